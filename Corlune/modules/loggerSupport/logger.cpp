@@ -1,0 +1,194 @@
+#include "consoleLogger.h"
+#include "fileLogger.h"
+#include "logLevels.h"
+#include "qovLog.h"
+
+#include <storageLocation/storageLocation.h>
+#include <utilsDll/buildInfo.h>
+#include <utilsDll/launchFlags.h>
+#include <utilsDll/qovConstants.h>
+
+#include <log4cplus/initializer.h>
+
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+
+#include <atomic>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace QOV_ztnv7 {
+
+namespace {
+
+// Declared first so that it is destroyed last: the logging library stays up
+// while the installed logger shuts down. It also fixes the time base of the
+// relative times in the log file at library load.
+log4cplus::Initializer s_log4cplusInitializer;
+
+struct CLoggerState
+{
+    std::unique_ptr<ILoggerInterface> installed;
+    std::atomic<const ILoggerInterface*> current{nullptr};
+    // Threshold of the installed file logger; -1 when none filters.
+    std::atomic<int> threshold{-1};
+
+    std::mutex bufferMutex;
+    std::vector<std::pair<char, std::string>> earlyBuffer;
+
+    QtMessageHandler previousHandler = nullptr;
+
+    ~CLoggerState() { current.store(nullptr); }
+};
+
+CLoggerState s_state;
+
+void install(std::unique_ptr<ILoggerInterface> logger, int threshold)
+{
+    s_state.threshold.store(threshold);
+    s_state.current.store(logger.get());
+    s_state.installed = std::move(logger);
+}
+
+void qtMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    const ILoggerInterface* logger = s_state.current.load();
+    if (!logger) {
+        std::fputs("Logger not initialized", stderr);
+        if (s_state.previousHandler)
+            s_state.previousHandler(type, context, message);
+        return;
+    }
+    char letter = 0;
+    switch (type) {
+    case QtDebugMsg: letter = 'D'; break;
+    case QtWarningMsg: letter = 'W'; break;
+    case QtCriticalMsg: letter = 'E'; break;
+    case QtFatalMsg: letter = 'F'; break;
+    case QtInfoMsg: letter = 'I'; break;
+    }
+    if (!letter)
+        return;
+    const QString text = QStringLiteral("%1 (%2:%3, %4)")
+                             .arg(message, QString::fromUtf8(context.file ? context.file : ""))
+                             .arg(context.line)
+                             .arg(QString::fromUtf8(context.function ? context.function : ""));
+    logger->log(letter, text.toUtf8().constData());
+}
+
+void installFileLogger(const QString& folder, const QString& fileName, char thresholdLetter)
+{
+    if (s_state.current.load()) {
+        ASSERT_X_RETURN(false, "Logger is initialized several times");
+    }
+
+    std::unique_ptr<CLoggerWrapper> logger;
+    if (isLoggerEnabled())
+        logger = CLoggerWrapper::create(folder.toStdString(), fileName.toStdString(), thresholdLetter);
+    else
+        logger = CLoggerWrapper::createDisabled(fileName.toStdString());
+    const int threshold = logger->threshold();
+    install(std::move(logger), threshold);
+    s_state.previousHandler = qInstallMessageHandler(qtMessageHandler);
+}
+
+void installConsoleLogger()
+{
+    ASSERT_X(!s_state.current.load(), "Logger is initialized several times");
+    install(std::make_unique<CConsoleLoggerWrapper>(), -1);
+}
+
+void replayEarlyBuffer()
+{
+    const ILoggerInterface* logger = s_state.current.load();
+    if (!logger)
+        return;
+    std::vector<std::pair<char, std::string>> lines;
+    {
+        std::lock_guard lock(s_state.bufferMutex);
+        lines.swap(s_state.earlyBuffer);
+    }
+    for (const auto& [letter, text] : lines)
+        logger->log(letter, text.c_str());
+}
+
+} // namespace
+
+ILoggerInterface::~ILoggerInterface() = default;
+
+const ILoggerInterface* loggerInstance()
+{
+    return s_state.current.load();
+}
+
+void collectLogInfo(char level, const std::string& text)
+{
+    std::lock_guard lock(s_state.bufferMutex);
+    s_state.earlyBuffer.emplace_back(level, text);
+}
+
+void writeLogLine(char level, const std::string& text)
+{
+    if (const ILoggerInterface* logger = s_state.current.load())
+        logger->log(level, text.c_str());
+    else
+        collectLogInfo(level, text);
+}
+
+bool isLogLevelEnabled(char level)
+{
+    const int threshold = s_state.threshold.load(std::memory_order_relaxed);
+    return threshold < 0 || LogLevels::lineLevelFromLetter(level) >= threshold;
+}
+
+void initLogger(const QString& name, LoggerType type)
+{
+    const QString fileName = name + QStringLiteral(".txt");
+
+    switch (type) {
+    case LoggerType::File: {
+        QString folder;
+        try {
+            folder = CStorageLocation::loggerFilesPath();
+        } catch (const std::exception& error) {
+            std::cerr << "Cannot start the file logger: " << error.what() << std::endl;
+            return;
+        }
+        const QString announcement =
+            QStringLiteral("Initializing logger in ") + QDir(folder).filePath(fileName);
+        std::cout << announcement.toStdString() << std::endl;
+        qDebug().noquote() << announcement;
+        const QString levelText = getLogLevel();
+        const char letter = levelText.isEmpty() ? '\0' : levelText.at(0).toLatin1();
+        installFileLogger(folder, fileName, letter);
+        break;
+    }
+    case LoggerType::Console: {
+        const char* announcement = "Initializing logger to console output";
+        std::cout << announcement << std::endl;
+        qDebug() << announcement;
+        installConsoleLogger();
+        break;
+    }
+    default:
+        break;
+    }
+
+    LOG_I("Current time (UTC): " << QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+    LOG_I("Current timestamp: " << QDateTime::currentMSecsSinceEpoch());
+    LOG_I(kProductNameQ << " Version: " << BuildInfo::kProductVersion);
+    LOG_I("UserID: " << getUserID());
+    LOG_I("QovFramework version: " << BuildInfo::kFrameworkVersion);
+    LOG_I("App branch name: '" << BuildInfo::kBranch << "', hash: '" << BuildInfo::kCommitHash << "'");
+    LOG_I("Configuration: " << BuildInfo::kConfiguration);
+    LOG_I("Build type: " << BuildInfo::kBuildType);
+    CStorageLocation::logInformation();
+    replayEarlyBuffer();
+}
+
+} // namespace QOV_ztnv7

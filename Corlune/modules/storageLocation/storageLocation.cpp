@@ -1,0 +1,377 @@
+#include "storageLocation.h"
+
+#include "programFileWarning.h"
+
+#include <loggerSupport/qovLog.h>
+#include <utilsDll/qovConstants.h>
+#include <utilsDll/settings/settings.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <stdexcept>
+
+namespace QOV_ztnv7 {
+
+namespace {
+
+const QString kSeparator = QStringLiteral("/");
+
+struct CCurrentValues
+{
+    QString preferencesFilePath;
+    QString dataDirectory;
+    QString cafDbFilePath;
+    QString cafModulesPath;
+};
+
+CCurrentValues& current()
+{
+    static CCurrentValues values;
+    return values;
+}
+
+void createPathIfNotExists(const QString& path)
+{
+    ASSERT(!path.isEmpty());
+    if (!path.isEmpty() && !QDir().exists(path))
+        QDir().mkpath(path);
+}
+
+QString withTrailingSeparator(const QString& path)
+{
+    return path.endsWith(kSeparator) ? path : path + kSeparator;
+}
+
+// A data-folder sub-folder fixed at its first call.
+QString cachedSubFolder(const QString& name)
+{
+    return withTrailingSeparator(CStorageLocation::dataLocation(name, CStorageLocation::CreateIfNotExists));
+}
+
+// A file below the program folder, in clean form.
+QString programFilePath(const QString& relativePath)
+{
+    return QDir::cleanPath(CStorageLocation::getExecutableDir() + kSeparator + relativePath);
+}
+
+// Logs where a program file is expected and, when asked, warns if it is not
+// readable (once per file per run, so repeated lookups do not nag).
+void checkProgramFile(const QString& path, const char* debugText, const char* errorText,
+                      bool check, bool readable)
+{
+    LOG_D(debugText << path);
+    if (check && !readable) {
+        const QString message = QString::fromUtf8(errorText) + path;
+        LOG_E(message);
+        warnAboutProgramFileOnce(path, message);
+    }
+}
+
+bool isReadableFile(const QString& path)
+{
+    return QFileInfo(path).isReadable();
+}
+
+// The data folder named by the preferences file is used only when it is an
+// absolute folder that exists or can be created; otherwise the default.
+QString acceptedDataDirectory(const QString& configured, const QString& fallback)
+{
+    if (configured == fallback)
+        return configured;
+    if (QDir::isAbsolutePath(configured) && (QFileInfo(configured).isDir() || QDir().mkpath(configured)))
+        return configured;
+    LOG_E("Data directory refused (not an absolute folder that exists or can be created): "
+          << configured << "; using " << fallback);
+    return fallback;
+}
+
+// An absolute, clean preferences-file path; symbolic links resolved when the
+// file exists. An empty path stays empty.
+QString canonicalPreferencesFilePath(const QString& path)
+{
+    if (path.isEmpty())
+        return path;
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+} // namespace
+
+void CStorageLocation::initializeFromPreferencesFile(const QString& preferencesFilePath)
+{
+    setPreferencesFilePath(canonicalPreferencesFilePath(preferencesFilePath));
+    const QString defaultDataFolder = dataLocationInUserFolder(kProductNameQ, true);
+
+    const QString dataDirectory = CSettings::getStringFromPreferencesFile(kDataDirectoryPreferenceKey, defaultDataFolder);
+    setDataDirectory(acceptedDataDirectory(dataDirectory, defaultDataFolder));
+
+    setCafDbFilePath(CSettings::getStringFromPreferencesFile(kCafDbFilePathPreferenceKey, getCafDbFilePathDefault()));
+    setCafModulesPath(CSettings::getStringFromPreferencesFile(kCafModulesPathPreferenceKey, getCafModulesPathDefault()));
+}
+
+QString CStorageLocation::getDefaultPreferencesFilePath()
+{
+    return QDir(dataLocationInUserFolder(kProductNameQ, true)).absoluteFilePath(QStringLiteral("Preferences.ini"));
+}
+
+void CStorageLocation::setPreferencesFilePath(const QString& path)
+{
+    LOG_D("Preferences file path is set to " << path);
+    current().preferencesFilePath = path;
+}
+
+const QString& CStorageLocation::getCurrentPreferencesFilePath()
+{
+    if (current().preferencesFilePath.isEmpty())
+        throw std::runtime_error("Preferences file path not set");
+    return current().preferencesFilePath;
+}
+
+void CStorageLocation::setDataDirectory(const QString& path)
+{
+    LOG_D("Data directory path is set to " << path);
+    current().dataDirectory = QDir::cleanPath(path) + kSeparator;
+}
+
+QString CStorageLocation::getCurrentDataDirectory()
+{
+    if (current().dataDirectory.isEmpty())
+        throw std::runtime_error("Data directory is not set");
+    return current().dataDirectory;
+}
+
+QString CStorageLocation::dataLocationInUserFolder(const QString& name, bool create)
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const QString composed = base.isEmpty() ? QString() : base + kSeparator + kMakerFolderName + kSeparator + name;
+    const QString result = withTrailingSeparator(QDir::cleanPath(QDir(composed).absolutePath()));
+    if (create)
+        createPathIfNotExists(result);
+    return result;
+}
+
+QString CStorageLocation::dataLocation(const QString& subFolder, DataLocationGetFolderOptions option)
+{
+    const QString dataDirectory = getCurrentDataDirectory();
+    ASSERT(!subFolder.isEmpty());
+    const QString result = dataDirectory + subFolder;
+    if (option == CreateIfNotExists)
+        createPathIfNotExists(result);
+    return result;
+}
+
+const QString& CStorageLocation::diskCacheLocation()
+{
+    static const QString path = cachedSubFolder(QStringLiteral("DiskCache"));
+    return path;
+}
+
+const QString& CStorageLocation::packUserStoragePath()
+{
+    static const QString path = cachedSubFolder(QStringLiteral("PresetPack"));
+    return path;
+}
+
+const QString& CStorageLocation::favoritePresetPath()
+{
+    static const QString path = cachedSubFolder(QStringLiteral("Favorite"));
+    return path;
+}
+
+const QString& CStorageLocation::customColorsPath()
+{
+    static const QString path = cachedSubFolder(QStringLiteral("CustomColors"));
+    return path;
+}
+
+const QString& CStorageLocation::getPresetDir()
+{
+    static const QString path = cachedSubFolder(QStringLiteral("Presets"));
+    createPathIfNotExists(path);
+    return path;
+}
+
+const QString& CStorageLocation::loggerFilesPath()
+{
+    static const QString path = cachedSubFolder(QStringLiteral("Logs"));
+    return path;
+}
+
+const QString& CStorageLocation::crashFilesPath()
+{
+    static const QString path = cachedSubFolder(QStringLiteral("CrashReports"));
+    return path;
+}
+
+const QString& CStorageLocation::crashTempFilesPath()
+{
+    static const QString path = crashFilesPath() + QStringLiteral("temp") + kSeparator;
+    createPathIfNotExists(path);
+    return path;
+}
+
+const QString& CStorageLocation::commonLocation()
+{
+    static const QString path =
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + kSeparator + kProductNameQ;
+    createPathIfNotExists(path);
+    return path;
+}
+
+QString CStorageLocation::getSamplePicturesLocation()
+{
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (pictures.isEmpty())
+        return {};
+    return withTrailingSeparator(pictures) + kProductNameQ + QStringLiteral(" Samples") + kSeparator;
+}
+
+QString CStorageLocation::sessionSingleAppDirectory()
+{
+    // Qt creates the runtime folder with mode 0700 (falling back to a private
+    // folder of the user's own when XDG_RUNTIME_DIR is unset).
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)).absolutePath();
+}
+
+QDir CStorageLocation::getTimeMachineImagesDir()
+{
+    return QDir(QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/TimeMachine/images")));
+}
+
+const QString& CStorageLocation::getExecutableDir()
+{
+    static const QString path = QDir::cleanPath(QCoreApplication::applicationDirPath());
+    return path;
+}
+
+const QString& CStorageLocation::lsnGPAPath(bool check)
+{
+    static const QString path = programFilePath(QStringLiteral("lsn.gpa"));
+    checkProgramFile(path, "Grain data path: ", "Error opening lsn.gpa file at path: ", check, isReadableFile(path));
+    return path;
+}
+
+const QString& CStorageLocation::featureTogglePath(bool check)
+{
+    static const QString path = programFilePath(QStringLiteral("HN7.lua"));
+    checkProgramFile(path, "Feature Toggle file path: ", "Error opening HN7.lua file at path: ", check,
+                     isReadableFile(path));
+    return path;
+}
+
+QString CStorageLocation::framePackPath(bool check)
+{
+    static const QString path = programFilePath(QStringLiteral("Resources/Frames.lua"));
+    checkProgramFile(path, "Frames data path: ", "Error opening Frames.lua file at path: ", check,
+                     isReadableFile(path));
+    return path;
+}
+
+QString CStorageLocation::texturesPackPath(bool check)
+{
+    static const QString path = programFilePath(QStringLiteral("Resources/Textures.lua"));
+    checkProgramFile(path, "Textures data path: ", "Error opening Textures.lua file at path: ", check,
+                     isReadableFile(path));
+    return path;
+}
+
+QString CStorageLocation::defectsPackPath()
+{
+    static const QString path = programFilePath(QStringLiteral("Resources/Defects.lua"));
+    QFile file(path);
+    const bool opened = file.open(QIODevice::ReadOnly);
+    file.close();
+    checkProgramFile(path, "Defects data path: ", "Error opening Defects.lua file at path: ", true, opened);
+    return path;
+}
+
+const QString CStorageLocation::cameraModulesFolderPath()
+{
+    static const QString sCameraModulesPath = programFilePath(QStringLiteral("CameraModules"));
+    if (QFileInfo(sCameraModulesPath).isReadable()) {
+        LOG_D("Camera modules path: " << sCameraModulesPath);
+        return sCameraModulesPath;
+    }
+    ASSERT(QFileInfo(sCameraModulesPath).isReadable());
+    return {};
+}
+
+QString CStorageLocation::getCafDbFileExtensionDefault()
+{
+    return QStringLiteral(".db");
+}
+
+QString CStorageLocation::getCafDbBaseNameDefault()
+{
+    return QStringLiteral("CAFList");
+}
+
+QString CStorageLocation::getCafDbFileNameDefault()
+{
+    return getCafDbBaseNameDefault() + getCafDbFileExtensionDefault();
+}
+
+QString CStorageLocation::getCafDbFilePathDefault()
+{
+    return getCafModulesPathDefault() + getCafDbFileNameDefault();
+}
+
+QString CStorageLocation::getCafModulesPathDefault()
+{
+    return withTrailingSeparator(dataLocation(QStringLiteral("Modules"), CreateIfNotExists));
+}
+
+void CStorageLocation::setCafDbFilePath(const QString& path)
+{
+    LOG_D("CafDb file path is set to " << path);
+    current().cafDbFilePath = path;
+}
+
+void CStorageLocation::setCafModulesPath(const QString& path)
+{
+    LOG_D("Caf modules path is set to " << path);
+    current().cafModulesPath = path;
+}
+
+QString CStorageLocation::getCafDbFilePathCurrent()
+{
+    if (current().cafDbFilePath.isEmpty())
+        throw std::runtime_error("CafDb file path not set");
+    return current().cafDbFilePath;
+}
+
+const QString& CStorageLocation::getCafModulesPathCurrent()
+{
+    if (current().cafModulesPath.isEmpty())
+        throw std::runtime_error("CafData path not set");
+    return current().cafModulesPath;
+}
+
+QString CStorageLocation::cafDataPathOfLensaroLatestVersion()
+{
+    const QStringList candidates = {
+        QStringLiteral("Qov Lensaro %1").arg(11),
+        QStringLiteral("Qov Lensaro %1").arg(10),
+        QStringLiteral("Qov Lens Aro %1").arg(9),
+    };
+    for (const QString& product : candidates) {
+        const QString modules = dataLocationInUserFolder(product, false) + QStringLiteral("Modules") + kSeparator;
+        if (QDir(modules).isReadable())
+            return modules;
+    }
+    return {};
+}
+
+void CStorageLocation::logInformation()
+{
+    LOG_D("Preferences file path: " << current().preferencesFilePath);
+    LOG_D("Data directory: " << current().dataDirectory);
+    LOG_D("CafDb file path: " << current().cafDbFilePath);
+    LOG_D("Caf modules path: " << current().cafModulesPath);
+}
+
+} // namespace QOV_ztnv7

@@ -1,0 +1,241 @@
+#include "settings.h"
+
+#include <loggerSupport/qovLog.h>
+#include <storageLocation/storageLocation.h>
+#include <utilsDll/qovConstants.h>
+
+#include <QMetaObject>
+
+#include <stdexcept>
+
+namespace QOV_ztnv7 {
+
+SettingsChangeNotificator CSettings::m_notificator;
+QPointer<CTemporarySettings> CSettings::m_tempSettings;
+
+CSettings::CSettings(QObject* parent, bool persistent)
+    : QObject(parent)
+    , m_settings(kOrganizationName, kApplicationName)
+    , m_persistent(persistent)
+{
+    connectSlots();
+}
+
+CSettings::CSettings(const QString& fileName, QSettings::Format format, QObject* parent)
+    : QObject(parent)
+    , m_settings(fileName, format)
+    , m_persistent(false)
+{
+    connectSlots();
+}
+
+CSettings::~CSettings() = default;
+
+CTemporarySettings* CSettings::temporaryStore() const
+{
+    return m_persistent ? nullptr : m_tempSettings.data();
+}
+
+bool CSettings::usingTemporarySettings() const
+{
+    return temporaryStore() != nullptr;
+}
+
+QString CSettings::localKey(const QString& key) const
+{
+    if (m_group.isEmpty())
+        return key;
+    return QStringLiteral("%1/%2").arg(m_group).arg(key);
+}
+
+QVariant CSettings::value(const QString& key, const QVariant& defaultValue) const
+{
+    if (CTemporarySettings* store = temporaryStore())
+        return store->value(localKey(key), defaultValue);
+    return m_settings.value(key, defaultValue);
+}
+
+void CSettings::setValue(const QString& key, const QVariant& value)
+{
+    if (CTemporarySettings* store = temporaryStore())
+        store->setValue(localKey(key), value);
+    else
+        m_settings.setValue(key, value);
+
+    // Emitted at once on the main thread, queued from any other thread.
+    QMetaObject::invokeMethod(&m_notificator, "settingsValueChanged", Qt::AutoConnection,
+                              Q_ARG(QString, key));
+}
+
+bool CSettings::contains(const QString& key) const
+{
+    if (CTemporarySettings* store = temporaryStore())
+        return store->contains(localKey(key));
+    return m_settings.contains(key);
+}
+
+void CSettings::remove(const QString& key)
+{
+    if (CTemporarySettings* store = temporaryStore())
+        store->remove(localKey(key));
+    else
+        m_settings.remove(key);
+}
+
+void CSettings::beginGroup(const QString& prefix)
+{
+    if (usingTemporarySettings())
+        m_group = prefix;
+    else
+        m_settings.beginGroup(prefix);
+}
+
+void CSettings::endGroup()
+{
+    if (usingTemporarySettings())
+        m_group.clear();
+    else
+        m_settings.endGroup();
+}
+
+QString CSettings::group() const
+{
+    return usingTemporarySettings() ? m_group : m_settings.group();
+}
+
+int CSettings::beginReadArray(const QString& prefix)
+{
+    if (CTemporarySettings* store = temporaryStore())
+        return store->beginReadArray(prefix);
+    return m_settings.beginReadArray(prefix);
+}
+
+void CSettings::beginWriteArray(const QString& prefix, int size)
+{
+    if (CTemporarySettings* store = temporaryStore())
+        store->beginWriteArray(prefix, size);
+    else
+        m_settings.beginWriteArray(prefix, size);
+}
+
+void CSettings::endArray()
+{
+    if (CTemporarySettings* store = temporaryStore())
+        store->endArray();
+    else
+        m_settings.endArray();
+}
+
+void CSettings::setArrayIndex(int i)
+{
+    if (CTemporarySettings* store = temporaryStore())
+        store->setArrayIndex(i);
+    else
+        m_settings.setArrayIndex(i);
+}
+
+QSettings::Status CSettings::status() const
+{
+    if (CTemporarySettings* store = temporaryStore())
+        return store->status();
+    return m_settings.status();
+}
+
+void CSettings::sync()
+{
+    if (CTemporarySettings* store = temporaryStore())
+        store->sync();
+    else
+        m_settings.sync();
+}
+
+void CSettings::setTemporarySettings(CTemporarySettings& store)
+{
+    setTemporarySettings(&store);
+}
+
+void CSettings::setTemporarySettings(CTemporarySettings* store)
+{
+    m_tempSettings = store;
+    if (store)
+        LOG_D("Info: settings are now stored in file: " << store->tempSettingsPath());
+    else
+        LOG_D("Info: settings are now stored in system");
+}
+
+void CSettings::connectSlots()
+{
+    if (CTemporarySettings* store = m_tempSettings.data())
+        connect(store, &QObject::destroyed, this, &CSettings::logWhenTempSettingsDeleted);
+}
+
+void CSettings::logWhenTempSettingsDeleted()
+{
+    LOG_D("Temporary settings file is to be destoyed: " << CTemporarySettings::lastTemporarySettingsFilePath());
+    LOG_D("Persistent settings will be used");
+}
+
+QObject* CSettings::getNotificator()
+{
+    return &m_notificator;
+}
+
+QVariant CSettings::getValueFromIniFile(const QString& filePath, const QString& key,
+                                        const QVariant& defaultValue)
+{
+    if (filePath.isEmpty()) {
+        ASSERT(!filePath.isEmpty());
+        return defaultValue;
+    }
+    QSettings ini(filePath, QSettings::IniFormat);
+    return ini.value(key, defaultValue);
+}
+
+void CSettings::addPreferencesFileOption(QCommandLineParser& parser)
+{
+    parser.addOption(QCommandLineOption(kPreferencesFileOption, QString(), kPreferencesFileOption, QString()));
+}
+
+QString CSettings::preferencesFilePathCommandLineOption()
+{
+    return kPreferencesFileOption;
+}
+
+QString CSettings::getPreferencesFilePathFromCommandLine(const QCommandLineParser& parser,
+                                                         const QString& defaultPath)
+{
+    if (parser.isSet(kPreferencesFileOption))
+        return parser.value(kPreferencesFileOption);
+    return defaultPath;
+}
+
+namespace {
+// Throws when no preferences file has been chosen yet.
+const QString& currentPreferencesFilePath()
+{
+    return CStorageLocation::getCurrentPreferencesFilePath();
+}
+} // namespace
+
+QString CSettings::getStringFromPreferencesFile(const QString& key, const QString& defaultValue)
+{
+    const QString text = getValueFromIniFile(currentPreferencesFilePath(), key, QVariant(defaultValue)).toString();
+    return text.isEmpty() ? defaultValue : text;
+}
+
+bool CSettings::getBoolFromPreferencesFile(const QString& key, bool defaultValue)
+{
+    return getValueFromIniFile(currentPreferencesFilePath(), key, QVariant(defaultValue)).toBool();
+}
+
+int CSettings::getIntFromPreferencesFile(const QString& key, int defaultValue)
+{
+    return getValueFromIniFile(currentPreferencesFilePath(), key, QVariant(defaultValue)).toInt();
+}
+
+bool CSettings::getBool(const QString& key, bool defaultValue)
+{
+    return getBoolFromPreferencesFile(key, defaultValue);
+}
+
+} // namespace QOV_ztnv7

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <utilsDll/settings/settingsChangeNotificator.h>
+#include <utilsDll/settings/temporarySettings.h>
+#include <utilsDll/utilsDllExport.h>
+
+#include <QCommandLineParser>
+#include <QObject>
+#include <QPointer>
+#include <QSettings>
+
+namespace QOV_ztnv7 {
+
+// The settings store. Create one on the stack for each use and drop it: the
+// store is the user's settings ("Qov Labs" / "Qov Tintora 7", native format)
+// or the file given, unless a temporary store is installed and this instance
+// is not persistent, in which case it goes to the temporary store.
+// Every setValue announces the key on the notificator's settingsValueChanged.
+class UTILSDLL_EXPORT CSettings final : public QObject
+{
+    Q_OBJECT
+public:
+    explicit CSettings(QObject* parent = nullptr, bool persistent = false);
+    CSettings(const QString& fileName, QSettings::Format format, QObject* parent = nullptr);
+    ~CSettings() override;
+
+    QVariant value(const QString& key, const QVariant& defaultValue = QVariant()) const;
+    void setValue(const QString& key, const QVariant& value);
+    bool contains(const QString& key) const;
+    void remove(const QString& key);
+
+    void beginGroup(const QString& prefix);
+    void endGroup();
+    QString group() const;
+
+    int beginReadArray(const QString& prefix);
+    void beginWriteArray(const QString& prefix, int size = -1);
+    void endArray();
+    void setArrayIndex(int i);
+
+    QSettings::Status status() const;
+    void sync();
+
+    // The key with the temporary-mode group in front ("group/key").
+    QString localKey(const QString& key) const;
+    bool usingTemporarySettings() const;
+
+    // Installs a temporary store (weakly held: the caller owns it).
+    static void setTemporarySettings(CTemporarySettings& store);
+    static void setTemporarySettings(CTemporarySettings* store);
+
+    // The object whose settingsValueChanged(QString) announces writes.
+    static QObject* getNotificator();
+
+    // Reads one key of an ini file, parsed afresh; default when missing.
+    static QVariant getValueFromIniFile(const QString& filePath, const QString& key,
+                                        const QVariant& defaultValue);
+
+    // The "--preferencesFile <path>" option.
+    static void addPreferencesFileOption(QCommandLineParser& parser);
+    static QString preferencesFilePathCommandLineOption();
+    static QString getPreferencesFilePathFromCommandLine(const QCommandLineParser& parser,
+                                                         const QString& defaultPath);
+
+    // Typed reads of the current preferences file. They throw
+    // std::runtime_error("Preferences file path not set") before it is set.
+    static QString getStringFromPreferencesFile(const QString& key, const QString& defaultValue);
+    static bool getBoolFromPreferencesFile(const QString& key, bool defaultValue);
+    static int getIntFromPreferencesFile(const QString& key, int defaultValue);
+    static bool getBool(const QString& key, bool defaultValue);
+
+private:
+    void connectSlots();
+    void logWhenTempSettingsDeleted();
+    CTemporarySettings* temporaryStore() const;
+
+    QSettings m_settings;
+    QString m_group;
+    bool m_persistent = false;
+
+    static SettingsChangeNotificator m_notificator;
+    static QPointer<CTemporarySettings> m_tempSettings;
+};
+
+} // namespace QOV_ztnv7

@@ -1,0 +1,48 @@
+# Project-wide compiler settings and small helpers shared by every target.
+
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+    set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+endif()
+
+# Warnings are fixed in our code, not silenced.
+add_compile_options(-Wall -Wextra)
+# Source paths in log and assertion lines are relative to the repository,
+# which also lets ccache share results between checkouts.
+add_compile_options(-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=)
+
+# Version of our image framework, written into each log header.
+set(QOV_FRAMEWORK_VERSION "24.13.1.3")
+
+# Build identity for the log header: branch and abbreviated commit.
+find_package(Git QUIET)
+set(QOV_GIT_BRANCH "unknown")
+set(QOV_GIT_HASH "000000000")
+if(GIT_FOUND AND EXISTS ${CMAKE_SOURCE_DIR}/.git)
+    execute_process(COMMAND ${GIT_EXECUTABLE} rev-parse --abbrev-ref HEAD
+        WORKING_DIRECTORY ${CMAKE_SOURCE_DIR} OUTPUT_VARIABLE _branch
+        OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET RESULT_VARIABLE _rc1)
+    execute_process(COMMAND ${GIT_EXECUTABLE} rev-parse --short=9 HEAD
+        WORKING_DIRECTORY ${CMAKE_SOURCE_DIR} OUTPUT_VARIABLE _hash
+        OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET RESULT_VARIABLE _rc2)
+    if(_rc1 EQUAL 0 AND _branch)
+        set(QOV_GIT_BRANCH "${_branch}")
+    endif()
+    if(_rc2 EQUAL 0 AND _hash)
+        set(QOV_GIT_HASH "${_hash}")
+    endif()
+endif()
+
+# qov_glob_sources(<var> <dir>...)
+# Collects the C++ sources and headers below each folder. New files are picked
+# up at the next build without editing any list.
+function(qov_glob_sources var)
+    set(result)
+    foreach(dir IN LISTS ARGN)
+        file(GLOB_RECURSE found CONFIGURE_DEPENDS
+            ${dir}/*.cpp ${dir}/*.h ${dir}/*.hpp ${dir}/*.ui)
+        list(APPEND result ${found})
+    endforeach()
+    set(${var} ${result} PARENT_SCOPE)
+endfunction()

@@ -1,0 +1,51 @@
+#include "qovTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+
+namespace QovTest {
+
+QString isolateEnvironment()
+{
+    // Lives until the process ends; removed by its destructor at exit.
+    static QTemporaryDir home(QDir::tempPath() + QStringLiteral("/qovtest-XXXXXX"));
+    const QString root = home.path();
+    const struct { const char* variable; const char* folder; } layout[] = {
+        {"HOME", ""},
+        {"XDG_CONFIG_HOME", "/.config"},
+        {"XDG_DATA_HOME", "/.local/share"},
+        {"XDG_CACHE_HOME", "/.cache"},
+        {"XDG_RUNTIME_DIR", "/runtime"},
+    };
+    for (const auto& entry : layout) {
+        const QString path = root + QString::fromLatin1(entry.folder);
+        QDir().mkpath(path);
+        qputenv(entry.variable, QFile::encodeName(path));
+    }
+    QFile::setPermissions(root + QStringLiteral("/runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QStandardPaths::setTestModeEnabled(true);
+    return root;
+}
+
+QString testDataDir()
+{
+    const QString fromEnv = qEnvironmentVariable("QOV_TEST_DATA_DIR");
+    return fromEnv.isEmpty() ? QStringLiteral(QOV_SOURCE_DIR "/tests/data") : fromEnv;
+}
+
+QString readTextFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+} // namespace QovTest

@@ -1,0 +1,38 @@
+#pragma once
+
+// Shared helpers for the tests.
+//
+// QOV_TEST_MAIN(Class) and QOV_TEST_GUILESS_MAIN(Class) replace QTEST_MAIN:
+// before the application object exists they point HOME and the XDG folders
+// at a fresh temporary folder (removed at exit), switch QStandardPaths to test
+// mode and choose the offscreen platform, so no test sees another's settings.
+
+#include <QString>
+#include <QTest>
+
+namespace QovTest {
+
+// Prepares the private HOME; returns its path. Called by the main macros.
+QString isolateEnvironment();
+
+// Root of the repository's test data (tests/data).
+QString testDataDir();
+
+// Reads a whole text file; empty when missing.
+QString readTextFile(const QString& path);
+
+} // namespace QovTest
+
+#define QOV_TEST_MAIN_IMPL(TestObject, AppClass)                                          \
+    int main(int argc, char* argv[])                                                       \
+    {                                                                                      \
+        QovTest::isolateEnvironment();                                                     \
+        AppClass app(argc, argv);                                                          \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                           \
+        TestObject tc;                                                                     \
+        QTEST_SET_MAIN_SOURCE_PATH                                                         \
+        return QTest::qExec(&tc, argc, argv);                                              \
+    }
+
+#define QOV_TEST_MAIN(TestObject) QOV_TEST_MAIN_IMPL(TestObject, QApplication)
+#define QOV_TEST_GUILESS_MAIN(TestObject) QOV_TEST_MAIN_IMPL(TestObject, QCoreApplication)
