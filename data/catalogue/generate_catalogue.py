@@ -210,8 +210,13 @@ class Catalogue:
                     params["GrainType"] = pid
                     params.update(setup.get("grain", {}))
                 params.update(looks.get(pid, {}))
-                self.add(pid, row["en"], sections, params, date=setup["date"], bw=bw,
-                         film=setup.get("film", True), source=row.get("source"))
+                # Digital renderings listed among the black-and-white films keep the
+                # digital family's date and are no film stock.
+                digital = row.get("digital", False)
+                film = setup.get("film", True) and not digital
+                date = films["family"]["digital"]["date"] if digital else setup["date"]
+                self.add(pid, row["en"], sections, params, date=date, bw=bw,
+                         film=film, source=row.get("source"))
 
         designer = load(self.dir / "presets" / "designer.toml")
         dlooks = designer["look"]

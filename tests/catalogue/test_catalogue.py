@@ -276,6 +276,8 @@ class CatalogueTest(unittest.TestCase):
                 "value", "value = {0, 0.08, 0.6, 0.5, 0.5, 0.6, 1, 0.93}"),
             "base presets come first": lambda r: (r.remove(b := r.find("Preset[@id='noCorrection']")),
                                                   r.append(b)),
+            "out of order": lambda r: (r.remove(v := r.find("Preset[@id='FujiVelvia50']")),
+                                       r.insert(list(r).index(r.find("Preset[@id='FujiAstia100']")), v)),
             "where '1910 - NYC' belongs": lambda r: r.find("Preset[@id='1910 - NYC']").set("id", "1910 - LA"),
         }
         for expected, fn in cases.items():
