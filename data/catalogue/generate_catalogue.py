@@ -77,8 +77,8 @@ def date_ms(value):
 
 
 def number_text(value):
-    text = f"{value:.6g}"
-    return text
+    # At most six significant digits, as the program writes doubles.
+    return f"{value:.6g}"
 
 
 def value_text(key, value, rule):
@@ -313,8 +313,11 @@ def main(argv=None):
         catalogue = Catalogue(args.source_dir)
         catalogue.build()
         xml_text, ts_text = catalogue.xml(), catalogue.ts()
-    except (SourceError, KeyError) as e:
+    except SourceError as e:
         print(f"generate_catalogue: {e}", file=sys.stderr)
+        return 1
+    except KeyError as e:
+        print(f"generate_catalogue: a source entry lacks {e}", file=sys.stderr)
         return 1
     write_atomically(args.out_xml, xml_text)
     write_atomically(args.out_ts, ts_text)

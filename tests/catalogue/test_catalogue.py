@@ -344,6 +344,7 @@ class GeneratorTest(unittest.TestCase):
             "belongs": replace("timemachine.toml", 'id = "1910 - NYC"', 'id = "1910 - LA"'),
             "appears twice": replace("own.toml", 'id = "Matte"', 'id = "Sepia"'),
             "Expected": append("own.toml", "[[preset]\n"),
+            "lacks 'params'": append("own.toml", '[[preset]]\nid = "Lonely"\nname = "Lonely"\n'),
         }
         for message, edit in cases.items():
             with self.subTest(message):
