@@ -22,15 +22,15 @@ constexpr char kInstance[] = "00000008789cf3cc2b2e49cc4b4e05000e410336";
 // property "Qov User ID"
 constexpr char kQovUserID[] = "0000000b789c0bcc2f53082d4e2d52f074010016fe03a3";
 // value "WINDOWS7"
-constexpr char kWINDOWS7[] = "00000008789c0bf7f473f10f0f3607000b050263";
+constexpr char kWindows7[] = "00000008789c0bf7f473f10f0f3607000b050263";
 // value "WINDOWS8"
-constexpr char kWINDOWS8[] = "00000008789c0bf7f473f10f0fb600000b060264";
+constexpr char kWindows8[] = "00000008789c0bf7f473f10f0fb600000b060264";
 // value "WINDOWS8_1"
-constexpr char kWINDOWS81[] = "0000000a789c0bf7f473f10f0fb68837040010bd02f4";
+constexpr char kWindows81[] = "0000000a789c0bf7f473f10f0fb68837040010bd02f4";
 // value "WINDOWS10"
-constexpr char kWINDOWS10[] = "00000009789c0bf7f473f10f0f363400000d8c028d";
+constexpr char kWindows10[] = "00000009789c0bf7f473f10f0f363400000d8c028d";
 // value "WINDOWS11"
-constexpr char kWINDOWS11[] = "00000009789c0bf7f473f10f0f363404000d8d028e";
+constexpr char kWindows11[] = "00000009789c0bf7f473f10f0f363404000d8d028e";
 // value "unknown"
 constexpr char kOsUnknown[] = "00000007789c2bcdcbcecb2fcf03000c460311";
 // property "Startup time"
