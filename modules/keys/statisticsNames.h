@@ -3,7 +3,8 @@
 // Names of the usage statistics: events, properties and fixed property
 // values. Each constant holds the lower-case hexadecimal text of qCompress
 // data (a 4-byte big-endian length, then a zlib stream); unpack it with
-// uncompressHexString at the point of use.
+// uncompressHexString at the point of use. tools/packHexString.py makes new
+// ones.
 
 namespace StatisticsNames {
 

@@ -78,6 +78,13 @@ constexpr char kFileName[] = "Info.xml";
 constexpr char kInfo[] = "Info";
 constexpr char kId[] = "id";
 
+// Preset packs are password-protected zip archives. The password is a
+// deployment setting, never a literal in the program: it is read from the
+// preferences file under this key, as the hexadecimal text of qCompress data
+// (unpack it with uncompressHexString). Empty by default: no pack opens until
+// the deployment supplies the password of its packs.
+constexpr char kPasswordPreferenceKey[] = "PresetPacks/Password";
+
 } // namespace PresetPackXml
 
 // Flat HSL parameters of presets: "HSL" + slice name + component, for example
