@@ -21,6 +21,7 @@ TYPES = {
     "string": "String",
     "array": "Array",
     "dict": "Dictionary",
+    "dictlist": "DictionaryList",
     "none": "Unknown",
 }
 RANGED_TYPES = {"int", "double", "none"}

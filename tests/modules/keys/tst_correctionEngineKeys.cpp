@@ -77,7 +77,7 @@ private slots:
                 QCOMPARE(findParameterKey(entry.key->qString()), entry.key);
             }
         }
-        QCOMPARE(parameters, 233);
+        QCOMPARE(parameters, 234);
         QCOMPARE(findParameterKey(QStringLiteral("exposurebias")), nullptr);
         QCOMPARE(findParameterKey(QStringLiteral("Auto")), nullptr);  // a value, not a parameter
         QCOMPARE(kExposureBias.key().qString(), QStringLiteral("ExposureBias"));
@@ -94,7 +94,7 @@ private slots:
                 continue;
             QVERIFY2(Qov::findParameter(entry.key->stdString()), qPrintable(entry.key->qString()));
         }
-        QCOMPARE(Qov::parameterTable().size(), size_t(233));
+        QCOMPARE(Qov::parameterTable().size(), size_t(234));
     }
 
     // Every range descriptor agrees with the table: numeric type, range and default.

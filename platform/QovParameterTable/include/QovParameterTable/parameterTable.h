@@ -25,6 +25,7 @@ enum class EParameterType
     String,
     Array,        // a list of doubles (points, rectangles, centres)
     Dictionary,
+    DictionaryList,  // a list of dictionaries
 };
 
 enum class ERangeKind
