@@ -6,6 +6,9 @@
 #include <keys/xmlVocabulary.h>
 
 #include <QCoreApplication>
+#include <QSet>
+
+#include <algorithm>
 
 #include <array>
 
