@@ -67,7 +67,10 @@ void CErrStrings::showDialog(const QString& text) const
         std::fprintf(stderr, "%s: %s\n", qPrintable(m_caption), qPrintable(text));
         return;
     }
-    QMessageBox::critical(QApplication::activeWindow(), m_caption, text, QMessageBox::Ok);
+    // Plain text: the texts carry paths and translations, never markup.
+    QMessageBox box(QMessageBox::Critical, m_caption, text, QMessageBox::Ok, QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 } // namespace QOV_ztnv7

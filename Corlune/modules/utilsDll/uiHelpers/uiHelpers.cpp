@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QEvent>
+#include <QFile>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointingDevice>
@@ -183,6 +184,24 @@ void ensureWidgetVisible(QAbstractScrollArea* area, const QWidget* child, int ho
     QScrollBar* vertical = area->verticalScrollBar();
     vertical->setValue(scrolledValue(vertical, visible.top(), visible.bottom(), childRect.top(),
                                      childRect.bottom(), childRect.center().y(), viewport->height()));
+}
+
+QString plainTextToHtml(const QString& text)
+{
+    QStringList lines = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(QLatin1Char('\n'));
+    for (QString& line : lines)
+        line = line.toHtmlEscaped();
+    return lines.join(QStringLiteral("<br>"));
+}
+
+QString textFileToHtml(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        LOG_W("Cannot read " << path);
+        return QString();
+    }
+    return plainTextToHtml(QString::fromUtf8(file.readAll()));
 }
 
 void centerDialogOnDesktop(QDialog* dialog)

@@ -45,6 +45,13 @@ UTILSDLL_EXPORT void flickAppCursor();
 UTILSDLL_EXPORT void ensureWidgetVisible(QAbstractScrollArea* area, const QWidget* child,
                                          int horizontalMargin, int verticalMargin);
 
+// Plain text made safe to show as rich text: every line HTML-escaped, lines
+// joined with "<br>". For licence and other text files shown in rich-text
+// views, so that their content never becomes markup or links.
+UTILSDLL_EXPORT QString plainTextToHtml(const QString& text);
+// The same for a UTF-8 text file; empty when it cannot be read.
+UTILSDLL_EXPORT QString textFileToHtml(const QString& path);
+
 // Centres the dialog on the available area of its parent's screen (its
 // own when it has no parent).
 UTILSDLL_EXPORT void centerDialogOnDesktop(QDialog* dialog);

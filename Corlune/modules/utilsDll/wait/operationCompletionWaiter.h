@@ -58,15 +58,17 @@ public:
     // The first result reported; false after a failure or a time-out.
     bool isOperationSuccess() const;
 
+    // The slots keep this order in the meta-object: completion, failure,
+    // then the wait.
+protected slots:
+    void setOperationCompleted(bool bSuccess = true);
+    void setOperationFailed();
+
 public slots:
     // Returns once the operation completed or failed. A timeout of 0 or more
     // fails the operation after that many milliseconds; a negative one waits
     // without limit. Returns at once when the operation already completed.
     void startWaiting(int nTimeout = -1);
-
-protected slots:
-    void setOperationCompleted(bool bSuccess = true);
-    void setOperationFailed();
 
 private:
     void finish(bool success);

@@ -58,6 +58,7 @@ private slots:
         CErrStrings strings;
         QString shownText, shownCaption;
         QMessageBox::Icon shownIcon = QMessageBox::NoIcon;
+        Qt::TextFormat shownFormat = Qt::AutoText;
         QWidget* shownParent = nullptr;
         QTimer::singleShot(50, this, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -66,6 +67,7 @@ private slots:
             shownCaption = box->windowTitle();
             shownIcon = box->icon();
             shownParent = box->parentWidget();
+            shownFormat = box->textFormat();
             box->accept();
         });
         strings.ShowUnsupportedImageDialog();
@@ -73,6 +75,7 @@ private slots:
         QCOMPARE(shownCaption, QStringLiteral("Error"));
         QCOMPARE(shownIcon, QMessageBox::Critical);
         QCOMPARE(shownParent, &owner);
+        QCOMPARE(shownFormat, Qt::PlainText);
     }
 
     // An empty text shows no box at all.

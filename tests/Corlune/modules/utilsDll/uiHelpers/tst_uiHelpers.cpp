@@ -13,6 +13,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 using namespace QOV_ztnv7;
 
@@ -187,6 +188,30 @@ private slots:
         flickHoverEvent(&widget);
         QCOMPARE(widget.events, events);
         flickHoverEvent(nullptr);
+    }
+
+    // Text shown as rich text keeps its markup characters as text and its line breaks.
+    void textAsHtml_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("html");
+        QTest::newRow("plain") << "MIT License" << "MIT License";
+        QTest::newRow("lines") << "one\r\ntwo\nthree" << "one<br>two<br>three";
+        QTest::newRow("markup") << "<a href=\"http://x\">click</a> & <b>"
+                                << "&lt;a href=&quot;http://x&quot;&gt;click&lt;/a&gt; &amp; &lt;b&gt;";
+    }
+    void textAsHtml()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, html);
+        QCOMPARE(plainTextToHtml(text), html);
+        QTemporaryDir folder;
+        QFile file(folder.filePath(QStringLiteral("licence.txt")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text.toUtf8());
+        file.close();
+        QCOMPARE(textFileToHtml(file.fileName()), html);
+        QCOMPARE(textFileToHtml(folder.filePath(QStringLiteral("missing.txt"))), QString());
     }
 
     // A dialog without parent is centred on its screen's available area.
