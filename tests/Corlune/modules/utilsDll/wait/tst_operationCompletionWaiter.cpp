@@ -26,6 +26,14 @@ void emitLater(int delayMs, CFakeOperation* operation, bool success)
     QTimer::singleShot(delayMs, operation, [operation, success] { emit operation->finishedWithResult(success); });
 }
 
+// Rows for both kinds of waiting loop.
+void addLoopKinds()
+{
+    QTest::addColumn<bool>("blockUserInput");
+    QTest::newRow("input blocked") << true;
+    QTest::newRow("input delivered") << false;
+}
+
 } // namespace
 
 class COperationCompletionWaiterTest : public QObject
@@ -34,15 +42,8 @@ class COperationCompletionWaiterTest : public QObject
 private slots:
     void initTestCase() { UtilsTest::startFileLogger(kLogName); }
 
-    void loopKinds_data()
-    {
-        QTest::addColumn<bool>("blockUserInput");
-        QTest::newRow("input blocked") << true;
-        QTest::newRow("input delivered") << false;
-    }
-
     // A completion reported before startWaiting makes it return at once with that result.
-    void signalBeforeWait_data() { loopKinds_data(); }
+    void signalBeforeWait_data() { addLoopKinds(); }
     void signalBeforeWait()
     {
         QFETCH(bool, blockUserInput);
@@ -57,7 +58,7 @@ private slots:
     }
 
     // A time-out fails the wait; a completion arriving later changes nothing.
-    void timeoutThenLateCompletion_data() { loopKinds_data(); }
+    void timeoutThenLateCompletion_data() { addLoopKinds(); }
     void timeoutThenLateCompletion()
     {
         QFETCH(bool, blockUserInput);
@@ -76,7 +77,7 @@ private slots:
     }
 
     // Of two completions, the first result stays.
-    void firstCompletionWins_data() { loopKinds_data(); }
+    void firstCompletionWins_data() { addLoopKinds(); }
     void firstCompletionWins()
     {
         QFETCH(bool, blockUserInput);
