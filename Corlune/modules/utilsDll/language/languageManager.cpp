@@ -1,0 +1,212 @@
+#include "languageManager.h"
+
+#include <loggerSupport/qovLog.h>
+#include <utilsDll/settings/settings.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QTranslator>
+
+template <>
+QOV_ztnv7::CLanguageManager& Singleton<QOV_ztnv7::CLanguageManager>::instance()
+{
+    static QOV_ztnv7::CLanguageManager manager;
+    return manager;
+}
+
+namespace QOV_ztnv7 {
+
+const QString kAppLanguageKey = QStringLiteral("QovAppLanguage");
+
+namespace {
+
+const QString kTranslationsFolder = QStringLiteral(":/translations/");
+const char* const kContext = "CLanguageManager";
+
+// The text between the last "qov_" and the last "." of a file name.
+QString abbreviationOf(const QString& fileName)
+{
+    const qsizetype start = fileName.lastIndexOf(QLatin1String("qov_")) + 4;
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    return fileName.mid(start, dot - start);
+}
+
+} // namespace
+
+CLanguageManager::CLanguageManager() = default;
+CLanguageManager::~CLanguageManager() = default;
+
+CLanguageManager& CLanguageManager::getInstance()
+{
+    return Singleton<CLanguageManager>::instance();
+}
+
+void CLanguageManager::loadLanguages()
+{
+    if (m_model.rowCount() > 0 || m_model.columnCount() > 0)
+        return;
+
+    QStringList names, numbers, paths, abbreviations;
+    const QStringList files =
+        QDir(kTranslationsFolder).entryList({QStringLiteral("*.qm")}, QDir::Files, QDir::Unsorted);
+    for (const QString& file : files) {
+        QTranslator translator;
+        const QString path = kTranslationsFolder + file;
+        if (!translator.load(path))
+            continue;
+        const QString name = translator.translate(kContext, "language name");
+        const QString number = translator.translate(kContext, "language number");
+        if (name.isEmpty() || number.isEmpty())
+            continue;
+        names << name;
+        numbers << number;
+        paths << path;
+        abbreviations << abbreviationOf(file);
+    }
+    createLanguageModel(names, numbers, paths, abbreviations);
+}
+
+void CLanguageManager::createLanguageModel(const QStringList& names, const QStringList& numbers,
+                                           const QStringList& paths, const QStringList& abbreviations)
+{
+    if (m_model.rowCount() > 0 || m_model.columnCount() > 0)
+        return;
+    if (names.size() != numbers.size() || names.size() != paths.size()
+        || names.size() != abbreviations.size())
+        return;
+    m_model.setColumnCount(4);
+    m_model.setRowCount(int(names.size()));
+    for (int row = 0; row < names.size(); ++row) {
+        m_model.setItem(row, NameColumn, new QStandardItem(names.at(row)));
+        m_model.setItem(row, NumberColumn, new QStandardItem(numbers.at(row)));
+        m_model.setItem(row, PathColumn, new QStandardItem(paths.at(row)));
+        m_model.setItem(row, AbbreviationColumn, new QStandardItem(abbreviations.at(row)));
+    }
+}
+
+void CLanguageManager::loadLanguageForApp()
+{
+    loadLanguages();
+    const quint32 language = currentLanguageNumber();
+    const int row = rowOfLanguage(language);
+    if (row < 0) {
+        LOG_W("No translation for language " << language);
+        return;
+    }
+
+    QCoreApplication* app = QCoreApplication::instance();
+    auto* translator = new QTranslator(app);
+    const QString path = m_model.item(row, PathColumn)->text();
+    if (!translator->load(path))
+        LOG_E("Cannot load translation " << path);
+    QCoreApplication::installTranslator(translator);
+
+    const QString abbreviation = m_model.item(row, AbbreviationColumn)->text();
+    const QString qtTranslation = QStringLiteral(":/translations/qtbase_%1.qm").arg(abbreviation);
+    if (QFile::exists(qtTranslation)) {
+        auto* qtTranslator = new QTranslator(app);
+        if (qtTranslator->load(qtTranslation))
+            QCoreApplication::installTranslator(qtTranslator);
+    }
+
+    m_loadedLanguageId = language;
+    QLocale::setDefault(QLocale(abbreviation));
+    LOG_I("Interface language: " << abbreviation << " (" << language << ")");
+}
+
+QStandardItemModel* CLanguageManager::model()
+{
+    return &m_model;
+}
+
+int CLanguageManager::rowOfLanguage(quint32 id) const
+{
+    for (int row = 0; row < m_model.rowCount(); ++row) {
+        const QStandardItem* item = m_model.item(row, NumberColumn);
+        bool ok = false;
+        if (item && item->text().toUInt(&ok) == id && ok)
+            return row;
+    }
+    return -1;
+}
+
+int CLanguageManager::currentLanguageIndex() const
+{
+    return rowOfLanguage(currentLanguageNumber());
+}
+
+int CLanguageManager::getLanguageIndexFromId(int id) const
+{
+    return id < 0 ? -1 : rowOfLanguage(quint32(id));
+}
+
+QString CLanguageManager::currentLanguageAbbrv() const
+{
+    const int row = currentLanguageIndex();
+    return row < 0 ? QString() : m_model.item(row, AbbreviationColumn)->text();
+}
+
+QString CLanguageManager::settingsAbbrv() const
+{
+    switch (currentLanguageNumber()) {
+    case 1031: return QStringLiteral("de");
+    case 1036: return QStringLiteral("fr");
+    case 1041: return QStringLiteral("ja");
+    case 2052: return QStringLiteral("zh-CN");
+    default: return QStringLiteral("en");
+    }
+}
+
+int CLanguageManager::langCount() const
+{
+    return m_model.columnCount();
+}
+
+quint32 CLanguageManager::loadedLanguageID() const
+{
+    return m_loadedLanguageId;
+}
+
+bool CLanguageManager::changeLanguage(int row)
+{
+    const QStandardItem* item = (row >= 0 && row < m_model.rowCount()) ? m_model.item(row, NumberColumn)
+                                                                        : nullptr;
+    bool ok = false;
+    const quint32 language = item ? item->text().toUInt(&ok) : 0;
+    if (!ok) {
+        // Storing nothing keeps the current language; a stored 0 would leave
+        // the next start without any translation.
+        LOG_W("No language in row " << row);
+        return false;
+    }
+    if (language == currentLanguageNumber())
+        return false;
+    setCurrentLanguageNumber(language);
+    emit languageChanged();
+    return true;
+}
+
+void CLanguageManager::resetToEnglish()
+{
+    if (currentLanguageNumber() == kEnglishLanguageId)
+        return;
+    setCurrentLanguageNumber(kEnglishLanguageId);
+    emit languageChanged();
+}
+
+quint32 CLanguageManager::currentLanguageNumber() const
+{
+    const QVariant stored = CSettings().value(kAppLanguageKey);
+    bool ok = false;
+    const quint32 language = stored.toUInt(&ok);
+    return ok ? language : kEnglishLanguageId;
+}
+
+void CLanguageManager::setCurrentLanguageNumber(quint32 id)
+{
+    CSettings().setValue(kAppLanguageKey, id);
+}
+
+} // namespace QOV_ztnv7
