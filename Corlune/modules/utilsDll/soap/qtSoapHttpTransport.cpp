@@ -68,7 +68,9 @@ QNetworkReply* QtSoapHttpTransport::submitRequest(const QtSoapMessage& request, 
 {
     QNetworkRequest networkRequest;
     networkRequest.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("text/xml;charset=utf-8"));
-    networkRequest.setRawHeader("SOAPAction", m_soapAction.toLatin1());
+    // Qt drops a header whose value is empty; an empty action goes out as the
+    // empty quoted text, which SOAP 1.1 reads the same way.
+    networkRequest.setRawHeader("SOAPAction", m_soapAction.isEmpty() ? QByteArray("\"\"") : m_soapAction.toLatin1());
     m_url.setPath(path, QUrl::DecodedMode);
     networkRequest.setUrl(m_url);
 
