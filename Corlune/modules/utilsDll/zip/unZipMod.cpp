@@ -321,6 +321,21 @@ bool doExtractOneFile(unzFile archive, const QString& destination, const QString
     return doExtractCurrentFile(archive, destination, password, created) == UNZ_OK;
 }
 
+// An archive of no entries: only the end-of-central-directory record (and
+// its comment). minizip refuses to open those, though they are valid.
+bool isEmptyArchive(const QString& archive)
+{
+    QFile file(archive);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < 22 || file.size() > 22 + 0xffff)
+        return false;
+    const QByteArray bytes = file.readAll();
+    const auto u16 = [&bytes](int at) {
+        return quint16(quint8(bytes.at(at))) | quint16(quint16(quint8(bytes.at(at + 1))) << 8);
+    };
+    return bytes.startsWith(QByteArray("PK\x05\x06", 4)) && u16(8) == 0 && u16(10) == 0
+        && bytes.size() == 22 + u16(20);
+}
+
 } // namespace
 
 bool extractZipArchive(const QString& destination, const QString& archive, const QString& entry,
@@ -329,6 +344,8 @@ bool extractZipArchive(const QString& destination, const QString& archive, const
     const QByteArray narrowArchive = QFile::encodeName(archive);
     unzFile handle = unzOpen64(narrowArchive.constData());
     if (!handle) {
+        if (isEmptyArchive(archive))
+            return true;
         LOG_E("Cannot open file: " << narrowArchive);
         return false;
     }
