@@ -79,6 +79,18 @@ QString preferencesHostText()
     }
 }
 
+// A crash-report folder, or an empty string (logged) while the data folder
+// is not set: a report must never take the program down.
+QString crashFolder(const QString& (*accessor)())
+{
+    try {
+        return accessor();
+    } catch (const std::exception& error) {
+        LOG_E("Crash-report folders unavailable: " << error.what());
+        return QString();
+    }
+}
+
 bool isLoopbackHost(const QString& host)
 {
     return host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0 || QHostAddress(host).isLoopback();
@@ -107,8 +119,9 @@ CZipCrashReport::CZipCrashReport(const QString& product, const QString& email, c
     m_d->m_email = email;
     m_d->m_comments = comments;
     m_d->m_deleteAfterSend = deleteAfterSend;
-    m_d->m_crashDir = QDir(CStorageLocation::crashFilesPath());
-    m_d->m_zipFileInfo = QFileInfo(m_d->m_crashDir.absolutePath() + QLatin1Char('/') + kArchivePrefix
+    const QString crashPath = crashFolder(&CStorageLocation::crashFilesPath);
+    m_d->m_crashDir = QDir(crashPath);
+    m_d->m_zipFileInfo = QFileInfo(crashPath + kArchivePrefix
                                    + QDateTime::currentDateTime().toString(kTimestampFormat) + QStringLiteral(".zip"));
     connect(&m_d->m_transport, qOverload<>(&QtSoapHttpTransport::responseReady), this,
             &CZipCrashReport::httpResponce);
@@ -117,6 +130,8 @@ CZipCrashReport::CZipCrashReport(const QString& product, const QString& email, c
 
 CZipCrashReport::~CZipCrashReport()
 {
+    if (!QDir::isAbsolutePath(m_d->m_crashDir.path()))
+        return;
     QList<QPair<QPair<QString, int>, QString>> archives;
     const QFileInfoList entries = m_d->m_crashDir.entryInfoList(QDir::Files | QDir::NoDotAndDotDot);
     for (const QFileInfo& entry : entries) {
@@ -131,8 +146,10 @@ CZipCrashReport::~CZipCrashReport()
 
 bool CZipCrashReport::isCrashDumpCreated()
 {
-    const QFileInfoList entries =
-        QDir(CStorageLocation::crashTempFilesPath()).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    const QString tempPath = crashFolder(&CStorageLocation::crashTempFilesPath);
+    if (tempPath.isEmpty())
+        return false;
+    const QFileInfoList entries = QDir(tempPath).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot);
     return std::any_of(entries.cbegin(), entries.cend(), [](const QFileInfo& entry) {
         return entry.fileName().endsWith(QStringLiteral(".dmp"), Qt::CaseInsensitive);
     });
@@ -159,6 +176,10 @@ void CZipCrashReport::createCrashReport()
 {
     ASSERT_BARE(QDir::isAbsolutePath(m_d->m_crashDir.path()));
     ASSERT_BARE(!m_d->m_zipFileInfo.path().isEmpty());
+    const QString tempPath = crashFolder(&CStorageLocation::crashTempFilesPath);
+    const QString logPath = crashFolder(&CStorageLocation::loggerFilesPath);
+    if (!QDir::isAbsolutePath(m_d->m_crashDir.path()) || tempPath.isEmpty())
+        return;
     if (!crashReportSendingAllowed()) {
         LOG_D("Crash reports are turned off by the user; nothing is packed");
         return;
@@ -167,11 +188,10 @@ void CZipCrashReport::createCrashReport()
     m_d->m_zipFileInfo = reserveArchive(m_d->m_crashDir.absolutePath() + QLatin1Char('/'));
     createXmlReport();
 
-    const QString tempPath = CStorageLocation::crashTempFilesPath();
     QDir().mkpath(tempPath);
-    const QDir logDir(CStorageLocation::loggerFilesPath());
-    const QFileInfoList logs =
-        logDir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    const QFileInfoList logs = logPath.isEmpty() ? QFileInfoList()
+                                                 : QDir(logPath).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot,
+                                                                               QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo& log : logs) {
         const QString source = log.absoluteFilePath();
         const QString destination = QDir(tempPath).absoluteFilePath(log.fileName());
@@ -192,7 +212,9 @@ void CZipCrashReport::createCrashReport()
 
 void CZipCrashReport::createXmlReport() const
 {
-    const QString tempPath = CStorageLocation::crashTempFilesPath();
+    const QString tempPath = crashFolder(&CStorageLocation::crashTempFilesPath);
+    if (tempPath.isEmpty())
+        return;
     QDir().mkpath(tempPath);
     QSaveFile file(QDir(tempPath).absoluteFilePath(QStringLiteral("report.xml")));
     if (!file.open(QIODevice::WriteOnly)) {
@@ -220,7 +242,10 @@ void CZipCrashReport::repack(const QString& email, const QString& comments)
         LOG_D("Crash reports are turned off by the user; nothing is packed");
         return;
     }
-    const QDir tempDir(CStorageLocation::crashTempFilesPath());
+    const QString tempPath = crashFolder(&CStorageLocation::crashTempFilesPath);
+    if (tempPath.isEmpty())
+        return;
+    const QDir tempDir(tempPath);
     DecompressFiles(m_d->m_zipFileInfo, tempDir, QString());
     createXmlReport();
     QFile::remove(m_d->m_zipFileInfo.absoluteFilePath());
@@ -242,7 +267,8 @@ void CZipCrashReport::sendZipToServer()
     request.addMethodArgument(QStringLiteral("version"), QString(), QString::fromLatin1(BuildInfo::kProductVersion));
 
     QFile archive(m_d->m_zipFileInfo.absoluteFilePath());
-    const QByteArray bytes = archive.open(QIODevice::ReadOnly) ? archive.readAll() : QByteArray();
+    const bool readable = QDir::isAbsolutePath(m_d->m_crashDir.path()) && archive.open(QIODevice::ReadOnly);
+    const QByteArray bytes = readable ? archive.readAll() : QByteArray();
     if (bytes.isEmpty()) {
         LOG_E("Zip file is not created: " << m_d->m_zipFileInfo.absoluteFilePath());
         finishSend(false);

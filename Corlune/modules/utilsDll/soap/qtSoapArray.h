@@ -21,6 +21,8 @@ public:
     QtSoapArray& operator=(const QtSoapArray& other);
     ~QtSoapArray() override;
 
+    // Every insert and append takes ownership of the item, also when the item
+    // is refused (it is then deleted).
     // One dimension only: stores after the last index (or at 0 when empty).
     void append(QtSoapType* item);
     // Stores at a combined position, replacing an item held there; refused

@@ -41,7 +41,8 @@ public:
 
     void setMethod(const QtSoapQName& name);
     void setMethod(const QString& name, const QString& uri = QString());
-    // Appends to the method struct; warns and drops the value without one.
+    // Appends to the method struct; warns and deletes the value without one.
+    // The message owns every value handed to it.
     void addMethodArgument(QtSoapType* argument);
     void addMethodArgument(const QString& name, const QString& uri, const QString& value);
     void addMethodArgument(const QString& name, const QString& uri, bool value, int dummy);
