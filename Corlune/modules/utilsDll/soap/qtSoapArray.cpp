@@ -293,11 +293,16 @@ bool QtSoapArray::parse(QDomNode node)
         const QDomNode child = children.item(i);
         if (child.isComment())
             continue;
-        if (!child.isElement())
+        // A failed parse keeps none of the items read so far.
+        if (!child.isElement()) {
+            m_items.clear();
             return false;
+        }
         QtSmartPtr<QtSoapType> value = QtSoapTypeFactory::instance().soapType(child);
-        if (!value.ptr())
+        if (!value.ptr()) {
+            m_items.clear();
             return false;
+        }
         const QDomAttr position = child.toElement().attributeNode(QStringLiteral("position"));
         if (!position.isNull())
             pos = position.value().toInt(nullptr, 10);

@@ -361,12 +361,14 @@ bool QtSoapStruct::parse(QDomNode node)
         if (child.isComment())
             continue;
         if (!child.isElement()) {
+            clear();
             m_errorString = QStringLiteral("In the struct element ") + element.tagName() + QStringLiteral(", the ")
                 + QString::number(i) + QStringLiteral("th child ") + QStringLiteral("is not an element.");
             return false;
         }
         QtSmartPtr<QtSoapType> value = QtSoapTypeFactory::instance().soapType(child);
         if (!value.ptr()) {
+            clear();
             m_errorString = QStringLiteral("In the struct element ") + element.tagName() + QStringLiteral(", child #")
                 + QString::number(i) + QStringLiteral(", ") + child.toElement().tagName()
                 + QStringLiteral(", was not recognized as a SOAP type.");

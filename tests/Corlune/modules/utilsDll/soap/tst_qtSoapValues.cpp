@@ -199,7 +199,7 @@ private slots:
         QCOMPARE(parsed.name().name(), rootOf(xml).tagName());
     }
 
-    // Structs skip comments and report the first child they cannot read.
+    // Structs skip comments and report the first child they cannot read, keeping no items.
     void structParsing_data()
     {
         QTest::addColumn<QString>("xml");
@@ -209,7 +209,7 @@ private slots:
         QTest::newRow("comment then element") << "<s><!-- note --><b>1</b></s>" << true << 1 << QString();
         QTest::newRow("text first") << "<s>text<b>1</b></s>" << false << 0
                                     << "In the struct element s, the 0th child is not an element.";
-        QTest::newRow("child not a value") << "<s><a>1</a><n type=\"int\">abc</n></s>" << false << 1
+        QTest::newRow("child not a value") << "<s><a>1</a><n type=\"int\">abc</n></s>" << false << 0
                                            << "In the struct element s, child #1, n, was not recognized as a SOAP "
                                               "type.";
     }
