@@ -134,6 +134,37 @@ void QtSoapArray::insert(int pos0, int pos1, int pos2, int pos3, int pos4, QtSoa
     insert(combinedPosition(coordinates, 5), owned.release());
 }
 
+int QtSoapArray::parsedPosition(const QString& text, int runningPos) const
+{
+    bool ok = false;
+    const int plain = text.toInt(&ok, 10);
+    if (ok)
+        return plain;
+    // The SOAP encoding writes positions as "[i]" or "[i,j,...]", as this
+    // class does; read them back instead of piling every item onto 0.
+    const QString trimmed = text.trimmed();
+    if (!trimmed.startsWith(QLatin1Char('[')) || !trimmed.endsWith(QLatin1Char(']')))
+        return runningPos;
+    const QStringList parts = trimmed.mid(1, trimmed.size() - 2).split(QLatin1Char(','));
+    int coordinates[5] = {0, 0, 0, 0, 0};
+    if (parts.size() > 5)
+        return runningPos;
+    for (qsizetype d = 0; d < parts.size(); ++d) {
+        coordinates[d] = parts.at(d).trimmed().toInt(&ok, 10);
+        if (!ok || coordinates[d] < 0)
+            return runningPos;
+    }
+    if (parts.size() == 1)
+        return coordinates[0];
+    if (parts.size() != m_dimensions)
+        return runningPos;
+    for (qsizetype d = 1; d < parts.size(); ++d) {
+        if (m_sizes[d] <= 0 || coordinates[d] >= m_sizes[d])
+            return runningPos;
+    }
+    return combinedPosition(coordinates, int(parts.size()));
+}
+
 int QtSoapArray::combinedPosition(const int* coordinates, int dimensions) const
 {
     int pos = coordinates[0];
@@ -305,7 +336,7 @@ bool QtSoapArray::parse(QDomNode node)
         }
         const QDomAttr position = child.toElement().attributeNode(QStringLiteral("position"));
         if (!position.isNull())
-            pos = position.value().toInt(nullptr, 10);
+            pos = parsedPosition(position.value(), pos);
         m_items.insert(pos, value);
         ++pos;
     }

@@ -63,6 +63,10 @@ protected:
     QString arraySizeString() const;
     QString arrayTypeString() const;
 
+    // The position an item's position attribute names: a plain number, or
+    // "[i]" / "[i,j,...]" (combined with this array's sizes); `runningPos`
+    // when the text names no position this array can hold.
+    int parsedPosition(const QString& text, int runningPos) const;
     // Row-major position of coordinates / coordinates of a position.
     int combinedPosition(const int* coordinates, int dimensions) const;
     void coordinatesOf(int pos, int* coordinates) const;

@@ -370,7 +370,10 @@ private slots:
         QTest::newRow("no positions") << "<a><v>x</v><v>y</v><v>z</v></a>" << true << QList<int>{0, 1, 2};
         QTest::newRow("second at 7") << "<a><v>x</v><v position=\"7\">y</v><v>z</v></a>" << true
                                      << QList<int>{0, 7, 8};
-        QTest::newRow("bracketed position") << "<a><v position=\"[2]\">x</v></a>" << true << QList<int>{0};
+        QTest::newRow("bracketed position") << "<a><v position=\"[2]\">x</v><v>y</v></a>" << true
+                                            << QList<int>{2, 3};
+        QTest::newRow("unreadable position") << "<a><v>x</v><v position=\"[z]\">y</v></a>" << true
+                                             << QList<int>{0, 1};
         QTest::newRow("encoding Array type") << "<a type=\"SOAP-ENC:Array\"><v>x</v></a>" << true << QList<int>{0};
         QTest::newRow("string type") << "<a type=\"xsd:string\"><v>x</v></a>" << false << QList<int>{};
         QTest::newRow("text child") << "<a><v>x</v>loose</a>" << false << QList<int>{};
@@ -387,6 +390,19 @@ private slots:
         QCOMPARE(array.count(), positions.size());
         for (int pos : positions)
             QVERIFY2(array.at(pos).isValid(), qPrintable(QString::number(pos)));
+    }
+
+    // A written two-dimensional array parses back with every item at its place.
+    void arrayRoundTrip()
+    {
+        QtSoapArray grid(QtSoapQName(QStringLiteral("grid")), QtSoapType::Int, 2, 3);
+        grid.insert(0, 1, new QtSoapSimpleType(QtSoapQName(QStringLiteral("v")), 1));
+        grid.insert(1, 2, new QtSoapSimpleType(QtSoapQName(QStringLiteral("v")), 12));
+        QtSoapArray parsed(QtSoapQName(QStringLiteral("grid")), QtSoapType::Int, 2, 3);
+        QVERIFY(parsed.parse(writtenElement(grid)));
+        QCOMPARE(parsed.count(), qsizetype(2));
+        QCOMPARE(parsed.at(0, 1).toInt(), 1);
+        QCOMPARE(parsed.at(1, 2).toInt(), 12);
     }
 
     // The factory picks a class by type attribute, else by shape.
