@@ -229,6 +229,38 @@ private slots:
                  QByteArray::number(quint32(crc32(0, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size())))));
     }
 
+    // Encrypted archives made by the Info-ZIP tool extract (when it is installed), also streamed
+    // ones whose password check uses the entry time.
+    void foreignEncryptedArchives()
+    {
+        const QString zipTool = QStandardPaths::findExecutable(QStringLiteral("zip"));
+        if (zipTool.isEmpty())
+            QSKIP("zip not installed");
+        const QString source = m_dir.filePath("source");
+        makeTree(source);
+
+        QProcess plain;
+        plain.setWorkingDirectory(source);
+        plain.start(zipTool, {"-q", "-P", "secret", m_dir.filePath("plain.zip"), "sub/deeper/d.bin", "A.txt"});
+        QVERIFY(plain.waitForFinished(30000));
+        QCOMPARE(plain.exitCode(), 0);
+        QVERIFY(UnZipMod::extractZipArchive(m_dir.filePath("p"), m_dir.filePath("plain.zip"), QString(), "secret"));
+        QCOMPARE(readFile(m_dir.filePath("p/sub/deeper/d.bin")), binaryContent());
+        QVERIFY(!UnZipMod::extractZipArchive(m_dir.filePath("q"), m_dir.filePath("plain.zip"), QString(), "Secret"));
+        QCOMPARE(filesBelow(m_dir.filePath("q")), QStringList());
+
+        QProcess streamed;
+        streamed.start(zipTool, {"-q", "-P", "secret", m_dir.filePath("streamed.zip"), "-"});
+        QVERIFY(streamed.waitForStarted(30000));
+        streamed.write(binaryContent());
+        streamed.closeWriteChannel();
+        QVERIFY(streamed.waitForFinished(30000));
+        QCOMPARE(streamed.exitCode(), 0);
+        QVERIFY(listEntries(m_dir.filePath("streamed.zip")).value(0).flags & 0x8);
+        QVERIFY(UnZipMod::extractZipArchive(m_dir.filePath("s"), m_dir.filePath("streamed.zip"), QString(), "secret"));
+        QCOMPARE(readFile(m_dir.filePath("s/-")), binaryContent());
+    }
+
     // Writer edge cases: empty list, leading separators, a missing source ending the work.
     void writerEdgeCases()
     {
