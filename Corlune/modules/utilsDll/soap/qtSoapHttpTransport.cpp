@@ -45,7 +45,12 @@ QtSoapHttpTransport::QtSoapHttpTransport(QObject* parent)
     connect(&m_networkManager, &QNetworkAccessManager::finished, this, &QtSoapHttpTransport::readResponse);
 }
 
-QtSoapHttpTransport::~QtSoapHttpTransport() = default;
+QtSoapHttpTransport::~QtSoapHttpTransport()
+{
+    // Replies still running are abandoned with the manager; none of them may
+    // reach readResponse while the members are being destroyed.
+    m_networkManager.disconnect(this);
+}
 
 void QtSoapHttpTransport::setHost(const QString& host, int port)
 {

@@ -278,6 +278,21 @@ private slots:
         QTRY_VERIFY(report.isNull());
     }
 
+    // A report destroyed while its upload is under way abandons it quietly.
+    void destroyedWhileUploading()
+    {
+        m_server.enqueueReply(CStubHttpServer::Reply::soap(
+            200, answer("<ReportCrashResult>NoError</ReportCrashResult>", ""), 300));
+        auto* report = new CZipCrashReport(QStringLiteral("P"), QString(), QString(), false);
+        QSignalSpy result(report, &CZipCrashReport::resultOfSend);
+        const int requestsBefore = int(m_server.requests().size());
+        report->sendZipToServer();
+        QTRY_COMPARE(int(m_server.requests().size()), requestsBefore + 1);
+        delete report;
+        QTest::qWait(400);
+        QCOMPARE(result.count(), 0);
+    }
+
     // An archive that is gone fails at once, and a self-deleting report still deletes itself.
     void missingArchive()
     {
