@@ -18,6 +18,7 @@ packages=(
   # tests and benchmarks
   libbenchmark-dev xvfb xauth fonts-roboto fonts-open-sans
   python3
+  zip
 )
 
 missing=()

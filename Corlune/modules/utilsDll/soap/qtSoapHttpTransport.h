@@ -1,0 +1,56 @@
+#pragma once
+
+// Sends SOAP messages as HTTP(S) POST requests and turns every reply, network
+// failures included, into a response message (failures as faults).
+
+#include <utilsDll/soap/qtSoapMessage.h>
+#include <utilsDll/utilsDllExport.h>
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+
+namespace QOV_ztnv7 {
+
+class UTILSDLL_EXPORT QtSoapHttpTransport : public QObject
+{
+    Q_OBJECT
+public:
+    explicit QtSoapHttpTransport(QObject* parent = nullptr);
+    ~QtSoapHttpTransport() override;
+
+    // Plain HTTP; port 0 means 80.
+    void setHost(const QString& host, int port = 0);
+    // HTTPS when `useSecureHTTP`; port 0 means 443 (HTTPS) or 80 (HTTP).
+    void setHost(const QString& host, bool useSecureHTTP, int port = 0);
+    void setAction(const QString& action);
+
+    // Posts `request` to `path` on the host set before. Returns at once with
+    // the posted reply; its answer arrives through responseReady, during
+    // which networkReply() is that reply and getResponse() its answer alone.
+    QNetworkReply* submitRequest(const QtSoapMessage& request, const QString& path);
+
+    const QtSoapMessage& getResponse() const;
+    QNetworkAccessManager* networkAccessManager();
+    // The reply last posted or finished while it exists, else null.
+    QNetworkReply* networkReply();
+    QUrl url() const;
+
+signals:
+    void responseReady();
+    void responseReady(const QOV_ztnv7::QtSoapMessage& response);
+
+private slots:
+    void readResponse(QNetworkReply* reply);
+
+private:
+    QNetworkAccessManager m_networkManager;
+    QPointer<QNetworkReply> m_networkReply;
+    QUrl m_url;
+    QString m_soapAction;
+    QtSoapMessage m_response;
+};
+
+} // namespace QOV_ztnv7

@@ -1,0 +1,373 @@
+#include <qovTestSupport.h>
+
+#include <utilsDll/zip/compressDir.h>
+#include <utilsDll/zip/unZipMod.h>
+#include <utilsDll/zip/zipMod.h>
+
+#include <QDataStream>
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <zlib.h>
+
+using namespace QOV_ztnv7;
+
+namespace {
+
+struct CEntryInfo
+{
+    QString name;
+    quint16 flags = 0;
+};
+
+// Entries of an archive as its central directory lists them.
+QList<CEntryInfo> listEntries(const QString& archive)
+{
+    QFile file(archive);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    const qsizetype end = bytes.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    if (end < 0)
+        return {};
+    QDataStream eocd(bytes.mid(end));
+    eocd.setByteOrder(QDataStream::LittleEndian);
+    quint32 signature, size, offset;
+    quint16 disk, diskStart, here, total;
+    eocd >> signature >> disk >> diskStart >> here >> total >> size >> offset;
+    QList<CEntryInfo> entries;
+    qsizetype pos = offset;
+    for (int i = 0; i < total; ++i) {
+        QDataStream central(bytes.mid(pos, 46));
+        central.setByteOrder(QDataStream::LittleEndian);
+        quint32 sig, crc, csize, usize, external, local;
+        quint16 made, need, flags, method, time, date, nameLength, extraLength, commentLength, startDisk, internal;
+        central >> sig >> made >> need >> flags >> method >> time >> date >> crc >> csize >> usize >> nameLength
+            >> extraLength >> commentLength >> startDisk >> internal >> external >> local;
+        entries.append({QString::fromUtf8(bytes.mid(pos + 46, nameLength)), flags});
+        pos += 46 + nameLength + extraLength + commentLength;
+    }
+    return entries;
+}
+
+QStringList entryNames(const QString& archive)
+{
+    QStringList names;
+    for (const CEntryInfo& entry : listEntries(archive))
+        names << entry.name;
+    return names;
+}
+
+// A stored (uncompressed) archive written by hand, for names our writer never makes.
+struct CHandEntry
+{
+    QByteArray name;
+    QByteArray data;
+    bool wrongCrc = false;
+};
+
+QByteArray storedArchive(const QList<CHandEntry>& entries, quint32 dosDateTime)
+{
+    QByteArray local;
+    QByteArray central;
+    QDataStream localOut(&local, QIODevice::WriteOnly);
+    QDataStream centralOut(&central, QIODevice::WriteOnly);
+    localOut.setByteOrder(QDataStream::LittleEndian);
+    centralOut.setByteOrder(QDataStream::LittleEndian);
+    for (const CHandEntry& entry : entries) {
+        quint32 crc = crc32(0, reinterpret_cast<const Bytef*>(entry.data.constData()), uInt(entry.data.size()));
+        if (entry.wrongCrc)
+            crc ^= 0x5a5a5a5au;
+        const quint32 offset = quint32(local.size());
+        const quint16 time = quint16(dosDateTime & 0xffff);
+        const quint16 date = quint16(dosDateTime >> 16);
+        localOut << quint32(0x04034b50) << quint16(20) << quint16(0x800) << quint16(0) << time << date << crc
+                 << quint32(entry.data.size()) << quint32(entry.data.size()) << quint16(entry.name.size())
+                 << quint16(0);
+        localOut.writeRawData(entry.name.constData(), int(entry.name.size()));
+        localOut.writeRawData(entry.data.constData(), int(entry.data.size()));
+        centralOut << quint32(0x02014b50) << quint16(20) << quint16(20) << quint16(0x800) << quint16(0) << time
+                   << date << crc << quint32(entry.data.size()) << quint32(entry.data.size())
+                   << quint16(entry.name.size()) << quint16(0) << quint16(0) << quint16(0) << quint16(0)
+                   << quint32(0) << offset;
+        centralOut.writeRawData(entry.name.constData(), int(entry.name.size()));
+    }
+    QByteArray end;
+    QDataStream endOut(&end, QIODevice::WriteOnly);
+    endOut.setByteOrder(QDataStream::LittleEndian);
+    endOut << quint32(0x06054b50) << quint16(0) << quint16(0) << quint16(entries.size()) << quint16(entries.size())
+           << quint32(central.size()) << quint32(local.size()) << quint16(0);
+    return local + central + end;
+}
+
+bool writeFile(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every file below a folder, relative, sorted; hidden ones included.
+QStringList filesBelow(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(folder).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+QByteArray binaryContent()
+{
+    QByteArray data;
+    for (int i = 0; i < 100000; ++i)
+        data.append(char((i * 7919) % 251));
+    return data;
+}
+
+// The fixture tree: mixed-case names, nested folders, hidden files, an empty file, a UTF-8 name.
+void makeTree(const QString& root)
+{
+    writeFile(root + "/b.txt", "bee");
+    writeFile(root + "/A.txt", "a");
+    writeFile(root + "/empty.txt", "");
+    writeFile(root + QString::fromUtf8("/d\xc3\xa9j\xc3\xa0.txt"), "utf");
+    writeFile(root + "/sub/c.txt", "sea");
+    writeFile(root + "/sub/deeper/d.bin", binaryContent());
+    writeFile(root + "/Zed/e.txt", "e");
+    writeFile(root + "/.hidden", "secret");
+    writeFile(root + "/sub/.hidden2", "secret");
+}
+
+const QStringList kTreeEntries = {"A.txt", "b.txt", QString::fromUtf8("d\xc3\xa9j\xc3\xa0.txt"), "empty.txt",
+                                  "sub/c.txt", "sub/deeper/d.bin", "Zed/e.txt"};
+
+} // namespace
+
+class CZipArchiveTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { QVERIFY(m_dir.isValid()); }
+    void cleanup() { m_dir.remove(); m_dir = QTemporaryDir(); }
+
+    // A folder tree packs depth first in case-insensitive order, without hidden files, and extracts back.
+    void folderRoundTrip()
+    {
+        const QString source = m_dir.filePath("source");
+        makeTree(source);
+        const QString archive = m_dir.filePath("out.zip");
+        QVERIFY(CompressDir(QDir(source), QFileInfo(archive)));
+        QCOMPARE(entryNames(archive), kTreeEntries);
+        for (const CEntryInfo& entry : listEntries(archive)) {
+            QVERIFY2(entry.flags & 0x800, qPrintable(entry.name)); // names flagged UTF-8
+            QVERIFY(!(entry.flags & 1));
+        }
+
+        const QString target = m_dir.filePath("target");
+        QVERIFY(DecompressFiles(QFileInfo(archive), QDir(target), QString()));
+        QStringList sortedEntries = kTreeEntries;
+        sortedEntries.sort();
+        QCOMPARE(filesBelow(target), sortedEntries);
+        for (const QString& name : kTreeEntries)
+            QCOMPARE(readFile(target + "/" + name), readFile(source + "/" + name));
+    }
+
+    // Encrypted archives open with their password only; a wrong one leaves no file and no folder.
+    void passwordRoundTrip()
+    {
+        const QString source = m_dir.filePath("source");
+        makeTree(source);
+        const QString archive = m_dir.filePath("locked.zip");
+        QVERIFY(ZipMod::addToZipFile(archive, 0, source, kTreeEntries, 9, "pa55 w\xc3\xb6rd"));
+        for (const CEntryInfo& entry : listEntries(archive))
+            QVERIFY2(entry.flags & 1, qPrintable(entry.name));
+
+        const QString wrong = m_dir.filePath("wrong");
+        QVERIFY(!UnZipMod::extractZipArchive(wrong, archive, QString(), "pa55 word"));
+        QVERIFY(!UnZipMod::extractZipArchive(wrong, archive, QString(), QByteArray()));
+        QVERIFY(!UnZipMod::extractZipArchive(wrong, archive, QStringLiteral("sub/deeper/d.bin"), "nope"));
+        QVERIFY(!QFileInfo::exists(wrong + "/sub"));
+        QCOMPARE(filesBelow(wrong), QStringList());
+
+        const QString right = m_dir.filePath("right");
+        QVERIFY(DecompressFiles(QFileInfo(archive), QDir(right), QString::fromUtf8("pa55 w\xc3\xb6rd")));
+        for (const QString& name : kTreeEntries)
+            QCOMPARE(readFile(right + "/" + name), readFile(source + "/" + name));
+    }
+
+    // Another zip reader decrypts our traditional encryption (when python3 is installed).
+    void passwordReadableElsewhere()
+    {
+        const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+        if (python.isEmpty())
+            QSKIP("python3 not installed");
+        const QString source = m_dir.filePath("source");
+        makeTree(source);
+        const QString archive = m_dir.filePath("locked.zip");
+        QVERIFY(ZipMod::addToZipFile(archive, 0, source, {"sub/deeper/d.bin"}, 9, "secret"));
+        QProcess process;
+        process.start(python, {"-c", "import sys,zipfile,zlib; z=zipfile.ZipFile(sys.argv[1]);"
+                                     "print(zlib.crc32(z.read('sub/deeper/d.bin', pwd=b'secret')))",
+                               archive});
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitCode(), 0);
+        const QByteArray data = binaryContent();
+        QCOMPARE(process.readAllStandardOutput().trimmed(),
+                 QByteArray::number(quint32(crc32(0, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size())))));
+    }
+
+    // Encrypted archives made by the Info-ZIP tool extract (when it is installed), also streamed
+    // ones whose password check uses the entry time.
+    void foreignEncryptedArchives()
+    {
+        const QString zipTool = QStandardPaths::findExecutable(QStringLiteral("zip"));
+        if (zipTool.isEmpty())
+            QSKIP("zip not installed");
+        const QString source = m_dir.filePath("source");
+        makeTree(source);
+
+        QProcess plain;
+        plain.setWorkingDirectory(source);
+        plain.start(zipTool, {"-q", "-P", "secret", m_dir.filePath("plain.zip"), "sub/deeper/d.bin", "A.txt"});
+        QVERIFY(plain.waitForFinished(30000));
+        QCOMPARE(plain.exitCode(), 0);
+        QVERIFY(UnZipMod::extractZipArchive(m_dir.filePath("p"), m_dir.filePath("plain.zip"), QString(), "secret"));
+        QCOMPARE(readFile(m_dir.filePath("p/sub/deeper/d.bin")), binaryContent());
+        QVERIFY(!UnZipMod::extractZipArchive(m_dir.filePath("q"), m_dir.filePath("plain.zip"), QString(), "Secret"));
+        QCOMPARE(filesBelow(m_dir.filePath("q")), QStringList());
+
+        QProcess streamed;
+        streamed.start(zipTool, {"-q", "-P", "secret", m_dir.filePath("streamed.zip"), "-"});
+        QVERIFY(streamed.waitForStarted(30000));
+        streamed.write(binaryContent());
+        streamed.closeWriteChannel();
+        QVERIFY(streamed.waitForFinished(30000));
+        QCOMPARE(streamed.exitCode(), 0);
+        QVERIFY(listEntries(m_dir.filePath("streamed.zip")).value(0).flags & 0x8);
+        QVERIFY(UnZipMod::extractZipArchive(m_dir.filePath("s"), m_dir.filePath("streamed.zip"), QString(), "secret"));
+        QCOMPARE(readFile(m_dir.filePath("s/-")), binaryContent());
+    }
+
+    // Writer edge cases: empty list, leading separators, a missing source ending the work.
+    void writerEdgeCases()
+    {
+        const QString source = m_dir.filePath("source");
+        makeTree(source);
+        const QString empty = m_dir.filePath("empty.zip");
+        QVERIFY(ZipMod::addToZipFile(empty, 0, source, {}, 9, QByteArray()));
+        QCOMPARE(entryNames(empty), QStringList());
+        QVERIFY(UnZipMod::extractZipArchive(m_dir.filePath("fromEmpty"), empty, QString(), QByteArray()));
+
+        const QString slashes = m_dir.filePath("slashes.zip");
+        QVERIFY(ZipMod::addToZipFile(slashes, 0, source, {"/A.txt", "//b.txt"}, 9, QByteArray()));
+        QCOMPARE(entryNames(slashes), QStringList({"A.txt", "b.txt"}));
+
+        const QString partial = m_dir.filePath("partial.zip");
+        QVERIFY(!ZipMod::addToZipFile(partial, 0, source, {"A.txt", "missing.txt", "b.txt"}, 9, QByteArray()));
+        QCOMPARE(entryNames(partial), QStringList({"A.txt", "missing.txt"}));
+    }
+
+    // Entries that would leave the destination are skipped; the rest extracts.
+    void zipSlipEntries()
+    {
+        const QString outside = m_dir.filePath("outside");
+        QDir().mkpath(outside);
+        const QString archive = m_dir.filePath("hostile.zip");
+        writeFile(archive, storedArchive({{"../evil1.txt", "x"},
+                                          {QFile::encodeName(outside + "/evil2.txt"), "x"},
+                                          {"a/../../evil3.txt", "x"},
+                                          {"..\\evil4.txt", "x"},
+                                          {"good/../fine.txt", "ok"},
+                                          {"good/inner/file.txt", "ok"}},
+                                         0x52a63a85));
+        const QString destination = m_dir.filePath("dest/inside");
+        QVERIFY(UnZipMod::extractZipArchive(destination, archive, QString(), QByteArray()));
+        QCOMPARE(filesBelow(destination), QStringList({"fine.txt", "good/inner/file.txt"}));
+        QCOMPARE(filesBelow(m_dir.filePath("dest")), QStringList({"inside/fine.txt", "inside/good/inner/file.txt"}));
+        QCOMPARE(filesBelow(outside), QStringList());
+        QVERIFY(!QFileInfo::exists(m_dir.filePath("evil1.txt")));
+        QVERIFY(!QFileInfo::exists(m_dir.filePath("evil3.txt")));
+    }
+
+    // Nested files without folder entries, folder entries, overwriting and the stored date.
+    void extractionDetails()
+    {
+        const quint32 dos = ZipMod::toDosDateTime(QDateTime(QDate(2021, 5, 6), QTime(7, 8, 10)));
+        const QString archive = m_dir.filePath("nested.zip");
+        writeFile(archive, storedArchive({{"x/y/z/deep.txt", "deep"}, {"dir/", ""}, {"dir/g.txt", "g"}}, dos));
+        const QString destination = m_dir.filePath("dest");
+        writeFile(destination + "/dir/g.txt", "old content that is longer");
+        QVERIFY(UnZipMod::extractZipArchive(destination, archive, QString(), QByteArray()));
+        QCOMPARE(readFile(destination + "/x/y/z/deep.txt"), QByteArray("deep"));
+        QCOMPARE(readFile(destination + "/dir/g.txt"), QByteArray("g"));
+        QCOMPARE(QFileInfo(destination + "/x/y/z/deep.txt").lastModified(), QDateTime(QDate(2021, 5, 6), QTime(7, 8, 10)));
+        QCOMPARE(filesBelow(destination), QStringList({"dir/g.txt", "x/y/z/deep.txt"}));
+    }
+
+    // One entry by name, ignoring ASCII case; an absent name fails.
+    void singleEntry()
+    {
+        const QString source = m_dir.filePath("source");
+        makeTree(source);
+        const QString archive = m_dir.filePath("out.zip");
+        QVERIFY(CompressDir(QDir(source), QFileInfo(archive)));
+        const QString destination = m_dir.filePath("one");
+        QVERIFY(UnZipMod::extractZipArchive(destination, archive, QStringLiteral("SUB/C.TXT"), QByteArray()));
+        QCOMPARE(filesBelow(destination), QStringList({"sub/c.txt"}));
+        QVERIFY(!UnZipMod::extractZipArchive(destination, archive, QStringLiteral("nothere.txt"), QByteArray()));
+    }
+
+    // Damaged data and files that are no archive fail without leaving files.
+    void damagedArchives()
+    {
+        const QString archive = m_dir.filePath("bad.zip");
+        writeFile(archive, storedArchive({{"good.txt", "fine"}, {"bad.txt", "broken", true}}, 0x52a63a85));
+        const QString destination = m_dir.filePath("dest");
+        QVERIFY(!UnZipMod::extractZipArchive(destination, archive, QString(), QByteArray()));
+        QCOMPARE(filesBelow(destination), QStringList({"good.txt"}));
+
+        writeFile(m_dir.filePath("text.zip"), "this is not an archive");
+        QVERIFY(!DecompressFiles(QFileInfo(m_dir.filePath("text.zip")), QDir(m_dir.filePath("t")), QString()));
+        QVERIFY(!DecompressFiles(QFileInfo(m_dir.filePath("missing.zip")), QDir(m_dir.filePath("t")), QString()));
+    }
+
+    // Packing and clearing keeps folders and hidden files; nothing to pack writes nothing.
+    void compressAndClear()
+    {
+        const QString source = m_dir.filePath("source");
+        makeTree(source);
+        const QString archive = m_dir.filePath("out.zip");
+        writeFile(archive, "an older archive");
+        QVERIFY(CompressDirAndClearContent(QDir(source), QFileInfo(archive)));
+        QCOMPARE(entryNames(archive), kTreeEntries);
+        QCOMPARE(filesBelow(source), QStringList({".hidden", "sub/.hidden2"}));
+        QVERIFY(QFileInfo(source + "/sub/deeper").isDir());
+        QVERIFY(QFileInfo(source + "/Zed").isDir());
+
+        const QString onlyFolders = m_dir.filePath("onlyFolders");
+        QDir().mkpath(onlyFolders + "/empty");
+        const QString none = m_dir.filePath("none.zip");
+        QVERIFY(!CompressDir(QDir(onlyFolders), QFileInfo(none)));
+        QVERIFY(!CompressDirAndClearContent(QDir(source), QFileInfo(none)));
+        QVERIFY(!QFileInfo::exists(none));
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+QOV_TEST_GUILESS_MAIN(CZipArchiveTest)
+#include "tst_zipArchive.moc"
