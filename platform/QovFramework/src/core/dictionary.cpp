@@ -8,6 +8,12 @@
 
 namespace Qov {
 
+namespace {
+// Known to Qt's type system by name as soon as the library is loaded, so
+// queued connections naming "Qov::Dictionary" work before its first use.
+[[maybe_unused]] const int kDictionaryMetaTypeId = qRegisterMetaType<Qov::Dictionary>("Qov::Dictionary");
+} // namespace
+
 // Entries sorted by key in ascending byte order: lookups are binary searches,
 // traversal is deterministic and a copy is one block copy.
 class Dictionary::Impl : public Internal::CSharedData
