@@ -100,7 +100,8 @@ private slots:
     }
 
     // Several assignments in one text: each name gives its own value, the
-    // last assignment of a name wins, and an unassigned name gives null.
+    // last assignment of a name wins (a leading byte-order mark is skipped),
+    // and an unassigned name gives null.
     void readsOneVariableAmongSeveral()
     {
         LuaSerializer serializer(Qov::kLuaSyntaxModeDefault);
@@ -122,7 +123,7 @@ private slots:
         QVERIFY(!serializer.Read("Dictionary", buffer));
         QVERIFY(!serializer.LastError().empty());
 
-        read = serializer.Read("x", "x = 1; local x = 2 x=3\n");
+        read = serializer.Read("x", "\xEF\xBB\xBFx = 1; local x = 2 x=3\n");
         QVERIFY(read);
         QCOMPARE(*read, Value(3));
         QVERIFY(serializer.LastError().empty());

@@ -19,7 +19,8 @@ enum LuaSyntaxMode : int {
 //
 // Read is a parser of data, never an interpreter: it accepts a sequence of
 // assignments "name = literal" (optionally "local name = ..."; separated by
-// white space or ';'; "--" comments), where a literal is nil, true, false, a
+// white space or ';'; "--" comments; a leading UTF-8 byte-order mark is
+// skipped), where a literal is nil, true, false, a
 // number, a string (short strings with Lua's escapes, or long brackets) or a
 // table constructor. Anything else (expressions, function calls, field
 // access, operators) is refused.

@@ -68,6 +68,9 @@ public:
 
     bool parseAssignments(std::string_view wantedName, std::unique_ptr<Value>& result)
     {
+        // A byte-order mark that an editor put before a hand-written file.
+        if (m_text.substr(0, 3) == "\xEF\xBB\xBF")
+            m_pos = 3;
         while (true) {
             if (!skipSpace())
                 return false;
