@@ -218,7 +218,8 @@ first line
         QTest::newRow("field assignment") << QByteArray("value.x = 1");
         QTest::newRow("function definition") << QByteArray("value = function() end");
         QTest::newRow("deep nesting") << QByteArray::fromStdString("value = " + nested(100000));
-        QTest::newRow("one level too deep") << QByteArray::fromStdString("value = " + nested(LuaSerializer::kMaxDepth + 1));
+        QTest::newRow("one level too deep")
+            << QByteArray::fromStdString("value = " + nested(LuaSerializer::kMaxDepth + 1));
         QTest::newRow("keys and positions mixed") << QByteArray("value = {1, a = 2}");
         QTest::newRow("unknown tag") << QByteArray("value = {[0] = \"set\"}");
         QTest::newRow("integer key") << QByteArray("value = {[1] = 2}");
@@ -243,7 +244,8 @@ first line
     void limitsAndWrongName()
     {
         LuaSerializer serializer;
-        QVERIFY2(serializer.Read("value", "value = " + nested(LuaSerializer::kMaxDepth)), serializer.LastError().c_str());
+        QVERIFY2(serializer.Read("value", "value = " + nested(LuaSerializer::kMaxDepth)),
+                 serializer.LastError().c_str());
         QVERIFY(!serializer.Read("other", "value = 1"));
         QVERIFY(serializer.LastError().find("other") != std::string::npos);
     }

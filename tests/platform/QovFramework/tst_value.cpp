@@ -144,7 +144,8 @@ private slots:
         const std::string expected =
             "{Counts = {[0] = \"bytes\", \"00abff\"}, CropRect = {0.0, 0.0, 1.0, 1.0}, ExposureBias = 0.5, "
             "HSLActive = true, Seed = 0x7, Slice = {Hue = 12, Label = \"Red\"}, [\"odd key\"] = \"say \\\"hi\\\"\\n\"}";
-        QCOMPARE(QByteArray::fromStdString(Value(sampleDictionary()).StringRepr()), QByteArray::fromStdString(expected));
+        QCOMPARE(QByteArray::fromStdString(Value(sampleDictionary()).StringRepr()),
+                 QByteArray::fromStdString(expected));
 
         Qov::Dictionary reversed;
         const Qov::Dictionary original = sampleDictionary();

@@ -21,15 +21,15 @@ class Dictionary::Impl : public Internal::CSharedData
 public:
     std::vector<Entry> m_entries;
 
+    static bool keyLess(const Entry& entry, std::string_view key) { return std::string_view(entry.first) < key; }
+
     std::vector<Entry>::iterator lowerBound(std::string_view key)
     {
-        return std::lower_bound(m_entries.begin(), m_entries.end(), key,
-                                [](const Entry& entry, std::string_view k) { return std::string_view(entry.first) < k; });
+        return std::lower_bound(m_entries.begin(), m_entries.end(), key, keyLess);
     }
     std::vector<Entry>::const_iterator find(std::string_view key) const
     {
-        auto it = std::lower_bound(m_entries.begin(), m_entries.end(), key,
-                                   [](const Entry& entry, std::string_view k) { return std::string_view(entry.first) < k; });
+        auto it = std::lower_bound(m_entries.begin(), m_entries.end(), key, keyLess);
         return it != m_entries.end() && it->first == key ? it : m_entries.end();
     }
 };
@@ -79,7 +79,10 @@ bool operator==(const IReadableDictionary& a, const IReadableDictionary& b)
     return a.IsEqualTo(b);
 }
 
-Dictionary::Dictionary(const Dictionary& other) noexcept : IWritableDictionary(other), m_d(Internal::addRef(other.m_d)) {}
+Dictionary::Dictionary(const Dictionary& other) noexcept
+    : IWritableDictionary(other), m_d(Internal::addRef(other.m_d))
+{
+}
 
 Dictionary::Dictionary(Dictionary&& other) noexcept : IWritableDictionary(other), m_d(other.m_d)
 {
