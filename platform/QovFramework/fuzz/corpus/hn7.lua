@@ -1,0 +1,6 @@
+settings = {
+  -- toggles
+  EnableA = true,
+  Level = 3,
+  Name = "x\n\"y\"",
+}
