@@ -341,9 +341,9 @@ bool CIconViewer::eventFilter(QObject* watched, QEvent* event)
     QCoreApplication::sendEvent(parent, event);
     parent->installEventFilter(this);
     QPainter painter(parent);
-    const QPoint topLeft = mapTo(parent, output.topLeft().toPoint());
-    const QPoint bottomRight = mapTo(parent, output.bottomRight().toPoint());
-    drawShadowRect(&painter, QRect(topLeft, bottomRight));
+    // The picture's own pixels, so that the shadow starts right next to them.
+    const QRect picture = output.toRect();
+    drawShadowRect(&painter, QRect(mapTo(parent, picture.topLeft()), picture.size()));
     // The parent has painted already; painting it again would cover the shadow.
     return true;
 }
