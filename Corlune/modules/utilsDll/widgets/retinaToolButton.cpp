@@ -3,6 +3,7 @@
 #include "customQovAppStyle.h"
 
 #include <QAction>
+#include <QActionEvent>
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
@@ -184,6 +185,15 @@ void CRetinaToolButton::showEvent(QShowEvent* event)
         if (QAction* action = defaultAction())
             action->installEventFilter(this);
     }
+}
+
+// QToolButton copies the default action's own icon onto the button whenever
+// the action changes; put the chosen look back afterwards.
+void CRetinaToolButton::actionEvent(QActionEvent* event)
+{
+    QToolButton::actionEvent(event);
+    if (event->type() == QEvent::ActionChanged && event->action() == defaultAction())
+        updateIcon();
 }
 
 void CRetinaToolButton::paintEvent(QPaintEvent* event)
