@@ -37,6 +37,17 @@ QString logText()
     return QovTest::readTextFile(CStorageLocation::loggerFilesPath() + QStringLiteral("tst_settingsPushButton.txt"));
 }
 
+// A panel that collects the state of the buttons inside it.
+class CPanel : public QWidget, public SerializableUiImpl
+{
+public:
+    CPanel() { setProperty("GUID", QStringLiteral("panel")); }
+    QByteArray serializeExclusive() const override { return QByteArray(); }
+    void deserializeExclusive(const QByteArray&) override {}
+    QObject* getObject() override { return this; }
+    const QObject* getObject() const override { return this; }
+};
+
 } // namespace
 
 class CSettingsPushButtonTest : public QObject
@@ -128,6 +139,32 @@ private slots:
         target.deserializeExclusive(source.serializeExclusive());
         QVERIFY(target.isButtonChecked());
         QCOMPARE(target.serializeExclusive(), source.serializeExclusive());
+    }
+
+    // A panel's bytes bring every button inside it back to its state (the undo path).
+    void panelRoundTrip()
+    {
+        CPanel panel;
+        auto* grain = new CSettingsPushButton(&panel);
+        auto* blur = new CSettingsPushButton(&panel);
+        grain->setProperty("GUID", QStringLiteral("grain"));
+        blur->setProperty("GUID", QStringLiteral("blur"));
+        for (CSettingsPushButton* button : {grain, blur})
+            button->setButtonCheckable(true);
+        panel.show();
+        grain->checkButton(true);
+        blur->setVisible(false);
+        const QByteArray bytes = panel.serialize();
+
+        grain->checkButton(false);
+        blur->setVisible(true);
+        QSignalSpy clicked(grain, &CSettingsPushButton::clicked);
+        panel.deserialize(bytes, false, QString());
+        QVERIFY(grain->isButtonChecked());
+        QVERIFY(grain->isVisible());
+        QVERIFY(!blur->isVisible());
+        QCOMPARE(clicked.count(), 0);
+        QVERIFY(panel.equal(panel.serialize(), bytes));
     }
 
     // Bytes that cannot be read change nothing.
