@@ -56,8 +56,8 @@ QString logText()
     return QovTest::readTextFile(CStorageLocation::loggerFilesPath() + QStringLiteral("tst_actionManager.txt"));
 }
 
-// Long enough that the 1000 ms replay cannot have happened yet.
-const int kBeforeReplayMs = 700;
+// The replay comes 1000 ms after the unlock; Qt's coarse timers may fire up to 5 % early.
+const int kEarliestReplayMs = 940;
 // Upper bound for waiting on the replay.
 const int kReplayWaitMs = 2500;
 
@@ -118,11 +118,8 @@ private slots:
 
         const qint64 unlockedAt = receiver.clock.elapsed();
         manager.unBlockActions();
-        QTest::qWait(kBeforeReplayMs);
-        QVERIFY(receiver.calls.isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(receiver.calls.size(), 1, kReplayWaitMs);
-        // Qt coarse timers may fire up to 5 % early.
-        QVERIFY(receiver.callTimesMs.at(0) - unlockedAt >= 940);
+        QVERIFY(receiver.callTimesMs.at(0) - unlockedAt >= kEarliestReplayMs);
         QTest::qWait(1200);
         QCOMPARE(receiver.calls.size(), 1);
     }
@@ -174,11 +171,11 @@ private slots:
         QTest::qWait(1300);
         QVERIFY(receiver.calls.isEmpty());
 
+        const qint64 unlockedAt = receiver.clock.elapsed();
         manager.unBlockActions();
         QCOMPARE(manager.lockCount(), 0);
-        QTest::qWait(kBeforeReplayMs);
-        QVERIFY(receiver.calls.isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(receiver.calls.size(), 1, kReplayWaitMs);
+        QVERIFY(receiver.callTimesMs.at(0) - unlockedAt >= kEarliestReplayMs);
 
         // Unlocking an unlocked manager keeps the count at 0.
         manager.unBlockActions();

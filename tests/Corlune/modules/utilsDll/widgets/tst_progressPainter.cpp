@@ -4,25 +4,39 @@
 #include <utilsDll/widgets/progressPainter.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 
 using namespace QOV_ztnv7;
 
 namespace {
 
-// Counts the show events a widget receives.
-class CShowCounter : public QObject
+// Records when a widget is shown and hidden, in ms since the log was made.
+class CVisibilityLog : public QObject
 {
 public:
-    int shows = 0;
+    explicit CVisibilityLog(QWidget* widget)
+    {
+        widget->installEventFilter(this);
+        clock.start();
+    }
+    QElapsedTimer clock;
+    QList<qint64> shows;
+    QList<qint64> hides;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        shows += event->type() == QEvent::Show;
+        if (event->type() == QEvent::Show)
+            shows.append(clock.elapsed());
+        else if (event->type() == QEvent::Hide)
+            hides.append(clock.elapsed());
         return false;
     }
 };
+
+// Delays of 300 ms; Qt's coarse timers may fire up to 5 % early.
+const int kEarliestDelayMs = 280;
 
 // A shown 400 x 300 window that serves as parent and target.
 struct CScene
@@ -52,13 +66,15 @@ private slots:
     {
         CScene scene;
         ProgressPainter painter(&scene.window, &scene.window);
-        CShowCounter counter;
-        painter.installEventFilter(&counter);
+        CVisibilityLog log(&painter);
         painter.onStartProgress(true);
         QTest::qWait(100);
         painter.onStopProgress(false);
+        const qint64 stoppedAt = log.clock.elapsed();
         QTest::qWait(500);
-        QCOMPARE(counter.shows, 0);
+        if (stoppedAt >= kEarliestDelayMs)
+            QSKIP("the machine was too slow to stop within the delay");
+        QVERIFY(log.shows.isEmpty());
         QVERIFY(painter.isHidden());
     }
 
@@ -67,12 +83,15 @@ private slots:
     {
         CScene scene;
         ProgressPainter painter(&scene.window, &scene.window);
+        CVisibilityLog log(&painter);
         painter.onStartProgress(false);
         QVERIFY(painter.isVisible());
+        const qint64 stoppedAt = log.clock.elapsed();
         painter.onStopProgress(true);
-        QTest::qWait(150);
         QVERIFY(painter.isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(painter.isHidden(), 1000);
+        QCOMPARE(log.hides.size(), 1);
+        QVERIFY(log.hides.at(0) - stoppedAt >= kEarliestDelayMs);
     }
 
     // A delayed start soon after a delayed stop cancels the pending hide.
@@ -81,10 +100,15 @@ private slots:
         CScene scene;
         ProgressPainter painter(&scene.window, &scene.window);
         painter.onStartProgress(false);
+        CVisibilityLog log(&painter);
         painter.onStopProgress(true);
         QTest::qWait(100);
         painter.onStartProgress(true);
+        const qint64 restartedAt = log.clock.elapsed();
         QTest::qWait(700);
+        if (restartedAt >= kEarliestDelayMs)
+            QSKIP("the machine was too slow to restart within the delay");
+        QVERIFY(log.hides.isEmpty());
         QVERIFY(painter.isVisible());
     }
 
@@ -122,18 +146,21 @@ private slots:
         zoom.showZoom(QString(), 20);
         QVERIFY(zoom.isHidden());
 
+        CVisibilityLog log(&zoom);
         zoom.showZoom(QStringLiteral("150"), 20);
         QVERIFY(zoom.isVisible());
         QCOMPARE(captionOf(zoom, QStringLiteral("zoomLabel")), QStringLiteral("150 %"));
         QCOMPARE(zoom.geometry(), QRect(150, 30, 100, 41));
 
-        QTest::qWait(700);
+        QTest::qWait(500);
+        const qint64 restartedAt = log.clock.elapsed();
         zoom.showZoom(QStringLiteral("200"), 40);
-        QTest::qWait(700);
-        QVERIFY(zoom.isVisible());
         zoom.updateZoomPos(60);
         QCOMPARE(zoom.y(), 70);
-        QTRY_VERIFY_WITH_TIMEOUT(zoom.isHidden(), 1500);
+        QTRY_VERIFY_WITH_TIMEOUT(zoom.isHidden(), 2500);
+        // One display of about a second, counted from the second call.
+        QCOMPARE(log.hides.size(), restartedAt < 950 ? 1 : 2);
+        QVERIFY(log.hides.last() - restartedAt >= 950);
         zoom.updateZoomPos(5);
         QCOMPARE(zoom.y(), 70);
     }
