@@ -1,0 +1,86 @@
+#pragma once
+
+#include <utilsDll/utilsDllExport.h>
+
+#include <QTimer>
+#include <QWidget>
+
+class QLabel;
+
+namespace QOV_ztnv7 {
+
+// A small floating panel laid over a target widget (the panel's parent or one
+// of its descendants), with a caption, a delayed show and a delayed hide. Its
+// look comes from the style sheet rules of its object names. GUI thread only.
+class UTILSDLL_EXPORT BaseProgressPainter : public QWidget
+{
+    Q_OBJECT
+public:
+    BaseProgressPainter(QWidget* parent, QWidget* target, const QString& captionObjectName);
+    ~BaseProgressPainter() override;
+
+    // Caption text; an empty text restores the default ("Processing").
+    void setText(const QString& text);
+    // Places the panel over the target; the base centres it horizontally at
+    // three quarters of the free height and ignores `y`.
+    virtual void moveToCenter(int y);
+
+public slots:
+    void setVisible(bool bSet) override;
+
+protected slots:
+    void onHideTimer();
+
+protected:
+    virtual void updateSize();
+    void stopTimers();
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+    QWidget* target() const;
+    QLabel* caption() const;
+    QTimer& hideTimer();
+    QTimer& showTimer();
+
+private:
+    QWidget* m_target = nullptr;
+    QLabel* m_caption = nullptr;
+    QString m_defaultCaption;
+    QTimer m_hideTimer;
+    QTimer m_showTimer;
+};
+
+// The processing indicator: "Processing" and a three-frame animation, shown
+// after 300 ms and hidden 300 ms after the work ends when asked to delay, so
+// short work never flashes it.
+class UTILSDLL_EXPORT ProgressPainter : public BaseProgressPainter
+{
+    Q_OBJECT
+public:
+    ProgressPainter(QWidget* parent, QWidget* target);
+    ~ProgressPainter() override;
+
+    void onStartProgress(bool delayed);
+    void onStopProgress(bool delayed);
+};
+
+// The zoom indicator: "<zoom> %" shown for one second near the top of the target.
+class UTILSDLL_EXPORT ZoomPainter : public BaseProgressPainter
+{
+    Q_OBJECT
+public:
+    ZoomPainter(QWidget* parent, QWidget* target);
+    ~ZoomPainter() override;
+
+    // Shows "<text> %" with its top `y` + 10 pixels below the parent's top
+    // edge for one second; an empty text does nothing.
+    void showZoom(const QString& text, int y);
+    void updateZoomPos(int y);
+    void moveToCenter(int y) override;
+
+protected:
+    void updateSize() override;
+    void showEvent(QShowEvent* event) override;
+};
+
+} // namespace QOV_ztnv7

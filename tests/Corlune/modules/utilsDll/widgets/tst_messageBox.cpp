@@ -1,0 +1,322 @@
+#include <qovTestSupport.h>
+
+#include <loggerSupport/loggerInterface.h>
+#include <storageLocation/storageLocation.h>
+#include <utilsDll/widgets/actionManager.h>
+#include <utilsDll/widgets/messageBox.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <functional>
+
+using namespace QOV_ztnv7;
+
+namespace {
+
+// Runs `step` on the next message box that becomes the active modal widget
+// and is not `skip`.
+void whenBoxOpens(std::function<void(QMessageBox*)> step, QWidget* skip = nullptr)
+{
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, step, skip] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box && box != skip && box->isVisible()) {
+            poll->stop();
+            poll->deleteLater();
+            step(box);
+        }
+    });
+    poll->start(20);
+}
+
+QAbstractButton* buttonWithText(QMessageBox* box, const QString& text)
+{
+    const QList<QAbstractButton*> all = box->buttons();
+    for (QAbstractButton* button : all)
+        if (button->text() == text)
+            return button;
+    return nullptr;
+}
+
+// How a test closes the box.
+enum class EClose
+{
+    Click,
+    Escape,
+    CloseWindow,
+};
+
+void closeBox(QMessageBox* box, EClose how, const QString& text)
+{
+    switch (how) {
+    case EClose::Click:
+        if (QAbstractButton* button = buttonWithText(box, text))
+            button->click();
+        break;
+    case EClose::Escape: QTest::keyClick(box, Qt::Key_Escape); break;
+    case EClose::CloseWindow: box->close(); break;
+    }
+}
+
+QString logText()
+{
+    return QovTest::readTextFile(CStorageLocation::loggerFilesPath() + QStringLiteral("tst_messageBox.txt"));
+}
+
+class CReceiver : public QObject
+{
+    Q_OBJECT
+public:
+    int calls = 0;
+public slots:
+    void onCommand() { ++calls; }
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(EClose)
+
+class CMessageBoxTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        CStorageLocation::initializeFromPreferencesFile(CStorageLocation::getDefaultPreferencesFilePath());
+        initLogger(QStringLiteral("tst_messageBox"), LoggerType::File);
+        QVERIFY(loggerInstance());
+    }
+
+    void init() { CActionManager::instance().clear(); }
+
+    // Save/discard/cancel: result by button, Escape and the window's close.
+    void saveDiscardCancelResults_data()
+    {
+        QTest::addColumn<EClose>("how");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("save") << EClose::Click << QStringLiteral("Save") << int(QMessageBox::Save);
+        QTest::newRow("don't save") << EClose::Click << QStringLiteral("Don't save") << int(QMessageBox::Discard);
+        QTest::newRow("cancel") << EClose::Click << QStringLiteral("Cancel") << int(QMessageBox::Cancel);
+        QTest::newRow("escape") << EClose::Escape << QString() << int(QMessageBox::Cancel);
+        QTest::newRow("close") << EClose::CloseWindow << QString() << int(QMessageBox::Cancel);
+    }
+    void saveDiscardCancelResults()
+    {
+        QFETCH(EClose, how);
+        QFETCH(QString, button);
+        QFETCH(int, expected);
+        QString names;
+        whenBoxOpens([&](QMessageBox* box) {
+            names = box->objectName();
+            for (const char* name : {"saveButton", "discardButton", "cancelButton"})
+                names += QLatin1Char(' ') + (box->findChild<QPushButton*>(QLatin1String(name)) ? QLatin1String(name)
+                                                                                              : QLatin1String("-"));
+            QVERIFY(box->findChild<QPushButton*>(QStringLiteral("saveButton"))->property("highlighted").toBool());
+            closeBox(box, how, button);
+        });
+        QCOMPARE(int(CMessageBox::saveDiscardCancelMessage(nullptr, QStringLiteral("Save?"), QStringLiteral("Changes"))),
+                 expected);
+        QCOMPARE(names, QStringLiteral("saveDiscardCancelMessage saveButton discardButton cancelButton"));
+        QCOMPARE(CActionManager::instance().lockCount(), 0);
+    }
+
+    // A command given while the box is open is dropped; a processing lock held before stays after.
+    void saveDiscardCancelKeepsProcessingLock()
+    {
+        CReceiver receiver;
+        QAction during, after;
+        CActionManager& manager = CActionManager::instance();
+        manager.addAction(&during, &receiver, "onCommand");
+        manager.addAction(&after, &receiver, "onCommand");
+        manager.blockActions(); // processing runs
+        whenBoxOpens([&](QMessageBox* box) {
+            during.trigger();
+            buttonWithText(box, QStringLiteral("Cancel"))->click();
+        });
+        CMessageBox::saveDiscardCancelMessage(nullptr, QStringLiteral("Save?"), QStringLiteral("Changes"));
+        QCOMPARE(manager.lockCount(), 1);
+        after.trigger();
+        QTest::qWait(1300);
+        QCOMPARE(receiver.calls, 0);
+        manager.unBlockActions(); // processing ends
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.calls, 1, 2500);
+        QTest::qWait(1200);
+        QCOMPARE(receiver.calls, 1);
+    }
+
+    // Background processing question: names, and Cancel unless "Quit without saving" was clicked.
+    void backgroundProcessingResults_data()
+    {
+        QTest::addColumn<EClose>("how");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("quit") << EClose::Click << QStringLiteral("Quit without saving") << int(QMessageBox::Discard);
+        QTest::newRow("don't quit") << EClose::Click << QStringLiteral("Don't quit") << int(QMessageBox::Cancel);
+        QTest::newRow("escape") << EClose::Escape << QString() << int(QMessageBox::Cancel);
+    }
+    void backgroundProcessingResults()
+    {
+        QFETCH(EClose, how);
+        QFETCH(QString, button);
+        QFETCH(int, expected);
+        QString names;
+        whenBoxOpens([&](QMessageBox* box) {
+            names = box->objectName() + QLatin1Char(' ')
+                    + box->findChild<QPushButton*>(QStringLiteral("discardButton"))->text() + QLatin1Char(' ')
+                    + box->findChild<QPushButton*>(QStringLiteral("cancelButton"))->text();
+            closeBox(box, how, button);
+        });
+        QCOMPARE(int(CMessageBox::backgroundProcessingCancelMessage(nullptr, QStringLiteral("Quit?"), QString())),
+                 expected);
+        QCOMPARE(names, QStringLiteral("saveDiscardCancelMessage Quit without saving Don't quit"));
+    }
+
+    // critical with Ok and an icon shows one "Close" that answers NoButton; without the icon, Ok answers Ok.
+    void criticalCloseButton()
+    {
+        QStringList texts;
+        whenBoxOpens([&](QMessageBox* box) {
+            for (QAbstractButton* button : box->buttons())
+                texts << button->text();
+            box->buttons().first()->click();
+        });
+        QCOMPARE(CMessageBox::critical(nullptr, QStringLiteral("Error"), QStringLiteral("Broken"), QMessageBox::Ok,
+                                       QMessageBox::NoButton, true),
+                 QMessageBox::NoButton);
+        QCOMPARE(texts, QStringList{QStringLiteral("Close")});
+
+        whenBoxOpens([&](QMessageBox* box) { box->button(QMessageBox::Ok)->click(); });
+        QCOMPARE(CMessageBox::critical(nullptr, QStringLiteral("Error"), QStringLiteral("Broken"), QMessageBox::Ok,
+                                       QMessageBox::NoButton, false),
+                 QMessageBox::Ok);
+    }
+
+    // yesNoMessage: buttons and default; a wrong default is reported and "No" is the default; Escape answers No.
+    void yesNoMessage()
+    {
+        QString defaultText;
+        whenBoxOpens([&](QMessageBox* box) {
+            defaultText = box->defaultButton() ? box->defaultButton()->text() : QString();
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+        const qsizetype before = logText().size();
+        QCOMPARE(CMessageBox::yesNoMessage(nullptr, QStringLiteral("?"), QStringLiteral("Sure?"), QMessageBox::Cancel),
+                 QMessageBox::No);
+        QCOMPARE(defaultText, QStringLiteral("No"));
+        QCOMPARE(logText().mid(before).count(QStringLiteral("default button must be Yes or No")), 1);
+
+        whenBoxOpens([&](QMessageBox* box) { buttonWithText(box, QStringLiteral("Yes"))->click(); });
+        QCOMPARE(CMessageBox::yesNoMessage(nullptr, QStringLiteral("?"), QStringLiteral("Sure?"), QMessageBox::Yes),
+                 QMessageBox::Yes);
+    }
+
+    // The check box state comes back whatever closed the box.
+    void yesNoWithCheckBox_data()
+    {
+        QTest::addColumn<EClose>("how");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("yes") << EClose::Click << QStringLiteral("Yes") << int(QMessageBox::Yes);
+        QTest::newRow("no") << EClose::Click << QStringLiteral("No") << int(QMessageBox::No);
+        QTest::newRow("escape") << EClose::Escape << QString() << int(QMessageBox::No);
+    }
+    void yesNoWithCheckBox()
+    {
+        QFETCH(EClose, how);
+        QFETCH(QString, button);
+        QFETCH(int, expected);
+        whenBoxOpens([&](QMessageBox* box) {
+            QCheckBox* check = box->findChild<QCheckBox*>();
+            QVERIFY(check);
+            QCOMPARE(check->text(), QStringLiteral("Don't ask again"));
+            check->setChecked(true);
+            closeBox(box, how, button);
+        });
+        const auto answer = CMessageBox::yesNoMessageWithCheckBox(nullptr, QStringLiteral("?"), QStringLiteral("Sure?"),
+                                                                   QStringLiteral("Don't ask again"), false);
+        QCOMPARE(int(answer.first), expected);
+        QVERIFY(answer.second);
+    }
+
+    // rotateQuestion: true only for "Rotate".
+    void rotateQuestion()
+    {
+        QString name;
+        whenBoxOpens([&](QMessageBox* box) {
+            name = box->objectName();
+            buttonWithText(box, QStringLiteral("Rotate"))->click();
+        });
+        QVERIFY(CMessageBox::rotateQuestion(nullptr, QStringLiteral("Rotate?"), QString()));
+        QCOMPARE(name, QStringLiteral("rotateQuestionMessage"));
+        whenBoxOpens([&](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); });
+        QVERIFY(!CMessageBox::rotateQuestion(nullptr, QStringLiteral("Rotate?"), QString()));
+    }
+
+    // A box asked for while another is open opens only after the first closed; both answers stand.
+    void secondBoxWaitsForFirst()
+    {
+        QStringList events;
+        QMessageBox::StandardButton secondAnswer = QMessageBox::NoButton;
+        whenBoxOpens([&](QMessageBox* first) {
+            events << QStringLiteral("first shown");
+            QObject::connect(first, &QDialog::finished, first, [&] { events << QStringLiteral("first closed"); });
+            whenBoxOpens(
+                [&](QMessageBox* second) {
+                    events << QStringLiteral("second shown");
+                    second->button(QMessageBox::Ok)->click();
+                },
+                first);
+            QTimer::singleShot(300, first, [&events, first] {
+                events << QStringLiteral("closing first");
+                first->button(QMessageBox::No)->click();
+            });
+            secondAnswer = CMessageBox::information(nullptr, QStringLiteral("Second"), QString(), QMessageBox::Ok,
+                                                    QMessageBox::Ok, false);
+            events << QStringLiteral("second answered");
+        });
+        const QMessageBox::StandardButton firstAnswer = CMessageBox::question(
+            nullptr, QStringLiteral("First"), QString(), QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, false);
+        QTRY_VERIFY(events.contains(QStringLiteral("second answered")));
+        QCOMPARE(firstAnswer, QMessageBox::No);
+        QCOMPARE(secondAnswer, QMessageBox::Ok);
+        QCOMPARE(events, (QStringList{"first shown", "closing first", "first closed", "second shown", "second answered"}));
+    }
+
+    // Scripted answers are queued by the invokables; a wrong save answer is refused and reported.
+    void scriptingQueues()
+    {
+        CMessageBox::initializeScripting();
+        CMessageBox* script = CMessageBox::scriptingInstance();
+        QVERIFY(script);
+        QCOMPARE(CMessageBox::scriptableObjectName(), QStringLiteral("messageBoxes"));
+        QVERIFY(QMetaObject::invokeMethod(script, "setSaveDiscardCancelMessage", Q_ARG(int, 1)));
+        const qsizetype before = logText().size();
+        script->setSaveDiscardCancelMessage(3);
+        QVERIFY(logText().mid(before).contains(QStringLiteral("wrong value: 3")));
+        QCOMPARE(script->saveDiscardCancelAnswers(), QList<QMessageBox::StandardButton>{QMessageBox::Discard});
+        script->setYesNoMessage(false);
+        script->setRotateQuestion(true);
+        script->setYesNoMessageWithCheckBox(true, true);
+
+        // Queued answers are taken instead of asking, oldest first.
+        QCOMPARE(CMessageBox::saveDiscardCancelMessage(nullptr, QString(), QString()), QMessageBox::Discard);
+        QCOMPARE(CMessageBox::yesNoMessage(nullptr, QString(), QString()), QMessageBox::No);
+        QVERIFY(CMessageBox::rotateQuestion(nullptr, QString(), QString()));
+        const auto checkAnswer = CMessageBox::yesNoMessageWithCheckBox(nullptr, QString(), QString(), QString(), false);
+        QCOMPARE(checkAnswer.first, QMessageBox::Yes);
+        QVERIFY(checkAnswer.second);
+        QVERIFY(script->saveDiscardCancelAnswers().isEmpty());
+        QCOMPARE(CActionManager::instance().lockCount(), 0);
+
+        CMessageBox::initializeScripting();
+        QVERIFY(CMessageBox::scriptingInstance()->yesNoAnswers().isEmpty());
+    }
+};
+
+QOV_TEST_MAIN(CMessageBoxTest)
+#include "tst_messageBox.moc"
