@@ -156,10 +156,15 @@ CStatus decodeJpeg(const uint8_t *data, size_t size, uint32_t scaleDenominator, 
     }
     jpeg_start_decompress(&info);
     const size_t stride = size_t(width) * 3;
+    // libjpeg returns a varying number of rows per call, so the next poll is kept as a row number.
+    JDIMENSION nextPoll = 0;
     while (info.output_scanline < height) {
-        if (info.output_scanline % kCancelPollRows == 0 && cancelled(cancel)) {
-            jpeg_destroy_decompress(&info);
-            return cancelledStatus();
+        if (info.output_scanline >= nextPoll) {
+            nextPoll = info.output_scanline + kCancelPollRows;
+            if (cancelled(cancel)) {
+                jpeg_destroy_decompress(&info);
+                return cancelledStatus();
+            }
         }
         if (cmyk) {
             JSAMPROW row = cmykRow.data();
