@@ -226,6 +226,7 @@ CStatus encodeJpeg(FILE *file, const CImageBuffer &source, int quality, const st
             jpeg_destroy_compress(&info);
             return cancelledStatus();
         }
+        // libjpeg takes non-const rows but only reads them.
         JSAMPROW row = const_cast<uint8_t *>(image.row(info.next_scanline));
         jpeg_write_scanlines(&info, &row, 1);
     }

@@ -356,11 +356,15 @@ CStatus encodeTiff(const std::string &path, const CImageBuffer &source, bool com
     if (!icc.empty()) {
         TIFFSetField(tiff, TIFFTAG_ICCPROFILE, uint32_t(icc.size()), icc.data());
     }
+    // libtiff's predictor rewrites the row it is given, and the image's pixels are shared and
+    // immutable, so each row goes through a scratch copy.
+    std::vector<uint8_t> scratch(image.strideBytes);
     for (uint32_t y = 0; y < image.height; ++y) {
         if (y % kCancelPollRows == 0 && cancelled(cancel)) {
             return cancelledStatus();
         }
-        if (TIFFWriteScanline(tiff, const_cast<uint8_t *>(image.row(y)), y, 0) < 0) {
+        std::memcpy(scratch.data(), image.row(y), image.strideBytes);
+        if (TIFFWriteScanline(tiff, scratch.data(), y, 0) < 0) {
             return CStatus::failure(EStatusCode::WriteFailed, "writing TIFF rows failed for " + path);
         }
     }
