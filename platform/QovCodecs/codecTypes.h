@@ -61,6 +61,7 @@ using CCancelCallback = std::function<bool()>;
 struct CDecodeLimits {
     uint64_t maxSideLength = 65535;
     uint64_t maxPixels = 300ull * 1000 * 1000;
+    uint32_t maxRawMemoryMiB = 1536;  // LibRaw's own allocation ceiling
 };
 
 // Process-wide limits (fuzz targets and tests lower them). Thread-safe.

@@ -43,8 +43,21 @@ CColourProfile::CColourProfile(void *profile)
 {
     if (!profile) {
         m_profile.reset();
+        return;
+    }
+    // The header is serialised and read back as bytes (big-endian, class at 12, colour space at 16).
+    const std::vector<uint8_t> bytes = iccBytes();
+    auto field = [&bytes](size_t offset) {
+        return uint32_t(bytes[offset]) << 24 | uint32_t(bytes[offset + 1]) << 16 | uint32_t(bytes[offset + 2]) << 8
+            | uint32_t(bytes[offset + 3]);
+    };
+    if (bytes.size() >= 128) {
+        m_deviceClass = field(12);
+        m_colourSpace = field(16);
     }
 }
+
+bool CColourProfile::isRgb() const { return m_profile && m_colourSpace == uint32_t(cmsSigRgbData); }
 
 CColourProfile CColourProfile::fromIcc(const uint8_t *data, size_t size)
 {
@@ -84,12 +97,10 @@ bool CColourProfile::isValidForReadingData() const
         return false;
     }
     auto *profile = static_cast<cmsHPROFILE>(m_profile.get());
-    const cmsColorSpaceSignature space = cmsGetColorSpace(profile);
-    const cmsProfileClassSignature profileClass = cmsGetDeviceClass(profile);
-    const bool usableClass = profileClass == cmsSigInputClass || profileClass == cmsSigDisplayClass
-        || profileClass == cmsSigColorSpaceClass;
-    return usableClass && (space == cmsSigRgbData || space == cmsSigGrayData)
-        && cmsIsIntentSupported(profile, INTENT_PERCEPTUAL, LCMS_USED_AS_INPUT);
+    const bool usableClass = m_deviceClass == uint32_t(cmsSigInputClass) || m_deviceClass == uint32_t(cmsSigDisplayClass)
+        || m_deviceClass == uint32_t(cmsSigColorSpaceClass);
+    const bool usableSpace = m_colourSpace == uint32_t(cmsSigRgbData) || m_colourSpace == uint32_t(cmsSigGrayData);
+    return usableClass && usableSpace && cmsIsIntentSupported(profile, INTENT_PERCEPTUAL, LCMS_USED_AS_INPUT);
 }
 
 std::string CColourProfile::description() const
@@ -118,7 +129,7 @@ std::vector<uint8_t> CColourProfile::iccBytes() const
 
 bool CColourProfile::toLinearWorking(const CImageBuffer &image, std::vector<float> &linear) const
 {
-    if (!m_profile || !image.isValid() || image.channels != 3 || cmsGetColorSpace(static_cast<cmsHPROFILE>(handle())) != cmsSigRgbData) {
+    if (!isRgb() || !image.isValid() || image.channels != 3) {
         return false;
     }
     cmsHTRANSFORM transform = cmsCreateTransform(handle(), rgbFormat(image.bitsPerSample), linearWorking().handle(),
@@ -137,7 +148,7 @@ bool CColourProfile::toLinearWorking(const CImageBuffer &image, std::vector<floa
 bool CColourProfile::fromLinearWorking(const float *linear, uint32_t width, uint32_t height, uint32_t bitsPerSample,
                                        CImageBuffer &image) const
 {
-    if (!m_profile || !linear || cmsGetColorSpace(static_cast<cmsHPROFILE>(handle())) != cmsSigRgbData) {
+    if (!isRgb() || !linear) {
         return false;
     }
     CStatus status;

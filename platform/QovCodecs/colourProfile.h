@@ -41,7 +41,12 @@ public:
 
 private:
     explicit CColourProfile(void *profile);
+    bool isRgb() const;
     std::shared_ptr<void> m_profile;
+    // Header fields as plain numbers: lcms2 returns them as enums, and a damaged profile may hold a
+    // value outside the enum's range.
+    uint32_t m_deviceClass = 0;
+    uint32_t m_colourSpace = 0;
 };
 
 } // namespace Qov::Codecs

@@ -264,7 +264,7 @@ CStatus readMetadata(const uint8_t *data, size_t size, CMetadata &metadata)
     }
     initializeExiv2();
     try {
-        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(data, long(size));
+        auto image = Exiv2::ImageFactory::open(data, long(size));
         if (!image.get()) {
             return CStatus::failure(EStatusCode::UnknownFormat, "metadata format not recognised");
         }
@@ -351,7 +351,7 @@ bool largestExifPreview(const uint8_t *data, size_t size, uint32_t minLongSide, 
     }
     initializeExiv2();
     try {
-        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(data, long(size));
+        auto image = Exiv2::ImageFactory::open(data, long(size));
         if (!image.get()) {
             return false;
         }
@@ -384,7 +384,7 @@ CStatus writeExifToFile(const std::string &path, const std::vector<uint8_t> &exi
 {
     initializeExiv2();
     try {
-        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(path);
+        auto image = Exiv2::ImageFactory::open(path);
         if (!image.get()) {
             return CStatus::failure(EStatusCode::WriteFailed, "saved file cannot be reopened: " + path);
         }

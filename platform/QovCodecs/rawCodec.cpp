@@ -13,9 +13,6 @@ namespace Qov::Codecs::Internal {
 
 namespace {
 
-// LibRaw's own allocation ceiling, in MiB, below its 2 GiB default.
-constexpr unsigned kRawMemoryMiB = 1536;
-
 int onRawProgress(void *data, LibRaw_progress, int, int)
 {
     const auto *cancel = static_cast<const CCancelCallback *>(data);
@@ -29,7 +26,7 @@ std::unique_ptr<LibRaw> makeProcessor()
     processor->imgdata.params.output_bps = 16;
     processor->imgdata.params.use_camera_wb = 1;
     processor->imgdata.params.use_camera_matrix = 1;
-    processor->imgdata.params.max_raw_memory_mb = kRawMemoryMiB;
+    processor->imgdata.params.max_raw_memory_mb = decodeLimits().maxRawMemoryMiB;
     return processor;
 }
 
