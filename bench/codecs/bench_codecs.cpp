@@ -212,6 +212,8 @@ int main(int argc, char **argv)
     } else {
         std::printf("CR2 sample missing: apt-get install rawtran-doc\n");
     }
-    fs::remove_all(work);
+    if (!std::getenv("QOV_BENCH_KEEP")) {
+        fs::remove_all(work);
+    }
     return 0;
 }

@@ -71,6 +71,34 @@ void setDecodeLimits(const CDecodeLimits &limits);
 // Checks a claimed size against the limits; fills a TooLarge or Corrupt status when refused.
 bool checkDimensions(uint64_t width, uint64_t height, CStatus &status);
 
+// Pixel bytes of one image. Large blocks come straight from the kernel (zero-filled, on huge pages
+// where available): first-touch page faults on a 24-megapixel image otherwise cost as much as a
+// third of its JPEG decode. Not copyable; shared through CPixelStorage.
+class CPixelMemory final {
+public:
+    // Null when the memory cannot be had. The bytes start as zero.
+    static std::shared_ptr<CPixelMemory> allocate(size_t bytes);
+    static std::shared_ptr<CPixelMemory> fromVector(std::vector<uint8_t> &&bytes);
+    ~CPixelMemory();
+    CPixelMemory(const CPixelMemory &) = delete;
+    CPixelMemory &operator=(const CPixelMemory &) = delete;
+
+    uint8_t *data() { return m_data; }
+    const uint8_t *data() const { return m_data; }
+    size_t size() const { return m_size; }
+    uint8_t at(size_t index) const { return index < m_size ? m_data[index] : 0; }
+
+private:
+    CPixelMemory() = default;
+    uint8_t *m_data = nullptr;
+    size_t m_size = 0;
+    void *m_mapping = nullptr;  // set when the block is an anonymous mapping
+    size_t m_mappingSize = 0;
+    std::vector<uint8_t> m_vector;
+};
+
+using CPixelStorage = std::shared_ptr<CPixelMemory>;
+
 // A decoded image: interleaved samples, rows top to bottom as stored in the file (orientation is
 // recorded in the metadata, never applied). 16-bit samples are native-endian uint16. Stride is
 // width * channels * bytes per sample, without padding. The pixels are immutable and shared, so a
@@ -81,7 +109,7 @@ struct CImageBuffer {
     uint32_t channels = 0;       // 1 gray, 3 RGB, 4 RGBA
     uint32_t bitsPerSample = 0;  // 8 or 16
     size_t strideBytes = 0;
-    std::shared_ptr<const std::vector<uint8_t>> pixels;
+    std::shared_ptr<const CPixelMemory> pixels;
 
     bool isValid() const { return width > 0 && height > 0 && pixels && pixels->size() >= strideBytes * height; }
     size_t bytesPerSample() const { return bitsPerSample > 8 ? 2 : 1; }
@@ -89,8 +117,10 @@ struct CImageBuffer {
 
     // Allocates a zeroed buffer after checking the limits; returns false with a status on refusal.
     static bool allocate(uint32_t width, uint32_t height, uint32_t channels, uint32_t bitsPerSample,
-                         std::vector<uint8_t> &storage, CStatus &status);
+                         CPixelStorage &storage, CStatus &status);
     // Wraps filled storage as an immutable buffer.
+    static CImageBuffer fromStorage(uint32_t width, uint32_t height, uint32_t channels,
+                                    uint32_t bitsPerSample, CPixelStorage &&storage);
     static CImageBuffer fromStorage(uint32_t width, uint32_t height, uint32_t channels,
                                     uint32_t bitsPerSample, std::vector<uint8_t> &&storage);
 };

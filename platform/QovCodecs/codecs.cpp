@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -174,16 +175,61 @@ bool checkDimensions(uint64_t width, uint64_t height, CStatus &status)
     return true;
 }
 
+std::shared_ptr<CPixelMemory> CPixelMemory::allocate(size_t bytes)
+{
+    constexpr size_t kMappedFrom = size_t(4) << 20;
+    constexpr size_t kHugePage = size_t(2) << 20;
+    std::shared_ptr<CPixelMemory> memory(new CPixelMemory);
+    if (bytes >= kMappedFrom) {
+        // One spare huge page lets the block start on a huge-page boundary.
+        const size_t mappingSize = bytes + kHugePage;
+        void *mapping = ::mmap(nullptr, mappingSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapping == MAP_FAILED) {
+            return nullptr;
+        }
+        const uintptr_t start = (reinterpret_cast<uintptr_t>(mapping) + kHugePage - 1) & ~uintptr_t(kHugePage - 1);
+        ::madvise(reinterpret_cast<void *>(start), bytes, MADV_HUGEPAGE);
+        memory->m_mapping = mapping;
+        memory->m_mappingSize = mappingSize;
+        memory->m_data = reinterpret_cast<uint8_t *>(start);
+        memory->m_size = bytes;
+        return memory;
+    }
+    try {
+        memory->m_vector.assign(bytes, 0);
+    } catch (const std::bad_alloc &) {
+        return nullptr;
+    }
+    memory->m_data = memory->m_vector.data();
+    memory->m_size = bytes;
+    return memory;
+}
+
+std::shared_ptr<CPixelMemory> CPixelMemory::fromVector(std::vector<uint8_t> &&bytes)
+{
+    std::shared_ptr<CPixelMemory> memory(new CPixelMemory);
+    memory->m_vector = std::move(bytes);
+    memory->m_data = memory->m_vector.data();
+    memory->m_size = memory->m_vector.size();
+    return memory;
+}
+
+CPixelMemory::~CPixelMemory()
+{
+    if (m_mapping) {
+        ::munmap(m_mapping, m_mappingSize);
+    }
+}
+
 bool CImageBuffer::allocate(uint32_t width, uint32_t height, uint32_t channels, uint32_t bitsPerSample,
-                            std::vector<uint8_t> &storage, CStatus &status)
+                            CPixelStorage &storage, CStatus &status)
 {
     if (!checkDimensions(width, height, status)) {
         return false;
     }
     const uint64_t bytes = uint64_t(width) * height * channels * (bitsPerSample > 8 ? 2 : 1);
-    try {
-        storage.assign(size_t(bytes), 0);
-    } catch (const std::bad_alloc &) {
+    storage = CPixelMemory::allocate(size_t(bytes));
+    if (!storage) {
         status = CStatus::failure(EStatusCode::TooLarge, "not enough memory for " + std::to_string(bytes) + " bytes of pixels");
         return false;
     }
@@ -191,7 +237,7 @@ bool CImageBuffer::allocate(uint32_t width, uint32_t height, uint32_t channels, 
 }
 
 CImageBuffer CImageBuffer::fromStorage(uint32_t width, uint32_t height, uint32_t channels, uint32_t bitsPerSample,
-                                       std::vector<uint8_t> &&storage)
+                                       CPixelStorage &&storage)
 {
     CImageBuffer image;
     image.width = width;
@@ -199,8 +245,14 @@ CImageBuffer CImageBuffer::fromStorage(uint32_t width, uint32_t height, uint32_t
     image.channels = channels;
     image.bitsPerSample = bitsPerSample;
     image.strideBytes = size_t(width) * channels * (bitsPerSample > 8 ? 2 : 1);
-    image.pixels = std::make_shared<const std::vector<uint8_t>>(std::move(storage));
+    image.pixels = std::move(storage);
     return image;
+}
+
+CImageBuffer CImageBuffer::fromStorage(uint32_t width, uint32_t height, uint32_t channels, uint32_t bitsPerSample,
+                                       std::vector<uint8_t> &&storage)
+{
+    return fromStorage(width, height, channels, bitsPerSample, CPixelMemory::fromVector(std::move(storage)));
 }
 
 namespace Internal {

@@ -152,7 +152,7 @@ bool CColourProfile::fromLinearWorking(const float *linear, uint32_t width, uint
         return false;
     }
     CStatus status;
-    std::vector<uint8_t> storage;
+    CPixelStorage storage;
     if (!CImageBuffer::allocate(width, height, 3, bitsPerSample, storage, status)) {
         return false;
     }
@@ -163,7 +163,7 @@ bool CColourProfile::fromLinearWorking(const float *linear, uint32_t width, uint
     }
     const size_t stride = size_t(width) * 3 * (bitsPerSample > 8 ? 2 : 1);
     for (uint32_t y = 0; y < height; ++y) {
-        cmsDoTransform(transform, linear + size_t(y) * width * 3, storage.data() + y * stride, width);
+        cmsDoTransform(transform, linear + size_t(y) * width * 3, storage->data() + y * stride, width);
     }
     cmsDeleteTransform(transform);
     image = CImageBuffer::fromStorage(width, height, 3, bitsPerSample > 8 ? 16 : 8, std::move(storage));

@@ -118,7 +118,7 @@ CStatus decodeJpeg(const uint8_t *data, size_t size, uint32_t scaleDenominator, 
     if (!data || size < 4) {
         return corrupt("too short");
     }
-    std::vector<uint8_t> storage;
+    CPixelStorage storage;
     std::vector<uint8_t> cmykRow;
     CStatus status;
     jpeg_decompress_struct info;
@@ -170,12 +170,12 @@ CStatus decodeJpeg(const uint8_t *data, size_t size, uint32_t scaleDenominator, 
             JSAMPROW row = cmykRow.data();
             const uint32_t y = info.output_scanline;
             if (jpeg_read_scanlines(&info, &row, 1) == 1) {
-                cmykRowToRgb(cmykRow.data(), storage.data() + y * stride, width);
+                cmykRowToRgb(cmykRow.data(), storage->data() + y * stride, width);
             }
         } else {
             JSAMPROW rows[4];
             for (int i = 0; i < 4; ++i) {
-                rows[i] = storage.data() + std::min<size_t>(info.output_scanline + i, height - 1) * stride;
+                rows[i] = storage->data() + std::min<size_t>(info.output_scanline + i, height - 1) * stride;
             }
             jpeg_read_scanlines(&info, rows, std::min<JDIMENSION>(4, height - info.output_scanline));
         }

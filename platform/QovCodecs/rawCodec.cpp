@@ -182,11 +182,11 @@ CStatus decodeRawThumbnail(const uint8_t *data, size_t size, uint32_t minLongSid
         if (bytes > thumb->data_size) {
             return CStatus::failure(EStatusCode::Corrupt, "camera raw preview is shorter than its size");
         }
-        std::vector<uint8_t> storage;
+        CPixelStorage storage;
         if (!CImageBuffer::allocate(thumb->width, thumb->height, 3, 8, storage, status)) {
             return status;
         }
-        std::memcpy(storage.data(), thumb->data, bytes);
+        std::memcpy(storage->data(), thumb->data, bytes);
         image = CImageBuffer::fromStorage(thumb->width, thumb->height, 3, 8, std::move(storage));
         return CStatus::success();
     }
@@ -226,11 +226,11 @@ CStatus decodeRaw(const uint8_t *data, size_t size, bool halfSize, bool linear, 
     if (width <= 0 || height <= 0 || colours != 3 || bits != 16) {
         return CStatus::failure(EStatusCode::Unsupported, "camera raw decodes to an unsupported layout");
     }
-    std::vector<uint8_t> storage;
+    CPixelStorage storage;
     if (!CImageBuffer::allocate(uint32_t(width), uint32_t(height), 3, 16, storage, status)) {
         return status;
     }
-    error = processor->copy_mem_image(storage.data(), width * 6, 0);
+    error = processor->copy_mem_image(storage->data(), width * 6, 0);
     if (error != LIBRAW_SUCCESS) {
         return rawStatus(error, "copied");
     }

@@ -121,11 +121,11 @@ CStatus decodeTiff16(TIFF *tiff, CMemoryFile &file, uint32_t width, uint32_t hei
                      uint16_t planar, bool gray, bool minIsWhite, const CCancelCallback &cancel, CImageBuffer &image)
 {
     CStatus status;
-    std::vector<uint8_t> storage;
+    CPixelStorage storage;
     if (!CImageBuffer::allocate(width, height, 3, 16, storage, status)) {
         return status;
     }
-    auto *out = reinterpret_cast<uint16_t *>(storage.data());
+    auto *out = reinterpret_cast<uint16_t *>(storage->data());
     const size_t outStride = size_t(width) * 3;
     // Planar RGB is read plane by plane; planar gray needs only its first plane.
     const bool planarFile = planar == PLANARCONFIG_SEPARATE && samplesPerPixel > 1;
@@ -219,7 +219,7 @@ CStatus decodeTiffRgba(TIFF *tiff, CMemoryFile &file, uint32_t width, uint32_t h
     reader.req_orientation = reader.orientation;
 
     CStatus status;
-    std::vector<uint8_t> storage;
+    CPixelStorage storage;
     if (!CImageBuffer::allocate(width, height, 3, 8, storage, status)) {
         return status;
     }
@@ -237,7 +237,7 @@ CStatus decodeTiffRgba(TIFF *tiff, CMemoryFile &file, uint32_t width, uint32_t h
         }
         for (uint32_t r = 0; r < rows; ++r) {
             const uint32_t *in = band.data() + size_t(r) * width;
-            uint8_t *out = storage.data() + (size_t(y) + r) * width * 3;
+            uint8_t *out = storage->data() + (size_t(y) + r) * width * 3;
             for (uint32_t x = 0; x < width; ++x) {
                 out[3 * x] = uint8_t(TIFFGetR(in[x]));
                 out[3 * x + 1] = uint8_t(TIFFGetG(in[x]));
