@@ -116,6 +116,23 @@ void fillFromProcessor(const LibRaw &processor, CMetadata &metadata)
             colour.srgbFromCamera[j][i] = data.color.rgb_cam[j][i];
         }
     }
+    // Cameras LibRaw knows get their matrix from its table; a DNG of any other camera carries its own
+    // (the D65 one preferred when it has two).
+    bool matrixEmpty = true;
+    for (const auto &row : colour.cameraFromXyz) {
+        for (float value : row) {
+            matrixEmpty = matrixEmpty && value == 0.f;
+        }
+    }
+    if (matrixEmpty && data.idata.dng_version) {
+        constexpr unsigned kD65 = 21;
+        const int chosen = data.color.dng_color[1].illuminant == kD65 || data.color.dng_color[0].colormatrix[0][0] == 0.f ? 1 : 0;
+        for (int i = 0; i < 4; ++i) {
+            for (int j = 0; j < 3; ++j) {
+                colour.cameraFromXyz[i][j] = data.color.dng_color[chosen].colormatrix[i][j];
+            }
+        }
+    }
     // LibRaw marks a missing as-shot balance with a non-positive first multiplier.
     colour.asShotKnown = data.color.cam_mul[0] > 0 && data.color.cam_mul[1] > 0;
     colour.blackLevel = data.color.black;

@@ -3,6 +3,8 @@
 
 #include "codecTestUtil.h"
 
+#include <QovCodecs/whiteBalance.h>
+
 #include <QTemporaryDir>
 #include <tiffio.h>
 
@@ -113,6 +115,16 @@ void CRawMosaicTest::mosaicDngDecodesBackToThePhoto()
     QCOMPARE(decoded.bitsPerSample, 16u);
     QVERIFY(metadata.raw.has_value());
     QVERIFY(metadata.raw->cfaPattern != 0);
+    // The file's camera space is linear sRGB with a neutral as-shot white: that is D65 light
+    // (6504 K, slightly green of the locus).
+    const auto asShot = whiteBalanceAsShot(*metadata.raw);
+    QVERIFY2(asShot.has_value(), qPrintable(QString("multipliers %1 %2 %3, matrix row %4 %5 %6")
+                                                .arg(metadata.raw->cameraMultipliers[0]).arg(metadata.raw->cameraMultipliers[1])
+                                                .arg(metadata.raw->cameraMultipliers[2]).arg(metadata.raw->cameraFromXyz[0][0])
+                                                .arg(metadata.raw->cameraFromXyz[0][1]).arg(metadata.raw->cameraFromXyz[0][2])));
+    QCOMPARE(asShot->name, std::string("AsShot"));
+    QVERIFY2(std::abs(asShot->temperatureK - 6504.f) < 60.f, qPrintable(QString::number(asShot->temperatureK)));
+    QVERIFY2(std::abs(asShot->tint + 9.6f) < 1.5f, qPrintable(QString::number(asShot->tint)));
 
     // Compare away from the border, where demosaicing has less context.
     constexpr uint32_t kBorder = 4;
