@@ -333,9 +333,14 @@ CStatus encodeTiff(const std::string &path, const CImageBuffer &source, bool com
         return CStatus::failure(EStatusCode::InvalidArgument, "TIFF saving needs a gray or RGB image");
     }
     const CImageBuffer image = force8Bits ? to8Bit(source) : source;
-    TIFF *tiff = TIFFOpen(path.c_str(), "w");
+    CMemoryFile errors;  // only its message sink is used
+    TIFFOpenOptions *openOptions = TIFFOpenOptionsAlloc();
+    TIFFOpenOptionsSetErrorHandlerExtR(openOptions, onTiffError, &errors);
+    TIFFOpenOptionsSetWarningHandlerExtR(openOptions, onTiffWarning, &errors);
+    TIFF *tiff = TIFFOpenExt(path.c_str(), "w", openOptions);
+    TIFFOpenOptionsFree(openOptions);
     if (!tiff) {
-        return CStatus::failure(EStatusCode::WriteFailed, "cannot create " + path);
+        return CStatus::failure(EStatusCode::WriteFailed, "cannot create " + path + ": " + errors.lastError);
     }
     CTiffCloser closer{tiff};
     TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, image.width);
@@ -365,11 +370,12 @@ CStatus encodeTiff(const std::string &path, const CImageBuffer &source, bool com
         }
         std::memcpy(scratch.data(), image.row(y), image.strideBytes);
         if (TIFFWriteScanline(tiff, scratch.data(), y, 0) < 0) {
-            return CStatus::failure(EStatusCode::WriteFailed, "writing TIFF rows failed for " + path);
+            return CStatus::failure(EStatusCode::WriteFailed, "writing TIFF rows failed for " + path + ": " + errors.lastError);
         }
     }
     if (!TIFFWriteDirectory(tiff)) {
-        return CStatus::failure(EStatusCode::WriteFailed, "writing the TIFF directory failed for " + path);
+        return CStatus::failure(EStatusCode::WriteFailed,
+                                "writing the TIFF directory failed for " + path + ": " + errors.lastError);
     }
     return CStatus::success();
 }
