@@ -19,9 +19,13 @@ int onRawProgress(void *data, LibRaw_progress, int, int)
     return cancelled(*cancel) ? 1 : 0;
 }
 
+// LibRaw's default handler prints data errors to stderr; the failure reaches the caller as a status.
+void onRawDataError(void *, const char *, const int) {}
+
 std::unique_ptr<LibRaw> makeProcessor()
 {
     auto processor = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
+    processor->set_dataerror_handler(onRawDataError, nullptr);
     processor->imgdata.params.user_flip = 0;  // orientation is recorded, not applied
     processor->imgdata.params.output_bps = 16;
     processor->imgdata.params.use_camera_wb = 1;

@@ -358,6 +358,8 @@ void CCodecLoadingTest::badFiles_data()
     QTest::newRow("tiff claiming 100000x100000") << "huge.tif" << tiffClaimingSize(100000, 100000)
                                                 << EStatusCode::TooLarge << EStatusCode::TooLarge;
     QTest::newRow("tiff claiming 0x10") << "zero.tif" << tiffClaimingSize(0, 10) << EStatusCode::Corrupt << EStatusCode::Corrupt;
+    const QByteArray dng = CodecTest::readBytes(photo("canon_eos_6d_linear.dng"));
+    QTest::newRow("raw cut in half") << "half.dng" << dng.left(dng.size() / 2) << EStatusCode::Ok << EStatusCode::Corrupt;
     QByteArray ciff("II\x1a\0\0\0HEAPCCDR", 14);
     ciff.append(QByteArray(4096, '\0'));
     QTest::newRow("raw of an unknown camera") << "unknown.crw" << ciff << EStatusCode::Unsupported << EStatusCode::Unsupported;
