@@ -5,6 +5,13 @@
 
 #include <QTemporaryDir>
 
+#include <cstdio>
+#include <jpeglib.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+
 using namespace Qov::Codecs;
 using CodecTest::photo;
 
@@ -46,6 +53,42 @@ QByteArray tiffClaimingSize(uint32_t width, uint32_t height)
     return bytes;
 }
 
+// A CMYK JPEG of four 16x16 patches (red, green, blue, grey) stored the way Adobe applications do,
+// with inverted ink values.
+QByteArray adobeCmykJpeg()
+{
+    const uint8_t patches[4][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 128}};
+    std::vector<uint8_t> pixels(64 * 16 * 4);
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            std::memcpy(&pixels[(size_t(y) * 64 + size_t(x)) * 4], patches[x / 16], 4);
+        }
+    }
+    unsigned char *buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_compress_struct info;
+    jpeg_error_mgr error;
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = 64;
+    info.image_height = 16;
+    info.input_components = 4;
+    info.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 100, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < 16) {
+        JSAMPROW row = &pixels[size_t(info.next_scanline) * 64 * 4];
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    QByteArray bytes(reinterpret_cast<const char *>(buffer), qsizetype(size));
+    std::free(buffer);
+    return bytes;
+}
+
 QByteArray withByteAt(QByteArray bytes, int index, char value)
 {
     if (index >= 0 && index < bytes.size()) {
@@ -80,6 +123,8 @@ private slots:
     void badFiles_data();
     void badFiles();
     void xmpSidecarOverridesFile();
+    void concurrentLoadsMatchSerial();
+    void cmykJpegBecomesRgb();
 };
 
 void CCodecLoadingTest::formatByContent_data()
@@ -426,6 +471,67 @@ void CCodecLoadingTest::xmpSidecarOverridesFile()
     QCOMPARE(withSidecar.captureDate->offset->sign, 1);
     QCOMPARE(withSidecar.captureDate->offset->hours, 5);
     QCOMPARE(withSidecar.captureDate->offset->minutes, 30);
+}
+
+void CCodecLoadingTest::concurrentLoadsMatchSerial()
+{
+    // Eight threads loading every photo at once (full, small and info) get the same pixels as one thread.
+    const std::vector<std::string> files = {photo("canon_powershot_a85_orient8.jpg"), photo("canon_eos_6d_adobergb_small.jpg"),
+                                            photo("olympus_c7070wz_rgb8.tif"), photo("flower_rgb16_small.tif"),
+                                            photo("canon_eos_6d_linear.dng")};
+    std::vector<CImageBuffer> expected(files.size());
+    for (size_t i = 0; i < files.size(); ++i) {
+        CMetadata metadata;
+        QVERIFY(loadFull(files[i], {}, expected[i], metadata).ok());
+    }
+    std::atomic<int> mismatches{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 2; ++round) {
+                for (size_t k = 0; k < files.size(); ++k) {
+                    const size_t i = (k + size_t(t)) % files.size();
+                    CImageBuffer image;
+                    CImageBuffer small;
+                    CMetadata metadata;
+                    CMetadata info;
+                    const bool same = loadFull(files[i], {}, image, metadata).ok() && image.isValid()
+                        && image.pixels->size() == expected[i].pixels->size()
+                        && std::memcmp(image.pixels->data(), expected[i].pixels->data(), image.pixels->size()) == 0
+                        && loadSmall(files[i], {}, small, metadata).ok() && loadInfo(files[i], {}, info).ok()
+                        && info.width == expected[i].width;
+                    if (!same) {
+                        ++mismatches;
+                    }
+                }
+            }
+        });
+    }
+    for (auto &thread : threads) {
+        thread.join();
+    }
+    QCOMPARE(mismatches.load(), 0);
+}
+
+void CCodecLoadingTest::cmykJpegBecomesRgb()
+{
+    // A print-workflow CMYK JPEG decodes to the RGB colours of its patches.
+    QTemporaryDir folder;
+    const QString path = folder.filePath("cmyk.jpg");
+    QVERIFY(CodecTest::writeBytes(path, adobeCmykJpeg()));
+    CImageBuffer image;
+    CMetadata metadata;
+    const CStatus status = loadFull(path.toStdString(), {}, image, metadata);
+    QVERIFY2(status.ok(), status.message.c_str());
+    QCOMPARE(image.channels, 3u);
+    const int expected[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {128, 128, 128}};
+    for (int patch = 0; patch < 4; ++patch) {
+        const uint8_t *pixel = image.row(8) + (size_t(patch) * 16 + 8) * 3;
+        for (int c = 0; c < 3; ++c) {
+            QVERIFY2(std::abs(int(pixel[c]) - expected[patch][c]) <= 3,
+                     qPrintable(QString("patch %1 channel %2: %3").arg(patch).arg(c).arg(pixel[c])));
+        }
+    }
 }
 
 QOV_TEST_GUILESS_MAIN(CCodecLoadingTest)
