@@ -39,22 +39,22 @@ struct CLfList {
 } // namespace
 
 struct CLensDatabase::CPrivate {
-    lfDatabase *database = nullptr;
-    bool loaded = false;
-    mutable std::mutex mutex;
+    lfDatabase *m_database = nullptr;
+    bool m_loaded = false;
+    mutable std::mutex m_mutex;
 };
 
 CLensDatabase::CLensDatabase()
     : m_d(std::make_unique<CPrivate>())
 {
-    m_d->database = lf_db_new();
-    m_d->loaded = m_d->database && lf_db_load(m_d->database) == LF_NO_ERROR;
+    m_d->m_database = lf_db_new();
+    m_d->m_loaded = m_d->m_database && lf_db_load(m_d->m_database) == LF_NO_ERROR;
 }
 
 CLensDatabase::~CLensDatabase()
 {
-    if (m_d->database) {
-        lf_db_destroy(m_d->database);
+    if (m_d->m_database) {
+        lf_db_destroy(m_d->m_database);
     }
 }
 
@@ -64,21 +64,21 @@ const CLensDatabase &CLensDatabase::instance()
     return database;
 }
 
-bool CLensDatabase::isLoaded() const { return m_d->loaded; }
+bool CLensDatabase::isLoaded() const { return m_d->m_loaded; }
 
 std::vector<std::string> CLensDatabase::candidateLenses(const std::string &cameraMaker, const std::string &cameraModel,
                                                         const std::string &lens) const
 {
     std::vector<std::string> names;
-    if (!m_d->loaded || cameraMaker.empty() || cameraModel.empty()) {
+    if (!m_d->m_loaded || cameraMaker.empty() || cameraModel.empty()) {
         return names;
     }
-    std::lock_guard<std::mutex> lock(m_d->mutex);
-    CLfList<lfCamera> cameras{lf_db_find_cameras_ext(m_d->database, cameraMaker.c_str(), cameraModel.c_str(), 0)};
+    std::lock_guard<std::mutex> lock(m_d->m_mutex);
+    CLfList<lfCamera> cameras{lf_db_find_cameras_ext(m_d->m_database, cameraMaker.c_str(), cameraModel.c_str(), 0)};
     if (!cameras.items || !cameras.items[0]) {
         return names;
     }
-    CLfList<lfLens> lenses{lf_db_find_lenses_hd(m_d->database, cameras.items[0], nullptr,
+    CLfList<lfLens> lenses{lf_db_find_lenses_hd(m_d->m_database, cameras.items[0], nullptr,
                                                 lens.empty() ? nullptr : lens.c_str(), 0)};
     for (int i = 0; lenses.items && lenses.items[i]; ++i) {
         names.push_back(text(lenses.items[i]->Model));
@@ -88,18 +88,18 @@ std::vector<std::string> CLensDatabase::candidateLenses(const std::string &camer
 
 std::optional<CLensCorrection> CLensDatabase::find(const CLensQuery &query) const
 {
-    if (!m_d->loaded || query.cameraMaker.empty() || query.cameraModel.empty()) {
+    if (!m_d->m_loaded || query.cameraMaker.empty() || query.cameraModel.empty()) {
         return std::nullopt;
     }
-    std::lock_guard<std::mutex> lock(m_d->mutex);
+    std::lock_guard<std::mutex> lock(m_d->m_mutex);
     CLfList<lfCamera> cameras{
-        lf_db_find_cameras_ext(m_d->database, query.cameraMaker.c_str(), query.cameraModel.c_str(), 0)};
+        lf_db_find_cameras_ext(m_d->m_database, query.cameraMaker.c_str(), query.cameraModel.c_str(), 0)};
     if (!cameras.items || !cameras.items[0]) {
         return std::nullopt;
     }
     const lfCamera *camera = cameras.items[0];
     // Without a lens name only a camera with one fixed lens (a compact) has an answer.
-    CLfList<lfLens> lenses{lf_db_find_lenses_hd(m_d->database, camera, nullptr,
+    CLfList<lfLens> lenses{lf_db_find_lenses_hd(m_d->m_database, camera, nullptr,
                                                 query.lens.empty() ? nullptr : query.lens.c_str(), 0)};
     if (!lenses.items || !lenses.items[0] || (query.lens.empty() && lenses.items[1])) {
         return std::nullopt;

@@ -120,20 +120,22 @@ void fillFromProcessor(const LibRaw &processor, CMetadata &metadata)
             colour.srgbFromCamera[j][i] = data.color.rgb_cam[j][i];
         }
     }
-    // Cameras LibRaw knows get their matrix from its table; a DNG of any other camera carries its own
-    // (the D65 one preferred when it has two).
-    bool matrixEmpty = true;
-    for (const auto &row : colour.cameraFromXyz) {
-        for (float value : row) {
-            matrixEmpty = matrixEmpty && value == 0.f;
-        }
-    }
-    if (matrixEmpty && data.idata.dng_version) {
+    // A DNG describes its own camera space: its matrix wins over LibRaw's table for the body (the D65
+    // one preferred when it has two). Other raws use the table.
+    if (data.idata.dng_version) {
         constexpr unsigned kD65 = 21;
-        const int chosen = data.color.dng_color[1].illuminant == kD65 || data.color.dng_color[0].colormatrix[0][0] == 0.f ? 1 : 0;
-        for (int i = 0; i < 4; ++i) {
-            for (int j = 0; j < 3; ++j) {
-                colour.cameraFromXyz[i][j] = data.color.dng_color[chosen].colormatrix[i][j];
+        const auto &first = data.color.dng_color[0];
+        const auto &second = data.color.dng_color[1];
+        const bool secondUsable = second.colormatrix[0][0] != 0.f || second.colormatrix[1][1] != 0.f;
+        const bool firstUsable = first.colormatrix[0][0] != 0.f || first.colormatrix[1][1] != 0.f;
+        const auto *chosen = secondUsable && (second.illuminant == kD65 || !firstUsable) ? &second
+            : firstUsable                                                               ? &first
+                                                                                        : nullptr;
+        if (chosen) {
+            for (int i = 0; i < 4; ++i) {
+                for (int j = 0; j < 3; ++j) {
+                    colour.cameraFromXyz[i][j] = chosen->colormatrix[i][j];
+                }
             }
         }
     }

@@ -166,7 +166,7 @@ std::optional<std::array<float, 3>> multipliersFromResponse(const Vec3 &response
 bool validRequest(float temperatureK, float tint)
 {
     return std::isfinite(temperatureK) && std::isfinite(tint) && temperatureK >= kMinTemperatureK
-        && temperatureK <= kMaxTemperatureK && std::abs(tint) <= 150.f;
+        && temperatureK <= kMaxTemperatureK && std::abs(tint) <= 300.f;
 }
 
 } // namespace
