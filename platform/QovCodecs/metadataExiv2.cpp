@@ -174,7 +174,13 @@ void readExifFields(const Exiv2::ExifData &exif, CMetadata &metadata)
         const auto it = Exiv2::lensName(exif);
         if (it != exif.end()) {
             std::ostringstream text;
-            it->write(text, &exif);
+            {
+                // exiv2 prints a lens id after reading the user's exiv2 configuration through
+                // getpwuid(), which is not thread-safe.
+                static std::mutex printMutex;
+                std::lock_guard<std::mutex> lock(printMutex);
+                it->write(text, &exif);
+            }
             // exiv2 prints an unresolved lens id as "(1234)" and a missing one as "n/a".
             const std::string name = text.str();
             if (!name.empty() && name[0] != '(' && name != "n/a" && name != "Unknown") {
