@@ -79,6 +79,8 @@ public:
     // Null when the memory cannot be had. The bytes start as zero.
     static std::shared_ptr<CPixelMemory> allocate(size_t bytes);
     static std::shared_ptr<CPixelMemory> fromVector(std::vector<uint8_t> &&bytes);
+    // Pixels owned by the caller, who keeps them alive and unchanged while the result is in use.
+    static std::shared_ptr<CPixelMemory> borrow(uint8_t *data, size_t bytes);
     ~CPixelMemory();
     CPixelMemory(const CPixelMemory &) = delete;
     CPixelMemory &operator=(const CPixelMemory &) = delete;

@@ -214,6 +214,14 @@ std::shared_ptr<CPixelMemory> CPixelMemory::fromVector(std::vector<uint8_t> &&by
     return memory;
 }
 
+std::shared_ptr<CPixelMemory> CPixelMemory::borrow(uint8_t *data, size_t bytes)
+{
+    std::shared_ptr<CPixelMemory> memory(new CPixelMemory);
+    memory->m_data = data;
+    memory->m_size = data ? bytes : 0;
+    return memory;
+}
+
 CPixelMemory::~CPixelMemory()
 {
     if (m_mapping) {

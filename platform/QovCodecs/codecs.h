@@ -58,6 +58,8 @@ CStatus readWholeFile(const std::string &path, std::vector<uint8_t> &bytes);
 
 // Reads EXIF/XMP/ICC through exiv2 into metadata (fields the file lacks stay unset).
 CStatus readMetadata(const uint8_t *data, size_t size, CMetadata &metadata);
+// Fills metadata from an EXIF blob in TIFF byte form (as CMetadata::exif holds it); the blob is kept.
+CStatus metadataFromExif(const std::vector<uint8_t> &exif, CMetadata &metadata);
 // Reads an XMP sidecar and applies it over metadata (date, orientation, make, model, lens).
 CStatus readXmpSidecar(const std::string &sidecarPath, CMetadata &metadata);
 // Builds an EXIF blob (TIFF byte form) from an XMP packet, with the given pixel size and orientation

@@ -301,6 +301,26 @@ CStatus readMetadata(const uint8_t *data, size_t size, CMetadata &metadata)
     return CStatus::success();
 }
 
+CStatus metadataFromExif(const std::vector<uint8_t> &exif, CMetadata &metadata)
+{
+    if (exif.size() < 8 || exif.size() > (64u << 20)) {
+        return CStatus::failure(EStatusCode::InvalidArgument, "no EXIF data");
+    }
+    initializeExiv2();
+    try {
+        Exiv2::ExifData data;
+        Exiv2::ExifParser::decode(data, exif.data(), uint32_t(exif.size()));
+        if (data.empty()) {
+            return CStatus::failure(EStatusCode::Corrupt, "EXIF data holds no tags");
+        }
+        readExifFields(data, metadata);
+        metadata.exif = exif;
+    } catch (const std::exception &error) {
+        return exiv2Failure("EXIF data cannot be read", error);
+    }
+    return CStatus::success();
+}
+
 CStatus readXmpSidecar(const std::string &sidecarPath, CMetadata &metadata)
 {
     std::vector<uint8_t> bytes;

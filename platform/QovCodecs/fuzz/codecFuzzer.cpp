@@ -41,6 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Internal::decodeRawThumbnail(data, size, 256, never, image);
 #elif defined(QOV_FUZZ_METADATA)
     readMetadata(data, size, metadata);
+    CMetadata fromBlob;
+    metadataFromExif(std::vector<uint8_t>(data, data + size), fromBlob);
     std::vector<uint8_t> preview;
     Internal::largestExifPreview(data, size, 64, preview);
 #elif defined(QOV_FUZZ_XMP)

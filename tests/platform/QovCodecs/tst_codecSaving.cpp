@@ -125,7 +125,8 @@ void CCodecSavingTest::saveRoundTrip()
 
 void CCodecSavingTest::exifFieldsSurviveSave()
 {
-    // Date with sub-seconds and offset, exposure program and digital zoom written into EXIF read back.
+    // Date with sub-seconds and offset, exposure program and digital zoom in an EXIF blob read back,
+    // directly and after saving it with borrowed pixels.
     Exiv2::ExifData exif;
     exif["Exif.Image.Make"] = "Qovcam";
     exif["Exif.Image.Model"] = "QX-1";
@@ -141,9 +142,21 @@ void CCodecSavingTest::exifFieldsSurviveSave()
 
     CSaveOptions options;
     options.exif.assign(blob.begin(), blob.end());
+    CMetadata fromBlob;
+    QVERIFY(metadataFromExif(options.exif, fromBlob).ok());
+    QCOMPARE(fromBlob.model, std::string("QX-1"));
+    QCOMPARE(fromBlob.orientation, 6u);
+    QCOMPARE(fromBlob.captureDate->millisecond, 45);
+    QVERIFY(!metadataFromExif(std::vector<uint8_t>(40, 0x11), fromBlob).ok());
+
+    // The pixels are borrowed from the caller, as a host application hands them over.
+    const CImageBuffer ramp = rampImage();
+    std::vector<uint8_t> hostPixels(ramp.pixels->data(), ramp.pixels->data() + ramp.pixels->size());
+    const CImageBuffer borrowed = CImageBuffer::fromStorage(ramp.width, ramp.height, 3, 8,
+                                                            CPixelMemory::borrow(hostPixels.data(), hostPixels.size()));
     QTemporaryDir folder;
     const std::string path = folder.filePath("exif.jpg").toStdString();
-    QVERIFY(saveImage(path, rampImage(), options).ok());
+    QVERIFY(saveImage(path, borrowed, options).ok());
 
     CMetadata metadata;
     QVERIFY(loadInfo(path, {}, metadata).ok());
