@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <jpeglib.h>
+#include <tiffio.h>
 
 #include <atomic>
 #include <cstring>
@@ -89,6 +90,86 @@ QByteArray adobeCmykJpeg()
     return bytes;
 }
 
+struct CTiffLayout {
+    uint16_t bits;
+    bool gray;
+    bool tiled;
+    bool planar;
+    uint16_t compression;
+    bool ycbcr;
+};
+
+// Writes the 16-bit RGB photo in the given layout with libtiff; 8-bit layouts take the high bytes.
+bool writeTiffLayout(const QString &path, const CImageBuffer &photo16, const CTiffLayout &layout)
+{
+    TIFF *tiff = TIFFOpen(path.toLocal8Bit().constData(), "w");
+    if (!tiff) {
+        return false;
+    }
+    const uint32_t width = photo16.width;
+    const uint32_t height = photo16.height;
+    const uint16_t samples = layout.gray ? 1 : 3;
+    const auto *source = reinterpret_cast<const uint16_t *>(photo16.pixels->data());
+    auto sampleAt = [&](uint32_t x, uint32_t y, int c) -> uint16_t {
+        const uint16_t *p = source + (size_t(y) * width + x) * 3;
+        const uint16_t value = layout.gray ? uint16_t((uint32_t(p[0]) + p[1] + p[2]) / 3) : p[c];
+        return layout.bits == 16 ? value : uint16_t(value >> 8);
+    };
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, layout.bits);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, layout.compression);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, layout.planar ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
+    if (layout.ycbcr) {
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
+        TIFFSetField(tiff, TIFFTAG_JPEGQUALITY, 95);
+        TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    } else {
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, layout.gray ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
+    }
+    const uint32_t block = 16;
+    if (layout.tiled) {
+        TIFFSetField(tiff, TIFFTAG_TILEWIDTH, block);
+        TIFFSetField(tiff, TIFFTAG_TILELENGTH, block);
+    } else {
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, block);
+    }
+    const uint16_t planes = layout.planar ? samples : 1;
+    const uint16_t perPixel = layout.planar ? 1 : samples;
+    const size_t bytesPerSample = layout.bits / 8;
+    bool ok = true;
+    for (uint16_t plane = 0; plane < planes && ok; ++plane) {
+        for (uint32_t y0 = 0; y0 < height && ok; y0 += block) {
+            const uint32_t x0Limit = layout.tiled ? width : 1;
+            for (uint32_t x0 = 0; x0 < x0Limit && ok; x0 += block) {
+                const uint32_t blockWidth = layout.tiled ? block : width;
+                const uint32_t rows = layout.tiled ? block : std::min(block, height - y0);
+                std::vector<uint8_t> data(size_t(blockWidth) * rows * perPixel * bytesPerSample, 0);
+                for (uint32_t y = 0; y < rows && y0 + y < height; ++y) {
+                    for (uint32_t x = 0; x < blockWidth && x0 + x < width; ++x) {
+                        for (uint16_t c = 0; c < perPixel; ++c) {
+                            const uint16_t value = sampleAt(x0 + x, y0 + y, layout.planar ? plane : c);
+                            const size_t index = (size_t(y) * blockWidth + x) * perPixel + c;
+                            if (bytesPerSample == 2) {
+                                reinterpret_cast<uint16_t *>(data.data())[index] = value;
+                            } else {
+                                data[index] = uint8_t(value);
+                            }
+                        }
+                    }
+                }
+                ok = layout.tiled ? TIFFWriteTile(tiff, data.data(), x0, y0, 0, plane) >= 0
+                                  : TIFFWriteEncodedStrip(tiff, TIFFComputeStrip(tiff, y0, plane), data.data(),
+                                                          tmsize_t(data.size())) >= 0;
+            }
+        }
+    }
+    ok = ok && TIFFWriteDirectory(tiff);
+    TIFFClose(tiff);
+    return ok;
+}
+
 QByteArray withByteAt(QByteArray bytes, int index, char value)
 {
     if (index >= 0 && index < bytes.size()) {
@@ -125,6 +206,8 @@ private slots:
     void xmpSidecarOverridesFile();
     void concurrentLoadsMatchSerial();
     void cmykJpegBecomesRgb();
+    void tiffLayouts_data();
+    void tiffLayouts();
 };
 
 void CCodecLoadingTest::formatByContent_data()
@@ -532,6 +615,65 @@ void CCodecLoadingTest::cmykJpegBecomesRgb()
                      qPrintable(QString("patch %1 channel %2: %3").arg(patch).arg(c).arg(pixel[c])));
         }
     }
+}
+
+void CCodecLoadingTest::tiffLayouts_data()
+{
+    QTest::addColumn<uint>("bits");
+    QTest::addColumn<bool>("gray");
+    QTest::addColumn<bool>("tiled");
+    QTest::addColumn<bool>("planar");
+    QTest::addColumn<int>("compression");
+    QTest::addColumn<bool>("ycbcr");
+    QTest::addColumn<double>("tolerance");
+    QTest::newRow("16-bit tiles LZW") << 16u << false << true << false << int(COMPRESSION_LZW) << false << 0.0;
+    QTest::newRow("16-bit planar strips deflate") << 16u << false << false << true << int(COMPRESSION_ADOBE_DEFLATE) << false << 0.0;
+    QTest::newRow("16-bit planar tiles") << 16u << false << true << true << int(COMPRESSION_NONE) << false << 0.0;
+    QTest::newRow("16-bit gray") << 16u << true << false << false << int(COMPRESSION_LZW) << false << 0.0;
+    QTest::newRow("8-bit tiles deflate") << 8u << false << true << false << int(COMPRESSION_ADOBE_DEFLATE) << false << 0.003;
+    QTest::newRow("8-bit planar LZW") << 8u << false << false << true << int(COMPRESSION_LZW) << false << 0.003;
+    QTest::newRow("8-bit gray") << 8u << true << false << false << int(COMPRESSION_NONE) << false << 0.003;
+    QTest::newRow("8-bit YCbCr JPEG") << 8u << false << false << false << int(COMPRESSION_JPEG) << true << 0.03;
+}
+
+void CCodecLoadingTest::tiffLayouts()
+{
+    // A real photo written as tiles or strips, planar or contiguous, gray or RGB, with each codec decodes back.
+    QFETCH(uint, bits);
+    QFETCH(bool, gray);
+    QFETCH(bool, tiled);
+    QFETCH(bool, planar);
+    QFETCH(int, compression);
+    QFETCH(bool, ycbcr);
+    QFETCH(double, tolerance);
+    CImageBuffer photo16;
+    CMetadata metadata;
+    QVERIFY(loadFull(photo("flower_rgb16_small.tif"), {}, photo16, metadata).ok());
+    QTemporaryDir folder;
+    const QString path = folder.filePath("layout.tif");
+    QVERIFY(writeTiffLayout(path, photo16, {uint16_t(bits), gray, tiled, planar, uint16_t(compression), ycbcr}));
+
+    CImageBuffer image;
+    const CStatus status = loadFull(path.toStdString(), {}, image, metadata);
+    QVERIFY2(status.ok(), status.message.c_str());
+    QCOMPARE(image.width, photo16.width);
+    QCOMPARE(image.height, photo16.height);
+    QCOMPARE(image.bitsPerSample, bits);
+    QCOMPARE(image.channels, 3u);
+    double difference = 0;
+    const size_t pixels = size_t(image.width) * image.height;
+    for (size_t i = 0; i < pixels; ++i) {
+        for (size_t c = 0; c < 3; ++c) {
+            double expected = CodecTest::sampleAt(photo16, i * 3 + c);
+            if (gray) {
+                expected = (CodecTest::sampleAt(photo16, i * 3) + CodecTest::sampleAt(photo16, i * 3 + 1)
+                            + CodecTest::sampleAt(photo16, i * 3 + 2)) / 3.0;
+            }
+            difference += std::abs(CodecTest::sampleAt(image, i * 3 + c) - expected);
+        }
+    }
+    difference /= double(pixels * 3);
+    QVERIFY2(difference <= tolerance + 1e-4, qPrintable(QString::number(difference)));
 }
 
 QOV_TEST_GUILESS_MAIN(CCodecLoadingTest)
