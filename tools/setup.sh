@@ -15,6 +15,7 @@ packages=(
   # images, metadata, colour, lens data
   libjpeg62-turbo-dev libtiff-dev libraw-dev libexiv2-dev liblcms2-dev
   liblensfun-dev liblensfun-data-v1
+  libglib2.0-dev
   # tests and benchmarks
   libbenchmark-dev xvfb xauth fonts-roboto fonts-open-sans
   python3

@@ -1,0 +1,219 @@
+// Decode timings of the codec layer beside the command-line peers on the same files:
+//  - a 24-megapixel JPEG made here from a real photo: full decode against djpeg, small load against
+//    vipsthumbnail making a 256-px thumbnail;
+//  - raw small loads (embedded previews) for the raw samples;
+//  - full raw decode of the 8.2-megapixel CR2 of Debian's rawtran-doc against dcraw_emu -T.
+// Peers are timed as whole processes (start-up included) and skipped when not installed.
+// Usage: bench_codecs [runs] [extra raw files...] (e.g. the CRW sample of the shared photo set)
+
+#include <QovCodecs/codecs.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace Qov::Codecs;
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+template<typename F>
+double medianMs(int runs, F &&work)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = Clock::now();
+        if (!work()) {
+            return -1;
+        }
+        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+bool onPath(const char *tool)
+{
+    const char *path = std::getenv("PATH");
+    std::string folders = path ? path : "/usr/bin";
+    size_t start = 0;
+    while (start <= folders.size()) {
+        const size_t end = folders.find(':', start);
+        const std::string folder = folders.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (::access((folder + "/" + tool).c_str(), X_OK) == 0) {
+            return true;
+        }
+        if (end == std::string::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+// Runs a program (no shell) with stdout and stderr sent to /dev/null; true on exit code 0.
+bool runQuiet(const std::vector<std::string> &args)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        FILE *null = std::fopen("/dev/null", "w");
+        if (null) {
+            ::dup2(::fileno(null), 1);
+            ::dup2(::fileno(null), 2);
+        }
+        std::vector<char *> argv;
+        for (const auto &arg : args) {
+            argv.push_back(const_cast<char *>(arg.c_str()));
+        }
+        argv.push_back(nullptr);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A 6000x4000 JPEG (q95) upscaled bilinearly from a real photo, with mild noise so it compresses
+// like a camera file rather than a smooth enlargement.
+bool make24MpJpeg(const std::string &source, const std::string &target)
+{
+    CImageBuffer photo;
+    CMetadata metadata;
+    if (!loadFull(source, {}, photo, metadata).ok() || photo.bitsPerSample != 8) {
+        return false;
+    }
+    constexpr uint32_t kWidth = 6000;
+    constexpr uint32_t kHeight = 4000;
+    std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 3);
+    std::mt19937 random(7);
+    std::normal_distribution<float> noise(0.f, 3.f);
+    const float sx = float(photo.width - 1) / float(kWidth - 1);
+    const float sy = float(photo.height - 1) / float(kHeight - 1);
+    for (uint32_t y = 0; y < kHeight; ++y) {
+        const float fy = y * sy;
+        const uint32_t y0 = uint32_t(fy);
+        const uint32_t y1 = std::min(y0 + 1, photo.height - 1);
+        const float wy = fy - float(y0);
+        for (uint32_t x = 0; x < kWidth; ++x) {
+            const float fx = x * sx;
+            const uint32_t x0 = uint32_t(fx);
+            const uint32_t x1 = std::min(x0 + 1, photo.width - 1);
+            const float wx = fx - float(x0);
+            for (int c = 0; c < 3; ++c) {
+                const auto at = [&](uint32_t px, uint32_t py) { return float(photo.row(py)[px * 3 + c]); };
+                const float top = at(x0, y0) * (1 - wx) + at(x1, y0) * wx;
+                const float bottom = at(x0, y1) * (1 - wx) + at(x1, y1) * wx;
+                const float value = top * (1 - wy) + bottom * wy + noise(random);
+                pixels[(size_t(y) * kWidth + x) * 3 + c] = uint8_t(std::clamp(std::lround(value), 0l, 255l));
+            }
+        }
+    }
+    CSaveOptions options;
+    options.jpegQuality = 95;
+    options.exif = metadata.exif;
+    options.softwareTag = "bench";
+    return saveImage(target, CImageBuffer::fromStorage(kWidth, kHeight, 3, 8, std::move(pixels)), options).ok();
+}
+
+void printRow(const char *what, double ours, const char *peerName, double peer)
+{
+    if (peer > 0) {
+        std::printf("%-44s %9.1f ms   %-26s %9.1f ms   ratio %.2f\n", what, ours, peerName, peer, ours / peer);
+    } else {
+        std::printf("%-44s %9.1f ms   %-26s %12s\n", what, ours, peerName, "n/a");
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    const fs::path work = fs::temp_directory_path() / ("qov_bench_codecs_" + std::to_string(::getpid()));
+    fs::create_directories(work);
+    const std::string data = QOV_TEST_DATA_DIR "/photos/";
+
+    // 24 MP JPEG
+    const std::string jpeg = (work / "w24.jpg").string();
+    if (!make24MpJpeg(data + "olympus_c7070wz_rgb8.tif", jpeg)) {
+        std::fprintf(stderr, "cannot make the 24 MP JPEG\n");
+        return 1;
+    }
+    std::printf("24 MP JPEG: %s (%.1f MB), median of %d runs\n", jpeg.c_str(), double(fs::file_size(jpeg)) / 1e6, runs);
+    const double ourFull = medianMs(runs, [&] {
+        CImageBuffer image;
+        CMetadata metadata;
+        return loadFull(jpeg, {}, image, metadata).ok();
+    });
+    const double djpeg = onPath("djpeg")
+        ? medianMs(runs, [&] { return runQuiet({"djpeg", "-outfile", "/dev/null", jpeg}); }) : -1;
+    printRow("JPEG full decode (loadFull)", ourFull, "djpeg -outfile /dev/null", djpeg);
+
+    const double ourSmall = medianMs(runs, [&] {
+        CImageBuffer image;
+        CMetadata metadata;
+        return loadSmall(jpeg, {}, image, metadata).ok();
+    });
+    const std::string thumb = (work / "thumb.jpg").string();
+    const double vips = onPath("vipsthumbnail")
+        ? medianMs(runs, [&] { return runQuiet({"vipsthumbnail", jpeg, "-s", "256", "-o", thumb}); }) : -1;
+    printRow("JPEG small load, long side >= 256", ourSmall, "vipsthumbnail -s 256", vips);
+
+    // Raw previews and full decodes
+    std::vector<std::string> raws = {data + "canon_eos_6d_linear.dng"};
+    const std::string cr2 = "/usr/share/doc/rawtran/IMG_5952.CR2";
+    if (fs::exists(cr2)) {
+        raws.push_back(cr2);
+    }
+    for (int i = 2; i < argc; ++i) {
+        raws.push_back(argv[i]);
+    }
+    for (const auto &raw : raws) {
+        const double small = medianMs(runs, [&] {
+            CImageBuffer image;
+            CMetadata metadata;
+            return loadSmall(raw, {}, image, metadata).ok();
+        });
+        const std::string label = "raw small load " + fs::path(raw).filename().string();
+        printRow(label.c_str(), small, "-", -1);
+    }
+    if (fs::exists(cr2)) {
+        // dcraw_emu writes its TIFF beside the input, so both work on a copy in the work folder.
+        const fs::path copy = work / "IMG_5952.CR2";
+        fs::copy_file(cr2, copy, fs::copy_options::overwrite_existing);
+        const int rawRuns = std::max(3, runs / 2);
+        const double ours = medianMs(rawRuns, [&] {
+            CImageBuffer image;
+            CMetadata metadata;
+            return loadFull(copy.string(), {}, image, metadata).ok();
+        });
+        const double dcraw = onPath("dcraw_emu")
+            ? medianMs(rawRuns, [&] { return runQuiet({"dcraw_emu", "-T", copy.string()}); }) : -1;
+        printRow("CR2 8.2 MP full decode (loadFull)", ours, "dcraw_emu -T", dcraw);
+        const double half = medianMs(rawRuns, [&] {
+            CImageBuffer image;
+            CMetadata metadata;
+            CLoadOptions options;
+            options.rawHalfSize = true;
+            return loadFull(copy.string(), options, image, metadata).ok();
+        });
+        printRow("CR2 8.2 MP half-size decode", half, "-", -1);
+    } else {
+        std::printf("CR2 sample missing: apt-get install rawtran-doc\n");
+    }
+    if (!std::getenv("QOV_BENCH_KEEP")) {
+        fs::remove_all(work);
+    }
+    return 0;
+}

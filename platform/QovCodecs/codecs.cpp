@@ -1,0 +1,573 @@
+// Format detection, the three loads and saving: the dispatch between the JPEG, TIFF and raw
+// decoders and the metadata reader.
+
+#include "codecs.h"
+#include "codecInternal.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Qov::Codecs {
+
+namespace {
+
+std::mutex g_limitsMutex;
+CDecodeLimits g_limits;
+
+constexpr uint64_t kMaxFileBytes = uint64_t(2) << 30;
+
+bool startsWith(const uint8_t *data, size_t size, const char *magic, size_t length)
+{
+    return size >= length && std::memcmp(data, magic, length) == 0;
+}
+
+bool isJpegContent(const uint8_t *data, size_t size) { return startsWith(data, size, "\xFF\xD8\xFF", 3); }
+
+bool isTiffContent(const uint8_t *data, size_t size)
+{
+    return startsWith(data, size, "II*\0", 4) || startsWith(data, size, "MM\0*", 4)
+        || startsWith(data, size, "II+\0", 4) || startsWith(data, size, "MM\0+", 4);
+}
+
+std::string lowerSuffix(std::string_view suffixOrPath)
+{
+    const size_t slash = suffixOrPath.find_last_of('/');
+    if (slash != std::string_view::npos) {
+        suffixOrPath.remove_prefix(slash + 1);
+    }
+    const size_t dot = suffixOrPath.find_last_of('.');
+    if (dot != std::string_view::npos) {
+        suffixOrPath.remove_prefix(dot + 1);
+    }
+    std::string suffix(suffixOrPath);
+    std::transform(suffix.begin(), suffix.end(), suffix.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return suffix;
+}
+
+const std::vector<std::string> &rawExtensions()
+{
+    // Raw containers LibRaw decodes; each was read by our tests or by LibRaw's identification.
+    static const std::vector<std::string> list = {
+        "3fr", "arw", "cr2", "cr3", "crw", "dcr", "dng", "erf", "iiq", "k25", "kdc", "mef", "mos", "mrw",
+        "nef", "nrw", "orf", "pef", "raf", "rw2", "rwl", "sr2", "srf", "srw", "x3f"};
+    return list;
+}
+
+CStatus unknownFormat()
+{
+    return CStatus::failure(EStatusCode::UnknownFormat, "not a JPEG, TIFF or camera raw file");
+}
+
+// Reads the XMP sidecar beside `path`: "name.xmp" first, then "name.ext.xmp".
+void applySidecar(const std::string &path, CMetadata &metadata)
+{
+    std::vector<std::string> candidates;
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.find_last_of('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
+        candidates.push_back(path.substr(0, dot) + ".xmp");
+        candidates.push_back(path.substr(0, dot) + ".XMP");
+    }
+    candidates.push_back(path + ".xmp");
+    for (const auto &candidate : candidates) {
+        struct stat info {};
+        if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+            readXmpSidecar(candidate, metadata);
+            return;
+        }
+    }
+}
+
+CStatus checkInput(const uint8_t *data, size_t size)
+{
+    if (!data || size == 0) {
+        return CStatus::failure(EStatusCode::EmptyFile, "the file is empty");
+    }
+    return CStatus::success();
+}
+
+// Size and metadata of content already known to be of `format`.
+CStatus infoForFormat(EFileFormat format, const uint8_t *data, size_t size, CMetadata &metadata)
+{
+    metadata.format = format;
+    CStatus status;
+    if (format == EFileFormat::Jpeg) {
+        status = Internal::readJpegHeader(data, size, metadata.width, metadata.height);
+        metadata.bitsPerSample = 8;
+        if (status.ok() && !checkDimensions(metadata.width, metadata.height, status)) {
+            return status;
+        }
+    } else if (format == EFileFormat::Tiff) {
+        status = Internal::readTiffInfo(data, size, metadata);
+    } else {
+        status = Internal::readRawInfo(data, size, metadata);
+    }
+    if (!status.ok()) {
+        return status;
+    }
+    // Metadata problems do not make the image unreadable: the pixels may still decode.
+    const uint32_t orientationFromContainer = metadata.orientation;
+    readMetadata(data, size, metadata);
+    if (isRawFormat(format) && metadata.orientation == 1) {
+        metadata.orientation = orientationFromContainer;
+    }
+    return CStatus::success();
+}
+
+// Content no decoder recognises, in a file named like a raw: most likely a camera LibRaw does not know.
+CStatus withPathContext(const std::string &path, CStatus status)
+{
+    if (status.code == EStatusCode::UnknownFormat && isRawFormat(formatFromExtension(path))) {
+        return CStatus::failure(EStatusCode::Unsupported, "camera raw of an unknown camera or format: " + path);
+    }
+    return status;
+}
+
+} // namespace
+
+const char *statusCodeName(EStatusCode code)
+{
+    switch (code) {
+    case EStatusCode::Ok: return "ok";
+    case EStatusCode::FileNotFound: return "file not found";
+    case EStatusCode::EmptyFile: return "empty file";
+    case EStatusCode::UnknownFormat: return "unknown format";
+    case EStatusCode::Unsupported: return "unsupported";
+    case EStatusCode::Corrupt: return "corrupt";
+    case EStatusCode::TooLarge: return "too large";
+    case EStatusCode::Cancelled: return "cancelled";
+    case EStatusCode::WriteFailed: return "write failed";
+    case EStatusCode::InvalidArgument: return "invalid argument";
+    }
+    return "unknown status";
+}
+
+CDecodeLimits decodeLimits()
+{
+    std::lock_guard<std::mutex> lock(g_limitsMutex);
+    return g_limits;
+}
+
+void setDecodeLimits(const CDecodeLimits &limits)
+{
+    std::lock_guard<std::mutex> lock(g_limitsMutex);
+    g_limits = limits;
+}
+
+bool checkDimensions(uint64_t width, uint64_t height, CStatus &status)
+{
+    if (width == 0 || height == 0) {
+        status = CStatus::failure(EStatusCode::Corrupt, "the image has no pixels (zero width or height)");
+        return false;
+    }
+    const CDecodeLimits limits = decodeLimits();
+    if (width > limits.maxSideLength || height > limits.maxSideLength || width * height > limits.maxPixels) {
+        status = CStatus::failure(EStatusCode::TooLarge, "image of " + std::to_string(width) + "x" + std::to_string(height)
+                                                             + " pixels exceeds the decode limits");
+        return false;
+    }
+    return true;
+}
+
+std::shared_ptr<CPixelMemory> CPixelMemory::allocate(size_t bytes)
+{
+    constexpr size_t kMappedFrom = size_t(4) << 20;
+    constexpr size_t kHugePage = size_t(2) << 20;
+    std::shared_ptr<CPixelMemory> memory(new CPixelMemory);
+    if (bytes >= kMappedFrom) {
+        // One spare huge page lets the block start on a huge-page boundary.
+        const size_t mappingSize = bytes + kHugePage;
+        void *mapping = ::mmap(nullptr, mappingSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapping == MAP_FAILED) {
+            return nullptr;
+        }
+        const uintptr_t start = (reinterpret_cast<uintptr_t>(mapping) + kHugePage - 1) & ~uintptr_t(kHugePage - 1);
+        ::madvise(reinterpret_cast<void *>(start), bytes, MADV_HUGEPAGE);
+        memory->m_mapping = mapping;
+        memory->m_mappingSize = mappingSize;
+        memory->m_data = reinterpret_cast<uint8_t *>(start);
+        memory->m_size = bytes;
+        return memory;
+    }
+    try {
+        memory->m_vector.assign(bytes, 0);
+    } catch (const std::bad_alloc &) {
+        return nullptr;
+    }
+    memory->m_data = memory->m_vector.data();
+    memory->m_size = bytes;
+    return memory;
+}
+
+std::shared_ptr<CPixelMemory> CPixelMemory::fromVector(std::vector<uint8_t> &&bytes)
+{
+    std::shared_ptr<CPixelMemory> memory(new CPixelMemory);
+    memory->m_vector = std::move(bytes);
+    memory->m_data = memory->m_vector.data();
+    memory->m_size = memory->m_vector.size();
+    return memory;
+}
+
+std::shared_ptr<CPixelMemory> CPixelMemory::borrow(uint8_t *data, size_t bytes)
+{
+    std::shared_ptr<CPixelMemory> memory(new CPixelMemory);
+    memory->m_data = data;
+    memory->m_size = data ? bytes : 0;
+    return memory;
+}
+
+CPixelMemory::~CPixelMemory()
+{
+    if (m_mapping) {
+        ::munmap(m_mapping, m_mappingSize);
+    }
+}
+
+bool CImageBuffer::allocate(uint32_t width, uint32_t height, uint32_t channels, uint32_t bitsPerSample,
+                            CPixelStorage &storage, CStatus &status)
+{
+    if (!checkDimensions(width, height, status)) {
+        return false;
+    }
+    const uint64_t bytes = uint64_t(width) * height * channels * (bitsPerSample > 8 ? 2 : 1);
+    storage = CPixelMemory::allocate(size_t(bytes));
+    if (!storage) {
+        status = CStatus::failure(EStatusCode::TooLarge, "not enough memory for " + std::to_string(bytes) + " bytes of pixels");
+        return false;
+    }
+    return true;
+}
+
+CImageBuffer CImageBuffer::fromStorage(uint32_t width, uint32_t height, uint32_t channels, uint32_t bitsPerSample,
+                                       CPixelStorage &&storage)
+{
+    CImageBuffer image;
+    image.width = width;
+    image.height = height;
+    image.channels = channels;
+    image.bitsPerSample = bitsPerSample;
+    image.strideBytes = size_t(width) * channels * (bitsPerSample > 8 ? 2 : 1);
+    image.pixels = std::move(storage);
+    return image;
+}
+
+CImageBuffer CImageBuffer::fromStorage(uint32_t width, uint32_t height, uint32_t channels, uint32_t bitsPerSample,
+                                       std::vector<uint8_t> &&storage)
+{
+    return fromStorage(width, height, channels, bitsPerSample, CPixelMemory::fromVector(std::move(storage)));
+}
+
+namespace Internal {
+
+CStatus cancelledStatus() { return CStatus::failure(EStatusCode::Cancelled, "loading was cancelled"); }
+
+CImageBuffer to8Bit(const CImageBuffer &image)
+{
+    if (image.bitsPerSample <= 8) {
+        return image;
+    }
+    std::vector<uint8_t> storage(size_t(image.width) * image.height * image.channels);
+    const auto *in = reinterpret_cast<const uint16_t *>(image.pixels->data());
+    for (size_t i = 0; i < storage.size(); ++i) {
+        storage[i] = uint8_t((uint32_t(in[i]) * 255 + 32767) / 65535);
+    }
+    return CImageBuffer::fromStorage(image.width, image.height, image.channels, 8, std::move(storage));
+}
+
+} // namespace Internal
+
+EFileFormat detectFormat(const uint8_t *data, size_t size)
+{
+    if (!data || size < 4) {
+        return EFileFormat::Unknown;
+    }
+    if (isJpegContent(data, size)) {
+        return EFileFormat::Jpeg;
+    }
+    bool dng = false;
+    if (Internal::identifyRaw(data, size, dng)) {
+        return dng ? EFileFormat::Dng : EFileFormat::CameraRaw;
+    }
+    return isTiffContent(data, size) ? EFileFormat::Tiff : EFileFormat::Unknown;
+}
+
+EFileFormat detectFileFormat(const std::string &path)
+{
+    std::vector<uint8_t> bytes;
+    if (!readWholeFile(path, bytes).ok()) {
+        return EFileFormat::Unknown;
+    }
+    return detectFormat(bytes.data(), bytes.size());
+}
+
+EFileFormat formatFromExtension(std::string_view suffixOrPath)
+{
+    const std::string suffix = lowerSuffix(suffixOrPath);
+    if (suffix == "jpg" || suffix == "jpeg" || suffix == "jpe") {
+        return EFileFormat::Jpeg;
+    }
+    if (suffix == "tif" || suffix == "tiff") {
+        return EFileFormat::Tiff;
+    }
+    if (suffix == "dng") {
+        return EFileFormat::Dng;
+    }
+    const auto &raws = rawExtensions();
+    return std::find(raws.begin(), raws.end(), suffix) != raws.end() ? EFileFormat::CameraRaw : EFileFormat::Unknown;
+}
+
+const std::vector<std::string> &extensionsForLoading()
+{
+    static const std::vector<std::string> list = [] {
+        std::vector<std::string> all = {"jpg", "jpeg", "jpe", "tif", "tiff"};
+        all.insert(all.end(), rawExtensions().begin(), rawExtensions().end());
+        return all;
+    }();
+    return list;
+}
+
+const std::vector<std::string> &extensionsForExport()
+{
+    static const std::vector<std::string> list = {"jpg", "jpeg", "tif", "tiff"};
+    return list;
+}
+
+CStatus readWholeFile(const std::string &path, std::vector<uint8_t> &bytes)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return CStatus::failure(EStatusCode::FileNotFound, "cannot open " + path + ": " + std::strerror(errno));
+    }
+    struct CClose {
+        int fd;
+        ~CClose() { ::close(fd); }
+    } closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        return CStatus::failure(EStatusCode::FileNotFound, "not a regular file: " + path);
+    }
+    if (info.st_size == 0) {
+        return CStatus::failure(EStatusCode::EmptyFile, "the file is empty: " + path);
+    }
+    if (uint64_t(info.st_size) > kMaxFileBytes) {
+        return CStatus::failure(EStatusCode::TooLarge, "file larger than 2 GiB: " + path);
+    }
+    bytes.resize(size_t(info.st_size));
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        done += size_t(n);
+    }
+    bytes.resize(done);
+    if (bytes.empty()) {
+        return CStatus::failure(EStatusCode::EmptyFile, "the file is empty: " + path);
+    }
+    return CStatus::success();
+}
+
+CStatus loadInfoFromMemory(const uint8_t *data, size_t size, const CLoadOptions &, CMetadata &metadata)
+{
+    CStatus status = checkInput(data, size);
+    if (!status.ok()) {
+        return status;
+    }
+    const EFileFormat format = detectFormat(data, size);
+    if (format == EFileFormat::Unknown) {
+        return unknownFormat();
+    }
+    return infoForFormat(format, data, size, metadata);
+}
+
+CStatus loadSmallFromMemory(const uint8_t *data, size_t size, const CLoadOptions &options, CImageBuffer &image,
+                            CMetadata &metadata)
+{
+    CStatus status = loadInfoFromMemory(data, size, options, metadata);
+    if (!status.ok()) {
+        return status;
+    }
+    const uint32_t minLongSide = std::max<uint32_t>(options.smallMinLongSide, 1);
+    if (metadata.isRaw()) {
+        status = Internal::decodeRawThumbnail(data, size, minLongSide, options.cancel, image);
+        if (status.code == EStatusCode::Unsupported) {
+            // No usable preview: a half-size demosaic is the fastest full-content image.
+            CMetadata decoded = metadata;
+            status = Internal::decodeRaw(data, size, true, false, options.cancel, image, decoded);
+        }
+        return status;
+    }
+    std::vector<uint8_t> preview;
+    if (Internal::largestExifPreview(data, size, minLongSide, preview)) {
+        uint32_t width = 0;
+        uint32_t height = 0;
+        if (Internal::readJpegHeader(preview.data(), preview.size(), width, height).ok()) {
+            status = Internal::decodeJpeg(preview.data(), preview.size(),
+                                          Internal::jpegScaleForLongSide(width, height, minLongSide), options.cancel, image);
+            if (status.ok() || status.code == EStatusCode::Cancelled) {
+                return status;
+            }
+        }
+    }
+    if (metadata.format == EFileFormat::Jpeg) {
+        return Internal::decodeJpeg(data, size, Internal::jpegScaleForLongSide(metadata.width, metadata.height, minLongSide),
+                                    options.cancel, image);
+    }
+    return Internal::decodeTiff(data, size, options.cancel, image);
+}
+
+CStatus loadFullFromMemory(const uint8_t *data, size_t size, const CLoadOptions &options, CImageBuffer &image,
+                           CMetadata &metadata)
+{
+    CStatus status = loadInfoFromMemory(data, size, options, metadata);
+    if (!status.ok()) {
+        return status;
+    }
+    if (metadata.isRaw()) {
+        return Internal::decodeRaw(data, size, options.rawHalfSize, options.rawLinear, options.cancel, image, metadata);
+    }
+    if (metadata.format == EFileFormat::Jpeg) {
+        return Internal::decodeJpeg(data, size, 1, options.cancel, image);
+    }
+    status = Internal::decodeTiff(data, size, options.cancel, image);
+    if (status.ok()) {
+        metadata.bitsPerSample = image.bitsPerSample;
+    }
+    return status;
+}
+
+CStatus loadInfo(const std::string &path, const CLoadOptions &options, CMetadata &metadata)
+{
+    std::vector<uint8_t> bytes;
+    CStatus status = readWholeFile(path, bytes);
+    if (status.ok()) {
+        status = withPathContext(path, loadInfoFromMemory(bytes.data(), bytes.size(), options, metadata));
+    }
+    if (status.ok() && options.readXmpSidecar) {
+        applySidecar(path, metadata);
+    }
+    return status;
+}
+
+CStatus loadSmall(const std::string &path, const CLoadOptions &options, CImageBuffer &image, CMetadata &metadata)
+{
+    std::vector<uint8_t> bytes;
+    CStatus status = readWholeFile(path, bytes);
+    if (status.ok()) {
+        status = withPathContext(path, loadSmallFromMemory(bytes.data(), bytes.size(), options, image, metadata));
+    }
+    if (status.ok() && options.readXmpSidecar) {
+        applySidecar(path, metadata);
+    }
+    return status;
+}
+
+CStatus loadFull(const std::string &path, const CLoadOptions &options, CImageBuffer &image, CMetadata &metadata)
+{
+    std::vector<uint8_t> bytes;
+    CStatus status = readWholeFile(path, bytes);
+    if (status.ok()) {
+        status = withPathContext(path, loadFullFromMemory(bytes.data(), bytes.size(), options, image, metadata));
+    }
+    if (status.ok() && options.readXmpSidecar) {
+        applySidecar(path, metadata);
+    }
+    return status;
+}
+
+bool saveFormatFromPath(std::string_view path, ESaveFormat &format)
+{
+    const EFileFormat byExtension = formatFromExtension(path);
+    if (byExtension == EFileFormat::Jpeg) {
+        format = ESaveFormat::Jpeg;
+        return true;
+    }
+    if (byExtension == EFileFormat::Tiff) {
+        format = ESaveFormat::Tiff;
+        return true;
+    }
+    return false;
+}
+
+CStatus saveImage(const std::string &path, const CImageBuffer &image, const CSaveOptions &options)
+{
+    ESaveFormat format;
+    if (!saveFormatFromPath(path, format)) {
+        return CStatus::failure(EStatusCode::InvalidArgument, "cannot deduce a save format from " + path);
+    }
+    if (!image.isValid()) {
+        return CStatus::failure(EStatusCode::InvalidArgument, "no pixels to save");
+    }
+    // The temporary file sits in the destination folder so the final rename stays on one file system.
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string suffix = "." + lowerSuffix(path);
+    std::string temp = folder + "/." + name + ".XXXXXX" + suffix;
+    std::vector<char> pattern(temp.begin(), temp.end());
+    pattern.push_back('\0');
+    const int fd = ::mkstemps(pattern.data(), int(suffix.size()));
+    if (fd < 0) {
+        return CStatus::failure(EStatusCode::WriteFailed, "cannot create a temporary file beside " + path + ": "
+                                                              + std::strerror(errno));
+    }
+    temp.assign(pattern.data());
+    struct CRemoveOnFailure {
+        std::string path;
+        bool keep = false;
+        ~CRemoveOnFailure()
+        {
+            if (!keep) {
+                ::unlink(path.c_str());
+            }
+        }
+    } cleanup{temp};
+
+    CStatus status;
+    if (format == ESaveFormat::Jpeg) {
+        FILE *file = ::fdopen(fd, "wb");
+        if (!file) {
+            ::close(fd);
+            return CStatus::failure(EStatusCode::WriteFailed, "cannot write " + temp);
+        }
+        status = Internal::encodeJpeg(file, image, options.jpegQuality, options.iccProfile, options.cancel);
+        const bool flushed = std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
+        if (std::fclose(file) != 0 || (!flushed && status.ok())) {
+            status = CStatus::failure(EStatusCode::WriteFailed, "writing " + temp + " failed");
+        }
+    } else {
+        ::close(fd);
+        status = Internal::encodeTiff(temp, image, options.tiffCompression, options.tiffForce8Bits, options.iccProfile,
+                                      options.softwareTag, options.cancel);
+    }
+    if (status.ok() && (options.writeExif || !options.softwareTag.empty())) {
+        static const std::vector<uint8_t> noExif;
+        status = Internal::writeExifToFile(temp, options.writeExif ? options.exif : noExif, options.softwareTag,
+                                           image.width, image.height);
+    }
+    if (!status.ok()) {
+        if (status.code == EStatusCode::Cancelled) {
+            status.message = "saving was cancelled";
+        }
+        return status;
+    }
+    // mkstemps creates the file private; a saved picture gets the usual permissions.
+    ::chmod(temp.c_str(), 0644);
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        return CStatus::failure(EStatusCode::WriteFailed, "cannot replace " + path + ": " + std::strerror(errno));
+    }
+    cleanup.keep = true;
+    return CStatus::success();
+}
+
+} // namespace Qov::Codecs

@@ -1,0 +1,90 @@
+#pragma once
+
+// Entry points of the codec layer: format detection, the three loads (information, embedded
+// preview, full decode) and saving. Every call reports through a CStatus and never throws; bad
+// input gives a status with a message. All functions may be called from several threads at once.
+
+#include "codecTypes.h"
+
+#include <string>
+#include <string_view>
+
+namespace Qov::Codecs {
+
+// ---- Formats ----
+
+// Format from the first bytes of a file. Camera raw is told apart from a plain TIFF by asking LibRaw
+// to identify the whole content, so pass the whole file for TIFF-based raws.
+EFileFormat detectFormat(const uint8_t *data, size_t size);
+// Format of a file on disk from its content (reads the file).
+EFileFormat detectFileFormat(const std::string &path);
+// Format from a suffix ("jpg", ".TIFF") or a path ending in one; Unknown when not loadable.
+EFileFormat formatFromExtension(std::string_view suffixOrPath);
+// Lower-case suffixes without the dot that the decoders really load, and that saving writes.
+const std::vector<std::string> &extensionsForLoading();
+const std::vector<std::string> &extensionsForExport();
+
+// ---- Loading ----
+
+struct CLoadOptions {
+    bool readXmpSidecar = false;  // "<path minus suffix>.xmp", then "<path>.xmp"
+    CCancelCallback cancel;       // polled per band of rows (and by LibRaw's progress callback)
+    uint32_t smallMinLongSide = 256;  // small load: smallest acceptable long side of a preview
+    bool rawHalfSize = false;     // raw full load: half-size demosaic (fast, for small renders)
+    bool rawLinear = false;       // raw full load: linear 16-bit output, no automatic brightening
+};
+
+// Metadata and size without pixels.
+CStatus loadInfo(const std::string &path, const CLoadOptions &options, CMetadata &metadata);
+// The embedded preview (raw: LibRaw's thumbnail; JPEG/TIFF: the largest EXIF preview), or a fast
+// DCT-scaled decode when no preview has a long side of at least options.smallMinLongSide.
+CStatus loadSmall(const std::string &path, const CLoadOptions &options, CImageBuffer &image,
+                  CMetadata &metadata);
+// The full image: JPEG 8-bit RGB, TIFF 8- or 16-bit RGB as stored, raw 16-bit RGB after demosaicing.
+CStatus loadFull(const std::string &path, const CLoadOptions &options, CImageBuffer &image,
+                 CMetadata &metadata);
+
+// The same loads from memory (the file's bytes); the sidecar option is ignored.
+CStatus loadInfoFromMemory(const uint8_t *data, size_t size, const CLoadOptions &options, CMetadata &metadata);
+CStatus loadSmallFromMemory(const uint8_t *data, size_t size, const CLoadOptions &options,
+                            CImageBuffer &image, CMetadata &metadata);
+CStatus loadFullFromMemory(const uint8_t *data, size_t size, const CLoadOptions &options,
+                           CImageBuffer &image, CMetadata &metadata);
+
+// Reads a whole file, refusing missing, empty and oversized (> 2 GiB) files with a status.
+CStatus readWholeFile(const std::string &path, std::vector<uint8_t> &bytes);
+
+// ---- Metadata ----
+
+// Reads EXIF/XMP/ICC through exiv2 into metadata (fields the file lacks stay unset).
+CStatus readMetadata(const uint8_t *data, size_t size, CMetadata &metadata);
+// Fills metadata from an EXIF blob in TIFF byte form (as CMetadata::exif holds it); the blob is kept.
+CStatus metadataFromExif(const std::vector<uint8_t> &exif, CMetadata &metadata);
+// Reads an XMP sidecar and applies it over metadata (date, orientation, make, model, lens).
+CStatus readXmpSidecar(const std::string &sidecarPath, CMetadata &metadata);
+// Builds an EXIF blob (TIFF byte form) from an XMP packet, with the given pixel size and orientation
+// taken from the packet; used when a host hands over only XMP.
+bool exifFromXmp(const std::string &xmpPacket, uint32_t width, uint32_t height, std::vector<uint8_t> &exif);
+
+// ---- Saving ----
+
+enum class ESaveFormat { Jpeg, Tiff };
+
+struct CSaveOptions {
+    int jpegQuality = 90;                // 1..100
+    bool tiffCompression = false;        // deflate when on
+    bool tiffForce8Bits = false;         // write 8-bit even from a 16-bit buffer
+    std::string softwareTag;             // written as the EXIF/TIFF Software tag when not empty
+    bool writeExif = true;               // copy `exif` (orientation reset to 1)
+    std::vector<uint8_t> exif;           // source EXIF in TIFF byte form, may be empty
+    std::vector<uint8_t> iccProfile;     // embedded when not empty
+    CCancelCallback cancel;
+};
+
+// Format from the path's suffix (jpg/jpeg/jpe, tif/tiff).
+bool saveFormatFromPath(std::string_view path, ESaveFormat &format);
+// Writes an 8- or 16-bit RGB or gray buffer to a temporary file beside `path`, adds the metadata,
+// then renames it over `path`. On any failure the temporary file is removed and `path` is untouched.
+CStatus saveImage(const std::string &path, const CImageBuffer &image, const CSaveOptions &options);
+
+} // namespace Qov::Codecs

@@ -1,0 +1,238 @@
+// JPEG decoding and encoding with libjpeg-turbo. libjpeg reports fatal errors through a callback that
+// must not return, so each call runs inside one setjmp frame; only trivially destructible locals
+// live across it.
+
+#include "codecInternal.h"
+
+#include <csetjmp>
+#include <cstring>
+#include <jpeglib.h>
+#include <jerror.h>
+
+namespace Qov::Codecs::Internal {
+
+namespace {
+
+// Progressive files may carry thousands of tiny scans that make a decode take minutes; real
+// encoders write about ten.
+constexpr int kMaxProgressiveScans = 500;
+
+struct CJpegError {
+    jpeg_error_mgr manager;
+    jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+    bool truncated;
+};
+
+void onJpegError(j_common_ptr info)
+{
+    auto *error = reinterpret_cast<CJpegError *>(info->err);
+    (*info->err->format_message)(info, error->message);
+    longjmp(error->jump, 1);
+}
+
+void onJpegMessage(j_common_ptr info, int level)
+{
+    // Level -1 is a warning about the data. A file that ends early is reported as corrupt rather
+    // than shown half grey; other warnings (extraneous bytes) are tolerated as viewers do.
+    auto *error = reinterpret_cast<CJpegError *>(info->err);
+    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) {
+        error->truncated = true;
+    }
+}
+
+void onJpegProgress(j_common_ptr info)
+{
+    if (info->is_decompressor) {
+        auto *decoder = reinterpret_cast<j_decompress_ptr>(info);
+        if (decoder->progressive_mode && decoder->input_scan_number > kMaxProgressiveScans) {
+            auto *error = reinterpret_cast<CJpegError *>(info->err);
+            std::snprintf(error->message, sizeof(error->message), "too many progressive scans");
+            longjmp(error->jump, 1);
+        }
+    }
+}
+
+void initError(CJpegError &error)
+{
+    jpeg_std_error(&error.manager);
+    error.manager.error_exit = onJpegError;
+    error.manager.emit_message = onJpegMessage;
+    error.message[0] = '\0';
+    error.truncated = false;
+}
+
+CStatus corrupt(const char *what)
+{
+    return CStatus::failure(EStatusCode::Corrupt, std::string("JPEG data is corrupt: ") + what);
+}
+
+// Adobe CMYK JPEGs store inverted values: the visible value is C * K / 255 per channel.
+void cmykRowToRgb(const uint8_t *cmyk, uint8_t *rgb, uint32_t width)
+{
+    for (uint32_t x = 0; x < width; ++x) {
+        const unsigned k = cmyk[4 * x + 3];
+        for (int c = 0; c < 3; ++c) {
+            rgb[3 * x + c] = uint8_t((cmyk[4 * x + c] * k + 127) / 255);
+        }
+    }
+}
+
+} // namespace
+
+CStatus readJpegHeader(const uint8_t *data, size_t size, uint32_t &width, uint32_t &height)
+{
+    if (!data || size < 4) {
+        return corrupt("too short");
+    }
+    jpeg_decompress_struct info;
+    CJpegError error;
+    initError(error);
+    info.err = &error.manager;
+    if (setjmp(error.jump)) {
+        jpeg_destroy_decompress(&info);
+        return corrupt(error.message);
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&info, TRUE);
+    width = info.image_width;
+    height = info.image_height;
+    jpeg_destroy_decompress(&info);
+    return CStatus::success();
+}
+
+uint32_t jpegScaleForLongSide(uint32_t width, uint32_t height, uint32_t minLongSide)
+{
+    const uint32_t longSide = std::max(width, height);
+    uint32_t scale = 1;
+    while (scale < 8 && (longSide + 2 * scale - 1) / (2 * scale) >= minLongSide) {
+        scale *= 2;
+    }
+    return scale;
+}
+
+CStatus decodeJpeg(const uint8_t *data, size_t size, uint32_t scaleDenominator, const CCancelCallback &cancel,
+                   CImageBuffer &image)
+{
+    if (!data || size < 4) {
+        return corrupt("too short");
+    }
+    CPixelStorage storage;
+    std::vector<uint8_t> cmykRow;
+    CStatus status;
+    jpeg_decompress_struct info;
+    jpeg_progress_mgr progress;
+    CJpegError error;
+    initError(error);
+    info.err = &error.manager;
+    if (setjmp(error.jump)) {
+        jpeg_destroy_decompress(&info);
+        return corrupt(error.message);
+    }
+    jpeg_create_decompress(&info);
+    progress.progress_monitor = onJpegProgress;
+    info.progress = &progress;
+    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&info, TRUE);
+
+    if (!checkDimensions(info.image_width, info.image_height, status)) {
+        jpeg_destroy_decompress(&info);
+        return status;
+    }
+    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGB;
+    info.scale_num = 1;
+    info.scale_denom = (scaleDenominator == 2 || scaleDenominator == 4 || scaleDenominator == 8) ? scaleDenominator : 1;
+    jpeg_calc_output_dimensions(&info);
+    const uint32_t width = info.output_width;
+    const uint32_t height = info.output_height;
+    if (!CImageBuffer::allocate(width, height, 3, 8, storage, status)) {
+        jpeg_destroy_decompress(&info);
+        return status;
+    }
+    if (cmyk) {
+        cmykRow.resize(size_t(width) * 4);
+    }
+    jpeg_start_decompress(&info);
+    const size_t stride = size_t(width) * 3;
+    // libjpeg returns a varying number of rows per call, so the next poll is kept as a row number.
+    JDIMENSION nextPoll = 0;
+    while (info.output_scanline < height) {
+        if (info.output_scanline >= nextPoll) {
+            nextPoll = info.output_scanline + kCancelPollRows;
+            if (cancelled(cancel)) {
+                jpeg_destroy_decompress(&info);
+                return cancelledStatus();
+            }
+        }
+        if (cmyk) {
+            JSAMPROW row = cmykRow.data();
+            const uint32_t y = info.output_scanline;
+            if (jpeg_read_scanlines(&info, &row, 1) == 1) {
+                cmykRowToRgb(cmykRow.data(), storage->data() + y * stride, width);
+            }
+        } else {
+            JSAMPROW rows[4];
+            for (int i = 0; i < 4; ++i) {
+                rows[i] = storage->data() + std::min<size_t>(info.output_scanline + i, height - 1) * stride;
+            }
+            jpeg_read_scanlines(&info, rows, std::min<JDIMENSION>(4, height - info.output_scanline));
+        }
+        if (error.truncated) {
+            jpeg_destroy_decompress(&info);
+            return corrupt("the file ends before the image data");
+        }
+    }
+    jpeg_finish_decompress(&info);
+    const bool truncated = error.truncated;
+    jpeg_destroy_decompress(&info);
+    if (truncated) {
+        return corrupt("the file ends before the image data");
+    }
+    image = CImageBuffer::fromStorage(width, height, 3, 8, std::move(storage));
+    return CStatus::success();
+}
+
+CStatus encodeJpeg(FILE *file, const CImageBuffer &source, int quality, const std::vector<uint8_t> &icc,
+                   const CCancelCallback &cancel)
+{
+    if (!source.isValid() || (source.channels != 1 && source.channels != 3)) {
+        return CStatus::failure(EStatusCode::InvalidArgument, "JPEG needs a gray or RGB image");
+    }
+    const CImageBuffer image = to8Bit(source);
+    jpeg_compress_struct info;
+    CJpegError error;
+    initError(error);
+    info.err = &error.manager;
+    if (setjmp(error.jump)) {
+        jpeg_destroy_compress(&info);
+        return CStatus::failure(EStatusCode::WriteFailed, std::string("JPEG encoding failed: ") + error.message);
+    }
+    jpeg_create_compress(&info);
+    jpeg_stdio_dest(&info, file);
+    info.image_width = image.width;
+    info.image_height = image.height;
+    info.input_components = int(image.channels);
+    info.in_color_space = image.channels == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, std::clamp(quality, 1, 100), TRUE);
+    jpeg_start_compress(&info, TRUE);
+    if (!icc.empty()) {
+        jpeg_write_icc_profile(&info, icc.data(), static_cast<unsigned>(icc.size()));
+    }
+    while (info.next_scanline < image.height) {
+        if (info.next_scanline % kCancelPollRows == 0 && cancelled(cancel)) {
+            jpeg_destroy_compress(&info);
+            return cancelledStatus();
+        }
+        // libjpeg takes non-const rows but only reads them.
+        JSAMPROW row = const_cast<uint8_t *>(image.row(info.next_scanline));
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    return CStatus::success();
+}
+
+} // namespace Qov::Codecs::Internal

@@ -1,0 +1,383 @@
+// TIFF decoding from memory and encoding to a file with libtiff. Errors and warnings go to a
+// per-handle sink (never to stderr), so concurrent decodes keep their own messages.
+
+#include "codecInternal.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstring>
+#include <tiffio.h>
+
+namespace Qov::Codecs::Internal {
+
+namespace {
+
+// libtiff allocations are capped well above the largest strip or tile of a real image.
+constexpr tmsize_t kMaxSingleAllocation = tmsize_t(1) << 30;
+
+struct CMemoryFile {
+    const uint8_t *data = nullptr;
+    uint64_t size = 0;
+    uint64_t position = 0;
+    std::string lastError;
+};
+
+tmsize_t memRead(thandle_t handle, void *buffer, tmsize_t count)
+{
+    auto *file = static_cast<CMemoryFile *>(handle);
+    if (count <= 0 || file->position >= file->size) {
+        return 0;
+    }
+    const uint64_t n = std::min<uint64_t>(uint64_t(count), file->size - file->position);
+    std::memcpy(buffer, file->data + file->position, n);
+    file->position += n;
+    return tmsize_t(n);
+}
+
+tmsize_t memWrite(thandle_t, void *, tmsize_t) { return -1; }
+
+toff_t memSeek(thandle_t handle, toff_t offset, int whence)
+{
+    auto *file = static_cast<CMemoryFile *>(handle);
+    uint64_t base = 0;
+    if (whence == SEEK_CUR) {
+        base = file->position;
+    } else if (whence == SEEK_END) {
+        base = file->size;
+    }
+    const uint64_t target = base + offset;
+    if (target < base) {
+        return toff_t(-1);
+    }
+    file->position = target;
+    return target;
+}
+
+int memClose(thandle_t) { return 0; }
+toff_t memSize(thandle_t handle) { return static_cast<CMemoryFile *>(handle)->size; }
+int memMap(thandle_t, void **, toff_t *) { return 0; }
+void memUnmap(thandle_t, void *, toff_t) {}
+
+int onTiffError(TIFF *, void *userData, const char *module, const char *format, va_list args)
+{
+    auto *file = static_cast<CMemoryFile *>(userData);
+    char text[512];
+    std::vsnprintf(text, sizeof(text), format, args);
+    file->lastError = std::string(module ? module : "TIFF") + ": " + text;
+    return 1;
+}
+
+int onTiffWarning(TIFF *, void *, const char *, const char *, va_list) { return 1; }
+
+// Opens a TIFF held in memory; null with a status when libtiff refuses it.
+TIFF *openMemoryTiff(CMemoryFile &file, CStatus &status)
+{
+    TIFFOpenOptions *options = TIFFOpenOptionsAlloc();
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxSingleAllocation);
+    TIFFOpenOptionsSetErrorHandlerExtR(options, onTiffError, &file);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, onTiffWarning, &file);
+    TIFF *tiff = TIFFClientOpenExt("memory", "rm", &file, memRead, memWrite, memSeek, memClose, memSize,
+                                   memMap, memUnmap, options);
+    TIFFOpenOptionsFree(options);
+    if (!tiff) {
+        status = CStatus::failure(EStatusCode::Corrupt, "TIFF header or first directory is unreadable: " + file.lastError);
+    }
+    return tiff;
+}
+
+struct CTiffCloser {
+    TIFF *tiff;
+    ~CTiffCloser() { TIFFClose(tiff); }
+};
+
+CStatus tiffCorrupt(const CMemoryFile &file, const char *what)
+{
+    std::string message = std::string("TIFF data is corrupt: ") + what;
+    if (!file.lastError.empty()) {
+        message += " (" + file.lastError + ")";
+    }
+    return CStatus::failure(EStatusCode::Corrupt, message);
+}
+
+// Copies one decoded row of `samplesPerPixel` 16-bit samples (contiguous) to RGB.
+void storeRow16(const uint16_t *in, uint16_t *out, uint32_t width, uint32_t samplesPerPixel, bool gray,
+                bool minIsWhite)
+{
+    for (uint32_t x = 0; x < width; ++x) {
+        const uint16_t *p = in + size_t(x) * samplesPerPixel;
+        if (!gray) {
+            out[3 * x] = p[0];
+            out[3 * x + 1] = p[1];
+            out[3 * x + 2] = p[2];
+        } else {
+            const uint16_t v = minIsWhite ? uint16_t(65535 - p[0]) : p[0];
+            out[3 * x] = out[3 * x + 1] = out[3 * x + 2] = v;
+        }
+    }
+}
+
+// 16-bit gray or RGB, contiguous or planar, strips or tiles, any compression libtiff decodes.
+CStatus decodeTiff16(TIFF *tiff, CMemoryFile &file, uint32_t width, uint32_t height, uint16_t samplesPerPixel,
+                     uint16_t planar, bool gray, bool minIsWhite, const CCancelCallback &cancel, CImageBuffer &image)
+{
+    CStatus status;
+    CPixelStorage storage;
+    if (!CImageBuffer::allocate(width, height, 3, 16, storage, status)) {
+        return status;
+    }
+    auto *out = reinterpret_cast<uint16_t *>(storage->data());
+    const size_t outStride = size_t(width) * 3;
+    // Planar RGB is read plane by plane; planar gray needs only its first plane.
+    const bool planarFile = planar == PLANARCONFIG_SEPARATE && samplesPerPixel > 1;
+    const bool separate = planarFile && !gray;
+    const uint32_t planes = separate ? 3 : 1;
+    const uint32_t contigSamples = planarFile ? 1 : samplesPerPixel;
+
+    if (TIFFIsTiled(tiff)) {
+        uint32_t tileWidth = 0;
+        uint32_t tileHeight = 0;
+        TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tileWidth);
+        TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tileHeight);
+        const tmsize_t tileBytes = TIFFTileSize(tiff);
+        if (tileWidth == 0 || tileHeight == 0 || tileBytes <= 0
+            || uint64_t(tileWidth) * tileHeight * contigSamples * 2 > uint64_t(tileBytes)) {
+            return tiffCorrupt(file, "bad tile size");
+        }
+        std::vector<uint16_t> tile(size_t(tileBytes) / 2 + 1);
+        for (uint32_t ty = 0; ty < height; ty += tileHeight) {
+            if (cancelled(cancel)) {
+                return cancelledStatus();
+            }
+            for (uint32_t tx = 0; tx < width; tx += tileWidth) {
+                for (uint32_t plane = 0; plane < planes; ++plane) {
+                    if (TIFFReadTile(tiff, tile.data(), tx, ty, 0, uint16_t(plane)) < 0) {
+                        return tiffCorrupt(file, "a tile cannot be read");
+                    }
+                    const uint32_t w = std::min(tileWidth, width - tx);
+                    const uint32_t h = std::min(tileHeight, height - ty);
+                    for (uint32_t y = 0; y < h; ++y) {
+                        const uint16_t *in = tile.data() + size_t(y) * tileWidth * contigSamples;
+                        uint16_t *row = out + size_t(ty + y) * outStride + size_t(tx) * 3;
+                        if (separate) {
+                            for (uint32_t x = 0; x < w; ++x) {
+                                row[3 * x + plane] = in[x];
+                            }
+                        } else {
+                            storeRow16(in, row, w, contigSamples, gray, minIsWhite);
+                        }
+                    }
+                }
+            }
+        }
+    } else {
+        const tmsize_t lineBytes = TIFFScanlineSize(tiff);
+        if (lineBytes <= 0 || uint64_t(width) * contigSamples * 2 > uint64_t(lineBytes)) {
+            return tiffCorrupt(file, "bad row size");
+        }
+        std::vector<uint16_t> line(size_t(lineBytes) / 2 + 1);
+        for (uint32_t plane = 0; plane < planes; ++plane) {
+            for (uint32_t y = 0; y < height; ++y) {
+                if (y % kCancelPollRows == 0 && cancelled(cancel)) {
+                    return cancelledStatus();
+                }
+                if (TIFFReadScanline(tiff, line.data(), y, uint16_t(plane)) < 0) {
+                    return tiffCorrupt(file, "a row cannot be read");
+                }
+                uint16_t *row = out + size_t(y) * outStride;
+                if (separate) {
+                    for (uint32_t x = 0; x < width; ++x) {
+                        row[3 * x + plane] = line[x];
+                    }
+                } else {
+                    storeRow16(line.data(), row, width, contigSamples, gray, minIsWhite);
+                }
+            }
+        }
+    }
+    image = CImageBuffer::fromStorage(width, height, 3, 16, std::move(storage));
+    return CStatus::success();
+}
+
+// Every other layout (8-bit and below, palette, YCbCr, CMYK, JPEG-in-TIFF) through libtiff's RGBA
+// reader, in bands of rows so cancellation is polled. The requested orientation is the file's own,
+// so libtiff does not flip the rows: orientation is left to the renderer.
+CStatus decodeTiffRgba(TIFF *tiff, CMemoryFile &file, uint32_t width, uint32_t height,
+                       const CCancelCallback &cancel, CImageBuffer &image)
+{
+    char message[1024] = {};
+    if (!TIFFRGBAImageOK(tiff, message)) {
+        return CStatus::failure(EStatusCode::Unsupported, std::string("TIFF layout is not supported: ") + message);
+    }
+    TIFFRGBAImage reader;
+    if (!TIFFRGBAImageBegin(&reader, tiff, 0, message)) {
+        return CStatus::failure(EStatusCode::Unsupported, std::string("TIFF layout is not supported: ") + message);
+    }
+    struct CEnd {
+        TIFFRGBAImage *reader;
+        ~CEnd() { TIFFRGBAImageEnd(reader); }
+    } end{&reader};
+    reader.req_orientation = reader.orientation;
+
+    CStatus status;
+    CPixelStorage storage;
+    if (!CImageBuffer::allocate(width, height, 3, 8, storage, status)) {
+        return status;
+    }
+    constexpr uint32_t kBandRows = 64;
+    std::vector<uint32_t> band(size_t(width) * kBandRows);
+    for (uint32_t y = 0; y < height; y += kBandRows) {
+        if (cancelled(cancel)) {
+            return cancelledStatus();
+        }
+        const uint32_t rows = std::min(kBandRows, height - y);
+        reader.row_offset = int(y);
+        reader.col_offset = 0;
+        if (!TIFFRGBAImageGet(&reader, band.data(), width, rows)) {
+            return tiffCorrupt(file, "rows cannot be decoded");
+        }
+        for (uint32_t r = 0; r < rows; ++r) {
+            const uint32_t *in = band.data() + size_t(r) * width;
+            uint8_t *out = storage->data() + (size_t(y) + r) * width * 3;
+            for (uint32_t x = 0; x < width; ++x) {
+                out[3 * x] = uint8_t(TIFFGetR(in[x]));
+                out[3 * x + 1] = uint8_t(TIFFGetG(in[x]));
+                out[3 * x + 2] = uint8_t(TIFFGetB(in[x]));
+            }
+        }
+    }
+    image = CImageBuffer::fromStorage(width, height, 3, 8, std::move(storage));
+    return CStatus::success();
+}
+
+} // namespace
+
+CStatus readTiffInfo(const uint8_t *data, size_t size, CMetadata &metadata)
+{
+    CMemoryFile file{data, size, 0, {}};
+    CStatus status;
+    TIFF *tiff = openMemoryTiff(file, status);
+    if (!tiff) {
+        return status;
+    }
+    CTiffCloser closer{tiff};
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint16_t bits = 8;
+    uint16_t orientation = 1;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation);
+    if (!checkDimensions(width, height, status)) {
+        return status;
+    }
+    metadata.width = width;
+    metadata.height = height;
+    metadata.bitsPerSample = bits;
+    metadata.orientation = (orientation >= 1 && orientation <= 8) ? orientation : 1;
+    uint32_t iccSize = 0;
+    void *icc = nullptr;
+    if (metadata.iccProfile.empty() && TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &iccSize, &icc) && icc && iccSize > 0) {
+        const auto *bytes = static_cast<const uint8_t *>(icc);
+        metadata.iccProfile.assign(bytes, bytes + iccSize);
+    }
+    return CStatus::success();
+}
+
+CStatus decodeTiff(const uint8_t *data, size_t size, const CCancelCallback &cancel, CImageBuffer &image)
+{
+    CMemoryFile file{data, size, 0, {}};
+    CStatus status;
+    TIFF *tiff = openMemoryTiff(file, status);
+    if (!tiff) {
+        return status;
+    }
+    CTiffCloser closer{tiff};
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint16_t bits = 1;
+    uint16_t samplesPerPixel = 1;
+    uint16_t sampleFormat = SAMPLEFORMAT_UINT;
+    uint16_t photometric = 0;
+    uint16_t planar = PLANARCONFIG_CONTIG;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samplesPerPixel);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &sampleFormat);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+    if (!TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric)) {
+        photometric = samplesPerPixel >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
+    }
+    if (!checkDimensions(width, height, status)) {
+        return status;
+    }
+    if (sampleFormat == SAMPLEFORMAT_IEEEFP || bits > 16) {
+        return CStatus::failure(EStatusCode::Unsupported,
+                                "TIFF with " + std::to_string(bits) + "-bit or floating-point samples is not supported");
+    }
+    const bool gray16 = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
+    const bool plain16 = bits == 16 && sampleFormat == SAMPLEFORMAT_UINT
+        && ((photometric == PHOTOMETRIC_RGB && samplesPerPixel >= 3) || (gray16 && samplesPerPixel >= 1));
+    if (plain16) {
+        return decodeTiff16(tiff, file, width, height, samplesPerPixel, planar, gray16,
+                            photometric == PHOTOMETRIC_MINISWHITE, cancel, image);
+    }
+    return decodeTiffRgba(tiff, file, width, height, cancel, image);
+}
+
+CStatus encodeTiff(const std::string &path, const CImageBuffer &source, bool compress, bool force8Bits,
+                   const std::vector<uint8_t> &icc, const std::string &software, const CCancelCallback &cancel)
+{
+    if (!source.isValid() || (source.channels != 1 && source.channels != 3)) {
+        return CStatus::failure(EStatusCode::InvalidArgument, "TIFF saving needs a gray or RGB image");
+    }
+    const CImageBuffer image = force8Bits ? to8Bit(source) : source;
+    CMemoryFile errors;  // only its message sink is used
+    TIFFOpenOptions *openOptions = TIFFOpenOptionsAlloc();
+    TIFFOpenOptionsSetErrorHandlerExtR(openOptions, onTiffError, &errors);
+    TIFFOpenOptionsSetWarningHandlerExtR(openOptions, onTiffWarning, &errors);
+    TIFF *tiff = TIFFOpenExt(path.c_str(), "w", openOptions);
+    TIFFOpenOptionsFree(openOptions);
+    if (!tiff) {
+        return CStatus::failure(EStatusCode::WriteFailed, "cannot create " + path + ": " + errors.lastError);
+    }
+    CTiffCloser closer{tiff};
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, image.width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, image.height);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(image.channels));
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, uint16_t(image.bitsPerSample));
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, image.channels == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, compress ? COMPRESSION_ADOBE_DEFLATE : COMPRESSION_NONE);
+    if (compress) {
+        TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+    }
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0));
+    if (!software.empty()) {
+        TIFFSetField(tiff, TIFFTAG_SOFTWARE, software.c_str());
+    }
+    if (!icc.empty()) {
+        TIFFSetField(tiff, TIFFTAG_ICCPROFILE, uint32_t(icc.size()), icc.data());
+    }
+    // libtiff's predictor rewrites the row it is given, and the image's pixels are shared and
+    // immutable, so each row goes through a scratch copy.
+    std::vector<uint8_t> scratch(image.strideBytes);
+    for (uint32_t y = 0; y < image.height; ++y) {
+        if (y % kCancelPollRows == 0 && cancelled(cancel)) {
+            return cancelledStatus();
+        }
+        std::memcpy(scratch.data(), image.row(y), image.strideBytes);
+        if (TIFFWriteScanline(tiff, scratch.data(), y, 0) < 0) {
+            return CStatus::failure(EStatusCode::WriteFailed, "writing TIFF rows failed for " + path + ": " + errors.lastError);
+        }
+    }
+    if (!TIFFWriteDirectory(tiff)) {
+        return CStatus::failure(EStatusCode::WriteFailed,
+                                "writing the TIFF directory failed for " + path + ": " + errors.lastError);
+    }
+    return CStatus::success();
+}
+
+} // namespace Qov::Codecs::Internal
