@@ -18,6 +18,8 @@ packages=(
   # tests and benchmarks
   libbenchmark-dev xvfb xauth fonts-roboto fonts-open-sans
   python3
+  # generators of the engine data (film looks, grain, texture, leak and frame packs)
+  python3-numpy python3-pil fonts-dejavu-core
 )
 
 missing=()
