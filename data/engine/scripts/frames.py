@@ -122,7 +122,7 @@ def film35(rng, base, hole, text_rgb, edge_text, numbers, dirt=0.0, flare=False,
     hm = draw_mask(h, w, holes, 2)
     c.fill(hm, hole)
     # edge print in the strip between the perforations and the film's edge
-    size = int(1.3 * PX_MM)
+    size = int(1.1 * PX_MM)
     items = [(F35_L + 0.6 * F35_PITCH, int(0.35 * PX_MM), edge_text, size, 0, False),
              (F35_L + 5.1 * F35_PITCH, int(0.35 * PX_MM), numbers[0], size, 0, True),
              (F35_L + 1.3 * F35_PITCH, h - int(1.75 * PX_MM), numbers[1], size, 0, True),
@@ -148,11 +148,14 @@ def film35(rng, base, hole, text_rgb, edge_text, numbers, dirt=0.0, flare=False,
     if marks:
         def grease(d, s):
             def wobbly(points):
+                # a hand-drawn stroke: a smooth drift away from the straight path
                 pts = []
                 for (x0, y0), (x1, y1) in zip(points, points[1:]):
-                    for t in np.linspace(0, 1, 12):
-                        pts.append((x0 + (x1 - x0) * t + rng.normal(0, 4), y0 + (y1 - y0) * t + rng.normal(0, 4)))
-                d.line(pts, fill=255, width=16, joint="curve")
+                    t = np.linspace(0, 1, 40)
+                    walk = np.cumsum(rng.normal(0, 1.2, (40, 2)), axis=0)
+                    walk -= np.outer(t, walk[-1])
+                    pts += [(x0 + (x1 - x0) * ti + wx, y0 + (y1 - y0) * ti + wy) for ti, (wx, wy) in zip(t, walk)]
+                d.line(pts, fill=255, width=14, joint="curve")
             inset = 40
             a, b = F35_L - inset, F35_T - inset
             wobbly([(a, b + 260), (a, b), (a + 380, b)])
