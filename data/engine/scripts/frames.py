@@ -187,8 +187,6 @@ def darkroom1(rng):
 def darkroom2(rng):
     w, h = 2400, 1600
     c = Canvas(w, h)
-    outer, _ = border_mask(w, h, 0, 0, 0, 0)
-    c.fill(np.ones((h, w), np.float32) - rough_border(rng, w, h, 110, 110, 110, 110, 0)[0] * 0 + 0, (0.96, 0.95, 0.93), 0)
     paper = 1 - smoothstep(-0.5, 0.5, -rect_sd(h, w, 90, 90, w - 90, h - 90))
     c.fill(paper, (0.96, 0.95, 0.93))
     band_out = rect_sd(h, w, 90, 90, w - 90, h - 90)
@@ -278,11 +276,11 @@ def glass(rng, mono):
     c = Canvas(w, h)
     ins = 136
     sd = rect_sd(h, w, ins, ins, w - ins, h - ins)
-    n = fbm(rng, h, w, (220, 90, 30), 0.55) * 40 + value_noise(rng, h, w, 5) * 6
-    m = np.clip((sd + n + 20) / 3 + 0.5, 0, 1)
+    # the collodion was poured by hand: a flowing, soft-edged boundary
+    n = fbm(rng, h, w, (260, 110, 45), 0.5) * 32 + value_noise(rng, h, w, 6) * 3
+    m = np.clip((sd + n + 20) / 8 + 0.5, 0, 1)
     swirl = 0.5 + 0.5 * np.sin(sd / 9.0 + fbm(rng, h, w, (150,), 0.5) * 2.0)
     base = np.array((0.12, 0.12, 0.12) if mono else (0.22, 0.13, 0.05), np.float32)
-    rim = smoothstep(-ins, 0, -rect_sd(h, w, 0, 0, w, h) * -1 - 0) if False else None
     c.fill(m, base)
     c.shade(0.7 + 0.5 * swirl * smoothstep(60, 0, sd + n))
     outer_edge = smoothstep(30, 0, -rect_sd(h, w, 0, 0, w, h))
@@ -353,7 +351,7 @@ def wood_frame(rng):
     y, x = grid(h, w)
     warp = fbm(rng, h, w, (600, 200), 0.5, aspect=5.0) * 12
     horiz = 0.5 + 0.5 * np.sin((y + warp) * 2 * np.pi / 22.0)
-    vert = 0.5 + 0.5 * np.sin((x + warp.T[:w, :h].T if False else x + warp) * 2 * np.pi / 22.0)
+    vert = 0.5 + 0.5 * np.sin((x + warp) * 2 * np.pi / 22.0)
     # mitred corners: top and bottom run across, the sides run down
     dx = np.minimum(x, w - 1 - x)
     dy = np.minimum(y, h - 1 - y)
