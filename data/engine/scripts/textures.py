@@ -120,19 +120,23 @@ def mottling(rng):
 
 
 def droplets(rng, count, rmin, rmax, fog):
+    """Drops on glass: a dark crescent where the drop bends the light away
+    (lower side), a bright glint and a lighter body."""
     def draw_dark(d, s):
         for x, y, r in drops:
-            d.ellipse(((x - r) * s, (y - r) * s, (x + r) * s, (y + r) * s), outline=200, width=max(1, int(r * 0.25 * s)))
+            d.ellipse(((x - r) * s, (y - r) * s, (x + r) * s, (y + r) * s), fill=190)
+            d.ellipse(((x - r * 0.92) * s, (y - r * 1.08) * s, (x + r * 0.92) * s, (y + r * 0.62) * s), fill=0)
 
     def draw_bright(d, s):
         for x, y, r in drops:
-            k = r * 0.3
-            d.ellipse(((x - r * 0.45 - k) * s, (y - r * 0.45 - k) * s, (x - r * 0.45 + k) * s, (y - r * 0.45 + k) * s), fill=255)
-            d.ellipse(((x - r * 0.7) * s, (y - r * 0.7) * s, (x + r * 0.7) * s, (y + r * 0.7) * s), fill=60)
-    drops = [(rng.uniform(0, W), rng.uniform(0, H), rng.uniform(rmin, rmax) ** 1.0) for _ in range(count)]
-    dark = blur(draw_mask(H, W, draw_dark, 2), 1)
+            d.ellipse(((x - r * 0.85) * s, (y - r * 0.95) * s, (x + r * 0.85) * s, (y + r * 0.6) * s), fill=70)
+            k = max(0.8, r * 0.18)
+            gx, gy = x - r * 0.4, y - r * 0.45
+            d.ellipse(((gx - k) * s, (gy - k) * s, (gx + k) * s, (gy + k) * s), fill=255)
+    drops = [(rng.uniform(0, W), rng.uniform(0, H), rng.uniform(rmin, rmax)) for _ in range(count)]
+    dark = blur(draw_mask(H, W, draw_dark, 2), 2)
     bright = blur(draw_mask(H, W, draw_bright, 2), 1)
-    m = 0.8 * bright - 0.7 * dark
+    m = 0.75 * bright - 0.6 * dark
     if fog:
         m += fog * (0.6 + 0.4 * fbm(rng, H, W, (300, 150), 0.5))
     return np.clip(m, -1, 1)
@@ -183,7 +187,7 @@ def cloth(rng):
     over = ((np.floor(x / p) + np.floor(y / p)) % 2).astype(np.float32)
     weave = np.where(over > 0, np.abs(wy), np.abs(wx)) - 0.6
     slub = fbm(rng, H, W, (8, 16), 0.6, aspect=6.0)
-    return np.clip(0.45 * weave + 0.1 * slub + 0.08 * fbm(rng, H, W, (100, 50), 0.6), -1, 1)
+    return np.clip(0.45 * weave + 0.06 * slub + 0.04 * fbm(rng, H, W, (100, 50), 0.6), -1, 1)
 
 
 def straight_lines(rng):
