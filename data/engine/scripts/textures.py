@@ -90,7 +90,9 @@ def blobs(rng, count, rmin, rmax, rim, inner, region=None, aspect=1.0):
         if x1 - x0 < 3 or y1 - y0 < 3:
             continue
         y, x = np.mgrid[y0:y1, x0:x1].astype(np.float32)
-        n = value_noise(rng, y1 - y0, x1 - x0, max(4, r / 2)) * 0.35 + value_noise(rng, y1 - y0, x1 - x0, max(2, r / 8)) * 0.08
+        hh, ww = y1 - y0, x1 - x0
+        n = (value_noise(rng, hh, ww, max(4, r / 1.5)) * 0.28 + value_noise(rng, hh, ww, max(3, r / 4)) * 0.1
+             + value_noise(rng, hh, ww, max(2, r / 12)) * 0.04)
         d = np.hypot((x - cx) / aspect, y - cy) / r + n
         body = smoothstep(1.0, 0.8, d) * inner * rng.uniform(0.5, 1)
         edge = np.exp(-((d - 1.0) / 0.05) ** 2) * rim * rng.uniform(0.5, 1)
@@ -218,8 +220,8 @@ def developer_streaks(rng):
         down = smoothstep(length, length * 0.6, y)
         m += across * down * rng.uniform(0.4, 0.9)
     m += 0.5 * blobs(rng, 30, 10, 50, 0.4, 0.6, region=((0, 1), (0, 0.35)))
-    m = blur(m, 2)
-    return np.clip(tint(-m, (0.1, 0.35, 0.9)), -1, 1)
+    m = blur(np.minimum(m, 1.2), 2)
+    return np.clip(tint(-0.6 * m, (0.15, 0.4, 1.0)), -1, 1)
 
 
 def wood(rng, amp):
