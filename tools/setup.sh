@@ -20,6 +20,8 @@ packages=(
   libbenchmark-dev xvfb xauth fonts-roboto fonts-open-sans
   python3
   zip
+  # generators of the engine data (film looks, grain, texture, leak and frame packs)
+  python3-numpy python3-pil fonts-dejavu-core
 )
 
 missing=()
