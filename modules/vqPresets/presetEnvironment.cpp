@@ -4,19 +4,29 @@
 #include <utilsDll/language/languageManager.h>
 
 #include <QCoreApplication>
-#include <QMutex>
 #include <QMutexLocker>
+#include <QRecursiveMutex>
 #include <QThread>
 
 namespace PresetEnvironment {
 
 namespace {
 
+enum class EPhotoshopMode
+{
+    Unknown,
+    Off,
+    On,
+};
+
 struct State
 {
-    QMutex mutex;
+    // Recursive, so that a receiver may ask for the language while it is
+    // being called.
+    QRecursiveMutex mutex;
     bool languageKnown = false;
     QString language;
+    EPhotoshopMode photoshopMode = EPhotoshopMode::Unknown;
     IPresetInfoReceiver* receiver = nullptr;
 };
 
@@ -32,16 +42,18 @@ QString languageAbbreviation()
 {
     State& s = state();
     QMutexLocker lock(&s.mutex);
-    if (!s.languageKnown) {
-        // The language manager belongs to the main thread; a reader running
-        // elsewhere before anyone asked on the main thread uses English.
-        const QCoreApplication* app = QCoreApplication::instance();
-        if (app && QThread::currentThread() == app->thread())
-            s.language = Singleton<QOV_ztnv7::CLanguageManager>::instance().currentLanguageAbbrv();
-        if (s.language.isEmpty())
-            s.language = QStringLiteral("en");
-        s.languageKnown = true;
-    }
+    if (s.languageKnown)
+        return s.language;
+    // The language manager belongs to the main thread. A reader running
+    // elsewhere before the main thread asked uses English for this call and
+    // asks again next time.
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return QStringLiteral("en");
+    s.language = Singleton<QOV_ztnv7::CLanguageManager>::instance().currentLanguageAbbrv();
+    if (s.language.isEmpty())
+        s.language = QStringLiteral("en");
+    s.languageKnown = true;
     return s.language;
 }
 
@@ -55,11 +67,21 @@ void setLanguageAbbreviation(const QString& abbreviation)
 
 bool isPhotoshopMode()
 {
-    static const bool photoshop = [] {
+    State& s = state();
+    QMutexLocker lock(&s.mutex);
+    if (s.photoshopMode == EPhotoshopMode::Unknown) {
         const auto* application = dynamic_cast<const IApplication*>(QCoreApplication::instance());
-        return application && application->launchMode() == LaunchMode::Photoshop;
-    }();
-    return photoshop;
+        s.photoshopMode = application && application->launchMode() == LaunchMode::Photoshop ? EPhotoshopMode::On
+                                                                                             : EPhotoshopMode::Off;
+    }
+    return s.photoshopMode == EPhotoshopMode::On;
+}
+
+void setPhotoshopMode(bool photoshop)
+{
+    State& s = state();
+    QMutexLocker lock(&s.mutex);
+    s.photoshopMode = photoshop ? EPhotoshopMode::On : EPhotoshopMode::Off;
 }
 
 void setPresetInfoReceiver(IPresetInfoReceiver* receiver)

@@ -22,8 +22,10 @@ QString languageAbbreviation();
 void setLanguageAbbreviation(const QString& abbreviation);
 
 // True when the application object says it was launched by the
-// photo-editing host; decided once, on first use.
+// photo-editing host; decided once, on first use, unless set before.
 bool isPhotoshopMode();
+// Replaces that decision (tests).
+void setPhotoshopMode(bool photoshop);
 
 // Receives the identity cards the readers meet. Calls may come from any
 // thread; an implementation that owns main-thread objects must queue them.

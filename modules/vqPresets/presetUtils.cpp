@@ -312,11 +312,6 @@ bool renamePreset(const QString& id, const QString& oldName, const QString& newN
     }
     if (newName.isEmpty())
         return false;
-    // The name becomes a file name in the preset folder: one plain component.
-    if (!isValidPresetFileName(newName + QLatin1String(kPresetSuffix))) {
-        showCannotCreateFile(shortenedName(newName));
-        return false;
-    }
     const QString targetPath = uniquePresetFilePath(newName);
     if (checkPresetFilePath(targetPath) != PresetPathOk) {
         showCannotCreateFile(shortenedName(newName));
@@ -439,6 +434,13 @@ QString uniquePresetFilePath(const QString& name)
 {
     if (name.isEmpty())
         return QString();
+    // The name becomes a file name in the preset folder: a name that is no
+    // plain file name (a separator, "..") gives no path, which the callers'
+    // path check refuses.
+    if (!isValidPresetFileName(name + QLatin1String(kPresetSuffix))) {
+        LOG_W("A preset cannot be stored under the name " << name);
+        return QString();
+    }
     QString candidate = name;
     QString path = presetFilePathForName(candidate);
     while (QFileInfo::exists(path)) {

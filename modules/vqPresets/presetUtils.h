@@ -128,7 +128,8 @@ PresetIdCard updatePresetIdCard(QDomDocument& document, const QString& xml, cons
 // <preset folder>/<name>.preset, unchecked.
 QString presetFilePathForName(const QString& name);
 // The path for `name`, or for its first numbered form ("name (1)", ...) whose
-// file does not exist; "" for an empty name.
+// file does not exist; "" for an empty name and for a name that is no plain
+// file name (separators, "..", characters the validator refuses).
 QString uniquePresetFilePath(const QString& name);
 // "Sunset" -> "Sunset (1)", "Sunset (9)" -> "Sunset (10)".
 QString nextUniquePresetName(const QString& name);

@@ -155,6 +155,7 @@ private slots:
     void identityCardsPickTheLanguageCard();
     void identityCardsReachTheInfoReceiver();
     void filmTagsTable();
+    void photoshopModeTurnsFramingOutsideOff();
 
     void catalogueItemsTakeTypeAndLocalizedName();
     void catalogueLoadsEveryPresetAcceptedByTheEngine();
@@ -391,6 +392,22 @@ void TestPresetReaders::filmTagsTable()
     for (int i = 0; i < FilmTags::Count; ++i)
         QCOMPARE(FilmTags::translatedName(i).second, FilmTags::translatedName(i).first);
     QVERIFY(FilmTags::translatedName(15).first.isEmpty());
+}
+
+void TestPresetReaders::photoshopModeTurnsFramingOutsideOff()
+{
+    // Inside the photo-editing host a frame never lies outside the picture.
+    const QString xml = QStringLiteral("<Presets><Preset id=\"f\"><Param name=\"FramingOutside\" value=\"true\"/></Preset>"
+                                       "<Preset id=\"g\"><Param name=\"A\" value=\"1\"/></Preset></Presets>");
+    PresetEnvironment::setPhotoshopMode(true);
+    CRecorder host;
+    CPresetsBaseReader::readPresets(ReadPresetParams, xml, &host);
+    PresetEnvironment::setPhotoshopMode(false);
+    QCOMPARE(host.deliveries.at(0).params.value("FramingOutside"), QStringLiteral("false"));
+    QVERIFY(!host.deliveries.at(1).params.contains("FramingOutside"));
+    CRecorder standalone;
+    CPresetsBaseReader::readPresets(ReadPresetParams, xml, &standalone);
+    QCOMPARE(standalone.deliveries.at(0).params.value("FramingOutside"), QStringLiteral("true"));
 }
 
 void TestPresetReaders::catalogueItemsTakeTypeAndLocalizedName()

@@ -434,6 +434,10 @@ void TestPresetStorage::uniquePathsNumberTheName()
     QCOMPARE(CPresetUtils::uniquePresetFilePath("Sunset"), m_presetDir + "Sunset (1).preset");
     QVERIFY(QDir(m_presetDir).mkdir("Sunset (1).preset"));
     QCOMPARE(CPresetUtils::uniquePresetFilePath("Sunset"), m_presetDir + "Sunset (2).preset");
+    // Names that would leave the preset folder give no path.
+    for (const char* name : {"../Sunset", "sub/Sunset", "..", "a|b"})
+        QVERIFY2(CPresetUtils::uniquePresetFilePath(QString::fromLatin1(name)).isEmpty(), name);
+    QCOMPARE(CPresetUtils::checkPresetFilePath(CPresetUtils::uniquePresetFilePath("../Sunset")), 1);
 }
 
 void TestPresetStorage::readsIdentityCards()
