@@ -15,6 +15,9 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 // Keeps everything the reader delivers.
@@ -161,6 +164,7 @@ private slots:
     void catalogueLoadsEveryPresetAcceptedByTheEngine();
     void catalogueCacheKeepsTheLast150();
     void findPresetParamsInFileAndCatalogue();
+    void catalogueReadAndLookedUpAtOnce();
 
 private:
     QTemporaryDir m_dir;
@@ -467,6 +471,32 @@ void TestPresetReaders::catalogueLoadsEveryPresetAcceptedByTheEngine()
         QVERIFY2(item.tags.contains("Color") != item.tags.contains("B&W"), qPrintable(item.id));
     }
 
+    // The catalogue's own form: no cards, no document type, base presets
+    // with an id alone, films with every localized name and known tags.
+    QVERIFY(!xml.contains(QLatin1String("<IDCard")));
+    QVERIFY(!xml.contains(QLatin1String("<!DOCTYPE")));
+    QSet<QString> knownTags;
+    for (int i = 0; i < FilmTags::Count; ++i)
+        knownTags.insert(FilmTags::key(i));
+    const QSet<QString> baseIds{"default", "autoCorrection", "noCorrection"};
+    QSet<QString> basesSeen;
+    for (const CRecorder::Delivery& delivery : std::as_const(all.deliveries)) {
+        const StringsMap& attributes = delivery.header.attributes;
+        const QString id = attributes.value("id");
+        if (baseIds.contains(id)) {
+            basesSeen.insert(id);
+            QCOMPARE(attributes.keys(), QStringList{"id"});
+            continue;
+        }
+        for (const char* attribute : {"name", "type", "name_en", "name_fr", "name_de", "name_ja", "name_zh_CN"})
+            QVERIFY2(!attributes.value(QLatin1String(attribute)).isEmpty(), qPrintable(id + QLatin1Char(' ') + attribute));
+        for (const QString& tag : delivery.header.tags)
+            QVERIFY2(knownTags.contains(tag), qPrintable(id + QLatin1Char(' ') + tag));
+        const bool colour = delivery.params.value("PresetType") == QLatin1String("ColorPreset");
+        QVERIFY2(delivery.header.tags.contains(colour ? "Color" : "B&W"), qPrintable(id));
+    }
+    QCOMPARE(basesSeen, baseIds);
+
     StringsMap defaults;
     QVERIFY(CFilmsReader::findPresetParams(QStringLiteral("default"), defaults, QString()));
     for (const CRecorder::Delivery& delivery : std::as_const(all.deliveries)) {
@@ -523,6 +553,38 @@ void TestPresetReaders::findPresetParamsInFileAndCatalogue()
     QVERIFY(CFilmsReader::findPresetParams(QStringLiteral("{B}"), params, path));
     QCOMPARE(params, (StringsMap{{"PresetType", "BWPreset"}}));
     QVERIFY(!CFilmsReader::findPresetParams(QStringLiteral("{B}"), params, m_dir.filePath("missing.preset")));
+}
+
+void TestPresetReaders::catalogueReadAndLookedUpAtOnce()
+{
+    // A worker builds items (filling the cache) while lookups run here.
+    StandardFilmItemsCollector reference;
+    CFilmsReader(QString()).read(&reference);
+    QHash<QString, StringsMap> expected;
+    for (const FilmItem& item : reference.items()) {
+        StringsMap params;
+        QVERIFY(CFilmsReader::findPresetParams(item.id, params, QString()));
+        expected.insert(item.id, params);
+    }
+    std::atomic<int> workerItems{0};
+    std::thread worker([&workerItems] {
+        for (int round = 0; round < 3; ++round) {
+            StandardFilmItemsCollector collector;
+            CFilmsReader(QString()).read(&collector);
+            workerItems += int(collector.items().size());
+        }
+    });
+    int mismatches = 0;
+    for (int round = 0; round < 3; ++round) {
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+            StringsMap params;
+            if (!CFilmsReader::findPresetParams(it.key(), params, QString()) || params != it.value())
+                ++mismatches;
+        }
+    }
+    worker.join();
+    QCOMPARE(mismatches, 0);
+    QCOMPARE(workerItems.load(), 3 * int(reference.items().size()));
 }
 
 QOV_TEST_GUILESS_MAIN(TestPresetReaders)
