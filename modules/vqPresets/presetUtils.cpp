@@ -345,8 +345,14 @@ bool renamePreset(const QString& id, const QString& oldName, const QString& newN
         showCannotCreateFile(newName);
         return false;
     }
-    if (!QFile::remove(sourcePath))
+    // Two files with one identifier would both be listed: undo the copy
+    // when the old file stays.
+    if (!QFile::remove(sourcePath)) {
         LOG_W("The renamed preset's old file " << sourcePath << " could not be removed");
+        QFile::remove(targetPath);
+        showCannotCreateFile(newName);
+        return false;
+    }
     if (card.isComplete())
         PresetEnvironment::updatePresetInfo(id, newName, card);
     return true;

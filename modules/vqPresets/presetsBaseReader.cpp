@@ -205,7 +205,10 @@ bool CPresetsBaseReader::parsePreset(int options, IReaderCallback* callback, QXm
     } else {
         id = attributes.value(idKey).toString();
     }
-    ASSERT_X_RETURN_VALUE(header || params, "invalid options for read preset", false);
+    if (!header && !params) {
+        ASSERT_X(false, "invalid options for read preset");
+        return false;
+    }
     if (!callback->accept(id))
         return false;
 
