@@ -1,0 +1,137 @@
+#pragma once
+
+// CPresetUtils: stateless functions over preset files. They know where the
+// user presets are (one ".preset" file each in the user preset folder), find
+// the parameters of any preset by identifier (the built-in catalogue first,
+// then the user preset files, then the installed preset packs), read and
+// rewrite identity cards, number preset names until their file name is free,
+// and make the file-level edits that renaming, importing and exporting need.
+//
+// Files are written atomically (a failed write leaves the old file whole)
+// and get the user's normal permissions (owner read-write, others read).
+// Names that become file names must be plain file names: no separators, no
+// "..", nothing the file-name validator refuses.
+
+#include <vqPresets/filmItem.h>
+#include <vqPresets/presetsBaseReader.h>
+#include <vqPresets/presetTypes.h>
+
+#include <Qov/Dictionary.h>
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+class QDomDocument;
+class QDomElement;
+
+// Where the preset lookup finds the presets of installed preset packs. The
+// pack manager implements it; calls may come from the processing thread, so
+// an implementation guards its own pack list.
+class IPresetPackLookup
+{
+public:
+    virtual ~IPresetPackLookup() = default;
+    virtual bool containsPreset(const QString& id) const = 0;
+    // The parameters of the first pack holding `id`, or an empty map.
+    virtual StringsMap findPresetParams(const QString& id) const = 0;
+};
+
+namespace CPresetUtils {
+
+// Results of checkPresetFilePath.
+enum PresetPathCheck
+{
+    PresetPathOk = 0,
+    PresetPathInvalid = 1,
+    PresetPathNotWritable = 2,
+};
+
+// Installs the pack lookup (null removes it); not owned.
+void setPresetPackLookup(IPresetPackLookup* lookup);
+
+// --- User preset storage and lookup ---
+
+// Entries of `folder` matching "*.preset" (any case), sorted by name
+// ignoring case; with `fullPaths` joined to the folder.
+QStringList presetFilesInDir(const QString& folder, bool fullPaths);
+// Hands every user preset, as a film-strip item, to the callback.
+void getCustomPresets(FilmItemReaderCallBack* callback);
+// The item of one user preset file, or the empty item.
+FilmItem customPreset(const QString& filePath);
+// The file of the user preset `id`, or "".
+QString getCustomPresetFilePath(const QString& id);
+// The name of the user preset `id`, or "".
+QString customPresetNameById(const QString& id);
+// The parameters of `id` from the catalogue, else the user presets, else the
+// installed packs; false when found nowhere.
+bool findPresetParams(const QString& id, StringsMap& params);
+// The engine dictionary of `id` layered over "default"; empty when the
+// preset has no parameters or "default" is missing.
+Qov::Dictionary presetDictionary(const QString& id, bool* isColorPreset);
+// Extension tests, ignoring case.
+bool isPresetFile(const QString& path);
+bool isPresetPackFile(const QString& path);
+// Whether a preset may be written at `filePath`.
+int checkPresetFilePath(const QString& filePath);
+// The "name" of the file's only Preset element, or "".
+QString presetNameFromFile(const QString& filePath);
+// Gives the file's preset the identifier `newId` and a new date; false (and
+// the file untouched) when the file already carries `newId` or cannot be
+// read as one preset.
+bool replacePresetIdInFile(const QString& filePath, const QString& newId);
+// Writes a copy of the preset renamed to `newName` into the temporary
+// folder and returns its path, or "" (also when the name is unchanged). The
+// caller removes the copy when done with it.
+QString copyPresetWithName(const QString& filePath, const QString& newName);
+// The export file for a preset in `folder`: <name>.preset, or
+// <name>_<id>.preset when that exists. "" when the name or the identifier
+// cannot be part of a plain file name, so an export never leaves `folder`.
+QString exportPresetFilePath(const QString& folder, const QString& name, const QString& id);
+// Renames the user preset `id` (its file too) and tells the user why when
+// it cannot; the preset keeps its identifier.
+bool renamePreset(const QString& id, const QString& oldName, const QString& newName);
+// Copies a user preset file into the "LegacyPresets" folder before an
+// upgrade; an existing copy is kept.
+void backupPresetFile(const QString& filePath);
+
+// --- Files ---
+
+// Joins a folder and a file name with one '/'.
+QString joinPath(const QString& folder, const QString& fileName);
+// Whether `name` can be used as a plain file name (one component).
+bool isValidPresetFileName(const QString& name);
+// Writes `content` to `filePath` atomically and sets the user's normal
+// permissions; false when the file could not be written (an existing file is
+// then unchanged).
+bool writePresetFile(const QString& filePath, const QByteArray& content);
+
+// --- Identity cards ---
+
+// The card of the first IDCard element of `xml`, or the empty card.
+PresetIdCard presetIdCard(const QString& xml);
+// Removes the first IDCard child of every Preset element; false only for a
+// null document.
+bool removePresetIdCard(QDomDocument& document);
+// Appends an IDCard element made from `card` to `preset`; the card's date
+// becomes now (UTC, whole seconds).
+void writePresetIdCard(QDomDocument& document, QDomElement& preset, PresetIdCard& card);
+// Replaces the document's card with `newCard` (`useNewCard`) or with its old
+// card read from `xml`, dated now. Without `useNewCard`, an old card without
+// creator or date is dropped; with it, a new card without creator is. Then
+// nothing is written and the empty card is returned.
+PresetIdCard updatePresetIdCard(QDomDocument& document, const QString& xml, const PresetIdCard& newCard,
+                                bool useNewCard);
+
+// --- Unique names ---
+
+// <preset folder>/<name>.preset, unchecked.
+QString presetFilePathForName(const QString& name);
+// The path for `name`, or for its first numbered form ("name (1)", ...) whose
+// file does not exist; "" for an empty name and for a name that is no plain
+// file name (separators, "..", characters the validator refuses).
+QString uniquePresetFilePath(const QString& name);
+// "Sunset" -> "Sunset (1)", "Sunset (9)" -> "Sunset (10)".
+QString nextUniquePresetName(const QString& name);
+
+} // namespace CPresetUtils
