@@ -93,6 +93,7 @@ private slots:
 
     void enablers_data()
     {
+        // One row per enabler rule: switches, tools, shared keys and grain replacement.
         QTest::addColumn<QString>("enabler");
         QTest::addColumn<Dictionary>("input");
         QTest::addColumn<QStringList>("collected");
@@ -241,6 +242,7 @@ private slots:
 
     void removeDefaultParameters_data()
     {
+        // One row per group, the neutral values, the flag bits 1 and 2 and the raw camera sets.
         QTest::addColumn<Dictionary>("input");
         QTest::addColumn<ImageKind>("kind");
         QTest::addColumn<uint32_t>("flags");
@@ -402,6 +404,7 @@ private slots:
 
     void cameraDefaultsRoundTrip_data()
     {
+        // Raw kinds with each scene bit and without the default blur.
         QTest::addColumn<ImageKind>("kind");
         QTest::addColumn<uint32_t>("flags");
         QTest::newRow("raw") << kRaw << 0u;
@@ -426,6 +429,7 @@ private slots:
 
     void enableVQCorrections_data()
     {
+        // The render-dictionary cases: curves, optics, white balance, presets, blur, horizon, camera sets, HSL.
         QTest::addColumn<Dictionary>("input");
         QTest::addColumn<ImageKind>("kind");
         QTest::addColumn<uint32_t>("flags");
@@ -612,6 +616,7 @@ private slots:
 
     void cropRectsEqual_data()
     {
+        // Empty, default and different crops with and without a default.
         QTest::addColumn<ValueArray>("a");
         QTest::addColumn<ValueArray>("b");
         QTest::addColumn<ValueArray>("defaultCrop");
@@ -661,6 +666,7 @@ private slots:
 
     void lightLeakPosition_data()
     {
+        // Every side for turned and mirrored images, unknown texts and orientations.
         QTest::addColumn<QString>("position");
         QTest::addColumn<int>("orientation");
         QTest::addColumn<QString>("expected");

@@ -68,6 +68,7 @@ private slots:
 
     void transformed_data()
     {
+        // The four changes from each of the eight orientations.
         QTest::addColumn<int>("orientation");
         QTest::addColumn<int>("counterClockwise");
         QTest::addColumn<int>("clockwise");
@@ -121,6 +122,7 @@ private slots:
 
     void properties_data()
     {
+        // Modifiers, angles and inverse of each orientation.
         QTest::addColumn<int>("orientation");
         QTest::addColumn<int>("quarterTurns");
         QTest::addColumn<bool>("horizontalFlip");
@@ -175,6 +177,7 @@ private slots:
 
     void engineNames_data()
     {
+        // The engine name of each orientation.
         QTest::addColumn<int>("orientation");
         QTest::addColumn<QString>("name");
         QTest::newRow("1") << 1 << "None";
@@ -247,6 +250,7 @@ private slots:
 
     void fromAngle_data()
     {
+        // Angles beyond one turn, negative angles and angles that are no quarter turn.
         QTest::addColumn<int>("degrees");
         QTest::addColumn<int>("orientation");
         QTest::newRow("-90") << -90 << 8;
@@ -275,6 +279,7 @@ private slots:
 
     void normalizedRealAngle_data()
     {
+        // Real angles around the ends of one turn.
         QTest::addColumn<double>("degrees");
         QTest::addColumn<double>("expected");
         QTest::newRow("-720") << -720.0 << 0.0;
@@ -322,6 +327,7 @@ private slots:
 
     void rotateCropRect_data()
     {
+        // Each of the eight orientations.
         QTest::addColumn<int>("orientation");
         for (int orientation = 1; orientation <= 8; ++orientation)
             QTest::addRow("%d", orientation) << orientation;
