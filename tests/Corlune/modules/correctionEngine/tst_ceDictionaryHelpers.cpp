@@ -7,6 +7,9 @@
 
 #include <QStringList>
 
+#include <cmath>
+#include <limits>
+
 using Qov::Dictionary;
 using Qov::Value;
 using Qov::ValueArray;
@@ -238,6 +241,23 @@ private slots:
         QVERIFY(parameters.IsEmpty());
         QCOMPARE(m_log.countNew(QStringLiteral("copypaste typo?")), 2);
         QVERIFY(!CeUtils::enableInDictionary2(collectorOf({"ChannelMixerRed"}), parameters, kChannelMixerActive, {}));
+    }
+
+    // The comparisons behind default removal: a value that is no text never
+    // equals a text, a NaN never equals a number, a descriptor compares with
+    // its default.
+    void removeKeyIfEqual()
+    {
+        using namespace CorrectionEngineKeys;
+        Dictionary parameters = dict({{"GrainFilmFormat", integer(0)}, {"ExposureBias", real(std::nan(""))},
+                                      {"ColorModeContrast", integer(0)}, {"GrainType", ""}});
+        QVERIFY(!CeUtils::removeKeyIfEqual(parameters, kGrainFilmFormat, ""));
+        QVERIFY(!CeUtils::removeKeyIfEqual(parameters, kExposureBias.key(), std::numeric_limits<float>::quiet_NaN()));
+        QVERIFY(!CeUtils::removeKeyIfEqual(parameters, kExposureBias.key(), 0.0f));
+        QVERIFY(CeUtils::removeKeyIfEqual(parameters, kGrainType, ""));
+        QVERIFY(CeUtils::removeKeyIfEqual(parameters, kColorModeContrast));
+        QVERIFY(!CeUtils::removeKeyIfEqual(parameters, kToneCurveRedPoints, CeUtils::defaultToneCurvePoints()));
+        QCOMPARE(parameters.Count(), 2);
     }
 
     void removeDefaultParameters_data()
