@@ -120,8 +120,9 @@ int CApplication::initialize()
             break;
         case QtLocalPeer::LockStatus::HeldByOtherProcess: {
             const QString message = m_positional.join(QLatin1Char(kSingleInstanceMessageSeparator));
-            const bool delivered = sendMessage(message, kSendMessageTimeoutMs);
-            LOG_D("Arguments handed to the running instance: " << (delivered ? "delivered" : "not delivered"));
+            m_handOverDelivered = sendMessage(message, kSendMessageTimeoutMs);
+            LOG_D("Arguments handed to the running instance: "
+                  << (m_handOverDelivered ? "delivered" : "not delivered"));
             return AppInitCode::kSentToRunningInstance;
         }
         case QtLocalPeer::LockStatus::Unavailable: {

@@ -47,6 +47,8 @@ public:
     bool hasOption(const char* name) const;
     QString optionValue(const char* name) const;
     QStringList positionalArguments() const { return m_positional; }
+    // Whether the running instance acknowledged this launch's arguments.
+    bool handOverDelivered() const { return m_handOverDelivered; }
 
     // IApplication
     LaunchMode launchMode() const override { return m_launchMode; }
@@ -73,4 +75,5 @@ private:
     QString m_exitCodeXmlFilePath;
     QString m_exitCodeFilePath;
     QPointer<QWidget> m_mainWindow;
+    bool m_handOverDelivered = false;
 };
