@@ -82,12 +82,19 @@ int parameterChangeId(const CCEDualString& key, const Qov::Value& value)
 
 bool writePresetFileAtomically(const QString& path, const QString& contents)
 {
+    // Unbuffered, so a failed write is seen here and not lost in the flush
+    // that commit() makes while closing.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Unbuffered)) {
         LOG_E("Cannot write preset file " << path << ": " << file.errorString());
         return false;
     }
-    file.write(contents.toUtf8());
+    const QByteArray bytes = contents.toUtf8();
+    if (file.write(bytes) != bytes.size()) {
+        LOG_E("Cannot write preset file " << path << ": " << file.errorString());
+        file.cancelWriting();
+        return false;
+    }
     if (!file.commit()) {
         LOG_E("Cannot write preset file " << path << ": " << file.errorString());
         return false;
