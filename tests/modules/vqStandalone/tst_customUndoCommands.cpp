@@ -58,6 +58,22 @@ public slots:
     }
     void removeCustomColorItem(int position) { calls << QStringLiteral("remove %1").arg(position); }
     void onRenameItem(const QString& from, const QString& to) { calls << QStringLiteral("rename %1 %2").arg(from, to); }
+    void onRenameSnapshot(const QUuid&, const QString& name) { calls << QStringLiteral("snapshot name ") + name; }
+    void update(const QUuid&, const QString& presetId) { calls << QStringLiteral("snapshot preset ") + presetId; }
+    void deleteSnapshotFromModel(const QUuid&, bool selectPrevious)
+    {
+        calls << QStringLiteral("delete snapshot %1").arg(selectPrevious);
+    }
+};
+
+// The document engine's object side, which re-renders snapshots.
+class CFakeEngineObject : public QObject, public CFakeEngine
+{
+    Q_OBJECT
+public:
+    QList<QPair<QUuid, bool>> reprocessed;
+public slots:
+    void reprocessSnapshot(const QUuid& id, bool isCurrent) { reprocessed.append({id, isCurrent}); }
 };
 
 // Makes file writes above `bytes` fail (EFBIG) while it lives.
@@ -97,6 +113,7 @@ private slots:
     void deletedFavouriteComesBackAsFavourite();
     void newImageTransitionResetsPanelAndReloads();
     void customColorPositions();
+    void renameAndSnapshotSideActions();
 
 private:
     void pushSlider(const CCEDualString& key, double value, qint64 atMs, bool slider = true);
@@ -311,6 +328,41 @@ void CCustomUndoCommandsTest::customColorPositions()
                                             QStringLiteral("insert #0000ff 5"), QStringLiteral("remove 6")}));
     QCOMPARE(add.id(), CustomUndo::kCustomColorStepId);
     QVERIFY(!add.mergeWith(&remove));
+}
+
+void CCustomUndoCommandsTest::renameAndSnapshotSideActions()
+{
+    // Renames go back and forth on their models; snapshot updates re-render through the engine; a deleted snapshot is removed on redo.
+    CRenamePresetCommand renamePreset(QStringLiteral("Rename Preset A to B"), QStringLiteral("A"), QStringLiteral("B"),
+                                      &m_recorder);
+    renamePreset.redo();
+    renamePreset.undo();
+    renamePreset.redo();
+    CRenameSnapshotCommand renameSnapshot(QStringLiteral("Rename snapshot S to T"), QUuid::createUuid(),
+                                          QStringLiteral("S"), QStringLiteral("T"), &m_recorder);
+    renameSnapshot.redo();
+    renameSnapshot.undo();
+    renameSnapshot.redo();
+    QCOMPARE(m_recorder.calls, (QStringList{QStringLiteral("rename B A"), QStringLiteral("rename A B"),
+                                            QStringLiteral("snapshot name S"), QStringLiteral("snapshot name T")}));
+
+    m_recorder.calls.clear();
+    CFakeEngineObject engine;
+    const QUuid id = QUuid::createUuid();
+    CUpdateSnapshotCommand update(QStringLiteral("Update snapshot"), id, true, QStringLiteral("old"),
+                                  QStringLiteral("new"), &m_recorder, &engine);
+    update.redo();
+    update.undo();
+    update.redo();
+    QCOMPARE(m_recorder.calls, (QStringList{QStringLiteral("snapshot preset old"), QStringLiteral("snapshot preset new")}));
+    QCOMPARE(engine.reprocessed, (QList<QPair<QUuid, bool>>{{id, true}, {id, true}}));
+
+    m_recorder.calls.clear();
+    CDeleteSnapshotCommand remove(QStringLiteral("Delete snapshot"), id, QStringLiteral("S"), &m_recorder);
+    remove.redo();
+    remove.redo();
+    QCOMPARE(m_recorder.calls, QStringList{QStringLiteral("delete snapshot 0")});
+    QCOMPARE(remove.id(), CustomUndo::kSnapshotStepId);
 }
 
 QOV_TEST_GUILESS_MAIN(CCustomUndoCommandsTest)
