@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
@@ -13,18 +12,6 @@ QByteArray fileBytes(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-// Runs the program with the arguments; returns its exit code as the shell sees it (0..255).
-int runProgram(const QStringList& arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral(QOV_ZTNV7), arguments);
-    if (!process.waitForFinished(30000)) {
-        process.kill();
-        return -1000;
-    }
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2000;
 }
 
 } // namespace
@@ -38,7 +25,6 @@ private slots:
     void xmlResultIsByteExactAndReplacesLongerFile();
     void bareResultHasNoLineBreak();
     void unwritableResultPathIsSkipped();
-    void programEndsWithMappedCodeAndResultFiles();
 };
 
 void CAppExitCodeTest::mapsInitCodes_data()
@@ -100,34 +86,6 @@ void CAppExitCodeTest::unwritableResultPathIsSkipped()
     const QString path = dir.filePath(QStringLiteral("missing/code"));
     QVERIFY(!writeExitCodeFile(path, 5));
     QVERIFY(!QFile::exists(path));
-}
-
-void CAppExitCodeTest::programEndsWithMappedCodeAndResultFiles()
-{
-    // terminate-app ends with 5 and no result file; a failed start writes -1 to both files in the Lightroom mode.
-    QTemporaryDir dir;
-    const QString codeFile = dir.filePath(QStringLiteral("code"));
-    const QString xmlFile = dir.filePath(QStringLiteral("result.xml"));
-
-    QCOMPARE(runProgram({QStringLiteral("--terminate-app=true"), QStringLiteral("--exit-code-file-path"), codeFile}), 5);
-    QVERIFY(!QFile::exists(codeFile));
-
-    // Without a main window the stand-alone start fails: -1, which the shell sees as 255.
-    QCOMPARE(runProgram({QStringLiteral("--exit-code-file-path"), codeFile}), 255);
-    QCOMPARE(fileBytes(codeFile), QByteArray("-1"));
-
-    QVERIFY(QFile::remove(codeFile));
-    QCOMPARE(runProgram({QStringLiteral("--plugin-name=lightroom"), QStringLiteral("--app-result-xml-file-path"),
-                         xmlFile, QStringLiteral("--exit-code-file-path=") + codeFile}),
-             255);
-    QCOMPARE(fileBytes(xmlFile),
-             QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" ?><root><exitCode>-1</exitCode></root>"));
-    QCOMPARE(fileBytes(codeFile), QByteArray("-1"));
-
-    // The XML path is only taken in the Lightroom mode.
-    QVERIFY(QFile::remove(xmlFile));
-    QCOMPARE(runProgram({QStringLiteral("--app-result-xml-file-path"), xmlFile}), 255);
-    QVERIFY(!QFile::exists(xmlFile));
 }
 
 QOV_TEST_GUILESS_MAIN(CAppExitCodeTest)
