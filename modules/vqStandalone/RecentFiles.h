@@ -20,9 +20,9 @@ public:
     static constexpr int kMaxLabelWidthPx = 400;
     static constexpr int kWidthMarginPx = 85;
 
-    // `watchFolders` asks for entries that follow renames and deletions made
-    // outside the program; the folder watcher reports them to renameFile()
-    // and removeFile().
+    // `watchFolders` marks the menu whose entries follow renames and
+    // deletions made outside the program, as reported to renameFile() and
+    // removeFile(); no folder watcher is attached to the menu yet.
     CRecentFiles(QWidget* messageParent, QWidget* parent, const QString& settingsKey, bool watchFolders);
     ~CRecentFiles() override;
 
