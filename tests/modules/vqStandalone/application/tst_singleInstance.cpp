@@ -63,6 +63,7 @@ private slots:
     void stalledPeerDoesNotHoldUpTheFirstInstance();
     void oversizedAnnouncementIsDropped();
     void unusableLockFileIsReportedAsUnavailable();
+    void unusableLockFailsTheStartVisibly();
 };
 
 void CSingleInstanceTest::socketNameFoldsCaseAndSeparatesPaths()
@@ -186,6 +187,23 @@ void CSingleInstanceTest::unusableLockFileIsReportedAsUnavailable()
     QVERIFY(QFileInfo::exists(lockPath));
     QtLocalPeer second(nullptr, QStringLiteral("unit"), folder.path() + QStringLiteral("/probe"));
     QCOMPARE(second.lockStatus(), QtLocalPeer::LockStatus::HeldByOtherProcess);
+}
+
+void CSingleInstanceTest::unusableLockFailsTheStartVisibly()
+{
+    // When the lock cannot be taken the launch says so and fails (-1), instead of ending as a second instance.
+    const QString lockPath = probeSocketPath() + QStringLiteral("-lockfile");
+    QFile::remove(lockPath);
+    QTemporaryDir elsewhere;
+    QVERIFY(QFile::link(elsewhere.filePath(QStringLiteral("target")), lockPath));
+
+    auto probe = startProbe({QStringLiteral("/photos/a.jpg")});
+    QVERIFY(probe->waitForFinished(15000));
+    const QString output = QString::fromUtf8(probe->readAllStandardOutput());
+    QFile::remove(lockPath);
+    QVERIFY2(output.contains(QStringLiteral("box:The program cannot start because its instance lock")), qPrintable(output));
+    QVERIFY(!output.contains(QStringLiteral("delivered")));
+    QCOMPARE(probe->exitCode(), 255);
 }
 
 QOV_TEST_MAIN(CSingleInstanceTest)
