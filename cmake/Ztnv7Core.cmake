@@ -5,6 +5,7 @@
 
 set(ZTNV7_CORE_FOLDERS
     modules/vqStandalone
+    modules/vqFileSaveDialog
     modules/vqPresets
     modules/FilmStrip
     modules/vqCorrection

@@ -18,6 +18,8 @@ constexpr char kBatchDestinationFolder[] = "standalone.batch.dir.dest";
 constexpr char kPresetImportFolder[] = "ipd.start_folder";
 constexpr char kRecentFiles[] = "recent-files";      // string list
 constexpr char kRecentFolders[] = "recent-folders";  // string list
+// True once the old documents folder has been moved into the data folder.
+constexpr char kDocumentsFolderFilesMoved[] = "DocumentsFolderFilesMoved";
 constexpr char kUseDefaultJpegQuality[] = "app.use_def_jpg";
 constexpr bool kUseDefaultJpegQualityDefault = true;
 constexpr char kUserJpegQuality[] = "app.user_jpg_quality";

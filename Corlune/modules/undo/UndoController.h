@@ -1,0 +1,76 @@
+#pragma once
+
+#include <utilsDll/tasks/singleton.h>
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class CUndoCommand;
+class IProcessEngine;
+class ISerializableInterface;
+
+// The program's one undo history (Singleton<CUndoController>::instance()).
+//
+// It knows the state holders whose serialized states every step records and
+// the document engine that says whether a picture is loaded. Recording is
+// allowed when it is not blocked or suspended, an engine is set and at least
+// one holder is registered. After every reset (and every new registration)
+// the next offered step only captures the baseline and is dropped.
+// Main thread only.
+class CUndoController : public QObject, public Singleton<CUndoController>
+{
+    Q_OBJECT
+    friend class Singleton<CUndoController>;
+
+public:
+    ~CUndoController() override;
+
+    // Registers a holder once; a new holder clears the history.
+    void addSerializableInterface(ISerializableInterface* holder);
+    void setProcessEngine(IProcessEngine* engine);
+
+    // Paired around programmatic changes of holders, so that their change
+    // signals record nothing.
+    void suspendRecording();
+    void resumeRecording();
+
+    bool canUndo() const;
+    bool canRedo() const;
+    // Text of the step just below the stack index; empty at index 0.
+    QString lastActionText() const;
+    // Number of steps on the stack and the stack index.
+    int count() const;
+    int index() const;
+
+    // Whether the applied steps' change ids differ from those committed by
+    // the last save.
+    Q_INVOKABLE bool isPictureChanged() const;
+
+signals:
+    void canRedoChanged(bool canRedo);
+    void canUndoChanged(bool canUndo);
+    void viewsIteractiveAndCursorAreRequired();
+    void lastActionChanged();
+
+public slots:
+    void undo();
+    void redo();
+    void setPictureChangesAreCommited();
+    void resetUndoStack();
+    void createUndoCommand(const QString& sActionText);
+    void createUndoCommand();
+    // Takes ownership of the step.
+    void pushUndoCommand(CUndoCommand* command);
+
+private slots:
+    void onAppAboutToQuit();
+
+private:
+    CUndoController();
+    void undoRedo(bool redo);
+
+    class pimpl;
+    std::unique_ptr<pimpl> m_d;
+};

@@ -1,0 +1,83 @@
+// Entry point of the main program: chooses the preferences file, starts the
+// logger, builds and runs the application object, maps its init code to the
+// process exit code, releases the engine and writes the result files.
+
+#include "Application.h"
+#include "appExitCode.h"
+#include "outOfMemoryHandler.h"
+
+#include <loggerSupport/loggerInterface.h>
+#include <loggerSupport/qovLog.h>
+#include <storageLocation/storageLocation.h>
+#include <utilsDll/errors/errStrings.h>
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QImageReader>
+
+namespace {
+
+constexpr char kPreferencesFileArgument[] = "--preferences-file";
+
+QOV_ztnv7::CErrStrings& errorTexts()
+{
+    static QOV_ztnv7::CErrStrings texts;
+    return texts;
+}
+
+int launchApplication(int& argc, char** argv, QString& exitCodeXmlPath, QString& exitCodeFilePath)
+{
+    CApplication app(argc, argv);
+    errorTexts().Retranslate();
+    LOG_D("Linux");
+    installOutOfMemoryHandler();
+
+    const int initCode = app.initialize();
+    LOG_D("CApplication::AppInitCode=" << initCode);
+
+    int exitCode = 0;
+    if (initCode == AppInitCode::kRunEventLoop || initCode == AppInitCode::kMainWindowStarted)
+        exitCode = app.run();
+    else if (initCode == AppInitCode::kSentToRunningInstance)
+        exitCode = 0;
+    else
+        exitCode = exitCodeFromInitCode(initCode);
+
+    exitCodeXmlPath = app.exitCodeXmlFilePath();
+    exitCodeFilePath = app.exitCodeFilePath();
+    return exitCode;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
+    QImageReader::setAllocationLimit(0);
+
+    // Only the two-argument form is seen here; the last one wins.
+    QString preferencesFile = QOV_ztnv7::CStorageLocation::getDefaultPreferencesFilePath();
+    for (int i = 0; i < argc; ++i) {
+        if (QString::fromUtf8(argv[i]) == QLatin1String(kPreferencesFileArgument))
+            preferencesFile = i + 1 < argc ? QFile::decodeName(argv[i + 1]) : QString();
+    }
+    if (preferencesFile.isEmpty())
+        preferencesFile = QOV_ztnv7::CStorageLocation::getDefaultPreferencesFilePath();
+
+    QOV_ztnv7::CStorageLocation::initializeFromPreferencesFile(preferencesFile);
+    QOV_ztnv7::initLogger(QStringLiteral("ztnv7"), QOV_ztnv7::LoggerType::File);
+
+    QString exitCodeXmlPath;
+    QString exitCodeFilePath;
+    const int exitCode = launchApplication(argc, argv, exitCodeXmlPath, exitCodeFilePath);
+
+    if (CApplication::isEngineStarted())
+        CApplication::releaseEngine();
+    if (!exitCodeXmlPath.isEmpty())
+        writeExitCodeXml(exitCodeXmlPath, exitCode);
+    if (!exitCodeFilePath.isEmpty())
+        writeExitCodeFile(exitCodeFilePath, exitCode);
+
+    LOG_D("Return with result: " << exitCode);
+    return exitCode;
+}

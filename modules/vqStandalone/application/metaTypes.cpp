@@ -1,0 +1,21 @@
+#include "metaTypes.h"
+
+#include <Qov/Dictionary.h>
+#include <correctionEngine/CETypedef.h>
+
+void registerMetaTypes()
+{
+    // Each module declares its types where they are defined; this makes them
+    // known before the engine, the processing thread and the windows exist.
+    registerMetaTypeName<Qov::Dictionary>("Qov::Dictionary");
+    registerCCEDualStringMetaTypes();
+}
+
+bool caseInsensitiveLessThan(const QString& a, const QString& b)
+{
+    const QString lowerA = a.toLower();
+    const QString lowerB = b.toLower();
+    if (lowerA == lowerB)
+        return a < b;
+    return lowerA < lowerB;
+}

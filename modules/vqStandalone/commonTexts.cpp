@@ -1,0 +1,23 @@
+#include "commonTexts.h"
+
+#include <QObject>
+
+const CommonTexts& commonTexts()
+{
+    static const CommonTexts texts{
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>"),
+        QObject::tr("_QovPE"),
+        QObject::tr("Sorry, but this file type is not supported. Please, try again."),
+        QObject::tr("Sorry, but type of these files are not supported. Please, try again."),
+        QObject::tr("This image cannot be processed since it was taken with a camera that is not supported by this "
+                    "version of %1.")
+            .arg(QStringLiteral("Qov Tintora")),
+        QObject::tr("Can't create file with name %1. Try to use another name."),
+        QObject::tr("As shot (rendering)"),
+        QObject::tr("Default B&W"),
+        QObject::tr("No grain"),
+        QObject::tr("Current film rendering"),
+        QObject::tr("Export all presets"),
+    };
+    return texts;
+}

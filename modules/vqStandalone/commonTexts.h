@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// Fixed and translated texts shared by several parts of the program.
+struct CommonTexts
+{
+    QString xmlHeader;
+    QString savedImageSuffix;
+    QString unsupportedFileType;
+    QString unsupportedFileTypes;
+    QString unsupportedCamera;
+    QString cannotCreateFile;
+    QString asShotRendering;
+    QString defaultBlackAndWhite;
+    QString noGrain;
+    QString currentFilmRendering;
+    QString exportAllPresets;
+};
+
+// Built on the first call (in the language active then) and kept until exit;
+// safe to call from any thread.
+const CommonTexts& commonTexts();

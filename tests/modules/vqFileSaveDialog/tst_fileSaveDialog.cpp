@@ -1,0 +1,165 @@
+#include <qovTestSupport.h>
+
+#include <vqFileSaveDialog/FileSaveDialog.h>
+
+#include <keys/settingsKeys.h>
+#include <utilsDll/settings/settings.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+QString key(const char* name)
+{
+    return QString::fromLatin1(name);
+}
+
+// Runs `action` on the next save options dialog once it is shown modally.
+void handleNextDialog(std::function<void(CFileSaveDialog*)> action)
+{
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, action] {
+        if (auto* dialog = qobject_cast<CFileSaveDialog*>(QApplication::activeModalWidget())) {
+            poll->deleteLater();
+            action(dialog);
+        }
+    });
+    poll->start(20);
+}
+
+void press(CFileSaveDialog* dialog, const char* button)
+{
+    dialog->findChild<QPushButton*>(QString::fromLatin1(button))->click();
+}
+
+} // namespace
+
+class CFileSaveDialogTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void defaultJpegQualityNeedsNoDialog();
+    void jpegDialogRemembersLastQuality();
+    void tiffDialogChoices_data();
+    void tiffDialogChoices();
+    void cancelStoresNothing();
+};
+
+void CFileSaveDialogTest::init()
+{
+    QOV_ztnv7::CSettings settings;
+    for (const char* name : {ApplicationSettingsKeys::kUseDefaultJpegQuality, ApplicationSettingsKeys::kUserJpegQuality,
+                             SaveDialogSettingsKeys::kJpegCompression, SaveDialogSettingsKeys::kTiffParams})
+        settings.remove(key(name));
+}
+
+void CFileSaveDialogTest::defaultJpegQualityNeedsNoDialog()
+{
+    // With "app.use_def_jpg" absent the quality is 75, or the stored default quality, without a dialog.
+    int quality = 0;
+    QVERIFY(CFileSaveDialog::getSaveOptionsForJpeg(quality, nullptr));
+    QCOMPARE(quality, 75);
+    QOV_ztnv7::CSettings().setValue(key(ApplicationSettingsKeys::kUserJpegQuality), 90);
+    QVERIFY(CFileSaveDialog::getSaveOptionsForJpeg(quality, nullptr));
+    QCOMPARE(quality, 90);
+    QVERIFY(!QOV_ztnv7::CSettings().contains(key(SaveDialogSettingsKeys::kJpegCompression)));
+}
+
+void CFileSaveDialogTest::jpegDialogRemembersLastQuality()
+{
+    // The dialog opens at 75, then at the last confirmed quality; the slider stays within 5..100.
+    QOV_ztnv7::CSettings().setValue(key(ApplicationSettingsKeys::kUseDefaultJpegQuality), false);
+    int opened = -1;
+    handleNextDialog([&opened](CFileSaveDialog* dialog) {
+        auto* slider = dialog->findChild<QSlider*>(QStringLiteral("jpegSlider"));
+        opened = slider->value();
+        slider->setValue(1000);
+        QCOMPARE(slider->value(), 100);
+        slider->setValue(0);
+        QCOMPARE(slider->value(), 5);
+        slider->setValue(42);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("JPEG Options"));
+        press(dialog, "saveButton");
+    });
+    int quality = 0;
+    QVERIFY(CFileSaveDialog::getSaveOptionsForJpeg(quality, nullptr));
+    QCOMPARE(opened, 75);
+    QCOMPARE(quality, 42);
+    QCOMPARE(QOV_ztnv7::CSettings().value(key(SaveDialogSettingsKeys::kJpegCompression)).toInt(), 42);
+
+    handleNextDialog([&opened](CFileSaveDialog* dialog) {
+        opened = dialog->findChild<QSlider*>(QStringLiteral("jpegSlider"))->value();
+        press(dialog, "saveButton");
+    });
+    QVERIFY(CFileSaveDialog::getSaveOptionsForJpeg(quality, nullptr));
+    QCOMPARE(opened, 42);
+}
+
+void CFileSaveDialogTest::tiffDialogChoices_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("compressed");
+    QTest::addColumn<bool>("eightBits");
+    QTest::newRow("8 bit compressed") << "rb8BitCompressed" << true << true;
+    QTest::newRow("8 bits") << "rb8Bits" << false << true;
+    QTest::newRow("16 bits") << "rb16Bits" << false << false;
+}
+
+void CFileSaveDialogTest::tiffDialogChoices()
+{
+    // Each option gives its two flags and is stored; the next dialog opens on "8 bit compressed".
+    QFETCH(QString, button);
+    QFETCH(bool, compressed);
+    QFETCH(bool, eightBits);
+    handleNextDialog([button](CFileSaveDialog* dialog) {
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("TIFF Options"));
+        dialog->findChild<QRadioButton*>(button)->setChecked(true);
+        press(dialog, "saveButton");
+    });
+    bool isCompressed = !compressed;
+    bool isEightBits = !eightBits;
+    QVERIFY(CFileSaveDialog::getSaveOptionsForTiff(true, isCompressed, isEightBits, nullptr));
+    QCOMPARE(isCompressed, compressed);
+    QCOMPARE(isEightBits, eightBits);
+    QCOMPARE(QOV_ztnv7::CSettings().value(key(SaveDialogSettingsKeys::kTiffParams)).toString(), button);
+
+    bool startsCompressed = false;
+    bool sixteenVisible = true;
+    handleNextDialog([&](CFileSaveDialog* dialog) {
+        startsCompressed = dialog->findChild<QRadioButton*>(QStringLiteral("rb8BitCompressed"))->isChecked();
+        sixteenVisible = dialog->findChild<QRadioButton*>(QStringLiteral("rb16Bits"))->isVisible();
+        press(dialog, "saveButton");
+    });
+    QVERIFY(CFileSaveDialog::getSaveOptionsForTiff(false, isCompressed, isEightBits, nullptr));
+    QVERIFY(startsCompressed);
+    QVERIFY(!sixteenVisible);
+}
+
+void CFileSaveDialogTest::cancelStoresNothing()
+{
+    // Cancelling either dialog returns false and leaves outputs and settings alone.
+    QOV_ztnv7::CSettings().setValue(key(ApplicationSettingsKeys::kUseDefaultJpegQuality), false);
+    handleNextDialog([](CFileSaveDialog* dialog) { press(dialog, "cancelButton"); });
+    int quality = 13;
+    QVERIFY(!CFileSaveDialog::getSaveOptionsForJpeg(quality, nullptr));
+    QCOMPARE(quality, 13);
+
+    handleNextDialog([](CFileSaveDialog* dialog) { press(dialog, "cancelButton"); });
+    bool compressed = false;
+    bool eightBits = false;
+    QVERIFY(!CFileSaveDialog::getSaveOptionsForTiff(true, compressed, eightBits, nullptr));
+    QVERIFY(!compressed && !eightBits);
+    QOV_ztnv7::CSettings settings;
+    QVERIFY(!settings.contains(key(SaveDialogSettingsKeys::kJpegCompression)));
+    QVERIFY(!settings.contains(key(SaveDialogSettingsKeys::kTiffParams)));
+}
+
+QOV_TEST_MAIN(CFileSaveDialogTest)
+#include "tst_fileSaveDialog.moc"

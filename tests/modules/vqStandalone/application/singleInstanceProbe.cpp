@@ -1,0 +1,44 @@
+// Starts like the program: a second launch hands its arguments to the first
+// and ends (printing "delivered" or "not delivered"); the first instance
+// prints "first" and then one "received:<message>" line per message. A start
+// that fails prints the text of the message box it shows ("box:<text>",
+// answered at once) and ends with the start's exit code.
+
+#include <vqStandalone/application/Application.h>
+#include <vqStandalone/application/QtLocalPeer.h>
+#include <vqStandalone/application/appExitCode.h>
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <cstdio>
+
+int main(int argc, char* argv[])
+{
+    CApplication app(argc, argv);
+    QTimer answerBoxes;
+    QObject::connect(&answerBoxes, &QTimer::timeout, &app, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            std::printf("box:%s\n", box->text().toUtf8().constData());
+            std::fflush(stdout);
+            box->buttons().first()->click();
+        }
+    });
+    answerBoxes.start(20);
+
+    const int initCode = app.initialize();
+    if (initCode == AppInitCode::kStartFailed && app.peer()->lockStatus() == QtLocalPeer::LockStatus::Unavailable)
+        return exitCodeFromInitCode(initCode);
+    if (initCode == AppInitCode::kSentToRunningInstance) {
+        std::printf("%s\n", app.handOverDelivered() ? "delivered" : "not delivered");
+        return 0;
+    }
+    QObject::connect(&app, &QtSingleApplication::messageReceived, &app, [](const QString& message) {
+        std::printf("received:%s\n", message.toUtf8().constData());
+        std::fflush(stdout);
+    });
+    std::printf("first\n");
+    std::fflush(stdout);
+    return app.exec();
+}

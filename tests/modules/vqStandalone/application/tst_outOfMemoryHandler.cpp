@@ -1,0 +1,59 @@
+#include <qovTestSupport.h>
+
+#include "../../../Corlune/modules/utilsDll/utilsTestLog.h"
+
+#include <vqStandalone/application/outOfMemoryHandler.h>
+
+#include <limits>
+#include <new>
+#include <vector>
+
+class COutOfMemoryHandlerTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void logsOncePerArming();
+    void failedAllocationSurfacesAsBadAlloc();
+};
+
+void COutOfMemoryHandlerTest::initTestCase()
+{
+    UtilsTest::startFileLogger(QStringLiteral("oom"));
+}
+
+void COutOfMemoryHandlerTest::logsOncePerArming()
+{
+    // Two failures after one arming give two exceptions and one line; arming again gives one more line.
+    const qsizetype mark = UtilsTest::logMark(QStringLiteral("oom"));
+    installOutOfMemoryHandler();
+    QVERIFY_THROWS_EXCEPTION(std::bad_alloc, OutOfMemoryHandler());
+    QVERIFY_THROWS_EXCEPTION(std::bad_alloc, OutOfMemoryHandler());
+    QCOMPARE(UtilsTest::logSince(QStringLiteral("oom"), mark).count(QStringLiteral("OutOfMemoryHandler: Out Of Memory!!!!!")), 1);
+
+    enableOutOfMemoryLogging();
+    QVERIFY_THROWS_EXCEPTION(std::bad_alloc, OutOfMemoryHandler());
+    QCOMPARE(UtilsTest::logSince(QStringLiteral("oom"), mark).count(QStringLiteral("Out Of Memory!!!!!")), 2);
+}
+
+void COutOfMemoryHandlerTest::failedAllocationSurfacesAsBadAlloc()
+{
+    // An allocation the system refuses reaches the installed handler, which logs and throws std::bad_alloc.
+    installOutOfMemoryHandler();
+    const qsizetype mark = UtilsTest::logMark(QStringLiteral("oom"));
+    bool caught = false;
+    try {
+        // Through a volatile size and the operator itself, so the call cannot be optimised away.
+        volatile std::size_t size = std::numeric_limits<std::ptrdiff_t>::max() / 2;
+        void* block = ::operator new(size);
+        ::operator delete(block);
+    } catch (const std::bad_alloc&) {
+        caught = true;
+    }
+    QVERIFY(caught);
+    QVERIFY(std::get_new_handler() == &OutOfMemoryHandler);
+    QVERIFY(UtilsTest::logSince(QStringLiteral("oom"), mark).contains(QStringLiteral("Out Of Memory!!!!!")));
+}
+
+QOV_TEST_GUILESS_MAIN(COutOfMemoryHandlerTest)
+#include "tst_outOfMemoryHandler.moc"

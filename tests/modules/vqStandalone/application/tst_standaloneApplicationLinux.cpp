@@ -1,0 +1,60 @@
+#include <qovTestSupport.h>
+
+#include "../../../Corlune/modules/utilsDll/utilsTestLog.h"
+
+#include <vqStandalone/application/StandaloneApplicationLinux.h>
+
+#include <QWidget>
+
+namespace {
+
+// A main window that records the panel-width restore the platform asks for.
+class CFakeMainWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    int restored = 0;
+public slots:
+    void initSettingsPaneWidth() { ++restored; }
+};
+
+} // namespace
+
+class CStandaloneApplicationLinuxTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void showsWindowAndRestoresPanelWidth();
+    void missingWindowIsLogged();
+};
+
+void CStandaloneApplicationLinuxTest::initTestCase()
+{
+    UtilsTest::startFileLogger(QStringLiteral("platform"));
+}
+
+void CStandaloneApplicationLinuxTest::showsWindowAndRestoresPanelWidth()
+{
+    // The main window is shown and then asked to restore its settings panel width.
+    StandaloneApplicationLinux platform;
+    CFakeMainWindow window;
+    platform.showPlatformMainWindow(&window);
+    QVERIFY(window.isVisible());
+    QCOMPARE(window.restored, 1);
+    QVERIFY(!platform.isEmbeddedInHostWindow());
+}
+
+void CStandaloneApplicationLinuxTest::missingWindowIsLogged()
+{
+    // Without a window: one error line, nothing else happens.
+    StandaloneApplicationLinux platform;
+    const qsizetype mark = UtilsTest::logMark(QStringLiteral("platform"));
+    platform.showPlatformMainWindow(nullptr);
+    const QString log = UtilsTest::logSince(QStringLiteral("platform"), mark);
+    QCOMPARE(log.count(QStringLiteral("Bug!!!")), 1);
+    QVERIFY(log.contains(QStringLiteral("ASSERT_X_RETURN")));
+}
+
+QOV_TEST_MAIN(CStandaloneApplicationLinuxTest)
+#include "tst_standaloneApplicationLinux.moc"

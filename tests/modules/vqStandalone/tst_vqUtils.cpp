@@ -1,0 +1,169 @@
+#include <qovTestSupport.h>
+
+#include <vqStandalone/vqUtils.h>
+
+#include <keys/settingsKeys.h>
+#include <storageLocation/storageLocation.h>
+#include <utilsDll/settings/settings.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpressionValidator>
+#include <QStandardPaths>
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QString oldFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/Qov Tintora 7");
+}
+
+bool movedFlag()
+{
+    return QOV_ztnv7::CSettings()
+        .value(QString::fromLatin1(ApplicationSettingsKeys::kDocumentsFolderFilesMoved), false)
+        .toBool();
+}
+
+} // namespace
+
+class CVqUtilsTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void fileNameExpression_data();
+    void fileNameExpression();
+    void validatorAllowsTenCharacters();
+    void fileSuffix_data();
+    void fileSuffix();
+    void documentsFolderMoveKeepsWhatWasNotCopied();
+    void documentsFolderMoveRunsOnceAfterSuccess();
+};
+
+void CVqUtilsTest::initTestCase()
+{
+    QOV_ztnv7::CStorageLocation::initializeFromPreferencesFile(
+        QOV_ztnv7::CStorageLocation::getDefaultPreferencesFilePath());
+}
+
+void CVqUtilsTest::fileNameExpression_data()
+{
+    QTest::addColumn<int>("maxLength");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("empty") << 10 << "" << true;
+    QTest::newRow("three letters") << 10 << "abc" << true;
+    QTest::newRow("ten characters") << 10 << "abcdefghij" << true;
+    QTest::newRow("eleven characters") << 10 << "abcdefghijk" << false;
+    QTest::newRow("colon") << 10 << "a:b" << false;
+    QTest::newRow("tab") << 10 << "a\tb" << false;
+    QTest::newRow("slash") << 100 << "a/b" << false;
+    QTest::newRow("backslash") << 100 << "a\\b" << false;
+    QTest::newRow("star") << 100 << "a*b" << false;
+    QTest::newRow("question mark") << 100 << "a?" << false;
+    QTest::newRow("quote") << 100 << "a\"b" << false;
+    QTest::newRow("angle brackets") << 100 << "<a>" << false;
+    QTest::newRow("bar") << 100 << "a|b" << false;
+    QTest::newRow("line feed") << 100 << "a\nb" << false;
+    QTest::newRow("carriage return") << 100 << "a\rb" << false;
+    QTest::newRow("vertical tab") << 100 << "a\vb" << false;
+    QTest::newRow("bell") << 100 << "a\ab" << false;
+    QTest::newRow("blanks, dots and accents") << 100 << QString::fromUtf8("My film v2.0 \xc3\xa9t\xc3\xa9") << true;
+    QTest::newRow("200 characters at 200") << 200 << QString(200, QLatin1Char('x')) << true;
+    QTest::newRow("201 characters at 200") << 200 << QString(201, QLatin1Char('x')) << false;
+}
+
+void CVqUtilsTest::fileNameExpression()
+{
+    // Names of up to the maximum length without path or control characters match as a whole.
+    QFETCH(int, maxLength);
+    QFETCH(QString, name);
+    QFETCH(bool, accepted);
+    const QRegularExpression expression = fileNameRegularExpression(static_cast<unsigned>(maxLength));
+    QVERIFY(expression.isValid());
+    QCOMPARE(expression.match(name).hasMatch(), accepted);
+}
+
+void CVqUtilsTest::validatorAllowsTenCharacters()
+{
+    // The validator belongs to its parent and refuses an eleventh character.
+    QObject parent;
+    QRegularExpressionValidator* validator = fileNameValidator(&parent);
+    QCOMPARE(validator->parent(), &parent);
+    QString text = QStringLiteral("abcdefghij");
+    int position = 0;
+    QCOMPARE(validator->validate(text, position), QValidator::Acceptable);
+    text += QLatin1Char('k');
+    QVERIFY(validator->validate(text, position) != QValidator::Acceptable);
+}
+
+void CVqUtilsTest::fileSuffix_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("withDot");
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("with dot") << "/pics/photo.tif" << true << ".tif";
+    QTest::newRow("without dot") << "/pics/photo.tif" << false << "tif";
+    QTest::newRow("no suffix, dot asked") << "/pics/photo" << true << "";
+    QTest::newRow("no suffix") << "/pics/photo" << false << "";
+    QTest::newRow("empty") << "" << true << "";
+    QTest::newRow("last suffix only") << "a.b.nef" << true << ".nef";
+}
+
+void CVqUtilsTest::fileSuffix()
+{
+    // The last suffix of the name, with a leading dot when asked.
+    QFETCH(QString, path);
+    QFETCH(bool, withDot);
+    QFETCH(QString, suffix);
+    QCOMPARE(::fileSuffix(path, withDot), suffix);
+}
+
+void CVqUtilsTest::documentsFolderMoveKeepsWhatWasNotCopied()
+{
+    // A preset that already exists at the target stops the copy: the old folder stays whole and the move is retried.
+    const QString presetDir = QOV_ztnv7::CStorageLocation::getPresetDir();
+    writeFile(oldFolder() + QStringLiteral("/presets/mine.preset"), "old");
+    writeFile(oldFolder() + QStringLiteral("/CrashReports/a.dmp"), "crash");
+    writeFile(presetDir + QStringLiteral("mine.preset"), "already there");
+
+    QVERIFY(!moveDocumentsProductFolderToStorageLocation());
+    QVERIFY(!movedFlag());
+    QVERIFY(QFile::exists(oldFolder() + QStringLiteral("/presets/mine.preset")));
+    QVERIFY(QFile::exists(oldFolder() + QStringLiteral("/CrashReports/a.dmp")));
+
+    // Once the conflict is gone the next start moves everything and removes the old folder.
+    QVERIFY(QFile::remove(presetDir + QStringLiteral("mine.preset")));
+    QVERIFY(moveDocumentsProductFolderToStorageLocation());
+    QVERIFY(movedFlag());
+    QVERIFY(!QFileInfo::exists(oldFolder()));
+    QVERIFY(QFile::exists(presetDir + QStringLiteral("mine.preset")));
+    QVERIFY(QFile::exists(QOV_ztnv7::CStorageLocation::crashFilesPath() + QStringLiteral("a.dmp")));
+}
+
+void CVqUtilsTest::documentsFolderMoveRunsOnceAfterSuccess()
+{
+    // After a successful move a new old folder is left alone; files of the user's own stay in place.
+    QVERIFY(movedFlag());
+    writeFile(oldFolder() + QStringLiteral("/presets/late.preset"), "late");
+    QVERIFY(!moveDocumentsProductFolderToStorageLocation());
+    QVERIFY(QFile::exists(oldFolder() + QStringLiteral("/presets/late.preset")));
+
+    QOV_ztnv7::CSettings().setValue(QString::fromLatin1(ApplicationSettingsKeys::kDocumentsFolderFilesMoved), false);
+    writeFile(oldFolder() + QStringLiteral("/notes.txt"), "mine");
+    QVERIFY(moveDocumentsProductFolderToStorageLocation());
+    QVERIFY(QFile::exists(oldFolder() + QStringLiteral("/notes.txt")));
+    QVERIFY(!QFileInfo::exists(oldFolder() + QStringLiteral("/presets")));
+}
+
+QOV_TEST_GUILESS_MAIN(CVqUtilsTest)
+#include "tst_vqUtils.moc"
