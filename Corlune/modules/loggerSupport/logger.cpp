@@ -74,6 +74,9 @@ void qtMessageHandler(QtMsgType type, const QMessageLogContext& context, const Q
     }
     if (!letter)
         return;
+    // A fatal message ends the process: say why on the terminal too, not only in the log.
+    if (type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
     const QString text = QStringLiteral("%1 (%2:%3, %4)")
                              .arg(message, QString::fromUtf8(context.file ? context.file : ""))
                              .arg(context.line)
