@@ -82,16 +82,17 @@ private slots:
     // A single-shot timer started twice before it fires times out once, a full interval after the second start.
     void singleshotTimerRestart()
     {
-        SingleshotTimer timer(200);
+        // A long interval keeps the first start from firing even on a loaded machine.
+        SingleshotTimer timer(2000);
         QVERIFY(timer.isSingleShot());
         QSignalSpy timeouts(&timer, &QTimer::timeout);
         timer.start();
-        QTest::qWait(100);
+        QTest::qWait(50);
         QElapsedTimer sinceRestart;
         sinceRestart.start();
         timer.start();
-        QVERIFY(timeouts.wait(5000));
-        QVERIFY2(sinceRestart.elapsed() >= 190, qPrintable(QString::number(sinceRestart.elapsed())));
+        QVERIFY(timeouts.wait(10000));
+        QVERIFY2(sinceRestart.elapsed() >= 1990, qPrintable(QString::number(sinceRestart.elapsed())));
         QTest::qWait(300);
         QCOMPARE(timeouts.count(), 1);
         QCOMPARE(SingleshotTimer().interval(), 0);
