@@ -4,6 +4,7 @@
 #include "guiUtils.h"
 
 #include <loggerSupport/qovLog.h>
+#include <utilsDll/appSetup/sharedUtils.h>
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -66,6 +67,7 @@ public:
                    Qt::WindowFlags flags)
         : QMessageBox(icon, title, text, buttons, parent, flags)
     {
+        styleWhenTopLevel(parent);
         setupIconMinHeightFilter();
         setIconPixmap(messageIconPixmap(this, icon));
     }
@@ -73,6 +75,7 @@ public:
     explicit CQovMessageBox(QWidget* parent)
         : QMessageBox(parent)
     {
+        styleWhenTopLevel(parent);
         setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
         setupIconMinHeightFilter();
     }
@@ -138,6 +141,14 @@ protected:
     }
 
 private:
+    // A box with a parent takes its look from the parent's style sheet; one
+    // without a parent gets the resource sheets itself.
+    void styleWhenTopLevel(QWidget* parent)
+    {
+        if (!parent)
+            setCustomStyleSheet(this, QssLoadOptions(LoadBaseStyleSheets | SkipEssentialStyleSheet));
+    }
+
     void setupIconMinHeightFilter()
     {
         if (m_iconLabel)
@@ -359,7 +370,7 @@ QMessageBox::StandardButton CMessageBox::saveDiscardCancelMessage(QWidget* paren
     QMessageBox::StandardButton answer = QMessageBox::NoButton;
     if (CMessageBox* script = scriptingInstance(); script && takeQueued(script->m_saveDiscardCancelAnswers, answer))
         return answer;
-    CActionManager& actions = CActionManager::instance();
+    CActionManager& actions = Singleton<CActionManager>::instance();
     actions.blockActions();
     CQovMessageBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, parent, kBoxFlags);
     box.setObjectName(QStringLiteral("saveDiscardCancelMessage"));
@@ -390,7 +401,7 @@ QMessageBox::StandardButton CMessageBox::saveDiscardCancelMessage(QWidget* paren
 QMessageBox::StandardButton CMessageBox::backgroundProcessingCancelMessage(QWidget* parent, const QString& title,
                                                                            const QString& text)
 {
-    CActionManager& actions = CActionManager::instance();
+    CActionManager& actions = Singleton<CActionManager>::instance();
     actions.blockActions();
     CQovMessageBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, parent, kBoxFlags);
     box.setObjectName(QStringLiteral("saveDiscardCancelMessage"));

@@ -287,6 +287,45 @@ private slots:
         QCOMPARE(events, (QStringList{"first shown", "closing first", "first closed", "second shown", "second answered"}));
     }
 
+    // A box without a parent carries the resource sheets (without the essential one); one with a parent has none.
+    void styleSheetOnlyWithoutParent_data()
+    {
+        QTest::addColumn<bool>("withParent");
+        QTest::addColumn<bool>("checkBoxBox");
+        QTest::newRow("no parent") << false << false;
+        QTest::newRow("parent") << true << false;
+        QTest::newRow("no parent, check box") << false << true;
+        QTest::newRow("parent, check box") << true << true;
+    }
+    void styleSheetOnlyWithoutParent()
+    {
+        QFETCH(bool, withParent);
+        QFETCH(bool, checkBoxBox);
+        QWidget parent;
+        QWidget* boxParent = withParent ? &parent : nullptr;
+        QString sheet = QStringLiteral("not read");
+        whenBoxOpens([&](QMessageBox* box) {
+            sheet = box->styleSheet();
+            box->buttons().first()->click();
+        });
+        if (checkBoxBox)
+            CMessageBox::yesNoMessageWithCheckBox(boxParent, QStringLiteral("Ask"), QString(), QStringLiteral("Again"),
+                                                  false);
+        else
+            CMessageBox::information(boxParent, QStringLiteral("Note"), QStringLiteral("Done"));
+        if (withParent) {
+            QCOMPARE(sheet, QString());
+            return;
+        }
+        const QString custom = QovTest::readTextFile(QStringLiteral(":/qss/custom.qss"));
+        const QString dialogs = QovTest::readTextFile(QStringLiteral(":/qss/dialogs.qss"));
+        const QString essential = QovTest::readTextFile(QStringLiteral(":/qss/essintial.qss"));
+        QVERIFY(!custom.isEmpty() && !dialogs.isEmpty() && !essential.isEmpty());
+        QVERIFY(sheet.startsWith(custom));
+        QVERIFY(sheet.contains(dialogs));
+        QVERIFY(!sheet.contains(essential));
+    }
+
     // Scripted answers are queued by the invokables; a wrong save answer is refused and reported.
     void scriptingQueues()
     {
