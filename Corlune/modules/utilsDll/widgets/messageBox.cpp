@@ -27,6 +27,7 @@ namespace {
 
 const int kIconSide = 48;
 const int kBandHeight = 51;
+const int kCheckBoxBandClearance = 14;
 
 QString boxText(const char* source)
 {
@@ -355,7 +356,9 @@ CMessageBox::yesNoMessageWithCheckBox(QWidget* parent, const QString& title, con
     ASSERT_X(grid, "yesNoMessageWithCheckBox: the message box has no grid layout");
     if (grid) {
         auto* row = new QHBoxLayout;
-        row->setContentsMargins(10, 0, 0, 0);
+        // The bottom margin keeps the check box clear of the dark band that
+        // the box paints behind its buttons.
+        row->setContentsMargins(10, 0, 0, kCheckBoxBandClearance);
         row->addWidget(checkBox);
         grid->addLayout(row, 1, 1);
     }
