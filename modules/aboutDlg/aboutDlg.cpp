@@ -115,7 +115,6 @@ CAboutDlg::CAboutDlg(QWidget* parent, Qt::WindowFlags flags)
     auto* back = new CRetinaToolButton(QStringLiteral(":/icons/arrows/left-icon-default.svg"),
                                        QStringLiteral(":/icons/arrows/left-icon-hover.svg"),
                                        QStringLiteral(":/icons/arrows/left-icon-onpressed.svg"), this);
-    back->setObjectName(QStringLiteral("backButton"));
     back->setFixedSize(27, 27);
     back->setIconSize(QSize(44, 44));
     back->setToolTip(aboutText("Back"));

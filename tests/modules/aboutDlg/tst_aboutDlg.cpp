@@ -106,7 +106,7 @@ private slots:
         QCOMPARE(currentPageName(dialog), QStringLiteral("licensesPage"));
         QCOMPARE(licencesText(dialog), QString());
 
-        dialog.findChild<CRetinaToolButton*>(QStringLiteral("backButton"))->click();
+        dialog.findChild<CRetinaToolButton*>()->click();
         QCOMPARE(currentPageName(dialog), QStringLiteral("aboutPage"));
 
         machineSettings().setValue(QStringLiteral("QovPSQtPlugInDllDir"), m_installDir.path());
@@ -170,8 +170,9 @@ private slots:
         QVERIFY(notice.contains(QStringLiteral("href=\"Qov Tintora\"")));
         QVERIFY(!notice.contains(QLatin1Char('%')));
 
-        auto* back = dialog.findChild<CRetinaToolButton*>(QStringLiteral("backButton"));
+        auto* back = dialog.findChild<CRetinaToolButton*>();
         QVERIFY(back);
+        QVERIFY(back->objectName().startsWith(QStringLiteral("CRetinaToolButton")));
         QCOMPARE(back->size(), QSize(27, 27));
         QCOMPARE(dialog.findChild<QWidget*>(QStringLiteral("licensesPage"))->layout()->indexOf(back), 0);
     }
