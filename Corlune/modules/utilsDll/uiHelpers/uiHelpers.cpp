@@ -11,6 +11,7 @@
 #include <QDebug>
 #include <QDialog>
 #include <QDir>
+#include <QEnterEvent>
 #include <QEvent>
 #include <QFile>
 #include <QMenu>
@@ -144,7 +145,8 @@ void flickHoverEvent(QWidget* widget)
         flickCursor();
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(widget, &leave);
-        QEvent enter(QEvent::Enter);
+        // Widgets read the position of an enter event: send a complete one.
+        QEnterEvent enter(QPointF(local), widget->window()->mapFromGlobal(QPointF(global)), QPointF(global));
         QCoreApplication::sendEvent(widget, &enter);
         if (auto* menu = qobject_cast<QMenu*>(widget)) {
             for (int i = 0; i < 2; ++i) {

@@ -10,6 +10,13 @@
 #include <QMenu>
 #include <QSignalMapper>
 
+template <>
+QOV_ztnv7::CActionManager& Singleton<QOV_ztnv7::CActionManager>::instance()
+{
+    static QOV_ztnv7::CActionManager manager;
+    return manager;
+}
+
 namespace QOV_ztnv7 {
 
 namespace {
@@ -44,16 +51,9 @@ void callMember(QObject* receiver, const QByteArray& member, bool value)
 
 } // namespace
 
-CActionManager& CActionManager::instance()
-{
-    static CActionManager manager;
-    return manager;
-}
-
 CActionManager::CActionManager(QObject* parent)
     : QObject(parent)
 {
-    m_replayTimer.setSingleShot(true);
     m_signalMapper = new QSignalMapper(this);
     connect(m_signalMapper, &QSignalMapper::mappedObject, this, &CActionManager::onAction);
     connect(&m_replayTimer, &QTimer::timeout, this, &CActionManager::maybeCallLastAction);

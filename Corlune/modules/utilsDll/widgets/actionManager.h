@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utilsDll/tasks/singleshotTimer.h>
+#include <utilsDll/tasks/singleton.h>
 #include <utilsDll/utilsDllExport.h>
 
 #include <QByteArray>
@@ -7,10 +9,17 @@
 #include <QMap>
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 
 class QAction;
 class QSignalMapper;
+
+namespace QOV_ztnv7 {
+class CActionManager;
+} // namespace QOV_ztnv7
+
+// The one manager of the whole program, whichever module asks for it.
+template <>
+UTILSDLL_EXPORT QOV_ztnv7::CActionManager& Singleton<QOV_ztnv7::CActionManager>::instance();
 
 namespace QOV_ztnv7 {
 
@@ -22,12 +31,15 @@ class CSettingsPushButton;
 // commands do not run; the last one is replayed 1000 ms after the unlock that
 // ends the lock, and a checkable source toggled during the lock is put back at
 // once. GUI thread only.
-class UTILSDLL_EXPORT CActionManager : public QObject
+class UTILSDLL_EXPORT CActionManager : public QObject, public Singleton<CActionManager>
 {
     Q_OBJECT
+    friend class Singleton<CActionManager>;
+
 public:
-    // The one manager, created on first use and destroyed at program exit.
-    static CActionManager& instance();
+    // Singleton<CActionManager>::instance() (also reachable as
+    // CActionManager::instance()) gives the one manager, created on first use
+    // and destroyed at program exit.
     ~CActionManager() override;
 
     // Registers a plain command; `member` is the name of a slot or invokable
@@ -94,7 +106,7 @@ private:
     QAction* m_lastAction = nullptr;
     CBoolActionAbstractProxy* m_lastBoolProxy = nullptr;
     bool m_lastBoolValue = false;
-    QTimer m_replayTimer;
+    SingleshotTimer m_replayTimer;
 };
 
 } // namespace QOV_ztnv7

@@ -4,6 +4,7 @@
 #include "guiUtils.h"
 
 #include <loggerSupport/qovLog.h>
+#include <utilsDll/appSetup/sharedUtils.h>
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -26,6 +27,7 @@ namespace {
 
 const int kIconSide = 48;
 const int kBandHeight = 51;
+const int kCheckBoxBandClearance = 14;
 
 QString boxText(const char* source)
 {
@@ -66,6 +68,7 @@ public:
                    Qt::WindowFlags flags)
         : QMessageBox(icon, title, text, buttons, parent, flags)
     {
+        styleWhenTopLevel(parent);
         setupIconMinHeightFilter();
         setIconPixmap(messageIconPixmap(this, icon));
     }
@@ -73,6 +76,7 @@ public:
     explicit CQovMessageBox(QWidget* parent)
         : QMessageBox(parent)
     {
+        styleWhenTopLevel(parent);
         setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
         setupIconMinHeightFilter();
     }
@@ -138,6 +142,14 @@ protected:
     }
 
 private:
+    // A box with a parent takes its look from the parent's style sheet; one
+    // without a parent gets the resource sheets itself.
+    void styleWhenTopLevel(QWidget* parent)
+    {
+        if (!parent)
+            setCustomStyleSheet(this, QssLoadOptions(LoadBaseStyleSheets | SkipEssentialStyleSheet));
+    }
+
     void setupIconMinHeightFilter()
     {
         if (m_iconLabel)
@@ -344,7 +356,9 @@ CMessageBox::yesNoMessageWithCheckBox(QWidget* parent, const QString& title, con
     ASSERT_X(grid, "yesNoMessageWithCheckBox: the message box has no grid layout");
     if (grid) {
         auto* row = new QHBoxLayout;
-        row->setContentsMargins(10, 0, 0, 0);
+        // The bottom margin keeps the check box clear of the dark band that
+        // the box paints behind its buttons.
+        row->setContentsMargins(10, 0, 0, kCheckBoxBandClearance);
         row->addWidget(checkBox);
         grid->addLayout(row, 1, 1);
     }
@@ -359,7 +373,7 @@ QMessageBox::StandardButton CMessageBox::saveDiscardCancelMessage(QWidget* paren
     QMessageBox::StandardButton answer = QMessageBox::NoButton;
     if (CMessageBox* script = scriptingInstance(); script && takeQueued(script->m_saveDiscardCancelAnswers, answer))
         return answer;
-    CActionManager& actions = CActionManager::instance();
+    CActionManager& actions = Singleton<CActionManager>::instance();
     actions.blockActions();
     CQovMessageBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, parent, kBoxFlags);
     box.setObjectName(QStringLiteral("saveDiscardCancelMessage"));
@@ -390,7 +404,7 @@ QMessageBox::StandardButton CMessageBox::saveDiscardCancelMessage(QWidget* paren
 QMessageBox::StandardButton CMessageBox::backgroundProcessingCancelMessage(QWidget* parent, const QString& title,
                                                                            const QString& text)
 {
-    CActionManager& actions = CActionManager::instance();
+    CActionManager& actions = Singleton<CActionManager>::instance();
     actions.blockActions();
     CQovMessageBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, parent, kBoxFlags);
     box.setObjectName(QStringLiteral("saveDiscardCancelMessage"));

@@ -45,8 +45,6 @@ BaseProgressPainter::BaseProgressPainter(QWidget* parent, QWidget* target, const
     m_caption->setText(m_defaultCaption);
     BaseProgressPainter::updateSize();
 
-    m_hideTimer.setSingleShot(true);
-    m_showTimer.setSingleShot(true);
     connect(&m_hideTimer, &QTimer::timeout, this, &BaseProgressPainter::onHideTimer);
     connect(&m_showTimer, &QTimer::timeout, this, &QWidget::show);
     hide();

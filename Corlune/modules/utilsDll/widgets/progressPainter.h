@@ -1,8 +1,8 @@
 #pragma once
 
+#include <utilsDll/tasks/singleshotTimer.h>
 #include <utilsDll/utilsDllExport.h>
 
-#include <QTimer>
 #include <QWidget>
 
 class QLabel;
@@ -46,8 +46,8 @@ private:
     QWidget* m_target = nullptr;
     QLabel* m_caption = nullptr;
     QString m_defaultCaption;
-    QTimer m_hideTimer;
-    QTimer m_showTimer;
+    SingleshotTimer m_hideTimer;
+    SingleshotTimer m_showTimer;
 };
 
 // The processing indicator: "Processing" and a three-frame animation, shown

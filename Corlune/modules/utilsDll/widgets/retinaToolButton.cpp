@@ -2,10 +2,11 @@
 
 #include "customQovAppStyle.h"
 
+#include <utilsDll/uiHelpers/uiHelpers.h>
+
 #include <QAction>
 #include <QActionEvent>
 #include <QApplication>
-#include <QCursor>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QStyleOptionToolButton>
@@ -149,31 +150,20 @@ void CRetinaToolButton::leaveEvent(QEvent* event)
     updateIcon();
 }
 
+// A button that moved under or away from a still pointer gets no enter or
+// leave event of its own: the hover flick sends them.
 void CRetinaToolButton::moveEvent(QMoveEvent* event)
 {
     QToolButton::moveEvent(event);
     if (!m_firstShow)
-        refreshHover();
+        QOV_ztnv7::flickHoverEvent(this);
 }
 
 void CRetinaToolButton::resizeEvent(QResizeEvent* event)
 {
     QToolButton::resizeEvent(event);
     if (!m_firstShow)
-        refreshHover();
-}
-
-// A button that moved under or away from a still pointer gets no enter or
-// leave event: work out the hover look from the pointer position instead.
-void CRetinaToolButton::refreshHover()
-{
-    if (QCoreApplication::startingUp() || !QApplication::activeWindow())
-        return;
-    const bool inside = rect().contains(mapFromGlobal(QCursor::pos()));
-    if (inside == m_hovered)
-        return;
-    m_hovered = inside;
-    updateIcon();
+        QOV_ztnv7::flickHoverEvent(this);
 }
 
 void CRetinaToolButton::showEvent(QShowEvent* event)

@@ -45,7 +45,6 @@ protected:
 private:
     void setUp();
     void paintTextBesideIcon();
-    void refreshHover();
 
     QIcon m_normalIcon;
     QIcon m_hoverIcon;

@@ -230,10 +230,14 @@ private slots:
         QFETCH(EClose, how);
         QFETCH(QString, button);
         QFETCH(int, expected);
+        int checkBottom = -1;
+        int bandTop = 0;
         whenBoxOpens([&](QMessageBox* box) {
             QCheckBox* check = box->findChild<QCheckBox*>();
             QVERIFY(check);
             QCOMPARE(check->text(), QStringLiteral("Don't ask again"));
+            checkBottom = check->mapTo(box, QPoint(0, check->height())).y();
+            bandTop = box->height() - 51;
             check->setChecked(true);
             closeBox(box, how, button);
         });
@@ -241,6 +245,8 @@ private slots:
                                                                    QStringLiteral("Don't ask again"), false);
         QCOMPARE(int(answer.first), expected);
         QVERIFY(answer.second);
+        // The check box sits above the dark band behind the buttons.
+        QVERIFY2(checkBottom >= 0 && checkBottom <= bandTop, qPrintable(QStringLiteral("%1 > %2").arg(checkBottom).arg(bandTop)));
     }
 
     // rotateQuestion: true only for "Rotate".
@@ -285,6 +291,54 @@ private slots:
         QCOMPARE(firstAnswer, QMessageBox::No);
         QCOMPARE(secondAnswer, QMessageBox::Ok);
         QCOMPARE(events, (QStringList{"first shown", "closing first", "first closed", "second shown", "second answered"}));
+    }
+
+    // A box without a parent carries the resource sheets (without the essential one); one with a parent has none.
+    void styleSheetOnlyWithoutParent_data()
+    {
+        QTest::addColumn<bool>("withParent");
+        QTest::addColumn<bool>("checkBoxBox");
+        QTest::newRow("no parent") << false << false;
+        QTest::newRow("parent") << true << false;
+        QTest::newRow("no parent, check box") << false << true;
+        QTest::newRow("parent, check box") << true << true;
+    }
+    void styleSheetOnlyWithoutParent()
+    {
+        QFETCH(bool, withParent);
+        QFETCH(bool, checkBoxBox);
+        QWidget parent;
+        QWidget* boxParent = withParent ? &parent : nullptr;
+        QString sheet = QStringLiteral("not read");
+        QColor highlightedFill;
+        whenBoxOpens([&](QMessageBox* box) {
+            sheet = box->styleSheet();
+            for (QAbstractButton* button : box->buttons()) {
+                if (button->property("highlighted").toBool()) {
+                    const QImage image = button->grab().toImage();
+                    highlightedFill = image.pixelColor(4, image.height() / 2);
+                }
+            }
+            box->buttons().first()->click();
+        });
+        if (checkBoxBox)
+            CMessageBox::yesNoMessageWithCheckBox(boxParent, QStringLiteral("Ask"), QString(), QStringLiteral("Again"),
+                                                  false);
+        else
+            CMessageBox::information(boxParent, QStringLiteral("Note"), QStringLiteral("Done"));
+        if (withParent) {
+            QCOMPARE(sheet, QString());
+            return;
+        }
+        const QString custom = QovTest::readTextFile(QStringLiteral(":/qss/custom.qss"));
+        const QString dialogs = QovTest::readTextFile(QStringLiteral(":/qss/dialogs.qss"));
+        const QString essential = QovTest::readTextFile(QStringLiteral(":/qss/essintial.qss"));
+        QVERIFY(!custom.isEmpty() && !dialogs.isEmpty() && !essential.isEmpty());
+        QVERIFY(sheet.startsWith(custom));
+        QVERIFY(sheet.contains(dialogs));
+        QVERIFY(!sheet.contains(essential));
+        // The sheets draw the highlighted answer in the accent colour.
+        QCOMPARE(highlightedFill.name(), QStringLiteral("#a33f12"));
     }
 
     // Scripted answers are queued by the invokables; a wrong save answer is refused and reported.

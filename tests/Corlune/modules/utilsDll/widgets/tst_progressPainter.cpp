@@ -1,5 +1,6 @@
 #include <qovTestSupport.h>
 
+#include <utilsDll/appSetup/sharedUtils.h>
 #include <utilsDll/widgets/animatedLabel.h>
 #include <utilsDll/widgets/progressPainter.h>
 
@@ -192,6 +193,32 @@ private slots:
         QCOMPARE(shown(label), frames.at(2));
         label.show();
         QTRY_COMPARE_WITH_TIMEOUT(shown(label), frames.at(0), 1000);
+    }
+
+    // The application style sheet gives both panels their backgrounds and the captions their fonts and colour.
+    void styleSheetLooks()
+    {
+        CScene scene;
+        setCustomStyleSheet(&scene.window, QssLoadOptions());
+        ProgressPainter progress(&scene.window, &scene.window);
+        ZoomPainter zoom(&scene.window, &scene.window);
+        progress.onStartProgress(false);
+        zoom.showZoom(QStringLiteral("150"), 20);
+
+        auto* processCaption = progress.findChild<QLabel*>(QStringLiteral("processLabel"));
+        auto* zoomCaption = zoom.findChild<QLabel*>(QStringLiteral("zoomLabel"));
+        QCOMPARE(processCaption->font().pixelSize(), 14);
+        QCOMPARE(zoomCaption->font().pixelSize(), 14);
+        QCOMPARE(zoomCaption->palette().color(QPalette::WindowText), QColor(QStringLiteral("#A33F12")));
+
+        // Backgrounds: translucent black behind the processing caption, #1b1b1b behind the zoom caption.
+        const QImage processing = progress.grab().toImage();
+        const QColor processingBackground = processing.pixelColor(processing.width() / 2, 2);
+        QVERIFY2(processingBackground.red() < 0x2b, qPrintable(processingBackground.name()));
+        const QImage zoomImage = zoom.grab().toImage();
+        QCOMPARE(zoomImage.pixelColor(zoomImage.width() / 2, 2).name(), QStringLiteral("#1b1b1b"));
+        QCOMPARE(progress.findChild<QLabel*>(QStringLiteral("AnimatedLabel"))->contentsMargins(),
+                 QMargins(0, 7, 11, 0));
     }
 };
 

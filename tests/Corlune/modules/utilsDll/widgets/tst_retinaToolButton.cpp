@@ -96,6 +96,26 @@ private slots:
         QCOMPARE(shownColour(button), kNormal);
     }
 
+    // A shown button that moves under a still pointer takes the hover look, and loses it when it moves away.
+    void moveUnderStillPointer()
+    {
+        QWidget window;
+        window.resize(200, 100);
+        CRetinaToolButton button(file("normal"), file("hover"), file("pressed"), &window);
+        button.setGeometry(0, 0, 40, 40);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        // The offscreen platform reports no pointer events of its own: start from a button the pointer left.
+        QCursor::setPos(window.mapToGlobal(QPoint(150, 20)));
+        leave(button);
+        QCOMPARE(shownColour(button), kNormal);
+        button.move(130, 0);
+        QCOMPARE(shownColour(button), kHover);
+        button.move(0, 0);
+        QCOMPARE(shownColour(button), kNormal);
+    }
+
     // A held button keeps the pressed look through pointer events until released by code.
     void heldLook()
     {
