@@ -92,7 +92,8 @@ private slots:
         sinceRestart.start();
         timer.start();
         QVERIFY(timeouts.wait(10000));
-        QVERIFY2(sinceRestart.elapsed() >= 1990, qPrintable(QString::number(sinceRestart.elapsed())));
+        // Coarse Qt timers may fire up to 5 % early.
+        QVERIFY2(sinceRestart.elapsed() >= 1850, qPrintable(QString::number(sinceRestart.elapsed())));
         QTest::qWait(300);
         QCOMPARE(timeouts.count(), 1);
         QCOMPARE(SingleshotTimer().interval(), 0);
