@@ -1,10 +1,12 @@
 #include "ProcessEngineJobsPool.h"
 
 #include <processEngine/BaseTask.h>
+#include <processEngine/CafInstallerTask.h>
 #include <processEngine/ProcessingRemovers.h>
 #include <processEngine/job/IQovAgentProvider.h>
 #include <processEngine/job/ProcessEngineJob.h>
 #include <processEngine/job/RenderSide.h>
+#include <processEngine/job/private/GlobalTasksPool.h>
 #include <utilsDll/tasks/threadSafeVariable.h>
 
 #include <QReadLocker>
@@ -96,6 +98,35 @@ void CProcessEngineJobsPool::removeThumbnailTasks(const QStringList& presetIds)
 {
     const ThumbnailProcessingRemover thumbnails(presetIds);
     m_d->outputJob->cancelTasks(&thumbnails);
+}
+
+bool CProcessEngineJobsPool::runCafInstaller(const Qov::CalibrationModule* module)
+{
+    bool result = false;
+    {
+        // The job's destructor stops and unregisters it, so the installer
+        // cannot write the result after this block.
+        CProcessEngineJob job(QSharedPointer<IQovAgentProvider>(), nullptr);
+        job.addTask(new CCAFInstallerTask(m_d->renderProvider.data(), module, &result), QVariant(), true);
+        CGlobalTasksPool::instance().waitForJob(&job, true);
+    }
+    return result;
+}
+
+bool CProcessEngineJobsPool::removeCafModule()
+{
+    if (!runCafInstaller(nullptr))
+        return false;
+    m_d->renderState->setCalibrationApplied(false);
+    return true;
+}
+
+bool CProcessEngineJobsPool::applyCafModuleToRenderProvider(const Qov::CalibrationModule* module)
+{
+    if (!runCafInstaller(module))
+        return false;
+    m_d->renderState->setCalibrationApplied(true);
+    return true;
 }
 
 bool CProcessEngineJobsPool::isImageJobBusy() const

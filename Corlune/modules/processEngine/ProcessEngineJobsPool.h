@@ -29,6 +29,10 @@ class CProcessEngineJob;
 class CProcessEngineRenderState;
 class IQovAgentProvider;
 
+namespace Qov {
+class CalibrationModule;
+}
+
 class CProcessEngineJobsPool : public QObject
 {
     Q_OBJECT
@@ -58,6 +62,16 @@ public:
     // when empty).
     void removeThumbnailTasks(const QStringList& presetIds);
 
+    // Clears the render provider's calibration module on the processing
+    // thread, between two tasks; the caller's thread waits (processing
+    // events, user input excluded) until it is done. True when cleared: the
+    // calibration flag and "DCVCustomActive" then read false. False when the
+    // provider refused or the pool is stopped (nothing changed).
+    bool removeCafModule();
+    // Sets the render provider's module the same way; true when set, and the
+    // calibration flag then reads true.
+    bool applyCafModuleToRenderProvider(const Qov::CalibrationModule* module);
+
     bool isImageJobBusy() const;
     bool isOutputJobBusy() const;
 
@@ -86,6 +100,10 @@ signals:
     void updateOfCurrentRotationRequired();
 
 private:
+    // Runs a calibration installer for the render provider on a job of its
+    // own and waits for it; answers the provider's result.
+    bool runCafInstaller(const Qov::CalibrationModule* module);
+
     class pimpl;
     std::unique_ptr<pimpl> m_d;
 };

@@ -6,6 +6,7 @@
 #include <processEngine/ProcessEngineJobsPool.h>
 #include <processEngine/ProcessingRemovers.h>
 #include <processEngine/job/ProcessEngineJob.h>
+#include <processEngine/job/IQovAgentProvider.h>
 #include <processEngine/job/RenderSide.h>
 #include <processEngine/job/private/GlobalTasksPool.h>
 #include <utilsDll/tasks/threadSafeVariable.h>
@@ -13,6 +14,7 @@
 #include <Qov/Value.h>
 
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <memory>
 
@@ -22,6 +24,46 @@ namespace {
 const QList<QPair<int, int>> kKinds = {
     {LoResBeforeTaskType, 1}, {LoResAfterTaskType, 2}, {HiResBeforeTaskType, 4}, {HiResAfterTaskType, 8},
     {RotationTaskType, 16},   {LoResMaskTaskType, 32}, {HiResMaskTaskType, 64},
+};
+
+// Records calibration changes; renders nothing.
+class CFakeProvider : public IQovAgentProvider
+{
+public:
+    explicit CFakeProvider(CTaskJournal* journal)
+        : m_journal(journal)
+    {
+    }
+    const Qov::CalibrationModule* cafModule() const override { return module; }
+    bool setCafModule(const Qov::CalibrationModule* value) override
+    {
+        m_journal->record(QStringLiteral("caf"));
+        thread = QThread::currentThread();
+        if (!accept)
+            return false;
+        module = value;
+        return true;
+    }
+    void releaseTarget(Qov::Target*, const CBaseTask*) override {}
+    void removeTarget(Qov::Target*) override {}
+    void removeTarget(const std::string&) override {}
+    Qov::Target* addTarget(const std::string&, int, const Qov::Dictionary&) override { return nullptr; }
+    Qov::Target* addTarget(int, const Qov::Dictionary&, CBaseTask*) override { return nullptr; }
+    Qov::Target* addTarget(int, const Qov::Dictionary&) override { return nullptr; }
+    Qov::Target* addTarget(const Qov::Dictionary&) override { return nullptr; }
+    void updateTargetParameters(const std::string&, const Qov::Dictionary&) override {}
+    bool scheduleThreadGraphProcess(const std::string&, unsigned, const Qov::Region*, Qov::Progress*) override
+    {
+        return false;
+    }
+    Qov::Dictionary getOutputParameters(const std::string&, unsigned) override { return {}; }
+
+    const Qov::CalibrationModule* module = nullptr;
+    std::atomic<bool> accept{true};
+    QThread* thread = nullptr;
+
+private:
+    CTaskJournal* m_journal;
 };
 
 QString name(const char* prefix, int type)
@@ -222,6 +264,41 @@ private slots:
         CDummyTask probe("probe", type, &m_journal);
         QCOMPARE(CImageProcessingRemover(mask).isTopTask(&probe, {}), selected);
         QVERIFY(!CImageProcessingRemover(mask).isTopTask(nullptr, {}));
+    }
+
+    // Calibration changes run on the processing thread after the running
+    // render, while the caller waits; the flag follows the provider's answer.
+    void calibrationModuleChanges()
+    {
+        auto provider = QSharedPointer<CFakeProvider>::create(&m_journal);
+        CProcessEngineJobsPool pool(provider, {}, 1, &m_receiver, &m_zoom, {});
+        QVERIFY(startBlocker(pool.imageJob(), LoResAfterTaskType));
+        QTimer::singleShot(30, this, [] { CDummyTask::released = true; });
+        const int moduleToken = 0;
+        const auto* module = reinterpret_cast<const Qov::CalibrationModule*>(&moduleToken);
+        QVERIFY(pool.applyCafModuleToRenderProvider(module));
+        const QStringList events = m_journal.events();
+        QVERIFY2(events.indexOf("caf") > events.indexOf("destroyed:blocker"), qPrintable(events.join(' ')));
+        QCOMPARE(m_journal.count("cancelled:blocker"), 0);
+        QCOMPARE(provider->thread, CGlobalTasksPool::instance().processingThread());
+        QCOMPARE(provider->module, module);
+        QVERIFY(pool.renderState().calibrationApplied());
+        QCOMPARE(pool.processingOptions(), 1);
+
+        QVERIFY(pool.removeCafModule());
+        QVERIFY(!provider->module);
+        QVERIFY(!pool.renderState().calibrationApplied());
+        QCOMPARE(pool.processingOptions(), 0);
+        QCOMPARE(pool.afterDictionary()
+                     .GetValueForKey(CorrectionEngineKeys::kDCVCustomActive.stdString())
+                     .AsBool(),
+                 false);
+
+        pool.renderState().setCalibrationApplied(true);
+        provider->accept = false;
+        QVERIFY(!pool.removeCafModule());
+        QVERIFY(pool.renderState().calibrationApplied());
+        QCOMPARE(m_journal.count("caf"), 3);
     }
 
     // The pool's dictionaries and values: the initial after parameters, the
