@@ -5,6 +5,7 @@
 
 #include <processEngine/job/ProcessEngineJob.h>
 #include <processEngine/job/private/GlobalTasksPool.h>
+#include <utilsDll/wait/operationCompletionWaiter.h>
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -29,6 +30,28 @@ public:
 
 private:
     QStringList m_ids;
+};
+
+// Reports its end through one signal: success when it ran, failure when it
+// ended without running.
+class CWaitedTask : public CDummyTask
+{
+    Q_OBJECT
+public:
+    using CDummyTask::CDummyTask;
+    void run(IQovAgentProvider* provider, Qov::Progress& progress) override
+    {
+        CDummyTask::run(provider, progress);
+        emit ended(true);
+    }
+    void onEndedWithoutResult(ETaskEnd reason) override
+    {
+        CDummyTask::onEndedWithoutResult(reason);
+        emit ended(false);
+    }
+
+signals:
+    void ended(bool ok);
 };
 
 } // namespace
@@ -142,14 +165,14 @@ private slots:
     void stopWithoutWaitLeavesTaskCancelled()
     {
         auto job = makeJob();
-        QVERIFY(startBlocker(*job, "blocker"));
+        QVERIFY(startBlocker(*job, "lone"));
         QSignalSpy stopped(job.get(), &CProcessEngineJob::stopped);
         job->stop(false);
         QCOMPARE(stopped.count(), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(m_journal.count("destroyed:blocker"), 1, 10000);
-        QCOMPARE(m_journal.count("cancelled:blocker"), 1);
-        QCOMPARE(m_journal.count("notrun:blocker"), 0);
-        QTRY_COMPARE(m_receiver.ids.count("blocker"), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(m_journal.count("destroyed:lone"), 1, 10000);
+        QCOMPARE(m_journal.count("cancelled:lone"), 1);
+        QCOMPARE(m_journal.count("notrun:lone"), 0);
+        QTRY_COMPARE(m_receiver.ids.count("lone"), 1);
     }
 
     // cancelTasks cancels the running task only when the predicate accepts
@@ -184,6 +207,28 @@ private slots:
         QCOMPARE(m_journal.count("connect:early"), 0);
         QCOMPARE(m_journal.count("run:early"), 0);
         QCOMPARE(m_journal.count("notrun:early"), 1);
+    }
+
+    // A task replaced by another job's task with the same id releases the
+    // one waiting for its result, with failure, instead of leaving it hung.
+    void replacedTaskReleasesItsWaiter()
+    {
+        auto holder = makeJob();
+        auto user = makeJob();
+        auto host = makeJob();
+        QVERIFY(startBlocker(*holder, "blocker"));
+        auto* save = new CWaitedTask("SaveTaskId", SaveTaskType, &m_journal);
+        QOV_ztnv7::COperationCompletionWaiter waiter(save, SIGNAL(ended(bool)), true, false);
+        user->addTask(save, {}, true);
+        host->addTask(task("SaveTaskId", SaveTaskType), {}, true);
+        // The replacement reported at once: the wait returns without waiting.
+        QVERIFY(waiter.isOperationCompleted());
+        waiter.startWaiting();
+        QVERIFY(!waiter.isOperationSuccess());
+        QCOMPARE(m_journal.count("notrun:SaveTaskId"), 1);
+        CDummyTask::released = true;
+        host->wait();
+        QCOMPARE(m_journal.count("run:SaveTaskId"), 1);
     }
 
     // Destroying a job while its task runs returns only after that task has
