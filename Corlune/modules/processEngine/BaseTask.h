@@ -97,8 +97,10 @@ public:
     const QString& id() const { return m_id; }
 
     // The work, on the processing thread. progress polls the job's, the
-    // task's and the processing thread's cancel tests.
-    virtual void run(IQovAgentProvider* provider, Qov::Progress& progress) = 0;
+    // task's and the processing thread's cancel tests. True when a result
+    // was delivered; the scheduler ignores the answer, subclasses that call
+    // a base run may use it.
+    virtual bool run(IQovAgentProvider* provider, Qov::Progress& progress) = 0;
     // One of ProcessEngineTaskType.
     virtual int type() const = 0;
     // The queue's replacement test: equal ids, compared exactly.

@@ -17,13 +17,14 @@ CCAFInstallerTask::CCAFInstallerTask(IQovAgentProvider* provider, const Qov::Cal
         *m_result = false;
 }
 
-void CCAFInstallerTask::run(IQovAgentProvider*, Qov::Progress&)
+bool CCAFInstallerTask::run(IQovAgentProvider*, Qov::Progress&)
 {
     if (!m_provider)
-        return;
+        return false;
     const bool ok = m_provider->setCafModule(m_module);
     if (m_result)
         *m_result = ok;
+    return ok;
 }
 
 int CCAFInstallerTask::type() const

@@ -20,7 +20,8 @@ public:
     CCAFInstallerTask(IQovAgentProvider* provider, const Qov::CalibrationModule* module, bool* result);
 
     // Ignores both arguments: works on its own provider.
-    void run(IQovAgentProvider* provider, Qov::Progress& progress) override;
+    // The provider's answer.
+    bool run(IQovAgentProvider* provider, Qov::Progress& progress) override;
     int type() const override;
     // Another installer for the same provider.
     bool isSameTask(const CBaseTask* other) const override;

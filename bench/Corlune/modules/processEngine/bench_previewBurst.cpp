@@ -70,7 +70,7 @@ public:
     {
     }
 
-    void run(IQovAgentProvider*, Qov::Progress& progress) override
+    bool run(IQovAgentProvider*, Qov::Progress& progress) override
     {
         ++m_counters->started;
         QElapsedTimer work;
@@ -78,11 +78,12 @@ public:
         while (work.elapsed() < m_renderMs) {
             if (progress.TestCancel()) {
                 ++m_counters->cancelledWhileRunning;
-                return;
+                return false;
             }
             QThread::usleep(1000);
         }
         emit finished(m_request);
+        return true;
     }
     int type() const override { return LoResAfterTaskType; }
     void connectResultSignals(QObject* receiver) override

@@ -87,7 +87,7 @@ public:
     }
     ~CDummyTask() override { m_journal->record(QStringLiteral("destroyed:") + id()); }
 
-    void run(IQovAgentProvider*, Qov::Progress& progress) override
+    bool run(IQovAgentProvider*, Qov::Progress& progress) override
     {
         m_journal->record(QStringLiteral("run:") + id());
         switch (m_behaviour) {
@@ -110,6 +110,7 @@ public:
         case EBehaviour::ThrowStd: throw std::runtime_error("plain failure");
         }
         emit done(id());
+        return true;
     }
     int type() const override { return m_type; }
     void connectResultSignals(QObject* receiver) override

@@ -39,10 +39,11 @@ class CWaitedTask : public CDummyTask
     Q_OBJECT
 public:
     using CDummyTask::CDummyTask;
-    void run(IQovAgentProvider* provider, Qov::Progress& progress) override
+    bool run(IQovAgentProvider* provider, Qov::Progress& progress) override
     {
-        CDummyTask::run(provider, progress);
-        emit ended(true);
+        const bool ok = CDummyTask::run(provider, progress);
+        emit ended(ok);
+        return ok;
     }
     void onEndedWithoutResult(ETaskEnd reason) override
     {
@@ -52,6 +53,18 @@ public:
 
 signals:
     void ended(bool ok);
+};
+
+// Gets cancelled while its result signals are being connected.
+class CSelfCancellingTask : public CDummyTask
+{
+public:
+    using CDummyTask::CDummyTask;
+    void connectResultSignals(QObject* receiver) override
+    {
+        CDummyTask::connectResultSignals(receiver);
+        setCancelFlag(true);
+    }
 };
 
 } // namespace
@@ -193,7 +206,8 @@ private slots:
     }
 
     // A task cancelled before it is taken is destroyed without connect or
-    // run, and told it did not run.
+    // run, one cancelled while connecting without run; both are told they
+    // did not run.
     void taskCancelledBeforeRunIsNeverConnected()
     {
         auto job = makeJob();
@@ -207,6 +221,14 @@ private slots:
         QCOMPARE(m_journal.count("connect:early"), 0);
         QCOMPARE(m_journal.count("run:early"), 0);
         QCOMPARE(m_journal.count("notrun:early"), 1);
+
+        // Cancelled after connecting: connected, never run, told so.
+        job->addTask(new CSelfCancellingTask("late", PrintTaskType, &m_journal), {}, true);
+        job->wait();
+        QTRY_COMPARE(m_journal.count("destroyed:late"), 1);
+        QCOMPARE(m_journal.count("connect:late"), 1);
+        QCOMPARE(m_journal.count("run:late"), 0);
+        QCOMPARE(m_journal.count("notrun:late"), 1);
     }
 
     // A task replaced by another job's task with the same id releases the
