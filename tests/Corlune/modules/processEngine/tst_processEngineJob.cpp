@@ -96,6 +96,13 @@ class CProcessEngineJobTest : public QObject
 private slots:
     void initTestCase() { UtilsTest::startFileLogger(kLogName); }
 
+    // None of the scenarios trips a consistency check of the scheduler.
+    void cleanupTestCase()
+    {
+        const QString log = UtilsTest::logSince(kLogName, 0);
+        QVERIFY2(!log.contains(QStringLiteral("Bug!!!")), qPrintable(log));
+    }
+
     void init()
     {
         m_journal.clear();
