@@ -1,0 +1,109 @@
+#pragma once
+
+// The open image's side of the processing machinery: its two jobs (the image
+// job for previews, tiles, masks and rotations; the output job for saves,
+// snapshots, prints, preset thumbnails and the rest), the render state with
+// the before and after dictionaries, and the pending dictionary kept while a
+// correction tool is active. It routes every new task to its job and drops
+// the work the new task supersedes.
+//
+// The document engine creates one pool per opened image and destroys it when
+// another image opens. All operations are called from the main thread, but
+// for the dictionary and value readers, which the tasks call from the
+// processing thread.
+
+#include <Qov/Dictionary.h>
+
+#include <QObject>
+#include <QReadWriteLock>
+#include <QSharedPointer>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+template <typename T>
+struct ThreadSafeVariable;
+class CBaseTask;
+class CProcessEngineJob;
+class CProcessEngineRenderState;
+class IQovAgentProvider;
+
+namespace Qov {
+class CalibrationModule;
+}
+
+class CProcessEngineJobsPool : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int kImageJobPushIntervalMs = 10;
+    static constexpr int kOutputJobPushIntervalMs = 5;
+
+    // renderProvider serves both jobs' tasks; renderState holds the sides
+    // (created here when null). processingOptions: bit 0 set when optical
+    // corrections are allowed for the image. receiver gets every task's
+    // results. zoomFactor is the document engine's, not owned, may be null.
+    // initialAfterParameters, when not empty, become the after side's.
+    CProcessEngineJobsPool(const QSharedPointer<IQovAgentProvider>& renderProvider,
+                           const QSharedPointer<CProcessEngineRenderState>& renderState,
+                           int processingOptions, QObject* receiver,
+                           const ThreadSafeVariable<double>* zoomFactor,
+                           const Qov::Dictionary& initialAfterParameters);
+    // Cancels the image work and the preset thumbnails, stops both jobs with
+    // waiting, then lets them go.
+    ~CProcessEngineJobsPool() override;
+
+    // Takes ownership (null: nothing). Image tasks go to the image job after
+    // the work they supersede is dropped and updateOfCurrentRotationRequired
+    // is emitted; every other task waits in the output job's pending list.
+    void addTask(CBaseTask* task, const QVariant& userData = QVariant());
+    // Drops and cancels preset thumbnails of those ids (all but "default"
+    // when empty).
+    void removeThumbnailTasks(const QStringList& presetIds);
+
+    // Clears the render provider's calibration module on the processing
+    // thread, between two tasks; the caller's thread waits (processing
+    // events, user input excluded) until it is done. True when cleared: the
+    // calibration flag and "DCVCustomActive" then read false. False when the
+    // provider refused or the pool is stopped (nothing changed).
+    bool removeCafModule();
+    // Sets the render provider's module the same way; true when set, and the
+    // calibration flag then reads true.
+    bool applyCafModuleToRenderProvider(const Qov::CalibrationModule* module);
+
+    bool isImageJobBusy() const;
+    bool isOutputJobBusy() const;
+
+    // Copies under the side's lock. Any thread.
+    Qov::Dictionary beforeDictionary() const;
+    Qov::Dictionary afterDictionary() const;
+    // The after parameters taken when a correction tool became active;
+    // empty while none is.
+    Qov::Dictionary pendingDictionary() const;
+    void setPendingDictionary(const Qov::Dictionary& dictionary);
+
+    int currentOrientation() const;
+    int imageOrientation() const;
+    // Bit 0 cleared while no calibration module is applied.
+    int processingOptions() const;
+    double zoomFactor() const;
+
+    CProcessEngineRenderState& renderState() const;
+    CProcessEngineJob& imageJob() const;
+    CProcessEngineJob& outputJob() const;
+
+    // Whether tasks of this type belong to the image job.
+    static bool isImageTaskType(int type);
+
+signals:
+    void updateOfCurrentRotationRequired();
+
+private:
+    // Runs a calibration installer for the render provider on a job of its
+    // own and waits for it; answers the provider's result.
+    bool runCafInstaller(const Qov::CalibrationModule* module);
+
+    class pimpl;
+    std::unique_ptr<pimpl> m_d;
+};

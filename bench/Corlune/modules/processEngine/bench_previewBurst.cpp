@@ -1,0 +1,163 @@
+// A slider drag through the real scheduler: a burst of after-image preview
+// requests goes through the jobs pool, the global queue and the processing
+// thread, each request superseding the previous one. The render is simulated
+// (it works in 1 ms slices and polls its cancel test between them), so the
+// figures show the scheduler's share: how many renders ran, how many were
+// superseded (dropped while queued, or cancelled while running), and the
+// time from the last request to its result.
+//
+// Usage: bench_previewBurst [requests=100] [spacingMs=5] [renderMs=30] [runs=5]
+
+#include <keys/processingIds.h>
+#include <processEngine/BaseTask.h>
+#include <processEngine/ProcessEngineJobsPool.h>
+#include <processEngine/job/IQovAgentProvider.h>
+#include <processEngine/job/RenderSide.h>
+
+#include <Qov/Progress.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+struct CBurstCounters
+{
+    std::atomic<int> started{0};
+    std::atomic<int> cancelledWhileRunning{0};
+    std::atomic<int> droppedUnrun{0};
+};
+
+// Delivers results to the main thread, where the request times live.
+class CResultSink : public QObject
+{
+    Q_OBJECT
+public:
+    int completed = 0;
+    int lastCompletedRequest = -1;
+    int completedAfterBurst = 0;
+    bool burstDone = false;
+    qint64 lastResultNs = 0;
+    QElapsedTimer* clock = nullptr;
+
+public slots:
+    void onFinished(int request)
+    {
+        ++completed;
+        lastCompletedRequest = request;
+        lastResultNs = clock->nsecsElapsed();
+        if (burstDone)
+            ++completedAfterBurst;
+    }
+};
+
+class CSimulatedPreviewTask : public CBaseTask
+{
+    Q_OBJECT
+public:
+    CSimulatedPreviewTask(int request, int renderMs, CBurstCounters* counters)
+        : CBaseTask(ProcessingTaskIds::taskIdWithFlag(ProcessingTaskIds::kLoRes, false))
+        , m_request(request)
+        , m_renderMs(renderMs)
+        , m_counters(counters)
+    {
+    }
+
+    bool run(IQovAgentProvider*, Qov::Progress& progress) override
+    {
+        ++m_counters->started;
+        QElapsedTimer work;
+        work.start();
+        while (work.elapsed() < m_renderMs) {
+            if (progress.TestCancel()) {
+                ++m_counters->cancelledWhileRunning;
+                return false;
+            }
+            QThread::usleep(1000);
+        }
+        emit finished(m_request);
+        return true;
+    }
+    int type() const override { return LoResAfterTaskType; }
+    void connectResultSignals(QObject* receiver) override
+    {
+        if (auto* sink = qobject_cast<CResultSink*>(receiver))
+            connect(this, &CSimulatedPreviewTask::finished, sink, &CResultSink::onFinished);
+    }
+    void onEndedWithoutResult(ETaskEnd) override { ++m_counters->droppedUnrun; }
+
+signals:
+    void finished(int request);
+
+private:
+    int m_request;
+    int m_renderMs;
+    CBurstCounters* m_counters;
+};
+
+int argOr(int argc, char** argv, int index, int fallback)
+{
+    return argc > index ? std::max(1, std::atoi(argv[index])) : fallback;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int requests = argOr(argc, argv, 1, 100);
+    const int spacingMs = argOr(argc, argv, 2, 5);
+    const int renderMs = argOr(argc, argv, 3, 30);
+    const int runs = argOr(argc, argv, 4, 5);
+    std::printf("burst of %d after-image previews, %d ms apart, simulated render %d ms\n", requests,
+                spacingMs, renderMs);
+    std::printf("run  started  completed  cancelled-running  dropped-queued  last-done  after-burst  "
+                "last-request-to-result-ms  (minus render)\n");
+    std::vector<double> latencies;
+    for (int run = 0; run < runs; ++run) {
+        CBurstCounters counters;
+        CResultSink sink;
+        QElapsedTimer clock;
+        clock.start();
+        sink.clock = &clock;
+        {
+            CProcessEngineJobsPool pool(QSharedPointer<IQovAgentProvider>(), {}, 0, &sink, nullptr, {});
+            qint64 lastRequestNs = 0;
+            for (int i = 0; i < requests; ++i) {
+                lastRequestNs = clock.nsecsElapsed();
+                pool.addTask(new CSimulatedPreviewTask(i, renderMs, &counters));
+                QElapsedTimer gap;
+                gap.start();
+                while (gap.elapsed() < spacingMs)
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            }
+            sink.burstDone = true;
+            sink.completedAfterBurst = 0;
+            while (pool.isImageJobBusy() || sink.lastCompletedRequest != requests - 1) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                if (clock.elapsed() > 60000)
+                    break;
+            }
+            QCoreApplication::processEvents();
+            const double latencyMs = (sink.lastResultNs - lastRequestNs) / 1e6;
+            latencies.push_back(latencyMs);
+            std::printf("%3d  %7d  %9d  %17d  %14d  %9s  %11d  %25.2f  %13.2f\n", run, counters.started.load(),
+                        sink.completed, counters.cancelledWhileRunning.load(), counters.droppedUnrun.load(),
+                        sink.lastCompletedRequest == requests - 1 ? "yes" : "no", sink.completedAfterBurst,
+                        latencyMs, latencyMs - renderMs);
+        }
+    }
+    std::sort(latencies.begin(), latencies.end());
+    std::printf("median last-request-to-result: %.2f ms (render %d ms, scheduler share %.2f ms)\n",
+                latencies[latencies.size() / 2], renderMs, latencies[latencies.size() / 2] - renderMs);
+    return 0;
+}
+
+#include "bench_previewBurst.moc"
