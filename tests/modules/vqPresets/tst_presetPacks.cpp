@@ -195,7 +195,7 @@ void TestPresetPacks::openCases_data()
         << QString() << false << 1 << QStringList({QStringLiteral("P.presetpack/readme.txt")});
     QTest::newRow("repeated identifier")
         << PackEntries{info, a, {QStringLiteral("copy.preset"), a.second}} << QString() << false
-        << 1 << QStringList({QStringLiteral("P.presetpack/copy.preset")});
+        << 1 << QStringList({QStringLiteral("P.presetpack/a.preset|P.presetpack/copy.preset")});
     QTest::newRow("preset without expert")
         << PackEntries{
                info, a,
