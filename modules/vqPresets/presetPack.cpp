@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <QtEndian>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
@@ -18,6 +20,24 @@ namespace {
 QString attribute(const char* name)
 {
     return QString::fromLatin1(name);
+}
+
+// Whether `text` is the hexadecimal text of qCompress data that unpacks to
+// its stored length. Logs nothing.
+bool isPackedText(const QString& text)
+{
+    static const QRegularExpression hex(QStringLiteral("^(?:[0-9a-fA-F]{2})+$"));
+    if (!hex.match(text).hasMatch())
+        return false;
+    const QByteArray packed = QByteArray::fromHex(text.toLatin1());
+    if (packed.size() <= 4)
+        return false;
+    const quint32 storedSize = qFromBigEndian<quint32>(packed.constData());
+    // Passwords are short; a larger stored length is no password.
+    if (storedSize == 0 || storedSize > 4096)
+        return false;
+    const QByteArray unpacked = qUncompress(packed);
+    return static_cast<quint32>(unpacked.size()) == storedSize;
 }
 
 } // namespace
@@ -82,10 +102,13 @@ QString PresetPack::password()
     } catch (const std::runtime_error&) {
         // No preferences file yet (tests, early start-up): the default holds.
     }
-    const QString password = uncompressHexString(packed.toLatin1().constData());
-    if (password.isEmpty())
+    // The unpacker logs what it cannot read; a secret must not reach the
+    // log, so the setting is checked quietly first.
+    if (!isPackedText(packed)) {
         LOG_W("The preset pack password setting cannot be read; preset packs will not open");
-    return password;
+        return QString();
+    }
+    return uncompressHexString(packed.toLatin1().constData());
 }
 
 QString PresetPack::entryLabel(const QString& entryName) const

@@ -1,5 +1,6 @@
 #include <qovTestSupport.h>
 
+#include "../../Corlune/modules/utilsDll/utilsTestLog.h"
 #include "presetTestFiles.h"
 
 #include <vqPresets/presetPack.h>
@@ -74,6 +75,7 @@ private:
 
 void TestPresetPacks::initTestCase()
 {
+    UtilsTest::startFileLogger(QStringLiteral("tst_presetPacks"));
     m_home = QDir::homePath();
     // Temporary folders of the pack reader land below HOME, where the test
     // can see everything that was written.
@@ -142,6 +144,9 @@ void TestPresetPacks::packMadeWithThePasswordOpensAndInstalls()
     QVERIFY(PresetPackManager::copyPackToUserStorage(m_sources + QStringLiteral("/Upper.PRESETPACK"), &alreadyThere)
                 .isEmpty());
     QVERIFY(!alreadyThere);
+    // The password never reaches the log.
+    QVERIFY(!QovTest::readTextFile(UtilsTest::logFilePath(QStringLiteral("tst_presetPacks")))
+                 .contains(PresetPack::password()));
 }
 
 void TestPresetPacks::passwordComesFromTheSetting()
@@ -167,6 +172,17 @@ void TestPresetPacks::passwordComesFromTheSetting()
     PresetPack pack(source);
     QVERIFY(pack.open(nullptr));
     QCOMPARE(pack.items().size(), 1);
+    // A setting that is not packed text opens nothing, and the text it
+    // holds is not logged.
+    {
+        QSettings ini(preferences, QSettings::IniFormat);
+        ini.setValue(QString::fromLatin1(PresetPackXml::kPasswordPreferenceKey), QStringLiteral("plainSecret"));
+    }
+    const qsizetype mark = UtilsTest::logMark(QStringLiteral("tst_presetPacks"));
+    QVERIFY(PresetPack::password().isEmpty());
+    const QString logged = UtilsTest::logSince(QStringLiteral("tst_presetPacks"), mark);
+    QVERIFY(logged.contains(QStringLiteral("password setting cannot be read")));
+    QVERIFY(!logged.contains(QStringLiteral("plainSecret")));
     QFile::remove(preferences);
     QCOMPARE(PresetPack::password().size(), 17);
 }
