@@ -245,6 +245,14 @@ void TestPresetImportExport::importedPresetGetsAFreeNameAndANewIdentifier()
     shownDuring([&] { importer.doImportPresets({source}); });
     QCOMPARE(counted.count(), 1);
     QVERIFY(QFileInfo::exists(m_presetDir + QStringLiteral("Portra (2).preset")));
+
+    // A copy that cannot be read back as a user preset is removed again.
+    const QStringList before = QDir(m_presetDir).entryList(QDir::Files);
+    const QString untyped = m_sources + QStringLiteral("/Untyped.preset");
+    QVERIFY(writeFile(untyped, presetXml("{u}", "Untyped", 6, param(QStringLiteral("X"), QStringLiteral("1")))));
+    const PresetImportResult failed = importer.importFiles({untyped});
+    QCOMPARE(failed.failedFiles, QStringList({untyped}));
+    QCOMPARE(QDir(m_presetDir).entryList(QDir::Files), before);
 }
 
 void TestPresetImportExport::resultDialogForm()
