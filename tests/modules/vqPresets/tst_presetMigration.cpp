@@ -2,6 +2,7 @@
 
 #include "presetTestFiles.h"
 
+#include <vqPresets/favoritePresets.h>
 #include <vqPresets/presetConverter.h>
 #include <vqPresets/presetUtils.h>
 
@@ -14,6 +15,8 @@
 #include <QBuffer>
 #include <QDomDocument>
 #include <QStandardPaths>
+
+#include <unistd.h>
 
 using namespace PresetTestFiles;
 
@@ -107,6 +110,7 @@ private slots:
     void builtInHslConversion();
 
     void favouritesRoundTrip();
+    void favouritesAreSavedWhenTheyChange();
     void sessionsRoundTrip();
     void sessionsExpire_data();
     void sessionsExpire();
@@ -460,6 +464,31 @@ void TestPresetMigration::favouritesRoundTrip()
 
     QVERIFY(writeFile(m_work + QStringLiteral("/other.xml"), "<Other><Id>one</Id><x><Id>two</Id></x><Id/></Other>"));
     QCOMPARE(CPresetUtils::loadFavorites(m_work + QStringLiteral("/other.xml")), QStringList({"one", "two"}));
+}
+
+void TestPresetMigration::favouritesAreSavedWhenTheyChange()
+{
+    // Each change is on disk at once; a change that cannot be written
+    // leaves the previous file whole.
+    QVERIFY(CPresetUtils::saveFavorites({"a"}));
+    CFavoritePresets favorites;
+    QCOMPARE(favorites.ids(), QStringList({"a"}));
+    QVERIFY(favorites.setFavorite("b", true));
+    QVERIFY(favorites.setFavorite("a", false));
+    QCOMPARE(CPresetUtils::loadFavorites(CPresetUtils::favoritesFilePath()), QStringList({"b"}));
+    QCOMPARE(CFavoritePresets().ids(), QStringList({"b"}));
+
+    const QString folder = QOV_ztnv7::CStorageLocation::favoritePresetPath();
+    const QFileDevice::Permissions permissions = QFile::permissions(folder);
+    QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const bool saved = favorites.setFavorite("c", true);
+    QFile::setPermissions(folder, permissions);
+    if (::geteuid() != 0)
+        QVERIFY(!saved);
+    if (!saved)
+        QCOMPARE(CPresetUtils::loadFavorites(CPresetUtils::favoritesFilePath()), QStringList({"b"}));
+    QVERIFY(favorites.setFavorite("d", true));
+    QCOMPARE(CPresetUtils::loadFavorites(CPresetUtils::favoritesFilePath()), QStringList({"b", "c", "d"}));
 }
 
 void TestPresetMigration::sessionsRoundTrip()
