@@ -23,13 +23,7 @@
 
 namespace {
 
-const char kContext[] = "CPresetController";
 const char kProductDisplayName[] = "Qov Tintora";
-
-QString controllerText(const char* text)
-{
-    return QCoreApplication::translate(kContext, text);
-}
 
 QString productTitle()
 {
@@ -73,10 +67,12 @@ QString CQtPresetFileDialogs::existingFolder(QWidget* parent, const QString& cap
 
 int CQtPresetFileDialogs::confirmOverwrite(QWidget* parent, const QString& path, bool* remember)
 {
-    QMessageBox box(QMessageBox::Question, productTitle(),
-                    controllerText("The file %1 already exists. Do you want to replace it?").arg(QFileInfo(path).fileName()),
-                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
-    auto* check = new QCheckBox(controllerText("Remember this choice"), &box);
+    QMessageBox box(
+        QMessageBox::Question, productTitle(),
+        QCoreApplication::translate("CPresetController", "The file %1 already exists. Do you want to replace it?")
+            .arg(QFileInfo(path).fileName()),
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
+    auto* check = new QCheckBox(QCoreApplication::translate("CPresetController", "Remember this choice"), &box);
     box.setCheckBox(check);
     const int answer = box.exec();
     if (remember)
@@ -90,12 +86,12 @@ int CQtPresetFileDialogs::confirmOverwrite(QWidget* parent, const QString& path,
 
 // --- Import and export ---
 
-CPresetImportExport::CPresetImportExport(PresetPackManager& packs, QWidget* parentWidget,
-                                         IPresetFileDialogs* dialogs, QObject* parent)
-    : QObject(parent),
-      m_packs(packs),
-      m_parentWidget(parentWidget),
-      m_dialogs(dialogs ? dialogs : new CQtPresetFileDialogs)
+CPresetImportExport::CPresetImportExport(PresetPackManager& packs, QWidget* parentWidget, IPresetFileDialogs* dialogs,
+                                         QObject* parent)
+    : QObject(parent)
+    , m_packs(packs)
+    , m_parentWidget(parentWidget)
+    , m_dialogs(dialogs ? dialogs : new CQtPresetFileDialogs)
 {
     m_lastFolder =
         QOV_ztnv7::CSettings().value(QString::fromLatin1(ApplicationSettingsKeys::kPresetImportFolder)).toString();
@@ -105,7 +101,8 @@ CPresetImportExport::~CPresetImportExport() = default;
 
 QString CPresetImportExport::presetFilesFilter()
 {
-    return controllerText("Preset files") + QStringLiteral(" (*.%1 *.%2)").arg(QStringLiteral("preset"), QStringLiteral("presetpack"));
+    return QCoreApplication::translate("CPresetController", "Preset files")
+           + QStringLiteral(" (*.%1 *.%2)").arg(QStringLiteral("preset"), QStringLiteral("presetpack"));
 }
 
 void CPresetImportExport::saveLastFolder()
@@ -118,7 +115,8 @@ void CPresetImportExport::onImportPreset()
     if (m_lastFolder.isEmpty())
         m_lastFolder = documentsFolder();
     const QStringList files =
-        m_dialogs->openFileNames(m_parentWidget, controllerText("Import preset"), m_lastFolder, presetFilesFilter());
+        m_dialogs->openFileNames(m_parentWidget, QCoreApplication::translate("CPresetController", "Import preset"),
+                                 m_lastFolder, presetFilesFilter());
     if (files.isEmpty())
         return;
     doImportPresets(files);
@@ -187,8 +185,7 @@ PresetImportResult CPresetImportExport::importToInternalStorage(const QStringLis
             continue;
         }
         const QString destination = CPresetUtils::uniquePresetFilePath(QFileInfo(file).completeBaseName());
-        if (destination.isEmpty()
-            || !PresetConverter::migratePresetToCurrentVersion(file, destination, 0, false)) {
+        if (destination.isEmpty() || !PresetConverter::migratePresetToCurrentVersion(file, destination, 0, false)) {
             fail(file, false);
             continue;
         }
@@ -218,17 +215,24 @@ void CPresetImportExport::showImportResult(const PresetImportResult& result)
     const qsizetype imported = result.importedFiles.size();
     const qsizetype failed = result.failedFiles.size();
     if (result.packImport && !result.alreadyAvailableFiles.isEmpty()) {
-        QOV_ztnv7::CMessageBox::information(m_parentWidget, productTitle(),
-                                            controllerText("Import error: These presets are already available in Tintora."));
+        QOV_ztnv7::CMessageBox::information(
+            m_parentWidget, productTitle(),
+            QCoreApplication::translate("CPresetController",
+                                        "Import error: These presets are already available in Tintora."));
     } else if (imported == 0 && failed != 0 && result.versionFailure && !result.packImport) {
         QOV_ztnv7::CMessageBox::information(
             m_parentWidget, productTitle(),
-            controllerText("Presets from previous versions of %1 cannot be imported.").arg(QLatin1String(kProductDisplayName)));
+            QCoreApplication::translate("CPresetController", "Presets from previous versions of %1 cannot be imported.")
+                .arg(QLatin1String(kProductDisplayName)));
     } else if (imported == 0 && failed != 0) {
-        QOV_ztnv7::CMessageBox::information(m_parentWidget, productTitle(), controllerText("Import error: Invalid file format."));
+        QOV_ztnv7::CMessageBox::information(
+            m_parentWidget, productTitle(),
+            QCoreApplication::translate("CPresetController", "Import error: Invalid file format."));
     } else if (failed == 0) {
-        QOV_ztnv7::CMessageBox::information(m_parentWidget, productTitle(),
-                                            controllerText("%1 presets were successfully imported.").arg(result.importedCount));
+        QOV_ztnv7::CMessageBox::information(
+            m_parentWidget, productTitle(),
+            QCoreApplication::translate("CPresetController", "%1 presets were successfully imported.")
+                .arg(result.importedCount));
     } else {
         CImportPresetResultDialog dialog(result.failedFiles, static_cast<unsigned>(failed + result.importedCount),
                                          m_parentWidget);
@@ -246,9 +250,11 @@ bool CPresetImportExport::copyPresetFileOver(const QString& source, const QStrin
 
 void CPresetImportExport::showExportFailure()
 {
-    QOV_ztnv7::CMessageBox::warning(m_parentWidget, productTitle(),
-                                    controllerText("The preset could not be exported. Please check that you have the required "
-                                       "permissions to the export directory."));
+    QOV_ztnv7::CMessageBox::warning(
+        m_parentWidget, productTitle(),
+        QCoreApplication::translate("CPresetController",
+                                    "The preset could not be exported. Please check that you have the required "
+                                    "permissions to the export directory."));
 }
 
 void CPresetImportExport::onExportPreset(const QString& id)
@@ -257,8 +263,9 @@ void CPresetImportExport::onExportPreset(const QString& id)
     ASSERT_X(!name.isEmpty(), "Bug!!!");
     if (m_lastFolder.isEmpty())
         m_lastFolder = documentsFolder();
-    const QString chosen = m_dialogs->saveFileName(m_parentWidget, controllerText("Export preset"),
-                                                   CPresetUtils::joinPath(m_lastFolder, name), presetFilesFilter());
+    const QString chosen =
+        m_dialogs->saveFileName(m_parentWidget, QCoreApplication::translate("CPresetController", "Export preset"),
+                                CPresetUtils::joinPath(m_lastFolder, name), presetFilesFilter());
     if (m_parentWidget)
         m_parentWidget->activateWindow();
     if (chosen.isEmpty())
@@ -289,7 +296,8 @@ void CPresetImportExport::onExportAllPresets()
 {
     if (m_lastFolder.isEmpty())
         m_lastFolder = documentsFolder();
-    const QString folder = m_dialogs->existingFolder(m_parentWidget, controllerText("Export all presets"), m_lastFolder);
+    const QString folder = m_dialogs->existingFolder(
+        m_parentWidget, QCoreApplication::translate("CPresetController", "Export all presets"), m_lastFolder);
     if (folder.isEmpty()) {
         saveLastFolder();
         return;

@@ -26,7 +26,8 @@ PresetImportResult& PresetImportResult::operator+=(const PresetImportResult& oth
     return *this;
 }
 
-PresetPackManager::PresetPackManager(QObject* parent) : QObject(parent)
+PresetPackManager::PresetPackManager(QObject* parent)
+    : QObject(parent)
 {
     qRegisterMetaType<PresetPack>();
     CPresetUtils::setPresetPackLookup(this);
@@ -66,9 +67,9 @@ PresetImportResult PresetPackManager::loadPresetPack(const QString& storedPath, 
     PresetPack pack(cleanPath);
     const bool opened = pack.open(callback);
     QWriteLocker locker(&m_lock);
-    const bool known = !pack.id().isEmpty() && std::any_of(m_packs.cbegin(), m_packs.cend(), [&pack](const PresetPack& loaded) {
-        return loaded.id() == pack.id();
-    });
+    const bool known = !pack.id().isEmpty()
+                       && std::any_of(m_packs.cbegin(), m_packs.cend(),
+                                      [&pack](const PresetPack& loaded) { return loaded.id() == pack.id(); });
     if (opened && !known) {
         result.importedCount = static_cast<int>(pack.items().size());
         for (int i = 0; i < result.importedCount; ++i)
@@ -84,10 +85,10 @@ PresetImportResult PresetPackManager::loadPresetPack(const QString& storedPath, 
         QFile::remove(cleanPath);
     } else if (!opened) {
         LOG_W("The stored preset pack " << cleanPath << " cannot be opened; it is kept. Invalid entries: "
-                                         << pack.invalidFiles().join(QStringLiteral(", ")));
+                                        << pack.invalidFiles().join(QStringLiteral(", ")));
     } else {
         LOG_W("The stored preset pack " << cleanPath << " repeats the installed pack " << pack.id()
-                                         << "; it is kept but not loaded");
+                                        << "; it is kept but not loaded");
     }
     result.failedFiles.append(sourcePath);
     result.importedFiles.append(sourcePath);
@@ -99,8 +100,8 @@ PresetImportResult PresetPackManager::loadPresetPack(const QString& storedPath, 
 QStringList PresetPackManager::loadPresetPacks(PresetReaderCallback* callback)
 {
     const QString folder = QOV_ztnv7::CStorageLocation::packUserStoragePath();
-    const QStringList names = QDir(folder).entryList({QStringLiteral("*.") + QLatin1String(kPackSuffix)},
-                                                     QDir::Files, QDir::Unsorted);
+    const QStringList names =
+        QDir(folder).entryList({QStringLiteral("*.") + QLatin1String(kPackSuffix)}, QDir::Files, QDir::Unsorted);
     QStringList failedPacks;
     for (const QString& name : names) {
         const QString path = CPresetUtils::joinPath(folder, name);
@@ -113,13 +114,15 @@ QStringList PresetPackManager::loadPresetPacks(PresetReaderCallback* callback)
 bool PresetPackManager::containsPack(const QString& packId) const
 {
     QReadLocker locker(&m_lock);
-    return std::any_of(m_packs.cbegin(), m_packs.cend(), [&packId](const PresetPack& pack) { return pack.id() == packId; });
+    return std::any_of(m_packs.cbegin(), m_packs.cend(),
+                       [&packId](const PresetPack& pack) { return pack.id() == packId; });
 }
 
 bool PresetPackManager::containsPreset(const QString& id) const
 {
     QReadLocker locker(&m_lock);
-    return std::any_of(m_packs.cbegin(), m_packs.cend(), [&id](const PresetPack& pack) { return pack.containsPreset(id); });
+    return std::any_of(m_packs.cbegin(), m_packs.cend(),
+                       [&id](const PresetPack& pack) { return pack.containsPreset(id); });
 }
 
 StringsMap PresetPackManager::findPresetParams(const QString& id) const

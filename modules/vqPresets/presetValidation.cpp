@@ -134,7 +134,8 @@ void removeParamNodeByName(QDomElement& preset, const QString& name)
 bool containsNotEmptyParamValue(const QDomElement& preset, const QString& name)
 {
     for (const QDomElement& param : paramElements(preset)) {
-        if (param.attribute(nameKey()).compare(name, Qt::CaseInsensitive) == 0 && !param.attribute(valueKey()).isEmpty())
+        if (param.attribute(nameKey()).compare(name, Qt::CaseInsensitive) == 0
+            && !param.attribute(valueKey()).isEmpty())
             return true;
     }
     return false;
