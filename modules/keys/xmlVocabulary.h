@@ -79,11 +79,13 @@ constexpr char kInfo[] = "Info";
 constexpr char kId[] = "id";
 
 // Preset packs are password-protected zip archives. The password is a
-// deployment setting, never a literal in the program: it is read from the
-// preferences file under this key, as the hexadecimal text of qCompress data
-// (unpack it with uncompressHexString). Empty by default: no pack opens until
-// the deployment supplies the password of its packs.
+// deployment setting: it is read from the preferences file under this key,
+// as the hexadecimal text of qCompress data (unpack it with
+// uncompressHexString); without the key the default below applies, the
+// password our own packs are made with. It is never logged.
 constexpr char kPasswordPreferenceKey[] = "PresetPacks/Password";
+// The default password, packed the same way (tools/packHexString.py).
+constexpr char kDefaultPassword[] = "00000011789c0b890c772e362908d075ad2871af0c322f0400330805c7";
 
 } // namespace PresetPackXml
 

@@ -99,6 +99,11 @@ void setPresetPackLookup(IPresetPackLookup* lookup)
     g_packLookup.store(lookup);
 }
 
+IPresetPackLookup* presetPackLookup()
+{
+    return g_packLookup.load();
+}
+
 QString joinPath(const QString& folder, const QString& fileName)
 {
     if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')))

@@ -19,11 +19,15 @@
 #include <Qov/Dictionary.h>
 
 #include <QByteArray>
+#include <QDateTime>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
 class QDomDocument;
 class QDomElement;
+class QDomNode;
+class QIODevice;
 
 // Where the preset lookup finds the presets of installed preset packs. The
 // pack manager implements it; calls may come from the processing thread, so
@@ -49,6 +53,8 @@ enum PresetPathCheck
 
 // Installs the pack lookup (null removes it); not owned.
 void setPresetPackLookup(IPresetPackLookup* lookup);
+// The installed pack lookup, or null.
+IPresetPackLookup* presetPackLookup();
 
 // --- User preset storage and lookup ---
 
@@ -133,5 +139,95 @@ QString presetFilePathForName(const QString& name);
 QString uniquePresetFilePath(const QString& name);
 // "Sunset" -> "Sunset (1)", "Sunset (9)" -> "Sunset (10)".
 QString nextUniquePresetName(const QString& name);
+
+// --- Validation ---
+
+// Results of validatePreset: which structural rule a preset file breaks.
+enum PresetValidation
+{
+    PresetValid = 0,
+    PresetUnreadable = 1,          // cannot be opened
+    PresetNotXml = 2,              // not well-formed, or empty
+    PresetNotOnePreset = 3,        // not exactly one Preset element
+    PresetWithoutNameOrId = 4,     // empty "name" or "id"
+    PresetParamWithoutName = 5,    // a Param without a name
+    PresetParamWithoutValue = 6,   // a Param without a "value" attribute
+    PresetUnsupportedVersion = 7,  // "version" missing or outside 1..6
+};
+
+// Checks the structure of a preset file; `version` receives the "version"
+// text once the check reaches it.
+int validatePreset(const QString& filePath, QString& version);
+// The attribute rules of one Preset element: 0, 4 or 7. An element without
+// any attribute passes.
+int checkPresetNodeAttributes(const QDomNode& preset, QString& version);
+// The rules of the Param elements under one Preset element: 0, 5 or 6.
+int checkPresetNodeParams(const QDomNode& preset);
+
+// --- Upgrades of older presets (on the DOM tree of one Preset element) ---
+
+// Removes every Param under `preset` whose name equals `name` (any case).
+void removeParamNodeByName(QDomElement& preset, const QString& name);
+// Whether a Param named `name` (any case) under `preset` has a non-empty value.
+bool containsNotEmptyParamValue(const QDomElement& preset, const QString& name);
+// Appends the tags as Tag elements to the document's one Tags element (made
+// under `preset` when there is none); nothing when it has several.
+void addTagsToPreset(QDomDocument& document, QDomElement& preset, const QStringList& tags);
+// Manual chrominance noise reduction becomes the automatic one.
+void replaceManualNoiseReductionToAuto(QDomDocument& document, QDomElement& preset);
+void removeManualNoiseParams(QDomElement& preset);
+// Appends "VignettedBlurMode" = "Vignette".
+void addBlureSoftFocusSupport(QDomDocument& document, QDomElement& preset);
+// Appends "DCVCustomActive" = "true".
+void addDCVSupport(QDomDocument& document, QDomElement& preset);
+// The one colour-mode style becomes highlight and lowlight toning; a colour
+// preset's colour-mode saturation is rescaled by the toning intensity.
+void addSplitToningSupport(QDomDocument& document, QDomElement& preset);
+// Replaces "ColorIntentAutoActive" with `value`.
+void addAutoProtectColorSupport(QDomDocument& document, QDomElement& preset, const QString& value);
+// Whether the preset's "presettype" is "colorpreset" (any case).
+bool isColorPreset(const QDomElement& preset);
+// ((100 - min(I, 100)) * (S + 100)) / 100 - 100 for every colour-mode
+// saturation S of a colour preset.
+void scaleColorModeSaturation(QDomElement& preset, int intensity);
+
+// --- Favourites and sessions ---
+
+// The preset chosen for one host session and when it was chosen (local time).
+struct SessionRecord
+{
+    QDateTime time;
+    QString presetId;
+};
+// Session identifier -> record, in identifier order.
+using SessionsMap = QMap<QString, SessionRecord>;
+// A session is forgotten this many seconds after its preset was recorded.
+constexpr qint64 kSessionLifetimeSeconds = 3600;
+
+// <favourites folder>/favorite.xml.
+QString favoritesFilePath();
+// The identifiers of a favourites file in file order; empty when unreadable.
+QStringList loadFavorites(const QString& filePath);
+// Writes the favourites file atomically; false when it could not be written
+// (the old file is then unchanged).
+bool saveFavorites(const QStringList& ids);
+// The favourites file text for `ids`.
+QByteArray favoritesXml(const QStringList& ids);
+
+// <preset folder>/p_sessions.xml.
+QString sessionsFilePath();
+// Adds the unexpired sessions of a sessions file to `sessions`; a session
+// whose time cannot be read counts as expired.
+void readSessions(QIODevice& device, SessionsMap& sessions);
+// Writes `sessions` as a sessions file.
+void writeSessions(QIODevice& device, const SessionsMap& sessions);
+// The sessions file text for `sessions`.
+QByteArray sessionsXml(const SessionsMap& sessions);
+// Records `presetId` for `sessionId` now and drops expired sessions.
+void setSessionPreset(const QString& sessionId, const QString& presetId);
+// The preset recorded for an unexpired session, or "".
+QString sessionPreset(const QString& sessionId);
+// Rewrites the sessions file without its expired sessions.
+void removeExpiredSessions();
 
 } // namespace CPresetUtils

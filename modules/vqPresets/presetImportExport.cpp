@@ -1,0 +1,336 @@
+#include "presetImportExport.h"
+
+#include <vqPresets/filmsReader.h>
+#include <vqPresets/importPresetResultDialog.h>
+#include <vqPresets/presetConverter.h>
+#include <vqPresets/presetUtils.h>
+
+#include <keys/interfaceConstants.h>
+#include <keys/settingsKeys.h>
+#include <loggerSupport/qovLog.h>
+#include <utilsDll/settings/settings.h>
+#include <utilsDll/widgets/messageBox.h>
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QUuid>
+
+namespace {
+
+const char kProductDisplayName[] = "Qov Tintora";
+
+QString productTitle()
+{
+    return QString::fromLatin1(InterfaceConstants::kProductTitle);
+}
+
+QString documentsFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+// The file name up to its last dot (the whole name when there is none).
+QString baseNameUpToLastDot(const QString& path)
+{
+    const QString fileName = QFileInfo(path).fileName();
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? fileName : fileName.left(dot);
+}
+
+} // namespace
+
+// --- Qt dialogs ---
+
+QStringList CQtPresetFileDialogs::openFileNames(QWidget* parent, const QString& caption, const QString& folder,
+                                                const QString& filter)
+{
+    return QFileDialog::getOpenFileNames(parent, caption, folder, filter);
+}
+
+QString CQtPresetFileDialogs::saveFileName(QWidget* parent, const QString& caption, const QString& proposedPath,
+                                           const QString& filter)
+{
+    return QFileDialog::getSaveFileName(parent, caption, proposedPath, filter, nullptr,
+                                        QFileDialog::DontUseNativeDialog);
+}
+
+QString CQtPresetFileDialogs::existingFolder(QWidget* parent, const QString& caption, const QString& folder)
+{
+    return QFileDialog::getExistingDirectory(parent, caption, folder, QFileDialog::Options());
+}
+
+int CQtPresetFileDialogs::confirmOverwrite(QWidget* parent, const QString& path, bool* remember)
+{
+    QMessageBox box(
+        QMessageBox::Question, productTitle(),
+        QCoreApplication::translate("CPresetController", "The file %1 already exists. Do you want to replace it?")
+            .arg(QFileInfo(path).fileName()),
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
+    auto* check = new QCheckBox(QCoreApplication::translate("CPresetController", "Remember this choice"), &box);
+    box.setCheckBox(check);
+    const int answer = box.exec();
+    if (remember)
+        *remember = check->isChecked();
+    if (answer == QMessageBox::Yes)
+        return OverwriteAccept;
+    if (answer == QMessageBox::No)
+        return OverwriteSkip;
+    return OverwriteCancel;
+}
+
+// --- Import and export ---
+
+CPresetImportExport::CPresetImportExport(PresetPackManager& packs, QWidget* parentWidget, IPresetFileDialogs* dialogs,
+                                         QObject* parent)
+    : QObject(parent)
+    , m_packs(packs)
+    , m_parentWidget(parentWidget)
+    , m_dialogs(dialogs ? dialogs : new CQtPresetFileDialogs)
+{
+    m_lastFolder =
+        QOV_ztnv7::CSettings().value(QString::fromLatin1(ApplicationSettingsKeys::kPresetImportFolder)).toString();
+}
+
+CPresetImportExport::~CPresetImportExport() = default;
+
+QString CPresetImportExport::presetFilesFilter()
+{
+    return QCoreApplication::translate("CPresetController", "Preset files")
+           + QStringLiteral(" (*.%1 *.%2)").arg(QStringLiteral("preset"), QStringLiteral("presetpack"));
+}
+
+void CPresetImportExport::saveLastFolder()
+{
+    QOV_ztnv7::CSettings().setValue(QString::fromLatin1(ApplicationSettingsKeys::kPresetImportFolder), m_lastFolder);
+}
+
+void CPresetImportExport::onImportPreset()
+{
+    if (m_lastFolder.isEmpty())
+        m_lastFolder = documentsFolder();
+    const QStringList files =
+        m_dialogs->openFileNames(m_parentWidget, QCoreApplication::translate("CPresetController", "Import preset"),
+                                 m_lastFolder, presetFilesFilter());
+    if (files.isEmpty())
+        return;
+    doImportPresets(files);
+    saveLastFolder();
+}
+
+bool CPresetImportExport::doImportPresets(const QStringList& files)
+{
+    ASSERT_X_RETURN_VALUE(!files.isEmpty(), "Bug!!!", false);
+    const PresetImportResult result = importFiles(files);
+    if (!result.importedFiles.isEmpty())
+        m_lastFolder = QFileInfo(files.first()).absolutePath();
+    showImportResult(result);
+    emit customPresetCountChanged();
+    saveLastFolder();
+    return result.failedFiles.isEmpty();
+}
+
+PresetImportResult CPresetImportExport::importFiles(const QStringList& files)
+{
+    PresetImportResult result;
+    QStringList presetFiles;
+    for (const QString& file : files) {
+        if (QFileInfo(file).suffix() != QLatin1String("presetpack")) {
+            presetFiles.append(file);
+            continue;
+        }
+        result.packImport = true;
+        bool alreadyThere = false;
+        const QString stored = PresetPackManager::copyPackToUserStorage(file, &alreadyThere);
+        if (!stored.isEmpty()) {
+            result += m_packs.loadPresetPack(stored, file, nullptr, PresetPackManager::FailedPack::Remove);
+            continue;
+        }
+        PresetImportResult failed;
+        failed.importedFiles.append(file);
+        failed.failedFiles.append(file);
+        if (alreadyThere)
+            failed.alreadyAvailableFiles.append(file);
+        result += failed;
+    }
+    if (!presetFiles.isEmpty())
+        result += importToInternalStorage(presetFiles);
+    return result;
+}
+
+PresetImportResult CPresetImportExport::importToInternalStorage(const QStringList& presetFiles)
+{
+    PresetImportResult result;
+    bool otherFailure = false;
+    const auto fail = [&result, &otherFailure](const QString& file, bool versionOnly) {
+        result.failedFiles.append(file);
+        otherFailure = otherFailure || !versionOnly;
+        result.versionFailure = !otherFailure;
+    };
+    for (const QString& file : presetFiles) {
+        QString version;
+        const int validation = CPresetUtils::validatePreset(file, version);
+        if (validation != CPresetUtils::PresetValid) {
+            LOG_W("Preset file " << file << " cannot be imported: validation result " << validation);
+            fail(file, validation == CPresetUtils::PresetUnsupportedVersion);
+            continue;
+        }
+        if (CPresetUtils::presetNameFromFile(file).isEmpty()) {
+            fail(file, false);
+            continue;
+        }
+        const QString destination = CPresetUtils::uniquePresetFilePath(QFileInfo(file).completeBaseName());
+        if (destination.isEmpty() || !PresetConverter::migratePresetToCurrentVersion(file, destination, 0, false)) {
+            fail(file, false);
+            continue;
+        }
+        // The copy is removed again when it cannot be finished, so that it
+        // does not come back as a user preset with a clashing identifier.
+        if (!CPresetUtils::replacePresetIdInFile(destination, QUuid::createUuid().toString(QUuid::WithBraces))) {
+            ASSERT_X(false, "Bug!!!");
+            QFile::remove(destination);
+            fail(file, false);
+            continue;
+        }
+        const FilmItem item = CPresetUtils::customPreset(destination);
+        if (item.isEmpty()) {
+            QFile::remove(destination);
+            fail(file, false);
+            continue;
+        }
+        emit customPresetAppend(item, true);
+        result.importedFiles.append(destination);
+        ++result.importedCount;
+    }
+    return result;
+}
+
+void CPresetImportExport::showImportResult(const PresetImportResult& result)
+{
+    const qsizetype imported = result.importedFiles.size();
+    const qsizetype failed = result.failedFiles.size();
+    if (result.packImport && !result.alreadyAvailableFiles.isEmpty()) {
+        QOV_ztnv7::CMessageBox::information(
+            m_parentWidget, productTitle(),
+            QCoreApplication::translate("CPresetController",
+                                        "Import error: These presets are already available in Tintora."));
+    } else if (imported == 0 && failed != 0 && result.versionFailure && !result.packImport) {
+        QOV_ztnv7::CMessageBox::information(
+            m_parentWidget, productTitle(),
+            QCoreApplication::translate("CPresetController", "Presets from previous versions of %1 cannot be imported.")
+                .arg(QLatin1String(kProductDisplayName)));
+    } else if (imported == 0 && failed != 0) {
+        QOV_ztnv7::CMessageBox::information(
+            m_parentWidget, productTitle(),
+            QCoreApplication::translate("CPresetController", "Import error: Invalid file format."));
+    } else if (failed == 0) {
+        QOV_ztnv7::CMessageBox::information(
+            m_parentWidget, productTitle(),
+            QCoreApplication::translate("CPresetController", "%1 presets were successfully imported.")
+                .arg(result.importedCount));
+    } else {
+        CImportPresetResultDialog dialog(result.failedFiles, static_cast<unsigned>(failed + result.importedCount),
+                                         m_parentWidget);
+        dialog.exec();
+    }
+}
+
+bool CPresetImportExport::copyPresetFileOver(const QString& source, const QString& destination)
+{
+    QFile file(source);
+    if (source.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return false;
+    return CPresetUtils::writePresetFile(destination, file.readAll());
+}
+
+void CPresetImportExport::showExportFailure()
+{
+    QOV_ztnv7::CMessageBox::warning(
+        m_parentWidget, productTitle(),
+        QCoreApplication::translate("CPresetController",
+                                    "The preset could not be exported. Please check that you have the required "
+                                    "permissions to the export directory."));
+}
+
+void CPresetImportExport::onExportPreset(const QString& id)
+{
+    const QString name = CPresetUtils::customPresetNameById(id);
+    ASSERT_X(!name.isEmpty(), "Bug!!!");
+    if (m_lastFolder.isEmpty())
+        m_lastFolder = documentsFolder();
+    const QString chosen =
+        m_dialogs->saveFileName(m_parentWidget, QCoreApplication::translate("CPresetController", "Export preset"),
+                                CPresetUtils::joinPath(m_lastFolder, name), presetFilesFilter());
+    if (m_parentWidget)
+        m_parentWidget->activateWindow();
+    if (chosen.isEmpty())
+        return;
+    m_lastFolder = QFileInfo(chosen).absolutePath();
+    const QString chosenBase = baseNameUpToLastDot(chosen);
+
+    QString source = CPresetUtils::getCustomPresetFilePath(id);
+    QString temporaryCopy;
+    if (chosenBase != name && !source.isEmpty()) {
+        temporaryCopy = CPresetUtils::copyPresetWithName(source, chosenBase);
+        source = temporaryCopy;
+    }
+    ASSERT_X(!source.isEmpty(), "Bug!!!");
+    ASSERT_X(source.isEmpty() || QFileInfo::exists(source), "Bug!!!");
+
+    const QString chosenCanonical = QFileInfo(chosen).canonicalFilePath();
+    if (!chosenCanonical.isEmpty() && chosenCanonical == QFileInfo(source).canonicalFilePath())
+        return;
+    if (!copyPresetFileOver(source, chosen))
+        showExportFailure();
+    if (!temporaryCopy.isEmpty())
+        QFile::remove(temporaryCopy);
+    saveLastFolder();
+}
+
+void CPresetImportExport::onExportAllPresets()
+{
+    if (m_lastFolder.isEmpty())
+        m_lastFolder = documentsFolder();
+    const QString folder = m_dialogs->existingFolder(
+        m_parentWidget, QCoreApplication::translate("CPresetController", "Export all presets"), m_lastFolder);
+    if (folder.isEmpty()) {
+        saveLastFolder();
+        return;
+    }
+    m_lastFolder = folder;
+
+    StandardFilmItemsCollector collector;
+    CPresetUtils::getCustomPresets(&collector);
+    bool remembered = false;
+    int rememberedChoice = IPresetFileDialogs::OverwriteAccept;
+    for (const FilmItem& item : collector.items()) {
+        const QString destination = CPresetUtils::exportPresetFilePath(folder, item.name, item.id);
+        if (destination.isEmpty()) {
+            showExportFailure();
+            continue;
+        }
+        if (QFileInfo::exists(destination)) {
+            int choice = rememberedChoice;
+            if (!remembered) {
+                bool remember = false;
+                choice = m_dialogs->confirmOverwrite(m_parentWidget, destination, &remember);
+                if (choice == IPresetFileDialogs::OverwriteCancel)
+                    return;
+                if (remember) {
+                    remembered = true;
+                    rememberedChoice = choice;
+                }
+            }
+            if (choice != IPresetFileDialogs::OverwriteAccept)
+                continue;
+        }
+        if (!copyPresetFileOver(item.path, destination))
+            showExportFailure();
+    }
+    saveLastFolder();
+}
