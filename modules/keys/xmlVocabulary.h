@@ -82,10 +82,10 @@ constexpr char kId[] = "id";
 // deployment setting: it is read from the preferences file under this key,
 // as the hexadecimal text of qCompress data (unpack it with
 // uncompressHexString); without the key the default below applies, the
-// password our own packs are made with. It is never logged.
+// password packs made for the program are encrypted with. It is never logged.
 constexpr char kPasswordPreferenceKey[] = "PresetPacks/Password";
 // The default password, packed the same way (tools/packHexString.py).
-constexpr char kDefaultPassword[] = "00000011789c0b890c772e362908d075ad2871af0c322f0400330805c7";
+constexpr char kDefaultPassword[] = "00000011789cf34ef50d4accc80f292dcb34d6b5303031040034fd055d";
 
 } // namespace PresetPackXml
 
