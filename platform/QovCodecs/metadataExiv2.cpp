@@ -368,6 +368,38 @@ bool exifFromXmp(const std::string &xmpPacket, uint32_t width, uint32_t height, 
     }
 }
 
+bool rewriteExif(std::vector<uint8_t> &exif, std::optional<uint32_t> orientation, const std::string *software,
+                 std::optional<std::pair<uint32_t, uint32_t>> pixelSize)
+{
+    if (exif.size() < 8 || exif.size() > (64u << 20) || (orientation && (*orientation < 1 || *orientation > 8))) {
+        return false;
+    }
+    initializeExiv2();
+    try {
+        Exiv2::ExifData data;
+        const Exiv2::ByteOrder order = Exiv2::ExifParser::decode(data, exif.data(), uint32_t(exif.size()));
+        if (orientation) {
+            data["Exif.Image.Orientation"] = uint16_t(*orientation);
+        }
+        if (software) {
+            data["Exif.Image.Software"] = *software;
+        }
+        if (pixelSize) {
+            data["Exif.Photo.PixelXDimension"] = pixelSize->first;
+            data["Exif.Photo.PixelYDimension"] = pixelSize->second;
+        }
+        Exiv2::Blob blob;
+        Exiv2::ExifParser::encode(blob, order == Exiv2::invalidByteOrder ? Exiv2::littleEndian : order, data);
+        if (blob.empty()) {
+            return false;
+        }
+        exif.assign(blob.begin(), blob.end());
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
 namespace Internal {
 
 bool largestExifPreview(const uint8_t *data, size_t size, uint32_t minLongSide, std::vector<uint8_t> &jpeg)
