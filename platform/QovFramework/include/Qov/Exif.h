@@ -52,6 +52,7 @@ public:
 
     class Private;
     const Private& GetPrivate() const { return *m_d; }
+    Private& GetPrivate() { return *m_d; }
 
 private:
     std::unique_ptr<Private> m_d;

@@ -29,6 +29,11 @@ public:
     std::vector<uint8_t> icc;
     Codecs::CMetadata parsed;  // fields read from bytes
     bool valid = false;
+    // What the image file said beyond the transferable EXIF tags (used when
+    // the bytes do not say it).
+    uint32_t fileBitsPerSample = 0;
+    uint32_t fileWidth = 0;
+    uint32_t fileHeight = 0;
 };
 
 namespace Metadata {

@@ -53,15 +53,20 @@ Value Exif::GetValue(const char* key) const
     if (name == kMetaDataOrientationKey)
         return Value(uint32_t(parsed.orientation));
     if (name == kMetaDataBitsPerSampleKey) {
-        if (parsed.bitsPerSample == 0)
+        const uint32_t bits = parsed.bitsPerSample ? parsed.bitsPerSample : m_d->fileBitsPerSample;
+        if (bits == 0)
             return {};
         // One entry per colour channel, as TIFF records it.
-        return Value(ValueArray{Value(parsed.bitsPerSample), Value(parsed.bitsPerSample), Value(parsed.bitsPerSample)});
+        return Value(ValueArray{Value(bits), Value(bits), Value(bits)});
     }
-    if (name == kMetaDataImageWidthKey)
-        return parsed.width ? Value(parsed.width) : Value();
-    if (name == kMetaDataImageHeightKey)
-        return parsed.height ? Value(parsed.height) : Value();
+    if (name == kMetaDataImageWidthKey) {
+        const uint32_t width = parsed.width ? parsed.width : m_d->fileWidth;
+        return width ? Value(width) : Value();
+    }
+    if (name == kMetaDataImageHeightKey) {
+        const uint32_t height = parsed.height ? parsed.height : m_d->fileHeight;
+        return height ? Value(height) : Value();
+    }
     auto text = [](const std::string& value) { return value.empty() ? Value() : Value(value); };
     if (name == kMetaDataMakeKey)
         return text(parsed.make);

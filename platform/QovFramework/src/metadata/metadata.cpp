@@ -269,7 +269,13 @@ std::shared_ptr<Exif> Metadata::GetExifRepresentation() const
     if (m_d->codec.exif.empty() && m_d->codec.iccProfile.empty())
         return nullptr;
     auto exif = std::make_shared<Exif>(m_d->codec.exif, m_d->codec.iccProfile);
-    return exif->IsEmpty() ? nullptr : exif;
+    if (exif->IsEmpty())
+        return nullptr;
+    Exif::Private& d = exif->GetPrivate();
+    d.fileBitsPerSample = m_d->codec.bitsPerSample;
+    d.fileWidth = m_d->codec.width;
+    d.fileHeight = m_d->codec.height;
+    return exif;
 }
 
 std::shared_ptr<const Metadata> LoadMetadata(const std::string& utf8Path, ImageStatus& status)
