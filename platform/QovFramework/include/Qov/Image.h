@@ -86,7 +86,7 @@ public:
     std::unique_ptr<PixelData> GetPixelDataView() const;
 
     // Mean colour of the pixels within radius of (x, y) (image pixel
-    // coordinates), written into color's colour space (the linear working space
+    // coordinates), averaged as linear light, written into color's colour space (the linear working space
     // when color has none). False when the point lies outside the image or
     // there are no pixels.
     bool GetColorAtPoint(float x, float y, float radius, Color& color) const;

@@ -45,19 +45,19 @@ inline void rgbAt(const Codecs::CImageBuffer& buffer, const uint8_t* row, uint32
         rgb[c] = sampleAt(buffer, row, x, c);
 }
 
-// Averages RGB over the pixels within radius of (x, y); false outside the image.
-bool meanRgb(const Codecs::CImageBuffer& buffer, float x, float y, float radius, float rgb[3])
+// The RGB values of the pixels within radius of (x, y), three floats each;
+// empty outside the image.
+std::vector<float> samplesAround(const Codecs::CImageBuffer& buffer, float x, float y, float radius)
 {
+    std::vector<float> samples;
     if (!buffer.isValid() || !std::isfinite(x) || !std::isfinite(y) || x < 0 || y < 0 || x >= float(buffer.width)
         || y >= float(buffer.height)) {
-        return false;
+        return samples;
     }
     const float r = std::isfinite(radius) ? std::clamp(radius, 0.5f, 1000.f) : 0.5f;
     const int cx = int(x);
     const int cy = int(y);
     const int reach = int(std::ceil(r));
-    double sum[3] = {0, 0, 0};
-    int count = 0;
     for (int py = std::max(0, cy - reach); py <= std::min(int(buffer.height) - 1, cy + reach); ++py) {
         const uint8_t* row = buffer.row(uint32_t(py));
         for (int px = std::max(0, cx - reach); px <= std::min(int(buffer.width) - 1, cx + reach); ++px) {
@@ -67,16 +67,20 @@ bool meanRgb(const Codecs::CImageBuffer& buffer, float x, float y, float radius,
                 continue;
             float value[3];
             rgbAt(buffer, row, uint32_t(px), value);
-            for (int c = 0; c < 3; ++c)
-                sum[c] += value[c];
-            ++count;
+            samples.insert(samples.end(), value, value + 3);
         }
     }
-    if (count == 0)
-        return false;
+    return samples;
+}
+
+void meanOf(const std::vector<float>& samples, float rgb[3])
+{
+    double sum[3] = {0, 0, 0};
+    for (size_t i = 0; i < samples.size(); ++i)
+        sum[i % 3] += samples[i];
+    const double count = double(samples.size() / 3);
     for (int c = 0; c < 3; ++c)
         rgb[c] = float(sum[c] / count);
-    return true;
 }
 
 const ColorSpace& srgbSpace()
@@ -345,14 +349,21 @@ std::unique_ptr<PixelData> Image::GetPixelDataView() const
 
 bool Image::GetColorAtPoint(float x, float y, float radius, Color& color) const
 {
-    float rgb[3];
-    if (!meanRgb(m_d->buffer, x, y, radius, rgb))
+    const std::vector<float> samples = samplesAround(m_d->buffer, x, y, radius);
+    if (samples.empty())
         return false;
+    // Light mixes linearly: average in the linear working space, then
+    // express the mean in the colour's space.
+    std::vector<float> linear(samples.size());
+    if (!rgbSourceSpace(m_d->colorSpace).ConvertRGB(samples.data(), linear.data(), samples.size() / 3, linearSpace()))
+        return false;
+    float rgb[3];
+    meanOf(linear, rgb);
     const ColorSpace* target = color.GetColorSpace<ColorSpace>();
     if (!target || !target->IsValidForReadingData())
         target = &linearSpace();
     float converted[3];
-    if (!rgbSourceSpace(m_d->colorSpace).ConvertRGB(rgb, converted, 1, *target))
+    if (!linearSpace().ConvertRGB(rgb, converted, 1, *target))
         return false;
     color = Color(target, converted[0], converted[1], converted[2]);
     return true;
@@ -360,9 +371,11 @@ bool Image::GetColorAtPoint(float x, float y, float radius, Color& color) const
 
 std::optional<float> Image::GetGrayLevelAtPoint(float x, float y, float radius) const
 {
-    float rgb[3];
-    if (!meanRgb(m_d->buffer, x, y, radius, rgb))
+    const std::vector<float> samples = samplesAround(m_d->buffer, x, y, radius);
+    if (samples.empty())
         return std::nullopt;
+    float rgb[3];
+    meanOf(samples, rgb);
     return 0.2126f * rgb[0] + 0.7152f * rgb[1] + 0.0722f * rgb[2];
 }
 

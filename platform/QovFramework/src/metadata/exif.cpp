@@ -100,9 +100,15 @@ bool Exif::SetValue(const char* key, const Value& value)
         if (!ok || size <= 0)
             return false;
         const bool width = name == kMetaDataImageWidthKey;
-        const std::pair<uint32_t, uint32_t> pixels(width ? uint32_t(size) : m_d->parsed.width,
-                                                   width ? m_d->parsed.height : uint32_t(size));
+        const uint32_t oldWidth = m_d->parsed.width ? m_d->parsed.width : m_d->fileWidth;
+        const uint32_t oldHeight = m_d->parsed.height ? m_d->parsed.height : m_d->fileHeight;
+        const std::pair<uint32_t, uint32_t> pixels(width ? uint32_t(size) : oldWidth,
+                                                   width ? oldHeight : uint32_t(size));
         ok = Codecs::rewriteExif(m_d->bytes, std::nullopt, nullptr, pixels);
+        if (ok) {
+            m_d->fileWidth = pixels.first;
+            m_d->fileHeight = pixels.second;
+        }
     }
     if (ok)
         parse(*m_d);

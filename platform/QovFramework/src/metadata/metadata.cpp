@@ -105,8 +105,15 @@ std::shared_ptr<const Metadata> Metadata::CreateMetadata_Legacy(const Exif& exif
 {
     if (exif.IsEmpty())
         return nullptr;
-    Codecs::CMetadata codec = exif.GetPrivate().parsed;
+    const Exif::Private& d = exif.GetPrivate();
+    Codecs::CMetadata codec = d.parsed;
     codec.iccProfile = exif.GetICCProfileBytes();
+    if (codec.width == 0 || codec.height == 0) {
+        codec.width = d.fileWidth;
+        codec.height = d.fileHeight;
+    }
+    if (codec.bitsPerSample == 0)
+        codec.bitsPerSample = d.fileBitsPerSample;
     return Internal::makeMetadata(std::move(codec));
 }
 

@@ -1,3 +1,5 @@
+#include "image/imagePrivate.h"
+
 #include <Qov/Exif.h>
 #include <Qov/XmpHelpers.h>
 
@@ -22,6 +24,8 @@ bool CreateFakeExifFromBuffer(const char* xmp, size_t xmpLength, const uint8_t* 
     Exif result(bytes, profile);
     if (result.GetBytes().empty())
         return false;
+    result.GetPrivate().fileWidth = uint32_t(width);
+    result.GetPrivate().fileHeight = uint32_t(height);
     exif = result;
     return true;
 }
