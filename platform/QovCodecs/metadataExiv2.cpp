@@ -357,6 +357,16 @@ bool exifFromXmp(const std::string &xmpPacket, uint32_t width, uint32_t height, 
         }
         Exiv2::ExifData exifData;
         Exiv2::copyXmpToExif(xmp, exifData);
+        // exiv2 does not convert the lens name; hosts write it as exifEX:LensModel or aux:Lens.
+        if (exifData.findKey(Exiv2::ExifKey("Exif.Photo.LensModel")) == exifData.end()) {
+            for (const char *key : {"Xmp.exifEX.LensModel", "Xmp.aux.Lens"}) {
+                const auto lens = xmp.findKey(Exiv2::XmpKey(key));
+                if (lens != xmp.end() && !lens->toString().empty()) {
+                    exifData["Exif.Photo.LensModel"] = lens->toString();
+                    break;
+                }
+            }
+        }
         exifData["Exif.Photo.PixelXDimension"] = uint32_t(width);
         exifData["Exif.Photo.PixelYDimension"] = uint32_t(height);
         Exiv2::Blob blob;
