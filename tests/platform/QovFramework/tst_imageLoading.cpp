@@ -10,6 +10,7 @@
 #include <QTransform>
 #include <exiv2/exiv2.hpp>
 #include <sstream>
+#include <thread>
 
 using namespace Qov;
 using ImageTest::CRelease;
@@ -31,6 +32,7 @@ private slots:
     void realPhotos();
     void metadataOfCameraJpeg();
     void adobeRgbProfileIsKept();
+    void concurrentReadsMatchSerial();
     void badFiles_data();
     void badFiles();
     void cancelledLoadReturnsNothing();
@@ -210,6 +212,45 @@ void CImageLoadingTest::adobeRgbProfileIsKept()
     CRelease releaseProfile{profile};
     QVERIFY(profile);
     QCOMPARE(profile->GetDescription(), image->GetColorSpace()->GetDescription());
+}
+
+void CImageLoadingTest::concurrentReadsMatchSerial()
+{
+    // Several threads read linear pixels and colours of one shared image at once and get what a
+    // single reader gets.
+    ImageStatus status;
+    Image *image = LoadFullImage(photo("canon_eos_6d_adobergb_small.jpg"), Dictionary(), status);
+    CRelease release{image};
+    QVERIFY(image);
+    const Rect region(10, 20, 300, 200);
+    const size_t stride = size_t(region.Width()) * 3 * sizeof(float);
+    std::vector<float> serial(size_t(region.Width()) * region.Height() * 3);
+    QVERIFY(image->ReadPixels(region, PixelFormat::LinearRGBFloat, serial.data(), stride));
+    std::vector<std::vector<float>> results(6, std::vector<float>(serial.size()));
+    std::vector<int> ok(results.size(), 0);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < results.size(); ++i) {
+        threads.emplace_back([&, i] {
+            image->Retain();
+            bool good = true;
+            for (int round = 0; round < 3; ++round) {
+                good = good && image->ReadPixels(region, PixelFormat::LinearRGBFloat, results[i].data(), stride);
+                ColorSpace *srgb = ColorSpace::CreateSRGB();
+                Color color(srgb, 0.f, 0.f, 0.f);
+                srgb->Release();
+                good = good && image->GetColorAtPoint(100.f + float(i), 100.f, 5.f, color);
+            }
+            ok[i] = good ? 1 : 0;
+            image->Release();
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    for (size_t i = 0; i < results.size(); ++i) {
+        QVERIFY(ok[i]);
+        QVERIFY(results[i] == serial);
+    }
+    QCOMPARE(image->RetainCount(), 1);
 }
 
 void CImageLoadingTest::badFiles_data()

@@ -5,6 +5,7 @@
 #include <Qov/CAFList.h>
 #include <Qov/CalibrationModule.h>
 #include <Qov/CameraBlacklist.h>
+#include <Qov/Color.h>
 #include <Qov/ColorSpace.h>
 #include <Qov/Exif.h>
 #include <Qov/FileFormat.h>

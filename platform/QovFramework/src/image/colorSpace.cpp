@@ -4,6 +4,12 @@
 
 namespace Qov {
 
+std::mutex& Internal::transformCreationMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
 ColorSpace::ColorSpace() : m_d(new Private)
 {
     m_d->profile = Codecs::CColourProfile::linearWorking();
@@ -87,8 +93,12 @@ bool ColorSpace::ConvertRGB(const float* source, float* destination, size_t coun
     auto* to = static_cast<cmsHPROFILE>(target.m_d->profile.handle());
     if (cmsGetColorSpace(from) != cmsSigRgbData || cmsGetColorSpace(to) != cmsSigRgbData)
         return false;
-    cmsHTRANSFORM transform = cmsCreateTransform(from, TYPE_RGB_FLT, to, TYPE_RGB_FLT, INTENT_RELATIVE_COLORIMETRIC,
-                                                 cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE);
+    cmsHTRANSFORM transform = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(Internal::transformCreationMutex());
+        transform = cmsCreateTransform(from, TYPE_RGB_FLT, to, TYPE_RGB_FLT, INTENT_RELATIVE_COLORIMETRIC,
+                                       cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE);
+    }
     if (!transform)
         return false;
     cmsDoTransform(transform, source, destination, static_cast<cmsUInt32Number>(count));

@@ -294,10 +294,17 @@ bool Image::ReadPixels(const Rect& region, PixelFormat format, void* destination
 
     cmsHTRANSFORM transform = nullptr;
     if (format == PixelFormat::LinearRGBFloat && !m_d->colorSpace->IsLinearWorking()) {
-        const ColorSpace& source = rgbSourceSpace(m_d->colorSpace);
-        transform = cmsCreateTransform(static_cast<cmsHPROFILE>(source.GetPrivate()->profile.handle()), TYPE_RGB_FLT,
-                                       static_cast<cmsHPROFILE>(linearSpace().GetPrivate()->profile.handle()),
-                                       TYPE_RGB_FLT, INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE);
+        std::call_once(m_d->linearTransformOnce, [this] {
+            const ColorSpace& source = rgbSourceSpace(m_d->colorSpace);
+            std::lock_guard<std::mutex> lock(Internal::transformCreationMutex());
+            cmsHTRANSFORM created = cmsCreateTransform(
+                static_cast<cmsHPROFILE>(source.GetPrivate()->profile.handle()), TYPE_RGB_FLT,
+                static_cast<cmsHPROFILE>(linearSpace().GetPrivate()->profile.handle()), TYPE_RGB_FLT,
+                INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE);
+            if (created)
+                m_d->linearTransform.reset(created, [](void* t) { cmsDeleteTransform(static_cast<cmsHTRANSFORM>(t)); });
+        });
+        transform = static_cast<cmsHTRANSFORM>(m_d->linearTransform.get());
         if (!transform)
             return false;
     }
@@ -331,8 +338,6 @@ bool Image::ReadPixels(const Rect& region, PixelFormat format, void* destination
         else
             std::memcpy(target, rowFloats.data(), rowBytes);
     }
-    if (transform)
-        cmsDeleteTransform(transform);
     return !cancelled;
 }
 

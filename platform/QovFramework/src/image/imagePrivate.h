@@ -12,6 +12,7 @@
 #include <QovCodecs/colourProfile.h>
 
 #include <memory>
+#include <mutex>
 
 namespace Qov {
 
@@ -54,6 +55,11 @@ public:
             colorSpace->Release();
     }
     Codecs::CImageBuffer buffer;  // invalid for an information-only image
+    // Transform of the pixels to linear working RGB, made on first use and
+    // shared by every reading thread (an lcms2 transform may run on several
+    // threads at once).
+    mutable std::once_flag linearTransformOnce;
+    mutable std::shared_ptr<void> linearTransform;
     std::shared_ptr<const Metadata::Metadata> metadata;
     const ColorSpace* colorSpace = nullptr;  // one reference held
     Qov::Size infoSize;                      // size without pixels
@@ -80,6 +86,9 @@ std::shared_ptr<const Metadata::Metadata> makeMetadata(Codecs::CMetadata metadat
 // A process-wide colour space, retained for the caller.
 const ColorSpace* retainedSrgb();
 const ColorSpace* retainedLinearWorking();
+// lcms2 reads a profile's tags while it builds a transform, so transforms
+// from shared profiles are built under this lock.
+std::mutex& transformCreationMutex();
 // Converts a codec status into the framework's.
 void setStatus(ImageStatus& status, const Codecs::CStatus& codecStatus);
 // Converts a PixelData into an immutable buffer (copy); false when unusable.
