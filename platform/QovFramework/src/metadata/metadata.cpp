@@ -124,6 +124,7 @@ std::shared_ptr<const Metadata> Metadata::CreateMetadata_Legacy(const std::share
 
 std::shared_ptr<const Metadata> Metadata::LoadMetadata(const std::string& utf8Path, ImageStatus& status)
 {
+    status.Reset();
     Codecs::CMetadata codec;
     const Codecs::CStatus codecStatus = Codecs::loadInfo(utf8Path, {}, codec);
     Internal::setStatus(status, codecStatus);
