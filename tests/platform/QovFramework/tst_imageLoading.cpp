@@ -212,6 +212,21 @@ void CImageLoadingTest::adobeRgbProfileIsKept()
     CRelease releaseProfile{profile};
     QVERIFY(profile);
     QCOMPARE(profile->GetDescription(), image->GetColorSpace()->GetDescription());
+
+    // Linear reads go through the profile: they agree with an lcms2 conversion of the stored values.
+    const Rect region(100, 50, 64, 32);
+    std::vector<float> encoded(size_t(region.Width()) * region.Height() * 3);
+    std::vector<float> linear(encoded.size());
+    QVERIFY(image->ReadPixels(region, PixelFormat::RGBFloat, encoded.data(), size_t(region.Width()) * 12));
+    QVERIFY(image->ReadPixels(region, PixelFormat::LinearRGBFloat, linear.data(), size_t(region.Width()) * 12));
+    ColorSpace *working = new ColorSpace();
+    CRelease releaseWorking{working};
+    std::vector<float> expected(encoded.size());
+    QVERIFY(image->GetColorSpace()->ConvertRGB(encoded.data(), expected.data(), encoded.size() / 3, *working));
+    float largest = 0.f;
+    for (size_t i = 0; i < linear.size(); ++i)
+        largest = std::max(largest, std::abs(linear[i] - expected[i]));
+    QVERIFY2(largest < 2e-3f, QByteArray::number(largest));
 }
 
 void CImageLoadingTest::concurrentReadsMatchSerial()

@@ -123,6 +123,86 @@ Codecs::CImageBuffer withoutAlpha(const Codecs::CImageBuffer& buffer)
                                              std::move(storage));
 }
 
+
+// The three colorants of a matrix-shaper profile as columns (XYZ, D50).
+bool colorantMatrix(cmsHPROFILE profile, double matrix[3][3])
+{
+    const cmsTagSignature tags[3] = {cmsSigRedColorantTag, cmsSigGreenColorantTag, cmsSigBlueColorantTag};
+    for (int column = 0; column < 3; ++column) {
+        const auto* xyz = static_cast<const cmsCIEXYZ*>(cmsReadTag(profile, tags[column]));
+        if (!xyz)
+            return false;
+        matrix[0][column] = xyz->X;
+        matrix[1][column] = xyz->Y;
+        matrix[2][column] = xyz->Z;
+    }
+    return true;
+}
+
+bool invert(const double m[3][3], double r[3][3])
+{
+    const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1])
+        - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) + m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+    if (!std::isfinite(det) || std::abs(det) < 1e-12)
+        return false;
+    r[0][0] = (m[1][1] * m[2][2] - m[1][2] * m[2][1]) / det;
+    r[0][1] = (m[0][2] * m[2][1] - m[0][1] * m[2][2]) / det;
+    r[0][2] = (m[0][1] * m[1][2] - m[0][2] * m[1][1]) / det;
+    r[1][0] = (m[1][2] * m[2][0] - m[1][0] * m[2][2]) / det;
+    r[1][1] = (m[0][0] * m[2][2] - m[0][2] * m[2][0]) / det;
+    r[1][2] = (m[0][2] * m[1][0] - m[0][0] * m[1][2]) / det;
+    r[2][0] = (m[1][0] * m[2][1] - m[1][1] * m[2][0]) / det;
+    r[2][1] = (m[0][1] * m[2][0] - m[0][0] * m[2][1]) / det;
+    r[2][2] = (m[0][0] * m[1][1] - m[0][1] * m[1][0]) / det;
+    return true;
+}
+
+// Tables and matrix for a matrix-shaper source (what lcms2 computes for a
+// relative colorimetric conversion between two matrix-shaper profiles, as
+// plain arithmetic: lcms2's float path evaluates every pixel through its
+// pipeline, 100 times slower); an lcms2 transform otherwise.
+std::unique_ptr<Image::Private::LinearConversion> makeLinearConversion(const Image::Private& d)
+{
+    auto conversion = std::make_unique<Image::Private::LinearConversion>();
+    const ColorSpace& source = rgbSourceSpace(d.colorSpace);
+    auto* from = static_cast<cmsHPROFILE>(source.GetPrivate()->profile.handle());
+    auto* to = static_cast<cmsHPROFILE>(linearSpace().GetPrivate()->profile.handle());
+    std::lock_guard<std::mutex> lock(Internal::transformCreationMutex());
+    double sourceMatrix[3][3];
+    double targetMatrix[3][3];
+    double targetInverse[3][3];
+    const cmsTagSignature curveTags[3] = {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag};
+    bool tables = cmsIsMatrixShaper(from) && colorantMatrix(from, sourceMatrix) && colorantMatrix(to, targetMatrix)
+        && invert(targetMatrix, targetInverse);
+    const uint32_t maximum = d.buffer.bitsPerSample > 8 ? 65535u : 255u;
+    for (int c = 0; c < 3 && tables; ++c) {
+        const auto* curve = static_cast<const cmsToneCurve*>(cmsReadTag(from, curveTags[c]));
+        tables = curve != nullptr;
+        if (!tables)
+            break;
+        conversion->curves[c].resize(maximum + 1);
+        for (uint32_t v = 0; v <= maximum; ++v)
+            conversion->curves[c][v] = cmsEvalToneCurveFloat(curve, float(v) / float(maximum));
+    }
+    if (tables) {
+        for (int row = 0; row < 3; ++row) {
+            for (int column = 0; column < 3; ++column) {
+                double value = 0;
+                for (int k = 0; k < 3; ++k)
+                    value += targetInverse[row][k] * sourceMatrix[k][column];
+                conversion->matrix[row][column] = float(value);
+            }
+        }
+        return conversion;
+    }
+    cmsHTRANSFORM transform
+        = cmsCreateTransform(from, TYPE_RGB_FLT, to, TYPE_RGB_FLT, INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE);
+    if (!transform)
+        return nullptr;
+    conversion->transform.reset(transform, [](void* t) { cmsDeleteTransform(static_cast<cmsHTRANSFORM>(t)); });
+    return conversion;
+}
+
 } // namespace
 
 // ---- Factory ----
@@ -292,22 +372,15 @@ bool Image::ReadPixels(const Rect& region, PixelFormat format, void* destination
     if (destinationStride < rowBytes)
         return false;
 
-    cmsHTRANSFORM transform = nullptr;
+    const Image::Private::LinearConversion* linear = nullptr;
     if (format == PixelFormat::LinearRGBFloat && !m_d->colorSpace->IsLinearWorking()) {
-        std::call_once(m_d->linearTransformOnce, [this] {
-            const ColorSpace& source = rgbSourceSpace(m_d->colorSpace);
-            std::lock_guard<std::mutex> lock(Internal::transformCreationMutex());
-            cmsHTRANSFORM created = cmsCreateTransform(
-                static_cast<cmsHPROFILE>(source.GetPrivate()->profile.handle()), TYPE_RGB_FLT,
-                static_cast<cmsHPROFILE>(linearSpace().GetPrivate()->profile.handle()), TYPE_RGB_FLT,
-                INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE);
-            if (created)
-                m_d->linearTransform.reset(created, [](void* t) { cmsDeleteTransform(static_cast<cmsHTRANSFORM>(t)); });
-        });
-        transform = static_cast<cmsHTRANSFORM>(m_d->linearTransform.get());
-        if (!transform)
+        std::call_once(m_d->linearOnce, [this] { m_d->linear = makeLinearConversion(*m_d); });
+        linear = m_d->linear.get();
+        if (!linear)
             return false;
     }
+    cmsHTRANSFORM transform = linear ? static_cast<cmsHTRANSFORM>(linear->transform.get()) : nullptr;
+    const bool tables = linear && !transform;
     std::vector<float> rowFloats(format == PixelFormat::RGB16 ? 0 : rowValues);
     auto* out = static_cast<uint8_t*>(destination);
     bool cancelled = false;
@@ -327,6 +400,23 @@ bool Image::ReadPixels(const Rect& region, PixelFormat format, void* destination
                     const size_t index = base + (buffer.channels < 3 ? 0 : c);
                     values[size_t(x) * 3 + c] = wide ? reinterpret_cast<const uint16_t*>(row)[index]
                                                      : uint16_t(row[index] * 257u);
+                }
+            }
+            continue;
+        }
+        if (tables) {
+            auto* values = reinterpret_cast<float*>(target);
+            for (int x = 0; x < region.Width(); ++x) {
+                const size_t base = size_t(region.X() + x) * buffer.channels;
+                float source[3];
+                for (uint32_t c = 0; c < 3; ++c) {
+                    const size_t index = base + (buffer.channels < 3 ? 0 : c);
+                    const uint32_t sample = wide ? reinterpret_cast<const uint16_t*>(row)[index] : row[index];
+                    source[c] = linear->curves[c][sample];
+                }
+                for (int c = 0; c < 3; ++c) {
+                    values[size_t(x) * 3 + c] = linear->matrix[c][0] * source[0] + linear->matrix[c][1] * source[1]
+                        + linear->matrix[c][2] * source[2];
                 }
             }
             continue;

@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace Qov {
 
@@ -55,11 +56,18 @@ public:
             colorSpace->Release();
     }
     Codecs::CImageBuffer buffer;  // invalid for an information-only image
-    // Transform of the pixels to linear working RGB, made on first use and
-    // shared by every reading thread (an lcms2 transform may run on several
-    // threads at once).
-    mutable std::once_flag linearTransformOnce;
-    mutable std::shared_ptr<void> linearTransform;
+    // Conversion of the pixels to linear working RGB, made on first use and
+    // shared by every reading thread: per-channel tables and a matrix for
+    // matrix-shaper profiles (nearly all RGB profiles), else an lcms2
+    // transform (which may run on several threads at once).
+    struct LinearConversion
+    {
+        std::vector<float> curves[3];  // stored sample value -> linear, per channel
+        float matrix[3][3] = {};       // source linear RGB -> working linear RGB
+        std::shared_ptr<void> transform;
+    };
+    mutable std::once_flag linearOnce;
+    mutable std::unique_ptr<LinearConversion> linear;
     std::shared_ptr<const Metadata::Metadata> metadata;
     const ColorSpace* colorSpace = nullptr;  // one reference held
     Qov::Size infoSize;                      // size without pixels
