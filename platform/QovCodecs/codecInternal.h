@@ -37,6 +37,8 @@ CStatus encodeTiff(const std::string &path, const CImageBuffer &image, bool comp
 // ---- Camera raw (LibRaw) ----
 // True when LibRaw identifies the content as a raw it can decode; dng tells DNG apart.
 bool identifyRaw(const uint8_t *data, size_t size, bool &dng);
+// The same for a file on disk, reading only what identification needs.
+bool identifyRawFile(const std::string &path, bool &dng);
 CStatus readRawInfo(const uint8_t *data, size_t size, CMetadata &metadata);
 // The embedded thumbnail decoded to 8-bit RGB (a JPEG one DCT-scaled down while its long side stays
 // at least minLongSide); Unsupported when the file has none.

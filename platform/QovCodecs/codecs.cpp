@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
@@ -299,11 +300,25 @@ EFileFormat detectFormat(const uint8_t *data, size_t size)
 
 EFileFormat detectFileFormat(const std::string &path)
 {
-    std::vector<uint8_t> bytes;
-    if (!readWholeFile(path, bytes).ok()) {
+    // File browsers ask this of every file in a folder: read the header only, and let LibRaw read
+    // what it needs, instead of loading whole raw files.
+    uint8_t header[16] = {};
+    size_t length = 0;
+    if (FILE *file = path.empty() ? nullptr : std::fopen(path.c_str(), "rb")) {
+        length = std::fread(header, 1, sizeof(header), file);
+        std::fclose(file);
+    }
+    if (length < 4) {
         return EFileFormat::Unknown;
     }
-    return detectFormat(bytes.data(), bytes.size());
+    if (isJpegContent(header, length)) {
+        return EFileFormat::Jpeg;
+    }
+    bool dng = false;
+    if (Internal::identifyRawFile(path, dng)) {
+        return dng ? EFileFormat::Dng : EFileFormat::CameraRaw;
+    }
+    return isTiffContent(header, length) ? EFileFormat::Tiff : EFileFormat::Unknown;
 }
 
 EFileFormat formatFromExtension(std::string_view suffixOrPath)

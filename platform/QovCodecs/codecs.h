@@ -7,7 +7,9 @@
 #include "codecTypes.h"
 
 #include <string>
+#include <optional>
 #include <string_view>
+#include <utility>
 
 namespace Qov::Codecs {
 
@@ -65,6 +67,11 @@ CStatus readXmpSidecar(const std::string &sidecarPath, CMetadata &metadata);
 // Builds an EXIF blob (TIFF byte form) from an XMP packet, with the given pixel size and orientation
 // taken from the packet; used when a host hands over only XMP.
 bool exifFromXmp(const std::string &xmpPacket, uint32_t width, uint32_t height, std::vector<uint8_t> &exif);
+
+// Changes tags of an EXIF blob (TIFF byte form) in place: the orientation (1..8), the software text
+// and the pixel size, each when given. False, blob untouched, when it cannot be read or rewritten.
+bool rewriteExif(std::vector<uint8_t> &exif, std::optional<uint32_t> orientation, const std::string *software,
+                 std::optional<std::pair<uint32_t, uint32_t>> pixelSize);
 
 // ---- Saving ----
 

@@ -357,10 +357,52 @@ bool exifFromXmp(const std::string &xmpPacket, uint32_t width, uint32_t height, 
         }
         Exiv2::ExifData exifData;
         Exiv2::copyXmpToExif(xmp, exifData);
+        // exiv2 does not convert the lens name; hosts write it as exifEX:LensModel or aux:Lens.
+        if (exifData.findKey(Exiv2::ExifKey("Exif.Photo.LensModel")) == exifData.end()) {
+            for (const char *key : {"Xmp.exifEX.LensModel", "Xmp.aux.Lens"}) {
+                const auto lens = xmp.findKey(Exiv2::XmpKey(key));
+                if (lens != xmp.end() && !lens->toString().empty()) {
+                    exifData["Exif.Photo.LensModel"] = lens->toString();
+                    break;
+                }
+            }
+        }
         exifData["Exif.Photo.PixelXDimension"] = uint32_t(width);
         exifData["Exif.Photo.PixelYDimension"] = uint32_t(height);
         Exiv2::Blob blob;
         Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, exifData);
+        exif.assign(blob.begin(), blob.end());
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+bool rewriteExif(std::vector<uint8_t> &exif, std::optional<uint32_t> orientation, const std::string *software,
+                 std::optional<std::pair<uint32_t, uint32_t>> pixelSize)
+{
+    if (exif.size() < 8 || exif.size() > (64u << 20) || (orientation && (*orientation < 1 || *orientation > 8))) {
+        return false;
+    }
+    initializeExiv2();
+    try {
+        Exiv2::ExifData data;
+        const Exiv2::ByteOrder order = Exiv2::ExifParser::decode(data, exif.data(), uint32_t(exif.size()));
+        if (orientation) {
+            data["Exif.Image.Orientation"] = uint16_t(*orientation);
+        }
+        if (software) {
+            data["Exif.Image.Software"] = *software;
+        }
+        if (pixelSize) {
+            data["Exif.Photo.PixelXDimension"] = pixelSize->first;
+            data["Exif.Photo.PixelYDimension"] = pixelSize->second;
+        }
+        Exiv2::Blob blob;
+        Exiv2::ExifParser::encode(blob, order == Exiv2::invalidByteOrder ? Exiv2::littleEndian : order, data);
+        if (blob.empty()) {
+            return false;
+        }
         exif.assign(blob.begin(), blob.end());
         return true;
     } catch (const std::exception &) {

@@ -160,6 +160,17 @@ bool identifyRaw(const uint8_t *data, size_t size, bool &dng)
     return processor->imgdata.idata.raw_count > 0 || dng;
 }
 
+bool identifyRawFile(const std::string &path, bool &dng)
+{
+    // LibRaw reads only the parts of the file it needs to identify it.
+    auto processor = makeProcessor();
+    if (path.empty() || processor->open_file(path.c_str()) != LIBRAW_SUCCESS) {
+        return false;
+    }
+    dng = processor->imgdata.idata.dng_version != 0;
+    return processor->imgdata.idata.raw_count > 0 || dng;
+}
+
 CStatus readRawInfo(const uint8_t *data, size_t size, CMetadata &metadata)
 {
     auto processor = makeProcessor();
