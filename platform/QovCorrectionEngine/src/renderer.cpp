@@ -50,11 +50,11 @@ public:
         m_map.d = map.d * toLevel;
         m_map.tx = (map.a * half + map.b * half + map.tx) / levelSize - 0.5;
         m_map.ty = (map.c * half + map.d * half + map.ty) / levelSize - 0.5;
-        // Outside the source by more than half a source pixel: no picture there.
-        m_minX = -0.5 / levelSize - 0.5 - 1e-6;
+        // A pixel centre outside the source rectangle: no picture there.
+        m_minX = -0.5 - 1e-6;
         m_minY = m_minX;
-        m_maxX = (source.width() + 0.5) / levelSize - 0.5 + 1e-6;
-        m_maxY = (source.height() + 0.5) / levelSize - 0.5 + 1e-6;
+        m_maxX = source.width() / levelSize - 0.5 + 1e-6;
+        m_maxY = source.height() / levelSize - 0.5 + 1e-6;
         auto unit = [](double v) { return v == 0.0 || v == 1.0 || v == -1.0; };
         auto integral = [](double v) { return std::abs(v - std::round(v)) < 1e-7; };
         m_nearest = footprint <= 1.0 + 1e-9 && unit(m_map.a) && unit(m_map.b) && unit(m_map.c) && unit(m_map.d)
