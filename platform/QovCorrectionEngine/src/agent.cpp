@@ -1,6 +1,7 @@
 #include <Qov/Agent.h>
 
 #include "engineLog.h"
+#include "targetPrivate.h"
 
 #include <Qov/ThreadGraph.h>
 
@@ -112,7 +113,8 @@ bool Agent::ScheduleProcess(const std::string &name, int scale, const Rect *regi
         std::vector<uint8_t> pixels(size_t(scaled.Width()) * scaled.Height() * 3);
         COutputBuffer buffer{1, 9, scaled.Width(), scaled.Height(), size_t(scaled.Width()) * 3, pixels.data()};
         const bool ok = hasRegion ? target->ComputeScaledOutputSubImage(buffer, scale, fullRect, progress)
-                                  : target->ComputeScaledOutputImage(buffer, scale, progress);
+                                  : target->m_d->renderRegion(buffer, scale, 0, 0, scaled.Width(), scaled.Height(),
+                                                              progress, true, &pixels);
         engineLog(ELogLevel::Debug, "agent: %s -> %s at scale %d: %s", inText.c_str(), outText.c_str(), scale,
                   ok ? "done" : "not done");
         return ok;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace Qov {
 
@@ -198,9 +199,12 @@ COutputConversion::COutputConversion(const std::vector<uint8_t> &iccBytes)
             }
             m_curves[c].resize(kCurveSize + 1);
             for (int i = 0; i <= kCurveSize; ++i) {
-                const double t = double(i) / kCurveSize;
-                m_curves[c][i] = std::clamp(cmsEvalToneCurveFloat(reversed, float(t * t)), 0.f, 1.f);
+                const uint32_t bits = uint32_t(i + ((127 - kOctaves) << 7)) << 16;
+                float linear = 0;
+                std::memcpy(&linear, &bits, sizeof(linear));
+                m_curves[c][size_t(i)] = std::clamp(cmsEvalToneCurveFloat(reversed, linear), 0.f, 1.f);
             }
+            m_toeSlope[c] = m_curves[c][0] * float(1 << kOctaves);
             cmsFreeToneCurve(reversed);
         }
     }
@@ -218,27 +222,38 @@ COutputConversion::~COutputConversion()
         cmsDeleteTransform(static_cast<cmsHTRANSFORM>(m_transform));
 }
 
-void COutputConversion::convertRow(float *pixels, uint32_t count) const
+void COutputConversion::convertRow(const float *in, float *out, uint32_t count) const
 {
     if (m_transform) {
-        cmsDoTransform(static_cast<cmsHTRANSFORM>(m_transform), pixels, pixels, count);
+        cmsDoTransform(static_cast<cmsHTRANSFORM>(m_transform), in, out, count);
         for (uint32_t i = 0; i < count * 3; ++i)
-            pixels[i] = std::clamp(pixels[i], 0.f, 1.f);
+            out[i] = std::clamp(out[i], 0.f, 1.f);
         return;
     }
     const CMatrix3 &m = m_matrix;
     const float *curves[3] = {m_curves[0].data(), m_curves[1].data(), m_curves[2].data()};
+    // Linear -> encoded through the table over the float's bits (see kOctaves).
+    auto encode = [&](int channel, float linear) -> float {
+        if (!(linear > 0.f))
+            return 0.f;
+        if (linear >= 1.f)
+            return curves[channel][kCurveSize];
+        uint32_t bits = 0;
+        std::memcpy(&bits, &linear, sizeof(bits));
+        const int index = int(bits >> 16) - ((127 - kOctaves) << 7);
+        if (index < 0)
+            return linear * m_toeSlope[channel];
+        const float fraction = float(bits & 0xffffu) * (1.f / 65536.f);
+        const float *curve = curves[channel];
+        return curve[index] + fraction * (curve[index + 1] - curve[index]);
+    };
     for (uint32_t i = 0; i < count; ++i) {
-        float *p = pixels + size_t(i) * 3;
+        const float *p = in + size_t(i) * 3;
         const float r = p[0], g = p[1], b = p[2];
-        const float lin[3] = {m[0] * r + m[1] * g + m[2] * b, m[3] * r + m[4] * g + m[5] * b,
-                              m[6] * r + m[7] * g + m[8] * b};
-        for (int c = 0; c < 3; ++c) {
-            const float t = std::sqrt(std::clamp(lin[c], 0.f, 1.f)) * kCurveSize;
-            const int index = std::min(int(t), kCurveSize - 1);
-            const float f = t - float(index);
-            p[c] = curves[c][index] + f * (curves[c][index + 1] - curves[c][index]);
-        }
+        float *q = out + size_t(i) * 3;
+        q[0] = encode(0, m[0] * r + m[1] * g + m[2] * b);
+        q[1] = encode(1, m[3] * r + m[4] * g + m[5] * b);
+        q[2] = encode(2, m[6] * r + m[7] * g + m[8] * b);
     }
 }
 

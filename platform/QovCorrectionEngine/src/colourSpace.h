@@ -57,11 +57,17 @@ public:
 
     bool isValid() const { return m_valid; }
     const std::vector<uint8_t> &iccBytes() const { return m_icc; }
-    // In-place: `count` pixels of 3 floats, working linear in, encoded 0..1 out. Worker threads.
-    void convertRow(float *pixels, uint32_t count) const;
+    // `count` pixels of 3 floats, working linear in, encoded 0..1 out (in == out allowed).
+    // Called on worker threads.
+    void convertRow(const float *in, float *out, uint32_t count) const;
 
 private:
-    static constexpr int kCurveSize = 8192;  // indexed by sqrt(linear), which spreads the darks
+    // Encoding curves are tables over the bits of the linear float: 128 segments per octave from
+    // 2^-20 to 1, so the darks get as many entries as the lights and no sqrt or pow is needed.
+    static constexpr int kOctaves = 20;
+    static constexpr int kSegmentsPerOctave = 128;
+    static constexpr int kCurveSize = kOctaves * kSegmentsPerOctave;
+    float m_toeSlope[3] = {0, 0, 0};  // below 2^-20: straight line through 0
     bool m_valid = false;
     std::vector<uint8_t> m_icc;
     CMatrix3 m_matrix{};

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <type_traits>
 #include <vector>
 
 namespace Qov {
@@ -41,6 +42,7 @@ public:
         chooseLevel(map, scale, source.levelCount(), m_levelIndex, footprint);
         m_level = &source.level(m_levelIndex);
         m_radius = footprint;
+        m_inverseRadius = float(1.0 / footprint);
         const double toLevel = std::ldexp(1.0, scale - m_levelIndex);
         const double half = std::ldexp(0.5, scale);
         const double levelSize = std::ldexp(1.0, m_levelIndex);
@@ -74,7 +76,7 @@ public:
                 if (lx < m_minX || lx > m_maxX || ly < m_minY || ly > m_maxY) {
                     out[0] = out[1] = out[2] = kFill;
                 } else if (m_nearest) {
-                    const float *p = pixel(int(std::lround(lx)), int(std::lround(ly)));
+                    const float *p = pixel(floorToInt(lx + 0.5), floorToInt(ly + 0.5));
                     out[0] = p[0];
                     out[1] = p[1];
                     out[2] = p[2];
@@ -95,18 +97,33 @@ private:
         return m_level->row(y) + size_t(x) * 3;
     }
 
+    static int floorToInt(double v)
+    {
+        const int i = int(v);
+        return v < double(i) ? i - 1 : i;
+    }
+
     void bilinear(double lx, double ly, float *out) const
     {
-        const double fx = std::floor(lx);
-        const double fy = std::floor(ly);
-        const float tx = float(lx - fx);
-        const float ty = float(ly - fy);
-        const int x0 = int(fx);
-        const int y0 = int(fy);
-        const float *p00 = pixel(x0, y0);
-        const float *p10 = pixel(x0 + 1, y0);
-        const float *p01 = pixel(x0, y0 + 1);
-        const float *p11 = pixel(x0 + 1, y0 + 1);
+        const int x0 = floorToInt(lx);
+        const int y0 = floorToInt(ly);
+        const float tx = float(lx - x0);
+        const float ty = float(ly - y0);
+        const float *p00;
+        const float *p10;
+        const float *p01;
+        const float *p11;
+        if (x0 >= 0 && y0 >= 0 && x0 < m_level->width - 1 && y0 < m_level->height - 1) {
+            p00 = m_level->row(y0) + size_t(x0) * 3;
+            p10 = p00 + 3;
+            p01 = p00 + size_t(m_level->width) * 3;
+            p11 = p01 + 3;
+        } else {
+            p00 = pixel(x0, y0);
+            p10 = pixel(x0 + 1, y0);
+            p01 = pixel(x0, y0 + 1);
+            p11 = pixel(x0 + 1, y0 + 1);
+        }
         for (int c = 0; c < 3; ++c) {
             const float top = p00[c] + tx * (p10[c] - p00[c]);
             const float bottom = p01[c] + tx * (p11[c] - p01[c]);
@@ -118,27 +135,47 @@ private:
     // footprint lies between one and two level pixels.
     void tent(double lx, double ly, float *out) const
     {
-        const int x0 = int(std::ceil(lx - m_radius));
-        const int x1 = int(std::floor(lx + m_radius));
-        const int y0 = int(std::ceil(ly - m_radius));
-        const int y1 = int(std::floor(ly + m_radius));
-        float weightsX[8];
-        const int countX = std::min(8, x1 - x0 + 1);
-        for (int i = 0; i < countX; ++i)
-            weightsX[i] = float(std::max(0.0, 1.0 - std::abs(x0 + i - lx) / m_radius));
-        float sum[3] = {0, 0, 0};
-        float total = 0;
-        for (int y = y0; y <= y1 && y < y0 + 8; ++y) {
-            const float wy = float(std::max(0.0, 1.0 - std::abs(y - ly) / m_radius));
-            for (int i = 0; i < countX; ++i) {
-                const float w = wy * weightsX[i];
-                const float *p = pixel(x0 + i, y);
-                sum[0] += w * p[0];
-                sum[1] += w * p[1];
-                sum[2] += w * p[2];
-                total += w;
-            }
+        constexpr int kMaxTaps = 8;
+        const int x0 = -floorToInt(m_radius - lx);
+        const int y0 = -floorToInt(m_radius - ly);
+        const int countX = std::min(kMaxTaps, floorToInt(lx + m_radius) - x0 + 1);
+        const int countY = std::min(kMaxTaps, floorToInt(ly + m_radius) - y0 + 1);
+        float weightsX[kMaxTaps];
+        float weightsY[kMaxTaps];
+        float totalX = 0;
+        float totalY = 0;
+        for (int i = 0; i < countX; ++i) {
+            weightsX[i] = std::max(0.f, 1.f - std::abs(float(x0 + i - lx)) * m_inverseRadius);
+            totalX += weightsX[i];
         }
+        for (int j = 0; j < countY; ++j) {
+            weightsY[j] = std::max(0.f, 1.f - std::abs(float(y0 + j - ly)) * m_inverseRadius);
+            totalY += weightsY[j];
+        }
+        const bool inside = x0 >= 0 && y0 >= 0 && x0 + countX <= m_level->width && y0 + countY <= m_level->height;
+        float sum[3] = {0, 0, 0};
+        for (int j = 0; j < countY; ++j) {
+            float row[3] = {0, 0, 0};
+            if (inside) {
+                const float *p = m_level->row(y0 + j) + size_t(x0) * 3;
+                for (int i = 0; i < countX; ++i, p += 3) {
+                    row[0] += weightsX[i] * p[0];
+                    row[1] += weightsX[i] * p[1];
+                    row[2] += weightsX[i] * p[2];
+                }
+            } else {
+                for (int i = 0; i < countX; ++i) {
+                    const float *p = pixel(x0 + i, y0 + j);
+                    row[0] += weightsX[i] * p[0];
+                    row[1] += weightsX[i] * p[1];
+                    row[2] += weightsX[i] * p[2];
+                }
+            }
+            sum[0] += weightsY[j] * row[0];
+            sum[1] += weightsY[j] * row[1];
+            sum[2] += weightsY[j] * row[2];
+        }
+        const float total = totalX * totalY;
         const float scale = total > 0 ? 1.f / total : 0.f;
         out[0] = sum[0] * scale;
         out[1] = sum[1] * scale;
@@ -148,6 +185,7 @@ private:
     const CFloatImage *m_level = nullptr;
     int m_levelIndex = 0;
     double m_radius = 1.0;
+    float m_inverseRadius = 1.f;
     CAffine m_map;  // output pixel index at the render scale -> level pixel centre coordinates
     double m_minX = 0, m_minY = 0, m_maxX = 0, m_maxY = 0;
     int m_frameWidth = 0;
@@ -182,31 +220,49 @@ uint64_t stageKey(const CRenderRequest &request, size_t stage, int padding)
     return hasher.value();
 }
 
+template <int SampleType, int Channels>
+void quantiseRows(const float *pixels, int width, int height, COutputBuffer &output, int outX, int outY,
+                  CHistogram *histogram)
+{
+    constexpr float maximum = SampleType == 1 ? 255.f : SampleType == 4 ? 32768.f : 65535.f;
+    using Sample = std::conditional_t<SampleType == 1, uint8_t, uint16_t>;
+    for (int y = 0; y < height; ++y) {
+        const float *in = pixels + size_t(y) * width * 3;
+        auto *row = reinterpret_cast<Sample *>(output.data + size_t(outY + y) * output.strideBytes) + size_t(outX) * Channels;
+        for (int x = 0; x < width; ++x, in += 3) {
+            const float r = std::clamp(in[0], 0.f, 1.f);
+            const float g = std::clamp(in[1], 0.f, 1.f);
+            const float b = std::clamp(in[2], 0.f, 1.f);
+            if (histogram) {
+                ++(*histogram)[0][size_t(r * 255.f + 0.5f)];
+                ++(*histogram)[1][size_t(g * 255.f + 0.5f)];
+                ++(*histogram)[2][size_t(b * 255.f + 0.5f)];
+            }
+            if constexpr (Channels == 1) {
+                row[x] = Sample(uint32_t((0.2126f * r + 0.7152f * g + 0.0722f * b) * maximum + 0.5f));
+            } else {
+                row[x * 3] = Sample(uint32_t(r * maximum + 0.5f));
+                row[x * 3 + 1] = Sample(uint32_t(g * maximum + 0.5f));
+                row[x * 3 + 2] = Sample(uint32_t(b * maximum + 0.5f));
+            }
+        }
+    }
+}
+
 void quantise(const float *pixels, int width, int height, COutputBuffer &output, int outX, int outY,
               CHistogram *histogram)
 {
-    const int channels = output.channels();
-    const float maximum = output.sampleType == 1 ? 255.f : output.sampleType == 4 ? 32768.f : 65535.f;
-    for (int y = 0; y < height; ++y) {
-        const float *in = pixels + size_t(y) * width * 3;
-        uint8_t *row = output.data + size_t(outY + y) * output.strideBytes
-            + size_t(outX) * channels * output.bytesPerSample();
-        for (int x = 0; x < width; ++x, in += 3) {
-            float values[3] = {std::clamp(in[0], 0.f, 1.f), std::clamp(in[1], 0.f, 1.f), std::clamp(in[2], 0.f, 1.f)};
-            if (histogram)
-                for (int c = 0; c < 3; ++c)
-                    ++(*histogram)[c][size_t(values[c] * 255.f + 0.5f)];
-            if (channels == 1) {
-                values[0] = 0.2126f * values[0] + 0.7152f * values[1] + 0.0722f * values[2];
-            }
-            for (int c = 0; c < channels; ++c) {
-                const uint32_t q = uint32_t(values[c] * maximum + 0.5f);
-                if (output.sampleType == 1)
-                    row[size_t(x) * channels + c] = uint8_t(q);
-                else
-                    reinterpret_cast<uint16_t *>(row)[size_t(x) * channels + c] = uint16_t(q);
-            }
-        }
+    const bool gray = output.layout == 1;
+    switch (output.sampleType) {
+    case 1:
+        return gray ? quantiseRows<1, 1>(pixels, width, height, output, outX, outY, histogram)
+                    : quantiseRows<1, 3>(pixels, width, height, output, outX, outY, histogram);
+    case 4:
+        return gray ? quantiseRows<4, 1>(pixels, width, height, output, outX, outY, histogram)
+                    : quantiseRows<4, 3>(pixels, width, height, output, outX, outY, histogram);
+    default:
+        return gray ? quantiseRows<2, 1>(pixels, width, height, output, outX, outY, histogram)
+                    : quantiseRows<2, 3>(pixels, width, height, output, outX, outY, histogram);
     }
 }
 

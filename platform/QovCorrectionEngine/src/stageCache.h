@@ -28,7 +28,7 @@ struct CStageBuffer {
 
 class CStageCache final {
 public:
-    explicit CStageCache(size_t budgetBytes = size_t(160) << 20, size_t maxEntries = 4)
+    explicit CStageCache(size_t budgetBytes = size_t(48) << 20, size_t maxEntries = 4)
         : m_budget(budgetBytes), m_maxEntries(maxEntries) {}
 
     std::shared_ptr<const CStageBuffer> find(uint64_t key);

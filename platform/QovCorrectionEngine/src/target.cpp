@@ -65,7 +65,7 @@ void TargetPrivate::setStatus(int code, const std::string &message)
 }
 
 bool TargetPrivate::renderRegion(COutputBuffer &pixels, int scale, int x, int y, int width, int height,
-                                 Progress *progress, bool wholeFrame)
+                                 Progress *progress, bool wholeFrame, std::vector<uint8_t> *keep)
 {
     Dictionary currentParams;
     const std::shared_ptr<const CPipeline> prepared = currentPipeline(&currentParams);
@@ -105,12 +105,9 @@ bool TargetPrivate::renderRegion(COutputBuffer &pixels, int scale, int x, int y,
         histogramScale = scale;
         histogramValid = true;
     }
-    if (wholeFrame && pixels.sampleType == 1 && pixels.layout == 9) {
-        std::vector<uint8_t> copy(size_t(width) * height * 3);
-        for (int row = 0; row < height; ++row)
-            std::copy_n(pixels.data + size_t(row) * pixels.strideBytes, size_t(width) * 3, copy.data() + size_t(row) * width * 3);
+    if (keep && wholeFrame && pixels.sampleType == 1 && pixels.layout == 9) {
         std::lock_guard<std::mutex> lock(stateMutex);
-        lastOutput = std::move(copy);
+        lastOutput = std::move(*keep);
         lastScale = scale;
         lastSize = Size(width, height);
     }

@@ -18,10 +18,10 @@ public:
     std::shared_ptr<const CPipeline> currentPipeline(Dictionary *paramsOut = nullptr) const;
     bool setParameters(const Dictionary &params);
     void setStatus(int code, const std::string &message);
-    // Renders a region at a scale through the target's cache; records status, histogram and (for
-    // whole 8-bit frames) the last output.
+    // Renders a region at a scale through the target's cache; records status and histogram. When
+    // `keep` holds the pixels of `pixels` (8-bit RGB, a whole frame), they become the last output.
     bool renderRegion(COutputBuffer &pixels, int scale, int x, int y, int width, int height, Progress *progress,
-                      bool wholeFrame);
+                      bool wholeFrame, std::vector<uint8_t> *keep = nullptr);
 
     const CRenderSourcePtr source;
     const std::string name;

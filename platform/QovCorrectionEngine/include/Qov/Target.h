@@ -79,7 +79,8 @@ public:
     // the dictionary holds none.
     std::unique_ptr<ICoordConverter> GetCoordConverterFromOutputParams(const Dictionary &outputParams) const;
 
-    // The last whole-output render (8-bit RGB, stride width * 3) and its scale; empty before one.
+    // The last whole-output render of a scheduled process (8-bit RGB, stride width * 3) and its
+    // scale; empty before one.
     std::vector<uint8_t> LastOutput(int &scale, Size &size) const;
 
 private:

@@ -65,9 +65,11 @@ bool COutputColourOperation::prepare(const Dictionary &params, const CPrepareCon
 
 bool COutputColourOperation::process(const CFloatTile &in, CFloatTile &out, const CRenderContext &context) const
 {
-    IOperation::process(in, out, context);
+    (void)context;
+    const int dx = out.x - in.x;
+    const int dy = out.y - in.y;
     for (int y = 0; y < out.height; ++y)
-        m_conversion->convertRow(out.row(y), uint32_t(out.width));
+        m_conversion->convertRow(in.row(y + dy) + size_t(dx) * 3, out.row(y), uint32_t(out.width));
     return true;
 }
 
