@@ -111,8 +111,10 @@ Qov::COutputBuffer bufferFor(const Qov::Size &size, std::vector<uint8_t> &pixels
 
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
+    // "preview": only the preview figure, many times (for a profiler).
+    const bool previewOnly = argc > 1 && std::string(argv[1]) == "preview";
     const std::string path = std::string(QOV_TEST_DATA_DIR) + "/photos/canon_powershot_a85_orient8.jpg";
     Qov::Codecs::CImageBuffer photo;
     Qov::Codecs::CMetadata metadata;
@@ -170,6 +172,14 @@ int main()
         base.SetValueForKey("KeystoningHorizon", Qov::Value(3.0 + 0.001 * ++toggle));
         return base;
     };
+    if (previewOnly) {
+        const CFigure figure = measure(200, [&] {
+            preview->SetParameters(withAngle(previewParams));
+            preview->ComputeScaledOutputImage(previewBuffer, 0);
+        });
+        std::printf("preview: %.1f ms wall, %.1f ms CPU\n", figure.wallMs, figure.cpuMs);
+        return 0;
+    }
     const CFigure fullFigure = measure(runs, [&] {
         full->SetParameters(withAngle(params));
         full->ComputeScaledOutputImage(fullBuffer, 0);

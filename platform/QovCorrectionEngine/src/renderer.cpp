@@ -41,8 +41,11 @@ public:
         double footprint = 1.0;
         chooseLevel(map, scale, source.levelCount(), m_levelIndex, footprint);
         m_level = &source.level(m_levelIndex);
-        m_radius = footprint;
-        m_inverseRadius = float(1.0 / footprint);
+        // A footprint of 1..2 level pixels: blend with the next level by the octave's fraction.
+        if (footprint > 1.0 + 1e-6 && m_levelIndex + 1 < source.levelCount()) {
+            m_coarser = &source.level(m_levelIndex + 1);
+            m_blend = float(std::log2(footprint));
+        }
         const double toLevel = std::ldexp(1.0, scale - m_levelIndex);
         const double half = std::ldexp(0.5, scale);
         const double levelSize = std::ldexp(1.0, m_levelIndex);
@@ -61,7 +64,6 @@ public:
         auto integral = [](double v) { return std::abs(v - std::round(v)) < 1e-7; };
         m_nearest = footprint <= 1.0 + 1e-9 && unit(m_map.a) && unit(m_map.b) && unit(m_map.c) && unit(m_map.d)
             && integral(m_map.tx) && integral(m_map.ty);
-        m_bilinear = footprint <= 1.0 + 1e-6;
     }
 
     void fill(const CFloatTile &tile) const
@@ -80,22 +82,23 @@ public:
                     out[0] = p[0];
                     out[1] = p[1];
                     out[2] = p[2];
-                } else if (m_bilinear) {
-                    bilinear(lx, ly, out);
+                } else if (!m_coarser) {
+                    bilinear(*m_level, lx, ly, out);
                 } else {
-                    tent(lx, ly, out);
+                    // Between two levels: blend the two bilinear samples (trilinear filtering).
+                    float fine[3];
+                    float coarse[3];
+                    bilinear(*m_level, lx, ly, fine);
+                    bilinear(*m_coarser, lx * 0.5 - 0.25, ly * 0.5 - 0.25, coarse);
+                    for (int c = 0; c < 3; ++c)
+                        out[c] = fine[c] + m_blend * (coarse[c] - fine[c]);
                 }
             }
         }
     }
 
 private:
-    const float *pixel(int x, int y) const
-    {
-        x = std::clamp(x, 0, m_level->width - 1);
-        y = std::clamp(y, 0, m_level->height - 1);
-        return m_level->row(y) + size_t(x) * 3;
-    }
+    const float *pixel(int x, int y) const { return clampedPixel(*m_level, x, y); }
 
     static int floorToInt(double v)
     {
@@ -103,7 +106,14 @@ private:
         return v < double(i) ? i - 1 : i;
     }
 
-    void bilinear(double lx, double ly, float *out) const
+    static const float *clampedPixel(const CFloatImage &level, int x, int y)
+    {
+        x = std::clamp(x, 0, level.width - 1);
+        y = std::clamp(y, 0, level.height - 1);
+        return level.row(y) + size_t(x) * 3;
+    }
+
+    static void bilinear(const CFloatImage &level, double lx, double ly, float *out)
     {
         const int x0 = floorToInt(lx);
         const int y0 = floorToInt(ly);
@@ -113,16 +123,16 @@ private:
         const float *p10;
         const float *p01;
         const float *p11;
-        if (x0 >= 0 && y0 >= 0 && x0 < m_level->width - 1 && y0 < m_level->height - 1) {
-            p00 = m_level->row(y0) + size_t(x0) * 3;
+        if (x0 >= 0 && y0 >= 0 && x0 < level.width - 1 && y0 < level.height - 1) {
+            p00 = level.row(y0) + size_t(x0) * 3;
             p10 = p00 + 3;
-            p01 = p00 + size_t(m_level->width) * 3;
+            p01 = p00 + size_t(level.width) * 3;
             p11 = p01 + 3;
         } else {
-            p00 = pixel(x0, y0);
-            p10 = pixel(x0 + 1, y0);
-            p01 = pixel(x0, y0 + 1);
-            p11 = pixel(x0 + 1, y0 + 1);
+            p00 = clampedPixel(level, x0, y0);
+            p10 = clampedPixel(level, x0 + 1, y0);
+            p01 = clampedPixel(level, x0, y0 + 1);
+            p11 = clampedPixel(level, x0 + 1, y0 + 1);
         }
         for (int c = 0; c < 3; ++c) {
             const float top = p00[c] + tx * (p10[c] - p00[c]);
@@ -131,67 +141,15 @@ private:
         }
     }
 
-    // Triangle filter as wide as the footprint: an area average that does not alias when the
-    // footprint lies between one and two level pixels.
-    void tent(double lx, double ly, float *out) const
-    {
-        constexpr int kMaxTaps = 8;
-        const int x0 = -floorToInt(m_radius - lx);
-        const int y0 = -floorToInt(m_radius - ly);
-        const int countX = std::min(kMaxTaps, floorToInt(lx + m_radius) - x0 + 1);
-        const int countY = std::min(kMaxTaps, floorToInt(ly + m_radius) - y0 + 1);
-        float weightsX[kMaxTaps];
-        float weightsY[kMaxTaps];
-        float totalX = 0;
-        float totalY = 0;
-        for (int i = 0; i < countX; ++i) {
-            weightsX[i] = std::max(0.f, 1.f - std::abs(float(x0 + i - lx)) * m_inverseRadius);
-            totalX += weightsX[i];
-        }
-        for (int j = 0; j < countY; ++j) {
-            weightsY[j] = std::max(0.f, 1.f - std::abs(float(y0 + j - ly)) * m_inverseRadius);
-            totalY += weightsY[j];
-        }
-        const bool inside = x0 >= 0 && y0 >= 0 && x0 + countX <= m_level->width && y0 + countY <= m_level->height;
-        float sum[3] = {0, 0, 0};
-        for (int j = 0; j < countY; ++j) {
-            float row[3] = {0, 0, 0};
-            if (inside) {
-                const float *p = m_level->row(y0 + j) + size_t(x0) * 3;
-                for (int i = 0; i < countX; ++i, p += 3) {
-                    row[0] += weightsX[i] * p[0];
-                    row[1] += weightsX[i] * p[1];
-                    row[2] += weightsX[i] * p[2];
-                }
-            } else {
-                for (int i = 0; i < countX; ++i) {
-                    const float *p = pixel(x0 + i, y0 + j);
-                    row[0] += weightsX[i] * p[0];
-                    row[1] += weightsX[i] * p[1];
-                    row[2] += weightsX[i] * p[2];
-                }
-            }
-            sum[0] += weightsY[j] * row[0];
-            sum[1] += weightsY[j] * row[1];
-            sum[2] += weightsY[j] * row[2];
-        }
-        const float total = totalX * totalY;
-        const float scale = total > 0 ? 1.f / total : 0.f;
-        out[0] = sum[0] * scale;
-        out[1] = sum[1] * scale;
-        out[2] = sum[2] * scale;
-    }
-
     const CFloatImage *m_level = nullptr;
     int m_levelIndex = 0;
-    double m_radius = 1.0;
-    float m_inverseRadius = 1.f;
+    const CFloatImage *m_coarser = nullptr;  // the next level, when blending
+    float m_blend = 0.f;
     CAffine m_map;  // output pixel index at the render scale -> level pixel centre coordinates
     double m_minX = 0, m_minY = 0, m_maxX = 0, m_maxY = 0;
     int m_frameWidth = 0;
     int m_frameHeight = 0;
     bool m_nearest = false;
-    bool m_bilinear = true;
 };
 
 struct CRect {
@@ -333,7 +291,7 @@ ERenderStatus render(const CRenderRequest &request)
             buffer->height = covered.height;
             if (!request.cache->fits(buffer->bytes()))
                 continue;
-            buffer->pixels.reset(new (std::nothrow) float[size_t(covered.width) * covered.height * 3]);
+            buffer->pixels = request.cache->acquire(size_t(covered.width) * covered.height * 3);
             if (buffer->pixels)
                 stores.emplace_back(s, std::move(buffer));
         }

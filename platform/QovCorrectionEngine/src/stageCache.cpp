@@ -16,6 +16,28 @@ std::shared_ptr<const CStageBuffer> CStageCache::find(uint64_t key)
     return {};
 }
 
+std::unique_ptr<float[]> CStageCache::acquire(size_t floats)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_spare && m_spareFloats == floats) {
+            m_spareFloats = 0;
+            return std::move(m_spare);
+        }
+    }
+    return std::unique_ptr<float[]>(new (std::nothrow) float[floats]);
+}
+
+void CStageCache::keepSpare(const std::shared_ptr<const CStageBuffer> &evicted)
+{
+    // Only when nobody else holds the entry (a render may still read it).
+    if (evicted.use_count() != 1)
+        return;
+    auto *buffer = const_cast<CStageBuffer *>(evicted.get());
+    m_spareFloats = buffer->bytes() / sizeof(float);
+    m_spare = std::move(buffer->pixels);
+}
+
 void CStageCache::insert(std::shared_ptr<const CStageBuffer> buffer)
 {
     const size_t size = buffer->bytes();
@@ -23,6 +45,7 @@ void CStageCache::insert(std::shared_ptr<const CStageBuffer> buffer)
         return;
     std::lock_guard<std::mutex> lock(m_mutex);
     m_entries.remove_if([&](const auto &entry) { return entry->key == buffer->key; });
+    // Over the budget, the oldest entries go first (their memory kept for the next buffer).
     m_entries.push_front(std::move(buffer));
     size_t total = 0;
     size_t count = 0;
@@ -31,6 +54,7 @@ void CStageCache::insert(std::shared_ptr<const CStageBuffer> buffer)
         ++count;
         if (count > m_maxEntries || total > m_budget) {
             total -= (*it)->bytes();
+            keepSpare(*it);
             it = m_entries.erase(it);
             --count;
         } else {

@@ -6,6 +6,8 @@
 #include <QovCodecs/codecs.h>
 
 #include <algorithm>
+#include <list>
+#include <mutex>
 
 namespace Qov {
 
@@ -32,6 +34,25 @@ std::vector<uint8_t> profileBytes(const std::string &choice, const std::string &
     return srgbIcc();
 }
 
+// Conversions are built once per profile and shared: targets re-prepare on every slider move.
+std::shared_ptr<const COutputConversion> conversionFor(const std::vector<uint8_t> &bytes, uint64_t hash)
+{
+    static std::mutex mutex;
+    static std::list<std::pair<uint64_t, std::shared_ptr<const COutputConversion>>> recent;
+    std::lock_guard<std::mutex> lock(mutex);
+    for (auto it = recent.begin(); it != recent.end(); ++it) {
+        if (it->first == hash && it->second->iccBytes() == bytes) {
+            recent.splice(recent.begin(), recent, it);
+            return recent.front().second;
+        }
+    }
+    auto conversion = std::make_shared<const COutputConversion>(bytes);
+    recent.emplace_front(hash, conversion);
+    if (recent.size() > 4)
+        recent.pop_back();
+    return conversion;
+}
+
 } // namespace
 
 bool COutputColourOperation::prepare(const Dictionary &params, const CPrepareContext &context)
@@ -48,15 +69,15 @@ bool COutputColourOperation::prepare(const Dictionary &params, const CPrepareCon
     hasher.add(bytes);
     if (m_conversion && hasher.value() == m_profileHash)
         return ok;
-    auto conversion = std::make_shared<const COutputConversion>(bytes);
+    auto conversion = conversionFor(bytes, hasher.value());
     if (!conversion->isValid()) {
         engineLog(ELogLevel::Warning, "output colour: the %s profile is not a usable RGB profile, sRGB is used",
                   choice.c_str());
         ok = false;
         bytes = srgbIcc();
-        conversion = std::make_shared<const COutputConversion>(bytes);
         hasher = CHasher();
         hasher.add(bytes);
+        conversion = conversionFor(bytes, hasher.value());
     }
     m_conversion = std::move(conversion);
     m_profileHash = hasher.value();
