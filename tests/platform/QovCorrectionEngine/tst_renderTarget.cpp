@@ -430,7 +430,7 @@ void CRenderTargetTest::reRenderAfterChangeMatchesFreshTarget()
     }
 }
 
-// 8-bit, 16-bit and the host's 16-bit outputs of one render agree.
+// 8-bit, 16-bit, the host's 16-bit and the gray outputs of one render agree.
 void CRenderTargetTest::sampleTypesAgree()
 {
     Qov::Agent agent(m_photo);
@@ -455,6 +455,19 @@ void CRenderTargetTest::sampleTypesAgree()
     QVERIFY(worstSixteen <= 257);
     QVERIFY(worstHost <= 129);
     QVERIFY(hostMaximum <= 32768);
+
+    // The gray layout (luminosity map) holds the luma of the RGB render.
+    std::vector<uint8_t> gray(size_t(eight.width) * eight.height);
+    Qov::COutputBuffer grayBuffer{1, 1, eight.width, eight.height, size_t(eight.width), gray.data()};
+    QVERIFY(target->ComputeScaledOutputImage(grayBuffer, 1));
+    int worstGray = 0;
+    for (int y = 0; y < eight.height; ++y)
+        for (int x = 0; x < eight.width; ++x) {
+            const uint8_t *rgb = eight.at(x, y);
+            const int luma = int(std::lround(0.2126 * rgb[0] + 0.7152 * rgb[1] + 0.0722 * rgb[2]));
+            worstGray = std::max(worstGray, std::abs(luma - int(gray[size_t(y) * eight.width + x])));
+        }
+    QVERIFY(worstGray <= 1);
 }
 
 // A process scheduled on a thread graph renders the target and leaves its histogram behind.
