@@ -9,6 +9,7 @@
 #include <QovCodecs/codecs.h>
 #include <QovCodecs/colourProfile.h>
 
+#include <sched.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -221,7 +222,10 @@ int main(int argc, char **argv)
         full->ComputeScaledOutputSubImage(tileBuffer, 0, Qov::Rect(1000, 1000, 512, 512));
     });
 
-    const int threads = int(std::thread::hardware_concurrency());
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    sched_getaffinity(0, sizeof(cores), &cores);
+    const int threads = std::max(1, CPU_COUNT(&cores));
     std::printf("correction engine: %d worker threads, load average %.1f, source %dx%d (%.1f MP), "
                 "canon_powershot_a85_orient8.jpg enlarged\n",
                 threads, loadAverage(), source->width(), source->height(),

@@ -30,8 +30,7 @@ struct CAffine {
         xOut = a * x + b * y + tx;
         yOut = c * x + d * y + ty;
     }
-    // this after `first`: first maps out->mid, this maps mid->in... composition used as
-    // (outer then inner): result(p) = inner(outer(p)).
+    // The map that applies `outer` first, then `inner`: result(p) = inner(outer(p)).
     static CAffine chain(const CAffine &outer, const CAffine &inner)
     {
         CAffine r;

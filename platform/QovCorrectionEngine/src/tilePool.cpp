@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include <sched.h>
+
 namespace Qov {
 
 namespace {
@@ -45,11 +47,21 @@ struct CJob {
     }
 };
 
+// Cores this process may run on (its affinity mask), so a pinned process does not oversubscribe.
+int usableCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 0)
+        return CPU_COUNT(&set);
+    return int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 class CPool {
 public:
     CPool()
     {
-        const int count = std::max(1u, std::thread::hardware_concurrency());
+        const int count = usableCores();
         for (int i = 0; i < count; ++i)
             m_threads.emplace_back([this] { loop(); });
     }
