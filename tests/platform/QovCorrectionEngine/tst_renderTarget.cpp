@@ -47,6 +47,7 @@ private slots:
     void sizesAtScales();
     void subImageMatchesFullRender_data();
     void subImageMatchesFullRender();
+    void cropCopiesItsRegion();
     void orientations_data();
     void orientations();
     void horizonAutomaticCrop_data();
@@ -198,6 +199,23 @@ void CRenderTargetTest::subImageMatchesFullRender()
     for (int y = 0; y < piece.height; ++y)
         QVERIFY2(std::equal(piece.at(0, y), piece.at(0, y) + piece.width * 3, whole.at(scaled.X(), scaled.Y() + y)),
                  qPrintable(QString("row %1 differs").arg(y)));
+}
+
+// A crop without straightening shows exactly the source pixels of its rectangle, its edges
+// rounded to whole pixels (160.3, 48.3 -> 160, 48), not a resampled copy.
+void CRenderTargetTest::cropCopiesItsRegion()
+{
+    Qov::Agent agent(m_photo);
+    Qov::Target *target = agent.AddTarget(1, Qov::Dictionary::FromEntries(
+        {{"CropActive", Qov::Value(true)}, {"CropRect", Qov::Value(numbers({0.2504, 0.1007, 0.5, 0.5}))}}));
+    CRendered out;
+    QVERIFY(renderWhole(target, 0, out));
+    QCOMPARE(out.width, 320);
+    int worst = 0;
+    for (int y = 0; y < out.height; ++y)
+        for (int i = 0; i < out.width * 3; ++i)
+            worst = std::max(worst, std::abs(int(out.at(0, y)[i]) - int(m_photoBuffer.row(uint32_t(48 + y))[160 * 3 + i])));
+    QVERIFY2(worst <= 1, qPrintable(QString("largest difference %1").arg(worst)));
 }
 
 void CRenderTargetTest::orientations_data()

@@ -30,6 +30,7 @@ bool CCropOperation::prepare(const Dictionary &params, const CPrepareContext &co
 {
     m_active = false;
     m_keepSourceSize = false;
+    m_snapToPixels = false;
     m_rect = {0, 0, 1, 1};
     const double angle = Parameters::readBool(params, "KeystoningHorizonActive", true)
         ? Parameters::readDouble(params, "KeystoningHorizon", 0.0) : 0.0;
@@ -47,6 +48,7 @@ bool CCropOperation::prepare(const Dictionary &params, const CPrepareContext &co
             m_active = m_rect[2] > 0 && m_rect[3] > 0 && m_rect != std::array<double, 4>{0, 0, 1, 1};
             if (m_rect[2] <= 0 || m_rect[3] <= 0)
                 m_rect = {0, 0, 1, 1};
+            m_snapToPixels = !straightened;
             return true;
         }
         engineLog(ELogLevel::Warning, "crop: CropRect is not {x, y, width, height} with a positive size, ignored");
@@ -56,6 +58,7 @@ bool CCropOperation::prepare(const Dictionary &params, const CPrepareContext &co
         m_rect = automaticCropRect(context.sourceWidth, context.sourceHeight, straightened ? angle : 0.0,
                                    Parameters::readDouble(params, "CropRatio", 0.0));
         m_keepSourceSize = !autoCrop && Parameters::readBool(params, "KeystoningKeepOriginalSize", false);
+        m_snapToPixels = !straightened && !m_keepSourceSize;
         m_active = m_keepSourceSize || m_rect != std::array<double, 4>{0, 0, 1, 1};
     }
     return ok;
@@ -65,6 +68,7 @@ void CCropOperation::hashParameters(CHasher &hasher) const
 {
     hasher.add(m_active);
     hasher.add(m_keepSourceSize);
+    hasher.add(m_snapToPixels);
     hasher.add(m_rect);
 }
 
@@ -79,6 +83,12 @@ CAffine CCropOperation::outputToInput(const CSizeF &input) const
 {
     const CSizeF output = outputSize(input);
     CAffine map;
+    if (m_snapToPixels) {
+        // Whole source pixels: the render copies them instead of interpolating.
+        map.tx = std::clamp(std::round(m_rect[0] * input.width), 0.0, input.width - output.width);
+        map.ty = std::clamp(std::round(m_rect[1] * input.height), 0.0, input.height - output.height);
+        return map;
+    }
     map.a = m_rect[2] * input.width / output.width;
     map.d = m_rect[3] * input.height / output.height;
     map.tx = m_rect[0] * input.width;

@@ -28,6 +28,7 @@ public:
 private:
     bool m_active = false;
     bool m_keepSourceSize = false;
+    bool m_snapToPixels = false;  // edges on whole pixels of the input (no straightening)
     std::array<double, 4> m_rect{0, 0, 1, 1};  // fractions of the input
 };
 
