@@ -1,0 +1,251 @@
+// Render figures of the correction engine on a 24-megapixel image made from a real photo:
+// full render, fit-to-screen preview from the pyramid, re-render after one change, peak memory.
+// Prints figures; never passes or fails. Wall-clock figures depend on what else the machine
+// runs, so the CPU time of all threads is printed beside them.
+
+#include <Qov/Agent.h>
+#include <Qov/RenderSource.h>
+#include <Qov/Value.h>
+#include <QovCodecs/codecs.h>
+#include <QovCodecs/colourProfile.h>
+
+#include <sched.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+double peakMiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+double currentMiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+double cpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+double loadAverage()
+{
+    std::ifstream file("/proc/loadavg");
+    double load = 0;
+    file >> load;
+    return load;
+}
+
+struct CFigure {
+    double wallMs = 0;
+    double cpuMs = 0;
+};
+
+// Medians of `runs` calls: wall-clock and CPU (all threads) milliseconds.
+CFigure measure(int runs, const std::function<void()> &work)
+{
+    std::vector<double> walls;
+    std::vector<double> cpus;
+    for (int i = 0; i < runs; ++i) {
+        const double cpuStart = cpuMs();
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        walls.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        cpus.push_back(cpuMs() - cpuStart);
+    }
+    std::sort(walls.begin(), walls.end());
+    std::sort(cpus.begin(), cpus.end());
+    return {walls[walls.size() / 2], cpus[cpus.size() / 2]};
+}
+
+// Bilinear enlargement of an 8-bit RGB photo to width x height (bench set-up only).
+Qov::Codecs::CImageBuffer enlarge(const Qov::Codecs::CImageBuffer &photo, uint32_t width, uint32_t height)
+{
+    Qov::Codecs::CPixelStorage storage;
+    Qov::Codecs::CStatus status;
+    Qov::Codecs::CImageBuffer::allocate(width, height, 3, 8, storage, status);
+    uint8_t *out = storage->data();
+    for (uint32_t y = 0; y < height; ++y) {
+        const double fy = std::min((y + 0.5) * photo.height / height - 0.5, photo.height - 1.001);
+        const uint32_t y0 = uint32_t(std::max(0.0, fy));
+        const double ty = std::max(0.0, fy - y0);
+        for (uint32_t x = 0; x < width; ++x) {
+            const double fx = std::min((x + 0.5) * photo.width / width - 0.5, photo.width - 1.001);
+            const uint32_t x0 = uint32_t(std::max(0.0, fx));
+            const double tx = std::max(0.0, fx - x0);
+            for (int c = 0; c < 3; ++c) {
+                auto at = [&](uint32_t xx, uint32_t yy) { return double(photo.row(yy)[xx * 3 + c]); };
+                const double top = at(x0, y0) + tx * (at(x0 + 1, y0) - at(x0, y0));
+                const double bottom = at(x0, y0 + 1) + tx * (at(x0 + 1, y0 + 1) - at(x0, y0 + 1));
+                out[(size_t(y) * width + x) * 3 + c] = uint8_t(top + ty * (bottom - top) + 0.5);
+            }
+        }
+    }
+    return Qov::Codecs::CImageBuffer::fromStorage(width, height, 3, 8, std::move(storage));
+}
+
+Qov::COutputBuffer bufferFor(const Qov::Size &size, std::vector<uint8_t> &pixels)
+{
+    pixels.resize(size_t(size.Width()) * size.Height() * 3);
+    return {1, 9, size.Width(), size.Height(), size_t(size.Width()) * 3, pixels.data()};
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // "preview": only the preview figure, many times (for a profiler).
+    const bool previewOnly = argc > 1 && std::string(argv[1]) == "preview";
+    const std::string path = std::string(QOV_TEST_DATA_DIR) + "/photos/canon_powershot_a85_orient8.jpg";
+    Qov::Codecs::CImageBuffer photo;
+    Qov::Codecs::CMetadata metadata;
+    if (!Qov::Codecs::loadFull(path, {}, photo, metadata).ok()) {
+        std::printf("cannot load %s\n", path.c_str());
+        return 1;
+    }
+    const double baseline = currentMiB();
+    // 4000 x 6000 = 24 MP in the photo's own 3:4 shape; it carries EXIF orientation 8. The 8-bit
+    // buffer stays alive, as the decoded image does in the program.
+    const Qov::Codecs::CImageBuffer decoded = enlarge(photo, 4000, 6000);
+    photo = {};
+
+    const auto sourceStart = std::chrono::steady_clock::now();
+    const Qov::CRenderSourcePtr source =
+        Qov::CRenderSource::fromBuffer(decoded, metadata.iccProfile, metadata.orientation);
+    const double sourceMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sourceStart).count();
+    if (!source)
+        return 1;
+
+    Qov::Dictionary params;
+    params.SetValueForKey("CropActive", Qov::Value(true));
+    params.SetValueForKey("CropRect", Qov::Value(Qov::ValueArray{Qov::Value(0.05), Qov::Value(0.05), Qov::Value(0.9),
+                                                                 Qov::Value(0.9)}));
+    params.SetValueForKey("KeystoningHorizonActive", Qov::Value(true));
+    params.SetValueForKey("KeystoningHorizon", Qov::Value(3.0));
+    Qov::Dictionary previewParams = params;
+    previewParams.SetValueForKey("OutputSize", Qov::Value(1600.0));
+    previewParams.SetValueForKey("OutputSizeUnit", Qov::Value("px"));
+
+    Qov::Agent agent(source);
+    Qov::Target *full = agent.AddTarget("full", 1, params);
+    Qov::Target *preview = agent.AddTarget("preview", 2, previewParams);
+    Qov::Size fullSize;
+    Qov::Size previewSize;
+    full->ComputeOutputSize(fullSize);
+    preview->ComputeOutputSize(previewSize);
+    std::vector<uint8_t> fullPixels;
+    std::vector<uint8_t> previewPixels;
+    Qov::COutputBuffer fullBuffer = bufferFor(fullSize, fullPixels);
+    Qov::COutputBuffer previewBuffer = bufferFor(previewSize, previewPixels);
+
+    const auto firstStart = std::chrono::steady_clock::now();
+    preview->ComputeScaledOutputImage(previewBuffer, 0);
+    const double firstPreviewMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - firstStart).count();
+    full->ComputeScaledOutputImage(fullBuffer, 0);  // warm-up: page faults of the output buffer
+
+    // Each timed render follows a change of the straightening angle to a value not used before, so
+    // nothing cached can stand in for the work.
+    const int runs = 9;
+    int toggle = 0;
+    auto withAngle = [&](Qov::Dictionary base) {
+        base.SetValueForKey("KeystoningHorizon", Qov::Value(3.0 + 0.001 * ++toggle));
+        return base;
+    };
+    if (previewOnly) {
+        const CFigure figure = measure(200, [&] {
+            preview->SetParameters(withAngle(previewParams));
+            preview->ComputeScaledOutputImage(previewBuffer, 0);
+        });
+        std::printf("preview: %.1f ms wall, %.1f ms CPU\n", figure.wallMs, figure.cpuMs);
+        return 0;
+    }
+    const CFigure fullFigure = measure(runs, [&] {
+        full->SetParameters(withAngle(params));
+        full->ComputeScaledOutputImage(fullBuffer, 0);
+    });
+    const CFigure previewFigure = measure(runs, [&] {
+        preview->SetParameters(withAngle(previewParams));
+        preview->ComputeScaledOutputImage(previewBuffer, 0);
+    });
+
+    // One change after the geometry, the output profile (sRGB <-> Adobe RGB): the re-render starts
+    // from the resampled picture the target cached.
+    const std::string iccPath = "/tmp/bench_correctionEngine_adobe.icc";
+    {
+        const std::vector<uint8_t> icc = Qov::Codecs::CColourProfile::adobeRgb().iccBytes();
+        std::ofstream(iccPath, std::ios::binary)
+            .write(reinterpret_cast<const char *>(icc.data()), std::streamsize(icc.size()));
+    }
+    Qov::Dictionary previewAdobe = previewParams;
+    previewAdobe.SetValueForKey("OutputICCProfile", Qov::Value("Custom"));
+    previewAdobe.SetValueForKey("OutputICCProfilePath", Qov::Value(iccPath));
+    preview->SetParameters(previewParams);
+    preview->ComputeScaledOutputImage(previewBuffer, 0);
+    const CFigure previewChange = measure(runs, [&] {
+        preview->SetParameters(++toggle % 2 ? previewAdobe : previewParams);
+        preview->ComputeScaledOutputImage(previewBuffer, 0);
+    });
+    Qov::Dictionary fullAdobe = params;
+    fullAdobe.SetValueForKey("OutputICCProfile", Qov::Value("Custom"));
+    fullAdobe.SetValueForKey("OutputICCProfilePath", Qov::Value(iccPath));
+    const CFigure fullChange = measure(runs, [&] {
+        full->SetParameters(++toggle % 2 ? fullAdobe : params);
+        full->ComputeScaledOutputImage(fullBuffer, 0);
+    });
+    // A zoomed view: one 512 x 512 region at full resolution.
+    std::vector<uint8_t> tilePixels;
+    Qov::COutputBuffer tileBuffer = bufferFor(Qov::Size(512, 512), tilePixels);
+    const CFigure tile = measure(runs, [&] {
+        full->SetParameters(withAngle(params));
+        full->ComputeScaledOutputSubImage(tileBuffer, 0, Qov::Rect(1000, 1000, 512, 512));
+    });
+
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    sched_getaffinity(0, sizeof(cores), &cores);
+    const int threads = std::max(1, CPU_COUNT(&cores));
+    std::printf("correction engine: %d worker threads, load average %.1f, source %dx%d (%.1f MP), "
+                "canon_powershot_a85_orient8.jpg enlarged\n",
+                threads, loadAverage(), source->width(), source->height(),
+                source->width() * double(source->height()) / 1e6);
+    std::printf("parameters: crop 90%%, straightening 3 degrees, orientation 8 from EXIF\n");
+    std::printf("  %-60s %9s %9s %12s\n", "figure (medians of 9)", "wall ms", "CPU ms", "CPU/threads");
+    auto line = [&](const std::string &what, double wall, double cpu) {
+        std::printf("  %-60s %9.1f %9.1f %12.1f\n", what.c_str(), wall, cpu, cpu / threads);
+    };
+    line("source to float working space (once per image)", sourceMs, 0);
+    line("first preview, builds the pyramid (once per image)", firstPreviewMs, 0);
+    line("full render " + std::to_string(fullSize.Width()) + "x" + std::to_string(fullSize.Height()) + ", 8-bit",
+         fullFigure.wallMs, fullFigure.cpuMs);
+    line("fit-to-screen preview " + std::to_string(previewSize.Width()) + "x" + std::to_string(previewSize.Height())
+             + " from the pyramid",
+         previewFigure.wallMs, previewFigure.cpuMs);
+    line("preview re-render after one change (output profile)", previewChange.wallMs, previewChange.cpuMs);
+    line("full re-render after one change (output profile)", fullChange.wallMs, fullChange.cpuMs);
+    line("512x512 full-resolution sub-image", tile.wallMs, tile.cpuMs);
+    std::printf("memory: float source + pyramid %.0f MiB, process peak %.0f MiB (%.0f MiB before the 24 MP image)\n",
+                double(source->memoryBytes()) / 1048576.0, peakMiB(), baseline);
+    return 0;
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+// The decoded image as the renderer reads it: float linear RGB in the working space (BT.2020
+// primaries, D65), immutable once made, shared by reference count between agents and threads.
+// Previews read a scale pyramid (each level half the size of the one before, 2x2 averages in
+// linear light) that is built once, on first use, on all cores.
+
+#include <Qov/CorrectionEngineExport.h>
+
+#include <QovCodecs/codecTypes.h>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace Qov {
+
+// One level of the source: interleaved float RGB, rows without padding.
+struct CFloatImage {
+    int width = 0;
+    int height = 0;
+    std::shared_ptr<Codecs::CPixelMemory> memory;
+
+    const float *pixels() const { return reinterpret_cast<const float *>(memory->data()); }
+    float *pixels() { return reinterpret_cast<float *>(memory->data()); }
+    const float *row(int y) const { return pixels() + size_t(y) * size_t(width) * 3; }
+};
+
+class QOVCORRECTIONENGINE_EXPORT CRenderSource final {
+public:
+    // Converts an 8- or 16-bit gray, RGB or RGBA buffer in the colour profile `iccProfile` (sRGB
+    // when empty or unusable) to the working space, on all cores. `exifOrientation` (1..8) is the
+    // file's own orientation, recorded for the callers. Returns null with `error` set when the
+    // buffer is invalid or memory cannot be had.
+    static std::shared_ptr<const CRenderSource> fromBuffer(const Codecs::CImageBuffer &buffer,
+                                                           const std::vector<uint8_t> &iccProfile,
+                                                           uint32_t exifOrientation = 1,
+                                                           std::string *error = nullptr);
+    ~CRenderSource();
+    CRenderSource(const CRenderSource &) = delete;
+    CRenderSource &operator=(const CRenderSource &) = delete;
+
+    int width() const { return m_levels.front().width; }
+    int height() const { return m_levels.front().height; }
+    // Unique in the process; caches key on it.
+    uint64_t id() const { return m_id; }
+    uint32_t exifOrientation() const { return m_orientation; }
+    // The source's own profile ("Original" output); the sRGB profile when the file had none.
+    const std::vector<uint8_t> &iccProfile() const { return m_icc; }
+    // Levels down to a longest side of 16 pixels (at least one level).
+    int levelCount() const;
+    // Level n (0 = full size, clamped to the last level); builds the pyramid on first use.
+    // Thread-safe.
+    const CFloatImage &level(int n) const;
+    // Bytes held by the pixels of every level built so far.
+    size_t memoryBytes() const;
+
+private:
+    CRenderSource() = default;
+    void buildPyramid() const;
+
+    uint64_t m_id = 0;
+    uint32_t m_orientation = 1;
+    std::vector<uint8_t> m_icc;
+    int m_levelCount = 1;
+    mutable std::once_flag m_pyramidOnce;
+    mutable std::vector<CFloatImage> m_levels;
+};
+
+using CRenderSourcePtr = std::shared_ptr<const CRenderSource>;
+
+} // namespace Qov

@@ -1,0 +1,260 @@
+#include "colourSpace.h"
+
+#include <QovCodecs/colourProfile.h>
+
+#include <lcms2.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace Qov {
+
+namespace {
+
+cmsHPROFILE workingProfile()
+{
+    // Built once; lcms2 profiles are read-only after creation.
+    static cmsHPROFILE profile = [] {
+        cmsCIExyY white;
+        cmsWhitePointFromTemp(&white, 6504);
+        const cmsCIExyYTRIPLE primaries = {{0.708, 0.292, 1.0}, {0.170, 0.797, 1.0}, {0.131, 0.046, 1.0}};
+        cmsToneCurve *linear = cmsBuildGamma(nullptr, 1.0);
+        cmsToneCurve *curves[3] = {linear, linear, linear};
+        cmsHPROFILE created = cmsCreateRGBProfile(&white, &primaries, curves);
+        cmsFreeToneCurve(linear);
+        return created;
+    }();
+    return profile;
+}
+
+CMatrix3 multiply(const CMatrix3 &a, const CMatrix3 &b)
+{
+    CMatrix3 r{};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            r[i * 3 + j] = a[i * 3] * b[j] + a[i * 3 + 1] * b[3 + j] + a[i * 3 + 2] * b[6 + j];
+    return r;
+}
+
+bool invert(const CMatrix3 &m, CMatrix3 &out)
+{
+    const double a = m[0], b = m[1], c = m[2], d = m[3], e = m[4], f = m[5], g = m[6], h = m[7], i = m[8];
+    const double det = a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
+    if (std::abs(det) < 1e-12)
+        return false;
+    const double s = 1.0 / det;
+    out = {float((e * i - f * h) * s), float((c * h - b * i) * s), float((b * f - c * e) * s),
+           float((f * g - d * i) * s), float((a * i - c * g) * s), float((c * d - a * f) * s),
+           float((d * h - e * g) * s), float((b * g - a * h) * s), float((a * e - b * d) * s)};
+    return true;
+}
+
+// Linear RGB -> PCS XYZ (D50) from the colorant tags of a matrix-and-curve RGB profile.
+bool colorantMatrix(cmsHPROFILE profile, CMatrix3 &m)
+{
+    const auto *r = static_cast<const cmsCIEXYZ *>(cmsReadTag(profile, cmsSigRedColorantTag));
+    const auto *g = static_cast<const cmsCIEXYZ *>(cmsReadTag(profile, cmsSigGreenColorantTag));
+    const auto *b = static_cast<const cmsCIEXYZ *>(cmsReadTag(profile, cmsSigBlueColorantTag));
+    if (!r || !g || !b)
+        return false;
+    m = {float(r->X), float(g->X), float(b->X), float(r->Y), float(g->Y), float(b->Y),
+         float(r->Z), float(g->Z), float(b->Z)};
+    return true;
+}
+
+bool isMatrixRgb(cmsHPROFILE profile)
+{
+    return cmsGetColorSpace(profile) == cmsSigRgbData && cmsIsMatrixShaper(profile);
+}
+
+const cmsTagSignature kTrcTags[3] = {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag};
+
+cmsHPROFILE openProfile(const std::vector<uint8_t> &icc)
+{
+    if (icc.empty())
+        return nullptr;
+    cmsHPROFILE profile = cmsOpenProfileFromMem(icc.data(), cmsUInt32Number(icc.size()));
+    if (profile && cmsGetColorSpace(profile) != cmsSigRgbData) {
+        cmsCloseProfile(profile);
+        return nullptr;
+    }
+    return profile;
+}
+
+} // namespace
+
+std::vector<uint8_t> workingSpaceIcc()
+{
+    cmsUInt32Number size = 0;
+    std::vector<uint8_t> bytes;
+    if (cmsSaveProfileToMem(workingProfile(), nullptr, &size) && size > 0) {
+        bytes.resize(size);
+        cmsSaveProfileToMem(workingProfile(), bytes.data(), &size);
+    }
+    return bytes;
+}
+
+std::vector<uint8_t> srgbIcc()
+{
+    static const std::vector<uint8_t> bytes = Codecs::CColourProfile::srgb().iccBytes();
+    return bytes;
+}
+
+CInputConversion::CInputConversion(const std::vector<uint8_t> &iccBytes, uint32_t bitsPerSample)
+    : m_bits(bitsPerSample > 8 ? 16 : 8)
+{
+    cmsHPROFILE profile = openProfile(iccBytes);
+    if (!profile) {
+        m_fallback = true;
+        profile = openProfile(srgbIcc());
+    }
+    if (!profile)
+        return;
+    CMatrix3 working{};
+    CMatrix3 workingInverse{};
+    CMatrix3 source{};
+    if (isMatrixRgb(profile) && colorantMatrix(workingProfile(), working) && invert(working, workingInverse)
+        && colorantMatrix(profile, source)) {
+        m_matrix = multiply(workingInverse, source);
+        const size_t entries = m_bits == 8 ? 256 : 65536;
+        m_valid = true;
+        for (int c = 0; c < 3; ++c) {
+            const auto *curve = static_cast<const cmsToneCurve *>(cmsReadTag(profile, kTrcTags[c]));
+            if (!curve) {
+                m_valid = false;
+                break;
+            }
+            m_curves[c].resize(entries);
+            for (size_t i = 0; i < entries; ++i)
+                m_curves[c][i] = cmsEvalToneCurveFloat(curve, float(double(i) / double(entries - 1)));
+        }
+    }
+    if (!m_valid) {
+        m_transform = cmsCreateTransform(profile, m_bits == 8 ? TYPE_RGB_8 : TYPE_RGB_16, workingProfile(),
+                                         TYPE_RGB_FLT, INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE);
+        m_valid = m_transform != nullptr;
+    }
+    cmsCloseProfile(profile);
+}
+
+CInputConversion::~CInputConversion()
+{
+    if (m_transform)
+        cmsDeleteTransform(static_cast<cmsHTRANSFORM>(m_transform));
+}
+
+void CInputConversion::convertRow(const uint8_t *samples, uint32_t channels, float *out, uint32_t count) const
+{
+    const auto *wide = reinterpret_cast<const uint16_t *>(samples);
+    auto sample = [&](uint32_t index) -> uint32_t { return m_bits == 8 ? samples[index] : wide[index]; };
+    if (m_transform) {
+        // lcms2 wants interleaved RGB: expand gray and drop alpha in small batches.
+        uint16_t staging[3 * 256];
+        for (uint32_t start = 0; start < count; start += 256) {
+            const uint32_t n = std::min<uint32_t>(256, count - start);
+            for (uint32_t i = 0; i < n; ++i)
+                for (uint32_t c = 0; c < 3; ++c) {
+                    const uint32_t v = sample((start + i) * channels + (channels == 1 ? 0 : c));
+                    if (m_bits == 8)
+                        reinterpret_cast<uint8_t *>(staging)[i * 3 + c] = uint8_t(v);
+                    else
+                        staging[i * 3 + c] = uint16_t(v);
+                }
+            cmsDoTransform(static_cast<cmsHTRANSFORM>(m_transform), staging, out + size_t(start) * 3, n);
+        }
+        return;
+    }
+    const CMatrix3 &m = m_matrix;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t base = i * channels;
+        const float r = m_curves[0][sample(base)];
+        const float g = m_curves[1][sample(channels == 1 ? base : base + 1)];
+        const float b = m_curves[2][sample(channels == 1 ? base : base + 2)];
+        out[i * 3] = m[0] * r + m[1] * g + m[2] * b;
+        out[i * 3 + 1] = m[3] * r + m[4] * g + m[5] * b;
+        out[i * 3 + 2] = m[6] * r + m[7] * g + m[8] * b;
+    }
+}
+
+COutputConversion::COutputConversion(const std::vector<uint8_t> &iccBytes)
+{
+    cmsHPROFILE profile = openProfile(iccBytes);
+    if (!profile)
+        return;
+    m_icc = iccBytes;
+    CMatrix3 working{};
+    CMatrix3 target{};
+    CMatrix3 targetInverse{};
+    if (isMatrixRgb(profile) && colorantMatrix(workingProfile(), working) && colorantMatrix(profile, target)
+        && invert(target, targetInverse)) {
+        m_matrix = multiply(targetInverse, working);
+        m_valid = true;
+        for (int c = 0; c < 3 && m_valid; ++c) {
+            const auto *curve = static_cast<const cmsToneCurve *>(cmsReadTag(profile, kTrcTags[c]));
+            cmsToneCurve *reversed = curve ? cmsReverseToneCurve(curve) : nullptr;
+            if (!reversed) {
+                m_valid = false;
+                break;
+            }
+            m_curves[c].resize(kCurveSize + 1);
+            for (int i = 0; i <= kCurveSize; ++i) {
+                const uint32_t bits = uint32_t(i + ((127 - kOctaves) << 7)) << 16;
+                float linear = 0;
+                std::memcpy(&linear, &bits, sizeof(linear));
+                m_curves[c][size_t(i)] = std::clamp(cmsEvalToneCurveFloat(reversed, linear), 0.f, 1.f);
+            }
+            m_toeSlope[c] = m_curves[c][0] * float(1 << kOctaves);
+            cmsFreeToneCurve(reversed);
+        }
+    }
+    if (!m_valid) {
+        m_transform = cmsCreateTransform(workingProfile(), TYPE_RGB_FLT, profile, TYPE_RGB_FLT, INTENT_PERCEPTUAL,
+                                         cmsFLAGS_NOCACHE);
+        m_valid = m_transform != nullptr;
+    }
+    cmsCloseProfile(profile);
+}
+
+COutputConversion::~COutputConversion()
+{
+    if (m_transform)
+        cmsDeleteTransform(static_cast<cmsHTRANSFORM>(m_transform));
+}
+
+void COutputConversion::convertRow(const float *in, float *out, uint32_t count) const
+{
+    if (m_transform) {
+        cmsDoTransform(static_cast<cmsHTRANSFORM>(m_transform), in, out, count);
+        for (uint32_t i = 0; i < count * 3; ++i)
+            out[i] = std::clamp(out[i], 0.f, 1.f);
+        return;
+    }
+    const CMatrix3 &m = m_matrix;
+    const float *curves[3] = {m_curves[0].data(), m_curves[1].data(), m_curves[2].data()};
+    // Linear -> encoded through the table over the float's bits (see kOctaves).
+    auto encode = [&](int channel, float linear) -> float {
+        if (!(linear > 0.f))
+            return 0.f;
+        if (linear >= 1.f)
+            return curves[channel][kCurveSize];
+        uint32_t bits = 0;
+        std::memcpy(&bits, &linear, sizeof(bits));
+        const int index = int(bits >> 16) - ((127 - kOctaves) << 7);
+        if (index < 0)
+            return linear * m_toeSlope[channel];
+        const float fraction = float(bits & 0xffffu) * (1.f / 65536.f);
+        const float *curve = curves[channel];
+        return curve[index] + fraction * (curve[index + 1] - curve[index]);
+    };
+    for (uint32_t i = 0; i < count; ++i) {
+        const float *p = in + size_t(i) * 3;
+        const float r = p[0], g = p[1], b = p[2];
+        float *q = out + size_t(i) * 3;
+        q[0] = encode(0, m[0] * r + m[1] * g + m[2] * b);
+        q[1] = encode(1, m[3] * r + m[4] * g + m[5] * b);
+        q[2] = encode(2, m[6] * r + m[7] * g + m[8] * b);
+    }
+}
+
+} // namespace Qov

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "operation.h"
+
+#include <Qov/Target.h>
+
+namespace Qov {
+
+// Maps points between the source (kInputImage), the full-resolution output (kOutputImage) and the
+// source as fractions (kLocalCorrections, where local corrections are anchored, so they stay on the
+// same content when crop, straightening or orientation change).
+class CCoordConverter final : public ICoordConverter {
+public:
+    CCoordConverter(const CAffine &outputToInput, double inputWidth, double inputHeight, double outputWidth,
+                    double outputHeight);
+    bool Project(const char *fromSpace, double x, double y, const char *toSpace, double &xOut,
+                 double &yOut) const override;
+    bool Refine(const char *space, double x, double y, double &xOut, double &yOut) const override;
+
+private:
+    bool toInput(const char *space, double x, double y, double &xOut, double &yOut) const;
+    bool fromInput(const char *space, double x, double y, double &xOut, double &yOut) const;
+
+    CAffine m_outputToInput;
+    CAffine m_inputToOutput;
+    bool m_invertible = false;
+    double m_inputWidth;
+    double m_inputHeight;
+    double m_outputWidth;
+    double m_outputHeight;
+};
+
+} // namespace Qov

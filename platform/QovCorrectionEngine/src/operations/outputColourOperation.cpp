@@ -1,0 +1,97 @@
+#include "outputColourOperation.h"
+
+#include "../engineLog.h"
+#include "../parameters.h"
+
+#include <QovCodecs/codecs.h>
+
+#include <algorithm>
+#include <list>
+#include <mutex>
+
+namespace Qov {
+
+namespace {
+
+std::vector<uint8_t> profileBytes(const std::string &choice, const std::string &path, const CPrepareContext &context,
+                                  bool &ok)
+{
+    ok = true;
+    if (choice == "Original" && context.sourceIcc && !context.sourceIcc->empty())
+        return *context.sourceIcc;
+    if (choice == "Custom") {
+        std::vector<uint8_t> bytes;
+        const Codecs::CStatus status = Codecs::readWholeFile(path, bytes);
+        if (status.ok() && bytes.size() <= 64u * 1024 * 1024)
+            return bytes;
+        engineLog(ELogLevel::Warning, "output colour: cannot read the profile \"%s\" (%s), sRGB is used", path.c_str(),
+                  status.message.c_str());
+        ok = false;
+    } else if (choice != "sRGB" && choice != "Original" && !choice.empty()) {
+        engineLog(ELogLevel::Warning, "output colour: unknown profile choice \"%s\", sRGB is used", choice.c_str());
+        ok = false;
+    }
+    return srgbIcc();
+}
+
+// Conversions are built once per profile and shared: targets re-prepare on every slider move.
+std::shared_ptr<const COutputConversion> conversionFor(const std::vector<uint8_t> &bytes, uint64_t hash)
+{
+    static std::mutex mutex;
+    static std::list<std::pair<uint64_t, std::shared_ptr<const COutputConversion>>> recent;
+    std::lock_guard<std::mutex> lock(mutex);
+    for (auto it = recent.begin(); it != recent.end(); ++it) {
+        if (it->first == hash && it->second->iccBytes() == bytes) {
+            recent.splice(recent.begin(), recent, it);
+            return recent.front().second;
+        }
+    }
+    auto conversion = std::make_shared<const COutputConversion>(bytes);
+    recent.emplace_front(hash, conversion);
+    if (recent.size() > 4)
+        recent.pop_back();
+    return conversion;
+}
+
+} // namespace
+
+bool COutputColourOperation::prepare(const Dictionary &params, const CPrepareContext &context)
+{
+    std::string choice = Parameters::readString(params, "OutputICCProfile", "sRGB");
+    std::string path = Parameters::readString(params, "OutputICCProfilePath");
+    if (context.mode == 2 && params.GetValueForKey("DisplayICCProfile").IsValid()) {
+        choice = Parameters::readString(params, "DisplayICCProfile", "sRGB");
+        path = Parameters::readString(params, "DisplayICCProfilePath");
+    }
+    bool ok = true;
+    std::vector<uint8_t> bytes = profileBytes(choice, path, context, ok);
+    CHasher hasher;
+    hasher.add(bytes);
+    if (m_conversion && hasher.value() == m_profileHash)
+        return ok;
+    auto conversion = conversionFor(bytes, hasher.value());
+    if (!conversion->isValid()) {
+        engineLog(ELogLevel::Warning, "output colour: the %s profile is not a usable RGB profile, sRGB is used",
+                  choice.c_str());
+        ok = false;
+        bytes = srgbIcc();
+        hasher = CHasher();
+        hasher.add(bytes);
+        conversion = conversionFor(bytes, hasher.value());
+    }
+    m_conversion = std::move(conversion);
+    m_profileHash = hasher.value();
+    return ok;
+}
+
+bool COutputColourOperation::process(const CFloatTile &in, CFloatTile &out, const CRenderContext &context) const
+{
+    (void)context;
+    const int dx = out.x - in.x;
+    const int dy = out.y - in.y;
+    for (int y = 0; y < out.height; ++y)
+        m_conversion->convertRow(in.row(y + dy) + size_t(dx) * 3, out.row(y), uint32_t(out.width));
+    return true;
+}
+
+} // namespace Qov

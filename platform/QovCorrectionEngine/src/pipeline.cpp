@@ -1,0 +1,88 @@
+#include "pipeline.h"
+
+#include "operations/cropOperation.h"
+#include "operations/framingOperation.h"
+#include "operations/horizonOperation.h"
+#include "operations/orientationOperation.h"
+#include "operations/outputColourOperation.h"
+#include "operations/printSizeOperation.h"
+#include "parameters.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Qov {
+
+namespace {
+
+// The pipeline order: adding an operation is one line here (and its class).
+std::vector<std::unique_ptr<IOperation>> makeOperations()
+{
+    std::vector<std::unique_ptr<IOperation>> operations;
+    operations.push_back(std::make_unique<CHorizonOperation>());
+    operations.push_back(std::make_unique<CCropOperation>());
+    operations.push_back(std::make_unique<COrientationOperation>());
+    operations.push_back(std::make_unique<CFramingOperation>());
+    operations.push_back(std::make_unique<CPrintSizeOperation>());
+    operations.push_back(std::make_unique<COutputColourOperation>());
+    return operations;
+}
+
+} // namespace
+
+CPipeline::CPipeline(const Dictionary &params, const CPrepareContext &context)
+    : m_operations(makeOperations())
+{
+    CSizeF size{double(context.sourceWidth), double(context.sourceHeight)};
+    CHasher geometry;
+    geometry.add(context.sourceWidth);
+    geometry.add(context.sourceHeight);
+    for (const auto &operation : m_operations) {
+        if (!operation->prepare(params, context))
+            m_valid = false;
+        if (operation->isNeutral())
+            continue;
+        if (operation->changesGeometry()) {
+            // Compose: output of this operation -> source.
+            m_outputToSource = CAffine::chain(operation->outputToInput(size), m_outputToSource);
+            size = operation->outputSize(size);
+            geometry.add(std::string(operation->name()));
+            operation->hashParameters(geometry);
+        } else {
+            m_pixelStages.push_back(operation.get());
+        }
+    }
+    m_width = std::max(1, int(std::lround(size.width)));
+    m_height = std::max(1, int(std::lround(size.height)));
+    if (!m_outputToSource.inverted(m_sourceToOutput))
+        m_sourceToOutput = {};
+    m_geometryHash = geometry.value();
+    CHasher stages = geometry;
+    m_stageHashes.push_back(stages.value());
+    for (const IOperation *stage : m_pixelStages) {
+        stages.add(std::string(stage->name()));
+        stage->hashParameters(stages);
+        m_stageHashes.push_back(stages.value());
+    }
+    const double angle = Parameters::readDouble(params, "KeystoningHorizon", 0.0);
+    m_automaticCrop = automaticCropRect(context.sourceWidth, context.sourceHeight,
+                                        std::isfinite(angle) && std::abs(angle) <= 45.0 ? angle : 0.0,
+                                        Parameters::readDouble(params, "CropRatio", 0.0));
+}
+
+void CPipeline::outputSize(int scale, int &width, int &height) const
+{
+    scale = std::clamp(scale, 0, 30);
+    width = std::max(1, m_width >> scale);
+    height = std::max(1, m_height >> scale);
+}
+
+std::vector<uint8_t> CPipeline::outputProfile() const
+{
+    for (const auto &operation : m_operations)
+        if (std::string_view(operation->name()) == "output colour")
+            return static_cast<const COutputColourOperation *>(operation.get())->profile();
+    return {};
+}
+
+} // namespace Qov

@@ -1,0 +1,126 @@
+#include <Qov/RenderSource.h>
+
+#include "colourSpace.h"
+#include "engineLog.h"
+#include "tilePool.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace Qov {
+
+namespace {
+
+std::atomic<uint64_t> g_nextSourceId{1};
+
+bool allocateLevel(CFloatImage &level, int width, int height)
+{
+    level.width = width;
+    level.height = height;
+    level.memory = Codecs::CPixelMemory::allocate(size_t(width) * size_t(height) * 3 * sizeof(float));
+    return level.memory != nullptr;
+}
+
+constexpr int kRowsPerTask = 32;
+
+} // namespace
+
+std::shared_ptr<const CRenderSource> CRenderSource::fromBuffer(const Codecs::CImageBuffer &buffer,
+                                                               const std::vector<uint8_t> &iccProfile,
+                                                               uint32_t exifOrientation, std::string *error)
+{
+    auto fail = [&](const char *message) -> std::shared_ptr<const CRenderSource> {
+        engineLog(ELogLevel::Error, "render source: %s", message);
+        if (error)
+            *error = message;
+        return {};
+    };
+    if (!buffer.isValid() || (buffer.channels != 1 && buffer.channels != 3 && buffer.channels != 4)
+        || (buffer.bitsPerSample != 8 && buffer.bitsPerSample != 16)
+        || buffer.strideBytes < size_t(buffer.width) * buffer.channels * buffer.bytesPerSample()
+        || buffer.width > 65535 || buffer.height > 65535)
+        return fail("the image buffer is empty or not 8/16-bit gray, RGB or RGBA");
+    const CInputConversion conversion(iccProfile, buffer.bitsPerSample);
+    if (!conversion.isValid())
+        return fail("no colour conversion to the working space could be built");
+    if (conversion.usedFallback() && !iccProfile.empty())
+        engineLog(ELogLevel::Warning, "render source: the embedded profile is not a usable RGB profile, sRGB assumed");
+
+    std::shared_ptr<CRenderSource> source(new CRenderSource);
+    source->m_id = g_nextSourceId.fetch_add(1);
+    source->m_orientation = exifOrientation >= 1 && exifOrientation <= 8 ? exifOrientation : 1;
+    source->m_icc = conversion.usedFallback() ? srgbIcc() : iccProfile;
+    int levels = 1;
+    while ((std::max(buffer.width, buffer.height) >> levels) >= 16 && (std::min(buffer.width, buffer.height) >> levels) >= 1)
+        ++levels;
+    source->m_levelCount = levels;
+    source->m_levels.resize(size_t(levels));
+    CFloatImage &full = source->m_levels.front();
+    if (!allocateLevel(full, int(buffer.width), int(buffer.height)))
+        return fail("not enough memory for the working copy of the image");
+    const int tasks = (int(buffer.height) + kRowsPerTask - 1) / kRowsPerTask;
+    CTilePool::run(tasks, [&](int task) {
+        const uint32_t end = std::min<uint32_t>(buffer.height, uint32_t(task + 1) * kRowsPerTask);
+        for (uint32_t y = uint32_t(task) * kRowsPerTask; y < end; ++y)
+            conversion.convertRow(buffer.row(y), buffer.channels, full.pixels() + size_t(y) * buffer.width * 3,
+                                  buffer.width);
+        return true;
+    });
+    return source;
+}
+
+CRenderSource::~CRenderSource() = default;
+
+int CRenderSource::levelCount() const { return m_levelCount; }
+
+const CFloatImage &CRenderSource::level(int n) const
+{
+    if (n <= 0)
+        return m_levels.front();
+    std::call_once(m_pyramidOnce, [this] { buildPyramid(); });
+    n = std::min(n, m_levelCount - 1);
+    // A level that could not be allocated falls back to the nearest finer one.
+    while (n > 0 && !m_levels[size_t(n)].memory)
+        --n;
+    return m_levels[size_t(n)];
+}
+
+size_t CRenderSource::memoryBytes() const
+{
+    size_t total = 0;
+    for (const CFloatImage &level : m_levels)
+        if (level.memory)
+            total += level.memory->size();
+    return total;
+}
+
+void CRenderSource::buildPyramid() const
+{
+    for (int n = 1; n < m_levelCount; ++n) {
+        const CFloatImage &from = m_levels[size_t(n - 1)];
+        CFloatImage &to = m_levels[size_t(n)];
+        if (!allocateLevel(to, std::max(1, from.width / 2), std::max(1, from.height / 2))) {
+            engineLog(ELogLevel::Error, "render source: not enough memory for pyramid level %d", n);
+            to.memory.reset();
+            return;
+        }
+        const int tasks = (to.height + kRowsPerTask - 1) / kRowsPerTask;
+        CTilePool::run(tasks, [&](int task) {
+            const int end = std::min(to.height, (task + 1) * kRowsPerTask);
+            for (int y = task * kRowsPerTask; y < end; ++y) {
+                const float *a = from.row(std::min(2 * y, from.height - 1));
+                const float *b = from.row(std::min(2 * y + 1, from.height - 1));
+                float *out = to.pixels() + size_t(y) * to.width * 3;
+                for (int x = 0; x < to.width; ++x) {
+                    const int x0 = std::min(2 * x, from.width - 1) * 3;
+                    const int x1 = std::min(2 * x + 1, from.width - 1) * 3;
+                    for (int c = 0; c < 3; ++c)
+                        out[x * 3 + c] = 0.25f * (a[x0 + c] + a[x1 + c] + b[x0 + c] + b[x1 + c]);
+                }
+            }
+            return true;
+        });
+    }
+}
+
+} // namespace Qov

@@ -1,0 +1,385 @@
+#include "renderer.h"
+
+#include "engineLog.h"
+#include "tilePool.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <type_traits>
+#include <vector>
+
+namespace Qov {
+
+namespace {
+
+constexpr int kTileWidth = 256;
+constexpr int kTileHeight = 64;
+constexpr float kFill = 1.f;  // outside the picture (the outside frame's border): white
+
+// Per-worker scratch, reused across tiles and renders.
+struct CScratch {
+    std::vector<float> first;
+    std::vector<float> second;
+};
+thread_local CScratch t_scratch;
+
+float *reserve(std::vector<float> &buffer, size_t floats)
+{
+    if (buffer.size() < floats)
+        buffer.resize(floats);
+    return buffer.data();
+}
+
+// Reads source pixels for output pixels: maps each output pixel centre through the geometry into
+// the pyramid level that best matches the footprint, and filters there.
+class CResampler {
+public:
+    CResampler(const CRenderSource &source, const CAffine &map, int scale, int frameWidth, int frameHeight)
+        : m_frameWidth(frameWidth), m_frameHeight(frameHeight)
+    {
+        double footprint = 1.0;
+        chooseLevel(map, scale, source.levelCount(), m_levelIndex, footprint);
+        m_level = &source.level(m_levelIndex);
+        // A footprint of 1..2 level pixels: blend with the next level by the octave's fraction.
+        if (footprint > 1.0 + 1e-6 && m_levelIndex + 1 < source.levelCount()) {
+            m_coarser = &source.level(m_levelIndex + 1);
+            m_blend = float(std::log2(footprint));
+        }
+        const double toLevel = std::ldexp(1.0, scale - m_levelIndex);
+        const double half = std::ldexp(0.5, scale);
+        const double levelSize = std::ldexp(1.0, m_levelIndex);
+        m_map.a = map.a * toLevel;
+        m_map.b = map.b * toLevel;
+        m_map.c = map.c * toLevel;
+        m_map.d = map.d * toLevel;
+        m_map.tx = (map.a * half + map.b * half + map.tx) / levelSize - 0.5;
+        m_map.ty = (map.c * half + map.d * half + map.ty) / levelSize - 0.5;
+        // A pixel centre outside the source rectangle: no picture there.
+        m_minX = -0.5 - 1e-6;
+        m_minY = m_minX;
+        m_maxX = source.width() / levelSize - 0.5 + 1e-6;
+        m_maxY = source.height() / levelSize - 0.5 + 1e-6;
+        auto unit = [](double v) { return v == 0.0 || v == 1.0 || v == -1.0; };
+        auto integral = [](double v) { return std::abs(v - std::round(v)) < 1e-7; };
+        m_nearest = footprint <= 1.0 + 1e-9 && unit(m_map.a) && unit(m_map.b) && unit(m_map.c) && unit(m_map.d)
+            && integral(m_map.tx) && integral(m_map.ty);
+    }
+
+    void fill(const CFloatTile &tile) const
+    {
+        for (int row = 0; row < tile.height; ++row) {
+            const int y = std::clamp(tile.y + row, 0, m_frameHeight - 1);
+            float *out = tile.row(row);
+            for (int column = 0; column < tile.width; ++column, out += 3) {
+                const int x = std::clamp(tile.x + column, 0, m_frameWidth - 1);
+                const double lx = m_map.a * x + m_map.b * y + m_map.tx;
+                const double ly = m_map.c * x + m_map.d * y + m_map.ty;
+                if (lx < m_minX || lx > m_maxX || ly < m_minY || ly > m_maxY) {
+                    out[0] = out[1] = out[2] = kFill;
+                } else if (m_nearest) {
+                    const float *p = pixel(floorToInt(lx + 0.5), floorToInt(ly + 0.5));
+                    out[0] = p[0];
+                    out[1] = p[1];
+                    out[2] = p[2];
+                } else if (!m_coarser) {
+                    bilinear(*m_level, lx, ly, out);
+                } else {
+                    // Between two levels: blend the two bilinear samples (trilinear filtering).
+                    float fine[3];
+                    float coarse[3];
+                    bilinear(*m_level, lx, ly, fine);
+                    bilinear(*m_coarser, lx * 0.5 - 0.25, ly * 0.5 - 0.25, coarse);
+                    for (int c = 0; c < 3; ++c)
+                        out[c] = fine[c] + m_blend * (coarse[c] - fine[c]);
+                }
+            }
+        }
+    }
+
+private:
+    const float *pixel(int x, int y) const { return clampedPixel(*m_level, x, y); }
+
+    static int floorToInt(double v)
+    {
+        const int i = int(v);
+        return v < double(i) ? i - 1 : i;
+    }
+
+    static const float *clampedPixel(const CFloatImage &level, int x, int y)
+    {
+        x = std::clamp(x, 0, level.width - 1);
+        y = std::clamp(y, 0, level.height - 1);
+        return level.row(y) + size_t(x) * 3;
+    }
+
+    static void bilinear(const CFloatImage &level, double lx, double ly, float *out)
+    {
+        const int x0 = floorToInt(lx);
+        const int y0 = floorToInt(ly);
+        const float tx = float(lx - x0);
+        const float ty = float(ly - y0);
+        const float *p00;
+        const float *p10;
+        const float *p01;
+        const float *p11;
+        if (x0 >= 0 && y0 >= 0 && x0 < level.width - 1 && y0 < level.height - 1) {
+            p00 = level.row(y0) + size_t(x0) * 3;
+            p10 = p00 + 3;
+            p01 = p00 + size_t(level.width) * 3;
+            p11 = p01 + 3;
+        } else {
+            p00 = clampedPixel(level, x0, y0);
+            p10 = clampedPixel(level, x0 + 1, y0);
+            p01 = clampedPixel(level, x0, y0 + 1);
+            p11 = clampedPixel(level, x0 + 1, y0 + 1);
+        }
+        for (int c = 0; c < 3; ++c) {
+            const float top = p00[c] + tx * (p10[c] - p00[c]);
+            const float bottom = p01[c] + tx * (p11[c] - p01[c]);
+            out[c] = top + ty * (bottom - top);
+        }
+    }
+
+    const CFloatImage *m_level = nullptr;
+    int m_levelIndex = 0;
+    const CFloatImage *m_coarser = nullptr;  // the next level, when blending
+    float m_blend = 0.f;
+    CAffine m_map;  // output pixel index at the render scale -> level pixel centre coordinates
+    double m_minX = 0, m_minY = 0, m_maxX = 0, m_maxY = 0;
+    int m_frameWidth = 0;
+    int m_frameHeight = 0;
+    bool m_nearest = false;
+};
+
+struct CRect {
+    int x = 0, y = 0, width = 0, height = 0;
+    CRect grown(int by) const { return {x - by, y - by, width + 2 * by, height + 2 * by}; }
+};
+
+// Copies `rect` (frame coordinates, inside both) between two buffers that cover other rects.
+void copyRect(const float *from, const CRect &fromRect, float *to, const CRect &toRect, const CRect &rect)
+{
+    for (int y = rect.y; y < rect.y + rect.height; ++y) {
+        const float *source = from + (size_t(y - fromRect.y) * fromRect.width + size_t(rect.x - fromRect.x)) * 3;
+        float *target = to + (size_t(y - toRect.y) * toRect.width + size_t(rect.x - toRect.x)) * 3;
+        std::copy_n(source, size_t(rect.width) * 3, target);
+    }
+}
+
+uint64_t stageKey(const CRenderRequest &request, size_t stage, int padding)
+{
+    CHasher hasher;
+    hasher.add(request.source->id());
+    hasher.add(request.pipeline->stageHash(stage));
+    hasher.add(stage);
+    const int values[6] = {request.scale, request.x, request.y, request.width, request.height, padding};
+    hasher.add(values);
+    return hasher.value();
+}
+
+template <int SampleType, int Channels>
+void quantiseRows(const float *pixels, int width, int height, COutputBuffer &output, int outX, int outY,
+                  CHistogram *histogram)
+{
+    constexpr float maximum = SampleType == 1 ? 255.f : SampleType == 4 ? 32768.f : 65535.f;
+    using Sample = std::conditional_t<SampleType == 1, uint8_t, uint16_t>;
+    for (int y = 0; y < height; ++y) {
+        const float *in = pixels + size_t(y) * width * 3;
+        auto *row = reinterpret_cast<Sample *>(output.data + size_t(outY + y) * output.strideBytes) + size_t(outX) * Channels;
+        for (int x = 0; x < width; ++x, in += 3) {
+            const float r = std::clamp(in[0], 0.f, 1.f);
+            const float g = std::clamp(in[1], 0.f, 1.f);
+            const float b = std::clamp(in[2], 0.f, 1.f);
+            if (histogram) {
+                ++(*histogram)[0][size_t(r * 255.f + 0.5f)];
+                ++(*histogram)[1][size_t(g * 255.f + 0.5f)];
+                ++(*histogram)[2][size_t(b * 255.f + 0.5f)];
+            }
+            if constexpr (Channels == 1) {
+                row[x] = Sample(uint32_t((0.2126f * r + 0.7152f * g + 0.0722f * b) * maximum + 0.5f));
+            } else {
+                row[x * 3] = Sample(uint32_t(r * maximum + 0.5f));
+                row[x * 3 + 1] = Sample(uint32_t(g * maximum + 0.5f));
+                row[x * 3 + 2] = Sample(uint32_t(b * maximum + 0.5f));
+            }
+        }
+    }
+}
+
+void quantise(const float *pixels, int width, int height, COutputBuffer &output, int outX, int outY,
+              CHistogram *histogram)
+{
+    const bool gray = output.layout == 1;
+    switch (output.sampleType) {
+    case 1:
+        return gray ? quantiseRows<1, 1>(pixels, width, height, output, outX, outY, histogram)
+                    : quantiseRows<1, 3>(pixels, width, height, output, outX, outY, histogram);
+    case 4:
+        return gray ? quantiseRows<4, 1>(pixels, width, height, output, outX, outY, histogram)
+                    : quantiseRows<4, 3>(pixels, width, height, output, outX, outY, histogram);
+    default:
+        return gray ? quantiseRows<2, 1>(pixels, width, height, output, outX, outY, histogram)
+                    : quantiseRows<2, 3>(pixels, width, height, output, outX, outY, histogram);
+    }
+}
+
+} // namespace
+
+void chooseLevel(const CAffine &map, int scale, int levelCount, int &level, double &footprint)
+{
+    // Source pixels per output pixel, as the square root of the area scale.
+    const double perPixel = std::ldexp(std::sqrt(std::abs(map.a * map.d - map.b * map.c)), scale);
+    level = std::clamp(int(std::floor(std::log2(std::max(perPixel, 1.0)) + 1e-9)), 0, levelCount - 1);
+    footprint = std::max(1.0, perPixel / std::ldexp(1.0, level));
+}
+
+ERenderStatus render(const CRenderRequest &request)
+{
+    if (!request.source || !request.pipeline || !request.output || !request.output->data || request.width <= 0
+        || request.height <= 0) {
+        engineLog(ELogLevel::Error, "render: missing source, pipeline or output buffer");
+        return ERenderStatus::Failed;
+    }
+    COutputBuffer &output = *request.output;
+    int frameWidth = 0;
+    int frameHeight = 0;
+    request.pipeline->outputSize(request.scale, frameWidth, frameHeight);
+    const size_t rowBytes = size_t(output.width) * output.channels() * output.bytesPerSample();
+    if (output.width != request.width || output.height != request.height || output.strideBytes < rowBytes
+        || (output.sampleType != 1 && output.sampleType != 2 && output.sampleType != 4)
+        || (output.layout != 9 && output.layout != 1) || request.x < 0 || request.y < 0
+        || request.x + request.width > frameWidth || request.y + request.height > frameHeight) {
+        engineLog(ELogLevel::Error, "render: buffer %dx%d (type %d, layout %d) does not fit region %d,%d %dx%d of %dx%d",
+                  output.width, output.height, output.sampleType, output.layout, request.x, request.y, request.width,
+                  request.height, frameWidth, frameHeight);
+        return ERenderStatus::Failed;
+    }
+
+    const std::vector<const IOperation *> &stages = request.pipeline->pixelStages();
+    const size_t stageCount = stages.size();
+    // padding[k]: pixels needed around a tile before stage k so that every later stage has its input.
+    std::vector<int> padding(stageCount + 1, 0);
+    for (size_t k = stageCount; k-- > 0;)
+        padding[k] = padding[k + 1] + std::max(0, stages[k]->hints(request.scale).overlapPx);
+
+    const CRect region{request.x, request.y, request.width, request.height};
+    size_t startStage = 0;
+    std::shared_ptr<const CStageBuffer> cached;
+    if (request.cache) {
+        for (size_t s = stageCount; s-- > 0 && !cached;) {
+            cached = request.cache->find(stageKey(request, s, padding[s]));
+            if (cached)
+                startStage = s;
+        }
+    }
+    // Keep the resampled picture and the input of the last stage for the next render.
+    std::vector<std::pair<size_t, std::shared_ptr<CStageBuffer>>> stores;
+    if (request.cache) {
+        std::vector<size_t> wanted;
+        if (!cached)
+            wanted.push_back(0);
+        if (stageCount >= 1 && stageCount - 1 > startStage)
+            wanted.push_back(stageCount - 1);
+        for (size_t s : wanted) {
+            const CRect covered = region.grown(padding[s]);
+            auto buffer = std::make_shared<CStageBuffer>();
+            buffer->key = stageKey(request, s, padding[s]);
+            buffer->x = covered.x;
+            buffer->y = covered.y;
+            buffer->width = covered.width;
+            buffer->height = covered.height;
+            if (!request.cache->fits(buffer->bytes()))
+                continue;
+            buffer->pixels = request.cache->acquire(size_t(covered.width) * covered.height * 3);
+            if (buffer->pixels)
+                stores.emplace_back(s, std::move(buffer));
+        }
+    }
+
+    const CResampler resampler(*request.source, request.pipeline->outputToSource(), request.scale, frameWidth,
+                               frameHeight);
+    CRenderContext context;
+    context.scale = request.scale;
+    context.frameWidth = frameWidth;
+    context.frameHeight = frameHeight;
+    context.imageId = request.source->id();
+
+    const int tilesX = (request.width + kTileWidth - 1) / kTileWidth;
+    const int tilesY = (request.height + kTileHeight - 1) / kTileHeight;
+    std::mutex histogramMutex;
+
+    auto work = [&](int task) -> bool {
+        const CRect core{request.x + (task % tilesX) * kTileWidth, request.y + (task / tilesX) * kTileHeight, 0, 0};
+        CRect tile = core;
+        tile.width = std::min(kTileWidth, request.x + request.width - core.x);
+        tile.height = std::min(kTileHeight, request.y + request.height - core.y);
+        // Where this tile writes a stored stage: its core, plus the padding on the region's borders.
+        auto storeRect = [&](int pad) {
+            CRect r = tile;
+            const bool left = tile.x == region.x;
+            const bool top = tile.y == region.y;
+            const bool right = tile.x + tile.width == region.x + region.width;
+            const bool bottom = tile.y + tile.height == region.y + region.height;
+            r.x -= left ? pad : 0;
+            r.y -= top ? pad : 0;
+            r.width += (left ? pad : 0) + (right ? pad : 0);
+            r.height += (top ? pad : 0) + (bottom ? pad : 0);
+            return r;
+        };
+        auto store = [&](size_t stage, const float *data, const CRect &rect) {
+            for (auto &[s, buffer] : stores)
+                if (s == stage)
+                    copyRect(data, rect, buffer->pixels.get(), {buffer->x, buffer->y, buffer->width, buffer->height},
+                             storeRect(padding[s]));
+        };
+
+        CRect inRect = tile.grown(padding[startStage]);
+        float *in = reserve(t_scratch.first, size_t(inRect.width) * inRect.height * 3);
+        if (cached) {
+            copyRect(cached->pixels.get(), {cached->x, cached->y, cached->width, cached->height}, in, inRect, inRect);
+        } else {
+            CFloatTile target{in, inRect.x, inRect.y, inRect.width, inRect.height, size_t(inRect.width) * 3};
+            resampler.fill(target);
+            store(0, in, inRect);
+        }
+        std::vector<float> *inBuffer = &t_scratch.first;
+        std::vector<float> *outBuffer = &t_scratch.second;
+        for (size_t k = startStage; k < stageCount; ++k) {
+            const CRect outRect = tile.grown(padding[k + 1]);
+            float *out = reserve(*outBuffer, size_t(outRect.width) * outRect.height * 3);
+            in = inBuffer->data();
+            const CFloatTile inTile{in, inRect.x, inRect.y, inRect.width, inRect.height, size_t(inRect.width) * 3};
+            CFloatTile outTile{out, outRect.x, outRect.y, outRect.width, outRect.height, size_t(outRect.width) * 3};
+            if (!stages[k]->process(inTile, outTile, context)) {
+                engineLog(ELogLevel::Error, "render: operation %s failed on a tile", stages[k]->name());
+                return false;
+            }
+            std::swap(inBuffer, outBuffer);
+            inRect = outRect;
+            if (k + 1 < stageCount)
+                store(k + 1, inBuffer->data(), inRect);
+        }
+        CHistogram local{};
+        quantise(inBuffer->data(), tile.width, tile.height, output, tile.x - request.x, tile.y - request.y,
+                 request.histogram ? &local : nullptr);
+        if (request.histogram) {
+            std::lock_guard<std::mutex> lock(histogramMutex);
+            for (int c = 0; c < 3; ++c)
+                for (int i = 0; i < 256; ++i)
+                    (*request.histogram)[c][i] += local[c][i];
+        }
+        return true;
+    };
+
+    if (request.histogram)
+        *request.histogram = CHistogram{};
+    const bool ok = CTilePool::run(tilesX * tilesY, work, request.cancelled);
+    if (!ok)
+        return request.cancelled && request.cancelled() ? ERenderStatus::Cancelled : ERenderStatus::Failed;
+    for (auto &entry : stores)
+        request.cache->insert(std::move(entry.second));
+    return ERenderStatus::Ok;
+}
+
+} // namespace Qov

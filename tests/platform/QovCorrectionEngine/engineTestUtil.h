@@ -1,0 +1,116 @@
+#pragma once
+
+// Fixtures shared by the correction-engine tests: real photos as render sources, small generated
+// images, render helpers and an independent sRGB formula to compute expected values.
+
+#include <Qov/Agent.h>
+#include <Qov/Progress.h>
+#include <Qov/RenderSource.h>
+#include <Qov/Target.h>
+#include <Qov/Value.h>
+#include <QovCodecs/codecs.h>
+#include <QovCodecs/colourProfile.h>
+#include <qovTestSupport.h>
+
+#include <cmath>
+#include <vector>
+
+namespace EngineTest {
+
+inline Qov::CRenderSourcePtr photoSource(const char *name, Qov::Codecs::CMetadata *metadataOut = nullptr)
+{
+    Qov::Codecs::CImageBuffer buffer;
+    Qov::Codecs::CMetadata metadata;
+    const std::string path = (QovTest::testDataDir() + "/photos/" + QString::fromUtf8(name)).toStdString();
+    if (!Qov::Codecs::loadFull(path, {}, buffer, metadata).ok())
+        return {};
+    if (metadataOut)
+        *metadataOut = metadata;
+    return Qov::CRenderSource::fromBuffer(buffer, metadata.iccProfile, 1);
+}
+
+// An 8-bit RGB buffer filled by pixel(x, y, rgb).
+template <typename F>
+Qov::Codecs::CImageBuffer makeBuffer(uint32_t width, uint32_t height, F pixel)
+{
+    std::vector<uint8_t> bytes(size_t(width) * height * 3);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x)
+            pixel(int(x), int(y), &bytes[(size_t(y) * width + x) * 3]);
+    return Qov::Codecs::CImageBuffer::fromStorage(width, height, 3, 8, std::move(bytes));
+}
+
+// A rendered image in the caller's memory.
+struct CRendered {
+    int width = 0;
+    int height = 0;
+    int sampleType = 1;
+    std::vector<uint8_t> bytes;
+    Qov::COutputBuffer buffer()
+    {
+        const size_t bytesPerSample = sampleType == 1 ? 1 : 2;
+        bytes.resize(size_t(width) * height * 3 * bytesPerSample);
+        return {sampleType, 9, width, height, size_t(width) * 3 * bytesPerSample, bytes.data()};
+    }
+    const uint8_t *at(int x, int y) const { return &bytes[(size_t(y) * width + x) * 3]; }
+    uint16_t sample16(int x, int y, int c) const
+    {
+        return reinterpret_cast<const uint16_t *>(bytes.data())[(size_t(y) * width + x) * 3 + c];
+    }
+};
+
+inline bool renderWhole(Qov::Target *target, int scale, CRendered &out, int sampleType = 1,
+                        Qov::Progress *progress = nullptr)
+{
+    Qov::Size size;
+    if (!target->ComputeScaledOutputSize(scale, size))
+        return false;
+    out.width = size.Width();
+    out.height = size.Height();
+    out.sampleType = sampleType;
+    Qov::COutputBuffer buffer = out.buffer();
+    return target->ComputeScaledOutputImage(buffer, scale, progress);
+}
+
+inline double srgbToLinear(double v)
+{
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+}
+
+inline double linearToSrgb(double v)
+{
+    v = std::clamp(v, 0.0, 1.0);
+    return v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
+}
+
+inline Qov::ValueArray numbers(std::initializer_list<double> values)
+{
+    Qov::ValueArray array;
+    for (double v : values)
+        array.Append(Qov::Value(v));
+    return array;
+}
+
+// Largest difference between two 8-bit images of one size; -1 when the sizes differ.
+inline int maxDifference(const CRendered &a, const CRendered &b)
+{
+    if (a.width != b.width || a.height != b.height || a.bytes.size() != b.bytes.size())
+        return -1;
+    int worst = 0;
+    for (size_t i = 0; i < a.bytes.size(); ++i)
+        worst = std::max(worst, std::abs(int(a.bytes[i]) - int(b.bytes[i])));
+    return worst;
+}
+
+// Cancels after a number of polls.
+class CCancelAfter final : public Qov::Progress {
+public:
+    explicit CCancelAfter(int polls) : m_remaining(polls) {}
+    bool TestCancel() const override { return --m_remaining < 0; }
+    int polls() const { return m_remaining; }
+
+private:
+    mutable std::atomic<int> m_remaining;
+};
+
+} // namespace EngineTest
