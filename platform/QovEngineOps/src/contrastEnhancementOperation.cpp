@@ -38,7 +38,7 @@ bool CContrastEnhancementOperation::prepare(const Qov::Dictionary& params, const
 
 int CContrastEnhancementOperation::overlapPx(double scale) const
 {
-    return m_neutral ? 0 : 2 * scaledRadius(m_radiusFullPx, scale);
+    return m_neutral ? 0 : localContrastOverlap(scaledRadius(m_radiusFullPx, scale));
 }
 
 void CContrastEnhancementOperation::process(const CTileView& in, CTileView& out) const

@@ -116,10 +116,13 @@ bool CHslOperation::prepare(const Qov::Dictionary& params, const CImageInfo&)
     m_masterHueDegrees = float(masterHue);
     m_masterSaturation = float(1.0 + masterSaturation / 100.0);
     bool anySlice = false;
+    m_shiftsHue = masterHue != 0.0;
+    std::array<double, 361> lumUniform{}, lumWeighted{};
     for (const CSliceValues& s : readSlices(params)) {
         if (s.hue == 0 && s.saturation == 0 && s.luminance == 0)
             continue;
         anySlice = true;
+        m_shiftsHue = m_shiftsHue || s.hue != 0.0;
         for (int degree = 0; degree <= 360; ++degree) {
             const double w = hslSliceWeight(degree, s.fades[0], s.fades[1], s.fades[2], s.fades[3]);
             if (w == 0.0)
@@ -131,9 +134,14 @@ bool CHslOperation::prepare(const Qov::Dictionary& params, const CImageInfo&)
             e.hueWeighted += float(v * s.hue);
             e.satUniform += float(u * s.saturation / 100.0);
             e.satWeighted += float(v * s.saturation / 100.0);
-            e.lumUniform += float(u * s.luminance / 100.0);
-            e.lumWeighted += float(v * s.luminance / 100.0);
+            lumUniform[std::size_t(degree)] += u * s.luminance / 100.0;
+            lumWeighted[std::size_t(degree)] += v * s.luminance / 100.0;
         }
+    }
+    // Luminance -100..100 spans one stop down to one stop up.
+    for (std::size_t degree = 0; degree <= 360; ++degree) {
+        m_hues[degree].gainUniform = float(std::exp2(lumUniform[degree]));
+        m_hues[degree].gainWeighted = float(std::exp2(lumWeighted[degree]));
     }
     m_neutral = !anySlice && masterHue == 0.0 && masterSaturation == 0.0;
     return true;
@@ -145,58 +153,44 @@ void CHslOperation::process(const CTileView& in, CTileView& out) const
         copyTile(in, out);
         return;
     }
-    const CMatrix3& md = rec2020ToSrgb();
-    const float m[9] = {float(md[0]), float(md[1]), float(md[2]), float(md[3]), float(md[4]),
-                        float(md[5]), float(md[6]), float(md[7]), float(md[8])};
+    const std::array<float, 9> toSrgb = toFloats(rec2020ToSrgb());
+    const float* m = toSrgb.data();
     const float masterHue = m_masterHueDegrees;
     const float masterSat = m_masterSaturation;
+    const bool shiftsHue = m_shiftsHue;
     const auto& hues = m_hues;
     constexpr float degToRad = float(std::numbers::pi / 180.0);
     constexpr float inverseSqrt3 = 0.57735026919f;
     forEachRow(in, out, [&](const float* src, float* dst, int width) {
         for (int x = 0; x < width; ++x) {
             const float r = src[3 * x], g = src[3 * x + 1], b = src[3 * x + 2];
-            // Hue and saturation on the sRGB wheel (HSV).
-            const float sr = m[0] * r + m[1] * g + m[2] * b;
-            const float sg = m[3] * r + m[4] * g + m[5] * b;
-            const float sb = m[6] * r + m[7] * g + m[8] * b;
-            const float top = std::max(sr, std::max(sg, sb));
-            const float bottom = std::min(sr, std::min(sg, sb));
-            const float chroma = top - bottom;
-            float hue = 0.f;
-            if (chroma > 1e-8f) {
-                if (top == sr)
-                    hue = 60.f * (sg - sb) / chroma;
-                else if (top == sg)
-                    hue = 60.f * (sb - sr) / chroma + 120.f;
-                else
-                    hue = 60.f * (sr - sg) / chroma + 240.f;
-                if (hue < 0.f)
-                    hue += 360.f;
-            }
-            const float saturation = top > 1e-8f ? std::clamp(chroma / top, 0.f, 1.f) : 0.f;
+            float hue, saturation;
+            hueSaturation(r, g, b, m, hue, saturation);
             // Slices leave greys alone: full effect from 20 % saturation on.
             float satWeight = std::min(1.f, saturation * 5.f);
             satWeight = satWeight * satWeight * (3.f - 2.f * satWeight);
-            const int i = std::min(359, int(hue));
+            const int i = int(hue);
             const float t = hue - float(i);
             const CHueEntry& e0 = hues[std::size_t(i)];
             const CHueEntry& e1 = hues[std::size_t(i) + 1];
             auto mix = [t](float a, float c) { return a + t * (c - a); };
-            const float shift = masterHue + mix(e0.hueUniform, e1.hueUniform)
-                                + satWeight * mix(e0.hueWeighted, e1.hueWeighted);
             const float satScale = masterSat * std::max(0.f, 1.f + mix(e0.satUniform, e1.satUniform)
                                                                   + satWeight * mix(e0.satWeighted, e1.satWeighted));
-            const float lumGain = std::exp2(mix(e0.lumUniform, e1.lumUniform)
-                                            + satWeight * mix(e0.lumWeighted, e1.lumWeighted));
-            // Hue shift: rotation about the grey axis.
-            float s, c;
-            sinCos(shift * degToRad, s, c);
-            const float mean = (r + g + b) * (1.f / 3.f);
-            const float k = s * inverseSqrt3;
-            float nr = c * r + (1.f - c) * mean + k * (b - g);
-            float ng = c * g + (1.f - c) * mean + k * (r - b);
-            float nb = c * b + (1.f - c) * mean + k * (g - r);
+            const float weightedGain = mix(e0.gainWeighted, e1.gainWeighted);
+            const float lumGain = mix(e0.gainUniform, e1.gainUniform) * (1.f + satWeight * (weightedGain - 1.f));
+            float nr = r, ng = g, nb = b;
+            if (shiftsHue) {
+                // Hue shift: rotation about the grey axis.
+                const float shift = masterHue + mix(e0.hueUniform, e1.hueUniform)
+                                    + satWeight * mix(e0.hueWeighted, e1.hueWeighted);
+                float s, c;
+                sinCos(shift * degToRad, s, c);
+                const float mean = (r + g + b) * (1.f / 3.f);
+                const float k = s * inverseSqrt3;
+                nr = c * r + (1.f - c) * mean + k * (b - g);
+                ng = c * g + (1.f - c) * mean + k * (r - b);
+                nb = c * b + (1.f - c) * mean + k * (g - r);
+            }
             // Saturation about the pixel's luminance, then luminance.
             const float y = luminance(nr, ng, nb);
             nr = (y + (nr - y) * satScale) * lumGain;

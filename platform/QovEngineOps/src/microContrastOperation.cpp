@@ -25,7 +25,7 @@ bool CMicroContrastOperation::prepare(const Qov::Dictionary& params, const CImag
 
 int CMicroContrastOperation::overlapPx(double scale) const
 {
-    return m_neutral ? 0 : 2 * scaledRadius(m_radiusFullPx, scale);
+    return m_neutral ? 0 : localContrastOverlap(scaledRadius(m_radiusFullPx, scale));
 }
 
 void CMicroContrastOperation::process(const CTileView& in, CTileView& out) const

@@ -141,11 +141,15 @@ void boxMean(const float* src, float* dst, float* tmp, int w, int h, int r);
 // `epsilon` are kept. Writes the smoothed plane to `out`. `work` holds 4*w*h.
 void guidedSmooth(const float* input, float* out, float* work, int w, int h, int r, float epsilon);
 
+// Context in pixels that applyLocalContrast() with `radius` reads around
+// each output pixel.
+int localContrastOverlap(int radius);
+
 // Local contrast: the detail of sqrt-luminance around an edge-aware base
 // (guided filter of radius `radius`, edges with a local variance well above
 // `epsilon` are part of the base and get no halo) is scaled by
-// 1 + detailGain(base^2). Colours keep their hue. `in` must hold 2 * radius
-// pixels around `out` where the picture has them.
+// 1 + detailGain(base^2). Colours keep their hue. `in` must hold
+// localContrastOverlap(radius) pixels around `out` where the picture has them.
 void applyLocalContrast(const CTileView& in, CTileView& out, int radius, float epsilon,
                         const CSqrtLut& detailGain);
 

@@ -31,6 +31,7 @@ struct COperationCase
     const char* name;
     const char* params;
     bool raw;
+    int longSide = 0;  // full-resolution long side; 0: the test picture's own
 };
 
 const COperationCase kOperationCases[] = {
@@ -42,6 +43,8 @@ const COperationCase kOperationCases[] = {
     {"hazeRemoval", "{HazeRemovalActive = true, DehazingValue = 40}", false},
     {"contrast", "{ColorModeContrast = 50}", false},
     {"microContrast", "{LightingV2LocalContrastAmount = 80}", false},
+    {"microContrast", "{LightingV2LocalContrastAmount = -70}", false, 6000},
+    {"contrastEnhancement", "{ContrastEnhancementActive = true, ContrastEnhancementMidlightIntensity = 60}", false, 12000},
     {"contrastEnhancement",
      "{ContrastEnhancementActive = true, ContrastEnhancementGlobalIntensity = 50, ContrastEnhancementLowlightIntensity = 30}",
      false},
@@ -98,6 +101,8 @@ private slots:
     void tileSplitMatchesWholeImage_data();
     void tileSplitMatchesWholeImage();
     void unknownFilterIsRefusedAndNeutral();
+    void localContrastFollowsSlider_data();
+    void localContrastFollowsSlider();
 };
 
 void CToneOperationsTest::neutralAtDefaults_data()
@@ -436,9 +441,11 @@ void CToneOperationsTest::tileSplitMatchesWholeImage_data()
     QTest::addColumn<QString>("params");
     QTest::addColumn<bool>("raw");
     QTest::addColumn<double>("scale");
+    QTest::addColumn<int>("longSide");
     for (const COperationCase& c : kOperationCases) {
         for (double scale : {1.0, 0.5})
-            QTest::addRow("%s %s at %g", c.name, c.params, scale) << QString(c.name) << QString(c.params) << c.raw << scale;
+            QTest::addRow("%s %s long side %d at %g", c.name, c.params, c.longSide, scale)
+                << QString(c.name) << QString(c.params) << c.raw << scale << c.longSide;
     }
 }
 
@@ -449,10 +456,12 @@ void CToneOperationsTest::tileSplitMatchesWholeImage()
     QFETCH(QString, params);
     QFETCH(bool, raw);
     QFETCH(double, scale);
+    QFETCH(int, longSide);
     auto op = operation(name);
     QVERIFY(op);
     const int w = 150, h = 110;
-    QVERIFY(op->prepare(dictionary(params), pictureInfo(raw, int(w / scale), int(h / scale))));
+    const int fullWidth = longSide > 0 ? longSide : int(w / scale);
+    QVERIFY(op->prepare(dictionary(params), pictureInfo(raw, fullWidth, fullWidth * h / w)));
     QVERIFY(!op->isNeutral());
     CImage input = scene(w, h);
     const CImage whole = render(*op, input, scale);
@@ -489,6 +498,61 @@ void CToneOperationsTest::unknownFilterIsRefusedAndNeutral()
     auto op = operation("colorFilter");
     QVERIFY(!op->prepare(dictionary("{ColorModeFilter = \"NoSuchFilter\"}"), pictureInfo(false)));
     QVERIFY(op->isNeutral());
+}
+
+void CToneOperationsTest::localContrastFollowsSlider_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("params");
+    QTest::addColumn<int>("longSide");
+    QTest::addColumn<int>("direction");
+    QTest::newRow("micro up, small picture") << "microContrast" << "{LightingV2LocalContrastAmount = 80}" << 200 << 1;
+    QTest::newRow("micro up, large picture") << "microContrast" << "{LightingV2LocalContrastAmount = 80}" << 6000 << 1;
+    QTest::newRow("micro down") << "microContrast" << "{LightingV2LocalContrastAmount = -80}" << 6000 << -1;
+    QTest::newRow("enhancement midtones up")
+        << "contrastEnhancement" << "{ContrastEnhancementActive = true, ContrastEnhancementMidlightIntensity = 80}" << 3000 << 1;
+    QTest::newRow("enhancement global down")
+        << "contrastEnhancement" << "{ContrastEnhancementActive = true, ContrastEnhancementGlobalIntensity = -60}" << 3000 << -1;
+    QTest::newRow("enhancement needs its switch")
+        << "contrastEnhancement" << "{ContrastEnhancementGlobalIntensity = 60}" << 3000 << 0;
+}
+
+void CToneOperationsTest::localContrastFollowsSlider()
+{
+    // Local detail (a fine texture on mid-grey) gets stronger or weaker with the slider; the mean tone stays.
+    QFETCH(QString, name);
+    QFETCH(QString, params);
+    QFETCH(int, longSide);
+    QFETCH(int, direction);
+    auto op = operation(name);
+    QVERIFY(op->prepare(dictionary(params), pictureInfo(false, longSide, longSide)));
+    CImage input(96, 96);
+    for (int y = 0; y < 96; ++y)
+        for (int x = 0; x < 96; ++x) {
+            const float v = 0.18f * (1.f + 0.3f * std::sin(x * 0.9f) * std::cos(y * 0.7f));
+            input.set(x, y, {v, v, v});
+        }
+    const CImage output = render(*op, input);
+    auto stats = [](const CImage& image) {
+        double sum = 0, sumSq = 0;
+        int n = 0;
+        for (int y = 16; y < 80; ++y)
+            for (int x = 16; x < 80; ++x) {
+                const double v = std::sqrt(image.at(x, y)[1]);
+                sum += v;
+                sumSq += v * v;
+                ++n;
+            }
+        return std::pair<double, double>(sum / n, std::sqrt(sumSq / n - (sum / n) * (sum / n)));
+    };
+    const auto [meanIn, deviationIn] = stats(input);
+    const auto [meanOut, deviationOut] = stats(output);
+    QVERIFY(std::abs(meanOut - meanIn) < 0.02);
+    if (direction == 0)
+        QCOMPARE(deviationOut, deviationIn);
+    else
+        QVERIFY2((deviationOut - deviationIn) * direction > 0.15 * deviationIn,
+                 qPrintable(QString("%1 -> %2").arg(deviationIn).arg(deviationOut)));
 }
 
 QOV_TEST_GUILESS_MAIN(CToneOperationsTest)

@@ -23,16 +23,17 @@ private:
     bool m_neutral = true;
     struct CHueEntry
     {
-        // Per hue degree: shift in degrees, saturation change and luminance
-        // change in slider units / 100; "uniform" parts apply to every
-        // pixel, the others are weighted by the pixel's saturation.
+        // Per hue degree: shift in degrees, saturation change (slider / 100)
+        // and luminance gain; the "uniform" parts apply to every pixel, the
+        // others in proportion to the pixel's saturation.
         float hueUniform = 0, hueWeighted = 0;
         float satUniform = 0, satWeighted = 0;
-        float lumUniform = 0, lumWeighted = 0;
+        float gainUniform = 1, gainWeighted = 1;
     };
     std::array<CHueEntry, 361> m_hues{};
     float m_masterHueDegrees = 0.f;
     float m_masterSaturation = 1.f;
+    bool m_shiftsHue = false;
 };
 
 } // namespace Qov
