@@ -5,7 +5,10 @@
 //    chain (padded by the sum of the overlaps, as the engine does);
 //  - the same at preview scale (a quarter of the size each way);
 //  - the neutral dictionary (every operation skipped).
-// Usage: bench_toneOperations [threads] [runs]
+// Each figure is the median wall time, followed in brackets by the
+// process CPU time divided by the thread count: on a machine shared with
+// other work that second figure is what the threads would take alone.
+// Usage: bench_toneOperations [threads] [runs] [tile size]
 
 #include <QovEngineOps/toneOperations.h>
 
@@ -22,13 +25,15 @@
 #include <thread>
 #include <vector>
 
+#include <time.h>
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 constexpr int kFullWidth = 6000;
 constexpr int kFullHeight = 4000;
-constexpr int kTile = 512;
+int kTile = 512;
 
 const char* const kEverythingOn =
     "params = {WhiteBalanceRawTemperature = 4300, WhiteBalanceRawTint = 12, ExposureBias = 0.3, HLRActive = true, "
@@ -177,13 +182,30 @@ double timeChain(const std::vector<Qov::CToneOperationEntry>& ops, CPlane& in, C
     return milliseconds(start);
 }
 
+double cpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+int g_threads = 8;
+double g_lastCpuPerThread = 0.0;
+
+// Median wall time of `runs` runs; g_lastCpuPerThread gets the median CPU
+// time per thread.
 template <typename F>
 double medianOf(int runs, F&& f)
 {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i)
+    std::vector<double> times, cpu;
+    for (int i = 0; i < runs; ++i) {
+        const double cpuStart = cpuMilliseconds();
         times.push_back(f());
+        cpu.push_back((cpuMilliseconds() - cpuStart) / g_threads);
+    }
     std::sort(times.begin(), times.end());
+    std::sort(cpu.begin(), cpu.end());
+    g_lastCpuPerThread = cpu[cpu.size() / 2];
     return times[times.size() / 2];
 }
 
@@ -193,6 +215,9 @@ int main(int argc, char** argv)
 {
     const int threads = argc > 1 ? std::max(1, std::atoi(argv[1])) : 8;
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    g_threads = threads;
+    if (argc > 3)
+        kTile = std::max(64, std::atoi(argv[3]));
     Qov::LuaSerializer serializer;
     const Qov::Dictionary everything = serializer.Read("params", kEverythingOn)->AsDictionary();
     Qov::CImageInfo info;
@@ -201,8 +226,8 @@ int main(int argc, char** argv)
     info.fullHeight = kFullHeight;
     info.asShotTemperature = 5200;
 
-    std::printf("Tone and colour operations, %d x %d float RGB (%.1f MP), %d threads, median of %d runs\n",
-                kFullWidth, kFullHeight, kFullWidth * kFullHeight / 1e6, threads, runs);
+    std::printf("Tone and colour operations, %d x %d float RGB (%.1f MP), %d threads, %d-pixel tiles, median of %d runs\n",
+                kFullWidth, kFullHeight, kFullWidth * kFullHeight / 1e6, threads, kTile, runs);
     CPlane picture = makePicture(kFullWidth, kFullHeight);
     CPlane output{kFullWidth, kFullHeight, std::vector<float>(picture.pixels.size())};
 
@@ -213,27 +238,30 @@ int main(int argc, char** argv)
     for (auto& entry : ops) {
         entry.operation->prepare(everything, info);
         const double ms = medianOf(runs, [&] { return timeOperation(*entry.operation, picture, output, 1.0, threads); });
-        std::printf("  %-22s %8.1f ms  (overlap %d px)\n", std::string(entry.name).c_str(), ms,
-                    entry.operation->overlapPx(1.0));
-        sum += ms;
-        if (ms > slowest) {
-            slowest = ms;
+        std::printf("  %-22s %8.1f ms [%7.1f]  (overlap %d px)\n", std::string(entry.name).c_str(), ms,
+                    g_lastCpuPerThread, entry.operation->overlapPx(1.0));
+        sum += g_lastCpuPerThread;
+        if (g_lastCpuPerThread > slowest) {
+            slowest = g_lastCpuPerThread;
             slowestName = std::string(entry.name);
         }
     }
-    std::printf("Sum of single operations: %.1f ms; slowest: %s (%.1f ms)\n", sum, slowestName.c_str(), slowest);
+    std::printf("Sum of single operations [CPU per thread]: %.1f ms; slowest: %s (%.1f ms)\n", sum,
+                slowestName.c_str(), slowest);
 
     const double full = medianOf(runs, [&] { return timeChain(ops, picture, output, 1.0, threads); });
-    std::printf("Full render, every operation on, chained per tile: %.1f ms\n", full);
+    std::printf("Full render, every operation on, chained per tile: %.1f ms [%.1f]\n", full, g_lastCpuPerThread);
 
     CPlane preview = makePicture(kFullWidth / 4, kFullHeight / 4);
     CPlane previewOut{preview.width, preview.height, std::vector<float>(preview.pixels.size())};
     const double previewMs = medianOf(runs, [&] { return timeChain(ops, preview, previewOut, 0.25, threads); });
-    std::printf("Preview (%d x %d, scale 0.25), every operation on: %.1f ms\n", preview.width, preview.height, previewMs);
+    std::printf("Preview (%d x %d, scale 0.25), every operation on: %.1f ms [%.1f]\n", preview.width, preview.height,
+                previewMs, g_lastCpuPerThread);
 
     for (auto& entry : ops)
         entry.operation->prepare(Qov::Dictionary(), info);
     const double neutral = medianOf(runs, [&] { return timeChain(ops, picture, output, 1.0, threads); });
-    std::printf("Full render, neutral dictionary (every operation skipped, tile copy only): %.1f ms\n", neutral);
+    std::printf("Full render, neutral dictionary (every operation skipped, tile copy only): %.1f ms [%.1f]\n", neutral,
+                g_lastCpuPerThread);
     return 0;
 }

@@ -46,7 +46,7 @@ void CContrastEnhancementOperation::process(const CTileView& in, CTileView& out)
     if (m_neutral)
         copyTile(in, out);
     else
-        applyLocalContrast(in, out, scaledRadius(m_radiusFullPx, in.scale), kEpsilon, m_detailGain);
+        applyLocalContrast(in, out, scaledRadius(m_radiusFullPx, in.scale), kEpsilon, &m_detailGain);
 }
 
 } // namespace Qov

@@ -82,23 +82,11 @@ std::vector<CSliceValues> readSlices(const Qov::Dictionary& params)
     return slices;
 }
 
-// sin and cos of x in radians, for |x| up to a few turns; accurate to about
-// 1e-6, which is far below what a hue shift can show.
-inline void sinCos(float x, float& s, float& c)
-{
-    constexpr float twoPi = 6.28318530718f;
-    x -= twoPi * std::nearbyint(x / twoPi);
-    const float x2 = x * x;
-    s = x * (1.f + x2 * (-1.f / 6 + x2 * (1.f / 120 + x2 * (-1.f / 5040 + x2 * (1.f / 362880 + x2 * (-1.f / 39916800))))));
-    c = 1.f + x2 * (-0.5f + x2 * (1.f / 24 + x2 * (-1.f / 720 + x2 * (1.f / 40320 + x2 * (-1.f / 3628800 + x2 * (1.f / 479001600))))));
-}
-
 } // namespace
 
 bool CHslOperation::prepare(const Qov::Dictionary& params, const CImageInfo&)
 {
     m_neutral = true;
-    m_hues.fill({});
     if (switchedOff(params, "HSLActive"))
         return true;
     double masterHue = 0.0, masterSaturation = 0.0;
@@ -113,37 +101,45 @@ bool CHslOperation::prepare(const Qov::Dictionary& params, const CImageInfo&)
     }
     masterHue = std::clamp(masterHue, -180.0, 180.0);
     masterSaturation = std::clamp(masterSaturation, -100.0, 100.0);
-    m_masterHueDegrees = float(masterHue);
-    m_masterSaturation = float(1.0 + masterSaturation / 100.0);
+
+    // Per hue degree: the parts that apply to every pixel (uniformity) and
+    // the parts that apply in proportion to the pixel's saturation.
+    std::array<double, 361> hueUniform{}, hueWeighted{}, satUniform{}, satWeighted{}, lumUniform{}, lumWeighted{};
     bool anySlice = false;
     m_shiftsHue = masterHue != 0.0;
-    std::array<double, 361> lumUniform{}, lumWeighted{};
     for (const CSliceValues& s : readSlices(params)) {
         if (s.hue == 0 && s.saturation == 0 && s.luminance == 0)
             continue;
         anySlice = true;
         m_shiftsHue = m_shiftsHue || s.hue != 0.0;
-        for (int degree = 0; degree <= 360; ++degree) {
-            const double w = hslSliceWeight(degree, s.fades[0], s.fades[1], s.fades[2], s.fades[3]);
-            if (w == 0.0)
-                continue;
-            CHueEntry& e = m_hues[std::size_t(degree)];
+        for (std::size_t degree = 0; degree <= 360; ++degree) {
+            const double w = hslSliceWeight(double(degree), s.fades[0], s.fades[1], s.fades[2], s.fades[3]);
             const double u = w * s.uniformity;
             const double v = w * (1.0 - s.uniformity);
-            e.hueUniform += float(u * s.hue);
-            e.hueWeighted += float(v * s.hue);
-            e.satUniform += float(u * s.saturation / 100.0);
-            e.satWeighted += float(v * s.saturation / 100.0);
-            lumUniform[std::size_t(degree)] += u * s.luminance / 100.0;
-            lumWeighted[std::size_t(degree)] += v * s.luminance / 100.0;
+            hueUniform[degree] += u * s.hue;
+            hueWeighted[degree] += v * s.hue;
+            satUniform[degree] += u * s.saturation / 100.0;
+            satWeighted[degree] += v * s.saturation / 100.0;
+            lumUniform[degree] += u * s.luminance / 100.0;
+            lumWeighted[degree] += v * s.luminance / 100.0;
         }
     }
-    // Luminance -100..100 spans one stop down to one stop up.
-    for (std::size_t degree = 0; degree <= 360; ++degree) {
-        m_hues[degree].gainUniform = float(std::exp2(lumUniform[degree]));
-        m_hues[degree].gainWeighted = float(std::exp2(lumWeighted[degree]));
-    }
     m_neutral = !anySlice && masterHue == 0.0 && masterSaturation == 0.0;
+    if (m_neutral)
+        return true;
+    const double masterScale = 1.0 + masterSaturation / 100.0;
+    for (std::size_t degree = 0; degree <= 360; ++degree) {
+        for (int step = 0; step <= kWeightSteps; ++step) {
+            const double w = double(step) / kWeightSteps;
+            const double shift = (masterHue + hueUniform[degree] + w * hueWeighted[degree]) * std::numbers::pi / 180.0;
+            CEntry& e = m_table[degree * (kWeightSteps + 1) + std::size_t(step)];
+            e.cosine = float(std::cos(shift));
+            e.sine = float(std::sin(shift));
+            e.saturation = float(masterScale * std::max(0.0, 1.0 + satUniform[degree] + w * satWeighted[degree]));
+            // Luminance -100..100 spans one stop down to one stop up.
+            e.gain = float(std::exp2(lumUniform[degree] + w * lumWeighted[degree]));
+        }
+    }
     return true;
 }
 
@@ -155,11 +151,9 @@ void CHslOperation::process(const CTileView& in, CTileView& out) const
     }
     const std::array<float, 9> toSrgb = toFloats(rec2020ToSrgb());
     const float* m = toSrgb.data();
-    const float masterHue = m_masterHueDegrees;
-    const float masterSat = m_masterSaturation;
     const bool shiftsHue = m_shiftsHue;
-    const auto& hues = m_hues;
-    constexpr float degToRad = float(std::numbers::pi / 180.0);
+    const CEntry* table = m_table.data();
+    constexpr int rowLength = kWeightSteps + 1;
     constexpr float inverseSqrt3 = 0.57735026919f;
     forEachRow(in, out, [&](const float* src, float* dst, int width) {
         for (int x = 0; x < width; ++x) {
@@ -171,20 +165,25 @@ void CHslOperation::process(const CTileView& in, CTileView& out) const
             satWeight = satWeight * satWeight * (3.f - 2.f * satWeight);
             const int i = int(hue);
             const float t = hue - float(i);
-            const CHueEntry& e0 = hues[std::size_t(i)];
-            const CHueEntry& e1 = hues[std::size_t(i) + 1];
-            auto mix = [t](float a, float c) { return a + t * (c - a); };
-            const float satScale = masterSat * std::max(0.f, 1.f + mix(e0.satUniform, e1.satUniform)
-                                                                  + satWeight * mix(e0.satWeighted, e1.satWeighted));
-            const float weightedGain = mix(e0.gainWeighted, e1.gainWeighted);
-            const float lumGain = mix(e0.gainUniform, e1.gainUniform) * (1.f + satWeight * (weightedGain - 1.f));
+            const float ws = satWeight * float(kWeightSteps);
+            const int j = std::min(kWeightSteps - 1, int(ws));
+            const float u = ws - float(j);
+            const CEntry& e00 = table[i * rowLength + j];
+            const CEntry& e01 = table[i * rowLength + j + 1];
+            const CEntry& e10 = table[(i + 1) * rowLength + j];
+            const CEntry& e11 = table[(i + 1) * rowLength + j + 1];
+            auto blend = [t, u](float a00, float a01, float a10, float a11) {
+                const float a0 = a00 + u * (a01 - a00);
+                const float a1 = a10 + u * (a11 - a10);
+                return a0 + t * (a1 - a0);
+            };
+            const float satScale = blend(e00.saturation, e01.saturation, e10.saturation, e11.saturation);
+            const float lumGain = blend(e00.gain, e01.gain, e10.gain, e11.gain);
             float nr = r, ng = g, nb = b;
             if (shiftsHue) {
                 // Hue shift: rotation about the grey axis.
-                const float shift = masterHue + mix(e0.hueUniform, e1.hueUniform)
-                                    + satWeight * mix(e0.hueWeighted, e1.hueWeighted);
-                float s, c;
-                sinCos(shift * degToRad, s, c);
+                const float c = blend(e00.cosine, e01.cosine, e10.cosine, e11.cosine);
+                const float s = blend(e00.sine, e01.sine, e10.sine, e11.sine);
                 const float mean = (r + g + b) * (1.f / 3.f);
                 const float k = s * inverseSqrt3;
                 nr = c * r + (1.f - c) * mean + k * (b - g);
@@ -193,12 +192,9 @@ void CHslOperation::process(const CTileView& in, CTileView& out) const
             }
             // Saturation about the pixel's luminance, then luminance.
             const float y = luminance(nr, ng, nb);
-            nr = (y + (nr - y) * satScale) * lumGain;
-            ng = (y + (ng - y) * satScale) * lumGain;
-            nb = (y + (nb - y) * satScale) * lumGain;
-            dst[3 * x] = nr;
-            dst[3 * x + 1] = ng;
-            dst[3 * x + 2] = nb;
+            dst[3 * x] = (y + (nr - y) * satScale) * lumGain;
+            dst[3 * x + 1] = (y + (ng - y) * satScale) * lumGain;
+            dst[3 * x + 2] = (y + (nb - y) * satScale) * lumGain;
         }
     });
 }

@@ -18,8 +18,7 @@ bool CMicroContrastOperation::prepare(const Qov::Dictionary& params, const CImag
     const int longSide = std::max({info.fullWidth, info.fullHeight, 1});
     m_radiusFullPx = std::max(1, int(std::lround(kRadiusOfLongSide * longSide)));
     // +100 doubles the local detail, -100 removes most of it.
-    const float k = m_amount / 100.f * (m_amount > 0 ? 1.f : 0.8f);
-    m_detailGain.build([k](double) { return k; });
+    m_detailGain = m_amount / 100.f * (m_amount > 0 ? 1.f : 0.8f);
     return true;
 }
 
@@ -33,7 +32,7 @@ void CMicroContrastOperation::process(const CTileView& in, CTileView& out) const
     if (m_neutral)
         copyTile(in, out);
     else
-        applyLocalContrast(in, out, scaledRadius(m_radiusFullPx, in.scale), kEpsilon, m_detailGain);
+        applyLocalContrast(in, out, scaledRadius(m_radiusFullPx, in.scale), kEpsilon, nullptr, m_detailGain);
 }
 
 } // namespace Qov

@@ -222,9 +222,36 @@ void boxMean(const float* src, float* dst, float* tmp, int w, int h, int r)
 
     fillInverse(w);
     const int rx = std::min(r, w - 1);
+    // Small windows: add the taps directly, which vectorises along the row;
+    // wide windows: a running sum.
+    const bool direct = r <= 8 && w > 2 * r + 1;
     for (int y = 0; y < h; ++y) {
         const float* s = src + std::ptrdiff_t(y) * w;
         float* t = tmp + std::ptrdiff_t(y) * w;
+        if (direct) {
+            for (int x = 0; x < r; ++x) {
+                float sum = 0.f;
+                for (int k = 0; k <= x + r; ++k)
+                    sum += s[k];
+                t[x] = sum * inverseCount[x];
+            }
+            const int end = w - r;
+            for (int x = r; x < end; ++x)
+                t[x] = s[x - r];
+            for (int k = -r + 1; k <= r; ++k)
+                for (int x = r; x < end; ++x)
+                    t[x] += s[x + k];
+            const float inverse = 1.f / float(2 * r + 1);
+            for (int x = r; x < end; ++x)
+                t[x] *= inverse;
+            for (int x = end; x < w; ++x) {
+                float sum = 0.f;
+                for (int k = x - r; k < w; ++k)
+                    sum += s[k];
+                t[x] = sum * inverseCount[x];
+            }
+            continue;
+        }
         float sum = 0.f;
         for (int x = 0; x <= rx; ++x)
             sum += s[x];
@@ -300,9 +327,10 @@ void guidedSmooth(const float* input, float* out, float* work, int w, int h, int
 
 namespace {
 
-// Cell size of the coarse grid on which a base of radius r is computed; a
-// base that smooth loses nothing when it is computed 1/16 as often.
-int baseCell(int r) { return std::max(1, r / 4); }
+// Cell size of the coarse grid on which a base of radius r is computed: the
+// base is smooth over r pixels, so a grid of about r/3 loses nothing that
+// the per-pixel coefficients do not bring back.
+int baseCell(int r) { return std::max(1, (r + 1) / 3); }
 
 } // namespace
 
@@ -338,13 +366,18 @@ static void coarseBase(const float* lightness, float* base, int w, int h, int x0
     float* meanSq = count + cn;
     float* work = meanSq + cn;  // 3 * cn
     std::fill(mean, mean + 2 * cn, 0.f);
+    thread_local std::vector<int> cellOfColumn;
+    if (cellOfColumn.size() < std::size_t(w))
+        cellOfColumn.resize(std::size_t(w));
+    for (int x = 0; x < w; ++x)
+        cellOfColumn[std::size_t(x)] = floorDiv(x0 + x) - kx0;
     for (int y = 0; y < h; ++y) {
         const int cy = floorDiv(y0 + y) - ky0;
         const float* l = lightness + std::ptrdiff_t(y) * w;
         float* m = mean + std::ptrdiff_t(cy) * cw;
         float* c = count + std::ptrdiff_t(cy) * cw;
         for (int x = 0; x < w; ++x) {
-            const int cx = floorDiv(x0 + x) - kx0;
+            const int cx = cellOfColumn[std::size_t(x)];
             m[cx] += l[x];
             c[cx] += 1.f;
         }
@@ -406,7 +439,7 @@ static void coarseBase(const float* lightness, float* base, int w, int h, int x0
 }
 
 void applyLocalContrast(const CTileView& in, CTileView& out, int radius, float epsilon,
-                        const CSqrtLut& detailGain)
+                        const CSqrtLut* detailGain, float constantGain)
 {
     if (!covers(in, out))
         return;
@@ -436,7 +469,7 @@ void applyLocalContrast(const CTileView& in, CTileView& out, int radius, float e
         for (int x = 0; x < out.width; ++x) {
             const float l = lightness[row + x];
             const float b = base[row + x];
-            const float k = detailGain(b * b);
+            const float k = detailGain ? (*detailGain)(b * b) : constantGain;
             const float lNew = std::max(0.f, b + (l - b) * (1.f + k));
             const float yOld = l * l;
             const float yNew = lNew * lNew;

@@ -69,18 +69,13 @@ inline void hueSaturation(float r, float g, float b, const float* toSrgb, float&
     const float sb = toSrgb[6] * r + toSrgb[7] * g + toSrgb[8] * b;
     const float top = std::max(sr, std::max(sg, sb));
     const float chroma = top - std::min(sr, std::min(sg, sb));
-    hue = 0.f;
-    if (chroma > 1e-8f) {
-        if (top == sr)
-            hue = 60.f * (sg - sb) / chroma;
-        else if (top == sg)
-            hue = 60.f * (sb - sr) / chroma + 120.f;
-        else
-            hue = 60.f * (sr - sg) / chroma + 240.f;
-        if (hue < 0.f)
-            hue += 360.f;
-        hue = std::min(hue, 359.999f);
-    }
+    // Branch-free: the three sextant formulas, then a selection.
+    const float inverse = chroma > 1e-8f ? 60.f / chroma : 0.f;
+    const float fromRed = (sg - sb) * inverse + (sg < sb ? 360.f : 0.f);
+    const float fromGreen = (sb - sr) * inverse + 120.f;
+    const float fromBlue = (sr - sg) * inverse + 240.f;
+    const float h = top == sr ? fromRed : (top == sg ? fromGreen : fromBlue);
+    hue = std::clamp(h, 0.f, 359.999f);
     saturation = top > 1e-8f ? std::clamp(chroma / top, 0.f, 1.f) : 0.f;
 }
 
@@ -148,9 +143,9 @@ int localContrastOverlap(int radius);
 // Local contrast: the detail of sqrt-luminance around an edge-aware base
 // (guided filter of radius `radius`, edges with a local variance well above
 // `epsilon` are part of the base and get no halo) is scaled by
-// 1 + detailGain(base^2). Colours keep their hue. `in` must hold
+// 1 + detailGain(base^2), or by 1 + constantGain without a table. Colours keep their hue. `in` must hold
 // localContrastOverlap(radius) pixels around `out` where the picture has them.
 void applyLocalContrast(const CTileView& in, CTileView& out, int radius, float epsilon,
-                        const CSqrtLut& detailGain);
+                        const CSqrtLut* detailGain, float constantGain = 0.f);
 
 } // namespace Qov::ops

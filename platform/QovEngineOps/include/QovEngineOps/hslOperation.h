@@ -21,18 +21,15 @@ public:
 
 private:
     bool m_neutral = true;
-    struct CHueEntry
+    // The whole adjustment as a function of hue (whole degrees 0..360) and
+    // of the pixel's saturation weight (kWeightSteps + 1 levels from 0 to 1):
+    // cosine and sine of the hue rotation, saturation scale, luminance gain.
+    static constexpr int kWeightSteps = 8;
+    struct CEntry
     {
-        // Per hue degree: shift in degrees, saturation change (slider / 100)
-        // and luminance gain; the "uniform" parts apply to every pixel, the
-        // others in proportion to the pixel's saturation.
-        float hueUniform = 0, hueWeighted = 0;
-        float satUniform = 0, satWeighted = 0;
-        float gainUniform = 1, gainWeighted = 1;
+        float cosine = 1.f, sine = 0.f, saturation = 1.f, gain = 1.f;
     };
-    std::array<CHueEntry, 361> m_hues{};
-    float m_masterHueDegrees = 0.f;
-    float m_masterSaturation = 1.f;
+    std::array<CEntry, 361 * (kWeightSteps + 1)> m_table{};
     bool m_shiftsHue = false;
 };
 

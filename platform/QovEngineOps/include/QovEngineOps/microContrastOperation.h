@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QovEngineOps/toneOperation.h>
-#include <QovEngineOps/sqrtLut.h>
 
 namespace Qov {
 
@@ -21,7 +20,7 @@ private:
     bool m_neutral = true;
     float m_amount = 0.f;
     int m_radiusFullPx = 1;
-    CSqrtLut m_detailGain;
+    float m_detailGain = 0.f;  // detail is scaled by 1 + this
 };
 
 } // namespace Qov
