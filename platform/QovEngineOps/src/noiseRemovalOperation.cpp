@@ -72,13 +72,15 @@ void CNoiseRemovalOperation::process(const CTileView& in, CTileView& out) const
         for (int x = 0; x < w; ++x) {
             const float rr = src[3 * x], gg = src[3 * x + 1], bb = src[3 * x + 2];
             const float lum = luminance(rr, gg, bb);
-            const float l = std::sqrt(std::max(0.f, lum));
+            const float l = filterLightness(lum);
+            const float red = filterValue(rr - lum);
+            const float blue = filterValue(bb - lum);
             lightness[row + x] = l;
-            cr[row + x] = rr - lum;
-            cb[row + x] = bb - lum;
+            cr[row + x] = red;
+            cb[row + x] = blue;
             meanLL[row + x] = l * l;
-            meanLCr[row + x] = l * (rr - lum);
-            meanLCb[row + x] = l * (bb - lum);
+            meanLCr[row + x] = l * red;
+            meanLCb[row + x] = l * blue;
         }
     }
     boxMean(lightness, meanL, tmp, w, h, r);

@@ -453,7 +453,7 @@ void applyLocalContrast(const CTileView& in, CTileView& out, int radius, float e
         const float* src = in.rgb + y * in.strideFloats;
         float* l = lightness + std::ptrdiff_t(y) * w;
         for (int x = 0; x < w; ++x)
-            l[x] = std::sqrt(std::max(0.f, luminance(src[3 * x], src[3 * x + 1], src[3 * x + 2])));
+            l[x] = filterLightness(luminance(src[3 * x], src[3 * x + 1], src[3 * x + 2]));
     }
     if (baseCell(radius) > 1)
         coarseBase(lightness, base, w, h, in.originX, in.originY, radius, epsilon);

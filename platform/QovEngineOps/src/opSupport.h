@@ -46,6 +46,20 @@ inline float luminance(float r, float g, float b)
     return kLumR * r + kLumG * g + kLumB * b;
 }
 
+// sqrt of a luminance for the planes of spatial filters, kept finite (NaN
+// and negative give 0, huge values are capped) so that one bad pixel cannot
+// spread through a running sum.
+inline float filterLightness(float y)
+{
+    return y > 0.f ? std::sqrt(std::min(y, 1e6f)) : 0.f;
+}
+
+// A value for a filter plane: NaN gives 0, infinities are capped.
+inline float filterValue(float v)
+{
+    return v > -1e6f ? std::min(v, 1e6f) : 0.f;
+}
+
 using CMatrix3 = std::array<double, 9>;
 CMatrix3 multiply(const CMatrix3& a, const CMatrix3& b);
 CMatrix3 inverse(const CMatrix3& m);
@@ -75,8 +89,10 @@ inline void hueSaturation(float r, float g, float b, const float* toSrgb, float&
     const float fromGreen = (sb - sr) * inverse + 120.f;
     const float fromBlue = (sr - sg) * inverse + 240.f;
     const float h = top == sr ? fromRed : (top == sg ? fromGreen : fromBlue);
-    hue = std::clamp(h, 0.f, 359.999f);
-    saturation = top > 1e-8f ? std::clamp(chroma / top, 0.f, 1.f) : 0.f;
+    // Comparisons that are false for NaN keep table indices in range.
+    hue = h > 0.f ? std::min(h, 359.999f) : 0.f;
+    const float ratio = top > 1e-8f ? chroma / top : 0.f;
+    saturation = ratio > 0.f ? std::min(ratio, 1.f) : 0.f;
 }
 
 std::array<float, 9> toFloats(const CMatrix3& m);

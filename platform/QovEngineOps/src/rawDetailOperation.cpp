@@ -47,7 +47,7 @@ void CRawDetailOperation::process(const CTileView& in, CTileView& out) const
         const float* src = in.rgb + y * in.strideFloats;
         float* l = lightness + std::ptrdiff_t(y) * w;
         for (int x = 0; x < w; ++x)
-            l[x] = std::sqrt(std::max(0.f, luminance(src[3 * x], src[3 * x + 1], src[3 * x + 2])));
+            l[x] = filterLightness(luminance(src[3 * x], src[3 * x + 1], src[3 * x + 2]));
     }
     guidedSmooth(lightness, smooth, work, w, h, scaledRadius(kRadiusFullPx, in.scale), m_epsilon);
     const int dx = out.originX - in.originX;

@@ -6,6 +6,7 @@
 #include <QovEngineOps/whiteBalanceOperation.h>
 
 #include <cstring>
+#include <limits>
 
 using namespace opTest;
 
@@ -101,6 +102,8 @@ private slots:
     void tileSplitMatchesWholeImage_data();
     void tileSplitMatchesWholeImage();
     void unknownFilterIsRefusedAndNeutral();
+    void badPixelsAndTilesDoNotCrash_data();
+    void badPixelsAndTilesDoNotCrash();
     void localContrastFollowsSlider_data();
     void localContrastFollowsSlider();
 };
@@ -498,6 +501,53 @@ void CToneOperationsTest::unknownFilterIsRefusedAndNeutral()
     auto op = operation("colorFilter");
     QVERIFY(!op->prepare(dictionary("{ColorModeFilter = \"NoSuchFilter\"}"), pictureInfo(false)));
     QVERIFY(op->isNeutral());
+}
+
+void CToneOperationsTest::badPixelsAndTilesDoNotCrash_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("params");
+    QTest::addColumn<bool>("raw");
+    for (const COperationCase& c : kOperationCases)
+        QTest::addRow("%s %s", c.name, c.params) << QString(c.name) << QString(c.params) << c.raw;
+}
+
+void CToneOperationsTest::badPixelsAndTilesDoNotCrash()
+{
+    // NaN and infinite pixels stay local and never crash; a tile whose input does not cover its output is left unwritten; wrong value types read as defaults.
+    QFETCH(QString, name);
+    QFETCH(QString, params);
+    QFETCH(bool, raw);
+    auto op = operation(name);
+    QVERIFY(op->prepare(dictionary(params), pictureInfo(raw)));
+    CImage input = scene(40, 30);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    input.set(3, 3, {nan, 0.2f, 0.2f});
+    input.set(20, 10, {inf, inf, 0.1f});
+    input.set(30, 20, {-inf, nan, inf});
+    const CImage output = render(*op, input);
+    // Far from the bad pixels the picture is finite.
+    for (int x = 0; x < 40; ++x)
+        for (const float v : output.at(x, 29))
+            QVERIFY(std::isfinite(v));
+
+    CImage small(8, 8, {0.3f, 0.3f, 0.3f});
+    CImage target(8, 8, {-5.f, -5.f, -5.f});
+    Qov::CTileView out = target.view();
+    Qov::CTileView in = small.view();
+    in.originX = 2;  // the input starts right of the output's left column
+    op->process(in, out);
+    QCOMPARE(target.at(0, 0)[0], -5.f);
+    Qov::CTileView empty{};
+    op->process(empty, out);
+    QCOMPARE(target.at(4, 4)[0], -5.f);
+
+    auto fresh = operation(name);
+    QVERIFY(fresh->prepare(dictionary("{ExposureBias = \"high\", LightingV3Shadows = {1, 2}, "
+                                      "ColorModeContrast = true, ToneCurveMasterPoints = \"curve\", "
+                                      "HSLHueSlices = 4, HSLMaster = \"x\", NoiseLuminance = \"lots\"}"),
+                           pictureInfo(raw)));
 }
 
 void CToneOperationsTest::localContrastFollowsSlider_data()

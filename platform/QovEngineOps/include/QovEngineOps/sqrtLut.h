@@ -10,7 +10,7 @@ namespace Qov {
 
 // A function of a linear value in [0, 1], sampled against sqrt(value) so
 // that the dark end gets most of the entries; read with linear
-// interpolation. Inputs outside [0, 1] read the end entries.
+// interpolation. Inputs outside [0, 1] read the end entries, NaN the first.
 class CSqrtLut
 {
 public:
@@ -28,7 +28,9 @@ public:
 
     float operator()(float value) const
     {
-        const float u = std::sqrt(std::clamp(value, 0.f, 1.f)) * float(kSize);
+        // Written so that NaN reads entry 0 instead of an index out of range.
+        const float clamped = value > 0.f ? std::min(value, 1.f) : 0.f;
+        const float u = std::sqrt(clamped) * float(kSize);
         const int i = int(u);
         const float t = u - float(i);
         return m_values[i] + t * (m_values[i + 1] - m_values[i]);
