@@ -348,8 +348,10 @@ int localContrastOverlap(int r)
 // The base (edge-aware smoothing of `lightness`, w x h, whose top-left pixel
 // sits at absolute position x0, y0) computed on a coarse grid of cells
 // aligned to absolute coordinates, so every tile sees the same cells, then
-// read back bilinearly (the fast form of the guided filter).
-static void coarseBase(const float* lightness, float* base, int w, int h, int x0, int y0, int r, float epsilon)
+// read back bilinearly (the fast form of the guided filter). Only the
+// rectangle fillX, fillY, fillW, fillH of `base` is written.
+static void coarseBase(const float* lightness, float* base, int w, int h, int x0, int y0, int r, float epsilon,
+                       int fillX, int fillY, int fillW, int fillH)
 {
     const int cell = baseCell(r);
     const int coarseRadius = std::max(1, int(std::lround(double(r) / cell)));
@@ -410,13 +412,14 @@ static void coarseBase(const float* lightness, float* base, int w, int h, int x0
         fracs.resize(std::size_t(w));
         indices.resize(std::size_t(w));
     }
-    for (int x = 0; x < w; ++x) {
+    for (int x = fillX; x < fillX + fillW; ++x) {
         const float u = std::clamp((float(x0 + x) + 0.5f) / float(cell) - 0.5f - float(kx0), 0.f, float(cw - 1));
         const int i = std::min(cw - 2 < 0 ? 0 : cw - 2, int(u));
         indices[std::size_t(x)] = i;
         fracs[std::size_t(x)] = cw > 1 ? u - float(i) : 0.f;
     }
-    for (int y = 0; y < h; ++y) {
+    const int step = cw > 1 ? 1 : 0;
+    for (int y = fillY; y < fillY + fillH; ++y) {
         const float v = std::clamp((float(y0 + y) + 0.5f) / float(cell) - 0.5f - float(ky0), 0.f, float(ch - 1));
         const int j = std::min(ch - 2 < 0 ? 0 : ch - 2, int(v));
         const float fy = ch > 1 ? v - float(j) : 0.f;
@@ -427,9 +430,9 @@ static void coarseBase(const float* lightness, float* base, int w, int h, int x0
         const float* b1 = meanB + std::ptrdiff_t(j1) * cw;
         const float* l = lightness + std::ptrdiff_t(y) * w;
         float* out = base + std::ptrdiff_t(y) * w;
-        for (int x = 0; x < w; ++x) {
+        for (int x = fillX; x < fillX + fillW; ++x) {
             const int i = indices[std::size_t(x)];
-            const int i1 = cw > 1 ? i + 1 : i;
+            const int i1 = i + step;
             const float fx = fracs[std::size_t(x)];
             const float a = (1.f - fy) * (a0[i] + fx * (a0[i1] - a0[i])) + fy * (a1[i] + fx * (a1[i1] - a1[i]));
             const float b = (1.f - fy) * (b0[i] + fx * (b0[i1] - b0[i])) + fy * (b1[i] + fx * (b1[i1] - b1[i]));
@@ -456,7 +459,8 @@ void applyLocalContrast(const CTileView& in, CTileView& out, int radius, float e
             l[x] = filterLightness(luminance(src[3 * x], src[3 * x + 1], src[3 * x + 2]));
     }
     if (baseCell(radius) > 1)
-        coarseBase(lightness, base, w, h, in.originX, in.originY, radius, epsilon);
+        coarseBase(lightness, base, w, h, in.originX, in.originY, radius, epsilon, out.originX - in.originX,
+                   out.originY - in.originY, out.width, out.height);
     else
         guidedSmooth(lightness, base, work, w, h, radius, epsilon);
 
@@ -474,17 +478,14 @@ void applyLocalContrast(const CTileView& in, CTileView& out, int radius, float e
             const float yOld = l * l;
             const float yNew = lNew * lNew;
             const float r = src[3 * x], g = src[3 * x + 1], bl = src[3 * x + 2];
-            if (yOld > 1e-6f) {
-                const float gain = yNew / yOld;
-                dst[3 * x] = r * gain;
-                dst[3 * x + 1] = g * gain;
-                dst[3 * x + 2] = bl * gain;
-            } else {
-                const float lift = yNew - yOld;
-                dst[3 * x] = r + lift;
-                dst[3 * x + 1] = g + lift;
-                dst[3 * x + 2] = bl + lift;
-            }
+            // Scale the colour; in near-black, where a ratio means nothing,
+            // add the change to all channels instead.
+            const bool scales = yOld > 1e-6f;
+            const float gain = scales ? yNew / std::max(yOld, 1e-6f) : 1.f;
+            const float lift = scales ? 0.f : yNew - yOld;
+            dst[3 * x] = r * gain + lift;
+            dst[3 * x + 1] = g * gain + lift;
+            dst[3 * x + 2] = bl * gain + lift;
         }
     }
 }
