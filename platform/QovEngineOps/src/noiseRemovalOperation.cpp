@@ -54,17 +54,14 @@ void CNoiseRemovalOperation::process(const CTileView& in, CTileView& out) const
     const int h = in.height;
     const int r = scaledRadius(m_radiusFullPx, in.scale);
     const std::size_t n = std::size_t(w) * std::size_t(h);
-    float* planes = scratch(10 * n);
+    float* planes = scratch(7 * n);
     float* lightness = planes;
     float* cr = planes + n;
     float* cb = planes + 2 * n;
     float* meanL = planes + 3 * n;
     float* meanLL = planes + 4 * n;
-    float* meanCr = planes + 5 * n;
-    float* meanLCr = planes + 6 * n;
-    float* meanCb = planes + 7 * n;
-    float* meanLCb = planes + 8 * n;
-    float* tmp = planes + 9 * n;
+    float* chromaKeep = planes + 5 * n;
+    float* tmp = planes + 6 * n;
 
     for (int y = 0; y < h; ++y) {
         const float* src = in.rgb + y * in.strideFloats;
@@ -73,61 +70,38 @@ void CNoiseRemovalOperation::process(const CTileView& in, CTileView& out) const
             const float rr = src[3 * x], gg = src[3 * x + 1], bb = src[3 * x + 2];
             const float lum = luminance(rr, gg, bb);
             const float l = filterLightness(lum);
-            const float red = filterValue(rr - lum);
-            const float blue = filterValue(bb - lum);
             lightness[row + x] = l;
-            cr[row + x] = red;
-            cb[row + x] = blue;
+            cr[row + x] = filterValue(rr - lum);
+            cb[row + x] = filterValue(bb - lum);
             meanLL[row + x] = l * l;
-            meanLCr[row + x] = l * red;
-            meanLCb[row + x] = l * blue;
         }
     }
-    boxMean(lightness, meanL, tmp, w, h, r);
-    if (m_luminance)
-        boxMean(meanLL, meanLL, tmp, w, h, r);
-    if (m_chrominance) {
-        boxMean(cr, meanCr, tmp, w, h, r);
-        boxMean(meanLCr, meanLCr, tmp, w, h, r);
-        boxMean(cb, meanCb, tmp, w, h, r);
-        boxMean(meanLCb, meanLCb, tmp, w, h, r);
-    }
-    // Guided-filter coefficients: lightness guided by itself, each chroma
-    // plane guided by lightness.
-    const float epsL = m_lumEpsilon;
-    const float epsC = m_chromaEpsilon;
+    // Guided filter of lightness by itself: a is near 1 on edges and
+    // texture and near 0 on flat areas, b carries the local mean.
     const bool lumOn = m_luminance;
     const bool chromaOn = m_chrominance;
+    const float epsL = m_lumEpsilon;
+    const float epsC = m_chromaEpsilon;
+    boxMean(lightness, meanL, tmp, w, h, r);
+    boxMean(meanLL, meanLL, tmp, w, h, r);
     for (std::size_t i = 0; i < n; ++i) {
         const float mL = meanL[i];
-        if (chromaOn) {
-            const float varL = std::max(0.f, (lumOn ? meanLL[i] : lightness[i] * lightness[i]) - mL * mL);
-            const float denominator = varL + epsC;
-            const float aCr = (meanLCr[i] - mL * meanCr[i]) / denominator;
-            const float aCb = (meanLCb[i] - mL * meanCb[i]) / denominator;
-            meanCr[i] -= aCr * mL;
-            meanCb[i] -= aCb * mL;
-            meanLCr[i] = aCr;
-            meanLCb[i] = aCb;
-        }
-        if (lumOn) {
-            const float varL = std::max(0.f, meanLL[i] - mL * mL);
-            const float a = varL / (varL + epsL);
-            meanLL[i] = a;
-            meanL[i] = mL * (1.f - a);
-        }
+        const float variance = std::max(0.f, meanLL[i] - mL * mL);
+        // Colour keeps its own value where lightness has structure well
+        // above the colour noise level, so it does not bleed across edges.
+        chromaKeep[i] = variance / (variance + epsC);
+        const float a = lumOn ? variance / (variance + epsL) : 1.f;
+        meanLL[i] = a;
+        meanL[i] = mL * (1.f - a);
     }
     if (lumOn) {
         boxMean(meanLL, meanLL, tmp, w, h, r);
         boxMean(meanL, meanL, tmp, w, h, r);
     }
     if (chromaOn) {
-        // Colour noise is coarser than lightness noise; its larger epsilon
-        // makes the colour planes follow the box mean except at edges.
-        boxMean(meanLCr, meanLCr, tmp, w, h, r);
-        boxMean(meanCr, meanCr, tmp, w, h, r);
-        boxMean(meanLCb, meanLCb, tmp, w, h, r);
-        boxMean(meanCb, meanCb, tmp, w, h, r);
+        boxMean(cr, cr, tmp, w, h, r);
+        boxMean(cb, cb, tmp, w, h, r);
+        boxMean(chromaKeep, chromaKeep, tmp, w, h, r);
     }
 
     const int dx = out.originX - in.originX;
@@ -135,9 +109,12 @@ void CNoiseRemovalOperation::process(const CTileView& in, CTileView& out) const
     const float kept = m_textureKept;
     for (int y = 0; y < out.height; ++y) {
         const std::size_t row = std::size_t(y + dy) * std::size_t(w) + std::size_t(dx);
+        const float* src = in.rgb + (y + dy) * in.strideFloats + std::ptrdiff_t(dx) * 3;
         float* dst = out.rgb + y * out.strideFloats;
         for (int x = 0; x < out.width; ++x) {
             const std::size_t i = row + std::size_t(x);
+            const float rr = src[3 * x], gg = src[3 * x + 1], bb = src[3 * x + 2];
+            const float lum = luminance(rr, gg, bb);
             const float l = lightness[i];
             float lNew = l;
             if (lumOn) {
@@ -145,22 +122,24 @@ void CNoiseRemovalOperation::process(const CTileView& in, CTileView& out) const
                 lNew = smooth + kept * (l - smooth);
             }
             const float yNew = lNew * lNew;
-            float crNew = cr[i], cbNew = cb[i];
+            float crNew = rr - lum;
+            float cbNew = bb - lum;
             if (chromaOn) {
-                crNew = meanLCr[i] * l + meanCr[i];
-                cbNew = meanLCb[i] * l + meanCb[i];
-            } else if (lumOn && l > 1e-4f) {
+                const float keep = chromaKeep[i];
+                crNew = cr[i] + keep * (crNew - cr[i]);
+                cbNew = cb[i] + keep * (cbNew - cb[i]);
+            }
+            if (lumOn && !chromaOn) {
                 // Keep the pixel's own colour at its new lightness.
-                const float ratio = yNew / (l * l);
+                const float ratio = l > 1e-4f ? yNew / (l * l) : 1.f;
                 crNew *= ratio;
                 cbNew *= ratio;
             }
-            const float rr = yNew + crNew;
-            const float bb = yNew + cbNew;
-            const float gg = (yNew - kLumR * rr - kLumB * bb) / kLumG;
-            dst[3 * x] = rr;
-            dst[3 * x + 1] = gg;
-            dst[3 * x + 2] = bb;
+            const float red = yNew + crNew;
+            const float blue = yNew + cbNew;
+            dst[3 * x] = red;
+            dst[3 * x + 1] = (yNew - kLumR * red - kLumB * blue) / kLumG;
+            dst[3 * x + 2] = blue;
         }
     }
 }

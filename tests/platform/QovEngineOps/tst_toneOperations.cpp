@@ -374,12 +374,13 @@ void CToneOperationsTest::noiseRemovalSmoothsFlatAndKeepsEdge()
                                                "NoiseRemovalMethod = \"%1\"}").arg(method)),
                             pictureInfo(false, 64, 64)));
         const CImage output = render(*op, input);
-        auto deviation = [](const CImage& image) {
+        auto deviation = [](const CImage& image, bool colour = false) {
             double sum = 0, sumSq = 0;
             int n = 0;
             for (int y = 10; y < 54; ++y)
                 for (int x = 4; x < 24; ++x) {
-                    const double v = image.at(x, y)[1];
+                    const CRgb c = image.at(x, y);
+                    const double v = colour ? c[0] - c[2] : c[1];
                     sum += v;
                     sumSq += v * v;
                     ++n;
@@ -388,6 +389,8 @@ void CToneOperationsTest::noiseRemovalSmoothsFlatAndKeepsEdge()
         };
         QVERIFY2(deviation(output) < 0.5 * deviation(input),
                  qPrintable(QString("%1 -> %2").arg(deviation(input)).arg(deviation(output))));
+        QVERIFY2(deviation(output, true) < 0.5 * deviation(input, true),
+                 qPrintable(QString("colour %1 -> %2").arg(deviation(input, true)).arg(deviation(output, true))));
         // The edge between columns 31 and 32 stays a step: one pixel from it the levels are close to the plateaus.
         double left = 0, right = 0;
         for (int y = 10; y < 54; ++y) {

@@ -8,8 +8,8 @@ namespace Qov {
 // or "NoiseLuminanceAuto" for a medium strength) and chrominance noise
 // ("NoiseChrominance" 0..100, or "NoiseChrominanceAuto"), by guided
 // filtering: lightness is smoothed where its local variance is at noise
-// level and kept across edges; colour is smoothed more widely and follows
-// the edges of the lightness. "NoiseRemovalMethod" "ultra" uses twice the
+// level and kept across edges; colour is averaged where the lightness is
+// flat and kept where it has edges. "NoiseRemovalMethod" "ultra" uses twice the
 // radius of "standard". "NoiseLuminanceContrastAuto" puts back a little of
 // the removed fine texture. Needs twice the radius of context.
 class CNoiseRemovalOperation final : public IToneOperation
