@@ -2,6 +2,8 @@
 
 #include "opSupport.h"
 
+#include <vector>
+
 namespace Qov {
 
 using namespace ops;
@@ -44,17 +46,26 @@ void CChannelMixerOperation::process(const CTileView& in, CTileView& out) const
     const std::array<float, 9> toSrgb = toFloats(rec2020ToSrgb());
     const auto& gains = m_gains;
     forEachRow(in, out, [&](const float* src, float* dst, int width) {
+        // First pass, vectorisable: hue and saturation of the row; second
+        // pass: the table.
+        thread_local std::vector<float> hues, saturations;
+        if (hues.size() < std::size_t(width)) {
+            hues.resize(std::size_t(width));
+            saturations.resize(std::size_t(width));
+        }
+        float* rowHue = hues.data();
+        float* rowSaturation = saturations.data();
+        for (int x = 0; x < width; ++x)
+            hueSaturation(src[3 * x], src[3 * x + 1], src[3 * x + 2], toSrgb.data(), rowHue[x], rowSaturation[x]);
         for (int x = 0; x < width; ++x) {
-            const float r = src[3 * x], g = src[3 * x + 1], b = src[3 * x + 2];
-            float hue, saturation;
-            hueSaturation(r, g, b, toSrgb.data(), hue, saturation);
+            const float hue = rowHue[x];
             const int i = int(hue);
             const float t = hue - float(i);
             const float full = gains[std::size_t(i)] + t * (gains[std::size_t(i) + 1] - gains[std::size_t(i)]);
-            const float gain = 1.f + saturation * (full - 1.f);
-            dst[3 * x] = r * gain;
-            dst[3 * x + 1] = g * gain;
-            dst[3 * x + 2] = b * gain;
+            const float gain = 1.f + rowSaturation[x] * (full - 1.f);
+            dst[3 * x] = src[3 * x] * gain;
+            dst[3 * x + 1] = src[3 * x + 1] * gain;
+            dst[3 * x + 2] = src[3 * x + 2] * gain;
         }
     });
 }

@@ -7,6 +7,7 @@
 #include <Qov/ValueArray.h>
 
 #include <numbers>
+#include <vector>
 
 namespace Qov {
 
@@ -156,13 +157,26 @@ void CHslOperation::process(const CTileView& in, CTileView& out) const
     constexpr int rowLength = kWeightSteps + 1;
     constexpr float inverseSqrt3 = 0.57735026919f;
     forEachRow(in, out, [&](const float* src, float* dst, int width) {
+        // First pass, vectorisable: hue and saturation weight of the row.
+        thread_local std::vector<float> hues, weights;
+        if (hues.size() < std::size_t(width)) {
+            hues.resize(std::size_t(width));
+            weights.resize(std::size_t(width));
+        }
+        float* rowHue = hues.data();
+        float* rowWeight = weights.data();
         for (int x = 0; x < width; ++x) {
-            const float r = src[3 * x], g = src[3 * x + 1], b = src[3 * x + 2];
             float hue, saturation;
-            hueSaturation(r, g, b, m, hue, saturation);
+            hueSaturation(src[3 * x], src[3 * x + 1], src[3 * x + 2], m, hue, saturation);
             // Slices leave greys alone: full effect from 20 % saturation on.
             float satWeight = std::min(1.f, saturation * 5.f);
-            satWeight = satWeight * satWeight * (3.f - 2.f * satWeight);
+            rowHue[x] = hue;
+            rowWeight[x] = satWeight * satWeight * (3.f - 2.f * satWeight);
+        }
+        for (int x = 0; x < width; ++x) {
+            const float r = src[3 * x], g = src[3 * x + 1], b = src[3 * x + 2];
+            const float hue = rowHue[x];
+            const float satWeight = rowWeight[x];
             const int i = int(hue);
             const float t = hue - float(i);
             const float ws = satWeight * float(kWeightSteps);
