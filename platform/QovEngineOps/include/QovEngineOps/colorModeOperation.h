@@ -17,7 +17,6 @@ public:
 
 private:
     bool m_neutral = true;
-
 };
 
 } // namespace Qov
