@@ -209,10 +209,15 @@ static void coarseBase(const float* lightness, float* base, int w, int h, int x0
     // Bilinear positions per column, computed once per tile.
     thread_local std::vector<float> fracs;
     thread_local std::vector<int> indices;
+    thread_local std::vector<float> blendedRows;
     if (fracs.size() < std::size_t(w)) {
         fracs.resize(std::size_t(w));
         indices.resize(std::size_t(w));
     }
+    if (blendedRows.size() < 2 * std::size_t(cw))
+        blendedRows.resize(2 * std::size_t(cw));
+    float* rowA = blendedRows.data();
+    float* rowB = rowA + cw;
     for (int x = fillX; x < fillX + fillW; ++x) {
         const float u = std::clamp((float(x0 + x) + 0.5f) / float(cell) - 0.5f - float(kx0), 0.f, float(cw - 1));
         const int i = std::min(cw - 2 < 0 ? 0 : cw - 2, int(u));
@@ -229,14 +234,20 @@ static void coarseBase(const float* lightness, float* base, int w, int h, int x0
         const float* a1 = meanA + std::ptrdiff_t(j1) * cw;
         const float* b0 = meanB + std::ptrdiff_t(j) * cw;
         const float* b1 = meanB + std::ptrdiff_t(j1) * cw;
+        // The two coarse rows blended once per row; per pixel only the
+        // horizontal blend is left.
+        for (int i = 0; i < cw; ++i) {
+            rowA[i] = a0[i] + fy * (a1[i] - a0[i]);
+            rowB[i] = b0[i] + fy * (b1[i] - b0[i]);
+        }
         const float* l = lightness + std::ptrdiff_t(y) * w;
         float* out = base + std::ptrdiff_t(y) * w;
         for (int x = fillX; x < fillX + fillW; ++x) {
             const int i = indices[std::size_t(x)];
             const int i1 = i + step;
             const float fx = fracs[std::size_t(x)];
-            const float a = (1.f - fy) * (a0[i] + fx * (a0[i1] - a0[i])) + fy * (a1[i] + fx * (a1[i1] - a1[i]));
-            const float b = (1.f - fy) * (b0[i] + fx * (b0[i1] - b0[i])) + fy * (b1[i] + fx * (b1[i1] - b1[i]));
+            const float a = rowA[i] + fx * (rowA[i1] - rowA[i]);
+            const float b = rowB[i] + fx * (rowB[i1] - rowB[i]);
             out[x] = a * l[x] + b;
         }
     }
