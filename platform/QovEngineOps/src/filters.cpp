@@ -168,22 +168,29 @@ static void coarseBase(const float* lightness, float* base, int w, int h, int x0
     float* count = mean + cn;
     float* meanSq = count + cn;
     float* work = meanSq + cn;  // 3 * cn
-    std::fill(mean, mean + 2 * cn, 0.f);
-    thread_local std::vector<int> cellOfColumn;
-    if (cellOfColumn.size() < std::size_t(w))
-        cellOfColumn.resize(std::size_t(w));
-    for (int x = 0; x < w; ++x)
-        cellOfColumn[std::size_t(x)] = floorDiv(x0 + x) - kx0;
+    std::fill(mean, mean + cn, 0.f);
+    // Column range of each cell inside the tile (cells cut by the tile's
+    // edge hold fewer pixels).
+    thread_local std::vector<int> cellStart;
+    if (cellStart.size() < std::size_t(cw) + 1)
+        cellStart.resize(std::size_t(cw) + 1);
+    for (int k = 0; k <= cw; ++k)
+        cellStart[std::size_t(k)] = std::clamp((kx0 + k) * cell - x0, 0, w);
     for (int y = 0; y < h; ++y) {
         const int cy = floorDiv(y0 + y) - ky0;
         const float* l = lightness + std::ptrdiff_t(y) * w;
         float* m = mean + std::ptrdiff_t(cy) * cw;
-        float* c = count + std::ptrdiff_t(cy) * cw;
-        for (int x = 0; x < w; ++x) {
-            const int cx = cellOfColumn[std::size_t(x)];
-            m[cx] += l[x];
-            c[cx] += 1.f;
+        for (int k = 0; k < cw; ++k) {
+            float sum = 0.f;
+            for (int x = cellStart[std::size_t(k)]; x < cellStart[std::size_t(k) + 1]; ++x)
+                sum += l[x];
+            m[k] += sum;
         }
+    }
+    for (int cy = 0; cy < ch; ++cy) {
+        const int rows = std::min(h, (ky0 + cy + 1) * cell - y0) - std::max(0, (ky0 + cy) * cell - y0);
+        for (int k = 0; k < cw; ++k)
+            count[std::ptrdiff_t(cy) * cw + k] = float(rows * (cellStart[std::size_t(k) + 1] - cellStart[std::size_t(k)]));
     }
     for (std::size_t i = 0; i < cn; ++i)
         mean[i] /= count[i];
