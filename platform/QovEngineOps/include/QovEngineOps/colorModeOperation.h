@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QovEngineOps/toneOperation.h>
+
+namespace Qov {
+
+// Colour or black and white ("BlackAndWhiteActive", or the neutral black and
+// white rendering "DefaultBW" of "ColorRenderingType" with
+// "ColorRenderingActive"): black and white writes the luminance to all
+// three channels.
+class CColorModeOperation final : public IToneOperation
+{
+public:
+    bool prepare(const Qov::Dictionary& params, const CImageInfo& info) override;
+    bool isNeutral() const override { return m_neutral; }
+    void process(const CTileView& in, CTileView& out) const override;
+
+private:
+    bool m_neutral = true;
+};
+
+} // namespace Qov

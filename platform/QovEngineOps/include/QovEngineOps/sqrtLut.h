@@ -1,0 +1,54 @@
+#pragma once
+
+// Look-up table of a function of linear light, used by the tone operations.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace Qov {
+
+// A function of a linear value in [0, 1], sampled against sqrt(value) so
+// that the dark end gets most of the entries; read with linear
+// interpolation. Inputs outside [0, 1] read the end entries, NaN the first.
+class CSqrtLut
+{
+public:
+    static constexpr int kSize = 2048;
+
+    template <typename F>
+    void build(F&& function)
+    {
+        for (int i = 0; i <= kSize; ++i) {
+            const double u = double(i) / kSize;
+            m_values[i] = float(function(u * u));
+        }
+        m_values[kSize + 1] = m_values[kSize];
+    }
+
+    float operator()(float value) const
+    {
+        // Written so that NaN reads entry 0 instead of an index out of range.
+        const float clamped = value > 0.f ? std::min(value, 1.f) : 0.f;
+        const float u = std::sqrt(clamped) * float(kSize);
+        const int i = int(u);
+        const float t = u - float(i);
+        return m_values[i] + t * (m_values[i + 1] - m_values[i]);
+    }
+
+private:
+    std::array<float, kSize + 2> m_values{};
+};
+
+// Builds a gain table g(Y) = f(Y) / Y from a tone function f on linear
+// luminance, so that rgb * g(Y) changes the tone and keeps the hue.
+template <typename F>
+void buildGainLut(CSqrtLut& lut, F&& toneOfLuminance)
+{
+    lut.build([&](double y) {
+        const double safe = std::max(y, 1e-7);
+        return toneOfLuminance(safe) / safe;
+    });
+}
+
+} // namespace Qov

@@ -1,0 +1,85 @@
+#pragma once
+
+// The contract of one tone or colour operation of the correction engine.
+//
+// Pixels are interleaved linear RGB floats in the engine's working space:
+// linear Rec.2020 primaries with a D65 white (luminance weights 0.2627,
+// 0.6780, 0.0593). 1.0 is diffuse white; values above 1 are highlights that
+// are still kept, negative values are colours outside the working gamut.
+//
+// Plain C++ without Qt.
+
+#include <Qov/Dictionary.h>
+
+#include <array>
+#include <cstddef>
+
+namespace Qov {
+
+// A rectangle of pixels. `rgb` points at the top-left pixel; rows are
+// `strideFloats` floats apart. `originX`/`originY` are the position of that
+// pixel in output pixels at this scale; `scale` is output pixels per
+// full-resolution pixel (1 for a full render, 0.25 for a quarter preview).
+struct CTileView
+{
+    float* rgb = nullptr;
+    int width = 0;
+    int height = 0;
+    std::ptrdiff_t strideFloats = 0;
+    int originX = 0;
+    int originY = 0;
+    double scale = 1.0;
+};
+
+// What the operations need to know about the picture as a whole.
+struct CImageInfo
+{
+    bool isRaw = false;
+    // Raw only: the camera's as-shot white-balance multipliers (camera RGB)
+    // and the matrix from camera RGB to CIE XYZ (D65), row-major.
+    std::array<float, 3> cameraMultipliers{1.f, 1.f, 1.f};
+    std::array<float, 9> cameraToXyz{};
+    int fullWidth = 0;   // full-resolution size in pixels
+    int fullHeight = 0;
+    // As-shot white balance in the units of "WhiteBalanceRawTemperature"
+    // (kelvin) and "WhiteBalanceRawTint"; a temperature of 0 means unknown
+    // (then it is derived from the multipliers and the matrix when given).
+    double asShotTemperature = 0.0;
+    double asShotTint = 0.0;
+};
+
+// One tone or colour correction. prepare() runs on the thread that owns the
+// parameters; process() runs concurrently on worker threads and must only
+// read the state built by prepare().
+class IToneOperation
+{
+public:
+    virtual ~IToneOperation() = default;
+
+    // Required. Reads the operation's keys from `params` once (a missing key
+    // means the control's default) and builds its tables. False: the
+    // parameters cannot be used (the operation then stays neutral).
+    virtual bool prepare(const Qov::Dictionary& params, const CImageInfo& info) = 0;
+
+    // Required. True when process() would copy its input unchanged; the
+    // pipeline may then skip the operation.
+    virtual bool isNeutral() const = 0;
+
+    // Optional. Pixels of context the operation reads on each side of an
+    // output pixel at `scale`; the caller pads `in` by this much (clamped at
+    // the picture's edges). 0 for per-pixel operations.
+    virtual int overlapPx(double scale) const
+    {
+        (void)scale;
+        return 0;
+    }
+
+    // Required. Writes every pixel of `out` from the pixels of `in` at the
+    // same output position. `in` must cover `out` (plus the overlap where the
+    // picture has pixels); per-pixel operations accept in == out. A tile that
+    // breaks these rules is left unwritten. No allocation in the steady
+    // state: spatial operations keep per-thread scratch buffers.
+    virtual void process(const CTileView& in, CTileView& out) const = 0;
+};
+
+} // namespace Qov

@@ -1,0 +1,72 @@
+#include <QovEngineOps/colorFilterOperation.h>
+
+#include "opSupport.h"
+
+namespace Qov {
+
+using namespace ops;
+
+namespace {
+
+struct CFilter
+{
+    const char* name;
+    double hueDegrees;
+    double saturation;
+};
+
+// Transmission colours of the filters, as hue and saturation on the sRGB
+// wheel; a deep red filter passes little green and almost no blue.
+constexpr CFilter kFilters[] = {
+    {"Red", 0.0, 0.92},    {"Orange", 28.0, 0.85},  {"Yellow", 55.0, 0.75},
+    {"Green", 120.0, 0.7}, {"Cyan", 185.0, 0.7},    {"Blue", 225.0, 0.8},
+    {"Magenta", 300.0, 0.7}, {"WarmTone", 35.0, 0.22}, {"CoolTone", 210.0, 0.22},
+};
+
+} // namespace
+
+bool CColorFilterOperation::prepare(const Qov::Dictionary& params, const CImageInfo&)
+{
+    m_neutral = true;
+    m_gains = {1.f, 1.f, 1.f};
+    if (switchedOff(params, "ColorFilterActive"))
+        return true;
+    const std::string name = text(params, "ColorModeFilter");
+    const double density = std::clamp(number(params, "ColorModeFilterIntensity", 100.0), 0.0, 200.0) / 100.0;
+    if (name.empty() || density == 0.0)
+        return true;
+    for (const CFilter& filter : kFilters) {
+        if (name != filter.name)
+            continue;
+        // The filter colour at full value, in the working space.
+        const std::array<float, 3> unit = hueColour(filter.hueDegrees, filter.saturation);
+        const float top = std::max({unit[0], unit[1], unit[2]});
+        std::array<double, 3> t{};
+        for (int c = 0; c < 3; ++c)
+            t[c] = std::pow(std::clamp(double(unit[c] / top), 0.02, 1.0), density);
+        const double y = luminance(float(t[0]), float(t[1]), float(t[2]));
+        for (int c = 0; c < 3; ++c)
+            m_gains[std::size_t(c)] = float(t[c] / y);
+        m_neutral = false;
+        return true;
+    }
+    return false;
+}
+
+void CColorFilterOperation::process(const CTileView& in, CTileView& out) const
+{
+    if (m_neutral) {
+        copyTile(in, out);
+        return;
+    }
+    const auto gains = m_gains;
+    forEachRow(in, out, [gains](const float* src, float* dst, int width) {
+        for (int x = 0; x < width; ++x) {
+            dst[3 * x] = src[3 * x] * gains[0];
+            dst[3 * x + 1] = src[3 * x + 1] * gains[1];
+            dst[3 * x + 2] = src[3 * x + 2] * gains[2];
+        }
+    });
+}
+
+} // namespace Qov

@@ -1,0 +1,34 @@
+#include <QovEngineOps/colorModeOperation.h>
+
+#include "opSupport.h"
+
+namespace Qov {
+
+using namespace ops;
+
+bool CColorModeOperation::prepare(const Qov::Dictionary& params, const CImageInfo&)
+{
+    const bool defaultBlackAndWhite = !switchedOff(params, "ColorRenderingActive")
+                                      && text(params, "ColorRenderingType") == "DefaultBW";
+    m_neutral = switchedOff(params, "ColorModeActive")
+                || !(flag(params, "BlackAndWhiteActive") || defaultBlackAndWhite);
+    return true;
+}
+
+void CColorModeOperation::process(const CTileView& in, CTileView& out) const
+{
+    if (m_neutral) {
+        copyTile(in, out);
+        return;
+    }
+    forEachRow(in, out, [](const float* src, float* dst, int width) {
+        for (int x = 0; x < width; ++x) {
+            const float y = luminance(src[3 * x], src[3 * x + 1], src[3 * x + 2]);
+            dst[3 * x] = y;
+            dst[3 * x + 1] = y;
+            dst[3 * x + 2] = y;
+        }
+    });
+}
+
+} // namespace Qov

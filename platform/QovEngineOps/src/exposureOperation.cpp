@@ -1,0 +1,30 @@
+#include <QovEngineOps/exposureOperation.h>
+
+#include "opSupport.h"
+
+namespace Qov {
+
+using namespace ops;
+
+bool CExposureOperation::prepare(const Qov::Dictionary& params, const CImageInfo&)
+{
+    const double ev = std::clamp(number(params, "ExposureBias"), -4.0, 4.0);
+    m_neutral = switchedOff(params, "ExposureActive") || ev == 0.0;
+    m_gain = float(std::exp2(ev));
+    return true;
+}
+
+void CExposureOperation::process(const CTileView& in, CTileView& out) const
+{
+    if (m_neutral) {
+        copyTile(in, out);
+        return;
+    }
+    const float gain = m_gain;
+    forEachRow(in, out, [gain](const float* src, float* dst, int width) {
+        for (int i = 0; i < 3 * width; ++i)
+            dst[i] = src[i] * gain;
+    });
+}
+
+} // namespace Qov

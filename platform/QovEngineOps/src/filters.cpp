@@ -1,0 +1,312 @@
+// Box filters, guided smoothing and local contrast on float planes: the
+// spatial building blocks of the tone operations.
+
+#include "opSupport.h"
+
+namespace Qov::ops {
+
+void boxMean(const float* src, float* dst, float* tmp, int w, int h, int r)
+{
+    // Running sums in float: a tile is at most a few thousand pixels long,
+    // so the drift stays near 1e-6 of the values.
+    thread_local std::vector<float> buffers;
+    const std::size_t need = std::size_t(w) + std::size_t(std::max(w, h)) + 1;
+    if (buffers.size() < need)
+        buffers.resize(need);
+    float* col = buffers.data();
+    float* inverseCount = col + w;
+    // 1 / window size along a line of n samples.
+    auto fillInverse = [&](int n) {
+        for (int i = 0; i < n; ++i)
+            inverseCount[i] = 1.f / float(std::min(n - 1, i + r) - std::max(0, i - r) + 1);
+    };
+
+    fillInverse(w);
+    const int rx = std::min(r, w - 1);
+    // Small windows: add the taps directly, which vectorises along the row;
+    // wide windows: a running sum.
+    const bool direct = r <= 8 && w > 2 * r + 1;
+    for (int y = 0; y < h; ++y) {
+        const float* s = src + std::ptrdiff_t(y) * w;
+        float* t = tmp + std::ptrdiff_t(y) * w;
+        if (direct) {
+            for (int x = 0; x < r; ++x) {
+                float sum = 0.f;
+                for (int k = 0; k <= x + r; ++k)
+                    sum += s[k];
+                t[x] = sum * inverseCount[x];
+            }
+            const int end = w - r;
+            for (int x = r; x < end; ++x)
+                t[x] = s[x - r];
+            for (int k = -r + 1; k <= r; ++k)
+                for (int x = r; x < end; ++x)
+                    t[x] += s[x + k];
+            const float inverse = 1.f / float(2 * r + 1);
+            for (int x = r; x < end; ++x)
+                t[x] *= inverse;
+            for (int x = end; x < w; ++x) {
+                float sum = 0.f;
+                for (int k = x - r; k < w; ++k)
+                    sum += s[k];
+                t[x] = sum * inverseCount[x];
+            }
+            continue;
+        }
+        float sum = 0.f;
+        for (int x = 0; x <= rx; ++x)
+            sum += s[x];
+        // Left edge: the window grows; middle: it slides; right edge: it shrinks.
+        const int leftEnd = std::min(w, r + 1);
+        const int rightStart = std::max(leftEnd, w - r - 1);
+        int x = 0;
+        for (; x < leftEnd; ++x) {
+            t[x] = sum * inverseCount[x];
+            if (x + r + 1 < w)
+                sum += s[x + r + 1];
+        }
+        const float inverse = 1.f / float(2 * r + 1);
+        for (; x < rightStart; ++x) {
+            sum -= s[x - r - 1];
+            t[x] = sum * inverse;
+            sum += s[x + r + 1];
+        }
+        for (; x < w; ++x) {
+            if (x - r - 1 >= 0)
+                sum -= s[x - r - 1];
+            t[x] = sum * inverseCount[x];
+            if (x + r + 1 < w)
+                sum += s[x + r + 1];
+        }
+    }
+
+    fillInverse(h);
+    const int ry = std::min(r, h - 1);
+    std::fill(col, col + w, 0.f);
+    for (int y = 0; y <= ry; ++y) {
+        const float* t = tmp + std::ptrdiff_t(y) * w;
+        for (int x = 0; x < w; ++x)
+            col[x] += t[x];
+    }
+    for (int y = 0; y < h; ++y) {
+        const float inverse = inverseCount[y];
+        float* d = dst + std::ptrdiff_t(y) * w;
+        const bool adds = y + r + 1 < h;
+        const bool subtracts = y - r >= 0;
+        const float* add = tmp + std::ptrdiff_t(adds ? y + r + 1 : 0) * w;
+        const float* sub = tmp + std::ptrdiff_t(subtracts ? y - r : 0) * w;
+        const float addScale = adds ? 1.f : 0.f;
+        const float subScale = subtracts ? 1.f : 0.f;
+        for (int x = 0; x < w; ++x) {
+            d[x] = col[x] * inverse;
+            col[x] += addScale * add[x] - subScale * sub[x];
+        }
+    }
+}
+
+void guidedSmooth(const float* input, float* out, float* work, int w, int h, int r, float epsilon)
+{
+    const std::size_t n = std::size_t(w) * std::size_t(h);
+    float* mean = work;
+    float* meanSq = work + n;
+    float* tmp = work + 2 * n;
+    for (std::size_t i = 0; i < n; ++i)
+        meanSq[i] = input[i] * input[i];
+    boxMean(input, mean, tmp, w, h, r);
+    boxMean(meanSq, meanSq, tmp, w, h, r);
+    for (std::size_t i = 0; i < n; ++i) {
+        const float variance = std::max(0.f, meanSq[i] - mean[i] * mean[i]);
+        const float a = variance / (variance + epsilon);
+        meanSq[i] = a;                  // a
+        mean[i] = mean[i] * (1.f - a);  // b
+    }
+    boxMean(meanSq, meanSq, tmp, w, h, r);
+    boxMean(mean, mean, tmp, w, h, r);
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = meanSq[i] * input[i] + mean[i];
+}
+
+namespace {
+
+// Cell size of the coarse grid on which a base of radius r is computed: the
+// base is smooth over r pixels, so a grid of about r/3 loses nothing that
+// the per-pixel coefficients do not bring back.
+int baseCell(int r) { return std::max(1, (r + 1) / 3); }
+
+} // namespace
+
+int localContrastOverlap(int r)
+{
+    const int cell = baseCell(r);
+    if (cell == 1)
+        return 2 * r;
+    const int coarseRadius = std::max(1, int(std::lround(double(r) / cell)));
+    // Two box passes on the coarse grid, one cell for the bilinear
+    // neighbour and one for a cell cut by the tile's edge.
+    return (2 * coarseRadius + 2) * cell;
+}
+
+// The base (edge-aware smoothing of `lightness`, w x h, whose top-left pixel
+// sits at absolute position x0, y0) computed on a coarse grid of cells
+// aligned to absolute coordinates, so every tile sees the same cells, then
+// read back bilinearly (the fast form of the guided filter). Only the
+// rectangle fillX, fillY, fillW, fillH of `base` is written.
+static void coarseBase(const float* lightness, float* base, int w, int h, int x0, int y0, int r, float epsilon,
+                       int fillX, int fillY, int fillW, int fillH)
+{
+    const int cell = baseCell(r);
+    const int coarseRadius = std::max(1, int(std::lround(double(r) / cell)));
+    auto floorDiv = [cell](int v) { return v >= 0 ? v / cell : -((-v + cell - 1) / cell); };
+    const int kx0 = floorDiv(x0), ky0 = floorDiv(y0);
+    const int cw = floorDiv(x0 + w - 1) - kx0 + 1;
+    const int ch = floorDiv(y0 + h - 1) - ky0 + 1;
+    const std::size_t cn = std::size_t(cw) * std::size_t(ch);
+    thread_local std::vector<float> coarse;
+    if (coarse.size() < 6 * cn)
+        coarse.resize(6 * cn);
+    float* mean = coarse.data();
+    float* count = mean + cn;
+    float* meanSq = count + cn;
+    float* work = meanSq + cn;  // 3 * cn
+    std::fill(mean, mean + cn, 0.f);
+    // Column range of each cell inside the tile (cells cut by the tile's
+    // edge hold fewer pixels).
+    thread_local std::vector<int> cellStart;
+    if (cellStart.size() < std::size_t(cw) + 1)
+        cellStart.resize(std::size_t(cw) + 1);
+    for (int k = 0; k <= cw; ++k)
+        cellStart[std::size_t(k)] = std::clamp((kx0 + k) * cell - x0, 0, w);
+    for (int y = 0; y < h; ++y) {
+        const int cy = floorDiv(y0 + y) - ky0;
+        const float* l = lightness + std::ptrdiff_t(y) * w;
+        float* m = mean + std::ptrdiff_t(cy) * cw;
+        for (int k = 0; k < cw; ++k) {
+            float sum = 0.f;
+            for (int x = cellStart[std::size_t(k)]; x < cellStart[std::size_t(k) + 1]; ++x)
+                sum += l[x];
+            m[k] += sum;
+        }
+    }
+    for (int cy = 0; cy < ch; ++cy) {
+        const int rows = std::min(h, (ky0 + cy + 1) * cell - y0) - std::max(0, (ky0 + cy) * cell - y0);
+        for (int k = 0; k < cw; ++k)
+            count[std::ptrdiff_t(cy) * cw + k] = float(rows * (cellStart[std::size_t(k) + 1] - cellStart[std::size_t(k)]));
+    }
+    for (std::size_t i = 0; i < cn; ++i)
+        mean[i] /= count[i];
+    // Guided-filter coefficients on the coarse grid; A and B are then read
+    // at every pixel, so fine edges inside a cell still steer the base.
+    float* meanA = work;
+    float* meanB = work + cn;
+    float* tmp = work + 2 * cn;
+    float* meanI = count;  // the counts are no longer needed
+    for (std::size_t i = 0; i < cn; ++i)
+        meanSq[i] = mean[i] * mean[i];
+    boxMean(mean, meanI, tmp, cw, ch, coarseRadius);
+    boxMean(meanSq, meanSq, tmp, cw, ch, coarseRadius);
+    for (std::size_t i = 0; i < cn; ++i) {
+        const float variance = std::max(0.f, meanSq[i] - meanI[i] * meanI[i]);
+        const float a = variance / (variance + epsilon);
+        meanSq[i] = a;
+        meanB[i] = meanI[i] * (1.f - a);
+    }
+    boxMean(meanSq, meanA, tmp, cw, ch, coarseRadius);
+    boxMean(meanB, meanB, tmp, cw, ch, coarseRadius);
+
+    // Bilinear positions per column, computed once per tile.
+    thread_local std::vector<float> fracs;
+    thread_local std::vector<int> indices;
+    thread_local std::vector<float> blendedRows;
+    if (fracs.size() < std::size_t(w)) {
+        fracs.resize(std::size_t(w));
+        indices.resize(std::size_t(w));
+    }
+    if (blendedRows.size() < 2 * std::size_t(cw))
+        blendedRows.resize(2 * std::size_t(cw));
+    float* rowA = blendedRows.data();
+    float* rowB = rowA + cw;
+    for (int x = fillX; x < fillX + fillW; ++x) {
+        const float u = std::clamp((float(x0 + x) + 0.5f) / float(cell) - 0.5f - float(kx0), 0.f, float(cw - 1));
+        const int i = std::min(cw - 2 < 0 ? 0 : cw - 2, int(u));
+        indices[std::size_t(x)] = i;
+        fracs[std::size_t(x)] = cw > 1 ? u - float(i) : 0.f;
+    }
+    const int step = cw > 1 ? 1 : 0;
+    for (int y = fillY; y < fillY + fillH; ++y) {
+        const float v = std::clamp((float(y0 + y) + 0.5f) / float(cell) - 0.5f - float(ky0), 0.f, float(ch - 1));
+        const int j = std::min(ch - 2 < 0 ? 0 : ch - 2, int(v));
+        const float fy = ch > 1 ? v - float(j) : 0.f;
+        const int j1 = ch > 1 ? j + 1 : j;
+        const float* a0 = meanA + std::ptrdiff_t(j) * cw;
+        const float* a1 = meanA + std::ptrdiff_t(j1) * cw;
+        const float* b0 = meanB + std::ptrdiff_t(j) * cw;
+        const float* b1 = meanB + std::ptrdiff_t(j1) * cw;
+        // The two coarse rows blended once per row; per pixel only the
+        // horizontal blend is left.
+        for (int i = 0; i < cw; ++i) {
+            rowA[i] = a0[i] + fy * (a1[i] - a0[i]);
+            rowB[i] = b0[i] + fy * (b1[i] - b0[i]);
+        }
+        const float* l = lightness + std::ptrdiff_t(y) * w;
+        float* out = base + std::ptrdiff_t(y) * w;
+        for (int x = fillX; x < fillX + fillW; ++x) {
+            const int i = indices[std::size_t(x)];
+            const int i1 = i + step;
+            const float fx = fracs[std::size_t(x)];
+            const float a = rowA[i] + fx * (rowA[i1] - rowA[i]);
+            const float b = rowB[i] + fx * (rowB[i1] - rowB[i]);
+            out[x] = a * l[x] + b;
+        }
+    }
+}
+
+void applyLocalContrast(const CTileView& in, CTileView& out, int radius, float epsilon,
+                        const CSqrtLut* detailGain, float constantGain)
+{
+    if (!covers(in, out))
+        return;
+    const int w = in.width;
+    const int h = in.height;
+    const std::size_t n = std::size_t(w) * std::size_t(h);
+    float* lightness = scratch(5 * n);
+    float* base = lightness + n;
+    float* work = lightness + 2 * n;
+    for (int y = 0; y < h; ++y) {
+        const float* src = in.rgb + y * in.strideFloats;
+        float* l = lightness + std::ptrdiff_t(y) * w;
+        for (int x = 0; x < w; ++x)
+            l[x] = filterLightness(luminance(src[3 * x], src[3 * x + 1], src[3 * x + 2]));
+    }
+    if (baseCell(radius) > 1)
+        coarseBase(lightness, base, w, h, in.originX, in.originY, radius, epsilon, out.originX - in.originX,
+                   out.originY - in.originY, out.width, out.height);
+    else
+        guidedSmooth(lightness, base, work, w, h, radius, epsilon);
+
+    const int dx = out.originX - in.originX;
+    const int dy = out.originY - in.originY;
+    for (int y = 0; y < out.height; ++y) {
+        const std::ptrdiff_t row = std::ptrdiff_t(y + dy) * w + dx;
+        const float* src = in.rgb + (y + dy) * in.strideFloats + std::ptrdiff_t(dx) * 3;
+        float* dst = out.rgb + y * out.strideFloats;
+        for (int x = 0; x < out.width; ++x) {
+            const float l = lightness[row + x];
+            const float b = base[row + x];
+            const float k = detailGain ? (*detailGain)(b * b) : constantGain;
+            const float lNew = std::max(0.f, b + (l - b) * (1.f + k));
+            const float yOld = l * l;
+            const float yNew = lNew * lNew;
+            const float r = src[3 * x], g = src[3 * x + 1], bl = src[3 * x + 2];
+            // Scale the colour; in near-black, where a ratio means nothing,
+            // add the change to all channels instead.
+            const bool scales = yOld > 1e-6f;
+            const float gain = scales ? yNew / std::max(yOld, 1e-6f) : 1.f;
+            const float lift = scales ? 0.f : yNew - yOld;
+            dst[3 * x] = r * gain + lift;
+            dst[3 * x + 1] = g * gain + lift;
+            dst[3 * x + 2] = bl * gain + lift;
+        }
+    }
+}
+
+} // namespace Qov::ops

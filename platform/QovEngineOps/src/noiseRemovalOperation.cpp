@@ -1,0 +1,147 @@
+#include <QovEngineOps/noiseRemovalOperation.h>
+
+#include "opSupport.h"
+
+namespace Qov {
+
+using namespace ops;
+
+namespace {
+
+constexpr double kAutoStrength = 50.0;
+
+double strength(const Qov::Dictionary& params, const char* valueKey, const char* autoKey)
+{
+    if (hasValue(params, valueKey))
+        return std::clamp(number(params, valueKey), 0.0, 100.0);
+    return explicitlyOn(params, autoKey) ? kAutoStrength : 0.0;
+}
+
+} // namespace
+
+bool CNoiseRemovalOperation::prepare(const Qov::Dictionary& params, const CImageInfo&)
+{
+    const double lum = strength(params, "NoiseLuminance", "NoiseLuminanceAuto");
+    const double chroma = strength(params, "NoiseChrominance", "NoiseChrominanceAuto");
+    const bool active = !switchedOff(params, "NoiseActive");
+    m_luminance = active && lum > 0.0;
+    m_chrominance = active && chroma > 0.0;
+    m_neutral = !m_luminance && !m_chrominance;
+    m_radiusFullPx = text(params, "NoiseRemovalMethod") == "ultra" ? 4 : 2;
+    // Noise levels in sqrt-luminance units: at 100 the filter flattens
+    // ripples of about 0.07 (a noisy high-ISO picture), edges well above
+    // that stay.
+    m_lumEpsilon = float(std::pow(0.07 * lum / 100.0, 2.0));
+    m_chromaEpsilon = float(std::pow(0.12 * chroma / 100.0, 2.0));
+    m_textureKept = flag(params, "NoiseLuminanceContrastAuto") ? 0.15f : 0.f;
+    return true;
+}
+
+int CNoiseRemovalOperation::overlapPx(double scale) const
+{
+    return m_neutral ? 0 : 2 * scaledRadius(m_radiusFullPx, scale);
+}
+
+void CNoiseRemovalOperation::process(const CTileView& in, CTileView& out) const
+{
+    if (m_neutral) {
+        copyTile(in, out);
+        return;
+    }
+    if (!covers(in, out))
+        return;
+    const int w = in.width;
+    const int h = in.height;
+    const int r = scaledRadius(m_radiusFullPx, in.scale);
+    const std::size_t n = std::size_t(w) * std::size_t(h);
+    float* planes = scratch(7 * n);
+    float* lightness = planes;
+    float* cr = planes + n;
+    float* cb = planes + 2 * n;
+    float* meanL = planes + 3 * n;
+    float* meanLL = planes + 4 * n;
+    float* chromaKeep = planes + 5 * n;
+    float* tmp = planes + 6 * n;
+
+    for (int y = 0; y < h; ++y) {
+        const float* src = in.rgb + y * in.strideFloats;
+        const std::size_t row = std::size_t(y) * std::size_t(w);
+        for (int x = 0; x < w; ++x) {
+            const float rr = src[3 * x], gg = src[3 * x + 1], bb = src[3 * x + 2];
+            const float lum = luminance(rr, gg, bb);
+            const float l = filterLightness(lum);
+            lightness[row + x] = l;
+            cr[row + x] = filterValue(rr - lum);
+            cb[row + x] = filterValue(bb - lum);
+            meanLL[row + x] = l * l;
+        }
+    }
+    // Guided filter of lightness by itself: a is near 1 on edges and
+    // texture and near 0 on flat areas, b carries the local mean.
+    const bool lumOn = m_luminance;
+    const bool chromaOn = m_chrominance;
+    const float epsL = m_lumEpsilon;
+    const float epsC = m_chromaEpsilon;
+    boxMean(lightness, meanL, tmp, w, h, r);
+    boxMean(meanLL, meanLL, tmp, w, h, r);
+    for (std::size_t i = 0; i < n; ++i) {
+        const float mL = meanL[i];
+        const float variance = std::max(0.f, meanLL[i] - mL * mL);
+        // Colour keeps its own value where lightness has structure well
+        // above the colour noise level, so it does not bleed across edges.
+        chromaKeep[i] = variance / (variance + epsC);
+        const float a = lumOn ? variance / (variance + epsL) : 1.f;
+        meanLL[i] = a;
+        meanL[i] = mL * (1.f - a);
+    }
+    if (lumOn) {
+        boxMean(meanLL, meanLL, tmp, w, h, r);
+        boxMean(meanL, meanL, tmp, w, h, r);
+    }
+    if (chromaOn) {
+        boxMean(cr, cr, tmp, w, h, r);
+        boxMean(cb, cb, tmp, w, h, r);
+        boxMean(chromaKeep, chromaKeep, tmp, w, h, r);
+    }
+
+    const int dx = out.originX - in.originX;
+    const int dy = out.originY - in.originY;
+    const float kept = m_textureKept;
+    for (int y = 0; y < out.height; ++y) {
+        const std::size_t row = std::size_t(y + dy) * std::size_t(w) + std::size_t(dx);
+        const float* src = in.rgb + (y + dy) * in.strideFloats + std::ptrdiff_t(dx) * 3;
+        float* dst = out.rgb + y * out.strideFloats;
+        for (int x = 0; x < out.width; ++x) {
+            const std::size_t i = row + std::size_t(x);
+            const float rr = src[3 * x], gg = src[3 * x + 1], bb = src[3 * x + 2];
+            const float lum = luminance(rr, gg, bb);
+            const float l = lightness[i];
+            float lNew = l;
+            if (lumOn) {
+                const float smooth = meanLL[i] * l + meanL[i];
+                lNew = smooth + kept * (l - smooth);
+            }
+            const float yNew = lNew * lNew;
+            float crNew = rr - lum;
+            float cbNew = bb - lum;
+            if (chromaOn) {
+                const float keep = chromaKeep[i];
+                crNew = cr[i] + keep * (crNew - cr[i]);
+                cbNew = cb[i] + keep * (cbNew - cb[i]);
+            }
+            if (lumOn && !chromaOn) {
+                // Keep the pixel's own colour at its new lightness.
+                const float ratio = l > 1e-4f ? yNew / (l * l) : 1.f;
+                crNew *= ratio;
+                cbNew *= ratio;
+            }
+            const float red = yNew + crNew;
+            const float blue = yNew + cbNew;
+            dst[3 * x] = red;
+            dst[3 * x + 1] = (yNew - kLumR * red - kLumB * blue) / kLumG;
+            dst[3 * x + 2] = blue;
+        }
+    }
+}
+
+} // namespace Qov

@@ -1,0 +1,167 @@
+#pragma once
+
+// Shared helpers of the tone and colour operations: reading parameters with
+// the table's defaults, colour constants of the working space, tile walking,
+// luminance look-up tables and box filters. Internal to QovEngineOps.
+
+#include <QovEngineOps/sqrtLut.h>
+#include <QovEngineOps/toneOperation.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Qov::ops {
+
+using Qov::CSqrtLut;
+
+// ---- parameters -----------------------------------------------------------
+
+// The number under `key`, else the table's default, else `fallback`.
+double number(const Qov::Dictionary& params, std::string_view key, double fallback = 0.0);
+// The boolean under `key`, else the table's default, else `fallback`.
+bool flag(const Qov::Dictionary& params, std::string_view key, bool fallback = false);
+// True when `key` holds a valid value that reads false (a group switched off).
+bool switchedOff(const Qov::Dictionary& params, std::string_view key);
+// True when `key` holds a valid value that reads true.
+bool explicitlyOn(const Qov::Dictionary& params, std::string_view key);
+// The text under `key`, else the table's default text, else empty.
+std::string text(const Qov::Dictionary& params, std::string_view key);
+// The doubles of the array under `key`, else the table's default array.
+std::vector<double> numbers(const Qov::Dictionary& params, std::string_view key);
+bool hasValue(const Qov::Dictionary& params, std::string_view key);
+
+// ---- colour ---------------------------------------------------------------
+
+// Luminance weights of linear Rec.2020.
+constexpr float kLumR = 0.2627f;
+constexpr float kLumG = 0.6780f;
+constexpr float kLumB = 0.0593f;
+
+inline float luminance(float r, float g, float b)
+{
+    return kLumR * r + kLumG * g + kLumB * b;
+}
+
+// sqrt of a luminance for the planes of spatial filters, kept finite (NaN
+// and negative give 0, huge values are capped) so that one bad pixel cannot
+// spread through a running sum.
+inline float filterLightness(float y)
+{
+    return y > 0.f ? std::sqrt(std::min(y, 1e6f)) : 0.f;
+}
+
+// A value for a filter plane: NaN gives 0, infinities are capped.
+inline float filterValue(float v)
+{
+    return v > -1e6f ? std::min(v, 1e6f) : 0.f;
+}
+
+using CMatrix3 = std::array<double, 9>;
+CMatrix3 multiply(const CMatrix3& a, const CMatrix3& b);
+CMatrix3 inverse(const CMatrix3& m);
+std::array<double, 3> applyMatrix(const CMatrix3& m, const std::array<double, 3>& v);
+// Linear Rec.2020 <-> CIE XYZ (D65) and linear sRGB <-> linear Rec.2020.
+const CMatrix3& rec2020ToXyz();
+const CMatrix3& xyzToRec2020();
+const CMatrix3& srgbToRec2020();
+const CMatrix3& rec2020ToSrgb();
+
+// Working-space colour (luminance 1) of a hue in degrees (0 red, 120 green,
+// 240 blue, on the sRGB wheel) at a saturation in 0..1.
+std::array<float, 3> hueColour(double hueDegrees, double saturation);
+
+// Hue in degrees (0..360) and HSV saturation (0..1) of a working-space
+// colour, measured on the sRGB wheel; `toSrgb` is rec2020ToSrgb() as floats.
+inline void hueSaturation(float r, float g, float b, const float* toSrgb, float& hue, float& saturation)
+{
+    const float sr = toSrgb[0] * r + toSrgb[1] * g + toSrgb[2] * b;
+    const float sg = toSrgb[3] * r + toSrgb[4] * g + toSrgb[5] * b;
+    const float sb = toSrgb[6] * r + toSrgb[7] * g + toSrgb[8] * b;
+    const float top = std::max(sr, std::max(sg, sb));
+    const float chroma = top - std::min(sr, std::min(sg, sb));
+    // Branch-free: the three sextant formulas, then a selection.
+    const float inverse = chroma > 1e-8f ? 60.f / chroma : 0.f;
+    const float fromRed = (sg - sb) * inverse + (sg < sb ? 360.f : 0.f);
+    const float fromGreen = (sb - sr) * inverse + 120.f;
+    const float fromBlue = (sr - sg) * inverse + 240.f;
+    const float h = top == sr ? fromRed : (top == sg ? fromGreen : fromBlue);
+    // Comparisons that are false for NaN keep table indices in range.
+    hue = h > 0.f ? std::min(h, 359.999f) : 0.f;
+    const float ratio = top > 1e-8f ? chroma / top : 0.f;
+    saturation = ratio > 0.f ? std::min(ratio, 1.f) : 0.f;
+}
+
+std::array<float, 9> toFloats(const CMatrix3& m);
+
+// Perceptual encoding used by the tone functions (gamma 2.2).
+inline double encode(double linear) { return linear <= 0.0 ? 0.0 : std::pow(linear, 1.0 / 2.2); }
+inline double decode(double level) { return level <= 0.0 ? 0.0 : std::pow(level, 2.2); }
+
+inline double smoothstep(double e0, double e1, double x)
+{
+    const double t = std::clamp((x - e0) / (e1 - e0), 0.0, 1.0);
+    return t * t * (3.0 - 2.0 * t);
+}
+
+// ---- tiles ---------------------------------------------------------------
+
+// True when `in` covers every pixel of `out` at the same scale.
+bool covers(const CTileView& in, const CTileView& out);
+// Copies the pixels of `out`'s rectangle from `in` (bit-exact pass-through).
+void copyTile(const CTileView& in, CTileView& out);
+
+// Calls row(src, dst, width) for every row of `out`, with `src` at the same
+// output position in `in`. Leaves `out` alone when `in` does not cover it.
+template <typename RowFunction>
+void forEachRow(const CTileView& in, CTileView& out, RowFunction&& row)
+{
+    if (!covers(in, out))
+        return;
+    const int dx = out.originX - in.originX;
+    const int dy = out.originY - in.originY;
+    for (int y = 0; y < out.height; ++y) {
+        const float* src = in.rgb + (y + dy) * in.strideFloats + std::ptrdiff_t(dx) * 3;
+        float* dst = out.rgb + y * out.strideFloats;
+        row(src, dst, out.width);
+    }
+}
+
+// out = in * gain(luminance): a tone change that keeps hue and saturation.
+void applyLuminanceGain(const CTileView& in, CTileView& out, const CSqrtLut& gain);
+
+// Radius in pixels at `scale` of a radius given in full-resolution pixels;
+// never below `minimum`.
+int scaledRadius(double fullResolutionRadius, double scale, int minimum = 1);
+
+// ---- planes and box filters ----------------------------------------------
+
+// Per-thread scratch memory for spatial operations: grows on first use and
+// is then reused, so process() does not allocate in the steady state.
+float* scratch(std::size_t floats);
+
+// Mean over the (2r+1)^2 window clamped to the plane (edge pixels average
+// fewer samples). `tmp` holds w*h floats; src and dst may be the same.
+void boxMean(const float* src, float* dst, float* tmp, int w, int h, int r);
+
+// Edge-aware smoothing of `guideAndInput` (self-guided filter): flat areas
+// are averaged over radius r, structures whose local variance is well above
+// `epsilon` are kept. Writes the smoothed plane to `out`. `work` holds 4*w*h.
+void guidedSmooth(const float* input, float* out, float* work, int w, int h, int r, float epsilon);
+
+// Context in pixels that applyLocalContrast() with `radius` reads around
+// each output pixel.
+int localContrastOverlap(int radius);
+
+// Local contrast: the detail of sqrt-luminance around an edge-aware base
+// (guided filter of radius `radius`, edges with a local variance well above
+// `epsilon` are part of the base and get no halo) is scaled by
+// 1 + detailGain(base^2), or by 1 + constantGain without a table. Colours keep their hue. `in` must hold
+// localContrastOverlap(radius) pixels around `out` where the picture has them.
+void applyLocalContrast(const CTileView& in, CTileView& out, int radius, float epsilon,
+                        const CSqrtLut* detailGain, float constantGain = 0.f);
+
+} // namespace Qov::ops

@@ -1,0 +1,116 @@
+#include <QovEngineOps/splitToningOperation.h>
+
+#include "opSupport.h"
+
+#include <optional>
+
+namespace Qov {
+
+using namespace ops;
+
+namespace {
+
+struct CToningColour
+{
+    const char* name;
+    double hueDegrees;
+    double saturation;  // 0..1
+};
+
+// The toning colours of the toning list.
+constexpr CToningColour kToningColours[] = {
+    {"Sepia", 35.0, 0.45},    {"SepiaTerra", 22.0, 0.5}, {"SepiaGold", 45.0, 0.5},
+    {"Gold", 50.0, 0.55},     {"Selenium", 345.0, 0.3},  {"Iron", 205.0, 0.5},
+    {"Platinum", 35.0, 0.2},  {"Cyanotype", 200.0, 0.6}, {"Copper", 15.0, 0.5},
+    {"Blue", 220.0, 0.5},     {"Green", 120.0, 0.35},
+};
+
+// The tone of one half (hue, saturation), or none when the style is empty or
+// unknown.
+std::optional<CToningColour> toneOf(const Qov::Dictionary& params, const std::string& prefix)
+{
+    const std::string style = text(params, prefix + "ToningStyle");
+    if (style.empty())
+        return std::nullopt;
+    if (style == "Custom") {
+        return CToningColour{"Custom", number(params, prefix + "ToningCustomHue", 180.0),
+                             std::clamp(number(params, prefix + "ToningCustomSaturation", 50.0), 0.0, 100.0) / 100.0};
+    }
+    for (const CToningColour& colour : kToningColours) {
+        if (style == colour.name)
+            return colour;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+bool CSplitToningOperation::prepare(const Qov::Dictionary& params, const CImageInfo&)
+{
+    m_neutral = true;
+    const std::string mode = text(params, "ToningMode");
+    if (switchedOff(params, "ToningActive") || !(mode.empty() || mode == "split"))
+        return true;
+    const auto high = toneOf(params, "Highlight");
+    const auto low = toneOf(params, "Lowlight");
+    const double highAmount = high ? std::clamp(number(params, "HighlightToningIntensity", 100.0), 0.0, 200.0) / 100.0 : 0.0;
+    const double lowAmount = low ? std::clamp(number(params, "LowlightToningIntensity", 100.0), 0.0, 200.0) / 100.0 : 0.0;
+    if (highAmount == 0.0 && lowAmount == 0.0)
+        return true;
+    const std::array<float, 3> highColour = high ? hueColour(high->hueDegrees, high->saturation) : std::array<float, 3>{1, 1, 1};
+    const std::array<float, 3> lowColour = low ? hueColour(low->hueDegrees, low->saturation) : std::array<float, 3>{1, 1, 1};
+    const double split = std::clamp(number(params, "HighlighsLowlightsSeparation", 0.5), 0.0, 1.0);
+    // The adapter always writes the switches true (keep saturation); only an
+    // explicit false desaturates.
+    const bool desaturateAll = switchedOff(params, "ToningDisableDesaturation");
+    const bool desaturateHigh = desaturateAll || switchedOff(params, "HighlightToningDisableDesaturation");
+    const bool desaturateLow = desaturateAll || switchedOff(params, "LowlightToningDisableDesaturation");
+    m_desaturates = (desaturateHigh && highAmount > 0) || (desaturateLow && lowAmount > 0);
+
+    auto highWeight = [split](double y) { return smoothstep(split - 0.35, split + 0.35, encode(y)); };
+    for (int c = 0; c < 3; ++c) {
+        m_tint[std::size_t(c)].build([&, c](double y) {
+            const double wh = highWeight(y);
+            const double wl = 1.0 - wh;
+            return y * (highAmount * wh * (highColour[std::size_t(c)] - 1.0)
+                        + lowAmount * wl * (lowColour[std::size_t(c)] - 1.0));
+        });
+    }
+    m_desaturation.build([&](double y) {
+        const double wh = highWeight(y);
+        return std::min(1.0, (desaturateHigh ? std::min(1.0, highAmount) * wh : 0.0)
+                                 + (desaturateLow ? std::min(1.0, lowAmount) * (1.0 - wh) : 0.0));
+    });
+    m_neutral = false;
+    return true;
+}
+
+void CSplitToningOperation::process(const CTileView& in, CTileView& out) const
+{
+    if (m_neutral) {
+        copyTile(in, out);
+        return;
+    }
+    const auto& tint = m_tint;
+    const auto& desaturation = m_desaturation;
+    const bool desaturates = m_desaturates;
+    forEachRow(in, out, [&](const float* src, float* dst, int width) {
+        for (int x = 0; x < width; ++x) {
+            float r = src[3 * x], g = src[3 * x + 1], b = src[3 * x + 2];
+            const float y = luminance(r, g, b);
+            // Above white the tint grows with the light, as it does below.
+            const float scale = y > 1.f ? y : 1.f;
+            if (desaturates) {
+                const float d = desaturation(y);
+                r += d * (y - r);
+                g += d * (y - g);
+                b += d * (y - b);
+            }
+            dst[3 * x] = r + tint[0](y) * scale;
+            dst[3 * x + 1] = g + tint[1](y) * scale;
+            dst[3 * x + 2] = b + tint[2](y) * scale;
+        }
+    });
+}
+
+} // namespace Qov

@@ -1,0 +1,76 @@
+#include <QovEngineOps/toneCurveOperation.h>
+
+#include <QovEngineOps/toneCurve.h>
+
+#include "opSupport.h"
+
+namespace Qov {
+
+using namespace ops;
+
+namespace {
+
+bool isIdentity(const std::array<float, 256>& levels)
+{
+    for (int i = 0; i < 256; ++i) {
+        if (levels[std::size_t(i)] != float(i))
+            return false;
+    }
+    return true;
+}
+
+// The channel's table, or the identity when the array is unusable.
+std::array<float, 256> channelLevels(const Qov::Dictionary& params, const char* key)
+{
+    std::array<float, 256> levels{};
+    for (int i = 0; i < 256; ++i)
+        levels[std::size_t(i)] = float(i);
+    calculateToneCurve(toneCurveAnchors(numbers(params, key)), levels);
+    return levels;
+}
+
+} // namespace
+
+bool CToneCurveOperation::prepare(const Qov::Dictionary& params, const CImageInfo&)
+{
+    m_neutral = true;
+    if (switchedOff(params, "ToneCurveActive"))
+        return true;
+    const std::array<float, 256> master = channelLevels(params, "ToneCurveMasterPoints");
+    const std::array<std::array<float, 256>, 3> channels{channelLevels(params, "ToneCurveRedPoints"),
+                                                         channelLevels(params, "ToneCurveGreenPoints"),
+                                                         channelLevels(params, "ToneCurveBluePoints")};
+    m_neutral = isIdentity(master) && isIdentity(channels[0]) && isIdentity(channels[1])
+                && isIdentity(channels[2]);
+    if (m_neutral)
+        return true;
+    for (int c = 0; c < 3; ++c) {
+        const auto& channel = channels[std::size_t(c)];
+        m_curves[std::size_t(c)].build([&](double y) {
+            const float level = float(encode(y) * 255.0);
+            const float out = toneCurveAt(master, toneCurveAt(channel, level));
+            return decode(out / 255.0);
+        });
+    }
+    return true;
+}
+
+void CToneCurveOperation::process(const CTileView& in, CTileView& out) const
+{
+    if (m_neutral) {
+        copyTile(in, out);
+        return;
+    }
+    const auto& curves = m_curves;
+    const float whiteR = curves[0](1.f), whiteG = curves[1](1.f), whiteB = curves[2](1.f);
+    forEachRow(in, out, [&](const float* src, float* dst, int width) {
+        for (int x = 0; x < width; ++x) {
+            const float r = src[3 * x], g = src[3 * x + 1], b = src[3 * x + 2];
+            dst[3 * x] = r > 1.f ? r * whiteR : curves[0](r);
+            dst[3 * x + 1] = g > 1.f ? g * whiteG : curves[1](g);
+            dst[3 * x + 2] = b > 1.f ? b * whiteB : curves[2](b);
+        }
+    });
+}
+
+} // namespace Qov
