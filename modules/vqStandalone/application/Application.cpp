@@ -153,35 +153,43 @@ bool CApplication::parseCmdParams(QStringList arguments, Options* options, QStri
         if (positional)
             positional->append(argument);
     };
-
+    const auto store = [options](const QString& name, const QString& value) {
+        if (options)
+            options->insert(name, value);
+    };
+    // A name left without a value is dropped, except "show-about", whose
+    // value is never read: given alone it still asks for the about box.
     QString pending;
+    const auto dropPending = [&pending, &store] {
+        if (pending == QLatin1String(CommandLineOptions::kShowAbout))
+            store(pending, QString());
+        pending.clear();
+    };
+
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& argument = arguments.at(i);
         if (argument.startsWith(QLatin1String("--"))) {
+            dropPending();
             const QString body = argument.mid(2);
             if (body.contains(QLatin1Char('='))) {
-                pending.clear();
                 const QStringList parts = body.split(QLatin1Char('='));
-                if (isAcceptedOption(parts.at(0))) {
-                    if (options)
-                        options->insert(parts.at(0), parts.at(1));
-                } else {
+                if (isAcceptedOption(parts.at(0)))
+                    store(parts.at(0), parts.at(1));
+                else
                     unknown(argument);
-                }
             } else if (isAcceptedOption(body)) {
                 pending = body;
             } else {
-                pending.clear();
                 unknown(argument);
             }
         } else if (!pending.isEmpty()) {
-            if (options)
-                options->insert(pending, argument);
+            store(pending, argument);
             pending.clear();
         } else {
             unknown(argument);
         }
     }
+    dropPending();
     return true;
 }
 

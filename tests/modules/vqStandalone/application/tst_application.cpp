@@ -223,6 +223,8 @@ void CApplicationTest::parseCmdParams_data()
     row("file after the options is positional", {"--session", "s1", "/p/a.jpg"}, "session=s1", {"/p/a.jpg"});
     row("later occurrence wins", {"--session", "a", "--session", "b"}, "session=b", {});
     row("single hyphen is positional", {"-x"}, "", {"-x"});
+    row("show-about alone still counts", {"--show-about"}, "show-about=", {});
+    row("show-about before another name", {"--show-about", "--session", "s"}, "session=s;show-about=", {});
 }
 
 void CApplicationTest::parseCmdParams()
