@@ -84,6 +84,7 @@ CApplication::~CApplication()
     QOV_ztnv7::setNotFirstLaunch();
     delete m_mainWindow.data();
     m_processEngine.reset();
+    m_hooks->releaseSingletons();
     if (platform())
         platform()->onApplicationAboutToBeDestroyed();
 }
@@ -268,9 +269,7 @@ bool CApplication::isHostLaunch() const
 
 bool CApplication::presetCardIdAvailable(const QString& presetId)
 {
-    // The preset descriptions come with the film-strip catalogue.
-    Q_UNUSED(presetId);
-    return false;
+    return m_hooks->hasPresetInfo(presetId);
 }
 
 // ---- Start-up ----

@@ -99,4 +99,10 @@ public:
     virtual int startPhotoshop(CApplication& app, bool uiRequested);
     // Imports preset files given at launch.
     virtual void importPresets(const QStringList& /*paths*/) {}
+    // Whether the preset has a localized title and a description.
+    virtual bool hasPresetInfo(const QString& /*presetId*/) const { return false; }
+    // Called by the application's destructor while the Qt application still
+    // exists: singletons that hold a process, a socket or a thread let go of
+    // them here rather than at static destruction, after Qt has gone.
+    virtual void releaseSingletons() {}
 };
