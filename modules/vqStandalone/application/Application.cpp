@@ -408,8 +408,10 @@ IProcessEngine* CApplication::ensureProcessEngine()
 {
     if (!m_processEngine) {
         m_processEngine.reset(m_hooks->createProcessEngine());
-        if (m_processEngine)
+        if (m_processEngine) {
+            m_hooks->processEngineCreated(*this, m_processEngine.get());
             m_hooks->initializeCafManager(*this);
+        }
     }
     return m_processEngine.get();
 }

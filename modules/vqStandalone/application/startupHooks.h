@@ -87,6 +87,8 @@ public:
     // The process engine, created once by the first launch module that opens
     // an image; null when the build has none. Owned by the application.
     virtual IProcessEngine* createProcessEngine() { return nullptr; }
+    // Hands a new process engine to the print link and the preset controller.
+    virtual void processEngineCreated(CApplication& /*app*/, IProcessEngine* /*engine*/) {}
     // Starts the calibration-module manager once the process engine exists.
     virtual void initializeCafManager(CApplication& /*app*/) {}
     // The main window (a QWidget implementing IShellMainWindow), or null.

@@ -11,7 +11,11 @@
 #include <storageLocation/storageLocation.h>
 #include <vqPresets/presetSessions.h>
 
+#include <keys/settingsKeys.h>
+#include <utilsDll/settings/settings.h>
+
 #include <QAbstractButton>
+#include <QSslConfiguration>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -156,6 +160,9 @@ private slots:
     void startWhileAnotherInstanceRuns();
     void initCodes_data();
     void initCodes();
+    void crashTestSwitchAndResultPaths_data();
+    void crashTestSwitchAndResultPaths();
+    void exceptionFromAnEventIsCaught();
     void launchedInstanceName_data();
     void launchedInstanceName();
     void isUIRequested_data();
@@ -324,11 +331,60 @@ void CApplicationTest::initCodes()
     QFETCH(QString, box);
 
     CFakeEngine::s_startSucceeds = engineStarts;
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+    QSslConfiguration::setDefaultConfiguration(tls);
     QCOMPARE(app().initialize(QStringList{QStringLiteral("ztnv7")} + arguments), code);
+    // Every start that gets past the instance check verifies TLS peers.
+    QCOMPARE(QSslConfiguration::defaultConfiguration().peerVerifyMode(), QSslSocket::VerifyPeer);
     QCOMPARE(CFakeEngine::s_starts, engineStartCalls);
     QCOMPARE(CFakeHooks::s_aboutShown, aboutShown);
     QCOMPARE(m_boxTexts, box.isEmpty() ? QStringList() : QStringList{box});
     QCOMPARE(CApplication::isEngineStarted(), engineStarts && engineStartCalls > 0);
+}
+
+void CApplicationTest::crashTestSwitchAndResultPaths_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("setting");  // empty: absent
+    QTest::addColumn<bool>("crashTest");
+    QTest::newRow("mkcrm true") << QStringList{"--mkcrm", "TRUE"} << QString() << true;
+    QTest::newRow("mkcrm false, setting true") << QStringList{"--mkcrm=false"} << "true" << true;
+    QTest::newRow("setting 1 is not true") << QStringList{} << "1" << false;
+    QTest::newRow("neither") << QStringList{} << QString() << false;
+}
+
+void CApplicationTest::crashTestSwitchAndResultPaths()
+{
+    // The crash-test entries follow "mkcrm", else the stored switch; the result-file paths are taken.
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, setting);
+    QFETCH(bool, crashTest);
+    QOV_ztnv7::CSettings settings;
+    const QString key = QString::fromLatin1(CommonSettingsKeys::kCrashForceRegister);
+    if (setting.isEmpty())
+        settings.remove(key);
+    else
+        settings.setValue(key, setting);
+
+    const QStringList common{QStringLiteral("ztnv7"), QStringLiteral("--plugin-name=lightroom"),
+                             QStringLiteral("--exit-code-file-path"), QStringLiteral("/r/code"),
+                             QStringLiteral("--app-result-xml-file-path=/r/result.xml")};
+    QCOMPARE(app().initialize(common + arguments), int(AppInitCode::kBatchDialogCancelled));
+    QCOMPARE(app().crashTestEntriesEnabled(), crashTest);
+    QCOMPARE(app().exitCodeFilePath(), QStringLiteral("/r/code"));
+    QCOMPARE(app().exitCodeXmlFilePath(), QStringLiteral("/r/result.xml"));
+}
+
+void CApplicationTest::exceptionFromAnEventIsCaught()
+{
+    // An exception thrown while an event is delivered is logged and the event loop goes on.
+    bool after = false;
+    QMetaObject::invokeMethod(
+        &app(), [] { throw std::runtime_error("thrown by a slot"); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &app(), [&after] { after = true; }, Qt::QueuedConnection);
+    QTRY_VERIFY(after);
 }
 
 void CApplicationTest::launchedInstanceName_data()
