@@ -70,6 +70,7 @@ CPreferenciesDialog::CPreferenciesDialog(CApplication* application, QObject* /*m
 {
     buildForm();
 
+    QOV_ztnv7::CLanguageManager::getInstance().loadLanguages();
     m_language->setModel(QOV_ztnv7::CLanguageManager::getInstance().model());
     m_language->setCurrentIndex(QOV_ztnv7::CLanguageManager::getInstance().currentLanguageIndex());
     m_language->setItemDelegate(new QStyledItemDelegate(m_language));

@@ -45,6 +45,7 @@ private slots:
     void saveWritesEveryValueAndCancelNothing();
     void clearDiskCacheFollowsFilmSimulationChange();
     void doubleClickResetsBackgroundGrey();
+    void checkUpdateLinkAsksForACheck();
     void suffixValidator_data();
     void suffixValidator();
 };
@@ -137,6 +138,18 @@ void CPreferenciesDialogTest::doubleClickResetsBackgroundGrey()
     QVERIFY(child<QLabel>(dialog, "labelColorPicker")->styleSheet().contains(QStringLiteral("rgb(3, 3, 3)")));
     dialog.accept();
     QCOMPARE(stored(CommonSettingsKeys::kSceneBackgroundColor).toInt(), 3);
+}
+
+void CPreferenciesDialogTest::checkUpdateLinkAsksForACheck()
+{
+    // A left click on the "Check for Update" link emits checkUpdates; a right click does not.
+    CPreferenciesDialog dialog(nullptr, nullptr);
+    QSignalSpy spy(&dialog, &CPreferenciesDialog::checkUpdates);
+    auto* link = child<QLabel>(dialog, "labelCheckUpdates");
+    QTest::mouseClick(link, Qt::RightButton);
+    QCOMPARE(spy.count(), 0);
+    QTest::mouseClick(link, Qt::LeftButton);
+    QCOMPARE(spy.count(), 1);
 }
 
 void CPreferenciesDialogTest::suffixValidator_data()
