@@ -50,6 +50,8 @@ constexpr char kSeparateJpeg[] = "separateJPEG";
 constexpr bool kSeparateJpegDefault = false;
 constexpr char kClearDiskCache[] = "clearDiskCache";
 constexpr bool kClearDiskCacheDefault = false;
+// Text read as a boolean: true shows the crash-test menu entries.
+constexpr char kCrashForceRegister[] = "crashForceRegisterKey";
 constexpr char kShowImageSize[] = "showImageSize";
 constexpr bool kShowImageSizeDefault = true;
 // A dynamic property name, not a settings key (kept with these keys).

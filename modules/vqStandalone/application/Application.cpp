@@ -2,54 +2,203 @@
 
 #include "QtLocalPeer.h"
 #include "appExitCode.h"
+#include "launchPaths.h"
 #include "metaTypes.h"
 
 #include <keys/commandLineOptions.h>
+#include <keys/exchangeKeys.h>
 #include <keys/interfaceConstants.h>
+#include <keys/settingsKeys.h>
+#include <keys/textHelpers.h>
+#include <keys/xmlVocabulary.h>
 #include <loggerSupport/qovLog.h>
+#include <processEngine/IProcessEngine.h>
+#include <storageLocation/storageLocation.h>
 #include <undo/UndoController.h>
 #include <utilsDll/appSetup/sharedUtils.h>
+#include <utilsDll/language/languageManager.h>
+#include <utilsDll/launchFlags.h>
 #include <utilsDll/qovConstants.h>
+#include <utilsDll/settings/settings.h>
+#include <utilsDll/widgets/customQovAppStyle.h>
 #include <utilsDll/widgets/messageBox.h>
+#include <vqPresets/presetSessions.h>
+#include <vqPresets/presetUtils.h>
+#include <vqStandalone/commonTexts.h>
+#include <vqStandalone/vqUtils.h>
 
-#include <QWidget>
+#include <QDir>
+#include <QFontDatabase>
+#include <QMetaObject>
+#include <QSslConfiguration>
+#include <QTimer>
+
+#include <exception>
 
 namespace {
 
-bool engineStartedFlag = false;
+bool s_engineStarted = false;
+bool s_pictureChanged = false;
 constexpr int kSendMessageTimeoutMs = 5000;
+// How often messages held back by a modal dialog are looked at again.
+constexpr int kPendingMessageIntervalMs = 250;
+constexpr char kOrganizationDomain[] = "tintora.example";
+
+std::unique_ptr<ICorrectionEngine>& correctionEngine()
+{
+    static std::unique_ptr<ICorrectionEngine> engine = std::make_unique<CUnavailableCorrectionEngine>();
+    return engine;
+}
+
+bool isAcceptedOption(const QString& name)
+{
+    const QByteArray latin = name.toLatin1();
+    if (QString::fromLatin1(latin) != name)
+        return false;
+    for (std::string_view accepted : CommandLineOptions::kAll) {
+        if (accepted == std::string_view(latin.constData(), static_cast<size_t>(latin.size())))
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
 CApplication::CApplication(int& argc, char** argv)
     : StandaloneApplicationPlatform(argc, argv)
     , m_startTime(QDateTime::currentDateTime())
+    , m_hooks(std::make_unique<CStartupHooks>())
 {
     setOrganizationName(QOV_ztnv7::kOrganizationName);
+    setOrganizationDomain(QString::fromLatin1(kOrganizationDomain));
     setApplicationName(QOV_ztnv7::kApplicationName);
     QOV_ztnv7::addApplicationFonts();
     QOV_ztnv7::setupApplicationIcon();
-    platform()->onApplicationConstructed(argc, argv);
+    if (platform())
+        platform()->onApplicationConstructed(argc, argv);
 }
 
-CApplication::~CApplication() = default;
+CApplication::~CApplication()
+{
+    QFontDatabase::removeAllApplicationFonts();
+    QOV_ztnv7::setNotFirstLaunch();
+    delete m_mainWindow.data();
+    m_processEngine.reset();
+    m_hooks->releaseSingletons();
+    if (platform())
+        platform()->onApplicationAboutToBeDestroyed();
+}
 
 CApplication* CApplication::instance()
 {
     return qobject_cast<CApplication*>(QCoreApplication::instance());
 }
 
+void CApplication::setStartupHooks(std::unique_ptr<CStartupHooks> hooks)
+{
+    if (hooks)
+        m_hooks = std::move(hooks);
+}
+
+void CApplication::setCorrectionEngine(std::unique_ptr<ICorrectionEngine> engine)
+{
+    if (engine)
+        correctionEngine() = std::move(engine);
+}
+
+// ---- Engine and process-wide flags ----
+
+bool CApplication::startEngine()
+{
+    if (s_engineStarted)
+        return true;
+    s_engineStarted = correctionEngine()->start();
+    if (!s_engineStarted) {
+        QOV_ztnv7::CMessageBox::warning(nullptr, tr("Warning"), QStringLiteral("Initializing CE"),
+                                        QMessageBox::Ok);
+    }
+    return s_engineStarted;
+}
+
 bool CApplication::isEngineStarted()
 {
-    return engineStartedFlag;
+    return s_engineStarted;
 }
 
 void CApplication::releaseEngine()
 {
-    if (!engineStartedFlag)
+    if (!s_engineStarted)
         return;
-    LOG_D("Releasing the correction engine");
-    engineStartedFlag = false;
+    correctionEngine()->release();
+    s_engineStarted = false;
+}
+
+void CApplication::setPictureChanged(bool changed)
+{
+    s_pictureChanged = changed;
+}
+
+bool CApplication::isPictureChanged()
+{
+    return s_pictureChanged;
+}
+
+// ---- Command line ----
+
+bool CApplication::parseCmdParams(QStringList arguments, Options* options, QStringList* positional)
+{
+    if (positional)
+        positional->clear();
+    const auto unknown = [positional](const QString& argument) {
+        LOG_D("Unknown argument name: " << argument);
+        if (positional)
+            positional->append(argument);
+    };
+    const auto store = [options](const QString& name, const QString& value) {
+        if (options)
+            options->insert(name, value);
+    };
+    // A name left without a value is dropped, except "show-about", whose
+    // value is never read: given alone it still asks for the about box.
+    QString pending;
+    const auto dropPending = [&pending, &store] {
+        if (pending == QLatin1String(CommandLineOptions::kShowAbout))
+            store(pending, QString());
+        pending.clear();
+    };
+
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        if (argument.startsWith(QLatin1String("--"))) {
+            dropPending();
+            const QString body = argument.mid(2);
+            if (body.contains(QLatin1Char('='))) {
+                const QStringList parts = body.split(QLatin1Char('='));
+                if (isAcceptedOption(parts.at(0)))
+                    store(parts.at(0), parts.at(1));
+                else
+                    unknown(argument);
+            } else if (isAcceptedOption(body)) {
+                pending = body;
+            } else {
+                unknown(argument);
+            }
+        } else if (!pending.isEmpty()) {
+            store(pending, argument);
+            pending.clear();
+        } else {
+            unknown(argument);
+        }
+    }
+    dropPending();
+    return true;
+}
+
+void CApplication::addArgsToLog(const QStringList& arguments)
+{
+    LOG_D(QStringLiteral("Num args: %1").arg(qMax<qsizetype>(arguments.size() - 1, 0)));
+    for (qsizetype i = 1; i < arguments.size(); ++i)
+        LOG_D("arg " << i << ": " << arguments.at(i));
 }
 
 bool CApplication::hasOption(const char* name) const
@@ -62,58 +211,114 @@ QString CApplication::optionValue(const char* name) const
     return m_options.value(QString::fromLatin1(name));
 }
 
+// ---- Launch mode ----
+
+LaunchMode CApplication::launchModeFor(const QString& launchModule)
+{
+    if (launchModule.isEmpty())
+        return LaunchMode::Standalone;
+    if (launchModule == QLatin1String(CommandLineOptions::kPluginPhotoshop))
+        return LaunchMode::Photoshop;
+    if (launchModule == QLatin1String(CommandLineOptions::kPluginLightroom))
+        return LaunchMode::Lightroom;
+    return LaunchMode::UnknownModule;
+}
+
+QString CApplication::crashWatcherKey(const QString& launchModule)
+{
+    switch (launchModeFor(launchModule)) {
+    case LaunchMode::Standalone:
+        return QString::fromLatin1(CrashFlagKeys::kStandalone);
+    case LaunchMode::Photoshop:
+        return QString::fromLatin1(CrashFlagKeys::kPhotoshop);
+    case LaunchMode::Lightroom:
+        return QString::fromLatin1(CrashFlagKeys::kLightroom);
+    case LaunchMode::UnknownModule:
+        break;
+    }
+    ASSERT_X(false, "");
+    return {};
+}
+
 QString CApplication::launchedInstanceName() const
 {
-    switch (m_launchMode) {
-    case LaunchMode::Photoshop:
-        return QString::fromLatin1(LaunchModeNames::kPhotoshop);
+    switch (launchMode()) {
+    case LaunchMode::Standalone:
+        return QStringLiteral("Standalone");
     case LaunchMode::Lightroom:
-        return QString::fromLatin1(LaunchModeNames::kLightroom);
-    default:
-        return QString::fromLatin1(LaunchModeNames::kStandalone);
+        return QStringLiteral("Lightroom");
+    case LaunchMode::Photoshop: {
+        const QString host = m_photoshopData.stringValue(QString::fromLatin1(PhotoshopDataKeys::kHostAppName));
+        if (host.isEmpty())
+            return {};
+        return host.contains(QLatin1String("element"), Qt::CaseInsensitive) ? QStringLiteral("Elements")
+                                                                             : QStringLiteral("Photoshop");
     }
+    case LaunchMode::UnknownModule:
+        break;
+    }
+    ASSERT_X_RETURN_VALUE(false, "Bug!!!", QString());
+    return {};
 }
 
-void CApplication::parseCommandLine()
+bool CApplication::isHostLaunch() const
 {
-    const QStringList args = arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        const QString& arg = args.at(i);
-        if (!arg.startsWith(QLatin1String("--"))) {
-            m_positional.append(arg);
-            continue;
-        }
-        const qsizetype equals = arg.indexOf(QLatin1Char('='));
-        if (equals > 0) {
-            m_options.insert(arg.mid(2, equals - 2), arg.mid(equals + 1));
-        } else if (i + 1 < args.size() && !args.at(i + 1).startsWith(QLatin1String("--"))) {
-            m_options.insert(arg.mid(2), args.at(i + 1));
-            ++i;
-        } else {
-            m_options.insert(arg.mid(2), QString());
-        }
-    }
-
-    if (!hasOption(CommandLineOptions::kPluginName))
-        m_launchMode = LaunchMode::Standalone;
-    else if (optionValue(CommandLineOptions::kPluginName) == QLatin1String(CommandLineOptions::kPluginLightroom))
-        m_launchMode = LaunchMode::Lightroom;
-    else if (optionValue(CommandLineOptions::kPluginName) == QLatin1String(CommandLineOptions::kPluginPhotoshop))
-        m_launchMode = LaunchMode::Photoshop;
-    else
-        m_launchMode = LaunchMode::UnknownModule;
+    const LaunchMode mode = launchMode();
+    return mode == LaunchMode::Photoshop || mode == LaunchMode::Lightroom;
 }
+
+bool CApplication::presetCardIdAvailable(const QString& presetId)
+{
+    return m_hooks->hasPresetInfo(presetId);
+}
+
+// ---- Start-up ----
 
 int CApplication::initialize()
 {
-    parseCommandLine();
-    connect(this, &QtSingleApplication::messageReceived, this, &CApplication::onSingleApplicationMessageReceived);
-    LOG_D("Arguments: " << arguments().join(QLatin1Char(' ')));
-    registerMetaTypes();
+    return initialize(arguments());
+}
 
-    if (hasOption(CommandLineOptions::kTerminateApp))
+int CApplication::initialize(const QStringList& commandLine)
+{
+    // 1, 2: engine version, command line.
+    LOG_D("CE version: " << correctionEngine()->frameworkVersion());
+    m_options.clear();
+    m_exitCodeFilePath.clear();
+    m_handOverDelivered = false;
+    m_crashTestEntriesEnabled = false;
+    m_launchedWithFiles = false;
+    parseCmdParams(commandLine, &m_options, &m_positional);
+    // 3: the old documents folder, once.
+    moveDocumentsProductFolderToStorageLocation();
+    // 4, 5: launch module and the crash watcher's session.
+    m_launchModule = optionValue(CommandLineOptions::kPluginName);
+    m_previousSessionState = m_hooks->startCrashWatcherModule(crashWatcherKey(m_launchModule));
+    // 6, 7: print link (stand-alone only) and statistics.
+    if (launchMode() == LaunchMode::Standalone)
+        m_hooks->createPrintLink(*this);
+    m_hooks->createStatisticsHandler(*this);
+    // 8, 9: language and shared texts.
+    QOV_ztnv7::CLanguageManager::getInstance().loadLanguageForApp();
+    commonTexts();
+    // 10: the sessions file, rewritten whole; an unreadable one is kept.
+    CPresetUtils::rewriteSessionsFile(QOV_ztnv7::CStorageLocation::getPresetDir() +
+                                      QString::fromLatin1(SessionsXml::kFileName));
+    // 11, 12, 13, 14: messages of later launches, arguments, metatypes.
+    connect(this, &QtSingleApplication::messageReceived, this, &CApplication::onSingleApplicationMessageReceived,
+            Qt::UniqueConnection);
+    addArgsToLog(commandLine);
+    registerMetaTypes();
+    s_pictureChanged = false;
+    // 15: style.
+    setStyle(new QOV_ztnv7::CustomQovAppStyle());
+
+    // 16: terminate at once.
+    if (stringToBool(optionValue(CommandLineOptions::kTerminateApp)))
         return AppInitCode::kTerminateApp;
 
+    // 17: a launch by a host never forwards; otherwise a running instance
+    // takes this launch's paths.
     if (!hasOption(CommandLineOptions::kPluginName)) {
         switch (peer()->lockStatus()) {
         case QtLocalPeer::LockStatus::HeldByThisProcess:
@@ -137,56 +342,298 @@ int CApplication::initialize()
         }
     }
 
+    // 18: the host's exchange record.
+    if (launchMode() == LaunchMode::Photoshop) {
+        const QString record = QDir::toNativeSeparators(optionValue(CommandLineOptions::kProcessImage));
+        if (!record.isEmpty())
+            m_photoshopData.setFilePath(record);
+        else
+            ASSERT_X(false, "");
+    }
+
+    // 19: certificates are always verified.
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    QSslConfiguration::setDefaultConfiguration(tls);
+
+    // 20, 21: hardware collector, about box.
+    m_hooks->startHardwareCollector(*this);
+    if (hasOption(CommandLineOptions::kShowAbout)) {
+        m_hooks->showAboutDialog(Qt::Popup | Qt::WindowStaysOnTopHint);
+        return AppInitCode::kAboutBoxShown;
+    }
+
+    // 22: the correction engine.
     if (!startEngine())
         return AppInitCode::kStartFailed;
+
+    // 23, 24, 25: exit-code file, crash-test entries, crash sender.
     m_exitCodeFilePath = optionValue(CommandLineOptions::kExitCodeFilePath);
-    return startLaunchModule();
-}
-
-bool CApplication::startEngine()
-{
-    if (engineStartedFlag)
-        return true;
-    // The engine adapter is linked with the application shell; until then
-    // there is nothing to start and the start counts as done.
-    engineStartedFlag = true;
-    return true;
-}
-
-int CApplication::startLaunchModule()
-{
-    switch (m_launchMode) {
-    case LaunchMode::Lightroom:
-        m_exitCodeXmlFilePath = optionValue(CommandLineOptions::kAppResultXmlFilePath);
-        LOG_E("The Lightroom launch mode is not available in this build");
-        return AppInitCode::kStartFailed;
-    case LaunchMode::Photoshop:
-        LOG_E("The Photoshop launch mode is not available in this build");
-        return AppInitCode::kStartFailed;
-    case LaunchMode::Standalone:
-        LOG_E("The main window is not available in this build");
-        return AppInitCode::kStartFailed;
-    case LaunchMode::UnknownModule:
-        break;
+    if (hasOption(CommandLineOptions::kMakeCrashMenu) && stringToBool(optionValue(CommandLineOptions::kMakeCrashMenu))) {
+        m_crashTestEntriesEnabled = true;
+    } else {
+        QOV_ztnv7::CSettings settings;
+        const QString key = QString::fromLatin1(CommonSettingsKeys::kCrashForceRegister);
+        m_crashTestEntriesEnabled = settings.contains(key) && stringToBool(settings.value(key).toString());
     }
-    LOG_E("Unknown launch module: " << optionValue(CommandLineOptions::kPluginName));
-    return AppInitCode::kStartFailed;
+    m_hooks->rebuildCrashSenderArguments();
+
+    // 26, 27: the launch module.
+    if (hasOption(CommandLineOptions::kPluginName)) {
+        switch (launchMode()) {
+        case LaunchMode::Lightroom:
+            QOV_ztnv7::setLastLaunchMode(QString::fromLatin1(LaunchModeNames::kLightroom));
+            m_exitCodeXmlFilePath = optionValue(CommandLineOptions::kAppResultXmlFilePath);
+            if (m_fileToOpen.isEmpty())
+                m_fileToOpen = QDir::toNativeSeparators(optionValue(CommandLineOptions::kProcessImage));
+            ensureProcessEngine();
+            return m_hooks->startLightroom(*this, m_options, m_positional);
+        case LaunchMode::Photoshop:
+            QOV_ztnv7::setLastLaunchMode(QString::fromLatin1(LaunchModeNames::kPhotoshop));
+            return m_hooks->startPhotoshop(*this, m_photoshopData.isUIRequested());
+        default:
+            LOG_E("CApplication::initializeLaunchModule: unknown launch module " << m_launchModule);
+            return AppInitCode::kStartFailed;
+        }
+    }
+    QOV_ztnv7::setLastLaunchMode(QString::fromLatin1(LaunchModeNames::kStandalone));
+    if (!m_positional.isEmpty()) {
+        m_launchedWithFiles = true;
+        return openLaunchFiles(m_positional);
+    }
+    return startApp() ? AppInitCode::kMainWindowStarted : AppInitCode::kStartFailed;
+}
+
+IProcessEngine* CApplication::ensureProcessEngine()
+{
+    if (!m_processEngine) {
+        m_processEngine.reset(m_hooks->createProcessEngine());
+        if (m_processEngine) {
+            m_hooks->processEngineCreated(*this, m_processEngine.get());
+            m_hooks->initializeCafManager(*this);
+        }
+    }
+    return m_processEngine.get();
+}
+
+QWidget* CApplication::createMainWindowOnce(bool showFileBrowser, bool saveWithoutDialog, const QString& saveImagePath)
+{
+    if (!m_mainWindow) {
+        m_mainWindow = m_hooks->createMainWindow(*this, m_processEngine.get(), showFileBrowser, saveWithoutDialog,
+                                                 saveImagePath);
+        ASSERT_X(!m_mainWindow || dynamic_cast<IShellMainWindow*>(m_mainWindow.data()),
+                 "The main window does not implement IShellMainWindow");
+    }
+    return m_mainWindow.data();
+}
+
+IShellMainWindow* CApplication::shellWindow() const
+{
+    return dynamic_cast<IShellMainWindow*>(m_mainWindow.data());
+}
+
+void CApplication::showMainWindow()
+{
+    IShellMainWindow* window = shellWindow();
+    ASSERT_X_RETURN(window, "Bug!!!");
+    m_mainWindow->show();
+    window->initSettingsPaneWidth();
+    window->showOnboardingIfNeeded();
+}
+
+bool CApplication::startApp()
+{
+    ensureProcessEngine();
+    if (!createMainWindowOnce(m_fileToOpen.isEmpty(), stringToBool(optionValue(CommandLineOptions::kNoSaveDialog)),
+                              optionValue(CommandLineOptions::kSaveImage)))
+        return false;
+    if (platform())
+        platform()->showPlatformMainWindow(m_mainWindow.data());
+    else
+        m_mainWindow->show();
+    if (!m_fileToOpen.isEmpty() && shellWindow())
+        return shellWindow()->openFile(m_fileToOpen, true);
+    return true;
 }
 
 int CApplication::run()
 {
     exec();
-    return Singleton<CUndoController>::instance().isPictureChanged() ? 0 : 3;
+    return s_pictureChanged || Singleton<CUndoController>::instance().isPictureChanged() ? 0 : 3;
+}
+
+int CApplication::showAboutDialog(Qt::WindowFlags flags)
+{
+    CApplication* app = instance();
+    return app ? app->m_hooks->showAboutDialog(flags) : CStartupHooks().showAboutDialog(flags);
+}
+
+// ---- Files given at launch and by later launches ----
+
+void CApplication::warnUnsupportedFiles(const QStringList& paths)
+{
+    const CommonTexts& texts = commonTexts();
+    const QString text = paths.size() == 1 ? texts.unsupportedFileType : texts.unsupportedFileTypes;
+    QOV_ztnv7::CMessageBox::warning(nullptr, QString::fromLatin1(InterfaceConstants::kProductTitle), text,
+                                    QMessageBox::Ok);
+}
+
+int CApplication::openLaunchFiles(const QStringList& paths)
+{
+    const CLaunchPaths found = classifyLaunchPaths(paths);
+    if (!found.accepted()) {
+        warnUnsupportedFiles(paths);
+        return AppInitCode::kStartFailed;
+    }
+    ensureProcessEngine();
+
+    if (!found.folders.isEmpty()) {
+        if (!createMainWindowOnce(true, false, QString()))
+            return AppInitCode::kStartFailed;
+        openFolderByDropOnBinaryApp(found.folders.first());
+        showMainWindow();
+        return AppInitCode::kRunEventLoop;
+    }
+    if (found.hasImages) {
+        if (found.images.size() == 1) {
+            if (!createMainWindowOnce(false, false, QString()) || !shellWindow())
+                return AppInitCode::kStartFailed;
+            if (!shellWindow()->openFile(found.images.first(), true))
+                return AppInitCode::kStartFailed;
+            showMainWindow();
+            return AppInitCode::kRunEventLoop;
+        }
+        if (!createMainWindowOnce(true, false, QString()) || !shellWindow())
+            return AppInitCode::kStartFailed;
+        showMainWindow();
+        QCoreApplication::processEvents();
+        const QPointer<QWidget> window = m_mainWindow;
+        const QStringList images = found.images;
+        QMetaObject::invokeMethod(
+            this,
+            [window, images] {
+                if (auto* shell = dynamic_cast<IShellMainWindow*>(window.data()))
+                    shell->startBatchProcessing(images);
+            },
+            Qt::QueuedConnection);
+        return AppInitCode::kRunEventLoop;
+    }
+
+    // Preset files.
+    if (!createMainWindowOnce(m_fileToOpen.isEmpty(), false, QString()) || !shellWindow())
+        return AppInitCode::kStartFailed;
+    showMainWindow();
+    if (!found.images.isEmpty()) {
+        QOV_ztnv7::waitWithProcessingEvents(10);
+        m_hooks->importPresets(found.images);
+        if (IShellMainWindow* window = shellWindow())
+            window->setExportAllPresetsEnabled(
+                !CPresetUtils::presetFilesInDir(QOV_ztnv7::CStorageLocation::getPresetDir(), false).isEmpty());
+    }
+    return AppInitCode::kRunEventLoop;
+}
+
+void CApplication::openImageByDropOnBinaryApp(const QString& path)
+{
+    IShellMainWindow* window = shellWindow();
+    ASSERT_X_RETURN(window, "Bug!!!");
+    ASSERT_X_RETURN(m_processEngine, "Bug!!!");
+    if (window->isFileBrowserShown() || !Singleton<CUndoController>::instance().isPictureChanged()) {
+        window->openFile(path, true);
+        return;
+    }
+    if (m_mainWindow->isEnabled())
+        window->onOpen(path);
+}
+
+void CApplication::openFolderByDropOnBinaryApp(const QString& path)
+{
+    IShellMainWindow* window = shellWindow();
+    ASSERT_X_RETURN(window, "Bug!!!");
+    ASSERT_X_RETURN(m_processEngine, "Bug!!!");
+    if (!window->isFileBrowserShown() && Singleton<CUndoController>::instance().isPictureChanged()) {
+        window->onClose(path);
+        return;
+    }
+    window->switchToFilesBrowser(true, path);
+    m_mainWindow->setWindowTitle(QString::fromLatin1(InterfaceConstants::kProductTitle));
 }
 
 void CApplication::onSingleApplicationMessageReceived(const QString& message)
 {
     ASSERT_X_RETURN(m_mainWindow, "Bug!!!");
-    m_mainWindow->setWindowState(m_mainWindow->windowState() & ~Qt::WindowMinimized);
+    if (m_mainWindow->isMinimized())
+        m_mainWindow->showNormal();
     m_mainWindow->raise();
     m_mainWindow->show();
     m_mainWindow->activateWindow();
-    if (QApplication::activeModalWidget() || message.isEmpty())
+    if (message.isEmpty())
         return;
-    LOG_D("Paths handed over by another instance: " << message);
+    if (QApplication::activeModalWidget() || !m_pendingMessages.isEmpty()) {
+        // Opened once the dialog is gone, in arrival order.
+        m_pendingMessages.append(message);
+        if (!m_pendingTimer) {
+            m_pendingTimer = new QTimer(this);
+            m_pendingTimer->setInterval(kPendingMessageIntervalMs);
+            connect(m_pendingTimer, &QTimer::timeout, this, &CApplication::processPendingMessages);
+        }
+        m_pendingTimer->start();
+        return;
+    }
+    handleForwardedMessage(message);
+}
+
+void CApplication::processPendingMessages()
+{
+    if (QApplication::activeModalWidget())
+        return;
+    m_pendingTimer->stop();
+    while (!m_pendingMessages.isEmpty() && !QApplication::activeModalWidget())
+        handleForwardedMessage(m_pendingMessages.takeFirst());
+    if (!m_pendingMessages.isEmpty())
+        m_pendingTimer->start();
+}
+
+void CApplication::handleForwardedMessage(const QString& message)
+{
+    const QStringList paths = splitForwardedMessage(message);
+    const CLaunchPaths found = classifyLaunchPaths(paths);
+    if (!found.accepted()) {
+        warnUnsupportedFiles(paths);
+        return;
+    }
+    if (!found.folders.isEmpty()) {
+        openFolderByDropOnBinaryApp(found.folders.first());
+    } else if (found.hasImages) {
+        if (found.images.size() == 1) {
+            openImageByDropOnBinaryApp(found.images.first());
+        } else {
+            const QPointer<QWidget> window = m_mainWindow;
+            const QStringList images = found.images;
+            QMetaObject::invokeMethod(
+                this,
+                [window, images] {
+                    if (auto* shell = dynamic_cast<IShellMainWindow*>(window.data()))
+                        shell->startBatchProcessing(images);
+                },
+                Qt::QueuedConnection);
+        }
+    }
+}
+
+// ---- Events ----
+
+bool CApplication::event(QEvent* event)
+{
+    return QApplication::event(event);
+}
+
+bool CApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& error) {
+        ASSERT_X(false, error.what());
+        return false;
+    }
 }

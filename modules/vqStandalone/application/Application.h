@@ -1,6 +1,8 @@
 #pragma once
 
+#include "PhotoshopClientDataStructure.h"
 #include "StandaloneApplicationPlatform.h"
+#include "startupHooks.h"
 
 #include <interfaces/IApplication.h>
 
@@ -10,70 +12,131 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <memory>
+
+class QTimer;
+
 // The program's application object: the single-instance Qt application, the
-// start-up sequence that returns the init code (appExitCode.h), and the run
+// start-up sequence that returns the init code (appExitCode.h), the launch
+// modules it hands over to, the receiving side of a second launch and the run
 // of the event loop.
-//
-// This is the process frame's share of it: the command line, the
-// single-instance hand-over, metatypes, the result-file paths and the engine
-// flag. The launch modes (stand-alone main window, Lightroom, Photoshop), the
-// about box and the engine start are completed with the application shell.
 class CApplication final : public StandaloneApplicationPlatform, public IApplication
 {
     Q_OBJECT
 public:
+    using Options = QHash<QString, QString>;
+
     CApplication(int& argc, char** argv);
     ~CApplication() override;
 
     // The running application object, or null.
     static CApplication* instance();
 
-    // Runs the start-up and returns the init code.
+    // Replace the services of the start-up (before initialize()).
+    void setStartupHooks(std::unique_ptr<CStartupHooks> hooks);
+    static void setCorrectionEngine(std::unique_ptr<ICorrectionEngine> engine);
+    CStartupHooks& startupHooks() const { return *m_hooks; }
+
+    // Runs the start-up over the process's arguments and returns the init code.
     int initialize();
+    // The same over the given argument list (the first one is the program).
+    int initialize(const QStringList& arguments);
     // Runs the event loop; 0 when the picture was changed while the program
     // ran, 3 when it was not.
     int run();
 
+    // Starts the correction engine once; false (after the "Initializing CE"
+    // warning) when it does not start.
+    static bool startEngine();
     // True while the correction engine is started (process-wide).
     static bool isEngineStarted();
     // Releases the engine when it is started and clears the flag.
     static void releaseEngine();
 
+    static void setPictureChanged(bool changed);
+    static bool isPictureChanged();
+
+    // Reads the arguments after the first (the program path) into options and
+    // positional arguments; always true. `positional` may be null.
+    static bool parseCmdParams(QStringList arguments, Options* options, QStringList* positional);
+    // "Num args: N", then "arg i: <argument>" for each argument after the first.
+    static void addArgsToLog(const QStringList& arguments);
+    // The crash-flag settings key of a launch-module name; empty (and logged)
+    // for an unknown module.
+    static QString crashWatcherKey(const QString& launchModule);
+    // The launch mode of a launch-module name (exact, case-sensitive).
+    static LaunchMode launchModeFor(const QString& launchModule);
+    // The warning for paths that cannot be opened.
+    static void warnUnsupportedFiles(const QStringList& paths);
+    // Shows the about box with the given window flags; returns its result.
+    static int showAboutDialog(Qt::WindowFlags flags);
+
     QString exitCodeXmlFilePath() const { return m_exitCodeXmlFilePath; }
     QString exitCodeFilePath() const { return m_exitCodeFilePath; }
-
-    // Command line after parsing: "--name value" or "--name=value"; other
-    // arguments are positional (the files to open).
     bool hasOption(const char* name) const;
     QString optionValue(const char* name) const;
+    const Options& options() const { return m_options; }
     QStringList positionalArguments() const { return m_positional; }
     // Whether the running instance acknowledged this launch's arguments.
     bool handOverDelivered() const { return m_handOverDelivered; }
+    bool crashTestEntriesEnabled() const { return m_crashTestEntriesEnabled; }
+    bool isHostLaunch() const;
+    QString fileToOpen() const { return m_fileToOpen; }
+    void setFileToOpen(const QString& path) { m_fileToOpen = path; }
+    IProcessEngine* processEngine() const { return m_processEngine.get(); }
+    // Creates the process engine on first use (see CStartupHooks).
+    IProcessEngine* ensureProcessEngine();
+    // Creates the main window once and keeps it.
+    QWidget* createMainWindowOnce(bool showFileBrowser, bool saveWithoutDialog, const QString& saveImagePath);
+
+    // Launch modules of the stand-alone editor.
+    bool startApp();
+    int openLaunchFiles(const QStringList& paths);
+    void openImageByDropOnBinaryApp(const QString& path);
+    void openFolderByDropOnBinaryApp(const QString& path);
 
     // IApplication
-    LaunchMode launchMode() const override { return m_launchMode; }
+    LaunchMode launchMode() const override { return launchModeFor(m_launchModule); }
     QString launchedInstanceName() const override;
-    QOV_ztnv7::PhotoshopClientDataStructure* photoshopData() override { return nullptr; }
+    QOV_ztnv7::PhotoshopClientDataStructure* photoshopData() override { return &m_photoshopData; }
     QDateTime startTime() const override { return m_startTime; }
-    QWidget* mainWindow() const override { return m_mainWindow; }
-    bool launchedWithFiles() const override { return !m_positional.isEmpty(); }
+    QWidget* mainWindow() const override { return m_mainWindow.data(); }
+    bool launchedWithFiles() const override { return m_launchedWithFiles; }
     QList<QByteArray> windowStateForPhotoshop() const override { return {}; }
-    QString previousSessionState() const override { return {}; }
+    QString previousSessionState() const override { return m_previousSessionState; }
+
+    Q_INVOKABLE bool presetCardIdAvailable(const QString& presetId);
 
 public slots:
     void onSingleApplicationMessageReceived(const QString& message);
 
+protected:
+    bool event(QEvent* event) override;
+    bool notify(QObject* receiver, QEvent* event) override;
+
 private:
-    void parseCommandLine();
-    bool startEngine();
-    int startLaunchModule();
+    void handleForwardedMessage(const QString& message);
+    void processPendingMessages();
+    IShellMainWindow* shellWindow() const;
+    void showMainWindow();
 
     QDateTime m_startTime;
-    LaunchMode m_launchMode = LaunchMode::Standalone;
-    QHash<QString, QString> m_options;
-    QStringList m_positional;
-    QString m_exitCodeXmlFilePath;
     QString m_exitCodeFilePath;
+    QString m_exitCodeXmlFilePath;
+    QString m_fileToOpen;
+    QString m_launchModule;
+    QOV_ztnv7::PhotoshopClientDataStructure m_photoshopData;
+    bool m_crashTestEntriesEnabled = false;
+    bool m_launchedWithFiles = false;
+    QString m_previousSessionState;
+    std::unique_ptr<IProcessEngine> m_processEngine;
     QPointer<QWidget> m_mainWindow;
+
+    std::unique_ptr<CStartupHooks> m_hooks;
+    Options m_options;
+    QStringList m_positional;
     bool m_handOverDelivered = false;
+    // Messages of later launches that arrived while a modal dialog was open.
+    QStringList m_pendingMessages;
+    QTimer* m_pendingTimer = nullptr;
 };

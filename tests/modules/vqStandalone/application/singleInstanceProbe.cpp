@@ -2,11 +2,14 @@
 // and ends (printing "delivered" or "not delivered"); the first instance
 // prints "first" and then one "received:<message>" line per message. A start
 // that fails prints the text of the message box it shows ("box:<text>",
-// answered at once) and ends with the start's exit code.
+// answered at once) and ends with the start's exit code. A launch by a host
+// ("--plugin-name") prints "init:<code>" and ends.
 
 #include <vqStandalone/application/Application.h>
 #include <vqStandalone/application/QtLocalPeer.h>
 #include <vqStandalone/application/appExitCode.h>
+
+#include <storageLocation/storageLocation.h>
 
 #include <QAbstractButton>
 #include <QMessageBox>
@@ -16,6 +19,8 @@
 
 int main(int argc, char* argv[])
 {
+    QOV_ztnv7::CStorageLocation::initializeFromPreferencesFile(
+        QOV_ztnv7::CStorageLocation::getDefaultPreferencesFilePath());
     CApplication app(argc, argv);
     QTimer answerBoxes;
     QObject::connect(&answerBoxes, &QTimer::timeout, &app, [] {
@@ -30,6 +35,10 @@ int main(int argc, char* argv[])
     const int initCode = app.initialize();
     if (initCode == AppInitCode::kStartFailed && app.peer()->lockStatus() == QtLocalPeer::LockStatus::Unavailable)
         return exitCodeFromInitCode(initCode);
+    if (app.hasOption("plugin-name")) {
+        std::printf("init:%d\n", initCode);
+        return exitCodeFromInitCode(initCode);
+    }
     if (initCode == AppInitCode::kSentToRunningInstance) {
         std::printf("%s\n", app.handOverDelivered() ? "delivered" : "not delivered");
         return 0;

@@ -60,6 +60,7 @@ private slots:
     void socketNameFoldsCaseAndSeparatesPaths();
     void secondLaunchForwardsItsPathsAndExitsZero();
     void lockOfKilledInstanceIsTakenOver();
+    void aboutAndHostLaunchesBesideARunningInstance();
     void stalledPeerDoesNotHoldUpTheFirstInstance();
     void oversizedAnnouncementIsDropped();
     void unusableLockFileIsReportedAsUnavailable();
@@ -97,6 +98,29 @@ void CSingleInstanceTest::secondLaunchForwardsItsPathsAndExitsZero()
     QVERIFY(socket.exists());
     QCOMPARE(socket.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
              QFileDevice::Permissions());
+    stopProbe(*first);
+}
+
+void CSingleInstanceTest::aboutAndHostLaunchesBesideARunningInstance()
+{
+    // show-about beside a running instance forwards an empty message; a host launch never forwards.
+    QString firstOut;
+    auto first = startProbe({});
+    QVERIFY(waitForOutput(*first, firstOut, QStringLiteral("first")));
+
+    auto about = startProbe({QStringLiteral("--show-about")});
+    QVERIFY(about->waitForFinished(15000));
+    QCOMPARE(QString::fromUtf8(about->readAllStandardOutput()).trimmed(), QStringLiteral("delivered"));
+    QVERIFY(waitForOutput(*first, firstOut, QStringLiteral("received:\n")));
+
+    auto host = startProbe({QStringLiteral("--plugin-name=lightroom"), QStringLiteral("/photos/a.jpg")});
+    QVERIFY(host->waitForFinished(15000));
+    const QString hostOut = QString::fromUtf8(host->readAllStandardOutput());
+    QVERIFY2(hostOut.contains(QStringLiteral("init:7")), qPrintable(hostOut));  // no engine in this build
+    QVERIFY(!hostOut.contains(QStringLiteral("delivered")));
+    QTest::qWait(200);
+    firstOut += QString::fromUtf8(first->readAllStandardOutput());
+    QVERIFY(!firstOut.contains(QStringLiteral("/photos/a.jpg")));
     stopProbe(*first);
 }
 

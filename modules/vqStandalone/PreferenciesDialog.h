@@ -1,0 +1,66 @@
+#pragma once
+
+// The modal preferences dialog: "General" (language, preview background grey,
+// update check, crash-report consent) and "Processing" (saved-file suffix,
+// JPEG quality, side bars, navigation, film-simulation rendering, raw-plus-JPEG
+// pairs). Values are read when the dialog is built and all written back by
+// "Save"; "Cancel" writes nothing.
+
+#include <utilsDll/widgets/baseDialog.h>
+
+class CApplication;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSlider;
+class QTabWidget;
+
+// The suffix added to the names of saved files; empty when not set.
+QString preferencesSaveFileSuffix();
+
+class CPreferenciesDialog final : public QOV_ztnv7::CBaseDialog
+{
+    Q_OBJECT
+public:
+    CPreferenciesDialog(CApplication* application, QObject* mainWindowData, QWidget* parent = nullptr);
+    ~CPreferenciesDialog() override;
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+signals:
+    void about();
+    void checkUpdates();
+
+public slots:
+    void accept() override;
+    void onColorSliderChanged(int value);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildForm();
+
+    CApplication* m_application = nullptr;
+    QTabWidget* m_tabs = nullptr;
+    QComboBox* m_language = nullptr;
+    QLabel* m_colorLabel = nullptr;
+    QSlider* m_colorSlider = nullptr;
+    QLabel* m_colorSwatch = nullptr;
+    QCheckBox* m_autoUpdate = nullptr;
+    QLabel* m_checkUpdatesLink = nullptr;
+    QCheckBox* m_sendCrashLog = nullptr;
+    QLineEdit* m_suffix = nullptr;
+    QCheckBox* m_jpegDefault = nullptr;
+    QSlider* m_jpegSlider = nullptr;
+    QCheckBox* m_showFileBrowserSideBar = nullptr;
+    QCheckBox* m_showPresetSideCard = nullptr;
+    QCheckBox* m_showHistorySideCard = nullptr;
+    QCheckBox* m_keepImageSettings = nullptr;
+    QCheckBox* m_filmSimulation = nullptr;
+    QCheckBox* m_separateJpeg = nullptr;
+    QPushButton* m_save = nullptr;
+    QPushButton* m_cancel = nullptr;
+};

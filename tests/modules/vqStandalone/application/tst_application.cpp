@@ -1,0 +1,608 @@
+#include <qovTestSupport.h>
+
+#include <vqStandalone/application/Application.h>
+#include <vqStandalone/application/QtLockedFile.h>
+#include <vqStandalone/application/QtLocalPeer.h>
+#include <vqStandalone/application/appExitCode.h>
+#include <vqStandalone/application/launchPaths.h>
+
+#include <keys/xmlVocabulary.h>
+#include <processEngine/IProcessEngine.h>
+#include <storageLocation/storageLocation.h>
+#include <vqPresets/presetSessions.h>
+
+#include <keys/settingsKeys.h>
+#include <utilsDll/settings/settings.h>
+
+#include <QAbstractButton>
+#include <QSslConfiguration>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+// A correction engine whose start succeeds or fails as the test says.
+class CFakeEngine final : public ICorrectionEngine
+{
+public:
+    static inline bool s_startSucceeds = true;
+    static inline int s_starts = 0;
+    QString frameworkVersion() const override { return QStringLiteral("fake"); }
+    bool start() override
+    {
+        ++s_starts;
+        return s_startSucceeds;
+    }
+    void release() override {}
+};
+
+class CFakeProcessEngine final : public IProcessEngine
+{
+public:
+    QByteArray serialize() const override { return {}; }
+    void deserialize(const QByteArray&, bool, const QString&) override {}
+    bool equal(const QByteArray& a, const QByteArray& b) const override { return a == b; }
+    QString id() const override { return QStringLiteral("fake"); }
+    bool isPictureLoaded() const override { return false; }
+    bool isImageProcessingNeeded(const QByteArray&, const QByteArray&) const override { return false; }
+};
+
+// Records what the application asks of its main window.
+class CFakeMainWindow final : public QWidget, public IShellMainWindow
+{
+public:
+    QStringList opened;
+    QStringList browsedFolders;
+    QList<QStringList> batches;
+    bool fileBrowserShown = true;
+    bool openSucceeds = true;
+
+    bool openFile(const QString& path, bool) override
+    {
+        opened.append(path);
+        return openSucceeds;
+    }
+    void onOpen(const QString& path) override { opened.append(path); }
+    void onClose(const QString& folder) override { browsedFolders.append(folder); }
+    void switchToFilesBrowser(bool, const QString& folder) override { browsedFolders.append(folder); }
+    bool isFileBrowserShown() const override { return fileBrowserShown; }
+    void startBatchProcessing(const QStringList& paths) override { batches.append(paths); }
+    void initSettingsPaneWidth() override {}
+    void showOnboardingIfNeeded() override {}
+    void setExportAllPresetsEnabled(bool) override {}
+};
+
+// Start-up services that count their calls.
+class CFakeHooks final : public CStartupHooks
+{
+public:
+    static inline int s_aboutShown = 0;
+    static inline int s_lightroomStarts = 0;
+    static inline int s_photoshopStarts = 0;
+    static inline QString s_crashKey;
+
+    QString startCrashWatcherModule(const QString& key) override
+    {
+        s_crashKey = key;
+        return QStringLiteral("finished");
+    }
+    int showAboutDialog(Qt::WindowFlags) override
+    {
+        ++s_aboutShown;
+        return QDialog::Accepted;
+    }
+    IProcessEngine* createProcessEngine() override { return new CFakeProcessEngine; }
+    QWidget* createMainWindow(CApplication&, IProcessEngine*, bool, bool, const QString&) override
+    {
+        return new CFakeMainWindow;
+    }
+    int startLightroom(CApplication&, const QHash<QString, QString>&, const QStringList&) override
+    {
+        ++s_lightroomStarts;
+        return AppInitCode::kBatchDialogCancelled;
+    }
+    int startPhotoshop(CApplication&, bool) override
+    {
+        ++s_photoshopStarts;
+        return AppInitCode::kRunEventLoop;
+    }
+};
+
+CApplication& app()
+{
+    return *CApplication::instance();
+}
+
+CFakeMainWindow* fakeWindow()
+{
+    return dynamic_cast<CFakeMainWindow*>(app().mainWindow());
+}
+
+QString optionsText(const CApplication::Options& options)
+{
+    QStringList pairs;
+    for (auto it = options.constBegin(); it != options.constEnd(); ++it)
+        pairs.append(it.key() + QLatin1Char('=') + it.value());
+    pairs.sort();
+    return pairs.join(QLatin1Char(';'));
+}
+
+QString touch(const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write("x");
+    return QFileInfo(path).absoluteFilePath();
+}
+
+} // namespace
+
+class CApplicationTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+
+    void parseCmdParams_data();
+    void parseCmdParams();
+    void crashWatcherKeyFollowsLaunchMode_data();
+    void crashWatcherKeyFollowsLaunchMode();
+    // These run while another instance holds the lock, so before any start-up
+    // of this process takes it.
+    void startWhileAnotherInstanceRuns_data();
+    void startWhileAnotherInstanceRuns();
+    void initCodes_data();
+    void initCodes();
+    void crashTestSwitchAndResultPaths_data();
+    void crashTestSwitchAndResultPaths();
+    void exceptionFromAnEventIsCaught();
+    void launchedInstanceName_data();
+    void launchedInstanceName();
+    void isUIRequested_data();
+    void isUIRequested();
+    void sessionsFileIsRewrittenOrKept();
+    void launchFilesOpenFolderImageOrBatch_data();
+    void launchFilesOpenFolderImageOrBatch();
+    void forwardedMessageOpensWhatExists_data();
+    void forwardedMessageOpensWhatExists();
+    void messageDuringModalDialogIsQueued();
+
+private:
+    QStringList m_boxTexts;
+    QTimer m_boxAnswerer;
+    QTemporaryDir m_files;
+};
+
+void CApplicationTest::initTestCase()
+{
+    QOV_ztnv7::CStorageLocation::initializeFromPreferencesFile(
+        QOV_ztnv7::CStorageLocation::getDefaultPreferencesFilePath());
+    CApplication::setCorrectionEngine(std::make_unique<CFakeEngine>());
+    app().setStartupHooks(std::make_unique<CFakeHooks>());
+    // Answers every message box at once and keeps its text.
+    connect(&m_boxAnswerer, &QTimer::timeout, this, [this] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            m_boxTexts.append(box->text());
+            box->buttons().first()->click();
+        }
+    });
+    m_boxAnswerer.start(10);
+}
+
+void CApplicationTest::init()
+{
+    CApplication::releaseEngine();
+    CFakeEngine::s_startSucceeds = true;
+    CFakeEngine::s_starts = 0;
+    CFakeHooks::s_aboutShown = 0;
+    CFakeHooks::s_lightroomStarts = 0;
+    CFakeHooks::s_photoshopStarts = 0;
+    m_boxTexts.clear();
+}
+
+void CApplicationTest::parseCmdParams_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("options");
+    QTest::addColumn<QStringList>("positional");
+
+    const auto row = [](const char* name, const QStringList& args, const char* options, const QStringList& positional) {
+        QTest::newRow(name) << args << QString::fromUtf8(options) << positional;
+    };
+    row("name then value", {"--plugin-name", "photoshop"}, "plugin-name=photoshop", {});
+    row("name=value", {"--plugin-name=photoshop"}, "plugin-name=photoshop", {});
+    row("pending name at the end is dropped", {"--session"}, "", {});
+    row("pending name replaced by the next name", {"--session", "--terminate-app", "true"}, "terminate-app=true", {});
+    row("value ends at the second =", {"--select-preset=a=b"}, "select-preset=a", {});
+    row("name= stores an empty value", {"--exit-code-file-path="}, "exit-code-file-path=", {});
+    row("empty and blank values taken as they stand", {"--session", "", "--script", " x "}, "script= x ;session=", {});
+    row("capitals are unknown, value becomes positional", {"--Plugin-Name", "photoshop"}, "",
+        {"--Plugin-Name", "photoshop"});
+    row("unknown name drops the pending one", {"--session", "--bogus", "v"}, "", {"--bogus", "v"});
+    row("unknown name=value is positional", {"--bogus=1"}, "", {"--bogus=1"});
+    row("file after the options is positional", {"--session", "s1", "/p/a.jpg"}, "session=s1", {"/p/a.jpg"});
+    row("later occurrence wins", {"--session", "a", "--session", "b"}, "session=b", {});
+    row("single hyphen is positional", {"-x"}, "", {"-x"});
+    row("show-about alone still counts", {"--show-about"}, "show-about=", {});
+    row("show-about before another name", {"--show-about", "--session", "s"}, "session=s;show-about=", {});
+}
+
+void CApplicationTest::parseCmdParams()
+{
+    // Options and positional arguments of one command line; the program path is never parsed.
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, options);
+    QFETCH(QStringList, positional);
+
+    CApplication::Options parsed;
+    QStringList rest{QStringLiteral("stale")};
+    QVERIFY(CApplication::parseCmdParams(QStringList{QStringLiteral("--terminate-app")} + arguments, &parsed, &rest));
+    QCOMPARE(optionsText(parsed), options);
+    QCOMPARE(rest, positional);
+    QVERIFY(CApplication::parseCmdParams(QStringList{QStringLiteral("ztnv7")} + arguments, &parsed, nullptr));
+}
+
+void CApplicationTest::crashWatcherKeyFollowsLaunchMode_data()
+{
+    QTest::addColumn<QString>("module");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("stand-alone") << QString() << 1 << "appStandaloneCrashFlag";
+    QTest::newRow("photoshop") << "photoshop" << 2 << "appPSCrashFlag";
+    QTest::newRow("lightroom") << "lightroom" << 3 << "appLRCrashFlag";
+    QTest::newRow("capital P") << "Photoshop" << 4 << QString();
+    QTest::newRow("trailing blank") << "lightroom " << 4 << QString();
+}
+
+void CApplicationTest::crashWatcherKeyFollowsLaunchMode()
+{
+    // The module name maps exactly (case-sensitive) to the launch mode and its crash-flag key.
+    QFETCH(QString, module);
+    QFETCH(int, mode);
+    QFETCH(QString, key);
+    QCOMPARE(static_cast<int>(CApplication::launchModeFor(module)), mode);
+    QCOMPARE(CApplication::crashWatcherKey(module), key);
+}
+
+void CApplicationTest::startWhileAnotherInstanceRuns_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("aboutShown");
+    QTest::newRow("terminate-app TRUE ends first") << QStringList{"--terminate-app=TRUE"} << 8 << 0;
+    QTest::newRow("terminate-app yes goes on") << QStringList{"--terminate-app", "yes", "a.jpg"} << 9 << 0;
+    QTest::newRow("two paths are forwarded") << QStringList{"a.jpg", "b.jpg"} << 9 << 0;
+    QTest::newRow("show-about forwards and shows nothing") << QStringList{"--show-about"} << 9 << 0;
+    QTest::newRow("plugin-name never forwards") << QStringList{"--plugin-name=lightroom"} << 2 << 0;
+}
+
+void CApplicationTest::startWhileAnotherInstanceRuns()
+{
+    // Another process holds the single-instance lock.
+    QFETCH(QStringList, arguments);
+    QFETCH(int, code);
+    QFETCH(int, aboutShown);
+
+    QtLockedFile otherInstance(app().peer()->lockFilePath());
+    QVERIFY(otherInstance.open(QIODevice::ReadWrite));
+    QVERIFY(otherInstance.lock());
+
+    QCOMPARE(app().initialize(QStringList{QStringLiteral("ztnv7")} + arguments), code);
+    QCOMPARE(CFakeHooks::s_aboutShown, aboutShown);
+    QCOMPARE(app().handOverDelivered(), false);  // nobody listens on the socket
+    QCOMPARE(CFakeHooks::s_lightroomStarts, code == 2 ? 1 : 0);
+    otherInstance.unlock();
+}
+
+void CApplicationTest::initCodes_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("engineStarts");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("engineStartCalls");
+    QTest::addColumn<int>("aboutShown");
+    QTest::addColumn<QString>("box");
+
+    QTest::newRow("show-about with false still shows it") << QStringList{"--show-about=false"} << true << 10 << 0 << 1
+                                                          << QString();
+    QTest::newRow("engine fails") << QStringList{} << false << 7 << 1 << 0 << "Initializing CE";
+    QTest::newRow("unknown module after the engine") << QStringList{"--plugin-name", "Photoshop"} << true << 7 << 1
+                                                     << 0 << QString();
+    QTest::newRow("lightroom module") << QStringList{"--plugin-name", "lightroom"} << true << 2 << 1 << 0
+                                      << QString();
+    QTest::newRow("stand-alone starts the main window") << QStringList{} << true << 5 << 1 << 0 << QString();
+}
+
+void CApplicationTest::initCodes()
+{
+    // The init code of the start-up, how often the engine was started and which box was shown.
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, engineStarts);
+    QFETCH(int, code);
+    QFETCH(int, engineStartCalls);
+    QFETCH(int, aboutShown);
+    QFETCH(QString, box);
+
+    CFakeEngine::s_startSucceeds = engineStarts;
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+    QSslConfiguration::setDefaultConfiguration(tls);
+    QCOMPARE(app().initialize(QStringList{QStringLiteral("ztnv7")} + arguments), code);
+    // Every start that gets past the instance check verifies TLS peers.
+    QCOMPARE(QSslConfiguration::defaultConfiguration().peerVerifyMode(), QSslSocket::VerifyPeer);
+    QCOMPARE(CFakeEngine::s_starts, engineStartCalls);
+    QCOMPARE(CFakeHooks::s_aboutShown, aboutShown);
+    QCOMPARE(m_boxTexts, box.isEmpty() ? QStringList() : QStringList{box});
+    QCOMPARE(CApplication::isEngineStarted(), engineStarts && engineStartCalls > 0);
+}
+
+void CApplicationTest::crashTestSwitchAndResultPaths_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("setting");  // empty: absent
+    QTest::addColumn<bool>("crashTest");
+    QTest::newRow("mkcrm true") << QStringList{"--mkcrm", "TRUE"} << QString() << true;
+    QTest::newRow("mkcrm false, setting true") << QStringList{"--mkcrm=false"} << "true" << true;
+    QTest::newRow("setting 1 is not true") << QStringList{} << "1" << false;
+    QTest::newRow("neither") << QStringList{} << QString() << false;
+}
+
+void CApplicationTest::crashTestSwitchAndResultPaths()
+{
+    // The crash-test entries follow "mkcrm", else the stored switch; the result-file paths are taken.
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, setting);
+    QFETCH(bool, crashTest);
+    QOV_ztnv7::CSettings settings;
+    const QString key = QString::fromLatin1(CommonSettingsKeys::kCrashForceRegister);
+    if (setting.isEmpty())
+        settings.remove(key);
+    else
+        settings.setValue(key, setting);
+
+    const QStringList common{QStringLiteral("ztnv7"), QStringLiteral("--plugin-name=lightroom"),
+                             QStringLiteral("--exit-code-file-path"), QStringLiteral("/r/code"),
+                             QStringLiteral("--app-result-xml-file-path=/r/result.xml")};
+    QCOMPARE(app().initialize(common + arguments), int(AppInitCode::kBatchDialogCancelled));
+    QCOMPARE(app().crashTestEntriesEnabled(), crashTest);
+    QCOMPARE(app().exitCodeFilePath(), QStringLiteral("/r/code"));
+    QCOMPARE(app().exitCodeXmlFilePath(), QStringLiteral("/r/result.xml"));
+}
+
+void CApplicationTest::exceptionFromAnEventIsCaught()
+{
+    // An exception thrown while an event is delivered is logged and the event loop goes on.
+    bool after = false;
+    QMetaObject::invokeMethod(
+        &app(), [] { throw std::runtime_error("thrown by a slot"); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &app(), [&after] { after = true; }, Qt::QueuedConnection);
+    QTRY_VERIFY(after);
+}
+
+void CApplicationTest::launchedInstanceName_data()
+{
+    QTest::addColumn<QString>("module");
+    QTest::addColumn<QString>("hostName");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("stand-alone") << QString() << QString() << "Standalone";
+    QTest::newRow("lightroom") << "lightroom" << QString() << "Lightroom";
+    QTest::newRow("photoshop without host name") << "photoshop" << QString() << QString();
+    QTest::newRow("photoshop ELEMENTS") << "photoshop" << "Adobe ELEMENTS 2024" << "Elements";
+    QTest::newRow("photoshop other host") << "photoshop" << "Host CC" << "Photoshop";
+    QTest::newRow("unknown module") << "other" << QString() << QString();
+}
+
+void CApplicationTest::launchedInstanceName()
+{
+    // The host name reported for each launch mode; the photo host's comes from its record.
+    QFETCH(QString, module);
+    QFETCH(QString, hostName);
+    QFETCH(QString, name);
+
+    QStringList arguments{QStringLiteral("ztnv7"), QStringLiteral("--terminate-app=true")};
+    if (!module.isEmpty())
+        arguments << QStringLiteral("--plugin-name") << module;
+    QCOMPARE(app().initialize(arguments), 8);
+    app().photoshopData()->clear();
+    if (!hostName.isEmpty())
+        app().photoshopData()->setValue(QStringLiteral("HostAppName"),
+                                        QOV_ztnv7::PhotoshopClientDataStructure::TypeString, hostName);
+    QCOMPARE(app().launchedInstanceName(), name);
+    QCOMPARE(app().previousSessionState(), QStringLiteral("finished"));
+}
+
+void CApplicationTest::isUIRequested_data()
+{
+    QTest::addColumn<int>("type");  // -1: no entry
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<bool>("requested");
+    using Record = QOV_ztnv7::PhotoshopClientDataStructure;
+    QTest::newRow("absent") << -1 << QVariant() << true;
+    QTest::newRow("int 0") << int(Record::TypeInt32) << QVariant(0) << true;
+    QTest::newRow("int 1") << int(Record::TypeInt32) << QVariant(1) << false;
+    QTest::newRow("string 1") << int(Record::TypeString) << QVariant(QStringLiteral("1")) << true;
+}
+
+void CApplicationTest::isUIRequested()
+{
+    // "showUI" hides the window only when it is a 32-bit integer other than 0.
+    QFETCH(int, type);
+    QFETCH(QVariant, value);
+    QFETCH(bool, requested);
+    QOV_ztnv7::PhotoshopClientDataStructure record;
+    if (type >= 0)
+        record.setValue(QStringLiteral("showUI"), static_cast<QOV_ztnv7::PhotoshopClientDataStructure::ValueType>(type),
+                        value);
+    QCOMPARE(record.isUIRequested(), requested);
+}
+
+void CApplicationTest::sessionsFileIsRewrittenOrKept()
+{
+    // The start-up rewrites a readable sessions file whole and leaves an unreadable one untouched.
+    const QString path = QOV_ztnv7::CStorageLocation::getPresetDir() + QString::fromLatin1(SessionsXml::kFileName);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QByteArray broken("<Sessions><Session id=\"s1\" time=\"t\" preset_id=\"p1\"/><Sess");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(broken);
+    }
+    QCOMPARE(app().initialize({QStringLiteral("ztnv7"), QStringLiteral("--terminate-app=true")}), 8);
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), broken);
+    }
+
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<?xml version=\"1.0\"?><Sessions><Session id=\"s1\" time=\"t1\" preset_id=\"p1\"/>"
+                   "<Session id=\"s2\" time=\"t2\" preset_id=\"p2\"/></Sessions>");
+    }
+    QCOMPARE(app().initialize({QStringLiteral("ztnv7"), QStringLiteral("--terminate-app=true")}), 8);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    PresetSessions sessions;
+    QVERIFY(CPresetUtils::readSessions(file, sessions));
+    QCOMPARE(sessions.size(), 2);
+    QCOMPARE(sessions.value(QStringLiteral("s2")).presetId, QStringLiteral("p2"));
+    QCOMPARE(sessions.value(QStringLiteral("s1")).time, QStringLiteral("t1"));
+}
+
+void CApplicationTest::launchFilesOpenFolderImageOrBatch_data()
+{
+    QTest::addColumn<QStringList>("names");  // relative to the temporary folder; "/" ends a folder
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("foldersBrowsed");
+    QTest::addColumn<int>("imagesOpened");
+    QTest::addColumn<int>("batchSize");
+    QTest::addColumn<int>("boxes");
+    QTest::newRow("folder and image: only the folder") << QStringList{"f1/", "a.jpg"} << 1 << 1 << 0 << 0 << 0;
+    QTest::newRow("one image") << QStringList{"a.jpg"} << 1 << 0 << 1 << 0 << 0;
+    QTest::newRow("two images: a batch") << QStringList{"a.jpg", "b.tif"} << 1 << 0 << 0 << 2 << 0;
+    QTest::newRow("nothing usable") << QStringList{"notes.txt", "missing.jpg"} << 7 << 0 << 0 << 0 << 1;
+}
+
+void CApplicationTest::launchFilesOpenFolderImageOrBatch()
+{
+    // Paths given to a first stand-alone launch.
+    QFETCH(QStringList, names);
+    QFETCH(int, code);
+    QFETCH(int, foldersBrowsed);
+    QFETCH(int, imagesOpened);
+    QFETCH(int, batchSize);
+    QFETCH(int, boxes);
+
+    delete app().mainWindow();
+    QStringList arguments{QStringLiteral("ztnv7")};
+    for (const QString& name : names) {
+        const QString path = m_files.filePath(name);
+        if (name.endsWith(QLatin1Char('/')))
+            QDir().mkpath(path);
+        else if (!name.startsWith(QLatin1String("missing")))
+            touch(path);
+        arguments.append(path);
+    }
+    QCOMPARE(app().initialize(arguments), code);
+    QVERIFY(app().launchedWithFiles());
+    QCOMPARE(m_boxTexts.size(), boxes);
+    if (code != 1)
+        return;
+    CFakeMainWindow* window = fakeWindow();
+    QVERIFY(window);
+    QCOMPARE(window->browsedFolders.size(), foldersBrowsed);
+    QCOMPARE(window->opened.size(), imagesOpened);
+    QVERIFY(window->batches.isEmpty());  // the batch starts from the event loop
+    QCoreApplication::processEvents();
+    QCOMPARE(window->batches.isEmpty() ? 0 : window->batches.first().size(), batchSize);
+}
+
+void CApplicationTest::forwardedMessageOpensWhatExists_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QStringList>("opened");
+    QTest::addColumn<int>("batchSize");
+    QTest::addColumn<int>("boxes");
+    QTest::newRow("empty message only raises") << QStringList{} << QString() << QStringList{} << 0 << 0;
+    QTest::newRow("two folders and an image") << QStringList{"f1/", "f2/", "a.jpg"} << "f1" << QStringList{} << 0 << 0;
+    QTest::newRow("path with the separator stays whole") << QStringList{"x,y.jpg"} << QString()
+                                                         << QStringList{"x,y.jpg"} << 0 << 0;
+    QTest::newRow("three images start one batch") << QStringList{"a.jpg", "b.jpg", "c.tif"} << QString()
+                                                  << QStringList{} << 3 << 0;
+    QTest::newRow("missing and unsupported paths") << QStringList{"missing.jpg", "notes.txt"} << QString()
+                                                   << QStringList{} << 0 << 1;
+}
+
+void CApplicationTest::forwardedMessageOpensWhatExists()
+{
+    // A later launch's message: checked paths, then a folder, an image or a batch.
+    QFETCH(QStringList, names);
+    QFETCH(QString, folder);
+    QFETCH(QStringList, opened);
+    QFETCH(int, batchSize);
+    QFETCH(int, boxes);
+
+    QCOMPARE(app().initialize({QStringLiteral("ztnv7")}), 5);
+    CFakeMainWindow* window = fakeWindow();
+    QVERIFY(window);
+    window->opened.clear();
+    window->browsedFolders.clear();
+    window->batches.clear();
+
+    QStringList paths;
+    for (const QString& name : names) {
+        const QString path = m_files.filePath(name);
+        if (name.endsWith(QLatin1Char('/')))
+            QDir().mkpath(path);
+        else if (!name.startsWith(QLatin1String("missing")))
+            touch(path);
+        paths.append(path);
+    }
+    window->hide();
+    emit app().messageReceived(paths.join(QLatin1Char(',')));
+    QVERIFY(window->isVisible());
+    QCOMPARE(m_boxTexts.size(), boxes);
+    QStringList expectedOpened;
+    for (const QString& name : opened)
+        expectedOpened.append(m_files.filePath(name));
+    QCOMPARE(window->opened, expectedOpened);
+    QCOMPARE(window->browsedFolders,
+             folder.isEmpty() ? QStringList() : QStringList{QFileInfo(m_files.filePath(folder)).canonicalFilePath()});
+    QVERIFY(window->batches.isEmpty());
+    QCoreApplication::processEvents();
+    QCOMPARE(window->batches.isEmpty() ? 0 : window->batches.first().size(), batchSize);
+}
+
+void CApplicationTest::messageDuringModalDialogIsQueued()
+{
+    // A message that arrives while a modal dialog is open is opened once the dialog closes.
+    QCOMPARE(app().initialize({QStringLiteral("ztnv7")}), 5);
+    CFakeMainWindow* window = fakeWindow();
+    QVERIFY(window);
+    window->opened.clear();
+    const QString image = touch(m_files.filePath(QStringLiteral("queued.jpg")));
+
+    QDialog dialog;
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    QTRY_VERIFY(QApplication::activeModalWidget() == &dialog);
+    emit app().messageReceived(image);
+    QTest::qWait(50);
+    QVERIFY(window->opened.isEmpty());
+
+    dialog.close();
+    QTRY_COMPARE(window->opened, QStringList{image});
+}
+
+QOV_TEST_MAIN_IMPL(CApplicationTest, CApplication)
+#include "tst_application.moc"
