@@ -24,32 +24,6 @@ inline void bsplineWeights(float t, float w[4])
     w[3] = t3 / 6.f;
 }
 
-// Smooth Gaussian noise of unit variance: hashed Gaussian values on a lattice
-// of the given spacing (full-resolution pixels), B-spline interpolated and
-// normalised at each position.
-float latticeNoise(float fx, float fy, float spacingPx, uint32_t layer, uint32_t seed)
-{
-    const float gx = fx / spacingPx, gy = fy / spacingPx;
-    const float ix = std::floor(gx), iy = std::floor(gy);
-    float wx[4], wy[4];
-    bsplineWeights(gx - ix, wx);
-    bsplineWeights(gy - iy, wy);
-    const int x0 = int(ix) - 1, y0 = int(iy) - 1;
-    float sum = 0.f;
-    for (int j = 0; j < 4; ++j) {
-        float row = 0.f;
-        for (int i = 0; i < 4; ++i)
-            row += wx[i] * gaussianFromHash(hashPosition(x0 + i, y0 + j, layer, seed));
-        sum += wy[j] * row;
-    }
-    float nx = 0.f, ny = 0.f;
-    for (int i = 0; i < 4; ++i) {
-        nx += wx[i] * wx[i];
-        ny += wy[i] * wy[i];
-    }
-    return sum / std::sqrt(nx * ny);
-}
-
 } // namespace
 
 CGrainOperation::CGrainOperation(std::string grainDataPath, std::string looksPath)
@@ -134,27 +108,81 @@ bool CGrainOperation::prepare(const Qov::Dictionary& params, const CImageInfo& i
     return true;
 }
 
-float CGrainOperation::grainNoise(float fx, float fy, uint32_t layer, double blockPx) const
+void CGrainOperation::buildColumnTaps(CColumnTaps& taps, int width, float fx0, float dfx, float spacingPx)
+{
+    // The horizontal B-spline taps depend on x alone: computed once per tile
+    // and spacing, normalised so that the field keeps unit variance.
+    taps.spacingPx = spacingPx;
+    const float fxEnd = fx0 + dfx * float(width - 1);
+    taps.firstColumn = int(std::floor(std::min(fx0, fxEnd) / spacingPx)) - 1;
+    taps.lastColumn = int(std::floor(std::max(fx0, fxEnd) / spacingPx)) + 2;
+    if (taps.offsets.size() < size_t(width)) {
+        taps.offsets.resize(size_t(width));
+        taps.weights.resize(size_t(width) * 4);
+    }
+    for (int x = 0; x < width; ++x) {
+        const float gx = (fx0 + dfx * float(x)) / spacingPx;
+        const float ix = std::floor(gx);
+        float w[4];
+        bsplineWeights(gx - ix, w);
+        const float norm = 1.f / std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2] + w[3] * w[3]);
+        taps.offsets[size_t(x)] = int(ix) - 1 - taps.firstColumn;
+        for (int i = 0; i < 4; ++i)
+            taps.weights[size_t(x) * 4 + i] = w[i] * norm;
+    }
+}
+
+void CGrainOperation::addRowField(float* row, int width, float fy, const CColumnTaps& taps, uint32_t layer,
+                                  float amplitude, float* columns) const
+{
+    // One vertical combination per lattice column, then four taps per pixel:
+    // the cost per pixel falls with the grain size.
+    const float gy = fy / taps.spacingPx;
+    const float iy = std::floor(gy);
+    float wy[4];
+    bsplineWeights(gy - iy, wy);
+    const float normY = wy[0] * wy[0] + wy[1] * wy[1] + wy[2] * wy[2] + wy[3] * wy[3];
+    const float scale = amplitude / std::sqrt(normY);
+    const int y0 = int(iy) - 1;
+    for (int ix = taps.firstColumn; ix <= taps.lastColumn; ++ix) {
+        float sum = 0.f;
+        for (int j = 0; j < 4; ++j)
+            sum += wy[j] * gaussianFromHash(hashPosition(ix, y0 + j, layer, m_seed));
+        columns[ix - taps.firstColumn] = sum * scale;
+    }
+    const int* offsets = taps.offsets.data();
+    const float* weights = taps.weights.data();
+    for (int x = 0; x < width; ++x) {
+        const float* c = columns + offsets[x];
+        const float* w = weights + size_t(x) * 4;
+        row[x] += w[0] * c[0] + w[1] * c[1] + w[2] * c[2] + w[3] * c[3];
+    }
+}
+
+void CGrainOperation::fillRowNoise(float* row, int width, float fy, float fx0, float dfx, uint32_t layer,
+                                   double blockPx, const CColumnTaps* taps, float* columns) const
 {
     // blockPx: full-resolution pixels averaged into one pixel at this scale;
     // the block average of a field lowers its variance, which is what a
     // scaled-down picture shows.
+    std::fill(row, row + width, 0.f);
     const double blockVariance = (blockPx * blockPx - 1.) / 12.;
     if (m_grainPx < 0.5) {
         // Grain finer than a pixel: white noise that averages out.
-        const float white = gaussianFromHash(hashPosition(int(std::floor(fx + 0.5f)), int(std::floor(fy + 0.5f)),
-                                                          layer * 2, m_seed));
-        return white * float(2. * m_grainPx / blockPx);
+        const float amplitude = float(2. * m_grainPx / blockPx);
+        const int iy = int(std::floor(fy + 0.5f));
+        for (int x = 0; x < width; ++x)
+            row[x] = amplitude * gaussianFromHash(hashPosition(int(std::floor(fx0 + dfx * float(x) + 0.5f)), iy,
+                                                               layer * 2, m_seed));
+        return;
     }
     const double sigma1 = 0.5 * m_grainPx, sigma2 = 1.5 * m_grainPx;
     const float a1 = float(sigma1 / std::sqrt(sigma1 * sigma1 + blockVariance));
-    float n = std::sqrt(1.f - m_roughness * m_roughness) * a1
-              * latticeNoise(fx, fy, float(sigma1) * kLatticePerSigma, layer * 2, m_seed);
+    addRowField(row, width, fy, taps[0], layer * 2, std::sqrt(1.f - m_roughness * m_roughness) * a1, columns);
     if (m_roughness > 0.f) {
         const float a2 = float(sigma2 / std::sqrt(sigma2 * sigma2 + blockVariance));
-        n += m_roughness * a2 * latticeNoise(fx, fy, float(sigma2) * kLatticePerSigma, layer * 2 + 1, m_seed);
+        addRowField(row, width, fy, taps[1], layer * 2 + 1, m_roughness * a2, columns);
     }
-    return n;
 }
 
 void CGrainOperation::process(const CTileView& in, CTileView& out) const
@@ -165,16 +193,37 @@ void CGrainOperation::process(const CTileView& in, CTileView& out) const
     const double blockPx = std::max(1., 1. / out.scale);
     const float common = std::sqrt(1.f - m_chroma * m_chroma);
     const float last = float(m_response.size() - 1);
+    const float dfx = float(1. / out.scale);
+    const float fx0 = float((out.originX + 0.5) / out.scale - 0.5);
+    // Per-thread rows of noise (common field and one per channel) and lattice
+    // columns; they grow only when a wider tile comes.
+    thread_local std::vector<float> rows, columns;
+    thread_local CColumnTaps taps[2];
+    const size_t width = size_t(out.width);
+    const size_t columnCount = size_t(std::ceil(double(out.width) * dfx / std::max(0.25, 0.5 * m_grainPx))) + 8;
+    if (rows.size() < width * 4)
+        rows.resize(width * 4);
+    if (columns.size() < columnCount)
+        columns.resize(columnCount);
+    if (m_grainPx >= 0.5) {
+        buildColumnTaps(taps[0], out.width, fx0, dfx, float(0.5 * m_grainPx) * kLatticePerSigma);
+        buildColumnTaps(taps[1], out.width, fx0, dfx, float(1.5 * m_grainPx) * kLatticePerSigma);
+    }
+    const bool perChannel = !m_monoGrain && m_chroma > 0.f;
     for (int y = 0; y < out.height; ++y) {
         const float fy = float((out.originY + y + 0.5) / out.scale - 0.5);
+        fillRowNoise(rows.data(), out.width, fy, fx0, dfx, 0, blockPx, taps, columns.data());
+        if (perChannel)
+            for (uint32_t c = 0; c < 3; ++c)
+                fillRowNoise(rows.data() + width * (c + 1), out.width, fy, fx0, dfx, 1 + c, blockPx, taps,
+                             columns.data());
         const float* src = pixelAt(in, dx, y + dy);
         float* dst = pixelAt(out, 0, y);
         for (int x = 0; x < out.width; ++x, src += 3, dst += 3) {
-            const float fx = float((out.originX + x + 0.5) / out.scale - 0.5);
             const float p = encodeTable()(luminance(src[0], src[1], src[2])) * last;
             const int i = std::min(int(p), int(last) - 1);
             const float strength = m_amountEv * (m_response[i] + (p - float(i)) * (m_response[i + 1] - m_response[i]));
-            const float n = grainNoise(fx, fy, 0, blockPx);
+            const float n = rows[size_t(x)];
             if (m_monoGrain) {
                 const float gain = std::exp2(strength * n);
                 for (int c = 0; c < 3; ++c)
@@ -183,8 +232,8 @@ void CGrainOperation::process(const CTileView& in, CTileView& out) const
             }
             for (int c = 0; c < 3; ++c) {
                 float value = common * n;
-                if (m_chroma > 0.f)
-                    value += m_chroma * grainNoise(fx, fy, uint32_t(1 + c), blockPx);
+                if (perChannel)
+                    value += m_chroma * rows[width * size_t(c + 1) + size_t(x)];
                 dst[c] = src[c] * std::exp2(strength * m_channels[c] * value);
             }
         }

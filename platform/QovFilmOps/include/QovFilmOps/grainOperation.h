@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Qov::Film {
 
@@ -35,10 +36,22 @@ public:
     double grainSizePx() const { return m_grainPx; }
 
 private:
-    // One unit-variance noise field at a full-resolution position, as seen
-    // at the tile's scale.
-    float field(float fx, float fy, uint32_t layer) const;
-    float grainNoise(float fx, float fy, uint32_t layer, double blockPx) const;
+    // One row of a unit-variance noise field at full-resolution positions
+    // fx0 + x * dfx, fy, as seen at the tile's scale (blockPx pixels per
+    // pixel); `columns` is scratch for the lattice columns.
+    struct CColumnTaps
+    {
+        float spacingPx = 1.f;
+        int firstColumn = 0;
+        int lastColumn = 0;
+        std::vector<int> offsets;     // per pixel: first lattice column, from firstColumn
+        std::vector<float> weights;   // per pixel: four normalised B-spline weights
+    };
+    static void buildColumnTaps(CColumnTaps& taps, int width, float fx0, float dfx, float spacingPx);
+    void fillRowNoise(float* row, int width, float fy, float fx0, float dfx, uint32_t layer, double blockPx,
+                      const CColumnTaps* taps, float* columns) const;
+    void addRowField(float* row, int width, float fy, const CColumnTaps& taps, uint32_t layer, float amplitude,
+                     float* columns) const;
 
     std::string m_grainDataPath;
     std::string m_looksPath;
