@@ -7,11 +7,8 @@
 
 namespace Qov::Film::Detail {
 
-const CEncodeTable& encodeTable()
-{
-    static const CEncodeTable table;
-    return table;
-}
+// Filled before main(); used only by operations, never during static set-up.
+const CEncodeTable g_encodeTable;
 
 double numberParam(const Qov::Dictionary& params, std::string_view key, double fallback)
 {

@@ -56,7 +56,8 @@ private:
     float m_table[kSize + 1];
 };
 
-const CEncodeTable& encodeTable();
+extern const CEncodeTable g_encodeTable;
+inline const CEncodeTable& encodeTable() { return g_encodeTable; }
 
 // A well-mixed 32-bit hash of a position, a layer and a seed.
 inline uint32_t hashPosition(int32_t x, int32_t y, uint32_t layer, uint32_t seed)

@@ -111,7 +111,8 @@ bool CFilmRenderingOperation::prepare(const Qov::Dictionary& params, const CImag
         m_curve[c].assign(c < channels ? kCurveSize + 1 : 0, 0.f);
     for (int c = 0; c < channels; ++c) {
         for (int k = 0; k <= kCurveSize; ++k) {
-            const double x = decodeSrgb(float(k) / kCurveSize);
+            // sampled over sqrt(x): fine steps in the shadows, one sqrt to look up
+            const double x = double(k) / kCurveSize * double(k) / kCurveSize;
             m_curve[c][k] = float(characteristic(x, look->exposureEv + look->crossoverOffsetEv[c],
                                                  look->gamma * look->crossoverGamma[c], look->black,
                                                  look->white, look->toe, look->shoulder));
@@ -143,7 +144,7 @@ float CFilmRenderingOperation::curve(int channel, float x) const
                                     look.gamma * look.crossoverGamma[channel], look.black, look.white,
                                     look.toe, look.shoulder));
     const std::vector<float>& table = m_curve[channel];
-    const float p = encodeTable()(x) * kCurveSize;
+    const float p = std::sqrt(std::max(0.f, x)) * kCurveSize;
     const int i = std::min(int(p), kCurveSize - 1);
     return table[i] + (p - float(i)) * (table[i + 1] - table[i]);
 }

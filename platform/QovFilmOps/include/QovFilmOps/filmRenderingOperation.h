@@ -43,7 +43,7 @@ private:
     float m_intensity = 1.f;
     float m_intent = 0.f;
     double m_diagonalFullPx = 0.;
-    std::vector<float> m_curve[3];      // over encoded input 0..1
+    std::vector<float> m_curve[3];      // over sqrt of the input 0..1
     std::array<float, kHueBins> m_hueSat{};
     std::array<float, kHueBins> m_hueCos{};
     std::array<float, kHueBins> m_hueSin{};
