@@ -79,7 +79,7 @@ std::vector<std::unique_ptr<IFilmOperation>> preset(bool blackAndWhite)
     }
     const std::string looks = dataDir() + "/FilmLooks.lua";
     std::vector<std::unique_ptr<IFilmOperation>> ops;
-    ops.push_back(std::make_unique<CFilmRenderingOperation>(looks));
+    ops.push_back(std::make_unique<CFilmRenderingOperation>(looks, dataDir() + "/lsn.gpa"));
     ops.push_back(std::make_unique<CGrainOperation>(dataDir() + "/lsn.gpa", looks));
     ops.push_back(std::make_unique<CArtisticVignetteOperation>());
     ops.push_back(std::make_unique<CLightLeakOperation>(dataDir() + "/Resources"));

@@ -138,7 +138,7 @@ int main(int argc, char** argv)
             label = look.family + ": " + look.id + "\n" + look.name;
             Qov::Dictionary params;
             params.SetValueForKey("ColorRenderingType", Qov::Value(look.id));
-            Qov::Film::CFilmRenderingOperation rendering(looksPath);
+            Qov::Film::CFilmRenderingOperation rendering(looksPath, dataDir + "/lsn.gpa");
             if (!rendering.prepare(params, info)) {
                 std::fprintf(stderr, "%s: %s\n", look.id.c_str(), rendering.lastError().c_str());
                 return 1;

@@ -3,6 +3,8 @@
 #include "filmMath.h"
 #include "planeBlur.h"
 
+#include <QovFilmOps/grainData.h>
+
 #include <cmath>
 
 namespace Qov::Film {
@@ -81,8 +83,9 @@ inline void hueAndSaturation(const float* c, float& hue, float& saturation)
 
 } // namespace
 
-CFilmRenderingOperation::CFilmRenderingOperation(std::string looksPath)
+CFilmRenderingOperation::CFilmRenderingOperation(std::string looksPath, std::string grainDataPath)
     : m_looksPath(std::move(looksPath))
+    , m_grainDataPath(std::move(grainDataPath))
 {
 }
 
@@ -106,6 +109,28 @@ bool CFilmRenderingOperation::prepare(const Qov::Dictionary& params, const CImag
         return true;   // an unknown rendering renders as no rendering
 
     m_diagonalFullPx = std::hypot(double(info.fullWidth), double(info.fullHeight));
+    std::copy(look->bwWeights, look->bwWeights + 3, m_bwWeights);
+    const std::string filter = stringParam(params, "ColorModeFilter", "");
+    if (look->mono && !filter.empty() && boolParam(params, "ColorFilterActive", true) && !m_grainDataPath.empty()) {
+        // A lens filter in front of the film: weights times its transmission,
+        // scaled back so that grey keeps its brightness. The intensity moves
+        // the transmission from clear (0) through the filter (100) beyond it.
+        const auto grainData = CGrainData::shared(m_grainDataPath);
+        const std::array<float, 3>* transmission = grainData ? grainData->colorFilter(filter) : nullptr;
+        const float density = float(std::clamp(numberParam(params, "ColorModeFilterIntensity", 100.), 0., 200.) / 100.);
+        if (transmission) {
+            float sum = 0.f;
+            float weights[3];
+            for (int i = 0; i < 3; ++i) {
+                const float t = std::max(0.f, 1.f + density * ((*transmission)[i] - 1.f));
+                weights[i] = look->bwWeights[i] * t;
+                sum += weights[i];
+            }
+            if (sum > 1e-4f)
+                for (int i = 0; i < 3; ++i)
+                    m_bwWeights[i] = weights[i] / sum;
+        }
+    }
     const int channels = look->mono ? 1 : 3;
     for (int c = 0; c < 3; ++c)
         m_curve[c].assign(c < channels ? kCurveSize + 1 : 0, 0.f);
@@ -184,8 +209,8 @@ void CFilmRenderingOperation::renderPixel(const float* in, float* out) const
     }
 
     if (look.mono) {
-        const float v = curve(0, std::max(0.f, look.bwWeights[0] * c[0] + look.bwWeights[1] * c[1]
-                                                   + look.bwWeights[2] * c[2]));
+        const float v = curve(0, std::max(0.f, m_bwWeights[0] * c[0] + m_bwWeights[1] * c[1]
+                                                   + m_bwWeights[2] * c[2]));
         c[0] = c[1] = c[2] = v;
     } else {
         for (int i = 0; i < 3; ++i)

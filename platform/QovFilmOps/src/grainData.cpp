@@ -54,6 +54,13 @@ std::shared_ptr<const CGrainData> CGrainData::load(const std::string& path, std:
         if (format.longSideMm > 0.f)
             data->m_formats.emplace(id, format);
     }
+    if (const std::unique_ptr<Qov::Value> filters = reader.Read("ColorFilters", text)) {
+        for (const auto& [id, entry] : filters->AsDictionary()) {
+            std::array<float, 3> transmission{};
+            if (readNumbers(entry.AsDictionary().GetValueForKey("transmission"), transmission.data(), 3))
+                data->m_filters.emplace(id, transmission);
+        }
+    }
     if (!data->film("Original")) {
         if (error)
             *error = path + ": no Original grain";
@@ -77,6 +84,12 @@ const CGrainFilm* CGrainData::film(const std::string& id) const
 {
     const auto it = m_films.find(id);
     return it == m_films.end() ? nullptr : &it->second;
+}
+
+const std::array<float, 3>* CGrainData::colorFilter(const std::string& id) const
+{
+    const auto it = m_filters.find(id);
+    return it == m_filters.end() ? nullptr : &it->second;
 }
 
 const CGrainFormat* CGrainData::format(const std::string& id) const

@@ -30,6 +30,8 @@ private slots:
     void everyLookRendersAndDiffers();
     void monoLooksGiveEqualChannels();
     void intensityBlendsWithThePicture();
+    void lensFilterChangesBlackAndWhiteWeights_data();
+    void lensFilterChangesBlackAndWhiteWeights();
     void intentProtectsSaturatedColours();
     void halationTileMatchesFullRender();
     void missingLooksFileFails();
@@ -108,6 +110,43 @@ void CFilmRenderingOperationTest::intensityBlendsWithThePicture()
     const CPicture half = render(op, chart);
     for (size_t i = 0; i < chart.rgb.size(); ++i)
         QVERIFY(std::fabs(half.rgb[i] - 0.5f * (chart.rgb[i] + full.rgb[i])) < 1e-5f);
+}
+
+void CFilmRenderingOperationTest::lensFilterChangesBlackAndWhiteWeights_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<int>("density");
+    QTest::addColumn<bool>("redLighterThanBlue");
+    QTest::newRow("red filter") << "Red" << 100 << true;
+    QTest::newRow("blue filter") << "Blue" << 100 << false;
+    QTest::newRow("red filter at density 0") << "Red" << 0 << false;
+}
+
+void CFilmRenderingOperationTest::lensFilterChangesBlackAndWhiteWeights()
+{
+    // A red filter prints red light and blue dark on B&W film, a blue filter the reverse; grey keeps its tone.
+    QFETCH(QString, filter);
+    QFETCH(int, density);
+    QFETCH(bool, redLighterThanBlue);
+    CPicture patches(3, 1);
+    const float colours[3][3] = {{0.3f, 0.05f, 0.05f}, {0.05f, 0.12f, 0.4f}, {0.18f, 0.18f, 0.18f}};
+    for (int i = 0; i < 3; ++i)
+        std::copy_n(colours[i], 3, patches.at(i, 0));
+    Qov::Dictionary d = params("DefaultBW");
+    CFilmRenderingOperation plain(looksPath(), dataDir() + "/lsn.gpa");
+    QVERIFY(plain.prepare(d, {false, 3, 1}));
+    const CPicture reference = render(plain, patches);
+    QVERIFY(reference.at(0, 0)[0] < reference.at(1, 0)[0]);   // unfiltered, the blue patch prints lighter
+    d.SetValueForKey("ColorModeFilter", Qov::Value(filter.toStdString()));
+    d.SetValueForKey("ColorModeFilterIntensity", Qov::Value(int32_t(density)));
+    CFilmRenderingOperation filtered(looksPath(), dataDir() + "/lsn.gpa");
+    QVERIFY(filtered.prepare(d, {false, 3, 1}));
+    const CPicture out = render(filtered, patches);
+    QVERIFY(std::fabs(out.at(2, 0)[0] - reference.at(2, 0)[0]) < 1e-4f);
+    if (density == 0)
+        QCOMPARE(maxDifference(out, reference), 0.);
+    else
+        QCOMPARE(out.at(0, 0)[0] > out.at(1, 0)[0], redLighterThanBlue);
 }
 
 void CFilmRenderingOperationTest::intentProtectsSaturatedColours()

@@ -1,7 +1,8 @@
 #pragma once
 
-// Grain films and grain formats of lsn.gpa, read once per file.
+// Grain films, grain formats and colour filters of lsn.gpa, read once per file.
 
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -35,12 +36,15 @@ public:
     static std::shared_ptr<const CGrainData> shared(const std::string& path, std::string* error = nullptr);
 
     const CGrainFilm* film(const std::string& id) const;
+    // Transmission (red, green, blue) of a lens filter of ColorFilters, or null.
+    const std::array<float, 3>* colorFilter(const std::string& id) const;
     const CGrainFormat* format(const std::string& id) const;
     const std::map<std::string, CGrainFilm>& films() const { return m_films; }
 
 private:
     std::map<std::string, CGrainFilm> m_films;
     std::map<std::string, CGrainFormat> m_formats;
+    std::map<std::string, std::array<float, 3>> m_filters;
 };
 
 } // namespace Qov::Film
