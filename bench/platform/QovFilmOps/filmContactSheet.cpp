@@ -4,7 +4,8 @@
 //   film_contact_sheet [--grain] [--columns N] [--cell W] [--only family] [-o out.png] [photo]
 //
 // Defaults: the test photograph and film_contact_sheet.png in the current
-// folder. With --grain each rendering also gets its own grain.
+// folder. With --grain each rendering also gets its own grain, as a 100 %
+// crop of a 4000-pixel-wide picture would show it.
 
 #include <QovFilmOps/filmLooks.h>
 #include <QovFilmOps/filmRenderingOperation.h>
