@@ -175,8 +175,44 @@ bool CFrameOperation::prepare(const Qov::Dictionary& params, const CImageInfo& i
     m_turnedHeight = g.turnedHeight;
     std::copy(g.slice, g.slice + 4, m_slice);
     m_layout = g.layout;
+    findClearWindow(*image, pack->entry(id));
     m_spImage = std::move(image);
     return true;
+}
+
+void CFrameOperation::findClearWindow(const CAssetImage& image, const Qov::Dictionary& entry)
+{
+    // The part of the stored image's window where the frame is fully
+    // transparent (shrunk by the bilinear footprint): pixels there show the
+    // picture as it is.
+    float slice[4] = {};
+    readSlice(entry, slice);
+    int left = int(slice[0]), top = int(slice[1]);
+    int right = image.width - int(slice[2]), bottom = image.height - int(slice[3]);
+    auto rowClear = [&](int y) {
+        for (int x = left; x < right; ++x)
+            if (image.pixel(x, y)[3] != 0)
+                return false;
+        return true;
+    };
+    auto columnClear = [&](int x) {
+        for (int y = top; y < bottom; ++y)
+            if (image.pixel(x, y)[3] != 0)
+                return false;
+        return true;
+    };
+    bool changed = true;
+    while (changed && left < right && top < bottom) {
+        changed = false;
+        if (!rowClear(top)) { ++top; changed = true; }
+        if (top < bottom && !rowClear(bottom - 1)) { --bottom; changed = true; }
+        if (!columnClear(left)) { ++left; changed = true; }
+        if (left < right && !columnClear(right - 1)) { --right; changed = true; }
+    }
+    m_clear[0] = float(left + 1);
+    m_clear[1] = float(top + 1);
+    m_clear[2] = float(right - 1);
+    m_clear[3] = float(bottom - 1);
 }
 
 float CFrameOperation::mapAxis(float pos, int length, int borderLow, int borderHigh, float imageLength,
@@ -240,6 +276,12 @@ void CFrameOperation::process(const CTileView& in, CTileView& out) const
             }
             if (m_mirror)
                 tx = width - tx;
+            if (tx > m_clear[0] && tx < m_clear[2] && ty > m_clear[1] && ty < m_clear[3]) {
+                dst[0] = picture[0];
+                dst[1] = picture[1];
+                dst[2] = picture[2];
+                continue;
+            }
             float value[4];
             image.sample(tx, ty, value);
             const float alpha = value[3] / 255.f;

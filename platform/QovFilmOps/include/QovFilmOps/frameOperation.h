@@ -67,10 +67,13 @@ private:
     float mapAxis(float pos, int length, int borderLow, int borderHigh, float imageLength, float sliceLow,
                   float sliceHigh, bool tiled) const;
 
+    void findClearWindow(const CAssetImage& image, const Qov::Dictionary& entry);
+
     std::string m_resourcesFolder;
     std::string m_lastError;
     std::shared_ptr<const CAssetImage> m_spImage;
     CFramedLayout m_layout;
+    float m_clear[4] = {};   // transparent part of the stored image: left, top, right, bottom
     int m_quarterTurns = 0;
     bool m_mirror = false;
     bool m_tile = false;
