@@ -14,6 +14,7 @@ packages=(
   liblog4cplus-dev libminizip-dev zlib1g-dev
   # images, metadata, colour, lens data
   libjpeg62-turbo-dev libtiff-dev libraw-dev libexiv2-dev liblcms2-dev
+  libpng-dev
   liblensfun-dev liblensfun-data-v1
   libglib2.0-dev
   # tests and benchmarks

@@ -112,8 +112,8 @@ FilmLooks = {
         saturation = 0.5, tone = { shadows = { 1.0, 1.0, 1.01 }, highlights = { 1.0, 1.0, 0.99 } },
         grain = { film = "Original", size = 8, roughness = 0.4 } },
     Digital_NikonZ_Blue = { name = "N-Blue", family = "digital",
-        bias = { 0.93, 0.98, 1.1 }, saturation = 0.95,
-        tone = { shadows = { 0.95, 0.99, 1.08 }, highlights = { 0.98, 1.0, 1.04 } },
+        bias = { 0.9, 0.97, 1.15 }, saturation = 0.95,
+        tone = { shadows = { 0.93, 0.98, 1.1 }, highlights = { 0.98, 1.0, 1.04 } },
         grain = { film = "Original", size = 6, roughness = 0.2 } },
     Digital_NikonZ_Denim = { name = "N-Denim", family = "digital",
         curve = { gamma = 0.92, black = 0.02, white = 0.95 }, saturation = 0.7,
@@ -328,9 +328,11 @@ FilmLooks = {
         saturation = 0.9, bias = { 1.04, 1.01, 0.93 },
         tone = { shadows = { 1.0, 1.0, 0.97 }, highlights = { 1.03, 1.02, 0.9 } } },
     KodakEIR = { name = "Kodak EIR", family = "slide",
-        -- false-colour infrared: green foliage (bright in the infrared)
-        -- turns red to magenta, reds turn yellow, blue skies stay blue
-        matrix = { 0.15, 0.95, -0.1, 0.9, 0.12, -0.02, -0.05, 0.2, 0.85 },
+        -- false-colour infrared: the infrared layer prints red, the red layer
+        -- green, the green layer blue. Infrared is estimated from green and
+        -- red (foliage and red flowers reflect it), so green foliage turns
+        -- red to magenta, reds turn yellow, blue skies stay blue
+        matrix = { 0.7, 0.9, -0.6, 0.75, 0.25, 0, -0.05, 0.45, 0.6 },
         curve = { gamma = 1.25, toe = 0.4, shoulder = 0.45, black = 0.002, white = 0.97 },
         saturation = 1.25 },
     Astia = { name = "Generic Fujifilm Astia 100", family = "slide",

@@ -1,0 +1,59 @@
+#pragma once
+
+// Decoded images and index files of the texture, light-leak and frame packs.
+// Decoded images are cached per path for the life of the process.
+
+#include <Qov/Dictionary.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Qov::Film {
+
+// An 8-bit RGBA image as stored in the pack (sRGB-encoded, straight alpha).
+struct CAssetImage
+{
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+
+    const uint8_t* pixel(int x, int y) const { return rgba.data() + (size_t(y) * size_t(width) + size_t(x)) * 4; }
+    // Bilinear sample of channel values 0..255 at a continuous position in
+    // pixels (pixel centres at +0.5), clamped to the image.
+    void sample(float x, float y, float out[4]) const;
+};
+
+// Decodes a PNG file (grey, RGB, with or without alpha, any bit depth) into
+// RGBA. Null when the file is missing, not a PNG or larger than 64 megapixels;
+// error then says why.
+std::shared_ptr<const CAssetImage> loadPng(const std::string& path, std::string* error = nullptr);
+
+// loadPng, cached per path (thread-safe).
+std::shared_ptr<const CAssetImage> cachedPng(const std::string& path, std::string* error = nullptr);
+
+// One pack index file (Textures.lua, Defects.lua, Frames.lua): its table of
+// entries and the folder that the entries' file paths are relative to.
+class CAssetPack
+{
+public:
+    // Reads the table `tableName` of an index file; false when the file is
+    // missing or does not parse.
+    bool load(const std::string& indexPath, const std::string& tableName, std::string* error = nullptr);
+    // The entry named id, or an empty dictionary.
+    Qov::Dictionary entry(const std::string& id) const;
+    std::vector<std::string> ids() const { return m_entries.GetKeys(); }
+    // Full path of an entry's image, or "" when it has none.
+    std::string imagePath(const std::string& id) const;
+
+private:
+    Qov::Dictionary m_entries;
+    std::string m_folder;
+};
+
+// The same pack, read once per path (thread-safe); null when it cannot be read.
+std::shared_ptr<const CAssetPack> sharedPack(const std::string& indexPath, const std::string& tableName,
+                                             std::string* error = nullptr);
+
+} // namespace Qov::Film

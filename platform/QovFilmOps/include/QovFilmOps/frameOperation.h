@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QovFilmOps/filmAssets.h>
+#include <QovFilmOps/filmOperation.h>
+
+#include <array>
+#include <memory>
+#include <string>
+
+namespace Qov {
+
+// The frame pack index (Resources/Frames.lua), as the program asks it whether
+// a frame may lie outside the picture.
+class FramePack
+{
+public:
+    // Reads the index; false when it is missing or does not parse. Entries
+    // without a file or with a bad slice are skipped.
+    bool LoadFramePack(const std::string& path);
+    // The entry's canBeOutside; false for an unknown name.
+    bool CanBeOutside(const std::string& name) const;
+    bool Contains(const std::string& name) const;
+
+private:
+    std::shared_ptr<const Film::CAssetPack> m_spPack;
+};
+
+namespace Film {
+
+// Where the picture lies in the framed output, in full-resolution pixels.
+struct CFramedLayout
+{
+    int outputWidth = 0;     // size of the output (the picture's when the frame is inside)
+    int outputHeight = 0;
+    int pictureX = 0;        // picture's top-left corner in the output
+    int pictureY = 0;
+    int borderLeft = 0, borderTop = 0, borderRight = 0, borderBottom = 0;
+    bool outside = false;
+};
+
+// The framed output for a picture of pictureWidth x pictureHeight and the
+// frame parameters ("FrameID", "FramingOutside", "FramingSeed",
+// "FramingScaleFactor"). Without a frame, or with an unknown one, the output
+// is the picture. False when the frame pack cannot be read.
+bool computeFramedLayout(const std::string& resourcesFolder, const Qov::Dictionary& params, int pictureWidth,
+                         int pictureHeight, CFramedLayout& layout);
+
+// Frames from Resources/Frames.lua, composed over the picture as the last
+// step, nine-sliced to the output. CImageInfo gives the picture's size.
+// Inside the picture, `in` and `out` share the picture's coordinates. Outside
+// it ("FramingOutside"), `out` is in the enlarged output's coordinates (see
+// layout()) and `in` in the picture's; pixels off the picture are black.
+class CFrameOperation final : public IFilmOperation
+{
+public:
+    explicit CFrameOperation(std::string resourcesFolder = {});
+
+    bool prepare(const Qov::Dictionary& params, const CImageInfo& info) override;
+    bool isNeutral() const override { return !m_spImage; }
+    void process(const CTileView& in, CTileView& out) const override;
+
+    const CFramedLayout& layout() const { return m_layout; }
+    const std::string& lastError() const { return m_lastError; }
+
+private:
+    // Turned frame-image position for one output axis.
+    float mapAxis(float pos, int length, int borderLow, int borderHigh, float imageLength, float sliceLow,
+                  float sliceHigh, bool tiled) const;
+
+    void findClearWindow(const CAssetImage& image, const Qov::Dictionary& entry);
+
+    std::string m_resourcesFolder;
+    std::string m_lastError;
+    std::shared_ptr<const CAssetImage> m_spImage;
+    CFramedLayout m_layout;
+    float m_clear[4] = {};   // transparent part of the stored image: left, top, right, bottom
+    int m_quarterTurns = 0;
+    bool m_mirror = false;
+    bool m_tile = false;
+    float m_scale = 1.f;
+    float m_turnedWidth = 0.f, m_turnedHeight = 0.f;
+    float m_slice[4] = {};   // turned slice widths: left, top, right, bottom
+    std::array<float, 256> m_decode{};
+};
+
+} // namespace Film
+} // namespace Qov

@@ -1,0 +1,111 @@
+#pragma once
+
+// Small helpers shared by the film operations: transfer functions, luminance,
+// position hashes, parameter reading and tile addressing. Internal.
+
+#include <QovFilmOps/filmOperation.h>
+
+#include <Qov/Dictionary.h>
+#include <Qov/Value.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace Qov::Film::Detail {
+
+inline float luminance(float r, float g, float b)
+{
+    return 0.2126f * r + 0.7152f * g + 0.0722f * b;
+}
+
+// sRGB transfer function on x clamped to 0..1.
+inline float encodeSrgb(float x)
+{
+    x = std::clamp(x, 0.f, 1.f);
+    return x <= 0.0031308f ? 12.92f * x : 1.055f * std::pow(x, 1.f / 2.4f) - 0.055f;
+}
+
+inline float decodeSrgb(float v)
+{
+    v = std::clamp(v, 0.f, 1.f);
+    return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+}
+
+// Encoded value of linear x through a 4096-entry table (x clamped to 0..1).
+class CEncodeTable
+{
+public:
+    CEncodeTable()
+    {
+        for (int i = 0; i <= kSize; ++i)
+            m_table[i] = encodeSrgb(float(i) / kSize);
+    }
+    float operator()(float x) const
+    {
+        const float p = std::clamp(x, 0.f, 1.f) * kSize;
+        const int i = std::min(int(p), kSize - 1);
+        const float f = p - float(i);
+        return m_table[i] + f * (m_table[i + 1] - m_table[i]);
+    }
+
+private:
+    static constexpr int kSize = 4096;
+    float m_table[kSize + 1];
+};
+
+extern const CEncodeTable g_encodeTable;
+inline const CEncodeTable& encodeTable() { return g_encodeTable; }
+
+// A well-mixed 32-bit hash of a position, a layer and a seed.
+inline uint32_t hashPosition(int32_t x, int32_t y, uint32_t layer, uint32_t seed)
+{
+    uint32_t h = seed * 0x9E3779B9u ^ layer * 0x85EBCA6Bu;
+    h ^= uint32_t(x) * 0xC2B2AE35u;
+    h = (h ^ (h >> 15)) * 0x2C1B3C6Du;
+    h ^= uint32_t(y) * 0x27D4EB2Fu;
+    h = (h ^ (h >> 13)) * 0x297A2D39u;
+    h ^= h >> 16;
+    h *= 0x7FEB352Du;
+    h ^= h >> 15;
+    h *= 0x846CA68Bu;
+    h ^= h >> 16;
+    return h;
+}
+
+// Approximately Gaussian value of unit variance from a hash (sum of four
+// uniform bytes, centred and scaled).
+inline float gaussianFromHash(uint32_t h)
+{
+    const int sum = int(h & 0xFF) + int((h >> 8) & 0xFF) + int((h >> 16) & 0xFF) + int(h >> 24);
+    // four uniforms on 0..255: mean 510, variance 4 * (256^2 - 1) / 12
+    return float(sum - 510) * (1.f / 147.79f);
+}
+
+// Parameter readers: a missing key gives the fallback (the control's default).
+double numberParam(const Qov::Dictionary& params, std::string_view key, double fallback);
+bool boolParam(const Qov::Dictionary& params, std::string_view key, bool fallback);
+std::string stringParam(const Qov::Dictionary& params, std::string_view key, std::string_view fallback);
+// The default from the parameter table, else fallback.
+double tableDefault(std::string_view key, double fallback);
+
+// Reads a number list into out (up to n values); false when it is not a list
+// of n numbers.
+bool readNumbers(const Qov::Value& value, float* out, int n);
+
+// Reads a whole text file; false when it cannot be read or exceeds maxBytes.
+bool readTextFile(const std::string& path, std::string& text, size_t maxBytes);
+
+// The pixel of a tile at (x, y) in the tile's own coordinates.
+inline float* pixelAt(const CTileView& tile, int x, int y)
+{
+    return tile.rgb + std::ptrdiff_t(y) * tile.strideFloats + std::ptrdiff_t(x) * 3;
+}
+
+// Offset of `out` inside `in`, in pixels of `in`.
+inline int offsetX(const CTileView& in, const CTileView& out) { return out.originX - in.originX; }
+inline int offsetY(const CTileView& in, const CTileView& out) { return out.originY - in.originY; }
+
+} // namespace Qov::Film::Detail

@@ -1,0 +1,297 @@
+#include <QovFilmOps/frameOperation.h>
+
+#include "filmMath.h"
+
+#include <cmath>
+
+namespace Qov {
+
+namespace {
+
+using namespace Film::Detail;
+
+const char kFramesIndex[] = "/Frames.lua";
+const char kFramesTable[] = "Frames";
+
+// The frame's placement for a picture: variant, scale and borders.
+struct CFrameGeometry
+{
+    int quarterTurns = 0;
+    bool mirror = false;
+    bool tile = false;
+    float scale = 1.f;
+    float turnedWidth = 0.f, turnedHeight = 0.f;
+    float slice[4] = {};
+    Film::CFramedLayout layout;
+};
+
+bool readSlice(const Qov::Dictionary& entry, float slice[4])
+{
+    if (!readNumbers(entry.GetValueForKey("slice"), slice, 4))
+        return false;
+    const double width = entry.GetValueForKey("width").AsDouble();
+    const double height = entry.GetValueForKey("height").AsDouble();
+    for (int i = 0; i < 4; ++i)
+        if (slice[i] < 0.f)
+            return false;
+    return slice[0] + slice[2] < width && slice[1] + slice[3] < height;
+}
+
+bool frameGeometry(const Qov::Dictionary& entry, const Qov::Dictionary& params, int pictureWidth,
+                   int pictureHeight, CFrameGeometry& g)
+{
+    float slice[4];
+    if (!readSlice(entry, slice) || pictureWidth <= 0 || pictureHeight <= 0)
+        return false;
+    const int seed = int(numberParam(params, "FramingSeed", 0.));
+    const int variant = ((seed % 8) + 8) % 8;
+    g.mirror = (variant & 4) != 0;
+    g.quarterTurns = variant & 3;
+    g.tile = entry.GetValueForKey("edges").AsStringView() == "tile";
+    float w = float(entry.GetValueForKey("width").AsDouble());
+    float h = float(entry.GetValueForKey("height").AsDouble());
+    if (g.mirror)
+        std::swap(slice[0], slice[2]);
+    for (int i = 0; i < g.quarterTurns; ++i) {
+        // A clockwise turn brings the bottom border to the left, left to top, ...
+        const float turned[4] = {slice[3], slice[0], slice[1], slice[2]};
+        std::copy(turned, turned + 4, slice);
+        std::swap(w, h);
+    }
+    g.turnedWidth = w;
+    g.turnedHeight = h;
+    std::copy(slice, slice + 4, g.slice);
+
+    const double k = std::clamp(numberParam(params, "FramingScaleFactor", 0.25), 0., 2.);
+    const double windowShort = std::min(w - slice[0] - slice[2], h - slice[1] - slice[3]);
+    const double pictureShort = std::min(pictureWidth, pictureHeight);
+    g.scale = float(pictureShort / windowShort * (k / 0.25));
+    Film::CFramedLayout& l = g.layout;
+    l.borderLeft = int(std::lround(slice[0] * g.scale));
+    l.borderTop = int(std::lround(slice[1] * g.scale));
+    l.borderRight = int(std::lround(slice[2] * g.scale));
+    l.borderBottom = int(std::lround(slice[3] * g.scale));
+    l.outside = boolParam(params, "FramingOutside", false) && entry.GetValueForKey("canBeOutside").AsBool();
+    if (l.outside) {
+        l.outputWidth = pictureWidth + l.borderLeft + l.borderRight;
+        l.outputHeight = pictureHeight + l.borderTop + l.borderBottom;
+        l.pictureX = l.borderLeft;
+        l.pictureY = l.borderTop;
+    } else {
+        // Over the picture, the borders of an axis cover at most 90 % of it.
+        auto shrink = [](int& low, int& high, int length) {
+            const double limit = 0.9 * length;
+            if (low + high > limit) {
+                const double f = limit / (low + high);
+                low = int(std::floor(low * f));
+                high = int(std::floor(high * f));
+            }
+        };
+        shrink(l.borderLeft, l.borderRight, pictureWidth);
+        shrink(l.borderTop, l.borderBottom, pictureHeight);
+        l.outputWidth = pictureWidth;
+        l.outputHeight = pictureHeight;
+    }
+    return true;
+}
+
+} // namespace
+
+bool FramePack::LoadFramePack(const std::string& path)
+{
+    m_spPack = Film::sharedPack(path, kFramesTable);
+    return m_spPack != nullptr;
+}
+
+bool FramePack::Contains(const std::string& name) const
+{
+    if (!m_spPack || name.empty())
+        return false;
+    const Qov::Dictionary entry = m_spPack->entry(name);
+    float slice[4];
+    return !m_spPack->imagePath(name).empty() && readSlice(entry, slice);
+}
+
+bool FramePack::CanBeOutside(const std::string& name) const
+{
+    return Contains(name) && m_spPack->entry(name).GetValueForKey("canBeOutside").AsBool();
+}
+
+namespace Film {
+
+bool computeFramedLayout(const std::string& resourcesFolder, const Qov::Dictionary& params, int pictureWidth,
+                         int pictureHeight, CFramedLayout& layout)
+{
+    layout = CFramedLayout();
+    layout.outputWidth = pictureWidth;
+    layout.outputHeight = pictureHeight;
+    const std::string id = stringParam(params, "FrameID", "");
+    if (!boolParam(params, "FramingActive", true) || id.empty())
+        return true;
+    const auto pack = sharedPack(resourcesFolder + kFramesIndex, kFramesTable);
+    if (!pack)
+        return false;
+    CFrameGeometry geometry;
+    if (pack->imagePath(id).empty() || !frameGeometry(pack->entry(id), params, pictureWidth, pictureHeight, geometry))
+        return true;
+    layout = geometry.layout;
+    return true;
+}
+
+CFrameOperation::CFrameOperation(std::string resourcesFolder)
+    : m_resourcesFolder(std::move(resourcesFolder))
+{
+    for (int i = 0; i < 256; ++i)
+        m_decode[i] = decodeSrgb(float(i) / 255.f);
+}
+
+bool CFrameOperation::prepare(const Qov::Dictionary& params, const CImageInfo& info)
+{
+    m_spImage.reset();
+    m_lastError.clear();
+    m_layout = CFramedLayout();
+    m_layout.outputWidth = info.fullWidth;
+    m_layout.outputHeight = info.fullHeight;
+    const std::string id = stringParam(params, "FrameID", "");
+    if (!boolParam(params, "FramingActive", true) || id.empty())
+        return true;
+    const auto pack = sharedPack(m_resourcesFolder + kFramesIndex, kFramesTable, &m_lastError);
+    if (!pack)
+        return false;
+    const std::string path = pack->imagePath(id);
+    CFrameGeometry g;
+    if (path.empty() || !frameGeometry(pack->entry(id), params, info.fullWidth, info.fullHeight, g)) {
+        m_lastError = "unknown or bad frame " + id;
+        return false;
+    }
+    auto image = cachedPng(path, &m_lastError);
+    if (!image)
+        return false;
+    m_quarterTurns = g.quarterTurns;
+    m_mirror = g.mirror;
+    m_tile = g.tile;
+    m_scale = g.scale;
+    m_turnedWidth = g.turnedWidth;
+    m_turnedHeight = g.turnedHeight;
+    std::copy(g.slice, g.slice + 4, m_slice);
+    m_layout = g.layout;
+    findClearWindow(*image, pack->entry(id));
+    m_spImage = std::move(image);
+    return true;
+}
+
+void CFrameOperation::findClearWindow(const CAssetImage& image, const Qov::Dictionary& entry)
+{
+    // The part of the stored image's window where the frame is fully
+    // transparent (shrunk by the bilinear footprint): pixels there show the
+    // picture as it is.
+    float slice[4] = {};
+    readSlice(entry, slice);
+    int left = int(slice[0]), top = int(slice[1]);
+    int right = image.width - int(slice[2]), bottom = image.height - int(slice[3]);
+    auto rowClear = [&](int y) {
+        for (int x = left; x < right; ++x)
+            if (image.pixel(x, y)[3] != 0)
+                return false;
+        return true;
+    };
+    auto columnClear = [&](int x) {
+        for (int y = top; y < bottom; ++y)
+            if (image.pixel(x, y)[3] != 0)
+                return false;
+        return true;
+    };
+    bool changed = true;
+    while (changed && left < right && top < bottom) {
+        changed = false;
+        if (!rowClear(top)) { ++top; changed = true; }
+        if (top < bottom && !rowClear(bottom - 1)) { --bottom; changed = true; }
+        if (!columnClear(left)) { ++left; changed = true; }
+        if (left < right && !columnClear(right - 1)) { --right; changed = true; }
+    }
+    m_clear[0] = float(left + 1);
+    m_clear[1] = float(top + 1);
+    m_clear[2] = float(right - 1);
+    m_clear[3] = float(bottom - 1);
+}
+
+float CFrameOperation::mapAxis(float pos, int length, int borderLow, int borderHigh, float imageLength,
+                               float sliceLow, float sliceHigh, bool tiled) const
+{
+    if (pos < float(borderLow))
+        return pos * sliceLow / float(borderLow);
+    if (pos >= float(length - borderHigh))
+        return imageLength - sliceHigh + (pos - float(length - borderHigh)) * sliceHigh / float(std::max(1, borderHigh));
+    const float middle = float(std::max(1, length - borderLow - borderHigh));
+    const float imageMiddle = imageLength - sliceLow - sliceHigh;
+    float local = pos - float(borderLow);
+    float span = middle;
+    if (tiled) {
+        // A perforated edge repeats its segment instead of stretching it.
+        const float segment = std::max(1.f, m_scale * imageMiddle);
+        const float repeats = std::max(1.f, std::round(middle / segment));
+        span = middle / repeats;
+        local = std::fmod(local, span);
+    }
+    return sliceLow + local * imageMiddle / span;
+}
+
+void CFrameOperation::process(const CTileView& in, CTileView& out) const
+{
+    if (!m_spImage)
+        return;
+    const CAssetImage& image = *m_spImage;
+    const CFramedLayout& l = m_layout;
+    const double scale = out.scale;
+    // Picture offset in the output at this scale (0 inside the picture).
+    const int pictureX = int(std::lround(l.pictureX * scale)) + in.originX - out.originX;
+    const int pictureY = int(std::lround(l.pictureY * scale)) + in.originY - out.originY;
+    for (int y = 0; y < out.height; ++y) {
+        const float fy = float((out.originY + y + 0.5) / scale);
+        const bool rowInBorder = fy < float(l.borderTop) || fy >= float(l.outputHeight - l.borderBottom);
+        const int sy = y - pictureY;
+        float* dst = pixelAt(out, 0, y);
+        for (int x = 0; x < out.width; ++x, dst += 3) {
+            const float fx = float((out.originX + x + 0.5) / scale);
+            const bool columnInBorder = fx < float(l.borderLeft) || fx >= float(l.outputWidth - l.borderRight);
+            float picture[3] = {0.f, 0.f, 0.f};
+            const int sx = x - pictureX;
+            if (sx >= 0 && sy >= 0 && sx < in.width && sy < in.height) {
+                const float* src = pixelAt(in, sx, sy);
+                picture[0] = src[0];
+                picture[1] = src[1];
+                picture[2] = src[2];
+            }
+            float tx = mapAxis(fx, l.outputWidth, l.borderLeft, l.borderRight, m_turnedWidth, m_slice[0],
+                               m_slice[2], m_tile && rowInBorder);
+            float ty = mapAxis(fy, l.outputHeight, l.borderTop, l.borderBottom, m_turnedHeight, m_slice[1],
+                               m_slice[3], m_tile && columnInBorder);
+            // Undo the clockwise turns, then the mirror.
+            float width = m_turnedWidth, height = m_turnedHeight;
+            for (int i = 0; i < m_quarterTurns; ++i) {
+                const float oldX = ty, oldY = width - tx;
+                tx = oldX;
+                ty = oldY;
+                std::swap(width, height);
+            }
+            if (m_mirror)
+                tx = width - tx;
+            if (tx > m_clear[0] && tx < m_clear[2] && ty > m_clear[1] && ty < m_clear[3]) {
+                dst[0] = picture[0];
+                dst[1] = picture[1];
+                dst[2] = picture[2];
+                continue;
+            }
+            float value[4];
+            image.sample(tx, ty, value);
+            const float alpha = value[3] / 255.f;
+            for (int c = 0; c < 3; ++c) {
+                const float frame = m_decode[std::clamp(int(value[c] + 0.5f), 0, 255)];
+                dst[c] = alpha * frame + (1.f - alpha) * picture[c];
+            }
+        }
+    }
+}
+
+} // namespace Film
+} // namespace Qov

@@ -1,0 +1,243 @@
+#include <QovFilmOps/grainOperation.h>
+
+#include "filmMath.h"
+
+#include <cmath>
+
+namespace Qov::Film {
+
+using namespace Detail;
+
+namespace {
+
+// Spacing of the noise lattice for a Gaussian low-pass of standard deviation
+// sigma: a cubic B-spline lattice of spacing 1.73 sigma has the same
+// correlation length.
+constexpr float kLatticePerSigma = 1.7320508f;
+
+inline void bsplineWeights(float t, float w[4])
+{
+    const float t2 = t * t, t3 = t2 * t;
+    w[0] = (1.f - 3.f * t + 3.f * t2 - t3) / 6.f;
+    w[1] = (4.f - 6.f * t2 + 3.f * t3) / 6.f;
+    w[2] = (1.f + 3.f * t + 3.f * t2 - 3.f * t3) / 6.f;
+    w[3] = t3 / 6.f;
+}
+
+} // namespace
+
+CGrainOperation::CGrainOperation(std::string grainDataPath, std::string looksPath)
+    : m_grainDataPath(std::move(grainDataPath))
+    , m_looksPath(std::move(looksPath))
+{
+}
+
+void CGrainOperation::setDataPaths(const std::string& grainDataPath, const std::string& looksPath)
+{
+    m_grainDataPath = grainDataPath;
+    m_looksPath = looksPath;
+    m_spGrain.reset();
+    m_spLooks.reset();
+}
+
+bool CGrainOperation::prepare(const Qov::Dictionary& params, const CImageInfo& info)
+{
+    m_amountEv = 0.f;
+    m_filmId.clear();
+    m_lastError.clear();
+    std::string type = stringParam(params, "GrainType", "");
+    const double intensity = numberParam(params, "GrainIntensity", tableDefault("GrainIntensity", 100.)) / 100.;
+    if (!boolParam(params, "GrainActive", true) || type.empty() || intensity <= 0.)
+        return true;
+    if (!m_spGrain) {
+        m_spGrain = CGrainData::shared(m_grainDataPath, &m_lastError);
+        if (!m_spGrain)
+            return false;
+    }
+    if (!m_spLooks && !m_looksPath.empty())
+        m_spLooks = CFilmLooks::shared(m_looksPath, nullptr);
+    m_lastError.clear();
+
+    // The picture's rendering decides whether it is black and white, and
+    // gives its grain when the grain follows the rendering.
+    const std::string rendering = boolParam(params, "ColorRenderingActive", true)
+                                      ? stringParam(params, "ColorRenderingType", "") : std::string();
+    const CFilmLook* renderingLook = m_spLooks ? m_spLooks->find(rendering) : nullptr;
+    if (type == "CurrentColorRendering")
+        type = rendering;
+
+    const CGrainFilm* film = m_spGrain->film(type);
+    float sizeUm = film ? film->sizeUm : 0.f;
+    float roughness = film ? film->roughness : 0.f;
+    if (!film) {
+        const CFilmLook* look = m_spLooks ? m_spLooks->find(type) : nullptr;
+        if (look)
+            film = m_spGrain->film(look->grainFilm);
+        if (film) {
+            sizeUm = look->grainSizeUm > 0.f ? look->grainSizeUm : film->sizeUm;
+            roughness = std::clamp(look->grainRoughness, 0.f, 1.f);
+        }
+    }
+    if (!film) {
+        film = m_spGrain->film("Original");
+        sizeUm = film->sizeUm;
+        roughness = film->roughness;
+    }
+
+    const CGrainFormat* format = m_spGrain->format(stringParam(params, "GrainFilmFormat", "24x36"));
+    if (!format)
+        format = m_spGrain->format("24x36");
+    double longSideMm = format ? format->longSideMm : 36.;
+    if (format && format->custom)
+        longSideMm /= std::clamp(numberParam(params, "GrainSize", 1.), 0.1, 10.);
+    const double longSidePx = std::max(info.fullWidth, info.fullHeight);
+    m_grainPx = sizeUm / 1000. / longSideMm * longSidePx;
+
+    m_filmId = film->id;
+    m_roughness = roughness;
+    m_monoGrain = film->mono || (renderingLook && renderingLook->mono);
+    m_chroma = m_monoGrain ? 0.f : film->chroma;
+    for (int i = 0; i < 3; ++i)
+        m_channels[i] = m_monoGrain ? 1.f : film->channels[i];
+    for (int k = 0; k < int(m_response.size()); ++k) {
+        const float p = float(k) / float(m_response.size() - 1) * 8.f;
+        const int i = std::min(int(p), 7);
+        m_response[k] = film->response[i] + (p - float(i)) * (film->response[i + 1] - film->response[i]);
+    }
+    m_amountEv = float(film->amountEv * intensity);
+    return true;
+}
+
+void CGrainOperation::buildColumnTaps(CColumnTaps& taps, int width, float fx0, float dfx, float spacingPx)
+{
+    // The horizontal B-spline taps depend on x alone: computed once per tile
+    // and spacing, normalised so that the field keeps unit variance.
+    taps.spacingPx = spacingPx;
+    const float fxEnd = fx0 + dfx * float(width - 1);
+    taps.firstColumn = int(std::floor(std::min(fx0, fxEnd) / spacingPx)) - 1;
+    taps.lastColumn = int(std::floor(std::max(fx0, fxEnd) / spacingPx)) + 2;
+    if (taps.offsets.size() < size_t(width)) {
+        taps.offsets.resize(size_t(width));
+        taps.weights.resize(size_t(width) * 4);
+    }
+    for (int x = 0; x < width; ++x) {
+        const float gx = (fx0 + dfx * float(x)) / spacingPx;
+        const float ix = std::floor(gx);
+        float w[4];
+        bsplineWeights(gx - ix, w);
+        const float norm = 1.f / std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2] + w[3] * w[3]);
+        taps.offsets[size_t(x)] = int(ix) - 1 - taps.firstColumn;
+        for (int i = 0; i < 4; ++i)
+            taps.weights[size_t(x) * 4 + i] = w[i] * norm;
+    }
+}
+
+void CGrainOperation::addRowField(float* row, int width, float fy, const CColumnTaps& taps, uint32_t layer,
+                                  float amplitude, float* columns) const
+{
+    // One vertical combination per lattice column, then four taps per pixel:
+    // the cost per pixel falls with the grain size.
+    const float gy = fy / taps.spacingPx;
+    const float iy = std::floor(gy);
+    float wy[4];
+    bsplineWeights(gy - iy, wy);
+    const float normY = wy[0] * wy[0] + wy[1] * wy[1] + wy[2] * wy[2] + wy[3] * wy[3];
+    const float scale = amplitude / std::sqrt(normY);
+    const int y0 = int(iy) - 1;
+    for (int ix = taps.firstColumn; ix <= taps.lastColumn; ++ix) {
+        float sum = 0.f;
+        for (int j = 0; j < 4; ++j)
+            sum += wy[j] * gaussianFromHash(hashPosition(ix, y0 + j, layer, m_seed));
+        columns[ix - taps.firstColumn] = sum * scale;
+    }
+    const int* offsets = taps.offsets.data();
+    const float* weights = taps.weights.data();
+    for (int x = 0; x < width; ++x) {
+        const float* c = columns + offsets[x];
+        const float* w = weights + size_t(x) * 4;
+        row[x] += w[0] * c[0] + w[1] * c[1] + w[2] * c[2] + w[3] * c[3];
+    }
+}
+
+void CGrainOperation::fillRowNoise(float* row, int width, float fy, float fx0, float dfx, uint32_t layer,
+                                   double blockPx, const CColumnTaps* taps, float* columns) const
+{
+    // blockPx: full-resolution pixels averaged into one pixel at this scale;
+    // the block average of a field lowers its variance, which is what a
+    // scaled-down picture shows.
+    std::fill(row, row + width, 0.f);
+    const double blockVariance = (blockPx * blockPx - 1.) / 12.;
+    if (m_grainPx < 0.5) {
+        // Grain finer than a pixel: white noise that averages out.
+        const float amplitude = float(2. * m_grainPx / blockPx);
+        const int iy = int(std::floor(fy + 0.5f));
+        for (int x = 0; x < width; ++x)
+            row[x] = amplitude * gaussianFromHash(hashPosition(int(std::floor(fx0 + dfx * float(x) + 0.5f)), iy,
+                                                               layer * 2, m_seed));
+        return;
+    }
+    const double sigma1 = 0.5 * m_grainPx, sigma2 = 1.5 * m_grainPx;
+    const float a1 = float(sigma1 / std::sqrt(sigma1 * sigma1 + blockVariance));
+    addRowField(row, width, fy, taps[0], layer * 2, std::sqrt(1.f - m_roughness * m_roughness) * a1, columns);
+    if (m_roughness > 0.f) {
+        const float a2 = float(sigma2 / std::sqrt(sigma2 * sigma2 + blockVariance));
+        addRowField(row, width, fy, taps[1], layer * 2 + 1, m_roughness * a2, columns);
+    }
+}
+
+void CGrainOperation::process(const CTileView& in, CTileView& out) const
+{
+    if (isNeutral())
+        return;
+    const int dx = offsetX(in, out), dy = offsetY(in, out);
+    const double blockPx = std::max(1., 1. / out.scale);
+    const float common = std::sqrt(1.f - m_chroma * m_chroma);
+    const float last = float(m_response.size() - 1);
+    const float dfx = float(1. / out.scale);
+    const float fx0 = float((out.originX + 0.5) / out.scale - 0.5);
+    // Per-thread rows of noise (common field and one per channel) and lattice
+    // columns; they grow only when a wider tile comes.
+    thread_local std::vector<float> rows, columns;
+    thread_local CColumnTaps taps[2];
+    const size_t width = size_t(out.width);
+    const size_t columnCount = size_t(std::ceil(double(out.width) * dfx / std::max(0.25, 0.5 * m_grainPx))) + 8;
+    if (rows.size() < width * 4)
+        rows.resize(width * 4);
+    if (columns.size() < columnCount)
+        columns.resize(columnCount);
+    if (m_grainPx >= 0.5) {
+        buildColumnTaps(taps[0], out.width, fx0, dfx, float(0.5 * m_grainPx) * kLatticePerSigma);
+        buildColumnTaps(taps[1], out.width, fx0, dfx, float(1.5 * m_grainPx) * kLatticePerSigma);
+    }
+    const bool perChannel = !m_monoGrain && m_chroma > 0.f;
+    for (int y = 0; y < out.height; ++y) {
+        const float fy = float((out.originY + y + 0.5) / out.scale - 0.5);
+        fillRowNoise(rows.data(), out.width, fy, fx0, dfx, 0, blockPx, taps, columns.data());
+        if (perChannel)
+            for (uint32_t c = 0; c < 3; ++c)
+                fillRowNoise(rows.data() + width * (c + 1), out.width, fy, fx0, dfx, 1 + c, blockPx, taps,
+                             columns.data());
+        const float* src = pixelAt(in, dx, y + dy);
+        float* dst = pixelAt(out, 0, y);
+        for (int x = 0; x < out.width; ++x, src += 3, dst += 3) {
+            const float p = encodeTable()(luminance(src[0], src[1], src[2])) * last;
+            const int i = std::min(int(p), int(last) - 1);
+            const float strength = m_amountEv * (m_response[i] + (p - float(i)) * (m_response[i + 1] - m_response[i]));
+            const float n = rows[size_t(x)];
+            if (m_monoGrain) {
+                const float gain = std::exp2(strength * n);
+                for (int c = 0; c < 3; ++c)
+                    dst[c] = src[c] * gain;
+                continue;
+            }
+            for (int c = 0; c < 3; ++c) {
+                float value = common * n;
+                if (perChannel)
+                    value += m_chroma * rows[width * size_t(c + 1) + size_t(x)];
+                dst[c] = src[c] * std::exp2(strength * m_channels[c] * value);
+            }
+        }
+    }
+}
+
+} // namespace Qov::Film

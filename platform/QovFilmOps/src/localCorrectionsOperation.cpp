@@ -1,0 +1,264 @@
+#include <QovFilmOps/localCorrectionsOperation.h>
+
+#include "filmMath.h"
+#include "planeBlur.h"
+
+#include <cmath>
+
+namespace Qov::Film {
+
+using namespace Detail;
+
+namespace {
+
+constexpr float kMidGrey = 0.18f;
+// Scale of the detail that micro-contrast works on, as a share of the long side.
+constexpr double kDetailShare = 0.006;
+
+// Channel gains for a white balance relative to the neutral 5400 K: a higher
+// temperature warms the picture, a positive tint turns it magenta.
+void whiteBalanceGains(double kelvin, double tint, float gains[3])
+{
+    const double mireds = 1e6 / 5400. - 1e6 / std::clamp(kelvin, 1000., 100000.);
+    const double warmEv = 0.006 * mireds;
+    const double magentaEv = tint / 200.;
+    gains[0] = float(std::exp2(warmEv));
+    gains[1] = float(std::exp2(-magentaEv * 0.5));
+    gains[2] = float(std::exp2(-warmEv));
+    // keep mid grey's luminance
+    const float y = luminance(gains[0], gains[1], gains[2]);
+    for (int i = 0; i < 3; ++i)
+        gains[i] /= y;
+}
+
+float smooth(float t)
+{
+    t = std::clamp(t, 0.f, 1.f);
+    return t * t * (3.f - 2.f * t);
+}
+
+} // namespace
+
+bool CLocalCorrectionsOperation::prepare(const Qov::Dictionary& params, const CImageInfo& info)
+{
+    m_masks.clear();
+    m_lastError.clear();
+    m_showMask = false;
+    const Qov::Value& list = params.GetValueForKey("LocalParameters");
+    if (!boolParam(params, "LocalParametersActive", true) || list.Type() != Qov::ValueType::kValueArray)
+        return true;
+    std::string shownId;
+    const Qov::ValueArray shown = params.GetValueForKey("RasterizationMaskArray").AsValueArray();
+    if (!shown.IsEmpty())
+        shownId = shown[0].AsString();
+
+    for (const Qov::Value& item : list.AsValueArray()) {
+        if (item.Type() != Qov::ValueType::kDictionary) {
+            m_lastError = "LocalParameters: an entry is not a dictionary";
+            continue;
+        }
+        const Qov::Dictionary entry = item.AsDictionary();
+        const Qov::Dictionary geometry = entry.GetValueForKey("Geometry").AsDictionary();
+        const Qov::Dictionary options = entry.GetValueForKey("Options").AsDictionary();
+        const Qov::Dictionary corrections = entry.GetValueForKey("Corrections").AsDictionary();
+        if (boolParam(options, "Disabled", false))
+            continue;
+        CMask mask;
+        mask.opacity = float(std::clamp(numberParam(geometry, "Opacity", 100.), 0., 100.) / 100.);
+        mask.complement = boolParam(options, "Complement", false);
+        const Qov::Dictionary blendList = geometry.GetValueForKey("Element").AsDictionary();
+        for (const Qov::Value& blendValue : blendList.GetValueForKey("Elements").AsValueArray()) {
+            const Qov::Dictionary blend = blendValue.AsDictionary();
+            const Qov::Dictionary element = blend.GetValueForKey("Element").AsDictionary();
+            const std::string_view type = element.GetValueForKey("Type").AsStringView();
+            if (type == "LuminosityMask") {
+                mask.hasRange = true;
+                mask.range[0] = float(numberParam(element, "FadeInStart", 0.));
+                mask.range[1] = float(numberParam(element, "FadeInEnd", 0.));
+                mask.range[2] = float(numberParam(element, "FadeOutStart", 1.));
+                mask.range[3] = float(numberParam(element, "FadeOutEnd", 1.));
+                continue;
+            }
+            if (type != "Brush")
+                continue;
+            const double radius = std::max(0.5, numberParam(element, "Size", 0.) / 2.);
+            const double feather = std::clamp(numberParam(element, "FeatherIntensity", 0.), 0., 100.) / 100.;
+            for (const Qov::Value& strokeValue : element.GetValueForKey("Strokes").AsValueArray()) {
+                const Qov::Dictionary strokeDict = strokeValue.AsDictionary();
+                CStroke stroke;
+                stroke.radiusPx = float(radius);
+                stroke.hardRadiusPx = float(radius * (1. - feather));
+                stroke.opacity = float(std::clamp(numberParam(strokeDict, "Opacity", 100.), 0., 100.) / 100.);
+                stroke.erase = blend.GetValueForKey("Blend").AsStringView() == "Subtract";
+                const Qov::ValueArray path = strokeDict.GetValueForKey("Path").AsValueArray();
+                for (int i = 0; i + 1 < path.Count(); i += 2) {
+                    stroke.path.push_back(float(path[i].AsDouble()));
+                    stroke.path.push_back(float(path[i + 1].AsDouble()));
+                }
+                if (stroke.path.empty())
+                    continue;
+                stroke.minX = stroke.maxX = stroke.path[0];
+                stroke.minY = stroke.maxY = stroke.path[1];
+                for (size_t i = 0; i < stroke.path.size(); i += 2) {
+                    stroke.minX = std::min(stroke.minX, stroke.path[i]);
+                    stroke.maxX = std::max(stroke.maxX, stroke.path[i]);
+                    stroke.minY = std::min(stroke.minY, stroke.path[i + 1]);
+                    stroke.maxY = std::max(stroke.maxY, stroke.path[i + 1]);
+                }
+                mask.strokes.push_back(std::move(stroke));
+            }
+        }
+        mask.exposureEv = float(numberParam(corrections, "ExposureBias", 0.));
+        whiteBalanceGains(numberParam(corrections, "LocalWhiteBalanceRawTemperature", 5400.),
+                          numberParam(corrections, "LocalWhiteBalanceRawTint", 0.), mask.gains);
+        mask.contrast = float(std::clamp(numberParam(corrections, "ColorModeContrast", 0.), -100., 100.) / 100.);
+        mask.microContrast = float(std::clamp(numberParam(corrections, "LightingV2LocalContrastAmount", 0.), -100., 100.) / 100.);
+        mask.highlights = float(std::clamp(numberParam(corrections, "LightingV3Highlights", 0.), -100., 100.) / 100.);
+        mask.midtones = float(std::clamp(numberParam(corrections, "LightingV3MidTones", 0.), -100., 100.) / 100.);
+        mask.shadows = float(std::clamp(numberParam(corrections, "LightingV3Shadows", 0.), -100., 100.) / 100.);
+        mask.blacks = float(std::clamp(numberParam(corrections, "LightingV3BlackPoint", 0.), -100., 100.) / 100.);
+        mask.showMask = !shownId.empty() && entry.GetValueForKey("Id").AsString() == shownId;
+        m_showMask = m_showMask || mask.showMask;
+        m_masks.push_back(std::move(mask));
+    }
+    // Showing a mask outputs only that mask.
+    if (m_showMask)
+        std::erase_if(m_masks, [](const CMask& mask) { return !mask.showMask; });
+    const bool anyDetail = std::any_of(m_masks.begin(), m_masks.end(),
+                                       [](const CMask& mask) { return mask.microContrast != 0.f; });
+    m_detailSigmaFullPx = anyDetail && !m_showMask
+                              ? float(kDetailShare * std::max(info.fullWidth, info.fullHeight)) : 0.f;
+    return true;
+}
+
+int CLocalCorrectionsOperation::overlapPx(double scale) const
+{
+    return m_detailSigmaFullPx > 0.f ? int(std::ceil(3. * m_detailSigmaFullPx * scale)) + 2 : 0;
+}
+
+float CLocalCorrectionsOperation::strokeCoverage(const CStroke& stroke, float fx, float fy)
+{
+    if (fx < stroke.minX - stroke.radiusPx || fx > stroke.maxX + stroke.radiusPx
+        || fy < stroke.minY - stroke.radiusPx || fy > stroke.maxY + stroke.radiusPx)
+        return 0.f;
+    // Distance to the polyline.
+    float best = 1e30f;
+    const size_t count = stroke.path.size() / 2;
+    for (size_t i = 0; i < count; ++i) {
+        const float ax = stroke.path[i * 2], ay = stroke.path[i * 2 + 1];
+        const float bx = i + 1 < count ? stroke.path[i * 2 + 2] : ax;
+        const float by = i + 1 < count ? stroke.path[i * 2 + 3] : ay;
+        const float dx = bx - ax, dy = by - ay;
+        const float length2 = dx * dx + dy * dy;
+        const float t = length2 > 0.f ? std::clamp(((fx - ax) * dx + (fy - ay) * dy) / length2, 0.f, 1.f) : 0.f;
+        const float ex = fx - (ax + t * dx), ey = fy - (ay + t * dy);
+        best = std::min(best, ex * ex + ey * ey);
+    }
+    const float distance = std::sqrt(best);
+    if (distance >= stroke.radiusPx)
+        return 0.f;
+    if (distance <= stroke.hardRadiusPx)
+        return stroke.opacity;
+    return stroke.opacity * smooth((stroke.radiusPx - distance) / (stroke.radiusPx - stroke.hardRadiusPx));
+}
+
+float CLocalCorrectionsOperation::maskWeight(const CMask& mask, float lightness, float fx, float fy) const
+{
+    float m = 0.f;
+    if (mask.hasRange) {
+        const float* r = mask.range;
+        if (lightness >= r[1] && lightness <= r[2])
+            m = 1.f;
+        else if (lightness > r[0] && lightness < r[1])
+            m = (lightness - r[0]) / (r[1] - r[0]);
+        else if (lightness > r[2] && lightness < r[3])
+            m = (r[3] - lightness) / (r[3] - r[2]);
+    }
+    for (const CStroke& stroke : mask.strokes) {
+        const float coverage = strokeCoverage(stroke, fx, fy);
+        m = stroke.erase ? m * (1.f - coverage) : std::min(1.f, m + coverage);
+    }
+    if (mask.complement)
+        m = 1.f - m;
+    return m * mask.opacity;
+}
+
+void CLocalCorrectionsOperation::applyCorrections(const CMask& mask, float weight, float detailEv, float* c) const
+{
+    float a[3] = {c[0] * mask.gains[0], c[1] * mask.gains[1], c[2] * mask.gains[2]};
+    const float y = std::max(1e-6f, luminance(a[0], a[1], a[2]));
+    const float lightness = encodeTable()(y);
+    // Tone: exposure, the three lighting bands, contrast about mid grey and
+    // micro-contrast on the detail, all as one luminance change in EV.
+    float ev = mask.exposureEv;
+    ev += mask.shadows * (1.f - smooth(lightness / 0.5f));
+    ev += mask.midtones * (1.f - std::fabs(lightness - 0.5f) * 2.f);
+    ev += mask.highlights * smooth((lightness - 0.5f) / 0.5f);
+    ev += mask.contrast * 0.6f * std::log2(y / kMidGrey) * (1.f - lightness) * (0.5f + lightness);
+    ev += mask.microContrast * 1.5f * detailEv;
+    const float gain = std::exp2(ev);
+    for (int i = 0; i < 3; ++i) {
+        float v = a[i] * gain;
+        // Blacks move the black point by up to 2 % of white.
+        v = v + mask.blacks * 0.02f * std::pow(1.f - std::min(1.f, lightness), 4.f);
+        c[i] += weight * (std::max(0.f, v) - c[i]);
+    }
+}
+
+void CLocalCorrectionsOperation::process(const CTileView& in, CTileView& out) const
+{
+    if (m_masks.empty())
+        return;
+    const int dx = offsetX(in, out), dy = offsetY(in, out);
+    // Detail for micro-contrast: log luminance minus its blur, over the input
+    // tile (margin included). Per-thread planes grow only for larger tiles.
+    thread_local std::vector<float> detail, scratch;
+    const bool useDetail = m_detailSigmaFullPx > 0.f;
+    if (useDetail) {
+        const size_t count = size_t(in.width) * size_t(in.height);
+        if (detail.size() < count * 2) {
+            detail.resize(count * 2);
+            scratch.resize(count);
+        }
+        float* logY = detail.data();
+        float* blurred = detail.data() + count;
+        for (int y = 0; y < in.height; ++y) {
+            const float* src = pixelAt(in, 0, y);
+            for (int x = 0; x < in.width; ++x, src += 3)
+                logY[size_t(y) * in.width + x] = std::log2(std::max(1e-5f, luminance(src[0], src[1], src[2])));
+        }
+        std::copy(logY, logY + count, blurred);
+        gaussianBlurPlane(blurred, in.width, in.height, float(m_detailSigmaFullPx * in.scale), scratch.data());
+    }
+    const size_t count = size_t(in.width) * size_t(in.height);
+    for (int y = 0; y < out.height; ++y) {
+        const float fy = float((out.originY + y + 0.5) / out.scale);
+        const float* src = pixelAt(in, dx, y + dy);
+        float* dst = pixelAt(out, 0, y);
+        for (int x = 0; x < out.width; ++x, src += 3, dst += 3) {
+            const float fx = float((out.originX + x + 0.5) / out.scale);
+            const float lightness = encodeTable()(luminance(src[0], src[1], src[2]));
+            float c[3] = {src[0], src[1], src[2]};
+            if (m_showMask) {
+                const float m = maskWeight(m_masks.front(), lightness, fx, fy);
+                dst[0] = dst[1] = dst[2] = decodeSrgb(m);
+                continue;
+            }
+            float detailEv = 0.f;
+            if (useDetail) {
+                const size_t index = size_t(y + dy) * in.width + size_t(x + dx);
+                detailEv = detail[index] - detail[count + index];
+            }
+            for (const CMask& mask : m_masks) {
+                const float weight = maskWeight(mask, lightness, fx, fy);
+                if (weight > 0.f)
+                    applyCorrections(mask, weight, detailEv, c);
+            }
+            dst[0] = c[0];
+            dst[1] = c[1];
+            dst[2] = c[2];
+        }
+    }
+}
+
+} // namespace Qov::Film

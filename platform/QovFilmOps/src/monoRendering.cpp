@@ -1,0 +1,21 @@
+#include "monoRendering.h"
+
+#include "filmMath.h"
+
+#include <QovFilmOps/filmLooks.h>
+
+namespace Qov::Film::Detail {
+
+bool isMonoRendering(const Qov::Dictionary& params, const std::string& looksPath)
+{
+    if (looksPath.empty() || !boolParam(params, "ColorRenderingActive", true))
+        return false;
+    const std::string type = stringParam(params, "ColorRenderingType", "");
+    if (type.empty())
+        return false;
+    const auto looks = CFilmLooks::shared(looksPath);
+    const CFilmLook* look = looks ? looks->find(type) : nullptr;
+    return look && look->mono;
+}
+
+} // namespace Qov::Film::Detail

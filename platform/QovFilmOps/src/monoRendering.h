@@ -1,0 +1,13 @@
+#pragma once
+
+#include <Qov/Dictionary.h>
+
+#include <string>
+
+namespace Qov::Film::Detail {
+
+// True when the parameters ask for a black-and-white film rendering of the
+// looks file at looksPath.
+bool isMonoRendering(const Qov::Dictionary& params, const std::string& looksPath);
+
+} // namespace Qov::Film::Detail

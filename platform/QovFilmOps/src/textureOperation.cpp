@@ -1,0 +1,100 @@
+#include <QovFilmOps/textureOperation.h>
+
+#include "filmMath.h"
+#include "monoRendering.h"
+
+#include <cmath>
+
+namespace Qov::Film {
+
+using namespace Detail;
+
+CTextureOperation::CTextureOperation(std::string resourcesFolder, std::string looksPath)
+    : m_resourcesFolder(std::move(resourcesFolder))
+    , m_looksPath(std::move(looksPath))
+{
+}
+
+bool CTextureOperation::prepare(const Qov::Dictionary& params, const CImageInfo& info)
+{
+    m_spImage.reset();
+    m_lastError.clear();
+    const std::string id = stringParam(params, "TextureID", "");
+    const double opacity = std::clamp(numberParam(params, "TexturingOpacity", 0.5), 0., 1.);
+    if (!boolParam(params, "TexturingActive", true) || id.empty() || opacity <= 0.)
+        return true;
+    const auto pack = sharedPack(m_resourcesFolder + "/Textures.lua", "Textures", &m_lastError);
+    if (!pack)
+        return false;
+    const std::string path = pack->imagePath(id);
+    if (path.empty()) {
+        m_lastError = "unknown texture " + id;
+        return false;
+    }
+    auto image = cachedPng(path, &m_lastError);
+    if (!image)
+        return false;
+    const Qov::Dictionary entry = pack->entry(id);
+    const int seed = int(numberParam(params, "TexturingSeed", 0.));
+    const float w = float(std::max(1, info.fullWidth)), h = float(std::max(1, info.fullHeight));
+    m_turn = h > w;
+    m_turnedWidth = float(m_turn ? image->height : image->width);
+    m_turnedHeight = float(m_turn ? image->width : image->height);
+    m_mirrorX = (seed & 1) != 0;
+    m_mirrorY = (seed & 2) != 0;
+    // Cover the output, then crop at a seed-dependent offset within the excess.
+    const float cover = std::max(w / m_turnedWidth, h / m_turnedHeight);
+    m_scale = 1.f / cover;
+    double fx = 0.5, fy = 0.5;
+    if (seed != 0) {
+        double whole = 0.;
+        fx = std::modf(0.6180340 * seed, &whole);
+        fy = std::modf(0.7548777 * seed, &whole);
+        if (fx < 0.)
+            fx += 1.;
+        if (fy < 0.)
+            fy += 1.;
+    }
+    m_offsetX = float(fx) * (m_turnedWidth - w * m_scale);
+    m_offsetY = float(fy) * (m_turnedHeight - h * m_scale);
+    m_strengthEv = float(entry.GetValueForKey("strength").AsDouble() * opacity);
+    m_luminanceOnly = isMonoRendering(params, m_looksPath);
+    m_spImage = std::move(image);
+    return true;
+}
+
+void CTextureOperation::process(const CTileView& in, CTileView& out) const
+{
+    if (!m_spImage)
+        return;
+    const CAssetImage& image = *m_spImage;
+    const int dx = offsetX(in, out), dy = offsetY(in, out);
+    for (int y = 0; y < out.height; ++y) {
+        const float fy = float((out.originY + y + 0.5) / out.scale);
+        const float* src = pixelAt(in, dx, y + dy);
+        float* dst = pixelAt(out, 0, y);
+        for (int x = 0; x < out.width; ++x, src += 3, dst += 3) {
+            const float fx = float((out.originX + x + 0.5) / out.scale);
+            // Position in the turned, mirrored texture, then in the stored one.
+            float tx = m_offsetX + fx * m_scale, ty = m_offsetY + fy * m_scale;
+            if (m_mirrorX)
+                tx = m_turnedWidth - tx;
+            if (m_mirrorY)
+                ty = m_turnedHeight - ty;
+            float value[4];
+            if (m_turn)
+                image.sample(ty, m_turnedWidth - tx, value);
+            else
+                image.sample(tx, ty, value);
+            float m[3];
+            for (int c = 0; c < 3; ++c)
+                m[c] = std::clamp((value[c] - 128.f) / 127.f, -1.f, 1.f);
+            if (m_luminanceOnly)
+                m[0] = m[1] = m[2] = luminance(m[0], m[1], m[2]);
+            for (int c = 0; c < 3; ++c)
+                dst[c] = src[c] * std::exp2(m_strengthEv * m[c]);
+        }
+    }
+}
+
+} // namespace Qov::Film

@@ -1,0 +1,28 @@
+#include <QovFilmOps/vignetteShape.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Qov::Film {
+
+void CVignetteShape::setup(int fullWidth, int fullHeight, double centreX, double centreY, double roundness)
+{
+    const float w = float(std::max(1, fullWidth)), h = float(std::max(1, fullHeight));
+    m_cx = float(std::clamp(centreX, 0., 1.)) * w;
+    m_cy = float(std::clamp(centreY, 0., 1.)) * h;
+    m_invHalfW = 2.f / w;
+    m_invHalfH = 2.f / h;
+    m_invHalfDiag = 2.f / std::hypot(w, h);
+    m_roundness = float(std::clamp(roundness, 0., 1.));
+}
+
+float CVignetteShape::radius(float fx, float fy) const
+{
+    const float dx = fx - m_cx, dy = fy - m_cy;
+    const float u = dx * m_invHalfW, v = dy * m_invHalfH;
+    const float elliptical = std::sqrt(0.5f * (u * u + v * v));
+    const float circular = std::sqrt(dx * dx + dy * dy) * m_invHalfDiag;
+    return elliptical + m_roundness * (circular - elliptical);
+}
+
+} // namespace Qov::Film

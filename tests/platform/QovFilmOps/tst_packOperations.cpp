@@ -1,0 +1,197 @@
+#include <qovTestSupport.h>
+
+#include "filmTestImage.h"
+
+#include <QovFilmOps/filmAssets.h>
+#include <QovFilmOps/frameOperation.h>
+#include <QovFilmOps/lightLeakOperation.h>
+#include <QovFilmOps/textureOperation.h>
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <fstream>
+#include <memory>
+
+using namespace Qov::Film;
+using namespace FilmTest;
+
+class CPackOperationsTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::string resources() const { return dataDir() + "/Resources"; }
+    std::vector<std::string> ids(const std::string& index, const std::string& table) const
+    {
+        CAssetPack pack;
+        if (!pack.load(resources() + "/" + index, table))
+            return {};
+        return pack.ids();
+    }
+    static Qov::Dictionary params(const char* key, const std::string& id)
+    {
+        Qov::Dictionary d;
+        d.SetValueForKey(key, Qov::Value(id));
+        return d;
+    }
+    // Checks that the operation, prepared with params, changes a mid-grey picture.
+    static void checkChanges(IFilmOperation& op, const Qov::Dictionary& d, const std::string& id)
+    {
+        const CPicture grey(150, 100, 0.18f);
+        QVERIFY2(op.prepare(d, {false, 150, 100}), id.c_str());
+        QVERIFY2(!op.isNeutral(), id.c_str());
+        const CPicture out = render(op, grey);
+        QVERIFY2(maxDifference(out, grey) > 0.01, id.c_str());
+    }
+
+private slots:
+    void everyTextureChangesThePicture();
+    void everyLeakChangesThePicture();
+    void everyFrameChangesThePicture();
+    void leakComesFromItsSide_data();
+    void leakComesFromItsSide();
+    void framingOutsideEnlargesTheOutput();
+    void framePackAnswersCanBeOutside();
+    void unknownOrBrokenAssetsFail();
+};
+
+void CPackOperationsTest::everyTextureChangesThePicture()
+{
+    // Every texture of the pack loads and changes the picture.
+    const auto all = ids("Textures.lua", "Textures");
+    QVERIFY(all.size() > 10);
+    CTextureOperation op(resources(), dataDir() + "/FilmLooks.lua");
+    for (const std::string& id : all) {
+        Qov::Dictionary d = params("TextureID", id);
+        d.SetValueForKey("TexturingOpacity", Qov::Value(1.0));
+        checkChanges(op, d, id);
+    }
+}
+
+void CPackOperationsTest::everyLeakChangesThePicture()
+{
+    // Every light leak and edge defect of the pack loads and changes the picture.
+    const auto all = ids("Defects.lua", "Defects");
+    QVERIFY(all.size() > 10);
+    CLightLeakOperation op(resources());
+    for (const std::string& id : all)
+        checkChanges(op, params("EdgeTextureID", id), id);
+}
+
+void CPackOperationsTest::everyFrameChangesThePicture()
+{
+    // Every frame of the pack loads and changes the picture, inside and (where allowed) outside it.
+    const auto all = ids("Frames.lua", "Frames");
+    QVERIFY(all.size() > 10);
+    CFrameOperation op(resources());
+    for (const std::string& id : all) {
+        checkChanges(op, params("FrameID", id), id);
+        Qov::Dictionary outside = params("FrameID", id);
+        outside.SetValueForKey("FramingOutside", Qov::Value(true));
+        outside.SetValueForKey("FramingSeed", Qov::Value(int32_t(3)));
+        QVERIFY2(op.prepare(outside, {false, 150, 100}), id.c_str());
+        const CFramedLayout& layout = op.layout();
+        CPicture in(150, 100, 0.18f);
+        CPicture out(layout.outputWidth, layout.outputHeight, -1.f);
+        auto inView = in.view();
+        auto outView = out.view();
+        op.process(inView, outView);
+        for (float v : out.rgb)
+            QVERIFY2(v >= 0.f && v <= 1.f, id.c_str());
+    }
+}
+
+void CPackOperationsTest::leakComesFromItsSide_data()
+{
+    QTest::addColumn<QString>("side");
+    QTest::addColumn<int>("x");
+    QTest::addColumn<int>("y");
+    QTest::newRow("left") << "Left" << 2 << 50;
+    QTest::newRow("top") << "Top" << 75 << 2;
+    QTest::newRow("right") << "Right" << 147 << 50;
+    QTest::newRow("bottom") << "Bottom" << 75 << 97;
+}
+
+void CPackOperationsTest::leakComesFromItsSide()
+{
+    // The light of a leak is brightest at the side asked for, brighter than at the opposite side.
+    QFETCH(QString, side);
+    QFETCH(int, x);
+    QFETCH(int, y);
+    Qov::Dictionary d = params("EdgeTextureID", ids("Defects.lua", "Defects").front());
+    d.SetValueForKey("EdgeTexturingPosition", Qov::Value(side.toStdString()));
+    d.SetValueForKey("EdgeTexturingOpacity", Qov::Value(1.0));
+    CLightLeakOperation op(resources());
+    QVERIFY(op.prepare(d, {false, 150, 100}));
+    const CPicture out = render(op, CPicture(150, 100, 0.05f));
+    const float near = luminance(out.at(x, y));
+    const float far = luminance(out.at(149 - x, 99 - y));
+    QVERIFY2(near > far, qPrintable(QString("%1 vs %2").arg(near).arg(far)));
+}
+
+void CPackOperationsTest::framingOutsideEnlargesTheOutput()
+{
+    // Outside the picture a frame enlarges the output by its borders; inside it keeps the size.
+    Qov::Dictionary d = params("FrameID", "17");
+    CFramedLayout inside;
+    QVERIFY(computeFramedLayout(resources(), d, 3000, 2000, inside));
+    QCOMPARE(inside.outputWidth, 3000);
+    QCOMPARE(inside.outputHeight, 2000);
+    d.SetValueForKey("FramingOutside", Qov::Value(true));
+    CFramedLayout outside;
+    QVERIFY(computeFramedLayout(resources(), d, 3000, 2000, outside));
+    QVERIFY(outside.outside);
+    QVERIFY(outside.borderLeft > 0 && outside.borderTop > 0);
+    QCOMPARE(outside.outputWidth, 3000 + outside.borderLeft + outside.borderRight);
+    QCOMPARE(outside.outputHeight, 2000 + outside.borderTop + outside.borderBottom);
+    QCOMPARE(outside.pictureX, outside.borderLeft);
+    // a larger scale factor gives wider borders
+    d.SetValueForKey("FramingScaleFactor", Qov::Value(0.5));
+    CFramedLayout wider;
+    QVERIFY(computeFramedLayout(resources(), d, 3000, 2000, wider));
+    QVERIFY(wider.borderLeft > outside.borderLeft);
+}
+
+void CPackOperationsTest::framePackAnswersCanBeOutside()
+{
+    // The frame pack tells which frames may lie outside; unknown names and a missing pack say no.
+    Qov::FramePack pack;
+    QVERIFY(!pack.LoadFramePack("/nonexistent/Frames.lua"));
+    QVERIFY(!pack.CanBeOutside("17"));
+    QVERIFY(pack.LoadFramePack(resources() + "/Frames.lua"));
+    QVERIFY(pack.CanBeOutside("17"));
+    QVERIFY(!pack.CanBeOutside("no such frame"));
+    int inside = 0;
+    for (const std::string& id : ids("Frames.lua", "Frames"))
+        inside += pack.CanBeOutside(id) ? 0 : 1;
+    QVERIFY(inside > 0);
+}
+
+void CPackOperationsTest::unknownOrBrokenAssetsFail()
+{
+    // An unknown id, a truncated PNG and a missing pack fail with a reason instead of crashing.
+    CTextureOperation texture(resources());
+    QVERIFY(!texture.prepare(params("TextureID", "no such texture"), {false, 10, 10}));
+    QVERIFY(texture.isNeutral());
+    QVERIFY(!texture.lastError().empty());
+
+    QTemporaryDir dir;
+    const std::string bad = dir.filePath("truncated.png").toStdString();
+    {
+        std::ifstream src(resources() + "/Framing/17.png", std::ios::binary);
+        std::string bytes(4000, '\0');
+        src.read(bytes.data(), std::streamsize(bytes.size()));
+        std::ofstream(bad, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    }
+    std::string error;
+    QVERIFY(!loadPng(bad, &error));
+    QVERIFY(!error.empty());
+
+    CLightLeakOperation leak(dir.path().toStdString());
+    QVERIFY(!leak.prepare(params("EdgeTextureID", "lightleak04"), {false, 10, 10}));
+    QVERIFY(leak.isNeutral());
+}
+
+QOV_TEST_GUILESS_MAIN(CPackOperationsTest)
+#include "tst_packOperations.moc"
