@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <thread>
+#include <vector>
 
 using CeUtils::LoadImageParams;
 
@@ -281,6 +283,24 @@ private slots:
             ImageOrientation(1));
         QVERIFY(m_runtime->askedParameters.back() == rawExpected);
         QVERIFY(!(rawExpected == expected));
+    }
+
+    // Threads asking at once for a kind not seen before share one dictionary, made once.
+    void buildsProcessabilityParametersOnceAcrossThreads()
+    {
+        const CeUtils::ImageKind makerKind2{true, true, true};
+        m_log.newLines();
+        std::vector<const Qov::Dictionary*> seen(8, nullptr);
+        std::vector<std::thread> threads;
+        for (size_t index = 0; index < seen.size(); ++index)
+            threads.emplace_back([&seen, index, &makerKind2] {
+                seen[index] = &CeUtils::processabilityParameters(makerKind2);
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        for (const Qov::Dictionary* dictionary : seen)
+            QCOMPARE(dictionary, seen.front());
+        QCOMPARE(m_log.countNew(QStringLiteral("Processability parameters made")), 1);
     }
 
     // Before the engine has started the support test answers false and logs instead of throwing; so does the render check.
