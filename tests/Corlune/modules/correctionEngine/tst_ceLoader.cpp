@@ -214,6 +214,24 @@ private slots:
         }
     }
 
+    // A load type outside 0 to 5 loads nothing and is logged.
+    void refusesUnknownLoadTypes()
+    {
+        for (const int loadType : {-1, 6, 1000}) {
+            QString errorText;
+            int format = 42;
+            LoadImageParams params;
+            params.errorText = &errorText;
+            params.fileFormat = &format;
+            QVERIFY(!CeUtils::loadQovImage(photo("canon_eos_6d_adobergb_small.jpg"), loadType, params));
+            QCOMPARE(errorText, commonTexts().unsupportedFileType);
+            QCOMPARE(format, 42);
+            QCOMPARE(m_log.countNew(QStringLiteral("Unknown load type %1").arg(loadType)), 1);
+        }
+        QVERIFY(!CeUtils::hasMinimalSize(nullptr));
+        QVERIFY(!CeUtils::isProcessable(nullptr));
+    }
+
     void refusesWhatTheEngineCannotRender_data()
     {
         QTest::addColumn<bool>("targetMade");
