@@ -1,6 +1,7 @@
 #include "qovimageproxy.h"
 
 #include <correctionEngine/CEImageUtils.h>
+#include <correctionEngine/CETypedef.h>
 #include <loggerSupport/qovLog.h>
 
 #include <Qov/Image.h>
@@ -115,4 +116,11 @@ std::optional<QDateTime> metadataCaptureDateTime(const Qov::Metadata::Metadata& 
     if (!dateTime)
         return std::nullopt;
     return metadataDateTimeToQDateTime(*dateTime);
+}
+
+void registerImageProxyMetaTypes()
+{
+    qRegisterMetaType<QovImageProxyPtr>("QovImageProxyPtr");
+    qRegisterMetaType<QovImageProxyWeakPtr>("QovImageProxyWeakPtr");
+    qRegisterMetaType<PixelDataPtr>("PixelDataPtr");
 }

@@ -79,6 +79,10 @@ using QovImageProxyWeakPtr = QWeakPointer<CQovImageProxy>;
 Q_DECLARE_METATYPE(QovImageProxyPtr)
 Q_DECLARE_METATYPE(QovImageProxyWeakPtr)
 
+// Registers "QovImageProxyPtr", "QovImageProxyWeakPtr" and "PixelDataPtr" for
+// queued signals. Safe to call more than once.
+void registerImageProxyMetaTypes();
+
 // The orientation answer of one metadata object: the engine orientation name
 // the framework derives from its EXIF orientation.
 class CQovOrientationMetadata final : public IOrientationMetadata

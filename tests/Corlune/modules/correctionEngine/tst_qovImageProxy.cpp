@@ -2,6 +2,7 @@
 
 #include "ceTestLog.h"
 
+#include <correctionEngine/CETypedef.h>
 #include <correctionEngine/qovimageproxy.h>
 
 #include <Qov/Exif.h>
@@ -133,6 +134,16 @@ private slots:
         QVERIFY(!jpegDescription.kind.isRaw);
         QCOMPARE(jpegDescription.flags & (CeUtils::ImageFlags::kAutoNoiseAllowed | CeUtils::ImageFlags::kOpticsAllowed),
                  0u);
+    }
+
+    // The shared handles travel in queued signals under their own names.
+    void registersMetaTypes()
+    {
+        registerImageProxyMetaTypes();
+        registerImageProxyMetaTypes();
+        QCOMPARE(QMetaType::fromName("QovImageProxyPtr"), QMetaType::fromType<QovImageProxyPtr>());
+        QCOMPARE(QMetaType::fromName("QovImageProxyWeakPtr"), QMetaType::fromType<QovImageProxyWeakPtr>());
+        QCOMPARE(QMetaType::fromName("PixelDataPtr"), QMetaType::fromType<PixelDataPtr>());
     }
 
 private:
