@@ -30,6 +30,10 @@ constexpr char kShowHistoricalInfo[] = "app.show_historical_info";
 constexpr bool kShowHistoricalInfoDefault = true;
 constexpr char kShowFileBrowserSidebar[] = "app.show_FB_sidebar";
 constexpr bool kShowFileBrowserSidebarDefault = true;
+// Lowest correction-engine log level (1 debug to 4 error) that reaches the
+// log file, and the console's; ints, defaults 4 and the file level.
+constexpr char kEngineFileLogLevel[] = "Qov_FileLogLevel";
+constexpr char kEngineConsoleLogLevel[] = "Qov_ConsoleLogLevel";
 
 } // namespace ApplicationSettingsKeys
 

@@ -1,6 +1,14 @@
 #include "CEImageUtils.h"
 
 #include <keys/correctionEngineKeys.h>
+#include <loggerSupport/qovLog.h>
+
+#include <Qov/FileFormat.h>
+#include <Qov/Image.h>
+
+#include <cmath>
+#include <sstream>
+#include <variant>
 
 using CorrectionEngineKeys::kOutputOrientation;
 
@@ -23,6 +31,127 @@ ImageOrientation outputOrientation(const Qov::Dictionary& parameters)
 {
     const Qov::Value value = outputOrientationValue(parameters);
     return ImageOrientation::fromEngineString(value.AsStringView()).value_or(ImageOrientation());
+}
+
+} // namespace CeUtils
+
+namespace CeUtils {
+
+ImageKind readRawInfo(const Qov::Image* image)
+{
+    if (!image)
+        return {};
+    const MetadataPtr metadata = image->GetMetadata();
+    return readRawInfo(metadata.get());
+}
+
+ImageKind readRawInfo(const Qov::Metadata::Metadata* metadata)
+{
+    if (!metadata)
+        return {};
+    const int kind = metadata->GetImageKind();
+    return ImageKind{kind != Qov::Metadata::kImageKindNotRaw, metadata->IsPocketa(),
+                     kind == Qov::Metadata::kImageKindOwnCamera};
+}
+
+bool opticalCorrectionsAreAllowed(const MetadataPtr& metadata)
+{
+    if (!metadata) {
+        LOG_E("Metadata is null");
+        return false;
+    }
+    // Kinds 2 and 3 have the lens data the optical corrections need.
+    return unsigned(metadata->GetImageKind() - 2) <= 1u;
+}
+
+bool autoNoiseAllowed(int fileFormat, const MetadataPtr& metadata)
+{
+    switch (fileFormat) {
+    case Qov::kFileFormatUnknown:
+        return false;
+    case Qov::kFileFormatJPEG:
+    case Qov::kFileFormatTIFF:
+        ASSERT_X_RETURN_VALUE(metadata, "Metadata is null", false);
+        return metadata->IsBodyCalibrated();
+    default:
+        return true;
+    }
+}
+
+bool hasEmbeddedDigitalZoom(const MetadataPtr& metadata)
+{
+    if (!metadata) {
+        LOG_E("Metadata is null");
+        return false;
+    }
+    return hasEmbeddedDigitalZoom(metadata->GetTagItem(Qov::Metadata::kTagDigitalZoomRatio));
+}
+
+bool hasEmbeddedDigitalZoom(const std::optional<Qov::Metadata::TagItem>& ratio)
+{
+    if (!ratio)
+        return false;
+    const double* value = std::get_if<double>(&*ratio);
+    const double zoom = value ? *value : 0.0;
+    if (zoom == 0.0)
+        return false;
+    // A NaN compares false here, so it counts as a zoom.
+    return !(std::fabs(zoom - 1.0) * 1e12 <= std::min(std::fabs(zoom), 1.0));
+}
+
+uint32_t imageOrientation(const Qov::Metadata::Metadata& metadata)
+{
+    return imageOrientation(metadata.GetTagItem(Qov::Metadata::kTagExposureProgram));
+}
+
+uint32_t imageOrientation(const MetadataPtr& metadata)
+{
+    return metadata ? imageOrientation(*metadata) : 0;
+}
+
+uint32_t imageOrientation(const std::optional<Qov::Metadata::TagItem>& exposureProgram)
+{
+    if (!exposureProgram)
+        return 0;
+    int program = 0;
+    if (const auto* named = std::get_if<Qov::Metadata::ExposureProgram>(&*exposureProgram))
+        program = int(*named);
+    else if (const int* number = std::get_if<int>(&*exposureProgram))
+        program = *number;
+    switch (program) {
+    case 0: return 0;
+    case int(Qov::Metadata::ExposureProgram::Portrait): return ImageFlags::kPortraitScene;
+    case int(Qov::Metadata::ExposureProgram::Landscape): return ImageFlags::kLandscapeScene;
+    default: break;
+    }
+    std::ostringstream text;
+    Qov::Metadata::operator<<(text, *exposureProgram);
+    LOG_E("Unsupported metadata value: " << text.str() << ", " << 0 << " will be used instead");
+    return 0;
+}
+
+uint32_t nightModeFlag(const Qov::Metadata::Metadata* metadata)
+{
+    return metadata && metadata->IsNightMode() ? ImageFlags::kNightScene : 0;
+}
+
+uint32_t nightModeFlag(const MetadataPtr& metadata)
+{
+    return nightModeFlag(metadata.get());
+}
+
+uint32_t describeImageFlags(int fileFormat, const MetadataPtr& metadata)
+{
+    uint32_t flags = 0;
+    if (metadata && opticalCorrectionsAreAllowed(metadata))
+        flags |= ImageFlags::kOpticsAllowed;
+    if (autoNoiseAllowed(fileFormat, metadata))
+        flags |= ImageFlags::kAutoNoiseAllowed;
+    if (metadata && hasEmbeddedDigitalZoom(metadata))
+        flags |= ImageFlags::kDigitalZoom;
+    flags |= nightModeFlag(metadata);
+    flags |= imageOrientation(metadata);
+    return flags;
 }
 
 } // namespace CeUtils
