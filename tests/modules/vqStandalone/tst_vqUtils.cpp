@@ -55,6 +55,7 @@ private slots:
     void filteredUrls();
     void filteredUrlsSkipsWhatIsNotLocal();
     void framePackReadsWhichFramesMayLieOutside();
+    void generatedFramePackLoads();
     void framePackRefusesBrokenFiles_data();
     void framePackRefusesBrokenFiles();
 };
@@ -310,6 +311,17 @@ Frames = {
     QVERIFY(!pack.canBeOutside(QStringLiteral("31")));
     QVERIFY(!pack.canBeOutside(QStringLiteral("99")));
     QVERIFY(!frameCanBeOutside(QString()));
+}
+
+void CVqUtilsTest::generatedFramePackLoads()
+{
+    // The program's own frame pack parses; its photo corners stay over the picture, its film rolls may lie outside.
+    CFramePack pack;
+    QVERIFY(pack.load(QStringLiteral(QOV_GENERATED_FRAMES_LUA)));
+    QVERIFY(pack.count() >= 30);
+    QVERIFY(pack.canBeOutside(QStringLiteral("17")));
+    QVERIFY(pack.contains(QStringLiteral("23")));
+    QVERIFY(!pack.canBeOutside(QStringLiteral("23")));
 }
 
 void CVqUtilsTest::framePackRefusesBrokenFiles_data()
