@@ -193,6 +193,8 @@ private slots:
     void failedUpdateKeepsTheOldFile();
     void deleteWithoutAskingEmitsInOrderAndUndoes();
     void deleteAsksTheUser();
+    void updateAsksTheUser();
+    void reannouncedItemIsReadFromItsSource();
     void deleteThatCannotRemoveChangesNothing();
     void renameEmitsOnlyOnSuccess();
     void cardEditRewritesOnlyTheCard();
@@ -496,6 +498,40 @@ void TestPresetController::deleteAsksTheUser()
     QVERIFY(!QFileInfo::exists(path));
     QCOMPARE(deleted.count(), 1);
     QVERIFY(QOV_ztnv7::CMessageBox::scriptingInstance()->yesNoAnswers().isEmpty());
+}
+
+void TestPresetController::updateAsksTheUser()
+{
+    // Asking first: No leaves the preset as it was, Yes overwrites it.
+    const QString path = writeUserPreset(QStringLiteral("{q}"), QStringLiteral("Acros"));
+    const QByteArray before = readFile(path);
+    QSignalSpy updated(&presets(), &CPresetController::customPresetUpdated);
+    QOV_ztnv7::CMessageBox::scriptingInstance()->setYesNoMessage(false);
+    presets().onUpdatePreset(QStringLiteral("{q}"));
+    QCOMPARE(readFile(path), before);
+    QCOMPARE(updated.count(), 0);
+    QOV_ztnv7::CMessageBox::scriptingInstance()->setYesNoMessage(true);
+    presets().onUpdatePreset(QStringLiteral("{q}"));
+    QVERIFY(readFile(path) != before);
+    QCOMPARE(updated.count(), 1);
+}
+
+void TestPresetController::reannouncedItemIsReadFromItsSource()
+{
+    // Re-announcing reads the item from the given file, or from the catalogue without a path; an unknown one is not announced.
+    const QString path = writeUserPreset(QStringLiteral("{e}"), QStringLiteral("Ilford"));
+    QSignalSpy appended(&presets(), &CPresetController::customPresetAppend);
+    presets().emitPresetAppendSignal(QStringLiteral("{e}"), path);
+    presets().emitPresetAppendSignal(QStringLiteral("1856 - Salt Print"), QString());
+    presets().emitPresetAppendSignal(QStringLiteral("{missing}"), path);
+    QCOMPARE(appended.count(), 2);
+    const auto custom = appended.at(0).at(0).value<FilmItem>();
+    QCOMPARE(custom.type, int(FilmItem::Custom));
+    QCOMPARE(custom.name, QStringLiteral("Ilford"));
+    QCOMPARE(custom.path, path);
+    const auto builtIn = appended.at(1).at(0).value<FilmItem>();
+    QVERIFY(builtIn.type == FilmItem::BuiltIn || builtIn.type == FilmItem::Designer);
+    QCOMPARE(builtIn.id, QStringLiteral("1856 - Salt Print"));
 }
 
 void TestPresetController::deleteThatCannotRemoveChangesNothing()
