@@ -5,6 +5,7 @@
 #include <vqPresets/presetTypes.h>
 
 #include <QList>
+#include <QMetaType>
 #include <QPair>
 #include <QString>
 #include <QStringList>
@@ -37,6 +38,8 @@ struct FilmItem
     // The file path of a custom item; the localized name of a built-in item.
     QString path;
 };
+
+Q_DECLARE_METATYPE(FilmItem)
 
 // (name, identifier) of each item, in order.
 QList<QPair<QString, QString>> filmItemsToNameIdList(const QList<FilmItem>& items);

@@ -107,4 +107,12 @@ void updatePresetInfo(const QString& id, const QString& name, const PresetIdCard
         s.receiver->updatePresetInfo(id, name, card);
 }
 
+void removePresetInfo(const QString& id)
+{
+    State& s = state();
+    QMutexLocker lock(&s.mutex);
+    if (s.receiver)
+        s.receiver->removePresetInfo(id);
+}
+
 } // namespace PresetEnvironment

@@ -35,6 +35,8 @@ public:
     virtual ~IPresetInfoReceiver() = default;
     virtual void addPresetInfo(const QString& id, const QString& name, const PresetIdCard& card, bool isCustom) = 0;
     virtual void updatePresetInfo(const QString& id, const QString& name, const PresetIdCard& card) = 0;
+    // A user preset was deleted; receivers that keep no removals ignore it.
+    virtual void removePresetInfo(const QString& id) { Q_UNUSED(id); }
 };
 
 // Installs the receiver (null removes it). Not owned; the caller removes it
@@ -43,5 +45,6 @@ void setPresetInfoReceiver(IPresetInfoReceiver* receiver);
 // Forwarded to the installed receiver; nothing happens without one.
 void addPresetInfo(const QString& id, const QString& name, const PresetIdCard& card, bool isCustom);
 void updatePresetInfo(const QString& id, const QString& name, const PresetIdCard& card);
+void removePresetInfo(const QString& id);
 
 } // namespace PresetEnvironment

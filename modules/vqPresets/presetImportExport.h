@@ -75,6 +75,9 @@ public:
     // Shows the outcome of an import: a message box or the result dialog.
     void showImportResult(const PresetImportResult& result);
 
+    // The parent of the dialogs and message boxes.
+    void setParentWidget(QWidget* parent) { m_parentWidget = parent; }
+
     // The start folder of the dialogs; stored under "ipd.start_folder".
     const QString& lastFolder() const { return m_lastFolder; }
     void saveLastFolder();

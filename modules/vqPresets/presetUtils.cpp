@@ -118,8 +118,11 @@ bool isValidPresetFileName(const QString& name)
 
 bool writePresetFile(const QString& filePath, const QByteArray& content)
 {
+    // Unbuffered: a buffered write that fails only in the flush made while
+    // committing is not reported by commit(), which would then put a short
+    // file in place of the old one and report success.
     QSaveFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         LOG_W("Cannot write " << filePath << ": " << file.errorString());
         return false;
     }

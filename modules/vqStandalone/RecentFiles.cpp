@@ -9,8 +9,12 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QSignalMapper>
+
+#include <sys/stat.h>
 
 CRecentFiles::CRecentFiles(QWidget* messageParent, QWidget* parent, const QString& settingsKey, bool watchFolders)
     : QMenu(parent)
@@ -25,11 +29,94 @@ CRecentFiles::CRecentFiles(QWidget* messageParent, QWidget* parent, const QStrin
             m_files.append(path);
     }
     connect(m_mapper, &QSignalMapper::mappedInt, this, &CRecentFiles::onAction);
+    if (m_watchFolders) {
+        m_watcher = new QFileSystemWatcher(this);
+        connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &CRecentFiles::checkWatchedEntries);
+        connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &CRecentFiles::checkWatchedEntries);
+        rewatch();
+    }
 }
 
 CRecentFiles::~CRecentFiles()
 {
     saveSettings();
+}
+
+bool CRecentFiles::stampOf(const QString& path, FileStamp& stamp)
+{
+    struct stat info = {};
+    if (::stat(QFile::encodeName(QDir::fromNativeSeparators(path)).constData(), &info) != 0)
+        return false;
+    stamp.device = static_cast<quint64>(info.st_dev);
+    stamp.inode = static_cast<quint64>(info.st_ino);
+    stamp.modified = static_cast<qint64>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
+    return true;
+}
+
+void CRecentFiles::rewatch()
+{
+    if (!m_watcher)
+        return;
+    const QStringList watched = m_watcher->files() + m_watcher->directories();
+    if (!watched.isEmpty())
+        m_watcher->removePaths(watched);
+    m_stamps.clear();
+    QStringList paths;
+    for (const QString& entry : std::as_const(m_files)) {
+        FileStamp stamp;
+        if (!stampOf(entry, stamp))
+            continue;
+        m_stamps.insert(entry, stamp);
+        const QString file = QDir::fromNativeSeparators(entry);
+        const QString folder = QFileInfo(file).absolutePath();
+        if (!paths.contains(folder))
+            paths.append(folder);
+        paths.append(file);
+    }
+    if (!paths.isEmpty())
+        m_watcher->addPaths(paths);
+}
+
+void CRecentFiles::checkWatchedEntries()
+{
+    bool changed = false;
+    const QStringList entries = m_files;
+    for (const QString& entry : entries) {
+        const auto known = m_stamps.constFind(entry);
+        if (known == m_stamps.cend())
+            continue;
+        FileStamp now;
+        if (stampOf(entry, now) && now.device == known->device && now.inode == known->inode) {
+            if (now.modified != known->modified) {
+                m_stamps[entry] = now;
+                emit fileModified(QFileInfo(entry));
+            }
+            continue;
+        }
+        // Gone from its name: the same file under another name in its
+        // folder was renamed; otherwise it was deleted (or moved away).
+        const QDir folder = QFileInfo(QDir::fromNativeSeparators(entry)).absoluteDir();
+        QString renamedTo;
+        for (const QFileInfo& candidate : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+            FileStamp stamp;
+            if (stampOf(candidate.absoluteFilePath(), stamp) && stamp.device == known->device
+                && stamp.inode == known->inode && indexOf(candidate.absoluteFilePath()) < 0) {
+                renamedTo = candidate.absoluteFilePath();
+                break;
+            }
+        }
+        const FileStamp old = *known;
+        m_stamps.remove(entry);
+        if (!renamedTo.isEmpty()) {
+            renameFile(entry, renamedTo);
+            m_stamps.insert(QDir::toNativeSeparators(renamedTo), old);
+        } else {
+            removeFile(entry);
+        }
+        changed = true;
+    }
+    if (changed)
+        rewatch();
 }
 
 void CRecentFiles::setMenuAction(QAction* action)
@@ -120,6 +207,7 @@ void CRecentFiles::updateMenu()
         }
         setMinimumWidth(kWidthMarginPx + m_widestLabelPx);
     }
+    rewatch();
     saveSettings();
     emit filesUpdated();
 }

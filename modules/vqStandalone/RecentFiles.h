@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QHash>
 #include <QMenu>
 #include <QPointer>
 #include <QStringList>
 
 class QAction;
 class QFileInfo;
+class QFileSystemWatcher;
 class QSignalMapper;
 
 // The menu of recently opened images: at most ten existing paths, most
@@ -20,9 +22,11 @@ public:
     static constexpr int kMaxLabelWidthPx = 400;
     static constexpr int kWidthMarginPx = 85;
 
-    // `watchFolders` marks the menu whose entries follow renames and
-    // deletions made outside the program, as reported to renameFile() and
-    // removeFile(); no folder watcher is attached to the menu yet.
+    // With `watchFolders` the folders of the entries are watched: an entry
+    // whose file is renamed outside the program follows the new name (the
+    // same file, found by its inode in the same folder), one whose file is
+    // deleted is removed, and a change of a listed file is reported by
+    // fileModified.
     CRecentFiles(QWidget* messageParent, QWidget* parent, const QString& settingsKey, bool watchFolders);
     ~CRecentFiles() override;
 
@@ -61,7 +65,23 @@ protected:
     bool m_watchFolders = false;
 
 private:
+    // Identity and time of change of a listed file.
+    struct FileStamp
+    {
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 modified = 0;
+        bool operator==(const FileStamp& other) const = default;
+    };
+    static bool stampOf(const QString& path, FileStamp& stamp);
+    // Watches the folders and files of the current entries again.
+    void rewatch();
+    // Compares the entries with the file system after a watcher's report.
+    void checkWatchedEntries();
+
     QPointer<QAction> m_menuAction;
+    QFileSystemWatcher* m_watcher = nullptr;
+    QHash<QString, FileStamp> m_stamps;
     QSignalMapper* m_mapper = nullptr;
     int m_widestLabelPx = 0;
     QString m_settingsKey;

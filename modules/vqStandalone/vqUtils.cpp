@@ -1,5 +1,7 @@
 #include "vqUtils.h"
 
+#include <vqPresets/presetUtils.h>
+
 #include <keys/settingsKeys.h>
 #include <loggerSupport/qovLog.h>
 #include <storageLocation/storageLocation.h>
@@ -7,7 +9,14 @@
 #include <utilsDll/qovConstants.h>
 #include <utilsDll/settings/settings.h>
 
+#include <Qov/Dictionary.h>
+#include <Qov/Exif.h>
+#include <Qov/FileFormat.h>
+#include <Qov/LuaSerializer.h>
+#include <Qov/Metadata.h>
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpressionValidator>
 #include <QStandardPaths>
@@ -33,6 +42,146 @@ bool moveEntry(const QDir& oldFolder, const QString& name, const QString& target
 }
 
 } // namespace
+
+bool is16BitTiffSaveOptionSupported(const QString& path)
+{
+    ASSERT_X_RETURN_VALUE(QFileInfo::exists(path), "File doesn't exist: " + path, false);
+    const std::string utf8Path = path.toStdString();
+    switch (Qov::GetFileFormatFromPath(utf8Path)) {
+    case Qov::kFileFormatJPEG:
+    case Qov::kFileFormatUnknown:
+        return false;
+    case Qov::kFileFormatTIFF:
+        break;
+    default:
+        return true;
+    }
+    Qov::ImageStatus status;
+    const auto metadata = Qov::Metadata::LoadMetadata(utf8Path, status);
+    if (!metadata || !status.IsOK()) {
+        LOG_E("Cannot load metadata from file: " << path << "\n" << QString::fromStdString(status.GetMessage()));
+        return false;
+    }
+    const std::shared_ptr<Qov::Exif> exif = metadata->GetExifRepresentation();
+    if (!exif) {
+        LOG_E("No exif in file: " << path);
+        return false;
+    }
+    bool isArray = false;
+    const Qov::ValueArray bits = exif->GetValue(Qov::Exif::kMetaDataBitsPerSampleKey).AsValueArray(&isArray);
+    ASSERT_X_RETURN_VALUE(isArray && !bits.IsEmpty(), "Cannot get tag kMetaDataBitsPerSampleKey as ValueArray", false);
+    return bits[0].AsUnsignedInt() >= 16;
+}
+
+CFilteredURLs::CFilteredURLs(const QList<QUrl>& urls)
+{
+    collectImagesAndFolders(urls);
+    collectPresetFiles(urls);
+}
+
+CFilteredURLs::CFilteredURLs(const QStringList& localPaths)
+{
+    QList<QUrl> urls;
+    urls.reserve(localPaths.size());
+    for (const QString& path : localPaths)
+        urls.append(QUrl::fromLocalFile(path));
+    collectImagesAndFolders(urls);
+    collectPresetFiles(urls);
+}
+
+void CFilteredURLs::collectImagesAndFolders(const QList<QUrl>& urls)
+{
+    static const Qov::LoadingTypes loadingTypes{Qov::kLoadingTypeRaw, Qov::kLoadingTypeJPEGTIFF,
+                                                Qov::kLoadingTypeOwnCamera};
+    for (const QUrl& url : urls) {
+        if (!url.isLocalFile())
+            continue;
+        const QFileInfo info(url.toLocalFile());
+        if (info.isDir()) {
+            m_folders.append(QDir::toNativeSeparators(QDir(info.absoluteFilePath()).canonicalPath()));
+        } else if (info.isFile()) {
+            const QString path = QDir::toNativeSeparators(info.filePath());
+            if (Qov::IsImageSupported(path.toStdString(), loadingTypes).IsOK())
+                m_files.append(path);
+        }
+    }
+}
+
+void CFilteredURLs::collectPresetFiles(const QList<QUrl>& urls)
+{
+    if (!m_folders.isEmpty()) {
+        m_accepted = true;
+        m_hasImages = false;
+        return;
+    }
+    if (!m_files.isEmpty()) {
+        m_accepted = true;
+        m_hasImages = true;
+        return;
+    }
+    for (const QUrl& url : urls) {
+        const QString path = QDir::toNativeSeparators(url.toLocalFile());
+        if (path.isEmpty() || !(CPresetUtils::isPresetFile(path) || CPresetUtils::isPresetPackFile(path)))
+            continue;
+        m_accepted = true;
+        m_hasImages = false;
+        m_files.append(path);
+    }
+}
+
+bool CFramePack::load(const QString& path)
+{
+    m_canBeOutside.clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        LOG_W("Cannot open the frame pack " << path);
+        return false;
+    }
+    const QByteArray text = file.readAll();
+    Qov::LuaSerializer serializer(Qov::kLuaSyntaxModeDefault);
+    const std::unique_ptr<Qov::Value> frames =
+        serializer.Read("Frames", std::string_view(text.constData(), static_cast<size_t>(text.size())));
+    bool isDictionary = false;
+    const Qov::Dictionary entries = frames ? frames->AsDictionary(&isDictionary) : Qov::Dictionary();
+    if (!isDictionary) {
+        LOG_W("The frame pack " << path << " cannot be read: " << QString::fromStdString(serializer.LastError()));
+        return false;
+    }
+    for (const std::string& key : entries.GetKeys()) {
+        bool ok = false;
+        const Qov::Dictionary entry = entries.GetValueForKey(key).AsDictionary(&ok);
+        if (!ok || entry.GetValueForKey("file").AsString().empty())
+            continue;
+        bool isArray = false;
+        const Qov::ValueArray slice = entry.GetValueForKey("slice").AsValueArray(&isArray);
+        bool sliceOk = isArray && slice.Count() == 4;
+        for (int i = 0; sliceOk && i < slice.Count(); ++i) {
+            bool number = false;
+            sliceOk = slice[i].AsDouble(&number) >= 0.0 && number;
+        }
+        if (!sliceOk)
+            continue;
+        m_canBeOutside.insert(QString::fromStdString(key), entry.GetValueForKey("canBeOutside").AsBool());
+    }
+    return true;
+}
+
+const CFramePack& framePack()
+{
+    static const CFramePack pack = [] {
+        CFramePack loaded;
+        loaded.load(QOV_ztnv7::CStorageLocation::framePackPath(true));
+        return loaded;
+    }();
+    return pack;
+}
+
+bool frameCanBeOutside(const QString& frameId)
+{
+    if (frameId.isEmpty())
+        return false;
+    return framePack().canBeOutside(frameId);
+}
 
 QRegularExpression fileNameRegularExpression(unsigned maxLength)
 {

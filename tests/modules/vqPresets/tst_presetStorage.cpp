@@ -16,6 +16,8 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(Qov::Value)
@@ -626,6 +628,21 @@ void TestPresetStorage::writtenFilesAreNotWorldWritable()
     // A path that cannot be written fails and leaves what is there.
     QVERIFY(!CPresetUtils::writePresetFile(m_presetDir + "missing/x.preset", "new"));
     QVERIFY(!QFile::exists(m_presetDir + "missing"));
+    // A write that runs out of room fails and keeps the old content.
+    bool written = true;
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit old{};
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit limit = old;
+        limit.rlim_cur = 64;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        written = CPresetUtils::writePresetFile(path, QByteArray(4096, 'x'));
+        setrlimit(RLIMIT_FSIZE, &old);
+    }
+    QVERIFY(!written);
+    QCOMPARE(readBytes(path), QByteArray("new"));
+    QCOMPARE(QDir(m_presetDir).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Open.preset")});
 }
 
 QOV_TEST_MAIN(TestPresetStorage)

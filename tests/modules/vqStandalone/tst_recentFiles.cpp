@@ -55,6 +55,7 @@ private slots:
     void storedListDropsMissingFiles();
     void choosingMissingFileRemovesAndWarns();
     void renameAndRemoveFollowTheFiles();
+    void watchedEntriesFollowChangesOnDisk();
     void foldersUseTheirNames();
 
 private:
@@ -200,6 +201,43 @@ void CRecentFilesTest::renameAndRemoveFollowTheFiles()
     QCOMPARE(menu.files(), QStringList{m_dir->filePath(QStringLiteral("c.jpg"))});
     menu.removeFile(m_dir->filePath(QStringLiteral("unknown.jpg")));
     QCOMPARE(menu.files().size(), 1);
+}
+
+void CRecentFilesTest::watchedEntriesFollowChangesOnDisk()
+{
+    // Files renamed, rewritten or deleted by another program are followed by the watching menu only.
+    CRecentFiles menu(&m_window, nullptr, kKey, true);
+    CRecentFiles unwatched(&m_window, nullptr, QStringLiteral("recent-unwatched"), false);
+    const QString a = makeFile(QStringLiteral("a.jpg"));
+    const QString b = makeFile(QStringLiteral("b.jpg"));
+    const QString other = makeFile(QStringLiteral("other.jpg"));
+    for (CRecentFiles* m : {&menu, &unwatched}) {
+        m->addFile(a);
+        m->addFile(b);
+    }
+    QSignalSpy modified(&menu, &CRecentFiles::fileModified);
+
+    const QString renamed = m_dir->filePath(QStringLiteral("renamed.jpg"));
+    QVERIFY(QFile::rename(a, renamed));
+    QTRY_COMPARE(menu.files(), (QStringList{b, renamed}));
+    QCOMPARE(QOV_ztnv7::CSettings().value(kKey).toStringList(), menu.files());
+
+    QVERIFY(QFile::remove(b));
+    QTRY_COMPARE(menu.files(), QStringList{renamed});
+
+    {
+        QFile file(renamed);
+        QVERIFY(file.open(QIODevice::Append));
+        file.write("more");
+    }
+    QTRY_VERIFY(!modified.isEmpty());
+    QCOMPARE(modified.last().at(0).value<QFileInfo>().absoluteFilePath(), renamed);
+    QCOMPARE(menu.files(), QStringList{renamed});
+    // Removing an unlisted file of the folder leaves the entries; the unwatched menu never followed.
+    QVERIFY(QFile::remove(other));
+    QTest::qWait(50);
+    QCOMPARE(menu.files(), QStringList{renamed});
+    QCOMPARE(unwatched.files(), (QStringList{b, a}));
 }
 
 void CRecentFilesTest::foldersUseTheirNames()

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QRegularExpressionValidator>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
 
 namespace {
 
@@ -47,6 +49,15 @@ private slots:
     void fileSuffix();
     void documentsFolderMoveKeepsWhatWasNotCopied();
     void documentsFolderMoveRunsOnceAfterSuccess();
+    void sixteenBitTiffOption_data();
+    void sixteenBitTiffOption();
+    void filteredUrls_data();
+    void filteredUrls();
+    void filteredUrlsSkipsWhatIsNotLocal();
+    void framePackReadsWhichFramesMayLieOutside();
+    void generatedFramePackLoads();
+    void framePackRefusesBrokenFiles_data();
+    void framePackRefusesBrokenFiles();
 };
 
 void CVqUtilsTest::initTestCase()
@@ -163,6 +174,176 @@ void CVqUtilsTest::documentsFolderMoveRunsOnceAfterSuccess()
     QVERIFY(moveDocumentsProductFolderToStorageLocation());
     QVERIFY(QFile::exists(oldFolder() + QStringLiteral("/notes.txt")));
     QVERIFY(!QFileInfo::exists(oldFolder() + QStringLiteral("/presets")));
+}
+
+namespace {
+
+QString photo(const QString& name)
+{
+    return qEnvironmentVariable("QOV_TEST_DATA_DIR") + QStringLiteral("/photos/") + name;
+}
+
+} // namespace
+
+void CVqUtilsTest::sixteenBitTiffOption_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("supported");
+    QTest::newRow("16-bit tiff") << photo("flower_rgb16_small.tif") << true;
+    QTest::newRow("8-bit tiff") << photo("olympus_c7070wz_rgb8.tif") << false;
+    QTest::newRow("jpeg") << photo("canon_eos_6d_adobergb_small.jpg") << false;
+    QTest::newRow("raw") << photo("canon_eos_6d_linear.dng") << true;
+    QTest::newRow("missing") << photo("missing.tif") << false;
+    QTest::newRow("unknown") << QString() << false;
+}
+
+void CVqUtilsTest::sixteenBitTiffOption()
+{
+    // 16-bit TIFF is offered for TIFFs of 16 bits per sample and for raw files only.
+    QFETCH(QString, path);
+    QFETCH(bool, supported);
+    QString file = path;
+    if (path.isEmpty()) {
+        // A file whose name tells no image format.
+        file = QDir::homePath() + QStringLiteral("/notes.txt");
+        writeFile(file, "text");
+    }
+    QCOMPARE(is16BitTiffSaveOptionSupported(file), supported);
+}
+
+void CVqUtilsTest::filteredUrls_data()
+{
+    // Names of entries made in a scratch folder: "dir:" a folder, "image:" a copy of a JPEG, else a file.
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<bool>("hasImages");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("folders");
+    QTest::newRow("images") << QStringList{"image:a.jpg", "image:b.jpg"} << true << true
+                            << QStringList{"a.jpg", "b.jpg"} << QStringList{};
+    QTest::newRow("folder wins over images") << QStringList{"image:a.jpg", "dir:shots"} << true << false
+                                             << QStringList{"a.jpg"} << QStringList{"shots"};
+    QTest::newRow("preset files and packs") << QStringList{"x.preset", "Y.PRESET", "z.presetpack"} << true << false
+                                            << QStringList{"x.preset", "Y.PRESET", "z.presetpack"} << QStringList{};
+    QTest::newRow("preset with an image") << QStringList{"x.preset", "image:a.jpg"} << true << true
+                                          << QStringList{"a.jpg"} << QStringList{};
+    QTest::newRow("unsupported file") << QStringList{"notes.txt"} << false << false << QStringList{}
+                                      << QStringList{};
+    QTest::newRow("text named like an image") << QStringList{"fake.jpg"} << false << false << QStringList{}
+                                              << QStringList{};
+}
+
+void CVqUtilsTest::filteredUrls()
+{
+    // Dropped content and given paths are sorted the same way into images, folders and preset files.
+    QFETCH(QStringList, entries);
+    QFETCH(bool, accepted);
+    QFETCH(bool, hasImages);
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, folders);
+    QTemporaryDir scratch(QDir::homePath() + QStringLiteral("/drop-XXXXXX"));
+    QVERIFY(scratch.isValid());
+    const QDir dir(scratch.path());
+    QStringList paths;
+    for (const QString& entry : std::as_const(entries)) {
+        const QString name = entry.section(QLatin1Char(':'), -1);
+        const QString path = dir.filePath(name);
+        if (entry.startsWith(QLatin1String("dir:")))
+            QVERIFY(dir.mkdir(name));
+        else if (entry.startsWith(QLatin1String("image:")))
+            QVERIFY(QFile::copy(photo("canon_eos_6d_adobergb_small.jpg"), path));
+        else
+            writeFile(path, "not an image");
+        paths.append(path);
+    }
+    const auto inScratch = [&dir](const QStringList& names) {
+        QStringList result;
+        for (const QString& name : names)
+            result.append(QDir::toNativeSeparators(QDir(dir.canonicalPath()).filePath(name)));
+        return result;
+    };
+    QList<QUrl> urls;
+    for (const QString& path : std::as_const(paths))
+        urls.append(QUrl::fromLocalFile(path));
+    for (const CFilteredURLs& filtered : {CFilteredURLs(urls), CFilteredURLs(paths)}) {
+        QCOMPARE(filtered.m_accepted, accepted);
+        QCOMPARE(filtered.m_hasImages, hasImages);
+        QStringList canonicalFiles;
+        for (const QString& file : filtered.m_files)
+            canonicalFiles.append(QDir::toNativeSeparators(QFileInfo(file).canonicalFilePath()));
+        QCOMPARE(canonicalFiles, inScratch(files));
+        QCOMPARE(filtered.m_folders, inScratch(folders));
+    }
+}
+
+void CVqUtilsTest::filteredUrlsSkipsWhatIsNotLocal()
+{
+    // Web addresses and missing paths give nothing to accept.
+    const CFilteredURLs filtered(QList<QUrl>{QUrl(QStringLiteral("https://example.org/a.jpg")),
+                                             QUrl::fromLocalFile(QDir::homePath() + QStringLiteral("/gone.preset.jpg"))});
+    QVERIFY(!filtered.m_accepted);
+    QVERIFY(!filtered.m_hasImages);
+    QVERIFY(filtered.m_files.isEmpty());
+    QVERIFY(filtered.m_folders.isEmpty());
+}
+
+void CVqUtilsTest::framePackReadsWhichFramesMayLieOutside()
+{
+    // Entries of a frame pack answer their own outside flag; entries the engine skips, and unknown names, are false.
+    const QString path = QDir::homePath() + QStringLiteral("/Frames.lua");
+    writeFile(path, R"(-- frames
+FramePackVersion = 1
+Frames = {
+    ["17"] = { name = "Analog Roll", file = "Framing/17.png", slice = { 52, 286, 52, 286 }, edges = "tile",
+        canBeOutside = true, mono = false },
+    ["21"] = { name = "Corners", file = "Framing/21.png", slice = { 10, 10, 10, 10 }, canBeOutside = false },
+    ["30"] = { name = "No image", slice = { 1, 1, 1, 1 }, canBeOutside = true },
+    ["31"] = { name = "Short slice", file = "Framing/31.png", slice = { 1, 1 }, canBeOutside = true },
+}
+)");
+    CFramePack pack;
+    QVERIFY(pack.load(path));
+    QCOMPARE(pack.count(), 2);
+    QVERIFY(pack.canBeOutside(QStringLiteral("17")));
+    QVERIFY(!pack.canBeOutside(QStringLiteral("21")));
+    QVERIFY(pack.contains(QStringLiteral("21")));
+    QVERIFY(!pack.contains(QStringLiteral("30")));
+    QVERIFY(!pack.canBeOutside(QStringLiteral("31")));
+    QVERIFY(!pack.canBeOutside(QStringLiteral("99")));
+    QVERIFY(!frameCanBeOutside(QString()));
+}
+
+void CVqUtilsTest::generatedFramePackLoads()
+{
+    // The program's own frame pack parses; its photo corners stay over the picture, its film rolls may lie outside.
+    CFramePack pack;
+    QVERIFY(pack.load(QStringLiteral(QOV_GENERATED_FRAMES_LUA)));
+    QVERIFY(pack.count() >= 30);
+    QVERIFY(pack.canBeOutside(QStringLiteral("17")));
+    QVERIFY(pack.contains(QStringLiteral("23")));
+    QVERIFY(!pack.canBeOutside(QStringLiteral("23")));
+}
+
+void CVqUtilsTest::framePackRefusesBrokenFiles_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("missing") << QByteArray();
+    QTest::newRow("code, not data") << QByteArray("Frames = load(\"x\")\n");
+    QTest::newRow("no Frames table") << QByteArray("FramePackVersion = 1\n");
+    QTest::newRow("truncated") << QByteArray("Frames = { [\"17\"] = { file = \"a.png\", slice = {1,1,1,1}, canBe");
+}
+
+void CVqUtilsTest::framePackRefusesBrokenFiles()
+{
+    // A frame pack that is missing or does not parse loads nothing.
+    QFETCH(QByteArray, content);
+    const QString path = QDir::homePath() + QStringLiteral("/Broken.lua");
+    QFile::remove(path);
+    if (!content.isEmpty())
+        writeFile(path, content);
+    CFramePack pack;
+    QVERIFY(!pack.load(path));
+    QCOMPARE(pack.count(), 0);
 }
 
 QOV_TEST_GUILESS_MAIN(CVqUtilsTest)
