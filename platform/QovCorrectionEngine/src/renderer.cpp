@@ -76,26 +76,15 @@ public:
         auto integral = [](double v) { return std::abs(v - std::round(v)) < 1e-7; };
         m_nearest = !m_warp && footprint <= 1.0 + 1e-9 && unit(m_map.a) && unit(m_map.b) && unit(m_map.c)
             && unit(m_map.d) && integral(m_map.tx) && integral(m_map.ty);
-        // Walk the tile so that neighbouring samples lie along a source row: a turned picture read
-        // along output rows would touch a new cache line for every pixel.
-        m_columnMajor = std::abs(m_map.c) > std::abs(m_map.d);
     }
 
     void fill(const CFloatTile &tile) const
     {
-        auto at = [&](int row, int column) {
+        for (int row = 0; row < tile.height; ++row) {
             const int y = std::clamp(tile.y + row, 0, m_frameHeight - 1);
-            const int x = std::clamp(tile.x + column, 0, m_frameWidth - 1);
-            sample(x, y, tile.row(row) + size_t(column) * 3);
-        };
-        if (m_columnMajor) {
-            for (int column = 0; column < tile.width; ++column)
-                for (int row = 0; row < tile.height; ++row)
-                    at(row, column);
-        } else {
-            for (int row = 0; row < tile.height; ++row)
-                for (int column = 0; column < tile.width; ++column)
-                    at(row, column);
+            float *out = tile.row(row);
+            for (int column = 0; column < tile.width; ++column, out += 3)
+                sample(std::clamp(tile.x + column, 0, m_frameWidth - 1), y, out);
         }
     }
 
@@ -219,7 +208,6 @@ private:
     int m_frameWidth = 0;
     int m_frameHeight = 0;
     bool m_nearest = false;
-    bool m_columnMajor = false;
 };
 
 struct CRect {
