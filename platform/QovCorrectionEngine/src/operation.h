@@ -12,9 +12,11 @@
 // Geometry operations are composed into one map before any pixel is read, so the pipeline resamples
 // the source once, whatever the number of geometry operations.
 
+#include <Qov/CalibrationModule.h>
 #include <Qov/Dictionary.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -69,13 +71,32 @@ struct CPrepareContext {
     int mode = 2;          // correction mode of the target (1 full, 2 preview, 3 thumbnails)
     uint32_t exifOrientation = 1;  // the file's own orientation, 1..8
     const std::vector<uint8_t> *sourceIcc = nullptr;
+    // The optical corrections of the agent's calibration module for this shot; null without one.
+    std::shared_ptr<const CalibrationModule::Correction> lens;
 };
+
+class CLensWarp;
 
 // How the scheduler must cut tiles for an operation at the current scale.
 struct CTileHints {
     int overlapPx = 0;          // pixels of input needed around each output pixel
     float memoryFactor = 1.f;   // tile-sized buffers the operation needs
     int alignment = 1;
+};
+
+// The mask output channel of one tile: a coverage 0..1 per pixel of the tile's core (the pixels the
+// render delivers, frame coordinates at the render scale), zero at the start. Present only in a
+// render of a mask ("RasterizationMaskArray"); the operation that owns the named local adjustment
+// writes its coverage there, and the renderer outputs it instead of the picture.
+struct CMaskPlane {
+    float *data = nullptr;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    size_t stride = 0;  // in floats
+
+    float *row(int r) const { return data + size_t(r) * stride; }
 };
 
 // A tile of float RGB, interleaved. x, y: position of the first pixel in the output frame at the
@@ -87,6 +108,7 @@ struct CFloatTile {
     int width = 0;
     int height = 0;
     size_t stride = 0;
+    CMaskPlane *mask = nullptr;  // output tiles of a mask render only
 
     float *row(int r) const { return data + size_t(r) * stride; }
 };
@@ -97,6 +119,8 @@ struct CRenderContext {
     int frameWidth = 0;        // output frame at this scale
     int frameHeight = 0;
     uint64_t imageId = 0;
+    // The local adjustment whose mask is the output ("RasterizationMaskArray"); empty for none.
+    std::string maskId;
 };
 
 // Incremental 64-bit FNV-1a, for parameter hashes.
@@ -141,12 +165,18 @@ public:
     virtual CSizeF outputSize(const CSizeF &input) const { return input; }
     // Optional (geometry): map from output to input coordinates (full resolution).
     virtual CAffine outputToInput(const CSizeF &input) const { (void)input; return {}; }
+    // Optional (geometry, first operation only): a non-affine map from the corrected picture to
+    // the stored pixels, per channel, with a gain (lens corrections); null for none.
+    virtual const CLensWarp *sourceWarp() const { return nullptr; }
 
     // Optional (pixels): tiling needs at `scale`.
     virtual CTileHints hints(int scale) const { (void)scale; return {}; }
     // Optional (pixels): `in` covers `out` grown by hints().overlapPx on every side. Pure
     // arithmetic; called on worker threads, concurrently, for different tiles. False: failure.
     virtual bool process(const CFloatTile &in, CFloatTile &out, const CRenderContext &context) const;
+    // Optional (masks): true when this operation writes the coverage of local adjustment `id` into
+    // out.mask during process().
+    virtual bool drawsMask(const std::string &id) const { (void)id; return false; }
 };
 
 } // namespace Qov

@@ -3,13 +3,20 @@
 #include "operations/cropOperation.h"
 #include "operations/framingOperation.h"
 #include "operations/horizonOperation.h"
+#include "operations/luminosityOperation.h"
+#include "operations/opticsOperation.h"
 #include "operations/orientationOperation.h"
 #include "operations/outputColourOperation.h"
 #include "operations/printSizeOperation.h"
+#include "engineLog.h"
 #include "parameters.h"
+
+#include <Qov/Value.h>
+#include <Qov/ValueArray.h>
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace Qov {
 
@@ -19,11 +26,13 @@ namespace {
 std::vector<std::unique_ptr<IOperation>> makeOperations()
 {
     std::vector<std::unique_ptr<IOperation>> operations;
+    operations.push_back(std::make_unique<COpticsOperation>());
     operations.push_back(std::make_unique<CHorizonOperation>());
     operations.push_back(std::make_unique<CCropOperation>());
     operations.push_back(std::make_unique<COrientationOperation>());
     operations.push_back(std::make_unique<CFramingOperation>());
     operations.push_back(std::make_unique<CPrintSizeOperation>());
+    operations.push_back(std::make_unique<CLuminosityOperation>());
     operations.push_back(std::make_unique<COutputColourOperation>());
     return operations;
 }
@@ -37,11 +46,29 @@ CPipeline::CPipeline(const Dictionary &params, const CPrepareContext &context)
     CHasher geometry;
     geometry.add(context.sourceWidth);
     geometry.add(context.sourceHeight);
+    m_luminosityMap = Parameters::readBool(params, "LuminosityMapActive", false);
+    // A luminosity map is sRGB-encoded whatever the output profile.
+    Dictionary outputParams = params;
+    if (m_luminosityMap) {
+        outputParams.SetValueForKey("OutputICCProfile", Value("sRGB"));
+        outputParams.RemoveValueForKey("DisplayICCProfile");
+    }
+    const ValueArray masks = params.GetValueForKey("RasterizationMaskArray").AsValueArray();
+    if (masks.Count() > 0)
+        m_maskId = masks[0].AsString();
     for (const auto &operation : m_operations) {
-        if (!operation->prepare(params, context))
+        const bool outputColour = std::string_view(operation->name()) == "output colour";
+        if (!operation->prepare(outputColour ? outputParams : params, context))
             m_valid = false;
         if (operation->isNeutral())
             continue;
+        if (const CLensWarp *warp = operation->sourceWarp()) {
+            // Only the first geometry operation may warp: it acts on the stored pixels.
+            if (size.width == context.sourceWidth && size.height == context.sourceHeight && !m_warp
+                && m_outputToSource.a == 1 && m_outputToSource.d == 1 && m_outputToSource.b == 0
+                && m_outputToSource.c == 0 && m_outputToSource.tx == 0 && m_outputToSource.ty == 0)
+                m_warp = warp;
+        }
         if (operation->changesGeometry()) {
             // Compose: output of this operation -> source.
             m_outputToSource = CAffine::chain(operation->outputToInput(size), m_outputToSource);
@@ -52,6 +79,11 @@ CPipeline::CPipeline(const Dictionary &params, const CPrepareContext &context)
             m_pixelStages.push_back(operation.get());
         }
     }
+    if (!m_maskId.empty()
+        && std::none_of(m_pixelStages.begin(), m_pixelStages.end(),
+                        [this](const IOperation *stage) { return stage->drawsMask(m_maskId); }))
+        engineLog(ELogLevel::Info, "mask output: no operation draws local adjustment \"%s\", the mask is empty",
+                  m_maskId.c_str());
     m_width = std::max(1, int(std::lround(size.width)));
     m_height = std::max(1, int(std::lround(size.height)));
     if (!m_outputToSource.inverted(m_sourceToOutput))

@@ -36,6 +36,12 @@ public:
     uint64_t stageHash(size_t count) const { return m_stageHashes[count]; }
     // The automatic crop (fractions of the straightened picture, before orientation and user crop).
     const std::array<double, 4> &automaticCrop() const { return m_automaticCrop; }
+    // The lens warp applied before the affine geometry; null for none.
+    const CLensWarp *sourceWarp() const { return m_warp; }
+    // The local adjustment whose mask a render outputs ("RasterizationMaskArray"); empty: the picture.
+    const std::string &maskId() const { return m_maskId; }
+    // "LuminosityMapActive": the output is the picture's luminosity, sRGB-encoded, in every channel.
+    bool luminosityMap() const { return m_luminosityMap; }
     // ICC bytes of the output profile.
     std::vector<uint8_t> outputProfile() const;
 
@@ -47,6 +53,9 @@ private:
     CAffine m_sourceToOutput;
     uint64_t m_geometryHash = 0;
     std::array<double, 4> m_automaticCrop{0, 0, 1, 1};
+    const CLensWarp *m_warp = nullptr;
+    std::string m_maskId;
+    bool m_luminosityMap = false;
     int m_width = 0;
     int m_height = 0;
     bool m_valid = true;

@@ -1,6 +1,7 @@
 #include "renderer.h"
 
 #include "engineLog.h"
+#include "lensWarp.h"
 #include "tilePool.h"
 
 #include <algorithm>
@@ -21,6 +22,7 @@ constexpr float kFill = 1.f;  // outside the picture (the outside frame's border
 struct CScratch {
     std::vector<float> first;
     std::vector<float> second;
+    std::vector<float> mask;
 };
 thread_local CScratch t_scratch;
 
@@ -35,8 +37,9 @@ float *reserve(std::vector<float> &buffer, size_t floats)
 // the pyramid level that best matches the footprint, and filters there.
 class CResampler {
 public:
-    CResampler(const CRenderSource &source, const CAffine &map, int scale, int frameWidth, int frameHeight)
-        : m_frameWidth(frameWidth), m_frameHeight(frameHeight)
+    CResampler(const CRenderSource &source, const CAffine &map, const CLensWarp *warp, int scale, int frameWidth,
+               int frameHeight)
+        : m_warp(warp), m_frameWidth(frameWidth), m_frameHeight(frameHeight)
     {
         double footprint = 1.0;
         chooseLevel(map, scale, source.levelCount(), m_levelIndex, footprint);
@@ -48,22 +51,31 @@ public:
         }
         const double toLevel = std::ldexp(1.0, scale - m_levelIndex);
         const double half = std::ldexp(0.5, scale);
-        const double levelSize = std::ldexp(1.0, m_levelIndex);
+        m_levelSize = std::ldexp(1.0, m_levelIndex);
         m_map.a = map.a * toLevel;
         m_map.b = map.b * toLevel;
         m_map.c = map.c * toLevel;
         m_map.d = map.d * toLevel;
-        m_map.tx = (map.a * half + map.b * half + map.tx) / levelSize - 0.5;
-        m_map.ty = (map.c * half + map.d * half + map.ty) / levelSize - 0.5;
+        m_map.tx = (map.a * half + map.b * half + map.tx) / m_levelSize - 0.5;
+        m_map.ty = (map.c * half + map.d * half + map.ty) / m_levelSize - 0.5;
+        const double step = std::ldexp(1.0, scale);
+        m_fullMap.a = map.a * step;
+        m_fullMap.b = map.b * step;
+        m_fullMap.c = map.c * step;
+        m_fullMap.d = map.d * step;
+        m_fullMap.tx = map.a * half + map.b * half + map.tx;
+        m_fullMap.ty = map.c * half + map.d * half + map.ty;
+        m_sourceWidth = source.width();
+        m_sourceHeight = source.height();
         // A pixel centre outside the source rectangle: no picture there.
         m_minX = -0.5 - 1e-6;
         m_minY = m_minX;
-        m_maxX = source.width() / levelSize - 0.5 + 1e-6;
-        m_maxY = source.height() / levelSize - 0.5 + 1e-6;
+        m_maxX = source.width() / m_levelSize - 0.5 + 1e-6;
+        m_maxY = source.height() / m_levelSize - 0.5 + 1e-6;
         auto unit = [](double v) { return v == 0.0 || v == 1.0 || v == -1.0; };
         auto integral = [](double v) { return std::abs(v - std::round(v)) < 1e-7; };
-        m_nearest = footprint <= 1.0 + 1e-9 && unit(m_map.a) && unit(m_map.b) && unit(m_map.c) && unit(m_map.d)
-            && integral(m_map.tx) && integral(m_map.ty);
+        m_nearest = !m_warp && footprint <= 1.0 + 1e-9 && unit(m_map.a) && unit(m_map.b) && unit(m_map.c)
+            && unit(m_map.d) && integral(m_map.tx) && integral(m_map.ty);
     }
 
     void fill(const CFloatTile &tile) const
@@ -71,33 +83,62 @@ public:
         for (int row = 0; row < tile.height; ++row) {
             const int y = std::clamp(tile.y + row, 0, m_frameHeight - 1);
             float *out = tile.row(row);
-            for (int column = 0; column < tile.width; ++column, out += 3) {
-                const int x = std::clamp(tile.x + column, 0, m_frameWidth - 1);
-                const double lx = m_map.a * x + m_map.b * y + m_map.tx;
-                const double ly = m_map.c * x + m_map.d * y + m_map.ty;
-                if (lx < m_minX || lx > m_maxX || ly < m_minY || ly > m_maxY) {
-                    out[0] = out[1] = out[2] = kFill;
-                } else if (m_nearest) {
-                    const float *p = pixel(floorToInt(lx + 0.5), floorToInt(ly + 0.5));
-                    out[0] = p[0];
-                    out[1] = p[1];
-                    out[2] = p[2];
-                } else if (!m_coarser) {
-                    bilinear(*m_level, lx, ly, out);
-                } else {
-                    // Between two levels: blend the two bilinear samples (trilinear filtering).
-                    float fine[3];
-                    float coarse[3];
-                    bilinear(*m_level, lx, ly, fine);
-                    bilinear(*m_coarser, lx * 0.5 - 0.25, ly * 0.5 - 0.25, coarse);
-                    for (int c = 0; c < 3; ++c)
-                        out[c] = fine[c] + m_blend * (coarse[c] - fine[c]);
-                }
-            }
+            for (int column = 0; column < tile.width; ++column, out += 3)
+                sample(std::clamp(tile.x + column, 0, m_frameWidth - 1), y, out);
         }
     }
 
 private:
+    void sample(int x, int y, float *out) const
+    {
+        if (m_warp) {
+            sampleWarped(x, y, out);
+            return;
+        }
+        const double lx = m_map.a * x + m_map.b * y + m_map.tx;
+        const double ly = m_map.c * x + m_map.d * y + m_map.ty;
+        if (lx < m_minX || lx > m_maxX || ly < m_minY || ly > m_maxY) {
+            out[0] = out[1] = out[2] = kFill;
+        } else if (m_nearest) {
+            const float *p = pixel(floorToInt(lx + 0.5), floorToInt(ly + 0.5));
+            out[0] = p[0];
+            out[1] = p[1];
+            out[2] = p[2];
+        } else if (!m_coarser) {
+            bilinear(*m_level, lx, ly, out);
+        } else {
+            // Between two levels: blend the two bilinear samples (trilinear filtering).
+            float fine[3];
+            float coarse[3];
+            bilinear(*m_level, lx, ly, fine);
+            bilinear(*m_coarser, lx * 0.5 - 0.25, ly * 0.5 - 0.25, coarse);
+            for (int c = 0; c < 3; ++c)
+                out[c] = fine[c] + m_blend * (coarse[c] - fine[c]);
+        }
+    }
+
+    // Through the lens warp: each channel from its own stored position, times the vignetting gain.
+    void sampleWarped(int x, int y, float *out) const
+    {
+        const double fx = m_fullMap.a * x + m_fullMap.b * y + m_fullMap.tx;
+        const double fy = m_fullMap.c * x + m_fullMap.d * y + m_fullMap.ty;
+        if (fx < -1e-6 || fy < -1e-6 || fx > m_sourceWidth + 1e-6 || fy > m_sourceHeight + 1e-6) {
+            out[0] = out[1] = out[2] = kFill;
+            return;
+        }
+        double positions[3][2];
+        float gain = 1.f;
+        m_warp->map(fx, fy, positions, gain);
+        for (int c = 0; c < 3; ++c) {
+            const double lx = positions[c][0] / m_levelSize - 0.5;
+            const double ly = positions[c][1] / m_levelSize - 0.5;
+            float value = bilinearChannel(*m_level, lx, ly, c);
+            if (m_coarser)
+                value += m_blend * (bilinearChannel(*m_coarser, lx * 0.5 - 0.25, ly * 0.5 - 0.25, c) - value);
+            out[c] = value * gain;
+        }
+    }
+
     const float *pixel(int x, int y) const { return clampedPixel(*m_level, x, y); }
 
     static int floorToInt(double v)
@@ -111,6 +152,19 @@ private:
         x = std::clamp(x, 0, level.width - 1);
         y = std::clamp(y, 0, level.height - 1);
         return level.row(y) + size_t(x) * 3;
+    }
+
+    static float bilinearChannel(const CFloatImage &level, double lx, double ly, int c)
+    {
+        const int x0 = floorToInt(lx);
+        const int y0 = floorToInt(ly);
+        const float tx = float(lx - x0);
+        const float ty = float(ly - y0);
+        const float top = clampedPixel(level, x0, y0)[c] + tx * (clampedPixel(level, x0 + 1, y0)[c]
+                                                                 - clampedPixel(level, x0, y0)[c]);
+        const float bottom = clampedPixel(level, x0, y0 + 1)[c] + tx * (clampedPixel(level, x0 + 1, y0 + 1)[c]
+                                                                         - clampedPixel(level, x0, y0 + 1)[c]);
+        return top + ty * (bottom - top);
     }
 
     static void bilinear(const CFloatImage &level, double lx, double ly, float *out)
@@ -141,12 +195,16 @@ private:
         }
     }
 
+    const CLensWarp *m_warp = nullptr;
     const CFloatImage *m_level = nullptr;
     int m_levelIndex = 0;
+    double m_levelSize = 1;
     const CFloatImage *m_coarser = nullptr;  // the next level, when blending
     float m_blend = 0.f;
-    CAffine m_map;  // output pixel index at the render scale -> level pixel centre coordinates
+    CAffine m_map;      // output pixel index at the render scale -> level pixel centre coordinates
+    CAffine m_fullMap;  // output pixel index at the render scale -> full-resolution source position
     double m_minX = 0, m_minY = 0, m_maxX = 0, m_maxY = 0;
+    double m_sourceWidth = 0, m_sourceHeight = 0;
     int m_frameWidth = 0;
     int m_frameHeight = 0;
     bool m_nearest = false;
@@ -264,10 +322,11 @@ ERenderStatus render(const CRenderRequest &request)
         padding[k] = padding[k + 1] + std::max(0, stages[k]->hints(request.scale).overlapPx);
 
     const CRect region{request.x, request.y, request.width, request.height};
+    const bool maskRender = !request.pipeline->maskId().empty();
     size_t startStage = 0;
     std::shared_ptr<const CStageBuffer> cached;
     if (request.cache) {
-        for (size_t s = stageCount; s-- > 0 && !cached;) {
+        for (size_t s = maskRender ? 1 : stageCount; s-- > 0 && !cached;) {
             cached = request.cache->find(stageKey(request, s, padding[s]));
             if (cached)
                 startStage = s;
@@ -279,7 +338,7 @@ ERenderStatus render(const CRenderRequest &request)
         std::vector<size_t> wanted;
         if (!cached)
             wanted.push_back(0);
-        if (stageCount >= 1 && stageCount - 1 > startStage)
+        if (!maskRender && stageCount >= 1 && stageCount - 1 > startStage)
             wanted.push_back(stageCount - 1);
         for (size_t s : wanted) {
             const CRect covered = region.grown(padding[s]);
@@ -297,13 +356,14 @@ ERenderStatus render(const CRenderRequest &request)
         }
     }
 
-    const CResampler resampler(*request.source, request.pipeline->outputToSource(), request.scale, frameWidth,
-                               frameHeight);
+    const CResampler resampler(*request.source, request.pipeline->outputToSource(), request.pipeline->sourceWarp(),
+                               request.scale, frameWidth, frameHeight);
     CRenderContext context;
     context.scale = request.scale;
     context.frameWidth = frameWidth;
     context.frameHeight = frameHeight;
     context.imageId = request.source->id();
+    context.maskId = request.pipeline->maskId();
 
     const int tilesX = (request.width + kTileWidth - 1) / kTileWidth;
     const int tilesY = (request.height + kTileHeight - 1) / kTileHeight;
@@ -343,6 +403,16 @@ ERenderStatus render(const CRenderRequest &request)
             resampler.fill(target);
             store(0, in, inRect);
         }
+        CMaskPlane maskPlane;
+        if (maskRender) {
+            maskPlane.data = reserve(t_scratch.mask, size_t(tile.width) * tile.height);
+            std::fill_n(maskPlane.data, size_t(tile.width) * tile.height, 0.f);
+            maskPlane.x = tile.x;
+            maskPlane.y = tile.y;
+            maskPlane.width = tile.width;
+            maskPlane.height = tile.height;
+            maskPlane.stride = size_t(tile.width);
+        }
         std::vector<float> *inBuffer = &t_scratch.first;
         std::vector<float> *outBuffer = &t_scratch.second;
         for (size_t k = startStage; k < stageCount; ++k) {
@@ -350,7 +420,8 @@ ERenderStatus render(const CRenderRequest &request)
             float *out = reserve(*outBuffer, size_t(outRect.width) * outRect.height * 3);
             in = inBuffer->data();
             const CFloatTile inTile{in, inRect.x, inRect.y, inRect.width, inRect.height, size_t(inRect.width) * 3};
-            CFloatTile outTile{out, outRect.x, outRect.y, outRect.width, outRect.height, size_t(outRect.width) * 3};
+            CFloatTile outTile{out, outRect.x, outRect.y, outRect.width, outRect.height, size_t(outRect.width) * 3,
+                               maskRender ? &maskPlane : nullptr};
             if (!stages[k]->process(inTile, outTile, context)) {
                 engineLog(ELogLevel::Error, "render: operation %s failed on a tile", stages[k]->name());
                 return false;
@@ -361,8 +432,14 @@ ERenderStatus render(const CRenderRequest &request)
                 store(k + 1, inBuffer->data(), inRect);
         }
         CHistogram local{};
+        if (maskRender) {
+            // The mask replaces the picture: its coverage in every channel, not colour managed.
+            float *picture = inBuffer->data();
+            for (size_t i = 0; i < size_t(tile.width) * tile.height; ++i)
+                picture[i * 3] = picture[i * 3 + 1] = picture[i * 3 + 2] = maskPlane.data[i];
+        }
         quantise(inBuffer->data(), tile.width, tile.height, output, tile.x - request.x, tile.y - request.y,
-                 request.histogram ? &local : nullptr);
+                 request.histogram && !maskRender ? &local : nullptr);
         if (request.histogram) {
             std::lock_guard<std::mutex> lock(histogramMutex);
             for (int c = 0; c < 3; ++c)

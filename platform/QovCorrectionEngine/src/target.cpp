@@ -7,7 +7,9 @@
 #include "renderer.h"
 #include "targetPrivate.h"
 
+#include <Qov/PixelData.h>
 #include <Qov/Progress.h>
+#include <Qov/TileImage.h>
 #include <Qov/Value.h>
 
 #include <algorithm>
@@ -23,6 +25,22 @@ ValueArray numbers(std::initializer_list<double> values)
     for (double v : values)
         array.Append(Value(v));
     return array;
+}
+
+// The caller's pixel buffer as the renderer's: 8- or 16-bit, RGB or gray.
+bool outputBufferOf(PixelData &pixels, COutputBuffer &buffer)
+{
+    const int layout = pixels.SampleLayout();
+    if (pixels.GetStatus() != PixelData::kStatusOK || !pixels.Buffer(0)
+        || (layout != kSampleLayoutRGB && layout != kSampleLayoutGray))
+        return false;
+    buffer.sampleType = int(pixels.GetSampleType());
+    buffer.layout = layout;
+    buffer.width = pixels.Width();
+    buffer.height = pixels.Height();
+    buffer.strideBytes = pixels.Stride();
+    buffer.data = pixels.Buffer(0);
+    return true;
 }
 
 } // namespace
@@ -48,11 +66,26 @@ bool TargetPrivate::setParameters(const Dictionary &newParams)
     context.mode = mode;
     context.exifOrientation = source->exifOrientation();
     context.sourceIcc = &source->iccProfile();
+    {
+        std::lock_guard<std::mutex> lock(stateMutex);
+        context.lens = lens;
+    }
     auto prepared = std::make_shared<const CPipeline>(newParams, context);
     std::lock_guard<std::mutex> lock(stateMutex);
     params = newParams;
     pipeline = std::move(prepared);
     return pipeline->parametersValid();
+}
+
+void TargetPrivate::setLens(std::shared_ptr<const CalibrationModule::Correction> correction)
+{
+    Dictionary current;
+    {
+        std::lock_guard<std::mutex> lock(stateMutex);
+        lens = std::move(correction);
+        current = params;
+    }
+    setParameters(current);
 }
 
 void TargetPrivate::setStatus(int code, const std::string &message)
@@ -105,19 +138,39 @@ bool TargetPrivate::renderRegion(COutputBuffer &pixels, int scale, int x, int y,
         histogramScale = scale;
         histogramValid = true;
     }
-    if (keep && wholeFrame && pixels.sampleType == 1 && pixels.layout == 9) {
+    // Whole 8-bit frames of scheduled processes and luminosity maps are kept for GetOutputImage.
+    if (wholeFrame && pixels.sampleType == 1 && ((keep && pixels.layout == 9) || prepared->luminosityMap())) {
+        std::vector<uint8_t> kept;
+        if (keep && pixels.layout == 9) {
+            kept = std::move(*keep);
+        } else {
+            const size_t rowBytes = size_t(width) * pixels.channels();
+            kept.resize(rowBytes * size_t(height));
+            for (int row = 0; row < height; ++row)
+                std::copy_n(pixels.data + size_t(row) * pixels.strideBytes, rowBytes, kept.data() + rowBytes * size_t(row));
+        }
         std::lock_guard<std::mutex> lock(stateMutex);
-        lastOutput = std::move(*keep);
+        lastOutput = std::move(kept);
         lastScale = scale;
         lastSize = Size(width, height);
+        lastLayout = pixels.layout;
+        lastOutputKey = prepared->stageHash(prepared->pixelStages().size());
     }
     return true;
 }
 
-Target::Target(CRenderSourcePtr source, std::string name, int mode, const Dictionary &params, int filter)
+Target::Target(CRenderSourcePtr source, std::string name, int mode, const Dictionary &params, int filter,
+               std::shared_ptr<const CalibrationModule::Correction> lens)
     : m_d(std::make_unique<TargetPrivate>(std::move(source), std::move(name), mode, filter))
 {
+    m_d->lens = std::move(lens);
     m_d->setParameters(params);
+}
+
+TargetPrivate::~TargetPrivate()
+{
+    if (outputImage)
+        outputImage->Release();
 }
 
 Target::~Target() = default;
@@ -281,6 +334,73 @@ std::unique_ptr<ICoordConverter> Target::GetCoordConverterFromOutputParams(const
         return nullptr;
     return std::make_unique<CCoordConverter>(affine, input[0].AsDouble(), input[1].AsDouble(), output[0].AsDouble(),
                                              output[1].AsDouble());
+}
+
+bool Target::ComputeScaledOutputImage(PixelData &pixels, int scale, Progress *progress)
+{
+    COutputBuffer buffer;
+    if (!outputBufferOf(pixels, buffer)) {
+        m_d->setStatus(1, "the pixel buffer is not usable for a render");
+        return false;
+    }
+    return ComputeScaledOutputImage(buffer, scale, progress);
+}
+
+bool Target::ComputeScaledOutputSubImage(PixelData &pixels, int scale, const Rect &fullRect, Progress *progress)
+{
+    COutputBuffer buffer;
+    if (!outputBufferOf(pixels, buffer)) {
+        m_d->setStatus(1, "the pixel buffer is not usable for a render");
+        return false;
+    }
+    return ComputeScaledOutputSubImage(buffer, scale, fullRect, progress);
+}
+
+TileImage *Target::GetOutputImage(int scale)
+{
+    Size size;
+    if (!ComputeScaledOutputSize(scale, size))
+        return nullptr;
+    const std::shared_ptr<const CPipeline> prepared = m_d->currentPipeline();
+    const uint64_t key = prepared->stageHash(prepared->pixelStages().size());
+    {
+        std::lock_guard<std::mutex> lock(m_d->stateMutex);
+        if (m_d->outputImage && m_d->outputImageKey == key && m_d->outputImageScale == scale)
+            return m_d->outputImage;
+    }
+    // The kept output of the last whole render when it is of these parameters, else a new render.
+    std::vector<uint8_t> pixels;
+    int layout = 9;
+    {
+        std::lock_guard<std::mutex> lock(m_d->stateMutex);
+        if (!m_d->lastOutput.empty() && m_d->lastScale == scale && m_d->lastOutputKey == key
+            && m_d->lastSize == size) {
+            pixels = m_d->lastOutput;
+            layout = m_d->lastLayout;
+        }
+    }
+    if (pixels.empty()) {
+        layout = prepared->luminosityMap() ? 1 : 9;
+        const int channels = layout == 1 ? 1 : 3;
+        pixels.resize(size_t(size.Width()) * size.Height() * channels);
+        COutputBuffer buffer{1, layout, size.Width(), size.Height(), size_t(size.Width()) * channels, pixels.data()};
+        if (!m_d->renderRegion(buffer, scale, 0, 0, size.Width(), size.Height(), nullptr, true))
+            return nullptr;
+    }
+    void *data = pixels.data();
+    const auto view = PixelData::CreateNoOwnership(&data, 1, kSampleTypeUInt8,
+                                                   layout == 1 ? kSampleLayoutGray : kSampleLayoutRGB, size.Width(),
+                                                   size.Height(), size_t(size.Width()) * (layout == 1 ? 1 : 3));
+    TileImage *image = view ? TileImage::Create(*view) : nullptr;
+    if (!image)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(m_d->stateMutex);
+    if (m_d->outputImage)
+        m_d->outputImage->Release();
+    m_d->outputImage = image;
+    m_d->outputImageKey = key;
+    m_d->outputImageScale = scale;
+    return image;
 }
 
 std::vector<uint8_t> Target::LastOutput(int &scale, Size &size) const

@@ -5,6 +5,7 @@
 #include "stageCache.h"
 
 #include <Qov/Target.h>
+#include <Qov/TileImage.h>
 
 #include <memory>
 #include <mutex>
@@ -14,6 +15,7 @@ namespace Qov {
 class TargetPrivate final {
 public:
     TargetPrivate(CRenderSourcePtr source, std::string name, int mode, int filter);
+    ~TargetPrivate();
 
     std::shared_ptr<const CPipeline> currentPipeline(Dictionary *paramsOut = nullptr) const;
     bool setParameters(const Dictionary &params);
@@ -23,6 +25,9 @@ public:
     bool renderRegion(COutputBuffer &pixels, int scale, int x, int y, int width, int height, Progress *progress,
                       bool wholeFrame, std::vector<uint8_t> *keep = nullptr);
 
+    // The optical corrections of the agent's calibration module (null: none); prepares again.
+    void setLens(std::shared_ptr<const CalibrationModule::Correction> correction);
+
     const CRenderSourcePtr source;
     const std::string name;
     const int mode;
@@ -30,6 +35,7 @@ public:
 
     mutable std::mutex stateMutex;  // guards everything below but the cache and the render lock
     Dictionary params;
+    std::shared_ptr<const CalibrationModule::Correction> lens;
     std::shared_ptr<const CPipeline> pipeline;
     CEngineStatus status;
     CHistogram histogram{};
@@ -39,6 +45,12 @@ public:
     std::vector<uint8_t> lastOutput;
     int lastScale = -1;
     Size lastSize;
+    int lastLayout = 9;          // 9 RGB or 1 gray
+    uint64_t lastOutputKey = 0;  // stage hash of the pipeline that made it
+
+    TileImage *outputImage = nullptr;  // one reference held; replaced by the next GetOutputImage
+    uint64_t outputImageKey = 0;
+    int outputImageScale = -1;
 
     std::mutex renderMutex;  // one render of this target at a time
     CStageCache cache;

@@ -541,7 +541,7 @@ void CRenderTargetTest::badRequestsFailCleanly()
 
     Qov::Codecs::CImageBuffer empty;
     QVERIFY(!Qov::CRenderSource::fromBuffer(empty, {}));
-    Qov::Agent nothing(nullptr);
+    Qov::Agent nothing(Qov::CRenderSourcePtr{});
     QVERIFY(!nothing.AddTarget(1, {}));
 }
 

@@ -71,4 +71,12 @@ private:
 
 using CRenderSourcePtr = std::shared_ptr<const CRenderSource>;
 
+class Image;
+
+// The render source of a framework image: its stored pixels in its own colour space (a camera raw
+// loaded by the framework is linear RGB already) with its EXIF orientation. Made on first use and
+// shared by every agent of that image while one of them holds it, so the float copy is made once;
+// the source keeps a reference on the image. Null (logged) for an image without pixels.
+QOVCORRECTIONENGINE_EXPORT CRenderSourcePtr renderSourceForImage(const Image &image);
+
 } // namespace Qov

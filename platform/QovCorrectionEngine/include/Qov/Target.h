@@ -5,6 +5,7 @@
 // until they are replaced and its caches across parameter changes. Its calls may come from
 // several threads; renders of one target run one at a time.
 
+#include <Qov/CalibrationModule.h>
 #include <Qov/CorrectionEngineExport.h>
 #include <Qov/Dictionary.h>
 #include <Qov/OutputBuffer.h>
@@ -18,7 +19,9 @@
 
 namespace Qov {
 
+class PixelData;
 class Progress;
+class TileImage;
 
 // Coordinate spaces of a converter.
 QOVCORRECTIONENGINE_EXPORT extern const char *const kInputImage;       // source pixels, full size
@@ -68,6 +71,15 @@ public:
     // for pixel, to the same part of ComputeScaledOutputImage at that scale.
     bool ComputeScaledOutputSubImage(COutputBuffer &pixels, int scale, const Rect &fullRect,
                                      Progress *progress = nullptr);
+    // The same into a framework pixel buffer (sample type 1, 2 or 4; layout 9 RGB or 1 gray).
+    bool ComputeScaledOutputImage(PixelData &pixels, int scale, Progress *progress = nullptr);
+    bool ComputeScaledOutputSubImage(PixelData &pixels, int scale, const Rect &fullRect,
+                                     Progress *progress = nullptr);
+    // The whole output at `scale` as an 8-bit image (gray for a luminosity map, else RGB): the
+    // last whole render of the current parameters when one was kept (scheduled processes,
+    // luminosity maps), else a new render. The target owns the image (Retain it to keep it past
+    // the next call or the target's end); null when the render fails.
+    TileImage *GetOutputImage(int scale);
     // "HistogramData" {"Peak", "Red", "Green", "Blue": 256 int32 counts} when "HistogramActive",
     // "CropRectAuto" {x, y, w, h} when "AutoCropCalculations", and the geometry a coordinate
     // converter is made from. May render at `scale` to count the histogram.
@@ -85,7 +97,9 @@ public:
 
 private:
     friend class Agent;
-    Target(CRenderSourcePtr source, std::string name, int mode, const Dictionary &params, int filter);
+    friend class AgentPrivate;
+    Target(CRenderSourcePtr source, std::string name, int mode, const Dictionary &params, int filter,
+           std::shared_ptr<const CalibrationModule::Correction> lens);
     std::unique_ptr<TargetPrivate> m_d;
 };
 

@@ -1,0 +1,114 @@
+#include <Qov/RenderSource.h>
+
+#include "engineLog.h"
+
+#include <Qov/ColorSpace.h>
+#include <Qov/Image.h>
+#include <Qov/Metadata.h>
+#include <Qov/PixelData.h>
+#include <Qov/Rect.h>
+
+#include <map>
+#include <mutex>
+
+namespace Qov {
+
+namespace {
+
+// One slot per live image. The slot's source is weak: the memory goes with the last agent. A
+// source keeps its image retained, so an image address in the map always names the same image.
+struct CSourceSlot {
+    std::mutex mutex;  // held while the source is made, so two agents never convert twice
+    std::weak_ptr<const CRenderSource> source;
+};
+
+std::mutex g_slotsMutex;
+std::map<const Image *, std::shared_ptr<CSourceSlot>> &sourceSlots()
+{
+    static std::map<const Image *, std::shared_ptr<CSourceSlot>> map;
+    return map;
+}
+
+// The stored pixels as a codec buffer: borrowed when the image can show them without a copy
+// (gray or RGB), else read as 16-bit RGB.
+bool pixelsOf(const Image &image, Codecs::CImageBuffer &buffer)
+{
+    if (const std::unique_ptr<PixelData> view = image.GetPixelDataView()) {
+        const int channels = PixelData::ChannelCount(view->SampleLayout());
+        const uint32_t bits = view->GetSampleType() == kSampleTypeUInt8 ? 8 : 16;
+        buffer.width = uint32_t(view->Width());
+        buffer.height = uint32_t(view->Height());
+        buffer.channels = uint32_t(channels);
+        buffer.bitsPerSample = bits;
+        buffer.strideBytes = view->Stride();
+        buffer.pixels = Codecs::CPixelMemory::borrow(view->Buffer(0), view->Stride() * size_t(view->Height()));
+        return buffer.isValid();
+    }
+    if (!image.HasPixels())
+        return false;
+    const int width = image.Width();
+    const int height = image.Height();
+    Codecs::CPixelStorage storage;
+    Codecs::CStatus status;
+    if (!Codecs::CImageBuffer::allocate(uint32_t(width), uint32_t(height), 3, 16, storage, status))
+        return false;
+    if (!image.ReadPixels(Rect(0, 0, width, height), PixelFormat::RGB16, storage->data(), size_t(width) * 6))
+        return false;
+    buffer = Codecs::CImageBuffer::fromStorage(uint32_t(width), uint32_t(height), 3, 16, std::move(storage));
+    return true;
+}
+
+CRenderSourcePtr makeSource(const Image &image)
+{
+    Codecs::CImageBuffer buffer;
+    if (!pixelsOf(image, buffer)) {
+        engineLog(ELogLevel::Error, "render source: the image has no pixels to render");
+        return {};
+    }
+    const ColorSpace *space = image.GetColorSpace();
+    const std::vector<uint8_t> icc = space ? space->GetICCProfile() : std::vector<uint8_t>();
+    const auto metadata = image.GetMetadata();
+    const uint32_t orientation = metadata ? uint32_t(metadata->GetExifOrientation()) : 1;
+    CRenderSourcePtr made = CRenderSource::fromBuffer(buffer, icc, orientation);
+    if (!made)
+        return {};
+    // The alias keeps the image alive as long as the source, and forgets the slot when both go.
+    image.Retain();
+    const Image *key = &image;
+    return CRenderSourcePtr(made.get(), [made, key](const CRenderSource *) mutable {
+        made.reset();
+        {
+            std::lock_guard<std::mutex> lock(g_slotsMutex);
+            auto it = sourceSlots().find(key);
+            if (it != sourceSlots().end() && it->second->mutex.try_lock()) {
+                const bool expired = it->second->source.expired();
+                it->second->mutex.unlock();
+                if (expired)
+                    sourceSlots().erase(it);
+            }
+        }
+        key->Release();
+    });
+}
+
+} // namespace
+
+CRenderSourcePtr renderSourceForImage(const Image &image)
+{
+    std::shared_ptr<CSourceSlot> slot;
+    {
+        std::lock_guard<std::mutex> lock(g_slotsMutex);
+        std::shared_ptr<CSourceSlot> &entry = sourceSlots()[&image];
+        if (!entry)
+            entry = std::make_shared<CSourceSlot>();
+        slot = entry;
+    }
+    std::lock_guard<std::mutex> lock(slot->mutex);
+    if (CRenderSourcePtr existing = slot->source.lock())
+        return existing;
+    CRenderSourcePtr made = makeSource(image);
+    slot->source = made;
+    return made;
+}
+
+} // namespace Qov

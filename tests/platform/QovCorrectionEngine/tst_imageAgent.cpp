@@ -1,0 +1,423 @@
+#include "engineTestUtil.h"
+
+#include <Qov/CAFList.h>
+#include <Qov/CalibrationModule.h>
+#include <Qov/Engine.h>
+#include <Qov/Exif.h>
+#include <Qov/FramePack.h>
+#include <Qov/Image.h>
+#include <Qov/ImageLoading.h>
+#include <Qov/OutputOrientation.h>
+#include <Qov/PixelData.h>
+#include <Qov/TileImage.h>
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstdarg>
+#include <mutex>
+#include <thread>
+
+using namespace EngineTest;
+
+namespace {
+
+struct CReleaser {
+    const Qov::Object *object;
+    ~CReleaser()
+    {
+        if (object)
+            object->Release();
+    }
+};
+
+std::string photoPath(const char *name)
+{
+    return (QovTest::testDataDir() + "/photos/" + QString::fromUtf8(name)).toStdString();
+}
+
+Qov::Image *loadFull(const char *name)
+{
+    Qov::ImageStatus status;
+    return Qov::LoadFullImage(photoPath(name), Qov::Dictionary(), status);
+}
+
+// Renders the whole output at a scale into a framework pixel buffer.
+std::unique_ptr<Qov::PixelData> renderPixels(Qov::Target *target, int scale, Qov::SampleLayoutKind layout = Qov::kSampleLayoutRGB)
+{
+    Qov::Size size;
+    if (!target || !target->ComputeScaledOutputSize(scale, size))
+        return nullptr;
+    auto pixels = std::make_unique<Qov::PixelData>(Qov::kSampleTypeUInt8, layout, size.Width(), size.Height());
+    if (!target->ComputeScaledOutputImage(*pixels, scale))
+        return nullptr;
+    return pixels;
+}
+
+int largestDifference(const Qov::PixelData &a, const Qov::PixelData &b)
+{
+    if (a.Width() != b.Width() || a.Height() != b.Height() || a.Stride() != b.Stride())
+        return -1;
+    int worst = 0;
+    for (size_t i = 0; i < a.Stride() * size_t(a.Height()); ++i)
+        worst = std::max(worst, std::abs(int(a.Buffer(0)[i]) - int(b.Buffer(0)[i])));
+    return worst;
+}
+
+// Engine log lines of the current test.
+std::mutex g_logMutex;
+QStringList g_lines;
+void collectLog(const char *, int, const char *format, va_list arguments)
+{
+    char text[1024];
+    std::vsnprintf(text, sizeof(text), format, arguments);
+    std::lock_guard<std::mutex> lock(g_logMutex);
+    g_lines << QString::fromUtf8(text);
+}
+
+// The optics set the program writes for a raw image when a module is applied.
+Qov::Dictionary opticsParams()
+{
+    Qov::Dictionary params;
+    params.SetValueForKey("DCVCustomActive", Qov::Value(true));
+    params.SetValueForKey("DistortionActive", Qov::Value(true));
+    params.SetValueForKey("DistortionType", Qov::Value("Auto"));
+    params.SetValueForKey("DistortionIntensity", Qov::Value(int32_t(1)));
+    params.SetValueForKey("VignettingActive", Qov::Value(true));
+    params.SetValueForKey("VignettingType", Qov::Value("Auto"));
+    params.SetValueForKey("VignettingIntensityAuto", Qov::Value(true));
+    params.SetValueForKey("ChromaticAberrationActive", Qov::Value(true));
+    params.SetValueForKey("ChromaticAberrationLateralActive", Qov::Value(true));
+    params.SetValueForKey("ChromaticAberrationIntensity", Qov::Value(int32_t(100)));
+    return params;
+}
+
+// Mean of a channel over a square of the picture (x0, y0, side).
+double meanOf(const Qov::PixelData &pixels, int x0, int y0, int side, int channel)
+{
+    double sum = 0;
+    for (int y = y0; y < y0 + side; ++y)
+        for (int x = x0; x < x0 + side; ++x)
+            sum += pixels.Buffer(0)[size_t(y) * pixels.Stride() + size_t(x) * 3 + size_t(channel)];
+    return sum / (side * side);
+}
+
+} // namespace
+
+class CImageAgentTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void photoReproducedWithItsOrientation_data();
+    void photoReproducedWithItsOrientation();
+    void rawRendersPlausibly();
+    void opticsFollowTheCalibrationModule();
+    void luminosityMapAndOutputImage();
+    void maskChannelWithoutDrawerIsEmpty();
+    void framePackLoadsEveryFrame();
+    void framePackRefusesBadFiles();
+    void twoAgentsOnOneImageOnTwoThreads();
+};
+
+void CImageAgentTest::init()
+{
+    g_lines.clear();
+    Qov::Engine::SetLogCallback(collectLog);
+}
+
+void CImageAgentTest::cleanup()
+{
+    Qov::Engine::SetLogCallback(nullptr);
+}
+
+void CImageAgentTest::photoReproducedWithItsOrientation_data()
+{
+    QTest::addColumn<int>("scale");
+    for (int scale = 0; scale <= 3; ++scale)
+        QTest::addRow("scale %d", scale) << scale;
+}
+
+// A JPEG with EXIF orientation 8 rendered through an agent on its framework image with an empty
+// dictionary: turned upright, each pixel the linear-light mean of its block, within rounding.
+void CImageAgentTest::photoReproducedWithItsOrientation()
+{
+    QFETCH(int, scale);
+    Qov::Image *image = loadFull("canon_powershot_a85_orient8.jpg");
+    QVERIFY(image);
+    CReleaser release{image};
+    Qov::Agent agent(image);
+    QVERIFY(agent.GetExif());
+    QCOMPARE(agent.GetExif()->GetValue(Qov::Exif::kMetaDataMakeKey).AsString(), std::string("Canon"));
+    const auto pixels = renderPixels(agent.AddTarget(1, {}), scale);
+    QVERIFY(pixels);
+    const int sourceWidth = image->Width();
+    const int sourceHeight = image->Height();
+    QCOMPARE(pixels->Width(), sourceHeight >> scale);
+    QCOMPARE(pixels->Height(), sourceWidth >> scale);
+
+    const auto stored = image->GetPixelDataView();
+    QVERIFY(stored);
+    const Qov::OutputOrientation upright = Qov::OutputOrientation::FromExifOrientation(8);
+    const int block = 1 << scale;
+    int worst = 0;
+    for (int y = 0; y < pixels->Height(); ++y)
+        for (int x = 0; x < pixels->Width(); ++x)
+            for (int c = 0; c < 3; ++c) {
+                double sum = 0;
+                for (int by = 0; by < block; ++by)
+                    for (int bx = 0; bx < block; ++bx) {
+                        int sx = 0;
+                        int sy = 0;
+                        upright.SourcePixel(x * block + bx, y * block + by, sourceWidth, sourceHeight, sx, sy);
+                        sum += srgbToLinear(stored->Buffer(0)[size_t(sy) * stored->Stride() + size_t(sx) * 3 + c] / 255.0);
+                    }
+                const int expected = int(std::lround(linearToSrgb(sum / (block * block)) * 255));
+                const int got = pixels->Buffer(0)[size_t(y) * pixels->Stride() + size_t(x) * 3 + c];
+                worst = std::max(worst, std::abs(expected - got));
+            }
+    QVERIFY2(worst <= 1, qPrintable(QString("largest difference %1").arg(worst)));
+}
+
+// A camera raw loaded by the framework (linear) renders to a picture of ordinary brightness and
+// balance: not black, not clipped, no channel far from the others.
+void CImageAgentTest::rawRendersPlausibly()
+{
+    Qov::Image *image = loadFull("canon_eos_6d_linear.dng");
+    QVERIFY(image);
+    CReleaser release{image};
+    Qov::Agent agent(image);
+    const auto pixels = renderPixels(agent.AddTarget(1, {}), 1);
+    QVERIFY(pixels);
+    double mean[3] = {0, 0, 0};
+    size_t clipped = 0;
+    const size_t count = size_t(pixels->Width()) * pixels->Height();
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t *p = pixels->Buffer(0) + i * 3;
+        for (int c = 0; c < 3; ++c)
+            mean[c] += p[c] / 255.0 / double(count);
+        clipped += p[0] == 255 && p[1] == 255 && p[2] == 255;
+    }
+    const double overall = (mean[0] + mean[1] + mean[2]) / 3;
+    QVERIFY2(overall > 0.1 && overall < 0.85, qPrintable(QString("mean %1").arg(overall)));
+    QVERIFY(double(clipped) / double(count) < 0.05);
+    for (int c = 0; c < 3; ++c)
+        QVERIFY2(mean[c] > overall * 0.6 && mean[c] < overall * 1.5, qPrintable(QString("channel %1: %2").arg(c).arg(mean[c])));
+}
+
+// The optics keys change nothing without a calibration module (and the log says why); with the
+// module of the raw's camera and lens the picture changes and its corners brighten; clearing the
+// module restores the neutral render.
+void CImageAgentTest::opticsFollowTheCalibrationModule()
+{
+    Qov::Image *image = loadFull("canon_eos_6d_linear.dng");
+    QVERIFY(image);
+    CReleaser release{image};
+    Qov::Agent agent(image);
+    const auto neutral = renderPixels(agent.AddTarget(1, {}), 1);
+    Qov::Target *optics = agent.AddTarget(1, opticsParams());
+    const auto withoutModule = renderPixels(optics, 1);
+    QVERIFY(neutral && withoutModule);
+    QCOMPARE(largestDifference(*neutral, *withoutModule), 0);
+    QVERIFY(!g_lines.filter("no calibration module").isEmpty());
+
+    const auto exif = agent.GetExif();
+    QVERIFY(exif);
+    Qov::CAFList::Entry entry;
+    QVERIFY(Qov::CAFList::EntryForCamera(exif->GetValue(Qov::Exif::kMetaDataMakeKey).AsString(),
+                                         exif->GetValue(Qov::Exif::kMetaDataModelKey).AsString(),
+                                         exif->GetValue(Qov::Exif::kMetaDataLensKey).AsString(), entry));
+    QTemporaryDir folder;
+    const std::string path = folder.filePath(QString::fromStdString(entry.cid + ".caf")).toStdString();
+    QVERIFY(Qov::CalibrationModule::WriteModuleFile(path, entry.cid, entry.maker, entry.model, entry.lensMaker, entry.lens));
+    auto *module = new Qov::CalibrationModule(path);
+    CReleaser releaseModule{module};
+    QVERIFY(!agent.SetProfile(module));  // not loaded yet
+    QVERIFY(!agent.GetProfile());
+    QVERIFY(module->Load());
+    QVERIFY(agent.SetProfileWithImageInfo(module, exif, Qov::Agent::kImageOrientationModeGiven,
+                                          Qov::ImageOrientation::kNone));
+    QCOMPARE(agent.GetProfile(), module);
+    const auto corrected = renderPixels(optics, 1);
+    QVERIFY(corrected);
+    QVERIFY(largestDifference(*neutral, *corrected) > 10);
+    const auto correction = module->GetCorrection(*exif);
+    QVERIFY(correction);
+    QVERIFY(correction->hasVignetting);
+    {
+        const int side = 16;
+        double before = 0;
+        double after = 0;
+        for (int c = 0; c < 3; ++c) {
+            before += meanOf(*neutral, 0, 0, side, c) + meanOf(*neutral, neutral->Width() - side, neutral->Height() - side, side, c);
+            after += meanOf(*corrected, 0, 0, side, c)
+                + meanOf(*corrected, corrected->Width() - side, corrected->Height() - side, side, c);
+        }
+        QVERIFY2(after > before, qPrintable(QString("corners %1 -> %2").arg(before).arg(after)));
+    }
+    // A target added after the module gets it too.
+    const auto later = renderPixels(agent.AddTarget(1, opticsParams()), 1);
+    QVERIFY(later);
+    QCOMPARE(largestDifference(*corrected, *later), 0);
+
+    QVERIFY(agent.SetProfile(nullptr));
+    QVERIFY(!agent.GetProfile());
+    const auto cleared = renderPixels(optics, 1);
+    QVERIFY(cleared);
+    QCOMPARE(largestDifference(*neutral, *cleared), 0);
+}
+
+// "LuminosityMapActive" gives a gray map whose value is the sRGB encoding of the luminance; the
+// target's output image holds it and answers gray levels.
+void CImageAgentTest::luminosityMapAndOutputImage()
+{
+    const uint8_t colours[2][3] = {{200, 100, 50}, {30, 160, 220}};
+    Qov::PixelData input(Qov::kSampleTypeUInt8, Qov::kSampleLayoutRGB, 64, 32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x)
+            std::copy_n(colours[x < 32 ? 0 : 1], 3, input.Buffer(0) + size_t(y) * input.Stride() + size_t(x) * 3);
+    Qov::Image *image = Qov::CreateImageFromPixelData(input);
+    QVERIFY(image);
+    CReleaser release{image};
+    Qov::Agent agent(image);
+    Qov::Target *target = agent.AddTarget(1, Qov::Dictionary::FromEntries({{"LuminosityMapActive", Qov::Value(true)}}),
+                                          Qov::Filter::IdentityFilter);
+    const auto gray = renderPixels(target, 0, Qov::kSampleLayoutGray);
+    QVERIFY(gray);
+    Qov::TileImage *output = target->GetOutputImage(0);
+    QVERIFY(output);
+    QCOMPARE(output->GetSampleType(), Qov::kSampleTypeUInt8);
+    for (int i = 0; i < 2; ++i) {
+        const double luminance = 0.2126 * srgbToLinear(colours[i][0] / 255.0) + 0.7152 * srgbToLinear(colours[i][1] / 255.0)
+            + 0.0722 * srgbToLinear(colours[i][2] / 255.0);
+        const int expected = int(std::lround(linearToSrgb(luminance) * 255));
+        const int x = i == 0 ? 10 : 50;
+        QVERIFY(std::abs(int(gray->Buffer(0)[size_t(16) * gray->Stride() + size_t(x)]) - expected) <= 1);
+        const std::optional<float> level = output->GetGrayLevelAtPoint(float(x), 16.f, 5.f);
+        QVERIFY(level);
+        QVERIFY(std::abs(*level * 255.0 - expected) <= 1.0);
+    }
+    // The same image again without a new render; a parameter change gives a new one.
+    QCOMPARE(target->GetOutputImage(0), output);
+    QVERIFY(target->SetParameters({}));
+    Qov::TileImage *colour = target->GetOutputImage(0);
+    QVERIFY(colour);
+    QCOMPARE(colour->ChannelCount(), 3);
+}
+
+// A mask render of a local adjustment that no operation draws yet is an empty (black) picture of
+// the output's size, and the log says so.
+void CImageAgentTest::maskChannelWithoutDrawerIsEmpty()
+{
+    Qov::Image *image = loadFull("olympus_c7070wz_rgb8.tif");
+    QVERIFY(image);
+    CReleaser release{image};
+    Qov::Agent agent(image);
+    Qov::ValueArray ids;
+    ids.Append(Qov::Value("3"));
+    const auto mask = renderPixels(agent.AddTarget(2, Qov::Dictionary::FromEntries({{"RasterizationMaskArray", Qov::Value(ids)}})), 2);
+    QVERIFY(mask);
+    QCOMPARE(mask->Width(), 640 >> 2);
+    QVERIFY(std::all_of(mask->Buffer(0), mask->Buffer(0) + mask->Stride() * size_t(mask->Height()),
+                        [](uint8_t v) { return v == 0; }));
+    QVERIFY(!g_lines.filter("the mask is empty").isEmpty());
+}
+
+// The generated frame pack loads; every frame id of the file is known, with its own
+// "canBeOutside"; unknown and empty names cannot be outside.
+void CImageAgentTest::framePackLoadsEveryFrame()
+{
+    const QString path = QStringLiteral(QOV_BIN_DIR) + "/Resources/Frames.lua";
+    const QString text = QovTest::readTextFile(path);
+    QVERIFY(!text.isEmpty());
+    Qov::FramePack pack;
+    QVERIFY(pack.LoadFramePack(path.toStdString()));
+    QVERIFY(pack.IsLoaded());
+    // Each entry: its id, then its fields up to the next entry.
+    const QRegularExpression entry(QStringLiteral("\\[\"([^\"]+)\"\\]\\s*=\\s*\\{([^}]*\\{[^}]*\\}[^}]*)\\}"));
+    int count = 0;
+    for (auto it = entry.globalMatch(text); it.hasNext();) {
+        const auto match = it.next();
+        const std::string id = match.captured(1).toStdString();
+        const bool outside = match.captured(2).contains(QStringLiteral("canBeOutside = true"));
+        QVERIFY2(pack.GetFrame(id), id.c_str());
+        QCOMPARE(pack.CanBeOutside(id), outside);
+        QVERIFY(QFileInfo::exists(QString::fromStdString(pack.GetFrame(id)->file)));
+        ++count;
+    }
+    QVERIFY(count > 10);
+    QCOMPARE(int(pack.GetFrameIds().size()), count);
+    QVERIFY(!pack.CanBeOutside("no such frame"));
+    QVERIFY(!pack.CanBeOutside(""));
+}
+
+// Missing files, texts that are not a frame table and code are refused and leave the pack empty;
+// an entry without a file or with a bad slice is skipped.
+void CImageAgentTest::framePackRefusesBadFiles()
+{
+    QTemporaryDir folder;
+    auto write = [&](const char *name, const QByteArray &text) {
+        QFile file(folder.filePath(name));
+        file.open(QIODevice::WriteOnly);
+        file.write(text);
+        return folder.filePath(name).toStdString();
+    };
+    Qov::FramePack pack;
+    QVERIFY(!pack.LoadFramePack(folder.filePath("missing.lua").toStdString()));
+    QVERIFY(!pack.LoadFramePack(write("code.lua", "Frames = os.execute(\"true\")")));
+    QVERIFY(!pack.LoadFramePack(write("other.lua", "Textures = { a = { file = \"a.png\" } }")));
+    QVERIFY(!pack.IsLoaded());
+    QVERIFY(pack.LoadFramePack(write("mixed.lua",
+                                     "Frames = { good = { file = \"g.png\", slice = { 1, 2, 3, 4 }, canBeOutside = true },\n"
+                                     "  nofile = { slice = { 1, 2, 3, 4 }, canBeOutside = true },\n"
+                                     "  badslice = { file = \"b.png\", slice = { 1, -2, 3 }, canBeOutside = true } }")));
+    QCOMPARE(pack.GetFrameIds(), std::vector<std::string>{"good"});
+    QVERIFY(pack.CanBeOutside("good"));
+    QVERIFY(!pack.CanBeOutside("nofile"));
+}
+
+// Two agents on one image share its render source and, rendering at once on two threads, give
+// the same pixels as one agent alone; a sub-image equals its region of the whole render.
+void CImageAgentTest::twoAgentsOnOneImageOnTwoThreads()
+{
+    Qov::Image *image = loadFull("canon_eos_6d_adobergb_small.jpg");
+    QVERIFY(image);
+    CReleaser release{image};
+    Qov::Dictionary params;
+    params.SetValueForKey("KeystoningHorizon", Qov::Value(4.0));
+    std::unique_ptr<Qov::PixelData> reference;
+    {
+        Qov::Agent alone(image);
+        reference = renderPixels(alone.AddTarget(2, params), 0);
+    }
+    QVERIFY(reference);
+    std::unique_ptr<Qov::PixelData> results[2];
+    {
+        Qov::Agent first(image);
+        Qov::Agent second(image);
+        QCOMPARE(first.Source(), second.Source());
+        Qov::Target *targets[2] = {first.AddTarget(2, params), second.AddTarget(2, params)};
+        std::thread other([&] { results[1] = renderPixels(targets[1], 0); });
+        results[0] = renderPixels(targets[0], 0);
+        other.join();
+
+        Qov::PixelData part(Qov::kSampleTypeUInt8, Qov::kSampleLayoutRGB, 100, 60);
+        QVERIFY(targets[0]->ComputeScaledOutputSubImage(part, 0, Qov::Rect(120, 90, 100, 60)));
+        int worst = 0;
+        for (int y = 0; y < 60; ++y)
+            for (int i = 0; i < 300; ++i)
+                worst = std::max(worst, std::abs(int(part.Buffer(0)[size_t(y) * part.Stride() + size_t(i)])
+                                                 - int(reference->Buffer(0)[size_t(90 + y) * reference->Stride() + 360 + size_t(i)])));
+        QCOMPARE(worst, 0);
+    }
+    for (const auto &result : results) {
+        QVERIFY(result);
+        QCOMPARE(largestDifference(*reference, *result), 0);
+    }
+    QCOMPARE(image->RetainCount(), 1);
+}
+
+QOV_TEST_GUILESS_MAIN(CImageAgentTest)
+#include "tst_imageAgent.moc"
