@@ -6,6 +6,7 @@
 #include <Qov/Progress.h>
 
 #include <QovCodecs/codecs.h>
+#include <QovCodecs/matrix3.h>
 
 #include <lcms2.h>
 
@@ -139,21 +140,19 @@ bool colorantMatrix(cmsHPROFILE profile, double matrix[3][3])
     return true;
 }
 
+// Inverts a plain 3x3 array; false for a singular matrix.
 bool invert(const double m[3][3], double r[3][3])
 {
-    const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1])
-        - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) + m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-    if (!std::isfinite(det) || std::abs(det) < 1e-12)
+    Codecs::Matrix3 a;
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            a[row][column] = m[row][column];
+    const std::optional<Codecs::Matrix3> inverse = Codecs::invertMatrix3(a);
+    if (!inverse)
         return false;
-    r[0][0] = (m[1][1] * m[2][2] - m[1][2] * m[2][1]) / det;
-    r[0][1] = (m[0][2] * m[2][1] - m[0][1] * m[2][2]) / det;
-    r[0][2] = (m[0][1] * m[1][2] - m[0][2] * m[1][1]) / det;
-    r[1][0] = (m[1][2] * m[2][0] - m[1][0] * m[2][2]) / det;
-    r[1][1] = (m[0][0] * m[2][2] - m[0][2] * m[2][0]) / det;
-    r[1][2] = (m[0][2] * m[1][0] - m[0][0] * m[1][2]) / det;
-    r[2][0] = (m[1][0] * m[2][1] - m[1][1] * m[2][0]) / det;
-    r[2][1] = (m[0][1] * m[2][0] - m[0][0] * m[2][1]) / det;
-    r[2][2] = (m[0][0] * m[1][1] - m[0][1] * m[1][0]) / det;
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            r[row][column] = (*inverse)[row][column];
     return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include <QovCodecs/codecs.h>
 #include <QovCodecs/lensCalibration.h>
+#include <QovCodecs/matrix3.h>
 #include <QovCodecs/whiteBalance.h>
 
 #include <cmath>
@@ -46,26 +47,8 @@ namespace Metadata {
 
 namespace {
 
-using Matrix3 = std::array<std::array<double, 3>, 3>;
-
-std::optional<Matrix3> inverse(const Matrix3& m)
-{
-    const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1])
-        - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) + m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-    if (!std::isfinite(det) || std::abs(det) < 1e-12)
-        return std::nullopt;
-    Matrix3 r;
-    r[0][0] = (m[1][1] * m[2][2] - m[1][2] * m[2][1]) / det;
-    r[0][1] = (m[0][2] * m[2][1] - m[0][1] * m[2][2]) / det;
-    r[0][2] = (m[0][1] * m[1][2] - m[0][2] * m[1][1]) / det;
-    r[1][0] = (m[1][2] * m[2][0] - m[1][0] * m[2][2]) / det;
-    r[1][1] = (m[0][0] * m[2][2] - m[0][2] * m[2][0]) / det;
-    r[1][2] = (m[0][2] * m[1][0] - m[0][0] * m[1][2]) / det;
-    r[2][0] = (m[1][0] * m[2][1] - m[1][1] * m[2][0]) / det;
-    r[2][1] = (m[0][1] * m[2][0] - m[0][0] * m[2][1]) / det;
-    r[2][2] = (m[0][0] * m[1][1] - m[0][1] * m[1][0]) / det;
-    return r;
-}
+using Matrix3 = Codecs::Matrix3;
+constexpr auto inverse = Codecs::invertMatrix3;
 
 WhiteBalanceEntry entryOf(const Codecs::CWhiteBalanceEntry& entry)
 {
