@@ -201,6 +201,9 @@ int main()
                 base.SetValueForKey("OutputSize", Qov::Value(1600.0));
                 base.SetValueForKey("OutputSizeUnit", Qov::Value("px"));
             }
+            base.SetValueForKey("CropActive", Qov::Value(true));
+            base.SetValueForKey("CropRect", Qov::Value(Qov::ValueArray{Qov::Value(0.05), Qov::Value(0.05),
+                                                                       Qov::Value(0.9), Qov::Value(0.9)}));
             base.SetValueForKey("KeystoningHorizonActive", Qov::Value(true));
             base.SetValueForKey("KeystoningHorizon", Qov::Value(0.5 + 0.001 * ++toggle));
             return base;
@@ -230,7 +233,7 @@ int main()
         agent.RemoveTarget("full");
         agent.RemoveTarget("preview");
     }
-    std::printf("full render %dx%d straightened 0.5 degrees; preview 1600 px long side from the pyramid; "
+    std::printf("full render %dx%d cropped to 90%% and straightened 0.5 degrees; preview 1600 px long side from the pyramid; "
                 "process peak %.0f MiB\n", source->width(), source->height(), peakMiB());
     Qov::Engine::Finalize();
     return 0;
