@@ -1,5 +1,7 @@
 #include "pipeline.h"
 
+#include "filmFraming.h"
+#include "filmOperationAdapter.h"
 #include "operations/cropOperation.h"
 #include "operations/framingOperation.h"
 #include "operations/horizonOperation.h"
@@ -10,6 +12,7 @@
 #include "operations/printSizeOperation.h"
 #include "engineLog.h"
 #include "parameters.h"
+#include "toneOperationAdapter.h"
 
 #include <Qov/Value.h>
 #include <Qov/ValueArray.h>
@@ -30,9 +33,17 @@ std::vector<std::unique_ptr<IOperation>> makeOperations()
     operations.push_back(std::make_unique<CHorizonOperation>());
     operations.push_back(std::make_unique<CCropOperation>());
     operations.push_back(std::make_unique<COrientationOperation>());
-    operations.push_back(std::make_unique<CFramingOperation>());
+    // The outside frame's size comes from the frame pack; tone and film stages share its layout.
+    auto spPicture = std::make_shared<CFramedPicture>();
+    operations.push_back(std::make_unique<CFilmFramingOperation>(spPicture));
     operations.push_back(std::make_unique<CPrintSizeOperation>());
+<<<<<<< HEAD
     operations.push_back(std::make_unique<CLuminosityOperation>());
+=======
+    operations.push_back(std::make_unique<CFinalSizeProbe>(spPicture));
+    appendToneOperations(operations, spPicture);  // white balance ... raw detail
+    appendFilmOperations(operations, spPicture);  // film rendering ... frame
+>>>>>>> engineops
     operations.push_back(std::make_unique<COutputColourOperation>());
     return operations;
 }

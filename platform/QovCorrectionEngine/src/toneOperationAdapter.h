@@ -1,0 +1,46 @@
+#pragma once
+
+// One tone or colour operation of QovEngineOps as a pixel stage of the pipeline.
+//
+// The library's operations see the picture (without an outside frame) in picture coordinates, at
+// the render's scale; their input is the padded tile clamped to the frame, since they clamp at the
+// picture's edges themselves.
+
+#include "filmFraming.h"
+#include "operation.h"
+
+#include <QovEngineOps/toneOperation.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Qov {
+
+class CToneOperationAdapter final : public IOperation {
+public:
+    CToneOperationAdapter(std::string name, std::unique_ptr<IToneOperation> upOperation,
+                          CFramedPicturePtr spPicture);
+
+    const char *name() const override { return m_name.c_str(); }
+    bool prepare(const Dictionary &params, const CPrepareContext &context) override;
+    bool isNeutral() const override { return m_neutral; }
+    void hashParameters(CHasher &hasher) const override { hasher.add(m_parametersHash); }
+    CTileHints hints(int scale) const override;
+    bool process(const CFloatTile &in, CFloatTile &out, const CRenderContext &context) const override;
+
+private:
+    std::string m_name;
+    std::unique_ptr<IToneOperation> m_upOperation;
+    CFramedPicturePtr m_spPicture;
+    bool m_neutral = true;
+    uint64_t m_parametersHash = 0;
+};
+
+// Every tone and colour operation, in the library's order (white balance ... raw detail).
+void appendToneOperations(std::vector<std::unique_ptr<IOperation>> &operations, const CFramedPicturePtr &spPicture);
+
+// Hash of a whole dictionary (its ordered text form).
+uint64_t dictionaryHash(const Dictionary &params);
+
+} // namespace Qov
