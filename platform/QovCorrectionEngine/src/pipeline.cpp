@@ -37,13 +37,10 @@ std::vector<std::unique_ptr<IOperation>> makeOperations()
     auto spPicture = std::make_shared<CFramedPicture>();
     operations.push_back(std::make_unique<CFilmFramingOperation>(spPicture));
     operations.push_back(std::make_unique<CPrintSizeOperation>());
-<<<<<<< HEAD
-    operations.push_back(std::make_unique<CLuminosityOperation>());
-=======
     operations.push_back(std::make_unique<CFinalSizeProbe>(spPicture));
     appendToneOperations(operations, spPicture);  // white balance ... raw detail
     appendFilmOperations(operations, spPicture);  // film rendering ... frame
->>>>>>> engineops
+    operations.push_back(std::make_unique<CLuminosityOperation>());
     operations.push_back(std::make_unique<COutputColourOperation>());
     return operations;
 }
