@@ -97,13 +97,15 @@ bool frameGeometry(const Qov::Dictionary& entry, const Qov::Dictionary& params, 
 
 } // namespace
 
-bool FramePack::LoadFramePack(const std::string& path)
+namespace Film {
+
+bool CFrameIndex::LoadFramePack(const std::string& path)
 {
-    m_spPack = Film::sharedPack(path, kFramesTable);
+    m_spPack = sharedPack(path, kFramesTable);
     return m_spPack != nullptr;
 }
 
-bool FramePack::Contains(const std::string& name) const
+bool CFrameIndex::Contains(const std::string& name) const
 {
     if (!m_spPack || name.empty())
         return false;
@@ -112,12 +114,10 @@ bool FramePack::Contains(const std::string& name) const
     return !m_spPack->imagePath(name).empty() && readSlice(entry, slice);
 }
 
-bool FramePack::CanBeOutside(const std::string& name) const
+bool CFrameIndex::CanBeOutside(const std::string& name) const
 {
     return Contains(name) && m_spPack->entry(name).GetValueForKey("canBeOutside").AsBool();
 }
-
-namespace Film {
 
 bool computeFramedLayout(const std::string& resourcesFolder, const Qov::Dictionary& params, int pictureWidth,
                          int pictureHeight, CFramedLayout& layout)

@@ -156,7 +156,7 @@ void CPackOperationsTest::framingOutsideEnlargesTheOutput()
 void CPackOperationsTest::framePackAnswersCanBeOutside()
 {
     // The frame pack tells which frames may lie outside; unknown names and a missing pack say no.
-    Qov::FramePack pack;
+    Qov::Film::CFrameIndex pack;
     QVERIFY(!pack.LoadFramePack("/nonexistent/Frames.lua"));
     QVERIFY(!pack.CanBeOutside("17"));
     QVERIFY(pack.LoadFramePack(resources() + "/Frames.lua"));

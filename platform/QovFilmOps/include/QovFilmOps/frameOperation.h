@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 
-namespace Qov {
+namespace Qov::Film {
 
-// The frame pack index (Resources/Frames.lua), as the program asks it whether
-// a frame may lie outside the picture.
-class FramePack
+// The frame pack index (Resources/Frames.lua): which frames exist and whether
+// each may lie outside the picture.
+class CFrameIndex
 {
 public:
     // Reads the index; false when it is missing or does not parse. Entries
@@ -22,10 +22,8 @@ public:
     bool Contains(const std::string& name) const;
 
 private:
-    std::shared_ptr<const Film::CAssetPack> m_spPack;
+    std::shared_ptr<const CAssetPack> m_spPack;
 };
-
-namespace Film {
 
 // Where the picture lies in the framed output, in full-resolution pixels.
 struct CFramedLayout
@@ -83,5 +81,4 @@ private:
     std::array<float, 256> m_decode{};
 };
 
-} // namespace Film
-} // namespace Qov
+} // namespace Qov::Film
