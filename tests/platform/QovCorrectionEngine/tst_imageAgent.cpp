@@ -257,6 +257,18 @@ void CImageAgentTest::opticsFollowTheCalibrationModule()
         }
         QVERIFY2(after > before, qPrintable(QString("corners %1 -> %2").arg(before).arg(after)));
     }
+    // Projections follow the corrections: an output corner comes from elsewhere in the stored
+    // picture than without them, and points go there and back.
+    const auto converter = optics->GetCoordConverterFromOutputParams(optics->GetOutputParams(0));
+    QVERIFY(converter);
+    double ix = 0;
+    double iy = 0;
+    QVERIFY(converter->Project(Qov::kOutputImage, 100, 80, Qov::kInputImage, ix, iy));
+    QVERIFY(std::abs(ix - 100) + std::abs(iy - 80) > 1.0);
+    double ox = 0;
+    double oy = 0;
+    QVERIFY(converter->Project(Qov::kInputImage, ix, iy, Qov::kOutputImage, ox, oy));
+    QVERIFY(std::abs(ox - 100) < 1e-3 && std::abs(oy - 80) < 1e-3);
     // A target added after the module gets it too.
     const auto later = renderPixels(agent.AddTarget(1, opticsParams()), 1);
     QVERIFY(later);
