@@ -2,7 +2,6 @@
 
 #include "colourSpace.h"
 #include "engineLog.h"
-#include "halfFloat.h"
 #include "tilePool.h"
 
 #include <algorithm>
@@ -14,25 +13,12 @@ namespace {
 
 std::atomic<uint64_t> g_nextSourceId{1};
 
-bool allocateLevel(CFloatImage &level, int width, int height, bool half = false)
+bool allocateLevel(CFloatImage &level, int width, int height)
 {
     level.width = width;
     level.height = height;
-    level.half = half;
-    const size_t samples = size_t(width) * size_t(height) * 3;
-    // Half levels get a spare pixel: a pixel is read as four halves.
-    level.memory = Codecs::CPixelMemory::allocate(half ? (samples + 4) * sizeof(uint16_t) : samples * sizeof(float));
+    level.memory = Codecs::CPixelMemory::allocate(size_t(width) * size_t(height) * 3 * sizeof(float));
     return level.memory != nullptr;
-}
-
-// Row y of a level as floats (a pointer into the level, or `scratch` converted from halves).
-const float *floatRow(const CFloatImage &level, int y, std::vector<float> &scratch)
-{
-    if (!level.half)
-        return level.row(y);
-    scratch.resize(size_t(level.width) * 3);
-    floatsFromHalves(level.halfRow(y), scratch.data(), level.width * 3);
-    return scratch.data();
 }
 
 constexpr int kRowsPerTask = 32;
@@ -113,7 +99,7 @@ void CRenderSource::buildPyramid() const
     for (int n = 1; n < m_levelCount; ++n) {
         const CFloatImage &from = m_levels[size_t(n - 1)];
         CFloatImage &to = m_levels[size_t(n)];
-        if (!allocateLevel(to, std::max(1, from.width / 2), std::max(1, from.height / 2), true)) {
+        if (!allocateLevel(to, std::max(1, from.width / 2), std::max(1, from.height / 2))) {
             engineLog(ELogLevel::Error, "render source: not enough memory for pyramid level %d", n);
             to.memory.reset();
             return;
@@ -121,19 +107,16 @@ void CRenderSource::buildPyramid() const
         const int tasks = (to.height + kRowsPerTask - 1) / kRowsPerTask;
         CTilePool::run(tasks, [&](int task) {
             const int end = std::min(to.height, (task + 1) * kRowsPerTask);
-            std::vector<float> first;
-            std::vector<float> second;
-            std::vector<float> out(size_t(to.width) * 3);
             for (int y = task * kRowsPerTask; y < end; ++y) {
-                const float *a = floatRow(from, std::min(2 * y, from.height - 1), first);
-                const float *b = floatRow(from, std::min(2 * y + 1, from.height - 1), second);
+                const float *a = from.row(std::min(2 * y, from.height - 1));
+                const float *b = from.row(std::min(2 * y + 1, from.height - 1));
+                float *out = to.pixels() + size_t(y) * to.width * 3;
                 for (int x = 0; x < to.width; ++x) {
                     const int x0 = std::min(2 * x, from.width - 1) * 3;
                     const int x1 = std::min(2 * x + 1, from.width - 1) * 3;
                     for (int c = 0; c < 3; ++c)
-                        out[size_t(x) * 3 + c] = 0.25f * (a[x0 + c] + a[x1 + c] + b[x0 + c] + b[x1 + c]);
+                        out[x * 3 + c] = 0.25f * (a[x0 + c] + a[x1 + c] + b[x0 + c] + b[x1 + c]);
                 }
-                halvesFromFloats(out.data(), to.halfPixels() + size_t(y) * to.width * 3, to.width * 3);
             }
             return true;
         });

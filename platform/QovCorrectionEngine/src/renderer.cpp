@@ -1,7 +1,6 @@
 #include "renderer.h"
 
 #include "engineLog.h"
-#include "halfFloat.h"
 #include "lensWarp.h"
 #include "tilePool.h"
 
@@ -101,7 +100,10 @@ private:
         if (lx < m_minX || lx > m_maxX || ly < m_minY || ly > m_maxY) {
             out[0] = out[1] = out[2] = kFill;
         } else if (m_nearest) {
-            pixel(*m_level, floorToInt(lx + 0.5), floorToInt(ly + 0.5), out);
+            const float *p = pixel(floorToInt(lx + 0.5), floorToInt(ly + 0.5));
+            out[0] = p[0];
+            out[1] = p[1];
+            out[2] = p[2];
         } else if (!m_coarser) {
             bilinear(*m_level, lx, ly, out);
         } else {
@@ -137,21 +139,7 @@ private:
         }
     }
 
-    static void pixel(const CFloatImage &level, int x, int y, float *out)
-    {
-        x = std::clamp(x, 0, level.width - 1);
-        y = std::clamp(y, 0, level.height - 1);
-        if (level.half) {
-            const uint16_t *p = level.halfRow(y) + size_t(x) * 3;
-            for (int c = 0; c < 3; ++c)
-                out[c] = halfToFloat(p[c]);
-            return;
-        }
-        const float *p = level.row(y) + size_t(x) * 3;
-        out[0] = p[0];
-        out[1] = p[1];
-        out[2] = p[2];
-    }
+    const float *pixel(int x, int y) const { return clampedPixel(*m_level, x, y); }
 
     static int floorToInt(double v)
     {
@@ -168,11 +156,6 @@ private:
 
     static float bilinearChannel(const CFloatImage &level, double lx, double ly, int c)
     {
-        if (level.half) {
-            float rgb[3];
-            bilinear(level, lx, ly, rgb);
-            return rgb[c];
-        }
         const int x0 = floorToInt(lx);
         const int y0 = floorToInt(ly);
         const float tx = float(lx - x0);
@@ -186,8 +169,6 @@ private:
 
     static void bilinear(const CFloatImage &level, double lx, double ly, float *out)
     {
-        if (level.half)
-            return bilinearHalf(level.halfPixels(), level.width, level.height, lx, ly, out);
         const int x0 = floorToInt(lx);
         const int y0 = floorToInt(ly);
         const float tx = float(lx - x0);

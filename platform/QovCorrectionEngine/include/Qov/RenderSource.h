@@ -17,22 +17,15 @@
 
 namespace Qov {
 
-// One level of the source: interleaved RGB, rows without padding. The full-size level holds
-// floats; the smaller levels, which only previews read, hold IEEE half floats (half the memory
-// traffic; 11 significant bits, far below what an 8-bit preview shows), with one spare pixel at
-// the end so a pixel can be read as four halves.
+// One level of the source: interleaved float RGB, rows without padding.
 struct CFloatImage {
     int width = 0;
     int height = 0;
-    bool half = false;
     std::shared_ptr<Codecs::CPixelMemory> memory;
 
     const float *pixels() const { return reinterpret_cast<const float *>(memory->data()); }
     float *pixels() { return reinterpret_cast<float *>(memory->data()); }
     const float *row(int y) const { return pixels() + size_t(y) * size_t(width) * 3; }
-    const uint16_t *halfPixels() const { return reinterpret_cast<const uint16_t *>(memory->data()); }
-    uint16_t *halfPixels() { return reinterpret_cast<uint16_t *>(memory->data()); }
-    const uint16_t *halfRow(int y) const { return halfPixels() + size_t(y) * size_t(width) * 3; }
 };
 
 class QOVCORRECTIONENGINE_EXPORT CRenderSource final {
