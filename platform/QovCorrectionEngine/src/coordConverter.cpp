@@ -1,5 +1,7 @@
 #include "coordConverter.h"
 
+#include "lensWarp.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -19,8 +21,11 @@ bool same(const char *a, const char *b) { return a && std::strcmp(a, b) == 0; }
 } // namespace
 
 CCoordConverter::CCoordConverter(const CAffine &outputToInput, double inputWidth, double inputHeight,
-                                 double outputWidth, double outputHeight)
-    : m_outputToInput(outputToInput)
+                                 double outputWidth, double outputHeight, const CLensWarp *warp,
+                                 std::shared_ptr<const void> owner)
+    : m_warp(warp)
+    , m_owner(std::move(owner))
+    , m_outputToInput(outputToInput)
     , m_inputWidth(inputWidth)
     , m_inputHeight(inputHeight)
     , m_outputWidth(outputWidth)
@@ -39,6 +44,14 @@ bool CCoordConverter::toInput(const char *space, double x, double y, double &xOu
         yOut = y * m_inputHeight;
     } else if (same(space, kOutputImage)) {
         m_outputToInput.map(x, y, xOut, yOut);
+        if (m_warp) {
+            // Where the green channel of that corrected point is stored.
+            double positions[3][2];
+            float gain = 1.f;
+            m_warp->map(xOut, yOut, positions, gain);
+            xOut = positions[1][0];
+            yOut = positions[1][1];
+        }
     } else {
         return false;
     }
@@ -56,6 +69,25 @@ bool CCoordConverter::fromInput(const char *space, double x, double y, double &x
     } else if (same(space, kOutputImage)) {
         if (!m_invertible)
             return false;
+        if (m_warp) {
+            // The corrected point whose stored position is (x, y): the warp is close to the
+            // identity, so a fixed-point iteration converges in a few steps.
+            double cx = x;
+            double cy = y;
+            for (int i = 0; i < 50; ++i) {
+                double positions[3][2];
+                float gain = 1.f;
+                m_warp->map(cx, cy, positions, gain);
+                const double ex = positions[1][0] - x;
+                const double ey = positions[1][1] - y;
+                cx -= ex;
+                cy -= ey;
+                if (std::abs(ex) + std::abs(ey) < 1e-9)
+                    break;
+            }
+            x = cx;
+            y = cy;
+        }
         m_inputToOutput.map(x, y, xOut, yOut);
     } else {
         return false;

@@ -248,6 +248,7 @@ Dictionary Target::GetOutputParams(int scale, bool reserved)
     Dictionary out;
     const CAffine &map = prepared->outputToSource();
     out.SetValueForKey("GeometryMap", Value(numbers({map.a, map.b, map.c, map.d, map.tx, map.ty})));
+    out.SetValueForKey("GeometryHash", Value(std::to_string(prepared->geometryHash())));
     out.SetValueForKey("InputImageSize", Value(numbers({double(m_d->source->width()), double(m_d->source->height())})));
     out.SetValueForKey("OutputImageSize",
                        Value(numbers({double(prepared->outputWidth()), double(prepared->outputHeight())})));
@@ -332,8 +333,14 @@ std::unique_ptr<ICoordConverter> Target::GetCoordConverterFromOutputParams(const
     affine.ty = map[5].AsDouble();
     if (input[0].AsDouble() <= 0 || input[1].AsDouble() <= 0)
         return nullptr;
+    // The optical corrections are not in the dictionary: they come from the current pipeline when
+    // the dictionary was made from the same geometry.
+    const std::shared_ptr<const CPipeline> prepared = m_d->currentPipeline();
+    const bool sameGeometry
+        = outputParams.GetValueForKey("GeometryHash").AsString() == std::to_string(prepared->geometryHash());
+    const CLensWarp *warp = sameGeometry ? prepared->sourceWarp() : nullptr;
     return std::make_unique<CCoordConverter>(affine, input[0].AsDouble(), input[1].AsDouble(), output[0].AsDouble(),
-                                             output[1].AsDouble());
+                                             output[1].AsDouble(), warp, warp ? prepared : nullptr);
 }
 
 bool Target::ComputeScaledOutputImage(PixelData &pixels, int scale, Progress *progress)

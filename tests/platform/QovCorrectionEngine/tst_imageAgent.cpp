@@ -44,7 +44,8 @@ Qov::Image *loadFull(const char *name)
 }
 
 // Renders the whole output at a scale into a framework pixel buffer.
-std::unique_ptr<Qov::PixelData> renderPixels(Qov::Target *target, int scale, Qov::SampleLayoutKind layout = Qov::kSampleLayoutRGB)
+std::unique_ptr<Qov::PixelData> renderPixels(Qov::Target *target, int scale,
+                                             Qov::SampleLayoutKind layout = Qov::kSampleLayoutRGB)
 {
     Qov::Size size;
     if (!target || !target->ComputeScaledOutputSize(scale, size))
@@ -204,7 +205,8 @@ void CImageAgentTest::rawRendersPlausibly()
     QVERIFY2(overall > 0.1 && overall < 0.85, qPrintable(QString("mean %1").arg(overall)));
     QVERIFY(double(clipped) / double(count) < 0.05);
     for (int c = 0; c < 3; ++c)
-        QVERIFY2(mean[c] > overall * 0.6 && mean[c] < overall * 1.5, qPrintable(QString("channel %1: %2").arg(c).arg(mean[c])));
+        QVERIFY2(mean[c] > overall * 0.6 && mean[c] < overall * 1.5,
+                 qPrintable(QString("channel %1: %2").arg(c).arg(mean[c])));
 }
 
 // The optics keys change nothing without a calibration module (and the log says why); with the
@@ -251,12 +253,25 @@ void CImageAgentTest::opticsFollowTheCalibrationModule()
         double before = 0;
         double after = 0;
         for (int c = 0; c < 3; ++c) {
-            before += meanOf(*neutral, 0, 0, side, c) + meanOf(*neutral, neutral->Width() - side, neutral->Height() - side, side, c);
+            before += meanOf(*neutral, 0, 0, side, c)
+                + meanOf(*neutral, neutral->Width() - side, neutral->Height() - side, side, c);
             after += meanOf(*corrected, 0, 0, side, c)
                 + meanOf(*corrected, corrected->Width() - side, corrected->Height() - side, side, c);
         }
         QVERIFY2(after > before, qPrintable(QString("corners %1 -> %2").arg(before).arg(after)));
     }
+    // Projections follow the corrections: an output corner comes from elsewhere in the stored
+    // picture than without them, and points go there and back.
+    const auto converter = optics->GetCoordConverterFromOutputParams(optics->GetOutputParams(0));
+    QVERIFY(converter);
+    double ix = 0;
+    double iy = 0;
+    QVERIFY(converter->Project(Qov::kOutputImage, 100, 80, Qov::kInputImage, ix, iy));
+    QVERIFY(std::abs(ix - 100) + std::abs(iy - 80) > 1.0);
+    double ox = 0;
+    double oy = 0;
+    QVERIFY(converter->Project(Qov::kInputImage, ix, iy, Qov::kOutputImage, ox, oy));
+    QVERIFY(std::abs(ox - 100) < 1e-3 && std::abs(oy - 80) < 1e-3);
     // A target added after the module gets it too.
     const auto later = renderPixels(agent.AddTarget(1, opticsParams()), 1);
     QVERIFY(later);
@@ -317,7 +332,8 @@ void CImageAgentTest::maskChannelWithoutDrawerIsEmpty()
     Qov::Agent agent(image);
     Qov::ValueArray ids;
     ids.Append(Qov::Value("3"));
-    const auto mask = renderPixels(agent.AddTarget(2, Qov::Dictionary::FromEntries({{"RasterizationMaskArray", Qov::Value(ids)}})), 2);
+    const auto params = Qov::Dictionary::FromEntries({{"RasterizationMaskArray", Qov::Value(ids)}});
+    const auto mask = renderPixels(agent.AddTarget(2, params), 2);
     QVERIFY(mask);
     QCOMPARE(mask->Width(), 640 >> 2);
     QVERIFY(std::all_of(mask->Buffer(0), mask->Buffer(0) + mask->Stride() * size_t(mask->Height()),
@@ -409,7 +425,8 @@ void CImageAgentTest::twoAgentsOnOneImageOnTwoThreads()
         for (int y = 0; y < 60; ++y)
             for (int i = 0; i < 300; ++i)
                 worst = std::max(worst, std::abs(int(part.Buffer(0)[size_t(y) * part.Stride() + size_t(i)])
-                                                 - int(reference->Buffer(0)[size_t(90 + y) * reference->Stride() + 360 + size_t(i)])));
+                                                 - int(reference->Buffer(0)[size_t(90 + y) * reference->Stride()
+                                                                            + 360 + size_t(i)])));
         QCOMPARE(worst, 0);
     }
     for (const auto &result : results) {
