@@ -13,6 +13,7 @@
 #include <Qov/Progress.h>
 #include <Qov/Target.h>
 
+#include <QSemaphore>
 #include <QSignalSpy>
 
 #include <cstring>
@@ -97,6 +98,25 @@ QImage cropOf(const PixelDataPtr& whole, const QRect& rect)
 {
     return whole.toQImage(9, QImage::Format_RGB888).copy(rect);
 }
+
+// Holds its run inside the parameters step until the test lets it go, so
+// the test can cancel it while it runs.
+class CBlockingImageTask : public CRecordingImageTask
+{
+public:
+    explicit CBlockingImageTask(const QovImageProxyPtr& image)
+        : CRecordingImageTask(QRectF(), image, 0, Side::After)
+    {
+    }
+    Qov::Dictionary getDictionaryParameters() override
+    {
+        entered.release();
+        release.acquire();
+        return CRecordingImageTask::getDictionaryParameters();
+    }
+    QSemaphore entered;
+    QSemaphore release;
+};
 
 } // namespace
 
@@ -337,6 +357,34 @@ private slots:
         QVERIFY(delivered);
         QCOMPARE(fullSize, QSize(kPhotoWidth, kPhotoHeight));
         QCOMPARE(delivered->Width(), kPhotoWidth / 4);
+    }
+
+    void jobStopCancelsRunningRender()
+    {
+        // A job stopped while its real render runs ends that render as cancelled, without result.
+        QSharedPointer<IQovAgentProvider> provider(new CProcessEngineAgentProvider(m_photo));
+        CProcessEngineJob job(provider, nullptr);
+        auto* task = new CBlockingImageTask(m_photo);
+        QSemaphore* entered = &task->entered;
+        QSemaphore* release = &task->release;
+        bool delivered = true;
+        int failures = 0;
+        bool failedCancelled = false;
+        connect(task, &CBaseQovImageTask::processingFinished, this,
+                [&, task] {
+                    delivered = bool(task->result);
+                    failures = task->failures;
+                    failedCancelled = task->failedCancelled;
+                },
+                Qt::DirectConnection);
+        job.addTask(task, QVariant(), true);
+        QVERIFY(entered->tryAcquire(1, 10000));
+        job.stop(false);
+        release->release();
+        job.wait();
+        QVERIFY(!delivered);
+        QCOMPARE(failures, 1);
+        QVERIFY(failedCancelled);
     }
 
     void iccProfileIsCheckedOncePerPath()
