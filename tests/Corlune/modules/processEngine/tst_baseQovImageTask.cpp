@@ -1,3 +1,4 @@
+#include "../utilsDll/utilsTestLog.h"
 #include "engineTestSupport.h"
 
 #include <qovTestSupport.h>
@@ -23,6 +24,7 @@ using Side = CBaseQovImageTask::RenderSideKind;
 
 namespace {
 
+const QString kLogName = QStringLiteral("tst_baseQovImageTask");
 constexpr int kPhotoWidth = 497;
 constexpr int kPhotoHeight = 331;
 
@@ -126,6 +128,7 @@ class CBaseQovImageTaskTest : public QObject
 private slots:
     void initTestCase()
     {
+        UtilsTest::startFileLogger(kLogName);
         QVERIFY(m_dir.isValid());
         QVERIFY(EngineTest::startEngine(m_dir.path()));
         m_photo = EngineTest::loadPhoto("canon_eos_6d_adobergb_small.jpg");
@@ -215,8 +218,13 @@ private slots:
         QSignalSpy errors(&task, &CBaseQovImageTask::processingError);
         QSignalSpy finished(&task, &CBaseQovImageTask::processingFinished);
         Qov::Progress progress;
+        const qsizetype mark = UtilsTest::logMark(kLogName);
 
         QVERIFY(!task.run(&provider, progress));
+        const QString log = UtilsTest::logSince(kLogName, mark);
+        QCOMPARE(log.contains(QStringLiteral("Warning! Qov exception 'FakeFailure' was occurred. Detailed description: "
+                                             "the provider was told to throw")),
+                 throwOnAdd);
         QCOMPARE(errors.count(), 0);
         QCOMPARE(finished.count(), 1);
         QCOMPARE(task.failures, 1);
@@ -249,8 +257,10 @@ private slots:
         // Past the task's own checks, into the engine's per-tile polls.
         const EngineTest::CCancelAfterPolls cancelSoon(10);
         Qov::Progress progress(&cancelSoon);
+        const qsizetype mark = UtilsTest::logMark(kLogName);
 
         QVERIFY(!task.run(&provider, progress));
+        QVERIFY(!UtilsTest::logSince(kLogName, mark).contains(QStringLiteral("CE processing error")));
         QCOMPARE(errors.count(), 1);
         QCOMPARE(finished.count(), 1);
         QCOMPARE(task.failures, 1);
