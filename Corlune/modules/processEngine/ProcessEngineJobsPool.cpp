@@ -38,7 +38,7 @@ public:
     std::unique_ptr<CProcessEngineTargetCache> targetCache;
     std::unique_ptr<CProcessEngineGeometryCalculator> geometryCalculator;
     CeUtils::ImageKind imageKind;
-    Qov::ValueArray defaultCropRect;
+    Qov::ValueArray defaultCropRect{Qov::Value(0.0), Qov::Value(0.0), Qov::Value(1.0), Qov::Value(1.0)};
     mutable QReadWriteLock cropLock{QReadWriteLock::Recursive};
 };
 
@@ -156,11 +156,15 @@ bool CProcessEngineJobsPool::removeCafModule()
     if (!runCafInstaller(nullptr))
         return false;
     m_d->renderState->setCalibrationApplied(false);
+    recalculateDefaultCropRect();
     return true;
 }
 
 bool CProcessEngineJobsPool::applyCafModuleToRenderProvider(const Qov::CalibrationModule* module)
 {
+    // The geometry queries see the same corrections as the renders.
+    if (m_d->geometryProvider && !m_d->geometryProvider->setCafModule(module))
+        return false;
     if (!runCafInstaller(module))
         return false;
     m_d->renderState->setCalibrationApplied(true);
@@ -292,6 +296,9 @@ Qov::ValueArray CProcessEngineJobsPool::defaultCropRect() const
 
 void CProcessEngineJobsPool::recalculateDefaultCropRect()
 {
+    // Without an image there is nothing to crop: the whole picture stays the default.
+    if (!m_d->targetCache)
+        return;
     Qov::Dictionary parameters = removeDefaultParameters(afterDictionary());
     parameters.RemoveValueForKey("OutputOrientation");
     parameters.RemoveValueForKey("CropRect");
