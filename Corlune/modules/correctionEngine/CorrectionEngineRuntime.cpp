@@ -2,37 +2,59 @@
 
 #include <loggerSupport/qovLog.h>
 
+#include <Qov/Agent.h>
+#include <Qov/Engine.h>
+#include <Qov/Exception.h>
+#include <Qov/Target.h>
+
 #include <mutex>
 
 namespace CeUtils {
 
-// The engine library (platform/QovCorrectionEngine) is not linked into this
-// build yet. Until it is, the library's runtime reports that the engine did
-// not start, so the program refuses to open images instead of pretending to
-// render them. With the library, each call forwards to it:
-//   initialize:  Qov::Engine::Configuration filled from the configuration,
-//                Qov::Engine::Initialize(configuration, nullptr)
-//   finalize:    Qov::Engine::Finalize()
-//   computeScaledOutputSize:
-//                Qov::Agent agent(image); Qov::Target* target =
-//                agent.AddTarget(2, parameters, Qov::Filter::IdentityFilter);
-//                target && target->ComputeScaledOutputSize(0, size)
+// The library's runtime forwards each call to the engine's own entry points.
 int CQovCorrectionEngineRuntime::initialize(const EngineConfiguration& configuration)
 {
-    LOG_E("The correction engine library is not part of this build; mode " << configuration.mode
-          << ", grain data " << configuration.grainDataPath);
+    Qov::Engine::Configuration engineConfiguration;
+    engineConfiguration.mode = configuration.mode;
+    engineConfiguration.grainDataPath = configuration.grainDataPath;
+    engineConfiguration.texturesPackPath = configuration.texturesPackPath;
+    engineConfiguration.defectsPackPath = configuration.defectsPackPath;
+    engineConfiguration.framesPackPath = configuration.framesPackPath;
+    engineConfiguration.cameraModulesPath = configuration.cameraModulesPath;
+    engineConfiguration.numericOption = configuration.numericOption;
+    engineConfiguration.featureToggles = configuration.featureToggles;
+    engineConfiguration.machineLearningDevice = nullptr;
+    try {
+        const int status = Qov::Engine::Initialize(engineConfiguration, nullptr);
+        return status == Qov::Engine::kNotStarted ? kEngineNotStarted : status;
+    } catch (const Qov::Exception& e) {
+        LOG_E("The correction engine did not start: " << e.Name() << ": " << e.Description());
+    }
     return kEngineNotStarted;
 }
 
 bool CQovCorrectionEngineRuntime::finalize()
 {
-    return true;
+    try {
+        return Qov::Engine::Finalize();
+    } catch (const Qov::Exception& e) {
+        LOG_E("The correction engine did not stop cleanly: " << e.Name() << ": " << e.Description());
+    }
+    return false;
 }
 
-bool CQovCorrectionEngineRuntime::computeScaledOutputSize(const Qov::Image&, const Qov::Dictionary&,
-                                                          Qov::Size&)
+bool CQovCorrectionEngineRuntime::computeScaledOutputSize(const Qov::Image& image,
+                                                          const Qov::Dictionary& parameters, Qov::Size& size)
 {
-    LOG_E("The correction engine library is not part of this build");
+    try {
+        // The agent only reads the image; its constructor takes a mutable
+        // pointer for the framework's reference counting.
+        Qov::Agent agent(const_cast<Qov::Image*>(&image));
+        Qov::Target* target = agent.AddTarget(2, parameters, Qov::Filter::IdentityFilter);
+        return target && target->ComputeScaledOutputSize(0, size);
+    } catch (const Qov::Exception& e) {
+        LOG_E("The output size could not be computed: " << e.Name() << ": " << e.Description());
+    }
     return false;
 }
 

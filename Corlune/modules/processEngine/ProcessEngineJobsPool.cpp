@@ -2,6 +2,8 @@
 
 #include <processEngine/BaseTask.h>
 #include <processEngine/CafInstallerTask.h>
+#include <processEngine/GeometryHelpers.h>
+#include <processEngine/job/AgentProviders.h>
 #include <processEngine/ProcessingRemovers.h>
 #include <processEngine/job/IQovAgentProvider.h>
 #include <processEngine/job/ProcessEngineJob.h>
@@ -9,7 +11,15 @@
 #include <processEngine/job/private/GlobalTasksPool.h>
 #include <utilsDll/tasks/threadSafeVariable.h>
 
+#include <correctionEngine/CEutils.h>
+#include <keys/processingIds.h>
+#include <loggerSupport/qovLog.h>
+
+#include <Qov/Target.h>
+
 #include <QReadLocker>
+#include <QUuid>
+#include <cmath>
 #include <QWriteLocker>
 
 class CProcessEngineJobsPool::pimpl
@@ -23,6 +33,13 @@ public:
     std::unique_ptr<CProcessEngineJob> outputJob;
     Qov::Dictionary pendingDictionary;
     mutable QReadWriteLock pendingLock{QReadWriteLock::Recursive};
+    // The geometry queries' own agent over the image; null without image.
+    std::unique_ptr<CSequentialAgentProvider> geometryProvider;
+    std::unique_ptr<CProcessEngineTargetCache> targetCache;
+    std::unique_ptr<CProcessEngineGeometryCalculator> geometryCalculator;
+    CeUtils::ImageKind imageKind;
+    Qov::ValueArray defaultCropRect{Qov::Value(0.0), Qov::Value(0.0), Qov::Value(1.0), Qov::Value(1.0)};
+    mutable QReadWriteLock cropLock{QReadWriteLock::Recursive};
 };
 
 CProcessEngineJobsPool::CProcessEngineJobsPool(const QSharedPointer<IQovAgentProvider>& renderProvider,
@@ -44,6 +61,23 @@ CProcessEngineJobsPool::CProcessEngineJobsPool(const QSharedPointer<IQovAgentPro
         m_d->renderState->afterSide().setParameters(initialAfterParameters);
 }
 
+CProcessEngineJobsPool::CProcessEngineJobsPool(const QovImageProxyPtr& image, QObject* receiver,
+                                               const ThreadSafeVariable<double>* zoomFactor,
+                                               const Qov::Dictionary& initialAfterParameters)
+    : CProcessEngineJobsPool(QSharedPointer<IQovAgentProvider>(new CProcessEngineAgentProvider(image)),
+                             QSharedPointer<CProcessEngineRenderState>::create(
+                                 image ? image->description().orientation.value() : 1),
+                             image ? static_cast<int>(image->description().flags) : 0, receiver, zoomFactor,
+                             initialAfterParameters)
+{
+    if (image) {
+        m_d->imageKind = image->description().kind;
+        m_d->geometryProvider = std::make_unique<CSequentialAgentProvider>(image);
+        m_d->targetCache = std::make_unique<CProcessEngineTargetCache>(m_d->geometryProvider.get());
+    }
+    recalculateDefaultCropRect();
+}
+
 CProcessEngineJobsPool::~CProcessEngineJobsPool()
 {
     const CImageProcessingRemover imageWork(CImageProcessingRemover::kAllImageKinds);
@@ -54,6 +88,10 @@ CProcessEngineJobsPool::~CProcessEngineJobsPool()
     m_d->imageJob->stop(true);
     m_d->outputJob.reset();
     m_d->imageJob.reset();
+    // The cache's targets leave the geometry agent before it goes.
+    m_d->geometryCalculator.reset();
+    m_d->targetCache.reset();
+    m_d->geometryProvider.reset();
 }
 
 bool CProcessEngineJobsPool::isImageTaskType(int type)
@@ -118,11 +156,15 @@ bool CProcessEngineJobsPool::removeCafModule()
     if (!runCafInstaller(nullptr))
         return false;
     m_d->renderState->setCalibrationApplied(false);
+    recalculateDefaultCropRect();
     return true;
 }
 
 bool CProcessEngineJobsPool::applyCafModuleToRenderProvider(const Qov::CalibrationModule* module)
 {
+    // The geometry queries see the same corrections as the renders.
+    if (m_d->geometryProvider && !m_d->geometryProvider->setCafModule(module))
+        return false;
     if (!runCafInstaller(module))
         return false;
     m_d->renderState->setCalibrationApplied(true);
@@ -196,4 +238,155 @@ CProcessEngineJob& CProcessEngineJobsPool::imageJob() const
 CProcessEngineJob& CProcessEngineJobsPool::outputJob() const
 {
     return *m_d->outputJob;
+}
+
+namespace {
+
+GeometryImageInfo geometryImageInfo(const CProcessEngineJobsPool& pool, const CeUtils::ImageKind& kind)
+{
+    GeometryImageInfo info;
+    info.imageOrientation = pool.imageOrientation();
+    info.processingOptions = static_cast<uint32_t>(pool.processingOptions());
+    info.kind = kind;
+    return info;
+}
+
+Qov::Size lastSizeOf(const RenderSide& side)
+{
+    QReadLocker locker(&side.lock);
+    return Qov::Size(side.lastSize.width(), side.lastSize.height());
+}
+
+} // namespace
+
+Qov::ValueArray CProcessEngineJobsPool::getCropRect(bool oriented, bool fromPendingDictionary) const
+{
+    Qov::ValueArray crop;
+    if (fromPendingDictionary) {
+        QReadLocker locker(&m_d->pendingLock);
+        crop = m_d->pendingDictionary.GetValueForKey("CropRect").AsValueArray();
+    }
+    if (crop.Count() != 4) {
+        const RenderSide& after = m_d->renderState->afterSide();
+        QReadLocker locker(&after.lock);
+        const QString active =
+            QString::fromStdString(after.parameters.GetValueForKey("ActiveCorrectionID").AsString());
+        if (QUuid::fromString(active) != CorrectionToolIds::kHorizon)
+            crop = after.parameters.GetValueForKey("CropRect").AsValueArray();
+        if (crop.Count() != 4)
+            crop = defaultCropRect();
+        ASSERT(crop.Count() == 4);
+    }
+    if (oriented)
+        return rotateCropRect(crop, currentOrientation(), true);
+    return crop;
+}
+
+Qov::ValueArray CProcessEngineJobsPool::rotateCropRect(const Qov::ValueArray& crop, int orientation, bool forward)
+{
+    ASSERT(orientation >= 1 && orientation <= 8);
+    return CeUtils::rotateCropRect(crop, orientation, forward);
+}
+
+Qov::ValueArray CProcessEngineJobsPool::defaultCropRect() const
+{
+    QReadLocker locker(&m_d->cropLock);
+    return m_d->defaultCropRect;
+}
+
+void CProcessEngineJobsPool::recalculateDefaultCropRect()
+{
+    // Without an image there is nothing to crop: the whole picture stays the default.
+    if (!m_d->targetCache)
+        return;
+    Qov::Dictionary parameters = removeDefaultParameters(afterDictionary());
+    parameters.RemoveValueForKey("OutputOrientation");
+    parameters.RemoveValueForKey("CropRect");
+    parameters.SetValueForKey("CropActive", Qov::Value(true));
+    parameters.SetValueForKey("CropAuto", Qov::Value(true));
+    const double horizon = keystoningHorizon(false);
+    if (horizon != 0 || std::isnan(horizon))
+        parameters.SetValueForKey("KeystoningHorizon", Qov::Value(horizon));
+    parameters.SetValueForKey("AutoCropCalculations", Qov::Value(true));
+    const Qov::ValueArray crop = prepareOutputParameters(parameters).GetValueForKey("CropRectAuto").AsValueArray();
+    ASSERT(crop.Count() == 4);
+    QWriteLocker locker(&m_d->cropLock);
+    m_d->defaultCropRect = crop;
+}
+
+Qov::Dictionary CProcessEngineJobsPool::prepareOutputParameters(const Qov::Dictionary& parameters)
+{
+    if (parameters.IsEmpty() || !m_d->targetCache)
+        return Qov::Dictionary();
+    Qov::Target* target =
+        m_d->targetCache->getTarget(geometryImageInfo(*this, m_d->imageKind), parameters, 2);
+    ASSERT_X_RETURN_VALUE(target, "Bug!!!", Qov::Dictionary());
+    ASSERT_X(target->EnsurePrepared(0), "Cannot prepare target " << QString::fromStdString(target->Name())
+                                                                 << " output parameters for input params: "
+                                                                 << QString::fromStdString(
+                                                                        parameters.OrderedStringRepr(std::string())));
+    return target->GetOutputParams(0, false);
+}
+
+double CProcessEngineJobsPool::keystoningHorizon(bool fromPendingDictionary) const
+{
+    Qov::Dictionary parameters = afterDictionary();
+    if (fromPendingDictionary) {
+        const Qov::Dictionary pending = pendingDictionary();
+        if (!pending.IsEmpty())
+            parameters = pending;
+    }
+    const Qov::Value& value = parameters.GetValueForKey("KeystoningHorizon");
+    return value.IsValid() ? value.AsDouble() : 0.0;
+}
+
+Qov::Dictionary CProcessEngineJobsPool::removeDefaultParameters(const Qov::Dictionary& parameters) const
+{
+    return CeUtils::removeDefaultParameters(parameters, m_d->imageKind, static_cast<uint32_t>(processingOptions()),
+                                            ImageOrientation(imageOrientation()));
+}
+
+Qov::Size CProcessEngineJobsPool::getSizeOfProcessedBeforeImage()
+{
+    if (!m_d->targetCache)
+        return lastSizeOf(m_d->renderState->beforeSide());
+    if (!m_d->geometryCalculator)
+        m_d->geometryCalculator = std::make_unique<CProcessEngineGeometryCalculator>();
+    return m_d->geometryCalculator->getSizeOfProcessedImage(geometryImageInfo(*this, m_d->imageKind),
+                                                            m_d->renderState->beforeSide(), *m_d->targetCache);
+}
+
+Qov::Size CProcessEngineJobsPool::sizeOfProcessedAfterImage()
+{
+    if (!m_d->targetCache)
+        return lastSizeOf(m_d->renderState->afterSide());
+    if (!m_d->geometryCalculator)
+        m_d->geometryCalculator = std::make_unique<CProcessEngineGeometryCalculator>();
+    return m_d->geometryCalculator->getSizeOfProcessedImage(geometryImageInfo(*this, m_d->imageKind),
+                                                            m_d->renderState->afterSide(), *m_d->targetCache);
+}
+
+int CProcessEngineJobsPool::computedProcessedSizes() const
+{
+    return m_d->geometryCalculator ? m_d->geometryCalculator->computedSizes() : 0;
+}
+
+QList<QPointF> CProcessEngineJobsPool::projectPointCoordinates(const std::string& from, const std::string& to,
+                                                               const QList<QPointF>& points, bool refine)
+{
+    if (!m_d->targetCache || points.isEmpty())
+        return {};
+    if (!m_d->geometryCalculator)
+        m_d->geometryCalculator = std::make_unique<CProcessEngineGeometryCalculator>();
+    return m_d->geometryCalculator->projectPointCoordinates(geometryImageInfo(*this, m_d->imageKind),
+                                                            m_d->renderState->afterSide(), from, to,
+                                                            *m_d->targetCache, points, refine);
+}
+
+QList<QPointF> CProcessEngineJobsPool::projectPointCoordinates(bool inputToOutput, const QList<QPointF>& points,
+                                                               bool refine)
+{
+    const std::string input = Qov::kInputImage;
+    const std::string output = Qov::kOutputImage;
+    return projectPointCoordinates(inputToOutput ? input : output, inputToOutput ? output : input, points, refine);
 }

@@ -12,13 +12,19 @@
 // for the dictionary and value readers, which the tasks call from the
 // processing thread.
 
+#include <correctionEngine/qovimageproxy.h>
+
 #include <Qov/Dictionary.h>
+#include <Qov/Size.h>
+#include <Qov/ValueArray.h>
 
 #include <QObject>
 #include <QReadWriteLock>
 #include <QSharedPointer>
 #include <QStringList>
 #include <QVariant>
+#include <QList>
+#include <QPointF>
 
 #include <memory>
 
@@ -48,6 +54,14 @@ public:
     CProcessEngineJobsPool(const QSharedPointer<IQovAgentProvider>& renderProvider,
                            const QSharedPointer<CProcessEngineRenderState>& renderState,
                            int processingOptions, QObject* receiver,
+                           const ThreadSafeVariable<double>* zoomFactor,
+                           const Qov::Dictionary& initialAfterParameters);
+    // The pool of an opened image: a render provider (one kept target for the
+    // after previews) and a second agent for the synchronous geometry
+    // queries, both over the image; the orientation and the processing
+    // options come from the image's description, the default crop is
+    // computed at once.
+    CProcessEngineJobsPool(const QovImageProxyPtr& image, QObject* receiver,
                            const ThreadSafeVariable<double>* zoomFactor,
                            const Qov::Dictionary& initialAfterParameters);
     // Cancels the image work and the preset thumbnails, stops both jobs with
@@ -88,6 +102,39 @@ public:
     // Bit 0 cleared while no calibration module is applied.
     int processingOptions() const;
     double zoomFactor() const;
+
+    // ---- Synchronous queries, on the caller's thread (geometry agent) ----
+
+    // The crop in effect, fractions {x, y, w, h}: the pending dictionary's
+    // when asked and set, else the after parameters' (ignored while the
+    // horizon tool is active), else the default crop. Oriented: mapped to
+    // the current orientation.
+    Qov::ValueArray getCropRect(bool oriented, bool fromPendingDictionary) const;
+    // Maps a crop between the image frame and the frame seen with the
+    // orientation (forward: image to seen).
+    static Qov::ValueArray rotateCropRect(const Qov::ValueArray& crop, int orientation, bool forward);
+    // The engine's automatic crop of the current picture without
+    // orientation and user crop.
+    Qov::ValueArray defaultCropRect() const;
+    void recalculateDefaultCropRect();
+    // Output parameters of a mode-2 target; empty for empty parameters or
+    // without geometry agent.
+    Qov::Dictionary prepareOutputParameters(const Qov::Dictionary& parameters);
+    // KeystoningHorizon of the after (or non-empty pending) parameters; 0 when absent.
+    double keystoningHorizon(bool fromPendingDictionary) const;
+    Qov::Dictionary removeDefaultParameters(const Qov::Dictionary& parameters) const;
+    // The processed picture's size for the current parameters; computed
+    // sizes are remembered by geometry. The last rendered size (or -1, -1)
+    // when the engine cannot tell.
+    Qov::Size getSizeOfProcessedBeforeImage();
+    Qov::Size sizeOfProcessedAfterImage();
+    // How many sizes the engine had to compute so far.
+    int computedProcessedSizes() const;
+    // Points of the after picture between two coordinate spaces; empty when
+    // one cannot be projected.
+    QList<QPointF> projectPointCoordinates(const std::string& from, const std::string& to,
+                                           const QList<QPointF>& points, bool refine);
+    QList<QPointF> projectPointCoordinates(bool inputToOutput, const QList<QPointF>& points, bool refine);
 
     CProcessEngineRenderState& renderState() const;
     CProcessEngineJob& imageJob() const;

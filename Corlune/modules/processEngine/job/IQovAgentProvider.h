@@ -14,7 +14,7 @@ class CBaseTask;
 namespace Qov {
 class CalibrationModule;
 class Progress;
-class Region;
+class Rect;
 class Target;
 } // namespace Qov
 
@@ -44,7 +44,7 @@ public:
     // Schedules and runs the processing of a named target; false when it
     // could not be scheduled or did not complete.
     virtual bool scheduleThreadGraphProcess(const std::string& name, unsigned scale,
-                                            const Qov::Region* region, Qov::Progress* progress) = 0;
+                                            const Qov::Rect* region, Qov::Progress* progress) = 0;
     // Empty when unavailable.
     virtual Qov::Dictionary getOutputParameters(const std::string& name, unsigned scale) = 0;
 };

@@ -52,7 +52,7 @@ public:
     Qov::Target* addTarget(int, const Qov::Dictionary&) override { return nullptr; }
     Qov::Target* addTarget(const Qov::Dictionary&) override { return nullptr; }
     void updateTargetParameters(const std::string&, const Qov::Dictionary&) override {}
-    bool scheduleThreadGraphProcess(const std::string&, unsigned, const Qov::Region*, Qov::Progress*) override
+    bool scheduleThreadGraphProcess(const std::string&, unsigned, const Qov::Rect*, Qov::Progress*) override
     {
         return false;
     }

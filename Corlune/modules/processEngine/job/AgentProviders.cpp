@@ -1,0 +1,176 @@
+#include "AgentProviders.h"
+
+#include "../BaseProcessEngineTask.h"
+
+#include <loggerSupport/qovLog.h>
+
+#include <Qov/Agent.h>
+#include <Qov/CalibrationModule.h>
+#include <Qov/Exif.h>
+#include <Qov/Image.h>
+#include <Qov/ThreadGraph.h>
+
+CSequentialAgentProvider::CSequentialAgentProvider(const QovImageProxyPtr& image)
+    : m_image(image)
+{
+    if (m_image)
+        m_agent = std::make_unique<Qov::Agent>(m_image->image());
+}
+
+CSequentialAgentProvider::~CSequentialAgentProvider()
+{
+    m_agent.reset();
+    m_image.reset();
+}
+
+const Qov::CalibrationModule* CSequentialAgentProvider::cafModule() const
+{
+    ASSERT_X_RETURN_VALUE(m_agent, "Agent is not initialized", nullptr);
+    return m_agent->GetProfile();
+}
+
+bool CSequentialAgentProvider::setCafModule(const Qov::CalibrationModule* module)
+{
+    ASSERT_X_RETURN_VALUE(m_agent, "Agent is not initialized", false);
+    if (module) {
+        const std::shared_ptr<Qov::Exif> exif = m_agent->GetExif();
+        if (exif) {
+            ASSERT_X_RETURN_VALUE(m_agent->SetProfileWithImageInfo(module, exif, Qov::Agent::kImageOrientationModeGiven,
+                                                                   Qov::ImageOrientation::kNone),
+                                  "Cannot use caf module: " << QString::fromStdString(module->GetPath())
+                                                            << " with image info from custom exif",
+                                  false);
+        } else {
+            ASSERT_X_RETURN_VALUE(m_agent->SetProfile(module),
+                                  "Cannot use caf module: " << QString::fromStdString(module->GetPath()), false);
+        }
+        return m_agent->GetProfile() == module;
+    }
+    ASSERT_X_RETURN_VALUE(m_agent->SetProfile(nullptr), "Cannot clear caf module", false);
+    return m_agent->GetProfile() == nullptr;
+}
+
+void CSequentialAgentProvider::releaseTarget(Qov::Target* target, const CBaseTask*)
+{
+    removeTarget(target);
+}
+
+void CSequentialAgentProvider::removeTarget(Qov::Target* target)
+{
+    if (target)
+        removeTarget(target->Name());
+}
+
+void CSequentialAgentProvider::removeTarget(const std::string& name)
+{
+    if (m_agent)
+        m_agent->RemoveTarget(name);
+}
+
+Qov::Target* CSequentialAgentProvider::addTarget(const std::string& name, int mode,
+                                                 const Qov::Dictionary& parameters)
+{
+    return m_agent ? m_agent->AddTarget(name, mode, parameters) : nullptr;
+}
+
+Qov::Target* CSequentialAgentProvider::addTarget(int mode, const Qov::Dictionary& parameters, CBaseTask*)
+{
+    return addTarget(mode, parameters);
+}
+
+Qov::Target* CSequentialAgentProvider::addTarget(int mode, const Qov::Dictionary& parameters)
+{
+    return m_agent ? m_agent->AddTarget(mode, parameters) : nullptr;
+}
+
+Qov::Target* CSequentialAgentProvider::addTarget(const Qov::Dictionary& parameters)
+{
+    return m_agent ? m_agent->AddTarget(1, parameters, Qov::Filter::IdentityFilter) : nullptr;
+}
+
+void CSequentialAgentProvider::updateTargetParameters(const std::string& name, const Qov::Dictionary& parameters)
+{
+    if (!m_agent || name.empty())
+        return;
+    ASSERT_X(m_agent->UpdateParameters(name, parameters),
+             "Cannot update target " << QString::fromStdString(name) << " parameters: "
+                                     << QString::fromStdString(parameters.OrderedStringRepr(std::string())));
+}
+
+bool CSequentialAgentProvider::scheduleThreadGraphProcess(const std::string& name, unsigned scale,
+                                                          const Qov::Rect* region, Qov::Progress* progress)
+{
+    if (!m_agent || name.empty())
+        return false;
+    Qov::ThreadGraph graph;
+    if (!m_agent->ScheduleProcess(name, static_cast<int>(scale), region, std::string(), std::string("out"), graph))
+        return false;
+    return graph.Run(progress, std::string());
+}
+
+Qov::Dictionary CSequentialAgentProvider::getOutputParameters(const std::string& name, unsigned scale)
+{
+    if (!m_agent || name.empty())
+        return Qov::Dictionary();
+    return m_agent->GetOutputParameters(name, static_cast<int>(scale));
+}
+
+CProcessEngineAgentProvider::CProcessEngineAgentProvider(const QovImageProxyPtr& image)
+    : CSequentialAgentProvider(image)
+{
+    if (image && image->image()) {
+        const Qov::Size size = image->image()->Size();
+        LOG_D("CProcessEngineAgentProvider::CProcessEngineAgentProvider: Image loaded. Size: " << size.Width() << ", "
+                                                                                              << size.Height());
+    }
+}
+
+CProcessEngineAgentProvider::~CProcessEngineAgentProvider() = default;
+
+void CProcessEngineAgentProvider::removeTarget(Qov::Target* target)
+{
+    if (!target || target == m_imageTarget || target == m_histogramTarget)
+        return;
+    CSequentialAgentProvider::removeTarget(target->Name());
+}
+
+Qov::Target* CProcessEngineAgentProvider::addTarget(const std::string& name, int mode,
+                                                    const Qov::Dictionary& parameters)
+{
+    if (name != kHistogramTargetName)
+        return CSequentialAgentProvider::addTarget(name, mode, parameters);
+    if (m_histogramTarget) {
+        updateTargetParameters(name, parameters);
+        return m_histogramTarget;
+    }
+    m_histogramTarget = CSequentialAgentProvider::addTarget(name, mode, parameters);
+    return m_histogramTarget;
+}
+
+Qov::Target* CProcessEngineAgentProvider::addTarget(int mode, const Qov::Dictionary& parameters, CBaseTask* task)
+{
+    Qov::Target* target = nullptr;
+    auto* imageTask = dynamic_cast<CBaseQovImageTask*>(task);
+    if (mode == 2 && imageTask && imageTask->renderSide() != CBaseQovImageTask::RenderSideKind::None)
+        target = targetForImageProcessingTask(mode, parameters, task);
+    return target ? target : addTarget(mode, parameters);
+}
+
+Qov::Target* CProcessEngineAgentProvider::targetForImageProcessingTask(int mode, const Qov::Dictionary& parameters,
+                                                                       CBaseTask* task)
+{
+    auto* imageTask = dynamic_cast<CBaseQovImageTask*>(task);
+    if (!imageTask)
+        return nullptr;
+    if (imageTask->renderSide() == CBaseQovImageTask::RenderSideKind::Before)
+        return addTarget(mode, parameters);
+    if (!m_imageTarget) {
+        m_imageTarget = addTarget(mode, parameters);
+        ASSERT_X(m_imageTarget, "Bug!!!");
+        return m_imageTarget;
+    }
+    ASSERT_X(m_imageTarget->SetParameters(parameters),
+             "Cannot set target " << QString::fromStdString(m_imageTarget->Name()) << " parameters: "
+                                  << QString::fromStdString(parameters.OrderedStringRepr(std::string())));
+    return m_imageTarget;
+}

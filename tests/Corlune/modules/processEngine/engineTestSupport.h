@@ -1,0 +1,118 @@
+#pragma once
+
+// The real correction engine and a real photo for the render tests, and an
+// image task that records what the render path reports.
+
+#include <qovTestSupport.h>
+
+#include <correctionEngine/CEEngine.h>
+#include <correctionEngine/CELoader.h>
+#include <correctionEngine/CorrectionEngineRuntime.h>
+#include <correctionEngine/qovimageproxy.h>
+#include <processEngine/BaseProcessEngineTask.h>
+#include <processEngine/job/IQovAgentProvider.h>
+
+#include <Qov/PixelData.h>
+#include <Qov/Target.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <atomic>
+
+namespace EngineTest {
+
+// Starts the engine through the program's own start sequence and the
+// library's runtime; toggles go into the folder given.
+inline bool startEngine(const QString& folder)
+{
+    CeUtils::releaseQovEngine();
+    CeUtils::setCorrectionEngineRuntime(nullptr);
+    QFile toggles(folder + QStringLiteral("/HN7.lua"));
+    if (!toggles.open(QIODevice::WriteOnly) || toggles.write("settings = {}\n") <= 0)
+        return false;
+    toggles.close();
+    CeUtils::EngineResourcePaths paths;
+    paths.featureToggles = toggles.fileName();
+    return CeUtils::initializeQovEngine(paths);
+}
+
+inline QovImageProxyPtr loadPhoto(const char* name)
+{
+    const QString path = QovTest::testDataDir() + QStringLiteral("/photos/") + QLatin1String(name);
+    Qov::Image* image = CeUtils::loadQovImage(path, CeUtils::LoadFull, {});
+    if (!image)
+        return QovImageProxyPtr();
+    return QovImageProxyPtr(new CQovImageProxy(image, path));
+}
+
+// An image task over an identity dictionary with the given scale and
+// sub-rectangle; records its result and failure.
+class CRecordingImageTask : public CBaseQovImageTask
+{
+public:
+    CRecordingImageTask(const QRectF& subRect, const QovImageProxyPtr& image, int scale = 0,
+                        RenderSideKind side = RenderSideKind::None)
+        : CBaseQovImageTask(QStringLiteral("recording"), subRect, image.toWeakRef())
+        , m_side(side)
+    {
+        setScale(scale);
+    }
+
+    int type() const override { return side() == RenderSideKind::Before ? LoResBeforeTaskType : LoResAfterTaskType; }
+    bool emitsProcessingError() const override { return true; }
+    Qov::Dictionary getDictionaryParameters() override { return parameters; }
+    int processingOptions() const override { return 0; }
+    void rawInfo(bool& isRaw, bool& isPocketa, bool& isKind2) const override
+    {
+        isRaw = isPocketa = isKind2 = false;
+    }
+    int imageOrientation() const override { return 1; }
+    Qov::Target* createTarget(const Qov::Dictionary& dictionary, IQovAgentProvider* provider) override
+    {
+        target = provider->addTarget(2, dictionary, this);
+        targetName = target ? target->Name() : std::string();
+        return target;
+    }
+    void sendResult(const PixelDataPtr& pixels, uint32_t fullWidth, uint32_t fullHeight) override
+    {
+        result = pixels;
+        fullSize = QSize(int(fullWidth), int(fullHeight));
+    }
+    void onProcessingFailed(bool cancelled) override
+    {
+        ++failures;
+        failedCancelled = cancelled;
+    }
+    RenderSideKind renderSide() const override { return m_side; }
+    RenderSideKind side() const { return m_side; }
+
+    Qov::Dictionary parameters;
+    // Valid only while the provider keeps the target; the name stays.
+    Qov::Target* target = nullptr;
+    std::string targetName;
+    PixelDataPtr result;
+    QSize fullSize;
+    int failures = 0;
+    bool failedCancelled = false;
+
+private:
+    RenderSideKind m_side;
+};
+
+// A cancel test that turns true after a number of polls, so a render is
+// cancelled while the engine works on it.
+class CCancelAfterPolls : public Testable
+{
+public:
+    explicit CCancelAfterPolls(int polls)
+        : m_left(polls)
+    {
+    }
+    bool Test() const override { return m_left.fetch_sub(1) <= 0; }
+
+private:
+    mutable std::atomic<int> m_left;
+};
+
+} // namespace EngineTest
