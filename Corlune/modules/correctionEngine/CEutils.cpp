@@ -84,21 +84,21 @@ bool collectedAny(const CDictionaryKeysCollector& collector, std::initializer_li
 // table, compared as the table's type (integer, real, text, array, switch).
 bool removeIfEngineDefault(Dictionary& dictionary, const CCEDualString& key)
 {
-    const Qov::CParameterSpec* spec = Qov::findParameter(key.stdString());
-    ASSERT_X_RETURN_VALUE(spec && spec->hasDefault(), "No default in the parameter table for " << key.qString(),
+    const Qov::CParameterSpec* paramSpec = Qov::findParameter(key.stdString());
+    ASSERT_X_RETURN_VALUE(paramSpec && paramSpec->hasDefault(), "No default in the parameter table for " << key.qString(),
                           false);
-    switch (spec->defaultKind) {
+    switch (paramSpec->defaultKind) {
     case Qov::EDefaultKind::Bool:
-        return CeUtils::removeKeyIfEqual(dictionary, key, spec->boolDefault);
+        return CeUtils::removeKeyIfEqual(dictionary, key, paramSpec->boolDefault);
     case Qov::EDefaultKind::Number:
-        if (spec->type == Qov::EParameterType::Int)
-            return CeUtils::removeKeyIfEqual(dictionary, key, static_cast<int>(spec->numberDefault));
-        return CeUtils::removeKeyIfEqual(dictionary, key, static_cast<float>(spec->numberDefault));
+        if (paramSpec->type == Qov::EParameterType::Int)
+            return CeUtils::removeKeyIfEqual(dictionary, key, static_cast<int>(paramSpec->numberDefault));
+        return CeUtils::removeKeyIfEqual(dictionary, key, static_cast<float>(paramSpec->numberDefault));
     case Qov::EDefaultKind::String:
-        return CeUtils::removeKeyIfEqual(dictionary, key, std::string(spec->stringDefault).c_str());
+        return CeUtils::removeKeyIfEqual(dictionary, key, std::string(paramSpec->stringDefault).c_str());
     case Qov::EDefaultKind::Array: {
         ValueArray array;
-        for (const double number : spec->arrayDefault)
+        for (const double number : paramSpec->arrayDefault)
             array.Append(Value(number));
         return CeUtils::removeKeyIfEqual(dictionary, key, array);
     }

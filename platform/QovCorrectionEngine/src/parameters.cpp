@@ -22,9 +22,9 @@ std::string readString(const Dictionary &params, std::string_view key, std::stri
     const Value &value = params.GetValueForKey(key);
     if (value.IsValid())
         return value.AsString();
-    const CParameterSpec *spec = findParameter(key);
-    if (spec && spec->defaultKind == EDefaultKind::String)
-        return std::string(spec->stringDefault);
+    const CParameterSpec *paramSpec = findParameter(key);
+    if (paramSpec && paramSpec->defaultKind == EDefaultKind::String)
+        return std::string(paramSpec->stringDefault);
     return std::string(fallback);
 }
 
@@ -38,9 +38,9 @@ std::vector<double> readNumbers(const Dictionary &params, std::string_view key)
             numbers.push_back(element.AsDouble());
         return numbers;
     }
-    const CParameterSpec *spec = findParameter(key);
-    if (spec && spec->defaultKind == EDefaultKind::Array)
-        numbers.assign(spec->arrayDefault.begin(), spec->arrayDefault.end());
+    const CParameterSpec *paramSpec = findParameter(key);
+    if (paramSpec && paramSpec->defaultKind == EDefaultKind::Array)
+        numbers.assign(paramSpec->arrayDefault.begin(), paramSpec->arrayDefault.end());
     return numbers;
 }
 

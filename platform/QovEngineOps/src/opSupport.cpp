@@ -51,9 +51,9 @@ std::string text(const Qov::Dictionary& params, std::string_view key)
     std::string value = params.GetValueForKey(key).AsString(&ok);
     if (ok)
         return value;
-    const CParameterSpec* spec = Qov::findParameter(key);
-    if (spec && spec->defaultKind == EDefaultKind::String)
-        return std::string(spec->stringDefault);
+    const CParameterSpec* paramSpec = Qov::findParameter(key);
+    if (paramSpec && paramSpec->defaultKind == EDefaultKind::String)
+        return std::string(paramSpec->stringDefault);
     return {};
 }
 
@@ -68,9 +68,9 @@ std::vector<double> numbers(const Qov::Dictionary& params, std::string_view key)
             result.push_back(value.AsDouble());
         return result;
     }
-    const CParameterSpec* spec = Qov::findParameter(key);
-    if (spec && spec->defaultKind == EDefaultKind::Array)
-        result.assign(spec->arrayDefault.begin(), spec->arrayDefault.end());
+    const CParameterSpec* paramSpec = Qov::findParameter(key);
+    if (paramSpec && paramSpec->defaultKind == EDefaultKind::Array)
+        result.assign(paramSpec->arrayDefault.begin(), paramSpec->arrayDefault.end());
     return result;
 }
 

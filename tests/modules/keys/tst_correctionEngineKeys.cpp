@@ -87,8 +87,8 @@ private slots:
     // The shared parameter table and the key constants name the same parameters, both ways.
     void tableKeysAreConstants()
     {
-        for (const Qov::CParameterSpec& spec : Qov::parameterTable())
-            QVERIFY2(findParameterKey(textOf(spec.key)), qPrintable(textOf(spec.key)));
+        for (const Qov::CParameterSpec& paramSpec : Qov::parameterTable())
+            QVERIFY2(findParameterKey(textOf(paramSpec.key)), qPrintable(textOf(paramSpec.key)));
         for (const CKeyEntry& entry : allKeys()) {
             if (entry.kind != EKeyKind::Parameter)
                 continue;
@@ -102,37 +102,37 @@ private slots:
     {
         for (const CRangeInfo& range : allRanges()) {
             const QString key = range.key->qString();
-            const Qov::CParameterSpec* spec = Qov::findParameter(range.key->stdString());
-            QVERIFY2(spec, qPrintable(key));
-            QCOMPARE(spec->type, range.isInteger ? Qov::EParameterType::Int : Qov::EParameterType::Double);
-            QVERIFY2(spec->hasRange(), qPrintable(key));
-            QCOMPARE(spec->minimum, range.minimum);
-            QCOMPARE(spec->maximum, range.maximum);
+            const Qov::CParameterSpec* paramSpec = Qov::findParameter(range.key->stdString());
+            QVERIFY2(paramSpec, qPrintable(key));
+            QCOMPARE(paramSpec->type, range.isInteger ? Qov::EParameterType::Int : Qov::EParameterType::Double);
+            QVERIFY2(paramSpec->hasRange(), qPrintable(key));
+            QCOMPARE(paramSpec->minimum, range.minimum);
+            QCOMPARE(paramSpec->maximum, range.maximum);
             QVERIFY2(range.defaultValue, qPrintable(key));
-            QCOMPARE(spec->defaultKind, Qov::EDefaultKind::Number);
-            QCOMPARE(spec->numberDefault, *range.defaultValue);
+            QCOMPARE(paramSpec->defaultKind, Qov::EDefaultKind::Number);
+            QCOMPARE(paramSpec->numberDefault, *range.defaultValue);
         }
     }
 
     // Defaults in the table are usable values: inside their range and of their type.
     void tableDefaultsFitTheirRanges()
     {
-        for (const Qov::CParameterSpec& spec : Qov::parameterTable()) {
-            const QString key = textOf(spec.key);
-            if (spec.defaultKind == Qov::EDefaultKind::Number) {
-                QVERIFY2(spec.type == Qov::EParameterType::Int || spec.type == Qov::EParameterType::Double,
+        for (const Qov::CParameterSpec& paramSpec : Qov::parameterTable()) {
+            const QString key = textOf(paramSpec.key);
+            if (paramSpec.defaultKind == Qov::EDefaultKind::Number) {
+                QVERIFY2(paramSpec.type == Qov::EParameterType::Int || paramSpec.type == Qov::EParameterType::Double,
                          qPrintable(key));
-                if (spec.hasRange())
-                    QVERIFY2(spec.isInRange(spec.numberDefault), qPrintable(key));
-                if (spec.type == Qov::EParameterType::Int)
-                    QVERIFY2(spec.numberDefault == std::floor(spec.numberDefault), qPrintable(key));
+                if (paramSpec.hasRange())
+                    QVERIFY2(paramSpec.isInRange(paramSpec.numberDefault), qPrintable(key));
+                if (paramSpec.type == Qov::EParameterType::Int)
+                    QVERIFY2(paramSpec.numberDefault == std::floor(paramSpec.numberDefault), qPrintable(key));
             }
-            if (spec.defaultKind == Qov::EDefaultKind::Bool)
-                QCOMPARE(spec.type, Qov::EParameterType::Bool);
-            if (spec.defaultKind == Qov::EDefaultKind::String)
-                QCOMPARE(spec.type, Qov::EParameterType::String);
-            if (spec.defaultKind == Qov::EDefaultKind::Array)
-                QCOMPARE(spec.type, Qov::EParameterType::Array);
+            if (paramSpec.defaultKind == Qov::EDefaultKind::Bool)
+                QCOMPARE(paramSpec.type, Qov::EParameterType::Bool);
+            if (paramSpec.defaultKind == Qov::EDefaultKind::String)
+                QCOMPARE(paramSpec.type, Qov::EParameterType::String);
+            if (paramSpec.defaultKind == Qov::EDefaultKind::Array)
+                QCOMPARE(paramSpec.type, Qov::EParameterType::Array);
         }
     }
 

@@ -201,8 +201,8 @@ void TestPresetImportExport::importShowsTheOutcome()
     CPresetImportExport importer(packs, nullptr, dialogs);
     const auto sources = [this](const QStringList& specs) {
         QStringList paths;
-        for (const QString& spec : specs)
-            paths.append(makeSource(spec.section(QLatin1Char(':'), 0, 0), spec.section(QLatin1Char(':'), 1)));
+        for (const QString& lineSpec : specs)
+            paths.append(makeSource(lineSpec.section(QLatin1Char(':'), 0, 0), lineSpec.section(QLatin1Char(':'), 1)));
         return paths;
     };
     if (!installedFirst.isEmpty())

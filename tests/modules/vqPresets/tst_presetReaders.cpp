@@ -99,13 +99,13 @@ QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArra
 // Whether the engine's parameter table takes `value` under `key`.
 bool engineAccepts(const std::string& key, const Qov::Value& value, QString& why)
 {
-    const Qov::CParameterSpec* spec = Qov::findParameter(key);
-    if (!spec) {
+    const Qov::CParameterSpec* paramSpec = Qov::findParameter(key);
+    if (!paramSpec) {
         why = QStringLiteral("unknown key");
         return false;
     }
     Qov::ValueType expected = Qov::ValueType::kInvalid;
-    switch (spec->type) {
+    switch (paramSpec->type) {
     case Qov::EParameterType::Bool: expected = Qov::ValueType::kBool; break;
     case Qov::EParameterType::Int: expected = Qov::ValueType::kInt; break;
     case Qov::EParameterType::Double: expected = Qov::ValueType::kDouble; break;
@@ -119,12 +119,12 @@ bool engineAccepts(const std::string& key, const Qov::Value& value, QString& why
         why = QStringLiteral("type %1, table wants %2").arg(int(value.Type())).arg(int(expected));
         return false;
     }
-    if (spec->hasRange() && (expected == Qov::ValueType::kInt || expected == Qov::ValueType::kDouble)
-        && !spec->isInRange(value.AsDouble())) {
+    if (paramSpec->hasRange() && (expected == Qov::ValueType::kInt || expected == Qov::ValueType::kDouble)
+        && !paramSpec->isInRange(value.AsDouble())) {
         why = QStringLiteral("%1 out of range").arg(value.AsDouble());
         return false;
     }
-    if (expected == Qov::ValueType::kValueArray && spec->type == Qov::EParameterType::Array) {
+    if (expected == Qov::ValueType::kValueArray && paramSpec->type == Qov::EParameterType::Array) {
         for (const Qov::Value& element : value.AsValueArray()) {
             if (element.Type() != Qov::ValueType::kDouble && element.Type() != Qov::ValueType::kInt) {
                 why = QStringLiteral("array of non-numbers");

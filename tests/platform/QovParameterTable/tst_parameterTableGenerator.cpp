@@ -101,8 +101,8 @@ private slots:
         QVERIFY(!table.empty());
         QVERIFY(std::is_sorted(table.begin(), table.end(),
                                [](const Qov::CParameterSpec& a, const Qov::CParameterSpec& b) { return a.key < b.key; }));
-        for (const Qov::CParameterSpec& spec : table)
-            QCOMPARE(Qov::findParameter(spec.key), &spec);
+        for (const Qov::CParameterSpec& paramSpec : table)
+            QCOMPARE(Qov::findParameter(paramSpec.key), &paramSpec);
         QCOMPARE(Qov::findParameter(""), nullptr);
         QCOMPARE(Qov::findParameter("exposureBias"), nullptr);
     }

@@ -18,10 +18,10 @@
 
 namespace {
 
-void logLetterLine(const QString& spec, bool beforeStart)
+void logLetterLine(const QString& lineSpec, bool beforeStart)
 {
-    const char letter = spec.isEmpty() ? 'I' : spec.at(0).toLatin1();
-    const std::string text = spec.mid(2).toStdString();
+    const char letter = lineSpec.isEmpty() ? 'I' : lineSpec.at(0).toLatin1();
+    const std::string text = lineSpec.mid(2).toStdString();
     if (beforeStart)
         QOV_ztnv7::collectLogInfo(letter, text);
     else
