@@ -2,11 +2,8 @@
 
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
-    # Paths relative to the checkout, so another clone of the repository on
-    # the same machine reuses the cache.
-    set(_ccache ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1 ${CCACHE_PROGRAM})
-    set(CMAKE_C_COMPILER_LAUNCHER ${_ccache})
-    set(CMAKE_CXX_COMPILER_LAUNCHER ${_ccache})
+    set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
 endif()
 
 # Warnings are fixed in our code, not silenced.
