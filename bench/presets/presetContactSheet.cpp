@@ -3,11 +3,14 @@
 // "default", then enableVQCorrections with the image's description), into
 // labelled PNG sheets: the whole catalogue, and one sheet per section.
 //
-//   preset_contact_sheet [--long N] [--columns N] [-o out.png] [photo]
+//   preset_contact_sheet [--long N] [--columns N] [--only id,id,...] [--set Key=value]... [--dump] [-o out.png] [photo]
 //
 // Defaults: the Adobe RGB test photograph, cells of about 400 pixels on the
 // long side, 8 columns, preset_contact_sheet.png in the current folder. The
-// section sheets are written beside it (out-<section>.png). Every preset also
+// section sheets are written beside it (out-<section>.png). --only keeps the
+// presets named; --set changes one key of every render dictionary (an empty
+// value removes it), for trying a change; --dump prints each render
+// dictionary as Lua. Every preset also
 // gets a line of figures on stdout (mean level, saturation, difference from
 // the "default" render); black, white and failed renders and presets that
 // render the same as another one are listed at the end.
@@ -22,6 +25,7 @@
 
 #include <Qov/Agent.h>
 #include <Qov/Engine.h>
+#include <Qov/LuaSerializer.h>
 #include <Qov/Image.h>
 #include <Qov/ImageLoading.h>
 #include <Qov/PixelData.h>
@@ -147,15 +151,15 @@ void measure(CCell& cell, const QImage& reference)
     cell.hash = hash.result();
 }
 
-bool writeSheet(const std::vector<const CCell*>& cells, int columns, int cellLong, const QString& title,
+bool writeSheet(const std::vector<const CCell*>& cells, int columns, QSize cellSize, const QString& title,
                 const QString& path)
 {
     if (cells.empty())
         return true;
     const int labelHeight = 30;
     const int titleHeight = 28;
-    const int width = cellLong + 6;
-    const int height = cellLong + labelHeight + 6;
+    const int width = cellSize.width() + 6;
+    const int height = cellSize.height() + labelHeight + 6;
     columns = std::min(columns, int(cells.size()));
     const int rows = (int(cells.size()) + columns - 1) / columns;
     QImage sheet(columns * width, titleHeight + rows * height, QImage::Format_RGB32);
@@ -175,15 +179,18 @@ bool writeSheet(const std::vector<const CCell*>& cells, int columns, int cellLon
         const int x0 = int(i) % columns * width;
         const int y0 = titleHeight + int(i) / columns * height;
         if (!cell.picture.isNull()) {
-            const QImage shown = cell.picture.scaled(cellLong, cellLong, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-            painter.drawImage(x0 + 3 + (cellLong - shown.width()) / 2, y0 + 3 + (cellLong - shown.height()) / 2,
-                              shown);
+            // Frames outside the picture make larger renders: shrink those into the cell.
+            const QImage shown = cell.picture.size() == cellSize
+                                     ? cell.picture
+                                     : cell.picture.scaled(cellSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            painter.drawImage(x0 + 3 + (cellSize.width() - shown.width()) / 2,
+                              y0 + 3 + (cellSize.height() - shown.height()) / 2, shown);
         } else {
             painter.setPen(QColor(255, 90, 90));
-            painter.drawText(QRect(x0 + 3, y0 + 3, cellLong, cellLong), Qt::AlignCenter, cell.error);
+            painter.drawText(QRect(QPoint(x0 + 3, y0 + 3), cellSize), Qt::AlignCenter, cell.error);
         }
         painter.setPen(QColor(230, 230, 230));
-        painter.drawText(QRect(x0 + 3, y0 + cellLong + 4, cellLong, labelHeight),
+        painter.drawText(QRect(x0 + 3, y0 + cellSize.height() + 4, cellSize.width(), labelHeight),
                          Qt::AlignTop | Qt::AlignLeft | Qt::TextWordWrap,
                          cell.section + QStringLiteral(": ") + cell.name + QStringLiteral("  [") + cell.item.id +
                              QStringLiteral("]"));
@@ -202,12 +209,24 @@ int main(int argc, char** argv)
     int columns = 8;
     QString outPath = QStringLiteral("preset_contact_sheet.png");
     QString photo = QStringLiteral(QOV_DEFAULT_PHOTO);
+    QStringList only;
+    bool dump = false;
+    QList<QPair<QString, QString>> overrides;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
         if (arg == QLatin1String("--long") && i + 1 < argc)
             longSide = std::max(32, std::atoi(argv[++i]));
         else if (arg == QLatin1String("--columns") && i + 1 < argc)
             columns = std::max(1, std::atoi(argv[++i]));
+        else if (arg == QLatin1String("--only") && i + 1 < argc)
+            only = QString::fromLocal8Bit(argv[++i]).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        else if (arg == QLatin1String("--set") && i + 1 < argc) {
+            const QString assignment = QString::fromLocal8Bit(argv[++i]);
+            const qsizetype equals = assignment.indexOf(QLatin1Char('='));
+            if (equals > 0)
+                overrides.append({assignment.left(equals), assignment.mid(equals + 1)});
+        } else if (arg == QLatin1String("--dump"))
+            dump = true;
         else if (arg == QLatin1String("-o") && i + 1 < argc)
             outPath = QString::fromLocal8Bit(argv[++i]);
         else
@@ -259,7 +278,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "default: %s\n", qPrintable(error));
         return 1;
     }
-    const int cellLong = std::max(reference.width(), reference.height());
     std::printf("photo %s, %d x %d, preview scale %d (%d x %d)\n", qPrintable(QFileInfo(photo).fileName()),
                 full.Width(), full.Height(), scale, reference.width(), reference.height());
 
@@ -268,7 +286,7 @@ int main(int argc, char** argv)
     const QSet<QString> own = ownPresetIds();
     std::vector<CCell> cells;
     for (const FilmItem& item : collector.items()) {
-        if (item.type != FilmItem::BuiltIn)
+        if (item.type != FilmItem::BuiltIn || (!only.isEmpty() && !only.contains(item.id)))
             continue;
         CCell cell;
         cell.item = item;
@@ -288,7 +306,19 @@ int main(int argc, char** argv)
         } else {
             QElapsedTimer timer;
             timer.start();
-            if (!target->SetParameters(enableVQCorrections(preset, description)))
+            Qov::Dictionary renderDictionary = enableVQCorrections(preset, description);
+            for (const auto& [key, text] : overrides) {
+                if (text.isEmpty())
+                    renderDictionary.RemoveValueForKey(key.toStdString());
+                else
+                    renderDictionary.SetValueForKey(key.toStdString(), CPresetController::valueFromText(key, text));
+            }
+            if (dump) {
+                std::string text;
+                Qov::LuaSerializer().Write("params", Qov::Value(renderDictionary), text);
+                std::printf("-- %s\n%s\n", qPrintable(cell.item.id), text.c_str());
+            }
+            if (!target->SetParameters(renderDictionary))
                 cell.error = QStringLiteral("parameters refused");
             else
                 cell.picture = render(target, scale, &cell.error);
@@ -326,7 +356,7 @@ int main(int argc, char** argv)
     std::vector<const CCell*> all;
     for (const CCell& cell : cells)
         all.push_back(&cell);
-    bool written = writeSheet(all, columns, cellLong,
+    bool written = writeSheet(all, columns, reference.size(),
                               QStringLiteral("Every catalogue preset (%1)").arg(cells.size()), outPath);
     for (const QString& section : kSections) {
         std::vector<const CCell*> part;
@@ -335,7 +365,7 @@ int main(int argc, char** argv)
                 part.push_back(&cell);
         QString name = section;
         name.remove(QLatin1Char('&'));
-        written = writeSheet(part, columns, cellLong, QStringLiteral("%1 (%2)").arg(section).arg(part.size()),
+        written = writeSheet(part, columns, reference.size(), QStringLiteral("%1 (%2)").arg(section).arg(part.size()),
                              stem + QLatin1Char('-') + name.toLower() + QStringLiteral(".png")) &&
                   written;
     }
