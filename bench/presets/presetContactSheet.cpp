@@ -154,7 +154,7 @@ void measure(CCell& cell, const QImage& reference)
 bool writeSheet(const std::vector<const CCell*>& cells, int columns, QSize cellSize, const QString& title,
                 const QString& path)
 {
-    if (cells.empty())
+    if (cells.size() < 2)
         return true;
     const int labelHeight = 30;
     const int titleHeight = 28;
@@ -353,19 +353,25 @@ int main(int argc, char** argv)
 
     const QFileInfo out(outPath);
     const QString stem = out.path() + QLatin1Char('/') + out.completeBaseName();
-    std::vector<const CCell*> all;
+    // The "default" render heads every sheet, for comparison.
+    CCell base;
+    base.item.id = QStringLiteral("default");
+    base.name = QStringLiteral("no preset");
+    base.section = QStringLiteral("Reference");
+    base.picture = reference;
+    std::vector<const CCell*> all{&base};
     for (const CCell& cell : cells)
         all.push_back(&cell);
     bool written = writeSheet(all, columns, reference.size(),
                               QStringLiteral("Every catalogue preset (%1)").arg(cells.size()), outPath);
     for (const QString& section : kSections) {
-        std::vector<const CCell*> part;
+        std::vector<const CCell*> part{&base};
         for (const CCell& cell : cells)
             if (cell.section == section)
                 part.push_back(&cell);
         QString name = section;
         name.remove(QLatin1Char('&'));
-        written = writeSheet(part, columns, reference.size(), QStringLiteral("%1 (%2)").arg(section).arg(part.size()),
+        written = writeSheet(part, columns, reference.size(), QStringLiteral("%1 (%2)").arg(section).arg(part.size() - 1),
                              stem + QLatin1Char('-') + name.toLower() + QStringLiteral(".png")) &&
                   written;
     }
