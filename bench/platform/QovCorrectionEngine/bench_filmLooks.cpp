@@ -11,6 +11,8 @@
 #include <QovCodecs/codecs.h>
 #include <QovCodecs/colourProfile.h>
 
+#include "benchSupport.h"
+
 #include <sched.h>
 #include <sys/resource.h>
 
@@ -26,82 +28,7 @@
 
 namespace {
 
-double peakMiB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
-}
-
-double cpuMs()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
-        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-}
-
-double loadAverage()
-{
-    std::ifstream file("/proc/loadavg");
-    double load = 0;
-    file >> load;
-    return load;
-}
-
-struct CFigure {
-    double wallMs = 0;
-    double cpuMs = 0;
-};
-
-// Medians of `runs` calls: wall-clock and CPU (all threads) milliseconds.
-CFigure measure(int runs, const std::function<void()> &work)
-{
-    std::vector<double> walls;
-    std::vector<double> cpus;
-    for (int i = 0; i < runs; ++i) {
-        const double cpuStart = cpuMs();
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        walls.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-        cpus.push_back(cpuMs() - cpuStart);
-    }
-    std::sort(walls.begin(), walls.end());
-    std::sort(cpus.begin(), cpus.end());
-    return {walls[walls.size() / 2], cpus[cpus.size() / 2]};
-}
-
-// Bilinear enlargement of an 8-bit RGB photo to width x height (bench set-up only).
-Qov::Codecs::CImageBuffer enlarge(const Qov::Codecs::CImageBuffer &photo, uint32_t width, uint32_t height)
-{
-    Qov::Codecs::CPixelStorage storage;
-    Qov::Codecs::CStatus status;
-    Qov::Codecs::CImageBuffer::allocate(width, height, 3, 8, storage, status);
-    uint8_t *out = storage->data();
-    for (uint32_t y = 0; y < height; ++y) {
-        const double fy = std::min((y + 0.5) * photo.height / height - 0.5, photo.height - 1.001);
-        const uint32_t y0 = uint32_t(std::max(0.0, fy));
-        const double ty = std::max(0.0, fy - y0);
-        for (uint32_t x = 0; x < width; ++x) {
-            const double fx = std::min((x + 0.5) * photo.width / width - 0.5, photo.width - 1.001);
-            const uint32_t x0 = uint32_t(std::max(0.0, fx));
-            const double tx = std::max(0.0, fx - x0);
-            for (int c = 0; c < 3; ++c) {
-                auto at = [&](uint32_t xx, uint32_t yy) { return double(photo.row(yy)[xx * 3 + c]); };
-                const double top = at(x0, y0) + tx * (at(x0 + 1, y0) - at(x0, y0));
-                const double bottom = at(x0, y0 + 1) + tx * (at(x0 + 1, y0 + 1) - at(x0, y0 + 1));
-                out[(size_t(y) * width + x) * 3 + c] = uint8_t(top + ty * (bottom - top) + 0.5);
-            }
-        }
-    }
-    return Qov::Codecs::CImageBuffer::fromStorage(width, height, 3, 8, std::move(storage));
-}
-
-Qov::COutputBuffer bufferFor(const Qov::Size &size, std::vector<uint8_t> &pixels)
-{
-    pixels.resize(size_t(size.Width()) * size.Height() * 3);
-    return {1, 9, size.Width(), size.Height(), size_t(size.Width()) * 3, pixels.data()};
-}
+using namespace QovBench;
 
 
 // Every tone and colour group on.
