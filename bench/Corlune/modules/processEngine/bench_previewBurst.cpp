@@ -8,6 +8,8 @@
 //
 // Usage: bench_previewBurst [requests=100] [spacingMs=5] [renderMs=30] [runs=5]
 
+#include "burstSupport.h"
+
 #include <keys/processingIds.h>
 #include <processEngine/BaseTask.h>
 #include <processEngine/ProcessEngineJobsPool.h>
@@ -27,36 +29,6 @@
 #include <vector>
 
 namespace {
-
-struct CBurstCounters
-{
-    std::atomic<int> started{0};
-    std::atomic<int> cancelledWhileRunning{0};
-    std::atomic<int> droppedUnrun{0};
-};
-
-// Delivers results to the main thread, where the request times live.
-class CResultSink : public QObject
-{
-    Q_OBJECT
-public:
-    int completed = 0;
-    int lastCompletedRequest = -1;
-    int completedAfterBurst = 0;
-    bool burstDone = false;
-    qint64 lastResultNs = 0;
-    QElapsedTimer* clock = nullptr;
-
-public slots:
-    void onFinished(int request)
-    {
-        ++completed;
-        lastCompletedRequest = request;
-        lastResultNs = clock->nsecsElapsed();
-        if (burstDone)
-            ++completedAfterBurst;
-    }
-};
 
 class CSimulatedPreviewTask : public CBaseTask
 {

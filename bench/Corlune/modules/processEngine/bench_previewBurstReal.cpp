@@ -12,6 +12,8 @@
 //
 // Usage: bench_previewBurstReal [requests=100] [spacingMs=5] [scale=2] [runs=3]
 
+#include "burstSupport.h"
+
 #include <correctionEngine/CEEngine.h>
 #include <correctionEngine/CELoader.h>
 #include <correctionEngine/qovimageproxy.h>
@@ -37,36 +39,6 @@
 
 namespace {
 
-struct CBurstCounters
-{
-    std::atomic<int> started{0};
-    std::atomic<int> cancelledWhileRunning{0};
-    std::atomic<int> droppedUnrun{0};
-};
-
-class CResultSink : public QObject
-{
-    Q_OBJECT
-public:
-    int completed = 0;
-    int lastCompletedRequest = -1;
-    int completedAfterBurst = 0;
-    bool burstDone = false;
-    qint64 lastResultNs = 0;
-    QElapsedTimer* clock = nullptr;
-
-public slots:
-    void onFinished(int request)
-    {
-        ++completed;
-        lastCompletedRequest = request;
-        lastResultNs = clock->nsecsElapsed();
-        if (burstDone)
-            ++completedAfterBurst;
-    }
-    void onProcessingStarted(const QovImageProxyWeakPtr&) {}
-    void onProcessingFinished(const QovImageProxyWeakPtr&) {}
-};
 
 class CPreviewTask : public CBaseQovImageTask
 {

@@ -34,11 +34,7 @@ ByteArray& ByteArray::operator=(const ByteArray& other) noexcept
 
 ByteArray& ByteArray::operator=(ByteArray&& other) noexcept
 {
-    if (this != &other) {
-        Internal::release(m_d);
-        m_d = other.m_d;
-        other.m_d = nullptr;
-    }
+    Internal::moveAssign(m_d, other.m_d);
     return *this;
 }
 

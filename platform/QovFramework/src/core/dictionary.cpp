@@ -97,11 +97,7 @@ Dictionary& Dictionary::operator=(const Dictionary& other) noexcept
 
 Dictionary& Dictionary::operator=(Dictionary&& other) noexcept
 {
-    if (this != &other) {
-        Internal::release(m_d);
-        m_d = other.m_d;
-        other.m_d = nullptr;
-    }
+    Internal::moveAssign(m_d, other.m_d);
     return *this;
 }
 

@@ -61,4 +61,15 @@ inline void assign(T*& d, T* other)
     d = other;
 }
 
+// Move-assignment helper: takes the other container's data, leaving it empty.
+template <typename T>
+inline void moveAssign(T*& d, T*& other)
+{
+    if (&d == &other)
+        return;
+    release(d);
+    d = other;
+    other = nullptr;
+}
+
 } // namespace Qov::Internal

@@ -37,11 +37,7 @@ ValueArray& ValueArray::operator=(const ValueArray& other) noexcept
 
 ValueArray& ValueArray::operator=(ValueArray&& other) noexcept
 {
-    if (this != &other) {
-        Internal::release(m_d);
-        m_d = other.m_d;
-        other.m_d = nullptr;
-    }
+    Internal::moveAssign(m_d, other.m_d);
     return *this;
 }
 
