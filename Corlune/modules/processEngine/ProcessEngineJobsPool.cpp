@@ -1,5 +1,6 @@
 #include "ProcessEngineJobsPool.h"
 
+#include <caf/CAFModulesManager.h>
 #include <processEngine/BaseTask.h>
 #include <processEngine/CafInstallerTask.h>
 #include <processEngine/GeometryHelpers.h>
@@ -38,6 +39,7 @@ public:
     std::unique_ptr<CProcessEngineTargetCache> targetCache;
     std::unique_ptr<CProcessEngineGeometryCalculator> geometryCalculator;
     CeUtils::ImageKind imageKind;
+    QovImageProxyPtr image;
     Qov::ValueArray defaultCropRect{Qov::Value(0.0), Qov::Value(0.0), Qov::Value(1.0), Qov::Value(1.0)};
     mutable QReadWriteLock cropLock{QReadWriteLock::Recursive};
 };
@@ -72,8 +74,10 @@ CProcessEngineJobsPool::CProcessEngineJobsPool(const QovImageProxyPtr& image, QO
 {
     if (image) {
         m_d->imageKind = image->description().kind;
+        m_d->image = image;
         m_d->geometryProvider = std::make_unique<CSequentialAgentProvider>(image);
         m_d->targetCache = std::make_unique<CProcessEngineTargetCache>(m_d->geometryProvider.get());
+        installCafModuleOnImage(true, QString());
     }
     recalculateDefaultCropRect();
 }
@@ -169,6 +173,36 @@ bool CProcessEngineJobsPool::applyCafModuleToRenderProvider(const Qov::Calibrati
         return false;
     m_d->renderState->setCalibrationApplied(true);
     return true;
+}
+
+bool CProcessEngineJobsPool::installCafModule(const QString& cafId)
+{
+    const bool installed = installCafModuleOnImage(false, cafId);
+    if (installed)
+        recalculateDefaultCropRect();
+    return installed;
+}
+
+bool CProcessEngineJobsPool::installCafModuleOnImage(bool synchronous, const QString& cafId)
+{
+    if (!(m_d->processingOptions & 1) || !CAFModulesManager::isInitialized())
+        return false;
+    CAFModulesManager& manager = CAFModulesManager::instance();
+    manager.resetCurrentModule();
+    if (m_d->image) {
+        manager.setCurrentImage(m_d->image);
+        manager.setMatchingModulesFound(!manager.matchingModuleIds(m_d->image->currentMetadata()).isEmpty());
+    }
+    manager.applyCalibrationModule(cafId);
+    const Qov::CalibrationModule* module = manager.currentCalibrationModule();
+    if (!module)
+        return false;
+    if (m_d->geometryProvider && !m_d->geometryProvider->setCafModule(module))
+        return false;
+    const bool installed = synchronous ? m_d->renderProvider->setCafModule(module) : runCafInstaller(module);
+    if (installed)
+        m_d->renderState->setCalibrationApplied(true);
+    return installed;
 }
 
 bool CProcessEngineJobsPool::isImageJobBusy() const

@@ -85,6 +85,13 @@ public:
     // Sets the render provider's module the same way; true when set, and the
     // calibration flag then reads true.
     bool applyCafModuleToRenderProvider(const Qov::CalibrationModule* module);
+    // Has the calibration-module manager choose the image's module (cafId,
+    // or its own choice when empty) and installs it on both agents; the
+    // render agent's module changes on the processing thread between two
+    // tasks. True when installed (the default crop is then recomputed); false
+    // when optical corrections are off for the image, the manager is not
+    // running or no module fits.
+    bool installCafModule(const QString& cafId = QString());
 
     bool isImageJobBusy() const;
     bool isOutputJobBusy() const;
@@ -150,6 +157,9 @@ private:
     // Runs a calibration installer for the render provider on a job of its
     // own and waits for it; answers the provider's result.
     bool runCafInstaller(const Qov::CalibrationModule* module);
+    // synchronous: set the render agent's module directly (only while no
+    // task of the image can run, i.e. during construction).
+    bool installCafModuleOnImage(bool synchronous, const QString& cafId);
 
     class pimpl;
     std::unique_ptr<pimpl> m_d;

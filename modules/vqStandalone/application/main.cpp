@@ -6,6 +6,7 @@
 #include "appExitCode.h"
 #include "outOfMemoryHandler.h"
 
+#include <caf/CAFModulesManager.h>
 #include <loggerSupport/loggerInterface.h>
 #include <loggerSupport/qovLog.h>
 #include <storageLocation/storageLocation.h>
@@ -71,6 +72,8 @@ int main(int argc, char* argv[])
     QString exitCodeFilePath;
     const int exitCode = launchApplication(argc, argv, exitCodeXmlPath, exitCodeFilePath);
 
+    if (CAFModulesManager::isInitialized())
+        CAFModulesManager::release();
     if (CApplication::isEngineStarted())
         CApplication::releaseEngine();
     if (!exitCodeXmlPath.isEmpty())

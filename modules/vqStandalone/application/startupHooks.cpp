@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "appExitCode.h"
 
+#include <caf/CAFModulesManager.h>
 #include <keys/interfaceConstants.h>
 #include <loggerSupport/qovLog.h>
 #include <utilsDll/appSetup/sharedUtils.h>
@@ -59,6 +60,12 @@ int CStartupHooks::showAboutDialog(Qt::WindowFlags flags)
     QOV_ztnv7::setCustomStyleSheet(&dialog, QOV_ztnv7::LoadBaseStyleSheets | QOV_ztnv7::SkipEssentialStyleSheet,
                                    QString());
     return dialog.exec();
+}
+
+void CStartupHooks::initializeCafManager(CApplication& /*app*/)
+{
+    if (!CAFModulesManager::init(CAFModulesManager::ApplicationStartMode))
+        LOG_E("Cannot initialize CAFModulesManager");
 }
 
 QWidget* CStartupHooks::createMainWindow(CApplication& /*app*/, IProcessEngine* /*engine*/, bool /*showFileBrowser*/,

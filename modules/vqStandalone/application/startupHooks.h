@@ -90,7 +90,7 @@ public:
     // Hands a new process engine to the print link and the preset controller.
     virtual void processEngineCreated(CApplication& /*app*/, IProcessEngine* /*engine*/) {}
     // Starts the calibration-module manager once the process engine exists.
-    virtual void initializeCafManager(CApplication& /*app*/) {}
+    virtual void initializeCafManager(CApplication& app);
     // The main window (a QWidget implementing IShellMainWindow), or null.
     // Owned by the application.
     virtual QWidget* createMainWindow(CApplication& app, IProcessEngine* engine, bool showFileBrowser,

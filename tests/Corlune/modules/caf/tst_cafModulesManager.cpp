@@ -1,0 +1,210 @@
+// The calibration-module manager over a list and modules folder written by
+// the test, and the open image's pool installing the chosen module.
+
+#include <qovTestSupport.h>
+
+#include "engineTestSupport.h"
+
+#include <caf/CAFModulesManager.h>
+#include <processEngine/ProcessEngineJobsPool.h>
+#include <processEngine/job/RenderSide.h>
+#include <storageLocation/storageLocation.h>
+
+#include <Qov/CAFList.h>
+#include <Qov/CalibrationModule.h>
+#include <Qov/Exif.h>
+#include <Qov/Metadata.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+namespace {
+
+const char* const kPhoto = "canon_eos_6d_linear.dng";
+
+} // namespace
+
+class CCafModulesManagerTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void stoppedManagerDoesNothing();
+    void loadsTheOnlyInstalledCandidate();
+    void leavesImageUncalibratedWhenModuleMissingOrAmbiguous();
+    void remembersModuleOfAnImageUntilFolderChanges();
+    void addsModulesWithoutReplacing();
+    void poolInstallsModuleForItsImage();
+
+private:
+    // Writes the list with the photo's camera and lens (id m_cid) plus the
+    // extra entries; installs the modules named.
+    void writeList(const std::vector<Qov::CAFList::Entry>& extra = {});
+    void installModule(const Qov::CAFList::Entry& entry);
+
+    QTemporaryDir m_engineFolder;
+    QovImageProxyPtr m_photo;
+    Qov::CAFList::Entry m_entry;
+};
+
+void CCafModulesManagerTest::initTestCase()
+{
+    QOV_ztnv7::CStorageLocation::initializeFromPreferencesFile(
+        QOV_ztnv7::CStorageLocation::getDefaultPreferencesFilePath());
+    QVERIFY(EngineTest::startEngine(m_engineFolder.path()));
+    m_photo = EngineTest::loadPhoto(kPhoto);
+    QVERIFY(m_photo);
+    const std::shared_ptr<Qov::Exif> exif = m_photo->currentMetadata()->GetExifRepresentation();
+    QVERIFY(exif);
+    QVERIFY(Qov::CAFList::EntryForCamera(exif->GetValue(Qov::Exif::kMetaDataMakeKey).AsString(),
+                                         exif->GetValue(Qov::Exif::kMetaDataModelKey).AsString(),
+                                         exif->GetValue(Qov::Exif::kMetaDataLensKey).AsString(), m_entry));
+}
+
+void CCafModulesManagerTest::init()
+{
+    QDir(QOV_ztnv7::CStorageLocation::getCafModulesPathCurrent()).removeRecursively();
+    QVERIFY(QDir().mkpath(QOV_ztnv7::CStorageLocation::getCafModulesPathCurrent()));
+}
+
+void CCafModulesManagerTest::cleanup()
+{
+    CAFModulesManager::shutdown();
+}
+
+void CCafModulesManagerTest::writeList(const std::vector<Qov::CAFList::Entry>& extra)
+{
+    std::vector<Qov::CAFList::Entry> entries{m_entry};
+    entries.insert(entries.end(), extra.begin(), extra.end());
+    QVERIFY(Qov::CAFList::WriteDB(QOV_ztnv7::CStorageLocation::getCafDbFilePathCurrent().toStdString(), "1.0.0.0",
+                                  entries));
+}
+
+void CCafModulesManagerTest::installModule(const Qov::CAFList::Entry& entry)
+{
+    const QString path =
+        QOV_ztnv7::CStorageLocation::getCafModulesPathCurrent() + QString::fromStdString(entry.cid) + ".caf";
+    QVERIFY(Qov::CalibrationModule::WriteModuleFile(path.toStdString(), entry.cid, entry.maker, entry.model,
+                                                    entry.lensMaker, entry.lens));
+}
+
+void CCafModulesManagerTest::stoppedManagerDoesNothing()
+{
+    // Before init every operation is a no-op, even with a list and module in place.
+    writeList();
+    installModule(m_entry);
+    CAFModulesManager& manager = CAFModulesManager::instance();
+    QVERIFY(!CAFModulesManager::isInitialized());
+    manager.setCurrentImage(m_photo);
+    manager.applyCalibrationModule();
+    QVERIFY(!manager.currentCalibrationModule());
+    QVERIFY(manager.currentCafId().isEmpty());
+    QVERIFY(manager.matchingModuleIds(m_photo->currentMetadata()).isEmpty());
+}
+
+void CCafModulesManagerTest::loadsTheOnlyInstalledCandidate()
+{
+    // The photo's one candidate is installed: it loads at once and is announced; a reset drops it.
+    writeList({{"C99x_003", "Nikon", "D90", "Nikon", "Nikkor 50mm"}});
+    installModule(m_entry);
+    QVERIFY(CAFModulesManager::init());
+    CAFModulesManager& manager = CAFModulesManager::instance();
+    QCOMPARE(manager.matchingModuleIds(m_photo->currentMetadata()), QStringList{QString::fromStdString(m_entry.cid)});
+    QSignalSpy loaded(&manager, &CAFModulesManager::arbitraryAvailableCalibrationModuleLoaded);
+    manager.setCurrentImage(m_photo);
+    manager.applyCalibrationModule();
+    QVERIFY(manager.currentCalibrationModule());
+    QCOMPARE(manager.currentCalibrationModule()->GetId(), m_entry.cid);
+    QCOMPARE(manager.currentCafId(), QString::fromStdString(m_entry.cid));
+    QCOMPARE(loaded.count(), 1);
+    QCOMPARE(loaded.first().first().toBool(), true);
+    manager.resetCurrentModule();
+    QVERIFY(!manager.currentCalibrationModule());
+    QVERIFY(manager.currentCafId().isEmpty());
+}
+
+void CCafModulesManagerTest::leavesImageUncalibratedWhenModuleMissingOrAmbiguous()
+{
+    // Not installed, or two installed modules matching one image: nothing is loaded.
+    Qov::CAFList::Entry sibling = m_entry;
+    unsigned number = 0;
+    unsigned revision = 0;
+    std::string text;
+    QVERIFY(Qov::CAFList::ParseCAFId(m_entry.cid, number, text, revision));
+    sibling.cid = "L" + std::to_string(number) + text + "_" + std::to_string(revision + 1);
+    writeList({sibling});
+    QVERIFY(CAFModulesManager::init());
+    CAFModulesManager& manager = CAFModulesManager::instance();
+    manager.setCurrentImage(m_photo);
+    manager.applyCalibrationModule();
+    QVERIFY(!manager.currentCalibrationModule());
+
+    installModule(m_entry);
+    installModule(sibling);
+    manager.setCurrentImage(m_photo);
+    manager.applyCalibrationModule();
+    QVERIFY(!manager.currentCalibrationModule());
+    // An explicit id settles the choice.
+    manager.applyCalibrationModule(QString::fromStdString(sibling.cid));
+    QVERIFY(manager.currentCalibrationModule());
+    QCOMPARE(manager.currentCafId(), QString::fromStdString(sibling.cid));
+}
+
+void CCafModulesManagerTest::remembersModuleOfAnImageUntilFolderChanges()
+{
+    // The module used for an image is remembered; opening a file of another folder forgets it.
+    writeList();
+    installModule(m_entry);
+    QVERIFY(CAFModulesManager::init());
+    CAFModulesManager& manager = CAFModulesManager::instance();
+    manager.setCurrentImage(m_photo);
+    manager.applyCalibrationModule();
+    QVERIFY(manager.currentCalibrationModule());
+    const QString sameFolder = QFileInfo(m_photo->filePath()).absolutePath() + "/other.jpg";
+    QVERIFY(!manager.clearCidCacheIfFolderChanged(sameFolder));
+    QVERIFY(manager.clearCidCacheIfFolderChanged(QDir::tempPath() + "/elsewhere.jpg"));
+    QVERIFY(!manager.clearCidCacheIfFolderChanged(QDir::tempPath() + "/elsewhere.jpg"));
+}
+
+void CCafModulesManagerTest::addsModulesWithoutReplacing()
+{
+    // Copying modules in: a missing folder is fine, an existing module is never replaced.
+    CAFModulesManager& manager = CAFModulesManager::instance();
+    QTemporaryDir source;
+    QVERIFY(manager.addCafModules(source.filePath("missing")));
+    QFile module(source.filePath("C1abc_001.CAF"));
+    QVERIFY(module.open(QIODevice::WriteOnly) && module.write("x") == 1);
+    module.close();
+    QVERIFY(manager.addCafModules(source.path()));
+    QVERIFY(QFileInfo::exists(QOV_ztnv7::CStorageLocation::getCafModulesPathCurrent() + "C1abc_001.CAF"));
+    QVERIFY(!manager.addCafModules(source.path()));
+    QVERIFY(!manager.addCafModule(source.filePath("absent.caf")));
+}
+
+void CCafModulesManagerTest::poolInstallsModuleForItsImage()
+{
+    // The pool of an opened image installs the image's module at construction and again on request;
+    // with the manager stopped it installs nothing.
+    writeList();
+    installModule(m_entry);
+    {
+        CProcessEngineJobsPool pool(m_photo, nullptr, nullptr, Qov::Dictionary());
+        QVERIFY(!pool.renderState().calibrationApplied());
+        QVERIFY(!pool.installCafModule());
+    }
+    QVERIFY(CAFModulesManager::init());
+    CProcessEngineJobsPool pool(m_photo, nullptr, nullptr, Qov::Dictionary());
+    QVERIFY(pool.renderState().calibrationApplied());
+    QVERIFY(CAFModulesManager::instance().currentCalibrationModule());
+    QVERIFY(pool.removeCafModule());
+    QVERIFY(!pool.renderState().calibrationApplied());
+    QVERIFY(pool.installCafModule());
+    QVERIFY(pool.renderState().calibrationApplied());
+}
+
+QOV_TEST_GUILESS_MAIN(CCafModulesManagerTest)
+#include "tst_cafModulesManager.moc"
