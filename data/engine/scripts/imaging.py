@@ -152,15 +152,12 @@ def nine_slice(frame, slice_px, edges, out_w, out_h, s):
     borders scaled by s; returns the RGBA layer as a PIL image."""
     L, T, R, B = slice_px
     fw, fh = frame.size
+    # keep at least a tenth of each dimension for the window, shrinking the whole
+    # frame (one factor for both axes) so its corners keep their shape
+    across = max((L + R) * s / out_w, (T + B) * s / out_h)
+    if across > 0.9:
+        s *= 0.9 / across
     dl, dt, dr, db = (max(1, round(v * s)) for v in (L, T, R, B))
-    # keep at least a tenth of each dimension for the window
-    for a, b, full in ((0, 2, out_w), (1, 3, out_h)):
-        d = [dl, dt, dr, db]
-        room = 0.9 * full
-        if d[a] + d[b] > room:
-            k = room / (d[a] + d[b])
-            d[a], d[b] = max(1, int(d[a] * k)), max(1, int(d[b] * k))
-        dl, dt, dr, db = d
     cw, ch = out_w - dl - dr, out_h - dt - db
     out = Image.new("RGBA", (out_w, out_h), (0, 0, 0, 0))
     xs = [(0, L, 0, dl), (L, fw - R, dl, cw), (fw - R, fw, dl + cw, dr)]
@@ -212,8 +209,13 @@ def apply_frame(picture, frame, slice_px, edges, scale=0.25, outside=False, seed
         L, R = R, L
     for _ in range(v & 3):
         L, T, R, B = B, L, T, R
-    win_short = min(frame.width - L - R, frame.height - T - B)
-    s = min(w, h) / win_short * (scale / 0.25)
+    if outside:
+        # the frame's window takes the picture's short side
+        win_short = min(frame.width - L - R, frame.height - T - B)
+        s = min(w, h) / win_short * (scale / 0.25)
+    else:
+        # over the picture, the whole frame fits it
+        s = min(w / frame.width, h / frame.height) * (scale / 0.25)
     if outside:
         dl, dt, dr, db = (round(x * s) for x in (L, T, R, B))
         canvas = np.zeros((h + dt + db, w + dl + dr, 3), np.float32)

@@ -168,9 +168,14 @@ def recipes(lid, rng):
     if lid == "lightleak08":
         return zoom(rng, 0.0, 0.4, col(1.0, 0.95, 0.7), col(1.0, 0.72, 0.22))
     if lid == "lightleak09":
-        d = np.hypot(u - 0.18, v - 0.55)
-        disc = smoothstep(0.26, 0.23, d) * 0.5 + np.exp(-((d - 0.245) / 0.012) ** 2) * 0.5
-        return [(disc, col(0.6, 1.0, 0.6))]
+        # Green light through a gap in the cassette lip: a hot, yellow-white core at the edge, a
+        # cloudy green glow spreading from it and a faint arc where the light bounced off the
+        # film's curl.
+        g = edge_glow(rng, 0.22, 0.8, (500, 250, 120))
+        hot = spot(u, v, 0.0, 0.55, 0.22) * (0.85 + 0.15 * fbm(rng, h, w, (200, 100), 0.5))
+        arc = np.exp(-((np.hypot(u + 0.3, v - 0.55) - 0.55) / 0.04) ** 2) * np.exp(-u / 0.3)
+        return [(g * 0.75, col(0.3, 0.95, 0.35)), (hot ** 2 * 1.3, col(0.9, 1.0, 0.6)),
+                (arc * 0.35 * g ** 0.3, col(0.45, 1.0, 0.5))]
     if lid == "lightleak10":
         fog = fbm(rng, h, w, (400, 200, 100), 0.5) * 0.25 + 0.75
         return [(fog * np.exp(-u / 0.6) * 0.7, col(1.0, 0.95, 0.88))]

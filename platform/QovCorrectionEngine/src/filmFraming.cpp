@@ -55,6 +55,9 @@ bool CFilmFramingOperation::prepare(const Dictionary &params, const CPrepareCont
     m_spPicture->paths = CFilmDataPaths::fromConfiguration();
     m_spPicture->pictureWidth = context.sourceWidth;
     m_spPicture->pictureHeight = context.sourceHeight;
+    m_spPicture->pictureToSource = CAffine();
+    m_spPicture->sourceWidth = context.sourceWidth;
+    m_spPicture->sourceHeight = context.sourceHeight;
     m_spPicture->layout = Film::CFramedLayout();
     m_spPicture->layout.outputWidth = context.sourceWidth;
     m_spPicture->layout.outputHeight = context.sourceHeight;

@@ -36,6 +36,11 @@ struct CFramedPicture {
     int pictureHeight = 0;
     Film::CFramedLayout layout;  // outputWidth/Height: the framed output, full resolution
     int finalWidth = 0;     // the output after every geometry operation (print size included)
+    // Picture (full resolution, before the outside frame) -> stored source pixels: crop,
+    // straightening and orientation. Local-correction strokes are anchored in the source.
+    CAffine pictureToSource;
+    int sourceWidth = 0;
+    int sourceHeight = 0;
 
     // Output pixels per full-resolution picture pixel at pyramid scale n, before rendering (for
     // tiling hints).
@@ -63,6 +68,7 @@ public:
     bool changesGeometry() const override { return true; }
     CSizeF outputSize(const CSizeF &input) const override;
     CAffine outputToInput(const CSizeF &input) const override;
+    void setInputToSource(const CAffine &inputToSource) override { m_spPicture->pictureToSource = inputToSource; }
 
 private:
     const Film::CFramedLayout &layoutFor(const CSizeF &input) const;

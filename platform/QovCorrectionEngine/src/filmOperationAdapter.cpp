@@ -13,6 +13,7 @@
 #include <QovFilmOps/textureOperation.h>
 #include <QovFilmOps/vignettedBlurOperation.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Qov {
@@ -24,10 +25,10 @@ CFilmOperationAdapter::CFilmOperationAdapter(std::string name, Factory factory, 
 {
 }
 
-uint32_t CFilmOperationAdapter::seedForImage(uint64_t imageId)
+uint32_t CFilmOperationAdapter::seedForImage(uint64_t contentId)
 {
     // SplitMix64 finaliser: neighbouring identities give unrelated seeds.
-    uint64_t z = imageId + 0x9e3779b97f4a7c15ull;
+    uint64_t z = contentId + 0x9e3779b97f4a7c15ull;
     z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
     z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
     return uint32_t(z ^ (z >> 31));
@@ -35,12 +36,24 @@ uint32_t CFilmOperationAdapter::seedForImage(uint64_t imageId)
 
 bool CFilmOperationAdapter::prepare(const Dictionary &params, const CPrepareContext &context)
 {
-    (void)context;
-    m_upOperation = m_factory(m_spPicture->paths, 0);
-    m_params = params;
-    m_info.isRaw = false;
+    // Seeded operations take their seed from the picture's content, so the same photo shows the same
+    // grain whenever it is opened, in every tile, preview and target.
+    m_upOperation = m_factory(m_spPicture->paths, m_seeded ? seedForImage(context.contentId) : 0);
+    m_info.isRaw = context.rawCamera != nullptr;
     m_info.fullWidth = m_spPicture->pictureWidth;
     m_info.fullHeight = m_spPicture->pictureHeight;
+    // Strokes are fractions of the stored image: scale them to source pixels, then follow crop,
+    // straightening and orientation into the picture.
+    CAffine sourceToPicture;
+    if (m_spPicture->sourceWidth > 0 && m_spPicture->sourceHeight > 0
+        && m_spPicture->pictureToSource.inverted(sourceToPicture)) {
+        const double w = m_spPicture->sourceWidth;
+        const double h = m_spPicture->sourceHeight;
+        const CAffine &m = sourceToPicture;
+        const double map[6] = {m.a * w, m.b * h, m.tx, m.c * w, m.d * h, m.ty};
+        std::copy(map, map + 6, m_info.strokeMap);
+        m_info.strokeSizeScale = std::sqrt(std::abs(m.a * m.d - m.b * m.c));
+    }
     const bool usable = m_upOperation->prepare(params, m_info);
     if (!usable)
         engineLog(ELogLevel::Warning, "%s: parameters or data unusable, group left neutral", m_name.c_str());
@@ -56,6 +69,8 @@ bool CFilmOperationAdapter::prepare(const Dictionary &params, const CPrepareCont
     hasher.add(m_spPicture->paths.resourcesFolder);
     hasher.add(m_info.fullWidth);
     hasher.add(m_info.fullHeight);
+    if (m_seeded)
+        hasher.add(context.contentId);
     m_parametersHash = hasher.value();
     return usable;
 }
@@ -69,24 +84,9 @@ CTileHints CFilmOperationAdapter::hints(int scale) const
     return hints;
 }
 
-const Film::IFilmOperation *CFilmOperationAdapter::operationFor(uint64_t imageId) const
-{
-    if (!m_seeded)
-        return m_upOperation.get();
-    std::lock_guard<std::mutex> lock(m_seedMutex);
-    if (!m_spSeeded || m_seededImageId != imageId) {
-        std::unique_ptr<Film::IFilmOperation> upOperation = m_factory(m_spPicture->paths, seedForImage(imageId));
-        if (!upOperation->prepare(m_params, m_info))
-            return nullptr;
-        m_spSeeded = std::move(upOperation);
-        m_seededImageId = imageId;
-    }
-    return m_spSeeded.get();
-}
-
 bool CFilmOperationAdapter::process(const CFloatTile &in, CFloatTile &out, const CRenderContext &context) const
 {
-    const Film::IFilmOperation *operation = operationFor(context.imageId);
+    const Film::IFilmOperation *operation = m_upOperation.get();
     if (!operation)
         return false;
     const double scale = m_spPicture->renderScale(context.frameWidth);
@@ -105,7 +105,17 @@ bool CFilmOperationAdapter::process(const CFloatTile &in, CFloatTile &out, const
     return true;
 }
 
-void appendFilmOperations(std::vector<std::unique_ptr<IOperation>> &operations, const CFramedPicturePtr &spPicture)
+void appendFilmRendering(std::vector<std::unique_ptr<IOperation>> &operations, const CFramedPicturePtr &spPicture)
+{
+    operations.push_back(std::make_unique<CFilmOperationAdapter>(
+        "film rendering",
+        [](const CFilmDataPaths &p, uint32_t) {
+            return std::make_unique<Film::CFilmRenderingOperation>(p.looksPath, p.grainDataPath);
+        },
+        spPicture));
+}
+
+void appendFilmEffects(std::vector<std::unique_ptr<IOperation>> &operations, const CFramedPicturePtr &spPicture)
 {
     using Paths = CFilmDataPaths;
     auto add = [&](const char *name, CFilmOperationAdapter::Factory factory, bool seeded = false,
@@ -113,9 +123,6 @@ void appendFilmOperations(std::vector<std::unique_ptr<IOperation>> &operations, 
         operations.push_back(
             std::make_unique<CFilmOperationAdapter>(name, std::move(factory), spPicture, seeded, isFrame));
     };
-    add("film rendering", [](const Paths &p, uint32_t) {
-        return std::make_unique<Film::CFilmRenderingOperation>(p.looksPath, p.grainDataPath);
-    });
     add("local corrections", [](const Paths &, uint32_t) { return std::make_unique<Film::CLocalCorrectionsOperation>(); });
     add("grain", [](const Paths &p, uint32_t seed) {
             auto upGrain = std::make_unique<Film::CGrainOperation>(p.grainDataPath, p.looksPath);

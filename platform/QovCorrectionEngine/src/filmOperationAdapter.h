@@ -2,15 +2,15 @@
 
 // One film operation of QovFilmOps as a pixel stage of the pipeline.
 //
-// Order of the film stages, after the whole tone library: film rendering (the film's curve and
-// colour response act on the white-balanced, exposed and denoised picture, like light on the
-// emulsion), local corrections (dodging and burning on the rendered picture), grain (on the final
+// Order of the film stages: film rendering after the tone groups that act on colour (the film's
+// curve and colour response act on the white-balanced, exposed and denoised colour picture, like
+// light on the emulsion; a B&W film applies its own channel weights), then, after black and white
+// and split toning, local corrections (dodging and burning on the rendered picture), grain (on the final
 // tones, so the rendering's curve does not stretch it), artistic vignetting, vignetted blur,
 // textures, light leaks and edge defects, and the frame last, over everything.
 //
 // Operations work in the picture's coordinates (an outside frame shifts tile origins), at the
-// render's scale, with the picture's full-resolution size. Grain is seeded from the image identity
-// of the render, so every tile of one image shows the same grain.
+// render's scale, with the picture's full-resolution size. Grain is seeded from the identity of the render, so every tile of one image shows the same grain.
 
 #include "filmFraming.h"
 #include "operation.h"
@@ -19,7 +19,6 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -29,7 +28,7 @@ class CFilmOperationAdapter final : public IOperation {
 public:
     // Makes a fresh operation for the data paths and a seed (ignored by unseeded operations).
     using Factory = std::function<std::unique_ptr<Film::IFilmOperation>(const CFilmDataPaths &, uint32_t seed)>;
-    // `seeded`: the operation takes its seed from the image identity (grain). `isFrame`: its output
+    // `seeded`: the operation takes its seed from the picture's content (grain). `isFrame`: its output
     // is the framed output and its input the picture.
     CFilmOperationAdapter(std::string name, Factory factory, CFramedPicturePtr spPicture, bool seeded = false,
                           bool isFrame = false);
@@ -41,31 +40,24 @@ public:
     CTileHints hints(int scale) const override;
     bool process(const CFloatTile &in, CFloatTile &out, const CRenderContext &context) const override;
 
-    // Seed of the grain for an image identity.
-    static uint32_t seedForImage(uint64_t imageId);
+    // Seed of the grain for a content identity.
+    static uint32_t seedForImage(uint64_t contentId);
 
 private:
-    const Film::IFilmOperation *operationFor(uint64_t imageId) const;
-
     std::string m_name;
     Factory m_factory;
     CFramedPicturePtr m_spPicture;
     bool m_seeded = false;
     bool m_isFrame = false;
     std::unique_ptr<Film::IFilmOperation> m_upOperation;
-    Dictionary m_params;
     Film::CImageInfo m_info{};
     bool m_neutral = true;
     uint64_t m_parametersHash = 0;
-
-    // Seeded operations: the instance prepared for the image being rendered (made on first use by a
-    // worker, under the lock; a target renders one image, so this is built once).
-    mutable std::mutex m_seedMutex;
-    mutable uint64_t m_seededImageId = 0;
-    mutable std::shared_ptr<Film::IFilmOperation> m_spSeeded;
 };
 
-// The film stages in their order (see above).
-void appendFilmOperations(std::vector<std::unique_ptr<IOperation>> &operations, const CFramedPicturePtr &spPicture);
+// The film rendering stage.
+void appendFilmRendering(std::vector<std::unique_ptr<IOperation>> &operations, const CFramedPicturePtr &spPicture);
+// The film effects after it, in their order (see above): local corrections ... frame.
+void appendFilmEffects(std::vector<std::unique_ptr<IOperation>> &operations, const CFramedPicturePtr &spPicture);
 
 } // namespace Qov

@@ -69,7 +69,22 @@ CRenderSourcePtr makeSource(const Image &image)
     const std::vector<uint8_t> icc = space ? space->GetICCProfile() : std::vector<uint8_t>();
     const auto metadata = image.GetMetadata();
     const uint32_t orientation = metadata ? uint32_t(metadata->GetExifOrientation()) : 1;
-    CRenderSourcePtr made = CRenderSource::fromBuffer(buffer, icc, orientation);
+    CRenderSourcePtr made;
+    if (metadata && metadata->IsRaw()) {
+        // White balance and highlight recovery work from the camera's own data.
+        CRawCamera camera;
+        if (const auto colour = metadata->GetRawCameraColour()) {
+            camera.asShotMultipliers = colour->asShotMultipliers;
+            camera.cameraToXyz = colour->cameraToXyz;
+        }
+        if (const auto asShot = metadata->GetWhiteBalanceAsShot()) {
+            camera.asShotTemperature = asShot->temperature;
+            camera.asShotTint = asShot->tint;
+        }
+        made = CRenderSource::fromRawBuffer(buffer, icc, orientation, camera);
+    } else {
+        made = CRenderSource::fromBuffer(buffer, icc, orientation);
+    }
     if (!made)
         return {};
     // The alias keeps the image alive as long as the source, and forgets the slot when both go.

@@ -22,6 +22,8 @@
 
 namespace Qov {
 
+struct CRawCamera;
+
 // out -> in: x_in = a*x + b*y + tx, y_in = c*x + d*y + ty (continuous pixel coordinates; pixel i
 // covers [i, i+1)).
 struct CAffine {
@@ -73,6 +75,11 @@ struct CPrepareContext {
     const std::vector<uint8_t> *sourceIcc = nullptr;
     // The optical corrections of the agent's calibration module for this shot; null without one.
     std::shared_ptr<const CalibrationModule::Correction> lens;
+    // Identity of the picture's content (CRenderSource::contentId): the same photo opened twice has
+    // the same one, so seeded effects (grain) come out the same.
+    uint64_t contentId = 0;
+    // The camera's colour data when the source is a camera raw; null otherwise.
+    const CRawCamera *rawCamera = nullptr;
 };
 
 class CLensWarp;
@@ -165,6 +172,9 @@ public:
     virtual CSizeF outputSize(const CSizeF &input) const { return input; }
     // Optional (geometry): map from output to input coordinates (full resolution).
     virtual CAffine outputToInput(const CSizeF &input) const { (void)input; return {}; }
+    // Optional (geometry): where this operation's input lies in the source (input -> source, full
+    // resolution), told by the pipeline before it composes this operation's own map.
+    virtual void setInputToSource(const CAffine &inputToSource) { (void)inputToSource; }
     // Optional (geometry, first operation only): a non-affine map from the corrected picture to
     // the stored pixels, per channel, with a gain (lens corrections); null for none.
     virtual const CLensWarp *sourceWarp() const { return nullptr; }

@@ -38,8 +38,12 @@ std::vector<std::unique_ptr<IOperation>> makeOperations()
     operations.push_back(std::make_unique<CFilmFramingOperation>(spPicture));
     operations.push_back(std::make_unique<CPrintSizeOperation>());
     operations.push_back(std::make_unique<CFinalSizeProbe>(spPicture));
-    appendToneOperations(operations, spPicture);  // white balance ... raw detail
-    appendFilmOperations(operations, spPicture);  // film rendering ... frame
+    // White balance ... colour filter, tone curves, noise removal, raw detail: on the colour picture.
+    appendToneOperations(operations, spPicture, EToneGroups::BeforeFilmRendering);
+    appendFilmRendering(operations, spPicture);
+    // Black and white and split toning act on the rendered film (a B&W film keeps its toning).
+    appendToneOperations(operations, spPicture, EToneGroups::AfterFilmRendering);
+    appendFilmEffects(operations, spPicture);  // local corrections ... frame
     operations.push_back(std::make_unique<CLuminosityOperation>());
     operations.push_back(std::make_unique<COutputColourOperation>());
     return operations;
@@ -78,6 +82,7 @@ CPipeline::CPipeline(const Dictionary &params, const CPrepareContext &context)
                 m_warp = warp;
         }
         if (operation->changesGeometry()) {
+            operation->setInputToSource(m_outputToSource);
             // Compose: output of this operation -> source.
             m_outputToSource = CAffine::chain(operation->outputToInput(size), m_outputToSource);
             size = operation->outputSize(size);

@@ -2,6 +2,7 @@
 
 #include "colourSpace.h"
 #include "engineLog.h"
+#include "operation.h"
 #include "tilePool.h"
 
 #include <algorithm>
@@ -23,7 +24,41 @@ bool allocateLevel(CFloatImage &level, int width, int height)
 
 constexpr int kRowsPerTask = 32;
 
+// Hash of what makes the picture this picture: its layout, profile and a 64 x 64 grid of its stored
+// pixels (every pixel of a small image). Cheap even for a large image, and the same for every
+// decoding of one file.
+uint64_t contentHash(const Codecs::CImageBuffer &buffer, const std::vector<uint8_t> &iccProfile)
+{
+    CHasher hasher;
+    hasher.add(buffer.width);
+    hasher.add(buffer.height);
+    hasher.add(buffer.channels);
+    hasher.add(buffer.bitsPerSample);
+    hasher.add(iccProfile);
+    constexpr uint32_t kGrid = 64;
+    const size_t pixelBytes = size_t(buffer.channels) * buffer.bytesPerSample();
+    const uint32_t rows = std::min(kGrid, buffer.height);
+    const uint32_t columns = std::min(kGrid, buffer.width);
+    for (uint32_t j = 0; j < rows; ++j) {
+        const uint8_t *row = buffer.row(uint32_t((uint64_t(j) * 2 + 1) * buffer.height / (2 * rows)));
+        for (uint32_t i = 0; i < columns; ++i)
+            hasher.add(row + size_t((uint64_t(i) * 2 + 1) * buffer.width / (2 * columns)) * pixelBytes, pixelBytes);
+    }
+    return hasher.value();
+}
+
 } // namespace
+
+std::shared_ptr<const CRenderSource> CRenderSource::fromRawBuffer(const Codecs::CImageBuffer &buffer,
+                                                                  const std::vector<uint8_t> &iccProfile,
+                                                                  uint32_t exifOrientation, const CRawCamera &camera,
+                                                                  std::string *error)
+{
+    std::shared_ptr<const CRenderSource> made = fromBuffer(buffer, iccProfile, exifOrientation, error);
+    if (made)
+        const_cast<CRenderSource &>(*made).m_raw = camera;  // not shared with anyone yet
+    return made;
+}
 
 std::shared_ptr<const CRenderSource> CRenderSource::fromBuffer(const Codecs::CImageBuffer &buffer,
                                                                const std::vector<uint8_t> &iccProfile,
@@ -48,6 +83,7 @@ std::shared_ptr<const CRenderSource> CRenderSource::fromBuffer(const Codecs::CIm
 
     std::shared_ptr<CRenderSource> source(new CRenderSource);
     source->m_id = g_nextSourceId.fetch_add(1);
+    source->m_contentId = contentHash(buffer, iccProfile);
     source->m_orientation = exifOrientation >= 1 && exifOrientation <= 8 ? exifOrientation : 1;
     source->m_icc = conversion.usedFallback() ? srgbIcc() : iccProfile;
     int levels = 1;

@@ -66,6 +66,8 @@ bool TargetPrivate::setParameters(const Dictionary &newParams)
     context.mode = mode;
     context.exifOrientation = source->exifOrientation();
     context.sourceIcc = &source->iccProfile();
+    context.contentId = source->contentId();
+    context.rawCamera = source->rawCamera();
     {
         std::lock_guard<std::mutex> lock(stateMutex);
         context.lens = lens;

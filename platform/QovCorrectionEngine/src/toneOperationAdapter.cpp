@@ -2,10 +2,15 @@
 
 #include "adapterViews.h"
 #include "engineLog.h"
+#include "parameters.h"
 
+#include <Qov/RenderSource.h>
 #include <QovEngineOps/toneOperations.h>
+#include <QovFilmOps/filmLooks.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace Qov {
 
@@ -22,16 +27,53 @@ CToneOperationAdapter::CToneOperationAdapter(std::string name, std::unique_ptr<I
 {
 }
 
+namespace {
+
+// The groups that act on the film rendering's result rather than on its input: black and white
+// flattens what the film rendered (a B&W film applies its own channel weights to colour input), and
+// split toning tints the finished, possibly B&W, picture.
+bool runsAfterFilm(std::string_view name)
+{
+    return name == "colorMode" || name == "splitToning";
+}
+
+// True when the parameters ask for a black-and-white film rendering.
+bool monoFilmRendering(const Dictionary &params, const std::string &looksPath)
+{
+    if (looksPath.empty() || !Parameters::readBool(params, "ColorRenderingActive", true))
+        return false;
+    const std::string type = Parameters::readString(params, "ColorRenderingType");
+    if (type.empty())
+        return false;
+    const auto looks = Film::CFilmLooks::shared(looksPath);
+    const Film::CFilmLook *look = looks ? looks->find(type) : nullptr;
+    return look && look->mono;
+}
+
+} // namespace
+
 bool CToneOperationAdapter::prepare(const Dictionary &params, const CPrepareContext &context)
 {
-    (void)context;
     CImageInfo info;
-    // Raw-only groups (highlight recovery, raw detail) learn the camera data from the raw path of
-    // the codecs, which the render source does not carry yet: renders are treated as RGB images.
-    info.isRaw = false;
+    if (const CRawCamera *camera = context.rawCamera) {
+        info.isRaw = true;
+        info.cameraMultipliers = camera->asShotMultipliers;
+        info.cameraToXyz = camera->cameraToXyz;
+        info.asShotTemperature = camera->asShotTemperature;
+        info.asShotTint = camera->asShotTint;
+    }
     info.fullWidth = m_spPicture->pictureWidth;
     info.fullHeight = m_spPicture->pictureHeight;
-    const bool usable = m_upOperation->prepare(params, info);
+    bool usable = false;
+    if (m_name == "colorFilter" && monoFilmRendering(params, m_spPicture->paths.looksPath)) {
+        // A B&W film folds the lens filter into its channel weights; filtering its colour input as
+        // well would apply the filter twice.
+        Dictionary withoutFilter = params;
+        withoutFilter.SetValueForKey("ColorFilterActive", Value(false));
+        usable = m_upOperation->prepare(withoutFilter, info);
+    } else {
+        usable = m_upOperation->prepare(params, info);
+    }
     if (!usable)
         engineLog(ELogLevel::Warning, "%s: parameters unusable, group left neutral", m_name.c_str());
     m_neutral = !usable || m_upOperation->isNeutral();
@@ -68,11 +110,15 @@ bool CToneOperationAdapter::process(const CFloatTile &in, CFloatTile &out, const
     return true;
 }
 
-void appendToneOperations(std::vector<std::unique_ptr<IOperation>> &operations, const CFramedPicturePtr &spPicture)
+void appendToneOperations(std::vector<std::unique_ptr<IOperation>> &operations, const CFramedPicturePtr &spPicture,
+                          EToneGroups groups)
 {
-    for (CToneOperationEntry &entry : createToneOperations())
+    for (CToneOperationEntry &entry : createToneOperations()) {
+        if (runsAfterFilm(entry.name) != (groups == EToneGroups::AfterFilmRendering))
+            continue;
         operations.push_back(std::make_unique<CToneOperationAdapter>(std::string(entry.name),
                                                                      std::move(entry.operation), spPicture));
+    }
 }
 
 } // namespace Qov

@@ -37,8 +37,12 @@ private:
     uint64_t m_parametersHash = 0;
 };
 
-// Every tone and colour operation, in the library's order (white balance ... raw detail).
-void appendToneOperations(std::vector<std::unique_ptr<IOperation>> &operations, const CFramedPicturePtr &spPicture);
+// The tone and colour operations before the film rendering (white balance ... colour filter, tone
+// curves, noise removal, raw detail) or after it (colour / black and white, split toning), each part
+// in the library's order.
+enum class EToneGroups { BeforeFilmRendering, AfterFilmRendering };
+void appendToneOperations(std::vector<std::unique_ptr<IOperation>> &operations, const CFramedPicturePtr &spPicture,
+                          EToneGroups groups);
 
 // Hash of a whole dictionary (its ordered text form).
 uint64_t dictionaryHash(const Dictionary &params);

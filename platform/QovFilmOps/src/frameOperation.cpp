@@ -63,32 +63,34 @@ bool frameGeometry(const Qov::Dictionary& entry, const Qov::Dictionary& params, 
     std::copy(slice, slice + 4, g.slice);
 
     const double k = std::clamp(numberParam(params, "FramingScaleFactor", 0.25), 0., 2.);
-    const double windowShort = std::min(w - slice[0] - slice[2], h - slice[1] - slice[3]);
-    const double pictureShort = std::min(pictureWidth, pictureHeight);
-    g.scale = float(pictureShort / windowShort * (k / 0.25));
     Film::CFramedLayout& l = g.layout;
+    l.outside = boolParam(params, "FramingOutside", false) && entry.GetValueForKey("canBeOutside").AsBool();
+    if (l.outside) {
+        // Around the picture: the frame's window takes the picture's short side.
+        const double windowShort = std::min(w - slice[0] - slice[2], h - slice[1] - slice[3]);
+        g.scale = float(std::min(pictureWidth, pictureHeight) / windowShort * (k / 0.25));
+    } else {
+        // Over the picture: the whole frame fits the picture, its borders keeping their designed
+        // proportions (one scale for both axes, so corners are not distorted); the edges then
+        // stretch or tile along the picture's sides.
+        double scale = std::min(pictureWidth / double(w), pictureHeight / double(h)) * (k / 0.25);
+        // The borders of an axis cover at most 90 % of it: shrink the whole frame, not one axis.
+        const double across = std::max((slice[0] + slice[2]) * scale / pictureWidth,
+                                       (slice[1] + slice[3]) * scale / pictureHeight);
+        if (across > 0.9)
+            scale *= 0.9 / across;
+        g.scale = float(scale);
+    }
     l.borderLeft = int(std::lround(slice[0] * g.scale));
     l.borderTop = int(std::lround(slice[1] * g.scale));
     l.borderRight = int(std::lround(slice[2] * g.scale));
     l.borderBottom = int(std::lround(slice[3] * g.scale));
-    l.outside = boolParam(params, "FramingOutside", false) && entry.GetValueForKey("canBeOutside").AsBool();
     if (l.outside) {
         l.outputWidth = pictureWidth + l.borderLeft + l.borderRight;
         l.outputHeight = pictureHeight + l.borderTop + l.borderBottom;
         l.pictureX = l.borderLeft;
         l.pictureY = l.borderTop;
     } else {
-        // Over the picture, the borders of an axis cover at most 90 % of it.
-        auto shrink = [](int& low, int& high, int length) {
-            const double limit = 0.9 * length;
-            if (low + high > limit) {
-                const double f = limit / (low + high);
-                low = int(std::floor(low * f));
-                high = int(std::floor(high * f));
-            }
-        };
-        shrink(l.borderLeft, l.borderRight, pictureWidth);
-        shrink(l.borderTop, l.borderBottom, pictureHeight);
         l.outputWidth = pictureWidth;
         l.outputHeight = pictureHeight;
     }

@@ -95,7 +95,8 @@ bool CGrainOperation::prepare(const Qov::Dictionary& params, const CImageInfo& i
 
     m_filmId = film->id;
     m_roughness = roughness;
-    m_monoGrain = film->mono || (renderingLook && renderingLook->mono);
+    m_monoGrain = film->mono || (renderingLook && renderingLook->mono)
+                  || (boolParam(params, "ColorModeActive", true) && boolParam(params, "BlackAndWhiteActive", false));
     m_chroma = m_monoGrain ? 0.f : film->chroma;
     for (int i = 0; i < 3; ++i)
         m_channels[i] = m_monoGrain ? 1.f : film->channels[i];

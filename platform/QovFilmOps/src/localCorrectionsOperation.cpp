@@ -3,6 +3,7 @@
 #include "filmMath.h"
 #include "planeBlur.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Qov::Film {
@@ -52,6 +53,12 @@ bool CLocalCorrectionsOperation::prepare(const Qov::Dictionary& params, const CI
     if (!shown.IsEmpty())
         shownId = shown[0].AsString();
 
+    // Stroke points are fractions of the stored image; see CImageInfo::strokeMap.
+    double map[6] = {double(info.fullWidth), 0., 0., 0., double(info.fullHeight), 0.};
+    if (std::any_of(info.strokeMap, info.strokeMap + 6, [](double v) { return v != 0.; }))
+        std::copy(info.strokeMap, info.strokeMap + 6, map);
+    const double sizeScale = info.strokeSizeScale > 0. && std::isfinite(info.strokeSizeScale) ? info.strokeSizeScale : 1.;
+
     for (const Qov::Value& item : list.AsValueArray()) {
         if (item.Type() != Qov::ValueType::kDictionary) {
             m_lastError = "LocalParameters: an entry is not a dictionary";
@@ -81,7 +88,7 @@ bool CLocalCorrectionsOperation::prepare(const Qov::Dictionary& params, const CI
             }
             if (type != "Brush")
                 continue;
-            const double radius = std::max(0.5, numberParam(element, "Size", 0.) / 2.);
+            const double radius = std::max(0.5, numberParam(element, "Size", 0.) / 2. * sizeScale);
             const double feather = std::clamp(numberParam(element, "FeatherIntensity", 0.), 0., 100.) / 100.;
             for (const Qov::Value& strokeValue : element.GetValueForKey("Strokes").AsValueArray()) {
                 const Qov::Dictionary strokeDict = strokeValue.AsDictionary();
@@ -92,8 +99,11 @@ bool CLocalCorrectionsOperation::prepare(const Qov::Dictionary& params, const CI
                 stroke.erase = blend.GetValueForKey("Blend").AsStringView() == "Subtract";
                 const Qov::ValueArray path = strokeDict.GetValueForKey("Path").AsValueArray();
                 for (int i = 0; i + 1 < path.Count(); i += 2) {
-                    stroke.path.push_back(float(path[i].AsDouble()));
-                    stroke.path.push_back(float(path[i + 1].AsDouble()));
+                    const double x = path[i].AsDouble(), y = path[i + 1].AsDouble();
+                    if (!std::isfinite(x) || !std::isfinite(y))
+                        continue;
+                    stroke.path.push_back(float(map[0] * x + map[1] * y + map[2]));
+                    stroke.path.push_back(float(map[3] * x + map[4] * y + map[5]));
                 }
                 if (stroke.path.empty())
                     continue;

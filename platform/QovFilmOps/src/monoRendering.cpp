@@ -18,4 +18,10 @@ bool isMonoRendering(const Qov::Dictionary& params, const std::string& looksPath
     return look && look->mono;
 }
 
+bool isBlackAndWhitePicture(const Qov::Dictionary& params, const std::string& looksPath)
+{
+    const bool blackAndWhiteMode = boolParam(params, "ColorModeActive", true) && boolParam(params, "BlackAndWhiteActive", false);
+    return blackAndWhiteMode || isMonoRendering(params, looksPath);
+}
+
 } // namespace Qov::Film::Detail

@@ -10,4 +10,8 @@ namespace Qov::Film::Detail {
 // looks file at looksPath.
 bool isMonoRendering(const Qov::Dictionary& params, const std::string& looksPath);
 
+// True when the picture is black and white by the time film effects see it: a B&W film
+// rendering, or the B&W mode ("BlackAndWhiteActive").
+bool isBlackAndWhitePicture(const Qov::Dictionary& params, const std::string& looksPath);
+
 } // namespace Qov::Film::Detail

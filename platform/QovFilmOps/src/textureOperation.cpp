@@ -58,7 +58,7 @@ bool CTextureOperation::prepare(const Qov::Dictionary& params, const CImageInfo&
     m_offsetX = float(fx) * (m_turnedWidth - w * m_scale);
     m_offsetY = float(fy) * (m_turnedHeight - h * m_scale);
     m_strengthEv = float(entry.GetValueForKey("strength").AsDouble() * opacity);
-    m_luminanceOnly = isMonoRendering(params, m_looksPath);
+    m_luminanceOnly = isBlackAndWhitePicture(params, m_looksPath);
     m_spImage = std::move(image);
     return true;
 }

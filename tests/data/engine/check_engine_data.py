@@ -15,6 +15,7 @@ import unittest
 SOURCE_DIR, BIN_DIR = sys.argv[1], sys.argv[2]
 sys.dont_write_bytecode = True  # keep the source tree free of caches
 sys.path.insert(0, os.path.join(SOURCE_DIR, "data", "engine", "scripts"))
+import asset_stats  # noqa: E402
 import luadata  # noqa: E402
 from PIL import Image  # noqa: E402
 
@@ -206,6 +207,16 @@ class Packs(unittest.TestCase):
             self.assertEqual(entry["white"], eid.endswith("BW"))
             with Image.open(os.path.join(BIN_DIR, "Resources", entry["file"])) as img:
                 self.assertEqual(img.mode, "L" if entry["white"] else "RGB")
+
+    def test_light_leaks_are_soft_light(self):
+        # a leak is soft light coming in at its edge, never a flat shape (statistics of asset_stats.py)
+        pack = load("Resources", "Defects.lua")["Defects"]
+        for eid, entry in pack.items():
+            with self.subTest(leak=eid):
+                grey = asset_stats.grey_of(os.path.join(BIN_DIR, "Resources", entry["file"]), "leak")
+                stats = asset_stats.stats(grey, "leak")
+                self.assertLess(stats["plateau"], 0.35)
+                self.assertGreater(stats["levels"], 100)
 
     def test_frames(self):
         # each frame has an RGBA image with a see-through window

@@ -6,6 +6,7 @@
 #include <Qov/Exif.h>
 #include <Qov/FramePack.h>
 #include <Qov/Image.h>
+#include <Qov/Metadata.h>
 #include <Qov/ImageLoading.h>
 #include <Qov/OutputOrientation.h>
 #include <Qov/PixelData.h>
@@ -115,6 +116,7 @@ private slots:
     void photoReproducedWithItsOrientation_data();
     void photoReproducedWithItsOrientation();
     void rawRendersPlausibly();
+    void rawWhiteBalanceFollowsTheCamera();
     void opticsFollowTheCalibrationModule();
     void luminosityMapAndOutputImage();
     void maskChannelWithoutDrawerIsEmpty();
@@ -207,6 +209,39 @@ void CImageAgentTest::rawRendersPlausibly()
     for (int c = 0; c < 3; ++c)
         QVERIFY2(mean[c] > overall * 0.6 && mean[c] < overall * 1.5,
                  qPrintable(QString("channel %1: %2").arg(c).arg(mean[c])));
+}
+
+// A camera raw's agent knows the camera's as-shot balance: "AsShot" leaves the render alone, and a
+// preset warmer than the as-shot temperature (the one the program shows) warms the render.
+void CImageAgentTest::rawWhiteBalanceFollowsTheCamera()
+{
+    Qov::Image *image = loadFull("canon_eos_6d_linear.dng");
+    QVERIFY(image);
+    CReleaser release{image};
+    const auto metadata = image->GetMetadata();
+    QVERIFY(metadata && metadata->GetRawCameraColour());
+    const auto asShotBalance = metadata->GetWhiteBalanceAsShot();
+    QVERIFY(asShotBalance && asShotBalance->temperature < 7000);
+    Qov::Agent agent(image);
+    auto redOverBlue = [](const Qov::PixelData &pixels) {
+        double red = 0, blue = 0;
+        const size_t count = size_t(pixels.Width()) * pixels.Height();
+        for (size_t i = 0; i < count; ++i) {
+            red += pixels.Buffer(0)[i * 3];
+            blue += pixels.Buffer(0)[i * 3 + 2];
+        }
+        return (red - blue) / 255.0 / double(count);
+    };
+    const auto plain = renderPixels(agent.AddTarget(1, {}), 2);
+    const auto asShot = renderPixels(
+        agent.AddTarget(1, Qov::Dictionary::FromEntries({{"WhiteBalanceRawPreset", Qov::Value("AsShot")}})), 2);
+    const auto shade = renderPixels(
+        agent.AddTarget(1, Qov::Dictionary::FromEntries({{"WhiteBalanceRawPreset", Qov::Value("Shade")}})), 2);
+    QVERIFY(plain && asShot && shade);
+    QCOMPARE(largestDifference(*plain, *asShot), 0);
+    const double shift = redOverBlue(*shade) - redOverBlue(*plain);
+    QVERIFY2(shift > 0.05, qPrintable(QString("red - blue moved by %1 (as shot %2 K)")
+                                          .arg(shift).arg(asShotBalance->temperature)));
 }
 
 // The optics keys change nothing without a calibration module (and the log says why); with the

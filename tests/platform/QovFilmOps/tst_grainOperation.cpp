@@ -47,6 +47,7 @@ private slots:
     void seedDecidesThePattern();
     void previewShowsGrainScaledDown_data();
     void previewShowsGrainScaledDown();
+    void blackAndWhitePictureStaysNeutral_data();
     void blackAndWhitePictureStaysNeutral();
     void followsTheRendering();
 };
@@ -181,13 +182,22 @@ void CGrainOperationTest::previewShowsGrainScaledDown()
              qPrintable(QString("preview %1, block average %2").arg(preview).arg(expected)));
 }
 
+void CGrainOperationTest::blackAndWhitePictureStaysNeutral_data()
+{
+    QTest::addColumn<Qov::Dictionary>("blackAndWhite");
+    QTest::newRow("B&W film rendering")
+        << Qov::Dictionary::FromEntries({{"ColorRenderingType", Qov::Value("DefaultBW")}});
+    QTest::newRow("B&W mode") << Qov::Dictionary::FromEntries({{"BlackAndWhiteActive", Qov::Value(true)}});
+}
+
 void CGrainOperationTest::blackAndWhitePictureStaysNeutral()
 {
-    // Colour grain on a B&W rendering keeps the channels equal.
+    // Colour grain on a B&W picture (a B&W rendering, or the B&W mode) keeps the channels equal.
+    QFETCH(Qov::Dictionary, blackAndWhite);
     const CPicture grey(64, 64, 0.18f);
     CGrainOperation op(grainPath(), looksPath());
     Qov::Dictionary d = params("KodakPortra400");
-    d.SetValueForKey("ColorRenderingType", Qov::Value("DefaultBW"));
+    d.AddEntriesFromDictionary(blackAndWhite);
     QVERIFY(op.prepare(d, {false, 64, 64}));
     const CPicture out = render(op, grey);
     for (int i = 0; i < 64 * 64; ++i) {

@@ -159,9 +159,9 @@ void CLocalCorrectionsOperationTest::luminosityMaskLimitsExposure()
 
 void CLocalCorrectionsOperationTest::brushMaskLimitsExposureToTheStroke()
 {
-    // A hard brush of diameter 20 along y = 50 brightens within 10 px of the stroke only.
+    // A hard brush of diameter 20 along y = 50 (points as fractions of the image) brightens within 10 px of the stroke only.
     CLocalCorrectionsOperation op;
-    QVERIFY(op.prepare(params({maskEntry({brushElement(20, 0, {20, 50, 80, 50})}, exposure(1.0))}), {false, 100, 100}));
+    QVERIFY(op.prepare(params({maskEntry({brushElement(20, 0, {0.2, 0.5, 0.8, 0.5})}, exposure(1.0))}), {false, 100, 100}));
     const CPicture grey(100, 100, 0.18f);
     const CPicture out = render(op, grey);
     for (int y = 0; y < 100; ++y)
@@ -184,8 +184,8 @@ void CLocalCorrectionsOperationTest::eraseStrokeRemovesFromTheMask()
 {
     // An erasing stroke across a painted one cuts it; the rest of the painted stroke keeps its effect.
     CLocalCorrectionsOperation op;
-    QVERIFY(op.prepare(params({maskEntry({brushElement(20, 0, {10, 50, 90, 50}),
-                                          brushElement(20, 0, {50, 0, 50, 100}, true)},
+    QVERIFY(op.prepare(params({maskEntry({brushElement(20, 0, {0.1, 0.5, 0.9, 0.5}),
+                                          brushElement(20, 0, {0.5, 0, 0.5, 1}, true)},
                                          exposure(1.0))}),
                        {false, 100, 100}));
     const CPicture out = render(op, CPicture(100, 100, 0.18f));
@@ -223,7 +223,7 @@ void CLocalCorrectionsOperationTest::rasterisationShowsTheMask()
 {
     // "RasterizationMaskArray" naming an entry outputs that entry's mask: white on the stroke, black elsewhere.
     Qov::Dictionary d = params({maskEntry({rangeElement(0.9, 0.95, 1, 1)}, exposure(1.0), false, "1"),
-                                maskEntry({brushElement(20, 0, {20, 50, 80, 50})}, exposure(1.0), false, "2")});
+                                maskEntry({brushElement(20, 0, {0.2, 0.5, 0.8, 0.5})}, exposure(1.0), false, "2")});
     d.SetValueForKey("RasterizationMaskArray", Qov::Value(Qov::ValueArray{Qov::Value("2")}));
     CLocalCorrectionsOperation op;
     QVERIFY(op.prepare(d, {false, 100, 100}));

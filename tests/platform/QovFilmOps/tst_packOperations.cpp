@@ -52,6 +52,8 @@ private slots:
     void leakComesFromItsSide_data();
     void leakComesFromItsSide();
     void framingOutsideEnlargesTheOutput();
+    void frameOverThePictureFitsIt_data();
+    void frameOverThePictureFitsIt();
     void framePackAnswersCanBeOutside();
     void unknownOrBrokenAssetsFail();
 };
@@ -151,6 +153,71 @@ void CPackOperationsTest::framingOutsideEnlargesTheOutput()
     CFramedLayout wider;
     QVERIFY(computeFramedLayout(resources(), d, 3000, 2000, wider));
     QVERIFY(wider.borderLeft > outside.borderLeft);
+}
+
+void CPackOperationsTest::frameOverThePictureFitsIt_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<double>("scaleFactor");
+    QTest::addColumn<int>("seed");
+    // Frame 17: a 35 mm strip, wide borders at top and bottom; 12: an instant print, deep bottom.
+    QTest::newRow("film strip, wide picture") << "17" << 3000 << 1500 << 0.25 << 0;
+    QTest::newRow("film strip, tall picture") << "17" << 1500 << 3000 << 0.25 << 0;
+    QTest::newRow("film strip turned a quarter") << "17" << 3000 << 2000 << 0.25 << 1;
+    QTest::newRow("instant print, square picture") << "12" << 2000 << 2000 << 0.25 << 0;
+    QTest::newRow("film strip, large scale factor") << "17" << 3000 << 2000 << 1.0 << 0;
+    QTest::newRow("instant print, large scale factor") << "12" << 3000 << 2000 << 2.0 << 0;
+}
+
+// A frame over the picture is the frame image fitted to the picture: one scale for both axes, so
+// its borders keep their designed proportions; at the default scale the whole frame fits; a large
+// scale factor is limited to 90 % cover without distorting the frame.
+void CPackOperationsTest::frameOverThePictureFitsIt()
+{
+    QFETCH(QString, id);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(double, scaleFactor);
+    QFETCH(int, seed);
+    CAssetPack pack;
+    QVERIFY(pack.load(resources() + "/Frames.lua", "Frames"));
+    const Qov::Dictionary entry = pack.entry(id.toStdString());
+    const Qov::ValueArray slice = entry.GetValueForKey("slice").AsValueArray();
+    QCOMPARE(slice.Count(), 4);
+    double frameW = entry.GetValueForKey("width").AsDouble(), frameH = entry.GetValueForKey("height").AsDouble();
+    double across = slice[0].AsDouble() + slice[2].AsDouble(), down = slice[1].AsDouble() + slice[3].AsDouble();
+    if (seed & 1) {
+        std::swap(frameW, frameH);
+        std::swap(across, down);
+    }
+    Qov::Dictionary d = params("FrameID", id.toStdString());
+    d.SetValueForKey("FramingScaleFactor", Qov::Value(scaleFactor));
+    d.SetValueForKey("FramingSeed", Qov::Value(int32_t(seed)));
+    CFramedLayout layout;
+    QVERIFY(computeFramedLayout(resources(), d, width, height, layout));
+    QVERIFY(!layout.outside);
+    QCOMPARE(layout.outputWidth, width);
+    QCOMPARE(layout.outputHeight, height);
+    const double bordersAcross = layout.borderLeft + layout.borderRight;
+    const double bordersDown = layout.borderTop + layout.borderBottom;
+    // One scale (measured on the axis with the wider borders, where rounding matters least): the
+    // borders of both axes follow the image's slices within rounding.
+    const double scale = across > down ? bordersAcross / across : bordersDown / down;
+    const QString what = QString("borders %1 x %2, scale %3").arg(bordersAcross).arg(bordersDown).arg(scale);
+    QVERIFY2(std::abs(bordersAcross - scale * across) <= 2 && std::abs(bordersDown - scale * down) <= 2,
+             qPrintable(what));
+    QVERIFY2(bordersAcross <= 0.9 * width + 1 && bordersDown <= 0.9 * height + 1, qPrintable(what));
+    if (scaleFactor == 0.25) {
+        // The whole frame image fits the picture and fills one of its sides.
+        QVERIFY2(scale * frameW <= width + 2 && scale * frameH <= height + 2, qPrintable(what));
+        QVERIFY2(std::max(scale * frameW / width, scale * frameH / height) > 0.98, qPrintable(what));
+    } else {
+        // Enlarged as asked, or up to the 90 % limit.
+        const double fitted = std::min(width / frameW, height / frameH);
+        QVERIFY2(scale > 1.5 * fitted, qPrintable(what));
+    }
 }
 
 void CPackOperationsTest::framePackAnswersCanBeOutside()

@@ -9,9 +9,11 @@
 
 #include <QovCodecs/codecTypes.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,17 @@ struct CFloatImage {
     const float *row(int y) const { return pixels() + size_t(y) * size_t(width) * 3; }
 };
 
+// The colour data of a camera raw that the white balance and highlight recovery need.
+struct CRawCamera {
+    // As-shot white-balance multipliers in camera RGB (green 1).
+    std::array<float, 3> asShotMultipliers{1.f, 1.f, 1.f};
+    // Camera RGB -> CIE XYZ (D65), row-major; all zero when the file gives no usable matrix.
+    std::array<float, 9> cameraToXyz{};
+    // As-shot balance in kelvin and tint; a temperature of 0 means unknown.
+    double asShotTemperature = 0.0;
+    double asShotTint = 0.0;
+};
+
 class QOVCORRECTIONENGINE_EXPORT CRenderSource final {
 public:
     // Converts an 8- or 16-bit gray, RGB or RGBA buffer in the colour profile `iccProfile` (sRGB
@@ -38,6 +51,11 @@ public:
                                                            const std::vector<uint8_t> &iccProfile,
                                                            uint32_t exifOrientation = 1,
                                                            std::string *error = nullptr);
+    // The same for a camera raw already rendered to linear RGB, with the camera's colour data.
+    static std::shared_ptr<const CRenderSource> fromRawBuffer(const Codecs::CImageBuffer &buffer,
+                                                              const std::vector<uint8_t> &iccProfile,
+                                                              uint32_t exifOrientation, const CRawCamera &camera,
+                                                              std::string *error = nullptr);
     ~CRenderSource();
     CRenderSource(const CRenderSource &) = delete;
     CRenderSource &operator=(const CRenderSource &) = delete;
@@ -46,6 +64,11 @@ public:
     int height() const { return m_levels.front().height; }
     // Unique in the process; caches key on it.
     uint64_t id() const { return m_id; }
+    // Identity of the content: a hash of the size, the profile and a sparse sample of the stored
+    // pixels. Two sources made from the same file are equal here (unlike id()); seeded effects use it.
+    uint64_t contentId() const { return m_contentId; }
+    // The camera's colour data of a raw source; null for other images.
+    const CRawCamera *rawCamera() const { return m_raw ? &*m_raw : nullptr; }
     uint32_t exifOrientation() const { return m_orientation; }
     // The source's own profile ("Original" output); the sRGB profile when the file had none.
     const std::vector<uint8_t> &iccProfile() const { return m_icc; }
@@ -62,6 +85,8 @@ private:
     void buildPyramid() const;
 
     uint64_t m_id = 0;
+    uint64_t m_contentId = 0;
+    std::optional<CRawCamera> m_raw;
     uint32_t m_orientation = 1;
     std::vector<uint8_t> m_icc;
     int m_levelCount = 1;

@@ -14,7 +14,9 @@
 // follow; colour operations come before black and white so that they decide
 // how colours turn into grey; curves and toning finish the look; noise
 // removal and smoothing run last on the finished tones, where one strength
-// suits shadows and highlights alike.
+// suits shadows and highlights alike. The correction engine moves colour /
+// black and white and split toning after its film rendering, so a B&W film
+// sees colour and a toned B&W picture keeps its toning.
 
 #include <QovEngineOps/toneOperation.h>
 

@@ -27,9 +27,17 @@ struct CTileView
 
 struct CImageInfo
 {
-    bool isRaw;
-    int fullWidth;   // output frame size at full resolution
-    int fullHeight;
+    bool isRaw = false;
+    int fullWidth = 0;   // output frame size at full resolution
+    int fullHeight = 0;
+    // Local-correction strokes are recorded on the stored image, as fractions of its width and
+    // height, so they stay on the same content when crop, straightening or orientation change.
+    // strokeMap takes such a point to full-resolution picture pixels: x' = m[0] x + m[1] y + m[2],
+    // y' = m[3] x + m[4] y + m[5]. All zero: the picture is the stored image (x' = x fullWidth,
+    // y' = y fullHeight).
+    double strokeMap[6] = {};
+    // Picture pixels per stored-image pixel (brush sizes are in stored-image pixels).
+    double strokeSizeScale = 1.0;
 };
 
 class IFilmOperation

@@ -14,8 +14,10 @@ namespace Qov::Film {
 // temperature and tint. With "RasterizationMaskArray" naming an entry's "Id"
 // the output is that entry's mask as grey instead of the picture.
 //
-// Brush paths and sizes are in full-resolution output pixels; "Size" is the
-// brush diameter, "FeatherIntensity" (0..100) the share of the radius that
+// Brush paths are points on the stored image as fractions of its width and
+// height (mapped into the picture by CImageInfo::strokeMap, so a stroke stays
+// on its content when crop or rotation change); "Size" is the brush diameter
+// in stored-image pixels, "FeatherIntensity" (0..100) the share of the radius that
 // fades out, "Opacity" (0..100) the stroke's strength.
 class CLocalCorrectionsOperation final : public IFilmOperation
 {

@@ -4,6 +4,7 @@
 #include <Qov/QovFrameworkExport.h>
 #include <Qov/Size.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -102,6 +103,13 @@ struct WhiteBalanceEntry
     float tint = 0.f;
 };
 
+// The colour data of a camera raw that a renderer needs (GetRawCameraColour).
+struct RawCameraColour
+{
+    std::array<float, 3> asShotMultipliers{1.f, 1.f, 1.f};  // camera RGB, green 1
+    std::array<float, 9> cameraToXyz{};  // camera RGB -> CIE XYZ (D65), row-major
+};
+
 // Image kinds (GetImageKind): 0 not raw; raw images are 1, or 3 when a lens
 // calibration module exists for the camera and lens, so optical corrections
 // are allowed. 2 (the maker's own camera kind) is never given.
@@ -158,6 +166,9 @@ public:
     // color: a colour as GetColorAtPoint gives it (in its colour space).
     std::optional<WhiteBalanceEntry> GetWhiteBalanceCustom(const Color& color) const;
     std::vector<WhiteBalanceEntry> GetWhiteBalancePresetsForCurrentImage() const;
+    // Raw files with as-shot data and an invertible camera matrix: the as-shot
+    // multipliers and the camera matrix. Empty for other images.
+    std::optional<RawCameraColour> GetRawCameraColour() const;
 
     // A new copy of the EXIF data with the ICC profile; null when the image
     // has neither.

@@ -255,6 +255,27 @@ std::vector<WhiteBalanceEntry> Metadata::GetWhiteBalancePresetsForCurrentImage()
     return presets;
 }
 
+std::optional<RawCameraColour> Metadata::GetRawCameraColour() const
+{
+    const auto& raw = m_d->codec.raw;
+    if (!raw || !raw->asShotKnown || !(raw->cameraMultipliers[1] > 0.f))
+        return std::nullopt;
+    Matrix3 fromXyz{};
+    for (size_t row = 0; row < 3; ++row)
+        for (size_t column = 0; column < 3; ++column)
+            fromXyz[row][column] = raw->cameraFromXyz[row][column];
+    const auto toXyz = Codecs::invertMatrix3(fromXyz);
+    if (!toXyz)
+        return std::nullopt;
+    RawCameraColour colour;
+    for (size_t c = 0; c < 3; ++c)
+        colour.asShotMultipliers[c] = raw->cameraMultipliers[c] / raw->cameraMultipliers[1];
+    for (size_t row = 0; row < 3; ++row)
+        for (size_t column = 0; column < 3; ++column)
+            colour.cameraToXyz[row * 3 + column] = float((*toXyz)[row][column]);
+    return colour;
+}
+
 std::shared_ptr<Exif> Metadata::GetExifRepresentation() const
 {
     if (m_d->codec.exif.empty() && m_d->codec.iccProfile.empty())
