@@ -15,6 +15,9 @@
 #include <keys/processingIds.h>
 #include <loggerSupport/qovLog.h>
 
+#include <Qov/FileFormat.h>
+#include <Qov/Image.h>
+#include <Qov/Metadata.h>
 #include <Qov/Target.h>
 
 #include <QReadLocker>
@@ -38,6 +41,9 @@ public:
     std::unique_ptr<CProcessEngineTargetCache> targetCache;
     std::unique_ptr<CProcessEngineGeometryCalculator> geometryCalculator;
     CeUtils::ImageKind imageKind;
+    QovImageProxyPtr image;
+    QSize imageSize{-1, -1};
+    int inputFormat = -1;
     Qov::ValueArray defaultCropRect{Qov::Value(0.0), Qov::Value(0.0), Qov::Value(1.0), Qov::Value(1.0)};
     mutable QReadWriteLock cropLock{QReadWriteLock::Recursive};
 };
@@ -64,13 +70,29 @@ CProcessEngineJobsPool::CProcessEngineJobsPool(const QSharedPointer<IQovAgentPro
 CProcessEngineJobsPool::CProcessEngineJobsPool(const QovImageProxyPtr& image, QObject* receiver,
                                                const ThreadSafeVariable<double>* zoomFactor,
                                                const Qov::Dictionary& initialAfterParameters)
-    : CProcessEngineJobsPool(QSharedPointer<IQovAgentProvider>(new CProcessEngineAgentProvider(image)),
-                             QSharedPointer<CProcessEngineRenderState>::create(
-                                 image ? image->description().orientation.value() : 1),
-                             image ? static_cast<int>(image->description().flags) : 0, receiver, zoomFactor,
+    : CProcessEngineJobsPool(image, -1, true, image ? static_cast<int>(image->description().flags) : 0, receiver, zoomFactor,
                              initialAfterParameters)
 {
+}
+
+CProcessEngineJobsPool::CProcessEngineJobsPool(const QovImageProxyPtr& image, int fileFormat,
+                                               bool useMetadataOrientation, int imageFlags, QObject* receiver,
+                                               const ThreadSafeVariable<double>* zoomFactor,
+                                               const Qov::Dictionary& initialAfterParameters)
+    : CProcessEngineJobsPool(QSharedPointer<IQovAgentProvider>(new CProcessEngineAgentProvider(image)),
+                             QSharedPointer<CProcessEngineRenderState>::create(
+                                 image && useMetadataOrientation ? image->description().orientation.value() : 1),
+                             imageFlags, receiver, zoomFactor, initialAfterParameters)
+{
+    m_d->inputFormat = fileFormat;
     if (image) {
+        m_d->image = image;
+        if (image->image()) {
+            if (const auto metadata = image->image()->GetMetadata()) {
+                const Qov::Size size = metadata->GetRGBImageSize();
+                m_d->imageSize = QSize(size.Width(), size.Height());
+            }
+        }
         m_d->imageKind = image->description().kind;
         m_d->geometryProvider = std::make_unique<CSequentialAgentProvider>(image);
         m_d->targetCache = std::make_unique<CProcessEngineTargetCache>(m_d->geometryProvider.get());
@@ -179,6 +201,48 @@ bool CProcessEngineJobsPool::isImageJobBusy() const
 bool CProcessEngineJobsPool::isOutputJobBusy() const
 {
     return m_d->outputJob->isExecuting() || m_d->outputJob->hasTasks();
+}
+
+QSize CProcessEngineJobsPool::imageSize() const
+{
+    return m_d->imageSize;
+}
+
+const QovImageProxyPtr& CProcessEngineJobsPool::initialImage() const
+{
+    return m_d->image;
+}
+
+const Qov::CalibrationModule* CProcessEngineJobsPool::cafModule() const
+{
+    return m_d->renderProvider ? m_d->renderProvider->cafModule() : nullptr;
+}
+
+void CProcessEngineJobsPool::rawInfo(bool& isRaw, bool& isPocketa, bool& isKind2) const
+{
+    isRaw = m_d->imageKind.isRaw;
+    isPocketa = m_d->imageKind.isPocketa;
+    isKind2 = m_d->imageKind.isKind2;
+}
+
+int CProcessEngineJobsPool::inputFormat() const
+{
+    return m_d->inputFormat;
+}
+
+void CProcessEngineJobsPool::setBeforeDictionary(const Qov::Dictionary& dictionary)
+{
+    m_d->renderState->beforeSide().setParameters(dictionary);
+}
+
+void CProcessEngineJobsPool::setAfterDictionary(const Qov::Dictionary& dictionary)
+{
+    m_d->renderState->afterSide().setParameters(dictionary);
+}
+
+void CProcessEngineJobsPool::setCurrentOrientation(int orientation)
+{
+    m_d->renderState->setCurrentOrientation(orientation);
 }
 
 Qov::Dictionary CProcessEngineJobsPool::beforeDictionary() const

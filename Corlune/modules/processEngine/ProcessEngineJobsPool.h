@@ -13,6 +13,7 @@
 // processing thread.
 
 #include <correctionEngine/qovimageproxy.h>
+#include <processEngine/IImageProcessingDataProvider.h>
 
 #include <Qov/Dictionary.h>
 #include <Qov/Size.h>
@@ -39,7 +40,7 @@ namespace Qov {
 class CalibrationModule;
 }
 
-class CProcessEngineJobsPool : public QObject
+class CProcessEngineJobsPool : public QObject, public IImageProcessingDataProvider
 {
     Q_OBJECT
 public:
@@ -63,6 +64,13 @@ public:
     // computed at once.
     CProcessEngineJobsPool(const QovImageProxyPtr& image, QObject* receiver,
                            const ThreadSafeVariable<double>* zoomFactor,
+                           const Qov::Dictionary& initialAfterParameters);
+    // The document engine's pool: fileFormat is the opened file's
+    // Qov::FileFormat; with useMetadataOrientation the image orientation is
+    // the metadata's, else 1; imageFlags replace the image's own description
+    // flags (a host plug-in clears some).
+    CProcessEngineJobsPool(const QovImageProxyPtr& image, int fileFormat, bool useMetadataOrientation,
+                           int imageFlags, QObject* receiver, const ThreadSafeVariable<double>* zoomFactor,
                            const Qov::Dictionary& initialAfterParameters);
     // Cancels the image work and the preset thumbnails, stops both jobs with
     // waiting, then lets them go.
@@ -89,19 +97,31 @@ public:
     bool isImageJobBusy() const;
     bool isOutputJobBusy() const;
 
+    // ---- IImageProcessingDataProvider ----
+    QSize imageSize() const override;
+    const QovImageProxyPtr& initialImage() const override;
+    const Qov::CalibrationModule* cafModule() const override;
+    void rawInfo(bool& isRaw, bool& isPocketa, bool& isKind2) const override;
+    // The opened file's Qov::FileFormat; -1 when not known.
+    int inputFormat() const;
+
     // Copies under the side's lock. Any thread.
-    Qov::Dictionary beforeDictionary() const;
-    Qov::Dictionary afterDictionary() const;
+    Qov::Dictionary beforeDictionary() const override;
+    Qov::Dictionary afterDictionary() const override;
+    // Replace a side's parameters under its lock.
+    void setBeforeDictionary(const Qov::Dictionary& dictionary);
+    void setAfterDictionary(const Qov::Dictionary& dictionary);
     // The after parameters taken when a correction tool became active;
     // empty while none is.
     Qov::Dictionary pendingDictionary() const;
     void setPendingDictionary(const Qov::Dictionary& dictionary);
 
-    int currentOrientation() const;
-    int imageOrientation() const;
+    int currentOrientation() const override;
+    void setCurrentOrientation(int orientation);
+    int imageOrientation() const override;
     // Bit 0 cleared while no calibration module is applied.
-    int processingOptions() const;
-    double zoomFactor() const;
+    int processingOptions() const override;
+    double zoomFactor() const override;
 
     // ---- Synchronous queries, on the caller's thread (geometry agent) ----
 
@@ -109,20 +129,20 @@ public:
     // when asked and set, else the after parameters' (ignored while the
     // horizon tool is active), else the default crop. Oriented: mapped to
     // the current orientation.
-    Qov::ValueArray getCropRect(bool oriented, bool fromPendingDictionary) const;
+    Qov::ValueArray getCropRect(bool oriented, bool fromPendingDictionary) const override;
     // Maps a crop between the image frame and the frame seen with the
     // orientation (forward: image to seen).
     static Qov::ValueArray rotateCropRect(const Qov::ValueArray& crop, int orientation, bool forward);
     // The engine's automatic crop of the current picture without
     // orientation and user crop.
-    Qov::ValueArray defaultCropRect() const;
+    Qov::ValueArray defaultCropRect() const override;
     void recalculateDefaultCropRect();
     // Output parameters of a mode-2 target; empty for empty parameters or
     // without geometry agent.
     Qov::Dictionary prepareOutputParameters(const Qov::Dictionary& parameters);
     // KeystoningHorizon of the after (or non-empty pending) parameters; 0 when absent.
-    double keystoningHorizon(bool fromPendingDictionary) const;
-    Qov::Dictionary removeDefaultParameters(const Qov::Dictionary& parameters) const;
+    double keystoningHorizon(bool fromPendingDictionary) const override;
+    Qov::Dictionary removeDefaultParameters(const Qov::Dictionary& parameters) const override;
     // The processed picture's size for the current parameters; computed
     // sizes are remembered by geometry. The last rendered size (or -1, -1)
     // when the engine cannot tell.

@@ -1,0 +1,586 @@
+#include "dummyTasks.h"
+#include "engineTestSupport.h"
+
+#include <qovTestSupport.h>
+
+#include <processEngine/IExternalImageSaver.h>
+#include <processEngine/ProcessEngine.h>
+#include <processEngine/ProcessEngineJobsPool.h>
+#include <processEngine/ProcessEngineTasks.h>
+#include <processEngine/job/ProcessEngineJob.h>
+#include <processEngine/job/RenderSide.h>
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QThread>
+#include <QReadLocker>
+#include <QSignalSpy>
+
+#include <cmath>
+
+namespace {
+
+constexpr char kSmallPhoto[] = "canon_eos_6d_adobergb_small.jpg";  // 497 x 331, orientation 1
+constexpr char kTallPhoto[] = "canon_powershot_a85_orient8.jpg";   // 1704 x 2272 stored, orientation 8
+constexpr int kWaitMs = 30000;
+
+QString photoPath(const char* name)
+{
+    return QovTest::testDataDir() + QStringLiteral("/photos/") + QLatin1String(name);
+}
+
+// Mean of all channels of all pixels.
+double meanLevel(const QImage& image)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    double sum = 0;
+    for (int y = 0; y < rgb.height(); ++y) {
+        const uchar* line = rgb.constScanLine(y);
+        for (int x = 0; x < rgb.width() * 3; ++x)
+            sum += line[x];
+    }
+    return sum / (double(rgb.width()) * rgb.height() * 3);
+}
+
+// Mean absolute difference per channel of two images of one size.
+double meanDifference(const QImage& a, const QImage& b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_RGB888);
+    const QImage y = b.convertToFormat(QImage::Format_RGB888);
+    if (x.size() != y.size())
+        return 255;
+    double sum = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const uchar* p = x.constScanLine(row);
+        const uchar* q = y.constScanLine(row);
+        for (int i = 0; i < x.width() * 3; ++i)
+            sum += std::abs(int(p[i]) - int(q[i]));
+    }
+    return sum / (double(x.width()) * x.height() * 3);
+}
+
+// The after pixmap of the last loResImagesRendered that carried one.
+QPixmap lastAfterImage(const QSignalSpy& spy)
+{
+    for (qsizetype i = spy.count() - 1; i >= 0; --i) {
+        const QPixmap after = spy.at(i).at(2).value<QPixmap>();
+        if (!after.isNull())
+            return after;
+    }
+    return QPixmap();
+}
+
+int afterImagesIn(const QSignalSpy& spy)
+{
+    int count = 0;
+    for (const QList<QVariant>& arguments : spy)
+        count += arguments.at(2).value<QPixmap>().isNull() ? 0 : 1;
+    return count;
+}
+
+// A saver that only records what it was asked and reports when told to.
+class CFakeExternalSaver : public QObject, public IExternalImageSaver
+{
+    Q_OBJECT
+public:
+    void saveImage(const QString& sourcePath, const QString& targetPath, const Qov::Dictionary& dictionary, int, bool,
+                   bool, const QString&) override
+    {
+        source = sourcePath;
+        target = targetPath;
+        parameters = dictionary;
+    }
+    QObject* notifier() override { return this; }
+
+    QString source;
+    QString target;
+    Qov::Dictionary parameters;
+
+signals:
+    void batchFileProcessed(const QString& outputFile, bool success);
+};
+
+} // namespace
+
+class CProcessEngineTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(EngineTest::startEngine(m_dir.path()));
+    }
+
+    void init()
+    {
+        m_engine = std::make_unique<CProcessEngine>();
+        m_engine->resetBeforeOpen();
+    }
+
+    void cleanup()
+    {
+        m_engine.reset();
+        CDummyTask::released.store(true);
+    }
+
+    // Opening a photo renders one preview serving as the before and the after image.
+    void openRendersBeforeAndAfter()
+    {
+        QSignalSpy rendered(m_engine.get(), &CProcessEngine::loResImagesRendered);
+        QString error;
+        QVERIFY(m_engine->openFile(photoPath(kSmallPhoto), false, Qov::Dictionary(), &error));
+        QVERIFY(error.isEmpty());
+        QVERIFY(rendered.wait(kWaitMs));
+        const QPixmap before = rendered.at(0).at(0).value<QPixmap>();
+        const QPixmap after = rendered.at(0).at(2).value<QPixmap>();
+        QVERIFY(!before.isNull());
+        QVERIFY(!after.isNull());
+        QCOMPARE(before.size(), QSize(497, 331));
+        QCOMPARE(rendered.at(0).at(1).toSize(), QSize(497, 331));
+        QCOMPARE(m_engine->getOriginalImageSize(), QSize(497, 331));
+        QCOMPARE(m_engine->inputFormat(), Qov::kFileFormatJPEG);
+        QVERIFY(m_engine->isPictureLoaded());
+        QVERIFY(meanLevel(after.toImage()) > 10);
+    }
+
+    // Files that cannot be opened leave the engine as it was, with the user's message.
+    void openFailures_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("empty path") << QString();
+        QTest::newRow("missing file") << m_dir.filePath(QStringLiteral("missing.jpg"));
+    }
+    void openFailures()
+    {
+        QFETCH(QString, path);
+        QString error;
+        QVERIFY(!m_engine->openFile(path, false, Qov::Dictionary(), &error));
+        QCOMPARE(error, QStringLiteral("Sorry, but this file type is not supported. Please, try again."));
+        QVERIFY(!m_engine->isPictureLoaded());
+        QVERIFY(!m_engine->isProcessingActive());
+    }
+
+    // A parameter change renders one new after image; a repeated value renders nothing.
+    void parameterChangeRendersOneAfterImage()
+    {
+        openAndWait(kSmallPhoto);
+        const double darkLevel = meanLevel(m_firstAfter.toImage());
+        QSignalSpy rendered(m_engine.get(), &CProcessEngine::loResImagesRendered);
+        m_engine->onCEPropertyFloatChanged("ExposureBias", 1.5);
+        QVERIFY(rendered.wait(kWaitMs));
+        m_engine->waitUntilProcessingIsActive();
+        QTest::qWait(50);
+        QCOMPARE(rendered.count(), 1);
+        QVERIFY(rendered.at(0).at(0).value<QPixmap>().isNull());
+        const QPixmap after = rendered.at(0).at(2).value<QPixmap>();
+        QVERIFY(meanLevel(after.toImage()) > darkLevel + 10);
+
+        m_engine->onCEPropertyFloatChanged("ExposureBias", 1.5);
+        QVERIFY(!m_engine->isProcessingActive(ImageProcessing));
+        QVERIFY(!rendered.wait(200));
+        QCOMPARE(rendered.count(), 1);
+    }
+
+    // A slider drag of 50 values renders a few previews at most, and the last value wins.
+    void burstOfChangesCoalesces()
+    {
+        openAndWait(kTallPhoto);
+        QSignalSpy rendered(m_engine.get(), &CProcessEngine::loResImagesRendered);
+        // The changes come faster than the renders, as while a slider is dragged;
+        // results that arrive meanwhile are delivered.
+        for (int step = 1; step <= 50; ++step) {
+            m_engine->onCEPropertyFloatChanged("ExposureBias", step * 0.04);
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(rendered.wait(kWaitMs) || rendered.count() > 0);
+        m_engine->waitUntilProcessingIsActive();
+        QTest::qWait(100);
+        const int renders = afterImagesIn(rendered);
+        QVERIFY2(renders >= 1 && renders <= 10, qPrintable(QString::number(renders)));
+        const RenderSide& after = m_engine->jobsPool()->renderState().afterSide();
+        QReadLocker locker(&after.lock);
+        QCOMPARE(after.lastParameters.GetValueForKey("ExposureBias").AsDouble(), 2.0);
+        locker.unlock();
+
+        // The last picture is the one of the final value.
+        QSignalSpy again(m_engine.get(), &CProcessEngine::loResImagesRendered);
+        m_engine->forceProcessImage();
+        QVERIFY(again.wait(kWaitMs));
+        QVERIFY(meanDifference(lastAfterImage(rendered).toImage(), lastAfterImage(again).toImage()) < 1.0);
+    }
+
+    // A hi-res tile of a zoomed region equals the same region of the preview rendered at that scale.
+    void hiResTileMatchesPreview()
+    {
+        openAndWait(kTallPhoto);
+        // Orientation 8 turns the stored 1704 x 2272 into 2272 x 1704; the preview renders at 1/4.
+        QCOMPARE(m_firstAfter.size(), QSize(568, 426));
+        m_engine->setZoomFactor(0.2);
+        QSignalSpy tiles(m_engine.get(), &CProcessEngine::hiResAfterImageProcessed);
+        const QRectF region(800, 400, 400, 320);
+        m_engine->processHiResImage(false, region);
+        QVERIFY(tiles.wait(kWaitMs));
+        const QPixmap tile = tiles.at(0).at(0).value<QPixmap>();
+        QCOMPARE(tiles.at(0).at(1).toRectF(), region);
+        QCOMPARE(tiles.at(0).at(2).toSize(), QSize(400, 320));
+        QCOMPARE(tile.size(), QSize(100, 80));
+        const QImage fromPreview = m_firstAfter.toImage().copy(200, 100, 100, 80);
+        QVERIFY2(meanDifference(tile.toImage(), fromPreview) < 4.0,
+                 qPrintable(QString::number(meanDifference(tile.toImage(), fromPreview))));
+
+        // The same region at the same zoom is not rendered again; another region is.
+        m_engine->processHiResImage(false, region);
+        QVERIFY(!tiles.wait(300));
+        m_engine->processHiResImage(false, QRectF(0, 0, 400, 400));
+        QVERIFY(tiles.wait(kWaitMs));
+        QCOMPARE(tiles.count(), 2);
+    }
+
+    // Turning the picture clockwise turns both images and completes the rotation once.
+    void rotateClockwise()
+    {
+        openAndWait(kSmallPhoto);
+        QSignalSpy rendered(m_engine.get(), &CProcessEngine::loResImagesRendered);
+        QSignalSpy completed(m_engine.get(), &CProcessEngine::rotationCompleted);
+        QSignalSpy changed(m_engine.get(), &CProcessEngine::rotationChanged);
+        QVERIFY(m_engine->rotateImageFromCurrentState(RotateClockwise));
+        QVERIFY(completed.wait(kWaitMs));
+        QTest::qWait(100);
+        QCOMPARE(completed.count(), 1);
+        QCOMPARE(completed.at(0).at(0).toBool(), true);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(m_engine->getCurrentImageRotation().value(), 6);
+        QCOMPARE(rendered.count(), 1);
+        const QPixmap before = rendered.at(0).at(0).value<QPixmap>();
+        const QPixmap after = rendered.at(0).at(2).value<QPixmap>();
+        QCOMPARE(before.size(), QSize(331, 497));
+        QCOMPARE(after.size(), QSize(331, 497));
+        // The top-left corner of the turned picture is the stored bottom-left one.
+        const QImage turned = after.toImage().copy(0, 0, 40, 40);
+        const QImage expected = m_firstAfter.toImage().transformed(QTransform().rotate(90)).copy(0, 0, 40, 40);
+        QVERIFY(meanDifference(turned, expected) < 4.0);
+        QCOMPARE(QString::fromStdString(m_engine->getAfterParameters().GetValueForKey("OutputOrientation").AsString()),
+                 QStringLiteral("90CW"));
+        QCOMPARE(QString::fromStdString(m_engine->getBeforeParameters().GetValueForKey("OutputOrientation").AsString()),
+                 QStringLiteral("90CW"));
+
+        // Rotating to the current orientation starts nothing.
+        QVERIFY(!m_engine->rotateImageFromInitialState(ImageOrientation(6)));
+    }
+
+    // A photo whose metadata says orientation 8 opens turned, through one rotation.
+    void metadataOrientationOpensTurned()
+    {
+        QSignalSpy completed(m_engine.get(), &CProcessEngine::rotationCompleted);
+        openAndWait(kTallPhoto);
+        QCOMPARE(m_engine->getInitialImageRotation().value(), 8);
+        QCOMPARE(m_engine->getCurrentImageRotation().value(), 8);
+        QCOMPARE(completed.count(), 1);
+        QCOMPARE(m_engine->getSizeOfProcessedAfterImage(), QSize(2272, 1704));
+    }
+
+    // A rotation whose task is removed from the queue still completes, with failure.
+    void removedRotationCompletes()
+    {
+        openAndWait(kSmallPhoto);
+        // Keep the processing thread busy so the rotation waits in the queue.
+        CTaskJournal journal;
+        CDummyTask::started.store(false);
+        CDummyTask::released.store(false);
+        CProcessEngineJob blocker(QSharedPointer<IQovAgentProvider>(), nullptr);
+        blocker.addTask(new CDummyTask(QStringLiteral("block"), 1, &journal, CDummyTask::EBehaviour::Block), QVariant(),
+                        true);
+        QTRY_VERIFY(CDummyTask::started.load());
+
+        QSignalSpy completed(m_engine.get(), &CProcessEngine::rotationCompleted);
+        QVERIFY(m_engine->rotateImageFromCurrentState(RotateClockwise));
+        m_engine->cancelImageProcessing();
+        QVERIFY(completed.wait(kWaitMs));
+        QCOMPARE(completed.count(), 1);
+        QCOMPARE(completed.at(0).at(0).toBool(), false);
+
+        // A second rotation while one waits answers the first one as failed, once.
+        QVERIFY(m_engine->rotateImageFromCurrentState(RotateClockwise));
+        QVERIFY(m_engine->rotateImageFromCurrentState(RotateClockwise));
+        QCOMPARE(completed.count(), 2);
+        QCOMPARE(completed.at(1).at(0).toBool(), false);
+        CDummyTask::released.store(true);
+        QVERIFY(completed.wait(kWaitMs));
+        QTest::qWait(100);
+        QCOMPARE(completed.count(), 3);
+        QCOMPARE(completed.at(2).at(0).toBool(), true);
+        // 1, then 6 (removed), 3 (answered by the next one), 8.
+        QCOMPARE(m_engine->getCurrentImageRotation().value(), 8);
+    }
+
+    // The state blob brings back dictionaries, horizon, snapshots and each of the eight orientations.
+    void stateBlobRoundTrips_data()
+    {
+        QTest::addColumn<int>("orientation");
+        for (int orientation = 1; orientation <= 8; ++orientation)
+            QTest::newRow(qPrintable(QString::number(orientation))) << orientation;
+    }
+    void stateBlobRoundTrips()
+    {
+        QFETCH(int, orientation);
+        openAndWait(kSmallPhoto);
+        if (orientation != 1) {
+            QSignalSpy completed(m_engine.get(), &CProcessEngine::rotationCompleted);
+            QVERIFY(m_engine->rotateImageFromInitialState(ImageOrientation(orientation)));
+            QVERIFY(completed.wait(kWaitMs));
+        }
+        m_engine->onCEPropertyFloatChanged("ExposureBias", 0.75);
+        m_engine->setKeystoningHorizon(1.5);
+        const QUuid snapshot = QUuid::createUuid();
+        m_engine->createSnaphot(snapshot);
+        m_engine->waitUntilProcessingIsActive();
+        const QByteArray saved = m_engine->serialize();
+        const Qov::Dictionary savedAfter = m_engine->getAfterParameters();
+
+        QSignalSpy completed(m_engine.get(), &CProcessEngine::rotationCompleted);
+        QVERIFY(m_engine->rotateImageFromInitialState(ImageOrientation(orientation == 2 ? 3 : 2)));
+        QVERIFY(completed.wait(kWaitMs));
+        m_engine->onCEPropertyFloatChanged("ExposureBias", -0.5);
+        m_engine->deleteSnapshot(snapshot);
+        QVERIFY(!m_engine->equal(saved, m_engine->serialize()));
+
+        m_engine->deserialize(saved, false, QString());
+        QCOMPARE(m_engine->getCurrentImageRotation().value(), orientation);
+        QVERIFY(m_engine->getAfterParameters() == savedAfter);
+        QCOMPARE(m_engine->getKeystoningHorizon(false), 1.5);
+        QVERIFY(m_engine->equal(saved, m_engine->serialize()));
+        QVERIFY(!m_engine->isImageProcessingNeeded(saved, m_engine->serialize()));
+        const QVariantHash hash = [&] {
+            QVariantHash h;
+            QDataStream stream(m_engine->serialize());
+            stream >> h;
+            return h;
+        }();
+        QVERIFY(hash.value(QStringLiteral("snapshot")).toMap().contains(snapshot.toString()));
+        m_engine->waitUntilProcessingIsActive();
+    }
+
+    // Blobs compare by their dictionaries and tell when a render is needed.
+    void blobComparison()
+    {
+        QVERIFY(m_engine->serialize().isEmpty());
+        QVERIFY(m_engine->equal(QByteArray(), QByteArray()));
+        QVERIFY(m_engine->isImageProcessingNeeded(QByteArray(), QByteArray()));
+        openAndWait(kSmallPhoto);
+        const QByteArray plain = m_engine->serialize();
+        m_engine->onCEPropertyFloatChanged("ExposureBias", 0.5);
+        const QByteArray exposed = m_engine->serialize();
+        QVERIFY(!m_engine->equal(plain, exposed));
+        QVERIFY(m_engine->isImageProcessingNeeded(plain, exposed));
+        // A changed before dictionary alone needs no new after render.
+        m_engine->createSnaphot(QUuid::createUuid(), nullptr);
+        QVERIFY(!m_engine->isImageProcessingNeeded(exposed, m_engine->serialize()));
+        m_engine->waitUntilProcessingIsActive();
+    }
+
+    // Snapshots keep their dictionaries; recalling one makes it the after parameters.
+    void snapshotsRecallTheirDictionaries()
+    {
+        openAndWait(kSmallPhoto);
+        const QUuid bright = QUuid::createUuid();
+        m_engine->onCEPropertyFloatChanged("ExposureBias", 1.0);
+        m_engine->createSnaphot(bright);
+        QCOMPARE(m_engine->getBeforeParameters().GetValueForKey("ExposureBias").AsDouble(), 1.0);
+
+        Qov::Dictionary given;
+        given.SetValueForKey("ExposureBias", Qov::Value(-1.0));
+        const QUuid dark = QUuid::createUuid();
+        m_engine->createSnaphot(dark, &given);
+        QCOMPARE(m_engine->getBeforeParameters().GetValueForKey("ExposureBias").AsDouble(), -1.0);
+
+        m_engine->onCEPropertyFloatChanged("ExposureBias", 0.25);
+        QSignalSpy recalled(m_engine.get(), &CProcessEngine::snapshotWasRecalled);
+        QSignalSpy sizes(m_engine.get(), &CProcessEngine::afterImageSizeChanged);
+        m_engine->recallSnapshot(bright);
+        QCOMPARE(recalled.count(), 1);
+        QCOMPARE(recalled.at(0).at(0).toUuid(), bright);
+        QVERIFY(sizes.count() >= 1);
+        QCOMPARE(m_engine->getAfterParameters().GetValueForKey("ExposureBias").AsDouble(), 1.0);
+        m_engine->recallSnapshot(dark);
+        QCOMPARE(m_engine->getAfterParameters().GetValueForKey("ExposureBias").AsDouble(), -1.0);
+        m_engine->waitUntilProcessingIsActive();
+    }
+
+    // Reprocessing an unknown snapshot leaves the before image and the table alone.
+    void reprocessUnknownSnapshotDoesNothing()
+    {
+        openAndWait(kSmallPhoto);
+        m_engine->onCEPropertyFloatChanged("ExposureBias", 1.0);
+        const QUuid known = QUuid::createUuid();
+        m_engine->createSnaphot(known);
+        m_engine->waitUntilProcessingIsActive();
+        const QByteArray state = m_engine->serialize();
+        const Qov::Dictionary before = m_engine->getBeforeParameters();
+        QSignalSpy sizes(m_engine.get(), &CProcessEngine::beforeImageSizeChanged);
+        m_engine->reprocessSnapshot(QUuid::createUuid(), true);
+        QCOMPARE(sizes.count(), 0);
+        QVERIFY(!m_engine->isProcessingActive());
+        QVERIFY(m_engine->getBeforeParameters() == before);
+        QCOMPARE(m_engine->serialize(), state);
+        // The known one is installed again.
+        m_engine->reprocessSnapshot(known, true);
+        QCOMPARE(sizes.count(), 1);
+        m_engine->waitUntilProcessingIsActive();
+    }
+
+    // A result of an image that is no longer open is dropped; one of the open image is shown.
+    void resultOfPreviousImageIsDropped()
+    {
+        openAndWait(kSmallPhoto);
+        const QovImageProxyPtr previous = EngineTest::loadPhoto(kSmallPhoto);
+        QVERIFY(previous);
+        ImageLowResProcessingResult result;
+        result.image = m_firstAfter;
+        result.fullOutputSize = QSize(497, 331);
+        QSignalSpy rendered(m_engine.get(), &CProcessEngine::loResImagesRendered);
+        QVERIFY(QMetaObject::invokeMethod(m_engine.get(), "onLoResImageProcessed",
+                                          Q_ARG(QovImageProxyWeakPtr, previous.toWeakRef()), Q_ARG(bool, false),
+                                          Q_ARG(ImageLowResProcessingResult, result)));
+        QCOMPARE(rendered.count(), 0);
+        QVERIFY(QMetaObject::invokeMethod(
+            m_engine.get(), "onLoResImageProcessed",
+            Q_ARG(QovImageProxyWeakPtr, m_engine->jobsPool()->initialImage().toWeakRef()), Q_ARG(bool, false),
+            Q_ARG(ImageLowResProcessingResult, result)));
+        QCOMPARE(rendered.count(), 1);
+
+        // A render that ended but was not yet delivered when another image
+        // opened never reaches the views.
+        m_engine->onCEPropertyFloatChanged("ExposureBias", 1.0);
+        QElapsedTimer guard;
+        guard.start();
+        while (m_engine->isProcessingActive(ImageProcessing) && guard.elapsed() < kWaitMs)
+            QThread::msleep(1);
+        QVERIFY(m_engine->openPhotoshopImage(previous, Qov::kFileFormatJPEG));
+        QVERIFY(rendered.wait(kWaitMs));
+        m_engine->waitUntilProcessingIsActive();
+        QTest::qWait(100);
+        // Only the new image's united preview arrived.
+        QCOMPARE(rendered.count(), 2);
+        QVERIFY(!rendered.at(1).at(0).value<QPixmap>().isNull());
+        QVERIFY(m_engine->jobsPool()->initialImage() == previous);
+    }
+
+    // An external saver's save is reported only once the saver says the file was written.
+    void externalSaveReportsTheSaversOutcome_data()
+    {
+        QTest::addColumn<bool>("written");
+        QTest::newRow("written") << true;
+        QTest::newRow("failed") << false;
+    }
+    void externalSaveReportsTheSaversOutcome()
+    {
+        QFETCH(bool, written);
+        openAndWait(kSmallPhoto);
+        m_engine->onCEPropertyStringChanged("ActiveCorrectionID", QStringLiteral("{46b4e854-e0a9-4846-bb63-68f0f08231d7}"));
+        m_engine->waitUntilProcessingIsActive();
+        QVERIFY(m_engine->rotateImageFromCurrentState(RotateClockwise));
+        CFakeExternalSaver saver;
+        QSignalSpy saved(m_engine.get(), &ProcessEngineSignals::fileSaveCompleted);
+        const QString target = m_dir.filePath(QStringLiteral("out.tif"));
+        m_engine->saveOpenedFile(target, 90, false, false, Qov::kFileFormatTIFF, &saver);
+        QCOMPARE(saver.target, target);
+        QCOMPARE(saver.source, photoPath(kSmallPhoto));
+        QVERIFY(!saver.parameters.GetValueForKey("ActiveCorrectionID").IsValid());
+        QCOMPARE(QString::fromStdString(saver.parameters.GetValueForKey("OutputOrientation").AsString()),
+                 QStringLiteral("90CW"));
+        QCOMPARE(saved.count(), 0);
+        emit saver.batchFileProcessed(m_dir.filePath(QStringLiteral("other.tif")), true);
+        QCOMPARE(saved.count(), 0);
+        emit saver.batchFileProcessed(target, written);
+        QCOMPARE(saved.count(), 1);
+        QCOMPARE(saved.at(0).at(0).toBool(), written);
+        QCOMPARE(saved.at(0).at(1).value<Qov::FileFormat>(),
+                 written ? Qov::kFileFormatTIFF : Qov::kFileFormatUnknown);
+        m_engine->waitUntilProcessingIsActive();
+    }
+
+    // Without an open image nothing renders, queries answer their defaults and a sync save fails at once.
+    void withoutImage()
+    {
+        QSignalSpy rendered(m_engine.get(), &CProcessEngine::loResImagesRendered);
+        QSignalSpy masks(m_engine.get(), &ProcessEngineSignals::loResMaskChanged);
+        m_engine->processLoResAfterImage();
+        m_engine->processHiResImage(false, QRectF(0, 0, 10, 10));
+        m_engine->onCEPropertyFloatChanged("ExposureBias", 1.0);
+        QVERIFY(!m_engine->rotateImageFromCurrentState(RotateClockwise));
+        QVERIFY(!m_engine->saveOpenedFileSync(m_dir.filePath(QStringLiteral("x.jpg")), 90, false, false,
+                                              Qov::kFileFormatJPEG, true));
+        m_engine->processLoResMaskImage(std::nullopt);
+        QCOMPARE(masks.count(), 1);
+        QVERIFY(masks.at(0).at(0).value<QImage>().isNull());
+        QCOMPARE(rendered.count(), 0);
+        QVERIFY(!m_engine->isPictureLoaded());
+        QCOMPARE(m_engine->getSizeOfProcessedAfterImage(), QSize(-1, -1));
+        QCOMPARE(m_engine->getCurrentImageRotation().value(), 1);
+        QCOMPARE(m_engine->zoomFactor(), 1.0);
+        QCOMPARE(m_engine->inputImageSampleType(), Qov::SampleType(0));
+        QVERIFY(m_engine->getHistogramData(true).isNull());
+        QVERIFY(m_engine->getBeforeDictionary().isEmpty());
+        QCOMPARE(CProcessEngine::orientationOfDictionary(Qov::Dictionary()).value(), 1);
+    }
+
+    // Crop and horizon setters write once and render once.
+    void cropAndHorizon()
+    {
+        openAndWait(kSmallPhoto);
+        const Qov::ValueArray crop{Qov::Value(0.1), Qov::Value(0.1), Qov::Value(0.5), Qov::Value(0.5)};
+        QVERIFY(m_engine->setCropRect(crop));
+        QVERIFY(!m_engine->setCropRect(crop));
+        QVERIFY(m_engine->getAfterParameters().GetValueForKey("CropRect").AsValueArray() == crop);
+        QVERIFY(m_engine->setCropRect(m_engine->jobsPool()->defaultCropRect()));
+        QVERIFY(!m_engine->getAfterParameters().GetValueForKey("CropRect").IsValid());
+        m_engine->setKeystoningHorizon(0.5);
+        QCOMPARE(m_engine->getKeystoningHorizon(false), 0.5);
+        m_engine->setKeystoningHorizon(0);
+        QVERIFY(!m_engine->getAfterParameters().GetValueForKey("KeystoningHorizon").IsValid());
+        m_engine->waitUntilProcessingIsActive();
+    }
+
+    // The lo-res scale keeps the cropped picture at least as large as the target.
+    void lowResScale_data()
+    {
+        QTest::addColumn<QSize>("full");
+        QTest::addColumn<double>("cropWidth");
+        QTest::addColumn<QSize>("target");
+        QTest::addColumn<int>("scale");
+        QTest::newRow("small image") << QSize(480, 320) << 1.0 << QSize(500, 500) << 0;
+        QTest::newRow("6000x4000 whole") << QSize(6000, 4000) << 1.0 << QSize(500, 500) << 3;
+        QTest::newRow("6000x4000 half crop") << QSize(6000, 4000) << 0.5 << QSize(500, 500) << 2;
+        QTest::newRow("empty target") << QSize(6000, 4000) << 1.0 << QSize(0, 500) << 0;
+    }
+    void lowResScale()
+    {
+        QFETCH(QSize, full);
+        QFETCH(double, cropWidth);
+        QFETCH(QSize, target);
+        QFETCH(int, scale);
+        const Qov::ValueArray whole{Qov::Value(0.0), Qov::Value(0.0), Qov::Value(1.0), Qov::Value(1.0)};
+        const Qov::ValueArray current{Qov::Value(0.0), Qov::Value(0.0), Qov::Value(cropWidth),
+                                      Qov::Value(cropWidth)};
+        QCOMPARE(CProcessEngineTask::calculateLowResScale(target, full, whole, current), scale);
+    }
+
+private:
+    void openAndWait(const char* photo)
+    {
+        QSignalSpy rendered(m_engine.get(), &CProcessEngine::loResImagesRendered);
+        QVERIFY(m_engine->openFile(photoPath(photo)));
+        QVERIFY(rendered.wait(kWaitMs));
+        m_engine->waitUntilProcessingIsActive();
+        m_firstAfter = lastAfterImage(rendered);
+        QVERIFY(!m_firstAfter.isNull());
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<CProcessEngine> m_engine;
+    QPixmap m_firstAfter;
+};
+
+QOV_TEST_MAIN(CProcessEngineTest)
+#include "tst_processEngine.moc"
