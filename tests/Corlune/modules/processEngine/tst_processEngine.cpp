@@ -525,6 +525,73 @@ private slots:
         QCOMPARE(CProcessEngine::orientationOfDictionary(Qov::Dictionary()).value(), 1);
     }
 
+    // The mask of the local adjustment whose "Id" is the index is drawn; other ids draw nothing.
+    void masks_data()
+    {
+        QTest::addColumn<QStringList>("ids");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<bool>("drawn");
+        QTest::newRow("second of three") << QStringList{"1", "3", "3"} << 3 << true;
+        QTest::newRow("leading zero does not match") << QStringList{"03"} << 3 << false;
+        QTest::newRow("no such id") << QStringList{"1"} << 2 << false;
+        QTest::newRow("negative index") << QStringList{"1"} << -1 << false;
+    }
+    void masks()
+    {
+        QFETCH(QStringList, ids);
+        QFETCH(int, index);
+        QFETCH(bool, drawn);
+        openAndWait(kSmallPhoto);
+        Qov::ValueArray adjustments;
+        for (const QString& id : ids) {
+            Qov::Dictionary element;
+            element.SetValueForKey("Type", Qov::Value("LuminosityMask"));
+            element.SetValueForKey("FadeInStart", Qov::Value(0.0));
+            element.SetValueForKey("FadeInEnd", Qov::Value(0.0));
+            element.SetValueForKey("FadeOutStart", Qov::Value(40.0));
+            element.SetValueForKey("FadeOutEnd", Qov::Value(60.0));
+            Qov::Dictionary blend;
+            blend.SetValueForKey("Element", Qov::Value(element));
+            Qov::Dictionary blendList;
+            blendList.SetValueForKey("Elements", Qov::Value(Qov::ValueArray{Qov::Value(blend)}));
+            Qov::Dictionary geometry;
+            geometry.SetValueForKey("Element", Qov::Value(blendList));
+            Qov::Dictionary adjustment;
+            adjustment.SetValueForKey("Id", Qov::Value(id.toStdString()));
+            adjustment.SetValueForKey("Geometry", Qov::Value(geometry));
+            adjustments.Append(Qov::Value(adjustment));
+        }
+        m_engine->onCEPropertyValueArrayChanged("LocalParameters", adjustments);
+        m_engine->waitUntilProcessingIsActive();
+
+        QSignalSpy loRes(m_engine.get(), &ProcessEngineSignals::loResMaskChanged);
+        QSignalSpy hiRes(m_engine.get(), &ProcessEngineSignals::hiResMaskChanged);
+        m_engine->processHiResMaskImage(QRectF(400, 300, 200, 100));
+        m_engine->processLoResMaskImage(index);
+        m_engine->waitUntilProcessingIsActive();
+        QTest::qWait(50);
+        if (!drawn) {
+            QCOMPARE(loRes.count(), 0);
+            QCOMPARE(hiRes.count(), 0);
+            return;
+        }
+        QTRY_COMPARE(loRes.count(), 1);
+        const QImage mask = loRes.at(0).at(0).value<QImage>();
+        QCOMPARE(mask.size(), QSize(497, 331));
+        QCOMPARE(loRes.at(0).at(1).toSize(), QSize(497, 331));
+        // A mask is grey, not the photograph (what is drawn inside it is the engine's).
+        const QImage rgb = mask.convertToFormat(QImage::Format_RGB888);
+        const uchar* pixel = rgb.constScanLine(rgb.height() / 2) + 3 * (rgb.width() / 2);
+        QCOMPARE(pixel[0], pixel[1]);
+        QCOMPARE(pixel[1], pixel[2]);
+        QVERIFY(meanDifference(mask, m_firstAfter.toImage()) > 5);
+        // The full-resolution mask of the stored region is clipped to the picture.
+        QTRY_COMPARE(hiRes.count(), 1);
+        QCOMPARE(hiRes.at(0).at(1).toSize(), QSize(97, 31));
+        QCOMPARE(hiRes.at(0).at(2).toPointF(), QPointF(400, 300));
+        QCOMPARE(hiRes.at(0).at(0).value<QImage>().size(), QSize(97, 31));
+    }
+
     // Crop and horizon setters write once and render once.
     void cropAndHorizon()
     {
