@@ -13,6 +13,7 @@
 // processing thread.
 
 #include <correctionEngine/qovimageproxy.h>
+#include <processEngine/IImageProcessingDataProvider.h>
 
 #include <Qov/Dictionary.h>
 #include <Qov/Size.h>
@@ -27,6 +28,8 @@
 #include <QPointF>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 template <typename T>
 struct ThreadSafeVariable;
@@ -39,7 +42,7 @@ namespace Qov {
 class CalibrationModule;
 }
 
-class CProcessEngineJobsPool : public QObject
+class CProcessEngineJobsPool : public QObject, public IImageProcessingDataProvider
 {
     Q_OBJECT
 public:
@@ -90,18 +93,18 @@ public:
     bool isOutputJobBusy() const;
 
     // Copies under the side's lock. Any thread.
-    Qov::Dictionary beforeDictionary() const;
-    Qov::Dictionary afterDictionary() const;
+    Qov::Dictionary beforeDictionary() const override;
+    Qov::Dictionary afterDictionary() const override;
     // The after parameters taken when a correction tool became active;
     // empty while none is.
     Qov::Dictionary pendingDictionary() const;
     void setPendingDictionary(const Qov::Dictionary& dictionary);
 
-    int currentOrientation() const;
-    int imageOrientation() const;
+    int currentOrientation() const override;
+    int imageOrientation() const override;
     // Bit 0 cleared while no calibration module is applied.
-    int processingOptions() const;
-    double zoomFactor() const;
+    int processingOptions() const override;
+    double zoomFactor() const override;
 
     // ---- Synchronous queries, on the caller's thread (geometry agent) ----
 
@@ -109,25 +112,25 @@ public:
     // when asked and set, else the after parameters' (ignored while the
     // horizon tool is active), else the default crop. Oriented: mapped to
     // the current orientation.
-    Qov::ValueArray getCropRect(bool oriented, bool fromPendingDictionary) const;
+    Qov::ValueArray getCropRect(bool oriented, bool fromPendingDictionary) const override;
     // Maps a crop between the image frame and the frame seen with the
     // orientation (forward: image to seen).
     static Qov::ValueArray rotateCropRect(const Qov::ValueArray& crop, int orientation, bool forward);
     // The engine's automatic crop of the current picture without
     // orientation and user crop.
-    Qov::ValueArray defaultCropRect() const;
+    Qov::ValueArray defaultCropRect() const override;
     void recalculateDefaultCropRect();
     // Output parameters of a mode-2 target; empty for empty parameters or
     // without geometry agent.
     Qov::Dictionary prepareOutputParameters(const Qov::Dictionary& parameters);
     // KeystoningHorizon of the after (or non-empty pending) parameters; 0 when absent.
-    double keystoningHorizon(bool fromPendingDictionary) const;
-    Qov::Dictionary removeDefaultParameters(const Qov::Dictionary& parameters) const;
+    double keystoningHorizon(bool fromPendingDictionary) const override;
+    Qov::Dictionary removeDefaultParameters(const Qov::Dictionary& parameters) const override;
     // The processed picture's size for the current parameters; computed
     // sizes are remembered by geometry. The last rendered size (or -1, -1)
     // when the engine cannot tell.
     Qov::Size getSizeOfProcessedBeforeImage();
-    Qov::Size sizeOfProcessedAfterImage();
+    Qov::Size sizeOfProcessedAfterImage() override;
     // How many sizes the engine had to compute so far.
     int computedProcessedSizes() const;
     // Points of the after picture between two coordinate spaces; empty when
@@ -135,6 +138,26 @@ public:
     QList<QPointF> projectPointCoordinates(const std::string& from, const std::string& to,
                                            const QList<QPointF>& points, bool refine);
     QList<QPointF> projectPointCoordinates(bool inputToOutput, const QList<QPointF>& points, bool refine);
+
+    // ---- The open image and its pixels (caller's thread) ----
+
+    QSize imageSize() const override;
+    const QovImageProxyPtr& initialImage() const override;
+    const Qov::CalibrationModule* cafModule() const override;
+    void rawInfo(bool& isRaw, bool& isPocketa, bool& isKind2) const override;
+    // The luminosity map's gray level 0..1 around a point of the picture; 0
+    // when the engine cannot tell.
+    float getGrayLevelAtPoint(const QPointF& point) override;
+    // The mean colour around a point of the picture (radius 5), in the
+    // framework's default colour space; zero components when it cannot tell.
+    Qov::Color colorAtPoint(const QPointF& point) override;
+    // One brush stamp, (2 size + 1) pixels square, ARGB32.
+    QImage getBrushImage(const BrushParameters& brush) override;
+    // The white balance that makes the colour neutral; empty without metadata.
+    std::optional<Qov::Metadata::WhiteBalanceEntry> getWhiteBalanceFromColor(const Qov::Color& color) override;
+    // "AsShot", the camera's presets, then "ManualTemp" (as-shot values);
+    // empty when the image records no as-shot balance.
+    std::vector<Qov::Metadata::WhiteBalanceEntry> getWhiteBalancePresets() const;
 
     CProcessEngineRenderState& renderState() const;
     CProcessEngineJob& imageJob() const;
