@@ -28,6 +28,8 @@
 #include <QPointF>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 template <typename T>
 struct ThreadSafeVariable;
@@ -97,11 +99,6 @@ public:
     bool isImageJobBusy() const;
     bool isOutputJobBusy() const;
 
-    // ---- IImageProcessingDataProvider ----
-    QSize imageSize() const override;
-    const QovImageProxyPtr& initialImage() const override;
-    const Qov::CalibrationModule* cafModule() const override;
-    void rawInfo(bool& isRaw, bool& isPocketa, bool& isKind2) const override;
     // The opened file's Qov::FileFormat; -1 when not known.
     int inputFormat() const;
 
@@ -147,7 +144,7 @@ public:
     // sizes are remembered by geometry. The last rendered size (or -1, -1)
     // when the engine cannot tell.
     Qov::Size getSizeOfProcessedBeforeImage();
-    Qov::Size sizeOfProcessedAfterImage();
+    Qov::Size sizeOfProcessedAfterImage() override;
     // How many sizes the engine had to compute so far.
     int computedProcessedSizes() const;
     // Points of the after picture between two coordinate spaces; empty when
@@ -155,6 +152,26 @@ public:
     QList<QPointF> projectPointCoordinates(const std::string& from, const std::string& to,
                                            const QList<QPointF>& points, bool refine);
     QList<QPointF> projectPointCoordinates(bool inputToOutput, const QList<QPointF>& points, bool refine);
+
+    // ---- The open image and its pixels (caller's thread) ----
+
+    QSize imageSize() const override;
+    const QovImageProxyPtr& initialImage() const override;
+    const Qov::CalibrationModule* cafModule() const override;
+    void rawInfo(bool& isRaw, bool& isPocketa, bool& isKind2) const override;
+    // The luminosity map's gray level 0..1 around a point of the picture; 0
+    // when the engine cannot tell.
+    float getGrayLevelAtPoint(const QPointF& point) override;
+    // The mean colour around a point of the picture (radius 5), in the
+    // framework's default colour space; zero components when it cannot tell.
+    Qov::Color colorAtPoint(const QPointF& point) override;
+    // One brush stamp, (2 size + 1) pixels square, ARGB32.
+    QImage getBrushImage(const BrushParameters& brush) override;
+    // The white balance that makes the colour neutral; empty without metadata.
+    std::optional<Qov::Metadata::WhiteBalanceEntry> getWhiteBalanceFromColor(const Qov::Color& color) override;
+    // "AsShot", the camera's presets, then "ManualTemp" (as-shot values);
+    // empty when the image records no as-shot balance.
+    std::vector<Qov::Metadata::WhiteBalanceEntry> getWhiteBalancePresets() const;
 
     CProcessEngineRenderState& renderState() const;
     CProcessEngineJob& imageJob() const;

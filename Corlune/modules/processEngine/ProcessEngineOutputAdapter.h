@@ -2,9 +2,8 @@
 
 // The one place where the document engine builds its output tasks (saves,
 // the host render, snapshot images, preset thumbnails, print renders) and
-// reads histograms from render output parameters. While those tasks are not
-// built into this library the factories answer null and the engine reports
-// the request as failed.
+// reads histograms from render output parameters. A factory that answers
+// null makes the engine report the request as failed.
 
 #include <correctionEngine/CETypedef.h>
 #include <correctionEngine/qovimageproxy.h>

@@ -1,0 +1,565 @@
+#include "../dummyTasks.h"
+#include "../engineTestSupport.h"
+
+#include <qovTestSupport.h>
+
+#include <processEngine/ProcessEngineJobsPool.h>
+#include <processEngine/job/ProcessEngineJob.h>
+#include <processEngine/job/RenderSide.h>
+#include <processEngine/tasks/IExternalImageSaver.h>
+#include <processEngine/tasks/PhotoshopSaveTask.h>
+#include <processEngine/tasks/PrintTask.h>
+#include <processEngine/tasks/SaveTasks.h>
+#include <processEngine/tasks/SnapshotTasks.h>
+
+#include <correctionEngine/CEImageUtils.h>
+#include <correctionEngine/CEutils.h>
+#include <keys/processingIds.h>
+
+#include <Qov/ColorSpace.h>
+#include <Qov/Exif.h>
+#include <Qov/ImageLoading.h>
+#include <Qov/Metadata.h>
+
+#include <QFile>
+#include <QPixmap>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+QString photoPath(const char* name)
+{
+    return QovTest::testDataDir() + QStringLiteral("/photos/") + QLatin1String(name);
+}
+
+// The document engine's side of the tasks: records every result slot.
+class CRecordingReceiver : public QObject
+{
+    Q_OBJECT
+public:
+    int started = 0;
+    int errors = 0;
+    int finished = 0;
+    int saveFailures = 0;
+    QList<Qov::FileFormat> savedFormats;
+    QList<QPair<QUuid, QSize>> snapshots;
+    QList<QPair<QString, QSize>> thumbnails;
+    QList<quint64> thumbnailVersions;
+    QList<PixelDataPtr> prints;
+
+    int results() const
+    {
+        return saveFailures + int(savedFormats.size() + snapshots.size() + thumbnails.size() + prints.size());
+    }
+
+public slots:
+    void onProcessingStarted(const QovImageProxyWeakPtr&) { ++started; }
+    void onProcessingError(const QovImageProxyWeakPtr&, int) { ++errors; }
+    void onProcessingFinished(const QovImageProxyWeakPtr&) { ++finished; }
+    void onSaveFailed(const QovImageProxyWeakPtr&) { ++saveFailures; }
+    void onSaveImageToFileCompleted(const QovImageProxyWeakPtr&, Qov::FileFormat format)
+    {
+        savedFormats.append(format);
+    }
+    void onImageForSnapshotCreated(const QovImageProxyWeakPtr&, QUuid id, QPixmap pixmap)
+    {
+        snapshots.append({id, pixmap.size()});
+    }
+    void onThumbnailCreated(const QovImageProxyWeakPtr&, QString id, QPixmap pixmap, quint64 version)
+    {
+        thumbnails.append({id, pixmap.size()});
+        thumbnailVersions.append(version);
+    }
+    void onPrintImageCreated(const QovImageProxyWeakPtr&, PixelDataPtr pixels) { prints.append(pixels); }
+};
+
+// The background saver program's client, answering as told.
+class CFakeExternalSaver : public IExternalImageSaver
+{
+public:
+    enum class Behaviour
+    {
+        WritesFile,        // copies the source, answers true
+        ClaimsOnly,        // answers true, writes nothing
+        Fails,             // answers false
+        WritesGarbage,     // writes bytes that are no image, answers true
+    };
+
+    explicit CFakeExternalSaver(Behaviour behaviour) : m_behaviour(behaviour) {}
+
+    bool saveImage(const QString& sourcePath, const QString& targetPath, const Qov::Dictionary& parameters,
+                   int jpegQuality, bool, bool, const QString&) override
+    {
+        ++calls;
+        lastParameters = parameters;
+        lastQuality = jpegQuality;
+        switch (m_behaviour) {
+        case Behaviour::WritesFile: QFile::remove(targetPath); return QFile::copy(sourcePath, targetPath);
+        case Behaviour::ClaimsOnly: return true;
+        case Behaviour::Fails: return false;
+        case Behaviour::WritesGarbage: {
+            QFile file(targetPath);
+            return file.open(QIODevice::WriteOnly) && file.write("not an image") > 0;
+        }
+        }
+        return false;
+    }
+
+    int calls = 0;
+    int lastQuality = 0;
+    Qov::Dictionary lastParameters;
+
+private:
+    Behaviour m_behaviour;
+};
+
+// What a saved file holds.
+struct SavedFile
+{
+    QSize size;
+    int orientation = 0;
+    int bitsPerSample = 0;
+    std::string software;
+    std::vector<uint8_t> icc;
+};
+
+SavedFile readSavedFile(const QString& path)
+{
+    SavedFile saved;
+    Qov::ImageStatus status;
+    const auto metadata = Qov::Metadata::LoadMetadata(path.toStdString(), status);
+    if (!metadata)
+        return saved;
+    const Qov::Size size = metadata->GetRGBImageSize();
+    saved.size = QSize(size.Width(), size.Height());
+    saved.orientation = metadata->GetExifOrientation();
+    saved.bitsPerSample = metadata->GetBitsPerSample();
+    if (const auto software = metadata->GetTagItem(Qov::Metadata::kTagSoftware))
+        if (const auto* text = std::get_if<std::string>(&*software))
+            saved.software = *text;
+    if (const auto exif = metadata->GetExifRepresentation())
+        saved.icc = exif->GetICCProfileBytes();
+    return saved;
+}
+
+QString profileDescription(const std::vector<uint8_t>& icc)
+{
+    if (icc.empty())
+        return QString();
+    auto* space = new Qov::ColorSpace(icc.data(), icc.size());
+    const QString description = QString::fromStdString(space->GetDescription());
+    space->Release();
+    return description;
+}
+
+std::vector<uint8_t> iccOf(const QovImageProxyPtr& image)
+{
+    const auto exif = image->image()->GetMetadata()->GetExifRepresentation();
+    return exif ? exif->GetICCProfileBytes() : std::vector<uint8_t>();
+}
+
+} // namespace
+
+class COutputTasksTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(EngineTest::startEngine(m_dir.path()));
+        m_photo = EngineTest::loadPhoto("canon_eos_6d_adobergb_small.jpg");
+        QVERIFY(m_photo);
+    }
+
+    void cleanupTestCase()
+    {
+        m_photo.reset();
+        CeUtils::releaseQovEngine();
+    }
+
+    void savesJpegAndTiffWithMetadata_data()
+    {
+        QTest::addColumn<QString>("photo");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("eightBit");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<int>("bits");
+        QTest::newRow("jpeg") << "canon_eos_6d_adobergb_small.jpg" << "out.jpg" << true << int(Qov::kFileFormatJPEG) << 8;
+        QTest::newRow("tiff 8") << "canon_eos_6d_adobergb_small.jpg" << "out.tif" << true << int(Qov::kFileFormatTIFF) << 8;
+        QTest::newRow("tiff 16") << "canon_eos_6d_adobergb_small.jpg" << "out.tiff" << false << int(Qov::kFileFormatTIFF)
+                                 << 16;
+        QTest::newRow("tiff 16 from tiff") << "olympus_c7070wz_rgb8.tif" << "olympus.tif" << false
+                                           << int(Qov::kFileFormatTIFF) << 16;
+        QTest::newRow("jpeg turned by orientation 8") << "canon_powershot_a85_orient8.jpg" << "turned.jpg" << true
+                                                      << int(Qov::kFileFormatJPEG) << 8;
+    }
+
+    void savesJpegAndTiffWithMetadata()
+    {
+        // Saving the opened photo writes the file with orientation 1, the photo's profile and our software tag.
+        QFETCH(QString, photo);
+        QFETCH(QString, file);
+        QFETCH(bool, eightBit);
+        QFETCH(int, format);
+        QFETCH(int, bits);
+        const QovImageProxyPtr image = EngineTest::loadPhoto(photo.toLatin1().constData());
+        QVERIFY(image);
+        CRecordingReceiver receiver;
+        const QString path = m_dir.filePath(file);
+        {
+            // The document engine keeps the photo's own orientation in the after parameters.
+            Qov::Dictionary after;
+            CeUtils::setOutputOrientation(after, ImageOrientation(image->metadata()->GetExifOrientation()));
+            CProcessEngineJobsPool pool(image, &receiver, nullptr, after);
+            pool.addTask(new CProcessEngineSaveToFileTask(&pool, path, 92, true, eightBit, -1));
+            QTRY_COMPARE_WITH_TIMEOUT(receiver.results(), 1, 30000);
+        }
+        QCOMPARE(receiver.saveFailures, 0);
+        QCOMPARE(receiver.savedFormats, QList<Qov::FileFormat>{Qov::FileFormat(format)});
+        QCOMPARE(receiver.started, 1);
+        QCOMPARE(receiver.finished, 1);
+
+        const SavedFile saved = readSavedFile(path);
+        const Qov::Size source = image->metadata()->GetRGBImageSize();
+        const int sourceOrientation = image->metadata()->GetExifOrientation();
+        const bool turned = sourceOrientation >= 5;
+        QCOMPARE(saved.size, turned ? QSize(source.Height(), source.Width()) : QSize(source.Width(), source.Height()));
+        QCOMPARE(saved.orientation, 1);
+        QCOMPARE(saved.bitsPerSample, bits);
+        QCOMPARE(saved.software, std::string("Qov Tintora 7"));
+        // The photo's own profile; sRGB for a photo without one.
+        const std::vector<uint8_t> sourceIcc = iccOf(image);
+        const QString expectedProfile = sourceIcc.empty() ? QStringLiteral("sRGB") : profileDescription(sourceIcc);
+        QVERIFY2(profileDescription(saved.icc).contains(expectedProfile), qPrintable(profileDescription(saved.icc)));
+    }
+
+    void givenFormatIsReportedAsWritten()
+    {
+        // A format that disagrees with the extension is reported as the format really written.
+        CRecordingReceiver receiver;
+        const QString path = m_dir.filePath(QStringLiteral("asked-tiff.jpg"));
+        {
+            CProcessEngineJobsPool pool(m_photo, &receiver, nullptr, Qov::Dictionary());
+            pool.addTask(new CProcessEngineSaveToFileTask(&pool, path, 90, false, true, Qov::kFileFormatTIFF));
+            QTRY_COMPARE_WITH_TIMEOUT(receiver.results(), 1, 30000);
+        }
+        QCOMPARE(receiver.savedFormats, QList<Qov::FileFormat>{Qov::kFileFormatJPEG});
+        QCOMPARE(Qov::GetFileFormat(path.toStdString()), Qov::kFileFormatJPEG);
+    }
+
+    void refusedWriteFailsAndKeepsNothing_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("empty path") << QString();
+        QTest::newRow("missing folder") << QStringLiteral("no/such/folder/out.jpg");
+        QTest::newRow("unknown extension") << QStringLiteral("out.bmp");
+    }
+
+    void refusedWriteFailsAndKeepsNothing()
+    {
+        // A save the framework refuses ends in one saveFailed and no completion.
+        QFETCH(QString, file);
+        CRecordingReceiver receiver;
+        const QString path = file.isEmpty() ? QString() : m_dir.filePath(file);
+        {
+            CProcessEngineJobsPool pool(m_photo, &receiver, nullptr, Qov::Dictionary());
+            pool.addTask(new CProcessEngineSaveToFileTask(&pool, path, 90, false, true, -1));
+            QTRY_COMPARE_WITH_TIMEOUT(receiver.results(), 1, 30000);
+        }
+        QTest::qWait(20);
+        QCOMPARE(receiver.saveFailures, 1);
+        QVERIFY(receiver.savedFormats.isEmpty());
+        if (!path.isEmpty())
+            QVERIFY(!QFile::exists(path));
+    }
+
+    void externalSaverSuccessNeedsTheWrittenFile_data()
+    {
+        QTest::addColumn<int>("behaviour");
+        QTest::addColumn<bool>("completed");
+        QTest::newRow("writes the file") << int(CFakeExternalSaver::Behaviour::WritesFile) << true;
+        QTest::newRow("claims success, writes nothing") << int(CFakeExternalSaver::Behaviour::ClaimsOnly) << false;
+        QTest::newRow("fails") << int(CFakeExternalSaver::Behaviour::Fails) << false;
+        QTest::newRow("writes no image") << int(CFakeExternalSaver::Behaviour::WritesGarbage) << false;
+    }
+
+    void externalSaverSuccessNeedsTheWrittenFile()
+    {
+        // Through an external saver, completion is reported only for a file really written.
+        QFETCH(int, behaviour);
+        QFETCH(bool, completed);
+        CFakeExternalSaver saver{CFakeExternalSaver::Behaviour(behaviour)};
+        CRecordingReceiver receiver;
+        const QString path = m_dir.filePath(QStringLiteral("external-%1.jpg").arg(behaviour));
+        {
+            CProcessEngineJobsPool pool(m_photo, &receiver, nullptr, Qov::Dictionary());
+            pool.renderState().setCurrentOrientation(6);
+            Qov::Dictionary after;
+            after.SetValueForKey("ActiveCorrectionID", Qov::Value("{tool}"));
+            after.SetValueForKey("ExposureBias", Qov::Value(0.5));
+            pool.renderState().afterSide().setParameters(after);
+            pool.addTask(new CProcessEngineSaveToFileTask(&pool, path, 77, false, true, -1, &saver));
+            QTRY_COMPARE_WITH_TIMEOUT(receiver.results(), 1, 30000);
+        }
+        QCOMPARE(saver.calls, 1);
+        QCOMPARE(saver.lastQuality, 77);
+        QVERIFY(!saver.lastParameters.GetValueForKey("ActiveCorrectionID").IsValid());
+        QVERIFY(saver.lastParameters.GetValueForKey("OutputOrientation").IsValid());
+        QCOMPARE(receiver.savedFormats.size(), completed ? 1 : 0);
+        QCOMPARE(receiver.saveFailures, completed ? 0 : 1);
+    }
+
+    void externalSaverUnchangedExistingFileIsFailure()
+    {
+        // An existing target the saver claims to have rewritten but left alone is no success.
+        const QString path = m_dir.filePath(QStringLiteral("existing.jpg"));
+        QVERIFY(QFile::copy(photoPath("canon_eos_6d_adobergb_small.jpg"), path));
+        CFakeExternalSaver saver{CFakeExternalSaver::Behaviour::ClaimsOnly};
+        CRecordingReceiver receiver;
+        {
+            CProcessEngineJobsPool pool(m_photo, &receiver, nullptr, Qov::Dictionary());
+            pool.addTask(new CProcessEngineSaveToFileTask(&pool, path, 90, false, true, -1, &saver));
+            QTRY_COMPARE_WITH_TIMEOUT(receiver.results(), 1, 30000);
+        }
+        QCOMPARE(receiver.saveFailures, 1);
+    }
+
+    void photoshopWaiterGetsThePixels_data()
+    {
+        QTest::addColumn<bool>("eightBit");
+        QTest::addColumn<int>("sampleType");
+        QTest::newRow("8-bit source") << true << int(Qov::kSampleTypeUInt8);
+        QTest::newRow("16-bit source") << false << int(Qov::kSampleTypeHost16);
+    }
+
+    void photoshopWaiterGetsThePixels()
+    {
+        // The host hand-back waits for the full-size pixels of the host's sample type.
+        QFETCH(bool, eightBit);
+        QFETCH(int, sampleType);
+        CProcessEngineJobsPool pool(m_photo, nullptr, nullptr, Qov::Dictionary());
+        auto* task = new CProcessEngineSavePSImageTask(&pool, eightBit);
+        CProcessEngineSavePSImageWaiter waiter(task);
+        pool.addTask(task);
+        QVERIFY(waiter.wait());
+        QVERIFY(waiter.result());
+        QCOMPARE(int(waiter.result()->GetSampleType()), sampleType);
+        QCOMPARE(QSize(waiter.result()->Width(), waiter.result()->Height()), QSize(497, 331));
+    }
+
+    void photoshopWaiterEndsWhenItsTaskIsDropped()
+    {
+        // A host save dropped unrun (its job stopped) ends the wait with failure instead of hanging.
+        CProcessEngineJobsPool pool(m_photo, nullptr, nullptr, Qov::Dictionary());
+        auto* task = new CProcessEngineSavePSImageTask(&pool, true);
+        CProcessEngineSavePSImageWaiter waiter(task);
+        pool.addTask(task);
+        pool.outputJob().stop(false);
+        QVERIFY(!waiter.wait());
+        QVERIFY(!waiter.result());
+    }
+
+    void photoshopWaiterEndsWhenReplacedByAnotherSave()
+    {
+        // A newer save (same id) replaces the queued host save; the host's wait ends with failure.
+        CTaskJournal journal;
+        CProcessEngineJob blockerJob(QSharedPointer<IQovAgentProvider>(), nullptr);
+        CDummyTask::started.store(false);
+        CDummyTask::released.store(false);
+        blockerJob.addTask(new CDummyTask(QStringLiteral("blocker"), 1, &journal, CDummyTask::EBehaviour::Block),
+                           QVariant(), true);
+        QTRY_VERIFY(CDummyTask::started.load());
+
+        CRecordingReceiver receiver;
+        CProcessEngineJobsPool pool(m_photo, &receiver, nullptr, Qov::Dictionary());
+        auto* task = new CProcessEngineSavePSImageTask(&pool, true);
+        CProcessEngineSavePSImageWaiter waiter(task);
+        pool.outputJob().addTask(task, QVariant(), true);
+        const QString path = m_dir.filePath(QStringLiteral("replacing.jpg"));
+        pool.outputJob().addTask(new CProcessEngineSaveToFileTask(&pool, path, 90, false, true, -1), QVariant(),
+                                 true);
+        CDummyTask::released.store(true);
+        QVERIFY(!waiter.wait());
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.savedFormats.size(), 1, 30000);
+    }
+
+    void photoshopWaiterWithoutTaskAnswersFalse()
+    {
+        // A waiter built without a task does not wait.
+        CProcessEngineSavePSImageWaiter waiter(nullptr);
+        QVERIFY(!waiter.wait());
+    }
+
+    void snapshotAndThumbnailRenderAtTheirSizes_data()
+    {
+        QTest::addColumn<QSize>("thumbnailSize");
+        QTest::addColumn<QSize>("expected");
+        // 497 x 331 for at least 100 x 100: ratio 4.97 -> 5 -> n 3, 62 < 100 -> n 2.
+        QTest::newRow("100 x 100") << QSize(100, 100) << QSize(124, 83);
+        QTest::newRow("size 0 is full scale") << QSize(0, 0) << QSize(497, 331);
+        QTest::newRow("larger than the photo") << QSize(800, 800) << QSize(497, 331);
+    }
+
+    void snapshotAndThumbnailRenderAtTheirSizes()
+    {
+        // A snapshot renders at least 500 px (the whole small photo); a thumbnail at its reduction.
+        QFETCH(QSize, thumbnailSize);
+        QFETCH(QSize, expected);
+        CRecordingReceiver receiver;
+        const QUuid snapshot = QUuid::createUuid();
+        CProcessEngineJobsPool pool(m_photo, &receiver, nullptr, Qov::Dictionary());
+        pool.addTask(new CProcessEngineSnapshotTask(&pool, snapshot, Qov::Dictionary()));
+        pool.addTask(new CProcessEnginePresetThumbnailTask(&pool, QStringLiteral("MagentaFringe"), thumbnailSize, 42));
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.results(), 2, 30000);
+        QCOMPARE(receiver.snapshots.value(0).first, snapshot);
+        QCOMPARE(receiver.snapshots.value(0).second, QSize(497, 331));
+        QCOMPARE(receiver.thumbnails.value(0).first, QStringLiteral("MagentaFringe"));
+        const QSize got = receiver.thumbnails.value(0).second;
+        QVERIFY2(qAbs(got.width() - expected.width()) <= 1 && qAbs(got.height() - expected.height()) <= 1,
+                 qPrintable(QStringLiteral("%1x%2").arg(got.width()).arg(got.height())));
+        QCOMPARE(receiver.thumbnailVersions, QList<quint64>{42});
+        // Neither emits the processing signals.
+        QCOMPARE(receiver.started, 0);
+    }
+
+    void defaultThumbnailSignalsAndUnknownPresetRendersNothing()
+    {
+        // "default" announces its processing; a preset found nowhere gives no thumbnail at all.
+        CRecordingReceiver receiver;
+        CProcessEngineJobsPool pool(m_photo, &receiver, nullptr, Qov::Dictionary());
+        auto* unknown = new CProcessEnginePresetThumbnailTask(&pool, QStringLiteral("no-such-preset"), QSize(50, 50), 1);
+        QCOMPARE(unknown->type(), int(PresetThumbnailTaskType));
+        pool.addTask(unknown);
+        auto* priority = new CProcessEnginePresetThumbnailTask(&pool, QStringLiteral("default"), QSize(50, 50), 2);
+        QCOMPARE(priority->type(), int(PriorityPresetThumbnailTaskType));
+        pool.addTask(priority);
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.thumbnails.size(), 1, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!pool.isOutputJobBusy() && !pool.isImageJobBusy(), 30000);
+        QTest::qWait(20);
+        QCOMPARE(receiver.thumbnails.size(), 1);
+        QCOMPARE(receiver.thumbnails.value(0).first, QStringLiteral("default"));
+        QCOMPARE(receiver.started, 1);
+        QCOMPARE(receiver.finished, 1);
+    }
+
+    void thumbnailFollowsTheOpenImageFraming()
+    {
+        // A thumbnail carries the image's orientation, crop, horizon and ratio, its leak turned with the image.
+        CProcessEngineJobsPool pool(m_photo, nullptr, nullptr, Qov::Dictionary());
+        Qov::Dictionary after;
+        Qov::ValueArray crop;
+        for (double v : {0.1, 0.1, 0.5, 0.5})
+            crop.Append(Qov::Value(v));
+        after.SetValueForKey("CropRect", Qov::Value(crop));
+        after.SetValueForKey("CropRatio", Qov::Value("3:2"));
+        after.SetValueForKey("KeystoningHorizon", Qov::Value(2.5));
+        pool.renderState().afterSide().setParameters(after);
+        pool.renderState().setCurrentOrientation(6);
+
+        CProcessEnginePresetThumbnailTask task(&pool, QStringLiteral("MagentaFringe"), QSize(100, 100), 1);
+        const Qov::Dictionary dictionary = task.getDictionaryParameters();
+        QCOMPARE(QString::fromStdString(dictionary.GetValueForKey("EdgeTexturingPosition").AsString()),
+                 lightLeakPositionForRotatedImage(QStringLiteral("Right"), 6));
+        QVERIFY(dictionary.GetValueForKey("OutputOrientation").IsValid());
+        QCOMPARE(dictionary.GetValueForKey("CropActive").AsBool(), true);
+        QCOMPARE(dictionary.GetValueForKey("CropRect").AsValueArray().Count(), 4u);
+        QCOMPARE(dictionary.GetValueForKey("CropRect").AsValueArray()[2].AsDouble(), 0.5);
+        QCOMPARE(dictionary.GetValueForKey("KeystoningHorizon").AsDouble(), 2.5);
+        QCOMPARE(dictionary.GetValueForKey("CropRatio").AsString(), std::string("3:2"));
+        QCOMPARE(dictionary.GetValueForKey("NoiseActive").AsBool(), false);
+
+        // With the crop tool active, option 4 is cleared.
+        after.SetValueForKey("ActiveCorrectionID", Qov::Value(CorrectionToolIds::kCrop.toString().toStdString()));
+        pool.renderState().afterSide().setParameters(after);
+        CProcessEnginePresetThumbnailTask cropping(&pool, QStringLiteral("MagentaFringe"), QSize(100, 100), 1);
+        QCOMPARE(cropping.processingOptions() & 4, 0);
+    }
+
+    void sameSnapshotReplacesOnlyItsOwn()
+    {
+        // Snapshot tasks replace each other only for the same snapshot.
+        CProcessEngineJobsPool pool(m_photo, nullptr, nullptr, Qov::Dictionary());
+        const QUuid a = QUuid::createUuid();
+        CProcessEngineSnapshotTask first(&pool, a, Qov::Dictionary());
+        CProcessEngineSnapshotTask same(&pool, a, Qov::Dictionary());
+        CProcessEngineSnapshotTask other(&pool, QUuid::createUuid(), Qov::Dictionary());
+        QVERIFY(first.hasSameId(&same));
+        QVERIFY(!first.hasSameId(&other));
+        QCOMPARE(first.type(), int(SnapshotTaskType));
+    }
+
+    void printParameters_data()
+    {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<double>("height");
+        QTest::addColumn<double>("outputSize");
+        QTest::newRow("8 x 10") << 8.0 << 10.0 << 10.0;
+        QTest::newRow("12 x 12") << 12.0 << 12.0 << 12.0;
+        QTest::newRow("landscape 10 x 8") << 10.0 << 8.0 << 10.0;
+    }
+
+    void printParameters()
+    {
+        // The print size becomes the long side at the resolution, cropped, bicubic.
+        QFETCH(double, width);
+        QFETCH(double, height);
+        QFETCH(double, outputSize);
+        CProcessEngineJobsPool pool(m_photo, nullptr, nullptr, Qov::Dictionary());
+        Qov::Dictionary after;
+        after.SetValueForKey("CropActive", Qov::Value(false));
+        pool.renderState().afterSide().setParameters(after);
+        CProcessEnginePrintTask task(&pool, width, height, QStringLiteral("in"), 300);
+        const Qov::Dictionary dictionary = task.getDictionaryParameters();
+        QCOMPARE(dictionary.GetValueForKey("OutputSize").AsDouble(), outputSize);
+        QCOMPARE(dictionary.GetValueForKey("OutputResolution").AsInt(), 300);
+        QCOMPARE(dictionary.GetValueForKey("OutputResolutionUnit").AsString(), std::string("dpi"));
+        QCOMPARE(dictionary.GetValueForKey("OutputInterpolation").AsString(), std::string("Bicubic"));
+        QCOMPARE(dictionary.GetValueForKey("OutputSizeUnit").AsString(), std::string("in"));
+        QCOMPARE(dictionary.GetValueForKey("CropActive").AsBool(), true);
+        QCOMPARE(task.type(), int(PrintTaskType));
+    }
+
+    void printRendersThePrintSizeOntoAPdfPage()
+    {
+        // A 4 x 6 in print at 100 dpi renders 600 px on the long side and prints on a 4 x 6 in PDF page.
+        CRecordingReceiver receiver;
+        CProcessEngineJobsPool pool(m_photo, &receiver, nullptr, Qov::Dictionary());
+        pool.addTask(new CProcessEnginePrintTask(&pool, 4, 6, QStringLiteral("in"), 100));
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.prints.size(), 1, 30000);
+        const PixelDataPtr pixels = receiver.prints.value(0);
+        QVERIFY(pixels);
+        QCOMPARE(QSize(pixels->Width(), pixels->Height()), QSize(600, 400));
+
+        const QString pdf = m_dir.filePath(QStringLiteral("print.pdf"));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        printer.setPageSize(QPageSize(QSizeF(6, 4), QPageSize::Inch));
+        printer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QVERIFY(printPixels(pixels, 100, printer));
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray content = file.readAll();
+        QVERIFY(content.startsWith("%PDF"));
+        // 6 x 4 in = 432 x 288 pt.
+        const QRegularExpressionMatch box =
+            QRegularExpression(QStringLiteral("/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+)\\]")).match(QString::fromLatin1(content));
+        QVERIFY(box.hasMatch());
+        QCOMPARE(qRound(box.captured(1).toDouble()), 432);
+        QCOMPARE(qRound(box.captured(2).toDouble()), 288);
+        QVERIFY(content.contains("/Subtype /Image"));
+        QVERIFY(!printPixels(PixelDataPtr(), 100, printer));
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QovImageProxyPtr m_photo;
+};
+
+QOV_TEST_MAIN(COutputTasksTest)
+#include "tst_outputTasks.moc"
