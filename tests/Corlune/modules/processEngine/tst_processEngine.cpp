@@ -13,6 +13,15 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QThread>
+#include <QTimer>
+
+#include <Qov/ColorSpace.h>
+#include <Qov/Exif.h>
+#include <Qov/ImageStatus.h>
+#include <Qov/Metadata.h>
+#include <Qov/PixelData.h>
+
+#include <variant>
 #include <QReadLocker>
 #include <QSignalSpy>
 
@@ -76,6 +85,16 @@ int afterImagesIn(const QSignalSpy& spy)
     for (const QList<QVariant>& arguments : spy)
         count += arguments.at(2).value<QPixmap>().isNull() ? 0 : 1;
     return count;
+}
+
+QString profileDescription(const std::vector<uint8_t>& icc)
+{
+    if (icc.empty())
+        return QString();
+    auto* space = new Qov::ColorSpace(icc.data(), icc.size());
+    const QString description = QString::fromStdString(space->GetDescription());
+    space->Release();
+    return description;
 }
 
 // A saver that only records what it was asked and reports when told to.
@@ -464,6 +483,133 @@ private slots:
         QCOMPARE(rendered.count(), 2);
         QVERIFY(!rendered.at(1).at(0).value<QPixmap>().isNull());
         QVERIFY(m_engine->jobsPool()->initialImage() == previous);
+    }
+
+    // The opened picture is saved as JPEG and as 8- and 16-bit TIFF, and the file opens again as saved.
+    void saveAndReopen_data()
+    {
+        QTest::addColumn<QString>("photo");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<bool>("tiffConvert");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("bits");
+        QTest::newRow("jpeg") << QString(kSmallPhoto) << "out.jpg" << false << QSize(497, 331) << 8;
+        QTest::newRow("tiff 16-bit") << QString(kSmallPhoto) << "out16.tif" << false << QSize(497, 331) << 16;
+        QTest::newRow("tiff 8-bit") << QString(kSmallPhoto) << "out8.tif" << true << QSize(497, 331) << 8;
+        QTest::newRow("turned by its metadata") << QString(kTallPhoto) << "turned.jpg" << false << QSize(2272, 1704)
+                                                << 8;
+    }
+    void saveAndReopen()
+    {
+        QFETCH(QString, photo);
+        QFETCH(QString, fileName);
+        QFETCH(bool, tiffConvert);
+        QFETCH(QSize, size);
+        QFETCH(int, bits);
+        openAndWait(photo.toUtf8().constData());
+        const std::vector<uint8_t> sourceProfile = [&] {
+            const auto exif = m_engine->jobsPool()->initialImage()->image()->GetMetadata()->GetExifRepresentation();
+            return exif ? exif->GetICCProfileBytes() : std::vector<uint8_t>();
+        }();
+        const QString path = m_dir.filePath(fileName);
+        QFile::remove(path);
+        QSignalSpy saved(m_engine.get(), &ProcessEngineSignals::fileSaveCompleted);
+        QVERIFY(m_engine->saveOpenedFileSync(path, 90, true, tiffConvert, Qov::kFileFormatUnknown, true));
+        QCOMPARE(saved.count(), 1);
+        QCOMPARE(saved.at(0).at(1).value<Qov::FileFormat>(),
+                 fileName.endsWith(".tif") ? Qov::kFileFormatTIFF : Qov::kFileFormatJPEG);
+
+        Qov::ImageStatus status;
+        const auto metadata = Qov::Metadata::LoadMetadata(path.toStdString(), status);
+        QVERIFY(metadata);
+        const Qov::Size written = metadata->GetRGBImageSize();
+        QCOMPARE(QSize(written.Width(), written.Height()), size);
+        QCOMPARE(metadata->GetExifOrientation(), 1);
+        QCOMPARE(metadata->GetBitsPerSample(), bits);
+        const auto software = metadata->GetTagItem(Qov::Metadata::kTagSoftware);
+        QVERIFY(software && std::holds_alternative<std::string>(*software));
+        QCOMPARE(QString::fromStdString(std::get<std::string>(*software)), QStringLiteral("Qov Tintora 7"));
+        const auto exif = metadata->GetExifRepresentation();
+        QVERIFY(exif);
+        // The picture keeps the source's colour profile; one without gets sRGB.
+        const QString profile = profileDescription(exif->GetICCProfileBytes());
+        if (sourceProfile.empty())
+            QVERIFY2(profile.contains(QStringLiteral("sRGB")), qPrintable(profile));
+        else
+            QCOMPARE(profile, profileDescription(sourceProfile));
+
+        QSignalSpy rendered(m_engine.get(), &CProcessEngine::loResImagesRendered);
+        QVERIFY(m_engine->openFile(path));
+        QVERIFY(rendered.wait(kWaitMs));
+        QCOMPARE(m_engine->getOriginalImageSize(), size);
+        QCOMPARE(m_engine->getCurrentImageRotation().value(), 1);
+        m_engine->waitUntilProcessingIsActive();
+    }
+
+    // The host render waits for its task and ends, with failure, when the task is replaced before it ran.
+    void hostRenderEndsWhenItsTaskIsDropped()
+    {
+        openAndWait(kSmallPhoto);
+        QSignalSpy saved(m_engine.get(), &ProcessEngineSignals::fileSaveCompleted);
+        const PixelDataPtr pixels = m_engine->processOpenedImageForPS();
+        QVERIFY(pixels);
+        QCOMPARE(QSize(pixels->Width(), pixels->Height()), QSize(497, 331));
+        QCOMPARE(saved.count(), 1);
+        QCOMPARE(saved.at(0).at(0).toBool(), true);
+
+        // Keep the processing thread busy, then let a file save (same task id)
+        // replace the queued host render while the engine waits for it.
+        CTaskJournal journal;
+        CDummyTask::started.store(false);
+        CDummyTask::released.store(false);
+        CProcessEngineJob blocker(QSharedPointer<IQovAgentProvider>(), nullptr);
+        blocker.addTask(new CDummyTask(QStringLiteral("block"), 1, &journal, CDummyTask::EBehaviour::Block), QVariant(),
+                        true);
+        QTRY_VERIFY(CDummyTask::started.load());
+        const QString path = m_dir.filePath(QStringLiteral("replacing.jpg"));
+        QTimer::singleShot(50, m_engine.get(), [this, path]() {
+            m_engine->saveOpenedFile(path, 90, false, false, Qov::kFileFormatJPEG);
+        });
+        QTimer::singleShot(200, []() { CDummyTask::released.store(true); });
+        const PixelDataPtr dropped = m_engine->processOpenedImageForPS();
+        QVERIFY(!dropped);
+        QCOMPARE(saved.at(1).at(0).toBool(), false);
+        // The save that replaced it is written.
+        QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 3, kWaitMs);
+        QCOMPARE(saved.at(2).at(0).toBool(), true);
+        QVERIFY(QFile::exists(path));
+    }
+
+    // Snapshot images, preset thumbnails and print renders of the open image reach the engine's signals.
+    void outputRenders()
+    {
+        openAndWait(kSmallPhoto);
+        QSignalSpy snapshots(m_engine.get(), &CProcessEngine::imageForSnapshotCreated);
+        QSignalSpy thumbnails(m_engine.get(), &CProcessEngine::thumbnailCreated);
+        QSignalSpy prints(m_engine.get(), &CProcessEngine::printImageCreated);
+        m_engine->createImageForSnapshot(CProcessEngine::noCorrectionSnapshotId);
+        QVERIFY(m_engine->processPresetThumbnail(QStringLiteral("KodakTriX400"), QSize(100, 100), 7));
+        m_engine->processResultImageForPrinting(4, 3, QStringLiteral("inch"), 100);
+        QTRY_COMPARE_WITH_TIMEOUT(snapshots.count(), 1, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(thumbnails.count(), 1, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(prints.count(), 1, kWaitMs);
+        QCOMPARE(snapshots.at(0).at(0).toUuid(), CProcessEngine::noCorrectionSnapshotId);
+        QVERIFY(!snapshots.at(0).at(1).value<QPixmap>().isNull());
+        QCOMPARE(thumbnails.at(0).at(0).toString(), QStringLiteral("KodakTriX400"));
+        QCOMPARE(thumbnails.at(0).at(2).toULongLong(), quint64(7));
+        // Tri-X renders in black and white.
+        const QImage thumbnail = thumbnails.at(0).at(1).value<QPixmap>().toImage().convertToFormat(QImage::Format_RGB888);
+        const uchar* pixel = thumbnail.constScanLine(thumbnail.height() / 2) + 3 * (thumbnail.width() / 2);
+        QVERIFY(std::abs(int(pixel[0]) - int(pixel[2])) <= 2);
+        const PixelDataPtr print = prints.at(0).at(0).value<PixelDataPtr>();
+        QVERIFY(print);
+        QCOMPARE(std::max(print->Width(), print->Height()), 400);
+        // A render whose image is no longer open is dropped.
+        QSignalSpy later(m_engine.get(), &CProcessEngine::imageForSnapshotCreated);
+        m_engine->createImageForSnapshot(CProcessEngine::noCorrectionSnapshotId);
+        m_engine->resetBeforeOpen();
+        QTest::qWait(200);
+        QCOMPARE(later.count(), 0);
     }
 
     // An external saver's save is reported only once the saver says the file was written.
