@@ -335,6 +335,20 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(receiver.savedFormats.size(), 1, 30000);
     }
 
+    void photoshopFailureReachesOnlyTheWaiter()
+    {
+        // A failed host render ends the wait with false and is not reported to the engine as a failed file save.
+        CRecordingReceiver receiver;
+        CProcessEngineJobsPool pool(m_photo, nullptr, nullptr, Qov::Dictionary());
+        CProcessEngineSavePSImageTask task(&pool, true);
+        CProcessEngineSavePSImageWaiter waiter(&task);
+        task.connectResultSignals(&receiver);
+        QMetaObject::invokeMethod(&task, [&task] { emit task.saveFailed(task.initialImage()); }, Qt::QueuedConnection);
+        QVERIFY(!waiter.wait());
+        QCoreApplication::processEvents();
+        QCOMPARE(receiver.saveFailures, 0);
+    }
+
     void photoshopWaiterWithoutTaskAnswersFalse()
     {
         // A waiter built without a task does not wait.
