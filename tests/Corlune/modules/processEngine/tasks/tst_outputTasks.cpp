@@ -154,6 +154,7 @@ private slots:
                                  << 16;
         QTest::newRow("tiff 16 from tiff") << "olympus_c7070wz_rgb8.tif" << "olympus.tif" << false
                                            << int(Qov::kFileFormatTIFF) << 16;
+        QTest::newRow("jpeg from raw") << "canon_eos_6d_linear.dng" << "raw.jpg" << true << int(Qov::kFileFormatJPEG) << 8;
         QTest::newRow("jpeg turned by orientation 8") << "canon_powershot_a85_orient8.jpg" << "turned.jpg" << true
                                                       << int(Qov::kFileFormatJPEG) << 8;
     }
