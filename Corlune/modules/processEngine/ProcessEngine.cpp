@@ -7,7 +7,7 @@
 #include <processEngine/ProcessingRemovers.h>
 #include <processEngine/job/ProcessEngineJob.h>
 #include <processEngine/job/RenderSide.h>
-#include <processEngine/job/private/GlobalTasksPool.h>
+#include <processEngine/tasks/SaveTasks.h>
 
 #include <correctionEngine/CEImageUtils.h>
 #include <correctionEngine/CELoader.h>
@@ -904,8 +904,9 @@ void CProcessEngine::startSaveOperation(const QString& path, int jpgCompression,
             CeUtils::enableTnrEisInDictionary(kind, dictionary);
         CeUtils::setOutputOrientation(dictionary, getCurrentImageRotation());
         const Qov::FileFormat format = Qov::GetFileFormatFromPath(path.toStdString());
-        // The save counts as done only when the saver reports the file.
-        m_externalSaves.insert(QDir::cleanPath(path), format);
+        // The save counts as done only when the saver reports the file and
+        // the file is really there, new and readable.
+        m_externalSaves.insert(QDir::cleanPath(path), ExternalSave{format, std::make_shared<CSaveTargetWatch>(path)});
         QObject* notifier = pExternalSaver->notifier();
         if (notifier && !m_externalSaverNotifiers.contains(notifier)) {
             if (connect(notifier, SIGNAL(batchFileProcessed(QString, bool)), this,
@@ -942,9 +943,13 @@ void CProcessEngine::onExternalFileSaved(const QString& outputFile, bool success
     const auto found = m_externalSaves.find(key);
     if (found == m_externalSaves.end())
         return;
-    const Qov::FileFormat format = static_cast<Qov::FileFormat>(found.value());
+    const ExternalSave save = found.value();
     m_externalSaves.erase(found);
-    emit fileSaveCompleted(success, success ? format : Qov::kFileFormatUnknown);
+    const bool written = success && save.watch->writtenSince();
+    if (success && !written)
+        LOG_W("CProcessEngine::onExternalFileSaved: the saver reported " << outputFile
+                                                                       << " written, but no new image is there");
+    emit fileSaveCompleted(written, written ? save.format : Qov::kFileFormatUnknown);
 }
 
 bool CProcessEngine::saveOpenedFileSync(const QString& path, int jpgCompression, bool tiffCompress, bool tiffConvert,

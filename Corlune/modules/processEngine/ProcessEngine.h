@@ -27,6 +27,7 @@
 class CBaseTask;
 class CProcessEngineHiResTask;
 class CProcessEngineJobsPool;
+class CSaveTargetWatch;
 
 // The three signals receivers connect to by member-function pointer.
 class ProcessEngineSignals : public QObject
@@ -250,8 +251,13 @@ private:
     mutable QReadWriteLock m_waitLock{QReadWriteLock::Recursive};
     CHistogramDataPtr m_beforeHistogram;
     CHistogramDataPtr m_afterHistogram;
-    // Files handed to an external saver whose end is still to come: target
-    // path to the format written.
-    QHash<QString, int> m_externalSaves;
+    // Files handed to an external saver whose end is still to come, by
+    // target path: the format written and what was at the path before.
+    struct ExternalSave
+    {
+        Qov::FileFormat format = Qov::kFileFormatUnknown;
+        std::shared_ptr<CSaveTargetWatch> watch;
+    };
+    QHash<QString, ExternalSave> m_externalSaves;
     QList<QPointer<QObject>> m_externalSaverNotifiers;
 };

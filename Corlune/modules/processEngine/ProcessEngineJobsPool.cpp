@@ -47,12 +47,10 @@ public:
     std::unique_ptr<CProcessEngineGeometryCalculator> geometryCalculator;
     CeUtils::ImageKind imageKind;
     int inputFormat = -1;
-    Qov::ValueArray defaultCropRect{Qov::Value(0.0), Qov::Value(0.0), Qov::Value(1.0), Qov::Value(1.0)};
-    mutable QReadWriteLock cropLock{QReadWriteLock::Recursive};
-    // The open image (the render provider's) and its RGB size; empty and
-    // (-1, -1) without image.
     QovImageProxyPtr image;
     QSize imageSize{-1, -1};
+    Qov::ValueArray defaultCropRect{Qov::Value(0.0), Qov::Value(0.0), Qov::Value(1.0), Qov::Value(1.0)};
+    mutable QReadWriteLock cropLock{QReadWriteLock::Recursive};
 };
 
 CProcessEngineJobsPool::CProcessEngineJobsPool(const QSharedPointer<IQovAgentProvider>& renderProvider,
@@ -72,15 +70,6 @@ CProcessEngineJobsPool::CProcessEngineJobsPool(const QSharedPointer<IQovAgentPro
     m_d->outputJob->setPushInterval(kOutputJobPushIntervalMs);
     if (!initialAfterParameters.IsEmpty())
         m_d->renderState->afterSide().setParameters(initialAfterParameters);
-    if (const auto* sequential = dynamic_cast<const CSequentialAgentProvider*>(renderProvider.data()))
-        m_d->image = sequential->image();
-    if (m_d->image) {
-        Qov::Size size = m_d->image->metadata()->GetRGBImageSize();
-        // An image made in memory records no size in its metadata.
-        if ((size.Width() <= 0 || size.Height() <= 0) && m_d->image->image())
-            size = m_d->image->image()->Size();
-        m_d->imageSize = QSize(size.Width(), size.Height());
-    }
 }
 
 CProcessEngineJobsPool::CProcessEngineJobsPool(const QovImageProxyPtr& image, QObject* receiver,
@@ -102,6 +91,16 @@ CProcessEngineJobsPool::CProcessEngineJobsPool(const QovImageProxyPtr& image, in
 {
     m_d->inputFormat = fileFormat;
     if (image) {
+        m_d->image = image;
+        if (image->image()) {
+            if (const auto metadata = image->image()->GetMetadata()) {
+                const Qov::Size size = metadata->GetRGBImageSize();
+                m_d->imageSize = QSize(size.Width(), size.Height());
+            }
+            // An image made in memory records no size in its metadata.
+            if (m_d->imageSize.width() <= 0 || m_d->imageSize.height() <= 0)
+                m_d->imageSize = QSize(image->image()->Width(), image->image()->Height());
+        }
         m_d->imageKind = image->description().kind;
         m_d->geometryProvider = std::make_unique<CSequentialAgentProvider>(image);
         m_d->targetCache = std::make_unique<CProcessEngineTargetCache>(m_d->geometryProvider.get());
@@ -210,6 +209,28 @@ bool CProcessEngineJobsPool::isImageJobBusy() const
 bool CProcessEngineJobsPool::isOutputJobBusy() const
 {
     return m_d->outputJob->isExecuting() || m_d->outputJob->hasTasks();
+}
+
+QSize CProcessEngineJobsPool::imageSize() const
+{
+    return m_d->imageSize;
+}
+
+const QovImageProxyPtr& CProcessEngineJobsPool::initialImage() const
+{
+    return m_d->image;
+}
+
+const Qov::CalibrationModule* CProcessEngineJobsPool::cafModule() const
+{
+    return m_d->renderProvider ? m_d->renderProvider->cafModule() : nullptr;
+}
+
+void CProcessEngineJobsPool::rawInfo(bool& isRaw, bool& isPocketa, bool& isKind2) const
+{
+    isRaw = m_d->imageKind.isRaw;
+    isPocketa = m_d->imageKind.isPocketa;
+    isKind2 = m_d->imageKind.isKind2;
 }
 
 int CProcessEngineJobsPool::inputFormat() const
@@ -442,29 +463,7 @@ QList<QPointF> CProcessEngineJobsPool::projectPointCoordinates(bool inputToOutpu
     return projectPointCoordinates(inputToOutput ? input : output, inputToOutput ? output : input, points, refine);
 }
 
-// ---- The open image and its pixels ----------------------------------------
-
-QSize CProcessEngineJobsPool::imageSize() const
-{
-    return m_d->imageSize;
-}
-
-const QovImageProxyPtr& CProcessEngineJobsPool::initialImage() const
-{
-    return m_d->image;
-}
-
-const Qov::CalibrationModule* CProcessEngineJobsPool::cafModule() const
-{
-    return m_d->renderProvider ? m_d->renderProvider->cafModule() : nullptr;
-}
-
-void CProcessEngineJobsPool::rawInfo(bool& isRaw, bool& isPocketa, bool& isKind2) const
-{
-    isRaw = m_d->imageKind.isRaw;
-    isPocketa = m_d->imageKind.isPocketa;
-    isKind2 = m_d->imageKind.isKind2;
-}
+// ---- The open image's pixels --------------------------------------------------
 
 float CProcessEngineJobsPool::getGrayLevelAtPoint(const QPointF& point)
 {

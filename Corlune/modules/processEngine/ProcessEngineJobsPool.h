@@ -15,10 +15,13 @@
 #include <correctionEngine/qovimageproxy.h>
 #include <processEngine/IImageProcessingDataProvider.h>
 
+#include <Qov/Color.h>
 #include <Qov/Dictionary.h>
+#include <Qov/Metadata.h>
 #include <Qov/Size.h>
 #include <Qov/ValueArray.h>
 
+#include <QImage>
 #include <QObject>
 #include <QReadWriteLock>
 #include <QSharedPointer>
@@ -41,6 +44,14 @@ class IQovAgentProvider;
 namespace Qov {
 class CalibrationModule;
 }
+
+// The brush tool's stamp: radius in pixels, feather and opacity in percent.
+struct BrushParameters
+{
+    int size = 0;
+    int feather = 0;
+    int opacity = 100;
+};
 
 class CProcessEngineJobsPool : public QObject, public IImageProcessingDataProvider
 {
@@ -99,6 +110,11 @@ public:
     bool isImageJobBusy() const;
     bool isOutputJobBusy() const;
 
+    // ---- IImageProcessingDataProvider ----
+    QSize imageSize() const override;
+    const QovImageProxyPtr& initialImage() const override;
+    const Qov::CalibrationModule* cafModule() const override;
+    void rawInfo(bool& isRaw, bool& isPocketa, bool& isKind2) const override;
     // The opened file's Qov::FileFormat; -1 when not known.
     int inputFormat() const;
 
@@ -144,7 +160,7 @@ public:
     // sizes are remembered by geometry. The last rendered size (or -1, -1)
     // when the engine cannot tell.
     Qov::Size getSizeOfProcessedBeforeImage();
-    Qov::Size sizeOfProcessedAfterImage() override;
+    Qov::Size sizeOfProcessedAfterImage();
     // How many sizes the engine had to compute so far.
     int computedProcessedSizes() const;
     // Points of the after picture between two coordinate spaces; empty when
@@ -153,22 +169,18 @@ public:
                                            const QList<QPointF>& points, bool refine);
     QList<QPointF> projectPointCoordinates(bool inputToOutput, const QList<QPointF>& points, bool refine);
 
-    // ---- The open image and its pixels (caller's thread) ----
+    // ---- The open image's pixels (caller's thread, geometry agent) ----
 
-    QSize imageSize() const override;
-    const QovImageProxyPtr& initialImage() const override;
-    const Qov::CalibrationModule* cafModule() const override;
-    void rawInfo(bool& isRaw, bool& isPocketa, bool& isKind2) const override;
     // The luminosity map's gray level 0..1 around a point of the picture; 0
     // when the engine cannot tell.
-    float getGrayLevelAtPoint(const QPointF& point) override;
+    float getGrayLevelAtPoint(const QPointF& point);
     // The mean colour around a point of the picture (radius 5), in the
     // framework's default colour space; zero components when it cannot tell.
-    Qov::Color colorAtPoint(const QPointF& point) override;
+    Qov::Color colorAtPoint(const QPointF& point);
     // One brush stamp, (2 size + 1) pixels square, ARGB32.
-    QImage getBrushImage(const BrushParameters& brush) override;
+    QImage getBrushImage(const BrushParameters& brush);
     // The white balance that makes the colour neutral; empty without metadata.
-    std::optional<Qov::Metadata::WhiteBalanceEntry> getWhiteBalanceFromColor(const Qov::Color& color) override;
+    std::optional<Qov::Metadata::WhiteBalanceEntry> getWhiteBalanceFromColor(const Qov::Color& color);
     // "AsShot", the camera's presets, then "ManualTemp" (as-shot values);
     // empty when the image records no as-shot balance.
     std::vector<Qov::Metadata::WhiteBalanceEntry> getWhiteBalancePresets() const;

@@ -9,6 +9,11 @@ CProcessEngineSavePSImageTask::CProcessEngineSavePSImageTask(IImageProcessingDat
 {
 }
 
+void CProcessEngineSavePSImageTask::connectResultSignals(QObject* receiver)
+{
+    CProcessEngineOutputTask::connectResultSignals(receiver);
+}
+
 int CProcessEngineSavePSImageTask::outputSampleType() const
 {
     return eightBit() ? Qov::kSampleTypeUInt8 : Qov::kSampleTypeHost16;

@@ -28,6 +28,9 @@ public:
     // eightBit: the opened image has 8-bit samples.
     CProcessEngineSavePSImageTask(IImageProcessingDataProvider* provider, bool eightBit);
 
+    // Only the processing signals: the failure goes to the waiter alone, so
+    // the document engine never takes it for a failed file save.
+    void connectResultSignals(QObject* receiver) override;
     int outputSampleType() const override;
     void sendResult(const PixelDataPtr& pixels, uint32_t fullWidth, uint32_t fullHeight) override;
 

@@ -1,7 +1,5 @@
 #include "SaveTasks.h"
 
-#include "IExternalImageSaver.h"
-
 #include <processEngine/IImageProcessingDataProvider.h>
 
 #include <correctionEngine/CEImageUtils.h>
@@ -204,14 +202,12 @@ void CProcessEngineSaveTask::reportFailure()
 
 CProcessEngineSaveToFileTask::CProcessEngineSaveToFileTask(IImageProcessingDataProvider* provider,
                                                            const QString& path, int jpegQuality,
-                                                           bool tiffCompression, bool eightBit, int fileFormat,
-                                                           IExternalImageSaver* externalSaver)
+                                                           bool tiffCompression, bool eightBit, int fileFormat)
     : CProcessEngineSaveTask(provider, eightBit)
     , m_path(path)
     , m_jpegQuality(jpegQuality)
     , m_tiffCompression(tiffCompression)
     , m_fileFormat(fileFormat)
-    , m_externalSaver(externalSaver)
 {
     qRegisterMetaType<Qov::FileFormat>("Qov::FileFormat");
     ASSERT(!path.isEmpty());
@@ -223,13 +219,6 @@ void CProcessEngineSaveToFileTask::connectResultSignals(QObject* receiver)
     if (receiver)
         connect(this, SIGNAL(saveImageToFileCompleted(QovImageProxyWeakPtr, Qov::FileFormat)), receiver,
                 SLOT(onSaveImageToFileCompleted(QovImageProxyWeakPtr, Qov::FileFormat)));
-}
-
-bool CProcessEngineSaveToFileTask::run(IQovAgentProvider* provider, Qov::Progress& progress)
-{
-    if (m_externalSaver && saveThroughExternalSaver(progress))
-        return endReported() && !isCancelled();
-    return CProcessEngineSaveTask::run(provider, progress);
 }
 
 Qov::Dictionary CProcessEngineSaveToFileTask::getDictionaryParameters()
@@ -274,63 +263,29 @@ void CProcessEngineSaveToFileTask::sendResult(const PixelDataPtr& pixels, uint32
     onProcessingFailed(false);
 }
 
-bool CProcessEngineSaveToFileTask::saveThroughExternalSaver(Qov::Progress& progress)
+// ---- Saves made by another program -----------------------------------------
+
+CSaveTargetWatch::CSaveTargetWatch(const QString& path)
+    : m_path(path)
 {
-    IImageProcessingDataProvider* data = provider();
-    const QovImageProxyPtr& image = data ? data->initialImage() : QovImageProxyPtr();
-    const QString source = image ? QDir::toNativeSeparators(image->filePath()) : QString();
-    if (source.isEmpty() || !QFileInfo::exists(source)) {
-        LOG_D("CProcessEngineSaveToFileTask::saveThroughExternalSaver: Saving doesn't use external saver");
+    const QFileInfo before(path);
+    m_existed = before.exists();
+    if (m_existed) {
+        m_modified = before.lastModified();
+        m_size = before.size();
+    }
+}
+
+bool CSaveTargetWatch::writtenSince() const
+{
+    if (m_path.isEmpty())
         return false;
-    }
-    LOG_D("CProcessEngineSaveToFileTask::saveThroughExternalSaver: Saving uses external saver");
-    if (progress.TestCancel() || isCancelled() || m_path.isEmpty()) {
-        reportFailure();
-        return true;
-    }
-
-    Qov::Dictionary parameters = data->afterDictionary();
-    parameters.RemoveValueForKey("ActiveCorrectionID");
-    bool isRaw = false, isPocketa = false, isKind2 = false;
-    data->rawInfo(isRaw, isPocketa, isKind2);
-    const CeUtils::ImageKind kind{isRaw, isPocketa, isKind2};
-    parameters = CeUtils::enableVQCorrections(parameters, kind, static_cast<uint32_t>(data->processingOptions()),
-                                              ImageOrientation(data->imageOrientation()));
-    if (image->image() && image->image()->GetMetadata()
-        && image->image()->GetMetadata()->GetFileFormat() == Qov::kFileFormatOwnCamera)
-        CeUtils::enableTnrEisInDictionary(kind, parameters);
-    CeUtils::setOutputOrientation(parameters, ImageOrientation(data->currentOrientation()));
-    const Qov::CalibrationModule* module = data->cafModule();
-    const QString modulePath = module ? QString::fromStdString(module->GetPath()) : QString();
-
-    // The saver's word alone is not enough: the file must be there, written
-    // by this save and readable as an image.
-    emit processingStarted(initialImage());
-    const QFileInfo before(m_path);
-    const bool existed = before.exists();
-    const QDateTime previousTime = existed ? before.lastModified() : QDateTime();
-    const qint64 previousSize = existed ? before.size() : -1;
-    const bool answered = m_externalSaver->saveImage(source, m_path, parameters, m_jpegQuality, eightBit(),
-                                                     m_tiffCompression, modulePath);
-    QFileInfo after(m_path);
-    after.refresh();
-    const bool fresh = after.exists() && (!existed || after.lastModified() != previousTime || after.size() != previousSize);
-    const bool readable = after.exists() && after.size() > 0
-                          && Qov::GetFileFormat(utf8(m_path)) != Qov::kFileFormatUnknown;
-    if (answered && fresh && readable) {
-        markEndReported();
-        emit saveImageToFileCompleted(initialImage(), writtenFormat());
-    } else {
-        LOG_W("CProcessEngineSaveToFileTask::saveThroughExternalSaver: "
-              << QStringLiteral("External saver did not write %1 (answer %2, file %3)")
-                     .arg(m_path, answered ? QStringLiteral("success") : QStringLiteral("failure"),
-                          !after.exists() ? QStringLiteral("missing")
-                          : !fresh        ? QStringLiteral("unchanged")
-                                          : QStringLiteral("not an image")));
-        reportFailure();
-    }
-    emit processingFinished(initialImage());
-    return true;
+    const QFileInfo after(m_path);
+    if (!after.exists() || after.size() <= 0)
+        return false;
+    if (m_existed && after.lastModified() == m_modified && after.size() == m_size)
+        return false;
+    return Qov::GetFileFormat(utf8(m_path)) != Qov::kFileFormatUnknown;
 }
 
 // ---- Writing -------------------------------------------------------------------

@@ -13,13 +13,16 @@
 //   or refused by a stopped pool) or ended by an exception.
 //
 // CProcessEngineSaveToFileTask (provider, path, jpegQuality, tiffCompression,
-//   eightBit, fileFormat, externalSaver = null): writes the file (8-bit
-//   samples when eightBit, else 16-bit; the format follows the extension).
-//   Emits saveImageToFileCompleted(image, format written), connected to the
-//   receiver's onSaveImageToFileCompleted, or saveFailed. With an external
-//   saver and an existing source file the saver program renders and writes
-//   instead, and completion is reported only when it answered success and
-//   the file is really there, freshly written and readable as an image.
+//   eightBit, fileFormat): writes the file (8-bit samples when eightBit, else
+//   16-bit; the format follows the extension). Emits
+//   saveImageToFileCompleted(image, format written), connected to the
+//   receiver's onSaveImageToFileCompleted, or saveFailed.
+//
+// CSaveTargetWatch: for saves made by another program (the background image
+//   saver), whose word alone does not prove the file was written. Made on the
+//   target path before the save is handed over; writtenSince() answers, once
+//   the saver reported success, whether the file is really there, written
+//   since (not the file that was there before) and readable as an image.
 
 #include "ProcessEngineOutputTask.h"
 
@@ -29,9 +32,10 @@
 #include <Qov/ImageStatus.h>
 #include <Qov/Metadata.h>
 
-#include <memory>
+#include <QDateTime>
+#include <QString>
 
-class IExternalImageSaver;
+#include <memory>
 
 namespace Qov {
 class Agent;
@@ -109,16 +113,13 @@ class CProcessEngineSaveToFileTask : public CProcessEngineSaveTask
 {
     Q_OBJECT
 public:
-    // fileFormat -1: taken from the path's extension. externalSaver is
-    // borrowed and must outlive the task.
+    // fileFormat -1: taken from the path's extension.
     CProcessEngineSaveToFileTask(IImageProcessingDataProvider* provider, const QString& path, int jpegQuality,
-                                 bool tiffCompression, bool eightBit, int fileFormat,
-                                 IExternalImageSaver* externalSaver = nullptr);
+                                 bool tiffCompression, bool eightBit, int fileFormat);
 
     const QString& path() const { return m_path; }
 
     void connectResultSignals(QObject* receiver) override;
-    bool run(IQovAgentProvider* provider, Qov::Progress& progress) override;
     Qov::Dictionary getDictionaryParameters() override;
     int outputSampleType() const override;
     void sendResult(const PixelDataPtr& pixels, uint32_t fullWidth, uint32_t fullHeight) override;
@@ -130,15 +131,29 @@ private:
     // The format the file is written in; a given format that disagrees with
     // the extension is logged.
     Qov::FileFormat writtenFormat() const;
-    // The external saver's path; false when it cannot be taken (no source
-    // file), so the task renders itself.
-    bool saveThroughExternalSaver(Qov::Progress& progress);
 
     QString m_path;
     int m_jpegQuality;
     bool m_tiffCompression;
     int m_fileFormat;
-    IExternalImageSaver* m_externalSaver;
+};
+
+class CSaveTargetWatch
+{
+public:
+    // Notes what is at path now.
+    explicit CSaveTargetWatch(const QString& path);
+
+    const QString& path() const { return m_path; }
+    // The file exists, is not the one noted at construction (it is new, or
+    // its time or size changed) and is a JPEG or TIFF by its content.
+    bool writtenSince() const;
+
+private:
+    QString m_path;
+    bool m_existed = false;
+    QDateTime m_modified;
+    qint64 m_size = -1;
 };
 
 // Writes the pixels to path (JPEG or TIFF by its extension) with the

@@ -612,15 +612,20 @@ private slots:
         QCOMPARE(later.count(), 0);
     }
 
-    // An external saver's save is reported only once the saver says the file was written.
+    // An external saver's save succeeds only once the saver reports it and the file is really written.
     void externalSaveReportsTheSaversOutcome_data()
     {
+        QTest::addColumn<bool>("reported");
+        QTest::addColumn<bool>("fileWritten");
         QTest::addColumn<bool>("written");
-        QTest::newRow("written") << true;
-        QTest::newRow("failed") << false;
+        QTest::newRow("written") << true << true << true;
+        QTest::newRow("reported but no file") << true << false << false;
+        QTest::newRow("failed") << false << true << false;
     }
     void externalSaveReportsTheSaversOutcome()
     {
+        QFETCH(bool, reported);
+        QFETCH(bool, fileWritten);
         QFETCH(bool, written);
         openAndWait(kSmallPhoto);
         m_engine->onCEPropertyStringChanged("ActiveCorrectionID", QStringLiteral("{46b4e854-e0a9-4846-bb63-68f0f08231d7}"));
@@ -628,7 +633,8 @@ private slots:
         QVERIFY(m_engine->rotateImageFromCurrentState(RotateClockwise));
         CFakeExternalSaver saver;
         QSignalSpy saved(m_engine.get(), &ProcessEngineSignals::fileSaveCompleted);
-        const QString target = m_dir.filePath(QStringLiteral("out.tif"));
+        const QString target = m_dir.filePath(QStringLiteral("external.tif"));
+        QFile::remove(target);
         m_engine->saveOpenedFile(target, 90, false, false, Qov::kFileFormatTIFF, &saver);
         QCOMPARE(saver.target, target);
         QCOMPARE(saver.source, photoPath(kSmallPhoto));
@@ -638,7 +644,9 @@ private slots:
         QCOMPARE(saved.count(), 0);
         emit saver.batchFileProcessed(m_dir.filePath(QStringLiteral("other.tif")), true);
         QCOMPARE(saved.count(), 0);
-        emit saver.batchFileProcessed(target, written);
+        if (fileWritten)
+            QVERIFY(QFile::copy(photoPath("olympus_c7070wz_rgb8.tif"), target));
+        emit saver.batchFileProcessed(target, reported);
         QCOMPARE(saved.count(), 1);
         QCOMPARE(saved.at(0).at(0).toBool(), written);
         QCOMPARE(saved.at(0).at(1).value<Qov::FileFormat>(),

@@ -6,7 +6,6 @@
 #include <processEngine/ProcessEngineJobsPool.h>
 #include <processEngine/job/ProcessEngineJob.h>
 #include <processEngine/job/RenderSide.h>
-#include <processEngine/tasks/IExternalImageSaver.h>
 #include <processEngine/tasks/PhotoshopSaveTask.h>
 #include <processEngine/tasks/PrintTask.h>
 #include <processEngine/tasks/SaveTasks.h>
@@ -75,46 +74,6 @@ public slots:
         thumbnailVersions.append(version);
     }
     void onPrintImageCreated(const QovImageProxyWeakPtr&, PixelDataPtr pixels) { prints.append(pixels); }
-};
-
-// The background saver program's client, answering as told.
-class CFakeExternalSaver : public IExternalImageSaver
-{
-public:
-    enum class Behaviour
-    {
-        WritesFile,        // copies the source, answers true
-        ClaimsOnly,        // answers true, writes nothing
-        Fails,             // answers false
-        WritesGarbage,     // writes bytes that are no image, answers true
-    };
-
-    explicit CFakeExternalSaver(Behaviour behaviour) : m_behaviour(behaviour) {}
-
-    bool saveImage(const QString& sourcePath, const QString& targetPath, const Qov::Dictionary& parameters,
-                   int jpegQuality, bool, bool, const QString&) override
-    {
-        ++calls;
-        lastParameters = parameters;
-        lastQuality = jpegQuality;
-        switch (m_behaviour) {
-        case Behaviour::WritesFile: QFile::remove(targetPath); return QFile::copy(sourcePath, targetPath);
-        case Behaviour::ClaimsOnly: return true;
-        case Behaviour::Fails: return false;
-        case Behaviour::WritesGarbage: {
-            QFile file(targetPath);
-            return file.open(QIODevice::WriteOnly) && file.write("not an image") > 0;
-        }
-        }
-        return false;
-    }
-
-    int calls = 0;
-    int lastQuality = 0;
-    Qov::Dictionary lastParameters;
-
-private:
-    Behaviour m_behaviour;
 };
 
 // What a saved file holds.
@@ -195,6 +154,7 @@ private slots:
                                  << 16;
         QTest::newRow("tiff 16 from tiff") << "olympus_c7070wz_rgb8.tif" << "olympus.tif" << false
                                            << int(Qov::kFileFormatTIFF) << 16;
+        QTest::newRow("jpeg from raw") << "canon_eos_6d_linear.dng" << "raw.jpg" << true << int(Qov::kFileFormatJPEG) << 8;
         QTest::newRow("jpeg turned by orientation 8") << "canon_powershot_a85_orient8.jpg" << "turned.jpg" << true
                                                       << int(Qov::kFileFormatJPEG) << 8;
     }
@@ -278,55 +238,43 @@ private slots:
             QVERIFY(!QFile::exists(path));
     }
 
-    void externalSaverSuccessNeedsTheWrittenFile_data()
+    void externalSaveCountsOnlyAFreshImageFile_data()
     {
-        QTest::addColumn<int>("behaviour");
-        QTest::addColumn<bool>("completed");
-        QTest::newRow("writes the file") << int(CFakeExternalSaver::Behaviour::WritesFile) << true;
-        QTest::newRow("claims success, writes nothing") << int(CFakeExternalSaver::Behaviour::ClaimsOnly) << false;
-        QTest::newRow("fails") << int(CFakeExternalSaver::Behaviour::Fails) << false;
-        QTest::newRow("writes no image") << int(CFakeExternalSaver::Behaviour::WritesGarbage) << false;
+        QTest::addColumn<bool>("existsBefore");
+        QTest::addColumn<QString>("whatTheSaverDid");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("new file written") << false << "write photo" << true;
+        QTest::newRow("existing file rewritten") << true << "write photo" << true;
+        QTest::newRow("nothing written") << false << "nothing" << false;
+        QTest::newRow("existing file left alone") << true << "nothing" << false;
+        QTest::newRow("no image written") << false << "write text" << false;
+        QTest::newRow("empty file written") << false << "write empty" << false;
     }
 
-    void externalSaverSuccessNeedsTheWrittenFile()
+    void externalSaveCountsOnlyAFreshImageFile()
     {
-        // Through an external saver, completion is reported only for a file really written.
-        QFETCH(int, behaviour);
-        QFETCH(bool, completed);
-        CFakeExternalSaver saver{CFakeExternalSaver::Behaviour(behaviour)};
-        CRecordingReceiver receiver;
-        const QString path = m_dir.filePath(QStringLiteral("external-%1.jpg").arg(behaviour));
-        {
-            CProcessEngineJobsPool pool(m_photo, &receiver, nullptr, Qov::Dictionary());
-            pool.renderState().setCurrentOrientation(6);
-            Qov::Dictionary after;
-            after.SetValueForKey("ActiveCorrectionID", Qov::Value("{tool}"));
-            after.SetValueForKey("ExposureBias", Qov::Value(0.5));
-            pool.renderState().afterSide().setParameters(after);
-            pool.addTask(new CProcessEngineSaveToFileTask(&pool, path, 77, false, true, -1, &saver));
-            QTRY_COMPARE_WITH_TIMEOUT(receiver.results(), 1, 30000);
+        // A save by the saver program counts only when a fresh, readable image file is there.
+        QFETCH(bool, existsBefore);
+        QFETCH(QString, whatTheSaverDid);
+        QFETCH(bool, written);
+        const QString path = m_dir.filePath(QStringLiteral("external-%1.jpg").arg(QTest::currentDataTag()));
+        const QString photo = photoPath("canon_eos_6d_adobergb_small.jpg");
+        if (existsBefore) {
+            QVERIFY(QFile::copy(photoPath("canon_powershot_a85_orient8.jpg"), path));
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         }
-        QCOMPARE(saver.calls, 1);
-        QCOMPARE(saver.lastQuality, 77);
-        QVERIFY(!saver.lastParameters.GetValueForKey("ActiveCorrectionID").IsValid());
-        QVERIFY(saver.lastParameters.GetValueForKey("OutputOrientation").IsValid());
-        QCOMPARE(receiver.savedFormats.size(), completed ? 1 : 0);
-        QCOMPARE(receiver.saveFailures, completed ? 0 : 1);
-    }
-
-    void externalSaverUnchangedExistingFileIsFailure()
-    {
-        // An existing target the saver claims to have rewritten but left alone is no success.
-        const QString path = m_dir.filePath(QStringLiteral("existing.jpg"));
-        QVERIFY(QFile::copy(photoPath("canon_eos_6d_adobergb_small.jpg"), path));
-        CFakeExternalSaver saver{CFakeExternalSaver::Behaviour::ClaimsOnly};
-        CRecordingReceiver receiver;
-        {
-            CProcessEngineJobsPool pool(m_photo, &receiver, nullptr, Qov::Dictionary());
-            pool.addTask(new CProcessEngineSaveToFileTask(&pool, path, 90, false, true, -1, &saver));
-            QTRY_COMPARE_WITH_TIMEOUT(receiver.results(), 1, 30000);
+        const CSaveTargetWatch watch(path);
+        if (whatTheSaverDid == QLatin1String("write photo")) {
+            QFile::remove(path);
+            QVERIFY(QFile::copy(photo, path));
+        } else if (whatTheSaverDid != QLatin1String("nothing")) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            if (whatTheSaverDid == QLatin1String("write text"))
+                file.write("not an image");
         }
-        QCOMPARE(receiver.saveFailures, 1);
+        QCOMPARE(watch.writtenSince(), written);
+        QVERIFY(!CSaveTargetWatch(QString()).writtenSince());
     }
 
     void photoshopWaiterGetsThePixels_data()
@@ -386,6 +334,20 @@ private slots:
         CDummyTask::released.store(true);
         QVERIFY(!waiter.wait());
         QTRY_COMPARE_WITH_TIMEOUT(receiver.savedFormats.size(), 1, 30000);
+    }
+
+    void photoshopFailureReachesOnlyTheWaiter()
+    {
+        // A failed host render ends the wait with false and is not reported to the engine as a failed file save.
+        CRecordingReceiver receiver;
+        CProcessEngineJobsPool pool(m_photo, nullptr, nullptr, Qov::Dictionary());
+        CProcessEngineSavePSImageTask task(&pool, true);
+        CProcessEngineSavePSImageWaiter waiter(&task);
+        task.connectResultSignals(&receiver);
+        QMetaObject::invokeMethod(&task, [&task] { emit task.saveFailed(task.initialImage()); }, Qt::QueuedConnection);
+        QVERIFY(!waiter.wait());
+        QCoreApplication::processEvents();
+        QCOMPARE(receiver.saveFailures, 0);
     }
 
     void photoshopWaiterWithoutTaskAnswersFalse()
