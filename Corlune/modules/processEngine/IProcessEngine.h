@@ -19,6 +19,7 @@
 #include <Qov/ValueArray.h>
 
 #include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QPointF>
 #include <QRectF>
@@ -30,10 +31,15 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
+struct BrushParameters;
 class CHistogramData;
 class IExternalImageSaver;
 class ProcessEngineSignals;
+namespace Qov {
+class Color;
+}
 class QObject;
 using CHistogramDataPtr = QSharedPointer<CHistogramData>;
 
@@ -137,6 +143,18 @@ public:
         isRaw = isPocketa = isKind2 = false;
     }
     virtual bool isAfterImageModified() const { return false; }
+    // The camera's white balances: "AsShot", its presets, then "ManualTemp".
+    virtual std::vector<Qov::Metadata::WhiteBalanceEntry> getWhiteBalancePresets() const { return {}; }
+    // The luminosity map's grey level (0 to 1) around a point of the picture.
+    virtual std::optional<float> getGrayLevelAtPoint(const QPointF& /*point*/) { return std::nullopt; }
+    // The picture's colour around a point, its three components.
+    virtual Qov::ValueArray getColorAtPoint(const QPointF& /*point*/) { return Qov::ValueArray(); }
+    // One brush stamp, (2 size + 1) pixels square.
+    virtual QImage getBrushImage(const BrushParameters& /*brush*/) { return QImage(); }
+    virtual std::optional<Qov::Metadata::WhiteBalanceEntry> getWhiteBalanceFromColor(const Qov::Color& /*color*/)
+    {
+        return std::nullopt;
+    }
     // An image is open.
     virtual bool isPictureLoaded() const = 0;
     virtual bool isProcessingActive(ProcessingTypes /*types*/ = ProcessingTypes(ImageProcessing | OutputProcessing)) const

@@ -19,6 +19,7 @@
 #include <vqPresets/presetController.h>
 #include <vqStandalone/commonTexts.h>
 
+#include <Qov/Color.h>
 #include <Qov/Image.h>
 #include <Qov/LuaSerializer.h>
 #include <Qov/Metadata.h>
@@ -1106,6 +1107,40 @@ void CProcessEngine::getRawInfo(bool& isRaw, bool& isPocketa, bool& isKind2) con
 bool CProcessEngine::isAfterImageModified() const
 {
     return m_pJobsPool && !m_pJobsPool->removeDefaultParameters(m_pJobsPool->afterDictionary()).IsEmpty();
+}
+
+std::vector<Qov::Metadata::WhiteBalanceEntry> CProcessEngine::getWhiteBalancePresets() const
+{
+    ASSERT_X_RETURN_VALUE(m_pJobsPool, "Pool is not initialized yet", {});
+    return m_pJobsPool->getWhiteBalancePresets();
+}
+
+std::optional<float> CProcessEngine::getGrayLevelAtPoint(const QPointF& point)
+{
+    ASSERT_X_RETURN_VALUE(m_pJobsPool, "Jobs pool is nullptr", std::nullopt);
+    return m_pJobsPool->getGrayLevelAtPoint(point);
+}
+
+Qov::ValueArray CProcessEngine::getColorAtPoint(const QPointF& point)
+{
+    if (!m_pJobsPool)
+        return Qov::ValueArray();
+    const Qov::Color color = m_pJobsPool->colorAtPoint(point);
+    Qov::ValueArray components;
+    for (int i = 0; i < 3; ++i)
+        components.Append(Qov::Value(static_cast<double>(color.GetComponent(i))));
+    return components;
+}
+
+QImage CProcessEngine::getBrushImage(const BrushParameters& brush)
+{
+    return m_pJobsPool ? m_pJobsPool->getBrushImage(brush) : QImage();
+}
+
+std::optional<Qov::Metadata::WhiteBalanceEntry> CProcessEngine::getWhiteBalanceFromColor(const Qov::Color& color)
+{
+    ASSERT_X_RETURN_VALUE(m_pJobsPool, "Jobs pool is nullptr", std::nullopt);
+    return m_pJobsPool->getWhiteBalanceFromColor(color);
 }
 
 bool CProcessEngine::setCropRect(const Qov::ValueArray& cropRect)

@@ -93,6 +93,11 @@ public:
     QList<QPointF> projectPointCoordinates(const QList<QPointF>& points, int direction, int option) override;
     void getRawInfo(bool& isRaw, bool& isPocketa, bool& isKind2) const override;
     bool isAfterImageModified() const override;
+    std::vector<Qov::Metadata::WhiteBalanceEntry> getWhiteBalancePresets() const override;
+    std::optional<float> getGrayLevelAtPoint(const QPointF& point) override;
+    Qov::ValueArray getColorAtPoint(const QPointF& point) override;
+    QImage getBrushImage(const BrushParameters& brush) override;
+    std::optional<Qov::Metadata::WhiteBalanceEntry> getWhiteBalanceFromColor(const Qov::Color& color) override;
     QObject* object() override;
     QObject* qobject() override;
     ProcessEngineSignals* signalsObject() override;

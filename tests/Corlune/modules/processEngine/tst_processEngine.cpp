@@ -677,6 +677,20 @@ private slots:
         QVERIFY(m_engine->getHistogramData(true).isNull());
         QVERIFY(m_engine->getBeforeDictionary().isEmpty());
         QCOMPARE(CProcessEngine::orientationOfDictionary(Qov::Dictionary()).value(), 1);
+        QVERIFY(!m_engine->getGrayLevelAtPoint(QPointF(1, 1)).has_value());
+        QVERIFY(m_engine->getWhiteBalancePresets().empty());
+        QVERIFY(m_engine->getBrushImage(BrushParameters{10, 50, 100}).isNull());
+    }
+
+    // Pixel queries of the open picture answer from the image.
+    void pixelQueries()
+    {
+        openAndWait(kSmallPhoto);
+        QCOMPARE(m_engine->getBrushImage(BrushParameters{10, 50, 100}).size(), QSize(21, 21));
+        QCOMPARE(m_engine->getColorAtPoint(QPointF(100, 100)).Count(), 3);
+        const std::optional<float> gray = m_engine->getGrayLevelAtPoint(QPointF(100, 100));
+        QVERIFY(gray.has_value());
+        QVERIFY(*gray >= 0.f && *gray <= 1.f);
     }
 
     // The mask of the local adjustment whose "Id" is the index is drawn; other ids draw nothing.
