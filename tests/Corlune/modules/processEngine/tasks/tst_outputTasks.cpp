@@ -3,6 +3,7 @@
 
 #include <qovTestSupport.h>
 
+#include <processEngine/IImageProcessingDataProvider.h>
 #include <processEngine/ProcessEngineJobsPool.h>
 #include <processEngine/job/ProcessEngineJob.h>
 #include <processEngine/job/RenderSide.h>
@@ -74,6 +75,33 @@ public slots:
         thumbnailVersions.append(version);
     }
     void onPrintImageCreated(const QovImageProxyWeakPtr&, PixelDataPtr pixels) { prints.append(pixels); }
+};
+
+// An open image of a given size and crop, for the scale rule.
+class CSizedImageProvider : public IImageProcessingDataProvider
+{
+public:
+    QSize size;
+    QRectF defaultCrop{0, 0, 1, 1};
+    QRectF crop{0, 0, 1, 1};
+
+    QSize imageSize() const override { return size; }
+    const QovImageProxyPtr& initialImage() const override { return m_image; }
+    Qov::Dictionary beforeDictionary() const override { return {}; }
+    Qov::Dictionary afterDictionary() const override { return {}; }
+    const Qov::CalibrationModule* cafModule() const override { return nullptr; }
+    Qov::ValueArray defaultCropRect() const override { return CeUtils::qRectFToQovCrop(defaultCrop); }
+    Qov::ValueArray getCropRect(bool, bool) const override { return CeUtils::qRectFToQovCrop(crop); }
+    int currentOrientation() const override { return 1; }
+    int imageOrientation() const override { return 1; }
+    int processingOptions() const override { return 0; }
+    void rawInfo(bool& isRaw, bool& isPocketa, bool& isKind2) const override { isRaw = isPocketa = isKind2 = false; }
+    double zoomFactor() const override { return 1; }
+    double keystoningHorizon(bool) const override { return 0; }
+    Qov::Dictionary removeDefaultParameters(const Qov::Dictionary& parameters) const override { return parameters; }
+
+private:
+    QovImageProxyPtr m_image;
 };
 
 // What a saved file holds.
@@ -440,6 +468,34 @@ private slots:
         pool.renderState().afterSide().setParameters(after);
         CProcessEnginePresetThumbnailTask cropping(&pool, QStringLiteral("MagentaFringe"), QSize(100, 100), 1);
         QCOMPARE(cropping.processingOptions() & 4, 0);
+    }
+
+    void lowResScaleKeepsTheCroppedPictureLargeEnough_data()
+    {
+        QTest::addColumn<QSize>("image");
+        QTest::addColumn<QRectF>("crop");
+        QTest::addColumn<QSize>("target");
+        QTest::addColumn<int>("scale");
+        QTest::newRow("small picture") << QSize(480, 320) << QRectF(0, 0, 1, 1) << QSize(500, 500) << 0;
+        // Ratio 12 gives 4 halvings, 6000 / 16 = 375 < 500, so 3.
+        QTest::newRow("6000 x 4000 whole") << QSize(6000, 4000) << QRectF(0, 0, 1, 1) << QSize(500, 500) << 3;
+        QTest::newRow("6000 x 4000, half crop") << QSize(6000, 4000) << QRectF(0.25, 0.25, 0.5, 0.5) << QSize(500, 500)
+                                                << 2;
+        QTest::newRow("target without width") << QSize(6000, 4000) << QRectF(0, 0, 1, 1) << QSize(0, 500) << 0;
+        QTest::newRow("thin picture keeps 32 px") << QSize(40000, 100) << QRectF(0, 0, 1, 1) << QSize(100, 10) << 1;
+    }
+
+    void lowResScaleKeepsTheCroppedPictureLargeEnough()
+    {
+        // The reduction keeps the cropped picture at least the target and 32 px a side.
+        QFETCH(QSize, image);
+        QFETCH(QRectF, crop);
+        QFETCH(QSize, target);
+        QFETCH(int, scale);
+        CSizedImageProvider provider;
+        provider.size = image;
+        provider.crop = crop;
+        QCOMPARE(CProcessEngineOutputTask::lowResScale(provider, target), scale);
     }
 
     void sameSnapshotReplacesOnlyItsOwn()
