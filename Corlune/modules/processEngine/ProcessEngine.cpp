@@ -1287,6 +1287,9 @@ void CProcessEngine::resetRotation()
     if (!m_pJobsPool)
         return;
     m_pJobsPool->setCurrentOrientation(m_pJobsPool->imageOrientation());
+    // A rotation still on its way renders an orientation that is no longer
+    // current and will not report: it is answered here.
+    finishRotation(false);
     emit rotationChanged(getCurrentImageRotation());
 }
 

@@ -331,6 +331,22 @@ private slots:
         QCOMPARE(completed.at(2).at(0).toBool(), true);
         // 1, then 6 (removed), 3 (answered by the next one), 8.
         QCOMPARE(m_engine->getCurrentImageRotation().value(), 8);
+
+        // Going back to the initial orientation answers a rotation on its way.
+        CDummyTask::started.store(false);
+        CDummyTask::released.store(false);
+        blocker.addTask(new CDummyTask(QStringLiteral("block2"), 1, &journal, CDummyTask::EBehaviour::Block),
+                        QVariant(), true);
+        QTRY_VERIFY(CDummyTask::started.load());
+        QVERIFY(m_engine->rotateImageFromCurrentState(FlipHorizontal));
+        m_engine->resetRotation();
+        QCOMPARE(completed.count(), 4);
+        QCOMPARE(completed.at(3).at(0).toBool(), false);
+        CDummyTask::released.store(true);
+        m_engine->waitUntilProcessingIsActive();
+        QTest::qWait(100);
+        QCOMPARE(completed.count(), 4);
+        QCOMPARE(m_engine->getCurrentImageRotation().value(), 1);
     }
 
     // The state blob brings back dictionaries, horizon, snapshots and each of the eight orientations.
