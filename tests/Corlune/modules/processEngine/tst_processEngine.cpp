@@ -9,6 +9,7 @@
 #include <processEngine/ProcessEngineTasks.h>
 #include <processEngine/job/ProcessEngineJob.h>
 #include <processEngine/job/RenderSide.h>
+#include <processEngine/tasks/HistogramData.h>
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -161,6 +162,11 @@ private slots:
         QCOMPARE(m_engine->inputFormat(), Qov::kFileFormatJPEG);
         QVERIFY(m_engine->isPictureLoaded());
         QVERIFY(meanLevel(after.toImage()) > 10);
+        // One histogram serves both sides of the united preview.
+        const CHistogramDataPtr histogram = m_engine->getHistogramData(false);
+        QVERIFY(histogram);
+        QVERIFY(histogram->peak() > 0);
+        QCOMPARE(m_engine->getHistogramData(true), histogram);
     }
 
     // Files that cannot be opened leave the engine as it was, with the user's message.
@@ -216,6 +222,7 @@ private slots:
         m_engine->waitUntilProcessingIsActive();
         QTest::qWait(100);
         const int renders = afterImagesIn(rendered);
+        qInfo("after previews delivered for 50 changes: %d", renders);
         QVERIFY2(renders >= 1 && renders <= 10, qPrintable(QString::number(renders)));
         const RenderSide& after = m_engine->jobsPool()->renderState().afterSide();
         QReadLocker locker(&after.lock);
@@ -786,6 +793,14 @@ private slots:
         QVERIFY(m_engine->getAfterParameters().GetValueForKey("CropRect").AsValueArray() == crop);
         QVERIFY(m_engine->setCropRect(m_engine->jobsPool()->defaultCropRect()));
         QVERIFY(!m_engine->getAfterParameters().GetValueForKey("CropRect").IsValid());
+        // A crop drawn on the turned picture is stored in the image's frame and given back as drawn.
+        QSignalSpy completed(m_engine.get(), &CProcessEngine::rotationCompleted);
+        QVERIFY(m_engine->rotateImageFromCurrentState(RotateClockwise));
+        QVERIFY(completed.wait(kWaitMs));
+        const Qov::ValueArray drawn{Qov::Value(0.0), Qov::Value(0.25), Qov::Value(0.5), Qov::Value(0.5)};
+        QVERIFY(m_engine->setCropRect(drawn));
+        QVERIFY(m_engine->getCropRect(true, false) == drawn);
+        QVERIFY(!(m_engine->getAfterParameters().GetValueForKey("CropRect").AsValueArray() == drawn));
         m_engine->setKeystoningHorizon(0.5);
         QCOMPARE(m_engine->getKeystoningHorizon(false), 0.5);
         m_engine->setKeystoningHorizon(0);
