@@ -210,7 +210,8 @@ private slots:
         QCOMPARE(receiver.saveFailures, 0);
         QCOMPARE(receiver.savedFormats, QList<Qov::FileFormat>{Qov::FileFormat(format)});
         QCOMPARE(receiver.started, 1);
-        QCOMPARE(receiver.finished, 1);
+        // The end of processing is posted after the result.
+        QTRY_COMPARE(receiver.finished, 1);
 
         const SavedFile saved = readSavedFile(path);
         const Qov::Size source = image->metadata()->GetRGBImageSize();
