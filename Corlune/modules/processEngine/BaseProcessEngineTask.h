@@ -41,6 +41,7 @@ public:
     int scale() const { return m_scale; }
     void setScale(int scale) { m_scale = scale; }
     const QRectF& subRect() const { return m_subRect; }
+    void setSubRect(const QRectF& rect) { m_subRect = rect; }
     const QovImageProxyWeakPtr& initialImage() const { return m_initialImage; }
 
     virtual bool emitsProcessingError() const;

@@ -16,10 +16,18 @@
 #include <keys/processingIds.h>
 #include <loggerSupport/qovLog.h>
 
+#include <Qov/ColorSpace.h>
+#include <Qov/FileFormat.h>
+#include <Qov/Image.h>
+#include <Qov/ImageHelpers.h>
+#include <Qov/Metadata.h>
+#include <Qov/PixelData.h>
 #include <Qov/Target.h>
+#include <Qov/TileImage.h>
 
 #include <QReadLocker>
 #include <QUuid>
+#include <algorithm>
 #include <cmath>
 #include <QWriteLocker>
 
@@ -39,7 +47,9 @@ public:
     std::unique_ptr<CProcessEngineTargetCache> targetCache;
     std::unique_ptr<CProcessEngineGeometryCalculator> geometryCalculator;
     CeUtils::ImageKind imageKind;
+    int inputFormat = -1;
     QovImageProxyPtr image;
+    QSize imageSize{-1, -1};
     Qov::ValueArray defaultCropRect{Qov::Value(0.0), Qov::Value(0.0), Qov::Value(1.0), Qov::Value(1.0)};
     mutable QReadWriteLock cropLock{QReadWriteLock::Recursive};
 };
@@ -66,15 +76,33 @@ CProcessEngineJobsPool::CProcessEngineJobsPool(const QSharedPointer<IQovAgentPro
 CProcessEngineJobsPool::CProcessEngineJobsPool(const QovImageProxyPtr& image, QObject* receiver,
                                                const ThreadSafeVariable<double>* zoomFactor,
                                                const Qov::Dictionary& initialAfterParameters)
-    : CProcessEngineJobsPool(QSharedPointer<IQovAgentProvider>(new CProcessEngineAgentProvider(image)),
-                             QSharedPointer<CProcessEngineRenderState>::create(
-                                 image ? image->description().orientation.value() : 1),
-                             image ? static_cast<int>(image->description().flags) : 0, receiver, zoomFactor,
+    : CProcessEngineJobsPool(image, -1, true, image ? static_cast<int>(image->description().flags) : 0, receiver, zoomFactor,
                              initialAfterParameters)
 {
+}
+
+CProcessEngineJobsPool::CProcessEngineJobsPool(const QovImageProxyPtr& image, int fileFormat,
+                                               bool useMetadataOrientation, int imageFlags, QObject* receiver,
+                                               const ThreadSafeVariable<double>* zoomFactor,
+                                               const Qov::Dictionary& initialAfterParameters)
+    : CProcessEngineJobsPool(QSharedPointer<IQovAgentProvider>(new CProcessEngineAgentProvider(image)),
+                             QSharedPointer<CProcessEngineRenderState>::create(
+                                 image && useMetadataOrientation ? image->description().orientation.value() : 1),
+                             imageFlags, receiver, zoomFactor, initialAfterParameters)
+{
+    m_d->inputFormat = fileFormat;
     if (image) {
-        m_d->imageKind = image->description().kind;
         m_d->image = image;
+        if (image->image()) {
+            if (const auto metadata = image->image()->GetMetadata()) {
+                const Qov::Size size = metadata->GetRGBImageSize();
+                m_d->imageSize = QSize(size.Width(), size.Height());
+            }
+            // An image made in memory records no size in its metadata.
+            if (m_d->imageSize.width() <= 0 || m_d->imageSize.height() <= 0)
+                m_d->imageSize = QSize(image->image()->Width(), image->image()->Height());
+        }
+        m_d->imageKind = image->description().kind;
         m_d->geometryProvider = std::make_unique<CSequentialAgentProvider>(image);
         m_d->targetCache = std::make_unique<CProcessEngineTargetCache>(m_d->geometryProvider.get());
         installCafModuleOnImage(true, QString());
@@ -213,6 +241,48 @@ bool CProcessEngineJobsPool::isImageJobBusy() const
 bool CProcessEngineJobsPool::isOutputJobBusy() const
 {
     return m_d->outputJob->isExecuting() || m_d->outputJob->hasTasks();
+}
+
+QSize CProcessEngineJobsPool::imageSize() const
+{
+    return m_d->imageSize;
+}
+
+const QovImageProxyPtr& CProcessEngineJobsPool::initialImage() const
+{
+    return m_d->image;
+}
+
+const Qov::CalibrationModule* CProcessEngineJobsPool::cafModule() const
+{
+    return m_d->renderProvider ? m_d->renderProvider->cafModule() : nullptr;
+}
+
+void CProcessEngineJobsPool::rawInfo(bool& isRaw, bool& isPocketa, bool& isKind2) const
+{
+    isRaw = m_d->imageKind.isRaw;
+    isPocketa = m_d->imageKind.isPocketa;
+    isKind2 = m_d->imageKind.isKind2;
+}
+
+int CProcessEngineJobsPool::inputFormat() const
+{
+    return m_d->inputFormat;
+}
+
+void CProcessEngineJobsPool::setBeforeDictionary(const Qov::Dictionary& dictionary)
+{
+    m_d->renderState->beforeSide().setParameters(dictionary);
+}
+
+void CProcessEngineJobsPool::setAfterDictionary(const Qov::Dictionary& dictionary)
+{
+    m_d->renderState->afterSide().setParameters(dictionary);
+}
+
+void CProcessEngineJobsPool::setCurrentOrientation(int orientation)
+{
+    m_d->renderState->setCurrentOrientation(orientation);
 }
 
 Qov::Dictionary CProcessEngineJobsPool::beforeDictionary() const
@@ -423,4 +493,82 @@ QList<QPointF> CProcessEngineJobsPool::projectPointCoordinates(bool inputToOutpu
     const std::string input = Qov::kInputImage;
     const std::string output = Qov::kOutputImage;
     return projectPointCoordinates(inputToOutput ? input : output, inputToOutput ? output : input, points, refine);
+}
+
+// ---- The open image's pixels --------------------------------------------------
+
+float CProcessEngineJobsPool::getGrayLevelAtPoint(const QPointF& point)
+{
+    if (!m_d->targetCache)
+        return 0.f;
+    Qov::Dictionary parameters;
+    parameters.SetValueForKey("LuminosityMapActive", Qov::Value(true));
+    Qov::Target* target = m_d->targetCache->getTarget(geometryImageInfo(*this, m_d->imageKind), parameters, 1);
+    ASSERT_X_RETURN_VALUE(target, "No luminosity target", 0.f);
+    ASSERT_X(target->EnsurePrepared(0), "ensurePreperaed error");
+    Qov::Size size(0, 0);
+    ASSERT_X(target->ComputeScaledOutputSize(0, size), "ComputeScaledSize error");
+    {
+        Qov::PixelData pixels(Qov::kSampleTypeUInt8, Qov::kSampleLayoutGray, size.Width(), size.Height(),
+                              std::string());
+        ASSERT_X(target->ComputeScaledOutputImage(pixels, 0, nullptr), "ComputeScaledImage error");
+    }
+    Qov::TileImage* image = target->GetOutputImage(0);
+    ASSERT_X_RETURN_VALUE(image, "Output image created", 0.f);
+    image->Retain();
+    ASSERT_X(image->GetSampleType() == Qov::kSampleTypeUInt8, "sample type incorrect");
+    const std::optional<float> level =
+        image->GetGrayLevelAtPoint(static_cast<float>(point.x()), static_cast<float>(point.y()), 5.0f);
+    image->Release();
+    ASSERT_X_RETURN_VALUE(level.has_value(), "gray level incorrect", 0.f);
+    return *level;
+}
+
+Qov::Color CProcessEngineJobsPool::colorAtPoint(const QPointF& point)
+{
+    Qov::ColorSpace* space = new Qov::ColorSpace();
+    Qov::Color color(space, 0.f, 0.f, 0.f);
+    space->Release();
+    if (m_d->image && m_d->image->image())
+        m_d->image->image()->GetColorAtPoint(static_cast<float>(point.x()), static_cast<float>(point.y()), 5.0f,
+                                             color);
+    return color;
+}
+
+QImage CProcessEngineJobsPool::getBrushImage(const BrushParameters& brush)
+{
+    // A negative radius is refused by the framework; the stamp is then one
+    // transparent pixel rather than a buffer of negative size.
+    const int side = 2 * std::max(0, brush.size) + 1;
+    auto* pixels = new Qov::PixelData(Qov::kSampleTypeUInt8, Qov::kSampleLayoutARGB32, side, side, std::string());
+    ASSERT_X(Qov::GenerateOneBrushStampPattern(brush.size, static_cast<float>(brush.feather) / 100.f,
+                                               static_cast<float>(brush.opacity) / 100.f, *pixels),
+             "GenerateOneBrushStampPattern returned false");
+    const PixelDataPtr handle(pixels);
+    return handle.toQImage(Qov::kSampleLayoutARGB32, QImage::Format_ARGB32).copy();
+}
+
+std::optional<Qov::Metadata::WhiteBalanceEntry>
+CProcessEngineJobsPool::getWhiteBalanceFromColor(const Qov::Color& color)
+{
+    const Qov::Image* image = m_d->image ? m_d->image->image() : nullptr;
+    const auto metadata = image ? image->GetMetadata() : nullptr;
+    ASSERT_X_RETURN_VALUE(metadata, "Metadata is nullptr", std::nullopt);
+    return metadata->GetWhiteBalanceCustom(color);
+}
+
+std::vector<Qov::Metadata::WhiteBalanceEntry> CProcessEngineJobsPool::getWhiteBalancePresets() const
+{
+    const Qov::Image* image = m_d->image ? m_d->image->image() : nullptr;
+    const auto metadata = image ? image->GetMetadata() : nullptr;
+    ASSERT_X_RETURN_VALUE(metadata, "Metadata is nullptr", {});
+    std::vector<Qov::Metadata::WhiteBalanceEntry> presets = metadata->GetWhiteBalancePresetsForCurrentImage();
+    std::optional<Qov::Metadata::WhiteBalanceEntry> asShot = metadata->GetWhiteBalanceAsShot();
+    ASSERT_X_RETURN_VALUE(asShot.has_value(), "No AsShot data found", {});
+    asShot->name = "AsShot";
+    presets.insert(presets.begin(), *asShot);
+    Qov::Metadata::WhiteBalanceEntry manual = *asShot;
+    manual.name = "ManualTemp";
+    presets.push_back(manual);
+    return presets;
 }

@@ -13,11 +13,15 @@
 // processing thread.
 
 #include <correctionEngine/qovimageproxy.h>
+#include <processEngine/IImageProcessingDataProvider.h>
 
+#include <Qov/Color.h>
 #include <Qov/Dictionary.h>
+#include <Qov/Metadata.h>
 #include <Qov/Size.h>
 #include <Qov/ValueArray.h>
 
+#include <QImage>
 #include <QObject>
 #include <QReadWriteLock>
 #include <QSharedPointer>
@@ -27,6 +31,8 @@
 #include <QPointF>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 template <typename T>
 struct ThreadSafeVariable;
@@ -39,7 +45,15 @@ namespace Qov {
 class CalibrationModule;
 }
 
-class CProcessEngineJobsPool : public QObject
+// The brush tool's stamp: radius in pixels, feather and opacity in percent.
+struct BrushParameters
+{
+    int size = 0;
+    int feather = 0;
+    int opacity = 100;
+};
+
+class CProcessEngineJobsPool : public QObject, public IImageProcessingDataProvider
 {
     Q_OBJECT
 public:
@@ -63,6 +77,13 @@ public:
     // computed at once.
     CProcessEngineJobsPool(const QovImageProxyPtr& image, QObject* receiver,
                            const ThreadSafeVariable<double>* zoomFactor,
+                           const Qov::Dictionary& initialAfterParameters);
+    // The document engine's pool: fileFormat is the opened file's
+    // Qov::FileFormat; with useMetadataOrientation the image orientation is
+    // the metadata's, else 1; imageFlags replace the image's own description
+    // flags (a host plug-in clears some).
+    CProcessEngineJobsPool(const QovImageProxyPtr& image, int fileFormat, bool useMetadataOrientation,
+                           int imageFlags, QObject* receiver, const ThreadSafeVariable<double>* zoomFactor,
                            const Qov::Dictionary& initialAfterParameters);
     // Cancels the image work and the preset thumbnails, stops both jobs with
     // waiting, then lets them go.
@@ -96,19 +117,31 @@ public:
     bool isImageJobBusy() const;
     bool isOutputJobBusy() const;
 
+    // ---- IImageProcessingDataProvider ----
+    QSize imageSize() const override;
+    const QovImageProxyPtr& initialImage() const override;
+    const Qov::CalibrationModule* cafModule() const override;
+    void rawInfo(bool& isRaw, bool& isPocketa, bool& isKind2) const override;
+    // The opened file's Qov::FileFormat; -1 when not known.
+    int inputFormat() const;
+
     // Copies under the side's lock. Any thread.
-    Qov::Dictionary beforeDictionary() const;
-    Qov::Dictionary afterDictionary() const;
+    Qov::Dictionary beforeDictionary() const override;
+    Qov::Dictionary afterDictionary() const override;
+    // Replace a side's parameters under its lock.
+    void setBeforeDictionary(const Qov::Dictionary& dictionary);
+    void setAfterDictionary(const Qov::Dictionary& dictionary);
     // The after parameters taken when a correction tool became active;
     // empty while none is.
     Qov::Dictionary pendingDictionary() const;
     void setPendingDictionary(const Qov::Dictionary& dictionary);
 
-    int currentOrientation() const;
-    int imageOrientation() const;
+    int currentOrientation() const override;
+    void setCurrentOrientation(int orientation);
+    int imageOrientation() const override;
     // Bit 0 cleared while no calibration module is applied.
-    int processingOptions() const;
-    double zoomFactor() const;
+    int processingOptions() const override;
+    double zoomFactor() const override;
 
     // ---- Synchronous queries, on the caller's thread (geometry agent) ----
 
@@ -116,20 +149,20 @@ public:
     // when asked and set, else the after parameters' (ignored while the
     // horizon tool is active), else the default crop. Oriented: mapped to
     // the current orientation.
-    Qov::ValueArray getCropRect(bool oriented, bool fromPendingDictionary) const;
+    Qov::ValueArray getCropRect(bool oriented, bool fromPendingDictionary) const override;
     // Maps a crop between the image frame and the frame seen with the
     // orientation (forward: image to seen).
     static Qov::ValueArray rotateCropRect(const Qov::ValueArray& crop, int orientation, bool forward);
     // The engine's automatic crop of the current picture without
     // orientation and user crop.
-    Qov::ValueArray defaultCropRect() const;
+    Qov::ValueArray defaultCropRect() const override;
     void recalculateDefaultCropRect();
     // Output parameters of a mode-2 target; empty for empty parameters or
     // without geometry agent.
     Qov::Dictionary prepareOutputParameters(const Qov::Dictionary& parameters);
     // KeystoningHorizon of the after (or non-empty pending) parameters; 0 when absent.
-    double keystoningHorizon(bool fromPendingDictionary) const;
-    Qov::Dictionary removeDefaultParameters(const Qov::Dictionary& parameters) const;
+    double keystoningHorizon(bool fromPendingDictionary) const override;
+    Qov::Dictionary removeDefaultParameters(const Qov::Dictionary& parameters) const override;
     // The processed picture's size for the current parameters; computed
     // sizes are remembered by geometry. The last rendered size (or -1, -1)
     // when the engine cannot tell.
@@ -142,6 +175,22 @@ public:
     QList<QPointF> projectPointCoordinates(const std::string& from, const std::string& to,
                                            const QList<QPointF>& points, bool refine);
     QList<QPointF> projectPointCoordinates(bool inputToOutput, const QList<QPointF>& points, bool refine);
+
+    // ---- The open image's pixels (caller's thread, geometry agent) ----
+
+    // The luminosity map's gray level 0..1 around a point of the picture; 0
+    // when the engine cannot tell.
+    float getGrayLevelAtPoint(const QPointF& point);
+    // The mean colour around a point of the picture (radius 5), in the
+    // framework's default colour space; zero components when it cannot tell.
+    Qov::Color colorAtPoint(const QPointF& point);
+    // One brush stamp, (2 size + 1) pixels square, ARGB32.
+    QImage getBrushImage(const BrushParameters& brush);
+    // The white balance that makes the colour neutral; empty without metadata.
+    std::optional<Qov::Metadata::WhiteBalanceEntry> getWhiteBalanceFromColor(const Qov::Color& color);
+    // "AsShot", the camera's presets, then "ManualTemp" (as-shot values);
+    // empty when the image records no as-shot balance.
+    std::vector<Qov::Metadata::WhiteBalanceEntry> getWhiteBalancePresets() const;
 
     CProcessEngineRenderState& renderState() const;
     CProcessEngineJob& imageJob() const;

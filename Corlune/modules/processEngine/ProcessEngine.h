@@ -1,0 +1,268 @@
+#pragma once
+
+// CProcessEngine: the document engine. It keeps the open image through the
+// jobs pool it builds for each opened image, turns every request of the user
+// interface into a task of that pool, and re-emits the tasks' results as its
+// own signals. Every result slot first checks that the result belongs to the
+// image open now and drops it otherwise. Main thread only.
+
+#include <processEngine/IProcessEngine.h>
+#include <processEngine/ProcessEngineResults.h>
+
+#include <correctionEngine/ImageOrientation.h>
+#include <correctionEngine/qovimageproxy.h>
+#include <utilsDll/tasks/threadSafeVariable.h>
+
+#include <QHash>
+#include <QObject>
+#include <QPixmap>
+#include <QPointer>
+#include <QReadWriteLock>
+#include <QUuid>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class CBaseTask;
+class CProcessEngineHiResTask;
+class CProcessEngineJobsPool;
+class CSaveTargetWatch;
+
+// The three signals receivers connect to by member-function pointer.
+class ProcessEngineSignals : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+signals:
+    // fileFormat: the format written; kFileFormatUnknown on failure.
+    void fileSaveCompleted(bool success, Qov::FileFormat fileFormat);
+    void loResMaskChanged(const QImage& mask, const QSize& size);
+    void hiResMaskChanged(const QImage& mask, const QSize& size, const QPointF& position);
+};
+
+class CProcessEngine : public ProcessEngineSignals, public IProcessEngine
+{
+    Q_OBJECT
+public:
+    // The fixed snapshots every opened image starts with.
+    static const QUuid autoCorrectionSnapshotId;
+    static const QUuid noCorrectionSnapshotId;
+    // How long saveOpenedFileSync waits for the save.
+    static constexpr int kSyncSaveTimeoutMs = 1800000;
+
+    CProcessEngine();
+    ~CProcessEngine() override;
+
+    // ---- ISerializableInterface: the document state blob ----
+    QByteArray serialize() const override;
+    void deserialize(const QByteArray& data, bool reload, const QString& stepText) override;
+    bool equal(const QByteArray& first, const QByteArray& second) const override;
+    QString id() const override;
+
+    int imageFlags() const override;
+
+    // ---- Queries ----
+    Q_INVOKABLE bool isPictureLoaded() const override;
+    Q_INVOKABLE bool isProcessingActive(ProcessingTypes types = ProcessingTypes(ImageProcessing
+                                                                                 | OutputProcessing)) const override;
+    // Waits (events delivered, user input excluded) until no work of those
+    // kinds is pending or running. A nested call returns at once.
+    Q_INVOKABLE void waitUntilProcessingIsActive(ProcessingTypes types = ProcessingTypes(ImageProcessing
+                                                                                         | OutputProcessing));
+    // The parameters as Lua text without their default values; empty
+    // without an image.
+    Q_INVOKABLE QString getBeforeDictionary() const;
+    Q_INVOKABLE QString getAfterDictionary() const;
+
+    ImageOrientation getCurrentImageRotation() const override;
+    ImageOrientation getInitialImageRotation() const override;
+    CHistogramDataPtr getHistogramData(bool bForBeforeImage) const override;
+    QSize getSizeOfProcessedBeforeImage() const override;
+    QSize getSizeOfProcessedAfterImage() const override;
+    Qov::Dictionary getCurrentParameters() const override;
+    Qov::Dictionary getBeforeParameters() const override;
+    Qov::Dictionary getAfterParameters() const override;
+    QSize getOriginalImageSize() const override;
+    Qov::ValueArray getCropRect(bool oriented, bool fromToolBase) const override;
+    double getKeystoningHorizon(bool fromToolBase) const override;
+    QList<QPointF> projectPointCoordinates(const QList<QPointF>& points, const std::string& from,
+                                           const std::string& to, int option) override;
+    QList<QPointF> projectPointCoordinates(const QList<QPointF>& points, int direction, int option) override;
+    void getRawInfo(bool& isRaw, bool& isPocketa, bool& isKind2) const override;
+    bool isAfterImageModified() const override;
+    std::vector<Qov::Metadata::WhiteBalanceEntry> getWhiteBalancePresets() const override;
+    std::optional<float> getGrayLevelAtPoint(const QPointF& point) override;
+    Qov::ValueArray getColorAtPoint(const QPointF& point) override;
+    QImage getBrushImage(const BrushParameters& brush) override;
+    std::optional<Qov::Metadata::WhiteBalanceEntry> getWhiteBalanceFromColor(const Qov::Color& color) override;
+    QObject* object() override;
+    QObject* qobject() override;
+    ProcessEngineSignals* signalsObject() override;
+    double zoomFactor() const override;
+    Qov::FileFormat inputFormat() const override;
+    Qov::SampleType inputImageSampleType() const override;
+    QString metadataValueAsText(int tagId) const override;
+
+    // The orientation a render's parameters name in "OutputOrientation"; 1
+    // when absent or unknown.
+    static ImageOrientation orientationOfDictionary(const Qov::Dictionary& dictionary);
+    // Whether the two dictionaries render the same once their default values
+    // are dropped; false without an image.
+    bool areParametersEquivalent(const Qov::Dictionary& first, const Qov::Dictionary& second) const;
+
+    // The open image's pool (null without one), for tests and tools.
+    CProcessEngineJobsPool* jobsPool() const { return m_pJobsPool.get(); }
+
+public slots:
+    void onCEPropertyIntChanged(const std::string& key, int value) override;
+    void onCEPropertyFloatChanged(const std::string& key, double value) override;
+    void onCEPropertyStringChanged(const std::string& key, const QString& value) override;
+    void onCEPropertyBoolChanged(const std::string& key, bool value) override;
+    void onCEPropertyMapChanged(const std::string& key, const Qov::Dictionary& value) override;
+    void onCEPropertyValueArrayChanged(const std::string& key, const Qov::ValueArray& value) override;
+    void onCERemoveProperty(const std::string& key) override;
+    void forceProcessImage() override;
+    bool addCEDictionaryParameters(const Qov::Dictionary& parameters) override;
+    void clearDictionaries() override;
+    void clearAfterImageParams(bool removeCrop = true) override;
+
+    void processLoResMaskImage(std::optional<int> maskIndex) override;
+    void processHiResMaskImage(const QRectF& rect) override;
+    void cancelImageProcessing() override;
+
+    void resetBeforeOpen() override;
+    bool openFile(const QString& path, bool bInPluginMode = false,
+                  const Qov::Dictionary& initialAfterParams = Qov::Dictionary(), QString* strError = nullptr) override;
+    bool openPhotoshopImage(const QovImageProxyPtr& image, Qov::FileFormat fileFormat) override;
+
+    void saveOpenedFile(const QString& path, int jpgCompression, bool tiffCompress, bool tiffConvert,
+                        Qov::FileFormat fileFormat, IExternalImageSaver* pExternalSaver = nullptr) override;
+    bool saveOpenedFileSync(const QString& path, int jpgCompression, bool tiffCompress, bool tiffConvert,
+                            Qov::FileFormat fileFormat, bool bBlockUserInput) override;
+    PixelDataPtr processOpenedImageForPS() override;
+    bool isImageProcessingNeeded(const QByteArray& oldState, const QByteArray& newState) const override;
+
+    void processLoResBeforeImage() override;
+    void processLoResAfterImage() override;
+    void processHiResImage(bool isBefore, const QRectF& rect) override;
+    void processLoupeRect(bool isBefore, const QRectF& rect) override;
+    void processResultImageForPrinting(double outputWidth, double outputHeight, const QString& outputSizeUnit,
+                                       int outputResolutionInDPI) override;
+    void reprocessAfterImage(bool resetHiResRegion) override;
+    void reprocessBeforeImage(bool resetHiResRegion) override;
+    bool processPresetThumbnail(const QString& presetId, const QSize& size, quint64 version) override;
+    void cancelPresetThumbnails(const QStringList& ids) override;
+
+    void calculateImageSize() override;
+    bool rotateImageFromInitialState(ImageOrientation direction) override;
+    bool rotateImageFromCurrentState(OrientationChangeAction direction) override;
+    void resetRotation() override;
+
+    bool setCropRect(const Qov::ValueArray& cropRect) override;
+    void setKeystoningHorizon(double fVal, bool force = false) override;
+    void setZoomFactor(double zoomFactor) override;
+
+    bool installCafModule(const QString& cid, bool bAlsoReprocessBeforeAndAfterImages = true) override;
+    bool removeCafModule(bool bAlsoReprocessBeforeAndAfterImages = true) override;
+
+    void createSnaphot(const QUuid& snapshotId, const Qov::Dictionary* pSrcSnapshotParams = nullptr) override;
+    void deleteSnapshot(const QUuid& snapshotId) override;
+    void updateSnapshot(const QUuid& snapshotId, bool isCurrent) override;
+    void recallSnapshot(const QUuid& snapshotId) override;
+    void reprocessSnapshot(const QUuid& snapshotId, bool isCurrent);
+    void createImageForSnapshot(const QUuid& snapshotId) override;
+
+signals:
+    void cafModuleWasInstalled(const QString& cid);
+    void fileBatchCompleted(bool success);
+    void rotationCompleted(bool success);
+    void outOfProcessingMemory();
+    void loResImagesRendered(const QPixmap& beforeImage = QPixmap(), const QSize& originalBeforeImageSize = QSize(-1, -1),
+                             const QPixmap& afterImage = QPixmap(), const QSize& originalAfterImageSize = QSize(-1, -1));
+    void beforeImageSizeChanged(const QSize& processedImageSize, bool bRotationInProcess);
+    void afterImageSizeChanged(const QSize& processedImageSize, bool bRotationInProcess);
+    // originalImageSize: the full-resolution area the pixmap covers.
+    void hiResBeforeImageProcessed(const QPixmap& image, const QRectF& rect, const QSize& originalImageSize);
+    void hiResAfterImageProcessed(const QPixmap& image, const QRectF& rect, const QSize& originalImageSize);
+    void loupeInitialImageProcessed(const PixelDataPtr& image, const QRect& rect);
+    void loupeResultImageProcessed(const PixelDataPtr& image, const QRect& rect);
+    void printImageCreated(const PixelDataPtr& image);
+    void thumbnailCreated(const QString& id, const QPixmap& image, quint64 nVersion);
+    void rotationChanged(ImageOrientation currRotation);
+    void trasformOutParamsSignalWasSent();
+    void processingStarted();
+    void processingFinished();
+    void processingError(int errorCode);
+    void snapshotWasRecalled(const QUuid& snapshotId, const Qov::Dictionary& dictionary);
+    void imageForSnapshotCreated(const QUuid& snapshotId, const QPixmap& snapshot);
+
+private slots:
+    void onRotationFailed(const QovImageProxyWeakPtr& pInitialImagePtr, ImageOrientation r);
+    void onRotationFinished(const QovImageProxyWeakPtr& pInitialImagePtr, ImageOrientation r,
+                            ImageLowResProcessingResult beforeImageResult,
+                            ImageLowResProcessingResult afterImageResult);
+    void onUnitedLoResImageProcessed(const QovImageProxyWeakPtr& pInitialImagePtr,
+                                     ImageLowResProcessingResult imageResult);
+    void onLoResImageProcessed(const QovImageProxyWeakPtr& pInitialImagePtr, bool isBeforeImage,
+                               ImageLowResProcessingResult imageResult);
+    void onHiResImageProcessed(const QovImageProxyWeakPtr& pInitialImagePtr, bool isBeforeImage,
+                               ImageHiResProcessingResult imageResult);
+    void onProcessingStarted(const QovImageProxyWeakPtr& pInitialImagePtr);
+    void onProcessingError(const QovImageProxyWeakPtr& pInitialImagePtr, int nErrCode);
+    void onProcessingFinished(const QovImageProxyWeakPtr& pInitialImagePtr);
+    void onLastTransformationParametersChanged(const QovImageProxyWeakPtr& pInitialImagePtr);
+    void onImageForSnapshotCreated(const QovImageProxyWeakPtr& pInitialImagePtr, const QUuid& snapshotId,
+                                   const QPixmap& px);
+    void onThumbnailCreated(const QovImageProxyWeakPtr& pInitialImagePtr, const QString& id, const QPixmap& image,
+                            quint64 nVersion);
+    void onPrintImageCreated(const QovImageProxyWeakPtr& pInitialImagePtr, const PixelDataPtr& ptr);
+    void onSaveFailed(const QovImageProxyWeakPtr& pInitialImagePtr);
+    void onSaveImageToFileCompleted(const QovImageProxyWeakPtr& pInitialImagePtr, Qov::FileFormat format);
+    void updateCurrentRotation();
+    // The external saver's report of one file.
+    void onExternalFileSaved(const QString& outputFile, bool success);
+
+private:
+    void startDocument(int fileFormat, const QovImageProxyPtr& image, bool useMetadataOrientation, int flags,
+                       const Qov::Dictionary& initialAfterParams);
+    void startSaveOperation(const QString& path, int jpgCompression, bool tiffCompress, bool tiffConvert,
+                            Qov::FileFormat fileFormat, IExternalImageSaver* pExternalSaver);
+    bool isCurrentImage(const QovImageProxyWeakPtr& image) const;
+    void addTask(CBaseTask* task);
+    // After a parameter write: the default crop follows the geometry keys.
+    bool recalculateCropIfGeometryKey(const std::string& key);
+    void afterWrite(const std::string& key, bool resetHiResRegion);
+    void writeAfterValue(const std::string& key, const Qov::Value& value);
+    void reprocessSide(bool isBefore, bool resetHiResRegion);
+    void reprocessBeforeAndAfterImages();
+    void applySnapshotAsBefore(const Qov::Dictionary& dictionary);
+    void finishRotation(bool success);
+    void removeImageTasks(int mask, bool cancelRunning);
+    // Stores a delivered lo-res result as the side's last rendering; emits
+    // the side's size signal when the size changed.
+    void storeSideResult(bool isBefore, const ImageLowResProcessingResult& result);
+
+    std::optional<int> m_currentMaskIndex;
+    QRectF m_hiResMaskRect;
+    std::vector<std::unique_ptr<CProcessEngineHiResTask>> m_hiResTasks;
+    QHash<QUuid, Qov::Dictionary> m_snapshots;
+    std::unique_ptr<CProcessEngineJobsPool> m_pJobsPool;
+    ThreadSafeVariable<double> m_zoomFactor{1.0};
+    bool m_rotationInProgress = false;
+    bool m_waitingForProcessing = false;
+    mutable QReadWriteLock m_waitLock{QReadWriteLock::Recursive};
+    CHistogramDataPtr m_beforeHistogram;
+    CHistogramDataPtr m_afterHistogram;
+    // Files handed to an external saver whose end is still to come, by
+    // target path: the format written and what was at the path before.
+    struct ExternalSave
+    {
+        Qov::FileFormat format = Qov::kFileFormatUnknown;
+        std::shared_ptr<CSaveTargetWatch> watch;
+    };
+    QHash<QString, ExternalSave> m_externalSaves;
+    QList<QPointer<QObject>> m_externalSaverNotifiers;
+};

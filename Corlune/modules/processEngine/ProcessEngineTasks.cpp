@@ -1,0 +1,639 @@
+#include "ProcessEngineTasks.h"
+
+#include <processEngine/IImageProcessingDataProvider.h>
+#include <processEngine/job/IQovAgentProvider.h>
+
+#include <correctionEngine/CEutils.h>
+#include <loggerSupport/qovLog.h>
+
+#include <Qov/PixelData.h>
+#include <Qov/Progress.h>
+#include <Qov/Target.h>
+
+#include <QPixmap>
+#include <QVariant>
+
+#include <cmath>
+
+namespace {
+
+QString sideId(const char* prefix, bool isBefore)
+{
+    return QLatin1String(prefix) + QVariant(isBefore).toString();
+}
+
+QPixmap pixmapOf(const PixelDataPtr& pixels)
+{
+    return QPixmap::fromImage(pixels.toQImage(Qov::kSampleLayoutRGB, QImage::Format_RGB888));
+}
+
+QImage imageCopyOf(const PixelDataPtr& pixels)
+{
+    return pixels.toQImage(Qov::kSampleLayoutRGB, QImage::Format_RGB888).copy();
+}
+
+bool fuzzyEqual(double a, double b)
+{
+    return qFuzzyCompare(a, b) || (qFuzzyIsNull(a) && qFuzzyIsNull(b));
+}
+
+} // namespace
+
+void registerProcessEngineMetaTypes()
+{
+    registerImageProxyMetaTypes();
+    registerImageOrientationMetaTypes();
+    qRegisterMetaType<ImageProcessingResult>("ImageProcessingResult");
+    qRegisterMetaType<ImageLowResProcessingResult>("ImageLowResProcessingResult");
+    qRegisterMetaType<ImageHiResProcessingResult>("ImageHiResProcessingResult");
+    qRegisterMetaType<LoResMaskProcessingResult>("LoResMaskProcessingResult");
+    qRegisterMetaType<HiResMaskProcessingResult>("HiResMaskProcessingResult");
+    qRegisterMetaType<Qov::Dictionary>("Qov::Dictionary");
+}
+
+QSize areaSizeOf(const QRectF& subRect, const QSize& fullOutputSize)
+{
+    if (!(subRect.width() > 0 && subRect.height() > 0))
+        return fullOutputSize;
+    const QRectF inside = subRect.intersected(QRectF(QPointF(0, 0), QSizeF(fullOutputSize)));
+    return QSize(qRound(inside.width()), qRound(inside.height()));
+}
+
+// ---- CProcessEngineTask ------------------------------------------------------
+
+CProcessEngineTask::CProcessEngineTask(IImageProcessingDataProvider* provider, const QString& id,
+                                       const QRectF& subRect)
+    : CBaseQovImageTask(id, subRect, provider ? provider->initialImage().toWeakRef() : QovImageProxyWeakPtr())
+    , m_provider(provider)
+{
+    registerProcessEngineMetaTypes();
+}
+
+CProcessEngineTask::CProcessEngineTask(const CProcessEngineTask& other)
+    : CBaseQovImageTask(other)
+    , m_provider(other.m_provider)
+{
+}
+
+int CProcessEngineTask::calculateLowResScale(const QSize& targetSize) const
+{
+    if (!m_provider || targetSize.width() < 1 || targetSize.height() < 1)
+        return 0;
+    return calculateLowResScale(targetSize, m_provider->imageSize(), m_provider->defaultCropRect(),
+                                m_provider->getCropRect(true, false));
+}
+
+int CProcessEngineTask::calculateLowResScale(const QSize& targetSize, const QSize& fullSize,
+                                             const Qov::ValueArray& defaultCrop, const Qov::ValueArray& currentCrop)
+{
+    if (targetSize.width() < 1 || targetSize.height() < 1)
+        return 0;
+    QRectF crop = CeUtils::qovCropToQRectF(defaultCrop);
+    qint64 width = fullSize.width();
+    qint64 height = fullSize.height();
+    if (!(crop.width() > 0 && crop.height() > 0)) {
+        ASSERT_X(false, "Default crop rectangle is empty");
+    } else {
+        const QRectF current = CeUtils::qovCropToQRectF(currentCrop);
+        if (current.width() > 0 && current.height() > 0) {
+            if (!fuzzyEqual(current.width(), crop.width()))
+                crop.setWidth(current.width());
+            if (!fuzzyEqual(current.height(), crop.height()))
+                crop.setHeight(current.height());
+        }
+        width = std::max<qint64>(32, static_cast<qint64>(fullSize.width() * crop.width()));
+        height = std::max<qint64>(32, static_cast<qint64>(fullSize.height() * crop.height()));
+    }
+    if (width <= targetSize.width() && height <= targetSize.height())
+        return 0;
+    const double ratio = std::max(double(height) / targetSize.height(), double(width) / targetSize.width());
+    const qint64 rounded = std::llround(ratio);
+    if (rounded < 2)
+        return 0;
+    int n = 0;
+    while ((qint64(1) << n) < rounded)
+        ++n;
+    if ((width >> n) < targetSize.width() || (height >> n) < targetSize.height())
+        --n;
+    if (n <= 1)
+        return n;
+    while (n > 0 && ((width >> n) < 32 || (height >> n) < 32))
+        --n;
+    return n;
+}
+
+bool CProcessEngineTask::emitsProcessingError() const
+{
+    return true;
+}
+
+int CProcessEngineTask::processingOptions() const
+{
+    return m_provider ? m_provider->processingOptions() : 0;
+}
+
+void CProcessEngineTask::rawInfo(bool& isRaw, bool& isPocketa, bool& isKind2) const
+{
+    isRaw = isPocketa = isKind2 = false;
+    if (m_provider)
+        m_provider->rawInfo(isRaw, isPocketa, isKind2);
+}
+
+int CProcessEngineTask::imageOrientation() const
+{
+    return m_provider ? m_provider->imageOrientation() : 1;
+}
+
+// ---- CImageProcessEngineTask -------------------------------------------------
+
+CImageProcessEngineTask::CImageProcessEngineTask(IImageProcessingDataProvider* provider, bool isBefore,
+                                                 const QString& id, const QRectF& subRect)
+    : CProcessEngineTask(provider, id, subRect)
+    , m_isBefore(isBefore)
+{
+}
+
+CImageProcessEngineTask::CImageProcessEngineTask(const CImageProcessEngineTask& other)
+    : CProcessEngineTask(other)
+    , m_isBefore(other.m_isBefore)
+{
+}
+
+Qov::Dictionary CImageProcessEngineTask::getDictionaryParameters()
+{
+    if (provider())
+        m_renderedParameters = m_isBefore ? provider()->beforeDictionary() : provider()->afterDictionary();
+    Qov::Dictionary parameters = m_renderedParameters;
+    addIccProfileParameters(parameters);
+    return parameters;
+}
+
+Qov::Target* CImageProcessEngineTask::createTarget(const Qov::Dictionary& parameters, IQovAgentProvider* provider)
+{
+    prepareScale();
+    return provider ? provider->addTarget(2, parameters, this) : nullptr;
+}
+
+CBaseQovImageTask::RenderSideKind CImageProcessEngineTask::renderSide() const
+{
+    return m_isBefore ? RenderSideKind::Before : RenderSideKind::After;
+}
+
+void CImageProcessEngineTask::prepareLowResScale()
+{
+    if (provider() && provider()->initialImage())
+        setScale(calculateLowResScale(QSize(CProcessEngineBaseLoResTask::kPreviewSide,
+                                            CProcessEngineBaseLoResTask::kPreviewSide)));
+}
+
+void CImageProcessEngineTask::prepareZoomScale()
+{
+    const double zoom = provider() ? provider()->zoomFactor() : 1.0;
+    setScale(zoom < 0.25 ? 2 : zoom < 0.75 ? 1 : 0);
+}
+
+// ---- CProcessEngineBaseLoResTask ---------------------------------------------
+
+CProcessEngineBaseLoResTask::CProcessEngineBaseLoResTask(IImageProcessingDataProvider* provider, bool isBefore,
+                                                         const QString& id)
+    : CImageProcessEngineTask(provider, isBefore, id, QRectF())
+{
+}
+
+Qov::Dictionary CProcessEngineBaseLoResTask::getDictionaryParameters()
+{
+    Qov::Dictionary parameters = CImageProcessEngineTask::getDictionaryParameters();
+    parameters.SetValueForKey("HistogramActive", Qov::Value(true));
+    return parameters;
+}
+
+Qov::Target* CProcessEngineBaseLoResTask::createTarget(const Qov::Dictionary& parameters,
+                                                       IQovAgentProvider* provider)
+{
+    m_outputParameters = Qov::Dictionary();
+    return CImageProcessEngineTask::createTarget(parameters, provider);
+}
+
+void CProcessEngineBaseLoResTask::onProcessingFailed(bool)
+{
+    emit processed(false);
+}
+
+void CProcessEngineBaseLoResTask::prepareScale()
+{
+    prepareLowResScale();
+}
+
+void CProcessEngineBaseLoResTask::onOutputComputed(int width, int height, IQovAgentProvider* provider,
+                                                   Qov::Target* target, Qov::Progress* progress)
+{
+    if (!target)
+        return;
+    m_outputParameters = target->GetOutputParams(static_cast<unsigned>(scale()), false);
+    const Qov::Value& histogram = m_outputParameters.GetValueForKey("HistogramData");
+    if (!histogram.AsDictionary().IsEmpty() || !provider)
+        return;
+    // The engine gave no histogram with the preview: compute it apart on a
+    // target of its own, at a size of at most kHistogramSide.
+    bool isRaw = false;
+    bool isPocketa = false;
+    bool isKind2 = false;
+    rawInfo(isRaw, isPocketa, isKind2);
+    Qov::Dictionary parameters = renderedParameters();
+    parameters.SetValueForKey("HistogramActive", Qov::Value(true));
+    parameters = CeUtils::enableVQCorrections(parameters, CeUtils::ImageKind{isRaw, isPocketa, isKind2},
+                                              static_cast<uint32_t>(processingOptions()),
+                                              ImageOrientation(imageOrientation()));
+    Qov::Target* histogramTarget = provider->addTarget("TestHisto", 2, parameters);
+    if (!histogramTarget)
+        return;
+    unsigned histogramScale = 0;
+    int shorter = std::min(width, height);
+    while (shorter > kHistogramSide) {
+        shorter /= 2;
+        ++histogramScale;
+    }
+    std::unique_ptr<Qov::Progress> ownProgress;
+    if (!progress) {
+        ownProgress = std::make_unique<Qov::Progress>();
+        progress = ownProgress.get();
+    }
+    provider->scheduleThreadGraphProcess("TestHisto", histogramScale, nullptr, progress);
+    m_outputParameters = provider->getOutputParameters("TestHisto", histogramScale);
+    provider->removeTarget(histogramTarget);
+}
+
+ImageLowResProcessingResult CProcessEngineBaseLoResTask::makeResult(const PixelDataPtr& pixels, uint32_t fullWidth,
+                                                                    uint32_t fullHeight) const
+{
+    ImageLowResProcessingResult result;
+    result.image = pixmapOf(pixels);
+    result.parameters = renderedParameters();
+    result.fullOutputSize = QSize(int(fullWidth), int(fullHeight));
+    result.outputParameters = m_outputParameters;
+    return result;
+}
+
+// ---- Lo-res and united previews ----------------------------------------------
+
+CProcessEngineLoResTask::CProcessEngineLoResTask(IImageProcessingDataProvider* provider, bool isBefore)
+    : CProcessEngineBaseLoResTask(provider, isBefore, sideId("LoResTaskId", isBefore))
+{
+}
+
+int CProcessEngineLoResTask::type() const
+{
+    return isBefore() ? LoResBeforeTaskType : LoResAfterTaskType;
+}
+
+void CProcessEngineLoResTask::connectResultSignals(QObject* receiver)
+{
+    CProcessEngineBaseLoResTask::connectResultSignals(receiver);
+    if (receiver)
+        connect(this, SIGNAL(loResImageProcessed(QovImageProxyWeakPtr, bool, ImageLowResProcessingResult)),
+                receiver, SLOT(onLoResImageProcessed(QovImageProxyWeakPtr, bool, ImageLowResProcessingResult)));
+}
+
+void CProcessEngineLoResTask::sendResult(const PixelDataPtr& pixels, uint32_t fullWidth, uint32_t fullHeight)
+{
+    if (pixels)
+        emit loResImageProcessed(initialImage(), isBefore(), makeResult(pixels, fullWidth, fullHeight));
+    emit processed(!pixels.isNull());
+}
+
+CProcessEngineLoResUnitedTask::CProcessEngineLoResUnitedTask(IImageProcessingDataProvider* provider)
+    : CProcessEngineBaseLoResTask(provider, false, QStringLiteral("FirstLoResTaskId"))
+{
+}
+
+int CProcessEngineLoResUnitedTask::type() const
+{
+    return LoResUnitedTaskType;
+}
+
+void CProcessEngineLoResUnitedTask::connectResultSignals(QObject* receiver)
+{
+    CProcessEngineBaseLoResTask::connectResultSignals(receiver);
+    if (receiver)
+        connect(this, SIGNAL(unitedLoResImageProcessed(QovImageProxyWeakPtr, ImageLowResProcessingResult)), receiver,
+                SLOT(onUnitedLoResImageProcessed(QovImageProxyWeakPtr, ImageLowResProcessingResult)));
+}
+
+void CProcessEngineLoResUnitedTask::sendResult(const PixelDataPtr& pixels, uint32_t fullWidth, uint32_t fullHeight)
+{
+    if (pixels)
+        emit unitedLoResImageProcessed(initialImage(), makeResult(pixels, fullWidth, fullHeight));
+    emit processed(!pixels.isNull());
+}
+
+// ---- Hi-res ------------------------------------------------------------------
+
+CProcessEngineHiResTask::CProcessEngineHiResTask(IImageProcessingDataProvider* provider, bool isBefore,
+                                                 const QRectF& rect)
+    : CImageProcessEngineTask(provider, isBefore, sideId("HiResTaskId", isBefore), rect)
+{
+}
+
+CProcessEngineHiResTask::CProcessEngineHiResTask(const CProcessEngineHiResTask& other)
+    : CImageProcessEngineTask(other)
+{
+    setCancelFlag(false);
+}
+
+int CProcessEngineHiResTask::type() const
+{
+    return isBefore() ? HiResBeforeTaskType : HiResAfterTaskType;
+}
+
+bool CProcessEngineHiResTask::isSameTask(const CBaseTask* other) const
+{
+    const auto* task = qobject_cast<const CProcessEngineHiResTask*>(other);
+    if (!task || task->id() != id() || task->scale() != scale() || task->isBefore() != isBefore())
+        return false;
+    const QRectF& a = subRect();
+    const QRectF& b = task->subRect();
+    return fuzzyEqual(a.x(), b.x()) && fuzzyEqual(a.y(), b.y()) && fuzzyEqual(a.width(), b.width())
+           && fuzzyEqual(a.height(), b.height());
+}
+
+void CProcessEngineHiResTask::connectResultSignals(QObject* receiver)
+{
+    CImageProcessEngineTask::connectResultSignals(receiver);
+    if (!receiver)
+        return;
+    connect(this, SIGNAL(lastTransformationParametersChanged(QovImageProxyWeakPtr)), receiver,
+            SLOT(onLastTransformationParametersChanged(QovImageProxyWeakPtr)));
+    connect(this, SIGNAL(hiResImageProcessed(QovImageProxyWeakPtr, bool, ImageHiResProcessingResult)), receiver,
+            SLOT(onHiResImageProcessed(QovImageProxyWeakPtr, bool, ImageHiResProcessingResult)));
+}
+
+void CProcessEngineHiResTask::onOutputComputed(int, int, IQovAgentProvider*, Qov::Target* target, Qov::Progress*)
+{
+    if (target)
+        emit lastTransformationParametersChanged(initialImage());
+}
+
+void CProcessEngineHiResTask::sendResult(const PixelDataPtr& pixels, uint32_t fullWidth, uint32_t fullHeight)
+{
+    if (!pixels)
+        return;
+    ImageHiResProcessingResult result;
+    result.image = pixmapOf(pixels);
+    result.parameters = renderedParameters();
+    result.fullOutputSize = QSize(int(fullWidth), int(fullHeight));
+    result.areaSize = areaSizeOf(subRect(), result.fullOutputSize);
+    result.rect = subRect();
+    emit hiResImageProcessed(initialImage(), isBefore(), result);
+}
+
+void CProcessEngineHiResTask::prepareScale()
+{
+    prepareZoomScale();
+}
+
+void CProcessEngineHiResTask::setRect(const QRectF& rect)
+{
+    setSubRect(rect);
+}
+
+// ---- Masks -------------------------------------------------------------------
+
+CProcessEngineLoResMaskRasterizationTask::CProcessEngineLoResMaskRasterizationTask(
+    IImageProcessingDataProvider* provider, int maskIndex)
+    : CProcessEngineLoResMaskRasterizationTask(provider, maskIndex, QStringLiteral("LO_RES_MASK_TASK"), QRectF())
+{
+    if (maskIndex < 0) {
+        ASSERT_X(false, "Mask index is negative: " << maskIndex);
+        setCancelFlag(true);
+    }
+}
+
+CProcessEngineLoResMaskRasterizationTask::CProcessEngineLoResMaskRasterizationTask(
+    IImageProcessingDataProvider* provider, int maskIndex, const QString& id, const QRectF& subRect)
+    : CImageProcessEngineTask(provider, false, id, subRect)
+    , m_maskIndex(maskIndex)
+{
+}
+
+int CProcessEngineLoResMaskRasterizationTask::type() const
+{
+    return LoResMaskTaskType;
+}
+
+Qov::Dictionary CProcessEngineLoResMaskRasterizationTask::getDictionaryParameters()
+{
+    Qov::Dictionary parameters = CImageProcessEngineTask::getDictionaryParameters();
+    const Qov::Value& local = parameters.GetValueForKey("LocalParameters");
+    if (!local.IsValid()) {
+        ASSERT_X(false, "Params do not contain LocalParameters. Mask can't be calculated");
+        setCancelFlag(true);
+        return parameters;
+    }
+    if (local.Type() != Qov::ValueType::kValueArray) {
+        ASSERT_X(false, "LocalParameters is not an array");
+        setCancelFlag(true);
+        return parameters;
+    }
+    const std::string id = std::to_string(m_maskIndex);
+    const Qov::ValueArray adjustments = local.AsValueArray();
+    for (int i = 0; i < adjustments.Count(); ++i) {
+        const Qov::Value& adjustment = adjustments.GetValueAtIndex(i);
+        if (adjustment.Type() != Qov::ValueType::kDictionary)
+            continue;
+        if (adjustment.AsDictionary().GetValueForKey("Id").AsString() == id) {
+            parameters.SetValueForKey("RasterizationMaskArray", Qov::Value(Qov::ValueArray{Qov::Value(id)}));
+            return parameters;
+        }
+    }
+    setCancelFlag(true);
+    return parameters;
+}
+
+void CProcessEngineLoResMaskRasterizationTask::connectResultSignals(QObject*)
+{
+}
+
+void CProcessEngineLoResMaskRasterizationTask::sendResult(const PixelDataPtr& pixels, uint32_t fullWidth,
+                                                          uint32_t fullHeight)
+{
+    if (!pixels)
+        return;
+    emit loResMaskProcessed(LoResMaskProcessingResult{imageCopyOf(pixels), QSize(int(fullWidth), int(fullHeight))});
+}
+
+void CProcessEngineLoResMaskRasterizationTask::prepareScale()
+{
+    prepareLowResScale();
+}
+
+CBaseQovImageTask::RenderSideKind CProcessEngineLoResMaskRasterizationTask::renderSide() const
+{
+    return RenderSideKind::None;
+}
+
+CProcessEngineHiResMaskRasterizationTask::CProcessEngineHiResMaskRasterizationTask(
+    IImageProcessingDataProvider* provider, int maskIndex, const QRectF& rect)
+    : CProcessEngineLoResMaskRasterizationTask(provider, maskIndex, QStringLiteral("HI_RES_MASK_TASK"), rect)
+{
+}
+
+int CProcessEngineHiResMaskRasterizationTask::type() const
+{
+    return HiResMaskTaskType;
+}
+
+void CProcessEngineHiResMaskRasterizationTask::sendResult(const PixelDataPtr& pixels, uint32_t fullWidth,
+                                                          uint32_t fullHeight)
+{
+    if (!pixels)
+        return;
+    const QSize full(static_cast<int>(fullWidth), static_cast<int>(fullHeight));
+    emit hiResMaskProcessed(HiResMaskProcessingResult{imageCopyOf(pixels), areaSizeOf(subRect(), full),
+                                                      subRect().topLeft()});
+}
+
+void CProcessEngineHiResMaskRasterizationTask::prepareScale()
+{
+    prepareZoomScale();
+}
+
+// ---- Rotation ----------------------------------------------------------------
+
+CProcessEngineBaseRotationTask::CProcessEngineBaseRotationTask(IImageProcessingDataProvider* provider,
+                                                               ImageOrientation orientation)
+    : CProcessEngineBaseLoResTask(provider, false, QStringLiteral("RotationTaskId"))
+    , m_orientation(orientation)
+{
+}
+
+CProcessEngineBaseRotationTask::~CProcessEngineBaseRotationTask() = default;
+
+int CProcessEngineBaseRotationTask::type() const
+{
+    return RotationTaskType;
+}
+
+void CProcessEngineBaseRotationTask::setFailureReceiver(QObject* receiver)
+{
+    m_receiver = receiver;
+}
+
+void CProcessEngineBaseRotationTask::connectResultSignals(QObject* receiver)
+{
+    CProcessEngineBaseLoResTask::connectResultSignals(receiver);
+    if (!receiver)
+        return;
+    m_receiver = receiver;
+    connect(this,
+            SIGNAL(rotationImageProcessed(QovImageProxyWeakPtr, ImageOrientation, ImageLowResProcessingResult,
+                                          ImageLowResProcessingResult)),
+            receiver,
+            SLOT(onRotationFinished(QovImageProxyWeakPtr, ImageOrientation, ImageLowResProcessingResult,
+                                    ImageLowResProcessingResult)));
+    connect(this, SIGNAL(rotationFailed(QovImageProxyWeakPtr, ImageOrientation)), receiver,
+            SLOT(onRotationFailed(QovImageProxyWeakPtr, ImageOrientation)));
+}
+
+void CProcessEngineBaseRotationTask::onProcessingFailed(bool)
+{
+    emit processed(false);
+    m_failed = true;
+    reportFailed();
+}
+
+void CProcessEngineBaseRotationTask::reportFinished(const ImageLowResProcessingResult& before,
+                                                    const ImageLowResProcessingResult& after)
+{
+    m_reported = true;
+    emit rotationImageProcessed(initialImage(), m_orientation, before, after);
+}
+
+void CProcessEngineBaseRotationTask::reportFailed()
+{
+    if (m_reported)
+        return;
+    m_reported = true;
+    emit rotationFailed(initialImage(), m_orientation);
+}
+
+void CProcessEngineBaseRotationTask::reportIfSilent()
+{
+    // A run that ended before its render (cancelled at once) still answers
+    // the rotation it was made for.
+    if (!m_reported && isCurrentOrientation())
+        reportFailed();
+}
+
+void CProcessEngineBaseRotationTask::onEndedWithoutResult(ETaskEnd)
+{
+    if (m_reported || !m_receiver)
+        return;
+    m_reported = true;
+    QMetaObject::invokeMethod(m_receiver.data(), "onRotationFailed", Qt::QueuedConnection,
+                              Q_ARG(QovImageProxyWeakPtr, initialImage()), Q_ARG(ImageOrientation, m_orientation));
+}
+
+bool CProcessEngineBaseRotationTask::isCurrentOrientation() const
+{
+    return provider() && provider()->currentOrientation() == m_orientation.value();
+}
+
+CProcessEngineUnitedRotationTask::CProcessEngineUnitedRotationTask(IImageProcessingDataProvider* provider,
+                                                                   ImageOrientation orientation)
+    : CProcessEngineBaseRotationTask(provider, orientation)
+{
+}
+
+bool CProcessEngineUnitedRotationTask::run(IQovAgentProvider* provider, Qov::Progress& progress)
+{
+    if (!isCurrentOrientation())
+        return false;
+    const bool result = CProcessEngineBaseRotationTask::run(provider, progress);
+    reportIfSilent();
+    return result;
+}
+
+void CProcessEngineUnitedRotationTask::sendResult(const PixelDataPtr& pixels, uint32_t fullWidth,
+                                                  uint32_t fullHeight)
+{
+    if (!pixels || !isCurrentOrientation())
+        return;
+    const ImageLowResProcessingResult result = makeResult(pixels, fullWidth, fullHeight);
+    reportFinished(result, result);
+}
+
+CProcessEngineRotationTask::CProcessEngineRotationTask(IImageProcessingDataProvider* provider,
+                                                       ImageOrientation orientation)
+    : CProcessEngineBaseRotationTask(provider, orientation)
+{
+}
+
+CProcessEngineRotationTask::~CProcessEngineRotationTask() = default;
+
+bool CProcessEngineRotationTask::run(IQovAgentProvider* provider, Qov::Progress& progress)
+{
+    if (isCurrentOrientation()) {
+        setBefore(false);
+        CProcessEngineBaseRotationTask::run(provider, progress);
+    }
+    if (isCurrentOrientation() && !failed() && m_afterResult) {
+        setBefore(true);
+        CProcessEngineBaseRotationTask::run(provider, progress);
+    }
+    if (failed()) {
+        m_beforeResult.reset();
+        m_afterResult.reset();
+    }
+    if (isCurrentOrientation() && m_beforeResult && m_afterResult)
+        reportFinished(*m_beforeResult, *m_afterResult);
+    reportIfSilent();
+    return !failed();
+}
+
+void CProcessEngineRotationTask::sendResult(const PixelDataPtr& pixels, uint32_t fullWidth, uint32_t fullHeight)
+{
+    if (!pixels || !isCurrentOrientation())
+        return;
+    auto result = std::make_unique<ImageLowResProcessingResult>(makeResult(pixels, fullWidth, fullHeight));
+    (isBefore() ? m_beforeResult : m_afterResult) = std::move(result);
+}

@@ -1,0 +1,88 @@
+#include "PrintTask.h"
+
+#include <processEngine/IImageProcessingDataProvider.h>
+#include <processEngine/job/IQovAgentProvider.h>
+
+#include <keys/processingIds.h>
+#include <loggerSupport/qovLog.h>
+
+#include <QPainter>
+#include <QPrinter>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kFullResolutionMode = 1;
+
+} // namespace
+
+CProcessEnginePrintTask::CProcessEnginePrintTask(IImageProcessingDataProvider* provider, double width,
+                                                 double height, const QString& sizeUnit, unsigned int resolution)
+    : CProcessEngineOutputTask(provider, ProcessingTaskIds::kPrint, QRectF())
+{
+    registerImageProxyMetaTypes();
+    m_printParameters.SetValueForKey("CropActive", Qov::Value(true));
+    m_printParameters.SetValueForKey("OutputSize", Qov::Value(std::max(width, height)));
+    m_printParameters.SetValueForKey("OutputSizeUnit", Qov::Value(sizeUnit.toLatin1().toStdString()));
+    m_printParameters.SetValueForKey("OutputResolution", Qov::Value(static_cast<int>(resolution)));
+    m_printParameters.SetValueForKey("OutputResolutionUnit", Qov::Value("dpi"));
+    m_printParameters.SetValueForKey("OutputInterpolation", Qov::Value("Bicubic"));
+}
+
+int CProcessEnginePrintTask::type() const
+{
+    return PrintTaskType;
+}
+
+void CProcessEnginePrintTask::connectResultSignals(QObject* receiver)
+{
+    CProcessEngineOutputTask::connectResultSignals(receiver);
+    if (receiver)
+        connect(this, SIGNAL(printImageCreated(QovImageProxyWeakPtr, PixelDataPtr)), receiver,
+                SLOT(onPrintImageCreated(QovImageProxyWeakPtr, PixelDataPtr)));
+}
+
+Qov::Dictionary CProcessEnginePrintTask::getDictionaryParameters()
+{
+    Qov::Dictionary dictionary = provider() ? provider()->afterDictionary() : Qov::Dictionary();
+    dictionary.AddEntriesFromDictionary(m_printParameters);
+    addIccProfileParameters(dictionary);
+    return dictionary;
+}
+
+Qov::Target* CProcessEnginePrintTask::createTarget(const Qov::Dictionary& parameters, IQovAgentProvider* provider)
+{
+    return provider ? provider->addTarget(kFullResolutionMode, parameters) : nullptr;
+}
+
+int CProcessEnginePrintTask::outputSampleType() const
+{
+    return Qov::kSampleTypeUInt8;
+}
+
+void CProcessEnginePrintTask::sendResult(const PixelDataPtr& pixels, uint32_t, uint32_t)
+{
+    emit printImageCreated(initialImage(), pixels);
+}
+
+bool printPixels(const PixelDataPtr& pixels, unsigned int resolution, QPrinter& printer)
+{
+    const QImage picture = pixels.toQImage(Qov::kSampleLayoutRGB, QImage::Format_RGB888);
+    if (picture.isNull() || resolution == 0)
+        return false;
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        LOG_W("printPixels: The printer cannot start: " << printer.outputFileName());
+        return false;
+    }
+    const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());
+    const double toDevice = static_cast<double>(printer.resolution()) / resolution;
+    QSizeF size(picture.width() * toDevice, picture.height() * toDevice);
+    if (size.width() > page.width() || size.height() > page.height())
+        size.scale(page.size(), Qt::KeepAspectRatio);
+    const QRectF target(QPointF((page.width() - size.width()) / 2, (page.height() - size.height()) / 2), size);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, picture);
+    return painter.end();
+}

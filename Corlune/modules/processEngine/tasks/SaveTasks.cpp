@@ -1,0 +1,325 @@
+#include "SaveTasks.h"
+
+#include <processEngine/IImageProcessingDataProvider.h>
+
+#include <correctionEngine/CEImageUtils.h>
+#include <correctionEngine/CEutils.h>
+#include <keys/processingIds.h>
+#include <loggerSupport/qovLog.h>
+
+#include <Qov/Agent.h>
+#include <Qov/CalibrationModule.h>
+#include <Qov/ColorSpace.h>
+#include <Qov/Exif.h>
+#include <Qov/Image.h>
+#include <Qov/ImageLoading.h>
+#include <Qov/Progress.h>
+#include <Qov/Target.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+constexpr int kFullResolutionMode = 1;
+const char* const kSoftwareTag = "Qov Tintora 7";
+
+std::string utf8(const QString& text)
+{
+    return text.toUtf8().toStdString();
+}
+
+} // namespace
+
+// ---- Private agent provider ------------------------------------------------
+
+CProcessEngineSaveTask::AgentProvider::AgentProvider(const QovImageProxyPtr& image)
+    : m_image(image)
+{
+    if (m_image && m_image->image())
+        m_agent = std::make_unique<Qov::Agent>(m_image->image());
+}
+
+CProcessEngineSaveTask::AgentProvider::~AgentProvider()
+{
+    m_agent.reset();
+    m_image.reset();
+}
+
+const Qov::CalibrationModule* CProcessEngineSaveTask::AgentProvider::cafModule() const
+{
+    ASSERT_X_RETURN_VALUE(m_agent, "Agent is not initialized", nullptr);
+    return m_agent->GetProfile();
+}
+
+bool CProcessEngineSaveTask::AgentProvider::setCafModule(const Qov::CalibrationModule* module)
+{
+    if (!m_agent)
+        return false;
+    if (!m_agent->SetProfile(module)) {
+        if (module)
+            LOG_E("CProcessEngineSaveTask::AgentProvider::setCafModule: Cannot set caf "
+                  << QString::fromStdString(module->GetPath()) << " to agent");
+        else
+            LOG_E("CProcessEngineSaveTask::AgentProvider::setCafModule: Cannot clear caf in agent");
+        return false;
+    }
+    return m_agent->GetProfile() == module;
+}
+
+void CProcessEngineSaveTask::AgentProvider::releaseTarget(Qov::Target* target, const CBaseTask*)
+{
+    removeTarget(target);
+}
+
+void CProcessEngineSaveTask::AgentProvider::removeTarget(Qov::Target* target)
+{
+    if (target)
+        removeTarget(target->Name());
+}
+
+void CProcessEngineSaveTask::AgentProvider::removeTarget(const std::string& name)
+{
+    if (m_agent)
+        m_agent->RemoveTarget(name);
+}
+
+Qov::Target* CProcessEngineSaveTask::AgentProvider::addTarget(const std::string& name, int mode,
+                                                              const Qov::Dictionary& parameters)
+{
+    return m_agent ? m_agent->AddTarget(name, mode, parameters, Qov::Filter::IdentityFilter) : nullptr;
+}
+
+Qov::Target* CProcessEngineSaveTask::AgentProvider::addTarget(int mode, const Qov::Dictionary& parameters,
+                                                              CBaseTask*)
+{
+    return addTarget(mode, parameters);
+}
+
+Qov::Target* CProcessEngineSaveTask::AgentProvider::addTarget(int mode, const Qov::Dictionary& parameters)
+{
+    return m_agent ? m_agent->AddTarget(mode, parameters, Qov::Filter::IdentityFilter) : nullptr;
+}
+
+Qov::Target* CProcessEngineSaveTask::AgentProvider::addTarget(const Qov::Dictionary& parameters)
+{
+    return addTarget(kFullResolutionMode, parameters);
+}
+
+void CProcessEngineSaveTask::AgentProvider::updateTargetParameters(const std::string& name,
+                                                                   const Qov::Dictionary& parameters)
+{
+    if (m_agent && !m_agent->UpdateParameters(name, parameters))
+        LOG_E("CProcessEngineSaveTask::AgentProvider::updateTargetParameters: Cannot update target "
+              << QString::fromStdString(name) << " parameters: "
+              << QString::fromStdString(parameters.OrderedStringRepr(std::string())));
+}
+
+bool CProcessEngineSaveTask::AgentProvider::scheduleThreadGraphProcess(const std::string&, unsigned,
+                                                                       const Qov::Rect*, Qov::Progress*)
+{
+    ASSERT_X(false, "not implemented!");
+    return false;
+}
+
+Qov::Dictionary CProcessEngineSaveTask::AgentProvider::getOutputParameters(const std::string& name, unsigned scale)
+{
+    return m_agent ? m_agent->GetOutputParameters(name, static_cast<int>(scale)) : Qov::Dictionary();
+}
+
+// ---- Save task ---------------------------------------------------------------
+
+CProcessEngineSaveTask::CProcessEngineSaveTask(IImageProcessingDataProvider* provider, bool eightBit)
+    : CProcessEngineOutputTask(provider, ProcessingTaskIds::kSave, QRectF())
+    , m_eightBit(eightBit)
+{
+    registerImageProxyMetaTypes();
+    m_agentProvider = std::make_unique<AgentProvider>(provider ? provider->initialImage() : QovImageProxyPtr());
+    if (provider && m_agentProvider->agent())
+        m_agentProvider->setCafModule(provider->cafModule());
+}
+
+CProcessEngineSaveTask::~CProcessEngineSaveTask() = default;
+
+int CProcessEngineSaveTask::type() const
+{
+    return SaveTaskType;
+}
+
+IQovAgentProvider* CProcessEngineSaveTask::agentProvider() const
+{
+    return m_agentProvider.get();
+}
+
+void CProcessEngineSaveTask::connectResultSignals(QObject* receiver)
+{
+    CProcessEngineOutputTask::connectResultSignals(receiver);
+    if (receiver)
+        connect(this, SIGNAL(saveFailed(QovImageProxyWeakPtr)), receiver, SLOT(onSaveFailed(QovImageProxyWeakPtr)));
+}
+
+bool CProcessEngineSaveTask::run(IQovAgentProvider* provider, Qov::Progress& progress)
+{
+    const bool result = CProcessEngineOutputTask::run(provider, progress);
+    // A save cancelled before its render began reports like any other failure.
+    if (!endReported())
+        reportFailure();
+    return result;
+}
+
+Qov::Dictionary CProcessEngineSaveTask::getDictionaryParameters()
+{
+    Qov::Dictionary dictionary = provider() ? provider()->afterDictionary() : Qov::Dictionary();
+    dictionary.SetValueForKey("OutputICCProfile", Qov::Value("Original"));
+    return dictionary;
+}
+
+Qov::Target* CProcessEngineSaveTask::createTarget(const Qov::Dictionary& parameters, IQovAgentProvider* provider)
+{
+    return provider ? provider->addTarget(kFullResolutionMode, parameters) : nullptr;
+}
+
+void CProcessEngineSaveTask::onProcessingFailed(bool)
+{
+    reportFailure();
+}
+
+void CProcessEngineSaveTask::onEndedWithoutResult(ETaskEnd)
+{
+    reportFailure();
+}
+
+void CProcessEngineSaveTask::reportFailure()
+{
+    if (m_endReported)
+        return;
+    m_endReported = true;
+    emit saveFailed(initialImage());
+}
+
+// ---- File save -----------------------------------------------------------------
+
+CProcessEngineSaveToFileTask::CProcessEngineSaveToFileTask(IImageProcessingDataProvider* provider,
+                                                           const QString& path, int jpegQuality,
+                                                           bool tiffCompression, bool eightBit, int fileFormat)
+    : CProcessEngineSaveTask(provider, eightBit)
+    , m_path(path)
+    , m_jpegQuality(jpegQuality)
+    , m_tiffCompression(tiffCompression)
+    , m_fileFormat(fileFormat)
+{
+    qRegisterMetaType<Qov::FileFormat>("Qov::FileFormat");
+    ASSERT(!path.isEmpty());
+}
+
+void CProcessEngineSaveToFileTask::connectResultSignals(QObject* receiver)
+{
+    CProcessEngineSaveTask::connectResultSignals(receiver);
+    if (receiver)
+        connect(this, SIGNAL(saveImageToFileCompleted(QovImageProxyWeakPtr, Qov::FileFormat)), receiver,
+                SLOT(onSaveImageToFileCompleted(QovImageProxyWeakPtr, Qov::FileFormat)));
+}
+
+Qov::Dictionary CProcessEngineSaveToFileTask::getDictionaryParameters()
+{
+    Qov::Dictionary dictionary = CProcessEngineSaveTask::getDictionaryParameters();
+    bool isRaw = false, isPocketa = false, isKind2 = false;
+    rawInfo(isRaw, isPocketa, isKind2);
+    CeUtils::enableTnrEisInDictionary(CeUtils::ImageKind{isRaw, isPocketa, isKind2}, dictionary);
+    return dictionary;
+}
+
+int CProcessEngineSaveToFileTask::outputSampleType() const
+{
+    return eightBit() ? Qov::kSampleTypeUInt8 : Qov::kSampleTypeUInt16;
+}
+
+Qov::FileFormat CProcessEngineSaveToFileTask::writtenFormat() const
+{
+    const Qov::FileFormat byExtension = Qov::GetFileFormatFromPath(utf8(m_path));
+    if (m_fileFormat != -1 && m_fileFormat != byExtension)
+        LOG_W("CProcessEngineSaveToFileTask::writtenFormat: Format " << m_fileFormat << " asked for " << m_path
+                                                                     << ", written as " << int(byExtension)
+                                                                     << " by its extension");
+    return byExtension;
+}
+
+void CProcessEngineSaveToFileTask::sendResult(const PixelDataPtr& pixels, uint32_t, uint32_t)
+{
+    const QovImageProxyPtr& image = provider() ? provider()->initialImage() : QovImageProxyPtr();
+    if (pixels && !m_path.isEmpty() && image && image->image()) {
+        const Qov::FileFormat format = writtenFormat();
+        Qov::ImageStatus status;
+        if (savePixelDataToDisk(m_path, pixels, m_jpegQuality, m_tiffCompression, eightBit(), &status,
+                                image->image()->GetMetadata())) {
+            markEndReported();
+            emit saveImageToFileCompleted(initialImage(), format);
+            return;
+        }
+        LOG_D("CProcessEngineSaveToFileTask::sendResult: "
+              << QStringLiteral("Failed to save of %1: %2").arg(m_path, QString::fromStdString(status.GetMessage())));
+    }
+    onProcessingFailed(false);
+}
+
+// ---- Saves made by another program -----------------------------------------
+
+CSaveTargetWatch::CSaveTargetWatch(const QString& path)
+    : m_path(path)
+{
+    const QFileInfo before(path);
+    m_existed = before.exists();
+    if (m_existed) {
+        m_modified = before.lastModified();
+        m_size = before.size();
+    }
+}
+
+bool CSaveTargetWatch::writtenSince() const
+{
+    if (m_path.isEmpty())
+        return false;
+    const QFileInfo after(m_path);
+    if (!after.exists() || after.size() <= 0)
+        return false;
+    if (m_existed && after.lastModified() == m_modified && after.size() == m_size)
+        return false;
+    return Qov::GetFileFormat(utf8(m_path)) != Qov::kFileFormatUnknown;
+}
+
+// ---- Writing -------------------------------------------------------------------
+
+bool savePixelDataToDisk(const QString& path, const PixelDataPtr& pixels, int jpegQuality, bool tiffCompression,
+                         bool force8Bits, Qov::ImageStatus* status,
+                         const std::shared_ptr<const Qov::Metadata::Metadata>& metadata)
+{
+    Qov::Dictionary options;
+    options.SetValueForKey(Qov::kImageSaveOptionJPEGQuality, Qov::Value(jpegQuality));
+    options.SetValueForKey(Qov::kImageSaveOptionTIFFCompression, Qov::Value(tiffCompression));
+    options.SetValueForKey(Qov::kImageSaveOptionTIFFForce8bits, Qov::Value(force8Bits));
+    options.SetValueForKey(Qov::kImageSaveOptionCustomSoftwareTag, Qov::Value(kSoftwareTag));
+    options.SetValueForKey(Qov::kImageSaveOptionEXIFData, Qov::Value(true));
+
+    ASSERT_X_RETURN_VALUE(!path.isEmpty() && pixels, "Invalid parameters", false);
+    if (!metadata)
+        return false;
+
+    std::shared_ptr<Qov::Exif> exif = metadata->GetExifRepresentation();
+    Qov::ColorSpace* profile = nullptr;
+    if (exif) {
+        exif->SetValue(Qov::Exif::kMetaDataOrientationKey, Qov::Value(1));
+        profile = exif->GetICCProfileCopy();
+    }
+    Qov::Image* image = exif ? Qov::CreateImageFromPixelData(*pixels, *exif, profile)
+                             : Qov::CreateImageFromPixelData(*pixels);
+    if (profile)
+        profile->Release();
+    if (!image)
+        return false;
+    Qov::ImageStatus localStatus;
+    Qov::ImageStatus& answer = status ? *status : localStatus;
+    const bool written = image->SaveDeduceFormat(utf8(path), options, answer, nullptr);
+    image->Release();
+    return written;
+}

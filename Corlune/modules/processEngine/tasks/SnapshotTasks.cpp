@@ -1,0 +1,206 @@
+#include "SnapshotTasks.h"
+
+#include <processEngine/IImageProcessingDataProvider.h>
+#include <processEngine/job/IQovAgentProvider.h>
+
+#include <correctionEngine/CEImageUtils.h>
+#include <correctionEngine/CEutils.h>
+#include <keys/processingIds.h>
+#include <loggerSupport/qovLog.h>
+#include <vqPresets/presetController.h>
+#include <vqPresets/presetUtils.h>
+
+#include <Qov/ImageHelpers.h>
+#include <Qov/Target.h>
+
+namespace {
+
+constexpr int kListRenderMode = 3;
+constexpr int kOptionCleared = 4;
+const QString kDefaultPresetId = QStringLiteral("default");
+
+} // namespace
+
+QPixmap pixmapFromPixels(const PixelDataPtr& pixels)
+{
+    if (!pixels || pixels->GetStatus() != Qov::PixelData::kStatusOK)
+        return QPixmap();
+    return QPixmap::fromImage(pixels.toQImage(Qov::kSampleLayoutRGB, QImage::Format_RGB888));
+}
+
+// ---- Snapshot ---------------------------------------------------------------
+
+CProcessEngineSnapshotTask::CProcessEngineSnapshotTask(IImageProcessingDataProvider* provider,
+                                                       const QUuid& snapshotId, const Qov::Dictionary& dictionary)
+    : CProcessEngineOutputTask(provider, ProcessingTaskIds::kSnapshot, QRectF())
+    , m_snapshotId(snapshotId)
+    , m_dictionary(dictionary)
+{
+    qRegisterMetaType<QUuid>("QUuid");
+    if (provider && provider->initialImage())
+        setScale(lowResScale(*provider, QSize(500, 500)));
+}
+
+int CProcessEngineSnapshotTask::type() const
+{
+    return SnapshotTaskType;
+}
+
+bool CProcessEngineSnapshotTask::hasSameId(const CBaseTask* other) const
+{
+    const auto* snapshot = qobject_cast<const CProcessEngineSnapshotTask*>(other);
+    return snapshot && other->id() == id() && snapshot->m_snapshotId == m_snapshotId;
+}
+
+void CProcessEngineSnapshotTask::connectResultSignals(QObject* receiver)
+{
+    CProcessEngineOutputTask::connectResultSignals(receiver);
+    if (receiver)
+        connect(this, SIGNAL(imageForSnapshotCreated(QovImageProxyWeakPtr, QUuid, QPixmap)), receiver,
+                SLOT(onImageForSnapshotCreated(QovImageProxyWeakPtr, QUuid, QPixmap)));
+}
+
+bool CProcessEngineSnapshotTask::emitsProcessingSignals() const
+{
+    return false;
+}
+
+Qov::Dictionary CProcessEngineSnapshotTask::getDictionaryParameters()
+{
+    Qov::Dictionary dictionary = m_dictionary;
+    dictionary.RemoveValueForKey("OutputOrientation");
+    addIccProfileParameters(dictionary);
+    return dictionary;
+}
+
+Qov::Target* CProcessEngineSnapshotTask::createTarget(const Qov::Dictionary& parameters,
+                                                      IQovAgentProvider* provider)
+{
+    return provider ? provider->addTarget(kListRenderMode, parameters, this) : nullptr;
+}
+
+void CProcessEngineSnapshotTask::sendResult(const PixelDataPtr& pixels, uint32_t, uint32_t)
+{
+    if (!pixels)
+        return;
+    emit imageForSnapshotCreated(initialImage(), m_snapshotId, pixmapFromPixels(pixels));
+}
+
+// ---- Preset thumbnail -------------------------------------------------------
+
+CProcessEnginePresetThumbnailTask::CProcessEnginePresetThumbnailTask(IImageProcessingDataProvider* provider,
+                                                                     const QString& presetId,
+                                                                     const QSize& thumbnailSize, quint64 version)
+    : CProcessEngineOutputTask(provider, presetId, QRectF())
+    , m_thumbnailSize(thumbnailSize)
+    , m_version(version)
+    , m_isDefault(presetId == kDefaultPresetId)
+{
+    ASSERT(provider && provider->initialImage());
+}
+
+int CProcessEnginePresetThumbnailTask::type() const
+{
+    return m_isDefault ? PriorityPresetThumbnailTaskType : PresetThumbnailTaskType;
+}
+
+bool CProcessEnginePresetThumbnailTask::isSameTask(const CBaseTask* other) const
+{
+    const auto* thumbnail = qobject_cast<const CProcessEnginePresetThumbnailTask*>(other);
+    return thumbnail && thumbnail->id() == id() && thumbnail->m_thumbnailSize == m_thumbnailSize
+           && thumbnail->m_version == m_version;
+}
+
+void CProcessEnginePresetThumbnailTask::connectResultSignals(QObject* receiver)
+{
+    CProcessEngineOutputTask::connectResultSignals(receiver);
+    if (receiver)
+        connect(this, SIGNAL(thumbnailCreated(QovImageProxyWeakPtr, QString, QPixmap, quint64)), receiver,
+                SLOT(onThumbnailCreated(QovImageProxyWeakPtr, QString, QPixmap, quint64)));
+}
+
+bool CProcessEnginePresetThumbnailTask::emitsProcessingSignals() const
+{
+    return m_isDefault;
+}
+
+int CProcessEnginePresetThumbnailTask::processingOptions() const
+{
+    int options = CProcessEngineOutputTask::processingOptions();
+    if ((options & kOptionCleared)
+        && (m_isDefault || (provider() && CeUtils::isCropOrHorizonToolActive(provider()->afterDictionary()))))
+        options &= ~kOptionCleared;
+    return options;
+}
+
+Qov::Dictionary CProcessEnginePresetThumbnailTask::getDictionaryParameters()
+{
+    IImageProcessingDataProvider* data = provider();
+    if (m_thumbnailSize.width() < 1 || m_thumbnailSize.height() < 1) {
+        const QovImageProxyPtr& image = data ? data->initialImage() : QovImageProxyPtr();
+        setScale(static_cast<int>(Qov::FullScaleForImage(image ? image->image() : nullptr)));
+    } else if (data) {
+        setScale(lowResScale(*data, m_thumbnailSize));
+    }
+
+    StringsMap parameters;
+    bool found = false;
+    IPresetPackLookup* packs = CPresetUtils::presetPackLookup();
+    if (!m_isDefault && packs && packs->containsPreset(id())) {
+        parameters = packs->findPresetParams(id());
+        found = true;
+    } else {
+        found = CPresetUtils::findPresetParams(id(), parameters);
+    }
+    m_presetFound = found;
+
+    Qov::Dictionary dictionary;
+    if (found) {
+        StringsMap defaults;
+        CPresetUtils::findPresetParams(kDefaultPresetId, defaults);
+        dictionary = CPresetController::convertPresetParamsToDictionary(defaults, parameters);
+    } else {
+        LOG_W("CProcessEnginePresetThumbnailTask::getDictionaryParameters: Unknown preset "
+              << id() << ": no thumbnail is rendered");
+    }
+
+    if (dictionary.Count() > 0 && data) {
+        addIccProfileParameters(dictionary);
+        const int orientation = data->currentOrientation();
+        const Qov::Value& leak = dictionary.GetValueForKey("EdgeTexturingPosition");
+        if (orientation != 1 && leak.IsValid() && leak.Type() == Qov::ValueType::kString) {
+            const QString position = QString::fromStdString(leak.AsString());
+            if (position != QLatin1String("Random"))
+                dictionary.SetValueForKey(
+                    "EdgeTexturingPosition",
+                    Qov::Value(lightLeakPositionForRotatedImage(position, orientation).toStdString()));
+        }
+        CeUtils::setOutputOrientation(dictionary, ImageOrientation(orientation));
+        const Qov::ValueArray crop = data->getCropRect(false, true);
+        if (!CeUtils::cropRectsEqual(crop, data->defaultCropRect(), CeUtils::defaultCropRect())) {
+            dictionary.SetValueForKey("CropActive", Qov::Value(true));
+            dictionary.SetValueForKey("CropRect", Qov::Value(crop));
+        }
+        dictionary.SetValueForKey("KeystoningHorizon", Qov::Value(data->keystoningHorizon(true)));
+        const Qov::Value ratio = data->afterDictionary().GetValueForKey("CropRatio");
+        if (ratio.IsValid())
+            dictionary.SetValueForKey("CropRatio", ratio);
+    }
+    dictionary.SetValueForKey("NoiseActive", Qov::Value(false));
+    return dictionary;
+}
+
+Qov::Target* CProcessEnginePresetThumbnailTask::createTarget(const Qov::Dictionary& parameters,
+                                                             IQovAgentProvider* provider)
+{
+    if (!m_presetFound || !provider)
+        return nullptr;
+    return provider->addTarget(kListRenderMode, parameters, this);
+}
+
+void CProcessEnginePresetThumbnailTask::sendResult(const PixelDataPtr& pixels, uint32_t, uint32_t)
+{
+    if (!pixels)
+        return;
+    emit thumbnailCreated(initialImage(), id(), pixmapFromPixels(pixels), m_version);
+}

@@ -1,0 +1,852 @@
+#include "dummyTasks.h"
+#include "engineTestSupport.h"
+
+#include <qovTestSupport.h>
+
+#include <processEngine/IExternalImageSaver.h>
+#include <processEngine/ProcessEngine.h>
+#include <processEngine/ProcessEngineJobsPool.h>
+#include <processEngine/ProcessEngineTasks.h>
+#include <processEngine/job/ProcessEngineJob.h>
+#include <processEngine/job/RenderSide.h>
+#include <processEngine/tasks/HistogramData.h>
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QThread>
+#include <QTimer>
+
+#include <Qov/ColorSpace.h>
+#include <Qov/Exif.h>
+#include <Qov/ImageStatus.h>
+#include <Qov/Metadata.h>
+#include <Qov/PixelData.h>
+
+#include <variant>
+#include <QReadLocker>
+#include <QSignalSpy>
+
+#include <cmath>
+
+namespace {
+
+constexpr char kSmallPhoto[] = "canon_eos_6d_adobergb_small.jpg";  // 497 x 331, orientation 1
+constexpr char kTallPhoto[] = "canon_powershot_a85_orient8.jpg";   // 1704 x 2272 stored, orientation 8
+constexpr int kWaitMs = 30000;
+
+QString photoPath(const char* name)
+{
+    return QovTest::testDataDir() + QStringLiteral("/photos/") + QLatin1String(name);
+}
+
+// Mean of all channels of all pixels.
+double meanLevel(const QImage& image)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    double sum = 0;
+    for (int y = 0; y < rgb.height(); ++y) {
+        const uchar* line = rgb.constScanLine(y);
+        for (int x = 0; x < rgb.width() * 3; ++x)
+            sum += line[x];
+    }
+    return sum / (double(rgb.width()) * rgb.height() * 3);
+}
+
+// Mean absolute difference per channel of two images of one size.
+double meanDifference(const QImage& a, const QImage& b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_RGB888);
+    const QImage y = b.convertToFormat(QImage::Format_RGB888);
+    if (x.size() != y.size())
+        return 255;
+    double sum = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const uchar* p = x.constScanLine(row);
+        const uchar* q = y.constScanLine(row);
+        for (int i = 0; i < x.width() * 3; ++i)
+            sum += std::abs(int(p[i]) - int(q[i]));
+    }
+    return sum / (double(x.width()) * x.height() * 3);
+}
+
+// The after pixmap of the last loResImagesRendered that carried one.
+QPixmap lastAfterImage(const QSignalSpy& spy)
+{
+    for (qsizetype i = spy.count() - 1; i >= 0; --i) {
+        const QPixmap after = spy.at(i).at(2).value<QPixmap>();
+        if (!after.isNull())
+            return after;
+    }
+    return QPixmap();
+}
+
+int afterImagesIn(const QSignalSpy& spy)
+{
+    int count = 0;
+    for (const QList<QVariant>& arguments : spy)
+        count += arguments.at(2).value<QPixmap>().isNull() ? 0 : 1;
+    return count;
+}
+
+QString profileDescription(const std::vector<uint8_t>& icc)
+{
+    if (icc.empty())
+        return QString();
+    auto* space = new Qov::ColorSpace(icc.data(), icc.size());
+    const QString description = QString::fromStdString(space->GetDescription());
+    space->Release();
+    return description;
+}
+
+// A saver that only records what it was asked and reports when told to.
+class CFakeExternalSaver : public QObject, public IExternalImageSaver
+{
+    Q_OBJECT
+public:
+    void saveImage(const QString& sourcePath, const QString& targetPath, const Qov::Dictionary& dictionary, int, bool,
+                   bool, const QString&) override
+    {
+        source = sourcePath;
+        target = targetPath;
+        parameters = dictionary;
+    }
+    QObject* notifier() override { return this; }
+
+    QString source;
+    QString target;
+    Qov::Dictionary parameters;
+
+signals:
+    void batchFileProcessed(const QString& outputFile, bool success);
+};
+
+} // namespace
+
+class CProcessEngineTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(EngineTest::startEngine(m_dir.path()));
+    }
+
+    void init()
+    {
+        m_engine = std::make_unique<CProcessEngine>();
+        m_engine->resetBeforeOpen();
+    }
+
+    void cleanup()
+    {
+        m_engine.reset();
+        CDummyTask::released.store(true);
+    }
+
+    // Opening a photo renders one preview serving as the before and the after image.
+    void openRendersBeforeAndAfter()
+    {
+        QSignalSpy rendered(m_engine.get(), &CProcessEngine::loResImagesRendered);
+        QString error;
+        QVERIFY(m_engine->openFile(photoPath(kSmallPhoto), false, Qov::Dictionary(), &error));
+        QVERIFY(error.isEmpty());
+        QVERIFY(rendered.wait(kWaitMs));
+        const QPixmap before = rendered.at(0).at(0).value<QPixmap>();
+        const QPixmap after = rendered.at(0).at(2).value<QPixmap>();
+        QVERIFY(!before.isNull());
+        QVERIFY(!after.isNull());
+        QCOMPARE(before.size(), QSize(497, 331));
+        QCOMPARE(rendered.at(0).at(1).toSize(), QSize(497, 331));
+        QCOMPARE(m_engine->getOriginalImageSize(), QSize(497, 331));
+        QCOMPARE(m_engine->inputFormat(), Qov::kFileFormatJPEG);
+        QVERIFY(m_engine->isPictureLoaded());
+        QVERIFY(meanLevel(after.toImage()) > 10);
+        // One histogram serves both sides of the united preview.
+        const CHistogramDataPtr histogram = m_engine->getHistogramData(false);
+        QVERIFY(histogram);
+        QVERIFY(histogram->peak() > 0);
+        QCOMPARE(m_engine->getHistogramData(true), histogram);
+    }
+
+    // Files that cannot be opened leave the engine as it was, with the user's message.
+    void openFailures_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("empty path") << QString();
+        QTest::newRow("missing file") << m_dir.filePath(QStringLiteral("missing.jpg"));
+    }
+    void openFailures()
+    {
+        QFETCH(QString, path);
+        QString error;
+        QVERIFY(!m_engine->openFile(path, false, Qov::Dictionary(), &error));
+        QCOMPARE(error, QStringLiteral("Sorry, but this file type is not supported. Please, try again."));
+        QVERIFY(!m_engine->isPictureLoaded());
+        QVERIFY(!m_engine->isProcessingActive());
+    }
+
+    // A parameter change renders one new after image; a repeated value renders nothing.
+    void parameterChangeRendersOneAfterImage()
+    {
+        openAndWait(kSmallPhoto);
+        const double darkLevel = meanLevel(m_firstAfter.toImage());
+        QSignalSpy rendered(m_engine.get(), &CProcessEngine::loResImagesRendered);
+        m_engine->onCEPropertyFloatChanged("ExposureBias", 1.5);
+        QVERIFY(rendered.wait(kWaitMs));
+        m_engine->waitUntilProcessingIsActive();
+        QTest::qWait(50);
+        QCOMPARE(rendered.count(), 1);
+        QVERIFY(rendered.at(0).at(0).value<QPixmap>().isNull());
+        const QPixmap after = rendered.at(0).at(2).value<QPixmap>();
+        QVERIFY(meanLevel(after.toImage()) > darkLevel + 10);
+
+        m_engine->onCEPropertyFloatChanged("ExposureBias", 1.5);
+        QVERIFY(!m_engine->isProcessingActive(ImageProcessing));
+        QVERIFY(!rendered.wait(200));
+        QCOMPARE(rendered.count(), 1);
+    }
+
+    // A slider drag of 50 values renders a few previews at most, and the last value wins.
+    void burstOfChangesCoalesces()
+    {
+        openAndWait(kTallPhoto);
+        QSignalSpy rendered(m_engine.get(), &CProcessEngine::loResImagesRendered);
+        // The changes come faster than the renders, as while a slider is dragged;
+        // results that arrive meanwhile are delivered.
+        for (int step = 1; step <= 50; ++step) {
+            m_engine->onCEPropertyFloatChanged("ExposureBias", step * 0.04);
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(rendered.wait(kWaitMs) || rendered.count() > 0);
+        m_engine->waitUntilProcessingIsActive();
+        QTest::qWait(100);
+        const int renders = afterImagesIn(rendered);
+        qInfo("after previews delivered for 50 changes: %d", renders);
+        QVERIFY2(renders >= 1 && renders <= 10, qPrintable(QString::number(renders)));
+        const RenderSide& after = m_engine->jobsPool()->renderState().afterSide();
+        QReadLocker locker(&after.lock);
+        QCOMPARE(after.lastParameters.GetValueForKey("ExposureBias").AsDouble(), 2.0);
+        locker.unlock();
+
+        // The last picture is the one of the final value.
+        QSignalSpy again(m_engine.get(), &CProcessEngine::loResImagesRendered);
+        m_engine->forceProcessImage();
+        QVERIFY(again.wait(kWaitMs));
+        QVERIFY(meanDifference(lastAfterImage(rendered).toImage(), lastAfterImage(again).toImage()) < 1.0);
+    }
+
+    // A hi-res tile of a zoomed region equals the same region of the preview rendered at that scale.
+    void hiResTileMatchesPreview()
+    {
+        openAndWait(kTallPhoto);
+        // Orientation 8 turns the stored 1704 x 2272 into 2272 x 1704; the preview renders at 1/4.
+        QCOMPARE(m_firstAfter.size(), QSize(568, 426));
+        m_engine->setZoomFactor(0.2);
+        QSignalSpy tiles(m_engine.get(), &CProcessEngine::hiResAfterImageProcessed);
+        const QRectF region(800, 400, 400, 320);
+        m_engine->processHiResImage(false, region);
+        QVERIFY(tiles.wait(kWaitMs));
+        const QPixmap tile = tiles.at(0).at(0).value<QPixmap>();
+        QCOMPARE(tiles.at(0).at(1).toRectF(), region);
+        QCOMPARE(tiles.at(0).at(2).toSize(), QSize(400, 320));
+        QCOMPARE(tile.size(), QSize(100, 80));
+        const QImage fromPreview = m_firstAfter.toImage().copy(200, 100, 100, 80);
+        QVERIFY2(meanDifference(tile.toImage(), fromPreview) < 4.0,
+                 qPrintable(QString::number(meanDifference(tile.toImage(), fromPreview))));
+
+        // The same region at the same zoom is not rendered again; another region is.
+        m_engine->processHiResImage(false, region);
+        QVERIFY(!tiles.wait(300));
+        m_engine->processHiResImage(false, QRectF(0, 0, 400, 400));
+        QVERIFY(tiles.wait(kWaitMs));
+        QCOMPARE(tiles.count(), 2);
+    }
+
+    // Turning the picture clockwise turns both images and completes the rotation once.
+    void rotateClockwise()
+    {
+        openAndWait(kSmallPhoto);
+        QSignalSpy rendered(m_engine.get(), &CProcessEngine::loResImagesRendered);
+        QSignalSpy completed(m_engine.get(), &CProcessEngine::rotationCompleted);
+        QSignalSpy changed(m_engine.get(), &CProcessEngine::rotationChanged);
+        QVERIFY(m_engine->rotateImageFromCurrentState(RotateClockwise));
+        QVERIFY(completed.wait(kWaitMs));
+        QTest::qWait(100);
+        QCOMPARE(completed.count(), 1);
+        QCOMPARE(completed.at(0).at(0).toBool(), true);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(m_engine->getCurrentImageRotation().value(), 6);
+        QCOMPARE(rendered.count(), 1);
+        const QPixmap before = rendered.at(0).at(0).value<QPixmap>();
+        const QPixmap after = rendered.at(0).at(2).value<QPixmap>();
+        QCOMPARE(before.size(), QSize(331, 497));
+        QCOMPARE(after.size(), QSize(331, 497));
+        // The top-left corner of the turned picture is the stored bottom-left one.
+        const QImage turned = after.toImage().copy(0, 0, 40, 40);
+        const QImage expected = m_firstAfter.toImage().transformed(QTransform().rotate(90)).copy(0, 0, 40, 40);
+        QVERIFY(meanDifference(turned, expected) < 4.0);
+        QCOMPARE(QString::fromStdString(m_engine->getAfterParameters().GetValueForKey("OutputOrientation").AsString()),
+                 QStringLiteral("90CW"));
+        QCOMPARE(QString::fromStdString(m_engine->getBeforeParameters().GetValueForKey("OutputOrientation").AsString()),
+                 QStringLiteral("90CW"));
+
+        // Rotating to the current orientation starts nothing.
+        QVERIFY(!m_engine->rotateImageFromInitialState(ImageOrientation(6)));
+    }
+
+    // A photo whose metadata says orientation 8 opens turned, through one rotation.
+    void metadataOrientationOpensTurned()
+    {
+        QSignalSpy completed(m_engine.get(), &CProcessEngine::rotationCompleted);
+        openAndWait(kTallPhoto);
+        QCOMPARE(m_engine->getInitialImageRotation().value(), 8);
+        QCOMPARE(m_engine->getCurrentImageRotation().value(), 8);
+        QCOMPARE(completed.count(), 1);
+        QCOMPARE(m_engine->getSizeOfProcessedAfterImage(), QSize(2272, 1704));
+    }
+
+    // A rotation whose task is removed from the queue still completes, with failure.
+    void removedRotationCompletes()
+    {
+        openAndWait(kSmallPhoto);
+        // Keep the processing thread busy so the rotation waits in the queue.
+        CTaskJournal journal;
+        CDummyTask::started.store(false);
+        CDummyTask::released.store(false);
+        CProcessEngineJob blocker(QSharedPointer<IQovAgentProvider>(), nullptr);
+        blocker.addTask(new CDummyTask(QStringLiteral("block"), 1, &journal, CDummyTask::EBehaviour::Block), QVariant(),
+                        true);
+        QTRY_VERIFY(CDummyTask::started.load());
+
+        QSignalSpy completed(m_engine.get(), &CProcessEngine::rotationCompleted);
+        QVERIFY(m_engine->rotateImageFromCurrentState(RotateClockwise));
+        m_engine->cancelImageProcessing();
+        QVERIFY(completed.wait(kWaitMs));
+        QCOMPARE(completed.count(), 1);
+        QCOMPARE(completed.at(0).at(0).toBool(), false);
+
+        // A second rotation while one waits answers the first one as failed, once.
+        QVERIFY(m_engine->rotateImageFromCurrentState(RotateClockwise));
+        QVERIFY(m_engine->rotateImageFromCurrentState(RotateClockwise));
+        QCOMPARE(completed.count(), 2);
+        QCOMPARE(completed.at(1).at(0).toBool(), false);
+        CDummyTask::released.store(true);
+        QVERIFY(completed.wait(kWaitMs));
+        QTest::qWait(100);
+        QCOMPARE(completed.count(), 3);
+        QCOMPARE(completed.at(2).at(0).toBool(), true);
+        // 1, then 6 (removed), 3 (answered by the next one), 8.
+        QCOMPARE(m_engine->getCurrentImageRotation().value(), 8);
+
+        // Going back to the initial orientation answers a rotation on its way.
+        CDummyTask::started.store(false);
+        CDummyTask::released.store(false);
+        blocker.addTask(new CDummyTask(QStringLiteral("block2"), 1, &journal, CDummyTask::EBehaviour::Block),
+                        QVariant(), true);
+        QTRY_VERIFY(CDummyTask::started.load());
+        QVERIFY(m_engine->rotateImageFromCurrentState(FlipHorizontal));
+        m_engine->resetRotation();
+        QCOMPARE(completed.count(), 4);
+        QCOMPARE(completed.at(3).at(0).toBool(), false);
+        CDummyTask::released.store(true);
+        m_engine->waitUntilProcessingIsActive();
+        QTest::qWait(100);
+        QCOMPARE(completed.count(), 4);
+        QCOMPARE(m_engine->getCurrentImageRotation().value(), 1);
+    }
+
+    // The state blob brings back dictionaries, horizon, snapshots and each of the eight orientations.
+    void stateBlobRoundTrips_data()
+    {
+        QTest::addColumn<int>("orientation");
+        for (int orientation = 1; orientation <= 8; ++orientation)
+            QTest::newRow(qPrintable(QString::number(orientation))) << orientation;
+    }
+    void stateBlobRoundTrips()
+    {
+        QFETCH(int, orientation);
+        openAndWait(kSmallPhoto);
+        if (orientation != 1) {
+            QSignalSpy completed(m_engine.get(), &CProcessEngine::rotationCompleted);
+            QVERIFY(m_engine->rotateImageFromInitialState(ImageOrientation(orientation)));
+            QVERIFY(completed.wait(kWaitMs));
+        }
+        m_engine->onCEPropertyFloatChanged("ExposureBias", 0.75);
+        m_engine->setKeystoningHorizon(1.5);
+        const QUuid snapshot = QUuid::createUuid();
+        m_engine->createSnaphot(snapshot);
+        m_engine->waitUntilProcessingIsActive();
+        const QByteArray saved = m_engine->serialize();
+        const Qov::Dictionary savedAfter = m_engine->getAfterParameters();
+
+        QSignalSpy completed(m_engine.get(), &CProcessEngine::rotationCompleted);
+        QVERIFY(m_engine->rotateImageFromInitialState(ImageOrientation(orientation == 2 ? 3 : 2)));
+        QVERIFY(completed.wait(kWaitMs));
+        m_engine->onCEPropertyFloatChanged("ExposureBias", -0.5);
+        m_engine->deleteSnapshot(snapshot);
+        QVERIFY(!m_engine->equal(saved, m_engine->serialize()));
+
+        m_engine->deserialize(saved, false, QString());
+        QCOMPARE(m_engine->getCurrentImageRotation().value(), orientation);
+        QVERIFY(m_engine->getAfterParameters() == savedAfter);
+        QCOMPARE(m_engine->getKeystoningHorizon(false), 1.5);
+        QVERIFY(m_engine->equal(saved, m_engine->serialize()));
+        QVERIFY(!m_engine->isImageProcessingNeeded(saved, m_engine->serialize()));
+        const QVariantHash hash = [&] {
+            QVariantHash h;
+            QDataStream stream(m_engine->serialize());
+            stream >> h;
+            return h;
+        }();
+        QVERIFY(hash.value(QStringLiteral("snapshot")).toMap().contains(snapshot.toString()));
+        m_engine->waitUntilProcessingIsActive();
+    }
+
+    // Blobs compare by their dictionaries and tell when a render is needed.
+    void blobComparison()
+    {
+        QVERIFY(m_engine->serialize().isEmpty());
+        QVERIFY(m_engine->equal(QByteArray(), QByteArray()));
+        QVERIFY(m_engine->isImageProcessingNeeded(QByteArray(), QByteArray()));
+        openAndWait(kSmallPhoto);
+        const QByteArray plain = m_engine->serialize();
+        m_engine->onCEPropertyFloatChanged("ExposureBias", 0.5);
+        const QByteArray exposed = m_engine->serialize();
+        QVERIFY(!m_engine->equal(plain, exposed));
+        QVERIFY(m_engine->isImageProcessingNeeded(plain, exposed));
+        // A changed before dictionary alone needs no new after render.
+        m_engine->createSnaphot(QUuid::createUuid(), nullptr);
+        QVERIFY(!m_engine->isImageProcessingNeeded(exposed, m_engine->serialize()));
+        m_engine->waitUntilProcessingIsActive();
+    }
+
+    // Snapshots keep their dictionaries; recalling one makes it the after parameters.
+    void snapshotsRecallTheirDictionaries()
+    {
+        openAndWait(kSmallPhoto);
+        const QUuid bright = QUuid::createUuid();
+        m_engine->onCEPropertyFloatChanged("ExposureBias", 1.0);
+        m_engine->createSnaphot(bright);
+        QCOMPARE(m_engine->getBeforeParameters().GetValueForKey("ExposureBias").AsDouble(), 1.0);
+
+        Qov::Dictionary given;
+        given.SetValueForKey("ExposureBias", Qov::Value(-1.0));
+        const QUuid dark = QUuid::createUuid();
+        m_engine->createSnaphot(dark, &given);
+        QCOMPARE(m_engine->getBeforeParameters().GetValueForKey("ExposureBias").AsDouble(), -1.0);
+
+        m_engine->onCEPropertyFloatChanged("ExposureBias", 0.25);
+        QSignalSpy recalled(m_engine.get(), &CProcessEngine::snapshotWasRecalled);
+        QSignalSpy sizes(m_engine.get(), &CProcessEngine::afterImageSizeChanged);
+        m_engine->recallSnapshot(bright);
+        QCOMPARE(recalled.count(), 1);
+        QCOMPARE(recalled.at(0).at(0).toUuid(), bright);
+        QVERIFY(sizes.count() >= 1);
+        QCOMPARE(m_engine->getAfterParameters().GetValueForKey("ExposureBias").AsDouble(), 1.0);
+        m_engine->recallSnapshot(dark);
+        QCOMPARE(m_engine->getAfterParameters().GetValueForKey("ExposureBias").AsDouble(), -1.0);
+        m_engine->waitUntilProcessingIsActive();
+    }
+
+    // Reprocessing an unknown snapshot leaves the before image and the table alone.
+    void reprocessUnknownSnapshotDoesNothing()
+    {
+        openAndWait(kSmallPhoto);
+        m_engine->onCEPropertyFloatChanged("ExposureBias", 1.0);
+        const QUuid known = QUuid::createUuid();
+        m_engine->createSnaphot(known);
+        m_engine->waitUntilProcessingIsActive();
+        const QByteArray state = m_engine->serialize();
+        const Qov::Dictionary before = m_engine->getBeforeParameters();
+        QSignalSpy sizes(m_engine.get(), &CProcessEngine::beforeImageSizeChanged);
+        m_engine->reprocessSnapshot(QUuid::createUuid(), true);
+        QCOMPARE(sizes.count(), 0);
+        QVERIFY(!m_engine->isProcessingActive());
+        QVERIFY(m_engine->getBeforeParameters() == before);
+        QCOMPARE(m_engine->serialize(), state);
+        // The known one is installed again.
+        m_engine->reprocessSnapshot(known, true);
+        QCOMPARE(sizes.count(), 1);
+        m_engine->waitUntilProcessingIsActive();
+    }
+
+    // A result of an image that is no longer open is dropped; one of the open image is shown.
+    void resultOfPreviousImageIsDropped()
+    {
+        openAndWait(kSmallPhoto);
+        const QovImageProxyPtr previous = EngineTest::loadPhoto(kSmallPhoto);
+        QVERIFY(previous);
+        ImageLowResProcessingResult result;
+        result.image = m_firstAfter;
+        result.fullOutputSize = QSize(497, 331);
+        QSignalSpy rendered(m_engine.get(), &CProcessEngine::loResImagesRendered);
+        QVERIFY(QMetaObject::invokeMethod(m_engine.get(), "onLoResImageProcessed",
+                                          Q_ARG(QovImageProxyWeakPtr, previous.toWeakRef()), Q_ARG(bool, false),
+                                          Q_ARG(ImageLowResProcessingResult, result)));
+        QCOMPARE(rendered.count(), 0);
+        QVERIFY(QMetaObject::invokeMethod(
+            m_engine.get(), "onLoResImageProcessed",
+            Q_ARG(QovImageProxyWeakPtr, m_engine->jobsPool()->initialImage().toWeakRef()), Q_ARG(bool, false),
+            Q_ARG(ImageLowResProcessingResult, result)));
+        QCOMPARE(rendered.count(), 1);
+
+        // A render that ended but was not yet delivered when another image
+        // opened never reaches the views.
+        m_engine->onCEPropertyFloatChanged("ExposureBias", 1.0);
+        QElapsedTimer guard;
+        guard.start();
+        while (m_engine->isProcessingActive(ImageProcessing) && guard.elapsed() < kWaitMs)
+            QThread::msleep(1);
+        QVERIFY(m_engine->openPhotoshopImage(previous, Qov::kFileFormatJPEG));
+        QVERIFY(rendered.wait(kWaitMs));
+        m_engine->waitUntilProcessingIsActive();
+        QTest::qWait(100);
+        // Only the new image's united preview arrived.
+        QCOMPARE(rendered.count(), 2);
+        QVERIFY(!rendered.at(1).at(0).value<QPixmap>().isNull());
+        QVERIFY(m_engine->jobsPool()->initialImage() == previous);
+    }
+
+    // The opened picture is saved as JPEG and as 8- and 16-bit TIFF, and the file opens again as saved.
+    void saveAndReopen_data()
+    {
+        QTest::addColumn<QString>("photo");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<bool>("tiffConvert");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("bits");
+        QTest::newRow("jpeg") << QString(kSmallPhoto) << "out.jpg" << false << QSize(497, 331) << 8;
+        QTest::newRow("tiff 16-bit") << QString(kSmallPhoto) << "out16.tif" << false << QSize(497, 331) << 16;
+        QTest::newRow("tiff 8-bit") << QString(kSmallPhoto) << "out8.tif" << true << QSize(497, 331) << 8;
+        QTest::newRow("turned by its metadata") << QString(kTallPhoto) << "turned.jpg" << false << QSize(2272, 1704)
+                                                << 8;
+    }
+    void saveAndReopen()
+    {
+        QFETCH(QString, photo);
+        QFETCH(QString, fileName);
+        QFETCH(bool, tiffConvert);
+        QFETCH(QSize, size);
+        QFETCH(int, bits);
+        openAndWait(photo.toUtf8().constData());
+        const std::vector<uint8_t> sourceProfile = [&] {
+            const auto exif = m_engine->jobsPool()->initialImage()->image()->GetMetadata()->GetExifRepresentation();
+            return exif ? exif->GetICCProfileBytes() : std::vector<uint8_t>();
+        }();
+        const QString path = m_dir.filePath(fileName);
+        QFile::remove(path);
+        QSignalSpy saved(m_engine.get(), &ProcessEngineSignals::fileSaveCompleted);
+        QVERIFY(m_engine->saveOpenedFileSync(path, 90, true, tiffConvert, Qov::kFileFormatUnknown, true));
+        QCOMPARE(saved.count(), 1);
+        QCOMPARE(saved.at(0).at(1).value<Qov::FileFormat>(),
+                 fileName.endsWith(".tif") ? Qov::kFileFormatTIFF : Qov::kFileFormatJPEG);
+
+        Qov::ImageStatus status;
+        const auto metadata = Qov::Metadata::LoadMetadata(path.toStdString(), status);
+        QVERIFY(metadata);
+        const Qov::Size written = metadata->GetRGBImageSize();
+        QCOMPARE(QSize(written.Width(), written.Height()), size);
+        QCOMPARE(metadata->GetExifOrientation(), 1);
+        QCOMPARE(metadata->GetBitsPerSample(), bits);
+        const auto software = metadata->GetTagItem(Qov::Metadata::kTagSoftware);
+        QVERIFY(software && std::holds_alternative<std::string>(*software));
+        QCOMPARE(QString::fromStdString(std::get<std::string>(*software)), QStringLiteral("Qov Tintora 7"));
+        const auto exif = metadata->GetExifRepresentation();
+        QVERIFY(exif);
+        // The picture keeps the source's colour profile; one without gets sRGB.
+        const QString profile = profileDescription(exif->GetICCProfileBytes());
+        if (sourceProfile.empty())
+            QVERIFY2(profile.contains(QStringLiteral("sRGB")), qPrintable(profile));
+        else
+            QCOMPARE(profile, profileDescription(sourceProfile));
+
+        QSignalSpy rendered(m_engine.get(), &CProcessEngine::loResImagesRendered);
+        QVERIFY(m_engine->openFile(path));
+        QVERIFY(rendered.wait(kWaitMs));
+        QCOMPARE(m_engine->getOriginalImageSize(), size);
+        QCOMPARE(m_engine->getCurrentImageRotation().value(), 1);
+        m_engine->waitUntilProcessingIsActive();
+    }
+
+    // The host render waits for its task and ends, with failure, when the task is replaced before it ran.
+    void hostRenderEndsWhenItsTaskIsDropped()
+    {
+        openAndWait(kSmallPhoto);
+        QSignalSpy saved(m_engine.get(), &ProcessEngineSignals::fileSaveCompleted);
+        const PixelDataPtr pixels = m_engine->processOpenedImageForPS();
+        QVERIFY(pixels);
+        QCOMPARE(QSize(pixels->Width(), pixels->Height()), QSize(497, 331));
+        QCOMPARE(saved.count(), 1);
+        QCOMPARE(saved.at(0).at(0).toBool(), true);
+
+        // Keep the processing thread busy, then let a file save (same task id)
+        // replace the queued host render while the engine waits for it.
+        CTaskJournal journal;
+        CDummyTask::started.store(false);
+        CDummyTask::released.store(false);
+        CProcessEngineJob blocker(QSharedPointer<IQovAgentProvider>(), nullptr);
+        blocker.addTask(new CDummyTask(QStringLiteral("block"), 1, &journal, CDummyTask::EBehaviour::Block), QVariant(),
+                        true);
+        QTRY_VERIFY(CDummyTask::started.load());
+        const QString path = m_dir.filePath(QStringLiteral("replacing.jpg"));
+        QTimer::singleShot(50, m_engine.get(), [this, path]() {
+            m_engine->saveOpenedFile(path, 90, false, false, Qov::kFileFormatJPEG);
+        });
+        QTimer::singleShot(200, []() { CDummyTask::released.store(true); });
+        const PixelDataPtr dropped = m_engine->processOpenedImageForPS();
+        QVERIFY(!dropped);
+        QCOMPARE(saved.at(1).at(0).toBool(), false);
+        // The save that replaced it is written.
+        QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 3, kWaitMs);
+        QCOMPARE(saved.at(2).at(0).toBool(), true);
+        QVERIFY(QFile::exists(path));
+    }
+
+    // Snapshot images, preset thumbnails and print renders of the open image reach the engine's signals.
+    void outputRenders()
+    {
+        openAndWait(kSmallPhoto);
+        QSignalSpy snapshots(m_engine.get(), &CProcessEngine::imageForSnapshotCreated);
+        QSignalSpy thumbnails(m_engine.get(), &CProcessEngine::thumbnailCreated);
+        QSignalSpy prints(m_engine.get(), &CProcessEngine::printImageCreated);
+        m_engine->createImageForSnapshot(CProcessEngine::noCorrectionSnapshotId);
+        QVERIFY(m_engine->processPresetThumbnail(QStringLiteral("KodakTriX400"), QSize(100, 100), 7));
+        m_engine->processResultImageForPrinting(4, 3, QStringLiteral("inch"), 100);
+        QTRY_COMPARE_WITH_TIMEOUT(snapshots.count(), 1, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(thumbnails.count(), 1, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(prints.count(), 1, kWaitMs);
+        QCOMPARE(snapshots.at(0).at(0).toUuid(), CProcessEngine::noCorrectionSnapshotId);
+        QVERIFY(!snapshots.at(0).at(1).value<QPixmap>().isNull());
+        QCOMPARE(thumbnails.at(0).at(0).toString(), QStringLiteral("KodakTriX400"));
+        QCOMPARE(thumbnails.at(0).at(2).toULongLong(), quint64(7));
+        // Tri-X renders in black and white.
+        const QImage thumbnail = thumbnails.at(0).at(1).value<QPixmap>().toImage().convertToFormat(QImage::Format_RGB888);
+        const uchar* pixel = thumbnail.constScanLine(thumbnail.height() / 2) + 3 * (thumbnail.width() / 2);
+        QVERIFY(std::abs(int(pixel[0]) - int(pixel[2])) <= 2);
+        const PixelDataPtr print = prints.at(0).at(0).value<PixelDataPtr>();
+        QVERIFY(print);
+        QCOMPARE(std::max(print->Width(), print->Height()), 400);
+        // A render whose image is no longer open is dropped.
+        QSignalSpy later(m_engine.get(), &CProcessEngine::imageForSnapshotCreated);
+        m_engine->createImageForSnapshot(CProcessEngine::noCorrectionSnapshotId);
+        m_engine->resetBeforeOpen();
+        QTest::qWait(200);
+        QCOMPARE(later.count(), 0);
+    }
+
+    // An external saver's save succeeds only once the saver reports it and the file is really written.
+    void externalSaveReportsTheSaversOutcome_data()
+    {
+        QTest::addColumn<bool>("reported");
+        QTest::addColumn<bool>("fileWritten");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("written") << true << true << true;
+        QTest::newRow("reported but no file") << true << false << false;
+        QTest::newRow("failed") << false << true << false;
+    }
+    void externalSaveReportsTheSaversOutcome()
+    {
+        QFETCH(bool, reported);
+        QFETCH(bool, fileWritten);
+        QFETCH(bool, written);
+        openAndWait(kSmallPhoto);
+        m_engine->onCEPropertyStringChanged("ActiveCorrectionID", QStringLiteral("{46b4e854-e0a9-4846-bb63-68f0f08231d7}"));
+        m_engine->waitUntilProcessingIsActive();
+        QVERIFY(m_engine->rotateImageFromCurrentState(RotateClockwise));
+        CFakeExternalSaver saver;
+        QSignalSpy saved(m_engine.get(), &ProcessEngineSignals::fileSaveCompleted);
+        const QString target = m_dir.filePath(QStringLiteral("external.tif"));
+        QFile::remove(target);
+        m_engine->saveOpenedFile(target, 90, false, false, Qov::kFileFormatTIFF, &saver);
+        QCOMPARE(saver.target, target);
+        QCOMPARE(saver.source, photoPath(kSmallPhoto));
+        QVERIFY(!saver.parameters.GetValueForKey("ActiveCorrectionID").IsValid());
+        QCOMPARE(QString::fromStdString(saver.parameters.GetValueForKey("OutputOrientation").AsString()),
+                 QStringLiteral("90CW"));
+        QCOMPARE(saved.count(), 0);
+        emit saver.batchFileProcessed(m_dir.filePath(QStringLiteral("other.tif")), true);
+        QCOMPARE(saved.count(), 0);
+        if (fileWritten)
+            QVERIFY(QFile::copy(photoPath("olympus_c7070wz_rgb8.tif"), target));
+        emit saver.batchFileProcessed(target, reported);
+        QCOMPARE(saved.count(), 1);
+        QCOMPARE(saved.at(0).at(0).toBool(), written);
+        QCOMPARE(saved.at(0).at(1).value<Qov::FileFormat>(),
+                 written ? Qov::kFileFormatTIFF : Qov::kFileFormatUnknown);
+        m_engine->waitUntilProcessingIsActive();
+    }
+
+    // Without an open image nothing renders, queries answer their defaults and a sync save fails at once.
+    void withoutImage()
+    {
+        QSignalSpy rendered(m_engine.get(), &CProcessEngine::loResImagesRendered);
+        QSignalSpy masks(m_engine.get(), &ProcessEngineSignals::loResMaskChanged);
+        m_engine->processLoResAfterImage();
+        m_engine->processHiResImage(false, QRectF(0, 0, 10, 10));
+        m_engine->onCEPropertyFloatChanged("ExposureBias", 1.0);
+        QVERIFY(!m_engine->rotateImageFromCurrentState(RotateClockwise));
+        QVERIFY(!m_engine->saveOpenedFileSync(m_dir.filePath(QStringLiteral("x.jpg")), 90, false, false,
+                                              Qov::kFileFormatJPEG, true));
+        m_engine->processLoResMaskImage(std::nullopt);
+        QCOMPARE(masks.count(), 1);
+        QVERIFY(masks.at(0).at(0).value<QImage>().isNull());
+        QCOMPARE(rendered.count(), 0);
+        QVERIFY(!m_engine->isPictureLoaded());
+        QCOMPARE(m_engine->getSizeOfProcessedAfterImage(), QSize(-1, -1));
+        QCOMPARE(m_engine->getCurrentImageRotation().value(), 1);
+        QCOMPARE(m_engine->zoomFactor(), 1.0);
+        QCOMPARE(m_engine->inputImageSampleType(), Qov::SampleType(0));
+        QVERIFY(m_engine->getHistogramData(true).isNull());
+        QVERIFY(m_engine->getBeforeDictionary().isEmpty());
+        QCOMPARE(CProcessEngine::orientationOfDictionary(Qov::Dictionary()).value(), 1);
+        QVERIFY(!m_engine->getGrayLevelAtPoint(QPointF(1, 1)).has_value());
+        QVERIFY(m_engine->getWhiteBalancePresets().empty());
+        QVERIFY(m_engine->getBrushImage(BrushParameters{10, 50, 100}).isNull());
+    }
+
+    // Pixel queries of the open picture answer from the image.
+    void pixelQueries()
+    {
+        openAndWait(kSmallPhoto);
+        QCOMPARE(m_engine->getBrushImage(BrushParameters{10, 50, 100}).size(), QSize(21, 21));
+        QCOMPARE(m_engine->getColorAtPoint(QPointF(100, 100)).Count(), 3);
+        const std::optional<float> gray = m_engine->getGrayLevelAtPoint(QPointF(100, 100));
+        QVERIFY(gray.has_value());
+        QVERIFY(*gray >= 0.f && *gray <= 1.f);
+    }
+
+    // The mask of the local adjustment whose "Id" is the index is drawn; other ids draw nothing.
+    void masks_data()
+    {
+        QTest::addColumn<QStringList>("ids");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<bool>("drawn");
+        QTest::newRow("second of three") << QStringList{"1", "3", "3"} << 3 << true;
+        QTest::newRow("leading zero does not match") << QStringList{"03"} << 3 << false;
+        QTest::newRow("no such id") << QStringList{"1"} << 2 << false;
+        QTest::newRow("negative index") << QStringList{"1"} << -1 << false;
+    }
+    void masks()
+    {
+        QFETCH(QStringList, ids);
+        QFETCH(int, index);
+        QFETCH(bool, drawn);
+        openAndWait(kSmallPhoto);
+        Qov::ValueArray adjustments;
+        for (const QString& id : ids) {
+            Qov::Dictionary element;
+            element.SetValueForKey("Type", Qov::Value("LuminosityMask"));
+            element.SetValueForKey("FadeInStart", Qov::Value(0.0));
+            element.SetValueForKey("FadeInEnd", Qov::Value(0.0));
+            element.SetValueForKey("FadeOutStart", Qov::Value(40.0));
+            element.SetValueForKey("FadeOutEnd", Qov::Value(60.0));
+            Qov::Dictionary blend;
+            blend.SetValueForKey("Element", Qov::Value(element));
+            Qov::Dictionary blendList;
+            blendList.SetValueForKey("Elements", Qov::Value(Qov::ValueArray{Qov::Value(blend)}));
+            Qov::Dictionary geometry;
+            geometry.SetValueForKey("Element", Qov::Value(blendList));
+            Qov::Dictionary adjustment;
+            adjustment.SetValueForKey("Id", Qov::Value(id.toStdString()));
+            adjustment.SetValueForKey("Geometry", Qov::Value(geometry));
+            adjustments.Append(Qov::Value(adjustment));
+        }
+        m_engine->onCEPropertyValueArrayChanged("LocalParameters", adjustments);
+        m_engine->waitUntilProcessingIsActive();
+
+        QSignalSpy loRes(m_engine.get(), &ProcessEngineSignals::loResMaskChanged);
+        QSignalSpy hiRes(m_engine.get(), &ProcessEngineSignals::hiResMaskChanged);
+        m_engine->processHiResMaskImage(QRectF(400, 300, 200, 100));
+        m_engine->processLoResMaskImage(index);
+        m_engine->waitUntilProcessingIsActive();
+        QTest::qWait(50);
+        if (!drawn) {
+            QCOMPARE(loRes.count(), 0);
+            QCOMPARE(hiRes.count(), 0);
+            return;
+        }
+        QTRY_COMPARE(loRes.count(), 1);
+        const QImage mask = loRes.at(0).at(0).value<QImage>();
+        QCOMPARE(mask.size(), QSize(497, 331));
+        QCOMPARE(loRes.at(0).at(1).toSize(), QSize(497, 331));
+        // A mask is grey, not the photograph (what is drawn inside it is the engine's).
+        const QImage rgb = mask.convertToFormat(QImage::Format_RGB888);
+        const uchar* pixel = rgb.constScanLine(rgb.height() / 2) + 3 * (rgb.width() / 2);
+        QCOMPARE(pixel[0], pixel[1]);
+        QCOMPARE(pixel[1], pixel[2]);
+        QVERIFY(meanDifference(mask, m_firstAfter.toImage()) > 5);
+        // The full-resolution mask of the stored region is clipped to the picture.
+        QTRY_COMPARE(hiRes.count(), 1);
+        QCOMPARE(hiRes.at(0).at(1).toSize(), QSize(97, 31));
+        QCOMPARE(hiRes.at(0).at(2).toPointF(), QPointF(400, 300));
+        QCOMPARE(hiRes.at(0).at(0).value<QImage>().size(), QSize(97, 31));
+    }
+
+    // Crop and horizon setters write once and render once.
+    void cropAndHorizon()
+    {
+        openAndWait(kSmallPhoto);
+        const Qov::ValueArray crop{Qov::Value(0.1), Qov::Value(0.1), Qov::Value(0.5), Qov::Value(0.5)};
+        QVERIFY(m_engine->setCropRect(crop));
+        QVERIFY(!m_engine->setCropRect(crop));
+        QVERIFY(m_engine->getAfterParameters().GetValueForKey("CropRect").AsValueArray() == crop);
+        QVERIFY(m_engine->setCropRect(m_engine->jobsPool()->defaultCropRect()));
+        QVERIFY(!m_engine->getAfterParameters().GetValueForKey("CropRect").IsValid());
+        // A crop drawn on the turned picture is stored in the image's frame and given back as drawn.
+        QSignalSpy completed(m_engine.get(), &CProcessEngine::rotationCompleted);
+        QVERIFY(m_engine->rotateImageFromCurrentState(RotateClockwise));
+        QVERIFY(completed.wait(kWaitMs));
+        const Qov::ValueArray drawn{Qov::Value(0.0), Qov::Value(0.25), Qov::Value(0.5), Qov::Value(0.5)};
+        QVERIFY(m_engine->setCropRect(drawn));
+        QVERIFY(m_engine->getCropRect(true, false) == drawn);
+        QVERIFY(!(m_engine->getAfterParameters().GetValueForKey("CropRect").AsValueArray() == drawn));
+        m_engine->setKeystoningHorizon(0.5);
+        QCOMPARE(m_engine->getKeystoningHorizon(false), 0.5);
+        m_engine->setKeystoningHorizon(0);
+        QVERIFY(!m_engine->getAfterParameters().GetValueForKey("KeystoningHorizon").IsValid());
+        m_engine->waitUntilProcessingIsActive();
+    }
+
+    // The lo-res scale keeps the cropped picture at least as large as the target.
+    void lowResScale_data()
+    {
+        QTest::addColumn<QSize>("full");
+        QTest::addColumn<double>("cropWidth");
+        QTest::addColumn<QSize>("target");
+        QTest::addColumn<int>("scale");
+        QTest::newRow("small image") << QSize(480, 320) << 1.0 << QSize(500, 500) << 0;
+        QTest::newRow("6000x4000 whole") << QSize(6000, 4000) << 1.0 << QSize(500, 500) << 3;
+        QTest::newRow("6000x4000 half crop") << QSize(6000, 4000) << 0.5 << QSize(500, 500) << 2;
+        QTest::newRow("empty target") << QSize(6000, 4000) << 1.0 << QSize(0, 500) << 0;
+    }
+    void lowResScale()
+    {
+        QFETCH(QSize, full);
+        QFETCH(double, cropWidth);
+        QFETCH(QSize, target);
+        QFETCH(int, scale);
+        const Qov::ValueArray whole{Qov::Value(0.0), Qov::Value(0.0), Qov::Value(1.0), Qov::Value(1.0)};
+        const Qov::ValueArray current{Qov::Value(0.0), Qov::Value(0.0), Qov::Value(cropWidth),
+                                      Qov::Value(cropWidth)};
+        QCOMPARE(CProcessEngineTask::calculateLowResScale(target, full, whole, current), scale);
+    }
+
+private:
+    void openAndWait(const char* photo)
+    {
+        QSignalSpy rendered(m_engine.get(), &CProcessEngine::loResImagesRendered);
+        QVERIFY(m_engine->openFile(photoPath(photo)));
+        QVERIFY(rendered.wait(kWaitMs));
+        m_engine->waitUntilProcessingIsActive();
+        m_firstAfter = lastAfterImage(rendered);
+        QVERIFY(!m_firstAfter.isNull());
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<CProcessEngine> m_engine;
+    QPixmap m_firstAfter;
+};
+
+QOV_TEST_MAIN(CProcessEngineTest)
+#include "tst_processEngine.moc"
