@@ -1,0 +1,247 @@
+// A render source filled band by band and a target's output rendered in bands of rows: the same
+// source pixels as a source made in one go, the same output pixels as a whole render, and bands
+// that read only the source rows they report.
+
+#include "engineTestUtil.h"
+
+#include <Qov/Engine.h>
+#include <Qov/RenderStrips.h>
+
+#include <QtTest>
+
+#include <cstring>
+
+using namespace EngineTest;
+
+namespace {
+
+const char *kPhoto = "canon_eos_6d_adobergb_small.jpg";  // 497 x 331, Adobe RGB profile
+
+Qov::Dictionary dictionaryOf(std::initializer_list<std::pair<const char *, Qov::Value>> entries)
+{
+    Qov::Dictionary params;
+    for (const auto &[key, value] : entries)
+        params.SetValueForKey(key, value);
+    return params;
+}
+
+// The film look of the W1 workload: a B&W film, a contrast curve, grain and vignetting.
+Qov::Dictionary filmLook()
+{
+    return dictionaryOf({{"ColorRenderingType", Qov::Value("DefaultBW")},
+                         {"ToneCurveMasterPoints", Qov::Value(numbers({0, 0, 0.25, 0.16, 0.5, 0.5, 0.75, 0.86, 1, 1}))},
+                         {"GrainType", Qov::Value("KodakTriX400")},
+                         {"GrainIntensity", Qov::Value(int32_t(100))},
+                         {"ArtisticVignettingCornerAttenuation", Qov::Value(int32_t(60))}});
+}
+
+Qov::Dictionary presetNamed(const QString &name)
+{
+    Qov::Dictionary params = filmLook();
+    if (name == "framed") {
+        params.SetValueForKey("FrameID", Qov::Value("17"));
+        params.SetValueForKey("FramingOutside", Qov::Value(true));
+        params.SetValueForKey("FramingScaleFactor", Qov::Value(0.5));
+    } else if (name == "turned") {
+        params.SetValueForKey("CropActive", Qov::Value(true));
+        params.SetValueForKey("CropRect", Qov::Value(numbers({0.1, 0.15, 0.7, 0.6})));
+        params.SetValueForKey("KeystoningHorizonActive", Qov::Value(true));
+        params.SetValueForKey("KeystoningHorizon", Qov::Value(7.5));
+        params.SetValueForKey("OutputOrientation", Qov::Value("90CW"));
+    } else if (name == "cropped") {
+        params.SetValueForKey("CropActive", Qov::Value(true));
+        params.SetValueForKey("CropRect", Qov::Value(numbers({0.25, 0.1, 0.5, 0.5})));
+        params.SetValueForKey("OutputOrientation", Qov::Value("180CW"));
+    }
+    return params;
+}
+
+// Converts the decoded photo into a band source in uneven bands.
+std::unique_ptr<Qov::CRenderSourceBands> bandSource(const Qov::Codecs::CImageBuffer &buffer,
+                                                    const std::vector<uint8_t> &icc)
+{
+    auto bands = Qov::CRenderSourceBands::create(buffer.width, buffer.height, buffer.channels, buffer.bitsPerSample, icc);
+    if (!bands)
+        return {};
+    const uint32_t heights[] = {1, 40, 7, 64};
+    uint32_t y = 0;
+    for (size_t i = 0; y < buffer.height; ++i) {
+        const uint32_t rows = std::min(heights[i % 4], buffer.height - y);
+        bands->convertRows(y, rows, buffer.row(y), buffer.strideBytes);
+        y += rows;
+    }
+    return bands;
+}
+
+bool renderInStrips(const Qov::CStripRenderer &strips, int stripHeight, CRendered &out)
+{
+    out.width = strips.outputSize().Width();
+    out.height = strips.outputSize().Height();
+    out.sampleType = 1;
+    out.bytes.assign(size_t(out.width) * out.height * 3, 0);
+    for (int y = 0; y < out.height; y += stripHeight) {
+        const int rows = std::min(stripHeight, out.height - y);
+        Qov::COutputBuffer buffer{1, 9, out.width, rows, size_t(out.width) * 3, out.bytes.data() + size_t(y) * out.width * 3};
+        if (!strips.render(y, rows, buffer))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+class CRenderStripsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void bandSourceMatchesWholeSource();
+    void stripsMatchWholeRender_data();
+    void stripsMatchWholeRender();
+    void stripReadsOnlyItsSourceRows_data();
+    void stripReadsOnlyItsSourceRows();
+    void badRequestsFail();
+
+private:
+    Qov::Codecs::CImageBuffer m_buffer;
+    Qov::Codecs::CMetadata m_metadata;
+};
+
+void CRenderStripsTest::initTestCase()
+{
+    Qov::Engine::Configuration configuration;
+    configuration.grainDataPath = QOV_ENGINE_DATA_DIR "/lsn.gpa";
+    configuration.texturesPackPath = QOV_ENGINE_DATA_DIR "/Resources/Textures.lua";
+    configuration.defectsPackPath = QOV_ENGINE_DATA_DIR "/Resources/Defects.lua";
+    configuration.framesPackPath = QOV_ENGINE_DATA_DIR "/Resources/Frames.lua";
+    QCOMPARE(Qov::Engine::Initialize(configuration), int(Qov::Engine::kStarted));
+    const std::string path = (QovTest::testDataDir() + "/photos/" + kPhoto).toStdString();
+    QVERIFY(Qov::Codecs::loadFull(path, {}, m_buffer, m_metadata).ok());
+    QVERIFY(!m_metadata.iccProfile.empty());
+}
+
+void CRenderStripsTest::cleanupTestCase()
+{
+    Qov::Engine::Finalize();
+}
+
+void CRenderStripsTest::bandSourceMatchesWholeSource()
+{
+    // Rows converted band by band hold the floats of the source made from the whole buffer, with the
+    // same profile and a new identity.
+    const Qov::CRenderSourcePtr whole = Qov::CRenderSource::fromBuffer(m_buffer, m_metadata.iccProfile, 1);
+    const auto bands = bandSource(m_buffer, m_metadata.iccProfile);
+    QVERIFY(whole && bands);
+    const Qov::CRenderSource &banded = *bands->source();
+    QCOMPARE(banded.width(), whole->width());
+    QCOMPARE(banded.height(), whole->height());
+    QCOMPARE(banded.levelCount(), whole->levelCount());
+    QCOMPARE(banded.iccProfile(), whole->iccProfile());
+    QVERIFY(banded.id() != whole->id());
+    const size_t bytes = size_t(whole->width()) * whole->height() * 3 * sizeof(float);
+    QCOMPARE(std::memcmp(banded.level(0).pixels(), whole->level(0).pixels(), bytes), 0);
+    QVERIFY(!Qov::CRenderSourceBands::create(0, 10, 3, 8, {}));
+    QVERIFY(!Qov::CRenderSourceBands::create(10, 10, 2, 8, {}));
+}
+
+void CRenderStripsTest::stripsMatchWholeRender_data()
+{
+    QTest::addColumn<QString>("preset");
+    QTest::addColumn<int>("stripHeight");
+    QTest::newRow("film look, one-row strips") << "film" << 1;
+    QTest::newRow("film look, 37-row strips") << "film" << 37;
+    QTest::newRow("outside frame, 64-row strips") << "framed" << 64;
+    QTest::newRow("crop, horizon and quarter turn, 50-row strips") << "turned" << 50;
+}
+
+void CRenderStripsTest::stripsMatchWholeRender()
+{
+    // Every band of rows equals the same rows of the target's whole render, grain included.
+    QFETCH(QString, preset);
+    QFETCH(int, stripHeight);
+    const Qov::Dictionary params = presetNamed(preset);
+    const auto bands = bandSource(m_buffer, m_metadata.iccProfile);
+    QVERIFY(bands);
+    Qov::Agent agent(bands->source());
+    Qov::Target *target = agent.AddTarget("strips", 1, params);
+    QVERIFY(target);
+    CRendered whole;
+    QVERIFY(renderWhole(target, 0, whole));
+    const Qov::CStripRenderer strips(*target, 0);
+    QCOMPARE(strips.outputSize().Width(), whole.width);
+    QCOMPARE(strips.outputSize().Height(), whole.height);
+    CRendered banded;
+    QVERIFY(renderInStrips(strips, stripHeight, banded));
+    QCOMPARE(maxDifference(banded, whole), 0);
+}
+
+void CRenderStripsTest::stripReadsOnlyItsSourceRows_data()
+{
+    QTest::addColumn<QString>("preset");
+    QTest::newRow("film look") << "film";
+    QTest::newRow("crop and half turn") << "cropped";
+    QTest::newRow("outside frame") << "framed";
+}
+
+void CRenderStripsTest::stripReadsOnlyItsSourceRows()
+{
+    // With every source row outside the reported range spoilt, a middle band still renders exactly
+    // as in the whole render: a decoder may hand over rows while bands render.
+    QFETCH(QString, preset);
+    const Qov::Dictionary params = presetNamed(preset);
+    const auto bands = bandSource(m_buffer, m_metadata.iccProfile);
+    QVERIFY(bands);
+    Qov::Agent agent(bands->source());
+    Qov::Target *target = agent.AddTarget("rows", 1, params);
+    QVERIFY(target);
+    CRendered whole;
+    QVERIFY(renderWhole(target, 0, whole));
+    const Qov::CStripRenderer strips(*target, 0);
+    const int y = whole.height / 2 - 20;
+    const int rows = 40;
+    int firstRow = -1;
+    int endRow = -1;
+    strips.sourceRowsFor(y, rows, firstRow, endRow);
+    QVERIFY(firstRow >= 0 && firstRow < endRow && endRow <= int(m_buffer.height));
+    QVERIFY(firstRow > 0 && endRow < int(m_buffer.height));
+
+    // Spoil the rows outside the range with a pattern far from the photo.
+    std::vector<uint8_t> spoilt(m_buffer.strideBytes);
+    for (size_t i = 0; i < spoilt.size(); ++i)
+        spoilt[i] = (i / 3) % 2 ? 255 : 0;
+    for (int row = 0; row < int(m_buffer.height); ++row)
+        if (row < firstRow || row >= endRow)
+            bands->convertRows(uint32_t(row), 1, spoilt.data(), spoilt.size());
+
+    std::vector<uint8_t> band(size_t(whole.width) * rows * 3);
+    Qov::COutputBuffer buffer{1, 9, whole.width, rows, size_t(whole.width) * 3, band.data()};
+    QVERIFY(strips.render(y, rows, buffer));
+    QVERIFY(std::equal(band.begin(), band.end(), whole.bytes.begin() + ptrdiff_t(y) * whole.width * 3));
+    // A band 30 rows taller on each side reads spoilt rows, and they show.
+    std::vector<uint8_t> taller(size_t(whole.width) * (rows + 60) * 3);
+    Qov::COutputBuffer tallerBuffer{1, 9, whole.width, rows + 60, size_t(whole.width) * 3, taller.data()};
+    QVERIFY(strips.render(y - 30, rows + 60, tallerBuffer));
+    QVERIFY(!std::equal(taller.begin(), taller.end(), whole.bytes.begin() + ptrdiff_t(y - 30) * whole.width * 3));
+}
+
+void CRenderStripsTest::badRequestsFail()
+{
+    // Bands outside the output or buffers of the wrong size are refused.
+    const auto bands = bandSource(m_buffer, m_metadata.iccProfile);
+    Qov::Agent agent(bands->source());
+    Qov::Target *target = agent.AddTarget("bad", 1, filmLook());
+    const Qov::CStripRenderer strips(*target, 1);
+    const Qov::Size size = strips.outputSize();
+    QCOMPARE(size.Width(), int(m_buffer.width) / 2);
+    std::vector<uint8_t> band(size_t(size.Width()) * 8 * 3);
+    Qov::COutputBuffer buffer{1, 9, size.Width(), 8, size_t(size.Width()) * 3, band.data()};
+    QVERIFY(!strips.render(size.Height() - 4, 8, buffer));
+    QVERIFY(!strips.render(-1, 8, buffer));
+    Qov::COutputBuffer narrow{1, 9, size.Width() - 1, 8, size_t(size.Width()) * 3, band.data()};
+    QVERIFY(!strips.render(0, 8, narrow));
+    QVERIFY(strips.render(0, 8, buffer));
+}
+
+QOV_TEST_GUILESS_MAIN(CRenderStripsTest)
+#include "tst_renderStrips.moc"
