@@ -83,6 +83,7 @@ struct CJpegBandDecoder::CState {
     jpeg_progress_mgr progress;
     CStreamError error;
     bool created = false;
+    bool finished = false;  // every row read and the decompression finished
     bool cmyk = false;
     std::vector<uint8_t> cmykRow;
 
@@ -186,11 +187,10 @@ CStatus CJpegBandDecoder::readRows(uint8_t *pixels, size_t stride, uint32_t coun
         }
         decoded += got;
     }
-    if (info.output_scanline >= info.output_height) {
+    if (info.output_scanline >= info.output_height && !state.finished) {
         jpeg_finish_decompress(&info);
-        const bool truncated = state.error.truncated;
-        // Keep the size readable; the library state is no longer needed for rows.
-        if (truncated) {
+        state.finished = true;
+        if (state.error.truncated) {
             state.close();
             return corrupt("the file ends before the image data");
         }

@@ -63,6 +63,8 @@ constexpr uint32_t kDecodeBand = 64;  // rows per decoded band
 constexpr uint32_t kDecodeSlots = 8;  // decoded bands held at once
 constexpr int kRenderBand = 128;      // output rows per rendered band
 constexpr int kRenderSlots = 6;       // rendered bands held at once
+constexpr int kRenderThreads = 2;     // bands rendering at once
+constexpr bool kReleaseSourceRows = true;  // give back source rows that no later band reads
 
 // Progress of the three producers, under one lock: the amounts are bands of tens of rows, so the
 // lock is taken a few hundred times per picture.
@@ -71,7 +73,6 @@ struct CProgress {
     std::condition_variable changed;
     uint32_t decodedRows = 0;
     uint32_t convertedRows = 0;
-    int renderedBands = 0;
     int encodedBands = 0;
     bool failed = false;
 
@@ -160,6 +161,7 @@ int runBanded(const std::vector<uint8_t> &bytes, const std::string &outPath, boo
         std::fprintf(stderr, "w1_film: the input is not a readable JPEG\n");
         return 1;
     }
+    const double metadataMs = msSince(start);
     Qov::Codecs::CJpegBandDecoder decoder;
     if (!decoder.open(bytes.data(), bytes.size()).ok()) {
         std::fprintf(stderr, "w1_film: cannot decode the input\n");
@@ -170,11 +172,13 @@ int runBanded(const std::vector<uint8_t> &bytes, const std::string &outPath, boo
     const auto bands = Qov::CRenderSourceBands::create(width, height, 3, 8, metadata.iccProfile, 1);
     if (!bands)
         return 1;
+    const double sourceMs = msSince(start);
     Qov::Agent agent(bands->source());
     Qov::Target *target = agent.AddTarget("w1", 1, filmLook());
     if (!target)
         return 1;
     const Qov::CStripRenderer strips(*target, 0);
+    const double targetMs = msSince(start);
     const Qov::Size size = strips.outputSize();
     Qov::Codecs::CSaveOptions options;
     options.jpegQuality = 90;
@@ -225,17 +229,32 @@ int runBanded(const std::vector<uint8_t> &bytes, const std::string &outPath, boo
 
     const size_t outStride = size_t(size.Width()) * 3;
     const int renderBands = (size.Height() + kRenderBand - 1) / kRenderBand;
+    // Source rows each band reads, and the first row any band from there on reads (the rows
+    // before it can be given back once the bands before are rendered).
+    std::vector<std::pair<int, int>> sourceRows(size_t(renderBands) + 1, {int(height), int(height)});
+    for (int band = 0; band < renderBands; ++band) {
+        const int y = band * kRenderBand;
+        strips.sourceRowsFor(y, std::min(kRenderBand, size.Height() - y), sourceRows[size_t(band)].first,
+                             sourceRows[size_t(band)].second);
+    }
+    std::vector<int> firstRowFrom(size_t(renderBands) + 1, int(height));
+    for (int band = renderBands; band-- > 0;)
+        firstRowFrom[size_t(band)] = std::min(firstRowFrom[size_t(band) + 1], sourceRows[size_t(band)].first);
+
     std::vector<uint8_t> renderRing(outStride * kRenderBand * kRenderSlots);
-    std::thread renderThread([&] {
-        for (int band = 0; band < renderBands; ++band) {
+    std::vector<char> rendered(size_t(renderBands), 0);
+    std::atomic<int> nextBand{0};
+    std::mutex busyMutex;
+    auto renderLoop = [&] {
+        for (;;) {
+            const int band = nextBand.fetch_add(1);
+            if (band >= renderBands)
+                return;
             const int y = band * kRenderBand;
             const int rows = std::min(kRenderBand, size.Height() - y);
-            int firstRow = 0;
-            int endRow = 0;
-            strips.sourceRowsFor(y, rows, firstRow, endRow);
+            const uint32_t endRow = uint32_t(sourceRows[size_t(band)].second);
             if (!progress.waitFor([&] {
-                    return progress.convertedRows >= uint32_t(endRow)
-                        && (band < kRenderSlots || progress.encodedBands > band - kRenderSlots);
+                    return progress.convertedRows >= endRow && progress.encodedBands > band - kRenderSlots;
                 }))
                 return;
             const auto t = Clock::now();
@@ -246,14 +265,21 @@ int runBanded(const std::vector<uint8_t> &bytes, const std::string &outPath, boo
                 progress.fail();
                 return;
             }
-            busy.renderBusy += msSince(t);
-            progress.update([&] { progress.renderedBands = band + 1; });
+            {
+                std::lock_guard<std::mutex> lock(busyMutex);
+                busy.renderBusy += msSince(t);
+            }
+            progress.update([&] { rendered[size_t(band)] = 1; });
         }
-    });
+    };
+    // Two bands render at once, so the cores that finish one band's last tiles start on the next.
+    std::thread renderThreads[kRenderThreads];
+    for (auto &thread : renderThreads)
+        thread = std::thread(renderLoop);
 
     bool ok = true;
     for (int band = 0; band < renderBands && ok; ++band) {
-        if (!progress.waitFor([&] { return progress.renderedBands > band; })) {
+        if (!progress.waitFor([&] { return rendered[size_t(band)] != 0; })) {
             ok = false;
             break;
         }
@@ -265,20 +291,24 @@ int runBanded(const std::vector<uint8_t> &bytes, const std::string &outPath, boo
         busy.encodeBusy += msSince(t);
         if (ok)
             progress.update([&] { progress.encodedBands = band + 1; });
+        // Every band up to this one is rendered: source rows no later band reads can go.
+        if (ok && kReleaseSourceRows)
+            bands->releaseRowsBefore(uint32_t(firstRowFrom[size_t(band) + 1]));
     }
     if (!ok)
         progress.fail();
     decodeThread.join();
     convertThread.join();
-    renderThread.join();
+    for (auto &thread : renderThreads)
+        thread.join();
     if (!ok || progress.failed || !writer.finish().ok()) {
         std::fprintf(stderr, "w1_film: cannot write %s\n", outPath.c_str());
         return 1;
     }
     if (times)
         std::fprintf(stderr,
-                     "set-up %.0f ms, banded total %.0f ms (decoder busy %.0f ms, strip renders %.0f ms, encoder busy %.0f ms)\n",
-                     setupMs, msSince(start), busy.decodeBusy, busy.renderBusy, busy.encodeBusy);
+                     "metadata %.0f ms, decoder + source %.0f ms, target %.0f ms, set-up %.0f ms, banded total %.0f ms (decoder busy %.0f ms, strip renders %.0f ms, encoder busy %.0f ms)\n",
+                     metadataMs, sourceMs - metadataMs, targetMs - sourceMs, setupMs, msSince(start), busy.decodeBusy, busy.renderBusy, busy.encodeBusy);
     return 0;
 }
 

@@ -10,6 +10,8 @@
 #include <Qov/Progress.h>
 #include <Qov/Target.h>
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -85,6 +87,20 @@ void CRenderSourceBands::convertRows(uint32_t y, uint32_t count, const uint8_t *
                                      m_width);
         return true;
     });
+}
+
+void CRenderSourceBands::releaseRowsBefore(uint32_t endRow) const
+{
+    // Whole huge pages only: a partial one would be split and its remaining part kept anyway.
+    constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(m_pixels);
+    const uintptr_t end = begin + size_t(std::min(endRow, m_height)) * m_width * 3 * sizeof(float);
+    const uintptr_t firstKept = (begin + m_releasedBytes + kHugePage - 1) & ~(kHugePage - 1);
+    const uintptr_t lastReleased = end & ~(kHugePage - 1);
+    if (lastReleased <= firstKept)
+        return;
+    if (::madvise(reinterpret_cast<void *>(firstKept), lastReleased - firstKept, MADV_DONTNEED) == 0)
+        m_releasedBytes = lastReleased - begin;
 }
 
 // ---- CStripRenderer ----
