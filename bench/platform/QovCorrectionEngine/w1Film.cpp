@@ -65,6 +65,7 @@ constexpr int kRenderBand = 128;      // output rows per rendered band
 constexpr int kRenderSlots = 6;       // rendered bands held at once
 constexpr int kRenderThreads = 2;     // bands rendering at once
 constexpr bool kReleaseSourceRows = true;  // give back source rows that no later band reads
+constexpr uint32_t kRowsAhead = 640;       // source rows converted ahead of the first one still read
 
 // Progress of the three producers, under one lock: the amounts are bands of tens of rows, so the
 // lock is taken a few hundred times per picture.
@@ -102,6 +103,9 @@ struct CTimes {
     double decodeBusy = 0;  // inside the decoder
     double renderBusy = 0;  // inside the strip renders
     double encodeBusy = 0;  // inside the encoder
+    double convertBusy = 0; // inside the conversions to the source
+    double renderWaitRows = 0;  // strip renders waiting for source rows
+    double renderWaitSlot = 0;  // strip renders waiting for a free output band
 };
 
 // Steps one after the other through the whole-image calls (loadFull, a whole render, saveImage).
@@ -198,6 +202,20 @@ int runBanded(const std::vector<uint8_t> &bytes, const std::string &outPath, boo
     std::vector<uint8_t> decodeRing(inStride * kDecodeBand * kDecodeSlots);
     const uint32_t decodeBands = (height + kDecodeBand - 1) / kDecodeBand;
 
+    const size_t outStride = size_t(size.Width()) * 3;
+    const int renderBands = (size.Height() + kRenderBand - 1) / kRenderBand;
+    // Source rows each band reads, and the first row any band from there on reads (the rows
+    // before it can be given back once the bands before are rendered).
+    std::vector<std::pair<int, int>> sourceRows(size_t(renderBands) + 1, {int(height), int(height)});
+    for (int band = 0; band < renderBands; ++band) {
+        const int y = band * kRenderBand;
+        strips.sourceRowsFor(y, std::min(kRenderBand, size.Height() - y), sourceRows[size_t(band)].first,
+                             sourceRows[size_t(band)].second);
+    }
+    std::vector<int> firstRowFrom(size_t(renderBands) + 1, int(height));
+    for (int band = renderBands; band-- > 0;)
+        firstRowFrom[size_t(band)] = std::min(firstRowFrom[size_t(band) + 1], sourceRows[size_t(band)].first);
+
     std::thread decodeThread([&] {
         for (uint32_t band = 0; band < decodeBands; ++band) {
             // Wait for the slot's previous band to be converted.
@@ -220,26 +238,21 @@ int runBanded(const std::vector<uint8_t> &bytes, const std::string &outPath, boo
         for (uint32_t band = 0; band < decodeBands; ++band) {
             const uint32_t first = band * kDecodeBand;
             const uint32_t rows = std::min(kDecodeBand, height - first);
-            if (!progress.waitFor([&] { return progress.decodedRows >= first + rows; }))
+            // Converting far ahead of the renders would only hold memory: stay a window ahead of
+            // the rows still read, or as far as the next band to encode needs.
+            if (!progress.waitFor([&] {
+                    const size_t next = size_t(std::min(progress.encodedBands, renderBands));
+                    const uint32_t limit = std::max(uint32_t(firstRowFrom[next]) + kRowsAhead,
+                                                    next < size_t(renderBands) ? uint32_t(sourceRows[next].second) : height);
+                    return progress.decodedRows >= first + rows && (first < limit || first == 0);
+                }))
                 return;
+            const auto t = Clock::now();
             bands->convertRows(first, rows, decodeRing.data() + inStride * kDecodeBand * (band % kDecodeSlots), inStride);
+            busy.convertBusy += msSince(t);
             progress.update([&] { progress.convertedRows = first + rows; });
         }
     });
-
-    const size_t outStride = size_t(size.Width()) * 3;
-    const int renderBands = (size.Height() + kRenderBand - 1) / kRenderBand;
-    // Source rows each band reads, and the first row any band from there on reads (the rows
-    // before it can be given back once the bands before are rendered).
-    std::vector<std::pair<int, int>> sourceRows(size_t(renderBands) + 1, {int(height), int(height)});
-    for (int band = 0; band < renderBands; ++band) {
-        const int y = band * kRenderBand;
-        strips.sourceRowsFor(y, std::min(kRenderBand, size.Height() - y), sourceRows[size_t(band)].first,
-                             sourceRows[size_t(band)].second);
-    }
-    std::vector<int> firstRowFrom(size_t(renderBands) + 1, int(height));
-    for (int band = renderBands; band-- > 0;)
-        firstRowFrom[size_t(band)] = std::min(firstRowFrom[size_t(band) + 1], sourceRows[size_t(band)].first);
 
     std::vector<uint8_t> renderRing(outStride * kRenderBand * kRenderSlots);
     std::vector<char> rendered(size_t(renderBands), 0);
@@ -253,10 +266,13 @@ int runBanded(const std::vector<uint8_t> &bytes, const std::string &outPath, boo
             const int y = band * kRenderBand;
             const int rows = std::min(kRenderBand, size.Height() - y);
             const uint32_t endRow = uint32_t(sourceRows[size_t(band)].second);
-            if (!progress.waitFor([&] {
-                    return progress.convertedRows >= endRow && progress.encodedBands > band - kRenderSlots;
-                }))
+            const auto waitStart = Clock::now();
+            if (!progress.waitFor([&] { return progress.convertedRows >= endRow; }))
                 return;
+            const double waitRows = msSince(waitStart);
+            if (!progress.waitFor([&] { return progress.encodedBands > band - kRenderSlots; }))
+                return;
+            const double waitSlot = msSince(waitStart) - waitRows;
             const auto t = Clock::now();
             Qov::COutputBuffer buffer{1, 9, size.Width(), rows, outStride,
                                       renderRing.data() + outStride * kRenderBand * size_t(band % kRenderSlots)};
@@ -268,6 +284,8 @@ int runBanded(const std::vector<uint8_t> &bytes, const std::string &outPath, boo
             {
                 std::lock_guard<std::mutex> lock(busyMutex);
                 busy.renderBusy += msSince(t);
+                busy.renderWaitRows += waitRows;
+                busy.renderWaitSlot += waitSlot;
             }
             progress.update([&] { rendered[size_t(band)] = 1; });
         }
@@ -307,8 +325,8 @@ int runBanded(const std::vector<uint8_t> &bytes, const std::string &outPath, boo
     }
     if (times)
         std::fprintf(stderr,
-                     "metadata %.0f ms, decoder + source %.0f ms, target %.0f ms, set-up %.0f ms, banded total %.0f ms (decoder busy %.0f ms, strip renders %.0f ms, encoder busy %.0f ms)\n",
-                     metadataMs, sourceMs - metadataMs, targetMs - sourceMs, setupMs, msSince(start), busy.decodeBusy, busy.renderBusy, busy.encodeBusy);
+                     "metadata %.0f ms, decoder + source %.0f ms, target %.0f ms, set-up %.0f ms, banded total %.0f ms (decoder busy %.0f ms, conversions %.0f ms, strip renders %.0f ms waiting %.0f ms for rows and %.0f ms for room, encoder busy %.0f ms)\n",
+                     metadataMs, sourceMs - metadataMs, targetMs - sourceMs, setupMs, msSince(start), busy.decodeBusy, busy.convertBusy, busy.renderBusy, busy.renderWaitRows, busy.renderWaitSlot, busy.encodeBusy);
     return 0;
 }
 

@@ -14,14 +14,70 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace Qov {
 
 namespace {
 
 constexpr uint32_t kRowsPerTask = 16;  // rows converted by one worker task
+constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
 
 } // namespace
+
+// Released rows give their memory to the rows converted next. The pixels of a large source are an
+// anonymous mapping starting on a huge-page boundary (CPixelMemory); a whole huge page of released
+// rows is moved (mremap, the page tables only) to the first page not yet written, and its old place
+// gets a fresh empty mapping. Pages without a spare one are left to the system (cleared on first
+// write). Small sources (heap memory) are left alone.
+struct CRenderSourceBands::CPages {
+    std::mutex mutex;
+    uintptr_t begin = 0;          // first byte of the pixels
+    uintptr_t wholeEnd = 0;       // end of the last whole huge page inside the pixels
+    uintptr_t released = 0;       // pages below were released
+    uintptr_t prepared = 0;       // pages below were written to, given a spare, or left to the system
+    std::vector<uintptr_t> spare; // pages of released rows, still holding memory
+    bool usable = false;
+
+    // Gives the pages under [.., end) that were not prepared yet a spare page each while any is left.
+    void prepare(uintptr_t end)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!usable)
+            return;
+        const uintptr_t last = std::min(wholeEnd, (end + kHugePage - 1) & ~(kHugePage - 1));
+        for (; prepared < last; prepared += kHugePage) {
+            if (spare.empty())
+                continue;
+            const uintptr_t from = spare.back();
+            spare.pop_back();
+            void *moved = ::mremap(reinterpret_cast<void *>(from), kHugePage, kHugePage, MREMAP_MAYMOVE | MREMAP_FIXED,
+                                   reinterpret_cast<void *>(prepared));
+            if (moved == MAP_FAILED) {
+                usable = false;
+                return;
+            }
+            // The old place stays part of the pixels' mapping (unmapped with it), empty.
+            if (::mmap(reinterpret_cast<void *>(from), kHugePage, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0)
+                == MAP_FAILED) {
+                usable = false;
+                return;
+            }
+        }
+    }
+
+    void release(uintptr_t end)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!usable)
+            return;
+        // Only pages already written to hold memory worth moving.
+        const uintptr_t last = std::min(end & ~(kHugePage - 1), prepared);
+        for (; released < last; released += kHugePage)
+            spare.push_back(released);
+    }
+};
 
 // ---- CRenderSourceBands ----
 
@@ -67,6 +123,14 @@ std::unique_ptr<CRenderSourceBands> CRenderSourceBands::create(uint32_t width, u
     bands->m_height = height;
     bands->m_channels = channels;
     bands->m_conversion = std::move(conversion);
+    bands->m_pages = std::make_unique<CPages>();
+    CPages &pages = *bands->m_pages;
+    pages.begin = reinterpret_cast<uintptr_t>(bands->m_pixels);
+    const size_t bytes = full.memory->size();
+    pages.usable = (pages.begin & (kHugePage - 1)) == 0 && bytes >= 2 * kHugePage;
+    pages.wholeEnd = pages.begin + (bytes & ~(kHugePage - 1));
+    pages.released = pages.begin;
+    pages.prepared = pages.begin;
     bands->m_source = std::move(source);
     return bands;
 }
@@ -78,6 +142,7 @@ void CRenderSourceBands::convertRows(uint32_t y, uint32_t count, const uint8_t *
     if (y >= m_height)
         return;
     count = std::min(count, m_height - y);
+    m_pages->prepare(reinterpret_cast<uintptr_t>(m_pixels + size_t(y + count) * m_width * 3));
     const int tasks = int((count + kRowsPerTask - 1) / kRowsPerTask);
     CTilePool::run(tasks, [&](int task) {
         const uint32_t from = uint32_t(task) * kRowsPerTask;
@@ -91,16 +156,7 @@ void CRenderSourceBands::convertRows(uint32_t y, uint32_t count, const uint8_t *
 
 void CRenderSourceBands::releaseRowsBefore(uint32_t endRow) const
 {
-    // Whole huge pages only: a partial one would be split and its remaining part kept anyway.
-    constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
-    const uintptr_t begin = reinterpret_cast<uintptr_t>(m_pixels);
-    const uintptr_t end = begin + size_t(std::min(endRow, m_height)) * m_width * 3 * sizeof(float);
-    const uintptr_t firstKept = (begin + m_releasedBytes + kHugePage - 1) & ~(kHugePage - 1);
-    const uintptr_t lastReleased = end & ~(kHugePage - 1);
-    if (lastReleased <= firstKept)
-        return;
-    if (::madvise(reinterpret_cast<void *>(firstKept), lastReleased - firstKept, MADV_DONTNEED) == 0)
-        m_releasedBytes = lastReleased - begin;
+    m_pages->release(reinterpret_cast<uintptr_t>(m_pixels + size_t(std::min(endRow, m_height)) * m_width * 3));
 }
 
 // ---- CStripRenderer ----

@@ -101,6 +101,7 @@ private slots:
     void stripsMatchWholeRender();
     void stripReadsOnlyItsSourceRows_data();
     void stripReadsOnlyItsSourceRows();
+    void onePassWithReleasedRowsMatchesWholeRender();
     void badRequestsFail();
 
 private:
@@ -223,6 +224,60 @@ void CRenderStripsTest::stripReadsOnlyItsSourceRows()
     Qov::COutputBuffer tallerBuffer{1, 9, whole.width, rows + 60, size_t(whole.width) * 3, taller.data()};
     QVERIFY(strips.render(y - 30, rows + 60, tallerBuffer));
     QVERIFY(!std::equal(taller.begin(), taller.end(), whole.bytes.begin() + ptrdiff_t(y - 30) * whole.width * 3));
+}
+
+void CRenderStripsTest::onePassWithReleasedRowsMatchesWholeRender()
+{
+    // Rows converted band by band, bands rendered as soon as their rows are in and rows released
+    // behind them (their memory moved under the next rows): the output of a whole render. The
+    // photo is tiled 3 x 3 so the source spans several huge pages.
+    const uint32_t width = m_buffer.width * 3;
+    const uint32_t height = m_buffer.height * 3;
+    const Qov::Codecs::CImageBuffer tiled = makeBuffer(width, height, [&](int x, int y, uint8_t *rgb) {
+        std::memcpy(rgb, m_buffer.row(uint32_t(y) % m_buffer.height) + (uint32_t(x) % m_buffer.width) * 3, 3);
+    });
+    // No grain: the grain is seeded by the source's identity, and the reference is another source.
+    Qov::Dictionary params = presetNamed("framed");
+    params.RemoveValueForKey("GrainType");
+    params.RemoveValueForKey("GrainIntensity");
+    const Qov::CRenderSourcePtr whole = Qov::CRenderSource::fromBuffer(tiled, m_metadata.iccProfile, 1);
+    Qov::Agent wholeAgent(whole);
+    CRendered expected;
+    QVERIFY(renderWhole(wholeAgent.AddTarget("whole", 1, params), 0, expected));
+
+    const auto bands = Qov::CRenderSourceBands::create(width, height, 3, 8, m_metadata.iccProfile);
+    QVERIFY(bands);
+    Qov::Agent agent(bands->source());
+    const Qov::CStripRenderer strips(*agent.AddTarget("bands", 1, params), 0);
+    QCOMPARE(strips.outputSize().Height(), expected.height);
+    const int bandHeight = 48;
+    const int bandCount = (expected.height + bandHeight - 1) / bandHeight;
+    std::vector<int> firstRow(size_t(bandCount) + 1, int(height));
+    std::vector<int> endRow(size_t(bandCount), 0);
+    for (int band = 0; band < bandCount; ++band)
+        strips.sourceRowsFor(band * bandHeight, std::min(bandHeight, expected.height - band * bandHeight),
+                             firstRow[size_t(band)], endRow[size_t(band)]);
+    for (int band = bandCount; band-- > 0;)
+        firstRow[size_t(band)] = std::min(firstRow[size_t(band)], firstRow[size_t(band) + 1]);
+
+    CRendered banded{expected.width, expected.height, 1, std::vector<uint8_t>(expected.bytes.size(), 0)};
+    int next = 0;
+    for (uint32_t y = 0; y < height || next < bandCount;) {
+        if (y < height) {
+            const uint32_t rows = std::min<uint32_t>(64, height - y);
+            bands->convertRows(y, rows, tiled.row(y), tiled.strideBytes);
+            y += rows;
+        }
+        for (; next < bandCount && endRow[size_t(next)] <= int(y); ++next) {
+            const int top = next * bandHeight;
+            const int rows = std::min(bandHeight, expected.height - top);
+            Qov::COutputBuffer buffer{1, 9, banded.width, rows, size_t(banded.width) * 3,
+                                      banded.bytes.data() + size_t(top) * banded.width * 3};
+            QVERIFY(strips.render(top, rows, buffer));
+            bands->releaseRowsBefore(uint32_t(firstRow[size_t(next) + 1]));
+        }
+    }
+    QCOMPARE(maxDifference(banded, expected), 0);
 }
 
 void CRenderStripsTest::badRequestsFail()

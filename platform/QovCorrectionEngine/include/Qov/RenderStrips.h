@@ -43,10 +43,11 @@ public:
     // exactly as CRenderSource::fromBuffer does, on the engine's worker threads. May be called
     // from several threads at once for disjoint rows.
     void convertRows(uint32_t y, uint32_t count, const uint8_t *samples, size_t stride) const;
-    // Gives the memory of rows [0, endRow) back to the system, for a one-pass render in bands
-    // where no later band reads them (CStripRenderer::sourceRowsFor says which rows a band reads).
-    // Released rows read as zero. Memory is given back in whole huge pages, so a few rows below
-    // `endRow` may stay. Called from one thread at a time.
+    // Declares rows [0, endRow) no longer read, for a one-pass render in bands where no later band
+    // reads them (CStripRenderer::sourceRowsFor says which rows a band reads). Their memory, in
+    // whole huge pages, is moved under the rows converted next, so a one-pass render holds only
+    // the rows in flight and the system does not clear new pages for the rest. Released rows must
+    // not be read any more (they hold zeros or stale values).
     void releaseRowsBefore(uint32_t endRow) const;
 
 private:
@@ -56,7 +57,8 @@ private:
     uint32_t m_width = 0;
     uint32_t m_height = 0;
     uint32_t m_channels = 3;
-    mutable size_t m_releasedBytes = 0;  // from the start of the pixels, a multiple of the huge page
+    struct CPages;
+    std::unique_ptr<CPages> m_pages;  // the recycling of released memory
     std::unique_ptr<CInputConversion> m_conversion;
 };
 
