@@ -10,7 +10,8 @@
 // Usage: w1_film [--data <folder with lsn.gpa, FilmLooks.lua, Resources/>] [--whole] in.jpg out.jpg
 // Without --data the folder of this program's engine data (the build's bin/) is used. --whole
 // decodes, renders and encodes one step after the other (the reference for the banded output).
-// Prints nothing on success; with QOV_W1_TIMES set, prints the time of each step to stderr.
+// Prints nothing on success; with QOV_W1_TIMES set, prints the engine's log and the time of each
+// step to stderr.
 
 #include <Qov/Agent.h>
 #include <Qov/Engine.h>
@@ -24,6 +25,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -38,6 +40,18 @@ using Clock = std::chrono::steady_clock;
 double msSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Engine log lines: errors always, the rest with QOV_W1_TIMES set.
+bool g_verbose = false;
+
+void logLine(const char *source, int level, const char *format, va_list arguments)
+{
+    if (level < 4 && !g_verbose)
+        return;
+    std::fprintf(stderr, "%s: ", source ? source : "engine");
+    std::vfprintf(stderr, format, arguments);
+    std::fputc('\n', stderr);
 }
 
 Qov::Value numbers(std::initializer_list<double> values)
@@ -323,6 +337,9 @@ int runBanded(const std::vector<uint8_t> &bytes, const std::string &outPath, boo
         std::fprintf(stderr, "w1_film: cannot write %s\n", outPath.c_str());
         return 1;
     }
+    if (times && renderBands > 1)
+        std::fprintf(stderr, "output rows %d..%d read source rows %d..%d\n", kRenderBand, 2 * kRenderBand,
+                     sourceRows[1].first, sourceRows[1].second);
     if (times)
         std::fprintf(stderr,
                      "metadata %.0f ms, decoder + source %.0f ms, target %.0f ms, set-up %.0f ms, banded total %.0f ms (decoder busy %.0f ms, conversions %.0f ms, strip renders %.0f ms waiting %.0f ms for rows and %.0f ms for room, encoder busy %.0f ms)\n",
@@ -354,6 +371,8 @@ int main(int argc, char **argv)
     const std::string inPath = argv[arg];
     const std::string outPath = argv[arg + 1];
     const bool times = std::getenv("QOV_W1_TIMES") != nullptr;
+    g_verbose = times;
+    Qov::Engine::SetLogCallback(logLine);
 
     Qov::Engine::Configuration configuration;
     configuration.mode = 1;
