@@ -48,6 +48,14 @@ Qov::Dictionary presetNamed(const QString &name)
         params.SetValueForKey("KeystoningHorizonActive", Qov::Value(true));
         params.SetValueForKey("KeystoningHorizon", Qov::Value(7.5));
         params.SetValueForKey("OutputOrientation", Qov::Value("90CW"));
+    } else if (name == "blurred") {
+        params.SetValueForKey("VignettedBlurRadius", Qov::Value(int32_t(30)));
+        params.SetValueForKey("VignettedBlurBlendFactor", Qov::Value(int32_t(50)));
+    } else if (name == "tilted") {
+        params.SetValueForKey("CropActive", Qov::Value(true));
+        params.SetValueForKey("CropRect", Qov::Value(numbers({0.1, 0.15, 0.7, 0.6})));
+        params.SetValueForKey("KeystoningHorizonActive", Qov::Value(true));
+        params.SetValueForKey("KeystoningHorizon", Qov::Value(7.5));
     } else if (name == "cropped") {
         params.SetValueForKey("CropActive", Qov::Value(true));
         params.SetValueForKey("CropRect", Qov::Value(numbers({0.25, 0.1, 0.5, 0.5})));
@@ -71,6 +79,23 @@ std::unique_ptr<Qov::CRenderSourceBands> bandSource(const Qov::Codecs::CImageBuf
         y += rows;
     }
     return bands;
+}
+
+// Box filters (the vignetted blur) keep running sums from a tile's edge, so another tiling may round
+// one 8-bit level differently; everything else is bit for bit.
+int toleranceFor(const QString &preset)
+{
+    return preset == "blurred" ? 1 : 0;
+}
+
+// Largest difference between a band and the same rows of a whole render.
+int bandDifference(const std::vector<uint8_t> &band, const CRendered &whole, int y)
+{
+    int worst = 0;
+    const uint8_t *expected = whole.bytes.data() + size_t(y) * whole.width * 3;
+    for (size_t i = 0; i < band.size(); ++i)
+        worst = std::max(worst, std::abs(int(band[i]) - int(expected[i])));
+    return worst;
 }
 
 bool renderInStrips(const Qov::CStripRenderer &strips, int stripHeight, CRendered &out)
@@ -154,6 +179,7 @@ void CRenderStripsTest::stripsMatchWholeRender_data()
     QTest::newRow("film look, 37-row strips") << "film" << 37;
     QTest::newRow("outside frame, 64-row strips") << "framed" << 64;
     QTest::newRow("crop, horizon and quarter turn, 50-row strips") << "turned" << 50;
+    QTest::newRow("vignetted blur, 40-row strips") << "blurred" << 40;
 }
 
 void CRenderStripsTest::stripsMatchWholeRender()
@@ -174,7 +200,8 @@ void CRenderStripsTest::stripsMatchWholeRender()
     QCOMPARE(strips.outputSize().Height(), whole.height);
     CRendered banded;
     QVERIFY(renderInStrips(strips, stripHeight, banded));
-    QCOMPARE(maxDifference(banded, whole), 0);
+    QVERIFY(maxDifference(banded, whole) >= 0);
+    QVERIFY(maxDifference(banded, whole) <= toleranceFor(preset));
 }
 
 void CRenderStripsTest::stripReadsOnlyItsSourceRows_data()
@@ -183,6 +210,8 @@ void CRenderStripsTest::stripReadsOnlyItsSourceRows_data()
     QTest::newRow("film look") << "film";
     QTest::newRow("crop and half turn") << "cropped";
     QTest::newRow("outside frame") << "framed";
+    QTest::newRow("crop and tilted horizon") << "tilted";
+    QTest::newRow("vignetted blur (stages read around the band)") << "blurred";
 }
 
 void CRenderStripsTest::stripReadsOnlyItsSourceRows()
@@ -218,12 +247,14 @@ void CRenderStripsTest::stripReadsOnlyItsSourceRows()
     std::vector<uint8_t> band(size_t(whole.width) * rows * 3);
     Qov::COutputBuffer buffer{1, 9, whole.width, rows, size_t(whole.width) * 3, band.data()};
     QVERIFY(strips.render(y, rows, buffer));
-    QVERIFY(std::equal(band.begin(), band.end(), whole.bytes.begin() + ptrdiff_t(y) * whole.width * 3));
-    // A band 30 rows taller on each side reads spoilt rows, and they show.
-    std::vector<uint8_t> taller(size_t(whole.width) * (rows + 60) * 3);
-    Qov::COutputBuffer tallerBuffer{1, 9, whole.width, rows + 60, size_t(whole.width) * 3, taller.data()};
-    QVERIFY(strips.render(y - 30, rows + 60, tallerBuffer));
-    QVERIFY(!std::equal(taller.begin(), taller.end(), whole.bytes.begin() + ptrdiff_t(y - 30) * whole.width * 3));
+    QVERIFY(bandDifference(band, whole, y) <= toleranceFor(preset));
+    // A band taller on each side by the rows the first one reads sees spoilt rows, and they show.
+    const int top = std::max(0, y - (endRow - firstRow));
+    const int tallerRows = std::min(whole.height, y + rows + (endRow - firstRow)) - top;
+    std::vector<uint8_t> taller(size_t(whole.width) * tallerRows * 3);
+    Qov::COutputBuffer tallerBuffer{1, 9, whole.width, tallerRows, size_t(whole.width) * 3, taller.data()};
+    QVERIFY(strips.render(top, tallerRows, tallerBuffer));
+    QVERIFY(bandDifference(taller, whole, top) > 16);
 }
 
 void CRenderStripsTest::onePassWithReleasedRowsMatchesWholeRender()
