@@ -246,7 +246,8 @@ CStatus CJpegStreamWriter::open(const std::string &path, uint32_t width, uint32_
     }
     m_state = std::make_unique<CState>();
     if (width == 0 || height == 0 || width > 65500 || height > 65500 || (channels != 1 && channels != 3))
-        return CStatus::failure(EStatusCode::InvalidArgument, "JPEG needs a gray or RGB image of at most 65500 pixels a side");
+        return CStatus::failure(EStatusCode::InvalidArgument,
+                                "JPEG needs a gray or RGB image of at most 65500 pixels a side");
     ESaveFormat format;
     if (!saveFormatFromPath(path, format) || format != ESaveFormat::Jpeg)
         return CStatus::failure(EStatusCode::InvalidArgument, "not a JPEG file name: " + path);

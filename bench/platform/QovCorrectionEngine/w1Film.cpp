@@ -233,7 +233,9 @@ int runBanded(const std::vector<uint8_t> &bytes, const std::string &outPath, boo
     std::thread decodeThread([&] {
         for (uint32_t band = 0; band < decodeBands; ++band) {
             // Wait for the slot's previous band to be converted.
-            if (!progress.waitFor([&] { return band < kDecodeSlots || progress.convertedRows >= (band - kDecodeSlots + 1) * kDecodeBand; }))
+            if (!progress.waitFor([&] {
+                    return band < kDecodeSlots || progress.convertedRows >= (band - kDecodeSlots + 1) * kDecodeBand;
+                }))
                 return;
             const auto t = Clock::now();
             uint8_t *slot = decodeRing.data() + inStride * kDecodeBand * (band % kDecodeSlots);
@@ -256,13 +258,14 @@ int runBanded(const std::vector<uint8_t> &bytes, const std::string &outPath, boo
             // the rows still read, or as far as the next band to encode needs.
             if (!progress.waitFor([&] {
                     const size_t next = size_t(std::min(progress.encodedBands, renderBands));
-                    const uint32_t limit = std::max(uint32_t(firstRowFrom[next]) + kRowsAhead,
-                                                    next < size_t(renderBands) ? uint32_t(sourceRows[next].second) : height);
+                    const uint32_t needed = next < size_t(renderBands) ? uint32_t(sourceRows[next].second) : height;
+                    const uint32_t limit = std::max(uint32_t(firstRowFrom[next]) + kRowsAhead, needed);
                     return progress.decodedRows >= first + rows && (first < limit || first == 0);
                 }))
                 return;
             const auto t = Clock::now();
-            bands->convertRows(first, rows, decodeRing.data() + inStride * kDecodeBand * (band % kDecodeSlots), inStride);
+            const uint8_t *slot = decodeRing.data() + inStride * kDecodeBand * (band % kDecodeSlots);
+            bands->convertRows(first, rows, slot, inStride);
             busy.convertBusy += msSince(t);
             progress.update([&] { progress.convertedRows = first + rows; });
         }
@@ -342,8 +345,11 @@ int runBanded(const std::vector<uint8_t> &bytes, const std::string &outPath, boo
                      sourceRows[1].first, sourceRows[1].second);
     if (times)
         std::fprintf(stderr,
-                     "metadata %.0f ms, decoder + source %.0f ms, target %.0f ms, set-up %.0f ms, banded total %.0f ms (decoder busy %.0f ms, conversions %.0f ms, strip renders %.0f ms waiting %.0f ms for rows and %.0f ms for room, encoder busy %.0f ms)\n",
-                     metadataMs, sourceMs - metadataMs, targetMs - sourceMs, setupMs, msSince(start), busy.decodeBusy, busy.convertBusy, busy.renderBusy, busy.renderWaitRows, busy.renderWaitSlot, busy.encodeBusy);
+                     "metadata %.0f ms, decoder + source %.0f ms, target %.0f ms, set-up %.0f ms, banded total %.0f ms\n"
+                     "decoder busy %.0f ms, conversions %.0f ms, strip renders %.0f ms (waiting %.0f ms for rows and "
+                     "%.0f ms for room), encoder busy %.0f ms\n",
+                     metadataMs, sourceMs - metadataMs, targetMs - sourceMs, setupMs, msSince(start), busy.decodeBusy,
+                     busy.convertBusy, busy.renderBusy, busy.renderWaitRows, busy.renderWaitSlot, busy.encodeBusy);
     return 0;
 }
 

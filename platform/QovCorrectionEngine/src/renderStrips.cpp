@@ -92,7 +92,8 @@ std::unique_ptr<CRenderSourceBands> CRenderSourceBands::create(uint32_t width, u
             *error = message;
         return {};
     };
-    if (width == 0 || height == 0 || width > 65535 || height > 65535 || (channels != 1 && channels != 3 && channels != 4)
+    if (width == 0 || height == 0 || width > 65535 || height > 65535
+        || (channels != 1 && channels != 3 && channels != 4)
         || (bitsPerSample != 8 && bitsPerSample != 16))
         return fail("the image is empty or not 8/16-bit gray, RGB or RGBA");
     auto conversion = std::make_unique<CInputConversion>(iccProfile, bitsPerSample);

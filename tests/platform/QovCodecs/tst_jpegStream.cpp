@@ -173,7 +173,8 @@ void CJpegStreamTest::unfinishedWriterLeavesNoFile()
     QCOMPARE(CodecTest::readBytes(path.toStdString()), QByteArray("old"));
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"out.jpg"});
     CJpegStreamWriter wrongName;
-    QCOMPARE(wrongName.open(folder.filePath("out.png").toStdString(), 30, 20, 3, {}).code, EStatusCode::InvalidArgument);
+    QCOMPARE(wrongName.open(folder.filePath("out.png").toStdString(), 30, 20, 3, {}).code,
+             EStatusCode::InvalidArgument);
 }
 
 QOV_TEST_GUILESS_MAIN(CJpegStreamTest)

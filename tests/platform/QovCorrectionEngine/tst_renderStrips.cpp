@@ -68,7 +68,8 @@ Qov::Dictionary presetNamed(const QString &name)
 std::unique_ptr<Qov::CRenderSourceBands> bandSource(const Qov::Codecs::CImageBuffer &buffer,
                                                     const std::vector<uint8_t> &icc)
 {
-    auto bands = Qov::CRenderSourceBands::create(buffer.width, buffer.height, buffer.channels, buffer.bitsPerSample, icc);
+    auto bands
+        = Qov::CRenderSourceBands::create(buffer.width, buffer.height, buffer.channels, buffer.bitsPerSample, icc);
     if (!bands)
         return {};
     const uint32_t heights[] = {1, 40, 7, 64};
@@ -106,7 +107,8 @@ bool renderInStrips(const Qov::CStripRenderer &strips, int stripHeight, CRendere
     out.bytes.assign(size_t(out.width) * out.height * 3, 0);
     for (int y = 0; y < out.height; y += stripHeight) {
         const int rows = std::min(stripHeight, out.height - y);
-        Qov::COutputBuffer buffer{1, 9, out.width, rows, size_t(out.width) * 3, out.bytes.data() + size_t(y) * out.width * 3};
+        Qov::COutputBuffer buffer{1, 9, out.width, rows, size_t(out.width) * 3,
+                                  out.bytes.data() + size_t(y) * out.width * 3};
         if (!strips.render(y, rows, buffer))
             return false;
     }
