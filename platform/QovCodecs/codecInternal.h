@@ -56,6 +56,11 @@ bool largestExifPreview(const uint8_t *data, size_t size, uint32_t minLongSide, 
 CStatus writeExifToFile(const std::string &path, const std::vector<uint8_t> &exif, const std::string &software,
                         uint32_t width, uint32_t height);
 
+// The same EXIF as an EXIF block in TIFF byte form (little-endian), for an APP1 marker written
+// while encoding.
+CStatus exifBlockForSave(const std::vector<uint8_t> &exif, const std::string &software, uint32_t width,
+                         uint32_t height, std::vector<uint8_t> &block);
+
 // Reduces a 16-bit buffer to 8 bits (rounded); an 8-bit buffer is returned as is.
 CImageBuffer to8Bit(const CImageBuffer &image);
 

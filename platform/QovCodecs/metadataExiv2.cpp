@@ -447,6 +447,49 @@ bool largestExifPreview(const uint8_t *data, size_t size, uint32_t minLongSide, 
     }
 }
 
+namespace {
+
+// The EXIF of a saved file: the transferable tags of `exif` over `merged`, upright, with the
+// software tag and the pixel size. Throws what exiv2 throws.
+void mergeExifForSave(Exiv2::ExifData &merged, const std::vector<uint8_t> &exif, const std::string &software,
+                      uint32_t width, uint32_t height)
+{
+    if (!exif.empty()) {
+        Exiv2::ExifData source;
+        Exiv2::ExifParser::decode(source, exif.data(), uint32_t(exif.size()));
+        for (const auto &datum : source) {
+            if (isTransferableTag(datum)) {
+                merged[datum.key()] = datum.value();
+            }
+        }
+    }
+    // The pixels are written upright, so the orientation is reset.
+    merged["Exif.Image.Orientation"] = uint16_t(1);
+    if (!software.empty()) {
+        merged["Exif.Image.Software"] = software;
+    }
+    merged["Exif.Photo.PixelXDimension"] = width;
+    merged["Exif.Photo.PixelYDimension"] = height;
+}
+
+} // namespace
+
+CStatus exifBlockForSave(const std::vector<uint8_t> &exif, const std::string &software, uint32_t width,
+                         uint32_t height, std::vector<uint8_t> &block)
+{
+    initializeExiv2();
+    try {
+        Exiv2::ExifData merged;
+        mergeExifForSave(merged, exif, software, width, height);
+        Exiv2::Blob blob;
+        Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, merged);
+        block.assign(blob.begin(), blob.end());
+    } catch (const std::exception &error) {
+        return CStatus::failure(EStatusCode::WriteFailed, std::string("writing EXIF failed: ") + error.what());
+    }
+    return CStatus::success();
+}
+
 CStatus writeExifToFile(const std::string &path, const std::vector<uint8_t> &exif, const std::string &software,
                         uint32_t width, uint32_t height)
 {
@@ -458,22 +501,7 @@ CStatus writeExifToFile(const std::string &path, const std::vector<uint8_t> &exi
         }
         image->readMetadata();
         Exiv2::ExifData merged = image->exifData();
-        if (!exif.empty()) {
-            Exiv2::ExifData source;
-            Exiv2::ExifParser::decode(source, exif.data(), uint32_t(exif.size()));
-            for (const auto &datum : source) {
-                if (isTransferableTag(datum)) {
-                    merged[datum.key()] = datum.value();
-                }
-            }
-        }
-        // The pixels are written upright, so the orientation is reset.
-        merged["Exif.Image.Orientation"] = uint16_t(1);
-        if (!software.empty()) {
-            merged["Exif.Image.Software"] = software;
-        }
-        merged["Exif.Photo.PixelXDimension"] = width;
-        merged["Exif.Photo.PixelYDimension"] = height;
+        mergeExifForSave(merged, exif, software, width, height);
         image->setExifData(merged);
         image->writeMetadata();
     } catch (const std::exception &error) {

@@ -82,7 +82,7 @@ std::shared_ptr<const CRenderSource> CRenderSource::fromBuffer(const Codecs::CIm
         engineLog(ELogLevel::Warning, "render source: the embedded profile is not a usable RGB profile, sRGB assumed");
 
     std::shared_ptr<CRenderSource> source(new CRenderSource);
-    source->m_id = g_nextSourceId.fetch_add(1);
+    source->m_id = newId();
     source->m_contentId = contentHash(buffer, iccProfile);
     source->m_orientation = exifOrientation >= 1 && exifOrientation <= 8 ? exifOrientation : 1;
     source->m_icc = conversion.usedFallback() ? srgbIcc() : iccProfile;
@@ -106,6 +106,8 @@ std::shared_ptr<const CRenderSource> CRenderSource::fromBuffer(const Codecs::CIm
 }
 
 CRenderSource::~CRenderSource() = default;
+
+uint64_t CRenderSource::newId() { return g_nextSourceId.fetch_add(1); }
 
 int CRenderSource::levelCount() const { return m_levelCount; }
 

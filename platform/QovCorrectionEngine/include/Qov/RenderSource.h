@@ -81,8 +81,11 @@ public:
     size_t memoryBytes() const;
 
 private:
+    friend class CRenderSourceBands;
     CRenderSource() = default;
     void buildPyramid() const;
+    // The next identity (the grain of a picture is seeded by it).
+    static uint64_t newId();
 
     uint64_t m_id = 0;
     uint64_t m_contentId = 0;

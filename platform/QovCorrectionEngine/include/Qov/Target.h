@@ -98,6 +98,7 @@ public:
 private:
     friend class Agent;
     friend class AgentPrivate;
+    friend class CStripRenderer;
     Target(CRenderSourcePtr source, std::string name, int mode, const Dictionary &params, int filter,
            std::shared_ptr<const CalibrationModule::Correction> lens);
     std::unique_ptr<TargetPrivate> m_d;

@@ -1,0 +1,383 @@
+// Band-wise JPEG decoding and encoding with libjpeg-turbo. libjpeg reports fatal errors through a
+// callback that must not return, so every call into it runs inside a setjmp frame of the member
+// function that makes it; the library state lives on the heap so it outlives those frames.
+
+#include "jpegStream.h"
+
+#include "codecInternal.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <jerror.h>
+#include <jpeglib.h>
+
+namespace Qov::Codecs {
+
+namespace {
+
+// An APP1 marker holds at most 65533 bytes of data, "Exif\0\0" included.
+constexpr size_t kMaxExifBlock = 65533 - 6;
+// Progressive files with thousands of tiny scans take minutes to decode; cameras write about ten.
+constexpr int kMaxProgressiveScans = 500;
+
+struct CStreamError {
+    jpeg_error_mgr manager;
+    jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+    bool truncated;
+};
+
+void onError(j_common_ptr info)
+{
+    auto *error = reinterpret_cast<CStreamError *>(info->err);
+    (*info->err->format_message)(info, error->message);
+    longjmp(error->jump, 1);
+}
+
+void onMessage(j_common_ptr info, int level)
+{
+    // A file that ends early is reported as corrupt rather than shown half grey; other warnings
+    // (extraneous bytes) are tolerated as viewers do.
+    auto *error = reinterpret_cast<CStreamError *>(info->err);
+    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
+        error->truncated = true;
+}
+
+void onProgress(j_common_ptr info)
+{
+    auto *decoder = reinterpret_cast<j_decompress_ptr>(info);
+    if (decoder->progressive_mode && decoder->input_scan_number > kMaxProgressiveScans) {
+        auto *error = reinterpret_cast<CStreamError *>(info->err);
+        std::snprintf(error->message, sizeof(error->message), "too many progressive scans");
+        longjmp(error->jump, 1);
+    }
+}
+
+void initError(CStreamError &error)
+{
+    jpeg_std_error(&error.manager);
+    error.manager.error_exit = onError;
+    error.manager.emit_message = onMessage;
+    error.message[0] = '\0';
+    error.truncated = false;
+}
+
+CStatus corrupt(const char *what)
+{
+    return CStatus::failure(EStatusCode::Corrupt, std::string("JPEG data is corrupt: ") + what);
+}
+
+} // namespace
+
+// ---- Decoding ----
+
+struct CJpegBandDecoder::CState {
+    jpeg_decompress_struct info;
+    jpeg_progress_mgr progress;
+    CStreamError error;
+    bool created = false;
+    bool finished = false;  // every row read and the decompression finished
+    bool cmyk = false;
+    std::vector<uint8_t> cmykRow;
+
+    void close()
+    {
+        if (created)
+            jpeg_destroy_decompress(&info);
+        created = false;
+    }
+};
+
+CJpegBandDecoder::CJpegBandDecoder() = default;
+
+CJpegBandDecoder::~CJpegBandDecoder()
+{
+    if (m_state)
+        m_state->close();
+}
+
+CStatus CJpegBandDecoder::open(const uint8_t *data, size_t size)
+{
+    if (m_state)
+        m_state->close();
+    m_state = std::make_unique<CState>();
+    if (!data || size < 4)
+        return corrupt("too short");
+    CState &state = *m_state;
+    initError(state.error);
+    state.info.err = &state.error.manager;
+    if (setjmp(state.error.jump)) {
+        state.close();
+        return corrupt(state.error.message);
+    }
+    jpeg_create_decompress(&state.info);
+    state.created = true;
+    state.progress.progress_monitor = onProgress;
+    state.info.progress = &state.progress;
+    jpeg_mem_src(&state.info, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&state.info, TRUE);
+    CStatus status;
+    if (!checkDimensions(state.info.image_width, state.info.image_height, status)) {
+        state.close();
+        return status;
+    }
+    state.cmyk = state.info.jpeg_color_space == JCS_CMYK || state.info.jpeg_color_space == JCS_YCCK;
+    state.info.out_color_space = state.cmyk ? JCS_CMYK : JCS_EXT_RGB;
+    jpeg_start_decompress(&state.info);
+    if (state.cmyk)
+        state.cmykRow.resize(size_t(state.info.output_width) * 4);
+    return CStatus::success();
+}
+
+uint32_t CJpegBandDecoder::width() const { return m_state && m_state->created ? m_state->info.output_width : 0; }
+
+uint32_t CJpegBandDecoder::height() const { return m_state && m_state->created ? m_state->info.output_height : 0; }
+
+uint32_t CJpegBandDecoder::nextRow() const { return m_state && m_state->created ? m_state->info.output_scanline : 0; }
+
+CStatus CJpegBandDecoder::readRows(uint8_t *pixels, size_t stride, uint32_t count, uint32_t &decoded)
+{
+    decoded = 0;
+    if (!m_state || !m_state->created)
+        return CStatus::failure(EStatusCode::InvalidArgument, "the JPEG decoder is not open");
+    CState &state = *m_state;
+    jpeg_decompress_struct &info = state.info;
+    if (setjmp(state.error.jump)) {
+        state.close();
+        return corrupt(state.error.message);
+    }
+    const uint32_t width = info.output_width;
+    const uint32_t wanted = std::min<uint32_t>(count, info.output_height - info.output_scanline);
+    while (decoded < wanted) {
+        uint8_t *target = pixels + size_t(decoded) * stride;
+        JDIMENSION got = 0;
+        if (state.cmyk) {
+            JSAMPROW row = state.cmykRow.data();
+            got = jpeg_read_scanlines(&info, &row, 1);
+            if (got == 1) {
+                // Adobe CMYK JPEGs store inverted values: the visible value is C * K / 255.
+                const uint8_t *cmyk = state.cmykRow.data();
+                for (uint32_t x = 0; x < width; ++x) {
+                    const unsigned k = cmyk[4 * x + 3];
+                    for (int c = 0; c < 3; ++c)
+                        target[3 * x + c] = uint8_t((cmyk[4 * x + c] * k + 127) / 255);
+                }
+            }
+        } else {
+            JSAMPROW rows[16];
+            const uint32_t batch = std::min<uint32_t>(16, wanted - decoded);
+            for (uint32_t i = 0; i < batch; ++i)
+                rows[i] = target + size_t(i) * stride;
+            got = jpeg_read_scanlines(&info, rows, batch);
+        }
+        if (state.error.truncated) {
+            state.close();
+            return corrupt("the file ends before the image data");
+        }
+        if (got == 0) {
+            state.close();
+            return corrupt("no more rows");
+        }
+        decoded += got;
+    }
+    if (info.output_scanline >= info.output_height && !state.finished) {
+        jpeg_finish_decompress(&info);
+        state.finished = true;
+        if (state.error.truncated) {
+            state.close();
+            return corrupt("the file ends before the image data");
+        }
+    }
+    return CStatus::success();
+}
+
+// ---- Encoding ----
+
+struct CJpegStreamWriter::CState {
+    jpeg_compress_struct info;
+    CStreamError error;
+    bool created = false;
+    bool finished = false;
+    bool durable = true;
+    FILE *file = nullptr;
+    std::string path;
+    std::string temp;
+    uint32_t channels = 3;
+    std::vector<uint8_t> exif;
+    std::string software;
+    bool exifLater = false;  // too large for a marker: written after encoding
+
+    void close()
+    {
+        if (created)
+            jpeg_destroy_compress(&info);
+        created = false;
+        if (file)
+            std::fclose(file);
+        file = nullptr;
+    }
+};
+
+CJpegStreamWriter::CJpegStreamWriter() = default;
+
+CJpegStreamWriter::~CJpegStreamWriter()
+{
+    if (!m_state)
+        return;
+    m_state->close();
+    if (!m_state->finished && !m_state->temp.empty())
+        ::unlink(m_state->temp.c_str());
+}
+
+CStatus CJpegStreamWriter::open(const std::string &path, uint32_t width, uint32_t height, uint32_t channels,
+                                const CSaveOptions &options, bool durable)
+{
+    if (m_state) {
+        m_state->close();
+        if (!m_state->finished && !m_state->temp.empty())
+            ::unlink(m_state->temp.c_str());
+    }
+    m_state = std::make_unique<CState>();
+    if (width == 0 || height == 0 || width > 65500 || height > 65500 || (channels != 1 && channels != 3))
+        return CStatus::failure(EStatusCode::InvalidArgument,
+                                "JPEG needs a gray or RGB image of at most 65500 pixels a side");
+    ESaveFormat format;
+    if (!saveFormatFromPath(path, format) || format != ESaveFormat::Jpeg)
+        return CStatus::failure(EStatusCode::InvalidArgument, "not a JPEG file name: " + path);
+    CState &state = *m_state;
+    state.path = path;
+    state.channels = channels;
+    state.durable = durable;
+    // The temporary file sits in the destination folder so the final rename stays on one file system.
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t dot = path.find_last_of('.');
+    const std::string suffix = path.substr(dot);
+    std::string temp = folder + "/." + name + ".XXXXXX" + suffix;
+    std::vector<char> pattern(temp.begin(), temp.end());
+    pattern.push_back('\0');
+    const int fd = ::mkstemps(pattern.data(), int(suffix.size()));
+    if (fd < 0)
+        return CStatus::failure(EStatusCode::WriteFailed,
+                                "cannot create a temporary file beside " + path + ": " + std::strerror(errno));
+    state.temp.assign(pattern.data());
+    state.file = ::fdopen(fd, "wb");
+    if (!state.file) {
+        ::close(fd);
+        return CStatus::failure(EStatusCode::WriteFailed, "cannot write " + state.temp);
+    }
+
+    std::vector<uint8_t> block;
+    if (options.writeExif || !options.softwareTag.empty()) {
+        static const std::vector<uint8_t> noExif;
+        const CStatus exifStatus = Internal::exifBlockForSave(options.writeExif ? options.exif : noExif,
+                                                              options.softwareTag, width, height, block);
+        if (!exifStatus.ok())
+            return exifStatus;
+        if (block.size() > kMaxExifBlock) {
+            state.exifLater = true;
+            state.exif = options.writeExif ? options.exif : noExif;
+            state.software = options.softwareTag;
+            block.clear();
+        }
+    }
+
+    initError(state.error);
+    state.info.err = &state.error.manager;
+    if (setjmp(state.error.jump)) {
+        state.close();
+        return CStatus::failure(EStatusCode::WriteFailed, std::string("JPEG encoding failed: ") + state.error.message);
+    }
+    jpeg_create_compress(&state.info);
+    state.created = true;
+    jpeg_stdio_dest(&state.info, state.file);
+    state.info.image_width = width;
+    state.info.image_height = height;
+    state.info.input_components = int(channels);
+    state.info.in_color_space = channels == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&state.info);
+    jpeg_set_quality(&state.info, std::clamp(options.jpegQuality, 1, 100), TRUE);
+    jpeg_start_compress(&state.info, TRUE);
+    if (!block.empty()) {
+        std::vector<uint8_t> marker = {'E', 'x', 'i', 'f', 0, 0};
+        marker.insert(marker.end(), block.begin(), block.end());
+        jpeg_write_marker(&state.info, JPEG_APP0 + 1, marker.data(), unsigned(marker.size()));
+    }
+    if (!options.iccProfile.empty())
+        jpeg_write_icc_profile(&state.info, options.iccProfile.data(), unsigned(options.iccProfile.size()));
+    return CStatus::success();
+}
+
+uint32_t CJpegStreamWriter::nextRow() const { return m_state && m_state->created ? m_state->info.next_scanline : 0; }
+
+CStatus CJpegStreamWriter::writeRows(const uint8_t *pixels, size_t stride, uint32_t count)
+{
+    if (!m_state || !m_state->created)
+        return CStatus::failure(EStatusCode::InvalidArgument, "the JPEG writer is not open");
+    CState &state = *m_state;
+    if (count > state.info.image_height - state.info.next_scanline)
+        return CStatus::failure(EStatusCode::InvalidArgument, "more rows than the image has");
+    if (setjmp(state.error.jump)) {
+        state.close();
+        return CStatus::failure(EStatusCode::WriteFailed, std::string("JPEG encoding failed: ") + state.error.message);
+    }
+    uint32_t written = 0;
+    while (written < count) {
+        JSAMPROW rows[16];
+        const uint32_t batch = std::min<uint32_t>(16, count - written);
+        // libjpeg takes non-const rows but only reads them.
+        for (uint32_t i = 0; i < batch; ++i)
+            rows[i] = const_cast<uint8_t *>(pixels + size_t(written + i) * stride);
+        const JDIMENSION done = jpeg_write_scanlines(&state.info, rows, batch);
+        if (done == 0) {
+            state.close();
+            return CStatus::failure(EStatusCode::WriteFailed, "JPEG encoding stopped");
+        }
+        written += done;
+    }
+    return CStatus::success();
+}
+
+CStatus CJpegStreamWriter::finish()
+{
+    if (!m_state || !m_state->created)
+        return CStatus::failure(EStatusCode::InvalidArgument, "the JPEG writer is not open");
+    CState &state = *m_state;
+    if (state.info.next_scanline < state.info.image_height)
+        return CStatus::failure(EStatusCode::InvalidArgument, "the image is not complete");
+    if (setjmp(state.error.jump)) {
+        state.close();
+        return CStatus::failure(EStatusCode::WriteFailed, std::string("JPEG encoding failed: ") + state.error.message);
+    }
+    const uint32_t width = state.info.image_width;
+    const uint32_t height = state.info.image_height;
+    jpeg_finish_compress(&state.info);
+    jpeg_destroy_compress(&state.info);
+    state.created = false;
+    const bool flushed = std::fflush(state.file) == 0 && (!state.durable || ::fsync(::fileno(state.file)) == 0);
+    const bool closed = std::fclose(state.file) == 0;
+    state.file = nullptr;
+    if (!flushed || !closed)
+        return CStatus::failure(EStatusCode::WriteFailed, "writing " + state.temp + " failed");
+    if (state.exifLater) {
+        const CStatus status = Internal::writeExifToFile(state.temp, state.exif, state.software, width, height);
+        if (!status.ok())
+            return status;
+    }
+    // mkstemps creates the file private; a saved picture gets the usual permissions.
+    ::chmod(state.temp.c_str(), 0644);
+    if (::rename(state.temp.c_str(), state.path.c_str()) != 0)
+        return CStatus::failure(EStatusCode::WriteFailed, "cannot replace " + state.path + ": " + std::strerror(errno));
+    state.finished = true;
+    return CStatus::success();
+}
+
+} // namespace Qov::Codecs

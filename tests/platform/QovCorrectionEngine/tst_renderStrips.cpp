@@ -1,0 +1,334 @@
+// A render source filled band by band and a target's output rendered in bands of rows: the same
+// source pixels as a source made in one go, the same output pixels as a whole render, and bands
+// that read only the source rows they report.
+
+#include "engineTestUtil.h"
+
+#include <Qov/Engine.h>
+#include <Qov/RenderStrips.h>
+
+#include <QtTest>
+
+#include <cstring>
+
+using namespace EngineTest;
+
+namespace {
+
+const char *kPhoto = "canon_eos_6d_adobergb_small.jpg";  // 497 x 331, Adobe RGB profile
+
+Qov::Dictionary dictionaryOf(std::initializer_list<std::pair<const char *, Qov::Value>> entries)
+{
+    Qov::Dictionary params;
+    for (const auto &[key, value] : entries)
+        params.SetValueForKey(key, value);
+    return params;
+}
+
+// The film look of the W1 workload: a B&W film, a contrast curve, grain and vignetting.
+Qov::Dictionary filmLook()
+{
+    return dictionaryOf({{"ColorRenderingType", Qov::Value("DefaultBW")},
+                         {"ToneCurveMasterPoints", Qov::Value(numbers({0, 0, 0.25, 0.16, 0.5, 0.5, 0.75, 0.86, 1, 1}))},
+                         {"GrainType", Qov::Value("KodakTriX400")},
+                         {"GrainIntensity", Qov::Value(int32_t(100))},
+                         {"ArtisticVignettingCornerAttenuation", Qov::Value(int32_t(60))}});
+}
+
+Qov::Dictionary presetNamed(const QString &name)
+{
+    Qov::Dictionary params = filmLook();
+    if (name == "framed") {
+        params.SetValueForKey("FrameID", Qov::Value("17"));
+        params.SetValueForKey("FramingOutside", Qov::Value(true));
+        params.SetValueForKey("FramingScaleFactor", Qov::Value(0.5));
+    } else if (name == "turned") {
+        params.SetValueForKey("CropActive", Qov::Value(true));
+        params.SetValueForKey("CropRect", Qov::Value(numbers({0.1, 0.15, 0.7, 0.6})));
+        params.SetValueForKey("KeystoningHorizonActive", Qov::Value(true));
+        params.SetValueForKey("KeystoningHorizon", Qov::Value(7.5));
+        params.SetValueForKey("OutputOrientation", Qov::Value("90CW"));
+    } else if (name == "blurred") {
+        params.SetValueForKey("VignettedBlurRadius", Qov::Value(int32_t(30)));
+        params.SetValueForKey("VignettedBlurBlendFactor", Qov::Value(int32_t(50)));
+    } else if (name == "tilted") {
+        params.SetValueForKey("CropActive", Qov::Value(true));
+        params.SetValueForKey("CropRect", Qov::Value(numbers({0.1, 0.15, 0.7, 0.6})));
+        params.SetValueForKey("KeystoningHorizonActive", Qov::Value(true));
+        params.SetValueForKey("KeystoningHorizon", Qov::Value(7.5));
+    } else if (name == "cropped") {
+        params.SetValueForKey("CropActive", Qov::Value(true));
+        params.SetValueForKey("CropRect", Qov::Value(numbers({0.25, 0.1, 0.5, 0.5})));
+        params.SetValueForKey("OutputOrientation", Qov::Value("180CW"));
+    }
+    return params;
+}
+
+// Converts the decoded photo into a band source in uneven bands.
+std::unique_ptr<Qov::CRenderSourceBands> bandSource(const Qov::Codecs::CImageBuffer &buffer,
+                                                    const std::vector<uint8_t> &icc)
+{
+    auto bands
+        = Qov::CRenderSourceBands::create(buffer.width, buffer.height, buffer.channels, buffer.bitsPerSample, icc);
+    if (!bands)
+        return {};
+    const uint32_t heights[] = {1, 40, 7, 64};
+    uint32_t y = 0;
+    for (size_t i = 0; y < buffer.height; ++i) {
+        const uint32_t rows = std::min(heights[i % 4], buffer.height - y);
+        bands->convertRows(y, rows, buffer.row(y), buffer.strideBytes);
+        y += rows;
+    }
+    return bands;
+}
+
+// Box filters (the vignetted blur) keep running sums from a tile's edge, so another tiling may round
+// one 8-bit level differently; everything else is bit for bit.
+int toleranceFor(const QString &preset)
+{
+    return preset == "blurred" ? 1 : 0;
+}
+
+// Largest difference between a band and the same rows of a whole render.
+int bandDifference(const std::vector<uint8_t> &band, const CRendered &whole, int y)
+{
+    int worst = 0;
+    const uint8_t *expected = whole.bytes.data() + size_t(y) * whole.width * 3;
+    for (size_t i = 0; i < band.size(); ++i)
+        worst = std::max(worst, std::abs(int(band[i]) - int(expected[i])));
+    return worst;
+}
+
+bool renderInStrips(const Qov::CStripRenderer &strips, int stripHeight, CRendered &out)
+{
+    out.width = strips.outputSize().Width();
+    out.height = strips.outputSize().Height();
+    out.sampleType = 1;
+    out.bytes.assign(size_t(out.width) * out.height * 3, 0);
+    for (int y = 0; y < out.height; y += stripHeight) {
+        const int rows = std::min(stripHeight, out.height - y);
+        Qov::COutputBuffer buffer{1, 9, out.width, rows, size_t(out.width) * 3,
+                                  out.bytes.data() + size_t(y) * out.width * 3};
+        if (!strips.render(y, rows, buffer))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+class CRenderStripsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void bandSourceMatchesWholeSource();
+    void stripsMatchWholeRender_data();
+    void stripsMatchWholeRender();
+    void stripReadsOnlyItsSourceRows_data();
+    void stripReadsOnlyItsSourceRows();
+    void onePassWithReleasedRowsMatchesWholeRender();
+    void badRequestsFail();
+
+private:
+    Qov::Codecs::CImageBuffer m_buffer;
+    Qov::Codecs::CMetadata m_metadata;
+};
+
+void CRenderStripsTest::initTestCase()
+{
+    Qov::Engine::Configuration configuration;
+    configuration.grainDataPath = QOV_ENGINE_DATA_DIR "/lsn.gpa";
+    configuration.texturesPackPath = QOV_ENGINE_DATA_DIR "/Resources/Textures.lua";
+    configuration.defectsPackPath = QOV_ENGINE_DATA_DIR "/Resources/Defects.lua";
+    configuration.framesPackPath = QOV_ENGINE_DATA_DIR "/Resources/Frames.lua";
+    QCOMPARE(Qov::Engine::Initialize(configuration), int(Qov::Engine::kStarted));
+    const std::string path = (QovTest::testDataDir() + "/photos/" + kPhoto).toStdString();
+    QVERIFY(Qov::Codecs::loadFull(path, {}, m_buffer, m_metadata).ok());
+    QVERIFY(!m_metadata.iccProfile.empty());
+}
+
+void CRenderStripsTest::cleanupTestCase()
+{
+    Qov::Engine::Finalize();
+}
+
+void CRenderStripsTest::bandSourceMatchesWholeSource()
+{
+    // Rows converted band by band hold the floats of the source made from the whole buffer, with the
+    // same profile and a new identity.
+    const Qov::CRenderSourcePtr whole = Qov::CRenderSource::fromBuffer(m_buffer, m_metadata.iccProfile, 1);
+    const auto bands = bandSource(m_buffer, m_metadata.iccProfile);
+    QVERIFY(whole && bands);
+    const Qov::CRenderSource &banded = *bands->source();
+    QCOMPARE(banded.width(), whole->width());
+    QCOMPARE(banded.height(), whole->height());
+    QCOMPARE(banded.levelCount(), whole->levelCount());
+    QCOMPARE(banded.iccProfile(), whole->iccProfile());
+    QVERIFY(banded.id() != whole->id());
+    const size_t bytes = size_t(whole->width()) * whole->height() * 3 * sizeof(float);
+    QCOMPARE(std::memcmp(banded.level(0).pixels(), whole->level(0).pixels(), bytes), 0);
+    QVERIFY(!Qov::CRenderSourceBands::create(0, 10, 3, 8, {}));
+    QVERIFY(!Qov::CRenderSourceBands::create(10, 10, 2, 8, {}));
+}
+
+void CRenderStripsTest::stripsMatchWholeRender_data()
+{
+    QTest::addColumn<QString>("preset");
+    QTest::addColumn<int>("stripHeight");
+    QTest::newRow("film look, one-row strips") << "film" << 1;
+    QTest::newRow("film look, 37-row strips") << "film" << 37;
+    QTest::newRow("outside frame, 64-row strips") << "framed" << 64;
+    QTest::newRow("crop, horizon and quarter turn, 50-row strips") << "turned" << 50;
+    QTest::newRow("vignetted blur, 40-row strips") << "blurred" << 40;
+}
+
+void CRenderStripsTest::stripsMatchWholeRender()
+{
+    // Every band of rows equals the same rows of the target's whole render, grain included.
+    QFETCH(QString, preset);
+    QFETCH(int, stripHeight);
+    const Qov::Dictionary params = presetNamed(preset);
+    const auto bands = bandSource(m_buffer, m_metadata.iccProfile);
+    QVERIFY(bands);
+    Qov::Agent agent(bands->source());
+    Qov::Target *target = agent.AddTarget("strips", 1, params);
+    QVERIFY(target);
+    CRendered whole;
+    QVERIFY(renderWhole(target, 0, whole));
+    const Qov::CStripRenderer strips(*target, 0);
+    QCOMPARE(strips.outputSize().Width(), whole.width);
+    QCOMPARE(strips.outputSize().Height(), whole.height);
+    CRendered banded;
+    QVERIFY(renderInStrips(strips, stripHeight, banded));
+    QVERIFY(maxDifference(banded, whole) >= 0);
+    QVERIFY(maxDifference(banded, whole) <= toleranceFor(preset));
+}
+
+void CRenderStripsTest::stripReadsOnlyItsSourceRows_data()
+{
+    QTest::addColumn<QString>("preset");
+    QTest::newRow("film look") << "film";
+    QTest::newRow("crop and half turn") << "cropped";
+    QTest::newRow("outside frame") << "framed";
+    QTest::newRow("crop and tilted horizon") << "tilted";
+    QTest::newRow("vignetted blur (stages read around the band)") << "blurred";
+}
+
+void CRenderStripsTest::stripReadsOnlyItsSourceRows()
+{
+    // With every source row outside the reported range spoilt, a middle band still renders exactly
+    // as in the whole render: a decoder may hand over rows while bands render.
+    QFETCH(QString, preset);
+    const Qov::Dictionary params = presetNamed(preset);
+    const auto bands = bandSource(m_buffer, m_metadata.iccProfile);
+    QVERIFY(bands);
+    Qov::Agent agent(bands->source());
+    Qov::Target *target = agent.AddTarget("rows", 1, params);
+    QVERIFY(target);
+    CRendered whole;
+    QVERIFY(renderWhole(target, 0, whole));
+    const Qov::CStripRenderer strips(*target, 0);
+    const int y = whole.height / 2 - 20;
+    const int rows = 40;
+    int firstRow = -1;
+    int endRow = -1;
+    strips.sourceRowsFor(y, rows, firstRow, endRow);
+    QVERIFY(firstRow >= 0 && firstRow < endRow && endRow <= int(m_buffer.height));
+    QVERIFY(firstRow > 0 && endRow < int(m_buffer.height));
+
+    // Spoil the rows outside the range with a pattern far from the photo.
+    std::vector<uint8_t> spoilt(m_buffer.strideBytes);
+    for (size_t i = 0; i < spoilt.size(); ++i)
+        spoilt[i] = (i / 3) % 2 ? 255 : 0;
+    for (int row = 0; row < int(m_buffer.height); ++row)
+        if (row < firstRow || row >= endRow)
+            bands->convertRows(uint32_t(row), 1, spoilt.data(), spoilt.size());
+
+    std::vector<uint8_t> band(size_t(whole.width) * rows * 3);
+    Qov::COutputBuffer buffer{1, 9, whole.width, rows, size_t(whole.width) * 3, band.data()};
+    QVERIFY(strips.render(y, rows, buffer));
+    QVERIFY(bandDifference(band, whole, y) <= toleranceFor(preset));
+    // A band taller on each side by the rows the first one reads sees spoilt rows, and they show.
+    const int top = std::max(0, y - (endRow - firstRow));
+    const int tallerRows = std::min(whole.height, y + rows + (endRow - firstRow)) - top;
+    std::vector<uint8_t> taller(size_t(whole.width) * tallerRows * 3);
+    Qov::COutputBuffer tallerBuffer{1, 9, whole.width, tallerRows, size_t(whole.width) * 3, taller.data()};
+    QVERIFY(strips.render(top, tallerRows, tallerBuffer));
+    QVERIFY(bandDifference(taller, whole, top) > 16);
+}
+
+void CRenderStripsTest::onePassWithReleasedRowsMatchesWholeRender()
+{
+    // Rows converted band by band, bands rendered as soon as their rows are in and rows released
+    // behind them (their memory moved under the next rows): the output of a whole render. The
+    // photo is tiled 3 x 3 so the source spans several huge pages.
+    const uint32_t width = m_buffer.width * 3;
+    const uint32_t height = m_buffer.height * 3;
+    const Qov::Codecs::CImageBuffer tiled = makeBuffer(width, height, [&](int x, int y, uint8_t *rgb) {
+        std::memcpy(rgb, m_buffer.row(uint32_t(y) % m_buffer.height) + (uint32_t(x) % m_buffer.width) * 3, 3);
+    });
+    // Grain included: the band source is given the whole source's identity, which seeds the grain.
+    const Qov::Dictionary params = presetNamed("framed");
+    const Qov::CRenderSourcePtr whole = Qov::CRenderSource::fromBuffer(tiled, m_metadata.iccProfile, 1);
+    Qov::Agent wholeAgent(whole);
+    CRendered expected;
+    QVERIFY(renderWhole(wholeAgent.AddTarget("whole", 1, params), 0, expected));
+
+    const auto bands = Qov::CRenderSourceBands::create(width, height, 3, 8, m_metadata.iccProfile);
+    QVERIFY(bands);
+    bands->setContentId(whole->contentId());
+    Qov::Agent agent(bands->source());
+    const Qov::CStripRenderer strips(*agent.AddTarget("bands", 1, params), 0);
+    QCOMPARE(strips.outputSize().Height(), expected.height);
+    const int bandHeight = 48;
+    const int bandCount = (expected.height + bandHeight - 1) / bandHeight;
+    std::vector<int> firstRow(size_t(bandCount) + 1, int(height));
+    std::vector<int> endRow(size_t(bandCount), 0);
+    for (int band = 0; band < bandCount; ++band)
+        strips.sourceRowsFor(band * bandHeight, std::min(bandHeight, expected.height - band * bandHeight),
+                             firstRow[size_t(band)], endRow[size_t(band)]);
+    for (int band = bandCount; band-- > 0;)
+        firstRow[size_t(band)] = std::min(firstRow[size_t(band)], firstRow[size_t(band) + 1]);
+
+    CRendered banded{expected.width, expected.height, 1, std::vector<uint8_t>(expected.bytes.size(), 0)};
+    int next = 0;
+    for (uint32_t y = 0; y < height || next < bandCount;) {
+        if (y < height) {
+            const uint32_t rows = std::min<uint32_t>(64, height - y);
+            bands->convertRows(y, rows, tiled.row(y), tiled.strideBytes);
+            y += rows;
+        }
+        for (; next < bandCount && endRow[size_t(next)] <= int(y); ++next) {
+            const int top = next * bandHeight;
+            const int rows = std::min(bandHeight, expected.height - top);
+            Qov::COutputBuffer buffer{1, 9, banded.width, rows, size_t(banded.width) * 3,
+                                      banded.bytes.data() + size_t(top) * banded.width * 3};
+            QVERIFY(strips.render(top, rows, buffer));
+            bands->releaseRowsBefore(uint32_t(firstRow[size_t(next) + 1]));
+        }
+    }
+    QCOMPARE(maxDifference(banded, expected), 0);
+}
+
+void CRenderStripsTest::badRequestsFail()
+{
+    // Bands outside the output or buffers of the wrong size are refused.
+    const auto bands = bandSource(m_buffer, m_metadata.iccProfile);
+    Qov::Agent agent(bands->source());
+    Qov::Target *target = agent.AddTarget("bad", 1, filmLook());
+    const Qov::CStripRenderer strips(*target, 1);
+    const Qov::Size size = strips.outputSize();
+    QCOMPARE(size.Width(), int(m_buffer.width) / 2);
+    std::vector<uint8_t> band(size_t(size.Width()) * 8 * 3);
+    Qov::COutputBuffer buffer{1, 9, size.Width(), 8, size_t(size.Width()) * 3, band.data()};
+    QVERIFY(!strips.render(size.Height() - 4, 8, buffer));
+    QVERIFY(!strips.render(-1, 8, buffer));
+    Qov::COutputBuffer narrow{1, 9, size.Width() - 1, 8, size_t(size.Width()) * 3, band.data()};
+    QVERIFY(!strips.render(0, 8, narrow));
+    QVERIFY(strips.render(0, 8, buffer));
+}
+
+QOV_TEST_GUILESS_MAIN(CRenderStripsTest)
+#include "tst_renderStrips.moc"
