@@ -102,7 +102,31 @@ bool CFilmOperationAdapter::process(const CFloatTile &in, CFloatTile &out, const
     if (inView.width <= 0 || inView.height <= 0 || outView.width <= 0 || outView.height <= 0)
         return true;
     operation->process(inView, outView);
+    if (out.mask && operation->drawsMask())
+        copyMaskCoverage(out, *out.mask);
     return true;
+}
+
+bool CFilmOperationAdapter::drawsMask(const std::string &id) const
+{
+    return !id.empty() && !m_neutral && m_upOperation && m_upOperation->drawsMask();
+}
+
+void CFilmOperationAdapter::copyMaskCoverage(const CFloatTile &shown, CMaskPlane &mask)
+{
+    // The operation shows the coverage as sRGB-decoded grey; the mask plane holds the coverage.
+    const int x0 = std::max(mask.x, shown.x);
+    const int y0 = std::max(mask.y, shown.y);
+    const int x1 = std::min(mask.x + mask.width, shown.x + shown.width);
+    const int y1 = std::min(mask.y + mask.height, shown.y + shown.height);
+    for (int y = y0; y < y1; ++y) {
+        const float *grey = shown.row(y - shown.y) + size_t(x0 - shown.x) * 3;
+        float *coverage = mask.row(y - mask.y) + (x0 - mask.x);
+        for (int x = x0; x < x1; ++x, grey += 3, ++coverage) {
+            const float v = std::clamp(grey[0], 0.f, 1.f);
+            *coverage = v <= 0.0031308f ? 12.92f * v : 1.055f * std::pow(v, 1.f / 2.4f) - 0.055f;
+        }
+    }
 }
 
 void appendFilmRendering(std::vector<std::unique_ptr<IOperation>> &operations, const CFramedPicturePtr &spPicture)

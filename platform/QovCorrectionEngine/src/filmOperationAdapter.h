@@ -39,11 +39,15 @@ public:
     void hashParameters(CHasher &hasher) const override { hasher.add(m_parametersHash); }
     CTileHints hints(int scale) const override;
     bool process(const CFloatTile &in, CFloatTile &out, const CRenderContext &context) const override;
+    // The operation prepared to show the named local adjustment's mask (it only shows the one named).
+    bool drawsMask(const std::string &id) const override;
 
     // Seed of the grain for a content identity.
     static uint32_t seedForImage(uint64_t contentId);
 
 private:
+    static void copyMaskCoverage(const CFloatTile &shown, CMaskPlane &mask);
+
     std::string m_name;
     Factory m_factory;
     CFramedPicturePtr m_spPicture;

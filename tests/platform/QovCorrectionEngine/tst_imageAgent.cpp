@@ -120,6 +120,7 @@ private slots:
     void opticsFollowTheCalibrationModule();
     void luminosityMapAndOutputImage();
     void maskChannelWithoutDrawerIsEmpty();
+    void maskChannelShowsBrushStroke();
     void framePackLoadsEveryFrame();
     void framePackRefusesBadFiles();
     void twoAgentsOnOneImageOnTwoThreads();
@@ -374,6 +375,56 @@ void CImageAgentTest::maskChannelWithoutDrawerIsEmpty()
     QVERIFY(std::all_of(mask->Buffer(0), mask->Buffer(0) + mask->Stride() * size_t(mask->Height()),
                         [](uint8_t v) { return v == 0; }));
     QVERIFY(!g_lines.filter("the mask is empty").isEmpty());
+}
+
+// A mask render of a brushed local adjustment is its coverage: white on the stroke, black away
+// from it, whatever the picture under it; the picture render is not a mask.
+void CImageAgentTest::maskChannelShowsBrushStroke()
+{
+    Qov::Image *image = loadFull("olympus_c7070wz_rgb8.tif");
+    QVERIFY(image);
+    CReleaser release{image};
+    Qov::Agent agent(image);
+    Qov::Dictionary stroke;
+    stroke.SetValueForKey("Opacity", Qov::Value(int32_t(100)));
+    stroke.SetValueForKey("Path", Qov::Value(Qov::ValueArray{Qov::Value(0.2), Qov::Value(0.5), Qov::Value(0.8),
+                                                             Qov::Value(0.5)}));
+    Qov::Dictionary brush;
+    brush.SetValueForKey("Type", Qov::Value("Brush"));
+    brush.SetValueForKey("Size", Qov::Value(int32_t(80)));
+    brush.SetValueForKey("FeatherIntensity", Qov::Value(int32_t(0)));
+    brush.SetValueForKey("Strokes", Qov::Value(Qov::ValueArray{Qov::Value(stroke)}));
+    Qov::Dictionary blend;
+    blend.SetValueForKey("Element", Qov::Value(brush));
+    blend.SetValueForKey("Blend", Qov::Value("Add"));
+    Qov::Dictionary blendList;
+    blendList.SetValueForKey("Type", Qov::Value("BlendList"));
+    blendList.SetValueForKey("Elements", Qov::Value(Qov::ValueArray{Qov::Value(blend)}));
+    Qov::Dictionary geometry;
+    geometry.SetValueForKey("Type", Qov::Value("Opacity"));
+    geometry.SetValueForKey("Opacity", Qov::Value(100.0));
+    geometry.SetValueForKey("Element", Qov::Value(blendList));
+    Qov::Dictionary entry;
+    entry.SetValueForKey("Geometry", Qov::Value(geometry));
+    entry.SetValueForKey("Corrections", Qov::Value(Qov::Dictionary::FromEntries({{"ExposureBias", Qov::Value(1.0)}})));
+    entry.SetValueForKey("Id", Qov::Value("7"));
+    Qov::Dictionary params;
+    params.SetValueForKey("LocalParametersActive", Qov::Value(true));
+    params.SetValueForKey("LocalParameters", Qov::Value(Qov::ValueArray{Qov::Value(entry)}));
+    const auto picture = renderPixels(agent.AddTarget(2, params), 2);
+    params.SetValueForKey("RasterizationMaskArray", Qov::Value(Qov::ValueArray{Qov::Value("7")}));
+    const auto mask = renderPixels(agent.AddTarget(2, params), 2);
+    QVERIFY(picture && mask);
+    QCOMPARE(mask->Width(), picture->Width());
+    const int w = mask->Width();
+    const int h = mask->Height();
+    auto at = [](const auto &pixels, int x, int y, int c) { return int(pixels->Buffer(0)[size_t(y) * pixels->Stride() + size_t(x) * 3 + size_t(c)]); };
+    for (int c = 0; c < 3; ++c) {
+        QCOMPARE(at(mask, w / 2, h / 2, c), 255);
+        QCOMPARE(at(mask, w / 2, h / 10, c), 0);
+        QCOMPARE(at(mask, w / 20, h / 2, c), 0);
+    }
+    QVERIFY(at(picture, w / 2, h / 10, 0) != 0 || at(picture, w / 2, h / 10, 1) != 0);
 }
 
 // The generated frame pack loads; every frame id of the file is known, with its own

@@ -57,6 +57,9 @@ public:
     // Required. Writes `out` from `in`; `in` covers `out` (it may be the same
     // buffer). Called on worker threads, concurrently, after prepare().
     virtual void process(const CTileView& in, CTileView& out) const = 0;
+    // Optional. True when the prepared render shows a mask (as grey, its
+    // coverage sRGB-decoded) instead of the picture.
+    virtual bool drawsMask() const { return false; }
 };
 
 } // namespace Qov::Film

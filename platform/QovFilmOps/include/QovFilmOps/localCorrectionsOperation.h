@@ -26,6 +26,7 @@ public:
     bool isNeutral() const override { return m_masks.empty(); }
     int overlapPx(double scale) const override;
     void process(const CTileView& in, CTileView& out) const override;
+    bool drawsMask() const override { return m_showMask; }
 
     // Why the last prepare() skipped an entry; empty when none was skipped.
     const std::string& lastError() const { return m_lastError; }

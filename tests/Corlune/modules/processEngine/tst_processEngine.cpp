@@ -739,8 +739,8 @@ private slots:
             element.SetValueForKey("Type", Qov::Value("LuminosityMask"));
             element.SetValueForKey("FadeInStart", Qov::Value(0.0));
             element.SetValueForKey("FadeInEnd", Qov::Value(0.0));
-            element.SetValueForKey("FadeOutStart", Qov::Value(40.0));
-            element.SetValueForKey("FadeOutEnd", Qov::Value(60.0));
+            element.SetValueForKey("FadeOutStart", Qov::Value(0.4));
+            element.SetValueForKey("FadeOutEnd", Qov::Value(0.6));
             Qov::Dictionary blend;
             blend.SetValueForKey("Element", Qov::Value(element));
             Qov::Dictionary blendList;
@@ -770,12 +770,24 @@ private slots:
         const QImage mask = loRes.at(0).at(0).value<QImage>();
         QCOMPARE(mask.size(), QSize(497, 331));
         QCOMPARE(loRes.at(0).at(1).toSize(), QSize(497, 331));
-        // A mask is grey, not the photograph (what is drawn inside it is the engine's).
+        // A mask is grey, not the photograph.
         const QImage rgb = mask.convertToFormat(QImage::Format_RGB888);
         const uchar* pixel = rgb.constScanLine(rgb.height() / 2) + 3 * (rgb.width() / 2);
         QCOMPARE(pixel[0], pixel[1]);
         QCOMPARE(pixel[1], pixel[2]);
         QVERIFY(meanDifference(mask, m_firstAfter.toImage()) > 5);
+        // The luminosity range covers the dark tones only: the mask is white there and black on the
+        // light ones.
+        int white = 0;
+        int black = 0;
+        for (int y = 0; y < rgb.height(); ++y) {
+            const uchar* row = rgb.constScanLine(y);
+            for (int x = 0; x < rgb.width(); ++x) {
+                white += row[3 * x] >= 250;
+                black += row[3 * x] <= 5;
+            }
+        }
+        QVERIFY2(white > 100 && black > 100, qPrintable(QString("white %1, black %2").arg(white).arg(black)));
         // The full-resolution mask of the stored region is clipped to the picture.
         QTRY_COMPARE(hiRes.count(), 1);
         QCOMPARE(hiRes.at(0).at(1).toSize(), QSize(97, 31));
