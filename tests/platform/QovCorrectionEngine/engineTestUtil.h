@@ -92,6 +92,40 @@ inline Qov::ValueArray numbers(std::initializer_list<double> values)
 }
 
 // Largest difference between two 8-bit images of one size; -1 when the sizes differ.
+// "LocalParameters" with one local adjustment of +1 EV under one hard brush stroke through `path`
+// (x, y pairs, fractions of the stored image) with a diameter of `size` stored-image pixels.
+inline Qov::Dictionary brushAdjustment(std::initializer_list<double> path, int size, const char *id = "1")
+{
+    Qov::Dictionary stroke;
+    stroke.SetValueForKey("Opacity", Qov::Value(int32_t(100)));
+    stroke.SetValueForKey("Path", Qov::Value(numbers(path)));
+    Qov::Dictionary element;
+    element.SetValueForKey("Type", Qov::Value("Brush"));
+    element.SetValueForKey("Size", Qov::Value(int32_t(size)));
+    element.SetValueForKey("FeatherIntensity", Qov::Value(int32_t(0)));
+    element.SetValueForKey("Strokes", Qov::Value(Qov::ValueArray{Qov::Value(stroke)}));
+    Qov::Dictionary blend;
+    blend.SetValueForKey("Element", Qov::Value(element));
+    blend.SetValueForKey("Blend", Qov::Value("Add"));
+    Qov::Dictionary blendList;
+    blendList.SetValueForKey("Type", Qov::Value("BlendList"));
+    blendList.SetValueForKey("Elements", Qov::Value(Qov::ValueArray{Qov::Value(blend)}));
+    Qov::Dictionary geometry;
+    geometry.SetValueForKey("Type", Qov::Value("Opacity"));
+    geometry.SetValueForKey("Opacity", Qov::Value(100.0));
+    geometry.SetValueForKey("Element", Qov::Value(blendList));
+    Qov::Dictionary corrections;
+    corrections.SetValueForKey("ExposureBias", Qov::Value(1.0));
+    Qov::Dictionary entry;
+    entry.SetValueForKey("Geometry", Qov::Value(geometry));
+    entry.SetValueForKey("Corrections", Qov::Value(corrections));
+    entry.SetValueForKey("Id", Qov::Value(id));
+    Qov::Dictionary d;
+    d.SetValueForKey("LocalParameters", Qov::Value(Qov::ValueArray{Qov::Value(entry)}));
+    d.SetValueForKey("LocalParametersActive", Qov::Value(true));
+    return d;
+}
+
 inline int maxDifference(const CRendered &a, const CRendered &b)
 {
     if (a.width != b.width || a.height != b.height || a.bytes.size() != b.bytes.size())

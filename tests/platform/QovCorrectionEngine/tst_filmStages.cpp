@@ -58,39 +58,6 @@ Qov::Codecs::CImageBuffer greyWithDot()
     });
 }
 
-// A local adjustment of +1 EV under one brush stroke: a dab at (x, y), fractions of the stored image.
-Qov::Dictionary brushDab(double x, double y, int size)
-{
-    Qov::Dictionary stroke;
-    stroke.SetValueForKey("Opacity", Qov::Value(int32_t(100)));
-    stroke.SetValueForKey("Path", Qov::Value(numbers({x, y, x, y})));
-    Qov::Dictionary element;
-    element.SetValueForKey("Type", Qov::Value("Brush"));
-    element.SetValueForKey("Size", Qov::Value(int32_t(size)));
-    element.SetValueForKey("FeatherIntensity", Qov::Value(int32_t(0)));
-    element.SetValueForKey("Strokes", Qov::Value(Qov::ValueArray{Qov::Value(stroke)}));
-    Qov::Dictionary blend;
-    blend.SetValueForKey("Element", Qov::Value(element));
-    blend.SetValueForKey("Blend", Qov::Value("Add"));
-    Qov::Dictionary blendList;
-    blendList.SetValueForKey("Type", Qov::Value("BlendList"));
-    blendList.SetValueForKey("Elements", Qov::Value(Qov::ValueArray{Qov::Value(blend)}));
-    Qov::Dictionary geometry;
-    geometry.SetValueForKey("Type", Qov::Value("Opacity"));
-    geometry.SetValueForKey("Opacity", Qov::Value(100.0));
-    geometry.SetValueForKey("Element", Qov::Value(blendList));
-    Qov::Dictionary corrections;
-    corrections.SetValueForKey("ExposureBias", Qov::Value(1.0));
-    Qov::Dictionary entry;
-    entry.SetValueForKey("Geometry", Qov::Value(geometry));
-    entry.SetValueForKey("Corrections", Qov::Value(corrections));
-    entry.SetValueForKey("Id", Qov::Value("1"));
-    Qov::Dictionary d;
-    d.SetValueForKey("LocalParameters", Qov::Value(Qov::ValueArray{Qov::Value(entry)}));
-    d.SetValueForKey("LocalParametersActive", Qov::Value(true));
-    return d;
-}
-
 } // namespace
 
 class CFilmStagesTest : public QObject {
@@ -302,7 +269,7 @@ void CFilmStagesTest::brushStaysOnItsContent()
     const CRendered plain = renderOf(source, geometry);
     Qov::Dictionary params = geometry;
     // The dot's centre: pixel (50, 25) spans 50..51 x 25..26 of the stored image.
-    params.AddEntriesFromDictionary(brushDab(50.5 / 200, 25.5 / 100, 20));
+    params.AddEntriesFromDictionary(brushAdjustment({50.5 / 200, 25.5 / 100, 50.5 / 200, 25.5 / 100}, 20));
     const CRendered brushed = renderOf(source, params);
     QVERIFY(plain.width > 0);
     QCOMPARE(brushed.width, plain.width);
