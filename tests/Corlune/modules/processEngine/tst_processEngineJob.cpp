@@ -117,13 +117,14 @@ private slots:
         QTRY_COMPARE(CGlobalTasksPool::instance().queuedTaskCount(), 0);
     }
 
-    // Three additions 250 ms apart on a 400 ms interval: nothing moves until
+    // Three additions 250 ms apart on a 1500 ms interval (wide, so a loaded
+    // machine's late wake-ups cannot reach it): nothing moves until
     // one interval after the last, then all move in order and the later of
     // two equal ids is the one that runs.
     void pendingTasksPushOneIntervalAfterTheLast()
     {
         auto job = makeJob();
-        job->setPushInterval(400);
+        job->setPushInterval(1500);
         job->addTask(task("tile", HiResAfterTaskType));
         QTest::qWait(250);
         job->addTask(task("mask", LoResMaskTaskType));
@@ -135,7 +136,7 @@ private slots:
         sinceLast.start();
         QVERIFY(job->hasTasks());
         QTRY_COMPARE_WITH_TIMEOUT(job->pendingCount(), 0, 10000);
-        QVERIFY2(sinceLast.elapsed() >= 350, qPrintable(QString::number(sinceLast.elapsed())));
+        QVERIFY2(sinceLast.elapsed() >= 1450, qPrintable(QString::number(sinceLast.elapsed())));
         job->wait();
         QCOMPARE(m_journal.events("run:"), QStringList({"tile", "mask"}));
         QCOMPARE(m_journal.count("notrun:tile"), 1);
