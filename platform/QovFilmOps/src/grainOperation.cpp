@@ -3,6 +3,7 @@
 #include "filmMath.h"
 
 #include <cmath>
+#include <vector>
 
 namespace Qov::Film {
 
@@ -144,11 +145,54 @@ void CGrainOperation::addRowField(float* row, int width, float fy, const CColumn
     const float normY = wy[0] * wy[0] + wy[1] * wy[1] + wy[2] * wy[2] + wy[3] * wy[3];
     const float scale = amplitude / std::sqrt(normY);
     const int y0 = int(iy) - 1;
-    for (int ix = taps.firstColumn; ix <= taps.lastColumn; ++ix) {
+    // The lattice values of a lattice row serve every output row within
+    // four lattice rows of it: kept per layer in a ring of four rows and
+    // hashed only when a new lattice row comes into reach.
+    struct CLatticeRows
+    {
+        uint32_t layer = 0, seed = 0;
+        int firstColumn = 0, count = -1;
+        int rowOf[4] = {};
+        std::vector<float> values;  // 4 rows of `count` values
+    };
+    thread_local CLatticeRows cache[8];
+    const int count = taps.lastColumn - taps.firstColumn + 1;
+    CLatticeRows& rows = cache[layer & 7u];
+    if (rows.layer != layer || rows.seed != m_seed || rows.firstColumn != taps.firstColumn || rows.count != count) {
+        rows.layer = layer;
+        rows.seed = m_seed;
+        rows.firstColumn = taps.firstColumn;
+        rows.count = count;
+        if (rows.values.size() < size_t(count) * 4)
+            rows.values.resize(size_t(count) * 4);
+        // Rows that cannot be the one asked for: each slot holds rows with
+        // its own value modulo 4.
+        for (int slot = 0; slot < 4; ++slot)
+            rows.rowOf[slot] = y0 + 4 + slot;
+    }
+    const float* lattice[4];
+    for (int j = 0; j < 4; ++j) {
+        const int row = y0 + j;
+        const int slot = row & 3;
+        float* values = rows.values.data() + size_t(slot) * size_t(count);
+        if (rows.rowOf[slot] != row) {
+            rows.rowOf[slot] = row;
+            for (int k = 0; k < count; ++k)
+                values[k] = gaussianFromHash(hashPosition(taps.firstColumn + k, row, layer, m_seed));
+        }
+        lattice[j] = values;
+    }
+    const float* g0 = lattice[0];
+    const float* g1 = lattice[1];
+    const float* g2 = lattice[2];
+    const float* g3 = lattice[3];
+    for (int k = 0; k < count; ++k) {
         float sum = 0.f;
-        for (int j = 0; j < 4; ++j)
-            sum += wy[j] * gaussianFromHash(hashPosition(ix, y0 + j, layer, m_seed));
-        columns[ix - taps.firstColumn] = sum * scale;
+        sum += wy[0] * g0[k];
+        sum += wy[1] * g1[k];
+        sum += wy[2] * g2[k];
+        sum += wy[3] * g3[k];
+        columns[k] = sum * scale;
     }
     const int* offsets = taps.offsets.data();
     const float* weights = taps.weights.data();
@@ -171,9 +215,13 @@ void CGrainOperation::fillRowNoise(float* row, int width, float fy, float fx0, f
         // Grain finer than a pixel: white noise that averages out.
         const float amplitude = float(2. * m_grainPx / blockPx);
         const int iy = int(std::floor(fy + 0.5f));
-        for (int x = 0; x < width; ++x)
-            row[x] = amplitude * gaussianFromHash(hashPosition(int(std::floor(fx0 + dfx * float(x) + 0.5f)), iy,
-                                                               layer * 2, m_seed));
+        for (int x = 0; x < width; ++x) {
+            // floor without a library call, so the loop vectorises
+            const float position = fx0 + dfx * float(x) + 0.5f;
+            int ix = int(position);
+            ix -= float(ix) > position ? 1 : 0;
+            row[x] = amplitude * gaussianFromHash(hashPosition(ix, iy, layer * 2, m_seed));
+        }
         return;
     }
     const double sigma1 = 0.5 * m_grainPx, sigma2 = 1.5 * m_grainPx;
@@ -210,6 +258,13 @@ void CGrainOperation::process(const CTileView& in, CTileView& out) const
         buildColumnTaps(taps[1], out.width, fx0, dfx, float(1.5 * m_grainPx) * kLatticePerSigma);
     }
     const bool perChannel = !m_monoGrain && m_chroma > 0.f;
+    thread_local std::vector<float> strengths;
+    if (strengths.size() < width)
+        strengths.resize(width);
+    float* strength = strengths.data();
+    const float* response = m_response.data();
+    const int lastEntry = int(last) - 1;
+    const float amount = m_amountEv;
     for (int y = 0; y < out.height; ++y) {
         const float fy = float((out.originY + y + 0.5) / out.scale - 0.5);
         fillRowNoise(rows.data(), out.width, fy, fx0, dfx, 0, blockPx, taps, columns.data());
@@ -219,22 +274,35 @@ void CGrainOperation::process(const CTileView& in, CTileView& out) const
                              columns.data());
         const float* src = pixelAt(in, dx, y + dy);
         float* dst = pixelAt(out, 0, y);
-        for (int x = 0; x < out.width; ++x, src += 3, dst += 3) {
-            const float p = encodeTable()(luminance(src[0], src[1], src[2])) * last;
-            const int i = std::min(int(p), int(last) - 1);
-            const float strength = m_amountEv * (m_response[i] + (p - float(i)) * (m_response[i + 1] - m_response[i]));
-            const float n = rows[size_t(x)];
-            if (m_monoGrain) {
-                const float gain = std::exp2(strength * n);
-                for (int c = 0; c < 3; ++c)
-                    dst[c] = src[c] * gain;
-                continue;
+        // The grain's strength at each pixel's tone (table reads), then the
+        // gains in a loop without reads by index that vectorises.
+        for (int x = 0; x < out.width; ++x) {
+            const float* pixel = src + 3 * x;
+            const float p = encodeTable()(luminance(pixel[0], pixel[1], pixel[2])) * last;
+            const int i = std::min(int(p), lastEntry);
+            strength[x] = amount * (response[i] + (p - float(i)) * (response[i + 1] - response[i]));
+        }
+        const float* n = rows.data();
+        if (m_monoGrain) {
+            for (int x = 0; x < out.width; ++x) {
+                const float gain = fastExp2(strength[x] * n[x]);
+                dst[3 * x] = src[3 * x] * gain;
+                dst[3 * x + 1] = src[3 * x + 1] * gain;
+                dst[3 * x + 2] = src[3 * x + 2] * gain;
             }
-            for (int c = 0; c < 3; ++c) {
-                float value = common * n;
-                if (perChannel)
-                    value += m_chroma * rows[width * size_t(c + 1) + size_t(x)];
-                dst[c] = src[c] * std::exp2(strength * m_channels[c] * value);
+            continue;
+        }
+        const float chroma = perChannel ? m_chroma : 0.f;
+        const float* own[3] = {n, n, n};
+        if (perChannel)
+            for (size_t c = 0; c < 3; ++c)
+                own[c] = rows.data() + width * (c + 1);
+        for (int c = 0; c < 3; ++c) {
+            const float channel = m_channels[c];
+            const float* nc = own[c];
+            for (int x = 0; x < out.width; ++x) {
+                const float value = common * n[x] + chroma * nc[x];
+                dst[3 * x + c] = src[3 * x + c] * fastExp2(strength[x] * channel * value);
             }
         }
     }
