@@ -14,6 +14,10 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Qov::ops {
 
 using Qov::CSqrtLut;
@@ -88,7 +92,10 @@ inline void hueSaturation(float r, float g, float b, const float* toSrgb, float&
     const float fromRed = (sg - sb) * inverse + (sg < sb ? 360.f : 0.f);
     const float fromGreen = (sb - sr) * inverse + 120.f;
     const float fromBlue = (sr - sg) * inverse + 240.f;
-    const float h = top == sr ? fromRed : (top == sg ? fromGreen : fromBlue);
+    // Two selects in a row (the same priority: red, green, blue), which
+    // the vectoriser handles where a nested choice defeats it.
+    float h = top == sg ? fromGreen : fromBlue;
+    h = top == sr ? fromRed : h;
     // Comparisons that are false for NaN keep table indices in range.
     hue = h > 0.f ? std::min(h, 359.999f) : 0.f;
     const float ratio = top > 1e-8f ? chroma / top : 0.f;
@@ -105,6 +112,93 @@ inline double smoothstep(double e0, double e1, double x)
 {
     const double t = std::clamp((x - e0) / (e1 - e0), 0.0, 1.0);
     return t * t * (3.0 - 2.0 * t);
+}
+
+// ---- rows as planes -------------------------------------------------------
+
+bool covers(const CTileView& in, const CTileView& out);
+
+// Pixel loops vectorise far better over separate red, green and blue rows
+// than over interleaved pixels: a row is split into planes, worked on, and
+// joined again (the planes stay in the first-level cache).
+
+// Per-thread memory for row planes (apart from scratch(), which spatial
+// operations use for whole tiles).
+float* rowScratch(std::size_t floats);
+// A second such buffer, for the per-pixel values a row operation keeps
+// beside the planes.
+float* rowExtra(std::size_t floats);
+
+inline void splitRgb(const float* src, float* __restrict r, float* __restrict g, float* __restrict b, int count)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    for (; x + 4 <= count; x += 4) {
+        const __m128 p0 = _mm_loadu_ps(src + 3 * x);      // r0 g0 b0 r1
+        const __m128 p1 = _mm_loadu_ps(src + 3 * x + 4);  // g1 b1 r2 g2
+        const __m128 p2 = _mm_loadu_ps(src + 3 * x + 8);  // b2 r3 g3 b3
+        const __m128 reds = _mm_shuffle_ps(p0, _mm_shuffle_ps(p1, p2, _MM_SHUFFLE(1, 1, 2, 2)), _MM_SHUFFLE(2, 0, 3, 0));
+        const __m128 greens = _mm_shuffle_ps(_mm_shuffle_ps(p0, p1, _MM_SHUFFLE(0, 0, 1, 1)),
+                                             _mm_shuffle_ps(p1, p2, _MM_SHUFFLE(2, 2, 3, 3)), _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 blues = _mm_shuffle_ps(_mm_shuffle_ps(p0, p1, _MM_SHUFFLE(1, 1, 2, 2)),
+                                            _mm_shuffle_ps(p2, p2, _MM_SHUFFLE(3, 3, 0, 0)), _MM_SHUFFLE(2, 0, 2, 0));
+        _mm_storeu_ps(r + x, reds);
+        _mm_storeu_ps(g + x, greens);
+        _mm_storeu_ps(b + x, blues);
+    }
+#endif
+    for (; x < count; ++x) {
+        r[x] = src[3 * x];
+        g[x] = src[3 * x + 1];
+        b[x] = src[3 * x + 2];
+    }
+}
+
+inline void joinRgb(const float* __restrict r, const float* __restrict g, const float* __restrict b, float* dst, int count)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    for (; x + 4 <= count; x += 4) {
+        const __m128 reds = _mm_loadu_ps(r + x);
+        const __m128 greens = _mm_loadu_ps(g + x);
+        const __m128 blues = _mm_loadu_ps(b + x);
+        const __m128 p0 = _mm_shuffle_ps(_mm_shuffle_ps(reds, greens, _MM_SHUFFLE(0, 0, 0, 0)),
+                                         _mm_shuffle_ps(blues, reds, _MM_SHUFFLE(1, 1, 0, 0)), _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 p1 = _mm_shuffle_ps(_mm_shuffle_ps(greens, blues, _MM_SHUFFLE(1, 1, 1, 1)),
+                                         _mm_shuffle_ps(reds, greens, _MM_SHUFFLE(2, 2, 2, 2)), _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 p2 = _mm_shuffle_ps(_mm_shuffle_ps(blues, reds, _MM_SHUFFLE(3, 3, 2, 2)),
+                                         _mm_shuffle_ps(greens, blues, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(2, 0, 2, 0));
+        _mm_storeu_ps(dst + 3 * x, p0);
+        _mm_storeu_ps(dst + 3 * x + 4, p1);
+        _mm_storeu_ps(dst + 3 * x + 8, p2);
+    }
+#endif
+    for (; x < count; ++x) {
+        dst[3 * x] = r[x];
+        dst[3 * x + 1] = g[x];
+        dst[3 * x + 2] = b[x];
+    }
+}
+
+// Calls planes(r, g, b, width) for every row of `out` with the row of `in`
+// split into planes; what the function leaves in the planes is written to
+// `out`. Leaves `out` alone when `in` does not cover it.
+template <typename PlaneFunction>
+void forEachRowPlanes(const CTileView& in, CTileView& out, PlaneFunction&& planes)
+{
+    if (!covers(in, out))
+        return;
+    const std::size_t n = std::size_t(out.width);
+    float* r = rowScratch(3 * n);
+    float* g = r + n;
+    float* b = g + n;
+    const int dx = out.originX - in.originX;
+    const int dy = out.originY - in.originY;
+    for (int y = 0; y < out.height; ++y) {
+        splitRgb(in.rgb + (y + dy) * in.strideFloats + std::ptrdiff_t(dx) * 3, r, g, b, out.width);
+        planes(r, g, b, out.width);
+        joinRgb(r, g, b, out.rgb + y * out.strideFloats, out.width);
+    }
 }
 
 // ---- tiles ---------------------------------------------------------------

@@ -29,6 +29,22 @@ std::array<float, 256> channelLevels(const Qov::Dictionary& params, const char* 
     return levels;
 }
 
+// One channel of a row through its curve; above white the curve goes on
+// with the slope it has up to white.
+void applyCurve(float* __restrict v, float* __restrict work, const CSqrtLut& curve, float white, int width)
+{
+    for (int x = 0; x < width; ++x)
+        work[x] = CSqrtLut::position(v[x]);
+    for (int x = 0; x < width; ++x)
+        work[x] = curve.at(work[x]);
+    for (int x = 0; x < width; ++x) {
+        // Both read first, so the choice is a select and the loop vectorises.
+        const float value = v[x];
+        const float mapped = work[x];
+        v[x] = value > 1.f ? value * white : mapped;
+    }
+}
+
 } // namespace
 
 bool CToneCurveOperation::prepare(const Qov::Dictionary& params, const CImageInfo&)
@@ -62,14 +78,12 @@ void CToneCurveOperation::process(const CTileView& in, CTileView& out) const
         return;
     }
     const auto& curves = m_curves;
-    const float whiteR = curves[0](1.f), whiteG = curves[1](1.f), whiteB = curves[2](1.f);
-    forEachRow(in, out, [&](const float* src, float* dst, int width) {
-        for (int x = 0; x < width; ++x) {
-            const float r = src[3 * x], g = src[3 * x + 1], b = src[3 * x + 2];
-            dst[3 * x] = r > 1.f ? r * whiteR : curves[0](r);
-            dst[3 * x + 1] = g > 1.f ? g * whiteG : curves[1](g);
-            dst[3 * x + 2] = b > 1.f ? b * whiteB : curves[2](b);
-        }
+    const float whites[3] = {curves[0](1.f), curves[1](1.f), curves[2](1.f)};
+    forEachRowPlanes(in, out, [&](float* __restrict r, float* __restrict g, float* __restrict b, int width) {
+        float* position = rowExtra(std::size_t(width));
+        applyCurve(r, position, curves[0], whites[0], width);
+        applyCurve(g, position, curves[1], whites[1], width);
+        applyCurve(b, position, curves[2], whites[2], width);
     });
 }
 

@@ -26,13 +26,20 @@ public:
         m_values[kSize + 1] = m_values[kSize];
     }
 
-    float operator()(float value) const
+    float operator()(float value) const { return at(position(value)); }
+
+    // The two halves of operator(), for loops that compute the positions of
+    // a row first (that part vectorises) and share them between tables.
+    static float position(float value)
     {
         // Written so that NaN reads entry 0 instead of an index out of range.
         const float clamped = value > 0.f ? std::min(value, 1.f) : 0.f;
-        const float u = std::sqrt(clamped) * float(kSize);
-        const int i = int(u);
-        const float t = u - float(i);
+        return std::sqrt(clamped) * float(kSize);
+    }
+    float at(float position) const
+    {
+        const int i = int(position);
+        const float t = position - float(i);
         return m_values[i] + t * (m_values[i + 1] - m_values[i]);
     }
 
