@@ -29,19 +29,33 @@ std::array<float, 256> channelLevels(const Qov::Dictionary& params, const char* 
     return levels;
 }
 
-// One channel of a row through its curve; above white the curve goes on
-// with the slope it has up to white.
-void applyCurve(float* __restrict v, float* __restrict work, const CSqrtLut& curve, float white, int width)
+// A row through the three curves: table positions (vectorises), the three
+// table reads side by side, then above white the curve goes on with the
+// slope it has up to white (vectorises).
+void applyCurves(float* __restrict r, float* __restrict g, float* __restrict b, float* __restrict work,
+                 const std::array<CSqrtLut, 3>& curves, const float* whites, int width)
 {
-    for (int x = 0; x < width; ++x)
-        work[x] = CSqrtLut::position(v[x]);
-    for (int x = 0; x < width; ++x)
-        work[x] = curve.at(work[x]);
+    float* __restrict pr = work;
+    float* __restrict pg = work + width;
+    float* __restrict pb = work + 2 * width;
     for (int x = 0; x < width; ++x) {
-        // Both read first, so the choice is a select and the loop vectorises.
-        const float value = v[x];
-        const float mapped = work[x];
-        v[x] = value > 1.f ? value * white : mapped;
+        pr[x] = CSqrtLut::position(r[x]);
+        pg[x] = CSqrtLut::position(g[x]);
+        pb[x] = CSqrtLut::position(b[x]);
+    }
+    for (int x = 0; x < width; ++x) {
+        pr[x] = curves[0].at(pr[x]);
+        pg[x] = curves[1].at(pg[x]);
+        pb[x] = curves[2].at(pb[x]);
+    }
+    const float whiteR = whites[0], whiteG = whites[1], whiteB = whites[2];
+    for (int x = 0; x < width; ++x) {
+        // Everything read first, so the choices are selects.
+        const float red = r[x], green = g[x], blue = b[x];
+        const float mr = pr[x], mg = pg[x], mb = pb[x];
+        r[x] = red > 1.f ? red * whiteR : mr;
+        g[x] = green > 1.f ? green * whiteG : mg;
+        b[x] = blue > 1.f ? blue * whiteB : mb;
     }
 }
 
@@ -80,10 +94,7 @@ void CToneCurveOperation::process(const CTileView& in, CTileView& out) const
     const auto& curves = m_curves;
     const float whites[3] = {curves[0](1.f), curves[1](1.f), curves[2](1.f)};
     forEachRowPlanes(in, out, [&](float* __restrict r, float* __restrict g, float* __restrict b, int width) {
-        float* position = rowExtra(std::size_t(width));
-        applyCurve(r, position, curves[0], whites[0], width);
-        applyCurve(g, position, curves[1], whites[1], width);
-        applyCurve(b, position, curves[2], whites[2], width);
+        applyCurves(r, g, b, rowExtra(3 * std::size_t(width)), curves, whites, width);
     });
 }
 

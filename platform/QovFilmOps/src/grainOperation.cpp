@@ -25,6 +25,34 @@ inline void bsplineWeights(float t, float w[4])
     w[3] = t3 / 6.f;
 }
 
+// Lattice values of one lattice row (columns firstColumn onwards). Integer
+// hashing is most of the grain's cost; processors with AVX2 run a build of
+// this loop that multiplies eight 32-bit lanes at once (same results).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void latticeRow(float* values, int firstColumn, int count, int row, uint32_t layer, uint32_t seed)
+{
+    for (int k = 0; k < count; ++k)
+        values[k] = gaussianFromHash(hashPosition(firstColumn + k, row, layer, seed));
+}
+
+// White noise for grain finer than a pixel, at positions fx0 + x * dfx.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void whiteNoiseRow(float* row, int width, float fx0, float dfx, int iy, uint32_t layer, uint32_t seed,
+                   float amplitude)
+{
+    for (int x = 0; x < width; ++x) {
+        // floor without a library call, so the loop vectorises
+        const float position = fx0 + dfx * float(x) + 0.5f;
+        int ix = int(position);
+        ix -= float(ix) > position ? 1 : 0;
+        row[x] = amplitude * gaussianFromHash(hashPosition(ix, iy, layer, seed));
+    }
+}
+
 } // namespace
 
 CGrainOperation::CGrainOperation(std::string grainDataPath, std::string looksPath)
@@ -177,8 +205,7 @@ void CGrainOperation::addRowField(float* row, int width, float fy, const CColumn
         float* values = rows.values.data() + size_t(slot) * size_t(count);
         if (rows.rowOf[slot] != row) {
             rows.rowOf[slot] = row;
-            for (int k = 0; k < count; ++k)
-                values[k] = gaussianFromHash(hashPosition(taps.firstColumn + k, row, layer, m_seed));
+            latticeRow(values, taps.firstColumn, count, row, layer, m_seed);
         }
         lattice[j] = values;
     }
@@ -215,13 +242,7 @@ void CGrainOperation::fillRowNoise(float* row, int width, float fy, float fx0, f
         // Grain finer than a pixel: white noise that averages out.
         const float amplitude = float(2. * m_grainPx / blockPx);
         const int iy = int(std::floor(fy + 0.5f));
-        for (int x = 0; x < width; ++x) {
-            // floor without a library call, so the loop vectorises
-            const float position = fx0 + dfx * float(x) + 0.5f;
-            int ix = int(position);
-            ix -= float(ix) > position ? 1 : 0;
-            row[x] = amplitude * gaussianFromHash(hashPosition(ix, iy, layer * 2, m_seed));
-        }
+        whiteNoiseRow(row, width, fx0, dfx, iy, layer * 2, m_seed, amplitude);
         return;
     }
     const double sigma1 = 0.5 * m_grainPx, sigma2 = 1.5 * m_grainPx;
