@@ -5,6 +5,23 @@
 
 namespace Qov::ops {
 
+namespace {
+
+// The middle of a row of a small box filter: the taps added left to right
+// in one pass (the same sums as adding tap after tap over the row).
+template <int R>
+void boxRowMiddle(const float* __restrict s, float* __restrict t, int end, float inverse)
+{
+    for (int x = R; x < end; ++x) {
+        float sum = s[x - R];
+        for (int k = -R + 1; k <= R; ++k)
+            sum += s[x + k];
+        t[x] = sum * inverse;
+    }
+}
+
+} // namespace
+
 void boxMean(const float* src, float* dst, float* tmp, int w, int h, int r)
 {
     // Running sums in float: a tile is at most a few thousand pixels long,
@@ -37,14 +54,22 @@ void boxMean(const float* src, float* dst, float* tmp, int w, int h, int r)
                 t[x] = sum * inverseCount[x];
             }
             const int end = w - r;
-            for (int x = r; x < end; ++x)
-                t[x] = s[x - r];
-            for (int k = -r + 1; k <= r; ++k)
-                for (int x = r; x < end; ++x)
-                    t[x] += s[x + k];
             const float inverse = 1.f / float(2 * r + 1);
-            for (int x = r; x < end; ++x)
-                t[x] *= inverse;
+            switch (r) {
+            case 1: boxRowMiddle<1>(s, t, end, inverse); break;
+            case 2: boxRowMiddle<2>(s, t, end, inverse); break;
+            case 3: boxRowMiddle<3>(s, t, end, inverse); break;
+            case 4: boxRowMiddle<4>(s, t, end, inverse); break;
+            default:
+                for (int x = r; x < end; ++x)
+                    t[x] = s[x - r];
+                for (int k = -r + 1; k <= r; ++k)
+                    for (int x = r; x < end; ++x)
+                        t[x] += s[x + k];
+                for (int x = r; x < end; ++x)
+                    t[x] *= inverse;
+                break;
+            }
             for (int x = end; x < w; ++x) {
                 float sum = 0.f;
                 for (int k = x - r; k < w; ++k)
@@ -270,6 +295,42 @@ void lightnessRow(const float* src, float* __restrict lightness, float* __restri
     for (int x = 0; x < width; ++x)
         lightness[x] = filterLightness(luminance(r[x], g[x], b[x]));
 }
+
+void gainRow(const float* __restrict gain, float* __restrict r, float* __restrict g, float* __restrict b, int width)
+{
+    for (int x = 0; x < width; ++x) {
+        r[x] *= gain[x];
+        g[x] *= gain[x];
+        b[x] *= gain[x];
+    }
+}
+
+} // namespace
+
+void lightnessPlane(const CTileView& in, float* lightness)
+{
+    const std::size_t w = std::size_t(in.width);
+    float* planes = rowScratch(3 * w);
+    for (int y = 0; y < in.height; ++y)
+        lightnessRow(in.rgb + y * in.strideFloats, lightness + std::ptrdiff_t(y) * in.width, planes, planes + w,
+                     planes + 2 * w, in.width);
+}
+
+void applyGainRows(const CTileView& in, CTileView& out, const float* gain, std::ptrdiff_t gainStride)
+{
+    const std::size_t w = std::size_t(out.width);
+    float* planes = rowScratch(3 * w);
+    const int dx = out.originX - in.originX;
+    const int dy = out.originY - in.originY;
+    for (int y = 0; y < out.height; ++y) {
+        splitRgb(in.rgb + (y + dy) * in.strideFloats + std::ptrdiff_t(dx) * 3, planes, planes + w, planes + 2 * w,
+                 out.width);
+        gainRow(gain + y * gainStride, planes, planes + w, planes + 2 * w, out.width);
+        joinRgb(planes, planes + w, planes + 2 * w, out.rgb + y * out.strideFloats, out.width);
+    }
+}
+
+namespace {
 
 // The new colour of a row from its lightness l, base and detail gain k.
 void localContrastRow(const float* __restrict l, const float* __restrict base, const float* __restrict k,

@@ -246,6 +246,14 @@ void boxMean(const float* src, float* dst, float* tmp, int w, int h, int r);
 // `epsilon` are kept. Writes the smoothed plane to `out`. `work` holds 4*w*h.
 void guidedSmooth(const float* input, float* out, float* work, int w, int h, int r, float epsilon);
 
+// sqrt-luminance (filterLightness) of every pixel of `in`, as a plane of
+// in.width x in.height.
+void lightnessPlane(const CTileView& in, float* lightness);
+
+// out = in * gain, with gain[y * gainStride + x] for the pixel (x, y) of
+// `out`; `in` covers `out`.
+void applyGainRows(const CTileView& in, CTileView& out, const float* gain, std::ptrdiff_t gainStride);
+
 // Context in pixels that applyLocalContrast() with `radius` reads around
 // each output pixel.
 int localContrastOverlap(int radius);
