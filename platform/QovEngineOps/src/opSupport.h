@@ -180,6 +180,15 @@ inline void joinRgb(const float* __restrict r, const float* __restrict g, const 
     }
 }
 
+// Asks for the cache lines of a row of `count` interleaved pixels.
+inline void prefetchRow(const float* src, int count)
+{
+    const char* begin = reinterpret_cast<const char*>(src);
+    const std::size_t bytes = std::size_t(count) * 3 * sizeof(float);
+    for (std::size_t offset = 0; offset < bytes; offset += 64)
+        __builtin_prefetch(begin + offset);
+}
+
 // Calls planes(r, g, b, width) for every row of `out` with the row of `in`
 // split into planes; what the function leaves in the planes is written to
 // `out`. Leaves `out` alone when `in` does not cover it.
@@ -195,7 +204,12 @@ void forEachRowPlanes(const CTileView& in, CTileView& out, PlaneFunction&& plane
     const int dx = out.originX - in.originX;
     const int dy = out.originY - in.originY;
     for (int y = 0; y < out.height; ++y) {
-        splitRgb(in.rgb + (y + dy) * in.strideFloats + std::ptrdiff_t(dx) * 3, r, g, b, out.width);
+        const float* src = in.rgb + (y + dy) * in.strideFloats + std::ptrdiff_t(dx) * 3;
+        // The next row is fetched while this one is worked on: the passes
+        // over the planes would otherwise leave the memory bus idle.
+        if (y + 1 < out.height)
+            prefetchRow(src + in.strideFloats, out.width);
+        splitRgb(src, r, g, b, out.width);
         planes(r, g, b, out.width);
         joinRgb(r, g, b, out.rgb + y * out.strideFloats, out.width);
     }
