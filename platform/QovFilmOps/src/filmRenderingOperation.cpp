@@ -5,6 +5,8 @@
 
 #include <QovFilmOps/grainData.h>
 
+#include <QovEngineOps/rgbPlanes.h>
+
 #include <cmath>
 
 namespace Qov::Film {
@@ -58,6 +60,99 @@ double characteristic(double x, double exposureEv, double gamma, double black, d
         y = gamma * u;
     }
     return kMidGrey * std::exp2(y);
+}
+
+constexpr int kHueBinCount = 720;
+
+// Film matrix and bias, clipped at 0, then the HSV saturation and the hue
+// bin of each pixel (planes r, g, b are overwritten with the film colour).
+void matrixAndHue(const CFilmLook& look, float* __restrict r, float* __restrict g, float* __restrict b,
+                  float* __restrict saturation, int* __restrict bins, int count)
+{
+    const float* m = look.matrix;
+    const float m0 = m[0], m1 = m[1], m2 = m[2], m3 = m[3], m4 = m[4], m5 = m[5], m6 = m[6], m7 = m[7], m8 = m[8];
+    const float bias0 = look.bias[0], bias1 = look.bias[1], bias2 = look.bias[2];
+    constexpr float toBin = kHueBinCount / 360.f;
+    for (int x = 0; x < count; ++x) {
+        const float b0 = r[x] * bias0, b1 = g[x] * bias1, b2 = b[x] * bias2;
+        const float red = std::max(0.f, m0 * b0 + m1 * b1 + m2 * b2);
+        const float green = std::max(0.f, m3 * b0 + m4 * b1 + m5 * b2);
+        const float blue = std::max(0.f, m6 * b0 + m7 * b1 + m8 * b2);
+        r[x] = red;
+        g[x] = green;
+        b[x] = blue;
+        // HSV hue and saturation, the three sextant formulas then a choice.
+        const float mx = std::max(red, std::max(green, blue));
+        const float mn = std::min(red, std::min(green, blue));
+        const float delta = mx - mn;
+        saturation[x] = mx > 0.f ? delta / mx : 0.f;
+        const float safeDelta = delta > 0.f ? delta : 1.f;
+        const float fromRed = 60.f * (green - blue) / safeDelta;
+        const float fromGreen = 60.f * ((blue - red) / safeDelta + 2.f);
+        const float fromBlue = 60.f * ((red - green) / safeDelta + 4.f);
+        float hue = mx == green ? fromGreen : fromBlue;
+        hue = mx == red ? fromRed : hue;
+        hue = hue < 0.f ? hue + 360.f : hue;
+        hue = delta > 0.f ? hue : 0.f;
+        // Written so that NaN and infinities read the first bin.
+        const float bin = hue * toBin;
+        bins[x] = int(bin > 0.f ? std::min(bin, float(kHueBinCount - 1)) : 0.f);
+    }
+}
+
+// Hue rotation and saturation of the look, pulled back into the gamut; the
+// B&W mix of the result goes to `mono` (which held the HSV saturation).
+void colourResponse(float* __restrict r, float* __restrict g, float* __restrict b, float* __restrict mono,
+                    const float* __restrict cosines, const float* __restrict sines,
+                    const float* __restrict satScale, float intent, const float* weights, int count)
+{
+    const float w0 = weights[0], w1 = weights[1], w2 = weights[2];
+    constexpr float kInvSqrt3 = 0.57735027f;
+    for (int x = 0; x < count; ++x) {
+        // Rotation of the chroma about the grey axis; d is orthogonal to the axis.
+        float red = r[x], green = g[x], blue = b[x];
+        const float mean = (red + green + blue) / 3.f;
+        const float d0 = red - mean, d1 = green - mean, d2 = blue - mean;
+        const float k0 = (d2 - d1) * kInvSqrt3, k1 = (d0 - d2) * kInvSqrt3, k2 = (d1 - d0) * kInvSqrt3;
+        const float cs = cosines[x], sn = sines[x];
+        red = mean + d0 * cs + k0 * sn;
+        green = mean + d1 * cs + k1 * sn;
+        blue = mean + d2 * cs + k2 * sn;
+        const float y = luminance(red, green, blue);
+        float sat = satScale[x];
+        const float hsvSaturation = mono[x];
+        sat = sat > 1.f ? 1.f + (sat - 1.f) * (1.f - intent * hsvSaturation) : sat;
+        red = y + sat * (red - y);
+        green = y + sat * (green - y);
+        blue = y + sat * (blue - y);
+        const float mn = std::min(red, std::min(green, blue));
+        const float k = mn < 0.f ? (y > 0.f ? y / (y - mn) : 0.f) : 1.f;
+        const float pulledRed = y + k * (red - y);
+        const float pulledGreen = y + k * (green - y);
+        const float pulledBlue = y + k * (blue - y);
+        red = mn < 0.f ? pulledRed : red;
+        green = mn < 0.f ? pulledGreen : green;
+        blue = mn < 0.f ? pulledBlue : blue;
+        r[x] = red;
+        g[x] = green;
+        b[x] = blue;
+        mono[x] = std::max(0.f, w0 * red + w1 * green + w2 * blue);
+    }
+}
+
+// The look's toning between its shadow and highlight colours, by the
+// encoded lightness of each pixel.
+void toning(const CFilmLook& look, float* __restrict r, float* __restrict g, float* __restrict b,
+            const float* __restrict lightness, int count)
+{
+    const float s0 = look.toneShadows[0], s1 = look.toneShadows[1], s2 = look.toneShadows[2];
+    const float h0 = look.toneHighlights[0], h1 = look.toneHighlights[1], h2 = look.toneHighlights[2];
+    for (int x = 0; x < count; ++x) {
+        const float l = lightness[x];
+        r[x] = r[x] * ((1.f - l) * s0 + l * h0);
+        g[x] = g[x] * ((1.f - l) * s1 + l * h1);
+        b[x] = b[x] * ((1.f - l) * s2 + l * h2);
+    }
 }
 
 } // namespace
@@ -173,33 +268,9 @@ void CFilmRenderingOperation::renderRow(const float* in, float* out, int count) 
     int* bins = reinterpret_cast<int*>(satScale + n);
     static_assert(sizeof(int) == sizeof(float));
 
-    const float* m = look.matrix;
-    const float bias0 = look.bias[0], bias1 = look.bias[1], bias2 = look.bias[2];
-    const float toBin = kHueBins / 360.f;
-    for (int x = 0; x < count; ++x) {
-        const float b0 = in[3 * x] * bias0, b1 = in[3 * x + 1] * bias1, b2 = in[3 * x + 2] * bias2;
-        const float r = std::max(0.f, m[0] * b0 + m[1] * b1 + m[2] * b2);
-        const float g = std::max(0.f, m[3] * b0 + m[4] * b1 + m[5] * b2);
-        const float b = std::max(0.f, m[6] * b0 + m[7] * b1 + m[8] * b2);
-        c0[x] = r;
-        c1[x] = g;
-        c2[x] = b;
-        // HSV hue and saturation, the three sextant formulas then a choice.
-        const float mx = std::max(r, std::max(g, b));
-        const float mn = std::min(r, std::min(g, b));
-        const float delta = mx - mn;
-        hueSat[x] = mx > 0.f ? delta / mx : 0.f;
-        const float safeDelta = delta > 0.f ? delta : 1.f;
-        const float fromRed = 60.f * (g - b) / safeDelta;
-        const float fromGreen = 60.f * ((b - r) / safeDelta + 2.f);
-        const float fromBlue = 60.f * ((r - g) / safeDelta + 4.f);
-        float hue = mx == r ? fromRed : (mx == g ? fromGreen : fromBlue);
-        hue = hue < 0.f ? hue + 360.f : hue;
-        hue = delta > 0.f ? hue : 0.f;
-        // Written so that NaN and infinities read the first bin.
-        const float bin = hue * toBin;
-        bins[x] = int(bin > 0.f ? std::min(bin, float(kHueBins - 1)) : 0.f);
-    }
+    static_assert(kHueBins == kHueBinCount);
+    splitRgb(in, c0, c1, c2, count);
+    matrixAndHue(look, c0, c1, c2, hueSat, bins, count);
     const float* tableSat = m_hueSat.data();
     const float* tableCos = m_hueCos.data();
     const float* tableSin = m_hueSin.data();
@@ -209,37 +280,7 @@ void CFilmRenderingOperation::renderRow(const float* in, float* out, int count) 
         sines[x] = tableSin[bin];
         satScale[x] = tableSat[bin];
     }
-    const float intent = m_intent;
-    const float w0 = m_bwWeights[0], w1 = m_bwWeights[1], w2 = m_bwWeights[2];
-    constexpr float kInvSqrt3 = 0.57735027f;
-    for (int x = 0; x < count; ++x) {
-        // Rotation of the chroma about the grey axis; d is orthogonal to the axis.
-        float r = c0[x], g = c1[x], b = c2[x];
-        const float mean = (r + g + b) / 3.f;
-        const float d0 = r - mean, d1 = g - mean, d2 = b - mean;
-        const float k0 = (d2 - d1) * kInvSqrt3, k1 = (d0 - d2) * kInvSqrt3, k2 = (d1 - d0) * kInvSqrt3;
-        const float cs = cosines[x], sn = sines[x];
-        r = mean + d0 * cs + k0 * sn;
-        g = mean + d1 * cs + k1 * sn;
-        b = mean + d2 * cs + k2 * sn;
-        const float y = luminance(r, g, b);
-        float sat = satScale[x];
-        sat = sat > 1.f ? 1.f + (sat - 1.f) * (1.f - intent * hueSat[x]) : sat;
-        r = y + sat * (r - y);
-        g = y + sat * (g - y);
-        b = y + sat * (b - y);
-        const float mn = std::min(r, std::min(g, b));
-        const float k = mn < 0.f ? (y > 0.f ? y / (y - mn) : 0.f) : 1.f;
-        if (mn < 0.f) {
-            r = y + k * (r - y);
-            g = y + k * (g - y);
-            b = y + k * (b - y);
-        }
-        c0[x] = r;
-        c1[x] = g;
-        c2[x] = b;
-        hueSat[x] = std::max(0.f, w0 * r + w1 * g + w2 * b);
-    }
+    colourResponse(c0, c1, c2, hueSat, cosines, sines, satScale, m_intent, m_bwWeights, count);
     // The characteristic curves: sqrt positions first, then the tables.
     const int channels = look.mono ? 1 : 3;
     float* planes[3] = {look.mono ? hueSat : c0, c1, c2};
@@ -266,14 +307,8 @@ void CFilmRenderingOperation::renderRow(const float* in, float* out, int count) 
     const CEncodeTable& encode = encodeTable();
     for (int x = 0; x < count; ++x)
         sines[x] = encode(luminance(c0[x], c1[x], c2[x]));
-    const float s0 = look.toneShadows[0], s1 = look.toneShadows[1], s2 = look.toneShadows[2];
-    const float h0 = look.toneHighlights[0], h1 = look.toneHighlights[1], h2 = look.toneHighlights[2];
-    for (int x = 0; x < count; ++x) {
-        const float lightness = sines[x];
-        out[3 * x] = c0[x] * ((1.f - lightness) * s0 + lightness * h0);
-        out[3 * x + 1] = c1[x] * ((1.f - lightness) * s1 + lightness * h1);
-        out[3 * x + 2] = c2[x] * ((1.f - lightness) * s2 + lightness * h2);
-    }
+    toning(look, c0, c1, c2, sines, count);
+    joinRgb(c0, c1, c2, out, count);
 }
 
 void CFilmRenderingOperation::process(const CTileView& in, CTileView& out) const

@@ -2,6 +2,8 @@
 
 #include "filmMath.h"
 
+#include <QovEngineOps/rgbPlanes.h>
+
 #include <cmath>
 #include <vector>
 
@@ -50,6 +52,28 @@ void whiteNoiseRow(float* row, int width, float fx0, float dfx, int iy, uint32_t
         int ix = int(position);
         ix -= float(ix) > position ? 1 : 0;
         row[x] = amplitude * gaussianFromHash(hashPosition(ix, iy, layer, seed));
+    }
+}
+
+// Mono grain: one gain per pixel on all three channels.
+void monoGrainRow(const float* __restrict strength, const float* __restrict noise, float* __restrict r,
+                  float* __restrict g, float* __restrict b, int width)
+{
+    for (int x = 0; x < width; ++x) {
+        const float gain = fastExp2(strength[x] * noise[x]);
+        r[x] *= gain;
+        g[x] *= gain;
+        b[x] *= gain;
+    }
+}
+
+// Colour grain on one channel: the common field and the channel's own.
+void colourGrainRow(const float* __restrict strength, const float* __restrict noise, const float* __restrict own,
+                    float common, float chroma, float channel, float* __restrict v, int width)
+{
+    for (int x = 0; x < width; ++x) {
+        const float value = common * noise[x] + chroma * own[x];
+        v[x] *= fastExp2(strength[x] * channel * value);
     }
 }
 
@@ -280,9 +304,12 @@ void CGrainOperation::process(const CTileView& in, CTileView& out) const
     }
     const bool perChannel = !m_monoGrain && m_chroma > 0.f;
     thread_local std::vector<float> strengths;
-    if (strengths.size() < width)
-        strengths.resize(width);
+    if (strengths.size() < width * 4)
+        strengths.resize(width * 4);
     float* strength = strengths.data();
+    float* red = strength + width;
+    float* green = red + width;
+    float* blue = green + width;
     const float* response = m_response.data();
     const int lastEntry = int(last) - 1;
     const float amount = m_amountEv;
@@ -293,39 +320,27 @@ void CGrainOperation::process(const CTileView& in, CTileView& out) const
             for (uint32_t c = 0; c < 3; ++c)
                 fillRowNoise(rows.data() + width * (c + 1), out.width, fy, fx0, dfx, 1 + c, blockPx, taps,
                              columns.data());
-        const float* src = pixelAt(in, dx, y + dy);
-        float* dst = pixelAt(out, 0, y);
+        splitRgb(pixelAt(in, dx, y + dy), red, green, blue, out.width);
         // The grain's strength at each pixel's tone (table reads), then the
-        // gains in a loop without reads by index that vectorises.
+        // gains in loops without reads by index that vectorise.
+        for (int x = 0; x < out.width; ++x)
+            strength[x] = luminance(red[x], green[x], blue[x]);
         for (int x = 0; x < out.width; ++x) {
-            const float* pixel = src + 3 * x;
-            const float p = encodeTable()(luminance(pixel[0], pixel[1], pixel[2])) * last;
+            const float p = encodeTable()(strength[x]) * last;
             const int i = std::min(int(p), lastEntry);
             strength[x] = amount * (response[i] + (p - float(i)) * (response[i + 1] - response[i]));
         }
         const float* n = rows.data();
         if (m_monoGrain) {
-            for (int x = 0; x < out.width; ++x) {
-                const float gain = fastExp2(strength[x] * n[x]);
-                dst[3 * x] = src[3 * x] * gain;
-                dst[3 * x + 1] = src[3 * x + 1] * gain;
-                dst[3 * x + 2] = src[3 * x + 2] * gain;
-            }
-            continue;
-        }
-        const float chroma = perChannel ? m_chroma : 0.f;
-        const float* own[3] = {n, n, n};
-        if (perChannel)
+            monoGrainRow(strength, n, red, green, blue, out.width);
+        } else {
+            const float chroma = perChannel ? m_chroma : 0.f;
+            float* planes[3] = {red, green, blue};
             for (size_t c = 0; c < 3; ++c)
-                own[c] = rows.data() + width * (c + 1);
-        for (int c = 0; c < 3; ++c) {
-            const float channel = m_channels[c];
-            const float* nc = own[c];
-            for (int x = 0; x < out.width; ++x) {
-                const float value = common * n[x] + chroma * nc[x];
-                dst[3 * x + c] = src[3 * x + c] * fastExp2(strength[x] * channel * value);
-            }
+                colourGrainRow(strength, n, perChannel ? rows.data() + width * (c + 1) : n, common, chroma,
+                               m_channels[c], planes[c], out.width);
         }
+        joinRgb(red, green, blue, pixelAt(out, 0, y), out.width);
     }
 }
 
