@@ -17,6 +17,32 @@ double strength(const Qov::Dictionary& params, const char* valueKey, const char*
     return explicitlyOn(params, autoKey) ? kAutoStrength : 0.0;
 }
 
+// The planes the filters start from, for one row.
+struct CFilterPlanes
+{
+    float* lightness;
+    float* cr;
+    float* cb;
+    float* lightnessSquared;
+};
+
+void filterPlanesRow(const float* __restrict r, const float* __restrict g, const float* __restrict b,
+                     const CFilterPlanes& p, int width)
+{
+    float* __restrict lightness = p.lightness;
+    float* __restrict cr = p.cr;
+    float* __restrict cb = p.cb;
+    float* __restrict squared = p.lightnessSquared;
+    for (int x = 0; x < width; ++x) {
+        const float lum = luminance(r[x], g[x], b[x]);
+        const float l = filterLightness(lum);
+        lightness[x] = l;
+        cr[x] = filterValue(r[x] - lum);
+        cb[x] = filterValue(b[x] - lum);
+        squared[x] = l * l;
+    }
+}
+
 // The filtered planes of one output row.
 struct CDenoisedRow
 {
@@ -130,18 +156,13 @@ void CNoiseRemovalOperation::process(const CTileView& in, CTileView& out) const
     float* chromaKeep = planes + 5 * n;
     float* tmp = planes + 6 * n;
 
+    const std::size_t inRow = std::size_t(w);
+    float* inPlanes = rowScratch(3 * inRow);
     for (int y = 0; y < h; ++y) {
-        const float* src = in.rgb + y * in.strideFloats;
         const std::size_t row = std::size_t(y) * std::size_t(w);
-        for (int x = 0; x < w; ++x) {
-            const float rr = src[3 * x], gg = src[3 * x + 1], bb = src[3 * x + 2];
-            const float lum = luminance(rr, gg, bb);
-            const float l = filterLightness(lum);
-            lightness[row + x] = l;
-            cr[row + x] = filterValue(rr - lum);
-            cb[row + x] = filterValue(bb - lum);
-            meanLL[row + x] = l * l;
-        }
+        splitRgb(in.rgb + y * in.strideFloats, inPlanes, inPlanes + inRow, inPlanes + 2 * inRow, w);
+        CFilterPlanes planesOfRow{lightness + row, cr + row, cb + row, meanLL + row};
+        filterPlanesRow(inPlanes, inPlanes + inRow, inPlanes + 2 * inRow, planesOfRow, w);
     }
     // Guided filter of lightness by itself: a is near 1 on edges and
     // texture and near 0 on flat areas, b carries the local mean.
