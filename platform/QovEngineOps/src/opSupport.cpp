@@ -178,16 +178,13 @@ void copyTile(const CTileView& in, CTileView& out)
 
 void applyLuminanceGain(const CTileView& in, CTileView& out, const CSqrtLut& gain)
 {
-    forEachRowPlanes(in, out, [&gain](float* __restrict r, float* __restrict g, float* __restrict b, int width) {
-        float* __restrict k = rowExtra(std::size_t(width));
-        for (int x = 0; x < width; ++x)
-            k[x] = CSqrtLut::position(luminance(r[x], g[x], b[x]));
-        for (int x = 0; x < width; ++x)
-            k[x] = gain.at(k[x]);
+    forEachRow(in, out, [&gain](const float* src, float* dst, int width) {
         for (int x = 0; x < width; ++x) {
-            r[x] *= k[x];
-            g[x] *= k[x];
-            b[x] *= k[x];
+            const float r = src[3 * x], g = src[3 * x + 1], b = src[3 * x + 2];
+            const float k = gain(luminance(r, g, b));
+            dst[3 * x] = r * k;
+            dst[3 * x + 1] = g * k;
+            dst[3 * x + 2] = b * k;
         }
     });
 }

@@ -29,36 +29,6 @@ std::array<float, 256> channelLevels(const Qov::Dictionary& params, const char* 
     return levels;
 }
 
-// A row through the three curves: table positions (vectorises), the three
-// table reads side by side, then above white the curve goes on with the
-// slope it has up to white (vectorises).
-void applyCurves(float* __restrict r, float* __restrict g, float* __restrict b, float* __restrict work,
-                 const std::array<CSqrtLut, 3>& curves, const float* whites, int width)
-{
-    float* __restrict pr = work;
-    float* __restrict pg = work + width;
-    float* __restrict pb = work + 2 * width;
-    for (int x = 0; x < width; ++x) {
-        pr[x] = CSqrtLut::position(r[x]);
-        pg[x] = CSqrtLut::position(g[x]);
-        pb[x] = CSqrtLut::position(b[x]);
-    }
-    for (int x = 0; x < width; ++x) {
-        pr[x] = curves[0].at(pr[x]);
-        pg[x] = curves[1].at(pg[x]);
-        pb[x] = curves[2].at(pb[x]);
-    }
-    const float whiteR = whites[0], whiteG = whites[1], whiteB = whites[2];
-    for (int x = 0; x < width; ++x) {
-        // Everything read first, so the choices are selects.
-        const float red = r[x], green = g[x], blue = b[x];
-        const float mr = pr[x], mg = pg[x], mb = pb[x];
-        r[x] = red > 1.f ? red * whiteR : mr;
-        g[x] = green > 1.f ? green * whiteG : mg;
-        b[x] = blue > 1.f ? blue * whiteB : mb;
-    }
-}
-
 } // namespace
 
 bool CToneCurveOperation::prepare(const Qov::Dictionary& params, const CImageInfo&)
@@ -92,9 +62,14 @@ void CToneCurveOperation::process(const CTileView& in, CTileView& out) const
         return;
     }
     const auto& curves = m_curves;
-    const float whites[3] = {curves[0](1.f), curves[1](1.f), curves[2](1.f)};
-    forEachRowPlanes(in, out, [&](float* __restrict r, float* __restrict g, float* __restrict b, int width) {
-        applyCurves(r, g, b, rowExtra(3 * std::size_t(width)), curves, whites, width);
+    const float whiteR = curves[0](1.f), whiteG = curves[1](1.f), whiteB = curves[2](1.f);
+    forEachRow(in, out, [&](const float* src, float* dst, int width) {
+        for (int x = 0; x < width; ++x) {
+            const float r = src[3 * x], g = src[3 * x + 1], b = src[3 * x + 2];
+            dst[3 * x] = r > 1.f ? r * whiteR : curves[0](r);
+            dst[3 * x + 1] = g > 1.f ? g * whiteG : curves[1](g);
+            dst[3 * x + 2] = b > 1.f ? b * whiteB : curves[2](b);
+        }
     });
 }
 
