@@ -44,28 +44,25 @@ void CChannelMixerOperation::process(const CTileView& in, CTileView& out) const
         return;
     }
     const std::array<float, 9> toSrgb = toFloats(rec2020ToSrgb());
-    const auto& gains = m_gains;
-    forEachRow(in, out, [&](const float* src, float* dst, int width) {
-        // First pass, vectorisable: hue and saturation of the row; second
-        // pass: the table.
-        thread_local std::vector<float> hues, saturations;
-        if (hues.size() < std::size_t(width)) {
-            hues.resize(std::size_t(width));
-            saturations.resize(std::size_t(width));
-        }
-        float* rowHue = hues.data();
-        float* rowSaturation = saturations.data();
+    const float* gains = m_gains.data();
+    forEachRowPlanes(in, out, [&](float* __restrict r, float* __restrict g, float* __restrict b, int width) {
+        // Hue and saturation of the row (vectorises), the table, the gains.
+        const std::size_t n = std::size_t(width);
+        float* __restrict hue = rowExtra(2 * n);
+        float* __restrict saturation = hue + n;
+        const std::array<float, 9> m = toSrgb;
         for (int x = 0; x < width; ++x)
-            hueSaturation(src[3 * x], src[3 * x + 1], src[3 * x + 2], toSrgb.data(), rowHue[x], rowSaturation[x]);
+            hueSaturation(r[x], g[x], b[x], m.data(), hue[x], saturation[x]);
         for (int x = 0; x < width; ++x) {
-            const float hue = rowHue[x];
-            const int i = int(hue);
-            const float t = hue - float(i);
-            const float full = gains[std::size_t(i)] + t * (gains[std::size_t(i) + 1] - gains[std::size_t(i)]);
-            const float gain = 1.f + rowSaturation[x] * (full - 1.f);
-            dst[3 * x] = src[3 * x] * gain;
-            dst[3 * x + 1] = src[3 * x + 1] * gain;
-            dst[3 * x + 2] = src[3 * x + 2] * gain;
+            const int i = int(hue[x]);
+            const float t = hue[x] - float(i);
+            const float full = gains[i] + t * (gains[i + 1] - gains[i]);
+            hue[x] = 1.f + saturation[x] * (full - 1.f);
+        }
+        for (int x = 0; x < width; ++x) {
+            r[x] *= hue[x];
+            g[x] *= hue[x];
+            b[x] *= hue[x];
         }
     });
 }

@@ -5,6 +5,23 @@
 
 namespace Qov::ops {
 
+namespace {
+
+// The middle of a row of a small box filter: the taps added left to right
+// in one pass (the same sums as adding tap after tap over the row).
+template <int R>
+void boxRowMiddle(const float* __restrict s, float* __restrict t, int end, float inverse)
+{
+    for (int x = R; x < end; ++x) {
+        float sum = s[x - R];
+        for (int k = -R + 1; k <= R; ++k)
+            sum += s[x + k];
+        t[x] = sum * inverse;
+    }
+}
+
+} // namespace
+
 void boxMean(const float* src, float* dst, float* tmp, int w, int h, int r)
 {
     // Running sums in float: a tile is at most a few thousand pixels long,
@@ -37,14 +54,22 @@ void boxMean(const float* src, float* dst, float* tmp, int w, int h, int r)
                 t[x] = sum * inverseCount[x];
             }
             const int end = w - r;
-            for (int x = r; x < end; ++x)
-                t[x] = s[x - r];
-            for (int k = -r + 1; k <= r; ++k)
-                for (int x = r; x < end; ++x)
-                    t[x] += s[x + k];
             const float inverse = 1.f / float(2 * r + 1);
-            for (int x = r; x < end; ++x)
-                t[x] *= inverse;
+            switch (r) {
+            case 1: boxRowMiddle<1>(s, t, end, inverse); break;
+            case 2: boxRowMiddle<2>(s, t, end, inverse); break;
+            case 3: boxRowMiddle<3>(s, t, end, inverse); break;
+            case 4: boxRowMiddle<4>(s, t, end, inverse); break;
+            default:
+                for (int x = r; x < end; ++x)
+                    t[x] = s[x - r];
+                for (int k = -r + 1; k <= r; ++k)
+                    for (int x = r; x < end; ++x)
+                        t[x] += s[x + k];
+                for (int x = r; x < end; ++x)
+                    t[x] *= inverse;
+                break;
+            }
             for (int x = end; x < w; ++x) {
                 float sum = 0.f;
                 for (int k = x - r; k < w; ++k)
@@ -260,6 +285,75 @@ static void coarseBase(const float* lightness, float* base, int w, int h, int x0
     }
 }
 
+namespace {
+
+// sqrt-luminance of a row of interleaved pixels, through planes.
+void lightnessRow(const float* src, float* __restrict lightness, float* __restrict r, float* __restrict g,
+                  float* __restrict b, int width)
+{
+    splitRgb(src, r, g, b, width);
+    for (int x = 0; x < width; ++x)
+        lightness[x] = filterLightness(luminance(r[x], g[x], b[x]));
+}
+
+void gainRow(const float* __restrict gain, float* __restrict r, float* __restrict g, float* __restrict b, int width)
+{
+    for (int x = 0; x < width; ++x) {
+        r[x] *= gain[x];
+        g[x] *= gain[x];
+        b[x] *= gain[x];
+    }
+}
+
+} // namespace
+
+void lightnessPlane(const CTileView& in, float* lightness)
+{
+    const std::size_t w = std::size_t(in.width);
+    float* planes = rowScratch(3 * w);
+    for (int y = 0; y < in.height; ++y)
+        lightnessRow(in.rgb + y * in.strideFloats, lightness + std::ptrdiff_t(y) * in.width, planes, planes + w,
+                     planes + 2 * w, in.width);
+}
+
+void applyGainRows(const CTileView& in, CTileView& out, const float* gain, std::ptrdiff_t gainStride)
+{
+    const std::size_t w = std::size_t(out.width);
+    float* planes = rowScratch(3 * w);
+    const int dx = out.originX - in.originX;
+    const int dy = out.originY - in.originY;
+    for (int y = 0; y < out.height; ++y) {
+        splitRgb(in.rgb + (y + dy) * in.strideFloats + std::ptrdiff_t(dx) * 3, planes, planes + w, planes + 2 * w,
+                 out.width);
+        gainRow(gain + y * gainStride, planes, planes + w, planes + 2 * w, out.width);
+        joinRgb(planes, planes + w, planes + 2 * w, out.rgb + y * out.strideFloats, out.width);
+    }
+}
+
+namespace {
+
+// The new colour of a row from its lightness l, base and detail gain k.
+void localContrastRow(const float* __restrict l, const float* __restrict base, const float* __restrict k,
+                      float* __restrict r, float* __restrict g, float* __restrict b, int width)
+{
+    for (int x = 0; x < width; ++x) {
+        const float lb = base[x];
+        const float lNew = std::max(0.f, lb + (l[x] - lb) * (1.f + k[x]));
+        const float yOld = l[x] * l[x];
+        const float yNew = lNew * lNew;
+        // Scale the colour; in near-black, where a ratio means nothing,
+        // add the change to all channels instead.
+        const bool scales = yOld > 1e-6f;
+        const float gain = scales ? yNew / std::max(yOld, 1e-6f) : 1.f;
+        const float lift = scales ? 0.f : yNew - yOld;
+        r[x] = r[x] * gain + lift;
+        g[x] = g[x] * gain + lift;
+        b[x] = b[x] * gain + lift;
+    }
+}
+
+} // namespace
+
 void applyLocalContrast(const CTileView& in, CTileView& out, int radius, float epsilon,
                         const CSqrtLut* detailGain, float constantGain)
 {
@@ -271,12 +365,14 @@ void applyLocalContrast(const CTileView& in, CTileView& out, int radius, float e
     float* lightness = scratch(5 * n);
     float* base = lightness + n;
     float* work = lightness + 2 * n;
-    for (int y = 0; y < h; ++y) {
-        const float* src = in.rgb + y * in.strideFloats;
-        float* l = lightness + std::ptrdiff_t(y) * w;
-        for (int x = 0; x < w; ++x)
-            l[x] = filterLightness(luminance(src[3 * x], src[3 * x + 1], src[3 * x + 2]));
-    }
+    const std::size_t rowLength = std::size_t(w);
+    float* planes = rowScratch(4 * rowLength);
+    float* r = planes;
+    float* g = r + rowLength;
+    float* b = g + rowLength;
+    float* k = b + rowLength;
+    for (int y = 0; y < h; ++y)
+        lightnessRow(in.rgb + y * in.strideFloats, lightness + std::ptrdiff_t(y) * w, r, g, b, w);
     if (baseCell(radius) > 1)
         coarseBase(lightness, base, w, h, in.originX, in.originY, radius, epsilon, out.originX - in.originX,
                    out.originY - in.originY, out.width, out.height);
@@ -285,27 +381,21 @@ void applyLocalContrast(const CTileView& in, CTileView& out, int radius, float e
 
     const int dx = out.originX - in.originX;
     const int dy = out.originY - in.originY;
+    if (!detailGain)
+        std::fill(k, k + out.width, constantGain);
     for (int y = 0; y < out.height; ++y) {
         const std::ptrdiff_t row = std::ptrdiff_t(y + dy) * w + dx;
         const float* src = in.rgb + (y + dy) * in.strideFloats + std::ptrdiff_t(dx) * 3;
-        float* dst = out.rgb + y * out.strideFloats;
-        for (int x = 0; x < out.width; ++x) {
-            const float l = lightness[row + x];
-            const float b = base[row + x];
-            const float k = detailGain ? (*detailGain)(b * b) : constantGain;
-            const float lNew = std::max(0.f, b + (l - b) * (1.f + k));
-            const float yOld = l * l;
-            const float yNew = lNew * lNew;
-            const float r = src[3 * x], g = src[3 * x + 1], bl = src[3 * x + 2];
-            // Scale the colour; in near-black, where a ratio means nothing,
-            // add the change to all channels instead.
-            const bool scales = yOld > 1e-6f;
-            const float gain = scales ? yNew / std::max(yOld, 1e-6f) : 1.f;
-            const float lift = scales ? 0.f : yNew - yOld;
-            dst[3 * x] = r * gain + lift;
-            dst[3 * x + 1] = g * gain + lift;
-            dst[3 * x + 2] = bl * gain + lift;
+        if (detailGain) {
+            const float* rowBase = base + row;
+            for (int x = 0; x < out.width; ++x)
+                k[x] = CSqrtLut::position(rowBase[x] * rowBase[x]);
+            for (int x = 0; x < out.width; ++x)
+                k[x] = detailGain->at(k[x]);
         }
+        splitRgb(src, r, g, b, out.width);
+        localContrastRow(lightness + row, base + row, k, r, g, b, out.width);
+        joinRgb(r, g, b, out.rgb + y * out.strideFloats, out.width);
     }
 }
 

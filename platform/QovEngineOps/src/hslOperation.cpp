@@ -151,64 +151,87 @@ void CHslOperation::process(const CTileView& in, CTileView& out) const
         return;
     }
     const std::array<float, 9> toSrgb = toFloats(rec2020ToSrgb());
-    const float* m = toSrgb.data();
     const bool shiftsHue = m_shiftsHue;
-    const CEntry* table = m_table.data();
+    const float* table = &m_table[0].cosine;
+    static_assert(sizeof(CEntry) == 4 * sizeof(float));
     constexpr int rowLength = kWeightSteps + 1;
-    constexpr float inverseSqrt3 = 0.57735026919f;
-    forEachRow(in, out, [&](const float* src, float* dst, int width) {
-        // First pass, vectorisable: hue and saturation weight of the row.
-        thread_local std::vector<float> hues, weights;
-        if (hues.size() < std::size_t(width)) {
-            hues.resize(std::size_t(width));
-            weights.resize(std::size_t(width));
-        }
-        float* rowHue = hues.data();
-        float* rowWeight = weights.data();
+    forEachRowPlanes(in, out, [&](float* __restrict r, float* __restrict g, float* __restrict b, int width) {
+        // Passes over the row: table positions (vectorises), the table reads
+        // (four entries of four values, blended), the colour change
+        // (vectorises).
+        const std::size_t n = std::size_t(width);
+        float* __restrict hue = rowExtra(8 * n);
+        float* __restrict weight = hue + n;
+        int* __restrict entry = reinterpret_cast<int*>(weight + n);
+        float* __restrict blended = weight + 2 * n;  // cosine, sine, saturation, gain per pixel
+        static_assert(sizeof(int) == sizeof(float));
+        const std::array<float, 9> m = toSrgb;
+        for (int x = 0; x < width; ++x)
+            hueSaturation(r[x], g[x], b[x], m.data(), hue[x], weight[x]);
         for (int x = 0; x < width; ++x) {
-            float hue, saturation;
-            hueSaturation(src[3 * x], src[3 * x + 1], src[3 * x + 2], m, hue, saturation);
+            const float h = hue[x];
             // Slices leave greys alone: full effect from 20 % saturation on.
-            float satWeight = std::min(1.f, saturation * 5.f);
-            rowHue[x] = hue;
-            rowWeight[x] = satWeight * satWeight * (3.f - 2.f * satWeight);
+            const float satWeight = std::min(1.f, weight[x] * 5.f);
+            const float w = satWeight * satWeight * (3.f - 2.f * satWeight);
+            const int i = int(h);
+            const float ws = w * float(kWeightSteps);
+            const int j = std::min(kWeightSteps - 1, int(ws));
+            hue[x] = h - float(i);
+            weight[x] = ws - float(j);
+            entry[x] = (i * rowLength + j) * 4;
         }
         for (int x = 0; x < width; ++x) {
-            const float r = src[3 * x], g = src[3 * x + 1], b = src[3 * x + 2];
-            const float hue = rowHue[x];
-            const float satWeight = rowWeight[x];
-            const int i = int(hue);
-            const float t = hue - float(i);
-            const float ws = satWeight * float(kWeightSteps);
-            const int j = std::min(kWeightSteps - 1, int(ws));
-            const float u = ws - float(j);
-            const CEntry& e00 = table[i * rowLength + j];
-            const CEntry& e01 = table[i * rowLength + j + 1];
-            const CEntry& e10 = table[(i + 1) * rowLength + j];
-            const CEntry& e11 = table[(i + 1) * rowLength + j + 1];
-            auto blend = [t, u](float a00, float a01, float a10, float a11) {
-                const float a0 = a00 + u * (a01 - a00);
-                const float a1 = a10 + u * (a11 - a10);
-                return a0 + t * (a1 - a0);
-            };
-            const float satScale = blend(e00.saturation, e01.saturation, e10.saturation, e11.saturation);
-            const float lumGain = blend(e00.gain, e01.gain, e10.gain, e11.gain);
-            float nr = r, ng = g, nb = b;
-            if (shiftsHue) {
-                // Hue shift: rotation about the grey axis.
-                const float c = blend(e00.cosine, e01.cosine, e10.cosine, e11.cosine);
-                const float s = blend(e00.sine, e01.sine, e10.sine, e11.sine);
-                const float mean = (r + g + b) * (1.f / 3.f);
-                const float k = s * inverseSqrt3;
-                nr = c * r + (1.f - c) * mean + k * (b - g);
-                ng = c * g + (1.f - c) * mean + k * (r - b);
-                nb = c * b + (1.f - c) * mean + k * (g - r);
+            const float* e00 = table + entry[x];
+            const float* e01 = e00 + 4;
+            const float* e10 = e00 + 4 * rowLength;
+            const float* e11 = e10 + 4;
+            const float t = hue[x];
+            const float u = weight[x];
+            float* e = blended + 4 * x;
+#if defined(__SSE2__)
+            // The four values of an entry side by side: one vector each.
+            const __m128 vu = _mm_set1_ps(u);
+            const __m128 v00 = _mm_loadu_ps(e00), v01 = _mm_loadu_ps(e01);
+            const __m128 v10 = _mm_loadu_ps(e10), v11 = _mm_loadu_ps(e11);
+            const __m128 a0 = _mm_add_ps(v00, _mm_mul_ps(vu, _mm_sub_ps(v01, v00)));
+            const __m128 a1 = _mm_add_ps(v10, _mm_mul_ps(vu, _mm_sub_ps(v11, v10)));
+            _mm_storeu_ps(e, _mm_add_ps(a0, _mm_mul_ps(_mm_set1_ps(t), _mm_sub_ps(a1, a0))));
+#else
+            for (int k = 0; k < 4; ++k) {
+                const float a0 = e00[k] + u * (e01[k] - e00[k]);
+                const float a1 = e10[k] + u * (e11[k] - e10[k]);
+                e[k] = a0 + t * (a1 - a0);
             }
-            // Saturation about the pixel's luminance, then luminance.
-            const float y = luminance(nr, ng, nb);
-            dst[3 * x] = (y + (nr - y) * satScale) * lumGain;
-            dst[3 * x + 1] = (y + (ng - y) * satScale) * lumGain;
-            dst[3 * x + 2] = (y + (nb - y) * satScale) * lumGain;
+#endif
+        }
+        constexpr float inverseSqrt3 = 0.57735026919f;
+        if (shiftsHue) {
+            for (int x = 0; x < width; ++x) {
+                const float red = r[x], green = g[x], blue = b[x];
+                const float* e = blended + 4 * x;
+                // Hue shift: rotation about the grey axis.
+                const float c = e[0];
+                const float s = e[1];
+                const float mean = (red + green + blue) * (1.f / 3.f);
+                const float k = s * inverseSqrt3;
+                const float nr = c * red + (1.f - c) * mean + k * (blue - green);
+                const float ng = c * green + (1.f - c) * mean + k * (red - blue);
+                const float nb = c * blue + (1.f - c) * mean + k * (green - red);
+                // Saturation about the pixel's luminance, then luminance.
+                const float y = luminance(nr, ng, nb);
+                r[x] = (y + (nr - y) * e[2]) * e[3];
+                g[x] = (y + (ng - y) * e[2]) * e[3];
+                b[x] = (y + (nb - y) * e[2]) * e[3];
+            }
+            return;
+        }
+        for (int x = 0; x < width; ++x) {
+            const float red = r[x], green = g[x], blue = b[x];
+            const float* e = blended + 4 * x;
+            const float y = luminance(red, green, blue);
+            r[x] = (y + (red - y) * e[2]) * e[3];
+            g[x] = (y + (green - y) * e[2]) * e[3];
+            b[x] = (y + (blue - y) * e[2]) * e[3];
         }
     });
 }

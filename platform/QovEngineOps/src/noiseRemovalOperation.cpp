@@ -17,6 +17,99 @@ double strength(const Qov::Dictionary& params, const char* valueKey, const char*
     return explicitlyOn(params, autoKey) ? kAutoStrength : 0.0;
 }
 
+// The planes the filters start from, for one row.
+struct CFilterPlanes
+{
+    float* lightness;
+    float* cr;
+    float* cb;
+    float* lightnessSquared;
+};
+
+void filterPlanesRow(const float* __restrict r, const float* __restrict g, const float* __restrict b,
+                     const CFilterPlanes& p, int width)
+{
+    float* __restrict lightness = p.lightness;
+    float* __restrict cr = p.cr;
+    float* __restrict cb = p.cb;
+    float* __restrict squared = p.lightnessSquared;
+    for (int x = 0; x < width; ++x) {
+        const float lum = luminance(r[x], g[x], b[x]);
+        const float l = filterLightness(lum);
+        lightness[x] = l;
+        cr[x] = filterValue(r[x] - lum);
+        cb[x] = filterValue(b[x] - lum);
+        squared[x] = l * l;
+    }
+}
+
+// The filtered planes of one output row.
+struct CDenoisedRow
+{
+    const float* lightness;
+    const float* a;     // guided-filter slope (mean)
+    const float* b;     // guided-filter offset (mean)
+    const float* cr;    // smoothed red minus luminance
+    const float* cb;    // smoothed blue minus luminance
+    const float* keep;  // share of the pixel's own colour
+};
+
+// The new colour of a row (planes r, g, b, overwritten). The switches are
+// fixed for the whole row, so each combination is a loop of its own that
+// vectorises.
+template <bool kLum, bool kChroma>
+void denoiseRowOf(const CDenoisedRow& p, float* __restrict r, float* __restrict g, float* __restrict b, int width,
+                  float kept)
+{
+    const float* __restrict lightness = p.lightness;
+    const float* __restrict slope = p.a;
+    const float* __restrict offset = p.b;
+    const float* __restrict smoothR = p.cr;
+    const float* __restrict smoothB = p.cb;
+    const float* __restrict keepOwn = p.keep;
+    for (int x = 0; x < width; ++x) {
+        const float rr = r[x], gg = g[x], bb = b[x];
+        const float lum = luminance(rr, gg, bb);
+        const float l = lightness[x];
+        float lNew = l;
+        if constexpr (kLum) {
+            const float smooth = slope[x] * l + offset[x];
+            lNew = smooth + kept * (l - smooth);
+        }
+        const float yNew = lNew * lNew;
+        float crNew = rr - lum;
+        float cbNew = bb - lum;
+        if constexpr (kChroma) {
+            const float keep = keepOwn[x];
+            crNew = smoothR[x] + keep * (crNew - smoothR[x]);
+            cbNew = smoothB[x] + keep * (cbNew - smoothB[x]);
+        }
+        if constexpr (kLum && !kChroma) {
+            // Keep the pixel's own colour at its new lightness.
+            const float ratio = l > 1e-4f ? yNew / (l * l) : 1.f;
+            crNew *= ratio;
+            cbNew *= ratio;
+        }
+        const float red = yNew + crNew;
+        const float blue = yNew + cbNew;
+        r[x] = red;
+        g[x] = (yNew - kLumR * red - kLumB * blue) / kLumG;
+        b[x] = blue;
+    }
+}
+
+void denoiseRow(const CDenoisedRow& p, float* r, float* g, float* b, int width, bool lum, bool chroma, float kept)
+{
+    if (lum && chroma)
+        denoiseRowOf<true, true>(p, r, g, b, width, kept);
+    else if (lum)
+        denoiseRowOf<true, false>(p, r, g, b, width, kept);
+    else if (chroma)
+        denoiseRowOf<false, true>(p, r, g, b, width, kept);
+    else
+        denoiseRowOf<false, false>(p, r, g, b, width, kept);
+}
+
 } // namespace
 
 bool CNoiseRemovalOperation::prepare(const Qov::Dictionary& params, const CImageInfo&)
@@ -63,18 +156,13 @@ void CNoiseRemovalOperation::process(const CTileView& in, CTileView& out) const
     float* chromaKeep = planes + 5 * n;
     float* tmp = planes + 6 * n;
 
+    const std::size_t inRow = std::size_t(w);
+    float* inPlanes = rowScratch(3 * inRow);
     for (int y = 0; y < h; ++y) {
-        const float* src = in.rgb + y * in.strideFloats;
         const std::size_t row = std::size_t(y) * std::size_t(w);
-        for (int x = 0; x < w; ++x) {
-            const float rr = src[3 * x], gg = src[3 * x + 1], bb = src[3 * x + 2];
-            const float lum = luminance(rr, gg, bb);
-            const float l = filterLightness(lum);
-            lightness[row + x] = l;
-            cr[row + x] = filterValue(rr - lum);
-            cb[row + x] = filterValue(bb - lum);
-            meanLL[row + x] = l * l;
-        }
+        splitRgb(in.rgb + y * in.strideFloats, inPlanes, inPlanes + inRow, inPlanes + 2 * inRow, w);
+        CFilterPlanes planesOfRow{lightness + row, cr + row, cb + row, meanLL + row};
+        filterPlanesRow(inPlanes, inPlanes + inRow, inPlanes + 2 * inRow, planesOfRow, w);
     }
     // Guided filter of lightness by itself: a is near 1 on edges and
     // texture and near 0 on flat areas, b carries the local mean.
@@ -106,41 +194,17 @@ void CNoiseRemovalOperation::process(const CTileView& in, CTileView& out) const
 
     const int dx = out.originX - in.originX;
     const int dy = out.originY - in.originY;
-    const float kept = m_textureKept;
+    const std::size_t rowLength = std::size_t(out.width);
+    float* rowPlanes = rowScratch(3 * rowLength);
     for (int y = 0; y < out.height; ++y) {
         const std::size_t row = std::size_t(y + dy) * std::size_t(w) + std::size_t(dx);
-        const float* src = in.rgb + (y + dy) * in.strideFloats + std::ptrdiff_t(dx) * 3;
-        float* dst = out.rgb + y * out.strideFloats;
-        for (int x = 0; x < out.width; ++x) {
-            const std::size_t i = row + std::size_t(x);
-            const float rr = src[3 * x], gg = src[3 * x + 1], bb = src[3 * x + 2];
-            const float lum = luminance(rr, gg, bb);
-            const float l = lightness[i];
-            float lNew = l;
-            if (lumOn) {
-                const float smooth = meanLL[i] * l + meanL[i];
-                lNew = smooth + kept * (l - smooth);
-            }
-            const float yNew = lNew * lNew;
-            float crNew = rr - lum;
-            float cbNew = bb - lum;
-            if (chromaOn) {
-                const float keep = chromaKeep[i];
-                crNew = cr[i] + keep * (crNew - cr[i]);
-                cbNew = cb[i] + keep * (cbNew - cb[i]);
-            }
-            if (lumOn && !chromaOn) {
-                // Keep the pixel's own colour at its new lightness.
-                const float ratio = l > 1e-4f ? yNew / (l * l) : 1.f;
-                crNew *= ratio;
-                cbNew *= ratio;
-            }
-            const float red = yNew + crNew;
-            const float blue = yNew + cbNew;
-            dst[3 * x] = red;
-            dst[3 * x + 1] = (yNew - kLumR * red - kLumB * blue) / kLumG;
-            dst[3 * x + 2] = blue;
-        }
+        splitRgb(in.rgb + (y + dy) * in.strideFloats + std::ptrdiff_t(dx) * 3, rowPlanes, rowPlanes + rowLength,
+                 rowPlanes + 2 * rowLength, out.width);
+        CDenoisedRow planesOfRow{lightness + row, meanLL + row, meanL + row, cr + row, cb + row, chromaKeep + row};
+        denoiseRow(planesOfRow, rowPlanes, rowPlanes + rowLength, rowPlanes + 2 * rowLength, out.width, lumOn,
+                   chromaOn, m_textureKept);
+        joinRgb(rowPlanes, rowPlanes + rowLength, rowPlanes + 2 * rowLength, out.rgb + y * out.strideFloats,
+                out.width);
     }
 }
 

@@ -196,6 +196,22 @@ int scaledRadius(double fullResolutionRadius, double scale, int minimum)
 
 // ---- scratch memory ----------------------------------------------------
 
+float* rowScratch(std::size_t floats)
+{
+    thread_local std::vector<float> buffer;
+    if (buffer.size() < floats)
+        buffer.resize(floats);
+    return buffer.data();
+}
+
+float* rowExtra(std::size_t floats)
+{
+    thread_local std::vector<float> buffer;
+    if (buffer.size() < floats)
+        buffer.resize(floats);
+    return buffer.data();
+}
+
 float* scratch(std::size_t floats)
 {
     thread_local std::vector<float> buffer;

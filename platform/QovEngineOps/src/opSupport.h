@@ -4,6 +4,7 @@
 // the table's defaults, colour constants of the working space, tile walking,
 // luminance look-up tables and box filters. Internal to QovEngineOps.
 
+#include <QovEngineOps/rgbPlanes.h>
 #include <QovEngineOps/sqrtLut.h>
 #include <QovEngineOps/toneOperation.h>
 
@@ -14,9 +15,13 @@
 #include <string_view>
 #include <vector>
 
+
 namespace Qov::ops {
 
 using Qov::CSqrtLut;
+using Qov::joinRgb;
+using Qov::prefetchRow;
+using Qov::splitRgb;
 
 // ---- parameters -----------------------------------------------------------
 
@@ -88,7 +93,10 @@ inline void hueSaturation(float r, float g, float b, const float* toSrgb, float&
     const float fromRed = (sg - sb) * inverse + (sg < sb ? 360.f : 0.f);
     const float fromGreen = (sb - sr) * inverse + 120.f;
     const float fromBlue = (sr - sg) * inverse + 240.f;
-    const float h = top == sr ? fromRed : (top == sg ? fromGreen : fromBlue);
+    // Two selects in a row (the same priority: red, green, blue), which
+    // the vectoriser handles where a nested choice defeats it.
+    float h = top == sg ? fromGreen : fromBlue;
+    h = top == sr ? fromRed : h;
     // Comparisons that are false for NaN keep table indices in range.
     hue = h > 0.f ? std::min(h, 359.999f) : 0.f;
     const float ratio = top > 1e-8f ? chroma / top : 0.f;
@@ -105,6 +113,47 @@ inline double smoothstep(double e0, double e1, double x)
 {
     const double t = std::clamp((x - e0) / (e1 - e0), 0.0, 1.0);
     return t * t * (3.0 - 2.0 * t);
+}
+
+// ---- rows as planes -------------------------------------------------------
+
+bool covers(const CTileView& in, const CTileView& out);
+
+// Pixel loops vectorise far better over separate red, green and blue rows
+// than over interleaved pixels: a row is split into planes, worked on, and
+// joined again (the planes stay in the first-level cache).
+
+// Per-thread memory for row planes (apart from scratch(), which spatial
+// operations use for whole tiles).
+float* rowScratch(std::size_t floats);
+// A second such buffer, for the per-pixel values a row operation keeps
+// beside the planes.
+float* rowExtra(std::size_t floats);
+
+// Calls planes(r, g, b, width) for every row of `out` with the row of `in`
+// split into planes; what the function leaves in the planes is written to
+// `out`. Leaves `out` alone when `in` does not cover it.
+template <typename PlaneFunction>
+void forEachRowPlanes(const CTileView& in, CTileView& out, PlaneFunction&& planes)
+{
+    if (!covers(in, out))
+        return;
+    const std::size_t n = std::size_t(out.width);
+    float* r = rowScratch(3 * n);
+    float* g = r + n;
+    float* b = g + n;
+    const int dx = out.originX - in.originX;
+    const int dy = out.originY - in.originY;
+    for (int y = 0; y < out.height; ++y) {
+        const float* src = in.rgb + (y + dy) * in.strideFloats + std::ptrdiff_t(dx) * 3;
+        // The next row is fetched while this one is worked on: the passes
+        // over the planes would otherwise leave the memory bus idle.
+        if (y + 1 < out.height)
+            prefetchRow(src + in.strideFloats, out.width);
+        splitRgb(src, r, g, b, out.width);
+        planes(r, g, b, out.width);
+        joinRgb(r, g, b, out.rgb + y * out.strideFloats, out.width);
+    }
 }
 
 // ---- tiles ---------------------------------------------------------------
@@ -151,6 +200,14 @@ void boxMean(const float* src, float* dst, float* tmp, int w, int h, int r);
 // are averaged over radius r, structures whose local variance is well above
 // `epsilon` are kept. Writes the smoothed plane to `out`. `work` holds 4*w*h.
 void guidedSmooth(const float* input, float* out, float* work, int w, int h, int r, float epsilon);
+
+// sqrt-luminance (filterLightness) of every pixel of `in`, as a plane of
+// in.width x in.height.
+void lightnessPlane(const CTileView& in, float* lightness);
+
+// out = in * gain, with gain[y * gainStride + x] for the pixel (x, y) of
+// `out`; `in` covers `out`.
+void applyGainRows(const CTileView& in, CTileView& out, const float* gain, std::ptrdiff_t gainStride);
 
 // Context in pixels that applyLocalContrast() with `radius` reads around
 // each output pixel.

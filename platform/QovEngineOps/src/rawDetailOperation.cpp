@@ -8,6 +8,17 @@ using namespace ops;
 
 namespace {
 constexpr int kRadiusFullPx = 1;
+
+// Overwrites `smooth` with the gain that takes each pixel to its smoothed
+// lightness.
+void gainOfRow(const float* __restrict lightness, float* __restrict smooth, float amount, int width)
+{
+    for (int x = 0; x < width; ++x) {
+        const float l = lightness[x];
+        const float lNew = l + amount * (smooth[x] - l);
+        smooth[x] = l > 1e-4f ? (lNew * lNew) / (l * l) : 1.f;
+    }
+}
 }
 
 bool CRawDetailOperation::prepare(const Qov::Dictionary& params, const CImageInfo& info)
@@ -43,29 +54,16 @@ void CRawDetailOperation::process(const CTileView& in, CTileView& out) const
     float* lightness = scratch(6 * n);
     float* smooth = lightness + n;
     float* work = lightness + 2 * n;
-    for (int y = 0; y < h; ++y) {
-        const float* src = in.rgb + y * in.strideFloats;
-        float* l = lightness + std::ptrdiff_t(y) * w;
-        for (int x = 0; x < w; ++x)
-            l[x] = filterLightness(luminance(src[3 * x], src[3 * x + 1], src[3 * x + 2]));
-    }
+    lightnessPlane(in, lightness);
     guidedSmooth(lightness, smooth, work, w, h, scaledRadius(kRadiusFullPx, in.scale), m_epsilon);
     const int dx = out.originX - in.originX;
     const int dy = out.originY - in.originY;
-    const float amount = m_amount;
+    // The gain of each output pixel, written over the smoothed plane.
     for (int y = 0; y < out.height; ++y) {
         const std::size_t row = std::size_t(y + dy) * std::size_t(w) + std::size_t(dx);
-        const float* src = in.rgb + (y + dy) * in.strideFloats + std::ptrdiff_t(dx) * 3;
-        float* dst = out.rgb + y * out.strideFloats;
-        for (int x = 0; x < out.width; ++x) {
-            const float l = lightness[row + x];
-            const float lNew = l + amount * (smooth[row + x] - l);
-            const float gain = l > 1e-4f ? (lNew * lNew) / (l * l) : 1.f;
-            dst[3 * x] = src[3 * x] * gain;
-            dst[3 * x + 1] = src[3 * x + 1] * gain;
-            dst[3 * x + 2] = src[3 * x + 2] * gain;
-        }
+        gainOfRow(lightness + row, smooth + row, m_amount, out.width);
     }
+    applyGainRows(in, out, smooth + std::size_t(dy) * std::size_t(w) + std::size_t(dx), w);
 }
 
 } // namespace Qov

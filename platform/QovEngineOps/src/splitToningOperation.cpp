@@ -94,21 +94,43 @@ void CSplitToningOperation::process(const CTileView& in, CTileView& out) const
     const auto& tint = m_tint;
     const auto& desaturation = m_desaturation;
     const bool desaturates = m_desaturates;
-    forEachRow(in, out, [&](const float* src, float* dst, int width) {
+    forEachRowPlanes(in, out, [&](float* __restrict r, float* __restrict g, float* __restrict b, int width) {
+        // One table position per pixel serves all four tables.
+        const std::size_t n = std::size_t(width);
+        float* __restrict luma = rowExtra(6 * n);
+        float* __restrict position = luma + n;
+        float* __restrict tintR = position + n;
+        float* __restrict tintG = tintR + n;
+        float* __restrict tintB = tintG + n;
+        float* __restrict desaturate = tintB + n;
         for (int x = 0; x < width; ++x) {
-            float r = src[3 * x], g = src[3 * x + 1], b = src[3 * x + 2];
-            const float y = luminance(r, g, b);
+            luma[x] = luminance(r[x], g[x], b[x]);
+            position[x] = CSqrtLut::position(luma[x]);
+        }
+        for (int x = 0; x < width; ++x) {
+            const float p = position[x];
+            tintR[x] = tint[0].at(p);
+            tintG[x] = tint[1].at(p);
+            tintB[x] = tint[2].at(p);
+        }
+        if (desaturates) {
+            for (int x = 0; x < width; ++x)
+                desaturate[x] = desaturation.at(position[x]);
+            for (int x = 0; x < width; ++x) {
+                const float y = luma[x];
+                const float d = desaturate[x];
+                r[x] += d * (y - r[x]);
+                g[x] += d * (y - g[x]);
+                b[x] += d * (y - b[x]);
+            }
+        }
+        for (int x = 0; x < width; ++x) {
+            const float y = luma[x];
             // Above white the tint grows with the light, as it does below.
             const float scale = y > 1.f ? y : 1.f;
-            if (desaturates) {
-                const float d = desaturation(y);
-                r += d * (y - r);
-                g += d * (y - g);
-                b += d * (y - b);
-            }
-            dst[3 * x] = r + tint[0](y) * scale;
-            dst[3 * x + 1] = g + tint[1](y) * scale;
-            dst[3 * x + 2] = b + tint[2](y) * scale;
+            r[x] = r[x] + tintR[x] * scale;
+            g[x] = g[x] + tintG[x] * scale;
+            b[x] = b[x] + tintB[x] * scale;
         }
     });
 }

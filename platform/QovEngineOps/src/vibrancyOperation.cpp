@@ -20,18 +20,18 @@ void CVibrancyOperation::process(const CTileView& in, CTileView& out) const
         return;
     }
     const float amount = m_amount;
-    forEachRow(in, out, [amount](const float* src, float* dst, int width) {
+    forEachRowPlanes(in, out, [amount](float* __restrict r, float* __restrict g, float* __restrict b, int width) {
         for (int x = 0; x < width; ++x) {
-            const float r = src[3 * x], g = src[3 * x + 1], b = src[3 * x + 2];
-            const float top = std::max(r, std::max(g, b));
-            const float bottom = std::min(r, std::min(g, b));
+            const float red = r[x], green = g[x], blue = b[x];
+            const float top = std::max(red, std::max(green, blue));
+            const float bottom = std::min(red, std::min(green, blue));
             const float saturation = top > 1e-8f ? std::clamp((top - bottom) / top, 0.f, 1.f) : 0.f;
             const float muted = (1.f - saturation) * (1.f - saturation);
             const float scale = std::max(0.f, 1.f + amount * muted);
-            const float y = luminance(r, g, b);
-            dst[3 * x] = y + (r - y) * scale;
-            dst[3 * x + 1] = y + (g - y) * scale;
-            dst[3 * x + 2] = y + (b - y) * scale;
+            const float y = luminance(red, green, blue);
+            r[x] = y + (red - y) * scale;
+            g[x] = y + (green - y) * scale;
+            b[x] = y + (blue - y) * scale;
         }
     });
 }

@@ -17,21 +17,6 @@ using namespace Detail;
 
 static constexpr size_t kMaxAssetPixels = size_t(64) * 1024 * 1024;
 
-void CAssetImage::sample(float x, float y, float out[4]) const
-{
-    const float px = std::clamp(x - 0.5f, 0.f, float(width - 1));
-    const float py = std::clamp(y - 0.5f, 0.f, float(height - 1));
-    const int x0 = std::min(int(px), width - 1), y0 = std::min(int(py), height - 1);
-    const int x1 = std::min(x0 + 1, width - 1), y1 = std::min(y0 + 1, height - 1);
-    const float fx = px - float(x0), fy = py - float(y0);
-    const uint8_t *a = pixel(x0, y0), *b = pixel(x1, y0), *c = pixel(x0, y1), *d = pixel(x1, y1);
-    for (int i = 0; i < 4; ++i) {
-        const float top = float(a[i]) + fx * float(b[i] - a[i]);
-        const float bottom = float(c[i]) + fx * float(d[i] - c[i]);
-        out[i] = top + fy * (bottom - top);
-    }
-}
-
 std::shared_ptr<const CAssetImage> loadPng(const std::string& path, std::string* error)
 {
     png_image image{};

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,23 @@ inline float decodeSrgb(float v)
 {
     v = std::clamp(v, 0.f, 1.f);
     return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+}
+
+// 2^x for |x| below 126, within 2e-7 relative of std::exp2 and written
+// without library calls or branches, so loops that use it vectorise.
+inline float fastExp2(float x)
+{
+    x = std::clamp(x, -126.f, 126.f);
+    // x = n + f with n whole and f in [-0.5, 0.5]; 2^f = e^(f ln 2) by its
+    // series to the sixth power (remainder below 1.3e-7).
+    const int n = int(x + (x >= 0.f ? 0.5f : -0.5f));
+    const float g = (x - float(n)) * 0.69314718f;
+    const float p =
+        1.f + g * (1.f + g * (0.5f + g * (1.f / 6.f + g * (1.f / 24.f + g * (1.f / 120.f + g * (1.f / 720.f))))));
+    const uint32_t bits = uint32_t(n + 127) << 23;
+    float scale;
+    std::memcpy(&scale, &bits, sizeof scale);
+    return p * scale;
 }
 
 // Encoded value of linear x through a 4096-entry table (x clamped to 0..1).

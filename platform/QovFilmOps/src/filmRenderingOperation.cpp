@@ -5,6 +5,8 @@
 
 #include <QovFilmOps/grainData.h>
 
+#include <QovEngineOps/rgbPlanes.h>
+
 #include <cmath>
 
 namespace Qov::Film {
@@ -60,25 +62,97 @@ double characteristic(double x, double exposureEv, double gamma, double black, d
     return kMidGrey * std::exp2(y);
 }
 
-// HSV hue in degrees and HSV saturation of linear RGB.
-inline void hueAndSaturation(const float* c, float& hue, float& saturation)
+constexpr int kHueBinCount = 720;
+
+// Film matrix and bias, clipped at 0, then the HSV saturation and the hue
+// bin of each pixel (planes r, g, b are overwritten with the film colour).
+void matrixAndHue(const CFilmLook& look, float* __restrict r, float* __restrict g, float* __restrict b,
+                  float* __restrict saturation, int* __restrict bins, int count)
 {
-    const float mx = std::max({c[0], c[1], c[2]});
-    const float mn = std::min({c[0], c[1], c[2]});
-    const float delta = mx - mn;
-    saturation = mx > 0.f ? delta / mx : 0.f;
-    if (delta <= 0.f) {
-        hue = 0.f;
-        return;
+    const float* m = look.matrix;
+    const float m0 = m[0], m1 = m[1], m2 = m[2], m3 = m[3], m4 = m[4], m5 = m[5], m6 = m[6], m7 = m[7], m8 = m[8];
+    const float bias0 = look.bias[0], bias1 = look.bias[1], bias2 = look.bias[2];
+    constexpr float toBin = kHueBinCount / 360.f;
+    for (int x = 0; x < count; ++x) {
+        const float b0 = r[x] * bias0, b1 = g[x] * bias1, b2 = b[x] * bias2;
+        const float red = std::max(0.f, m0 * b0 + m1 * b1 + m2 * b2);
+        const float green = std::max(0.f, m3 * b0 + m4 * b1 + m5 * b2);
+        const float blue = std::max(0.f, m6 * b0 + m7 * b1 + m8 * b2);
+        r[x] = red;
+        g[x] = green;
+        b[x] = blue;
+        // HSV hue and saturation, the three sextant formulas then a choice.
+        const float mx = std::max(red, std::max(green, blue));
+        const float mn = std::min(red, std::min(green, blue));
+        const float delta = mx - mn;
+        saturation[x] = mx > 0.f ? delta / mx : 0.f;
+        const float safeDelta = delta > 0.f ? delta : 1.f;
+        const float fromRed = 60.f * (green - blue) / safeDelta;
+        const float fromGreen = 60.f * ((blue - red) / safeDelta + 2.f);
+        const float fromBlue = 60.f * ((red - green) / safeDelta + 4.f);
+        float hue = mx == green ? fromGreen : fromBlue;
+        hue = mx == red ? fromRed : hue;
+        hue = hue < 0.f ? hue + 360.f : hue;
+        hue = delta > 0.f ? hue : 0.f;
+        // Written so that NaN and infinities read the first bin.
+        const float bin = hue * toBin;
+        bins[x] = int(bin > 0.f ? std::min(bin, float(kHueBinCount - 1)) : 0.f);
     }
-    if (mx == c[0])
-        hue = 60.f * (c[1] - c[2]) / delta;
-    else if (mx == c[1])
-        hue = 60.f * ((c[2] - c[0]) / delta + 2.f);
-    else
-        hue = 60.f * ((c[0] - c[1]) / delta + 4.f);
-    if (hue < 0.f)
-        hue += 360.f;
+}
+
+// Hue rotation and saturation of the look, pulled back into the gamut; the
+// B&W mix of the result goes to `mono` (which held the HSV saturation).
+void colourResponse(float* __restrict r, float* __restrict g, float* __restrict b, float* __restrict mono,
+                    const float* __restrict cosines, const float* __restrict sines,
+                    const float* __restrict satScale, float intent, const float* weights, int count)
+{
+    const float w0 = weights[0], w1 = weights[1], w2 = weights[2];
+    constexpr float kInvSqrt3 = 0.57735027f;
+    for (int x = 0; x < count; ++x) {
+        // Rotation of the chroma about the grey axis; d is orthogonal to the axis.
+        float red = r[x], green = g[x], blue = b[x];
+        const float mean = (red + green + blue) / 3.f;
+        const float d0 = red - mean, d1 = green - mean, d2 = blue - mean;
+        const float k0 = (d2 - d1) * kInvSqrt3, k1 = (d0 - d2) * kInvSqrt3, k2 = (d1 - d0) * kInvSqrt3;
+        const float cs = cosines[x], sn = sines[x];
+        red = mean + d0 * cs + k0 * sn;
+        green = mean + d1 * cs + k1 * sn;
+        blue = mean + d2 * cs + k2 * sn;
+        const float y = luminance(red, green, blue);
+        float sat = satScale[x];
+        const float hsvSaturation = mono[x];
+        sat = sat > 1.f ? 1.f + (sat - 1.f) * (1.f - intent * hsvSaturation) : sat;
+        red = y + sat * (red - y);
+        green = y + sat * (green - y);
+        blue = y + sat * (blue - y);
+        const float mn = std::min(red, std::min(green, blue));
+        const float k = mn < 0.f ? (y > 0.f ? y / (y - mn) : 0.f) : 1.f;
+        const float pulledRed = y + k * (red - y);
+        const float pulledGreen = y + k * (green - y);
+        const float pulledBlue = y + k * (blue - y);
+        red = mn < 0.f ? pulledRed : red;
+        green = mn < 0.f ? pulledGreen : green;
+        blue = mn < 0.f ? pulledBlue : blue;
+        r[x] = red;
+        g[x] = green;
+        b[x] = blue;
+        mono[x] = std::max(0.f, w0 * red + w1 * green + w2 * blue);
+    }
+}
+
+// The look's toning between its shadow and highlight colours, by the
+// encoded lightness of each pixel.
+void toning(const CFilmLook& look, float* __restrict r, float* __restrict g, float* __restrict b,
+            const float* __restrict lightness, int count)
+{
+    const float s0 = look.toneShadows[0], s1 = look.toneShadows[1], s2 = look.toneShadows[2];
+    const float h0 = look.toneHighlights[0], h1 = look.toneHighlights[1], h2 = look.toneHighlights[2];
+    for (int x = 0; x < count; ++x) {
+        const float l = lightness[x];
+        r[x] = r[x] * ((1.f - l) * s0 + l * h0);
+        g[x] = g[x] * ((1.f - l) * s1 + l * h1);
+        b[x] = b[x] * ((1.f - l) * s2 + l * h2);
+    }
 }
 
 } // namespace
@@ -174,52 +248,67 @@ float CFilmRenderingOperation::curve(int channel, float x) const
     return table[i] + (p - float(i)) * (table[i + 1] - table[i]);
 }
 
-void CFilmRenderingOperation::renderPixel(const float* in, float* out) const
+void CFilmRenderingOperation::renderRow(const float* in, float* out, int count) const
 {
+    // The pixel formulas in passes over the row: the arithmetic passes have
+    // no reads by index and vectorise, the table reads are passes of their
+    // own. `in` and `out` may be the same row.
     const CFilmLook& look = *m_look;
-    const float* m = look.matrix;
-    const float b0 = in[0] * look.bias[0], b1 = in[1] * look.bias[1], b2 = in[2] * look.bias[2];
-    float c[3] = {std::max(0.f, m[0] * b0 + m[1] * b1 + m[2] * b2),
-                  std::max(0.f, m[3] * b0 + m[4] * b1 + m[5] * b2),
-                  std::max(0.f, m[6] * b0 + m[7] * b1 + m[8] * b2)};
+    thread_local std::vector<float> buffer;
+    const size_t n = size_t(std::max(0, count));
+    if (buffer.size() < 8 * n)
+        buffer.resize(8 * n);
+    float* c0 = buffer.data();
+    float* c1 = c0 + n;
+    float* c2 = c1 + n;
+    float* hueSat = c2 + n;  // HSV saturation, then the slice saturation
+    float* cosines = hueSat + n;
+    float* sines = cosines + n;
+    float* satScale = sines + n;
+    int* bins = reinterpret_cast<int*>(satScale + n);
+    static_assert(sizeof(int) == sizeof(float));
 
-    float hue = 0.f, hsvSaturation = 0.f;
-    hueAndSaturation(c, hue, hsvSaturation);
-    const int bin = std::min(int(hue * (kHueBins / 360.f)), kHueBins - 1);
-    // Rotation of the chroma about the grey axis; d is orthogonal to the axis.
-    const float mean = (c[0] + c[1] + c[2]) / 3.f;
-    const float d[3] = {c[0] - mean, c[1] - mean, c[2] - mean};
-    constexpr float kInvSqrt3 = 0.57735027f;
-    const float kd[3] = {(d[2] - d[1]) * kInvSqrt3, (d[0] - d[2]) * kInvSqrt3, (d[1] - d[0]) * kInvSqrt3};
-    const float cs = m_hueCos[bin], sn = m_hueSin[bin];
-    for (int i = 0; i < 3; ++i)
-        c[i] = mean + d[i] * cs + kd[i] * sn;
-
-    const float y = luminance(c[0], c[1], c[2]);
-    float s = m_hueSat[bin];
-    if (s > 1.f)
-        s = 1.f + (s - 1.f) * (1.f - m_intent * hsvSaturation);
-    for (float& v : c)
-        v = y + s * (v - y);
-    const float mn = std::min({c[0], c[1], c[2]});
-    if (mn < 0.f) {
-        const float k = y > 0.f ? y / (y - mn) : 0.f;
-        for (float& v : c)
-            v = y + k * (v - y);
+    static_assert(kHueBins == kHueBinCount);
+    splitRgb(in, c0, c1, c2, count);
+    matrixAndHue(look, c0, c1, c2, hueSat, bins, count);
+    const float* tableSat = m_hueSat.data();
+    const float* tableCos = m_hueCos.data();
+    const float* tableSin = m_hueSin.data();
+    for (int x = 0; x < count; ++x) {
+        const int bin = bins[x];
+        cosines[x] = tableCos[bin];
+        sines[x] = tableSin[bin];
+        satScale[x] = tableSat[bin];
     }
-
+    colourResponse(c0, c1, c2, hueSat, cosines, sines, satScale, m_intent, m_bwWeights, count);
+    // The characteristic curves: sqrt positions first, then the tables.
+    const int channels = look.mono ? 1 : 3;
+    float* planes[3] = {look.mono ? hueSat : c0, c1, c2};
+    for (int c = 0; c < channels; ++c) {
+        float* v = planes[c];
+        float* position = cosines;
+        for (int x = 0; x < count; ++x)
+            position[x] = std::sqrt(std::max(0.f, v[x])) * kCurveSize;
+        const float* table = m_curve[c].data();
+        for (int x = 0; x < count; ++x) {
+            if (v[x] > 1.f) {
+                v[x] = curve(c, v[x]);
+                continue;
+            }
+            const float p = position[x];
+            const int i = std::min(int(p), kCurveSize - 1);
+            v[x] = table[i] + (p - float(i)) * (table[i + 1] - table[i]);
+        }
+    }
     if (look.mono) {
-        const float v = curve(0, std::max(0.f, m_bwWeights[0] * c[0] + m_bwWeights[1] * c[1]
-                                                   + m_bwWeights[2] * c[2]));
-        c[0] = c[1] = c[2] = v;
-    } else {
-        for (int i = 0; i < 3; ++i)
-            c[i] = curve(i, c[i]);
+        for (int x = 0; x < count; ++x)
+            c0[x] = c1[x] = c2[x] = hueSat[x];
     }
-
-    const float lightness = encodeTable()(luminance(c[0], c[1], c[2]));
-    for (int i = 0; i < 3; ++i)
-        out[i] = c[i] * ((1.f - lightness) * look.toneShadows[i] + lightness * look.toneHighlights[i]);
+    const CEncodeTable& encode = encodeTable();
+    for (int x = 0; x < count; ++x)
+        sines[x] = encode(luminance(c0[x], c1[x], c2[x]));
+    toning(look, c0, c1, c2, sines, count);
+    joinRgb(c0, c1, c2, out, count);
 }
 
 void CFilmRenderingOperation::process(const CTileView& in, CTileView& out) const
@@ -230,16 +319,16 @@ void CFilmRenderingOperation::process(const CTileView& in, CTileView& out) const
     const float intensity = m_intensity;
     const bool halation = m_look->halationAmount > 0.f;
     if (!halation) {
+        thread_local std::vector<float> renderedRow;
+        if (renderedRow.size() < size_t(out.width) * 3)
+            renderedRow.resize(size_t(out.width) * 3);
+        float* rendered = renderedRow.data();
         for (int y = 0; y < out.height; ++y) {
             const float* src = pixelAt(in, dx, y + dy);
             float* dst = pixelAt(out, 0, y);
-            for (int x = 0; x < out.width; ++x, src += 3, dst += 3) {
-                const float original[3] = {src[0], src[1], src[2]};
-                float rendered[3];
-                renderPixel(original, rendered);
-                for (int i = 0; i < 3; ++i)
-                    dst[i] = original[i] + intensity * (rendered[i] - original[i]);
-            }
+            renderRow(src, rendered, out.width);
+            for (int i = 0; i < 3 * out.width; ++i)
+                dst[i] = src[i] + intensity * (rendered[i] - src[i]);
         }
         return;
     }
@@ -256,12 +345,11 @@ void CFilmRenderingOperation::process(const CTileView& in, CTileView& out) const
     }
     const float threshold = kMidGrey * std::exp2(m_look->halationThresholdEv);
     for (int y = 0; y < in.height; ++y) {
-        const float* src = pixelAt(in, 0, y);
-        for (int x = 0; x < in.width; ++x, src += 3) {
-            float* r = &rendered[(size_t(y) * in.width + x) * 3];
-            renderPixel(src, r);
-            glow[size_t(y) * in.width + x] = std::max(0.f, luminance(r[0], r[1], r[2]) - threshold);
-        }
+        float* row = &rendered[size_t(y) * in.width * 3];
+        renderRow(pixelAt(in, 0, y), row, in.width);
+        float* glowRow = &glow[size_t(y) * in.width];
+        for (int x = 0; x < in.width; ++x)
+            glowRow[x] = std::max(0.f, luminance(row[3 * x], row[3 * x + 1], row[3 * x + 2]) - threshold);
     }
     const float sigmaPx = float(m_look->halationRadius * m_diagonalFullPx * in.scale / 2.);
     gaussianBlurPlane(glow.data(), in.width, in.height, sigmaPx, scratch.data());

@@ -3,6 +3,7 @@
 #include "filmMath.h"
 
 #include <cmath>
+#include <vector>
 
 namespace Qov {
 
@@ -248,14 +249,38 @@ void CFrameOperation::process(const CTileView& in, CTileView& out) const
     // Picture offset in the output at this scale (0 inside the picture).
     const int pictureX = int(std::lround(l.pictureX * scale)) + in.originX - out.originX;
     const int pictureY = int(std::lround(l.pictureY * scale)) + in.originY - out.originY;
+    // The horizontal frame coordinate depends on the column alone (and on
+    // whether the row lies in a tiled border): computed once per tile.
+    thread_local std::vector<float> columnPlain, columnTiled;
+    thread_local std::vector<unsigned char> columnBorder;
+    const size_t width = size_t(std::max(0, out.width));
+    if (columnPlain.size() < width) {
+        columnPlain.resize(width);
+        columnTiled.resize(width);
+        columnBorder.resize(width);
+    }
+    for (int x = 0; x < out.width; ++x) {
+        const float fx = float((out.originX + x + 0.5) / scale);
+        columnBorder[size_t(x)] = fx < float(l.borderLeft) || fx >= float(l.outputWidth - l.borderRight);
+        columnPlain[size_t(x)] =
+            mapAxis(fx, l.outputWidth, l.borderLeft, l.borderRight, m_turnedWidth, m_slice[0], m_slice[2], false);
+        columnTiled[size_t(x)] = m_tile ? mapAxis(fx, l.outputWidth, l.borderLeft, l.borderRight, m_turnedWidth,
+                                                  m_slice[0], m_slice[2], true)
+                                        : columnPlain[size_t(x)];
+    }
     for (int y = 0; y < out.height; ++y) {
         const float fy = float((out.originY + y + 0.5) / scale);
         const bool rowInBorder = fy < float(l.borderTop) || fy >= float(l.outputHeight - l.borderBottom);
+        const float rowPlain =
+            mapAxis(fy, l.outputHeight, l.borderTop, l.borderBottom, m_turnedHeight, m_slice[1], m_slice[3], false);
+        const float rowTiled = m_tile ? mapAxis(fy, l.outputHeight, l.borderTop, l.borderBottom, m_turnedHeight,
+                                                m_slice[1], m_slice[3], true)
+                                      : rowPlain;
+        const float* columns = m_tile && rowInBorder ? columnTiled.data() : columnPlain.data();
         const int sy = y - pictureY;
         float* dst = pixelAt(out, 0, y);
         for (int x = 0; x < out.width; ++x, dst += 3) {
-            const float fx = float((out.originX + x + 0.5) / scale);
-            const bool columnInBorder = fx < float(l.borderLeft) || fx >= float(l.outputWidth - l.borderRight);
+            const bool columnInBorder = columnBorder[size_t(x)] != 0;
             float picture[3] = {0.f, 0.f, 0.f};
             const int sx = x - pictureX;
             if (sx >= 0 && sy >= 0 && sx < in.width && sy < in.height) {
@@ -264,10 +289,8 @@ void CFrameOperation::process(const CTileView& in, CTileView& out) const
                 picture[1] = src[1];
                 picture[2] = src[2];
             }
-            float tx = mapAxis(fx, l.outputWidth, l.borderLeft, l.borderRight, m_turnedWidth, m_slice[0],
-                               m_slice[2], m_tile && rowInBorder);
-            float ty = mapAxis(fy, l.outputHeight, l.borderTop, l.borderBottom, m_turnedHeight, m_slice[1],
-                               m_slice[3], m_tile && columnInBorder);
+            float tx = columns[x];
+            float ty = columnInBorder ? rowTiled : rowPlain;
             // Undo the clockwise turns, then the mirror.
             float width = m_turnedWidth, height = m_turnedHeight;
             for (int i = 0; i < m_quarterTurns; ++i) {

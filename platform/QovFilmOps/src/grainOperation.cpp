@@ -2,7 +2,10 @@
 
 #include "filmMath.h"
 
+#include <QovEngineOps/rgbPlanes.h>
+
 #include <cmath>
+#include <vector>
 
 namespace Qov::Film {
 
@@ -22,6 +25,56 @@ inline void bsplineWeights(float t, float w[4])
     w[1] = (4.f - 6.f * t2 + 3.f * t3) / 6.f;
     w[2] = (1.f + 3.f * t + 3.f * t2 - 3.f * t3) / 6.f;
     w[3] = t3 / 6.f;
+}
+
+// Lattice values of one lattice row (columns firstColumn onwards). Integer
+// hashing is most of the grain's cost; processors with AVX2 run a build of
+// this loop that multiplies eight 32-bit lanes at once (same results).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void latticeRow(float* values, int firstColumn, int count, int row, uint32_t layer, uint32_t seed)
+{
+    for (int k = 0; k < count; ++k)
+        values[k] = gaussianFromHash(hashPosition(firstColumn + k, row, layer, seed));
+}
+
+// White noise for grain finer than a pixel, at positions fx0 + x * dfx.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void whiteNoiseRow(float* row, int width, float fx0, float dfx, int iy, uint32_t layer, uint32_t seed,
+                   float amplitude)
+{
+    for (int x = 0; x < width; ++x) {
+        // floor without a library call, so the loop vectorises
+        const float position = fx0 + dfx * float(x) + 0.5f;
+        int ix = int(position);
+        ix -= float(ix) > position ? 1 : 0;
+        row[x] = amplitude * gaussianFromHash(hashPosition(ix, iy, layer, seed));
+    }
+}
+
+// Mono grain: one gain per pixel on all three channels.
+void monoGrainRow(const float* __restrict strength, const float* __restrict noise, float* __restrict r,
+                  float* __restrict g, float* __restrict b, int width)
+{
+    for (int x = 0; x < width; ++x) {
+        const float gain = fastExp2(strength[x] * noise[x]);
+        r[x] *= gain;
+        g[x] *= gain;
+        b[x] *= gain;
+    }
+}
+
+// Colour grain on one channel: the common field and the channel's own.
+void colourGrainRow(const float* __restrict strength, const float* __restrict noise, const float* __restrict own,
+                    float common, float chroma, float channel, float* __restrict v, int width)
+{
+    for (int x = 0; x < width; ++x) {
+        const float value = common * noise[x] + chroma * own[x];
+        v[x] *= fastExp2(strength[x] * channel * value);
+    }
 }
 
 } // namespace
@@ -145,11 +198,53 @@ void CGrainOperation::addRowField(float* row, int width, float fy, const CColumn
     const float normY = wy[0] * wy[0] + wy[1] * wy[1] + wy[2] * wy[2] + wy[3] * wy[3];
     const float scale = amplitude / std::sqrt(normY);
     const int y0 = int(iy) - 1;
-    for (int ix = taps.firstColumn; ix <= taps.lastColumn; ++ix) {
+    // The lattice values of a lattice row serve every output row within
+    // four lattice rows of it: kept per layer in a ring of four rows and
+    // hashed only when a new lattice row comes into reach.
+    struct CLatticeRows
+    {
+        uint32_t layer = 0, seed = 0;
+        int firstColumn = 0, count = -1;
+        int rowOf[4] = {};
+        std::vector<float> values;  // 4 rows of `count` values
+    };
+    thread_local CLatticeRows cache[8];
+    const int count = taps.lastColumn - taps.firstColumn + 1;
+    CLatticeRows& rows = cache[layer & 7u];
+    if (rows.layer != layer || rows.seed != m_seed || rows.firstColumn != taps.firstColumn || rows.count != count) {
+        rows.layer = layer;
+        rows.seed = m_seed;
+        rows.firstColumn = taps.firstColumn;
+        rows.count = count;
+        if (rows.values.size() < size_t(count) * 4)
+            rows.values.resize(size_t(count) * 4);
+        // Rows that cannot be the one asked for: each slot holds rows with
+        // its own value modulo 4.
+        for (int slot = 0; slot < 4; ++slot)
+            rows.rowOf[slot] = y0 + 4 + slot;
+    }
+    const float* lattice[4];
+    for (int j = 0; j < 4; ++j) {
+        const int row = y0 + j;
+        const int slot = row & 3;
+        float* values = rows.values.data() + size_t(slot) * size_t(count);
+        if (rows.rowOf[slot] != row) {
+            rows.rowOf[slot] = row;
+            latticeRow(values, taps.firstColumn, count, row, layer, m_seed);
+        }
+        lattice[j] = values;
+    }
+    const float* g0 = lattice[0];
+    const float* g1 = lattice[1];
+    const float* g2 = lattice[2];
+    const float* g3 = lattice[3];
+    for (int k = 0; k < count; ++k) {
         float sum = 0.f;
-        for (int j = 0; j < 4; ++j)
-            sum += wy[j] * gaussianFromHash(hashPosition(ix, y0 + j, layer, m_seed));
-        columns[ix - taps.firstColumn] = sum * scale;
+        sum += wy[0] * g0[k];
+        sum += wy[1] * g1[k];
+        sum += wy[2] * g2[k];
+        sum += wy[3] * g3[k];
+        columns[k] = sum * scale;
     }
     const int* offsets = taps.offsets.data();
     const float* weights = taps.weights.data();
@@ -172,9 +267,7 @@ void CGrainOperation::fillRowNoise(float* row, int width, float fy, float fx0, f
         // Grain finer than a pixel: white noise that averages out.
         const float amplitude = float(2. * m_grainPx / blockPx);
         const int iy = int(std::floor(fy + 0.5f));
-        for (int x = 0; x < width; ++x)
-            row[x] = amplitude * gaussianFromHash(hashPosition(int(std::floor(fx0 + dfx * float(x) + 0.5f)), iy,
-                                                               layer * 2, m_seed));
+        whiteNoiseRow(row, width, fx0, dfx, iy, layer * 2, m_seed, amplitude);
         return;
     }
     const double sigma1 = 0.5 * m_grainPx, sigma2 = 1.5 * m_grainPx;
@@ -211,6 +304,16 @@ void CGrainOperation::process(const CTileView& in, CTileView& out) const
         buildColumnTaps(taps[1], out.width, fx0, dfx, float(1.5 * m_grainPx) * kLatticePerSigma);
     }
     const bool perChannel = !m_monoGrain && m_chroma > 0.f;
+    thread_local std::vector<float> strengths;
+    if (strengths.size() < width * 4)
+        strengths.resize(width * 4);
+    float* strength = strengths.data();
+    float* red = strength + width;
+    float* green = red + width;
+    float* blue = green + width;
+    const float* response = m_response.data();
+    const int lastEntry = int(last) - 1;
+    const float amount = m_amountEv;
     for (int y = 0; y < out.height; ++y) {
         const float fy = float((out.originY + y + 0.5) / out.scale - 0.5);
         fillRowNoise(rows.data(), out.width, fy, fx0, dfx, 0, blockPx, taps, columns.data());
@@ -218,26 +321,27 @@ void CGrainOperation::process(const CTileView& in, CTileView& out) const
             for (uint32_t c = 0; c < 3; ++c)
                 fillRowNoise(rows.data() + width * (c + 1), out.width, fy, fx0, dfx, 1 + c, blockPx, taps,
                              columns.data());
-        const float* src = pixelAt(in, dx, y + dy);
-        float* dst = pixelAt(out, 0, y);
-        for (int x = 0; x < out.width; ++x, src += 3, dst += 3) {
-            const float p = encodeTable()(luminance(src[0], src[1], src[2])) * last;
-            const int i = std::min(int(p), int(last) - 1);
-            const float strength = m_amountEv * (m_response[i] + (p - float(i)) * (m_response[i + 1] - m_response[i]));
-            const float n = rows[size_t(x)];
-            if (m_monoGrain) {
-                const float gain = std::exp2(strength * n);
-                for (int c = 0; c < 3; ++c)
-                    dst[c] = src[c] * gain;
-                continue;
-            }
-            for (int c = 0; c < 3; ++c) {
-                float value = common * n;
-                if (perChannel)
-                    value += m_chroma * rows[width * size_t(c + 1) + size_t(x)];
-                dst[c] = src[c] * std::exp2(strength * m_channels[c] * value);
-            }
+        splitRgb(pixelAt(in, dx, y + dy), red, green, blue, out.width);
+        // The grain's strength at each pixel's tone (table reads), then the
+        // gains in loops without reads by index that vectorise.
+        for (int x = 0; x < out.width; ++x)
+            strength[x] = luminance(red[x], green[x], blue[x]);
+        for (int x = 0; x < out.width; ++x) {
+            const float p = encodeTable()(strength[x]) * last;
+            const int i = std::min(int(p), lastEntry);
+            strength[x] = amount * (response[i] + (p - float(i)) * (response[i + 1] - response[i]));
         }
+        const float* n = rows.data();
+        if (m_monoGrain) {
+            monoGrainRow(strength, n, red, green, blue, out.width);
+        } else {
+            const float chroma = perChannel ? m_chroma : 0.f;
+            float* planes[3] = {red, green, blue};
+            for (size_t c = 0; c < 3; ++c)
+                colourGrainRow(strength, n, perChannel ? rows.data() + width * (c + 1) : n, common, chroma,
+                               m_channels[c], planes[c], out.width);
+        }
+        joinRgb(red, green, blue, pixelAt(out, 0, y), out.width);
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include "filmMath.h"
 
+#include <vector>
+
 #include <cmath>
 
 namespace Qov::Film {
@@ -54,12 +56,18 @@ void CLightLeakOperation::process(const CTileView& in, CTileView& out) const
         return;
     const CAssetImage& image = *m_spImage;
     const int dx = offsetX(in, out), dy = offsetY(in, out);
+    // The horizontal position depends on the column alone: once per tile.
+    thread_local std::vector<float> columns;
+    if (columns.size() < size_t(std::max(0, out.width)))
+        columns.resize(size_t(out.width));
+    for (int x = 0; x < out.width; ++x)
+        columns[size_t(x)] = float((out.originX + x + 0.5) / out.scale) * m_invWidth;
     for (int y = 0; y < out.height; ++y) {
         const float b = float((out.originY + y + 0.5) / out.scale) * m_invHeight;
         const float* src = pixelAt(in, dx, y + dy);
         float* dst = pixelAt(out, 0, y);
         for (int x = 0; x < out.width; ++x, src += 3, dst += 3) {
-            const float a = float((out.originX + x + 0.5) / out.scale) * m_invWidth;
+            const float a = columns[size_t(x)];
             // Undo the turns (normalised coordinates), then the mirror along the side.
             float u = a, v = b;
             switch (m_quarterTurns) {

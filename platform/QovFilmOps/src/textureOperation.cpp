@@ -4,6 +4,7 @@
 #include "monoRendering.h"
 
 #include <cmath>
+#include <vector>
 
 namespace Qov::Film {
 
@@ -69,12 +70,18 @@ void CTextureOperation::process(const CTileView& in, CTileView& out) const
         return;
     const CAssetImage& image = *m_spImage;
     const int dx = offsetX(in, out), dy = offsetY(in, out);
+    // The horizontal position depends on the column alone: once per tile.
+    thread_local std::vector<float> columns;
+    if (columns.size() < size_t(std::max(0, out.width)))
+        columns.resize(size_t(out.width));
+    for (int x = 0; x < out.width; ++x)
+        columns[size_t(x)] = float((out.originX + x + 0.5) / out.scale);
     for (int y = 0; y < out.height; ++y) {
         const float fy = float((out.originY + y + 0.5) / out.scale);
         const float* src = pixelAt(in, dx, y + dy);
         float* dst = pixelAt(out, 0, y);
         for (int x = 0; x < out.width; ++x, src += 3, dst += 3) {
-            const float fx = float((out.originX + x + 0.5) / out.scale);
+            const float fx = columns[size_t(x)];
             // Position in the turned, mirrored texture, then in the stored one.
             float tx = m_offsetX + fx * m_scale, ty = m_offsetY + fy * m_scale;
             if (m_mirrorX)
@@ -92,7 +99,7 @@ void CTextureOperation::process(const CTileView& in, CTileView& out) const
             if (m_luminanceOnly)
                 m[0] = m[1] = m[2] = luminance(m[0], m[1], m[2]);
             for (int c = 0; c < 3; ++c)
-                dst[c] = src[c] * std::exp2(m_strengthEv * m[c]);
+                dst[c] = src[c] * fastExp2(m_strengthEv * m[c]);
         }
     }
 }

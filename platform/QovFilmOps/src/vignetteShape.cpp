@@ -25,4 +25,17 @@ float CVignetteShape::radius(float fx, float fy) const
     return elliptical + m_roundness * (circular - elliptical);
 }
 
+void CVignetteShape::radiusRow(double fx0, double dfx, float fy, int count, float* out) const
+{
+    const float dy = fy - m_cy;
+    const float v = dy * m_invHalfH;
+    for (int i = 0; i < count; ++i) {
+        const float dx = float(fx0 + dfx * double(i)) - m_cx;
+        const float u = dx * m_invHalfW;
+        const float elliptical = std::sqrt(0.5f * (u * u + v * v));
+        const float circular = std::sqrt(dx * dx + dy * dy) * m_invHalfDiag;
+        out[i] = elliptical + m_roundness * (circular - elliptical);
+    }
+}
+
 } // namespace Qov::Film

@@ -64,16 +64,21 @@ void CVignettedBlurOperation::process(const CTileView& in, CTileView& out) const
         gaussianBlurPlane(plane, in.width, in.height, float(m_sigmaFullPx * in.scale), scratch.data());
     }
     const int dx = offsetX(in, out), dy = offsetY(in, out);
+    thread_local std::vector<float> radii;
+    if (radii.size() < size_t(std::max(0, out.width)))
+        radii.resize(size_t(out.width));
+    const double inverseScale = 1. / out.scale;
     for (int y = 0; y < out.height; ++y) {
         const float fy = float((out.originY + y + 0.5) / out.scale);
+        if (!m_softFocus)
+            m_shape.radiusRow((out.originX + 0.5) * inverseScale, inverseScale, fy, out.width, radii.data());
         float* dst = pixelAt(out, 0, y);
         for (int x = 0; x < out.width; ++x, dst += 3) {
             const size_t index = size_t(y + dy) * in.width + size_t(x + dx);
             const float* src = pixelAt(in, x + dx, y + dy);
             float weight = m_mix;
             if (!m_softFocus) {
-                const float fx = float((out.originX + x + 0.5) / out.scale);
-                const float t = std::clamp((m_shape.radius(fx, fy) - m_sharpRadius) / m_transition, 0.f, 1.f);
+                const float t = std::clamp((radii[size_t(x)] - m_sharpRadius) / m_transition, 0.f, 1.f);
                 weight *= t * t * (3.f - 2.f * t);
             }
             for (int c = 0; c < 3; ++c) {

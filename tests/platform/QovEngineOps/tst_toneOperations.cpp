@@ -3,6 +3,7 @@
 #include "opTestImage.h"
 
 #include <QovEngineOps/hslSlices.h>
+#include <QovEngineOps/rgbPlanes.h>
 #include <QovEngineOps/whiteBalanceOperation.h>
 
 #include <cstring>
@@ -106,6 +107,10 @@ private slots:
     void badPixelsAndTilesDoNotCrash();
     void localContrastFollowsSlider_data();
     void localContrastFollowsSlider();
+    void perPixelInPlaceMatchesSeparateOutput_data();
+    void perPixelInPlaceMatchesSeparateOutput();
+    void rgbPlanesRoundTrip_data();
+    void rgbPlanesRoundTrip();
 };
 
 void CToneOperationsTest::neutralAtDefaults_data()
@@ -606,6 +611,63 @@ void CToneOperationsTest::localContrastFollowsSlider()
     else
         QVERIFY2((deviationOut - deviationIn) * direction > 0.15 * deviationIn,
                  qPrintable(QString("%1 -> %2").arg(deviationIn).arg(deviationOut)));
+}
+
+void CToneOperationsTest::perPixelInPlaceMatchesSeparateOutput_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("params");
+    QTest::addColumn<bool>("raw");
+    for (const COperationCase& c : kOperationCases) {
+        // Spatial operations need an output apart from their input.
+        auto op = operation(c.name);
+        if (op && op->prepare(dictionary(c.params), pictureInfo(c.raw)) && op->overlapPx(1.0) == 0)
+            QTest::addRow("%s %s", c.name, c.params) << QString(c.name) << QString(c.params) << c.raw;
+    }
+}
+
+void CToneOperationsTest::perPixelInPlaceMatchesSeparateOutput()
+{
+    // A per-pixel operation run in place on rows of odd widths gives exactly what it writes to a separate buffer.
+    QFETCH(QString, name);
+    QFETCH(QString, params);
+    QFETCH(bool, raw);
+    auto op = operation(name);
+    QVERIFY(op->prepare(dictionary(params), pictureInfo(raw)));
+    QVERIFY(!op->isNeutral());
+    for (const int w : {1, 3, 5, 37}) {
+        CImage input = scene(w, 9);
+        const CImage separate = render(*op, input);
+        Qov::CTileView view = input.view();
+        op->process(view, view);
+        QCOMPARE(input.pixels, separate.pixels);
+    }
+}
+
+void CToneOperationsTest::rgbPlanesRoundTrip_data()
+{
+    QTest::addColumn<int>("count");
+    for (const int count : {0, 1, 3, 4, 7, 8, 13})
+        QTest::addRow("%d pixels", count) << count;
+}
+
+void CToneOperationsTest::rgbPlanesRoundTrip()
+{
+    // Splitting interleaved pixels into red, green and blue rows and joining them gives the same pixels, for every tail length.
+    QFETCH(int, count);
+    std::vector<float> pixels(std::size_t(count) * 3 + 1, -1.f);
+    for (int i = 0; i < 3 * count; ++i)
+        pixels[std::size_t(i)] = float(i);
+    std::vector<float> r(std::size_t(count) + 1), g(std::size_t(count) + 1), b(std::size_t(count) + 1);
+    Qov::splitRgb(pixels.data(), r.data(), g.data(), b.data(), count);
+    for (int x = 0; x < count; ++x) {
+        QCOMPARE(r[std::size_t(x)], float(3 * x));
+        QCOMPARE(g[std::size_t(x)], float(3 * x + 1));
+        QCOMPARE(b[std::size_t(x)], float(3 * x + 2));
+    }
+    std::vector<float> joined(pixels.size(), -1.f);
+    Qov::joinRgb(r.data(), g.data(), b.data(), joined.data(), count);
+    QCOMPARE(joined, pixels);  // the float after the last pixel is left alone
 }
 
 QOV_TEST_GUILESS_MAIN(CToneOperationsTest)

@@ -19,25 +19,41 @@ public:
     template <typename F>
     void build(F&& function)
     {
+        std::array<float, kSize + 2> values{};
         for (int i = 0; i <= kSize; ++i) {
             const double u = double(i) / kSize;
-            m_values[i] = float(function(u * u));
+            values[i] = float(function(u * u));
         }
-        m_values[kSize + 1] = m_values[kSize];
+        values[kSize + 1] = values[kSize];
+        // Each entry beside its step to the next: one read per lookup.
+        for (int i = 0; i <= kSize; ++i) {
+            m_entries[2 * i] = values[i];
+            m_entries[2 * i + 1] = values[i + 1] - values[i];
+        }
+        m_entries[2 * (kSize + 1)] = values[kSize + 1];
+        m_entries[2 * (kSize + 1) + 1] = 0.f;
     }
 
-    float operator()(float value) const
+    float operator()(float value) const { return at(position(value)); }
+
+    // The two halves of operator(), for loops that compute the positions of
+    // a row first (that part vectorises) and share them between tables.
+    static float position(float value)
     {
         // Written so that NaN reads entry 0 instead of an index out of range.
         const float clamped = value > 0.f ? std::min(value, 1.f) : 0.f;
-        const float u = std::sqrt(clamped) * float(kSize);
-        const int i = int(u);
-        const float t = u - float(i);
-        return m_values[i] + t * (m_values[i + 1] - m_values[i]);
+        return std::sqrt(clamped) * float(kSize);
+    }
+    float at(float position) const
+    {
+        const int i = int(position);
+        const float t = position - float(i);
+        const float* entry = m_entries.data() + 2 * i;
+        return entry[0] + t * entry[1];
     }
 
 private:
-    std::array<float, kSize + 2> m_values{};
+    std::array<float, 2 * (kSize + 2)> m_entries{};
 };
 
 // Builds a gain table g(Y) = f(Y) / Y from a tone function f on linear

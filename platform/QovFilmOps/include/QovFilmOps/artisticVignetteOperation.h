@@ -3,6 +3,8 @@
 #include <QovFilmOps/filmOperation.h>
 #include <QovFilmOps/vignetteShape.h>
 
+#include <array>
+
 namespace Qov::Film {
 
 // Artistic vignetting: "ArtisticVignettingCornerAttenuation" (-100..100,
@@ -22,6 +24,11 @@ private:
     float m_cornerEv = 0.f;      // exposure change at the corners
     float m_startRadius = 0.4f;  // radius where the fall-off begins
     float m_exponent = 1.f;      // shape of the fall-off
+    // Gain over the normalised distance t (0..kGainRange past the start of
+    // the fall-off), read with linear interpolation.
+    static constexpr int kGainSize = 4096;
+    static constexpr float kGainRange = 1.5f;
+    std::array<float, kGainSize + 2> m_gain{};
 };
 
 } // namespace Qov::Film

@@ -5,6 +5,7 @@
 
 #include <Qov/Dictionary.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -22,7 +23,21 @@ struct CAssetImage
     const uint8_t* pixel(int x, int y) const { return rgba.data() + (size_t(y) * size_t(width) + size_t(x)) * 4; }
     // Bilinear sample of channel values 0..255 at a continuous position in
     // pixels (pixel centres at +0.5), clamped to the image.
-    void sample(float x, float y, float out[4]) const;
+    // Inline: the texture, leak and frame operations call it per pixel.
+    void sample(float x, float y, float out[4]) const
+    {
+        const float px = std::clamp(x - 0.5f, 0.f, float(width - 1));
+        const float py = std::clamp(y - 0.5f, 0.f, float(height - 1));
+        const int x0 = std::min(int(px), width - 1), y0 = std::min(int(py), height - 1);
+        const int x1 = std::min(x0 + 1, width - 1), y1 = std::min(y0 + 1, height - 1);
+        const float fx = px - float(x0), fy = py - float(y0);
+        const uint8_t *a = pixel(x0, y0), *b = pixel(x1, y0), *c = pixel(x0, y1), *d = pixel(x1, y1);
+        for (int i = 0; i < 4; ++i) {
+            const float top = float(a[i]) + fx * float(b[i] - a[i]);
+            const float bottom = float(c[i]) + fx * float(d[i] - c[i]);
+            out[i] = top + fy * (bottom - top);
+        }
+    }
 };
 
 // Decodes a PNG file (grey, RGB, with or without alpha, any bit depth) into

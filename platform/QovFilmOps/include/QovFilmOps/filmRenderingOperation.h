@@ -36,7 +36,8 @@ private:
     static constexpr int kCurveSize = 4096;
     static constexpr int kHueBins = 720;
 
-    void renderPixel(const float* in, float* out) const;
+    // Renders `count` interleaved pixels; in and out may be the same.
+    void renderRow(const float* in, float* out, int count) const;
     float curve(int channel, float x) const;
 
     std::string m_looksPath;
