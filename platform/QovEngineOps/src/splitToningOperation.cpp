@@ -20,7 +20,7 @@ struct CToningColour
 // The toning colours of the toning list.
 constexpr CToningColour kToningColours[] = {
     {"Sepia", 35.0, 0.45},    {"SepiaTerra", 22.0, 0.5}, {"SepiaGold", 45.0, 0.5},
-    {"Gold", 50.0, 0.55},     {"Selenium", 345.0, 0.3},  {"Iron", 205.0, 0.5},
+    {"Gold", 50.0, 0.55},     {"Selenium", 318.0, 0.22}, {"Iron", 205.0, 0.5},
     {"Platinum", 35.0, 0.2},  {"Cyanotype", 200.0, 0.6}, {"Copper", 15.0, 0.5},
     {"Blue", 220.0, 0.5},     {"Green", 120.0, 0.35},
 };
