@@ -14,8 +14,20 @@ namespace Qov {
 
 namespace {
 
+// Tiles of a chain without spatial stages: small, so every stage's buffers stay in the core's cache.
 constexpr int kTileWidth = 256;
 constexpr int kTileHeight = 64;
+// Tiles of a chain with spatial stages grow with the halo (the padding the stages need together)
+// up to this side, which bounds the per-thread scratch (two buffers of (side + 2 halo)^2 pixels).
+constexpr int kMaxTileSide = 1024;
+// Halo work at most about this fraction of a tile's own work, when the region has tiles enough.
+constexpr double kHaloShare = 0.25;
+// Tiles per worker at least, so the last tiles do not leave cores idle.
+constexpr int kTilesPerWorker = 2;
+// Runs of per-pixel stages go through the tile in bands of about this many floats (in the core's
+// cache for the whole run).
+constexpr size_t kBandFloats = 24576;
+constexpr int kMinBandRows = 4;
 constexpr float kFill = 1.f;  // outside the picture (the outside frame's border): white
 
 // Per-worker scratch, reused across tiles and renders.
@@ -213,6 +225,36 @@ struct CRect {
     CRect grown(int by) const { return {x - by, y - by, width + 2 * by, height + 2 * by}; }
 };
 
+CRect intersected(const CRect &a, const CRect &b)
+{
+    const int x0 = std::max(a.x, b.x);
+    const int y0 = std::max(a.y, b.y);
+    const int x1 = std::min(a.x + a.width, b.x + b.width);
+    const int y1 = std::min(a.y + a.height, b.y + b.height);
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+struct CTileSize {
+    int width = kTileWidth;
+    int height = kTileHeight;
+};
+
+// The tile size for a region whose stages need `halo` pixels around each tile. A tile of side s
+// computes (s + 2 halo)^2 pixels in its first stages for s^2 delivered ones, so the side grows with
+// the halo until that excess is about kHaloShare, as long as every worker still gets
+// kTilesPerWorker tiles and the side stays within kMaxTileSide. The region is then split evenly.
+CTileSize chooseTileSize(int width, int height, int halo, int workers)
+{
+    if (halo <= 0)
+        return {};
+    double side = 2.0 * halo / (std::sqrt(1.0 + kHaloShare) - 1.0);
+    side = std::min(side, std::sqrt(double(width) * height / double(kTilesPerWorker * std::max(1, workers))));
+    side = std::clamp(side, double(kTileWidth), double(kMaxTileSide));
+    const int columns = std::max(1, int(std::ceil(width / side)));
+    const int rows = std::max(1, int(std::ceil(height / side)));
+    return {(width + columns - 1) / columns, (height + rows - 1) / rows};
+}
+
 // Copies `rect` (frame coordinates, inside both) between two buffers that cover other rects.
 void copyRect(const float *from, const CRect &fromRect, float *to, const CRect &toRect, const CRect &rect)
 {
@@ -363,15 +405,18 @@ ERenderStatus render(const CRenderRequest &request)
     context.imageId = request.source->id();
     context.maskId = request.pipeline->maskId();
 
-    const int tilesX = (request.width + kTileWidth - 1) / kTileWidth;
-    const int tilesY = (request.height + kTileHeight - 1) / kTileHeight;
+    const CTileSize tileSize = chooseTileSize(request.width, request.height, padding[startStage],
+                                              CTilePool::threadCount() + 1);
+    const int tilesX = (request.width + tileSize.width - 1) / tileSize.width;
+    const int tilesY = (request.height + tileSize.height - 1) / tileSize.height;
     std::mutex histogramMutex;
 
     auto work = [&](int task) -> bool {
-        const CRect core{request.x + (task % tilesX) * kTileWidth, request.y + (task / tilesX) * kTileHeight, 0, 0};
+        const CRect core{request.x + (task % tilesX) * tileSize.width, request.y + (task / tilesX) * tileSize.height,
+                         0, 0};
         CRect tile = core;
-        tile.width = std::min(kTileWidth, request.x + request.width - core.x);
-        tile.height = std::min(kTileHeight, request.y + request.height - core.y);
+        tile.width = std::min(tileSize.width, request.x + request.width - core.x);
+        tile.height = std::min(tileSize.height, request.y + request.height - core.y);
         // Where this tile writes a stored stage: its core, plus the padding on the region's borders.
         auto storeRect = [&](int pad) {
             CRect r = tile;
@@ -385,22 +430,25 @@ ERenderStatus render(const CRenderRequest &request)
             r.height += (top ? pad : 0) + (bottom ? pad : 0);
             return r;
         };
+        // Stores the part of `rect` (the input of `stage`, held in `data`) that this tile owns.
         auto store = [&](size_t stage, const float *data, const CRect &rect) {
-            for (auto &[s, buffer] : stores)
-                if (s == stage)
+            for (auto &[s, buffer] : stores) {
+                if (s != stage)
+                    continue;
+                const CRect owned = intersected(storeRect(padding[s]), rect);
+                if (owned.width > 0 && owned.height > 0)
                     copyRect(data, rect, buffer->pixels.get(), {buffer->x, buffer->y, buffer->width, buffer->height},
-                             storeRect(padding[s]));
+                             owned);
+            }
         };
 
         CRect inRect = tile.grown(padding[startStage]);
-        float *in = reserve(t_scratch.first, size_t(inRect.width) * inRect.height * 3);
-        if (cached) {
+        std::vector<float> *inBuffer = &t_scratch.first;
+        std::vector<float> *outBuffer = &t_scratch.second;
+        float *in = reserve(*inBuffer, size_t(inRect.width) * inRect.height * 3);
+        bool resamplePending = !cached;
+        if (cached)
             copyRect(cached->pixels.get(), {cached->x, cached->y, cached->width, cached->height}, in, inRect, inRect);
-        } else {
-            CFloatTile target{in, inRect.x, inRect.y, inRect.width, inRect.height, size_t(inRect.width) * 3};
-            resampler.fill(target);
-            store(0, in, inRect);
-        }
         CMaskPlane maskPlane;
         if (maskRender) {
             maskPlane.data = reserve(t_scratch.mask, size_t(tile.width) * tile.height);
@@ -411,32 +459,73 @@ ERenderStatus render(const CRenderRequest &request)
             maskPlane.height = tile.height;
             maskPlane.stride = size_t(tile.width);
         }
-        std::vector<float> *inBuffer = &t_scratch.first;
-        std::vector<float> *outBuffer = &t_scratch.second;
-        for (size_t k = startStage; k < stageCount; ++k) {
-            const CRect outRect = tile.grown(padding[k + 1]);
-            float *out = reserve(*outBuffer, size_t(outRect.width) * outRect.height * 3);
-            in = inBuffer->data();
-            const CFloatTile inTile{in, inRect.x, inRect.y, inRect.width, inRect.height, size_t(inRect.width) * 3};
-            CFloatTile outTile{out, outRect.x, outRect.y, outRect.width, outRect.height, size_t(outRect.width) * 3,
-                               maskRender ? &maskPlane : nullptr};
-            if (!stages[k]->process(inTile, outTile, context)) {
-                engineLog(ELogLevel::Error, "render: operation %s failed on a tile", stages[k]->name());
-                return false;
+        size_t k = startStage;
+        while (k < stageCount || resamplePending) {
+            if (k == stageCount || padding[k] != padding[k + 1]) {
+                // A spatial stage reads around each pixel: the whole padded tile must be there first.
+                in = inBuffer->data();
+                if (resamplePending) {
+                    resampler.fill({in, inRect.x, inRect.y, inRect.width, inRect.height, size_t(inRect.width) * 3});
+                    store(0, in, inRect);
+                    resamplePending = false;
+                }
+                if (k == stageCount)
+                    break;
+                const CRect outRect = tile.grown(padding[k + 1]);
+                float *out = reserve(*outBuffer, size_t(outRect.width) * outRect.height * 3);
+                const CFloatTile inTile{in, inRect.x, inRect.y, inRect.width, inRect.height, size_t(inRect.width) * 3};
+                CFloatTile outTile{out, outRect.x, outRect.y, outRect.width, outRect.height, size_t(outRect.width) * 3,
+                                   maskRender ? &maskPlane : nullptr};
+                if (!stages[k]->process(inTile, outTile, context)) {
+                    engineLog(ELogLevel::Error, "render: operation %s failed on a tile", stages[k]->name());
+                    return false;
+                }
+                std::swap(inBuffer, outBuffer);
+                inRect = outRect;
+                ++k;
+                if (k < stageCount)
+                    store(k, inBuffer->data(), inRect);
+                continue;
             }
-            std::swap(inBuffer, outBuffer);
-            inRect = outRect;
-            if (k + 1 < stageCount)
-                store(k + 1, inBuffer->data(), inRect);
+            // A run of per-pixel stages (and the resampling before them, when due): band by band in
+            // place, so each band stays in the core's cache through the whole run.
+            size_t end = k;
+            while (end < stageCount && padding[end] == padding[end + 1])
+                ++end;
+            in = inBuffer->data();
+            const size_t stride = size_t(inRect.width) * 3;
+            const int bandRows = maskRender ? inRect.height
+                                            : std::clamp(int(kBandFloats / stride), kMinBandRows, inRect.height);
+            for (int top = 0; top < inRect.height; top += bandRows) {
+                const CRect band{inRect.x, inRect.y + top, inRect.width, std::min(bandRows, inRect.height - top)};
+                float *data = in + size_t(top) * stride;
+                CFloatTile bandTile{data, band.x, band.y, band.width, band.height, stride,
+                                    maskRender ? &maskPlane : nullptr};
+                if (resamplePending) {
+                    resampler.fill(bandTile);
+                    store(0, data, band);
+                }
+                for (size_t s = k; s < end; ++s) {
+                    if (!stages[s]->process(bandTile, bandTile, context)) {
+                        engineLog(ELogLevel::Error, "render: operation %s failed on a tile", stages[s]->name());
+                        return false;
+                    }
+                    if (s + 1 < stageCount)
+                        store(s + 1, data, band);
+                }
+            }
+            resamplePending = false;
+            k = end;
         }
         CHistogram local{};
+        // After the last stage the buffer is the tile's core (the padding has been used up).
+        float *picture = inBuffer->data();
         if (maskRender) {
             // The mask replaces the picture: its coverage in every channel, not colour managed.
-            float *picture = inBuffer->data();
             for (size_t i = 0; i < size_t(tile.width) * tile.height; ++i)
                 picture[i * 3] = picture[i * 3 + 1] = picture[i * 3 + 2] = maskPlane.data[i];
         }
-        quantise(inBuffer->data(), tile.width, tile.height, output, tile.x - request.x, tile.y - request.y,
+        quantise(picture, tile.width, tile.height, output, tile.x - request.x, tile.y - request.y,
                  request.histogram && !maskRender ? &local : nullptr);
         if (request.histogram) {
             std::lock_guard<std::mutex> lock(histogramMutex);
