@@ -41,7 +41,14 @@ bool CFilmOperationAdapter::prepare(const Dictionary &params, const CPrepareCont
     m_info.isRaw = false;
     m_info.fullWidth = m_spPicture->pictureWidth;
     m_info.fullHeight = m_spPicture->pictureHeight;
-    const bool usable = m_upOperation->prepare(params, m_info);
+    bool usable = false;
+    uint64_t readHash = 0;
+    {
+        // Only the keys the operation reads feed its hash (see the tone adapter).
+        const DictionaryReadLog log(params);
+        usable = m_upOperation->prepare(params, m_info);
+        readHash = readKeysHash(params, log);
+    }
     if (!usable)
         engineLog(ELogLevel::Warning, "%s: parameters or data unusable, group left neutral", m_name.c_str());
     m_neutral = !usable || m_upOperation->isNeutral();
@@ -50,7 +57,7 @@ bool CFilmOperationAdapter::prepare(const Dictionary &params, const CPrepareCont
         return usable;
     }
     CHasher hasher;
-    hasher.add(dictionaryHash(params));
+    hasher.add(readHash);
     hasher.add(m_spPicture->paths.looksPath);
     hasher.add(m_spPicture->paths.grainDataPath);
     hasher.add(m_spPicture->paths.resourcesFolder);

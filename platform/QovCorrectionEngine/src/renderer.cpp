@@ -365,25 +365,42 @@ ERenderStatus render(const CRenderRequest &request)
     const bool maskRender = !request.pipeline->maskId().empty();
     size_t startStage = 0;
     std::shared_ptr<const CStageBuffer> cached;
+    std::vector<uint64_t> keys(stageCount);
+    for (size_t s = 0; s < stageCount; ++s)
+        keys[s] = stageKey(request, s, padding[s]);
     if (request.cache) {
         for (size_t s = maskRender ? 1 : stageCount; s-- > 0 && !cached;) {
-            cached = request.cache->find(stageKey(request, s, padding[s]));
+            cached = request.cache->find(keys[s]);
             if (cached)
                 startStage = s;
         }
     }
-    // Keep the resampled picture and the input of the last stage for the next render.
+    // Keep the resampled picture for the next render, and the input of the first stage whose key
+    // changed since the last render of the same region (the group being edited: the next change is
+    // likely there too), else the input of the last stage.
     std::vector<std::pair<size_t, std::shared_ptr<CStageBuffer>>> stores;
     if (request.cache) {
         std::vector<size_t> wanted;
         if (!cached)
             wanted.push_back(0);
-        if (!maskRender && stageCount >= 1 && stageCount - 1 > startStage)
+        size_t changed = 0;
+        if (!maskRender) {
+            const std::vector<uint64_t> previous = request.cache->lastKeys();
+            // keys[s] covers the stages before s: the first key that differs follows the changed stage.
+            if (stageCount > 0 && previous.size() == stageCount && previous[0] == keys[0])
+                for (size_t s = 1; s < stageCount && !changed; ++s)
+                    if (previous[s] != keys[s])
+                        changed = s - 1;
+            request.cache->setLastKeys(keys);
+        }
+        if (changed > startStage)
+            wanted.push_back(changed);
+        else if (!maskRender && stageCount >= 1 && stageCount - 1 > startStage)
             wanted.push_back(stageCount - 1);
         for (size_t s : wanted) {
             const CRect covered = region.grown(padding[s]);
             auto buffer = std::make_shared<CStageBuffer>();
-            buffer->key = stageKey(request, s, padding[s]);
+            buffer->key = keys[s];
             buffer->x = covered.x;
             buffer->y = covered.y;
             buffer->width = covered.width;

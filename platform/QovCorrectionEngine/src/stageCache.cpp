@@ -67,6 +67,19 @@ void CStageCache::clear()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_entries.clear();
+    m_lastKeys.clear();
+}
+
+std::vector<uint64_t> CStageCache::lastKeys() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_lastKeys;
+}
+
+void CStageCache::setLastKeys(std::vector<uint64_t> keys)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_lastKeys = std::move(keys);
 }
 
 size_t CStageCache::bytes() const

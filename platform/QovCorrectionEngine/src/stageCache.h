@@ -39,12 +39,16 @@ public:
     bool fits(size_t bytes) const { return bytes <= m_budget; }
     void clear();
     size_t bytes() const;
+    // The stage keys of the last render (for finding the stage an edit changed).
+    std::vector<uint64_t> lastKeys() const;
+    void setLastKeys(std::vector<uint64_t> keys);
 
 private:
     mutable std::mutex m_mutex;
     std::list<std::shared_ptr<const CStageBuffer>> m_entries;  // most recent first
     std::unique_ptr<float[]> m_spare;  // the last evicted block, for reuse
     size_t m_spareFloats = 0;
+    std::vector<uint64_t> m_lastKeys;
     void keepSpare(const std::shared_ptr<const CStageBuffer> &evicted);
     size_t m_budget;
     size_t m_maxEntries;
