@@ -95,38 +95,40 @@ public:
         for (int row = 0; row < tile.height; ++row) {
             const int y = std::clamp(tile.y + row, 0, m_frameHeight - 1);
             float *out = tile.row(row);
-            if (m_warp) {
-                for (int column = 0; column < tile.width; ++column, out += 3)
-                    sampleWarped(std::clamp(tile.x + column, 0, m_frameWidth - 1), y, out);
-                continue;
-            }
-            for (int column = 0; column < tile.width; ++column, out += 3) {
-                const int x = std::clamp(tile.x + column, 0, m_frameWidth - 1);
-                const double lx = m_map.a * x + m_map.b * y + m_map.tx;
-                const double ly = m_map.c * x + m_map.d * y + m_map.ty;
-                if (lx < m_minX || lx > m_maxX || ly < m_minY || ly > m_maxY) {
-                    out[0] = out[1] = out[2] = kFill;
-                } else if (m_nearest) {
-                    const float *p = pixel(floorToInt(lx + 0.5), floorToInt(ly + 0.5));
-                    out[0] = p[0];
-                    out[1] = p[1];
-                    out[2] = p[2];
-                } else if (!m_coarser) {
-                    bilinear(*m_level, lx, ly, out);
-                } else {
-                    // Between two levels: blend the two bilinear samples (trilinear filtering).
-                    float fine[3];
-                    float coarse[3];
-                    bilinear(*m_level, lx, ly, fine);
-                    bilinear(*m_coarser, lx * 0.5 - 0.25, ly * 0.5 - 0.25, coarse);
-                    for (int c = 0; c < 3; ++c)
-                        out[c] = fine[c] + m_blend * (coarse[c] - fine[c]);
-                }
-            }
+            for (int column = 0; column < tile.width; ++column, out += 3)
+                sample(std::clamp(tile.x + column, 0, m_frameWidth - 1), y, out);
         }
     }
 
 private:
+    void sample(int x, int y, float *out) const
+    {
+        if (m_warp) {
+            sampleWarped(x, y, out);
+            return;
+        }
+        const double lx = m_map.a * x + m_map.b * y + m_map.tx;
+        const double ly = m_map.c * x + m_map.d * y + m_map.ty;
+        if (lx < m_minX || lx > m_maxX || ly < m_minY || ly > m_maxY) {
+            out[0] = out[1] = out[2] = kFill;
+        } else if (m_nearest) {
+            const float *p = pixel(floorToInt(lx + 0.5), floorToInt(ly + 0.5));
+            out[0] = p[0];
+            out[1] = p[1];
+            out[2] = p[2];
+        } else if (!m_coarser) {
+            bilinear(*m_level, lx, ly, out);
+        } else {
+            // Between two levels: blend the two bilinear samples (trilinear filtering).
+            float fine[3];
+            float coarse[3];
+            bilinear(*m_level, lx, ly, fine);
+            bilinear(*m_coarser, lx * 0.5 - 0.25, ly * 0.5 - 0.25, coarse);
+            for (int c = 0; c < 3; ++c)
+                out[c] = fine[c] + m_blend * (coarse[c] - fine[c]);
+        }
+    }
+
     // Through the lens warp: each channel from its own stored position, times the vignetting gain.
     void sampleWarped(int x, int y, float *out) const
     {
