@@ -90,13 +90,23 @@ public:
             && unit(m_map.d) && integral(m_map.tx) && integral(m_map.ty);
     }
 
+    // Pixels of the tile outside the frame (the padding of border tiles) are read by no stage (they
+    // see the frame only), so they are filled, not sampled.
     void fill(const CFloatTile &tile) const
     {
+        const int first = std::clamp(-tile.x, 0, tile.width);
+        const int last = std::clamp(m_frameWidth - tile.x, first, tile.width);
         for (int row = 0; row < tile.height; ++row) {
-            const int y = std::clamp(tile.y + row, 0, m_frameHeight - 1);
+            const int y = tile.y + row;
             float *out = tile.row(row);
-            for (int column = 0; column < tile.width; ++column, out += 3)
-                sample(std::clamp(tile.x + column, 0, m_frameWidth - 1), y, out);
+            if (y < 0 || y >= m_frameHeight) {
+                std::fill_n(out, size_t(tile.width) * 3, kFill);
+                continue;
+            }
+            std::fill_n(out, size_t(first) * 3, kFill);
+            for (int column = first; column < last; ++column)
+                sample(tile.x + column, y, out + size_t(column) * 3);
+            std::fill_n(out + size_t(last) * 3, size_t(tile.width - last) * 3, kFill);
         }
     }
 
