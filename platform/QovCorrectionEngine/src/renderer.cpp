@@ -387,9 +387,9 @@ ERenderStatus render(const CRenderRequest &request)
                 startStage = s;
         }
     }
-    // Keep the resampled picture for the next render, and the input of the first stage whose key
-    // changed since the last render of the same region (the group being edited: the next change is
-    // likely there too), else the input of the last stage.
+    // Keep the resampled picture for the next render, and the input of the stage that changed since
+    // the last render of the same region (the group being edited: the next change is likely there
+    // too). Nothing else: each kept stage costs a copy of the region in floats.
     std::vector<std::pair<size_t, std::shared_ptr<CStageBuffer>>> stores;
     if (request.cache) {
         std::vector<size_t> wanted;
@@ -407,8 +407,6 @@ ERenderStatus render(const CRenderRequest &request)
         }
         if (changed > startStage)
             wanted.push_back(changed);
-        else if (!maskRender && stageCount >= 1 && stageCount - 1 > startStage)
-            wanted.push_back(stageCount - 1);
         for (size_t s : wanted) {
             const CRect covered = region.grown(padding[s]);
             auto buffer = std::make_shared<CStageBuffer>();
