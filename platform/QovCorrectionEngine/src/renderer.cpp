@@ -20,8 +20,8 @@ constexpr int kTileHeight = 64;
 // Tiles of a chain with spatial stages grow with the halo (the padding the stages need together)
 // up to this side, which bounds the per-thread scratch (two buffers of (side + 2 halo)^2 pixels).
 constexpr int kMaxTileSide = 1024;
-// Halo work at most about this fraction of a tile's own work, when the region has tiles enough.
-constexpr double kHaloShare = 0.25;
+// Tiles of a chain with spatial stages are at least this wide and high (unless the region is not).
+constexpr int kMinTileSide = 64;
 // Tiles per worker at least, so the last tiles do not leave cores idle.
 constexpr int kTilesPerWorker = 2;
 // Runs of per-pixel stages go through the tile in bands of about this many floats (in the core's
@@ -251,20 +251,46 @@ struct CTileSize {
     int height = kTileHeight;
 };
 
-// The tile size for a region whose stages need `halo` pixels around each tile. A tile of side s
-// computes (s + 2 halo)^2 pixels in its first stages for s^2 delivered ones, so the side grows with
-// the halo until that excess is about kHaloShare, as long as every worker still gets
-// kTilesPerWorker tiles and the side stays within kMaxTileSide. The region is then split evenly.
+// The tile size for a region whose stages need `halo` pixels around each tile. A tile of w x h
+// pixels computes (w + 2 halo)(h + 2 halo) in its first stages, so with a halo the region is split
+// into the even grid that finishes first: the fewest rounds of tiles over the workers times the
+// work of one tile (ties: the least work in all), with at least kTilesPerWorker tiles per worker
+// where the region allows it and sides of at most kMaxTileSide.
 CTileSize chooseTileSize(int width, int height, int halo, int workers)
 {
     if (halo <= 0)
         return {};
-    double side = 2.0 * halo / (std::sqrt(1.0 + kHaloShare) - 1.0);
-    side = std::min(side, std::sqrt(double(width) * height / double(kTilesPerWorker * std::max(1, workers))));
-    side = std::clamp(side, double(kTileWidth), double(kMaxTileSide));
-    const int columns = std::max(1, int(std::ceil(width / side)));
-    const int rows = std::max(1, int(std::ceil(height / side)));
-    return {(width + columns - 1) / columns, (height + rows - 1) / rows};
+    workers = std::max(1, workers);
+    const int wantedTiles = kTilesPerWorker * workers;
+    const int maxColumns = std::max(1, (width + kMinTileSide - 1) / kMinTileSide);
+    const int maxRows = std::max(1, (height + kMinTileSide - 1) / kMinTileSide);
+    CTileSize best;
+    double bestTime = 0;
+    double bestWork = 0;
+    bool found = false;
+    for (int columns = 1; columns <= maxColumns; ++columns) {
+        const int tileWidth = (width + columns - 1) / columns;
+        if (tileWidth > kMaxTileSide && columns < maxColumns)
+            continue;
+        for (int rows = 1; rows <= maxRows; ++rows) {
+            const int tileHeight = (height + rows - 1) / rows;
+            if (tileHeight > kMaxTileSide && rows < maxRows)
+                continue;
+            const int tiles = columns * rows;
+            if (tiles < wantedTiles && (columns < maxColumns || rows < maxRows))
+                continue;
+            const double tileWork = double(tileWidth + 2 * halo) * double(tileHeight + 2 * halo);
+            const double time = double((tiles + workers - 1) / workers) * tileWork;
+            const double work = double(tiles) * tileWork;
+            if (!found || time < bestTime || (time == bestTime && work < bestWork)) {
+                best = {tileWidth, tileHeight};
+                bestTime = time;
+                bestWork = work;
+                found = true;
+            }
+        }
+    }
+    return best;
 }
 
 // Copies `rect` (frame coordinates, inside both) between two buffers that cover other rects.
@@ -432,8 +458,9 @@ ERenderStatus render(const CRenderRequest &request)
     context.imageId = request.source->id();
     context.maskId = request.pipeline->maskId();
 
+    // The pool has a thread per core; the calling thread shares a core with them.
     const CTileSize tileSize = chooseTileSize(request.width, request.height, padding[startStage],
-                                              CTilePool::threadCount() + 1);
+                                              CTilePool::threadCount());
     const int tilesX = (request.width + tileSize.width - 1) / tileSize.width;
     const int tilesY = (request.height + tileSize.height - 1) / tileSize.height;
     std::mutex histogramMutex;
