@@ -513,6 +513,8 @@ ERenderStatus render(const CRenderRequest &request)
             maskPlane.height = tile.height;
             maskPlane.stride = size_t(tile.width);
         }
+        CHistogram local{};
+        bool quantised = false;
         size_t k = startStage;
         while (k < stageCount || resamplePending) {
             if (k == stageCount || padding[k] != padding[k + 1]) {
@@ -567,11 +569,15 @@ ERenderStatus render(const CRenderRequest &request)
                     if (s + 1 < stageCount)
                         store(s + 1, data, band);
                 }
+                // The last run ends on the tile's core: each band goes out while it is in the cache.
+                if (end == stageCount && !maskRender)
+                    quantise(data, band.width, band.height, output, band.x - request.x, band.y - request.y,
+                             request.histogram ? &local : nullptr);
             }
             resamplePending = false;
+            quantised = end == stageCount && !maskRender;
             k = end;
         }
-        CHistogram local{};
         // After the last stage the buffer is the tile's core (the padding has been used up).
         float *picture = inBuffer->data();
         if (maskRender) {
@@ -579,8 +585,9 @@ ERenderStatus render(const CRenderRequest &request)
             for (size_t i = 0; i < size_t(tile.width) * tile.height; ++i)
                 picture[i * 3] = picture[i * 3 + 1] = picture[i * 3 + 2] = maskPlane.data[i];
         }
-        quantise(picture, tile.width, tile.height, output, tile.x - request.x, tile.y - request.y,
-                 request.histogram && !maskRender ? &local : nullptr);
+        if (!quantised)
+            quantise(picture, tile.width, tile.height, output, tile.x - request.x, tile.y - request.y,
+                     request.histogram && !maskRender ? &local : nullptr);
         if (request.histogram) {
             std::lock_guard<std::mutex> lock(histogramMutex);
             for (int c = 0; c < 3; ++c)
