@@ -32,8 +32,9 @@ public:
         : m_budget(budgetBytes), m_maxEntries(maxEntries) {}
 
     std::shared_ptr<const CStageBuffer> find(uint64_t key);
-    // Memory for a buffer of `floats` floats: an evicted buffer of that size when one is kept
-    // (fresh pages cost a page fault each), else a new block; null when none can be had.
+    // Memory for a buffer of `floats` floats: the least recently used entries that the new buffer
+    // will push out go first, and an evicted buffer of that size is reused when there is one (fresh
+    // pages cost a page fault each), else a new block; null when none can be had.
     std::unique_ptr<float[]> acquire(size_t floats);
     void insert(std::shared_ptr<const CStageBuffer> buffer);
     bool fits(size_t bytes) const { return bytes <= m_budget; }
