@@ -1,7 +1,8 @@
 // Render figures of the correction engine with the tone, colour and film groups on, on a
 // 24-megapixel image made from a real photo: full render and fit-to-screen preview for the neutral
 // dictionary, every tone and colour group, a B&W film preset (grain, vignetting, frame) and a colour
-// film preset (grain, light leak). Prints figures; never passes or fails.
+// film preset (grain, light leak). Prints figures; never passes or fails. An argument limits the run
+// to the dictionaries whose name contains it; a second one, "preview", times only previews, 101 times.
 
 #include <Qov/Agent.h>
 #include <Qov/Engine.h>
@@ -73,8 +74,12 @@ Qov::Dictionary colourFilm()
 
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
+    // An argument: only the dictionaries whose name contains it (for a profiler).
+    const std::string only = argc > 1 ? argv[1] : "";
+    // A second argument "preview": only previews, many times.
+    const bool previewOnly = argc > 2 && std::string(argv[2]) == "preview";
     const std::string data = QOV_ENGINE_DATA_DIR;
     Qov::Engine::Configuration configuration;
     configuration.grainDataPath = data + "/lsn.gpa";
@@ -121,6 +126,8 @@ int main()
     Qov::Agent agent(source);
     int toggle = 0;
     for (const CCase &item : cases) {
+        if (!only.empty() && std::string(item.name).find(only) == std::string::npos)
+            continue;
         // Each timed render follows a change of the straightening angle to a value not used before,
         // so no cached stage stands in for the work.
         auto changed = [&](Qov::Dictionary base, bool preview) {
@@ -147,11 +154,11 @@ int main()
         Qov::COutputBuffer previewBuffer = bufferFor(previewSize, previewPixels);
         preview->ComputeScaledOutputImage(previewBuffer, 0);  // warm-up: pyramid, data files, page faults
         full->ComputeScaledOutputImage(fullBuffer, 0);
-        const CFigure fullFigure = measure(7, [&] {
+        const CFigure fullFigure = previewOnly ? CFigure{} : measure(7, [&] {
             full->SetParameters(changed(item.params, false));
             full->ComputeScaledOutputImage(fullBuffer, 0);
         });
-        const CFigure previewFigure = measure(7, [&] {
+        const CFigure previewFigure = measure(previewOnly ? 101 : 7, [&] {
             preview->SetParameters(changed(item.params, true));
             preview->ComputeScaledOutputImage(previewBuffer, 0);
         });

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace Qov {
 
@@ -225,6 +226,12 @@ COutputConversion::~COutputConversion()
 void COutputConversion::convertRow(const float *in, float *out, uint32_t count) const
 {
     if (m_transform) {
+        if (in == out) {
+            // In place (a band of the renderer): lcms2 reads from a copy of the row.
+            thread_local std::vector<float> t_row;
+            t_row.assign(in, in + size_t(count) * 3);
+            in = t_row.data();
+        }
         cmsDoTransform(static_cast<cmsHTRANSFORM>(m_transform), in, out, count);
         for (uint32_t i = 0; i < count * 3; ++i)
             out[i] = std::clamp(out[i], 0.f, 1.f);

@@ -54,7 +54,14 @@ bool CFilmOperationAdapter::prepare(const Dictionary &params, const CPrepareCont
         std::copy(map, map + 6, m_info.strokeMap);
         m_info.strokeSizeScale = std::sqrt(std::abs(m.a * m.d - m.b * m.c));
     }
-    const bool usable = m_upOperation->prepare(params, m_info);
+    bool usable = false;
+    uint64_t readHash = 0;
+    {
+        // Only the keys the operation reads feed its hash (see the tone adapter).
+        const DictionaryReadLog log(params);
+        usable = m_upOperation->prepare(params, m_info);
+        readHash = readKeysHash(params, log);
+    }
     if (!usable)
         engineLog(ELogLevel::Warning, "%s: parameters or data unusable, group left neutral", m_name.c_str());
     m_neutral = !usable || m_upOperation->isNeutral();
@@ -63,12 +70,13 @@ bool CFilmOperationAdapter::prepare(const Dictionary &params, const CPrepareCont
         return usable;
     }
     CHasher hasher;
-    hasher.add(dictionaryHash(params));
+    hasher.add(readHash);
     hasher.add(m_spPicture->paths.looksPath);
     hasher.add(m_spPicture->paths.grainDataPath);
     hasher.add(m_spPicture->paths.resourcesFolder);
     hasher.add(m_info.fullWidth);
     hasher.add(m_info.fullHeight);
+    hasher.add(m_info.strokeMap, sizeof(m_info.strokeMap));
     if (m_seeded)
         hasher.add(context.contentId);
     m_parametersHash = hasher.value();

@@ -7,6 +7,8 @@ namespace Qov {
 bool IOperation::process(const CFloatTile &in, CFloatTile &out, const CRenderContext &context) const
 {
     (void)context;
+    if (in.data == out.data)
+        return true;
     const int dx = out.x - in.x;
     const int dy = out.y - in.y;
     for (int y = 0; y < out.height; ++y)

@@ -14,8 +14,20 @@ namespace Qov {
 
 namespace {
 
+// Tiles of a chain without spatial stages: small, so every stage's buffers stay in the core's cache.
 constexpr int kTileWidth = 256;
 constexpr int kTileHeight = 64;
+// Tiles of a chain with spatial stages grow with the halo (the padding the stages need together)
+// up to this side, which bounds the per-thread scratch (two buffers of (side + 2 halo)^2 pixels).
+constexpr int kMaxTileSide = 1024;
+// Tiles of a chain with spatial stages are at least this wide and high (unless the region is not).
+constexpr int kMinTileSide = 64;
+// Tiles per worker at least, so the last tiles do not leave cores idle.
+constexpr int kTilesPerWorker = 2;
+// Runs of per-pixel stages go through the tile in bands of about this many floats (in the core's
+// cache for the whole run).
+constexpr size_t kBandFloats = 24576;
+constexpr int kMinBandRows = 4;
 constexpr float kFill = 1.f;  // outside the picture (the outside frame's border): white
 
 // Per-worker scratch, reused across tiles and renders.
@@ -78,43 +90,55 @@ public:
             && unit(m_map.d) && integral(m_map.tx) && integral(m_map.ty);
     }
 
+    // Pixels of the tile outside the frame (the padding of border tiles) are read by no stage (they
+    // see the frame only), so they are filled, not sampled.
     void fill(const CFloatTile &tile) const
     {
+        const int first = std::clamp(-tile.x, 0, tile.width);
+        const int last = std::clamp(m_frameWidth - tile.x, first, tile.width);
         for (int row = 0; row < tile.height; ++row) {
-            const int y = std::clamp(tile.y + row, 0, m_frameHeight - 1);
+            const int y = tile.y + row;
             float *out = tile.row(row);
-            if (m_warp) {
-                for (int column = 0; column < tile.width; ++column, out += 3)
-                    sampleWarped(std::clamp(tile.x + column, 0, m_frameWidth - 1), y, out);
+            if (y < 0 || y >= m_frameHeight) {
+                std::fill_n(out, size_t(tile.width) * 3, kFill);
                 continue;
             }
-            for (int column = 0; column < tile.width; ++column, out += 3) {
-                const int x = std::clamp(tile.x + column, 0, m_frameWidth - 1);
-                const double lx = m_map.a * x + m_map.b * y + m_map.tx;
-                const double ly = m_map.c * x + m_map.d * y + m_map.ty;
-                if (lx < m_minX || lx > m_maxX || ly < m_minY || ly > m_maxY) {
-                    out[0] = out[1] = out[2] = kFill;
-                } else if (m_nearest) {
-                    const float *p = pixel(floorToInt(lx + 0.5), floorToInt(ly + 0.5));
-                    out[0] = p[0];
-                    out[1] = p[1];
-                    out[2] = p[2];
-                } else if (!m_coarser) {
-                    bilinear(*m_level, lx, ly, out);
-                } else {
-                    // Between two levels: blend the two bilinear samples (trilinear filtering).
-                    float fine[3];
-                    float coarse[3];
-                    bilinear(*m_level, lx, ly, fine);
-                    bilinear(*m_coarser, lx * 0.5 - 0.25, ly * 0.5 - 0.25, coarse);
-                    for (int c = 0; c < 3; ++c)
-                        out[c] = fine[c] + m_blend * (coarse[c] - fine[c]);
-                }
-            }
+            std::fill_n(out, size_t(first) * 3, kFill);
+            for (int column = first; column < last; ++column)
+                sample(tile.x + column, y, out + size_t(column) * 3);
+            std::fill_n(out + size_t(last) * 3, size_t(tile.width - last) * 3, kFill);
         }
     }
 
 private:
+    void sample(int x, int y, float *out) const
+    {
+        if (m_warp) {
+            sampleWarped(x, y, out);
+            return;
+        }
+        const double lx = m_map.a * x + m_map.b * y + m_map.tx;
+        const double ly = m_map.c * x + m_map.d * y + m_map.ty;
+        if (lx < m_minX || lx > m_maxX || ly < m_minY || ly > m_maxY) {
+            out[0] = out[1] = out[2] = kFill;
+        } else if (m_nearest) {
+            const float *p = pixel(floorToInt(lx + 0.5), floorToInt(ly + 0.5));
+            out[0] = p[0];
+            out[1] = p[1];
+            out[2] = p[2];
+        } else if (!m_coarser) {
+            bilinear(*m_level, lx, ly, out);
+        } else {
+            // Between two levels: blend the two bilinear samples (trilinear filtering).
+            float fine[3];
+            float coarse[3];
+            bilinear(*m_level, lx, ly, fine);
+            bilinear(*m_coarser, lx * 0.5 - 0.25, ly * 0.5 - 0.25, coarse);
+            for (int c = 0; c < 3; ++c)
+                out[c] = fine[c] + m_blend * (coarse[c] - fine[c]);
+        }
+    }
+
     // Through the lens warp: each channel from its own stored position, times the vignetting gain.
     void sampleWarped(int x, int y, float *out) const
     {
@@ -212,6 +236,62 @@ struct CRect {
     int x = 0, y = 0, width = 0, height = 0;
     CRect grown(int by) const { return {x - by, y - by, width + 2 * by, height + 2 * by}; }
 };
+
+CRect intersected(const CRect &a, const CRect &b)
+{
+    const int x0 = std::max(a.x, b.x);
+    const int y0 = std::max(a.y, b.y);
+    const int x1 = std::min(a.x + a.width, b.x + b.width);
+    const int y1 = std::min(a.y + a.height, b.y + b.height);
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+struct CTileSize {
+    int width = kTileWidth;
+    int height = kTileHeight;
+};
+
+// The tile size for a region whose stages need `halo` pixels around each tile. A tile of w x h
+// pixels computes (w + 2 halo)(h + 2 halo) in its first stages, so with a halo the region is split
+// into the even grid that finishes first: the fewest rounds of tiles over the workers times the
+// work of one tile (ties: the least work in all), with at least kTilesPerWorker tiles per worker
+// where the region allows it and sides of at most kMaxTileSide.
+CTileSize chooseTileSize(int width, int height, int halo, int workers)
+{
+    if (halo <= 0)
+        return {};
+    workers = std::max(1, workers);
+    const int wantedTiles = kTilesPerWorker * workers;
+    const int maxColumns = std::max(1, (width + kMinTileSide - 1) / kMinTileSide);
+    const int maxRows = std::max(1, (height + kMinTileSide - 1) / kMinTileSide);
+    CTileSize best;
+    double bestTime = 0;
+    double bestWork = 0;
+    bool found = false;
+    for (int columns = 1; columns <= maxColumns; ++columns) {
+        const int tileWidth = (width + columns - 1) / columns;
+        if (tileWidth > kMaxTileSide && columns < maxColumns)
+            continue;
+        for (int rows = 1; rows <= maxRows; ++rows) {
+            const int tileHeight = (height + rows - 1) / rows;
+            if (tileHeight > kMaxTileSide && rows < maxRows)
+                continue;
+            const int tiles = columns * rows;
+            if (tiles < wantedTiles && (columns < maxColumns || rows < maxRows))
+                continue;
+            const double tileWork = double(tileWidth + 2 * halo) * double(tileHeight + 2 * halo);
+            const double time = double((tiles + workers - 1) / workers) * tileWork;
+            const double work = double(tiles) * tileWork;
+            if (!found || time < bestTime || (time == bestTime && work < bestWork)) {
+                best = {tileWidth, tileHeight};
+                bestTime = time;
+                bestWork = work;
+                found = true;
+            }
+        }
+    }
+    return best;
+}
 
 // Copies `rect` (frame coordinates, inside both) between two buffers that cover other rects.
 void copyRect(const float *from, const CRect &fromRect, float *to, const CRect &toRect, const CRect &rect)
@@ -323,25 +403,40 @@ ERenderStatus render(const CRenderRequest &request)
     const bool maskRender = !request.pipeline->maskId().empty();
     size_t startStage = 0;
     std::shared_ptr<const CStageBuffer> cached;
+    std::vector<uint64_t> keys(stageCount);
+    for (size_t s = 0; s < stageCount; ++s)
+        keys[s] = stageKey(request, s, padding[s]);
     if (request.cache) {
         for (size_t s = maskRender ? 1 : stageCount; s-- > 0 && !cached;) {
-            cached = request.cache->find(stageKey(request, s, padding[s]));
+            cached = request.cache->find(keys[s]);
             if (cached)
                 startStage = s;
         }
     }
-    // Keep the resampled picture and the input of the last stage for the next render.
+    // Keep the resampled picture for the next render, and the input of the stage that changed since
+    // the last render of the same region (the group being edited: the next change is likely there
+    // too). Nothing else: each kept stage costs a copy of the region in floats.
     std::vector<std::pair<size_t, std::shared_ptr<CStageBuffer>>> stores;
     if (request.cache) {
         std::vector<size_t> wanted;
         if (!cached)
             wanted.push_back(0);
-        if (!maskRender && stageCount >= 1 && stageCount - 1 > startStage)
-            wanted.push_back(stageCount - 1);
+        size_t changed = 0;
+        if (!maskRender) {
+            const std::vector<uint64_t> previous = request.cache->lastKeys();
+            // keys[s] covers the stages before s: the first key that differs follows the changed stage.
+            if (stageCount > 0 && previous.size() == stageCount && previous[0] == keys[0])
+                for (size_t s = 1; s < stageCount && !changed; ++s)
+                    if (previous[s] != keys[s])
+                        changed = s - 1;
+            request.cache->setLastKeys(keys);
+        }
+        if (changed > startStage)
+            wanted.push_back(changed);
         for (size_t s : wanted) {
             const CRect covered = region.grown(padding[s]);
             auto buffer = std::make_shared<CStageBuffer>();
-            buffer->key = stageKey(request, s, padding[s]);
+            buffer->key = keys[s];
             buffer->x = covered.x;
             buffer->y = covered.y;
             buffer->width = covered.width;
@@ -363,15 +458,19 @@ ERenderStatus render(const CRenderRequest &request)
     context.imageId = request.source->id();
     context.maskId = request.pipeline->maskId();
 
-    const int tilesX = (request.width + kTileWidth - 1) / kTileWidth;
-    const int tilesY = (request.height + kTileHeight - 1) / kTileHeight;
+    // The pool has a thread per core; the calling thread shares a core with them.
+    const CTileSize tileSize = chooseTileSize(request.width, request.height, padding[startStage],
+                                              CTilePool::threadCount());
+    const int tilesX = (request.width + tileSize.width - 1) / tileSize.width;
+    const int tilesY = (request.height + tileSize.height - 1) / tileSize.height;
     std::mutex histogramMutex;
 
     auto work = [&](int task) -> bool {
-        const CRect core{request.x + (task % tilesX) * kTileWidth, request.y + (task / tilesX) * kTileHeight, 0, 0};
+        const CRect core{request.x + (task % tilesX) * tileSize.width, request.y + (task / tilesX) * tileSize.height,
+                         0, 0};
         CRect tile = core;
-        tile.width = std::min(kTileWidth, request.x + request.width - core.x);
-        tile.height = std::min(kTileHeight, request.y + request.height - core.y);
+        tile.width = std::min(tileSize.width, request.x + request.width - core.x);
+        tile.height = std::min(tileSize.height, request.y + request.height - core.y);
         // Where this tile writes a stored stage: its core, plus the padding on the region's borders.
         auto storeRect = [&](int pad) {
             CRect r = tile;
@@ -385,22 +484,25 @@ ERenderStatus render(const CRenderRequest &request)
             r.height += (top ? pad : 0) + (bottom ? pad : 0);
             return r;
         };
+        // Stores the part of `rect` (the input of `stage`, held in `data`) that this tile owns.
         auto store = [&](size_t stage, const float *data, const CRect &rect) {
-            for (auto &[s, buffer] : stores)
-                if (s == stage)
+            for (auto &[s, buffer] : stores) {
+                if (s != stage)
+                    continue;
+                const CRect owned = intersected(storeRect(padding[s]), rect);
+                if (owned.width > 0 && owned.height > 0)
                     copyRect(data, rect, buffer->pixels.get(), {buffer->x, buffer->y, buffer->width, buffer->height},
-                             storeRect(padding[s]));
+                             owned);
+            }
         };
 
         CRect inRect = tile.grown(padding[startStage]);
-        float *in = reserve(t_scratch.first, size_t(inRect.width) * inRect.height * 3);
-        if (cached) {
+        std::vector<float> *inBuffer = &t_scratch.first;
+        std::vector<float> *outBuffer = &t_scratch.second;
+        float *in = reserve(*inBuffer, size_t(inRect.width) * inRect.height * 3);
+        bool resamplePending = !cached;
+        if (cached)
             copyRect(cached->pixels.get(), {cached->x, cached->y, cached->width, cached->height}, in, inRect, inRect);
-        } else {
-            CFloatTile target{in, inRect.x, inRect.y, inRect.width, inRect.height, size_t(inRect.width) * 3};
-            resampler.fill(target);
-            store(0, in, inRect);
-        }
         CMaskPlane maskPlane;
         if (maskRender) {
             maskPlane.data = reserve(t_scratch.mask, size_t(tile.width) * tile.height);
@@ -411,33 +513,81 @@ ERenderStatus render(const CRenderRequest &request)
             maskPlane.height = tile.height;
             maskPlane.stride = size_t(tile.width);
         }
-        std::vector<float> *inBuffer = &t_scratch.first;
-        std::vector<float> *outBuffer = &t_scratch.second;
-        for (size_t k = startStage; k < stageCount; ++k) {
-            const CRect outRect = tile.grown(padding[k + 1]);
-            float *out = reserve(*outBuffer, size_t(outRect.width) * outRect.height * 3);
-            in = inBuffer->data();
-            const CFloatTile inTile{in, inRect.x, inRect.y, inRect.width, inRect.height, size_t(inRect.width) * 3};
-            CFloatTile outTile{out, outRect.x, outRect.y, outRect.width, outRect.height, size_t(outRect.width) * 3,
-                               maskRender ? &maskPlane : nullptr};
-            if (!stages[k]->process(inTile, outTile, context)) {
-                engineLog(ELogLevel::Error, "render: operation %s failed on a tile", stages[k]->name());
-                return false;
-            }
-            std::swap(inBuffer, outBuffer);
-            inRect = outRect;
-            if (k + 1 < stageCount)
-                store(k + 1, inBuffer->data(), inRect);
-        }
         CHistogram local{};
+        bool quantised = false;
+        size_t k = startStage;
+        while (k < stageCount || resamplePending) {
+            if (k == stageCount || padding[k] != padding[k + 1]) {
+                // A spatial stage reads around each pixel: the whole padded tile must be there first.
+                in = inBuffer->data();
+                if (resamplePending) {
+                    resampler.fill({in, inRect.x, inRect.y, inRect.width, inRect.height, size_t(inRect.width) * 3});
+                    store(0, in, inRect);
+                    resamplePending = false;
+                }
+                if (k == stageCount)
+                    break;
+                const CRect outRect = tile.grown(padding[k + 1]);
+                float *out = reserve(*outBuffer, size_t(outRect.width) * outRect.height * 3);
+                const CFloatTile inTile{in, inRect.x, inRect.y, inRect.width, inRect.height, size_t(inRect.width) * 3};
+                CFloatTile outTile{out, outRect.x, outRect.y, outRect.width, outRect.height, size_t(outRect.width) * 3,
+                                   maskRender ? &maskPlane : nullptr};
+                if (!stages[k]->process(inTile, outTile, context)) {
+                    engineLog(ELogLevel::Error, "render: operation %s failed on a tile", stages[k]->name());
+                    return false;
+                }
+                std::swap(inBuffer, outBuffer);
+                inRect = outRect;
+                ++k;
+                if (k < stageCount)
+                    store(k, inBuffer->data(), inRect);
+                continue;
+            }
+            // A run of per-pixel stages (and the resampling before them, when due): band by band in
+            // place, so each band stays in the core's cache through the whole run.
+            size_t end = k;
+            while (end < stageCount && padding[end] == padding[end + 1])
+                ++end;
+            in = inBuffer->data();
+            const size_t stride = size_t(inRect.width) * 3;
+            const int bandRows = maskRender ? inRect.height
+                                            : std::clamp(int(kBandFloats / stride), kMinBandRows, inRect.height);
+            for (int top = 0; top < inRect.height; top += bandRows) {
+                const CRect band{inRect.x, inRect.y + top, inRect.width, std::min(bandRows, inRect.height - top)};
+                float *data = in + size_t(top) * stride;
+                CFloatTile bandTile{data, band.x, band.y, band.width, band.height, stride,
+                                    maskRender ? &maskPlane : nullptr};
+                if (resamplePending) {
+                    resampler.fill(bandTile);
+                    store(0, data, band);
+                }
+                for (size_t s = k; s < end; ++s) {
+                    if (!stages[s]->process(bandTile, bandTile, context)) {
+                        engineLog(ELogLevel::Error, "render: operation %s failed on a tile", stages[s]->name());
+                        return false;
+                    }
+                    if (s + 1 < stageCount)
+                        store(s + 1, data, band);
+                }
+                // The last run ends on the tile's core: each band goes out while it is in the cache.
+                if (end == stageCount && !maskRender)
+                    quantise(data, band.width, band.height, output, band.x - request.x, band.y - request.y,
+                             request.histogram ? &local : nullptr);
+            }
+            resamplePending = false;
+            quantised = end == stageCount && !maskRender;
+            k = end;
+        }
+        // After the last stage the buffer is the tile's core (the padding has been used up).
+        float *picture = inBuffer->data();
         if (maskRender) {
             // The mask replaces the picture: its coverage in every channel, not colour managed.
-            float *picture = inBuffer->data();
             for (size_t i = 0; i < size_t(tile.width) * tile.height; ++i)
                 picture[i * 3] = picture[i * 3 + 1] = picture[i * 3 + 2] = maskPlane.data[i];
         }
-        quantise(inBuffer->data(), tile.width, tile.height, output, tile.x - request.x, tile.y - request.y,
-                 request.histogram && !maskRender ? &local : nullptr);
+        if (!quantised)
+            quantise(picture, tile.width, tile.height, output, tile.x - request.x, tile.y - request.y,
+                     request.histogram && !maskRender ? &local : nullptr);
         if (request.histogram) {
             std::lock_guard<std::mutex> lock(histogramMutex);
             for (int c = 0; c < 3; ++c)

@@ -20,6 +20,18 @@ std::unique_ptr<float[]> CStageCache::acquire(size_t floats)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        // The entries the new buffer will push out go now, so their memory can be reused.
+        size_t total = floats * sizeof(float);
+        size_t count = 1;
+        for (const auto &entry : m_entries)
+            total += entry->bytes(), ++count;
+        while (!m_entries.empty() && (count > m_maxEntries || total > m_budget)) {
+            total -= m_entries.back()->bytes();
+            --count;
+            if (!(m_spare && m_spareFloats == floats))
+                keepSpare(m_entries.back());
+            m_entries.pop_back();
+        }
         if (m_spare && m_spareFloats == floats) {
             m_spareFloats = 0;
             return std::move(m_spare);
@@ -67,6 +79,19 @@ void CStageCache::clear()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_entries.clear();
+    m_lastKeys.clear();
+}
+
+std::vector<uint64_t> CStageCache::lastKeys() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_lastKeys;
+}
+
+void CStageCache::setLastKeys(std::vector<uint64_t> keys)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_lastKeys = std::move(keys);
 }
 
 size_t CStageCache::bytes() const

@@ -32,19 +32,24 @@ public:
         : m_budget(budgetBytes), m_maxEntries(maxEntries) {}
 
     std::shared_ptr<const CStageBuffer> find(uint64_t key);
-    // Memory for a buffer of `floats` floats: an evicted buffer of that size when one is kept
-    // (fresh pages cost a page fault each), else a new block; null when none can be had.
+    // Memory for a buffer of `floats` floats: the least recently used entries that the new buffer
+    // will push out go first, and an evicted buffer of that size is reused when there is one (fresh
+    // pages cost a page fault each), else a new block; null when none can be had.
     std::unique_ptr<float[]> acquire(size_t floats);
     void insert(std::shared_ptr<const CStageBuffer> buffer);
     bool fits(size_t bytes) const { return bytes <= m_budget; }
     void clear();
     size_t bytes() const;
+    // The stage keys of the last render (for finding the stage an edit changed).
+    std::vector<uint64_t> lastKeys() const;
+    void setLastKeys(std::vector<uint64_t> keys);
 
 private:
     mutable std::mutex m_mutex;
     std::list<std::shared_ptr<const CStageBuffer>> m_entries;  // most recent first
     std::unique_ptr<float[]> m_spare;  // the last evicted block, for reuse
     size_t m_spareFloats = 0;
+    std::vector<uint64_t> m_lastKeys;
     void keepSpare(const std::shared_ptr<const CStageBuffer> &evicted);
     size_t m_budget;
     size_t m_maxEntries;

@@ -8,6 +8,8 @@
 #include <QovEngineOps/toneOperations.h>
 #include <QovFilmOps/filmLooks.h>
 
+#include <Qov/DictionaryReadLog.h>
+
 #include <algorithm>
 #include <cmath>
 #include <string_view>
@@ -18,6 +20,23 @@ uint64_t dictionaryHash(const Dictionary &params)
 {
     CHasher hasher;
     hasher.add(params.OrderedStringRepr(std::string()));
+    return hasher.value();
+}
+
+uint64_t readKeysHash(const Dictionary &params, const DictionaryReadLog &log)
+{
+    if (log.ReadWhole())
+        return dictionaryHash(params);
+    std::vector<std::string> keys = log.Keys();
+    std::sort(keys.begin(), keys.end());
+    CHasher hasher;
+    for (const std::string &key : keys) {
+        hasher.add(key);
+        const Value &value = params.GetValueForKey(key);
+        hasher.add(value.IsValid());
+        if (value.IsValid())
+            hasher.add(value.StringRepr());
+    }
     return hasher.value();
 }
 
@@ -65,21 +84,26 @@ bool CToneOperationAdapter::prepare(const Dictionary &params, const CPrepareCont
     info.fullWidth = m_spPicture->pictureWidth;
     info.fullHeight = m_spPicture->pictureHeight;
     bool usable = false;
-    if (m_name == "colorFilter" && monoFilmRendering(params, m_spPicture->paths.looksPath)) {
-        // A B&W film folds the lens filter into its channel weights; filtering its colour input as
-        // well would apply the filter twice.
-        Dictionary withoutFilter = params;
-        withoutFilter.SetValueForKey("ColorFilterActive", Value(false));
-        usable = m_upOperation->prepare(withoutFilter, info);
-    } else {
-        usable = m_upOperation->prepare(params, info);
+    uint64_t readHash = 0;
+    {
+        // The stage's hash covers the keys the operation reads (and the film rendering the colour
+        // filter looks at), so a change of another group leaves this stage's cached results valid.
+        const DictionaryReadLog log(params);
+        if (m_name == "colorFilter" && monoFilmRendering(params, m_spPicture->paths.looksPath)) {
+            // A B&W film folds the lens filter into its channel weights; filtering its colour input
+            // as well would apply the filter twice.
+            Dictionary withoutFilter = params;
+            withoutFilter.SetValueForKey("ColorFilterActive", Value(false));
+            usable = m_upOperation->prepare(withoutFilter, info);
+        } else {
+            usable = m_upOperation->prepare(params, info);
+        }
+        readHash = readKeysHash(params, log);
     }
     if (!usable)
         engineLog(ELogLevel::Warning, "%s: parameters unusable, group left neutral", m_name.c_str());
     m_neutral = !usable || m_upOperation->isNeutral();
-    // The operation's own keys are not listed by the library, so every key feeds the hash: a change
-    // anywhere redoes this stage, never leaves it stale.
-    m_parametersHash = m_neutral ? 0 : dictionaryHash(params);
+    m_parametersHash = m_neutral ? 0 : readHash;
     return usable;
 }
 

@@ -11,6 +11,8 @@
 
 #include <QovEngineOps/toneOperation.h>
 
+#include <Qov/DictionaryReadLog.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,5 +48,8 @@ void appendToneOperations(std::vector<std::unique_ptr<IOperation>> &operations, 
 
 // Hash of a whole dictionary (its ordered text form).
 uint64_t dictionaryHash(const Dictionary &params);
+// Hash of the entries of `params` that a computation read while `log` recorded (every entry when
+// it read the dictionary as a whole); a key read but absent counts as absent.
+uint64_t readKeysHash(const Dictionary &params, const DictionaryReadLog &log);
 
 } // namespace Qov

@@ -2,6 +2,7 @@
 
 #include <Qov/Engine.h>
 #include <Qov/LuaSerializer.h>
+#include <Qov/ValueArray.h>
 
 #include <QtTest>
 
@@ -98,6 +99,7 @@ private slots:
     void presetsRender();
     void subImageMatchesFullRender_data();
     void subImageMatchesFullRender();
+    void editsFromCachedStagesMatchFreshRenders();
 
 private:
     Qov::CRenderSourcePtr m_photo;
@@ -233,6 +235,51 @@ void CFilmPipelineTest::subImageMatchesFullRender()
         for (int x = 0; x < piece.width * 3; ++x)
             worst = std::max(worst, std::abs(int(piece.at(0, y)[x]) - int(whole.at(scaled.X(), scaled.Y() + y)[x])));
     QVERIFY2(worst <= tolerance, qPrintable(QString("largest difference %1").arg(worst)));
+}
+
+// A sequence of edits of one group after another (late, early, the same late one again, a middle
+// one, a whole-dictionary key) on one target that starts from its cached stages: each render equals
+// a fresh target's render of the same dictionary, so no stage is ever reused after a change that
+// concerns it.
+void CFilmPipelineTest::editsFromCachedStagesMatchFreshRenders()
+{
+    struct CEdit {
+        const char *key;
+        Qov::Value value;
+    };
+    const std::vector<CEdit> edits = {
+        {"GrainIntensity", Qov::Value(int32_t(60))},
+        {"ExposureBias", Qov::Value(-0.4)},
+        {"GrainIntensity", Qov::Value(int32_t(30))},
+        {"ArtisticVignettingCornerAttenuation", Qov::Value(int32_t(20))},
+        {"HSLMaster", Qov::Value(Qov::Dictionary::FromEntries({{"Hue", Qov::Value(int32_t(0))},
+                                                               {"Saturation", Qov::Value(int32_t(-40))}}))},
+        {"ToneCurveMasterPoints", Qov::Value(Qov::ValueArray{Qov::Value(0.0), Qov::Value(0.0), Qov::Value(0.5),
+                                                             Qov::Value(0.62), Qov::Value(1.0), Qov::Value(1.0)})},
+        {"EdgeTexturingOpacity", Qov::Value(0.4)},
+        {"ColorRenderingType", Qov::Value("FujiVelviaVivid")},
+        // A lens filter on colour film, then a B&W film that folds the filter into its own weights.
+        {"ColorModeFilter", Qov::Value("Red")},
+        {"ColorRenderingType", Qov::Value("KodakTriX400")},
+        {"ColorRenderingType", Qov::Value("FujiVelviaVivid")},
+    };
+    Qov::Dictionary params = everything();
+    Qov::Agent agent(m_photo);
+    Qov::Target *target = agent.AddTarget("preview", 2, params);
+    CRendered previous;
+    QVERIFY(renderWhole(target, 1, previous));
+    for (const CEdit &edit : edits) {
+        params.SetValueForKey(edit.key, edit.value);
+        QVERIFY(agent.UpdateParameters("preview", params));
+        CRendered again;
+        QVERIFY(renderWhole(target, 1, again));
+        Qov::Agent freshAgent(m_photo);
+        CRendered fresh;
+        QVERIFY(renderWhole(freshAgent.AddTarget(2, params), 1, fresh));
+        QVERIFY2(maxDifference(again, fresh) <= 1, edit.key);
+        QVERIFY2(maxDifference(again, previous) != 0, edit.key);
+        previous = again;
+    }
 }
 
 QOV_TEST_GUILESS_MAIN(CFilmPipelineTest)

@@ -1,6 +1,7 @@
 #include <qovTestSupport.h>
 
 #include <Qov/Dictionary.h>
+#include <Qov/DictionaryReadLog.h>
 
 #include <QVariant>
 
@@ -287,6 +288,51 @@ private slots:
         const Dictionary d = makeDictionary({{"b", "x"}, {"a", 1}, {"c d", Qov::ValueArray{1.5}}});
         QCOMPARE(d.OrderedStringRepr("> "), std::string("> a = 1\n> b = \"x\"\n> [\"c d\"] = {1.5}"));
         QCOMPARE(Dictionary().OrderedStringRepr("> "), std::string());
+    }
+
+    // A read log lists the keys looked up (present, absent, in nested dictionaries, in a copy) once
+    // each; reading the root as a whole marks it; an inner log hides its reads from the outer one.
+    void readLogRecordsLookups()
+    {
+        const Dictionary nested = makeDictionary({{"Hue", 10}});
+        Dictionary root = makeDictionary({{"A", 1}, {"B", 2}});
+        root.SetValueForKey("Master", Value(nested));
+        const Dictionary other = makeDictionary({{"X", 1}});
+        {
+            const Qov::DictionaryReadLog log(root);
+            (void)root.GetValueForKey("A");
+            (void)root.GetValueForKey("Missing");
+            (void)root.GetValueForKey("A");
+            const Dictionary copy = root;
+            (void)copy.GetValueForKey("Master").AsDictionary().GetValueForKey("Hue");
+            {
+                const Qov::DictionaryReadLog inner(root);
+                (void)root.GetValueForKey("B");
+                QCOMPARE(inner.Keys(), std::vector<std::string>{"B"});
+            }
+            for (const auto &entry : other)
+                (void)entry;
+            (void)other.GetKeys();
+            QCOMPARE(log.Keys(), (std::vector<std::string>{"A", "Missing", "Master", "Hue"}));
+            QVERIFY(!log.ReadWhole());
+            for (const auto &entry : copy)
+                (void)entry;
+            QVERIFY(log.ReadWhole());
+        }
+        {
+            const Qov::DictionaryReadLog log(root);
+            (void)root.OrderedStringRepr("");
+            QVERIFY(log.ReadWhole());
+        }
+        {
+            const Qov::DictionaryReadLog log(root);
+            (void)root.Count();
+            QVERIFY(log.ReadWhole());
+        }
+        // Without a log nothing is recorded anywhere.
+        const Qov::DictionaryReadLog after(root);
+        QVERIFY(after.Keys().empty());
+        QVERIFY(!after.ReadWhole());
     }
 };
 

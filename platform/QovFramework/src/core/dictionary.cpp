@@ -1,4 +1,5 @@
 #include <Qov/Dictionary.h>
+#include <Qov/DictionaryReadLog.h>
 
 #include "invalidValue.h"
 #include "lua/luaText.h"
@@ -33,6 +34,38 @@ public:
         return it != m_entries.end() && it->first == key ? it : m_entries.end();
     }
 };
+
+namespace {
+thread_local DictionaryReadLog* t_readLog = nullptr;
+} // namespace
+
+DictionaryReadLog::DictionaryReadLog(const Dictionary& root)
+    : m_outer(t_readLog)
+{
+    t_readLog = nullptr;  // taking the root's address is no read
+    m_root = root.begin();
+    t_readLog = this;
+}
+
+DictionaryReadLog::~DictionaryReadLog()
+{
+    t_readLog = m_outer;
+}
+
+void DictionaryReadLog::NoteKey(std::string_view key)
+{
+    DictionaryReadLog* log = t_readLog;
+    if (log && std::find(log->m_keys.begin(), log->m_keys.end(), key) == log->m_keys.end())
+        log->m_keys.emplace_back(key);
+}
+
+void DictionaryReadLog::NoteWhole(const void* dictionaryData)
+{
+    // The entries' address names the shared block: copies of the root share it.
+    DictionaryReadLog* log = t_readLog;
+    if (log && dictionaryData == log->m_root)
+        log->m_whole = true;
+}
 
 IDictionary::~IDictionary() = default;
 IReadableDictionary::Applier::~Applier() = default;
@@ -128,6 +161,8 @@ Dictionary Dictionary::FromEntries(std::vector<Entry> entries)
 
 int Dictionary::Count() const
 {
+    if (t_readLog && m_d)
+        DictionaryReadLog::NoteWhole(m_d->m_entries.data());
     return m_d ? static_cast<int>(m_d->m_entries.size()) : 0;
 }
 
@@ -140,6 +175,8 @@ std::string Dictionary::StringRepr() const
 
 const Value& Dictionary::GetValueForKey(std::string_view key) const
 {
+    if (t_readLog)
+        DictionaryReadLog::NoteKey(key);
     if (!m_d)
         return Internal::invalidValue();
     auto it = m_d->find(key);
@@ -149,6 +186,8 @@ const Value& Dictionary::GetValueForKey(std::string_view key) const
 std::vector<std::string> Dictionary::GetKeys() const
 {
     std::vector<std::string> keys;
+    if (t_readLog && m_d)
+        DictionaryReadLog::NoteWhole(m_d->m_entries.data());
     if (m_d) {
         keys.reserve(m_d->m_entries.size());
         for (const Entry& entry : m_d->m_entries)
@@ -160,6 +199,8 @@ std::vector<std::string> Dictionary::GetKeys() const
 bool Dictionary::Apply(Applier& applier, int /*traversalOrder: one order only*/) const
 {
     // Hold a reference: the applier may change the dictionary it walks.
+    if (t_readLog && m_d)
+        DictionaryReadLog::NoteWhole(m_d->m_entries.data());
     Impl* d = Internal::addRef(m_d);
     bool completed = true;
     if (d) {
@@ -277,6 +318,8 @@ void Dictionary::AddEntriesFromDictionary(const IReadableDictionary& other)
 
 const Dictionary::Entry* Dictionary::begin() const
 {
+    if (t_readLog && m_d)
+        DictionaryReadLog::NoteWhole(m_d->m_entries.data());
     return m_d ? m_d->m_entries.data() : nullptr;
 }
 
