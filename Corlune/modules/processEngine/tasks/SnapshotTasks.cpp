@@ -38,7 +38,7 @@ CProcessEngineSnapshotTask::CProcessEngineSnapshotTask(IImageProcessingDataProvi
 {
     qRegisterMetaType<QUuid>("QUuid");
     if (provider && provider->initialImage())
-        setScale(lowResScale(*provider, QSize(500, 500)));
+        setScale(calculateLowResScale(QSize(500, 500)));
 }
 
 int CProcessEngineSnapshotTask::type() const
@@ -140,7 +140,7 @@ Qov::Dictionary CProcessEnginePresetThumbnailTask::getDictionaryParameters()
         const QovImageProxyPtr& image = data ? data->initialImage() : QovImageProxyPtr();
         setScale(static_cast<int>(Qov::FullScaleForImage(image ? image->image() : nullptr)));
     } else if (data) {
-        setScale(lowResScale(*data, m_thumbnailSize));
+        setScale(calculateLowResScale(m_thumbnailSize));
     }
 
     StringsMap parameters;

@@ -496,7 +496,8 @@ private slots:
         CSizedImageProvider provider;
         provider.size = image;
         provider.crop = crop;
-        QCOMPARE(CProcessEngineOutputTask::lowResScale(provider, target), scale);
+        const CProcessEngineSnapshotTask task(&provider, QUuid::createUuid(), Qov::Dictionary());
+        QCOMPARE(task.calculateLowResScale(target), scale);
     }
 
     void sameSnapshotReplacesOnlyItsOwn()
