@@ -35,29 +35,15 @@ std::string utf8(const QString& text)
 // ---- Private agent provider ------------------------------------------------
 
 CProcessEngineSaveTask::AgentProvider::AgentProvider(const QovImageProxyPtr& image)
-    : m_image(image)
+    : CSequentialAgentProvider(image && image->image() ? image : QovImageProxyPtr())
 {
-    if (m_image && m_image->image())
-        m_agent = std::make_unique<Qov::Agent>(m_image->image());
-}
-
-CProcessEngineSaveTask::AgentProvider::~AgentProvider()
-{
-    m_agent.reset();
-    m_image.reset();
-}
-
-const Qov::CalibrationModule* CProcessEngineSaveTask::AgentProvider::cafModule() const
-{
-    ASSERT_X_RETURN_VALUE(m_agent, "Agent is not initialized", nullptr);
-    return m_agent->GetProfile();
 }
 
 bool CProcessEngineSaveTask::AgentProvider::setCafModule(const Qov::CalibrationModule* module)
 {
-    if (!m_agent)
+    if (!agent())
         return false;
-    if (!m_agent->SetProfile(module)) {
+    if (!agent()->SetProfile(module)) {
         if (module)
             LOG_E("CProcessEngineSaveTask::AgentProvider::setCafModule: Cannot set caf "
                   << QString::fromStdString(module->GetPath()) << " to agent");
@@ -65,55 +51,18 @@ bool CProcessEngineSaveTask::AgentProvider::setCafModule(const Qov::CalibrationM
             LOG_E("CProcessEngineSaveTask::AgentProvider::setCafModule: Cannot clear caf in agent");
         return false;
     }
-    return m_agent->GetProfile() == module;
-}
-
-void CProcessEngineSaveTask::AgentProvider::releaseTarget(Qov::Target* target, const CBaseTask*)
-{
-    removeTarget(target);
-}
-
-void CProcessEngineSaveTask::AgentProvider::removeTarget(Qov::Target* target)
-{
-    if (target)
-        removeTarget(target->Name());
-}
-
-void CProcessEngineSaveTask::AgentProvider::removeTarget(const std::string& name)
-{
-    if (m_agent)
-        m_agent->RemoveTarget(name);
+    return agent()->GetProfile() == module;
 }
 
 Qov::Target* CProcessEngineSaveTask::AgentProvider::addTarget(const std::string& name, int mode,
                                                               const Qov::Dictionary& parameters)
 {
-    return m_agent ? m_agent->AddTarget(name, mode, parameters, Qov::Filter::IdentityFilter) : nullptr;
-}
-
-Qov::Target* CProcessEngineSaveTask::AgentProvider::addTarget(int mode, const Qov::Dictionary& parameters,
-                                                              CBaseTask*)
-{
-    return addTarget(mode, parameters);
+    return agent() ? agent()->AddTarget(name, mode, parameters, Qov::Filter::IdentityFilter) : nullptr;
 }
 
 Qov::Target* CProcessEngineSaveTask::AgentProvider::addTarget(int mode, const Qov::Dictionary& parameters)
 {
-    return m_agent ? m_agent->AddTarget(mode, parameters, Qov::Filter::IdentityFilter) : nullptr;
-}
-
-Qov::Target* CProcessEngineSaveTask::AgentProvider::addTarget(const Qov::Dictionary& parameters)
-{
-    return addTarget(kFullResolutionMode, parameters);
-}
-
-void CProcessEngineSaveTask::AgentProvider::updateTargetParameters(const std::string& name,
-                                                                   const Qov::Dictionary& parameters)
-{
-    if (m_agent && !m_agent->UpdateParameters(name, parameters))
-        LOG_E("CProcessEngineSaveTask::AgentProvider::updateTargetParameters: Cannot update target "
-              << QString::fromStdString(name) << " parameters: "
-              << QString::fromStdString(parameters.OrderedStringRepr(std::string())));
+    return agent() ? agent()->AddTarget(mode, parameters, Qov::Filter::IdentityFilter) : nullptr;
 }
 
 bool CProcessEngineSaveTask::AgentProvider::scheduleThreadGraphProcess(const std::string&, unsigned,
@@ -121,11 +70,6 @@ bool CProcessEngineSaveTask::AgentProvider::scheduleThreadGraphProcess(const std
 {
     ASSERT_X(false, "not implemented!");
     return false;
-}
-
-Qov::Dictionary CProcessEngineSaveTask::AgentProvider::getOutputParameters(const std::string& name, unsigned scale)
-{
-    return m_agent ? m_agent->GetOutputParameters(name, static_cast<int>(scale)) : Qov::Dictionary();
 }
 
 // ---- Save task ---------------------------------------------------------------

@@ -26,7 +26,7 @@
 
 #include "ProcessEngineOutputTask.h"
 
-#include <processEngine/job/IQovAgentProvider.h>
+#include <processEngine/job/AgentProviders.h>
 
 #include <Qov/FileFormat.h>
 #include <Qov/ImageStatus.h>
@@ -47,34 +47,20 @@ class CProcessEngineSaveTask : public CProcessEngineOutputTask
 public:
     // The private provider: one engine agent over the open image; every
     // target gets the identity filter and is discarded after its render.
-    class AgentProvider : public IQovAgentProvider
+    class AgentProvider : public CSequentialAgentProvider
     {
     public:
+        // No agent for an image without pixels.
         explicit AgentProvider(const QovImageProxyPtr& image);
-        ~AgentProvider() override;
-        AgentProvider(const AgentProvider&) = delete;
-        AgentProvider& operator=(const AgentProvider&) = delete;
 
-        const Qov::CalibrationModule* cafModule() const override;
+        // Sets the module as it is, without the image's own Exif.
         bool setCafModule(const Qov::CalibrationModule* module) override;
-        void releaseTarget(Qov::Target* target, const CBaseTask* task) override;
-        void removeTarget(Qov::Target* target) override;
-        void removeTarget(const std::string& name) override;
         Qov::Target* addTarget(const std::string& name, int mode, const Qov::Dictionary& parameters) override;
-        Qov::Target* addTarget(int mode, const Qov::Dictionary& parameters, CBaseTask* task) override;
         Qov::Target* addTarget(int mode, const Qov::Dictionary& parameters) override;
-        Qov::Target* addTarget(const Qov::Dictionary& parameters) override;
-        void updateTargetParameters(const std::string& name, const Qov::Dictionary& parameters) override;
+        using CSequentialAgentProvider::addTarget;
         // Saves never schedule: always false.
         bool scheduleThreadGraphProcess(const std::string& name, unsigned scale, const Qov::Rect* region,
                                         Qov::Progress* progress) override;
-        Qov::Dictionary getOutputParameters(const std::string& name, unsigned scale) override;
-
-        Qov::Agent* agent() const { return m_agent.get(); }
-
-    private:
-        QovImageProxyPtr m_image;
-        std::unique_ptr<Qov::Agent> m_agent;
     };
 
     // An image must be open.
