@@ -713,7 +713,21 @@ void CProcessEngine::cancelPresetThumbnails(const QStringList& ids)
     m_pJobsPool->removeThumbnailTasks(ids);
 }
 
-void CProcessEngine::storeSideResult(bool isBefore, const ImageLowResProcessingResult& result)
+bool CProcessEngine::acceptsRenderResult(const QovImageProxyWeakPtr& image, const ImageProcessingResult& result)
+{
+    if (!isCurrentImage(image))
+        return false;
+    if (orientationOfDictionary(result.parameters) != getCurrentImageRotation())
+        return false;
+    if (result.image.isNull()) {
+        ASSERT(false);
+        emit outOfProcessingMemory();
+        return false;
+    }
+    return true;
+}
+
+void CProcessEngine::storeSideResult(bool isBefore, const ImageProcessingResult& result)
 {
     RenderSide& side = isBefore ? m_pJobsPool->renderState().beforeSide() : m_pJobsPool->renderState().afterSide();
     bool sizeChanged = false;
@@ -734,15 +748,8 @@ void CProcessEngine::storeSideResult(bool isBefore, const ImageLowResProcessingR
 void CProcessEngine::onUnitedLoResImageProcessed(const QovImageProxyWeakPtr& pInitialImagePtr,
                                                  ImageLowResProcessingResult imageResult)
 {
-    if (!isCurrentImage(pInitialImagePtr))
+    if (!acceptsRenderResult(pInitialImagePtr, imageResult))
         return;
-    if (orientationOfDictionary(imageResult.parameters) != getCurrentImageRotation())
-        return;
-    if (imageResult.image.isNull()) {
-        ASSERT(false);
-        emit outOfProcessingMemory();
-        return;
-    }
     m_afterHistogram = ProcessEngineOutput::histogramFromOutputParameters(imageResult.outputParameters);
     m_beforeHistogram = m_afterHistogram;
     storeSideResult(true, imageResult);
@@ -754,15 +761,8 @@ void CProcessEngine::onUnitedLoResImageProcessed(const QovImageProxyWeakPtr& pIn
 void CProcessEngine::onLoResImageProcessed(const QovImageProxyWeakPtr& pInitialImagePtr, bool isBeforeImage,
                                            ImageLowResProcessingResult imageResult)
 {
-    if (!isCurrentImage(pInitialImagePtr))
+    if (!acceptsRenderResult(pInitialImagePtr, imageResult))
         return;
-    if (orientationOfDictionary(imageResult.parameters) != getCurrentImageRotation())
-        return;
-    if (imageResult.image.isNull()) {
-        ASSERT(false);
-        emit outOfProcessingMemory();
-        return;
-    }
     (isBeforeImage ? m_beforeHistogram : m_afterHistogram) =
         ProcessEngineOutput::histogramFromOutputParameters(imageResult.outputParameters);
     storeSideResult(isBeforeImage, imageResult);
@@ -775,30 +775,9 @@ void CProcessEngine::onLoResImageProcessed(const QovImageProxyWeakPtr& pInitialI
 void CProcessEngine::onHiResImageProcessed(const QovImageProxyWeakPtr& pInitialImagePtr, bool isBeforeImage,
                                            ImageHiResProcessingResult imageResult)
 {
-    if (!isCurrentImage(pInitialImagePtr))
+    if (!acceptsRenderResult(pInitialImagePtr, imageResult))
         return;
-    if (orientationOfDictionary(imageResult.parameters) != getCurrentImageRotation())
-        return;
-    if (imageResult.image.isNull()) {
-        ASSERT(false);
-        emit outOfProcessingMemory();
-        return;
-    }
-    RenderSide& side =
-        isBeforeImage ? m_pJobsPool->renderState().beforeSide() : m_pJobsPool->renderState().afterSide();
-    bool sizeChanged = false;
-    {
-        QWriteLocker locker(&side.lock);
-        sizeChanged = side.lastSize != imageResult.fullOutputSize;
-        side.lastSize = imageResult.fullOutputSize;
-        side.lastParameters = imageResult.parameters;
-    }
-    if (sizeChanged) {
-        if (isBeforeImage)
-            emit beforeImageSizeChanged(imageResult.fullOutputSize, false);
-        else
-            emit afterImageSizeChanged(imageResult.fullOutputSize, false);
-    }
+    storeSideResult(isBeforeImage, imageResult);
     if (isBeforeImage)
         emit hiResBeforeImageProcessed(imageResult.image, imageResult.rect, imageResult.areaSize);
     else

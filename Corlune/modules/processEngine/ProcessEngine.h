@@ -241,9 +241,13 @@ private:
     void applySnapshotAsBefore(const Qov::Dictionary& dictionary);
     void finishRotation(bool success);
     void removeImageTasks(int mask, bool cancelRunning);
-    // Stores a delivered lo-res result as the side's last rendering; emits
-    // the side's size signal when the size changed.
-    void storeSideResult(bool isBefore, const ImageLowResProcessingResult& result);
+    // Whether a delivered render belongs to the open image at its current
+    // rotation; a null pixmap means the engine ran out of memory, which is
+    // reported by outOfProcessingMemory.
+    bool acceptsRenderResult(const QovImageProxyWeakPtr& image, const ImageProcessingResult& result);
+    // Stores a delivered render as the side's last rendering; emits the
+    // side's size signal when the size changed.
+    void storeSideResult(bool isBefore, const ImageProcessingResult& result);
 
     std::optional<int> m_currentMaskIndex;
     QRectF m_hiResMaskRect;
