@@ -5,6 +5,7 @@
 // or throw.
 
 #include <processEngine/BaseTask.h>
+#include <processEngine/job/ProcessEngineJob.h>
 
 #include <Qov/Exception.h>
 #include <Qov/Progress.h>
@@ -138,3 +139,13 @@ private:
     EBehaviour m_behaviour;
 };
 
+// Queues a blocking task on the job, so that the processing thread stays busy
+// until CDummyTask::released is set; wait for CDummyTask::started before
+// relying on it.
+inline void startBlockingTask(CProcessEngineJob& job, CTaskJournal& journal,
+                              const QString& id = QStringLiteral("block"))
+{
+    CDummyTask::started.store(false);
+    CDummyTask::released.store(false);
+    job.addTask(new CDummyTask(id, 1, &journal, CDummyTask::EBehaviour::Block), QVariant(), true);
+}

@@ -1,7 +1,8 @@
 #pragma once
 
-// The real correction engine and a real photo for the render tests, and an
-// image task that records what the render path reports.
+// The real correction engine and a real photo for the render tests, an
+// image task that records what the render path reports, and the helpers the
+// output tests share.
 
 #include <qovTestSupport.h>
 
@@ -12,6 +13,7 @@
 #include <processEngine/BaseProcessEngineTask.h>
 #include <processEngine/job/IQovAgentProvider.h>
 
+#include <Qov/ColorSpace.h>
 #include <Qov/PixelData.h>
 #include <Qov/Target.h>
 
@@ -19,6 +21,8 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <cstdint>
+#include <vector>
 
 namespace EngineTest {
 
@@ -44,6 +48,43 @@ inline QovImageProxyPtr loadPhoto(const char* name)
     if (!image)
         return QovImageProxyPtr();
     return QovImageProxyPtr(new CQovImageProxy(image, path));
+}
+
+// The set-up most render tests share: a private folder (the engine's toggles
+// and the files a test writes), the engine started in it and the small photo
+// loaded. start() belongs in initTestCase, stop() in cleanupTestCase.
+class CEngineSession
+{
+public:
+    static constexpr const char* kSmallPhoto = "canon_eos_6d_adobergb_small.jpg";
+
+    void start()
+    {
+        QVERIFY(dir.isValid());
+        QVERIFY(startEngine(dir.path()));
+        photo = loadPhoto(kSmallPhoto);
+        QVERIFY(photo);
+    }
+
+    void stop()
+    {
+        photo.reset();
+        CeUtils::releaseQovEngine();
+    }
+
+    QTemporaryDir dir;
+    QovImageProxyPtr photo;
+};
+
+// The description an ICC profile gives of itself; empty for no profile.
+inline QString profileDescription(const std::vector<uint8_t>& icc)
+{
+    if (icc.empty())
+        return QString();
+    auto* space = new Qov::ColorSpace(icc.data(), icc.size());
+    const QString description = QString::fromStdString(space->GetDescription());
+    space->Release();
+    return description;
 }
 
 // An image task over an identity dictionary with the given scale and

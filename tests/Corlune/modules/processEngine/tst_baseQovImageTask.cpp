@@ -129,16 +129,12 @@ private slots:
     void initTestCase()
     {
         UtilsTest::startFileLogger(kLogName);
-        QVERIFY(m_dir.isValid());
-        QVERIFY(EngineTest::startEngine(m_dir.path()));
-        m_photo = EngineTest::loadPhoto("canon_eos_6d_adobergb_small.jpg");
-        QVERIFY(m_photo);
+        m_session.start();
     }
 
     void cleanupTestCase()
     {
-        m_photo.reset();
-        CeUtils::releaseQovEngine();
+        m_session.stop();
     }
 
     void rendersPhotoThroughFakeProvider_data()
@@ -164,8 +160,8 @@ private slots:
         QFETCH(int, scale);
         QFETCH(QRect, expectedFullRect);
 
-        CFakeProvider provider(m_photo);
-        CRecordingImageTask task(subRect, m_photo, scale);
+        CFakeProvider provider(m_session.photo);
+        CRecordingImageTask task(subRect, m_session.photo, scale);
         QSignalSpy started(&task, &CBaseQovImageTask::processingStarted);
         QSignalSpy errors(&task, &CBaseQovImageTask::processingError);
         QSignalSpy finished(&task, &CBaseQovImageTask::processingFinished);
@@ -183,7 +179,7 @@ private slots:
         QCOMPARE(provider.lastReleased, task.target);
 
         // The same part of a whole render at that scale, bit for bit.
-        CRecordingImageTask whole(QRectF(), m_photo, scale);
+        CRecordingImageTask whole(QRectF(), m_session.photo, scale);
         QVERIFY(whole.run(&provider, progress));
         const int divisor = 1 << scale;
         const QRect scaled(expectedFullRect.x() / divisor, expectedFullRect.y() / divisor,
@@ -211,10 +207,10 @@ private slots:
     {
         // A provider without target, or one that throws, fails the run: no error signal, failure reported, finished.
         QFETCH(bool, throwOnAdd);
-        CFakeProvider provider(m_photo);
+        CFakeProvider provider(m_session.photo);
         provider.refuseTargets = true;
         provider.throwOnAdd = throwOnAdd;
-        CRecordingImageTask task(QRectF(), m_photo);
+        CRecordingImageTask task(QRectF(), m_session.photo);
         QSignalSpy errors(&task, &CBaseQovImageTask::processingError);
         QSignalSpy finished(&task, &CBaseQovImageTask::processingFinished);
         Qov::Progress progress;
@@ -236,8 +232,8 @@ private slots:
     void cancelledBeforeStartEmitsNothing()
     {
         // A task cancelled before its run, or run without provider, emits nothing and reports no failure.
-        CFakeProvider provider(m_photo);
-        CRecordingImageTask task(QRectF(), m_photo);
+        CFakeProvider provider(m_session.photo);
+        CRecordingImageTask task(QRectF(), m_session.photo);
         QSignalSpy started(&task, &CBaseQovImageTask::processingStarted);
         Qov::Progress progress;
         QVERIFY(!task.run(nullptr, progress));
@@ -250,8 +246,8 @@ private slots:
     void cancellingRealRenderIsFailureNotError()
     {
         // Cancelled while the engine renders: one processingError, failure with cancelled true, no result.
-        CProcessEngineAgentProvider provider(m_photo);
-        CRecordingImageTask task(QRectF(), m_photo, 0, Side::After);
+        CProcessEngineAgentProvider provider(m_session.photo);
+        CRecordingImageTask task(QRectF(), m_session.photo, 0, Side::After);
         QSignalSpy errors(&task, &CBaseQovImageTask::processingError);
         QSignalSpy finished(&task, &CBaseQovImageTask::processingFinished);
         // Past the task's own checks, into the engine's per-tile polls.
@@ -274,12 +270,12 @@ private slots:
     void afterPreviewsReuseOneTarget()
     {
         // Two after-image renders share one target that stays in the agent; before renders get a fresh one.
-        CProcessEngineAgentProvider provider(m_photo);
+        CProcessEngineAgentProvider provider(m_session.photo);
         Qov::Progress progress;
 
-        CRecordingImageTask first(QRectF(), m_photo, 1, Side::After);
+        CRecordingImageTask first(QRectF(), m_session.photo, 1, Side::After);
         QVERIFY(first.run(&provider, progress));
-        CRecordingImageTask second(QRectF(), m_photo, 1, Side::After);
+        CRecordingImageTask second(QRectF(), m_session.photo, 1, Side::After);
         second.parameters.SetValueForKey("KeystoningHorizon", Qov::Value(10.0));
         QVERIFY(second.run(&provider, progress));
         QCOMPARE(second.target, first.target);
@@ -289,12 +285,12 @@ private slots:
         QVERIFY(!samePixels(first.result, second.result));
         QCOMPARE(first.target->GetUserParameters().GetValueForKey("KeystoningHorizon").IsValid(), true);
 
-        CRecordingImageTask before(QRectF(), m_photo, 1, Side::Before);
+        CRecordingImageTask before(QRectF(), m_session.photo, 1, Side::Before);
         QVERIFY(before.run(&provider, progress));
         QVERIFY(before.target != first.target);
         QVERIFY(!provider.agent()->GetTarget(before.targetName));
 
-        CRecordingImageTask other(QRectF(), m_photo, 1, Side::None);
+        CRecordingImageTask other(QRectF(), m_session.photo, 1, Side::None);
         QVERIFY(other.run(&provider, progress));
         QVERIFY(other.targetName != first.targetName);
         QVERIFY(!provider.agent()->GetTarget(other.targetName));
@@ -304,7 +300,7 @@ private slots:
     void histogramTargetIsCachedByName()
     {
         // "TestHisto" is made once; a second request updates its parameters and answers the same target.
-        CProcessEngineAgentProvider provider(m_photo);
+        CProcessEngineAgentProvider provider(m_session.photo);
         Qov::Target* histogram = provider.addTarget("TestHisto", 2, Qov::Dictionary());
         QVERIFY(histogram);
         Qov::Dictionary changed;
@@ -335,7 +331,7 @@ private slots:
     void scheduledProcessRunsOnNamedTarget()
     {
         // A named target's scheduled processing runs and its output parameters are then available.
-        CSequentialAgentProvider provider(m_photo);
+        CSequentialAgentProvider provider(m_session.photo);
         Qov::Dictionary parameters;
         parameters.SetValueForKey("HistogramActive", Qov::Value(true));
         QVERIFY(provider.addTarget("scheduled", 2, parameters));
@@ -349,9 +345,9 @@ private slots:
     void rendersOnProcessingThroughJob()
     {
         // A real render queued on a job runs on the processing thread and delivers the picture.
-        QSharedPointer<IQovAgentProvider> provider(new CProcessEngineAgentProvider(m_photo));
+        QSharedPointer<IQovAgentProvider> provider(new CProcessEngineAgentProvider(m_session.photo));
         CProcessEngineJob job(provider, nullptr);
-        auto* task = new CRecordingImageTask(QRectF(), m_photo, 2, Side::After);
+        auto* task = new CRecordingImageTask(QRectF(), m_session.photo, 2, Side::After);
         PixelDataPtr delivered;
         QSize fullSize;
         QSignalSpy finished(task, &CBaseQovImageTask::processingFinished);
@@ -372,9 +368,9 @@ private slots:
     void jobStopCancelsRunningRender()
     {
         // A job stopped while its real render runs ends that render as cancelled, without result.
-        QSharedPointer<IQovAgentProvider> provider(new CProcessEngineAgentProvider(m_photo));
+        QSharedPointer<IQovAgentProvider> provider(new CProcessEngineAgentProvider(m_session.photo));
         CProcessEngineJob job(provider, nullptr);
-        auto* task = new CBlockingImageTask(m_photo);
+        auto* task = new CBlockingImageTask(m_session.photo);
         QSemaphore* entered = &task->entered;
         QSemaphore* release = &task->release;
         bool delivered = true;
@@ -403,12 +399,12 @@ private slots:
         Qov::ColorSpace* adobe = Qov::ColorSpace::CreateAdobeRGB();
         const std::vector<uint8_t> bytes = adobe->GetICCProfile();
         adobe->Release();
-        const QString good = m_dir.filePath(QStringLiteral("display.icc"));
+        const QString good = m_session.dir.filePath(QStringLiteral("display.icc"));
         QFile file(good);
         QVERIFY(file.open(QIODevice::WriteOnly));
         QCOMPARE(file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())), qint64(bytes.size()));
         file.close();
-        const QString bad = m_dir.filePath(QStringLiteral("bad.icc"));
+        const QString bad = m_session.dir.filePath(QStringLiteral("bad.icc"));
         QFile badFile(bad);
         QVERIFY(badFile.open(QIODevice::WriteOnly));
         QVERIFY(badFile.write("not a profile") > 0);
@@ -444,8 +440,7 @@ private slots:
     }
 
 private:
-    QTemporaryDir m_dir;
-    QovImageProxyPtr m_photo;
+    EngineTest::CEngineSession m_session;
 };
 
 QOV_TEST_MAIN(CBaseQovImageTaskTest)

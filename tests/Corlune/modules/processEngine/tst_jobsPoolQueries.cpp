@@ -56,16 +56,12 @@ class CJobsPoolQueriesTest : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_dir.isValid());
-        QVERIFY(EngineTest::startEngine(m_dir.path()));
-        m_photo = EngineTest::loadPhoto("canon_eos_6d_adobergb_small.jpg");
-        QVERIFY(m_photo);
+        m_session.start();
     }
 
     void cleanupTestCase()
     {
-        m_photo.reset();
-        CeUtils::releaseQovEngine();
+        m_session.stop();
     }
 
     void rotateCropRectForAllOrientations_data()
@@ -95,7 +91,7 @@ private slots:
         QVERIFY(near(toRect(back), toRect(original)));
 
         // Oriented crop of an open image follows its current orientation.
-        CProcessEngineJobsPool pool(m_photo, nullptr, nullptr, Qov::Dictionary());
+        CProcessEngineJobsPool pool(m_session.photo, nullptr, nullptr, Qov::Dictionary());
         Qov::Dictionary after;
         after.SetValueForKey("CropRect", Qov::Value(original));
         setAfter(pool, after);
@@ -114,7 +110,7 @@ private slots:
     void defaultCropFollowsHorizon()
     {
         // The default crop is the whole picture when straight and a centred smaller one once turned.
-        CProcessEngineJobsPool pool(m_photo, nullptr, nullptr, Qov::Dictionary());
+        CProcessEngineJobsPool pool(m_session.photo, nullptr, nullptr, Qov::Dictionary());
         const QRectF straight = toRect(pool.defaultCropRect());
         QVERIFY(near(straight, QRectF(0, 0, 1, 1)));
 
@@ -132,7 +128,7 @@ private slots:
     void cropInEffectWhileHorizonToolIsActive()
     {
         // With the horizon tool active the stored crop is ignored and the default shown; a pending crop wins when asked.
-        CProcessEngineJobsPool pool(m_photo, nullptr, nullptr, Qov::Dictionary());
+        CProcessEngineJobsPool pool(m_session.photo, nullptr, nullptr, Qov::Dictionary());
         Qov::Dictionary after;
         after.SetValueForKey("CropRect", Qov::Value(crop(0.1, 0.1, 0.5, 0.5)));
         after.SetValueForKey("ActiveCorrectionID",
@@ -155,7 +151,7 @@ private slots:
     void processedSizeIsCachedByGeometry()
     {
         // Sizes come from the engine once per geometry; a repeated geometry and a matching last render need no engine.
-        CProcessEngineJobsPool pool(m_photo, nullptr, nullptr, Qov::Dictionary());
+        CProcessEngineJobsPool pool(m_session.photo, nullptr, nullptr, Qov::Dictionary());
         Qov::Size size = pool.sizeOfProcessedAfterImage();
         QCOMPARE(size.Width(), kPhotoWidth);
         QCOMPARE(size.Height(), kPhotoHeight);
@@ -208,7 +204,7 @@ private slots:
     void geometryKeyCollisionKeepsSizesApart()
     {
         // Two geometries filed under one key still get their own sizes.
-        CSequentialAgentProvider provider(m_photo);
+        CSequentialAgentProvider provider(m_session.photo);
         CProcessEngineTargetCache cache(&provider);
         CProcessEngineGeometryCalculator calculator([](const Qov::Dictionary&) { return 7u; });
         RenderSide side;
@@ -227,7 +223,7 @@ private slots:
     void targetCacheKeepsOneTargetPerMode()
     {
         // Mode 1 then 2 make two targets; asking again only re-parameterises; the cache removes them when it goes.
-        CSequentialAgentProvider provider(m_photo);
+        CSequentialAgentProvider provider(m_session.photo);
         std::string names[2];
         {
             CProcessEngineTargetCache cache(&provider);
@@ -250,7 +246,7 @@ private slots:
     void projectsPointsBothWays()
     {
         // A source point maps into the turned output and back to itself; an empty list gives nothing.
-        CProcessEngineJobsPool pool(m_photo, nullptr, nullptr, Qov::Dictionary());
+        CProcessEngineJobsPool pool(m_session.photo, nullptr, nullptr, Qov::Dictionary());
         Qov::Dictionary turned;
         turned.SetValueForKey("OutputOrientation", Qov::Value("90CW"));
         setAfter(pool, turned);
@@ -268,8 +264,7 @@ private slots:
     }
 
 private:
-    QTemporaryDir m_dir;
-    QovImageProxyPtr m_photo;
+    EngineTest::CEngineSession m_session;
 };
 
 QOV_TEST_GUILESS_MAIN(CJobsPoolQueriesTest)

@@ -88,16 +88,6 @@ int afterImagesIn(const QSignalSpy& spy)
     return count;
 }
 
-QString profileDescription(const std::vector<uint8_t>& icc)
-{
-    if (icc.empty())
-        return QString();
-    auto* space = new Qov::ColorSpace(icc.data(), icc.size());
-    const QString description = QString::fromStdString(space->GetDescription());
-    space->Release();
-    return description;
-}
-
 // A saver that only records what it was asked and reports when told to.
 class CFakeExternalSaver : public QObject, public IExternalImageSaver
 {
@@ -312,11 +302,8 @@ private slots:
         openAndWait(kSmallPhoto);
         // Keep the processing thread busy so the rotation waits in the queue.
         CTaskJournal journal;
-        CDummyTask::started.store(false);
-        CDummyTask::released.store(false);
         CProcessEngineJob blocker(QSharedPointer<IQovAgentProvider>(), nullptr);
-        blocker.addTask(new CDummyTask(QStringLiteral("block"), 1, &journal, CDummyTask::EBehaviour::Block), QVariant(),
-                        true);
+        startBlockingTask(blocker, journal);
         QTRY_VERIFY(CDummyTask::started.load());
 
         QSignalSpy completed(m_engine.get(), &CProcessEngine::rotationCompleted);
@@ -555,11 +542,11 @@ private slots:
         const auto exif = metadata->GetExifRepresentation();
         QVERIFY(exif);
         // The picture keeps the source's colour profile; one without gets sRGB.
-        const QString profile = profileDescription(exif->GetICCProfileBytes());
+        const QString profile = EngineTest::profileDescription(exif->GetICCProfileBytes());
         if (sourceProfile.empty())
             QVERIFY2(profile.contains(QStringLiteral("sRGB")), qPrintable(profile));
         else
-            QCOMPARE(profile, profileDescription(sourceProfile));
+            QCOMPARE(profile, EngineTest::profileDescription(sourceProfile));
 
         QSignalSpy rendered(m_engine.get(), &CProcessEngine::loResImagesRendered);
         QVERIFY(m_engine->openFile(path));
@@ -583,11 +570,8 @@ private slots:
         // Keep the processing thread busy, then let a file save (same task id)
         // replace the queued host render while the engine waits for it.
         CTaskJournal journal;
-        CDummyTask::started.store(false);
-        CDummyTask::released.store(false);
         CProcessEngineJob blocker(QSharedPointer<IQovAgentProvider>(), nullptr);
-        blocker.addTask(new CDummyTask(QStringLiteral("block"), 1, &journal, CDummyTask::EBehaviour::Block), QVariant(),
-                        true);
+        startBlockingTask(blocker, journal);
         QTRY_VERIFY(CDummyTask::started.load());
         const QString path = m_dir.filePath(QStringLiteral("replacing.jpg"));
         QTimer::singleShot(50, m_engine.get(), [this, path]() {

@@ -58,19 +58,15 @@ class CImageDataQueriesTest : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_dir.isValid());
-        QVERIFY(EngineTest::startEngine(m_dir.path()));
-        m_photo = EngineTest::loadPhoto("canon_eos_6d_adobergb_small.jpg");
-        QVERIFY(m_photo);
+        m_session.start();
         m_raw = EngineTest::loadPhoto("canon_eos_6d_linear.dng");
         QVERIFY(m_raw);
     }
 
     void cleanupTestCase()
     {
-        m_photo.reset();
         m_raw.reset();
-        CeUtils::releaseQovEngine();
+        m_session.stop();
     }
 
     void histogramFromOutputParameters_data()
@@ -131,7 +127,7 @@ private slots:
     void renderedHistogramCountsAddUpAndFollowExposure()
     {
         // The engine's histogram of the photo counts every pixel once and moves up with exposure.
-        CProcessEngineJobsPool pool(m_photo, nullptr, nullptr, Qov::Dictionary());
+        CProcessEngineJobsPool pool(m_session.photo, nullptr, nullptr, Qov::Dictionary());
         Qov::Dictionary parameters;
         parameters.SetValueForKey("HistogramActive", Qov::Value(true));
         const CHistogramDataPtr plain = histogramDataFromOutputParameters(pool.prepareOutputParameters(parameters));
@@ -171,9 +167,9 @@ private slots:
     void grayLevelOnAPhotoMatchesItsColour()
     {
         // On a real photo the gray level and the colour at the same points rank their brightness alike.
-        CProcessEngineJobsPool pool(m_photo, nullptr, nullptr, Qov::Dictionary());
+        CProcessEngineJobsPool pool(m_session.photo, nullptr, nullptr, Qov::Dictionary());
         QCOMPARE(pool.imageSize(), QSize(497, 331));
-        QVERIFY(pool.initialImage() == m_photo);
+        QVERIFY(pool.initialImage() == m_session.photo);
         QList<float> grays;
         QList<float> lumas;
         for (const QPointF point : {QPointF(20, 20), QPointF(120, 250), QPointF(250, 160), QPointF(380, 60),
@@ -210,7 +206,7 @@ private slots:
         // The stamp is (2 size + 1) pixels square, opaque in the middle and clear at the corners.
         QFETCH(int, size);
         QFETCH(int, side);
-        CProcessEngineJobsPool pool(m_photo, nullptr, nullptr, Qov::Dictionary());
+        CProcessEngineJobsPool pool(m_session.photo, nullptr, nullptr, Qov::Dictionary());
         const QImage stamp = pool.getBrushImage(BrushParameters{size, 0, 100});
         QCOMPARE(stamp.size(), QSize(side, side));
         QCOMPARE(stamp.format(), QImage::Format_ARGB32);
@@ -249,13 +245,12 @@ private slots:
     void noWhiteBalancePresetsWithoutAsShot()
     {
         // A JPEG records no as-shot balance: the list is empty.
-        CProcessEngineJobsPool pool(m_photo, nullptr, nullptr, Qov::Dictionary());
+        CProcessEngineJobsPool pool(m_session.photo, nullptr, nullptr, Qov::Dictionary());
         QVERIFY(pool.getWhiteBalancePresets().empty());
     }
 
 private:
-    QTemporaryDir m_dir;
-    QovImageProxyPtr m_photo;
+    EngineTest::CEngineSession m_session;
     QovImageProxyPtr m_raw;
 };
 

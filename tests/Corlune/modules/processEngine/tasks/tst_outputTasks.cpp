@@ -133,16 +133,6 @@ SavedFile readSavedFile(const QString& path)
     return saved;
 }
 
-QString profileDescription(const std::vector<uint8_t>& icc)
-{
-    if (icc.empty())
-        return QString();
-    auto* space = new Qov::ColorSpace(icc.data(), icc.size());
-    const QString description = QString::fromStdString(space->GetDescription());
-    space->Release();
-    return description;
-}
-
 std::vector<uint8_t> iccOf(const QovImageProxyPtr& image)
 {
     const auto exif = image->image()->GetMetadata()->GetExifRepresentation();
@@ -157,16 +147,12 @@ class COutputTasksTest : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_dir.isValid());
-        QVERIFY(EngineTest::startEngine(m_dir.path()));
-        m_photo = EngineTest::loadPhoto("canon_eos_6d_adobergb_small.jpg");
-        QVERIFY(m_photo);
+        m_session.start();
     }
 
     void cleanupTestCase()
     {
-        m_photo.reset();
-        CeUtils::releaseQovEngine();
+        m_session.stop();
     }
 
     void savesJpegAndTiffWithMetadata_data()
@@ -198,7 +184,7 @@ private slots:
         const QovImageProxyPtr image = EngineTest::loadPhoto(photo.toLatin1().constData());
         QVERIFY(image);
         CRecordingReceiver receiver;
-        const QString path = m_dir.filePath(file);
+        const QString path = m_session.dir.filePath(file);
         {
             // The document engine keeps the photo's own orientation in the after parameters.
             Qov::Dictionary after;
@@ -223,17 +209,17 @@ private slots:
         QCOMPARE(saved.software, std::string("Qov Tintora 7"));
         // The photo's own profile; sRGB for a photo without one.
         const std::vector<uint8_t> sourceIcc = iccOf(image);
-        const QString expectedProfile = sourceIcc.empty() ? QStringLiteral("sRGB") : profileDescription(sourceIcc);
-        QVERIFY2(profileDescription(saved.icc).contains(expectedProfile), qPrintable(profileDescription(saved.icc)));
+        const QString expectedProfile = sourceIcc.empty() ? QStringLiteral("sRGB") : EngineTest::profileDescription(sourceIcc);
+        QVERIFY2(EngineTest::profileDescription(saved.icc).contains(expectedProfile), qPrintable(EngineTest::profileDescription(saved.icc)));
     }
 
     void givenFormatIsReportedAsWritten()
     {
         // A format that disagrees with the extension is reported as the format really written.
         CRecordingReceiver receiver;
-        const QString path = m_dir.filePath(QStringLiteral("asked-tiff.jpg"));
+        const QString path = m_session.dir.filePath(QStringLiteral("asked-tiff.jpg"));
         {
-            CProcessEngineJobsPool pool(m_photo, &receiver, nullptr, Qov::Dictionary());
+            CProcessEngineJobsPool pool(m_session.photo, &receiver, nullptr, Qov::Dictionary());
             pool.addTask(new CProcessEngineSaveToFileTask(&pool, path, 90, false, true, Qov::kFileFormatTIFF));
             QTRY_COMPARE_WITH_TIMEOUT(receiver.results(), 1, 30000);
         }
@@ -254,9 +240,9 @@ private slots:
         // A save the framework refuses ends in one saveFailed and no completion.
         QFETCH(QString, file);
         CRecordingReceiver receiver;
-        const QString path = file.isEmpty() ? QString() : m_dir.filePath(file);
+        const QString path = file.isEmpty() ? QString() : m_session.dir.filePath(file);
         {
-            CProcessEngineJobsPool pool(m_photo, &receiver, nullptr, Qov::Dictionary());
+            CProcessEngineJobsPool pool(m_session.photo, &receiver, nullptr, Qov::Dictionary());
             pool.addTask(new CProcessEngineSaveToFileTask(&pool, path, 90, false, true, -1));
             QTRY_COMPARE_WITH_TIMEOUT(receiver.results(), 1, 30000);
         }
@@ -286,7 +272,7 @@ private slots:
         QFETCH(bool, existsBefore);
         QFETCH(QString, whatTheSaverDid);
         QFETCH(bool, written);
-        const QString path = m_dir.filePath(QStringLiteral("external-%1.jpg").arg(QTest::currentDataTag()));
+        const QString path = m_session.dir.filePath(QStringLiteral("external-%1.jpg").arg(QTest::currentDataTag()));
         const QString photo = photoPath("canon_eos_6d_adobergb_small.jpg");
         if (existsBefore) {
             QVERIFY(QFile::copy(photoPath("canon_powershot_a85_orient8.jpg"), path));
@@ -319,7 +305,7 @@ private slots:
         // The host hand-back waits for the full-size pixels of the host's sample type.
         QFETCH(bool, eightBit);
         QFETCH(int, sampleType);
-        CProcessEngineJobsPool pool(m_photo, nullptr, nullptr, Qov::Dictionary());
+        CProcessEngineJobsPool pool(m_session.photo, nullptr, nullptr, Qov::Dictionary());
         auto* task = new CProcessEngineSavePSImageTask(&pool, eightBit);
         CProcessEngineSavePSImageWaiter waiter(task);
         pool.addTask(task);
@@ -332,7 +318,7 @@ private slots:
     void photoshopWaiterEndsWhenItsTaskIsDropped()
     {
         // A host save dropped unrun (its job stopped) ends the wait with failure instead of hanging.
-        CProcessEngineJobsPool pool(m_photo, nullptr, nullptr, Qov::Dictionary());
+        CProcessEngineJobsPool pool(m_session.photo, nullptr, nullptr, Qov::Dictionary());
         auto* task = new CProcessEngineSavePSImageTask(&pool, true);
         CProcessEngineSavePSImageWaiter waiter(task);
         pool.addTask(task);
@@ -346,18 +332,15 @@ private slots:
         // A newer save (same id) replaces the queued host save; the host's wait ends with failure.
         CTaskJournal journal;
         CProcessEngineJob blockerJob(QSharedPointer<IQovAgentProvider>(), nullptr);
-        CDummyTask::started.store(false);
-        CDummyTask::released.store(false);
-        blockerJob.addTask(new CDummyTask(QStringLiteral("blocker"), 1, &journal, CDummyTask::EBehaviour::Block),
-                           QVariant(), true);
+        startBlockingTask(blockerJob, journal, QStringLiteral("blocker"));
         QTRY_VERIFY(CDummyTask::started.load());
 
         CRecordingReceiver receiver;
-        CProcessEngineJobsPool pool(m_photo, &receiver, nullptr, Qov::Dictionary());
+        CProcessEngineJobsPool pool(m_session.photo, &receiver, nullptr, Qov::Dictionary());
         auto* task = new CProcessEngineSavePSImageTask(&pool, true);
         CProcessEngineSavePSImageWaiter waiter(task);
         pool.outputJob().addTask(task, QVariant(), true);
-        const QString path = m_dir.filePath(QStringLiteral("replacing.jpg"));
+        const QString path = m_session.dir.filePath(QStringLiteral("replacing.jpg"));
         pool.outputJob().addTask(new CProcessEngineSaveToFileTask(&pool, path, 90, false, true, -1), QVariant(),
                                  true);
         CDummyTask::released.store(true);
@@ -369,7 +352,7 @@ private slots:
     {
         // A failed host render ends the wait with false and is not reported to the engine as a failed file save.
         CRecordingReceiver receiver;
-        CProcessEngineJobsPool pool(m_photo, nullptr, nullptr, Qov::Dictionary());
+        CProcessEngineJobsPool pool(m_session.photo, nullptr, nullptr, Qov::Dictionary());
         CProcessEngineSavePSImageTask task(&pool, true);
         CProcessEngineSavePSImageWaiter waiter(&task);
         task.connectResultSignals(&receiver);
@@ -403,7 +386,7 @@ private slots:
         QFETCH(QSize, expected);
         CRecordingReceiver receiver;
         const QUuid snapshot = QUuid::createUuid();
-        CProcessEngineJobsPool pool(m_photo, &receiver, nullptr, Qov::Dictionary());
+        CProcessEngineJobsPool pool(m_session.photo, &receiver, nullptr, Qov::Dictionary());
         pool.addTask(new CProcessEngineSnapshotTask(&pool, snapshot, Qov::Dictionary()));
         pool.addTask(new CProcessEnginePresetThumbnailTask(&pool, QStringLiteral("MagentaFringe"), thumbnailSize, 42));
         QTRY_COMPARE_WITH_TIMEOUT(receiver.results(), 2, 30000);
@@ -422,7 +405,7 @@ private slots:
     {
         // "default" announces its processing; a preset found nowhere gives no thumbnail at all.
         CRecordingReceiver receiver;
-        CProcessEngineJobsPool pool(m_photo, &receiver, nullptr, Qov::Dictionary());
+        CProcessEngineJobsPool pool(m_session.photo, &receiver, nullptr, Qov::Dictionary());
         auto* unknown = new CProcessEnginePresetThumbnailTask(&pool, QStringLiteral("no-such-preset"), QSize(50, 50), 1);
         QCOMPARE(unknown->type(), int(PresetThumbnailTaskType));
         pool.addTask(unknown);
@@ -441,7 +424,7 @@ private slots:
     void thumbnailFollowsTheOpenImageFraming()
     {
         // A thumbnail carries the image's orientation, crop, horizon and ratio, its leak turned with the image.
-        CProcessEngineJobsPool pool(m_photo, nullptr, nullptr, Qov::Dictionary());
+        CProcessEngineJobsPool pool(m_session.photo, nullptr, nullptr, Qov::Dictionary());
         Qov::Dictionary after;
         Qov::ValueArray crop;
         for (double v : {0.1, 0.1, 0.5, 0.5})
@@ -503,7 +486,7 @@ private slots:
     void sameSnapshotReplacesOnlyItsOwn()
     {
         // Snapshot tasks replace each other only for the same snapshot.
-        CProcessEngineJobsPool pool(m_photo, nullptr, nullptr, Qov::Dictionary());
+        CProcessEngineJobsPool pool(m_session.photo, nullptr, nullptr, Qov::Dictionary());
         const QUuid a = QUuid::createUuid();
         CProcessEngineSnapshotTask first(&pool, a, Qov::Dictionary());
         CProcessEngineSnapshotTask same(&pool, a, Qov::Dictionary());
@@ -529,7 +512,7 @@ private slots:
         QFETCH(double, width);
         QFETCH(double, height);
         QFETCH(double, outputSize);
-        CProcessEngineJobsPool pool(m_photo, nullptr, nullptr, Qov::Dictionary());
+        CProcessEngineJobsPool pool(m_session.photo, nullptr, nullptr, Qov::Dictionary());
         Qov::Dictionary after;
         after.SetValueForKey("CropActive", Qov::Value(false));
         pool.renderState().afterSide().setParameters(after);
@@ -548,14 +531,14 @@ private slots:
     {
         // A 4 x 6 in print at 100 dpi renders 600 px on the long side and prints on a 4 x 6 in PDF page.
         CRecordingReceiver receiver;
-        CProcessEngineJobsPool pool(m_photo, &receiver, nullptr, Qov::Dictionary());
+        CProcessEngineJobsPool pool(m_session.photo, &receiver, nullptr, Qov::Dictionary());
         pool.addTask(new CProcessEnginePrintTask(&pool, 4, 6, QStringLiteral("in"), 100));
         QTRY_COMPARE_WITH_TIMEOUT(receiver.prints.size(), 1, 30000);
         const PixelDataPtr pixels = receiver.prints.value(0);
         QVERIFY(pixels);
         QCOMPARE(QSize(pixels->Width(), pixels->Height()), QSize(600, 400));
 
-        const QString pdf = m_dir.filePath(QStringLiteral("print.pdf"));
+        const QString pdf = m_session.dir.filePath(QStringLiteral("print.pdf"));
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
@@ -577,8 +560,7 @@ private slots:
     }
 
 private:
-    QTemporaryDir m_dir;
-    QovImageProxyPtr m_photo;
+    EngineTest::CEngineSession m_session;
 };
 
 QOV_TEST_MAIN(COutputTasksTest)
