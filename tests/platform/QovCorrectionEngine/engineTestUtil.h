@@ -4,6 +4,7 @@
 // images, render helpers and an independent sRGB formula to compute expected values.
 
 #include <Qov/Agent.h>
+#include <Qov/Engine.h>
 #include <Qov/Progress.h>
 #include <Qov/RenderSource.h>
 #include <Qov/Target.h>
@@ -16,6 +17,18 @@
 #include <vector>
 
 namespace EngineTest {
+
+// Starts the engine with the film data the build writes into dataDir (grain data and the texture,
+// defect and frame packs); answers Qov::Engine::Initialize's status.
+inline int startEngineWithFilmData(const std::string &dataDir)
+{
+    Qov::Engine::Configuration configuration;
+    configuration.grainDataPath = dataDir + "/lsn.gpa";
+    configuration.texturesPackPath = dataDir + "/Resources/Textures.lua";
+    configuration.defectsPackPath = dataDir + "/Resources/Defects.lua";
+    configuration.framesPackPath = dataDir + "/Resources/Frames.lua";
+    return Qov::Engine::Initialize(configuration);
+}
 
 inline Qov::CRenderSourcePtr photoSource(const char *name, Qov::Codecs::CMetadata *metadataOut = nullptr)
 {

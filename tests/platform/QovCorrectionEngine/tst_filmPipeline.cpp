@@ -108,12 +108,7 @@ private:
 
 void CFilmPipelineTest::initTestCase()
 {
-    Qov::Engine::Configuration configuration;
-    configuration.grainDataPath = QOV_ENGINE_DATA_DIR "/lsn.gpa";
-    configuration.texturesPackPath = QOV_ENGINE_DATA_DIR "/Resources/Textures.lua";
-    configuration.defectsPackPath = QOV_ENGINE_DATA_DIR "/Resources/Defects.lua";
-    configuration.framesPackPath = QOV_ENGINE_DATA_DIR "/Resources/Frames.lua";
-    QCOMPARE(Qov::Engine::Initialize(configuration), int(Qov::Engine::kStarted));
+    QCOMPARE(EngineTest::startEngineWithFilmData(QOV_ENGINE_DATA_DIR), int(Qov::Engine::kStarted));
     Qov::Codecs::CMetadata metadata;
     const std::string path = (QovTest::testDataDir() + "/photos/" + kPhoto).toStdString();
     QVERIFY(Qov::Codecs::loadFull(path, {}, m_photoBuffer, metadata).ok());

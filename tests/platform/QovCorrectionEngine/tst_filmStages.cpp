@@ -78,12 +78,7 @@ private slots:
 
 void CFilmStagesTest::initTestCase()
 {
-    Qov::Engine::Configuration configuration;
-    configuration.grainDataPath = QOV_ENGINE_DATA_DIR "/lsn.gpa";
-    configuration.texturesPackPath = QOV_ENGINE_DATA_DIR "/Resources/Textures.lua";
-    configuration.defectsPackPath = QOV_ENGINE_DATA_DIR "/Resources/Defects.lua";
-    configuration.framesPackPath = QOV_ENGINE_DATA_DIR "/Resources/Frames.lua";
-    QCOMPARE(Qov::Engine::Initialize(configuration), int(Qov::Engine::kStarted));
+    QCOMPARE(EngineTest::startEngineWithFilmData(QOV_ENGINE_DATA_DIR), int(Qov::Engine::kStarted));
 }
 
 void CFilmStagesTest::cleanupTestCase()
