@@ -303,6 +303,16 @@ void CProcessEngine::writeAfterValue(const std::string& key, const Qov::Value& v
     after.parameters.SetValueForKey(key, value);
 }
 
+void CProcessEngine::writeChangedAfterValue(const std::string& key, const Qov::Value& value)
+{
+    if (!m_pJobsPool)
+        return;
+    if (m_pJobsPool->afterDictionary().GetValueForKey(key) == value)
+        return;
+    writeAfterValue(key, value);
+    afterWrite(key, false);
+}
+
 void CProcessEngine::onCEPropertyIntChanged(const std::string& key, int value)
 {
     if (!m_pJobsPool)
@@ -370,24 +380,12 @@ void CProcessEngine::onCEPropertyBoolChanged(const std::string& key, bool value)
 
 void CProcessEngine::onCEPropertyMapChanged(const std::string& key, const Qov::Dictionary& value)
 {
-    if (!m_pJobsPool)
-        return;
-    const Qov::Value wrapped(value);
-    if (m_pJobsPool->afterDictionary().GetValueForKey(key) == wrapped)
-        return;
-    writeAfterValue(key, wrapped);
-    afterWrite(key, false);
+    writeChangedAfterValue(key, Qov::Value(value));
 }
 
 void CProcessEngine::onCEPropertyValueArrayChanged(const std::string& key, const Qov::ValueArray& value)
 {
-    if (!m_pJobsPool)
-        return;
-    const Qov::Value wrapped(value);
-    if (m_pJobsPool->afterDictionary().GetValueForKey(key) == wrapped)
-        return;
-    writeAfterValue(key, wrapped);
-    afterWrite(key, false);
+    writeChangedAfterValue(key, Qov::Value(value));
 }
 
 void CProcessEngine::onCERemoveProperty(const std::string& key)

@@ -236,6 +236,9 @@ private:
     bool recalculateCropIfGeometryKey(const std::string& key);
     void afterWrite(const std::string& key, bool resetHiResRegion);
     void writeAfterValue(const std::string& key, const Qov::Value& value);
+    // Writes the value into the after parameters and follows up on the write,
+    // unless the parameters hold it already.
+    void writeChangedAfterValue(const std::string& key, const Qov::Value& value);
     void reprocessSide(bool isBefore, bool resetHiResRegion);
     void reprocessBeforeAndAfterImages();
     void applySnapshotAsBefore(const Qov::Dictionary& dictionary);
