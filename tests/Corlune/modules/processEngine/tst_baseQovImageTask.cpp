@@ -132,10 +132,7 @@ private slots:
         m_session.start();
     }
 
-    void cleanupTestCase()
-    {
-        m_session.stop();
-    }
+    void cleanupTestCase() { m_session.stop(); }
 
     void rendersPhotoThroughFakeProvider_data()
     {

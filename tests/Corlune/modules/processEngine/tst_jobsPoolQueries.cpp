@@ -54,15 +54,9 @@ class CJobsPoolQueriesTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        m_session.start();
-    }
+    void initTestCase() { m_session.start(); }
 
-    void cleanupTestCase()
-    {
-        m_session.stop();
-    }
+    void cleanupTestCase() { m_session.stop(); }
 
     void rotateCropRectForAllOrientations_data()
     {

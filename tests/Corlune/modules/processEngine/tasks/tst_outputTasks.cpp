@@ -145,15 +145,9 @@ class COutputTasksTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        m_session.start();
-    }
+    void initTestCase() { m_session.start(); }
 
-    void cleanupTestCase()
-    {
-        m_session.stop();
-    }
+    void cleanupTestCase() { m_session.stop(); }
 
     void savesJpegAndTiffWithMetadata_data()
     {
