@@ -303,25 +303,23 @@ void CProcessEngine::writeAfterValue(const std::string& key, const Qov::Value& v
     after.parameters.SetValueForKey(key, value);
 }
 
-void CProcessEngine::writeChangedAfterValue(const std::string& key, const Qov::Value& value)
+template <typename IsCurrent>
+void CProcessEngine::writeChangedAfterValue(const std::string& key, const Qov::Value& value, IsCurrent isCurrent,
+                                            bool resetHiResRegion)
 {
     if (!m_pJobsPool)
         return;
-    if (m_pJobsPool->afterDictionary().GetValueForKey(key) == value)
+    if (isCurrent(m_pJobsPool->afterDictionary().GetValueForKey(key)))
         return;
     writeAfterValue(key, value);
-    afterWrite(key, false);
+    afterWrite(key, resetHiResRegion);
 }
 
 void CProcessEngine::onCEPropertyIntChanged(const std::string& key, int value)
 {
-    if (!m_pJobsPool)
-        return;
-    const Qov::Value current = m_pJobsPool->afterDictionary().GetValueForKey(key);
-    if (current.IsValid() && current.AsInt() == value)
-        return;
-    writeAfterValue(key, Qov::Value(static_cast<int32_t>(value)));
-    afterWrite(key, false);
+    writeChangedAfterValue(key, Qov::Value(static_cast<int32_t>(value)), [value](const Qov::Value& current) {
+        return current.IsValid() && current.AsInt() == value;
+    });
 }
 
 void CProcessEngine::onCEPropertyFloatChanged(const std::string& key, double value)
@@ -368,24 +366,22 @@ void CProcessEngine::onCEPropertyStringChanged(const std::string& key, const QSt
 
 void CProcessEngine::onCEPropertyBoolChanged(const std::string& key, bool value)
 {
-    if (!m_pJobsPool)
-        return;
-    const Qov::Value current = m_pJobsPool->afterDictionary().GetValueForKey(key);
-    if (current.IsValid() && current.AsBool() == value)
-        return;
-    writeAfterValue(key, Qov::Value(value));
-    recalculateCropIfGeometryKey(key);
-    reprocessAfterImage(key == "FramingOutside");
+    writeChangedAfterValue(
+        key, Qov::Value(value),
+        [value](const Qov::Value& current) { return current.IsValid() && current.AsBool() == value; },
+        key == "FramingOutside");
 }
 
 void CProcessEngine::onCEPropertyMapChanged(const std::string& key, const Qov::Dictionary& value)
 {
-    writeChangedAfterValue(key, Qov::Value(value));
+    const Qov::Value wrapped(value);
+    writeChangedAfterValue(key, wrapped, [&wrapped](const Qov::Value& current) { return current == wrapped; });
 }
 
 void CProcessEngine::onCEPropertyValueArrayChanged(const std::string& key, const Qov::ValueArray& value)
 {
-    writeChangedAfterValue(key, Qov::Value(value));
+    const Qov::Value wrapped(value);
+    writeChangedAfterValue(key, wrapped, [&wrapped](const Qov::Value& current) { return current == wrapped; });
 }
 
 void CProcessEngine::onCERemoveProperty(const std::string& key)

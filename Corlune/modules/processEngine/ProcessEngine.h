@@ -237,8 +237,10 @@ private:
     void afterWrite(const std::string& key, bool resetHiResRegion);
     void writeAfterValue(const std::string& key, const Qov::Value& value);
     // Writes the value into the after parameters and follows up on the write,
-    // unless the parameters hold it already.
-    void writeChangedAfterValue(const std::string& key, const Qov::Value& value);
+    // unless isCurrent says the value the parameters hold under key is it.
+    template <typename IsCurrent>
+    void writeChangedAfterValue(const std::string& key, const Qov::Value& value, IsCurrent isCurrent,
+                                bool resetHiResRegion = false);
     void reprocessSide(bool isBefore, bool resetHiResRegion);
     void reprocessBeforeAndAfterImages();
     void applySnapshotAsBefore(const Qov::Dictionary& dictionary);
