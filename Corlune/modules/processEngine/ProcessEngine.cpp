@@ -1542,15 +1542,22 @@ void CProcessEngine::deleteSnapshot(const QUuid& snapshotId)
     m_snapshots.remove(snapshotId);
 }
 
-void CProcessEngine::updateSnapshot(const QUuid& snapshotId, bool isCurrent)
+bool CProcessEngine::hasSnapshotToUse(const QUuid& snapshotId) const
 {
     if (!m_pJobsPool)
-        return;
+        return false;
     ASSERT(!snapshotId.isNull());
     if (!m_snapshots.contains(snapshotId)) {
         ASSERT(false);
-        return;
+        return false;
     }
+    return true;
+}
+
+void CProcessEngine::updateSnapshot(const QUuid& snapshotId, bool isCurrent)
+{
+    if (!hasSnapshotToUse(snapshotId))
+        return;
     m_snapshots.insert(snapshotId, m_pJobsPool->afterDictionary());
     if (isCurrent)
         applySnapshotAsBefore(m_snapshots.value(snapshotId));
@@ -1558,13 +1565,8 @@ void CProcessEngine::updateSnapshot(const QUuid& snapshotId, bool isCurrent)
 
 void CProcessEngine::recallSnapshot(const QUuid& snapshotId)
 {
-    if (!m_pJobsPool)
+    if (!hasSnapshotToUse(snapshotId))
         return;
-    ASSERT(!snapshotId.isNull());
-    if (!m_snapshots.contains(snapshotId)) {
-        ASSERT(false);
-        return;
-    }
     clearAfterImageParams(true);
     m_pJobsPool->setAfterDictionary(m_snapshots.value(snapshotId));
     m_pJobsPool->recalculateDefaultCropRect();
@@ -1589,13 +1591,8 @@ void CProcessEngine::reprocessSnapshot(const QUuid& snapshotId, bool isCurrent)
 
 void CProcessEngine::createImageForSnapshot(const QUuid& snapshotId)
 {
-    if (!m_pJobsPool)
+    if (!hasSnapshotToUse(snapshotId))
         return;
-    ASSERT(!snapshotId.isNull());
-    if (!m_snapshots.contains(snapshotId)) {
-        ASSERT(false);
-        return;
-    }
     CBaseTask* task = ProcessEngineOutput::makeSnapshotTask(m_pJobsPool.get(), snapshotId, m_snapshots.value(snapshotId));
     if (!task) {
         LOG_W("CProcessEngine::createImageForSnapshot: snapshot images are not available");

@@ -244,6 +244,9 @@ private:
     void reprocessSide(bool isBefore, bool resetHiResRegion);
     void reprocessBeforeAndAfterImages();
     void applySnapshotAsBefore(const Qov::Dictionary& dictionary);
+    // An open image and a stored snapshot of that id; an unknown or null id
+    // is logged as a fault.
+    bool hasSnapshotToUse(const QUuid& snapshotId) const;
     void finishRotation(bool success);
     void removeImageTasks(int mask, bool cancelRunning);
     // Whether a delivered render belongs to the open image at its current
