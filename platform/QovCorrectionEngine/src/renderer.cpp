@@ -31,6 +31,8 @@ constexpr int kMinBandRows = 4;
 constexpr float kFill = 1.f;
 // Output columns per block when sampling a picture turned a quarter.
 constexpr int kSampleBlock = 16;
+// How far ahead along a source row such sampling prefetches (about 8 output rows ahead).
+constexpr std::ptrdiff_t kPrefetchFloats = 48;
 
 // Per-worker scratch, reused across tiles and renders.
 struct CScratch {
@@ -90,6 +92,8 @@ public:
         // Output rows that run along source columns (a quarter turn): sample in narrow blocks, so
         // the source rows they cross stay in the core's cache (and its address translations).
         m_transposed = std::abs(m_map.b) > std::abs(m_map.a);
+        if (m_transposed)
+            m_prefetch = m_map.b > 0 ? kPrefetchFloats : -kPrefetchFloats;
         auto unit = [](double v) { return v == 0.0 || v == 1.0 || v == -1.0; };
         auto integral = [](double v) { return std::abs(v - std::round(v)) < 1e-7; };
         m_nearest = !m_warp && footprint <= 1.0 + 1e-9 && unit(m_map.a) && unit(m_map.b) && unit(m_map.c)
@@ -254,6 +258,15 @@ private:
         if (x0 >= 0 && y0 >= 0 && x0 + 2 < level.width && y0 + 2 < level.height) {
             const float *row = level.row(y0) + size_t(x0) * 3;
             const size_t stride = size_t(level.width) * 3;
+            if (m_prefetch) {
+                // Quarter-turned: the next output rows read further along these source rows.
+                const float *ahead = row + m_prefetch;
+                if (ahead >= level.pixels() && ahead + 2 * stride < level.pixels() + size_t(level.height) * stride) {
+                    __builtin_prefetch(ahead);
+                    __builtin_prefetch(ahead + stride);
+                    __builtin_prefetch(ahead + 2 * stride);
+                }
+            }
             for (int j = 0; j < 3; ++j, row += stride)
                 for (int c = 0; c < 3; ++c)
                     sum[c] += wy[j] * (wx[0] * row[c] + wx[1] * row[3 + c] + wx[2] * row[6 + c]);
@@ -292,6 +305,7 @@ private:
     bool m_area = false;       // a box filter of the footprint's width, not bilinear
     double m_footprint = 1.0;  // in level pixels, 1..2
     bool m_transposed = false;
+    std::ptrdiff_t m_prefetch = 0;  // floats ahead along a source row to prefetch, quarter-turned
     CAffine m_map;      // output pixel index at the render scale -> level pixel centre coordinates
     CAffine m_fullMap;  // output pixel index at the render scale -> full-resolution source position
     double m_minX = 0, m_minY = 0, m_maxX = 0, m_maxY = 0;
