@@ -89,9 +89,10 @@ public:
         m_minY = m_minX;
         m_maxX = source.width() / m_levelSize - 0.5 + 1e-6;
         m_maxY = source.height() / m_levelSize - 0.5 + 1e-6;
-        // Output rows that run along source columns (a quarter turn): sample in narrow blocks, so
-        // the source rows they cross stay in the core's cache (and its address translations).
-        m_transposed = std::abs(m_map.b) > std::abs(m_map.a);
+        // A reduced picture whose output rows run along source columns (a quarter turn): sample in
+        // narrow blocks, so the source rows they cross stay in the core's cache, and prefetch along
+        // them. (At full size the plain row order is as fast.)
+        m_transposed = m_area && !m_warp && std::abs(m_map.b) > std::abs(m_map.a);
         if (m_transposed)
             m_prefetch = m_map.b > 0 ? kPrefetchFloats : -kPrefetchFloats;
         auto unit = [](double v) { return v == 0.0 || v == 1.0 || v == -1.0; };
