@@ -28,7 +28,11 @@ constexpr int kTilesPerWorker = 2;
 // cache for the whole run).
 constexpr size_t kBandFloats = 24576;
 constexpr int kMinBandRows = 4;
-constexpr float kFill = 1.f;  // outside the picture (the outside frame's border): white
+constexpr float kFill = 1.f;
+// Output columns per block when sampling a picture turned a quarter.
+constexpr int kSampleBlock = 16;
+// How far ahead along a source row such sampling prefetches (about 8 output rows ahead).
+constexpr std::ptrdiff_t kPrefetchFloats = 48;
 
 // Per-worker scratch, reused across tiles and renders.
 struct CScratch {
@@ -56,10 +60,11 @@ public:
         double footprint = 1.0;
         chooseLevel(map, scale, source.levelCount(), m_levelIndex, footprint);
         m_level = &source.level(m_levelIndex);
-        // A footprint of 1..2 level pixels: blend with the next level by the octave's fraction.
-        if (footprint > 1.0 + 1e-6 && m_levelIndex + 1 < source.levelCount()) {
-            m_coarser = &source.level(m_levelIndex + 1);
-            m_blend = float(std::log2(footprint));
+        // A footprint of 1..2 level pixels: the mean over the footprint's square in this one level
+        // (a box filter of that width), so no level finer than needed is read and none coarser.
+        if (footprint > 1.0 + 1e-6) {
+            m_area = true;
+            m_footprint = std::min(footprint, 2.0);
         }
         const double toLevel = std::ldexp(1.0, scale - m_levelIndex);
         const double half = std::ldexp(0.5, scale);
@@ -84,6 +89,12 @@ public:
         m_minY = m_minX;
         m_maxX = source.width() / m_levelSize - 0.5 + 1e-6;
         m_maxY = source.height() / m_levelSize - 0.5 + 1e-6;
+        // A reduced picture whose output rows run along source columns (a quarter turn): sample in
+        // narrow blocks, so the source rows they cross stay in the core's cache, and prefetch along
+        // them. (At full size the plain row order is as fast.)
+        m_transposed = m_area && !m_warp && std::abs(m_map.b) > std::abs(m_map.a);
+        if (m_transposed)
+            m_prefetch = m_map.b > 0 ? kPrefetchFloats : -kPrefetchFloats;
         auto unit = [](double v) { return v == 0.0 || v == 1.0 || v == -1.0; };
         auto integral = [](double v) { return std::abs(v - std::round(v)) < 1e-7; };
         m_nearest = !m_warp && footprint <= 1.0 + 1e-9 && unit(m_map.a) && unit(m_map.b) && unit(m_map.c)
@@ -104,9 +115,22 @@ public:
                 continue;
             }
             std::fill_n(out, size_t(first) * 3, kFill);
-            for (int column = first; column < last; ++column)
-                sample(tile.x + column, y, out + size_t(column) * 3);
+            if (!m_transposed)
+                for (int column = first; column < last; ++column)
+                    sample(tile.x + column, y, out + size_t(column) * 3);
             std::fill_n(out + size_t(last) * 3, size_t(tile.width - last) * 3, kFill);
+        }
+        if (!m_transposed)
+            return;
+        const int top = std::clamp(-tile.y, 0, tile.height);
+        const int bottom = std::clamp(m_frameHeight - tile.y, top, tile.height);
+        for (int left = first; left < last; left += kSampleBlock) {
+            const int right = std::min(last, left + kSampleBlock);
+            for (int row = top; row < bottom; ++row) {
+                float *out = tile.row(row);
+                for (int column = left; column < right; ++column)
+                    sample(tile.x + column, tile.y + row, out + size_t(column) * 3);
+            }
         }
     }
 
@@ -126,16 +150,10 @@ private:
             out[0] = p[0];
             out[1] = p[1];
             out[2] = p[2];
-        } else if (!m_coarser) {
-            bilinear(*m_level, lx, ly, out);
+        } else if (m_area) {
+            area(*m_level, lx, ly, out);
         } else {
-            // Between two levels: blend the two bilinear samples (trilinear filtering).
-            float fine[3];
-            float coarse[3];
-            bilinear(*m_level, lx, ly, fine);
-            bilinear(*m_coarser, lx * 0.5 - 0.25, ly * 0.5 - 0.25, coarse);
-            for (int c = 0; c < 3; ++c)
-                out[c] = fine[c] + m_blend * (coarse[c] - fine[c]);
+            bilinear(*m_level, lx, ly, out);
         }
     }
 
@@ -154,9 +172,7 @@ private:
         for (int c = 0; c < 3; ++c) {
             const double lx = positions[c][0] / m_levelSize - 0.5;
             const double ly = positions[c][1] / m_levelSize - 0.5;
-            float value = bilinearChannel(*m_level, lx, ly, c);
-            if (m_coarser)
-                value += m_blend * (bilinearChannel(*m_coarser, lx * 0.5 - 0.25, ly * 0.5 - 0.25, c) - value);
+            const float value = m_area ? areaChannel(*m_level, lx, ly, c) : bilinearChannel(*m_level, lx, ly, c);
             out[c] = value * gain;
         }
     }
@@ -217,12 +233,80 @@ private:
         }
     }
 
+    // Weights of the three level pixels from `first` on that a box of `width` (1..2) centred on `at`
+    // covers, in proportion to the length each one covers.
+    static void boxWeights(double at, double width, int &first, float weights[3])
+    {
+        const double low = at - 0.5 * width;
+        const double high = at + 0.5 * width;
+        first = floorToInt(low + 0.5);
+        const double edge = first + 0.5;
+        const double scale = 1.0 / width;
+        weights[0] = float((std::min(high, edge) - low) * scale);
+        weights[1] = float(std::clamp(high - edge, 0.0, 1.0) * scale);
+        weights[2] = float(std::max(0.0, high - edge - 1.0) * scale);
+    }
+
+    void area(const CFloatImage &level, double lx, double ly, float *out) const
+    {
+        int x0 = 0;
+        int y0 = 0;
+        float wx[3];
+        float wy[3];
+        boxWeights(lx, m_footprint, x0, wx);
+        boxWeights(ly, m_footprint, y0, wy);
+        float sum[3] = {0.f, 0.f, 0.f};
+        if (x0 >= 0 && y0 >= 0 && x0 + 2 < level.width && y0 + 2 < level.height) {
+            const float *row = level.row(y0) + size_t(x0) * 3;
+            const size_t stride = size_t(level.width) * 3;
+            if (m_prefetch) {
+                // Quarter-turned: the next output rows read further along these source rows.
+                const float *ahead = row + m_prefetch;
+                if (ahead >= level.pixels() && ahead + 2 * stride < level.pixels() + size_t(level.height) * stride) {
+                    __builtin_prefetch(ahead);
+                    __builtin_prefetch(ahead + stride);
+                    __builtin_prefetch(ahead + 2 * stride);
+                }
+            }
+            for (int j = 0; j < 3; ++j, row += stride)
+                for (int c = 0; c < 3; ++c)
+                    sum[c] += wy[j] * (wx[0] * row[c] + wx[1] * row[3 + c] + wx[2] * row[6 + c]);
+        } else {
+            for (int j = 0; j < 3; ++j)
+                for (int i = 0; i < 3; ++i) {
+                    const float *p = clampedPixel(level, x0 + i, y0 + j);
+                    for (int c = 0; c < 3; ++c)
+                        sum[c] += wy[j] * wx[i] * p[c];
+                }
+        }
+        out[0] = sum[0];
+        out[1] = sum[1];
+        out[2] = sum[2];
+    }
+
+    float areaChannel(const CFloatImage &level, double lx, double ly, int c) const
+    {
+        int x0 = 0;
+        int y0 = 0;
+        float wx[3];
+        float wy[3];
+        boxWeights(lx, m_footprint, x0, wx);
+        boxWeights(ly, m_footprint, y0, wy);
+        float sum = 0.f;
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 3; ++i)
+                sum += wy[j] * wx[i] * clampedPixel(level, x0 + i, y0 + j)[c];
+        return sum;
+    }
+
     const CLensWarp *m_warp = nullptr;
     const CFloatImage *m_level = nullptr;
     int m_levelIndex = 0;
     double m_levelSize = 1;
-    const CFloatImage *m_coarser = nullptr;  // the next level, when blending
-    float m_blend = 0.f;
+    bool m_area = false;       // a box filter of the footprint's width, not bilinear
+    double m_footprint = 1.0;  // in level pixels, 1..2
+    bool m_transposed = false;
+    std::ptrdiff_t m_prefetch = 0;  // floats ahead along a source row to prefetch, quarter-turned
     CAffine m_map;      // output pixel index at the render scale -> level pixel centre coordinates
     CAffine m_fullMap;  // output pixel index at the render scale -> full-resolution source position
     double m_minX = 0, m_minY = 0, m_maxX = 0, m_maxY = 0;

@@ -48,6 +48,8 @@ private slots:
     void subImageMatchesFullRender_data();
     void subImageMatchesFullRender();
     void cropCopiesItsRegion();
+    void downscaledRampStaysCentred_data();
+    void downscaledRampStaysCentred();
     void orientations_data();
     void orientations();
     void horizonAutomaticCrop_data();
@@ -216,6 +218,46 @@ void CRenderTargetTest::cropCopiesItsRegion()
         for (int i = 0; i < out.width * 3; ++i)
             worst = std::max(worst, std::abs(int(out.at(0, y)[i]) - int(m_photoBuffer.row(uint32_t(48 + y))[160 * 3 + i])));
     QVERIFY2(worst <= 1, qPrintable(QString("largest difference %1").arg(worst)));
+}
+
+void CRenderTargetTest::downscaledRampStaysCentred_data()
+{
+    QTest::addColumn<int>("longSide");
+    QTest::addRow("1.5 source pixels per pixel, full level") << 400;
+    QTest::addRow("2 source pixels per pixel, exact level") << 300;
+    QTest::addRow("2.4 source pixels per pixel, box on a level") << 250;
+    QTest::addRow("3.5 source pixels per pixel, box on a level") << 170;
+}
+
+void CRenderTargetTest::downscaledRampStaysCentred()
+{
+    // A horizontal ramp shrunk by a print size: each pixel holds the ramp at its centre (a filter
+    // off its centre or blending the wrong pixels shows as a shift).
+    QFETCH(int, longSide);
+    // 16-bit, so a shift of a fraction of a source pixel is many levels.
+    std::vector<uint8_t> bytes(600 * 300 * 3 * 2);
+    auto *samples = reinterpret_cast<uint16_t *>(bytes.data());
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 600; ++x)
+            for (int c = 0; c < 3; ++c)
+                samples[(y * 600 + x) * 3 + c] = uint16_t(std::lround(x * 65535.0 / 599.0));
+    const Qov::Codecs::CImageBuffer ramp = Qov::Codecs::CImageBuffer::fromStorage(600, 300, 3, 16, std::move(bytes));
+    Qov::Agent agent(Qov::CRenderSource::fromBuffer(ramp, {}));
+    Qov::Target *target = agent.AddTarget(
+        1, Qov::Dictionary::FromEntries({{"OutputSize", Qov::Value(double(longSide))}, {"OutputSizeUnit", Qov::Value("px")}}));
+    QVERIFY(target);
+    CRendered out;
+    QVERIFY(renderWhole(target, 0, out, 2));
+    QCOMPARE(out.width, longSide);
+    // Away from the dark end, where averaging in linear light bends the encoded ramp most.
+    const double perPixel = 65535.0 / 599.0;
+    for (int y = 1; y < out.height - 1; y += 7)
+        for (int x = out.width / 4; x < out.width - 1; ++x) {
+            const double sourceX = (x + 0.5) * 600.0 / out.width - 0.5;
+            const double shift = (out.sample16(x, y, 1) - sourceX * perPixel) / perPixel;
+            QVERIFY2(std::abs(shift) <= 0.25,
+                     qPrintable(QString("pixel %1,%2 is %3 source pixels off").arg(x).arg(y).arg(shift)));
+        }
 }
 
 void CRenderTargetTest::orientations_data()
