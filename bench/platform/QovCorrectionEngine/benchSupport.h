@@ -103,4 +103,19 @@ inline Qov::COutputBuffer bufferFor(const Qov::Size &size, std::vector<uint8_t> 
     return {1, 9, size.Width(), size.Height(), size_t(size.Width()) * 3, pixels.data()};
 }
 
+// An 8-bit RGB buffer of a target's whole output.
+struct COutputPixels {
+    explicit COutputPixels(Qov::Target *target)
+    {
+        target->ComputeOutputSize(size);
+        buffer = bufferFor(size, pixels);
+    }
+    COutputPixels(const COutputPixels &) = delete;
+    COutputPixels &operator=(const COutputPixels &) = delete;
+
+    Qov::Size size;
+    std::vector<uint8_t> pixels;
+    Qov::COutputBuffer buffer{};
+};
+
 } // namespace QovBench

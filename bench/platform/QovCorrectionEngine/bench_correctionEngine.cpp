@@ -67,14 +67,12 @@ int main(int argc, char **argv)
     Qov::Agent agent(source);
     Qov::Target *full = agent.AddTarget("full", 1, params);
     Qov::Target *preview = agent.AddTarget("preview", 2, previewParams);
-    Qov::Size fullSize;
-    Qov::Size previewSize;
-    full->ComputeOutputSize(fullSize);
-    preview->ComputeOutputSize(previewSize);
-    std::vector<uint8_t> fullPixels;
-    std::vector<uint8_t> previewPixels;
-    Qov::COutputBuffer fullBuffer = bufferFor(fullSize, fullPixels);
-    Qov::COutputBuffer previewBuffer = bufferFor(previewSize, previewPixels);
+    COutputPixels fullOutput(full);
+    COutputPixels previewOutput(preview);
+    Qov::COutputBuffer &fullBuffer = fullOutput.buffer;
+    Qov::COutputBuffer &previewBuffer = previewOutput.buffer;
+    const Qov::Size &fullSize = fullOutput.size;
+    const Qov::Size &previewSize = previewOutput.size;
 
     const auto firstStart = std::chrono::steady_clock::now();
     preview->ComputeScaledOutputImage(previewBuffer, 0);

@@ -144,14 +144,10 @@ int main(int argc, char **argv)
         };
         Qov::Target *full = agent.AddTarget("full", 1, changed(item.params, false));
         Qov::Target *preview = agent.AddTarget("preview", 2, changed(item.params, true));
-        Qov::Size fullSize;
-        Qov::Size previewSize;
-        full->ComputeOutputSize(fullSize);
-        preview->ComputeOutputSize(previewSize);
-        std::vector<uint8_t> fullPixels;
-        std::vector<uint8_t> previewPixels;
-        Qov::COutputBuffer fullBuffer = bufferFor(fullSize, fullPixels);
-        Qov::COutputBuffer previewBuffer = bufferFor(previewSize, previewPixels);
+        COutputPixels fullOutput(full);
+        COutputPixels previewOutput(preview);
+        Qov::COutputBuffer &fullBuffer = fullOutput.buffer;
+        Qov::COutputBuffer &previewBuffer = previewOutput.buffer;
         preview->ComputeScaledOutputImage(previewBuffer, 0);  // warm-up: pyramid, data files, page faults
         full->ComputeScaledOutputImage(fullBuffer, 0);
         const CFigure fullFigure = previewOnly ? CFigure{} : measure(7, [&] {

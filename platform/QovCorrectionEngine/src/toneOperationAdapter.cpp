@@ -2,7 +2,6 @@
 
 #include "adapterViews.h"
 #include "engineLog.h"
-#include "parameters.h"
 
 #include <Qov/RenderSource.h>
 #include <QovEngineOps/toneOperations.h>
@@ -56,19 +55,6 @@ bool runsAfterFilm(std::string_view name)
     return name == "colorMode" || name == "splitToning";
 }
 
-// True when the parameters ask for a black-and-white film rendering.
-bool monoFilmRendering(const Dictionary &params, const std::string &looksPath)
-{
-    if (looksPath.empty() || !Parameters::readBool(params, "ColorRenderingActive", true))
-        return false;
-    const std::string type = Parameters::readString(params, "ColorRenderingType");
-    if (type.empty())
-        return false;
-    const auto looks = Film::CFilmLooks::shared(looksPath);
-    const Film::CFilmLook *look = looks ? looks->find(type) : nullptr;
-    return look && look->mono;
-}
-
 } // namespace
 
 bool CToneOperationAdapter::prepare(const Dictionary &params, const CPrepareContext &context)
@@ -89,7 +75,7 @@ bool CToneOperationAdapter::prepare(const Dictionary &params, const CPrepareCont
         // The stage's hash covers the keys the operation reads (and the film rendering the colour
         // filter looks at), so a change of another group leaves this stage's cached results valid.
         const DictionaryReadLog log(params);
-        if (m_name == "colorFilter" && monoFilmRendering(params, m_spPicture->paths.looksPath)) {
+        if (m_name == "colorFilter" && Film::isMonoRendering(params, m_spPicture->paths.looksPath)) {
             // A B&W film folds the lens filter into its channel weights; filtering its colour input
             // as well would apply the filter twice.
             Dictionary withoutFilter = params;

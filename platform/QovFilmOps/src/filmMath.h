@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Qov::Film::Detail {
 
@@ -125,5 +126,19 @@ inline float* pixelAt(const CTileView& tile, int x, int y)
 // Offset of `out` inside `in`, in pixels of `in`.
 inline int offsetX(const CTileView& in, const CTileView& out) { return out.originX - in.originX; }
 inline int offsetY(const CTileView& in, const CTileView& out) { return out.originY - in.originY; }
+
+// Full-resolution x of the centre of each column of `out`, times `factor`.
+// The horizontal position depends on the column alone, so operations that
+// sample an asset compute it once per tile. The buffer is the calling
+// thread's own and is overwritten by the next call.
+inline const float* columnPositions(const CTileView& out, float factor = 1.f)
+{
+    thread_local std::vector<float> columns;
+    if (columns.size() < size_t(std::max(0, out.width)))
+        columns.resize(size_t(out.width));
+    for (int x = 0; x < out.width; ++x)
+        columns[size_t(x)] = float((out.originX + x + 0.5) / out.scale) * factor;
+    return columns.data();
+}
 
 } // namespace Qov::Film::Detail

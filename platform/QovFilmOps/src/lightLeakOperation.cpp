@@ -56,12 +56,7 @@ void CLightLeakOperation::process(const CTileView& in, CTileView& out) const
         return;
     const CAssetImage& image = *m_spImage;
     const int dx = offsetX(in, out), dy = offsetY(in, out);
-    // The horizontal position depends on the column alone: once per tile.
-    thread_local std::vector<float> columns;
-    if (columns.size() < size_t(std::max(0, out.width)))
-        columns.resize(size_t(out.width));
-    for (int x = 0; x < out.width; ++x)
-        columns[size_t(x)] = float((out.originX + x + 0.5) / out.scale) * m_invWidth;
+    const float* columns = columnPositions(out, m_invWidth);
     for (int y = 0; y < out.height; ++y) {
         const float b = float((out.originY + y + 0.5) / out.scale) * m_invHeight;
         const float* src = pixelAt(in, dx, y + dy);

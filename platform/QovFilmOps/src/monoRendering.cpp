@@ -4,13 +4,13 @@
 
 #include <QovFilmOps/filmLooks.h>
 
-namespace Qov::Film::Detail {
+namespace Qov::Film {
 
 bool isMonoRendering(const Qov::Dictionary& params, const std::string& looksPath)
 {
-    if (looksPath.empty() || !boolParam(params, "ColorRenderingActive", true))
+    if (looksPath.empty() || !Detail::boolParam(params, "ColorRenderingActive", true))
         return false;
-    const std::string type = stringParam(params, "ColorRenderingType", "");
+    const std::string type = Detail::stringParam(params, "ColorRenderingType", "");
     if (type.empty())
         return false;
     const auto looks = CFilmLooks::shared(looksPath);
@@ -18,10 +18,13 @@ bool isMonoRendering(const Qov::Dictionary& params, const std::string& looksPath
     return look && look->mono;
 }
 
+namespace Detail {
+
 bool isBlackAndWhitePicture(const Qov::Dictionary& params, const std::string& looksPath)
 {
     const bool blackAndWhiteMode = boolParam(params, "ColorModeActive", true) && boolParam(params, "BlackAndWhiteActive", false);
     return blackAndWhiteMode || isMonoRendering(params, looksPath);
 }
 
-} // namespace Qov::Film::Detail
+} // namespace Detail
+} // namespace Qov::Film

@@ -6,10 +6,6 @@
 
 namespace Qov::Film::Detail {
 
-// True when the parameters ask for a black-and-white film rendering of the
-// looks file at looksPath.
-bool isMonoRendering(const Qov::Dictionary& params, const std::string& looksPath);
-
 // True when the picture is black and white by the time film effects see it: a B&W film
 // rendering, or the B&W mode ("BlackAndWhiteActive").
 bool isBlackAndWhitePicture(const Qov::Dictionary& params, const std::string& looksPath);

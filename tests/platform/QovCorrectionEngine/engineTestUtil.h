@@ -139,6 +139,18 @@ inline Qov::Dictionary brushAdjustment(std::initializer_list<double> path, int s
     return d;
 }
 
+// Renders the part of `target`'s output at `scale` that covers `rect` (full-resolution output
+// pixels) into `piece`; `scaled` receives where that part lies in the output at the scale.
+inline bool renderSubImage(Qov::Target *target, int scale, const Qov::Rect &rect, CRendered &piece, Qov::Rect &scaled)
+{
+    if (!target->ComputeScaledDownOutputRect(scale, rect, scaled))
+        return false;
+    piece.width = scaled.Width();
+    piece.height = scaled.Height();
+    Qov::COutputBuffer buffer = piece.buffer();
+    return target->ComputeScaledOutputSubImage(buffer, scale, rect);
+}
+
 inline int maxDifference(const CRendered &a, const CRendered &b)
 {
     if (a.width != b.width || a.height != b.height || a.bytes.size() != b.bytes.size())

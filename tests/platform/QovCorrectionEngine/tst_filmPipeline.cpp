@@ -216,14 +216,9 @@ void CFilmPipelineTest::subImageMatchesFullRender()
     Qov::Target *part = agent.AddTarget(2, presetNamed(preset));
     CRendered whole;
     QVERIFY(renderWhole(full, scale, whole));
-    const Qov::Rect fullRect(rect.x(), rect.y(), rect.width(), rect.height());
     Qov::Rect scaled;
-    QVERIFY(part->ComputeScaledDownOutputRect(scale, fullRect, scaled));
     CRendered piece;
-    piece.width = scaled.Width();
-    piece.height = scaled.Height();
-    Qov::COutputBuffer buffer = piece.buffer();
-    QVERIFY(part->ComputeScaledOutputSubImage(buffer, scale, fullRect));
+    QVERIFY(renderSubImage(part, scale, Qov::Rect(rect.x(), rect.y(), rect.width(), rect.height()), piece, scaled));
     QVERIFY(scaled.X() + scaled.Width() <= whole.width && scaled.Y() + scaled.Height() <= whole.height);
     int worst = 0;
     for (int y = 0; y < piece.height; ++y)

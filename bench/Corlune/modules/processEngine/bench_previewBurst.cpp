@@ -101,23 +101,9 @@ int main(int argc, char** argv)
         sink.clock = &clock;
         {
             CProcessEngineJobsPool pool(QSharedPointer<IQovAgentProvider>(), {}, 0, &sink, nullptr, {});
-            qint64 lastRequestNs = 0;
-            for (int i = 0; i < requests; ++i) {
-                lastRequestNs = clock.nsecsElapsed();
-                pool.addTask(new CSimulatedPreviewTask(i, renderMs, &counters));
-                QElapsedTimer gap;
-                gap.start();
-                while (gap.elapsed() < spacingMs)
-                    QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-            }
-            sink.burstDone = true;
-            sink.completedAfterBurst = 0;
-            while (pool.isImageJobBusy() || sink.lastCompletedRequest != requests - 1) {
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-                if (clock.elapsed() > 60000)
-                    break;
-            }
-            QCoreApplication::processEvents();
+            const qint64 lastRequestNs = runBurst(pool, sink, requests, spacingMs, 60000, [&](int i) {
+                return new CSimulatedPreviewTask(i, renderMs, &counters);
+            });
             const double latencyMs = (sink.lastResultNs - lastRequestNs) / 1e6;
             latencies.push_back(latencyMs);
             std::printf("%3d  %7d  %9d  %17d  %14d  %9s  %11d  %25.2f  %13.2f\n", run, counters.started.load(),

@@ -162,23 +162,9 @@ int main(int argc, char** argv)
             sink.completed = 0;
             sink.lastCompletedRequest = -1;
         }
-        qint64 lastRequestNs = 0;
-        for (int i = 0; i < requests; ++i) {
-            lastRequestNs = clock.nsecsElapsed();
-            pool.addTask(new CPreviewTask(image, i, scale, &counters));
-            QElapsedTimer gap;
-            gap.start();
-            while (gap.elapsed() < spacingMs)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        }
-        sink.burstDone = true;
-        sink.completedAfterBurst = 0;
-        while (pool.isImageJobBusy() || sink.lastCompletedRequest != requests - 1) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            if (clock.elapsed() > 120000)
-                break;
-        }
-        QCoreApplication::processEvents();
+        const qint64 lastRequestNs = runBurst(pool, sink, requests, spacingMs, 120000, [&](int i) {
+            return new CPreviewTask(image, i, scale, &counters);
+        });
         const double latencyMs = (sink.lastResultNs - lastRequestNs) / 1e6;
         latencies.push_back(latencyMs - aloneMs);
         std::printf("%3d  %8.2f  %7d  %9d  %17d  %14d  %9s  %11d  %25.2f  %13.2f\n", run, aloneMs,

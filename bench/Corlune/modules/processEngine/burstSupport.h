@@ -3,7 +3,9 @@
 // Counters and the result sink shared by the preview-burst benchmarks.
 
 #include <correctionEngine/qovimageproxy.h>
+#include <processEngine/ProcessEngineJobsPool.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QObject>
 
@@ -41,3 +43,30 @@ public slots:
     void onProcessingFinished(const QovImageProxyWeakPtr&) {}
 };
 
+
+// Sends `requests` tasks from makeTask(i) through the pool `spacingMs` apart, as a slider drag
+// does, then waits (at most timeoutMs since the sink's clock started) until the image job is idle
+// and the last request's result is in. The time of the last request, in the sink clock's ns.
+template <typename MakeTask>
+qint64 runBurst(CProcessEngineJobsPool& pool, CResultSink& sink, int requests, int spacingMs, qint64 timeoutMs,
+                MakeTask makeTask)
+{
+    qint64 lastRequestNs = 0;
+    for (int i = 0; i < requests; ++i) {
+        lastRequestNs = sink.clock->nsecsElapsed();
+        pool.addTask(makeTask(i));
+        QElapsedTimer gap;
+        gap.start();
+        while (gap.elapsed() < spacingMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    sink.burstDone = true;
+    sink.completedAfterBurst = 0;
+    while (pool.isImageJobBusy() || sink.lastCompletedRequest != requests - 1) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (sink.clock->elapsed() > timeoutMs)
+            break;
+    }
+    QCoreApplication::processEvents();
+    return lastRequestNs;
+}

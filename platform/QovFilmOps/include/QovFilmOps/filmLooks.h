@@ -7,6 +7,10 @@
 #include <memory>
 #include <string>
 
+namespace Qov {
+class Dictionary;
+}
+
 namespace Qov::Film {
 
 struct CFilmLook
@@ -56,5 +60,9 @@ public:
 private:
     std::map<std::string, CFilmLook> m_looks;
 };
+
+// True when the parameters ask for a black-and-white film rendering of the
+// looks file at looksPath.
+bool isMonoRendering(const Qov::Dictionary& params, const std::string& looksPath);
 
 } // namespace Qov::Film

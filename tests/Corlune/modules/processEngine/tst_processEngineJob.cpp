@@ -136,7 +136,8 @@ private slots:
         sinceLast.start();
         QVERIFY(job->hasTasks());
         QTRY_COMPARE_WITH_TIMEOUT(job->pendingCount(), 0, 10000);
-        QVERIFY2(sinceLast.elapsed() >= 1450, qPrintable(QString::number(sinceLast.elapsed())));
+        // A coarse timer may fire up to 5 % early.
+        QVERIFY2(sinceLast.elapsed() >= 1400, qPrintable(QString::number(sinceLast.elapsed())));
         job->wait();
         QCOMPARE(m_journal.events("run:"), QStringList({"tile", "mask"}));
         QCOMPARE(m_journal.count("notrun:tile"), 1);
