@@ -39,10 +39,11 @@ std::vector<std::unique_ptr<IOperation>> makeOperations()
     operations.push_back(std::make_unique<CPrintSizeOperation>());
     operations.push_back(std::make_unique<CFinalSizeProbe>(spPicture));
     // White balance ... colour filter, tone curves, noise removal, raw detail: on the colour picture.
-    appendToneOperations(operations, spPicture, EToneGroups::BeforeFilmRendering);
+    std::vector<CToneOperationEntry> toneOperations = createToneOperations();
+    appendToneOperations(operations, spPicture, toneOperations, EToneGroups::BeforeFilmRendering);
     appendFilmRendering(operations, spPicture);
     // Black and white and split toning act on the rendered film (a B&W film keeps its toning).
-    appendToneOperations(operations, spPicture, EToneGroups::AfterFilmRendering);
+    appendToneOperations(operations, spPicture, toneOperations, EToneGroups::AfterFilmRendering);
     appendFilmEffects(operations, spPicture);  // local corrections ... frame
     operations.push_back(std::make_unique<CLuminosityOperation>());
     operations.push_back(std::make_unique<COutputColourOperation>());

@@ -121,10 +121,10 @@ bool CToneOperationAdapter::process(const CFloatTile &in, CFloatTile &out, const
 }
 
 void appendToneOperations(std::vector<std::unique_ptr<IOperation>> &operations, const CFramedPicturePtr &spPicture,
-                          EToneGroups groups)
+                          std::vector<CToneOperationEntry> &entries, EToneGroups groups)
 {
-    for (CToneOperationEntry &entry : createToneOperations()) {
-        if (runsAfterFilm(entry.name) != (groups == EToneGroups::AfterFilmRendering))
+    for (CToneOperationEntry &entry : entries) {
+        if (!entry.operation || runsAfterFilm(entry.name) != (groups == EToneGroups::AfterFilmRendering))
             continue;
         operations.push_back(std::make_unique<CToneOperationAdapter>(std::string(entry.name),
                                                                      std::move(entry.operation), spPicture));

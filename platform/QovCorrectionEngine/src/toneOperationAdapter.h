@@ -10,6 +10,7 @@
 #include "operation.h"
 
 #include <QovEngineOps/toneOperation.h>
+#include <QovEngineOps/toneOperations.h>
 
 #include <Qov/DictionaryReadLog.h>
 
@@ -42,9 +43,10 @@ private:
 // The tone and colour operations before the film rendering (white balance ... colour filter, tone
 // curves, noise removal, raw detail) or after it (colour / black and white, split toning), each part
 // in the library's order.
+// `entries` (from createToneOperations, made once per pipeline) gives up the groups it appends.
 enum class EToneGroups { BeforeFilmRendering, AfterFilmRendering };
 void appendToneOperations(std::vector<std::unique_ptr<IOperation>> &operations, const CFramedPicturePtr &spPicture,
-                          EToneGroups groups);
+                          std::vector<CToneOperationEntry> &entries, EToneGroups groups);
 
 // Hash of a whole dictionary (its ordered text form).
 uint64_t dictionaryHash(const Dictionary &params);
