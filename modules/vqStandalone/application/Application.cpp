@@ -432,6 +432,19 @@ IShellMainWindow* CApplication::shellWindow() const
     return dynamic_cast<IShellMainWindow*>(m_mainWindow.data());
 }
 
+void CApplication::queueBatchProcessing(const QStringList& images)
+{
+    // Once the event loop runs, and only if the main window is still there.
+    const QPointer<QWidget> window = m_mainWindow;
+    QMetaObject::invokeMethod(
+        this,
+        [window, images] {
+            if (auto* shell = dynamic_cast<IShellMainWindow*>(window.data()))
+                shell->startBatchProcessing(images);
+        },
+        Qt::QueuedConnection);
+}
+
 void CApplication::showMainWindow()
 {
     IShellMainWindow* window = shellWindow();
@@ -507,15 +520,7 @@ int CApplication::openLaunchFiles(const QStringList& paths)
             return AppInitCode::kStartFailed;
         showMainWindow();
         QCoreApplication::processEvents();
-        const QPointer<QWidget> window = m_mainWindow;
-        const QStringList images = found.images;
-        QMetaObject::invokeMethod(
-            this,
-            [window, images] {
-                if (auto* shell = dynamic_cast<IShellMainWindow*>(window.data()))
-                    shell->startBatchProcessing(images);
-            },
-            Qt::QueuedConnection);
+        queueBatchProcessing(found.images);
         return AppInitCode::kRunEventLoop;
     }
 
@@ -608,15 +613,7 @@ void CApplication::handleForwardedMessage(const QString& message)
         if (found.images.size() == 1) {
             openImageByDropOnBinaryApp(found.images.first());
         } else {
-            const QPointer<QWidget> window = m_mainWindow;
-            const QStringList images = found.images;
-            QMetaObject::invokeMethod(
-                this,
-                [window, images] {
-                    if (auto* shell = dynamic_cast<IShellMainWindow*>(window.data()))
-                        shell->startBatchProcessing(images);
-                },
-                Qt::QueuedConnection);
+            queueBatchProcessing(found.images);
         }
     }
 }

@@ -119,6 +119,8 @@ private:
     void processPendingMessages();
     IShellMainWindow* shellWindow() const;
     void showMainWindow();
+    // Hands the images to the main window's batch processing from the event loop.
+    void queueBatchProcessing(const QStringList& images);
 
     QDateTime m_startTime;
     QString m_exitCodeFilePath;
