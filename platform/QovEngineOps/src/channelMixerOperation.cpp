@@ -37,6 +37,30 @@ bool CChannelMixerOperation::prepare(const Qov::Dictionary& params, const CImage
     return true;
 }
 
+namespace {
+
+// Hue and saturation of the row (vectorises), the table, the gains.
+QOV_VECTOR_CLONES
+void mixRow(float* __restrict r, float* __restrict g, float* __restrict b, float* hue,
+            float* __restrict saturation, int width, const float* gains, const float* toSrgb)
+{
+    float m[9];
+    for (int i = 0; i < 9; ++i)
+        m[i] = toSrgb[i];
+    for (int x = 0; x < width; ++x)
+        hueSaturation(r[x], g[x], b[x], m, hue[x], saturation[x]);
+    interpolateRow(gains, hue, hue, width);
+    for (int x = 0; x < width; ++x)
+        hue[x] = 1.f + saturation[x] * (hue[x] - 1.f);
+    for (int x = 0; x < width; ++x) {
+        r[x] *= hue[x];
+        g[x] *= hue[x];
+        b[x] *= hue[x];
+    }
+}
+
+} // namespace
+
 void CChannelMixerOperation::process(const CTileView& in, CTileView& out) const
 {
     if (m_neutral) {
@@ -45,25 +69,10 @@ void CChannelMixerOperation::process(const CTileView& in, CTileView& out) const
     }
     const std::array<float, 9> toSrgb = toFloats(rec2020ToSrgb());
     const float* gains = m_gains.data();
-    forEachRowPlanes(in, out, [&](float* __restrict r, float* __restrict g, float* __restrict b, int width) {
-        // Hue and saturation of the row (vectorises), the table, the gains.
+    forEachRowPlanes(in, out, [&](float* r, float* g, float* b, int width) {
         const std::size_t n = std::size_t(width);
-        float* __restrict hue = rowExtra(2 * n);
-        float* __restrict saturation = hue + n;
-        const std::array<float, 9> m = toSrgb;
-        for (int x = 0; x < width; ++x)
-            hueSaturation(r[x], g[x], b[x], m.data(), hue[x], saturation[x]);
-        for (int x = 0; x < width; ++x) {
-            const int i = int(hue[x]);
-            const float t = hue[x] - float(i);
-            const float full = gains[i] + t * (gains[i + 1] - gains[i]);
-            hue[x] = 1.f + saturation[x] * (full - 1.f);
-        }
-        for (int x = 0; x < width; ++x) {
-            r[x] *= hue[x];
-            g[x] *= hue[x];
-            b[x] *= hue[x];
-        }
+        float* hue = rowExtra(2 * n);
+        mixRow(r, g, b, hue, hue + n, width, gains, toSrgb.data());
     });
 }
 

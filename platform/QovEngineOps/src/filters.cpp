@@ -22,6 +22,7 @@ void boxRowMiddle(const float* __restrict s, float* __restrict t, int end, float
 
 } // namespace
 
+QOV_VECTOR_CLONES
 void boxMean(const float* src, float* dst, float* tmp, int w, int h, int r)
 {
     // Running sums in float: a tile is at most a few thousand pixels long,
@@ -129,6 +130,7 @@ void boxMean(const float* src, float* dst, float* tmp, int w, int h, int r)
     }
 }
 
+QOV_VECTOR_CLONES
 void guidedSmooth(const float* input, float* out, float* work, int w, int h, int r, float epsilon)
 {
     const std::size_t n = std::size_t(w) * std::size_t(h);
@@ -176,6 +178,7 @@ int localContrastOverlap(int r)
 // aligned to absolute coordinates, so every tile sees the same cells, then
 // read back bilinearly (the fast form of the guided filter). Only the
 // rectangle fillX, fillY, fillW, fillH of `base` is written.
+QOV_VECTOR_CLONES
 static void coarseBase(const float* lightness, float* base, int w, int h, int x0, int y0, int r, float epsilon,
                        int fillX, int fillY, int fillW, int fillH)
 {
@@ -288,6 +291,7 @@ static void coarseBase(const float* lightness, float* base, int w, int h, int x0
 namespace {
 
 // sqrt-luminance of a row of interleaved pixels, through planes.
+QOV_VECTOR_CLONES
 void lightnessRow(const float* src, float* __restrict lightness, float* __restrict r, float* __restrict g,
                   float* __restrict b, int width)
 {
@@ -296,6 +300,7 @@ void lightnessRow(const float* src, float* __restrict lightness, float* __restri
         lightness[x] = filterLightness(luminance(r[x], g[x], b[x]));
 }
 
+QOV_VECTOR_CLONES
 void gainRow(const float* __restrict gain, float* __restrict r, float* __restrict g, float* __restrict b, int width)
 {
     for (int x = 0; x < width; ++x) {
@@ -332,7 +337,17 @@ void applyGainRows(const CTileView& in, CTileView& out, const float* gain, std::
 
 namespace {
 
+// The detail gain of a row from its base.
+QOV_VECTOR_CLONES
+void detailGainRow(const float* __restrict base, float* __restrict k, int width, const CSqrtLut& detailGain)
+{
+    for (int x = 0; x < width; ++x)
+        k[x] = CSqrtLut::position(base[x] * base[x]);
+    lookupRow(detailGain, k, k, width);
+}
+
 // The new colour of a row from its lightness l, base and detail gain k.
+QOV_VECTOR_CLONES
 void localContrastRow(const float* __restrict l, const float* __restrict base, const float* __restrict k,
                       float* __restrict r, float* __restrict g, float* __restrict b, int width)
 {
@@ -386,13 +401,8 @@ void applyLocalContrast(const CTileView& in, CTileView& out, int radius, float e
     for (int y = 0; y < out.height; ++y) {
         const std::ptrdiff_t row = std::ptrdiff_t(y + dy) * w + dx;
         const float* src = in.rgb + (y + dy) * in.strideFloats + std::ptrdiff_t(dx) * 3;
-        if (detailGain) {
-            const float* rowBase = base + row;
-            for (int x = 0; x < out.width; ++x)
-                k[x] = CSqrtLut::position(rowBase[x] * rowBase[x]);
-            for (int x = 0; x < out.width; ++x)
-                k[x] = detailGain->at(k[x]);
-        }
+        if (detailGain)
+            detailGainRow(base + row, k, out.width, *detailGain);
         splitRgb(src, r, g, b, out.width);
         localContrastRow(lightness + row, base + row, k, r, g, b, out.width);
         joinRgb(r, g, b, out.rgb + y * out.strideFloats, out.width);

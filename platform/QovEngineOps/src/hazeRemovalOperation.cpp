@@ -16,6 +16,26 @@ bool CHazeRemovalOperation::prepare(const Qov::Dictionary& params, const CImageI
     return true;
 }
 
+namespace {
+
+QOV_VECTOR_CLONES
+void hazeRow(float* __restrict r, float* __restrict g, float* __restrict b, int width, float strength)
+{
+    for (int x = 0; x < width; ++x) {
+        const float red = r[x], green = g[x], blue = b[x];
+        // Haze model I = J t + A (1 - t) with airlight A = 1 and the
+        // veil taken from the darkest channel: t = 1 - s * dark.
+        const float dark = std::clamp(std::min(red, std::min(green, blue)), 0.f, 1.f);
+        const float veil = strength * dark;
+        const float inverseT = 1.f / (1.f - veil);
+        r[x] = (red - veil) * inverseT;
+        g[x] = (green - veil) * inverseT;
+        b[x] = (blue - veil) * inverseT;
+    }
+}
+
+} // namespace
+
 void CHazeRemovalOperation::process(const CTileView& in, CTileView& out) const
 {
     if (m_neutral) {
@@ -23,18 +43,8 @@ void CHazeRemovalOperation::process(const CTileView& in, CTileView& out) const
         return;
     }
     const float strength = m_strength;
-    forEachRow(in, out, [strength](const float* src, float* dst, int width) {
-        for (int x = 0; x < width; ++x) {
-            const float r = src[3 * x], g = src[3 * x + 1], b = src[3 * x + 2];
-            // Haze model I = J t + A (1 - t) with airlight A = 1 and the
-            // veil taken from the darkest channel: t = 1 - s * dark.
-            const float dark = std::clamp(std::min(r, std::min(g, b)), 0.f, 1.f);
-            const float veil = strength * dark;
-            const float inverseT = 1.f / (1.f - veil);
-            dst[3 * x] = (r - veil) * inverseT;
-            dst[3 * x + 1] = (g - veil) * inverseT;
-            dst[3 * x + 2] = (b - veil) * inverseT;
-        }
+    forEachRowPlanes(in, out, [strength](float* r, float* g, float* b, int width) {
+        hazeRow(r, g, b, width, strength);
     });
 }
 

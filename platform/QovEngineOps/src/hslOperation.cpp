@@ -144,6 +144,102 @@ bool CHslOperation::prepare(const Qov::Dictionary& params, const CImageInfo&)
     return true;
 }
 
+namespace {
+
+constexpr int kRowLength = CHslOperation::kWeightSteps + 1;
+
+// One row of planes. `table` holds the operation's entries (four floats
+// each), `extra` 8 * width floats.
+QOV_VECTOR_CLONES
+void hslRow(float* __restrict r, float* __restrict g, float* __restrict b, float* __restrict extra, int width,
+            const float* table, const float* toSrgb, bool shiftsHue)
+{
+    constexpr int kWeightSteps = CHslOperation::kWeightSteps;
+    constexpr int rowLength = kRowLength;
+
+    // Passes over the row: table positions (vectorises), the table reads
+    // (four entries of four values, blended), the colour change
+    // (vectorises).
+    const std::size_t n = std::size_t(width);
+    float* __restrict hue = extra;
+    float* __restrict weight = hue + n;
+    int* __restrict entry = reinterpret_cast<int*>(weight + n);
+    float* __restrict blended = weight + 2 * n;  // cosine, sine, saturation, gain per pixel
+    static_assert(sizeof(int) == sizeof(float));
+    float m[9];
+    for (int i = 0; i < 9; ++i)
+        m[i] = toSrgb[i];
+    for (int x = 0; x < width; ++x)
+        hueSaturation(r[x], g[x], b[x], m, hue[x], weight[x]);
+    for (int x = 0; x < width; ++x) {
+        const float h = hue[x];
+        // Slices leave greys alone: full effect from 20 % saturation on.
+        const float satWeight = std::min(1.f, weight[x] * 5.f);
+        const float w = satWeight * satWeight * (3.f - 2.f * satWeight);
+        const int i = int(h);
+        const float ws = w * float(kWeightSteps);
+        const int j = std::min(kWeightSteps - 1, int(ws));
+        hue[x] = h - float(i);
+        weight[x] = ws - float(j);
+        entry[x] = (i * rowLength + j) * 4;
+    }
+    for (int x = 0; x < width; ++x) {
+        const float* e00 = table + entry[x];
+        const float* e01 = e00 + 4;
+        const float* e10 = e00 + 4 * rowLength;
+        const float* e11 = e10 + 4;
+        const float t = hue[x];
+        const float u = weight[x];
+        float* e = blended + 4 * x;
+#if defined(__SSE2__)
+        // The four values of an entry side by side: one vector each.
+        const __m128 vu = _mm_set1_ps(u);
+        const __m128 v00 = _mm_loadu_ps(e00), v01 = _mm_loadu_ps(e01);
+        const __m128 v10 = _mm_loadu_ps(e10), v11 = _mm_loadu_ps(e11);
+        const __m128 a0 = _mm_add_ps(v00, _mm_mul_ps(vu, _mm_sub_ps(v01, v00)));
+        const __m128 a1 = _mm_add_ps(v10, _mm_mul_ps(vu, _mm_sub_ps(v11, v10)));
+        _mm_storeu_ps(e, _mm_add_ps(a0, _mm_mul_ps(_mm_set1_ps(t), _mm_sub_ps(a1, a0))));
+#else
+        for (int k = 0; k < 4; ++k) {
+            const float a0 = e00[k] + u * (e01[k] - e00[k]);
+            const float a1 = e10[k] + u * (e11[k] - e10[k]);
+            e[k] = a0 + t * (a1 - a0);
+        }
+#endif
+    }
+    constexpr float inverseSqrt3 = 0.57735026919f;
+    if (shiftsHue) {
+        for (int x = 0; x < width; ++x) {
+            const float red = r[x], green = g[x], blue = b[x];
+            const float* e = blended + 4 * x;
+            // Hue shift: rotation about the grey axis.
+            const float c = e[0];
+            const float s = e[1];
+            const float mean = (red + green + blue) * (1.f / 3.f);
+            const float k = s * inverseSqrt3;
+            const float nr = c * red + (1.f - c) * mean + k * (blue - green);
+            const float ng = c * green + (1.f - c) * mean + k * (red - blue);
+            const float nb = c * blue + (1.f - c) * mean + k * (green - red);
+            // Saturation about the pixel's luminance, then luminance.
+            const float y = luminance(nr, ng, nb);
+            r[x] = (y + (nr - y) * e[2]) * e[3];
+            g[x] = (y + (ng - y) * e[2]) * e[3];
+            b[x] = (y + (nb - y) * e[2]) * e[3];
+        }
+        return;
+    }
+    for (int x = 0; x < width; ++x) {
+        const float red = r[x], green = g[x], blue = b[x];
+        const float* e = blended + 4 * x;
+        const float y = luminance(red, green, blue);
+        r[x] = (y + (red - y) * e[2]) * e[3];
+        g[x] = (y + (green - y) * e[2]) * e[3];
+        b[x] = (y + (blue - y) * e[2]) * e[3];
+    }
+}
+
+} // namespace
+
 void CHslOperation::process(const CTileView& in, CTileView& out) const
 {
     if (m_neutral) {
@@ -154,85 +250,8 @@ void CHslOperation::process(const CTileView& in, CTileView& out) const
     const bool shiftsHue = m_shiftsHue;
     const float* table = &m_table[0].cosine;
     static_assert(sizeof(CEntry) == 4 * sizeof(float));
-    constexpr int rowLength = kWeightSteps + 1;
-    forEachRowPlanes(in, out, [&](float* __restrict r, float* __restrict g, float* __restrict b, int width) {
-        // Passes over the row: table positions (vectorises), the table reads
-        // (four entries of four values, blended), the colour change
-        // (vectorises).
-        const std::size_t n = std::size_t(width);
-        float* __restrict hue = rowExtra(8 * n);
-        float* __restrict weight = hue + n;
-        int* __restrict entry = reinterpret_cast<int*>(weight + n);
-        float* __restrict blended = weight + 2 * n;  // cosine, sine, saturation, gain per pixel
-        static_assert(sizeof(int) == sizeof(float));
-        const std::array<float, 9> m = toSrgb;
-        for (int x = 0; x < width; ++x)
-            hueSaturation(r[x], g[x], b[x], m.data(), hue[x], weight[x]);
-        for (int x = 0; x < width; ++x) {
-            const float h = hue[x];
-            // Slices leave greys alone: full effect from 20 % saturation on.
-            const float satWeight = std::min(1.f, weight[x] * 5.f);
-            const float w = satWeight * satWeight * (3.f - 2.f * satWeight);
-            const int i = int(h);
-            const float ws = w * float(kWeightSteps);
-            const int j = std::min(kWeightSteps - 1, int(ws));
-            hue[x] = h - float(i);
-            weight[x] = ws - float(j);
-            entry[x] = (i * rowLength + j) * 4;
-        }
-        for (int x = 0; x < width; ++x) {
-            const float* e00 = table + entry[x];
-            const float* e01 = e00 + 4;
-            const float* e10 = e00 + 4 * rowLength;
-            const float* e11 = e10 + 4;
-            const float t = hue[x];
-            const float u = weight[x];
-            float* e = blended + 4 * x;
-#if defined(__SSE2__)
-            // The four values of an entry side by side: one vector each.
-            const __m128 vu = _mm_set1_ps(u);
-            const __m128 v00 = _mm_loadu_ps(e00), v01 = _mm_loadu_ps(e01);
-            const __m128 v10 = _mm_loadu_ps(e10), v11 = _mm_loadu_ps(e11);
-            const __m128 a0 = _mm_add_ps(v00, _mm_mul_ps(vu, _mm_sub_ps(v01, v00)));
-            const __m128 a1 = _mm_add_ps(v10, _mm_mul_ps(vu, _mm_sub_ps(v11, v10)));
-            _mm_storeu_ps(e, _mm_add_ps(a0, _mm_mul_ps(_mm_set1_ps(t), _mm_sub_ps(a1, a0))));
-#else
-            for (int k = 0; k < 4; ++k) {
-                const float a0 = e00[k] + u * (e01[k] - e00[k]);
-                const float a1 = e10[k] + u * (e11[k] - e10[k]);
-                e[k] = a0 + t * (a1 - a0);
-            }
-#endif
-        }
-        constexpr float inverseSqrt3 = 0.57735026919f;
-        if (shiftsHue) {
-            for (int x = 0; x < width; ++x) {
-                const float red = r[x], green = g[x], blue = b[x];
-                const float* e = blended + 4 * x;
-                // Hue shift: rotation about the grey axis.
-                const float c = e[0];
-                const float s = e[1];
-                const float mean = (red + green + blue) * (1.f / 3.f);
-                const float k = s * inverseSqrt3;
-                const float nr = c * red + (1.f - c) * mean + k * (blue - green);
-                const float ng = c * green + (1.f - c) * mean + k * (red - blue);
-                const float nb = c * blue + (1.f - c) * mean + k * (green - red);
-                // Saturation about the pixel's luminance, then luminance.
-                const float y = luminance(nr, ng, nb);
-                r[x] = (y + (nr - y) * e[2]) * e[3];
-                g[x] = (y + (ng - y) * e[2]) * e[3];
-                b[x] = (y + (nb - y) * e[2]) * e[3];
-            }
-            return;
-        }
-        for (int x = 0; x < width; ++x) {
-            const float red = r[x], green = g[x], blue = b[x];
-            const float* e = blended + 4 * x;
-            const float y = luminance(red, green, blue);
-            r[x] = (y + (red - y) * e[2]) * e[3];
-            g[x] = (y + (green - y) * e[2]) * e[3];
-            b[x] = (y + (blue - y) * e[2]) * e[3];
-        }
+    forEachRowPlanes(in, out, [&](float* r, float* g, float* b, int width) {
+        hslRow(r, g, b, rowExtra(8 * std::size_t(width)), width, table, toSrgb.data(), shiftsHue);
     });
 }
 

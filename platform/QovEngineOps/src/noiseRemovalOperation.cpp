@@ -26,6 +26,7 @@ struct CFilterPlanes
     float* lightnessSquared;
 };
 
+QOV_VECTOR_CLONES
 void filterPlanesRow(const float* __restrict r, const float* __restrict g, const float* __restrict b,
                      const CFilterPlanes& p, int width)
 {
@@ -58,6 +59,7 @@ struct CDenoisedRow
 // fixed for the whole row, so each combination is a loop of its own that
 // vectorises.
 template <bool kLum, bool kChroma>
+QOV_VECTOR_CLONES
 void denoiseRowOf(const CDenoisedRow& p, float* __restrict r, float* __restrict g, float* __restrict b, int width,
                   float kept)
 {

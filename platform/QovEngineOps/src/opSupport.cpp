@@ -176,16 +176,31 @@ void copyTile(const CTileView& in, CTileView& out)
     });
 }
 
+namespace {
+
+// rgb *= gain(luminance) over a row of planes; `k` is room for the gains.
+// Positions, table reads and products are separate loops so that each
+// vectorises (the reads as gathers where the processor has them).
+QOV_VECTOR_CLONES
+void luminanceGainRow(float* __restrict r, float* __restrict g, float* __restrict b, float* __restrict k, int width,
+                      const CSqrtLut& gain)
+{
+    for (int x = 0; x < width; ++x)
+        k[x] = CSqrtLut::position(luminance(r[x], g[x], b[x]));
+    lookupRow(gain, k, k, width);
+    for (int x = 0; x < width; ++x) {
+        r[x] *= k[x];
+        g[x] *= k[x];
+        b[x] *= k[x];
+    }
+}
+
+} // namespace
+
 void applyLuminanceGain(const CTileView& in, CTileView& out, const CSqrtLut& gain)
 {
-    forEachRow(in, out, [&gain](const float* src, float* dst, int width) {
-        for (int x = 0; x < width; ++x) {
-            const float r = src[3 * x], g = src[3 * x + 1], b = src[3 * x + 2];
-            const float k = gain(luminance(r, g, b));
-            dst[3 * x] = r * k;
-            dst[3 * x + 1] = g * k;
-            dst[3 * x + 2] = b * k;
-        }
+    forEachRowPlanes(in, out, [&gain](float* r, float* g, float* b, int width) {
+        luminanceGainRow(r, g, b, rowExtra(std::size_t(width)), width, gain);
     });
 }
 

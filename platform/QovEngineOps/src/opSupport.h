@@ -16,6 +16,16 @@
 #include <vector>
 
 
+// Pixel kernels that gain from eight lanes and from gathered table reads
+// get a second build for processors with AVX2, chosen when the library
+// loads. Both builds do the same IEEE operations in the same order (no FMA),
+// so they give the same results.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define QOV_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define QOV_VECTOR_CLONES
+#endif
+
 namespace Qov::ops {
 
 using Qov::CSqrtLut;
@@ -153,6 +163,63 @@ void forEachRowPlanes(const CTileView& in, CTileView& out, PlaneFunction&& plane
         splitRgb(src, r, g, b, out.width);
         planes(r, g, b, out.width);
         joinRgb(r, g, b, out.rgb + y * out.strideFloats, out.width);
+    }
+}
+
+// out[x] = lut.at(position[x]) for a row of positions from
+// CSqrtLut::position(): the same arithmetic, with four table reads per
+// step (each read takes an entry and its step together).
+inline void lookupRow(const CSqrtLut& lut, const float* position, float* out, int width)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    const float* entries = lut.entries();
+    alignas(16) int index[4];
+    for (; x + 4 <= width; x += 4) {
+        const __m128 p = _mm_loadu_ps(position + x);
+        const __m128i i = _mm_cvttps_epi32(p);
+        const __m128 t = _mm_sub_ps(p, _mm_cvtepi32_ps(i));
+        _mm_store_si128(reinterpret_cast<__m128i*>(index), _mm_add_epi32(i, i));
+        __m128 low = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(entries + index[0]));
+        low = _mm_loadh_pi(low, reinterpret_cast<const __m64*>(entries + index[1]));
+        __m128 high = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(entries + index[2]));
+        high = _mm_loadh_pi(high, reinterpret_cast<const __m64*>(entries + index[3]));
+        const __m128 values = _mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 steps = _mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
+        _mm_storeu_ps(out + x, _mm_add_ps(values, _mm_mul_ps(t, steps)));
+    }
+#endif
+    for (; x < width; ++x)
+        out[x] = lut.at(position[x]);
+}
+
+// out[x] = table[i] + t (table[i + 1] - table[i]) with i and t the whole
+// and fractional parts of position[x] (0 <= position[x] and
+// position[x] + 1 inside the table): linear interpolation of a row,
+// four pixels per step.
+inline void interpolateRow(const float* table, const float* position, float* out, int width)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    alignas(16) int index[4];
+    for (; x + 4 <= width; x += 4) {
+        const __m128 p = _mm_loadu_ps(position + x);
+        const __m128i i = _mm_cvttps_epi32(p);
+        const __m128 t = _mm_sub_ps(p, _mm_cvtepi32_ps(i));
+        _mm_store_si128(reinterpret_cast<__m128i*>(index), i);
+        __m128 low = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(table + index[0]));
+        low = _mm_loadh_pi(low, reinterpret_cast<const __m64*>(table + index[1]));
+        __m128 high = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(table + index[2]));
+        high = _mm_loadh_pi(high, reinterpret_cast<const __m64*>(table + index[3]));
+        const __m128 here = _mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 next = _mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
+        _mm_storeu_ps(out + x, _mm_add_ps(here, _mm_mul_ps(t, _mm_sub_ps(next, here))));
+    }
+#endif
+    for (; x < width; ++x) {
+        const int i = int(position[x]);
+        const float t = position[x] - float(i);
+        out[x] = table[i] + t * (table[i + 1] - table[i]);
     }
 }
 

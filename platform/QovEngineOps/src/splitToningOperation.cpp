@@ -85,6 +85,50 @@ bool CSplitToningOperation::prepare(const Qov::Dictionary& params, const CImageI
     return true;
 }
 
+namespace {
+
+// One table position per pixel serves all four tables. `extra` holds
+// 6 * width floats.
+QOV_VECTOR_CLONES
+void toneRow(float* __restrict r, float* __restrict g, float* __restrict b, float* __restrict extra, int width,
+             const std::array<CSqrtLut, 3>& tint, const CSqrtLut& desaturation, bool desaturates)
+{
+    const std::size_t n = std::size_t(width);
+    float* __restrict luma = extra;
+    float* __restrict position = luma + n;
+    float* __restrict tintR = position + n;
+    float* __restrict tintG = tintR + n;
+    float* __restrict tintB = tintG + n;
+    float* __restrict desaturate = tintB + n;
+    for (int x = 0; x < width; ++x) {
+        luma[x] = luminance(r[x], g[x], b[x]);
+        position[x] = CSqrtLut::position(luma[x]);
+    }
+    lookupRow(tint[0], position, tintR, width);
+    lookupRow(tint[1], position, tintG, width);
+    lookupRow(tint[2], position, tintB, width);
+    if (desaturates) {
+        lookupRow(desaturation, position, desaturate, width);
+        for (int x = 0; x < width; ++x) {
+            const float y = luma[x];
+            const float d = desaturate[x];
+            r[x] += d * (y - r[x]);
+            g[x] += d * (y - g[x]);
+            b[x] += d * (y - b[x]);
+        }
+    }
+    for (int x = 0; x < width; ++x) {
+        const float y = luma[x];
+        // Above white the tint grows with the light, as it does below.
+        const float scale = y > 1.f ? y : 1.f;
+        r[x] = r[x] + tintR[x] * scale;
+        g[x] = g[x] + tintG[x] * scale;
+        b[x] = b[x] + tintB[x] * scale;
+    }
+}
+
+} // namespace
+
 void CSplitToningOperation::process(const CTileView& in, CTileView& out) const
 {
     if (m_neutral) {
@@ -94,44 +138,8 @@ void CSplitToningOperation::process(const CTileView& in, CTileView& out) const
     const auto& tint = m_tint;
     const auto& desaturation = m_desaturation;
     const bool desaturates = m_desaturates;
-    forEachRowPlanes(in, out, [&](float* __restrict r, float* __restrict g, float* __restrict b, int width) {
-        // One table position per pixel serves all four tables.
-        const std::size_t n = std::size_t(width);
-        float* __restrict luma = rowExtra(6 * n);
-        float* __restrict position = luma + n;
-        float* __restrict tintR = position + n;
-        float* __restrict tintG = tintR + n;
-        float* __restrict tintB = tintG + n;
-        float* __restrict desaturate = tintB + n;
-        for (int x = 0; x < width; ++x) {
-            luma[x] = luminance(r[x], g[x], b[x]);
-            position[x] = CSqrtLut::position(luma[x]);
-        }
-        for (int x = 0; x < width; ++x) {
-            const float p = position[x];
-            tintR[x] = tint[0].at(p);
-            tintG[x] = tint[1].at(p);
-            tintB[x] = tint[2].at(p);
-        }
-        if (desaturates) {
-            for (int x = 0; x < width; ++x)
-                desaturate[x] = desaturation.at(position[x]);
-            for (int x = 0; x < width; ++x) {
-                const float y = luma[x];
-                const float d = desaturate[x];
-                r[x] += d * (y - r[x]);
-                g[x] += d * (y - g[x]);
-                b[x] += d * (y - b[x]);
-            }
-        }
-        for (int x = 0; x < width; ++x) {
-            const float y = luma[x];
-            // Above white the tint grows with the light, as it does below.
-            const float scale = y > 1.f ? y : 1.f;
-            r[x] = r[x] + tintR[x] * scale;
-            g[x] = g[x] + tintG[x] * scale;
-            b[x] = b[x] + tintB[x] * scale;
-        }
+    forEachRowPlanes(in, out, [&](float* r, float* g, float* b, int width) {
+        toneRow(r, g, b, rowExtra(6 * std::size_t(width)), width, tint, desaturation, desaturates);
     });
 }
 

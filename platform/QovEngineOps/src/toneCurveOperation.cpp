@@ -55,6 +55,22 @@ bool CToneCurveOperation::prepare(const Qov::Dictionary& params, const CImageInf
     return true;
 }
 
+namespace {
+
+// One channel of a row through its curve; above 1 the curve's slope at
+// white continues linearly. `work` is room for the table positions.
+QOV_VECTOR_CLONES
+void curveRow(float* __restrict v, float* __restrict work, int width, const CSqrtLut& curve, float white)
+{
+    for (int x = 0; x < width; ++x)
+        work[x] = CSqrtLut::position(v[x]);
+    lookupRow(curve, work, work, width);
+    for (int x = 0; x < width; ++x)
+        v[x] = v[x] > 1.f ? v[x] * white : work[x];
+}
+
+} // namespace
+
 void CToneCurveOperation::process(const CTileView& in, CTileView& out) const
 {
     if (m_neutral) {
@@ -63,13 +79,11 @@ void CToneCurveOperation::process(const CTileView& in, CTileView& out) const
     }
     const auto& curves = m_curves;
     const float whiteR = curves[0](1.f), whiteG = curves[1](1.f), whiteB = curves[2](1.f);
-    forEachRow(in, out, [&](const float* src, float* dst, int width) {
-        for (int x = 0; x < width; ++x) {
-            const float r = src[3 * x], g = src[3 * x + 1], b = src[3 * x + 2];
-            dst[3 * x] = r > 1.f ? r * whiteR : curves[0](r);
-            dst[3 * x + 1] = g > 1.f ? g * whiteG : curves[1](g);
-            dst[3 * x + 2] = b > 1.f ? b * whiteB : curves[2](b);
-        }
+    forEachRowPlanes(in, out, [&](float* r, float* g, float* b, int width) {
+        float* work = rowExtra(std::size_t(width));
+        curveRow(r, work, width, curves[0], whiteR);
+        curveRow(g, work, width, curves[1], whiteG);
+        curveRow(b, work, width, curves[2], whiteB);
     });
 }
 

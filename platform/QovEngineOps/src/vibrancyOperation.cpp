@@ -13,6 +13,27 @@ bool CVibrancyOperation::prepare(const Qov::Dictionary& params, const CImageInfo
     return true;
 }
 
+namespace {
+
+QOV_VECTOR_CLONES
+void vibrancyRow(float* __restrict r, float* __restrict g, float* __restrict b, int width, float amount)
+{
+    for (int x = 0; x < width; ++x) {
+        const float red = r[x], green = g[x], blue = b[x];
+        const float top = std::max(red, std::max(green, blue));
+        const float bottom = std::min(red, std::min(green, blue));
+        const float saturation = top > 1e-8f ? std::clamp((top - bottom) / top, 0.f, 1.f) : 0.f;
+        const float muted = (1.f - saturation) * (1.f - saturation);
+        const float scale = std::max(0.f, 1.f + amount * muted);
+        const float y = luminance(red, green, blue);
+        r[x] = y + (red - y) * scale;
+        g[x] = y + (green - y) * scale;
+        b[x] = y + (blue - y) * scale;
+    }
+}
+
+} // namespace
+
 void CVibrancyOperation::process(const CTileView& in, CTileView& out) const
 {
     if (m_neutral) {
@@ -20,19 +41,8 @@ void CVibrancyOperation::process(const CTileView& in, CTileView& out) const
         return;
     }
     const float amount = m_amount;
-    forEachRowPlanes(in, out, [amount](float* __restrict r, float* __restrict g, float* __restrict b, int width) {
-        for (int x = 0; x < width; ++x) {
-            const float red = r[x], green = g[x], blue = b[x];
-            const float top = std::max(red, std::max(green, blue));
-            const float bottom = std::min(red, std::min(green, blue));
-            const float saturation = top > 1e-8f ? std::clamp((top - bottom) / top, 0.f, 1.f) : 0.f;
-            const float muted = (1.f - saturation) * (1.f - saturation);
-            const float scale = std::max(0.f, 1.f + amount * muted);
-            const float y = luminance(red, green, blue);
-            r[x] = y + (red - y) * scale;
-            g[x] = y + (green - y) * scale;
-            b[x] = y + (blue - y) * scale;
-        }
+    forEachRowPlanes(in, out, [amount](float* r, float* g, float* b, int width) {
+        vibrancyRow(r, g, b, width, amount);
     });
 }
 

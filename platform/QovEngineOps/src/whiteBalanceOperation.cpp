@@ -221,6 +221,22 @@ bool CWhiteBalanceOperation::prepare(const Qov::Dictionary& params, const CImage
     return true;
 }
 
+namespace {
+
+QOV_VECTOR_CLONES
+void matrixRow(float* __restrict r, float* __restrict g, float* __restrict b, int width, const float* m)
+{
+    const float m0 = m[0], m1 = m[1], m2 = m[2], m3 = m[3], m4 = m[4], m5 = m[5], m6 = m[6], m7 = m[7], m8 = m[8];
+    for (int x = 0; x < width; ++x) {
+        const float red = r[x], green = g[x], blue = b[x];
+        r[x] = m0 * red + m1 * green + m2 * blue;
+        g[x] = m3 * red + m4 * green + m5 * blue;
+        b[x] = m6 * red + m7 * green + m8 * blue;
+    }
+}
+
+} // namespace
+
 void CWhiteBalanceOperation::process(const CTileView& in, CTileView& out) const
 {
     if (m_neutral) {
@@ -228,13 +244,8 @@ void CWhiteBalanceOperation::process(const CTileView& in, CTileView& out) const
         return;
     }
     const auto m = m_matrix;
-    forEachRow(in, out, [&m](const float* src, float* dst, int width) {
-        for (int x = 0; x < width; ++x) {
-            const float r = src[3 * x], g = src[3 * x + 1], b = src[3 * x + 2];
-            dst[3 * x] = m[0] * r + m[1] * g + m[2] * b;
-            dst[3 * x + 1] = m[3] * r + m[4] * g + m[5] * b;
-            dst[3 * x + 2] = m[6] * r + m[7] * g + m[8] * b;
-        }
+    forEachRowPlanes(in, out, [&m](float* r, float* g, float* b, int width) {
+        matrixRow(r, g, b, width, m.data());
     });
 }
 

@@ -19,12 +19,14 @@ public:
     bool isNeutral() const override { return m_neutral; }
     void process(const CTileView& in, CTileView& out) const override;
 
+    // Levels of the saturation weight in the table (see m_table).
+    static constexpr int kWeightSteps = 8;
+
 private:
     bool m_neutral = true;
     // The whole adjustment as a function of hue (whole degrees 0..360) and
     // of the pixel's saturation weight (kWeightSteps + 1 levels from 0 to 1):
     // cosine and sine of the hue rotation, saturation scale, luminance gain.
-    static constexpr int kWeightSteps = 8;
     struct CEntry
     {
         float cosine = 1.f, sine = 0.f, saturation = 1.f, gain = 1.f;

@@ -52,6 +52,10 @@ public:
         return entry[0] + t * entry[1];
     }
 
+    // The entries, each beside its step to the next (for row-wise reads
+    // that do what at() does, several pixels at a time).
+    const float* entries() const { return m_entries.data(); }
+
 private:
     std::array<float, 2 * (kSize + 2)> m_entries{};
 };
