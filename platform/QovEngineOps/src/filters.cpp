@@ -20,107 +20,122 @@ void boxRowMiddle(const float* __restrict s, float* __restrict t, int end, float
     }
 }
 
+// The horizontal pass of boxMean over one row: s (w samples) to t.
+// `inverseCount` holds 1 / window size per column.
+QOV_VECTOR_CLONES
+void boxRow(const float* __restrict s, float* __restrict t, int w, int r, const float* inverseCount)
+{
+    // Small windows: add the taps directly, which vectorises along the row;
+    // wide windows: a running sum.
+    if (r <= 8 && w > 2 * r + 1) {
+        for (int x = 0; x < r; ++x) {
+            float sum = 0.f;
+            for (int k = 0; k <= x + r; ++k)
+                sum += s[k];
+            t[x] = sum * inverseCount[x];
+        }
+        const int end = w - r;
+        const float inverse = 1.f / float(2 * r + 1);
+        switch (r) {
+        case 1: boxRowMiddle<1>(s, t, end, inverse); break;
+        case 2: boxRowMiddle<2>(s, t, end, inverse); break;
+        case 3: boxRowMiddle<3>(s, t, end, inverse); break;
+        case 4: boxRowMiddle<4>(s, t, end, inverse); break;
+        default:
+            for (int x = r; x < end; ++x)
+                t[x] = s[x - r];
+            for (int k = -r + 1; k <= r; ++k)
+                for (int x = r; x < end; ++x)
+                    t[x] += s[x + k];
+            for (int x = r; x < end; ++x)
+                t[x] *= inverse;
+            break;
+        }
+        for (int x = end; x < w; ++x) {
+            float sum = 0.f;
+            for (int k = x - r; k < w; ++k)
+                sum += s[k];
+            t[x] = sum * inverseCount[x];
+        }
+        return;
+    }
+    const int rx = std::min(r, w - 1);
+    float sum = 0.f;
+    for (int x = 0; x <= rx; ++x)
+        sum += s[x];
+    // Left edge: the window grows; middle: it slides; right edge: it shrinks.
+    const int leftEnd = std::min(w, r + 1);
+    const int rightStart = std::max(leftEnd, w - r - 1);
+    int x = 0;
+    for (; x < leftEnd; ++x) {
+        t[x] = sum * inverseCount[x];
+        if (x + r + 1 < w)
+            sum += s[x + r + 1];
+    }
+    const float inverse = 1.f / float(2 * r + 1);
+    for (; x < rightStart; ++x) {
+        sum -= s[x - r - 1];
+        t[x] = sum * inverse;
+        sum += s[x + r + 1];
+    }
+    for (; x < w; ++x) {
+        if (x - r - 1 >= 0)
+            sum -= s[x - r - 1];
+        t[x] = sum * inverseCount[x];
+        if (x + r + 1 < w)
+            sum += s[x + r + 1];
+    }
+}
+
 } // namespace
 
 QOV_VECTOR_CLONES
 void boxMean(const float* src, float* dst, float* tmp, int w, int h, int r)
 {
-    // Running sums in float: a tile is at most a few thousand pixels long,
-    // so the drift stays near 1e-6 of the values.
+    (void)tmp;
+    // Rows are filtered horizontally into a ring of 2r + 2 rows as the
+    // vertical running sum needs them (the row it adds and the row it
+    // drops), so each plane is read once and written once and the ring
+    // stays in the cache. Running sums in float: a tile is at most a few
+    // thousand pixels long, so the drift stays near 1e-6 of the values.
     thread_local std::vector<float> buffers;
-    const std::size_t need = std::size_t(w) + std::size_t(std::max(w, h)) + 1;
+    const int ringRows = 2 * r + 2;
+    const std::size_t need = std::size_t(w) * (std::size_t(ringRows) + 1) + std::size_t(w) + std::size_t(h);
     if (buffers.size() < need)
         buffers.resize(need);
-    float* col = buffers.data();
-    float* inverseCount = col + w;
+    float* ring = buffers.data();
+    float* col = ring + std::size_t(w) * std::size_t(ringRows);
+    float* inverseCountX = col + w;
+    float* inverseCountY = inverseCountX + w;
     // 1 / window size along a line of n samples.
-    auto fillInverse = [&](int n) {
+    auto fillInverse = [r](float* inverseCount, int n) {
         for (int i = 0; i < n; ++i)
             inverseCount[i] = 1.f / float(std::min(n - 1, i + r) - std::max(0, i - r) + 1);
     };
+    fillInverse(inverseCountX, w);
+    fillInverse(inverseCountY, h);
+    auto ringRow = [&](int y) { return ring + std::ptrdiff_t(y % ringRows) * w; };
+    auto filterRow = [&](int y) { boxRow(src + std::ptrdiff_t(y) * w, ringRow(y), w, r, inverseCountX); };
 
-    fillInverse(w);
-    const int rx = std::min(r, w - 1);
-    // Small windows: add the taps directly, which vectorises along the row;
-    // wide windows: a running sum.
-    const bool direct = r <= 8 && w > 2 * r + 1;
-    for (int y = 0; y < h; ++y) {
-        const float* s = src + std::ptrdiff_t(y) * w;
-        float* t = tmp + std::ptrdiff_t(y) * w;
-        if (direct) {
-            for (int x = 0; x < r; ++x) {
-                float sum = 0.f;
-                for (int k = 0; k <= x + r; ++k)
-                    sum += s[k];
-                t[x] = sum * inverseCount[x];
-            }
-            const int end = w - r;
-            const float inverse = 1.f / float(2 * r + 1);
-            switch (r) {
-            case 1: boxRowMiddle<1>(s, t, end, inverse); break;
-            case 2: boxRowMiddle<2>(s, t, end, inverse); break;
-            case 3: boxRowMiddle<3>(s, t, end, inverse); break;
-            case 4: boxRowMiddle<4>(s, t, end, inverse); break;
-            default:
-                for (int x = r; x < end; ++x)
-                    t[x] = s[x - r];
-                for (int k = -r + 1; k <= r; ++k)
-                    for (int x = r; x < end; ++x)
-                        t[x] += s[x + k];
-                for (int x = r; x < end; ++x)
-                    t[x] *= inverse;
-                break;
-            }
-            for (int x = end; x < w; ++x) {
-                float sum = 0.f;
-                for (int k = x - r; k < w; ++k)
-                    sum += s[k];
-                t[x] = sum * inverseCount[x];
-            }
-            continue;
-        }
-        float sum = 0.f;
-        for (int x = 0; x <= rx; ++x)
-            sum += s[x];
-        // Left edge: the window grows; middle: it slides; right edge: it shrinks.
-        const int leftEnd = std::min(w, r + 1);
-        const int rightStart = std::max(leftEnd, w - r - 1);
-        int x = 0;
-        for (; x < leftEnd; ++x) {
-            t[x] = sum * inverseCount[x];
-            if (x + r + 1 < w)
-                sum += s[x + r + 1];
-        }
-        const float inverse = 1.f / float(2 * r + 1);
-        for (; x < rightStart; ++x) {
-            sum -= s[x - r - 1];
-            t[x] = sum * inverse;
-            sum += s[x + r + 1];
-        }
-        for (; x < w; ++x) {
-            if (x - r - 1 >= 0)
-                sum -= s[x - r - 1];
-            t[x] = sum * inverseCount[x];
-            if (x + r + 1 < w)
-                sum += s[x + r + 1];
-        }
-    }
-
-    fillInverse(h);
     const int ry = std::min(r, h - 1);
     std::fill(col, col + w, 0.f);
     for (int y = 0; y <= ry; ++y) {
-        const float* t = tmp + std::ptrdiff_t(y) * w;
+        filterRow(y);
+        const float* t = ringRow(y);
         for (int x = 0; x < w; ++x)
             col[x] += t[x];
     }
     for (int y = 0; y < h; ++y) {
-        const float inverse = inverseCount[y];
-        float* d = dst + std::ptrdiff_t(y) * w;
+        const float inverse = inverseCountY[y];
         const bool adds = y + r + 1 < h;
         const bool subtracts = y - r >= 0;
-        const float* add = tmp + std::ptrdiff_t(adds ? y + r + 1 : 0) * w;
-        const float* sub = tmp + std::ptrdiff_t(subtracts ? y - r : 0) * w;
+        // The row added next is filtered before this row is written, so
+        // src may be dst: its rows below y are still unread input.
+        if (adds)
+            filterRow(y + r + 1);
+        float* d = dst + std::ptrdiff_t(y) * w;
+        const float* add = adds ? ringRow(y + r + 1) : ring;
+        const float* sub = subtracts ? ringRow(y - r) : ring;
         const float addScale = adds ? 1.f : 0.f;
         const float subScale = subtracts ? 1.f : 0.f;
         for (int x = 0; x < w; ++x) {
