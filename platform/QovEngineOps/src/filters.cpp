@@ -177,6 +177,23 @@ int baseCell(int r) { return std::max(1, (r + 1) / 3); }
 
 } // namespace
 
+namespace {
+
+// m[k] += the sum of the C samples of cell k, for `count` cells starting at
+// `l` (the taps added in order, as for a cell of any size).
+template <int C>
+void wholeCellSums(const float* __restrict l, float* __restrict m, int count)
+{
+    for (int k = 0; k < count; ++k) {
+        float sum = 0.f;
+        for (int j = 0; j < C; ++j)
+            sum += l[C * k + j];
+        m[k] += sum;
+    }
+}
+
+} // namespace
+
 int localContrastOverlap(int r)
 {
     const int cell = baseCell(r);
@@ -219,16 +236,43 @@ static void coarseBase(const float* lightness, float* base, int w, int h, int x0
         cellStart.resize(std::size_t(cw) + 1);
     for (int k = 0; k <= cw; ++k)
         cellStart[std::size_t(k)] = std::clamp((kx0 + k) * cell - x0, 0, w);
+    // The cells between the first and the last are whole: their sums
+    // have a fixed number of taps, which vectorises for the usual sizes.
+    const int firstWhole = cw > 2 ? 1 : cw;
+    const int wholeEnd = cw > 2 ? cw - 1 : cw;
+    auto partialCell = [&](const float* l, float* m, int k) {
+        float sum = 0.f;
+        for (int x = cellStart[std::size_t(k)]; x < cellStart[std::size_t(k) + 1]; ++x)
+            sum += l[x];
+        m[k] += sum;
+    };
     for (int y = 0; y < h; ++y) {
         const int cy = floorDiv(y0 + y) - ky0;
         const float* l = lightness + std::ptrdiff_t(y) * w;
         float* m = mean + std::ptrdiff_t(cy) * cw;
-        for (int k = 0; k < cw; ++k) {
-            float sum = 0.f;
-            for (int x = cellStart[std::size_t(k)]; x < cellStart[std::size_t(k) + 1]; ++x)
-                sum += l[x];
-            m[k] += sum;
+        for (int k = 0; k < firstWhole; ++k)
+            partialCell(l, m, k);
+        if (firstWhole < wholeEnd) {
+            const float* first = l + cellStart[std::size_t(firstWhole)];
+            const int count = wholeEnd - firstWhole;
+            switch (cell) {
+            case 2: wholeCellSums<2>(first, m + firstWhole, count); break;
+            case 3: wholeCellSums<3>(first, m + firstWhole, count); break;
+            case 4: wholeCellSums<4>(first, m + firstWhole, count); break;
+            case 5: wholeCellSums<5>(first, m + firstWhole, count); break;
+            case 6: wholeCellSums<6>(first, m + firstWhole, count); break;
+            case 7: wholeCellSums<7>(first, m + firstWhole, count); break;
+            case 8: wholeCellSums<8>(first, m + firstWhole, count); break;
+            case 9: wholeCellSums<9>(first, m + firstWhole, count); break;
+            case 10: wholeCellSums<10>(first, m + firstWhole, count); break;
+            default:
+                for (int k = firstWhole; k < wholeEnd; ++k)
+                    partialCell(l, m, k);
+                break;
+            }
         }
+        for (int k = std::max(firstWhole, wholeEnd); k < cw; ++k)
+            partialCell(l, m, k);
     }
     for (int cy = 0; cy < ch; ++cy) {
         const int rows = std::min(h, (ky0 + cy + 1) * cell - y0) - std::max(0, (ky0 + cy) * cell - y0);
@@ -264,17 +308,21 @@ static void coarseBase(const float* lightness, float* base, int w, int h, int x0
         fracs.resize(std::size_t(w));
         indices.resize(std::size_t(w));
     }
-    if (blendedRows.size() < 2 * std::size_t(cw))
-        blendedRows.resize(2 * std::size_t(cw));
+    // Each blended row has one entry more (a copy of its last) so that the
+    // read of a column's right neighbour never leaves the row; the row's
+    // values of a and b per pixel follow.
+    if (blendedRows.size() < 2 * std::size_t(cw + 1) + 2 * std::size_t(w))
+        blendedRows.resize(2 * std::size_t(cw + 1) + 2 * std::size_t(w));
     float* rowA = blendedRows.data();
-    float* rowB = rowA + cw;
+    float* rowB = rowA + cw + 1;
+    float* pixelA = rowB + cw + 1;
+    float* pixelB = pixelA + w;
     for (int x = fillX; x < fillX + fillW; ++x) {
         const float u = std::clamp((float(x0 + x) + 0.5f) / float(cell) - 0.5f - float(kx0), 0.f, float(cw - 1));
         const int i = std::min(cw - 2 < 0 ? 0 : cw - 2, int(u));
         indices[std::size_t(x)] = i;
         fracs[std::size_t(x)] = cw > 1 ? u - float(i) : 0.f;
     }
-    const int step = cw > 1 ? 1 : 0;
     for (int y = fillY; y < fillY + fillH; ++y) {
         const float v = std::clamp((float(y0 + y) + 0.5f) / float(cell) - 0.5f - float(ky0), 0.f, float(ch - 1));
         const int j = std::min(ch - 2 < 0 ? 0 : ch - 2, int(v));
@@ -290,16 +338,14 @@ static void coarseBase(const float* lightness, float* base, int w, int h, int x0
             rowA[i] = a0[i] + fy * (a1[i] - a0[i]);
             rowB[i] = b0[i] + fy * (b1[i] - b0[i]);
         }
-        const float* l = lightness + std::ptrdiff_t(y) * w;
-        float* out = base + std::ptrdiff_t(y) * w;
-        for (int x = fillX; x < fillX + fillW; ++x) {
-            const int i = indices[std::size_t(x)];
-            const int i1 = i + step;
-            const float fx = fracs[std::size_t(x)];
-            const float a = rowA[i] + fx * (rowA[i1] - rowA[i]);
-            const float b = rowB[i] + fx * (rowB[i1] - rowB[i]);
-            out[x] = a * l[x] + b;
-        }
+        rowA[cw] = rowA[cw - 1];
+        rowB[cw] = rowB[cw - 1];
+        interpolateRow(rowA, indices.data() + fillX, fracs.data() + fillX, pixelA, fillW);
+        interpolateRow(rowB, indices.data() + fillX, fracs.data() + fillX, pixelB, fillW);
+        const float* l = lightness + std::ptrdiff_t(y) * w + fillX;
+        float* out = base + std::ptrdiff_t(y) * w + fillX;
+        for (int x = 0; x < fillW; ++x)
+            out[x] = pixelA[x] * l[x] + pixelB[x];
     }
 }
 

@@ -193,6 +193,19 @@ inline void lookupRow(const CSqrtLut& lut, const float* position, float* out, in
         out[x] = lut.at(position[x]);
 }
 
+#if defined(__SSE2__)
+// table[index[k]] and table[index[k] + 1] of four indices, as two vectors.
+inline void readPairs(const float* table, const int* index, __m128& here, __m128& next)
+{
+    __m128 low = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(table + index[0]));
+    low = _mm_loadh_pi(low, reinterpret_cast<const __m64*>(table + index[1]));
+    __m128 high = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(table + index[2]));
+    high = _mm_loadh_pi(high, reinterpret_cast<const __m64*>(table + index[3]));
+    here = _mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
+    next = _mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
+}
+#endif
+
 // out[x] = table[i] + t (table[i + 1] - table[i]) with i and t the whole
 // and fractional parts of position[x] (0 <= position[x] and
 // position[x] + 1 inside the table): linear interpolation of a row,
@@ -207,12 +220,8 @@ inline void interpolateRow(const float* table, const float* position, float* out
         const __m128i i = _mm_cvttps_epi32(p);
         const __m128 t = _mm_sub_ps(p, _mm_cvtepi32_ps(i));
         _mm_store_si128(reinterpret_cast<__m128i*>(index), i);
-        __m128 low = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(table + index[0]));
-        low = _mm_loadh_pi(low, reinterpret_cast<const __m64*>(table + index[1]));
-        __m128 high = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(table + index[2]));
-        high = _mm_loadh_pi(high, reinterpret_cast<const __m64*>(table + index[3]));
-        const __m128 here = _mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
-        const __m128 next = _mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
+        __m128 here, next;
+        readPairs(table, index, here, next);
         _mm_storeu_ps(out + x, _mm_add_ps(here, _mm_mul_ps(t, _mm_sub_ps(next, here))));
     }
 #endif
@@ -220,6 +229,23 @@ inline void interpolateRow(const float* table, const float* position, float* out
         const int i = int(position[x]);
         const float t = position[x] - float(i);
         out[x] = table[i] + t * (table[i + 1] - table[i]);
+    }
+}
+
+// The same with the whole parts in `index` and the fractions in `t`.
+inline void interpolateRow(const float* table, const int* index, const float* t, float* out, int width)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    for (; x + 4 <= width; x += 4) {
+        __m128 here, next;
+        readPairs(table, index + x, here, next);
+        _mm_storeu_ps(out + x, _mm_add_ps(here, _mm_mul_ps(_mm_loadu_ps(t + x), _mm_sub_ps(next, here))));
+    }
+#endif
+    for (; x < width; ++x) {
+        const int i = index[x];
+        out[x] = table[i] + t[x] * (table[i + 1] - table[i]);
     }
 }
 
