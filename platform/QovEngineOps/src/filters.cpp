@@ -356,7 +356,7 @@ QOV_VECTOR_CLONES
 void lightnessRow(const float* src, float* __restrict lightness, float* __restrict r, float* __restrict g,
                   float* __restrict b, int width)
 {
-    splitRgb(src, r, g, b, width);
+    splitRgbRow(src, r, g, b, width);
     for (int x = 0; x < width; ++x)
         lightness[x] = filterLightness(luminance(r[x], g[x], b[x]));
 }
@@ -389,10 +389,10 @@ void applyGainRows(const CTileView& in, CTileView& out, const float* gain, std::
     const int dx = out.originX - in.originX;
     const int dy = out.originY - in.originY;
     for (int y = 0; y < out.height; ++y) {
-        splitRgb(in.rgb + (y + dy) * in.strideFloats + std::ptrdiff_t(dx) * 3, planes, planes + w, planes + 2 * w,
+        splitRgbRow(in.rgb + (y + dy) * in.strideFloats + std::ptrdiff_t(dx) * 3, planes, planes + w, planes + 2 * w,
                  out.width);
         gainRow(gain + y * gainStride, planes, planes + w, planes + 2 * w, out.width);
-        joinRgb(planes, planes + w, planes + 2 * w, out.rgb + y * out.strideFloats, out.width);
+        joinRgbRow(planes, planes + w, planes + 2 * w, out.rgb + y * out.strideFloats, out.width);
     }
 }
 
@@ -464,9 +464,9 @@ void applyLocalContrast(const CTileView& in, CTileView& out, int radius, float e
         const float* src = in.rgb + (y + dy) * in.strideFloats + std::ptrdiff_t(dx) * 3;
         if (detailGain)
             detailGainRow(base + row, k, out.width, *detailGain);
-        splitRgb(src, r, g, b, out.width);
+        splitRgbRow(src, r, g, b, out.width);
         localContrastRow(lightness + row, base + row, k, r, g, b, out.width);
-        joinRgb(r, g, b, out.rgb + y * out.strideFloats, out.width);
+        joinRgbRow(r, g, b, out.rgb + y * out.strideFloats, out.width);
     }
 }
 

@@ -162,7 +162,7 @@ void CNoiseRemovalOperation::process(const CTileView& in, CTileView& out) const
     float* inPlanes = rowScratch(3 * inRow);
     for (int y = 0; y < h; ++y) {
         const std::size_t row = std::size_t(y) * std::size_t(w);
-        splitRgb(in.rgb + y * in.strideFloats, inPlanes, inPlanes + inRow, inPlanes + 2 * inRow, w);
+        splitRgbRow(in.rgb + y * in.strideFloats, inPlanes, inPlanes + inRow, inPlanes + 2 * inRow, w);
         CFilterPlanes planesOfRow{lightness + row, cr + row, cb + row, meanLL + row};
         filterPlanesRow(inPlanes, inPlanes + inRow, inPlanes + 2 * inRow, planesOfRow, w);
     }
@@ -200,12 +200,12 @@ void CNoiseRemovalOperation::process(const CTileView& in, CTileView& out) const
     float* rowPlanes = rowScratch(3 * rowLength);
     for (int y = 0; y < out.height; ++y) {
         const std::size_t row = std::size_t(y + dy) * std::size_t(w) + std::size_t(dx);
-        splitRgb(in.rgb + (y + dy) * in.strideFloats + std::ptrdiff_t(dx) * 3, rowPlanes, rowPlanes + rowLength,
+        splitRgbRow(in.rgb + (y + dy) * in.strideFloats + std::ptrdiff_t(dx) * 3, rowPlanes, rowPlanes + rowLength,
                  rowPlanes + 2 * rowLength, out.width);
         CDenoisedRow planesOfRow{lightness + row, meanLL + row, meanL + row, cr + row, cb + row, chromaKeep + row};
         denoiseRow(planesOfRow, rowPlanes, rowPlanes + rowLength, rowPlanes + 2 * rowLength, out.width, lumOn,
                    chromaOn, m_textureKept);
-        joinRgb(rowPlanes, rowPlanes + rowLength, rowPlanes + 2 * rowLength, out.rgb + y * out.strideFloats,
+        joinRgbRow(rowPlanes, rowPlanes + rowLength, rowPlanes + 2 * rowLength, out.rgb + y * out.strideFloats,
                 out.width);
     }
 }

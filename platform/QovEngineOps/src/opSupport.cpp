@@ -4,6 +4,10 @@
 
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace Qov::ops {
 
 // ---- parameters -----------------------------------------------------------
@@ -208,6 +212,109 @@ int scaledRadius(double fullResolutionRadius, double scale, int minimum)
 {
     return std::max(minimum, int(std::lround(fullResolutionRadius * scale)));
 }
+
+// ---- rows as planes ------------------------------------------------------
+
+namespace {
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define QOV_HAS_AVX2_ROWS 1
+
+bool hasAvx2()
+{
+    static const bool avx2 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return avx2;
+}
+
+// Eight pixels are three 256-bit vectors whose low halves hold pixels 0-3
+// and high halves pixels 4-7 in the layout splitRgb() works on, so its
+// shuffles act on both halves at once.
+__attribute__((target("avx2")))
+void splitRowAvx2(const float* src, float* __restrict r, float* __restrict g, float* __restrict b, int count)
+{
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        const float* p = src + 3 * x;
+        const __m256 p0 = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(p)), _mm_loadu_ps(p + 12), 1);
+        const __m256 p1 = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(p + 4)), _mm_loadu_ps(p + 16), 1);
+        const __m256 p2 = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(p + 8)), _mm_loadu_ps(p + 20), 1);
+        const __m256 reds =
+            _mm256_shuffle_ps(p0, _mm256_shuffle_ps(p1, p2, _MM_SHUFFLE(1, 1, 2, 2)), _MM_SHUFFLE(2, 0, 3, 0));
+        const __m256 greens = _mm256_shuffle_ps(_mm256_shuffle_ps(p0, p1, _MM_SHUFFLE(0, 0, 1, 1)),
+                                                _mm256_shuffle_ps(p1, p2, _MM_SHUFFLE(2, 2, 3, 3)), _MM_SHUFFLE(2, 0, 2, 0));
+        const __m256 blues = _mm256_shuffle_ps(_mm256_shuffle_ps(p0, p1, _MM_SHUFFLE(1, 1, 2, 2)),
+                                               _mm256_shuffle_ps(p2, p2, _MM_SHUFFLE(3, 3, 0, 0)), _MM_SHUFFLE(2, 0, 2, 0));
+        _mm256_storeu_ps(r + x, reds);
+        _mm256_storeu_ps(g + x, greens);
+        _mm256_storeu_ps(b + x, blues);
+    }
+    splitRgb(src + 3 * x, r + x, g + x, b + x, count - x);
+}
+
+__attribute__((target("avx2")))
+void joinRowAvx2(const float* __restrict r, const float* __restrict g, const float* __restrict b, float* dst, int count)
+{
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        const __m256 reds = _mm256_loadu_ps(r + x);
+        const __m256 greens = _mm256_loadu_ps(g + x);
+        const __m256 blues = _mm256_loadu_ps(b + x);
+        const __m256 p0 = _mm256_shuffle_ps(_mm256_shuffle_ps(reds, greens, _MM_SHUFFLE(0, 0, 0, 0)),
+                                            _mm256_shuffle_ps(blues, reds, _MM_SHUFFLE(1, 1, 0, 0)), _MM_SHUFFLE(2, 0, 2, 0));
+        const __m256 p1 = _mm256_shuffle_ps(_mm256_shuffle_ps(greens, blues, _MM_SHUFFLE(1, 1, 1, 1)),
+                                            _mm256_shuffle_ps(reds, greens, _MM_SHUFFLE(2, 2, 2, 2)), _MM_SHUFFLE(2, 0, 2, 0));
+        const __m256 p2 = _mm256_shuffle_ps(_mm256_shuffle_ps(blues, reds, _MM_SHUFFLE(3, 3, 2, 2)),
+                                            _mm256_shuffle_ps(greens, blues, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(2, 0, 2, 0));
+        float* p = dst + 3 * x;
+        _mm_storeu_ps(p, _mm256_castps256_ps128(p0));
+        _mm_storeu_ps(p + 4, _mm256_castps256_ps128(p1));
+        _mm_storeu_ps(p + 8, _mm256_castps256_ps128(p2));
+        _mm_storeu_ps(p + 12, _mm256_extractf128_ps(p0, 1));
+        _mm_storeu_ps(p + 16, _mm256_extractf128_ps(p1, 1));
+        _mm_storeu_ps(p + 20, _mm256_extractf128_ps(p2, 1));
+    }
+    joinRgb(r + x, g + x, b + x, dst + 3 * x, count - x);
+}
+#endif
+
+} // namespace
+
+} // namespace Qov::ops
+
+namespace Qov {
+
+#if defined(QOV_HAS_AVX2_ROWS)
+using ops::hasAvx2;
+#endif
+
+void splitRgbRow(const float* src, float* r, float* g, float* b, int count)
+{
+#if defined(QOV_HAS_AVX2_ROWS)
+    if (hasAvx2()) {
+        ops::splitRowAvx2(src, r, g, b, count);
+        return;
+    }
+#endif
+    splitRgb(src, r, g, b, count);
+}
+
+void joinRgbRow(const float* r, const float* g, const float* b, float* dst, int count)
+{
+#if defined(QOV_HAS_AVX2_ROWS)
+    if (hasAvx2()) {
+        ops::joinRowAvx2(r, g, b, dst, count);
+        return;
+    }
+#endif
+    joinRgb(r, g, b, dst, count);
+}
+
+} // namespace Qov
+
+namespace Qov::ops {
 
 // ---- scratch memory ----------------------------------------------------
 

@@ -32,6 +32,8 @@ using Qov::CSqrtLut;
 using Qov::joinRgb;
 using Qov::prefetchRow;
 using Qov::splitRgb;
+using Qov::splitRgbRow;
+using Qov::joinRgbRow;
 
 // ---- parameters -----------------------------------------------------------
 
@@ -160,9 +162,9 @@ void forEachRowPlanes(const CTileView& in, CTileView& out, PlaneFunction&& plane
         // over the planes would otherwise leave the memory bus idle.
         if (y + 1 < out.height)
             prefetchRow(src + in.strideFloats, out.width);
-        splitRgb(src, r, g, b, out.width);
+        splitRgbRow(src, r, g, b, out.width);
         planes(r, g, b, out.width);
-        joinRgb(r, g, b, out.rgb + y * out.strideFloats, out.width);
+        joinRgbRow(r, g, b, out.rgb + y * out.strideFloats, out.width);
     }
 }
 

@@ -647,27 +647,34 @@ void CToneOperationsTest::perPixelInPlaceMatchesSeparateOutput()
 void CToneOperationsTest::rgbPlanesRoundTrip_data()
 {
     QTest::addColumn<int>("count");
-    for (const int count : {0, 1, 3, 4, 7, 8, 13})
+    for (const int count : {0, 1, 3, 4, 7, 8, 13, 16, 21, 31})
         QTest::addRow("%d pixels", count) << count;
 }
 
 void CToneOperationsTest::rgbPlanesRoundTrip()
 {
-    // Splitting interleaved pixels into red, green and blue rows and joining them gives the same pixels, for every tail length.
+    // Splitting interleaved pixels into red, green and blue rows and joining them gives the same pixels, for every tail length, inline and through the library's eight-pixel form.
     QFETCH(int, count);
     std::vector<float> pixels(std::size_t(count) * 3 + 1, -1.f);
     for (int i = 0; i < 3 * count; ++i)
         pixels[std::size_t(i)] = float(i);
-    std::vector<float> r(std::size_t(count) + 1), g(std::size_t(count) + 1), b(std::size_t(count) + 1);
-    Qov::splitRgb(pixels.data(), r.data(), g.data(), b.data(), count);
-    for (int x = 0; x < count; ++x) {
-        QCOMPARE(r[std::size_t(x)], float(3 * x));
-        QCOMPARE(g[std::size_t(x)], float(3 * x + 1));
-        QCOMPARE(b[std::size_t(x)], float(3 * x + 2));
+    using SplitFunction = void (*)(const float*, float*, float*, float*, int);
+    using JoinFunction = void (*)(const float*, const float*, const float*, float*, int);
+    const std::pair<SplitFunction, JoinFunction> forms[] = {{Qov::splitRgb, Qov::joinRgb},
+                                                            {Qov::splitRgbRow, Qov::joinRgbRow}};
+    for (const auto& [split, join] : forms) {
+        std::vector<float> r(std::size_t(count) + 1, -1.f), g(r), b(r);
+        split(pixels.data(), r.data(), g.data(), b.data(), count);
+        for (int x = 0; x < count; ++x) {
+            QCOMPARE(r[std::size_t(x)], float(3 * x));
+            QCOMPARE(g[std::size_t(x)], float(3 * x + 1));
+            QCOMPARE(b[std::size_t(x)], float(3 * x + 2));
+        }
+        QCOMPARE(r[std::size_t(count)], -1.f);  // the plane ends where the row does
+        std::vector<float> joined(pixels.size(), -1.f);
+        join(r.data(), g.data(), b.data(), joined.data(), count);
+        QCOMPARE(joined, pixels);  // the float after the last pixel is left alone
     }
-    std::vector<float> joined(pixels.size(), -1.f);
-    Qov::joinRgb(r.data(), g.data(), b.data(), joined.data(), count);
-    QCOMPARE(joined, pixels);  // the float after the last pixel is left alone
 }
 
 QOV_TEST_GUILESS_MAIN(CToneOperationsTest)
