@@ -200,9 +200,21 @@ int localContrastOverlap(int r)
     if (cell == 1)
         return 2 * r;
     const int coarseRadius = std::max(1, int(std::lround(double(r) / cell)));
-    // Two box passes on the coarse grid, one cell for the bilinear
-    // neighbour and one for a cell cut by the tile's edge.
-    return (2 * coarseRadius + 2) * cell;
+    // A pixel reads the coefficients of the cells K and K + 1 around it
+    // (K = floor(u), u its position on the grid), each of which reads the
+    // means of the cells within two box radii. Those cells must lie whole
+    // inside the input, so the context is the farthest pixel of those
+    // cells, over the positions of a pixel inside its cell. Where u is a
+    // whole number rounding may give K - 1 instead, so both are counted.
+    int overlap = 0;
+    for (int x = 0; x < cell; ++x) {
+        const double u = (x + 0.5) / cell - 0.5;
+        const int k = int(std::floor(u));
+        const int lowest = k - (u == std::floor(u) ? 1 : 0);
+        overlap = std::max(overlap, x - cell * (lowest - 2 * coarseRadius));
+        overlap = std::max(overlap, cell * (k + 2 * coarseRadius + 2) - 1 - x);
+    }
+    return overlap;
 }
 
 // The base (edge-aware smoothing of `lightness`, w x h, whose top-left pixel

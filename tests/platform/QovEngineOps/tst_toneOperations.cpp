@@ -105,6 +105,8 @@ private slots:
     void unknownFilterIsRefusedAndNeutral();
     void badPixelsAndTilesDoNotCrash_data();
     void badPixelsAndTilesDoNotCrash();
+    void localContrastTilesNeedOnlyTheirOverlap_data();
+    void localContrastTilesNeedOnlyTheirOverlap();
     void localContrastFollowsSlider_data();
     void localContrastFollowsSlider();
     void perPixelInPlaceMatchesSeparateOutput_data();
@@ -556,6 +558,54 @@ void CToneOperationsTest::badPixelsAndTilesDoNotCrash()
                                       "ColorModeContrast = true, ToneCurveMasterPoints = \"curve\", "
                                       "HSLHueSlices = 4, HSLMaster = \"x\", NoiseLuminance = \"lots\"}"),
                            pictureInfo(raw)));
+}
+
+void CToneOperationsTest::localContrastTilesNeedOnlyTheirOverlap_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("params");
+    QTest::addColumn<int>("longSide");
+    // Long sides that give coarse cells of 2 to 5 pixels (micro-contrast radius 0.005 of the long
+    // side, contrast enhancement 0.0012) and the fine guided filter.
+    const char* micro = "{LightingV2LocalContrastAmount = 80}";
+    const char* enhancement = "{ContrastEnhancementActive = true, ContrastEnhancementGlobalIntensity = 60}";
+    for (const int longSide : {1000, 1200, 1800, 2400, 3000})
+        QTest::addRow("micro-contrast, long side %d", longSide) << "microContrast" << micro << longSide;
+    for (const int longSide : {2500, 5000, 7500})
+        QTest::addRow("enhancement, long side %d", longSide) << "contrastEnhancement" << enhancement << longSide;
+}
+
+void CToneOperationsTest::localContrastTilesNeedOnlyTheirOverlap()
+{
+    // Tiles whose input reaches exactly overlapPx() past their edges, at every offset to the coarse cells, render what the whole picture does.
+    QFETCH(QString, name);
+    QFETCH(QString, params);
+    QFETCH(int, longSide);
+    auto op = operation(name);
+    QVERIFY(op->prepare(dictionary(params), pictureInfo(false, longSide, longSide * 2 / 3)));
+    const int w = 230, h = 170;
+    CImage input = scene(w, h);
+    const CImage whole = render(*op, input);
+    const int margin = op->overlapPx(1.0);
+    QVERIFY(margin > 0);
+    float worst = 0.f;
+    // Tiles of odd sizes placed well inside the picture, so the margin is never cut by its edges.
+    for (int offset = 0; offset < 6; ++offset) {
+        const int x0 = margin + 3 + offset, y0 = margin + 2 + offset;
+        const int tw = std::min(17 + offset, w - margin - x0), th = std::min(13 + offset, h - margin - y0);
+        QVERIFY(tw > 0 && th > 0);
+        const int ix = x0 - margin, iy = y0 - margin;
+        const Qov::CTileView in{input.pixels.data() + (std::ptrdiff_t(iy) * w + ix) * 3, tw + 2 * margin,
+                                th + 2 * margin, std::ptrdiff_t(w) * 3, ix, iy, 1.0};
+        CImage tile(tw, th, {-1.f, -1.f, -1.f});
+        Qov::CTileView out{tile.pixels.data(), tw, th, std::ptrdiff_t(tw) * 3, x0, y0, 1.0};
+        op->process(in, out);
+        for (int y = 0; y < th; ++y)
+            for (int x = 0; x < tw; ++x)
+                for (int c = 0; c < 3; ++c)
+                    worst = std::max(worst, std::abs(tile.at(x, y)[c] - whole.at(x0 + x, y0 + y)[c]));
+    }
+    QVERIFY2(worst < 1e-5f, qPrintable(QString("largest difference %1 with overlap %2").arg(worst).arg(margin)));
 }
 
 void CToneOperationsTest::localContrastFollowsSlider_data()
