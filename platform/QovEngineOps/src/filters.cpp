@@ -442,11 +442,37 @@ void localContrastRow(const float* __restrict l, const float* __restrict base, c
 
 } // namespace
 
+namespace {
+
+void localContrastTile(const CTileView& in, CTileView& out, int radius, float epsilon, const CSqrtLut* detailGain,
+                       float constantGain);
+
+} // namespace
+
 void applyLocalContrast(const CTileView& in, CTileView& out, int radius, float epsilon,
                         const CSqrtLut* detailGain, float constantGain)
 {
     if (!covers(in, out))
         return;
+    if (baseCell(radius) == 1) {
+        // The fine guided filter keeps five planes of the tile, more than
+        // the core's cache holds: bands of rows keep them there, for a few
+        // rows of context computed twice. (The coarse base needs too much
+        // context for bands to pay.)
+        forEachStrip(in, out, localContrastOverlap(radius), std::max(32, 8 * radius),
+                     [&](const CTileView& inBand, CTileView& outBand) {
+                         localContrastTile(inBand, outBand, radius, epsilon, detailGain, constantGain);
+                     });
+        return;
+    }
+    localContrastTile(in, out, radius, epsilon, detailGain, constantGain);
+}
+
+namespace {
+
+void localContrastTile(const CTileView& in, CTileView& out, int radius, float epsilon, const CSqrtLut* detailGain,
+                       float constantGain)
+{
     const int w = in.width;
     const int h = in.height;
     const std::size_t n = std::size_t(w) * std::size_t(h);
@@ -481,5 +507,7 @@ void applyLocalContrast(const CTileView& in, CTileView& out, int radius, float e
         joinRgbRow(r, g, b, out.rgb + y * out.strideFloats, out.width);
     }
 }
+
+} // namespace
 
 } // namespace Qov::ops

@@ -9,6 +9,8 @@ using namespace ops;
 namespace {
 
 constexpr double kAutoStrength = 50.0;
+// Output rows per band.
+constexpr int kBandRows = 32;
 
 double strength(const Qov::Dictionary& params, const char* valueKey, const char* autoKey)
 {
@@ -145,6 +147,15 @@ void CNoiseRemovalOperation::process(const CTileView& in, CTileView& out) const
     }
     if (!covers(in, out))
         return;
+    // Seven planes of a whole tile outgrow the core's cache: bands of rows
+    // keep them there, for a few rows of context computed twice.
+    const int r = scaledRadius(m_radiusFullPx, in.scale);
+    forEachStrip(in, out, 2 * r, std::max(kBandRows, 8 * r),
+                 [this](const CTileView& inBand, CTileView& outBand) { processBand(inBand, outBand); });
+}
+
+void CNoiseRemovalOperation::processBand(const CTileView& in, CTileView& out) const
+{
     const int w = in.width;
     const int h = in.height;
     const int r = scaledRadius(m_radiusFullPx, in.scale);

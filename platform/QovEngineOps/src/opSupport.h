@@ -274,6 +274,31 @@ void forEachRow(const CTileView& in, CTileView& out, RowFunction&& row)
     }
 }
 
+// Calls strip(inStrip, outStrip) for bands of at most `rows` rows of `out`,
+// each with the rows of `in` within `context` rows of it (where `in` has
+// them). A spatial operation whose planes for a whole tile would not stay in
+// the core's cache works band by band; a band reads what the tile would
+// within its context, so it gets the same values up to the rounding of
+// running sums. `in` must cover `out`.
+template <typename StripFunction>
+void forEachStrip(const CTileView& in, CTileView& out, int context, int rows, StripFunction&& strip)
+{
+    rows = std::max(1, rows);
+    for (int top = 0; top < out.height; top += rows) {
+        CTileView outStrip = out;
+        outStrip.rgb = out.rgb + std::ptrdiff_t(top) * out.strideFloats;
+        outStrip.originY = out.originY + top;
+        outStrip.height = std::min(rows, out.height - top);
+        const int inTop = std::max(in.originY, outStrip.originY - context);
+        const int inBottom = std::min(in.originY + in.height, outStrip.originY + outStrip.height + context);
+        CTileView inStrip = in;
+        inStrip.rgb = in.rgb + std::ptrdiff_t(inTop - in.originY) * in.strideFloats;
+        inStrip.originY = inTop;
+        inStrip.height = inBottom - inTop;
+        strip(inStrip, outStrip);
+    }
+}
+
 // out = in * gain(luminance): a tone change that keeps hue and saturation.
 void applyLuminanceGain(const CTileView& in, CTileView& out, const CSqrtLut& gain);
 

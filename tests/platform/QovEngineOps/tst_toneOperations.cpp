@@ -105,8 +105,8 @@ private slots:
     void unknownFilterIsRefusedAndNeutral();
     void badPixelsAndTilesDoNotCrash_data();
     void badPixelsAndTilesDoNotCrash();
-    void localContrastTilesNeedOnlyTheirOverlap_data();
-    void localContrastTilesNeedOnlyTheirOverlap();
+    void spatialTilesNeedOnlyTheirOverlap_data();
+    void spatialTilesNeedOnlyTheirOverlap();
     void localContrastFollowsSlider_data();
     void localContrastFollowsSlider();
     void perPixelInPlaceMatchesSeparateOutput_data();
@@ -560,7 +560,7 @@ void CToneOperationsTest::badPixelsAndTilesDoNotCrash()
                            pictureInfo(raw)));
 }
 
-void CToneOperationsTest::localContrastTilesNeedOnlyTheirOverlap_data()
+void CToneOperationsTest::spatialTilesNeedOnlyTheirOverlap_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("params");
@@ -573,11 +573,15 @@ void CToneOperationsTest::localContrastTilesNeedOnlyTheirOverlap_data()
         QTest::addRow("micro-contrast, long side %d", longSide) << "microContrast" << micro << longSide;
     for (const int longSide : {2500, 5000, 7500})
         QTest::addRow("enhancement, long side %d", longSide) << "contrastEnhancement" << enhancement << longSide;
+    QTest::newRow("noise removal, standard")
+        << "noiseRemoval" << "{NoiseLuminance = 60, NoiseChrominanceAuto = true}" << 3000;
+    QTest::newRow("noise removal, ultra")
+        << "noiseRemoval" << "{NoiseLuminance = 80, NoiseChrominance = 40, NoiseRemovalMethod = \"ultra\"}" << 3000;
 }
 
-void CToneOperationsTest::localContrastTilesNeedOnlyTheirOverlap()
+void CToneOperationsTest::spatialTilesNeedOnlyTheirOverlap()
 {
-    // Tiles whose input reaches exactly overlapPx() past their edges, at every offset to the coarse cells, render what the whole picture does.
+    // Tiles whose input reaches exactly overlapPx() past their edges, at every offset to the coarse cells, render what the whole picture (worked on in bands of rows) does.
     QFETCH(QString, name);
     QFETCH(QString, params);
     QFETCH(int, longSide);

@@ -21,6 +21,9 @@ public:
     void process(const CTileView& in, CTileView& out) const override;
 
 private:
+    // process() on a band of rows.
+    void processBand(const CTileView& in, CTileView& out) const;
+
     bool m_neutral = true;
     float m_lumEpsilon = 0.f;
     float m_chromaEpsilon = 0.f;
