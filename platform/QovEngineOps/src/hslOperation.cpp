@@ -183,38 +183,62 @@ void hslRow(float* __restrict r, float* __restrict g, float* __restrict b, float
         weight[x] = ws - float(j);
         entry[x] = (i * rowLength + j) * 4;
     }
-    for (int x = 0; x < width; ++x) {
+    // The blended entries as four planes: cosine, sine, saturation, gain.
+    float* __restrict cosine = blended;
+    float* __restrict sine = cosine + n;
+    float* __restrict saturation = sine + n;
+    float* __restrict gain = saturation + n;
+    auto blendOne = [&](int x, float* e) {
         const float* e00 = table + entry[x];
         const float* e01 = e00 + 4;
         const float* e10 = e00 + 4 * rowLength;
         const float* e11 = e10 + 4;
         const float t = hue[x];
         const float u = weight[x];
-        float* e = blended + 4 * x;
-#if defined(__SSE2__)
-        // The four values of an entry side by side: one vector each.
-        const __m128 vu = _mm_set1_ps(u);
-        const __m128 v00 = _mm_loadu_ps(e00), v01 = _mm_loadu_ps(e01);
-        const __m128 v10 = _mm_loadu_ps(e10), v11 = _mm_loadu_ps(e11);
-        const __m128 a0 = _mm_add_ps(v00, _mm_mul_ps(vu, _mm_sub_ps(v01, v00)));
-        const __m128 a1 = _mm_add_ps(v10, _mm_mul_ps(vu, _mm_sub_ps(v11, v10)));
-        _mm_storeu_ps(e, _mm_add_ps(a0, _mm_mul_ps(_mm_set1_ps(t), _mm_sub_ps(a1, a0))));
-#else
         for (int k = 0; k < 4; ++k) {
             const float a0 = e00[k] + u * (e01[k] - e00[k]);
             const float a1 = e10[k] + u * (e11[k] - e10[k]);
             e[k] = a0 + t * (a1 - a0);
         }
+    };
+    int x = 0;
+#if defined(__SSE2__)
+    // The four values of an entry side by side: one vector per pixel, four
+    // pixels turned into four planes.
+    auto blendVector = [&](int p) {
+        const float* e00 = table + entry[p];
+        const float* e10 = e00 + 4 * rowLength;
+        const __m128 vu = _mm_set1_ps(weight[p]);
+        const __m128 v00 = _mm_loadu_ps(e00), v01 = _mm_loadu_ps(e00 + 4);
+        const __m128 v10 = _mm_loadu_ps(e10), v11 = _mm_loadu_ps(e10 + 4);
+        const __m128 a0 = _mm_add_ps(v00, _mm_mul_ps(vu, _mm_sub_ps(v01, v00)));
+        const __m128 a1 = _mm_add_ps(v10, _mm_mul_ps(vu, _mm_sub_ps(v11, v10)));
+        return _mm_add_ps(a0, _mm_mul_ps(_mm_set1_ps(hue[p]), _mm_sub_ps(a1, a0)));
+    };
+    for (; x + 4 <= width; x += 4) {
+        __m128 p0 = blendVector(x), p1 = blendVector(x + 1), p2 = blendVector(x + 2), p3 = blendVector(x + 3);
+        _MM_TRANSPOSE4_PS(p0, p1, p2, p3);
+        _mm_storeu_ps(cosine + x, p0);
+        _mm_storeu_ps(sine + x, p1);
+        _mm_storeu_ps(saturation + x, p2);
+        _mm_storeu_ps(gain + x, p3);
+    }
 #endif
+    for (; x < width; ++x) {
+        float e[4];
+        blendOne(x, e);
+        cosine[x] = e[0];
+        sine[x] = e[1];
+        saturation[x] = e[2];
+        gain[x] = e[3];
     }
     constexpr float inverseSqrt3 = 0.57735026919f;
     if (shiftsHue) {
         for (int x = 0; x < width; ++x) {
             const float red = r[x], green = g[x], blue = b[x];
-            const float* e = blended + 4 * x;
             // Hue shift: rotation about the grey axis.
-            const float c = e[0];
-            const float s = e[1];
+            const float c = cosine[x];
+            const float s = sine[x];
             const float mean = (red + green + blue) * (1.f / 3.f);
             const float k = s * inverseSqrt3;
             const float nr = c * red + (1.f - c) * mean + k * (blue - green);
@@ -222,19 +246,18 @@ void hslRow(float* __restrict r, float* __restrict g, float* __restrict b, float
             const float nb = c * blue + (1.f - c) * mean + k * (green - red);
             // Saturation about the pixel's luminance, then luminance.
             const float y = luminance(nr, ng, nb);
-            r[x] = (y + (nr - y) * e[2]) * e[3];
-            g[x] = (y + (ng - y) * e[2]) * e[3];
-            b[x] = (y + (nb - y) * e[2]) * e[3];
+            r[x] = (y + (nr - y) * saturation[x]) * gain[x];
+            g[x] = (y + (ng - y) * saturation[x]) * gain[x];
+            b[x] = (y + (nb - y) * saturation[x]) * gain[x];
         }
         return;
     }
     for (int x = 0; x < width; ++x) {
         const float red = r[x], green = g[x], blue = b[x];
-        const float* e = blended + 4 * x;
         const float y = luminance(red, green, blue);
-        r[x] = (y + (red - y) * e[2]) * e[3];
-        g[x] = (y + (green - y) * e[2]) * e[3];
-        b[x] = (y + (blue - y) * e[2]) * e[3];
+        r[x] = (y + (red - y) * saturation[x]) * gain[x];
+        g[x] = (y + (green - y) * saturation[x]) * gain[x];
+        b[x] = (y + (blue - y) * saturation[x]) * gain[x];
     }
 }
 
