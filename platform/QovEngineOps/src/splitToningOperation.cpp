@@ -81,6 +81,13 @@ bool CSplitToningOperation::prepare(const Qov::Dictionary& params, const CImageI
         return std::min(1.0, (desaturateHigh ? std::min(1.0, highAmount) * wh : 0.0)
                                  + (desaturateLow ? std::min(1.0, lowAmount) * (1.0 - wh) : 0.0));
     });
+    const CSqrtLut* tables[4] = {&m_tint[0], &m_tint[1], &m_tint[2], &m_desaturation};
+    for (int i = 0; i < CSqrtLut::kSize + 2; ++i) {
+        for (int k = 0; k < 4; ++k) {
+            m_entries[std::size_t(8 * i + k)] = tables[k]->entries()[2 * i];
+            m_entries[std::size_t(8 * i + 4 + k)] = tables[k]->entries()[2 * i + 1];
+        }
+    }
     m_neutral = false;
     return true;
 }
@@ -91,7 +98,7 @@ namespace {
 // 6 * width floats.
 QOV_VECTOR_CLONES
 void toneRow(float* __restrict r, float* __restrict g, float* __restrict b, float* __restrict extra, int width,
-             const std::array<CSqrtLut, 3>& tint, const CSqrtLut& desaturation, bool desaturates)
+             const float* entries, bool desaturates)
 {
     const std::size_t n = std::size_t(width);
     float* __restrict luma = extra;
@@ -104,11 +111,34 @@ void toneRow(float* __restrict r, float* __restrict g, float* __restrict b, floa
         luma[x] = luminance(r[x], g[x], b[x]);
         position[x] = CSqrtLut::position(luma[x]);
     }
-    lookupRow(tint[0], position, tintR, width);
-    lookupRow(tint[1], position, tintG, width);
-    lookupRow(tint[2], position, tintB, width);
+    // The reads of CSqrtLut::at() on the four tables at once.
+    int x = 0;
+#if defined(__SSE2__)
+    auto read = [&](int p) {
+        const int i = int(position[p]);
+        const float t = position[p] - float(i);
+        const float* entry = entries + 8 * i;
+        return _mm_add_ps(_mm_loadu_ps(entry), _mm_mul_ps(_mm_set1_ps(t), _mm_loadu_ps(entry + 4)));
+    };
+    for (; x + 4 <= width; x += 4) {
+        __m128 p0 = read(x), p1 = read(x + 1), p2 = read(x + 2), p3 = read(x + 3);
+        _MM_TRANSPOSE4_PS(p0, p1, p2, p3);
+        _mm_storeu_ps(tintR + x, p0);
+        _mm_storeu_ps(tintG + x, p1);
+        _mm_storeu_ps(tintB + x, p2);
+        _mm_storeu_ps(desaturate + x, p3);
+    }
+#endif
+    for (; x < width; ++x) {
+        const int i = int(position[x]);
+        const float t = position[x] - float(i);
+        const float* entry = entries + 8 * i;
+        tintR[x] = entry[0] + t * entry[4];
+        tintG[x] = entry[1] + t * entry[5];
+        tintB[x] = entry[2] + t * entry[6];
+        desaturate[x] = entry[3] + t * entry[7];
+    }
     if (desaturates) {
-        lookupRow(desaturation, position, desaturate, width);
         for (int x = 0; x < width; ++x) {
             const float y = luma[x];
             const float d = desaturate[x];
@@ -135,11 +165,10 @@ void CSplitToningOperation::process(const CTileView& in, CTileView& out) const
         copyTile(in, out);
         return;
     }
-    const auto& tint = m_tint;
-    const auto& desaturation = m_desaturation;
+    const float* entries = m_entries.data();
     const bool desaturates = m_desaturates;
     forEachRowPlanes(in, out, [&](float* r, float* g, float* b, int width) {
-        toneRow(r, g, b, rowExtra(6 * std::size_t(width)), width, tint, desaturation, desaturates);
+        toneRow(r, g, b, rowExtra(6 * std::size_t(width)), width, entries, desaturates);
     });
 }
 
