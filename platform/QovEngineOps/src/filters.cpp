@@ -90,9 +90,8 @@ void boxRow(const float* __restrict s, float* __restrict t, int w, int r, const 
 } // namespace
 
 QOV_VECTOR_CLONES
-void boxMean(const float* src, float* dst, float* tmp, int w, int h, int r)
+void boxMean(const float* src, float* dst, int w, int h, int r)
 {
-    (void)tmp;
     // Rows are filtered horizontally into a ring of 2r + 2 rows as the
     // vertical running sum needs them (the row it adds and the row it
     // drops), so each plane is read once and written once and the ring
@@ -151,19 +150,18 @@ void guidedSmooth(const float* input, float* out, float* work, int w, int h, int
     const std::size_t n = std::size_t(w) * std::size_t(h);
     float* mean = work;
     float* meanSq = work + n;
-    float* tmp = work + 2 * n;
     for (std::size_t i = 0; i < n; ++i)
         meanSq[i] = input[i] * input[i];
-    boxMean(input, mean, tmp, w, h, r);
-    boxMean(meanSq, meanSq, tmp, w, h, r);
+    boxMean(input, mean, w, h, r);
+    boxMean(meanSq, meanSq, w, h, r);
     for (std::size_t i = 0; i < n; ++i) {
         const float variance = std::max(0.f, meanSq[i] - mean[i] * mean[i]);
         const float a = variance / (variance + epsilon);
         meanSq[i] = a;                  // a
         mean[i] = mean[i] * (1.f - a);  // b
     }
-    boxMean(meanSq, meanSq, tmp, w, h, r);
-    boxMean(mean, mean, tmp, w, h, r);
+    boxMean(meanSq, meanSq, w, h, r);
+    boxMean(mean, mean, w, h, r);
     for (std::size_t i = 0; i < n; ++i)
         out[i] = meanSq[i] * input[i] + mean[i];
 }
@@ -234,12 +232,12 @@ static void coarseBase(const float* lightness, float* base, int w, int h, int x0
     const int ch = floorDiv(y0 + h - 1) - ky0 + 1;
     const std::size_t cn = std::size_t(cw) * std::size_t(ch);
     thread_local std::vector<float> coarse;
-    if (coarse.size() < 6 * cn)
-        coarse.resize(6 * cn);
+    if (coarse.size() < 5 * cn)
+        coarse.resize(5 * cn);
     float* mean = coarse.data();
     float* count = mean + cn;
     float* meanSq = count + cn;
-    float* work = meanSq + cn;  // 3 * cn
+    float* work = meanSq + cn;  // 2 * cn
     std::fill(mean, mean + cn, 0.f);
     // Column range of each cell inside the tile (cells cut by the tile's
     // edge hold fewer pixels).
@@ -297,20 +295,19 @@ static void coarseBase(const float* lightness, float* base, int w, int h, int x0
     // at every pixel, so fine edges inside a cell still steer the base.
     float* meanA = work;
     float* meanB = work + cn;
-    float* tmp = work + 2 * cn;
     float* meanI = count;  // the counts are no longer needed
     for (std::size_t i = 0; i < cn; ++i)
         meanSq[i] = mean[i] * mean[i];
-    boxMean(mean, meanI, tmp, cw, ch, coarseRadius);
-    boxMean(meanSq, meanSq, tmp, cw, ch, coarseRadius);
+    boxMean(mean, meanI, cw, ch, coarseRadius);
+    boxMean(meanSq, meanSq, cw, ch, coarseRadius);
     for (std::size_t i = 0; i < cn; ++i) {
         const float variance = std::max(0.f, meanSq[i] - meanI[i] * meanI[i]);
         const float a = variance / (variance + epsilon);
         meanSq[i] = a;
         meanB[i] = meanI[i] * (1.f - a);
     }
-    boxMean(meanSq, meanA, tmp, cw, ch, coarseRadius);
-    boxMean(meanB, meanB, tmp, cw, ch, coarseRadius);
+    boxMean(meanSq, meanA, cw, ch, coarseRadius);
+    boxMean(meanB, meanB, cw, ch, coarseRadius);
 
     // Bilinear positions per column, computed once per tile.
     thread_local std::vector<float> fracs;
@@ -476,7 +473,7 @@ void localContrastTile(const CTileView& in, CTileView& out, int radius, float ep
     const int w = in.width;
     const int h = in.height;
     const std::size_t n = std::size_t(w) * std::size_t(h);
-    float* lightness = scratch(5 * n);
+    float* lightness = scratch(4 * n);
     float* base = lightness + n;
     float* work = lightness + 2 * n;
     const std::size_t rowLength = std::size_t(w);

@@ -160,14 +160,13 @@ void CNoiseRemovalOperation::processBand(const CTileView& in, CTileView& out) co
     const int h = in.height;
     const int r = scaledRadius(m_radiusFullPx, in.scale);
     const std::size_t n = std::size_t(w) * std::size_t(h);
-    float* planes = scratch(7 * n);
+    float* planes = scratch(6 * n);
     float* lightness = planes;
     float* cr = planes + n;
     float* cb = planes + 2 * n;
     float* meanL = planes + 3 * n;
     float* meanLL = planes + 4 * n;
     float* chromaKeep = planes + 5 * n;
-    float* tmp = planes + 6 * n;
 
     const std::size_t inRow = std::size_t(w);
     float* inPlanes = rowScratch(3 * inRow);
@@ -183,8 +182,8 @@ void CNoiseRemovalOperation::processBand(const CTileView& in, CTileView& out) co
     const bool chromaOn = m_chrominance;
     const float epsL = m_lumEpsilon;
     const float epsC = m_chromaEpsilon;
-    boxMean(lightness, meanL, tmp, w, h, r);
-    boxMean(meanLL, meanLL, tmp, w, h, r);
+    boxMean(lightness, meanL, w, h, r);
+    boxMean(meanLL, meanLL, w, h, r);
     for (std::size_t i = 0; i < n; ++i) {
         const float mL = meanL[i];
         const float variance = std::max(0.f, meanLL[i] - mL * mL);
@@ -196,13 +195,13 @@ void CNoiseRemovalOperation::processBand(const CTileView& in, CTileView& out) co
         meanL[i] = mL * (1.f - a);
     }
     if (lumOn) {
-        boxMean(meanLL, meanLL, tmp, w, h, r);
-        boxMean(meanL, meanL, tmp, w, h, r);
+        boxMean(meanLL, meanLL, w, h, r);
+        boxMean(meanL, meanL, w, h, r);
     }
     if (chromaOn) {
-        boxMean(cr, cr, tmp, w, h, r);
-        boxMean(cb, cb, tmp, w, h, r);
-        boxMean(chromaKeep, chromaKeep, tmp, w, h, r);
+        boxMean(cr, cr, w, h, r);
+        boxMean(cb, cb, w, h, r);
+        boxMean(chromaKeep, chromaKeep, w, h, r);
     }
 
     const int dx = out.originX - in.originX;

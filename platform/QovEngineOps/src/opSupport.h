@@ -313,12 +313,12 @@ int scaledRadius(double fullResolutionRadius, double scale, int minimum = 1);
 float* scratch(std::size_t floats);
 
 // Mean over the (2r+1)^2 window clamped to the plane (edge pixels average
-// fewer samples). `tmp` holds w*h floats; src and dst may be the same.
-void boxMean(const float* src, float* dst, float* tmp, int w, int h, int r);
+// fewer samples). src and dst may be the same.
+void boxMean(const float* src, float* dst, int w, int h, int r);
 
 // Edge-aware smoothing of `guideAndInput` (self-guided filter): flat areas
 // are averaged over radius r, structures whose local variance is well above
-// `epsilon` are kept. Writes the smoothed plane to `out`. `work` holds 4*w*h.
+// `epsilon` are kept. Writes the smoothed plane to `out`. `work` holds 2*w*h.
 void guidedSmooth(const float* input, float* out, float* work, int w, int h, int r, float epsilon);
 
 // sqrt-luminance (filterLightness) of every pixel of `in`, as a plane of
