@@ -162,6 +162,12 @@ bool CGrainOperation::prepare(const Qov::Dictionary& params, const CImageInfo& i
     return true;
 }
 
+bool CGrainOperation::fineFieldAsWhiteNoise(double blockPx) const
+{
+    // Only reduced pictures: the full-resolution render always uses the field.
+    return blockPx > 1. && blockPx >= 2. * 0.5 * m_grainPx * double(kLatticePerSigma);
+}
+
 void CGrainOperation::buildColumnTaps(CColumnTaps& taps, int width, float fx0, float dfx, float spacingPx)
 {
     // The horizontal B-spline taps depend on x alone: computed once per tile
@@ -272,7 +278,17 @@ void CGrainOperation::fillRowNoise(float* row, int width, float fy, float fx0, f
     }
     const double sigma1 = 0.5 * m_grainPx, sigma2 = 1.5 * m_grainPx;
     const float a1 = float(sigma1 / std::sqrt(sigma1 * sigma1 + blockVariance));
-    addRowField(row, width, fy, taps[0], layer * 2, std::sqrt(1.f - m_roughness * m_roughness) * a1, columns);
+    const float fineAmplitude = std::sqrt(1.f - m_roughness * m_roughness) * a1;
+    if (fineFieldAsWhiteNoise(blockPx)) {
+        // Pixels two lattice spacings apart or more are practically
+        // uncorrelated (correlation below 0.05), so the fine field seen at
+        // this pitch is white noise of the same spread: one hash per pixel
+        // instead of the lattice around it.
+        const int iy = int(std::floor(fy + 0.5f));
+        whiteNoiseRow(row, width, fx0, dfx, iy, layer * 2, m_seed, fineAmplitude);
+    } else {
+        addRowField(row, width, fy, taps[0], layer * 2, fineAmplitude, columns);
+    }
     if (m_roughness > 0.f) {
         const float a2 = float(sigma2 / std::sqrt(sigma2 * sigma2 + blockVariance));
         addRowField(row, width, fy, taps[1], layer * 2 + 1, m_roughness * a2, columns);
@@ -300,7 +316,8 @@ void CGrainOperation::process(const CTileView& in, CTileView& out) const
     if (columns.size() < columnCount)
         columns.resize(columnCount);
     if (m_grainPx >= 0.5) {
-        buildColumnTaps(taps[0], out.width, fx0, dfx, float(0.5 * m_grainPx) * kLatticePerSigma);
+        if (!fineFieldAsWhiteNoise(blockPx))
+            buildColumnTaps(taps[0], out.width, fx0, dfx, float(0.5 * m_grainPx) * kLatticePerSigma);
         buildColumnTaps(taps[1], out.width, fx0, dfx, float(1.5 * m_grainPx) * kLatticePerSigma);
     }
     const bool perChannel = !m_monoGrain && m_chroma > 0.f;
