@@ -16,6 +16,10 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Qov::Film::Detail {
 
 inline float luminance(float r, float g, float b)
@@ -121,6 +125,66 @@ bool readTextFile(const std::string& path, std::string& text, size_t maxBytes);
 inline float* pixelAt(const CTileView& tile, int x, int y)
 {
     return tile.rgb + std::ptrdiff_t(y) * tile.strideFloats + std::ptrdiff_t(x) * 3;
+}
+
+// Bilinear taps along one axis of an asset image, placed as
+// CAssetImage::sample places them: the two neighbouring pixels (as offsets
+// in bytes, stride bytes per pixel along the axis) and the weight of the
+// second. Operations whose asset axes each follow one output axis compute
+// them once per column and once per row.
+struct CAxisTap
+{
+    int first = 0, second = 0;
+    float weight = 0.f;
+};
+
+inline CAxisTap axisTap(float pos, int length, int stride)
+{
+    const float p = std::clamp(pos - 0.5f, 0.f, float(length - 1));
+    const int i0 = std::min(int(p), length - 1);
+    const int i1 = std::min(i0 + 1, length - 1);
+    return {i0 * stride, i1 * stride, p - float(i0)};
+}
+
+// Bilinear values of the four channels at the taps, with the same arithmetic
+// as CAssetImage::sample, each rounded to its nearest code (0..255): the
+// codes of channels 0..3 in bytes 0..3 of the result. `last` receives the
+// fourth channel's value unrounded. SSE2 computes the four channels in one
+// register.
+inline uint32_t sampleTaps(const uint8_t* pixels, const CAxisTap& tx, const CAxisTap& ty, float& last)
+{
+    const uint8_t* a = pixels + tx.first + ty.first;
+    const uint8_t* b = pixels + tx.second + ty.first;
+    const uint8_t* d = pixels + tx.first + ty.second;
+    const uint8_t* e = pixels + tx.second + ty.second;
+#if defined(__SSE2__)
+    auto load = [](const uint8_t* p) {
+        int32_t v;
+        std::memcpy(&v, p, sizeof v);
+        const __m128i zero = _mm_setzero_si128();
+        return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(v), zero), zero);
+    };
+    const __m128i ia = load(a), ib = load(b), id = load(d), ie = load(e);
+    const __m128 wx = _mm_set1_ps(tx.weight), wy = _mm_set1_ps(ty.weight);
+    const __m128 top = _mm_add_ps(_mm_cvtepi32_ps(ia), _mm_mul_ps(wx, _mm_cvtepi32_ps(_mm_sub_epi32(ib, ia))));
+    const __m128 bottom = _mm_add_ps(_mm_cvtepi32_ps(id), _mm_mul_ps(wx, _mm_cvtepi32_ps(_mm_sub_epi32(ie, id))));
+    const __m128 value = _mm_add_ps(top, _mm_mul_ps(wy, _mm_sub_ps(bottom, top)));
+    last = _mm_cvtss_f32(_mm_shuffle_ps(value, value, _MM_SHUFFLE(3, 3, 3, 3)));
+    // The packs saturate to 0..255 as the clamp of the scalar form does.
+    const __m128i code = _mm_cvttps_epi32(_mm_add_ps(value, _mm_set1_ps(0.5f)));
+    const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(code, code), _mm_setzero_si128());
+    return uint32_t(_mm_cvtsi128_si32(packed));
+#else
+    uint32_t codes = 0;
+    for (int c = 0; c < 4; ++c) {
+        const float top = float(a[c]) + tx.weight * float(b[c] - a[c]);
+        const float bottom = float(d[c]) + tx.weight * float(e[c] - d[c]);
+        const float value = top + ty.weight * (bottom - top);
+        codes |= uint32_t(std::clamp(int(value + 0.5f), 0, 255)) << (8 * c);
+        last = value;
+    }
+    return codes;
+#endif
 }
 
 // Offset of `out` inside `in`, in pixels of `in`.

@@ -304,6 +304,25 @@ void CFrameOperation::render(const CTileView& in, CTileView& out, bool skipClear
         toStoredImage(tx, ty);
         return columnGivesX ? insideY(ty) : insideX(tx);
     };
+    // The bilinear taps split the same way.
+    const int rowBytes = image.width * 4;
+    auto xTap = [&](float tx) { return axisTap(tx, image.width, 4); };
+    auto yTap = [&](float ty) { return axisTap(ty, image.height, rowBytes); };
+    auto columnTap = [&](float position) {
+        float tx = position, ty = 0.f;
+        toStoredImage(tx, ty);
+        return columnGivesX ? xTap(tx) : yTap(ty);
+    };
+    auto rowTap = [&](float position) {
+        float tx = 0.f, ty = position;
+        toStoredImage(tx, ty);
+        return columnGivesX ? yTap(ty) : xTap(tx);
+    };
+    thread_local std::vector<CAxisTap> tapsPlain, tapsTiled;
+    if (tapsPlain.size() < width) {
+        tapsPlain.resize(width);
+        tapsTiled.resize(width);
+    }
     for (int x = 0; x < out.width; ++x) {
         const float fx = float((out.originX + x + 0.5) / scale);
         columnBorder[size_t(x)] = fx < float(l.borderLeft) || fx >= float(l.outputWidth - l.borderRight);
@@ -314,7 +333,12 @@ void CFrameOperation::render(const CTileView& in, CTileView& out, bool skipClear
                                         : columnPlain[size_t(x)];
         clearPlain[size_t(x)] = skipClearSpans && columnClear(columnPlain[size_t(x)]);
         clearTiled[size_t(x)] = skipClearSpans && columnClear(columnTiled[size_t(x)]);
+        if (skipClearSpans) {
+            tapsPlain[size_t(x)] = columnTap(columnPlain[size_t(x)]);
+            tapsTiled[size_t(x)] = columnTap(columnTiled[size_t(x)]);
+        }
     }
+    const uint8_t* pixels = image.rgba.data();
     for (int y = 0; y < out.height; ++y) {
         const float fy = float((out.originY + y + 0.5) / scale);
         const bool rowInBorder = fy < float(l.borderTop) || fy >= float(l.outputHeight - l.borderBottom);
@@ -326,6 +350,9 @@ void CFrameOperation::render(const CTileView& in, CTileView& out, bool skipClear
         const bool tiledRow = m_tile && rowInBorder;
         const float* columns = tiledRow ? columnTiled.data() : columnPlain.data();
         const unsigned char* clearColumns = tiledRow ? clearTiled.data() : clearPlain.data();
+        const CAxisTap* columnTaps = tiledRow ? tapsTiled.data() : tapsPlain.data();
+        const CAxisTap rowTapInBorder = skipClearSpans ? rowTap(rowTiled) : CAxisTap();
+        const CAxisTap rowTapElsewhere = skipClearSpans ? rowTap(rowPlain) : CAxisTap();
         // Row part of the clear test for columns in a border and elsewhere.
         const bool clearInBorder = skipClearSpans && rowClear(rowTiled);
         const bool clearElsewhere = skipClearSpans && rowClear(rowPlain);
@@ -365,18 +392,33 @@ void CFrameOperation::render(const CTileView& in, CTileView& out, bool skipClear
                 picture[1] = src[1];
                 picture[2] = src[2];
             }
-            float tx = columns[x];
-            float ty = columnInBorder ? rowTiled : rowPlain;
-            toStoredImage(tx, ty);
-            ++x;
-            if (insideX(tx) && insideY(ty)) {
-                dst[0] = picture[0];
-                dst[1] = picture[1];
-                dst[2] = picture[2];
-                continue;
-            }
             float value[4];
-            image.sample(tx, ty, value);
+            if (skipClearSpans) {
+                // Outside the clear spans: sampled through the taps.
+                const CAxisTap& column = columnTaps[size_t(x)];
+                const CAxisTap& row = columnInBorder ? rowTapInBorder : rowTapElsewhere;
+                const CAxisTap& tapX = columnGivesX ? column : row;
+                const CAxisTap& tapY = columnGivesX ? row : column;
+                float opacity;
+                const uint32_t codes = sampleTaps(pixels, tapX, tapY, opacity);
+                ++x;
+                const float alpha = opacity / 255.f;
+                for (int c = 0; c < 3; ++c)
+                    dst[c] = alpha * m_decode[(codes >> (8 * c)) & 0xFFu] + (1.f - alpha) * picture[c];
+                continue;
+            } else {
+                float tx = columns[x];
+                float ty = columnInBorder ? rowTiled : rowPlain;
+                toStoredImage(tx, ty);
+                ++x;
+                if (insideX(tx) && insideY(ty)) {
+                    dst[0] = picture[0];
+                    dst[1] = picture[1];
+                    dst[2] = picture[2];
+                    continue;
+                }
+                image.sample(tx, ty, value);
+            }
             const float alpha = value[3] / 255.f;
             for (int c = 0; c < 3; ++c) {
                 const float frame = m_decode[size_t(std::clamp(int(value[c] + 0.5f), 0, 255))];

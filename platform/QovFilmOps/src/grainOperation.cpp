@@ -55,7 +55,27 @@ void whiteNoiseRow(float* row, int width, float fx0, float dfx, int iy, uint32_t
     }
 }
 
+// The grain's strength at each pixel's tone: luminance, its encoded value
+// and the response read from the table (AVX2 builds gather the reads).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void strengthRow(const float* __restrict r, const float* __restrict g, const float* __restrict b,
+                 float* __restrict strength, int width, const float* __restrict response, int lastEntry,
+                 float amount)
+{
+    const float last = float(lastEntry + 1);
+    for (int x = 0; x < width; ++x) {
+        const float p = encodeTable()(luminance(r[x], g[x], b[x])) * last;
+        const int i = std::min(int(p), lastEntry);
+        strength[x] = amount * (response[i] + (p - float(i)) * (response[i + 1] - response[i]));
+    }
+}
+
 // Mono grain: one gain per pixel on all three channels.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 void monoGrainRow(const float* __restrict strength, const float* __restrict noise, float* __restrict r,
                   float* __restrict g, float* __restrict b, int width)
 {
@@ -68,6 +88,9 @@ void monoGrainRow(const float* __restrict strength, const float* __restrict nois
 }
 
 // Colour grain on one channel: the common field and the channel's own.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 void colourGrainRow(const float* __restrict strength, const float* __restrict noise, const float* __restrict own,
                     float common, float chroma, float channel, float* __restrict v, int width)
 {
@@ -341,13 +364,7 @@ void CGrainOperation::process(const CTileView& in, CTileView& out) const
         splitRgb(pixelAt(in, dx, y + dy), red, green, blue, out.width);
         // The grain's strength at each pixel's tone (table reads), then the
         // gains in loops without reads by index that vectorise.
-        for (int x = 0; x < out.width; ++x)
-            strength[x] = luminance(red[x], green[x], blue[x]);
-        for (int x = 0; x < out.width; ++x) {
-            const float p = encodeTable()(strength[x]) * last;
-            const int i = std::min(int(p), lastEntry);
-            strength[x] = amount * (response[i] + (p - float(i)) * (response[i + 1] - response[i]));
-        }
+        strengthRow(red, green, blue, strength, out.width, response, lastEntry, amount);
         const float* n = rows.data();
         if (m_monoGrain) {
             monoGrainRow(strength, n, red, green, blue, out.width);

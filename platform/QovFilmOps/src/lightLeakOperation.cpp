@@ -10,27 +10,6 @@ namespace Qov::Film {
 
 using namespace Detail;
 
-namespace {
-
-// Bilinear taps along one axis of the asset, as CAssetImage::sample places
-// them: the two neighbouring pixels (as byte offsets) and the weight of the
-// second.
-struct CAxisTap
-{
-    int first = 0, second = 0;
-    float weight = 0.f;
-};
-
-inline CAxisTap axisTap(float pos, int length, int stride)
-{
-    const float p = std::clamp(pos - 0.5f, 0.f, float(length - 1));
-    const int i0 = std::min(int(p), length - 1);
-    const int i1 = std::min(i0 + 1, length - 1);
-    return {i0 * stride, i1 * stride, p - float(i0)};
-}
-
-} // namespace
-
 CLightLeakOperation::CLightLeakOperation(std::string resourcesFolder)
     : m_resourcesFolder(std::move(resourcesFolder))
 {
@@ -115,17 +94,10 @@ void CLightLeakOperation::process(const CTileView& in, CTileView& out) const
             const CAxisTap& column = columnTaps[size_t(x)];
             const CAxisTap& tx = columnGivesX ? column : row;
             const CAxisTap& ty = columnGivesX ? row : column;
-            const uint8_t* a = pixels + tx.first + ty.first;
-            const uint8_t* p = pixels + tx.second + ty.first;
-            const uint8_t* c = pixels + tx.first + ty.second;
-            const uint8_t* d = pixels + tx.second + ty.second;
-            for (int i = 0; i < 3; ++i) {
-                const float top = float(a[i]) + tx.weight * float(p[i] - a[i]);
-                const float bottom = float(c[i]) + tx.weight * float(d[i] - c[i]);
-                const float value = top + ty.weight * (bottom - top);
-                const int code = std::clamp(int(value + 0.5f), 0, 255);
-                dst[i] = 1.f - (1.f - std::clamp(src[i], 0.f, 1.f)) * keep[code];
-            }
+            float leakAlpha;   // not used: the leak is screened
+            const uint32_t codes = sampleTaps(pixels, tx, ty, leakAlpha);
+            for (int i = 0; i < 3; ++i)
+                dst[i] = 1.f - (1.f - std::clamp(src[i], 0.f, 1.f)) * keep[(codes >> (8 * i)) & 0xFFu];
         }
     }
 }
