@@ -277,7 +277,22 @@ void CGrainOperation::addRowField(float* row, int width, float fy, const CColumn
     }
     const int* offsets = taps.offsets.data();
     const float* weights = taps.weights.data();
-    for (int x = 0; x < width; ++x) {
+    int x = 0;
+#if defined(__SSE2__)
+    // Four pixels at a time: their four products each, transposed so that
+    // the sums run in the same order as below (same results).
+    for (; x + 4 <= width; x += 4) {
+        const float* w = weights + size_t(x) * 4;
+        __m128 p0 = _mm_mul_ps(_mm_loadu_ps(w), _mm_loadu_ps(columns + offsets[x]));
+        __m128 p1 = _mm_mul_ps(_mm_loadu_ps(w + 4), _mm_loadu_ps(columns + offsets[x + 1]));
+        __m128 p2 = _mm_mul_ps(_mm_loadu_ps(w + 8), _mm_loadu_ps(columns + offsets[x + 2]));
+        __m128 p3 = _mm_mul_ps(_mm_loadu_ps(w + 12), _mm_loadu_ps(columns + offsets[x + 3]));
+        _MM_TRANSPOSE4_PS(p0, p1, p2, p3);
+        const __m128 sum = _mm_add_ps(_mm_add_ps(_mm_add_ps(p0, p1), p2), p3);
+        _mm_storeu_ps(row + x, _mm_add_ps(_mm_loadu_ps(row + x), sum));
+    }
+#endif
+    for (; x < width; ++x) {
         const float* c = columns + offsets[x];
         const float* w = weights + size_t(x) * 4;
         row[x] += w[0] * c[0] + w[1] * c[1] + w[2] * c[2] + w[3] * c[3];
