@@ -35,6 +35,16 @@ private:
         d.SetValueForKey(key, Qov::Value(id));
         return d;
     }
+    // Largest difference between a tile and the region of a whole picture it covers.
+    static double differenceInRegion(const CPicture& tile, const CPicture& whole, int x0, int y0)
+    {
+        double worst = 0.;
+        for (int y = 0; y < tile.height; ++y)
+            for (int x = 0; x < tile.width; ++x)
+                for (int c = 0; c < 3; ++c)
+                    worst = std::max(worst, double(std::fabs(tile.at(x, y)[c] - whole.at(x0 + x, y0 + y)[c])));
+        return worst;
+    }
     // Checks that the operation, prepared with params, changes a mid-grey picture.
     static void checkChanges(IFilmOperation& op, const Qov::Dictionary& d, const std::string& id)
     {
@@ -55,6 +65,8 @@ private slots:
     void frameOverThePictureFitsIt_data();
     void frameOverThePictureFitsIt();
     void framePackAnswersCanBeOutside();
+    void textureMatchesPixelByPixelSampling_data();
+    void textureMatchesPixelByPixelSampling();
     void leakMatchesPixelByPixelSampling_data();
     void leakMatchesPixelByPixelSampling();
     void frameMatchesPixelByPixelClearTest_data();
@@ -297,10 +309,51 @@ void CPackOperationsTest::leakMatchesPixelByPixelSampling()
             std::copy_n(chart.at(x0, y0 + y), tw * 3, tile.at(0, y));
         auto tileView = tile.view(scale, x0, y0);
         op.process(tileView, tileView);
+        QCOMPARE(differenceInRegion(tile, expected, x0, y0), 0.);
+    }
+}
+
+void CPackOperationsTest::textureMatchesPixelByPixelSampling_data()
+{
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<bool>("portrait");
+    QTest::addColumn<bool>("blackAndWhite");
+    QTest::newRow("landscape") << 1.0 << false << false;
+    QTest::newRow("landscape preview, B&W") << 0.3 << false << true;
+    QTest::newRow("portrait (turned texture)") << 1.0 << true << false;
+    QTest::newRow("portrait preview") << 0.3 << true << false;
+}
+
+void CPackOperationsTest::textureMatchesPixelByPixelSampling()
+{
+    // With every mirror and crop, a texture sampled through per-column and per-row taps equals sampling each pixel.
+    QFETCH(double, scale);
+    QFETCH(bool, portrait);
+    QFETCH(bool, blackAndWhite);
+    const int fullWidth = portrait ? 600 : 900, fullHeight = portrait ? 900 : 600;
+    const int w = int(fullWidth * scale), h = int(fullHeight * scale);
+    CTextureOperation op(resources(), dataDir() + "/FilmLooks.lua");
+    const std::string id = ids("Textures.lua", "Textures").front();
+    for (int seed = 0; seed < 4; ++seed) {
+        Qov::Dictionary d = params("TextureID", id);
+        d.SetValueForKey("TexturingSeed", Qov::Value(int32_t(seed)));
+        d.SetValueForKey("TexturingOpacity", Qov::Value(1.0));
+        d.SetValueForKey("BlackAndWhiteActive", Qov::Value(blackAndWhite));
+        QVERIFY(op.prepare(d, {false, fullWidth, fullHeight}));
+        QVERIFY(!op.isNeutral());
+        CPicture chart = colourChart(w, h);
+        CPicture expected(w, h, 0.f);
+        auto inView = chart.view(scale);
+        auto expectedView = expected.view(scale);
+        op.processPerPixel(inView, expectedView);
+        QVERIFY(maxDifference(expected, chart) > 0.01);
+        const int x0 = 13, y0 = 21, tw = w / 2, th = h / 2;
+        CPicture tile(tw, th);
         for (int y = 0; y < th; ++y)
-            for (int x = 0; x < tw; ++x)
-                for (int c = 0; c < 3; ++c)
-                    QCOMPARE(tile.at(x, y)[c], expected.at(x0 + x, y0 + y)[c]);
+            std::copy_n(chart.at(x0, y0 + y), tw * 3, tile.at(0, y));
+        auto tileView = tile.view(scale, x0, y0);
+        op.process(tileView, tileView);
+        QCOMPARE(differenceInRegion(tile, expected, x0, y0), 0.);
     }
 }
 
