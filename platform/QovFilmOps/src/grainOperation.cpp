@@ -56,10 +56,7 @@ void whiteNoiseRow(float* row, int width, float fx0, float dfx, int iy, uint32_t
 }
 
 // The grain's strength at each pixel's tone: luminance, its encoded value
-// and the response read from the table (AVX2 builds gather the reads).
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
-#endif
+// and the response read from the table.
 void strengthRow(const float* __restrict r, const float* __restrict g, const float* __restrict b,
                  float* __restrict strength, int width, const float* __restrict response, int lastEntry,
                  float amount)
@@ -321,7 +318,8 @@ void CGrainOperation::fillRowNoise(float* row, int width, float fy, float fx0, f
         // Pixels two lattice spacings apart or more are practically
         // uncorrelated (correlation below 0.05), so the fine field seen at
         // this pitch is white noise of the same spread: one hash per pixel
-        // instead of the lattice around it.
+        // instead of the lattice around it (written over the row: the fine
+        // field comes first).
         const int iy = int(std::floor(fy + 0.5f));
         whiteNoiseRow(row, width, fx0, dfx, iy, layer * 2, m_seed, fineAmplitude);
     } else {
