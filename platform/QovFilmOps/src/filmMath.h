@@ -16,6 +16,10 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Qov::Film::Detail {
 
 inline float luminance(float r, float g, float b)
@@ -121,6 +125,94 @@ bool readTextFile(const std::string& path, std::string& text, size_t maxBytes);
 inline float* pixelAt(const CTileView& tile, int x, int y)
 {
     return tile.rgb + std::ptrdiff_t(y) * tile.strideFloats + std::ptrdiff_t(x) * 3;
+}
+
+// Bilinear taps along one axis of an asset image, placed as
+// CAssetImage::sample places them: the two neighbouring pixels (as offsets
+// in bytes, stride bytes per pixel along the axis) and the weight of the
+// second. Operations whose asset axes each follow one output axis compute
+// them once per column and once per row.
+struct CAxisTap
+{
+    int first = 0, second = 0;
+    float weight = 0.f;
+};
+
+inline CAxisTap axisTap(float pos, int length, int stride)
+{
+    const float p = std::clamp(pos - 0.5f, 0.f, float(length - 1));
+    const int i0 = std::min(int(p), length - 1);
+    const int i1 = std::min(i0 + 1, length - 1);
+    return {i0 * stride, i1 * stride, p - float(i0)};
+}
+
+#if defined(__SSE2__)
+// Bilinear values of the four channels at the taps, with the same arithmetic
+// as CAssetImage::sample, in one register.
+inline __m128 sampleTapsSse(const uint8_t* pixels, const CAxisTap& tx, const CAxisTap& ty)
+{
+    auto load = [](const uint8_t* p) {
+        int32_t v;
+        std::memcpy(&v, p, sizeof v);
+        const __m128i zero = _mm_setzero_si128();
+        return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(v), zero), zero);
+    };
+    const __m128i a = load(pixels + tx.first + ty.first), b = load(pixels + tx.second + ty.first);
+    const __m128i d = load(pixels + tx.first + ty.second), e = load(pixels + tx.second + ty.second);
+    const __m128 wx = _mm_set1_ps(tx.weight), wy = _mm_set1_ps(ty.weight);
+    const __m128 top = _mm_add_ps(_mm_cvtepi32_ps(a), _mm_mul_ps(wx, _mm_cvtepi32_ps(_mm_sub_epi32(b, a))));
+    const __m128 bottom = _mm_add_ps(_mm_cvtepi32_ps(d), _mm_mul_ps(wx, _mm_cvtepi32_ps(_mm_sub_epi32(e, d))));
+    return _mm_add_ps(top, _mm_mul_ps(wy, _mm_sub_ps(bottom, top)));
+}
+
+// fastExp2 on four values, with the same arithmetic.
+inline __m128 fastExp2Sse(__m128 x)
+{
+    x = _mm_min_ps(_mm_max_ps(x, _mm_set1_ps(-126.f)), _mm_set1_ps(126.f));
+    const __m128 half = _mm_or_ps(_mm_and_ps(_mm_cmpge_ps(x, _mm_setzero_ps()), _mm_set1_ps(0.5f)),
+                                  _mm_andnot_ps(_mm_cmpge_ps(x, _mm_setzero_ps()), _mm_set1_ps(-0.5f)));
+    const __m128i n = _mm_cvttps_epi32(_mm_add_ps(x, half));
+    const __m128 g = _mm_mul_ps(_mm_sub_ps(x, _mm_cvtepi32_ps(n)), _mm_set1_ps(0.69314718f));
+    __m128 p = _mm_add_ps(_mm_set1_ps(1.f / 120.f), _mm_mul_ps(g, _mm_set1_ps(1.f / 720.f)));
+    p = _mm_add_ps(_mm_set1_ps(1.f / 24.f), _mm_mul_ps(g, p));
+    p = _mm_add_ps(_mm_set1_ps(1.f / 6.f), _mm_mul_ps(g, p));
+    p = _mm_add_ps(_mm_set1_ps(0.5f), _mm_mul_ps(g, p));
+    p = _mm_add_ps(_mm_set1_ps(1.f), _mm_mul_ps(g, p));
+    p = _mm_add_ps(_mm_set1_ps(1.f), _mm_mul_ps(g, p));
+    const __m128i bits = _mm_slli_epi32(_mm_add_epi32(n, _mm_set1_epi32(127)), 23);
+    return _mm_mul_ps(p, _mm_castsi128_ps(bits));
+}
+#endif
+
+// Bilinear values of the four channels at the taps, with the same arithmetic
+// as CAssetImage::sample, each rounded to its nearest code (0..255): the
+// codes of channels 0..3 in bytes 0..3 of the result. `last` receives the
+// fourth channel's value unrounded. SSE2 computes the four channels in one
+// register.
+inline uint32_t sampleTaps(const uint8_t* pixels, const CAxisTap& tx, const CAxisTap& ty, float& last)
+{
+#if defined(__SSE2__)
+    const __m128 value = sampleTapsSse(pixels, tx, ty);
+    last = _mm_cvtss_f32(_mm_shuffle_ps(value, value, _MM_SHUFFLE(3, 3, 3, 3)));
+    // The packs saturate to 0..255 as the clamp of the scalar form does.
+    const __m128i code = _mm_cvttps_epi32(_mm_add_ps(value, _mm_set1_ps(0.5f)));
+    const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(code, code), _mm_setzero_si128());
+    return uint32_t(_mm_cvtsi128_si32(packed));
+#else
+    const uint8_t* a = pixels + tx.first + ty.first;
+    const uint8_t* b = pixels + tx.second + ty.first;
+    const uint8_t* d = pixels + tx.first + ty.second;
+    const uint8_t* e = pixels + tx.second + ty.second;
+    uint32_t codes = 0;
+    for (int c = 0; c < 4; ++c) {
+        const float top = float(a[c]) + tx.weight * float(b[c] - a[c]);
+        const float bottom = float(d[c]) + tx.weight * float(e[c] - d[c]);
+        const float value = top + ty.weight * (bottom - top);
+        codes |= uint32_t(std::clamp(int(value + 0.5f), 0, 255)) << (8 * c);
+        last = value;
+    }
+    return codes;
+#endif
 }
 
 // Offset of `out` inside `in`, in pixels of `in`.

@@ -3,6 +3,7 @@
 #include "filmMath.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace Qov {
@@ -241,6 +242,31 @@ float CFrameOperation::mapAxis(float pos, int length, int borderLow, int borderH
 
 void CFrameOperation::process(const CTileView& in, CTileView& out) const
 {
+    render(in, out, true);
+}
+
+void CFrameOperation::processPerPixel(const CTileView& in, CTileView& out) const
+{
+    render(in, out, false);
+}
+
+void CFrameOperation::toStoredImage(float& tx, float& ty) const
+{
+    // Undo the clockwise turns, then the mirror. Each result depends on one
+    // of tx and ty alone: a turn swaps them and reverses one.
+    float width = m_turnedWidth, height = m_turnedHeight;
+    for (int i = 0; i < m_quarterTurns; ++i) {
+        const float oldX = ty, oldY = width - tx;
+        tx = oldX;
+        ty = oldY;
+        std::swap(width, height);
+    }
+    if (m_mirror)
+        tx = width - tx;
+}
+
+void CFrameOperation::render(const CTileView& in, CTileView& out, bool skipClearSpans) const
+{
     if (!m_spImage)
         return;
     const CAssetImage& image = *m_spImage;
@@ -252,12 +278,50 @@ void CFrameOperation::process(const CTileView& in, CTileView& out) const
     // The horizontal frame coordinate depends on the column alone (and on
     // whether the row lies in a tiled border): computed once per tile.
     thread_local std::vector<float> columnPlain, columnTiled;
-    thread_local std::vector<unsigned char> columnBorder;
+    thread_local std::vector<unsigned char> columnBorder, clearPlain, clearTiled;
     const size_t width = size_t(std::max(0, out.width));
     if (columnPlain.size() < width) {
         columnPlain.resize(width);
         columnTiled.resize(width);
         columnBorder.resize(width);
+        clearPlain.resize(width);
+        clearTiled.resize(width);
+    }
+    // A pixel lies in the clear window when its stored x and y both do. With
+    // no or two turns the column gives the stored x and the row the stored y,
+    // with one or three the other way round, so the test is a column part
+    // times a row part (the unused coordinate is a placeholder).
+    const bool columnGivesX = (m_quarterTurns & 1) == 0;
+    auto insideX = [this](float v) { return v > m_clear[0] && v < m_clear[2]; };
+    auto insideY = [this](float v) { return v > m_clear[1] && v < m_clear[3]; };
+    auto columnClear = [&](float position) {
+        float tx = position, ty = 0.f;
+        toStoredImage(tx, ty);
+        return columnGivesX ? insideX(tx) : insideY(ty);
+    };
+    auto rowClear = [&](float position) {
+        float tx = 0.f, ty = position;
+        toStoredImage(tx, ty);
+        return columnGivesX ? insideY(ty) : insideX(tx);
+    };
+    // The bilinear taps split the same way.
+    const int rowBytes = image.width * 4;
+    auto xTap = [&](float tx) { return axisTap(tx, image.width, 4); };
+    auto yTap = [&](float ty) { return axisTap(ty, image.height, rowBytes); };
+    auto columnTap = [&](float position) {
+        float tx = position, ty = 0.f;
+        toStoredImage(tx, ty);
+        return columnGivesX ? xTap(tx) : yTap(ty);
+    };
+    auto rowTap = [&](float position) {
+        float tx = 0.f, ty = position;
+        toStoredImage(tx, ty);
+        return columnGivesX ? yTap(ty) : xTap(tx);
+    };
+    thread_local std::vector<CAxisTap> tapsPlain, tapsTiled;
+    if (tapsPlain.size() < width) {
+        tapsPlain.resize(width);
+        tapsTiled.resize(width);
     }
     for (int x = 0; x < out.width; ++x) {
         const float fx = float((out.originX + x + 0.5) / scale);
@@ -267,7 +331,14 @@ void CFrameOperation::process(const CTileView& in, CTileView& out) const
         columnTiled[size_t(x)] = m_tile ? mapAxis(fx, l.outputWidth, l.borderLeft, l.borderRight, m_turnedWidth,
                                                   m_slice[0], m_slice[2], true)
                                         : columnPlain[size_t(x)];
+        clearPlain[size_t(x)] = skipClearSpans && columnClear(columnPlain[size_t(x)]);
+        clearTiled[size_t(x)] = skipClearSpans && columnClear(columnTiled[size_t(x)]);
+        if (skipClearSpans) {
+            tapsPlain[size_t(x)] = columnTap(columnPlain[size_t(x)]);
+            tapsTiled[size_t(x)] = columnTap(columnTiled[size_t(x)]);
+        }
     }
+    const uint8_t* pixels = image.rgba.data();
     for (int y = 0; y < out.height; ++y) {
         const float fy = float((out.originY + y + 0.5) / scale);
         const bool rowInBorder = fy < float(l.borderTop) || fy >= float(l.outputHeight - l.borderBottom);
@@ -276,42 +347,81 @@ void CFrameOperation::process(const CTileView& in, CTileView& out) const
         const float rowTiled = m_tile ? mapAxis(fy, l.outputHeight, l.borderTop, l.borderBottom, m_turnedHeight,
                                                 m_slice[1], m_slice[3], true)
                                       : rowPlain;
-        const float* columns = m_tile && rowInBorder ? columnTiled.data() : columnPlain.data();
+        const bool tiledRow = m_tile && rowInBorder;
+        const float* columns = tiledRow ? columnTiled.data() : columnPlain.data();
+        const unsigned char* clearColumns = tiledRow ? clearTiled.data() : clearPlain.data();
+        const CAxisTap* columnTaps = tiledRow ? tapsTiled.data() : tapsPlain.data();
+        const CAxisTap rowTapInBorder = skipClearSpans ? rowTap(rowTiled) : CAxisTap();
+        const CAxisTap rowTapElsewhere = skipClearSpans ? rowTap(rowPlain) : CAxisTap();
+        // Row part of the clear test for columns in a border and elsewhere.
+        const bool clearInBorder = skipClearSpans && rowClear(rowTiled);
+        const bool clearElsewhere = skipClearSpans && rowClear(rowPlain);
+        const bool anyClear = clearInBorder || clearElsewhere;
+        auto clear = [&](int x) {
+            return clearColumns[size_t(x)] != 0 && (columnBorder[size_t(x)] != 0 ? clearInBorder : clearElsewhere);
+        };
         const int sy = y - pictureY;
-        float* dst = pixelAt(out, 0, y);
-        for (int x = 0; x < out.width; ++x, dst += 3) {
+        const bool rowOnPicture = sy >= 0 && sy < in.height;
+        float* const dstRow = pixelAt(out, 0, y);
+        for (int x = 0; x < out.width;) {
+            if (anyClear && clear(x)) {
+                // A clear span shows the picture as it is (black off the picture).
+                int end = x + 1;
+                while (end < out.width && clear(end))
+                    ++end;
+                const int from = rowOnPicture ? std::clamp(pictureX, x, end) : end;
+                const int to = rowOnPicture ? std::clamp(pictureX + in.width, from, end) : end;
+                std::fill(dstRow + size_t(x) * 3, dstRow + size_t(from) * 3, 0.f);
+                if (to > from) {
+                    const float* src = pixelAt(in, from - pictureX, sy);
+                    float* dst = dstRow + size_t(from) * 3;
+                    if (src != dst)
+                        std::memmove(dst, src, size_t(to - from) * 3 * sizeof(float));
+                }
+                std::fill(dstRow + size_t(to) * 3, dstRow + size_t(end) * 3, 0.f);
+                x = end;
+                continue;
+            }
+            float* dst = dstRow + size_t(x) * 3;
             const bool columnInBorder = columnBorder[size_t(x)] != 0;
             float picture[3] = {0.f, 0.f, 0.f};
             const int sx = x - pictureX;
-            if (sx >= 0 && sy >= 0 && sx < in.width && sy < in.height) {
+            if (sx >= 0 && rowOnPicture && sx < in.width) {
                 const float* src = pixelAt(in, sx, sy);
                 picture[0] = src[0];
                 picture[1] = src[1];
                 picture[2] = src[2];
             }
-            float tx = columns[x];
-            float ty = columnInBorder ? rowTiled : rowPlain;
-            // Undo the clockwise turns, then the mirror.
-            float width = m_turnedWidth, height = m_turnedHeight;
-            for (int i = 0; i < m_quarterTurns; ++i) {
-                const float oldX = ty, oldY = width - tx;
-                tx = oldX;
-                ty = oldY;
-                std::swap(width, height);
-            }
-            if (m_mirror)
-                tx = width - tx;
-            if (tx > m_clear[0] && tx < m_clear[2] && ty > m_clear[1] && ty < m_clear[3]) {
-                dst[0] = picture[0];
-                dst[1] = picture[1];
-                dst[2] = picture[2];
-                continue;
-            }
             float value[4];
-            image.sample(tx, ty, value);
+            if (skipClearSpans) {
+                // Outside the clear spans: sampled through the taps.
+                const CAxisTap& column = columnTaps[size_t(x)];
+                const CAxisTap& row = columnInBorder ? rowTapInBorder : rowTapElsewhere;
+                const CAxisTap& tapX = columnGivesX ? column : row;
+                const CAxisTap& tapY = columnGivesX ? row : column;
+                float opacity;
+                const uint32_t codes = sampleTaps(pixels, tapX, tapY, opacity);
+                ++x;
+                const float alpha = opacity / 255.f;
+                for (int c = 0; c < 3; ++c)
+                    dst[c] = alpha * m_decode[(codes >> (8 * c)) & 0xFFu] + (1.f - alpha) * picture[c];
+                continue;
+            } else {
+                float tx = columns[x];
+                float ty = columnInBorder ? rowTiled : rowPlain;
+                toStoredImage(tx, ty);
+                ++x;
+                if (insideX(tx) && insideY(ty)) {
+                    dst[0] = picture[0];
+                    dst[1] = picture[1];
+                    dst[2] = picture[2];
+                    continue;
+                }
+                image.sample(tx, ty, value);
+            }
             const float alpha = value[3] / 255.f;
             for (int c = 0; c < 3; ++c) {
-                const float frame = m_decode[std::clamp(int(value[c] + 0.5f), 0, 255)];
+                const float frame = m_decode[size_t(std::clamp(int(value[c] + 0.5f), 0, 255))];
                 dst[c] = alpha * frame + (1.f - alpha) * picture[c];
             }
         }

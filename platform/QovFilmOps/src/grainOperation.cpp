@@ -55,7 +55,24 @@ void whiteNoiseRow(float* row, int width, float fx0, float dfx, int iy, uint32_t
     }
 }
 
+// The grain's strength at each pixel's tone: luminance, its encoded value
+// and the response read from the table.
+void strengthRow(const float* __restrict r, const float* __restrict g, const float* __restrict b,
+                 float* __restrict strength, int width, const float* __restrict response, int lastEntry,
+                 float amount)
+{
+    const float last = float(lastEntry + 1);
+    for (int x = 0; x < width; ++x) {
+        const float p = encodeTable()(luminance(r[x], g[x], b[x])) * last;
+        const int i = std::min(int(p), lastEntry);
+        strength[x] = amount * (response[i] + (p - float(i)) * (response[i + 1] - response[i]));
+    }
+}
+
 // Mono grain: one gain per pixel on all three channels.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 void monoGrainRow(const float* __restrict strength, const float* __restrict noise, float* __restrict r,
                   float* __restrict g, float* __restrict b, int width)
 {
@@ -68,6 +85,9 @@ void monoGrainRow(const float* __restrict strength, const float* __restrict nois
 }
 
 // Colour grain on one channel: the common field and the channel's own.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 void colourGrainRow(const float* __restrict strength, const float* __restrict noise, const float* __restrict own,
                     float common, float chroma, float channel, float* __restrict v, int width)
 {
@@ -162,6 +182,12 @@ bool CGrainOperation::prepare(const Qov::Dictionary& params, const CImageInfo& i
     return true;
 }
 
+bool CGrainOperation::fineFieldAsWhiteNoise(double blockPx) const
+{
+    // Only reduced pictures: the full-resolution render always uses the field.
+    return blockPx > 1. && blockPx >= 2. * 0.5 * m_grainPx * double(kLatticePerSigma);
+}
+
 void CGrainOperation::buildColumnTaps(CColumnTaps& taps, int width, float fx0, float dfx, float spacingPx)
 {
     // The horizontal B-spline taps depend on x alone: computed once per tile
@@ -248,7 +274,22 @@ void CGrainOperation::addRowField(float* row, int width, float fy, const CColumn
     }
     const int* offsets = taps.offsets.data();
     const float* weights = taps.weights.data();
-    for (int x = 0; x < width; ++x) {
+    int x = 0;
+#if defined(__SSE2__)
+    // Four pixels at a time: their four products each, transposed so that
+    // the sums run in the same order as below (same results).
+    for (; x + 4 <= width; x += 4) {
+        const float* w = weights + size_t(x) * 4;
+        __m128 p0 = _mm_mul_ps(_mm_loadu_ps(w), _mm_loadu_ps(columns + offsets[x]));
+        __m128 p1 = _mm_mul_ps(_mm_loadu_ps(w + 4), _mm_loadu_ps(columns + offsets[x + 1]));
+        __m128 p2 = _mm_mul_ps(_mm_loadu_ps(w + 8), _mm_loadu_ps(columns + offsets[x + 2]));
+        __m128 p3 = _mm_mul_ps(_mm_loadu_ps(w + 12), _mm_loadu_ps(columns + offsets[x + 3]));
+        _MM_TRANSPOSE4_PS(p0, p1, p2, p3);
+        const __m128 sum = _mm_add_ps(_mm_add_ps(_mm_add_ps(p0, p1), p2), p3);
+        _mm_storeu_ps(row + x, _mm_add_ps(_mm_loadu_ps(row + x), sum));
+    }
+#endif
+    for (; x < width; ++x) {
         const float* c = columns + offsets[x];
         const float* w = weights + size_t(x) * 4;
         row[x] += w[0] * c[0] + w[1] * c[1] + w[2] * c[2] + w[3] * c[3];
@@ -272,7 +313,18 @@ void CGrainOperation::fillRowNoise(float* row, int width, float fy, float fx0, f
     }
     const double sigma1 = 0.5 * m_grainPx, sigma2 = 1.5 * m_grainPx;
     const float a1 = float(sigma1 / std::sqrt(sigma1 * sigma1 + blockVariance));
-    addRowField(row, width, fy, taps[0], layer * 2, std::sqrt(1.f - m_roughness * m_roughness) * a1, columns);
+    const float fineAmplitude = std::sqrt(1.f - m_roughness * m_roughness) * a1;
+    if (fineFieldAsWhiteNoise(blockPx)) {
+        // Pixels two lattice spacings apart or more are practically
+        // uncorrelated (correlation below 0.05), so the fine field seen at
+        // this pitch is white noise of the same spread: one hash per pixel
+        // instead of the lattice around it (written over the row: the fine
+        // field comes first).
+        const int iy = int(std::floor(fy + 0.5f));
+        whiteNoiseRow(row, width, fx0, dfx, iy, layer * 2, m_seed, fineAmplitude);
+    } else {
+        addRowField(row, width, fy, taps[0], layer * 2, fineAmplitude, columns);
+    }
     if (m_roughness > 0.f) {
         const float a2 = float(sigma2 / std::sqrt(sigma2 * sigma2 + blockVariance));
         addRowField(row, width, fy, taps[1], layer * 2 + 1, m_roughness * a2, columns);
@@ -300,7 +352,8 @@ void CGrainOperation::process(const CTileView& in, CTileView& out) const
     if (columns.size() < columnCount)
         columns.resize(columnCount);
     if (m_grainPx >= 0.5) {
-        buildColumnTaps(taps[0], out.width, fx0, dfx, float(0.5 * m_grainPx) * kLatticePerSigma);
+        if (!fineFieldAsWhiteNoise(blockPx))
+            buildColumnTaps(taps[0], out.width, fx0, dfx, float(0.5 * m_grainPx) * kLatticePerSigma);
         buildColumnTaps(taps[1], out.width, fx0, dfx, float(1.5 * m_grainPx) * kLatticePerSigma);
     }
     const bool perChannel = !m_monoGrain && m_chroma > 0.f;
@@ -324,13 +377,7 @@ void CGrainOperation::process(const CTileView& in, CTileView& out) const
         splitRgb(pixelAt(in, dx, y + dy), red, green, blue, out.width);
         // The grain's strength at each pixel's tone (table reads), then the
         // gains in loops without reads by index that vectorise.
-        for (int x = 0; x < out.width; ++x)
-            strength[x] = luminance(red[x], green[x], blue[x]);
-        for (int x = 0; x < out.width; ++x) {
-            const float p = encodeTable()(strength[x]) * last;
-            const int i = std::min(int(p), lastEntry);
-            strength[x] = amount * (response[i] + (p - float(i)) * (response[i + 1] - response[i]));
-        }
+        strengthRow(red, green, blue, strength, out.width, response, lastEntry, amount);
         const float* n = rows.data();
         if (m_monoGrain) {
             monoGrainRow(strength, n, red, green, blue, out.width);

@@ -2,9 +2,9 @@
 
 #include "filmMath.h"
 
-#include <vector>
-
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace Qov::Film {
 
@@ -56,13 +56,64 @@ void CLightLeakOperation::process(const CTileView& in, CTileView& out) const
         return;
     const CAssetImage& image = *m_spImage;
     const int dx = offsetX(in, out), dy = offsetY(in, out);
+    // Undoing the turns and the mirror maps each output axis onto one axis of
+    // the asset: with no or two turns the column gives the asset's x and the
+    // row its y, with one or three the other way round. The bilinear taps are
+    // therefore computed once per column and once per row.
+    const bool columnGivesX = (m_quarterTurns & 1) == 0;
+    // Whether the normalised coordinate is reversed (1 - a) along each axis.
+    const bool flipX = m_quarterTurns == 2 || m_quarterTurns == 3;
+    const bool flipY = m_quarterTurns == 1 || m_quarterTurns == 2;
+    const int rowBytes = image.width * 4;
+    auto tap = [&](float a, bool toX) {
+        float u = (toX ? flipX : flipY) ? 1.f - a : a;
+        if (!toX && m_mirror)
+            u = 1.f - u;
+        return toX ? axisTap(u * float(image.width), image.width, 4)
+                   : axisTap(u * float(image.height), image.height, rowBytes);
+    };
+    thread_local std::vector<CAxisTap> columnTaps;
+    if (columnTaps.size() < size_t(std::max(0, out.width)))
+        columnTaps.resize(size_t(out.width));
     const float* columns = columnPositions(out, m_invWidth);
+    for (int x = 0; x < out.width; ++x)
+        columnTaps[size_t(x)] = tap(columns[size_t(x)], columnGivesX);
+    // 1 - the leak's light for each sampled code.
+    float keep[256];
+    for (int i = 0; i < 256; ++i) {
+        const float light = m_opacity * m_decode[size_t(i)];
+        keep[i] = 1.f - light;
+    }
+    const uint8_t* pixels = image.rgba.data();
+    for (int y = 0; y < out.height; ++y) {
+        const float b = float((out.originY + y + 0.5) / out.scale) * m_invHeight;
+        const CAxisTap row = tap(b, !columnGivesX);
+        const float* src = pixelAt(in, dx, y + dy);
+        float* dst = pixelAt(out, 0, y);
+        for (int x = 0; x < out.width; ++x, src += 3, dst += 3) {
+            const CAxisTap& column = columnTaps[size_t(x)];
+            const CAxisTap& tx = columnGivesX ? column : row;
+            const CAxisTap& ty = columnGivesX ? row : column;
+            float leakAlpha;   // not used: the leak is screened
+            const uint32_t codes = sampleTaps(pixels, tx, ty, leakAlpha);
+            for (int i = 0; i < 3; ++i)
+                dst[i] = 1.f - (1.f - std::clamp(src[i], 0.f, 1.f)) * keep[(codes >> (8 * i)) & 0xFFu];
+        }
+    }
+}
+
+void CLightLeakOperation::processPerPixel(const CTileView& in, CTileView& out) const
+{
+    if (!m_spImage)
+        return;
+    const CAssetImage& image = *m_spImage;
+    const int dx = offsetX(in, out), dy = offsetY(in, out);
     for (int y = 0; y < out.height; ++y) {
         const float b = float((out.originY + y + 0.5) / out.scale) * m_invHeight;
         const float* src = pixelAt(in, dx, y + dy);
         float* dst = pixelAt(out, 0, y);
         for (int x = 0; x < out.width; ++x, src += 3, dst += 3) {
-            const float a = columns[size_t(x)];
+            const float a = float((out.originX + x + 0.5) / out.scale) * m_invWidth;
             // Undo the turns (normalised coordinates), then the mirror along the side.
             float u = a, v = b;
             switch (m_quarterTurns) {
@@ -77,7 +128,7 @@ void CLightLeakOperation::process(const CTileView& in, CTileView& out) const
             image.sample(u * float(image.width), v * float(image.height), value);
             for (int c = 0; c < 3; ++c) {
                 const int code = std::clamp(int(value[c] + 0.5f), 0, 255);
-                const float light = m_opacity * m_decode[code];
+                const float light = m_opacity * m_decode[size_t(code)];
                 dst[c] = 1.f - (1.f - std::clamp(src[c], 0.f, 1.f)) * (1.f - light);
             }
         }

@@ -66,6 +66,63 @@ bool CTextureOperation::prepare(const Qov::Dictionary& params, const CImageInfo&
 
 void CTextureOperation::process(const CTileView& in, CTileView& out) const
 {
+#if !defined(__SSE2__)
+    processPerPixel(in, out);
+#else
+    if (!m_spImage)
+        return;
+    const CAssetImage& image = *m_spImage;
+    const int dx = offsetX(in, out), dy = offsetY(in, out);
+    // The texture's x follows the column and its y the row; a portrait
+    // output turns the texture, so the stored x follows the row and the
+    // stored y the column. The bilinear taps are computed once per column
+    // and once per row.
+    const int rowBytes = image.width * 4;
+    auto columnTap = [&](float fx) {
+        float tx = m_offsetX + fx * m_scale;
+        if (m_mirrorX)
+            tx = m_turnedWidth - tx;
+        return m_turn ? axisTap(m_turnedWidth - tx, image.height, rowBytes) : axisTap(tx, image.width, 4);
+    };
+    auto rowTap = [&](float fy) {
+        float ty = m_offsetY + fy * m_scale;
+        if (m_mirrorY)
+            ty = m_turnedHeight - ty;
+        return m_turn ? axisTap(ty, image.width, 4) : axisTap(ty, image.height, rowBytes);
+    };
+    thread_local std::vector<CAxisTap> columnTaps;
+    if (columnTaps.size() < size_t(std::max(0, out.width)))
+        columnTaps.resize(size_t(out.width));
+    const float* columns = columnPositions(out);
+    for (int x = 0; x < out.width; ++x)
+        columnTaps[size_t(x)] = columnTap(columns[size_t(x)]);
+    const uint8_t* pixels = image.rgba.data();
+    for (int y = 0; y < out.height; ++y) {
+        const CAxisTap row = rowTap(float((out.originY + y + 0.5) / out.scale));
+        const float* src = pixelAt(in, dx, y + dy);
+        float* dst = pixelAt(out, 0, y);
+        for (int x = 0; x < out.width; ++x, src += 3, dst += 3) {
+            const CAxisTap& column = columnTaps[size_t(x)];
+            const CAxisTap& tx = m_turn ? row : column;
+            const CAxisTap& ty = m_turn ? column : row;
+            __m128 m = _mm_div_ps(_mm_sub_ps(sampleTapsSse(pixels, tx, ty), _mm_set1_ps(128.f)), _mm_set1_ps(127.f));
+            m = _mm_min_ps(_mm_max_ps(m, _mm_set1_ps(-1.f)), _mm_set1_ps(1.f));
+            if (m_luminanceOnly) {
+                float c[4];
+                _mm_storeu_ps(c, m);
+                m = _mm_set1_ps(luminance(c[0], c[1], c[2]));
+            }
+            float gain[4];
+            _mm_storeu_ps(gain, fastExp2Sse(_mm_mul_ps(_mm_set1_ps(m_strengthEv), m)));
+            for (int c = 0; c < 3; ++c)
+                dst[c] = src[c] * gain[c];
+        }
+    }
+#endif
+}
+
+void CTextureOperation::processPerPixel(const CTileView& in, CTileView& out) const
+{
     if (!m_spImage)
         return;
     const CAssetImage& image = *m_spImage;

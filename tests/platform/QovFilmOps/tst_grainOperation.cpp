@@ -106,8 +106,11 @@ void CGrainOperationTest::tileMatchesFullRender_data()
     QTest::addColumn<double>("scale");
     QTest::addColumn<int>("x0");
     QTest::addColumn<int>("y0");
-    QTest::newRow("full resolution") << 1.0 << 37 << 51;
-    QTest::newRow("preview at 1/3") << 1.0 / 3.0 << 13 << 7;
+    QTest::addColumn<int>("fullWidth");
+    QTest::newRow("full resolution") << 1.0 << 37 << 51 << 720;
+    QTest::newRow("preview at 1/3") << 1.0 / 3.0 << 13 << 7 << 720;
+    QTest::newRow("full resolution, grain above a pixel") << 1.0 << 37 << 51 << 3000;
+    QTest::newRow("preview at 1/3, grain above a pixel") << 1.0 / 3.0 << 13 << 7 << 3000;
 }
 
 void CGrainOperationTest::tileMatchesFullRender()
@@ -116,9 +119,10 @@ void CGrainOperationTest::tileMatchesFullRender()
     QFETCH(double, scale);
     QFETCH(int, x0);
     QFETCH(int, y0);
+    QFETCH(int, fullWidth);
     const CPicture chart = colourChart(240, 160);
     CGrainOperation op(grainPath(), looksPath());
-    QVERIFY(op.prepare(params("KodakPortra400", 150), {false, 720, 480}));
+    QVERIFY(op.prepare(params("KodakPortra400", 150), {false, fullWidth, fullWidth * 2 / 3}));
     const CPicture full = render(op, chart, scale);
     const int w = 50, h = 40;
     CPicture tile(w, h);
@@ -151,18 +155,29 @@ void CGrainOperationTest::previewShowsGrainScaledDown_data()
 {
     QTest::addColumn<QString>("film");
     QTest::addColumn<int>("longSidePx");
-    QTest::newRow("coarse Tri-X") << "KodakTriX400" << 2400;
-    QTest::newRow("fine T-Max in a small picture") << "KodakTmax100" << 800;
+    QTest::addColumn<double>("grainSize");   // of the custom format; 0: 24x36
+    QTest::newRow("coarse Tri-X") << "KodakTriX400" << 2400 << 0.;
+    QTest::newRow("fine T-Max in a small picture") << "KodakTmax100" << 800 << 0.;
+    QTest::newRow("colour Portra 400") << "KodakPortra400" << 2400 << 0.;
+    // grain lattice wider than half the preview's pixel pitch
+    QTest::newRow("Tri-X, four times larger") << "KodakTriX400" << 1800 << 4.;
+    QTest::newRow("Portra 400, twice larger") << "KodakPortra400" << 1800 << 2.;
 }
 
 void CGrainOperationTest::previewShowsGrainScaledDown()
 {
-    // A quarter-scale preview shows the spread of the full render's grain averaged over 4 x 4 blocks, not more.
+    // A quarter-scale preview shows the spread of the full render's grain averaged over 4 x 4 blocks, fine or coarse.
     QFETCH(QString, film);
     QFETCH(int, longSidePx);
+    QFETCH(double, grainSize);
     const int w = longSidePx, h = longSidePx * 2 / 3;
     CGrainOperation op(grainPath(), looksPath());
-    QVERIFY(op.prepare(params(film.toStdString()), {false, w, h}));
+    Qov::Dictionary d = params(film.toStdString());
+    if (grainSize > 0.) {
+        d.SetValueForKey("GrainFilmFormat", Qov::Value("Custom"));
+        d.SetValueForKey("GrainSize", Qov::Value(grainSize));
+    }
+    QVERIFY(op.prepare(d, {false, w, h}));
     QCOMPARE(op.grainFilmId(), film.toStdString());
     const CPicture grey(w, h, 0.18f);
     const CPicture full = render(op, grey, 1.0);

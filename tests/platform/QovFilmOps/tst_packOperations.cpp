@@ -35,6 +35,16 @@ private:
         d.SetValueForKey(key, Qov::Value(id));
         return d;
     }
+    // Largest difference between a tile and the region of a whole picture it covers.
+    static double differenceInRegion(const CPicture& tile, const CPicture& whole, int x0, int y0)
+    {
+        double worst = 0.;
+        for (int y = 0; y < tile.height; ++y)
+            for (int x = 0; x < tile.width; ++x)
+                for (int c = 0; c < 3; ++c)
+                    worst = std::max(worst, double(std::fabs(tile.at(x, y)[c] - whole.at(x0 + x, y0 + y)[c])));
+        return worst;
+    }
     // Checks that the operation, prepared with params, changes a mid-grey picture.
     static void checkChanges(IFilmOperation& op, const Qov::Dictionary& d, const std::string& id)
     {
@@ -55,6 +65,12 @@ private slots:
     void frameOverThePictureFitsIt_data();
     void frameOverThePictureFitsIt();
     void framePackAnswersCanBeOutside();
+    void textureMatchesPixelByPixelSampling_data();
+    void textureMatchesPixelByPixelSampling();
+    void leakMatchesPixelByPixelSampling_data();
+    void leakMatchesPixelByPixelSampling();
+    void frameMatchesPixelByPixelClearTest_data();
+    void frameMatchesPixelByPixelClearTest();
     void unknownOrBrokenAssetsFail();
 };
 
@@ -258,6 +274,131 @@ void CPackOperationsTest::unknownOrBrokenAssetsFail()
     CLightLeakOperation leak(dir.path().toStdString());
     QVERIFY(!leak.prepare(params("EdgeTextureID", "lightleak04"), {false, 10, 10}));
     QVERIFY(leak.isNeutral());
+}
+
+void CPackOperationsTest::leakMatchesPixelByPixelSampling_data()
+{
+    QTest::addColumn<double>("scale");
+    QTest::newRow("full resolution") << 1.0;
+    QTest::newRow("preview at 0.3") << 0.3;
+}
+
+void CPackOperationsTest::leakMatchesPixelByPixelSampling()
+{
+    // With every turn and mirror, a leak sampled through per-column and per-row taps equals sampling each pixel.
+    QFETCH(double, scale);
+    const int fullWidth = 900, fullHeight = 600;
+    const int w = int(fullWidth * scale), h = int(fullHeight * scale);
+    CLightLeakOperation op(resources());
+    for (int seed = 0; seed < 8; ++seed) {
+        Qov::Dictionary d = params("EdgeTextureID", "fuitelum1");
+        d.SetValueForKey("EdgeTexturingSeed", Qov::Value(int32_t(seed)));
+        d.SetValueForKey("EdgeTexturingOpacity", Qov::Value(0.8));
+        QVERIFY(op.prepare(d, {false, fullWidth, fullHeight}));
+        QVERIFY(!op.isNeutral());
+        CPicture chart = colourChart(w, h);
+        CPicture expected(w, h, 0.f);
+        auto inView = chart.view(scale);
+        auto expectedView = expected.view(scale);
+        op.processPerPixel(inView, expectedView);
+        QVERIFY(maxDifference(expected, chart) > 0.01);
+        // a tile at an offset, processed in place
+        const int x0 = 17, y0 = 11, tw = w / 2, th = h / 2;
+        CPicture tile(tw, th);
+        for (int y = 0; y < th; ++y)
+            std::copy_n(chart.at(x0, y0 + y), tw * 3, tile.at(0, y));
+        auto tileView = tile.view(scale, x0, y0);
+        op.process(tileView, tileView);
+        QCOMPARE(differenceInRegion(tile, expected, x0, y0), 0.);
+    }
+}
+
+void CPackOperationsTest::textureMatchesPixelByPixelSampling_data()
+{
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<bool>("portrait");
+    QTest::addColumn<bool>("blackAndWhite");
+    QTest::newRow("landscape") << 1.0 << false << false;
+    QTest::newRow("landscape preview, B&W") << 0.3 << false << true;
+    QTest::newRow("portrait (turned texture)") << 1.0 << true << false;
+    QTest::newRow("portrait preview") << 0.3 << true << false;
+}
+
+void CPackOperationsTest::textureMatchesPixelByPixelSampling()
+{
+    // With every mirror and crop, a texture sampled through per-column and per-row taps equals sampling each pixel.
+    QFETCH(double, scale);
+    QFETCH(bool, portrait);
+    QFETCH(bool, blackAndWhite);
+    const int fullWidth = portrait ? 600 : 900, fullHeight = portrait ? 900 : 600;
+    const int w = int(fullWidth * scale), h = int(fullHeight * scale);
+    CTextureOperation op(resources(), dataDir() + "/FilmLooks.lua");
+    const std::string id = ids("Textures.lua", "Textures").front();
+    for (int seed = 0; seed < 4; ++seed) {
+        Qov::Dictionary d = params("TextureID", id);
+        d.SetValueForKey("TexturingSeed", Qov::Value(int32_t(seed)));
+        d.SetValueForKey("TexturingOpacity", Qov::Value(1.0));
+        d.SetValueForKey("BlackAndWhiteActive", Qov::Value(blackAndWhite));
+        QVERIFY(op.prepare(d, {false, fullWidth, fullHeight}));
+        QVERIFY(!op.isNeutral());
+        CPicture chart = colourChart(w, h);
+        CPicture expected(w, h, 0.f);
+        auto inView = chart.view(scale);
+        auto expectedView = expected.view(scale);
+        op.processPerPixel(inView, expectedView);
+        QVERIFY(maxDifference(expected, chart) > 0.01);
+        const int x0 = 13, y0 = 21, tw = w / 2, th = h / 2;
+        CPicture tile(tw, th);
+        for (int y = 0; y < th; ++y)
+            std::copy_n(chart.at(x0, y0 + y), tw * 3, tile.at(0, y));
+        auto tileView = tile.view(scale, x0, y0);
+        op.process(tileView, tileView);
+        QCOMPARE(differenceInRegion(tile, expected, x0, y0), 0.);
+    }
+}
+
+void CPackOperationsTest::frameMatchesPixelByPixelClearTest_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<bool>("outside");
+    QTest::addColumn<double>("scale");
+    QTest::newRow("strip with tiled edges") << "17" << false << 1.0;
+    QTest::newRow("strip with tiled edges, preview") << "17" << false << 0.3;
+    QTest::newRow("strip outside, preview") << "17" << true << 0.3;
+    QTest::newRow("stretched edges, outside") << "18" << true << 1.0;
+}
+
+void CPackOperationsTest::frameMatchesPixelByPixelClearTest()
+{
+    // With every turn and mirror, skipping the frame's clear spans gives what testing each pixel gives, in place too.
+    QFETCH(QString, id);
+    QFETCH(bool, outside);
+    QFETCH(double, scale);
+    const int fullWidth = 900, fullHeight = 600;
+    const int w = int(fullWidth * scale), h = int(fullHeight * scale);
+    CFrameOperation op(resources());
+    for (int seed = 0; seed < 8; ++seed) {
+        Qov::Dictionary d = params("FrameID", id.toStdString());
+        d.SetValueForKey("FramingSeed", Qov::Value(int32_t(seed)));
+        d.SetValueForKey("FramingOutside", Qov::Value(outside));
+        QVERIFY(op.prepare(d, {false, fullWidth, fullHeight}));
+        QVERIFY(!op.isNeutral());
+        const CFramedLayout& layout = op.layout();
+        QCOMPARE(layout.outside, outside);
+        const int ow = int(std::lround(layout.outputWidth * scale)), oh = int(std::lround(layout.outputHeight * scale));
+        CPicture chart = colourChart(w, h);
+        CPicture expected(ow, oh, -1.f), fast(ow, oh, -1.f);
+        auto inView = chart.view(scale);
+        auto expectedView = expected.view(scale);
+        auto fastView = fast.view(scale);
+        op.processPerPixel(inView, expectedView);
+        op.process(inView, fastView);
+        QCOMPARE(maxDifference(fast, expected), 0.);
+        if (!outside) {
+            op.process(inView, inView);
+            QCOMPARE(maxDifference(chart, expected), 0.);
+        }
+    }
 }
 
 QOV_TEST_GUILESS_MAIN(CPackOperationsTest)

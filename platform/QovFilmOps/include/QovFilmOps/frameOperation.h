@@ -56,6 +56,9 @@ public:
     bool prepare(const Qov::Dictionary& params, const CImageInfo& info) override;
     bool isNeutral() const override { return !m_spImage; }
     void process(const CTileView& in, CTileView& out) const override;
+    // The same result with the clear-window test made pixel by pixel: the
+    // reference process() is checked against.
+    void processPerPixel(const CTileView& in, CTileView& out) const;
 
     const CFramedLayout& layout() const { return m_layout; }
     const std::string& lastError() const { return m_lastError; }
@@ -64,6 +67,10 @@ private:
     // Turned frame-image position for one output axis.
     float mapAxis(float pos, int length, int borderLow, int borderHigh, float imageLength, float sliceLow,
                   float sliceHigh, bool tiled) const;
+
+    void render(const CTileView& in, CTileView& out, bool skipClearSpans) const;
+    // Turned frame position to the stored image's, in place.
+    void toStoredImage(float& tx, float& ty) const;
 
     void findClearWindow(const CAssetImage& image, const Qov::Dictionary& entry);
 

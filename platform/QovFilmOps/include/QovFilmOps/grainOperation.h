@@ -47,6 +47,9 @@ private:
         std::vector<int> offsets;     // per pixel: first lattice column, from firstColumn
         std::vector<float> weights;   // per pixel: four normalised B-spline weights
     };
+    // Whether the fine field is drawn as white noise at a pitch of blockPx
+    // full-resolution pixels (its lattice spacing is at most half the pitch).
+    bool fineFieldAsWhiteNoise(double blockPx) const;
     static void buildColumnTaps(CColumnTaps& taps, int width, float fx0, float dfx, float spacingPx);
     void fillRowNoise(float* row, int width, float fy, float fx0, float dfx, uint32_t layer, double blockPx,
                       const CColumnTaps* taps, float* columns) const;

@@ -21,6 +21,9 @@ public:
     bool prepare(const Qov::Dictionary& params, const CImageInfo& info) override;
     bool isNeutral() const override { return !m_spImage; }
     void process(const CTileView& in, CTileView& out) const override;
+    // The same result computed pixel by pixel through CAssetImage::sample:
+    // the reference process() is checked against.
+    void processPerPixel(const CTileView& in, CTileView& out) const;
 
     const std::string& lastError() const { return m_lastError; }
 
