@@ -4,8 +4,13 @@
 #include "renderer.h"
 
 #include <emmintrin.h>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define QOV_RESAMPLER_WIDE
+#endif
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 
@@ -54,10 +59,11 @@ inline __m128d floor2(__m128d v)
     return _mm_sub_pd(truncated, _mm_and_pd(_mm_cmplt_pd(v, truncated), _mm_set1_pd(1.0)));
 }
 
-// Three floats from p on, in lanes 0..2, without reading past p[2].
+// Three floats from p on, in lanes 0..2 (lane 3: any), without reading past p[2].
 inline __m128 loadLastPixel(const float *p)
 {
-    return _mm_castsi128_ps(_mm_srli_si128(_mm_castps_si128(_mm_loadu_ps(p - 1)), 4));
+    const __m128 v = _mm_loadu_ps(p - 1);
+    return _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 2, 1));
 }
 
 inline void storePixel(float *out, __m128 value, bool spare)
@@ -132,7 +138,179 @@ inline void boxWeights2(__m128d at, __m128d halfWidth, __m128d scale, int *first
     _mm_storel_pi(reinterpret_cast<__m64 *>(w2), _mm_cvtpd_ps(c));
 }
 
+
+// What the area filter of a run needs to know.
+struct CAreaRun {
+    const CAffine &map;
+    const CFloatImage &level;
+    double footprint;
+    double minX, maxX, minY, maxY;
+    std::ptrdiff_t prefetch;
+};
+
+// One row of three taps: w0 p[0..2] + w1 p[3..5] + w2 (third).
+__attribute__((always_inline)) inline __m128 tapRow(__m128 w0, __m128 w1, __m128 w2, const float *p, __m128 third)
+{
+    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(w0, _mm_loadu_ps(p)), _mm_mul_ps(w1, _mm_loadu_ps(p + 3))),
+                      _mm_mul_ps(w2, third));
+}
+
+// The 3x3 taps of the n pixels of a run whose positions and weights are worked out, a pixel's
+// three channels at once (the same operations in the same order as one channel at a time).
+// `more`: pixels of the same output row follow the run.
+__attribute__((always_inline)) inline void areaTaps(const CAreaRun &run, const CRunTaps &taps, int n, bool more,
+                                                    float *o)
+{
+    const CFloatImage &level = run.level;
+    const float *pixels = level.pixels();
+    const size_t stride = size_t(level.width) * 3;
+    const std::ptrdiff_t total = std::ptrdiff_t(stride) * level.height;
+    const unsigned lastX = unsigned(std::max(0, level.width - 2));
+    const unsigned lastY = unsigned(std::max(0, level.height - 2));
+    for (int i = 0; i < n; ++i, o += 3) {
+        if (!(taps.inside >> i & 1)) {
+            o[0] = o[1] = o[2] = CResampler::kFill;
+            continue;
+        }
+        const int x0 = taps.x0[i];
+        const int y0 = taps.y0[i];
+        // 0 <= x0 < width - 2 and 0 <= y0 < height - 2: all nine taps inside the level.
+        if (unsigned(x0) < lastX && unsigned(y0) < lastY) {
+            const std::ptrdiff_t offset = std::ptrdiff_t(y0) * std::ptrdiff_t(stride) + std::ptrdiff_t(x0) * 3;
+            const float *row = pixels + offset;
+            if (run.prefetch) {
+                // Quarter-turned: the next output rows read further along these source rows.
+                const std::ptrdiff_t ahead = offset + run.prefetch;
+                if (ahead >= 0 && ahead + 2 * std::ptrdiff_t(stride) < total) {
+                    __builtin_prefetch(pixels + ahead);
+                    __builtin_prefetch(pixels + ahead + stride);
+                    __builtin_prefetch(pixels + ahead + 2 * stride);
+                }
+            }
+            const __m128 wx0 = _mm_set1_ps(taps.wx[0][i]);
+            const __m128 wx1 = _mm_set1_ps(taps.wx[1][i]);
+            const __m128 wx2 = _mm_set1_ps(taps.wx[2][i]);
+            const __m128 t0 = tapRow(wx0, wx1, wx2, row, _mm_loadu_ps(row + 6));
+            const __m128 t1 = tapRow(wx0, wx1, wx2, row + stride, _mm_loadu_ps(row + stride + 6));
+            // The last row may be the level's last: read its third pixel without going past it.
+            const __m128 t2 = tapRow(wx0, wx1, wx2, row + 2 * stride, loadLastPixel(row + 2 * stride + 6));
+            const __m128 sum = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(taps.wy[0][i]), t0),
+                                                     _mm_mul_ps(_mm_set1_ps(taps.wy[1][i]), t1)),
+                                          _mm_mul_ps(_mm_set1_ps(taps.wy[2][i]), t2));
+            storePixel(o, sum, more || i + 1 < n);
+        } else {
+            // At the level's edges: the edge pixels repeat outwards.
+            float sum[3] = {0.f, 0.f, 0.f};
+            for (int j = 0; j < 3; ++j)
+                for (int k = 0; k < 3; ++k) {
+                    const float *p = clampedPixel(level, x0 + k, y0 + j);
+                    for (int c = 0; c < 3; ++c)
+                        sum[c] += taps.wy[j][i] * taps.wx[k][i] * p[c];
+                }
+            o[0] = sum[0];
+            o[1] = sum[1];
+            o[2] = sum[2];
+        }
+    }
+}
+
+// The mean over the footprint's square: the positions and box weights of a run first (two pixels
+// at a time, in double as the positions need), then the taps.
+void areaRunPlain(const CAreaRun &run, int x, int y, int count, float *out)
+{
+    const __m128d halfWidth = _mm_set1_pd(0.5 * run.footprint);
+    const __m128d scale = _mm_set1_pd(1.0 / run.footprint);
+    CRunTaps taps;
+    for (int start = 0; start < count; start += kRun) {
+        const int n = std::min(kRun, count - start);
+        taps.inside = runPositions(run.map, x + start, y, n, run.minX, run.maxX, run.minY, run.maxY,
+                                   [&](int i, __m128d lx, __m128d ly) {
+                                       boxWeights2(lx, halfWidth, scale, taps.x0 + i, taps.wx[0] + i,
+                                                   taps.wx[1] + i, taps.wx[2] + i);
+                                       boxWeights2(ly, halfWidth, scale, taps.y0 + i, taps.wy[0] + i,
+                                                   taps.wy[1] + i, taps.wy[2] + i);
+                                   });
+        areaTaps(run, taps, n, start + n < count, out + size_t(start) * 3);
+    }
+}
+
+#ifdef QOV_RESAMPLER_WIDE
+// boxWeights for four positions (the same operations as boxWeights2).
+__attribute__((target("avx2"), always_inline)) inline void boxWeights4(__m256d at, __m256d halfWidth,
+                                                                       __m256d scale, int *first, float *w0,
+                                                                       float *w1, float *w2)
+{
+    const __m256d half = _mm256_set1_pd(0.5);
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d one = _mm256_set1_pd(1.0);
+    const __m256d low = _mm256_sub_pd(at, halfWidth);
+    const __m256d high = _mm256_add_pd(at, halfWidth);
+    const __m256d start = _mm256_floor_pd(_mm256_add_pd(low, half));
+    const __m256d edge = _mm256_add_pd(start, half);
+    const __m256d beyond = _mm256_sub_pd(high, edge);
+    _mm_store_si128(reinterpret_cast<__m128i *>(first), _mm256_cvttpd_epi32(start));
+    _mm_store_ps(w0, _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_sub_pd(_mm256_min_pd(high, edge), low), scale)));
+    _mm_store_ps(w1, _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_min_pd(_mm256_max_pd(beyond, zero), one), scale)));
+    _mm_store_ps(w2, _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_max_pd(_mm256_sub_pd(beyond, one), zero), scale)));
+}
+
+// areaRunPlain for processors with AVX2: positions and weights four pixels at a time (same values).
+__attribute__((target("avx2"))) void areaRunWide(const CAreaRun &run, int x, int y, int count, float *out)
+{
+    const __m256d halfWidth = _mm256_set1_pd(0.5 * run.footprint);
+    const __m256d scale = _mm256_set1_pd(1.0 / run.footprint);
+    const __m256d a = _mm256_set1_pd(run.map.a);
+    const __m256d c = _mm256_set1_pd(run.map.c);
+    const __m256d by = _mm256_set1_pd(run.map.b * double(y));
+    const __m256d dy = _mm256_set1_pd(run.map.d * double(y));
+    const __m256d tx = _mm256_set1_pd(run.map.tx);
+    const __m256d ty = _mm256_set1_pd(run.map.ty);
+    const __m256d lowX = _mm256_set1_pd(run.minX);
+    const __m256d highX = _mm256_set1_pd(run.maxX);
+    const __m256d lowY = _mm256_set1_pd(run.minY);
+    const __m256d highY = _mm256_set1_pd(run.maxY);
+    const __m256d four = _mm256_set1_pd(4.0);
+    CRunTaps taps;
+    for (int start = 0; start < count; start += kRun) {
+        const int n = std::min(kRun, count - start);
+        const double first = double(x + start);
+        __m256d column = _mm256_setr_pd(first, first + 1, first + 2, first + 3);
+        uint64_t inside = 0;
+        for (int i = 0; i < n; i += 4, column = _mm256_add_pd(column, four)) {
+            const __m256d lx = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(a, column), by), tx);
+            const __m256d ly = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(c, column), dy), ty);
+            const __m256d in = _mm256_and_pd(
+                _mm256_and_pd(_mm256_cmp_pd(lx, lowX, _CMP_GE_OQ), _mm256_cmp_pd(lx, highX, _CMP_LE_OQ)),
+                _mm256_and_pd(_mm256_cmp_pd(ly, lowY, _CMP_GE_OQ), _mm256_cmp_pd(ly, highY, _CMP_LE_OQ)));
+            inside |= uint64_t(_mm256_movemask_pd(in)) << i;
+            boxWeights4(lx, halfWidth, scale, taps.x0 + i, taps.wx[0] + i, taps.wx[1] + i, taps.wx[2] + i);
+            boxWeights4(ly, halfWidth, scale, taps.y0 + i, taps.wy[0] + i, taps.wy[1] + i, taps.wy[2] + i);
+        }
+        taps.inside = inside;
+        areaTaps(run, taps, n, start + n < count, out + size_t(start) * 3);
+    }
+}
+#endif
+
+// Whether the processor runs the AVX2 builds of the kernels (the tests may turn them off).
+std::atomic<bool> s_wideAllowed{true};
+
+bool wideKernels()
+{
+#ifdef QOV_RESAMPLER_WIDE
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available && s_wideAllowed.load(std::memory_order_relaxed);
+#else
+    return false;
+#endif
+}
+
 } // namespace
+
+void CResampler::allowWideKernels(bool allowed)
+{
+    s_wideAllowed.store(allowed);
+}
 
 CResampler::CResampler(const CRenderSource &source, const CAffine &map, const CLensWarp *warp, int scale,
                        int frameWidth, int frameHeight)
@@ -178,6 +356,7 @@ CResampler::CResampler(const CRenderSource &source, const CAffine &map, const CL
         m_prefetch = m_map.b > 0 ? kPrefetchFloats : -kPrefetchFloats;
     auto unit = [](double v) { return v == 0.0 || v == 1.0 || v == -1.0; };
     auto integral = [](double v) { return std::abs(v - std::round(v)) < 1e-7; };
+    m_wide = wideKernels();
     m_nearest = !m_warp && footprint <= 1.0 + 1e-9 && unit(m_map.a) && unit(m_map.b) && unit(m_map.c)
         && unit(m_map.d) && integral(m_map.tx) && integral(m_map.ty);
 }
@@ -241,78 +420,16 @@ void CResampler::sampleNearest(int x, int y, int count, float *out) const
     }
 }
 
-// The mean over the footprint's square: the positions and box weights of a run first (two pixels
-// at a time, in double as the positions need), then per pixel the 3x3 taps, a pixel's three
-// channels at once.
 void CResampler::sampleArea(int x, int y, int count, float *out) const
 {
-    const CFloatImage &level = *m_level;
-    const float *pixels = level.pixels();
-    const size_t stride = size_t(level.width) * 3;
-    const std::ptrdiff_t total = std::ptrdiff_t(stride) * level.height;
-    const __m128d halfWidth = _mm_set1_pd(0.5 * m_footprint);
-    const __m128d scale = _mm_set1_pd(1.0 / m_footprint);
-    CRunTaps taps;
-    for (int start = 0; start < count; start += kRun) {
-        const int n = std::min(kRun, count - start);
-        taps.inside = runPositions(m_map, x + start, y, n, m_minX, m_maxX, m_minY, m_maxY,
-                                   [&](int i, __m128d lx, __m128d ly) {
-                                       boxWeights2(lx, halfWidth, scale, taps.x0 + i, taps.wx[0] + i,
-                                                   taps.wx[1] + i, taps.wx[2] + i);
-                                       boxWeights2(ly, halfWidth, scale, taps.y0 + i, taps.wy[0] + i,
-                                                   taps.wy[1] + i, taps.wy[2] + i);
-                                   });
-        float *o = out + size_t(start) * 3;
-        const bool more = start + n < count;
-        for (int i = 0; i < n; ++i, o += 3) {
-            if (!(taps.inside >> i & 1)) {
-                o[0] = o[1] = o[2] = kFill;
-                continue;
-            }
-            const int x0 = taps.x0[i];
-            const int y0 = taps.y0[i];
-            if (x0 >= 0 && y0 >= 0 && x0 + 2 < level.width && y0 + 2 < level.height) {
-                const std::ptrdiff_t offset = std::ptrdiff_t(y0) * std::ptrdiff_t(stride) + std::ptrdiff_t(x0) * 3;
-                const float *row = pixels + offset;
-                if (m_prefetch) {
-                    // Quarter-turned: the next output rows read further along these source rows.
-                    const std::ptrdiff_t ahead = offset + m_prefetch;
-                    if (ahead >= 0 && ahead + 2 * std::ptrdiff_t(stride) < total) {
-                        __builtin_prefetch(pixels + ahead);
-                        __builtin_prefetch(pixels + ahead + stride);
-                        __builtin_prefetch(pixels + ahead + 2 * stride);
-                    }
-                }
-                const __m128 wx0 = _mm_set1_ps(taps.wx[0][i]);
-                const __m128 wx1 = _mm_set1_ps(taps.wx[1][i]);
-                const __m128 wx2 = _mm_set1_ps(taps.wx[2][i]);
-                auto line = [&](const float *p, __m128 third) {
-                    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(wx0, _mm_loadu_ps(p)), _mm_mul_ps(wx1, _mm_loadu_ps(p + 3))),
-                                      _mm_mul_ps(wx2, third));
-                };
-                const __m128 t0 = line(row, _mm_loadu_ps(row + 6));
-                const __m128 t1 = line(row + stride, _mm_loadu_ps(row + stride + 6));
-                // The last row may be the level's last: read its third pixel without going past it.
-                const __m128 t2 = line(row + 2 * stride, loadLastPixel(row + 2 * stride + 6));
-                const __m128 sum = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(taps.wy[0][i]), t0),
-                                                         _mm_mul_ps(_mm_set1_ps(taps.wy[1][i]), t1)),
-                                              _mm_mul_ps(_mm_set1_ps(taps.wy[2][i]), t2));
-                storePixel(o, sum, more || i + 1 < n);
-            } else {
-                // At the level's edges: the edge pixels repeat outwards.
-                float sum[3] = {0.f, 0.f, 0.f};
-                for (int j = 0; j < 3; ++j)
-                    for (int k = 0; k < 3; ++k) {
-                        const float *p = clampedPixel(level, x0 + k, y0 + j);
-                        for (int c = 0; c < 3; ++c)
-                            sum[c] += taps.wy[j][i] * taps.wx[k][i] * p[c];
-                    }
-                o[0] = sum[0];
-                o[1] = sum[1];
-                o[2] = sum[2];
-            }
-        }
+    const CAreaRun run{m_map, *m_level, m_footprint, m_minX, m_maxX, m_minY, m_maxY, m_prefetch};
+#ifdef QOV_RESAMPLER_WIDE
+    if (m_wide) {
+        areaRunWide(run, x, y, count, out);
+        return;
     }
+#endif
+    areaRunPlain(run, x, y, count, out);
 }
 
 void CResampler::sampleBilinear(int x, int y, int count, float *out) const

@@ -36,6 +36,10 @@ public:
 
     static constexpr float kFill = 1.f;
 
+    // Whether resamplers made from now on may use the processor's AVX2 builds of their kernels
+    // where it has them (the default); they give the same values as the plain builds.
+    static void allowWideKernels(bool allowed);
+
 private:
     // Samples `count` output pixels of row y from column x on into out (3 floats a pixel).
     void sampleRun(int x, int y, int count, float *out) const;
@@ -61,6 +65,7 @@ private:
     int m_frameWidth = 0;
     int m_frameHeight = 0;
     bool m_nearest = false;
+    bool m_wide = false;  // the AVX2 builds of the kernels
 };
 
 } // namespace Qov

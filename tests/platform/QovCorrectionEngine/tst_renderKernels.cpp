@@ -165,8 +165,9 @@ void CRenderKernelsTest::matchesDefinition_data()
     QTest::newRow("bilinear, slightly turned, scale 1") << 2.0 << 0.9 << 1 << 0 << 0.0;
 }
 
-// Every pixel of a tile larger than the frame equals the definition within float rounding, and a
-// tile inside the frame gives exactly the same pixels as the large one.
+// Every pixel of a tile larger than the frame equals the definition within float rounding, with
+// and without the AVX2 kernels, and a tile inside the frame gives exactly the same pixels as the
+// large one.
 void CRenderKernelsTest::matchesDefinition()
 {
     QFETCH(double, degrees);
@@ -201,6 +202,14 @@ void CRenderKernelsTest::matchesDefinition()
         }
     QVERIFY(checked > width * height * 9 / 10);
     QVERIFY(inside > frame.width * frame.height / 3);
+
+    // The plain build of the kernels (for processors without AVX2) gives the same pixels.
+    Qov::CResampler::allowWideKernels(false);
+    const Qov::CResampler plain(*m_source, frame.map, nullptr, scale, frame.width, frame.height);
+    Qov::CResampler::allowWideKernels(true);
+    std::vector<float> plainPixels(pixels.size(), -7.f);
+    plain.fill({plainPixels.data(), -border, -border, width, height, size_t(width) * 3});
+    QVERIFY(plainPixels == pixels);
 
     // A tile at odd offsets, narrower than the frame.
     const int tx = 37, ty = 11, tw = frame.width - 45, th = frame.height - 20;
