@@ -5,6 +5,10 @@
 #include <lcms2.h>
 
 #include <emmintrin.h>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define QOV_OUTPUT_WIDE
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -80,7 +84,7 @@ inline __m128 select(__m128 mask, __m128 a, __m128 b)
 }
 
 // Four interleaved RGB pixels (in a, b, c) to one vector per channel.
-inline void deinterleave(__m128 a, __m128 b, __m128 c, __m128 &r, __m128 &g, __m128 &bl)
+__attribute__((always_inline)) inline void deinterleave(__m128 a, __m128 b, __m128 c, __m128 &r, __m128 &g, __m128 &bl)
 {
     const __m128 r01g1b1 = _mm_shuffle_ps(a, b, _MM_SHUFFLE(1, 0, 3, 0));   // r0 r1 g1 b1
     const __m128 r2g2r3g3 = _mm_shuffle_ps(b, c, _MM_SHUFFLE(2, 1, 3, 2));  // r2 g2 r3 g3
@@ -92,7 +96,7 @@ inline void deinterleave(__m128 a, __m128 b, __m128 c, __m128 &r, __m128 &g, __m
 }
 
 // One vector per channel back to four interleaved RGB pixels at out.
-inline void interleave(__m128 r, __m128 g, __m128 b, float *out)
+__attribute__((always_inline)) inline void interleave(__m128 r, __m128 g, __m128 b, float *out)
 {
     const __m128 rgLow = _mm_unpacklo_ps(r, g);   // r0 g0 r1 g1
     const __m128 rgHigh = _mm_unpackhi_ps(r, g);  // r2 g2 r3 g3
@@ -104,6 +108,66 @@ inline void interleave(__m128 r, __m128 g, __m128 b, float *out)
     _mm_storeu_ps(out + 4, _mm_shuffle_ps(g1b1, rgHigh, _MM_SHUFFLE(1, 0, 2, 0)));
     _mm_storeu_ps(out + 8, _mm_shuffle_ps(b2r3, g3b3, _MM_SHUFFLE(2, 0, 2, 0)));
 }
+
+#ifdef QOV_OUTPUT_WIDE
+// The encoding of eight linear values through a table over the float's bits (as in
+// COutputConversion::convertRow), with the table reads gathered.
+__attribute__((target("avx2"), always_inline)) inline __m256 encodeWide(__m256 linear, const float *curve,
+                                                                        float toeSlope, int curveSize,
+                                                                        int firstIndex)
+{
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 one = _mm256_set1_ps(1.f);
+    const __m256i bits = _mm256_castps_si256(linear);
+    const __m256i index = _mm256_sub_epi32(_mm256_srli_epi32(bits, 16), _mm256_set1_epi32(firstIndex));
+    const __m256 toe = _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_setzero_si256(), index));
+    const __m256 positive = _mm256_cmp_ps(linear, zero, _CMP_GT_OQ);
+    const __m256 table = _mm256_andnot_ps(toe, _mm256_and_ps(positive, _mm256_cmp_ps(linear, one, _CMP_LT_OQ)));
+    const __m256i at = _mm256_and_si256(index, _mm256_castps_si256(table));
+    const __m256 c0 = _mm256_i32gather_ps(curve, at, 4);
+    const __m256 c1 = _mm256_i32gather_ps(curve + 1, at, 4);
+    const __m256 fraction = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(bits, _mm256_set1_epi32(0xffff))),
+                                          _mm256_set1_ps(1.f / 65536.f));
+    __m256 result = _mm256_add_ps(c0, _mm256_mul_ps(fraction, _mm256_sub_ps(c1, c0)));
+    result = _mm256_blendv_ps(result, _mm256_mul_ps(linear, _mm256_set1_ps(toeSlope)), toe);
+    result = _mm256_blendv_ps(result, _mm256_set1_ps(curve[curveSize]), _mm256_cmp_ps(linear, one, _CMP_GE_OQ));
+    return _mm256_and_ps(positive, result);
+}
+
+// One row of the matrix on eight pixels: m[k] r + m[k + 1] g + m[k + 2] b.
+__attribute__((target("avx2"), always_inline)) inline __m256 matrixRowWide(const float *m, __m256 r, __m256 g,
+                                                                           __m256 b)
+{
+    return _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(m[0]), r), _mm256_mul_ps(_mm256_set1_ps(m[1]), g)),
+                         _mm256_mul_ps(_mm256_set1_ps(m[2]), b));
+}
+
+// Linear -> encoded as COutputConversion::convertRow does, eight pixels at a time, for processors
+// with AVX2 (the same operations, so the same values). Returns the pixels done: count rounded down
+// to a multiple of eight.
+__attribute__((target("avx2"))) uint32_t encodeRowsWide(const float *in, float *out, uint32_t count,
+                                                        const CMatrix3 &m, const float *const curves[3],
+                                                        const float toeSlope[3], int curveSize, int firstIndex)
+{
+    uint32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const float *p = in + size_t(i) * 3;
+        __m128 r0, g0, b0, r1, g1, b1;
+        deinterleave(_mm_loadu_ps(p), _mm_loadu_ps(p + 4), _mm_loadu_ps(p + 8), r0, g0, b0);
+        deinterleave(_mm_loadu_ps(p + 12), _mm_loadu_ps(p + 16), _mm_loadu_ps(p + 20), r1, g1, b1);
+        const __m256 r = _mm256_set_m128(r1, r0);
+        const __m256 g = _mm256_set_m128(g1, g0);
+        const __m256 b = _mm256_set_m128(b1, b0);
+        const __m256 er = encodeWide(matrixRowWide(&m[0], r, g, b), curves[0], toeSlope[0], curveSize, firstIndex);
+        const __m256 eg = encodeWide(matrixRowWide(&m[3], r, g, b), curves[1], toeSlope[1], curveSize, firstIndex);
+        const __m256 eb = encodeWide(matrixRowWide(&m[6], r, g, b), curves[2], toeSlope[2], curveSize, firstIndex);
+        float *q = out + size_t(i) * 3;
+        interleave(_mm256_castps256_ps128(er), _mm256_castps256_ps128(eg), _mm256_castps256_ps128(eb), q);
+        interleave(_mm256_extractf128_ps(er, 1), _mm256_extractf128_ps(eg, 1), _mm256_extractf128_ps(eb, 1), q + 12);
+    }
+    return i;
+}
+#endif
 
 cmsHPROFILE openProfile(const std::vector<uint8_t> &icc)
 {
@@ -321,6 +385,11 @@ void COutputConversion::convertRow(const float *in, float *out, uint32_t count) 
     const __m128 m3 = _mm_set1_ps(m[3]), m4 = _mm_set1_ps(m[4]), m5 = _mm_set1_ps(m[5]);
     const __m128 m6 = _mm_set1_ps(m[6]), m7 = _mm_set1_ps(m[7]), m8 = _mm_set1_ps(m[8]);
     uint32_t i = 0;
+#ifdef QOV_OUTPUT_WIDE
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide)
+        i = encodeRowsWide(in, out, count, m, curves, m_toeSlope, kCurveSize, (127 - kOctaves) << 7);
+#endif
     for (; i + 4 <= count; i += 4) {
         const float *p = in + size_t(i) * 3;
         __m128 r, g, b;

@@ -230,7 +230,8 @@ void CRenderKernelsTest::outputRowsMatchPixels_data()
 }
 
 // A row of linear values of every kind (negative, zero, below the table, in it, at and above 1, not
-// a number) converts exactly as its pixels do one by one, in place and out of place.
+// a number) converts exactly as its pixels do one by one, in place and out of place, in long and
+// in short rows.
 void CRenderKernelsTest::outputRowsMatchPixels()
 {
     QFETCH(QByteArray, profile);
@@ -255,10 +256,14 @@ void CRenderKernelsTest::outputRowsMatchPixels()
     conversion.convertRow(linear.data(), row.data(), count);
     std::vector<float> inPlace = linear;
     conversion.convertRow(inPlace.data(), inPlace.data(), count);
+    // Short rows (five pixels: a group of four and one more) take the narrower paths.
+    std::vector<float> shortRows(linear.size());
+    for (uint32_t i = 0; i < count; i += 5)
+        conversion.convertRow(linear.data() + i * 3, shortRows.data() + i * 3, std::min(5u, count - i));
     for (size_t i = 0; i < linear.size(); ++i) {
-        QVERIFY2(row[i] == single[i] && inPlace[i] == single[i],
-                 qPrintable(QString("value %1 (%2): %3, %4 in place, %5 alone")
-                                .arg(i).arg(linear[i]).arg(row[i]).arg(inPlace[i]).arg(single[i])));
+        QVERIFY2(row[i] == single[i] && inPlace[i] == single[i] && shortRows[i] == single[i],
+                 qPrintable(QString("value %1 (%2): %3, %4 in place, %5 in short rows, %6 alone")
+                                .arg(i).arg(linear[i]).arg(row[i]).arg(inPlace[i]).arg(shortRows[i]).arg(single[i])));
         QVERIFY(single[i] >= 0.f && single[i] <= 1.f);
     }
 }
