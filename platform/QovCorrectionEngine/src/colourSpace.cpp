@@ -386,7 +386,10 @@ void COutputConversion::convertRow(const float *in, float *out, uint32_t count) 
     const __m128 m6 = _mm_set1_ps(m[6]), m7 = _mm_set1_ps(m[7]), m8 = _mm_set1_ps(m[8]);
     uint32_t i = 0;
 #ifdef QOV_OUTPUT_WIDE
-    static const bool wide = __builtin_cpu_supports("avx2");
+    static const bool wide = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
     if (wide)
         i = encodeRowsWide(in, out, count, m, curves, m_toeSlope, kCurveSize, (127 - kOctaves) << 7);
 #endif

@@ -298,7 +298,10 @@ std::atomic<bool> s_wideAllowed{true};
 bool wideKernels()
 {
 #ifdef QOV_RESAMPLER_WIDE
-    static const bool available = __builtin_cpu_supports("avx2");
+    static const bool available = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
     return available && s_wideAllowed.load(std::memory_order_relaxed);
 #else
     return false;
