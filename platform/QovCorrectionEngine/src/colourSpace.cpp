@@ -110,6 +110,26 @@ __attribute__((always_inline)) inline void interleave(__m128 r, __m128 g, __m128
 }
 
 #ifdef QOV_OUTPUT_WIDE
+// Table entries at and after eight indices: a 64-bit read of each pair (cheaper than two gathers).
+__attribute__((target("avx2"), always_inline)) inline void tablePairs(const float *curve, __m256i at, __m256 &c0,
+                                                                      __m256 &c1)
+{
+    alignas(32) int32_t index[8];
+    _mm256_store_si256(reinterpret_cast<__m256i *>(index), at);
+    __m128 first[2];
+    __m128 second[2];
+    for (int half = 0; half < 2; ++half) {
+        const int *k = index + half * 4;
+        auto pair = [curve](int i) { return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double *>(curve + i))); };
+        const __m128 low = _mm_unpacklo_ps(pair(k[0]), pair(k[1]));
+        const __m128 high = _mm_unpacklo_ps(pair(k[2]), pair(k[3]));
+        first[half] = _mm_movelh_ps(low, high);
+        second[half] = _mm_movehl_ps(high, low);
+    }
+    c0 = _mm256_set_m128(first[1], first[0]);
+    c1 = _mm256_set_m128(second[1], second[0]);
+}
+
 // The encoding of eight linear values through a table over the float's bits (as in
 // COutputConversion::convertRow), with the table reads gathered.
 __attribute__((target("avx2"), always_inline)) inline __m256 encodeWide(__m256 linear, const float *curve,
@@ -124,8 +144,8 @@ __attribute__((target("avx2"), always_inline)) inline __m256 encodeWide(__m256 l
     const __m256 positive = _mm256_cmp_ps(linear, zero, _CMP_GT_OQ);
     const __m256 table = _mm256_andnot_ps(toe, _mm256_and_ps(positive, _mm256_cmp_ps(linear, one, _CMP_LT_OQ)));
     const __m256i at = _mm256_and_si256(index, _mm256_castps_si256(table));
-    const __m256 c0 = _mm256_i32gather_ps(curve, at, 4);
-    const __m256 c1 = _mm256_i32gather_ps(curve + 1, at, 4);
+    __m256 c0, c1;
+    tablePairs(curve, at, c0, c1);
     const __m256 fraction = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(bits, _mm256_set1_epi32(0xffff))),
                                           _mm256_set1_ps(1.f / 65536.f));
     __m256 result = _mm256_add_ps(c0, _mm256_mul_ps(fraction, _mm256_sub_ps(c1, c0)));
