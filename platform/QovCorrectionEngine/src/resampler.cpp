@@ -139,7 +139,7 @@ inline void boxWeights2(__m128d at, __m128d halfWidth, __m128d scale, int *first
 }
 
 
-// What the area filter of a run needs to know.
+// What the filter of a run needs to know (the footprint: area filter only).
 struct CAreaRun {
     const CAffine &map;
     const CFloatImage &level;
@@ -292,6 +292,111 @@ __attribute__((target("avx2"))) void areaRunWide(const CAreaRun &run, int x, int
 }
 #endif
 
+// The bilinear reads of the n pixels of a run whose first taps and fractions are worked out.
+__attribute__((always_inline)) inline void bilinearTaps(const CFloatImage &level, const CRunTaps &taps, int n,
+                                                        bool more, float *o)
+{
+    const float *pixels = level.pixels();
+    const size_t stride = size_t(level.width) * 3;
+    const unsigned lastX = unsigned(std::max(0, level.width - 1));
+    const unsigned lastY = unsigned(std::max(0, level.height - 1));
+    for (int i = 0; i < n; ++i, o += 3) {
+        if (!(taps.inside >> i & 1)) {
+            o[0] = o[1] = o[2] = CResampler::kFill;
+            continue;
+        }
+        const int x0 = taps.x0[i];
+        const int y0 = taps.y0[i];
+        const float tx = taps.wx[0][i];
+        const float ty = taps.wy[0][i];
+        // 0 <= x0 < width - 1 and 0 <= y0 < height - 1: all four taps inside the level.
+        if (unsigned(x0) < lastX && unsigned(y0) < lastY) {
+            const float *p00 = pixels + size_t(y0) * stride + size_t(x0) * 3;
+            const __m128 a = _mm_loadu_ps(p00);
+            const __m128 b = _mm_loadu_ps(p00 + 3);
+            const __m128 c = _mm_loadu_ps(p00 + stride);
+            // The level's last pixel may be the lower right one.
+            const __m128 d = loadLastPixel(p00 + stride + 3);
+            const __m128 wx = _mm_set1_ps(tx);
+            const __m128 top = _mm_add_ps(a, _mm_mul_ps(wx, _mm_sub_ps(b, a)));
+            const __m128 bottom = _mm_add_ps(c, _mm_mul_ps(wx, _mm_sub_ps(d, c)));
+            storePixel(o, _mm_add_ps(top, _mm_mul_ps(_mm_set1_ps(ty), _mm_sub_ps(bottom, top))), more || i + 1 < n);
+        } else {
+            const float *p00 = clampedPixel(level, x0, y0);
+            const float *p10 = clampedPixel(level, x0 + 1, y0);
+            const float *p01 = clampedPixel(level, x0, y0 + 1);
+            const float *p11 = clampedPixel(level, x0 + 1, y0 + 1);
+            for (int c = 0; c < 3; ++c) {
+                const float top = p00[c] + tx * (p10[c] - p00[c]);
+                const float bottom = p01[c] + tx * (p11[c] - p01[c]);
+                o[c] = top + ty * (bottom - top);
+            }
+        }
+    }
+}
+
+// Bilinear: the first taps and fractions of a run first (two pixels at a time), then the reads.
+void bilinearRunPlain(const CAreaRun &run, int x, int y, int count, float *out)
+{
+    CRunTaps taps;
+    for (int start = 0; start < count; start += kRun) {
+        const int n = std::min(kRun, count - start);
+        taps.inside = runPositions(run.map, x + start, y, n, run.minX, run.maxX, run.minY, run.maxY,
+                                   [&](int i, __m128d lx, __m128d ly) {
+                                       const __m128d fx = floor2(lx);
+                                       const __m128d fy = floor2(ly);
+                                       _mm_storel_epi64(reinterpret_cast<__m128i *>(taps.x0 + i), _mm_cvttpd_epi32(fx));
+                                       _mm_storel_epi64(reinterpret_cast<__m128i *>(taps.y0 + i), _mm_cvttpd_epi32(fy));
+                                       _mm_storel_pi(reinterpret_cast<__m64 *>(taps.wx[0] + i),
+                                                     _mm_cvtpd_ps(_mm_sub_pd(lx, fx)));
+                                       _mm_storel_pi(reinterpret_cast<__m64 *>(taps.wy[0] + i),
+                                                     _mm_cvtpd_ps(_mm_sub_pd(ly, fy)));
+                                   });
+        bilinearTaps(run.level, taps, n, start + n < count, out + size_t(start) * 3);
+    }
+}
+
+#ifdef QOV_RESAMPLER_WIDE
+// bilinearRunPlain for processors with AVX2: first taps and fractions four pixels at a time.
+__attribute__((target("avx2"))) void bilinearRunWide(const CAreaRun &run, int x, int y, int count, float *out)
+{
+    const __m256d a = _mm256_set1_pd(run.map.a);
+    const __m256d c = _mm256_set1_pd(run.map.c);
+    const __m256d by = _mm256_set1_pd(run.map.b * double(y));
+    const __m256d dy = _mm256_set1_pd(run.map.d * double(y));
+    const __m256d tx = _mm256_set1_pd(run.map.tx);
+    const __m256d ty = _mm256_set1_pd(run.map.ty);
+    const __m256d lowX = _mm256_set1_pd(run.minX);
+    const __m256d highX = _mm256_set1_pd(run.maxX);
+    const __m256d lowY = _mm256_set1_pd(run.minY);
+    const __m256d highY = _mm256_set1_pd(run.maxY);
+    const __m256d four = _mm256_set1_pd(4.0);
+    CRunTaps taps;
+    for (int start = 0; start < count; start += kRun) {
+        const int n = std::min(kRun, count - start);
+        const double first = double(x + start);
+        __m256d column = _mm256_setr_pd(first, first + 1, first + 2, first + 3);
+        uint64_t inside = 0;
+        for (int i = 0; i < n; i += 4, column = _mm256_add_pd(column, four)) {
+            const __m256d lx = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(a, column), by), tx);
+            const __m256d ly = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(c, column), dy), ty);
+            const __m256d in = _mm256_and_pd(
+                _mm256_and_pd(_mm256_cmp_pd(lx, lowX, _CMP_GE_OQ), _mm256_cmp_pd(lx, highX, _CMP_LE_OQ)),
+                _mm256_and_pd(_mm256_cmp_pd(ly, lowY, _CMP_GE_OQ), _mm256_cmp_pd(ly, highY, _CMP_LE_OQ)));
+            inside |= uint64_t(_mm256_movemask_pd(in)) << i;
+            const __m256d fx = _mm256_floor_pd(lx);
+            const __m256d fy = _mm256_floor_pd(ly);
+            _mm_store_si128(reinterpret_cast<__m128i *>(taps.x0 + i), _mm256_cvttpd_epi32(fx));
+            _mm_store_si128(reinterpret_cast<__m128i *>(taps.y0 + i), _mm256_cvttpd_epi32(fy));
+            _mm_store_ps(taps.wx[0] + i, _mm256_cvtpd_ps(_mm256_sub_pd(lx, fx)));
+            _mm_store_ps(taps.wy[0] + i, _mm256_cvtpd_ps(_mm256_sub_pd(ly, fy)));
+        }
+        taps.inside = inside;
+        bilinearTaps(run.level, taps, n, start + n < count, out + size_t(start) * 3);
+    }
+}
+#endif
+
 // Whether the processor runs the AVX2 builds of the kernels (the tests may turn them off).
 std::atomic<bool> s_wideAllowed{true};
 
@@ -437,58 +542,14 @@ void CResampler::sampleArea(int x, int y, int count, float *out) const
 
 void CResampler::sampleBilinear(int x, int y, int count, float *out) const
 {
-    const CFloatImage &level = *m_level;
-    const float *pixels = level.pixels();
-    const size_t stride = size_t(level.width) * 3;
-    CRunTaps taps;
-    for (int start = 0; start < count; start += kRun) {
-        const int n = std::min(kRun, count - start);
-        taps.inside = runPositions(m_map, x + start, y, n, m_minX, m_maxX, m_minY, m_maxY,
-                                   [&](int i, __m128d lx, __m128d ly) {
-                                       const __m128d fx = floor2(lx);
-                                       const __m128d fy = floor2(ly);
-                                       _mm_storel_epi64(reinterpret_cast<__m128i *>(taps.x0 + i), _mm_cvttpd_epi32(fx));
-                                       _mm_storel_epi64(reinterpret_cast<__m128i *>(taps.y0 + i), _mm_cvttpd_epi32(fy));
-                                       _mm_storel_pi(reinterpret_cast<__m64 *>(taps.wx[0] + i),
-                                                     _mm_cvtpd_ps(_mm_sub_pd(lx, fx)));
-                                       _mm_storel_pi(reinterpret_cast<__m64 *>(taps.wy[0] + i),
-                                                     _mm_cvtpd_ps(_mm_sub_pd(ly, fy)));
-                                   });
-        float *o = out + size_t(start) * 3;
-        const bool more = start + n < count;
-        for (int i = 0; i < n; ++i, o += 3) {
-            if (!(taps.inside >> i & 1)) {
-                o[0] = o[1] = o[2] = kFill;
-                continue;
-            }
-            const int x0 = taps.x0[i];
-            const int y0 = taps.y0[i];
-            const float tx = taps.wx[0][i];
-            const float ty = taps.wy[0][i];
-            if (x0 >= 0 && y0 >= 0 && x0 < level.width - 1 && y0 < level.height - 1) {
-                const float *p00 = pixels + size_t(y0) * stride + size_t(x0) * 3;
-                const __m128 a = _mm_loadu_ps(p00);
-                const __m128 b = _mm_loadu_ps(p00 + 3);
-                const __m128 c = _mm_loadu_ps(p00 + stride);
-                // The level's last pixel may be the lower right one.
-                const __m128 d = loadLastPixel(p00 + stride + 3);
-                const __m128 wx = _mm_set1_ps(tx);
-                const __m128 top = _mm_add_ps(a, _mm_mul_ps(wx, _mm_sub_ps(b, a)));
-                const __m128 bottom = _mm_add_ps(c, _mm_mul_ps(wx, _mm_sub_ps(d, c)));
-                storePixel(o, _mm_add_ps(top, _mm_mul_ps(_mm_set1_ps(ty), _mm_sub_ps(bottom, top))), more || i + 1 < n);
-            } else {
-                const float *p00 = clampedPixel(level, x0, y0);
-                const float *p10 = clampedPixel(level, x0 + 1, y0);
-                const float *p01 = clampedPixel(level, x0, y0 + 1);
-                const float *p11 = clampedPixel(level, x0 + 1, y0 + 1);
-                for (int c = 0; c < 3; ++c) {
-                    const float top = p00[c] + tx * (p10[c] - p00[c]);
-                    const float bottom = p01[c] + tx * (p11[c] - p01[c]);
-                    o[c] = top + ty * (bottom - top);
-                }
-            }
-        }
+    const CAreaRun run{m_map, *m_level, 0.0, m_minX, m_maxX, m_minY, m_maxY, 0};
+#ifdef QOV_RESAMPLER_WIDE
+    if (m_wide) {
+        bilinearRunWide(run, x, y, count, out);
+        return;
     }
+#endif
+    bilinearRunPlain(run, x, y, count, out);
 }
 
 // Through the lens warp: each channel from its own stored position, times the vignetting gain.
