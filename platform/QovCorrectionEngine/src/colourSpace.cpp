@@ -4,6 +4,12 @@
 
 #include <lcms2.h>
 
+#include <emmintrin.h>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define QOV_OUTPUT_WIDE
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -70,6 +76,118 @@ bool isMatrixRgb(cmsHPROFILE profile)
 }
 
 const cmsTagSignature kTrcTags[3] = {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag};
+
+// mask ? a : b, lane by lane.
+inline __m128 select(__m128 mask, __m128 a, __m128 b)
+{
+    return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
+}
+
+// Four interleaved RGB pixels (in a, b, c) to one vector per channel.
+__attribute__((always_inline)) inline void deinterleave(__m128 a, __m128 b, __m128 c, __m128 &r, __m128 &g, __m128 &bl)
+{
+    const __m128 r01g1b1 = _mm_shuffle_ps(a, b, _MM_SHUFFLE(1, 0, 3, 0));   // r0 r1 g1 b1
+    const __m128 r2g2r3g3 = _mm_shuffle_ps(b, c, _MM_SHUFFLE(2, 1, 3, 2));  // r2 g2 r3 g3
+    const __m128 g0g1 = _mm_shuffle_ps(a, b, _MM_SHUFFLE(0, 0, 0, 1));      // g0 r0 g1 g1
+    const __m128 b0b1 = _mm_shuffle_ps(a, b, _MM_SHUFFLE(1, 1, 2, 2));      // b0 b0 b1 b1
+    r = _mm_shuffle_ps(r01g1b1, r2g2r3g3, _MM_SHUFFLE(2, 0, 1, 0));
+    g = _mm_shuffle_ps(g0g1, r2g2r3g3, _MM_SHUFFLE(3, 1, 2, 0));
+    bl = _mm_shuffle_ps(b0b1, c, _MM_SHUFFLE(3, 0, 2, 0));
+}
+
+// One vector per channel back to four interleaved RGB pixels at out.
+__attribute__((always_inline)) inline void interleave(__m128 r, __m128 g, __m128 b, float *out)
+{
+    const __m128 rgLow = _mm_unpacklo_ps(r, g);   // r0 g0 r1 g1
+    const __m128 rgHigh = _mm_unpackhi_ps(r, g);  // r2 g2 r3 g3
+    const __m128 b0r1 = _mm_shuffle_ps(b, rgLow, _MM_SHUFFLE(2, 2, 0, 0));     // b0 b0 r1 r1
+    const __m128 g1b1 = _mm_shuffle_ps(rgLow, b, _MM_SHUFFLE(1, 1, 3, 3));     // g1 g1 b1 b1
+    const __m128 b2r3 = _mm_shuffle_ps(b, rgHigh, _MM_SHUFFLE(2, 2, 2, 2));    // b2 b2 r3 r3
+    const __m128 g3b3 = _mm_shuffle_ps(rgHigh, b, _MM_SHUFFLE(3, 3, 3, 3));    // g3 g3 b3 b3
+    _mm_storeu_ps(out, _mm_shuffle_ps(rgLow, b0r1, _MM_SHUFFLE(2, 0, 1, 0)));
+    _mm_storeu_ps(out + 4, _mm_shuffle_ps(g1b1, rgHigh, _MM_SHUFFLE(1, 0, 2, 0)));
+    _mm_storeu_ps(out + 8, _mm_shuffle_ps(b2r3, g3b3, _MM_SHUFFLE(2, 0, 2, 0)));
+}
+
+#ifdef QOV_OUTPUT_WIDE
+// Table entries at and after eight indices: a 64-bit read of each pair (cheaper than two gathers).
+__attribute__((target("avx2"), always_inline)) inline void tablePairs(const float *curve, __m256i at, __m256 &c0,
+                                                                      __m256 &c1)
+{
+    alignas(32) int32_t index[8];
+    _mm256_store_si256(reinterpret_cast<__m256i *>(index), at);
+    __m128 first[2];
+    __m128 second[2];
+    for (int half = 0; half < 2; ++half) {
+        const int *k = index + half * 4;
+        auto pair = [curve](int i) { return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double *>(curve + i))); };
+        const __m128 low = _mm_unpacklo_ps(pair(k[0]), pair(k[1]));
+        const __m128 high = _mm_unpacklo_ps(pair(k[2]), pair(k[3]));
+        first[half] = _mm_movelh_ps(low, high);
+        second[half] = _mm_movehl_ps(high, low);
+    }
+    c0 = _mm256_set_m128(first[1], first[0]);
+    c1 = _mm256_set_m128(second[1], second[0]);
+}
+
+// The encoding of eight linear values through a table over the float's bits (as in
+// COutputConversion::convertRow), with the table reads gathered.
+__attribute__((target("avx2"), always_inline)) inline __m256 encodeWide(__m256 linear, const float *curve,
+                                                                        float toeSlope, int curveSize,
+                                                                        int firstIndex)
+{
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 one = _mm256_set1_ps(1.f);
+    const __m256i bits = _mm256_castps_si256(linear);
+    const __m256i index = _mm256_sub_epi32(_mm256_srli_epi32(bits, 16), _mm256_set1_epi32(firstIndex));
+    const __m256 toe = _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_setzero_si256(), index));
+    const __m256 positive = _mm256_cmp_ps(linear, zero, _CMP_GT_OQ);
+    const __m256 table = _mm256_andnot_ps(toe, _mm256_and_ps(positive, _mm256_cmp_ps(linear, one, _CMP_LT_OQ)));
+    const __m256i at = _mm256_and_si256(index, _mm256_castps_si256(table));
+    __m256 c0, c1;
+    tablePairs(curve, at, c0, c1);
+    const __m256 fraction = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(bits, _mm256_set1_epi32(0xffff))),
+                                          _mm256_set1_ps(1.f / 65536.f));
+    __m256 result = _mm256_add_ps(c0, _mm256_mul_ps(fraction, _mm256_sub_ps(c1, c0)));
+    result = _mm256_blendv_ps(result, _mm256_mul_ps(linear, _mm256_set1_ps(toeSlope)), toe);
+    result = _mm256_blendv_ps(result, _mm256_set1_ps(curve[curveSize]), _mm256_cmp_ps(linear, one, _CMP_GE_OQ));
+    return _mm256_and_ps(positive, result);
+}
+
+// One row of the matrix on eight pixels: m[k] r + m[k + 1] g + m[k + 2] b.
+__attribute__((target("avx2"), always_inline)) inline __m256 matrixRowWide(const float *m, __m256 r, __m256 g,
+                                                                           __m256 b)
+{
+    return _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(m[0]), r), _mm256_mul_ps(_mm256_set1_ps(m[1]), g)),
+                         _mm256_mul_ps(_mm256_set1_ps(m[2]), b));
+}
+
+// Linear -> encoded as COutputConversion::convertRow does, eight pixels at a time, for processors
+// with AVX2 (the same operations, so the same values). Returns the pixels done: count rounded down
+// to a multiple of eight.
+__attribute__((target("avx2"))) uint32_t encodeRowsWide(const float *in, float *out, uint32_t count,
+                                                        const CMatrix3 &m, const float *const curves[3],
+                                                        const float toeSlope[3], int curveSize, int firstIndex)
+{
+    uint32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const float *p = in + size_t(i) * 3;
+        __m128 r0, g0, b0, r1, g1, b1;
+        deinterleave(_mm_loadu_ps(p), _mm_loadu_ps(p + 4), _mm_loadu_ps(p + 8), r0, g0, b0);
+        deinterleave(_mm_loadu_ps(p + 12), _mm_loadu_ps(p + 16), _mm_loadu_ps(p + 20), r1, g1, b1);
+        const __m256 r = _mm256_set_m128(r1, r0);
+        const __m256 g = _mm256_set_m128(g1, g0);
+        const __m256 b = _mm256_set_m128(b1, b0);
+        const __m256 er = encodeWide(matrixRowWide(&m[0], r, g, b), curves[0], toeSlope[0], curveSize, firstIndex);
+        const __m256 eg = encodeWide(matrixRowWide(&m[3], r, g, b), curves[1], toeSlope[1], curveSize, firstIndex);
+        const __m256 eb = encodeWide(matrixRowWide(&m[6], r, g, b), curves[2], toeSlope[2], curveSize, firstIndex);
+        float *q = out + size_t(i) * 3;
+        interleave(_mm256_castps256_ps128(er), _mm256_castps256_ps128(eg), _mm256_castps256_ps128(eb), q);
+        interleave(_mm256_extractf128_ps(er, 1), _mm256_extractf128_ps(eg, 1), _mm256_extractf128_ps(eb, 1), q + 12);
+    }
+    return i;
+}
+#endif
 
 cmsHPROFILE openProfile(const std::vector<uint8_t> &icc)
 {
@@ -254,7 +372,58 @@ void COutputConversion::convertRow(const float *in, float *out, uint32_t count) 
         const float *curve = curves[channel];
         return curve[index] + fraction * (curve[index + 1] - curve[index]);
     };
-    for (uint32_t i = 0; i < count; ++i) {
+    // Four pixels at a time: the same operations as encode() on four lanes, only the table reads
+    // one lane at a time.
+    const __m128i firstIndex = _mm_set1_epi32((127 - kOctaves) << 7);
+    const __m128i fractionBits = _mm_set1_epi32(0xffff);
+    const __m128 fractionScale = _mm_set1_ps(1.f / 65536.f);
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 one = _mm_set1_ps(1.f);
+    auto encode4 = [&](int channel, __m128 linear) -> __m128 {
+        const __m128i bits = _mm_castps_si128(linear);
+        const __m128i index = _mm_sub_epi32(_mm_srli_epi32(bits, 16), firstIndex);
+        const __m128i toe = _mm_cmplt_epi32(index, _mm_setzero_si128());
+        const __m128 table = _mm_andnot_ps(_mm_castsi128_ps(toe),
+                                           _mm_and_ps(_mm_cmpgt_ps(linear, zero), _mm_cmplt_ps(linear, one)));
+        alignas(16) int32_t at[4];
+        _mm_store_si128(reinterpret_cast<__m128i *>(at), _mm_and_si128(index, _mm_castps_si128(table)));
+        const float *curve = curves[channel];
+        auto pair = [&](int lane) {
+            return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(curve + at[lane])));
+        };
+        const __m128 low = _mm_unpacklo_ps(pair(0), pair(1));   // c0[0] c0[1] c1[0] c1[1]
+        const __m128 high = _mm_unpacklo_ps(pair(2), pair(3));  // c0[2] c0[3] c1[2] c1[3]
+        const __m128 c0 = _mm_movelh_ps(low, high);
+        const __m128 c1 = _mm_movehl_ps(high, low);
+        const __m128 fraction = _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(bits, fractionBits)), fractionScale);
+        __m128 result = _mm_add_ps(c0, _mm_mul_ps(fraction, _mm_sub_ps(c1, c0)));
+        result = select(_mm_castsi128_ps(toe), _mm_mul_ps(linear, _mm_set1_ps(m_toeSlope[channel])), result);
+        result = select(_mm_cmpge_ps(linear, one), _mm_set1_ps(curve[kCurveSize]), result);
+        return _mm_and_ps(_mm_cmpgt_ps(linear, zero), result);
+    };
+    const __m128 m0 = _mm_set1_ps(m[0]), m1 = _mm_set1_ps(m[1]), m2 = _mm_set1_ps(m[2]);
+    const __m128 m3 = _mm_set1_ps(m[3]), m4 = _mm_set1_ps(m[4]), m5 = _mm_set1_ps(m[5]);
+    const __m128 m6 = _mm_set1_ps(m[6]), m7 = _mm_set1_ps(m[7]), m8 = _mm_set1_ps(m[8]);
+    uint32_t i = 0;
+#ifdef QOV_OUTPUT_WIDE
+    static const bool wide = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    if (wide)
+        i = encodeRowsWide(in, out, count, m, curves, m_toeSlope, kCurveSize, (127 - kOctaves) << 7);
+#endif
+    for (; i + 4 <= count; i += 4) {
+        const float *p = in + size_t(i) * 3;
+        __m128 r, g, b;
+        deinterleave(_mm_loadu_ps(p), _mm_loadu_ps(p + 4), _mm_loadu_ps(p + 8), r, g, b);
+        const __m128 er = encode4(0, _mm_add_ps(_mm_add_ps(_mm_mul_ps(m0, r), _mm_mul_ps(m1, g)), _mm_mul_ps(m2, b)));
+        const __m128 eg = encode4(1, _mm_add_ps(_mm_add_ps(_mm_mul_ps(m3, r), _mm_mul_ps(m4, g)), _mm_mul_ps(m5, b)));
+        const __m128 eb = encode4(2, _mm_add_ps(_mm_add_ps(_mm_mul_ps(m6, r), _mm_mul_ps(m7, g)), _mm_mul_ps(m8, b)));
+        float *q = out + size_t(i) * 3;
+        interleave(er, eg, eb, q);
+    }
+    for (; i < count; ++i) {
         const float *p = in + size_t(i) * 3;
         const float r = p[0], g = p[1], b = p[2];
         float *q = out + size_t(i) * 3;

@@ -1,8 +1,10 @@
 #include "renderer.h"
 
 #include "engineLog.h"
-#include "lensWarp.h"
+#include "resampler.h"
 #include "tilePool.h"
+
+#include <emmintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -28,11 +30,6 @@ constexpr int kTilesPerWorker = 2;
 // cache for the whole run).
 constexpr size_t kBandFloats = 24576;
 constexpr int kMinBandRows = 4;
-constexpr float kFill = 1.f;
-// Output columns per block when sampling a picture turned a quarter.
-constexpr int kSampleBlock = 16;
-// How far ahead along a source row such sampling prefetches (about 8 output rows ahead).
-constexpr std::ptrdiff_t kPrefetchFloats = 48;
 
 // Per-worker scratch, reused across tiles and renders.
 struct CScratch {
@@ -48,273 +45,6 @@ float *reserve(std::vector<float> &buffer, size_t floats)
         buffer.resize(floats);
     return buffer.data();
 }
-
-// Reads source pixels for output pixels: maps each output pixel centre through the geometry into
-// the pyramid level that best matches the footprint, and filters there.
-class CResampler {
-public:
-    CResampler(const CRenderSource &source, const CAffine &map, const CLensWarp *warp, int scale, int frameWidth,
-               int frameHeight)
-        : m_warp(warp), m_frameWidth(frameWidth), m_frameHeight(frameHeight)
-    {
-        double footprint = 1.0;
-        chooseLevel(map, scale, source.levelCount(), m_levelIndex, footprint);
-        m_level = &source.level(m_levelIndex);
-        // A footprint of 1..2 level pixels: the mean over the footprint's square in this one level
-        // (a box filter of that width), so no level finer than needed is read and none coarser.
-        if (footprint > 1.0 + 1e-6) {
-            m_area = true;
-            m_footprint = std::min(footprint, 2.0);
-        }
-        const double toLevel = std::ldexp(1.0, scale - m_levelIndex);
-        const double half = std::ldexp(0.5, scale);
-        m_levelSize = std::ldexp(1.0, m_levelIndex);
-        m_map.a = map.a * toLevel;
-        m_map.b = map.b * toLevel;
-        m_map.c = map.c * toLevel;
-        m_map.d = map.d * toLevel;
-        m_map.tx = (map.a * half + map.b * half + map.tx) / m_levelSize - 0.5;
-        m_map.ty = (map.c * half + map.d * half + map.ty) / m_levelSize - 0.5;
-        const double step = std::ldexp(1.0, scale);
-        m_fullMap.a = map.a * step;
-        m_fullMap.b = map.b * step;
-        m_fullMap.c = map.c * step;
-        m_fullMap.d = map.d * step;
-        m_fullMap.tx = map.a * half + map.b * half + map.tx;
-        m_fullMap.ty = map.c * half + map.d * half + map.ty;
-        m_sourceWidth = source.width();
-        m_sourceHeight = source.height();
-        // A pixel centre outside the source rectangle: no picture there.
-        m_minX = -0.5 - 1e-6;
-        m_minY = m_minX;
-        m_maxX = source.width() / m_levelSize - 0.5 + 1e-6;
-        m_maxY = source.height() / m_levelSize - 0.5 + 1e-6;
-        // A reduced picture whose output rows run along source columns (a quarter turn): sample in
-        // narrow blocks, so the source rows they cross stay in the core's cache, and prefetch along
-        // them. (At full size the plain row order is as fast.)
-        m_transposed = m_area && !m_warp && std::abs(m_map.b) > std::abs(m_map.a);
-        if (m_transposed)
-            m_prefetch = m_map.b > 0 ? kPrefetchFloats : -kPrefetchFloats;
-        auto unit = [](double v) { return v == 0.0 || v == 1.0 || v == -1.0; };
-        auto integral = [](double v) { return std::abs(v - std::round(v)) < 1e-7; };
-        m_nearest = !m_warp && footprint <= 1.0 + 1e-9 && unit(m_map.a) && unit(m_map.b) && unit(m_map.c)
-            && unit(m_map.d) && integral(m_map.tx) && integral(m_map.ty);
-    }
-
-    // Pixels of the tile outside the frame (the padding of border tiles) are read by no stage (they
-    // see the frame only), so they are filled, not sampled.
-    void fill(const CFloatTile &tile) const
-    {
-        const int first = std::clamp(-tile.x, 0, tile.width);
-        const int last = std::clamp(m_frameWidth - tile.x, first, tile.width);
-        for (int row = 0; row < tile.height; ++row) {
-            const int y = tile.y + row;
-            float *out = tile.row(row);
-            if (y < 0 || y >= m_frameHeight) {
-                std::fill_n(out, size_t(tile.width) * 3, kFill);
-                continue;
-            }
-            std::fill_n(out, size_t(first) * 3, kFill);
-            if (!m_transposed)
-                for (int column = first; column < last; ++column)
-                    sample(tile.x + column, y, out + size_t(column) * 3);
-            std::fill_n(out + size_t(last) * 3, size_t(tile.width - last) * 3, kFill);
-        }
-        if (!m_transposed)
-            return;
-        const int top = std::clamp(-tile.y, 0, tile.height);
-        const int bottom = std::clamp(m_frameHeight - tile.y, top, tile.height);
-        for (int left = first; left < last; left += kSampleBlock) {
-            const int right = std::min(last, left + kSampleBlock);
-            for (int row = top; row < bottom; ++row) {
-                float *out = tile.row(row);
-                for (int column = left; column < right; ++column)
-                    sample(tile.x + column, tile.y + row, out + size_t(column) * 3);
-            }
-        }
-    }
-
-private:
-    void sample(int x, int y, float *out) const
-    {
-        if (m_warp) {
-            sampleWarped(x, y, out);
-            return;
-        }
-        const double lx = m_map.a * x + m_map.b * y + m_map.tx;
-        const double ly = m_map.c * x + m_map.d * y + m_map.ty;
-        if (lx < m_minX || lx > m_maxX || ly < m_minY || ly > m_maxY) {
-            out[0] = out[1] = out[2] = kFill;
-        } else if (m_nearest) {
-            const float *p = pixel(floorToInt(lx + 0.5), floorToInt(ly + 0.5));
-            out[0] = p[0];
-            out[1] = p[1];
-            out[2] = p[2];
-        } else if (m_area) {
-            area(*m_level, lx, ly, out);
-        } else {
-            bilinear(*m_level, lx, ly, out);
-        }
-    }
-
-    // Through the lens warp: each channel from its own stored position, times the vignetting gain.
-    void sampleWarped(int x, int y, float *out) const
-    {
-        const double fx = m_fullMap.a * x + m_fullMap.b * y + m_fullMap.tx;
-        const double fy = m_fullMap.c * x + m_fullMap.d * y + m_fullMap.ty;
-        if (fx < -1e-6 || fy < -1e-6 || fx > m_sourceWidth + 1e-6 || fy > m_sourceHeight + 1e-6) {
-            out[0] = out[1] = out[2] = kFill;
-            return;
-        }
-        double positions[3][2];
-        float gain = 1.f;
-        m_warp->map(fx, fy, positions, gain);
-        for (int c = 0; c < 3; ++c) {
-            const double lx = positions[c][0] / m_levelSize - 0.5;
-            const double ly = positions[c][1] / m_levelSize - 0.5;
-            const float value = m_area ? areaChannel(*m_level, lx, ly, c) : bilinearChannel(*m_level, lx, ly, c);
-            out[c] = value * gain;
-        }
-    }
-
-    const float *pixel(int x, int y) const { return clampedPixel(*m_level, x, y); }
-
-    static int floorToInt(double v)
-    {
-        const int i = int(v);
-        return v < double(i) ? i - 1 : i;
-    }
-
-    static const float *clampedPixel(const CFloatImage &level, int x, int y)
-    {
-        x = std::clamp(x, 0, level.width - 1);
-        y = std::clamp(y, 0, level.height - 1);
-        return level.row(y) + size_t(x) * 3;
-    }
-
-    static float bilinearChannel(const CFloatImage &level, double lx, double ly, int c)
-    {
-        const int x0 = floorToInt(lx);
-        const int y0 = floorToInt(ly);
-        const float tx = float(lx - x0);
-        const float ty = float(ly - y0);
-        const float top = clampedPixel(level, x0, y0)[c] + tx * (clampedPixel(level, x0 + 1, y0)[c]
-                                                                 - clampedPixel(level, x0, y0)[c]);
-        const float bottom = clampedPixel(level, x0, y0 + 1)[c] + tx * (clampedPixel(level, x0 + 1, y0 + 1)[c]
-                                                                         - clampedPixel(level, x0, y0 + 1)[c]);
-        return top + ty * (bottom - top);
-    }
-
-    static void bilinear(const CFloatImage &level, double lx, double ly, float *out)
-    {
-        const int x0 = floorToInt(lx);
-        const int y0 = floorToInt(ly);
-        const float tx = float(lx - x0);
-        const float ty = float(ly - y0);
-        const float *p00;
-        const float *p10;
-        const float *p01;
-        const float *p11;
-        if (x0 >= 0 && y0 >= 0 && x0 < level.width - 1 && y0 < level.height - 1) {
-            p00 = level.row(y0) + size_t(x0) * 3;
-            p10 = p00 + 3;
-            p01 = p00 + size_t(level.width) * 3;
-            p11 = p01 + 3;
-        } else {
-            p00 = clampedPixel(level, x0, y0);
-            p10 = clampedPixel(level, x0 + 1, y0);
-            p01 = clampedPixel(level, x0, y0 + 1);
-            p11 = clampedPixel(level, x0 + 1, y0 + 1);
-        }
-        for (int c = 0; c < 3; ++c) {
-            const float top = p00[c] + tx * (p10[c] - p00[c]);
-            const float bottom = p01[c] + tx * (p11[c] - p01[c]);
-            out[c] = top + ty * (bottom - top);
-        }
-    }
-
-    // Weights of the three level pixels from `first` on that a box of `width` (1..2) centred on `at`
-    // covers, in proportion to the length each one covers.
-    static void boxWeights(double at, double width, int &first, float weights[3])
-    {
-        const double low = at - 0.5 * width;
-        const double high = at + 0.5 * width;
-        first = floorToInt(low + 0.5);
-        const double edge = first + 0.5;
-        const double scale = 1.0 / width;
-        weights[0] = float((std::min(high, edge) - low) * scale);
-        weights[1] = float(std::clamp(high - edge, 0.0, 1.0) * scale);
-        weights[2] = float(std::max(0.0, high - edge - 1.0) * scale);
-    }
-
-    void area(const CFloatImage &level, double lx, double ly, float *out) const
-    {
-        int x0 = 0;
-        int y0 = 0;
-        float wx[3];
-        float wy[3];
-        boxWeights(lx, m_footprint, x0, wx);
-        boxWeights(ly, m_footprint, y0, wy);
-        float sum[3] = {0.f, 0.f, 0.f};
-        if (x0 >= 0 && y0 >= 0 && x0 + 2 < level.width && y0 + 2 < level.height) {
-            const float *row = level.row(y0) + size_t(x0) * 3;
-            const size_t stride = size_t(level.width) * 3;
-            if (m_prefetch) {
-                // Quarter-turned: the next output rows read further along these source rows.
-                const float *ahead = row + m_prefetch;
-                if (ahead >= level.pixels() && ahead + 2 * stride < level.pixels() + size_t(level.height) * stride) {
-                    __builtin_prefetch(ahead);
-                    __builtin_prefetch(ahead + stride);
-                    __builtin_prefetch(ahead + 2 * stride);
-                }
-            }
-            for (int j = 0; j < 3; ++j, row += stride)
-                for (int c = 0; c < 3; ++c)
-                    sum[c] += wy[j] * (wx[0] * row[c] + wx[1] * row[3 + c] + wx[2] * row[6 + c]);
-        } else {
-            for (int j = 0; j < 3; ++j)
-                for (int i = 0; i < 3; ++i) {
-                    const float *p = clampedPixel(level, x0 + i, y0 + j);
-                    for (int c = 0; c < 3; ++c)
-                        sum[c] += wy[j] * wx[i] * p[c];
-                }
-        }
-        out[0] = sum[0];
-        out[1] = sum[1];
-        out[2] = sum[2];
-    }
-
-    float areaChannel(const CFloatImage &level, double lx, double ly, int c) const
-    {
-        int x0 = 0;
-        int y0 = 0;
-        float wx[3];
-        float wy[3];
-        boxWeights(lx, m_footprint, x0, wx);
-        boxWeights(ly, m_footprint, y0, wy);
-        float sum = 0.f;
-        for (int j = 0; j < 3; ++j)
-            for (int i = 0; i < 3; ++i)
-                sum += wy[j] * wx[i] * clampedPixel(level, x0 + i, y0 + j)[c];
-        return sum;
-    }
-
-    const CLensWarp *m_warp = nullptr;
-    const CFloatImage *m_level = nullptr;
-    int m_levelIndex = 0;
-    double m_levelSize = 1;
-    bool m_area = false;       // a box filter of the footprint's width, not bilinear
-    double m_footprint = 1.0;  // in level pixels, 1..2
-    bool m_transposed = false;
-    std::ptrdiff_t m_prefetch = 0;  // floats ahead along a source row to prefetch, quarter-turned
-    CAffine m_map;      // output pixel index at the render scale -> level pixel centre coordinates
-    CAffine m_fullMap;  // output pixel index at the render scale -> full-resolution source position
-    double m_minX = 0, m_minY = 0, m_maxX = 0, m_maxY = 0;
-    double m_sourceWidth = 0, m_sourceHeight = 0;
-    int m_frameWidth = 0;
-    int m_frameHeight = 0;
-    bool m_nearest = false;
-};
 
 struct CRect {
     int x = 0, y = 0, width = 0, height = 0;
@@ -398,6 +128,45 @@ uint64_t stageKey(const CRenderRequest &request, size_t stage, int padding)
     return hasher.value();
 }
 
+// Samples of 16 floats (clamped to 0..1, scaled, rounded): the same values as the per-pixel loop
+// of quantiseRows, which does the rest of a row.
+template <int SampleType>
+size_t quantiseSamples(const float *in, size_t count, void *out)
+{
+    constexpr float maximum = SampleType == 1 ? 255.f : SampleType == 4 ? 32768.f : 65535.f;
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 one = _mm_set1_ps(1.f);
+    const __m128 scale = _mm_set1_ps(maximum);
+    const __m128 half = _mm_set1_ps(0.5f);
+    // Not a number gives 0, as the conversion of the per-pixel loop does.
+    auto convert = [&](const float *p) {
+        const __m128 clamped = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(p), zero), one);
+        return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(clamped, scale), half));
+    };
+    size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m128i a = convert(in + i);
+        const __m128i b = convert(in + i + 4);
+        const __m128i c = convert(in + i + 8);
+        const __m128i d = convert(in + i + 12);
+        if constexpr (SampleType == 1) {
+            const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(static_cast<uint8_t *>(out) + i), bytes);
+        } else {
+            // Unsigned 16-bit packing from signed saturation: offset by 32768 and back.
+            const __m128i offset = _mm_set1_epi32(32768);
+            const __m128i flip = _mm_set1_epi16(int16_t(-32768));
+            auto pack = [&](__m128i low, __m128i high) {
+                return _mm_xor_si128(_mm_packs_epi32(_mm_sub_epi32(low, offset), _mm_sub_epi32(high, offset)), flip);
+            };
+            auto *samples = static_cast<uint16_t *>(out) + i;
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(samples), pack(a, b));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(samples + 8), pack(c, d));
+        }
+    }
+    return i;
+}
+
 template <int SampleType, int Channels>
 void quantiseRows(const float *pixels, int width, int height, COutputBuffer &output, int outX, int outY,
                   CHistogram *histogram)
@@ -407,7 +176,19 @@ void quantiseRows(const float *pixels, int width, int height, COutputBuffer &out
     for (int y = 0; y < height; ++y) {
         const float *in = pixels + size_t(y) * width * 3;
         auto *row = reinterpret_cast<Sample *>(output.data + size_t(outY + y) * output.strideBytes) + size_t(outX) * Channels;
-        for (int x = 0; x < width; ++x, in += 3) {
+        int x = 0;
+        if constexpr (Channels == 3) {
+            // Colour samples map one to one; the 8-bit histogram bins are the 8-bit samples.
+            if (!histogram || SampleType == 1) {
+                x = int(quantiseSamples<SampleType>(in, size_t(width) * 3, row) / 3);
+                if (histogram)
+                    for (int i = 0; i < x; ++i)
+                        for (int c = 0; c < 3; ++c)
+                            ++(*histogram)[size_t(c)][row[i * 3 + c]];
+                in += size_t(x) * 3;
+            }
+        }
+        for (; x < width; ++x, in += 3) {
             const float r = std::clamp(in[0], 0.f, 1.f);
             const float g = std::clamp(in[1], 0.f, 1.f);
             const float b = std::clamp(in[2], 0.f, 1.f);
