@@ -79,29 +79,29 @@ constexpr int kBlock = 256;
 constexpr int kHueBins = 720;
 
 // A characteristic curve is a table of segments, each the value at its start
-// and the rise to its end, so that a lookup is one read: kCurveSize segments
-// over the square root of the input 0..1 (fine steps in the shadows), then
-// 2^kHighStepsLog2 segments per octave from 1 up to 2^kHighOctaves, found
-// from the float's exponent and mantissa bits, and last one segment (0, 1)
-// that passes its fraction through: the few inputs beyond the table take
-// the formula and come through it.
-constexpr int kCurveSize = 4096;
-constexpr int kHighOctaves = 12;
-constexpr int kHighStepsLog2 = 7;
-constexpr int kHighSegments = kHighOctaves << kHighStepsLog2;
-constexpr int kPassSegment = kCurveSize + kHighSegments;
+// and the rise to its end, so that a lookup is one read. Segment 0 runs from
+// 0 to 2^kLowOctave; then come 2^kStepsLog2 segments per octave up to
+// 2^kHighOctave, found from the float's exponent and mantissa bits (no
+// logarithm), and last one segment (0, 1) that passes its fraction through:
+// the few inputs beyond the table take the formula and come through it.
+constexpr int kLowOctave = -30;
+constexpr int kHighOctave = 12;
+constexpr int kStepsLog2 = 6;
+constexpr int kOctaveSegments = (kHighOctave - kLowOctave) << kStepsLog2;
+constexpr int kPassSegment = 1 + kOctaveSegments;
 constexpr int kCurveSegments = kPassSegment + 1;
-constexpr float kHighLimit = float(1 << kHighOctaves);
+constexpr float kLowLimit = 1.f / float(1 << -kLowOctave);
+constexpr float kHighLimit = float(1 << kHighOctave);
 constexpr float kBelowHighLimit = kHighLimit - kHighLimit / float(1 << 24);
-constexpr uint32_t kOneBits = 0x3F800000u;   // the bits of 1.f
-constexpr int kHighShift = 23 - kHighStepsLog2;
-constexpr uint32_t kHighMask = (1u << kHighShift) - 1;
+constexpr uint32_t kLowLimitBits = uint32_t(127 + kLowOctave) << 23;
+constexpr int kStepShift = 23 - kStepsLog2;
+constexpr uint32_t kStepMask = (1u << kStepShift) - 1;
 
-// The input at the start of segment j of the part above 1.
-double highInput(int j)
+// The input at the start of octave segment j.
+double segmentInput(int j)
 {
-    return std::ldexp(1. + double(j & ((1 << kHighStepsLog2) - 1)) / double(1 << kHighStepsLog2),
-                      j >> kHighStepsLog2);
+    return std::ldexp(1. + double(j & ((1 << kStepsLog2) - 1)) / double(1 << kStepsLog2),
+                      kLowOctave + (j >> kStepsLog2));
 }
 
 // Segment and fraction of each value in a curve table; true when a value
@@ -112,16 +112,14 @@ bool curvePositions(const float* __restrict values, int* __restrict index, float
     int beyond = 0;
     for (int x = 0; x < count; ++x) {
         const float v = values[x];
-        // Written so that NaN and values below 0 read the first segment.
-        const float p = std::min(std::sqrt(std::max(0.f, v)), 1.f) * float(kCurveSize);
-        const int i = std::min(int(p), kCurveSize - 1);
-        const float high = std::min(std::max(v, 1.f), kBelowHighLimit);
+        // Written so that NaN and values below 0 read the start of segment 0.
+        const float octaves = std::min(std::max(kLowLimit, v), kBelowHighLimit);
         uint32_t bits;
-        std::memcpy(&bits, &high, sizeof bits);
-        const uint32_t offset = bits - kOneBits;
-        const bool isHigh = v > 1.f;
-        index[x] = isHigh ? kCurveSize + int(offset >> kHighShift) : i;
-        fraction[x] = isHigh ? float(offset & kHighMask) * (1.f / float(kHighMask + 1)) : p - float(i);
+        std::memcpy(&bits, &octaves, sizeof bits);
+        const uint32_t offset = bits - kLowLimitBits;
+        const bool low = !(v >= kLowLimit);
+        index[x] = low ? 0 : 1 + int(offset >> kStepShift);
+        fraction[x] = low ? std::max(0.f, v) * (1.f / kLowLimit) : float(offset & kStepMask) * (1.f / float(kStepMask + 1));
         beyond |= int(v >= kHighLimit);
     }
     return beyond != 0;
@@ -381,20 +379,11 @@ bool CFilmRenderingOperation::prepare(const Qov::Dictionary& params, const CImag
                                         look->gamma * look->crossoverGamma[c], look->black, look->white, look->toe,
                                         look->shoulder));
         };
-        // Up to 1 over sqrt(x), one square root to find a segment.
         float previous = curveAt(0.);
-        for (int k = 0; k < kCurveSize; ++k) {
-            const double x = double(k + 1) / kCurveSize * double(k + 1) / kCurveSize;
-            const float next = curveAt(x);
-            table[2 * k] = previous;
-            table[2 * k + 1] = next - previous;
-            previous = next;
-        }
-        // Above 1 by octaves, continuing from the value at 1.
-        for (int j = 0; j < kHighSegments; ++j) {
-            const float next = curveAt(highInput(j + 1));
-            table[2 * (kCurveSize + j)] = previous;
-            table[2 * (kCurveSize + j) + 1] = next - previous;
+        for (int j = 0; j <= kOctaveSegments; ++j) {
+            const float next = curveAt(segmentInput(j));
+            table[2 * j] = previous;
+            table[2 * j + 1] = next - previous;
             previous = next;
         }
         table[2 * kPassSegment] = 0.f;

@@ -140,7 +140,7 @@ private:
 // greys: there a float has too few digits for a channel near 0.
 CPicture referenceFixture()
 {
-    const float levels[] = {0.f, 0.0004f, 0.003f, 0.02f, 0.07f, 0.18f, 0.42f, 0.8f, 1.f, 1.7f, 9.f, 300.f, 20000.f};
+    const float levels[] = {0.f, 1e-7f, 3e-6f, 4e-5f, 0.0004f, 0.003f, 0.02f, 0.07f, 0.18f, 0.42f, 0.8f, 1.f, 1.7f, 9.f, 300.f, 20000.f};
     const float chromas[] = {0.f, 0.03f, 0.5f, 1.f};
     constexpr int kHues = 24;
     CPicture p(kHues * 4, int(std::size(levels)) + 1);
