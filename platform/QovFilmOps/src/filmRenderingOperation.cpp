@@ -368,8 +368,14 @@ bool CFilmRenderingOperation::prepare(const Qov::Dictionary& params, const CImag
                     m_bwWeights[i] = weights[i] / sum;
         }
     }
-    const int channels = look->mono ? 1 : 3;
+    // One table for every channel unless the channels cross over.
+    bool crossover = false;
+    for (int c = 1; c < 3; ++c)
+        crossover = crossover || look->crossoverGamma[c] != look->crossoverGamma[0]
+                    || look->crossoverOffsetEv[c] != look->crossoverOffsetEv[0];
+    const int channels = look->mono || !crossover ? 1 : 3;
     for (int c = 0; c < 3; ++c) {
+        m_curveOf[c] = c < channels ? c : 0;
         std::vector<float>& table = m_curve[c];
         table.assign(c < channels ? 2 * kCurveSegments : 0, 0.f);
         if (c >= channels)
@@ -438,7 +444,7 @@ void CFilmRenderingOperation::applyCurve(int channel, float* values, int* index,
             }
         }
     }
-    lookup(m_curve[channel].data(), index, fraction, values, count);
+    lookup(m_curve[m_curveOf[channel]].data(), index, fraction, values, count);
 }
 
 void CFilmRenderingOperation::renderRow(const float* in, float* out, int count, bool blend) const

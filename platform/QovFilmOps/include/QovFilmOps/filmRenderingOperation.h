@@ -59,6 +59,7 @@ private:
     // The characteristic curves as tables of segments (see the source), per
     // segment its value at the start and the rise to its end.
     std::vector<float> m_curve[3];
+    int m_curveOf[3] = {0, 1, 2};        // the table of each channel
     std::vector<float> m_hue;            // per hue bin: cosine and sine of the shift, saturation, 0
 };
 
