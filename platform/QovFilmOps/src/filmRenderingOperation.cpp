@@ -8,6 +8,8 @@
 #include <QovEngineOps/rgbPlanes.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace Qov::Film {
 
@@ -62,66 +64,202 @@ double characteristic(double x, double exposureEv, double gamma, double black, d
     return kMidGrey * std::exp2(y);
 }
 
-constexpr int kHueBinCount = 720;
+// The arithmetic passes below vectorise; processors with AVX2 run a build of
+// each that works on eight lanes at once (same results: no FMA contraction).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define QOV_FILM_PASS __attribute__((target_clones("avx2", "default")))
+#else
+#define QOV_FILM_PASS
+#endif
 
-// Film matrix and bias, clipped at 0, then the HSV saturation and the hue
-// bin of each pixel (planes r, g, b are overwritten with the film colour).
-void matrixAndHue(const CFilmLook& look, float* __restrict r, float* __restrict g, float* __restrict b,
-                  float* __restrict saturation, int* __restrict bins, int count)
+// Pixels of a row rendered together: the planes of a block stay in the
+// first-level cache.
+constexpr int kBlock = 256;
+
+constexpr int kHueBins = 720;
+
+// A characteristic curve is a table of segments, each the value at its start
+// and the rise to its end, so that a lookup is one read. Segment 0 runs from
+// 0 to 2^kLowOctave; then come 2^kStepsLog2 segments per octave up to
+// 2^kHighOctave, found from the float's exponent and mantissa bits (no
+// logarithm), and last one segment (0, 1) that passes its fraction through:
+// the few inputs beyond the table take the formula and come through it.
+constexpr int kLowOctave = -30;
+constexpr int kHighOctave = 12;
+constexpr int kStepsLog2 = 6;
+constexpr int kOctaveSegments = (kHighOctave - kLowOctave) << kStepsLog2;
+constexpr int kPassSegment = 1 + kOctaveSegments;
+constexpr int kCurveSegments = kPassSegment + 1;
+constexpr float kLowLimit = 1.f / float(1 << -kLowOctave);
+constexpr float kHighLimit = float(1 << kHighOctave);
+constexpr float kBelowHighLimit = kHighLimit - kHighLimit / float(1 << 24);
+constexpr uint32_t kLowLimitBits = uint32_t(127 + kLowOctave) << 23;
+constexpr int kStepShift = 23 - kStepsLog2;
+constexpr uint32_t kStepMask = (1u << kStepShift) - 1;
+
+// The input at the start of octave segment j.
+double segmentInput(int j)
+{
+    return std::ldexp(1. + double(j & ((1 << kStepsLog2) - 1)) / double(1 << kStepsLog2),
+                      kLowOctave + (j >> kStepsLog2));
+}
+
+// Segment and fraction of each value in a curve table; true when a value
+// lies beyond the table (its entries then are to be replaced).
+QOV_FILM_PASS
+bool curvePositions(const float* __restrict values, int* __restrict index, float* __restrict fraction, int count)
+{
+    int beyond = 0;
+    for (int x = 0; x < count; ++x) {
+        const float v = values[x];
+        // Written so that NaN and values below 0 read the start of segment 0.
+        const float octaves = std::min(std::max(kLowLimit, v), kBelowHighLimit);
+        uint32_t bits;
+        std::memcpy(&bits, &octaves, sizeof bits);
+        const uint32_t offset = bits - kLowLimitBits;
+        const bool low = !(v >= kLowLimit);
+        index[x] = low ? 0 : 1 + int(offset >> kStepShift);
+        fraction[x] = low ? std::max(0.f, v) * (1.f / kLowLimit) : float(offset & kStepMask) * (1.f / float(kStepMask + 1));
+        beyond |= int(v >= kHighLimit);
+    }
+    return beyond != 0;
+}
+
+// Values of a segment table at the positions.
+void lookup(const float* __restrict segments, const int* __restrict index, const float* __restrict fraction,
+            float* __restrict out, int count)
+{
+    for (int x = 0; x < count; ++x) {
+        const float* segment = segments + 2 * index[x];
+        out[x] = segment[0] + fraction[x] * segment[1];
+    }
+}
+
+// The sRGB encoding as segments, the same values as filmMath's encode table.
+constexpr int kEncodeSize = 4096;
+const std::vector<float>& encodeSegments()
+{
+    static const std::vector<float> segments = [] {
+        std::vector<float> table(2 * kEncodeSize);
+        float previous = encodeSrgb(0.f);
+        for (int i = 0; i < kEncodeSize; ++i) {
+            const float next = encodeSrgb(float(i + 1) / kEncodeSize);
+            table[2 * i] = previous;
+            table[2 * i + 1] = next - previous;
+            previous = next;
+        }
+        return table;
+    }();
+    return segments;
+}
+
+// Positions in the encode segments of the luminance of each pixel.
+QOV_FILM_PASS
+void lightnessPositions(const float* c0, const float* c1, const float* c2, int* __restrict index,
+                        float* __restrict fraction, int count)
+{
+    for (int x = 0; x < count; ++x) {
+        // Written so that NaN reads the first segment.
+        const float p = std::min(std::max(0.f, luminance(c0[x], c1[x], c2[x])), 1.f) * float(kEncodeSize);
+        const int i = std::min(int(p), kEncodeSize - 1);
+        index[x] = i;
+        fraction[x] = p - float(i);
+    }
+}
+
+// Film matrix and bias, clipped at 0: the film colour c of the source r, g, b.
+QOV_FILM_PASS
+void filmMatrix(const CFilmLook& look, const float* __restrict r, const float* __restrict g,
+                const float* __restrict b, float* __restrict c0, float* __restrict c1, float* __restrict c2,
+                int count)
 {
     const float* m = look.matrix;
     const float m0 = m[0], m1 = m[1], m2 = m[2], m3 = m[3], m4 = m[4], m5 = m[5], m6 = m[6], m7 = m[7], m8 = m[8];
     const float bias0 = look.bias[0], bias1 = look.bias[1], bias2 = look.bias[2];
-    constexpr float toBin = kHueBinCount / 360.f;
     for (int x = 0; x < count; ++x) {
         const float b0 = r[x] * bias0, b1 = g[x] * bias1, b2 = b[x] * bias2;
-        const float red = std::max(0.f, m0 * b0 + m1 * b1 + m2 * b2);
-        const float green = std::max(0.f, m3 * b0 + m4 * b1 + m5 * b2);
-        const float blue = std::max(0.f, m6 * b0 + m7 * b1 + m8 * b2);
-        r[x] = red;
-        g[x] = green;
-        b[x] = blue;
+        c0[x] = std::max(0.f, m0 * b0 + m1 * b1 + m2 * b2);
+        c1[x] = std::max(0.f, m3 * b0 + m4 * b1 + m5 * b2);
+        c2[x] = std::max(0.f, m6 * b0 + m7 * b1 + m8 * b2);
+    }
+}
+
+// The HSV saturation and the hue bin of each pixel.
+QOV_FILM_PASS
+void hueAndSaturation(const float* __restrict red, const float* __restrict green, const float* __restrict blue,
+                      float* __restrict saturation, int* __restrict bins, int count)
+{
+    constexpr float toBin = kHueBins / 360.f;
+    for (int x = 0; x < count; ++x) {
+        const float r = red[x], g = green[x], b = blue[x];
         // HSV hue and saturation, the three sextant formulas then a choice.
-        const float mx = std::max(red, std::max(green, blue));
-        const float mn = std::min(red, std::min(green, blue));
+        const float mx = std::max(r, std::max(g, b));
+        const float mn = std::min(r, std::min(g, b));
         const float delta = mx - mn;
         saturation[x] = mx > 0.f ? delta / mx : 0.f;
+        // The sextant's formula, with one division: 60 (g - b) / delta from
+        // red, else 60 ((b - r) / delta + 2) from green or 60 ((r - g) / delta + 4).
         const float safeDelta = delta > 0.f ? delta : 1.f;
-        const float fromRed = 60.f * (green - blue) / safeDelta;
-        const float fromGreen = 60.f * ((blue - red) / safeDelta + 2.f);
-        const float fromBlue = 60.f * ((red - green) / safeDelta + 4.f);
-        float hue = mx == green ? fromGreen : fromBlue;
-        hue = mx == red ? fromRed : hue;
+        const bool fromRed = mx == r, fromGreen = mx == g;
+        const float numerator = fromRed ? 60.f * (g - b) : (fromGreen ? b - r : r - g);
+        const float quotient = numerator / safeDelta;
+        float hue = 60.f * (quotient + (fromGreen ? 2.f : 4.f));
+        hue = fromRed ? quotient : hue;
         hue = hue < 0.f ? hue + 360.f : hue;
         hue = delta > 0.f ? hue : 0.f;
         // Written so that NaN and infinities read the first bin.
         const float bin = hue * toBin;
-        bins[x] = int(bin > 0.f ? std::min(bin, float(kHueBinCount - 1)) : 0.f);
+        bins[x] = int(bin > 0.f ? std::min(bin, float(kHueBins - 1)) : 0.f);
     }
 }
 
-// Hue rotation and saturation of the look, pulled back into the gamut; the
-// B&W mix of the result goes to `mono` (which held the HSV saturation).
+// The hue controls of each pixel's bin.
+void hueControls(const float* __restrict table, const int* __restrict bins, float* __restrict cosines,
+                 float* __restrict sines, float* __restrict satScale, int count)
+{
+    for (int x = 0; x < count; ++x) {
+        const float* entry = table + 4 * bins[x];
+        cosines[x] = entry[0];
+        sines[x] = entry[1];
+        satScale[x] = entry[2];
+    }
+}
+
+// Hue rotation and saturation of the look, pulled back into the gamut; with
+// kMono the B&W mix of the result goes to `mono`. kPerHue: the rotation and
+// the saturation of each pixel's hue (cosines, sines, satScale), lowered by
+// the intent by the HSV saturation `hsv`. Otherwise no rotation and the
+// saturation `flatSat`, lowered by the intent when kProtect.
+template <bool kPerHue, bool kProtect, bool kMono>
+QOV_FILM_PASS
 void colourResponse(float* __restrict r, float* __restrict g, float* __restrict b, float* __restrict mono,
-                    const float* __restrict cosines, const float* __restrict sines,
-                    const float* __restrict satScale, float intent, const float* weights, int count)
+                    const float* __restrict hsv, const float* __restrict cosines, const float* __restrict sines,
+                    const float* __restrict satScale, float flatSat, float intent, const float* weights, int count)
 {
     const float w0 = weights[0], w1 = weights[1], w2 = weights[2];
     constexpr float kInvSqrt3 = 0.57735027f;
     for (int x = 0; x < count; ++x) {
-        // Rotation of the chroma about the grey axis; d is orthogonal to the axis.
         float red = r[x], green = g[x], blue = b[x];
-        const float mean = (red + green + blue) / 3.f;
-        const float d0 = red - mean, d1 = green - mean, d2 = blue - mean;
-        const float k0 = (d2 - d1) * kInvSqrt3, k1 = (d0 - d2) * kInvSqrt3, k2 = (d1 - d0) * kInvSqrt3;
-        const float cs = cosines[x], sn = sines[x];
-        red = mean + d0 * cs + k0 * sn;
-        green = mean + d1 * cs + k1 * sn;
-        blue = mean + d2 * cs + k2 * sn;
+        float sat = flatSat;
+        if constexpr (kPerHue) {
+            // Rotation of the chroma about the grey axis; d is orthogonal to the axis.
+            const float mean = (red + green + blue) / 3.f;
+            const float d0 = red - mean, d1 = green - mean, d2 = blue - mean;
+            const float k0 = (d2 - d1) * kInvSqrt3, k1 = (d0 - d2) * kInvSqrt3, k2 = (d1 - d0) * kInvSqrt3;
+            const float cs = cosines[x], sn = sines[x];
+            red = mean + d0 * cs + k0 * sn;
+            green = mean + d1 * cs + k1 * sn;
+            blue = mean + d2 * cs + k2 * sn;
+            const float hsvSaturation = hsv[x];
+            sat = satScale[x];
+            sat = sat > 1.f ? 1.f + (sat - 1.f) * (1.f - intent * hsvSaturation) : sat;
+        } else if constexpr (kProtect) {
+            const float mx = std::max(red, std::max(green, blue));
+            const float mn = std::min(red, std::min(green, blue));
+            const float hsvSaturation = mx > 0.f ? (mx - mn) / mx : 0.f;
+            sat = 1.f + (flatSat - 1.f) * (1.f - intent * hsvSaturation);
+        }
         const float y = luminance(red, green, blue);
-        float sat = satScale[x];
-        const float hsvSaturation = mono[x];
-        sat = sat > 1.f ? 1.f + (sat - 1.f) * (1.f - intent * hsvSaturation) : sat;
         red = y + sat * (red - y);
         green = y + sat * (green - y);
         blue = y + sat * (blue - y);
@@ -136,23 +274,48 @@ void colourResponse(float* __restrict r, float* __restrict g, float* __restrict 
         r[x] = red;
         g[x] = green;
         b[x] = blue;
-        mono[x] = std::max(0.f, w0 * red + w1 * green + w2 * blue);
+        if constexpr (kMono)
+            mono[x] = std::max(0.f, w0 * red + w1 * green + w2 * blue);
     }
 }
 
+// The B&W mix of a colour that the look's colour response leaves alone.
+QOV_FILM_PASS
+void monoMix(const float* __restrict r, const float* __restrict g, const float* __restrict b,
+             float* __restrict mono, const float* weights, int count)
+{
+    const float w0 = weights[0], w1 = weights[1], w2 = weights[2];
+    for (int x = 0; x < count; ++x)
+        mono[x] = std::max(0.f, w0 * r[x] + w1 * g[x] + w2 * b[x]);
+}
+
 // The look's toning between its shadow and highlight colours, by the
-// encoded lightness of each pixel.
-void toning(const CFilmLook& look, float* __restrict r, float* __restrict g, float* __restrict b,
-            const float* __restrict lightness, int count)
+// encoded lightness of each pixel: of the grey `mono` (kMono) into c0, c1,
+// c2, else of c0, c1, c2 in place.
+template <bool kMono>
+QOV_FILM_PASS
+void toning(const CFilmLook& look, const float* __restrict mono, float* __restrict c0, float* __restrict c1,
+            float* __restrict c2, const float* __restrict lightness, int count)
 {
     const float s0 = look.toneShadows[0], s1 = look.toneShadows[1], s2 = look.toneShadows[2];
     const float h0 = look.toneHighlights[0], h1 = look.toneHighlights[1], h2 = look.toneHighlights[2];
     for (int x = 0; x < count; ++x) {
         const float l = lightness[x];
-        r[x] = r[x] * ((1.f - l) * s0 + l * h0);
-        g[x] = g[x] * ((1.f - l) * s1 + l * h1);
-        b[x] = b[x] * ((1.f - l) * s2 + l * h2);
+        const float v0 = kMono ? mono[x] : c0[x];
+        const float v1 = kMono ? mono[x] : c1[x];
+        const float v2 = kMono ? mono[x] : c2[x];
+        c0[x] = v0 * ((1.f - l) * s0 + l * h0);
+        c1[x] = v1 * ((1.f - l) * s1 + l * h1);
+        c2[x] = v2 * ((1.f - l) * s2 + l * h2);
     }
+}
+
+// The source blended towards the rendering by the intensity, in place.
+QOV_FILM_PASS
+void blendPlane(float* __restrict source, const float* __restrict rendered, float intensity, int count)
+{
+    for (int x = 0; x < count; ++x)
+        source[x] = source[x] + intensity * (rendered[x] - source[x]);
 }
 
 } // namespace
@@ -205,25 +368,53 @@ bool CFilmRenderingOperation::prepare(const Qov::Dictionary& params, const CImag
                     m_bwWeights[i] = weights[i] / sum;
         }
     }
-    const int channels = look->mono ? 1 : 3;
-    for (int c = 0; c < 3; ++c)
-        m_curve[c].assign(c < channels ? kCurveSize + 1 : 0, 0.f);
-    for (int c = 0; c < channels; ++c) {
-        for (int k = 0; k <= kCurveSize; ++k) {
-            // sampled over sqrt(x): fine steps in the shadows, one sqrt to look up
-            const double x = double(k) / kCurveSize * double(k) / kCurveSize;
-            m_curve[c][k] = float(characteristic(x, look->exposureEv + look->crossoverOffsetEv[c],
-                                                 look->gamma * look->crossoverGamma[c], look->black,
-                                                 look->white, look->toe, look->shoulder));
+    // One table for every channel unless the channels cross over.
+    bool crossover = false;
+    for (int c = 1; c < 3; ++c)
+        crossover = crossover || look->crossoverGamma[c] != look->crossoverGamma[0]
+                    || look->crossoverOffsetEv[c] != look->crossoverOffsetEv[0];
+    const int channels = look->mono || !crossover ? 1 : 3;
+    for (int c = 0; c < 3; ++c) {
+        m_curveOf[c] = c < channels ? c : 0;
+        std::vector<float>& table = m_curve[c];
+        table.assign(c < channels ? 2 * kCurveSegments : 0, 0.f);
+        if (c >= channels)
+            continue;
+        const auto curveAt = [&](double x) {
+            return float(characteristic(x, look->exposureEv + look->crossoverOffsetEv[c],
+                                        look->gamma * look->crossoverGamma[c], look->black, look->white, look->toe,
+                                        look->shoulder));
+        };
+        float previous = curveAt(0.);
+        for (int j = 0; j <= kOctaveSegments; ++j) {
+            const float next = curveAt(segmentInput(j));
+            table[2 * j] = previous;
+            table[2 * j + 1] = next - previous;
+            previous = next;
         }
+        table[2 * kPassSegment] = 0.f;
+        table[2 * kPassSegment + 1] = 1.f;
     }
-    for (int i = 0; i < kHueBins; ++i) {
+
+    // Saturation and hue shift by hue, or one saturation when they do not
+    // vary with it (no rotation, and the same saturation in every bin).
+    m_perHue = false;
+    for (int i = 0; i < 8; ++i)
+        m_perHue = m_perHue || look->hueShiftDegrees[i] != 0.f || look->hueSat[i] != look->hueSat[0];
+    m_flatSaturation = look->saturation * look->hueSat[0];
+    m_colourResponse = m_perHue || m_flatSaturation != 1.f;
+    m_protect = m_intent > 0.f && m_flatSaturation > 1.f;
+    m_hue.assign(m_perHue ? 4 * kHueBins : 0, 0.f);
+    for (int i = 0; m_perHue && i < kHueBins; ++i) {
         const float hue = (float(i) + 0.5f) * 360.f / kHueBins;
-        m_hueSat[i] = look->saturation * sliceValue(look->hueSat, hue);
         const float t = sliceValue(look->hueShiftDegrees, hue) * float(M_PI / 180.);
-        m_hueCos[i] = std::cos(t);
-        m_hueSin[i] = std::sin(t);
+        m_hue[4 * i] = std::cos(t);
+        m_hue[4 * i + 1] = std::sin(t);
+        m_hue[4 * i + 2] = look->saturation * sliceValue(look->hueSat, hue);
     }
+    m_toning = false;
+    for (int i = 0; i < 3; ++i)
+        m_toning = m_toning || look->toneShadows[i] != 1.f || look->toneHighlights[i] != 1.f;
     m_look = look;
     return true;
 }
@@ -235,80 +426,99 @@ int CFilmRenderingOperation::overlapPx(double scale) const
     return int(std::ceil(3. * m_look->halationRadius * m_diagonalFullPx * scale));
 }
 
-float CFilmRenderingOperation::curve(int channel, float x) const
+float CFilmRenderingOperation::exactCurve(int channel, float x) const
 {
     const CFilmLook& look = *m_look;
-    if (x > 1.f)
-        return float(characteristic(x, look.exposureEv + look.crossoverOffsetEv[channel],
-                                    look.gamma * look.crossoverGamma[channel], look.black, look.white,
-                                    look.toe, look.shoulder));
-    const std::vector<float>& table = m_curve[channel];
-    const float p = std::sqrt(std::max(0.f, x)) * kCurveSize;
-    const int i = std::min(int(p), kCurveSize - 1);
-    return table[i] + (p - float(i)) * (table[i + 1] - table[i]);
+    return float(characteristic(x, look.exposureEv + look.crossoverOffsetEv[channel],
+                                look.gamma * look.crossoverGamma[channel], look.black, look.white, look.toe,
+                                look.shoulder));
 }
 
-void CFilmRenderingOperation::renderRow(const float* in, float* out, int count) const
+void CFilmRenderingOperation::applyCurve(int channel, float* values, int* index, float* fraction, int count) const
 {
-    // The pixel formulas in passes over the row: the arithmetic passes have
-    // no reads by index and vectorise, the table reads are passes of their
-    // own. `in` and `out` may be the same row.
-    const CFilmLook& look = *m_look;
-    thread_local std::vector<float> buffer;
-    const size_t n = size_t(std::max(0, count));
-    if (buffer.size() < 8 * n)
-        buffer.resize(8 * n);
-    float* c0 = buffer.data();
-    float* c1 = c0 + n;
-    float* c2 = c1 + n;
-    float* hueSat = c2 + n;  // HSV saturation, then the slice saturation
-    float* cosines = hueSat + n;
-    float* sines = cosines + n;
-    float* satScale = sines + n;
-    int* bins = reinterpret_cast<int*>(satScale + n);
-    static_assert(sizeof(int) == sizeof(float));
-
-    static_assert(kHueBins == kHueBinCount);
-    splitRgb(in, c0, c1, c2, count);
-    matrixAndHue(look, c0, c1, c2, hueSat, bins, count);
-    const float* tableSat = m_hueSat.data();
-    const float* tableCos = m_hueCos.data();
-    const float* tableSin = m_hueSin.data();
-    for (int x = 0; x < count; ++x) {
-        const int bin = bins[x];
-        cosines[x] = tableCos[bin];
-        sines[x] = tableSin[bin];
-        satScale[x] = tableSat[bin];
-    }
-    colourResponse(c0, c1, c2, hueSat, cosines, sines, satScale, m_intent, m_bwWeights, count);
-    // The characteristic curves: sqrt positions first, then the tables.
-    const int channels = look.mono ? 1 : 3;
-    float* planes[3] = {look.mono ? hueSat : c0, c1, c2};
-    for (int c = 0; c < channels; ++c) {
-        float* v = planes[c];
-        float* position = cosines;
-        for (int x = 0; x < count; ++x)
-            position[x] = std::sqrt(std::max(0.f, v[x])) * kCurveSize;
-        const float* table = m_curve[c].data();
+    if (curvePositions(values, index, fraction, count)) {
         for (int x = 0; x < count; ++x) {
-            if (v[x] > 1.f) {
-                v[x] = curve(c, v[x]);
-                continue;
+            if (values[x] >= kHighLimit) {
+                index[x] = kPassSegment;
+                fraction[x] = exactCurve(channel, values[x]);
             }
-            const float p = position[x];
-            const int i = std::min(int(p), kCurveSize - 1);
-            v[x] = table[i] + (p - float(i)) * (table[i + 1] - table[i]);
         }
     }
-    if (look.mono) {
-        for (int x = 0; x < count; ++x)
-            c0[x] = c1[x] = c2[x] = hueSat[x];
+    lookup(m_curve[m_curveOf[channel]].data(), index, fraction, values, count);
+}
+
+void CFilmRenderingOperation::renderRow(const float* in, float* out, int count, bool blend) const
+{
+    for (int x = 0; x < count; x += kBlock)
+        renderBlock(in + 3 * std::ptrdiff_t(x), out + 3 * std::ptrdiff_t(x), std::min(kBlock, count - x), blend);
+}
+
+void CFilmRenderingOperation::renderBlock(const float* in, float* out, int count, bool blend) const
+{
+    // The pixel formulas in passes over separate planes: the arithmetic
+    // passes have no reads by index and vectorise, the table reads are
+    // passes of their own. Steps that change nothing for this look are left
+    // out, and a B&W look works on its one grey plane.
+    const CFilmLook& look = *m_look;
+    alignas(64) float r[kBlock], g[kBlock], b[kBlock];   // the source
+    alignas(64) float c0[kBlock], c1[kBlock], c2[kBlock], mono[kBlock];
+    alignas(64) float hsv[kBlock], cosines[kBlock], sines[kBlock], satScale[kBlock];
+    alignas(64) float fraction[kBlock];
+    alignas(64) int index[kBlock];
+
+    splitRgb(in, r, g, b, count);
+    filmMatrix(look, r, g, b, c0, c1, c2, count);
+    const float* weights = m_bwWeights;
+    if (m_perHue) {
+        hueAndSaturation(c0, c1, c2, hsv, index, count);
+        hueControls(m_hue.data(), index, cosines, sines, satScale, count);
+        if (look.mono)
+            colourResponse<true, false, true>(c0, c1, c2, mono, hsv, cosines, sines, satScale, 1.f, m_intent, weights, count);
+        else
+            colourResponse<true, false, false>(c0, c1, c2, mono, hsv, cosines, sines, satScale, 1.f, m_intent, weights, count);
+    } else if (m_colourResponse) {
+        const float s = m_flatSaturation;
+        if (m_protect && look.mono)
+            colourResponse<false, true, true>(c0, c1, c2, mono, hsv, cosines, sines, satScale, s, m_intent, weights, count);
+        else if (m_protect)
+            colourResponse<false, true, false>(c0, c1, c2, mono, hsv, cosines, sines, satScale, s, m_intent, weights, count);
+        else if (look.mono)
+            colourResponse<false, false, true>(c0, c1, c2, mono, hsv, cosines, sines, satScale, s, m_intent, weights, count);
+        else
+            colourResponse<false, false, false>(c0, c1, c2, mono, hsv, cosines, sines, satScale, s, m_intent, weights, count);
+    } else if (look.mono) {
+        monoMix(c0, c1, c2, mono, weights, count);
     }
-    const CEncodeTable& encode = encodeTable();
-    for (int x = 0; x < count; ++x)
-        sines[x] = encode(luminance(c0[x], c1[x], c2[x]));
-    toning(look, c0, c1, c2, sines, count);
-    joinRgb(c0, c1, c2, out, count);
+
+    const float* rendered[3] = {c0, c1, c2};
+    if (look.mono) {
+        applyCurve(0, mono, index, fraction, count);
+        rendered[0] = rendered[1] = rendered[2] = mono;
+    } else {
+        applyCurve(0, c0, index, fraction, count);
+        applyCurve(1, c1, index, fraction, count);
+        applyCurve(2, c2, index, fraction, count);
+    }
+    if (m_toning) {
+        float* lightness = hsv;
+        lightnessPositions(rendered[0], rendered[1], rendered[2], index, fraction, count);
+        lookup(encodeSegments().data(), index, fraction, lightness, count);
+        if (look.mono)
+            toning<true>(look, mono, c0, c1, c2, lightness, count);
+        else
+            toning<false>(look, nullptr, c0, c1, c2, lightness, count);
+        rendered[0] = c0;
+        rendered[1] = c1;
+        rendered[2] = c2;
+    }
+    if (blend) {
+        blendPlane(r, rendered[0], m_intensity, count);
+        blendPlane(g, rendered[1], m_intensity, count);
+        blendPlane(b, rendered[2], m_intensity, count);
+        joinRgb(r, g, b, out, count);
+    } else {
+        joinRgb(rendered[0], rendered[1], rendered[2], out, count);
+    }
 }
 
 void CFilmRenderingOperation::process(const CTileView& in, CTileView& out) const
@@ -316,20 +526,10 @@ void CFilmRenderingOperation::process(const CTileView& in, CTileView& out) const
     if (!m_look)
         return;
     const int dx = offsetX(in, out), dy = offsetY(in, out);
-    const float intensity = m_intensity;
     const bool halation = m_look->halationAmount > 0.f;
     if (!halation) {
-        thread_local std::vector<float> renderedRow;
-        if (renderedRow.size() < size_t(out.width) * 3)
-            renderedRow.resize(size_t(out.width) * 3);
-        float* rendered = renderedRow.data();
-        for (int y = 0; y < out.height; ++y) {
-            const float* src = pixelAt(in, dx, y + dy);
-            float* dst = pixelAt(out, 0, y);
-            renderRow(src, rendered, out.width);
-            for (int i = 0; i < 3 * out.width; ++i)
-                dst[i] = src[i] + intensity * (rendered[i] - src[i]);
-        }
+        for (int y = 0; y < out.height; ++y)
+            renderRow(pixelAt(in, dx, y + dy), pixelAt(out, 0, y), out.width, true);
         return;
     }
 
@@ -343,10 +543,11 @@ void CFilmRenderingOperation::process(const CTileView& in, CTileView& out) const
         glow.resize(count);
         scratch.resize(count);
     }
+    const float intensity = m_intensity;
     const float threshold = kMidGrey * std::exp2(m_look->halationThresholdEv);
     for (int y = 0; y < in.height; ++y) {
         float* row = &rendered[size_t(y) * in.width * 3];
-        renderRow(pixelAt(in, 0, y), row, in.width);
+        renderRow(pixelAt(in, 0, y), row, in.width, false);
         float* glowRow = &glow[size_t(y) * in.width];
         for (int x = 0; x < in.width; ++x)
             glowRow[x] = std::max(0.f, luminance(row[3 * x], row[3 * x + 1], row[3 * x + 2]) - threshold);

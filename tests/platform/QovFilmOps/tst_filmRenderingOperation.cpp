@@ -7,8 +7,165 @@
 
 #include <QtTest>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace Qov::Film;
 using namespace FilmTest;
+
+namespace {
+
+// The look's rendering of one pixel computed plainly, in double precision and
+// straight from the look's description: the characteristic curve by its
+// formula, the hue controls at the hue of the pixel, which the operation
+// reads in steps of half a degree (at the middle of each step).
+class CReferenceLook
+{
+public:
+    CReferenceLook(const CFilmLook& look, double intent) : m_look(look), m_intent(intent) {}
+
+    // The rendered pixel blended with the input at full intensity (in float,
+    // as the operation does: far beyond white the blend's rounding shows).
+    void render(const float* in, double* out) const
+    {
+        const CFilmLook& l = m_look;
+        double c[3];
+        for (int i = 0; i < 3; ++i) {
+            c[i] = 0.;
+            for (int j = 0; j < 3; ++j)
+                c[i] += double(l.matrix[3 * i + j]) * double(l.bias[j]) * double(in[j]);
+            c[i] = std::max(0., c[i]);
+        }
+        const double mx = std::max({c[0], c[1], c[2]}), mn = std::min({c[0], c[1], c[2]});
+        const double hsvSaturation = mx > 0. ? (mx - mn) / mx : 0.;
+        double hue = 0.;
+        if (mx > mn) {
+            if (mx == c[0])
+                hue = 60. * (c[1] - c[2]) / (mx - mn);
+            else if (mx == c[1])
+                hue = 60. * ((c[2] - c[0]) / (mx - mn) + 2.);
+            else
+                hue = 60. * ((c[0] - c[1]) / (mx - mn) + 4.);
+            if (hue < 0.)
+                hue += 360.;
+        }
+        const double controlHue = (std::min(std::floor(hue * 2.), 719.) + 0.5) / 2.;
+        // Rotation about the grey axis (Rodrigues; the chroma d is orthogonal to it).
+        const double angle = slice(l.hueShiftDegrees, controlHue) * M_PI / 180.;
+        const double mean = (c[0] + c[1] + c[2]) / 3.;
+        const double d[3] = {c[0] - mean, c[1] - mean, c[2] - mean};
+        const double k[3] = {(d[2] - d[1]) / std::sqrt(3.), (d[0] - d[2]) / std::sqrt(3.), (d[1] - d[0]) / std::sqrt(3.)};
+        for (int i = 0; i < 3; ++i)
+            c[i] = mean + d[i] * std::cos(angle) + k[i] * std::sin(angle);
+        double s = double(l.saturation) * slice(l.hueSat, controlHue);
+        if (s > 1.)
+            s = 1. + (s - 1.) * (1. - m_intent * hsvSaturation);
+        const double y = luminance(c);
+        for (double& v : c)
+            v = y + s * (v - y);
+        const double low = std::min({c[0], c[1], c[2]});
+        if (low < 0.) {
+            const double pull = y > 0. ? y / (y - low) : 0.;
+            for (double& v : c)
+                v = y + pull * (v - y);
+        }
+        if (l.mono) {
+            const double grey = std::max(0., l.bwWeights[0] * c[0] + l.bwWeights[1] * c[1] + l.bwWeights[2] * c[2]);
+            c[0] = c[1] = c[2] = curve(0, grey);
+        } else {
+            for (int i = 0; i < 3; ++i)
+                c[i] = curve(i, c[i]);
+        }
+        const double lightness = encode(luminance(c));
+        for (int i = 0; i < 3; ++i) {
+            const double toned = c[i] * ((1. - lightness) * l.toneShadows[i] + lightness * l.toneHighlights[i]);
+            out[i] = in[i] + (float(toned) - in[i]);
+        }
+    }
+
+    static double encode(double x)
+    {
+        x = std::clamp(x, 0., 1.);
+        return x <= 0.0031308 ? 12.92 * x : 1.055 * std::pow(x, 1. / 2.4) - 0.055;
+    }
+
+private:
+    static double luminance(const double* c) { return 0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2]; }
+
+    // A per-slice control at a hue: linear between the slice centres, wrapping at 360.
+    static double slice(const float* values, double hue)
+    {
+        static const double centres[9] = {0., 30., 60., 120., 180., 240., 270., 300., 360.};
+        for (int i = 0; i < 8; ++i)
+            if (hue <= centres[i + 1])
+                return values[i] + (hue - centres[i]) / (centres[i + 1] - centres[i]) * (values[(i + 1) % 8] - values[i]);
+        return values[0];
+    }
+
+    double curve(int channel, double x) const
+    {
+        const CFilmLook& l = m_look;
+        const double gamma = double(l.gamma) * l.crossoverGamma[channel];
+        const double u = std::log2(x / 0.18) + l.exposureEv + l.crossoverOffsetEv[channel];
+        if (x <= 0.)
+            return l.black;
+        double y;
+        if (u >= 0.) {
+            const double yw = std::log2(l.white / 0.18);
+            const double u1 = std::log2(1. / 0.18) + l.exposureEv + l.crossoverOffsetEv[channel];
+            if (gamma * u1 > yw) {
+                const double p = 1. + 5. * (1. - l.shoulder);
+                const double h = gamma * u1 / std::pow(std::pow(gamma * u1 / yw, p) - 1., 1. / p);
+                y = gamma * u / std::pow(1. + std::pow(gamma * u / h, p), 1. / p);
+            } else {
+                y = gamma * u + (yw - gamma * u1) * (u / u1) * (u / u1);
+            }
+        } else if (l.black > 0.f) {
+            const double yb = std::log2(0.18 / l.black);
+            const double q = 1. + 5. * (1. - l.toe);
+            y = gamma * u / std::pow(1. + std::pow(-gamma * u / yb, q), 1. / q);
+        } else {
+            y = gamma * u;
+        }
+        return 0.18 * std::exp2(y);
+    }
+
+    const CFilmLook& m_look;
+    double m_intent;
+};
+
+// Every kind of pixel a look treats differently: black to far beyond white
+// (past the curve's tables too), grey, near grey, half and fully saturated
+// colours of every hue, and a negative channel. Far beyond white only near
+// greys: there a float has too few digits for a channel near 0.
+CPicture referenceFixture()
+{
+    const float levels[] = {0.f, 1e-7f, 3e-6f, 4e-5f, 0.0004f, 0.003f, 0.02f, 0.07f, 0.18f, 0.42f, 0.8f, 1.f, 1.7f, 9.f, 300.f, 20000.f};
+    const float chromas[] = {0.f, 0.03f, 0.5f, 1.f};
+    constexpr int kHues = 24;
+    CPicture p(kHues * 4, int(std::size(levels)) + 1);
+    for (int row = 0; row < int(std::size(levels)); ++row) {
+        for (int x = 0; x < p.width; ++x) {
+            // off the half degrees where the operation's hue steps change
+            const float hue = 6.f * (float(x % kHues) + 0.37f) / kHues;
+            const float chroma = levels[row] > 10.f ? std::min(chromas[x / kHues], 0.03f) : chromas[x / kHues];
+            const float colour[3] = {std::clamp(std::fabs(hue - 3.f) - 1.f, 0.f, 1.f),
+                                     std::clamp(2.f - std::fabs(hue - 2.f), 0.f, 1.f),
+                                     std::clamp(2.f - std::fabs(hue - 4.f), 0.f, 1.f)};
+            for (int c = 0; c < 3; ++c)
+                p.at(x, row)[c] = levels[row] * (1.f - chroma + chroma * colour[c]);
+        }
+    }
+    const int last = p.height - 1;
+    for (int x = 0; x < p.width; ++x) {
+        p.at(x, last)[0] = 0.3f * float(x + 1) / float(p.width);
+        p.at(x, last)[1] = -0.02f;
+        p.at(x, last)[2] = 0.1f;
+    }
+    return p;
+}
+
+} // namespace
 
 class CFilmRenderingOperationTest : public QObject
 {
@@ -34,6 +191,8 @@ private slots:
     void lensFilterChangesBlackAndWhiteWeights();
     void intentProtectsSaturatedColours();
     void halationTileMatchesFullRender();
+    void renderingMatchesReference_data();
+    void renderingMatchesReference();
     void missingLooksFileFails();
 };
 
@@ -200,6 +359,52 @@ void CFilmRenderingOperationTest::halationTileMatchesFullRender()
             for (int c = 0; c < 3; ++c)
                 worst = std::max(worst, double(std::fabs(out.at(x, y)[c] - full.at(x0 + x, y0 + y)[c])));
     QVERIFY2(worst < 2e-3, QByteArray::number(worst));
+}
+
+void CFilmRenderingOperationTest::renderingMatchesReference_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<int>("intent");
+    QTest::newRow("colour negative, hue controls and toning") << "KodakPortra400" << 0;
+    QTest::newRow("slide, saturation boost protected by the intent") << "FujiVelvia50" << 60;
+    QTest::newRow("cross-processed slide, channel cross-over") << "LomoXProSlide200" << 80;
+    QTest::newRow("colour matrix") << "LomoRedScale100" << 0;
+    QTest::newRow("B&W film") << "KodakTriX400" << 0;
+    QTest::newRow("toned B&W") << "DigitalFujiSepia" << 0;
+}
+
+void CFilmRenderingOperationTest::renderingMatchesReference()
+{
+    // The look's tables and passes give what its formulas give, within a fraction of an 8-bit level.
+    QFETCH(QString, id);
+    QFETCH(int, intent);
+    const auto looks = CFilmLooks::load(looksPath());
+    QVERIFY(looks);
+    const CFilmLook* look = looks->find(id.toStdString());
+    QVERIFY(look);
+    const CPicture fixture = referenceFixture();
+    Qov::Dictionary d = params(id.toStdString());
+    d.SetValueForKey("ColorRenderingIntent", Qov::Value(int32_t(intent)));
+    CFilmRenderingOperation op(looksPath());
+    QVERIFY(op.prepare(d, {false, fixture.width, fixture.height}));
+    const CPicture out = render(op, fixture);
+    const CReferenceLook reference(*look, intent / 100.);
+    double worstLevels = 0., worstRelative = 0.;
+    for (int y = 0; y < fixture.height; ++y) {
+        for (int x = 0; x < fixture.width; ++x) {
+            double expected[3];
+            reference.render(fixture.at(x, y), expected);
+            for (int c = 0; c < 3; ++c) {
+                const double actual = out.at(x, y)[c];
+                // Displayed values by encoded level, those beyond white by their ratio.
+                worstLevels = std::max(worstLevels, 255. * std::fabs(CReferenceLook::encode(actual) - CReferenceLook::encode(expected[c])));
+                if (expected[c] > 1.)
+                    worstRelative = std::max(worstRelative, std::fabs(actual / expected[c] - 1.));
+            }
+        }
+    }
+    QVERIFY2(worstLevels < 0.15, QByteArray::number(worstLevels));
+    QVERIFY2(worstRelative < 1e-4, QByteArray::number(worstRelative));
 }
 
 void CFilmRenderingOperationTest::missingLooksFileFails()

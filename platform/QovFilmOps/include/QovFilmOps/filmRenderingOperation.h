@@ -3,7 +3,6 @@
 #include <QovFilmOps/filmLooks.h>
 #include <QovFilmOps/filmOperation.h>
 
-#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,12 +32,14 @@ public:
     const std::string& lastError() const { return m_lastError; }
 
 private:
-    static constexpr int kCurveSize = 4096;
-    static constexpr int kHueBins = 720;
-
-    // Renders `count` interleaved pixels; in and out may be the same.
-    void renderRow(const float* in, float* out, int count) const;
-    float curve(int channel, float x) const;
+    // Renders `count` interleaved pixels; in and out may be the same. With
+    // `blend` the result is blended with the input by the intensity.
+    void renderRow(const float* in, float* out, int count, bool blend) const;
+    void renderBlock(const float* in, float* out, int count, bool blend) const;
+    // The curve of a channel over `values` in place; index and fraction are scratch.
+    void applyCurve(int channel, float* values, int* index, float* fraction, int count) const;
+    // The characteristic curve by its formula.
+    float exactCurve(int channel, float x) const;
 
     std::string m_looksPath;
     std::string m_grainDataPath;
@@ -49,10 +50,17 @@ private:
     float m_intent = 0.f;
     float m_bwWeights[3] = {};           // the look's weights with the lens filter
     double m_diagonalFullPx = 0.;
-    std::vector<float> m_curve[3];      // over sqrt of the input 0..1
-    std::array<float, kHueBins> m_hueSat{};
-    std::array<float, kHueBins> m_hueCos{};
-    std::array<float, kHueBins> m_hueSin{};
+    // What the look does, so that a row skips the steps that change nothing.
+    bool m_perHue = false;               // saturation or hue shift vary with the hue
+    bool m_colourResponse = false;       // hue rotation or saturation at all
+    bool m_protect = false;              // the intent lowers a saturation boost
+    bool m_toning = false;
+    float m_flatSaturation = 1.f;        // the saturation when it does not vary with the hue
+    // The characteristic curves as tables of segments (see the source), per
+    // segment its value at the start and the rise to its end.
+    std::vector<float> m_curve[3];
+    int m_curveOf[3] = {0, 1, 2};        // the table of each channel
+    std::vector<float> m_hue;            // per hue bin: cosine and sine of the shift, saturation, 0
 };
 
 } // namespace Qov::Film
