@@ -254,11 +254,11 @@ __attribute__((target("avx2"), always_inline)) inline void boxWeights4(__m256d a
     _mm_store_ps(w2, _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_max_pd(_mm256_sub_pd(beyond, one), zero), scale)));
 }
 
-// areaRunPlain for processors with AVX2: positions and weights four pixels at a time (same values).
-__attribute__((target("avx2"))) void areaRunWide(const CAreaRun &run, int x, int y, int count, float *out)
+// The level positions of the n (<= kRun) pixels of a run from column x on row y, four at a time
+// with the operations of runPositions, into lx and ly; returns which of them lie inside the source.
+__attribute__((target("avx2"), always_inline)) inline uint64_t runPositions4(const CAreaRun &run, int x, int y,
+                                                                             int n, double *lx, double *ly)
 {
-    const __m256d halfWidth = _mm256_set1_pd(0.5 * run.footprint);
-    const __m256d scale = _mm256_set1_pd(1.0 / run.footprint);
     const __m256d a = _mm256_set1_pd(run.map.a);
     const __m256d c = _mm256_set1_pd(run.map.c);
     const __m256d by = _mm256_set1_pd(run.map.b * double(y));
@@ -270,23 +270,39 @@ __attribute__((target("avx2"))) void areaRunWide(const CAreaRun &run, int x, int
     const __m256d lowY = _mm256_set1_pd(run.minY);
     const __m256d highY = _mm256_set1_pd(run.maxY);
     const __m256d four = _mm256_set1_pd(4.0);
+    const double first = double(x);
+    __m256d column = _mm256_setr_pd(first, first + 1, first + 2, first + 3);
+    uint64_t inside = 0;
+    for (int i = 0; i < n; i += 4, column = _mm256_add_pd(column, four)) {
+        const __m256d px = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(a, column), by), tx);
+        const __m256d py = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(c, column), dy), ty);
+        const __m256d in = _mm256_and_pd(
+            _mm256_and_pd(_mm256_cmp_pd(px, lowX, _CMP_GE_OQ), _mm256_cmp_pd(px, highX, _CMP_LE_OQ)),
+            _mm256_and_pd(_mm256_cmp_pd(py, lowY, _CMP_GE_OQ), _mm256_cmp_pd(py, highY, _CMP_LE_OQ)));
+        inside |= uint64_t(_mm256_movemask_pd(in)) << i;
+        _mm256_store_pd(lx + i, px);
+        _mm256_store_pd(ly + i, py);
+    }
+    return inside;
+}
+
+// areaRunPlain for processors with AVX2: positions and weights four pixels at a time (same values).
+__attribute__((target("avx2"))) void areaRunWide(const CAreaRun &run, int x, int y, int count, float *out)
+{
+    const __m256d halfWidth = _mm256_set1_pd(0.5 * run.footprint);
+    const __m256d scale = _mm256_set1_pd(1.0 / run.footprint);
+    alignas(32) double lx[kRun];
+    alignas(32) double ly[kRun];
     CRunTaps taps;
     for (int start = 0; start < count; start += kRun) {
         const int n = std::min(kRun, count - start);
-        const double first = double(x + start);
-        __m256d column = _mm256_setr_pd(first, first + 1, first + 2, first + 3);
-        uint64_t inside = 0;
-        for (int i = 0; i < n; i += 4, column = _mm256_add_pd(column, four)) {
-            const __m256d lx = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(a, column), by), tx);
-            const __m256d ly = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(c, column), dy), ty);
-            const __m256d in = _mm256_and_pd(
-                _mm256_and_pd(_mm256_cmp_pd(lx, lowX, _CMP_GE_OQ), _mm256_cmp_pd(lx, highX, _CMP_LE_OQ)),
-                _mm256_and_pd(_mm256_cmp_pd(ly, lowY, _CMP_GE_OQ), _mm256_cmp_pd(ly, highY, _CMP_LE_OQ)));
-            inside |= uint64_t(_mm256_movemask_pd(in)) << i;
-            boxWeights4(lx, halfWidth, scale, taps.x0 + i, taps.wx[0] + i, taps.wx[1] + i, taps.wx[2] + i);
-            boxWeights4(ly, halfWidth, scale, taps.y0 + i, taps.wy[0] + i, taps.wy[1] + i, taps.wy[2] + i);
+        taps.inside = runPositions4(run, x + start, y, n, lx, ly);
+        for (int i = 0; i < n; i += 4) {
+            const __m256d px = _mm256_load_pd(lx + i);
+            const __m256d py = _mm256_load_pd(ly + i);
+            boxWeights4(px, halfWidth, scale, taps.x0 + i, taps.wx[0] + i, taps.wx[1] + i, taps.wx[2] + i);
+            boxWeights4(py, halfWidth, scale, taps.y0 + i, taps.wy[0] + i, taps.wy[1] + i, taps.wy[2] + i);
         }
-        taps.inside = inside;
         areaTaps(run, taps, n, start + n < count, out + size_t(start) * 3);
     }
 }
@@ -360,38 +376,22 @@ void bilinearRunPlain(const CAreaRun &run, int x, int y, int count, float *out)
 // bilinearRunPlain for processors with AVX2: first taps and fractions four pixels at a time.
 __attribute__((target("avx2"))) void bilinearRunWide(const CAreaRun &run, int x, int y, int count, float *out)
 {
-    const __m256d a = _mm256_set1_pd(run.map.a);
-    const __m256d c = _mm256_set1_pd(run.map.c);
-    const __m256d by = _mm256_set1_pd(run.map.b * double(y));
-    const __m256d dy = _mm256_set1_pd(run.map.d * double(y));
-    const __m256d tx = _mm256_set1_pd(run.map.tx);
-    const __m256d ty = _mm256_set1_pd(run.map.ty);
-    const __m256d lowX = _mm256_set1_pd(run.minX);
-    const __m256d highX = _mm256_set1_pd(run.maxX);
-    const __m256d lowY = _mm256_set1_pd(run.minY);
-    const __m256d highY = _mm256_set1_pd(run.maxY);
-    const __m256d four = _mm256_set1_pd(4.0);
+    alignas(32) double lx[kRun];
+    alignas(32) double ly[kRun];
     CRunTaps taps;
     for (int start = 0; start < count; start += kRun) {
         const int n = std::min(kRun, count - start);
-        const double first = double(x + start);
-        __m256d column = _mm256_setr_pd(first, first + 1, first + 2, first + 3);
-        uint64_t inside = 0;
-        for (int i = 0; i < n; i += 4, column = _mm256_add_pd(column, four)) {
-            const __m256d lx = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(a, column), by), tx);
-            const __m256d ly = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(c, column), dy), ty);
-            const __m256d in = _mm256_and_pd(
-                _mm256_and_pd(_mm256_cmp_pd(lx, lowX, _CMP_GE_OQ), _mm256_cmp_pd(lx, highX, _CMP_LE_OQ)),
-                _mm256_and_pd(_mm256_cmp_pd(ly, lowY, _CMP_GE_OQ), _mm256_cmp_pd(ly, highY, _CMP_LE_OQ)));
-            inside |= uint64_t(_mm256_movemask_pd(in)) << i;
-            const __m256d fx = _mm256_floor_pd(lx);
-            const __m256d fy = _mm256_floor_pd(ly);
+        taps.inside = runPositions4(run, x + start, y, n, lx, ly);
+        for (int i = 0; i < n; i += 4) {
+            const __m256d px = _mm256_load_pd(lx + i);
+            const __m256d py = _mm256_load_pd(ly + i);
+            const __m256d fx = _mm256_floor_pd(px);
+            const __m256d fy = _mm256_floor_pd(py);
             _mm_store_si128(reinterpret_cast<__m128i *>(taps.x0 + i), _mm256_cvttpd_epi32(fx));
             _mm_store_si128(reinterpret_cast<__m128i *>(taps.y0 + i), _mm256_cvttpd_epi32(fy));
-            _mm_store_ps(taps.wx[0] + i, _mm256_cvtpd_ps(_mm256_sub_pd(lx, fx)));
-            _mm_store_ps(taps.wy[0] + i, _mm256_cvtpd_ps(_mm256_sub_pd(ly, fy)));
+            _mm_store_ps(taps.wx[0] + i, _mm256_cvtpd_ps(_mm256_sub_pd(px, fx)));
+            _mm_store_ps(taps.wy[0] + i, _mm256_cvtpd_ps(_mm256_sub_pd(py, fy)));
         }
-        taps.inside = inside;
         bilinearTaps(run.level, taps, n, start + n < count, out + size_t(start) * 3);
     }
 }
