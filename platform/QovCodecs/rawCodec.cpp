@@ -4,6 +4,7 @@
 #include "codecInternal.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <ctime>
 #include <libraw/libraw.h>
@@ -132,10 +133,30 @@ void fillFromProcessor(const LibRaw &processor, CMetadata &metadata)
             : firstUsable                                                               ? &first
                                                                                         : nullptr;
         if (chosen) {
-            for (int i = 0; i < 4; ++i) {
+            // The file's camera values are analog balance x camera calibration x colour matrix applied to
+            // XYZ; the as-shot neutral is given in that space, so the balance and calibration belong to
+            // the matrix (a missing calibration is the identity, a missing balance 1).
+            const auto &balance = data.color.dng_levels.analogbalance;
+            const auto &calibration = chosen->calibration;
+            bool calibrated = false;
+            for (int i = 0; i < 3; ++i) {
                 for (int j = 0; j < 3; ++j) {
-                    colour.cameraFromXyz[i][j] = chosen->colormatrix[i][j];
+                    calibrated = calibrated || calibration[i][j] != 0.f;
                 }
+            }
+            for (int i = 0; i < 3; ++i) {
+                const float gain = balance[i] > 0.f && std::isfinite(balance[i]) ? balance[i] : 1.f;
+                for (int j = 0; j < 3; ++j) {
+                    double value = 0;
+                    for (int k = 0; k < 3; ++k) {
+                        const double c = calibrated ? calibration[i][k] : (i == k ? 1.0 : 0.0);
+                        value += c * chosen->colormatrix[k][j];
+                    }
+                    colour.cameraFromXyz[i][j] = float(gain * value);
+                }
+            }
+            for (int j = 0; j < 3; ++j) {
+                colour.cameraFromXyz[3][j] = chosen->colormatrix[3][j];
             }
         }
     }

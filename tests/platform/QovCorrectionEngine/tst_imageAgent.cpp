@@ -212,8 +212,9 @@ void CImageAgentTest::rawRendersPlausibly()
                  qPrintable(QString("channel %1: %2").arg(c).arg(mean[c])));
 }
 
-// A camera raw's agent knows the camera's as-shot balance: "AsShot" leaves the render alone, and a
-// preset warmer than the as-shot temperature (the one the program shows) warms the render.
+// A camera raw's agent knows the camera's as-shot balance: "AsShot" leaves the render alone, a preset
+// warmer than the as-shot temperature (the one the program shows, daylight here) warms the render and
+// a much colder one cools it a lot more.
 void CImageAgentTest::rawWhiteBalanceFollowsTheCamera()
 {
     Qov::Image *image = loadFull("canon_eos_6d_linear.dng");
@@ -222,7 +223,7 @@ void CImageAgentTest::rawWhiteBalanceFollowsTheCamera()
     const auto metadata = image->GetMetadata();
     QVERIFY(metadata && metadata->GetRawCameraColour());
     const auto asShotBalance = metadata->GetWhiteBalanceAsShot();
-    QVERIFY(asShotBalance && asShotBalance->temperature < 7000);
+    QVERIFY(asShotBalance && asShotBalance->temperature > 5500 && asShotBalance->temperature < 7000);
     Qov::Agent agent(image);
     auto redOverBlue = [](const Qov::PixelData &pixels) {
         double red = 0, blue = 0;
@@ -238,11 +239,15 @@ void CImageAgentTest::rawWhiteBalanceFollowsTheCamera()
         agent.AddTarget(1, Qov::Dictionary::FromEntries({{"WhiteBalanceRawPreset", Qov::Value("AsShot")}})), 2);
     const auto shade = renderPixels(
         agent.AddTarget(1, Qov::Dictionary::FromEntries({{"WhiteBalanceRawPreset", Qov::Value("Shade")}})), 2);
-    QVERIFY(plain && asShot && shade);
+    const auto tungsten = renderPixels(
+        agent.AddTarget(1, Qov::Dictionary::FromEntries({{"WhiteBalanceRawPreset", Qov::Value("Tungsten")}})), 2);
+    QVERIFY(plain && asShot && shade && tungsten);
     QCOMPARE(largestDifference(*plain, *asShot), 0);
-    const double shift = redOverBlue(*shade) - redOverBlue(*plain);
-    QVERIFY2(shift > 0.05, qPrintable(QString("red - blue moved by %1 (as shot %2 K)")
-                                          .arg(shift).arg(asShotBalance->temperature)));
+    const double warmer = redOverBlue(*shade) - redOverBlue(*plain);
+    const double colder = redOverBlue(*tungsten) - redOverBlue(*plain);
+    QVERIFY2(warmer > 0.01 && colder < -0.1 && -colder > 4 * warmer,
+             qPrintable(QString("red - blue moved by %1 (shade) and %2 (tungsten), as shot %3 K")
+                            .arg(warmer).arg(colder).arg(asShotBalance->temperature)));
 }
 
 // The optics keys change nothing without a calibration module (and the log says why); with the

@@ -371,7 +371,10 @@ void CImagePixelsTest::rawWhiteBalance()
     const auto asShot = metadata->GetWhiteBalanceAsShot();
     QVERIFY(asShot);
     QCOMPARE(asShot->name, std::string("AsShot"));
-    QVERIFY(asShot->temperature > 2000.f && asShot->temperature < 25000.f);
+    // The file's as-shot neutral lies in its analog-balanced camera space: daylight, near the locus
+    // (without the analog balance it read as about 2200 K, far off the locus).
+    QVERIFY2(asShot->temperature > 5500.f && asShot->temperature < 7000.f && std::abs(asShot->tint) < 40.f,
+             QByteArray::number(asShot->temperature) + " " + QByteArray::number(asShot->tint));
     QVERIFY(metadata->GetWhiteBalancePresetsForCurrentImage().size() >= 5);
     ColorSpace* space = new ColorSpace();
     const Color grey(space, 0.2f, 0.2f, 0.2f);
