@@ -7,7 +7,7 @@
 //
 // Required: name, prepare, isNeutral, hashParameters.
 // Optional, with defaults: outputSize/outputToInput (geometry: identity), hints (no overlap, one
-//   buffer), process (copies in to out).
+//   buffer), process (copies in to out), processesRowPlanes/processRowPlanes (not offered).
 //
 // Geometry operations are composed into one map before any pixel is read, so the pipeline resamples
 // the source once, whatever the number of geometry operations.
@@ -184,6 +184,17 @@ public:
     // Optional (pixels): `in` covers `out` grown by hints().overlapPx on every side. Pure
     // arithmetic; called on worker threads, concurrently, for different tiles. False: failure.
     virtual bool process(const CFloatTile &in, CFloatTile &out, const CRenderContext &context) const;
+    // Optional (pixels, per-pixel stages): true when processRowPlanes() is offered, so that the
+    // renderer can split a row into planes once for a run of such stages and join it once after.
+    virtual bool processesRowPlanes() const { return false; }
+    // Optional (pixels, processesRowPlanes()): what process() does in place to the `width` pixels of
+    // the row at (x, y) in the frame (render scale), given as separate red, green and blue rows:
+    // the same values bit for bit. Called on worker threads, concurrently.
+    virtual void processRowPlanes(float *r, float *g, float *b, int x, int y, int width,
+                                  const CRenderContext &context) const
+    {
+        (void)r; (void)g; (void)b; (void)x; (void)y; (void)width; (void)context;
+    }
     // Optional (masks): true when this operation writes the coverage of local adjustment `id` into
     // out.mask during process().
     virtual bool drawsMask(const std::string &id) const { (void)id; return false; }

@@ -4,9 +4,12 @@
 #include "resampler.h"
 #include "tilePool.h"
 
+#include <QovEngineOps/rgbPlanes.h>
+
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <mutex>
 #include <type_traits>
@@ -36,8 +39,11 @@ struct CScratch {
     std::vector<float> first;
     std::vector<float> second;
     std::vector<float> mask;
+    std::vector<float> planes;
 };
 thread_local CScratch t_scratch;
+
+std::atomic<bool> s_rowPlaneFusion{true};
 
 float *reserve(std::vector<float> &buffer, size_t floats)
 {
@@ -235,6 +241,11 @@ void chooseLevel(const CAffine &map, int scale, int levelCount, int &level, doub
     footprint = std::max(1.0, perPixel / std::ldexp(1.0, level));
 }
 
+void setRowPlaneFusion(bool enabled)
+{
+    s_rowPlaneFusion.store(enabled);
+}
+
 ERenderStatus render(const CRenderRequest &request)
 {
     if (!request.source || !request.pipeline || !request.output || !request.output->data || request.width <= 0
@@ -264,6 +275,7 @@ ERenderStatus render(const CRenderRequest &request)
     for (size_t k = stageCount; k-- > 0;)
         padding[k] = padding[k + 1] + std::max(0, stages[k]->hints(request.scale).overlapPx);
 
+    const bool fusion = s_rowPlaneFusion.load();
     const CRect region{request.x, request.y, request.width, request.height};
     const bool maskRender = !request.pipeline->maskId().empty();
     size_t startStage = 0;
@@ -349,6 +361,9 @@ ERenderStatus render(const CRenderRequest &request)
             r.height += (top ? pad : 0) + (bottom ? pad : 0);
             return r;
         };
+        auto stored = [&](size_t stage) {
+            return std::any_of(stores.begin(), stores.end(), [stage](const auto &entry) { return entry.first == stage; });
+        };
         // Stores the part of `rect` (the input of `stage`, held in `data`) that this tile owns.
         auto store = [&](size_t stage, const float *data, const CRect &rect) {
             for (auto &[s, buffer] : stores) {
@@ -426,13 +441,32 @@ ERenderStatus render(const CRenderRequest &request)
                     resampler.fill(bandTile);
                     store(0, data, band);
                 }
-                for (size_t s = k; s < end; ++s) {
-                    if (!stages[s]->process(bandTile, bandTile, context)) {
+                for (size_t s = k; s < end;) {
+                    // Consecutive stages that work on row planes share one split and one join of each
+                    // row; a stage whose input is stored needs the joined rows, so a run ends before it.
+                    size_t last = s + 1;
+                    if (fusion && stages[s]->processesRowPlanes())
+                        while (last < end && stages[last]->processesRowPlanes() && !stored(last))
+                            ++last;
+                    if (last - s > 1) {
+                        const size_t width = size_t(band.width);
+                        float *r = reserve(t_scratch.planes, 3 * width);
+                        float *g = r + width;
+                        float *b = g + width;
+                        for (int row = 0; row < band.height; ++row) {
+                            float *pixels = data + size_t(row) * stride;
+                            splitRgbRow(pixels, r, g, b, band.width);
+                            for (size_t p = s; p < last; ++p)
+                                stages[p]->processRowPlanes(r, g, b, band.x, band.y + row, band.width, context);
+                            joinRgbRow(r, g, b, pixels, band.width);
+                        }
+                    } else if (!stages[s]->process(bandTile, bandTile, context)) {
                         engineLog(ELogLevel::Error, "render: operation %s failed on a tile", stages[s]->name());
                         return false;
                     }
-                    if (s + 1 < stageCount)
-                        store(s + 1, data, band);
+                    if (last < stageCount)
+                        store(last, data, band);
+                    s = last;
                 }
                 // The last run ends on the tile's core: each band goes out while it is in the cache.
                 if (end == stageCount && !maskRender)

@@ -120,6 +120,21 @@ bool CToneOperationAdapter::process(const CFloatTile &in, CFloatTile &out, const
     return true;
 }
 
+void CToneOperationAdapter::processRowPlanes(float *r, float *g, float *b, int x, int y, int width,
+                                             const CRenderContext &context) const
+{
+    // As process(): only the pixels inside the frame are written.
+    const int x0 = std::max(x, 0);
+    const int x1 = std::min(x + width, context.frameWidth);
+    if (y < 0 || y >= context.frameHeight || x1 <= x0)
+        return;
+    const double scale = m_spPicture->renderScale(context.frameWidth);
+    const size_t skip = size_t(x0 - x);
+    const CRowPlanes row{r + skip, g + skip, b + skip, x1 - x0, x0 - m_spPicture->pictureX(scale),
+                         y - m_spPicture->pictureY(scale), scale};
+    m_upOperation->processPlanes(row);
+}
+
 void appendToneOperations(std::vector<std::unique_ptr<IOperation>> &operations, const CFramedPicturePtr &spPicture,
                           std::vector<CToneOperationEntry> &entries, EToneGroups groups)
 {

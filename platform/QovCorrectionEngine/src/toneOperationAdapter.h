@@ -31,6 +31,9 @@ public:
     void hashParameters(CHasher &hasher) const override { hasher.add(m_parametersHash); }
     CTileHints hints(int scale) const override;
     bool process(const CFloatTile &in, CFloatTile &out, const CRenderContext &context) const override;
+    bool processesRowPlanes() const override { return m_upOperation->supportsPlanes(); }
+    void processRowPlanes(float *r, float *g, float *b, int x, int y, int width,
+                          const CRenderContext &context) const override;
 
 private:
     std::string m_name;

@@ -67,13 +67,18 @@ void CChannelMixerOperation::process(const CTileView& in, CTileView& out) const
         copyTile(in, out);
         return;
     }
-    const std::array<float, 9> toSrgb = toFloats(rec2020ToSrgb());
-    const float* gains = m_gains.data();
-    forEachRowPlanes(in, out, [&](float* r, float* g, float* b, int width) {
-        const std::size_t n = std::size_t(width);
-        float* hue = rowExtra(2 * n);
-        mixRow(r, g, b, hue, hue + n, width, gains, toSrgb.data());
+    forEachRowPlanes(in, out, [this](float* r, float* g, float* b, int width) {
+        processPlanes({r, g, b, width});
     });
+}
+
+void CChannelMixerOperation::processPlanes(const CRowPlanes& row) const
+{
+    if (m_neutral)
+        return;
+    const std::size_t n = std::size_t(row.width);
+    float* hue = rowExtra(2 * n);
+    mixRow(row.r, row.g, row.b, hue, hue + n, row.width, m_gains.data(), rec2020ToSrgbFloats().data());
 }
 
 } // namespace Qov

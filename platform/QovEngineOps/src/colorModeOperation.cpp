@@ -31,4 +31,25 @@ void CColorModeOperation::process(const CTileView& in, CTileView& out) const
     });
 }
 
+namespace {
+
+QOV_VECTOR_CLONES
+void greyRow(float* __restrict r, float* __restrict g, float* __restrict b, int width)
+{
+    for (int x = 0; x < width; ++x) {
+        const float y = luminance(r[x], g[x], b[x]);
+        r[x] = y;
+        g[x] = y;
+        b[x] = y;
+    }
+}
+
+} // namespace
+
+void CColorModeOperation::processPlanes(const CRowPlanes& row) const
+{
+    if (!m_neutral)
+        greyRow(row.r, row.g, row.b, row.width);
+}
+
 } // namespace Qov

@@ -34,4 +34,10 @@ void CContrastOperation::process(const CTileView& in, CTileView& out) const
         applyLuminanceGain(in, out, m_gain);
 }
 
+void CContrastOperation::processPlanes(const CRowPlanes& row) const
+{
+    if (!m_neutral)
+        luminanceGainPlanes(row.r, row.g, row.b, row.width, m_gain);
+}
+
 } // namespace Qov

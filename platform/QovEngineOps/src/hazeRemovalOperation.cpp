@@ -48,4 +48,10 @@ void CHazeRemovalOperation::process(const CTileView& in, CTileView& out) const
     });
 }
 
+void CHazeRemovalOperation::processPlanes(const CRowPlanes& row) const
+{
+    if (!m_neutral)
+        hazeRow(row.r, row.g, row.b, row.width, m_strength);
+}
+
 } // namespace Qov

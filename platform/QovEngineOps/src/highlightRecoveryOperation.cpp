@@ -40,4 +40,32 @@ void CHighlightRecoveryOperation::process(const CTileView& in, CTileView& out) c
     });
 }
 
+namespace {
+
+// process() on planes: the same expressions pixel by pixel.
+QOV_VECTOR_CLONES
+void recoverRow(float* __restrict r, float* __restrict g, float* __restrict b, int width, float knee,
+                float inverseRange)
+{
+    for (int x = 0; x < width; ++x) {
+        const float red = r[x], green = g[x], blue = b[x];
+        const float top = std::max(red, std::max(green, blue));
+        float w = std::clamp((top - knee) * inverseRange, 0.f, 1.f);
+        w = w * w * (3.f - 2.f * w);
+        r[x] = red + w * (top - red);
+        g[x] = green + w * (top - green);
+        b[x] = blue + w * (top - blue);
+    }
+}
+
+} // namespace
+
+void CHighlightRecoveryOperation::processPlanes(const CRowPlanes& row) const
+{
+    if (m_neutral)
+        return;
+    const float knee = 0.8f * m_clip;
+    recoverRow(row.r, row.g, row.b, row.width, knee, 1.f / (m_clip - knee));
+}
+
 } // namespace Qov

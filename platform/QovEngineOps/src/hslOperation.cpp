@@ -269,13 +269,18 @@ void CHslOperation::process(const CTileView& in, CTileView& out) const
         copyTile(in, out);
         return;
     }
-    const std::array<float, 9> toSrgb = toFloats(rec2020ToSrgb());
-    const bool shiftsHue = m_shiftsHue;
-    const float* table = &m_table[0].cosine;
-    static_assert(sizeof(CEntry) == 4 * sizeof(float));
-    forEachRowPlanes(in, out, [&](float* r, float* g, float* b, int width) {
-        hslRow(r, g, b, rowExtra(8 * std::size_t(width)), width, table, toSrgb.data(), shiftsHue);
+    forEachRowPlanes(in, out, [this](float* r, float* g, float* b, int width) {
+        processPlanes({r, g, b, width});
     });
+}
+
+void CHslOperation::processPlanes(const CRowPlanes& row) const
+{
+    if (m_neutral)
+        return;
+    static_assert(sizeof(CEntry) == 4 * sizeof(float));
+    hslRow(row.r, row.g, row.b, rowExtra(8 * std::size_t(row.width)), row.width, &m_table[0].cosine,
+           rec2020ToSrgbFloats().data(), m_shiftsHue);
 }
 
 } // namespace Qov

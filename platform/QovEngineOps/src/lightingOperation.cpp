@@ -80,4 +80,10 @@ void CLightingOperation::process(const CTileView& in, CTileView& out) const
         applyLuminanceGain(in, out, m_gain);
 }
 
+void CLightingOperation::processPlanes(const CRowPlanes& row) const
+{
+    if (!m_neutral)
+        luminanceGainPlanes(row.r, row.g, row.b, row.width, m_gain);
+}
+
 } // namespace Qov

@@ -144,6 +144,12 @@ std::array<float, 9> toFloats(const CMatrix3& m)
     return f;
 }
 
+const std::array<float, 9>& rec2020ToSrgbFloats()
+{
+    static const std::array<float, 9> m = toFloats(rec2020ToSrgb());
+    return m;
+}
+
 std::array<float, 3> hueColour(double hueDegrees, double saturation)
 {
     double h = std::fmod(hueDegrees, 360.0);
@@ -201,10 +207,15 @@ void luminanceGainRow(float* __restrict r, float* __restrict g, float* __restric
 
 } // namespace
 
+void luminanceGainPlanes(float* r, float* g, float* b, int width, const CSqrtLut& gain)
+{
+    luminanceGainRow(r, g, b, rowExtra(std::size_t(width)), width, gain);
+}
+
 void applyLuminanceGain(const CTileView& in, CTileView& out, const CSqrtLut& gain)
 {
     forEachRowPlanes(in, out, [&gain](float* r, float* g, float* b, int width) {
-        luminanceGainRow(r, g, b, rowExtra(std::size_t(width)), width, gain);
+        luminanceGainPlanes(r, g, b, width, gain);
     });
 }
 

@@ -116,6 +116,8 @@ inline void hueSaturation(float r, float g, float b, const float* toSrgb, float&
 }
 
 std::array<float, 9> toFloats(const CMatrix3& m);
+// toFloats(rec2020ToSrgb()), made once.
+const std::array<float, 9>& rec2020ToSrgbFloats();
 
 // Perceptual encoding used by the tone functions (gamma 2.2).
 inline double encode(double linear) { return linear <= 0.0 ? 0.0 : std::pow(linear, 1.0 / 2.2); }
@@ -301,6 +303,8 @@ void forEachStrip(const CTileView& in, CTileView& out, int context, int rows, St
 
 // out = in * gain(luminance): a tone change that keeps hue and saturation.
 void applyLuminanceGain(const CTileView& in, CTileView& out, const CSqrtLut& gain);
+// The same on a row of planes in place.
+void luminanceGainPlanes(float* r, float* g, float* b, int width, const CSqrtLut& gain);
 
 // Radius in pixels at `scale` of a radius given in full-resolution pixels;
 // never below `minimum`.

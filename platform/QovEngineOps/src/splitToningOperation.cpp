@@ -165,11 +165,16 @@ void CSplitToningOperation::process(const CTileView& in, CTileView& out) const
         copyTile(in, out);
         return;
     }
-    const float* entries = m_entries.data();
-    const bool desaturates = m_desaturates;
-    forEachRowPlanes(in, out, [&](float* r, float* g, float* b, int width) {
-        toneRow(r, g, b, rowExtra(6 * std::size_t(width)), width, entries, desaturates);
+    forEachRowPlanes(in, out, [this](float* r, float* g, float* b, int width) {
+        processPlanes({r, g, b, width});
     });
+}
+
+void CSplitToningOperation::processPlanes(const CRowPlanes& row) const
+{
+    if (!m_neutral)
+        toneRow(row.r, row.g, row.b, rowExtra(6 * std::size_t(row.width)), row.width, m_entries.data(),
+                m_desaturates);
 }
 
 } // namespace Qov

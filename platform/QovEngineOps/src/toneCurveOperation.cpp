@@ -77,14 +77,19 @@ void CToneCurveOperation::process(const CTileView& in, CTileView& out) const
         copyTile(in, out);
         return;
     }
-    const auto& curves = m_curves;
-    const float whiteR = curves[0](1.f), whiteG = curves[1](1.f), whiteB = curves[2](1.f);
-    forEachRowPlanes(in, out, [&](float* r, float* g, float* b, int width) {
-        float* work = rowExtra(std::size_t(width));
-        curveRow(r, work, width, curves[0], whiteR);
-        curveRow(g, work, width, curves[1], whiteG);
-        curveRow(b, work, width, curves[2], whiteB);
+    forEachRowPlanes(in, out, [this](float* r, float* g, float* b, int width) {
+        processPlanes({r, g, b, width});
     });
+}
+
+void CToneCurveOperation::processPlanes(const CRowPlanes& row) const
+{
+    if (m_neutral)
+        return;
+    float* work = rowExtra(std::size_t(row.width));
+    curveRow(row.r, work, row.width, m_curves[0], m_curves[0](1.f));
+    curveRow(row.g, work, row.width, m_curves[1], m_curves[1](1.f));
+    curveRow(row.b, work, row.width, m_curves[2], m_curves[2](1.f));
 }
 
 } // namespace Qov

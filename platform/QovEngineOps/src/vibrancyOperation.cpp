@@ -46,4 +46,10 @@ void CVibrancyOperation::process(const CTileView& in, CTileView& out) const
     });
 }
 
+void CVibrancyOperation::processPlanes(const CRowPlanes& row) const
+{
+    if (!m_neutral)
+        vibrancyRow(row.r, row.g, row.b, row.width, m_amount);
+}
+
 } // namespace Qov

@@ -243,10 +243,15 @@ void CWhiteBalanceOperation::process(const CTileView& in, CTileView& out) const
         copyTile(in, out);
         return;
     }
-    const auto m = m_matrix;
-    forEachRowPlanes(in, out, [&m](float* r, float* g, float* b, int width) {
-        matrixRow(r, g, b, width, m.data());
+    forEachRowPlanes(in, out, [this](float* r, float* g, float* b, int width) {
+        matrixRow(r, g, b, width, m_matrix.data());
     });
+}
+
+void CWhiteBalanceOperation::processPlanes(const CRowPlanes& row) const
+{
+    if (!m_neutral)
+        matrixRow(row.r, row.g, row.b, row.width, m_matrix.data());
 }
 
 } // namespace Qov

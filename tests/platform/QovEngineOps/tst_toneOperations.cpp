@@ -111,6 +111,8 @@ private slots:
     void localContrastFollowsSlider();
     void perPixelInPlaceMatchesSeparateOutput_data();
     void perPixelInPlaceMatchesSeparateOutput();
+    void perPixelPlanesMatchProcess_data();
+    void perPixelPlanesMatchProcess();
     void rgbPlanesRoundTrip_data();
     void rgbPlanesRoundTrip();
 };
@@ -695,6 +697,39 @@ void CToneOperationsTest::perPixelInPlaceMatchesSeparateOutput()
         Qov::CTileView view = input.view();
         op->process(view, view);
         QCOMPARE(input.pixels, separate.pixels);
+    }
+}
+
+void CToneOperationsTest::perPixelPlanesMatchProcess_data()
+{
+    perPixelInPlaceMatchesSeparateOutput_data();
+}
+
+void CToneOperationsTest::perPixelPlanesMatchProcess()
+{
+    // A per-pixel operation offers row planes, and on them writes exactly the bits process() writes, out-of-range and NaN pixels included.
+    QFETCH(QString, name);
+    QFETCH(QString, params);
+    QFETCH(bool, raw);
+    auto op = operation(name);
+    QVERIFY(op->prepare(dictionary(params), pictureInfo(raw)));
+    QVERIFY(op->supportsPlanes());
+    for (const int w : {1, 5, 37}) {
+        CImage input = scene(w, 9);
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        const CRgb odd[] = {{-0.2f, 0.4f, 0.1f}, {3.f, 2.5f, 0.9f}, {1e6f, 0.f, 1e-7f}, {nan, 0.5f, 0.5f}};
+        for (int i = 0; i < 4; ++i)
+            input.set((3 * i) % w, i + 2, odd[i]);
+        const CImage expected = render(*op, input);
+        std::vector<float> r(static_cast<std::size_t>(w)), g(r), b(r);
+        for (int y = 0; y < input.height; ++y) {
+            float* row = &input.pixels[std::size_t(y) * std::size_t(w) * 3];
+            Qov::splitRgb(row, r.data(), g.data(), b.data(), w);
+            op->processPlanes({r.data(), g.data(), b.data(), w, 0, y, 1.0});
+            Qov::joinRgb(r.data(), g.data(), b.data(), row, w);
+        }
+        QVERIFY2(std::memcmp(input.pixels.data(), expected.pixels.data(), input.pixels.size() * sizeof(float)) == 0,
+                 qPrintable(QString("width %1").arg(w)));
     }
 }
 

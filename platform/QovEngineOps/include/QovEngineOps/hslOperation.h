@@ -18,6 +18,8 @@ public:
     bool prepare(const Qov::Dictionary& params, const CImageInfo& info) override;
     bool isNeutral() const override { return m_neutral; }
     void process(const CTileView& in, CTileView& out) const override;
+    bool supportsPlanes() const override { return true; }
+    void processPlanes(const CRowPlanes& row) const override;
 
     // Levels of the saturation weight in the table (see m_table).
     static constexpr int kWeightSteps = 8;

@@ -31,6 +31,19 @@ struct CTileView
     double scale = 1.0;
 };
 
+// One row of pixels as separate red, green and blue rows, worked on in place. `originX`/`originY`
+// are the position of its first pixel in output pixels at this scale, `scale` as in CTileView.
+struct CRowPlanes
+{
+    float* r = nullptr;
+    float* g = nullptr;
+    float* b = nullptr;
+    int width = 0;
+    int originX = 0;
+    int originY = 0;
+    double scale = 1.0;
+};
+
 // What the operations need to know about the picture as a whole.
 struct CImageInfo
 {
@@ -80,6 +93,15 @@ public:
     // breaks these rules is left unwritten. No allocation in the steady
     // state: spatial operations keep per-thread scratch buffers.
     virtual void process(const CTileView& in, CTileView& out) const = 0;
+
+    // Optional. True when the operation works pixel by pixel and offers processPlanes(), so that a
+    // caller running several such operations on a row splits it into planes and joins it once.
+    virtual bool supportsPlanes() const { return false; }
+
+    // Optional (supportsPlanes()). What process() does to the pixels of one row, on the row's
+    // planes in place: the same values bit for bit. Does nothing when the operation is neutral.
+    // Uses only per-thread scratch of its own, never allocates in the steady state.
+    virtual void processPlanes(const CRowPlanes& row) const { (void)row; }
 };
 
 } // namespace Qov

@@ -14,6 +14,8 @@ public:
     bool prepare(const Qov::Dictionary& params, const CImageInfo& info) override;
     bool isNeutral() const override { return m_neutral; }
     void process(const CTileView& in, CTileView& out) const override;
+    bool supportsPlanes() const override { return true; }
+    void processPlanes(const CRowPlanes& row) const override;
 
 private:
     bool m_neutral = true;
