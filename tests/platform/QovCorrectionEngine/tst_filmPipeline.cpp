@@ -1,7 +1,6 @@
 #include "engineTestUtil.h"
 
 #include <Qov/Engine.h>
-#include <Qov/LuaSerializer.h>
 #include <Qov/ValueArray.h>
 
 #include <QtTest>
@@ -11,28 +10,6 @@ using namespace EngineTest;
 namespace {
 
 const char *kPhoto = "olympus_c7070wz_rgb8.tif";  // 640 x 480, no profile
-
-// Every tone and colour group switched on.
-const char *const kEveryToneGroup =
-    "params = {WhiteBalanceRGBActive = true, WhiteBalanceRGBTemperature = 5600, ExposureBias = 0.3, "
-    "LightingV3Shadows = 30, LightingV3Highlights = -20, LightingV3MidTones = 10, LightingV3BlackPoint = 5, "
-    "HazeRemovalActive = true, DehazingValue = 15, ColorModeContrast = 25, LightingV2LocalContrastAmount = 40, "
-    "ContrastEnhancementActive = true, ContrastEnhancementGlobalIntensity = 30, "
-    "ContrastEnhancementHighlightIntensity = 10, ContrastEnhancementMidlightIntensity = 10, "
-    "ContrastEnhancementLowlightIntensity = 10, VibrancyIntensity = 20, "
-    "HSLActive = true, HSLMaster = {Hue = 0, Saturation = 10}, HSLHueSlices = {{Label = \"Red\", FadeInStart = 325, "
-    "FadeInEnd = 340, FadeOutStart = 9, FadeOutEnd = 26, Hue = 10, Saturation = 10, Luminance = 5, Uniformity = 0}}, "
-    "ChannelMixerRed = 10, ChannelMixerBlue = -20, ColorModeFilter = \"WarmTone\", ColorModeFilterIntensity = 80, "
-    "ToneCurveMasterPoints = {0, 0, 0.25, 0.22, 0.75, 0.8, 1, 1}, HighlightToningStyle = \"Sepia\", "
-    "ToningActive = true, ToningMode = \"split\", NoiseActive = true, NoiseLuminance = 60, "
-    "NoiseChrominanceAuto = true, NoiseRemovalMethod = \"standard\"}";
-
-Qov::Dictionary everyToneGroup()
-{
-    Qov::LuaSerializer serializer;
-    std::unique_ptr<Qov::Value> value = serializer.Read("params", kEveryToneGroup);
-    return value ? value->AsDictionary() : Qov::Dictionary();
-}
 
 // A black-and-white film with grain, vignetting and a frame (outside the picture when asked).
 Qov::Dictionary blackAndWhitePreset(bool frameOutside)

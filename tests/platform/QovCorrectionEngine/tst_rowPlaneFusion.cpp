@@ -5,7 +5,6 @@
 #include "engineTestUtil.h"
 #include "renderer.h"
 
-#include <Qov/LuaSerializer.h>
 #include <Qov/ValueArray.h>
 
 #include <QtTest>
@@ -16,26 +15,12 @@ namespace {
 
 const char *kPhoto = "olympus_c7070wz_rgb8.tif";  // 640 x 480, no profile
 
-// Every per-pixel tone and colour group, in two runs parted by spatial groups (micro-contrast,
-// contrast enhancement) and followed by noise removal, whose padding reaches past the frame.
-const char *const kToneGroups =
-    "params = {WhiteBalanceRGBActive = true, WhiteBalanceRGBTemperature = 6100, ExposureBias = 0.6, "
-    "LightingV3Shadows = 30, LightingV3Highlights = -20, LightingV3MidTones = 10, LightingV3BlackPoint = 5, "
-    "HazeRemovalActive = true, DehazingValue = 25, ColorModeContrast = 25, LightingV2LocalContrastAmount = 40, "
-    "ContrastEnhancementActive = true, ContrastEnhancementGlobalIntensity = 30, VibrancyIntensity = 20, "
-    "HSLActive = true, HSLMaster = {Hue = 4, Saturation = 10}, HSLHueSlices = {{Label = \"Blue\", FadeInStart = 195, "
-    "FadeInEnd = 210, FadeOutStart = 245, FadeOutEnd = 268, Hue = -5, Saturation = 20, Luminance = -10, "
-    "Uniformity = 0}}, ChannelMixerRed = 10, ChannelMixerBlue = -20, ColorModeFilter = \"WarmTone\", "
-    "ColorModeFilterIntensity = 80, ToneCurveMasterPoints = {0, 0, 0.25, 0.22, 0.75, 0.8, 1, 1}, "
-    "ToneCurveBluePoints = {0, 0.05, 1, 1}, HighlightToningStyle = \"Sepia\", LowlightToningStyle = \"Custom\", "
-    "LowlightToningCustomHue = 210, ToningActive = true, ToningMode = \"split\", NoiseActive = true, "
-    "NoiseLuminance = 40, NoiseRemovalMethod = \"standard\"}";
-
+// Every tone and colour group: the per-pixel groups form two runs parted by spatial groups
+// (micro-contrast, contrast enhancement) and followed by noise removal, whose padding reaches past
+// the frame.
 Qov::Dictionary toneGroups(const QString &variant)
 {
-    Qov::LuaSerializer serializer;
-    std::unique_ptr<Qov::Value> value = serializer.Read("params", kToneGroups);
-    Qov::Dictionary d = value ? value->AsDictionary() : Qov::Dictionary();
+    Qov::Dictionary d = everyToneGroup();
     if (variant.contains("no spatial")) {
         // One run from white balance to split toning but for the film rendering.
         d.SetValueForKey("LightingV2LocalContrastAmount", Qov::Value(int32_t(0)));
