@@ -1389,13 +1389,9 @@ QByteArray CProcessEngine::serialize() const
 {
     if (!m_pJobsPool)
         return QByteArray();
-    Qov::LuaSerializer serializer(0);
-    std::string text;
     QVariantHash hash;
-    serializer.Write(kInitialKey, Qov::Value(m_pJobsPool->beforeDictionary()), text);
-    hash.insert(kInitialKey, QString::fromStdString(text));
-    serializer.Write(kResultKey, Qov::Value(m_pJobsPool->afterDictionary()), text);
-    hash.insert(kResultKey, QString::fromStdString(text));
+    hash.insert(kInitialKey, writeDictionary(kInitialKey, m_pJobsPool->beforeDictionary()));
+    hash.insert(kResultKey, writeDictionary(kResultKey, m_pJobsPool->afterDictionary()));
     hash.insert(kRotationKey, getCurrentImageRotation().toEngineString<QString>());
     hash.insert(kHorizonKey, getKeystoningHorizon(false));
     hash.insert(kSnapshotKey, snapshotsToVariantMap(m_snapshots));
