@@ -127,11 +127,6 @@ QHash<QUuid, Qov::Dictionary> snapshotsFromVariantMap(const QVariantMap& map)
     return snapshots;
 }
 
-void writeOrientation(Qov::Dictionary& dictionary, ImageOrientation orientation)
-{
-    CeUtils::setOutputOrientation(dictionary, orientation);
-}
-
 QString metadataTagAsString(const Qov::Metadata::Metadata& metadata, int tag, const std::string& fallback)
 {
     const std::optional<Qov::Metadata::TagItem> item = metadata.GetTagItem(tag);
@@ -1238,12 +1233,12 @@ bool CProcessEngine::rotateImageFromInitialState(ImageOrientation direction)
     {
         RenderSide& after = m_pJobsPool->renderState().afterSide();
         QWriteLocker locker(&after.lock);
-        writeOrientation(after.parameters, direction);
+        CeUtils::setOutputOrientation(after.parameters, direction);
     }
     {
         RenderSide& before = m_pJobsPool->renderState().beforeSide();
         QWriteLocker locker(&before.lock);
-        writeOrientation(before.parameters, direction);
+        CeUtils::setOutputOrientation(before.parameters, direction);
     }
     calculateImageSize();
     emit rotationChanged(direction);
@@ -1290,12 +1285,12 @@ void CProcessEngine::updateCurrentRotation()
     {
         RenderSide& before = m_pJobsPool->renderState().beforeSide();
         QWriteLocker locker(&before.lock);
-        writeOrientation(before.parameters, orientation);
+        CeUtils::setOutputOrientation(before.parameters, orientation);
     }
     const double horizon = getKeystoningHorizon(false);
     RenderSide& after = m_pJobsPool->renderState().afterSide();
     QWriteLocker locker(&after.lock);
-    writeOrientation(after.parameters, orientation);
+    CeUtils::setOutputOrientation(after.parameters, orientation);
     if (fuzzyEqual(horizon, 0.0))
         after.parameters.RemoveValueForKey("KeystoningHorizon");
     else
@@ -1506,7 +1501,7 @@ void CProcessEngine::applySnapshotAsBefore(const Qov::Dictionary& dictionary)
         return;
     const ImageOrientation orientation = getCurrentImageRotation();
     Qov::Dictionary before = dictionary;
-    writeOrientation(before, orientation);
+    CeUtils::setOutputOrientation(before, orientation);
     m_pJobsPool->setBeforeDictionary(before);
     emit beforeImageSizeChanged(getSizeOfProcessedBeforeImage(), m_rotationInProgress);
     {
