@@ -10,6 +10,7 @@
 #include <processEngine/ProcessingRemovers.h>
 #include <processEngine/job/ProcessEngineJob.h>
 #include <processEngine/job/RenderSide.h>
+#include <processEngine/tasks/HistogramData.h>
 #include <processEngine/tasks/SaveTasks.h>
 
 #include <correctionEngine/CEImageUtils.h>
@@ -686,12 +687,7 @@ bool CProcessEngine::processPresetThumbnail(const QString& presetId, const QSize
 {
     if (!m_pJobsPool)
         return false;
-    CBaseTask* task = ProcessEngineOutput::makePresetThumbnailTask(m_pJobsPool.get(), presetId, size, version);
-    if (!task) {
-        LOG_W("CProcessEngine::processPresetThumbnail: preset thumbnails are not available");
-        return false;
-    }
-    addTask(task);
+    addTask(ProcessEngineOutput::makePresetThumbnailTask(m_pJobsPool.get(), presetId, size, version));
     return true;
 }
 
@@ -739,7 +735,7 @@ void CProcessEngine::onUnitedLoResImageProcessed(const QovImageProxyWeakPtr& pIn
 {
     if (!acceptsRenderResult(pInitialImagePtr, imageResult))
         return;
-    m_afterHistogram = ProcessEngineOutput::histogramFromOutputParameters(imageResult.outputParameters);
+    m_afterHistogram = histogramDataFromOutputParameters(imageResult.outputParameters);
     m_beforeHistogram = m_afterHistogram;
     storeSideResult(true, imageResult);
     storeSideResult(false, imageResult);
@@ -753,7 +749,7 @@ void CProcessEngine::onLoResImageProcessed(const QovImageProxyWeakPtr& pInitialI
     if (!acceptsRenderResult(pInitialImagePtr, imageResult))
         return;
     (isBeforeImage ? m_beforeHistogram : m_afterHistogram) =
-        ProcessEngineOutput::histogramFromOutputParameters(imageResult.outputParameters);
+        histogramDataFromOutputParameters(imageResult.outputParameters);
     storeSideResult(isBeforeImage, imageResult);
     if (isBeforeImage)
         emit loResImagesRendered(imageResult.image, imageResult.fullOutputSize, QPixmap(), QSize(-1, -1));
@@ -840,13 +836,8 @@ void CProcessEngine::processResultImageForPrinting(double outputWidth, double ou
 {
     if (!m_pJobsPool)
         return;
-    CBaseTask* task = ProcessEngineOutput::makePrintTask(m_pJobsPool.get(), outputWidth, outputHeight, outputSizeUnit,
-                                                         outputResolutionInDPI);
-    if (!task) {
-        LOG_W("CProcessEngine::processResultImageForPrinting: printing renders are not available");
-        return;
-    }
-    addTask(task);
+    addTask(ProcessEngineOutput::makePrintTask(m_pJobsPool.get(), outputWidth, outputHeight, outputSizeUnit,
+                                               outputResolutionInDPI));
 }
 
 // ---- Saving ------------------------------------------------------------------
@@ -904,14 +895,8 @@ void CProcessEngine::startSaveOperation(const QString& path, int jpgCompression,
     waitUntilProcessingIsActive(ImageProcessing);
     if (!m_pJobsPool)
         return;
-    CBaseTask* task = ProcessEngineOutput::makeSaveToFileTask(m_pJobsPool.get(), path, jpgCompression, tiffCompress,
-                                                              tiffConvert, fileFormat);
-    if (!task) {
-        LOG_W("CProcessEngine::startSaveOperation: saving is not available");
-        emit fileSaveCompleted(false, Qov::kFileFormatUnknown);
-        return;
-    }
-    addTask(task);
+    addTask(ProcessEngineOutput::makeSaveToFileTask(m_pJobsPool.get(), path, jpgCompression, tiffCompress,
+                                                    tiffConvert, fileFormat));
 }
 
 void CProcessEngine::onExternalFileSaved(const QString& outputFile, bool success)
@@ -1309,8 +1294,8 @@ void CProcessEngine::onRotationFinished(const QovImageProxyWeakPtr& pInitialImag
     if (beforeImageResult.image.isNull() || afterImageResult.image.isNull()) {
         emit outOfProcessingMemory();
     } else {
-        m_beforeHistogram = ProcessEngineOutput::histogramFromOutputParameters(beforeImageResult.outputParameters);
-        m_afterHistogram = ProcessEngineOutput::histogramFromOutputParameters(afterImageResult.outputParameters);
+        m_beforeHistogram = histogramDataFromOutputParameters(beforeImageResult.outputParameters);
+        m_afterHistogram = histogramDataFromOutputParameters(afterImageResult.outputParameters);
         storeSideResult(true, beforeImageResult);
         storeSideResult(false, afterImageResult);
         emit loResImagesRendered(beforeImageResult.image, beforeImageResult.fullOutputSize, afterImageResult.image,
@@ -1584,10 +1569,5 @@ void CProcessEngine::createImageForSnapshot(const QUuid& snapshotId)
 {
     if (!hasSnapshotToUse(snapshotId))
         return;
-    CBaseTask* task = ProcessEngineOutput::makeSnapshotTask(m_pJobsPool.get(), snapshotId, m_snapshots.value(snapshotId));
-    if (!task) {
-        LOG_W("CProcessEngine::createImageForSnapshot: snapshot images are not available");
-        return;
-    }
-    addTask(task);
+    addTask(ProcessEngineOutput::makeSnapshotTask(m_pJobsPool.get(), snapshotId, m_snapshots.value(snapshotId)));
 }
