@@ -58,12 +58,16 @@ public:
     QList<QPair<QString, QString>> cidCache;
     bool matchingModulesFound = false;
 
-    ~CAFModulesManagerPrivate()
+    ~CAFModulesManagerPrivate() { replaceModule(nullptr); }
+
+    // Makes module (its reference handed over, or null) the loaded one and
+    // drops the reference of the one loaded before.
+    void replaceModule(Qov::CalibrationModule* module)
     {
         QWriteLocker locker(&moduleLock);
         if (currentModule)
             currentModule->Release();
-        currentModule = nullptr;
+        currentModule = module;
     }
 };
 
@@ -143,12 +147,7 @@ void CAFModulesManager::resetCurrentModule()
 {
     if (!isInitialized() || !m_d)
         return;
-    {
-        QWriteLocker locker(&m_d->moduleLock);
-        if (m_d->currentModule)
-            m_d->currentModule->Release();
-        m_d->currentModule = nullptr;
-    }
+    m_d->replaceModule(nullptr);
     m_d->currentImage.reset();
     m_d->candidateIds.clear();
     m_d->currentCafId.clear();
@@ -310,12 +309,7 @@ void CAFModulesManager::applyLocalModule(const QString& cid)
         module->Release();
         return;
     }
-    {
-        QWriteLocker locker(&m_d->moduleLock);
-        if (m_d->currentModule)
-            m_d->currentModule->Release();
-        m_d->currentModule = module;
-    }
+    m_d->replaceModule(module);
     m_d->currentCafId = cid;
     emit arbitraryAvailableCalibrationModuleLoaded(true);
 }
