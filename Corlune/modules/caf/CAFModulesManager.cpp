@@ -183,6 +183,11 @@ void CAFModulesManager::setMatchingModulesFound(bool found)
         m_d->matchingModulesFound = found;
 }
 
+QString CAFModulesManager::moduleFilePath(const QString& cid)
+{
+    return QOV_ztnv7::CStorageLocation::getCafModulesPathCurrent() + cid + ".caf";
+}
+
 bool CAFModulesManager::addCafModules(const QString& folder)
 {
     const QFileInfo info(folder);
@@ -302,7 +307,7 @@ void CAFModulesManager::applyLocalModule(const QString& cid)
     const QString imagePath = m_d->currentImage->filePath();
     if (cachedCafIdForImage(imagePath).isEmpty())
         m_d->cidCache.append({cid, nativePath(imagePath)});
-    const QString file = QOV_ztnv7::CStorageLocation::getCafModulesPathCurrent() + cid + ".caf";
+    const QString file = moduleFilePath(cid);
     auto* module = new Qov::CalibrationModule(file.toStdString());
     if (!module->Load()) {
         LOG_W("Cannot load the calibration module " << file);

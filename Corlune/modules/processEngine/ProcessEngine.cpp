@@ -1,7 +1,6 @@
 #include "ProcessEngine.h"
 
 #include <caf/CAFModulesManager.h>
-#include <storageLocation/storageLocation.h>
 
 #include <processEngine/IExternalImageSaver.h>
 #include <processEngine/ProcessEngineJobsPool.h>
@@ -880,8 +879,7 @@ void CProcessEngine::startSaveOperation(const QString& path, int jpgCompression,
                 m_externalSaverNotifiers.append(notifier);
         }
         const QString cafId = CAFModulesManager::instance().currentCafId();
-        const QString cafPath =
-            cafId.isEmpty() ? QString() : QOV_ztnv7::CStorageLocation::getCafModulesPathCurrent() + cafId + ".caf";
+        const QString cafPath = cafId.isEmpty() ? QString() : CAFModulesManager::moduleFilePath(cafId);
         pExternalSaver->saveImage(source, path, dictionary, jpgCompression, tiffConvert, tiffCompress, cafPath);
         if (!notifier) {
             // A saver that cannot report its end is not trusted with the edits.
