@@ -158,9 +158,7 @@ void CProcessEngineSaveToFileTask::connectResultSignals(QObject* receiver)
 Qov::Dictionary CProcessEngineSaveToFileTask::getDictionaryParameters()
 {
     Qov::Dictionary dictionary = CProcessEngineSaveTask::getDictionaryParameters();
-    bool isRaw = false, isPocketa = false, isKind2 = false;
-    rawInfo(isRaw, isPocketa, isKind2);
-    CeUtils::enableTnrEisInDictionary(CeUtils::ImageKind{isRaw, isPocketa, isKind2}, dictionary);
+    CeUtils::enableTnrEisInDictionary(imageKind(), dictionary);
     return dictionary;
 }
 
