@@ -58,12 +58,16 @@ public:
     QList<QPair<QString, QString>> cidCache;
     bool matchingModulesFound = false;
 
-    ~CAFModulesManagerPrivate()
+    ~CAFModulesManagerPrivate() { replaceModule(nullptr); }
+
+    // Makes module (its reference handed over, or null) the loaded one and
+    // drops the reference of the one loaded before.
+    void replaceModule(Qov::CalibrationModule* module)
     {
         QWriteLocker locker(&moduleLock);
         if (currentModule)
             currentModule->Release();
-        currentModule = nullptr;
+        currentModule = module;
     }
 };
 
@@ -143,12 +147,7 @@ void CAFModulesManager::resetCurrentModule()
 {
     if (!isInitialized() || !m_d)
         return;
-    {
-        QWriteLocker locker(&m_d->moduleLock);
-        if (m_d->currentModule)
-            m_d->currentModule->Release();
-        m_d->currentModule = nullptr;
-    }
+    m_d->replaceModule(nullptr);
     m_d->currentImage.reset();
     m_d->candidateIds.clear();
     m_d->currentCafId.clear();
@@ -182,6 +181,11 @@ void CAFModulesManager::setMatchingModulesFound(bool found)
 {
     if (m_d)
         m_d->matchingModulesFound = found;
+}
+
+QString CAFModulesManager::moduleFilePath(const QString& cid)
+{
+    return QOV_ztnv7::CStorageLocation::getCafModulesPathCurrent() + cid + ".caf";
 }
 
 bool CAFModulesManager::addCafModules(const QString& folder)
@@ -303,19 +307,14 @@ void CAFModulesManager::applyLocalModule(const QString& cid)
     const QString imagePath = m_d->currentImage->filePath();
     if (cachedCafIdForImage(imagePath).isEmpty())
         m_d->cidCache.append({cid, nativePath(imagePath)});
-    const QString file = QOV_ztnv7::CStorageLocation::getCafModulesPathCurrent() + cid + ".caf";
+    const QString file = moduleFilePath(cid);
     auto* module = new Qov::CalibrationModule(file.toStdString());
     if (!module->Load()) {
         LOG_W("Cannot load the calibration module " << file);
         module->Release();
         return;
     }
-    {
-        QWriteLocker locker(&m_d->moduleLock);
-        if (m_d->currentModule)
-            m_d->currentModule->Release();
-        m_d->currentModule = module;
-    }
+    m_d->replaceModule(module);
     m_d->currentCafId = cid;
     emit arbitraryAvailableCalibrationModuleLoaded(true);
 }

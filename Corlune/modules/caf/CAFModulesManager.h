@@ -64,6 +64,9 @@ public:
     bool matchingModulesFound() const;
     void setMatchingModulesFound(bool found);
 
+    // Where the installed module cid lives in the modules folder.
+    static QString moduleFilePath(const QString& cid);
+
     // Copies module files into the modules folder (never replacing one).
     Q_INVOKABLE bool addCafModules(const QString& folder);
     Q_INVOKABLE bool addCafModule(const QString& file);

@@ -104,6 +104,19 @@ bool CBaseQovImageTask::cancelled(const Qov::Progress* progress) const
     return cancelledFor(progress, this);
 }
 
+CeUtils::ImageKind CBaseQovImageTask::imageKind() const
+{
+    CeUtils::ImageKind kind;
+    rawInfo(kind.isRaw, kind.isPocketa, kind.isKind2);
+    return kind;
+}
+
+Qov::Dictionary CBaseQovImageTask::withVQCorrections(const Qov::Dictionary& parameters) const
+{
+    return CeUtils::enableVQCorrections(parameters, imageKind(), static_cast<uint32_t>(processingOptions()),
+                                        ImageOrientation(imageOrientation()));
+}
+
 bool CBaseQovImageTask::run(IQovAgentProvider* provider, Qov::Progress& progressRef)
 {
     Qov::Progress* progress = &progressRef;
@@ -117,14 +130,8 @@ bool CBaseQovImageTask::run(IQovAgentProvider* provider, Qov::Progress& progress
     try {
         if (!cancelled(progress)) {
             Qov::Dictionary dictionary = getDictionaryParameters();
-            if (needsVQCorrections()) {
-                const int orientation = imageOrientation();
-                const int options = processingOptions();
-                CeUtils::ImageKind kind;
-                rawInfo(kind.isRaw, kind.isPocketa, kind.isKind2);
-                dictionary = CeUtils::enableVQCorrections(dictionary, kind, static_cast<uint32_t>(options),
-                                                          ImageOrientation(orientation));
-            }
+            if (needsVQCorrections())
+                dictionary = withVQCorrections(dictionary);
             Qov::Target* target = createTarget(dictionary, provider);
             dictionary = Qov::Dictionary();
             if (target) {

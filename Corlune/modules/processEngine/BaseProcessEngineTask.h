@@ -9,6 +9,7 @@
 
 #include "BaseTask.h"
 
+#include <correctionEngine/CEImageKind.h>
 #include <correctionEngine/CETypedef.h>
 #include <correctionEngine/qovimageproxy.h>
 
@@ -80,6 +81,11 @@ signals:
 protected:
     // The progress's cancel test first, then the task's own flag.
     bool cancelled(const Qov::Progress* progress) const;
+    // The kind rawInfo reports.
+    CeUtils::ImageKind imageKind() const;
+    // The parameters with the program's corrections switched on for this
+    // task's image kind, processing options and orientation.
+    Qov::Dictionary withVQCorrections(const Qov::Dictionary& parameters) const;
 
 private:
     bool runOnTarget(IQovAgentProvider* provider, Qov::Target* target, Qov::Progress* progress);

@@ -1,7 +1,6 @@
 #include "ProcessEngine.h"
 
 #include <caf/CAFModulesManager.h>
-#include <storageLocation/storageLocation.h>
 
 #include <processEngine/IExternalImageSaver.h>
 #include <processEngine/ProcessEngineJobsPool.h>
@@ -10,6 +9,7 @@
 #include <processEngine/ProcessingRemovers.h>
 #include <processEngine/job/ProcessEngineJob.h>
 #include <processEngine/job/RenderSide.h>
+#include <processEngine/tasks/HistogramData.h>
 #include <processEngine/tasks/SaveTasks.h>
 
 #include <correctionEngine/CEImageUtils.h>
@@ -125,11 +125,6 @@ QHash<QUuid, Qov::Dictionary> snapshotsFromVariantMap(const QVariantMap& map)
             snapshots.insert(QUuid::fromString(it.key()), *dictionary);
     }
     return snapshots;
-}
-
-void writeOrientation(Qov::Dictionary& dictionary, ImageOrientation orientation)
-{
-    CeUtils::setOutputOrientation(dictionary, orientation);
 }
 
 QString metadataTagAsString(const Qov::Metadata::Metadata& metadata, int tag, const std::string& fallback)
@@ -691,12 +686,7 @@ bool CProcessEngine::processPresetThumbnail(const QString& presetId, const QSize
 {
     if (!m_pJobsPool)
         return false;
-    CBaseTask* task = ProcessEngineOutput::makePresetThumbnailTask(m_pJobsPool.get(), presetId, size, version);
-    if (!task) {
-        LOG_W("CProcessEngine::processPresetThumbnail: preset thumbnails are not available");
-        return false;
-    }
-    addTask(task);
+    addTask(ProcessEngineOutput::makePresetThumbnailTask(m_pJobsPool.get(), presetId, size, version));
     return true;
 }
 
@@ -744,7 +734,7 @@ void CProcessEngine::onUnitedLoResImageProcessed(const QovImageProxyWeakPtr& pIn
 {
     if (!acceptsRenderResult(pInitialImagePtr, imageResult))
         return;
-    m_afterHistogram = ProcessEngineOutput::histogramFromOutputParameters(imageResult.outputParameters);
+    m_afterHistogram = histogramDataFromOutputParameters(imageResult.outputParameters);
     m_beforeHistogram = m_afterHistogram;
     storeSideResult(true, imageResult);
     storeSideResult(false, imageResult);
@@ -758,7 +748,7 @@ void CProcessEngine::onLoResImageProcessed(const QovImageProxyWeakPtr& pInitialI
     if (!acceptsRenderResult(pInitialImagePtr, imageResult))
         return;
     (isBeforeImage ? m_beforeHistogram : m_afterHistogram) =
-        ProcessEngineOutput::histogramFromOutputParameters(imageResult.outputParameters);
+        histogramDataFromOutputParameters(imageResult.outputParameters);
     storeSideResult(isBeforeImage, imageResult);
     if (isBeforeImage)
         emit loResImagesRendered(imageResult.image, imageResult.fullOutputSize, QPixmap(), QSize(-1, -1));
@@ -845,13 +835,8 @@ void CProcessEngine::processResultImageForPrinting(double outputWidth, double ou
 {
     if (!m_pJobsPool)
         return;
-    CBaseTask* task = ProcessEngineOutput::makePrintTask(m_pJobsPool.get(), outputWidth, outputHeight, outputSizeUnit,
-                                                         outputResolutionInDPI);
-    if (!task) {
-        LOG_W("CProcessEngine::processResultImageForPrinting: printing renders are not available");
-        return;
-    }
-    addTask(task);
+    addTask(ProcessEngineOutput::makePrintTask(m_pJobsPool.get(), outputWidth, outputHeight, outputSizeUnit,
+                                               outputResolutionInDPI));
 }
 
 // ---- Saving ------------------------------------------------------------------
@@ -894,8 +879,7 @@ void CProcessEngine::startSaveOperation(const QString& path, int jpgCompression,
                 m_externalSaverNotifiers.append(notifier);
         }
         const QString cafId = CAFModulesManager::instance().currentCafId();
-        const QString cafPath =
-            cafId.isEmpty() ? QString() : QOV_ztnv7::CStorageLocation::getCafModulesPathCurrent() + cafId + ".caf";
+        const QString cafPath = cafId.isEmpty() ? QString() : CAFModulesManager::moduleFilePath(cafId);
         pExternalSaver->saveImage(source, path, dictionary, jpgCompression, tiffConvert, tiffCompress, cafPath);
         if (!notifier) {
             // A saver that cannot report its end is not trusted with the edits.
@@ -909,14 +893,8 @@ void CProcessEngine::startSaveOperation(const QString& path, int jpgCompression,
     waitUntilProcessingIsActive(ImageProcessing);
     if (!m_pJobsPool)
         return;
-    CBaseTask* task = ProcessEngineOutput::makeSaveToFileTask(m_pJobsPool.get(), path, jpgCompression, tiffCompress,
-                                                              tiffConvert, fileFormat);
-    if (!task) {
-        LOG_W("CProcessEngine::startSaveOperation: saving is not available");
-        emit fileSaveCompleted(false, Qov::kFileFormatUnknown);
-        return;
-    }
-    addTask(task);
+    addTask(ProcessEngineOutput::makeSaveToFileTask(m_pJobsPool.get(), path, jpgCompression, tiffCompress,
+                                                    tiffConvert, fileFormat));
 }
 
 void CProcessEngine::onExternalFileSaved(const QString& outputFile, bool success)
@@ -1238,12 +1216,12 @@ bool CProcessEngine::rotateImageFromInitialState(ImageOrientation direction)
     {
         RenderSide& after = m_pJobsPool->renderState().afterSide();
         QWriteLocker locker(&after.lock);
-        writeOrientation(after.parameters, direction);
+        CeUtils::setOutputOrientation(after.parameters, direction);
     }
     {
         RenderSide& before = m_pJobsPool->renderState().beforeSide();
         QWriteLocker locker(&before.lock);
-        writeOrientation(before.parameters, direction);
+        CeUtils::setOutputOrientation(before.parameters, direction);
     }
     calculateImageSize();
     emit rotationChanged(direction);
@@ -1290,12 +1268,12 @@ void CProcessEngine::updateCurrentRotation()
     {
         RenderSide& before = m_pJobsPool->renderState().beforeSide();
         QWriteLocker locker(&before.lock);
-        writeOrientation(before.parameters, orientation);
+        CeUtils::setOutputOrientation(before.parameters, orientation);
     }
     const double horizon = getKeystoningHorizon(false);
     RenderSide& after = m_pJobsPool->renderState().afterSide();
     QWriteLocker locker(&after.lock);
-    writeOrientation(after.parameters, orientation);
+    CeUtils::setOutputOrientation(after.parameters, orientation);
     if (fuzzyEqual(horizon, 0.0))
         after.parameters.RemoveValueForKey("KeystoningHorizon");
     else
@@ -1314,8 +1292,8 @@ void CProcessEngine::onRotationFinished(const QovImageProxyWeakPtr& pInitialImag
     if (beforeImageResult.image.isNull() || afterImageResult.image.isNull()) {
         emit outOfProcessingMemory();
     } else {
-        m_beforeHistogram = ProcessEngineOutput::histogramFromOutputParameters(beforeImageResult.outputParameters);
-        m_afterHistogram = ProcessEngineOutput::histogramFromOutputParameters(afterImageResult.outputParameters);
+        m_beforeHistogram = histogramDataFromOutputParameters(beforeImageResult.outputParameters);
+        m_afterHistogram = histogramDataFromOutputParameters(afterImageResult.outputParameters);
         storeSideResult(true, beforeImageResult);
         storeSideResult(false, afterImageResult);
         emit loResImagesRendered(beforeImageResult.image, beforeImageResult.fullOutputSize, afterImageResult.image,
@@ -1389,13 +1367,9 @@ QByteArray CProcessEngine::serialize() const
 {
     if (!m_pJobsPool)
         return QByteArray();
-    Qov::LuaSerializer serializer(0);
-    std::string text;
     QVariantHash hash;
-    serializer.Write(kInitialKey, Qov::Value(m_pJobsPool->beforeDictionary()), text);
-    hash.insert(kInitialKey, QString::fromStdString(text));
-    serializer.Write(kResultKey, Qov::Value(m_pJobsPool->afterDictionary()), text);
-    hash.insert(kResultKey, QString::fromStdString(text));
+    hash.insert(kInitialKey, writeDictionary(kInitialKey, m_pJobsPool->beforeDictionary()));
+    hash.insert(kResultKey, writeDictionary(kResultKey, m_pJobsPool->afterDictionary()));
     hash.insert(kRotationKey, getCurrentImageRotation().toEngineString<QString>());
     hash.insert(kHorizonKey, getKeystoningHorizon(false));
     hash.insert(kSnapshotKey, snapshotsToVariantMap(m_snapshots));
@@ -1510,7 +1484,7 @@ void CProcessEngine::applySnapshotAsBefore(const Qov::Dictionary& dictionary)
         return;
     const ImageOrientation orientation = getCurrentImageRotation();
     Qov::Dictionary before = dictionary;
-    writeOrientation(before, orientation);
+    CeUtils::setOutputOrientation(before, orientation);
     m_pJobsPool->setBeforeDictionary(before);
     emit beforeImageSizeChanged(getSizeOfProcessedBeforeImage(), m_rotationInProgress);
     {
@@ -1593,10 +1567,5 @@ void CProcessEngine::createImageForSnapshot(const QUuid& snapshotId)
 {
     if (!hasSnapshotToUse(snapshotId))
         return;
-    CBaseTask* task = ProcessEngineOutput::makeSnapshotTask(m_pJobsPool.get(), snapshotId, m_snapshots.value(snapshotId));
-    if (!task) {
-        LOG_W("CProcessEngine::createImageForSnapshot: snapshot images are not available");
-        return;
-    }
-    addTask(task);
+    addTask(ProcessEngineOutput::makeSnapshotTask(m_pJobsPool.get(), snapshotId, m_snapshots.value(snapshotId)));
 }

@@ -1,7 +1,6 @@
 #include "ProcessEngineOutputAdapter.h"
 
 #include <processEngine/BaseTask.h>
-#include <processEngine/tasks/HistogramData.h>
 #include <processEngine/tasks/PhotoshopSaveTask.h>
 #include <processEngine/tasks/PrintTask.h>
 #include <processEngine/tasks/SaveTasks.h>
@@ -14,11 +13,6 @@
 #include <algorithm>
 
 namespace ProcessEngineOutput {
-
-bool available()
-{
-    return true;
-}
 
 CBaseTask* makeSaveToFileTask(IImageProcessingDataProvider* provider, const QString& path, int jpegQuality,
                               bool tiffCompress, bool tiffConvert, int fileFormat)
@@ -58,11 +52,6 @@ PixelDataPtr renderForHost(IImageProcessingDataProvider* provider, bool eightBit
     addTask(task);
     waitOk = waiter.wait();
     return waitOk ? waiter.result() : PixelDataPtr();
-}
-
-CHistogramDataPtr histogramFromOutputParameters(const Qov::Dictionary& outputParameters)
-{
-    return histogramDataFromOutputParameters(outputParameters);
 }
 
 } // namespace ProcessEngineOutput

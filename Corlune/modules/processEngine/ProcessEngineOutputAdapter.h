@@ -2,8 +2,7 @@
 
 // The one place where the document engine builds its output tasks (saves,
 // the host render, snapshot images, preset thumbnails, print renders) and
-// reads histograms from render output parameters. A factory that answers
-// null makes the engine report the request as failed.
+// reads histograms from render output parameters.
 
 #include <correctionEngine/CETypedef.h>
 #include <correctionEngine/qovimageproxy.h>
@@ -18,15 +17,10 @@
 #include <functional>
 
 class CBaseTask;
-class CHistogramData;
 class IImageProcessingDataProvider;
 class QObject;
-using CHistogramDataPtr = QSharedPointer<CHistogramData>;
 
 namespace ProcessEngineOutput {
-
-// Whether the output tasks are available.
-bool available();
 
 CBaseTask* makeSaveToFileTask(IImageProcessingDataProvider* provider, const QString& path, int jpegQuality,
                               bool tiffCompress, bool tiffConvert, int fileFormat);
@@ -44,9 +38,5 @@ CBaseTask* makePrintTask(IImageProcessingDataProvider* provider, double outputWi
 PixelDataPtr renderForHost(IImageProcessingDataProvider* provider, bool eightBit,
                            const std::function<void(CBaseTask*)>& addTask, bool& waitOk,
                            QovImageProxyWeakPtr& renderedImage);
-
-// The histogram of a render's output parameters ("HistogramData"); empty
-// when there is none.
-CHistogramDataPtr histogramFromOutputParameters(const Qov::Dictionary& outputParameters);
 
 } // namespace ProcessEngineOutput

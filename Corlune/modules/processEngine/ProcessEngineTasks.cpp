@@ -1,6 +1,7 @@
 #include "ProcessEngineTasks.h"
 
 #include <processEngine/IImageProcessingDataProvider.h>
+#include <processEngine/job/AgentProviders.h>
 #include <processEngine/job/IQovAgentProvider.h>
 
 #include <correctionEngine/CEutils.h>
@@ -235,16 +236,11 @@ void CProcessEngineBaseLoResTask::onOutputComputed(int width, int height, IQovAg
         return;
     // The engine gave no histogram with the preview: compute it apart on a
     // target of its own, at a size of at most kHistogramSide.
-    bool isRaw = false;
-    bool isPocketa = false;
-    bool isKind2 = false;
-    rawInfo(isRaw, isPocketa, isKind2);
     Qov::Dictionary parameters = renderedParameters();
     parameters.SetValueForKey("HistogramActive", Qov::Value(true));
-    parameters = CeUtils::enableVQCorrections(parameters, CeUtils::ImageKind{isRaw, isPocketa, isKind2},
-                                              static_cast<uint32_t>(processingOptions()),
-                                              ImageOrientation(imageOrientation()));
-    Qov::Target* histogramTarget = provider->addTarget("TestHisto", 2, parameters);
+    parameters = withVQCorrections(parameters);
+    const char* const histogramName = CProcessEngineAgentProvider::kHistogramTargetName;
+    Qov::Target* histogramTarget = provider->addTarget(histogramName, 2, parameters);
     if (!histogramTarget)
         return;
     unsigned histogramScale = 0;
@@ -258,8 +254,8 @@ void CProcessEngineBaseLoResTask::onOutputComputed(int width, int height, IQovAg
         ownProgress = std::make_unique<Qov::Progress>();
         progress = ownProgress.get();
     }
-    provider->scheduleThreadGraphProcess("TestHisto", histogramScale, nullptr, progress);
-    m_outputParameters = provider->getOutputParameters("TestHisto", histogramScale);
+    provider->scheduleThreadGraphProcess(histogramName, histogramScale, nullptr, progress);
+    m_outputParameters = provider->getOutputParameters(histogramName, histogramScale);
     provider->removeTarget(histogramTarget);
 }
 

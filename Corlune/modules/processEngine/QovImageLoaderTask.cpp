@@ -1,5 +1,6 @@
 #include "QovImageLoaderTask.h"
 
+#include "job/AgentProviders.h"
 #include "job/IQovAgentProvider.h"
 
 #include <correctionEngine/CEImageUtils.h>
@@ -81,16 +82,7 @@ public:
     }
     bool setCafModule(const Qov::CalibrationModule* module) override
     {
-        if (!makeAgent())
-            return false;
-        if (agent->SetProfile(module))
-            return agent->GetProfile() == module;
-        if (module)
-            LOG_E("CQovImageLoaderTask::pimpl::setCafModule: Cannot set caf "
-                  << QString::fromStdString(module->GetPath()) << " to agent");
-        else
-            LOG_E("CQovImageLoaderTask::pimpl::setCafModule: Cannot clear caf in agent");
-        return false;
+        return makeAgent() && setAgentProfile(*agent, module, "CQovImageLoaderTask::pimpl::setCafModule");
     }
     void releaseTarget(Qov::Target* target, const CBaseTask*) override { removeTarget(target); }
     void removeTarget(Qov::Target* target) override

@@ -10,6 +10,17 @@
 #include <Qov/Image.h>
 #include <Qov/ThreadGraph.h>
 
+bool setAgentProfile(Qov::Agent& agent, const Qov::CalibrationModule* module, const char* owner)
+{
+    if (agent.SetProfile(module))
+        return agent.GetProfile() == module;
+    if (module)
+        LOG_E(owner << ": Cannot set caf " << QString::fromStdString(module->GetPath()) << " to agent");
+    else
+        LOG_E(owner << ": Cannot clear caf in agent");
+    return false;
+}
+
 CSequentialAgentProvider::CSequentialAgentProvider(const QovImageProxyPtr& image)
     : m_image(image)
 {

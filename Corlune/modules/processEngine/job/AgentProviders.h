@@ -17,6 +17,11 @@ namespace Qov {
 class Agent;
 }
 
+// Makes module the agent's calibration profile (null clears it) without
+// image info; a refusal is logged under owner. True when the agent then holds
+// the module.
+bool setAgentProfile(Qov::Agent& agent, const Qov::CalibrationModule* module, const char* owner);
+
 class CSequentialAgentProvider : public IQovAgentProvider
 {
 public:

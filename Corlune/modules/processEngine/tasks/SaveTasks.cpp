@@ -41,17 +41,7 @@ CProcessEngineSaveTask::AgentProvider::AgentProvider(const QovImageProxyPtr& ima
 
 bool CProcessEngineSaveTask::AgentProvider::setCafModule(const Qov::CalibrationModule* module)
 {
-    if (!agent())
-        return false;
-    if (!agent()->SetProfile(module)) {
-        if (module)
-            LOG_E("CProcessEngineSaveTask::AgentProvider::setCafModule: Cannot set caf "
-                  << QString::fromStdString(module->GetPath()) << " to agent");
-        else
-            LOG_E("CProcessEngineSaveTask::AgentProvider::setCafModule: Cannot clear caf in agent");
-        return false;
-    }
-    return agent()->GetProfile() == module;
+    return agent() && setAgentProfile(*agent(), module, "CProcessEngineSaveTask::AgentProvider::setCafModule");
 }
 
 Qov::Target* CProcessEngineSaveTask::AgentProvider::addTarget(const std::string& name, int mode,
@@ -168,9 +158,7 @@ void CProcessEngineSaveToFileTask::connectResultSignals(QObject* receiver)
 Qov::Dictionary CProcessEngineSaveToFileTask::getDictionaryParameters()
 {
     Qov::Dictionary dictionary = CProcessEngineSaveTask::getDictionaryParameters();
-    bool isRaw = false, isPocketa = false, isKind2 = false;
-    rawInfo(isRaw, isPocketa, isKind2);
-    CeUtils::enableTnrEisInDictionary(CeUtils::ImageKind{isRaw, isPocketa, isKind2}, dictionary);
+    CeUtils::enableTnrEisInDictionary(imageKind(), dictionary);
     return dictionary;
 }
 
