@@ -5,18 +5,15 @@
 #include "jpegStream.h"
 
 #include "codecInternal.h"
+#include "jpegSupport.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <jerror.h>
-#include <jpeglib.h>
 
 namespace Qov::Codecs {
 
@@ -24,55 +21,6 @@ namespace {
 
 // An APP1 marker holds at most 65533 bytes of data, "Exif\0\0" included.
 constexpr size_t kMaxExifBlock = 65533 - 6;
-// Progressive files with thousands of tiny scans take minutes to decode; cameras write about ten.
-constexpr int kMaxProgressiveScans = 500;
-
-struct CStreamError {
-    jpeg_error_mgr manager;
-    jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
-    bool truncated;
-};
-
-void onError(j_common_ptr info)
-{
-    auto *error = reinterpret_cast<CStreamError *>(info->err);
-    (*info->err->format_message)(info, error->message);
-    longjmp(error->jump, 1);
-}
-
-void onMessage(j_common_ptr info, int level)
-{
-    // A file that ends early is reported as corrupt rather than shown half grey; other warnings
-    // (extraneous bytes) are tolerated as viewers do.
-    auto *error = reinterpret_cast<CStreamError *>(info->err);
-    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
-        error->truncated = true;
-}
-
-void onProgress(j_common_ptr info)
-{
-    auto *decoder = reinterpret_cast<j_decompress_ptr>(info);
-    if (decoder->progressive_mode && decoder->input_scan_number > kMaxProgressiveScans) {
-        auto *error = reinterpret_cast<CStreamError *>(info->err);
-        std::snprintf(error->message, sizeof(error->message), "too many progressive scans");
-        longjmp(error->jump, 1);
-    }
-}
-
-void initError(CStreamError &error)
-{
-    jpeg_std_error(&error.manager);
-    error.manager.error_exit = onError;
-    error.manager.emit_message = onMessage;
-    error.message[0] = '\0';
-    error.truncated = false;
-}
-
-CStatus corrupt(const char *what)
-{
-    return CStatus::failure(EStatusCode::Corrupt, std::string("JPEG data is corrupt: ") + what);
-}
 
 } // namespace
 
@@ -81,7 +29,7 @@ CStatus corrupt(const char *what)
 struct CJpegBandDecoder::CState {
     jpeg_decompress_struct info;
     jpeg_progress_mgr progress;
-    CStreamError error;
+    Internal::CJpegError error;
     bool created = false;
     bool finished = false;  // every row read and the decompression finished
     bool cmyk = false;
@@ -109,17 +57,17 @@ CStatus CJpegBandDecoder::open(const uint8_t *data, size_t size)
         m_state->close();
     m_state = std::make_unique<CState>();
     if (!data || size < 4)
-        return corrupt("too short");
+        return Internal::jpegCorrupt("too short");
     CState &state = *m_state;
-    initError(state.error);
+    Internal::initJpegError(state.error);
     state.info.err = &state.error.manager;
     if (setjmp(state.error.jump)) {
         state.close();
-        return corrupt(state.error.message);
+        return Internal::jpegCorrupt(state.error.message);
     }
     jpeg_create_decompress(&state.info);
     state.created = true;
-    state.progress.progress_monitor = onProgress;
+    state.progress.progress_monitor = Internal::onJpegProgress;
     state.info.progress = &state.progress;
     jpeg_mem_src(&state.info, data, static_cast<unsigned long>(size));
     jpeg_read_header(&state.info, TRUE);
@@ -151,7 +99,7 @@ CStatus CJpegBandDecoder::readRows(uint8_t *pixels, size_t stride, uint32_t coun
     jpeg_decompress_struct &info = state.info;
     if (setjmp(state.error.jump)) {
         state.close();
-        return corrupt(state.error.message);
+        return Internal::jpegCorrupt(state.error.message);
     }
     const uint32_t width = info.output_width;
     const uint32_t wanted = std::min<uint32_t>(count, info.output_height - info.output_scanline);
@@ -161,15 +109,8 @@ CStatus CJpegBandDecoder::readRows(uint8_t *pixels, size_t stride, uint32_t coun
         if (state.cmyk) {
             JSAMPROW row = state.cmykRow.data();
             got = jpeg_read_scanlines(&info, &row, 1);
-            if (got == 1) {
-                // Adobe CMYK JPEGs store inverted values: the visible value is C * K / 255.
-                const uint8_t *cmyk = state.cmykRow.data();
-                for (uint32_t x = 0; x < width; ++x) {
-                    const unsigned k = cmyk[4 * x + 3];
-                    for (int c = 0; c < 3; ++c)
-                        target[3 * x + c] = uint8_t((cmyk[4 * x + c] * k + 127) / 255);
-                }
-            }
+            if (got == 1)
+                Internal::cmykRowToRgb(state.cmykRow.data(), target, width);
         } else {
             JSAMPROW rows[16];
             const uint32_t batch = std::min<uint32_t>(16, wanted - decoded);
@@ -179,11 +120,11 @@ CStatus CJpegBandDecoder::readRows(uint8_t *pixels, size_t stride, uint32_t coun
         }
         if (state.error.truncated) {
             state.close();
-            return corrupt("the file ends before the image data");
+            return Internal::jpegCorrupt("the file ends before the image data");
         }
         if (got == 0) {
             state.close();
-            return corrupt("no more rows");
+            return Internal::jpegCorrupt("no more rows");
         }
         decoded += got;
     }
@@ -192,7 +133,7 @@ CStatus CJpegBandDecoder::readRows(uint8_t *pixels, size_t stride, uint32_t coun
         state.finished = true;
         if (state.error.truncated) {
             state.close();
-            return corrupt("the file ends before the image data");
+            return Internal::jpegCorrupt("the file ends before the image data");
         }
     }
     return CStatus::success();
@@ -202,7 +143,7 @@ CStatus CJpegBandDecoder::readRows(uint8_t *pixels, size_t stride, uint32_t coun
 
 struct CJpegStreamWriter::CState {
     jpeg_compress_struct info;
-    CStreamError error;
+    Internal::CJpegError error;
     bool created = false;
     bool finished = false;
     bool durable = true;
@@ -290,7 +231,7 @@ CStatus CJpegStreamWriter::open(const std::string &path, uint32_t width, uint32_
         }
     }
 
-    initError(state.error);
+    Internal::initJpegError(state.error);
     state.info.err = &state.error.manager;
     if (setjmp(state.error.jump)) {
         state.close();
