@@ -8,11 +8,7 @@
 #include "jpegSupport.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Qov::Codecs {
@@ -196,20 +192,10 @@ CStatus CJpegStreamWriter::open(const std::string &path, uint32_t width, uint32_
     state.path = path;
     state.channels = channels;
     state.durable = durable;
-    // The temporary file sits in the destination folder so the final rename stays on one file system.
-    const size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const size_t dot = path.find_last_of('.');
-    const std::string suffix = path.substr(dot);
-    std::string temp = folder + "/." + name + ".XXXXXX" + suffix;
-    std::vector<char> pattern(temp.begin(), temp.end());
-    pattern.push_back('\0');
-    const int fd = ::mkstemps(pattern.data(), int(suffix.size()));
-    if (fd < 0)
-        return CStatus::failure(EStatusCode::WriteFailed,
-                                "cannot create a temporary file beside " + path + ": " + std::strerror(errno));
-    state.temp.assign(pattern.data());
+    int fd = -1;
+    const CStatus created = Internal::createTempBeside(path, path.substr(path.find_last_of('.')), state.temp, fd);
+    if (!created.ok())
+        return created;
     state.file = ::fdopen(fd, "wb");
     if (!state.file) {
         ::close(fd);
@@ -313,12 +299,9 @@ CStatus CJpegStreamWriter::finish()
         if (!status.ok())
             return status;
     }
-    // mkstemps creates the file private; a saved picture gets the usual permissions.
-    ::chmod(state.temp.c_str(), 0644);
-    if (::rename(state.temp.c_str(), state.path.c_str()) != 0)
-        return CStatus::failure(EStatusCode::WriteFailed, "cannot replace " + state.path + ": " + std::strerror(errno));
-    state.finished = true;
-    return CStatus::success();
+    const CStatus replaced = Internal::replaceWithTemp(state.temp, state.path);
+    state.finished = replaced.ok();
+    return replaced;
 }
 
 } // namespace Qov::Codecs
