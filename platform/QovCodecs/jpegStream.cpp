@@ -146,7 +146,6 @@ struct CJpegStreamWriter::CState {
     FILE *file = nullptr;
     std::string path;
     std::string temp;
-    uint32_t channels = 3;
     std::vector<uint8_t> exif;
     std::string software;
     bool exifLater = false;  // too large for a marker: written after encoding
@@ -160,27 +159,29 @@ struct CJpegStreamWriter::CState {
             std::fclose(file);
         file = nullptr;
     }
+
+    // Closes, and removes the temporary file unless it replaced the destination.
+    void discard()
+    {
+        close();
+        if (!finished && !temp.empty())
+            ::unlink(temp.c_str());
+    }
 };
 
 CJpegStreamWriter::CJpegStreamWriter() = default;
 
 CJpegStreamWriter::~CJpegStreamWriter()
 {
-    if (!m_state)
-        return;
-    m_state->close();
-    if (!m_state->finished && !m_state->temp.empty())
-        ::unlink(m_state->temp.c_str());
+    if (m_state)
+        m_state->discard();
 }
 
 CStatus CJpegStreamWriter::open(const std::string &path, uint32_t width, uint32_t height, uint32_t channels,
                                 const CSaveOptions &options, bool durable)
 {
-    if (m_state) {
-        m_state->close();
-        if (!m_state->finished && !m_state->temp.empty())
-            ::unlink(m_state->temp.c_str());
-    }
+    if (m_state)
+        m_state->discard();
     m_state = std::make_unique<CState>();
     if (width == 0 || height == 0 || width > 65500 || height > 65500 || (channels != 1 && channels != 3))
         return CStatus::failure(EStatusCode::InvalidArgument,
@@ -190,7 +191,6 @@ CStatus CJpegStreamWriter::open(const std::string &path, uint32_t width, uint32_
         return CStatus::failure(EStatusCode::InvalidArgument, "not a JPEG file name: " + path);
     CState &state = *m_state;
     state.path = path;
-    state.channels = channels;
     state.durable = durable;
     int fd = -1;
     const CStatus created = Internal::createTempBeside(path, path.substr(path.find_last_of('.')), state.temp, fd);
