@@ -128,7 +128,6 @@ inline Qov::ValueArray numbers(std::initializer_list<double> values)
     return array;
 }
 
-// Largest difference between two 8-bit images of one size; -1 when the sizes differ.
 // "LocalParameters" with one local adjustment of +1 EV under one hard brush stroke through `path`
 // (x, y pairs, fractions of the stored image) with a diameter of `size` stored-image pixels.
 inline Qov::Dictionary brushAdjustment(std::initializer_list<double> path, int size, const char *id = "1")
@@ -175,6 +174,7 @@ inline bool renderSubImage(Qov::Target *target, int scale, const Qov::Rect &rect
     return target->ComputeScaledOutputSubImage(buffer, scale, rect);
 }
 
+// Largest difference between two 8-bit images of one size; -1 when the sizes differ.
 inline int maxDifference(const CRendered &a, const CRendered &b)
 {
     if (a.width != b.width || a.height != b.height || a.bytes.size() != b.bytes.size())
