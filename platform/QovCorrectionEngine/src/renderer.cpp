@@ -303,9 +303,11 @@ ERenderStatus render(const CRenderRequest &request)
             const std::vector<uint64_t> previous = request.cache->lastKeys();
             // keys[s] covers the stages before s: the first key that differs follows the changed stage.
             if (stageCount > 0 && previous.size() == stageCount && previous[0] == keys[0])
-                for (size_t s = 1; s < stageCount && !changed; ++s)
-                    if (previous[s] != keys[s])
+                for (size_t s = 1; s < stageCount; ++s)
+                    if (previous[s] != keys[s]) {
                         changed = s - 1;
+                        break;
+                    }
             request.cache->setLastKeys(keys);
         }
         if (changed > startStage)
