@@ -109,6 +109,15 @@ inline bool renderWhole(Qov::Target *target, int scale, CRendered &out, int samp
     return target->ComputeScaledOutputImage(buffer, scale, progress);
 }
 
+// Renders `params` on a target of `mode` of a new agent over `source`, so that nothing cached by
+// earlier renders takes part.
+inline bool renderOnNewAgent(const Qov::CRenderSourcePtr &source, int mode, const Qov::Dictionary &params, int scale,
+                             CRendered &out, int sampleType = 1)
+{
+    Qov::Agent agent(source);
+    return renderWhole(agent.AddTarget(mode, params), scale, out, sampleType);
+}
+
 inline double srgbToLinear(double v)
 {
     return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);

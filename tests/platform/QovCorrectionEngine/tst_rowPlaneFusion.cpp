@@ -44,8 +44,7 @@ bool renderFresh(const Qov::CRenderSourcePtr &photo, const Qov::Dictionary &para
                  bool fusion, CRendered &out)
 {
     Qov::setRowPlaneFusion(fusion);
-    Qov::Agent agent(photo);
-    const bool ok = renderWhole(agent.AddTarget(mode, params), scale, out, 2);
+    const bool ok = renderOnNewAgent(photo, mode, params, scale, out, 2);
     Qov::setRowPlaneFusion(true);
     return ok;
 }
