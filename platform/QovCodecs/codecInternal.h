@@ -61,6 +61,13 @@ CStatus writeExifToFile(const std::string &path, const std::vector<uint8_t> &exi
 CStatus exifBlockForSave(const std::vector<uint8_t> &exif, const std::string &software, uint32_t width,
                          uint32_t height, std::vector<uint8_t> &block);
 
+// ---- Saving through a temporary file ----
+// Creates a private temporary file beside `path`, named after it and ending in `suffix`; `temp`
+// receives its name and `fd` its descriptor.
+CStatus createTempBeside(const std::string &path, const std::string &suffix, std::string &temp, int &fd);
+// Gives the complete temporary file the usual permissions and renames it over `path`.
+CStatus replaceWithTemp(const std::string &temp, const std::string &path);
+
 // Reduces a 16-bit buffer to 8 bits (rounded); an 8-bit buffer is returned as is.
 CImageBuffer to8Bit(const CImageBuffer &image);
 

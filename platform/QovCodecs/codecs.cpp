@@ -523,20 +523,12 @@ CStatus saveImage(const std::string &path, const CImageBuffer &image, const CSav
     if (!image.isValid()) {
         return CStatus::failure(EStatusCode::InvalidArgument, "no pixels to save");
     }
-    // The temporary file sits in the destination folder so the final rename stays on one file system.
-    const size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const std::string suffix = "." + lowerSuffix(path);
-    std::string temp = folder + "/." + name + ".XXXXXX" + suffix;
-    std::vector<char> pattern(temp.begin(), temp.end());
-    pattern.push_back('\0');
-    const int fd = ::mkstemps(pattern.data(), int(suffix.size()));
-    if (fd < 0) {
-        return CStatus::failure(EStatusCode::WriteFailed, "cannot create a temporary file beside " + path + ": "
-                                                              + std::strerror(errno));
+    std::string temp;
+    int fd = -1;
+    const CStatus created = Internal::createTempBeside(path, "." + lowerSuffix(path), temp, fd);
+    if (!created.ok()) {
+        return created;
     }
-    temp.assign(pattern.data());
     struct CRemoveOnFailure {
         std::string path;
         bool keep = false;
@@ -576,13 +568,9 @@ CStatus saveImage(const std::string &path, const CImageBuffer &image, const CSav
         }
         return status;
     }
-    // mkstemps creates the file private; a saved picture gets the usual permissions.
-    ::chmod(temp.c_str(), 0644);
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        return CStatus::failure(EStatusCode::WriteFailed, "cannot replace " + path + ": " + std::strerror(errno));
-    }
-    cleanup.keep = true;
-    return CStatus::success();
+    status = Internal::replaceWithTemp(temp, path);
+    cleanup.keep = status.ok();
+    return status;
 }
 
 } // namespace Qov::Codecs

@@ -3,95 +3,24 @@
 // live across it.
 
 #include "codecInternal.h"
+#include "jpegSupport.h"
 
-#include <csetjmp>
 #include <cstring>
-#include <jpeglib.h>
-#include <jerror.h>
 
 namespace Qov::Codecs::Internal {
-
-namespace {
-
-// Progressive files may carry thousands of tiny scans that make a decode take minutes; real
-// encoders write about ten.
-constexpr int kMaxProgressiveScans = 500;
-
-struct CJpegError {
-    jpeg_error_mgr manager;
-    jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
-    bool truncated;
-};
-
-void onJpegError(j_common_ptr info)
-{
-    auto *error = reinterpret_cast<CJpegError *>(info->err);
-    (*info->err->format_message)(info, error->message);
-    longjmp(error->jump, 1);
-}
-
-void onJpegMessage(j_common_ptr info, int level)
-{
-    // Level -1 is a warning about the data. A file that ends early is reported as corrupt rather
-    // than shown half grey; other warnings (extraneous bytes) are tolerated as viewers do.
-    auto *error = reinterpret_cast<CJpegError *>(info->err);
-    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) {
-        error->truncated = true;
-    }
-}
-
-void onJpegProgress(j_common_ptr info)
-{
-    if (info->is_decompressor) {
-        auto *decoder = reinterpret_cast<j_decompress_ptr>(info);
-        if (decoder->progressive_mode && decoder->input_scan_number > kMaxProgressiveScans) {
-            auto *error = reinterpret_cast<CJpegError *>(info->err);
-            std::snprintf(error->message, sizeof(error->message), "too many progressive scans");
-            longjmp(error->jump, 1);
-        }
-    }
-}
-
-void initError(CJpegError &error)
-{
-    jpeg_std_error(&error.manager);
-    error.manager.error_exit = onJpegError;
-    error.manager.emit_message = onJpegMessage;
-    error.message[0] = '\0';
-    error.truncated = false;
-}
-
-CStatus corrupt(const char *what)
-{
-    return CStatus::failure(EStatusCode::Corrupt, std::string("JPEG data is corrupt: ") + what);
-}
-
-// Adobe CMYK JPEGs store inverted values: the visible value is C * K / 255 per channel.
-void cmykRowToRgb(const uint8_t *cmyk, uint8_t *rgb, uint32_t width)
-{
-    for (uint32_t x = 0; x < width; ++x) {
-        const unsigned k = cmyk[4 * x + 3];
-        for (int c = 0; c < 3; ++c) {
-            rgb[3 * x + c] = uint8_t((cmyk[4 * x + c] * k + 127) / 255);
-        }
-    }
-}
-
-} // namespace
 
 CStatus readJpegHeader(const uint8_t *data, size_t size, uint32_t &width, uint32_t &height)
 {
     if (!data || size < 4) {
-        return corrupt("too short");
+        return jpegCorrupt("too short");
     }
     jpeg_decompress_struct info;
     CJpegError error;
-    initError(error);
+    initJpegError(error);
     info.err = &error.manager;
     if (setjmp(error.jump)) {
         jpeg_destroy_decompress(&info);
-        return corrupt(error.message);
+        return jpegCorrupt(error.message);
     }
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
@@ -116,7 +45,7 @@ CStatus decodeJpeg(const uint8_t *data, size_t size, uint32_t scaleDenominator, 
                    CImageBuffer &image)
 {
     if (!data || size < 4) {
-        return corrupt("too short");
+        return jpegCorrupt("too short");
     }
     CPixelStorage storage;
     std::vector<uint8_t> cmykRow;
@@ -124,11 +53,11 @@ CStatus decodeJpeg(const uint8_t *data, size_t size, uint32_t scaleDenominator, 
     jpeg_decompress_struct info;
     jpeg_progress_mgr progress;
     CJpegError error;
-    initError(error);
+    initJpegError(error);
     info.err = &error.manager;
     if (setjmp(error.jump)) {
         jpeg_destroy_decompress(&info);
-        return corrupt(error.message);
+        return jpegCorrupt(error.message);
     }
     jpeg_create_decompress(&info);
     progress.progress_monitor = onJpegProgress;
@@ -181,14 +110,14 @@ CStatus decodeJpeg(const uint8_t *data, size_t size, uint32_t scaleDenominator, 
         }
         if (error.truncated) {
             jpeg_destroy_decompress(&info);
-            return corrupt("the file ends before the image data");
+            return jpegCorrupt("the file ends before the image data");
         }
     }
     jpeg_finish_decompress(&info);
     const bool truncated = error.truncated;
     jpeg_destroy_decompress(&info);
     if (truncated) {
-        return corrupt("the file ends before the image data");
+        return jpegCorrupt("the file ends before the image data");
     }
     image = CImageBuffer::fromStorage(width, height, 3, 8, std::move(storage));
     return CStatus::success();
@@ -203,7 +132,7 @@ CStatus encodeJpeg(FILE *file, const CImageBuffer &source, int quality, const st
     const CImageBuffer image = to8Bit(source);
     jpeg_compress_struct info;
     CJpegError error;
-    initError(error);
+    initJpegError(error);
     info.err = &error.manager;
     if (setjmp(error.jump)) {
         jpeg_destroy_compress(&info);

@@ -5,18 +5,11 @@
 #include "jpegStream.h"
 
 #include "codecInternal.h"
+#include "jpegSupport.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <csetjmp>
 #include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
-
-#include <jerror.h>
-#include <jpeglib.h>
 
 namespace Qov::Codecs {
 
@@ -24,55 +17,6 @@ namespace {
 
 // An APP1 marker holds at most 65533 bytes of data, "Exif\0\0" included.
 constexpr size_t kMaxExifBlock = 65533 - 6;
-// Progressive files with thousands of tiny scans take minutes to decode; cameras write about ten.
-constexpr int kMaxProgressiveScans = 500;
-
-struct CStreamError {
-    jpeg_error_mgr manager;
-    jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
-    bool truncated;
-};
-
-void onError(j_common_ptr info)
-{
-    auto *error = reinterpret_cast<CStreamError *>(info->err);
-    (*info->err->format_message)(info, error->message);
-    longjmp(error->jump, 1);
-}
-
-void onMessage(j_common_ptr info, int level)
-{
-    // A file that ends early is reported as corrupt rather than shown half grey; other warnings
-    // (extraneous bytes) are tolerated as viewers do.
-    auto *error = reinterpret_cast<CStreamError *>(info->err);
-    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
-        error->truncated = true;
-}
-
-void onProgress(j_common_ptr info)
-{
-    auto *decoder = reinterpret_cast<j_decompress_ptr>(info);
-    if (decoder->progressive_mode && decoder->input_scan_number > kMaxProgressiveScans) {
-        auto *error = reinterpret_cast<CStreamError *>(info->err);
-        std::snprintf(error->message, sizeof(error->message), "too many progressive scans");
-        longjmp(error->jump, 1);
-    }
-}
-
-void initError(CStreamError &error)
-{
-    jpeg_std_error(&error.manager);
-    error.manager.error_exit = onError;
-    error.manager.emit_message = onMessage;
-    error.message[0] = '\0';
-    error.truncated = false;
-}
-
-CStatus corrupt(const char *what)
-{
-    return CStatus::failure(EStatusCode::Corrupt, std::string("JPEG data is corrupt: ") + what);
-}
 
 } // namespace
 
@@ -81,7 +25,7 @@ CStatus corrupt(const char *what)
 struct CJpegBandDecoder::CState {
     jpeg_decompress_struct info;
     jpeg_progress_mgr progress;
-    CStreamError error;
+    Internal::CJpegError error;
     bool created = false;
     bool finished = false;  // every row read and the decompression finished
     bool cmyk = false;
@@ -109,17 +53,17 @@ CStatus CJpegBandDecoder::open(const uint8_t *data, size_t size)
         m_state->close();
     m_state = std::make_unique<CState>();
     if (!data || size < 4)
-        return corrupt("too short");
+        return Internal::jpegCorrupt("too short");
     CState &state = *m_state;
-    initError(state.error);
+    Internal::initJpegError(state.error);
     state.info.err = &state.error.manager;
     if (setjmp(state.error.jump)) {
         state.close();
-        return corrupt(state.error.message);
+        return Internal::jpegCorrupt(state.error.message);
     }
     jpeg_create_decompress(&state.info);
     state.created = true;
-    state.progress.progress_monitor = onProgress;
+    state.progress.progress_monitor = Internal::onJpegProgress;
     state.info.progress = &state.progress;
     jpeg_mem_src(&state.info, data, static_cast<unsigned long>(size));
     jpeg_read_header(&state.info, TRUE);
@@ -151,7 +95,7 @@ CStatus CJpegBandDecoder::readRows(uint8_t *pixels, size_t stride, uint32_t coun
     jpeg_decompress_struct &info = state.info;
     if (setjmp(state.error.jump)) {
         state.close();
-        return corrupt(state.error.message);
+        return Internal::jpegCorrupt(state.error.message);
     }
     const uint32_t width = info.output_width;
     const uint32_t wanted = std::min<uint32_t>(count, info.output_height - info.output_scanline);
@@ -161,15 +105,8 @@ CStatus CJpegBandDecoder::readRows(uint8_t *pixels, size_t stride, uint32_t coun
         if (state.cmyk) {
             JSAMPROW row = state.cmykRow.data();
             got = jpeg_read_scanlines(&info, &row, 1);
-            if (got == 1) {
-                // Adobe CMYK JPEGs store inverted values: the visible value is C * K / 255.
-                const uint8_t *cmyk = state.cmykRow.data();
-                for (uint32_t x = 0; x < width; ++x) {
-                    const unsigned k = cmyk[4 * x + 3];
-                    for (int c = 0; c < 3; ++c)
-                        target[3 * x + c] = uint8_t((cmyk[4 * x + c] * k + 127) / 255);
-                }
-            }
+            if (got == 1)
+                Internal::cmykRowToRgb(state.cmykRow.data(), target, width);
         } else {
             JSAMPROW rows[16];
             const uint32_t batch = std::min<uint32_t>(16, wanted - decoded);
@@ -179,11 +116,11 @@ CStatus CJpegBandDecoder::readRows(uint8_t *pixels, size_t stride, uint32_t coun
         }
         if (state.error.truncated) {
             state.close();
-            return corrupt("the file ends before the image data");
+            return Internal::jpegCorrupt("the file ends before the image data");
         }
         if (got == 0) {
             state.close();
-            return corrupt("no more rows");
+            return Internal::jpegCorrupt("no more rows");
         }
         decoded += got;
     }
@@ -192,7 +129,7 @@ CStatus CJpegBandDecoder::readRows(uint8_t *pixels, size_t stride, uint32_t coun
         state.finished = true;
         if (state.error.truncated) {
             state.close();
-            return corrupt("the file ends before the image data");
+            return Internal::jpegCorrupt("the file ends before the image data");
         }
     }
     return CStatus::success();
@@ -202,14 +139,13 @@ CStatus CJpegBandDecoder::readRows(uint8_t *pixels, size_t stride, uint32_t coun
 
 struct CJpegStreamWriter::CState {
     jpeg_compress_struct info;
-    CStreamError error;
+    Internal::CJpegError error;
     bool created = false;
     bool finished = false;
     bool durable = true;
     FILE *file = nullptr;
     std::string path;
     std::string temp;
-    uint32_t channels = 3;
     std::vector<uint8_t> exif;
     std::string software;
     bool exifLater = false;  // too large for a marker: written after encoding
@@ -223,27 +159,29 @@ struct CJpegStreamWriter::CState {
             std::fclose(file);
         file = nullptr;
     }
+
+    // Closes, and removes the temporary file unless it replaced the destination.
+    void discard()
+    {
+        close();
+        if (!finished && !temp.empty())
+            ::unlink(temp.c_str());
+    }
 };
 
 CJpegStreamWriter::CJpegStreamWriter() = default;
 
 CJpegStreamWriter::~CJpegStreamWriter()
 {
-    if (!m_state)
-        return;
-    m_state->close();
-    if (!m_state->finished && !m_state->temp.empty())
-        ::unlink(m_state->temp.c_str());
+    if (m_state)
+        m_state->discard();
 }
 
 CStatus CJpegStreamWriter::open(const std::string &path, uint32_t width, uint32_t height, uint32_t channels,
                                 const CSaveOptions &options, bool durable)
 {
-    if (m_state) {
-        m_state->close();
-        if (!m_state->finished && !m_state->temp.empty())
-            ::unlink(m_state->temp.c_str());
-    }
+    if (m_state)
+        m_state->discard();
     m_state = std::make_unique<CState>();
     if (width == 0 || height == 0 || width > 65500 || height > 65500 || (channels != 1 && channels != 3))
         return CStatus::failure(EStatusCode::InvalidArgument,
@@ -253,22 +191,11 @@ CStatus CJpegStreamWriter::open(const std::string &path, uint32_t width, uint32_
         return CStatus::failure(EStatusCode::InvalidArgument, "not a JPEG file name: " + path);
     CState &state = *m_state;
     state.path = path;
-    state.channels = channels;
     state.durable = durable;
-    // The temporary file sits in the destination folder so the final rename stays on one file system.
-    const size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const size_t dot = path.find_last_of('.');
-    const std::string suffix = path.substr(dot);
-    std::string temp = folder + "/." + name + ".XXXXXX" + suffix;
-    std::vector<char> pattern(temp.begin(), temp.end());
-    pattern.push_back('\0');
-    const int fd = ::mkstemps(pattern.data(), int(suffix.size()));
-    if (fd < 0)
-        return CStatus::failure(EStatusCode::WriteFailed,
-                                "cannot create a temporary file beside " + path + ": " + std::strerror(errno));
-    state.temp.assign(pattern.data());
+    int fd = -1;
+    const CStatus created = Internal::createTempBeside(path, path.substr(path.find_last_of('.')), state.temp, fd);
+    if (!created.ok())
+        return created;
     state.file = ::fdopen(fd, "wb");
     if (!state.file) {
         ::close(fd);
@@ -290,7 +217,7 @@ CStatus CJpegStreamWriter::open(const std::string &path, uint32_t width, uint32_
         }
     }
 
-    initError(state.error);
+    Internal::initJpegError(state.error);
     state.info.err = &state.error.manager;
     if (setjmp(state.error.jump)) {
         state.close();
@@ -372,12 +299,9 @@ CStatus CJpegStreamWriter::finish()
         if (!status.ok())
             return status;
     }
-    // mkstemps creates the file private; a saved picture gets the usual permissions.
-    ::chmod(state.temp.c_str(), 0644);
-    if (::rename(state.temp.c_str(), state.path.c_str()) != 0)
-        return CStatus::failure(EStatusCode::WriteFailed, "cannot replace " + state.path + ": " + std::strerror(errno));
-    state.finished = true;
-    return CStatus::success();
+    const CStatus replaced = Internal::replaceWithTemp(state.temp, state.path);
+    state.finished = replaced.ok();
+    return replaced;
 }
 
 } // namespace Qov::Codecs

@@ -54,14 +54,9 @@ bool CFilmOperationAdapter::prepare(const Dictionary &params, const CPrepareCont
         std::copy(map, map + 6, m_info.strokeMap);
         m_info.strokeSizeScale = std::sqrt(std::abs(m.a * m.d - m.b * m.c));
     }
-    bool usable = false;
+    // Only the keys the operation reads feed its hash (see the tone adapter).
     uint64_t readHash = 0;
-    {
-        // Only the keys the operation reads feed its hash (see the tone adapter).
-        const DictionaryReadLog log(params);
-        usable = m_upOperation->prepare(params, m_info);
-        readHash = readKeysHash(params, log);
-    }
+    const bool usable = prepareHashingReads(params, [&] { return m_upOperation->prepare(params, m_info); }, readHash);
     if (!usable)
         engineLog(ELogLevel::Warning, "%s: parameters or data unusable, group left neutral", m_name.c_str());
     m_neutral = !usable || m_upOperation->isNeutral();

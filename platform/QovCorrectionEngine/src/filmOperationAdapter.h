@@ -10,7 +10,8 @@
 // textures, light leaks and edge defects, and the frame last, over everything.
 //
 // Operations work in the picture's coordinates (an outside frame shifts tile origins), at the
-// render's scale, with the picture's full-resolution size. Grain is seeded from the identity of the render, so every tile of one image shows the same grain.
+// render's scale, with the picture's full-resolution size. Grain is seeded from the identity of the
+// picture's content, so every tile, preview and target of one photo shows the same grain.
 
 #include "filmFraming.h"
 #include "operation.h"

@@ -8,6 +8,7 @@
 
 #include "operation.h"
 
+#include <Qov/CorrectionEngineExport.h>
 #include <Qov/Dictionary.h>
 
 #include <memory>
@@ -15,7 +16,8 @@
 
 namespace Qov {
 
-class CPipeline final {
+// Exported for the tests, which build pipelines and render them directly.
+class QOVCORRECTIONENGINE_EXPORT CPipeline final {
 public:
     CPipeline(const Dictionary &params, const CPrepareContext &context);
 

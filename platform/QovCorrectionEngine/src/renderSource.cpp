@@ -24,6 +24,14 @@ bool allocateLevel(CFloatImage &level, int width, int height)
 
 constexpr int kRowsPerTask = 32;
 
+std::nullptr_t failSource(const char *message, std::string *error)
+{
+    engineLog(ELogLevel::Error, "render source: %s", message);
+    if (error)
+        *error = message;
+    return nullptr;
+}
+
 // Hash of what makes the picture this picture: its layout, profile and a 64 x 64 grid of its stored
 // pixels (every pixel of a small image). Cheap even for a large image, and the same for every
 // decoding of one file.
@@ -64,36 +72,18 @@ std::shared_ptr<const CRenderSource> CRenderSource::fromBuffer(const Codecs::CIm
                                                                const std::vector<uint8_t> &iccProfile,
                                                                uint32_t exifOrientation, std::string *error)
 {
-    auto fail = [&](const char *message) -> std::shared_ptr<const CRenderSource> {
-        engineLog(ELogLevel::Error, "render source: %s", message);
-        if (error)
-            *error = message;
-        return {};
-    };
     if (!buffer.isValid() || (buffer.channels != 1 && buffer.channels != 3 && buffer.channels != 4)
         || (buffer.bitsPerSample != 8 && buffer.bitsPerSample != 16)
         || buffer.strideBytes < size_t(buffer.width) * buffer.channels * buffer.bytesPerSample()
         || buffer.width > 65535 || buffer.height > 65535)
-        return fail("the image buffer is empty or not 8/16-bit gray, RGB or RGBA");
+        return failSource("the image buffer is empty or not 8/16-bit gray, RGB or RGBA", error);
     const CInputConversion conversion(iccProfile, buffer.bitsPerSample);
-    if (!conversion.isValid())
-        return fail("no colour conversion to the working space could be built");
-    if (conversion.usedFallback() && !iccProfile.empty())
-        engineLog(ELogLevel::Warning, "render source: the embedded profile is not a usable RGB profile, sRGB assumed");
-
-    std::shared_ptr<CRenderSource> source(new CRenderSource);
-    source->m_id = newId();
+    std::shared_ptr<CRenderSource> source
+        = allocate(buffer.width, buffer.height, conversion, iccProfile, exifOrientation, error);
+    if (!source)
+        return {};
     source->m_contentId = contentHash(buffer, iccProfile);
-    source->m_orientation = exifOrientation >= 1 && exifOrientation <= 8 ? exifOrientation : 1;
-    source->m_icc = conversion.usedFallback() ? srgbIcc() : iccProfile;
-    int levels = 1;
-    while ((std::max(buffer.width, buffer.height) >> levels) >= 16 && (std::min(buffer.width, buffer.height) >> levels) >= 1)
-        ++levels;
-    source->m_levelCount = levels;
-    source->m_levels.resize(size_t(levels));
     CFloatImage &full = source->m_levels.front();
-    if (!allocateLevel(full, int(buffer.width), int(buffer.height)))
-        return fail("not enough memory for the working copy of the image");
     const int tasks = (int(buffer.height) + kRowsPerTask - 1) / kRowsPerTask;
     CTilePool::run(tasks, [&](int task) {
         const uint32_t end = std::min<uint32_t>(buffer.height, uint32_t(task + 1) * kRowsPerTask);
@@ -107,7 +97,29 @@ std::shared_ptr<const CRenderSource> CRenderSource::fromBuffer(const Codecs::CIm
 
 CRenderSource::~CRenderSource() = default;
 
-uint64_t CRenderSource::newId() { return g_nextSourceId.fetch_add(1); }
+std::shared_ptr<CRenderSource> CRenderSource::allocate(uint32_t width, uint32_t height,
+                                                      const CInputConversion &conversion,
+                                                      const std::vector<uint8_t> &iccProfile,
+                                                      uint32_t exifOrientation, std::string *error)
+{
+    if (!conversion.isValid())
+        return failSource("no colour conversion to the working space could be built", error);
+    if (conversion.usedFallback() && !iccProfile.empty())
+        engineLog(ELogLevel::Warning, "render source: the embedded profile is not a usable RGB profile, sRGB assumed");
+
+    std::shared_ptr<CRenderSource> source(new CRenderSource);
+    source->m_id = g_nextSourceId.fetch_add(1);
+    source->m_orientation = exifOrientation >= 1 && exifOrientation <= 8 ? exifOrientation : 1;
+    source->m_icc = conversion.usedFallback() ? srgbIcc() : iccProfile;
+    int levels = 1;
+    while ((std::max(width, height) >> levels) >= 16 && (std::min(width, height) >> levels) >= 1)
+        ++levels;
+    source->m_levelCount = levels;
+    source->m_levels.resize(size_t(levels));
+    if (!allocateLevel(source->m_levels.front(), int(width), int(height)))
+        return failSource("not enough memory for the working copy of the image", error);
+    return source;
+}
 
 int CRenderSource::levelCount() const { return m_levelCount; }
 

@@ -97,26 +97,11 @@ std::unique_ptr<CRenderSourceBands> CRenderSourceBands::create(uint32_t width, u
         || (bitsPerSample != 8 && bitsPerSample != 16))
         return fail("the image is empty or not 8/16-bit gray, RGB or RGBA");
     auto conversion = std::make_unique<CInputConversion>(iccProfile, bitsPerSample);
-    if (!conversion->isValid())
-        return fail("no colour conversion to the working space could be built");
-    if (conversion->usedFallback() && !iccProfile.empty())
-        engineLog(ELogLevel::Warning, "render source: the embedded profile is not a usable RGB profile, sRGB assumed");
-
-    std::shared_ptr<CRenderSource> source(new CRenderSource);
-    source->m_id = CRenderSource::newId();
-    source->m_orientation = exifOrientation >= 1 && exifOrientation <= 8 ? exifOrientation : 1;
-    source->m_icc = conversion->usedFallback() ? srgbIcc() : iccProfile;
-    int levels = 1;
-    while ((std::max(width, height) >> levels) >= 16 && (std::min(width, height) >> levels) >= 1)
-        ++levels;
-    source->m_levelCount = levels;
-    source->m_levels.resize(size_t(levels));
+    std::shared_ptr<CRenderSource> source
+        = CRenderSource::allocate(width, height, *conversion, iccProfile, exifOrientation, error);
+    if (!source)
+        return {};
     CFloatImage &full = source->m_levels.front();
-    full.width = int(width);
-    full.height = int(height);
-    full.memory = Codecs::CPixelMemory::allocate(size_t(width) * height * 3 * sizeof(float));
-    if (!full.memory)
-        return fail("not enough memory for the working copy of the image");
 
     std::unique_ptr<CRenderSourceBands> bands(new CRenderSourceBands);
     bands->m_pixels = full.pixels();

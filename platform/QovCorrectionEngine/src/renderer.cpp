@@ -134,12 +134,16 @@ uint64_t stageKey(const CRenderRequest &request, size_t stage, int padding)
     return hasher.value();
 }
 
+// The sample value of 1.0 for an output sample type (1: 8-bit, 4: the host's 16-bit, else 16-bit).
+template <int SampleType>
+constexpr float kSampleMaximum = SampleType == 1 ? 255.f : SampleType == 4 ? 32768.f : 65535.f;
+
 // Samples of 16 floats (clamped to 0..1, scaled, rounded): the same values as the per-pixel loop
 // of quantiseRows, which does the rest of a row.
 template <int SampleType>
 size_t quantiseSamples(const float *in, size_t count, void *out)
 {
-    constexpr float maximum = SampleType == 1 ? 255.f : SampleType == 4 ? 32768.f : 65535.f;
+    constexpr float maximum = kSampleMaximum<SampleType>;
     const __m128 zero = _mm_setzero_ps();
     const __m128 one = _mm_set1_ps(1.f);
     const __m128 scale = _mm_set1_ps(maximum);
@@ -177,7 +181,7 @@ template <int SampleType, int Channels>
 void quantiseRows(const float *pixels, int width, int height, COutputBuffer &output, int outX, int outY,
                   CHistogram *histogram)
 {
-    constexpr float maximum = SampleType == 1 ? 255.f : SampleType == 4 ? 32768.f : 65535.f;
+    constexpr float maximum = kSampleMaximum<SampleType>;
     using Sample = std::conditional_t<SampleType == 1, uint8_t, uint16_t>;
     for (int y = 0; y < height; ++y) {
         const float *in = pixels + size_t(y) * width * 3;
@@ -303,9 +307,11 @@ ERenderStatus render(const CRenderRequest &request)
             const std::vector<uint64_t> previous = request.cache->lastKeys();
             // keys[s] covers the stages before s: the first key that differs follows the changed stage.
             if (stageCount > 0 && previous.size() == stageCount && previous[0] == keys[0])
-                for (size_t s = 1; s < stageCount && !changed; ++s)
-                    if (previous[s] != keys[s])
+                for (size_t s = 1; s < stageCount; ++s)
+                    if (previous[s] != keys[s]) {
                         changed = s - 1;
+                        break;
+                    }
             request.cache->setLastKeys(keys);
         }
         if (changed > startStage)

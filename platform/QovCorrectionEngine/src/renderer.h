@@ -37,7 +37,8 @@ struct CRenderRequest {
 
 enum class ERenderStatus { Ok = 0, Failed = 1, Cancelled = 3 };
 
-ERenderStatus render(const CRenderRequest &request);
+// Exported for the tests.
+QOVCORRECTIONENGINE_EXPORT ERenderStatus render(const CRenderRequest &request);
 
 // Whether consecutive per-pixel stages that offer row planes share one split of each row into
 // planes and one join (on by default). Off, every stage runs process() on its own: the reference

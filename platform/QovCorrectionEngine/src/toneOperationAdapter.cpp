@@ -15,6 +15,9 @@
 
 namespace Qov {
 
+namespace {
+
+// Hash of a whole dictionary (its ordered text form).
 uint64_t dictionaryHash(const Dictionary &params)
 {
     CHasher hasher;
@@ -37,6 +40,16 @@ uint64_t readKeysHash(const Dictionary &params, const DictionaryReadLog &log)
             hasher.add(value.StringRepr());
     }
     return hasher.value();
+}
+
+} // namespace
+
+bool prepareHashingReads(const Dictionary &params, const std::function<bool()> &prepare, uint64_t &readHash)
+{
+    const DictionaryReadLog log(params);
+    const bool usable = prepare();
+    readHash = readKeysHash(params, log);
+    return usable;
 }
 
 CToneOperationAdapter::CToneOperationAdapter(std::string name, std::unique_ptr<IToneOperation> upOperation,
@@ -69,23 +82,19 @@ bool CToneOperationAdapter::prepare(const Dictionary &params, const CPrepareCont
     }
     info.fullWidth = m_spPicture->pictureWidth;
     info.fullHeight = m_spPicture->pictureHeight;
-    bool usable = false;
+    // The stage's hash covers the keys the operation reads (and the film rendering the colour
+    // filter looks at), so a change of another group leaves this stage's cached results valid.
     uint64_t readHash = 0;
-    {
-        // The stage's hash covers the keys the operation reads (and the film rendering the colour
-        // filter looks at), so a change of another group leaves this stage's cached results valid.
-        const DictionaryReadLog log(params);
+    const bool usable = prepareHashingReads(params, [&] {
         if (m_name == "colorFilter" && Film::isMonoRendering(params, m_spPicture->paths.looksPath)) {
             // A B&W film folds the lens filter into its channel weights; filtering its colour input
             // as well would apply the filter twice.
             Dictionary withoutFilter = params;
             withoutFilter.SetValueForKey("ColorFilterActive", Value(false));
-            usable = m_upOperation->prepare(withoutFilter, info);
-        } else {
-            usable = m_upOperation->prepare(params, info);
+            return m_upOperation->prepare(withoutFilter, info);
         }
-        readHash = readKeysHash(params, log);
-    }
+        return m_upOperation->prepare(params, info);
+    }, readHash);
     if (!usable)
         engineLog(ELogLevel::Warning, "%s: parameters unusable, group left neutral", m_name.c_str());
     m_neutral = !usable || m_upOperation->isNeutral();

@@ -12,8 +12,7 @@
 #include <QovEngineOps/toneOperation.h>
 #include <QovEngineOps/toneOperations.h>
 
-#include <Qov/DictionaryReadLog.h>
-
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,10 +50,9 @@ enum class EToneGroups { BeforeFilmRendering, AfterFilmRendering };
 void appendToneOperations(std::vector<std::unique_ptr<IOperation>> &operations, const CFramedPicturePtr &spPicture,
                           std::vector<CToneOperationEntry> &entries, EToneGroups groups);
 
-// Hash of a whole dictionary (its ordered text form).
-uint64_t dictionaryHash(const Dictionary &params);
-// Hash of the entries of `params` that a computation read while `log` recorded (every entry when
-// it read the dictionary as a whole); a key read but absent counts as absent.
-uint64_t readKeysHash(const Dictionary &params, const DictionaryReadLog &log);
+// Runs `prepare` (an operation preparing from `params`) and answers what it answers; `readHash`
+// receives the hash of the entries of `params` it read (of every entry when it read the dictionary
+// as a whole; a key read but absent counts as absent), so that a stage is keyed by its own keys.
+bool prepareHashingReads(const Dictionary &params, const std::function<bool()> &prepare, uint64_t &readHash);
 
 } // namespace Qov

@@ -109,6 +109,15 @@ inline bool renderWhole(Qov::Target *target, int scale, CRendered &out, int samp
     return target->ComputeScaledOutputImage(buffer, scale, progress);
 }
 
+// Renders `params` on a target of `mode` of a new agent over `source`, so that nothing cached by
+// earlier renders takes part.
+inline bool renderOnNewAgent(const Qov::CRenderSourcePtr &source, int mode, const Qov::Dictionary &params, int scale,
+                             CRendered &out, int sampleType = 1)
+{
+    Qov::Agent agent(source);
+    return renderWhole(agent.AddTarget(mode, params), scale, out, sampleType);
+}
+
 inline double srgbToLinear(double v)
 {
     return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
@@ -128,7 +137,6 @@ inline Qov::ValueArray numbers(std::initializer_list<double> values)
     return array;
 }
 
-// Largest difference between two 8-bit images of one size; -1 when the sizes differ.
 // "LocalParameters" with one local adjustment of +1 EV under one hard brush stroke through `path`
 // (x, y pairs, fractions of the stored image) with a diameter of `size` stored-image pixels.
 inline Qov::Dictionary brushAdjustment(std::initializer_list<double> path, int size, const char *id = "1")
@@ -175,6 +183,7 @@ inline bool renderSubImage(Qov::Target *target, int scale, const Qov::Rect &rect
     return target->ComputeScaledOutputSubImage(buffer, scale, rect);
 }
 
+// Largest difference between two 8-bit images of one size; -1 when the sizes differ.
 inline int maxDifference(const CRendered &a, const CRendered &b)
 {
     if (a.width != b.width || a.height != b.height || a.bytes.size() != b.bytes.size())

@@ -240,9 +240,8 @@ void CFilmPipelineTest::editsFromCachedStagesMatchFreshRenders()
         QVERIFY(agent.UpdateParameters("preview", params));
         CRendered again;
         QVERIFY(renderWhole(target, 1, again));
-        Qov::Agent freshAgent(m_photo);
         CRendered fresh;
-        QVERIFY(renderWhole(freshAgent.AddTarget(2, params), 1, fresh));
+        QVERIFY(renderOnNewAgent(m_photo, 2, params, 1, fresh));
         QVERIFY2(maxDifference(again, fresh) <= 1, edit.key);
         QVERIFY2(maxDifference(again, previous) != 0, edit.key);
         previous = again;

@@ -42,9 +42,8 @@ int worstChroma(const CRendered &out)
 
 CRendered renderOf(const Qov::CRenderSourcePtr &source, const Qov::Dictionary &params, int scale = 0)
 {
-    Qov::Agent agent(source);
     CRendered out;
-    if (!renderWhole(agent.AddTarget(1, params), scale, out))
+    if (!renderOnNewAgent(source, 1, params, scale, out))
         out.width = out.height = 0;
     return out;
 }

@@ -42,20 +42,16 @@ Qov::Dictionary presetNamed(const QString &name)
         params.SetValueForKey("FrameID", Qov::Value("17"));
         params.SetValueForKey("FramingOutside", Qov::Value(true));
         params.SetValueForKey("FramingScaleFactor", Qov::Value(0.5));
-    } else if (name == "turned") {
+    } else if (name == "tilted" || name == "turned") {
         params.SetValueForKey("CropActive", Qov::Value(true));
         params.SetValueForKey("CropRect", Qov::Value(numbers({0.1, 0.15, 0.7, 0.6})));
         params.SetValueForKey("KeystoningHorizonActive", Qov::Value(true));
         params.SetValueForKey("KeystoningHorizon", Qov::Value(7.5));
-        params.SetValueForKey("OutputOrientation", Qov::Value("90CW"));
+        if (name == "turned")
+            params.SetValueForKey("OutputOrientation", Qov::Value("90CW"));
     } else if (name == "blurred") {
         params.SetValueForKey("VignettedBlurRadius", Qov::Value(int32_t(30)));
         params.SetValueForKey("VignettedBlurBlendFactor", Qov::Value(int32_t(50)));
-    } else if (name == "tilted") {
-        params.SetValueForKey("CropActive", Qov::Value(true));
-        params.SetValueForKey("CropRect", Qov::Value(numbers({0.1, 0.15, 0.7, 0.6})));
-        params.SetValueForKey("KeystoningHorizonActive", Qov::Value(true));
-        params.SetValueForKey("KeystoningHorizon", Qov::Value(7.5));
     } else if (name == "cropped") {
         params.SetValueForKey("CropActive", Qov::Value(true));
         params.SetValueForKey("CropRect", Qov::Value(numbers({0.25, 0.1, 0.5, 0.5})));

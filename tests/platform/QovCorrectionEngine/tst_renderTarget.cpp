@@ -477,9 +477,8 @@ void CRenderTargetTest::reRenderAfterChangeMatchesFreshTarget()
         QVERIFY(agent.UpdateParameters("preview", change));
         CRendered again;
         QVERIFY(renderWhole(target, 1, again));
-        Qov::Agent freshAgent(m_photo);
         CRendered fresh;
-        QVERIFY(renderWhole(freshAgent.AddTarget(2, change), 1, fresh));
+        QVERIFY(renderOnNewAgent(m_photo, 2, change, 1, fresh));
         QCOMPARE(maxDifference(again, fresh), 0);
         QVERIFY(maxDifference(again, first) != 0);
     }

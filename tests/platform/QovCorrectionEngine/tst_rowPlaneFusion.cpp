@@ -44,8 +44,7 @@ bool renderFresh(const Qov::CRenderSourcePtr &photo, const Qov::Dictionary &para
                  bool fusion, CRendered &out)
 {
     Qov::setRowPlaneFusion(fusion);
-    Qov::Agent agent(photo);
-    const bool ok = renderWhole(agent.AddTarget(mode, params), scale, out, 2);
+    const bool ok = renderOnNewAgent(photo, mode, params, scale, out, 2);
     Qov::setRowPlaneFusion(true);
     return ok;
 }
@@ -63,17 +62,13 @@ private slots:
     void cachedEditsEqualStageByStage();
 
 private:
-    Qov::Codecs::CImageBuffer m_photoBuffer;
     Qov::CRenderSourcePtr m_photo;
 };
 
 void CRowPlaneFusionTest::initTestCase()
 {
     QCOMPARE(EngineTest::startEngineWithFilmData(QOV_ENGINE_DATA_DIR), int(Qov::Engine::kStarted));
-    Qov::Codecs::CMetadata metadata;
-    const std::string path = (QovTest::testDataDir() + "/photos/" + kPhoto).toStdString();
-    QVERIFY(Qov::Codecs::loadFull(path, {}, m_photoBuffer, metadata).ok());
-    m_photo = Qov::CRenderSource::fromBuffer(m_photoBuffer, metadata.iccProfile);
+    m_photo = photoSource(kPhoto);
     QVERIFY(m_photo);
 }
 

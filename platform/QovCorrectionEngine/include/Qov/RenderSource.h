@@ -19,6 +19,8 @@
 
 namespace Qov {
 
+class CInputConversion;
+
 // One level of the source: interleaved float RGB, rows without padding.
 struct CFloatImage {
     int width = 0;
@@ -84,8 +86,12 @@ private:
     friend class CRenderSourceBands;
     CRenderSource() = default;
     void buildPyramid() const;
-    // The next identity (the grain of a picture is seeded by it).
-    static uint64_t newId();
+    // A new source of width x height in the profile `conversion` reads (its pyramid laid out, the
+    // full-size level allocated but not filled); null, logged and with `error` set, when the
+    // conversion is unusable or memory cannot be had.
+    static std::shared_ptr<CRenderSource> allocate(uint32_t width, uint32_t height, const CInputConversion &conversion,
+                                                   const std::vector<uint8_t> &iccProfile, uint32_t exifOrientation,
+                                                   std::string *error);
 
     uint64_t m_id = 0;
     uint64_t m_contentId = 0;
