@@ -212,13 +212,6 @@ void luminanceGainPlanes(float* r, float* g, float* b, int width, const CSqrtLut
     luminanceGainRow(r, g, b, rowExtra(std::size_t(width)), width, gain);
 }
 
-void applyLuminanceGain(const CTileView& in, CTileView& out, const CSqrtLut& gain)
-{
-    forEachRowPlanes(in, out, [&gain](float* r, float* g, float* b, int width) {
-        luminanceGainPlanes(r, g, b, width, gain);
-    });
-}
-
 int scaledRadius(double fullResolutionRadius, double scale, int minimum)
 {
     return std::max(minimum, int(std::lround(fullResolutionRadius * scale)));

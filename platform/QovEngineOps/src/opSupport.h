@@ -276,6 +276,22 @@ void forEachRow(const CTileView& in, CTileView& out, RowFunction&& row)
     }
 }
 
+// What process() does for an operation that offers processPlanes(): copies
+// `in` when the operation is neutral, else runs every row of `out` through
+// processPlanes() (called directly on the final class, as a kernel in the
+// row loop would be). Leaves `out` alone when `in` does not cover it.
+template <typename Operation>
+void processAsPlanes(const Operation& operation, const CTileView& in, CTileView& out)
+{
+    if (operation.isNeutral()) {
+        copyTile(in, out);
+        return;
+    }
+    forEachRowPlanes(in, out, [&operation](float* r, float* g, float* b, int width) {
+        operation.processPlanes({r, g, b, width});
+    });
+}
+
 // Calls strip(inStrip, outStrip) for bands of at most `rows` rows of `out`,
 // each with the rows of `in` within `context` rows of it (where `in` has
 // them). A spatial operation whose planes for a whole tile would not stay in
@@ -301,9 +317,8 @@ void forEachStrip(const CTileView& in, CTileView& out, int context, int rows, St
     }
 }
 
-// out = in * gain(luminance): a tone change that keeps hue and saturation.
-void applyLuminanceGain(const CTileView& in, CTileView& out, const CSqrtLut& gain);
-// The same on a row of planes in place.
+// rgb *= gain(luminance) on a row of planes in place: a tone change that
+// keeps hue and saturation.
 void luminanceGainPlanes(float* r, float* g, float* b, int width, const CSqrtLut& gain);
 
 // Radius in pixels at `scale` of a radius given in full-resolution pixels;

@@ -73,13 +73,7 @@ void curveRow(float* __restrict v, float* __restrict work, int width, const CSqr
 
 void CToneCurveOperation::process(const CTileView& in, CTileView& out) const
 {
-    if (m_neutral) {
-        copyTile(in, out);
-        return;
-    }
-    forEachRowPlanes(in, out, [this](float* r, float* g, float* b, int width) {
-        processPlanes({r, g, b, width});
-    });
+    processAsPlanes(*this, in, out);
 }
 
 void CToneCurveOperation::processPlanes(const CRowPlanes& row) const
