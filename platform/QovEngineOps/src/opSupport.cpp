@@ -207,6 +207,17 @@ void luminanceGainRow(float* __restrict r, float* __restrict g, float* __restric
 
 } // namespace
 
+QOV_VECTOR_CLONES
+void channelGainPlanes(float* __restrict r, float* __restrict g, float* __restrict b, int width, float gainR,
+                       float gainG, float gainB)
+{
+    for (int x = 0; x < width; ++x) {
+        r[x] *= gainR;
+        g[x] *= gainG;
+        b[x] *= gainB;
+    }
+}
+
 void luminanceGainPlanes(float* r, float* g, float* b, int width, const CSqrtLut& gain)
 {
     luminanceGainRow(r, g, b, rowExtra(std::size_t(width)), width, gain);

@@ -317,6 +317,8 @@ void forEachStrip(const CTileView& in, CTileView& out, int context, int rows, St
     }
 }
 
+// r *= gainR, g *= gainG, b *= gainB on a row of planes in place.
+void channelGainPlanes(float* r, float* g, float* b, int width, float gainR, float gainG, float gainB);
 // rgb *= gain(luminance) on a row of planes in place: a tone change that
 // keeps hue and saturation.
 void luminanceGainPlanes(float* r, float* g, float* b, int width, const CSqrtLut& gain);
