@@ -170,6 +170,19 @@ void forEachRowPlanes(const CTileView& in, CTileView& out, PlaneFunction&& plane
     }
 }
 
+#if defined(__SSE2__)
+// table[index[k]] and table[index[k] + 1] of four indices, as two vectors.
+inline void readPairs(const float* table, const int* index, __m128& here, __m128& next)
+{
+    __m128 low = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(table + index[0]));
+    low = _mm_loadh_pi(low, reinterpret_cast<const __m64*>(table + index[1]));
+    __m128 high = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(table + index[2]));
+    high = _mm_loadh_pi(high, reinterpret_cast<const __m64*>(table + index[3]));
+    here = _mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
+    next = _mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
+}
+#endif
+
 // out[x] = lut.at(position[x]) for a row of positions from
 // CSqrtLut::position(): the same arithmetic, with four table reads per
 // step (each read takes an entry and its step together).
@@ -184,31 +197,14 @@ inline void lookupRow(const CSqrtLut& lut, const float* position, float* out, in
         const __m128i i = _mm_cvttps_epi32(p);
         const __m128 t = _mm_sub_ps(p, _mm_cvtepi32_ps(i));
         _mm_store_si128(reinterpret_cast<__m128i*>(index), _mm_add_epi32(i, i));
-        __m128 low = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(entries + index[0]));
-        low = _mm_loadh_pi(low, reinterpret_cast<const __m64*>(entries + index[1]));
-        __m128 high = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(entries + index[2]));
-        high = _mm_loadh_pi(high, reinterpret_cast<const __m64*>(entries + index[3]));
-        const __m128 values = _mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
-        const __m128 steps = _mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
+        __m128 values, steps;
+        readPairs(entries, index, values, steps);
         _mm_storeu_ps(out + x, _mm_add_ps(values, _mm_mul_ps(t, steps)));
     }
 #endif
     for (; x < width; ++x)
         out[x] = lut.at(position[x]);
 }
-
-#if defined(__SSE2__)
-// table[index[k]] and table[index[k] + 1] of four indices, as two vectors.
-inline void readPairs(const float* table, const int* index, __m128& here, __m128& next)
-{
-    __m128 low = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(table + index[0]));
-    low = _mm_loadh_pi(low, reinterpret_cast<const __m64*>(table + index[1]));
-    __m128 high = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(table + index[2]));
-    high = _mm_loadh_pi(high, reinterpret_cast<const __m64*>(table + index[3]));
-    here = _mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
-    next = _mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
-}
-#endif
 
 // out[x] = table[i] + t (table[i + 1] - table[i]) with i and t the whole
 // and fractional parts of position[x] (0 <= position[x] and
