@@ -131,6 +131,7 @@ inline double smoothstep(double e0, double e1, double x)
 
 // ---- rows as planes -------------------------------------------------------
 
+// True when `in` covers every pixel of `out` at the same scale.
 bool covers(const CTileView& in, const CTileView& out);
 
 // Pixel loops vectorise far better over separate red, green and blue rows
@@ -251,8 +252,6 @@ inline void interpolateRow(const float* table, const int* index, const float* t,
 
 // ---- tiles ---------------------------------------------------------------
 
-// True when `in` covers every pixel of `out` at the same scale.
-bool covers(const CTileView& in, const CTileView& out);
 // Copies the pixels of `out`'s rectangle from `in` (bit-exact pass-through).
 void copyTile(const CTileView& in, CTileView& out);
 
