@@ -333,28 +333,34 @@ namespace Qov::ops {
 
 // ---- scratch memory ----------------------------------------------------
 
-float* rowScratch(std::size_t floats)
+namespace {
+
+// `buffer` grown to hold `floats` at least.
+float* atLeast(std::vector<float>& buffer, std::size_t floats)
 {
-    thread_local std::vector<float> buffer;
     if (buffer.size() < floats)
         buffer.resize(floats);
     return buffer.data();
+}
+
+} // namespace
+
+float* rowScratch(std::size_t floats)
+{
+    thread_local std::vector<float> buffer;
+    return atLeast(buffer, floats);
 }
 
 float* rowExtra(std::size_t floats)
 {
     thread_local std::vector<float> buffer;
-    if (buffer.size() < floats)
-        buffer.resize(floats);
-    return buffer.data();
+    return atLeast(buffer, floats);
 }
 
 float* scratch(std::size_t floats)
 {
     thread_local std::vector<float> buffer;
-    if (buffer.size() < floats)
-        buffer.resize(floats);
-    return buffer.data();
+    return atLeast(buffer, floats);
 }
 
 } // namespace Qov::ops
