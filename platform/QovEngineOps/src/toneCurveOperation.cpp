@@ -51,6 +51,7 @@ bool CToneCurveOperation::prepare(const Qov::Dictionary& params, const CImageInf
             const float out = toneCurveAt(master, toneCurveAt(channel, level));
             return decode(out / 255.0);
         });
+        m_white[std::size_t(c)] = m_curves[std::size_t(c)](1.f);
     }
     return true;
 }
@@ -81,9 +82,9 @@ void CToneCurveOperation::processPlanes(const CRowPlanes& row) const
     if (m_neutral)
         return;
     float* work = rowExtra(std::size_t(row.width));
-    curveRow(row.r, work, row.width, m_curves[0], m_curves[0](1.f));
-    curveRow(row.g, work, row.width, m_curves[1], m_curves[1](1.f));
-    curveRow(row.b, work, row.width, m_curves[2], m_curves[2](1.f));
+    curveRow(row.r, work, row.width, m_curves[0], m_white[0]);
+    curveRow(row.g, work, row.width, m_curves[1], m_white[1]);
+    curveRow(row.b, work, row.width, m_curves[2], m_white[2]);
 }
 
 } // namespace Qov
