@@ -20,6 +20,15 @@
 #include <emmintrin.h>
 #endif
 
+// Loops over rows that vectorise get a second build for processors with
+// AVX2, chosen when the library loads: eight lanes at once, the same results
+// (no FMA contraction).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define QOV_FILM_PASS __attribute__((target_clones("avx2", "default")))
+#else
+#define QOV_FILM_PASS
+#endif
+
 namespace Qov::Film::Detail {
 
 inline float luminance(float r, float g, float b)
