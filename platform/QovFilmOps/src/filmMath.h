@@ -242,4 +242,20 @@ inline const float* columnPositions(const CTileView& out, float factor = 1.f)
     return columns.data();
 }
 
+// tapOf(position) for each column of `out`, the position as
+// columnPositions(out, factor) gives it: the bilinear taps of an asset axis
+// that follows the columns, once per tile. The buffer is the calling
+// thread's own and is overwritten by the next call.
+template <typename TapOf>
+const CAxisTap* tapsOfColumns(const CTileView& out, float factor, TapOf&& tapOf)
+{
+    thread_local std::vector<CAxisTap> taps;
+    if (taps.size() < size_t(std::max(0, out.width)))
+        taps.resize(size_t(out.width));
+    const float* columns = columnPositions(out, factor);
+    for (int x = 0; x < out.width; ++x)
+        taps[size_t(x)] = tapOf(columns[size_t(x)]);
+    return taps.data();
+}
+
 } // namespace Qov::Film::Detail
