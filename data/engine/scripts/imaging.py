@@ -213,14 +213,13 @@ def apply_frame(picture, frame, slice_px, edges, scale=0.25, outside=False, seed
         # the frame's window takes the picture's short side
         win_short = min(frame.width - L - R, frame.height - T - B)
         s = min(w, h) / win_short * (scale / 0.25)
-    else:
-        # over the picture, the whole frame fits it
-        s = min(w / frame.width, h / frame.height) * (scale / 0.25)
-    if outside:
         dl, dt, dr, db = (round(x * s) for x in (L, T, R, B))
         canvas = np.zeros((h + dt + db, w + dl + dr, 3), np.float32)
         canvas[dt:dt + h, dl:dl + w] = picture
         picture, (h, w) = canvas, canvas.shape[:2]
+    else:
+        # over the picture, the whole frame fits it
+        s = min(w / frame.width, h / frame.height) * (scale / 0.25)
     layer = np.asarray(nine_slice(frame, (L, T, R, B), edges, w, h, s), np.float32) / 255.0
     a = layer[..., 3:4]
     return a * srgb_to_linear(layer[..., :3]) + (1 - a) * picture

@@ -63,13 +63,7 @@ void mixRow(float* __restrict r, float* __restrict g, float* __restrict b, float
 
 void CChannelMixerOperation::process(const CTileView& in, CTileView& out) const
 {
-    if (m_neutral) {
-        copyTile(in, out);
-        return;
-    }
-    forEachRowPlanes(in, out, [this](float* r, float* g, float* b, int width) {
-        processPlanes({r, g, b, width});
-    });
+    processAsPlanes(*this, in, out);
 }
 
 void CChannelMixerOperation::processPlanes(const CRowPlanes& row) const

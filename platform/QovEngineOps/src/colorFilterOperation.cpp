@@ -69,25 +69,10 @@ void CColorFilterOperation::process(const CTileView& in, CTileView& out) const
     });
 }
 
-namespace {
-
-QOV_VECTOR_CLONES
-void filterRow(float* __restrict r, float* __restrict g, float* __restrict b, int width, float gainR, float gainG,
-               float gainB)
-{
-    for (int x = 0; x < width; ++x) {
-        r[x] *= gainR;
-        g[x] *= gainG;
-        b[x] *= gainB;
-    }
-}
-
-} // namespace
-
 void CColorFilterOperation::processPlanes(const CRowPlanes& row) const
 {
     if (!m_neutral)
-        filterRow(row.r, row.g, row.b, row.width, m_gains[0], m_gains[1], m_gains[2]);
+        channelGainPlanes(row.r, row.g, row.b, row.width, m_gains[0], m_gains[1], m_gains[2]);
 }
 
 } // namespace Qov

@@ -17,18 +17,7 @@ bool CColorModeOperation::prepare(const Qov::Dictionary& params, const CImageInf
 
 void CColorModeOperation::process(const CTileView& in, CTileView& out) const
 {
-    if (m_neutral) {
-        copyTile(in, out);
-        return;
-    }
-    forEachRow(in, out, [](const float* src, float* dst, int width) {
-        for (int x = 0; x < width; ++x) {
-            const float y = luminance(src[3 * x], src[3 * x + 1], src[3 * x + 2]);
-            dst[3 * x] = y;
-            dst[3 * x + 1] = y;
-            dst[3 * x + 2] = y;
-        }
-    });
+    processAsPlanes(*this, in, out);
 }
 
 namespace {

@@ -28,10 +28,7 @@ bool CContrastOperation::prepare(const Qov::Dictionary& params, const CImageInfo
 
 void CContrastOperation::process(const CTileView& in, CTileView& out) const
 {
-    if (m_neutral)
-        copyTile(in, out);
-    else
-        applyLuminanceGain(in, out, m_gain);
+    processAsPlanes(*this, in, out);
 }
 
 void CContrastOperation::processPlanes(const CRowPlanes& row) const

@@ -27,24 +27,10 @@ void CExposureOperation::process(const CTileView& in, CTileView& out) const
     });
 }
 
-namespace {
-
-QOV_VECTOR_CLONES
-void gainRow(float* __restrict r, float* __restrict g, float* __restrict b, int width, float gain)
-{
-    for (int x = 0; x < width; ++x) {
-        r[x] *= gain;
-        g[x] *= gain;
-        b[x] *= gain;
-    }
-}
-
-} // namespace
-
 void CExposureOperation::processPlanes(const CRowPlanes& row) const
 {
     if (!m_neutral)
-        gainRow(row.r, row.g, row.b, row.width, m_gain);
+        channelGainPlanes(row.r, row.g, row.b, row.width, m_gain, m_gain, m_gain);
 }
 
 } // namespace Qov

@@ -38,14 +38,7 @@ void hazeRow(float* __restrict r, float* __restrict g, float* __restrict b, int 
 
 void CHazeRemovalOperation::process(const CTileView& in, CTileView& out) const
 {
-    if (m_neutral) {
-        copyTile(in, out);
-        return;
-    }
-    const float strength = m_strength;
-    forEachRowPlanes(in, out, [strength](float* r, float* g, float* b, int width) {
-        hazeRow(r, g, b, width, strength);
-    });
+    processAsPlanes(*this, in, out);
 }
 
 void CHazeRemovalOperation::processPlanes(const CRowPlanes& row) const

@@ -265,13 +265,7 @@ void hslRow(float* __restrict r, float* __restrict g, float* __restrict b, float
 
 void CHslOperation::process(const CTileView& in, CTileView& out) const
 {
-    if (m_neutral) {
-        copyTile(in, out);
-        return;
-    }
-    forEachRowPlanes(in, out, [this](float* r, float* g, float* b, int width) {
-        processPlanes({r, g, b, width});
-    });
+    processAsPlanes(*this, in, out);
 }
 
 void CHslOperation::processPlanes(const CRowPlanes& row) const

@@ -74,10 +74,7 @@ bool CLightingOperation::prepare(const Qov::Dictionary& params, const CImageInfo
 
 void CLightingOperation::process(const CTileView& in, CTileView& out) const
 {
-    if (m_neutral)
-        copyTile(in, out);
-    else
-        applyLuminanceGain(in, out, m_gain);
+    processAsPlanes(*this, in, out);
 }
 
 void CLightingOperation::processPlanes(const CRowPlanes& row) const

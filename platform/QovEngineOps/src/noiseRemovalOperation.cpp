@@ -151,14 +151,13 @@ void CNoiseRemovalOperation::process(const CTileView& in, CTileView& out) const
     // keep them there, for a few rows of context computed twice.
     const int r = scaledRadius(m_radiusFullPx, in.scale);
     forEachStrip(in, out, 2 * r, std::max(kBandRows, 8 * r),
-                 [this](const CTileView& inBand, CTileView& outBand) { processBand(inBand, outBand); });
+                 [this, r](const CTileView& inBand, CTileView& outBand) { processBand(inBand, outBand, r); });
 }
 
-void CNoiseRemovalOperation::processBand(const CTileView& in, CTileView& out) const
+void CNoiseRemovalOperation::processBand(const CTileView& in, CTileView& out, int r) const
 {
     const int w = in.width;
     const int h = in.height;
-    const int r = scaledRadius(m_radiusFullPx, in.scale);
     const std::size_t n = std::size_t(w) * std::size_t(h);
     float* planes = scratch(6 * n);
     float* lightness = planes;

@@ -207,16 +207,20 @@ void luminanceGainRow(float* __restrict r, float* __restrict g, float* __restric
 
 } // namespace
 
+QOV_VECTOR_CLONES
+void channelGainPlanes(float* __restrict r, float* __restrict g, float* __restrict b, int width, float gainR,
+                       float gainG, float gainB)
+{
+    for (int x = 0; x < width; ++x) {
+        r[x] *= gainR;
+        g[x] *= gainG;
+        b[x] *= gainB;
+    }
+}
+
 void luminanceGainPlanes(float* r, float* g, float* b, int width, const CSqrtLut& gain)
 {
     luminanceGainRow(r, g, b, rowExtra(std::size_t(width)), width, gain);
-}
-
-void applyLuminanceGain(const CTileView& in, CTileView& out, const CSqrtLut& gain)
-{
-    forEachRowPlanes(in, out, [&gain](float* r, float* g, float* b, int width) {
-        luminanceGainPlanes(r, g, b, width, gain);
-    });
 }
 
 int scaledRadius(double fullResolutionRadius, double scale, int minimum)
@@ -329,28 +333,34 @@ namespace Qov::ops {
 
 // ---- scratch memory ----------------------------------------------------
 
-float* rowScratch(std::size_t floats)
+namespace {
+
+// `buffer` grown to hold `floats` at least.
+float* atLeast(std::vector<float>& buffer, std::size_t floats)
 {
-    thread_local std::vector<float> buffer;
     if (buffer.size() < floats)
         buffer.resize(floats);
     return buffer.data();
+}
+
+} // namespace
+
+float* rowScratch(std::size_t floats)
+{
+    thread_local std::vector<float> buffer;
+    return atLeast(buffer, floats);
 }
 
 float* rowExtra(std::size_t floats)
 {
     thread_local std::vector<float> buffer;
-    if (buffer.size() < floats)
-        buffer.resize(floats);
-    return buffer.data();
+    return atLeast(buffer, floats);
 }
 
 float* scratch(std::size_t floats)
 {
     thread_local std::vector<float> buffer;
-    if (buffer.size() < floats)
-        buffer.resize(floats);
-    return buffer.data();
+    return atLeast(buffer, floats);
 }
 
 } // namespace Qov::ops

@@ -131,6 +131,7 @@ inline double smoothstep(double e0, double e1, double x)
 
 // ---- rows as planes -------------------------------------------------------
 
+// True when `in` covers every pixel of `out` at the same scale.
 bool covers(const CTileView& in, const CTileView& out);
 
 // Pixel loops vectorise far better over separate red, green and blue rows
@@ -170,6 +171,19 @@ void forEachRowPlanes(const CTileView& in, CTileView& out, PlaneFunction&& plane
     }
 }
 
+#if defined(__SSE2__)
+// table[index[k]] and table[index[k] + 1] of four indices, as two vectors.
+inline void readPairs(const float* table, const int* index, __m128& here, __m128& next)
+{
+    __m128 low = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(table + index[0]));
+    low = _mm_loadh_pi(low, reinterpret_cast<const __m64*>(table + index[1]));
+    __m128 high = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(table + index[2]));
+    high = _mm_loadh_pi(high, reinterpret_cast<const __m64*>(table + index[3]));
+    here = _mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
+    next = _mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
+}
+#endif
+
 // out[x] = lut.at(position[x]) for a row of positions from
 // CSqrtLut::position(): the same arithmetic, with four table reads per
 // step (each read takes an entry and its step together).
@@ -184,31 +198,14 @@ inline void lookupRow(const CSqrtLut& lut, const float* position, float* out, in
         const __m128i i = _mm_cvttps_epi32(p);
         const __m128 t = _mm_sub_ps(p, _mm_cvtepi32_ps(i));
         _mm_store_si128(reinterpret_cast<__m128i*>(index), _mm_add_epi32(i, i));
-        __m128 low = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(entries + index[0]));
-        low = _mm_loadh_pi(low, reinterpret_cast<const __m64*>(entries + index[1]));
-        __m128 high = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(entries + index[2]));
-        high = _mm_loadh_pi(high, reinterpret_cast<const __m64*>(entries + index[3]));
-        const __m128 values = _mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
-        const __m128 steps = _mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
+        __m128 values, steps;
+        readPairs(entries, index, values, steps);
         _mm_storeu_ps(out + x, _mm_add_ps(values, _mm_mul_ps(t, steps)));
     }
 #endif
     for (; x < width; ++x)
         out[x] = lut.at(position[x]);
 }
-
-#if defined(__SSE2__)
-// table[index[k]] and table[index[k] + 1] of four indices, as two vectors.
-inline void readPairs(const float* table, const int* index, __m128& here, __m128& next)
-{
-    __m128 low = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(table + index[0]));
-    low = _mm_loadh_pi(low, reinterpret_cast<const __m64*>(table + index[1]));
-    __m128 high = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(table + index[2]));
-    high = _mm_loadh_pi(high, reinterpret_cast<const __m64*>(table + index[3]));
-    here = _mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
-    next = _mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
-}
-#endif
 
 // out[x] = table[i] + t (table[i + 1] - table[i]) with i and t the whole
 // and fractional parts of position[x] (0 <= position[x] and
@@ -255,8 +252,6 @@ inline void interpolateRow(const float* table, const int* index, const float* t,
 
 // ---- tiles ---------------------------------------------------------------
 
-// True when `in` covers every pixel of `out` at the same scale.
-bool covers(const CTileView& in, const CTileView& out);
 // Copies the pixels of `out`'s rectangle from `in` (bit-exact pass-through).
 void copyTile(const CTileView& in, CTileView& out);
 
@@ -274,6 +269,22 @@ void forEachRow(const CTileView& in, CTileView& out, RowFunction&& row)
         float* dst = out.rgb + y * out.strideFloats;
         row(src, dst, out.width);
     }
+}
+
+// What process() does for an operation that offers processPlanes(): copies
+// `in` when the operation is neutral, else runs every row of `out` through
+// processPlanes() (called directly on the final class, as a kernel in the
+// row loop would be). Leaves `out` alone when `in` does not cover it.
+template <typename Operation>
+void processAsPlanes(const Operation& operation, const CTileView& in, CTileView& out)
+{
+    if (operation.isNeutral()) {
+        copyTile(in, out);
+        return;
+    }
+    forEachRowPlanes(in, out, [&operation](float* r, float* g, float* b, int width) {
+        operation.processPlanes({r, g, b, width});
+    });
 }
 
 // Calls strip(inStrip, outStrip) for bands of at most `rows` rows of `out`,
@@ -301,9 +312,10 @@ void forEachStrip(const CTileView& in, CTileView& out, int context, int rows, St
     }
 }
 
-// out = in * gain(luminance): a tone change that keeps hue and saturation.
-void applyLuminanceGain(const CTileView& in, CTileView& out, const CSqrtLut& gain);
-// The same on a row of planes in place.
+// r *= gainR, g *= gainG, b *= gainB on a row of planes in place.
+void channelGainPlanes(float* r, float* g, float* b, int width, float gainR, float gainG, float gainB);
+// rgb *= gain(luminance) on a row of planes in place: a tone change that
+// keeps hue and saturation.
 void luminanceGainPlanes(float* r, float* g, float* b, int width, const CSqrtLut& gain);
 
 // Radius in pixels at `scale` of a radius given in full-resolution pixels;

@@ -161,13 +161,7 @@ void toneRow(float* __restrict r, float* __restrict g, float* __restrict b, floa
 
 void CSplitToningOperation::process(const CTileView& in, CTileView& out) const
 {
-    if (m_neutral) {
-        copyTile(in, out);
-        return;
-    }
-    forEachRowPlanes(in, out, [this](float* r, float* g, float* b, int width) {
-        processPlanes({r, g, b, width});
-    });
+    processAsPlanes(*this, in, out);
 }
 
 void CSplitToningOperation::processPlanes(const CRowPlanes& row) const

@@ -51,6 +51,7 @@ bool CToneCurveOperation::prepare(const Qov::Dictionary& params, const CImageInf
             const float out = toneCurveAt(master, toneCurveAt(channel, level));
             return decode(out / 255.0);
         });
+        m_white[std::size_t(c)] = m_curves[std::size_t(c)](1.f);
     }
     return true;
 }
@@ -73,13 +74,7 @@ void curveRow(float* __restrict v, float* __restrict work, int width, const CSqr
 
 void CToneCurveOperation::process(const CTileView& in, CTileView& out) const
 {
-    if (m_neutral) {
-        copyTile(in, out);
-        return;
-    }
-    forEachRowPlanes(in, out, [this](float* r, float* g, float* b, int width) {
-        processPlanes({r, g, b, width});
-    });
+    processAsPlanes(*this, in, out);
 }
 
 void CToneCurveOperation::processPlanes(const CRowPlanes& row) const
@@ -87,9 +82,9 @@ void CToneCurveOperation::processPlanes(const CRowPlanes& row) const
     if (m_neutral)
         return;
     float* work = rowExtra(std::size_t(row.width));
-    curveRow(row.r, work, row.width, m_curves[0], m_curves[0](1.f));
-    curveRow(row.g, work, row.width, m_curves[1], m_curves[1](1.f));
-    curveRow(row.b, work, row.width, m_curves[2], m_curves[2](1.f));
+    curveRow(row.r, work, row.width, m_curves[0], m_white[0]);
+    curveRow(row.g, work, row.width, m_curves[1], m_white[1]);
+    curveRow(row.b, work, row.width, m_curves[2], m_white[2]);
 }
 
 } // namespace Qov

@@ -36,14 +36,7 @@ void vibrancyRow(float* __restrict r, float* __restrict g, float* __restrict b, 
 
 void CVibrancyOperation::process(const CTileView& in, CTileView& out) const
 {
-    if (m_neutral) {
-        copyTile(in, out);
-        return;
-    }
-    const float amount = m_amount;
-    forEachRowPlanes(in, out, [amount](float* r, float* g, float* b, int width) {
-        vibrancyRow(r, g, b, width, amount);
-    });
+    processAsPlanes(*this, in, out);
 }
 
 void CVibrancyOperation::processPlanes(const CRowPlanes& row) const

@@ -239,13 +239,7 @@ void matrixRow(float* __restrict r, float* __restrict g, float* __restrict b, in
 
 void CWhiteBalanceOperation::process(const CTileView& in, CTileView& out) const
 {
-    if (m_neutral) {
-        copyTile(in, out);
-        return;
-    }
-    forEachRowPlanes(in, out, [this](float* r, float* g, float* b, int width) {
-        matrixRow(r, g, b, width, m_matrix.data());
-    });
+    processAsPlanes(*this, in, out);
 }
 
 void CWhiteBalanceOperation::processPlanes(const CRowPlanes& row) const

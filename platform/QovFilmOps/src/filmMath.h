@@ -20,6 +20,15 @@
 #include <emmintrin.h>
 #endif
 
+// Loops over rows that vectorise get a second build for processors with
+// AVX2, chosen when the library loads: eight lanes at once, the same results
+// (no FMA contraction).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define QOV_FILM_PASS __attribute__((target_clones("avx2", "default")))
+#else
+#define QOV_FILM_PASS
+#endif
+
 namespace Qov::Film::Detail {
 
 inline float luminance(float r, float g, float b)
@@ -231,6 +240,22 @@ inline const float* columnPositions(const CTileView& out, float factor = 1.f)
     for (int x = 0; x < out.width; ++x)
         columns[size_t(x)] = float((out.originX + x + 0.5) / out.scale) * factor;
     return columns.data();
+}
+
+// tapOf(position) for each column of `out`, the position as
+// columnPositions(out, factor) gives it: the bilinear taps of an asset axis
+// that follows the columns, once per tile. The buffer is the calling
+// thread's own and is overwritten by the next call.
+template <typename TapOf>
+const CAxisTap* tapsOfColumns(const CTileView& out, float factor, TapOf&& tapOf)
+{
+    thread_local std::vector<CAxisTap> taps;
+    if (taps.size() < size_t(std::max(0, out.width)))
+        taps.resize(size_t(out.width));
+    const float* columns = columnPositions(out, factor);
+    for (int x = 0; x < out.width; ++x)
+        taps[size_t(x)] = tapOf(columns[size_t(x)]);
+    return taps.data();
 }
 
 } // namespace Qov::Film::Detail

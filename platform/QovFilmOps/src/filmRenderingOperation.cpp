@@ -64,14 +64,6 @@ double characteristic(double x, double exposureEv, double gamma, double black, d
     return kMidGrey * std::exp2(y);
 }
 
-// The arithmetic passes below vectorise; processors with AVX2 run a build of
-// each that works on eight lanes at once (same results: no FMA contraction).
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define QOV_FILM_PASS __attribute__((target_clones("avx2", "default")))
-#else
-#define QOV_FILM_PASS
-#endif
-
 // Pixels of a row rendered together: the planes of a block stay in the
 // first-level cache.
 constexpr int kBlock = 256;

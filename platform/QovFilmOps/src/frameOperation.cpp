@@ -294,29 +294,23 @@ void CFrameOperation::render(const CTileView& in, CTileView& out, bool skipClear
     const bool columnGivesX = (m_quarterTurns & 1) == 0;
     auto insideX = [this](float v) { return v > m_clear[0] && v < m_clear[2]; };
     auto insideY = [this](float v) { return v > m_clear[1] && v < m_clear[3]; };
-    auto columnClear = [&](float position) {
+    // The stored coordinate a column position gives, and the one a row
+    // position gives.
+    auto storedOfColumn = [&](float position) {
         float tx = position, ty = 0.f;
         toStoredImage(tx, ty);
-        return columnGivesX ? insideX(tx) : insideY(ty);
+        return columnGivesX ? tx : ty;
     };
-    auto rowClear = [&](float position) {
+    auto storedOfRow = [&](float position) {
         float tx = 0.f, ty = position;
         toStoredImage(tx, ty);
-        return columnGivesX ? insideY(ty) : insideX(tx);
+        return columnGivesX ? ty : tx;
     };
-    // The bilinear taps split the same way.
+    // The clear test and the bilinear tap of a stored x (alongX) or y.
     const int rowBytes = image.width * 4;
-    auto xTap = [&](float tx) { return axisTap(tx, image.width, 4); };
-    auto yTap = [&](float ty) { return axisTap(ty, image.height, rowBytes); };
-    auto columnTap = [&](float position) {
-        float tx = position, ty = 0.f;
-        toStoredImage(tx, ty);
-        return columnGivesX ? xTap(tx) : yTap(ty);
-    };
-    auto rowTap = [&](float position) {
-        float tx = 0.f, ty = position;
-        toStoredImage(tx, ty);
-        return columnGivesX ? yTap(ty) : xTap(tx);
+    auto inside = [&](float v, bool alongX) { return alongX ? insideX(v) : insideY(v); };
+    auto tapAlong = [&](float v, bool alongX) {
+        return alongX ? axisTap(v, image.width, 4) : axisTap(v, image.height, rowBytes);
     };
     thread_local std::vector<CAxisTap> tapsPlain, tapsTiled;
     if (tapsPlain.size() < width) {
@@ -331,11 +325,14 @@ void CFrameOperation::render(const CTileView& in, CTileView& out, bool skipClear
         columnTiled[size_t(x)] = m_tile ? mapAxis(fx, l.outputWidth, l.borderLeft, l.borderRight, m_turnedWidth,
                                                   m_slice[0], m_slice[2], true)
                                         : columnPlain[size_t(x)];
-        clearPlain[size_t(x)] = skipClearSpans && columnClear(columnPlain[size_t(x)]);
-        clearTiled[size_t(x)] = skipClearSpans && columnClear(columnTiled[size_t(x)]);
+        clearPlain[size_t(x)] = clearTiled[size_t(x)] = 0;
         if (skipClearSpans) {
-            tapsPlain[size_t(x)] = columnTap(columnPlain[size_t(x)]);
-            tapsTiled[size_t(x)] = columnTap(columnTiled[size_t(x)]);
+            const float plain = storedOfColumn(columnPlain[size_t(x)]);
+            const float tiled = storedOfColumn(columnTiled[size_t(x)]);
+            clearPlain[size_t(x)] = inside(plain, columnGivesX);
+            clearTiled[size_t(x)] = inside(tiled, columnGivesX);
+            tapsPlain[size_t(x)] = tapAlong(plain, columnGivesX);
+            tapsTiled[size_t(x)] = tapAlong(tiled, columnGivesX);
         }
     }
     const uint8_t* pixels = image.rgba.data();
@@ -351,11 +348,17 @@ void CFrameOperation::render(const CTileView& in, CTileView& out, bool skipClear
         const float* columns = tiledRow ? columnTiled.data() : columnPlain.data();
         const unsigned char* clearColumns = tiledRow ? clearTiled.data() : clearPlain.data();
         const CAxisTap* columnTaps = tiledRow ? tapsTiled.data() : tapsPlain.data();
-        const CAxisTap rowTapInBorder = skipClearSpans ? rowTap(rowTiled) : CAxisTap();
-        const CAxisTap rowTapElsewhere = skipClearSpans ? rowTap(rowPlain) : CAxisTap();
-        // Row part of the clear test for columns in a border and elsewhere.
-        const bool clearInBorder = skipClearSpans && rowClear(rowTiled);
-        const bool clearElsewhere = skipClearSpans && rowClear(rowPlain);
+        // Row part of the taps and of the clear test for columns in a border
+        // and elsewhere.
+        CAxisTap rowTapInBorder, rowTapElsewhere;
+        bool clearInBorder = false, clearElsewhere = false;
+        if (skipClearSpans) {
+            const float inBorder = storedOfRow(rowTiled), elsewhere = storedOfRow(rowPlain);
+            rowTapInBorder = tapAlong(inBorder, !columnGivesX);
+            rowTapElsewhere = tapAlong(elsewhere, !columnGivesX);
+            clearInBorder = inside(inBorder, !columnGivesX);
+            clearElsewhere = inside(elsewhere, !columnGivesX);
+        }
         const bool anyClear = clearInBorder || clearElsewhere;
         auto clear = [&](int x) {
             return clearColumns[size_t(x)] != 0 && (columnBorder[size_t(x)] != 0 ? clearInBorder : clearElsewhere);

@@ -28,11 +28,9 @@ inline void bsplineWeights(float t, float w[4])
 }
 
 // Lattice values of one lattice row (columns firstColumn onwards). Integer
-// hashing is most of the grain's cost; processors with AVX2 run a build of
-// this loop that multiplies eight 32-bit lanes at once (same results).
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
-#endif
+// hashing is most of the grain's cost; the AVX2 build multiplies eight
+// 32-bit lanes at once.
+QOV_FILM_PASS
 void latticeRow(float* values, int firstColumn, int count, int row, uint32_t layer, uint32_t seed)
 {
     for (int k = 0; k < count; ++k)
@@ -40,9 +38,7 @@ void latticeRow(float* values, int firstColumn, int count, int row, uint32_t lay
 }
 
 // White noise for grain finer than a pixel, at positions fx0 + x * dfx.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
-#endif
+QOV_FILM_PASS
 void whiteNoiseRow(float* row, int width, float fx0, float dfx, int iy, uint32_t layer, uint32_t seed,
                    float amplitude)
 {
@@ -70,9 +66,7 @@ void strengthRow(const float* __restrict r, const float* __restrict g, const flo
 }
 
 // Mono grain: one gain per pixel on all three channels.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
-#endif
+QOV_FILM_PASS
 void monoGrainRow(const float* __restrict strength, const float* __restrict noise, float* __restrict r,
                   float* __restrict g, float* __restrict b, int width)
 {
@@ -85,9 +79,7 @@ void monoGrainRow(const float* __restrict strength, const float* __restrict nois
 }
 
 // Colour grain on one channel: the common field and the channel's own.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
-#endif
+QOV_FILM_PASS
 void colourGrainRow(const float* __restrict strength, const float* __restrict noise, const float* __restrict own,
                     float common, float chroma, float channel, float* __restrict v, int width)
 {

@@ -72,12 +72,7 @@ void CLightLeakOperation::process(const CTileView& in, CTileView& out) const
         return toX ? axisTap(u * float(image.width), image.width, 4)
                    : axisTap(u * float(image.height), image.height, rowBytes);
     };
-    thread_local std::vector<CAxisTap> columnTaps;
-    if (columnTaps.size() < size_t(std::max(0, out.width)))
-        columnTaps.resize(size_t(out.width));
-    const float* columns = columnPositions(out, m_invWidth);
-    for (int x = 0; x < out.width; ++x)
-        columnTaps[size_t(x)] = tap(columns[size_t(x)], columnGivesX);
+    const CAxisTap* columnTaps = tapsOfColumns(out, m_invWidth, [&](float a) { return tap(a, columnGivesX); });
     // 1 - the leak's light for each sampled code.
     float keep[256];
     for (int i = 0; i < 256; ++i) {

@@ -90,12 +90,7 @@ void CTextureOperation::process(const CTileView& in, CTileView& out) const
             ty = m_turnedHeight - ty;
         return m_turn ? axisTap(ty, image.width, 4) : axisTap(ty, image.height, rowBytes);
     };
-    thread_local std::vector<CAxisTap> columnTaps;
-    if (columnTaps.size() < size_t(std::max(0, out.width)))
-        columnTaps.resize(size_t(out.width));
-    const float* columns = columnPositions(out);
-    for (int x = 0; x < out.width; ++x)
-        columnTaps[size_t(x)] = columnTap(columns[size_t(x)]);
+    const CAxisTap* columnTaps = tapsOfColumns(out, 1.f, columnTap);
     const uint8_t* pixels = image.rgba.data();
     for (int y = 0; y < out.height; ++y) {
         const CAxisTap row = rowTap(float((out.originY + y + 0.5) / out.scale));

@@ -16,15 +16,6 @@ void CVignetteShape::setup(int fullWidth, int fullHeight, double centreX, double
     m_roundness = float(std::clamp(roundness, 0., 1.));
 }
 
-float CVignetteShape::radius(float fx, float fy) const
-{
-    const float dx = fx - m_cx, dy = fy - m_cy;
-    const float u = dx * m_invHalfW, v = dy * m_invHalfH;
-    const float elliptical = std::sqrt(0.5f * (u * u + v * v));
-    const float circular = std::sqrt(dx * dx + dy * dy) * m_invHalfDiag;
-    return elliptical + m_roundness * (circular - elliptical);
-}
-
 void CVignetteShape::radiusRow(double fx0, double dfx, float fy, int count, float* out) const
 {
     const float dy = fy - m_cy;

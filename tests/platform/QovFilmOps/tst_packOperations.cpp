@@ -45,6 +45,26 @@ private:
                     worst = std::max(worst, double(std::fabs(tile.at(x, y)[c] - whole.at(x0 + x, y0 + y)[c])));
         return worst;
     }
+    // Renders a w x h colour chart through the operation's pixel-by-pixel reference, which must change
+    // it, and checks that process() on the tile of half the size at (x0, y0), in place, gives exactly
+    // the same pixels.
+    template <class Operation>
+    static void checkTileMatchesPerPixel(const Operation& op, int w, int h, double scale, int x0, int y0)
+    {
+        CPicture chart = colourChart(w, h);
+        CPicture expected(w, h, 0.f);
+        auto inView = chart.view(scale);
+        auto expectedView = expected.view(scale);
+        op.processPerPixel(inView, expectedView);
+        QVERIFY(maxDifference(expected, chart) > 0.01);
+        const int tw = w / 2, th = h / 2;
+        CPicture tile(tw, th);
+        for (int y = 0; y < th; ++y)
+            std::copy_n(chart.at(x0, y0 + y), tw * 3, tile.at(0, y));
+        auto tileView = tile.view(scale, x0, y0);
+        op.process(tileView, tileView);
+        QCOMPARE(differenceInRegion(tile, expected, x0, y0), 0.);
+    }
     // Checks that the operation, prepared with params, changes a mid-grey picture.
     static void checkChanges(IFilmOperation& op, const Qov::Dictionary& d, const std::string& id)
     {
@@ -296,20 +316,9 @@ void CPackOperationsTest::leakMatchesPixelByPixelSampling()
         d.SetValueForKey("EdgeTexturingOpacity", Qov::Value(0.8));
         QVERIFY(op.prepare(d, {false, fullWidth, fullHeight}));
         QVERIFY(!op.isNeutral());
-        CPicture chart = colourChart(w, h);
-        CPicture expected(w, h, 0.f);
-        auto inView = chart.view(scale);
-        auto expectedView = expected.view(scale);
-        op.processPerPixel(inView, expectedView);
-        QVERIFY(maxDifference(expected, chart) > 0.01);
-        // a tile at an offset, processed in place
-        const int x0 = 17, y0 = 11, tw = w / 2, th = h / 2;
-        CPicture tile(tw, th);
-        for (int y = 0; y < th; ++y)
-            std::copy_n(chart.at(x0, y0 + y), tw * 3, tile.at(0, y));
-        auto tileView = tile.view(scale, x0, y0);
-        op.process(tileView, tileView);
-        QCOMPARE(differenceInRegion(tile, expected, x0, y0), 0.);
+        checkTileMatchesPerPixel(op, w, h, scale, 17, 11);
+        if (QTest::currentTestFailed())
+            return;
     }
 }
 
@@ -341,19 +350,9 @@ void CPackOperationsTest::textureMatchesPixelByPixelSampling()
         d.SetValueForKey("BlackAndWhiteActive", Qov::Value(blackAndWhite));
         QVERIFY(op.prepare(d, {false, fullWidth, fullHeight}));
         QVERIFY(!op.isNeutral());
-        CPicture chart = colourChart(w, h);
-        CPicture expected(w, h, 0.f);
-        auto inView = chart.view(scale);
-        auto expectedView = expected.view(scale);
-        op.processPerPixel(inView, expectedView);
-        QVERIFY(maxDifference(expected, chart) > 0.01);
-        const int x0 = 13, y0 = 21, tw = w / 2, th = h / 2;
-        CPicture tile(tw, th);
-        for (int y = 0; y < th; ++y)
-            std::copy_n(chart.at(x0, y0 + y), tw * 3, tile.at(0, y));
-        auto tileView = tile.view(scale, x0, y0);
-        op.process(tileView, tileView);
-        QCOMPARE(differenceInRegion(tile, expected, x0, y0), 0.);
+        checkTileMatchesPerPixel(op, w, h, scale, 13, 21);
+        if (QTest::currentTestFailed())
+            return;
     }
 }
 

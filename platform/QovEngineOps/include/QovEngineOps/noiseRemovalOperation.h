@@ -21,8 +21,8 @@ public:
     void process(const CTileView& in, CTileView& out) const override;
 
 private:
-    // process() on a band of rows.
-    void processBand(const CTileView& in, CTileView& out) const;
+    // process() on a band of rows, with the filter radius `r` at this scale.
+    void processBand(const CTileView& in, CTileView& out, int r) const;
 
     bool m_neutral = true;
     float m_lumEpsilon = 0.f;

@@ -12,8 +12,6 @@ class CVignetteShape
 public:
     // frame size in full-resolution pixels; centre as a share of it.
     void setup(int fullWidth, int fullHeight, double centreX, double centreY, double roundness);
-    // Distance at a full-resolution position.
-    float radius(float fx, float fy) const;
     // Distances along a row at full-resolution positions fx0 + i * dfx, fy
     // (i from 0 to count - 1), written to out.
     void radiusRow(double fx0, double dfx, float fy, int count, float* out) const;
