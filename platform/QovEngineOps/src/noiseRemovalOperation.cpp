@@ -147,7 +147,7 @@ void CNoiseRemovalOperation::process(const CTileView& in, CTileView& out) const
     }
     if (!covers(in, out))
         return;
-    // Seven planes of a whole tile outgrow the core's cache: bands of rows
+    // The six planes of a whole tile outgrow the core's cache: bands of rows
     // keep them there, for a few rows of context computed twice.
     const int r = scaledRadius(m_radiusFullPx, in.scale);
     forEachStrip(in, out, 2 * r, std::max(kBandRows, 8 * r),
