@@ -215,14 +215,7 @@ void hslRow(float* __restrict r, float* __restrict g, float* __restrict b, float
         const __m128 a1 = _mm_add_ps(v10, _mm_mul_ps(vu, _mm_sub_ps(v11, v10)));
         return _mm_add_ps(a0, _mm_mul_ps(_mm_set1_ps(hue[p]), _mm_sub_ps(a1, a0)));
     };
-    for (; x + 4 <= width; x += 4) {
-        __m128 p0 = blendVector(x), p1 = blendVector(x + 1), p2 = blendVector(x + 2), p3 = blendVector(x + 3);
-        _MM_TRANSPOSE4_PS(p0, p1, p2, p3);
-        _mm_storeu_ps(cosine + x, p0);
-        _mm_storeu_ps(sine + x, p1);
-        _mm_storeu_ps(saturation + x, p2);
-        _mm_storeu_ps(gain + x, p3);
-    }
+    x = transposeIntoPlanes(width, cosine, sine, saturation, gain, blendVector);
 #endif
     for (; x < width; ++x) {
         float e[4];

@@ -182,6 +182,25 @@ inline void readPairs(const float* table, const int* index, __m128& here, __m128
     here = _mm_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
     next = _mm_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
 }
+
+// Four values per pixel, as vectorOf(x) gives them, turned into four planes
+// four pixels at a time; answers the first pixel left for the caller's
+// one-pixel tail.
+template <typename VectorOf>
+inline int transposeIntoPlanes(int width, float* __restrict p0, float* __restrict p1, float* __restrict p2,
+                               float* __restrict p3, VectorOf&& vectorOf)
+{
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+        __m128 a = vectorOf(x), b = vectorOf(x + 1), c = vectorOf(x + 2), d = vectorOf(x + 3);
+        _MM_TRANSPOSE4_PS(a, b, c, d);
+        _mm_storeu_ps(p0 + x, a);
+        _mm_storeu_ps(p1 + x, b);
+        _mm_storeu_ps(p2 + x, c);
+        _mm_storeu_ps(p3 + x, d);
+    }
+    return x;
+}
 #endif
 
 // out[x] = lut.at(position[x]) for a row of positions from

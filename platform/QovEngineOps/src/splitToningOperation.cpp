@@ -120,14 +120,7 @@ void toneRow(float* __restrict r, float* __restrict g, float* __restrict b, floa
         const float* entry = entries + 8 * i;
         return _mm_add_ps(_mm_loadu_ps(entry), _mm_mul_ps(_mm_set1_ps(t), _mm_loadu_ps(entry + 4)));
     };
-    for (; x + 4 <= width; x += 4) {
-        __m128 p0 = read(x), p1 = read(x + 1), p2 = read(x + 2), p3 = read(x + 3);
-        _MM_TRANSPOSE4_PS(p0, p1, p2, p3);
-        _mm_storeu_ps(tintR + x, p0);
-        _mm_storeu_ps(tintG + x, p1);
-        _mm_storeu_ps(tintB + x, p2);
-        _mm_storeu_ps(desaturate + x, p3);
-    }
+    x = transposeIntoPlanes(width, tintR, tintG, tintB, desaturate, read);
 #endif
     for (; x < width; ++x) {
         const int i = int(position[x]);
