@@ -258,4 +258,25 @@ const CAxisTap* tapsOfColumns(const CTileView& out, float factor, TapOf&& tapOf)
     return taps.data();
 }
 
+// Walks `out` for an asset sampled through per-column and per-row taps:
+// rowTapOf(position of the row, as columnPositions() places columns) gives
+// each row's tap once, and pixel(src, dst, tapX, tapY) gets each pixel's
+// input and output with the asset's x and y taps, the column giving x when
+// columnGivesX and y otherwise.
+template <typename RowTapOf, typename PixelFunction>
+void forEachAssetTap(const CTileView& in, const CTileView& out, const CAxisTap* columnTaps, bool columnGivesX,
+                     RowTapOf&& rowTapOf, PixelFunction&& pixel)
+{
+    const int dx = offsetX(in, out), dy = offsetY(in, out);
+    for (int y = 0; y < out.height; ++y) {
+        const CAxisTap row = rowTapOf(float((out.originY + y + 0.5) / out.scale));
+        const float* src = pixelAt(in, dx, y + dy);
+        float* dst = pixelAt(out, 0, y);
+        for (int x = 0; x < out.width; ++x, src += 3, dst += 3) {
+            const CAxisTap& column = columnTaps[size_t(x)];
+            pixel(src, dst, columnGivesX ? column : row, columnGivesX ? row : column);
+        }
+    }
+}
+
 } // namespace Qov::Film::Detail

@@ -55,7 +55,6 @@ void CLightLeakOperation::process(const CTileView& in, CTileView& out) const
     if (!m_spImage)
         return;
     const CAssetImage& image = *m_spImage;
-    const int dx = offsetX(in, out), dy = offsetY(in, out);
     // Undoing the turns and the mirror maps each output axis onto one axis of
     // the asset: with no or two turns the column gives the asset's x and the
     // row its y, with one or three the other way round. The bilinear taps are
@@ -80,21 +79,14 @@ void CLightLeakOperation::process(const CTileView& in, CTileView& out) const
         keep[i] = 1.f - light;
     }
     const uint8_t* pixels = image.rgba.data();
-    for (int y = 0; y < out.height; ++y) {
-        const float b = float((out.originY + y + 0.5) / out.scale) * m_invHeight;
-        const CAxisTap row = tap(b, !columnGivesX);
-        const float* src = pixelAt(in, dx, y + dy);
-        float* dst = pixelAt(out, 0, y);
-        for (int x = 0; x < out.width; ++x, src += 3, dst += 3) {
-            const CAxisTap& column = columnTaps[size_t(x)];
-            const CAxisTap& tx = columnGivesX ? column : row;
-            const CAxisTap& ty = columnGivesX ? row : column;
+    forEachAssetTap(
+        in, out, columnTaps, columnGivesX, [&](float b) { return tap(b * m_invHeight, !columnGivesX); },
+        [&](const float* src, float* dst, const CAxisTap& tx, const CAxisTap& ty) {
             float leakAlpha;   // not used: the leak is screened
             const uint32_t codes = sampleTaps(pixels, tx, ty, leakAlpha);
             for (int i = 0; i < 3; ++i)
                 dst[i] = 1.f - (1.f - std::clamp(src[i], 0.f, 1.f)) * keep[(codes >> (8 * i)) & 0xFFu];
-        }
-    }
+        });
 }
 
 void CLightLeakOperation::processPerPixel(const CTileView& in, CTileView& out) const

@@ -72,7 +72,6 @@ void CTextureOperation::process(const CTileView& in, CTileView& out) const
     if (!m_spImage)
         return;
     const CAssetImage& image = *m_spImage;
-    const int dx = offsetX(in, out), dy = offsetY(in, out);
     // The texture's x follows the column and its y the row; a portrait
     // output turns the texture, so the stored x follows the row and the
     // stored y the column. The bilinear taps are computed once per column
@@ -92,27 +91,21 @@ void CTextureOperation::process(const CTileView& in, CTileView& out) const
     };
     const CAxisTap* columnTaps = tapsOfColumns(out, 1.f, columnTap);
     const uint8_t* pixels = image.rgba.data();
-    for (int y = 0; y < out.height; ++y) {
-        const CAxisTap row = rowTap(float((out.originY + y + 0.5) / out.scale));
-        const float* src = pixelAt(in, dx, y + dy);
-        float* dst = pixelAt(out, 0, y);
-        for (int x = 0; x < out.width; ++x, src += 3, dst += 3) {
-            const CAxisTap& column = columnTaps[size_t(x)];
-            const CAxisTap& tx = m_turn ? row : column;
-            const CAxisTap& ty = m_turn ? column : row;
-            __m128 m = _mm_div_ps(_mm_sub_ps(sampleTapsSse(pixels, tx, ty), _mm_set1_ps(128.f)), _mm_set1_ps(127.f));
-            m = _mm_min_ps(_mm_max_ps(m, _mm_set1_ps(-1.f)), _mm_set1_ps(1.f));
-            if (m_luminanceOnly) {
-                float c[4];
-                _mm_storeu_ps(c, m);
-                m = _mm_set1_ps(luminance(c[0], c[1], c[2]));
-            }
-            float gain[4];
-            _mm_storeu_ps(gain, fastExp2Sse(_mm_mul_ps(_mm_set1_ps(m_strengthEv), m)));
-            for (int c = 0; c < 3; ++c)
-                dst[c] = src[c] * gain[c];
-        }
-    }
+    forEachAssetTap(in, out, columnTaps, !m_turn, rowTap,
+                    [&](const float* src, float* dst, const CAxisTap& tx, const CAxisTap& ty) {
+                        __m128 m = _mm_div_ps(_mm_sub_ps(sampleTapsSse(pixels, tx, ty), _mm_set1_ps(128.f)),
+                                              _mm_set1_ps(127.f));
+                        m = _mm_min_ps(_mm_max_ps(m, _mm_set1_ps(-1.f)), _mm_set1_ps(1.f));
+                        if (m_luminanceOnly) {
+                            float c[4];
+                            _mm_storeu_ps(c, m);
+                            m = _mm_set1_ps(luminance(c[0], c[1], c[2]));
+                        }
+                        float gain[4];
+                        _mm_storeu_ps(gain, fastExp2Sse(_mm_mul_ps(_mm_set1_ps(m_strengthEv), m)));
+                        for (int c = 0; c < 3; ++c)
+                            dst[c] = src[c] * gain[c];
+                    });
 #endif
 }
 
