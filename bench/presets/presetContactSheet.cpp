@@ -20,7 +20,7 @@
 #include <storageLocation/storageLocation.h>
 #include <vqPresets/filmItem.h>
 #include <vqPresets/filmsReader.h>
-#include <vqPresets/presetController.h>
+#include <vqPresets/presetUtils.h>
 #include <vqPresets/presetEnvironment.h>
 
 #include <Qov/Agent.h>
@@ -260,7 +260,7 @@ int main(int argc, char** argv)
     auto agent = std::make_unique<Qov::Agent>(image);
 
     // The preview scale: the pyramid level whose long side is nearest to the asked one.
-    Qov::Target* target = agent->AddTarget(1, enableVQCorrections(CPresetController::dictionaryForPreset(
+    Qov::Target* target = agent->AddTarget(1, enableVQCorrections(CPresetUtils::presetLibrary().dictionaryForPreset(
                                                                        QStringLiteral("default")),
                                                                    description));
     if (!target) {
@@ -300,7 +300,7 @@ int main(int argc, char** argv)
 
     std::printf("%-12s %-36s %-28s %6s %6s %6s %6s\n", "section", "id", "name", "mean", "sat", "diff", "ms");
     for (CCell& cell : cells) {
-        const Qov::Dictionary preset = CPresetController::dictionaryForPreset(cell.item.id);
+        const Qov::Dictionary preset = CPresetUtils::presetLibrary().dictionaryForPreset(cell.item.id);
         if (preset.IsEmpty()) {
             cell.error = QStringLiteral("preset not found");
         } else {
@@ -311,7 +311,7 @@ int main(int argc, char** argv)
                 if (text.isEmpty())
                     renderDictionary.RemoveValueForKey(key.toStdString());
                 else
-                    renderDictionary.SetValueForKey(key.toStdString(), CPresetController::valueFromText(key, text));
+                    renderDictionary.SetValueForKey(key.toStdString(), CPresetDictionary::valueFromText(key, text));
             }
             if (dump) {
                 std::string text;

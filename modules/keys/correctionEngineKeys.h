@@ -16,8 +16,8 @@
 // objects). kFilmEmulationLightingMode and kFilmEmulationV3Custom are second
 // handles sharing the blocks of kLightingMode and kV3Custom.
 
-#include <correctionEngine/CEParameters.h>
-#include <correctionEngine/CETypedef.h>
+#include <keys/CEParameters.h>
+#include <keys/CEDualString.h>
 
 #include <QString>
 

@@ -6,7 +6,7 @@
 // hue points; the loading-type sets handed to the image framework; and a few
 // engine keys and values outside the engine-key list.
 
-#include <correctionEngine/CETypedef.h>
+#include <keys/CEDualString.h>
 
 #include <array>
 #include <optional>

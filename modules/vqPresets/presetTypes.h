@@ -2,15 +2,14 @@
 
 // Records shared by the preset readers, the preset files and the film strip.
 
+#include <correctionEngine/presetDictionary.h>
+
 #include <QDateTime>
 #include <QHash>
 #include <QMetaType>
 #include <QString>
 #include <QStringList>
 
-// A preset's parameter texts (Param name -> value text), or the attributes of
-// a Preset element. Iteration order carries no meaning.
-using StringsMap = QHash<QString, QString>;
 
 // The attributes and tags of one Preset element.
 struct PresetHeader

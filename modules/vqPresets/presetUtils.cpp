@@ -104,6 +104,38 @@ IPresetPackLookup* presetPackLookup()
     return g_packLookup.load();
 }
 
+namespace {
+
+class CPresetLibraryLookup final : public IPresetLookup
+{
+public:
+    bool findPresetParams(const QString& id, StringsMap& params) const override
+    {
+        return CPresetUtils::findPresetParams(id, params);
+    }
+    bool findPackPresetParams(const QString& id, StringsMap& params) const override
+    {
+        IPresetPackLookup* packs = g_packLookup.load();
+        if (!packs || !packs->containsPreset(id))
+            return false;
+        params = packs->findPresetParams(id);
+        return true;
+    }
+};
+
+} // namespace
+
+const IPresetLookup& presetLibrary()
+{
+    static const CPresetLibraryLookup library;
+    return library;
+}
+
+void installPresetLibraryLookup()
+{
+    setPresetLookup(&presetLibrary());
+}
+
 QString joinPath(const QString& folder, const QString& fileName)
 {
     if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')))
@@ -229,7 +261,7 @@ Qov::Dictionary presetDictionary(const QString& id, bool* isColorPreset)
     StringsMap defaults;
     if (!findPresetParams(CorrectionEngineKeys::kDefault.qString(), defaults))
         return Qov::Dictionary();
-    return CPresetController::convertPresetParamsToDictionary(defaults, params, isColorPreset);
+    return CPresetDictionary::convertPresetParamsToDictionary(defaults, params, isColorPreset);
 }
 
 bool isPresetFile(const QString& path)

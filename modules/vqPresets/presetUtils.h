@@ -56,6 +56,12 @@ void setPresetPackLookup(IPresetPackLookup* lookup);
 // The installed pack lookup, or null.
 IPresetPackLookup* presetPackLookup();
 
+// The preset library as a lookup by identifier: findPresetParams below for
+// every preset, the installed pack lookup for the packs' presets.
+const IPresetLookup& presetLibrary();
+// Makes presetLibrary() the lookup of the document engine (setPresetLookup).
+void installPresetLibraryLookup();
+
 // --- User preset storage and lookup ---
 
 // Entries of `folder` matching "*.preset" (any case), sorted by name

@@ -1,12 +1,12 @@
 #pragma once
 
+#include <QFileInfo>
 #include <QHash>
 #include <QMenu>
 #include <QPointer>
 #include <QStringList>
 
 class QAction;
-class QFileInfo;
 class QFileSystemWatcher;
 class QSignalMapper;
 

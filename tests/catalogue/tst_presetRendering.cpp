@@ -5,7 +5,7 @@
 #include <storageLocation/storageLocation.h>
 #include <vqPresets/filmItem.h>
 #include <vqPresets/filmsReader.h>
-#include <vqPresets/presetController.h>
+#include <vqPresets/presetUtils.h>
 #include <vqPresets/presetEnvironment.h>
 
 #include <Qov/Agent.h>
@@ -103,7 +103,7 @@ void CPresetRenderingTest::cleanupTestCase()
 
 Qov::Dictionary CPresetRenderingTest::renderDictionary(const QString &id, const Qov::Dictionary &changes) const
 {
-    Qov::Dictionary params = enableVQCorrections(CPresetController::dictionaryForPreset(id), m_proxy->description());
+    Qov::Dictionary params = enableVQCorrections(CPresetUtils::presetLibrary().dictionaryForPreset(id), m_proxy->description());
     params.AddEntriesFromDictionary(changes);
     return params;
 }

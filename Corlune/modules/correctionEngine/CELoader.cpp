@@ -5,7 +5,7 @@
 #include <correctionEngine/CEutils.h>
 #include <keys/correctionEngineKeys.h>
 #include <loggerSupport/qovLog.h>
-#include <vqStandalone/commonTexts.h>
+#include <correctionEngine/commonTexts.h>
 
 #include <Qov/FileFormat.h>
 #include <Qov/Image.h>

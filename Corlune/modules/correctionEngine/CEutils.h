@@ -7,8 +7,8 @@
 // and their consistency checks only log.
 
 #include <correctionEngine/CEImageKind.h>
-#include <correctionEngine/CEParameters.h>
-#include <correctionEngine/CETypedef.h>
+#include <keys/CEParameters.h>
+#include <keys/CEDualString.h>
 #include <correctionEngine/ImageOrientation.h>
 
 #include <Qov/Dictionary.h>

@@ -15,12 +15,12 @@
 #include <correctionEngine/CEImageUtils.h>
 #include <correctionEngine/CELoader.h>
 #include <correctionEngine/CEutils.h>
+#include <correctionEngine/commonTexts.h>
+#include <correctionEngine/presetDictionary.h>
 #include <keys/processingIds.h>
 #include <loggerSupport/qovLog.h>
 #include <utilsDll/wait/excludeUserInputEventLoop.h>
 #include <utilsDll/wait/operationCompletionWaiter.h>
-#include <vqPresets/presetController.h>
-#include <vqStandalone/commonTexts.h>
 
 #include <Qov/Color.h>
 #include <Qov/Image.h>
@@ -29,6 +29,7 @@
 #include <Qov/Progress.h>
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDataStream>
 #include <QDir>
 #include <QFileInfo>
@@ -468,8 +469,12 @@ void CProcessEngine::resetBeforeOpen()
     m_pJobsPool.reset();
     m_hiResTasks.clear();
     m_snapshots.clear();
-    m_snapshots.insert(autoCorrectionSnapshotId, CPresetController::dictionaryForPreset(QStringLiteral("autoCorrection")));
-    m_snapshots.insert(noCorrectionSnapshotId, CPresetController::dictionaryForPreset(QStringLiteral("noCorrection")));
+    const IPresetLookup* presets = presetLookup();
+    ASSERT_X(presets, "No preset lookup: the fixed snapshots have no settings");
+    m_snapshots.insert(autoCorrectionSnapshotId,
+                       presets ? presets->dictionaryForPreset(QStringLiteral("autoCorrection")) : Qov::Dictionary());
+    m_snapshots.insert(noCorrectionSnapshotId,
+                       presets ? presets->dictionaryForPreset(QStringLiteral("noCorrection")) : Qov::Dictionary());
     m_beforeHistogram.reset();
     m_afterHistogram.reset();
     // A rotation that was still running is answered, so nobody waits for it.

@@ -1,6 +1,7 @@
 #include "ProcessEngineJobsPool.h"
 
 #include <caf/CAFModulesManager.h>
+#include <correctionEngine/CETypedef.h>
 #include <processEngine/BaseTask.h>
 #include <processEngine/CafInstallerTask.h>
 #include <processEngine/GeometryHelpers.h>

@@ -24,7 +24,7 @@
 #include <utilsDll/widgets/messageBox.h>
 #include <vqPresets/presetSessions.h>
 #include <vqPresets/presetUtils.h>
-#include <vqStandalone/commonTexts.h>
+#include <correctionEngine/commonTexts.h>
 #include <vqStandalone/vqUtils.h>
 
 #include <QDir>
@@ -301,7 +301,9 @@ int CApplication::initialize(const QStringList& commandLine)
     // 8, 9: language and shared texts.
     QOV_ztnv7::CLanguageManager::getInstance().loadLanguageForApp();
     commonTexts();
-    // 10: the sessions file, rewritten whole; an unreadable one is kept.
+    // 10: the sessions file, rewritten whole; an unreadable one is kept. The
+    // document engine finds presets through the preset library.
+    CPresetUtils::installPresetLibraryLookup();
     CPresetUtils::rewriteSessionsFile(QOV_ztnv7::CStorageLocation::getPresetDir() +
                                       QString::fromLatin1(SessionsXml::kFileName));
     // 11, 12, 13, 14: messages of later launches, arguments, metatypes.

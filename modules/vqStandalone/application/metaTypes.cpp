@@ -1,7 +1,7 @@
 #include "metaTypes.h"
 
 #include <Qov/Dictionary.h>
-#include <correctionEngine/CETypedef.h>
+#include <keys/CEDualString.h>
 
 void registerMetaTypes()
 {

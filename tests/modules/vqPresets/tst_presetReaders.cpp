@@ -504,7 +504,7 @@ void TestPresetReaders::catalogueLoadsEveryPresetAcceptedByTheEngine()
         QVERIFY2(delivery.params.contains("PresetType"), qPrintable(id));
         bool isColor = false;
         const Qov::Dictionary dictionary =
-            CPresetController::convertPresetParamsToDictionary(defaults, delivery.params, &isColor);
+            CPresetDictionary::convertPresetParamsToDictionary(defaults, delivery.params, &isColor);
         QCOMPARE(isColor, delivery.params.value("PresetType") == QLatin1String("ColorPreset"));
         // Every text became a value: no entry was skipped.
         for (auto it = delivery.params.cbegin(); it != delivery.params.cend(); ++it)

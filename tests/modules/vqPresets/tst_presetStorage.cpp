@@ -203,24 +203,24 @@ void TestPresetStorage::textToValue()
     QFETCH(QString, name);
     QFETCH(QString, text);
     QFETCH(Qov::Value, expected);
-    const Qov::Value value = CPresetController::valueFromText(name, text);
+    const Qov::Value value = CPresetDictionary::valueFromText(name, text);
     QVERIFY2(value == expected, value.StringRepr().c_str());
     // In a dictionary, an unreadable Lua text is left out.
-    const Qov::Dictionary dictionary = CPresetController::convertPresetParamsToDictionary({}, {{name, text}});
+    const Qov::Dictionary dictionary = CPresetDictionary::convertPresetParamsToDictionary({}, {{name, text}});
     QCOMPARE(dictionary.Count(), expected.IsValid() ? 1 : 0);
 }
 
 void TestPresetStorage::valueToText()
 {
     // Doubles use six significant digits; structured values become Lua that reads back.
-    QCOMPARE(CPresetController::textFromValue(Qov::Value(1.0)), QStringLiteral("1"));
-    QCOMPARE(CPresetController::textFromValue(Qov::Value(0.1)), QStringLiteral("0.1"));
-    QCOMPARE(CPresetController::textFromValue(Qov::Value(0.25)), QStringLiteral("0.25"));
-    QCOMPARE(CPresetController::textFromValue(Qov::Value(1234567.0)), QStringLiteral("1.23457e+06"));
-    QCOMPARE(CPresetController::textFromValue(Qov::Value(0.00000015)), QStringLiteral("1.5e-07"));
-    QCOMPARE(CPresetController::textFromValue(Qov::Value(int32_t(-7))), QStringLiteral("-7"));
-    QCOMPARE(CPresetController::textFromValue(Qov::Value(false)), QStringLiteral("false"));
-    QCOMPARE(CPresetController::textFromValue(Qov::Value("Grés")), QStringLiteral("Grés"));
+    QCOMPARE(CPresetDictionary::textFromValue(Qov::Value(1.0)), QStringLiteral("1"));
+    QCOMPARE(CPresetDictionary::textFromValue(Qov::Value(0.1)), QStringLiteral("0.1"));
+    QCOMPARE(CPresetDictionary::textFromValue(Qov::Value(0.25)), QStringLiteral("0.25"));
+    QCOMPARE(CPresetDictionary::textFromValue(Qov::Value(1234567.0)), QStringLiteral("1.23457e+06"));
+    QCOMPARE(CPresetDictionary::textFromValue(Qov::Value(0.00000015)), QStringLiteral("1.5e-07"));
+    QCOMPARE(CPresetDictionary::textFromValue(Qov::Value(int32_t(-7))), QStringLiteral("-7"));
+    QCOMPARE(CPresetDictionary::textFromValue(Qov::Value(false)), QStringLiteral("false"));
+    QCOMPARE(CPresetDictionary::textFromValue(Qov::Value("Grés")), QStringLiteral("Grés"));
 
     Qov::Dictionary nested;
     nested.SetValueForKey("Label", Qov::Value("Red"));
@@ -229,10 +229,10 @@ void TestPresetStorage::valueToText()
     Qov::Dictionary dictionary;
     dictionary.SetValueForKey("HSLHueSlices", structured);
     dictionary.SetValueForKey("Grain", Qov::Value(1.0));
-    const StringsMap params = CPresetController::convertDictionaryToPresetParams(dictionary, nullptr);
+    const StringsMap params = CPresetDictionary::convertDictionaryToPresetParams(dictionary, nullptr);
     QVERIFY(params.value("HSLHueSlices").contains(QLatin1String("value")));
     QCOMPARE(params.value("Grain"), QStringLiteral("1"));
-    const Qov::Dictionary back = CPresetController::convertPresetParamsToDictionary({}, params);
+    const Qov::Dictionary back = CPresetDictionary::convertPresetParamsToDictionary({}, params);
     QVERIFY(back.GetValueForKey("HSLHueSlices") == structured);
     QVERIFY(back.GetValueForKey("Grain") == Qov::Value(int32_t(1)));  // 1.0 reads back as the integer 1
 }
@@ -241,25 +241,25 @@ void TestPresetStorage::colourFlags()
 {
     // Rule A reads "PresetType" of the preset map only; rule B falls back to the B&W switch.
     bool flag = true;
-    CPresetController::convertPresetParamsToDictionary({{"PresetType", "BWPreset"}}, {}, &flag);
+    CPresetDictionary::convertPresetParamsToDictionary({{"PresetType", "BWPreset"}}, {}, &flag);
     QVERIFY(flag);  // the defaults are never consulted; a missing type leaves the flag
-    CPresetController::convertPresetParamsToDictionary({}, {{"PresetType", "BWPreset"}}, &flag);
+    CPresetDictionary::convertPresetParamsToDictionary({}, {{"PresetType", "BWPreset"}}, &flag);
     QVERIFY(!flag);
-    CPresetController::convertPresetParamsToDictionary({}, {{"PresetType", "ColorPreset"}}, &flag);
+    CPresetDictionary::convertPresetParamsToDictionary({}, {{"PresetType", "ColorPreset"}}, &flag);
     QVERIFY(flag);
-    CPresetController::convertPresetParamsToDictionary({}, {{"PresetType", "colorpreset"}}, &flag);
+    CPresetDictionary::convertPresetParamsToDictionary({}, {{"PresetType", "colorpreset"}}, &flag);
     QVERIFY(!flag);
 
     Qov::Dictionary dictionary;
     dictionary.SetValueForKey("BlackAndWhiteActive", Qov::Value("TRUE"));
     flag = true;
-    CPresetController::convertDictionaryToPresetParams(dictionary, &flag);
+    CPresetDictionary::convertDictionaryToPresetParams(dictionary, &flag);
     QVERIFY(!flag);
     dictionary.SetValueForKey("PresetType", Qov::Value("ColorPreset"));
-    CPresetController::convertDictionaryToPresetParams(dictionary, &flag);
+    CPresetDictionary::convertDictionaryToPresetParams(dictionary, &flag);
     QVERIFY(flag);
     flag = false;
-    CPresetController::convertDictionaryToPresetParams(Qov::Dictionary(), &flag);
+    CPresetDictionary::convertDictionaryToPresetParams(Qov::Dictionary(), &flag);
     QVERIFY(flag);
 }
 
@@ -268,20 +268,20 @@ void TestPresetStorage::dictionaryForPreset()
     // Presets layer over "default"; the base preset yields its own parameters.
     StringsMap defaults;
     QVERIFY(CPresetUtils::findPresetParams(QStringLiteral("default"), defaults));
-    const Qov::Dictionary base = CPresetController::dictionaryForPreset(QStringLiteral("default"));
-    QVERIFY(base == CPresetController::convertPresetParamsToDictionary(defaults, {}));
+    const Qov::Dictionary base = CPresetUtils::presetLibrary().dictionaryForPreset(QStringLiteral("default"));
+    QVERIFY(base == CPresetDictionary::convertPresetParamsToDictionary(defaults, {}));
 
-    const Qov::Dictionary automatic = CPresetController::dictionaryForPreset(QStringLiteral("autoCorrection"));
+    const Qov::Dictionary automatic = CPresetUtils::presetLibrary().dictionaryForPreset(QStringLiteral("autoCorrection"));
     QVERIFY(!automatic.IsEmpty());
     QVERIFY(automatic.GetValueForKey("LightingMode") == Qov::Value("V3Slight"));
     QVERIFY(automatic.GetValueForKey("GrainFilmFormat") == Qov::Value("24x36"));  // from "default"
-    QVERIFY(!CPresetController::dictionaryForPreset(QStringLiteral("noCorrection")).IsEmpty());
-    QVERIFY(CPresetController::dictionaryForPreset(QStringLiteral("no such preset")).IsEmpty());
+    QVERIFY(!CPresetUtils::presetLibrary().dictionaryForPreset(QStringLiteral("noCorrection")).IsEmpty());
+    QVERIFY(CPresetUtils::presetLibrary().dictionaryForPreset(QStringLiteral("no such preset")).IsEmpty());
 
     // A user preset's 0.5 replaces the default's whole number.
     QVERIFY(writeBytes(m_presetDir + "Grainy.preset",
                        presetText("{G}", "Grainy", {{"PresetType", "ColorPreset"}, {"GrainIntensity", "0.5"}})));
-    const Qov::Dictionary grainy = CPresetController::dictionaryForPreset(QStringLiteral("{G}"));
+    const Qov::Dictionary grainy = CPresetUtils::presetLibrary().dictionaryForPreset(QStringLiteral("{G}"));
     QVERIFY(grainy.GetValueForKey("GrainIntensity") == Qov::Value(0.5));
     QCOMPARE(grainy.Count(), base.Count() + (base.GetValueForKey("GrainIntensity").IsValid() ? 0 : 1));
 }

@@ -10,15 +10,10 @@
 //   resolution in dpi, bicubic resampling, 8-bit, on the job's provider
 //   (correction mode 1). Emits printImageCreated(image, pixels), connected
 //   to the receiver's onPrintImageCreated; failures go through the
-//   processing signals only.
-//
-// printPixels is the Linux form of the print service: it puts the rendered
-// pixels on a QPrinter page (a real printer, or a PDF file) at the render's
-// resolution.
+//   processing signals only. Putting the pixels on paper is the printing
+//   module's job.
 
 #include "ProcessEngineOutputTask.h"
-
-class QPrinter;
 
 class CProcessEnginePrintTask : public CProcessEngineOutputTask
 {
@@ -42,9 +37,3 @@ signals:
 private:
     Qov::Dictionary m_printParameters;
 };
-
-// Prints the 8-bit RGB pixels on one page of the printer, centred, at
-// resolution dots per inch (the picture's physical size is pixels /
-// resolution; it is scaled down to fit the printable area when larger).
-// False for empty pixels, a resolution of 0 or a printer that cannot start.
-bool printPixels(const PixelDataPtr& pixels, unsigned int resolution, QPrinter& printer);

@@ -5,10 +5,9 @@
 
 #include <correctionEngine/CEImageUtils.h>
 #include <correctionEngine/CEutils.h>
+#include <correctionEngine/presetDictionary.h>
 #include <keys/processingIds.h>
 #include <loggerSupport/qovLog.h>
-#include <vqPresets/presetController.h>
-#include <vqPresets/presetUtils.h>
 
 #include <Qov/ImageHelpers.h>
 #include <Qov/Target.h>
@@ -143,22 +142,22 @@ Qov::Dictionary CProcessEnginePresetThumbnailTask::getDictionaryParameters()
         setScale(calculateLowResScale(m_thumbnailSize));
     }
 
+    const IPresetLookup* presets = presetLookup();
     StringsMap parameters;
     bool found = false;
-    IPresetPackLookup* packs = CPresetUtils::presetPackLookup();
-    if (!m_isDefault && packs && packs->containsPreset(id())) {
-        parameters = packs->findPresetParams(id());
-        found = true;
-    } else {
-        found = CPresetUtils::findPresetParams(id(), parameters);
+    if (presets) {
+        if (!m_isDefault)
+            found = presets->findPackPresetParams(id(), parameters);
+        if (!found)
+            found = presets->findPresetParams(id(), parameters);
     }
     m_presetFound = found;
 
     Qov::Dictionary dictionary;
     if (found) {
         StringsMap defaults;
-        CPresetUtils::findPresetParams(kDefaultPresetId, defaults);
-        dictionary = CPresetController::convertPresetParamsToDictionary(defaults, parameters);
+        presets->findPresetParams(kDefaultPresetId, defaults);
+        dictionary = CPresetDictionary::convertPresetParamsToDictionary(defaults, parameters);
     } else {
         LOG_W("CProcessEnginePresetThumbnailTask::getDictionaryParameters: Unknown preset "
               << id() << ": no thumbnail is rendered");

@@ -8,7 +8,7 @@
 
 #include <correctionEngine/CEEngine.h>
 #include <processEngine/ProcessEngine.h>
-#include <vqPresets/presetController.h>
+#include <vqPresets/presetUtils.h>
 
 #include <Qov/FileFormat.h>
 
@@ -47,7 +47,8 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    const Qov::Dictionary preset = CPresetController::dictionaryForPreset(presetId);
+    CPresetUtils::installPresetLibraryLookup();
+    const Qov::Dictionary preset = CPresetUtils::presetLibrary().dictionaryForPreset(presetId);
     if (preset.IsEmpty()) {
         out << "No preset " << presetId << " in the catalogue\n";
         return 2;

@@ -3,7 +3,7 @@
 
 #include <qovTestSupport.h>
 
-#include "engineTestSupport.h"
+#include "engineSession.h"
 
 #include <caf/CAFModulesManager.h>
 #include <processEngine/ProcessEngineJobsPool.h>

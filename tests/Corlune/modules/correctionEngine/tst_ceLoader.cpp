@@ -8,7 +8,7 @@
 #include <correctionEngine/CELoader.h>
 #include <correctionEngine/CEutils.h>
 #include <keys/correctionEngineKeys.h>
-#include <vqStandalone/commonTexts.h>
+#include <correctionEngine/commonTexts.h>
 
 #include <Qov/FileFormat.h>
 #include <Qov/Image.h>

@@ -10,6 +10,7 @@
 #include <processEngine/job/ProcessEngineJob.h>
 #include <processEngine/job/RenderSide.h>
 #include <processEngine/tasks/HistogramData.h>
+#include <vqPresets/presetUtils.h>
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -120,6 +121,8 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         QVERIFY(EngineTest::startEngine(m_dir.path()));
+        // Fixed snapshots and preset thumbnails take their settings from the catalogue.
+        CPresetUtils::installPresetLibraryLookup();
     }
 
     void init()

@@ -15,6 +15,7 @@
 #include <correctionEngine/CEImageUtils.h>
 #include <correctionEngine/CEutils.h>
 #include <keys/processingIds.h>
+#include <vqPresets/presetUtils.h>
 
 #include <Qov/ColorSpace.h>
 #include <Qov/Exif.h>
@@ -23,8 +24,6 @@
 
 #include <QFile>
 #include <QPixmap>
-#include <QPrinter>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -145,7 +144,12 @@ class COutputTasksTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { m_session.start(); }
+    void initTestCase()
+    {
+        m_session.start();
+        // Preset thumbnails take their settings from the catalogue.
+        CPresetUtils::installPresetLibraryLookup();
+    }
 
     void cleanupTestCase() { m_session.stop(); }
 
@@ -521,9 +525,9 @@ private slots:
         QCOMPARE(task.type(), int(PrintTaskType));
     }
 
-    void printRendersThePrintSizeOntoAPdfPage()
+    void printRendersThePrintSize()
     {
-        // A 4 x 6 in print at 100 dpi renders 600 px on the long side and prints on a 4 x 6 in PDF page.
+        // A 4 x 6 in print at 100 dpi renders 600 px on the long side.
         CRecordingReceiver receiver;
         CProcessEngineJobsPool pool(m_session.photo, &receiver, nullptr, Qov::Dictionary());
         pool.addTask(new CProcessEnginePrintTask(&pool, 4, 6, QStringLiteral("in"), 100));
@@ -531,26 +535,6 @@ private slots:
         const PixelDataPtr pixels = receiver.prints.value(0);
         QVERIFY(pixels);
         QCOMPARE(QSize(pixels->Width(), pixels->Height()), QSize(600, 400));
-
-        const QString pdf = m_session.dir.filePath(QStringLiteral("print.pdf"));
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf);
-        printer.setPageSize(QPageSize(QSizeF(6, 4), QPageSize::Inch));
-        printer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        QVERIFY(printPixels(pixels, 100, printer));
-        QFile file(pdf);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray content = file.readAll();
-        QVERIFY(content.startsWith("%PDF"));
-        // 6 x 4 in = 432 x 288 pt.
-        const QRegularExpressionMatch box =
-            QRegularExpression(QStringLiteral("/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+)\\]")).match(QString::fromLatin1(content));
-        QVERIFY(box.hasMatch());
-        QCOMPARE(qRound(box.captured(1).toDouble()), 432);
-        QCOMPARE(qRound(box.captured(2).toDouble()), 288);
-        QVERIFY(content.contains("/Subtype /Image"));
-        QVERIFY(!printPixels(PixelDataPtr(), 100, printer));
     }
 
 private:

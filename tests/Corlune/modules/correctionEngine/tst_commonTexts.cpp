@@ -1,6 +1,6 @@
 #include <qovTestSupport.h>
 
-#include <vqStandalone/commonTexts.h>
+#include <correctionEngine/commonTexts.h>
 
 
 class CCommonTextsTest : public QObject

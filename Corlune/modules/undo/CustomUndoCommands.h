@@ -11,7 +11,7 @@
 // combo box, settings panel) are called through their meta-object by the
 // names of their slots, so a step holds nothing but a QObject pointer.
 
-#include <correctionEngine/CETypedef.h>
+#include <keys/CEDualString.h>
 #include <undo/UndoCommand.h>
 
 #include <Qov/Value.h>

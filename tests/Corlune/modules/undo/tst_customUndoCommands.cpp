@@ -2,7 +2,7 @@
 
 #include "undoTestFakes.h"
 
-#include <vqStandalone/CustomUndoCommands.h>
+#include <undo/CustomUndoCommands.h>
 #include <undo/UndoController.h>
 
 #include <QFile>

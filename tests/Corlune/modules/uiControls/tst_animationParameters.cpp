@@ -1,6 +1,6 @@
 #include <qovTestSupport.h>
 
-#include <vqStandalone/AnimationParameters.h>
+#include <uiControls/AnimationParameters.h>
 
 #include <storageLocation/storageLocation.h>
 

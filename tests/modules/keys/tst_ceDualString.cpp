@@ -1,6 +1,6 @@
 #include <qovTestSupport.h>
 
-#include <correctionEngine/CETypedef.h>
+#include <keys/CEDualString.h>
 
 #include <QCoreApplication>
 #include <QMetaType>

@@ -1,6 +1,6 @@
 #include <qovTestSupport.h>
 
-#include <correctionEngine/CEParameters.h>
+#include <keys/CEParameters.h>
 #include <keys/correctionEngineKeys.h>
 #include <loggerSupport/loggerInterface.h>
 #include <storageLocation/storageLocation.h>
@@ -95,7 +95,7 @@ private slots:
         m_log.newLines();
         const CeParamT<float> descriptor("LocalWhiteBalanceRawTemperature", minimum, maximum, defaultValue);
         QCOMPARE(m_log.countNew(QStringLiteral("CeParamT<float>::CeParamT: ASSERT in "
-                                               "Corlune/modules/correctionEngine/CEParameters")),
+                                               "modules/keys/CEParameters")),
                  assertions);
         QCOMPARE(descriptor.key().qString(), QStringLiteral("LocalWhiteBalanceRawTemperature"));
         QCOMPARE(descriptor.minimum(), minimum);

@@ -5,7 +5,7 @@
 // descriptor with a bad range or a default outside it logs an assertion and
 // keeps the given values.
 
-#include <correctionEngine/CETypedef.h>
+#include <keys/CEDualString.h>
 
 #include <optional>
 #include <type_traits>
