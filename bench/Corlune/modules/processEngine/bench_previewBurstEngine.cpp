@@ -10,7 +10,7 @@
 // The 24-megapixel picture is a real photo of the test data scaled up to
 // 6000 x 4000 (smooth scaling) and written as JPEG once per run.
 //
-// Usage: bench_previewBurstReal [requests=100] [spacingMs=5] [scale=2] [runs=3]
+// Usage: bench_previewBurstEngine [requests=100] [spacingMs=5] [scale=2] [runs=3]
 
 #include "burstSupport.h"
 
@@ -178,4 +178,4 @@ int main(int argc, char** argv)
     return 0;
 }
 
-#include "bench_previewBurstReal.moc"
+#include "bench_previewBurstEngine.moc"

@@ -6,7 +6,7 @@
 // superseded (dropped while queued, or cancelled while running), and the
 // time from the last request to its result.
 //
-// Usage: bench_previewBurst [requests=100] [spacingMs=5] [renderMs=30] [runs=5]
+// Usage: bench_previewBurstScheduler [requests=100] [spacingMs=5] [renderMs=30] [runs=5]
 
 #include "burstSupport.h"
 
@@ -118,4 +118,4 @@ int main(int argc, char** argv)
     return 0;
 }
 
-#include "bench_previewBurst.moc"
+#include "bench_previewBurstScheduler.moc"

@@ -4,7 +4,7 @@
 //  - raw small loads (embedded previews) for the raw samples;
 //  - full raw decode of the 8.2-megapixel CR2 of Debian's rawtran-doc against dcraw_emu -T.
 // Peers are timed as whole processes (start-up included) and skipped when not installed.
-// Usage: bench_codecs [runs] [extra raw files...] (e.g. the CRW sample of the shared photo set)
+// Usage: bench_codecDecode [runs] [extra raw files...] (e.g. the CRW sample of the shared photo set)
 
 #include <QovCodecs/codecs.h>
 
@@ -140,12 +140,12 @@ void printRow(const char *what, double ours, const char *peerName, double peer)
 int main(int argc, char **argv)
 {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
-    const fs::path work = fs::temp_directory_path() / ("qov_bench_codecs_" + std::to_string(::getpid()));
+    const fs::path work = fs::temp_directory_path() / ("qov_bench_codecDecode_" + std::to_string(::getpid()));
     fs::create_directories(work);
     const std::string data = QOV_TEST_DATA_DIR "/photos/";
 
     // 24 MP JPEG
-    const std::string jpeg = (work / "w24.jpg").string();
+    const std::string jpeg = (work / "24mp.jpg").string();
     if (!make24MpJpeg(data + "olympus_c7070wz_rgb8.tif", jpeg)) {
         std::fprintf(stderr, "cannot make the 24 MP JPEG\n");
         return 1;

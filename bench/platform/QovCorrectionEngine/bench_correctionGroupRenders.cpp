@@ -1,8 +1,8 @@
-// Render figures of the correction engine with the tone, colour and film groups on, on a
-// 24-megapixel image made from a real photo: full render and fit-to-screen preview for the neutral
-// dictionary, every tone and colour group, a B&W film preset (grain, vignetting, frame) and a colour
-// film preset (grain, light leak). Prints figures; never passes or fails. An argument limits the run
-// to the dictionaries whose name contains it; a second one, "preview", times only previews, 101 times.
+// Render times of the correction engine per correction group, on a 24-megapixel image made from a
+// real photo: full render and fit-to-screen preview for the neutral dictionary, every tone and
+// colour group, a B&W film preset (grain, vignetting, frame) and a colour film preset (grain, light
+// leak). Prints figures; never passes or fails. An argument limits the run to the dictionaries whose
+// name contains it; a second one, "preview", times only previews, 101 times.
 
 #include <Qov/Agent.h>
 #include <Qov/Engine.h>
@@ -117,7 +117,7 @@ int main(int argc, char **argv)
     CPU_ZERO(&cores);
     sched_getaffinity(0, sizeof(cores), &cores);
     const int threads = std::max(1, CPU_COUNT(&cores));
-    std::printf("film looks: %d worker threads, load average %.1f, source %dx%d (%.1f MP), "
+    std::printf("renders per correction group: %d worker threads, load average %.1f, source %dx%d (%.1f MP), "
                 "canon_powershot_a85_orient8.jpg enlarged, orientation 8\n",
                 threads, loadAverage(), source->width(), source->height(),
                 source->width() * double(source->height()) / 1e6);
