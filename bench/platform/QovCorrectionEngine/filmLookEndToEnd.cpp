@@ -10,7 +10,9 @@
 // Usage: film_look_end_to_end [--data <folder with lsn.gpa, FilmLooks.lua, Resources/>] [--whole]
 //        in.jpg out.jpg
 // Without --data the folder of this program's engine data (the build's bin/) is used. --whole
-// decodes, renders and encodes one step after the other (the reference for the banded output).
+// decodes, renders and encodes one step after the other (the reference for the banded timing).
+// The two outputs differ in their grain: the grain is seeded from the source's content id, which
+// the whole source takes from its pixels and the banded one from the file's bytes.
 // Prints nothing on success; with QOV_FILM_LOOK_TIMES set, prints the engine's log and the time
 // of each step to stderr.
 
@@ -347,11 +349,13 @@ int runBanded(const std::vector<uint8_t> &bytes, const std::string &outPath, boo
                      sourceRows[1].first, sourceRows[1].second);
     if (times)
         std::fprintf(stderr,
-                     "metadata %.0f ms, decoder + source %.0f ms, target %.0f ms, set-up %.0f ms, banded total %.0f ms\n"
-                     "decoder busy %.0f ms, conversions %.0f ms, strip renders %.0f ms (waiting %.0f ms for rows and "
-                     "%.0f ms for room), encoder busy %.0f ms\n",
+                     "metadata %.0f ms, decoder + source %.0f ms, target %.0f ms, set-up in all %.0f ms, banded "
+                     "total %.0f ms\n"
+                     "decoder busy %.0f ms, conversions %.0f ms, strip renders %.0f ms summed over %d threads "
+                     "(waiting %.0f ms for rows and %.0f ms for room, also summed), encoder busy %.0f ms\n",
                      metadataMs, sourceMs - metadataMs, targetMs - sourceMs, setupMs, msSince(start), busy.decodeBusy,
-                     busy.convertBusy, busy.renderBusy, busy.renderWaitRows, busy.renderWaitSlot, busy.encodeBusy);
+                     busy.convertBusy, busy.renderBusy, kRenderThreads, busy.renderWaitRows, busy.renderWaitSlot,
+                     busy.encodeBusy);
     return 0;
 }
 
