@@ -5,6 +5,9 @@
 #include <Qov/Agent.h>
 #include <QovCodecs/codecs.h>
 
+#include "benchMedian.h"
+
+#include <sched.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -49,6 +52,15 @@ inline double loadAverage()
     return load;
 }
 
+// The engine's worker threads: one per core this process may run on, as its tile pool counts them.
+inline int workerThreads()
+{
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    sched_getaffinity(0, sizeof(cores), &cores);
+    return std::max(1, CPU_COUNT(&cores));
+}
+
 struct CFigure {
     double wallMs = 0;
     double cpuMs = 0;
@@ -66,9 +78,7 @@ inline CFigure measure(int runs, const std::function<void()> &work)
         walls.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         cpus.push_back(cpuMs() - cpuStart);
     }
-    std::sort(walls.begin(), walls.end());
-    std::sort(cpus.begin(), cpus.end());
-    return {walls[walls.size() / 2], cpus[cpus.size() / 2]};
+    return {median(walls), median(cpus)};
 }
 
 // Bilinear enlargement of an 8-bit RGB photo to width x height (bench set-up only).

@@ -46,11 +46,9 @@ int main(int argc, char **argv)
     const Qov::Codecs::CImageBuffer decoded = enlarge(photo, 4000, 6000);
     photo = {};
 
-    const auto sourceStart = std::chrono::steady_clock::now();
-    const Qov::CRenderSourcePtr source =
-        Qov::CRenderSource::fromBuffer(decoded, metadata.iccProfile, metadata.orientation);
-    const double sourceMs =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sourceStart).count();
+    Qov::CRenderSourcePtr source;
+    const CFigure sourceFigure =
+        measure(1, [&] { source = Qov::CRenderSource::fromBuffer(decoded, metadata.iccProfile, metadata.orientation); });
     if (!source)
         return 1;
 
@@ -74,10 +72,7 @@ int main(int argc, char **argv)
     const Qov::Size &fullSize = fullOutput.size;
     const Qov::Size &previewSize = previewOutput.size;
 
-    const auto firstStart = std::chrono::steady_clock::now();
-    preview->ComputeScaledOutputImage(previewBuffer, 0);
-    const double firstPreviewMs =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - firstStart).count();
+    const CFigure firstPreview = measure(1, [&] { preview->ComputeScaledOutputImage(previewBuffer, 0); });
     full->ComputeScaledOutputImage(fullBuffer, 0);  // warm-up: page faults of the output buffer
 
     // Each timed render follows a change of the straightening angle to a value not used before, so
@@ -93,7 +88,7 @@ int main(int argc, char **argv)
             preview->SetParameters(withAngle(previewParams));
             preview->ComputeScaledOutputImage(previewBuffer, 0);
         });
-        std::printf("preview: %.1f ms wall, %.1f ms CPU\n", figure.wallMs, figure.cpuMs);
+        std::printf("preview, median of 200: %.1f ms wall, %.1f ms CPU\n", figure.wallMs, figure.cpuMs);
         return 0;
     }
     const CFigure fullFigure = measure(runs, [&] {
@@ -137,29 +132,28 @@ int main(int argc, char **argv)
         full->ComputeScaledOutputSubImage(tileBuffer, 0, Qov::Rect(1000, 1000, 512, 512));
     });
 
-    cpu_set_t cores;
-    CPU_ZERO(&cores);
-    sched_getaffinity(0, sizeof(cores), &cores);
-    const int threads = std::max(1, CPU_COUNT(&cores));
+    const int threads = workerThreads();
     std::printf("correction engine: %d worker threads, load average %.1f, source %dx%d (%.1f MP), "
                 "canon_powershot_a85_orient8.jpg enlarged\n",
                 threads, loadAverage(), source->width(), source->height(),
                 source->width() * double(source->height()) / 1e6);
     std::printf("parameters: crop 90%%, straightening 3 degrees, orientation 8 from EXIF\n");
-    std::printf("  %-60s %9s %9s %12s\n", "figure (medians of 9)", "wall ms", "CPU ms", "CPU/threads");
-    auto line = [&](const std::string &what, double wall, double cpu) {
-        std::printf("  %-60s %9.1f %9.1f %12.1f\n", what.c_str(), wall, cpu, cpu / threads);
+    std::printf("  %-60s %6s %9s %9s %12s\n", "figure (wall and CPU: medians of the runs)", "runs", "wall ms",
+                "CPU ms", "CPU/threads");
+    auto line = [&](const std::string &what, int timedRuns, const CFigure &figure) {
+        std::printf("  %-60s %6d %9.1f %9.1f %12.1f\n", what.c_str(), timedRuns, figure.wallMs, figure.cpuMs,
+                    figure.cpuMs / threads);
     };
-    line("source to float working space (once per image)", sourceMs, 0);
-    line("first preview, builds the pyramid (once per image)", firstPreviewMs, 0);
+    line("source to float working space (once per image)", 1, sourceFigure);
+    line("first preview, builds the pyramid (once per image)", 1, firstPreview);
     line("full render " + std::to_string(fullSize.Width()) + "x" + std::to_string(fullSize.Height()) + ", 8-bit",
-         fullFigure.wallMs, fullFigure.cpuMs);
+         runs, fullFigure);
     line("fit-to-screen preview " + std::to_string(previewSize.Width()) + "x" + std::to_string(previewSize.Height())
              + " from the pyramid",
-         previewFigure.wallMs, previewFigure.cpuMs);
-    line("preview re-render after one change (output profile)", previewChange.wallMs, previewChange.cpuMs);
-    line("full re-render after one change (output profile)", fullChange.wallMs, fullChange.cpuMs);
-    line("512x512 full-resolution sub-image", tile.wallMs, tile.cpuMs);
+         runs, previewFigure);
+    line("preview re-render after one change (output profile)", runs, previewChange);
+    line("full re-render after one change (output profile)", runs, fullChange);
+    line("512x512 full-resolution sub-image", runs, tile);
     std::printf("memory: float source + pyramid %.0f MiB, process peak %.0f MiB (%.0f MiB before the 24 MP image)\n",
                 double(source->memoryBytes()) / 1048576.0, peakMiB(), baseline);
     return 0;

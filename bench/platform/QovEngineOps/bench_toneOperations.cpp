@@ -14,6 +14,8 @@
 
 #include <Qov/LuaSerializer.h>
 
+#include "benchMedian.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -203,10 +205,8 @@ double medianOf(int runs, F&& f)
         times.push_back(f());
         cpu.push_back((cpuMilliseconds() - cpuStart) / g_threads);
     }
-    std::sort(times.begin(), times.end());
-    std::sort(cpu.begin(), cpu.end());
-    g_lastCpuPerThread = cpu[cpu.size() / 2];
-    return times[times.size() / 2];
+    g_lastCpuPerThread = QovBench::median(cpu);
+    return QovBench::median(times);
 }
 
 } // namespace
@@ -246,8 +246,8 @@ int main(int argc, char** argv)
             slowestName = std::string(entry.name);
         }
     }
-    std::printf("Sum of single operations [CPU per thread]: %.1f ms; slowest: %s (%.1f ms)\n", sum,
-                slowestName.c_str(), slowest);
+    std::printf("Sum of single operations [CPU per thread]: %.1f ms; slowest by CPU per thread: %s (%.1f ms)\n",
+                sum, slowestName.c_str(), slowest);
 
     const double full = medianOf(runs, [&] { return timeChain(ops, picture, output, 1.0, threads); });
     std::printf("Full render, every operation on, chained per tile: %.1f ms [%.1f]\n", full, g_lastCpuPerThread);

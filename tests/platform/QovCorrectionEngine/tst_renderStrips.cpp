@@ -25,7 +25,7 @@ Qov::Dictionary dictionaryOf(std::initializer_list<std::pair<const char *, Qov::
     return params;
 }
 
-// The film look of the W1 workload: a B&W film, a contrast curve, grain and vignetting.
+// The film look the end-to-end benchmark times: a B&W film, a contrast curve, grain and vignetting.
 Qov::Dictionary filmLook()
 {
     return dictionaryOf({{"ColorRenderingType", Qov::Value("DefaultBW")},

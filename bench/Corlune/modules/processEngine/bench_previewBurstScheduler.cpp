@@ -6,9 +6,11 @@
 // superseded (dropped while queued, or cancelled while running), and the
 // time from the last request to its result.
 //
-// Usage: bench_previewBurst [requests=100] [spacingMs=5] [renderMs=30] [runs=5]
+// Usage: bench_previewBurstScheduler [requests=100] [spacingMs=5] [renderMs=30] [runs=5]
 
 #include "burstSupport.h"
+
+#include "benchMedian.h"
 
 #include <keys/processingIds.h>
 #include <processEngine/BaseTask.h>
@@ -93,29 +95,36 @@ int main(int argc, char** argv)
     std::printf("run  started  completed  cancelled-running  dropped-queued  last-done  after-burst  "
                 "last-request-to-result-ms  (minus render)\n");
     std::vector<double> latencies;
+    int unanswered = 0;
     for (int run = 0; run < runs; ++run) {
         CBurstCounters counters;
         CResultSink sink;
-        QElapsedTimer clock;
-        clock.start();
-        sink.clock = &clock;
         {
             CProcessEngineJobsPool pool(QSharedPointer<IQovAgentProvider>(), {}, 0, &sink, nullptr, {});
-            const qint64 lastRequestNs = runBurst(pool, sink, requests, spacingMs, 60000, [&](int i) {
+            const double latencyMs = runBurst(pool, sink, requests, spacingMs, 60000, [&](int i) {
                 return new CSimulatedPreviewTask(i, renderMs, &counters);
             });
-            const double latencyMs = (sink.lastResultNs - lastRequestNs) / 1e6;
-            latencies.push_back(latencyMs);
-            std::printf("%3d  %7d  %9d  %17d  %14d  %9s  %11d  %25.2f  %13.2f\n", run, counters.started.load(),
+            if (latencyMs >= 0)
+                latencies.push_back(latencyMs);
+            else
+                ++unanswered;
+            std::printf("%3d  %7d  %9d  %17d  %14d  %9s  %11d  %25s  %13s\n", run, counters.started.load(),
                         sink.completed, counters.cancelledWhileRunning.load(), counters.droppedUnrun.load(),
-                        sink.lastCompletedRequest == requests - 1 ? "yes" : "no", sink.completedAfterBurst,
-                        latencyMs, latencyMs - renderMs);
+                        latencyMs >= 0 ? "yes" : "no", sink.completedAfterBurst,
+                        resultMsText(latencyMs).c_str(),
+                        latencyMs >= 0 ? twoDecimals(latencyMs - renderMs).c_str() : "-");
         }
     }
-    std::sort(latencies.begin(), latencies.end());
-    std::printf("median last-request-to-result: %.2f ms (render %d ms, scheduler share %.2f ms)\n",
-                latencies[latencies.size() / 2], renderMs, latencies[latencies.size() / 2] - renderMs);
+    if (latencies.empty()) {
+        std::printf("no run got the result of its last request\n");
+    } else {
+        const double median = QovBench::median(latencies);
+        std::printf("median of %zu runs, last request to its result: %.2f ms (render %d ms, scheduler share %.2f ms)\n",
+                    latencies.size(), median, renderMs, median - renderMs);
+    }
+    if (unanswered > 0)
+        std::printf("%d runs left out: the last request's result never came\n", unanswered);
     return 0;
 }
 
-#include "bench_previewBurst.moc"
+#include "bench_previewBurstScheduler.moc"

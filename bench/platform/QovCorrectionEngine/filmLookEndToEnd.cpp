@@ -1,17 +1,20 @@
-// The film-look workload W1, end to end, as one command (for timing beside other tools with
-// hyperfine): decode a JPEG, black-and-white film rendering with a contrast curve, grain and
-// vignetting, encode JPEG quality 90 with the source's EXIF.
+// A film look end to end as one command, for timing beside other tools (e.g. with hyperfine):
+// 24 MP JPEG -> B&W film rendering, tone curve, grain, vignette -> JPEG quality 90 with the
+// source's EXIF.
 //
 // The three steps overlap in bands of rows: one thread decodes into a ring of bands, one converts
 // the decoded bands into the render source on all cores, one renders bands of output rows (on all
 // cores) as soon as the source rows they read are in, and the main thread encodes the rendered
 // bands in order. The pixels are those of a whole render of the same target.
 //
-// Usage: w1_film [--data <folder with lsn.gpa, FilmLooks.lua, Resources/>] [--whole] in.jpg out.jpg
+// Usage: film_look_end_to_end [--data <folder with lsn.gpa, FilmLooks.lua, Resources/>] [--whole]
+//        in.jpg out.jpg
 // Without --data the folder of this program's engine data (the build's bin/) is used. --whole
-// decodes, renders and encodes one step after the other (the reference for the banded output).
-// Prints nothing on success; with QOV_W1_TIMES set, prints the engine's log and the time of each
-// step to stderr.
+// decodes, renders and encodes one step after the other (the reference for the banded timing).
+// The two outputs differ in their grain: the grain is seeded from the source's content id, which
+// the whole source takes from its pixels and the banded one from the file's bytes.
+// Prints nothing on success; with QOV_FILM_LOOK_TIMES set, prints the engine's log and the time
+// of each step to stderr.
 
 #include <Qov/Agent.h>
 #include <Qov/Engine.h>
@@ -42,7 +45,7 @@ double msSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// Engine log lines: errors always, the rest with QOV_W1_TIMES set.
+// Engine log lines: errors always, the rest with QOV_FILM_LOOK_TIMES set.
 bool g_verbose = false;
 
 void logLine(const char *source, int level, const char *format, va_list arguments)
@@ -129,7 +132,7 @@ int runWhole(const std::vector<uint8_t> &bytes, const std::string &outPath, bool
     Qov::Codecs::CImageBuffer decoded;
     Qov::Codecs::CMetadata metadata;
     if (!Qov::Codecs::loadFullFromMemory(bytes.data(), bytes.size(), {}, decoded, metadata).ok()) {
-        std::fprintf(stderr, "w1_film: cannot decode the input\n");
+        std::fprintf(stderr, "film_look_end_to_end: cannot decode the input\n");
         return 1;
     }
     const double decodeMs = msSince(start);
@@ -139,7 +142,7 @@ int runWhole(const std::vector<uint8_t> &bytes, const std::string &outPath, bool
     if (!source)
         return 1;
     Qov::Agent agent(source);
-    Qov::Target *target = agent.AddTarget("w1", 1, filmLook());
+    Qov::Target *target = agent.AddTarget("filmLook", 1, filmLook());
     Qov::Size size;
     if (!target || !target->ComputeOutputSize(size))
         return 1;
@@ -149,7 +152,7 @@ int runWhole(const std::vector<uint8_t> &bytes, const std::string &outPath, bool
         return 1;
     Qov::COutputBuffer buffer{1, 9, size.Width(), size.Height(), size_t(size.Width()) * 3, storage->data()};
     if (!target->ComputeScaledOutputImage(buffer, 0)) {
-        std::fprintf(stderr, "w1_film: render failed\n");
+        std::fprintf(stderr, "film_look_end_to_end: render failed\n");
         return 1;
     }
     const double renderMs = msSince(start);
@@ -160,7 +163,7 @@ int runWhole(const std::vector<uint8_t> &bytes, const std::string &outPath, bool
     const Qov::Codecs::CImageBuffer rendered = Qov::Codecs::CImageBuffer::fromStorage(
         uint32_t(size.Width()), uint32_t(size.Height()), 3, 8, std::move(storage));
     if (!Qov::Codecs::saveImage(outPath, rendered, options).ok()) {
-        std::fprintf(stderr, "w1_film: cannot write %s\n", outPath.c_str());
+        std::fprintf(stderr, "film_look_end_to_end: cannot write %s\n", outPath.c_str());
         return 1;
     }
     if (times)
@@ -176,13 +179,13 @@ int runBanded(const std::vector<uint8_t> &bytes, const std::string &outPath, boo
     Qov::Codecs::CMetadata metadata;
     if (!Qov::Codecs::loadInfoFromMemory(bytes.data(), bytes.size(), {}, metadata).ok()
         || metadata.format != Qov::Codecs::EFileFormat::Jpeg) {
-        std::fprintf(stderr, "w1_film: the input is not a readable JPEG\n");
+        std::fprintf(stderr, "film_look_end_to_end: the input is not a readable JPEG\n");
         return 1;
     }
     const double metadataMs = msSince(start);
     Qov::Codecs::CJpegBandDecoder decoder;
     if (!decoder.open(bytes.data(), bytes.size()).ok()) {
-        std::fprintf(stderr, "w1_film: cannot decode the input\n");
+        std::fprintf(stderr, "film_look_end_to_end: cannot decode the input\n");
         return 1;
     }
     const uint32_t width = decoder.width();
@@ -193,7 +196,7 @@ int runBanded(const std::vector<uint8_t> &bytes, const std::string &outPath, boo
     bands->setContentId(Qov::CRenderSourceBands::contentIdOfEncoded(bytes.data(), bytes.size()));
     const double sourceMs = msSince(start);
     Qov::Agent agent(bands->source());
-    Qov::Target *target = agent.AddTarget("w1", 1, filmLook());
+    Qov::Target *target = agent.AddTarget("filmLook", 1, filmLook());
     if (!target)
         return 1;
     const Qov::CStripRenderer strips(*target, 0);
@@ -206,7 +209,7 @@ int runBanded(const std::vector<uint8_t> &bytes, const std::string &outPath, boo
     // A benchmark output: the rename still replaces the file whole, the disk flush is left to the
     // system as other tools do.
     if (!writer.open(outPath, uint32_t(size.Width()), uint32_t(size.Height()), 3, options, false).ok()) {
-        std::fprintf(stderr, "w1_film: cannot write %s\n", outPath.c_str());
+        std::fprintf(stderr, "film_look_end_to_end: cannot write %s\n", outPath.c_str());
         return 1;
     }
     const double setupMs = msSince(start);
@@ -242,7 +245,7 @@ int runBanded(const std::vector<uint8_t> &bytes, const std::string &outPath, boo
             uint8_t *slot = decodeRing.data() + inStride * kDecodeBand * (band % kDecodeSlots);
             uint32_t decoded = 0;
             if (!decoder.readRows(slot, inStride, kDecodeBand, decoded).ok()) {
-                std::fprintf(stderr, "w1_film: the input is corrupt\n");
+                std::fprintf(stderr, "film_look_end_to_end: the input is corrupt\n");
                 progress.fail();
                 return;
             }
@@ -295,7 +298,7 @@ int runBanded(const std::vector<uint8_t> &bytes, const std::string &outPath, boo
             Qov::COutputBuffer buffer{1, 9, size.Width(), rows, outStride,
                                       renderRing.data() + outStride * kRenderBand * size_t(band % kRenderSlots)};
             if (!strips.render(y, rows, buffer)) {
-                std::fprintf(stderr, "w1_film: render failed\n");
+                std::fprintf(stderr, "film_look_end_to_end: render failed\n");
                 progress.fail();
                 return;
             }
@@ -338,7 +341,7 @@ int runBanded(const std::vector<uint8_t> &bytes, const std::string &outPath, boo
     for (auto &thread : renderThreads)
         thread.join();
     if (!ok || progress.failed || !writer.finish().ok()) {
-        std::fprintf(stderr, "w1_film: cannot write %s\n", outPath.c_str());
+        std::fprintf(stderr, "film_look_end_to_end: cannot write %s\n", outPath.c_str());
         return 1;
     }
     if (times && renderBands > 1)
@@ -346,11 +349,13 @@ int runBanded(const std::vector<uint8_t> &bytes, const std::string &outPath, boo
                      sourceRows[1].first, sourceRows[1].second);
     if (times)
         std::fprintf(stderr,
-                     "metadata %.0f ms, decoder + source %.0f ms, target %.0f ms, set-up %.0f ms, banded total %.0f ms\n"
-                     "decoder busy %.0f ms, conversions %.0f ms, strip renders %.0f ms (waiting %.0f ms for rows and "
-                     "%.0f ms for room), encoder busy %.0f ms\n",
+                     "metadata %.0f ms, decoder + source %.0f ms, target %.0f ms, set-up in all %.0f ms, banded "
+                     "total %.0f ms\n"
+                     "decoder busy %.0f ms, conversions %.0f ms, strip renders %.0f ms summed over %d threads "
+                     "(waiting %.0f ms for rows and %.0f ms for room, also summed), encoder busy %.0f ms\n",
                      metadataMs, sourceMs - metadataMs, targetMs - sourceMs, setupMs, msSince(start), busy.decodeBusy,
-                     busy.convertBusy, busy.renderBusy, busy.renderWaitRows, busy.renderWaitSlot, busy.encodeBusy);
+                     busy.convertBusy, busy.renderBusy, kRenderThreads, busy.renderWaitRows, busy.renderWaitSlot,
+                     busy.encodeBusy);
     return 0;
 }
 
@@ -372,12 +377,12 @@ int main(int argc, char **argv)
             break;
     }
     if (argc - arg != 2) {
-        std::fprintf(stderr, "usage: w1_film [--data folder] [--whole] in.jpg out.jpg\n");
+        std::fprintf(stderr, "usage: film_look_end_to_end [--data folder] [--whole] in.jpg out.jpg\n");
         return 2;
     }
     const std::string inPath = argv[arg];
     const std::string outPath = argv[arg + 1];
-    const bool times = std::getenv("QOV_W1_TIMES") != nullptr;
+    const bool times = std::getenv("QOV_FILM_LOOK_TIMES") != nullptr;
     g_verbose = times;
     Qov::Engine::SetLogCallback(logLine);
 
@@ -391,7 +396,7 @@ int main(int argc, char **argv)
 
     std::vector<uint8_t> bytes;
     if (!Qov::Codecs::readWholeFile(inPath, bytes).ok()) {
-        std::fprintf(stderr, "w1_film: cannot read %s\n", inPath.c_str());
+        std::fprintf(stderr, "film_look_end_to_end: cannot read %s\n", inPath.c_str());
         return 1;
     }
     const double startMs = msSince(processStart);

@@ -4,9 +4,11 @@
 //  - raw small loads (embedded previews) for the raw samples;
 //  - full raw decode of the 8.2-megapixel CR2 of Debian's rawtran-doc against dcraw_emu -T.
 // Peers are timed as whole processes (start-up included) and skipped when not installed.
-// Usage: bench_codecs [runs] [extra raw files...] (e.g. the CRW sample of the shared photo set)
+// Usage: bench_codecDecode [runs] [extra raw files...] (e.g. the CRW sample of the shared photo set)
 
 #include <QovCodecs/codecs.h>
+
+#include "benchMedian.h"
 
 #include <algorithm>
 #include <chrono>
@@ -27,6 +29,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The median time of `runs` calls, or -1 when a call fails (a failed decode has no time).
 template<typename F>
 double medianMs(int runs, F &&work)
 {
@@ -38,8 +41,7 @@ double medianMs(int runs, F &&work)
         }
         times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return QovBench::median(times);
 }
 
 bool onPath(const char *tool)
@@ -126,13 +128,26 @@ bool make24MpJpeg(const std::string &source, const std::string &target)
     return saveImage(target, CImageBuffer::fromStorage(kWidth, kHeight, 3, 8, std::move(pixels)), options).ok();
 }
 
-void printRow(const char *what, double ours, const char *peerName, double peer)
+// A time, or "failed" for a failed run (peers not installed are "n/a").
+void printRow(const char *what, double ours, const char *peerName, double peer, bool peerInstalled)
 {
-    if (peer > 0) {
-        std::printf("%-44s %9.1f ms   %-26s %9.1f ms   ratio %.2f\n", what, ours, peerName, peer, ours / peer);
+    char oursText[32];
+    char peerText[32];
+    if (ours >= 0) {
+        std::snprintf(oursText, sizeof oursText, "%9.1f ms", ours);
     } else {
-        std::printf("%-44s %9.1f ms   %-26s %12s\n", what, ours, peerName, "n/a");
+        std::snprintf(oursText, sizeof oursText, "%12s", "failed");
     }
+    if (peer >= 0) {
+        std::snprintf(peerText, sizeof peerText, "%9.1f ms", peer);
+    } else {
+        std::snprintf(peerText, sizeof peerText, "%12s", peerInstalled ? "failed" : "n/a");
+    }
+    std::printf("%-44s %s   %-26s %s", what, oursText, peerName, peerText);
+    if (ours > 0 && peer > 0) {
+        std::printf("   ratio %.2f", ours / peer);
+    }
+    std::printf("\n");
 }
 
 } // namespace
@@ -140,12 +155,12 @@ void printRow(const char *what, double ours, const char *peerName, double peer)
 int main(int argc, char **argv)
 {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
-    const fs::path work = fs::temp_directory_path() / ("qov_bench_codecs_" + std::to_string(::getpid()));
+    const fs::path work = fs::temp_directory_path() / ("qov_bench_codecDecode_" + std::to_string(::getpid()));
     fs::create_directories(work);
     const std::string data = QOV_TEST_DATA_DIR "/photos/";
 
     // 24 MP JPEG
-    const std::string jpeg = (work / "w24.jpg").string();
+    const std::string jpeg = (work / "24mp.jpg").string();
     if (!make24MpJpeg(data + "olympus_c7070wz_rgb8.tif", jpeg)) {
         std::fprintf(stderr, "cannot make the 24 MP JPEG\n");
         return 1;
@@ -156,9 +171,10 @@ int main(int argc, char **argv)
         CMetadata metadata;
         return loadFull(jpeg, {}, image, metadata).ok();
     });
-    const double djpeg = onPath("djpeg")
+    const bool haveDjpeg = onPath("djpeg");
+    const double djpeg = haveDjpeg
         ? medianMs(runs, [&] { return runQuiet({"djpeg", "-outfile", "/dev/null", jpeg}); }) : -1;
-    printRow("JPEG full decode (loadFull)", ourFull, "djpeg -outfile /dev/null", djpeg);
+    printRow("JPEG full decode (loadFull)", ourFull, "djpeg -outfile /dev/null", djpeg, haveDjpeg);
 
     const double ourSmall = medianMs(runs, [&] {
         CImageBuffer image;
@@ -166,9 +182,10 @@ int main(int argc, char **argv)
         return loadSmall(jpeg, {}, image, metadata).ok();
     });
     const std::string thumb = (work / "thumb.jpg").string();
-    const double vips = onPath("vipsthumbnail")
+    const bool haveVips = onPath("vipsthumbnail");
+    const double vips = haveVips
         ? medianMs(runs, [&] { return runQuiet({"vipsthumbnail", jpeg, "-s", "256", "-o", thumb}); }) : -1;
-    printRow("JPEG small load, long side >= 256", ourSmall, "vipsthumbnail -s 256", vips);
+    printRow("JPEG small load, long side >= 256", ourSmall, "vipsthumbnail -s 256", vips, haveVips);
 
     // Raw previews and full decodes
     std::vector<std::string> raws = {data + "canon_eos_6d_linear.dng"};
@@ -186,7 +203,7 @@ int main(int argc, char **argv)
             return loadSmall(raw, {}, image, metadata).ok();
         });
         const std::string label = "raw small load " + fs::path(raw).filename().string();
-        printRow(label.c_str(), small, "-", -1);
+        printRow(label.c_str(), small, "-", -1, false);
     }
     if (fs::exists(cr2)) {
         // dcraw_emu writes its TIFF beside the input, so both work on a copy in the work folder.
@@ -198,9 +215,11 @@ int main(int argc, char **argv)
             CMetadata metadata;
             return loadFull(copy.string(), {}, image, metadata).ok();
         });
-        const double dcraw = onPath("dcraw_emu")
+        const bool haveDcraw = onPath("dcraw_emu");
+        const double dcraw = haveDcraw
             ? medianMs(rawRuns, [&] { return runQuiet({"dcraw_emu", "-T", copy.string()}); }) : -1;
-        printRow("CR2 8.2 MP full decode (loadFull)", ours, "dcraw_emu -T", dcraw);
+        std::printf("CR2 rows: median of %d runs\n", rawRuns);
+        printRow("CR2 8.2 MP full decode (loadFull)", ours, "dcraw_emu -T", dcraw, haveDcraw);
         const double half = medianMs(rawRuns, [&] {
             CImageBuffer image;
             CMetadata metadata;
@@ -208,7 +227,7 @@ int main(int argc, char **argv)
             options.rawHalfSize = true;
             return loadFull(copy.string(), options, image, metadata).ok();
         });
-        printRow("CR2 8.2 MP half-size decode", half, "-", -1);
+        printRow("CR2 8.2 MP half-size decode", half, "-", -1, false);
     } else {
         std::printf("CR2 sample missing: apt-get install rawtran-doc\n");
     }

@@ -50,6 +50,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -149,6 +150,14 @@ void measure(CCell& cell, const QImage& reference)
     for (int y = 0; y < p.height(); ++y)
         hash.addData(QByteArrayView(reinterpret_cast<const char*>(p.constScanLine(y)), p.width() * 3));
     cell.hash = hash.result();
+}
+
+std::string figureText(bool known, double value)
+{
+    char text[16] = "-";
+    if (known)
+        std::snprintf(text, sizeof text, "%.1f", value);
+    return text;
 }
 
 bool writeSheet(const std::vector<const CCell*>& cells, int columns, QSize cellSize, const QString& title,
@@ -324,11 +333,15 @@ int main(int argc, char** argv)
                 cell.picture = render(target, scale, &cell.error);
             cell.milliseconds = timer.elapsed();
         }
-        if (!cell.picture.isNull())
+        const bool rendered = !cell.picture.isNull();
+        if (rendered)
             measure(cell, reference);
-        std::printf("%-12s %-36s %-28s %6.1f %6.1f %6.1f %6lld %s\n", qPrintable(cell.section),
-                    qPrintable(cell.item.id), qPrintable(cell.name.left(28)), cell.mean, cell.saturation,
-                    cell.difference, cell.milliseconds, qPrintable(cell.error));
+        // A failed render has no figures, and a render of another size no difference: "-".
+        std::printf("%-12s %-36s %-28s %6s %6s %6s %6lld %s\n", qPrintable(cell.section), qPrintable(cell.item.id),
+                    qPrintable(cell.name.left(28)), figureText(rendered, cell.mean).c_str(),
+                    figureText(rendered, cell.saturation).c_str(),
+                    figureText(rendered && cell.difference >= 0, cell.difference).c_str(), cell.milliseconds,
+                    qPrintable(cell.error));
     }
 
     // Faults: failed, black, white, unchanged and identical renders.

@@ -4,15 +4,18 @@
 // processing thread, rendered with the open image's provider, which keeps one
 // target for all after previews. Prints how many renders ran, how many were
 // superseded (dropped while queued, or cancelled while running), and the time
-// from the last request to its result, next to the time of one preview render
-// on its own.
+// from the last request to its own result, next to the median time of a few
+// previews each on its own on the same kept target (the pool's first preview,
+// which makes the target, is timed apart: it is no re-render).
 //
 // The 24-megapixel picture is a real photo of the test data scaled up to
 // 6000 x 4000 (smooth scaling) and written as JPEG once per run.
 //
-// Usage: bench_previewBurstReal [requests=100] [spacingMs=5] [scale=2] [runs=3]
+// Usage: bench_previewBurstEngine [requests=100] [spacingMs=5] [scale=2] [runs=3]
 
 #include "burstSupport.h"
+
+#include "benchMedian.h"
 
 #include <correctionEngine/CEEngine.h>
 #include <correctionEngine/CELoader.h>
@@ -97,6 +100,9 @@ private:
     CBurstCounters* m_counters;
 };
 
+// Lone previews per run: their median is the run's render time on its own.
+constexpr int kAloneRuns = 5;
+
 int argOr(int argc, char** argv, int index, int fallback)
 {
     return argc > index ? std::max(0, std::atoi(argv[index])) : fallback;
@@ -141,41 +147,58 @@ int main(int argc, char** argv)
 
     std::printf("burst of %d after-image previews at scale %d, %d ms apart, on a 6000 x 4000 photo\n", requests,
                 scale, spacingMs);
-    std::printf("run  alone-ms  started  completed  cancelled-running  dropped-queued  last-done  after-burst  "
-                "last-request-to-result-ms  (minus alone)\n");
+    std::printf("first-ms: the pool's first preview (makes its target); alone-ms: median of %d previews, each on "
+                "its own, on the kept target; last-ms: from the burst's last request to its own result\n",
+                kAloneRuns);
+    std::printf("run  first-ms  alone-ms  started  completed  cancelled-running  dropped-queued  last-done  "
+                "after-burst   last-ms  last-ms minus alone-ms\n");
+    std::vector<double> alones;
     std::vector<double> latencies;
+    std::vector<double> differences;
+    int unanswered = 0;
     for (int run = 0; run < runs; ++run) {
         CBurstCounters counters;
         CResultSink sink;
-        QElapsedTimer clock;
-        clock.start();
-        sink.clock = &clock;
         CProcessEngineJobsPool pool(image, &sink, nullptr, Qov::Dictionary());
-        // One preview on its own, on the kept target: the engine's re-render time.
-        double aloneMs = 0;
-        {
-            const qint64 start = clock.nsecsElapsed();
-            pool.addTask(new CPreviewTask(image, 0, scale, nullptr));
-            while (sink.completed < 1 && clock.elapsed() < 60000)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-            aloneMs = (sink.lastResultNs - start) / 1e6;
-            sink.completed = 0;
-            sink.lastCompletedRequest = -1;
+        auto lonePreview = [&](int request) { return new CPreviewTask(image, request, scale, nullptr); };
+        // The lone previews use angles the burst does not: nothing of theirs stands in for its work.
+        const double firstMs = runAlone(pool, sink, requests, 60000, lonePreview);
+        std::vector<double> aloneRuns;
+        for (int k = 1; k <= kAloneRuns; ++k) {
+            const double ms = runAlone(pool, sink, requests + k, 60000 + 20000 * k, lonePreview);
+            if (ms >= 0)
+                aloneRuns.push_back(ms);
         }
-        const qint64 lastRequestNs = runBurst(pool, sink, requests, spacingMs, 120000, [&](int i) {
+        const double aloneMs = aloneRuns.empty() ? -1.0 : QovBench::median(aloneRuns);
+        const double latencyMs = runBurst(pool, sink, requests, spacingMs, 300000, [&](int i) {
             return new CPreviewTask(image, i, scale, &counters);
         });
-        const double latencyMs = (sink.lastResultNs - lastRequestNs) / 1e6;
-        latencies.push_back(latencyMs - aloneMs);
-        std::printf("%3d  %8.2f  %7d  %9d  %17d  %14d  %9s  %11d  %25.2f  %13.2f\n", run, aloneMs,
-                    counters.started.load(), sink.completed, counters.cancelledWhileRunning.load(),
-                    counters.droppedUnrun.load(), sink.lastCompletedRequest == requests - 1 ? "yes" : "no",
-                    sink.completedAfterBurst, latencyMs, latencyMs - aloneMs);
+        const bool answered = latencyMs >= 0 && aloneMs >= 0;
+        if (answered) {
+            alones.push_back(aloneMs);
+            latencies.push_back(latencyMs);
+            differences.push_back(latencyMs - aloneMs);
+        } else {
+            ++unanswered;
+        }
+        std::printf("%3d  %8s  %8s  %7d  %9d  %17d  %14d  %9s  %11d  %8s  %22s\n", run,
+                    resultMsText(firstMs).c_str(), resultMsText(aloneMs).c_str(), counters.started.load(),
+                    sink.completed, counters.cancelledWhileRunning.load(), counters.droppedUnrun.load(),
+                    latencyMs >= 0 ? "yes" : "no", sink.completedAfterBurst, resultMsText(latencyMs).c_str(),
+                    answered ? twoDecimals(latencyMs - aloneMs).c_str() : "-");
     }
-    std::sort(latencies.begin(), latencies.end());
-    std::printf("median last-request-to-result minus a lone render: %.2f ms\n", latencies[latencies.size() / 2]);
+    if (latencies.empty()) {
+        std::printf("no run got the result of its last request\n");
+    } else {
+        std::printf("medians of %zu runs: last request to its result %.2f ms, a preview alone %.2f ms, "
+                    "per-run difference %.2f ms (the scheduler's share)\n",
+                    latencies.size(), QovBench::median(latencies), QovBench::median(alones),
+                    QovBench::median(differences));
+    }
+    if (unanswered > 0)
+        std::printf("%d runs left out: a result never came\n", unanswered);
     CeUtils::releaseQovEngine();
     return 0;
 }
 
-#include "bench_previewBurstReal.moc"
+#include "bench_previewBurstEngine.moc"

@@ -1,8 +1,8 @@
-// Render figures of the correction engine with the tone, colour and film groups on, on a
-// 24-megapixel image made from a real photo: full render and fit-to-screen preview for the neutral
-// dictionary, every tone and colour group, a B&W film preset (grain, vignetting, frame) and a colour
-// film preset (grain, light leak). Prints figures; never passes or fails. An argument limits the run
-// to the dictionaries whose name contains it; a second one, "preview", times only previews, 101 times.
+// Render times of the correction engine per correction group, on a 24-megapixel image made from a
+// real photo: full render and fit-to-screen preview for the neutral dictionary, every tone and
+// colour group, a B&W film preset (grain, vignetting, frame) and a colour film preset (grain, light
+// leak). Prints figures; never passes or fails. An argument limits the run to the dictionaries whose
+// name contains it; a second one, "preview", times only previews, 101 times.
 
 #include <Qov/Agent.h>
 #include <Qov/Engine.h>
@@ -113,16 +113,17 @@ int main(int argc, char **argv)
         {"colour film: Portra 400, grain, light leak", colourFilm()},
     };
 
-    cpu_set_t cores;
-    CPU_ZERO(&cores);
-    sched_getaffinity(0, sizeof(cores), &cores);
-    const int threads = std::max(1, CPU_COUNT(&cores));
-    std::printf("film looks: %d worker threads, load average %.1f, source %dx%d (%.1f MP), "
+    const int threads = workerThreads();
+    std::printf("renders per correction group: %d worker threads, load average %.1f, source %dx%d (%.1f MP), "
                 "canon_powershot_a85_orient8.jpg enlarged, orientation 8\n",
                 threads, loadAverage(), source->width(), source->height(),
                 source->width() * double(source->height()) / 1e6);
-    std::printf("  %-46s %14s %10s %16s %10s\n", "dictionary (medians of 7)", "full wall ms", "full CPU",
-                "preview wall ms", "prev CPU");
+    const int fullRuns = previewOnly ? 0 : 7;
+    const int previewRuns = previewOnly ? 101 : 7;
+    char heading[64];
+    std::snprintf(heading, sizeof heading, "dictionary (medians: full %d, preview %d runs)", fullRuns, previewRuns);
+    std::printf("  %-46s %14s %13s %16s %13s\n", heading, "full wall ms", "full CPU ms", "preview wall ms",
+                "prev CPU ms");
     Qov::Agent agent(source);
     int toggle = 0;
     for (const CCase &item : cases) {
@@ -150,21 +151,26 @@ int main(int argc, char **argv)
         Qov::COutputBuffer &previewBuffer = previewOutput.buffer;
         preview->ComputeScaledOutputImage(previewBuffer, 0);  // warm-up: pyramid, data files, page faults
         full->ComputeScaledOutputImage(fullBuffer, 0);
-        const CFigure fullFigure = previewOnly ? CFigure{} : measure(7, [&] {
+        const CFigure fullFigure = previewOnly ? CFigure{} : measure(fullRuns, [&] {
             full->SetParameters(changed(item.params, false));
             full->ComputeScaledOutputImage(fullBuffer, 0);
         });
-        const CFigure previewFigure = measure(previewOnly ? 101 : 7, [&] {
+        const CFigure previewFigure = measure(previewRuns, [&] {
             preview->SetParameters(changed(item.params, true));
             preview->ComputeScaledOutputImage(previewBuffer, 0);
         });
-        std::printf("  %-46s %14.1f %10.1f %16.1f %10.1f\n", item.name, fullFigure.wallMs, fullFigure.cpuMs,
-                    previewFigure.wallMs, previewFigure.cpuMs);
+        if (previewOnly)
+            std::printf("  %-46s %14s %13s %16.1f %13.1f\n", item.name, "-", "-", previewFigure.wallMs,
+                        previewFigure.cpuMs);
+        else
+            std::printf("  %-46s %14.1f %13.1f %16.1f %13.1f\n", item.name, fullFigure.wallMs, fullFigure.cpuMs,
+                        previewFigure.wallMs, previewFigure.cpuMs);
         agent.RemoveTarget("full");
         agent.RemoveTarget("preview");
     }
-    std::printf("full render %dx%d cropped to 90%% and straightened 0.5 degrees; preview 1600 px long side from the pyramid; "
-                "process peak %.0f MiB\n", source->width(), source->height(), peakMiB());
+    std::printf("full render of the %dx%d source cropped to 90%% and straightened 0.5 degrees; preview 1600 px long "
+                "side from the pyramid; process peak %.0f MiB\n",
+                source->width(), source->height(), peakMiB());
     Qov::Engine::Finalize();
     return 0;
 }
