@@ -57,8 +57,3 @@ if(ZTNV7_CORE_SOURCES)
         endif()
     endforeach()
 endif()
-
-# The shell's image-file filters list the codec layer's extensions.
-if(TARGET ztnv7core AND TARGET QovCodecs)
-    target_link_libraries(ztnv7core PUBLIC QovCodecs)
-endif()
