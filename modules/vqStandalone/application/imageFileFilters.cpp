@@ -1,21 +1,17 @@
 #include "imageFileFilters.h"
 
-#include <QovCodecs/codecs.h>
+#include <Qov/FileFormat.h>
 
 #include <QCoreApplication>
 #include <QFileInfo>
 
 namespace {
 
-using Qov::Codecs::EFileFormat;
-
-QStringList codecExtensions(const std::vector<std::string>& list, bool (*keep)(EFileFormat))
+QStringList toStringList(const std::vector<std::string>& extensions)
 {
     QStringList result;
-    for (const std::string& extension : list) {
-        if (keep(Qov::Codecs::formatFromExtension(extension)))
-            result.append(QString::fromStdString(extension));
-    }
+    for (const std::string& extension : extensions)
+        result.append(QString::fromStdString(extension));
     return result;
 }
 
@@ -30,28 +26,25 @@ QString filterText(const char* name, const QStringList& extensions)
 const QStringList& loadableImageExtensions()
 {
     static const QStringList list =
-        codecExtensions(Qov::Codecs::extensionsForLoading(), [](EFileFormat f) { return f != EFileFormat::Unknown; });
+        toStringList(Qov::OrderedExtensionsForLoading({Qov::kLoadingTypeRaw, Qov::kLoadingTypeJPEGTIFF}));
     return list;
 }
 
 const QStringList& rawImageExtensions()
 {
-    static const QStringList list =
-        codecExtensions(Qov::Codecs::extensionsForLoading(), [](EFileFormat f) { return Qov::Codecs::isRawFormat(f); });
+    static const QStringList list = toStringList(Qov::OrderedExtensionsForLoading({Qov::kLoadingTypeRaw}));
     return list;
 }
 
 const QStringList& jpegExportExtensions()
 {
-    static const QStringList list =
-        codecExtensions(Qov::Codecs::extensionsForExport(), [](EFileFormat f) { return f == EFileFormat::Jpeg; });
+    static const QStringList list = toStringList(Qov::OrderedExtensionsForExport({Qov::kExportTypeJPEG}));
     return list;
 }
 
 const QStringList& tiffExportExtensions()
 {
-    static const QStringList list =
-        codecExtensions(Qov::Codecs::extensionsForExport(), [](EFileFormat f) { return f == EFileFormat::Tiff; });
+    static const QStringList list = toStringList(Qov::OrderedExtensionsForExport({Qov::kExportTypeTIFF}));
     return list;
 }
 

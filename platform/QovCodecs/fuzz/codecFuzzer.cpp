@@ -1,9 +1,10 @@
 // One libFuzzer entry per decoder of the codec layer; the target is chosen by a QOV_FUZZ_* define.
 // Seeds: the photos in tests/data/photos. Each input must give a status, never a crash or a leak.
 
-#include <QovCodecs/codecInternal.h>
 #include <QovCodecs/codecs.h>
 #include <QovCodecs/colourProfile.h>
+
+#include "codecInternal.h"
 
 #include <cstdio>
 #include <string>

@@ -7,7 +7,6 @@
 // through an lcms2 float transform. Objects are immutable after construction and may be used by
 // several threads at once.
 
-#include <Qov/CorrectionEngineExport.h>
 #include <QovCodecs/codecTypes.h>
 
 #include <array>
@@ -47,8 +46,8 @@ private:
     void *m_transform = nullptr;            // lcms2 transform when the profile is not matrix-based
 };
 
-// Converts working-space floats to encoded values 0..1 in an output profile (exported for the tests).
-class QOVCORRECTIONENGINE_EXPORT COutputConversion final {
+// Converts working-space floats to encoded values 0..1 in an output profile.
+class COutputConversion final {
 public:
     // An unusable profile gives isValid() == false.
     explicit COutputConversion(const std::vector<uint8_t> &iccBytes);

@@ -8,6 +8,8 @@
 #include <Qov/PixelData.h>
 #include <Qov/Rect.h>
 
+#include <QovCodecs/codecTypes.h>
+
 #include <map>
 #include <mutex>
 

@@ -8,7 +8,6 @@
 
 #include "operation.h"
 
-#include <Qov/CorrectionEngineExport.h>
 #include <Qov/Dictionary.h>
 
 #include <memory>
@@ -16,8 +15,7 @@
 
 namespace Qov {
 
-// Exported for the tests, which build pipelines and render them directly.
-class QOVCORRECTIONENGINE_EXPORT CPipeline final {
+class CPipeline final {
 public:
     CPipeline(const Dictionary &params, const CPrepareContext &context);
 

@@ -1,5 +1,7 @@
 #include <Qov/RenderSource.h>
 
+#include <QovCodecs/codecTypes.h>
+
 #include "colourSpace.h"
 #include "engineLog.h"
 #include "operation.h"
@@ -18,7 +20,8 @@ bool allocateLevel(CFloatImage &level, int width, int height)
 {
     level.width = width;
     level.height = height;
-    level.memory = Codecs::CPixelMemory::allocate(size_t(width) * size_t(height) * 3 * sizeof(float));
+    const Codecs::CPixelStorage block = Codecs::CPixelMemory::allocate(level.bytes());
+    level.memory = block ? std::shared_ptr<float[]>(block, reinterpret_cast<float *>(block->data())) : nullptr;
     return level.memory != nullptr;
 }
 
@@ -140,7 +143,7 @@ size_t CRenderSource::memoryBytes() const
     size_t total = 0;
     for (const CFloatImage &level : m_levels)
         if (level.memory)
-            total += level.memory->size();
+            total += level.bytes();
     return total;
 }
 

@@ -112,7 +112,7 @@ std::unique_ptr<CRenderSourceBands> CRenderSourceBands::create(uint32_t width, u
     bands->m_pages = std::make_unique<CPages>();
     CPages &pages = *bands->m_pages;
     pages.begin = reinterpret_cast<uintptr_t>(bands->m_pixels);
-    const size_t bytes = full.memory->size();
+    const size_t bytes = full.bytes();
     pages.usable = (pages.begin & (kHugePage - 1)) == 0 && bytes >= 2 * kHugePage;
     pages.wholeEnd = pages.begin + (bytes & ~(kHugePage - 1));
     pages.released = pages.begin;

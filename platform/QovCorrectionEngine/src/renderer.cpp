@@ -4,7 +4,7 @@
 #include "resampler.h"
 #include "tilePool.h"
 
-#include <QovEngineOps/rgbPlanes.h>
+#include <QovEngineOps/rgbRows.h>
 
 #include <emmintrin.h>
 

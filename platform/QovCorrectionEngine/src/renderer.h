@@ -8,7 +8,6 @@
 #include "pipeline.h"
 #include "stageCache.h"
 
-#include <Qov/CorrectionEngineExport.h>
 #include <Qov/OutputBuffer.h>
 #include <Qov/RenderSource.h>
 
@@ -37,13 +36,12 @@ struct CRenderRequest {
 
 enum class ERenderStatus { Ok = 0, Failed = 1, Cancelled = 3 };
 
-// Exported for the tests.
-QOVCORRECTIONENGINE_EXPORT ERenderStatus render(const CRenderRequest &request);
+ERenderStatus render(const CRenderRequest &request);
 
 // Whether consecutive per-pixel stages that offer row planes share one split of each row into
 // planes and one join (on by default). Off, every stage runs process() on its own: the reference
 // the shared path must equal bit for bit. Takes effect from the next render.
-QOVCORRECTIONENGINE_EXPORT void setRowPlaneFusion(bool enabled);
+void setRowPlaneFusion(bool enabled);
 
 // Which pyramid level serves an output pixel, and how wide its footprint is there (in level
 // pixels), for a map of the given linear part at `scale`.

@@ -7,7 +7,6 @@
 
 #include "operation.h"
 
-#include <Qov/CorrectionEngineExport.h>
 #include <Qov/RenderSource.h>
 
 #include <cstddef>
@@ -16,7 +15,7 @@ namespace Qov {
 
 class CLensWarp;
 
-class QOVCORRECTIONENGINE_EXPORT CResampler final {
+class CResampler final {
 public:
     // `map`: output frame position -> full-resolution source position (the pipeline's
     // outputToSource); `warp` (may be null) is applied after it. Output pixels are 2^scale

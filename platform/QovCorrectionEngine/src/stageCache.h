@@ -6,8 +6,6 @@
 // Least recently used entries go first; entries larger than the budget are never kept.
 // Thread-safe (a target may be rendered from two threads).
 
-#include <Qov/CorrectionEngineExport.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <list>
@@ -28,8 +26,7 @@ struct CStageBuffer {
     size_t bytes() const { return size_t(width) * size_t(height) * 3 * sizeof(float); }
 };
 
-// Exported for the tests.
-class QOVCORRECTIONENGINE_EXPORT CStageCache final {
+class CStageCache final {
 public:
     explicit CStageCache(size_t budgetBytes = size_t(48) << 20, size_t maxEntries = 4)
         : m_budget(budgetBytes), m_maxEntries(maxEntries) {}

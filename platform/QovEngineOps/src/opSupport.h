@@ -4,7 +4,7 @@
 // the table's defaults, colour constants of the working space, tile walking,
 // luminance look-up tables and box filters. Internal to QovEngineOps.
 
-#include <QovEngineOps/rgbPlanes.h>
+#include <QovEngineOps/rgbRows.h>
 #include <QovEngineOps/sqrtLut.h>
 #include <QovEngineOps/toneOperation.h>
 

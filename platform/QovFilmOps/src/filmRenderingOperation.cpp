@@ -5,7 +5,7 @@
 
 #include <QovFilmOps/grainData.h>
 
-#include <QovEngineOps/rgbPlanes.h>
+#include <QovTileSupport/rgbPlanes.h>
 
 #include <cmath>
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "filmMath.h"
 
-#include <QovEngineOps/rgbPlanes.h>
+#include <QovTileSupport/rgbPlanes.h>
 
 #include <cmath>
 #include <vector>

@@ -3,7 +3,7 @@
 #include "opTestImage.h"
 
 #include <QovEngineOps/hslSlices.h>
-#include <QovEngineOps/rgbPlanes.h>
+#include <QovEngineOps/rgbRows.h>
 #include <QovEngineOps/whiteBalanceOperation.h>
 
 #include <cstring>

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTransform>
+#include <algorithm>
 #include <exiv2/exiv2.hpp>
 #include <sstream>
 #include <thread>
@@ -28,6 +29,7 @@ private slots:
     void formatFromPath_data();
     void formatFromPath();
     void extensionLists();
+    void orderedExtensionLists();
     void realPhotos_data();
     void realPhotos();
     void metadataOfCameraJpeg();
@@ -104,6 +106,31 @@ void CImageLoadingTest::extensionLists()
     const std::set<std::string> jpeg = ListExtensionsForExport({kExportTypeJPEG});
     QVERIFY(jpeg.count("jpg") && !jpeg.count("tif"));
     QVERIFY(ListExtensionsForExport({kExportTypeTIFF}).count("tif"));
+}
+
+void CImageLoadingTest::orderedExtensionLists()
+{
+    // The ordered lists hold the suffixes of the sets once each, the usual suffix first and
+    // JPEG and TIFF before every camera raw.
+    const LoadingTypes allLoading{kLoadingTypeRaw, kLoadingTypeJPEGTIFF};
+    const std::vector<std::string> loading = OrderedExtensionsForLoading(allLoading);
+    QCOMPARE(loading.size(), ListExtensionsForLoading(allLoading).size());
+    QCOMPARE(std::set<std::string>(loading.begin(), loading.end()), ListExtensionsForLoading(allLoading));
+    QCOMPARE(loading.front(), std::string("jpg"));
+    const auto firstRaw = std::find_if(loading.begin(), loading.end(),
+                                       [](const std::string& s) { return GetFileFormatFromPath(s) >= kFileFormatRaw; });
+    QVERIFY(firstRaw != loading.end());
+    QVERIFY(std::all_of(firstRaw, loading.end(),
+                        [](const std::string& s) { return GetFileFormatFromPath(s) >= kFileFormatRaw; }));
+    const std::vector<std::string> raw = OrderedExtensionsForLoading({kLoadingTypeRaw});
+    QCOMPARE(raw, std::vector<std::string>(firstRaw, loading.end()));
+
+    const std::vector<std::string> jpeg = OrderedExtensionsForExport({kExportTypeJPEG});
+    QCOMPARE(jpeg, (std::vector<std::string>{"jpg", "jpeg"}));
+    const std::vector<std::string> tiff = OrderedExtensionsForExport({kExportTypeTIFF});
+    QCOMPARE(tiff, (std::vector<std::string>{"tif", "tiff"}));
+    QCOMPARE(OrderedExtensionsForExport({kExportTypeJPEG, kExportTypeTIFF}),
+             (std::vector<std::string>{"jpg", "jpeg", "tif", "tiff"}));
 }
 
 void CImageLoadingTest::realPhotos_data()

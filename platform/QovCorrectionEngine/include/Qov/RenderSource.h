@@ -7,15 +7,19 @@
 
 #include <Qov/CorrectionEngineExport.h>
 
-#include <QovCodecs/codecTypes.h>
-
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
+
+// A decoded image of the codec layer; only the callers of fromBuffer() need its definition.
+namespace Qov::Codecs {
+struct CImageBuffer;
+}
 
 namespace Qov {
 
@@ -25,11 +29,14 @@ class CInputConversion;
 struct CFloatImage {
     int width = 0;
     int height = 0;
-    std::shared_ptr<Codecs::CPixelMemory> memory;
+    // The pixels (width x height x 3 floats); null when the level could not be allocated. The
+    // pointer shares ownership of the block it points into.
+    std::shared_ptr<float[]> memory;
 
-    const float *pixels() const { return reinterpret_cast<const float *>(memory->data()); }
-    float *pixels() { return reinterpret_cast<float *>(memory->data()); }
+    const float *pixels() const { return memory.get(); }
+    float *pixels() { return memory.get(); }
     const float *row(int y) const { return pixels() + size_t(y) * size_t(width) * 3; }
+    size_t bytes() const { return size_t(width) * size_t(height) * 3 * sizeof(float); }
 };
 
 // The colour data of a camera raw that the white balance and highlight recovery need.

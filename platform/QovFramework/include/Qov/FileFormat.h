@@ -5,6 +5,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 namespace Qov {
 
@@ -52,5 +53,10 @@ QOVFRAMEWORK_EXPORT ImageFormatStatus IsImageSupported(const std::string& utf8Pa
 // loading types, and that saving writes for the given export types.
 QOVFRAMEWORK_EXPORT std::set<std::string> ListExtensionsForLoading(const LoadingTypes& loadingTypes);
 QOVFRAMEWORK_EXPORT std::set<std::string> ListExtensionsForExport(const ExportTypes& exportTypes);
+// The same suffixes in the decoders' own order, as file dialogs list them:
+// JPEG, then TIFF, then camera raw, the usual suffix of a format before its
+// variants ("jpg" before "jpeg", "tif" before "tiff").
+QOVFRAMEWORK_EXPORT std::vector<std::string> OrderedExtensionsForLoading(const LoadingTypes& loadingTypes);
+QOVFRAMEWORK_EXPORT std::vector<std::string> OrderedExtensionsForExport(const ExportTypes& exportTypes);
 
 } // namespace Qov

@@ -137,28 +137,40 @@ ImageFormatStatus IsImageSupported(const std::string& utf8Path, const LoadingTyp
     return {};
 }
 
-std::set<std::string> ListExtensionsForLoading(const LoadingTypes& loadingTypes)
+std::vector<std::string> OrderedExtensionsForLoading(const LoadingTypes& loadingTypes)
 {
-    std::set<std::string> extensions;
+    std::vector<std::string> extensions;
     for (const std::string& extension : Codecs::extensionsForLoading()) {
         if (formatHasType(Codecs::formatFromExtension(extension), loadingTypes))
-            extensions.insert(extension);
+            extensions.push_back(extension);
     }
     return extensions;
 }
 
-std::set<std::string> ListExtensionsForExport(const ExportTypes& exportTypes)
+std::vector<std::string> OrderedExtensionsForExport(const ExportTypes& exportTypes)
 {
-    std::set<std::string> extensions;
+    std::vector<std::string> extensions;
     for (const std::string& extension : Codecs::extensionsForExport()) {
         Codecs::ESaveFormat format;
         if (!Codecs::saveFormatFromPath("x." + extension, format))
             continue;
         const int type = format == Codecs::ESaveFormat::Jpeg ? kExportTypeJPEG : kExportTypeTIFF;
         if (exportTypes.count(type))
-            extensions.insert(extension);
+            extensions.push_back(extension);
     }
     return extensions;
+}
+
+std::set<std::string> ListExtensionsForLoading(const LoadingTypes& loadingTypes)
+{
+    const std::vector<std::string> ordered = OrderedExtensionsForLoading(loadingTypes);
+    return {ordered.begin(), ordered.end()};
+}
+
+std::set<std::string> ListExtensionsForExport(const ExportTypes& exportTypes)
+{
+    const std::vector<std::string> ordered = OrderedExtensionsForExport(exportTypes);
+    return {ordered.begin(), ordered.end()};
 }
 
 } // namespace Qov

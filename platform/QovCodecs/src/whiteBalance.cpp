@@ -1,6 +1,6 @@
-#include "whiteBalance.h"
+#include <QovCodecs/whiteBalance.h>
 
-#include "matrix3.h"
+#include <QovCodecs/matrix3.h>
 
 #include <algorithm>
 #include <cmath>

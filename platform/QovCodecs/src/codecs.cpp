@@ -1,7 +1,7 @@
 // Format detection, the three loads and saving: the dispatch between the JPEG, TIFF and raw
 // decoders and the metadata reader.
 
-#include "codecs.h"
+#include <QovCodecs/codecs.h>
 #include "codecInternal.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 // Decoder and encoder functions shared inside the codec layer (not for callers).
 
-#include "codecTypes.h"
+#include <QovCodecs/codecTypes.h>
 
 #include <cstdio>
 #include <string>

@@ -1,4 +1,4 @@
-#include "colourProfile.h"
+#include <QovCodecs/colourProfile.h>
 
 #include <lcms2.h>
 

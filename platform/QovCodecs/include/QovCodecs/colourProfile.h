@@ -3,7 +3,7 @@
 // ICC profiles and conversions with lcms2. The working space of the renderer is linear RGB with
 // sRGB primaries and a D65 white, stored as float 0..1 per channel.
 
-#include "codecTypes.h"
+#include <QovCodecs/codecTypes.h>
 
 #include <memory>
 

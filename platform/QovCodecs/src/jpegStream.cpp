@@ -2,7 +2,7 @@
 // callback that must not return, so every call into it runs inside a setjmp frame of the member
 // function that makes it; the library state lives on the heap so it outlives those frames.
 
-#include "jpegStream.h"
+#include <QovCodecs/jpegStream.h>
 
 #include "codecInternal.h"
 #include "jpegSupport.h"

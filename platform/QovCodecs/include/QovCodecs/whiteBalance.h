@@ -5,7 +5,7 @@
 // sRGB for other images. Tint is the distance from the Planckian locus in CIE 1960 uv times 3000;
 // positive is magenta (below the locus), negative green.
 
-#include "codecTypes.h"
+#include <QovCodecs/codecTypes.h>
 
 #include <array>
 #include <optional>

@@ -2,8 +2,9 @@
 // and writing EXIF into a saved file. exiv2 reports failures by throwing; every call is wrapped so
 // a bad file gives a status, never an exception.
 
+#include <QovCodecs/codecs.h>
+
 #include "codecInternal.h"
-#include "codecs.h"
 
 #include <cstdlib>
 #include <exiv2/exiv2.hpp>

@@ -6,8 +6,8 @@
 // chroma upsampling; encoding with 4:2:0 chroma at the given quality, the EXIF of the options
 // (orientation 1, pixel size of the image) and the ICC profile in the file's header.
 
-#include "codecTypes.h"
-#include "codecs.h"
+#include <QovCodecs/codecTypes.h>
+#include <QovCodecs/codecs.h>
 
 #include <memory>
 #include <string>

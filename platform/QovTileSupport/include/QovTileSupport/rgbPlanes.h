@@ -66,11 +66,6 @@ inline void joinRgb(const float* __restrict r, const float* __restrict g, const 
     }
 }
 
-// splitRgb() and joinRgb() as library functions that move eight pixels per
-// step on processors with AVX2 (the same values).
-void splitRgbRow(const float* src, float* r, float* g, float* b, int count);
-void joinRgbRow(const float* r, const float* g, const float* b, float* dst, int count);
-
 // Asks for the cache lines of a row of `count` interleaved pixels.
 inline void prefetchRow(const float* src, int count)
 {

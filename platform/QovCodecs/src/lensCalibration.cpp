@@ -1,4 +1,4 @@
-#include "lensCalibration.h"
+#include <QovCodecs/lensCalibration.h>
 
 #include <algorithm>
 #include <cctype>

@@ -4,7 +4,7 @@
 // preview, full decode) and saving. Every call reports through a CStatus and never throws; bad
 // input gives a status with a message. All functions may be called from several threads at once.
 
-#include "codecTypes.h"
+#include <QovCodecs/codecTypes.h>
 
 #include <string>
 #include <optional>

@@ -4,7 +4,7 @@
 // and the conversion of its CMYK rows. libjpeg reports fatal errors through a callback that must
 // not return; onJpegError jumps back to the setjmp frame kept in CJpegError.
 
-#include "codecTypes.h"
+#include <QovCodecs/codecTypes.h>
 
 #include <csetjmp>
 #include <cstdio>
