@@ -7,10 +7,10 @@
 #
 # Every image is made twice; a hash that differs between the two runs of the
 # same build is printed with "NOT DETERMINISTIC" (the second hash follows).
-# Colour profiles made by lcms carry the second they were made in their
-# header; such a profile ends up in a saved file's bytes and in the render
+# Older builds stamped the colour profiles they made with the second they
+# were made; such a profile ends up in a saved file's bytes and in the render
 # source's content id, which seeds the grain. --fixed-clock pins time() (a
-# preloaded shim, built with cc) so those outputs compare between builds.
+# preloaded shim, built with cc) so those builds' outputs compare too.
 #
 # Usage: bench/compare_outputs.sh [--runs N] [--fixed-clock] [--keep] <build dir>
 #   --runs N       timed runs of the film-look end-to-end program and of each

@@ -38,8 +38,21 @@ cmsUInt32Number rgbFormat(uint32_t bitsPerSample) { return bitsPerSample > 8 ? T
 
 } // namespace
 
-CColourProfile::CColourProfile(void *profile)
+void setBuiltInProfileDate(std::vector<uint8_t> &icc)
+{
+    constexpr size_t kDateOffset = 24;
+    if (icc.size() < 128) {
+        return;
+    }
+    for (size_t i = 0; i < 6; ++i) {
+        icc[kDateOffset + 2 * i] = uint8_t(kBuiltInProfileDate[i] >> 8);
+        icc[kDateOffset + 2 * i + 1] = uint8_t(kBuiltInProfileDate[i] & 0xff);
+    }
+}
+
+CColourProfile::CColourProfile(void *profile, bool builtIn)
     : m_profile(profile, closeProfile)
+    , m_builtIn(builtIn)
 {
     if (!profile) {
         m_profile.reset();
@@ -74,20 +87,20 @@ CColourProfile CColourProfile::fromFile(const std::string &path)
 
 CColourProfile CColourProfile::srgb()
 {
-    static const CColourProfile profile(cmsCreate_sRGBProfile());
+    static const CColourProfile profile(cmsCreate_sRGBProfile(), true);
     return profile;
 }
 
 CColourProfile CColourProfile::adobeRgb()
 {
     // The (1998) space: its gamma is 563/256.
-    static const CColourProfile profile(createRgbProfile(kAdobePrimaries, 563.0 / 256.0, "Adobe RGB (1998)"));
+    static const CColourProfile profile(createRgbProfile(kAdobePrimaries, 563.0 / 256.0, "Adobe RGB (1998)"), true);
     return profile;
 }
 
 CColourProfile CColourProfile::linearWorking()
 {
-    static const CColourProfile profile(createRgbProfile(kSrgbPrimaries, 1.0, "Linear RGB (sRGB primaries)"));
+    static const CColourProfile profile(createRgbProfile(kSrgbPrimaries, 1.0, "Linear RGB (sRGB primaries)"), true);
     return profile;
 }
 
@@ -122,6 +135,8 @@ std::vector<uint8_t> CColourProfile::iccBytes() const
         bytes.resize(size);
         if (!cmsSaveProfileToMem(profile, bytes.data(), &size)) {
             bytes.clear();
+        } else if (m_builtIn) {
+            setBuiltInProfileDate(bytes);
         }
     }
     return bytes;

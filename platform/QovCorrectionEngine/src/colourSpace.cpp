@@ -209,7 +209,10 @@ std::vector<uint8_t> workingSpaceIcc()
     std::vector<uint8_t> bytes;
     if (cmsSaveProfileToMem(workingProfile(), nullptr, &size) && size > 0) {
         bytes.resize(size);
-        cmsSaveProfileToMem(workingProfile(), bytes.data(), &size);
+        if (cmsSaveProfileToMem(workingProfile(), bytes.data(), &size))
+            Codecs::setBuiltInProfileDate(bytes);
+        else
+            bytes.clear();
     }
     return bytes;
 }

@@ -58,6 +58,8 @@ private slots:
     void srgbRoundTripIsLossless();
     void profilesConvertToLinearWorkingSpace();
     void profileFromBytesAndFile();
+    void builtInProfilesDoNotCarryTheTimeTheyWereMade_data();
+    void builtInProfilesDoNotCarryTheTimeTheyWereMade();
 };
 
 void CCodecSavingTest::saveRoundTrip_data()
@@ -285,6 +287,35 @@ void CCodecSavingTest::profileFromBytesAndFile()
     std::fill(garbage.begin() + 36, garbage.end(), uint8_t(0xAB));
     QVERIFY(!CColourProfile::fromIcc(garbage).isValidForReadingData());
     QVERIFY(!CColourProfile().isValidForReadingData());
+}
+
+void CCodecSavingTest::builtInProfilesDoNotCarryTheTimeTheyWereMade_data()
+{
+    QTest::addColumn<int>("which");
+    QTest::newRow("sRGB") << 0;
+    QTest::newRow("Adobe RGB") << 1;
+    QTest::newRow("linear working") << 2;
+}
+
+void CCodecSavingTest::builtInProfilesDoNotCarryTheTimeTheyWereMade()
+{
+    // A built-in profile's bytes are the same in every run: a saved file and the content identity that
+    // seeds a raw photo's grain hash them. lcms would stamp the minute the profile was made.
+    QFETCH(int, which);
+    const CColourProfile profile = which == 0 ? CColourProfile::srgb()
+        : which == 1                         ? CColourProfile::adobeRgb()
+                                             : CColourProfile::linearWorking();
+    const std::vector<uint8_t> bytes = profile.iccBytes();
+    QVERIFY(bytes.size() > 128);
+    for (int i = 0; i < 6; ++i) {
+        const int field = bytes[size_t(24 + 2 * i)] << 8 | bytes[size_t(25 + 2 * i)];
+        QCOMPARE(field, int(Qov::Codecs::kBuiltInProfileDate[i]));
+    }
+    // A profile read from bytes keeps the date it was given.
+    std::vector<uint8_t> dated = bytes;
+    dated[24] = 0x07;
+    dated[25] = 0xE9; // 2025
+    QCOMPARE(CColourProfile::fromIcc(dated).iccBytes()[25], uint8_t(0xE9));
 }
 
 QOV_TEST_GUILESS_MAIN(CCodecSavingTest)

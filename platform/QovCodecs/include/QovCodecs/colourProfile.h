@@ -26,7 +26,8 @@ public:
     bool isValidForReadingData() const;
     // The profile's description text, empty when absent.
     std::string description() const;
-    // The profile serialised as ICC bytes (what a saved file embeds).
+    // The profile serialised as ICC bytes (what a saved file embeds). The built-in profiles carry
+    // kBuiltInProfileDate as their creation date, so their bytes are the same in every run.
     std::vector<uint8_t> iccBytes() const;
 
     // Converts an 8- or 16-bit RGB buffer in this profile to linear working RGB floats (3 per pixel,
@@ -40,13 +41,22 @@ public:
     void *handle() const { return m_profile.get(); }
 
 private:
-    explicit CColourProfile(void *profile);
+    explicit CColourProfile(void *profile, bool builtIn = false);
     bool isRgb() const;
     std::shared_ptr<void> m_profile;
     // Header fields as plain numbers: lcms2 returns them as enums, and a damaged profile may hold a
     // value outside the enum's range.
     uint32_t m_deviceClass = 0;
     uint32_t m_colourSpace = 0;
+    bool m_builtIn = false;
 };
+
+// The creation date (year, month, day, hour, minute, second) written into the header of every
+// profile this program makes. lcms stamps a new profile with the current time; a profile's bytes
+// must not change with that, since a render source's content identity, which seeds the grain,
+// hashes them.
+inline constexpr uint16_t kBuiltInProfileDate[6] = {2000, 1, 1, 0, 0, 0};
+// Writes kBuiltInProfileDate into the creation-date field of ICC bytes (nothing for fewer than 128).
+void setBuiltInProfileDate(std::vector<uint8_t> &icc);
 
 } // namespace Qov::Codecs
