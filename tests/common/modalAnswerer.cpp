@@ -114,9 +114,11 @@ bool CModalAnswerer::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::Show) {
         auto* dialog = qobject_cast<QDialog*>(watched);
         // Answered once its own event loop runs, that is after exec() has started.
-        if (dialog && dialog->isWindow() && dialog->isModal())
+        if (dialog && dialog->isWindow() && dialog->isModal()) {
+            m_texts << textOf(dialog);
             QMetaObject::invokeMethod(
                 this, [this, target = QPointer<QDialog>(dialog)] { answer(target); }, Qt::QueuedConnection);
+        }
     }
     return QObject::eventFilter(watched, event);
 }
@@ -131,7 +133,6 @@ void CModalAnswerer::answer(QPointer<QDialog> dialog)
     if (!dialog || !dialog->isVisible())
         return;
     const QString text = textOf(dialog);
-    m_texts << text;
     if (m_answers.empty()) {
         if (m_fallback) {
             m_fallback(dialog);

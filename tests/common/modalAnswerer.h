@@ -57,7 +57,7 @@ public:
     // it may leave a dialog open (one the test shows itself, say).
     void setFallback(Step step);
 
-    // The texts of the dialogs answered so far, in order.
+    // The texts of the modal dialogs shown so far, in order, each noted as it is shown.
     QStringList texts() const;
     // Queued answers no dialog has used yet.
     int pending() const;

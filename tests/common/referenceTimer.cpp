@@ -4,11 +4,15 @@
 
 namespace QovTest {
 
-CReferenceTimer::CReferenceTimer(std::chrono::milliseconds interval)
+CReferenceTimer::CReferenceTimer(std::chrono::milliseconds interval, std::function<void()> atFiring)
 {
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&m_timer, &QTimer::timeout, [this] { m_fired = true; });
+    QObject::connect(&m_timer, &QTimer::timeout, [this, atFiring = std::move(atFiring)] {
+        m_fired = true;
+        if (atFiring)
+            atFiring();
+    });
     m_timer.start(interval);
 }
 

@@ -6,27 +6,32 @@
 // deadlines, and the program's coarse timers keep within 5 % of their interval, so:
 //
 //   - a reference of less than 95 % of a delay, started BEFORE the delayed work is scheduled,
-//     fires before that work, however loaded the machine is ("not yet");
+//     fires before that work, however loaded the machine is ("not yet"). Look at the state in
+//     the reference's `atFiring` step: timers that fall due together fire one after the other
+//     in the same turn of the event loop, so by the time wait() returns the work may have run;
 //   - a reference of more than 105 % of a delay, started AFTER the work is scheduled, fires
 //     after it ("by now"): waitPastTimersOf() does that.
 //
-//   QovTest::CReferenceTimer notYet(delay / 2);
-//   painter.onStopProgress(true);              // hides after `delay`
+//   bool shownEarly = true;
+//   QovTest::CReferenceTimer notYet(delay / 2, [&] { shownEarly = painter.isVisible(); });
+//   painter.onStartProgress(true);             // shows after `delay`
 //   QVERIFY(notYet.wait());
-//   QVERIFY(painter.isVisible());
+//   QVERIFY(!shownEarly);
 //   QovTest::waitPastTimersOf(delay);
-//   QVERIFY(painter.isHidden());
+//   QVERIFY(painter.isVisible());
 
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
 
 namespace QovTest {
 
 class CReferenceTimer final
 {
 public:
-    explicit CReferenceTimer(std::chrono::milliseconds interval);
+    // `atFiring`, when given, runs as the timer fires, in deadline order among the due timers.
+    explicit CReferenceTimer(std::chrono::milliseconds interval, std::function<void()> atFiring = {});
 
     // Runs the event loop until the timer has fired; false only if that took more than a minute.
     bool wait();

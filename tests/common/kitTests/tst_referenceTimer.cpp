@@ -21,8 +21,9 @@ private slots:
     {
         QFETCH(int, intervalMs);
         const std::chrono::milliseconds interval(intervalMs);
-        QovTest::CReferenceTimer notYet(interval * 9 / 10);
         bool fired = false;
+        bool firedBeforeReference = true;
+        QovTest::CReferenceTimer notYet(interval * 9 / 10, [&] { firedBeforeReference = fired; });
         QTimer work;
         work.setSingleShot(true);
         work.setTimerType(Qt::CoarseTimer);
@@ -32,7 +33,7 @@ private slots:
         QVERIFY(!notYet.hasFired());
         QVERIFY(notYet.wait());
         QVERIFY(notYet.hasFired());
-        QVERIFY(!fired);
+        QVERIFY(!firedBeforeReference);
         QovTest::waitPastTimersOf(interval);
         QVERIFY(fired);
         QVERIFY(notYet.wait());  // already fired: returns at once
