@@ -67,7 +67,8 @@ CImageComparison compareImages(const QImage& actual, const QImage& expected, int
     const QImage a = actual.convertToFormat(QImage::Format_ARGB32);
     const QImage b = expected.convertToFormat(QImage::Format_ARGB32);
     if (a.size() != b.size()) {
-        result.message = QStringLiteral("the actual image is %1, the expected one %2")
+        result.message = (name.isEmpty() ? QString() : name + QStringLiteral(": "))
+                       + QStringLiteral("the actual image is %1, the expected one %2")
                              .arg(describe(a.size()), describe(b.size()))
                        + writeImages(name, a, b, QImage());
         return result;
@@ -95,7 +96,8 @@ CImageComparison compareImages(const QImage& actual, const QImage& expected, int
     }
     result.ok = result.badPixels <= maxBadPixels;
     if (!result.ok) {
-        result.message = QStringLiteral("%1 of %2 pixels differ by more than %3 (%4 allowed); the largest difference, "
+        result.message = (name.isEmpty() ? QString() : name + QStringLiteral(": "))
+                       + QStringLiteral("%1 of %2 pixels differ by more than %3 (%4 allowed); the largest difference, "
                                         "%5, is at (%6, %7): actual %8, expected %9")
                              .arg(result.badPixels)
                              .arg(qsizetype(a.width()) * a.height())
@@ -108,6 +110,13 @@ CImageComparison compareImages(const QImage& actual, const QImage& expected, int
                        + writeImages(name, a, b, difference);
     }
     return result;
+}
+
+int largestDifference(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return -1;
+    return compareImages(a, b, 255).worstDifference;
 }
 
 QString testOutputDir()

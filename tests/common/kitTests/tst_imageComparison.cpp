@@ -77,6 +77,7 @@ private slots:
         const QovTest::CImageComparison result = QovTest::compareImages(actual, expected, 2, 0, QStringLiteral("a b/c"));
         QVERIFY(!result.ok);
         QCOMPARE(result.worstDifference, 55);
+        QVERIFY2(result.message.startsWith(QStringLiteral("a b/c: ")), qPrintable(result.message));
         QVERIFY2(result.message.contains(QStringLiteral("2 of 30 pixels")), qPrintable(result.message));
         QVERIFY2(result.message.contains(QStringLiteral("(4, 3)")), qPrintable(result.message));
         const QString base = m_output.path() + QStringLiteral("/a_b_c");
@@ -123,6 +124,18 @@ private slots:
         const QovTest::CImageComparison one = QovTest::compareImages(QImage(), filled(QSize(1, 1), Qt::red));
         QVERIFY(!one.ok);
         QVERIFY(one.message.contains(QStringLiteral("actual")));
+    }
+
+    // The largest difference, for checks that pictures differ, writes nothing.
+    void largestDifference()
+    {
+        QImage a = filled(QSize(3, 2), QColor(10, 20, 30));
+        QImage b = a;
+        QCOMPARE(QovTest::largestDifference(a, b), 0);
+        b.setPixelColor(2, 1, QColor(10, 20, 90));
+        QCOMPARE(QovTest::largestDifference(a, b), 60);
+        QCOMPARE(QovTest::largestDifference(a, filled(QSize(2, 3), Qt::black)), -1);
+        QCOMPARE(QDir(m_output.path()).entryList(QDir::Files), QStringList());
     }
 
     // The macro passes on a match.
