@@ -58,7 +58,12 @@ function(qov_expose_folder target folder)
     file(CREATE_LINK ${folder} ${root}/${name} SYMBOLIC)
     file(RELATIVE_PATH inRepository ${CMAKE_SOURCE_DIR} ${folder})
     target_include_directories(${target} PUBLIC ${root})
-    target_compile_options(${target} PUBLIC "-fmacro-prefix-map=${root}/${name}/=${inRepository}/")
+    # Also the relative form, for compiler launchers that make paths relative
+    # to the build folder (ccache with base_dir).
+    file(RELATIVE_PATH inBuild ${CMAKE_BINARY_DIR} ${root})
+    target_compile_options(${target} PUBLIC
+        "-fmacro-prefix-map=${root}/${name}/=${inRepository}/"
+        "-fmacro-prefix-map=${inBuild}/${name}/=${inRepository}/")
 endfunction()
 
 # qov_add_program_library(<target> LAYER <layer> [SHARED]

@@ -2,7 +2,9 @@
 #
 # Builds one Qt Test executable and registers it with CTest. Each test runs
 # headless (offscreen platform) and makes its own temporary HOME and XDG
-# folders through QovTestSupport's QOV_TEST_MAIN.
+# folders through QovTestSupport's QOV_TEST_MAIN. Files a test leaves for
+# people to look at (the images of a failed comparison) go to
+# build/tests/output/<name>, named by QOV_TEST_OUTPUT_DIR.
 function(qov_add_qtest name)
     cmake_parse_arguments(ARG "GUI" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
@@ -14,5 +16,5 @@ function(qov_add_qtest name)
     endif()
     set_tests_properties(${name} PROPERTIES
         TIMEOUT ${ARG_TIMEOUT}
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QOV_TEST_DATA_DIR=${CMAKE_SOURCE_DIR}/tests/data")
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QOV_TEST_DATA_DIR=${CMAKE_SOURCE_DIR}/tests/data;QOV_TEST_OUTPUT_DIR=${CMAKE_BINARY_DIR}/tests/output/${name}")
 endfunction()

@@ -40,12 +40,4 @@ QString testDataDir()
     return fromEnv.isEmpty() ? QStringLiteral(QOV_SOURCE_DIR "/tests/data") : fromEnv;
 }
 
-QString readTextFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll());
-}
-
 } // namespace QovTest

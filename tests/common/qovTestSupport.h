@@ -1,11 +1,14 @@
 #pragma once
 
-// Shared helpers for the tests.
+// The entry point of every test program.
 //
 // QOV_TEST_MAIN(Class) and QOV_TEST_GUILESS_MAIN(Class) replace QTEST_MAIN:
 // before the application object exists they point HOME and the XDG folders
 // at a fresh temporary folder (removed at exit), switch QStandardPaths to test
 // mode and choose the offscreen platform, so no test sees another's settings.
+
+// The file helpers come along: nearly every test reads or writes a file.
+#include <testFiles.h>
 
 #include <QString>
 #include <QTest>
@@ -17,9 +20,6 @@ QString isolateEnvironment();
 
 // Root of the repository's test data (tests/data).
 QString testDataDir();
-
-// Reads a whole text file; empty when missing.
-QString readTextFile(const QString& path);
 
 } // namespace QovTest
 

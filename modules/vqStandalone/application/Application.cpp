@@ -41,7 +41,7 @@ bool s_engineStarted = false;
 bool s_pictureChanged = false;
 constexpr int kSendMessageTimeoutMs = 5000;
 // How often messages held back by a modal dialog are looked at again.
-constexpr int kPendingMessageIntervalMs = 250;
+constexpr std::chrono::milliseconds kDefaultPendingMessageInterval(250);
 constexpr char kOrganizationDomain[] = "tintora.example";
 
 std::unique_ptr<ICorrectionEngine>& correctionEngine()
@@ -68,6 +68,7 @@ CApplication::CApplication(int& argc, char** argv)
     : StandaloneApplicationPlatform(argc, argv)
     , m_startTime(QDateTime::currentDateTime())
     , m_hooks(std::make_unique<CStartupHooks>())
+    , m_pendingMessageInterval(kDefaultPendingMessageInterval)
 {
     setOrganizationName(QOV_ztnv7::kOrganizationName);
     setOrganizationDomain(QString::fromLatin1(kOrganizationDomain));
@@ -581,13 +582,20 @@ void CApplication::onSingleApplicationMessageReceived(const QString& message)
         m_pendingMessages.append(message);
         if (!m_pendingTimer) {
             m_pendingTimer = new QTimer(this);
-            m_pendingTimer->setInterval(kPendingMessageIntervalMs);
+            m_pendingTimer->setInterval(m_pendingMessageInterval);
             connect(m_pendingTimer, &QTimer::timeout, this, &CApplication::processPendingMessages);
         }
         m_pendingTimer->start();
         return;
     }
     handleForwardedMessage(message);
+}
+
+void CApplication::setPendingMessageInterval(std::chrono::milliseconds interval)
+{
+    m_pendingMessageInterval = interval;
+    if (m_pendingTimer)
+        m_pendingTimer->setInterval(interval);
 }
 
 void CApplication::processPendingMessages()

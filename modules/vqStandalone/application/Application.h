@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <chrono>
 #include <memory>
 
 class QTimer;
@@ -107,6 +108,10 @@ public:
 
     Q_INVOKABLE bool presetCardIdAvailable(const QString& presetId);
 
+    // How often messages held back by a modal dialog are looked at again;
+    // 250 ms unless set. Tests shorten it.
+    void setPendingMessageInterval(std::chrono::milliseconds interval);
+
 public slots:
     void onSingleApplicationMessageReceived(const QString& message);
 
@@ -141,4 +146,5 @@ private:
     // Messages of later launches that arrived while a modal dialog was open.
     QStringList m_pendingMessages;
     QTimer* m_pendingTimer = nullptr;
+    std::chrono::milliseconds m_pendingMessageInterval;
 };

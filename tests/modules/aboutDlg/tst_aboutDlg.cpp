@@ -34,13 +34,6 @@ public slots:
     void open(const QUrl& url) { opened << url; }
 };
 
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
-    file.write(content);
-}
-
 QSettings machineSettings()
 {
     return QSettings(QSettings::NativeFormat, QSettings::SystemScope, QStringLiteral("Qov Labs"),
@@ -80,14 +73,15 @@ private slots:
 
         const QString licenses = m_installDir.filePath(QStringLiteral("Licenses"));
         QVERIFY(QDir().mkpath(licenses));
-        writeFile(licenses + QStringLiteral("/b license.txt"),
-                  "Beta <b>bold</b> & <a href=\"https://bad.example\">link</a>\nsecond line\n");
-        writeFile(licenses + QStringLiteral("/A license.txt"), "Alpha licence\n");
-        writeFile(licenses + QStringLiteral("/c empty.txt"), QByteArray());
-        writeFile(licenses + QStringLiteral("/d LOG4CPLUS License.TXT"),
-                  "Copyright [yyyy] [name of copyright owner]\n");
-        writeFile(licenses + QStringLiteral("/e log4Cplus license notes.txt"), "Notes [yyyy] [name of copyright owner]\n");
-        writeFile(licenses + QStringLiteral("/f readme.md"), "not a licence\n");
+        QVERIFY(QovTest::writeFile(licenses + QStringLiteral("/b license.txt"),
+                                   "Beta <b>bold</b> & <a href=\"https://bad.example\">link</a>\nsecond line\n"));
+        QVERIFY(QovTest::writeFile(licenses + QStringLiteral("/A license.txt"), "Alpha licence\n"));
+        QVERIFY(QovTest::writeFile(licenses + QStringLiteral("/c empty.txt"), QByteArray()));
+        QVERIFY(QovTest::writeFile(licenses + QStringLiteral("/d LOG4CPLUS License.TXT"),
+                                   "Copyright [yyyy] [name of copyright owner]\n"));
+        QVERIFY(QovTest::writeFile(licenses + QStringLiteral("/e log4Cplus license notes.txt"),
+                                   "Notes [yyyy] [name of copyright owner]\n"));
+        QVERIFY(QovTest::writeFile(licenses + QStringLiteral("/f readme.md"), "not a licence\n"));
     }
 
     void cleanup() { m_urls.opened.clear(); }

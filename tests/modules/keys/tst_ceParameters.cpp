@@ -1,9 +1,8 @@
+#include <logCapture.h>
 #include <qovTestSupport.h>
 
 #include <keys/CEParameters.h>
 #include <keys/correctionEngineKeys.h>
-#include <loggerSupport/loggerInterface.h>
-#include <storageLocation/storageLocation.h>
 
 #include <QCoreApplication>
 
@@ -12,33 +11,6 @@
 using namespace QOV_ztnv7;
 
 namespace {
-
-// The lines the test process wrote to its log file since the last call.
-class CLogReader
-{
-public:
-    QStringList newLines()
-    {
-        const QString content =
-            QovTest::readTextFile(CStorageLocation::loggerFilesPath() + QStringLiteral("tst_ceParameters.txt"));
-        const QString fresh = content.mid(m_seen);
-        m_seen = content.size();
-        return fresh.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-
-    // How many new lines contain `text`.
-    int countNew(const QString& text)
-    {
-        int count = 0;
-        for (const QString& line : newLines())
-            if (line.contains(text))
-                ++count;
-        return count;
-    }
-
-private:
-    qsizetype m_seen = 0;
-};
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
@@ -50,10 +22,9 @@ class CCeParamTest : public QObject
 private slots:
     void initTestCase()
     {
-        CStorageLocation::initializeFromPreferencesFile(CStorageLocation::getDefaultPreferencesFilePath());
         // Lines of static initialisation wait in the early buffer and are
         // written when the logger starts.
-        initLogger(QStringLiteral("tst_ceParameters"), LoggerType::File);
+        m_log.start();
         QVERIFY(loggerInstance());
     }
 
@@ -61,7 +32,7 @@ private slots:
     void programDescriptorsPass()
     {
         QCOMPARE(CorrectionEngineKeys::allRanges().size(), size_t(10));
-        const QStringList lines = m_log.newLines();
+        const QStringList lines = m_log.text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QVERIFY(!lines.isEmpty());
         for (const QString& line : lines)
             QVERIFY2(!line.contains(QStringLiteral("CeParamT")), qPrintable(line));
@@ -164,7 +135,7 @@ private slots:
     }
 
 private:
-    CLogReader m_log;
+    QovTest::CLogCapture m_log{QStringLiteral("tst_ceParameters")};
 };
 
 QOV_TEST_GUILESS_MAIN(CCeParamTest)

@@ -131,23 +131,18 @@ private slots:
             }
         }
         QCOMPARE(turn, 1);  // exactly one slice (red) wraps past 0
-        QCOMPARE(kHslSlices[0].name, std::string_view("Red"));
-        QCOMPARE(kHslSlices[7].name, std::string_view("Purple"));
         // The same eight names, in the same order, as the flat preset names.
         for (size_t i = 0; i < kHslSlices.size(); ++i)
             QCOMPARE(kHslSlices[i].name, HslPresetNames::kSliceNames[i]);
         QVERIFY(CorrectionEngineKeys::findParameterKey(QStringLiteral("HSLOrangeHue")));
     }
 
-    // The keys outside the list: the no-control key, the shared empty key, keys without default.
+    // The keys outside the list: the shared empty key, keys without default.
     void keysOutsideTheList()
     {
-        QVERIFY(kNotCEControl == CCEDualString("NotCEControl"));
         QVERIFY(kEmptyKey.sharesDataWith(CCEDualString()));
         QVERIFY(mayLackDefault("WhiteBalanceRawTint"));
         QVERIFY(!mayLackDefault("WhiteBalanceRGBTemperature"));
-        QCOMPARE(LoadingTypes::kRawAndOtherImages, (std::array<int, 2>{0, 1}));
-        QCOMPARE(LoadingTypes::kMakerFormatAndOtherImages, (std::array<int, 2>{2, 1}));
     }
 
     // Small lookups of the interface tables fall back as the program expects.

@@ -1,3 +1,4 @@
+#include <modalAnswerer.h>
 #include <qovTestSupport.h>
 
 #include <vqFileSaveDialog/FileSaveDialog.h>
@@ -6,36 +7,14 @@
 #include <utilsDll/settings/settings.h>
 
 #include <QApplication>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
-#include <QTimer>
-
-#include <functional>
 
 namespace {
 
 QString key(const char* name)
 {
     return QString::fromLatin1(name);
-}
-
-// Runs `action` on the next save options dialog once it is shown modally.
-void handleNextDialog(std::function<void(CFileSaveDialog*)> action)
-{
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, action] {
-        if (auto* dialog = qobject_cast<CFileSaveDialog*>(QApplication::activeModalWidget())) {
-            poll->deleteLater();
-            action(dialog);
-        }
-    });
-    poll->start(20);
-}
-
-void press(CFileSaveDialog* dialog, const char* button)
-{
-    dialog->findChild<QPushButton*>(QString::fromLatin1(button))->click();
 }
 
 } // namespace
@@ -76,29 +55,36 @@ void CFileSaveDialogTest::jpegDialogRemembersLastQuality()
 {
     // The dialog opens at 75, then at the last confirmed quality; the slider stays within 5..100.
     QOV_ztnv7::CSettings().setValue(key(ApplicationSettingsKeys::kUseDefaultJpegQuality), false);
+    QovTest::CModalAnswerer answerer;
     int opened = -1;
-    handleNextDialog([&opened](CFileSaveDialog* dialog) {
+    int highest = -1;
+    int lowest = -1;
+    answerer.handleAs<CFileSaveDialog>([&](CFileSaveDialog* dialog) {
         auto* slider = dialog->findChild<QSlider*>(QStringLiteral("jpegSlider"));
         opened = slider->value();
         slider->setValue(1000);
-        QCOMPARE(slider->value(), 100);
+        highest = slider->value();
         slider->setValue(0);
-        QCOMPARE(slider->value(), 5);
+        lowest = slider->value();
         slider->setValue(42);
-        QCOMPARE(dialog->windowTitle(), QStringLiteral("JPEG Options"));
-        press(dialog, "saveButton");
+        QovTest::CModalAnswerer::clickButton(dialog, QStringLiteral("saveButton"));
     });
     int quality = 0;
     QVERIFY(CFileSaveDialog::getSaveOptionsForJpeg(quality, nullptr));
+    QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
+    QCOMPARE(answerer.texts(), QStringList{QStringLiteral("JPEG Options")});
     QCOMPARE(opened, 75);
+    QCOMPARE(highest, 100);
+    QCOMPARE(lowest, 5);
     QCOMPARE(quality, 42);
     QCOMPARE(QOV_ztnv7::CSettings().value(key(SaveDialogSettingsKeys::kJpegCompression)).toInt(), 42);
 
-    handleNextDialog([&opened](CFileSaveDialog* dialog) {
+    answerer.handleAs<CFileSaveDialog>([&opened](CFileSaveDialog* dialog) {
         opened = dialog->findChild<QSlider*>(QStringLiteral("jpegSlider"))->value();
-        press(dialog, "saveButton");
+        QovTest::CModalAnswerer::clickButton(dialog, QStringLiteral("saveButton"));
     });
     QVERIFY(CFileSaveDialog::getSaveOptionsForJpeg(quality, nullptr));
+    QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
     QCOMPARE(opened, 42);
 }
 
@@ -118,26 +104,29 @@ void CFileSaveDialogTest::tiffDialogChoices()
     QFETCH(QString, button);
     QFETCH(bool, compressed);
     QFETCH(bool, eightBits);
-    handleNextDialog([button](CFileSaveDialog* dialog) {
-        QCOMPARE(dialog->windowTitle(), QStringLiteral("TIFF Options"));
+    QovTest::CModalAnswerer answerer;
+    answerer.handleAs<CFileSaveDialog>([button](CFileSaveDialog* dialog) {
         dialog->findChild<QRadioButton*>(button)->setChecked(true);
-        press(dialog, "saveButton");
+        QovTest::CModalAnswerer::clickButton(dialog, QStringLiteral("saveButton"));
     });
     bool isCompressed = !compressed;
     bool isEightBits = !eightBits;
     QVERIFY(CFileSaveDialog::getSaveOptionsForTiff(true, isCompressed, isEightBits, nullptr));
+    QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
+    QCOMPARE(answerer.texts(), QStringList{QStringLiteral("TIFF Options")});
     QCOMPARE(isCompressed, compressed);
     QCOMPARE(isEightBits, eightBits);
     QCOMPARE(QOV_ztnv7::CSettings().value(key(SaveDialogSettingsKeys::kTiffParams)).toString(), button);
 
     bool startsCompressed = false;
     bool sixteenVisible = true;
-    handleNextDialog([&](CFileSaveDialog* dialog) {
+    answerer.handleAs<CFileSaveDialog>([&](CFileSaveDialog* dialog) {
         startsCompressed = dialog->findChild<QRadioButton*>(QStringLiteral("rb8BitCompressed"))->isChecked();
         sixteenVisible = dialog->findChild<QRadioButton*>(QStringLiteral("rb16Bits"))->isVisible();
-        press(dialog, "saveButton");
+        QovTest::CModalAnswerer::clickButton(dialog, QStringLiteral("saveButton"));
     });
     QVERIFY(CFileSaveDialog::getSaveOptionsForTiff(false, isCompressed, isEightBits, nullptr));
+    QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
     QVERIFY(startsCompressed);
     QVERIFY(!sixteenVisible);
 }
@@ -146,15 +135,17 @@ void CFileSaveDialogTest::cancelStoresNothing()
 {
     // Cancelling either dialog returns false and leaves outputs and settings alone.
     QOV_ztnv7::CSettings().setValue(key(ApplicationSettingsKeys::kUseDefaultJpegQuality), false);
-    handleNextDialog([](CFileSaveDialog* dialog) { press(dialog, "cancelButton"); });
+    QovTest::CModalAnswerer answerer;
+    answerer.press(QStringLiteral("cancelButton"), QStringLiteral("JPEG Options"));
     int quality = 13;
     QVERIFY(!CFileSaveDialog::getSaveOptionsForJpeg(quality, nullptr));
     QCOMPARE(quality, 13);
 
-    handleNextDialog([](CFileSaveDialog* dialog) { press(dialog, "cancelButton"); });
+    answerer.press(QStringLiteral("cancelButton"), QStringLiteral("TIFF Options"));
     bool compressed = false;
     bool eightBits = false;
     QVERIFY(!CFileSaveDialog::getSaveOptionsForTiff(true, compressed, eightBits, nullptr));
+    QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
     QVERIFY(!compressed && !eightBits);
     QOV_ztnv7::CSettings settings;
     QVERIFY(!settings.contains(key(SaveDialogSettingsKeys::kJpegCompression)));

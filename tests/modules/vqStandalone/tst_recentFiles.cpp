@@ -1,3 +1,4 @@
+#include <modalAnswerer.h>
 #include <qovTestSupport.h>
 
 #include <vqStandalone/RecentFiles.h>
@@ -5,32 +6,16 @@
 #include <keys/settingsKeys.h>
 #include <utilsDll/settings/settings.h>
 
-#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTimer>
 
 namespace {
 
 const QString kKey = QString::fromLatin1(ApplicationSettingsKeys::kRecentFiles);
-
-// Answers the next message box with OK and keeps its text.
-void answerNextBox(QString* text)
-{
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, text] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            *text = box->text();
-            box->button(QMessageBox::Ok)->click();
-            poll->deleteLater();
-        }
-    });
-    poll->start(20);
-}
 
 QStringList labels(const QMenu& menu)
 {
@@ -175,10 +160,10 @@ void CRecentFilesTest::choosingMissingFileRemovesAndWarns()
     QVERIFY(QFile::remove(lost));
     QSignalSpy opened(&menu, &CRecentFiles::openFile);
 
-    QString warning;
-    answerNextBox(&warning);
+    QovTest::CModalAnswerer answerer;
+    answerer.press(QMessageBox::Ok, QStringLiteral("The selected image could not be found."));
     menu.actions().at(0)->trigger();
-    QVERIFY(warning.startsWith(QStringLiteral("The selected image could not be found.")));
+    QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
     QCOMPARE(menu.files(), QStringList{kept});
     QCOMPARE(opened.count(), 0);
 

@@ -10,18 +10,9 @@
 #include <QFile>
 #include <QRegularExpressionValidator>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QUrl>
 
 namespace {
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 QString oldFolder()
 {
@@ -139,9 +130,9 @@ void CVqUtilsTest::documentsFolderMoveKeepsWhatWasNotCopied()
 {
     // A preset that already exists at the target stops the copy: the old folder stays whole and the move is retried.
     const QString presetDir = QOV_ztnv7::CStorageLocation::getPresetDir();
-    writeFile(oldFolder() + QStringLiteral("/presets/mine.preset"), "old");
-    writeFile(oldFolder() + QStringLiteral("/CrashReports/a.dmp"), "crash");
-    writeFile(presetDir + QStringLiteral("mine.preset"), "already there");
+    QVERIFY(QovTest::writeFile(oldFolder() + QStringLiteral("/presets/mine.preset"), "old"));
+    QVERIFY(QovTest::writeFile(oldFolder() + QStringLiteral("/CrashReports/a.dmp"), "crash"));
+    QVERIFY(QovTest::writeFile(presetDir + QStringLiteral("mine.preset"), "already there"));
 
     QVERIFY(!moveDocumentsProductFolderToStorageLocation());
     QVERIFY(!movedFlag());
@@ -161,12 +152,12 @@ void CVqUtilsTest::documentsFolderMoveRunsOnceAfterSuccess()
 {
     // After a successful move a new old folder is left alone; files of the user's own stay in place.
     QVERIFY(movedFlag());
-    writeFile(oldFolder() + QStringLiteral("/presets/late.preset"), "late");
+    QVERIFY(QovTest::writeFile(oldFolder() + QStringLiteral("/presets/late.preset"), "late"));
     QVERIFY(!moveDocumentsProductFolderToStorageLocation());
     QVERIFY(QFile::exists(oldFolder() + QStringLiteral("/presets/late.preset")));
 
     QOV_ztnv7::CSettings().setValue(QString::fromLatin1(ApplicationSettingsKeys::kDocumentsFolderFilesMoved), false);
-    writeFile(oldFolder() + QStringLiteral("/notes.txt"), "mine");
+    QVERIFY(QovTest::writeFile(oldFolder() + QStringLiteral("/notes.txt"), "mine"));
     QVERIFY(moveDocumentsProductFolderToStorageLocation());
     QVERIFY(QFile::exists(oldFolder() + QStringLiteral("/notes.txt")));
     QVERIFY(!QFileInfo::exists(oldFolder() + QStringLiteral("/presets")));
@@ -202,7 +193,7 @@ void CVqUtilsTest::sixteenBitTiffOption()
     if (path.isEmpty()) {
         // A file whose name tells no image format.
         file = QDir::homePath() + QStringLiteral("/notes.txt");
-        writeFile(file, "text");
+        QVERIFY(QovTest::writeFile(file, "text"));
     }
     QCOMPARE(is16BitTiffSaveOptionSupported(file), supported);
 }
@@ -237,9 +228,7 @@ void CVqUtilsTest::filteredUrls()
     QFETCH(bool, hasImages);
     QFETCH(QStringList, files);
     QFETCH(QStringList, folders);
-    QTemporaryDir scratch(QDir::homePath() + QStringLiteral("/drop-XXXXXX"));
-    QVERIFY(scratch.isValid());
-    const QDir dir(scratch.path());
+    const QDir dir(QovTest::scratchFolder(QStringLiteral("drop")));
     QStringList paths;
     for (const QString& entry : std::as_const(entries)) {
         const QString name = entry.section(QLatin1Char(':'), -1);
@@ -249,7 +238,7 @@ void CVqUtilsTest::filteredUrls()
         else if (entry.startsWith(QLatin1String("image:")))
             QVERIFY(QFile::copy(photo("canon_eos_6d_adobergb_small.jpg"), path));
         else
-            writeFile(path, "not an image");
+            QVERIFY(QovTest::writeFile(path, "not an image"));
         paths.append(path);
     }
     const auto inScratch = [&dir](const QStringList& names) {

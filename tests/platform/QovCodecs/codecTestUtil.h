@@ -6,7 +6,6 @@
 #include <QovCodecs/colourProfile.h>
 #include <qovTestSupport.h>
 
-#include <QFile>
 #include <cmath>
 
 namespace CodecTest {
@@ -18,14 +17,7 @@ inline std::string photo(const char *name)
 
 inline QByteArray readBytes(const std::string &path)
 {
-    QFile file(QString::fromStdString(path));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-inline bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    return QovTest::readFile(QString::fromStdString(path));
 }
 
 // Sample value scaled to 0..1.

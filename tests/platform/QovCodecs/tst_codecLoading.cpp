@@ -504,7 +504,7 @@ void CCodecLoadingTest::badFiles()
     QFETCH(EStatusCode, fullCode);
     QTemporaryDir folder;
     const QString path = folder.filePath(name);
-    QVERIFY(CodecTest::writeBytes(path, bytes));
+    QVERIFY(QovTest::writeFile(path, bytes));
 
     CMetadata metadata;
     const CStatus info = loadInfo(path.toStdString(), {}, metadata);
@@ -534,7 +534,7 @@ void CCodecLoadingTest::xmpSidecarOverridesFile()
         "<rdf:Description rdf:about='' xmlns:exif='http://ns.adobe.com/exif/1.0/' xmlns:tiff='http://ns.adobe.com/tiff/1.0/'\n"
         " exif:DateTimeOriginal='2021-03-04T05:06:07.89-05:30' tiff:Orientation='6'/>\n"
         "</rdf:RDF></x:xmpmeta>\n<?xpacket end='w'?>";
-    QVERIFY(CodecTest::writeBytes(folder.filePath("picture.xmp"), sidecar));
+    QVERIFY(QovTest::writeFile(folder.filePath("picture.xmp"), sidecar));
 
     CMetadata withoutSidecar;
     QVERIFY(loadInfo(imagePath.toStdString(), {}, withoutSidecar).ok());
@@ -601,7 +601,7 @@ void CCodecLoadingTest::cmykJpegBecomesRgb()
     // A print-workflow CMYK JPEG decodes to the RGB colours of its patches.
     QTemporaryDir folder;
     const QString path = folder.filePath("cmyk.jpg");
-    QVERIFY(CodecTest::writeBytes(path, adobeCmykJpeg()));
+    QVERIFY(QovTest::writeFile(path, adobeCmykJpeg()));
     CImageBuffer image;
     CMetadata metadata;
     const CStatus status = loadFull(path.toStdString(), {}, image, metadata);

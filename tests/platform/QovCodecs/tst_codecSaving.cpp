@@ -195,7 +195,7 @@ void CCodecSavingTest::failedSaveKeepsDestination()
     QTemporaryDir folder;
     const QString path = folder.filePath(name);
     const QByteArray previous = "the user's earlier export";
-    QVERIFY(CodecTest::writeBytes(path, previous));
+    QVERIFY(QovTest::writeFile(path, previous));
 
     CSaveOptions options;
     if (cancel) {
@@ -213,7 +213,7 @@ void CCodecSavingTest::saveReplacesExistingFile()
     // A successful save replaces an existing file; saving into a missing folder fails cleanly.
     QTemporaryDir folder;
     const QString path = folder.filePath("photo.jpg");
-    QVERIFY(CodecTest::writeBytes(path, "old"));
+    QVERIFY(QovTest::writeFile(path, "old"));
     const CImageBuffer image = loadOrFail(photo("olympus_c7070wz_rgb8.tif")).image;
     QVERIFY(saveImage(path.toStdString(), image, {}).ok());
     CMetadata metadata;
@@ -280,7 +280,7 @@ void CCodecSavingTest::profileFromBytesAndFile()
     QVERIFY(CColourProfile::fromIcc(bytes).isValidForReadingData());
     QTemporaryDir folder;
     const QString path = folder.filePath("adobe.icc");
-    QVERIFY(CodecTest::writeBytes(path, QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()))));
+    QVERIFY(QovTest::writeFile(path, QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()))));
     QVERIFY(CColourProfile::fromFile(path.toStdString()).isValidForReadingData());
     QVERIFY(!CColourProfile::fromFile(folder.filePath("missing.icc").toStdString()).isValid());
     std::vector<uint8_t> garbage(bytes.begin(), bytes.begin() + 200);

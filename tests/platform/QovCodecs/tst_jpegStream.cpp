@@ -162,7 +162,7 @@ void CJpegStreamTest::unfinishedWriterLeavesNoFile()
     // and no temporary file behind. A name without a JPEG suffix is refused.
     QTemporaryDir folder;
     const QString path = folder.filePath("out.jpg");
-    QVERIFY(CodecTest::writeBytes(path, "old"));
+    QVERIFY(QovTest::writeFile(path, "old"));
     const std::vector<uint8_t> row(30 * 3, 128);
     {
         CJpegStreamWriter writer;

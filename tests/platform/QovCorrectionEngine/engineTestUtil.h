@@ -12,7 +12,10 @@
 #include <Qov/Value.h>
 #include <QovCodecs/codecs.h>
 #include <QovCodecs/colourProfile.h>
+#include <imageComparison.h>
 #include <qovTestSupport.h>
+
+#include <QImage>
 
 #include <cmath>
 #include <memory>
@@ -183,7 +186,19 @@ inline bool renderSubImage(Qov::Target *target, int scale, const Qov::Rect &rect
     return target->ComputeScaledOutputSubImage(buffer, scale, rect);
 }
 
-// Largest difference between two 8-bit images of one size; -1 when the sizes differ.
+// An 8-bit render as an image (a copy), to compare with QOV_COMPARE_IMAGES, which shows the pictures
+// of a failure; null for a 16-bit render.
+inline QImage imageOf(const CRendered &rendered)
+{
+    if (rendered.sampleType != 1)
+        return {};
+    return QImage(rendered.bytes.data(), rendered.width, rendered.height, qsizetype(rendered.width) * 3,
+                  QImage::Format_RGB888)
+        .copy();
+}
+
+// The largest difference between the samples of two renders of one size, 8 or 16 bits, in that
+// sample's unit (16-bit renders byte by byte); -1 when the sizes differ.
 inline int maxDifference(const CRendered &a, const CRendered &b)
 {
     if (a.width != b.width || a.height != b.height || a.bytes.size() != b.bytes.size())

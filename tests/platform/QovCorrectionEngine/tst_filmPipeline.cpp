@@ -107,11 +107,10 @@ void CFilmPipelineTest::defaultDictionaryIsNeutral()
     QVERIFY(renderWhole(target, 0, out));
     QCOMPARE(out.width, 640);
     QCOMPARE(out.height, 480);
-    int worst = 0;
-    for (int y = 0; y < out.height; ++y)
-        for (int x = 0; x < out.width * 3; ++x)
-            worst = std::max(worst, std::abs(int(m_photoBuffer.row(uint32_t(y))[x]) - int(out.at(0, y)[x])));
-    QVERIFY2(worst <= 1, qPrintable(QString("largest difference %1").arg(worst)));
+    QVERIFY(m_photoBuffer.channels == 3 && m_photoBuffer.bitsPerSample == 8);
+    const QImage photo(m_photoBuffer.row(0), int(m_photoBuffer.width), int(m_photoBuffer.height),
+                       qsizetype(m_photoBuffer.strideBytes), QImage::Format_RGB888);
+    QOV_COMPARE_IMAGES(imageOf(out), photo, 1, 0);
 }
 
 void CFilmPipelineTest::presetsRender_data()
@@ -197,11 +196,8 @@ void CFilmPipelineTest::subImageMatchesFullRender()
     CRendered piece;
     QVERIFY(renderSubImage(part, scale, Qov::Rect(rect.x(), rect.y(), rect.width(), rect.height()), piece, scaled));
     QVERIFY(scaled.X() + scaled.Width() <= whole.width && scaled.Y() + scaled.Height() <= whole.height);
-    int worst = 0;
-    for (int y = 0; y < piece.height; ++y)
-        for (int x = 0; x < piece.width * 3; ++x)
-            worst = std::max(worst, std::abs(int(piece.at(0, y)[x]) - int(whole.at(scaled.X(), scaled.Y() + y)[x])));
-    QVERIFY2(worst <= tolerance, qPrintable(QString("largest difference %1").arg(worst)));
+    QOV_COMPARE_IMAGES(imageOf(piece), imageOf(whole).copy(scaled.X(), scaled.Y(), piece.width, piece.height),
+                       tolerance, 0);
 }
 
 // A sequence of edits of one group after another (late, early, the same late one again, a middle
@@ -242,7 +238,7 @@ void CFilmPipelineTest::editsFromCachedStagesMatchFreshRenders()
         QVERIFY(renderWhole(target, 1, again));
         CRendered fresh;
         QVERIFY(renderOnNewAgent(m_photo, 2, params, 1, fresh));
-        QVERIFY2(maxDifference(again, fresh) <= 1, edit.key);
+        QOV_COMPARE_NAMED_IMAGES(QString::fromLatin1(edit.key), imageOf(again), imageOf(fresh), 1, 0);
         QVERIFY2(maxDifference(again, previous) != 0, edit.key);
         previous = again;
     }

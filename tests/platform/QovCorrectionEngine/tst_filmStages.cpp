@@ -151,7 +151,7 @@ void CFilmStagesTest::lensFilterOnBlackAndWhiteFilmAppliesOnce()
     const CRendered a = renderOf(photo, withFilter);
     const CRendered b = renderOf(photo, folded);
     QVERIFY(a.width > 0);
-    QVERIFY2(maxDifference(a, b) <= 1, qPrintable(QString("largest difference %1").arg(maxDifference(a, b))));
+    QOV_COMPARE_IMAGES(imageOf(a), imageOf(b), 1, 0);
     Qov::Dictionary plain = folded;
     plain.SetValueForKey("ColorRenderingType", Qov::Value("DigitalFujiAcros"));
     QVERIFY(maxDifference(renderOf(photo, plain), b) > 20);
@@ -205,7 +205,7 @@ void CFilmStagesTest::rawWhiteBalanceUsesCameraData()
         - (bandMean(before, band, 0) - bandMean(before, band, 2));
     const QString what = QString("red - blue moved by %1").arg(shift);
     if (redMinusBlue == 0)
-        QVERIFY2(maxDifference(before, after) <= 1, qPrintable(what));
+        QOV_COMPARE_NAMED_IMAGES(what, imageOf(after), imageOf(before), 1, 0);
     else
         QVERIFY2(redMinusBlue * shift > 10, qPrintable(what));
 }
@@ -227,7 +227,7 @@ void CFilmStagesTest::grainFollowsTheContent()
         const CRendered a = renderOf(first, grain, scale);
         const CRendered b = renderOf(second, grain, scale);
         QVERIFY(a.width > 0);
-        QCOMPARE(maxDifference(a, b), 0);
+        QOV_COMPARE_NAMED_IMAGES(QStringLiteral("scale %1").arg(scale), imageOf(b), imageOf(a), 0, 0);
     }
     // The grey band one level lighter: another content, another grain field.
     const Qov::CRenderSourcePtr bands = Qov::CRenderSource::fromBuffer(colourBands(), {});

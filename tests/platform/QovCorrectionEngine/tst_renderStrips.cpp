@@ -85,14 +85,11 @@ int toleranceFor(const QString &preset)
     return preset == "blurred" ? 1 : 0;
 }
 
-// Largest difference between a band and the same rows of a whole render.
-int bandDifference(const std::vector<uint8_t> &band, const CRendered &whole, int y)
+// Rows of 8-bit RGB, `width` pixels each, as an image.
+QImage imageOfRows(const std::vector<uint8_t> &rows, int width)
 {
-    int worst = 0;
-    const uint8_t *expected = whole.bytes.data() + size_t(y) * whole.width * 3;
-    for (size_t i = 0; i < band.size(); ++i)
-        worst = std::max(worst, std::abs(int(band[i]) - int(expected[i])));
-    return worst;
+    return QImage(rows.data(), width, int(rows.size() / (size_t(width) * 3)), qsizetype(width) * 3,
+                  QImage::Format_RGB888);
 }
 
 bool renderInStrips(const Qov::CStripRenderer &strips, int stripHeight, CRendered &out)
@@ -193,8 +190,7 @@ void CRenderStripsTest::stripsMatchWholeRender()
     QCOMPARE(strips.outputSize().Height(), whole.height);
     CRendered banded;
     QVERIFY(renderInStrips(strips, stripHeight, banded));
-    QVERIFY(maxDifference(banded, whole) >= 0);
-    QVERIFY(maxDifference(banded, whole) <= toleranceFor(preset));
+    QOV_COMPARE_IMAGES(imageOf(banded), imageOf(whole), toleranceFor(preset), 0);
 }
 
 void CRenderStripsTest::stripReadsOnlyItsSourceRows_data()
@@ -240,14 +236,18 @@ void CRenderStripsTest::stripReadsOnlyItsSourceRows()
     std::vector<uint8_t> band(size_t(whole.width) * rows * 3);
     Qov::COutputBuffer buffer{1, 9, whole.width, rows, size_t(whole.width) * 3, band.data()};
     QVERIFY(strips.render(y, rows, buffer));
-    QVERIFY(bandDifference(band, whole, y) <= toleranceFor(preset));
+    const QImage wholeImage = imageOf(whole);
+    QOV_COMPARE_IMAGES(imageOfRows(band, whole.width), wholeImage.copy(0, y, whole.width, rows), toleranceFor(preset),
+                       0);
     // A band taller on each side by the rows the first one reads sees spoilt rows, and they show.
     const int top = std::max(0, y - (endRow - firstRow));
     const int tallerRows = std::min(whole.height, y + rows + (endRow - firstRow)) - top;
     std::vector<uint8_t> taller(size_t(whole.width) * tallerRows * 3);
     Qov::COutputBuffer tallerBuffer{1, 9, whole.width, tallerRows, size_t(whole.width) * 3, taller.data()};
     QVERIFY(strips.render(top, tallerRows, tallerBuffer));
-    QVERIFY(bandDifference(taller, whole, top) > 16);
+    QVERIFY(QovTest::largestDifference(imageOfRows(taller, whole.width),
+                                       wholeImage.copy(0, top, whole.width, tallerRows))
+            > 16);
 }
 
 void CRenderStripsTest::onePassWithReleasedRowsMatchesWholeRender()
@@ -300,7 +300,7 @@ void CRenderStripsTest::onePassWithReleasedRowsMatchesWholeRender()
             bands->releaseRowsBefore(uint32_t(firstRow[size_t(next) + 1]));
         }
     }
-    QCOMPARE(maxDifference(banded, expected), 0);
+    QOV_COMPARE_IMAGES(imageOf(banded), imageOf(expected), 0, 0);
 }
 
 void CRenderStripsTest::badRequestsFail()

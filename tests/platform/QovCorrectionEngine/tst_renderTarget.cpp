@@ -443,10 +443,10 @@ void CRenderTargetTest::twoAgentsOnTwoThreadsAgree()
         threadA.join();
         threadB.join();
         QVERIFY(okA && okB);
-        QCOMPARE(maxDifference(a, b), 0);
+        QOV_COMPARE_NAMED_IMAGES(QStringLiteral("round %1").arg(round), imageOf(b), imageOf(a), 0, 0);
     }
     QVERIFY(renderWhole(first.AddTarget(1, geometryParams()), 0, a));
-    QCOMPARE(maxDifference(a, expected), 0);
+    QOV_COMPARE_IMAGES(imageOf(a), imageOf(expected), 0, 0);
 }
 
 // After a parameter change, a target that starts from its cached stages renders what a fresh
@@ -479,7 +479,7 @@ void CRenderTargetTest::reRenderAfterChangeMatchesFreshTarget()
         QVERIFY(renderWhole(target, 1, again));
         CRendered fresh;
         QVERIFY(renderOnNewAgent(m_photo, 2, change, 1, fresh));
-        QCOMPARE(maxDifference(again, fresh), 0);
+        QOV_COMPARE_IMAGES(imageOf(again), imageOf(fresh), 0, 0);
         QVERIFY(maxDifference(again, first) != 0);
     }
 }

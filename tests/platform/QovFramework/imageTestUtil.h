@@ -7,7 +7,6 @@
 #include <qovTestSupport.h>
 
 #include <QByteArray>
-#include <QFile>
 #include <QString>
 #include <cmath>
 #include <vector>
@@ -21,14 +20,7 @@ inline std::string photo(const char *name)
 
 inline QByteArray readBytes(const std::string &path)
 {
-    QFile file(QString::fromStdString(path));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-inline bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    return QovTest::readFile(QString::fromStdString(path));
 }
 
 // A little-endian TIFF header whose only image claims width x height 8-bit gray pixels and holds none.

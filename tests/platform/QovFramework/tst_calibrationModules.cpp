@@ -147,7 +147,7 @@ void CCalibrationModulesTest::listRefusesBadFiles()
     QTemporaryDir folder;
     const QString path = folder.filePath("CAFList.db");
     if (!contents.isEmpty())
-        QVERIFY(ImageTest::writeBytes(path, contents));
+        QVERIFY(QovTest::writeFile(path, contents));
     CAFList list;
     QVERIFY(!list.LoadDB(path.toStdString()));
     QVERIFY(!list.IsLoaded());

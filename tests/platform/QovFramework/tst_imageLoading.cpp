@@ -326,7 +326,7 @@ void CImageLoadingTest::badFiles()
     QFETCH(int, supportCode);
     QTemporaryDir folder;
     const QString path = folder.filePath(name);
-    QVERIFY(ImageTest::writeBytes(path, bytes));
+    QVERIFY(QovTest::writeFile(path, bytes));
 
     ImageStatus status;
     QVERIFY(!LoadFullImage(path.toStdString(), Dictionary(), status));
@@ -383,7 +383,7 @@ void CImageLoadingTest::xmpSidecarOnlyWithOption()
     QTemporaryDir folder;
     const QString path = folder.filePath("shot.jpg");
     QVERIFY(QFile::copy(QString::fromStdString(photo("canon_eos_6d_adobergb_small.jpg")), path));
-    QVERIFY(ImageTest::writeBytes(folder.filePath("shot.xmp"),
+    QVERIFY(QovTest::writeFile(folder.filePath("shot.xmp"),
                                   "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
                                   "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description "
                                   "xmlns:tiff='http://ns.adobe.com/tiff/1.0/' tiff:Orientation='6'/></rdf:RDF>"
@@ -625,7 +625,7 @@ void CImageLoadingTest::failedSaveKeepsExistingFile()
     QVERIFY(status.GetCode() != kImageStatusOK);
     QVERIFY(!status.GetMessage().empty());
     const QString existing = folder.filePath("keep.png");
-    QVERIFY(ImageTest::writeBytes(existing, "old contents"));
+    QVERIFY(QovTest::writeFile(existing, "old contents"));
     QVERIFY(!image->SaveDeduceFormat(existing.toStdString(), Dictionary(), status));
     QCOMPARE(ImageTest::readBytes(existing.toStdString()), QByteArray("old contents"));
 }

@@ -21,7 +21,7 @@ namespace QOV_ztnv7 {
 
 namespace {
 
-const int kReplayDelayMs = 1000;
+constexpr std::chrono::milliseconds kDefaultReplayDelay(1000);
 
 // An action that already sits in a menu works from anywhere in the program.
 void applyShortcutRule(QAction* action)
@@ -53,6 +53,7 @@ void callMember(QObject* receiver, const QByteArray& member, bool value)
 
 CActionManager::CActionManager(QObject* parent)
     : QObject(parent)
+    , m_replayDelay(kDefaultReplayDelay)
 {
     m_signalMapper = new QSignalMapper(this);
     connect(m_signalMapper, &QSignalMapper::mappedObject, this, &CActionManager::onAction);
@@ -131,7 +132,7 @@ void CActionManager::blockActions()
 void CActionManager::unBlockActions()
 {
     m_lockCount = qMax(0, m_lockCount - 1);
-    m_replayTimer.start(kReplayDelayMs);
+    m_replayTimer.start(m_replayDelay);
 }
 
 void CActionManager::unBlockActionsDroppingPending()
@@ -160,6 +161,16 @@ void CActionManager::clear()
 int CActionManager::lockCount() const
 {
     return m_lockCount;
+}
+
+void CActionManager::setReplayDelay(std::chrono::milliseconds delay)
+{
+    m_replayDelay = delay;
+}
+
+std::chrono::milliseconds CActionManager::replayDelay() const
+{
+    return m_replayDelay;
 }
 
 void CActionManager::onAction(QObject* object)

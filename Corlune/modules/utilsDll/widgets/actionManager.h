@@ -10,6 +10,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <chrono>
+
 class QAction;
 class QSignalMapper;
 
@@ -28,9 +30,9 @@ class CSettingsPushButton;
 
 // The dispatcher through which menu, shortcut and button commands reach their
 // handlers, called by method name. While locked (processing, a modal question)
-// commands do not run; the last one is replayed 1000 ms after the unlock that
-// ends the lock, and a checkable source toggled during the lock is put back at
-// once. GUI thread only.
+// commands do not run; the last one is replayed a while (1000 ms) after the
+// unlock that ends the lock, and a checkable source toggled during the lock is
+// put back at once. GUI thread only.
 class UTILSDLL_EXPORT CActionManager : public QObject, public Singleton<CActionManager>
 {
     Q_OBJECT
@@ -63,6 +65,11 @@ public:
 
     // Lock depth; 0 means unlocked.
     int lockCount() const;
+
+    // How long after an unlock the last command given during the lock is
+    // replayed; 1000 ms unless set. Tests shorten it.
+    void setReplayDelay(std::chrono::milliseconds delay);
+    std::chrono::milliseconds replayDelay() const;
 
 public slots:
     void blockActions();
@@ -106,6 +113,7 @@ private:
     QAction* m_lastAction = nullptr;
     CBoolActionAbstractProxy* m_lastBoolProxy = nullptr;
     bool m_lastBoolValue = false;
+    std::chrono::milliseconds m_replayDelay;
     SingleshotTimer m_replayTimer;
 };
 

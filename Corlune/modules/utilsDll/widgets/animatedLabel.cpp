@@ -7,11 +7,12 @@
 namespace QOV_ztnv7 {
 
 namespace {
-const int kFrameIntervalMs = 200;
+constexpr std::chrono::milliseconds kDefaultFrameInterval(200);
 }
 
 AnimatedLabel::AnimatedLabel(const QList<QString>& imagePaths, QWidget* parent)
     : QLabel(parent)
+    , m_frameInterval(kDefaultFrameInterval)
 {
     for (const QString& path : imagePaths)
         m_frames.append(QPixmap(path));
@@ -21,10 +22,15 @@ AnimatedLabel::AnimatedLabel(const QList<QString>& imagePaths, QWidget* parent)
 
 AnimatedLabel::~AnimatedLabel() = default;
 
+void AnimatedLabel::setFrameInterval(std::chrono::milliseconds interval)
+{
+    m_frameInterval = interval;
+}
+
 void AnimatedLabel::showEvent(QShowEvent* event)
 {
     QLabel::showEvent(event);
-    m_frameTimer.start(kFrameIntervalMs);
+    m_frameTimer.start(m_frameInterval);
 }
 
 void AnimatedLabel::hideEvent(QHideEvent* event)
@@ -49,6 +55,7 @@ void AnimatedLabel::changeImage()
     if (m_index >= m_frames.size())
         m_index = 0;
     setPixmap(m_frames.at(m_index));
+    emit frameShown(m_index);
     ++m_index;
 }
 

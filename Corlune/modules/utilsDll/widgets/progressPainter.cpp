@@ -17,8 +17,8 @@ namespace {
 
 const int kMinimumHeight = 65;
 const int kCaptionExtraWidth = 100;
-const int kProcessingDelayMs = 300;
-const int kZoomDisplayMs = 1000;
+constexpr std::chrono::milliseconds kDefaultProcessingDelay(300);
+constexpr std::chrono::milliseconds kDefaultZoomDisplayTime(1000);
 const QSize kZoomPanelSize(100, 41);
 const int kZoomTopOffset = 10;
 
@@ -136,6 +136,7 @@ QTimer& BaseProgressPainter::showTimer()
 
 ProgressPainter::ProgressPainter(QWidget* parent, QWidget* target)
     : BaseProgressPainter(parent, target, QStringLiteral("processLabel"))
+    , m_delay(kDefaultProcessingDelay)
 {
     auto* animation = new AnimatedLabel({QStringLiteral(":/icons/processing/processing1.png"),
                                          QStringLiteral(":/icons/processing/processing2.png"),
@@ -152,7 +153,7 @@ void ProgressPainter::onStartProgress(bool delayed)
 {
     hideTimer().stop();
     if (delayed) {
-        showTimer().start(kProcessingDelayMs);
+        showTimer().start(m_delay);
         return;
     }
     show();
@@ -163,15 +164,21 @@ void ProgressPainter::onStopProgress(bool delayed)
 {
     stopTimers();
     if (delayed) {
-        hideTimer().start(kProcessingDelayMs);
+        hideTimer().start(m_delay);
         return;
     }
     hide();
     QCoreApplication::processEvents();
 }
 
+void ProgressPainter::setDelay(std::chrono::milliseconds delay)
+{
+    m_delay = delay;
+}
+
 ZoomPainter::ZoomPainter(QWidget* parent, QWidget* target)
     : BaseProgressPainter(parent, target, QStringLiteral("zoomLabel"))
+    , m_displayTime(kDefaultZoomDisplayTime)
 {
     setObjectName(QStringLiteral("zoomWidget"));
     caption()->setAlignment(Qt::AlignCenter);
@@ -189,7 +196,12 @@ void ZoomPainter::showZoom(const QString& text, int y)
     stopTimers();
     moveToCenter(y);
     show();
-    hideTimer().start(kZoomDisplayMs);
+    hideTimer().start(m_displayTime);
+}
+
+void ZoomPainter::setDisplayTime(std::chrono::milliseconds time)
+{
+    m_displayTime = time;
 }
 
 void ZoomPainter::updateZoomPos(int y)

@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include <chrono>
+
 class QLabel;
 
 namespace QOV_ztnv7 {
@@ -50,9 +52,9 @@ private:
     SingleshotTimer m_showTimer;
 };
 
-// The processing indicator: "Processing" and a three-frame animation, shown
-// after 300 ms and hidden 300 ms after the work ends when asked to delay, so
-// short work never flashes it.
+// The processing indicator: "Processing" and a three-frame animation. Asked to
+// delay, it shows a while (300 ms) after the work starts and hides as long after
+// it ends, so short work never flashes it.
 class UTILSDLL_EXPORT ProgressPainter : public BaseProgressPainter
 {
     Q_OBJECT
@@ -62,9 +64,16 @@ public:
 
     void onStartProgress(bool delayed);
     void onStopProgress(bool delayed);
+
+    // The wait of a delayed start or stop; 300 ms unless set. Tests shorten it.
+    void setDelay(std::chrono::milliseconds delay);
+
+private:
+    std::chrono::milliseconds m_delay;
 };
 
-// The zoom indicator: "<zoom> %" shown for one second near the top of the target.
+// The zoom indicator: "<zoom> %" shown for a while (one second) near the top of
+// the target.
 class UTILSDLL_EXPORT ZoomPainter : public BaseProgressPainter
 {
     Q_OBJECT
@@ -73,14 +82,20 @@ public:
     ~ZoomPainter() override;
 
     // Shows "<text> %" with its top `y` + 10 pixels below the parent's top
-    // edge for one second; an empty text does nothing.
+    // edge for the display time; an empty text does nothing.
     void showZoom(const QString& text, int y);
     void updateZoomPos(int y);
     void moveToCenter(int y) override;
 
+    // How long a zoom shows; one second unless set. Tests shorten it.
+    void setDisplayTime(std::chrono::milliseconds time);
+
 protected:
     void updateSize() override;
     void showEvent(QShowEvent* event) override;
+
+private:
+    std::chrono::milliseconds m_displayTime;
 };
 
 } // namespace QOV_ztnv7

@@ -1,6 +1,5 @@
+#include <logCapture.h>
 #include <qovTestSupport.h>
-
-#include "ceTestLog.h"
 
 #include <correctionEngine/CEutils.h>
 #include <keys/correctionEngineKeys.h>
@@ -719,7 +718,7 @@ private slots:
     }
 
 private:
-    CCeTestLog m_log{QStringLiteral("tst_ceDictionaryHelpers")};
+    QovTest::CLogCapture m_log{QStringLiteral("tst_ceDictionaryHelpers")};
 };
 
 QOV_TEST_GUILESS_MAIN(CCeDictionaryHelpersTest)

@@ -1,6 +1,5 @@
+#include <logCapture.h>
 #include <qovTestSupport.h>
-
-#include "ceTestLog.h"
 #include "fakeEngineRuntime.h"
 
 #include <correctionEngine/CEEngine.h>
@@ -36,12 +35,6 @@ EngineResourcePaths installedResources()
     paths.cameraModulesFolder = kProgramDir + QStringLiteral("/CameraModules");
     paths.featureToggles = shippedFeatureToggles();
     return paths;
-}
-
-bool writeFile(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
 bool anyBodyBlacklisted()
@@ -174,7 +167,7 @@ private slots:
         if (fileName == QLatin1String("folder"))
             QVERIFY(QDir().mkpath(paths.featureToggles));
         if (!content.isNull())
-            QVERIFY(writeFile(paths.featureToggles, content));
+            QVERIFY(QovTest::writeFile(paths.featureToggles, content));
 
         QVERIFY(!CeUtils::initializeQovEngine(paths));
         QVERIFY(!CeUtils::isQovEngineStarted());
@@ -313,7 +306,7 @@ private slots:
     }
 
 private:
-    CCeTestLog m_log{QStringLiteral("tst_ceEngine")};
+    QovTest::CLogCapture m_log{QStringLiteral("tst_ceEngine")};
     std::shared_ptr<CFakeEngineRuntime> m_runtime;
 };
 

@@ -1,6 +1,5 @@
+#include <logCapture.h>
 #include <qovTestSupport.h>
-
-#include "ceTestLog.h"
 
 #include <correctionEngine/CEImageUtils.h>
 #include <correctionEngine/qovimageproxy.h>
@@ -376,7 +375,7 @@ private slots:
     }
 
 private:
-    CCeTestLog m_log{QStringLiteral("tst_ceImageDescription")};
+    QovTest::CLogCapture m_log{QStringLiteral("tst_ceImageDescription")};
 };
 
 QOV_TEST_GUILESS_MAIN(CCeImageDescriptionTest)

@@ -1,6 +1,5 @@
+#include <logCapture.h>
 #include <qovTestSupport.h>
-
-#include "ceTestLog.h"
 #include "fakeEngineRuntime.h"
 
 #include <correctionEngine/CEEngine.h>
@@ -412,7 +411,7 @@ private slots:
     }
 
 private:
-    CCeTestLog m_log{QStringLiteral("tst_ceLoader")};
+    QovTest::CLogCapture m_log{QStringLiteral("tst_ceLoader")};
     QTemporaryDir m_dir;
     std::shared_ptr<CFakeEngineRuntime> m_runtime;
 };

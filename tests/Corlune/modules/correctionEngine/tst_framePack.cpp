@@ -5,17 +5,6 @@
 #include <QDir>
 #include <QFile>
 
-namespace {
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-} // namespace
-
 class CFramePackTest : public QObject
 {
     Q_OBJECT
@@ -30,7 +19,7 @@ void CFramePackTest::framePackReadsWhichFramesMayLieOutside()
 {
     // Entries of a frame pack answer their own outside flag; entries the engine skips, and unknown names, are false.
     const QString path = QDir::homePath() + QStringLiteral("/Frames.lua");
-    writeFile(path, R"(-- frames
+    QVERIFY(QovTest::writeFile(path, R"(-- frames
 FramePackVersion = 1
 Frames = {
     ["17"] = { name = "Analog Roll", file = "Framing/17.png", slice = { 52, 286, 52, 286 }, edges = "tile",
@@ -39,7 +28,7 @@ Frames = {
     ["30"] = { name = "No image", slice = { 1, 1, 1, 1 }, canBeOutside = true },
     ["31"] = { name = "Short slice", file = "Framing/31.png", slice = { 1, 1 }, canBeOutside = true },
 }
-)");
+)"));
     CFramePack pack;
     QVERIFY(pack.load(path));
     QCOMPARE(pack.count(), 2);
@@ -82,7 +71,7 @@ void CFramePackTest::framePackRefusesBrokenFiles()
     const QString path = QDir::homePath() + QStringLiteral("/Broken.lua");
     QFile::remove(path);
     if (!content.isEmpty())
-        writeFile(path, content);
+        QVERIFY(QovTest::writeFile(path, content));
     CFramePack pack;
     QVERIFY(!pack.load(path));
     QCOMPARE(pack.count(), 0);

@@ -1,6 +1,5 @@
+#include <logCapture.h>
 #include <qovTestSupport.h>
-
-#include "ceTestLog.h"
 
 #include <correctionEngine/CEImageUtils.h>
 #include <correctionEngine/CEutils.h>
@@ -377,7 +376,7 @@ private slots:
     }
 
 private:
-    CCeTestLog m_log{QStringLiteral("tst_imageOrientation")};
+    QovTest::CLogCapture m_log{QStringLiteral("tst_imageOrientation")};
 };
 
 QOV_TEST_GUILESS_MAIN(CImageOrientationTest)

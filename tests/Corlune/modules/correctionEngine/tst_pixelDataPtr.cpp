@@ -1,6 +1,5 @@
+#include <logCapture.h>
 #include <qovTestSupport.h>
-
-#include "ceTestLog.h"
 
 #include <correctionEngine/CETypedef.h>
 
@@ -146,7 +145,7 @@ private slots:
     }
 
 private:
-    CCeTestLog m_log{QStringLiteral("tst_pixelDataPtr")};
+    QovTest::CLogCapture m_log{QStringLiteral("tst_pixelDataPtr")};
 };
 
 QOV_TEST_GUILESS_MAIN(CPixelDataPtrTest)

@@ -1,6 +1,5 @@
+#include <logCapture.h>
 #include <qovTestSupport.h>
-
-#include "ceTestLog.h"
 
 #include <correctionEngine/CETypedef.h>
 #include <correctionEngine/qovimageproxy.h>
@@ -147,7 +146,7 @@ private slots:
     }
 
 private:
-    CCeTestLog m_log{QStringLiteral("tst_qovImageProxy")};
+    QovTest::CLogCapture m_log{QStringLiteral("tst_qovImageProxy")};
 };
 
 QOV_TEST_GUILESS_MAIN(CQovImageProxyTest)

@@ -1,8 +1,8 @@
+#include <logCapture.h>
 #include <qovTestSupport.h>
 
 #include <interfaces/serializableImpl.h>
 #include <loggerSupport/loggerInterface.h>
-#include <storageLocation/storageLocation.h>
 
 #include <QApplication>
 #include <QWidget>
@@ -31,11 +31,6 @@ public:
     QByteArray m_state;
     QList<QByteArray> m_received;
 };
-
-QString logText()
-{
-    return QovTest::readTextFile(CStorageLocation::loggerFilesPath() + QStringLiteral("tst_serializableUiImpl.txt"));
-}
 
 // One map entry as the stream writes it: key (UTF-16 BE), type 12, not null,
 // then the length (all ones for a null array) and the bytes.
@@ -78,8 +73,7 @@ class CSerializableUiImplTest : public QObject
 private slots:
     void initTestCase()
     {
-        CStorageLocation::initializeFromPreferencesFile(CStorageLocation::getDefaultPreferencesFilePath());
-        initLogger(QStringLiteral("tst_serializableUiImpl"), LoggerType::File);
+        m_log.start();
         QVERIFY(loggerInstance());
     }
 
@@ -134,11 +128,11 @@ private slots:
         CStateWidget object(QStringLiteral("root"), "R");
         new CStateWidget(QStringLiteral("twin"), "first", &object);
         new CStateWidget(QStringLiteral("twin"), "second", &object);
-        const qsizetype before = logText().size();
+        const qsizetype before = m_log.mark();
 
         const QByteArray bytes = object.serialize();
 
-        const QString added = logText().mid(before);
+        const QString added = m_log.since(before);
         QCOMPARE(added.count(QStringLiteral("GUID already exists")), 1);
         const QString line = lineWith(added, QStringLiteral("GUID already exists"));
         QVERIFY2(line.contains(QStringLiteral(" ERROR ")), qPrintable(line));
@@ -152,11 +146,11 @@ private slots:
     {
         CStateWidget object(QStringLiteral("same"), "own");
         new CStateWidget(QStringLiteral("same"), "child", &object);
-        const qsizetype before = logText().size();
+        const qsizetype before = m_log.mark();
 
         const QByteArray bytes = object.serialize();
 
-        const QString added = logText().mid(before);
+        const QString added = m_log.since(before);
         QCOMPARE(added.count(QStringLiteral("GUID already exists")), 1);
         const QString line = lineWith(added, QStringLiteral("GUID already exists"));
         QVERIFY2(line.endsWith(QStringLiteral("Property in form need to be changed")), qPrintable(line));
@@ -197,6 +191,9 @@ private slots:
         QVERIFY(!object.equal("abc", "abd"));
         QVERIFY(!object.equal("abc", "abcd"));
     }
+
+private:
+    QovTest::CLogCapture m_log{QStringLiteral("tst_serializableUiImpl")};
 };
 
 QOV_TEST_MAIN(CSerializableUiImplTest)

@@ -22,12 +22,6 @@ PixelDataPtr filledPixels(int width, int height, uint8_t value)
     return pixels;
 }
 
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 } // namespace
 
 class CPagePrinterTest : public QObject
@@ -59,7 +53,7 @@ void CPagePrinterTest::printsOntoAPdfPage()
     setUpPdf(printer, pdf);
     QVERIFY(printPixels(filledPixels(600, 400, 200), 100, printer));
 
-    const QByteArray content = readAll(pdf);
+    const QByteArray content = QovTest::readFile(pdf);
     QVERIFY(content.startsWith("%PDF"));
     const QRegularExpressionMatch box = QRegularExpression(QStringLiteral("/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+)\\]"))
                                             .match(QString::fromLatin1(content));

@@ -1,10 +1,9 @@
+#include <modalAnswerer.h>
 #include <qovTestSupport.h>
 
 #include <storageLocation/storageLocation.h>
 
 #include <QApplication>
-#include <QMessageBox>
-#include <QTimer>
 
 using namespace QOV_ztnv7;
 
@@ -15,25 +14,17 @@ private slots:
     // A missing program file warns the user once per run, however often it is looked up.
     void missingFileWarnsOnce()
     {
-        int boxes = 0;
-        QString lastText;
-        QTimer closer;
-        connect(&closer, &QTimer::timeout, this, [&] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                ++boxes;
-                lastText = box->text();
-                box->accept();
-            }
-        });
-        closer.start(10);
+        QovTest::CModalAnswerer answerer;
+        answerer.accept();
+        answerer.accept(QStringLiteral("Error opening Frames.lua file at path: "));
 
         for (int i = 0; i < 3; ++i) {
             CStorageLocation::lsnGPAPath(true);
             CStorageLocation::framePackPath(true);
         }
         CStorageLocation::featureTogglePath(false);
-        QCOMPARE(boxes, 2);
-        QVERIFY(lastText.startsWith(QStringLiteral("Error opening Frames.lua file at path: ")));
+        QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
+        QCOMPARE(answerer.texts().size(), 2);
     }
 };
 

@@ -14,11 +14,9 @@ QString iniPath()
     return QOV_ztnv7::CStorageLocation::getExecutableDir() + QStringLiteral("/AnimationParameters.ini");
 }
 
-void writeIni(const QByteArray& text)
+bool writeIni(const QByteArray& text)
 {
-    QFile file(iniPath());
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(text);
+    return QovTest::writeFile(iniPath(), text);
 }
 
 // The fold widget's show animation as its widget sets it up.
@@ -64,7 +62,7 @@ void CAnimationParametersTest::withoutFileAnimationsKeepTheirValues()
 void CAnimationParametersTest::profileSetsDurationAndCurve()
 {
     // [AnimatedFoldWidget] showAnimation=P with P: 500 ms, OutBounce, amplitude 0.4; other animations unchanged.
-    writeIni("[AnimatedFoldWidget]\nshowAnimation=P\n[P]\nduration=500\ntype=OutBounce\namplitude=0.4\n");
+    QVERIFY(writeIni("[AnimatedFoldWidget]\nshowAnimation=P\n[P]\nduration=500\ntype=OutBounce\namplitude=0.4\n"));
     CAnimationParameters parameters(QStringLiteral("AnimatedFoldWidget"));
     QVERIFY(parameters.isValid());
 
@@ -104,7 +102,7 @@ void CAnimationParametersTest::invalidValuesAreIgnored()
     QFETCH(int, duration);
     QFETCH(int, type);
     QFETCH(double, amplitude);
-    writeIni("[Fold]\nanimation=P\n[P]\n" + profile + "\n");
+    QVERIFY(writeIni("[Fold]\nanimation=P\n[P]\n" + profile + "\n"));
     CAnimationParameters parameters(QStringLiteral("Fold"));
     QVariantAnimation animation;
     setUpShowAnimation(animation);

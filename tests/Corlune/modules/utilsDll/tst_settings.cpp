@@ -1,3 +1,4 @@
+#include <logCapture.h>
 #include <qovTestSupport.h>
 
 #include <loggerSupport/loggerInterface.h>
@@ -16,11 +17,6 @@ using namespace QOV_ztnv7;
 
 namespace {
 
-QString logFilePath()
-{
-    return CStorageLocation::loggerFilesPath() + QStringLiteral("tst_settings.txt");
-}
-
 QSettings iniOf(const CTemporarySettings& store)
 {
     return QSettings(store.tempSettingsPath(), QSettings::IniFormat);
@@ -34,8 +30,7 @@ class CSettingsTest : public QObject
 private slots:
     void initTestCase()
     {
-        CStorageLocation::initializeFromPreferencesFile(CStorageLocation::getDefaultPreferencesFilePath());
-        initLogger(QStringLiteral("tst_settings"), LoggerType::File);
+        m_log.start();
         QVERIFY(loggerInstance());
     }
 
@@ -174,7 +169,7 @@ private slots:
         QVERIFY(!settings.usingTemporarySettings());
         QCOMPARE(settings.value(QStringLiteral("back/key")).toString(), QStringLiteral("registry"));
 
-        const QString log = QovTest::readTextFile(logFilePath());
+        const QString log = m_log.text();
         QVERIFY(log.contains(QStringLiteral("QOV_ztnv7::CSettings::setTemporarySettings: Info: settings are now stored in file: ") + iniPath));
         QVERIFY(log.contains(QStringLiteral("Temporary settings file is to be destoyed: ") + iniPath));
         QVERIFY(log.contains(QStringLiteral("QOV_ztnv7::CSettings::logWhenTempSettingsDeleted: Persistent settings will be used")));
@@ -245,6 +240,9 @@ private slots:
         }
         QCOMPARE(CSettings::preferencesFilePathCommandLineOption(), QStringLiteral("preferencesFile"));
     }
+
+private:
+    QovTest::CLogCapture m_log{QStringLiteral("tst_settings")};
 };
 
 QOV_TEST_GUILESS_MAIN(CSettingsTest)

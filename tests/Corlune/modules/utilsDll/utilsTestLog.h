@@ -1,36 +1,32 @@
 #pragma once
 
-// Starts the file logger of a test program and reads back what it wrote.
+// The earlier form of QovTest::CLogCapture (logCapture.h), kept for the tests that still call it;
+// new tests use CLogCapture.
 
-#include <qovTestSupport.h>
-
-#include <loggerSupport/loggerInterface.h>
-#include <storageLocation/storageLocation.h>
+#include <logCapture.h>
 
 namespace UtilsTest {
 
 inline QString logFilePath(const QString& name)
 {
-    return QOV_ztnv7::CStorageLocation::loggerFilesPath() + name + QStringLiteral(".txt");
+    return QovTest::CLogCapture(name).path();
 }
 
 // Call once, from initTestCase().
 inline void startFileLogger(const QString& name)
 {
-    QOV_ztnv7::CStorageLocation::initializeFromPreferencesFile(
-        QOV_ztnv7::CStorageLocation::getDefaultPreferencesFilePath());
-    QOV_ztnv7::initLogger(name, QOV_ztnv7::LoggerType::File);
+    QovTest::CLogCapture(name).start();
 }
 
 // Size of the log file now; pass it to logSince() to see only later lines.
 inline qsizetype logMark(const QString& name)
 {
-    return QovTest::readTextFile(logFilePath(name)).size();
+    return QovTest::CLogCapture(name).mark();
 }
 
 inline QString logSince(const QString& name, qsizetype mark)
 {
-    return QovTest::readTextFile(logFilePath(name)).mid(mark);
+    return QovTest::CLogCapture(name).since(mark);
 }
 
 } // namespace UtilsTest

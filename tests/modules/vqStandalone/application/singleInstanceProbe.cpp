@@ -5,6 +5,8 @@
 // answered at once) and ends with the start's exit code. A launch by a host
 // ("--plugin-name") prints "init:<code>" and ends.
 
+#include <modalAnswerer.h>
+
 #include <vqStandalone/application/Application.h>
 #include <vqStandalone/application/QtLocalPeer.h>
 #include <vqStandalone/application/appExitCode.h>
@@ -13,7 +15,6 @@
 
 #include <QAbstractButton>
 #include <QMessageBox>
-#include <QTimer>
 
 #include <cstdio>
 
@@ -22,15 +23,14 @@ int main(int argc, char* argv[])
     QOV_ztnv7::CStorageLocation::initializeFromPreferencesFile(
         QOV_ztnv7::CStorageLocation::getDefaultPreferencesFilePath());
     CApplication app(argc, argv);
-    QTimer answerBoxes;
-    QObject::connect(&answerBoxes, &QTimer::timeout, &app, [] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+    QovTest::CModalAnswerer answerBoxes;
+    answerBoxes.setFallback([](QDialog* dialog) {
+        if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
             std::printf("box:%s\n", box->text().toUtf8().constData());
             std::fflush(stdout);
             box->buttons().first()->click();
         }
     });
-    answerBoxes.start(20);
 
     const int initCode = app.initialize();
     if (initCode == AppInitCode::kStartFailed && app.peer()->lockStatus() == QtLocalPeer::LockStatus::Unavailable)

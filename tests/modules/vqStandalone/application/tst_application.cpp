@@ -1,4 +1,6 @@
+#include <modalAnswerer.h>
 #include <qovTestSupport.h>
+#include <referenceTimer.h>
 
 #include <vqStandalone/application/Application.h>
 #include <vqStandalone/application/QtLockedFile.h>
@@ -22,7 +24,6 @@
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTimer>
 
 namespace {
 
@@ -132,13 +133,10 @@ QString optionsText(const CApplication::Options& options)
     return pairs.join(QLatin1Char(';'));
 }
 
+// Makes a small file; gives its absolute path, empty when it could not be written.
 QString touch(const QString& path)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write("x");
-    return QFileInfo(path).absoluteFilePath();
+    return QovTest::writeFile(path, "x") ? QFileInfo(path).absoluteFilePath() : QString();
 }
 
 } // namespace
@@ -176,7 +174,7 @@ private slots:
 
 private:
     QStringList m_boxTexts;
-    QTimer m_boxAnswerer;
+    QovTest::CModalAnswerer m_boxAnswerer;
     QTemporaryDir m_files;
 };
 
@@ -186,14 +184,13 @@ void CApplicationTest::initTestCase()
         QOV_ztnv7::CStorageLocation::getDefaultPreferencesFilePath());
     CApplication::setCorrectionEngine(std::make_unique<CFakeEngine>());
     app().setStartupHooks(std::make_unique<CFakeHooks>());
-    // Answers every message box at once and keeps its text.
-    connect(&m_boxAnswerer, &QTimer::timeout, this, [this] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+    // Answers every message box with its first button and keeps its text; the test's own dialogs stay open.
+    m_boxAnswerer.setFallback([this](QDialog* dialog) {
+        if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
             m_boxTexts.append(box->text());
             box->buttons().first()->click();
         }
     });
-    m_boxAnswerer.start(10);
 }
 
 void CApplicationTest::init()
@@ -592,12 +589,15 @@ void CApplicationTest::messageDuringModalDialogIsQueued()
     window->opened.clear();
     const QString image = touch(m_files.filePath(QStringLiteral("queued.jpg")));
 
+    // The held-back messages are looked at every few milliseconds here, not every quarter second.
+    constexpr std::chrono::milliseconds recheck(5);
+    app().setPendingMessageInterval(recheck);
     QDialog dialog;
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.show();
     QTRY_VERIFY(QApplication::activeModalWidget() == &dialog);
     emit app().messageReceived(image);
-    QTest::qWait(50);
+    QovTest::waitPastTimersOf(recheck);  // looked at while the dialog is open
     QVERIFY(window->opened.isEmpty());
 
     dialog.close();

@@ -1,6 +1,5 @@
+#include <logCapture.h>
 #include <qovTestSupport.h>
-
-#include "../../../Corlune/modules/utilsDll/utilsTestLog.h"
 
 #include <vqStandalone/application/outOfMemoryHandler.h>
 
@@ -15,32 +14,35 @@ private slots:
     void initTestCase();
     void logsOncePerArming();
     void failedAllocationSurfacesAsBadAlloc();
+
+private:
+    QovTest::CLogCapture m_log{QStringLiteral("oom")};
 };
 
 void COutOfMemoryHandlerTest::initTestCase()
 {
-    UtilsTest::startFileLogger(QStringLiteral("oom"));
+    m_log.start();
 }
 
 void COutOfMemoryHandlerTest::logsOncePerArming()
 {
     // Two failures after one arming give two exceptions and one line; arming again gives one more line.
-    const qsizetype mark = UtilsTest::logMark(QStringLiteral("oom"));
+    const qsizetype mark = m_log.mark();
     installOutOfMemoryHandler();
     QVERIFY_THROWS_EXCEPTION(std::bad_alloc, OutOfMemoryHandler());
     QVERIFY_THROWS_EXCEPTION(std::bad_alloc, OutOfMemoryHandler());
-    QCOMPARE(UtilsTest::logSince(QStringLiteral("oom"), mark).count(QStringLiteral("OutOfMemoryHandler: Out Of Memory!!!!!")), 1);
+    QCOMPARE(m_log.since(mark).count(QStringLiteral("OutOfMemoryHandler: Out Of Memory!!!!!")), 1);
 
     enableOutOfMemoryLogging();
     QVERIFY_THROWS_EXCEPTION(std::bad_alloc, OutOfMemoryHandler());
-    QCOMPARE(UtilsTest::logSince(QStringLiteral("oom"), mark).count(QStringLiteral("Out Of Memory!!!!!")), 2);
+    QCOMPARE(m_log.since(mark).count(QStringLiteral("Out Of Memory!!!!!")), 2);
 }
 
 void COutOfMemoryHandlerTest::failedAllocationSurfacesAsBadAlloc()
 {
     // An allocation the system refuses reaches the installed handler, which logs and throws std::bad_alloc.
     installOutOfMemoryHandler();
-    const qsizetype mark = UtilsTest::logMark(QStringLiteral("oom"));
+    const qsizetype mark = m_log.mark();
     bool caught = false;
     try {
         // Through a volatile size and the operator itself, so the call cannot be optimised away.
@@ -52,7 +54,7 @@ void COutOfMemoryHandlerTest::failedAllocationSurfacesAsBadAlloc()
     }
     QVERIFY(caught);
     QVERIFY(std::get_new_handler() == &OutOfMemoryHandler);
-    QVERIFY(UtilsTest::logSince(QStringLiteral("oom"), mark).contains(QStringLiteral("Out Of Memory!!!!!")));
+    QVERIFY(m_log.since(mark).contains(QStringLiteral("Out Of Memory!!!!!")));
 }
 
 QOV_TEST_GUILESS_MAIN(COutOfMemoryHandlerTest)

@@ -1,6 +1,5 @@
+#include <logCapture.h>
 #include <qovTestSupport.h>
-
-#include "../../../Corlune/modules/utilsDll/utilsTestLog.h"
 
 #include <vqStandalone/application/StandaloneApplicationLinux.h>
 
@@ -27,11 +26,14 @@ private slots:
     void initTestCase();
     void showsWindowAndRestoresPanelWidth();
     void missingWindowIsLogged();
+
+private:
+    QovTest::CLogCapture m_log{QStringLiteral("platform")};
 };
 
 void CStandaloneApplicationLinuxTest::initTestCase()
 {
-    UtilsTest::startFileLogger(QStringLiteral("platform"));
+    m_log.start();
 }
 
 void CStandaloneApplicationLinuxTest::showsWindowAndRestoresPanelWidth()
@@ -49,9 +51,9 @@ void CStandaloneApplicationLinuxTest::missingWindowIsLogged()
 {
     // Without a window: one error line, nothing else happens.
     StandaloneApplicationLinux platform;
-    const qsizetype mark = UtilsTest::logMark(QStringLiteral("platform"));
+    const qsizetype mark = m_log.mark();
     platform.showPlatformMainWindow(nullptr);
-    const QString log = UtilsTest::logSince(QStringLiteral("platform"), mark);
+    const QString log = m_log.since(mark);
     QCOMPARE(log.count(QStringLiteral("Bug!!!")), 1);
     QVERIFY(log.contains(QStringLiteral("ASSERT_X_RETURN")));
 }

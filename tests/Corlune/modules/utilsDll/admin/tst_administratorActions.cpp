@@ -1,4 +1,5 @@
-#include "../utilsTestLog.h"
+#include <logCapture.h>
+#include <qovTestSupport.h>
 
 #include <utilsDll/admin/administratorActions.h>
 
@@ -9,8 +10,6 @@
 #include <stdexcept>
 
 namespace {
-
-const QString kLogName = QStringLiteral("tst_administratorActions");
 
 std::string utf8(const QString& path)
 {
@@ -23,7 +22,7 @@ class CAdministratorActionsTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { UtilsTest::startFileLogger(kLogName); }
+    void initTestCase() { m_log.start(); }
 
     // A written file holds the content and the mode; without write bits it is read-only.
     void writeFileWithMode_data()
@@ -62,7 +61,7 @@ private slots:
     {
         QTemporaryDir folder;
         AdministratorActions actions;
-        const qsizetype mark = UtilsTest::logMark(kLogName);
+        const qsizetype mark = m_log.mark();
         const QString inMissing = folder.filePath(QStringLiteral("missing/file.txt"));
         QVERIFY(!actions.writeFile(utf8(inMissing), "644", "x"));
         QVERIFY(!actions.setPathPermissions(utf8(folder.filePath(QStringLiteral("gone"))), "644"));
@@ -71,7 +70,7 @@ private slots:
             QVERIFY(!actions.createFolder(utf8(path), "755"));
             QVERIFY(!QFileInfo::exists(path));
         }
-        const QString log = UtilsTest::logSince(kLogName, mark);
+        const QString log = m_log.since(mark);
         QVERIFY(log.contains(QStringLiteral("AdministratorActions::writeFile: Cannot create file for writing: ") + inMissing));
         QVERIFY(log.contains(QStringLiteral("Cannot set permissions to folder ")));
         QVERIFY(log.contains(QStringLiteral("No such file or directory")));
@@ -100,6 +99,9 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, actions.setPathPermissions(path, "rwx"));
         QVERIFY_THROWS_EXCEPTION(std::out_of_range, actions.setPathPermissions(path, "777777777777777"));
     }
+
+private:
+    QovTest::CLogCapture m_log{QStringLiteral("tst_administratorActions")};
 };
 
 QOV_TEST_GUILESS_MAIN(CAdministratorActionsTest)

@@ -1,11 +1,11 @@
-#include "../utilsTestLog.h"
+#include <logCapture.h>
+#include <qovTestSupport.h>
 
 #include <utilsDll/appSetup/sharedUtils.h>
 #include <utilsDll/language/languageManager.h>
 #include <utilsDll/settings/settings.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFontDatabase>
 #include <QTemporaryDir>
@@ -16,7 +16,6 @@ using namespace QOV_ztnv7;
 
 namespace {
 
-const QString kLogName = QStringLiteral("tst_sharedUtils");
 const QString kFormerSheet = QStringLiteral("QLabel { color: #123456; }");
 
 QString sheet(const QString& path)
@@ -47,7 +46,7 @@ class CSharedUtilsTest : public QObject
 private slots:
     void initTestCase()
     {
-        UtilsTest::startFileLogger(kLogName);
+        m_log.start();
         CLanguageManager::getInstance().loadLanguages();
     }
 
@@ -126,17 +125,17 @@ private slots:
         widget.setStyleSheet(kFormerSheet);
         cleanupQtResources();
         QVERIFY(!QFile::exists(QStringLiteral(":/qss/custom.qss")));
-        const qsizetype mark = UtilsTest::logMark(kLogName);
+        const qsizetype mark = m_log.mark();
         setCustomStyleSheet(&widget, LoadBaseStyleSheets | KeepWidgetStyleSheet);
         initQtResources();
         QCOMPARE(widget.styleSheet(), kFormerSheet);
-        QVERIFY(UtilsTest::logSince(kLogName, mark).contains(QStringLiteral("setup of QSS: wrong input parameters")));
+        QVERIFY(m_log.since(mark).contains(QStringLiteral("setup of QSS: wrong input parameters")));
         QVERIFY(QFile::exists(QStringLiteral(":/qss/custom.qss")));
         QVERIFY(QFile::exists(QStringLiteral(":/translations/qov_en.qm")));
 
-        const qsizetype nullMark = UtilsTest::logMark(kLogName);
+        const qsizetype nullMark = m_log.mark();
         setCustomStyleSheet(nullptr, LoadBaseStyleSheets);
-        QCOMPARE(UtilsTest::logSince(kLogName, nullMark), QString());
+        QCOMPARE(m_log.since(nullMark), QString());
     }
 
     // The application icon offers its eight sizes and becomes the window icon.
@@ -183,17 +182,21 @@ private slots:
         QCOMPARE(getQtPluginsDir(true), QCoreApplication::applicationDirPath());
     }
 
-    // The wait keeps delivering events and lasts its time.
+    // The wait keeps delivering events and lasts its time: a timer of the same length started
+    // just before it has fired when it returns (Qt fires due timers in the order of their deadlines).
     void waitWithEvents()
     {
-        bool delivered = false;
-        QTimer::singleShot(10, this, [&] { delivered = true; });
-        QElapsedTimer clock;
-        clock.start();
+        bool early = false;
+        bool sameLength = false;
+        QTimer::singleShot(10, this, [&] { early = true; });
+        QTimer::singleShot(100, Qt::PreciseTimer, this, [&] { sameLength = true; });
         waitWithProcessingEvents(100);
-        QVERIFY(delivered);
-        QVERIFY(clock.elapsed() >= 95);
+        QVERIFY(early);
+        QVERIFY(sameLength);
     }
+
+private:
+    QovTest::CLogCapture m_log{QStringLiteral("tst_sharedUtils")};
 };
 
 QOV_TEST_MAIN(CSharedUtilsTest)

@@ -8,7 +8,6 @@
 #include <utilsDll/soap/qtSoapMessage.h>
 #include <utilsDll/zip/compressDir.h>
 
-#include <QDirIterator>
 #include <QPointer>
 #include <QSettings>
 #include <QSignalSpy>
@@ -18,27 +17,10 @@ using namespace QOV_ztnv7;
 
 namespace {
 
-bool writeFile(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
+// Case-insensitive, as a file manager lists them.
 QStringList filesBelow(const QString& folder)
 {
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << QDir(folder).relativeFilePath(it.next());
-    files.sort(Qt::CaseInsensitive);
-    return files;
+    return QovTest::filesBelow(folder, Qt::CaseInsensitive);
 }
 
 void clearFolder(const QString& folder)
@@ -79,9 +61,9 @@ private slots:
         clearFolder(m_logDir);
         for (const QString& file : QDir(m_crashDir).entryList(QDir::Files))
             QFile::remove(m_crashDir + file);
-        writeFile(m_logDir + "ztnv7.log", "main log");
-        writeFile(m_logDir + "Saver.log", "saver log");
-        writeFile(m_tempDir + "crash.dmp", "dump bytes");
+        QVERIFY(QovTest::writeFile(m_logDir + "ztnv7.log", "main log"));
+        QVERIFY(QovTest::writeFile(m_logDir + "Saver.log", "saver log"));
+        QVERIFY(QovTest::writeFile(m_tempDir + "crash.dmp", "dump bytes"));
     }
 
     // report.xml keeps its nine CR LF lines with escaped values; the archive holds dump, logs and report.
@@ -101,8 +83,8 @@ private slots:
         QTemporaryDir unpacked;
         QVERIFY(DecompressFiles(QFileInfo(archive), QDir(unpacked.path()), QString()));
         QCOMPARE(filesBelow(unpacked.path()), QStringList({"crash.dmp", "report.xml", "Saver.log", "ztnv7.log"}));
-        QCOMPARE(readFile(unpacked.filePath("ztnv7.log")), QByteArray("main log"));
-        QCOMPARE(readFile(unpacked.filePath("crash.dmp")), QByteArray("dump bytes"));
+        QCOMPARE(QovTest::readFile(unpacked.filePath("ztnv7.log")), QByteArray("main log"));
+        QCOMPARE(QovTest::readFile(unpacked.filePath("crash.dmp")), QByteArray("dump bytes"));
 
         const QByteArray expected = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n"
                                     "<QovCrashReport>\r\n"
@@ -115,17 +97,17 @@ private slots:
               "<Email>a&amp;b@example.org</Email>\r\n"
               "<Comments>it said &lt;/Comments&gt;</Comments>\r\n"
               "</QovCrashReport>\r\n";
-        QCOMPARE(readFile(unpacked.filePath("report.xml")), expected);
+        QCOMPARE(QovTest::readFile(unpacked.filePath("report.xml")), expected);
     }
 
     // A log copy left behind by an earlier failed packing is replaced by the current log.
     void staleLogCopyReplaced()
     {
-        writeFile(m_tempDir + "ztnv7.log", "stale copy");
+        QVERIFY(QovTest::writeFile(m_tempDir + "ztnv7.log", "stale copy"));
         CZipCrashReport report(QStringLiteral("P"), QString(), QString(), false);
         QTemporaryDir unpacked;
         QVERIFY(DecompressFiles(QFileInfo(report.getZipFilePath()), QDir(unpacked.path()), QString()));
-        QCOMPARE(readFile(unpacked.filePath("ztnv7.log")), QByteArray("main log"));
+        QCOMPARE(QovTest::readFile(unpacked.filePath("ztnv7.log")), QByteArray("main log"));
     }
 
     // Without the user's consent nothing is packed, nothing is sent.
@@ -148,7 +130,7 @@ private slots:
     void distinctNamesAndRepack()
     {
         CZipCrashReport first(QStringLiteral("P"), QString(), QString(), false);
-        writeFile(m_tempDir + "second.dmp", "2");
+        QVERIFY(QovTest::writeFile(m_tempDir + "second.dmp", "2"));
         CZipCrashReport second(QStringLiteral("P"), QString(), QString(), false);
         QVERIFY(first.getZipFilePath() != second.getZipFilePath());
         QVERIFY(QFileInfo(first.getZipFilePath()).size() > 0);
@@ -158,7 +140,7 @@ private slots:
         QTemporaryDir unpacked;
         QVERIFY(DecompressFiles(QFileInfo(first.getZipFilePath()), QDir(unpacked.path()), QString()));
         QCOMPARE(filesBelow(unpacked.path()), QStringList({"crash.dmp", "report.xml", "Saver.log", "ztnv7.log"}));
-        const QByteArray report = readFile(unpacked.filePath("report.xml"));
+        const QByteArray report = QovTest::readFile(unpacked.filePath("report.xml"));
         QVERIFY(report.contains("<Email>me@example.org</Email>\r\n<Comments>after</Comments>"));
         QCOMPARE(filesBelow(m_tempDir), QStringList());
     }
@@ -167,9 +149,10 @@ private slots:
     void pruning()
     {
         for (int i = 0; i < 12; ++i)
-            writeFile(m_crashDir + QStringLiteral("CrashReport_200001010000%1.zip").arg(i, 2, 10, QLatin1Char('0')), "z");
-        writeFile(m_crashDir + "keep.zip", "foreign");
-        writeFile(m_crashDir + "CrashReport_notes.zip", "foreign");
+            QVERIFY(QovTest::writeFile(
+                m_crashDir + QStringLiteral("CrashReport_200001010000%1.zip").arg(i, 2, 10, QLatin1Char('0')), "z"));
+        QVERIFY(QovTest::writeFile(m_crashDir + "keep.zip", "foreign"));
+        QVERIFY(QovTest::writeFile(m_crashDir + "CrashReport_notes.zip", "foreign"));
         QString own;
         {
             CZipCrashReport report(QStringLiteral("P"), QString(), QString(), false);
@@ -232,7 +215,7 @@ private slots:
         QCOMPARE(method[QStringLiteral("product")].toString(), QStringLiteral("Qov Tintora 7"));
         QCOMPARE(method[QStringLiteral("version")].toString(), QStringLiteral("7.11.0.566"));
         QCOMPARE(QByteArray::fromBase64(method[QStringLiteral("data")].toString().toLatin1()),
-                 readFile(report.getZipFilePath()));
+                 QovTest::readFile(report.getZipFilePath()));
     }
 
     // The service's answers and failures map to the result of the upload; the object deletes itself after.

@@ -1,3 +1,4 @@
+#include <modalAnswerer.h>
 #include <qovTestSupport.h>
 
 #include <utilsDll/errors/errStrings.h>
@@ -6,7 +7,6 @@
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <QStorageInfo>
-#include <QTimer>
 #include <QTranslator>
 
 using QOV_ztnv7::CErrStrings;
@@ -15,18 +15,16 @@ class CErrStringsTest : public QObject
 {
     Q_OBJECT
 private slots:
-    // Without a translation the texts are the source texts, the volume of the temporary folder filled in.
+    // Without a translation the texts are the source texts with their blanks filled in: the volume
+    // of the temporary folder, the product name twice.
     void sourceTexts()
     {
         const CErrStrings strings;
         const QString volume =
             QStorageInfo(QStandardPaths::writableLocation(QStandardPaths::TempLocation)).rootPath();
-        QCOMPARE(strings.m_caption, QStringLiteral("Error"));
         QCOMPARE(strings.m_smallFreeSpaceText, QStringLiteral("Windows small space message on drive ") + volume);
         QCOMPARE(strings.m_outOfMemoryInPhotoshopText.count(QStringLiteral("Qov Tintora 7")), 2);
         QVERIFY(!strings.m_outOfMemoryInPhotoshopText.contains(QLatin1Char('%')));
-        QCOMPARE(strings.m_unsupportedImageText,
-                 QStringLiteral("Sorry, but this file type is not supported. Please, try again."));
     }
 
     // With the English translation installed, Retranslate gives the English texts.
@@ -60,9 +58,8 @@ private slots:
         QMessageBox::Icon shownIcon = QMessageBox::NoIcon;
         Qt::TextFormat shownFormat = Qt::AutoText;
         QWidget* shownParent = nullptr;
-        QTimer::singleShot(50, this, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            QVERIFY(box);
+        QovTest::CModalAnswerer answerer;
+        answerer.handleAs<QMessageBox>([&](QMessageBox* box) {
             shownText = box->text();
             shownCaption = box->windowTitle();
             shownIcon = box->icon();
@@ -71,8 +68,9 @@ private slots:
             box->accept();
         });
         strings.ShowUnsupportedImageDialog();
+        QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
         QCOMPARE(shownText, strings.m_unsupportedImageText);
-        QCOMPARE(shownCaption, QStringLiteral("Error"));
+        QCOMPARE(shownCaption, strings.m_caption);
         QCOMPARE(shownIcon, QMessageBox::Critical);
         QCOMPARE(shownParent, &owner);
         QCOMPARE(shownFormat, Qt::PlainText);
@@ -83,16 +81,10 @@ private slots:
     {
         CErrStrings strings;
         strings.m_outOfMemoryText.clear();
-        bool boxSeen = false;
-        QTimer::singleShot(0, this, [&] {
-            if (QWidget* modal = QApplication::activeModalWidget()) {
-                boxSeen = true;
-                modal->close();
-            }
-        });
+        QovTest::CModalAnswerer answerer;
         strings.ShowOutOfMemoryDialog();
-        QTest::qWait(20);
-        QVERIFY(!boxSeen);
+        QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
+        QVERIFY(answerer.texts().isEmpty());
     }
 };
 

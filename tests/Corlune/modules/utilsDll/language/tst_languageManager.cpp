@@ -1,4 +1,5 @@
-#include "../utilsTestLog.h"
+#include <logCapture.h>
+#include <qovTestSupport.h>
 
 #include <utilsDll/language/languageManager.h>
 #include <utilsDll/settings/settings.h>
@@ -40,7 +41,7 @@ class CLanguageManagerTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { UtilsTest::startFileLogger(QStringLiteral("tst_languageManager")); }
+    void initTestCase() { m_log.start(); }
 
     // The model lists the product files that name themselves; Qt's files and incomplete ones are left out.
     void modelListsProductFiles()
@@ -139,6 +140,9 @@ private slots:
         manager.resetToEnglish();
         QCOMPARE(changed.count(), 2);
     }
+
+private:
+    QovTest::CLogCapture m_log{QStringLiteral("tst_languageManager")};
 };
 
 QOV_TEST_MAIN(CLanguageManagerTest)

@@ -1,4 +1,5 @@
-#include "../utilsTestLog.h"
+#include <logCapture.h>
+#include <qovTestSupport.h>
 
 #include <interfaces/IApplication.h>
 #include <utilsDll/platform/fileManagement.h>
@@ -17,8 +18,6 @@ using namespace QOV_ztnv7;
 
 namespace {
 
-const QString kLogName = QStringLiteral("tst_fileManagement");
-
 // The main program's application object, as far as the library sees it.
 class CFakeApplication : public QApplication, public IApplication
 {
@@ -36,32 +35,19 @@ public:
     QString previousSessionState() const override { return QString(); }
 };
 
-bool writeFile(const QString& path, const QByteArray& content = "data")
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
-
-QString read(const QString& path)
-{
-    return QovTest::readTextFile(path);
-}
-
 } // namespace
 
 class CFileManagementTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { UtilsTest::startFileLogger(kLogName); }
+    void initTestCase() { m_log.start(); }
 
     // A file goes to the user's trash, with its trash record; a missing file is refused.
     void moveToTrash()
     {
-        QTemporaryDir folder(QDir::homePath() + QStringLiteral("/trash-test-XXXXXX"));
-        const QString photo = folder.filePath(QStringLiteral("unique-photo-4711.jpg"));
-        QVERIFY(writeFile(photo, "jpeg bytes"));
+        const QString photo = QovTest::scratchFolder(QStringLiteral("trash")) + QStringLiteral("/unique-photo-4711.jpg");
+        QVERIFY(QovTest::writeFile(photo, "jpeg bytes"));
         QCOMPARE(moveFileToTrash(photo), FileManagement::NoError);
         QVERIFY(!QFile::exists(photo));
 
@@ -74,10 +60,10 @@ private slots:
                 trashed = path;
         }
         QVERIFY2(!trashed.isEmpty(), "no copy in the trash");
-        QCOMPARE(read(trashed), QStringLiteral("jpeg bytes"));
+        QCOMPARE(QovTest::readTextFile(trashed), QStringLiteral("jpeg bytes"));
         const QString record = QFileInfo(trashed).dir().filePath(
             QStringLiteral("../info/unique-photo-4711.jpg.trashinfo"));
-        QVERIFY(read(record).contains(QStringLiteral("Path=")));
+        QVERIFY(QovTest::readTextFile(record).contains(QStringLiteral("Path=")));
 
         QCOMPARE(moveFileToTrash(photo), FileManagement::MoveToTrashFailed);
     }
@@ -95,12 +81,12 @@ private slots:
 
         const QString a = folder.filePath(QStringLiteral("a.jpg"));
         const QString b = folder.filePath(QStringLiteral("b.jpg"));
-        QVERIFY(writeFile(a, "A"));
-        QVERIFY(writeFile(b, "B"));
+        QVERIFY(QovTest::writeFile(a, "A"));
+        QVERIFY(QovTest::writeFile(b, "B"));
         QVERIFY(!renameFile(a, b));
-        QCOMPARE(read(b), QStringLiteral("B"));
+        QCOMPARE(QovTest::readTextFile(b), QStringLiteral("B"));
         QVERIFY(renameFile(a, folder.filePath(QStringLiteral("./c.jpg"))));
-        QCOMPARE(read(folder.filePath(QStringLiteral("c.jpg"))), QStringLiteral("A"));
+        QCOMPARE(QovTest::readTextFile(folder.filePath(QStringLiteral("c.jpg"))), QStringLiteral("A"));
     }
 
     // Names and paths that are refused, and ones that pass.
@@ -170,11 +156,11 @@ private slots:
         QTemporaryDir root;
         const QString tree = root.filePath(QStringLiteral("tree"));
         const QString outside = root.filePath(QStringLiteral("outside"));
-        QVERIFY(writeFile(tree + QStringLiteral("/a.jpg")));
-        QVERIFY(writeFile(tree + QStringLiteral("/.hidden")));
-        QVERIFY(writeFile(tree + QStringLiteral("/sub/b.jpg")));
+        QVERIFY(QovTest::writeFile(tree + QStringLiteral("/a.jpg"), "data"));
+        QVERIFY(QovTest::writeFile(tree + QStringLiteral("/.hidden"), "data"));
+        QVERIFY(QovTest::writeFile(tree + QStringLiteral("/sub/b.jpg"), "data"));
         QVERIFY(QDir().mkpath(tree + QStringLiteral("/empty")));
-        QVERIFY(writeFile(outside + QStringLiteral("/keep.jpg")));
+        QVERIFY(QovTest::writeFile(outside + QStringLiteral("/keep.jpg"), "data"));
         QVERIFY(QFile::link(outside, tree + QStringLiteral("/linkToOutside")));
         QVERIFY(QFile::link(outside + QStringLiteral("/keep.jpg"), tree + QStringLiteral("/linkToFile")));
 
@@ -193,18 +179,18 @@ private slots:
         QTemporaryDir root;
         const QString source = root.filePath(QStringLiteral("source"));
         const QString outside = root.filePath(QStringLiteral("outside"));
-        QVERIFY(writeFile(source + QStringLiteral("/a.jpg"), "A"));
-        QVERIFY(writeFile(source + QStringLiteral("/.hidden"), "H"));
-        QVERIFY(writeFile(source + QStringLiteral("/sub/.config/c.ini"), "C"));
-        QVERIFY(writeFile(outside + QStringLiteral("/big.raw"), "outside data"));
+        QVERIFY(QovTest::writeFile(source + QStringLiteral("/a.jpg"), "A"));
+        QVERIFY(QovTest::writeFile(source + QStringLiteral("/.hidden"), "H"));
+        QVERIFY(QovTest::writeFile(source + QStringLiteral("/sub/.config/c.ini"), "C"));
+        QVERIFY(QovTest::writeFile(outside + QStringLiteral("/big.raw"), "outside data"));
         QVERIFY(QFile::link(outside, source + QStringLiteral("/linkToOutside")));
         QCOMPARE(::symlink("a.jpg", QFile::encodeName(source + QStringLiteral("/relative")).constData()), 0);
 
         const QString target = root.filePath(QStringLiteral("target"));
         QVERIFY(QOV_ztnv7::copyRecursively(source, target));
-        QCOMPARE(read(target + QStringLiteral("/a.jpg")), QStringLiteral("A"));
-        QCOMPARE(read(target + QStringLiteral("/.hidden")), QStringLiteral("H"));
-        QCOMPARE(read(target + QStringLiteral("/sub/.config/c.ini")), QStringLiteral("C"));
+        QCOMPARE(QovTest::readTextFile(target + QStringLiteral("/a.jpg")), QStringLiteral("A"));
+        QCOMPARE(QovTest::readTextFile(target + QStringLiteral("/.hidden")), QStringLiteral("H"));
+        QCOMPARE(QovTest::readTextFile(target + QStringLiteral("/sub/.config/c.ini")), QStringLiteral("C"));
         const QFileInfo link(target + QStringLiteral("/linkToOutside"));
         QVERIFY(link.isSymLink());
         QCOMPARE(link.symLinkTarget(), QFileInfo(outside).absoluteFilePath());
@@ -223,7 +209,7 @@ private slots:
         QTemporaryDir root;
         const QString folder = QFileInfo(root.path()).canonicalFilePath();
         for (const char* name : {"b.jpg", "A.jpg", "c.jpg", ".hidden.jpg"})
-            QVERIFY(writeFile(folder + QLatin1Char('/') + QLatin1String(name)));
+            QVERIFY(QovTest::writeFile(folder + QLatin1Char('/') + QLatin1String(name), "data"));
         QVERIFY(QDir().mkpath(folder + QStringLiteral("/bb_folder")));
 
         QCOMPARE(getNextFilePath(folder + QStringLiteral("/A.jpg")), folder + QStringLiteral("/b.jpg"));
@@ -241,18 +227,18 @@ private slots:
         auto* app = static_cast<CFakeApplication*>(QCoreApplication::instance());
         QTemporaryDir folder;
         const QString profile = folder.filePath(QStringLiteral("display.icc"));
-        QVERIFY(writeFile(profile, "icc"));
+        QVERIFY(QovTest::writeFile(profile, "icc"));
 
-        qsizetype mark = UtilsTest::logMark(kLogName);
+        qsizetype mark = m_log.mark();
         QCOMPARE(GetIccProfileFilePathFromSystem(), std::string());
-        QVERIFY(UtilsTest::logSince(kLogName, mark).contains(QStringLiteral("MainWindow in application is nullptr")));
+        QVERIFY(m_log.since(mark).contains(QStringLiteral("MainWindow in application is nullptr")));
 
         QWidget window;
         app->window = &window;
         CSettings().setValue(kDisplayIccProfileKey, profile);
-        mark = UtilsTest::logMark(kLogName);
+        mark = m_log.mark();
         QCOMPARE(QString::fromStdString(GetIccProfileFilePathFromSystem()), profile);
-        QVERIFY(!UtilsTest::logSince(kLogName, mark).contains(QStringLiteral("return HWND_DESKTOP")));
+        QVERIFY(!m_log.since(mark).contains(QStringLiteral("return HWND_DESKTOP")));
 
         CSettings().setValue(kDisplayIccProfileKey, folder.filePath(QStringLiteral("gone.icc")));
         QCOMPARE(GetIccProfileFilePathFromSystem(), std::string());
@@ -283,6 +269,9 @@ private slots:
         QCOMPARE(UtilsDll::binaryFileVersionByProcessName(QStringLiteral("tst_fileManagement")).toString(),
                  QStringLiteral(QOV_PRODUCT_VERSION));
     }
+
+private:
+    QovTest::CLogCapture m_log{QStringLiteral("tst_fileManagement")};
 };
 
 int main(int argc, char* argv[])

@@ -1,4 +1,5 @@
-#include "../utilsTestLog.h"
+#include <logCapture.h>
+#include <qovTestSupport.h>
 
 #include <utilsDll/tasks/runnableItem.h>
 
@@ -83,7 +84,7 @@ class CRunnableItemTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { UtilsTest::startFileLogger(QStringLiteral("tst_runnableItem")); }
+    void initTestCase() { m_log.start(); }
 
     // Stopped before the pool starts it, the item never enters its work and never reports finished.
     void stopBeforeStart()
@@ -192,6 +193,9 @@ private slots:
         QVERIFY(pool.waitForDone(10000));
         QCOMPARE(destroyedWhileRunning.load(), 0);
     }
+
+private:
+    QovTest::CLogCapture m_log{QStringLiteral("tst_runnableItem")};
 };
 
 QOV_TEST_MAIN(CRunnableItemTest)

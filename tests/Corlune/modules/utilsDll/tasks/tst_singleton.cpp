@@ -1,14 +1,15 @@
 #include <qovTestSupport.h>
+#include <referenceTimer.h>
 
 #include <utilsDll/tasks/singleshotTimer.h>
 #include <utilsDll/tasks/singleton.h>
 
-#include <QElapsedTimer>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QThread>
 
 #include <atomic>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -82,20 +83,26 @@ private slots:
     // A single-shot timer started twice before it fires times out once, a full interval after the second start.
     void singleshotTimerRestart()
     {
-        // A long interval keeps the first start from firing even on a loaded machine.
-        SingleshotTimer timer(2000);
+        using namespace std::chrono_literals;
+        constexpr auto interval = 60ms;
+        SingleshotTimer timer(int(interval.count()));
         QVERIFY(timer.isSingleShot());
         QSignalSpy timeouts(&timer, &QTimer::timeout);
+        // The restart comes early in the first interval; a reference started just before it ends
+        // after the first start's time and before the restart's, however loaded the machine is.
+        qsizetype timeoutsPastTheFirst = -1;
+        std::optional<QovTest::CReferenceTimer> pastTheFirst;
+        QovTest::CReferenceTimer restart(interval / 6, [&] {
+            pastTheFirst.emplace(interval * 9 / 10, [&] { timeoutsPastTheFirst = timeouts.count(); });
+            timer.start();
+        });
         timer.start();
-        QTest::qWait(50);
-        QElapsedTimer sinceRestart;
-        sinceRestart.start();
-        timer.start();
-        QVERIFY(timeouts.wait(10000));
-        // Coarse Qt timers may fire up to 5 % early.
-        QVERIFY2(sinceRestart.elapsed() >= 1850, qPrintable(QString::number(sinceRestart.elapsed())));
-        QTest::qWait(300);
+        QVERIFY(restart.wait());
+        QVERIFY(pastTheFirst && pastTheFirst->wait());
+        QCOMPARE(timeoutsPastTheFirst, 0);
+        QovTest::waitPastTimersOf(interval);
         QCOMPARE(timeouts.count(), 1);
+        QVERIFY(!timer.isActive());
         QCOMPARE(SingleshotTimer().interval(), 0);
     }
 };

@@ -1,4 +1,5 @@
-#include "../utilsTestLog.h"
+#include <logCapture.h>
+#include <qovTestSupport.h>
 
 #include <utilsDll/qovConstants.h>
 #include <utilsDll/settings/settings.h>
@@ -19,8 +20,6 @@ using namespace QOV_ztnv7;
 
 namespace {
 
-const QString kLogName = QStringLiteral("tst_uiHelpers");
-
 } // namespace
 
 class CUiHelpersTest : public QObject
@@ -29,7 +28,7 @@ class CUiHelpersTest : public QObject
 private slots:
     void initTestCase()
     {
-        UtilsTest::startFileLogger(kLogName);
+        m_log.start();
     }
 
     // Sizes below are given in inches of the primary screen.
@@ -68,9 +67,9 @@ private slots:
             settings.setValue(kImageSizeUnitsKey, unit);
         else
             settings.remove(kImageSizeUnitsKey);
-        const qsizetype mark = UtilsTest::logMark(kLogName);
+        const qsizetype mark = m_log.mark();
         QCOMPARE(QOV_ztnv7::sizeToString(size), expected);
-        QCOMPARE(int(UtilsTest::logSince(kLogName, mark).count(QStringLiteral("ASSERT in "))), assertions);
+        QCOMPARE(int(m_log.since(mark).count(QStringLiteral("ASSERT in "))), assertions);
     }
 
     // Byte counts fall into the B, KB and MB bands at 1024 and 1 MiB.
@@ -223,6 +222,9 @@ private slots:
         const QRect available = dialog.screen()->availableGeometry();
         QCOMPARE(dialog.pos(), available.center() - QRect(QPoint(0, 0), QSize(300, 200)).center());
     }
+
+private:
+    QovTest::CLogCapture m_log{QStringLiteral("tst_uiHelpers")};
 };
 
 QOV_TEST_MAIN(CUiHelpersTest)

@@ -1,4 +1,5 @@
-#include "../utilsTestLog.h"
+#include <logCapture.h>
+#include <qovTestSupport.h>
 
 #include <utilsDll/wait/excludeUserInputEventLoop.h>
 
@@ -11,8 +12,6 @@
 #include <QWidget>
 
 namespace {
-
-const QString kLogName = QStringLiteral("tst_excludeUserInputEventLoop");
 
 // Counts the events that reach it.
 class CEventCounter : public QWidget
@@ -34,7 +33,7 @@ class CExcludeUserInputEventLoopTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { UtilsTest::startFileLogger(kLogName); }
+    void initTestCase() { m_log.start(); }
 
     // Which event types the filter swallows (and marks not accepted) and which it lets pass.
     void filterTable_data()
@@ -126,10 +125,10 @@ private slots:
             nested = loop.exec();
             loop.quit();
         });
-        const qsizetype mark = UtilsTest::logMark(kLogName);
+        const qsizetype mark = m_log.mark();
         QCOMPARE(loop.exec(), 0);
         QCOMPARE(nested, -1);
-        QVERIFY(UtilsTest::logSince(kLogName, mark).contains(QStringLiteral("The wait is already running")));
+        QVERIFY(m_log.since(mark).contains(QStringLiteral("The wait is already running")));
     }
 
     // failedQuit makes exec() return 1 and report it; quit() returns 0 silently; exit on an idle loop only logs.
@@ -146,15 +145,15 @@ private slots:
         QFETCH(int, code);
         CExcludeUserInpuEventLoop loop;
         QTimer::singleShot(0, &loop, failed ? &CExcludeUserInpuEventLoop::failedQuit : &CExcludeUserInpuEventLoop::quit);
-        const qsizetype mark = UtilsTest::logMark(kLogName);
+        const qsizetype mark = m_log.mark();
         QCOMPARE(loop.exec(), code);
-        const QString log = UtilsTest::logSince(kLogName, mark);
+        const QString log = m_log.since(mark);
         QCOMPARE(log.contains(QStringLiteral("Wrong exec result: 1")), failed);
         QVERIFY(log.contains(QStringLiteral("Exit with return code: %1").arg(code)));
         QVERIFY(!loop.isRunning());
 
         loop.exit(7);
-        QVERIFY(UtilsTest::logSince(kLogName, mark).contains(QStringLiteral("Exit with return code: 7")));
+        QVERIFY(m_log.since(mark).contains(QStringLiteral("Exit with return code: 7")));
     }
 
     // A loop whose target is destroyed while it runs still runs until it is ended.
@@ -168,6 +167,9 @@ private slots:
         });
         QCOMPARE(loop.exec(), 0);
     }
+
+private:
+    QovTest::CLogCapture m_log{QStringLiteral("tst_excludeUserInputEventLoop")};
 };
 
 QOV_TEST_MAIN(CExcludeUserInputEventLoopTest)

@@ -1,15 +1,15 @@
-#include "../utilsTestLog.h"
+#include <logCapture.h>
+#include <qovTestSupport.h>
 
 #include <utilsDll/wait/operationCompletionWaiter.h>
 
+#include <QSignalSpy>
 #include <QThread>
 #include <QTimer>
 
 using QOV_ztnv7::COperationCompletionWaiter;
 
 namespace {
-
-const QString kLogName = QStringLiteral("tst_operationCompletionWaiter");
 
 class CFakeOperation : public QObject
 {
@@ -40,7 +40,7 @@ class COperationCompletionWaiterTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { UtilsTest::startFileLogger(kLogName); }
+    void initTestCase() { m_log.start(); }
 
     // A completion reported before startWaiting makes it return at once with that result.
     void signalBeforeWait_data() { addLoopKinds(); }
@@ -50,11 +50,11 @@ private slots:
         CFakeOperation operation;
         COperationCompletionWaiter waiter(&operation, SIGNAL(finishedWithResult(bool)), true, blockUserInput);
         emit operation.finishedWithResult(false);
-        const qsizetype mark = UtilsTest::logMark(kLogName);
+        const qsizetype mark = m_log.mark();
         waiter.startWaiting();
         QVERIFY(waiter.isOperationCompleted());
         QVERIFY(!waiter.isOperationSuccess());
-        QVERIFY(!UtilsTest::logSince(kLogName, mark).contains(QStringLiteral("Start waiting")));
+        QVERIFY(!m_log.since(mark).contains(QStringLiteral("Start waiting")));
     }
 
     // A time-out fails the wait; a completion arriving later changes nothing.
@@ -64,14 +64,15 @@ private slots:
         QFETCH(bool, blockUserInput);
         CFakeOperation operation;
         COperationCompletionWaiter waiter(&operation, SIGNAL(finishedWithResult(bool)), true, blockUserInput);
-        emitLater(300, &operation, true);
-        const qsizetype mark = UtilsTest::logMark(kLogName);
+        QSignalSpy completions(&operation, &CFakeOperation::finishedWithResult);
+        const qsizetype mark = m_log.mark();
+        emitLater(100, &operation, true);
         waiter.startWaiting(20);
         QVERIFY(waiter.isOperationCompleted());
         QVERIFY(!waiter.isOperationSuccess());
-        QTest::qWait(400);
+        QTRY_COMPARE(completions.count(), 1);
         QVERIFY(!waiter.isOperationSuccess());
-        const QString log = UtilsTest::logSince(kLogName, mark);
+        const QString log = m_log.since(mark);
         QVERIFY(log.contains(QStringLiteral("COperationCompletionWaiter::startWaiting: Start waiting: 20")));
         QVERIFY(log.contains(QStringLiteral("COperationCompletionWaiter::startWaiting: End waiting: 20")));
     }
@@ -83,10 +84,11 @@ private slots:
         QFETCH(bool, blockUserInput);
         CFakeOperation operation;
         COperationCompletionWaiter waiter(&operation, SIGNAL(finishedWithResult(bool)), true, blockUserInput);
+        QSignalSpy completions(&operation, &CFakeOperation::finishedWithResult);
         emitLater(10, &operation, true);
         emitLater(10, &operation, false);
         waiter.startWaiting(5000);
-        QTest::qWait(50);
+        QTRY_COMPARE(completions.count(), 2);
         QVERIFY(waiter.isOperationSuccess());
     }
 
@@ -150,12 +152,12 @@ private slots:
     {
         CFakeOperation operation;
         COperationCompletionWaiter waiter(false);
-        const qsizetype mark = UtilsTest::logMark(kLogName);
+        const qsizetype mark = m_log.mark();
         QVERIFY(!waiter.makeConnection(nullptr, SIGNAL(finished()), false));
         QVERIFY(!waiter.makeConnection(&operation, nullptr, false));
         QVERIFY(!waiter.makeConnection(&operation, SIGNAL(noSuchSignal()), false));
         QVERIFY(waiter.makeConnection(&operation, SIGNAL(finished()), false));
-        const QString log = UtilsTest::logSince(kLogName, mark);
+        const QString log = m_log.since(mark);
         QVERIFY(log.contains(QStringLiteral("ASSERT 'sender' failed")));
         QVERIFY(log.contains(QStringLiteral("ASSERT 'signal' failed")));
     }
@@ -164,10 +166,13 @@ private slots:
     void successAskedTooEarly()
     {
         COperationCompletionWaiter waiter(true);
-        const qsizetype mark = UtilsTest::logMark(kLogName);
+        const qsizetype mark = m_log.mark();
         QVERIFY(!waiter.isOperationSuccess());
-        QVERIFY(UtilsTest::logSince(kLogName, mark).contains(QStringLiteral("Wait until operation completed")));
+        QVERIFY(m_log.since(mark).contains(QStringLiteral("Wait until operation completed")));
     }
+
+private:
+    QovTest::CLogCapture m_log{QStringLiteral("tst_operationCompletionWaiter")};
 };
 
 QOV_TEST_MAIN(COperationCompletionWaiterTest)

@@ -1,33 +1,30 @@
+#include <logCapture.h>
 #include <qovTestSupport.h>
+#include <referenceTimer.h>
 
 #include <loggerSupport/loggerInterface.h>
-#include <storageLocation/storageLocation.h>
 #include <utilsDll/widgets/actionManager.h>
 #include <utilsDll/widgets/settingsPushButton.h>
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMenu>
 #include <QSignalSpy>
 
 #include <memory>
 
 using namespace QOV_ztnv7;
+using namespace std::chrono_literals;
 
 namespace {
 
-// Records the commands that reach it, with the time and the popup state at each call.
+// Records the commands that reach it, and the popup state at each call.
 class CReceiver : public QObject
 {
     Q_OBJECT
 public:
     QStringList calls;
-    QList<qint64> callTimesMs;
-    QElapsedTimer clock;
     bool popupOpenAtCall = false;
-
-    CReceiver() { clock.start(); }
 
 public slots:
     void onFirst() { record(QStringLiteral("first")); }
@@ -39,7 +36,6 @@ private:
     void record(const QString& what)
     {
         calls.append(what);
-        callTimesMs.append(clock.elapsed());
         popupOpenAtCall = QApplication::activePopupWidget() != nullptr;
     }
 };
@@ -51,15 +47,9 @@ QAction* checkableAction(QObject* parent)
     return action;
 }
 
-QString logText()
-{
-    return QovTest::readTextFile(CStorageLocation::loggerFilesPath() + QStringLiteral("tst_actionManager.txt"));
-}
-
-// The replay comes 1000 ms after the unlock; Qt's coarse timers may fire up to 5 % early.
-const int kEarliestReplayMs = 940;
-// Upper bound for waiting on the replay.
-const int kReplayWaitMs = 2500;
+// The replay delay the tests set: short, so that they run quickly. The tests check the order of
+// events against reference timers (referenceTimer.h), never the time that passed.
+constexpr std::chrono::milliseconds kReplayDelay = 20ms;
 
 } // namespace
 
@@ -69,9 +59,9 @@ class CActionManagerTest : public QObject
 private slots:
     void initTestCase()
     {
-        CStorageLocation::initializeFromPreferencesFile(CStorageLocation::getDefaultPreferencesFilePath());
-        initLogger(QStringLiteral("tst_actionManager"), LoggerType::File);
+        m_log.start();
         QVERIFY(loggerInstance());
+        CActionManager::instance().setReplayDelay(kReplayDelay);
     }
 
     void init()
@@ -100,11 +90,11 @@ private slots:
         QVERIFY(!menu.isVisible());
 
         // The replay timer fires with nothing remembered: nothing more runs.
-        QTest::qWait(1200);
+        QovTest::waitPastTimersOf(kReplayDelay);
         QCOMPARE(receiver.calls.size(), 1);
     }
 
-    // Locked: the command waits and runs once, 1000 ms after the unlock.
+    // Locked: the command waits and runs once, the replay delay after the unlock.
     void lockedTriggerReplaysAfterUnlock()
     {
         CReceiver receiver;
@@ -113,15 +103,16 @@ private slots:
         manager.addAction(&action, &receiver, "onFirst");
         manager.blockActions();
         action.trigger();
-        QTest::qWait(50);
         QVERIFY(receiver.calls.isEmpty());
 
-        const qint64 unlockedAt = receiver.clock.elapsed();
+        qsizetype callsHalfway = -1;
+        QovTest::CReferenceTimer halfTheDelay(kReplayDelay / 2, [&] { callsHalfway = receiver.calls.size(); });
         manager.unBlockActions();
-        QTRY_COMPARE_WITH_TIMEOUT(receiver.calls.size(), 1, kReplayWaitMs);
-        QVERIFY(receiver.callTimesMs.at(0) - unlockedAt >= kEarliestReplayMs);
-        QTest::qWait(1200);
-        QCOMPARE(receiver.calls.size(), 1);
+        QVERIFY(receiver.calls.isEmpty());  // not from the unlock itself
+        QVERIFY(halfTheDelay.wait());
+        QCOMPARE(callsHalfway, 0);  // nor before the delay
+        QovTest::waitPastTimersOf(kReplayDelay);
+        QCOMPARE(receiver.calls.size(), 1);  // by now, and once
     }
 
     // Only the last command of a lock is replayed, whichever kind it is.
@@ -151,12 +142,11 @@ private slots:
         for (const QString& name : order)
             byName.value(name)->trigger();
         manager.unBlockActions();
-        QTRY_COMPARE_WITH_TIMEOUT(receiver.calls.size(), 1, kReplayWaitMs);
-        QTest::qWait(1200);
+        QovTest::waitPastTimersOf(kReplayDelay);
         QCOMPARE(receiver.calls, QStringList{expected});
     }
 
-    // Two locks, one unlock: nothing runs; the second unlock replays 1000 ms later.
+    // Two locks, one unlock: nothing runs; the second unlock replays after the delay.
     void nestedLocks()
     {
         CReceiver receiver;
@@ -168,14 +158,17 @@ private slots:
         action.trigger();
         manager.unBlockActions();
         QCOMPARE(manager.lockCount(), 1);
-        QTest::qWait(1300);
+        QovTest::waitPastTimersOf(kReplayDelay);
         QVERIFY(receiver.calls.isEmpty());
 
-        const qint64 unlockedAt = receiver.clock.elapsed();
+        qsizetype callsHalfway = -1;
+        QovTest::CReferenceTimer halfTheDelay(kReplayDelay / 2, [&] { callsHalfway = receiver.calls.size(); });
         manager.unBlockActions();
         QCOMPARE(manager.lockCount(), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(receiver.calls.size(), 1, kReplayWaitMs);
-        QVERIFY(receiver.callTimesMs.at(0) - unlockedAt >= kEarliestReplayMs);
+        QVERIFY(halfTheDelay.wait());
+        QCOMPARE(callsHalfway, 0);
+        QovTest::waitPastTimersOf(kReplayDelay);
+        QCOMPARE(receiver.calls.size(), 1);
 
         // Unlocking an unlocked manager keeps the count at 0.
         manager.unBlockActions();
@@ -198,7 +191,8 @@ private slots:
         QVERIFY(receiver.calls.isEmpty());
 
         manager.unBlockActions();
-        QTRY_COMPARE_WITH_TIMEOUT(receiver.calls, QStringList{QStringLiteral("bool:true")}, kReplayWaitMs);
+        QovTest::waitPastTimersOf(kReplayDelay);
+        QCOMPARE(receiver.calls, QStringList{QStringLiteral("bool:true")});
         QVERIFY(check->isChecked());
         QCOMPARE(toggled.count(), 1);
     }
@@ -220,7 +214,8 @@ private slots:
         QVERIFY(button.isButtonChecked());
         QCOMPARE(receiver.calls.size(), 1);
         manager.unBlockActions();
-        QTRY_COMPARE_WITH_TIMEOUT(receiver.calls.size(), 2, kReplayWaitMs);
+        QovTest::waitPastTimersOf(kReplayDelay);
+        QCOMPARE(receiver.calls.size(), 2);
         QCOMPARE(receiver.calls.last(), QStringLiteral("bool:false"));
         QVERIFY(!button.isButtonChecked());
     }
@@ -237,7 +232,7 @@ private slots:
         action.trigger();
         manager.clearLock();
         QCOMPARE(manager.lockCount(), 0);
-        QTest::qWait(1300);
+        QovTest::waitPastTimersOf(kReplayDelay);
         QVERIFY(receiver.calls.isEmpty());
         action.trigger();
         QCOMPARE(receiver.calls.size(), 1);
@@ -259,11 +254,12 @@ private slots:
         QCOMPARE(manager.lockCount(), 1);
 
         after.trigger(); // still processing: must wait
-        QTest::qWait(1300);
+        QovTest::waitPastTimersOf(kReplayDelay);
         QVERIFY(receiver.calls.isEmpty());
 
         manager.unBlockActions(); // processing ends
-        QTRY_COMPARE_WITH_TIMEOUT(receiver.calls, QStringList{QStringLiteral("second")}, kReplayWaitMs);
+        QovTest::waitPastTimersOf(kReplayDelay);
+        QCOMPARE(receiver.calls, QStringList{QStringLiteral("second")});
     }
 
     // The method name is copied: a caller's temporary buffer may go away.
@@ -296,21 +292,21 @@ private slots:
         delete button;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-        const qsizetype before = logText().size();
+        const qsizetype before = m_log.mark();
         manager.unBlockActions();
         manager.blockActions();
         manager.unBlockActions();
-        QTest::qWait(1300);
+        QovTest::waitPastTimersOf(kReplayDelay);
         QVERIFY(receiver.calls.isEmpty());
-        QVERIFY(!logText().mid(before).contains(QStringLiteral("Action was deleted")));
+        QVERIFY(!m_log.since(before).contains(QStringLiteral("Action was deleted")));
 
         // A new checkable action registered afterwards is accepted without a duplicate report.
         QAction* fresh = checkableAction(&receiver);
-        const qsizetype beforeFresh = logText().size();
+        const qsizetype beforeFresh = m_log.mark();
         manager.addBooleanAction(fresh, &receiver, "onBool");
         fresh->trigger();
         QCOMPARE(receiver.calls, QStringList{QStringLiteral("bool:true")});
-        QVERIFY(!logText().mid(beforeFresh).contains(QStringLiteral("ERROR")));
+        QVERIFY(!m_log.since(beforeFresh).contains(QStringLiteral("ERROR")));
     }
 
     // Registering an action twice reports once; the later target wins and it still fires once.
@@ -320,9 +316,9 @@ private slots:
         QAction action;
         CActionManager& manager = CActionManager::instance();
         manager.addAction(&action, &receiver, "onFirst");
-        const qsizetype before = logText().size();
+        const qsizetype before = m_log.mark();
         manager.addAction(&action, &receiver, "onSecond");
-        QCOMPARE(logText().mid(before).count(QStringLiteral("ASSERT '!m_actions.contains(action)' failed")), 1);
+        QCOMPARE(m_log.since(before).count(QStringLiteral("ASSERT '!m_actions.contains(action)' failed")), 1);
         action.trigger();
         QCOMPARE(receiver.calls, QStringList{QStringLiteral("second")});
     }
@@ -341,6 +337,9 @@ private slots:
         QCOMPARE(inMenu.shortcutContext(), Qt::ApplicationShortcut);
         QCOMPARE(later.shortcutContext(), Qt::WindowShortcut);
     }
+
+private:
+    QovTest::CLogCapture m_log{QStringLiteral("tst_actionManager")};
 };
 
 QOV_TEST_MAIN(CActionManagerTest)

@@ -1,3 +1,4 @@
+#include <modalAnswerer.h>
 #include <qovTestSupport.h>
 
 #include <utilsDll/widgets/baseDialog.h>
@@ -8,27 +9,10 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTemporaryDir>
-#include <QTimer>
-
-#include <functional>
 
 using namespace QOV_ztnv7;
 
 namespace {
-
-// Runs `step` on the folder chooser once it is open.
-void whenChooserOpens(std::function<void(QFileDialog*)> step)
-{
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, step] {
-        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-            poll->stop();
-            poll->deleteLater();
-            step(dialog);
-        }
-    });
-    poll->start(20);
-}
 
 class CDerivedDialog : public CBaseDialog
 {
@@ -92,13 +76,13 @@ private slots:
         QVERIFY(QDir(root.path()).mkdir(QStringLiteral("sub")));
         QString title;
         QString okText;
-        whenChooserOpens([&](QFileDialog* dialog) {
+        QovTest::CModalAnswerer answerer;
+        answerer.handleAs<QFileDialog>([&](QFileDialog* dialog) {
             title = dialog->windowTitle();
             okText = dialog->labelText(QFileDialog::Accept);
             if (!typed.isEmpty()) {
-                auto* nameEdit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                QVERIFY(nameEdit);
-                nameEdit->setText(typed);
+                if (auto* nameEdit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                    nameEdit->setText(typed);
             }
             if (accept)
                 QMetaObject::invokeMethod(dialog, "accept");
@@ -108,6 +92,7 @@ private slots:
         const QString chosen = CWindowsFolderSelectDialog::getExistingDirectory(
             nullptr, QStringLiteral("Choose"), QStringLiteral("Images"), QStringLiteral("*.jpg"),
             QStringLiteral("Pick a folder"), root.path());
+        QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
         QCOMPARE(title, QStringLiteral("Pick a folder"));
         QCOMPARE(okText, QStringLiteral("Choose"));
         if (expected == QStringLiteral("-"))
@@ -120,7 +105,8 @@ private slots:
     void missingStartFolder()
     {
         QString shown;
-        whenChooserOpens([&](QFileDialog* dialog) {
+        QovTest::CModalAnswerer answerer;
+        answerer.handleAs<QFileDialog>([&](QFileDialog* dialog) {
             shown = dialog->directory().absolutePath();
             dialog->reject();
         });
@@ -129,6 +115,7 @@ private slots:
         QCOMPARE(CWindowsFolderSelectDialog::getExistingDirectory(nullptr, QString(), QString(), QString(), QString(),
                                                                   missing),
                  QString());
+        QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
         QVERIFY(!shown.isEmpty());
         QVERIFY(shown != missing);
     }

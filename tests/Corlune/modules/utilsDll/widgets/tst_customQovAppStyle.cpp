@@ -1,7 +1,8 @@
+#include <imageComparison.h>
+#include <logCapture.h>
 #include <qovTestSupport.h>
 
 #include <loggerSupport/loggerInterface.h>
-#include <storageLocation/storageLocation.h>
 #include <utilsDll/widgets/customQovAppStyle.h>
 
 #include <QApplication>
@@ -40,11 +41,6 @@ public:
     }
 };
 
-QString logText()
-{
-    return QovTest::readTextFile(CStorageLocation::loggerFilesPath() + QStringLiteral("tst_customQovAppStyle.txt"));
-}
-
 int shiftOf(const QStyle& style, const QWidget* widget)
 {
     return style.pixelMetric(QStyle::PM_ButtonShiftHorizontal, nullptr, widget)
@@ -59,8 +55,7 @@ class CCustomQovAppStyleTest : public QObject
 private slots:
     void initTestCase()
     {
-        CStorageLocation::initializeFromPreferencesFile(CStorageLocation::getDefaultPreferencesFilePath());
-        initLogger(QStringLiteral("tst_customQovAppStyle"), LoggerType::File);
+        m_log.start();
         QVERIFY(loggerInstance());
         QCommonStyle plain;
         m_baseShift = shiftOf(plain, nullptr);
@@ -178,9 +173,9 @@ private slots:
     {
         CustomQovAppStyle style;
         QPushButton button;
-        const qsizetype before = logText().size();
+        const qsizetype before = m_log.mark();
         style.disableButtonShift(&button, true);
-        const QString added = logText().mid(before);
+        const QString added = m_log.since(before);
         QCOMPARE(added.count(QStringLiteral("QOV_ztnv7::CustomQovAppStyle::disableButtonShift: ASSERT")), 1);
         QCOMPARE(shiftOf(style, &button), m_baseShift);
         style.disableButtonShift(nullptr, true);
@@ -236,13 +231,12 @@ private slots:
 
         option.direction = Qt::RightToLeft;
         const QImage rtl = style.standardPixmap(QStyle::SP_ToolBarHorizontalExtensionButton, &option).toImage();
-        for (int y = 0; y < 5; ++y)
-            for (int x = 0; x < 8; ++x)
-                QCOMPARE(rtl.pixelColor(x, y), ltr.pixelColor(7 - x, y));
+        QOV_COMPARE_IMAGES(rtl, ltr.mirrored(true, false), 0, 0);
     }
 
 private:
     int m_baseShift = 0;
+    QovTest::CLogCapture m_log{QStringLiteral("tst_customQovAppStyle")};
 };
 
 QOV_TEST_MAIN(CCustomQovAppStyleTest)

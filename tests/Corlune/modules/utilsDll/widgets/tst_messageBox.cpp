@@ -1,7 +1,9 @@
+#include <logCapture.h>
+#include <modalAnswerer.h>
 #include <qovTestSupport.h>
+#include <referenceTimer.h>
 
 #include <loggerSupport/loggerInterface.h>
-#include <storageLocation/storageLocation.h>
 #include <utilsDll/widgets/actionManager.h>
 #include <utilsDll/widgets/messageBox.h>
 
@@ -11,27 +13,13 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include <functional>
-
 using namespace QOV_ztnv7;
+using namespace std::chrono_literals;
 
 namespace {
 
-// Runs `step` on the next message box that becomes the active modal widget
-// and is not `skip`.
-void whenBoxOpens(std::function<void(QMessageBox*)> step, QWidget* skip = nullptr)
-{
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, step, skip] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box && box != skip && box->isVisible()) {
-            poll->stop();
-            poll->deleteLater();
-            step(box);
-        }
-    });
-    poll->start(20);
-}
+// The action manager's replay delay the tests set: short, so that they run quickly.
+constexpr std::chrono::milliseconds kReplayDelay = 20ms;
 
 QAbstractButton* buttonWithText(QMessageBox* box, const QString& text)
 {
@@ -62,11 +50,6 @@ void closeBox(QMessageBox* box, EClose how, const QString& text)
     }
 }
 
-QString logText()
-{
-    return QovTest::readTextFile(CStorageLocation::loggerFilesPath() + QStringLiteral("tst_messageBox.txt"));
-}
-
 class CReceiver : public QObject
 {
     Q_OBJECT
@@ -86,9 +69,9 @@ class CMessageBoxTest : public QObject
 private slots:
     void initTestCase()
     {
-        CStorageLocation::initializeFromPreferencesFile(CStorageLocation::getDefaultPreferencesFilePath());
-        initLogger(QStringLiteral("tst_messageBox"), LoggerType::File);
+        m_log.start();
         QVERIFY(loggerInstance());
+        CActionManager::instance().setReplayDelay(kReplayDelay);
     }
 
     void init() { CActionManager::instance().clear(); }
@@ -111,17 +94,22 @@ private slots:
         QFETCH(QString, button);
         QFETCH(int, expected);
         QString names;
-        whenBoxOpens([&](QMessageBox* box) {
+        bool saveHighlighted = false;
+        QovTest::CModalAnswerer answerer;
+        answerer.handleAs<QMessageBox>([&](QMessageBox* box) {
             names = box->objectName();
             for (const char* name : {"saveButton", "discardButton", "cancelButton"})
                 names += QLatin1Char(' ') + (box->findChild<QPushButton*>(QLatin1String(name)) ? QLatin1String(name)
                                                                                               : QLatin1String("-"));
-            QVERIFY(box->findChild<QPushButton*>(QStringLiteral("saveButton"))->property("highlighted").toBool());
+            saveHighlighted =
+                box->findChild<QPushButton*>(QStringLiteral("saveButton"))->property("highlighted").toBool();
             closeBox(box, how, button);
         });
         QCOMPARE(int(CMessageBox::saveDiscardCancelMessage(nullptr, QStringLiteral("Save?"), QStringLiteral("Changes"))),
                  expected);
+        QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
         QCOMPARE(names, QStringLiteral("saveDiscardCancelMessage saveButton discardButton cancelButton"));
+        QVERIFY(saveHighlighted);
         QCOMPARE(CActionManager::instance().lockCount(), 0);
     }
 
@@ -134,18 +122,19 @@ private slots:
         manager.addAction(&during, &receiver, "onCommand");
         manager.addAction(&after, &receiver, "onCommand");
         manager.blockActions(); // processing runs
-        whenBoxOpens([&](QMessageBox* box) {
+        QovTest::CModalAnswerer answerer;
+        answerer.handleAs<QMessageBox>([&](QMessageBox* box) {
             during.trigger();
             buttonWithText(box, QStringLiteral("Cancel"))->click();
         });
         CMessageBox::saveDiscardCancelMessage(nullptr, QStringLiteral("Save?"), QStringLiteral("Changes"));
+        QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
         QCOMPARE(manager.lockCount(), 1);
         after.trigger();
-        QTest::qWait(1300);
+        QovTest::waitPastTimersOf(kReplayDelay);
         QCOMPARE(receiver.calls, 0);
         manager.unBlockActions(); // processing ends
-        QTRY_COMPARE_WITH_TIMEOUT(receiver.calls, 1, 2500);
-        QTest::qWait(1200);
+        QovTest::waitPastTimersOf(kReplayDelay);
         QCOMPARE(receiver.calls, 1);
     }
 
@@ -165,7 +154,8 @@ private slots:
         QFETCH(QString, button);
         QFETCH(int, expected);
         QString names;
-        whenBoxOpens([&](QMessageBox* box) {
+        QovTest::CModalAnswerer answerer;
+        answerer.handleAs<QMessageBox>([&](QMessageBox* box) {
             names = box->objectName() + QLatin1Char(' ')
                     + box->findChild<QPushButton*>(QStringLiteral("discardButton"))->text() + QLatin1Char(' ')
                     + box->findChild<QPushButton*>(QStringLiteral("cancelButton"))->text();
@@ -173,6 +163,7 @@ private slots:
         });
         QCOMPARE(int(CMessageBox::backgroundProcessingCancelMessage(nullptr, QStringLiteral("Quit?"), QString())),
                  expected);
+        QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
         QCOMPARE(names, QStringLiteral("saveDiscardCancelMessage Quit without saving Don't quit"));
     }
 
@@ -180,7 +171,8 @@ private slots:
     void criticalCloseButton()
     {
         QStringList texts;
-        whenBoxOpens([&](QMessageBox* box) {
+        QovTest::CModalAnswerer answerer;
+        answerer.handleAs<QMessageBox>([&](QMessageBox* box) {
             for (QAbstractButton* button : box->buttons())
                 texts << button->text();
             box->buttons().first()->click();
@@ -190,29 +182,32 @@ private slots:
                  QMessageBox::NoButton);
         QCOMPARE(texts, QStringList{QStringLiteral("Close")});
 
-        whenBoxOpens([&](QMessageBox* box) { box->button(QMessageBox::Ok)->click(); });
+        answerer.press(QMessageBox::Ok);
         QCOMPARE(CMessageBox::critical(nullptr, QStringLiteral("Error"), QStringLiteral("Broken"), QMessageBox::Ok,
                                        QMessageBox::NoButton, false),
                  QMessageBox::Ok);
+        QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
     }
 
     // yesNoMessage: buttons and default; a wrong default is reported and "No" is the default; Escape answers No.
     void yesNoMessage()
     {
         QString defaultText;
-        whenBoxOpens([&](QMessageBox* box) {
+        QovTest::CModalAnswerer answerer;
+        answerer.handleAs<QMessageBox>([&](QMessageBox* box) {
             defaultText = box->defaultButton() ? box->defaultButton()->text() : QString();
             QTest::keyClick(box, Qt::Key_Escape);
         });
-        const qsizetype before = logText().size();
+        const qsizetype before = m_log.mark();
         QCOMPARE(CMessageBox::yesNoMessage(nullptr, QStringLiteral("?"), QStringLiteral("Sure?"), QMessageBox::Cancel),
                  QMessageBox::No);
         QCOMPARE(defaultText, QStringLiteral("No"));
-        QCOMPARE(logText().mid(before).count(QStringLiteral("default button must be Yes or No")), 1);
+        QCOMPARE(m_log.since(before).count(QStringLiteral("default button must be Yes or No")), 1);
 
-        whenBoxOpens([&](QMessageBox* box) { buttonWithText(box, QStringLiteral("Yes"))->click(); });
+        answerer.press(QStringLiteral("Yes"));
         QCOMPARE(CMessageBox::yesNoMessage(nullptr, QStringLiteral("?"), QStringLiteral("Sure?"), QMessageBox::Yes),
                  QMessageBox::Yes);
+        QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
     }
 
     // The check box state comes back whatever closed the box.
@@ -230,19 +225,23 @@ private slots:
         QFETCH(EClose, how);
         QFETCH(QString, button);
         QFETCH(int, expected);
+        QString checkText;
         int checkBottom = -1;
         int bandTop = 0;
-        whenBoxOpens([&](QMessageBox* box) {
-            QCheckBox* check = box->findChild<QCheckBox*>();
-            QVERIFY(check);
-            QCOMPARE(check->text(), QStringLiteral("Don't ask again"));
-            checkBottom = check->mapTo(box, QPoint(0, check->height())).y();
-            bandTop = box->height() - 51;
-            check->setChecked(true);
+        QovTest::CModalAnswerer answerer;
+        answerer.handleAs<QMessageBox>([&](QMessageBox* box) {
+            if (QCheckBox* check = box->findChild<QCheckBox*>()) {
+                checkText = check->text();
+                checkBottom = check->mapTo(box, QPoint(0, check->height())).y();
+                bandTop = box->height() - 51;
+                check->setChecked(true);
+            }
             closeBox(box, how, button);
         });
         const auto answer = CMessageBox::yesNoMessageWithCheckBox(nullptr, QStringLiteral("?"), QStringLiteral("Sure?"),
                                                                    QStringLiteral("Don't ask again"), false);
+        QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
+        QCOMPARE(checkText, QStringLiteral("Don't ask again"));
         QCOMPARE(int(answer.first), expected);
         QVERIFY(answer.second);
         // The check box sits above the dark band behind the buttons.
@@ -253,41 +252,49 @@ private slots:
     void rotateQuestion()
     {
         QString name;
-        whenBoxOpens([&](QMessageBox* box) {
+        QovTest::CModalAnswerer answerer;
+        answerer.handleAs<QMessageBox>([&](QMessageBox* box) {
             name = box->objectName();
             buttonWithText(box, QStringLiteral("Rotate"))->click();
         });
         QVERIFY(CMessageBox::rotateQuestion(nullptr, QStringLiteral("Rotate?"), QString()));
         QCOMPARE(name, QStringLiteral("rotateQuestionMessage"));
-        whenBoxOpens([&](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); });
+        answerer.handleAs<QMessageBox>([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); });
         QVERIFY(!CMessageBox::rotateQuestion(nullptr, QStringLiteral("Rotate?"), QString()));
+        QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
     }
 
     // A box asked for while another is open opens only after the first closed; both answers stand.
     void secondBoxWaitsForFirst()
     {
         QStringList events;
+        QStringList shownWhenClosingFirst;
         QMessageBox::StandardButton secondAnswer = QMessageBox::NoButton;
-        whenBoxOpens([&](QMessageBox* first) {
+        QovTest::CModalAnswerer answerer;
+        answerer.handleAs<QMessageBox>([&](QMessageBox* first) {
             events << QStringLiteral("first shown");
             QObject::connect(first, &QDialog::finished, first, [&] { events << QStringLiteral("first closed"); });
-            whenBoxOpens(
-                [&](QMessageBox* second) {
-                    events << QStringLiteral("second shown");
-                    second->button(QMessageBox::Ok)->click();
-                },
-                first);
-            QTimer::singleShot(300, first, [&events, first] {
+            answerer.handleAs<QMessageBox>([&](QMessageBox* second) {
+                events << QStringLiteral("second shown");
+                second->button(QMessageBox::Ok)->click();
+            });
+            // Posted before the second box is asked for, so it runs in the first event loop that
+            // turns: a second box shown at once would be noted by then.
+            QTimer::singleShot(0, first, [&, first] {
+                shownWhenClosingFirst = answerer.texts();
                 events << QStringLiteral("closing first");
                 first->button(QMessageBox::No)->click();
             });
-            secondAnswer = CMessageBox::information(nullptr, QStringLiteral("Second"), QString(), QMessageBox::Ok,
-                                                    QMessageBox::Ok, false);
+            secondAnswer = CMessageBox::information(nullptr, QStringLiteral("Second"), QStringLiteral("second"),
+                                                    QMessageBox::Ok, QMessageBox::Ok, false);
             events << QStringLiteral("second answered");
         });
-        const QMessageBox::StandardButton firstAnswer = CMessageBox::question(
-            nullptr, QStringLiteral("First"), QString(), QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, false);
-        QTRY_VERIFY(events.contains(QStringLiteral("second answered")));
+        const QMessageBox::StandardButton firstAnswer =
+            CMessageBox::question(nullptr, QStringLiteral("First"), QStringLiteral("first"),
+                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, false);
+        QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
+        QCOMPARE(shownWhenClosingFirst, QStringList{QStringLiteral("first")});
+        QCOMPARE(answerer.texts(), (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
         QCOMPARE(firstAnswer, QMessageBox::No);
         QCOMPARE(secondAnswer, QMessageBox::Ok);
         QCOMPARE(events, (QStringList{"first shown", "closing first", "first closed", "second shown", "second answered"}));
@@ -311,7 +318,8 @@ private slots:
         QWidget* boxParent = withParent ? &parent : nullptr;
         QString sheet = QStringLiteral("not read");
         QColor highlightedFill;
-        whenBoxOpens([&](QMessageBox* box) {
+        QovTest::CModalAnswerer answerer;
+        answerer.handleAs<QMessageBox>([&](QMessageBox* box) {
             sheet = box->styleSheet();
             for (QAbstractButton* button : box->buttons()) {
                 if (button->property("highlighted").toBool()) {
@@ -326,6 +334,7 @@ private slots:
                                                   false);
         else
             CMessageBox::information(boxParent, QStringLiteral("Note"), QStringLiteral("Done"));
+        QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
         if (withParent) {
             QCOMPARE(sheet, QString());
             return;
@@ -349,9 +358,9 @@ private slots:
         QVERIFY(script);
         QCOMPARE(CMessageBox::scriptableObjectName(), QStringLiteral("messageBoxes"));
         QVERIFY(QMetaObject::invokeMethod(script, "setSaveDiscardCancelMessage", Q_ARG(int, 1)));
-        const qsizetype before = logText().size();
+        const qsizetype before = m_log.mark();
         script->setSaveDiscardCancelMessage(3);
-        QVERIFY(logText().mid(before).contains(QStringLiteral("wrong value: 3")));
+        QVERIFY(m_log.since(before).contains(QStringLiteral("wrong value: 3")));
         QCOMPARE(script->saveDiscardCancelAnswers(), QList<QMessageBox::StandardButton>{QMessageBox::Discard});
         script->setYesNoMessage(false);
         script->setRotateQuestion(true);
@@ -370,6 +379,9 @@ private slots:
         CMessageBox::initializeScripting();
         QVERIFY(CMessageBox::scriptingInstance()->yesNoAnswers().isEmpty());
     }
+
+private:
+    QovTest::CLogCapture m_log{QStringLiteral("tst_messageBox")};
 };
 
 QOV_TEST_MAIN(CMessageBoxTest)

@@ -1,43 +1,45 @@
+#include <imageComparison.h>
 #include <qovTestSupport.h>
+#include <referenceTimer.h>
 
 #include <utilsDll/appSetup/sharedUtils.h>
 #include <utilsDll/widgets/animatedLabel.h>
 #include <utilsDll/widgets/progressPainter.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
+#include <QSignalSpy>
+
+#include <optional>
 
 using namespace QOV_ztnv7;
+using namespace std::chrono_literals;
 
 namespace {
 
-// Records when a widget is shown and hidden, in ms since the log was made.
+// The delays the tests set: short, so that they run quickly. The tests check the order of events
+// against reference timers (referenceTimer.h), never the time that passed.
+constexpr std::chrono::milliseconds kDelay = 20ms;
+constexpr std::chrono::milliseconds kZoomTime = 40ms;
+constexpr std::chrono::milliseconds kFrameInterval = 20ms;
+
+// Records the order in which a widget is shown and hidden.
 class CVisibilityLog : public QObject
 {
 public:
-    explicit CVisibilityLog(QWidget* widget)
-    {
-        widget->installEventFilter(this);
-        clock.start();
-    }
-    QElapsedTimer clock;
-    QList<qint64> shows;
-    QList<qint64> hides;
+    explicit CVisibilityLog(QWidget* widget) { widget->installEventFilter(this); }
+    QStringList events;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
         if (event->type() == QEvent::Show)
-            shows.append(clock.elapsed());
+            events << QStringLiteral("show");
         else if (event->type() == QEvent::Hide)
-            hides.append(clock.elapsed());
+            events << QStringLiteral("hide");
         return false;
     }
 };
-
-// Delays of 300 ms; Qt's coarse timers may fire up to 5 % early.
-const int kEarliestDelayMs = 280;
 
 // A shown 400 x 300 window that serves as parent and target.
 struct CScene
@@ -62,54 +64,72 @@ class CProgressPainterTest : public QObject
 {
     Q_OBJECT
 private slots:
-    // A delayed start stopped within 300 ms never shows the panel.
+    // A delayed start shows the panel after the delay, not before.
+    void delayedStartShowsAfterTheDelay()
+    {
+        CScene scene;
+        ProgressPainter painter(&scene.window, &scene.window);
+        painter.setDelay(kDelay);
+        CVisibilityLog log(&painter);
+        bool shownEarly = true;
+        QovTest::CReferenceTimer halfTheDelay(kDelay / 2, [&] { shownEarly = painter.isVisible(); });
+        painter.onStartProgress(true);
+        QVERIFY(painter.isHidden());
+        QVERIFY(halfTheDelay.wait());
+        QVERIFY(!shownEarly);
+        QovTest::waitPastTimersOf(kDelay);
+        QVERIFY(painter.isVisible());
+        QCOMPARE(log.events, QStringList{QStringLiteral("show")});
+    }
+
+    // A delayed start stopped before its delay never shows the panel.
     void shortWorkNeverShows()
     {
         CScene scene;
         ProgressPainter painter(&scene.window, &scene.window);
+        painter.setDelay(kDelay);
         CVisibilityLog log(&painter);
+        QovTest::CReferenceTimer halfTheDelay(kDelay / 2, [&] { painter.onStopProgress(false); });
         painter.onStartProgress(true);
-        QTest::qWait(100);
-        painter.onStopProgress(false);
-        const qint64 stoppedAt = log.clock.elapsed();
-        QTest::qWait(500);
-        if (stoppedAt >= kEarliestDelayMs)
-            QSKIP("the machine was too slow to stop within the delay");
-        QVERIFY(log.shows.isEmpty());
+        QVERIFY(halfTheDelay.wait());
+        QovTest::waitPastTimersOf(kDelay);
+        QVERIFY(log.events.isEmpty());
         QVERIFY(painter.isHidden());
     }
 
-    // Shown at once, hidden 300 ms after a delayed stop.
+    // Shown at once, hidden the delay after a delayed stop.
     void delayedHide()
     {
         CScene scene;
         ProgressPainter painter(&scene.window, &scene.window);
-        CVisibilityLog log(&painter);
+        painter.setDelay(kDelay);
         painter.onStartProgress(false);
         QVERIFY(painter.isVisible());
-        const qint64 stoppedAt = log.clock.elapsed();
+        CVisibilityLog log(&painter);
+        bool visibleHalfway = false;
+        QovTest::CReferenceTimer halfTheDelay(kDelay / 2, [&] { visibleHalfway = painter.isVisible(); });
         painter.onStopProgress(true);
         QVERIFY(painter.isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(painter.isHidden(), 1000);
-        QCOMPARE(log.hides.size(), 1);
-        QVERIFY(log.hides.at(0) - stoppedAt >= kEarliestDelayMs);
+        QVERIFY(halfTheDelay.wait());
+        QVERIFY(visibleHalfway);
+        QovTest::waitPastTimersOf(kDelay);
+        QVERIFY(painter.isHidden());
+        QCOMPARE(log.events, QStringList{QStringLiteral("hide")});
     }
 
-    // A delayed start soon after a delayed stop cancels the pending hide.
+    // A delayed start before a delayed stop has hidden the panel cancels the pending hide.
     void restartKeepsPanelUp()
     {
         CScene scene;
         ProgressPainter painter(&scene.window, &scene.window);
+        painter.setDelay(kDelay);
         painter.onStartProgress(false);
         CVisibilityLog log(&painter);
+        QovTest::CReferenceTimer halfTheDelay(kDelay / 2, [&] { painter.onStartProgress(true); });
         painter.onStopProgress(true);
-        QTest::qWait(100);
-        painter.onStartProgress(true);
-        const qint64 restartedAt = log.clock.elapsed();
-        QTest::qWait(700);
-        if (restartedAt >= kEarliestDelayMs)
-            QSKIP("the machine was too slow to restart within the delay");
-        QVERIFY(log.hides.isEmpty());
+        QVERIFY(halfTheDelay.wait());
+        QovTest::waitPastTimersOf(kDelay);
+        QVERIFY(log.events.isEmpty());
         QVERIFY(painter.isVisible());
     }
 
@@ -138,61 +158,72 @@ private slots:
         QCOMPARE(painter.x(), 50 + (300 - painter.width()) / 2);
     }
 
-    // The zoom panel shows "<text> %" below the given y for one second; a second call restarts the time.
+    // The zoom panel shows "<text> %" below the given y for its display time; a second call restarts the time.
     void zoomIndicator()
     {
         CScene scene;
         ZoomPainter zoom(&scene.window, &scene.window);
+        zoom.setDisplayTime(kZoomTime);
         QCOMPARE(zoom.objectName(), QStringLiteral("zoomWidget"));
         zoom.showZoom(QString(), 20);
         QVERIFY(zoom.isHidden());
 
         CVisibilityLog log(&zoom);
+        // The second call comes halfway through the first display; a reference started with it
+        // ends after the first display would have, and before the second does.
+        bool visiblePastTheFirst = false;
+        std::optional<QovTest::CReferenceTimer> pastTheFirst;
+        QovTest::CReferenceTimer halfTheFirst(kZoomTime / 2, [&] {
+            pastTheFirst.emplace(kZoomTime * 9 / 10, [&] { visiblePastTheFirst = zoom.isVisible(); });
+            zoom.showZoom(QStringLiteral("200"), 40);
+            zoom.updateZoomPos(60);
+        });
         zoom.showZoom(QStringLiteral("150"), 20);
         QVERIFY(zoom.isVisible());
         QCOMPARE(captionOf(zoom, QStringLiteral("zoomLabel")), QStringLiteral("150 %"));
         QCOMPARE(zoom.geometry(), QRect(150, 30, 100, 41));
-
-        QTest::qWait(500);
-        const qint64 restartedAt = log.clock.elapsed();
-        zoom.showZoom(QStringLiteral("200"), 40);
-        zoom.updateZoomPos(60);
+        QVERIFY(halfTheFirst.wait());
         QCOMPARE(zoom.y(), 70);
-        QTRY_VERIFY_WITH_TIMEOUT(zoom.isHidden(), 2500);
-        // One display of about a second, counted from the second call.
-        QCOMPARE(log.hides.size(), restartedAt < 950 ? 1 : 2);
-        QVERIFY(log.hides.last() - restartedAt >= 950);
+        QVERIFY(pastTheFirst && pastTheFirst->wait());
+        QVERIFY(visiblePastTheFirst);
+        QovTest::waitPastTimersOf(kZoomTime);
+        QVERIFY(zoom.isHidden());
+        QCOMPARE(log.events, (QStringList{QStringLiteral("show"), QStringLiteral("hide")}));
         zoom.updateZoomPos(5);
         QCOMPARE(zoom.y(), 70);
     }
 
-    // The animation cycles its frames while shown and resumes where it stopped.
+    // The processing frames are three distinct pictures; a label steps through its frames in
+    // order while shown, stands still while hidden and resumes where it stopped.
     void animationFrames()
     {
-        QList<QImage> frames;
+        QList<QImage> processing;
+        QList<QString> paths;
         for (int i = 1; i <= 3; ++i) {
-            frames.append(QImage(QStringLiteral(":/icons/processing/processing%1.png").arg(i))
-                              .convertToFormat(QImage::Format_ARGB32));
-            QCOMPARE(frames.last().size(), QSize(24, 8));
+            paths << QStringLiteral(":/icons/processing/processing%1.png").arg(i);
+            processing.append(QImage(paths.last()));
+            QCOMPARE(processing.last().size(), QSize(24, 8));
         }
-        QVERIFY(frames.at(0) != frames.at(1));
-        const auto shown = [](const QLabel& label) {
-            return label.pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
-        };
+        QVERIFY(processing.at(0) != processing.at(1) && processing.at(1) != processing.at(2));
+
         CScene scene;
-        AnimatedLabel label({QStringLiteral(":/icons/processing/processing1.png"),
-                             QStringLiteral(":/icons/processing/processing2.png"),
-                             QStringLiteral(":/icons/processing/processing3.png")},
-                            &scene.window);
-        QCOMPARE(shown(label), frames.at(0));
+        AnimatedLabel label(paths, &scene.window);
+        label.setFrameInterval(kFrameInterval);
+        QOV_COMPARE_IMAGES(label.pixmap().toImage(), processing.at(0), 0, 0);
+        QSignalSpy frames(&label, &AnimatedLabel::frameShown);
         label.show();
-        QTRY_COMPARE_WITH_TIMEOUT(shown(label), frames.at(1), 1000);
-        QTRY_COMPARE_WITH_TIMEOUT(shown(label), frames.at(2), 1000);
+        QVERIFY(frames.wait());  // returns on the first tick: one turn of the event loop has one
         label.hide();
-        QTest::qWait(500);
-        QCOMPARE(shown(label), frames.at(2));
+        QCOMPARE(frames.size(), 1);
+        QCOMPARE(frames.at(0).at(0).toInt(), 1);
+        QOV_COMPARE_IMAGES(label.pixmap().toImage(), processing.at(1), 0, 0);
+        QovTest::waitPastTimersOf(kFrameInterval);
+        QCOMPARE(frames.size(), 1);  // stood still while hidden
         label.show();
-        QTRY_COMPARE_WITH_TIMEOUT(shown(label), frames.at(0), 1000);
+        QVERIFY(frames.wait());
+        QCOMPARE(frames.at(1).at(0).toInt(), 2);  // resumed where it stopped
+        QVERIFY(frames.wait());
+        QCOMPARE(frames.at(2).at(0).toInt(), 0);  // after the last comes the first
     }
 
     // The application style sheet gives both panels their backgrounds and the captions their fonts and colour.

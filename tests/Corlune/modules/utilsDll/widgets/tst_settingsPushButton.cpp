@@ -1,7 +1,7 @@
+#include <logCapture.h>
 #include <qovTestSupport.h>
 
 #include <loggerSupport/loggerInterface.h>
-#include <storageLocation/storageLocation.h>
 #include <utilsDll/widgets/settingsPushButton.h>
 
 #include <QApplication>
@@ -32,11 +32,6 @@ QByteArray boolEntry(const QString& key, bool value)
     return out + be32(1) + QByteArray(1, '\0') + QByteArray(1, value ? '\1' : '\0');
 }
 
-QString logText()
-{
-    return QovTest::readTextFile(CStorageLocation::loggerFilesPath() + QStringLiteral("tst_settingsPushButton.txt"));
-}
-
 // A panel that collects the state of the buttons inside it.
 class CPanel : public QWidget, public SerializableUiImpl
 {
@@ -56,8 +51,7 @@ class CSettingsPushButtonTest : public QObject
 private slots:
     void initTestCase()
     {
-        CStorageLocation::initializeFromPreferencesFile(CStorageLocation::getDefaultPreferencesFilePath());
-        initLogger(QStringLiteral("tst_settingsPushButton"), LoggerType::File);
+        m_log.start();
         QVERIFY(loggerInstance());
     }
 
@@ -224,14 +218,17 @@ private slots:
         QCOMPARE(clicked.at(0).at(0).toBool(), true);
 
         button.findChild<QToolButton*>()->setEnabled(false);
-        const qsizetype before = logText().size();
+        const qsizetype before = m_log.mark();
         button.click();
         QCOMPARE(clicked.count(), 1);
         QVERIFY(button.isButtonChecked());
-        const QString added = logText().mid(before);
+        const QString added = m_log.since(before);
         QVERIFY2(added.contains(QStringLiteral("QOV_ztnv7::CSettingsPushButton::click: ASSERT '")), qPrintable(added));
         QVERIFY(added.contains(QStringLiteral(" ERROR ")));
     }
+
+private:
+    QovTest::CLogCapture m_log{QStringLiteral("tst_settingsPushButton")};
 };
 
 QOV_TEST_MAIN(CSettingsPushButtonTest)

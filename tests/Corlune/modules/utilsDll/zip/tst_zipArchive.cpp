@@ -7,7 +7,6 @@
 #include <QDataStream>
 #include <QDateTime>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -105,30 +104,6 @@ QByteArray storedArchive(const QList<CHandEntry>& entries, quint32 dosDateTime)
     return local + central + end;
 }
 
-bool writeFile(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Every file below a folder, relative, sorted; hidden ones included.
-QStringList filesBelow(const QString& folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << QDir(folder).relativeFilePath(it.next());
-    files.sort();
-    return files;
-}
-
 QByteArray binaryContent()
 {
     QByteArray data;
@@ -138,17 +113,17 @@ QByteArray binaryContent()
 }
 
 // The fixture tree: mixed-case names, nested folders, hidden files, an empty file, a UTF-8 name.
-void makeTree(const QString& root)
+bool writeFixtureTree(const QString& root)
 {
-    writeFile(root + "/b.txt", "bee");
-    writeFile(root + "/A.txt", "a");
-    writeFile(root + "/empty.txt", "");
-    writeFile(root + QString::fromUtf8("/d\xc3\xa9j\xc3\xa0.txt"), "utf");
-    writeFile(root + "/sub/c.txt", "sea");
-    writeFile(root + "/sub/deeper/d.bin", binaryContent());
-    writeFile(root + "/Zed/e.txt", "e");
-    writeFile(root + "/.hidden", "secret");
-    writeFile(root + "/sub/.hidden2", "secret");
+    return QovTest::makeTree(root, {{"b.txt", "bee"},
+                                    {"A.txt", "a"},
+                                    {"empty.txt", ""},
+                                    {QString::fromUtf8("d\xc3\xa9j\xc3\xa0.txt"), "utf"},
+                                    {"sub/c.txt", "sea"},
+                                    {"sub/deeper/d.bin", binaryContent()},
+                                    {"Zed/e.txt", "e"},
+                                    {".hidden", "secret"},
+                                    {"sub/.hidden2", "secret"}});
 }
 
 const QStringList kTreeEntries = {"A.txt", "b.txt", QString::fromUtf8("d\xc3\xa9j\xc3\xa0.txt"), "empty.txt",
@@ -167,7 +142,7 @@ private slots:
     void folderRoundTrip()
     {
         const QString source = m_dir.filePath("source");
-        makeTree(source);
+        QVERIFY(writeFixtureTree(source));
         const QString archive = m_dir.filePath("out.zip");
         QVERIFY(CompressDir(QDir(source), QFileInfo(archive)));
         QCOMPARE(entryNames(archive), kTreeEntries);
@@ -180,16 +155,16 @@ private slots:
         QVERIFY(DecompressFiles(QFileInfo(archive), QDir(target), QString()));
         QStringList sortedEntries = kTreeEntries;
         sortedEntries.sort();
-        QCOMPARE(filesBelow(target), sortedEntries);
+        QCOMPARE(QovTest::filesBelow(target), sortedEntries);
         for (const QString& name : kTreeEntries)
-            QCOMPARE(readFile(target + "/" + name), readFile(source + "/" + name));
+            QCOMPARE(QovTest::readFile(target + "/" + name), QovTest::readFile(source + "/" + name));
     }
 
     // Encrypted archives open with their password only; a wrong one leaves no file and no folder.
     void passwordRoundTrip()
     {
         const QString source = m_dir.filePath("source");
-        makeTree(source);
+        QVERIFY(writeFixtureTree(source));
         const QString archive = m_dir.filePath("locked.zip");
         QVERIFY(ZipMod::addToZipFile(archive, 0, source, kTreeEntries, 9, "pa55 w\xc3\xb6rd"));
         for (const CEntryInfo& entry : listEntries(archive))
@@ -200,12 +175,12 @@ private slots:
         QVERIFY(!UnZipMod::extractZipArchive(wrong, archive, QString(), QByteArray()));
         QVERIFY(!UnZipMod::extractZipArchive(wrong, archive, QStringLiteral("sub/deeper/d.bin"), "nope"));
         QVERIFY(!QFileInfo::exists(wrong + "/sub"));
-        QCOMPARE(filesBelow(wrong), QStringList());
+        QCOMPARE(QovTest::filesBelow(wrong), QStringList());
 
         const QString right = m_dir.filePath("right");
         QVERIFY(DecompressFiles(QFileInfo(archive), QDir(right), QString::fromUtf8("pa55 w\xc3\xb6rd")));
         for (const QString& name : kTreeEntries)
-            QCOMPARE(readFile(right + "/" + name), readFile(source + "/" + name));
+            QCOMPARE(QovTest::readFile(right + "/" + name), QovTest::readFile(source + "/" + name));
     }
 
     // Another zip reader decrypts our traditional encryption (when python3 is installed).
@@ -215,7 +190,7 @@ private slots:
         if (python.isEmpty())
             QSKIP("python3 not installed");
         const QString source = m_dir.filePath("source");
-        makeTree(source);
+        QVERIFY(writeFixtureTree(source));
         const QString archive = m_dir.filePath("locked.zip");
         QVERIFY(ZipMod::addToZipFile(archive, 0, source, {"sub/deeper/d.bin"}, 9, "secret"));
         QProcess process;
@@ -237,7 +212,7 @@ private slots:
         if (zipTool.isEmpty())
             QSKIP("zip not installed");
         const QString source = m_dir.filePath("source");
-        makeTree(source);
+        QVERIFY(writeFixtureTree(source));
 
         QProcess plain;
         plain.setWorkingDirectory(source);
@@ -245,9 +220,9 @@ private slots:
         QVERIFY(plain.waitForFinished(30000));
         QCOMPARE(plain.exitCode(), 0);
         QVERIFY(UnZipMod::extractZipArchive(m_dir.filePath("p"), m_dir.filePath("plain.zip"), QString(), "secret"));
-        QCOMPARE(readFile(m_dir.filePath("p/sub/deeper/d.bin")), binaryContent());
+        QCOMPARE(QovTest::readFile(m_dir.filePath("p/sub/deeper/d.bin")), binaryContent());
         QVERIFY(!UnZipMod::extractZipArchive(m_dir.filePath("q"), m_dir.filePath("plain.zip"), QString(), "Secret"));
-        QCOMPARE(filesBelow(m_dir.filePath("q")), QStringList());
+        QCOMPARE(QovTest::filesBelow(m_dir.filePath("q")), QStringList());
 
         QProcess streamed;
         streamed.start(zipTool, {"-q", "-P", "secret", m_dir.filePath("streamed.zip"), "-"});
@@ -258,14 +233,14 @@ private slots:
         QCOMPARE(streamed.exitCode(), 0);
         QVERIFY(listEntries(m_dir.filePath("streamed.zip")).value(0).flags & 0x8);
         QVERIFY(UnZipMod::extractZipArchive(m_dir.filePath("s"), m_dir.filePath("streamed.zip"), QString(), "secret"));
-        QCOMPARE(readFile(m_dir.filePath("s/-")), binaryContent());
+        QCOMPARE(QovTest::readFile(m_dir.filePath("s/-")), binaryContent());
     }
 
     // Writer edge cases: empty list, leading separators, a missing source ending the work.
     void writerEdgeCases()
     {
         const QString source = m_dir.filePath("source");
-        makeTree(source);
+        QVERIFY(writeFixtureTree(source));
         const QString empty = m_dir.filePath("empty.zip");
         QVERIFY(ZipMod::addToZipFile(empty, 0, source, {}, 9, QByteArray()));
         QCOMPARE(entryNames(empty), QStringList());
@@ -286,18 +261,19 @@ private slots:
         const QString outside = m_dir.filePath("outside");
         QDir().mkpath(outside);
         const QString archive = m_dir.filePath("hostile.zip");
-        writeFile(archive, storedArchive({{"../evil1.txt", "x"},
-                                          {QFile::encodeName(outside + "/evil2.txt"), "x"},
-                                          {"a/../../evil3.txt", "x"},
-                                          {"..\\evil4.txt", "x"},
-                                          {"good/../fine.txt", "ok"},
-                                          {"good/inner/file.txt", "ok"}},
-                                         0x52a63a85));
+        QVERIFY(QovTest::writeFile(archive, storedArchive({{"../evil1.txt", "x"},
+                                                           {QFile::encodeName(outside + "/evil2.txt"), "x"},
+                                                           {"a/../../evil3.txt", "x"},
+                                                           {"..\\evil4.txt", "x"},
+                                                           {"good/../fine.txt", "ok"},
+                                                           {"good/inner/file.txt", "ok"}},
+                                                          0x52a63a85)));
         const QString destination = m_dir.filePath("dest/inside");
         QVERIFY(UnZipMod::extractZipArchive(destination, archive, QString(), QByteArray()));
-        QCOMPARE(filesBelow(destination), QStringList({"fine.txt", "good/inner/file.txt"}));
-        QCOMPARE(filesBelow(m_dir.filePath("dest")), QStringList({"inside/fine.txt", "inside/good/inner/file.txt"}));
-        QCOMPARE(filesBelow(outside), QStringList());
+        QCOMPARE(QovTest::filesBelow(destination), QStringList({"fine.txt", "good/inner/file.txt"}));
+        QCOMPARE(QovTest::filesBelow(m_dir.filePath("dest")),
+                 QStringList({"inside/fine.txt", "inside/good/inner/file.txt"}));
+        QCOMPARE(QovTest::filesBelow(outside), QStringList());
         QVERIFY(!QFileInfo::exists(m_dir.filePath("evil1.txt")));
         QVERIFY(!QFileInfo::exists(m_dir.filePath("evil3.txt")));
     }
@@ -307,26 +283,27 @@ private slots:
     {
         const quint32 dos = ZipMod::toDosDateTime(QDateTime(QDate(2021, 5, 6), QTime(7, 8, 10)));
         const QString archive = m_dir.filePath("nested.zip");
-        writeFile(archive, storedArchive({{"x/y/z/deep.txt", "deep"}, {"dir/", ""}, {"dir/g.txt", "g"}}, dos));
+        QVERIFY(QovTest::writeFile(
+            archive, storedArchive({{"x/y/z/deep.txt", "deep"}, {"dir/", ""}, {"dir/g.txt", "g"}}, dos)));
         const QString destination = m_dir.filePath("dest");
-        writeFile(destination + "/dir/g.txt", "old content that is longer");
+        QVERIFY(QovTest::writeFile(destination + "/dir/g.txt", "old content that is longer"));
         QVERIFY(UnZipMod::extractZipArchive(destination, archive, QString(), QByteArray()));
-        QCOMPARE(readFile(destination + "/x/y/z/deep.txt"), QByteArray("deep"));
-        QCOMPARE(readFile(destination + "/dir/g.txt"), QByteArray("g"));
+        QCOMPARE(QovTest::readFile(destination + "/x/y/z/deep.txt"), QByteArray("deep"));
+        QCOMPARE(QovTest::readFile(destination + "/dir/g.txt"), QByteArray("g"));
         QCOMPARE(QFileInfo(destination + "/x/y/z/deep.txt").lastModified(), QDateTime(QDate(2021, 5, 6), QTime(7, 8, 10)));
-        QCOMPARE(filesBelow(destination), QStringList({"dir/g.txt", "x/y/z/deep.txt"}));
+        QCOMPARE(QovTest::filesBelow(destination), QStringList({"dir/g.txt", "x/y/z/deep.txt"}));
     }
 
     // One entry by name, ignoring ASCII case; an absent name fails.
     void singleEntry()
     {
         const QString source = m_dir.filePath("source");
-        makeTree(source);
+        QVERIFY(writeFixtureTree(source));
         const QString archive = m_dir.filePath("out.zip");
         QVERIFY(CompressDir(QDir(source), QFileInfo(archive)));
         const QString destination = m_dir.filePath("one");
         QVERIFY(UnZipMod::extractZipArchive(destination, archive, QStringLiteral("SUB/C.TXT"), QByteArray()));
-        QCOMPARE(filesBelow(destination), QStringList({"sub/c.txt"}));
+        QCOMPARE(QovTest::filesBelow(destination), QStringList({"sub/c.txt"}));
         QVERIFY(!UnZipMod::extractZipArchive(destination, archive, QStringLiteral("nothere.txt"), QByteArray()));
     }
 
@@ -334,12 +311,13 @@ private slots:
     void damagedArchives()
     {
         const QString archive = m_dir.filePath("bad.zip");
-        writeFile(archive, storedArchive({{"good.txt", "fine"}, {"bad.txt", "broken", true}}, 0x52a63a85));
+        QVERIFY(QovTest::writeFile(archive,
+                                   storedArchive({{"good.txt", "fine"}, {"bad.txt", "broken", true}}, 0x52a63a85)));
         const QString destination = m_dir.filePath("dest");
         QVERIFY(!UnZipMod::extractZipArchive(destination, archive, QString(), QByteArray()));
-        QCOMPARE(filesBelow(destination), QStringList({"good.txt"}));
+        QCOMPARE(QovTest::filesBelow(destination), QStringList({"good.txt"}));
 
-        writeFile(m_dir.filePath("text.zip"), "this is not an archive");
+        QVERIFY(QovTest::writeFile(m_dir.filePath("text.zip"), "this is not an archive"));
         QVERIFY(!DecompressFiles(QFileInfo(m_dir.filePath("text.zip")), QDir(m_dir.filePath("t")), QString()));
         QVERIFY(!DecompressFiles(QFileInfo(m_dir.filePath("missing.zip")), QDir(m_dir.filePath("t")), QString()));
     }
@@ -348,12 +326,12 @@ private slots:
     void compressAndClear()
     {
         const QString source = m_dir.filePath("source");
-        makeTree(source);
+        QVERIFY(writeFixtureTree(source));
         const QString archive = m_dir.filePath("out.zip");
-        writeFile(archive, "an older archive");
+        QVERIFY(QovTest::writeFile(archive, "an older archive"));
         QVERIFY(CompressDirAndClearContent(QDir(source), QFileInfo(archive)));
         QCOMPARE(entryNames(archive), kTreeEntries);
-        QCOMPARE(filesBelow(source), QStringList({".hidden", "sub/.hidden2"}));
+        QCOMPARE(QovTest::filesBelow(source), QStringList({".hidden", "sub/.hidden2"}));
         QVERIFY(QFileInfo(source + "/sub/deeper").isDir());
         QVERIFY(QFileInfo(source + "/Zed").isDir());
 
