@@ -5,12 +5,12 @@
 #include <vqPresets/presetEnvironment.h>
 #include <vqPresets/presetImportExport.h>
 #include <vqPresets/presetUtils.h>
-#include <undo/CustomUndoCommands.h>
 
 #include <keys/correctionEngineKeys.h>
 #include <keys/interfaceConstants.h>
 #include <keys/xmlVocabulary.h>
 #include <loggerSupport/qovLog.h>
+#include <undo/CustomUndoCommands.h>
 #include <undo/UndoController.h>
 #include <utilsDll/widgets/messageBox.h>
 
@@ -71,13 +71,13 @@ CPresetController::CPresetController()
     connect(m_importExport.get(), &CPresetImportExport::customPresetCountChanged, this,
             &CPresetController::customPresetCountChanged);
     // The undo steps of preset files announce their changes through us.
-    CustomUndo::setPresetController(this);
+    CustomUndo::setPresetFileAnnouncer(this);
 }
 
 CPresetController::~CPresetController()
 {
-    if (CustomUndo::presetController() == this)
-        CustomUndo::setPresetController(nullptr);
+    if (CustomUndo::presetFileAnnouncer() == this)
+        CustomUndo::setPresetFileAnnouncer(nullptr);
 }
 
 void CPresetController::setParentWidget(QWidget* parent)
@@ -337,6 +337,26 @@ void CPresetController::emitPresetAppendSignal(const QString& id, const QString&
 void CPresetController::emitPresetDeleteSignal(const QString& id, const QString& presetFilePath)
 {
     emit customPresetDeleted(id, presetFilePath);
+}
+
+void CPresetController::announcePresetAppended(const QString& id, const QString& filePath)
+{
+    emitPresetAppendSignal(id, filePath);
+}
+
+void CPresetController::announcePresetUpdated(const QString& id)
+{
+    emitPresetUpdateSignal(id);
+}
+
+void CPresetController::announcePresetDeleted(const QString& id, const QString& filePath)
+{
+    emitPresetDeleteSignal(id, filePath);
+}
+
+void CPresetController::announcePresetFavorite(const QString& id, bool favorite)
+{
+    emit customPresetMarkFavorite(id, favorite);
 }
 
 // --- Import, export and packs ---

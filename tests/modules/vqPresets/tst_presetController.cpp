@@ -8,6 +8,7 @@
 #include <vqPresets/presetUtils.h>
 
 #include <storageLocation/storageLocation.h>
+#include <undo/CustomUndoCommands.h>
 #include <undo/UndoController.h>
 #include <utilsDll/widgets/messageBox.h>
 
@@ -311,6 +312,7 @@ void TestPresetController::addWritesThePresetFromTheSettings()
 void TestPresetController::addedPresetIsUndoneAndRedone()
 {
     // Undo of an added preset removes its file and says so; redo writes the same file back.
+    QCOMPARE(CustomUndo::presetFileAnnouncer(), static_cast<IPresetFileAnnouncer*>(&presets()));
     QSignalSpy deleted(&presets(), &CPresetController::customPresetDeleted);
     QSignalSpy appended(&presets(), &CPresetController::customPresetAppend);
     QString id;
