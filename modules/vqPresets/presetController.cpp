@@ -4,15 +4,14 @@
 #include <vqPresets/filmsReader.h>
 #include <vqPresets/presetEnvironment.h>
 #include <vqPresets/presetImportExport.h>
+#include <vqPresets/presetMessages.h>
 #include <vqPresets/presetUtils.h>
-#include <undo/CustomUndoCommands.h>
 
 #include <keys/correctionEngineKeys.h>
-#include <keys/interfaceConstants.h>
 #include <keys/xmlVocabulary.h>
 #include <loggerSupport/qovLog.h>
+#include <undo/CustomUndoCommands.h>
 #include <undo/UndoController.h>
-#include <utilsDll/widgets/messageBox.h>
 
 #include <Qov/LuaSerializer.h>
 #include <Qov/Value.h>
@@ -35,11 +34,6 @@ const char kXmlDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>";
 const char kDocumentType[] = "Qov_Preset";
 const char kCustomType[] = "Custom";
 constexpr int kPresetFormatVersion = 6;
-
-QString productTitle()
-{
-    return QString::fromLatin1(InterfaceConstants::kProductTitle);
-}
 
 QString readWholeFile(const QString& path)
 {
@@ -71,13 +65,13 @@ CPresetController::CPresetController()
     connect(m_importExport.get(), &CPresetImportExport::customPresetCountChanged, this,
             &CPresetController::customPresetCountChanged);
     // The undo steps of preset files announce their changes through us.
-    CustomUndo::setPresetController(this);
+    CustomUndo::setPresetFileAnnouncer(this);
 }
 
 CPresetController::~CPresetController()
 {
-    if (CustomUndo::presetController() == this)
-        CustomUndo::setPresetController(nullptr);
+    if (CustomUndo::presetFileAnnouncer() == this)
+        CustomUndo::setPresetFileAnnouncer(nullptr);
 }
 
 void CPresetController::setParentWidget(QWidget* parent)
@@ -178,9 +172,8 @@ void CPresetController::onAddPreset(const QString& name, PresetIdCard card, QStr
     if (doAddPreset(name, card, id) != 0)
         return;
     const QString shown = name.size() > kShownNameLength ? name.left(kShownNameLength) + QStringLiteral("...") : name;
-    QOV_ztnv7::CMessageBox::warning(m_parentWidget, productTitle(),
-                                    tr("Can't create file with name %1. Try to use another name.").arg(shown),
-                                    QMessageBox::Ok);
+    PresetMessages::messages().warning(m_parentWidget,
+                                       tr("Can't create file with name %1. Try to use another name.").arg(shown));
 }
 
 int CPresetController::doAddPreset(const QString& name, PresetIdCard card, QString* id)
@@ -221,10 +214,8 @@ int CPresetController::doAddPreset(const QString& name, PresetIdCard card, QStri
 
 void CPresetController::onUpdatePreset(const QString& id)
 {
-    const QMessageBox::StandardButton answer = QOV_ztnv7::CMessageBox::yesNoMessage(
-        m_parentWidget, productTitle(), tr("Do you want to update the settings of this preset with the current settings?"),
-        QMessageBox::No);
-    if (answer == QMessageBox::Yes)
+    if (PresetMessages::messages().askYesNo(
+            m_parentWidget, tr("Do you want to update the settings of this preset with the current settings?")))
         doUpdatePreset(id);
 }
 
@@ -262,12 +253,9 @@ bool CPresetController::doUpdatePreset(const QString& id)
 void CPresetController::onDeletePreset(const QString& id, bool bIsFavorite, bool bAskUser)
 {
     const QString path = CPresetUtils::getCustomPresetFilePath(id);
-    if (!id.isEmpty() && bAskUser) {
-        const QMessageBox::StandardButton answer = QOV_ztnv7::CMessageBox::yesNoMessage(
-            m_parentWidget, productTitle(), tr("Do you want to delete the selected preset?"), QMessageBox::No);
-        if (answer != QMessageBox::Yes)
-            return;
-    }
+    if (!id.isEmpty() && bAskUser
+        && !PresetMessages::messages().askYesNo(m_parentWidget, tr("Do you want to delete the selected preset?")))
+        return;
     doDeletePreset(id, path, bIsFavorite);
 }
 
@@ -337,6 +325,26 @@ void CPresetController::emitPresetAppendSignal(const QString& id, const QString&
 void CPresetController::emitPresetDeleteSignal(const QString& id, const QString& presetFilePath)
 {
     emit customPresetDeleted(id, presetFilePath);
+}
+
+void CPresetController::announcePresetAppended(const QString& id, const QString& filePath)
+{
+    emitPresetAppendSignal(id, filePath);
+}
+
+void CPresetController::announcePresetUpdated(const QString& id)
+{
+    emitPresetUpdateSignal(id);
+}
+
+void CPresetController::announcePresetDeleted(const QString& id, const QString& filePath)
+{
+    emitPresetDeleteSignal(id, filePath);
+}
+
+void CPresetController::announcePresetFavorite(const QString& id, bool favorite)
+{
+    emit customPresetMarkFavorite(id, favorite);
 }
 
 // --- Import, export and packs ---

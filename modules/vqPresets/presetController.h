@@ -21,6 +21,7 @@
 #include <vqPresets/presetPackManager.h>
 #include <vqPresets/presetTypes.h>
 
+#include <undo/undoTargets.h>
 #include <utilsDll/tasks/singleton.h>
 
 #include <Qov/Dictionary.h>
@@ -67,7 +68,9 @@ public:
     virtual QString savedCreatorName() const = 0;
 };
 
-class CPresetController : public QObject, public Singleton<CPresetController>
+// It announces the preset files that undo steps change: it is the undo
+// steps' IPresetFileAnnouncer while it lives.
+class CPresetController : public QObject, public Singleton<CPresetController>, public IPresetFileAnnouncer
 {
     Q_OBJECT
     friend class Singleton<CPresetController>;
@@ -128,6 +131,13 @@ public:
     // Not owned; null removes. The owner removes itself before it dies.
     void setCorrectionParamsSource(ICorrectionParamsSource* source);
     void setCreatorNameSource(IPresetCreatorSource* source);
+
+    // --- IPresetFileAnnouncer: the preset files of undo and redo ---
+
+    void announcePresetAppended(const QString& id, const QString& filePath) override;
+    void announcePresetUpdated(const QString& id) override;
+    void announcePresetDeleted(const QString& id, const QString& filePath) override;
+    void announcePresetFavorite(const QString& id, bool favorite) override;
 
 signals:
     void customPresetMarkFavorite(const QString& id, bool bMark);

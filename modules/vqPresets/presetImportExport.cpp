@@ -1,34 +1,24 @@
 #include "presetImportExport.h"
 
 #include <vqPresets/filmsReader.h>
-#include <vqPresets/importPresetResultDialog.h>
 #include <vqPresets/presetConverter.h>
+#include <vqPresets/presetMessages.h>
 #include <vqPresets/presetUtils.h>
 
-#include <keys/interfaceConstants.h>
 #include <keys/settingsKeys.h>
 #include <loggerSupport/qovLog.h>
 #include <utilsDll/settings/settings.h>
-#include <utilsDll/widgets/messageBox.h>
 
-#include <QCheckBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QStandardPaths>
 #include <QUuid>
 
 namespace {
 
 const char kProductDisplayName[] = "Qov Tintora";
-
-QString productTitle()
-{
-    return QString::fromLatin1(InterfaceConstants::kProductTitle);
-}
 
 QString documentsFolder()
 {
@@ -63,25 +53,6 @@ QString CQtPresetFileDialogs::saveFileName(QWidget* parent, const QString& capti
 QString CQtPresetFileDialogs::existingFolder(QWidget* parent, const QString& caption, const QString& folder)
 {
     return QFileDialog::getExistingDirectory(parent, caption, folder, QFileDialog::Options());
-}
-
-int CQtPresetFileDialogs::confirmOverwrite(QWidget* parent, const QString& path, bool* remember)
-{
-    QMessageBox box(
-        QMessageBox::Question, productTitle(),
-        QCoreApplication::translate("CPresetController", "The file %1 already exists. Do you want to replace it?")
-            .arg(QFileInfo(path).fileName()),
-        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
-    auto* check = new QCheckBox(QCoreApplication::translate("CPresetController", "Remember this choice"), &box);
-    box.setCheckBox(check);
-    const int answer = box.exec();
-    if (remember)
-        *remember = check->isChecked();
-    if (answer == QMessageBox::Yes)
-        return OverwriteAccept;
-    if (answer == QMessageBox::No)
-        return OverwriteSkip;
-    return OverwriteCancel;
 }
 
 // --- Import and export ---
@@ -212,31 +183,28 @@ PresetImportResult CPresetImportExport::importToInternalStorage(const QStringLis
 
 void CPresetImportExport::showImportResult(const PresetImportResult& result)
 {
+    IPresetMessages& messages = PresetMessages::messages();
     const qsizetype imported = result.importedFiles.size();
     const qsizetype failed = result.failedFiles.size();
     if (result.packImport && !result.alreadyAvailableFiles.isEmpty()) {
-        QOV_ztnv7::CMessageBox::information(
-            m_parentWidget, productTitle(),
-            QCoreApplication::translate("CPresetController",
-                                        "Import error: These presets are already available in Tintora."));
+        messages.information(m_parentWidget,
+                             QCoreApplication::translate(
+                                 "CPresetController", "Import error: These presets are already available in Tintora."));
     } else if (imported == 0 && failed != 0 && result.versionFailure && !result.packImport) {
-        QOV_ztnv7::CMessageBox::information(
-            m_parentWidget, productTitle(),
+        messages.information(
+            m_parentWidget,
             QCoreApplication::translate("CPresetController", "Presets from previous versions of %1 cannot be imported.")
                 .arg(QLatin1String(kProductDisplayName)));
     } else if (imported == 0 && failed != 0) {
-        QOV_ztnv7::CMessageBox::information(
-            m_parentWidget, productTitle(),
-            QCoreApplication::translate("CPresetController", "Import error: Invalid file format."));
+        messages.information(m_parentWidget,
+                             QCoreApplication::translate("CPresetController", "Import error: Invalid file format."));
     } else if (failed == 0) {
-        QOV_ztnv7::CMessageBox::information(
-            m_parentWidget, productTitle(),
-            QCoreApplication::translate("CPresetController", "%1 presets were successfully imported.")
-                .arg(result.importedCount));
+        messages.information(
+            m_parentWidget, QCoreApplication::translate("CPresetController", "%1 presets were successfully imported.")
+                                .arg(result.importedCount));
     } else {
-        CImportPresetResultDialog dialog(result.failedFiles, static_cast<unsigned>(failed + result.importedCount),
-                                         m_parentWidget);
-        dialog.exec();
+        messages.showImportFailures(m_parentWidget, result.failedFiles,
+                                    static_cast<unsigned>(failed + result.importedCount));
     }
 }
 
@@ -250,11 +218,10 @@ bool CPresetImportExport::copyPresetFileOver(const QString& source, const QStrin
 
 void CPresetImportExport::showExportFailure()
 {
-    QOV_ztnv7::CMessageBox::warning(
-        m_parentWidget, productTitle(),
-        QCoreApplication::translate("CPresetController",
-                                    "The preset could not be exported. Please check that you have the required "
-                                    "permissions to the export directory."));
+    PresetMessages::messages().warning(
+        m_parentWidget, QCoreApplication::translate("CPresetController",
+                                                    "The preset could not be exported. Please check that you have the "
+                                                    "required permissions to the export directory."));
 }
 
 void CPresetImportExport::onExportPreset(const QString& id)
@@ -307,7 +274,7 @@ void CPresetImportExport::onExportAllPresets()
     StandardFilmItemsCollector collector;
     CPresetUtils::getCustomPresets(&collector);
     bool remembered = false;
-    int rememberedChoice = IPresetFileDialogs::OverwriteAccept;
+    IPresetMessages::OverwriteChoice rememberedChoice = IPresetMessages::OverwriteAccept;
     for (const FilmItem& item : collector.items()) {
         const QString destination = CPresetUtils::exportPresetFilePath(folder, item.name, item.id);
         if (destination.isEmpty()) {
@@ -315,18 +282,23 @@ void CPresetImportExport::onExportAllPresets()
             continue;
         }
         if (QFileInfo::exists(destination)) {
-            int choice = rememberedChoice;
+            IPresetMessages::OverwriteChoice choice = rememberedChoice;
             if (!remembered) {
                 bool remember = false;
-                choice = m_dialogs->confirmOverwrite(m_parentWidget, destination, &remember);
-                if (choice == IPresetFileDialogs::OverwriteCancel)
+                choice = PresetMessages::messages().askOverwrite(
+                    m_parentWidget,
+                    QCoreApplication::translate("CPresetController",
+                                                "The file %1 already exists. Do you want to replace it?")
+                        .arg(QFileInfo(destination).fileName()),
+                    &remember);
+                if (choice == IPresetMessages::OverwriteCancel)
                     return;
                 if (remember) {
                     remembered = true;
                     rememberedChoice = choice;
                 }
             }
-            if (choice != IPresetFileDialogs::OverwriteAccept)
+            if (choice != IPresetMessages::OverwriteAccept)
                 continue;
         }
         if (!copyPresetFileOver(item.path, destination))

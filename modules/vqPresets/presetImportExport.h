@@ -23,31 +23,21 @@
 
 #include <memory>
 
-// The dialogs the import and export ask. The default uses Qt's dialogs;
-// tests and scripted runs put in their own.
+// The file dialogs the import and export open. The default uses Qt's
+// dialogs; tests and scripted runs put in their own. Messages, the overwrite
+// question among them, go through PresetMessages.
 class IPresetFileDialogs
 {
 public:
-    // Answers of the overwrite confirmation.
-    enum OverwriteChoice
-    {
-        OverwriteCancel = 0,  // stop the whole export
-        OverwriteAccept = 1,  // replace the existing file
-        OverwriteSkip = 2,    // keep it and skip this preset
-    };
-
     virtual ~IPresetFileDialogs() = default;
     virtual QStringList openFileNames(QWidget* parent, const QString& caption, const QString& folder,
                                       const QString& filter) = 0;
     virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& proposedPath,
                                  const QString& filter) = 0;
     virtual QString existingFolder(QWidget* parent, const QString& caption, const QString& folder) = 0;
-    // Asks whether the file at `path` may be replaced; `remember` receives
-    // the state of the check box "Remember this choice".
-    virtual int confirmOverwrite(QWidget* parent, const QString& path, bool* remember) = 0;
 };
 
-// Qt's file dialogs (not the platform's) and a message box for overwriting.
+// Qt's file dialogs (not the platform's).
 class CQtPresetFileDialogs : public IPresetFileDialogs
 {
 public:
@@ -56,7 +46,6 @@ public:
     QString saveFileName(QWidget* parent, const QString& caption, const QString& proposedPath,
                          const QString& filter) override;
     QString existingFolder(QWidget* parent, const QString& caption, const QString& folder) override;
-    int confirmOverwrite(QWidget* parent, const QString& path, bool* remember) override;
 };
 
 class CPresetImportExport : public QObject
@@ -72,10 +61,10 @@ public:
     bool doImportPresets(const QStringList& files);
     PresetImportResult importFiles(const QStringList& files);
     PresetImportResult importToInternalStorage(const QStringList& presetFiles);
-    // Shows the outcome of an import: a message box or the result dialog.
+    // Tells the outcome of an import: a notice or the list of failed files.
     void showImportResult(const PresetImportResult& result);
 
-    // The parent of the dialogs and message boxes.
+    // The parent of the dialogs and messages.
     void setParentWidget(QWidget* parent) { m_parentWidget = parent; }
 
     // The start folder of the dialogs; stored under "ipd.start_folder".

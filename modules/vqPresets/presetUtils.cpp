@@ -3,15 +3,14 @@
 #include <vqPresets/filmsReader.h>
 #include <vqPresets/presetController.h>
 #include <vqPresets/presetEnvironment.h>
+#include <vqPresets/presetMessages.h>
 
 #include <interfaces/IApplication.h>
 #include <keys/correctionEngineKeys.h>
-#include <keys/interfaceConstants.h>
 #include <keys/xmlVocabulary.h>
 #include <loggerSupport/qovLog.h>
 #include <storageLocation/storageLocation.h>
 #include <utilsDll/platform/fileManagement.h>
-#include <utilsDll/widgets/messageBox.h>
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -49,8 +48,7 @@ void showCannotCreateFile(const QString& name)
     QWidget* parent = nullptr;
     if (const auto* application = dynamic_cast<const IApplication*>(QCoreApplication::instance()))
         parent = application->mainWindow();
-    QOV_ztnv7::CMessageBox::warning(parent, QString::fromLatin1(InterfaceConstants::kProductTitle),
-                                    cannotCreateFileText().arg(name), QMessageBox::Ok, QMessageBox::NoButton, true);
+    PresetMessages::messages().warning(parent, cannotCreateFileText().arg(name));
 }
 
 QString shortenedName(const QString& name)

@@ -1,22 +1,28 @@
 #include "CustomUndoCommands.h"
 
-#include <interfaces/IApplication.h>
 #include <loggerSupport/qovLog.h>
 #include <processEngine/IProcessEngine.h>
 #include <undo/UndoController.h>
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QHash>
 #include <QSaveFile>
-#include <QWidget>
 
 namespace {
 
-QPointer<QObject>& presetControllerPointer()
+TGuardedTarget<IPresetFileAnnouncer>& presetFileAnnouncerTarget()
 {
-    static QPointer<QObject> controller;
-    return controller;
+    static TGuardedTarget<IPresetFileAnnouncer> announcer;
+    return announcer;
+}
+
+// The announcer, or null (logged): the preset library then misses `what`.
+IPresetFileAnnouncer* announcerFor(const char* what, const QString& presetId)
+{
+    IPresetFileAnnouncer* announcer = CustomUndo::presetFileAnnouncer();
+    if (!announcer)
+        LOG_W("No preset library to announce " << what << " of preset " << presetId);
+    return announcer;
 }
 
 QString readWholeFile(const QString& path)
@@ -41,37 +47,40 @@ void withoutRecording(Action action)
 
 void announcePresetDeleted(const QString& presetId, const QString& path)
 {
-    if (QObject* controller = CustomUndo::presetController())
-        QMetaObject::invokeMethod(controller, "customPresetDeleted", Qt::DirectConnection, Q_ARG(QString, presetId),
-                                  Q_ARG(QString, path));
+    if (IPresetFileAnnouncer* announcer = announcerFor("the removal", presetId))
+        announcer->announcePresetDeleted(presetId, path);
 }
 
 void announcePresetAppended(const QString& presetId, const QString& path)
 {
-    if (QObject* controller = CustomUndo::presetController())
-        QMetaObject::invokeMethod(controller, "emitPresetAppendSignal", Qt::DirectConnection,
-                                  Q_ARG(QString, presetId), Q_ARG(QString, path));
+    if (IPresetFileAnnouncer* announcer = announcerFor("the addition", presetId))
+        announcer->announcePresetAppended(presetId, path);
 }
 
 void announcePresetUpdated(const QString& presetId)
 {
-    if (QObject* controller = CustomUndo::presetController())
-        QMetaObject::invokeMethod(controller, "emitPresetUpdateSignal", Qt::DirectConnection,
-                                  Q_ARG(QString, presetId));
+    if (IPresetFileAnnouncer* announcer = announcerFor("the update", presetId))
+        announcer->announcePresetUpdated(presetId);
+}
+
+void announcePresetFavorite(const QString& presetId)
+{
+    if (IPresetFileAnnouncer* announcer = announcerFor("the favourite mark", presetId))
+        announcer->announcePresetFavorite(presetId, true);
 }
 
 } // namespace
 
 namespace CustomUndo {
 
-void setPresetController(QObject* controller)
+void setPresetFileAnnouncer(IPresetFileAnnouncer* announcer)
 {
-    presetControllerPointer() = controller;
+    presetFileAnnouncerTarget() = TGuardedTarget<IPresetFileAnnouncer>(announcer);
 }
 
-QObject* presetController()
+IPresetFileAnnouncer* presetFileAnnouncer()
 {
-    return presetControllerPointer().data();
+    return presetFileAnnouncerTarget().get();
 }
 
 int parameterChangeId(const CCEDualString& key, const Qov::Value& value)
@@ -189,11 +198,8 @@ void CDeletePresetCommand::undo()
     CustomUndo::writePresetFileAtomically(m_presetFilePath, m_fileContents);
     ASSERT_X(!m_presetName.isEmpty(), "Empty preset name");
     announcePresetAppended(m_presetId, m_presetFilePath);
-    if (m_isFavorite) {
-        if (QObject* controller = CustomUndo::presetController())
-            QMetaObject::invokeMethod(controller, "customPresetMarkFavorite", Qt::DirectConnection,
-                                      Q_ARG(QString, m_presetId), Q_ARG(bool, true));
-    }
+    if (m_isFavorite)
+        announcePresetFavorite(m_presetId);
     applyBeforeState();
 }
 
@@ -233,7 +239,7 @@ void CUpdatePresetCommand::redo()
 }
 
 CRenamePresetCommand::CRenamePresetCommand(const QString& text, const QString& oldName, const QString& newName,
-                                           QObject* filmModel)
+                                           IFilmItemRenamer* filmModel)
     : CUndoCommand(text)
     , m_filmModel(filmModel)
     , m_oldName(oldName)
@@ -244,9 +250,9 @@ CRenamePresetCommand::CRenamePresetCommand(const QString& text, const QString& o
 void CRenamePresetCommand::undo()
 {
     withoutRecording([this] {
-        ASSERT_X_RETURN(m_filmModel, "No film model");
-        QMetaObject::invokeMethod(m_filmModel, "onRenameItem", Qt::DirectConnection, Q_ARG(QString, m_newName),
-                                  Q_ARG(QString, m_oldName));
+        IFilmItemRenamer* filmModel = m_filmModel.get();
+        ASSERT_X_RETURN(filmModel, "No film model");
+        filmModel->renameFilmItem(m_newName, m_oldName);
     });
     applyBeforeState();
 }
@@ -256,15 +262,15 @@ void CRenamePresetCommand::redo()
     if (isSuspended() || takeFirstRedo())
         return;
     withoutRecording([this] {
-        ASSERT_X_RETURN(m_filmModel, "No film model");
-        QMetaObject::invokeMethod(m_filmModel, "onRenameItem", Qt::DirectConnection, Q_ARG(QString, m_oldName),
-                                  Q_ARG(QString, m_newName));
+        IFilmItemRenamer* filmModel = m_filmModel.get();
+        ASSERT_X_RETURN(filmModel, "No film model");
+        filmModel->renameFilmItem(m_oldName, m_newName);
     });
     applyAfterState();
 }
 
 CRenameSnapshotCommand::CRenameSnapshotCommand(const QString& text, const QUuid& snapshotId, const QString& oldName,
-                                               const QString& newName, QObject* snapshotModel)
+                                               const QString& newName, ISnapshotListTarget* snapshotModel)
     : CUndoCommand(text)
     , m_snapshotId(snapshotId)
     , m_snapshotModel(snapshotModel)
@@ -276,9 +282,9 @@ CRenameSnapshotCommand::CRenameSnapshotCommand(const QString& text, const QUuid&
 void CRenameSnapshotCommand::undo()
 {
     withoutRecording([this] {
-        ASSERT_X_RETURN(m_snapshotModel, "No snapshot model");
-        QMetaObject::invokeMethod(m_snapshotModel, "onRenameSnapshot", Qt::DirectConnection,
-                                  Q_ARG(QUuid, m_snapshotId), Q_ARG(QString, m_oldName));
+        ISnapshotListTarget* snapshotModel = m_snapshotModel.get();
+        ASSERT_X_RETURN(snapshotModel, "No snapshot model");
+        snapshotModel->renameSnapshot(m_snapshotId, m_oldName);
     });
     applyBeforeState();
 }
@@ -289,42 +295,41 @@ void CRenameSnapshotCommand::redo()
         return;
     applyAfterState();
     withoutRecording([this] {
-        ASSERT_X_RETURN(m_snapshotModel, "No snapshot model");
-        QMetaObject::invokeMethod(m_snapshotModel, "onRenameSnapshot", Qt::DirectConnection,
-                                  Q_ARG(QUuid, m_snapshotId), Q_ARG(QString, m_newName));
+        ISnapshotListTarget* snapshotModel = m_snapshotModel.get();
+        ASSERT_X_RETURN(snapshotModel, "No snapshot model");
+        snapshotModel->renameSnapshot(m_snapshotId, m_newName);
     });
 }
 
 CSnapshotCreatorCommand::CSnapshotCreatorCommand(const QString& text, const QUuid& snapshotId,
-                                                 const QString& snapshotName, QObject* snapshotView)
+                                                 const QString& snapshotName, ISnapshotRemover* snapshotView,
+                                                 ISnapshotCreator* snapshotCreator)
     : CUndoCommand(text)
     , m_snapshotId(snapshotId)
     , m_snapshotName(snapshotName)
     , m_snapshotView(snapshotView)
+    , m_snapshotCreator(snapshotCreator)
 {
     ASSERT_X(snapshotView, "No snapshot view");
+    ASSERT_X(snapshotCreator, "No snapshot creator");
     ASSERT_X(!snapshotId.isNull(), "Null snapshot id");
-    if (auto* app = dynamic_cast<IApplication*>(QCoreApplication::instance()))
-        m_mainWindow = app->mainWindow();
 }
 
 void CSnapshotCreatorCommand::removeSnapshot()
 {
     withoutRecording([this] {
-        ASSERT_X_RETURN(m_snapshotView, "No snapshot view");
-        QMetaObject::invokeMethod(m_snapshotView, "deleteSnapshotFromModel", Qt::DirectConnection,
-                                  Q_ARG(QUuid, m_snapshotId), Q_ARG(bool, false));
+        ISnapshotRemover* snapshotView = m_snapshotView.get();
+        ASSERT_X_RETURN(snapshotView, "No snapshot view");
+        snapshotView->removeSnapshot(m_snapshotId);
     });
 }
 
 void CSnapshotCreatorCommand::recreateSnapshot()
 {
     withoutRecording([this] {
-        ASSERT_X_RETURN(m_mainWindow, "No main window");
-        QObject* snapshotWidget = m_mainWindow->findChild<QObject*>(QStringLiteral("snapshotWidget"));
-        ASSERT_X_RETURN(snapshotWidget, "No snapshot widget");
-        QMetaObject::invokeMethod(snapshotWidget, "onTakeSnapshot", Qt::DirectConnection,
-                                  Q_ARG(QString, m_snapshotName), Q_ARG(QUuid, m_snapshotId));
+        ISnapshotCreator* snapshotCreator = m_snapshotCreator.get();
+        ASSERT_X_RETURN(snapshotCreator, "No snapshot creator");
+        snapshotCreator->takeSnapshot(m_snapshotName, m_snapshotId);
     });
 }
 
@@ -358,31 +363,39 @@ void CDeleteSnapshotCommand::redo()
 
 CUpdateSnapshotCommand::CUpdateSnapshotCommand(const QString& text, const QUuid& snapshotId, bool isCurrent,
                                                const QString& previousPresetId, const QString& newPresetId,
-                                               QObject* snapshotModel, IProcessEngine* engine)
+                                               ISnapshotListTarget* snapshotModel, IProcessEngine* engine)
     : CUndoCommand(text)
     , m_snapshotId(snapshotId)
     , m_snapshotModel(snapshotModel)
+    , m_engine(dynamic_cast<QObject*>(engine))
     , m_previousPresetId(previousPresetId)
     , m_newPresetId(newPresetId)
     , m_isCurrent(isCurrent)
 {
-    if (auto* engineObject = dynamic_cast<QObject*>(engine)) {
-        connect(this, &CUpdateSnapshotCommand::reprocessInitialImage, engineObject,
-                [engineObject](const QUuid& id, bool current) {
-                    QMetaObject::invokeMethod(engineObject, "reprocessSnapshot", Qt::DirectConnection,
-                                              Q_ARG(QUuid, id), Q_ARG(bool, current));
-                });
-    }
+    ASSERT_X(m_engine, "No engine object to render the snapshot");
 }
 
 void CUpdateSnapshotCommand::updateSnapshot(const QString& presetId)
 {
     withoutRecording([this, &presetId] {
-        if (m_snapshotModel)
-            QMetaObject::invokeMethod(m_snapshotModel, "update", Qt::DirectConnection, Q_ARG(QUuid, m_snapshotId),
-                                      Q_ARG(QString, presetId));
+        // The engine renders the snapshot again even when the list is gone.
+        if (ISnapshotListTarget* snapshotModel = m_snapshotModel.get())
+            snapshotModel->setSnapshotPreset(m_snapshotId, presetId);
+        else
+            LOG_W("No snapshot model to show preset " << presetId << " for snapshot " << m_snapshotId.toString());
+        reprocessSnapshot();
         emit reprocessInitialImage(m_snapshotId, m_isCurrent);
     });
+}
+
+void CUpdateSnapshotCommand::reprocessSnapshot()
+{
+    ASSERT_X_RETURN(m_engine, "No engine to render snapshot " << m_snapshotId.toString());
+    // Called by name until IProcessEngine offers the call; a failed call is
+    // logged instead of lost.
+    const bool called = QMetaObject::invokeMethod(m_engine, "reprocessSnapshot", Qt::DirectConnection,
+                                                  Q_ARG(QUuid, m_snapshotId), Q_ARG(bool, m_isCurrent));
+    ASSERT_X(called, "The engine did not render snapshot " << m_snapshotId.toString());
 }
 
 void CUpdateSnapshotCommand::undo()
@@ -399,21 +412,21 @@ void CUpdateSnapshotCommand::redo()
     updateSnapshot(m_newPresetId);
 }
 
-CNewImageTransitionCommand::CNewImageTransitionCommand(const QString& text, QObject* settingsWidget)
+CNewImageTransitionCommand::CNewImageTransitionCommand(const QString& text, ISettingsReset* settingsPanel)
     : CCEModificationCustomUndoCommand(text, 1)
-    , m_settingsWidget(settingsWidget)
+    , m_settingsPanel(settingsPanel)
 {
 }
 
 void CNewImageTransitionCommand::undo()
 {
-    if (!m_settingsWidget)
-        return;
-    withoutRecording([this] { QMetaObject::invokeMethod(m_settingsWidget, "resetAll", Qt::DirectConnection); });
+    ISettingsReset* settingsPanel = m_settingsPanel.get();
+    ASSERT_X_RETURN(settingsPanel, "No settings panel to reset");
+    withoutRecording([settingsPanel] { settingsPanel->resetAll(); });
 }
 
 CCustomColorCommand::CCustomColorCommand(const QString& text, const QColor& color, int position,
-                                         QObject* colorComboBox)
+                                         ICustomColorList* colorComboBox)
     : CUndoCommand(text)
     , m_comboBox(colorComboBox)
     , m_color(color)
@@ -424,17 +437,18 @@ CCustomColorCommand::CCustomColorCommand(const QString& text, const QColor& colo
 void CCustomColorCommand::insertColor(int position)
 {
     withoutRecording([this, position] {
-        ASSERT_X_RETURN(m_comboBox, "No colour combo box");
-        QMetaObject::invokeMethod(m_comboBox, "insertCustomColorItem", Qt::DirectConnection,
-                                  Q_ARG(QColor, m_color), Q_ARG(int, position));
+        ICustomColorList* comboBox = m_comboBox.get();
+        ASSERT_X_RETURN(comboBox, "No colour combo box");
+        comboBox->insertCustomColor(m_color, position);
     });
 }
 
 void CCustomColorCommand::removeColor(int position)
 {
     withoutRecording([this, position] {
-        ASSERT_X_RETURN(m_comboBox, "No colour combo box");
-        QMetaObject::invokeMethod(m_comboBox, "removeCustomColorItem", Qt::DirectConnection, Q_ARG(int, position));
+        ICustomColorList* comboBox = m_comboBox.get();
+        ASSERT_X_RETURN(comboBox, "No colour combo box");
+        comboBox->removeCustomColor(position);
     });
 }
 

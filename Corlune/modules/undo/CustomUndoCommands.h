@@ -7,12 +7,15 @@
 // snapshot lists, custom colours and the settings panel.
 //
 // The objects that the side actions reach (preset controller, film strip
-// model, snapshot model and view, main window's snapshot widget, colour
-// combo box, settings panel) are called through their meta-object by the
-// names of their slots, so a step holds nothing but a QObject pointer.
+// model, snapshot model, view and panel, colour combo box, settings panel)
+// belong to higher layers; the steps know them by the small interfaces of
+// undoTargets.h and keep them guarded, so a step whose target is gone logs
+// and carries on.
 
 #include <keys/CEDualString.h>
 #include <undo/UndoCommand.h>
+#include <undo/guardedTarget.h>
+#include <undo/undoTargets.h>
 
 #include <Qov/Value.h>
 
@@ -21,7 +24,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QUuid>
-#include <QWidget>
 
 class IProcessEngine;
 
@@ -37,12 +39,11 @@ constexpr int kCustomColorStepId = 6;
 // merged step's time.
 constexpr qint64 kSliderMergeIntervalMs = 500;
 
-// The preset library object that announces preset changes (signal
-// customPresetDeleted(QString,QString), slots emitPresetAppendSignal(QString,
-// QString), emitPresetUpdateSignal(QString), customPresetMarkFavorite(QString,
-// bool)). Weakly held; without one the announcements are skipped.
-void setPresetController(QObject* controller);
-QObject* presetController();
+// The preset library, which announces the preset files that the steps
+// change. Weakly held (it must be a QObject); without one the announcements
+// are logged and skipped.
+void setPresetFileAnnouncer(IPresetFileAnnouncer* announcer);
+IPresetFileAnnouncer* presetFileAnnouncer();
 
 // The change id of setting `key` to `value`: qHash of the key's text
 // followed by the value's StringRepr text.
@@ -157,28 +158,29 @@ private:
     QString m_currentContents;
 };
 
-// Renames a film-strip item (slot onRenameItem(QString,QString)).
+// Renames a film-strip item.
 class CRenamePresetCommand : public CUndoCommand
 {
 public:
-    CRenamePresetCommand(const QString& text, const QString& oldName, const QString& newName, QObject* filmModel);
+    CRenamePresetCommand(const QString& text, const QString& oldName, const QString& newName,
+                         IFilmItemRenamer* filmModel);
     void undo() override;
     void redo() override;
     int id() const override { return CustomUndo::kPresetStepId; }
     bool mergeWith(const QUndoCommand*) override { return false; }
 
 private:
-    QPointer<QObject> m_filmModel;
+    TGuardedTarget<IFilmItemRenamer> m_filmModel;
     QString m_oldName;
     QString m_newName;
 };
 
-// Renames a snapshot (slot onRenameSnapshot(QUuid,QString)).
+// Renames a snapshot.
 class CRenameSnapshotCommand : public CUndoCommand
 {
 public:
     CRenameSnapshotCommand(const QString& text, const QUuid& snapshotId, const QString& oldName,
-                           const QString& newName, QObject* snapshotModel);
+                           const QString& newName, ISnapshotListTarget* snapshotModel);
     void undo() override;
     void redo() override;
     int id() const override { return CustomUndo::kSnapshotStepId; }
@@ -186,20 +188,18 @@ public:
 
 private:
     QUuid m_snapshotId;
-    QPointer<QObject> m_snapshotModel;
+    TGuardedTarget<ISnapshotListTarget> m_snapshotModel;
     QString m_oldName;
     QString m_newName;
 };
 
-// Base of the steps that create or remove a snapshot. Removing calls the
-// view's deleteSnapshotFromModel(QUuid,bool); recreating calls
-// onTakeSnapshot(QString,QUuid) of the main window's child object named
-// "snapshotWidget".
+// Base of the steps that create or remove a snapshot: the view removes it,
+// the creator takes it again under its old name and id.
 class CSnapshotCreatorCommand : public CUndoCommand
 {
 public:
     CSnapshotCreatorCommand(const QString& text, const QUuid& snapshotId, const QString& snapshotName,
-                            QObject* snapshotView);
+                            ISnapshotRemover* snapshotView, ISnapshotCreator* snapshotCreator);
     bool mergeWith(const QUndoCommand*) override { return false; }
 
 protected:
@@ -209,8 +209,8 @@ protected:
 private:
     QUuid m_snapshotId;
     QString m_snapshotName;
-    QPointer<QObject> m_snapshotView;
-    QPointer<QWidget> m_mainWindow;
+    TGuardedTarget<ISnapshotRemover> m_snapshotView;
+    TGuardedTarget<ISnapshotCreator> m_snapshotCreator;
 };
 
 class CAddSnapshotCommand : public CSnapshotCreatorCommand
@@ -231,15 +231,16 @@ public:
     int id() const override { return CustomUndo::kSnapshotStepId; }
 };
 
-// Gives a snapshot another preset (model slot update(QUuid,QString)) and asks
-// the engine (slot reprocessSnapshot(QUuid,bool)) to render it again.
+// Gives a snapshot another preset and asks the engine to render it again
+// (the engine's slot reprocessSnapshot(QUuid,bool), which IProcessEngine
+// does not offer yet).
 class CUpdateSnapshotCommand : public QObject, public CUndoCommand
 {
     Q_OBJECT
 public:
     CUpdateSnapshotCommand(const QString& text, const QUuid& snapshotId, bool isCurrent,
-                           const QString& previousPresetId, const QString& newPresetId, QObject* snapshotModel,
-                           IProcessEngine* engine);
+                           const QString& previousPresetId, const QString& newPresetId,
+                           ISnapshotListTarget* snapshotModel, IProcessEngine* engine);
     void undo() override;
     void redo() override;
     int id() const override { return CustomUndo::kSnapshotStepId; }
@@ -250,35 +251,36 @@ signals:
 
 private:
     void updateSnapshot(const QString& presetId);
+    void reprocessSnapshot();
 
     QUuid m_snapshotId;
-    QPointer<QObject> m_snapshotModel;
+    TGuardedTarget<ISnapshotListTarget> m_snapshotModel;
+    QPointer<QObject> m_engine;
     QString m_previousPresetId;
     QString m_newPresetId;
     bool m_isCurrent = false;
 };
 
 // The settings of the previous image applied to a newly opened one. Undo
-// resets the settings panel (slot resetAll()) instead of applying a state;
-// redo reloads every holder.
+// resets the settings panel instead of applying a state; redo reloads every
+// holder.
 class CNewImageTransitionCommand : public CCEModificationCustomUndoCommand
 {
 public:
-    CNewImageTransitionCommand(const QString& text, QObject* settingsWidget);
+    CNewImageTransitionCommand(const QString& text, ISettingsReset* settingsPanel);
     void undo() override;
     bool isFullReload() const override { return true; }
 
 private:
-    QPointer<QObject> m_settingsWidget;
+    TGuardedTarget<ISettingsReset> m_settingsPanel;
 };
 
-// Custom colours of a colour combo box (slots insertCustomColorItem(QColor,
-// int) and removeCustomColorItem(int)). Inserting at k is undone by removing
+// Custom colours of a colour combo box. Inserting at k is undone by removing
 // at k + 1.
 class CCustomColorCommand : public CUndoCommand
 {
 public:
-    CCustomColorCommand(const QString& text, const QColor& color, int position, QObject* colorComboBox);
+    CCustomColorCommand(const QString& text, const QColor& color, int position, ICustomColorList* colorComboBox);
     int id() const override { return CustomUndo::kCustomColorStepId; }
     bool mergeWith(const QUndoCommand*) override { return false; }
 
@@ -289,7 +291,7 @@ protected:
     int position() const { return m_position; }
 
 private:
-    QPointer<QObject> m_comboBox;
+    TGuardedTarget<ICustomColorList> m_comboBox;
     QColor m_color;
     int m_position = 0;
 };

@@ -1,6 +1,7 @@
 #include <qovTestSupport.h>
 
 #include "presetTestFiles.h"
+#include "presetTestMessages.h"
 #include "undoTestFakes.h"
 
 #include <vqPresets/presetController.h>
@@ -8,14 +9,12 @@
 #include <vqPresets/presetUtils.h>
 
 #include <storageLocation/storageLocation.h>
+#include <undo/CustomUndoCommands.h>
 #include <undo/UndoController.h>
-#include <utilsDll/widgets/messageBox.h>
 
-#include <QApplication>
 #include <QDomDocument>
-#include <QMessageBox>
 #include <QSignalSpy>
-#include <QTimer>
+#include <QWidget>
 
 #include <algorithm>
 #include <csignal>
@@ -34,23 +33,6 @@ CPresetController& presets()
 CUndoController& undoController()
 {
     return Singleton<CUndoController>::instance();
-}
-
-// Answers the message boxes shown while `action` runs and keeps their texts.
-QStringList messagesDuring(const std::function<void()>& action)
-{
-    QStringList texts;
-    QTimer timer;
-    timer.setInterval(10);
-    QObject::connect(&timer, &QTimer::timeout, [&texts] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            texts.append(box->text());
-            box->done(QMessageBox::Ok);
-        }
-    });
-    timer.start();
-    action();
-    return texts;
 }
 
 // The main window's side: a tab choice and the settings panel's values.
@@ -211,6 +193,8 @@ private:
     CFakeCorrectionHost m_correctionHost;
     CFakeCreator m_creator;
     CInfoRecorder m_info;
+    CRecordedPresetMessages m_messages;
+    QWidget m_parentWidget;
 };
 
 void TestPresetController::initTestCase()
@@ -222,7 +206,7 @@ void TestPresetController::initTestCase()
     PresetEnvironment::setPresetInfoReceiver(&m_info);
     presets().setCorrectionParamsSource(&m_correctionHost);
     presets().setCreatorNameSource(&m_creator);
-    QOV_ztnv7::CMessageBox::initializeScripting();
+    presets().setParentWidget(&m_parentWidget);
 }
 
 void TestPresetController::cleanupTestCase()
@@ -230,6 +214,7 @@ void TestPresetController::cleanupTestCase()
     PresetEnvironment::setPresetInfoReceiver(nullptr);
     presets().setCorrectionParamsSource(nullptr);
     presets().setCreatorNameSource(nullptr);
+    presets().setParentWidget(nullptr);
 }
 
 void TestPresetController::init()
@@ -246,6 +231,8 @@ void TestPresetController::init()
     undoController().resetUndoStack();
     undoController().createUndoCommand(QStringLiteral("Image is opened"));
     m_panel.state = "p0";
+    m_messages.take();
+    m_messages.yesNoAnswers.clear();
 }
 
 QString TestPresetController::writeUserPreset(const QString& id, const QString& name)
@@ -311,6 +298,7 @@ void TestPresetController::addWritesThePresetFromTheSettings()
 void TestPresetController::addedPresetIsUndoneAndRedone()
 {
     // Undo of an added preset removes its file and says so; redo writes the same file back.
+    QCOMPARE(CustomUndo::presetFileAnnouncer(), static_cast<IPresetFileAnnouncer*>(&presets()));
     QSignalSpy deleted(&presets(), &CPresetController::customPresetDeleted);
     QSignalSpy appended(&presets(), &CPresetController::customPresetAppend);
     QString id;
@@ -361,12 +349,14 @@ void TestPresetController::addRefusesNamesThatAreNoFileNames()
     QFETCH(QString, shown);
     QSignalSpy appended(&presets(), &CPresetController::customPresetAppend);
     QString id = QStringLiteral("stale");
-    const QStringList messages = messagesDuring([&] { presets().onAddPreset(name, PresetIdCard(), &id); });
-    if (shown.isEmpty())
-        QVERIFY(messages.isEmpty());
-    else
-        QCOMPARE(messages,
-                 QStringList{QStringLiteral("Can't create file with name %1. Try to use another name.").arg(shown)});
+    presets().onAddPreset(name, PresetIdCard(), &id);
+    if (shown.isEmpty()) {
+        QCOMPARE(m_messages.take(), QStringList());
+    } else {
+        QCOMPARE(m_messages.parents, QList<QWidget*>{&m_parentWidget});
+        QCOMPARE(m_messages.take(),
+                 QStringList{QStringLiteral("warning: Can't create file with name %1. Try to use another name.").arg(shown)});
+    }
     QCOMPARE(presets().doAddPreset(name, PresetIdCard(), &id), 0);
     QVERIFY(id.isEmpty());
     QCOMPARE(appended.count(), 0);
@@ -383,9 +373,8 @@ void TestPresetController::addFailsWithoutWritablePresetFolder()
     QSignalSpy appended(&presets(), &CPresetController::customPresetAppend);
     QDir(m_presetDir).removeRecursively();
     QVERIFY(writeFile(QDir::cleanPath(m_presetDir), "not a folder"));
-    QStringList messages;
-    messages = messagesDuring([] { QCOMPARE(presets().doAddPreset(QStringLiteral("Portra"), PresetIdCard()), -1); });
-    QVERIFY(messages.isEmpty());
+    QCOMPARE(presets().doAddPreset(QStringLiteral("Portra"), PresetIdCard()), -1);
+    QCOMPARE(m_messages.take(), QStringList());
     QVERIFY(QFile::remove(QDir::cleanPath(m_presetDir)));
     QVERIFY(QDir().mkpath(m_presetDir));
 
@@ -486,34 +475,49 @@ void TestPresetController::deleteWithoutAskingEmitsInOrderAndUndoes()
 
 void TestPresetController::deleteAsksTheUser()
 {
-    // Asking first: No keeps the preset, Yes deletes it.
+    // Asking first: No keeps the preset, Yes deletes it; not asking deletes at once.
     const QString path = writeUserPreset(QStringLiteral("{a}"), QStringLiteral("HP5"));
+    const QString question = QStringLiteral("question: Do you want to delete the selected preset?");
     QSignalSpy deleted(&presets(), &CPresetController::customPresetDeleted);
-    QOV_ztnv7::CMessageBox::scriptingInstance()->setYesNoMessage(false);
+    m_messages.yesNoAnswers = {false};
     presets().onDeletePreset(QStringLiteral("{a}"), false);
     QVERIFY(QFileInfo::exists(path));
     QCOMPARE(deleted.count(), 0);
-    QOV_ztnv7::CMessageBox::scriptingInstance()->setYesNoMessage(true);
+    QCOMPARE(m_messages.parents, QList<QWidget*>{&m_parentWidget});
+    QCOMPARE(m_messages.take(), QStringList{question});
+
+    m_messages.yesNoAnswers = {true};
     presets().onDeletePreset(QStringLiteral("{a}"), false);
     QVERIFY(!QFileInfo::exists(path));
     QCOMPARE(deleted.count(), 1);
-    QVERIFY(QOV_ztnv7::CMessageBox::scriptingInstance()->yesNoAnswers().isEmpty());
+    QCOMPARE(m_messages.take(), QStringList{question});
+
+    QVERIFY(!writeUserPreset(QStringLiteral("{b}"), QStringLiteral("HP5")).isEmpty());
+    presets().onDeletePreset(QStringLiteral("{b}"), false, false);
+    QCOMPARE(deleted.count(), 2);
+    QCOMPARE(m_messages.take(), QStringList());
 }
 
 void TestPresetController::updateAsksTheUser()
 {
     // Asking first: No leaves the preset as it was, Yes overwrites it.
     const QString path = writeUserPreset(QStringLiteral("{q}"), QStringLiteral("Acros"));
+    const QString question =
+        QStringLiteral("question: Do you want to update the settings of this preset with the current settings?");
     const QByteArray before = readFile(path);
     QSignalSpy updated(&presets(), &CPresetController::customPresetUpdated);
-    QOV_ztnv7::CMessageBox::scriptingInstance()->setYesNoMessage(false);
+    m_messages.yesNoAnswers = {false};
     presets().onUpdatePreset(QStringLiteral("{q}"));
     QCOMPARE(readFile(path), before);
     QCOMPARE(updated.count(), 0);
-    QOV_ztnv7::CMessageBox::scriptingInstance()->setYesNoMessage(true);
+    QCOMPARE(m_messages.parents, QList<QWidget*>{&m_parentWidget});
+    QCOMPARE(m_messages.take(), QStringList{question});
+
+    m_messages.yesNoAnswers = {true};
     presets().onUpdatePreset(QStringLiteral("{q}"));
     QVERIFY(readFile(path) != before);
     QCOMPARE(updated.count(), 1);
+    QCOMPARE(m_messages.take(), QStringList{question});
 }
 
 void TestPresetController::reannouncedItemIsReadFromItsSource()
@@ -555,18 +559,16 @@ void TestPresetController::renameEmitsOnlyOnSuccess()
     // A rename that the storage carries out is announced; one it refuses is not.
     writeUserPreset(QStringLiteral("{r}"), QStringLiteral("Old"));
     QSignalSpy renamed(&presets(), &CPresetController::customPresetRenamed);
-    bool result = false;
-    QStringList messages = messagesDuring([&] { result = presets().renamePreset(QStringLiteral("{r}"), "New"); });
-    QVERIFY(result);
-    QVERIFY(messages.isEmpty());
+    QVERIFY(presets().renamePreset(QStringLiteral("{r}"), "New"));
+    QCOMPARE(m_messages.take(), QStringList());
     QCOMPARE(renamed.count(), 1);
     QCOMPARE(renamed.at(0), (QVariantList{QStringLiteral("{r}"), QStringLiteral("New")}));
     QCOMPARE(CPresetUtils::presetNameFromFile(m_presetDir + QStringLiteral("New.preset")), QStringLiteral("New"));
     QVERIFY(!QFileInfo::exists(m_presetDir + QStringLiteral("Old.preset")));
 
-    messages = messagesDuring([&] { result = presets().renamePreset(QStringLiteral("{r}"), "New", "New"); });
-    QVERIFY(!result);
-    QCOMPARE(messages.size(), 1);
+    QVERIFY(!presets().renamePreset(QStringLiteral("{r}"), "New", "New"));
+    QCOMPARE(m_messages.take(),
+             QStringList{QStringLiteral("warning: Can't create file with name New. Try to use another name.")});
     QCOMPARE(renamed.count(), 1);
     QCOMPARE(undoController().count(), 0);
 }
@@ -610,10 +612,9 @@ void TestPresetController::packsAndImportsAreReannounced()
     QVERIFY(writeFile(source, presetXml("{src}", "Imported", 6, param("Exposure", "0.3"), "type=\"Custom\"")));
     QSignalSpy appended(&presets(), &CPresetController::customPresetAppend);
     QSignalSpy counted(&presets(), &CPresetController::customPresetCountChanged);
-    bool imported = false;
-    const QStringList messages = messagesDuring([&] { imported = presets().doImportPresets({source}); });
-    QVERIFY(imported);
-    QCOMPARE(messages.size(), 1);
+    QVERIFY(presets().doImportPresets({source}));
+    QCOMPARE(m_messages.parents, QList<QWidget*>{&m_parentWidget});
+    QCOMPARE(m_messages.take(), QStringList{QStringLiteral("information: 1 presets were successfully imported.")});
     QCOMPARE(appended.count(), 1);
     QCOMPARE(appended.at(0).at(1).toBool(), true);
     QCOMPARE(appended.at(0).at(0).value<FilmItem>().name, QStringLiteral("Imported"));

@@ -1,6 +1,7 @@
 #include <qovTestSupport.h>
 
 #include "presetTestFiles.h"
+#include "presetTestMessages.h"
 
 #include <vqPresets/importPresetResultDialog.h>
 #include <vqPresets/presetImportExport.h>
@@ -9,15 +10,13 @@
 
 #include <storageLocation/storageLocation.h>
 
-#include <QApplication>
 #include <QDomDocument>
 #include <QLabel>
 #include <QListView>
-#include <QMessageBox>
 #include <QPushButton>
-#include <QUuid>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QUuid>
 
 using namespace PresetTestFiles;
 
@@ -34,47 +33,12 @@ public:
         return save;
     }
     QString existingFolder(QWidget*, const QString&, const QString&) override { return folder; }
-    int confirmOverwrite(QWidget*, const QString& path, bool* remember) override
-    {
-        asked.append(path);
-        *remember = rememberChoice;
-        return overwriteChoice;
-    }
 
     QStringList open;
     QString save;
     QString proposedPath;
     QString folder;
-    int overwriteChoice = OverwriteAccept;
-    bool rememberChoice = false;
-    QStringList asked;
 };
-
-// What the user was shown: message texts, or "dialog: <label> | <files>".
-QStringList shownDuring(const std::function<void()>& action)
-{
-    QStringList shown;
-    QTimer timer;
-    timer.setInterval(10);
-    QObject::connect(&timer, &QTimer::timeout, [&shown] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            shown.append(box->text());
-            box->done(QMessageBox::Ok);
-        } else if (auto* dialog = qobject_cast<CImportPresetResultDialog*>(modal)) {
-            QStringList files;
-            const QAbstractItemModel* model = dialog->listView()->model();
-            for (int row = 0; row < model->rowCount(); ++row)
-                files.append(model->index(row, 0).data().toString());
-            shown.append(QStringLiteral("dialog: ") + dialog->labelPresets()->text() + QStringLiteral(" | ")
-                         + files.join(QLatin1Char(',')));
-            dialog->pushButton()->click();
-        }
-    });
-    timer.start();
-    action();
-    return shown;
-}
 
 QByteArray userPreset(const QString& id, const QString& name)
 {
@@ -107,6 +71,7 @@ private:
     QString m_sources;
     QString m_presetDir;
     int m_staging = 0;
+    CRecordedPresetMessages m_messages;
 };
 
 void TestPresetImportExport::initTestCase()
@@ -126,6 +91,9 @@ void TestPresetImportExport::init()
     }
     // The user already has a preset named Portra.
     QVERIFY(writeFile(m_presetDir + QStringLiteral("Portra.preset"), userPreset("{user}", "Portra")));
+    m_messages.take();
+    m_messages.overwriteChoice = IPresetMessages::OverwriteAccept;
+    m_messages.rememberChoice = false;
 }
 
 QString TestPresetImportExport::makeSource(const QString& kind, const QString& name)
@@ -162,29 +130,26 @@ void TestPresetImportExport::importShowsTheOutcome_data()
     QTest::addColumn<bool>("noneFailed");
 
     QTest::newRow("one valid file") << QStringList() << QStringList{"valid:Portra"}
-                                    << "1 presets were successfully imported." << true;
+                                    << "information: 1 presets were successfully imported." << true;
     QTest::newRow("one invalid file") << QStringList() << QStringList{"invalid:Bad"}
-                                      << "Import error: Invalid file format." << false;
+                                      << "information: Import error: Invalid file format." << false;
     QTest::newRow("valid and invalid") << QStringList() << QStringList{"valid:Portra", "invalid:Bad"}
-                                       << "dialog: 1 out of 2 files could not be imported. | sources/Bad.preset"
-                                       << false;
+                                       << "import failures: 1 of 2: sources/Bad.preset" << false;
     QTest::newRow("older version is migrated") << QStringList() << QStringList{"old:Aged", "valid:Film"}
-                                               << "2 presets were successfully imported." << true;
-    QTest::newRow("newer version") << QStringList() << QStringList{"newer:Next"}
-                                   << "Presets from previous versions of Qov Tintora cannot be imported." << false;
-    QTest::newRow("pack already installed") << QStringList{"pack:Pack"} << QStringList{"pack:Pack"}
-                                            << "Import error: These presets are already available in Tintora."
-                                            << false;
+                                               << "information: 2 presets were successfully imported." << true;
+    QTest::newRow("newer version")
+        << QStringList() << QStringList{"newer:Next"}
+        << "information: Presets from previous versions of Qov Tintora cannot be imported." << false;
+    QTest::newRow("pack already installed")
+        << QStringList{"pack:Pack"} << QStringList{"pack:Pack"}
+        << "information: Import error: These presets are already available in Tintora." << false;
     QTest::newRow("pack, valid, invalid and duplicate")
         << QStringList{"pack:Pack"} << QStringList{"pack:Fresh", "valid:Portra", "invalid:Bad", "pack:Pack"}
-        << "Import error: These presets are already available in Tintora." << false;
-    QTest::newRow("pack, valid and invalid")
-        << QStringList() << QStringList{"pack:Fresh", "valid:Portra", "invalid:Bad"}
-        << "dialog: 1 out of 4 files could not be imported. | sources/Bad.preset" << false;
+        << "information: Import error: These presets are already available in Tintora." << false;
+    QTest::newRow("pack, valid and invalid") << QStringList() << QStringList{"pack:Fresh", "valid:Portra", "invalid:Bad"}
+                                             << "import failures: 1 of 4: sources/Bad.preset" << false;
     QTest::newRow("pack that does not open") << QStringList() << QStringList{"brokenpack:Broken"}
-                                             << "dialog: 1 out of 1 files could not be imported. | "
-                                                "sources/Broken.presetpack"
-                                             << false;
+                                             << "import failures: 1 of 1: sources/Broken.presetpack" << false;
 }
 
 void TestPresetImportExport::importShowsTheOutcome()
@@ -197,8 +162,8 @@ void TestPresetImportExport::importShowsTheOutcome()
     QFETCH(bool, noneFailed);
 
     PresetPackManager packs;
-    auto* dialogs = new CFakeDialogs;
-    CPresetImportExport importer(packs, nullptr, dialogs);
+    QWidget parent;
+    CPresetImportExport importer(packs, &parent, new CFakeDialogs);
     const auto sources = [this](const QStringList& specs) {
         QStringList paths;
         for (const QString& lineSpec : specs)
@@ -208,11 +173,11 @@ void TestPresetImportExport::importShowsTheOutcome()
     if (!installedFirst.isEmpty())
         QCOMPARE(importer.importFiles(sources(installedFirst)).failedFiles, QStringList());
 
-    bool result = !noneFailed;
-    const QStringList messages = shownDuring([&] { result = importer.doImportPresets(sources(files)); });
+    QCOMPARE(importer.doImportPresets(sources(files)), noneFailed);
+    QCOMPARE(m_messages.parents, QList<QWidget*>{&parent});
+    const QStringList messages = m_messages.take();
     QCOMPARE(messages.size(), 1);
     QCOMPARE(QString(messages.first()).replace(QDir::homePath() + QLatin1Char('/'), QString()), shown);
-    QCOMPARE(result, noneFailed);
     // A failed import leaves nothing of its own behind in the storage.
     for (const QString& stored : QDir(QOV_ztnv7::CStorageLocation::packUserStoragePath()).entryList(QDir::Files))
         QVERIFY2(packs.containsPack(QFileInfo(stored).completeBaseName()), qPrintable(stored));
@@ -242,7 +207,8 @@ void TestPresetImportExport::importedPresetGetsAFreeNameAndANewIdentifier()
     QCOMPARE(preset.attribute(QStringLiteral("name")), QStringLiteral("Portra"));
     QCOMPARE(CPresetUtils::customPresetNameById(QStringLiteral("{user}")), QStringLiteral("Portra"));
 
-    shownDuring([&] { importer.doImportPresets({source}); });
+    importer.doImportPresets({source});
+    QCOMPARE(m_messages.take(), QStringList{"information: 1 presets were successfully imported."});
     QCOMPARE(counted.count(), 1);
     QVERIFY(QFileInfo::exists(m_presetDir + QStringLiteral("Portra (2).preset")));
 
@@ -286,31 +252,38 @@ void TestPresetImportExport::exportAllNaming()
     auto* dialogs = new CFakeDialogs;
     dialogs->folder = target;
     CPresetImportExport exporter(packs, nullptr, dialogs);
-    QVERIFY(shownDuring([&] { exporter.onExportAllPresets(); }).isEmpty());
+    exporter.onExportAllPresets();
+    QCOMPARE(m_messages.take(), QStringList());
     QCOMPARE(readFile(target + QStringLiteral("/A.preset")), QByteArray("theirs"));
     QCOMPARE(readFile(target + QStringLiteral("/A_{a}.preset")), readFile(m_presetDir + QStringLiteral("A.preset")));
     QCOMPARE(readFile(target + QStringLiteral("/B.preset")), readFile(m_presetDir + QStringLiteral("B.preset")));
     QCOMPARE(readFile(target + QStringLiteral("/Portra.preset")), readFile(m_presetDir + QStringLiteral("Portra.preset")));
-    QVERIFY(dialogs->asked.isEmpty());
     QCOMPARE(exporter.lastFolder(), target);
 
     // Again: A_{a} exists, so the user is asked once; "skip, remember" keeps
     // it, and B_{b} is new and written without asking.
     QVERIFY(writeFile(target + QStringLiteral("/A_{a}.preset"), "kept"));
-    dialogs->overwriteChoice = IPresetFileDialogs::OverwriteSkip;
-    dialogs->rememberChoice = true;
+    m_messages.overwriteChoice = IPresetMessages::OverwriteSkip;
+    m_messages.rememberChoice = true;
     exporter.onExportAllPresets();
-    QCOMPARE(dialogs->asked, QStringList({target + QStringLiteral("/A_{a}.preset")}));
+    QCOMPARE(m_messages.take(),
+             QStringList{"overwrite: The file A_{a}.preset already exists. Do you want to replace it?"});
     QCOMPARE(readFile(target + QStringLiteral("/A_{a}.preset")), QByteArray("kept"));
     QVERIFY(QFileInfo::exists(target + QStringLiteral("/B_{b}.preset")));
 
-    // Accepting replaces the file.
-    dialogs->asked.clear();
-    dialogs->overwriteChoice = IPresetFileDialogs::OverwriteAccept;
-    dialogs->rememberChoice = false;
+    // Accepting replaces the file; without "remember" each existing file is asked about.
+    m_messages.overwriteChoice = IPresetMessages::OverwriteAccept;
+    m_messages.rememberChoice = false;
     exporter.onExportAllPresets();
-    QCOMPARE(dialogs->asked.size(), 3);
+    QCOMPARE(m_messages.take().size(), 3);
     QCOMPARE(readFile(target + QStringLiteral("/A_{a}.preset")), readFile(m_presetDir + QStringLiteral("A.preset")));
+
+    // Cancel stops the export at the first question.
+    QVERIFY(writeFile(target + QStringLiteral("/A_{a}.preset"), "kept"));
+    m_messages.overwriteChoice = IPresetMessages::OverwriteCancel;
+    exporter.onExportAllPresets();
+    QCOMPARE(m_messages.take().size(), 1);
+    QCOMPARE(readFile(target + QStringLiteral("/A_{a}.preset")), QByteArray("kept"));
 }
 
 void TestPresetImportExport::exportOnePreset()
@@ -324,7 +297,8 @@ void TestPresetImportExport::exportOnePreset()
     QDir().mkpath(target);
 
     dialogs->save = target + QStringLiteral("/Warm Tones.preset");
-    QVERIFY(shownDuring([&] { exporter.onExportPreset(QStringLiteral("{user}")); }).isEmpty());
+    exporter.onExportPreset(QStringLiteral("{user}"));
+    QCOMPARE(m_messages.take(), QStringList());
     QVERIFY(dialogs->proposedPath.endsWith(QStringLiteral("/Portra")));
     QDomDocument document;
     document.setContent(readFile(dialogs->save));
@@ -339,6 +313,13 @@ void TestPresetImportExport::exportOnePreset()
     exporter.onExportPreset(QStringLiteral("{user}"));
     QCOMPARE(readFile(dialogs->save), readFile(m_presetDir + QStringLiteral("Portra.preset")));
     QCOMPARE(exporter.lastFolder(), target);
+    QCOMPARE(m_messages.take(), QStringList());
+
+    // A file that cannot be written is reported to the user.
+    dialogs->save = QDir::homePath() + QStringLiteral("/no such folder/Portra.preset");
+    exporter.onExportPreset(QStringLiteral("{user}"));
+    QCOMPARE(m_messages.take(), QStringList{"warning: The preset could not be exported. Please check that you have "
+                                            "the required permissions to the export directory."});
 }
 
 QOV_TEST_MAIN(TestPresetImportExport)

@@ -1,5 +1,7 @@
 #include <qovTestSupport.h>
 
+#include "presetTestMessages.h"
+
 #include <vqPresets/filmsReader.h>
 #include <vqPresets/presetController.h>
 #include <vqPresets/presetEnvironment.h>
@@ -9,12 +11,9 @@
 
 #include <Qov/ValueArray.h>
 
-#include <QApplication>
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
-#include <QMessageBox>
-#include <QTimer>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -25,23 +24,6 @@ Q_DECLARE_METATYPE(Qov::Value)
 #include <cmath>
 
 namespace {
-
-// Answers the message boxes shown while `action` runs and keeps their texts.
-QStringList messagesDuring(const std::function<void()>& action)
-{
-    QStringList texts;
-    QTimer timer;
-    timer.setInterval(10);
-    QObject::connect(&timer, &QTimer::timeout, [&texts] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            texts.append(box->text());
-            box->done(QMessageBox::Ok);
-        }
-    });
-    timer.start();
-    action();
-    return texts;
-}
 
 // A stand-in for the installed preset packs: the presets of the .preset
 // files in one folder, first file first.
@@ -142,6 +124,7 @@ private:
     QString m_presetDir;
     QString m_packDir;
     CFolderPackLookup* m_packs = nullptr;
+    CRecordedPresetMessages m_messages;
 };
 
 void TestPresetStorage::initTestCase()
@@ -163,6 +146,7 @@ void TestPresetStorage::init()
         dir.removeRecursively();
         QVERIFY(QDir().mkpath(folder));
     }
+    m_messages.take();
 }
 
 void TestPresetStorage::cleanupTestCase()
@@ -507,11 +491,8 @@ void TestPresetStorage::renameMovesTheFileAndKeepsTheId()
     const QString source = m_presetDir + "Old.preset";
     QVERIFY(writeBytes(source, presetText("{R}", "Old", {{"PresetType", "ColorPreset"}}, kCompleteCard)));
     QVERIFY(writeBytes(m_presetDir + "New.preset", presetText("{X}", "New", {{"PresetType", "ColorPreset"}})));
-    QStringList messages;
-    bool renamed = false;
-    messages = messagesDuring([&] { renamed = CPresetUtils::renamePreset("{R}", "Old", "New"); });
-    QVERIFY(renamed);
-    QVERIFY(messages.isEmpty());
+    QVERIFY(CPresetUtils::renamePreset("{R}", "Old", "New"));
+    QCOMPARE(m_messages.take(), QStringList());
     QVERIFY(!QFile::exists(source));
     const QString target = m_presetDir + "New (1).preset";
     QCOMPARE(CPresetUtils::presetNameFromFile(target), QStringLiteral("New"));
@@ -547,15 +528,12 @@ void TestPresetStorage::renameRefusesBadNames()
     QFETCH(QString, shown);
     const QByteArray text = presetText("{R}", "Old", {{"PresetType", "ColorPreset"}});
     QVERIFY(writeBytes(m_presetDir + "Old.preset", text));
-    bool renamed = true;
-    const QStringList messages = messagesDuring([&] { renamed = CPresetUtils::renamePreset("{R}", oldName, newName); });
-    QVERIFY(!renamed);
-    if (shown.isEmpty()) {
-        QVERIFY(messages.isEmpty());
-    } else {
-        QCOMPARE(messages.size(), 1);
-        QCOMPARE(messages.first(), QStringLiteral("Can't create file with name %1. Try to use another name.").arg(shown));
-    }
+    QVERIFY(!CPresetUtils::renamePreset("{R}", oldName, newName));
+    if (shown.isEmpty())
+        QCOMPARE(m_messages.take(), QStringList());
+    else
+        QCOMPARE(m_messages.take(),
+                 QStringList{QStringLiteral("warning: Can't create file with name %1. Try to use another name.").arg(shown)});
     QCOMPARE(readBytes(m_presetDir + "Old.preset"), text);
     QCOMPARE(CPresetUtils::presetFilesInDir(m_presetDir, false), QStringList{"Old.preset"});
     QVERIFY(!QFile::exists(QDir(m_presetDir).absoluteFilePath("../Escaped.preset")));

@@ -1,12 +1,16 @@
 #include <qovTestSupport.h>
 
+#include "../utilsDll/utilsTestLog.h"
 #include "undoTestFakes.h"
 
 #include <undo/CustomUndoCommands.h>
 #include <undo/UndoController.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <memory>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -21,6 +25,7 @@ CUndoController& controller()
 }
 
 const CCEDualString kExposure("ExposureBias");
+const QString kLogName = QStringLiteral("tst_customUndoCommands");
 const CCEDualString kContrast("ColorModeContrast");
 
 QByteArray fileBytes(const QString& path)
@@ -36,34 +41,70 @@ void writeFile(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
-// Records the calls that the undo steps make on the objects they drive.
-class CRecorder : public QObject
+// The warning and error lines of a piece of log.
+QStringList troubleLines(const QString& log)
 {
-    Q_OBJECT
+    QStringList lines;
+    for (const QString& line : log.split(QLatin1Char('\n'))) {
+        if (line.contains(QLatin1String(" WARN ")) || line.contains(QLatin1String(" ERROR ")))
+            lines << line;
+    }
+    return lines;
+}
+
+// Records the calls that the undo steps make on the objects they drive.
+class CRecorder : public QObject,
+                  public IPresetFileAnnouncer,
+                  public IFilmItemRenamer,
+                  public ISnapshotListTarget,
+                  public ISnapshotRemover,
+                  public ISnapshotCreator,
+                  public ISettingsReset,
+                  public ICustomColorList
+{
 public:
-    QStringList calls;
-signals:
-    void customPresetDeleted(const QString& presetId, const QString& path);
-public slots:
-    void emitPresetAppendSignal(const QString& id, const QString&) { calls << QStringLiteral("append ") + id; }
-    void emitPresetUpdateSignal(const QString& id) { calls << QStringLiteral("update ") + id; }
-    void customPresetMarkFavorite(const QString& id, bool on)
+    void announcePresetAppended(const QString& id, const QString&) override { calls << QStringLiteral("append ") + id; }
+    void announcePresetUpdated(const QString& id) override { calls << QStringLiteral("update ") + id; }
+    void announcePresetDeleted(const QString& id, const QString& path) override
+    {
+        calls << QStringLiteral("deleted %1 %2").arg(id, QFileInfo(path).fileName());
+    }
+    void announcePresetFavorite(const QString& id, bool on) override
     {
         calls << QStringLiteral("favorite %1 %2").arg(id).arg(on);
     }
-    void resetAll() { calls << QStringLiteral("resetAll"); }
-    void insertCustomColorItem(const QColor& color, int position)
+    void renameFilmItem(const QString& from, const QString& to) override
+    {
+        calls << QStringLiteral("rename %1 %2").arg(from, to);
+    }
+    void renameSnapshot(const QUuid&, const QString& name) override { calls << QStringLiteral("snapshot name ") + name; }
+    void setSnapshotPreset(const QUuid&, const QString& presetId) override
+    {
+        calls << QStringLiteral("snapshot preset ") + presetId;
+    }
+    void removeSnapshot(const QUuid& id) override { calls << QStringLiteral("remove snapshot ") + id.toString(); }
+    void takeSnapshot(const QString& name, const QUuid& id) override
+    {
+        calls << QStringLiteral("take snapshot %1 %2").arg(name, id.toString());
+    }
+    void resetAll() override { calls << QStringLiteral("resetAll"); }
+    void insertCustomColor(const QColor& color, int position) override
     {
         calls << QStringLiteral("insert %1 %2").arg(color.name()).arg(position);
     }
-    void removeCustomColorItem(int position) { calls << QStringLiteral("remove %1").arg(position); }
-    void onRenameItem(const QString& from, const QString& to) { calls << QStringLiteral("rename %1 %2").arg(from, to); }
-    void onRenameSnapshot(const QUuid&, const QString& name) { calls << QStringLiteral("snapshot name ") + name; }
-    void update(const QUuid&, const QString& presetId) { calls << QStringLiteral("snapshot preset ") + presetId; }
-    void deleteSnapshotFromModel(const QUuid&, bool selectPrevious)
-    {
-        calls << QStringLiteral("delete snapshot %1").arg(selectPrevious);
-    }
+    void removeCustomColor(int position) override { calls << QStringLiteral("remove %1").arg(position); }
+
+    QStringList calls;
+};
+
+// An announcer that is no QObject: a step could not tell when it is gone.
+class CPlainAnnouncer : public IPresetFileAnnouncer
+{
+public:
+    void announcePresetAppended(const QString&, const QString&) override {}
+    void announcePresetUpdated(const QString&) override {}
+    void announcePresetDeleted(const QString&, const QString&) override {}
+    void announcePresetFavorite(const QString&, bool) override {}
 };
 
 // The document engine's object side, which re-renders snapshots.
@@ -74,6 +115,24 @@ public:
     QList<QPair<QUuid, bool>> reprocessed;
 public slots:
     void reprocessSnapshot(const QUuid& id, bool isCurrent) { reprocessed.append({id, isCurrent}); }
+};
+
+// An engine object without the render slot.
+class CSlotlessEngineObject : public QObject, public CFakeEngine
+{
+};
+
+// The steps whose side action reaches one target of a higher layer.
+enum class EStepKind
+{
+    AddPreset,
+    RenamePreset,
+    RenameSnapshot,
+    UpdateSnapshot,
+    AddSnapshot,
+    DeleteSnapshot,
+    NewImageTransition,
+    AddCustomColor,
 };
 
 // Makes file writes above `bytes` fail (EFBIG) while it lives.
@@ -96,6 +155,8 @@ private:
 
 } // namespace
 
+Q_DECLARE_METATYPE(EStepKind)
+
 class CCustomUndoCommandsTest : public QObject
 {
     Q_OBJECT
@@ -113,32 +174,86 @@ private slots:
     void deletedFavouriteComesBackAsFavourite();
     void newImageTransitionResetsPanelAndReloads();
     void customColorPositions();
-    void renameAndSnapshotSideActions();
+    void renameSideActions();
+    void snapshotStepsRemoveAndTakeAgain();
+    void snapshotUpdateShowsPresetAndRenders();
+    void snapshotUpdateReportsAnEngineThatCannotRender();
+    void stepWithoutItsTargetLogsAndCarriesOn_data();
+    void stepWithoutItsTargetLogsAndCarriesOn();
+    void guardedTargetFollowsItsObject();
 
 private:
     void pushSlider(const CCEDualString& key, double value, qint64 atMs, bool slider = true);
+    // A step of `kind` whose side action reaches `target`.
+    CUndoCommand* makeStep(EStepKind kind, CRecorder* target);
+    // The log lines written since the last call.
+    QString newLogText();
 
     CFakeEngine m_engine;
+    CFakeEngineObject m_engineObject;
     CFakeHolder m_panel{QStringLiteral("panel")};
     CRecorder m_recorder;
+    QTemporaryDir m_dir;
     QDateTime m_start = QDateTime::currentDateTime();
+    qsizetype m_logMark = 0;
 };
 
 void CCustomUndoCommandsTest::initTestCase()
 {
+    UtilsTest::startFileLogger(kLogName);
     controller().setProcessEngine(&m_engine);
     controller().addSerializableInterface(&m_panel);
     controller().addSerializableInterface(&m_engine);
-    CustomUndo::setPresetController(&m_recorder);
 }
 
 void CCustomUndoCommandsTest::init()
 {
+    CustomUndo::setPresetFileAnnouncer(&m_recorder);
     m_panel.state = "p0";
     m_engine.state = "e0";
     m_recorder.calls.clear();
+    m_engineObject.reprocessed.clear();
     controller().resetUndoStack();
     controller().createUndoCommand(QStringLiteral("Image is opened"));
+    newLogText();
+}
+
+QString CCustomUndoCommandsTest::newLogText()
+{
+    const QString text = UtilsTest::logSince(kLogName, m_logMark);
+    m_logMark += text.size();
+    return text;
+}
+
+CUndoCommand* CCustomUndoCommandsTest::makeStep(EStepKind kind, CRecorder* target)
+{
+    const QUuid id = QUuid::createUuid();
+    switch (kind) {
+    case EStepKind::AddPreset: {
+        const QString path = m_dir.filePath(QStringLiteral("gone.preset"));
+        writeFile(path, "value = {G = 1}\n");
+        CustomUndo::setPresetFileAnnouncer(target);
+        return new CAddPresetCommand(QStringLiteral("Add preset gone"), QStringLiteral("gone"), path,
+                                     QStringLiteral("Gone"));
+    }
+    case EStepKind::RenamePreset:
+        return new CRenamePresetCommand(QStringLiteral("Rename"), QStringLiteral("A"), QStringLiteral("B"), target);
+    case EStepKind::RenameSnapshot:
+        return new CRenameSnapshotCommand(QStringLiteral("Rename snapshot"), id, QStringLiteral("S"),
+                                          QStringLiteral("T"), target);
+    case EStepKind::UpdateSnapshot:
+        return new CUpdateSnapshotCommand(QStringLiteral("Update snapshot"), id, true, QStringLiteral("old"),
+                                          QStringLiteral("new"), target, &m_engineObject);
+    case EStepKind::AddSnapshot:
+        return new CAddSnapshotCommand(QStringLiteral("Add snapshot"), id, QStringLiteral("S"), target, target);
+    case EStepKind::DeleteSnapshot:
+        return new CDeleteSnapshotCommand(QStringLiteral("Delete snapshot"), id, QStringLiteral("S"), target, target);
+    case EStepKind::NewImageTransition:
+        return new CNewImageTransitionCommand(QStringLiteral("Apply previous settings to image"), target);
+    case EStepKind::AddCustomColor:
+        return new CAddCustomColorCommand(QStringLiteral("Add custom color"), QColor(Qt::red), 5, target);
+    }
+    return nullptr;
 }
 
 void CCustomUndoCommandsTest::pushSlider(const CCEDualString& key, double value, qint64 atMs, bool slider)
@@ -243,16 +358,19 @@ void CCustomUndoCommandsTest::presetStepsRestoreFiles()
     QVERIFY(!QFile::exists(path));
     add.redo();
     QCOMPARE(fileBytes(path), QByteArray("value = {A = 1}\n"));
-    QCOMPARE(m_recorder.calls, QStringList{QStringLiteral("append mine")});
+    QCOMPARE(m_recorder.calls, (QStringList{QStringLiteral("deleted mine mine.preset"), QStringLiteral("append mine")}));
 
     writeFile(path, "value = {A = 2}\n");
     CUpdatePresetCommand update(QStringLiteral("Update preset mine"), QStringLiteral("mine"), path,
                                 QStringLiteral("value = {A = 1}\n"));
+    m_recorder.calls.clear();
     update.redo();
     update.undo();
     QCOMPARE(fileBytes(path), QByteArray("value = {A = 1}\n"));
     update.redo();
     QCOMPARE(fileBytes(path), QByteArray("value = {A = 2}\n"));
+    QCOMPARE(m_recorder.calls, (QStringList{QStringLiteral("update mine"), QStringLiteral("update mine")}));
+    QCOMPARE(troubleLines(newLogText()), QStringList());
 }
 
 void CCustomUndoCommandsTest::failedPresetWriteKeepsTheFile()
@@ -263,12 +381,16 @@ void CCustomUndoCommandsTest::failedPresetWriteKeepsTheFile()
     const QByteArray current = "value = {B = 2}\n";
     writeFile(path, current);
     CUpdatePresetCommand update(QStringLiteral("Update preset big"), QStringLiteral("big"), path,
-                                QString(4096, QLatin1Char('x')));
+                                QString(1 << 20, QLatin1Char('x')));
     update.redo();
     {
-        const CFileSizeLimit limit(64);
+        // The limit holds for every file of the process; it leaves the log
+        // file room to take the failure's lines.
+        const qint64 logEnd = QFileInfo(UtilsTest::logFilePath(kLogName)).size();
+        const CFileSizeLimit limit(logEnd + 64 * 1024);
         update.undo();
     }
+    QVERIFY(newLogText().contains(QStringLiteral("Cannot write preset file")));
     QCOMPARE(fileBytes(path), current);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("big.preset")});
 }
@@ -279,9 +401,6 @@ void CCustomUndoCommandsTest::deletedFavouriteComesBackAsFavourite()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("fav.preset"));
     writeFile(path, "value = {F = 1}\n");
-    QStringList deleted;
-    connect(&m_recorder, &CRecorder::customPresetDeleted, this,
-            [&deleted](const QString& id, const QString&) { deleted << id; });
 
     CDeletePresetCommand remove(true, QStringLiteral("Delete preset fav"), QStringLiteral("fav"), path,
                                 QStringLiteral("Fav"));
@@ -292,9 +411,16 @@ void CCustomUndoCommandsTest::deletedFavouriteComesBackAsFavourite()
     QCOMPARE(m_recorder.calls, (QStringList{QStringLiteral("append fav"), QStringLiteral("favorite fav 1")}));
     remove.redo();
     QVERIFY(!QFile::exists(path));
-    QCOMPARE(deleted, QStringList{QStringLiteral("fav")});
+    QCOMPARE(m_recorder.calls.last(), QStringLiteral("deleted fav fav.preset"));
     QCOMPARE(remove.changeId(), 0);
-    disconnect(&m_recorder, &CRecorder::customPresetDeleted, this, nullptr);
+
+    // Not a favourite: no mark.
+    m_recorder.calls.clear();
+    CDeletePresetCommand plain(false, QStringLiteral("Delete preset fav"), QStringLiteral("fav"), path,
+                               QStringLiteral("Fav"));
+    plain.redo();
+    plain.undo();
+    QCOMPARE(m_recorder.calls, QStringList{QStringLiteral("append fav")});
 }
 
 void CCustomUndoCommandsTest::newImageTransitionResetsPanelAndReloads()
@@ -330,9 +456,9 @@ void CCustomUndoCommandsTest::customColorPositions()
     QVERIFY(!add.mergeWith(&remove));
 }
 
-void CCustomUndoCommandsTest::renameAndSnapshotSideActions()
+void CCustomUndoCommandsTest::renameSideActions()
 {
-    // Renames go back and forth on their models; snapshot updates re-render through the engine; a deleted snapshot is removed on redo.
+    // Renames go back and forth on the film strip and the snapshot list, with recording suspended.
     CRenamePresetCommand renamePreset(QStringLiteral("Rename Preset A to B"), QStringLiteral("A"), QStringLiteral("B"),
                                       &m_recorder);
     renamePreset.redo();
@@ -345,24 +471,131 @@ void CCustomUndoCommandsTest::renameAndSnapshotSideActions()
     renameSnapshot.redo();
     QCOMPARE(m_recorder.calls, (QStringList{QStringLiteral("rename B A"), QStringLiteral("rename A B"),
                                             QStringLiteral("snapshot name S"), QStringLiteral("snapshot name T")}));
+}
+
+void CCustomUndoCommandsTest::snapshotStepsRemoveAndTakeAgain()
+{
+    // An added snapshot is removed by undo and taken again by redo; a deleted one the other way round.
+    const QUuid id = QUuid::createUuid();
+    const QString removed = QStringLiteral("remove snapshot ") + id.toString();
+    const QString taken = QStringLiteral("take snapshot S ") + id.toString();
+    CAddSnapshotCommand add(QStringLiteral("Add snapshot"), id, QStringLiteral("S"), &m_recorder, &m_recorder);
+    add.redo();
+    add.undo();
+    add.redo();
+    QCOMPARE(m_recorder.calls, (QStringList{removed, taken}));
+    QCOMPARE(add.id(), CustomUndo::kSnapshotStepId);
 
     m_recorder.calls.clear();
-    CFakeEngineObject engine;
+    CDeleteSnapshotCommand remove(QStringLiteral("Delete snapshot"), id, QStringLiteral("S"), &m_recorder, &m_recorder);
+    remove.redo();
+    remove.undo();
+    remove.redo();
+    QCOMPARE(m_recorder.calls, (QStringList{taken, removed}));
+    QCOMPARE(remove.id(), CustomUndo::kSnapshotStepId);
+    QVERIFY(!add.mergeWith(&remove));
+    QCOMPARE(troubleLines(newLogText()), QStringList());
+}
+
+void CCustomUndoCommandsTest::snapshotUpdateShowsPresetAndRenders()
+{
+    // Undo and redo show the snapshot's other preset and have the engine render it again.
     const QUuid id = QUuid::createUuid();
     CUpdateSnapshotCommand update(QStringLiteral("Update snapshot"), id, true, QStringLiteral("old"),
-                                  QStringLiteral("new"), &m_recorder, &engine);
+                                  QStringLiteral("new"), &m_recorder, &m_engineObject);
+    QList<QPair<QUuid, bool>> announced;
+    connect(&update, &CUpdateSnapshotCommand::reprocessInitialImage, this,
+            [&announced](const QUuid& snapshot, bool current) { announced.append({snapshot, current}); });
     update.redo();
     update.undo();
     update.redo();
     QCOMPARE(m_recorder.calls, (QStringList{QStringLiteral("snapshot preset old"), QStringLiteral("snapshot preset new")}));
-    QCOMPARE(engine.reprocessed, (QList<QPair<QUuid, bool>>{{id, true}, {id, true}}));
+    const QList<QPair<QUuid, bool>> expected{{id, true}, {id, true}};
+    QCOMPARE(m_engineObject.reprocessed, expected);
+    QCOMPARE(announced, expected);
+    QCOMPARE(troubleLines(newLogText()), QStringList());
+}
 
-    m_recorder.calls.clear();
-    CDeleteSnapshotCommand remove(QStringLiteral("Delete snapshot"), id, QStringLiteral("S"), &m_recorder);
-    remove.redo();
-    remove.redo();
-    QCOMPARE(m_recorder.calls, QStringList{QStringLiteral("delete snapshot 0")});
-    QCOMPARE(remove.id(), CustomUndo::kSnapshotStepId);
+void CCustomUndoCommandsTest::snapshotUpdateReportsAnEngineThatCannotRender()
+{
+    // An engine that is no QObject, or has no render slot, is logged; the list still shows the preset.
+    CUpdateSnapshotCommand noObject(QStringLiteral("Update snapshot"), QUuid::createUuid(), false,
+                                    QStringLiteral("old"), QStringLiteral("new"), &m_recorder, &m_engine);
+    QVERIFY(newLogText().contains(QStringLiteral("No engine object to render the snapshot")));
+    CSlotlessEngineObject slotless;
+    CUpdateSnapshotCommand noSlot(QStringLiteral("Update snapshot"), QUuid::createUuid(), false,
+                                  QStringLiteral("old"), QStringLiteral("new"), &m_recorder, &slotless);
+    noObject.redo();
+    noObject.undo();
+    noSlot.redo();
+    noSlot.undo();
+    const QString log = newLogText();
+    QVERIFY2(log.contains(QStringLiteral("No engine to render snapshot")), qPrintable(log));
+    QVERIFY2(log.contains(QStringLiteral("The engine did not render snapshot")), qPrintable(log));
+    QCOMPARE(m_recorder.calls, (QStringList{QStringLiteral("snapshot preset old"), QStringLiteral("snapshot preset old")}));
+}
+
+void CCustomUndoCommandsTest::stepWithoutItsTargetLogsAndCarriesOn_data()
+{
+    QTest::addColumn<EStepKind>("kind");
+    QTest::addColumn<QStringList>("logged");
+    QTest::newRow("preset library") << EStepKind::AddPreset
+                                    << QStringList{"No preset library to announce the removal of preset gone",
+                                                   "No preset library to announce the addition of preset gone"};
+    QTest::newRow("film strip") << EStepKind::RenamePreset << QStringList{"No film model"};
+    QTest::newRow("snapshot list, name") << EStepKind::RenameSnapshot << QStringList{"No snapshot model"};
+    QTest::newRow("snapshot list, preset") << EStepKind::UpdateSnapshot
+                                           << QStringList{"No snapshot model to show preset old"};
+    QTest::newRow("snapshot view and creator, added")
+        << EStepKind::AddSnapshot << QStringList{"No snapshot view", "No snapshot creator"};
+    QTest::newRow("snapshot view and creator, deleted")
+        << EStepKind::DeleteSnapshot << QStringList{"No snapshot view", "No snapshot creator"};
+    QTest::newRow("settings panel") << EStepKind::NewImageTransition << QStringList{"No settings panel to reset"};
+    QTest::newRow("colour combo box") << EStepKind::AddCustomColor << QStringList{"No colour combo box"};
+}
+
+void CCustomUndoCommandsTest::stepWithoutItsTargetLogsAndCarriesOn()
+{
+    // A step whose target was destroyed logs what it could not do and still applies the holders' states.
+    QFETCH(EStepKind, kind);
+    QFETCH(QStringList, logged);
+    auto target = std::make_unique<CRecorder>();
+    m_panel.state = "p1";
+    controller().pushUndoCommand(makeStep(kind, target.get()));
+    target.reset();
+    newLogText();
+
+    m_panel.applied.clear();
+    controller().undo();
+    controller().redo();
+    const QString log = newLogText();
+    for (const QString& text : logged)
+        QVERIFY2(log.contains(text), qPrintable(text + QStringLiteral(" missing from:\n") + log));
+    QVERIFY(!m_panel.applied.isEmpty());
+    QCOMPARE(m_panel.state, QByteArray("p1"));
+    if (kind == EStepKind::UpdateSnapshot)
+        QCOMPARE(m_engineObject.reprocessed.size(), 2);
+    // Recording was resumed after the skipped side action.
+    const int steps = controller().count();
+    pushSlider(kContrast, 3.0, 0);
+    QCOMPARE(controller().count(), steps + 1);
+}
+
+void CCustomUndoCommandsTest::guardedTargetFollowsItsObject()
+{
+    // The guard gives its target while the object lives, and null once it is destroyed or was never a QObject.
+    auto recorder = std::make_unique<CRecorder>();
+    const TGuardedTarget<IFilmItemRenamer> guarded(recorder.get());
+    QCOMPARE(guarded.get(), static_cast<IFilmItemRenamer*>(recorder.get()));
+    recorder.reset();
+    QCOMPARE(guarded.get(), nullptr);
+    QCOMPARE(TGuardedTarget<IFilmItemRenamer>().get(), nullptr);
+    QCOMPARE(troubleLines(newLogText()), QStringList());
+
+    CPlainAnnouncer plain;
+    CustomUndo::setPresetFileAnnouncer(&plain);
+    QVERIFY(newLogText().contains(QStringLiteral("An undo step's target must be a QObject")));
+    QCOMPARE(CustomUndo::presetFileAnnouncer(), nullptr);
 }
 
 QOV_TEST_GUILESS_MAIN(CCustomUndoCommandsTest)
