@@ -566,7 +566,8 @@ void CProcessEngine::startDocument(int fileFormat, const QovImageProxyPtr& image
 
     if (flags & CeUtils::ImageFlags::kDigitalZoom)
         processPresetThumbnail(QStringLiteral("default"), QSize(-1, -1), 0);
-    connect(m_pJobsPool.get(), SIGNAL(updateOfCurrentRotationRequired()), this, SLOT(updateCurrentRotation()));
+    connect(m_pJobsPool.get(), &CProcessEngineJobsPool::updateOfCurrentRotationRequired, this,
+            &CProcessEngine::updateCurrentRotation);
 
     if (useMetadataOrientation && getInitialImageRotation().value() != 1
         && rotateImageFromInitialState(getInitialImageRotation()))
@@ -735,7 +736,7 @@ void CProcessEngine::storeSideResult(bool isBefore, const ImageProcessingResult&
 }
 
 void CProcessEngine::onUnitedLoResImageProcessed(const QovImageProxyWeakPtr& pInitialImagePtr,
-                                                 ImageLowResProcessingResult imageResult)
+                                                 const ImageLowResProcessingResult& imageResult)
 {
     if (!acceptsRenderResult(pInitialImagePtr, imageResult))
         return;
@@ -743,12 +744,12 @@ void CProcessEngine::onUnitedLoResImageProcessed(const QovImageProxyWeakPtr& pIn
     m_beforeHistogram = m_afterHistogram;
     storeSideResult(true, imageResult);
     storeSideResult(false, imageResult);
-    emit loResImagesRendered(imageResult.image, imageResult.fullOutputSize, imageResult.image,
-                             imageResult.fullOutputSize);
+    const QPixmap preview = QPixmap::fromImage(imageResult.image);
+    emit loResImagesRendered(preview, imageResult.fullOutputSize, preview, imageResult.fullOutputSize);
 }
 
 void CProcessEngine::onLoResImageProcessed(const QovImageProxyWeakPtr& pInitialImagePtr, bool isBeforeImage,
-                                           ImageLowResProcessingResult imageResult)
+                                           const ImageLowResProcessingResult& imageResult)
 {
     if (!acceptsRenderResult(pInitialImagePtr, imageResult))
         return;
@@ -756,21 +757,23 @@ void CProcessEngine::onLoResImageProcessed(const QovImageProxyWeakPtr& pInitialI
         histogramDataFromOutputParameters(imageResult.outputParameters);
     storeSideResult(isBeforeImage, imageResult);
     if (isBeforeImage)
-        emit loResImagesRendered(imageResult.image, imageResult.fullOutputSize, QPixmap(), QSize(-1, -1));
+        emit loResImagesRendered(QPixmap::fromImage(imageResult.image), imageResult.fullOutputSize, QPixmap(),
+                                 QSize(-1, -1));
     else
-        emit loResImagesRendered(QPixmap(), QSize(-1, -1), imageResult.image, imageResult.fullOutputSize);
+        emit loResImagesRendered(QPixmap(), QSize(-1, -1), QPixmap::fromImage(imageResult.image),
+                                 imageResult.fullOutputSize);
 }
 
 void CProcessEngine::onHiResImageProcessed(const QovImageProxyWeakPtr& pInitialImagePtr, bool isBeforeImage,
-                                           ImageHiResProcessingResult imageResult)
+                                           const ImageHiResProcessingResult& imageResult)
 {
     if (!acceptsRenderResult(pInitialImagePtr, imageResult))
         return;
     storeSideResult(isBeforeImage, imageResult);
     if (isBeforeImage)
-        emit hiResBeforeImageProcessed(imageResult.image, imageResult.rect, imageResult.areaSize);
+        emit hiResBeforeImageProcessed(QPixmap::fromImage(imageResult.image), imageResult.rect, imageResult.areaSize);
     else
-        emit hiResAfterImageProcessed(imageResult.image, imageResult.rect, imageResult.areaSize);
+        emit hiResAfterImageProcessed(QPixmap::fromImage(imageResult.image), imageResult.rect, imageResult.areaSize);
 }
 
 // ---- Relays ------------------------------------------------------------------
@@ -800,12 +803,12 @@ void CProcessEngine::onLastTransformationParametersChanged(const QovImageProxyWe
 }
 
 void CProcessEngine::onThumbnailCreated(const QovImageProxyWeakPtr& pInitialImagePtr, const QString& id,
-                                        const QPixmap& image, quint64 nVersion)
+                                        const QImage& image, quint64 nVersion)
 {
     if (!isCurrentImage(pInitialImagePtr))
         return;
     ASSERT(!image.isNull());
-    emit thumbnailCreated(id, image, nVersion);
+    emit thumbnailCreated(id, QPixmap::fromImage(image), nVersion);
 }
 
 void CProcessEngine::onPrintImageCreated(const QovImageProxyWeakPtr& pInitialImagePtr, const PixelDataPtr& ptr)
@@ -827,12 +830,12 @@ void CProcessEngine::onSaveImageToFileCompleted(const QovImageProxyWeakPtr& pIni
 }
 
 void CProcessEngine::onImageForSnapshotCreated(const QovImageProxyWeakPtr& pInitialImagePtr, const QUuid& snapshotId,
-                                               const QPixmap& px)
+                                               const QImage& snapshot)
 {
     if (!isCurrentImage(pInitialImagePtr))
         return;
-    ASSERT(!px.isNull());
-    emit imageForSnapshotCreated(snapshotId, px);
+    ASSERT(!snapshot.isNull());
+    emit imageForSnapshotCreated(snapshotId, QPixmap::fromImage(snapshot));
 }
 
 void CProcessEngine::processResultImageForPrinting(double outputWidth, double outputHeight,
@@ -877,11 +880,11 @@ void CProcessEngine::startSaveOperation(const QString& path, int jpgCompression,
         // The save counts as done only when the saver reports the file and
         // the file is really there, new and readable.
         m_externalSaves.insert(QDir::cleanPath(path), ExternalSave{format, std::make_shared<CSaveTargetWatch>(path)});
-        QObject* notifier = pExternalSaver->notifier();
+        CExternalImageSaverNotifier* notifier = pExternalSaver->notifier();
         if (notifier && !m_externalSaverNotifiers.contains(notifier)) {
-            if (connect(notifier, SIGNAL(batchFileProcessed(QString, bool)), this,
-                        SLOT(onExternalFileSaved(QString, bool)), Qt::UniqueConnection))
-                m_externalSaverNotifiers.append(notifier);
+            connect(notifier, &CExternalImageSaverNotifier::batchFileProcessed, this,
+                    &CProcessEngine::onExternalFileSaved);
+            m_externalSaverNotifiers.append(notifier);
         }
         const QString cafId = CAFModulesManager::instance().currentCafId();
         const QString cafPath = cafId.isEmpty() ? QString() : CAFModulesManager::moduleFilePath(cafId);
@@ -927,14 +930,13 @@ bool CProcessEngine::saveOpenedFileSync(const QString& path, int jpgCompression,
         LOG_W("CProcessEngine::saveOpenedFileSync: no image is open");
         return false;
     }
-    QOV_ztnv7::COperationCompletionWaiter waiter(this, SIGNAL(fileSaveCompleted(bool, Qov::FileFormat)), true,
-                                                 bBlockUserInput);
+    QOV_ztnv7::COperationCompletionWaiter waiter(bBlockUserInput);
+    if (!waiter.makeConnection(this, &ProcessEngineSignals::fileSaveCompleted))
+        LOG_E("CProcessEngine::saveOpenedFileSync: cannot wait for the end of the save");
     // A pool dropped before the save ran takes the save with it.
-    QPointer<QObject> pool(m_pJobsPool.get());
-    const QMetaObject::Connection dropped =
-        connect(m_pJobsPool.get(), &QObject::destroyed, &waiter, [&waiter]() {
-            QMetaObject::invokeMethod(&waiter, "setOperationFailed", Qt::QueuedConnection);
-        });
+    const QMetaObject::Connection dropped = connect(m_pJobsPool.get(), &QObject::destroyed, &waiter,
+                                                    &QOV_ztnv7::COperationCompletionWaiter::setOperationFailed,
+                                                    Qt::QueuedConnection);
     startSaveOperation(path, jpgCompression, tiffCompress, tiffConvert, fileFormat, nullptr);
     waiter.startWaiting(kSyncSaveTimeoutMs);
     disconnect(dropped);
@@ -1286,8 +1288,8 @@ void CProcessEngine::updateCurrentRotation()
 }
 
 void CProcessEngine::onRotationFinished(const QovImageProxyWeakPtr& pInitialImagePtr, ImageOrientation r,
-                                        ImageLowResProcessingResult beforeImageResult,
-                                        ImageLowResProcessingResult afterImageResult)
+                                        const ImageLowResProcessingResult& beforeImageResult,
+                                        const ImageLowResProcessingResult& afterImageResult)
 {
     if (!isCurrentImage(pInitialImagePtr) || r != getCurrentImageRotation())
         return;
@@ -1301,8 +1303,12 @@ void CProcessEngine::onRotationFinished(const QovImageProxyWeakPtr& pInitialImag
         m_afterHistogram = histogramDataFromOutputParameters(afterImageResult.outputParameters);
         storeSideResult(true, beforeImageResult);
         storeSideResult(false, afterImageResult);
-        emit loResImagesRendered(beforeImageResult.image, beforeImageResult.fullOutputSize, afterImageResult.image,
-                                 afterImageResult.fullOutputSize);
+        // One render serving both sides gives one pixmap, as it gives one image.
+        const QPixmap before = QPixmap::fromImage(beforeImageResult.image);
+        const QPixmap after = afterImageResult.image.cacheKey() == beforeImageResult.image.cacheKey()
+                                  ? before
+                                  : QPixmap::fromImage(afterImageResult.image);
+        emit loResImagesRendered(before, beforeImageResult.fullOutputSize, after, afterImageResult.fullOutputSize);
         calculateImageSize();
         outcome = true;
     }
@@ -1423,7 +1429,9 @@ void CProcessEngine::deserialize(const QByteArray& data, bool reload, const QStr
     const ImageOrientation target =
         ImageOrientation::fromEngineString(hash.value(kRotationKey).toString()).value_or(ImageOrientation());
     if (target != getCurrentImageRotation()) {
-        QOV_ztnv7::COperationCompletionWaiter waiter(this, SIGNAL(rotationCompleted(bool)), true, true);
+        QOV_ztnv7::COperationCompletionWaiter waiter(true);
+        if (!waiter.makeConnection(this, &CProcessEngine::rotationCompleted))
+            LOG_E("CProcessEngine::deserialize: cannot wait for the end of the rotation");
         if (rotateImageFromInitialState(target))
             waiter.startWaiting(-1);
         reprocessAfterImage(false);

@@ -8,6 +8,7 @@
 
 #include <processEngine/IProcessEngine.h>
 #include <processEngine/ProcessEngineResults.h>
+#include <processEngine/TaskResultReceivers.h>
 
 #include <correctionEngine/ImageOrientation.h>
 #include <correctionEngine/qovimageproxy.h>
@@ -25,6 +26,7 @@
 #include <vector>
 
 class CBaseTask;
+class CExternalImageSaverNotifier;
 class CProcessEngineHiResTask;
 class CProcessEngineJobsPool;
 class CSaveTargetWatch;
@@ -43,7 +45,13 @@ signals:
     void hiResMaskChanged(const QImage& mask, const QSize& size, const QPointF& position);
 };
 
-class CProcessEngine : public ProcessEngineSignals, public IProcessEngine
+// The engine is the receiver of its tasks' results (TaskResultReceivers.h).
+class CProcessEngine : public ProcessEngineSignals,
+                       public IProcessEngine,
+                       public IProcessingStateReceiver,
+                       public IPreviewResultReceiver,
+                       public IRotationResultReceiver,
+                       public IOutputResultReceiver
 {
     Q_OBJECT
 public:
@@ -199,33 +207,33 @@ signals:
     void snapshotWasRecalled(const QUuid& snapshotId, const Qov::Dictionary& dictionary);
     void imageForSnapshotCreated(const QUuid& snapshotId, const QPixmap& snapshot);
 
-private slots:
-    void onRotationFailed(const QovImageProxyWeakPtr& pInitialImagePtr, ImageOrientation r);
-    void onRotationFinished(const QovImageProxyWeakPtr& pInitialImagePtr, ImageOrientation r,
-                            ImageLowResProcessingResult beforeImageResult,
-                            ImageLowResProcessingResult afterImageResult);
-    void onUnitedLoResImageProcessed(const QovImageProxyWeakPtr& pInitialImagePtr,
-                                     ImageLowResProcessingResult imageResult);
+private:
+    // ---- Task results, on the main thread ----
+    void onProcessingStarted(const QovImageProxyWeakPtr& pInitialImagePtr) override;
+    void onProcessingError(const QovImageProxyWeakPtr& pInitialImagePtr, int nErrCode) override;
+    void onProcessingFinished(const QovImageProxyWeakPtr& pInitialImagePtr) override;
     void onLoResImageProcessed(const QovImageProxyWeakPtr& pInitialImagePtr, bool isBeforeImage,
-                               ImageLowResProcessingResult imageResult);
+                               const ImageLowResProcessingResult& imageResult) override;
+    void onUnitedLoResImageProcessed(const QovImageProxyWeakPtr& pInitialImagePtr,
+                                     const ImageLowResProcessingResult& imageResult) override;
     void onHiResImageProcessed(const QovImageProxyWeakPtr& pInitialImagePtr, bool isBeforeImage,
-                               ImageHiResProcessingResult imageResult);
-    void onProcessingStarted(const QovImageProxyWeakPtr& pInitialImagePtr);
-    void onProcessingError(const QovImageProxyWeakPtr& pInitialImagePtr, int nErrCode);
-    void onProcessingFinished(const QovImageProxyWeakPtr& pInitialImagePtr);
-    void onLastTransformationParametersChanged(const QovImageProxyWeakPtr& pInitialImagePtr);
+                               const ImageHiResProcessingResult& imageResult) override;
+    void onLastTransformationParametersChanged(const QovImageProxyWeakPtr& pInitialImagePtr) override;
+    void onRotationFinished(const QovImageProxyWeakPtr& pInitialImagePtr, ImageOrientation r,
+                            const ImageLowResProcessingResult& beforeImageResult,
+                            const ImageLowResProcessingResult& afterImageResult) override;
+    void onRotationFailed(const QovImageProxyWeakPtr& pInitialImagePtr, ImageOrientation r) override;
+    void onSaveFailed(const QovImageProxyWeakPtr& pInitialImagePtr) override;
+    void onSaveImageToFileCompleted(const QovImageProxyWeakPtr& pInitialImagePtr, Qov::FileFormat format) override;
     void onImageForSnapshotCreated(const QovImageProxyWeakPtr& pInitialImagePtr, const QUuid& snapshotId,
-                                   const QPixmap& px);
-    void onThumbnailCreated(const QovImageProxyWeakPtr& pInitialImagePtr, const QString& id, const QPixmap& image,
-                            quint64 nVersion);
-    void onPrintImageCreated(const QovImageProxyWeakPtr& pInitialImagePtr, const PixelDataPtr& ptr);
-    void onSaveFailed(const QovImageProxyWeakPtr& pInitialImagePtr);
-    void onSaveImageToFileCompleted(const QovImageProxyWeakPtr& pInitialImagePtr, Qov::FileFormat format);
+                                   const QImage& snapshot) override;
+    void onThumbnailCreated(const QovImageProxyWeakPtr& pInitialImagePtr, const QString& id, const QImage& image,
+                            quint64 nVersion) override;
+    void onPrintImageCreated(const QovImageProxyWeakPtr& pInitialImagePtr, const PixelDataPtr& ptr) override;
+
     void updateCurrentRotation();
     // The external saver's report of one file.
     void onExternalFileSaved(const QString& outputFile, bool success);
-
-private:
     void startDocument(int fileFormat, const QovImageProxyPtr& image, bool useMetadataOrientation, int flags,
                        const Qov::Dictionary& initialAfterParams);
     void startSaveOperation(const QString& path, int jpgCompression, bool tiffCompress, bool tiffConvert,
@@ -250,7 +258,7 @@ private:
     void finishRotation(bool success);
     void removeImageTasks(int mask, bool cancelRunning);
     // Whether a delivered render belongs to the open image at its current
-    // rotation; a null pixmap means the engine ran out of memory, which is
+    // rotation; a null image means the engine ran out of memory, which is
     // reported by outOfProcessingMemory.
     bool acceptsRenderResult(const QovImageProxyWeakPtr& image, const ImageProcessingResult& result);
     // Stores a delivered render as the side's last rendering; emits the
@@ -276,5 +284,5 @@ private:
         std::shared_ptr<CSaveTargetWatch> watch;
     };
     QHash<QString, ExternalSave> m_externalSaves;
-    QList<QPointer<QObject>> m_externalSaverNotifiers;
+    QList<QPointer<CExternalImageSaverNotifier>> m_externalSaverNotifiers;
 };
