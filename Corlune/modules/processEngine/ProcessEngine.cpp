@@ -7,6 +7,8 @@
 #include <processEngine/ProcessEngineOutputAdapter.h>
 #include <processEngine/ProcessEngineTasks.h>
 #include <processEngine/ProcessingRemovers.h>
+#include <processEngine/engine/ProcessEngineDocument.h>
+#include <processEngine/engine/ProcessEngineImageQueries.h>
 #include <processEngine/job/ProcessEngineJob.h>
 #include <processEngine/job/RenderSide.h>
 #include <processEngine/tasks/HistogramData.h>
@@ -128,19 +130,13 @@ QHash<QUuid, Qov::Dictionary> snapshotsFromVariantMap(const QVariantMap& map)
     return snapshots;
 }
 
-QString metadataTagAsString(const Qov::Metadata::Metadata& metadata, int tag, const std::string& fallback)
-{
-    const std::optional<Qov::Metadata::TagItem> item = metadata.GetTagItem(tag);
-    if (item && std::holds_alternative<std::string>(*item))
-        return QString::fromStdString(std::get<std::string>(*item));
-    return QString::fromStdString(fallback);
-}
-
 } // namespace
 
 // ---- Construction ------------------------------------------------------------
 
 CProcessEngine::CProcessEngine()
+    : m_document(std::make_unique<CProcessEngineDocument>(this))
+    , m_queries(std::make_unique<CProcessEngineImageQueries>(*m_document))
 {
     registerProcessEngineMetaTypes();
     qRegisterMetaType<Qov::FileFormat>("Qov::FileFormat");
@@ -150,7 +146,7 @@ CProcessEngine::CProcessEngine()
 CProcessEngine::~CProcessEngine()
 {
     m_hiResTasks.clear();
-    m_pJobsPool.reset();
+    m_document->close();
     m_snapshots.clear();
 }
 
@@ -169,92 +165,41 @@ ProcessEngineSignals* CProcessEngine::signalsObject()
     return this;
 }
 
-bool CProcessEngine::isCurrentImage(const QovImageProxyWeakPtr& image) const
+CProcessEngineJobsPool* CProcessEngine::jobsPool() const
 {
-    if (!m_pJobsPool)
-        return false;
-    const QovImageProxyPtr strong = image.toStrongRef();
-    return strong && strong.data() == m_pJobsPool->initialImage().data();
+    return m_document->pool();
 }
 
-void CProcessEngine::addTask(CBaseTask* task)
-{
-    if (!m_pJobsPool) {
-        delete task;
-        return;
-    }
-    m_pJobsPool->addTask(task, QVariant());
-}
+
 
 bool CProcessEngine::isPictureLoaded() const
 {
-    return m_pJobsPool != nullptr;
+    return m_document->isOpen();
 }
 
 bool CProcessEngine::isProcessingActive(ProcessingTypes types) const
 {
-    if (!m_pJobsPool)
-        return false;
-    if (types.testFlag(ImageProcessing) && m_pJobsPool->isImageJobBusy())
-        return true;
-    return types.testFlag(OutputProcessing) && m_pJobsPool->isOutputJobBusy();
+    return m_document->isProcessingActive(types);
 }
 
 void CProcessEngine::waitUntilProcessingIsActive(ProcessingTypes types)
 {
-    {
-        QReadLocker locker(&m_waitLock);
-        if (m_waitingForProcessing)
-            return;
-    }
-    bool previous = false;
-    {
-        QWriteLocker locker(&m_waitLock);
-        previous = m_waitingForProcessing;
-        m_waitingForProcessing = true;
-    }
-    struct Restore
-    {
-        CProcessEngine* engine;
-        bool value;
-        ~Restore()
-        {
-            QWriteLocker locker(&engine->m_waitLock);
-            engine->m_waitingForProcessing = value;
-        }
-    } restore{this, previous};
-    QCoreApplication::sendPostedEvents();
-    if (!isProcessingActive(types))
-        return;
-    const bool gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
-    if (gui)
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    // The ticker wakes the loop when the work ends without posting anything.
-    QTimer ticker;
-    ticker.start(5);
-    while (isProcessingActive(types))
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
-    // Results posted by the work that just ended reach the engine too.
-    QCoreApplication::sendPostedEvents();
-    if (gui)
-        QGuiApplication::restoreOverrideCursor();
+    m_document->waitUntilProcessingIsActive(types);
 }
 
 void CProcessEngine::setZoomFactor(double zoomFactor)
 {
-    m_zoomFactor = zoomFactor;
+    m_document->setZoomFactor(zoomFactor);
 }
 
 double CProcessEngine::zoomFactor() const
 {
-    return m_zoomFactor.value();
+    return m_document->zoomFactor();
 }
 
 bool CProcessEngine::areParametersEquivalent(const Qov::Dictionary& first, const Qov::Dictionary& second) const
 {
-    if (!m_pJobsPool)
-        return false;
-    return m_pJobsPool->removeDefaultParameters(first) == m_pJobsPool->removeDefaultParameters(second);
+    return m_document->areParametersEquivalent(first, second);
 }
 
 void CProcessEngine::finishRotation(bool success)
@@ -265,24 +210,14 @@ void CProcessEngine::finishRotation(bool success)
     emit rotationCompleted(success);
 }
 
-void CProcessEngine::removeImageTasks(int mask, bool cancelRunning)
-{
-    if (!m_pJobsPool)
-        return;
-    const CImageProcessingRemover remover(mask);
-    if (cancelRunning)
-        m_pJobsPool->imageJob().cancelTasks(&remover);
-    else
-        m_pJobsPool->imageJob().removeTasks(&remover);
-}
 
 // ---- Parameter updates -------------------------------------------------------
 
 bool CProcessEngine::recalculateCropIfGeometryKey(const std::string& key)
 {
-    if (!m_pJobsPool || (key != "CropRatio" && key != "KeystoningHorizon"))
+    if (!jobsPool() || (key != "CropRatio" && key != "KeystoningHorizon"))
         return false;
-    m_pJobsPool->recalculateDefaultCropRect();
+    jobsPool()->recalculateDefaultCropRect();
     return true;
 }
 
@@ -294,7 +229,7 @@ void CProcessEngine::afterWrite(const std::string& key, bool resetHiResRegion)
 
 void CProcessEngine::writeAfterValue(const std::string& key, const Qov::Value& value)
 {
-    RenderSide& after = m_pJobsPool->renderState().afterSide();
+    RenderSide& after = jobsPool()->renderState().afterSide();
     QWriteLocker locker(&after.lock);
     after.parameters.SetValueForKey(key, value);
 }
@@ -303,9 +238,9 @@ template <typename IsCurrent>
 void CProcessEngine::writeChangedAfterValue(const std::string& key, const Qov::Value& value, IsCurrent isCurrent,
                                             bool resetHiResRegion)
 {
-    if (!m_pJobsPool)
+    if (!jobsPool())
         return;
-    if (isCurrent(m_pJobsPool->afterDictionary().GetValueForKey(key)))
+    if (isCurrent(jobsPool()->afterDictionary().GetValueForKey(key)))
         return;
     writeAfterValue(key, value);
     afterWrite(key, resetHiResRegion);
@@ -320,9 +255,9 @@ void CProcessEngine::onCEPropertyIntChanged(const std::string& key, int value)
 
 void CProcessEngine::onCEPropertyFloatChanged(const std::string& key, double value)
 {
-    if (!m_pJobsPool)
+    if (!jobsPool())
         return;
-    const Qov::Value current = m_pJobsPool->afterDictionary().GetValueForKey(key);
+    const Qov::Value current = jobsPool()->afterDictionary().GetValueForKey(key);
     if (current.IsValid() && fuzzyEqual(current.AsDouble(), value))
         return;
     if (key == "KeystoningHorizon") {
@@ -339,22 +274,22 @@ void CProcessEngine::onCEPropertyFloatChanged(const std::string& key, double val
 void CProcessEngine::onCEPropertyStringChanged(const std::string& key, const QString& value)
 {
     const std::string text = value.toStdString();
-    if (!m_pJobsPool)
+    if (!jobsPool())
         return;
-    const Qov::Value current = m_pJobsPool->afterDictionary().GetValueForKey(key);
+    const Qov::Value current = jobsPool()->afterDictionary().GetValueForKey(key);
     if (current.IsValid() && current.Type() == Qov::ValueType::kString && current.AsString() == text)
         return;
     {
-        RenderSide& after = m_pJobsPool->renderState().afterSide();
+        RenderSide& after = jobsPool()->renderState().afterSide();
         QWriteLocker locker(&after.lock);
         if (key != "ActiveCorrectionID") {
             after.parameters.SetValueForKey(key, Qov::Value(text));
         } else if (!text.empty()) {
-            m_pJobsPool->setPendingDictionary(after.parameters);
+            jobsPool()->setPendingDictionary(after.parameters);
             after.parameters.SetValueForKey(key, Qov::Value(text));
         } else {
             after.parameters.RemoveValueForKey(key);
-            m_pJobsPool->setPendingDictionary(Qov::Dictionary());
+            jobsPool()->setPendingDictionary(Qov::Dictionary());
         }
     }
     afterWrite(key, false);
@@ -382,11 +317,11 @@ void CProcessEngine::onCEPropertyValueArrayChanged(const std::string& key, const
 
 void CProcessEngine::onCERemoveProperty(const std::string& key)
 {
-    if (!m_pJobsPool)
+    if (!jobsPool())
         return;
     bool removed = false;
     {
-        RenderSide& after = m_pJobsPool->renderState().afterSide();
+        RenderSide& after = jobsPool()->renderState().afterSide();
         QWriteLocker locker(&after.lock);
         removed = after.parameters.RemoveValueForKey(key);
     }
@@ -401,9 +336,9 @@ void CProcessEngine::forceProcessImage()
 
 bool CProcessEngine::addCEDictionaryParameters(const Qov::Dictionary& parameters)
 {
-    if (!m_pJobsPool || parameters.IsEmpty())
+    if (!jobsPool() || parameters.IsEmpty())
         return false;
-    const Qov::Dictionary current = m_pJobsPool->afterDictionary();
+    const Qov::Dictionary current = jobsPool()->afterDictionary();
     bool changed = false;
     for (const auto& entry : parameters) {
         if (!(current.GetValueForKey(entry.first) == entry.second)) {
@@ -414,7 +349,7 @@ bool CProcessEngine::addCEDictionaryParameters(const Qov::Dictionary& parameters
     if (!changed)
         return false;
     {
-        RenderSide& after = m_pJobsPool->renderState().afterSide();
+        RenderSide& after = jobsPool()->renderState().afterSide();
         QWriteLocker locker(&after.lock);
         after.parameters.AddEntriesFromDictionary(parameters);
     }
@@ -428,10 +363,10 @@ bool CProcessEngine::addCEDictionaryParameters(const Qov::Dictionary& parameters
 
 void CProcessEngine::clearAfterImageParams(bool removeCrop)
 {
-    if (!m_pJobsPool)
+    if (!jobsPool())
         return;
     {
-        RenderSide& after = m_pJobsPool->renderState().afterSide();
+        RenderSide& after = jobsPool()->renderState().afterSide();
         QWriteLocker locker(&after.lock);
         static const char* const kept[] = {"CropRect", "CropRatio", "CropAuto", "ActiveCorrectionID",
                                            "KeystoningHorizon"};
@@ -446,17 +381,17 @@ void CProcessEngine::clearAfterImageParams(bool removeCrop)
             }
         }
     }
-    m_pJobsPool->recalculateDefaultCropRect();
+    jobsPool()->recalculateDefaultCropRect();
     updateCurrentRotation();
 }
 
 void CProcessEngine::clearDictionaries()
 {
-    if (!m_pJobsPool)
+    if (!jobsPool())
         return;
-    m_pJobsPool->setAfterDictionary(Qov::Dictionary());
-    m_pJobsPool->recalculateDefaultCropRect();
-    m_pJobsPool->setBeforeDictionary(Qov::Dictionary());
+    jobsPool()->setAfterDictionary(Qov::Dictionary());
+    jobsPool()->recalculateDefaultCropRect();
+    jobsPool()->setBeforeDictionary(Qov::Dictionary());
     updateCurrentRotation();
 }
 
@@ -466,7 +401,7 @@ void CProcessEngine::resetBeforeOpen()
 {
     if (CAFModulesManager::isInitialized())
         CAFModulesManager::instance().resetCurrentModule();
-    m_pJobsPool.reset();
+    m_document->close();
     m_hiResTasks.clear();
     m_snapshots.clear();
     const IPresetLookup* presets = presetLookup();
@@ -552,8 +487,7 @@ void CProcessEngine::startDocument(int fileFormat, const QovImageProxyPtr& image
     const CeUtils::MetadataPtr metadata = image->image()->GetMetadata();
     flags |= static_cast<int>(CeUtils::nightModeFlag(metadata) | CeUtils::imageOrientation(metadata));
 
-    auto pool = std::make_unique<CProcessEngineJobsPool>(image, fileFormat, useMetadataOrientation, flags, this,
-                                                         &m_zoomFactor, initialAfterParams);
+    auto pool = m_document->makePool(image, fileFormat, useMetadataOrientation, flags, initialAfterParams);
     pool->recalculateDefaultCropRect();
     // The kept tile requests and histograms belong to the previous image.
     m_hiResTasks.clear();
@@ -561,23 +495,22 @@ void CProcessEngine::startDocument(int fileFormat, const QovImageProxyPtr& image
     m_afterHistogram.reset();
     if (m_rotationInProgress)
         finishRotation(false);
-    std::swap(m_pJobsPool, pool);
-    pool.reset();
+    m_document->replacePool(std::move(pool));
 
     if (flags & CeUtils::ImageFlags::kDigitalZoom)
         processPresetThumbnail(QStringLiteral("default"), QSize(-1, -1), 0);
-    connect(m_pJobsPool.get(), &CProcessEngineJobsPool::updateOfCurrentRotationRequired, this,
+    connect(jobsPool(), &CProcessEngineJobsPool::updateOfCurrentRotationRequired, this,
             &CProcessEngine::updateCurrentRotation);
 
     if (useMetadataOrientation && getInitialImageRotation().value() != 1
         && rotateImageFromInitialState(getInitialImageRotation()))
         return;
     calculateImageSize();
-    if (m_pJobsPool->removeDefaultParameters(initialAfterParams).IsEmpty()) {
-        addTask(new CProcessEngineLoResUnitedTask(m_pJobsPool.get()));
+    if (jobsPool()->removeDefaultParameters(initialAfterParams).IsEmpty()) {
+        m_document->addTask(new CProcessEngineLoResUnitedTask(jobsPool()));
     } else {
-        addTask(new CProcessEngineLoResTask(m_pJobsPool.get(), true));
-        addTask(new CProcessEngineLoResTask(m_pJobsPool.get(), false));
+        m_document->addTask(new CProcessEngineLoResTask(jobsPool(), true));
+        m_document->addTask(new CProcessEngineLoResTask(jobsPool(), false));
     }
 }
 
@@ -585,21 +518,21 @@ void CProcessEngine::startDocument(int fileFormat, const QovImageProxyPtr& image
 
 void CProcessEngine::processLoResBeforeImage()
 {
-    if (m_pJobsPool)
-        addTask(new CProcessEngineLoResTask(m_pJobsPool.get(), true));
+    if (jobsPool())
+        m_document->addTask(new CProcessEngineLoResTask(jobsPool(), true));
 }
 
 void CProcessEngine::processLoResAfterImage()
 {
-    if (m_pJobsPool)
-        addTask(new CProcessEngineLoResTask(m_pJobsPool.get(), false));
+    if (jobsPool())
+        m_document->addTask(new CProcessEngineLoResTask(jobsPool(), false));
 }
 
 void CProcessEngine::reprocessSide(bool isBefore, bool resetHiResRegion)
 {
-    if (!m_pJobsPool)
+    if (!jobsPool())
         return;
-    addTask(new CProcessEngineLoResTask(m_pJobsPool.get(), isBefore));
+    m_document->addTask(new CProcessEngineLoResTask(jobsPool(), isBefore));
     std::vector<CProcessEngineHiResTask*> kept;
     for (const auto& task : m_hiResTasks) {
         if (task->isBefore() == isBefore)
@@ -613,7 +546,7 @@ void CProcessEngine::reprocessSide(bool isBefore, bool resetHiResRegion)
             if (!isBefore)
                 task->setRect(QRectF(0, 0, 0, 0));
         }
-        addTask(copy);
+        m_document->addTask(copy);
     }
 }
 
@@ -629,24 +562,24 @@ void CProcessEngine::reprocessBeforeImage(bool resetHiResRegion)
 
 void CProcessEngine::processHiResImage(bool isBefore, const QRectF& rect)
 {
-    if (!m_pJobsPool)
+    if (!jobsPool())
         return;
     for (const auto& kept : m_hiResTasks) {
         if (kept->isBefore() != isBefore)
             continue;
-        CProcessEngineHiResTask candidate(m_pJobsPool.get(), isBefore, rect);
+        CProcessEngineHiResTask candidate(jobsPool(), isBefore, rect);
         candidate.prepareScale();
         if (kept->isSameTask(&candidate))
             return;
         kept->setRect(rect);
         kept->setScale(candidate.scale());
-        addTask(new CProcessEngineHiResTask(*kept));
+        m_document->addTask(new CProcessEngineHiResTask(*kept));
         return;
     }
-    auto* task = new CProcessEngineHiResTask(m_pJobsPool.get(), isBefore, rect);
+    auto* task = new CProcessEngineHiResTask(jobsPool(), isBefore, rect);
     task->prepareScale();
     m_hiResTasks.push_back(std::make_unique<CProcessEngineHiResTask>(*task));
-    addTask(task);
+    m_document->addTask(task);
 }
 
 void CProcessEngine::processLoupeRect(bool, const QRectF&)
@@ -661,51 +594,51 @@ void CProcessEngine::processLoResMaskImage(std::optional<int> maskIndex)
         emit loResMaskChanged(QImage(), QSize(-1, -1));
         return;
     }
-    if (!m_pJobsPool)
+    if (!jobsPool())
         return;
-    auto* task = new CProcessEngineLoResMaskRasterizationTask(m_pJobsPool.get(), *maskIndex);
+    auto* task = new CProcessEngineLoResMaskRasterizationTask(jobsPool(), *maskIndex);
     connect(task, &CProcessEngineLoResMaskRasterizationTask::loResMaskProcessed, this,
             [this](const LoResMaskProcessingResult& result) { emit loResMaskChanged(result.mask, result.fullOutputSize); });
-    addTask(task);
+    m_document->addTask(task);
     processHiResMaskImage(m_hiResMaskRect);
 }
 
 void CProcessEngine::processHiResMaskImage(const QRectF& rect)
 {
     m_hiResMaskRect = rect;
-    if (!m_pJobsPool || !m_currentMaskIndex)
+    if (!jobsPool() || !m_currentMaskIndex)
         return;
-    auto* task = new CProcessEngineHiResMaskRasterizationTask(m_pJobsPool.get(), *m_currentMaskIndex, rect);
+    auto* task = new CProcessEngineHiResMaskRasterizationTask(jobsPool(), *m_currentMaskIndex, rect);
     connect(task, &CProcessEngineHiResMaskRasterizationTask::hiResMaskProcessed, this,
             [this](const HiResMaskProcessingResult& result) {
                 emit hiResMaskChanged(result.mask, result.size, result.topLeft);
             });
-    addTask(task);
+    m_document->addTask(task);
 }
 
 void CProcessEngine::cancelImageProcessing()
 {
-    removeImageTasks(CImageProcessingRemover::kAllImageKinds, true);
+    m_document->removeImageTasks(CImageProcessingRemover::kAllImageKinds, true);
 }
 
 bool CProcessEngine::processPresetThumbnail(const QString& presetId, const QSize& size, quint64 version)
 {
-    if (!m_pJobsPool)
+    if (!jobsPool())
         return false;
-    addTask(ProcessEngineOutput::makePresetThumbnailTask(m_pJobsPool.get(), presetId, size, version));
+    m_document->addTask(ProcessEngineOutput::makePresetThumbnailTask(jobsPool(), presetId, size, version));
     return true;
 }
 
 void CProcessEngine::cancelPresetThumbnails(const QStringList& ids)
 {
-    if (!m_pJobsPool || ids.isEmpty())
+    if (!jobsPool() || ids.isEmpty())
         return;
-    m_pJobsPool->removeThumbnailTasks(ids);
+    jobsPool()->removeThumbnailTasks(ids);
 }
 
 bool CProcessEngine::acceptsRenderResult(const QovImageProxyWeakPtr& image, const ImageProcessingResult& result)
 {
-    if (!isCurrentImage(image))
+    if (!m_document->isCurrentImage(image))
         return false;
     if (orientationOfDictionary(result.parameters) != getCurrentImageRotation())
         return false;
@@ -719,7 +652,7 @@ bool CProcessEngine::acceptsRenderResult(const QovImageProxyWeakPtr& image, cons
 
 void CProcessEngine::storeSideResult(bool isBefore, const ImageProcessingResult& result)
 {
-    RenderSide& side = isBefore ? m_pJobsPool->renderState().beforeSide() : m_pJobsPool->renderState().afterSide();
+    RenderSide& side = isBefore ? jobsPool()->renderState().beforeSide() : jobsPool()->renderState().afterSide();
     bool sizeChanged = false;
     {
         QWriteLocker locker(&side.lock);
@@ -780,32 +713,32 @@ void CProcessEngine::onHiResImageProcessed(const QovImageProxyWeakPtr& pInitialI
 
 void CProcessEngine::onProcessingStarted(const QovImageProxyWeakPtr& pInitialImagePtr)
 {
-    if (isCurrentImage(pInitialImagePtr))
+    if (m_document->isCurrentImage(pInitialImagePtr))
         emit processingStarted();
 }
 
 void CProcessEngine::onProcessingError(const QovImageProxyWeakPtr& pInitialImagePtr, int nErrCode)
 {
-    if (isCurrentImage(pInitialImagePtr))
+    if (m_document->isCurrentImage(pInitialImagePtr))
         emit processingError(nErrCode);
 }
 
 void CProcessEngine::onProcessingFinished(const QovImageProxyWeakPtr& pInitialImagePtr)
 {
-    if (isCurrentImage(pInitialImagePtr))
+    if (m_document->isCurrentImage(pInitialImagePtr))
         emit processingFinished();
 }
 
 void CProcessEngine::onLastTransformationParametersChanged(const QovImageProxyWeakPtr& pInitialImagePtr)
 {
-    if (isCurrentImage(pInitialImagePtr))
+    if (m_document->isCurrentImage(pInitialImagePtr))
         emit trasformOutParamsSignalWasSent();
 }
 
 void CProcessEngine::onThumbnailCreated(const QovImageProxyWeakPtr& pInitialImagePtr, const QString& id,
                                         const QImage& image, quint64 nVersion)
 {
-    if (!isCurrentImage(pInitialImagePtr))
+    if (!m_document->isCurrentImage(pInitialImagePtr))
         return;
     ASSERT(!image.isNull());
     emit thumbnailCreated(id, QPixmap::fromImage(image), nVersion);
@@ -813,26 +746,26 @@ void CProcessEngine::onThumbnailCreated(const QovImageProxyWeakPtr& pInitialImag
 
 void CProcessEngine::onPrintImageCreated(const QovImageProxyWeakPtr& pInitialImagePtr, const PixelDataPtr& ptr)
 {
-    if (isCurrentImage(pInitialImagePtr))
+    if (m_document->isCurrentImage(pInitialImagePtr))
         emit printImageCreated(ptr);
 }
 
 void CProcessEngine::onSaveFailed(const QovImageProxyWeakPtr& pInitialImagePtr)
 {
-    if (isCurrentImage(pInitialImagePtr))
+    if (m_document->isCurrentImage(pInitialImagePtr))
         emit fileSaveCompleted(false, Qov::kFileFormatUnknown);
 }
 
 void CProcessEngine::onSaveImageToFileCompleted(const QovImageProxyWeakPtr& pInitialImagePtr, Qov::FileFormat format)
 {
-    if (isCurrentImage(pInitialImagePtr))
+    if (m_document->isCurrentImage(pInitialImagePtr))
         emit fileSaveCompleted(true, format);
 }
 
 void CProcessEngine::onImageForSnapshotCreated(const QovImageProxyWeakPtr& pInitialImagePtr, const QUuid& snapshotId,
                                                const QImage& snapshot)
 {
-    if (!isCurrentImage(pInitialImagePtr))
+    if (!m_document->isCurrentImage(pInitialImagePtr))
         return;
     ASSERT(!snapshot.isNull());
     emit imageForSnapshotCreated(snapshotId, QPixmap::fromImage(snapshot));
@@ -841,9 +774,9 @@ void CProcessEngine::onImageForSnapshotCreated(const QovImageProxyWeakPtr& pInit
 void CProcessEngine::processResultImageForPrinting(double outputWidth, double outputHeight,
                                                    const QString& outputSizeUnit, int outputResolutionInDPI)
 {
-    if (!m_pJobsPool)
+    if (!jobsPool())
         return;
-    addTask(ProcessEngineOutput::makePrintTask(m_pJobsPool.get(), outputWidth, outputHeight, outputSizeUnit,
+    m_document->addTask(ProcessEngineOutput::makePrintTask(jobsPool(), outputWidth, outputHeight, outputSizeUnit,
                                                outputResolutionInDPI));
 }
 
@@ -859,12 +792,12 @@ void CProcessEngine::startSaveOperation(const QString& path, int jpgCompression,
                                         Qov::FileFormat fileFormat, IExternalImageSaver* pExternalSaver)
 {
     LOG_I("CProcessEngine::startSaveOperation: Save image to " << path);
-    if (!m_pJobsPool)
+    if (!jobsPool())
         return;
-    const QString source = QDir::toNativeSeparators(m_pJobsPool->initialImage()->filePath());
+    const QString source = QDir::toNativeSeparators(jobsPool()->initialImage()->filePath());
     if (pExternalSaver && !source.isEmpty() && QFileInfo::exists(source)) {
         LOG_D("CProcessEngine::startSaveOperation: Saving uses external saver");
-        Qov::Dictionary dictionary = m_pJobsPool->afterDictionary();
+        Qov::Dictionary dictionary = jobsPool()->afterDictionary();
         dictionary.RemoveValueForKey("ActiveCorrectionID");
         bool isRaw = false;
         bool isPocketa = false;
@@ -873,7 +806,7 @@ void CProcessEngine::startSaveOperation(const QString& path, int jpgCompression,
         const CeUtils::ImageKind kind{isRaw, isPocketa, isKind2};
         dictionary = CeUtils::enableVQCorrections(dictionary, kind, static_cast<uint32_t>(imageFlags()),
                                                   getInitialImageRotation());
-        if (m_pJobsPool->inputFormat() == Qov::kFileFormatOwnCamera)
+        if (jobsPool()->inputFormat() == Qov::kFileFormatOwnCamera)
             CeUtils::enableTnrEisInDictionary(kind, dictionary);
         CeUtils::setOutputOrientation(dictionary, getCurrentImageRotation());
         const Qov::FileFormat format = Qov::GetFileFormatFromPath(path.toStdString());
@@ -899,9 +832,9 @@ void CProcessEngine::startSaveOperation(const QString& path, int jpgCompression,
     }
     LOG_D("CProcessEngine::startSaveOperation: Saving doesn't use external saver");
     waitUntilProcessingIsActive(ImageProcessing);
-    if (!m_pJobsPool)
+    if (!jobsPool())
         return;
-    addTask(ProcessEngineOutput::makeSaveToFileTask(m_pJobsPool.get(), path, jpgCompression, tiffCompress,
+    m_document->addTask(ProcessEngineOutput::makeSaveToFileTask(jobsPool(), path, jpgCompression, tiffCompress,
                                                     tiffConvert, fileFormat));
 }
 
@@ -926,7 +859,7 @@ bool CProcessEngine::saveOpenedFileSync(const QString& path, int jpgCompression,
     if (path.isEmpty())
         return false;
     // Nothing can be saved, so nothing will report: no reason to wait.
-    if (!m_pJobsPool) {
+    if (!jobsPool()) {
         LOG_W("CProcessEngine::saveOpenedFileSync: no image is open");
         return false;
     }
@@ -934,7 +867,7 @@ bool CProcessEngine::saveOpenedFileSync(const QString& path, int jpgCompression,
     if (!waiter.makeConnection(this, &ProcessEngineSignals::fileSaveCompleted))
         LOG_E("CProcessEngine::saveOpenedFileSync: cannot wait for the end of the save");
     // A pool dropped before the save ran takes the save with it.
-    const QMetaObject::Connection dropped = connect(m_pJobsPool.get(), &QObject::destroyed, &waiter,
+    const QMetaObject::Connection dropped = connect(jobsPool(), &QObject::destroyed, &waiter,
                                                     &QOV_ztnv7::COperationCompletionWaiter::setOperationFailed,
                                                     Qt::QueuedConnection);
     startSaveOperation(path, jpgCompression, tiffCompress, tiffConvert, fileFormat, nullptr);
@@ -945,11 +878,11 @@ bool CProcessEngine::saveOpenedFileSync(const QString& path, int jpgCompression,
 
 PixelDataPtr CProcessEngine::processOpenedImageForPS()
 {
-    if (!m_pJobsPool) {
+    if (!jobsPool()) {
         LOG_D("CProcessEngine::processOpenedImageForPS: Pool is empty");
         return PixelDataPtr();
     }
-    if (!m_pJobsPool->initialImage() || !m_pJobsPool->initialImage()->image()) {
+    if (!jobsPool()->initialImage() || !jobsPool()->initialImage()->image()) {
         LOG_D("CProcessEngine::processOpenedImageForPS: Source image is not in pool");
         return PixelDataPtr();
     }
@@ -957,19 +890,19 @@ PixelDataPtr CProcessEngine::processOpenedImageForPS()
     bool waitOk = false;
     QovImageProxyWeakPtr rendered;
     PixelDataPtr result = ProcessEngineOutput::renderForHost(
-        m_pJobsPool.get(), eightBit, [this](CBaseTask* task) { addTask(task); }, waitOk, rendered);
-    if (waitOk && m_pJobsPool && isCurrentImage(rendered)) {
+        jobsPool(), eightBit, [this](CBaseTask* task) { m_document->addTask(task); }, waitOk, rendered);
+    if (waitOk && jobsPool() && m_document->isCurrentImage(rendered)) {
         if (!result)
             LOG_D("CProcessEngine::processOpenedImageForPS: Empty received data after processing");
     } else {
         LOG_D("CProcessEngine::processOpenedImageForPS: Processing wait error");
         if (!rendered.toStrongRef())
             LOG_D("CProcessEngine::processOpenedImageForPS: Initial image is not set");
-        if (!m_pJobsPool)
+        if (!jobsPool())
             LOG_D("CProcessEngine::processOpenedImageForPS: Pool is nullptr after processing task");
-        else if (!m_pJobsPool->initialImage())
+        else if (!jobsPool()->initialImage())
             LOG_D("CProcessEngine::processOpenedImageForPS: Source image is not in pool after processing task");
-        else if (rendered.toStrongRef() && !isCurrentImage(rendered))
+        else if (rendered.toStrongRef() && !m_document->isCurrentImage(rendered))
             LOG_D("CProcessEngine::processOpenedImageForPS: Source image in pool does not equal to initial image");
         result = PixelDataPtr();
     }
@@ -999,23 +932,17 @@ bool CProcessEngine::isImageProcessingNeeded(const QByteArray& oldState, const Q
 
 int CProcessEngine::imageFlags() const
 {
-    return m_pJobsPool ? m_pJobsPool->processingOptions() : 0;
+    return m_queries->imageFlags();
 }
 
 QSize CProcessEngine::getSizeOfProcessedBeforeImage() const
 {
-    if (!m_pJobsPool)
-        return QSize(-1, -1);
-    const Qov::Size size = m_pJobsPool->getSizeOfProcessedBeforeImage();
-    return QSize(size.Width(), size.Height());
+    return m_queries->sizeOfProcessedBeforeImage();
 }
 
 QSize CProcessEngine::getSizeOfProcessedAfterImage() const
 {
-    if (!m_pJobsPool)
-        return QSize(-1, -1);
-    const Qov::Size size = m_pJobsPool->sizeOfProcessedAfterImage();
-    return QSize(size.Width(), size.Height());
+    return m_queries->sizeOfProcessedAfterImage();
 }
 
 Qov::Dictionary CProcessEngine::getCurrentParameters() const
@@ -1025,95 +952,80 @@ Qov::Dictionary CProcessEngine::getCurrentParameters() const
 
 Qov::Dictionary CProcessEngine::getBeforeParameters() const
 {
-    return m_pJobsPool ? m_pJobsPool->beforeDictionary() : Qov::Dictionary();
+    return m_queries->beforeParameters();
 }
 
 Qov::Dictionary CProcessEngine::getAfterParameters() const
 {
-    return m_pJobsPool ? m_pJobsPool->afterDictionary() : Qov::Dictionary();
+    return m_queries->afterParameters();
 }
 
 QSize CProcessEngine::getOriginalImageSize() const
 {
-    return m_pJobsPool ? m_pJobsPool->imageSize() : QSize(-1, -1);
+    return m_queries->originalImageSize();
 }
 
 Qov::ValueArray CProcessEngine::getCropRect(bool oriented, bool fromToolBase) const
 {
-    return m_pJobsPool ? m_pJobsPool->getCropRect(oriented, fromToolBase) : CeUtils::defaultCropRect();
+    return m_queries->cropRect(oriented, fromToolBase);
 }
 
 double CProcessEngine::getKeystoningHorizon(bool fromToolBase) const
 {
-    return m_pJobsPool ? m_pJobsPool->keystoningHorizon(fromToolBase) : 0.0;
+    return m_queries->keystoningHorizon(fromToolBase);
 }
 
 QList<QPointF> CProcessEngine::projectPointCoordinates(const QList<QPointF>& points, const std::string& from,
                                                        const std::string& to, int option)
 {
-    if (!m_pJobsPool || points.isEmpty())
-        return {};
-    return m_pJobsPool->projectPointCoordinates(from, to, points, option != 0);
+    return m_queries->projectPointCoordinates(points, from, to, option);
 }
 
 QList<QPointF> CProcessEngine::projectPointCoordinates(const QList<QPointF>& points, int direction, int option)
 {
-    if (!m_pJobsPool || points.isEmpty())
-        return {};
-    return m_pJobsPool->projectPointCoordinates(direction == 0, points, option != 0);
+    return m_queries->projectPointCoordinates(points, direction, option);
 }
 
 void CProcessEngine::getRawInfo(bool& isRaw, bool& isPocketa, bool& isKind2) const
 {
-    isRaw = isPocketa = isKind2 = false;
-    if (m_pJobsPool)
-        m_pJobsPool->rawInfo(isRaw, isPocketa, isKind2);
+    m_queries->getRawInfo(isRaw, isPocketa, isKind2);
 }
 
 bool CProcessEngine::isAfterImageModified() const
 {
-    return m_pJobsPool && !m_pJobsPool->removeDefaultParameters(m_pJobsPool->afterDictionary()).IsEmpty();
+    return m_queries->isAfterImageModified();
 }
 
 std::vector<Qov::Metadata::WhiteBalanceEntry> CProcessEngine::getWhiteBalancePresets() const
 {
-    ASSERT_X_RETURN_VALUE(m_pJobsPool, "Pool is not initialized yet", {});
-    return m_pJobsPool->getWhiteBalancePresets();
+    return m_queries->whiteBalancePresets();
 }
 
 std::optional<float> CProcessEngine::getGrayLevelAtPoint(const QPointF& point)
 {
-    ASSERT_X_RETURN_VALUE(m_pJobsPool, "Jobs pool is nullptr", std::nullopt);
-    return m_pJobsPool->getGrayLevelAtPoint(point);
+    return m_queries->grayLevelAtPoint(point);
 }
 
 Qov::ValueArray CProcessEngine::getColorAtPoint(const QPointF& point)
 {
-    if (!m_pJobsPool)
-        return Qov::ValueArray();
-    const Qov::Color color = m_pJobsPool->colorAtPoint(point);
-    Qov::ValueArray components;
-    for (int i = 0; i < 3; ++i)
-        components.Append(Qov::Value(static_cast<double>(color.GetComponent(i))));
-    return components;
+    return m_queries->colorAtPoint(point);
 }
 
 QImage CProcessEngine::getBrushImage(const BrushParameters& brush)
 {
-    return m_pJobsPool ? m_pJobsPool->getBrushImage(brush) : QImage();
+    return m_queries->brushImage(brush);
 }
 
 std::optional<Qov::Metadata::WhiteBalanceEntry> CProcessEngine::getWhiteBalanceFromColor(const Qov::Color& color)
 {
-    ASSERT_X_RETURN_VALUE(m_pJobsPool, "Jobs pool is nullptr", std::nullopt);
-    return m_pJobsPool->getWhiteBalanceFromColor(color);
+    return m_queries->whiteBalanceFromColor(color);
 }
 
 bool CProcessEngine::setCropRect(const Qov::ValueArray& cropRect)
 {
-    if (!m_pJobsPool)
+    if (!jobsPool())
         return false;
-    const Qov::ValueArray defaultCrop = m_pJobsPool->defaultCropRect();
+    const Qov::ValueArray defaultCrop = jobsPool()->defaultCropRect();
     Qov::ValueArray crop;
     if (cropRect.Count() == 4) {
         crop = CProcessEngineJobsPool::rotateCropRect(cropRect, getCurrentImageRotation().value(), false);
@@ -1122,7 +1034,7 @@ bool CProcessEngine::setCropRect(const Qov::ValueArray& cropRect)
         ASSERT(crop.Count() == 4);
     }
     {
-        RenderSide& after = m_pJobsPool->renderState().afterSide();
+        RenderSide& after = jobsPool()->renderState().afterSide();
         QWriteLocker locker(&after.lock);
         const Qov::ValueArray current = after.parameters.GetValueForKey("CropRect").AsValueArray();
         if (CeUtils::cropRectsEqual(current, crop, defaultCrop))
@@ -1132,20 +1044,20 @@ bool CProcessEngine::setCropRect(const Qov::ValueArray& cropRect)
         else
             after.parameters.SetValueForKey("CropRect", Qov::Value(crop));
     }
-    removeImageTasks(2 + 8, false);
+    m_document->removeImageTasks(2 + 8, false);
     reprocessAfterImage(true);
     return true;
 }
 
 void CProcessEngine::setKeystoningHorizon(double fVal, bool force)
 {
-    if (!m_pJobsPool)
+    if (!jobsPool())
         return;
     const double current = getKeystoningHorizon(false);
     if (fuzzyEqual(fVal, current) && !force)
         return;
     {
-        RenderSide& after = m_pJobsPool->renderState().afterSide();
+        RenderSide& after = jobsPool()->renderState().afterSide();
         QWriteLocker locker(&after.lock);
         after.parameters.RemoveValueForKey("CropRect");
         if (fVal == 0)
@@ -1154,79 +1066,69 @@ void CProcessEngine::setKeystoningHorizon(double fVal, bool force)
             after.parameters.SetValueForKey("KeystoningHorizon", Qov::Value(fVal));
     }
     recalculateCropIfGeometryKey("KeystoningHorizon");
-    removeImageTasks(2 + 8, true);
+    m_document->removeImageTasks(2 + 8, true);
     reprocessAfterImage(true);
 }
 
 CHistogramDataPtr CProcessEngine::getHistogramData(bool bForBeforeImage) const
 {
-    if (!m_pJobsPool)
+    if (!jobsPool())
         return CHistogramDataPtr();
     return bForBeforeImage ? m_beforeHistogram : m_afterHistogram;
 }
 
 Qov::FileFormat CProcessEngine::inputFormat() const
 {
-    return m_pJobsPool ? static_cast<Qov::FileFormat>(m_pJobsPool->inputFormat()) : Qov::kFileFormatUnknown;
+    return m_queries->inputFormat();
 }
 
 Qov::SampleType CProcessEngine::inputImageSampleType() const
 {
-    ASSERT_X_RETURN_VALUE(m_pJobsPool, "Processing pool is not initialized", Qov::SampleType(0));
-    const QovImageProxyPtr& image = m_pJobsPool->initialImage();
-    ASSERT_X_RETURN_VALUE(image && image->image(), "Source image is null", Qov::SampleType(0));
-    return image->image()->GetSampleType();
+    return m_queries->inputImageSampleType();
 }
 
 QString CProcessEngine::metadataValueAsText(int tagId) const
 {
-    ASSERT_X_RETURN_VALUE(m_pJobsPool, "No image is opened", QString());
-    const QovImageProxyPtr& image = m_pJobsPool->initialImage();
-    ASSERT_X_RETURN_VALUE(image && image->image(), "Source image is null", QString());
-    const auto metadata = image->image()->GetMetadata();
-    if (!metadata)
-        return QString();
-    return metadataTagAsString(*metadata, tagId, std::string());
+    return m_queries->metadataValueAsText(tagId);
 }
 
 ImageOrientation CProcessEngine::orientationOfDictionary(const Qov::Dictionary& dictionary)
 {
-    const std::string name = dictionary.GetValueForKey("OutputOrientation").AsString();
-    return ImageOrientation::fromEngineString(name).value_or(ImageOrientation());
+    return CProcessEngineImageQueries::orientationOfDictionary(dictionary);
 }
 
 // ---- Rotation ----------------------------------------------------------------
 
 ImageOrientation CProcessEngine::getCurrentImageRotation() const
 {
-    return m_pJobsPool ? ImageOrientation(m_pJobsPool->currentOrientation()) : ImageOrientation();
+    return m_queries->currentImageRotation();
 }
 
 ImageOrientation CProcessEngine::getInitialImageRotation() const
 {
-    return m_pJobsPool ? ImageOrientation(m_pJobsPool->imageOrientation()) : ImageOrientation();
+    return m_queries->initialImageRotation();
 }
 
 bool CProcessEngine::rotateImageFromInitialState(ImageOrientation direction)
 {
-    if (!m_pJobsPool || direction == getCurrentImageRotation())
+    if (!jobsPool() || direction == getCurrentImageRotation())
         return false;
-    removeImageTasks(CImageProcessingRemover::kAllImageKinds, false);
-    m_pJobsPool->removeThumbnailTasks(QStringList());
+    m_document->removeImageTasks(CImageProcessingRemover::kAllImageKinds, false);
+    jobsPool()->removeThumbnailTasks(QStringList());
     if (m_rotationInProgress) {
         // A result of the previous rotation already posted is handled first.
         QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
         finishRotation(false);
     }
     m_rotationInProgress = true;
-    m_pJobsPool->setCurrentOrientation(direction.value());
+    jobsPool()->setCurrentOrientation(direction.value());
     {
-        RenderSide& after = m_pJobsPool->renderState().afterSide();
+        RenderSide& after = jobsPool()->renderState().afterSide();
         QWriteLocker locker(&after.lock);
         CeUtils::setOutputOrientation(after.parameters, direction);
     }
     {
-        RenderSide& before = m_pJobsPool->renderState().beforeSide();
+        RenderSide& before = jobsPool()->renderState().beforeSide();
         QWriteLocker locker(&before.lock);
         CeUtils::setOutputOrientation(before.parameters, direction);
     }
@@ -1234,12 +1136,12 @@ bool CProcessEngine::rotateImageFromInitialState(ImageOrientation direction)
     emit rotationChanged(direction);
     calculateImageSize();
     CProcessEngineBaseRotationTask* task = nullptr;
-    if (areParametersEquivalent(m_pJobsPool->beforeDictionary(), m_pJobsPool->afterDictionary()))
-        task = new CProcessEngineUnitedRotationTask(m_pJobsPool.get(), direction);
+    if (areParametersEquivalent(jobsPool()->beforeDictionary(), jobsPool()->afterDictionary()))
+        task = new CProcessEngineUnitedRotationTask(jobsPool(), direction);
     else
-        task = new CProcessEngineRotationTask(m_pJobsPool.get(), direction);
+        task = new CProcessEngineRotationTask(jobsPool(), direction);
     task->setFailureReceiver(this);
-    addTask(task);
+    m_document->addTask(task);
     return true;
 }
 
@@ -1250,9 +1152,9 @@ bool CProcessEngine::rotateImageFromCurrentState(OrientationChangeAction directi
 
 void CProcessEngine::resetRotation()
 {
-    if (!m_pJobsPool)
+    if (!jobsPool())
         return;
-    m_pJobsPool->setCurrentOrientation(m_pJobsPool->imageOrientation());
+    jobsPool()->setCurrentOrientation(jobsPool()->imageOrientation());
     // A rotation still on its way renders an orientation that is no longer
     // current and will not report: it is answered here.
     finishRotation(false);
@@ -1261,7 +1163,7 @@ void CProcessEngine::resetRotation()
 
 void CProcessEngine::calculateImageSize()
 {
-    if (!m_pJobsPool)
+    if (!jobsPool())
         return;
     emit beforeImageSizeChanged(getSizeOfProcessedBeforeImage(), m_rotationInProgress);
     emit afterImageSizeChanged(getSizeOfProcessedAfterImage(), m_rotationInProgress);
@@ -1269,16 +1171,16 @@ void CProcessEngine::calculateImageSize()
 
 void CProcessEngine::updateCurrentRotation()
 {
-    if (!m_pJobsPool)
+    if (!jobsPool())
         return;
     const ImageOrientation orientation = getCurrentImageRotation();
     {
-        RenderSide& before = m_pJobsPool->renderState().beforeSide();
+        RenderSide& before = jobsPool()->renderState().beforeSide();
         QWriteLocker locker(&before.lock);
         CeUtils::setOutputOrientation(before.parameters, orientation);
     }
     const double horizon = getKeystoningHorizon(false);
-    RenderSide& after = m_pJobsPool->renderState().afterSide();
+    RenderSide& after = jobsPool()->renderState().afterSide();
     QWriteLocker locker(&after.lock);
     CeUtils::setOutputOrientation(after.parameters, orientation);
     if (fuzzyEqual(horizon, 0.0))
@@ -1291,7 +1193,7 @@ void CProcessEngine::onRotationFinished(const QovImageProxyWeakPtr& pInitialImag
                                         const ImageLowResProcessingResult& beforeImageResult,
                                         const ImageLowResProcessingResult& afterImageResult)
 {
-    if (!isCurrentImage(pInitialImagePtr) || r != getCurrentImageRotation())
+    if (!m_document->isCurrentImage(pInitialImagePtr) || r != getCurrentImageRotation())
         return;
     ASSERT(!beforeImageResult.image.isNull());
     ASSERT(!afterImageResult.image.isNull());
@@ -1317,7 +1219,7 @@ void CProcessEngine::onRotationFinished(const QovImageProxyWeakPtr& pInitialImag
 
 void CProcessEngine::onRotationFailed(const QovImageProxyWeakPtr& pInitialImagePtr, ImageOrientation r)
 {
-    if (!isCurrentImage(pInitialImagePtr) || r != getCurrentImageRotation())
+    if (!m_document->isCurrentImage(pInitialImagePtr) || r != getCurrentImageRotation())
         return;
     finishRotation(false);
 }
@@ -1326,11 +1228,11 @@ void CProcessEngine::onRotationFailed(const QovImageProxyWeakPtr& pInitialImageP
 
 bool CProcessEngine::installCafModule(const QString& cid, bool bAlsoReprocessBeforeAndAfterImages)
 {
-    if (!m_pJobsPool)
+    if (!jobsPool())
         return false;
-    removeImageTasks(CImageProcessingRemover::kAllImageKinds, true);
+    m_document->removeImageTasks(CImageProcessingRemover::kAllImageKinds, true);
     // The pool recomputes the default crop when the module is installed.
-    if (!m_pJobsPool->installCafModule(cid))
+    if (!jobsPool()->installCafModule(cid))
         return false;
     emit cafModuleWasInstalled(cid);
     if (bAlsoReprocessBeforeAndAfterImages)
@@ -1340,10 +1242,10 @@ bool CProcessEngine::installCafModule(const QString& cid, bool bAlsoReprocessBef
 
 bool CProcessEngine::removeCafModule(bool bAlsoReprocessBeforeAndAfterImages)
 {
-    if (!m_pJobsPool)
+    if (!jobsPool())
         return false;
-    removeImageTasks(CImageProcessingRemover::kAllImageKinds, true);
-    if (!m_pJobsPool->removeCafModule())
+    m_document->removeImageTasks(CImageProcessingRemover::kAllImageKinds, true);
+    if (!jobsPool()->removeCafModule())
         return false;
     emit cafModuleWasInstalled(QString());
     if (bAlsoReprocessBeforeAndAfterImages)
@@ -1353,13 +1255,13 @@ bool CProcessEngine::removeCafModule(bool bAlsoReprocessBeforeAndAfterImages)
 
 void CProcessEngine::reprocessBeforeAndAfterImages()
 {
-    if (!m_pJobsPool)
+    if (!jobsPool())
         return;
-    if (areParametersEquivalent(m_pJobsPool->beforeDictionary(), m_pJobsPool->afterDictionary())) {
-        addTask(new CProcessEngineLoResUnitedTask(m_pJobsPool.get()));
+    if (areParametersEquivalent(jobsPool()->beforeDictionary(), jobsPool()->afterDictionary())) {
+        m_document->addTask(new CProcessEngineLoResUnitedTask(jobsPool()));
         for (const auto& kept : m_hiResTasks) {
             kept->setRect(QRectF(0, 0, 0, 0));
-            addTask(new CProcessEngineHiResTask(*kept));
+            m_document->addTask(new CProcessEngineHiResTask(*kept));
         }
         return;
     }
@@ -1376,11 +1278,11 @@ QString CProcessEngine::id() const
 
 QByteArray CProcessEngine::serialize() const
 {
-    if (!m_pJobsPool)
+    if (!jobsPool())
         return QByteArray();
     QVariantHash hash;
-    hash.insert(kInitialKey, writeDictionary(kInitialKey, m_pJobsPool->beforeDictionary()));
-    hash.insert(kResultKey, writeDictionary(kResultKey, m_pJobsPool->afterDictionary()));
+    hash.insert(kInitialKey, writeDictionary(kInitialKey, jobsPool()->beforeDictionary()));
+    hash.insert(kResultKey, writeDictionary(kResultKey, jobsPool()->afterDictionary()));
     hash.insert(kRotationKey, getCurrentImageRotation().toEngineString<QString>());
     hash.insert(kHorizonKey, getKeystoningHorizon(false));
     hash.insert(kSnapshotKey, snapshotsToVariantMap(m_snapshots));
@@ -1392,32 +1294,32 @@ QByteArray CProcessEngine::serialize() const
 
 void CProcessEngine::deserialize(const QByteArray& data, bool reload, const QString& stepText)
 {
-    if (!m_pJobsPool)
+    if (!jobsPool())
         return;
     const QVariantHash hash = readBlob(data);
     ASSERT(hash.contains(kInitialKey));
     Qov::LuaSerializer serializer(0);
-    m_pJobsPool->setBeforeDictionary(
+    jobsPool()->setBeforeDictionary(
         readDictionary(serializer, kInitialKey, hash.value(kInitialKey).toString()).value_or(Qov::Dictionary()));
 
     ASSERT(hash.contains(kHorizonKey));
     setKeystoningHorizon(hash.value(kHorizonKey).toDouble(), false);
 
     ASSERT(hash.contains(kResultKey));
-    const Qov::Dictionary previous = m_pJobsPool->afterDictionary();
+    const Qov::Dictionary previous = jobsPool()->afterDictionary();
     const Qov::Dictionary restored =
         readDictionary(serializer, kResultKey, hash.value(kResultKey).toString()).value_or(Qov::Dictionary());
-    m_pJobsPool->setAfterDictionary(restored);
+    jobsPool()->setAfterDictionary(restored);
     if (!(previous == restored)) {
-        m_pJobsPool->recalculateDefaultCropRect();
+        jobsPool()->recalculateDefaultCropRect();
         const std::string previousTool = previous.GetValueForKey("ActiveCorrectionID").AsString();
         const std::string newTool = restored.GetValueForKey("ActiveCorrectionID").AsString();
         if (previousTool != newTool) {
             if (!newTool.empty()) {
-                m_pJobsPool->setPendingDictionary(previous);
+                jobsPool()->setPendingDictionary(previous);
                 ASSERT(previousTool.empty());
             } else {
-                m_pJobsPool->setPendingDictionary(Qov::Dictionary());
+                jobsPool()->setPendingDictionary(Qov::Dictionary());
             }
         }
     }
@@ -1477,31 +1379,31 @@ bool CProcessEngine::equal(const QByteArray& first, const QByteArray& second) co
 
 QString CProcessEngine::getBeforeDictionary() const
 {
-    if (!m_pJobsPool)
+    if (!jobsPool())
         return QString();
-    return writeDictionary("dictionary", m_pJobsPool->removeDefaultParameters(m_pJobsPool->beforeDictionary()));
+    return writeDictionary("dictionary", jobsPool()->removeDefaultParameters(jobsPool()->beforeDictionary()));
 }
 
 QString CProcessEngine::getAfterDictionary() const
 {
-    if (!m_pJobsPool)
+    if (!jobsPool())
         return QString();
-    return writeDictionary("dictionary", m_pJobsPool->removeDefaultParameters(m_pJobsPool->afterDictionary()));
+    return writeDictionary("dictionary", jobsPool()->removeDefaultParameters(jobsPool()->afterDictionary()));
 }
 
 // ---- Snapshots ---------------------------------------------------------------
 
 void CProcessEngine::applySnapshotAsBefore(const Qov::Dictionary& dictionary)
 {
-    if (!m_pJobsPool)
+    if (!jobsPool())
         return;
     const ImageOrientation orientation = getCurrentImageRotation();
     Qov::Dictionary before = dictionary;
     CeUtils::setOutputOrientation(before, orientation);
-    m_pJobsPool->setBeforeDictionary(before);
+    jobsPool()->setBeforeDictionary(before);
     emit beforeImageSizeChanged(getSizeOfProcessedBeforeImage(), m_rotationInProgress);
     {
-        RenderSide& side = m_pJobsPool->renderState().beforeSide();
+        RenderSide& side = jobsPool()->renderState().beforeSide();
         QWriteLocker locker(&side.lock);
         side.parameters.RemoveValueForKey("OutputOrientation");
     }
@@ -1510,16 +1412,16 @@ void CProcessEngine::applySnapshotAsBefore(const Qov::Dictionary& dictionary)
 
 void CProcessEngine::createSnaphot(const QUuid& snapshotId, const Qov::Dictionary* pSrcSnapshotParams)
 {
-    if (!m_pJobsPool)
+    if (!jobsPool())
         return;
     ASSERT(!snapshotId.isNull());
     const std::optional<Qov::Dictionary> source =
         pSrcSnapshotParams ? std::optional<Qov::Dictionary>(*pSrcSnapshotParams) : std::nullopt;
     waitUntilProcessingIsActive(ImageProcessing);
-    if (!m_pJobsPool)
+    if (!jobsPool())
         return;
     if (!m_snapshots.contains(snapshotId))
-        m_snapshots.insert(snapshotId, source ? *source : m_pJobsPool->afterDictionary());
+        m_snapshots.insert(snapshotId, source ? *source : jobsPool()->afterDictionary());
     applySnapshotAsBefore(m_snapshots.value(snapshotId));
 }
 
@@ -1531,7 +1433,7 @@ void CProcessEngine::deleteSnapshot(const QUuid& snapshotId)
 
 bool CProcessEngine::hasSnapshotToUse(const QUuid& snapshotId) const
 {
-    if (!m_pJobsPool)
+    if (!jobsPool())
         return false;
     ASSERT(!snapshotId.isNull());
     if (!m_snapshots.contains(snapshotId)) {
@@ -1545,7 +1447,7 @@ void CProcessEngine::updateSnapshot(const QUuid& snapshotId, bool isCurrent)
 {
     if (!hasSnapshotToUse(snapshotId))
         return;
-    m_snapshots.insert(snapshotId, m_pJobsPool->afterDictionary());
+    m_snapshots.insert(snapshotId, jobsPool()->afterDictionary());
     if (isCurrent)
         applySnapshotAsBefore(m_snapshots.value(snapshotId));
 }
@@ -1555,12 +1457,12 @@ void CProcessEngine::recallSnapshot(const QUuid& snapshotId)
     if (!hasSnapshotToUse(snapshotId))
         return;
     clearAfterImageParams(true);
-    m_pJobsPool->setAfterDictionary(m_snapshots.value(snapshotId));
-    m_pJobsPool->recalculateDefaultCropRect();
+    jobsPool()->setAfterDictionary(m_snapshots.value(snapshotId));
+    jobsPool()->recalculateDefaultCropRect();
     updateCurrentRotation();
     emit afterImageSizeChanged(getSizeOfProcessedAfterImage(), m_rotationInProgress);
     reprocessAfterImage(true);
-    emit snapshotWasRecalled(snapshotId, m_pJobsPool->afterDictionary());
+    emit snapshotWasRecalled(snapshotId, jobsPool()->afterDictionary());
 }
 
 void CProcessEngine::reprocessSnapshot(const QUuid& snapshotId, bool isCurrent)
@@ -1580,5 +1482,5 @@ void CProcessEngine::createImageForSnapshot(const QUuid& snapshotId)
 {
     if (!hasSnapshotToUse(snapshotId))
         return;
-    addTask(ProcessEngineOutput::makeSnapshotTask(m_pJobsPool.get(), snapshotId, m_snapshots.value(snapshotId)));
+    m_document->addTask(ProcessEngineOutput::makeSnapshotTask(jobsPool(), snapshotId, m_snapshots.value(snapshotId)));
 }

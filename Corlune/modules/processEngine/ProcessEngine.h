@@ -27,7 +27,9 @@
 
 class CBaseTask;
 class CExternalImageSaverNotifier;
+class CProcessEngineDocument;
 class CProcessEngineHiResTask;
+class CProcessEngineImageQueries;
 class CProcessEngineJobsPool;
 class CSaveTargetWatch;
 
@@ -122,7 +124,7 @@ public:
     bool areParametersEquivalent(const Qov::Dictionary& first, const Qov::Dictionary& second) const;
 
     // The open image's pool (null without one), for tests and tools.
-    CProcessEngineJobsPool* jobsPool() const { return m_pJobsPool.get(); }
+    CProcessEngineJobsPool* jobsPool() const;
 
 public slots:
     void onCEPropertyIntChanged(const std::string& key, int value) override;
@@ -238,8 +240,6 @@ private:
                        const Qov::Dictionary& initialAfterParams);
     void startSaveOperation(const QString& path, int jpgCompression, bool tiffCompress, bool tiffConvert,
                             Qov::FileFormat fileFormat, IExternalImageSaver* pExternalSaver);
-    bool isCurrentImage(const QovImageProxyWeakPtr& image) const;
-    void addTask(CBaseTask* task);
     // After a parameter write: the default crop follows the geometry keys.
     bool recalculateCropIfGeometryKey(const std::string& key);
     void afterWrite(const std::string& key, bool resetHiResRegion);
@@ -256,7 +256,6 @@ private:
     // is logged as a fault.
     bool hasSnapshotToUse(const QUuid& snapshotId) const;
     void finishRotation(bool success);
-    void removeImageTasks(int mask, bool cancelRunning);
     // Whether a delivered render belongs to the open image at its current
     // rotation; a null image means the engine ran out of memory, which is
     // reported by outOfProcessingMemory.
@@ -265,15 +264,14 @@ private:
     // side's size signal when the size changed.
     void storeSideResult(bool isBefore, const ImageProcessingResult& result);
 
+    // The collaborators, each over the open image the document holds.
+    std::unique_ptr<CProcessEngineDocument> m_document;
+    std::unique_ptr<CProcessEngineImageQueries> m_queries;
     std::optional<int> m_currentMaskIndex;
     QRectF m_hiResMaskRect;
     std::vector<std::unique_ptr<CProcessEngineHiResTask>> m_hiResTasks;
     QHash<QUuid, Qov::Dictionary> m_snapshots;
-    std::unique_ptr<CProcessEngineJobsPool> m_pJobsPool;
-    ThreadSafeVariable<double> m_zoomFactor{1.0};
     bool m_rotationInProgress = false;
-    bool m_waitingForProcessing = false;
-    mutable QReadWriteLock m_waitLock{QReadWriteLock::Recursive};
     CHistogramDataPtr m_beforeHistogram;
     CHistogramDataPtr m_afterHistogram;
     // Files handed to an external saver whose end is still to come, by
