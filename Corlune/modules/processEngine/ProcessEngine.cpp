@@ -9,6 +9,7 @@
 #include <processEngine/ProcessingRemovers.h>
 #include <processEngine/engine/ProcessEngineDocument.h>
 #include <processEngine/engine/ProcessEngineImageQueries.h>
+#include <processEngine/engine/ProcessEnginePreviews.h>
 #include <processEngine/job/ProcessEngineJob.h>
 #include <processEngine/job/RenderSide.h>
 #include <processEngine/tasks/HistogramData.h>
@@ -137,7 +138,21 @@ QHash<QUuid, Qov::Dictionary> snapshotsFromVariantMap(const QVariantMap& map)
 CProcessEngine::CProcessEngine()
     : m_document(std::make_unique<CProcessEngineDocument>(this))
     , m_queries(std::make_unique<CProcessEngineImageQueries>(*m_document))
+    , m_previews(std::make_unique<CProcessEnginePreviews>(*m_document, *m_queries))
 {
+    connect(m_previews.get(), &CProcessEnginePreviews::loResImagesRendered, this, &CProcessEngine::loResImagesRendered);
+    connect(m_previews.get(), &CProcessEnginePreviews::hiResBeforeImageProcessed, this,
+            &CProcessEngine::hiResBeforeImageProcessed);
+    connect(m_previews.get(), &CProcessEnginePreviews::hiResAfterImageProcessed, this,
+            &CProcessEngine::hiResAfterImageProcessed);
+    connect(m_previews.get(), &CProcessEnginePreviews::outOfProcessingMemory, this,
+            &CProcessEngine::outOfProcessingMemory);
+    connect(m_previews.get(), &CProcessEnginePreviews::beforeImageSizeChanged, this,
+            &CProcessEngine::beforeImageSizeChanged);
+    connect(m_previews.get(), &CProcessEnginePreviews::afterImageSizeChanged, this,
+            &CProcessEngine::afterImageSizeChanged);
+    connect(m_previews.get(), &CProcessEnginePreviews::loResMaskChanged, this, &ProcessEngineSignals::loResMaskChanged);
+    connect(m_previews.get(), &CProcessEnginePreviews::hiResMaskChanged, this, &ProcessEngineSignals::hiResMaskChanged);
     registerProcessEngineMetaTypes();
     qRegisterMetaType<Qov::FileFormat>("Qov::FileFormat");
     qRegisterMetaType<PixelDataPtr>("PixelDataPtr");
@@ -145,7 +160,7 @@ CProcessEngine::CProcessEngine()
 
 CProcessEngine::~CProcessEngine()
 {
-    m_hiResTasks.clear();
+    m_previews->forgetImage();
     m_document->close();
     m_snapshots.clear();
 }
@@ -402,7 +417,7 @@ void CProcessEngine::resetBeforeOpen()
     if (CAFModulesManager::isInitialized())
         CAFModulesManager::instance().resetCurrentModule();
     m_document->close();
-    m_hiResTasks.clear();
+    m_previews->forgetImage();
     m_snapshots.clear();
     const IPresetLookup* presets = presetLookup();
     ASSERT_X(presets, "No preset lookup: the fixed snapshots have no settings");
@@ -410,8 +425,6 @@ void CProcessEngine::resetBeforeOpen()
                        presets ? presets->dictionaryForPreset(QStringLiteral("autoCorrection")) : Qov::Dictionary());
     m_snapshots.insert(noCorrectionSnapshotId,
                        presets ? presets->dictionaryForPreset(QStringLiteral("noCorrection")) : Qov::Dictionary());
-    m_beforeHistogram.reset();
-    m_afterHistogram.reset();
     // A rotation that was still running is answered, so nobody waits for it.
     finishRotation(false);
 }
@@ -490,9 +503,7 @@ void CProcessEngine::startDocument(int fileFormat, const QovImageProxyPtr& image
     auto pool = m_document->makePool(image, fileFormat, useMetadataOrientation, flags, initialAfterParams);
     pool->recalculateDefaultCropRect();
     // The kept tile requests and histograms belong to the previous image.
-    m_hiResTasks.clear();
-    m_beforeHistogram.reset();
-    m_afterHistogram.reset();
+    m_previews->forgetImage();
     if (m_rotationInProgress)
         finishRotation(false);
     m_document->replacePool(std::move(pool));
@@ -506,80 +517,35 @@ void CProcessEngine::startDocument(int fileFormat, const QovImageProxyPtr& image
         && rotateImageFromInitialState(getInitialImageRotation()))
         return;
     calculateImageSize();
-    if (jobsPool()->removeDefaultParameters(initialAfterParams).IsEmpty()) {
-        m_document->addTask(new CProcessEngineLoResUnitedTask(jobsPool()));
-    } else {
-        m_document->addTask(new CProcessEngineLoResTask(jobsPool(), true));
-        m_document->addTask(new CProcessEngineLoResTask(jobsPool(), false));
-    }
+    m_previews->processFirstPreviews(initialAfterParams);
 }
 
 // ---- Previews ----------------------------------------------------------------
 
 void CProcessEngine::processLoResBeforeImage()
 {
-    if (jobsPool())
-        m_document->addTask(new CProcessEngineLoResTask(jobsPool(), true));
+    m_previews->processLoResImage(true);
 }
 
 void CProcessEngine::processLoResAfterImage()
 {
-    if (jobsPool())
-        m_document->addTask(new CProcessEngineLoResTask(jobsPool(), false));
+    m_previews->processLoResImage(false);
 }
 
-void CProcessEngine::reprocessSide(bool isBefore, bool resetHiResRegion)
-{
-    if (!jobsPool())
-        return;
-    m_document->addTask(new CProcessEngineLoResTask(jobsPool(), isBefore));
-    std::vector<CProcessEngineHiResTask*> kept;
-    for (const auto& task : m_hiResTasks) {
-        if (task->isBefore() == isBefore)
-            kept.push_back(task.get());
-    }
-    for (CProcessEngineHiResTask* task : kept) {
-        auto* copy = new CProcessEngineHiResTask(*task);
-        if (resetHiResRegion) {
-            copy->setRect(QRectF(0, 0, 0, 0));
-            // The before side keeps its region for the next request.
-            if (!isBefore)
-                task->setRect(QRectF(0, 0, 0, 0));
-        }
-        m_document->addTask(copy);
-    }
-}
 
 void CProcessEngine::reprocessAfterImage(bool resetHiResRegion)
 {
-    reprocessSide(false, resetHiResRegion);
+    m_previews->reprocessSide(false, resetHiResRegion);
 }
 
 void CProcessEngine::reprocessBeforeImage(bool resetHiResRegion)
 {
-    reprocessSide(true, resetHiResRegion);
+    m_previews->reprocessSide(true, resetHiResRegion);
 }
 
 void CProcessEngine::processHiResImage(bool isBefore, const QRectF& rect)
 {
-    if (!jobsPool())
-        return;
-    for (const auto& kept : m_hiResTasks) {
-        if (kept->isBefore() != isBefore)
-            continue;
-        CProcessEngineHiResTask candidate(jobsPool(), isBefore, rect);
-        candidate.prepareScale();
-        if (kept->isSameTask(&candidate))
-            return;
-        kept->setRect(rect);
-        kept->setScale(candidate.scale());
-        m_document->addTask(new CProcessEngineHiResTask(*kept));
-        return;
-    }
-    auto* task = new CProcessEngineHiResTask(jobsPool(), isBefore, rect);
-    task->prepareScale();
-    m_hiResTasks.push_back(std::make_unique<CProcessEngineHiResTask>(*task));
-    m_document->addTask(task);
+    m_previews->processHiResImage(isBefore, rect);
 }
 
 void CProcessEngine::processLoupeRect(bool, const QRectF&)
@@ -589,31 +555,12 @@ void CProcessEngine::processLoupeRect(bool, const QRectF&)
 
 void CProcessEngine::processLoResMaskImage(std::optional<int> maskIndex)
 {
-    m_currentMaskIndex = maskIndex;
-    if (!maskIndex) {
-        emit loResMaskChanged(QImage(), QSize(-1, -1));
-        return;
-    }
-    if (!jobsPool())
-        return;
-    auto* task = new CProcessEngineLoResMaskRasterizationTask(jobsPool(), *maskIndex);
-    connect(task, &CProcessEngineLoResMaskRasterizationTask::loResMaskProcessed, this,
-            [this](const LoResMaskProcessingResult& result) { emit loResMaskChanged(result.mask, result.fullOutputSize); });
-    m_document->addTask(task);
-    processHiResMaskImage(m_hiResMaskRect);
+    m_previews->processLoResMaskImage(maskIndex);
 }
 
 void CProcessEngine::processHiResMaskImage(const QRectF& rect)
 {
-    m_hiResMaskRect = rect;
-    if (!jobsPool() || !m_currentMaskIndex)
-        return;
-    auto* task = new CProcessEngineHiResMaskRasterizationTask(jobsPool(), *m_currentMaskIndex, rect);
-    connect(task, &CProcessEngineHiResMaskRasterizationTask::hiResMaskProcessed, this,
-            [this](const HiResMaskProcessingResult& result) {
-                emit hiResMaskChanged(result.mask, result.size, result.topLeft);
-            });
-    m_document->addTask(task);
+    m_previews->processHiResMaskImage(rect);
 }
 
 void CProcessEngine::cancelImageProcessing()
@@ -636,77 +583,24 @@ void CProcessEngine::cancelPresetThumbnails(const QStringList& ids)
     jobsPool()->removeThumbnailTasks(ids);
 }
 
-bool CProcessEngine::acceptsRenderResult(const QovImageProxyWeakPtr& image, const ImageProcessingResult& result)
-{
-    if (!m_document->isCurrentImage(image))
-        return false;
-    if (orientationOfDictionary(result.parameters) != getCurrentImageRotation())
-        return false;
-    if (result.image.isNull()) {
-        ASSERT(false);
-        emit outOfProcessingMemory();
-        return false;
-    }
-    return true;
-}
 
-void CProcessEngine::storeSideResult(bool isBefore, const ImageProcessingResult& result)
-{
-    RenderSide& side = isBefore ? jobsPool()->renderState().beforeSide() : jobsPool()->renderState().afterSide();
-    bool sizeChanged = false;
-    {
-        QWriteLocker locker(&side.lock);
-        sizeChanged = side.lastSize != result.fullOutputSize;
-        side.lastSize = result.fullOutputSize;
-        side.lastParameters = result.parameters;
-    }
-    if (!sizeChanged)
-        return;
-    if (isBefore)
-        emit beforeImageSizeChanged(result.fullOutputSize, false);
-    else
-        emit afterImageSizeChanged(result.fullOutputSize, false);
-}
 
 void CProcessEngine::onUnitedLoResImageProcessed(const QovImageProxyWeakPtr& pInitialImagePtr,
                                                  const ImageLowResProcessingResult& imageResult)
 {
-    if (!acceptsRenderResult(pInitialImagePtr, imageResult))
-        return;
-    m_afterHistogram = histogramDataFromOutputParameters(imageResult.outputParameters);
-    m_beforeHistogram = m_afterHistogram;
-    storeSideResult(true, imageResult);
-    storeSideResult(false, imageResult);
-    const QPixmap preview = QPixmap::fromImage(imageResult.image);
-    emit loResImagesRendered(preview, imageResult.fullOutputSize, preview, imageResult.fullOutputSize);
+    m_previews->showUnitedLoResImage(pInitialImagePtr, imageResult);
 }
 
 void CProcessEngine::onLoResImageProcessed(const QovImageProxyWeakPtr& pInitialImagePtr, bool isBeforeImage,
                                            const ImageLowResProcessingResult& imageResult)
 {
-    if (!acceptsRenderResult(pInitialImagePtr, imageResult))
-        return;
-    (isBeforeImage ? m_beforeHistogram : m_afterHistogram) =
-        histogramDataFromOutputParameters(imageResult.outputParameters);
-    storeSideResult(isBeforeImage, imageResult);
-    if (isBeforeImage)
-        emit loResImagesRendered(QPixmap::fromImage(imageResult.image), imageResult.fullOutputSize, QPixmap(),
-                                 QSize(-1, -1));
-    else
-        emit loResImagesRendered(QPixmap(), QSize(-1, -1), QPixmap::fromImage(imageResult.image),
-                                 imageResult.fullOutputSize);
+    m_previews->showLoResImage(pInitialImagePtr, isBeforeImage, imageResult);
 }
 
 void CProcessEngine::onHiResImageProcessed(const QovImageProxyWeakPtr& pInitialImagePtr, bool isBeforeImage,
                                            const ImageHiResProcessingResult& imageResult)
 {
-    if (!acceptsRenderResult(pInitialImagePtr, imageResult))
-        return;
-    storeSideResult(isBeforeImage, imageResult);
-    if (isBeforeImage)
-        emit hiResBeforeImageProcessed(QPixmap::fromImage(imageResult.image), imageResult.rect, imageResult.areaSize);
-    else
-        emit hiResAfterImageProcessed(QPixmap::fromImage(imageResult.image), imageResult.rect, imageResult.areaSize);
+    m_previews->showHiResImage(pInitialImagePtr, isBeforeImage, imageResult);
 }
 
 // ---- Relays ------------------------------------------------------------------
@@ -1072,9 +966,7 @@ void CProcessEngine::setKeystoningHorizon(double fVal, bool force)
 
 CHistogramDataPtr CProcessEngine::getHistogramData(bool bForBeforeImage) const
 {
-    if (!jobsPool())
-        return CHistogramDataPtr();
-    return bForBeforeImage ? m_beforeHistogram : m_afterHistogram;
+    return m_previews->histogram(bForBeforeImage);
 }
 
 Qov::FileFormat CProcessEngine::inputFormat() const
@@ -1195,26 +1087,10 @@ void CProcessEngine::onRotationFinished(const QovImageProxyWeakPtr& pInitialImag
 {
     if (!m_document->isCurrentImage(pInitialImagePtr) || r != getCurrentImageRotation())
         return;
-    ASSERT(!beforeImageResult.image.isNull());
-    ASSERT(!afterImageResult.image.isNull());
-    bool outcome = false;
-    if (beforeImageResult.image.isNull() || afterImageResult.image.isNull()) {
-        emit outOfProcessingMemory();
-    } else {
-        m_beforeHistogram = histogramDataFromOutputParameters(beforeImageResult.outputParameters);
-        m_afterHistogram = histogramDataFromOutputParameters(afterImageResult.outputParameters);
-        storeSideResult(true, beforeImageResult);
-        storeSideResult(false, afterImageResult);
-        // One render serving both sides gives one pixmap, as it gives one image.
-        const QPixmap before = QPixmap::fromImage(beforeImageResult.image);
-        const QPixmap after = afterImageResult.image.cacheKey() == beforeImageResult.image.cacheKey()
-                                  ? before
-                                  : QPixmap::fromImage(afterImageResult.image);
-        emit loResImagesRendered(before, beforeImageResult.fullOutputSize, after, afterImageResult.fullOutputSize);
+    const bool shown = m_previews->showRotatedImages(beforeImageResult, afterImageResult);
+    if (shown)
         calculateImageSize();
-        outcome = true;
-    }
-    finishRotation(outcome);
+    finishRotation(shown);
 }
 
 void CProcessEngine::onRotationFailed(const QovImageProxyWeakPtr& pInitialImagePtr, ImageOrientation r)
@@ -1236,7 +1112,7 @@ bool CProcessEngine::installCafModule(const QString& cid, bool bAlsoReprocessBef
         return false;
     emit cafModuleWasInstalled(cid);
     if (bAlsoReprocessBeforeAndAfterImages)
-        reprocessBeforeAndAfterImages();
+        m_previews->reprocessBeforeAndAfterImages();
     return true;
 }
 
@@ -1249,25 +1125,10 @@ bool CProcessEngine::removeCafModule(bool bAlsoReprocessBeforeAndAfterImages)
         return false;
     emit cafModuleWasInstalled(QString());
     if (bAlsoReprocessBeforeAndAfterImages)
-        reprocessBeforeAndAfterImages();
+        m_previews->reprocessBeforeAndAfterImages();
     return true;
 }
 
-void CProcessEngine::reprocessBeforeAndAfterImages()
-{
-    if (!jobsPool())
-        return;
-    if (areParametersEquivalent(jobsPool()->beforeDictionary(), jobsPool()->afterDictionary())) {
-        m_document->addTask(new CProcessEngineLoResUnitedTask(jobsPool()));
-        for (const auto& kept : m_hiResTasks) {
-            kept->setRect(QRectF(0, 0, 0, 0));
-            m_document->addTask(new CProcessEngineHiResTask(*kept));
-        }
-        return;
-    }
-    reprocessBeforeImage(false);
-    reprocessAfterImage(false);
-}
 
 // ---- Document state blob -----------------------------------------------------
 

@@ -28,8 +28,8 @@
 class CBaseTask;
 class CExternalImageSaverNotifier;
 class CProcessEngineDocument;
-class CProcessEngineHiResTask;
 class CProcessEngineImageQueries;
+class CProcessEnginePreviews;
 class CProcessEngineJobsPool;
 class CSaveTargetWatch;
 
@@ -249,31 +249,18 @@ private:
     template <typename IsCurrent>
     void writeChangedAfterValue(const std::string& key, const Qov::Value& value, IsCurrent isCurrent,
                                 bool resetHiResRegion = false);
-    void reprocessSide(bool isBefore, bool resetHiResRegion);
-    void reprocessBeforeAndAfterImages();
     void applySnapshotAsBefore(const Qov::Dictionary& dictionary);
     // An open image and a stored snapshot of that id; an unknown or null id
     // is logged as a fault.
     bool hasSnapshotToUse(const QUuid& snapshotId) const;
     void finishRotation(bool success);
-    // Whether a delivered render belongs to the open image at its current
-    // rotation; a null image means the engine ran out of memory, which is
-    // reported by outOfProcessingMemory.
-    bool acceptsRenderResult(const QovImageProxyWeakPtr& image, const ImageProcessingResult& result);
-    // Stores a delivered render as the side's last rendering; emits the
-    // side's size signal when the size changed.
-    void storeSideResult(bool isBefore, const ImageProcessingResult& result);
 
     // The collaborators, each over the open image the document holds.
     std::unique_ptr<CProcessEngineDocument> m_document;
     std::unique_ptr<CProcessEngineImageQueries> m_queries;
-    std::optional<int> m_currentMaskIndex;
-    QRectF m_hiResMaskRect;
-    std::vector<std::unique_ptr<CProcessEngineHiResTask>> m_hiResTasks;
+    std::unique_ptr<CProcessEnginePreviews> m_previews;
     QHash<QUuid, Qov::Dictionary> m_snapshots;
     bool m_rotationInProgress = false;
-    CHistogramDataPtr m_beforeHistogram;
-    CHistogramDataPtr m_afterHistogram;
     // Files handed to an external saver whose end is still to come, by
     // target path: the format written and what was at the path before.
     struct ExternalSave
