@@ -10,6 +10,7 @@
 #include <processEngine/engine/ProcessEngineDocument.h>
 #include <processEngine/engine/ProcessEngineImageQueries.h>
 #include <processEngine/engine/ProcessEnginePreviews.h>
+#include <processEngine/engine/ProcessEngineRotation.h>
 #include <processEngine/job/ProcessEngineJob.h>
 #include <processEngine/job/RenderSide.h>
 #include <processEngine/tasks/HistogramData.h>
@@ -139,6 +140,7 @@ CProcessEngine::CProcessEngine()
     : m_document(std::make_unique<CProcessEngineDocument>(this))
     , m_queries(std::make_unique<CProcessEngineImageQueries>(*m_document))
     , m_previews(std::make_unique<CProcessEnginePreviews>(*m_document, *m_queries))
+    , m_rotation(std::make_unique<CProcessEngineRotation>(*m_document, *m_queries, *m_previews))
 {
     connect(m_previews.get(), &CProcessEnginePreviews::loResImagesRendered, this, &CProcessEngine::loResImagesRendered);
     connect(m_previews.get(), &CProcessEnginePreviews::hiResBeforeImageProcessed, this,
@@ -153,6 +155,12 @@ CProcessEngine::CProcessEngine()
             &CProcessEngine::afterImageSizeChanged);
     connect(m_previews.get(), &CProcessEnginePreviews::loResMaskChanged, this, &ProcessEngineSignals::loResMaskChanged);
     connect(m_previews.get(), &CProcessEnginePreviews::hiResMaskChanged, this, &ProcessEngineSignals::hiResMaskChanged);
+    connect(m_rotation.get(), &CProcessEngineRotation::rotationChanged, this, &CProcessEngine::rotationChanged);
+    connect(m_rotation.get(), &CProcessEngineRotation::rotationCompleted, this, &CProcessEngine::rotationCompleted);
+    connect(m_rotation.get(), &CProcessEngineRotation::beforeImageSizeChanged, this,
+            &CProcessEngine::beforeImageSizeChanged);
+    connect(m_rotation.get(), &CProcessEngineRotation::afterImageSizeChanged, this,
+            &CProcessEngine::afterImageSizeChanged);
     registerProcessEngineMetaTypes();
     qRegisterMetaType<Qov::FileFormat>("Qov::FileFormat");
     qRegisterMetaType<PixelDataPtr>("PixelDataPtr");
@@ -217,13 +225,6 @@ bool CProcessEngine::areParametersEquivalent(const Qov::Dictionary& first, const
     return m_document->areParametersEquivalent(first, second);
 }
 
-void CProcessEngine::finishRotation(bool success)
-{
-    if (!m_rotationInProgress)
-        return;
-    m_rotationInProgress = false;
-    emit rotationCompleted(success);
-}
 
 
 // ---- Parameter updates -------------------------------------------------------
@@ -397,7 +398,7 @@ void CProcessEngine::clearAfterImageParams(bool removeCrop)
         }
     }
     jobsPool()->recalculateDefaultCropRect();
-    updateCurrentRotation();
+    m_rotation->updateCurrentRotation();
 }
 
 void CProcessEngine::clearDictionaries()
@@ -407,7 +408,7 @@ void CProcessEngine::clearDictionaries()
     jobsPool()->setAfterDictionary(Qov::Dictionary());
     jobsPool()->recalculateDefaultCropRect();
     jobsPool()->setBeforeDictionary(Qov::Dictionary());
-    updateCurrentRotation();
+    m_rotation->updateCurrentRotation();
 }
 
 // ---- Opening -----------------------------------------------------------------
@@ -426,7 +427,7 @@ void CProcessEngine::resetBeforeOpen()
     m_snapshots.insert(noCorrectionSnapshotId,
                        presets ? presets->dictionaryForPreset(QStringLiteral("noCorrection")) : Qov::Dictionary());
     // A rotation that was still running is answered, so nobody waits for it.
-    finishRotation(false);
+    m_rotation->finishRotation(false);
 }
 
 bool CProcessEngine::openFile(const QString& path, bool bInPluginMode, const Qov::Dictionary& initialAfterParams,
@@ -504,14 +505,13 @@ void CProcessEngine::startDocument(int fileFormat, const QovImageProxyPtr& image
     pool->recalculateDefaultCropRect();
     // The kept tile requests and histograms belong to the previous image.
     m_previews->forgetImage();
-    if (m_rotationInProgress)
-        finishRotation(false);
+    m_rotation->finishRotation(false);
     m_document->replacePool(std::move(pool));
 
     if (flags & CeUtils::ImageFlags::kDigitalZoom)
         processPresetThumbnail(QStringLiteral("default"), QSize(-1, -1), 0);
-    connect(jobsPool(), &CProcessEngineJobsPool::updateOfCurrentRotationRequired, this,
-            &CProcessEngine::updateCurrentRotation);
+    connect(jobsPool(), &CProcessEngineJobsPool::updateOfCurrentRotationRequired, m_rotation.get(),
+            &CProcessEngineRotation::updateCurrentRotation);
 
     if (useMetadataOrientation && getInitialImageRotation().value() != 1
         && rotateImageFromInitialState(getInitialImageRotation()))
@@ -1003,101 +1003,35 @@ ImageOrientation CProcessEngine::getInitialImageRotation() const
 
 bool CProcessEngine::rotateImageFromInitialState(ImageOrientation direction)
 {
-    if (!jobsPool() || direction == getCurrentImageRotation())
-        return false;
-    m_document->removeImageTasks(CImageProcessingRemover::kAllImageKinds, false);
-    jobsPool()->removeThumbnailTasks(QStringList());
-    if (m_rotationInProgress) {
-        // A result of the previous rotation already posted is handled first.
-        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-        finishRotation(false);
-    }
-    m_rotationInProgress = true;
-    jobsPool()->setCurrentOrientation(direction.value());
-    {
-        RenderSide& after = jobsPool()->renderState().afterSide();
-        QWriteLocker locker(&after.lock);
-        CeUtils::setOutputOrientation(after.parameters, direction);
-    }
-    {
-        RenderSide& before = jobsPool()->renderState().beforeSide();
-        QWriteLocker locker(&before.lock);
-        CeUtils::setOutputOrientation(before.parameters, direction);
-    }
-    calculateImageSize();
-    emit rotationChanged(direction);
-    calculateImageSize();
-    CProcessEngineBaseRotationTask* task = nullptr;
-    if (areParametersEquivalent(jobsPool()->beforeDictionary(), jobsPool()->afterDictionary()))
-        task = new CProcessEngineUnitedRotationTask(jobsPool(), direction);
-    else
-        task = new CProcessEngineRotationTask(jobsPool(), direction);
-    task->setFailureReceiver(this);
-    m_document->addTask(task);
-    return true;
+    return m_rotation->rotateImageFromInitialState(direction);
 }
 
 bool CProcessEngine::rotateImageFromCurrentState(OrientationChangeAction direction)
 {
-    return rotateImageFromInitialState(getCurrentImageRotation().transformed(direction));
+    return m_rotation->rotateImageFromCurrentState(direction);
 }
 
 void CProcessEngine::resetRotation()
 {
-    if (!jobsPool())
-        return;
-    jobsPool()->setCurrentOrientation(jobsPool()->imageOrientation());
-    // A rotation still on its way renders an orientation that is no longer
-    // current and will not report: it is answered here.
-    finishRotation(false);
-    emit rotationChanged(getCurrentImageRotation());
+    m_rotation->resetRotation();
 }
 
 void CProcessEngine::calculateImageSize()
 {
-    if (!jobsPool())
-        return;
-    emit beforeImageSizeChanged(getSizeOfProcessedBeforeImage(), m_rotationInProgress);
-    emit afterImageSizeChanged(getSizeOfProcessedAfterImage(), m_rotationInProgress);
+    m_rotation->announceSizes();
 }
 
-void CProcessEngine::updateCurrentRotation()
-{
-    if (!jobsPool())
-        return;
-    const ImageOrientation orientation = getCurrentImageRotation();
-    {
-        RenderSide& before = jobsPool()->renderState().beforeSide();
-        QWriteLocker locker(&before.lock);
-        CeUtils::setOutputOrientation(before.parameters, orientation);
-    }
-    const double horizon = getKeystoningHorizon(false);
-    RenderSide& after = jobsPool()->renderState().afterSide();
-    QWriteLocker locker(&after.lock);
-    CeUtils::setOutputOrientation(after.parameters, orientation);
-    if (fuzzyEqual(horizon, 0.0))
-        after.parameters.RemoveValueForKey("KeystoningHorizon");
-    else
-        after.parameters.SetValueForKey("KeystoningHorizon", Qov::Value(horizon));
-}
 
 void CProcessEngine::onRotationFinished(const QovImageProxyWeakPtr& pInitialImagePtr, ImageOrientation r,
                                         const ImageLowResProcessingResult& beforeImageResult,
                                         const ImageLowResProcessingResult& afterImageResult)
 {
-    if (!m_document->isCurrentImage(pInitialImagePtr) || r != getCurrentImageRotation())
-        return;
-    const bool shown = m_previews->showRotatedImages(beforeImageResult, afterImageResult);
-    if (shown)
-        calculateImageSize();
-    finishRotation(shown);
+    m_rotation->onRotationFinished(pInitialImagePtr, r, beforeImageResult, afterImageResult);
 }
 
 void CProcessEngine::onRotationFailed(const QovImageProxyWeakPtr& pInitialImagePtr, ImageOrientation r)
 {
-    if (!m_document->isCurrentImage(pInitialImagePtr) || r != getCurrentImageRotation())
-        return;
-    finishRotation(false);
+    m_rotation->onRotationFailed(pInitialImagePtr, r);
 }
 
 // ---- Calibration modules -----------------------------------------------------
@@ -1202,7 +1136,7 @@ void CProcessEngine::deserialize(const QByteArray& data, bool reload, const QStr
 
     for (const char* step : {"Add snapshot", "Apply snapshot", "Update snapshot"}) {
         if (stepText.contains(QLatin1String(step))) {
-            emit beforeImageSizeChanged(getSizeOfProcessedBeforeImage(), m_rotationInProgress);
+            m_rotation->announceBeforeSize();
             reprocessBeforeImage(false);
             break;
         }
@@ -1262,7 +1196,7 @@ void CProcessEngine::applySnapshotAsBefore(const Qov::Dictionary& dictionary)
     Qov::Dictionary before = dictionary;
     CeUtils::setOutputOrientation(before, orientation);
     jobsPool()->setBeforeDictionary(before);
-    emit beforeImageSizeChanged(getSizeOfProcessedBeforeImage(), m_rotationInProgress);
+    m_rotation->announceBeforeSize();
     {
         RenderSide& side = jobsPool()->renderState().beforeSide();
         QWriteLocker locker(&side.lock);
@@ -1320,8 +1254,8 @@ void CProcessEngine::recallSnapshot(const QUuid& snapshotId)
     clearAfterImageParams(true);
     jobsPool()->setAfterDictionary(m_snapshots.value(snapshotId));
     jobsPool()->recalculateDefaultCropRect();
-    updateCurrentRotation();
-    emit afterImageSizeChanged(getSizeOfProcessedAfterImage(), m_rotationInProgress);
+    m_rotation->updateCurrentRotation();
+    m_rotation->announceAfterSize();
     reprocessAfterImage(true);
     emit snapshotWasRecalled(snapshotId, jobsPool()->afterDictionary());
 }

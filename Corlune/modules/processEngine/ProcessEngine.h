@@ -30,6 +30,7 @@ class CExternalImageSaverNotifier;
 class CProcessEngineDocument;
 class CProcessEngineImageQueries;
 class CProcessEnginePreviews;
+class CProcessEngineRotation;
 class CProcessEngineJobsPool;
 class CSaveTargetWatch;
 
@@ -233,7 +234,6 @@ private:
                             quint64 nVersion) override;
     void onPrintImageCreated(const QovImageProxyWeakPtr& pInitialImagePtr, const PixelDataPtr& ptr) override;
 
-    void updateCurrentRotation();
     // The external saver's report of one file.
     void onExternalFileSaved(const QString& outputFile, bool success);
     void startDocument(int fileFormat, const QovImageProxyPtr& image, bool useMetadataOrientation, int flags,
@@ -253,14 +253,13 @@ private:
     // An open image and a stored snapshot of that id; an unknown or null id
     // is logged as a fault.
     bool hasSnapshotToUse(const QUuid& snapshotId) const;
-    void finishRotation(bool success);
 
     // The collaborators, each over the open image the document holds.
     std::unique_ptr<CProcessEngineDocument> m_document;
     std::unique_ptr<CProcessEngineImageQueries> m_queries;
     std::unique_ptr<CProcessEnginePreviews> m_previews;
+    std::unique_ptr<CProcessEngineRotation> m_rotation;
     QHash<QUuid, Qov::Dictionary> m_snapshots;
-    bool m_rotationInProgress = false;
     // Files handed to an external saver whose end is still to come, by
     // target path: the format written and what was at the path before.
     struct ExternalSave
