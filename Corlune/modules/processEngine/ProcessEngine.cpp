@@ -9,6 +9,7 @@
 #include <processEngine/ProcessingRemovers.h>
 #include <processEngine/engine/ProcessEngineDocument.h>
 #include <processEngine/engine/ProcessEngineImageQueries.h>
+#include <processEngine/engine/ProcessEngineParameters.h>
 #include <processEngine/engine/ProcessEnginePreviews.h>
 #include <processEngine/engine/ProcessEngineRotation.h>
 #include <processEngine/job/ProcessEngineJob.h>
@@ -55,12 +56,6 @@ constexpr char kResultKey[] = "result";
 constexpr char kRotationKey[] = "currentImageRotation";
 constexpr char kHorizonKey[] = "keystoningHorizon";
 constexpr char kSnapshotKey[] = "snapshot";
-
-// |a - b| * 1e12 <= min(|a|, |b|): 0 equals only 0.
-bool fuzzyEqual(double a, double b)
-{
-    return std::abs(a - b) * 1000000000000.0 <= std::min(std::abs(a), std::abs(b));
-}
 
 // While the full image loads: the wait cursor, user input swallowed.
 class PEImageLoadProgress : public Qov::Progress
@@ -141,6 +136,7 @@ CProcessEngine::CProcessEngine()
     , m_queries(std::make_unique<CProcessEngineImageQueries>(*m_document))
     , m_previews(std::make_unique<CProcessEnginePreviews>(*m_document, *m_queries))
     , m_rotation(std::make_unique<CProcessEngineRotation>(*m_document, *m_queries, *m_previews))
+    , m_parameters(std::make_unique<CProcessEngineParameters>(*m_document, *m_queries, *m_previews, *m_rotation))
 {
     connect(m_previews.get(), &CProcessEnginePreviews::loResImagesRendered, this, &CProcessEngine::loResImagesRendered);
     connect(m_previews.get(), &CProcessEnginePreviews::hiResBeforeImageProcessed, this,
@@ -229,186 +225,63 @@ bool CProcessEngine::areParametersEquivalent(const Qov::Dictionary& first, const
 
 // ---- Parameter updates -------------------------------------------------------
 
-bool CProcessEngine::recalculateCropIfGeometryKey(const std::string& key)
-{
-    if (!jobsPool() || (key != "CropRatio" && key != "KeystoningHorizon"))
-        return false;
-    jobsPool()->recalculateDefaultCropRect();
-    return true;
-}
 
-void CProcessEngine::afterWrite(const std::string& key, bool resetHiResRegion)
-{
-    recalculateCropIfGeometryKey(key);
-    reprocessAfterImage(resetHiResRegion);
-}
 
-void CProcessEngine::writeAfterValue(const std::string& key, const Qov::Value& value)
-{
-    RenderSide& after = jobsPool()->renderState().afterSide();
-    QWriteLocker locker(&after.lock);
-    after.parameters.SetValueForKey(key, value);
-}
 
-template <typename IsCurrent>
-void CProcessEngine::writeChangedAfterValue(const std::string& key, const Qov::Value& value, IsCurrent isCurrent,
-                                            bool resetHiResRegion)
-{
-    if (!jobsPool())
-        return;
-    if (isCurrent(jobsPool()->afterDictionary().GetValueForKey(key)))
-        return;
-    writeAfterValue(key, value);
-    afterWrite(key, resetHiResRegion);
-}
 
 void CProcessEngine::onCEPropertyIntChanged(const std::string& key, int value)
 {
-    writeChangedAfterValue(key, Qov::Value(static_cast<int32_t>(value)), [value](const Qov::Value& current) {
-        return current.IsValid() && current.AsInt() == value;
-    });
+    m_parameters->onCEPropertyIntChanged(key, value);
 }
 
 void CProcessEngine::onCEPropertyFloatChanged(const std::string& key, double value)
 {
-    if (!jobsPool())
-        return;
-    const Qov::Value current = jobsPool()->afterDictionary().GetValueForKey(key);
-    if (current.IsValid() && fuzzyEqual(current.AsDouble(), value))
-        return;
-    if (key == "KeystoningHorizon") {
-        setKeystoningHorizon(value, false);
-        return;
-    }
-    writeAfterValue(key, Qov::Value(value));
-    recalculateCropIfGeometryKey(key);
-    const bool reset =
-        key == "FramingScaleFactor" && getCurrentParameters().GetValueForKey("FramingOutside").AsBool();
-    reprocessAfterImage(reset);
+    m_parameters->onCEPropertyFloatChanged(key, value);
 }
 
 void CProcessEngine::onCEPropertyStringChanged(const std::string& key, const QString& value)
 {
-    const std::string text = value.toStdString();
-    if (!jobsPool())
-        return;
-    const Qov::Value current = jobsPool()->afterDictionary().GetValueForKey(key);
-    if (current.IsValid() && current.Type() == Qov::ValueType::kString && current.AsString() == text)
-        return;
-    {
-        RenderSide& after = jobsPool()->renderState().afterSide();
-        QWriteLocker locker(&after.lock);
-        if (key != "ActiveCorrectionID") {
-            after.parameters.SetValueForKey(key, Qov::Value(text));
-        } else if (!text.empty()) {
-            jobsPool()->setPendingDictionary(after.parameters);
-            after.parameters.SetValueForKey(key, Qov::Value(text));
-        } else {
-            after.parameters.RemoveValueForKey(key);
-            jobsPool()->setPendingDictionary(Qov::Dictionary());
-        }
-    }
-    afterWrite(key, false);
+    m_parameters->onCEPropertyStringChanged(key, value);
 }
 
 void CProcessEngine::onCEPropertyBoolChanged(const std::string& key, bool value)
 {
-    writeChangedAfterValue(
-        key, Qov::Value(value),
-        [value](const Qov::Value& current) { return current.IsValid() && current.AsBool() == value; },
-        key == "FramingOutside");
+    m_parameters->onCEPropertyBoolChanged(key, value);
 }
 
 void CProcessEngine::onCEPropertyMapChanged(const std::string& key, const Qov::Dictionary& value)
 {
-    const Qov::Value wrapped(value);
-    writeChangedAfterValue(key, wrapped, [&wrapped](const Qov::Value& current) { return current == wrapped; });
+    m_parameters->onCEPropertyMapChanged(key, value);
 }
 
 void CProcessEngine::onCEPropertyValueArrayChanged(const std::string& key, const Qov::ValueArray& value)
 {
-    const Qov::Value wrapped(value);
-    writeChangedAfterValue(key, wrapped, [&wrapped](const Qov::Value& current) { return current == wrapped; });
+    m_parameters->onCEPropertyValueArrayChanged(key, value);
 }
 
 void CProcessEngine::onCERemoveProperty(const std::string& key)
 {
-    if (!jobsPool())
-        return;
-    bool removed = false;
-    {
-        RenderSide& after = jobsPool()->renderState().afterSide();
-        QWriteLocker locker(&after.lock);
-        removed = after.parameters.RemoveValueForKey(key);
-    }
-    if (removed)
-        afterWrite(key, false);
+    m_parameters->onCERemoveProperty(key);
 }
 
 void CProcessEngine::forceProcessImage()
 {
-    reprocessAfterImage(false);
+    m_previews->reprocessSide(false, false);
 }
 
 bool CProcessEngine::addCEDictionaryParameters(const Qov::Dictionary& parameters)
 {
-    if (!jobsPool() || parameters.IsEmpty())
-        return false;
-    const Qov::Dictionary current = jobsPool()->afterDictionary();
-    bool changed = false;
-    for (const auto& entry : parameters) {
-        if (!(current.GetValueForKey(entry.first) == entry.second)) {
-            changed = true;
-            break;
-        }
-    }
-    if (!changed)
-        return false;
-    {
-        RenderSide& after = jobsPool()->renderState().afterSide();
-        QWriteLocker locker(&after.lock);
-        after.parameters.AddEntriesFromDictionary(parameters);
-    }
-    for (const auto& entry : parameters) {
-        if (recalculateCropIfGeometryKey(entry.first))
-            break;
-    }
-    reprocessAfterImage(false);
-    return true;
+    return m_parameters->addCEDictionaryParameters(parameters);
 }
 
 void CProcessEngine::clearAfterImageParams(bool removeCrop)
 {
-    if (!jobsPool())
-        return;
-    {
-        RenderSide& after = jobsPool()->renderState().afterSide();
-        QWriteLocker locker(&after.lock);
-        static const char* const kept[] = {"CropRect", "CropRatio", "CropAuto", "ActiveCorrectionID",
-                                           "KeystoningHorizon"};
-        std::vector<std::pair<const char*, Qov::Value>> values;
-        for (const char* key : kept)
-            values.emplace_back(key, after.parameters.GetValueForKey(key));
-        after.parameters.RemoveAllValues();
-        if (!removeCrop) {
-            for (const auto& [key, value] : values) {
-                if (value.IsValid())
-                    after.parameters.SetValueForKey(key, value);
-            }
-        }
-    }
-    jobsPool()->recalculateDefaultCropRect();
-    m_rotation->updateCurrentRotation();
+    m_parameters->clearAfterImageParams(removeCrop);
 }
 
 void CProcessEngine::clearDictionaries()
 {
-    if (!jobsPool())
-        return;
-    jobsPool()->setAfterDictionary(Qov::Dictionary());
-    jobsPool()->recalculateDefaultCropRect();
-    jobsPool()->setBeforeDictionary(Qov::Dictionary());
-    m_rotation->updateCurrentRotation();
+    m_parameters->clearDictionaries();
 }
 
 // ---- Opening -----------------------------------------------------------------
@@ -917,51 +790,12 @@ std::optional<Qov::Metadata::WhiteBalanceEntry> CProcessEngine::getWhiteBalanceF
 
 bool CProcessEngine::setCropRect(const Qov::ValueArray& cropRect)
 {
-    if (!jobsPool())
-        return false;
-    const Qov::ValueArray defaultCrop = jobsPool()->defaultCropRect();
-    Qov::ValueArray crop;
-    if (cropRect.Count() == 4) {
-        crop = CProcessEngineJobsPool::rotateCropRect(cropRect, getCurrentImageRotation().value(), false);
-    } else {
-        crop = defaultCrop;
-        ASSERT(crop.Count() == 4);
-    }
-    {
-        RenderSide& after = jobsPool()->renderState().afterSide();
-        QWriteLocker locker(&after.lock);
-        const Qov::ValueArray current = after.parameters.GetValueForKey("CropRect").AsValueArray();
-        if (CeUtils::cropRectsEqual(current, crop, defaultCrop))
-            return false;
-        if (CeUtils::cropRectsEqual(crop, defaultCrop, defaultCrop))
-            after.parameters.RemoveValueForKey("CropRect");
-        else
-            after.parameters.SetValueForKey("CropRect", Qov::Value(crop));
-    }
-    m_document->removeImageTasks(2 + 8, false);
-    reprocessAfterImage(true);
-    return true;
+    return m_parameters->setCropRect(cropRect);
 }
 
 void CProcessEngine::setKeystoningHorizon(double fVal, bool force)
 {
-    if (!jobsPool())
-        return;
-    const double current = getKeystoningHorizon(false);
-    if (fuzzyEqual(fVal, current) && !force)
-        return;
-    {
-        RenderSide& after = jobsPool()->renderState().afterSide();
-        QWriteLocker locker(&after.lock);
-        after.parameters.RemoveValueForKey("CropRect");
-        if (fVal == 0)
-            after.parameters.RemoveValueForKey("KeystoningHorizon");
-        else
-            after.parameters.SetValueForKey("KeystoningHorizon", Qov::Value(fVal));
-    }
-    recalculateCropIfGeometryKey("KeystoningHorizon");
-    m_document->removeImageTasks(2 + 8, true);
-    reprocessAfterImage(true);
+    m_parameters->setKeystoningHorizon(fVal, force);
 }
 
 CHistogramDataPtr CProcessEngine::getHistogramData(bool bForBeforeImage) const

@@ -29,6 +29,7 @@ class CBaseTask;
 class CExternalImageSaverNotifier;
 class CProcessEngineDocument;
 class CProcessEngineImageQueries;
+class CProcessEngineParameters;
 class CProcessEnginePreviews;
 class CProcessEngineRotation;
 class CProcessEngineJobsPool;
@@ -240,15 +241,6 @@ private:
                        const Qov::Dictionary& initialAfterParams);
     void startSaveOperation(const QString& path, int jpgCompression, bool tiffCompress, bool tiffConvert,
                             Qov::FileFormat fileFormat, IExternalImageSaver* pExternalSaver);
-    // After a parameter write: the default crop follows the geometry keys.
-    bool recalculateCropIfGeometryKey(const std::string& key);
-    void afterWrite(const std::string& key, bool resetHiResRegion);
-    void writeAfterValue(const std::string& key, const Qov::Value& value);
-    // Writes the value into the after parameters and follows up on the write,
-    // unless isCurrent says the value the parameters hold under key is it.
-    template <typename IsCurrent>
-    void writeChangedAfterValue(const std::string& key, const Qov::Value& value, IsCurrent isCurrent,
-                                bool resetHiResRegion = false);
     void applySnapshotAsBefore(const Qov::Dictionary& dictionary);
     // An open image and a stored snapshot of that id; an unknown or null id
     // is logged as a fault.
@@ -259,6 +251,7 @@ private:
     std::unique_ptr<CProcessEngineImageQueries> m_queries;
     std::unique_ptr<CProcessEnginePreviews> m_previews;
     std::unique_ptr<CProcessEngineRotation> m_rotation;
+    std::unique_ptr<CProcessEngineParameters> m_parameters;
     QHash<QUuid, Qov::Dictionary> m_snapshots;
     // Files handed to an external saver whose end is still to come, by
     // target path: the format written and what was at the path before.
