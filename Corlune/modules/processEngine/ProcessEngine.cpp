@@ -46,8 +46,8 @@
 #include <cmath>
 #include <variant>
 
-const QUuid CProcessEngine::autoCorrectionSnapshotId = CorrectionToolIds::kAutoCorrectionSnapshot;
-const QUuid CProcessEngine::noCorrectionSnapshotId = CorrectionToolIds::kNoCorrectionSnapshot;
+const QUuid& CProcessEngine::autoCorrectionSnapshotId = CorrectionToolIds::kAutoCorrectionSnapshot;
+const QUuid& CProcessEngine::noCorrectionSnapshotId = CorrectionToolIds::kNoCorrectionSnapshot;
 
 namespace {
 

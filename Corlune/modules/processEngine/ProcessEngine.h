@@ -59,9 +59,10 @@ class CProcessEngine : public ProcessEngineSignals,
 {
     Q_OBJECT
 public:
-    // The fixed snapshots every opened image starts with.
-    static const QUuid autoCorrectionSnapshotId;
-    static const QUuid noCorrectionSnapshotId;
+    // The fixed snapshots every opened image starts with. References, so
+    // they hold the ids whichever library's statics are initialized first.
+    static const QUuid& autoCorrectionSnapshotId;
+    static const QUuid& noCorrectionSnapshotId;
     // How long saveOpenedFileSync waits for the save.
     static constexpr int kSyncSaveTimeoutMs = 1800000;
 

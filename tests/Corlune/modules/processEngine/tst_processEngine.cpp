@@ -10,6 +10,7 @@
 #include <processEngine/job/ProcessEngineJob.h>
 #include <processEngine/job/RenderSide.h>
 #include <processEngine/tasks/HistogramData.h>
+#include <keys/processingIds.h>
 #include <vqPresets/presetUtils.h>
 
 #include <QElapsedTimer>
@@ -421,6 +422,21 @@ private slots:
         m_engine->recallSnapshot(dark);
         QCOMPARE(m_engine->getAfterParameters().GetValueForKey("ExposureBias").AsDouble(), -1.0);
         m_engine->waitUntilProcessingIsActive();
+    }
+
+    // Every opened image starts with the two fixed snapshots, each under its own id with its preset's settings.
+    void fixedSnapshotsKeepTheirOwnIds()
+    {
+        openAndWait(kSmallPhoto);
+        QCOMPARE(CProcessEngine::autoCorrectionSnapshotId, CorrectionToolIds::kAutoCorrectionSnapshot);
+        QCOMPARE(CProcessEngine::noCorrectionSnapshotId, CorrectionToolIds::kNoCorrectionSnapshot);
+        QVariantHash state;
+        QDataStream stream(m_engine->serialize());
+        stream >> state;
+        const QVariantMap snapshots = state.value(QStringLiteral("snapshot")).toMap();
+        QCOMPARE(snapshots.keys(), QStringList({CorrectionToolIds::kAutoCorrectionSnapshot.toString(),
+                                                CorrectionToolIds::kNoCorrectionSnapshot.toString()}));
+        QVERIFY(snapshots.first() != snapshots.last());
     }
 
     // Reprocessing an unknown snapshot leaves the before image and the table alone.
