@@ -12,6 +12,7 @@
 #include <processEngine/engine/ProcessEngineParameters.h>
 #include <processEngine/engine/ProcessEnginePreviews.h>
 #include <processEngine/engine/ProcessEngineRotation.h>
+#include <processEngine/engine/ProcessEngineSnapshots.h>
 #include <processEngine/job/ProcessEngineJob.h>
 #include <processEngine/job/RenderSide.h>
 #include <processEngine/tasks/HistogramData.h>
@@ -137,6 +138,8 @@ CProcessEngine::CProcessEngine()
     , m_previews(std::make_unique<CProcessEnginePreviews>(*m_document, *m_queries))
     , m_rotation(std::make_unique<CProcessEngineRotation>(*m_document, *m_queries, *m_previews))
     , m_parameters(std::make_unique<CProcessEngineParameters>(*m_document, *m_queries, *m_previews, *m_rotation))
+    , m_snapshots(std::make_unique<CProcessEngineSnapshots>(*m_document, *m_queries, *m_previews, *m_rotation,
+                                                            *m_parameters))
 {
     connect(m_previews.get(), &CProcessEnginePreviews::loResImagesRendered, this, &CProcessEngine::loResImagesRendered);
     connect(m_previews.get(), &CProcessEnginePreviews::hiResBeforeImageProcessed, this,
@@ -157,6 +160,10 @@ CProcessEngine::CProcessEngine()
             &CProcessEngine::beforeImageSizeChanged);
     connect(m_rotation.get(), &CProcessEngineRotation::afterImageSizeChanged, this,
             &CProcessEngine::afterImageSizeChanged);
+    connect(m_snapshots.get(), &CProcessEngineSnapshots::snapshotWasRecalled, this,
+            &CProcessEngine::snapshotWasRecalled);
+    connect(m_snapshots.get(), &CProcessEngineSnapshots::imageForSnapshotCreated, this,
+            &CProcessEngine::imageForSnapshotCreated);
     registerProcessEngineMetaTypes();
     qRegisterMetaType<Qov::FileFormat>("Qov::FileFormat");
     qRegisterMetaType<PixelDataPtr>("PixelDataPtr");
@@ -166,7 +173,6 @@ CProcessEngine::~CProcessEngine()
 {
     m_previews->forgetImage();
     m_document->close();
-    m_snapshots.clear();
 }
 
 QObject* CProcessEngine::object()
@@ -292,13 +298,7 @@ void CProcessEngine::resetBeforeOpen()
         CAFModulesManager::instance().resetCurrentModule();
     m_document->close();
     m_previews->forgetImage();
-    m_snapshots.clear();
-    const IPresetLookup* presets = presetLookup();
-    ASSERT_X(presets, "No preset lookup: the fixed snapshots have no settings");
-    m_snapshots.insert(autoCorrectionSnapshotId,
-                       presets ? presets->dictionaryForPreset(QStringLiteral("autoCorrection")) : Qov::Dictionary());
-    m_snapshots.insert(noCorrectionSnapshotId,
-                       presets ? presets->dictionaryForPreset(QStringLiteral("noCorrection")) : Qov::Dictionary());
+    m_snapshots->resetToFixedSnapshots();
     // A rotation that was still running is answered, so nobody waits for it.
     m_rotation->finishRotation(false);
 }
@@ -532,10 +532,7 @@ void CProcessEngine::onSaveImageToFileCompleted(const QovImageProxyWeakPtr& pIni
 void CProcessEngine::onImageForSnapshotCreated(const QovImageProxyWeakPtr& pInitialImagePtr, const QUuid& snapshotId,
                                                const QImage& snapshot)
 {
-    if (!m_document->isCurrentImage(pInitialImagePtr))
-        return;
-    ASSERT(!snapshot.isNull());
-    emit imageForSnapshotCreated(snapshotId, QPixmap::fromImage(snapshot));
+    m_snapshots->onImageForSnapshotCreated(pInitialImagePtr, snapshotId, snapshot);
 }
 
 void CProcessEngine::processResultImageForPrinting(double outputWidth, double outputHeight,
@@ -914,7 +911,7 @@ QByteArray CProcessEngine::serialize() const
     hash.insert(kResultKey, writeDictionary(kResultKey, jobsPool()->afterDictionary()));
     hash.insert(kRotationKey, getCurrentImageRotation().toEngineString<QString>());
     hash.insert(kHorizonKey, getKeystoningHorizon(false));
-    hash.insert(kSnapshotKey, snapshotsToVariantMap(m_snapshots));
+    hash.insert(kSnapshotKey, snapshotsToVariantMap(m_snapshots->table()));
     QByteArray blob;
     QDataStream stream(&blob, QIODevice::WriteOnly);
     stream << hash;
@@ -954,7 +951,7 @@ void CProcessEngine::deserialize(const QByteArray& data, bool reload, const QStr
     }
 
     ASSERT(hash.contains(kSnapshotKey));
-    m_snapshots = snapshotsFromVariantMap(hash.value(kSnapshotKey).toMap());
+    m_snapshots->setTable(snapshotsFromVariantMap(hash.value(kSnapshotKey).toMap()));
 
     ASSERT(hash.contains(kRotationKey));
     const ImageOrientation target =
@@ -1022,94 +1019,32 @@ QString CProcessEngine::getAfterDictionary() const
 
 // ---- Snapshots ---------------------------------------------------------------
 
-void CProcessEngine::applySnapshotAsBefore(const Qov::Dictionary& dictionary)
-{
-    if (!jobsPool())
-        return;
-    const ImageOrientation orientation = getCurrentImageRotation();
-    Qov::Dictionary before = dictionary;
-    CeUtils::setOutputOrientation(before, orientation);
-    jobsPool()->setBeforeDictionary(before);
-    m_rotation->announceBeforeSize();
-    {
-        RenderSide& side = jobsPool()->renderState().beforeSide();
-        QWriteLocker locker(&side.lock);
-        side.parameters.RemoveValueForKey("OutputOrientation");
-    }
-    reprocessBeforeImage(false);
-}
-
 void CProcessEngine::createSnaphot(const QUuid& snapshotId, const Qov::Dictionary* pSrcSnapshotParams)
 {
-    if (!jobsPool())
-        return;
-    ASSERT(!snapshotId.isNull());
-    const std::optional<Qov::Dictionary> source =
-        pSrcSnapshotParams ? std::optional<Qov::Dictionary>(*pSrcSnapshotParams) : std::nullopt;
-    waitUntilProcessingIsActive(ImageProcessing);
-    if (!jobsPool())
-        return;
-    if (!m_snapshots.contains(snapshotId))
-        m_snapshots.insert(snapshotId, source ? *source : jobsPool()->afterDictionary());
-    applySnapshotAsBefore(m_snapshots.value(snapshotId));
+    m_snapshots->createSnaphot(snapshotId, pSrcSnapshotParams);
 }
 
 void CProcessEngine::deleteSnapshot(const QUuid& snapshotId)
 {
-    ASSERT(!snapshotId.isNull());
-    m_snapshots.remove(snapshotId);
-}
-
-bool CProcessEngine::hasSnapshotToUse(const QUuid& snapshotId) const
-{
-    if (!jobsPool())
-        return false;
-    ASSERT(!snapshotId.isNull());
-    if (!m_snapshots.contains(snapshotId)) {
-        ASSERT(false);
-        return false;
-    }
-    return true;
+    m_snapshots->deleteSnapshot(snapshotId);
 }
 
 void CProcessEngine::updateSnapshot(const QUuid& snapshotId, bool isCurrent)
 {
-    if (!hasSnapshotToUse(snapshotId))
-        return;
-    m_snapshots.insert(snapshotId, jobsPool()->afterDictionary());
-    if (isCurrent)
-        applySnapshotAsBefore(m_snapshots.value(snapshotId));
+    m_snapshots->updateSnapshot(snapshotId, isCurrent);
 }
 
 void CProcessEngine::recallSnapshot(const QUuid& snapshotId)
 {
-    if (!hasSnapshotToUse(snapshotId))
-        return;
-    clearAfterImageParams(true);
-    jobsPool()->setAfterDictionary(m_snapshots.value(snapshotId));
-    jobsPool()->recalculateDefaultCropRect();
-    m_rotation->updateCurrentRotation();
-    m_rotation->announceAfterSize();
-    reprocessAfterImage(true);
-    emit snapshotWasRecalled(snapshotId, jobsPool()->afterDictionary());
+    m_snapshots->recallSnapshot(snapshotId);
 }
 
 void CProcessEngine::reprocessSnapshot(const QUuid& snapshotId, bool isCurrent)
 {
-    if (!isCurrent)
-        return;
-    // An unknown id has nothing to show: the before view keeps what it shows.
-    const auto found = m_snapshots.constFind(snapshotId);
-    if (found == m_snapshots.cend()) {
-        LOG_W("CProcessEngine::reprocessSnapshot: unknown snapshot " << snapshotId.toString());
-        return;
-    }
-    applySnapshotAsBefore(found.value());
+    m_snapshots->reprocessSnapshot(snapshotId, isCurrent);
 }
 
 void CProcessEngine::createImageForSnapshot(const QUuid& snapshotId)
 {
-    if (!hasSnapshotToUse(snapshotId))
-        return;
-    m_document->addTask(ProcessEngineOutput::makeSnapshotTask(jobsPool(), snapshotId, m_snapshots.value(snapshotId)));
+    m_snapshots->createImageForSnapshot(snapshotId);
 }

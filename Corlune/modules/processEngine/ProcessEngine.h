@@ -32,6 +32,7 @@ class CProcessEngineImageQueries;
 class CProcessEngineParameters;
 class CProcessEnginePreviews;
 class CProcessEngineRotation;
+class CProcessEngineSnapshots;
 class CProcessEngineJobsPool;
 class CSaveTargetWatch;
 
@@ -242,10 +243,6 @@ private:
                        const Qov::Dictionary& initialAfterParams);
     void startSaveOperation(const QString& path, int jpgCompression, bool tiffCompress, bool tiffConvert,
                             Qov::FileFormat fileFormat, IExternalImageSaver* pExternalSaver);
-    void applySnapshotAsBefore(const Qov::Dictionary& dictionary);
-    // An open image and a stored snapshot of that id; an unknown or null id
-    // is logged as a fault.
-    bool hasSnapshotToUse(const QUuid& snapshotId) const;
 
     // The collaborators, each over the open image the document holds.
     std::unique_ptr<CProcessEngineDocument> m_document;
@@ -253,7 +250,7 @@ private:
     std::unique_ptr<CProcessEnginePreviews> m_previews;
     std::unique_ptr<CProcessEngineRotation> m_rotation;
     std::unique_ptr<CProcessEngineParameters> m_parameters;
-    QHash<QUuid, Qov::Dictionary> m_snapshots;
+    std::unique_ptr<CProcessEngineSnapshots> m_snapshots;
     // Files handed to an external saver whose end is still to come, by
     // target path: the format written and what was at the path before.
     struct ExternalSave
