@@ -13,6 +13,7 @@
 #include <processEngine/engine/ProcessEnginePreviews.h>
 #include <processEngine/engine/ProcessEngineRotation.h>
 #include <processEngine/engine/ProcessEngineSnapshots.h>
+#include <processEngine/engine/ProcessEngineState.h>
 #include <processEngine/job/ProcessEngineJob.h>
 #include <processEngine/job/RenderSide.h>
 #include <processEngine/tasks/HistogramData.h>
@@ -52,12 +53,6 @@ const QUuid& CProcessEngine::noCorrectionSnapshotId = CorrectionToolIds::kNoCorr
 
 namespace {
 
-constexpr char kInitialKey[] = "initial";
-constexpr char kResultKey[] = "result";
-constexpr char kRotationKey[] = "currentImageRotation";
-constexpr char kHorizonKey[] = "keystoningHorizon";
-constexpr char kSnapshotKey[] = "snapshot";
-
 // While the full image loads: the wait cursor, user input swallowed.
 class PEImageLoadProgress : public Qov::Progress
 {
@@ -80,54 +75,6 @@ private:
     CExcludeUserInpuEventsFilter* m_filter = nullptr;
 };
 
-QVariantHash readBlob(const QByteArray& blob)
-{
-    QVariantHash hash;
-    QDataStream stream(blob);
-    stream >> hash;
-    if (stream.status() != QDataStream::Ok)
-        return QVariantHash();
-    return hash;
-}
-
-// The dictionary written under name in the text; nullopt when absent or not
-// a dictionary.
-std::optional<Qov::Dictionary> readDictionary(Qov::LuaSerializer& serializer, const char* name, const QString& text)
-{
-    const std::string utf8 = text.toStdString();
-    const std::unique_ptr<Qov::Value> value = serializer.Read(name, utf8);
-    if (!value || value->Type() != Qov::ValueType::kDictionary)
-        return std::nullopt;
-    return value->AsDictionary();
-}
-
-QString writeDictionary(const char* name, const Qov::Dictionary& dictionary)
-{
-    Qov::LuaSerializer serializer(0);
-    std::string text;
-    serializer.Write(name, Qov::Value(dictionary), text);
-    return QString::fromStdString(text);
-}
-
-QVariantMap snapshotsToVariantMap(const QHash<QUuid, Qov::Dictionary>& snapshots)
-{
-    QVariantMap map;
-    for (auto it = snapshots.cbegin(); it != snapshots.cend(); ++it)
-        map.insert(it.key().toString(), writeDictionary("name", it.value()));
-    return map;
-}
-
-QHash<QUuid, Qov::Dictionary> snapshotsFromVariantMap(const QVariantMap& map)
-{
-    QHash<QUuid, Qov::Dictionary> snapshots;
-    for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        Qov::LuaSerializer serializer(0);
-        if (const auto dictionary = readDictionary(serializer, "name", it.value().toString()))
-            snapshots.insert(QUuid::fromString(it.key()), *dictionary);
-    }
-    return snapshots;
-}
-
 } // namespace
 
 // ---- Construction ------------------------------------------------------------
@@ -140,6 +87,8 @@ CProcessEngine::CProcessEngine()
     , m_parameters(std::make_unique<CProcessEngineParameters>(*m_document, *m_queries, *m_previews, *m_rotation))
     , m_snapshots(std::make_unique<CProcessEngineSnapshots>(*m_document, *m_queries, *m_previews, *m_rotation,
                                                             *m_parameters))
+    , m_state(std::make_unique<CProcessEngineState>(*m_document, *m_queries, *m_previews, *m_rotation, *m_parameters,
+                                                    *m_snapshots))
 {
     connect(m_previews.get(), &CProcessEnginePreviews::loResImagesRendered, this, &CProcessEngine::loResImagesRendered);
     connect(m_previews.get(), &CProcessEnginePreviews::hiResBeforeImageProcessed, this,
@@ -676,20 +625,7 @@ PixelDataPtr CProcessEngine::processOpenedImageForPS()
 
 bool CProcessEngine::isImageProcessingNeeded(const QByteArray& oldState, const QByteArray& newState) const
 {
-    const QVariantHash oldHash = readBlob(oldState);
-    const QVariantHash newHash = readBlob(newState);
-    for (const QVariantHash* hash : {&oldHash, &newHash}) {
-        if (!hash->contains(kInitialKey) || !hash->contains(kResultKey) || !hash->contains(kRotationKey))
-            return true;
-    }
-    Qov::LuaSerializer serializer(0);
-    const auto oldResult = readDictionary(serializer, kResultKey, oldHash.value(kResultKey).toString());
-    ASSERT(oldResult.has_value());
-    const auto newResult = readDictionary(serializer, kResultKey, newHash.value(kResultKey).toString());
-    ASSERT(newResult.has_value());
-    if (!(oldResult.value_or(Qov::Dictionary()) == newResult.value_or(Qov::Dictionary())))
-        return true;
-    return oldHash.value(kRotationKey).toString() != newHash.value(kRotationKey).toString();
+    return m_state->isImageProcessingNeeded(oldState, newState);
 }
 
 // ---- Queries -----------------------------------------------------------------
@@ -904,117 +840,27 @@ QString CProcessEngine::id() const
 
 QByteArray CProcessEngine::serialize() const
 {
-    if (!jobsPool())
-        return QByteArray();
-    QVariantHash hash;
-    hash.insert(kInitialKey, writeDictionary(kInitialKey, jobsPool()->beforeDictionary()));
-    hash.insert(kResultKey, writeDictionary(kResultKey, jobsPool()->afterDictionary()));
-    hash.insert(kRotationKey, getCurrentImageRotation().toEngineString<QString>());
-    hash.insert(kHorizonKey, getKeystoningHorizon(false));
-    hash.insert(kSnapshotKey, snapshotsToVariantMap(m_snapshots->table()));
-    QByteArray blob;
-    QDataStream stream(&blob, QIODevice::WriteOnly);
-    stream << hash;
-    return blob;
+    return m_state->serialize();
 }
 
 void CProcessEngine::deserialize(const QByteArray& data, bool reload, const QString& stepText)
 {
-    if (!jobsPool())
-        return;
-    const QVariantHash hash = readBlob(data);
-    ASSERT(hash.contains(kInitialKey));
-    Qov::LuaSerializer serializer(0);
-    jobsPool()->setBeforeDictionary(
-        readDictionary(serializer, kInitialKey, hash.value(kInitialKey).toString()).value_or(Qov::Dictionary()));
-
-    ASSERT(hash.contains(kHorizonKey));
-    setKeystoningHorizon(hash.value(kHorizonKey).toDouble(), false);
-
-    ASSERT(hash.contains(kResultKey));
-    const Qov::Dictionary previous = jobsPool()->afterDictionary();
-    const Qov::Dictionary restored =
-        readDictionary(serializer, kResultKey, hash.value(kResultKey).toString()).value_or(Qov::Dictionary());
-    jobsPool()->setAfterDictionary(restored);
-    if (!(previous == restored)) {
-        jobsPool()->recalculateDefaultCropRect();
-        const std::string previousTool = previous.GetValueForKey("ActiveCorrectionID").AsString();
-        const std::string newTool = restored.GetValueForKey("ActiveCorrectionID").AsString();
-        if (previousTool != newTool) {
-            if (!newTool.empty()) {
-                jobsPool()->setPendingDictionary(previous);
-                ASSERT(previousTool.empty());
-            } else {
-                jobsPool()->setPendingDictionary(Qov::Dictionary());
-            }
-        }
-    }
-
-    ASSERT(hash.contains(kSnapshotKey));
-    m_snapshots->setTable(snapshotsFromVariantMap(hash.value(kSnapshotKey).toMap()));
-
-    ASSERT(hash.contains(kRotationKey));
-    const ImageOrientation target =
-        ImageOrientation::fromEngineString(hash.value(kRotationKey).toString()).value_or(ImageOrientation());
-    if (target != getCurrentImageRotation()) {
-        QOV_ztnv7::COperationCompletionWaiter waiter(true);
-        if (!waiter.makeConnection(this, &CProcessEngine::rotationCompleted))
-            LOG_E("CProcessEngine::deserialize: cannot wait for the end of the rotation");
-        if (rotateImageFromInitialState(target))
-            waiter.startWaiting(-1);
-        reprocessAfterImage(false);
-    }
-
-    for (const char* step : {"Add snapshot", "Apply snapshot", "Update snapshot"}) {
-        if (stepText.contains(QLatin1String(step))) {
-            m_rotation->announceBeforeSize();
-            reprocessBeforeImage(false);
-            break;
-        }
-    }
-    if (reload)
-        forceProcessImage();
+    m_state->deserialize(data, reload, stepText);
 }
 
 bool CProcessEngine::equal(const QByteArray& first, const QByteArray& second) const
 {
-    auto dictionariesOf = [](const QByteArray& blob) {
-        std::vector<Qov::Dictionary> dictionaries;
-        const QVariantHash hash = readBlob(blob);
-        for (const char* key : {kInitialKey, kResultKey}) {
-            if (!hash.contains(key))
-                continue;
-            Qov::LuaSerializer serializer(0);
-            const auto dictionary = readDictionary(serializer, key, hash.value(key).toString());
-            ASSERT(dictionary.has_value());
-            if (dictionary)
-                dictionaries.push_back(*dictionary);
-        }
-        return dictionaries;
-    };
-    const std::vector<Qov::Dictionary> a = dictionariesOf(first);
-    const std::vector<Qov::Dictionary> b = dictionariesOf(second);
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (!(a[i] == b[i]))
-            return false;
-    }
-    return true;
+    return m_state->equal(first, second);
 }
 
 QString CProcessEngine::getBeforeDictionary() const
 {
-    if (!jobsPool())
-        return QString();
-    return writeDictionary("dictionary", jobsPool()->removeDefaultParameters(jobsPool()->beforeDictionary()));
+    return m_state->beforeDictionaryText();
 }
 
 QString CProcessEngine::getAfterDictionary() const
 {
-    if (!jobsPool())
-        return QString();
-    return writeDictionary("dictionary", jobsPool()->removeDefaultParameters(jobsPool()->afterDictionary()));
+    return m_state->afterDictionaryText();
 }
 
 // ---- Snapshots ---------------------------------------------------------------

@@ -33,6 +33,7 @@ class CProcessEngineParameters;
 class CProcessEnginePreviews;
 class CProcessEngineRotation;
 class CProcessEngineSnapshots;
+class CProcessEngineState;
 class CProcessEngineJobsPool;
 class CSaveTargetWatch;
 
@@ -251,6 +252,7 @@ private:
     std::unique_ptr<CProcessEngineRotation> m_rotation;
     std::unique_ptr<CProcessEngineParameters> m_parameters;
     std::unique_ptr<CProcessEngineSnapshots> m_snapshots;
+    std::unique_ptr<CProcessEngineState> m_state;
     // Files handed to an external saver whose end is still to come, by
     // target path: the format written and what was at the path before.
     struct ExternalSave
