@@ -10,6 +10,7 @@
 #include <processEngine/engine/ProcessEngineDocument.h>
 #include <processEngine/engine/ProcessEngineImageQueries.h>
 #include <processEngine/engine/ProcessEngineParameters.h>
+#include <processEngine/engine/ProcessEngineSaving.h>
 #include <processEngine/engine/ProcessEnginePreviews.h>
 #include <processEngine/engine/ProcessEngineRotation.h>
 #include <processEngine/engine/ProcessEngineSnapshots.h>
@@ -89,7 +90,9 @@ CProcessEngine::CProcessEngine()
                                                             *m_parameters))
     , m_state(std::make_unique<CProcessEngineState>(*m_document, *m_queries, *m_previews, *m_rotation, *m_parameters,
                                                     *m_snapshots))
+    , m_saving(std::make_unique<CProcessEngineSaving>(*m_document, *m_queries))
 {
+    connect(m_saving.get(), &CProcessEngineSaving::fileSaveCompleted, this, &ProcessEngineSignals::fileSaveCompleted);
     connect(m_previews.get(), &CProcessEnginePreviews::loResImagesRendered, this, &CProcessEngine::loResImagesRendered);
     connect(m_previews.get(), &CProcessEnginePreviews::hiResBeforeImageProcessed, this,
             &CProcessEngine::hiResBeforeImageProcessed);
@@ -468,14 +471,12 @@ void CProcessEngine::onPrintImageCreated(const QovImageProxyWeakPtr& pInitialIma
 
 void CProcessEngine::onSaveFailed(const QovImageProxyWeakPtr& pInitialImagePtr)
 {
-    if (m_document->isCurrentImage(pInitialImagePtr))
-        emit fileSaveCompleted(false, Qov::kFileFormatUnknown);
+    m_saving->onSaveFailed(pInitialImagePtr);
 }
 
 void CProcessEngine::onSaveImageToFileCompleted(const QovImageProxyWeakPtr& pInitialImagePtr, Qov::FileFormat format)
 {
-    if (m_document->isCurrentImage(pInitialImagePtr))
-        emit fileSaveCompleted(true, format);
+    m_saving->onSaveImageToFileCompleted(pInitialImagePtr, format);
 }
 
 void CProcessEngine::onImageForSnapshotCreated(const QovImageProxyWeakPtr& pInitialImagePtr, const QUuid& snapshotId,
@@ -498,129 +499,21 @@ void CProcessEngine::processResultImageForPrinting(double outputWidth, double ou
 void CProcessEngine::saveOpenedFile(const QString& path, int jpgCompression, bool tiffCompress, bool tiffConvert,
                                     Qov::FileFormat fileFormat, IExternalImageSaver* pExternalSaver)
 {
-    startSaveOperation(path, jpgCompression, tiffCompress, tiffConvert, fileFormat, pExternalSaver);
+    m_saving->saveOpenedFile(path, jpgCompression, tiffCompress, tiffConvert, fileFormat, pExternalSaver);
 }
 
-void CProcessEngine::startSaveOperation(const QString& path, int jpgCompression, bool tiffCompress, bool tiffConvert,
-                                        Qov::FileFormat fileFormat, IExternalImageSaver* pExternalSaver)
-{
-    LOG_I("CProcessEngine::startSaveOperation: Save image to " << path);
-    if (!jobsPool())
-        return;
-    const QString source = QDir::toNativeSeparators(jobsPool()->initialImage()->filePath());
-    if (pExternalSaver && !source.isEmpty() && QFileInfo::exists(source)) {
-        LOG_D("CProcessEngine::startSaveOperation: Saving uses external saver");
-        Qov::Dictionary dictionary = jobsPool()->afterDictionary();
-        dictionary.RemoveValueForKey("ActiveCorrectionID");
-        bool isRaw = false;
-        bool isPocketa = false;
-        bool isKind2 = false;
-        getRawInfo(isRaw, isPocketa, isKind2);
-        const CeUtils::ImageKind kind{isRaw, isPocketa, isKind2};
-        dictionary = CeUtils::enableVQCorrections(dictionary, kind, static_cast<uint32_t>(imageFlags()),
-                                                  getInitialImageRotation());
-        if (jobsPool()->inputFormat() == Qov::kFileFormatOwnCamera)
-            CeUtils::enableTnrEisInDictionary(kind, dictionary);
-        CeUtils::setOutputOrientation(dictionary, getCurrentImageRotation());
-        const Qov::FileFormat format = Qov::GetFileFormatFromPath(path.toStdString());
-        // The save counts as done only when the saver reports the file and
-        // the file is really there, new and readable.
-        m_externalSaves.insert(QDir::cleanPath(path), ExternalSave{format, std::make_shared<CSaveTargetWatch>(path)});
-        CExternalImageSaverNotifier* notifier = pExternalSaver->notifier();
-        if (notifier && !m_externalSaverNotifiers.contains(notifier)) {
-            connect(notifier, &CExternalImageSaverNotifier::batchFileProcessed, this,
-                    &CProcessEngine::onExternalFileSaved);
-            m_externalSaverNotifiers.append(notifier);
-        }
-        const QString cafId = CAFModulesManager::instance().currentCafId();
-        const QString cafPath = cafId.isEmpty() ? QString() : CAFModulesManager::moduleFilePath(cafId);
-        pExternalSaver->saveImage(source, path, dictionary, jpgCompression, tiffConvert, tiffCompress, cafPath);
-        if (!notifier) {
-            // A saver that cannot report its end is not trusted with the edits.
-            LOG_W("CProcessEngine::startSaveOperation: the external saver cannot report the end of the save");
-            m_externalSaves.remove(QDir::cleanPath(path));
-            emit fileSaveCompleted(false, Qov::kFileFormatUnknown);
-        }
-        return;
-    }
-    LOG_D("CProcessEngine::startSaveOperation: Saving doesn't use external saver");
-    waitUntilProcessingIsActive(ImageProcessing);
-    if (!jobsPool())
-        return;
-    m_document->addTask(ProcessEngineOutput::makeSaveToFileTask(jobsPool(), path, jpgCompression, tiffCompress,
-                                                    tiffConvert, fileFormat));
-}
 
-void CProcessEngine::onExternalFileSaved(const QString& outputFile, bool success)
-{
-    const QString key = QDir::cleanPath(outputFile);
-    const auto found = m_externalSaves.find(key);
-    if (found == m_externalSaves.end())
-        return;
-    const ExternalSave save = found.value();
-    m_externalSaves.erase(found);
-    const bool written = success && save.watch->writtenSince();
-    if (success && !written)
-        LOG_W("CProcessEngine::onExternalFileSaved: the saver reported " << outputFile
-                                                                       << " written, but no new image is there");
-    emit fileSaveCompleted(written, written ? save.format : Qov::kFileFormatUnknown);
-}
 
 bool CProcessEngine::saveOpenedFileSync(const QString& path, int jpgCompression, bool tiffCompress, bool tiffConvert,
                                         Qov::FileFormat fileFormat, bool bBlockUserInput)
 {
-    if (path.isEmpty())
-        return false;
-    // Nothing can be saved, so nothing will report: no reason to wait.
-    if (!jobsPool()) {
-        LOG_W("CProcessEngine::saveOpenedFileSync: no image is open");
-        return false;
-    }
-    QOV_ztnv7::COperationCompletionWaiter waiter(bBlockUserInput);
-    if (!waiter.makeConnection(this, &ProcessEngineSignals::fileSaveCompleted))
-        LOG_E("CProcessEngine::saveOpenedFileSync: cannot wait for the end of the save");
-    // A pool dropped before the save ran takes the save with it.
-    const QMetaObject::Connection dropped = connect(jobsPool(), &QObject::destroyed, &waiter,
-                                                    &QOV_ztnv7::COperationCompletionWaiter::setOperationFailed,
-                                                    Qt::QueuedConnection);
-    startSaveOperation(path, jpgCompression, tiffCompress, tiffConvert, fileFormat, nullptr);
-    waiter.startWaiting(kSyncSaveTimeoutMs);
-    disconnect(dropped);
-    return waiter.isOperationSuccess();
+    return m_saving->saveOpenedFileSync(path, jpgCompression, tiffCompress, tiffConvert, fileFormat, bBlockUserInput,
+                                        kSyncSaveTimeoutMs);
 }
 
 PixelDataPtr CProcessEngine::processOpenedImageForPS()
 {
-    if (!jobsPool()) {
-        LOG_D("CProcessEngine::processOpenedImageForPS: Pool is empty");
-        return PixelDataPtr();
-    }
-    if (!jobsPool()->initialImage() || !jobsPool()->initialImage()->image()) {
-        LOG_D("CProcessEngine::processOpenedImageForPS: Source image is not in pool");
-        return PixelDataPtr();
-    }
-    const bool eightBit = inputImageSampleType() == Qov::kSampleTypeUInt8;
-    bool waitOk = false;
-    QovImageProxyWeakPtr rendered;
-    PixelDataPtr result = ProcessEngineOutput::renderForHost(
-        jobsPool(), eightBit, [this](CBaseTask* task) { m_document->addTask(task); }, waitOk, rendered);
-    if (waitOk && jobsPool() && m_document->isCurrentImage(rendered)) {
-        if (!result)
-            LOG_D("CProcessEngine::processOpenedImageForPS: Empty received data after processing");
-    } else {
-        LOG_D("CProcessEngine::processOpenedImageForPS: Processing wait error");
-        if (!rendered.toStrongRef())
-            LOG_D("CProcessEngine::processOpenedImageForPS: Initial image is not set");
-        if (!jobsPool())
-            LOG_D("CProcessEngine::processOpenedImageForPS: Pool is nullptr after processing task");
-        else if (!jobsPool()->initialImage())
-            LOG_D("CProcessEngine::processOpenedImageForPS: Source image is not in pool after processing task");
-        else if (rendered.toStrongRef() && !m_document->isCurrentImage(rendered))
-            LOG_D("CProcessEngine::processOpenedImageForPS: Source image in pool does not equal to initial image");
-        result = PixelDataPtr();
-    }
-    emit fileSaveCompleted(!result.isNull(), Qov::kFileFormatUnknown);
-    return result;
+    return m_saving->processOpenedImageForPS();
 }
 
 bool CProcessEngine::isImageProcessingNeeded(const QByteArray& oldState, const QByteArray& newState) const

@@ -31,6 +31,7 @@ class CProcessEngineDocument;
 class CProcessEngineImageQueries;
 class CProcessEngineParameters;
 class CProcessEnginePreviews;
+class CProcessEngineSaving;
 class CProcessEngineRotation;
 class CProcessEngineSnapshots;
 class CProcessEngineState;
@@ -238,12 +239,8 @@ private:
                             quint64 nVersion) override;
     void onPrintImageCreated(const QovImageProxyWeakPtr& pInitialImagePtr, const PixelDataPtr& ptr) override;
 
-    // The external saver's report of one file.
-    void onExternalFileSaved(const QString& outputFile, bool success);
     void startDocument(int fileFormat, const QovImageProxyPtr& image, bool useMetadataOrientation, int flags,
                        const Qov::Dictionary& initialAfterParams);
-    void startSaveOperation(const QString& path, int jpgCompression, bool tiffCompress, bool tiffConvert,
-                            Qov::FileFormat fileFormat, IExternalImageSaver* pExternalSaver);
 
     // The collaborators, each over the open image the document holds.
     std::unique_ptr<CProcessEngineDocument> m_document;
@@ -253,13 +250,5 @@ private:
     std::unique_ptr<CProcessEngineParameters> m_parameters;
     std::unique_ptr<CProcessEngineSnapshots> m_snapshots;
     std::unique_ptr<CProcessEngineState> m_state;
-    // Files handed to an external saver whose end is still to come, by
-    // target path: the format written and what was at the path before.
-    struct ExternalSave
-    {
-        Qov::FileFormat format = Qov::kFileFormatUnknown;
-        std::shared_ptr<CSaveTargetWatch> watch;
-    };
-    QHash<QString, ExternalSave> m_externalSaves;
-    QList<QPointer<CExternalImageSaverNotifier>> m_externalSaverNotifiers;
+    std::unique_ptr<CProcessEngineSaving> m_saving;
 };
