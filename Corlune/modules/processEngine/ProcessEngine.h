@@ -1,10 +1,13 @@
 #pragma once
 
-// CProcessEngine: the document engine. It keeps the open image through the
-// jobs pool it builds for each opened image, turns every request of the user
-// interface into a task of that pool, and re-emits the tasks' results as its
-// own signals. Every result slot first checks that the result belongs to the
-// image open now and drops it otherwise. Main thread only.
+// CProcessEngine: the document engine, as the rest of the program sees it
+// (IProcessEngine). It is a facade: the open image and its jobs pool, the
+// previews, the rotation, the parameter writes, the snapshots, the state blob,
+// saving and the image queries each live in a collaborator (engine/), which it
+// owns and forwards to; their signals are relayed as its own. It is also the
+// receiver of its tasks' results (TaskResultReceivers.h); every result is
+// first checked to belong to the image open now and dropped otherwise. Main
+// thread only.
 
 #include <processEngine/IProcessEngine.h>
 #include <processEngine/ProcessEngineResults.h>
@@ -12,31 +15,24 @@
 
 #include <correctionEngine/ImageOrientation.h>
 #include <correctionEngine/qovimageproxy.h>
-#include <utilsDll/tasks/threadSafeVariable.h>
 
-#include <QHash>
 #include <QObject>
 #include <QPixmap>
-#include <QPointer>
-#include <QReadWriteLock>
 #include <QUuid>
 
 #include <memory>
 #include <optional>
-#include <vector>
 
-class CBaseTask;
-class CExternalImageSaverNotifier;
 class CProcessEngineDocument;
 class CProcessEngineImageQueries;
+class CProcessEngineJobsPool;
+class CProcessEngineOpening;
 class CProcessEngineParameters;
 class CProcessEnginePreviews;
-class CProcessEngineSaving;
 class CProcessEngineRotation;
+class CProcessEngineSaving;
 class CProcessEngineSnapshots;
 class CProcessEngineState;
-class CProcessEngineJobsPool;
-class CSaveTargetWatch;
 
 // The three signals receivers connect to by member-function pointer.
 class ProcessEngineSignals : public QObject
@@ -52,7 +48,6 @@ signals:
     void hiResMaskChanged(const QImage& mask, const QSize& size, const QPointF& position);
 };
 
-// The engine is the receiver of its tasks' results (TaskResultReceivers.h).
 class CProcessEngine : public ProcessEngineSignals,
                        public IProcessEngine,
                        public IProcessingStateReceiver,
@@ -239,10 +234,8 @@ private:
                             quint64 nVersion) override;
     void onPrintImageCreated(const QovImageProxyWeakPtr& pInitialImagePtr, const PixelDataPtr& ptr) override;
 
-    void startDocument(int fileFormat, const QovImageProxyPtr& image, bool useMetadataOrientation, int flags,
-                       const Qov::Dictionary& initialAfterParams);
-
-    // The collaborators, each over the open image the document holds.
+    // The collaborators, each over the open image the document holds; built
+    // in this order, each knowing only the ones before it.
     std::unique_ptr<CProcessEngineDocument> m_document;
     std::unique_ptr<CProcessEngineImageQueries> m_queries;
     std::unique_ptr<CProcessEnginePreviews> m_previews;
@@ -251,4 +244,5 @@ private:
     std::unique_ptr<CProcessEngineSnapshots> m_snapshots;
     std::unique_ptr<CProcessEngineState> m_state;
     std::unique_ptr<CProcessEngineSaving> m_saving;
+    std::unique_ptr<CProcessEngineOpening> m_opening;
 };
