@@ -1,3 +1,4 @@
+#include "../utilsDll/utilsTestLog.h"
 #include "engineTestSupport.h"
 
 #include <qovTestSupport.h>
@@ -12,6 +13,7 @@
 namespace {
 
 constexpr int kWaitMs = 30000;
+const QString kLogName = QStringLiteral("tst_taskResultReceivers");
 
 // Takes only previews, and notes the thread each one arrives on.
 class CPreviewRecorder : public QObject, public IPreviewResultReceiver
@@ -44,13 +46,36 @@ private:
     }
 };
 
+// Takes only rotation results.
+class CRotationRecorder : public QObject, public IRotationResultReceiver
+{
+    Q_OBJECT
+public:
+    QList<int> failedOrientations;
+    int finished = 0;
+
+    void onRotationFinished(const QovImageProxyWeakPtr&, ImageOrientation, const ImageLowResProcessingResult&,
+                            const ImageLowResProcessingResult&) override
+    {
+        ++finished;
+    }
+    void onRotationFailed(const QovImageProxyWeakPtr&, ImageOrientation orientation) override
+    {
+        failedOrientations.append(orientation.value());
+    }
+};
+
 } // namespace
 
-class CPreviewResultsTest : public QObject
+class CTaskResultReceiversTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { m_session.start(); }
+    void initTestCase()
+    {
+        UtilsTest::startFileLogger(kLogName);
+        m_session.start();
+    }
 
     void cleanupTestCase() { m_session.stop(); }
 
@@ -87,9 +112,32 @@ private slots:
         QCOMPARE(first, firstPixels);
     }
 
+    // A rotation dropped before it ran answers its receiver once, later, on the receiver's thread; a receiver
+    // that takes no rotation results cannot be answered, which is logged.
+    void droppedRotationAnswersItsReceiver()
+    {
+        CRotationRecorder recorder;
+        CProcessEngineJobsPool pool(m_session.photo, nullptr, nullptr, Qov::Dictionary());
+        auto* task = new CProcessEngineUnitedRotationTask(&pool, ImageOrientation(6));
+        task->setFailureReceiver(&recorder);
+        destroyTask(task);
+        QVERIFY(recorder.failedOrientations.isEmpty());
+        QTRY_COMPARE(recorder.failedOrientations, QList<int>{6});
+        QTest::qWait(20);
+        QCOMPARE(recorder.failedOrientations.size(), 1);
+        QCOMPARE(recorder.finished, 0);
+
+        QObject deaf;
+        const qsizetype mark = UtilsTest::logMark(kLogName);
+        auto* unheard = new CProcessEngineUnitedRotationTask(&pool, ImageOrientation(3));
+        unheard->setFailureReceiver(&deaf);
+        destroyTask(unheard);
+        QVERIFY(UtilsTest::logSince(kLogName, mark).contains(QStringLiteral("the receiver takes no rotation results")));
+    }
+
 private:
     EngineTest::CEngineSession m_session;
 };
 
-QOV_TEST_MAIN(CPreviewResultsTest)
-#include "tst_previewResults.moc"
+QOV_TEST_MAIN(CTaskResultReceiversTest)
+#include "tst_taskResultReceivers.moc"
