@@ -11,7 +11,7 @@
 #include <QString>
 
 // The object whose signal reports the end of each file.
-class CExternalImageSaverNotifier : public QObject
+class CExternalImageSaverNotifier final : public QObject
 {
     Q_OBJECT
 public:

@@ -22,7 +22,7 @@ class CProcessEngineJobsPool;
 class QObject;
 struct RenderSide;
 
-class CProcessEngineDocument
+class CProcessEngineDocument final
 {
 public:
     // resultReceiver gets every task's results (TaskResultReceivers.h); it

@@ -30,7 +30,7 @@ namespace Qov {
 class Color;
 }
 
-class CProcessEngineImageQueries
+class CProcessEngineImageQueries final
 {
 public:
     explicit CProcessEngineImageQueries(const CProcessEngineDocument& document);

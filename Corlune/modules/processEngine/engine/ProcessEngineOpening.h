@@ -19,7 +19,7 @@ class CProcessEnginePreviews;
 class CProcessEngineRotation;
 class CProcessEngineSnapshots;
 
-class CProcessEngineOpening
+class CProcessEngineOpening final
 {
 public:
     CProcessEngineOpening(CProcessEngineDocument& document, const CProcessEngineImageQueries& queries,

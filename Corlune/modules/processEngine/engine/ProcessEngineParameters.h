@@ -19,7 +19,7 @@ class CProcessEngineJobsPool;
 class CProcessEnginePreviews;
 class CProcessEngineRotation;
 
-class CProcessEngineParameters
+class CProcessEngineParameters final
 {
 public:
     CProcessEngineParameters(CProcessEngineDocument& document, const CProcessEngineImageQueries& queries,

@@ -31,7 +31,7 @@ class CProcessEngineHiResTask;
 class CProcessEngineImageQueries;
 using CHistogramDataPtr = QSharedPointer<CHistogramData>;
 
-class CProcessEnginePreviews : public QObject
+class CProcessEnginePreviews final : public QObject
 {
     Q_OBJECT
 public:

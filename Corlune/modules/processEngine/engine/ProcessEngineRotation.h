@@ -19,21 +19,19 @@ class CProcessEngineImageQueries;
 class CProcessEnginePreviews;
 class ImageLowResProcessingResult;
 
-class CProcessEngineRotation : public QObject
+class CProcessEngineRotation final : public QObject
 {
     Q_OBJECT
 public:
     CProcessEngineRotation(CProcessEngineDocument& document, const CProcessEngineImageQueries& queries,
                            CProcessEnginePreviews& previews);
 
-    bool isInProgress() const { return m_inProgress; }
-
     // False without an image or when the orientation is the current one.
     bool rotateImageFromInitialState(ImageOrientation direction);
     bool rotateImageFromCurrentState(OrientationChangeAction direction);
     // Back to the image's own orientation, without rendering.
     void resetRotation();
-    // Answers a rotation still on its way with failure.
+    // Answers the rotation on its way, if any, with rotationCompleted.
     void finishRotation(bool success);
     // Writes the current orientation into both sides' parameters, and the
     // horizon into the after side's.

@@ -27,7 +27,7 @@ class CProcessEngineJobsPool;
 class CSaveTargetWatch;
 class IExternalImageSaver;
 
-class CProcessEngineSaving : public QObject
+class CProcessEngineSaving final : public QObject
 {
     Q_OBJECT
 public:

@@ -23,7 +23,7 @@ class CProcessEngineParameters;
 class CProcessEnginePreviews;
 class CProcessEngineRotation;
 
-class CProcessEngineSnapshots : public QObject
+class CProcessEngineSnapshots final : public QObject
 {
     Q_OBJECT
 public:

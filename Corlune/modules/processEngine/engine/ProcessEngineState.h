@@ -17,7 +17,7 @@ class CProcessEnginePreviews;
 class CProcessEngineRotation;
 class CProcessEngineSnapshots;
 
-class CProcessEngineState
+class CProcessEngineState final
 {
 public:
     CProcessEngineState(CProcessEngineDocument& document, const CProcessEngineImageQueries& queries,
