@@ -2,6 +2,8 @@
 
 #include "job/IQovAgentProvider.h"
 
+#include <processEngine/TaskResultReceivers.h>
+
 #include <correctionEngine/CEutils.h>
 #include <loggerSupport/qovLog.h>
 #include <utilsDll/platform/fileManagement.h>
@@ -250,15 +252,15 @@ PixelDataPtr CBaseQovImageTask::computeScaledOutputSubImage(Qov::Target* target,
 
 void CBaseQovImageTask::connectResultSignals(QObject* receiver)
 {
-    if (!receiver || !emitsProcessingSignals())
+    if (!emitsProcessingSignals())
         return;
-    connect(this, SIGNAL(processingStarted(QovImageProxyWeakPtr)), receiver,
-            SLOT(onProcessingStarted(QovImageProxyWeakPtr)));
+    connectToReceiver(this, &CBaseQovImageTask::processingStarted, receiver,
+                      &IProcessingStateReceiver::onProcessingStarted);
     if (emitsProcessingError())
-        connect(this, SIGNAL(processingError(QovImageProxyWeakPtr, int)), receiver,
-                SLOT(onProcessingError(QovImageProxyWeakPtr, int)));
-    connect(this, SIGNAL(processingFinished(QovImageProxyWeakPtr)), receiver,
-            SLOT(onProcessingFinished(QovImageProxyWeakPtr)));
+        connectToReceiver(this, &CBaseQovImageTask::processingError, receiver,
+                          &IProcessingStateReceiver::onProcessingError);
+    connectToReceiver(this, &CBaseQovImageTask::processingFinished, receiver,
+                      &IProcessingStateReceiver::onProcessingFinished);
 }
 
 bool CBaseQovImageTask::emitsProcessingError() const

@@ -36,7 +36,7 @@ public:
 
     bool run(IQovAgentProvider* provider, Qov::Progress& progress) override;
     // Connects the started/error/finished signals to the receiver's
-    // onProcessingStarted/onProcessingError/onProcessingFinished slots.
+    // IProcessingStateReceiver, when it implements it.
     void connectResultSignals(QObject* receiver) override;
 
     int scale() const { return m_scale; }

@@ -2,14 +2,25 @@
 
 // A saver that renders and writes an image file outside this process (the
 // background image saver's client). It reports the end of every file it was
-// given through a signal of its notifier object, so the document engine can
-// tell the user whether the file was really written.
+// given through its notifier, so the document engine can tell the user
+// whether the file was really written.
 
 #include <Qov/Dictionary.h>
 
+#include <QObject>
 #include <QString>
 
-class QObject;
+// The object whose signal reports the end of each file.
+class CExternalImageSaverNotifier final : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+signals:
+    // Once for every file the saver ends, written or not.
+    void batchFileProcessed(const QString& outputFile, bool success);
+};
 
 class IExternalImageSaver
 {
@@ -20,7 +31,6 @@ public:
     // cafModulePath is empty when no calibration module is loaded.
     virtual void saveImage(const QString& sourcePath, const QString& targetPath, const Qov::Dictionary& dictionary,
                            int jpegQuality, bool tiffConvert, bool tiffCompress, const QString& cafModulePath) = 0;
-    // The object that emits batchFileProcessed(QString outputFile, bool
-    // success) once for every file the saver ends, written or not.
-    virtual QObject* notifier() = 0;
+    // Null for a saver that cannot report the end of a file.
+    virtual CExternalImageSaverNotifier* notifier() = 0;
 };

@@ -1,33 +1,38 @@
 #pragma once
 
-// CProcessEngine: the document engine. It keeps the open image through the
-// jobs pool it builds for each opened image, turns every request of the user
-// interface into a task of that pool, and re-emits the tasks' results as its
-// own signals. Every result slot first checks that the result belongs to the
-// image open now and drops it otherwise. Main thread only.
+// CProcessEngine: the document engine, as the rest of the program sees it
+// (IProcessEngine). It is a facade: the open image and its jobs pool, the
+// previews, the rotation, the parameter writes, the snapshots, the state blob,
+// saving and the image queries each live in a collaborator (engine/), which it
+// owns and forwards to; their signals are relayed as its own. It is also the
+// receiver of its tasks' results (TaskResultReceivers.h); every result is
+// first checked to belong to the image open now and dropped otherwise. Main
+// thread only.
 
 #include <processEngine/IProcessEngine.h>
 #include <processEngine/ProcessEngineResults.h>
+#include <processEngine/TaskResultReceivers.h>
 
 #include <correctionEngine/ImageOrientation.h>
 #include <correctionEngine/qovimageproxy.h>
-#include <utilsDll/tasks/threadSafeVariable.h>
 
-#include <QHash>
 #include <QObject>
 #include <QPixmap>
-#include <QPointer>
-#include <QReadWriteLock>
 #include <QUuid>
 
 #include <memory>
 #include <optional>
-#include <vector>
 
-class CBaseTask;
-class CProcessEngineHiResTask;
+class CProcessEngineDocument;
+class CProcessEngineImageQueries;
 class CProcessEngineJobsPool;
-class CSaveTargetWatch;
+class CProcessEngineOpening;
+class CProcessEngineParameters;
+class CProcessEnginePreviews;
+class CProcessEngineRotation;
+class CProcessEngineSaving;
+class CProcessEngineSnapshots;
+class CProcessEngineState;
 
 // The three signals receivers connect to by member-function pointer.
 class ProcessEngineSignals : public QObject
@@ -43,13 +48,19 @@ signals:
     void hiResMaskChanged(const QImage& mask, const QSize& size, const QPointF& position);
 };
 
-class CProcessEngine : public ProcessEngineSignals, public IProcessEngine
+class CProcessEngine : public ProcessEngineSignals,
+                       public IProcessEngine,
+                       public IProcessingStateReceiver,
+                       public IPreviewResultReceiver,
+                       public IRotationResultReceiver,
+                       public IOutputResultReceiver
 {
     Q_OBJECT
 public:
-    // The fixed snapshots every opened image starts with.
-    static const QUuid autoCorrectionSnapshotId;
-    static const QUuid noCorrectionSnapshotId;
+    // The fixed snapshots every opened image starts with. References, so
+    // they hold the ids whichever library's statics are initialized first.
+    static const QUuid& autoCorrectionSnapshotId;
+    static const QUuid& noCorrectionSnapshotId;
     // How long saveOpenedFileSync waits for the save.
     static constexpr int kSyncSaveTimeoutMs = 1800000;
 
@@ -114,7 +125,7 @@ public:
     bool areParametersEquivalent(const Qov::Dictionary& first, const Qov::Dictionary& second) const;
 
     // The open image's pool (null without one), for tests and tools.
-    CProcessEngineJobsPool* jobsPool() const { return m_pJobsPool.get(); }
+    CProcessEngineJobsPool* jobsPool() const;
 
 public slots:
     void onCEPropertyIntChanged(const std::string& key, int value) override;
@@ -199,82 +210,39 @@ signals:
     void snapshotWasRecalled(const QUuid& snapshotId, const Qov::Dictionary& dictionary);
     void imageForSnapshotCreated(const QUuid& snapshotId, const QPixmap& snapshot);
 
-private slots:
-    void onRotationFailed(const QovImageProxyWeakPtr& pInitialImagePtr, ImageOrientation r);
-    void onRotationFinished(const QovImageProxyWeakPtr& pInitialImagePtr, ImageOrientation r,
-                            ImageLowResProcessingResult beforeImageResult,
-                            ImageLowResProcessingResult afterImageResult);
-    void onUnitedLoResImageProcessed(const QovImageProxyWeakPtr& pInitialImagePtr,
-                                     ImageLowResProcessingResult imageResult);
-    void onLoResImageProcessed(const QovImageProxyWeakPtr& pInitialImagePtr, bool isBeforeImage,
-                               ImageLowResProcessingResult imageResult);
-    void onHiResImageProcessed(const QovImageProxyWeakPtr& pInitialImagePtr, bool isBeforeImage,
-                               ImageHiResProcessingResult imageResult);
-    void onProcessingStarted(const QovImageProxyWeakPtr& pInitialImagePtr);
-    void onProcessingError(const QovImageProxyWeakPtr& pInitialImagePtr, int nErrCode);
-    void onProcessingFinished(const QovImageProxyWeakPtr& pInitialImagePtr);
-    void onLastTransformationParametersChanged(const QovImageProxyWeakPtr& pInitialImagePtr);
-    void onImageForSnapshotCreated(const QovImageProxyWeakPtr& pInitialImagePtr, const QUuid& snapshotId,
-                                   const QPixmap& px);
-    void onThumbnailCreated(const QovImageProxyWeakPtr& pInitialImagePtr, const QString& id, const QPixmap& image,
-                            quint64 nVersion);
-    void onPrintImageCreated(const QovImageProxyWeakPtr& pInitialImagePtr, const PixelDataPtr& ptr);
-    void onSaveFailed(const QovImageProxyWeakPtr& pInitialImagePtr);
-    void onSaveImageToFileCompleted(const QovImageProxyWeakPtr& pInitialImagePtr, Qov::FileFormat format);
-    void updateCurrentRotation();
-    // The external saver's report of one file.
-    void onExternalFileSaved(const QString& outputFile, bool success);
-
 private:
-    void startDocument(int fileFormat, const QovImageProxyPtr& image, bool useMetadataOrientation, int flags,
-                       const Qov::Dictionary& initialAfterParams);
-    void startSaveOperation(const QString& path, int jpgCompression, bool tiffCompress, bool tiffConvert,
-                            Qov::FileFormat fileFormat, IExternalImageSaver* pExternalSaver);
-    bool isCurrentImage(const QovImageProxyWeakPtr& image) const;
-    void addTask(CBaseTask* task);
-    // After a parameter write: the default crop follows the geometry keys.
-    bool recalculateCropIfGeometryKey(const std::string& key);
-    void afterWrite(const std::string& key, bool resetHiResRegion);
-    void writeAfterValue(const std::string& key, const Qov::Value& value);
-    // Writes the value into the after parameters and follows up on the write,
-    // unless isCurrent says the value the parameters hold under key is it.
-    template <typename IsCurrent>
-    void writeChangedAfterValue(const std::string& key, const Qov::Value& value, IsCurrent isCurrent,
-                                bool resetHiResRegion = false);
-    void reprocessSide(bool isBefore, bool resetHiResRegion);
-    void reprocessBeforeAndAfterImages();
-    void applySnapshotAsBefore(const Qov::Dictionary& dictionary);
-    // An open image and a stored snapshot of that id; an unknown or null id
-    // is logged as a fault.
-    bool hasSnapshotToUse(const QUuid& snapshotId) const;
-    void finishRotation(bool success);
-    void removeImageTasks(int mask, bool cancelRunning);
-    // Whether a delivered render belongs to the open image at its current
-    // rotation; a null pixmap means the engine ran out of memory, which is
-    // reported by outOfProcessingMemory.
-    bool acceptsRenderResult(const QovImageProxyWeakPtr& image, const ImageProcessingResult& result);
-    // Stores a delivered render as the side's last rendering; emits the
-    // side's size signal when the size changed.
-    void storeSideResult(bool isBefore, const ImageProcessingResult& result);
+    // ---- Task results, on the main thread ----
+    void onProcessingStarted(const QovImageProxyWeakPtr& pInitialImagePtr) override;
+    void onProcessingError(const QovImageProxyWeakPtr& pInitialImagePtr, int nErrCode) override;
+    void onProcessingFinished(const QovImageProxyWeakPtr& pInitialImagePtr) override;
+    void onLoResImageProcessed(const QovImageProxyWeakPtr& pInitialImagePtr, bool isBeforeImage,
+                               const ImageLowResProcessingResult& imageResult) override;
+    void onUnitedLoResImageProcessed(const QovImageProxyWeakPtr& pInitialImagePtr,
+                                     const ImageLowResProcessingResult& imageResult) override;
+    void onHiResImageProcessed(const QovImageProxyWeakPtr& pInitialImagePtr, bool isBeforeImage,
+                               const ImageHiResProcessingResult& imageResult) override;
+    void onLastTransformationParametersChanged(const QovImageProxyWeakPtr& pInitialImagePtr) override;
+    void onRotationFinished(const QovImageProxyWeakPtr& pInitialImagePtr, ImageOrientation r,
+                            const ImageLowResProcessingResult& beforeImageResult,
+                            const ImageLowResProcessingResult& afterImageResult) override;
+    void onRotationFailed(const QovImageProxyWeakPtr& pInitialImagePtr, ImageOrientation r) override;
+    void onSaveFailed(const QovImageProxyWeakPtr& pInitialImagePtr) override;
+    void onSaveImageToFileCompleted(const QovImageProxyWeakPtr& pInitialImagePtr, Qov::FileFormat format) override;
+    void onImageForSnapshotCreated(const QovImageProxyWeakPtr& pInitialImagePtr, const QUuid& snapshotId,
+                                   const QImage& snapshot) override;
+    void onThumbnailCreated(const QovImageProxyWeakPtr& pInitialImagePtr, const QString& id, const QImage& image,
+                            quint64 nVersion) override;
+    void onPrintImageCreated(const QovImageProxyWeakPtr& pInitialImagePtr, const PixelDataPtr& ptr) override;
 
-    std::optional<int> m_currentMaskIndex;
-    QRectF m_hiResMaskRect;
-    std::vector<std::unique_ptr<CProcessEngineHiResTask>> m_hiResTasks;
-    QHash<QUuid, Qov::Dictionary> m_snapshots;
-    std::unique_ptr<CProcessEngineJobsPool> m_pJobsPool;
-    ThreadSafeVariable<double> m_zoomFactor{1.0};
-    bool m_rotationInProgress = false;
-    bool m_waitingForProcessing = false;
-    mutable QReadWriteLock m_waitLock{QReadWriteLock::Recursive};
-    CHistogramDataPtr m_beforeHistogram;
-    CHistogramDataPtr m_afterHistogram;
-    // Files handed to an external saver whose end is still to come, by
-    // target path: the format written and what was at the path before.
-    struct ExternalSave
-    {
-        Qov::FileFormat format = Qov::kFileFormatUnknown;
-        std::shared_ptr<CSaveTargetWatch> watch;
-    };
-    QHash<QString, ExternalSave> m_externalSaves;
-    QList<QPointer<QObject>> m_externalSaverNotifiers;
+    // The collaborators, each over the open image the document holds; built
+    // in this order, each knowing only the ones before it.
+    std::unique_ptr<CProcessEngineDocument> m_document;
+    std::unique_ptr<CProcessEngineImageQueries> m_queries;
+    std::unique_ptr<CProcessEnginePreviews> m_previews;
+    std::unique_ptr<CProcessEngineRotation> m_rotation;
+    std::unique_ptr<CProcessEngineParameters> m_parameters;
+    std::unique_ptr<CProcessEngineSnapshots> m_snapshots;
+    std::unique_ptr<CProcessEngineState> m_state;
+    std::unique_ptr<CProcessEngineSaving> m_saving;
+    std::unique_ptr<CProcessEngineOpening> m_opening;
 };

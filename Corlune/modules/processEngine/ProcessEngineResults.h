@@ -2,14 +2,15 @@
 
 // The value records in which render tasks hand their results to the document
 // engine through queued signals, and the kinds of work a caller can wait for.
-// Copies share the pixmap, image and dictionary contents, so passing a
-// result through a queued connection copies no pixels.
+// Records carry QImage, never QPixmap: they are made on the processing
+// thread, and pixmaps may only be made on the main thread, where the receiver
+// turns the image into one. Copies share the image and dictionary contents,
+// so passing a result through a queued connection copies no pixels.
 
 #include <Qov/Dictionary.h>
 
 #include <QImage>
 #include <QMetaType>
-#include <QPixmap>
 #include <QPointF>
 #include <QRectF>
 #include <QSize>
@@ -20,11 +21,12 @@ class ImageProcessingResult
 public:
     virtual ~ImageProcessingResult() = default;
 
-    // Null when the render produced nothing.
-    QPixmap image;
+    // Null when the render produced nothing. It may read the render's own
+    // buffer, which nothing renders into again.
+    QImage image;
     // The side's parameters the render was made with.
     Qov::Dictionary parameters;
-    // The output size at full resolution; the pixmap is a scaled rendering
+    // The output size at full resolution; the image is a scaled rendering
     // of (a region of) it.
     QSize fullOutputSize{-1, -1};
 };
@@ -39,7 +41,7 @@ public:
 class ImageHiResProcessingResult : public ImageProcessingResult
 {
 public:
-    // The size, in full-resolution pixels, of the area the pixmap covers.
+    // The size, in full-resolution pixels, of the area the image covers.
     QSize areaSize{-1, -1};
     // The requested region in full-resolution output pixels (null: all).
     QRectF rect;

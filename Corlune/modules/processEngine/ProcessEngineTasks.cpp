@@ -1,6 +1,7 @@
 #include "ProcessEngineTasks.h"
 
 #include <processEngine/IImageProcessingDataProvider.h>
+#include <processEngine/TaskResultReceivers.h>
 #include <processEngine/job/AgentProviders.h>
 #include <processEngine/job/IQovAgentProvider.h>
 
@@ -11,7 +12,6 @@
 #include <Qov/Progress.h>
 #include <Qov/Target.h>
 
-#include <QPixmap>
 #include <QVariant>
 
 #include <cmath>
@@ -21,11 +21,6 @@ namespace {
 QString sideId(const char* prefix, bool isBefore)
 {
     return QLatin1String(prefix) + QVariant(isBefore).toString();
-}
-
-QPixmap pixmapOf(const PixelDataPtr& pixels)
-{
-    return QPixmap::fromImage(pixels.toQImage(Qov::kSampleLayoutRGB, QImage::Format_RGB888));
 }
 
 QImage imageCopyOf(const PixelDataPtr& pixels)
@@ -50,6 +45,11 @@ void registerProcessEngineMetaTypes()
     qRegisterMetaType<LoResMaskProcessingResult>("LoResMaskProcessingResult");
     qRegisterMetaType<HiResMaskProcessingResult>("HiResMaskProcessingResult");
     qRegisterMetaType<Qov::Dictionary>("Qov::Dictionary");
+}
+
+QImage renderedImage(const PixelDataPtr& pixels)
+{
+    return pixels.toQImage(Qov::kSampleLayoutRGB, QImage::Format_RGB888);
 }
 
 QSize areaSizeOf(const QRectF& subRect, const QSize& fullOutputSize)
@@ -263,7 +263,7 @@ ImageLowResProcessingResult CProcessEngineBaseLoResTask::makeResult(const PixelD
                                                                     uint32_t fullHeight) const
 {
     ImageLowResProcessingResult result;
-    result.image = pixmapOf(pixels);
+    result.image = renderedImage(pixels);
     result.parameters = renderedParameters();
     result.fullOutputSize = QSize(int(fullWidth), int(fullHeight));
     result.outputParameters = m_outputParameters;
@@ -285,9 +285,8 @@ int CProcessEngineLoResTask::type() const
 void CProcessEngineLoResTask::connectResultSignals(QObject* receiver)
 {
     CProcessEngineBaseLoResTask::connectResultSignals(receiver);
-    if (receiver)
-        connect(this, SIGNAL(loResImageProcessed(QovImageProxyWeakPtr, bool, ImageLowResProcessingResult)),
-                receiver, SLOT(onLoResImageProcessed(QovImageProxyWeakPtr, bool, ImageLowResProcessingResult)));
+    connectToReceiver(this, &CProcessEngineLoResTask::loResImageProcessed, receiver,
+                      &IPreviewResultReceiver::onLoResImageProcessed);
 }
 
 void CProcessEngineLoResTask::sendResult(const PixelDataPtr& pixels, uint32_t fullWidth, uint32_t fullHeight)
@@ -310,9 +309,8 @@ int CProcessEngineLoResUnitedTask::type() const
 void CProcessEngineLoResUnitedTask::connectResultSignals(QObject* receiver)
 {
     CProcessEngineBaseLoResTask::connectResultSignals(receiver);
-    if (receiver)
-        connect(this, SIGNAL(unitedLoResImageProcessed(QovImageProxyWeakPtr, ImageLowResProcessingResult)), receiver,
-                SLOT(onUnitedLoResImageProcessed(QovImageProxyWeakPtr, ImageLowResProcessingResult)));
+    connectToReceiver(this, &CProcessEngineLoResUnitedTask::unitedLoResImageProcessed, receiver,
+                      &IPreviewResultReceiver::onUnitedLoResImageProcessed);
 }
 
 void CProcessEngineLoResUnitedTask::sendResult(const PixelDataPtr& pixels, uint32_t fullWidth, uint32_t fullHeight)
@@ -355,12 +353,10 @@ bool CProcessEngineHiResTask::isSameTask(const CBaseTask* other) const
 void CProcessEngineHiResTask::connectResultSignals(QObject* receiver)
 {
     CImageProcessEngineTask::connectResultSignals(receiver);
-    if (!receiver)
-        return;
-    connect(this, SIGNAL(lastTransformationParametersChanged(QovImageProxyWeakPtr)), receiver,
-            SLOT(onLastTransformationParametersChanged(QovImageProxyWeakPtr)));
-    connect(this, SIGNAL(hiResImageProcessed(QovImageProxyWeakPtr, bool, ImageHiResProcessingResult)), receiver,
-            SLOT(onHiResImageProcessed(QovImageProxyWeakPtr, bool, ImageHiResProcessingResult)));
+    connectToReceiver(this, &CProcessEngineHiResTask::lastTransformationParametersChanged, receiver,
+                      &IPreviewResultReceiver::onLastTransformationParametersChanged);
+    connectToReceiver(this, &CProcessEngineHiResTask::hiResImageProcessed, receiver,
+                      &IPreviewResultReceiver::onHiResImageProcessed);
 }
 
 void CProcessEngineHiResTask::onOutputComputed(int, int, IQovAgentProvider*, Qov::Target* target, Qov::Progress*)
@@ -374,7 +370,7 @@ void CProcessEngineHiResTask::sendResult(const PixelDataPtr& pixels, uint32_t fu
     if (!pixels)
         return;
     ImageHiResProcessingResult result;
-    result.image = pixmapOf(pixels);
+    result.image = renderedImage(pixels);
     result.parameters = renderedParameters();
     result.fullOutputSize = QSize(int(fullWidth), int(fullHeight));
     result.areaSize = areaSizeOf(subRect(), result.fullOutputSize);
@@ -520,14 +516,10 @@ void CProcessEngineBaseRotationTask::connectResultSignals(QObject* receiver)
     if (!receiver)
         return;
     m_receiver = receiver;
-    connect(this,
-            SIGNAL(rotationImageProcessed(QovImageProxyWeakPtr, ImageOrientation, ImageLowResProcessingResult,
-                                          ImageLowResProcessingResult)),
-            receiver,
-            SLOT(onRotationFinished(QovImageProxyWeakPtr, ImageOrientation, ImageLowResProcessingResult,
-                                    ImageLowResProcessingResult)));
-    connect(this, SIGNAL(rotationFailed(QovImageProxyWeakPtr, ImageOrientation)), receiver,
-            SLOT(onRotationFailed(QovImageProxyWeakPtr, ImageOrientation)));
+    connectToReceiver(this, &CProcessEngineBaseRotationTask::rotationImageProcessed, receiver,
+                      &IRotationResultReceiver::onRotationFinished);
+    connectToReceiver(this, &CProcessEngineBaseRotationTask::rotationFailed, receiver,
+                      &IRotationResultReceiver::onRotationFailed);
 }
 
 void CProcessEngineBaseRotationTask::onProcessingFailed(bool)
@@ -565,8 +557,17 @@ void CProcessEngineBaseRotationTask::onEndedWithoutResult(ETaskEnd)
     if (m_reported || !m_receiver)
         return;
     m_reported = true;
-    QMetaObject::invokeMethod(m_receiver.data(), "onRotationFailed", Qt::QueuedConnection,
-                              Q_ARG(QovImageProxyWeakPtr, initialImage()), Q_ARG(ImageOrientation, m_orientation));
+    auto* target = dynamic_cast<IRotationResultReceiver*>(m_receiver.data());
+    if (!target) {
+        LOG_W("CProcessEngineBaseRotationTask::onEndedWithoutResult: the receiver takes no rotation results");
+        return;
+    }
+    const bool posted = QMetaObject::invokeMethod(
+        m_receiver.data(),
+        [target, image = initialImage(), orientation = m_orientation] { target->onRotationFailed(image, orientation); },
+        Qt::QueuedConnection);
+    if (!posted)
+        LOG_E("CProcessEngineBaseRotationTask::onEndedWithoutResult: the rotation's failure could not be posted");
 }
 
 bool CProcessEngineBaseRotationTask::isCurrentOrientation() const

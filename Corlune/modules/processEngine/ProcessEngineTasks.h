@@ -4,7 +4,8 @@
 // task to the jobs pool's data provider, and the preview, tile, mask and
 // rotation tasks built on it. Each task carries a weak reference to the image
 // it was made for; the document engine drops results of an image that is no
-// longer open.
+// longer open. Results reach the receiver through IPreviewResultReceiver and
+// IRotationResultReceiver (TaskResultReceivers.h).
 
 #include <processEngine/BaseProcessEngineTask.h>
 #include <processEngine/ProcessEngineResults.h>
@@ -175,6 +176,11 @@ signals:
 // the output; the full size for a null sub-rectangle.
 QSize areaSizeOf(const QRectF& subRect, const QSize& fullOutputSize);
 
+// The rendered 8-bit RGB pixels as an image over their buffer, without a copy:
+// every render fills a new buffer, which nothing writes into once the render
+// is delivered, and the image keeps it alive. Null without pixels.
+QImage renderedImage(const PixelDataPtr& pixels);
+
 // The mask of one local adjustment (its "Id" is the index as decimal text)
 // at preview size.
 class CProcessEngineLoResMaskRasterizationTask : public CImageProcessEngineTask
@@ -242,8 +248,8 @@ public:
     void onEndedWithoutResult(ETaskEnd reason) override;
 
     ImageOrientation orientation() const { return m_orientation; }
-    // The receiver told of a failure when the task never runs; the one
-    // connectResultSignals gets otherwise.
+    // The receiver (an IRotationResultReceiver) told of a failure when the
+    // task never runs; the one connectResultSignals gets otherwise.
     void setFailureReceiver(QObject* receiver);
 
 signals:

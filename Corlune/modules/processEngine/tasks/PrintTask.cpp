@@ -1,11 +1,11 @@
 #include "PrintTask.h"
 
 #include <processEngine/IImageProcessingDataProvider.h>
+#include <processEngine/TaskResultReceivers.h>
 #include <processEngine/job/IQovAgentProvider.h>
 
 #include <keys/processingIds.h>
 #include <loggerSupport/qovLog.h>
-
 
 #include <algorithm>
 
@@ -36,9 +36,8 @@ int CProcessEnginePrintTask::type() const
 void CProcessEnginePrintTask::connectResultSignals(QObject* receiver)
 {
     CProcessEngineOutputTask::connectResultSignals(receiver);
-    if (receiver)
-        connect(this, SIGNAL(printImageCreated(QovImageProxyWeakPtr, PixelDataPtr)), receiver,
-                SLOT(onPrintImageCreated(QovImageProxyWeakPtr, PixelDataPtr)));
+    connectToReceiver(this, &CProcessEnginePrintTask::printImageCreated, receiver,
+                      &IOutputResultReceiver::onPrintImageCreated);
 }
 
 Qov::Dictionary CProcessEnginePrintTask::getDictionaryParameters()

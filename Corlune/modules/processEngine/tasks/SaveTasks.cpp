@@ -1,6 +1,7 @@
 #include "SaveTasks.h"
 
 #include <processEngine/IImageProcessingDataProvider.h>
+#include <processEngine/TaskResultReceivers.h>
 
 #include <correctionEngine/CEImageUtils.h>
 #include <correctionEngine/CEutils.h>
@@ -89,8 +90,7 @@ IQovAgentProvider* CProcessEngineSaveTask::agentProvider() const
 void CProcessEngineSaveTask::connectResultSignals(QObject* receiver)
 {
     CProcessEngineOutputTask::connectResultSignals(receiver);
-    if (receiver)
-        connect(this, SIGNAL(saveFailed(QovImageProxyWeakPtr)), receiver, SLOT(onSaveFailed(QovImageProxyWeakPtr)));
+    connectToReceiver(this, &CProcessEngineSaveTask::saveFailed, receiver, &IOutputResultReceiver::onSaveFailed);
 }
 
 bool CProcessEngineSaveTask::run(IQovAgentProvider* provider, Qov::Progress& progress)
@@ -150,9 +150,8 @@ CProcessEngineSaveToFileTask::CProcessEngineSaveToFileTask(IImageProcessingDataP
 void CProcessEngineSaveToFileTask::connectResultSignals(QObject* receiver)
 {
     CProcessEngineSaveTask::connectResultSignals(receiver);
-    if (receiver)
-        connect(this, SIGNAL(saveImageToFileCompleted(QovImageProxyWeakPtr, Qov::FileFormat)), receiver,
-                SLOT(onSaveImageToFileCompleted(QovImageProxyWeakPtr, Qov::FileFormat)));
+    connectToReceiver(this, &CProcessEngineSaveToFileTask::saveImageToFileCompleted, receiver,
+                      &IOutputResultReceiver::onSaveImageToFileCompleted);
 }
 
 Qov::Dictionary CProcessEngineSaveToFileTask::getDictionaryParameters()

@@ -1,6 +1,7 @@
 #include "SnapshotTasks.h"
 
 #include <processEngine/IImageProcessingDataProvider.h>
+#include <processEngine/TaskResultReceivers.h>
 #include <processEngine/job/IQovAgentProvider.h>
 
 #include <correctionEngine/CEImageUtils.h>
@@ -19,13 +20,6 @@ constexpr int kOptionCleared = 4;
 const QString kDefaultPresetId = QStringLiteral("default");
 
 } // namespace
-
-QPixmap pixmapFromPixels(const PixelDataPtr& pixels)
-{
-    if (!pixels || pixels->GetStatus() != Qov::PixelData::kStatusOK)
-        return QPixmap();
-    return QPixmap::fromImage(pixels.toQImage(Qov::kSampleLayoutRGB, QImage::Format_RGB888));
-}
 
 // ---- Snapshot ---------------------------------------------------------------
 
@@ -54,9 +48,8 @@ bool CProcessEngineSnapshotTask::hasSameId(const CBaseTask* other) const
 void CProcessEngineSnapshotTask::connectResultSignals(QObject* receiver)
 {
     CProcessEngineOutputTask::connectResultSignals(receiver);
-    if (receiver)
-        connect(this, SIGNAL(imageForSnapshotCreated(QovImageProxyWeakPtr, QUuid, QPixmap)), receiver,
-                SLOT(onImageForSnapshotCreated(QovImageProxyWeakPtr, QUuid, QPixmap)));
+    connectToReceiver(this, &CProcessEngineSnapshotTask::imageForSnapshotCreated, receiver,
+                      &IOutputResultReceiver::onImageForSnapshotCreated);
 }
 
 bool CProcessEngineSnapshotTask::emitsProcessingSignals() const
@@ -82,7 +75,7 @@ void CProcessEngineSnapshotTask::sendResult(const PixelDataPtr& pixels, uint32_t
 {
     if (!pixels)
         return;
-    emit imageForSnapshotCreated(initialImage(), m_snapshotId, pixmapFromPixels(pixels));
+    emit imageForSnapshotCreated(initialImage(), m_snapshotId, renderedImage(pixels));
 }
 
 // ---- Preset thumbnail -------------------------------------------------------
@@ -113,9 +106,8 @@ bool CProcessEnginePresetThumbnailTask::isSameTask(const CBaseTask* other) const
 void CProcessEnginePresetThumbnailTask::connectResultSignals(QObject* receiver)
 {
     CProcessEngineOutputTask::connectResultSignals(receiver);
-    if (receiver)
-        connect(this, SIGNAL(thumbnailCreated(QovImageProxyWeakPtr, QString, QPixmap, quint64)), receiver,
-                SLOT(onThumbnailCreated(QovImageProxyWeakPtr, QString, QPixmap, quint64)));
+    connectToReceiver(this, &CProcessEnginePresetThumbnailTask::thumbnailCreated, receiver,
+                      &IOutputResultReceiver::onThumbnailCreated);
 }
 
 bool CProcessEnginePresetThumbnailTask::emitsProcessingSignals() const
@@ -201,5 +193,5 @@ void CProcessEnginePresetThumbnailTask::sendResult(const PixelDataPtr& pixels, u
 {
     if (!pixels)
         return;
-    emit thumbnailCreated(initialImage(), id(), pixmapFromPixels(pixels), m_version);
+    emit thumbnailCreated(initialImage(), id(), renderedImage(pixels), m_version);
 }

@@ -2,14 +2,15 @@
 
 // Small renders of the open image with a dictionary other than the current
 // one, for lists. Both render with correction mode 3 on the job's provider
-// and emit a QPixmap; neither emits the processing signals, but for the
-// thumbnail of the preset "default".
+// and emit a QImage over the render's pixels (the receiver, on the main
+// thread, makes the pixmap); neither emits the processing signals, but for
+// the thumbnail of the preset "default".
 //
 // CProcessEngineSnapshotTask (provider, snapshot id, snapshot dictionary):
 //   type 603, id "SnapshotTaskId"; a queued one is replaced only by a newer
 //   one for the same snapshot. Renders the dictionary without its output
 //   orientation, at least 500 by 500 pixels. Emits
-//   imageForSnapshotCreated(image, snapshot id, pixmap); connected to the
+//   imageForSnapshotCreated(image, snapshot id, picture); connected to the
 //   receiver's onImageForSnapshotCreated.
 //
 // CProcessEnginePresetThumbnailTask (provider, preset id, thumbnail size,
@@ -19,12 +20,12 @@
 //   crop, horizon and crop ratio and without noise reduction, at the largest
 //   reduction that keeps the cropped picture at least the thumbnail size
 //   (full scale for a size below 1). Emits thumbnailCreated(image, preset id,
-//   pixmap, version); connected to the receiver's onThumbnailCreated. A
+//   picture, version); connected to the receiver's onThumbnailCreated. A
 //   preset found nowhere renders nothing and emits nothing.
 
 #include "ProcessEngineOutputTask.h"
 
-#include <QPixmap>
+#include <QImage>
 #include <QUuid>
 
 class CProcessEngineSnapshotTask : public CProcessEngineOutputTask
@@ -45,7 +46,7 @@ public:
     void sendResult(const PixelDataPtr& pixels, uint32_t fullWidth, uint32_t fullHeight) override;
 
 signals:
-    void imageForSnapshotCreated(const QovImageProxyWeakPtr& pInitialImagePtr, QUuid s_id, QPixmap px);
+    void imageForSnapshotCreated(const QovImageProxyWeakPtr& pInitialImagePtr, QUuid s_id, QImage snapshot);
 
 private:
     QUuid m_snapshotId;
@@ -77,7 +78,7 @@ public:
     void sendResult(const PixelDataPtr& pixels, uint32_t fullWidth, uint32_t fullHeight) override;
 
 signals:
-    void thumbnailCreated(const QovImageProxyWeakPtr& pInitialImagePtr, QString id, QPixmap image, quint64 nVersion);
+    void thumbnailCreated(const QovImageProxyWeakPtr& pInitialImagePtr, QString id, QImage image, quint64 nVersion);
 
 private:
     QSize m_thumbnailSize;
@@ -85,6 +86,3 @@ private:
     bool m_isDefault;
     bool m_presetFound = true;
 };
-
-// The rendered 8-bit RGB pixels as a pixmap; null without pixels.
-QPixmap pixmapFromPixels(const PixelDataPtr& pixels);

@@ -52,6 +52,14 @@ public:
     // Connects a SIGNAL() signature to the completion slot; false when the
     // connection could not be made.
     bool makeConnection(const QObject* sender, const char* signal, bool signalCarriesSuccess);
+    // The same for a signal given as a member-function pointer whose first
+    // argument, a bool, is the success.
+    template <typename Sender, typename SignalOwner, typename... Rest>
+    bool makeConnection(const Sender* sender, void (SignalOwner::*signal)(bool, Rest...))
+    {
+        return static_cast<bool>(
+            connect(sender, signal, this, [this](bool success, Rest...) { setOperationCompleted(success); }));
+    }
 
     bool isWaiting() const;
     bool isOperationCompleted() const;
@@ -62,9 +70,10 @@ public:
     // then the wait.
 protected slots:
     void setOperationCompleted(bool bSuccess = true);
-    void setOperationFailed();
 
 public slots:
+    // Ends the wait with failure (a dropped operation, a time-out).
+    void setOperationFailed();
     // Returns once the operation completed or failed. A timeout of 0 or more
     // fails the operation after that many milliseconds; a negative one waits
     // without limit. Returns at once when the operation already completed.

@@ -13,6 +13,7 @@
 #include <Qov/Target.h>
 
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -74,6 +75,19 @@ public:
 private:
     RenderSideKind m_side;
 };
+
+// Mean of all channels of all pixels.
+inline double meanLevel(const QImage& image)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    double sum = 0;
+    for (int y = 0; y < rgb.height(); ++y) {
+        const uchar* line = rgb.constScanLine(y);
+        for (int x = 0; x < rgb.width() * 3; ++x)
+            sum += line[x];
+    }
+    return sum / (double(rgb.width()) * rgb.height() * 3);
+}
 
 // A cancel test that turns true after a number of polls, so a render is
 // cancelled while the engine works on it.

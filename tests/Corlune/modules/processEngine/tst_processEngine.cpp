@@ -10,6 +10,7 @@
 #include <processEngine/job/ProcessEngineJob.h>
 #include <processEngine/job/RenderSide.h>
 #include <processEngine/tasks/HistogramData.h>
+#include <keys/processingIds.h>
 #include <vqPresets/presetUtils.h>
 
 #include <QElapsedTimer>
@@ -38,19 +39,6 @@ constexpr int kWaitMs = 30000;
 QString photoPath(const char* name)
 {
     return QovTest::testDataDir() + QStringLiteral("/photos/") + QLatin1String(name);
-}
-
-// Mean of all channels of all pixels.
-double meanLevel(const QImage& image)
-{
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-    double sum = 0;
-    for (int y = 0; y < rgb.height(); ++y) {
-        const uchar* line = rgb.constScanLine(y);
-        for (int x = 0; x < rgb.width() * 3; ++x)
-            sum += line[x];
-    }
-    return sum / (double(rgb.width()) * rgb.height() * 3);
 }
 
 // Mean absolute difference per channel of two images of one size.
@@ -90,9 +78,8 @@ int afterImagesIn(const QSignalSpy& spy)
 }
 
 // A saver that only records what it was asked and reports when told to.
-class CFakeExternalSaver : public QObject, public IExternalImageSaver
+class CFakeExternalSaver : public IExternalImageSaver
 {
-    Q_OBJECT
 public:
     void saveImage(const QString& sourcePath, const QString& targetPath, const Qov::Dictionary& dictionary, int, bool,
                    bool, const QString&) override
@@ -101,14 +88,12 @@ public:
         target = targetPath;
         parameters = dictionary;
     }
-    QObject* notifier() override { return this; }
+    CExternalImageSaverNotifier* notifier() override { return &reports; }
 
     QString source;
     QString target;
     Qov::Dictionary parameters;
-
-signals:
-    void batchFileProcessed(const QString& outputFile, bool success);
+    CExternalImageSaverNotifier reports;
 };
 
 } // namespace
@@ -154,7 +139,7 @@ private slots:
         QCOMPARE(m_engine->getOriginalImageSize(), QSize(497, 331));
         QCOMPARE(m_engine->inputFormat(), Qov::kFileFormatJPEG);
         QVERIFY(m_engine->isPictureLoaded());
-        QVERIFY(meanLevel(after.toImage()) > 10);
+        QVERIFY(EngineTest::meanLevel(after.toImage()) > 10);
         // One histogram serves both sides of the united preview.
         const CHistogramDataPtr histogram = m_engine->getHistogramData(false);
         QVERIFY(histogram);
@@ -183,7 +168,7 @@ private slots:
     void parameterChangeRendersOneAfterImage()
     {
         openAndWait(kSmallPhoto);
-        const double darkLevel = meanLevel(m_firstAfter.toImage());
+        const double darkLevel = EngineTest::meanLevel(m_firstAfter.toImage());
         QSignalSpy rendered(m_engine.get(), &CProcessEngine::loResImagesRendered);
         m_engine->onCEPropertyFloatChanged("ExposureBias", 1.5);
         QVERIFY(rendered.wait(kWaitMs));
@@ -192,7 +177,7 @@ private slots:
         QCOMPARE(rendered.count(), 1);
         QVERIFY(rendered.at(0).at(0).value<QPixmap>().isNull());
         const QPixmap after = rendered.at(0).at(2).value<QPixmap>();
-        QVERIFY(meanLevel(after.toImage()) > darkLevel + 10);
+        QVERIFY(EngineTest::meanLevel(after.toImage()) > darkLevel + 10);
 
         m_engine->onCEPropertyFloatChanged("ExposureBias", 1.5);
         QVERIFY(!m_engine->isProcessingActive(ImageProcessing));
@@ -439,6 +424,21 @@ private slots:
         m_engine->waitUntilProcessingIsActive();
     }
 
+    // Every opened image starts with the two fixed snapshots, each under its own id with its preset's settings.
+    void fixedSnapshotsKeepTheirOwnIds()
+    {
+        openAndWait(kSmallPhoto);
+        QCOMPARE(CProcessEngine::autoCorrectionSnapshotId, CorrectionToolIds::kAutoCorrectionSnapshot);
+        QCOMPARE(CProcessEngine::noCorrectionSnapshotId, CorrectionToolIds::kNoCorrectionSnapshot);
+        QVariantHash state;
+        QDataStream stream(m_engine->serialize());
+        stream >> state;
+        const QVariantMap snapshots = state.value(QStringLiteral("snapshot")).toMap();
+        QCOMPARE(snapshots.keys(), QStringList({CorrectionToolIds::kAutoCorrectionSnapshot.toString(),
+                                                CorrectionToolIds::kNoCorrectionSnapshot.toString()}));
+        QVERIFY(snapshots.first() != snapshots.last());
+    }
+
     // Reprocessing an unknown snapshot leaves the before image and the table alone.
     void reprocessUnknownSnapshotDoesNothing()
     {
@@ -468,18 +468,17 @@ private slots:
         const QovImageProxyPtr previous = EngineTest::loadPhoto(kSmallPhoto);
         QVERIFY(previous);
         ImageLowResProcessingResult result;
-        result.image = m_firstAfter;
+        result.image = m_firstAfter.toImage();
         result.fullOutputSize = QSize(497, 331);
         QSignalSpy rendered(m_engine.get(), &CProcessEngine::loResImagesRendered);
-        QVERIFY(QMetaObject::invokeMethod(m_engine.get(), "onLoResImageProcessed",
-                                          Q_ARG(QovImageProxyWeakPtr, previous.toWeakRef()), Q_ARG(bool, false),
-                                          Q_ARG(ImageLowResProcessingResult, result)));
+        IPreviewResultReceiver& receiver = *m_engine;
+        receiver.onLoResImageProcessed(previous.toWeakRef(), false, result);
         QCOMPARE(rendered.count(), 0);
-        QVERIFY(QMetaObject::invokeMethod(
-            m_engine.get(), "onLoResImageProcessed",
-            Q_ARG(QovImageProxyWeakPtr, m_engine->jobsPool()->initialImage().toWeakRef()), Q_ARG(bool, false),
-            Q_ARG(ImageLowResProcessingResult, result)));
+        receiver.onLoResImageProcessed(m_engine->jobsPool()->initialImage().toWeakRef(), false, result);
         QCOMPARE(rendered.count(), 1);
+        // The image delivered becomes the after pixmap, pixel for pixel.
+        QCOMPARE(rendered.at(0).at(2).value<QPixmap>().toImage().convertToFormat(QImage::Format_RGB888),
+                 result.image.convertToFormat(QImage::Format_RGB888));
 
         // A render that ended but was not yet delivered when another image
         // opened never reaches the views.
@@ -652,11 +651,11 @@ private slots:
         QCOMPARE(QString::fromStdString(saver.parameters.GetValueForKey("OutputOrientation").AsString()),
                  QStringLiteral("90CW"));
         QCOMPARE(saved.count(), 0);
-        emit saver.batchFileProcessed(m_dir.filePath(QStringLiteral("other.tif")), true);
+        emit saver.reports.batchFileProcessed(m_dir.filePath(QStringLiteral("other.tif")), true);
         QCOMPARE(saved.count(), 0);
         if (fileWritten)
             QVERIFY(QFile::copy(photoPath("olympus_c7070wz_rgb8.tif"), target));
-        emit saver.batchFileProcessed(target, reported);
+        emit saver.reports.batchFileProcessed(target, reported);
         QCOMPARE(saved.count(), 1);
         QCOMPARE(saved.at(0).at(0).toBool(), written);
         QCOMPARE(saved.at(0).at(1).value<Qov::FileFormat>(),

@@ -249,7 +249,8 @@ private slots:
         auto host = makeJob();
         QVERIFY(startBlocker(*holder, "blocker"));
         auto* save = new CWaitedTask("SaveTaskId", SaveTaskType, &m_journal);
-        QOV_ztnv7::COperationCompletionWaiter waiter(save, SIGNAL(ended(bool)), true, false);
+        QOV_ztnv7::COperationCompletionWaiter waiter(false);
+        QVERIFY(waiter.makeConnection(save, &CWaitedTask::ended));
         user->addTask(save, {}, true);
         host->addTask(task("SaveTaskId", SaveTaskType), {}, true);
         // The replacement reported at once: the wait returns without waiting.

@@ -5,6 +5,7 @@
 
 #include <processEngine/IImageProcessingDataProvider.h>
 #include <processEngine/ProcessEngineJobsPool.h>
+#include <processEngine/TaskResultReceivers.h>
 #include <processEngine/job/ProcessEngineJob.h>
 #include <processEngine/job/RenderSide.h>
 #include <processEngine/tasks/PhotoshopSaveTask.h>
@@ -23,8 +24,8 @@
 #include <Qov/Metadata.h>
 
 #include <QFile>
-#include <QPixmap>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <memory>
 
@@ -35,8 +36,8 @@ QString photoPath(const char* name)
     return QovTest::testDataDir() + QStringLiteral("/photos/") + QLatin1String(name);
 }
 
-// The document engine's side of the tasks: records every result slot.
-class CRecordingReceiver : public QObject
+// The document engine's side of the tasks: records every result.
+class CRecordingReceiver : public QObject, public IProcessingStateReceiver, public IOutputResultReceiver
 {
     Q_OBJECT
 public:
@@ -49,31 +50,38 @@ public:
     QList<QPair<QString, QSize>> thumbnails;
     QList<quint64> thumbnailVersions;
     QList<PixelDataPtr> prints;
+    // Snapshot images and thumbnails that arrived on another thread than the receiver's.
+    int imagesOffReceiverThread = 0;
 
     int results() const
     {
         return saveFailures + int(savedFormats.size() + snapshots.size() + thumbnails.size() + prints.size());
     }
 
-public slots:
-    void onProcessingStarted(const QovImageProxyWeakPtr&) { ++started; }
-    void onProcessingError(const QovImageProxyWeakPtr&, int) { ++errors; }
-    void onProcessingFinished(const QovImageProxyWeakPtr&) { ++finished; }
-    void onSaveFailed(const QovImageProxyWeakPtr&) { ++saveFailures; }
-    void onSaveImageToFileCompleted(const QovImageProxyWeakPtr&, Qov::FileFormat format)
+    void onProcessingStarted(const QovImageProxyWeakPtr&) override { ++started; }
+    void onProcessingError(const QovImageProxyWeakPtr&, int) override { ++errors; }
+    void onProcessingFinished(const QovImageProxyWeakPtr&) override { ++finished; }
+    void onSaveFailed(const QovImageProxyWeakPtr&) override { ++saveFailures; }
+    void onSaveImageToFileCompleted(const QovImageProxyWeakPtr&, Qov::FileFormat format) override
     {
         savedFormats.append(format);
     }
-    void onImageForSnapshotCreated(const QovImageProxyWeakPtr&, QUuid id, QPixmap pixmap)
+    void onImageForSnapshotCreated(const QovImageProxyWeakPtr&, const QUuid& id, const QImage& snapshot) override
     {
-        snapshots.append({id, pixmap.size()});
+        imagesOffReceiverThread += QThread::currentThread() == thread() ? 0 : 1;
+        snapshots.append({id, snapshot.size()});
     }
-    void onThumbnailCreated(const QovImageProxyWeakPtr&, QString id, QPixmap pixmap, quint64 version)
+    void onThumbnailCreated(const QovImageProxyWeakPtr&, const QString& id, const QImage& thumbnail,
+                            quint64 version) override
     {
-        thumbnails.append({id, pixmap.size()});
+        imagesOffReceiverThread += QThread::currentThread() == thread() ? 0 : 1;
+        thumbnails.append({id, thumbnail.size()});
         thumbnailVersions.append(version);
     }
-    void onPrintImageCreated(const QovImageProxyWeakPtr&, PixelDataPtr pixels) { prints.append(pixels); }
+    void onPrintImageCreated(const QovImageProxyWeakPtr&, const PixelDataPtr& pixels) override
+    {
+        prints.append(pixels);
+    }
 };
 
 // An open image of a given size and crop, for the scale rule.
@@ -395,6 +403,8 @@ private slots:
         QVERIFY2(qAbs(got.width() - expected.width()) <= 1 && qAbs(got.height() - expected.height()) <= 1,
                  qPrintable(QStringLiteral("%1x%2").arg(got.width()).arg(got.height())));
         QCOMPARE(receiver.thumbnailVersions, QList<quint64>{42});
+        // The images made on the processing thread are handed over on the receiver's.
+        QCOMPARE(receiver.imagesOffReceiverThread, 0);
         // Neither emits the processing signals.
         QCOMPARE(receiver.started, 0);
     }

@@ -1,0 +1,192 @@
+#include "ProcessEngineOpening.h"
+
+#include "ProcessEngineDocument.h"
+#include "ProcessEngineImageQueries.h"
+#include "ProcessEnginePreviews.h"
+#include "ProcessEngineRotation.h"
+#include "ProcessEngineSnapshots.h"
+
+#include <processEngine/ProcessEngineJobsPool.h>
+#include <processEngine/ProcessEngineOutputAdapter.h>
+#include <processEngine/ProcessEngineResults.h>
+
+#include <caf/CAFModulesManager.h>
+#include <correctionEngine/CEImageUtils.h>
+#include <correctionEngine/CELoader.h>
+#include <correctionEngine/CEutils.h>
+#include <correctionEngine/commonTexts.h>
+#include <loggerSupport/qovLog.h>
+#include <utilsDll/wait/excludeUserInputEventLoop.h>
+
+#include <Qov/Image.h>
+#include <Qov/Metadata.h>
+#include <Qov/Progress.h>
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
+
+#include <optional>
+
+namespace {
+
+// While the full image loads: the wait cursor, user input swallowed.
+class CImageLoadProgress : public Qov::Progress
+{
+public:
+    CImageLoadProgress()
+    {
+        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        m_filter = new CExcludeUserInpuEventsFilter(QCoreApplication::instance());
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    ~CImageLoadProgress() override
+    {
+        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            QGuiApplication::restoreOverrideCursor();
+        delete m_filter;
+    }
+
+private:
+    CExcludeUserInpuEventsFilter* m_filter = nullptr;
+};
+
+struct LoadedImage
+{
+    QovImageProxyPtr image;
+    int fileFormat = -1;
+    int flags = 0;
+};
+
+// The file's format when its description says it is an image the engine
+// takes; -1 otherwise.
+int supportedFileFormat(const QString& path, QString* error)
+{
+    if (path.isEmpty())
+        return -1;
+    int fileFormat = -1;
+    int infoFormat = -1;
+    Qov::Image* info = CeUtils::loadQovImage(path, CeUtils::LoadInfoWithSidecar,
+                                             CeUtils::LoadImageParams{nullptr, error, &infoFormat, true});
+    if (!info)
+        return -1;
+    if (const auto metadata = info->GetMetadata()) {
+        const Qov::Size size = metadata->GetRGBImageSize();
+        if (size.Width() >= 32 && size.Height() >= 32)
+            fileFormat = infoFormat;
+        else if (error && error->isEmpty())
+            *error = commonTexts().unsupportedCamera;
+    }
+    info->Release();
+    return fileFormat;
+}
+
+// The image in full, with the flags the file allows: optical corrections and
+// digital zoom (never in plug-in mode), automatic noise reduction.
+std::optional<LoadedImage> loadImageFile(const QString& path, bool pluginMode, QString* error)
+{
+    int fileFormat = supportedFileFormat(path, error);
+    if (fileFormat == -1) {
+        if (error && error->isEmpty())
+            *error = commonTexts().unsupportedFileType;
+        return std::nullopt;
+    }
+    Qov::Image* image = nullptr;
+    {
+        CImageLoadProgress progress;
+        image = CeUtils::loadQovImage(path, CeUtils::LoadFullWithSidecar,
+                                      CeUtils::LoadImageParams{&progress, error, &fileFormat, true});
+    }
+    if (!image)
+        return std::nullopt;
+
+    CAFModulesManager::instance().clearCidCacheIfFolderChanged(path);
+    LoadedImage loaded{QovImageProxyPtr(new CQovImageProxy(image, path)), fileFormat, 0};
+    const CeUtils::MetadataPtr metadata = image->GetMetadata();
+    if (!pluginMode && CeUtils::opticalCorrectionsAreAllowed(metadata))
+        loaded.flags |= CeUtils::ImageFlags::kOpticsAllowed;
+    if (CeUtils::autoNoiseAllowed(fileFormat, metadata))
+        loaded.flags |= CeUtils::ImageFlags::kAutoNoiseAllowed;
+    if (!pluginMode && CeUtils::hasEmbeddedDigitalZoom(metadata))
+        loaded.flags |= CeUtils::ImageFlags::kDigitalZoom;
+    return loaded;
+}
+
+} // namespace
+
+CProcessEngineOpening::CProcessEngineOpening(CProcessEngineDocument& document,
+                                             const CProcessEngineImageQueries& queries,
+                                             CProcessEnginePreviews& previews, CProcessEngineRotation& rotation,
+                                             CProcessEngineSnapshots& snapshots)
+    : m_document(document)
+    , m_queries(queries)
+    , m_previews(previews)
+    , m_rotation(rotation)
+    , m_snapshots(snapshots)
+{
+}
+
+void CProcessEngineOpening::resetBeforeOpen()
+{
+    if (CAFModulesManager::isInitialized())
+        CAFModulesManager::instance().resetCurrentModule();
+    m_document.close();
+    m_previews.forgetImage();
+    m_snapshots.resetToFixedSnapshots();
+    // A rotation that was still running is answered, so nobody waits for it.
+    m_rotation.finishRotation(false);
+}
+
+bool CProcessEngineOpening::openFile(const QString& path, bool pluginMode, const Qov::Dictionary& initialAfterParams,
+                                     QString* strError)
+{
+    if (strError)
+        strError->clear();
+    m_document.waitUntilProcessingIsActive(ImageProcessing);
+    LOG_D("CProcessEngineOpening::openFile: " << QStringLiteral("Trying to open '%1' file").arg(path));
+    const std::optional<LoadedImage> loaded = loadImageFile(path, pluginMode, strError);
+    if (!loaded)
+        return false;
+    startDocument(loaded->fileFormat, loaded->image, true, loaded->flags, initialAfterParams);
+    return true;
+}
+
+bool CProcessEngineOpening::openPhotoshopImage(const QovImageProxyPtr& image, Qov::FileFormat fileFormat)
+{
+    if (!image || !image->image())
+        return false;
+    if (!CeUtils::hasMinimalSize(image->image()) || !CeUtils::canBeProcessed(image->image()))
+        return false;
+    startDocument(fileFormat, image, false, 0, Qov::Dictionary());
+    return true;
+}
+
+void CProcessEngineOpening::startDocument(int fileFormat, const QovImageProxyPtr& image, bool useMetadataOrientation,
+                                          int flags, const Qov::Dictionary& initialAfterParams)
+{
+    if (!image || !image->image())
+        return;
+    const CeUtils::MetadataPtr metadata = image->image()->GetMetadata();
+    flags |= static_cast<int>(CeUtils::nightModeFlag(metadata) | CeUtils::imageOrientation(metadata));
+
+    auto pool = m_document.makePool(image, fileFormat, useMetadataOrientation, flags, initialAfterParams);
+    pool->recalculateDefaultCropRect();
+    // The kept tile requests and histograms belong to the previous image.
+    m_previews.forgetImage();
+    m_rotation.finishRotation(false);
+    m_document.replacePool(std::move(pool));
+    CProcessEngineJobsPool* opened = m_document.pool();
+
+    if (flags & CeUtils::ImageFlags::kDigitalZoom)
+        m_document.addTask(ProcessEngineOutput::makePresetThumbnailTask(opened, QStringLiteral("default"),
+                                                                        QSize(-1, -1), 0));
+    QObject::connect(opened, &CProcessEngineJobsPool::updateOfCurrentRotationRequired, &m_rotation,
+                     &CProcessEngineRotation::updateCurrentRotation);
+
+    const ImageOrientation initial = m_queries.initialImageRotation();
+    if (useMetadataOrientation && initial.value() != 1 && m_rotation.rotateImageFromInitialState(initial))
+        return;
+    m_rotation.announceSizes();
+    m_previews.processFirstPreviews(initialAfterParams);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+// Opening an image: reading the file (at least 32 pixels a side, loaded in
+// full with its sidecar while user input waits), building its jobs pool, and
+// starting the document with its orientation and first previews. Before an
+// open, everything of the previous image is let go and the snapshots start
+// over with the fixed ones. Main thread.
+
+#include <correctionEngine/qovimageproxy.h>
+
+#include <Qov/Dictionary.h>
+#include <Qov/FileFormat.h>
+
+#include <QString>
+
+class CProcessEngineDocument;
+class CProcessEngineImageQueries;
+class CProcessEnginePreviews;
+class CProcessEngineRotation;
+class CProcessEngineSnapshots;
+
+class CProcessEngineOpening final
+{
+public:
+    CProcessEngineOpening(CProcessEngineDocument& document, const CProcessEngineImageQueries& queries,
+                          CProcessEnginePreviews& previews, CProcessEngineRotation& rotation,
+                          CProcessEngineSnapshots& snapshots);
+
+    void resetBeforeOpen();
+    // Waits for the previous image's work first. False when the file is no
+    // image the engine takes; strError (may be null) then holds the user's
+    // message.
+    bool openFile(const QString& path, bool pluginMode, const Qov::Dictionary& initialAfterParams,
+                  QString* strError);
+    // The host's image, with orientation 1 and no description flags.
+    bool openPhotoshopImage(const QovImageProxyPtr& image, Qov::FileFormat fileFormat);
+
+private:
+    // The new image's pool replaces the open one; the image starts turned
+    // to its metadata orientation (useMetadataOrientation) or with its first
+    // previews.
+    void startDocument(int fileFormat, const QovImageProxyPtr& image, bool useMetadataOrientation, int flags,
+                       const Qov::Dictionary& initialAfterParams);
+
+    CProcessEngineDocument& m_document;
+    const CProcessEngineImageQueries& m_queries;
+    CProcessEnginePreviews& m_previews;
+    CProcessEngineRotation& m_rotation;
+    CProcessEngineSnapshots& m_snapshots;
+};
