@@ -3,6 +3,7 @@
 #include "application/Application.h"
 #include "vqUtils.h"
 
+#include <interfaces/IShellMainWindow.h>
 #include <keys/interfaceConstants.h>
 #include <keys/settingsKeys.h>
 #include <utilsDll/language/languageManager.h>
@@ -296,8 +297,8 @@ void CPreferenciesDialog::accept()
         app->startupHooks().enableCrashWatcher(m_sendCrashLog->isChecked());
 
     settings.setValue(key(CommonSettingsKeys::kSceneBackgroundColor), m_colorSlider->value());
-    if (m_application && m_application->mainWindow())
-        QMetaObject::invokeMethod(m_application->mainWindow(), "loadPreviewBackgroundColor");
+    if (auto* window = m_application ? dynamic_cast<IShellMainWindow*>(m_application->mainWindow()) : nullptr)
+        window->loadPreviewBackgroundColor();
     onColorSliderChanged(m_colorSlider->value());
 
     settings.setValue(key(ApplicationSettingsKeys::kUserJpegQuality), m_jpegSlider->value());

@@ -179,6 +179,8 @@ public:
     virtual void deleteSnapshot(const QUuid& /*snapshotId*/) {}
     virtual void updateSnapshot(const QUuid& /*snapshotId*/, bool /*isCurrent*/) {}
     virtual void recallSnapshot(const QUuid& /*snapshotId*/) {}
+    // Renders the snapshot's image again with its current settings.
+    virtual void reprocessSnapshot(const QUuid& /*snapshotId*/, bool /*isCurrent*/) {}
     virtual void createImageForSnapshot(const QUuid& /*snapshotId*/) {}
 
     // ---- Image information ----

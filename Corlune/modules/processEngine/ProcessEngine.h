@@ -183,7 +183,7 @@ public slots:
     void deleteSnapshot(const QUuid& snapshotId) override;
     void updateSnapshot(const QUuid& snapshotId, bool isCurrent) override;
     void recallSnapshot(const QUuid& snapshotId) override;
-    void reprocessSnapshot(const QUuid& snapshotId, bool isCurrent);
+    void reprocessSnapshot(const QUuid& snapshotId, bool isCurrent) override;
     void createImageForSnapshot(const QUuid& snapshotId) override;
 
 signals:

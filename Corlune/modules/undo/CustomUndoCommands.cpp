@@ -367,12 +367,12 @@ CUpdateSnapshotCommand::CUpdateSnapshotCommand(const QString& text, const QUuid&
     : CUndoCommand(text)
     , m_snapshotId(snapshotId)
     , m_snapshotModel(snapshotModel)
-    , m_engine(dynamic_cast<QObject*>(engine))
+    , m_engine(engine)
     , m_previousPresetId(previousPresetId)
     , m_newPresetId(newPresetId)
     , m_isCurrent(isCurrent)
 {
-    ASSERT_X(m_engine, "No engine object to render the snapshot");
+    ASSERT_X(m_engine.get(), "No engine object to render the snapshot");
 }
 
 void CUpdateSnapshotCommand::updateSnapshot(const QString& presetId)
@@ -390,12 +390,9 @@ void CUpdateSnapshotCommand::updateSnapshot(const QString& presetId)
 
 void CUpdateSnapshotCommand::reprocessSnapshot()
 {
-    ASSERT_X_RETURN(m_engine, "No engine to render snapshot " << m_snapshotId.toString());
-    // Called by name until IProcessEngine offers the call; a failed call is
-    // logged instead of lost.
-    const bool called = QMetaObject::invokeMethod(m_engine, "reprocessSnapshot", Qt::DirectConnection,
-                                                  Q_ARG(QUuid, m_snapshotId), Q_ARG(bool, m_isCurrent));
-    ASSERT_X(called, "The engine did not render snapshot " << m_snapshotId.toString());
+    IProcessEngine* engine = m_engine.get();
+    ASSERT_X_RETURN(engine, "No engine to render snapshot " << m_snapshotId.toString());
+    engine->reprocessSnapshot(m_snapshotId, m_isCurrent);
 }
 
 void CUpdateSnapshotCommand::undo()

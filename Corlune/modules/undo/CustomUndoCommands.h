@@ -231,9 +231,7 @@ public:
     int id() const override { return CustomUndo::kSnapshotStepId; }
 };
 
-// Gives a snapshot another preset and asks the engine to render it again
-// (the engine's slot reprocessSnapshot(QUuid,bool), which IProcessEngine
-// does not offer yet).
+// Gives a snapshot another preset and asks the engine to render it again.
 class CUpdateSnapshotCommand : public QObject, public CUndoCommand
 {
     Q_OBJECT
@@ -255,7 +253,7 @@ private:
 
     QUuid m_snapshotId;
     TGuardedTarget<ISnapshotListTarget> m_snapshotModel;
-    QPointer<QObject> m_engine;
+    TGuardedTarget<IProcessEngine> m_engine;
     QString m_previousPresetId;
     QString m_newPresetId;
     bool m_isCurrent = false;

@@ -113,13 +113,7 @@ class CFakeEngineObject : public QObject, public CFakeEngine
     Q_OBJECT
 public:
     QList<QPair<QUuid, bool>> reprocessed;
-public slots:
-    void reprocessSnapshot(const QUuid& id, bool isCurrent) { reprocessed.append({id, isCurrent}); }
-};
-
-// An engine object without the render slot.
-class CSlotlessEngineObject : public QObject, public CFakeEngine
-{
+    void reprocessSnapshot(const QUuid& id, bool isCurrent) override { reprocessed.append({id, isCurrent}); }
 };
 
 // The steps whose side action reaches one target of a higher layer.
@@ -518,20 +512,20 @@ void CCustomUndoCommandsTest::snapshotUpdateShowsPresetAndRenders()
 
 void CCustomUndoCommandsTest::snapshotUpdateReportsAnEngineThatCannotRender()
 {
-    // An engine that is no QObject, or has no render slot, is logged; the list still shows the preset.
+    // An engine that is no QObject, or is gone, is logged; the list still shows the preset.
     CUpdateSnapshotCommand noObject(QStringLiteral("Update snapshot"), QUuid::createUuid(), false,
                                     QStringLiteral("old"), QStringLiteral("new"), &m_recorder, &m_engine);
     QVERIFY(newLogText().contains(QStringLiteral("No engine object to render the snapshot")));
-    CSlotlessEngineObject slotless;
-    CUpdateSnapshotCommand noSlot(QStringLiteral("Update snapshot"), QUuid::createUuid(), false,
-                                  QStringLiteral("old"), QStringLiteral("new"), &m_recorder, &slotless);
+    auto* gone = new CFakeEngineObject;
+    CUpdateSnapshotCommand goneEngine(QStringLiteral("Update snapshot"), QUuid::createUuid(), false,
+                                      QStringLiteral("old"), QStringLiteral("new"), &m_recorder, gone);
+    delete gone;
     noObject.redo();
     noObject.undo();
-    noSlot.redo();
-    noSlot.undo();
+    goneEngine.redo();
+    goneEngine.undo();
     const QString log = newLogText();
-    QVERIFY2(log.contains(QStringLiteral("No engine to render snapshot")), qPrintable(log));
-    QVERIFY2(log.contains(QStringLiteral("The engine did not render snapshot")), qPrintable(log));
+    QCOMPARE(log.count(QStringLiteral("No engine to render snapshot")), 2);
     QCOMPARE(m_recorder.calls, (QStringList{QStringLiteral("snapshot preset old"), QStringLiteral("snapshot preset old")}));
 }
 

@@ -1,4 +1,6 @@
 #include <modalAnswerer.h>
+#include "fakeMainWindow.h"
+
 #include <qovTestSupport.h>
 #include <referenceTimer.h>
 
@@ -53,30 +55,6 @@ public:
     bool isImageProcessingNeeded(const QByteArray&, const QByteArray&) const override { return false; }
 };
 
-// Records what the application asks of its main window.
-class CFakeMainWindow final : public QWidget, public IShellMainWindow
-{
-public:
-    QStringList opened;
-    QStringList browsedFolders;
-    QList<QStringList> batches;
-    bool fileBrowserShown = true;
-    bool openSucceeds = true;
-
-    bool openFile(const QString& path, bool) override
-    {
-        opened.append(path);
-        return openSucceeds;
-    }
-    void onOpen(const QString& path) override { opened.append(path); }
-    void onClose(const QString& folder) override { browsedFolders.append(folder); }
-    void switchToFilesBrowser(bool, const QString& folder) override { browsedFolders.append(folder); }
-    bool isFileBrowserShown() const override { return fileBrowserShown; }
-    void startBatchProcessing(const QStringList& paths) override { batches.append(paths); }
-    void initSettingsPaneWidth() override {}
-    void showOnboardingIfNeeded() override {}
-    void setExportAllPresetsEnabled(bool) override {}
-};
 
 // Start-up services that count their calls.
 class CFakeHooks final : public CStartupHooks

@@ -1,3 +1,5 @@
+#include "fakeMainWindow.h"
+
 #include <logCapture.h>
 #include <qovTestSupport.h>
 
@@ -5,19 +7,6 @@
 
 #include <QWidget>
 
-namespace {
-
-// A main window that records the panel-width restore the platform asks for.
-class CFakeMainWindow : public QWidget
-{
-    Q_OBJECT
-public:
-    int restored = 0;
-public slots:
-    void initSettingsPaneWidth() { ++restored; }
-};
-
-} // namespace
 
 class CStandaloneApplicationLinuxTest : public QObject
 {
@@ -43,7 +32,7 @@ void CStandaloneApplicationLinuxTest::showsWindowAndRestoresPanelWidth()
     CFakeMainWindow window;
     platform.showPlatformMainWindow(&window);
     QVERIFY(window.isVisible());
-    QCOMPARE(window.restored, 1);
+    QCOMPARE(window.panelWidthRestores, 1);
     QVERIFY(!platform.isEmbeddedInHostWindow());
 }
 

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <interfaces/IShellMainWindow.h>
+
+#include <QList>
+#include <QStringList>
+#include <QWidget>
+
+// Records what the application asks of its main window.
+class CFakeMainWindow final : public QWidget, public IShellMainWindow
+{
+public:
+    QStringList opened;
+    QStringList browsedFolders;
+    QList<QStringList> batches;
+    bool fileBrowserShown = true;
+    bool openSucceeds = true;
+    int panelWidthRestores = 0;
+    int backgroundReloads = 0;
+
+    bool openFile(const QString& path, bool) override
+    {
+        opened.append(path);
+        return openSucceeds;
+    }
+    void onOpen(const QString& path) override { opened.append(path); }
+    void onClose(const QString& folder) override { browsedFolders.append(folder); }
+    void switchToFilesBrowser(bool, const QString& folder) override { browsedFolders.append(folder); }
+    bool isFileBrowserShown() const override { return fileBrowserShown; }
+    void startBatchProcessing(const QStringList& paths) override { batches.append(paths); }
+    void initSettingsPaneWidth() override { ++panelWidthRestores; }
+    void loadPreviewBackgroundColor() override { ++backgroundReloads; }
+    void showOnboardingIfNeeded() override {}
+    void setExportAllPresetsEnabled(bool) override {}
+};
