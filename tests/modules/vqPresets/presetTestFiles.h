@@ -2,12 +2,12 @@
 
 // Preset files and preset packs made by the preset tests.
 
+#include <testFiles.h>
+
 #include <utilsDll/zip/zipMod.h>
 
 #include <QByteArray>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -31,19 +31,6 @@ inline QString param(const QString& name, const QString& value)
     return QStringLiteral("<Param name=\"%1\" value=\"%2\"/>\n").arg(name, value);
 }
 
-inline bool writeFile(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
-
-inline QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // Writes a zip archive at `archive` whose entries (names relative to a
 // staging folder, "../" allowed) hold the given bytes, encrypted with
 // `password`.
@@ -53,7 +40,7 @@ inline bool makeArchive(const QString& archive, const QString& stagingFolder,
     const QString root = stagingFolder + QStringLiteral("/a/b/root");
     QStringList names;
     for (const auto& entry : entries) {
-        if (!writeFile(QDir::cleanPath(root + QLatin1Char('/') + entry.first), entry.second))
+        if (!QovTest::writeFile(QDir::cleanPath(root + QLatin1Char('/') + entry.first), entry.second))
             return false;
         names.append(entry.first);
     }

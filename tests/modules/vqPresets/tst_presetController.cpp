@@ -1,3 +1,4 @@
+#include <fileSizeLimit.h>
 #include <qovTestSupport.h>
 
 #include "presetTestFiles.h"
@@ -13,12 +14,12 @@
 #include <undo/UndoController.h>
 
 #include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QWidget>
 
 #include <algorithm>
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace PresetTestFiles;
 using namespace UndoTest;
@@ -97,24 +98,6 @@ public:
     QStringList calls;
 };
 
-// Makes file writes above `bytes` fail (EFBIG) while it lives.
-class CFileSizeLimit
-{
-public:
-    explicit CFileSizeLimit(rlim_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~CFileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_old); }
-
-private:
-    rlimit m_old{};
-};
-
 // The single Preset element of a file and its Param values.
 struct ParsedPreset
 {
@@ -127,7 +110,7 @@ struct ParsedPreset
 ParsedPreset parsePreset(const QString& path, QDomDocument& document)
 {
     ParsedPreset parsed;
-    if (!document.setContent(readFile(path)))
+    if (!document.setContent(QovTest::readFile(path)))
         return parsed;
     parsed.preset = document.elementsByTagName(QStringLiteral("Preset")).at(0).toElement();
     const QDomNodeList params = parsed.preset.elementsByTagName(QStringLiteral("Param"));
@@ -241,7 +224,7 @@ QString TestPresetController::writeUserPreset(const QString& id, const QString& 
     const QByteArray xml =
         presetXml(id, name, 6, QString::fromLatin1(kOldCard) + param(QStringLiteral("Exposure"), QStringLiteral("1")),
                   QStringLiteral("type=\"Custom\" date=\"1700000000000\""));
-    return writeFile(path, xml) ? path : QString();
+    return QovTest::writeFile(path, xml) ? path : QString();
 }
 
 void TestPresetController::addWritesThePresetFromTheSettings_data()
@@ -267,7 +250,7 @@ void TestPresetController::addWritesThePresetFromTheSettings()
     QVERIFY(id.startsWith(QLatin1Char('{')));
 
     const QString path = m_presetDir + QStringLiteral("Portra.preset");
-    QVERIFY(readFile(path).startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\" ?><!DOCTYPE Qov_Preset>"));
+    QVERIFY(QovTest::readFile(path).startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\" ?><!DOCTYPE Qov_Preset>"));
     QDomDocument document;
     const ParsedPreset parsed = parsePreset(path, document);
     QCOMPARE(parsed.preset.attribute(QStringLiteral("id")), id);
@@ -304,7 +287,7 @@ void TestPresetController::addedPresetIsUndoneAndRedone()
     QString id;
     QCOMPARE(presets().doAddPreset(QStringLiteral("Velvia"), PresetIdCard(), &id), 1);
     const QString path = m_presetDir + QStringLiteral("Velvia.preset");
-    const QByteArray written = readFile(path);
+    const QByteArray written = QovTest::readFile(path);
     // A card without creator is not announced.
     QVERIFY(std::none_of(m_info.calls.cbegin(), m_info.calls.cend(),
                          [&id](const QString& call) { return call.contains(id); }));
@@ -315,7 +298,7 @@ void TestPresetController::addedPresetIsUndoneAndRedone()
     QCOMPARE(deleted.at(0).at(0).toString(), id);
 
     undoController().redo();
-    QCOMPARE(readFile(path), written);
+    QCOMPARE(QovTest::readFile(path), written);
     QCOMPARE(appended.count(), 2);
     QCOMPARE(appended.at(1).at(0).value<FilmItem>().id, id);
 }
@@ -372,14 +355,15 @@ void TestPresetController::addFailsWithoutWritablePresetFolder()
     // A preset folder that is no folder, or a file that cannot be written, gives -1 and no trace.
     QSignalSpy appended(&presets(), &CPresetController::customPresetAppend);
     QDir(m_presetDir).removeRecursively();
-    QVERIFY(writeFile(QDir::cleanPath(m_presetDir), "not a folder"));
+    QVERIFY(QovTest::writeFile(QDir::cleanPath(m_presetDir), "not a folder"));
     QCOMPARE(presets().doAddPreset(QStringLiteral("Portra"), PresetIdCard()), -1);
     QCOMPARE(m_messages.take(), QStringList());
     QVERIFY(QFile::remove(QDir::cleanPath(m_presetDir)));
     QVERIFY(QDir().mkpath(m_presetDir));
 
     {
-        const CFileSizeLimit limit(64);
+        const QovTest::CFileSizeLimit fullDisk(64);
+        QVERIFY(fullDisk.isActive());
         QCOMPARE(presets().doAddPreset(QStringLiteral("Portra"), PresetIdCard()), -1);
     }
     QCOMPARE(QDir(m_presetDir).entryList(QDir::Files | QDir::Hidden), QStringList());
@@ -392,12 +376,12 @@ void TestPresetController::updateRewritesKeepingIdentifierAndName()
     // Updating writes the current settings under the same identifier and name, renews date and card,
     // and its undo step restores either file text.
     const QString path = writeUserPreset(QStringLiteral("{u}"), QStringLiteral("Ektar"));
-    const QByteArray oldText = readFile(path);
+    const QByteArray oldText = QovTest::readFile(path);
     QSignalSpy updated(&presets(), &CPresetController::customPresetUpdated);
     m_mainWindow.colorTab = false;
 
     QVERIFY(presets().doUpdatePreset(QStringLiteral("{u}")));
-    const QByteArray newText = readFile(path);
+    const QByteArray newText = QovTest::readFile(path);
     QDomDocument document;
     const ParsedPreset parsed = parsePreset(path, document);
     QCOMPARE(parsed.preset.attribute(QStringLiteral("id")), QStringLiteral("{u}"));
@@ -413,9 +397,9 @@ void TestPresetController::updateRewritesKeepingIdentifierAndName()
     QCOMPARE(undoController().lastActionText(), QStringLiteral("Update preset {u}"));
 
     undoController().undo();
-    QCOMPARE(readFile(path), oldText);
+    QCOMPARE(QovTest::readFile(path), oldText);
     undoController().redo();
-    QCOMPARE(readFile(path), newText);
+    QCOMPARE(QovTest::readFile(path), newText);
     QCOMPARE(updated.count(), 3);
 
     // Not a user preset: nothing to update.
@@ -427,15 +411,16 @@ void TestPresetController::failedUpdateKeepsTheOldFile()
 {
     // A save that fails leaves the old preset whole, reports failure and records nothing.
     const QString path = writeUserPreset(QStringLiteral("{f}"), QStringLiteral("Gold"));
-    const QByteArray oldText = readFile(path);
+    const QByteArray oldText = QovTest::readFile(path);
     QSignalSpy updated(&presets(), &CPresetController::customPresetUpdated);
     bool done = true;
     {
-        const CFileSizeLimit limit(oldText.size() / 2);
+        const QovTest::CFileSizeLimit fullDisk(oldText.size() / 2);
+        QVERIFY(fullDisk.isActive());
         done = presets().doUpdatePreset(QStringLiteral("{f}"));
     }
     QVERIFY(!done);
-    QCOMPARE(readFile(path), oldText);
+    QCOMPARE(QovTest::readFile(path), oldText);
     QCOMPARE(updated.count(), 0);
     QCOMPARE(undoController().count(), 0);
     QVERIFY(m_info.changes().isEmpty());
@@ -445,7 +430,7 @@ void TestPresetController::deleteWithoutAskingEmitsInOrderAndUndoes()
 {
     // Deleting without asking removes the file at once; undo brings it back as a favourite.
     const QString path = writeUserPreset(QStringLiteral("{d}"), QStringLiteral("Tri-X"));
-    const QByteArray text = readFile(path);
+    const QByteArray text = QovTest::readFile(path);
     QStringList events;
     CPresetController& controller = presets();
     // The connections end with this scope, also when a check fails.
@@ -467,7 +452,7 @@ void TestPresetController::deleteWithoutAskingEmitsInOrderAndUndoes()
 
     events.clear();
     undoController().undo();
-    QCOMPARE(readFile(path), text);
+    QCOMPARE(QovTest::readFile(path), text);
     QCOMPARE(events, (QStringList{QStringLiteral("append {d}"), QStringLiteral("favorite {d} 1")}));
     undoController().redo();
     QVERIFY(!QFileInfo::exists(path));
@@ -504,18 +489,18 @@ void TestPresetController::updateAsksTheUser()
     const QString path = writeUserPreset(QStringLiteral("{q}"), QStringLiteral("Acros"));
     const QString question =
         QStringLiteral("question: Do you want to update the settings of this preset with the current settings?");
-    const QByteArray before = readFile(path);
+    const QByteArray before = QovTest::readFile(path);
     QSignalSpy updated(&presets(), &CPresetController::customPresetUpdated);
     m_messages.yesNoAnswers = {false};
     presets().onUpdatePreset(QStringLiteral("{q}"));
-    QCOMPARE(readFile(path), before);
+    QCOMPARE(QovTest::readFile(path), before);
     QCOMPARE(updated.count(), 0);
     QCOMPARE(m_messages.parents, QList<QWidget*>{&m_parentWidget});
     QCOMPARE(m_messages.take(), QStringList{question});
 
     m_messages.yesNoAnswers = {true};
     presets().onUpdatePreset(QStringLiteral("{q}"));
-    QVERIFY(readFile(path) != before);
+    QVERIFY(QovTest::readFile(path) != before);
     QCOMPARE(updated.count(), 1);
     QCOMPARE(m_messages.take(), QStringList{question});
 }
@@ -591,12 +576,13 @@ void TestPresetController::cardEditRewritesOnlyTheCard()
     QCOMPARE(undoController().count(), 0);
 
     // A failed write keeps the file; an unknown preset is left alone.
-    const QByteArray before = readFile(path);
+    const QByteArray before = QovTest::readFile(path);
     {
-        const CFileSizeLimit limit(before.size() / 2);
+        const QovTest::CFileSizeLimit fullDisk(before.size() / 2);
+        QVERIFY(fullDisk.isActive());
         presets().onModifyPresetCard(QStringLiteral("{c}"), QStringLiteral("Pan F"), completeCard("Dee"));
     }
-    QCOMPARE(readFile(path), before);
+    QCOMPARE(QovTest::readFile(path), before);
     presets().onModifyPresetCard(QStringLiteral("{none}"), QStringLiteral("X"), completeCard("Dee"));
     QCOMPARE(m_info.changes().size(), 1);
 }
@@ -609,7 +595,7 @@ void TestPresetController::packsAndImportsAreReannounced()
     QCOMPARE(packs.count(), 1);
 
     const QString source = QDir::homePath() + QStringLiteral("/sources/Imported.preset");
-    QVERIFY(writeFile(source, presetXml("{src}", "Imported", 6, param("Exposure", "0.3"), "type=\"Custom\"")));
+    QVERIFY(QovTest::writeFile(source, presetXml("{src}", "Imported", 6, param("Exposure", "0.3"), "type=\"Custom\"")));
     QSignalSpy appended(&presets(), &CPresetController::customPresetAppend);
     QSignalSpy counted(&presets(), &CPresetController::customPresetCountChanged);
     QVERIFY(presets().doImportPresets({source}));

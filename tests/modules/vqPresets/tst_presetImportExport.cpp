@@ -1,3 +1,4 @@
+#include <modalAnswerer.h>
 #include <qovTestSupport.h>
 
 #include "presetTestFiles.h"
@@ -11,11 +12,12 @@
 #include <storageLocation/storageLocation.h>
 
 #include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTimer>
 #include <QUuid>
 
 using namespace PresetTestFiles;
@@ -90,7 +92,7 @@ void TestPresetImportExport::init()
         QDir().mkpath(folder);
     }
     // The user already has a preset named Portra.
-    QVERIFY(writeFile(m_presetDir + QStringLiteral("Portra.preset"), userPreset("{user}", "Portra")));
+    QVERIFY(QovTest::writeFile(m_presetDir + QStringLiteral("Portra.preset"), userPreset("{user}", "Portra")));
     m_messages.take();
     m_messages.overwriteChoice = IPresetMessages::OverwriteAccept;
     m_messages.rememberChoice = false;
@@ -101,17 +103,19 @@ QString TestPresetImportExport::makeSource(const QString& kind, const QString& n
     const QString preset = m_sources + QLatin1Char('/') + name + QStringLiteral(".preset");
     const QString p = param(QStringLiteral("Exposure"), QStringLiteral("0.3"));
     if (kind == QLatin1String("valid"))
-        return writeFile(preset, presetXml("{source-" + name + "}", name, 6, p, "type=\"Custom\"")) ? preset
-                                                                                                    : QString();
+        return QovTest::writeFile(preset, presetXml("{source-" + name + "}", name, 6, p, "type=\"Custom\""))
+                   ? preset
+                   : QString();
     if (kind == QLatin1String("invalid"))
-        return writeFile(preset, presetXml("{bad}", name, 6, "<Param name=\"x\"/>")) ? preset : QString();
+        return QovTest::writeFile(preset, presetXml("{bad}", name, 6, "<Param name=\"x\"/>")) ? preset : QString();
     if (kind == QLatin1String("newer"))
-        return writeFile(preset, presetXml("{new}", name, 7, p)) ? preset : QString();
+        return QovTest::writeFile(preset, presetXml("{new}", name, 7, p)) ? preset : QString();
     if (kind == QLatin1String("old"))
-        return writeFile(preset, presetXml("{old}", name, 2, p + param("NoiseActive", "true"))) ? preset : QString();
+        return QovTest::writeFile(preset, presetXml("{old}", name, 2, p + param("NoiseActive", "true"))) ? preset
+                                                                                                        : QString();
     const QString pack = m_sources + QLatin1Char('/') + name + QStringLiteral(".presetpack");
     if (kind == QLatin1String("brokenpack"))
-        return writeFile(pack, "no archive") ? pack : QString();
+        return QovTest::writeFile(pack, "no archive") ? pack : QString();
     if (QFileInfo::exists(pack))
         return pack;
     const bool made = makeArchive(pack, QDir::homePath() + QStringLiteral("/staging%1").arg(++m_staging),
@@ -200,7 +204,7 @@ void TestPresetImportExport::importedPresetGetsAFreeNameAndANewIdentifier()
     QCOMPARE(appended.first().at(1).toBool(), true);
 
     QDomDocument document;
-    document.setContent(readFile(copy));
+    document.setContent(QovTest::readFile(copy));
     const QDomElement preset = document.elementsByTagName(QStringLiteral("Preset")).at(0).toElement();
     QVERIFY(QUuid::fromString(preset.attribute(QStringLiteral("id"))).isNull() == false);
     QCOMPARE(preset.attribute(QStringLiteral("version")), QStringLiteral("6"));
@@ -215,7 +219,8 @@ void TestPresetImportExport::importedPresetGetsAFreeNameAndANewIdentifier()
     // A copy that cannot be read back as a user preset is removed again.
     const QStringList before = QDir(m_presetDir).entryList(QDir::Files);
     const QString untyped = m_sources + QStringLiteral("/Untyped.preset");
-    QVERIFY(writeFile(untyped, presetXml("{u}", "Untyped", 6, param(QStringLiteral("X"), QStringLiteral("1")))));
+    QVERIFY(QovTest::writeFile(untyped,
+                               presetXml("{u}", "Untyped", 6, param(QStringLiteral("X"), QStringLiteral("1")))));
     const PresetImportResult failed = importer.importFiles({untyped});
     QCOMPARE(failed.failedFiles, QStringList({untyped}));
     QCOMPARE(QDir(m_presetDir).entryList(QDir::Files), before);
@@ -234,19 +239,21 @@ void TestPresetImportExport::resultDialogForm()
     QCOMPARE(dialog.listView()->height(), 134);
     QCOMPARE(dialog.listView()->selectionMode(), QAbstractItemView::NoSelection);
     QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
-    QTimer::singleShot(0, dialog.pushButton(), &QPushButton::click);
+    QovTest::CModalAnswerer answerer;
+    answerer.handle([&dialog](QDialog*) { dialog.pushButton()->click(); });
     QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+    QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
 }
 
 void TestPresetImportExport::exportAllNaming()
 {
     // Export-all writes <name>.preset, or <name>_<id>.preset beside an
     // existing file, and asks only when that file exists too.
-    QVERIFY(writeFile(m_presetDir + QStringLiteral("B.preset"), userPreset("{b}", "B")));
-    QVERIFY(writeFile(m_presetDir + QStringLiteral("A.preset"), userPreset("{a}", "A")));
+    QVERIFY(QovTest::writeFile(m_presetDir + QStringLiteral("B.preset"), userPreset("{b}", "B")));
+    QVERIFY(QovTest::writeFile(m_presetDir + QStringLiteral("A.preset"), userPreset("{a}", "A")));
     const QString target = QDir::homePath() + QStringLiteral("/export");
     QDir(target).removeRecursively();
-    QVERIFY(writeFile(target + QStringLiteral("/A.preset"), "theirs"));
+    QVERIFY(QovTest::writeFile(target + QStringLiteral("/A.preset"), "theirs"));
 
     PresetPackManager packs;
     auto* dialogs = new CFakeDialogs;
@@ -254,21 +261,24 @@ void TestPresetImportExport::exportAllNaming()
     CPresetImportExport exporter(packs, nullptr, dialogs);
     exporter.onExportAllPresets();
     QCOMPARE(m_messages.take(), QStringList());
-    QCOMPARE(readFile(target + QStringLiteral("/A.preset")), QByteArray("theirs"));
-    QCOMPARE(readFile(target + QStringLiteral("/A_{a}.preset")), readFile(m_presetDir + QStringLiteral("A.preset")));
-    QCOMPARE(readFile(target + QStringLiteral("/B.preset")), readFile(m_presetDir + QStringLiteral("B.preset")));
-    QCOMPARE(readFile(target + QStringLiteral("/Portra.preset")), readFile(m_presetDir + QStringLiteral("Portra.preset")));
+    QCOMPARE(QovTest::readFile(target + QStringLiteral("/A.preset")), QByteArray("theirs"));
+    QCOMPARE(QovTest::readFile(target + QStringLiteral("/A_{a}.preset")),
+             QovTest::readFile(m_presetDir + QStringLiteral("A.preset")));
+    QCOMPARE(QovTest::readFile(target + QStringLiteral("/B.preset")),
+             QovTest::readFile(m_presetDir + QStringLiteral("B.preset")));
+    QCOMPARE(QovTest::readFile(target + QStringLiteral("/Portra.preset")),
+             QovTest::readFile(m_presetDir + QStringLiteral("Portra.preset")));
     QCOMPARE(exporter.lastFolder(), target);
 
     // Again: A_{a} exists, so the user is asked once; "skip, remember" keeps
     // it, and B_{b} is new and written without asking.
-    QVERIFY(writeFile(target + QStringLiteral("/A_{a}.preset"), "kept"));
+    QVERIFY(QovTest::writeFile(target + QStringLiteral("/A_{a}.preset"), "kept"));
     m_messages.overwriteChoice = IPresetMessages::OverwriteSkip;
     m_messages.rememberChoice = true;
     exporter.onExportAllPresets();
     QCOMPARE(m_messages.take(),
              QStringList{"overwrite: The file A_{a}.preset already exists. Do you want to replace it?"});
-    QCOMPARE(readFile(target + QStringLiteral("/A_{a}.preset")), QByteArray("kept"));
+    QCOMPARE(QovTest::readFile(target + QStringLiteral("/A_{a}.preset")), QByteArray("kept"));
     QVERIFY(QFileInfo::exists(target + QStringLiteral("/B_{b}.preset")));
 
     // Accepting replaces the file; without "remember" each existing file is asked about.
@@ -276,14 +286,15 @@ void TestPresetImportExport::exportAllNaming()
     m_messages.rememberChoice = false;
     exporter.onExportAllPresets();
     QCOMPARE(m_messages.take().size(), 3);
-    QCOMPARE(readFile(target + QStringLiteral("/A_{a}.preset")), readFile(m_presetDir + QStringLiteral("A.preset")));
+    QCOMPARE(QovTest::readFile(target + QStringLiteral("/A_{a}.preset")),
+             QovTest::readFile(m_presetDir + QStringLiteral("A.preset")));
 
     // Cancel stops the export at the first question.
-    QVERIFY(writeFile(target + QStringLiteral("/A_{a}.preset"), "kept"));
+    QVERIFY(QovTest::writeFile(target + QStringLiteral("/A_{a}.preset"), "kept"));
     m_messages.overwriteChoice = IPresetMessages::OverwriteCancel;
     exporter.onExportAllPresets();
     QCOMPARE(m_messages.take().size(), 1);
-    QCOMPARE(readFile(target + QStringLiteral("/A_{a}.preset")), QByteArray("kept"));
+    QCOMPARE(QovTest::readFile(target + QStringLiteral("/A_{a}.preset")), QByteArray("kept"));
 }
 
 void TestPresetImportExport::exportOnePreset()
@@ -301,7 +312,7 @@ void TestPresetImportExport::exportOnePreset()
     QCOMPARE(m_messages.take(), QStringList());
     QVERIFY(dialogs->proposedPath.endsWith(QStringLiteral("/Portra")));
     QDomDocument document;
-    document.setContent(readFile(dialogs->save));
+    document.setContent(QovTest::readFile(dialogs->save));
     const QDomElement preset = document.elementsByTagName(QStringLiteral("Preset")).at(0).toElement();
     QCOMPARE(preset.attribute(QStringLiteral("name")), QStringLiteral("Warm Tones"));
     QCOMPARE(preset.attribute(QStringLiteral("id")), QStringLiteral("{user}"));
@@ -309,9 +320,9 @@ void TestPresetImportExport::exportOnePreset()
     QCOMPARE(QDir(QDir::tempPath()).entryList(QDir::Files), QStringList());
 
     dialogs->save = target + QStringLiteral("/Portra.preset");
-    QVERIFY(writeFile(dialogs->save, "older export"));
+    QVERIFY(QovTest::writeFile(dialogs->save, "older export"));
     exporter.onExportPreset(QStringLiteral("{user}"));
-    QCOMPARE(readFile(dialogs->save), readFile(m_presetDir + QStringLiteral("Portra.preset")));
+    QCOMPARE(QovTest::readFile(dialogs->save), QovTest::readFile(m_presetDir + QStringLiteral("Portra.preset")));
     QCOMPARE(exporter.lastFolder(), target);
     QCOMPARE(m_messages.take(), QStringList());
 

@@ -1,3 +1,4 @@
+#include <modalAnswerer.h>
 #include <qovTestSupport.h>
 
 #include <vqPresets/importPresetResultDialog.h>
@@ -7,13 +8,11 @@
 #include <utilsDll/widgets/messageBox.h>
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
 
 #include <functional>
 
@@ -38,30 +37,21 @@ QString plainText(const QAbstractButton* button)
     return button ? QString(button->text()).remove(QLatin1Char('&')) : QString();
 }
 
-// Runs `action`, which brings up one modal widget; `answer` looks at it and closes it.
-void answerModal(const std::function<void()>& action, const std::function<void(QWidget*)>& answer)
+// Runs `action`, which brings up one modal dialog of class TDialog; `answer` looks at it and closes it.
+template <typename TDialog>
+void answerModal(const std::function<void()>& action, const std::function<void(TDialog*)>& answer)
 {
-    QTimer timer;
-    timer.setInterval(10);
-    bool answered = false;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        if (QWidget* modal = QApplication::activeModalWidget(); modal && !answered) {
-            answered = true;
-            answer(modal);
-        }
-    });
-    timer.start();
+    QovTest::CModalAnswerer answerer;
+    answerer.handleAs<TDialog>(answer);
     action();
-    QVERIFY(answered);
+    QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
 }
 
 // Runs `action`, notes the message box it shows, ticks its check box if asked, and clicks `button`.
 CShownBox answerBox(const std::function<void()>& action, const QString& button, bool tick = false)
 {
     CShownBox shown;
-    answerModal(action, [&](QWidget* modal) {
-        auto* box = qobject_cast<QMessageBox*>(modal);
-        QVERIFY(box);
+    answerModal<QMessageBox>(action, [&](QMessageBox* box) {
         shown.title = box->windowTitle();
         shown.text = box->text();
         shown.icon = box->icon();
@@ -72,14 +62,9 @@ CShownBox answerBox(const std::function<void()>& action, const QString& button, 
             shown.checkBox = check->text();
             check->setChecked(tick);
         }
-        QAbstractButton* toClick = nullptr;
-        for (QAbstractButton* candidate : box->buttons()) {
+        for (const QAbstractButton* candidate : box->buttons())
             shown.buttons << plainText(candidate);
-            if (plainText(candidate) == button)
-                toClick = candidate;
-        }
-        QVERIFY2(toClick, qPrintable(button));
-        toClick->click();
+        QVERIFY2(QovTest::CModalAnswerer::clickButton(box, button), qPrintable(button));
     });
     shown.buttons.sort();
     return shown;
@@ -216,17 +201,16 @@ void TestPresetMessageBoxes::importFailuresListTheFiles()
     QString label;
     QStringList files;
     QWidget* parent = nullptr;
-    answerModal([&] { m_boxes.showImportFailures(&m_parent, {"/a/one.preset", "/b/two.preset"}, 5); },
-                [&](QWidget* modal) {
-                    auto* dialog = qobject_cast<CImportPresetResultDialog*>(modal);
-                    QVERIFY(dialog);
-                    label = dialog->labelPresets()->text();
-                    const QAbstractItemModel* model = dialog->listView()->model();
-                    for (int row = 0; row < model->rowCount(); ++row)
-                        files << model->index(row, 0).data().toString();
-                    parent = dialog->parentWidget();
-                    dialog->pushButton()->click();
-                });
+    answerModal<CImportPresetResultDialog>(
+        [&] { m_boxes.showImportFailures(&m_parent, {"/a/one.preset", "/b/two.preset"}, 5); },
+        [&](CImportPresetResultDialog* dialog) {
+            label = dialog->labelPresets()->text();
+            const QAbstractItemModel* model = dialog->listView()->model();
+            for (int row = 0; row < model->rowCount(); ++row)
+                files << model->index(row, 0).data().toString();
+            parent = dialog->parentWidget();
+            dialog->pushButton()->click();
+        });
     QCOMPARE(label, QStringLiteral("2 out of 5 files could not be imported."));
     QCOMPARE(files, (QStringList{"/a/one.preset", "/b/two.preset"}));
     QCOMPARE(parent, &m_parent);

@@ -14,6 +14,8 @@
 
 #include <QBuffer>
 #include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <unistd.h>
@@ -130,13 +132,11 @@ void TestPresetMigration::initTestCase()
     m_dataFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
                    + QStringLiteral("/Qov_Labs/Qov Tintora 7");
     QOV_ztnv7::CStorageLocation::setDataDirectory(m_dataFolder);
-    m_work = QDir::homePath() + QStringLiteral("/work");
 }
 
 void TestPresetMigration::init()
 {
-    QDir(m_work).removeRecursively();
-    QDir().mkpath(m_work);
+    m_work = QovTest::scratchFolder(QStringLiteral("work"));
 }
 
 void TestPresetMigration::cleanup()
@@ -175,7 +175,7 @@ void TestPresetMigration::validation()
     QFETCH(int, expected);
     QFETCH(QString, version);
     const QString path = m_work + QStringLiteral("/p.preset");
-    QVERIFY(writeFile(path, content));
+    QVERIFY(QovTest::writeFile(path, content));
     QString read = QStringLiteral("unchanged");
     QCOMPARE(CPresetUtils::validatePreset(path, read), expected);
     QCOMPARE(read, version);
@@ -269,7 +269,7 @@ void TestPresetMigration::migratesEachVersion()
     // additions of the steps it went through, and its name marked.
     QFETCH(int, version);
     const QString source = m_work + QStringLiteral("/Portrait.preset");
-    QVERIFY(writeFile(source, presetXml("{old}", "Portrait", version,
+    QVERIFY(QovTest::writeFile(source, presetXml("{old}", "Portrait", version,
                                         kSixChannelHsl + param("ToneCurveActive", "true")
                                             + param("ColorRenderingType", "Film") + param("NoiseActive", "true"),
                                         QString())));
@@ -277,7 +277,7 @@ void TestPresetMigration::migratesEachVersion()
     QDir().mkpath(m_work + QStringLiteral("/out"));
     QVERIFY(PresetConverter::migratePresetToCurrentVersion(source, destination, 5, true));
 
-    const QDomDocument result = parse(readFile(destination));
+    const QDomDocument result = parse(QovTest::readFile(destination));
     const QDomElement preset = presetOf(result);
     QCOMPARE(preset.attribute("version"), QStringLiteral("6"));
     QCOMPARE(preset.attribute("name"), QStringLiteral("Portrait (VQ5)"));
@@ -326,7 +326,7 @@ void TestPresetMigration::refusesUnknownVersions()
     // What cannot be migrated leaves no destination file.
     QFETCH(QByteArray, content);
     const QString source = m_work + QStringLiteral("/in.preset");
-    QVERIFY(writeFile(source, content));
+    QVERIFY(QovTest::writeFile(source, content));
     const QString destination = m_work + QStringLiteral("/out.preset");
     QVERIFY(!PresetConverter::migratePresetToCurrentVersion(source, destination, 0, false));
     QVERIFY(!QFileInfo::exists(destination));
@@ -337,15 +337,15 @@ void TestPresetMigration::versionMarks()
     // Version 6 is rewritten without a mark; an old mark is replaced.
     const QString source = m_work + QStringLiteral("/in.preset");
     const QString destination = m_work + QStringLiteral("/out.preset");
-    QVERIFY(writeFile(source, presetXml("i", "Street", 6, param("X", "1"))));
+    QVERIFY(QovTest::writeFile(source, presetXml("i", "Street", 6, param("X", "1"))));
     QVERIFY(PresetConverter::migratePresetToCurrentVersion(source, destination, 6, true));
-    QCOMPARE(presetOf(parse(readFile(destination))).attribute("name"), QStringLiteral("Street"));
+    QCOMPARE(presetOf(parse(QovTest::readFile(destination))).attribute("name"), QStringLiteral("Street"));
 
-    QVERIFY(writeFile(source, presetXml("i", "Street (vq4)", 5, param("X", "1"))));
+    QVERIFY(QovTest::writeFile(source, presetXml("i", "Street (vq4)", 5, param("X", "1"))));
     QVERIFY(PresetConverter::migratePresetToCurrentVersion(source, destination, 6, true));
-    QCOMPARE(presetOf(parse(readFile(destination))).attribute("name"), QStringLiteral("Street (VQ6)"));
+    QCOMPARE(presetOf(parse(QovTest::readFile(destination))).attribute("name"), QStringLiteral("Street (VQ6)"));
     QVERIFY(PresetConverter::migratePresetToCurrentVersion(source, destination, 6, false));
-    QCOMPARE(presetOf(parse(readFile(destination))).attribute("name"), QStringLiteral("Street (vq4)"));
+    QCOMPARE(presetOf(parse(QovTest::readFile(destination))).attribute("name"), QStringLiteral("Street (vq4)"));
 
     QCOMPARE(PresetConverter::markedName("Road", 5), QStringLiteral("Road (VQ5)"));
 }
@@ -357,19 +357,19 @@ void TestPresetMigration::upgradeInPlaceBacksUpFirstAndKeepsFailures()
     const QString folder = QOV_ztnv7::CStorageLocation::getPresetDir();
     const QString path = folder + QStringLiteral("Old.Look.preset");
     const QByteArray original = presetXml("i", "Old Look", 3, kSixChannelHsl);
-    QVERIFY(writeFile(path, original));
+    QVERIFY(QovTest::writeFile(path, original));
     QVERIFY(PresetConverter::upgradeUserPresetInPlace(path));
-    QCOMPARE(readFile(folder + QStringLiteral("LegacyPresets/Old.preset")), original);
-    const QDomDocument upgraded = parse(readFile(path));
+    QCOMPARE(QovTest::readFile(folder + QStringLiteral("LegacyPresets/Old.preset")), original);
+    const QDomDocument upgraded = parse(QovTest::readFile(path));
     QCOMPARE(presetOf(upgraded).attribute("version"), QStringLiteral("5"));
     QCOMPARE(upgraded.elementsByTagName("IDCard").count(), 1);
     QVERIFY(hasParam(upgraded, "HSLPurpleSaturation"));
 
     const QString broken = folder + QStringLiteral("Broken.preset");
     const QByteArray brokenText = "<Presets><Preset id=\"b\" version=\"4\"";
-    QVERIFY(writeFile(broken, brokenText));
+    QVERIFY(QovTest::writeFile(broken, brokenText));
     QVERIFY(!PresetConverter::upgradeUserPresetInPlace(broken));
-    QCOMPARE(readFile(broken), brokenText);
+    QCOMPARE(QovTest::readFile(broken), brokenText);
 
     QCOMPARE(presetOf(parse(PresetConverter::transformVQ5V3ToVQ5V4(QString::fromUtf8(original)).toUtf8()))
                  .attribute("version"),
@@ -454,15 +454,16 @@ void TestPresetMigration::favouritesRoundTrip()
     const QString path = CPresetUtils::favoritesFilePath();
     QCOMPARE(path, QOV_ztnv7::CStorageLocation::favoritePresetPath() + QStringLiteral("favorite.xml"));
     QCOMPARE(CPresetUtils::loadFavorites(path), ids);
-    const QByteArray text = readFile(path);
+    const QByteArray text = QovTest::readFile(path);
     QVERIFY(text.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Favorite version=\"1\">\n    <Id>{a}</Id>"));
 
     QVERIFY(CPresetUtils::saveFavorites({}));
     QVERIFY(CPresetUtils::loadFavorites(path).isEmpty());
-    QVERIFY(readFile(path).contains("<Favorite version=\"1\"/>"));
+    QVERIFY(QovTest::readFile(path).contains("<Favorite version=\"1\"/>"));
     QVERIFY(CPresetUtils::loadFavorites(m_work + QStringLiteral("/none.xml")).isEmpty());
 
-    QVERIFY(writeFile(m_work + QStringLiteral("/other.xml"), "<Other><Id>one</Id><x><Id>two</Id></x><Id/></Other>"));
+    QVERIFY(QovTest::writeFile(m_work + QStringLiteral("/other.xml"),
+                               "<Other><Id>one</Id><x><Id>two</Id></x><Id/></Other>"));
     QCOMPARE(CPresetUtils::loadFavorites(m_work + QStringLiteral("/other.xml")), QStringList({"one", "two"}));
 }
 
@@ -501,9 +502,9 @@ void TestPresetMigration::sessionsRoundTrip()
     CPresetUtils::setSessionPreset("s2", "second");
     QCOMPARE(CPresetUtils::sessionPreset("s2"), QStringLiteral("second"));
     QCOMPARE(CPresetUtils::sessionPreset("s1"), QStringLiteral("other"));
-    const QByteArray before = readFile(CPresetUtils::sessionsFilePath());
+    const QByteArray before = QovTest::readFile(CPresetUtils::sessionsFilePath());
     QVERIFY(CPresetUtils::sessionPreset("unknown").isEmpty());
-    QCOMPARE(readFile(CPresetUtils::sessionsFilePath()), before);
+    QCOMPARE(QovTest::readFile(CPresetUtils::sessionsFilePath()), before);
     QVERIFY(before.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\" ?><!DOCTYPE Qov_Sessions>"));
     QVERIFY(before.indexOf("id=\"s1\"") < before.indexOf("id=\"s2\""));
 
@@ -516,9 +517,10 @@ void TestPresetMigration::sessionsRoundTrip()
     QCOMPARE(read.value("k").presetId, QStringLiteral("p"));
 
     // An unreadable file is kept aside, not overwritten.
-    QVERIFY(writeFile(CPresetUtils::sessionsFilePath(), "garbage <"));
+    QVERIFY(QovTest::writeFile(CPresetUtils::sessionsFilePath(), "garbage <"));
     CPresetUtils::setSessionPreset("s3", "third");
-    QCOMPARE(readFile(CPresetUtils::sessionsFilePath() + QStringLiteral(".unreadable")), QByteArray("garbage <"));
+    QCOMPARE(QovTest::readFile(CPresetUtils::sessionsFilePath() + QStringLiteral(".unreadable")),
+             QByteArray("garbage <"));
     QCOMPARE(CPresetUtils::sessionPreset("s3"), QStringLiteral("third"));
 }
 
@@ -537,10 +539,10 @@ void TestPresetMigration::sessionsExpire()
     // rather than kept for ever.
     QFETCH(qint64, age);
     QFETCH(bool, kept);
-    QVERIFY(writeFile(CPresetUtils::sessionsFilePath(), sessionsFile({{"s", age}, {"fresh", 10}})));
+    QVERIFY(QovTest::writeFile(CPresetUtils::sessionsFilePath(), sessionsFile({{"s", age}, {"fresh", 10}})));
     QCOMPARE(CPresetUtils::sessionPreset("s").isEmpty(), !kept);
     CPresetUtils::removeExpiredSessions();
-    QCOMPARE(readFile(CPresetUtils::sessionsFilePath()).contains("id=\"s\""), kept);
+    QCOMPARE(QovTest::readFile(CPresetUtils::sessionsFilePath()).contains("id=\"s\""), kept);
     QCOMPARE(CPresetUtils::sessionPreset("fresh"), QStringLiteral("p-fresh"));
 }
 
@@ -554,15 +556,18 @@ void TestPresetMigration::earlierVersionsUnderTemporaryHome()
     const QString v4 = PresetConverter::legacyV4PresetFolder();
     QVERIFY(v4.endsWith(QStringLiteral("/Qov Tintora 4/presets")));
     QVERIFY(v4.startsWith(QDir::homePath()));
-    QVERIFY(writeFile(v4 + QStringLiteral("/Old.preset"), presetXml("o", "Old", 3, param("X", "1"))));
-    QVERIFY(writeFile(v4 + QStringLiteral("/favorites.xml"), "<favorites><favorite>v4</favorite></favorites>"));
+    QVERIFY(QovTest::writeFile(v4 + QStringLiteral("/Old.preset"), presetXml("o", "Old", 3, param("X", "1"))));
+    QVERIFY(QovTest::writeFile(v4 + QStringLiteral("/favorites.xml"),
+                               "<favorites><favorite>v4</favorite></favorites>"));
 
     QString v6 = m_dataFolder;
     v6.replace(QStringLiteral("Qov Tintora 7"), QStringLiteral("Qov Tintora 6"));
-    QVERIFY(writeFile(v6 + QStringLiteral("/Presets/Street.preset"), presetXml("s", "Street", 5, param("X", "1"))));
-    QVERIFY(writeFile(v6 + QStringLiteral("/Presets/Road (VQ5).preset"),
+    QVERIFY(QovTest::writeFile(v6 + QStringLiteral("/Presets/Street.preset"),
+                               presetXml("s", "Street", 5, param("X", "1"))));
+    QVERIFY(QovTest::writeFile(v6 + QStringLiteral("/Presets/Road (VQ5).preset"),
                       presetXml("r", "Road (VQ5)", 4, param("X", "1"))));
-    QVERIFY(writeFile(v6 + QStringLiteral("/Favorite/favorite.xml"), CPresetUtils::favoritesXml({"s", "current"})));
+    QVERIFY(QovTest::writeFile(v6 + QStringLiteral("/Favorite/favorite.xml"),
+                               CPresetUtils::favoritesXml({"s", "current"})));
 
     const PresetConverter::PreviousVersionFolder found = PresetConverter::findPreviousVersionFolder(v4, presetDir);
     QCOMPARE(found.version, 6);
@@ -570,16 +575,17 @@ void TestPresetMigration::earlierVersionsUnderTemporaryHome()
     QCOMPARE(PresetConverter::findPreviousVersionFolder(v4, m_work).version, 4);
 
     const QByteArray own = presetXml("mine", "Street (VQ6)", 6, param("X", "2"));
-    QVERIFY(writeFile(presetDir + QStringLiteral("Street (VQ6).preset"), own));
+    QVERIFY(QovTest::writeFile(presetDir + QStringLiteral("Street (VQ6).preset"), own));
     QVERIFY(CPresetUtils::saveFavorites({"current", "mine"}));
 
     PresetConverter::migratePreviousVersionPresets();
     QVERIFY(QOV_ztnv7::arePresetsMigrated());
-    QCOMPARE(readFile(presetDir + QStringLiteral("Street (VQ6).preset")), own);
-    const QDomElement street = presetOf(parse(readFile(presetDir + QStringLiteral("Street (VQ6) (1).preset"))));
+    QCOMPARE(QovTest::readFile(presetDir + QStringLiteral("Street (VQ6).preset")), own);
+    const QDomElement street =
+        presetOf(parse(QovTest::readFile(presetDir + QStringLiteral("Street (VQ6) (1).preset"))));
     QCOMPARE(street.attribute("name"), QStringLiteral("Street (VQ6)"));
     QCOMPARE(street.attribute("version"), QStringLiteral("6"));
-    QCOMPARE(presetOf(parse(readFile(presetDir + QStringLiteral("Road (VQ6).preset")))).attribute("name"),
+    QCOMPARE(presetOf(parse(QovTest::readFile(presetDir + QStringLiteral("Road (VQ6).preset")))).attribute("name"),
              QStringLiteral("Road (VQ6)"));
     QVERIFY(!QFileInfo::exists(presetDir + QStringLiteral("Old (VQ4).preset")));
     QCOMPARE(CPresetUtils::loadFavorites(CPresetUtils::favoritesFilePath()), QStringList({"current", "mine", "s"}));
@@ -596,14 +602,14 @@ void TestPresetMigration::versionFourFavourites()
     // designer presets mapped to their current ones.
     QVERIFY(CPresetUtils::saveFavorites({}));
     const QString path = m_work + QStringLiteral("/favorites.xml");
-    QVERIFY(writeFile(path, "<root><favorite>{1c9c746b-f511-4d9a-b0e8-141020114c4e}</favorite>"
+    QVERIFY(QovTest::writeFile(path, "<root><favorite>{1c9c746b-f511-4d9a-b0e8-141020114c4e}</favorite>"
                             "<favorite><x/>skip</favorite><Favorite>no</Favorite><favorite>unknown</favorite></root>"));
     const QStringList expected{"Photo70s", "unknown"};
     QCOMPARE(PresetConverter::readOldFavorites(path, 4), expected);
     QCOMPARE(CPresetUtils::loadFavorites(CPresetUtils::favoritesFilePath()), expected);
 
     // An empty old list leaves the current favourites alone.
-    QVERIFY(writeFile(path, "<root/>"));
+    QVERIFY(QovTest::writeFile(path, "<root/>"));
     QVERIFY(PresetConverter::readOldFavorites(path, 4).isEmpty());
     QCOMPARE(CPresetUtils::loadFavorites(CPresetUtils::favoritesFilePath()), expected);
 }

@@ -1,6 +1,6 @@
+#include <logCapture.h>
 #include <qovTestSupport.h>
 
-#include "../../Corlune/modules/utilsDll/utilsTestLog.h"
 #include "presetTestFiles.h"
 
 #include <vqPresets/presetPack.h>
@@ -10,7 +10,8 @@
 #include <keys/xmlVocabulary.h>
 #include <storageLocation/storageLocation.h>
 
-#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QSignalSpy>
 
@@ -34,16 +35,6 @@ private:
 QByteArray packPreset(const QString& id, const QString& name)
 {
     return presetXml(id, name, 6, param(QStringLiteral("Exposure"), QStringLiteral("0.5")));
-}
-
-// Every file below `folder` whose name is `fileName`.
-QStringList filesNamed(const QString& folder, const QString& fileName)
-{
-    QStringList found;
-    QDirIterator it(folder, {fileName}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        found.append(it.next());
-    return found;
 }
 
 } // namespace
@@ -71,26 +62,25 @@ private:
     QString m_home;
     QString m_sources;
     int m_packCount = 0;
+    QovTest::CLogCapture m_log{QStringLiteral("tst_presetPacks")};
 };
 
 void TestPresetPacks::initTestCase()
 {
-    UtilsTest::startFileLogger(QStringLiteral("tst_presetPacks"));
+    m_log.start();
     m_home = QDir::homePath();
     // Temporary folders of the pack reader land below HOME, where the test
     // can see everything that was written.
     QDir().mkpath(m_home + QStringLiteral("/tmp"));
     qputenv("TMPDIR", QFile::encodeName(m_home + QStringLiteral("/tmp")));
     QOV_ztnv7::CStorageLocation::setDataDirectory(m_home + QStringLiteral("/data"));
-    m_sources = m_home + QStringLiteral("/sources");
 }
 
 void TestPresetPacks::init()
 {
     QDir(QOV_ztnv7::CStorageLocation::packUserStoragePath()).removeRecursively();
     QDir().mkpath(QOV_ztnv7::CStorageLocation::packUserStoragePath());
-    QDir(m_sources).removeRecursively();
-    QDir().mkpath(m_sources);
+    m_sources = QovTest::scratchFolder(QStringLiteral("sources"));
 }
 
 QString TestPresetPacks::makePack(const QString& fileName, const PackEntries& entries,
@@ -145,8 +135,7 @@ void TestPresetPacks::packMadeWithThePasswordOpensAndInstalls()
                 .isEmpty());
     QVERIFY(!alreadyThere);
     // The password never reaches the log.
-    QVERIFY(!QovTest::readTextFile(UtilsTest::logFilePath(QStringLiteral("tst_presetPacks")))
-                 .contains(PresetPack::password()));
+    QVERIFY(!m_log.text().contains(PresetPack::password()));
 }
 
 void TestPresetPacks::passwordComesFromTheSetting()
@@ -178,9 +167,9 @@ void TestPresetPacks::passwordComesFromTheSetting()
         QSettings ini(preferences, QSettings::IniFormat);
         ini.setValue(QString::fromLatin1(PresetPackXml::kPasswordPreferenceKey), QStringLiteral("plainSecret"));
     }
-    const qsizetype mark = UtilsTest::logMark(QStringLiteral("tst_presetPacks"));
+    const qsizetype mark = m_log.mark();
     QVERIFY(PresetPack::password().isEmpty());
-    const QString logged = UtilsTest::logSince(QStringLiteral("tst_presetPacks"), mark);
+    const QString logged = m_log.since(mark);
     QVERIFY(logged.contains(QStringLiteral("password setting cannot be read")));
     QVERIFY(!logged.contains(QStringLiteral("plainSecret")));
     QFile::remove(preferences);
@@ -271,8 +260,9 @@ void TestPresetPacks::zipSlipEntriesAreRefused()
     const PresetImportResult result = manager.loadPresetPack(stored, source, nullptr);
     QCOMPARE(result.importedCount, 1);
     QVERIFY(!manager.containsPreset(QStringLiteral("e1")));
+    const QStringList written = QovTest::filesBelow(m_home);
     for (const char* name : {"escaped1.preset", "escaped2.preset", "escaped3.preset"})
-        QVERIFY2(filesNamed(m_home, QString::fromLatin1(name)).isEmpty(), name);
+        QVERIFY2(written.filter(QLatin1String(name)).isEmpty(), name);
     // The temporary extraction folder is gone.
     QCOMPARE(QDir(m_home + QStringLiteral("/tmp")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
@@ -321,7 +311,7 @@ void TestPresetPacks::startUpKeepsPacksThatFailToOpen()
     QVERIFY(QFile::copy(makePack(QStringLiteral("Good.presetpack"), entries), storage + QStringLiteral("Good.presetpack")));
     QVERIFY(QFile::copy(makePack(QStringLiteral("Again.presetpack"), entries),
                         storage + QStringLiteral("Again.presetpack")));
-    QVERIFY(writeFile(storage + QStringLiteral("Broken.presetpack"), QByteArray("not a zip archive")));
+    QVERIFY(QovTest::writeFile(storage + QStringLiteral("Broken.presetpack"), QByteArray("not a zip archive")));
 
     PresetPackManager manager;
     QStringList failed = manager.loadPresetPacks(nullptr);

@@ -10,7 +10,6 @@
 #include <Qov/Value.h>
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -85,16 +84,6 @@ const char kTwoPresets[] = R"(<?xml version="1.0" encoding="UTF-8" ?><!DOCTYPE Q
 <Param name="PresetType" value="BWPreset"/>
 </Preset>
 </Presets>)";
-
-QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& content)
-{
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return QString();
-    file.write(content);
-    return path;
-}
 
 // Whether the engine's parameter table takes `value` under `key`.
 bool engineAccepts(const std::string& key, const Qov::Value& value, QString& why)
@@ -279,7 +268,8 @@ void TestPresetReaders::brokenTextFailsCleanly()
     if (!lastParams.isEmpty())
         QCOMPARE(recorder.deliveries.last().params.keys(), lastParams);
     // The catalogue-facing reader gives no item and no parameters for such text.
-    const QString path = writeFile(m_dir, QStringLiteral("broken.preset"), xml.toUtf8());
+    const QString path = m_dir.filePath(QStringLiteral("broken.preset"));
+    QVERIFY(QovTest::writeFile(path, xml.toUtf8()));
     StringsMap params{{"stale", "1"}};
     const bool found = CFilmsReader::findPresetParams(QStringLiteral("zzz"), params, path);
     QVERIFY(!found);
@@ -295,7 +285,8 @@ void TestPresetReaders::unknownVersionIsReadAsGiven()
     QCOMPARE(CFilmsReader::presetVersion(QStringLiteral("<Presets/>")), QString());
     QCOMPARE(CFilmsReader::presetVersion(QStringLiteral("<Preset id=\"x\"/>")), QString());
     QCOMPARE(CFilmsReader::presetVersion(QStringLiteral("<Presets><Pres")), QString());
-    const QString path = writeFile(m_dir, QStringLiteral("future.preset"), xml.toUtf8());
+    const QString path = m_dir.filePath(QStringLiteral("future.preset"));
+    QVERIFY(QovTest::writeFile(path, xml.toUtf8()));
     const FilmItem item = CFilmsReader(path).readFilmItem(QStringLiteral("v"));
     QCOMPARE(item.type, int(FilmItem::Custom));
     QCOMPARE(item.attributes.value("version"), QStringLiteral("99"));
@@ -424,7 +415,8 @@ void TestPresetReaders::catalogueItemsTakeTypeAndLocalizedName()
 <Preset id="c1" name="Mine" type="Custom"/>
 <Preset id="n1" name="Untyped"/>
 </Presets>)";
-    const QString path = writeFile(m_dir, QStringLiteral("items.xml"), xml);
+    const QString path = m_dir.filePath(QStringLiteral("items.xml"));
+    QVERIFY(QovTest::writeFile(path, xml));
     StandardFilmItemsCollector collector;
     CFilmsReader(path).read(&collector);
     QCOMPARE(collector.items().size(), 3);
@@ -450,9 +442,7 @@ void TestPresetReaders::catalogueItemsTakeTypeAndLocalizedName()
 void TestPresetReaders::catalogueLoadsEveryPresetAcceptedByTheEngine()
 {
     // Every catalogue preset becomes a dictionary of keys and types the engine takes.
-    QFile catalogue(CFilmsReader::defaultPresetsPath());
-    QVERIFY(catalogue.open(QIODevice::ReadOnly | QIODevice::Text));
-    const QString xml = QString::fromUtf8(catalogue.readAll());
+    const QString xml = QovTest::readTextFile(CFilmsReader::defaultPresetsPath());
     const int elements = int(xml.count(QStringLiteral("<Preset ")));
     QVERIFY2(elements > 250, qPrintable(QString::number(elements)));
 
@@ -549,7 +539,8 @@ void TestPresetReaders::findPresetParamsInFileAndCatalogue()
     QVERIFY(!CFilmsReader::findPresetParams(QStringLiteral("no such preset"), params, QString()));
     QVERIFY(params.isEmpty());
 
-    const QString path = writeFile(m_dir, QStringLiteral("two.preset"), QByteArray(kTwoPresets));
+    const QString path = m_dir.filePath(QStringLiteral("two.preset"));
+    QVERIFY(QovTest::writeFile(path, QByteArray(kTwoPresets)));
     QVERIFY(CFilmsReader::findPresetParams(QStringLiteral("{B}"), params, path));
     QCOMPARE(params, (StringsMap{{"PresetType", "BWPreset"}}));
     QVERIFY(!CFilmsReader::findPresetParams(QStringLiteral("{B}"), params, m_dir.filePath("missing.preset")));

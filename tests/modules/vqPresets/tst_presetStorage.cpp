@@ -1,3 +1,4 @@
+#include <fileSizeLimit.h>
 #include <qovTestSupport.h>
 
 #include "presetTestMessages.h"
@@ -15,8 +16,6 @@
 #include <QDomDocument>
 #include <QFile>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(Qov::Value)
@@ -62,18 +61,6 @@ QByteArray presetText(const QString& id, const QString& name, const StringsMap& 
 }
 
 const char kCompleteCard[] = R"(<IDCard date="2020-01-02T03:04:05Z" creator="Ann"><![CDATA[Soft light]]></IDCard>)";
-
-bool writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 bool isWorldWritable(const QString& path)
 {
@@ -263,7 +250,7 @@ void TestPresetStorage::dictionaryForPreset()
     QVERIFY(CPresetUtils::presetLibrary().dictionaryForPreset(QStringLiteral("no such preset")).IsEmpty());
 
     // A user preset's 0.5 replaces the default's whole number.
-    QVERIFY(writeBytes(m_presetDir + "Grainy.preset",
+    QVERIFY(QovTest::writeFile(m_presetDir + "Grainy.preset",
                        presetText("{G}", "Grainy", {{"PresetType", "ColorPreset"}, {"GrainIntensity", "0.5"}})));
     const Qov::Dictionary grainy = CPresetUtils::presetLibrary().dictionaryForPreset(QStringLiteral("{G}"));
     QVERIFY(grainy.GetValueForKey("GrainIntensity") == Qov::Value(0.5));
@@ -273,13 +260,13 @@ void TestPresetStorage::dictionaryForPreset()
 void TestPresetStorage::lookupPrecedence()
 {
     // The catalogue hides user presets, and user presets hide packs.
-    QVERIFY(writeBytes(m_presetDir + "Shadow.preset",
+    QVERIFY(QovTest::writeFile(m_presetDir + "Shadow.preset",
                        presetText("FujiProvia", "Shadow", {{"PresetType", "BWPreset"}, {"Mark", "user"}})));
-    QVERIFY(writeBytes(m_presetDir + "Mine.preset",
+    QVERIFY(QovTest::writeFile(m_presetDir + "Mine.preset",
                        presetText("{U}", "Mine", {{"PresetType", "ColorPreset"}, {"Mark", "user"}})));
-    QVERIFY(writeBytes(m_packDir + "a.preset",
+    QVERIFY(QovTest::writeFile(m_packDir + "a.preset",
                        presetText("{U}", "Pack copy", {{"PresetType", "ColorPreset"}, {"Mark", "pack"}})));
-    QVERIFY(writeBytes(m_packDir + "b.preset",
+    QVERIFY(QovTest::writeFile(m_packDir + "b.preset",
                        presetText("{P}", "Pack only", {{"PresetType", "ColorPreset"}, {"Mark", "pack"}})));
 
     StringsMap params;
@@ -300,12 +287,12 @@ void TestPresetStorage::lookupPrecedence()
 void TestPresetStorage::presetDictionaryNeedsParameters()
 {
     // A preset without parameters gives an empty dictionary and leaves the flag.
-    QVERIFY(writeBytes(m_presetDir + "Empty.preset",
+    QVERIFY(QovTest::writeFile(m_presetDir + "Empty.preset",
                        "<Presets><Preset id=\"{E}\" name=\"Empty\" type=\"Custom\"></Preset></Presets>"));
     bool flag = true;
     QVERIFY(CPresetUtils::presetDictionary(QStringLiteral("{E}"), &flag).IsEmpty());
     QVERIFY(flag);
-    QVERIFY(writeBytes(m_presetDir + "Mono.preset", presetText("{M}", "Mono", {{"PresetType", "BWPreset"}})));
+    QVERIFY(QovTest::writeFile(m_presetDir + "Mono.preset", presetText("{M}", "Mono", {{"PresetType", "BWPreset"}})));
     const Qov::Dictionary mono = CPresetUtils::presetDictionary(QStringLiteral("{M}"), &flag);
     QVERIFY(!flag);
     QVERIFY(mono.GetValueForKey("PresetType") == Qov::Value("BWPreset"));
@@ -315,7 +302,7 @@ void TestPresetStorage::listsPresetFiles()
 {
     // Sorted ignoring case, any-case extension, folders that match included.
     for (const char* name : {"b.preset", "A.preset", "c.PRESET", "d.txt"})
-        QVERIFY(writeBytes(m_presetDir + name, "x"));
+        QVERIFY(QovTest::writeFile(m_presetDir + name, "x"));
     QVERIFY(QDir(m_presetDir).mkdir("x.preset"));
     QCOMPARE(CPresetUtils::presetFilesInDir(m_presetDir, false),
              (QStringList{"A.preset", "b.preset", "c.PRESET", "x.preset"}));
@@ -327,10 +314,10 @@ void TestPresetStorage::listsPresetFiles()
 void TestPresetStorage::customPresetQueries()
 {
     // Items of user presets, by id, by name; a true stop() drops later items.
-    QVERIFY(writeBytes(m_presetDir + "B.preset", presetText("{2}", "Second", {{"PresetType", "ColorPreset"}})));
-    QVERIFY(writeBytes(m_presetDir + "A.preset", presetText("{1}", "First", {{"PresetType", "ColorPreset"}})));
-    QVERIFY(writeBytes(m_presetDir + "broken.preset", "<Presets><Preset id=\"{3}\""));
-    QVERIFY(writeBytes(m_presetDir + "builtin.preset",
+    QVERIFY(QovTest::writeFile(m_presetDir + "B.preset", presetText("{2}", "Second", {{"PresetType", "ColorPreset"}})));
+    QVERIFY(QovTest::writeFile(m_presetDir + "A.preset", presetText("{1}", "First", {{"PresetType", "ColorPreset"}})));
+    QVERIFY(QovTest::writeFile(m_presetDir + "broken.preset", "<Presets><Preset id=\"{3}\""));
+    QVERIFY(QovTest::writeFile(m_presetDir + "builtin.preset",
                        "<Presets><Preset id=\"{4}\" name=\"Odd\" type=\"Buildin\"/></Presets>"));
 
     const FilmItem first = CPresetUtils::customPreset(m_presetDir + "A.preset");
@@ -416,7 +403,7 @@ void TestPresetStorage::uniquePathsNumberTheName()
     // The first free numbered form; folders count as taken.
     QCOMPARE(CPresetUtils::uniquePresetFilePath(QString()), QString());
     QCOMPARE(CPresetUtils::uniquePresetFilePath("Sunset"), m_presetDir + "Sunset.preset");
-    QVERIFY(writeBytes(m_presetDir + "Sunset.preset", "x"));
+    QVERIFY(QovTest::writeFile(m_presetDir + "Sunset.preset", "x"));
     QCOMPARE(CPresetUtils::uniquePresetFilePath("Sunset"), m_presetDir + "Sunset (1).preset");
     QVERIFY(QDir(m_presetDir).mkdir("Sunset (1).preset"));
     QCOMPARE(CPresetUtils::uniquePresetFilePath("Sunset"), m_presetDir + "Sunset (2).preset");
@@ -489,15 +476,15 @@ void TestPresetStorage::renameMovesTheFileAndKeepsTheId()
 {
     // The file takes the new (numbered) name; the id stays; the card is renewed.
     const QString source = m_presetDir + "Old.preset";
-    QVERIFY(writeBytes(source, presetText("{R}", "Old", {{"PresetType", "ColorPreset"}}, kCompleteCard)));
-    QVERIFY(writeBytes(m_presetDir + "New.preset", presetText("{X}", "New", {{"PresetType", "ColorPreset"}})));
+    QVERIFY(QovTest::writeFile(source, presetText("{R}", "Old", {{"PresetType", "ColorPreset"}}, kCompleteCard)));
+    QVERIFY(QovTest::writeFile(m_presetDir + "New.preset", presetText("{X}", "New", {{"PresetType", "ColorPreset"}})));
     QVERIFY(CPresetUtils::renamePreset("{R}", "Old", "New"));
     QCOMPARE(m_messages.take(), QStringList());
     QVERIFY(!QFile::exists(source));
     const QString target = m_presetDir + "New (1).preset";
     QCOMPARE(CPresetUtils::presetNameFromFile(target), QStringLiteral("New"));
     QCOMPARE(CPresetUtils::getCustomPresetFilePath("{R}"), target);
-    const PresetIdCard card = CPresetUtils::presetIdCard(QString::fromUtf8(readBytes(target)));
+    const PresetIdCard card = CPresetUtils::presetIdCard(QString::fromUtf8(QovTest::readFile(target)));
     QCOMPARE(card.creator, QStringLiteral("Ann"));
     QVERIFY(card.date > QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5), Qt::UTC));
     QVERIFY(!isWorldWritable(target));
@@ -527,14 +514,14 @@ void TestPresetStorage::renameRefusesBadNames()
     QFETCH(QString, newName);
     QFETCH(QString, shown);
     const QByteArray text = presetText("{R}", "Old", {{"PresetType", "ColorPreset"}});
-    QVERIFY(writeBytes(m_presetDir + "Old.preset", text));
+    QVERIFY(QovTest::writeFile(m_presetDir + "Old.preset", text));
     QVERIFY(!CPresetUtils::renamePreset("{R}", oldName, newName));
     if (shown.isEmpty())
         QCOMPARE(m_messages.take(), QStringList());
     else
         QCOMPARE(m_messages.take(),
                  QStringList{QStringLiteral("warning: Can't create file with name %1. Try to use another name.").arg(shown)});
-    QCOMPARE(readBytes(m_presetDir + "Old.preset"), text);
+    QCOMPARE(QovTest::readFile(m_presetDir + "Old.preset"), text);
     QCOMPARE(CPresetUtils::presetFilesInDir(m_presetDir, false), QStringList{"Old.preset"});
     QVERIFY(!QFile::exists(QDir(m_presetDir).absoluteFilePath("../Escaped.preset")));
 }
@@ -544,9 +531,9 @@ void TestPresetStorage::replaceIdAndCopyWithName()
     // A new id rewrites the file; the same id leaves it byte for byte.
     const QString path = m_presetDir + "Id.preset";
     const QByteArray text = presetText("{OLD}", "Id", {{"PresetType", "ColorPreset"}});
-    QVERIFY(writeBytes(path, text));
+    QVERIFY(QovTest::writeFile(path, text));
     QVERIFY(!CPresetUtils::replacePresetIdInFile(path, "{OLD}"));
-    QCOMPARE(readBytes(path), text);
+    QCOMPARE(QovTest::readFile(path), text);
     QVERIFY(CPresetUtils::replacePresetIdInFile(path, "{NEW}"));
     const FilmItem item = CPresetUtils::customPreset(path);
     QCOMPARE(item.id, QStringLiteral("{NEW}"));
@@ -569,7 +556,7 @@ void TestPresetStorage::exportPathsStayInTheFolder()
     const QString folder = QDir::homePath() + "/export/";
     QVERIFY(QDir().mkpath(folder));
     QCOMPARE(CPresetUtils::exportPresetFilePath(folder, "Portrait", "X"), folder + "Portrait.preset");
-    QVERIFY(writeBytes(folder + "Portrait.preset", "x"));
+    QVERIFY(QovTest::writeFile(folder + "Portrait.preset", "x"));
     QCOMPARE(CPresetUtils::exportPresetFilePath(folder, "Portrait", "X"), folder + "Portrait_X.preset");
     QVERIFY(CPresetUtils::exportPresetFilePath(folder, "../../evil", "X").isEmpty());
     QVERIFY(CPresetUtils::exportPresetFilePath(folder, "sub/evil", "X").isEmpty());
@@ -580,27 +567,27 @@ void TestPresetStorage::backupKeepsTheFirstCopy()
 {
     // The base name before the first dot; a second backup leaves the first.
     const QString source = m_presetDir + "Old.Look.preset";
-    QVERIFY(writeBytes(source, "first"));
+    QVERIFY(QovTest::writeFile(source, "first"));
     QFile::setPermissions(source, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther
                                       | QFileDevice::WriteOther);
     CPresetUtils::backupPresetFile(source);
     const QString backup = m_presetDir + "LegacyPresets/Old.preset";
-    QCOMPARE(readBytes(backup), QByteArray("first"));
+    QCOMPARE(QovTest::readFile(backup), QByteArray("first"));
     QVERIFY(!isWorldWritable(backup));
-    QVERIFY(writeBytes(source, "second"));
+    QVERIFY(QovTest::writeFile(source, "second"));
     CPresetUtils::backupPresetFile(source);
-    QCOMPARE(readBytes(backup), QByteArray("first"));
+    QCOMPARE(QovTest::readFile(backup), QByteArray("first"));
 }
 
 void TestPresetStorage::writtenFilesAreNotWorldWritable()
 {
     // Rewriting a world-writable preset leaves it owner-writable only.
     const QString path = m_presetDir + "Open.preset";
-    QVERIFY(writeBytes(path, "old"));
+    QVERIFY(QovTest::writeFile(path, "old"));
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther
                                     | QFileDevice::WriteOther);
     QVERIFY(CPresetUtils::writePresetFile(path, "new"));
-    QCOMPARE(readBytes(path), QByteArray("new"));
+    QCOMPARE(QovTest::readFile(path), QByteArray("new"));
     QVERIFY(!isWorldWritable(path));
     QVERIFY(!(QFile::permissions(path) & QFileDevice::WriteGroup));
     // A path that cannot be written fails and leaves what is there.
@@ -609,17 +596,12 @@ void TestPresetStorage::writtenFilesAreNotWorldWritable()
     // A write that runs out of room fails and keeps the old content.
     bool written = true;
     {
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit old{};
-        getrlimit(RLIMIT_FSIZE, &old);
-        rlimit limit = old;
-        limit.rlim_cur = 64;
-        setrlimit(RLIMIT_FSIZE, &limit);
+        const QovTest::CFileSizeLimit fullDisk(64);
+        QVERIFY(fullDisk.isActive());
         written = CPresetUtils::writePresetFile(path, QByteArray(4096, 'x'));
-        setrlimit(RLIMIT_FSIZE, &old);
     }
     QVERIFY(!written);
-    QCOMPARE(readBytes(path), QByteArray("new"));
+    QCOMPARE(QovTest::readFile(path), QByteArray("new"));
     QCOMPARE(QDir(m_presetDir).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Open.preset")});
 }
 

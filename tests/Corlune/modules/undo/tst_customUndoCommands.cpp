@@ -1,6 +1,7 @@
+#include <fileSizeLimit.h>
+#include <logCapture.h>
 #include <qovTestSupport.h>
 
-#include "../utilsDll/utilsTestLog.h"
 #include "undoTestFakes.h"
 
 #include <undo/CustomUndoCommands.h>
@@ -12,9 +13,6 @@
 
 #include <memory>
 
-#include <csignal>
-#include <sys/resource.h>
-
 using namespace UndoTest;
 
 namespace {
@@ -25,27 +23,13 @@ CUndoController& controller()
 }
 
 const CCEDualString kExposure("ExposureBias");
-const QString kLogName = QStringLiteral("tst_customUndoCommands");
 const CCEDualString kContrast("ColorModeContrast");
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
-
-// The warning and error lines of a piece of log.
-QStringList troubleLines(const QString& log)
+// The warning and error lines among `log`.
+QStringList troubleLines(const QStringList& log)
 {
     QStringList lines;
-    for (const QString& line : log.split(QLatin1Char('\n'))) {
+    for (const QString& line : log) {
         if (line.contains(QLatin1String(" WARN ")) || line.contains(QLatin1String(" ERROR ")))
             lines << line;
     }
@@ -129,24 +113,6 @@ enum class EStepKind
     AddCustomColor,
 };
 
-// Makes file writes above `bytes` fail (EFBIG) while it lives.
-class CFileSizeLimit
-{
-public:
-    explicit CFileSizeLimit(rlim_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~CFileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_old); }
-
-private:
-    rlimit m_old{};
-};
-
 } // namespace
 
 Q_DECLARE_METATYPE(EStepKind)
@@ -178,7 +144,7 @@ private slots:
 
 private:
     void pushSlider(const CCEDualString& key, double value, qint64 atMs, bool slider = true);
-    // A step of `kind` whose side action reaches `target`.
+    // A step of `kind` whose side action reaches `target`; null when its file could not be written.
     CUndoCommand* makeStep(EStepKind kind, CRecorder* target);
     // The log lines written since the last call.
     QString newLogText();
@@ -189,12 +155,12 @@ private:
     CRecorder m_recorder;
     QTemporaryDir m_dir;
     QDateTime m_start = QDateTime::currentDateTime();
-    qsizetype m_logMark = 0;
+    QovTest::CLogCapture m_log{QStringLiteral("tst_customUndoCommands")};
 };
 
 void CCustomUndoCommandsTest::initTestCase()
 {
-    UtilsTest::startFileLogger(kLogName);
+    m_log.start();
     controller().setProcessEngine(&m_engine);
     controller().addSerializableInterface(&m_panel);
     controller().addSerializableInterface(&m_engine);
@@ -214,9 +180,7 @@ void CCustomUndoCommandsTest::init()
 
 QString CCustomUndoCommandsTest::newLogText()
 {
-    const QString text = UtilsTest::logSince(kLogName, m_logMark);
-    m_logMark += text.size();
-    return text;
+    return m_log.newLines().join(QLatin1Char('\n'));
 }
 
 CUndoCommand* CCustomUndoCommandsTest::makeStep(EStepKind kind, CRecorder* target)
@@ -225,7 +189,8 @@ CUndoCommand* CCustomUndoCommandsTest::makeStep(EStepKind kind, CRecorder* targe
     switch (kind) {
     case EStepKind::AddPreset: {
         const QString path = m_dir.filePath(QStringLiteral("gone.preset"));
-        writeFile(path, "value = {G = 1}\n");
+        if (!QovTest::writeFile(path, "value = {G = 1}\n"))
+            return nullptr;
         CustomUndo::setPresetFileAnnouncer(target);
         return new CAddPresetCommand(QStringLiteral("Add preset gone"), QStringLiteral("gone"), path,
                                      QStringLiteral("Gone"));
@@ -342,29 +307,29 @@ void CCustomUndoCommandsTest::presetStepsRestoreFiles()
     // Add, update and delete steps bring the preset file back as it was at each side.
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("mine.preset"));
-    writeFile(path, "value = {A = 1}\n");
+    QVERIFY(QovTest::writeFile(path, "value = {A = 1}\n"));
 
     CAddPresetCommand add(QStringLiteral("Add preset mine"), QStringLiteral("mine"), path, QStringLiteral("Mine"));
     QCOMPARE(add.changeId(), static_cast<int>(qHash(QStringLiteral("mine"), 0)));
     add.redo();  // the first redo does nothing
-    QCOMPARE(fileBytes(path), QByteArray("value = {A = 1}\n"));
+    QCOMPARE(QovTest::readFile(path), QByteArray("value = {A = 1}\n"));
     add.undo();
     QVERIFY(!QFile::exists(path));
     add.redo();
-    QCOMPARE(fileBytes(path), QByteArray("value = {A = 1}\n"));
+    QCOMPARE(QovTest::readFile(path), QByteArray("value = {A = 1}\n"));
     QCOMPARE(m_recorder.calls, (QStringList{QStringLiteral("deleted mine mine.preset"), QStringLiteral("append mine")}));
 
-    writeFile(path, "value = {A = 2}\n");
+    QVERIFY(QovTest::writeFile(path, "value = {A = 2}\n"));
     CUpdatePresetCommand update(QStringLiteral("Update preset mine"), QStringLiteral("mine"), path,
                                 QStringLiteral("value = {A = 1}\n"));
     m_recorder.calls.clear();
     update.redo();
     update.undo();
-    QCOMPARE(fileBytes(path), QByteArray("value = {A = 1}\n"));
+    QCOMPARE(QovTest::readFile(path), QByteArray("value = {A = 1}\n"));
     update.redo();
-    QCOMPARE(fileBytes(path), QByteArray("value = {A = 2}\n"));
+    QCOMPARE(QovTest::readFile(path), QByteArray("value = {A = 2}\n"));
     QCOMPARE(m_recorder.calls, (QStringList{QStringLiteral("update mine"), QStringLiteral("update mine")}));
-    QCOMPARE(troubleLines(newLogText()), QStringList());
+    QCOMPARE(troubleLines(m_log.newLines()), QStringList());
 }
 
 void CCustomUndoCommandsTest::failedPresetWriteKeepsTheFile()
@@ -373,19 +338,20 @@ void CCustomUndoCommandsTest::failedPresetWriteKeepsTheFile()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("big.preset"));
     const QByteArray current = "value = {B = 2}\n";
-    writeFile(path, current);
+    QVERIFY(QovTest::writeFile(path, current));
     CUpdatePresetCommand update(QStringLiteral("Update preset big"), QStringLiteral("big"), path,
                                 QString(1 << 20, QLatin1Char('x')));
     update.redo();
     {
         // The limit holds for every file of the process; it leaves the log
         // file room to take the failure's lines.
-        const qint64 logEnd = QFileInfo(UtilsTest::logFilePath(kLogName)).size();
-        const CFileSizeLimit limit(logEnd + 64 * 1024);
+        const qint64 logEnd = QFileInfo(m_log.path()).size();
+        const QovTest::CFileSizeLimit fullDisk(logEnd + 64 * 1024);
+        QVERIFY(fullDisk.isActive());
         update.undo();
     }
     QVERIFY(newLogText().contains(QStringLiteral("Cannot write preset file")));
-    QCOMPARE(fileBytes(path), current);
+    QCOMPARE(QovTest::readFile(path), current);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("big.preset")});
 }
 
@@ -394,14 +360,14 @@ void CCustomUndoCommandsTest::deletedFavouriteComesBackAsFavourite()
     // Undoing the deletion of a favourite restores the file, announces it and marks it favourite again.
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("fav.preset"));
-    writeFile(path, "value = {F = 1}\n");
+    QVERIFY(QovTest::writeFile(path, "value = {F = 1}\n"));
 
     CDeletePresetCommand remove(true, QStringLiteral("Delete preset fav"), QStringLiteral("fav"), path,
                                 QStringLiteral("Fav"));
     QFile::remove(path);  // the preset library deletes the file, then pushes the step
     remove.redo();
     remove.undo();
-    QCOMPARE(fileBytes(path), QByteArray("value = {F = 1}\n"));
+    QCOMPARE(QovTest::readFile(path), QByteArray("value = {F = 1}\n"));
     QCOMPARE(m_recorder.calls, (QStringList{QStringLiteral("append fav"), QStringLiteral("favorite fav 1")}));
     remove.redo();
     QVERIFY(!QFile::exists(path));
@@ -488,7 +454,7 @@ void CCustomUndoCommandsTest::snapshotStepsRemoveAndTakeAgain()
     QCOMPARE(m_recorder.calls, (QStringList{taken, removed}));
     QCOMPARE(remove.id(), CustomUndo::kSnapshotStepId);
     QVERIFY(!add.mergeWith(&remove));
-    QCOMPARE(troubleLines(newLogText()), QStringList());
+    QCOMPARE(troubleLines(m_log.newLines()), QStringList());
 }
 
 void CCustomUndoCommandsTest::snapshotUpdateShowsPresetAndRenders()
@@ -507,7 +473,7 @@ void CCustomUndoCommandsTest::snapshotUpdateShowsPresetAndRenders()
     const QList<QPair<QUuid, bool>> expected{{id, true}, {id, true}};
     QCOMPARE(m_engineObject.reprocessed, expected);
     QCOMPARE(announced, expected);
-    QCOMPARE(troubleLines(newLogText()), QStringList());
+    QCOMPARE(troubleLines(m_log.newLines()), QStringList());
 }
 
 void CCustomUndoCommandsTest::snapshotUpdateReportsAnEngineThatCannotRender()
@@ -555,7 +521,9 @@ void CCustomUndoCommandsTest::stepWithoutItsTargetLogsAndCarriesOn()
     QFETCH(QStringList, logged);
     auto target = std::make_unique<CRecorder>();
     m_panel.state = "p1";
-    controller().pushUndoCommand(makeStep(kind, target.get()));
+    CUndoCommand* step = makeStep(kind, target.get());
+    QVERIFY(step);
+    controller().pushUndoCommand(step);
     target.reset();
     newLogText();
 
@@ -584,7 +552,7 @@ void CCustomUndoCommandsTest::guardedTargetFollowsItsObject()
     recorder.reset();
     QCOMPARE(guarded.get(), nullptr);
     QCOMPARE(TGuardedTarget<IFilmItemRenamer>().get(), nullptr);
-    QCOMPARE(troubleLines(newLogText()), QStringList());
+    QCOMPARE(troubleLines(m_log.newLines()), QStringList());
 
     CPlainAnnouncer plain;
     CustomUndo::setPresetFileAnnouncer(&plain);
