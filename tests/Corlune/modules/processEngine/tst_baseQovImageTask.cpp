@@ -1,6 +1,6 @@
-#include "../utilsDll/utilsTestLog.h"
 #include "engineTestSupport.h"
 
+#include <logCapture.h>
 #include <qovTestSupport.h>
 
 #include <processEngine/job/AgentProviders.h>
@@ -24,7 +24,6 @@ using Side = CBaseQovImageTask::RenderSideKind;
 
 namespace {
 
-const QString kLogName = QStringLiteral("tst_baseQovImageTask");
 constexpr int kPhotoWidth = 497;
 constexpr int kPhotoHeight = 331;
 
@@ -128,7 +127,7 @@ class CBaseQovImageTaskTest : public QObject
 private slots:
     void initTestCase()
     {
-        UtilsTest::startFileLogger(kLogName);
+        m_log.start();
         m_session.start();
     }
 
@@ -211,13 +210,12 @@ private slots:
         QSignalSpy errors(&task, &CBaseQovImageTask::processingError);
         QSignalSpy finished(&task, &CBaseQovImageTask::processingFinished);
         Qov::Progress progress;
-        const qsizetype mark = UtilsTest::logMark(kLogName);
+        m_log.newLines();
 
         QVERIFY(!task.run(&provider, progress));
-        const QString log = UtilsTest::logSince(kLogName, mark);
-        QCOMPARE(log.contains(QStringLiteral("Warning! Qov exception 'FakeFailure' was occurred. Detailed description: "
-                                             "the provider was told to throw")),
-                 throwOnAdd);
+        QCOMPARE(m_log.countNew(QStringLiteral("Warning! Qov exception 'FakeFailure' was occurred. Detailed "
+                                               "description: the provider was told to throw")),
+                 throwOnAdd ? 1 : 0);
         QCOMPARE(errors.count(), 0);
         QCOMPARE(finished.count(), 1);
         QCOMPARE(task.failures, 1);
@@ -250,10 +248,10 @@ private slots:
         // Past the task's own checks, into the engine's per-tile polls.
         const EngineTest::CCancelAfterPolls cancelSoon(10);
         Qov::Progress progress(&cancelSoon);
-        const qsizetype mark = UtilsTest::logMark(kLogName);
+        m_log.newLines();
 
         QVERIFY(!task.run(&provider, progress));
-        QVERIFY(!UtilsTest::logSince(kLogName, mark).contains(QStringLiteral("CE processing error")));
+        QCOMPARE(m_log.countNew(QStringLiteral("CE processing error")), 0);
         QCOMPARE(errors.count(), 1);
         QCOMPARE(finished.count(), 1);
         QCOMPARE(task.failures, 1);
@@ -437,6 +435,7 @@ private slots:
     }
 
 private:
+    QovTest::CLogCapture m_log{QStringLiteral("tst_baseQovImageTask")};
     EngineTest::CEngineSession m_session;
 };
 

@@ -1,6 +1,7 @@
 #include "dummyTasks.h"
 #include "engineTestSupport.h"
 
+#include <imageComparison.h>
 #include <qovTestSupport.h>
 
 #include <processEngine/IExternalImageSaver.h>
@@ -41,7 +42,8 @@ QString photoPath(const char* name)
     return QovTest::testDataDir() + QStringLiteral("/photos/") + QLatin1String(name);
 }
 
-// Mean absolute difference per channel of two images of one size.
+// Mean absolute difference per channel of two images of one size. The checks below bound this
+// average, which the test kit's comparison (a bound on each pixel) does not express.
 double meanDifference(const QImage& a, const QImage& b)
 {
     const QImage x = a.convertToFormat(QImage::Format_RGB888);
@@ -171,9 +173,7 @@ private slots:
         const double darkLevel = EngineTest::meanLevel(m_firstAfter.toImage());
         QSignalSpy rendered(m_engine.get(), &CProcessEngine::loResImagesRendered);
         m_engine->onCEPropertyFloatChanged("ExposureBias", 1.5);
-        QVERIFY(rendered.wait(kWaitMs));
-        m_engine->waitUntilProcessingIsActive();
-        QTest::qWait(50);
+        QVERIFY(settle());
         QCOMPARE(rendered.count(), 1);
         QVERIFY(rendered.at(0).at(0).value<QPixmap>().isNull());
         const QPixmap after = rendered.at(0).at(2).value<QPixmap>();
@@ -181,27 +181,30 @@ private slots:
 
         m_engine->onCEPropertyFloatChanged("ExposureBias", 1.5);
         QVERIFY(!m_engine->isProcessingActive(ImageProcessing));
-        QVERIFY(!rendered.wait(200));
+        QVERIFY(settle());
         QCOMPARE(rendered.count(), 1);
     }
 
-    // A slider drag of 50 values renders a few previews at most, and the last value wins.
+    // A slider drag of 50 values while the processing thread is busy renders one preview, of the
+    // last value.
     void burstOfChangesCoalesces()
     {
         openAndWait(kTallPhoto);
         QSignalSpy rendered(m_engine.get(), &CProcessEngine::loResImagesRendered);
-        // The changes come faster than the renders, as while a slider is dragged;
-        // results that arrive meanwhile are delivered.
+        // The changes come faster than the renders, as while a slider is dragged: the processing
+        // thread is held until all 50 are made, with the events between them handled.
+        CTaskJournal journal;
+        CProcessEngineJob blocker(QSharedPointer<IQovAgentProvider>(), nullptr);
+        startBlockingTask(blocker, journal);
+        QTRY_VERIFY_WITH_TIMEOUT(CDummyTask::started.load(), kWaitMs);
         for (int step = 1; step <= 50; ++step) {
             m_engine->onCEPropertyFloatChanged("ExposureBias", step * 0.04);
             QCoreApplication::processEvents();
         }
-        QVERIFY(rendered.wait(kWaitMs) || rendered.count() > 0);
-        m_engine->waitUntilProcessingIsActive();
-        QTest::qWait(100);
-        const int renders = afterImagesIn(rendered);
-        qInfo("after previews delivered for 50 changes: %d", renders);
-        QVERIFY2(renders >= 1 && renders <= 10, qPrintable(QString::number(renders)));
+        QCOMPARE(rendered.count(), 0);
+        CDummyTask::released.store(true);
+        QVERIFY(settle());
+        QCOMPARE(afterImagesIn(rendered), 1);
         const RenderSide& after = m_engine->jobsPool()->renderState().afterSide();
         QReadLocker locker(&after.lock);
         QCOMPARE(after.lastParameters.GetValueForKey("ExposureBias").AsDouble(), 2.0);
@@ -235,7 +238,8 @@ private slots:
 
         // The same region at the same zoom is not rendered again; another region is.
         m_engine->processHiResImage(false, region);
-        QVERIFY(!tiles.wait(300));
+        QVERIFY(settle());
+        QCOMPARE(tiles.count(), 1);
         m_engine->processHiResImage(false, QRectF(0, 0, 400, 400));
         QVERIFY(tiles.wait(kWaitMs));
         QCOMPARE(tiles.count(), 2);
@@ -249,8 +253,7 @@ private slots:
         QSignalSpy completed(m_engine.get(), &CProcessEngine::rotationCompleted);
         QSignalSpy changed(m_engine.get(), &CProcessEngine::rotationChanged);
         QVERIFY(m_engine->rotateImageFromCurrentState(RotateClockwise));
-        QVERIFY(completed.wait(kWaitMs));
-        QTest::qWait(100);
+        QVERIFY(settle());
         QCOMPARE(completed.count(), 1);
         QCOMPARE(completed.at(0).at(0).toBool(), true);
         QCOMPARE(changed.count(), 1);
@@ -292,7 +295,7 @@ private slots:
         CTaskJournal journal;
         CProcessEngineJob blocker(QSharedPointer<IQovAgentProvider>(), nullptr);
         startBlockingTask(blocker, journal);
-        QTRY_VERIFY(CDummyTask::started.load());
+        QTRY_VERIFY_WITH_TIMEOUT(CDummyTask::started.load(), kWaitMs);
 
         QSignalSpy completed(m_engine.get(), &CProcessEngine::rotationCompleted);
         QVERIFY(m_engine->rotateImageFromCurrentState(RotateClockwise));
@@ -307,8 +310,7 @@ private slots:
         QCOMPARE(completed.count(), 2);
         QCOMPARE(completed.at(1).at(0).toBool(), false);
         CDummyTask::released.store(true);
-        QVERIFY(completed.wait(kWaitMs));
-        QTest::qWait(100);
+        QVERIFY(settle());
         QCOMPARE(completed.count(), 3);
         QCOMPARE(completed.at(2).at(0).toBool(), true);
         // 1, then 6 (removed), 3 (answered by the next one), 8.
@@ -319,14 +321,13 @@ private slots:
         CDummyTask::released.store(false);
         blocker.addTask(new CDummyTask(QStringLiteral("block2"), 1, &journal, CDummyTask::EBehaviour::Block),
                         QVariant(), true);
-        QTRY_VERIFY(CDummyTask::started.load());
+        QTRY_VERIFY_WITH_TIMEOUT(CDummyTask::started.load(), kWaitMs);
         QVERIFY(m_engine->rotateImageFromCurrentState(FlipHorizontal));
         m_engine->resetRotation();
         QCOMPARE(completed.count(), 4);
         QCOMPARE(completed.at(3).at(0).toBool(), false);
         CDummyTask::released.store(true);
-        m_engine->waitUntilProcessingIsActive();
-        QTest::qWait(100);
+        QVERIFY(settle());
         QCOMPARE(completed.count(), 4);
         QCOMPARE(m_engine->getCurrentImageRotation().value(), 1);
     }
@@ -477,8 +478,7 @@ private slots:
         receiver.onLoResImageProcessed(m_engine->jobsPool()->initialImage().toWeakRef(), false, result);
         QCOMPARE(rendered.count(), 1);
         // The image delivered becomes the after pixmap, pixel for pixel.
-        QCOMPARE(rendered.at(0).at(2).value<QPixmap>().toImage().convertToFormat(QImage::Format_RGB888),
-                 result.image.convertToFormat(QImage::Format_RGB888));
+        QOV_COMPARE_IMAGES(rendered.at(0).at(2).value<QPixmap>().toImage(), result.image, 0, 0);
 
         // A render that ended but was not yet delivered when another image
         // opened never reaches the views.
@@ -487,10 +487,9 @@ private slots:
         guard.start();
         while (m_engine->isProcessingActive(ImageProcessing) && guard.elapsed() < kWaitMs)
             QThread::msleep(1);
+        QVERIFY(!m_engine->isProcessingActive(ImageProcessing));
         QVERIFY(m_engine->openPhotoshopImage(previous, Qov::kFileFormatJPEG));
-        QVERIFY(rendered.wait(kWaitMs));
-        m_engine->waitUntilProcessingIsActive();
-        QTest::qWait(100);
+        QVERIFY(settle());
         // Only the new image's united preview arrived.
         QCOMPARE(rendered.count(), 2);
         QVERIFY(!rendered.at(1).at(0).value<QPixmap>().isNull());
@@ -569,17 +568,17 @@ private slots:
         QCOMPARE(saved.count(), 1);
         QCOMPARE(saved.at(0).at(0).toBool(), true);
 
-        // Keep the processing thread busy, then let a file save (same task id)
-        // replace the queued host render while the engine waits for it.
+        // Keep the processing thread busy, then, once the engine waits for the queued host render,
+        // let a file save (same task id) replace it before the thread is free.
         CTaskJournal journal;
         CProcessEngineJob blocker(QSharedPointer<IQovAgentProvider>(), nullptr);
         startBlockingTask(blocker, journal);
-        QTRY_VERIFY(CDummyTask::started.load());
+        QTRY_VERIFY_WITH_TIMEOUT(CDummyTask::started.load(), kWaitMs);
         const QString path = m_dir.filePath(QStringLiteral("replacing.jpg"));
-        QTimer::singleShot(50, m_engine.get(), [this, path]() {
+        QTimer::singleShot(0, m_engine.get(), [this, path]() {
             m_engine->saveOpenedFile(path, 90, false, false, Qov::kFileFormatJPEG);
+            CDummyTask::released.store(true);
         });
-        QTimer::singleShot(200, []() { CDummyTask::released.store(true); });
         const PixelDataPtr dropped = m_engine->processOpenedImageForPS();
         QVERIFY(!dropped);
         QCOMPARE(saved.at(1).at(0).toBool(), false);
@@ -617,7 +616,7 @@ private slots:
         QSignalSpy later(m_engine.get(), &CProcessEngine::imageForSnapshotCreated);
         m_engine->createImageForSnapshot(CProcessEngine::noCorrectionSnapshotId);
         m_engine->resetBeforeOpen();
-        QTest::qWait(200);
+        QVERIFY(settle());
         QCOMPARE(later.count(), 0);
     }
 
@@ -745,14 +744,13 @@ private slots:
         QSignalSpy hiRes(m_engine.get(), &ProcessEngineSignals::hiResMaskChanged);
         m_engine->processHiResMaskImage(QRectF(400, 300, 200, 100));
         m_engine->processLoResMaskImage(index);
-        m_engine->waitUntilProcessingIsActive();
-        QTest::qWait(50);
+        QVERIFY(settle());
         if (!drawn) {
             QCOMPARE(loRes.count(), 0);
             QCOMPARE(hiRes.count(), 0);
             return;
         }
-        QTRY_COMPARE(loRes.count(), 1);
+        QCOMPARE(loRes.count(), 1);
         const QImage mask = loRes.at(0).at(0).value<QImage>();
         QCOMPARE(mask.size(), QSize(497, 331));
         QCOMPARE(loRes.at(0).at(1).toSize(), QSize(497, 331));
@@ -775,7 +773,7 @@ private slots:
         }
         QVERIFY2(white > 100 && black > 100, qPrintable(QString("white %1, black %2").arg(white).arg(black)));
         // The full-resolution mask of the stored region is clipped to the picture.
-        QTRY_COMPARE(hiRes.count(), 1);
+        QCOMPARE(hiRes.count(), 1);
         QCOMPARE(hiRes.at(0).at(1).toSize(), QSize(97, 31));
         QCOMPARE(hiRes.at(0).at(2).toPointF(), QPointF(400, 300));
         QCOMPARE(hiRes.at(0).at(0).value<QImage>().size(), QSize(97, 31));
@@ -831,6 +829,13 @@ private slots:
     }
 
 private:
+    // Waits until the engine is idle and has every result of its work (see settleProcessing()), so
+    // that a test can check that no more came.
+    bool settle()
+    {
+        return settleProcessing([this] { return m_engine->isProcessingActive(); });
+    }
+
     void openAndWait(const char* photo)
     {
         QSignalSpy rendered(m_engine.get(), &CProcessEngine::loResImagesRendered);

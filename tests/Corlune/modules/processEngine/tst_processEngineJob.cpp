@@ -1,22 +1,29 @@
-#include "../utilsDll/utilsTestLog.h"
 #include "dummyTasks.h"
 
+#include <logCapture.h>
 #include <qovTestSupport.h>
+#include <referenceTimer.h>
 
 #include <processEngine/job/ProcessEngineJob.h>
 #include <processEngine/job/private/GlobalTasksPool.h>
 #include <utilsDll/wait/operationCompletionWaiter.h>
 
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QThreadPool>
 #include <QTimer>
 
 #include <memory>
+#include <optional>
+
+using namespace std::chrono_literals;
 
 namespace {
 
-const QString kLogName = QStringLiteral("tst_processEngineJob");
+// The push interval the timing tests set: short, so that they run quickly. They check the order of
+// events against reference timers (referenceTimer.h), never the time that passed; a reference of
+// 9/10 of the interval started before an addition fires before that addition's push.
+constexpr std::chrono::milliseconds kPushInterval = 40ms;
+constexpr std::chrono::milliseconds kBeforeThePush = kPushInterval * 9 / 10;
 
 // Accepts the tasks whose id is in the list.
 class CIdPredicate : public ITasksListPredicate
@@ -73,6 +80,7 @@ class CProcessEngineJobTest : public QObject
 {
     Q_OBJECT
 
+    QovTest::CLogCapture m_log{QStringLiteral("tst_processEngineJob")};
     CTaskJournal m_journal;
     CDoneReceiver m_receiver;
 
@@ -94,12 +102,12 @@ class CProcessEngineJobTest : public QObject
     }
 
 private slots:
-    void initTestCase() { UtilsTest::startFileLogger(kLogName); }
+    void initTestCase() { m_log.start(); }
 
     // None of the scenarios trips a consistency check of the scheduler.
     void cleanupTestCase()
     {
-        const QString log = UtilsTest::logSince(kLogName, 0);
+        const QString log = m_log.since(0);
         QVERIFY2(!log.contains(QStringLiteral("Bug!!!")), qPrintable(log));
     }
 
@@ -117,31 +125,47 @@ private slots:
         QTRY_COMPARE(CGlobalTasksPool::instance().queuedTaskCount(), 0);
     }
 
-    // Three additions 250 ms apart on a 1500 ms interval (wide, so a loaded
-    // machine's late wake-ups cannot reach it): nothing moves until
-    // one interval after the last, then all move in order and the later of
-    // two equal ids is the one that runs.
+    // Each addition restarts the push. Three additions, each made as a reference timer shorter
+    // than the interval fires (a reference started with the addition before): every reference
+    // finds all tasks pending, the second one although it fires after the first addition's
+    // interval. One interval after the last all move, in order, and the later of two equal ids is
+    // the one that runs.
     void pendingTasksPushOneIntervalAfterTheLast()
     {
         auto job = makeJob();
-        job->setPushInterval(1500);
+        job->setPushInterval(int(kPushInterval.count()));
+        QList<int> pendingSeen;
+        QStringList ranSeen;
+        const auto look = [&] {
+            pendingSeen.append(job->pendingCount());
+            ranSeen += m_journal.events("run:");
+        };
+        // The next addition is made inside the firing, so that no push can come between the look
+        // and the addition.
+        std::optional<QovTest::CReferenceTimer> afterSecond;
+        std::optional<QovTest::CReferenceTimer> afterThird;
+        QovTest::CReferenceTimer afterFirst(kBeforeThePush, [&] {
+            look();
+            afterSecond.emplace(kBeforeThePush, [&] {
+                look();
+                afterThird.emplace(kBeforeThePush, look);
+                job->addTask(task("tile", HiResAfterTaskType));
+            });
+            job->addTask(task("mask", LoResMaskTaskType));
+        });
         job->addTask(task("tile", HiResAfterTaskType));
-        QTest::qWait(250);
-        job->addTask(task("mask", LoResMaskTaskType));
-        QTest::qWait(250);
-        QCOMPARE(job->pendingCount(), 2);
-        QVERIFY(m_journal.events("run:").isEmpty());
-        job->addTask(task("tile", HiResAfterTaskType));
-        QElapsedTimer sinceLast;
-        sinceLast.start();
-        QVERIFY(job->hasTasks());
-        QTRY_COMPARE_WITH_TIMEOUT(job->pendingCount(), 0, 10000);
-        // A coarse timer may fire up to 5 % early.
-        QVERIFY2(sinceLast.elapsed() >= 1400, qPrintable(QString::number(sinceLast.elapsed())));
-        job->wait();
+
+        QVERIFY(afterFirst.wait());
+        QVERIFY(afterSecond && afterSecond->wait());
+        QVERIFY(afterThird && afterThird->wait());
+        QCOMPARE(pendingSeen, QList<int>({1, 2, 3}));
+        QCOMPARE(ranSeen, QStringList());
+        QovTest::waitPastTimersOf(kPushInterval);
+        QCOMPARE(job->pendingCount(), 0);
+        QVERIFY(drainProcessingThread());
         QCOMPARE(m_journal.events("run:"), QStringList({"tile", "mask"}));
         QCOMPARE(m_journal.count("notrun:tile"), 1);
-        QTRY_COMPARE(m_receiver.ids, QStringList({"tile", "mask"}));
+        QCOMPARE(m_receiver.ids, QStringList({"tile", "mask"}));
     }
 
     // Removing the last pending task stops the push timer: nothing is queued
@@ -149,12 +173,13 @@ private slots:
     void removingLastPendingTaskStopsTheTimer()
     {
         auto job = makeJob();
-        job->setPushInterval(30);
+        job->setPushInterval(int(kPushInterval.count()));
         job->addTask(task("thumb", PresetThumbnailTaskType));
         const CIdPredicate thumb({"thumb"});
         job->removeTasks(&thumb);
         QVERIFY(!job->hasTasks());
-        QTest::qWait(100);
+        QovTest::waitPastTimersOf(kPushInterval);
+        QVERIFY(drainProcessingThread());
         QCOMPARE(m_journal.events("run:"), QStringList());
         QCOMPARE(m_journal.events("notrun:"), QStringList({"thumb"}));
     }
@@ -205,7 +230,7 @@ private slots:
         QVERIFY(startBlocker(*job, "blocker"));
         const CIdPredicate other({"other"});
         job->cancelTasks(&other);
-        QTest::qWait(50);
+        QVERIFY(waitForFreshCancelCheck());
         QVERIFY(job->isExecuting());
         QCOMPARE(m_journal.count("cancelled:blocker"), 0);
         const CIdPredicate blocker({"blocker"});
@@ -312,7 +337,7 @@ private slots:
         QFETCH(int, behaviour);
         QFETCH(QString, level);
         QFETCH(QString, logText);
-        const qsizetype mark = UtilsTest::logMark(kLogName);
+        m_log.newLines();
         auto job = makeJob();
         job->addTask(task("thrower", SaveTaskType, CDummyTask::EBehaviour(behaviour)), {}, true);
         job->addTask(task("next", SaveTaskType + 1), {}, true);
@@ -321,9 +346,8 @@ private slots:
         QCOMPARE(m_journal.count("failed:thrower"), 1);
         QCOMPARE(m_journal.count("notrun:thrower"), 0);
         QCOMPARE(m_journal.count("run:next"), 1);
-        const QStringList lines = UtilsTest::logSince(kLogName, mark).split(QLatin1Char('\n'));
         QStringList matching;
-        for (const QString& line : lines)
+        for (const QString& line : m_log.newLines())
             if (line.contains(logText))
                 matching.append(line);
         QCOMPARE(matching.size(), 1);

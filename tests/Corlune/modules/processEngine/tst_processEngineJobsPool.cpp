@@ -160,7 +160,7 @@ private slots:
             if (mask & runningBit) {
                 QTRY_COMPARE_WITH_TIMEOUT(m_journal.count("cancelled:blocker"), 1, 10000);
             } else {
-                QTest::qWait(20);
+                QVERIFY(waitForFreshCancelCheck());
                 QCOMPARE(m_journal.count("cancelled:blocker"), 0);
                 CDummyTask::released = true;
             }

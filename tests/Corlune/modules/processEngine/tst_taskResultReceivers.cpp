@@ -1,6 +1,6 @@
-#include "../utilsDll/utilsTestLog.h"
 #include "engineTestSupport.h"
 
+#include <logCapture.h>
 #include <qovTestSupport.h>
 
 #include <processEngine/ProcessEngineJobsPool.h>
@@ -8,41 +8,44 @@
 #include <processEngine/TaskResultReceivers.h>
 #include <processEngine/job/RenderSide.h>
 
+#include <QCoreApplication>
 #include <QThread>
 
 namespace {
 
 constexpr int kWaitMs = 30000;
-const QString kLogName = QStringLiteral("tst_taskResultReceivers");
 
-// Takes only previews, and notes the thread each one arrives on.
+// Takes only previews, and notes the kind and the thread of each one.
 class CPreviewRecorder : public QObject, public IPreviewResultReceiver
 {
     Q_OBJECT
 public:
     QList<QImage> images;
+    // "preview", "united" or "tile", one per image.
+    QStringList kinds;
     int offMainThread = 0;
 
     void onLoResImageProcessed(const QovImageProxyWeakPtr&, bool, const ImageLowResProcessingResult& result) override
     {
-        record(result.image);
+        record(QStringLiteral("preview"), result.image);
     }
     void onUnitedLoResImageProcessed(const QovImageProxyWeakPtr&, const ImageLowResProcessingResult& result) override
     {
-        record(result.image);
+        record(QStringLiteral("united"), result.image);
     }
     void onHiResImageProcessed(const QovImageProxyWeakPtr&, bool, const ImageHiResProcessingResult& result) override
     {
-        record(result.image);
+        record(QStringLiteral("tile"), result.image);
     }
     void onLastTransformationParametersChanged(const QovImageProxyWeakPtr&) override {}
 
 private:
-    void record(const QImage& image)
+    void record(const QString& kind, const QImage& image)
     {
         if (QThread::currentThread() != thread())
             ++offMainThread;
         images.append(image);
+        kinds.append(kind);
     }
 };
 
@@ -73,7 +76,7 @@ class CTaskResultReceiversTest : public QObject
 private slots:
     void initTestCase()
     {
-        UtilsTest::startFileLogger(kLogName);
+        m_log.start();
         m_session.start();
     }
 
@@ -90,7 +93,12 @@ private slots:
         QCOMPARE(recorder.offMainThread, 0);
         for (const QImage& image : recorder.images)
             QVERIFY(!image.isNull());
-        QCOMPARE(recorder.images.at(0).size(), QSize(497, 331));
+        // In either order: the tile waits for its push, but runs first if the processing thread
+        // has not taken the preview by then.
+        QStringList kinds = recorder.kinds;
+        kinds.sort();
+        QCOMPARE(kinds, QStringList({"preview", "tile"}));
+        QCOMPARE(recorder.images.at(recorder.kinds.indexOf(QStringLiteral("preview"))).size(), QSize(497, 331));
     }
 
     // A delivered preview keeps its pixels while the same side renders again with other parameters.
@@ -122,20 +130,21 @@ private slots:
         task->setFailureReceiver(&recorder);
         destroyTask(task);
         QVERIFY(recorder.failedOrientations.isEmpty());
-        QTRY_COMPARE(recorder.failedOrientations, QList<int>{6});
-        QTest::qWait(20);
-        QCOMPARE(recorder.failedOrientations.size(), 1);
+        // Everything the task posted is delivered now: one answer, not more.
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(recorder.failedOrientations, QList<int>{6});
         QCOMPARE(recorder.finished, 0);
 
         QObject deaf;
-        const qsizetype mark = UtilsTest::logMark(kLogName);
+        m_log.newLines();
         auto* unheard = new CProcessEngineUnitedRotationTask(&pool, ImageOrientation(3));
         unheard->setFailureReceiver(&deaf);
         destroyTask(unheard);
-        QVERIFY(UtilsTest::logSince(kLogName, mark).contains(QStringLiteral("the receiver takes no rotation results")));
+        QCOMPARE(m_log.countNew(QStringLiteral("the receiver takes no rotation results")), 1);
     }
 
 private:
+    QovTest::CLogCapture m_log{QStringLiteral("tst_taskResultReceivers")};
     EngineTest::CEngineSession m_session;
 };
 

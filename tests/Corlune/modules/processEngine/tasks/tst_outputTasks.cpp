@@ -252,7 +252,7 @@ private slots:
             pool.addTask(new CProcessEngineSaveToFileTask(&pool, path, 90, false, true, -1));
             QTRY_COMPARE_WITH_TIMEOUT(receiver.results(), 1, 30000);
         }
-        QTest::qWait(20);
+        QVERIFY(drainProcessingThread());
         QCOMPARE(receiver.saveFailures, 1);
         QVERIFY(receiver.savedFormats.isEmpty());
         if (!path.isEmpty())
@@ -420,9 +420,7 @@ private slots:
         auto* priority = new CProcessEnginePresetThumbnailTask(&pool, QStringLiteral("default"), QSize(50, 50), 2);
         QCOMPARE(priority->type(), int(PriorityPresetThumbnailTaskType));
         pool.addTask(priority);
-        QTRY_COMPARE_WITH_TIMEOUT(receiver.thumbnails.size(), 1, 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(!pool.isOutputJobBusy() && !pool.isImageJobBusy(), 30000);
-        QTest::qWait(20);
+        QVERIFY(settleProcessing([&pool] { return pool.isOutputJobBusy() || pool.isImageJobBusy(); }));
         QCOMPARE(receiver.thumbnails.size(), 1);
         QCOMPARE(receiver.thumbnails.value(0).first, QStringLiteral("default"));
         QCOMPARE(receiver.started, 1);
