@@ -182,6 +182,27 @@ private slots:
         QVERIFY(!queue.hasTasks(nullptr));
     }
 
+    // A task taken for its run still counts as its job's until the taker
+    // hands it on, so a wait for the job cannot end while the task is
+    // between the queue and its run; a plain take does not hold it.
+    void takenTaskCountsUntilHandedOn()
+    {
+        CTasksGlobalQueue queue;
+        add(queue, new CDummyTask("a", SaveTaskType, &m_journal), &m_jobA);
+        add(queue, new CDummyTask("b", SaveTaskType + 1, &m_journal), &m_jobB);
+        CTaskExtraData extra;
+        bool more = false;
+        QObject* heldFor = nullptr;
+        std::unique_ptr<CBaseTask> taken(queue.take(extra, more, &heldFor));
+        QCOMPARE(heldFor, &m_jobA);
+        QCOMPARE(queue.count(), 1);
+        QVERIFY(queue.hasTasks(&m_jobA));
+        queue.handedOn(heldFor);
+        QVERIFY(!queue.hasTasks(&m_jobA));
+        taken.reset(queue.take(extra, more));
+        QVERIFY(!queue.hasTasks(&m_jobB));
+    }
+
     // Take on an empty queue; a task of a destroyed job belongs to no job.
     void emptyQueueAndGoneJob()
     {

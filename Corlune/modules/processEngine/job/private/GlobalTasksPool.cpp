@@ -381,11 +381,16 @@ bool CProcessingRunnable::processOneTask(const Testable* stopTest)
 {
     CTaskExtraData extra;
     bool more = false;
-    CBaseTask* task = m_provider->tasksQueue().take(extra, more);
+    QObject* heldFor = nullptr;
+    CBaseTask* task = m_provider->tasksQueue().take(extra, more, &heldFor);
     if (!task)
         return false;
     auto* job = qobject_cast<CProcessEngineJob*>(extra.job());
-    if (job && m_provider->notifyAboutEnterToExecuteSection(task, extra, true)) {
+    const bool entered = job && m_provider->notifyAboutEnterToExecuteSection(task, extra, true);
+    // Once the task runs, waits see it as the job's running task; until then
+    // the queue counted it as the job's.
+    m_provider->tasksQueue().handedOn(heldFor);
+    if (entered) {
         try {
             job->executeTask(task, stopTest);
         } catch (...) {

@@ -84,7 +84,7 @@ void CTasksGlobalQueue::addTasks(QObject* job, defferedTasksList& list)
     }
 }
 
-CBaseTask* CTasksGlobalQueue::take(CTaskExtraData& extra, bool& more)
+CBaseTask* CTasksGlobalQueue::take(CTaskExtraData& extra, bool& more, QObject** heldFor)
 {
     CBaseTask* task = nullptr;
     QVariant stored;
@@ -99,13 +99,33 @@ CBaseTask* CTasksGlobalQueue::take(CTaskExtraData& extra, bool& more)
         stored = first->second.extra;
         m_entries.erase(first);
         more = !m_entries.empty();
+        ASSERT_X(stored.metaType() == QMetaType::fromType<CTaskExtraData>(),
+                 "Bug!!! A queued task without its extra data");
+        extra = CTaskExtraData::fromVariant(stored);
+        if (heldFor) {
+            *heldFor = extra.job();
+            if (*heldFor)
+                m_inHand.append(*heldFor);
+        }
+    }
+    if (!heldFor || !*heldFor) {
+        // The job's "nothing queued" waits may be over.
+        notifyWaitPredicates();
+    }
+    return task;
+}
+
+void CTasksGlobalQueue::handedOn(QObject* job)
+{
+    if (!job)
+        return;
+    {
+        QWriteLocker lock(&m_lock);
+        const bool known = m_inHand.removeOne(job);
+        ASSERT_X_RETURN(known, "Bug!!! No task of this job was taken");
     }
     // The job's "nothing queued" waits may be over.
     notifyWaitPredicates();
-    ASSERT_X(stored.metaType() == QMetaType::fromType<CTaskExtraData>(),
-             "Bug!!! A queued task without its extra data");
-    extra = CTaskExtraData::fromVariant(stored);
-    return task;
 }
 
 void CTasksGlobalQueue::removeTasks(const ITasksListPredicate* predicate)
@@ -131,6 +151,8 @@ bool CTasksGlobalQueue::hasTasks(QObject* job) const
         return false;
     const JobOwnerPredicate ofJob(job);
     QReadLocker lock(&m_lock);
+    if (m_inHand.contains(job))
+        return true;
     for (const auto& entry : m_entries) {
         if (ofJob.isTopTask(entry.second.task, entry.second.extra))
             return true;

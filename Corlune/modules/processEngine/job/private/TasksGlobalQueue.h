@@ -61,12 +61,18 @@ public:
     // CTaskExtraData of the job and its userData.
     void addTasks(QObject* job, defferedTasksList& list);
     // The next task (the caller owns it) with its extra data; null when
-    // empty. more tells whether tasks remain.
-    CBaseTask* take(CTaskExtraData& extra, bool& more);
+    // empty. more tells whether tasks remain. With heldFor, the task keeps
+    // counting as its job's (heldFor receives the job) until the taker calls
+    // handedOn(heldFor), so a wait for the job's tasks cannot end while the
+    // task is between the queue and its run.
+    CBaseTask* take(CTaskExtraData& extra, bool& more, QObject** heldFor = nullptr);
+    // The task taken for the job has entered its run, or was dropped.
+    void handedOn(QObject* job);
     // The caller holds lock() for writing. Destroys the tasks the predicate
     // accepts (given the entry's extra variant); null destroys all.
     void removeTasks(const ITasksListPredicate* predicate);
-    // Whether a task of the job is queued. False for null.
+    // Whether a task of the job is queued, or taken and not yet handed on.
+    // False for null.
     bool hasTasks(QObject* job) const;
     int count() const;
 
@@ -80,6 +86,8 @@ private:
     };
 
     std::multimap<int, Entry> m_entries;
+    // Jobs of the tasks taken and not yet handed on, once per task.
+    QList<QObject*> m_inHand;
     mutable QReadWriteLock m_lock{QReadWriteLock::Recursive};
 };
 
