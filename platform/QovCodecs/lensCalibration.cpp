@@ -1,4 +1,5 @@
 #include "lensCalibration.h"
+#include "libraryLeakScope.h"
 
 #include <algorithm>
 #include <cctype>
@@ -48,6 +49,8 @@ CLensDatabase::CLensDatabase()
     : m_d(std::make_unique<CPrivate>())
 {
     m_d->m_database = lf_db_new();
+    // lensfun 0.3 loses a folder name that it builds while it looks for its database.
+    const Internal::CLibraryLeakScope lensfunLeaks;
     m_d->m_loaded = m_d->m_database && lf_db_load(m_d->m_database) == LF_NO_ERROR;
 }
 
