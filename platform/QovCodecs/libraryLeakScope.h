@@ -19,7 +19,8 @@
 
 namespace Qov::Codecs::Internal {
 
-class CLibraryLeakScope final {
+// maybe_unused: a scope object is never read, and in other builds it does nothing at all.
+class [[maybe_unused]] CLibraryLeakScope final {
 public:
 #ifdef QOV_CODECS_LEAK_SANITIZER
     CLibraryLeakScope() { __lsan_disable(); }
