@@ -6,8 +6,34 @@ if(CCACHE_PROGRAM)
     set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
 endif()
 
-# Warnings are fixed in our code, not silenced.
+# Warnings are fixed in our code, not silenced. CI builds with QOV_WERROR=ON
+# so a new warning fails there; local builds keep it off by default, so a
+# compiler newer than Debian 12's (with warnings of its own) still builds.
 add_compile_options(-Wall -Wextra)
+option(QOV_WERROR "Treat compiler warnings as errors" OFF)
+if(QOV_WERROR)
+    add_compile_options(-Werror)
+endif()
+# Sanitizers for every target, in -fsanitize= form ("address,undefined",
+# "thread"); set by the asan-ubsan and tsan presets that tools/check.sh uses.
+set(QOV_SANITIZE "" CACHE STRING "Sanitizers for every target, e.g. address,undefined or thread")
+if(QOV_SANITIZE)
+    add_compile_options(-fsanitize=${QOV_SANITIZE} -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=${QOV_SANITIZE})
+    if(QOV_SANITIZE MATCHES "undefined")
+        # Undefined behaviour stops the program, so the test that hits it fails.
+        add_compile_options(-fno-sanitize-recover=undefined)
+    endif()
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        # clang puts its sanitizer runtime into programs only (its shared
+        # runtime starts too late for the system libraries that allocate while
+        # loading), so a shared library's calls into it stay open until the
+        # program is linked. -z undefs, placed after each library's own
+        # --no-undefined, allows that in these builds only.
+        string(APPEND CMAKE_SHARED_LIBRARY_CREATE_CXX_FLAGS " -Wl,-z,undefs")
+    endif()
+endif()
+
 # Source paths in log and assertion lines are relative to the repository,
 # which also lets ccache share results between checkouts.
 add_compile_options(-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=)

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Configures (once) and builds everything into build/.
+# Configures and builds everything into build/ (QOV_BUILD_DIR elsewhere).
+# QOV_WERROR=ON (what CI sets) turns warnings into errors; a folder configured
+# before with another value is configured again.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${QOV_BUILD_DIR:-$root/build}"
-if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-fi
+options=()
+if [ -n "${QOV_WERROR:-}" ]; then options+=("-DQOV_WERROR=$QOV_WERROR"); fi
+bash "$root/tools/configure.sh" default "$build" "${options[@]}"
 cmake --build "$build" --parallel "$(nproc)"

@@ -17,6 +17,9 @@ packages=(
   libpng-dev
   liblensfun-dev liblensfun-data-v1
   libglib2.0-dev
+  # sanitizer builds and fuzz targets (tools/check.sh, tools/fuzz.sh): clang,
+  # its sanitizer and libFuzzer runtimes, llvm-symbolizer for the reports
+  clang libclang-rt-14-dev llvm
   # tests and benchmarks
   libbenchmark-dev xvfb xauth fonts-roboto fonts-open-sans
   python3

@@ -1,5 +1,7 @@
 #include <QovCodecs/lensCalibration.h>
 
+#include "libraryLeakScope.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -48,6 +50,8 @@ CLensDatabase::CLensDatabase()
     : m_d(std::make_unique<CPrivate>())
 {
     m_d->m_database = lf_db_new();
+    // lensfun 0.3 loses a folder name that it builds while it looks for its database.
+    const Internal::CLibraryLeakScope lensfunLeaks;
     m_d->m_loaded = m_d->m_database && lf_db_load(m_d->m_database) == LF_NO_ERROR;
 }
 

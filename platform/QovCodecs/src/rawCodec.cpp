@@ -2,6 +2,7 @@
 // the full demosaiced image together with the colour data the renderer needs for white balance.
 
 #include "codecInternal.h"
+#include "libraryLeakScope.h"
 
 #include <algorithm>
 #include <cmath>
@@ -265,7 +266,13 @@ CStatus decodeRaw(const uint8_t *data, size_t size, bool halfSize, bool linear, 
         return status;
     }
     fillFromProcessor(*processor, metadata);
-    int error = processor->unpack();
+    int error = LIBRAW_SUCCESS;
+    {
+        // LibRaw 0.20 throws out of a corrupt lossy-JPEG DNG tile past its
+        // jpeg_destroy_decompress and loses the decompressor.
+        const CLibraryLeakScope libRawLeaks;
+        error = processor->unpack();
+    }
     if (error != LIBRAW_SUCCESS) {
         return rawStatus(error, "unpacked");
     }

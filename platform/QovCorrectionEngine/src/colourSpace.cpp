@@ -120,7 +120,10 @@ __attribute__((target("avx2"), always_inline)) inline void tablePairs(const floa
     __m128 second[2];
     for (int half = 0; half < 2; ++half) {
         const int *k = index + half * 4;
-        auto pair = [curve](int i) { return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double *>(curve + i))); };
+        // movq through the unaligned 64-bit load: entry i need not sit on an 8-byte boundary.
+        auto pair = [curve](int i) {
+            return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(curve + i)));
+        };
         const __m128 low = _mm_unpacklo_ps(pair(k[0]), pair(k[1]));
         const __m128 high = _mm_unpacklo_ps(pair(k[2]), pair(k[3]));
         first[half] = _mm_movelh_ps(low, high);

@@ -9,6 +9,7 @@
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <utility>
 
 namespace Qov {
 
@@ -167,7 +168,9 @@ bool ThreadGraph::Run(Progress* progress, const std::string& /*name*/)
     spawnHelpers(state, static_cast<int>(state->ready.size()) - 1);
     runNodes(state, true, lock);
     const bool ok = !state->stopped && state->remaining == 0;
-    const std::exception_ptr exception = state->exception;
+    // Taken out of the state, so the exception is freed on this thread and not
+    // by whichever helper lets go of the state last.
+    const std::exception_ptr exception = std::exchange(state->exception, nullptr);
     lock.unlock();
     if (exception)
         std::rethrow_exception(exception);

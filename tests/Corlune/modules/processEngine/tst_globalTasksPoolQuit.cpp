@@ -32,7 +32,7 @@ private slots:
         job->setPushInterval(60000);
         job->addTask(new CDummyTask("pending", PrintTaskType + 1, &m_journal));
 
-        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
         QCoreApplication::exec();   // emits aboutToQuit when it returns
 
         QVERIFY(!pool.isActive());

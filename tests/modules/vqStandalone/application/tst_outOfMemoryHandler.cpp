@@ -41,6 +41,9 @@ void COutOfMemoryHandlerTest::logsOncePerArming()
 void COutOfMemoryHandlerTest::failedAllocationSurfacesAsBadAlloc()
 {
     // An allocation the system refuses reaches the installed handler, which logs and throws std::bad_alloc.
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer's operator new reports a refused allocation itself and never calls the new-handler");
+#endif
     installOutOfMemoryHandler();
     const qsizetype mark = m_log.mark();
     bool caught = false;
