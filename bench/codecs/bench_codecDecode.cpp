@@ -30,8 +30,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // The median time of `runs` calls, or -1 when a call fails (a failed decode has no time).
-template<typename F>
-double medianMs(int runs, F &&work)
+template <typename F>
+double medianMs(int runs, F&& work)
 {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
@@ -44,9 +44,9 @@ double medianMs(int runs, F &&work)
     return QovBench::median(times);
 }
 
-bool onPath(const char *tool)
+bool onPath(const char* tool)
 {
-    const char *path = std::getenv("PATH");
+    const char* path = std::getenv("PATH");
     std::string folders = path ? path : "/usr/bin";
     size_t start = 0;
     while (start <= folders.size()) {
@@ -64,18 +64,18 @@ bool onPath(const char *tool)
 }
 
 // Runs a program (no shell) with stdout and stderr sent to /dev/null; true on exit code 0.
-bool runQuiet(const std::vector<std::string> &args)
+bool runQuiet(const std::vector<std::string>& args)
 {
     const pid_t pid = ::fork();
     if (pid == 0) {
-        FILE *null = std::fopen("/dev/null", "w");
+        FILE* null = std::fopen("/dev/null", "w");
         if (null) {
             ::dup2(::fileno(null), 1);
             ::dup2(::fileno(null), 2);
         }
-        std::vector<char *> argv;
-        for (const auto &arg : args) {
-            argv.push_back(const_cast<char *>(arg.c_str()));
+        std::vector<char*> argv;
+        for (const auto& arg : args) {
+            argv.push_back(const_cast<char*>(arg.c_str()));
         }
         argv.push_back(nullptr);
         ::execvp(argv[0], argv.data());
@@ -88,7 +88,7 @@ bool runQuiet(const std::vector<std::string> &args)
 
 // A 6000x4000 JPEG (q95) upscaled bilinearly from a real photo, with mild noise so it compresses
 // like a camera file rather than a smooth enlargement.
-bool make24MpJpeg(const std::string &source, const std::string &target)
+bool make24MpJpeg(const std::string& source, const std::string& target)
 {
     CImageBuffer photo;
     CMetadata metadata;
@@ -129,7 +129,7 @@ bool make24MpJpeg(const std::string &source, const std::string &target)
 }
 
 // A time, or "failed" for a failed run (peers not installed are "n/a").
-void printRow(const char *what, double ours, const char *peerName, double peer, bool peerInstalled)
+void printRow(const char* what, double ours, const char* peerName, double peer, bool peerInstalled)
 {
     char oursText[32];
     char peerText[32];
@@ -152,7 +152,7 @@ void printRow(const char *what, double ours, const char *peerName, double peer, 
 
 } // namespace
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     const fs::path work = fs::temp_directory_path() / ("qov_bench_codecDecode_" + std::to_string(::getpid()));
@@ -172,8 +172,11 @@ int main(int argc, char **argv)
         return loadFull(jpeg, {}, image, metadata).ok();
     });
     const bool haveDjpeg = onPath("djpeg");
-    const double djpeg = haveDjpeg
-        ? medianMs(runs, [&] { return runQuiet({"djpeg", "-outfile", "/dev/null", jpeg}); }) : -1;
+    const double djpeg = haveDjpeg ? medianMs(runs,
+                                              [&] {
+                                                  return runQuiet({"djpeg", "-outfile", "/dev/null", jpeg});
+                                              })
+                                   : -1;
     printRow("JPEG full decode (loadFull)", ourFull, "djpeg -outfile /dev/null", djpeg, haveDjpeg);
 
     const double ourSmall = medianMs(runs, [&] {
@@ -183,8 +186,11 @@ int main(int argc, char **argv)
     });
     const std::string thumb = (work / "thumb.jpg").string();
     const bool haveVips = onPath("vipsthumbnail");
-    const double vips = haveVips
-        ? medianMs(runs, [&] { return runQuiet({"vipsthumbnail", jpeg, "-s", "256", "-o", thumb}); }) : -1;
+    const double vips = haveVips ? medianMs(runs,
+                                            [&] {
+                                                return runQuiet({"vipsthumbnail", jpeg, "-s", "256", "-o", thumb});
+                                            })
+                                 : -1;
     printRow("JPEG small load, long side >= 256", ourSmall, "vipsthumbnail -s 256", vips, haveVips);
 
     // Raw previews and full decodes
@@ -196,7 +202,7 @@ int main(int argc, char **argv)
     for (int i = 2; i < argc; ++i) {
         raws.push_back(argv[i]);
     }
-    for (const auto &raw : raws) {
+    for (const auto& raw : raws) {
         const double small = medianMs(runs, [&] {
             CImageBuffer image;
             CMetadata metadata;
@@ -216,8 +222,11 @@ int main(int argc, char **argv)
             return loadFull(copy.string(), {}, image, metadata).ok();
         });
         const bool haveDcraw = onPath("dcraw_emu");
-        const double dcraw = haveDcraw
-            ? medianMs(rawRuns, [&] { return runQuiet({"dcraw_emu", "-T", copy.string()}); }) : -1;
+        const double dcraw = haveDcraw ? medianMs(rawRuns,
+                                                  [&] {
+                                                      return runQuiet({"dcraw_emu", "-T", copy.string()});
+                                                  })
+                                       : -1;
         std::printf("CR2 rows: median of %d runs\n", rawRuns);
         printRow("CR2 8.2 MP full decode (loadFull)", ours, "dcraw_emu -T", dcraw, haveDcraw);
         const double half = medianMs(rawRuns, [&] {

@@ -15,7 +15,7 @@ namespace CeParamDetail {
 void logPlainAssertion(const char* function, const char* file, int line);
 } // namespace CeParamDetail
 
-template<typename T>
+template <typename T>
 class CeParamT
 {
     static_assert(std::is_same_v<T, float> || std::is_same_v<T, int>, "CeParamT is for float and int");
@@ -48,8 +48,8 @@ public:
     // Carries `value` linearly from [sourceMin, sourceMax] onto
     // [targetMin, targetMax], without clamping. An empty source or target
     // range logs an assertion; the result is computed all the same.
-    static float map(float value, float sourceMin, float sourceMax, float targetMin, float targetMax)
-        requires std::is_same_v<T, float>
+    static float map(float value, float sourceMin, float sourceMax, float targetMin,
+                     float targetMax) requires std::is_same_v<T, float>
     {
         if (!(sourceMin < sourceMax) || !(targetMin < targetMax))
             CeParamDetail::logPlainAssertion("CeParamT<float>::map", __FILE__, __LINE__);

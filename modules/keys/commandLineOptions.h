@@ -19,7 +19,7 @@ constexpr char kNoSaveDialog[] = "no-save-dialog";
 constexpr char kSaveImage[] = "save-image";
 constexpr char kTouchImage[] = "touch-image";
 constexpr char kPluginName[] = "plugin-name";
-constexpr char kPerformanceFolder[] = "perfomance-folder";  // spelt so
+constexpr char kPerformanceFolder[] = "perfomance-folder"; // spelt so
 constexpr char kScript[] = "script";
 constexpr char kScriptTimeout[] = "script-timeout";
 constexpr char kMakeCrashMenu[] = "mkcrm";
@@ -30,9 +30,9 @@ constexpr char kShowAbout[] = "show-about";
 
 // Every accepted option name; any other "--" argument is unknown.
 constexpr std::array<std::string_view, 17> kAll = {
-    kBatchMode, kSession, kAppResultXmlFilePath, kSelectPreset, kProcessImage, kNoSaveDialog,
-    kSaveImage, kTouchImage, kPluginName, kPerformanceFolder, kScript, kScriptTimeout,
-    kMakeCrashMenu, kExitCodeFilePath, kTerminateApp, kPreferencesFile, kShowAbout};
+    kBatchMode,     kSession,          kAppResultXmlFilePath, kSelectPreset,      kProcessImage, kNoSaveDialog,
+    kSaveImage,     kTouchImage,       kPluginName,           kPerformanceFolder, kScript,       kScriptTimeout,
+    kMakeCrashMenu, kExitCodeFilePath, kTerminateApp,         kPreferencesFile,   kShowAbout};
 
 // Values of kPluginName.
 constexpr char kPluginLightroom[] = "lightroom";
@@ -64,9 +64,9 @@ constexpr char kImageSaver[] = "imageSaverCrashKey";
 // Appended to kStandalone for the print manager's key.
 constexpr char kPrintManagerSuffix[] = "PrintManager";
 
-constexpr char kStarted[] = "started";    // still there next time: the session hung or was killed
-constexpr char kCrashed[] = "crashed";    // a crash was caught
-constexpr char kFinished[] = "finished";  // normal end
+constexpr char kStarted[] = "started";   // still there next time: the session hung or was killed
+constexpr char kCrashed[] = "crashed";   // a crash was caught
+constexpr char kFinished[] = "finished"; // normal end
 
 // Instance names reported for an abnormal end of the helper processes.
 constexpr char kImageSaverInstanceName[] = "ZUDuvi";

@@ -29,8 +29,7 @@ const std::vector<CKeyEntry>& allKeys()
 #define QOV_CE_VALUE(id, text) result.push_back({&id, EKeyKind::Value});
 #define QOV_CE_ENTRY(id, text) result.push_back({&id, EKeyKind::Entry});
 #define QOV_CE_PRESET(id, text) result.push_back({&id, EKeyKind::PresetId});
-#define QOV_CE_RANGED(id, T, text, minimum, maximum, defaultValue) \
-    result.push_back({&id.key(), EKeyKind::Parameter});
+#define QOV_CE_RANGED(id, T, text, minimum, maximum, defaultValue) result.push_back({&id.key(), EKeyKind::Parameter});
 #define QOV_CE_HANDLE(id, source)
 #include <keys/correctionEngineKeyList.h>
 #undef QOV_CE_KEY
@@ -54,7 +53,7 @@ const CCEDualString* findParameterKey(const QString& text)
 
 namespace {
 
-template<typename T>
+template <typename T>
 CRangeInfo rangeOf(const CeParamT<T>& descriptor)
 {
     std::optional<double> defaultValue;

@@ -42,10 +42,10 @@ namespace CorrectionEngineKeys {
 
 enum class EKeyKind
 {
-    Parameter,   // a key of the engine dictionary (ranged ones included)
-    Value,       // an enumerated string value
-    Entry,       // a key inside a nested dictionary value
-    PresetId,    // a preset identifier
+    Parameter, // a key of the engine dictionary (ranged ones included)
+    Value,     // an enumerated string value
+    Entry,     // a key inside a nested dictionary value
+    PresetId,  // a preset identifier
 };
 
 struct CKeyEntry

@@ -18,7 +18,7 @@ namespace EngineValueTables {
 
 struct COrientationForm
 {
-    int quarterTurns = 0;  // clockwise, 0 to 3
+    int quarterTurns = 0; // clockwise, 0 to 3
     bool horizontalFlip = false;
     bool verticalFlip = false;
 
@@ -74,8 +74,8 @@ constexpr std::array<int, 8> kHslCircleOrder = {0, 6, 1, 2, 3, 4, 7, 5};
 
 namespace LoadingTypes {
 constexpr int kCameraRaw = 0;
-constexpr int kOtherImages = 1;   // JPEG, TIFF
-constexpr int kMakerFormat = 2;   // the camera maker's own format
+constexpr int kOtherImages = 1; // JPEG, TIFF
+constexpr int kMakerFormat = 2; // the camera maker's own format
 
 constexpr std::array<int, 1> kOtherImagesOnly = {kOtherImages};
 constexpr std::array<int, 2> kRawAndOtherImages = {kCameraRaw, kOtherImages};
@@ -94,7 +94,7 @@ extern const CCEDualString kEmptyKey;
 
 // Engine keys that may lack a default value, sorted.
 constexpr std::array<std::string_view, 2> kKeysThatMayLackDefault = {"WhiteBalanceRawTemperature",
-                                                                    "WhiteBalanceRawTint"};
+                                                                     "WhiteBalanceRawTint"};
 constexpr bool mayLackDefault(std::string_view key)
 {
     return key == kKeysThatMayLackDefault[0] || key == kKeysThatMayLackDefault[1];

@@ -6,17 +6,17 @@
 
 namespace ImageSaverProtocolKeys {
 
-constexpr char kInputFileName[] = "InputFileName";    // string, or a string list for a batch
-constexpr char kOutputFileName[] = "OutputFileName";  // string
-constexpr char kErrorCode[] = "ErrorCode";            // int
-constexpr char kCafFileName[] = "CafFileName";        // string
-constexpr char kTiff8BitBool[] = "Tiff8BitBool";      // bool
-constexpr char kTiffCompressionBool[] = "TiffCompressionBool";  // bool
-constexpr char kJpegQuality[] = "JpegQuality";        // int 0..100
-constexpr char kDictionary[] = "Dictionary";          // correction dictionary as serialised text
-constexpr char kProgressCount[] = "ProgressCount";    // real
-constexpr char kTotalCount[] = "TotalCount";          // int
-constexpr char kProcessedCount[] = "ProcessedCount";  // int
+constexpr char kInputFileName[] = "InputFileName";             // string, or a string list for a batch
+constexpr char kOutputFileName[] = "OutputFileName";           // string
+constexpr char kErrorCode[] = "ErrorCode";                     // int
+constexpr char kCafFileName[] = "CafFileName";                 // string
+constexpr char kTiff8BitBool[] = "Tiff8BitBool";               // bool
+constexpr char kTiffCompressionBool[] = "TiffCompressionBool"; // bool
+constexpr char kJpegQuality[] = "JpegQuality";                 // int 0..100
+constexpr char kDictionary[] = "Dictionary";                   // correction dictionary as serialised text
+constexpr char kProgressCount[] = "ProgressCount";             // real
+constexpr char kTotalCount[] = "TotalCount";                   // int
+constexpr char kProcessedCount[] = "ProcessedCount";           // int
 // Member names of the JSON object that carries any command.
 constexpr char kJsonDataId[] = "_JsonDataId";
 constexpr char kJsonCommandVersion[] = "_JsonCommandVersion";
@@ -30,17 +30,17 @@ constexpr char kImageSaverDaemon[] = "ImageSaverDaemon";
 // the same keys.
 namespace PhotoshopDataKeys {
 
-constexpr char kHostAppName[] = "HostAppName";        // string
-constexpr char kHostAppVersion[] = "HostAppVersion";  // string
-constexpr char kWidth[] = "width";                    // int, pixels
-constexpr char kHeight[] = "height";                  // int, pixels
-constexpr char kDepth[] = "depth";                    // int, bits per channel
-constexpr char kPluginData[] = "pPluginData";         // bytes
-constexpr char kExitCode[] = "exitCode";              // int
-constexpr char kExif[] = "exif";                      // string
-constexpr char kIccProfile[] = "IccProfile";          // bytes
-constexpr char kShowUI[] = "showUI";                  // int used as bool
-constexpr char kOriginalImageFilePath[] = "originalImageFilePath";  // string
-constexpr char kServerPID[] = "serverPID";            // int
+constexpr char kHostAppName[] = "HostAppName";                     // string
+constexpr char kHostAppVersion[] = "HostAppVersion";               // string
+constexpr char kWidth[] = "width";                                 // int, pixels
+constexpr char kHeight[] = "height";                               // int, pixels
+constexpr char kDepth[] = "depth";                                 // int, bits per channel
+constexpr char kPluginData[] = "pPluginData";                      // bytes
+constexpr char kExitCode[] = "exitCode";                           // int
+constexpr char kExif[] = "exif";                                   // string
+constexpr char kIccProfile[] = "IccProfile";                       // bytes
+constexpr char kShowUI[] = "showUI";                               // int used as bool
+constexpr char kOriginalImageFilePath[] = "originalImageFilePath"; // string
+constexpr char kServerPID[] = "serverPID";                         // int
 
 } // namespace PhotoshopDataKeys

@@ -51,7 +51,7 @@ constexpr char kSortButton[] = "sortButton";
 constexpr char kSearchButton[] = "searchButton";
 constexpr char kTimeMachineButton[] = "timeMachineButton";
 constexpr char kFileBrowserButtonPrimaryLabel[] = "fileBrowserButtonPrimaryLabel";
-constexpr char kFileBrowserButtonSecondaryLabel[] = "fileBrowserButtonSecondryLabel";  // spelt so
+constexpr char kFileBrowserButtonSecondaryLabel[] = "fileBrowserButtonSecondryLabel"; // spelt so
 constexpr char kShowErrorsLink[] = "showErrorslink";
 // Dynamic property: focus-order number of a settings control.
 constexpr char kSettingsFocusNumberProperty[] = "settingsFocusNumber";
@@ -106,7 +106,7 @@ constexpr std::array<double, 6> kNamedHues = {0.0, 1.0 / 6.0, 1.0 / 3.0, 0.5, 2.
 
 namespace DisplayFormats {
 
-constexpr char kBackgroundSaveTempFile[] = "XXXXXX-XXXXXX.%1";  // %1: suffix
+constexpr char kBackgroundSaveTempFile[] = "XXXXXX-XXXXXX.%1"; // %1: suffix
 constexpr char kProgressBarText[] = "%1/%2    %3%";
 constexpr char kImageReadFailed[] = "Error: [%1] read failed: %2";
 
@@ -116,9 +116,9 @@ namespace FilmStripLists {
 
 // Film-simulation renderings recognised when a camera records one.
 constexpr std::array<std::string_view, 11> kFilmSimulationNames = {
-    "FujiClassicChrome", "FujiClassicChromePlus", "FujiProNegativeHigh",    "FujiProNegativeStd",
-    "FujiClassicNeg",    "FujiEterna",            "FujiAstiaSoft",          "FujiProvia",
-    "FujiVelviaVivid",   "FujiEternaBleachBypass", "DigitalFujiSepia"};
+    "FujiClassicChrome", "FujiClassicChromePlus", "FujiProNegativeHigh", "FujiProNegativeStd", "FujiClassicNeg",
+    "FujiEterna",        "FujiAstiaSoft",         "FujiProvia",          "FujiVelviaVivid",    "FujiEternaBleachBypass",
+    "DigitalFujiSepia"};
 
 constexpr bool isFilmSimulationName(std::string_view name)
 {
@@ -130,8 +130,8 @@ constexpr bool isFilmSimulationName(std::string_view name)
 
 // Titles of the film strip's sections, in row order.
 constexpr std::array<std::string_view, 8> kSectionTitles = {
-    "Favorites",   "Legacy > Negative films", "Legacy > Slides films", "Designer presets",
-    "DIGITAL FILM", "CINEMATIC LOOK FILM",    "Time Machine",          "My presets"};
+    "Favorites",    "Legacy > Negative films", "Legacy > Slides films", "Designer presets",
+    "DIGITAL FILM", "CINEMATIC LOOK FILM",     "Time Machine",          "My presets"};
 
 // Film-tag index to section row. The section of tag 0 also takes every
 // favourite.
@@ -151,9 +151,9 @@ constexpr std::optional<int> sectionForTag(int tagIndex)
 // Keys of the animation-parameters file, read as "%1/%2" (group, key).
 namespace AnimationParameterKeys {
 
-constexpr char kAnimation[] = "animation";  // under an element's group: its profile
+constexpr char kAnimation[] = "animation"; // under an element's group: its profile
 constexpr char kDuration[] = "duration";
-constexpr char kType[] = "type";            // easing type
+constexpr char kType[] = "type"; // easing type
 constexpr char kAmplitude[] = "amplitude";
 constexpr char kOvershoot[] = "overshoot";
 constexpr char kPeriod[] = "period";
@@ -187,9 +187,17 @@ namespace DerivedNumbers {
 // Width of the first of the eleven luminosity zones, as a fraction of 0..1.
 constexpr double kLuminosityZoneWidth = (23.0 - 0.0) / 255.0;
 // The eleven luminosity zones (inclusive 8-bit bounds).
-constexpr std::array<std::pair<int, int>, 11> kLuminosityZones = {
-    {{0, 23}, {24, 46}, {47, 69}, {70, 92}, {93, 115}, {116, 140}, {141, 162}, {163, 185}, {186, 209},
-     {210, 232}, {233, 255}}};
+constexpr std::array<std::pair<int, int>, 11> kLuminosityZones = {{{0, 23},
+                                                                   {24, 46},
+                                                                   {47, 69},
+                                                                   {70, 92},
+                                                                   {93, 115},
+                                                                   {116, 140},
+                                                                   {141, 162},
+                                                                   {163, 185},
+                                                                   {186, 209},
+                                                                   {210, 232},
+                                                                   {233, 255}}};
 // Tone-curve channel flags: master, red, green, blue.
 constexpr std::array<int, 4> kToneCurveChannels = {1, 2, 4, 8};
 // Roles sent with the file-browser models' data-changed notifications when a

@@ -8,16 +8,16 @@
 
 namespace ApplicationSettingsKeys {
 
-constexpr char kSettingsPanelSplitterState[] = "mw.settings_panel_size2";  // byte array
-constexpr char kSettingsPanelWidth[] = "mw.settings_panel_width";          // int
+constexpr char kSettingsPanelSplitterState[] = "mw.settings_panel_size2"; // byte array
+constexpr char kSettingsPanelWidth[] = "mw.settings_panel_width";         // int
 constexpr int kSettingsPanelWidthDefault = 459;
-constexpr char kPreviewBackground[] = "app.background";  // colour name "#rrggbb"
+constexpr char kPreviewBackground[] = "app.background"; // colour name "#rrggbb"
 constexpr char kPreviewBackgroundDialogStart[] = "#202020";
 constexpr char kBatchAddFilesFolder[] = "standalone.batch.dir.file.add";
 constexpr char kBatchDestinationFolder[] = "standalone.batch.dir.dest";
 constexpr char kPresetImportFolder[] = "ipd.start_folder";
-constexpr char kRecentFiles[] = "recent-files";      // string list
-constexpr char kRecentFolders[] = "recent-folders";  // string list
+constexpr char kRecentFiles[] = "recent-files";     // string list
+constexpr char kRecentFolders[] = "recent-folders"; // string list
 // True once the old documents folder has been moved into the data folder.
 constexpr char kDocumentsFolderFilesMoved[] = "DocumentsFolderFilesMoved";
 constexpr char kUseDefaultJpegQuality[] = "app.use_def_jpg";
@@ -42,10 +42,9 @@ namespace CommonSettingsKeys {
 
 constexpr char kMainWindowScreenNumber[] = "app_mwScreenNumber";
 constexpr int kMainWindowScreenNumberDefault = 0;
-constexpr char kSceneBackgroundColor[] = "sceneBackgroundColor";  // grey level 0..255
+constexpr char kSceneBackgroundColor[] = "sceneBackgroundColor"; // grey level 0..255
 constexpr int kSceneBackgroundColorDefault = 3;
-constexpr char kPreviewWidgetStyleSheet[] =
-    "QWidget#previewWidget{background:rgb(%1, %1, %1);border: none;}";
+constexpr char kPreviewWidgetStyleSheet[] = "QWidget#previewWidget{background:rgb(%1, %1, %1);border: none;}";
 constexpr char kKeepImageSettingsWhenNavigating[] = "keepImgSettingsWhenNavigating";
 constexpr bool kKeepImageSettingsWhenNavigatingDefault = true;
 constexpr char kAutoApplyFilmSimulation[] = "automaticallyApplyFujiDigitalRendering";
@@ -77,7 +76,7 @@ constexpr bool kNavigatorVisibleDefault = false;
 constexpr char kPreviousOpenedImagePath[] = "PreviousOpenedImagePath";
 constexpr char kMainWindowIsMaximized[] = "MainWindowIsMaximized";
 constexpr bool kMainWindowIsMaximizedDefault = true;
-constexpr char kMainWindowRect[] = "MainWindowRect";  // rect; default a null rect
+constexpr char kMainWindowRect[] = "MainWindowRect"; // rect; default a null rect
 constexpr char kFileBrowserThumbnailSize[] = "fileBrowserVignetteSize";
 constexpr int kFileBrowserThumbnailSizeDefault = 8;
 
@@ -100,7 +99,7 @@ namespace FilmStripSettingsKeys {
 constexpr char kSelectedPresetSort[] = "SelectedPresetSort";
 constexpr int kSelectedPresetSortDefault = 1;
 constexpr char kSelectedFilterTags[] = "SelectedFilterTags";
-constexpr char kPresetInfoCreator[] = "SettingsNamePresetInfoWidgetCreator";  // default: tr("Me")
+constexpr char kPresetInfoCreator[] = "SettingsNamePresetInfoWidgetCreator"; // default: tr("Me")
 constexpr char kCustomAspectRatios[] = "CustomAspectRatioComboboxValues";    // settings array
 constexpr char kCustomAspectRatioName[] = "Name";
 constexpr char kCustomAspectRatioValue[] = "Value";
@@ -113,7 +112,7 @@ constexpr char kShowGrid[] = "crop.showGrid";
 constexpr bool kShowGridDefault = true;
 constexpr char kOpacity[] = "crop.opacity";
 constexpr int kOpacityDefault = 39;
-constexpr char kMaskOverlayColor[] = "maskOverlayColor";  // default: opaque red
+constexpr char kMaskOverlayColor[] = "maskOverlayColor"; // default: opaque red
 constexpr char kMaskOverlayOpacity[] = "maskOverlayOpacity";
 constexpr int kMaskOverlayOpacityDefault = 50;
 
@@ -125,9 +124,9 @@ constexpr char kDiskCacheMaxItemsCount[] = "diskCacheMaxItemsCount";
 constexpr int kDiskCacheMaxItemsCountDefault = 3000;
 constexpr char kCacheLocation[] = "FileBrowserCacheLocation";
 constexpr char kExifImagesCacheSize[] = "ExifImagesCacheSize";
-constexpr long long kExifImagesCacheMinimumBytes = 67108864;  // 64 MiB
+constexpr long long kExifImagesCacheMinimumBytes = 67108864; // 64 MiB
 constexpr char kHiResImagesCacheSize[] = "HiResImagesCacheSize";
-constexpr long long kHiResImagesCacheMinimumBytes = 201326592;  // 192 MiB
+constexpr long long kHiResImagesCacheMinimumBytes = 201326592; // 192 MiB
 constexpr char kSortOrder[] = "SettingsNameFileBrowserSortOrder";
 constexpr int kSortOrderDefault = 20;
 constexpr char kStartFolder[] = "fsd.start_folder";
@@ -138,7 +137,7 @@ namespace OnboardingSettingsKeys {
 
 constexpr char kShowFrequency[] = "kOnboardingShowFrequencyKey";
 constexpr int kShowFrequencyDefault = 0;
-constexpr char kLastShownDate[] = "kOnboardingLastShownDateKey";  // default: today
+constexpr char kLastShownDate[] = "kOnboardingLastShownDateKey"; // default: today
 // Holds the program version, so a new version shows the dialog again.
 constexpr char kWasShownForThisVersion[] = "OnboardingWasShown7.11.0.566";
 
@@ -146,14 +145,14 @@ constexpr char kWasShownForThisVersion[] = "OnboardingWasShown7.11.0.566";
 
 namespace UpdateCheckSettingsKeys {
 
-constexpr char kGroup[] = "CheckForUpdate";  // holds the next three keys
+constexpr char kGroup[] = "CheckForUpdate"; // holds the next three keys
 constexpr char kIsAutoCheck[] = "isAutoCheck";
 constexpr bool kIsAutoCheckDefault = true;
-constexpr char kLastCheckDate[] = "lastCheckDate";  // ISO 8601 text
+constexpr char kLastCheckDate[] = "lastCheckDate"; // ISO 8601 text
 constexpr char kSkippedVersion[] = "skippedVersion";
 constexpr char kCafDbUpdateEnabled[] = "CafDbCfuEnabled";
 constexpr bool kCafDbUpdateEnabledDefault = true;
-constexpr char kCafRequestToReplaceDb[] = "CafRequestToReplaceDb";  // "true" while a new database waits
+constexpr char kCafRequestToReplaceDb[] = "CafRequestToReplaceDb"; // "true" while a new database waits
 
 } // namespace UpdateCheckSettingsKeys
 
@@ -161,10 +160,10 @@ constexpr char kCafRequestToReplaceDb[] = "CafRequestToReplaceDb";  // "true" wh
 namespace PreferencesFileKeys {
 
 constexpr char kUpdateHostName[] = "CheckForUpdate/HostName";
-constexpr char kUseHttps[] = "CheckForUpdate/UseHTTPS";  // any text but "0" selects HTTPS
+constexpr char kUseHttps[] = "CheckForUpdate/UseHTTPS"; // any text but "0" selects HTTPS
 constexpr char kUseHttpsUpdateCheckDefault[] = "0";
 constexpr char kUseHttpsCafDatabaseDefault[] = "1";
-constexpr char kPort[] = "CheckForUpdate/Port";  // empty: the transport's default port
+constexpr char kPort[] = "CheckForUpdate/Port"; // empty: the transport's default port
 // Found in older preferences files. The program never ignores TLS errors,
 // whatever this key holds.
 constexpr char kIgnoreSslErrors[] = "CheckForUpdate/IgnoreSSLErrors";

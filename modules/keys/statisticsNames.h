@@ -139,13 +139,16 @@ constexpr char kFrameWasUsed[] = "0000000e789c732b4acc4d55284f2c56282d4e4d010026
 // event "Texture was used"
 constexpr char kTextureWasUsed[] = "00000010789c0b49ad28292d4a55284f2c56282d4e4d0100352f062e";
 // event "Split Toning highlights was used"
-constexpr char kSplitToningHighlightsWasUsed[] = "00000020789c0b2ec8c92c5108c9cfcbcc4b57c8c84ccfc801e2926285f2c46285d2e2d41400c7760c23";
+constexpr char kSplitToningHighlightsWasUsed[] =
+    "00000020789c0b2ec8c92c5108c9cfcbcc4b57c8c84ccfc801e2926285f2c46285d2e2d41400c7760c23";
 // event "Split Toning shadows was used"
-constexpr char kSplitToningShadowsWasUsed[] = "0000001d789c0b2ec8c92c5108c9cfcbcc4b5728ce484cc92f2f56284f2c56282d4e4d0100a3a30af1";
+constexpr char kSplitToningShadowsWasUsed[] =
+    "0000001d789c0b2ec8c92c5108c9cfcbcc4b5728ce484cc92f2f56284f2c56282d4e4d0100a3a30af1";
 // event "Split Toning color added"
 constexpr char kSplitToningColorAdded[] = "00000018789c0b2ec8c92c5108c9cfcbcc4b5748cecfc92f52484c49494d01006fda08ed";
 // event "Split Toning color removed"
-constexpr char kSplitToningColorRemoved[] = "0000001a789c0b2ec8c92c5108c9cfcbcc4b5748cecfc92f52284acdcd2f4b4d010083ea09ed";
+constexpr char kSplitToningColorRemoved[] =
+    "0000001a789c0b2ec8c92c5108c9cfcbcc4b5748cecfc92f52284acdcd2f4b4d010083ea09ed";
 
 // Value of "Input format" for an image received from Photoshop; plain text,
 // not compressed.

@@ -44,7 +44,6 @@ QString uncompressHexString(const char* hexText)
     const quint32 storedSize = qFromBigEndian<quint32>(packed.constData());
     ASSERT_X_RETURN_VALUE(storedSize <= kMaxUnpackedSize, "Stored length too large: " << storedSize, QString());
     const QByteArray unpacked = qUncompress(packed);
-    ASSERT_X_RETURN_VALUE(static_cast<quint32>(unpacked.size()) == storedSize, "Cannot unpack: " << hex,
-                          QString());
+    ASSERT_X_RETURN_VALUE(static_cast<quint32>(unpacked.size()) == storedSize, "Cannot unpack: " << hex, QString());
     return QString::fromUtf8(unpacked);
 }

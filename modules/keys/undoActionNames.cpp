@@ -26,7 +26,7 @@ double rescaleAxis(double oldCenter, double pictureExtent, double newExtent)
 bool isVignettingFrameChange(const QString& commandText)
 {
     return containsBoth(commandText, kSliderValueChanged, CorrectionEngineKeys::kFramingScaleFactor)
-        || containsBoth(commandText, kFrameOutsidePictureChanged, CorrectionEngineKeys::kFramingOutside);
+           || containsBoth(commandText, kFrameOutsidePictureChanged, CorrectionEngineKeys::kFramingOutside);
 }
 
 bool isCropFrameChange(const QString& commandText)
@@ -43,7 +43,7 @@ QPointF rescaleVignettingCenter(const QPointF& oldCenter, const QSizeF& pictureS
 bool isSnapshotAction(const QString& actionText)
 {
     return actionText.contains(QLatin1String(kAddSnapshot)) || actionText.contains(QLatin1String(kApplySnapshot))
-        || actionText.contains(QLatin1String(kUpdateSnapshot));
+           || actionText.contains(QLatin1String(kUpdateSnapshot));
 }
 
 } // namespace UndoActionNames

@@ -14,7 +14,7 @@ namespace UndoActionNames {
 constexpr char kSliderValueChanged[] = "Slider value changed";
 // Followed directly by the parameter key's text.
 constexpr char kFrameOutsidePictureChanged[] = "Frame outside picture changed";
-constexpr char kToggleEnableButton[] = "Togglle enable button";  // spelt so
+constexpr char kToggleEnableButton[] = "Togglle enable button"; // spelt so
 // Followed directly by the preset's identifier.
 constexpr char kApplyPreset[] = "Apply preset";
 constexpr char kApplyPresetAndSwitchToSettings[] = "Apply preset and switch to settings";

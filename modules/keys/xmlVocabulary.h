@@ -98,8 +98,8 @@ constexpr char kPrefix[] = "HSL";
 constexpr char kHue[] = "Hue";
 constexpr char kSaturation[] = "Saturation";
 constexpr char kLuminance[] = "Luminance";
-constexpr std::array<std::string_view, 8> kSliceNames = {"Red", "Yellow", "Green", "Cyan",
-                                                        "Blue", "Magenta", "Orange", "Purple"};
+constexpr std::array<std::string_view, 8> kSliceNames = {"Red",  "Yellow",  "Green",  "Cyan",
+                                                         "Blue", "Magenta", "Orange", "Purple"};
 
 } // namespace HslPresetNames
 
@@ -124,7 +124,7 @@ constexpr char kResourcePath[] = ":/timeMachine/decadesInfo.xml";
 constexpr char kDecade[] = "decade";
 constexpr char kId[] = "id";
 constexpr char kName[] = "name";
-constexpr char kLocalizedName[] = "name_%1";  // %1: de, fr, ja, zh_CN
+constexpr char kLocalizedName[] = "name_%1"; // %1: de, fr, ja, zh_CN
 constexpr char kDecadeFilms[] = "decade_films";
 constexpr char kFilm[] = "film";
 constexpr char kEvents[] = "events";
@@ -133,10 +133,9 @@ constexpr char kImage[] = "image";
 constexpr char kThumbnail[] = "thumbnail";
 constexpr char kCopyright[] = "copyright";
 constexpr char kEventFilms[] = "event_films";
-constexpr std::array<std::string_view, 5> kTitles = {"title_en", "title_fr", "title_ja", "title_de",
-                                                    "title_zh_CN"};
+constexpr std::array<std::string_view, 5> kTitles = {"title_en", "title_fr", "title_ja", "title_de", "title_zh_CN"};
 constexpr std::array<std::string_view, 5> kDescriptions = {"description_en", "description_fr", "description_ja",
-                                                          "description_de", "description_zh_CN"};
+                                                           "description_de", "description_zh_CN"};
 
 } // namespace DecadesXml
 

@@ -13,8 +13,7 @@
 namespace {
 
 constexpr QSize kButtonSize(110, 30);
-const QOV_ztnv7::QssLoadOptions kStyleOptions{QOV_ztnv7::LoadBaseStyleSheets,
-                                              QOV_ztnv7::SkipEssentialStyleSheet};
+const QOV_ztnv7::QssLoadOptions kStyleOptions{QOV_ztnv7::LoadBaseStyleSheets, QOV_ztnv7::SkipEssentialStyleSheet};
 
 QString key(const char* name)
 {
@@ -72,11 +71,13 @@ bool CFileSaveDialog::getSaveOptionsForJpeg(int& quality, QWidget* parent)
 {
     {
         QOV_ztnv7::CSettings settings;
-        if (settings.value(key(ApplicationSettingsKeys::kUseDefaultJpegQuality),
-                           ApplicationSettingsKeys::kUseDefaultJpegQualityDefault)
+        if (settings
+                .value(key(ApplicationSettingsKeys::kUseDefaultJpegQuality),
+                       ApplicationSettingsKeys::kUseDefaultJpegQualityDefault)
                 .toBool()) {
-            quality = settings.value(key(ApplicationSettingsKeys::kUserJpegQuality),
-                                     ApplicationSettingsKeys::kUserJpegQualityDefault)
+            quality = settings
+                          .value(key(ApplicationSettingsKeys::kUserJpegQuality),
+                                 ApplicationSettingsKeys::kUserJpegQualityDefault)
                           .toInt();
             return true;
         }

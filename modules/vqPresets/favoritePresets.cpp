@@ -5,7 +5,8 @@
 #include <loggerSupport/qovLog.h>
 
 CFavoritePresets::CFavoritePresets(QObject* parent)
-    : QObject(parent), m_ids(CPresetUtils::loadFavorites(CPresetUtils::favoritesFilePath()))
+    : QObject(parent)
+    , m_ids(CPresetUtils::loadFavorites(CPresetUtils::favoritesFilePath()))
 {
 }
 

@@ -4,7 +4,11 @@
 
 FilmItem::FilmItem(int itemType, const QString& itemName, const QString& itemId, const QStringList& itemTags,
                    const QString& itemPath)
-    : type(itemType), name(itemName), id(itemId), tags(itemTags), path(itemPath)
+    : type(itemType)
+    , name(itemName)
+    , id(itemId)
+    , tags(itemTags)
+    , path(itemPath)
 {
     attributes.insert(QString::fromLatin1(PresetXml::kExpert), QStringLiteral("false"));
 }

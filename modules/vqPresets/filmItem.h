@@ -15,9 +15,9 @@ struct FilmItem
     enum Type
     {
         None = 0,
-        BuiltIn = 1,   // "Buildin": the built-in catalogue
-        Custom = 2,    // "Custom": a user preset file
-        Designer = 3,  // "Designer"
+        BuiltIn = 1,  // "Buildin": the built-in catalogue
+        Custom = 2,   // "Custom": a user preset file
+        Designer = 3, // "Designer"
     };
 
     // The empty item: type 0, empty texts.

@@ -14,13 +14,13 @@ namespace {
 // Keys in index order. Each appears once more below, inside
 // QT_TRANSLATE_NOOP, so that lupdate collects it.
 constexpr std::array<const char*, Count> kKeys = {
-    QT_TRANSLATE_NOOP("FilmTags", "Favorite"), QT_TRANSLATE_NOOP("FilmTags", "Film"),
-    QT_TRANSLATE_NOOP("FilmTags", "Designer"), QT_TRANSLATE_NOOP("FilmTags", "Custom"),
-    QT_TRANSLATE_NOOP("FilmTags", "Color"),    QT_TRANSLATE_NOOP("FilmTags", "B&W"),
-    QT_TRANSLATE_NOOP("FilmTags", "Negative"), QT_TRANSLATE_NOOP("FilmTags", "Slide"),
-    QT_TRANSLATE_NOOP("FilmTags", "Digital"),  QT_TRANSLATE_NOOP("FilmTags", "Cinematic"),
-    QT_TRANSLATE_NOOP("FilmTags", "Toned"),    QT_TRANSLATE_NOOP("FilmTags", "Vignette"),
-    QT_TRANSLATE_NOOP("FilmTags", "Frame"),    QT_TRANSLATE_NOOP("FilmTags", "Grain"),
+    QT_TRANSLATE_NOOP("FilmTags", "Favorite"),    QT_TRANSLATE_NOOP("FilmTags", "Film"),
+    QT_TRANSLATE_NOOP("FilmTags", "Designer"),    QT_TRANSLATE_NOOP("FilmTags", "Custom"),
+    QT_TRANSLATE_NOOP("FilmTags", "Color"),       QT_TRANSLATE_NOOP("FilmTags", "B&W"),
+    QT_TRANSLATE_NOOP("FilmTags", "Negative"),    QT_TRANSLATE_NOOP("FilmTags", "Slide"),
+    QT_TRANSLATE_NOOP("FilmTags", "Digital"),     QT_TRANSLATE_NOOP("FilmTags", "Cinematic"),
+    QT_TRANSLATE_NOOP("FilmTags", "Toned"),       QT_TRANSLATE_NOOP("FilmTags", "Vignette"),
+    QT_TRANSLATE_NOOP("FilmTags", "Frame"),       QT_TRANSLATE_NOOP("FilmTags", "Grain"),
     QT_TRANSLATE_NOOP("FilmTags", "TimeMachine"),
 };
 

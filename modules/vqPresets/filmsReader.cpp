@@ -42,7 +42,9 @@ bool readParamsFromFile(const QString& id, StringsMap& params, const QString& pa
 class CatalogueStore
 {
 public:
-    CatalogueStore() : path(QStringLiteral(":/presets/default.xml")), lock(QReadWriteLock::Recursive)
+    CatalogueStore()
+        : path(QStringLiteral(":/presets/default.xml"))
+        , lock(QReadWriteLock::Recursive)
     {
         cache.setMaxCost(kCacheLimit);
         const QString ids[] = {CorrectionEngineKeys::kDefault.qString(),

@@ -18,7 +18,10 @@ public:
     class RawFilmCallback : public CPresetsBaseReader::IReaderCallback
     {
     public:
-        explicit RawFilmCallback(FilmItemReaderCallBack* target) : m_target(target) {}
+        explicit RawFilmCallback(FilmItemReaderCallBack* target)
+            : m_target(target)
+        {
+        }
         bool accept(const QString& id) override;
         bool stop() override;
         void presetReaded(int options, PresetHeader* header, StringsMap* params) override;

@@ -23,9 +23,8 @@ CImportPresetResultDialog::CImportPresetResultDialog(const QStringList& failedFi
 {
     setupUi();
     retranslateUi();
-    m_labelPresets->setText(m_labelPresets->text()
-                                .arg(QString::number(failedFiles.size()))
-                                .arg(QString::number(totalFiles)));
+    m_labelPresets->setText(
+        m_labelPresets->text().arg(QString::number(failedFiles.size())).arg(QString::number(totalFiles)));
 
     m_model = new QStringListModel(failedFiles, this);
     m_listView->setModel(m_model);

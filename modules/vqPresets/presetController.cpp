@@ -122,8 +122,8 @@ QHash<QString, QVariant> CPresetController::settingsParams(bool isColorPreset) c
 FilmItem CPresetController::savePresetToFile(const QString& filePath, PresetIdCard& card, const QString& id,
                                              const QString& name, bool isColorPreset, const QStringList& tags)
 {
-    QDomDocument document(QDomImplementation().createDocumentType(QString::fromLatin1(kDocumentType), QString(),
-                                                                  QString()));
+    QDomDocument document(
+        QDomImplementation().createDocumentType(QString::fromLatin1(kDocumentType), QString(), QString()));
     QDomElement root = document.createElement(QString::fromLatin1(PresetXml::kPresets));
     document.appendChild(root);
     QDomElement preset = document.createElement(QString::fromLatin1(PresetXml::kPreset));

@@ -76,10 +76,10 @@ bool writeDocument(const QDomDocument& document, const QString& path)
 
 QRegularExpression versionMarkExpression()
 {
-    static const QRegularExpression expression(
-        QRegularExpression::escape(QStringLiteral("(")) + QStringLiteral("VQ([0-9]+)")
-            + QRegularExpression::escape(QStringLiteral(")")),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression expression(QRegularExpression::escape(QStringLiteral("("))
+                                                   + QStringLiteral("VQ([0-9]+)")
+                                                   + QRegularExpression::escape(QStringLiteral(")")),
+                                               QRegularExpression::CaseInsensitiveOption);
     return expression;
 }
 
@@ -106,8 +106,7 @@ QString markedName(const QString& name, int productVersion)
 QString savedCreatorName()
 {
     return QOV_ztnv7::CSettings()
-        .value(key(FilmStripSettingsKeys::kPresetInfoCreator),
-               QCoreApplication::translate("PresetInfoWidget", "Me"))
+        .value(key(FilmStripSettingsKeys::kPresetInfoCreator), QCoreApplication::translate("PresetInfoWidget", "Me"))
         .toString();
 }
 
@@ -201,8 +200,8 @@ bool markPresetNameWithVersion(QDomDocument& document, QDomElement& preset, int 
 
 // --- Whole files ---
 
-bool migratePresetToCurrentVersion(const QString& sourcePath, const QString& destinationPath,
-                                   int sourceProductVersion, bool markName)
+bool migratePresetToCurrentVersion(const QString& sourcePath, const QString& destinationPath, int sourceProductVersion,
+                                   bool markName)
 {
     QDomDocument document;
     if (!readDocument(sourcePath, document))
@@ -581,8 +580,8 @@ QStringList readOldFavorites(const QString& path, int version)
 
 QStringList migrateOldFavoritePresetsToCurrentVersion()
 {
-    const PreviousVersionFolder found =
-        findPreviousVersionFolder(legacyV4PresetFolder(), QOV_ztnv7::CStorageLocation::favoritePresetPath());
+    const PreviousVersionFolder found = findPreviousVersionFolder(legacyV4PresetFolder(),
+                                                                  QOV_ztnv7::CStorageLocation::favoritePresetPath());
     if (found.folder.isEmpty())
         return {};
     const QString path = found.version == 4 ? CPresetUtils::joinPath(found.folder, key(kV4FavoritesFile))

@@ -26,8 +26,8 @@ constexpr int kCurrentPresetVersion = 6;
 // Reads `sourcePath`, upgrades it to the current version and writes it to
 // `destinationPath`. With `markName` the preset's name gets the mark of
 // `sourceProductVersion` ("Portrait" -> "Portrait (VQ5)").
-bool migratePresetToCurrentVersion(const QString& sourcePath, const QString& destinationPath,
-                                   int sourceProductVersion, bool markName);
+bool migratePresetToCurrentVersion(const QString& sourcePath, const QString& destinationPath, int sourceProductVersion,
+                                   bool markName);
 // Version 3 -> 4 and 4 -> 5 on preset texts; "" for an empty text.
 QString transformVQ5V3ToVQ5V4(const QString& presetXml);
 QString transformfrom_VQ5V4_To_VQ6V5(const QString& presetXml);

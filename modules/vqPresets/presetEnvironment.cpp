@@ -72,7 +72,7 @@ bool isPhotoshopMode()
     if (s.photoshopMode == EPhotoshopMode::Unknown) {
         const auto* application = dynamic_cast<const IApplication*>(QCoreApplication::instance());
         s.photoshopMode = application && application->launchMode() == LaunchMode::Photoshop ? EPhotoshopMode::On
-                                                                                             : EPhotoshopMode::Off;
+                                                                                            : EPhotoshopMode::Off;
     }
     return s.photoshopMode == EPhotoshopMode::On;
 }

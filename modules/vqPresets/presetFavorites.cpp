@@ -137,8 +137,8 @@ void readSessions(QIODevice& device, SessionsMap& sessions)
 
 QByteArray sessionsXml(const SessionsMap& sessions)
 {
-    QDomDocument document(QDomImplementation().createDocumentType(QString::fromLatin1(kSessionsDocType), QString(),
-                                                                  QString()));
+    QDomDocument document(
+        QDomImplementation().createDocumentType(QString::fromLatin1(kSessionsDocType), QString(), QString()));
     QDomElement root = document.createElement(QString::fromLatin1(kSessionsRoot));
     document.appendChild(root);
     for (auto it = sessions.cbegin(); it != sessions.cend(); ++it) {

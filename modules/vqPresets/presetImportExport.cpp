@@ -199,9 +199,9 @@ void CPresetImportExport::showImportResult(const PresetImportResult& result)
         messages.information(m_parentWidget,
                              QCoreApplication::translate("CPresetController", "Import error: Invalid file format."));
     } else if (failed == 0) {
-        messages.information(
-            m_parentWidget, QCoreApplication::translate("CPresetController", "%1 presets were successfully imported.")
-                                .arg(result.importedCount));
+        messages.information(m_parentWidget,
+                             QCoreApplication::translate("CPresetController", "%1 presets were successfully imported.")
+                                 .arg(result.importedCount));
     } else {
         messages.showImportFailures(m_parentWidget, result.failedFiles,
                                     static_cast<unsigned>(failed + result.importedCount));
@@ -230,9 +230,9 @@ void CPresetImportExport::onExportPreset(const QString& id)
     ASSERT_X(!name.isEmpty(), "Bug!!!");
     if (m_lastFolder.isEmpty())
         m_lastFolder = documentsFolder();
-    const QString chosen =
-        m_dialogs->saveFileName(m_parentWidget, QCoreApplication::translate("CPresetController", "Export preset"),
-                                CPresetUtils::joinPath(m_lastFolder, name), presetFilesFilter());
+    const QString chosen = m_dialogs->saveFileName(m_parentWidget,
+                                                   QCoreApplication::translate("CPresetController", "Export preset"),
+                                                   CPresetUtils::joinPath(m_lastFolder, name), presetFilesFilter());
     if (m_parentWidget)
         m_parentWidget->activateWindow();
     if (chosen.isEmpty())

@@ -35,8 +35,7 @@ bool CPresetMessageBoxes::askYesNo(QWidget* parent, const QString& text)
     return QOV_ztnv7::CMessageBox::yesNoMessage(parent, productTitle(), text, QMessageBox::No) == QMessageBox::Yes;
 }
 
-IPresetMessages::OverwriteChoice CPresetMessageBoxes::askOverwrite(QWidget* parent, const QString& text,
-                                                                   bool* remember)
+IPresetMessages::OverwriteChoice CPresetMessageBoxes::askOverwrite(QWidget* parent, const QString& text, bool* remember)
 {
     QMessageBox box(QMessageBox::Question, productTitle(), text,
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);

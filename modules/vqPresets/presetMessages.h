@@ -17,9 +17,9 @@ public:
     // Answers of the overwrite question.
     enum OverwriteChoice
     {
-        OverwriteCancel = 0,  // stop the whole export
-        OverwriteAccept = 1,  // replace the existing file
-        OverwriteSkip = 2,    // keep it and skip this preset
+        OverwriteCancel = 0, // stop the whole export
+        OverwriteAccept = 1, // replace the existing file
+        OverwriteSkip = 2,   // keep it and skip this preset
     };
 
     virtual ~IPresetMessages() = default;

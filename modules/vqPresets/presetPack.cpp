@@ -90,7 +90,10 @@ void PresetPack::RawItemCallback::presetReaded(int /*options*/, PresetHeader* he
 
 // --- PresetPack ---
 
-PresetPack::PresetPack(const QString& path) : m_fileInfo(path) {}
+PresetPack::PresetPack(const QString& path)
+    : m_fileInfo(path)
+{
+}
 
 QString PresetPack::password()
 {
@@ -136,9 +139,8 @@ bool PresetPack::open(PresetReaderCallback* callback)
     QFile::copy(m_fileInfo.absoluteFilePath(), archive);
     QOV_ztnv7::DecompressFiles(QFileInfo(archive), QDir(content), password());
 
-    const QFileInfoList entries =
-        QDir(content).entryInfoList({QStringLiteral("*")}, QDir::Files | QDir::NoSymLinks | QDir::NoDotAndDotDot,
-                                    QDir::Unsorted);
+    const QFileInfoList entries = QDir(content).entryInfoList(
+        {QStringLiteral("*")}, QDir::Files | QDir::NoSymLinks | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const QFileInfo& entry : entries) {
         if (entry.fileName() == QLatin1String(PresetPackXml::kFileName)) {
             const QString id = readPackId(entry);
@@ -204,8 +206,8 @@ PresetPack::RawItem PresetPack::readRawItem(const QFileInfo& presetFile, PresetR
         return RawItem();
     RawItem item;
     RawItemCallback reader(&item, callback);
-    const int delivered =
-        readPresets(ReadPresetHeader | ReadPresetParams, QString::fromUtf8(file.readAll()), &reader, QString());
+    const int delivered = readPresets(ReadPresetHeader | ReadPresetParams, QString::fromUtf8(file.readAll()), &reader,
+                                      QString());
     if (delivered == 0)
         return RawItem();
     const QVariant id = item.id();

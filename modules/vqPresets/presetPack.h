@@ -41,7 +41,11 @@ public:
     class RawItemCallback : public CPresetsBaseReader::IReaderCallback
     {
     public:
-        RawItemCallback(RawItem* item, PresetReaderCallback* inner) : m_item(item), m_inner(inner) {}
+        RawItemCallback(RawItem* item, PresetReaderCallback* inner)
+            : m_item(item)
+            , m_inner(inner)
+        {
+        }
         ~RawItemCallback() override = default;
         bool accept(const QString& id) override;
         bool stop() override;

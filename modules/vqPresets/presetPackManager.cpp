@@ -45,8 +45,8 @@ QString PresetPackManager::copyPackToUserStorage(const QString& sourcePath, bool
         *alreadyThere = false;
     const QFileInfo source(sourcePath);
     ASSERT_X_RETURN_VALUE(source.suffix() == QLatin1String(kPackSuffix), "It is not preset pack!!!", QString());
-    const QString destination =
-        CPresetUtils::joinPath(QOV_ztnv7::CStorageLocation::packUserStoragePath(), source.fileName());
+    const QString destination = CPresetUtils::joinPath(QOV_ztnv7::CStorageLocation::packUserStoragePath(),
+                                                       source.fileName());
     if (QFileInfo::exists(destination)) {
         if (alreadyThere)
             *alreadyThere = true;
@@ -100,8 +100,8 @@ PresetImportResult PresetPackManager::loadPresetPack(const QString& storedPath, 
 QStringList PresetPackManager::loadPresetPacks(PresetReaderCallback* callback)
 {
     const QString folder = QOV_ztnv7::CStorageLocation::packUserStoragePath();
-    const QStringList names =
-        QDir(folder).entryList({QStringLiteral("*.") + QLatin1String(kPackSuffix)}, QDir::Files, QDir::Unsorted);
+    const QStringList names = QDir(folder).entryList({QStringLiteral("*.") + QLatin1String(kPackSuffix)}, QDir::Files,
+                                                     QDir::Unsorted);
     QStringList failedPacks;
     for (const QString& name : names) {
         const QString path = CPresetUtils::joinPath(folder, name);

@@ -53,8 +53,8 @@ public:
     // How a failed or duplicate stored pack is treated.
     enum class FailedPack
     {
-        Remove,  // an import: the copy it just made is removed
-        Keep,    // start-up: the user's stored pack stays
+        Remove, // an import: the copy it just made is removed
+        Keep,   // start-up: the user's stored pack stays
     };
     // Opens the stored pack and, when it is new, keeps it and announces it.
     PresetImportResult loadPresetPack(const QString& storedPath, const QString& sourcePath,

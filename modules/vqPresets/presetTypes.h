@@ -14,8 +14,8 @@
 // The attributes and tags of one Preset element.
 struct PresetHeader
 {
-    QStringList tags;       // in document order
-    StringsMap attributes;  // every attribute with a non-empty name
+    QStringList tags;      // in document order
+    StringsMap attributes; // every attribute with a non-empty name
 };
 
 // The identity card of a preset: who made it, a description and when the

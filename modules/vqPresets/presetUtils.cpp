@@ -35,8 +35,8 @@ constexpr int kShownNameLength = 100;
 
 std::atomic<IPresetPackLookup*> g_packLookup{nullptr};
 
-const QFileDevice::Permissions kUserFilePermissions =
-    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+const QFileDevice::Permissions kUserFilePermissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                      | QFileDevice::ReadGroup | QFileDevice::ReadOther;
 
 QString cannotCreateFileText()
 {
@@ -336,7 +336,8 @@ QString exportPresetFilePath(const QString& folder, const QString& name, const Q
         path = joinPath(folder, fileName);
     }
     // A plain file name keeps the file in the chosen folder.
-    ASSERT_X_RETURN_VALUE(QFileInfo(path).absolutePath() == QFileInfo(joinPath(folder, QStringLiteral("x"))).absolutePath(),
+    ASSERT_X_RETURN_VALUE(QFileInfo(path).absolutePath()
+                              == QFileInfo(joinPath(folder, QStringLiteral("x"))).absolutePath(),
                           "Bug!!!", QString());
     return path;
 }
@@ -398,8 +399,8 @@ bool renamePreset(const QString& id, const QString& oldName, const QString& newN
 
 void backupPresetFile(const QString& filePath)
 {
-    const QString backupFolder =
-        joinPath(QOV_ztnv7::CStorageLocation::getPresetDir(), QString::fromLatin1(PresetXml::kLegacyPresetsFolder));
+    const QString backupFolder = joinPath(QOV_ztnv7::CStorageLocation::getPresetDir(),
+                                          QString::fromLatin1(PresetXml::kLegacyPresetsFolder));
     if (!QDir().mkpath(backupFolder)) {
         LOG_W("Cannot create the preset backup folder " << backupFolder);
         return;

@@ -152,13 +152,13 @@ QString nextUniquePresetName(const QString& name);
 enum PresetValidation
 {
     PresetValid = 0,
-    PresetUnreadable = 1,          // cannot be opened
-    PresetNotXml = 2,              // not well-formed, or empty
-    PresetNotOnePreset = 3,        // not exactly one Preset element
-    PresetWithoutNameOrId = 4,     // empty "name" or "id"
-    PresetParamWithoutName = 5,    // a Param without a name
-    PresetParamWithoutValue = 6,   // a Param without a "value" attribute
-    PresetUnsupportedVersion = 7,  // "version" missing or outside 1..6
+    PresetUnreadable = 1,         // cannot be opened
+    PresetNotXml = 2,             // not well-formed, or empty
+    PresetNotOnePreset = 3,       // not exactly one Preset element
+    PresetWithoutNameOrId = 4,    // empty "name" or "id"
+    PresetParamWithoutName = 5,   // a Param without a name
+    PresetParamWithoutValue = 6,  // a Param without a "value" attribute
+    PresetUnsupportedVersion = 7, // "version" missing or outside 1..6
 };
 
 // Checks the structure of a preset file; `version` receives the "version"

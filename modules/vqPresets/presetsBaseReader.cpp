@@ -15,8 +15,8 @@ namespace {
 
 const QString& languageCardName()
 {
-    static const QString name = QString::fromLatin1(
-        PresetXml::idCardElementFor(PresetEnvironment::languageAbbreviation().toStdString()));
+    static const QString name =
+        QString::fromLatin1(PresetXml::idCardElementFor(PresetEnvironment::languageAbbreviation().toStdString()));
     return name;
 }
 

@@ -15,8 +15,8 @@ class QXmlStreamReader;
 // Read options, a bit set handed unchanged down to presetReaded.
 enum PresetReadOption
 {
-    ReadPresetHeader = 1,  // build a PresetHeader
-    ReadPresetParams = 2,  // build a StringsMap of the Param elements
+    ReadPresetHeader = 1, // build a PresetHeader
+    ReadPresetParams = 2, // build a StringsMap of the Param elements
 };
 
 class PresetReaderCallback

@@ -91,7 +91,8 @@ CPreferenciesDialog::CPreferenciesDialog(CApplication* application, QObject* /*m
 
     {
         const QSignalBlocker blocker(m_jpegSlider);
-        m_jpegSlider->setValue(settings.value(key(ApplicationSettingsKeys::kUserJpegQuality), kJpegQualityDefault).toInt());
+        m_jpegSlider->setValue(
+            settings.value(key(ApplicationSettingsKeys::kUserJpegQuality), kJpegQualityDefault).toInt());
     }
     m_jpegDefault->setChecked(settings.value(key(ApplicationSettingsKeys::kUseDefaultJpegQuality), 1).toBool());
     m_showFileBrowserSideBar->setChecked(
@@ -158,7 +159,8 @@ void CPreferenciesDialog::buildForm()
     generalLayout->addLayout(form);
     generalLayout->addSpacing(26);
     auto* updateRow = new QHBoxLayout();
-    m_autoUpdate = new QCheckBox(QCoreApplication::translate("preferences", "Automatically check for updates"), general);
+    m_autoUpdate = new QCheckBox(QCoreApplication::translate("preferences", "Automatically check for updates"),
+                                 general);
     m_autoUpdate->setObjectName(QStringLiteral("checkBoxAutoUpdate"));
     m_checkUpdatesLink = new QLabel(
         QStringLiteral("<a href=\"#\" style=\"color:#a33f12; font-size:13px; font-family:RobotoLight;\">%1</a>")
@@ -184,7 +186,8 @@ void CPreferenciesDialog::buildForm()
     processingLayout->setSpacing(10);
     processingLayout->setContentsMargins(25, 45, 25, 17);
     auto* suffixRow = new QHBoxLayout();
-    auto* suffixLabel = new QLabel(QCoreApplication::translate("preferences", "Save file terminate suffix"), processing);
+    auto* suffixLabel = new QLabel(QCoreApplication::translate("preferences", "Save file terminate suffix"),
+                                   processing);
     suffixLabel->setObjectName(QStringLiteral("lbTerminateSuffix"));
     m_suffix = new QLineEdit(processing);
     m_suffix->setObjectName(QStringLiteral("leTerminateSuffix"));
@@ -196,7 +199,8 @@ void CPreferenciesDialog::buildForm()
     suffixRow->addSpacing(13);
     processingLayout->addLayout(suffixRow);
     auto* jpegRow = new QHBoxLayout();
-    m_jpegDefault = new QCheckBox(QCoreApplication::translate("preferences", "Save JPG with default quality"), processing);
+    m_jpegDefault = new QCheckBox(QCoreApplication::translate("preferences", "Save JPG with default quality"),
+                                  processing);
     m_jpegDefault->setObjectName(QStringLiteral("jpegCheckBox"));
     m_jpegSlider = makeSlider("jpegSlider", 5, 100, processing);
     m_jpegSlider->setFixedWidth(172);
@@ -221,9 +225,10 @@ void CPreferenciesDialog::buildForm()
         processingLayout, "automaticallyApplyFujiDigitalRendering",
         QCoreApplication::translate("preferences", "Automatically use Fuji camera rendering for Fujifilm images"),
         processing);
-    m_separateJpeg = addCheckBox(
-        processingLayout, "separateJPEGCheckBox",
-        QCoreApplication::translate("preferences", "Treat JPEG Files Next To Raw Files As Separate Photos"), processing);
+    m_separateJpeg =
+        addCheckBox(processingLayout, "separateJPEGCheckBox",
+                    QCoreApplication::translate("preferences", "Treat JPEG Files Next To Raw Files As Separate Photos"),
+                    processing);
     processingLayout->addStretch();
     m_tabs->addTab(processing, QCoreApplication::translate("preferences", "Processing"));
     m_tabs->setCurrentIndex(0);
@@ -257,8 +262,8 @@ bool CPreferenciesDialog::eventFilter(QObject* watched, QEvent* event)
         event->accept();
         return true;
     }
-    if (watched == m_checkUpdatesLink && event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+    if (watched == m_checkUpdatesLink && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
         emit checkUpdates();
     return QOV_ztnv7::CBaseDialog::eventFilter(watched, event);
 }
@@ -280,15 +285,14 @@ void CPreferenciesDialog::accept()
     if (m_language->currentIndex() != languages.currentLanguageIndex()) {
         const auto answer = QOV_ztnv7::CMessageBox::information(
             this, QString::fromLatin1(InterfaceConstants::kProductTitle),
-            tr("The selected language will be taken into account after the next application start."),
-            QMessageBox::Ok, QMessageBox::NoButton);
+            tr("The selected language will be taken into account after the next application start."), QMessageBox::Ok,
+            QMessageBox::NoButton);
         if (answer == QMessageBox::Ok)
             languages.changeLanguage(m_language->currentIndex());
     }
 
     QOV_ztnv7::CSettings settings;
-    const bool storedFilmSimulation =
-        settings.value(key(CommonSettingsKeys::kAutoApplyFilmSimulation), true).toBool();
+    const bool storedFilmSimulation = settings.value(key(CommonSettingsKeys::kAutoApplyFilmSimulation), true).toBool();
     settings.setValue(key(CommonSettingsKeys::kClearDiskCache), m_filmSimulation->isChecked() != storedFilmSimulation);
     settings.setValue(updateKey(UpdateCheckSettingsKeys::kIsAutoCheck), m_autoUpdate->isChecked());
 

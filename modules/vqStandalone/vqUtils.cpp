@@ -155,8 +155,8 @@ bool moveDocumentsProductFolderToStorageLocation()
     if (QOV_ztnv7::CSettings().value(movedKey, false).toBool())
         return false;
 
-    const QDir oldFolder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QLatin1Char('/') +
-                         QOV_ztnv7::kApplicationName);
+    const QDir oldFolder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QLatin1Char('/')
+                         + QOV_ztnv7::kApplicationName);
     if (!oldFolder.exists()) {
         QOV_ztnv7::CSettings().setValue(movedKey, true);
         return false;

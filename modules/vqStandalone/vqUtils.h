@@ -32,9 +32,9 @@ public:
     // the preset and preset-pack files.
     void collectPresetFiles(const QList<QUrl>& urls);
 
-    bool m_hasImages = false;  // images were found and no folder
-    bool m_accepted = false;   // folders, images or preset files were found
-    QStringList m_files;       // native paths in the order given
+    bool m_hasImages = false; // images were found and no folder
+    bool m_accepted = false;  // folders, images or preset files were found
+    QStringList m_files;      // native paths in the order given
     QStringList m_folders;
 };
 

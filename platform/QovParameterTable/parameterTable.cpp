@@ -7,10 +7,9 @@ namespace Qov {
 const CParameterSpec* findParameter(std::string_view key)
 {
     const std::span<const CParameterSpec> table = parameterTable();
-    const auto found = std::lower_bound(table.begin(), table.end(), key,
-                                        [](const CParameterSpec& paramSpec, std::string_view wanted) {
-                                            return paramSpec.key < wanted;
-                                        });
+    const auto found = std::lower_bound(
+        table.begin(), table.end(), key,
+        [](const CParameterSpec& paramSpec, std::string_view wanted) { return paramSpec.key < wanted; });
     if (found == table.end() || found->key != key)
         return nullptr;
     return &*found;

@@ -5,8 +5,7 @@
 #include <QSet>
 #include <QXmlStreamReader>
 
-namespace
-{
+namespace {
 const QString kCataloguePath = QStringLiteral(":/presets/default.xml");
 
 struct CPresetEntry
@@ -16,12 +15,11 @@ struct CPresetEntry
 };
 
 // Reads every Preset element of the catalogue with the pull parser the program uses.
-QList<CPresetEntry> readPresets(const QByteArray &xml, QString *error)
+QList<CPresetEntry> readPresets(const QByteArray& xml, QString* error)
 {
     QList<CPresetEntry> presets;
     QXmlStreamReader reader(xml);
-    while (!reader.atEnd())
-    {
+    while (!reader.atEnd()) {
         reader.readNext();
         if (!reader.isStartElement())
             continue;
@@ -65,22 +63,20 @@ private slots:
 
         QSet<QString> ids;
         int builtIn = 0;
-        for (const CPresetEntry &preset : presets)
-        {
+        for (const CPresetEntry& preset : presets) {
             const QString id = preset.attributes.value(QLatin1String("id")).toString();
             QVERIFY2(!ids.contains(id), qPrintable(id));
             ids.insert(id);
             QVERIFY2(preset.params.value(QStringLiteral("PresetType")).endsWith(QLatin1String("Preset")),
                      qPrintable(id));
-            if (preset.attributes.hasAttribute(QLatin1String("type")))
-            {
+            if (preset.attributes.hasAttribute(QLatin1String("type"))) {
                 QCOMPARE(preset.attributes.value(QLatin1String("type")), QLatin1String("Buildin"));
                 QVERIFY2(!preset.attributes.value(QLatin1String("name_en")).isEmpty(), qPrintable(id));
                 ++builtIn;
             }
         }
         QCOMPARE(builtIn, presets.size() - 3);
-        for (const char *base : {"default", "autoCorrection", "noCorrection"})
+        for (const char* base : {"default", "autoCorrection", "noCorrection"})
             QVERIFY2(ids.contains(QLatin1String(base)), base);
     }
 };

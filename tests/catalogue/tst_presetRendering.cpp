@@ -23,15 +23,14 @@
 // Catalogue presets rendered as the program renders them: the preset over
 // "default", made ready with enableVQCorrections for the photo's description.
 
-namespace
-{
-constexpr int kScale = 1;  // 248 x 165 of the 497 x 331 photo
+namespace {
+constexpr int kScale = 1; // 248 x 165 of the 497 x 331 photo
 
 struct CRender
 {
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> rgb;  // packed RGB
+    std::vector<uint8_t> rgb; // packed RGB
 
     // Mean of the three channels over a square of `side` pixels at (x0, y0).
     double mean(int x0, int y0, int side) const
@@ -57,14 +56,14 @@ private slots:
 
 private:
     // The render dictionary of a catalogue preset, with `changes` written over it.
-    Qov::Dictionary renderDictionary(const QString &id, const Qov::Dictionary &changes = {}) const;
-    CRender render(const Qov::Dictionary &params);
+    Qov::Dictionary renderDictionary(const QString& id, const Qov::Dictionary& changes = {}) const;
+    CRender render(const Qov::Dictionary& params);
     // Ids of the catalogue presets whose render dictionary holds `key`.
-    QStringList presetsWith(const char *key) const;
+    QStringList presetsWith(const char* key) const;
 
     std::unique_ptr<CQovImageProxy> m_proxy;
     std::unique_ptr<Qov::Agent> m_agent;
-    Qov::Target *m_target = nullptr;
+    Qov::Target* m_target = nullptr;
     QStringList m_ids;
 };
 
@@ -81,7 +80,7 @@ void CPresetRenderingTest::initTestCase()
 
     const QString path = QovTest::testDataDir() + QStringLiteral("/photos/canon_eos_6d_adobergb_small.jpg");
     Qov::ImageStatus status;
-    Qov::Image *image = Qov::LoadFullImage(path.toStdString(), Qov::Dictionary(), status);
+    Qov::Image* image = Qov::LoadFullImage(path.toStdString(), Qov::Dictionary(), status);
     QVERIFY(image);
     m_proxy = std::make_unique<CQovImageProxy>(image, path);
     m_agent = std::make_unique<Qov::Agent>(image);
@@ -90,7 +89,7 @@ void CPresetRenderingTest::initTestCase()
 
     StandardFilmItemsCollector collector;
     CFilmsReader(QString()).read(&collector);
-    for (const FilmItem &item : collector.items())
+    for (const FilmItem& item : collector.items())
         m_ids << item.id;
     QVERIFY(m_ids.size() > 100);
 }
@@ -101,14 +100,15 @@ void CPresetRenderingTest::cleanupTestCase()
     m_proxy.reset();
 }
 
-Qov::Dictionary CPresetRenderingTest::renderDictionary(const QString &id, const Qov::Dictionary &changes) const
+Qov::Dictionary CPresetRenderingTest::renderDictionary(const QString& id, const Qov::Dictionary& changes) const
 {
-    Qov::Dictionary params = enableVQCorrections(CPresetUtils::presetLibrary().dictionaryForPreset(id), m_proxy->description());
+    Qov::Dictionary params = enableVQCorrections(CPresetUtils::presetLibrary().dictionaryForPreset(id),
+                                                 m_proxy->description());
     params.AddEntriesFromDictionary(changes);
     return params;
 }
 
-CRender CPresetRenderingTest::render(const Qov::Dictionary &params)
+CRender CPresetRenderingTest::render(const Qov::Dictionary& params)
 {
     CRender result;
     Qov::Size size;
@@ -126,10 +126,10 @@ CRender CPresetRenderingTest::render(const Qov::Dictionary &params)
     return result;
 }
 
-QStringList CPresetRenderingTest::presetsWith(const char *key) const
+QStringList CPresetRenderingTest::presetsWith(const char* key) const
 {
     QStringList ids;
-    for (const QString &id : m_ids)
+    for (const QString& id : m_ids)
         if (renderDictionary(id).GetValueForKey(key).IsValid())
             ids << id;
     return ids;
@@ -141,7 +141,7 @@ void CPresetRenderingTest::vignettesDarkenTheCorners()
     Qov::Dictionary noVignette;
     noVignette.SetValueForKey("ArtisticVignettingActive", Qov::Value(false));
     int checked = 0;
-    for (const QString &id : presetsWith("ArtisticVignettingCornerAttenuation")) {
+    for (const QString& id : presetsWith("ArtisticVignettingCornerAttenuation")) {
         if (renderDictionary(id).GetValueForKey("FrameID").IsValid())
             continue;
         const CRender with = render(renderDictionary(id));
@@ -150,8 +150,9 @@ void CPresetRenderingTest::vignettesDarkenTheCorners()
         const int side = 12;
         const double corners = with.mean(0, 0, side) + with.mean(with.width - side, with.height - side, side);
         const double plain = without.mean(0, 0, side) + without.mean(with.width - side, with.height - side, side);
-        QVERIFY2(corners < plain - 2.0,
-                 qPrintable(QStringLiteral("%1: corners %2 with the vignette, %3 without").arg(id).arg(corners).arg(plain)));
+        QVERIFY2(
+            corners < plain - 2.0,
+            qPrintable(QStringLiteral("%1: corners %2 with the vignette, %3 without").arg(id).arg(corners).arg(plain)));
         ++checked;
     }
     QVERIFY(checked >= 20);
@@ -165,7 +166,7 @@ void CPresetRenderingTest::framesLeaveThePictureVisible()
     noFrame.SetValueForKey("FramingActive", Qov::Value(false));
     noFrame.SetValueForKey("FramingOutside", Qov::Value(false));
     int checked = 0;
-    for (const QString &id : presetsWith("FrameID")) {
+    for (const QString& id : presetsWith("FrameID")) {
         const CRender framed = render(renderDictionary(id));
         const CRender plain = render(renderDictionary(id, noFrame));
         QVERIFY2(framed.width > 0 && plain.width > 0, qPrintable(id));

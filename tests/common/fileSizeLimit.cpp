@@ -4,7 +4,9 @@ namespace QovTest {
 
 CFileSizeLimit::CFileSizeLimit(rlim_t bytes)
 {
-    struct sigaction ignore{};
+    struct sigaction ignore
+    {
+    };
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGXFSZ, &ignore, &m_previousSignal);

@@ -30,7 +30,9 @@ public:
 
 private:
     rlimit m_previous{};
-    struct sigaction m_previousSignal{};
+    struct sigaction m_previousSignal
+    {
+    };
     bool m_active = false;
 };
 

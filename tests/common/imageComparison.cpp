@@ -26,7 +26,7 @@ QString fileStem(const QString& name)
 int channelDifference(QRgb a, QRgb b)
 {
     return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b)),
-                      std::abs(qAlpha(a) - qAlpha(b))});
+                     std::abs(qAlpha(a) - qAlpha(b))});
 }
 
 QString describe(QSize size)
@@ -43,12 +43,14 @@ QString hex(QRgb pixel)
 QString writeImages(const QString& name, const QImage& actual, const QImage& expected, const QImage& difference)
 {
     const QString base = testOutputDir() + QLatin1Char('/') + fileStem(name);
-    bool written = actual.save(base + QStringLiteral("-actual.png")) && expected.save(base + QStringLiteral("-expected.png"));
+    bool written = actual.save(base + QStringLiteral("-actual.png"))
+                   && expected.save(base + QStringLiteral("-expected.png"));
     if (!difference.isNull())
         written = difference.save(base + QStringLiteral("-difference.png")) && written;
     if (!written)
         return QStringLiteral("; could not write the images to %1-*.png").arg(base);
-    return QStringLiteral("; images in %1-{actual,expected%2}.png").arg(base, difference.isNull() ? QString() : QStringLiteral(",difference"));
+    return QStringLiteral("; images in %1-{actual,expected%2}.png")
+        .arg(base, difference.isNull() ? QString() : QStringLiteral(",difference"));
 }
 
 } // namespace
@@ -67,10 +69,10 @@ CImageComparison compareImages(const QImage& actual, const QImage& expected, int
     const QImage a = actual.convertToFormat(QImage::Format_ARGB32);
     const QImage b = expected.convertToFormat(QImage::Format_ARGB32);
     if (a.size() != b.size()) {
-        result.message = (name.isEmpty() ? QString() : name + QStringLiteral(": "))
-                       + QStringLiteral("the actual image is %1, the expected one %2")
-                             .arg(describe(a.size()), describe(b.size()))
-                       + writeImages(name, a, b, QImage());
+        result.message =
+            (name.isEmpty() ? QString() : name + QStringLiteral(": "))
+            + QStringLiteral("the actual image is %1, the expected one %2").arg(describe(a.size()), describe(b.size()))
+            + writeImages(name, a, b, QImage());
         return result;
     }
 
@@ -97,17 +99,18 @@ CImageComparison compareImages(const QImage& actual, const QImage& expected, int
     result.ok = result.badPixels <= maxBadPixels;
     if (!result.ok) {
         result.message = (name.isEmpty() ? QString() : name + QStringLiteral(": "))
-                       + QStringLiteral("%1 of %2 pixels differ by more than %3 (%4 allowed); the largest difference, "
-                                        "%5, is at (%6, %7): actual %8, expected %9")
-                             .arg(result.badPixels)
-                             .arg(qsizetype(a.width()) * a.height())
-                             .arg(tolerance)
-                             .arg(maxBadPixels)
-                             .arg(result.worstDifference)
-                             .arg(worstAt.x())
-                             .arg(worstAt.y())
-                             .arg(hex(a.pixel(worstAt)), hex(b.pixel(worstAt)))
-                       + writeImages(name, a, b, difference);
+                         + QStringLiteral(
+                               "%1 of %2 pixels differ by more than %3 (%4 allowed); the largest difference, "
+                               "%5, is at (%6, %7): actual %8, expected %9")
+                               .arg(result.badPixels)
+                               .arg(qsizetype(a.width()) * a.height())
+                               .arg(tolerance)
+                               .arg(maxBadPixels)
+                               .arg(result.worstDifference)
+                               .arg(worstAt.x())
+                               .arg(worstAt.y())
+                               .arg(hex(a.pixel(worstAt)), hex(b.pixel(worstAt)))
+                         + writeImages(name, a, b, difference);
     }
     return result;
 }
@@ -124,7 +127,7 @@ QString testOutputDir()
     QString dir = qEnvironmentVariable("QOV_TEST_OUTPUT_DIR");
     if (dir.isEmpty()) {
         const QString program = QCoreApplication::applicationName().isEmpty() ? QStringLiteral("test")
-                                                                               : QCoreApplication::applicationName();
+                                                                              : QCoreApplication::applicationName();
         dir = QDir::tempPath() + QStringLiteral("/qov-test-output/") + program;
     }
     QDir().mkpath(dir);

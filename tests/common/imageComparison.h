@@ -41,12 +41,12 @@ QString testOutputDir();
 
 } // namespace QovTest
 
-#define QOV_COMPARE_NAMED_IMAGES(name, actual, expected, tolerance, maxBadPixels)                        \
-    do {                                                                                                  \
-        const QovTest::CImageComparison qovComparison_ =                                                  \
-            QovTest::compareImages((actual), (expected), (tolerance), (maxBadPixels), (name));            \
-        QVERIFY2(qovComparison_.ok, qPrintable(qovComparison_.message));                                  \
+#define QOV_COMPARE_NAMED_IMAGES(name, actual, expected, tolerance, maxBadPixels)                                  \
+    do {                                                                                                           \
+        const QovTest::CImageComparison qovComparison_ = QovTest::compareImages((actual), (expected), (tolerance), \
+                                                                                (maxBadPixels), (name));           \
+        QVERIFY2(qovComparison_.ok, qPrintable(qovComparison_.message));                                           \
     } while (false)
 
-#define QOV_COMPARE_IMAGES(actual, expected, tolerance, maxBadPixels)                                     \
+#define QOV_COMPARE_IMAGES(actual, expected, tolerance, maxBadPixels) \
     QOV_COMPARE_NAMED_IMAGES(QString(), actual, expected, tolerance, maxBadPixels)

@@ -40,10 +40,7 @@ public:
         m_seen = mark();
     }
 
-    QString path() const
-    {
-        return QOV_ztnv7::CStorageLocation::loggerFilesPath() + m_name + QStringLiteral(".txt");
-    }
+    QString path() const { return QOV_ztnv7::CStorageLocation::loggerFilesPath() + m_name + QStringLiteral(".txt"); }
 
     // Everything logged so far.
     QString text() const { return readTextFile(path()); }

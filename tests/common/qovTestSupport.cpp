@@ -14,7 +14,11 @@ QString isolateEnvironment()
     // Lives until the process ends; removed by its destructor at exit.
     static QTemporaryDir home(QDir::tempPath() + QStringLiteral("/qovtest-XXXXXX"));
     const QString root = home.path();
-    const struct { const char* variable; const char* folder; } layout[] = {
+    const struct
+    {
+        const char* variable;
+        const char* folder;
+    } layout[] = {
         {"HOME", ""},
         {"XDG_CONFIG_HOME", "/.config"},
         {"XDG_DATA_HOME", "/.local/share"},

@@ -23,15 +23,15 @@ QString testDataDir();
 
 } // namespace QovTest
 
-#define QOV_TEST_MAIN_IMPL(TestObject, AppClass)                                          \
-    int main(int argc, char* argv[])                                                       \
-    {                                                                                      \
-        QovTest::isolateEnvironment();                                                     \
-        AppClass app(argc, argv);                                                          \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                                           \
-        TestObject tc;                                                                     \
-        QTEST_SET_MAIN_SOURCE_PATH                                                         \
-        return QTest::qExec(&tc, argc, argv);                                              \
+#define QOV_TEST_MAIN_IMPL(TestObject, AppClass) \
+    int main(int argc, char* argv[])             \
+    {                                            \
+        QovTest::isolateEnvironment();           \
+        AppClass app(argc, argv);                \
+        app.setAttribute(Qt::AA_Use96Dpi, true); \
+        TestObject tc;                           \
+        QTEST_SET_MAIN_SOURCE_PATH               \
+        return QTest::qExec(&tc, argc, argv);    \
     }
 
 #define QOV_TEST_MAIN(TestObject) QOV_TEST_MAIN_IMPL(TestObject, QApplication)

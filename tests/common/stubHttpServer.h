@@ -32,7 +32,7 @@ public:
         QByteArray reason = "OK";
         QList<QPair<QByteArray, QByteArray>> headers;
         QByteArray body;
-        int delayMs = 0;           // wait before answering
+        int delayMs = 0;             // wait before answering
         bool dropConnection = false; // close the connection without a reply
 
         static Reply soap(int status, const QByteArray& body, int delayMs = 0);

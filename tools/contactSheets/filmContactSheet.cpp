@@ -27,7 +27,10 @@
 
 namespace {
 
-float decode(float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); }
+float decode(float v)
+{
+    return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+}
 int encode(float x)
 {
     x = std::clamp(x, 0.f, 1.f);

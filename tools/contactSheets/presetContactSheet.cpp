@@ -56,21 +56,20 @@
 namespace {
 
 // Film-strip sections in the order of the sheet.
-const QStringList kSections = {QStringLiteral("Digital"),  QStringLiteral("Cinematic"),
-                               QStringLiteral("Slide"),    QStringLiteral("Negative"),
-                               QStringLiteral("B&W"),      QStringLiteral("Designer"),
+const QStringList kSections = {QStringLiteral("Digital"),     QStringLiteral("Cinematic"), QStringLiteral("Slide"),
+                               QStringLiteral("Negative"),    QStringLiteral("B&W"),       QStringLiteral("Designer"),
                                QStringLiteral("TimeMachine"), QStringLiteral("Own")};
 
 struct CCell
 {
     FilmItem item;
-    QString name;     // English name
-    QString section;  // one of kSections
+    QString name;    // English name
+    QString section; // one of kSections
     QImage picture;
     QString error;
-    double mean = 0;        // mean of the three channels, 0..255
-    double saturation = 0;  // mean of max - min channel, 0..255
-    double difference = 0;  // mean absolute difference from the "default" render, 0..255
+    double mean = 0;       // mean of the three channels, 0..255
+    double saturation = 0; // mean of max - min channel, 0..255
+    double difference = 0; // mean absolute difference from the "default" render, 0..255
     QByteArray hash;
     qint64 milliseconds = 0;
 };
@@ -201,8 +200,8 @@ bool writeSheet(const std::vector<const CCell*>& cells, int columns, QSize cellS
         painter.setPen(QColor(230, 230, 230));
         painter.drawText(QRect(x0 + 3, y0 + cellSize.height() + 4, cellSize.width(), labelHeight),
                          Qt::AlignTop | Qt::AlignLeft | Qt::TextWordWrap,
-                         cell.section + QStringLiteral(": ") + cell.name + QStringLiteral("  [") + cell.item.id +
-                             QStringLiteral("]"));
+                         cell.section + QStringLiteral(": ") + cell.name + QStringLiteral("  [") + cell.item.id
+                             + QStringLiteral("]"));
     }
     painter.end();
     return sheet.save(path);
@@ -264,14 +263,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot load %s\n", qPrintable(photo));
         return 1;
     }
-    const CQovImageProxy proxy(image, photo);  // owns the loading's reference
+    const CQovImageProxy proxy(image, photo); // owns the loading's reference
     const CeUtils::ImageDescription description = proxy.description();
     auto agent = std::make_unique<Qov::Agent>(image);
 
     // The preview scale: the pyramid level whose long side is nearest to the asked one.
-    Qov::Target* target = agent->AddTarget(1, enableVQCorrections(CPresetUtils::presetLibrary().dictionaryForPreset(
-                                                                       QStringLiteral("default")),
-                                                                   description));
+    Qov::Target* target = agent->AddTarget(
+        1,
+        enableVQCorrections(CPresetUtils::presetLibrary().dictionaryForPreset(QStringLiteral("default")), description));
     if (!target) {
         std::fprintf(stderr, "no render target\n");
         return 1;
@@ -384,9 +383,10 @@ int main(int argc, char** argv)
                 part.push_back(&cell);
         QString name = section;
         name.remove(QLatin1Char('&'));
-        written = writeSheet(part, columns, reference.size(), QStringLiteral("%1 (%2)").arg(section).arg(part.size() - 1),
-                             stem + QLatin1Char('-') + name.toLower() + QStringLiteral(".png")) &&
-                  written;
+        written = writeSheet(part, columns, reference.size(),
+                             QStringLiteral("%1 (%2)").arg(section).arg(part.size() - 1),
+                             stem + QLatin1Char('-') + name.toLower() + QStringLiteral(".png"))
+                  && written;
     }
     std::printf("\nsheets: %s and %s-<section>.png\n", qPrintable(outPath), qPrintable(stem));
     agent.reset();

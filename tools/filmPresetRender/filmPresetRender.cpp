@@ -33,7 +33,8 @@ int main(int argc, char** argv)
     const QString photo = args.size() > 1 ? args.at(1) : QStringLiteral(QOV_DEFAULT_RAW);
     const QString presetId = args.size() > 2 ? args.at(2) : QStringLiteral("KodakTriX400");
     const QString output =
-        args.size() > 3 ? args.at(3) : QDir::current().filePath(QFileInfo(photo).completeBaseName() + "_" + presetId + ".jpg");
+        args.size() > 3 ? args.at(3)
+                        : QDir::current().filePath(QFileInfo(photo).completeBaseName() + "_" + presetId + ".jpg");
 
     const QString dataDir = QStringLiteral(QOV_ENGINE_DATA_DIR);
     CeUtils::EngineResourcePaths paths;

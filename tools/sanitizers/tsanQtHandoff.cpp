@@ -21,36 +21,40 @@
 // thread when a signal starts and ends, and around each direct slot call.
 struct QSignalSpyCallbackSet
 {
-    using BeginCallback = void (*)(QObject *caller, int signalOrMethodIndex, void **argv);
-    using EndCallback = void (*)(QObject *caller, int signalOrMethodIndex);
+    using BeginCallback = void (*)(QObject* caller, int signalOrMethodIndex, void** argv);
+    using EndCallback = void (*)(QObject* caller, int signalOrMethodIndex);
     BeginCallback signal_begin_callback;
     BeginCallback slot_begin_callback;
     EndCallback signal_end_callback;
     EndCallback slot_end_callback;
 };
-Q_CORE_EXPORT void qt_register_signal_spy_callbacks(QSignalSpyCallbackSet *callbackSet);
+Q_CORE_EXPORT void qt_register_signal_spy_callbacks(QSignalSpyCallbackSet* callbackSet);
 
 namespace {
 
 char g_eventQueue;
 
-void signalBegins(QObject *, int, void **)
+void signalBegins(QObject*, int, void**)
 {
     __tsan_release(&g_eventQueue);
 }
 
-void signalEnds(QObject *, int)
+void signalEnds(QObject*, int)
 {
     __tsan_release(&g_eventQueue);
 }
 
-void slotBegins(QObject *, int, void **) {}
-void slotEnds(QObject *, int) {}
+void slotBegins(QObject*, int, void**)
+{
+}
+void slotEnds(QObject*, int)
+{
+}
 
-bool eventDelivered(void **)
+bool eventDelivered(void**)
 {
     __tsan_acquire(&g_eventQueue);
-    return false;  // the event is delivered as usual
+    return false; // the event is delivered as usual
 }
 
 QSignalSpyCallbackSet g_callbacks{signalBegins, slotBegins, signalEnds, slotEnds};
@@ -60,4 +64,4 @@ QSignalSpyCallbackSet g_callbacks{signalBegins, slotBegins, signalEnds, slotEnds
     return QInternal::registerCallback(QInternal::EventNotifyCallback, eventDelivered);
 }();
 
-}  // namespace
+} // namespace

@@ -48,7 +48,7 @@ class CAFModulesManagerPrivate
 {
 public:
     Qov::CAFList cafList;
-    Qov::CalibrationModule* currentModule = nullptr;  // one reference held
+    Qov::CalibrationModule* currentModule = nullptr; // one reference held
     mutable QReadWriteLock moduleLock;
     QovImageProxyPtr currentImage;
     QStringList candidateIds;

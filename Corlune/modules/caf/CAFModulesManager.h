@@ -35,7 +35,11 @@ class CAFModulesManager : public QObject, public Singleton<CAFModulesManager>
     friend class Singleton<CAFModulesManager>;
 
 public:
-    enum StartMode { RestartMode = 0, ApplicationStartMode = 1 };
+    enum StartMode
+    {
+        RestartMode = 0,
+        ApplicationStartMode = 1
+    };
 
     // Loads the CAF list (getCafDbFilePathCurrent) and starts the manager.
     // True when started; a missing or unreadable list starts it with an empty

@@ -98,8 +98,8 @@ std::optional<Qov::Dictionary> readFeatureToggles(const QString& absolutePath)
     LOG_D("GOT data from ft :" << text << ":");
 
     Qov::LuaSerializer serializer(Qov::kLuaSyntaxModeDefault);
-    const std::unique_ptr<Qov::Value> value =
-        serializer.Read("settings", std::string_view(text.constData(), size_t(text.size())));
+    const std::unique_ptr<Qov::Value> value = serializer.Read("settings",
+                                                              std::string_view(text.constData(), size_t(text.size())));
     bool isDictionary = false;
     Qov::Dictionary toggles = value ? value->AsDictionary(&isDictionary) : Qov::Dictionary();
     if (!isDictionary) {
@@ -118,8 +118,7 @@ int levelFromSettings(const QOV_ztnv7::CSettings& settings, const char* key, int
     bool ok = false;
     const int level = stored.toInt(&ok);
     if (!ok) {
-        LOG_W("Setting " << key << " is not a number: " << stored.toString() << "; " << defaultLevel
-                         << " is used");
+        LOG_W("Setting " << key << " is not a number: " << stored.toString() << "; " << defaultLevel << " is used");
         return defaultLevel;
     }
     return level;
@@ -152,11 +151,16 @@ struct CEngineLevelName
 CEngineLevelName engineLevelName(int level)
 {
     switch (level) {
-    case Qov::kLogLevelDebug: return {"CE DEBUG", 'D'};
-    case Qov::kLogLevelInfo: return {"CE INFO", 'I'};
-    case Qov::kLogLevelWarning: return {"CE WARNING", 'W'};
-    case Qov::kLogLevelError: return {"CE ERROR", 'E'};
-    default: return {"", 0};
+    case Qov::kLogLevelDebug:
+        return {"CE DEBUG", 'D'};
+    case Qov::kLogLevelInfo:
+        return {"CE INFO", 'I'};
+    case Qov::kLogLevelWarning:
+        return {"CE WARNING", 'W'};
+    case Qov::kLogLevelError:
+        return {"CE ERROR", 'E'};
+    default:
+        return {"", 0};
     }
 }
 

@@ -13,17 +13,17 @@ namespace CeUtils {
 
 struct ImageKind
 {
-    bool isRaw = false;      // the framework's image-kind value is not 0
-    bool isPocketa = false;  // an image of the maker's own camera
-    bool isKind2 = false;    // the image-kind value is 2
+    bool isRaw = false;     // the framework's image-kind value is not 0
+    bool isPocketa = false; // an image of the maker's own camera
+    bool isKind2 = false;   // the image-kind value is 2
 };
 
 // Bits of the 32-bit description flag word of an opened image.
 namespace ImageFlags {
-constexpr uint32_t kOpticsAllowed = 1;       // distortion, vignetting, chromatic aberration
-constexpr uint32_t kAutoNoiseAllowed = 2;    // automatic noise reduction
+constexpr uint32_t kOpticsAllowed = 1;    // distortion, vignetting, chromatic aberration
+constexpr uint32_t kAutoNoiseAllowed = 2; // automatic noise reduction
 constexpr uint32_t kDigitalZoom = 4;
-constexpr uint32_t kNoRawDefaultBlur = 16;   // the raw default blur set is not written
+constexpr uint32_t kNoRawDefaultBlur = 16; // the raw default blur set is not written
 constexpr uint32_t kNightScene = 32;
 constexpr uint32_t kPortraitScene = 64;
 constexpr uint32_t kLandscapeScene = 128;
@@ -35,7 +35,7 @@ struct ImageDescription
 {
     ImageKind kind;
     uint32_t flags = 0;
-    ImageOrientation orientation;  // the image's own, without user rotation
+    ImageOrientation orientation; // the image's own, without user rotation
 };
 
 } // namespace CeUtils

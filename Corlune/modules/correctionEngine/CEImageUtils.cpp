@@ -119,10 +119,14 @@ uint32_t imageOrientation(const std::optional<Qov::Metadata::TagItem>& exposureP
     else if (const int* number = std::get_if<int>(&*exposureProgram))
         program = *number;
     switch (program) {
-    case 0: return 0;
-    case int(Qov::Metadata::ExposureProgram::Portrait): return ImageFlags::kPortraitScene;
-    case int(Qov::Metadata::ExposureProgram::Landscape): return ImageFlags::kLandscapeScene;
-    default: break;
+    case 0:
+        return 0;
+    case int(Qov::Metadata::ExposureProgram::Portrait):
+        return ImageFlags::kPortraitScene;
+    case int(Qov::Metadata::ExposureProgram::Landscape):
+        return ImageFlags::kLandscapeScene;
+    default:
+        break;
     }
     std::ostringstream text;
     Qov::Metadata::operator<<(text, *exposureProgram);

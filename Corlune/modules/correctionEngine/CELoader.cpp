@@ -64,11 +64,19 @@ Qov::Image* auxLoadQovImage(const QString& path, int loadType, Qov::ImageStatus*
     const Qov::FileFormat format = Qov::GetFileFormat(utf8Path);
     Qov::Image* image = nullptr;
     switch (loadType) {
-    case LoadInfo: image = Qov::LoadInfoImage(utf8Path, plainLoadOptions(), loadStatus); break;
-    case LoadInfoWithSidecar: image = Qov::LoadInfoImage(utf8Path, sidecarLoadOptions(), loadStatus); break;
-    case LoadSmall: image = Qov::LoadSmallImage(utf8Path, loadStatus, progress); break;
+    case LoadInfo:
+        image = Qov::LoadInfoImage(utf8Path, plainLoadOptions(), loadStatus);
+        break;
+    case LoadInfoWithSidecar:
+        image = Qov::LoadInfoImage(utf8Path, sidecarLoadOptions(), loadStatus);
+        break;
+    case LoadSmall:
+        image = Qov::LoadSmallImage(utf8Path, loadStatus, progress);
+        break;
     case LoadFull:
-    case LoadFullChecked: image = Qov::LoadFullImage(utf8Path, plainLoadOptions(), loadStatus, progress); break;
+    case LoadFullChecked:
+        image = Qov::LoadFullImage(utf8Path, plainLoadOptions(), loadStatus, progress);
+        break;
     case LoadFullWithSidecar:
         image = Qov::LoadFullImage(utf8Path, sidecarLoadOptions(), loadStatus, progress);
         break;
@@ -90,8 +98,7 @@ bool auxVerifyLoadedQovImage(const Qov::Image* image, int loadType, QString* err
         errorText->clear();
     if (!image)
         return false;
-    const bool passed =
-        loadType == LoadSmall ? hasMinimalSize(image) : hasMinimalSize(image) && canBeProcessed(image);
+    const bool passed = loadType == LoadSmall ? hasMinimalSize(image) : hasMinimalSize(image) && canBeProcessed(image);
     if (!passed && errorText)
         *errorText = commonTexts().unsupportedCamera;
     return passed;
@@ -129,9 +136,8 @@ bool isSupportedForLoading(const QString& path, int logFlag)
         LOG_E("Engine must be initialized to get supported images info");
         return false;
     }
-    const Qov::ImageFormatStatus status =
-        Qov::IsImageSupported(path.toStdString(), {Qov::kLoadingTypeRaw, Qov::kLoadingTypeJPEGTIFF,
-                                                   Qov::kLoadingTypeOwnCamera});
+    const Qov::ImageFormatStatus status = Qov::IsImageSupported(
+        path.toStdString(), {Qov::kLoadingTypeRaw, Qov::kLoadingTypeJPEGTIFF, Qov::kLoadingTypeOwnCamera});
     if (status.GetCode() == Qov::kImageFormatSupported)
         return true;
     if (logFlag == 1) {
@@ -195,7 +201,7 @@ const Qov::Dictionary& processabilityParameters(const ImageKind& kind)
         const uint32_t flags = kind.isRaw ? ImageFlags::kOpticsAllowed | ImageFlags::kAutoNoiseAllowed
                                           : ImageFlags::kAutoNoiseAllowed;
         LOG_D("Processability parameters made for raw " << kind.isRaw << ", own camera " << kind.isPocketa
-                                                         << ", kind 2 " << kind.isKind2);
+                                                        << ", kind 2 " << kind.isKind2);
         found = cache.parameters.emplace(kind, enableVQCorrections(seed, kind, flags, ImageOrientation(1))).first;
     }
     return found->second;

@@ -26,21 +26,21 @@ namespace CeUtils {
 // Load types of loadQovImage.
 enum LoadType : int
 {
-    LoadInfo = 0,              // metadata and size only, no checks
-    LoadInfoWithSidecar = 1,   // the same with the XMP sidecar
-    LoadSmall = 2,             // the embedded preview; minimal size checked
-    LoadFull = 3,              // the full image; minimal size and processability checked
-    LoadFullChecked = 4,       // the same as 3
-    LoadFullWithSidecar = 5,   // the full image with its XMP sidecar, checked as 3
+    LoadInfo = 0,            // metadata and size only, no checks
+    LoadInfoWithSidecar = 1, // the same with the XMP sidecar
+    LoadSmall = 2,           // the embedded preview; minimal size checked
+    LoadFull = 3,            // the full image; minimal size and processability checked
+    LoadFullChecked = 4,     // the same as 3
+    LoadFullWithSidecar = 5, // the full image with its XMP sidecar, checked as 3
 };
 
 // The caller's request of loadQovImage; every pointer may be null.
 struct LoadImageParams
 {
-    Qov::Progress* progress = nullptr;  // handed to the small and full loaders
-    QString* errorText = nullptr;       // cleared, then a user-facing text when the load fails
-    int* fileFormat = nullptr;          // the file's Qov::FileFormat when the loader returned an image
-    bool logFailure = false;            // log the framework's reason of a failure (debug)
+    Qov::Progress* progress = nullptr; // handed to the small and full loaders
+    QString* errorText = nullptr;      // cleared, then a user-facing text when the load fails
+    int* fileFormat = nullptr;         // the file's Qov::FileFormat when the loader returned an image
+    bool logFailure = false;           // log the framework's reason of a failure (debug)
 };
 
 // Whether the framework can load the file (camera raw, JPEG or TIFF, not a

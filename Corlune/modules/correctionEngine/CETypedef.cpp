@@ -58,8 +58,8 @@ QImage PixelDataPtr::toQImage(int expectedLayout, QImage::Format format) const
                           QImage());
 
     auto* handle = new PixelDataPtr(*this);
-    QImage image(static_cast<const uchar*>(pixels->Buffer(0)), pixels->Width(), pixels->Height(),
-                 qsizetype(stride), format, &releaseImageHandle, handle);
+    QImage image(static_cast<const uchar*>(pixels->Buffer(0)), pixels->Width(), pixels->Height(), qsizetype(stride),
+                 format, &releaseImageHandle, handle);
     if (image.isNull())
         delete handle;
     return image;

@@ -85,8 +85,8 @@ bool collectedAny(const CDictionaryKeysCollector& collector, std::initializer_li
 bool removeIfEngineDefault(Dictionary& dictionary, const CCEDualString& key)
 {
     const Qov::CParameterSpec* paramSpec = Qov::findParameter(key.stdString());
-    ASSERT_X_RETURN_VALUE(paramSpec && paramSpec->hasDefault(), "No default in the parameter table for " << key.qString(),
-                          false);
+    ASSERT_X_RETURN_VALUE(paramSpec && paramSpec->hasDefault(),
+                          "No default in the parameter table for " << key.qString(), false);
     switch (paramSpec->defaultKind) {
     case Qov::EDefaultKind::Bool:
         return CeUtils::removeKeyIfEqual(dictionary, key, paramSpec->boolDefault);
@@ -147,8 +147,8 @@ namespace CeUtils {
 const HslKeyGroups& hslKeyGroups()
 {
     static const HslKeyGroups groups = [] {
-        static constexpr std::array<std::string_view, 9> kNames = {
-            "Blue", "Cyan", "Green", "Magenta", "Master", "Red", "Yellow", "Orange", "Purple"};
+        static constexpr std::array<std::string_view, 9> kNames = {"Blue", "Cyan",   "Green",  "Magenta", "Master",
+                                                                   "Red",  "Yellow", "Orange", "Purple"};
         HslKeyGroups built{};
         for (std::size_t i = 0; i < kNames.size(); ++i) {
             const std::string base = "HSL" + std::string(kNames[i]);
@@ -270,7 +270,8 @@ void enableColorRenderingInDictionary(const CDictionaryKeysCollector& collector,
     if (isSwitchedOffInDictionary(kColorRenderingActive, dictionary))
         return;
     const bool autoIntent = readsTrue(dictionary, kColorIntentAutoActive);
-    if (collectedAny(collector, {&kColorRenderingType, &kColorRenderingIntensity, &kColorRenderingIntent}) || autoIntent)
+    if (collectedAny(collector, {&kColorRenderingType, &kColorRenderingIntensity, &kColorRenderingIntent})
+        || autoIntent)
         setValue(dictionary, kColorRenderingActive, Value(true));
     if (autoIntent)
         removeKey(dictionary, kColorRenderingIntent);
@@ -309,7 +310,8 @@ void enableOverlayInDictionary(const CDictionaryKeysCollector& collector, Dictio
 
 void enableTexturingInDictionary(const CDictionaryKeysCollector& collector, Dictionary& dictionary)
 {
-    enableOverlayInDictionary(collector, dictionary, kTexturingActive, {&kTextureID, &kTexturingOpacity, &kTexturingSeed});
+    enableOverlayInDictionary(collector, dictionary, kTexturingActive,
+                              {&kTextureID, &kTexturingOpacity, &kTexturingSeed});
 }
 
 void enableEdgeTexturingInDictionary(const CDictionaryKeysCollector& collector, Dictionary& dictionary)
@@ -439,9 +441,9 @@ Dictionary removeDefaultArtisticVignettingParameters(const Dictionary& dictionar
 {
     Dictionary result = dictionary;
     if (valueOf(result, kArtisticVignettingCornerAttenuation).AsInt() == 0) {
-        removeKeys(result, {&kArtisticVignettingCornerAttenuation, &kArtisticVignettingMidFieldAttenuation,
-                            &kArtisticVignettingRoundness, &kArtisticVignettingTransition,
-                            &kArtisticVignettingCenterPoint});
+        removeKeys(result,
+                   {&kArtisticVignettingCornerAttenuation, &kArtisticVignettingMidFieldAttenuation,
+                    &kArtisticVignettingRoundness, &kArtisticVignettingTransition, &kArtisticVignettingCenterPoint});
         return result;
     }
     removeIfEngineDefault(result, {&kArtisticVignettingMidFieldAttenuation, &kArtisticVignettingRoundness,
@@ -471,19 +473,19 @@ Dictionary removeDefaultToningParameters(const Dictionary& dictionary)
     if (textIsEmpty(result, kHighlightToningStyle)) {
         removeKey(result, kHighlightToningStyle);
         if (textIsEmpty(result, kLowlightToningStyle)) {
-            removeKeys(result, {&kLowlightToningStyle, &kLowlightToningIntensity, &kLowlightToningCustomHue,
-                                &kLowlightToningCustomSaturation, &kHighlightToningIntensity,
-                                &kHighlightToningCustomHue, &kHighlightToningCustomSaturation,
-                                &kHighlighsLowlightsSeparation, &kFramingApplyToning, &kEdgeTexturingApplyToning,
-                                &kTexturingApplyToning});
+            removeKeys(result,
+                       {&kLowlightToningStyle, &kLowlightToningIntensity, &kLowlightToningCustomHue,
+                        &kLowlightToningCustomSaturation, &kHighlightToningIntensity, &kHighlightToningCustomHue,
+                        &kHighlightToningCustomSaturation, &kHighlighsLowlightsSeparation, &kFramingApplyToning,
+                        &kEdgeTexturingApplyToning, &kTexturingApplyToning});
             return result;
         }
     }
-    removeIfEngineDefault(result, {&kLowlightToningCustomHue, &kLowlightToningCustomSaturation,
-                                   &kLowlightToningIntensity, &kHighlightToningCustomHue,
-                                   &kHighlightToningCustomSaturation, &kHighlightToningIntensity,
-                                   &kHighlighsLowlightsSeparation, &kFramingApplyToning, &kEdgeTexturingApplyToning,
-                                   &kTexturingApplyToning});
+    removeIfEngineDefault(result,
+                          {&kLowlightToningCustomHue, &kLowlightToningCustomSaturation, &kLowlightToningIntensity,
+                           &kHighlightToningCustomHue, &kHighlightToningCustomSaturation, &kHighlightToningIntensity,
+                           &kHighlighsLowlightsSeparation, &kFramingApplyToning, &kEdgeTexturingApplyToning,
+                           &kTexturingApplyToning});
     return result;
 }
 
@@ -574,9 +576,9 @@ void removeOpticsParameters(Dictionary& dictionary)
 
 void removeNoiseParameters(Dictionary& dictionary)
 {
-    removeKeys(dictionary, {&kNoiseActive, &kNoiseChrominanceAuto, &kNoiseLuminance, &kNoiseLuminanceAuto,
-                            &kNoiseLuminanceContrastAuto, &kNoiseDeadPixelAuto, &kNoiseCustomActive,
-                            &kNoiseRemovalMethod});
+    removeKeys(dictionary,
+               {&kNoiseActive, &kNoiseChrominanceAuto, &kNoiseLuminance, &kNoiseLuminanceAuto,
+                &kNoiseLuminanceContrastAuto, &kNoiseDeadPixelAuto, &kNoiseCustomActive, &kNoiseRemovalMethod});
 }
 
 void removeDefaultCameraParameters(const ImageKind& kind, uint32_t imageFlags, Dictionary& dictionary)
@@ -624,8 +626,8 @@ Dictionary removeDefaultParameters(const Dictionary& parameters, const ImageKind
     removeKeys(result, {&kOutputICCProfile, &kCropActive, &kKeystoningKeepOriginalSize});
     removeKeyIfEqual(result, kOutputOrientation, orientation.toEngineString().c_str());
     removeIfEngineDefault(result, {&kPresetType, &kColorRenderingIntent, &kExposureBias.key(),
-                                   &kLightingV3BlackPoint.key(), &kLightingV3Shadows.key(),
-                                   &kLightingV3MidTones.key(), &kLightingV3Highlights.key(), &kHSLMasterSaturation});
+                                   &kLightingV3BlackPoint.key(), &kLightingV3Shadows.key(), &kLightingV3MidTones.key(),
+                                   &kLightingV3Highlights.key(), &kHSLMasterSaturation});
     removeKeyIfEqual(result, kColorModeContrast);
     removeIfEngineDefault(result, kVibrancyIntensity);
     removeKeyIfEqual(result, kLightingV2LocalContrastAmount);
@@ -635,15 +637,16 @@ Dictionary removeDefaultParameters(const Dictionary& parameters, const ImageKind
          {&kToneCurveMasterPoints, &kToneCurveRedPoints, &kToneCurveGreenPoints, &kToneCurveBluePoints})
         removeKeyIfEqual(result, *key, identityCurve);
 
-    removeIfEngineDefault(result, {&kChannelMixerBlue, &kChannelMixerCyan, &kChannelMixerGreen,
-                                   &kChannelMixerMagenta, &kChannelMixerRed, &kChannelMixerYellow});
+    removeIfEngineDefault(result, {&kChannelMixerBlue, &kChannelMixerCyan, &kChannelMixerGreen, &kChannelMixerMagenta,
+                                   &kChannelMixerRed, &kChannelMixerYellow});
     for (const CCEDualString* key :
-         {&kHSLBlueHue,    &kHSLBlueLuminance,    &kHSLBlueSaturation,    &kHSLCyanHue,      &kHSLCyanLuminance,
-          &kHSLCyanSaturation, &kHSLGreenHue,     &kHSLGreenLuminance,    &kHSLGreenSaturation, &kHSLMagentaHue,
-          &kHSLMagentaLuminance, &kHSLMagentaSaturation, &kHSLMasterHue,  &kHSLMasterLuminance,
-          &kHSLMasterSaturation, &kHSLRedHue,     &kHSLRedLuminance,      &kHSLRedSaturation,   &kHSLYellowHue,
-          &kHSLYellowLuminance, &kHSLYellowSaturation, &kHSLOrangeHue,    &kHSLOrangeSaturation,
-          &kHSLOrangeLuminance, &kHSLPurpleHue,   &kHSLPurpleSaturation,  &kHSLPurpleLuminance})
+         {&kHSLBlueHue,          &kHSLBlueLuminance,    &kHSLBlueSaturation,   &kHSLCyanHue,
+          &kHSLCyanLuminance,    &kHSLCyanSaturation,   &kHSLGreenHue,         &kHSLGreenLuminance,
+          &kHSLGreenSaturation,  &kHSLMagentaHue,       &kHSLMagentaLuminance, &kHSLMagentaSaturation,
+          &kHSLMasterHue,        &kHSLMasterLuminance,  &kHSLMasterSaturation, &kHSLRedHue,
+          &kHSLRedLuminance,     &kHSLRedSaturation,    &kHSLYellowHue,        &kHSLYellowLuminance,
+          &kHSLYellowSaturation, &kHSLOrangeHue,        &kHSLOrangeSaturation, &kHSLOrangeLuminance,
+          &kHSLPurpleHue,        &kHSLPurpleSaturation, &kHSLPurpleLuminance})
         removeKeyIfEqual(result, *key, 0);
     removeIfEngineDefault(result, {&kContrastEnhancementGlobalIntensity, &kContrastEnhancementHighlightIntensity,
                                    &kContrastEnhancementMidlightIntensity, &kContrastEnhancementLowlightIntensity,
@@ -781,8 +784,7 @@ void applyPresetType(const Dictionary& parameters, Dictionary& result)
             setValue(result, kColorRenderingActive, Value(true));
         }
     } else if (presetType == kColorPreset.stdString()) {
-        ASSERT_X(!(blackAndWhite.IsValid() && blackAndWhite.AsBool()),
-                 "A colour preset switches black and white on");
+        ASSERT_X(!(blackAndWhite.IsValid() && blackAndWhite.AsBool()), "A colour preset switches black and white on");
         setValue(result, kBlackAndWhiteActive, Value(false));
     }
 }
@@ -815,8 +817,8 @@ Dictionary enableVQCorrections(const Dictionary& parameters, const ImageKind& ki
     enableHslInDictionary(hslKeyGroups(), collector, result);
     enableChannelMixerInDictionary(collector, result);
     enableColorRenderingInDictionary(collector, result);
-    for (const CeParamT<float>* tone : {&kLightingV3Highlights, &kLightingV3MidTones, &kLightingV3Shadows,
-                                        &kLightingV3BlackPoint})
+    for (const CeParamT<float>* tone :
+         {&kLightingV3Highlights, &kLightingV3MidTones, &kLightingV3Shadows, &kLightingV3BlackPoint})
         enableInDictionary(collector, result, kSelectiveTonalControlActive, tone->key());
     enableGrainInDictionary(collector, result);
     enableExposureInDictionary(collector, result);
@@ -839,8 +841,8 @@ Dictionary enableVQCorrections(const Dictionary& parameters, const ImageKind& ki
     const Value& blendFactor = valueOf(parameters, kVignettedBlurBlendFactor);
     if (blendFactor.IsValid())
         setValue(result, kVignettedBlurBlendFactor,
-                 Value(static_cast<int32_t>(std::clamp<int64_t>(int64_t{kBlendFactorScale} - blendFactor.AsInt(),
-                                                                INT32_MIN, INT32_MAX))));
+                 Value(static_cast<int32_t>(
+                     std::clamp<int64_t>(int64_t{kBlendFactorScale} - blendFactor.AsInt(), INT32_MIN, INT32_MAX))));
 
     setValue(result, kLightingMode, Value(kV3Custom.stdString()));
     setDefaultCameraParametersInDictionary(kind, imageFlags, result);

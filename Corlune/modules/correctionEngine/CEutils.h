@@ -72,7 +72,7 @@ bool enableInDictionary(const CDictionaryKeysCollector& collector, Qov::Dictiona
                         const CCEDualString& switchKey, const CCEDualString& memberKey);
 bool enableInDictionary2(const CDictionaryKeysCollector& collector, Qov::Dictionary& dictionary,
                          const CCEDualString& switchKey, const std::vector<CCEDualString>& memberKeys);
-template<std::size_t N>
+template <std::size_t N>
 bool dictionaryKeysContainAny(const CDictionaryKeysCollector& collector, const std::array<uint32_t, N>& hashes)
 {
     for (const uint32_t hash : hashes)
@@ -89,12 +89,10 @@ void enableChannelMixerInDictionary(const CDictionaryKeysCollector& collector, Q
 void enableGrainInDictionary(const CDictionaryKeysCollector& collector, Qov::Dictionary& dictionary);
 void enableExposureInDictionary(const CDictionaryKeysCollector& collector, Qov::Dictionary& dictionary);
 void enableColorAccentuationInDictionary(const CDictionaryKeysCollector& collector, Qov::Dictionary& dictionary);
-void enableContrastControlGroupInDictionary(const CDictionaryKeysCollector& collector,
-                                            Qov::Dictionary& dictionary);
+void enableContrastControlGroupInDictionary(const CDictionaryKeysCollector& collector, Qov::Dictionary& dictionary);
 void enableColorFilterInDictionary(const CDictionaryKeysCollector& collector, Qov::Dictionary& dictionary);
 void enableToneCurveInDictionary(const CDictionaryKeysCollector& collector, Qov::Dictionary& dictionary);
-void enableContrastEnhancementInDictionary(const CDictionaryKeysCollector& collector,
-                                           Qov::Dictionary& dictionary);
+void enableContrastEnhancementInDictionary(const CDictionaryKeysCollector& collector, Qov::Dictionary& dictionary);
 void enableColorRenderingInDictionary(const CDictionaryKeysCollector& collector, Qov::Dictionary& dictionary);
 void enableToningInDictionary(const CDictionaryKeysCollector& collector, Qov::Dictionary& dictionary);
 void enableTexturingInDictionary(const CDictionaryKeysCollector& collector, Qov::Dictionary& dictionary);
@@ -126,8 +124,8 @@ float defaultBlurIntensity(uint32_t imageFlags);
 
 // A copy of the parameters without every key that leaves the picture as the
 // engine would render it anyway.
-Qov::Dictionary removeDefaultParameters(const Qov::Dictionary& parameters, const ImageKind& kind,
-                                        uint32_t imageFlags, ImageOrientation orientation);
+Qov::Dictionary removeDefaultParameters(const Qov::Dictionary& parameters, const ImageKind& kind, uint32_t imageFlags,
+                                        ImageOrientation orientation);
 void removeOpticsParameters(Qov::Dictionary& dictionary);
 void removeNoiseParameters(Qov::Dictionary& dictionary);
 void removeDefaultCameraParameters(const ImageKind& kind, uint32_t imageFlags, Qov::Dictionary& dictionary);
@@ -146,8 +144,8 @@ Qov::Dictionary removeDefaultWhiteBalanceParameters(const Qov::Dictionary& dicti
 // ---- Preparing a render dictionary -----------------------------------------
 
 // The dictionary the engine renders for these parameters of an image.
-Qov::Dictionary enableVQCorrections(const Qov::Dictionary& parameters, const ImageKind& kind,
-                                    uint32_t imageFlags, ImageOrientation orientation);
+Qov::Dictionary enableVQCorrections(const Qov::Dictionary& parameters, const ImageKind& kind, uint32_t imageFlags,
+                                    ImageOrientation orientation);
 inline Qov::Dictionary enableVQCorrections(const Qov::Dictionary& parameters, const ImageDescription& image)
 {
     return enableVQCorrections(parameters, image.kind, image.flags, image.orientation);
@@ -155,8 +153,7 @@ inline Qov::Dictionary enableVQCorrections(const Qov::Dictionary& parameters, co
 void setDefaultNoiseInDictionary(const ImageKind& kind, uint32_t imageFlags, Qov::Dictionary& dictionary);
 void setDefaultOpticsInDictionary(Qov::Dictionary& dictionary, const ImageKind& kind);
 void setDefaultKeystoningInDictionary(Qov::Dictionary& dictionary);
-void setDefaultCameraParametersInDictionary(const ImageKind& kind, uint32_t imageFlags,
-                                            Qov::Dictionary& dictionary);
+void setDefaultCameraParametersInDictionary(const ImageKind& kind, uint32_t imageFlags, Qov::Dictionary& dictionary);
 // Switches temporal noise reduction and stabilisation on for the maker's own
 // kind-2 images with custom noise removal, and removes them otherwise.
 void enableTnrEisInDictionary(const ImageKind& kind, Qov::Dictionary& dictionary);
@@ -197,6 +194,5 @@ QString lightLeakPositionForRotatedImage(const QString& position, int orientatio
 // engine's nested "HSLMaster" and "HSLHueSlices".
 void ConvertFlatHSLParametersToNestedFormat(Qov::Dictionary& dictionary);
 Qov::Dictionary makeHslSliceDictionary(int fadeInStart, int fadeInEnd, int fadeOutStart, int fadeOutEnd,
-                                       const Qov::Value& hue, const Qov::Value& saturation,
-                                       const Qov::Value& luminance, const Qov::Value& uniformity,
-                                       std::string_view name);
+                                       const Qov::Value& hue, const Qov::Value& saturation, const Qov::Value& luminance,
+                                       const Qov::Value& uniformity, std::string_view name);

@@ -67,7 +67,8 @@ QVariant qovValueToQVariant(const Value& value, bool* ok)
         return QVariant(value.AsDouble(ok));
     case Qov::ValueType::kByteArray: {
         const Qov::ByteArray bytes = value.AsByteArray(ok);
-        return QVariant(QByteArray(reinterpret_cast<const char*>(bytes.Bytes()), static_cast<qsizetype>(bytes.Count())));
+        return QVariant(
+            QByteArray(reinterpret_cast<const char*>(bytes.Bytes()), static_cast<qsizetype>(bytes.Count())));
     }
     case Qov::ValueType::kString: {
         if (ok)
@@ -183,8 +184,8 @@ QString lightLeakPositionForRotatedImage(const QString& position, int orientatio
 
     struct CRow
     {
-        const QString* sides[4];  // for Left, Top, Right, Bottom; null: unchanged
-        const QString* unknown;   // for any other text; null: unchanged
+        const QString* sides[4]; // for Left, Top, Right, Bottom; null: unchanged
+        const QString* unknown;  // for any other text; null: unchanged
     };
     const std::array<CRow, 7> rows = {{
         {{&right, nullptr, &left, nullptr}, nullptr},

@@ -43,8 +43,8 @@ bool CQovCorrectionEngineRuntime::finalize()
     return false;
 }
 
-bool CQovCorrectionEngineRuntime::computeScaledOutputSize(const Qov::Image& image,
-                                                          const Qov::Dictionary& parameters, Qov::Size& size)
+bool CQovCorrectionEngineRuntime::computeScaledOutputSize(const Qov::Image& image, const Qov::Dictionary& parameters,
+                                                          Qov::Size& size)
 {
     try {
         // The agent only reads the image; its constructor takes a mutable

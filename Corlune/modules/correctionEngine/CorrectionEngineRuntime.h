@@ -24,14 +24,14 @@ namespace CeUtils {
 // stop the start (the engine goes without that resource).
 struct EngineConfiguration
 {
-    int mode = 0;                    // the engine's mode value; the program starts it with 3
-    std::string grainDataPath;       // "lsn.gpa"
-    std::string texturesPackPath;    // "Resources/Textures.lua"
-    std::string defectsPackPath;     // "Resources/Defects.lua" (light leaks)
-    std::string framesPackPath;      // "Resources/Frames.lua"
-    std::string cameraModulesPath;   // folder "CameraModules"
-    int numericOption = 0;           // a further option of the engine, 0 here
-    Qov::Dictionary featureToggles;  // the "settings" dictionary of "HN7.lua"
+    int mode = 0;                   // the engine's mode value; the program starts it with 3
+    std::string grainDataPath;      // "lsn.gpa"
+    std::string texturesPackPath;   // "Resources/Textures.lua"
+    std::string defectsPackPath;    // "Resources/Defects.lua" (light leaks)
+    std::string framesPackPath;     // "Resources/Frames.lua"
+    std::string cameraModulesPath;  // folder "CameraModules"
+    int numericOption = 0;          // a further option of the engine, 0 here
+    Qov::Dictionary featureToggles; // the "settings" dictionary of "HN7.lua"
     // No machine-learning device is chosen: the engine renders on the CPU.
 };
 
@@ -71,8 +71,7 @@ class CQovCorrectionEngineRuntime final : public ICorrectionEngineRuntime
 public:
     int initialize(const EngineConfiguration& configuration) override;
     bool finalize() override;
-    bool computeScaledOutputSize(const Qov::Image& image, const Qov::Dictionary& parameters,
-                                 Qov::Size& size) override;
+    bool computeScaledOutputSize(const Qov::Image& image, const Qov::Dictionary& parameters, Qov::Size& size) override;
 };
 
 // The runtime the adapter drives: the one installed, or else the library's.

@@ -154,13 +154,13 @@ ImageOrientation ImageOrientation::fromAngle(int degrees)
     }
 }
 
-template<>
+template <>
 std::string ImageOrientation::toEngineString<std::string>() const
 {
     return std::string(EngineValueTables::engineOrientationName(m_value).value_or("None"));
 }
 
-template<>
+template <>
 QString ImageOrientation::toEngineString<QString>() const
 {
     return QString::fromStdString(toEngineString<std::string>());
@@ -200,7 +200,7 @@ void ImageOrientation::normalizedAngle(double& degrees)
     if (std::abs(degrees - 360.0) * 1e12 <= std::min(std::abs(degrees), 360.0))
         degrees = 0.0;
     if (degrees == 0.0)
-        degrees = 0.0;  // +0 for either sign
+        degrees = 0.0; // +0 for either sign
 }
 
 int ImageOrientation::normalizedAngle(int& degrees)

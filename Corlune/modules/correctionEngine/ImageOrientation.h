@@ -21,15 +21,15 @@ enum OrientationChangeAction : int
 {
     RotateCounterClockwise = 0,
     RotateClockwise = 1,
-    FlipHorizontal = 2,  // mirror left and right
-    FlipVertical = 3,    // mirror top and bottom
+    FlipHorizontal = 2, // mirror left and right
+    FlipVertical = 3,   // mirror top and bottom
 };
 
 // An orientation as "turn quarterTurns times clockwise, then mirror left and
 // right if horizontalFlip, then top and bottom if verticalFlip".
 struct OrientationModifiers
 {
-    int quarterTurns = 0;  // 0 to 3
+    int quarterTurns = 0; // 0 to 3
     bool horizontalFlip = false;
     bool verticalFlip = false;
 
@@ -79,7 +79,7 @@ public:
     static ImageOrientation fromAngle(int degrees);
 
     // The engine's name: std::string (8-bit) or QString (UTF-8 decoded).
-    template<typename S = std::string>
+    template <typename S = std::string>
     S toEngineString() const;
     // The orientation of an engine name (exact, case-sensitive), or empty.
     static std::optional<ImageOrientation> fromEngineString(std::string_view name);
@@ -105,9 +105,9 @@ private:
     int m_value = 1;
 };
 
-template<>
+template <>
 std::string ImageOrientation::toEngineString<std::string>() const;
-template<>
+template <>
 QString ImageOrientation::toEngineString<QString>() const;
 
 Q_DECLARE_METATYPE(ImageOrientation)

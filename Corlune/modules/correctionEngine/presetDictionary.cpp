@@ -45,7 +45,10 @@ int32_t truncatedToInt(double number)
 class ConversionApplier : public Qov::IReadableDictionary::Applier
 {
 public:
-    explicit ConversionApplier(StringsMap* output) : m_output(output) {}
+    explicit ConversionApplier(StringsMap* output)
+        : m_output(output)
+    {
+    }
 
     bool operator()(const std::string& key, const Qov::Value& value) override
     {
@@ -122,8 +125,8 @@ QString CPresetDictionary::textFromValue(const Qov::Value& value)
     }
 }
 
-Qov::Dictionary CPresetDictionary::convertPresetParamsToDictionary(const StringsMap& defaults,
-                                                                   const StringsMap& preset, bool* isColorPreset)
+Qov::Dictionary CPresetDictionary::convertPresetParamsToDictionary(const StringsMap& defaults, const StringsMap& preset,
+                                                                   bool* isColorPreset)
 {
     Qov::Dictionary dictionary;
     for (auto it = defaults.cbegin(); it != defaults.cend(); ++it)
@@ -152,7 +155,8 @@ StringsMap CPresetDictionary::convertDictionaryToPresetParams(const Qov::Diction
             *isColorPreset = *type == CorrectionEngineKeys::kColorPreset.qString();
         else
             *isColorPreset = params.value(CorrectionEngineKeys::kBlackAndWhiteActive.qString())
-                                 .compare(QLatin1String("true"), Qt::CaseInsensitive) != 0;
+                                 .compare(QLatin1String("true"), Qt::CaseInsensitive)
+                             != 0;
     }
     return params;
 }

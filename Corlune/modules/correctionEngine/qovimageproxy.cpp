@@ -93,8 +93,10 @@ int metadataTimeZoneOffsetToUtcOffsetSeconds(const std::optional<Qov::Metadata::
         return 0;
     const int seconds = (offset->hours * 60 + offset->minutes) * 60;
     switch (offset->sign) {
-    case 0: return seconds;
-    case 1: return -seconds;
+    case 0:
+        return seconds;
+    case 1:
+        return -seconds;
     default:
         LOG_E("Wrong parameter: " << offset->sign);
         return 0;
@@ -105,8 +107,7 @@ QDateTime metadataDateTimeToQDateTime(const Qov::Metadata::DateTime& dateTime)
 {
     const QDate date(dateTime.year, dateTime.month, dateTime.day);
     const QTime time(dateTime.hour, dateTime.minute, dateTime.second, dateTime.millisecond);
-    return QDateTime(date, time, Qt::OffsetFromUTC,
-                     metadataTimeZoneOffsetToUtcOffsetSeconds(dateTime.timeZoneOffset));
+    return QDateTime(date, time, Qt::OffsetFromUTC, metadataTimeZoneOffsetToUtcOffsetSeconds(dateTime.timeZoneOffset));
 }
 
 std::optional<QDateTime> metadataCaptureDateTime(const Qov::Metadata::Metadata& metadata)

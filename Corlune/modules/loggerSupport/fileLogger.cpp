@@ -22,8 +22,7 @@ CLoggerWrapper::~CLoggerWrapper()
     m_logger.removeAllAppenders();
 }
 
-std::unique_ptr<CLoggerWrapper> CLoggerWrapper::create(const std::string& folder,
-                                                       const std::string& fileName,
+std::unique_ptr<CLoggerWrapper> CLoggerWrapper::create(const std::string& folder, const std::string& fileName,
                                                        char thresholdLetter)
 {
     log4cplus::Logger logger = log4cplus::Logger::getInstance(fileName);

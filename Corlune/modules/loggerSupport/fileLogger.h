@@ -15,8 +15,7 @@ class CLoggerWrapper final : public ILoggerInterface
 {
 public:
     // Builds a logger writing `folder`/`fileName` with the threshold letter.
-    static std::unique_ptr<CLoggerWrapper> create(const std::string& folder,
-                                                  const std::string& fileName,
+    static std::unique_ptr<CLoggerWrapper> create(const std::string& folder, const std::string& fileName,
                                                   char thresholdLetter);
     // A logger that writes nothing and creates no file (logging switched off).
     static std::unique_ptr<CLoggerWrapper> createDisabled(const std::string& fileName);

@@ -66,11 +66,21 @@ void qtMessageHandler(QtMsgType type, const QMessageLogContext& context, const Q
     }
     char letter = 0;
     switch (type) {
-    case QtDebugMsg: letter = 'D'; break;
-    case QtWarningMsg: letter = 'W'; break;
-    case QtCriticalMsg: letter = 'E'; break;
-    case QtFatalMsg: letter = 'F'; break;
-    case QtInfoMsg: letter = 'I'; break;
+    case QtDebugMsg:
+        letter = 'D';
+        break;
+    case QtWarningMsg:
+        letter = 'W';
+        break;
+    case QtCriticalMsg:
+        letter = 'E';
+        break;
+    case QtFatalMsg:
+        letter = 'F';
+        break;
+    case QtInfoMsg:
+        letter = 'I';
+        break;
     }
     if (!letter)
         return;
@@ -162,8 +172,7 @@ void initLogger(const QString& name, LoggerType type)
             std::cerr << "Cannot start the file logger: " << error.what() << std::endl;
             return;
         }
-        const QString announcement =
-            QStringLiteral("Initializing logger in ") + QDir(folder).filePath(fileName);
+        const QString announcement = QStringLiteral("Initializing logger in ") + QDir(folder).filePath(fileName);
         std::cout << announcement.toStdString() << std::endl;
         qDebug().noquote() << announcement;
         const QString levelText = getLogLevel();

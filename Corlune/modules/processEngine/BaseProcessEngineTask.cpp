@@ -38,8 +38,7 @@ void logTargerError(const Qov::Target* target, int scale, Qov::Progress* progres
     const Qov::CEngineStatus status = target->GetError(scale, progress);
     if (status.code == 0 || status.code == 3)
         return;
-    const QString message = status.messages.empty() ? QString()
-                                                    : QString::fromStdString(status.messages.back());
+    const QString message = status.messages.empty() ? QString() : QString::fromStdString(status.messages.back());
     LOG_E("logTargerError: " << QStringLiteral("CE processing error at scale %1: %2").arg(scale).arg(message));
 }
 
@@ -79,8 +78,7 @@ bool isValidPixels(const PixelDataPtr& pixels)
 
 } // namespace
 
-CBaseQovImageTask::CBaseQovImageTask(const QString& id, const QRectF& subRect,
-                                     const QovImageProxyWeakPtr& initialImage)
+CBaseQovImageTask::CBaseQovImageTask(const QString& id, const QRectF& subRect, const QovImageProxyWeakPtr& initialImage)
     : CBaseTask(id)
     , m_subRect(subRect)
     , m_initialImage(initialImage)
@@ -154,10 +152,10 @@ bool CBaseQovImageTask::run(IQovAgentProvider* provider, Qov::Progress& progress
             }
         }
     } catch (const Qov::Exception& e) {
-        LOG_W("CBaseQovImageTask::run: "
-              << QStringLiteral("Warning! Qov exception '%1' was occurred. Detailed description: ")
-                     .arg(QString::fromStdString(e.Name()))
-              << QString::fromStdString(e.Description()));
+        LOG_W("CBaseQovImageTask::run: " << QStringLiteral(
+                                                "Warning! Qov exception '%1' was occurred. Detailed description: ")
+                                                .arg(QString::fromStdString(e.Name()))
+                                         << QString::fromStdString(e.Description()));
     } catch (...) {
         if (emitsSignals)
             emit processingFinished(m_initialImage);
@@ -199,8 +197,7 @@ bool CBaseQovImageTask::runProcessing(IQovAgentProvider* provider, Qov::Target* 
     return false;
 }
 
-PixelDataPtr CBaseQovImageTask::computeScaledOutput(Qov::Target* target, Qov::Progress* progress,
-                                                    Qov::Size& fullSize)
+PixelDataPtr CBaseQovImageTask::computeScaledOutput(Qov::Target* target, Qov::Progress* progress, Qov::Size& fullSize)
 {
     ASSERT_X(target, "Bug!!!");
     fullSize = Qov::Size(0, 0);

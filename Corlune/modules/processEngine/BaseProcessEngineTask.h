@@ -92,8 +92,7 @@ private:
     bool runProcessing(IQovAgentProvider* provider, Qov::Target* target, Qov::Progress* progress);
     PixelDataPtr computeScaledOutput(Qov::Target* target, Qov::Progress* progress, Qov::Size& fullSize);
     PixelDataPtr computeScaledOutputFullImage(Qov::Target* target, Qov::Progress* progress);
-    PixelDataPtr computeScaledOutputSubImage(Qov::Target* target, Qov::Progress* progress,
-                                             const Qov::Size& fullSize);
+    PixelDataPtr computeScaledOutputSubImage(Qov::Target* target, Qov::Progress* progress, const Qov::Size& fullSize);
 
     int m_scale = 0;
     QRectF m_subRect;

@@ -138,6 +138,5 @@ CUnionCancel::CUnionCancel(const Testable* first, const Testable* second, const 
 bool CUnionCancel::Test() const
 {
     // A missing test counts as "not cancelled".
-    return (m_first && m_first->Test()) || (m_second && m_second->Test())
-        || (m_third && m_third->Test());
+    return (m_first && m_first->Test()) || (m_second && m_second->Test()) || (m_third && m_third->Test());
 }

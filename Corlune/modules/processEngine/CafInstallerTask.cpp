@@ -6,8 +6,7 @@ namespace {
 const QString kCafInstallerId = QStringLiteral("CAF_installer");
 }
 
-CCAFInstallerTask::CCAFInstallerTask(IQovAgentProvider* provider, const Qov::CalibrationModule* module,
-                                     bool* result)
+CCAFInstallerTask::CCAFInstallerTask(IQovAgentProvider* provider, const Qov::CalibrationModule* module, bool* result)
     : CBaseTask(kCafInstallerId)
     , m_provider(provider)
     , m_module(module)

@@ -14,9 +14,9 @@
 
 namespace {
 
-const std::array<const char*, 9> kGeometryKeys = {
-    "OutputOrientation", "CropRect", "FramingOutside", "FramingScaleFactor", "FrameID",
-    "KeystoningHorizon", "ActiveCorrectionID", "DCVCustomActive", "NoiseCustomActive"};
+const std::array<const char*, 9> kGeometryKeys = {"OutputOrientation",  "CropRect",        "FramingOutside",
+                                                  "FramingScaleFactor", "FrameID",         "KeystoningHorizon",
+                                                  "ActiveCorrectionID", "DCVCustomActive", "NoiseCustomActive"};
 
 Qov::Dictionary completed(const GeometryImageInfo& image, const Qov::Dictionary& parameters)
 {
@@ -162,18 +162,19 @@ Qov::Size CProcessEngineGeometryCalculator::getSizeOfProcessedImage(const Geomet
     return answer;
 }
 
-QList<QPointF> CProcessEngineGeometryCalculator::projectPointCoordinates(
-    const GeometryImageInfo& image, const RenderSide& side, const std::string& from, const std::string& to,
-    CProcessEngineTargetCache& cache, const QList<QPointF>& points, bool refine)
+QList<QPointF> CProcessEngineGeometryCalculator::projectPointCoordinates(const GeometryImageInfo& image,
+                                                                         const RenderSide& side,
+                                                                         const std::string& from, const std::string& to,
+                                                                         CProcessEngineTargetCache& cache,
+                                                                         const QList<QPointF>& points, bool refine)
 {
     const Qov::Dictionary parameters = parametersOf(side);
     Qov::Target* target = cache.getTarget(image, parameters, 2);
     if (!target)
         return {};
-    ASSERT_X(target->EnsurePrepared(0), "Cannot prepare target " << QString::fromStdString(target->Name())
-                                                                 << " with input parameters: "
-                                                                 << QString::fromStdString(
-                                                                        parameters.OrderedStringRepr(std::string())));
+    ASSERT_X(target->EnsurePrepared(0), "Cannot prepare target "
+                                            << QString::fromStdString(target->Name()) << " with input parameters: "
+                                            << QString::fromStdString(parameters.OrderedStringRepr(std::string())));
     const std::unique_ptr<Qov::ICoordConverter> converter =
         target->GetCoordConverterFromOutputParams(target->GetOutputParams(0, false));
     if (!converter)
@@ -188,8 +189,8 @@ QList<QPointF> CProcessEngineGeometryCalculator::projectPointCoordinates(const G
 {
     const std::string input = Qov::kInputImage;
     const std::string output = Qov::kOutputImage;
-    return projectPointCoordinates(image, side, inputToOutput ? input : output, inputToOutput ? output : input,
-                                   cache, points, refine);
+    return projectPointCoordinates(image, side, inputToOutput ? input : output, inputToOutput ? output : input, cache,
+                                   points, refine);
 }
 
 QList<QPointF> CProcessEngineGeometryCalculator::projectPoints(const Qov::ICoordConverter* converter,

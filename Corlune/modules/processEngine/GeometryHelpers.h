@@ -77,12 +77,10 @@ public:
                                       CProcessEngineTargetCache& cache);
     QList<QPointF> projectPointCoordinates(const GeometryImageInfo& image, const RenderSide& side,
                                            const std::string& from, const std::string& to,
-                                           CProcessEngineTargetCache& cache, const QList<QPointF>& points,
-                                           bool refine);
+                                           CProcessEngineTargetCache& cache, const QList<QPointF>& points, bool refine);
     // inputToOutput: from source pixels to output pixels, else back.
-    QList<QPointF> projectPointCoordinates(const GeometryImageInfo& image, const RenderSide& side,
-                                           bool inputToOutput, CProcessEngineTargetCache& cache,
-                                           const QList<QPointF>& points, bool refine);
+    QList<QPointF> projectPointCoordinates(const GeometryImageInfo& image, const RenderSide& side, bool inputToOutput,
+                                           CProcessEngineTargetCache& cache, const QList<QPointF>& points, bool refine);
     // All points, in order, or none when one cannot be projected.
     static QList<QPointF> projectPoints(const Qov::ICoordConverter* converter, const QList<QPointF>& points,
                                         const std::string& from, const std::string& to, bool refine);

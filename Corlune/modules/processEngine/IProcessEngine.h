@@ -82,10 +82,7 @@ public:
     {
         return false;
     }
-    virtual bool openPhotoshopImage(const QovImageProxyPtr& /*image*/, Qov::FileFormat /*fileFormat*/)
-    {
-        return false;
-    }
+    virtual bool openPhotoshopImage(const QovImageProxyPtr& /*image*/, Qov::FileFormat /*fileFormat*/) { return false; }
     virtual PixelDataPtr processOpenedImageForPS() { return PixelDataPtr(); }
     // Whether going from the old to the new serialized engine state needs
     // the image to be processed again.
@@ -126,8 +123,7 @@ public:
     {
         return {};
     }
-    virtual QList<QPointF> projectPointCoordinates(const QList<QPointF>& /*points*/, int /*direction*/,
-                                                   int /*option*/)
+    virtual QList<QPointF> projectPointCoordinates(const QList<QPointF>& /*points*/, int /*direction*/, int /*option*/)
     {
         return {};
     }
@@ -138,10 +134,7 @@ public:
     virtual void cancelPresetThumbnails(const QStringList& /*ids*/) {}
     virtual void clearDictionaries() {}
     virtual void clearAfterImageParams(bool /*removeCrop*/ = true) {}
-    virtual void getRawInfo(bool& isRaw, bool& isPocketa, bool& isKind2) const
-    {
-        isRaw = isPocketa = isKind2 = false;
-    }
+    virtual void getRawInfo(bool& isRaw, bool& isPocketa, bool& isKind2) const { isRaw = isPocketa = isKind2 = false; }
     virtual bool isAfterImageModified() const { return false; }
     // The camera's white balances: "AsShot", its presets, then "ManualTemp".
     virtual std::vector<Qov::Metadata::WhiteBalanceEntry> getWhiteBalancePresets() const { return {}; }
@@ -157,7 +150,8 @@ public:
     }
     // An image is open.
     virtual bool isPictureLoaded() const = 0;
-    virtual bool isProcessingActive(ProcessingTypes /*types*/ = ProcessingTypes(ImageProcessing | OutputProcessing)) const
+    virtual bool isProcessingActive(ProcessingTypes /*types*/ = ProcessingTypes(ImageProcessing
+                                                                                | OutputProcessing)) const
     {
         return false;
     }

@@ -27,13 +27,13 @@ CProcessEngine::CProcessEngine()
     , m_previews(std::make_unique<CProcessEnginePreviews>(*m_document, *m_queries))
     , m_rotation(std::make_unique<CProcessEngineRotation>(*m_document, *m_queries, *m_previews))
     , m_parameters(std::make_unique<CProcessEngineParameters>(*m_document, *m_queries, *m_previews, *m_rotation))
-    , m_snapshots(std::make_unique<CProcessEngineSnapshots>(*m_document, *m_queries, *m_previews, *m_rotation,
-                                                            *m_parameters))
+    , m_snapshots(
+          std::make_unique<CProcessEngineSnapshots>(*m_document, *m_queries, *m_previews, *m_rotation, *m_parameters))
     , m_state(std::make_unique<CProcessEngineState>(*m_document, *m_queries, *m_previews, *m_rotation, *m_parameters,
                                                     *m_snapshots))
     , m_saving(std::make_unique<CProcessEngineSaving>(*m_document, *m_queries))
-    , m_opening(std::make_unique<CProcessEngineOpening>(*m_document, *m_queries, *m_previews, *m_rotation,
-                                                        *m_snapshots))
+    , m_opening(
+          std::make_unique<CProcessEngineOpening>(*m_document, *m_queries, *m_previews, *m_rotation, *m_snapshots))
 {
     registerProcessEngineMetaTypes();
     qRegisterMetaType<Qov::FileFormat>("Qov::FileFormat");
@@ -72,21 +72,48 @@ CProcessEngine::~CProcessEngine()
     m_document->close();
 }
 
-QObject* CProcessEngine::object() { return this; }
-QObject* CProcessEngine::qobject() { return this; }
-ProcessEngineSignals* CProcessEngine::signalsObject() { return this; }
-QString CProcessEngine::id() const { return QStringLiteral("ProcessEngine"); }
-CProcessEngineJobsPool* CProcessEngine::jobsPool() const { return m_document->pool(); }
-bool CProcessEngine::isPictureLoaded() const { return m_document->isOpen(); }
-bool CProcessEngine::isProcessingActive(ProcessingTypes types) const { return m_document->isProcessingActive(types); }
+QObject* CProcessEngine::object()
+{
+    return this;
+}
+QObject* CProcessEngine::qobject()
+{
+    return this;
+}
+ProcessEngineSignals* CProcessEngine::signalsObject()
+{
+    return this;
+}
+QString CProcessEngine::id() const
+{
+    return QStringLiteral("ProcessEngine");
+}
+CProcessEngineJobsPool* CProcessEngine::jobsPool() const
+{
+    return m_document->pool();
+}
+bool CProcessEngine::isPictureLoaded() const
+{
+    return m_document->isOpen();
+}
+bool CProcessEngine::isProcessingActive(ProcessingTypes types) const
+{
+    return m_document->isProcessingActive(types);
+}
 
 void CProcessEngine::waitUntilProcessingIsActive(ProcessingTypes types)
 {
     m_document->waitUntilProcessingIsActive(types);
 }
 
-void CProcessEngine::setZoomFactor(double zoomFactor) { m_document->setZoomFactor(zoomFactor); }
-double CProcessEngine::zoomFactor() const { return m_document->zoomFactor(); }
+void CProcessEngine::setZoomFactor(double zoomFactor)
+{
+    m_document->setZoomFactor(zoomFactor);
+}
+double CProcessEngine::zoomFactor() const
+{
+    return m_document->zoomFactor();
+}
 
 bool CProcessEngine::areParametersEquivalent(const Qov::Dictionary& first, const Qov::Dictionary& second) const
 {
@@ -95,7 +122,10 @@ bool CProcessEngine::areParametersEquivalent(const Qov::Dictionary& first, const
 
 // ---- Opening -----------------------------------------------------------------
 
-void CProcessEngine::resetBeforeOpen() { m_opening->resetBeforeOpen(); }
+void CProcessEngine::resetBeforeOpen()
+{
+    m_opening->resetBeforeOpen();
+}
 
 bool CProcessEngine::openFile(const QString& path, bool bInPluginMode, const Qov::Dictionary& initialAfterParams,
                               QString* strError)
@@ -140,25 +170,55 @@ void CProcessEngine::onCEPropertyValueArrayChanged(const std::string& key, const
     m_parameters->onCEPropertyValueArrayChanged(key, value);
 }
 
-void CProcessEngine::onCERemoveProperty(const std::string& key) { m_parameters->onCERemoveProperty(key); }
+void CProcessEngine::onCERemoveProperty(const std::string& key)
+{
+    m_parameters->onCERemoveProperty(key);
+}
 
 bool CProcessEngine::addCEDictionaryParameters(const Qov::Dictionary& parameters)
 {
     return m_parameters->addCEDictionaryParameters(parameters);
 }
 
-void CProcessEngine::clearAfterImageParams(bool removeCrop) { m_parameters->clearAfterImageParams(removeCrop); }
-void CProcessEngine::clearDictionaries() { m_parameters->clearDictionaries(); }
-bool CProcessEngine::setCropRect(const Qov::ValueArray& cropRect) { return m_parameters->setCropRect(cropRect); }
-void CProcessEngine::setKeystoningHorizon(double fVal, bool force) { m_parameters->setKeystoningHorizon(fVal, force); }
+void CProcessEngine::clearAfterImageParams(bool removeCrop)
+{
+    m_parameters->clearAfterImageParams(removeCrop);
+}
+void CProcessEngine::clearDictionaries()
+{
+    m_parameters->clearDictionaries();
+}
+bool CProcessEngine::setCropRect(const Qov::ValueArray& cropRect)
+{
+    return m_parameters->setCropRect(cropRect);
+}
+void CProcessEngine::setKeystoningHorizon(double fVal, bool force)
+{
+    m_parameters->setKeystoningHorizon(fVal, force);
+}
 
 // ---- Renders -----------------------------------------------------------------
 
-void CProcessEngine::forceProcessImage() { m_previews->reprocessSide(false, false); }
-void CProcessEngine::processLoResBeforeImage() { m_previews->processLoResImage(true); }
-void CProcessEngine::processLoResAfterImage() { m_previews->processLoResImage(false); }
-void CProcessEngine::reprocessAfterImage(bool resetHiResRegion) { m_previews->reprocessSide(false, resetHiResRegion); }
-void CProcessEngine::reprocessBeforeImage(bool resetHiResRegion) { m_previews->reprocessSide(true, resetHiResRegion); }
+void CProcessEngine::forceProcessImage()
+{
+    m_previews->reprocessSide(false, false);
+}
+void CProcessEngine::processLoResBeforeImage()
+{
+    m_previews->processLoResImage(true);
+}
+void CProcessEngine::processLoResAfterImage()
+{
+    m_previews->processLoResImage(false);
+}
+void CProcessEngine::reprocessAfterImage(bool resetHiResRegion)
+{
+    m_previews->reprocessSide(false, resetHiResRegion);
+}
+void CProcessEngine::reprocessBeforeImage(bool resetHiResRegion)
+{
+    m_previews->reprocessSide(true, resetHiResRegion);
+}
 
 void CProcessEngine::processHiResImage(bool isBefore, const QRectF& rect)
 {
@@ -175,7 +235,10 @@ void CProcessEngine::processLoResMaskImage(std::optional<int> maskIndex)
     m_previews->processLoResMaskImage(maskIndex);
 }
 
-void CProcessEngine::processHiResMaskImage(const QRectF& rect) { m_previews->processHiResMaskImage(rect); }
+void CProcessEngine::processHiResMaskImage(const QRectF& rect)
+{
+    m_previews->processHiResMaskImage(rect);
+}
 
 void CProcessEngine::cancelImageProcessing()
 {
@@ -213,8 +276,14 @@ void CProcessEngine::processResultImageForPrinting(double outputWidth, double ou
 
 // ---- Rotation ----------------------------------------------------------------
 
-ImageOrientation CProcessEngine::getCurrentImageRotation() const { return m_queries->currentImageRotation(); }
-ImageOrientation CProcessEngine::getInitialImageRotation() const { return m_queries->initialImageRotation(); }
+ImageOrientation CProcessEngine::getCurrentImageRotation() const
+{
+    return m_queries->currentImageRotation();
+}
+ImageOrientation CProcessEngine::getInitialImageRotation() const
+{
+    return m_queries->initialImageRotation();
+}
 
 bool CProcessEngine::rotateImageFromInitialState(ImageOrientation direction)
 {
@@ -226,8 +295,14 @@ bool CProcessEngine::rotateImageFromCurrentState(OrientationChangeAction directi
     return m_rotation->rotateImageFromCurrentState(direction);
 }
 
-void CProcessEngine::resetRotation() { m_rotation->resetRotation(); }
-void CProcessEngine::calculateImageSize() { m_rotation->announceSizes(); }
+void CProcessEngine::resetRotation()
+{
+    m_rotation->resetRotation();
+}
+void CProcessEngine::calculateImageSize()
+{
+    m_rotation->announceSizes();
+}
 
 // ---- Calibration modules -----------------------------------------------------
 
@@ -265,14 +340,20 @@ void CProcessEngine::createSnaphot(const QUuid& snapshotId, const Qov::Dictionar
     m_snapshots->createSnaphot(snapshotId, pSrcSnapshotParams);
 }
 
-void CProcessEngine::deleteSnapshot(const QUuid& snapshotId) { m_snapshots->deleteSnapshot(snapshotId); }
+void CProcessEngine::deleteSnapshot(const QUuid& snapshotId)
+{
+    m_snapshots->deleteSnapshot(snapshotId);
+}
 
 void CProcessEngine::updateSnapshot(const QUuid& snapshotId, bool isCurrent)
 {
     m_snapshots->updateSnapshot(snapshotId, isCurrent);
 }
 
-void CProcessEngine::recallSnapshot(const QUuid& snapshotId) { m_snapshots->recallSnapshot(snapshotId); }
+void CProcessEngine::recallSnapshot(const QUuid& snapshotId)
+{
+    m_snapshots->recallSnapshot(snapshotId);
+}
 
 void CProcessEngine::reprocessSnapshot(const QUuid& snapshotId, bool isCurrent)
 {
@@ -286,7 +367,10 @@ void CProcessEngine::createImageForSnapshot(const QUuid& snapshotId)
 
 // ---- Document state blob -----------------------------------------------------
 
-QByteArray CProcessEngine::serialize() const { return m_state->serialize(); }
+QByteArray CProcessEngine::serialize() const
+{
+    return m_state->serialize();
+}
 
 void CProcessEngine::deserialize(const QByteArray& data, bool reload, const QString& stepText)
 {
@@ -303,8 +387,14 @@ bool CProcessEngine::isImageProcessingNeeded(const QByteArray& oldState, const Q
     return m_state->isImageProcessingNeeded(oldState, newState);
 }
 
-QString CProcessEngine::getBeforeDictionary() const { return m_state->beforeDictionaryText(); }
-QString CProcessEngine::getAfterDictionary() const { return m_state->afterDictionaryText(); }
+QString CProcessEngine::getBeforeDictionary() const
+{
+    return m_state->beforeDictionaryText();
+}
+QString CProcessEngine::getAfterDictionary() const
+{
+    return m_state->afterDictionaryText();
+}
 
 // ---- Saving ------------------------------------------------------------------
 
@@ -321,17 +411,41 @@ bool CProcessEngine::saveOpenedFileSync(const QString& path, int jpgCompression,
                                         kSyncSaveTimeoutMs);
 }
 
-PixelDataPtr CProcessEngine::processOpenedImageForPS() { return m_saving->processOpenedImageForPS(); }
+PixelDataPtr CProcessEngine::processOpenedImageForPS()
+{
+    return m_saving->processOpenedImageForPS();
+}
 
 // ---- Queries -----------------------------------------------------------------
 
-int CProcessEngine::imageFlags() const { return m_queries->imageFlags(); }
-QSize CProcessEngine::getSizeOfProcessedBeforeImage() const { return m_queries->sizeOfProcessedBeforeImage(); }
-QSize CProcessEngine::getSizeOfProcessedAfterImage() const { return m_queries->sizeOfProcessedAfterImage(); }
-Qov::Dictionary CProcessEngine::getCurrentParameters() const { return m_queries->afterParameters(); }
-Qov::Dictionary CProcessEngine::getBeforeParameters() const { return m_queries->beforeParameters(); }
-Qov::Dictionary CProcessEngine::getAfterParameters() const { return m_queries->afterParameters(); }
-QSize CProcessEngine::getOriginalImageSize() const { return m_queries->originalImageSize(); }
+int CProcessEngine::imageFlags() const
+{
+    return m_queries->imageFlags();
+}
+QSize CProcessEngine::getSizeOfProcessedBeforeImage() const
+{
+    return m_queries->sizeOfProcessedBeforeImage();
+}
+QSize CProcessEngine::getSizeOfProcessedAfterImage() const
+{
+    return m_queries->sizeOfProcessedAfterImage();
+}
+Qov::Dictionary CProcessEngine::getCurrentParameters() const
+{
+    return m_queries->afterParameters();
+}
+Qov::Dictionary CProcessEngine::getBeforeParameters() const
+{
+    return m_queries->beforeParameters();
+}
+Qov::Dictionary CProcessEngine::getAfterParameters() const
+{
+    return m_queries->afterParameters();
+}
+QSize CProcessEngine::getOriginalImageSize() const
+{
+    return m_queries->originalImageSize();
+}
 
 Qov::ValueArray CProcessEngine::getCropRect(bool oriented, bool fromToolBase) const
 {
@@ -359,7 +473,10 @@ void CProcessEngine::getRawInfo(bool& isRaw, bool& isPocketa, bool& isKind2) con
     m_queries->getRawInfo(isRaw, isPocketa, isKind2);
 }
 
-bool CProcessEngine::isAfterImageModified() const { return m_queries->isAfterImageModified(); }
+bool CProcessEngine::isAfterImageModified() const
+{
+    return m_queries->isAfterImageModified();
+}
 
 std::vector<Qov::Metadata::WhiteBalanceEntry> CProcessEngine::getWhiteBalancePresets() const
 {
@@ -371,17 +488,32 @@ std::optional<float> CProcessEngine::getGrayLevelAtPoint(const QPointF& point)
     return m_queries->grayLevelAtPoint(point);
 }
 
-Qov::ValueArray CProcessEngine::getColorAtPoint(const QPointF& point) { return m_queries->colorAtPoint(point); }
-QImage CProcessEngine::getBrushImage(const BrushParameters& brush) { return m_queries->brushImage(brush); }
+Qov::ValueArray CProcessEngine::getColorAtPoint(const QPointF& point)
+{
+    return m_queries->colorAtPoint(point);
+}
+QImage CProcessEngine::getBrushImage(const BrushParameters& brush)
+{
+    return m_queries->brushImage(brush);
+}
 
 std::optional<Qov::Metadata::WhiteBalanceEntry> CProcessEngine::getWhiteBalanceFromColor(const Qov::Color& color)
 {
     return m_queries->whiteBalanceFromColor(color);
 }
 
-Qov::FileFormat CProcessEngine::inputFormat() const { return m_queries->inputFormat(); }
-Qov::SampleType CProcessEngine::inputImageSampleType() const { return m_queries->inputImageSampleType(); }
-QString CProcessEngine::metadataValueAsText(int tagId) const { return m_queries->metadataValueAsText(tagId); }
+Qov::FileFormat CProcessEngine::inputFormat() const
+{
+    return m_queries->inputFormat();
+}
+Qov::SampleType CProcessEngine::inputImageSampleType() const
+{
+    return m_queries->inputImageSampleType();
+}
+QString CProcessEngine::metadataValueAsText(int tagId) const
+{
+    return m_queries->metadataValueAsText(tagId);
+}
 
 ImageOrientation CProcessEngine::orientationOfDictionary(const Qov::Dictionary& dictionary)
 {

@@ -78,7 +78,7 @@ public:
     // ---- Queries ----
     Q_INVOKABLE bool isPictureLoaded() const override;
     Q_INVOKABLE bool isProcessingActive(ProcessingTypes types = ProcessingTypes(ImageProcessing
-                                                                                 | OutputProcessing)) const override;
+                                                                                | OutputProcessing)) const override;
     // Waits (events delivered, user input excluded) until no work of those
     // kinds is pending or running. A nested call returns at once.
     Q_INVOKABLE void waitUntilProcessingIsActive(ProcessingTypes types = ProcessingTypes(ImageProcessing
@@ -99,8 +99,8 @@ public:
     QSize getOriginalImageSize() const override;
     Qov::ValueArray getCropRect(bool oriented, bool fromToolBase) const override;
     double getKeystoningHorizon(bool fromToolBase) const override;
-    QList<QPointF> projectPointCoordinates(const QList<QPointF>& points, const std::string& from,
-                                           const std::string& to, int option) override;
+    QList<QPointF> projectPointCoordinates(const QList<QPointF>& points, const std::string& from, const std::string& to,
+                                           int option) override;
     QList<QPointF> projectPointCoordinates(const QList<QPointF>& points, int direction, int option) override;
     void getRawInfo(bool& isRaw, bool& isPocketa, bool& isKind2) const override;
     bool isAfterImageModified() const override;
@@ -191,8 +191,10 @@ signals:
     void fileBatchCompleted(bool success);
     void rotationCompleted(bool success);
     void outOfProcessingMemory();
-    void loResImagesRendered(const QPixmap& beforeImage = QPixmap(), const QSize& originalBeforeImageSize = QSize(-1, -1),
-                             const QPixmap& afterImage = QPixmap(), const QSize& originalAfterImageSize = QSize(-1, -1));
+    void loResImagesRendered(const QPixmap& beforeImage = QPixmap(),
+                             const QSize& originalBeforeImageSize = QSize(-1, -1),
+                             const QPixmap& afterImage = QPixmap(),
+                             const QSize& originalAfterImageSize = QSize(-1, -1));
     void beforeImageSizeChanged(const QSize& processedImageSize, bool bRotationInProcess);
     void afterImageSizeChanged(const QSize& processedImageSize, bool bRotationInProcess);
     // originalImageSize: the full-resolution area the pixmap covers.

@@ -77,8 +77,8 @@ CProcessEngineJobsPool::CProcessEngineJobsPool(const QSharedPointer<IQovAgentPro
 CProcessEngineJobsPool::CProcessEngineJobsPool(const QovImageProxyPtr& image, QObject* receiver,
                                                const ThreadSafeVariable<double>* zoomFactor,
                                                const Qov::Dictionary& initialAfterParameters)
-    : CProcessEngineJobsPool(image, -1, true, image ? static_cast<int>(image->description().flags) : 0, receiver, zoomFactor,
-                             initialAfterParameters)
+    : CProcessEngineJobsPool(image, -1, true, image ? static_cast<int>(image->description().flags) : 0, receiver,
+                             zoomFactor, initialAfterParameters)
 {
 }
 
@@ -132,15 +132,17 @@ bool CProcessEngineJobsPool::isImageTaskType(int type)
     switch (type) {
     case PriorityPresetThumbnailTaskType:
     case RotationTaskType:
-    case 300:   // reserved image type; no task uses it
+    case 300: // reserved image type; no task uses it
     case LoResUnitedTaskType:
     case HiResAfterTaskType:
     case HiResBeforeTaskType:
     case LoResMaskTaskType:
     case HiResMaskTaskType:
     case LoResAfterTaskType:
-    case LoResBeforeTaskType: return true;
-    default: return false;
+    case LoResBeforeTaskType:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -155,8 +157,7 @@ void CProcessEngineJobsPool::addTask(CBaseTask* task, const QVariant& userData)
     }
     // Hi-res tiles and the before preview wait for the push so that a burst
     // coalesces; everything else is queued at once.
-    const bool immediately =
-        type != HiResAfterTaskType && type != HiResBeforeTaskType && type != LoResBeforeTaskType;
+    const bool immediately = type != HiResAfterTaskType && type != HiResBeforeTaskType && type != LoResBeforeTaskType;
     if (const std::optional<int> mask = CImageProcessingRemover::supersededBy(type)) {
         const CImageProcessingRemover superseded(*mask);
         m_d->imageJob->cancelTasks(&superseded);
@@ -374,8 +375,7 @@ Qov::ValueArray CProcessEngineJobsPool::getCropRect(bool oriented, bool fromPend
     if (crop.Count() != 4) {
         const RenderSide& after = m_d->renderState->afterSide();
         QReadLocker locker(&after.lock);
-        const QString active =
-            QString::fromStdString(after.parameters.GetValueForKey("ActiveCorrectionID").AsString());
+        const QString active = QString::fromStdString(after.parameters.GetValueForKey("ActiveCorrectionID").AsString());
         if (QUuid::fromString(active) != CorrectionToolIds::kHorizon)
             crop = after.parameters.GetValueForKey("CropRect").AsValueArray();
         if (crop.Count() != 4)
@@ -423,13 +423,12 @@ Qov::Dictionary CProcessEngineJobsPool::prepareOutputParameters(const Qov::Dicti
 {
     if (parameters.IsEmpty() || !m_d->targetCache)
         return Qov::Dictionary();
-    Qov::Target* target =
-        m_d->targetCache->getTarget(geometryImageInfo(*this, m_d->imageKind), parameters, 2);
+    Qov::Target* target = m_d->targetCache->getTarget(geometryImageInfo(*this, m_d->imageKind), parameters, 2);
     ASSERT_X_RETURN_VALUE(target, "Bug!!!", Qov::Dictionary());
-    ASSERT_X(target->EnsurePrepared(0), "Cannot prepare target " << QString::fromStdString(target->Name())
-                                                                 << " output parameters for input params: "
-                                                                 << QString::fromStdString(
-                                                                        parameters.OrderedStringRepr(std::string())));
+    ASSERT_X(target->EnsurePrepared(0), "Cannot prepare target "
+                                            << QString::fromStdString(target->Name())
+                                            << " output parameters for input params: "
+                                            << QString::fromStdString(parameters.OrderedStringRepr(std::string())));
     return target->GetOutputParams(0, false);
 }
 
@@ -484,8 +483,8 @@ QList<QPointF> CProcessEngineJobsPool::projectPointCoordinates(const std::string
     if (!m_d->geometryCalculator)
         m_d->geometryCalculator = std::make_unique<CProcessEngineGeometryCalculator>();
     return m_d->geometryCalculator->projectPointCoordinates(geometryImageInfo(*this, m_d->imageKind),
-                                                            m_d->renderState->afterSide(), from, to,
-                                                            *m_d->targetCache, points, refine);
+                                                            m_d->renderState->afterSide(), from, to, *m_d->targetCache,
+                                                            points, refine);
 }
 
 QList<QPointF> CProcessEngineJobsPool::projectPointCoordinates(bool inputToOutput, const QList<QPointF>& points,
@@ -518,8 +517,8 @@ float CProcessEngineJobsPool::getGrayLevelAtPoint(const QPointF& point)
     ASSERT_X_RETURN_VALUE(image, "Output image created", 0.f);
     image->Retain();
     ASSERT_X(image->GetSampleType() == Qov::kSampleTypeUInt8, "sample type incorrect");
-    const std::optional<float> level =
-        image->GetGrayLevelAtPoint(static_cast<float>(point.x()), static_cast<float>(point.y()), 5.0f);
+    const std::optional<float> level = image->GetGrayLevelAtPoint(static_cast<float>(point.x()),
+                                                                  static_cast<float>(point.y()), 5.0f);
     image->Release();
     ASSERT_X_RETURN_VALUE(level.has_value(), "gray level incorrect", 0.f);
     return *level;
@@ -531,8 +530,7 @@ Qov::Color CProcessEngineJobsPool::colorAtPoint(const QPointF& point)
     Qov::Color color(space, 0.f, 0.f, 0.f);
     space->Release();
     if (m_d->image && m_d->image->image())
-        m_d->image->image()->GetColorAtPoint(static_cast<float>(point.x()), static_cast<float>(point.y()), 5.0f,
-                                             color);
+        m_d->image->image()->GetColorAtPoint(static_cast<float>(point.x()), static_cast<float>(point.y()), 5.0f, color);
     return color;
 }
 

@@ -66,9 +66,8 @@ public:
     // results. zoomFactor is the document engine's, not owned, may be null.
     // initialAfterParameters, when not empty, become the after side's.
     CProcessEngineJobsPool(const QSharedPointer<IQovAgentProvider>& renderProvider,
-                           const QSharedPointer<CProcessEngineRenderState>& renderState,
-                           int processingOptions, QObject* receiver,
-                           const ThreadSafeVariable<double>* zoomFactor,
+                           const QSharedPointer<CProcessEngineRenderState>& renderState, int processingOptions,
+                           QObject* receiver, const ThreadSafeVariable<double>* zoomFactor,
                            const Qov::Dictionary& initialAfterParameters);
     // The pool of an opened image: a render provider (one kept target for the
     // after previews) and a second agent for the synchronous geometry
@@ -76,14 +75,13 @@ public:
     // options come from the image's description, the default crop is
     // computed at once.
     CProcessEngineJobsPool(const QovImageProxyPtr& image, QObject* receiver,
-                           const ThreadSafeVariable<double>* zoomFactor,
-                           const Qov::Dictionary& initialAfterParameters);
+                           const ThreadSafeVariable<double>* zoomFactor, const Qov::Dictionary& initialAfterParameters);
     // The document engine's pool: fileFormat is the opened file's
     // Qov::FileFormat; with useMetadataOrientation the image orientation is
     // the metadata's, else 1; imageFlags replace the image's own description
     // flags (a host plug-in clears some).
-    CProcessEngineJobsPool(const QovImageProxyPtr& image, int fileFormat, bool useMetadataOrientation,
-                           int imageFlags, QObject* receiver, const ThreadSafeVariable<double>* zoomFactor,
+    CProcessEngineJobsPool(const QovImageProxyPtr& image, int fileFormat, bool useMetadataOrientation, int imageFlags,
+                           QObject* receiver, const ThreadSafeVariable<double>* zoomFactor,
                            const Qov::Dictionary& initialAfterParameters);
     // Cancels the image work and the preset thumbnails, stops both jobs with
     // waiting, then lets them go.
@@ -172,8 +170,8 @@ public:
     int computedProcessedSizes() const;
     // Points of the after picture between two coordinate spaces; empty when
     // one cannot be projected.
-    QList<QPointF> projectPointCoordinates(const std::string& from, const std::string& to,
-                                           const QList<QPointF>& points, bool refine);
+    QList<QPointF> projectPointCoordinates(const std::string& from, const std::string& to, const QList<QPointF>& points,
+                                           bool refine);
     QList<QPointF> projectPointCoordinates(bool inputToOutput, const QList<QPointF>& points, bool refine);
 
     // ---- The open image's pixels (caller's thread, geometry agent) ----

@@ -28,8 +28,8 @@ CBaseTask* makeSnapshotTask(IImageProcessingDataProvider* provider, const QUuid&
     return new CProcessEngineSnapshotTask(provider, snapshotId, dictionary);
 }
 
-CBaseTask* makePresetThumbnailTask(IImageProcessingDataProvider* provider, const QString& presetId,
-                                   const QSize& size, quint64 version)
+CBaseTask* makePresetThumbnailTask(IImageProcessingDataProvider* provider, const QString& presetId, const QSize& size,
+                                   quint64 version)
 {
     return new CProcessEnginePresetThumbnailTask(provider, presetId, size, version);
 }

@@ -26,8 +26,8 @@ CBaseTask* makeSaveToFileTask(IImageProcessingDataProvider* provider, const QStr
                               bool tiffCompress, bool tiffConvert, int fileFormat);
 CBaseTask* makeSnapshotTask(IImageProcessingDataProvider* provider, const QUuid& snapshotId,
                             const Qov::Dictionary& dictionary);
-CBaseTask* makePresetThumbnailTask(IImageProcessingDataProvider* provider, const QString& presetId,
-                                   const QSize& size, quint64 version);
+CBaseTask* makePresetThumbnailTask(IImageProcessingDataProvider* provider, const QString& presetId, const QSize& size,
+                                   quint64 version);
 CBaseTask* makePrintTask(IImageProcessingDataProvider* provider, double outputWidth, double outputHeight,
                          const QString& outputSizeUnit, int outputResolution);
 

@@ -62,8 +62,7 @@ QSize areaSizeOf(const QRectF& subRect, const QSize& fullOutputSize)
 
 // ---- CProcessEngineTask ------------------------------------------------------
 
-CProcessEngineTask::CProcessEngineTask(IImageProcessingDataProvider* provider, const QString& id,
-                                       const QRectF& subRect)
+CProcessEngineTask::CProcessEngineTask(IImageProcessingDataProvider* provider, const QString& id, const QRectF& subRect)
     : CBaseQovImageTask(id, subRect, provider ? provider->initialImage().toWeakRef() : QovImageProxyWeakPtr())
     , m_provider(provider)
 {
@@ -183,8 +182,8 @@ CBaseQovImageTask::RenderSideKind CImageProcessEngineTask::renderSide() const
 void CImageProcessEngineTask::prepareLowResScale()
 {
     if (provider() && provider()->initialImage())
-        setScale(calculateLowResScale(QSize(CProcessEngineBaseLoResTask::kPreviewSide,
-                                            CProcessEngineBaseLoResTask::kPreviewSide)));
+        setScale(calculateLowResScale(
+            QSize(CProcessEngineBaseLoResTask::kPreviewSide, CProcessEngineBaseLoResTask::kPreviewSide)));
 }
 
 void CImageProcessEngineTask::prepareZoomScale()
@@ -208,8 +207,7 @@ Qov::Dictionary CProcessEngineBaseLoResTask::getDictionaryParameters()
     return parameters;
 }
 
-Qov::Target* CProcessEngineBaseLoResTask::createTarget(const Qov::Dictionary& parameters,
-                                                       IQovAgentProvider* provider)
+Qov::Target* CProcessEngineBaseLoResTask::createTarget(const Qov::Dictionary& parameters, IQovAgentProvider* provider)
 {
     m_outputParameters = Qov::Dictionary();
     return CImageProcessEngineTask::createTarget(parameters, provider);
@@ -480,8 +478,8 @@ void CProcessEngineHiResMaskRasterizationTask::sendResult(const PixelDataPtr& pi
     if (!pixels)
         return;
     const QSize full(static_cast<int>(fullWidth), static_cast<int>(fullHeight));
-    emit hiResMaskProcessed(HiResMaskProcessingResult{imageCopyOf(pixels), areaSizeOf(subRect(), full),
-                                                      subRect().topLeft()});
+    emit hiResMaskProcessed(
+        HiResMaskProcessingResult{imageCopyOf(pixels), areaSizeOf(subRect(), full), subRect().topLeft()});
 }
 
 void CProcessEngineHiResMaskRasterizationTask::prepareScale()
@@ -590,8 +588,7 @@ bool CProcessEngineUnitedRotationTask::run(IQovAgentProvider* provider, Qov::Pro
     return result;
 }
 
-void CProcessEngineUnitedRotationTask::sendResult(const PixelDataPtr& pixels, uint32_t fullWidth,
-                                                  uint32_t fullHeight)
+void CProcessEngineUnitedRotationTask::sendResult(const PixelDataPtr& pixels, uint32_t fullWidth, uint32_t fullHeight)
 {
     if (!pixels || !isCurrentOrientation())
         return;

@@ -35,8 +35,8 @@ public:
     int calculateLowResScale(const QSize& targetSize) const;
     // The same rule over explicit inputs: the image's full size, the
     // default crop and the current crop (fractions {x, y, w, h}).
-    static int calculateLowResScale(const QSize& targetSize, const QSize& fullSize,
-                                    const Qov::ValueArray& defaultCrop, const Qov::ValueArray& currentCrop);
+    static int calculateLowResScale(const QSize& targetSize, const QSize& fullSize, const Qov::ValueArray& defaultCrop,
+                                    const Qov::ValueArray& currentCrop);
 
     bool emitsProcessingError() const override;
     int processingOptions() const override;
@@ -141,8 +141,7 @@ public:
     void sendResult(const PixelDataPtr& pixels, uint32_t fullWidth, uint32_t fullHeight) override;
 
 signals:
-    void unitedLoResImageProcessed(const QovImageProxyWeakPtr& pInitialImagePtr,
-                                   ImageLowResProcessingResult imgResult);
+    void unitedLoResImageProcessed(const QovImageProxyWeakPtr& pInitialImagePtr, ImageLowResProcessingResult imgResult);
 };
 
 // A region (null: the whole picture) at the zoom's scale.
@@ -207,8 +206,8 @@ signals:
     void loResMaskProcessed(LoResMaskProcessingResult result);
 
 protected:
-    CProcessEngineLoResMaskRasterizationTask(IImageProcessingDataProvider* provider, int maskIndex,
-                                             const QString& id, const QRectF& subRect);
+    CProcessEngineLoResMaskRasterizationTask(IImageProcessingDataProvider* provider, int maskIndex, const QString& id,
+                                             const QRectF& subRect);
 
 private:
     int m_maskIndex;
@@ -218,8 +217,7 @@ class CProcessEngineHiResMaskRasterizationTask : public CProcessEngineLoResMaskR
 {
     Q_OBJECT
 public:
-    CProcessEngineHiResMaskRasterizationTask(IImageProcessingDataProvider* provider, int maskIndex,
-                                             const QRectF& rect);
+    CProcessEngineHiResMaskRasterizationTask(IImageProcessingDataProvider* provider, int maskIndex, const QRectF& rect);
 
     int type() const override;
     void sendResult(const PixelDataPtr& pixels, uint32_t fullWidth, uint32_t fullHeight) override;

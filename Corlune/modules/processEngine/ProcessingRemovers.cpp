@@ -10,14 +10,22 @@ CImageProcessingRemover::CImageProcessingRemover(int mask)
 std::optional<int> CImageProcessingRemover::bitForType(int type)
 {
     switch (type) {
-    case LoResBeforeTaskType: return 1;
-    case LoResAfterTaskType: return 2;
-    case HiResBeforeTaskType: return 4;
-    case HiResAfterTaskType: return 8;
-    case RotationTaskType: return 16;
-    case LoResMaskTaskType: return 32;
-    case HiResMaskTaskType: return 64;
-    default: return std::nullopt;
+    case LoResBeforeTaskType:
+        return 1;
+    case LoResAfterTaskType:
+        return 2;
+    case HiResBeforeTaskType:
+        return 4;
+    case HiResAfterTaskType:
+        return 8;
+    case RotationTaskType:
+        return 16;
+    case LoResMaskTaskType:
+        return 32;
+    case HiResMaskTaskType:
+        return 64;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -25,14 +33,22 @@ std::optional<int> CImageProcessingRemover::supersededBy(int type)
 {
     switch (type) {
     case RotationTaskType:
-    case LoResUnitedTaskType: return kAllImageKinds;
-    case HiResAfterTaskType: return 8;
-    case HiResBeforeTaskType: return 4;
-    case LoResMaskTaskType: return 32;
-    case HiResMaskTaskType: return 64;
-    case LoResAfterTaskType: return 2 | 8;
-    case LoResBeforeTaskType: return 1 | 4;
-    default: return std::nullopt;
+    case LoResUnitedTaskType:
+        return kAllImageKinds;
+    case HiResAfterTaskType:
+        return 8;
+    case HiResBeforeTaskType:
+        return 4;
+    case LoResMaskTaskType:
+        return 32;
+    case HiResMaskTaskType:
+        return 64;
+    case LoResAfterTaskType:
+        return 2 | 8;
+    case LoResBeforeTaskType:
+        return 1 | 4;
+    default:
+        return std::nullopt;
     }
 }
 

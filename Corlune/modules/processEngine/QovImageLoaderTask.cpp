@@ -54,10 +54,9 @@ public:
             kind = CeUtils::readRawInfo(image);
             loadState = loadType == 2 ? 1 : 2;
             const std::shared_ptr<const Qov::Metadata::Metadata> metadata = image->GetMetadata();
-            orientation = metadata
-                              ? ImageOrientation::fromMetadata(std::make_shared<CQovOrientationMetadata>(metadata))
-                                    .value()
-                              : 1;
+            orientation =
+                metadata ? ImageOrientation::fromMetadata(std::make_shared<CQovOrientationMetadata>(metadata)).value()
+                         : 1;
         } else {
             loadState = loadType == 2 ? -2 : -1;
             if (!supported)
@@ -115,9 +114,8 @@ public:
     void updateTargetParameters(const std::string& name, const Qov::Dictionary& dictionary) override
     {
         if (agent && !agent->UpdateParameters(name, dictionary))
-            LOG_E("CQovImageLoaderTask::pimpl::updateTargetParameters: Cannot update target "
-                  << QString::fromStdString(name) << " parameters: "
-                  << QString::fromStdString(dictionary.OrderedStringRepr(std::string())));
+            LOG_E("CQovImageLoaderTask::pimpl::updateTargetParameters: Cannot update target " << QString::fromStdString(
+                      name) << " parameters: " << QString::fromStdString(dictionary.OrderedStringRepr(std::string())));
     }
     bool scheduleThreadGraphProcess(const std::string&, unsigned, const Qov::Rect*, Qov::Progress*) override
     {
@@ -162,10 +160,10 @@ bool CQovImageLoaderTask::run(IQovAgentProvider* provider, Qov::Progress& progre
         m_d->errorText = QStringLiteral("user can't read the file");
     onProcessingFailed(wasCancelled);
     if (!wasCancelled)
-        LOG_W("CQovImageLoaderTask::run: "
-              << QStringLiteral("Failed to load of %1 from %2: %3")
-                     .arg(isSmallLoad() ? QStringLiteral("EXIF image") : QStringLiteral("FULL image"),
-                          m_d->fileInfo.filePath(), m_d->errorText));
+        LOG_W("CQovImageLoaderTask::run: " << QStringLiteral("Failed to load of %1 from %2: %3")
+                                                  .arg(isSmallLoad() ? QStringLiteral("EXIF image")
+                                                                     : QStringLiteral("FULL image"),
+                                                       m_d->fileInfo.filePath(), m_d->errorText));
     return false;
 }
 

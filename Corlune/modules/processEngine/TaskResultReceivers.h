@@ -73,8 +73,8 @@ public:
     virtual void onSaveImageToFileCompleted(const QovImageProxyWeakPtr& image, Qov::FileFormat format) = 0;
     virtual void onImageForSnapshotCreated(const QovImageProxyWeakPtr& image, const QUuid& snapshotId,
                                            const QImage& snapshot) = 0;
-    virtual void onThumbnailCreated(const QovImageProxyWeakPtr& image, const QString& presetId,
-                                    const QImage& thumbnail, quint64 version) = 0;
+    virtual void onThumbnailCreated(const QovImageProxyWeakPtr& image, const QString& presetId, const QImage& thumbnail,
+                                    quint64 version) = 0;
     virtual void onPrintImageCreated(const QovImageProxyWeakPtr& image, const PixelDataPtr& pixels) = 0;
 
 protected:

@@ -59,8 +59,7 @@ QString programFilePath(const QString& relativePath)
 
 // Logs where a program file is expected and, when asked, warns if it is not
 // readable (once per file per run, so repeated lookups do not nag).
-void checkProgramFile(const QString& path, const char* debugText, const char* errorText,
-                      bool check, bool readable)
+void checkProgramFile(const QString& path, const char* debugText, const char* errorText, bool check, bool readable)
 {
     LOG_D(debugText << path);
     if (check && !readable) {
@@ -83,8 +82,8 @@ QString acceptedDataDirectory(const QString& configured, const QString& fallback
         return configured;
     if (QDir::isAbsolutePath(configured) && (QFileInfo(configured).isDir() || QDir().mkpath(configured)))
         return configured;
-    LOG_E("Data directory refused (not an absolute folder that exists or can be created): "
-          << configured << "; using " << fallback);
+    LOG_E("Data directory refused (not an absolute folder that exists or can be created): " << configured << "; using "
+                                                                                            << fallback);
     return fallback;
 }
 
@@ -106,11 +105,13 @@ void CStorageLocation::initializeFromPreferencesFile(const QString& preferencesF
     setPreferencesFilePath(canonicalPreferencesFilePath(preferencesFilePath));
     const QString defaultDataFolder = dataLocationInUserFolder(kProductNameQ, true);
 
-    const QString dataDirectory = CSettings::getStringFromPreferencesFile(kDataDirectoryPreferenceKey, defaultDataFolder);
+    const QString dataDirectory = CSettings::getStringFromPreferencesFile(kDataDirectoryPreferenceKey,
+                                                                          defaultDataFolder);
     setDataDirectory(acceptedDataDirectory(dataDirectory, defaultDataFolder));
 
     setCafDbFilePath(CSettings::getStringFromPreferencesFile(kCafDbFilePathPreferenceKey, getCafDbFilePathDefault()));
-    setCafModulesPath(CSettings::getStringFromPreferencesFile(kCafModulesPathPreferenceKey, getCafModulesPathDefault()));
+    setCafModulesPath(
+        CSettings::getStringFromPreferencesFile(kCafModulesPathPreferenceKey, getCafModulesPathDefault()));
 }
 
 QString CStorageLocation::getDefaultPreferencesFilePath()
@@ -216,8 +217,8 @@ const QString& CStorageLocation::crashTempFilesPath()
 
 const QString& CStorageLocation::commonLocation()
 {
-    static const QString path =
-        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + kSeparator + kProductNameQ;
+    static const QString path = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + kSeparator
+                                + kProductNameQ;
     createPathIfNotExists(path);
     return path;
 }

@@ -28,7 +28,7 @@ void applyNumber(const CAnimationParameters& parameters, const QString& profile,
     const QVariant stored = parameters.value(profileKey(profile, key));
     if (!stored.isValid())
         return;
-    const qreal number = stored.toReal();  // text that is not a number gives 0
+    const qreal number = stored.toReal(); // text that is not a number gives 0
     if (!qFuzzyCompare(number, (curve.*get)()))
         (curve.*set)(number);
 }
@@ -38,8 +38,8 @@ void applyNumber(const CAnimationParameters& parameters, const QString& profile,
 CAnimationParameters::CAnimationParameters(const QString& objectName)
     : m_objectName(objectName)
 {
-    const QString path = QOV_ztnv7::CStorageLocation::getExecutableDir() + QLatin1Char('/') +
-                         QString::fromLatin1(kFileName);
+    const QString path = QOV_ztnv7::CStorageLocation::getExecutableDir() + QLatin1Char('/')
+                         + QString::fromLatin1(kFileName);
     if (QFileInfo(path).isReadable())
         m_settings = std::make_unique<QOV_ztnv7::CSettings>(path, QSettings::IniFormat);
 }

@@ -131,8 +131,7 @@ CCECustomUndoCommand::CCECustomUndoCommand(const QString& text, const CCEDualStr
 {
 }
 
-CTimedCustomUndoCommand::CTimedCustomUndoCommand(const QString& text, const CCEDualString& key,
-                                                 const Qov::Value& value)
+CTimedCustomUndoCommand::CTimedCustomUndoCommand(const QString& text, const CCEDualString& key, const Qov::Value& value)
     : CCECustomUndoCommand(text, key, value)
     , m_time(QDateTime::currentDateTime())
 {
@@ -212,8 +211,8 @@ void CDeletePresetCommand::redo()
     applyAfterState();
 }
 
-CUpdatePresetCommand::CUpdatePresetCommand(const QString& text, const QString& presetId,
-                                           const QString& presetFilePath, const QString& previousFileContents)
+CUpdatePresetCommand::CUpdatePresetCommand(const QString& text, const QString& presetId, const QString& presetFilePath,
+                                           const QString& previousFileContents)
     : CUndoCommand(text)
     , m_presetId(presetId)
     , m_presetFilePath(presetFilePath)

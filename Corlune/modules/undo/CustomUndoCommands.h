@@ -126,8 +126,8 @@ private:
 class CDeletePresetCommand : public CUndoCommand
 {
 public:
-    CDeletePresetCommand(bool isFavorite, const QString& text, const QString& presetId,
-                         const QString& presetFilePath, const QString& presetName);
+    CDeletePresetCommand(bool isFavorite, const QString& text, const QString& presetId, const QString& presetFilePath,
+                         const QString& presetName);
     void undo() override;
     void redo() override;
     int id() const override { return CustomUndo::kPresetStepId; }
@@ -179,8 +179,8 @@ private:
 class CRenameSnapshotCommand : public CUndoCommand
 {
 public:
-    CRenameSnapshotCommand(const QString& text, const QUuid& snapshotId, const QString& oldName,
-                           const QString& newName, ISnapshotListTarget* snapshotModel);
+    CRenameSnapshotCommand(const QString& text, const QUuid& snapshotId, const QString& oldName, const QString& newName,
+                           ISnapshotListTarget* snapshotModel);
     void undo() override;
     void redo() override;
     int id() const override { return CustomUndo::kSnapshotStepId; }

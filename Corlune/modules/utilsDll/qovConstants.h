@@ -13,8 +13,8 @@
 namespace QOV_ztnv7 {
 
 // Built-in snapshots.
-UTILSDLL_EXPORT extern const QUuid kNoCorrectionSnapshotId;   // "No correction"
-UTILSDLL_EXPORT extern const QUuid kAutoCorrectedSnapshotId;  // "Auto-corrected"
+UTILSDLL_EXPORT extern const QUuid kNoCorrectionSnapshotId;  // "No correction"
+UTILSDLL_EXPORT extern const QUuid kAutoCorrectedSnapshotId; // "Auto-corrected"
 
 // Product identity.
 UTILSDLL_EXPORT extern const QString kProductNameQ;

@@ -41,7 +41,7 @@ inline double cpuMs()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
-        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
 inline double loadAverage()
@@ -61,13 +61,14 @@ inline int workerThreads()
     return std::max(1, CPU_COUNT(&cores));
 }
 
-struct CFigure {
+struct CFigure
+{
     double wallMs = 0;
     double cpuMs = 0;
 };
 
 // Medians of `runs` calls: wall-clock and CPU (all threads) milliseconds.
-inline CFigure measure(int runs, const std::function<void()> &work)
+inline CFigure measure(int runs, const std::function<void()>& work)
 {
     std::vector<double> walls;
     std::vector<double> cpus;
@@ -82,12 +83,12 @@ inline CFigure measure(int runs, const std::function<void()> &work)
 }
 
 // Bilinear enlargement of an 8-bit RGB photo to width x height (bench set-up only).
-inline Qov::Codecs::CImageBuffer enlarge(const Qov::Codecs::CImageBuffer &photo, uint32_t width, uint32_t height)
+inline Qov::Codecs::CImageBuffer enlarge(const Qov::Codecs::CImageBuffer& photo, uint32_t width, uint32_t height)
 {
     Qov::Codecs::CPixelStorage storage;
     Qov::Codecs::CStatus status;
     Qov::Codecs::CImageBuffer::allocate(width, height, 3, 8, storage, status);
-    uint8_t *out = storage->data();
+    uint8_t* out = storage->data();
     for (uint32_t y = 0; y < height; ++y) {
         const double fy = std::min((y + 0.5) * photo.height / height - 0.5, photo.height - 1.001);
         const uint32_t y0 = uint32_t(std::max(0.0, fy));
@@ -107,21 +108,22 @@ inline Qov::Codecs::CImageBuffer enlarge(const Qov::Codecs::CImageBuffer &photo,
     return Qov::Codecs::CImageBuffer::fromStorage(width, height, 3, 8, std::move(storage));
 }
 
-inline Qov::COutputBuffer bufferFor(const Qov::Size &size, std::vector<uint8_t> &pixels)
+inline Qov::COutputBuffer bufferFor(const Qov::Size& size, std::vector<uint8_t>& pixels)
 {
     pixels.resize(size_t(size.Width()) * size.Height() * 3);
     return {1, 9, size.Width(), size.Height(), size_t(size.Width()) * 3, pixels.data()};
 }
 
 // An 8-bit RGB buffer of a target's whole output.
-struct COutputPixels {
-    explicit COutputPixels(Qov::Target *target)
+struct COutputPixels
+{
+    explicit COutputPixels(Qov::Target* target)
     {
         target->ComputeOutputSize(size);
         buffer = bufferFor(size, pixels);
     }
-    COutputPixels(const COutputPixels &) = delete;
-    COutputPixels &operator=(const COutputPixels &) = delete;
+    COutputPixels(const COutputPixels&) = delete;
+    COutputPixels& operator=(const COutputPixels&) = delete;
 
     Qov::Size size;
     std::vector<uint8_t> pixels;

@@ -29,7 +29,7 @@ using namespace QovBench;
 
 } // namespace
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     // "preview": only the preview figure, many times (for a profiler).
     const bool previewOnly = argc > 1 && std::string(argv[1]) == "preview";
@@ -47,15 +47,15 @@ int main(int argc, char **argv)
     photo = {};
 
     Qov::CRenderSourcePtr source;
-    const CFigure sourceFigure =
-        measure(1, [&] { source = Qov::CRenderSource::fromBuffer(decoded, metadata.iccProfile, metadata.orientation); });
+    const CFigure sourceFigure = measure(
+        1, [&] { source = Qov::CRenderSource::fromBuffer(decoded, metadata.iccProfile, metadata.orientation); });
     if (!source)
         return 1;
 
     Qov::Dictionary params;
     params.SetValueForKey("CropActive", Qov::Value(true));
-    params.SetValueForKey("CropRect", Qov::Value(Qov::ValueArray{Qov::Value(0.05), Qov::Value(0.05), Qov::Value(0.9),
-                                                                 Qov::Value(0.9)}));
+    params.SetValueForKey(
+        "CropRect", Qov::Value(Qov::ValueArray{Qov::Value(0.05), Qov::Value(0.05), Qov::Value(0.9), Qov::Value(0.9)}));
     params.SetValueForKey("KeystoningHorizonActive", Qov::Value(true));
     params.SetValueForKey("KeystoningHorizon", Qov::Value(3.0));
     Qov::Dictionary previewParams = params;
@@ -63,17 +63,17 @@ int main(int argc, char **argv)
     previewParams.SetValueForKey("OutputSizeUnit", Qov::Value("px"));
 
     Qov::Agent agent(source);
-    Qov::Target *full = agent.AddTarget("full", 1, params);
-    Qov::Target *preview = agent.AddTarget("preview", 2, previewParams);
+    Qov::Target* full = agent.AddTarget("full", 1, params);
+    Qov::Target* preview = agent.AddTarget("preview", 2, previewParams);
     COutputPixels fullOutput(full);
     COutputPixels previewOutput(preview);
-    Qov::COutputBuffer &fullBuffer = fullOutput.buffer;
-    Qov::COutputBuffer &previewBuffer = previewOutput.buffer;
-    const Qov::Size &fullSize = fullOutput.size;
-    const Qov::Size &previewSize = previewOutput.size;
+    Qov::COutputBuffer& fullBuffer = fullOutput.buffer;
+    Qov::COutputBuffer& previewBuffer = previewOutput.buffer;
+    const Qov::Size& fullSize = fullOutput.size;
+    const Qov::Size& previewSize = previewOutput.size;
 
     const CFigure firstPreview = measure(1, [&] { preview->ComputeScaledOutputImage(previewBuffer, 0); });
-    full->ComputeScaledOutputImage(fullBuffer, 0);  // warm-up: page faults of the output buffer
+    full->ComputeScaledOutputImage(fullBuffer, 0); // warm-up: page faults of the output buffer
 
     // Each timed render follows a change of the straightening angle to a value not used before, so
     // nothing cached can stand in for the work.
@@ -106,7 +106,7 @@ int main(int argc, char **argv)
     {
         const std::vector<uint8_t> icc = Qov::Codecs::CColourProfile::adobeRgb().iccBytes();
         std::ofstream(iccPath, std::ios::binary)
-            .write(reinterpret_cast<const char *>(icc.data()), std::streamsize(icc.size()));
+            .write(reinterpret_cast<const char*>(icc.data()), std::streamsize(icc.size()));
     }
     Qov::Dictionary previewAdobe = previewParams;
     previewAdobe.SetValueForKey("OutputICCProfile", Qov::Value("Custom"));
@@ -138,16 +138,16 @@ int main(int argc, char **argv)
                 threads, loadAverage(), source->width(), source->height(),
                 source->width() * double(source->height()) / 1e6);
     std::printf("parameters: crop 90%%, straightening 3 degrees, orientation 8 from EXIF\n");
-    std::printf("  %-60s %6s %9s %9s %12s\n", "figure (wall and CPU: medians of the runs)", "runs", "wall ms",
-                "CPU ms", "CPU/threads");
-    auto line = [&](const std::string &what, int timedRuns, const CFigure &figure) {
+    std::printf("  %-60s %6s %9s %9s %12s\n", "figure (wall and CPU: medians of the runs)", "runs", "wall ms", "CPU ms",
+                "CPU/threads");
+    auto line = [&](const std::string& what, int timedRuns, const CFigure& figure) {
         std::printf("  %-60s %6d %9.1f %9.1f %12.1f\n", what.c_str(), timedRuns, figure.wallMs, figure.cpuMs,
                     figure.cpuMs / threads);
     };
     line("source to float working space (once per image)", 1, sourceFigure);
     line("first preview, builds the pyramid (once per image)", 1, firstPreview);
-    line("full render " + std::to_string(fullSize.Width()) + "x" + std::to_string(fullSize.Height()) + ", 8-bit",
-         runs, fullFigure);
+    line("full render " + std::to_string(fullSize.Width()) + "x" + std::to_string(fullSize.Height()) + ", 8-bit", runs,
+         fullFigure);
     line("fit-to-screen preview " + std::to_string(previewSize.Width()) + "x" + std::to_string(previewSize.Height())
              + " from the pyramid",
          runs, previewFigure);

@@ -33,7 +33,7 @@ using namespace QovBench;
 
 
 // Every tone and colour group on.
-const char *const kEveryToneGroup =
+const char* const kEveryToneGroup =
     "params = {WhiteBalanceRGBActive = true, WhiteBalanceRGBTemperature = 5600, ExposureBias = 0.3, "
     "LightingV3Shadows = 30, LightingV3Highlights = -20, LightingV3MidTones = 10, LightingV3BlackPoint = 5, "
     "HazeRemovalActive = true, DehazingValue = 15, ColorModeContrast = 25, LightingV2LocalContrastAmount = 40, "
@@ -74,7 +74,7 @@ Qov::Dictionary colourFilm()
 
 } // namespace
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     // An argument: only the dictionaries whose name contains it (for a profiler).
     const std::string only = argc > 1 ? argv[1] : "";
@@ -96,14 +96,15 @@ int main(int argc, char **argv)
         return 1;
     }
     const Qov::Codecs::CImageBuffer decoded = enlarge(photo, 4000, 6000);
-    const Qov::CRenderSourcePtr source =
-        Qov::CRenderSource::fromBuffer(decoded, metadata.iccProfile, metadata.orientation);
+    const Qov::CRenderSourcePtr source = Qov::CRenderSource::fromBuffer(decoded, metadata.iccProfile,
+                                                                        metadata.orientation);
     if (!source)
         return 1;
     Qov::LuaSerializer serializer;
     const std::unique_ptr<Qov::Value> tone = serializer.Read("params", kEveryToneGroup);
-    struct CCase {
-        const char *name;
+    struct CCase
+    {
+        const char* name;
         Qov::Dictionary params;
     };
     const std::vector<CCase> cases = {
@@ -126,7 +127,7 @@ int main(int argc, char **argv)
                 "prev CPU ms");
     Qov::Agent agent(source);
     int toggle = 0;
-    for (const CCase &item : cases) {
+    for (const CCase& item : cases) {
         if (!only.empty() && std::string(item.name).find(only) == std::string::npos)
             continue;
         // Each timed render follows a change of the straightening angle to a value not used before,
@@ -143,13 +144,13 @@ int main(int argc, char **argv)
             base.SetValueForKey("KeystoningHorizon", Qov::Value(0.5 + 0.001 * ++toggle));
             return base;
         };
-        Qov::Target *full = agent.AddTarget("full", 1, changed(item.params, false));
-        Qov::Target *preview = agent.AddTarget("preview", 2, changed(item.params, true));
+        Qov::Target* full = agent.AddTarget("full", 1, changed(item.params, false));
+        Qov::Target* preview = agent.AddTarget("preview", 2, changed(item.params, true));
         COutputPixels fullOutput(full);
         COutputPixels previewOutput(preview);
-        Qov::COutputBuffer &fullBuffer = fullOutput.buffer;
-        Qov::COutputBuffer &previewBuffer = previewOutput.buffer;
-        preview->ComputeScaledOutputImage(previewBuffer, 0);  // warm-up: pyramid, data files, page faults
+        Qov::COutputBuffer& fullBuffer = fullOutput.buffer;
+        Qov::COutputBuffer& previewBuffer = previewOutput.buffer;
+        preview->ComputeScaledOutputImage(previewBuffer, 0); // warm-up: pyramid, data files, page faults
         full->ComputeScaledOutputImage(fullBuffer, 0);
         const CFigure fullFigure = previewOnly ? CFigure{} : measure(fullRuns, [&] {
             full->SetParameters(changed(item.params, false));

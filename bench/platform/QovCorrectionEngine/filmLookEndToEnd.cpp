@@ -48,7 +48,7 @@ double msSince(Clock::time_point start)
 // Engine log lines: errors always, the rest with QOV_FILM_LOOK_TIMES set.
 bool g_verbose = false;
 
-void logLine(const char *source, int level, const char *format, va_list arguments)
+void logLine(const char* source, int level, const char* format, va_list arguments)
 {
     if (level < 4 && !g_verbose)
         return;
@@ -76,17 +76,18 @@ Qov::Dictionary filmLook()
     return params;
 }
 
-constexpr uint32_t kDecodeBand = 64;  // rows per decoded band
-constexpr uint32_t kDecodeSlots = 8;  // decoded bands held at once
-constexpr int kRenderBand = 128;      // output rows per rendered band
-constexpr int kRenderSlots = 6;       // rendered bands held at once
-constexpr int kRenderThreads = 2;     // bands rendering at once
-constexpr bool kReleaseSourceRows = true;  // give back source rows that no later band reads
-constexpr uint32_t kRowsAhead = 640;       // source rows converted ahead of the first one still read
+constexpr uint32_t kDecodeBand = 64;      // rows per decoded band
+constexpr uint32_t kDecodeSlots = 8;      // decoded bands held at once
+constexpr int kRenderBand = 128;          // output rows per rendered band
+constexpr int kRenderSlots = 6;           // rendered bands held at once
+constexpr int kRenderThreads = 2;         // bands rendering at once
+constexpr bool kReleaseSourceRows = true; // give back source rows that no later band reads
+constexpr uint32_t kRowsAhead = 640;      // source rows converted ahead of the first one still read
 
 // Progress of the three producers, under one lock: the amounts are bands of tens of rows, so the
 // lock is taken a few hundred times per picture.
-struct CProgress {
+struct CProgress
+{
     std::mutex mutex;
     std::condition_variable changed;
     uint32_t decodedRows = 0;
@@ -116,17 +117,18 @@ struct CProgress {
     }
 };
 
-struct CTimes {
-    double decodeBusy = 0;  // inside the decoder
-    double renderBusy = 0;  // inside the strip renders
-    double encodeBusy = 0;  // inside the encoder
-    double convertBusy = 0; // inside the conversions to the source
-    double renderWaitRows = 0;  // strip renders waiting for source rows
-    double renderWaitSlot = 0;  // strip renders waiting for a free output band
+struct CTimes
+{
+    double decodeBusy = 0;     // inside the decoder
+    double renderBusy = 0;     // inside the strip renders
+    double encodeBusy = 0;     // inside the encoder
+    double convertBusy = 0;    // inside the conversions to the source
+    double renderWaitRows = 0; // strip renders waiting for source rows
+    double renderWaitSlot = 0; // strip renders waiting for a free output band
 };
 
 // Steps one after the other through the whole-image calls (loadFull, a whole render, saveImage).
-int runWhole(const std::vector<uint8_t> &bytes, const std::string &outPath, bool times)
+int runWhole(const std::vector<uint8_t>& bytes, const std::string& outPath, bool times)
 {
     auto start = Clock::now();
     Qov::Codecs::CImageBuffer decoded;
@@ -142,7 +144,7 @@ int runWhole(const std::vector<uint8_t> &bytes, const std::string &outPath, bool
     if (!source)
         return 1;
     Qov::Agent agent(source);
-    Qov::Target *target = agent.AddTarget("filmLook", 1, filmLook());
+    Qov::Target* target = agent.AddTarget("filmLook", 1, filmLook());
     Qov::Size size;
     if (!target || !target->ComputeOutputSize(size))
         return 1;
@@ -173,7 +175,7 @@ int runWhole(const std::vector<uint8_t> &bytes, const std::string &outPath, bool
 }
 
 // Decoding, conversion, rendering and encoding overlapping in bands.
-int runBanded(const std::vector<uint8_t> &bytes, const std::string &outPath, bool times)
+int runBanded(const std::vector<uint8_t>& bytes, const std::string& outPath, bool times)
 {
     const auto start = Clock::now();
     Qov::Codecs::CMetadata metadata;
@@ -196,7 +198,7 @@ int runBanded(const std::vector<uint8_t> &bytes, const std::string &outPath, boo
     bands->setContentId(Qov::CRenderSourceBands::contentIdOfEncoded(bytes.data(), bytes.size()));
     const double sourceMs = msSince(start);
     Qov::Agent agent(bands->source());
-    Qov::Target *target = agent.AddTarget("filmLook", 1, filmLook());
+    Qov::Target* target = agent.AddTarget("filmLook", 1, filmLook());
     if (!target)
         return 1;
     const Qov::CStripRenderer strips(*target, 0);
@@ -242,7 +244,7 @@ int runBanded(const std::vector<uint8_t> &bytes, const std::string &outPath, boo
                 }))
                 return;
             const auto t = Clock::now();
-            uint8_t *slot = decodeRing.data() + inStride * kDecodeBand * (band % kDecodeSlots);
+            uint8_t* slot = decodeRing.data() + inStride * kDecodeBand * (band % kDecodeSlots);
             uint32_t decoded = 0;
             if (!decoder.readRows(slot, inStride, kDecodeBand, decoded).ok()) {
                 std::fprintf(stderr, "film_look_end_to_end: the input is corrupt\n");
@@ -268,7 +270,7 @@ int runBanded(const std::vector<uint8_t> &bytes, const std::string &outPath, boo
                 }))
                 return;
             const auto t = Clock::now();
-            const uint8_t *slot = decodeRing.data() + inStride * kDecodeBand * (band % kDecodeSlots);
+            const uint8_t* slot = decodeRing.data() + inStride * kDecodeBand * (band % kDecodeSlots);
             bands->convertRows(first, rows, slot, inStride);
             busy.convertBusy += msSince(t);
             progress.update([&] { progress.convertedRows = first + rows; });
@@ -295,8 +297,9 @@ int runBanded(const std::vector<uint8_t> &bytes, const std::string &outPath, boo
                 return;
             const double waitSlot = msSince(waitStart) - waitRows;
             const auto t = Clock::now();
-            Qov::COutputBuffer buffer{1, 9, size.Width(), rows, outStride,
-                                      renderRing.data() + outStride * kRenderBand * size_t(band % kRenderSlots)};
+            Qov::COutputBuffer buffer{
+                1,    9,         size.Width(),
+                rows, outStride, renderRing.data() + outStride * kRenderBand * size_t(band % kRenderSlots)};
             if (!strips.render(y, rows, buffer)) {
                 std::fprintf(stderr, "film_look_end_to_end: render failed\n");
                 progress.fail();
@@ -313,7 +316,7 @@ int runBanded(const std::vector<uint8_t> &bytes, const std::string &outPath, boo
     };
     // Two bands render at once, so the cores that finish one band's last tiles start on the next.
     std::thread renderThreads[kRenderThreads];
-    for (auto &thread : renderThreads)
+    for (auto& thread : renderThreads)
         thread = std::thread(renderLoop);
 
     bool ok = true;
@@ -324,8 +327,9 @@ int runBanded(const std::vector<uint8_t> &bytes, const std::string &outPath, boo
         }
         const auto t = Clock::now();
         const int rows = std::min(kRenderBand, size.Height() - band * kRenderBand);
-        ok = writer.writeRows(renderRing.data() + outStride * kRenderBand * size_t(band % kRenderSlots), outStride,
-                              uint32_t(rows))
+        ok = writer
+                 .writeRows(renderRing.data() + outStride * kRenderBand * size_t(band % kRenderSlots), outStride,
+                            uint32_t(rows))
                  .ok();
         busy.encodeBusy += msSince(t);
         if (ok)
@@ -338,7 +342,7 @@ int runBanded(const std::vector<uint8_t> &bytes, const std::string &outPath, boo
         progress.fail();
     decodeThread.join();
     convertThread.join();
-    for (auto &thread : renderThreads)
+    for (auto& thread : renderThreads)
         thread.join();
     if (!ok || progress.failed || !writer.finish().ok()) {
         std::fprintf(stderr, "film_look_end_to_end: cannot write %s\n", outPath.c_str());
@@ -361,7 +365,7 @@ int runBanded(const std::vector<uint8_t> &bytes, const std::string &outPath, boo
 
 } // namespace
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     const auto processStart = Clock::now();
     std::string dataFolder = QOV_ENGINE_DATA_DIR;

@@ -78,7 +78,8 @@ CPlane makePicture(int w, int h)
                 for (int x = 0; x < w; ++x) {
                     const float u = float(x) / w, v = float(y) / h;
                     row[3 * x] = std::max(0.f, 0.02f + 1.1f * u * u + noise(random));
-                    row[3 * x + 1] = std::max(0.f, 0.05f + 0.5f * v * (0.5f + 0.5f * std::sin(40.f * u)) + noise(random));
+                    row[3 * x + 1] = std::max(0.f,
+                                              0.05f + 0.5f * v * (0.5f + 0.5f * std::sin(40.f * u)) + noise(random));
                     row[3 * x + 2] = std::max(0.f, 0.4f * (1.f - u) + ((x / 64 + y / 64) % 2) * 0.1f + noise(random));
                 }
             }
@@ -176,7 +177,7 @@ double timeChain(const std::vector<Qov::CToneOperationEntry>& ops, CPlane& in, C
             const CRect need = grow(tile, marginAfter[k + 1], in.width, in.height);
             Qov::CTileView target = last ? out.view(tile.x, tile.y, tile.w, tile.h, scale)
                                          : Qov::CTileView{buffers[k % 2], need.w, need.h, std::ptrdiff_t(need.w) * 3,
-                                                          need.x, need.y, scale};
+                                                          need.x,         need.y, scale};
             active[k]->process(current, target);
             current = target;
         }
@@ -226,8 +227,9 @@ int main(int argc, char** argv)
     info.fullHeight = kFullHeight;
     info.asShotTemperature = 5200;
 
-    std::printf("Tone and colour operations, %d x %d float RGB (%.1f MP), %d threads, %d-pixel tiles, median of %d runs\n",
-                kFullWidth, kFullHeight, kFullWidth * kFullHeight / 1e6, threads, kTile, runs);
+    std::printf(
+        "Tone and colour operations, %d x %d float RGB (%.1f MP), %d threads, %d-pixel tiles, median of %d runs\n",
+        kFullWidth, kFullHeight, kFullWidth * kFullHeight / 1e6, threads, kTile, runs);
     CPlane picture = makePicture(kFullWidth, kFullHeight);
     CPlane output{kFullWidth, kFullHeight, std::vector<float>(picture.pixels.size())};
 
@@ -237,7 +239,8 @@ int main(int argc, char** argv)
     double sum = 0.0;
     for (auto& entry : ops) {
         entry.operation->prepare(everything, info);
-        const double ms = medianOf(runs, [&] { return timeOperation(*entry.operation, picture, output, 1.0, threads); });
+        const double ms = medianOf(runs,
+                                   [&] { return timeOperation(*entry.operation, picture, output, 1.0, threads); });
         std::printf("  %-22s %8.1f ms [%7.1f]  (overlap %d px)\n", std::string(entry.name).c_str(), ms,
                     g_lastCpuPerThread, entry.operation->overlapPx(1.0));
         sum += g_lastCpuPerThread;
@@ -246,8 +249,8 @@ int main(int argc, char** argv)
             slowestName = std::string(entry.name);
         }
     }
-    std::printf("Sum of single operations [CPU per thread]: %.1f ms; slowest by CPU per thread: %s (%.1f ms)\n",
-                sum, slowestName.c_str(), slowest);
+    std::printf("Sum of single operations [CPU per thread]: %.1f ms; slowest by CPU per thread: %s (%.1f ms)\n", sum,
+                slowestName.c_str(), slowest);
 
     const double full = medianOf(runs, [&] { return timeChain(ops, picture, output, 1.0, threads); });
     std::printf("Full render, every operation on, chained per tile: %.1f ms [%.1f]\n", full, g_lastCpuPerThread);

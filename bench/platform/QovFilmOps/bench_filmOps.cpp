@@ -25,7 +25,10 @@ constexpr int kFullWidth = 6000;
 constexpr int kFullHeight = 4000;
 constexpr int kTile = 512;
 
-std::string dataDir() { return QOV_ENGINE_DATA_DIR; }
+std::string dataDir()
+{
+    return QOV_ENGINE_DATA_DIR;
+}
 
 std::vector<float> makePicture(int w, int h)
 {
@@ -50,8 +53,13 @@ void renderTiled(const std::vector<std::unique_ptr<IFilmOperation>>& ops, std::v
     auto work = [&] {
         for (int t = next++; t < tilesX * tilesY; t = next++) {
             const int x0 = (t % tilesX) * kTile, y0 = (t / tilesX) * kTile;
-            CTileView view{&rgb[(size_t(y0) * w + x0) * 3], std::min(kTile, w - x0), std::min(kTile, h - y0),
-                           std::ptrdiff_t(w) * 3, x0, y0, scale};
+            CTileView view{&rgb[(size_t(y0) * w + x0) * 3],
+                           std::min(kTile, w - x0),
+                           std::min(kTile, h - y0),
+                           std::ptrdiff_t(w) * 3,
+                           x0,
+                           y0,
+                           scale};
             for (const auto& op : ops)
                 op->process(view, view);
         }
@@ -108,12 +116,17 @@ void filmPreset(benchmark::State& state)
         benchmark::DoNotOptimize(rgb.data());
     }
     state.SetLabel(std::string(blackAndWhite ? "B&W film, grain, vignette, frame" : "colour film, grain, leak")
-                   + (scale < 1. ? ", preview 1/8" : ", full 24 MP") + ", operations "
-                   + std::to_string(ops.size()));
+                   + (scale < 1. ? ", preview 1/8" : ", full 24 MP") + ", operations " + std::to_string(ops.size()));
 }
 
 } // namespace
 
-BENCHMARK(filmPreset)->Args({1, 0})->Args({1, 1})->Args({0, 0})->Args({0, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(filmPreset)
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 BENCHMARK_MAIN();

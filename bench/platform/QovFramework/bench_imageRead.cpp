@@ -56,8 +56,8 @@ void readPixels(benchmark::State& state)
         benchmark::DoNotOptimize(image.ReadPixels(whole, format, out.data(), size_t(image.Width()) * 3 * bytes));
     state.SetItemsProcessed(int64_t(state.iterations()) * image.Width() * image.Height());
     state.SetLabel(format == Qov::PixelFormat::RGB16      ? "RGB16"
-                       : format == Qov::PixelFormat::RGBFloat ? "RGBFloat"
-                                                              : "LinearRGBFloat");
+                   : format == Qov::PixelFormat::RGBFloat ? "RGBFloat"
+                                                          : "LinearRGBFloat");
 }
 BENCHMARK(readPixels)
     ->Arg(int(Qov::PixelFormat::RGB16))

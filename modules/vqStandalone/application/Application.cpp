@@ -115,8 +115,7 @@ bool CApplication::startEngine()
         return true;
     s_engineStarted = correctionEngine()->start();
     if (!s_engineStarted) {
-        QOV_ztnv7::CMessageBox::warning(nullptr, tr("Warning"), QStringLiteral("Initializing CE"),
-                                        QMessageBox::Ok);
+        QOV_ztnv7::CMessageBox::warning(nullptr, tr("Warning"), QStringLiteral("Initializing CE"), QMessageBox::Ok);
     }
     return s_engineStarted;
 }
@@ -253,7 +252,7 @@ QString CApplication::launchedInstanceName() const
         if (host.isEmpty())
             return {};
         return host.contains(QLatin1String("element"), Qt::CaseInsensitive) ? QStringLiteral("Elements")
-                                                                             : QStringLiteral("Photoshop");
+                                                                            : QStringLiteral("Photoshop");
     }
     case LaunchMode::UnknownModule:
         break;
@@ -305,8 +304,8 @@ int CApplication::initialize(const QStringList& commandLine)
     // 10: the sessions file, rewritten whole; an unreadable one is kept. The
     // document engine finds presets through the preset library.
     CPresetUtils::installPresetLibraryLookup();
-    CPresetUtils::rewriteSessionsFile(QOV_ztnv7::CStorageLocation::getPresetDir() +
-                                      QString::fromLatin1(SessionsXml::kFileName));
+    CPresetUtils::rewriteSessionsFile(QOV_ztnv7::CStorageLocation::getPresetDir()
+                                      + QString::fromLatin1(SessionsXml::kFileName));
     // 11, 12, 13, 14: messages of later launches, arguments, metatypes.
     connect(this, &QtSingleApplication::messageReceived, this, &CApplication::onSingleApplicationMessageReceived,
             Qt::UniqueConnection);
@@ -329,8 +328,8 @@ int CApplication::initialize(const QStringList& commandLine)
         case QtLocalPeer::LockStatus::HeldByOtherProcess: {
             const QString message = m_positional.join(QLatin1Char(kSingleInstanceMessageSeparator));
             m_handOverDelivered = sendMessage(message, kSendMessageTimeoutMs);
-            LOG_D("Arguments handed to the running instance: "
-                  << (m_handOverDelivered ? "delivered" : "not delivered"));
+            LOG_D(
+                "Arguments handed to the running instance: " << (m_handOverDelivered ? "delivered" : "not delivered"));
             return AppInitCode::kSentToRunningInstance;
         }
         case QtLocalPeer::LockStatus::Unavailable: {
@@ -372,7 +371,8 @@ int CApplication::initialize(const QStringList& commandLine)
 
     // 23, 24, 25: exit-code file, crash-test entries, crash sender.
     m_exitCodeFilePath = optionValue(CommandLineOptions::kExitCodeFilePath);
-    if (hasOption(CommandLineOptions::kMakeCrashMenu) && stringToBool(optionValue(CommandLineOptions::kMakeCrashMenu))) {
+    if (hasOption(CommandLineOptions::kMakeCrashMenu)
+        && stringToBool(optionValue(CommandLineOptions::kMakeCrashMenu))) {
         m_crashTestEntriesEnabled = true;
     } else {
         QOV_ztnv7::CSettings settings;

@@ -26,8 +26,7 @@ QString CNativeDialogs::getExistingDirectory(QWidget* parent, const QString& cap
 }
 
 QString CNativeDialogs::getSaveFileName(QWidget* parent, const QString& caption, const QString& proposedName,
-                                        const QString& filter, QString* selectedFilter,
-                                        QFileDialog::Options options)
+                                        const QString& filter, QString* selectedFilter, QFileDialog::Options options)
 {
     const QString name = correctedSaveFileName(proposedName, filter);
     const QString chosen = QFileDialog::getSaveFileName(parent, caption, name, filter, selectedFilter, options);
@@ -36,12 +35,11 @@ QString CNativeDialogs::getSaveFileName(QWidget* parent, const QString& caption,
     return chosen;
 }
 
-QString CNativeDialogs::getExistingImageDirectory(QWidget* parent, const QString& okButtonLabel,
-                                                  const QString& folder)
+QString CNativeDialogs::getExistingImageDirectory(QWidget* parent, const QString& okButtonLabel, const QString& folder)
 {
     return QOV_ztnv7::CWindowsFolderSelectDialog::getExistingDirectory(
-        parent, okButtonLabel, tr("Image Files"), extensionPatterns(loadableImageExtensions()), QObject::tr("Select Folder"),
-        QDir::toNativeSeparators(folder));
+        parent, okButtonLabel, tr("Image Files"), extensionPatterns(loadableImageExtensions()),
+        QObject::tr("Select Folder"), QDir::toNativeSeparators(folder));
 }
 
 QString CNativeDialogs::loadableExtensionList()

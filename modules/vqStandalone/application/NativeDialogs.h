@@ -19,15 +19,14 @@ class CNativeDialogs final : public QObject, public Singleton<CNativeDialogs>
 public:
     QString getOpenFileName(QWidget* parent, const QString& caption, const QString& folder, const QString& filter,
                             QFileDialog::Options options = {});
-    QStringList getOpenFileNames(QWidget* parent, const QString& caption, const QString& folder,
-                                 const QString& filter, QFileDialog::Options options = {});
+    QStringList getOpenFileNames(QWidget* parent, const QString& caption, const QString& folder, const QString& filter,
+                                 QFileDialog::Options options = {});
     QString getExistingDirectory(QWidget* parent, const QString& caption, const QString& folder,
                                  QFileDialog::Options options = {});
     // Corrects a proposed name that still carries a raw extension (see
     // correctedSaveFileName) before showing the dialog.
-    QString getSaveFileName(QWidget* parent, const QString& caption, const QString& proposedName,
-                            const QString& filter, QString* selectedFilter = nullptr,
-                            QFileDialog::Options options = {});
+    QString getSaveFileName(QWidget* parent, const QString& caption, const QString& proposedName, const QString& filter,
+                            QString* selectedFilter = nullptr, QFileDialog::Options options = {});
     // The folder picker showing the loadable images beside the folders.
     QString getExistingImageDirectory(QWidget* parent, const QString& okButtonLabel, const QString& folder);
     // The loadable extensions joined by ";".

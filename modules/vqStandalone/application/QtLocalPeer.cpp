@@ -62,8 +62,8 @@ QString QtLocalPeer::socketNameFor(const QString& applicationFilePath)
     prefix.truncate(6);
     const QByteArray idBytes = id.toUtf8();
     const quint16 checksum = qChecksum(QByteArrayView(idBytes), Qt::ChecksumIso3309);
-    return QStringLiteral("qtsingleapp-") + prefix + QLatin1Char('-') + QString::number(checksum, 16) +
-           QLatin1Char('-') + QString::number(static_cast<qulonglong>(::getuid()), 16);
+    return QStringLiteral("qtsingleapp-") + prefix + QLatin1Char('-') + QString::number(checksum, 16) + QLatin1Char('-')
+           + QString::number(static_cast<qulonglong>(::getuid()), 16);
 }
 
 QString QtLocalPeer::socketPath() const

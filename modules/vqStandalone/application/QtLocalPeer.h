@@ -23,9 +23,9 @@ class QtLocalPeer : public QObject
 public:
     enum class LockStatus
     {
-        HeldByThisProcess,   // this process is the first instance
-        HeldByOtherProcess,  // another instance runs
-        Unavailable,         // the lock file could not be opened or locked
+        HeldByThisProcess,  // this process is the first instance
+        HeldByOtherProcess, // another instance runs
+        Unavailable,        // the lock file could not be opened or locked
     };
 
     static constexpr quint32 kMaxMessageBytes = 64 * 1024;

@@ -35,8 +35,8 @@ int exitCodeFromInitCode(int initCode)
 
 bool writeExitCodeXml(const QString& path, int exitCode)
 {
-    const QString document = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>") +
-                             QStringLiteral("<root><exitCode>%1</exitCode></root>").arg(exitCode);
+    const QString document = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>")
+                             + QStringLiteral("<root><exitCode>%1</exitCode></root>").arg(exitCode);
     return replaceFileContent(path, document.toUtf8());
 }
 

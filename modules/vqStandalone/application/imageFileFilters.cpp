@@ -17,8 +17,8 @@ QStringList toStringList(const std::vector<std::string>& extensions)
 
 QString filterText(const char* name, const QStringList& extensions)
 {
-    return QCoreApplication::translate("QObject", name) + QStringLiteral(" (") + extensionPatterns(extensions) +
-           QLatin1Char(')');
+    return QCoreApplication::translate("QObject", name) + QStringLiteral(" (") + extensionPatterns(extensions)
+           + QLatin1Char(')');
 }
 
 } // namespace

@@ -50,7 +50,7 @@ QStringList splitForwardedMessage(const QString& message)
     const QStringList parts = message.split(separator, Qt::KeepEmptyParts);
     QStringList paths;
     for (qsizetype i = 0; i < parts.size();) {
-        qsizetype end = i;  // last part of the path starting at i
+        qsizetype end = i; // last part of the path starting at i
         const qsizetype limit = qMin(parts.size() - 1, i + kMaxPartsPerPath - 1);
         for (qsizetype j = limit; j > i; --j) {
             const QString joined = parts.mid(i, j - i + 1).join(separator);

@@ -8,8 +8,8 @@
 
 struct CLaunchPaths
 {
-    QStringList folders;  // canonical paths
-    QStringList images;   // loadable images; without images and folders: the preset files
+    QStringList folders; // canonical paths
+    QStringList images;  // loadable images; without images and folders: the preset files
     bool hasImages = false;
     // Something in the list can be opened.
     bool accepted() const { return !folders.isEmpty() || !images.isEmpty(); }

@@ -12,7 +12,7 @@
 
 using namespace Qov::Codecs;
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
+extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     // Lower caps keep single inputs within the fuzzer's memory budget.
     CDecodeLimits limits;
@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     CImageBuffer image;
     CMetadata metadata;
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Internal::largestExifPreview(data, size, 64, preview);
 #elif defined(QOV_FUZZ_XMP)
     std::vector<uint8_t> exif;
-    exifFromXmp(std::string(reinterpret_cast<const char *>(data), size), 100, 100, exif);
+    exifFromXmp(std::string(reinterpret_cast<const char*>(data), size), 100, 100, exif);
 #elif defined(QOV_FUZZ_ICC)
     const CColourProfile profile = CColourProfile::fromIcc(data, size);
     if (profile.isValidForReadingData()) {

@@ -12,63 +12,66 @@ namespace Qov::Codecs::Internal {
 // Rows decoded between two polls of the cancellation callback.
 constexpr uint32_t kCancelPollRows = 16;
 
-inline bool cancelled(const CCancelCallback &cancel) { return cancel && cancel(); }
+inline bool cancelled(const CCancelCallback& cancel)
+{
+    return cancel && cancel();
+}
 CStatus cancelledStatus();
 
 // ---- JPEG (libjpeg-turbo) ----
 // Size and components from the header only.
-CStatus readJpegHeader(const uint8_t *data, size_t size, uint32_t &width, uint32_t &height);
+CStatus readJpegHeader(const uint8_t* data, size_t size, uint32_t& width, uint32_t& height);
 // Decodes to 8-bit RGB. scaleDenominator 1, 2, 4 or 8 uses DCT scaling (size rounded up).
-CStatus decodeJpeg(const uint8_t *data, size_t size, uint32_t scaleDenominator,
-                   const CCancelCallback &cancel, CImageBuffer &image);
+CStatus decodeJpeg(const uint8_t* data, size_t size, uint32_t scaleDenominator, const CCancelCallback& cancel,
+                   CImageBuffer& image);
 // The DCT scale (1, 2, 4 or 8) whose decode keeps the long side at least minLongSide.
 uint32_t jpegScaleForLongSide(uint32_t width, uint32_t height, uint32_t minLongSide);
 // Encodes an 8-bit buffer (RGB or gray; 16-bit buffers are reduced) into an open file.
-CStatus encodeJpeg(FILE *file, const CImageBuffer &image, int quality, const std::vector<uint8_t> &icc,
-                   const CCancelCallback &cancel);
+CStatus encodeJpeg(FILE* file, const CImageBuffer& image, int quality, const std::vector<uint8_t>& icc,
+                   const CCancelCallback& cancel);
 
 // ---- TIFF (libtiff) ----
-CStatus readTiffInfo(const uint8_t *data, size_t size, CMetadata &metadata);
+CStatus readTiffInfo(const uint8_t* data, size_t size, CMetadata& metadata);
 // Decodes the first image: 16-bit data stays 16-bit RGB, everything else becomes 8-bit RGB.
-CStatus decodeTiff(const uint8_t *data, size_t size, const CCancelCallback &cancel, CImageBuffer &image);
-CStatus encodeTiff(const std::string &path, const CImageBuffer &image, bool compress, bool force8Bits,
-                   const std::vector<uint8_t> &icc, const std::string &software, const CCancelCallback &cancel);
+CStatus decodeTiff(const uint8_t* data, size_t size, const CCancelCallback& cancel, CImageBuffer& image);
+CStatus encodeTiff(const std::string& path, const CImageBuffer& image, bool compress, bool force8Bits,
+                   const std::vector<uint8_t>& icc, const std::string& software, const CCancelCallback& cancel);
 
 // ---- Camera raw (LibRaw) ----
 // True when LibRaw identifies the content as a raw it can decode; dng tells DNG apart.
-bool identifyRaw(const uint8_t *data, size_t size, bool &dng);
+bool identifyRaw(const uint8_t* data, size_t size, bool& dng);
 // The same for a file on disk, reading only what identification needs.
-bool identifyRawFile(const std::string &path, bool &dng);
-CStatus readRawInfo(const uint8_t *data, size_t size, CMetadata &metadata);
+bool identifyRawFile(const std::string& path, bool& dng);
+CStatus readRawInfo(const uint8_t* data, size_t size, CMetadata& metadata);
 // The embedded thumbnail decoded to 8-bit RGB (a JPEG one DCT-scaled down while its long side stays
 // at least minLongSide); Unsupported when the file has none.
-CStatus decodeRawThumbnail(const uint8_t *data, size_t size, uint32_t minLongSide, const CCancelCallback &cancel,
-                           CImageBuffer &image);
-CStatus decodeRaw(const uint8_t *data, size_t size, bool halfSize, bool linear, const CCancelCallback &cancel,
-                  CImageBuffer &image, CMetadata &metadata);
+CStatus decodeRawThumbnail(const uint8_t* data, size_t size, uint32_t minLongSide, const CCancelCallback& cancel,
+                           CImageBuffer& image);
+CStatus decodeRaw(const uint8_t* data, size_t size, bool halfSize, bool linear, const CCancelCallback& cancel,
+                  CImageBuffer& image, CMetadata& metadata);
 
 // ---- Previews embedded in JPEG/TIFF (exiv2) ----
 // The largest preview whose long side reaches minLongSide, as JPEG bytes; false when none.
-bool largestExifPreview(const uint8_t *data, size_t size, uint32_t minLongSide, std::vector<uint8_t> &jpeg);
+bool largestExifPreview(const uint8_t* data, size_t size, uint32_t minLongSide, std::vector<uint8_t>& jpeg);
 
 // ---- Metadata writing (exiv2) ----
 // Writes EXIF (orientation 1, software tag, pixel size) into a finished JPEG or TIFF file.
-CStatus writeExifToFile(const std::string &path, const std::vector<uint8_t> &exif, const std::string &software,
+CStatus writeExifToFile(const std::string& path, const std::vector<uint8_t>& exif, const std::string& software,
                         uint32_t width, uint32_t height);
 
 // The same EXIF as an EXIF block in TIFF byte form (little-endian), for an APP1 marker written
 // while encoding.
-CStatus exifBlockForSave(const std::vector<uint8_t> &exif, const std::string &software, uint32_t width,
-                         uint32_t height, std::vector<uint8_t> &block);
+CStatus exifBlockForSave(const std::vector<uint8_t>& exif, const std::string& software, uint32_t width, uint32_t height,
+                         std::vector<uint8_t>& block);
 
 // ---- Saving through a temporary file ----
 // Creates a private temporary file beside `path`, named after it and ending in `suffix`; `temp`
 // receives its name and `fd` its descriptor.
-CStatus createTempBeside(const std::string &path, const std::string &suffix, std::string &temp, int &fd);
+CStatus createTempBeside(const std::string& path, const std::string& suffix, std::string& temp, int& fd);
 // Gives the complete temporary file the usual permissions and renames it over `path`.
-CStatus replaceWithTemp(const std::string &temp, const std::string &path);
+CStatus replaceWithTemp(const std::string& temp, const std::string& path);
 
 // Reduces a 16-bit buffer to 8 bits (rounded); an 8-bit buffer is returned as is.
-CImageBuffer to8Bit(const CImageBuffer &image);
+CImageBuffer to8Bit(const CImageBuffer& image);
 
 } // namespace Qov::Codecs::Internal

@@ -23,17 +23,20 @@ CDecodeLimits g_limits;
 
 constexpr uint64_t kMaxFileBytes = uint64_t(2) << 30;
 
-bool startsWith(const uint8_t *data, size_t size, const char *magic, size_t length)
+bool startsWith(const uint8_t* data, size_t size, const char* magic, size_t length)
 {
     return size >= length && std::memcmp(data, magic, length) == 0;
 }
 
-bool isJpegContent(const uint8_t *data, size_t size) { return startsWith(data, size, "\xFF\xD8\xFF", 3); }
+bool isJpegContent(const uint8_t* data, size_t size)
+{
+    return startsWith(data, size, "\xFF\xD8\xFF", 3);
+}
 
-bool isTiffContent(const uint8_t *data, size_t size)
+bool isTiffContent(const uint8_t* data, size_t size)
 {
     return startsWith(data, size, "II*\0", 4) || startsWith(data, size, "MM\0*", 4)
-        || startsWith(data, size, "II+\0", 4) || startsWith(data, size, "MM\0+", 4);
+           || startsWith(data, size, "II+\0", 4) || startsWith(data, size, "MM\0+", 4);
 }
 
 std::string lowerSuffix(std::string_view suffixOrPath)
@@ -51,12 +54,12 @@ std::string lowerSuffix(std::string_view suffixOrPath)
     return suffix;
 }
 
-const std::vector<std::string> &rawExtensions()
+const std::vector<std::string>& rawExtensions()
 {
     // Raw containers LibRaw decodes; each was read by our tests or by LibRaw's identification.
-    static const std::vector<std::string> list = {
-        "3fr", "arw", "cr2", "cr3", "crw", "dcr", "dng", "erf", "iiq", "k25", "kdc", "mef", "mos", "mrw",
-        "nef", "nrw", "orf", "pef", "raf", "rw2", "rwl", "sr2", "srf", "srw", "x3f"};
+    static const std::vector<std::string> list = {"3fr", "arw", "cr2", "cr3", "crw", "dcr", "dng", "erf", "iiq",
+                                                  "k25", "kdc", "mef", "mos", "mrw", "nef", "nrw", "orf", "pef",
+                                                  "raf", "rw2", "rwl", "sr2", "srf", "srw", "x3f"};
     return list;
 }
 
@@ -66,7 +69,7 @@ CStatus unknownFormat()
 }
 
 // Reads the XMP sidecar beside `path`: "name.xmp" first, then "name.ext.xmp".
-void applySidecar(const std::string &path, CMetadata &metadata)
+void applySidecar(const std::string& path, CMetadata& metadata)
 {
     std::vector<std::string> candidates;
     const size_t slash = path.find_last_of('/');
@@ -76,8 +79,10 @@ void applySidecar(const std::string &path, CMetadata &metadata)
         candidates.push_back(path.substr(0, dot) + ".XMP");
     }
     candidates.push_back(path + ".xmp");
-    for (const auto &candidate : candidates) {
-        struct stat info {};
+    for (const auto& candidate : candidates) {
+        struct stat info
+        {
+        };
         if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
             readXmpSidecar(candidate, metadata);
             return;
@@ -85,7 +90,7 @@ void applySidecar(const std::string &path, CMetadata &metadata)
     }
 }
 
-CStatus checkInput(const uint8_t *data, size_t size)
+CStatus checkInput(const uint8_t* data, size_t size)
 {
     if (!data || size == 0) {
         return CStatus::failure(EStatusCode::EmptyFile, "the file is empty");
@@ -94,7 +99,7 @@ CStatus checkInput(const uint8_t *data, size_t size)
 }
 
 // Size and metadata of content already known to be of `format`.
-CStatus infoForFormat(EFileFormat format, const uint8_t *data, size_t size, CMetadata &metadata)
+CStatus infoForFormat(EFileFormat format, const uint8_t* data, size_t size, CMetadata& metadata)
 {
     metadata.format = format;
     CStatus status;
@@ -122,7 +127,7 @@ CStatus infoForFormat(EFileFormat format, const uint8_t *data, size_t size, CMet
 }
 
 // Content no decoder recognises, in a file named like a raw: most likely a camera LibRaw does not know.
-CStatus withPathContext(const std::string &path, CStatus status)
+CStatus withPathContext(const std::string& path, CStatus status)
 {
     if (status.code == EStatusCode::UnknownFormat && isRawFormat(formatFromExtension(path))) {
         return CStatus::failure(EStatusCode::Unsupported, "camera raw of an unknown camera or format: " + path);
@@ -132,19 +137,29 @@ CStatus withPathContext(const std::string &path, CStatus status)
 
 } // namespace
 
-const char *statusCodeName(EStatusCode code)
+const char* statusCodeName(EStatusCode code)
 {
     switch (code) {
-    case EStatusCode::Ok: return "ok";
-    case EStatusCode::FileNotFound: return "file not found";
-    case EStatusCode::EmptyFile: return "empty file";
-    case EStatusCode::UnknownFormat: return "unknown format";
-    case EStatusCode::Unsupported: return "unsupported";
-    case EStatusCode::Corrupt: return "corrupt";
-    case EStatusCode::TooLarge: return "too large";
-    case EStatusCode::Cancelled: return "cancelled";
-    case EStatusCode::WriteFailed: return "write failed";
-    case EStatusCode::InvalidArgument: return "invalid argument";
+    case EStatusCode::Ok:
+        return "ok";
+    case EStatusCode::FileNotFound:
+        return "file not found";
+    case EStatusCode::EmptyFile:
+        return "empty file";
+    case EStatusCode::UnknownFormat:
+        return "unknown format";
+    case EStatusCode::Unsupported:
+        return "unsupported";
+    case EStatusCode::Corrupt:
+        return "corrupt";
+    case EStatusCode::TooLarge:
+        return "too large";
+    case EStatusCode::Cancelled:
+        return "cancelled";
+    case EStatusCode::WriteFailed:
+        return "write failed";
+    case EStatusCode::InvalidArgument:
+        return "invalid argument";
     }
     return "unknown status";
 }
@@ -155,13 +170,13 @@ CDecodeLimits decodeLimits()
     return g_limits;
 }
 
-void setDecodeLimits(const CDecodeLimits &limits)
+void setDecodeLimits(const CDecodeLimits& limits)
 {
     std::lock_guard<std::mutex> lock(g_limitsMutex);
     g_limits = limits;
 }
 
-bool checkDimensions(uint64_t width, uint64_t height, CStatus &status)
+bool checkDimensions(uint64_t width, uint64_t height, CStatus& status)
 {
     if (width == 0 || height == 0) {
         status = CStatus::failure(EStatusCode::Corrupt, "the image has no pixels (zero width or height)");
@@ -169,7 +184,8 @@ bool checkDimensions(uint64_t width, uint64_t height, CStatus &status)
     }
     const CDecodeLimits limits = decodeLimits();
     if (width > limits.maxSideLength || height > limits.maxSideLength || width * height > limits.maxPixels) {
-        status = CStatus::failure(EStatusCode::TooLarge, "image of " + std::to_string(width) + "x" + std::to_string(height)
+        status = CStatus::failure(EStatusCode::TooLarge, "image of " + std::to_string(width) + "x"
+                                                             + std::to_string(height)
                                                              + " pixels exceeds the decode limits");
         return false;
     }
@@ -184,21 +200,21 @@ std::shared_ptr<CPixelMemory> CPixelMemory::allocate(size_t bytes)
     if (bytes >= kMappedFrom) {
         // One spare huge page lets the block start on a huge-page boundary.
         const size_t mappingSize = bytes + kHugePage;
-        void *mapping = ::mmap(nullptr, mappingSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        void* mapping = ::mmap(nullptr, mappingSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (mapping == MAP_FAILED) {
             return nullptr;
         }
         const uintptr_t start = (reinterpret_cast<uintptr_t>(mapping) + kHugePage - 1) & ~uintptr_t(kHugePage - 1);
-        ::madvise(reinterpret_cast<void *>(start), bytes, MADV_HUGEPAGE);
+        ::madvise(reinterpret_cast<void*>(start), bytes, MADV_HUGEPAGE);
         memory->m_mapping = mapping;
         memory->m_mappingSize = mappingSize;
-        memory->m_data = reinterpret_cast<uint8_t *>(start);
+        memory->m_data = reinterpret_cast<uint8_t*>(start);
         memory->m_size = bytes;
         return memory;
     }
     try {
         memory->m_vector.assign(bytes, 0);
-    } catch (const std::bad_alloc &) {
+    } catch (const std::bad_alloc&) {
         return nullptr;
     }
     memory->m_data = memory->m_vector.data();
@@ -206,7 +222,7 @@ std::shared_ptr<CPixelMemory> CPixelMemory::allocate(size_t bytes)
     return memory;
 }
 
-std::shared_ptr<CPixelMemory> CPixelMemory::fromVector(std::vector<uint8_t> &&bytes)
+std::shared_ptr<CPixelMemory> CPixelMemory::fromVector(std::vector<uint8_t>&& bytes)
 {
     std::shared_ptr<CPixelMemory> memory(new CPixelMemory);
     memory->m_vector = std::move(bytes);
@@ -215,7 +231,7 @@ std::shared_ptr<CPixelMemory> CPixelMemory::fromVector(std::vector<uint8_t> &&by
     return memory;
 }
 
-std::shared_ptr<CPixelMemory> CPixelMemory::borrow(uint8_t *data, size_t bytes)
+std::shared_ptr<CPixelMemory> CPixelMemory::borrow(uint8_t* data, size_t bytes)
 {
     std::shared_ptr<CPixelMemory> memory(new CPixelMemory);
     memory->m_data = data;
@@ -231,7 +247,7 @@ CPixelMemory::~CPixelMemory()
 }
 
 bool CImageBuffer::allocate(uint32_t width, uint32_t height, uint32_t channels, uint32_t bitsPerSample,
-                            CPixelStorage &storage, CStatus &status)
+                            CPixelStorage& storage, CStatus& status)
 {
     if (!checkDimensions(width, height, status)) {
         return false;
@@ -239,14 +255,15 @@ bool CImageBuffer::allocate(uint32_t width, uint32_t height, uint32_t channels, 
     const uint64_t bytes = uint64_t(width) * height * channels * (bitsPerSample > 8 ? 2 : 1);
     storage = CPixelMemory::allocate(size_t(bytes));
     if (!storage) {
-        status = CStatus::failure(EStatusCode::TooLarge, "not enough memory for " + std::to_string(bytes) + " bytes of pixels");
+        status = CStatus::failure(EStatusCode::TooLarge,
+                                  "not enough memory for " + std::to_string(bytes) + " bytes of pixels");
         return false;
     }
     return true;
 }
 
 CImageBuffer CImageBuffer::fromStorage(uint32_t width, uint32_t height, uint32_t channels, uint32_t bitsPerSample,
-                                       CPixelStorage &&storage)
+                                       CPixelStorage&& storage)
 {
     CImageBuffer image;
     image.width = width;
@@ -259,22 +276,25 @@ CImageBuffer CImageBuffer::fromStorage(uint32_t width, uint32_t height, uint32_t
 }
 
 CImageBuffer CImageBuffer::fromStorage(uint32_t width, uint32_t height, uint32_t channels, uint32_t bitsPerSample,
-                                       std::vector<uint8_t> &&storage)
+                                       std::vector<uint8_t>&& storage)
 {
     return fromStorage(width, height, channels, bitsPerSample, CPixelMemory::fromVector(std::move(storage)));
 }
 
 namespace Internal {
 
-CStatus cancelledStatus() { return CStatus::failure(EStatusCode::Cancelled, "loading was cancelled"); }
+CStatus cancelledStatus()
+{
+    return CStatus::failure(EStatusCode::Cancelled, "loading was cancelled");
+}
 
-CImageBuffer to8Bit(const CImageBuffer &image)
+CImageBuffer to8Bit(const CImageBuffer& image)
 {
     if (image.bitsPerSample <= 8) {
         return image;
     }
     std::vector<uint8_t> storage(size_t(image.width) * image.height * image.channels);
-    const auto *in = reinterpret_cast<const uint16_t *>(image.pixels->data());
+    const auto* in = reinterpret_cast<const uint16_t*>(image.pixels->data());
     for (size_t i = 0; i < storage.size(); ++i) {
         storage[i] = uint8_t((uint32_t(in[i]) * 255 + 32767) / 65535);
     }
@@ -283,7 +303,7 @@ CImageBuffer to8Bit(const CImageBuffer &image)
 
 } // namespace Internal
 
-EFileFormat detectFormat(const uint8_t *data, size_t size)
+EFileFormat detectFormat(const uint8_t* data, size_t size)
 {
     if (!data || size < 4) {
         return EFileFormat::Unknown;
@@ -298,13 +318,13 @@ EFileFormat detectFormat(const uint8_t *data, size_t size)
     return isTiffContent(data, size) ? EFileFormat::Tiff : EFileFormat::Unknown;
 }
 
-EFileFormat detectFileFormat(const std::string &path)
+EFileFormat detectFileFormat(const std::string& path)
 {
     // File browsers ask this of every file in a folder: read the header only, and let LibRaw read
     // what it needs, instead of loading whole raw files.
     uint8_t header[16] = {};
     size_t length = 0;
-    if (FILE *file = path.empty() ? nullptr : std::fopen(path.c_str(), "rb")) {
+    if (FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), "rb")) {
         length = std::fread(header, 1, sizeof(header), file);
         std::fclose(file);
     }
@@ -333,11 +353,11 @@ EFileFormat formatFromExtension(std::string_view suffixOrPath)
     if (suffix == "dng") {
         return EFileFormat::Dng;
     }
-    const auto &raws = rawExtensions();
+    const auto& raws = rawExtensions();
     return std::find(raws.begin(), raws.end(), suffix) != raws.end() ? EFileFormat::CameraRaw : EFileFormat::Unknown;
 }
 
-const std::vector<std::string> &extensionsForLoading()
+const std::vector<std::string>& extensionsForLoading()
 {
     static const std::vector<std::string> list = [] {
         std::vector<std::string> all = {"jpg", "jpeg", "jpe", "tif", "tiff"};
@@ -347,23 +367,26 @@ const std::vector<std::string> &extensionsForLoading()
     return list;
 }
 
-const std::vector<std::string> &extensionsForExport()
+const std::vector<std::string>& extensionsForExport()
 {
     static const std::vector<std::string> list = {"jpg", "jpeg", "tif", "tiff"};
     return list;
 }
 
-CStatus readWholeFile(const std::string &path, std::vector<uint8_t> &bytes)
+CStatus readWholeFile(const std::string& path, std::vector<uint8_t>& bytes)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         return CStatus::failure(EStatusCode::FileNotFound, "cannot open " + path + ": " + std::strerror(errno));
     }
-    struct CClose {
+    struct CClose
+    {
         int fd;
         ~CClose() { ::close(fd); }
     } closer{fd};
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         return CStatus::failure(EStatusCode::FileNotFound, "not a regular file: " + path);
     }
@@ -392,7 +415,7 @@ CStatus readWholeFile(const std::string &path, std::vector<uint8_t> &bytes)
     return CStatus::success();
 }
 
-CStatus loadInfoFromMemory(const uint8_t *data, size_t size, const CLoadOptions &, CMetadata &metadata)
+CStatus loadInfoFromMemory(const uint8_t* data, size_t size, const CLoadOptions&, CMetadata& metadata)
 {
     CStatus status = checkInput(data, size);
     if (!status.ok()) {
@@ -405,8 +428,8 @@ CStatus loadInfoFromMemory(const uint8_t *data, size_t size, const CLoadOptions 
     return infoForFormat(format, data, size, metadata);
 }
 
-CStatus loadSmallFromMemory(const uint8_t *data, size_t size, const CLoadOptions &options, CImageBuffer &image,
-                            CMetadata &metadata)
+CStatus loadSmallFromMemory(const uint8_t* data, size_t size, const CLoadOptions& options, CImageBuffer& image,
+                            CMetadata& metadata)
 {
     CStatus status = loadInfoFromMemory(data, size, options, metadata);
     if (!status.ok()) {
@@ -428,21 +451,23 @@ CStatus loadSmallFromMemory(const uint8_t *data, size_t size, const CLoadOptions
         uint32_t height = 0;
         if (Internal::readJpegHeader(preview.data(), preview.size(), width, height).ok()) {
             status = Internal::decodeJpeg(preview.data(), preview.size(),
-                                          Internal::jpegScaleForLongSide(width, height, minLongSide), options.cancel, image);
+                                          Internal::jpegScaleForLongSide(width, height, minLongSide), options.cancel,
+                                          image);
             if (status.ok() || status.code == EStatusCode::Cancelled) {
                 return status;
             }
         }
     }
     if (metadata.format == EFileFormat::Jpeg) {
-        return Internal::decodeJpeg(data, size, Internal::jpegScaleForLongSide(metadata.width, metadata.height, minLongSide),
+        return Internal::decodeJpeg(data, size,
+                                    Internal::jpegScaleForLongSide(metadata.width, metadata.height, minLongSide),
                                     options.cancel, image);
     }
     return Internal::decodeTiff(data, size, options.cancel, image);
 }
 
-CStatus loadFullFromMemory(const uint8_t *data, size_t size, const CLoadOptions &options, CImageBuffer &image,
-                           CMetadata &metadata)
+CStatus loadFullFromMemory(const uint8_t* data, size_t size, const CLoadOptions& options, CImageBuffer& image,
+                           CMetadata& metadata)
 {
     CStatus status = loadInfoFromMemory(data, size, options, metadata);
     if (!status.ok()) {
@@ -461,7 +486,7 @@ CStatus loadFullFromMemory(const uint8_t *data, size_t size, const CLoadOptions 
     return status;
 }
 
-CStatus loadInfo(const std::string &path, const CLoadOptions &options, CMetadata &metadata)
+CStatus loadInfo(const std::string& path, const CLoadOptions& options, CMetadata& metadata)
 {
     std::vector<uint8_t> bytes;
     CStatus status = readWholeFile(path, bytes);
@@ -474,7 +499,7 @@ CStatus loadInfo(const std::string &path, const CLoadOptions &options, CMetadata
     return status;
 }
 
-CStatus loadSmall(const std::string &path, const CLoadOptions &options, CImageBuffer &image, CMetadata &metadata)
+CStatus loadSmall(const std::string& path, const CLoadOptions& options, CImageBuffer& image, CMetadata& metadata)
 {
     std::vector<uint8_t> bytes;
     CStatus status = readWholeFile(path, bytes);
@@ -487,7 +512,7 @@ CStatus loadSmall(const std::string &path, const CLoadOptions &options, CImageBu
     return status;
 }
 
-CStatus loadFull(const std::string &path, const CLoadOptions &options, CImageBuffer &image, CMetadata &metadata)
+CStatus loadFull(const std::string& path, const CLoadOptions& options, CImageBuffer& image, CMetadata& metadata)
 {
     std::vector<uint8_t> bytes;
     CStatus status = readWholeFile(path, bytes);
@@ -500,7 +525,7 @@ CStatus loadFull(const std::string &path, const CLoadOptions &options, CImageBuf
     return status;
 }
 
-bool saveFormatFromPath(std::string_view path, ESaveFormat &format)
+bool saveFormatFromPath(std::string_view path, ESaveFormat& format)
 {
     const EFileFormat byExtension = formatFromExtension(path);
     if (byExtension == EFileFormat::Jpeg) {
@@ -514,7 +539,7 @@ bool saveFormatFromPath(std::string_view path, ESaveFormat &format)
     return false;
 }
 
-CStatus saveImage(const std::string &path, const CImageBuffer &image, const CSaveOptions &options)
+CStatus saveImage(const std::string& path, const CImageBuffer& image, const CSaveOptions& options)
 {
     ESaveFormat format;
     if (!saveFormatFromPath(path, format)) {
@@ -529,7 +554,8 @@ CStatus saveImage(const std::string &path, const CImageBuffer &image, const CSav
     if (!created.ok()) {
         return created;
     }
-    struct CRemoveOnFailure {
+    struct CRemoveOnFailure
+    {
         std::string path;
         bool keep = false;
         ~CRemoveOnFailure()
@@ -542,7 +568,7 @@ CStatus saveImage(const std::string &path, const CImageBuffer &image, const CSav
 
     CStatus status;
     if (format == ESaveFormat::Jpeg) {
-        FILE *file = ::fdopen(fd, "wb");
+        FILE* file = ::fdopen(fd, "wb");
         if (!file) {
             ::close(fd);
             return CStatus::failure(EStatusCode::WriteFailed, "cannot write " + temp);

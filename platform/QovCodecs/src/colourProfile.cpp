@@ -7,16 +7,16 @@ namespace Qov::Codecs {
 namespace {
 
 // Profiles are built once per process and shared; lcms2 profiles are read-only after creation.
-cmsHPROFILE createRgbProfile(const cmsCIExyYTRIPLE &primaries, double gamma, const char *description)
+cmsHPROFILE createRgbProfile(const cmsCIExyYTRIPLE& primaries, double gamma, const char* description)
 {
     cmsCIExyY whitePoint;
     cmsWhitePointFromTemp(&whitePoint, 6504);
-    cmsToneCurve *curve = cmsBuildGamma(nullptr, gamma);
-    cmsToneCurve *curves[3] = {curve, curve, curve};
+    cmsToneCurve* curve = cmsBuildGamma(nullptr, gamma);
+    cmsToneCurve* curves[3] = {curve, curve, curve};
     cmsHPROFILE profile = cmsCreateRGBProfile(&whitePoint, &primaries, curves);
     cmsFreeToneCurve(curve);
     if (profile) {
-        cmsMLU *text = cmsMLUalloc(nullptr, 1);
+        cmsMLU* text = cmsMLUalloc(nullptr, 1);
         cmsMLUsetASCII(text, "en", "US", description);
         cmsWriteTag(profile, cmsSigProfileDescriptionTag, text);
         cmsMLUfree(text);
@@ -27,18 +27,21 @@ cmsHPROFILE createRgbProfile(const cmsCIExyYTRIPLE &primaries, double gamma, con
 const cmsCIExyYTRIPLE kSrgbPrimaries = {{0.6400, 0.3300, 1.0}, {0.3000, 0.6000, 1.0}, {0.1500, 0.0600, 1.0}};
 const cmsCIExyYTRIPLE kAdobePrimaries = {{0.6400, 0.3300, 1.0}, {0.2100, 0.7100, 1.0}, {0.1500, 0.0600, 1.0}};
 
-void closeProfile(void *profile)
+void closeProfile(void* profile)
 {
     if (profile) {
         cmsCloseProfile(static_cast<cmsHPROFILE>(profile));
     }
 }
 
-cmsUInt32Number rgbFormat(uint32_t bitsPerSample) { return bitsPerSample > 8 ? TYPE_RGB_16 : TYPE_RGB_8; }
+cmsUInt32Number rgbFormat(uint32_t bitsPerSample)
+{
+    return bitsPerSample > 8 ? TYPE_RGB_16 : TYPE_RGB_8;
+}
 
 } // namespace
 
-void setBuiltInProfileDate(std::vector<uint8_t> &icc)
+void setBuiltInProfileDate(std::vector<uint8_t>& icc)
 {
     constexpr size_t kDateOffset = 24;
     if (icc.size() < 128) {
@@ -50,7 +53,7 @@ void setBuiltInProfileDate(std::vector<uint8_t> &icc)
     }
 }
 
-CColourProfile::CColourProfile(void *profile, bool builtIn)
+CColourProfile::CColourProfile(void* profile, bool builtIn)
     : m_profile(profile, closeProfile)
     , m_builtIn(builtIn)
 {
@@ -62,7 +65,7 @@ CColourProfile::CColourProfile(void *profile, bool builtIn)
     const std::vector<uint8_t> bytes = iccBytes();
     auto field = [&bytes](size_t offset) {
         return uint32_t(bytes[offset]) << 24 | uint32_t(bytes[offset + 1]) << 16 | uint32_t(bytes[offset + 2]) << 8
-            | uint32_t(bytes[offset + 3]);
+               | uint32_t(bytes[offset + 3]);
     };
     if (bytes.size() >= 128) {
         m_deviceClass = field(12);
@@ -70,9 +73,12 @@ CColourProfile::CColourProfile(void *profile, bool builtIn)
     }
 }
 
-bool CColourProfile::isRgb() const { return m_profile && m_colourSpace == uint32_t(cmsSigRgbData); }
+bool CColourProfile::isRgb() const
+{
+    return m_profile && m_colourSpace == uint32_t(cmsSigRgbData);
+}
 
-CColourProfile CColourProfile::fromIcc(const uint8_t *data, size_t size)
+CColourProfile CColourProfile::fromIcc(const uint8_t* data, size_t size)
 {
     if (!data || size < 128 || size > (64u << 20)) {
         return {};
@@ -80,7 +86,7 @@ CColourProfile CColourProfile::fromIcc(const uint8_t *data, size_t size)
     return CColourProfile(cmsOpenProfileFromMem(data, cmsUInt32Number(size)));
 }
 
-CColourProfile CColourProfile::fromFile(const std::string &path)
+CColourProfile CColourProfile::fromFile(const std::string& path)
 {
     return CColourProfile(cmsOpenProfileFromFile(path.c_str(), "r"));
 }
@@ -109,9 +115,10 @@ bool CColourProfile::isValidForReadingData() const
     if (!m_profile) {
         return false;
     }
-    auto *profile = static_cast<cmsHPROFILE>(m_profile.get());
-    const bool usableClass = m_deviceClass == uint32_t(cmsSigInputClass) || m_deviceClass == uint32_t(cmsSigDisplayClass)
-        || m_deviceClass == uint32_t(cmsSigColorSpaceClass);
+    auto* profile = static_cast<cmsHPROFILE>(m_profile.get());
+    const bool usableClass = m_deviceClass == uint32_t(cmsSigInputClass)
+                             || m_deviceClass == uint32_t(cmsSigDisplayClass)
+                             || m_deviceClass == uint32_t(cmsSigColorSpaceClass);
     const bool usableSpace = m_colourSpace == uint32_t(cmsSigRgbData) || m_colourSpace == uint32_t(cmsSigGrayData);
     return usableClass && usableSpace && cmsIsIntentSupported(profile, INTENT_PERCEPTUAL, LCMS_USED_AS_INPUT);
 }
@@ -122,7 +129,8 @@ std::string CColourProfile::description() const
         return {};
     }
     char text[256] = {};
-    cmsGetProfileInfoASCII(static_cast<cmsHPROFILE>(m_profile.get()), cmsInfoDescription, "en", "US", text, sizeof(text));
+    cmsGetProfileInfoASCII(static_cast<cmsHPROFILE>(m_profile.get()), cmsInfoDescription, "en", "US", text,
+                           sizeof(text));
     return text;
 }
 
@@ -130,7 +138,7 @@ std::vector<uint8_t> CColourProfile::iccBytes() const
 {
     std::vector<uint8_t> bytes;
     cmsUInt32Number size = 0;
-    auto *profile = static_cast<cmsHPROFILE>(m_profile.get());
+    auto* profile = static_cast<cmsHPROFILE>(m_profile.get());
     if (profile && cmsSaveProfileToMem(profile, nullptr, &size) && size > 0) {
         bytes.resize(size);
         if (!cmsSaveProfileToMem(profile, bytes.data(), &size)) {
@@ -142,7 +150,7 @@ std::vector<uint8_t> CColourProfile::iccBytes() const
     return bytes;
 }
 
-bool CColourProfile::toLinearWorking(const CImageBuffer &image, std::vector<float> &linear) const
+bool CColourProfile::toLinearWorking(const CImageBuffer& image, std::vector<float>& linear) const
 {
     if (!isRgb() || !image.isValid() || image.channels != 3) {
         return false;
@@ -160,8 +168,8 @@ bool CColourProfile::toLinearWorking(const CImageBuffer &image, std::vector<floa
     return true;
 }
 
-bool CColourProfile::fromLinearWorking(const float *linear, uint32_t width, uint32_t height, uint32_t bitsPerSample,
-                                       CImageBuffer &image) const
+bool CColourProfile::fromLinearWorking(const float* linear, uint32_t width, uint32_t height, uint32_t bitsPerSample,
+                                       CImageBuffer& image) const
 {
     if (!isRgb() || !linear) {
         return false;
@@ -171,8 +179,8 @@ bool CColourProfile::fromLinearWorking(const float *linear, uint32_t width, uint
     if (!CImageBuffer::allocate(width, height, 3, bitsPerSample, storage, status)) {
         return false;
     }
-    cmsHTRANSFORM transform = cmsCreateTransform(linearWorking().handle(), TYPE_RGB_FLT, handle(), rgbFormat(bitsPerSample),
-                                                 INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE);
+    cmsHTRANSFORM transform = cmsCreateTransform(linearWorking().handle(), TYPE_RGB_FLT, handle(),
+                                                 rgbFormat(bitsPerSample), INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE);
     if (!transform) {
         return false;
     }

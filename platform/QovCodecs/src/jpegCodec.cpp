@@ -9,7 +9,7 @@
 
 namespace Qov::Codecs::Internal {
 
-CStatus readJpegHeader(const uint8_t *data, size_t size, uint32_t &width, uint32_t &height)
+CStatus readJpegHeader(const uint8_t* data, size_t size, uint32_t& width, uint32_t& height)
 {
     if (!data || size < 4) {
         return jpegCorrupt("too short");
@@ -41,8 +41,8 @@ uint32_t jpegScaleForLongSide(uint32_t width, uint32_t height, uint32_t minLongS
     return scale;
 }
 
-CStatus decodeJpeg(const uint8_t *data, size_t size, uint32_t scaleDenominator, const CCancelCallback &cancel,
-                   CImageBuffer &image)
+CStatus decodeJpeg(const uint8_t* data, size_t size, uint32_t scaleDenominator, const CCancelCallback& cancel,
+                   CImageBuffer& image)
 {
     if (!data || size < 4) {
         return jpegCorrupt("too short");
@@ -123,8 +123,8 @@ CStatus decodeJpeg(const uint8_t *data, size_t size, uint32_t scaleDenominator, 
     return CStatus::success();
 }
 
-CStatus encodeJpeg(FILE *file, const CImageBuffer &source, int quality, const std::vector<uint8_t> &icc,
-                   const CCancelCallback &cancel)
+CStatus encodeJpeg(FILE* file, const CImageBuffer& source, int quality, const std::vector<uint8_t>& icc,
+                   const CCancelCallback& cancel)
 {
     if (!source.isValid() || (source.channels != 1 && source.channels != 3)) {
         return CStatus::failure(EStatusCode::InvalidArgument, "JPEG needs a gray or RGB image");
@@ -156,7 +156,7 @@ CStatus encodeJpeg(FILE *file, const CImageBuffer &source, int quality, const st
             return cancelledStatus();
         }
         // libjpeg takes non-const rows but only reads them.
-        JSAMPROW row = const_cast<uint8_t *>(image.row(info.next_scanline));
+        JSAMPROW row = const_cast<uint8_t*>(image.row(info.next_scanline));
         jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info);

@@ -22,12 +22,13 @@ constexpr size_t kMaxExifBlock = 65533 - 6;
 
 // ---- Decoding ----
 
-struct CJpegBandDecoder::CState {
+struct CJpegBandDecoder::CState
+{
     jpeg_decompress_struct info;
     jpeg_progress_mgr progress;
     Internal::CJpegError error;
     bool created = false;
-    bool finished = false;  // every row read and the decompression finished
+    bool finished = false; // every row read and the decompression finished
     bool cmyk = false;
     std::vector<uint8_t> cmykRow;
 
@@ -47,14 +48,14 @@ CJpegBandDecoder::~CJpegBandDecoder()
         m_state->close();
 }
 
-CStatus CJpegBandDecoder::open(const uint8_t *data, size_t size)
+CStatus CJpegBandDecoder::open(const uint8_t* data, size_t size)
 {
     if (m_state)
         m_state->close();
     m_state = std::make_unique<CState>();
     if (!data || size < 4)
         return Internal::jpegCorrupt("too short");
-    CState &state = *m_state;
+    CState& state = *m_state;
     Internal::initJpegError(state.error);
     state.info.err = &state.error.manager;
     if (setjmp(state.error.jump)) {
@@ -80,19 +81,28 @@ CStatus CJpegBandDecoder::open(const uint8_t *data, size_t size)
     return CStatus::success();
 }
 
-uint32_t CJpegBandDecoder::width() const { return m_state && m_state->created ? m_state->info.output_width : 0; }
+uint32_t CJpegBandDecoder::width() const
+{
+    return m_state && m_state->created ? m_state->info.output_width : 0;
+}
 
-uint32_t CJpegBandDecoder::height() const { return m_state && m_state->created ? m_state->info.output_height : 0; }
+uint32_t CJpegBandDecoder::height() const
+{
+    return m_state && m_state->created ? m_state->info.output_height : 0;
+}
 
-uint32_t CJpegBandDecoder::nextRow() const { return m_state && m_state->created ? m_state->info.output_scanline : 0; }
+uint32_t CJpegBandDecoder::nextRow() const
+{
+    return m_state && m_state->created ? m_state->info.output_scanline : 0;
+}
 
-CStatus CJpegBandDecoder::readRows(uint8_t *pixels, size_t stride, uint32_t count, uint32_t &decoded)
+CStatus CJpegBandDecoder::readRows(uint8_t* pixels, size_t stride, uint32_t count, uint32_t& decoded)
 {
     decoded = 0;
     if (!m_state || !m_state->created)
         return CStatus::failure(EStatusCode::InvalidArgument, "the JPEG decoder is not open");
-    CState &state = *m_state;
-    jpeg_decompress_struct &info = state.info;
+    CState& state = *m_state;
+    jpeg_decompress_struct& info = state.info;
     if (setjmp(state.error.jump)) {
         state.close();
         return Internal::jpegCorrupt(state.error.message);
@@ -100,7 +110,7 @@ CStatus CJpegBandDecoder::readRows(uint8_t *pixels, size_t stride, uint32_t coun
     const uint32_t width = info.output_width;
     const uint32_t wanted = std::min<uint32_t>(count, info.output_height - info.output_scanline);
     while (decoded < wanted) {
-        uint8_t *target = pixels + size_t(decoded) * stride;
+        uint8_t* target = pixels + size_t(decoded) * stride;
         JDIMENSION got = 0;
         if (state.cmyk) {
             JSAMPROW row = state.cmykRow.data();
@@ -137,18 +147,19 @@ CStatus CJpegBandDecoder::readRows(uint8_t *pixels, size_t stride, uint32_t coun
 
 // ---- Encoding ----
 
-struct CJpegStreamWriter::CState {
+struct CJpegStreamWriter::CState
+{
     jpeg_compress_struct info;
     Internal::CJpegError error;
     bool created = false;
     bool finished = false;
     bool durable = true;
-    FILE *file = nullptr;
+    FILE* file = nullptr;
     std::string path;
     std::string temp;
     std::vector<uint8_t> exif;
     std::string software;
-    bool exifLater = false;  // too large for a marker: written after encoding
+    bool exifLater = false; // too large for a marker: written after encoding
 
     void close()
     {
@@ -177,8 +188,8 @@ CJpegStreamWriter::~CJpegStreamWriter()
         m_state->discard();
 }
 
-CStatus CJpegStreamWriter::open(const std::string &path, uint32_t width, uint32_t height, uint32_t channels,
-                                const CSaveOptions &options, bool durable)
+CStatus CJpegStreamWriter::open(const std::string& path, uint32_t width, uint32_t height, uint32_t channels,
+                                const CSaveOptions& options, bool durable)
 {
     if (m_state)
         m_state->discard();
@@ -189,7 +200,7 @@ CStatus CJpegStreamWriter::open(const std::string &path, uint32_t width, uint32_
     ESaveFormat format;
     if (!saveFormatFromPath(path, format) || format != ESaveFormat::Jpeg)
         return CStatus::failure(EStatusCode::InvalidArgument, "not a JPEG file name: " + path);
-    CState &state = *m_state;
+    CState& state = *m_state;
     state.path = path;
     state.durable = durable;
     int fd = -1;
@@ -243,13 +254,16 @@ CStatus CJpegStreamWriter::open(const std::string &path, uint32_t width, uint32_
     return CStatus::success();
 }
 
-uint32_t CJpegStreamWriter::nextRow() const { return m_state && m_state->created ? m_state->info.next_scanline : 0; }
+uint32_t CJpegStreamWriter::nextRow() const
+{
+    return m_state && m_state->created ? m_state->info.next_scanline : 0;
+}
 
-CStatus CJpegStreamWriter::writeRows(const uint8_t *pixels, size_t stride, uint32_t count)
+CStatus CJpegStreamWriter::writeRows(const uint8_t* pixels, size_t stride, uint32_t count)
 {
     if (!m_state || !m_state->created)
         return CStatus::failure(EStatusCode::InvalidArgument, "the JPEG writer is not open");
-    CState &state = *m_state;
+    CState& state = *m_state;
     if (count > state.info.image_height - state.info.next_scanline)
         return CStatus::failure(EStatusCode::InvalidArgument, "more rows than the image has");
     if (setjmp(state.error.jump)) {
@@ -262,7 +276,7 @@ CStatus CJpegStreamWriter::writeRows(const uint8_t *pixels, size_t stride, uint3
         const uint32_t batch = std::min<uint32_t>(16, count - written);
         // libjpeg takes non-const rows but only reads them.
         for (uint32_t i = 0; i < batch; ++i)
-            rows[i] = const_cast<uint8_t *>(pixels + size_t(written + i) * stride);
+            rows[i] = const_cast<uint8_t*>(pixels + size_t(written + i) * stride);
         const JDIMENSION done = jpeg_write_scanlines(&state.info, rows, batch);
         if (done == 0) {
             state.close();
@@ -277,7 +291,7 @@ CStatus CJpegStreamWriter::finish()
 {
     if (!m_state || !m_state->created)
         return CStatus::failure(EStatusCode::InvalidArgument, "the JPEG writer is not open");
-    CState &state = *m_state;
+    CState& state = *m_state;
     if (state.info.next_scanline < state.info.image_height)
         return CStatus::failure(EStatusCode::InvalidArgument, "the image is not complete");
     if (setjmp(state.error.jump)) {

@@ -12,11 +12,11 @@ namespace Qov::Codecs {
 
 namespace {
 
-constexpr const char *kSourceText = "lf";
+constexpr const char* kSourceText = "lf";
 constexpr uint32_t kRevision = 1;
 
 // FNV-1a: stable across runs and builds, so a module keeps its id.
-uint32_t stableHash(const std::string &text)
+uint32_t stableHash(const std::string& text)
 {
     uint32_t hash = 2166136261u;
     for (unsigned char c : text) {
@@ -28,20 +28,22 @@ uint32_t stableHash(const std::string &text)
 
 std::string text(const lfMLstr value)
 {
-    const char *s = value ? lf_mlstr_get(value) : nullptr;
+    const char* s = value ? lf_mlstr_get(value) : nullptr;
     return s ? s : "";
 }
 
-template<typename T>
-struct CLfList {
-    const T **items;
+template <typename T>
+struct CLfList
+{
+    const T** items;
     ~CLfList() { lf_free(items); }
 };
 
 } // namespace
 
-struct CLensDatabase::CPrivate {
-    lfDatabase *m_database = nullptr;
+struct CLensDatabase::CPrivate
+{
+    lfDatabase* m_database = nullptr;
     bool m_loaded = false;
     mutable std::mutex m_mutex;
 };
@@ -62,16 +64,19 @@ CLensDatabase::~CLensDatabase()
     }
 }
 
-const CLensDatabase &CLensDatabase::instance()
+const CLensDatabase& CLensDatabase::instance()
 {
     static const CLensDatabase database;
     return database;
 }
 
-bool CLensDatabase::isLoaded() const { return m_d->m_loaded; }
+bool CLensDatabase::isLoaded() const
+{
+    return m_d->m_loaded;
+}
 
-std::vector<std::string> CLensDatabase::candidateLenses(const std::string &cameraMaker, const std::string &cameraModel,
-                                                        const std::string &lens) const
+std::vector<std::string> CLensDatabase::candidateLenses(const std::string& cameraMaker, const std::string& cameraModel,
+                                                        const std::string& lens) const
 {
     std::vector<std::string> names;
     if (!m_d->m_loaded || cameraMaker.empty() || cameraModel.empty()) {
@@ -82,15 +87,15 @@ std::vector<std::string> CLensDatabase::candidateLenses(const std::string &camer
     if (!cameras.items || !cameras.items[0]) {
         return names;
     }
-    CLfList<lfLens> lenses{lf_db_find_lenses_hd(m_d->m_database, cameras.items[0], nullptr,
-                                                lens.empty() ? nullptr : lens.c_str(), 0)};
+    CLfList<lfLens> lenses{
+        lf_db_find_lenses_hd(m_d->m_database, cameras.items[0], nullptr, lens.empty() ? nullptr : lens.c_str(), 0)};
     for (int i = 0; lenses.items && lenses.items[i]; ++i) {
         names.push_back(text(lenses.items[i]->Model));
     }
     return names;
 }
 
-std::optional<CLensCorrection> CLensDatabase::find(const CLensQuery &query) const
+std::optional<CLensCorrection> CLensDatabase::find(const CLensQuery& query) const
 {
     if (!m_d->m_loaded || query.cameraMaker.empty() || query.cameraModel.empty()) {
         return std::nullopt;
@@ -101,14 +106,14 @@ std::optional<CLensCorrection> CLensDatabase::find(const CLensQuery &query) cons
     if (!cameras.items || !cameras.items[0]) {
         return std::nullopt;
     }
-    const lfCamera *camera = cameras.items[0];
+    const lfCamera* camera = cameras.items[0];
     // Without a lens name only a camera with one fixed lens (a compact) has an answer.
-    CLfList<lfLens> lenses{lf_db_find_lenses_hd(m_d->m_database, camera, nullptr,
-                                                query.lens.empty() ? nullptr : query.lens.c_str(), 0)};
+    CLfList<lfLens> lenses{
+        lf_db_find_lenses_hd(m_d->m_database, camera, nullptr, query.lens.empty() ? nullptr : query.lens.c_str(), 0)};
     if (!lenses.items || !lenses.items[0] || (query.lens.empty() && lenses.items[1])) {
         return std::nullopt;
     }
-    const lfLens *lens = lenses.items[0];
+    const lfLens* lens = lenses.items[0];
 
     CLensCorrection correction;
     correction.cameraMaker = text(camera->Maker);
@@ -125,10 +130,17 @@ std::optional<CLensCorrection> CLensDatabase::find(const CLensQuery &query) cons
     lfLensCalibDistortion distortion{};
     if (lf_lens_interpolate_distortion(lens, correction.focalMm, &distortion)) {
         switch (distortion.Model) {
-        case LF_DIST_MODEL_POLY3: correction.distortionModel = EDistortionModel::Poly3; break;
-        case LF_DIST_MODEL_POLY5: correction.distortionModel = EDistortionModel::Poly5; break;
-        case LF_DIST_MODEL_PTLENS: correction.distortionModel = EDistortionModel::PtLens; break;
-        default: break;
+        case LF_DIST_MODEL_POLY3:
+            correction.distortionModel = EDistortionModel::Poly3;
+            break;
+        case LF_DIST_MODEL_POLY5:
+            correction.distortionModel = EDistortionModel::Poly5;
+            break;
+        case LF_DIST_MODEL_PTLENS:
+            correction.distortionModel = EDistortionModel::PtLens;
+            break;
+        default:
+            break;
         }
         for (int i = 0; i < 3; ++i) {
             correction.distortion[size_t(i)] = distortion.Terms[i];
@@ -144,9 +156,9 @@ std::optional<CLensCorrection> CLensDatabase::find(const CLensQuery &query) cons
     }
     lfLensCalibTCA tca{};
     if (lf_lens_interpolate_tca(lens, correction.focalMm, &tca)) {
-        correction.tcaModel = tca.Model == LF_TCA_MODEL_LINEAR ? ETcaModel::Linear
-            : tca.Model == LF_TCA_MODEL_POLY3                  ? ETcaModel::Poly3
-                                                               : ETcaModel::None;
+        correction.tcaModel = tca.Model == LF_TCA_MODEL_LINEAR  ? ETcaModel::Linear
+                              : tca.Model == LF_TCA_MODEL_POLY3 ? ETcaModel::Poly3
+                                                                : ETcaModel::None;
         for (int i = 0; i < 6; ++i) {
             correction.tca[size_t(i)] = tca.Terms[i];
         }
@@ -154,7 +166,7 @@ std::optional<CLensCorrection> CLensDatabase::find(const CLensQuery &query) cons
     return correction;
 }
 
-bool makeModuleId(uint32_t number, const std::string &text, uint32_t revision, std::string &id)
+bool makeModuleId(uint32_t number, const std::string& text, uint32_t revision, std::string& id)
 {
     if (text.empty() || text.size() > 99 || revision == 0
         || !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isalpha(c); })) {
@@ -166,7 +178,7 @@ bool makeModuleId(uint32_t number, const std::string &text, uint32_t revision, s
     return true;
 }
 
-bool parseModuleId(const std::string &id, uint32_t &number, std::string &text, uint32_t &revision)
+bool parseModuleId(const std::string& id, uint32_t& number, std::string& text, uint32_t& revision)
 {
     // <one capital letter> <digits> <letters, 1..99> _ <digits>; the capital tells who made the module.
     if (id.size() < 5 || id.size() > 140 || !std::isupper(static_cast<unsigned char>(id[0]))) {

@@ -20,16 +20,23 @@
 namespace Qov::Codecs::Internal {
 
 // maybe_unused: a scope object is never read, and in other builds it does nothing at all.
-class [[maybe_unused]] CLibraryLeakScope final {
+class [[maybe_unused]] CLibraryLeakScope final
+{
 public:
 #ifdef QOV_CODECS_LEAK_SANITIZER
-    CLibraryLeakScope() { __lsan_disable(); }
-    ~CLibraryLeakScope() { __lsan_enable(); }
+    CLibraryLeakScope()
+    {
+        __lsan_disable();
+    }
+    ~CLibraryLeakScope()
+    {
+        __lsan_enable();
+    }
 #else
     CLibraryLeakScope() = default;
 #endif
-    CLibraryLeakScope(const CLibraryLeakScope &) = delete;
-    CLibraryLeakScope &operator=(const CLibraryLeakScope &) = delete;
+    CLibraryLeakScope(const CLibraryLeakScope&) = delete;
+    CLibraryLeakScope& operator=(const CLibraryLeakScope&) = delete;
 };
 
 } // namespace Qov::Codecs::Internal

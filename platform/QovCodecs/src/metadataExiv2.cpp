@@ -26,15 +26,15 @@ void initializeExiv2()
 
 // Tags of IFD0 worth carrying into a saved file. The rest of IFD0 describes the source file's own
 // layout (strips, tiles, compression, sub-images) and would be wrong in the new one.
-const std::set<std::string> &keptImageTags()
+const std::set<std::string>& keptImageTags()
 {
     static const std::set<std::string> tags = {
-        "Make", "Model", "DateTime", "Artist", "Copyright", "ImageDescription", "Orientation",
-        "XResolution", "YResolution", "ResolutionUnit"};
+        "Make",        "Model",       "DateTime",    "Artist",        "Copyright", "ImageDescription",
+        "Orientation", "XResolution", "YResolution", "ResolutionUnit"};
     return tags;
 }
 
-bool isTransferableTag(const Exiv2::Exifdatum &datum)
+bool isTransferableTag(const Exiv2::Exifdatum& datum)
 {
     const std::string group = datum.groupName();
     if (group == "Image") {
@@ -48,7 +48,7 @@ bool isTransferableTag(const Exiv2::Exifdatum &datum)
     return group == "GPSInfo" || group == "Iop";
 }
 
-std::optional<std::string> textOf(const Exiv2::ExifData &exif, const char *key)
+std::optional<std::string> textOf(const Exiv2::ExifData& exif, const char* key)
 {
     const auto it = exif.findKey(Exiv2::ExifKey(key));
     if (it == exif.end() || it->count() == 0) {
@@ -61,7 +61,7 @@ std::optional<std::string> textOf(const Exiv2::ExifData &exif, const char *key)
     return text;
 }
 
-std::optional<double> numberOf(const Exiv2::ExifData &exif, const char *key)
+std::optional<double> numberOf(const Exiv2::ExifData& exif, const char* key)
 {
     const auto it = exif.findKey(Exiv2::ExifKey(key));
     if (it == exif.end() || it->count() == 0) {
@@ -74,7 +74,7 @@ std::optional<double> numberOf(const Exiv2::ExifData &exif, const char *key)
     return double(r.first) / double(r.second);
 }
 
-std::optional<int> integerOf(const Exiv2::ExifData &exif, const char *key)
+std::optional<int> integerOf(const Exiv2::ExifData& exif, const char* key)
 {
     const auto it = exif.findKey(Exiv2::ExifKey(key));
     if (it == exif.end() || it->count() == 0) {
@@ -83,7 +83,7 @@ std::optional<int> integerOf(const Exiv2::ExifData &exif, const char *key)
     return int(it->toLong(0));
 }
 
-int digits(const std::string &text, size_t pos, size_t count, bool &ok)
+int digits(const std::string& text, size_t pos, size_t count, bool& ok)
 {
     int value = 0;
     for (size_t i = pos; i < pos + count; ++i) {
@@ -97,7 +97,7 @@ int digits(const std::string &text, size_t pos, size_t count, bool &ok)
 }
 
 // "+02:00", "-05:30" or "Z".
-std::optional<CTimeZoneOffset> parseOffset(const std::string &text)
+std::optional<CTimeZoneOffset> parseOffset(const std::string& text)
 {
     if (text == "Z") {
         return CTimeZoneOffset{0, 0, 0};
@@ -114,7 +114,7 @@ std::optional<CTimeZoneOffset> parseOffset(const std::string &text)
 }
 
 // First three digits of a sub-second text ("5" is 500 ms, "123456" is 123 ms).
-int parseMilliseconds(const std::string &text)
+int parseMilliseconds(const std::string& text)
 {
     int ms = 0;
     int scale = 100;
@@ -129,7 +129,7 @@ int parseMilliseconds(const std::string &text)
 }
 
 // EXIF "YYYY:MM:DD HH:MM:SS" or XMP "YYYY-MM-DDTHH:MM:SS[.fff][+hh:mm]".
-std::optional<CDateTime> parseDateTime(const std::string &text)
+std::optional<CDateTime> parseDateTime(const std::string& text)
 {
     if (text.size() < 19) {
         return std::nullopt;
@@ -142,8 +142,8 @@ std::optional<CDateTime> parseDateTime(const std::string &text)
     date.hour = digits(text, 11, 2, ok);
     date.minute = digits(text, 14, 2, ok);
     date.second = digits(text, 17, 2, ok);
-    if (!ok || date.year == 0 || date.month < 1 || date.month > 12 || date.day < 1 || date.day > 31
-        || date.hour > 23 || date.minute > 59 || date.second > 60) {
+    if (!ok || date.year == 0 || date.month < 1 || date.month > 12 || date.day < 1 || date.day > 31 || date.hour > 23
+        || date.minute > 59 || date.second > 60) {
         return std::nullopt;
     }
     size_t pos = 19;
@@ -158,7 +158,7 @@ std::optional<CDateTime> parseDateTime(const std::string &text)
     return date;
 }
 
-void readExifFields(const Exiv2::ExifData &exif, CMetadata &metadata)
+void readExifFields(const Exiv2::ExifData& exif, CMetadata& metadata)
 {
     if (auto make = textOf(exif, "Exif.Image.Make")) {
         metadata.make = *make;
@@ -189,12 +189,13 @@ void readExifFields(const Exiv2::ExifData &exif, CMetadata &metadata)
             }
         }
     }
-    if (auto orientation = integerOf(exif, "Exif.Image.Orientation"); orientation && *orientation >= 1 && *orientation <= 8) {
+    if (auto orientation = integerOf(exif, "Exif.Image.Orientation");
+        orientation && *orientation >= 1 && *orientation <= 8) {
         metadata.orientation = uint32_t(*orientation);
     }
     std::optional<std::string> date = textOf(exif, "Exif.Photo.DateTimeOriginal");
-    const char *subSecondKey = "Exif.Photo.SubSecTimeOriginal";
-    const char *offsetKey = "Exif.Photo.OffsetTimeOriginal";
+    const char* subSecondKey = "Exif.Photo.SubSecTimeOriginal";
+    const char* offsetKey = "Exif.Photo.OffsetTimeOriginal";
     if (!date) {
         date = textOf(exif, "Exif.Image.DateTime");
         subSecondKey = "Exif.Photo.SubSecTime";
@@ -220,16 +221,16 @@ void readExifFields(const Exiv2::ExifData &exif, CMetadata &metadata)
     metadata.focalLengthMm = numberOf(exif, "Exif.Photo.FocalLength");
 }
 
-void readXmpFields(const Exiv2::XmpData &xmp, CMetadata &metadata)
+void readXmpFields(const Exiv2::XmpData& xmp, CMetadata& metadata)
 {
-    auto text = [&xmp](const char *key) -> std::optional<std::string> {
+    auto text = [&xmp](const char* key) -> std::optional<std::string> {
         const auto it = xmp.findKey(Exiv2::XmpKey(key));
         if (it == xmp.end()) {
             return std::nullopt;
         }
         return it->toString();
     };
-    for (const char *key : {"Xmp.exif.DateTimeOriginal", "Xmp.photoshop.DateCreated"}) {
+    for (const char* key : {"Xmp.exif.DateTimeOriginal", "Xmp.photoshop.DateCreated"}) {
         if (auto date = text(key)) {
             if (auto parsed = parseDateTime(*date)) {
                 metadata.captureDate = parsed;
@@ -249,7 +250,7 @@ void readXmpFields(const Exiv2::XmpData &xmp, CMetadata &metadata)
     if (auto model = text("Xmp.tiff.Model")) {
         metadata.model = *model;
     }
-    for (const char *key : {"Xmp.exifEX.LensModel", "Xmp.aux.Lens"}) {
+    for (const char* key : {"Xmp.exifEX.LensModel", "Xmp.aux.Lens"}) {
         if (auto lens = text(key)) {
             metadata.lens = *lens;
             break;
@@ -257,14 +258,14 @@ void readXmpFields(const Exiv2::XmpData &xmp, CMetadata &metadata)
     }
 }
 
-CStatus exiv2Failure(const char *what, const std::exception &error)
+CStatus exiv2Failure(const char* what, const std::exception& error)
 {
     return CStatus::failure(EStatusCode::Corrupt, std::string(what) + ": " + error.what());
 }
 
 } // namespace
 
-CStatus readMetadata(const uint8_t *data, size_t size, CMetadata &metadata)
+CStatus readMetadata(const uint8_t* data, size_t size, CMetadata& metadata)
 {
     if (!data || size == 0 || size > size_t(INT32_MAX)) {
         return CStatus::failure(EStatusCode::InvalidArgument, "no data for the metadata reader");
@@ -276,17 +277,17 @@ CStatus readMetadata(const uint8_t *data, size_t size, CMetadata &metadata)
             return CStatus::failure(EStatusCode::UnknownFormat, "metadata format not recognised");
         }
         image->readMetadata();
-        const Exiv2::ExifData &exif = image->exifData();
+        const Exiv2::ExifData& exif = image->exifData();
         readExifFields(exif, metadata);
         if (!image->xmpPacket().empty()) {
             metadata.xmpPacket = image->xmpPacket();
         }
         if (image->iccProfileDefined()) {
-            const Exiv2::DataBuf *icc = image->iccProfile();
+            const Exiv2::DataBuf* icc = image->iccProfile();
             metadata.iccProfile.assign(icc->pData_, icc->pData_ + icc->size_);
         }
         Exiv2::ExifData transferable;
-        for (const auto &datum : exif) {
+        for (const auto& datum : exif) {
             if (isTransferableTag(datum)) {
                 transferable.add(datum);
             }
@@ -296,13 +297,13 @@ CStatus readMetadata(const uint8_t *data, size_t size, CMetadata &metadata)
             Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, transferable);
             metadata.exif.assign(blob.begin(), blob.end());
         }
-    } catch (const std::exception &error) {
+    } catch (const std::exception& error) {
         return exiv2Failure("metadata cannot be read", error);
     }
     return CStatus::success();
 }
 
-CStatus metadataFromExif(const std::vector<uint8_t> &exif, CMetadata &metadata)
+CStatus metadataFromExif(const std::vector<uint8_t>& exif, CMetadata& metadata)
 {
     if (exif.size() < 8 || exif.size() > (64u << 20)) {
         return CStatus::failure(EStatusCode::InvalidArgument, "no EXIF data");
@@ -316,13 +317,13 @@ CStatus metadataFromExif(const std::vector<uint8_t> &exif, CMetadata &metadata)
         }
         readExifFields(data, metadata);
         metadata.exif = exif;
-    } catch (const std::exception &error) {
+    } catch (const std::exception& error) {
         return exiv2Failure("EXIF data cannot be read", error);
     }
     return CStatus::success();
 }
 
-CStatus readXmpSidecar(const std::string &sidecarPath, CMetadata &metadata)
+CStatus readXmpSidecar(const std::string& sidecarPath, CMetadata& metadata)
 {
     std::vector<uint8_t> bytes;
     CStatus status = readWholeFile(sidecarPath, bytes);
@@ -342,13 +343,13 @@ CStatus readXmpSidecar(const std::string &sidecarPath, CMetadata &metadata)
         }
         readXmpFields(xmp, metadata);
         metadata.xmpPacket = packet;
-    } catch (const std::exception &error) {
+    } catch (const std::exception& error) {
         return exiv2Failure("XMP sidecar cannot be read", error);
     }
     return CStatus::success();
 }
 
-bool exifFromXmp(const std::string &xmpPacket, uint32_t width, uint32_t height, std::vector<uint8_t> &exif)
+bool exifFromXmp(const std::string& xmpPacket, uint32_t width, uint32_t height, std::vector<uint8_t>& exif)
 {
     initializeExiv2();
     try {
@@ -360,7 +361,7 @@ bool exifFromXmp(const std::string &xmpPacket, uint32_t width, uint32_t height, 
         Exiv2::copyXmpToExif(xmp, exifData);
         // exiv2 does not convert the lens name; hosts write it as exifEX:LensModel or aux:Lens.
         if (exifData.findKey(Exiv2::ExifKey("Exif.Photo.LensModel")) == exifData.end()) {
-            for (const char *key : {"Xmp.exifEX.LensModel", "Xmp.aux.Lens"}) {
+            for (const char* key : {"Xmp.exifEX.LensModel", "Xmp.aux.Lens"}) {
                 const auto lens = xmp.findKey(Exiv2::XmpKey(key));
                 if (lens != xmp.end() && !lens->toString().empty()) {
                     exifData["Exif.Photo.LensModel"] = lens->toString();
@@ -374,12 +375,12 @@ bool exifFromXmp(const std::string &xmpPacket, uint32_t width, uint32_t height, 
         Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, exifData);
         exif.assign(blob.begin(), blob.end());
         return true;
-    } catch (const std::exception &) {
+    } catch (const std::exception&) {
         return false;
     }
 }
 
-bool rewriteExif(std::vector<uint8_t> &exif, std::optional<uint32_t> orientation, const std::string *software,
+bool rewriteExif(std::vector<uint8_t>& exif, std::optional<uint32_t> orientation, const std::string* software,
                  std::optional<std::pair<uint32_t, uint32_t>> pixelSize)
 {
     if (exif.size() < 8 || exif.size() > (64u << 20) || (orientation && (*orientation < 1 || *orientation > 8))) {
@@ -406,14 +407,14 @@ bool rewriteExif(std::vector<uint8_t> &exif, std::optional<uint32_t> orientation
         }
         exif.assign(blob.begin(), blob.end());
         return true;
-    } catch (const std::exception &) {
+    } catch (const std::exception&) {
         return false;
     }
 }
 
 namespace Internal {
 
-bool largestExifPreview(const uint8_t *data, size_t size, uint32_t minLongSide, std::vector<uint8_t> &jpeg)
+bool largestExifPreview(const uint8_t* data, size_t size, uint32_t minLongSide, std::vector<uint8_t>& jpeg)
 {
     if (!data || size == 0 || size > size_t(INT32_MAX)) {
         return false;
@@ -427,8 +428,8 @@ bool largestExifPreview(const uint8_t *data, size_t size, uint32_t minLongSide, 
         image->readMetadata();
         Exiv2::PreviewManager previews(*image);
         const Exiv2::PreviewPropertiesList list = previews.getPreviewProperties();
-        const Exiv2::PreviewProperties *best = nullptr;
-        for (const auto &properties : list) {
+        const Exiv2::PreviewProperties* best = nullptr;
+        for (const auto& properties : list) {
             if (properties.mimeType_ != "image/jpeg" || std::max(properties.width_, properties.height_) < minLongSide) {
                 continue;
             }
@@ -443,7 +444,7 @@ bool largestExifPreview(const uint8_t *data, size_t size, uint32_t minLongSide, 
         const Exiv2::PreviewImage preview = previews.getPreviewImage(*best);
         jpeg.assign(preview.pData(), preview.pData() + preview.size());
         return !jpeg.empty();
-    } catch (const std::exception &) {
+    } catch (const std::exception&) {
         return false;
     }
 }
@@ -452,13 +453,13 @@ namespace {
 
 // The EXIF of a saved file: the transferable tags of `exif` over `merged`, upright, with the
 // software tag and the pixel size. Throws what exiv2 throws.
-void mergeExifForSave(Exiv2::ExifData &merged, const std::vector<uint8_t> &exif, const std::string &software,
+void mergeExifForSave(Exiv2::ExifData& merged, const std::vector<uint8_t>& exif, const std::string& software,
                       uint32_t width, uint32_t height)
 {
     if (!exif.empty()) {
         Exiv2::ExifData source;
         Exiv2::ExifParser::decode(source, exif.data(), uint32_t(exif.size()));
-        for (const auto &datum : source) {
+        for (const auto& datum : source) {
             if (isTransferableTag(datum)) {
                 merged[datum.key()] = datum.value();
             }
@@ -475,8 +476,8 @@ void mergeExifForSave(Exiv2::ExifData &merged, const std::vector<uint8_t> &exif,
 
 } // namespace
 
-CStatus exifBlockForSave(const std::vector<uint8_t> &exif, const std::string &software, uint32_t width,
-                         uint32_t height, std::vector<uint8_t> &block)
+CStatus exifBlockForSave(const std::vector<uint8_t>& exif, const std::string& software, uint32_t width, uint32_t height,
+                         std::vector<uint8_t>& block)
 {
     initializeExiv2();
     try {
@@ -485,13 +486,13 @@ CStatus exifBlockForSave(const std::vector<uint8_t> &exif, const std::string &so
         Exiv2::Blob blob;
         Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, merged);
         block.assign(blob.begin(), blob.end());
-    } catch (const std::exception &error) {
+    } catch (const std::exception& error) {
         return CStatus::failure(EStatusCode::WriteFailed, std::string("writing EXIF failed: ") + error.what());
     }
     return CStatus::success();
 }
 
-CStatus writeExifToFile(const std::string &path, const std::vector<uint8_t> &exif, const std::string &software,
+CStatus writeExifToFile(const std::string& path, const std::vector<uint8_t>& exif, const std::string& software,
                         uint32_t width, uint32_t height)
 {
     initializeExiv2();
@@ -505,7 +506,7 @@ CStatus writeExifToFile(const std::string &path, const std::vector<uint8_t> &exi
         mergeExifForSave(merged, exif, software, width, height);
         image->setExifData(merged);
         image->writeMetadata();
-    } catch (const std::exception &error) {
+    } catch (const std::exception& error) {
         return CStatus::failure(EStatusCode::WriteFailed, std::string("writing EXIF failed: ") + error.what());
     }
     return CStatus::success();

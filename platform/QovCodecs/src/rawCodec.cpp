@@ -15,20 +15,22 @@ namespace Qov::Codecs::Internal {
 
 namespace {
 
-int onRawProgress(void *data, LibRaw_progress, int, int)
+int onRawProgress(void* data, LibRaw_progress, int, int)
 {
-    const auto *cancel = static_cast<const CCancelCallback *>(data);
+    const auto* cancel = static_cast<const CCancelCallback*>(data);
     return cancelled(*cancel) ? 1 : 0;
 }
 
 // LibRaw's default handler prints data errors to stderr; the failure reaches the caller as a status.
-void onRawDataError(void *, const char *, const int) {}
+void onRawDataError(void*, const char*, const int)
+{
+}
 
 std::unique_ptr<LibRaw> makeProcessor()
 {
     auto processor = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
     processor->set_dataerror_handler(onRawDataError, nullptr);
-    processor->imgdata.params.user_flip = 0;  // orientation is recorded, not applied
+    processor->imgdata.params.user_flip = 0; // orientation is recorded, not applied
     processor->imgdata.params.output_bps = 16;
     processor->imgdata.params.use_camera_wb = 1;
     processor->imgdata.params.use_camera_matrix = 1;
@@ -36,7 +38,7 @@ std::unique_ptr<LibRaw> makeProcessor()
     return processor;
 }
 
-CStatus rawStatus(int error, const char *stage)
+CStatus rawStatus(int error, const char* stage)
 {
     if (error == LIBRAW_CANCELLED_BY_CALLBACK) {
         return cancelledStatus();
@@ -51,18 +53,19 @@ CStatus rawStatus(int error, const char *stage)
                             std::string("camera raw cannot be ") + stage + ": " + libraw_strerror(error));
 }
 
-CStatus openRaw(LibRaw &processor, const uint8_t *data, size_t size)
+CStatus openRaw(LibRaw& processor, const uint8_t* data, size_t size)
 {
     if (!data || size < 16) {
         return CStatus::failure(EStatusCode::Corrupt, "camera raw is too short");
     }
-    const int error = processor.open_buffer(const_cast<uint8_t *>(data), size);
+    const int error = processor.open_buffer(const_cast<uint8_t*>(data), size);
     if (error != LIBRAW_SUCCESS) {
         return rawStatus(error, "opened");
     }
-    const auto &sizes = processor.imgdata.sizes;
+    const auto& sizes = processor.imgdata.sizes;
     CStatus status;
-    if (!checkDimensions(sizes.raw_width, sizes.raw_height, status) || !checkDimensions(sizes.width, sizes.height, status)) {
+    if (!checkDimensions(sizes.raw_width, sizes.raw_height, status)
+        || !checkDimensions(sizes.width, sizes.height, status)) {
         return status;
     }
     return CStatus::success();
@@ -75,9 +78,9 @@ uint32_t orientationFromFlip(int flip)
     return (flip >= 0 && flip < 8) ? table[flip] : 1;
 }
 
-void fillFromProcessor(const LibRaw &processor, CMetadata &metadata)
+void fillFromProcessor(const LibRaw& processor, CMetadata& metadata)
 {
-    const auto &data = processor.imgdata;
+    const auto& data = processor.imgdata;
     metadata.format = data.idata.dng_version ? EFileFormat::Dng : EFileFormat::CameraRaw;
     metadata.width = data.sizes.width;
     metadata.height = data.sizes.height;
@@ -109,8 +112,9 @@ void fillFromProcessor(const LibRaw &processor, CMetadata &metadata)
         std::tm local{};
         const time_t stamp = data.other.timestamp;
         if (gmtime_r(&stamp, &local)) {
-            metadata.captureDate = CDateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                                             local.tm_hour, local.tm_min, local.tm_sec, 0, std::nullopt};
+            metadata.captureDate = CDateTime{
+                local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, 0,
+                std::nullopt};
         }
     }
     CRawColourData colour;
@@ -126,19 +130,19 @@ void fillFromProcessor(const LibRaw &processor, CMetadata &metadata)
     // one preferred when it has two). Other raws use the table.
     if (data.idata.dng_version) {
         constexpr unsigned kD65 = 21;
-        const auto &first = data.color.dng_color[0];
-        const auto &second = data.color.dng_color[1];
+        const auto& first = data.color.dng_color[0];
+        const auto& second = data.color.dng_color[1];
         const bool secondUsable = second.colormatrix[0][0] != 0.f || second.colormatrix[1][1] != 0.f;
         const bool firstUsable = first.colormatrix[0][0] != 0.f || first.colormatrix[1][1] != 0.f;
-        const auto *chosen = secondUsable && (second.illuminant == kD65 || !firstUsable) ? &second
-            : firstUsable                                                               ? &first
-                                                                                        : nullptr;
+        const auto* chosen = secondUsable && (second.illuminant == kD65 || !firstUsable) ? &second
+                             : firstUsable                                               ? &first
+                                                                                         : nullptr;
         if (chosen) {
             // The file's camera values are analog balance x camera calibration x colour matrix applied to
             // XYZ; the as-shot neutral is given in that space, so the balance and calibration belong to
             // the matrix (a missing calibration is the identity, a missing balance 1).
-            const auto &balance = data.color.dng_levels.analogbalance;
-            const auto &calibration = chosen->calibration;
+            const auto& balance = data.color.dng_levels.analogbalance;
+            const auto& calibration = chosen->calibration;
             bool calibrated = false;
             for (int i = 0; i < 3; ++i) {
                 for (int j = 0; j < 3; ++j) {
@@ -172,7 +176,7 @@ void fillFromProcessor(const LibRaw &processor, CMetadata &metadata)
 
 } // namespace
 
-bool identifyRaw(const uint8_t *data, size_t size, bool &dng)
+bool identifyRaw(const uint8_t* data, size_t size, bool& dng)
 {
     auto processor = makeProcessor();
     if (!openRaw(*processor, data, size).ok()) {
@@ -182,7 +186,7 @@ bool identifyRaw(const uint8_t *data, size_t size, bool &dng)
     return processor->imgdata.idata.raw_count > 0 || dng;
 }
 
-bool identifyRawFile(const std::string &path, bool &dng)
+bool identifyRawFile(const std::string& path, bool& dng)
 {
     // LibRaw reads only the parts of the file it needs to identify it.
     auto processor = makeProcessor();
@@ -193,7 +197,7 @@ bool identifyRawFile(const std::string &path, bool &dng)
     return processor->imgdata.idata.raw_count > 0 || dng;
 }
 
-CStatus readRawInfo(const uint8_t *data, size_t size, CMetadata &metadata)
+CStatus readRawInfo(const uint8_t* data, size_t size, CMetadata& metadata)
 {
     auto processor = makeProcessor();
     CStatus status = openRaw(*processor, data, size);
@@ -203,8 +207,8 @@ CStatus readRawInfo(const uint8_t *data, size_t size, CMetadata &metadata)
     return status;
 }
 
-CStatus decodeRawThumbnail(const uint8_t *data, size_t size, uint32_t minLongSide, const CCancelCallback &cancel,
-                           CImageBuffer &image)
+CStatus decodeRawThumbnail(const uint8_t* data, size_t size, uint32_t minLongSide, const CCancelCallback& cancel,
+                           CImageBuffer& image)
 {
     auto processor = makeProcessor();
     CStatus status = openRaw(*processor, data, size);
@@ -218,12 +222,12 @@ CStatus decodeRawThumbnail(const uint8_t *data, size_t size, uint32_t minLongSid
     if (error != LIBRAW_SUCCESS) {
         return rawStatus(error, "read (preview)");
     }
-    libraw_processed_image_t *thumb = processor->dcraw_make_mem_thumb(&error);
+    libraw_processed_image_t* thumb = processor->dcraw_make_mem_thumb(&error);
     if (!thumb) {
         return rawStatus(error ? error : LIBRAW_UNSPECIFIED_ERROR, "read (preview)");
     }
-    std::unique_ptr<libraw_processed_image_t, void (*)(libraw_processed_image_t *)> holder(
-        thumb, LibRaw::dcraw_clear_mem);
+    std::unique_ptr<libraw_processed_image_t, void (*)(libraw_processed_image_t*)> holder(thumb,
+                                                                                          LibRaw::dcraw_clear_mem);
     if (thumb->type == LIBRAW_IMAGE_JPEG) {
         uint32_t width = 0;
         uint32_t height = 0;
@@ -231,7 +235,8 @@ CStatus decodeRawThumbnail(const uint8_t *data, size_t size, uint32_t minLongSid
         if (!status.ok()) {
             return status;
         }
-        return decodeJpeg(thumb->data, thumb->data_size, jpegScaleForLongSide(width, height, minLongSide), cancel, image);
+        return decodeJpeg(thumb->data, thumb->data_size, jpegScaleForLongSide(width, height, minLongSide), cancel,
+                          image);
     }
     if (thumb->type == LIBRAW_IMAGE_BITMAP && thumb->colors == 3 && thumb->bits == 8) {
         const uint64_t bytes = uint64_t(thumb->width) * thumb->height * 3;
@@ -249,18 +254,18 @@ CStatus decodeRawThumbnail(const uint8_t *data, size_t size, uint32_t minLongSid
     return CStatus::failure(EStatusCode::Unsupported, "camera raw preview has an unsupported layout");
 }
 
-CStatus decodeRaw(const uint8_t *data, size_t size, bool halfSize, bool linear, const CCancelCallback &cancel,
-                  CImageBuffer &image, CMetadata &metadata)
+CStatus decodeRaw(const uint8_t* data, size_t size, bool halfSize, bool linear, const CCancelCallback& cancel,
+                  CImageBuffer& image, CMetadata& metadata)
 {
     auto processor = makeProcessor();
-    auto &params = processor->imgdata.params;
+    auto& params = processor->imgdata.params;
     params.half_size = halfSize ? 1 : 0;
     if (linear) {
         params.gamm[0] = 1.0;
         params.gamm[1] = 1.0;
         params.no_auto_bright = 1;
     }
-    processor->set_progress_handler(onRawProgress, const_cast<CCancelCallback *>(&cancel));
+    processor->set_progress_handler(onRawProgress, const_cast<CCancelCallback*>(&cancel));
     CStatus status = openRaw(*processor, data, size);
     if (!status.ok()) {
         return status;

@@ -10,7 +10,7 @@
 
 namespace Qov::Codecs::Internal {
 
-CStatus createTempBeside(const std::string &path, const std::string &suffix, std::string &temp, int &fd)
+CStatus createTempBeside(const std::string& path, const std::string& suffix, std::string& temp, int& fd)
 {
     // The temporary file sits in the destination folder so the final rename stays on one file system.
     const size_t slash = path.find_last_of('/');
@@ -21,14 +21,14 @@ CStatus createTempBeside(const std::string &path, const std::string &suffix, std
     pattern.push_back('\0');
     fd = ::mkstemps(pattern.data(), int(suffix.size()));
     if (fd < 0) {
-        return CStatus::failure(EStatusCode::WriteFailed, "cannot create a temporary file beside " + path + ": "
-                                                              + std::strerror(errno));
+        return CStatus::failure(EStatusCode::WriteFailed,
+                                "cannot create a temporary file beside " + path + ": " + std::strerror(errno));
     }
     temp.assign(pattern.data());
     return CStatus::success();
 }
 
-CStatus replaceWithTemp(const std::string &temp, const std::string &path)
+CStatus replaceWithTemp(const std::string& temp, const std::string& path)
 {
     // mkstemps creates the file private; a saved picture gets the usual permissions.
     ::chmod(temp.c_str(), 0644);

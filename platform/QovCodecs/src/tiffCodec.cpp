@@ -15,16 +15,17 @@ namespace {
 // libtiff allocations are capped well above the largest strip or tile of a real image.
 constexpr tmsize_t kMaxSingleAllocation = tmsize_t(1) << 30;
 
-struct CMemoryFile {
-    const uint8_t *data = nullptr;
+struct CMemoryFile
+{
+    const uint8_t* data = nullptr;
     uint64_t size = 0;
     uint64_t position = 0;
     std::string lastError;
 };
 
-tmsize_t memRead(thandle_t handle, void *buffer, tmsize_t count)
+tmsize_t memRead(thandle_t handle, void* buffer, tmsize_t count)
 {
-    auto *file = static_cast<CMemoryFile *>(handle);
+    auto* file = static_cast<CMemoryFile*>(handle);
     if (count <= 0 || file->position >= file->size) {
         return 0;
     }
@@ -34,11 +35,14 @@ tmsize_t memRead(thandle_t handle, void *buffer, tmsize_t count)
     return tmsize_t(n);
 }
 
-tmsize_t memWrite(thandle_t, void *, tmsize_t) { return -1; }
+tmsize_t memWrite(thandle_t, void*, tmsize_t)
+{
+    return -1;
+}
 
 toff_t memSeek(thandle_t handle, toff_t offset, int whence)
 {
-    auto *file = static_cast<CMemoryFile *>(handle);
+    auto* file = static_cast<CMemoryFile*>(handle);
     uint64_t base = 0;
     if (whence == SEEK_CUR) {
         base = file->position;
@@ -53,44 +57,60 @@ toff_t memSeek(thandle_t handle, toff_t offset, int whence)
     return target;
 }
 
-int memClose(thandle_t) { return 0; }
-toff_t memSize(thandle_t handle) { return static_cast<CMemoryFile *>(handle)->size; }
-int memMap(thandle_t, void **, toff_t *) { return 0; }
-void memUnmap(thandle_t, void *, toff_t) {}
-
-int onTiffError(TIFF *, void *userData, const char *module, const char *format, va_list args)
+int memClose(thandle_t)
 {
-    auto *file = static_cast<CMemoryFile *>(userData);
+    return 0;
+}
+toff_t memSize(thandle_t handle)
+{
+    return static_cast<CMemoryFile*>(handle)->size;
+}
+int memMap(thandle_t, void**, toff_t*)
+{
+    return 0;
+}
+void memUnmap(thandle_t, void*, toff_t)
+{
+}
+
+int onTiffError(TIFF*, void* userData, const char* module, const char* format, va_list args)
+{
+    auto* file = static_cast<CMemoryFile*>(userData);
     char text[512];
     std::vsnprintf(text, sizeof(text), format, args);
     file->lastError = std::string(module ? module : "TIFF") + ": " + text;
     return 1;
 }
 
-int onTiffWarning(TIFF *, void *, const char *, const char *, va_list) { return 1; }
+int onTiffWarning(TIFF*, void*, const char*, const char*, va_list)
+{
+    return 1;
+}
 
 // Opens a TIFF held in memory; null with a status when libtiff refuses it.
-TIFF *openMemoryTiff(CMemoryFile &file, CStatus &status)
+TIFF* openMemoryTiff(CMemoryFile& file, CStatus& status)
 {
-    TIFFOpenOptions *options = TIFFOpenOptionsAlloc();
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxSingleAllocation);
     TIFFOpenOptionsSetErrorHandlerExtR(options, onTiffError, &file);
     TIFFOpenOptionsSetWarningHandlerExtR(options, onTiffWarning, &file);
-    TIFF *tiff = TIFFClientOpenExt("memory", "rm", &file, memRead, memWrite, memSeek, memClose, memSize,
-                                   memMap, memUnmap, options);
+    TIFF* tiff = TIFFClientOpenExt("memory", "rm", &file, memRead, memWrite, memSeek, memClose, memSize, memMap,
+                                   memUnmap, options);
     TIFFOpenOptionsFree(options);
     if (!tiff) {
-        status = CStatus::failure(EStatusCode::Corrupt, "TIFF header or first directory is unreadable: " + file.lastError);
+        status = CStatus::failure(EStatusCode::Corrupt,
+                                  "TIFF header or first directory is unreadable: " + file.lastError);
     }
     return tiff;
 }
 
-struct CTiffCloser {
-    TIFF *tiff;
+struct CTiffCloser
+{
+    TIFF* tiff;
     ~CTiffCloser() { TIFFClose(tiff); }
 };
 
-CStatus tiffCorrupt(const CMemoryFile &file, const char *what)
+CStatus tiffCorrupt(const CMemoryFile& file, const char* what)
 {
     std::string message = std::string("TIFF data is corrupt: ") + what;
     if (!file.lastError.empty()) {
@@ -100,11 +120,10 @@ CStatus tiffCorrupt(const CMemoryFile &file, const char *what)
 }
 
 // Copies one decoded row of `samplesPerPixel` 16-bit samples (contiguous) to RGB.
-void storeRow16(const uint16_t *in, uint16_t *out, uint32_t width, uint32_t samplesPerPixel, bool gray,
-                bool minIsWhite)
+void storeRow16(const uint16_t* in, uint16_t* out, uint32_t width, uint32_t samplesPerPixel, bool gray, bool minIsWhite)
 {
     for (uint32_t x = 0; x < width; ++x) {
-        const uint16_t *p = in + size_t(x) * samplesPerPixel;
+        const uint16_t* p = in + size_t(x) * samplesPerPixel;
         if (!gray) {
             out[3 * x] = p[0];
             out[3 * x + 1] = p[1];
@@ -117,15 +136,15 @@ void storeRow16(const uint16_t *in, uint16_t *out, uint32_t width, uint32_t samp
 }
 
 // 16-bit gray or RGB, contiguous or planar, strips or tiles, any compression libtiff decodes.
-CStatus decodeTiff16(TIFF *tiff, CMemoryFile &file, uint32_t width, uint32_t height, uint16_t samplesPerPixel,
-                     uint16_t planar, bool gray, bool minIsWhite, const CCancelCallback &cancel, CImageBuffer &image)
+CStatus decodeTiff16(TIFF* tiff, CMemoryFile& file, uint32_t width, uint32_t height, uint16_t samplesPerPixel,
+                     uint16_t planar, bool gray, bool minIsWhite, const CCancelCallback& cancel, CImageBuffer& image)
 {
     CStatus status;
     CPixelStorage storage;
     if (!CImageBuffer::allocate(width, height, 3, 16, storage, status)) {
         return status;
     }
-    auto *out = reinterpret_cast<uint16_t *>(storage->data());
+    auto* out = reinterpret_cast<uint16_t*>(storage->data());
     const size_t outStride = size_t(width) * 3;
     // Planar RGB is read plane by plane; planar gray needs only its first plane.
     const bool planarFile = planar == PLANARCONFIG_SEPARATE && samplesPerPixel > 1;
@@ -156,8 +175,8 @@ CStatus decodeTiff16(TIFF *tiff, CMemoryFile &file, uint32_t width, uint32_t hei
                     const uint32_t w = std::min(tileWidth, width - tx);
                     const uint32_t h = std::min(tileHeight, height - ty);
                     for (uint32_t y = 0; y < h; ++y) {
-                        const uint16_t *in = tile.data() + size_t(y) * tileWidth * contigSamples;
-                        uint16_t *row = out + size_t(ty + y) * outStride + size_t(tx) * 3;
+                        const uint16_t* in = tile.data() + size_t(y) * tileWidth * contigSamples;
+                        uint16_t* row = out + size_t(ty + y) * outStride + size_t(tx) * 3;
                         if (separate) {
                             for (uint32_t x = 0; x < w; ++x) {
                                 row[3 * x + plane] = in[x];
@@ -183,7 +202,7 @@ CStatus decodeTiff16(TIFF *tiff, CMemoryFile &file, uint32_t width, uint32_t hei
                 if (TIFFReadScanline(tiff, line.data(), y, uint16_t(plane)) < 0) {
                     return tiffCorrupt(file, "a row cannot be read");
                 }
-                uint16_t *row = out + size_t(y) * outStride;
+                uint16_t* row = out + size_t(y) * outStride;
                 if (separate) {
                     for (uint32_t x = 0; x < width; ++x) {
                         row[3 * x + plane] = line[x];
@@ -201,8 +220,8 @@ CStatus decodeTiff16(TIFF *tiff, CMemoryFile &file, uint32_t width, uint32_t hei
 // Every other layout (8-bit and below, palette, YCbCr, CMYK, JPEG-in-TIFF) through libtiff's RGBA
 // reader, in bands of rows so cancellation is polled. The requested orientation is the file's own,
 // so libtiff does not flip the rows: orientation is left to the renderer.
-CStatus decodeTiffRgba(TIFF *tiff, CMemoryFile &file, uint32_t width, uint32_t height,
-                       const CCancelCallback &cancel, CImageBuffer &image)
+CStatus decodeTiffRgba(TIFF* tiff, CMemoryFile& file, uint32_t width, uint32_t height, const CCancelCallback& cancel,
+                       CImageBuffer& image)
 {
     char message[1024] = {};
     if (!TIFFRGBAImageOK(tiff, message)) {
@@ -212,8 +231,9 @@ CStatus decodeTiffRgba(TIFF *tiff, CMemoryFile &file, uint32_t width, uint32_t h
     if (!TIFFRGBAImageBegin(&reader, tiff, 0, message)) {
         return CStatus::failure(EStatusCode::Unsupported, std::string("TIFF layout is not supported: ") + message);
     }
-    struct CEnd {
-        TIFFRGBAImage *reader;
+    struct CEnd
+    {
+        TIFFRGBAImage* reader;
         ~CEnd() { TIFFRGBAImageEnd(reader); }
     } end{&reader};
     reader.req_orientation = reader.orientation;
@@ -236,8 +256,8 @@ CStatus decodeTiffRgba(TIFF *tiff, CMemoryFile &file, uint32_t width, uint32_t h
             return tiffCorrupt(file, "rows cannot be decoded");
         }
         for (uint32_t r = 0; r < rows; ++r) {
-            const uint32_t *in = band.data() + size_t(r) * width;
-            uint8_t *out = storage->data() + (size_t(y) + r) * width * 3;
+            const uint32_t* in = band.data() + size_t(r) * width;
+            uint8_t* out = storage->data() + (size_t(y) + r) * width * 3;
             for (uint32_t x = 0; x < width; ++x) {
                 out[3 * x] = uint8_t(TIFFGetR(in[x]));
                 out[3 * x + 1] = uint8_t(TIFFGetG(in[x]));
@@ -251,11 +271,11 @@ CStatus decodeTiffRgba(TIFF *tiff, CMemoryFile &file, uint32_t width, uint32_t h
 
 } // namespace
 
-CStatus readTiffInfo(const uint8_t *data, size_t size, CMetadata &metadata)
+CStatus readTiffInfo(const uint8_t* data, size_t size, CMetadata& metadata)
 {
     CMemoryFile file{data, size, 0, {}};
     CStatus status;
-    TIFF *tiff = openMemoryTiff(file, status);
+    TIFF* tiff = openMemoryTiff(file, status);
     if (!tiff) {
         return status;
     }
@@ -276,19 +296,19 @@ CStatus readTiffInfo(const uint8_t *data, size_t size, CMetadata &metadata)
     metadata.bitsPerSample = bits;
     metadata.orientation = (orientation >= 1 && orientation <= 8) ? orientation : 1;
     uint32_t iccSize = 0;
-    void *icc = nullptr;
+    void* icc = nullptr;
     if (metadata.iccProfile.empty() && TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &iccSize, &icc) && icc && iccSize > 0) {
-        const auto *bytes = static_cast<const uint8_t *>(icc);
+        const auto* bytes = static_cast<const uint8_t*>(icc);
         metadata.iccProfile.assign(bytes, bytes + iccSize);
     }
     return CStatus::success();
 }
 
-CStatus decodeTiff(const uint8_t *data, size_t size, const CCancelCallback &cancel, CImageBuffer &image)
+CStatus decodeTiff(const uint8_t* data, size_t size, const CCancelCallback& cancel, CImageBuffer& image)
 {
     CMemoryFile file{data, size, 0, {}};
     CStatus status;
-    TIFF *tiff = openMemoryTiff(file, status);
+    TIFF* tiff = openMemoryTiff(file, status);
     if (!tiff) {
         return status;
     }
@@ -313,12 +333,13 @@ CStatus decodeTiff(const uint8_t *data, size_t size, const CCancelCallback &canc
         return status;
     }
     if (sampleFormat == SAMPLEFORMAT_IEEEFP || bits > 16) {
-        return CStatus::failure(EStatusCode::Unsupported,
-                                "TIFF with " + std::to_string(bits) + "-bit or floating-point samples is not supported");
+        return CStatus::failure(EStatusCode::Unsupported, "TIFF with " + std::to_string(bits)
+                                                              + "-bit or floating-point samples is not supported");
     }
     const bool gray16 = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
     const bool plain16 = bits == 16 && sampleFormat == SAMPLEFORMAT_UINT
-        && ((photometric == PHOTOMETRIC_RGB && samplesPerPixel >= 3) || (gray16 && samplesPerPixel >= 1));
+                         && ((photometric == PHOTOMETRIC_RGB && samplesPerPixel >= 3)
+                             || (gray16 && samplesPerPixel >= 1));
     if (plain16) {
         return decodeTiff16(tiff, file, width, height, samplesPerPixel, planar, gray16,
                             photometric == PHOTOMETRIC_MINISWHITE, cancel, image);
@@ -326,18 +347,18 @@ CStatus decodeTiff(const uint8_t *data, size_t size, const CCancelCallback &canc
     return decodeTiffRgba(tiff, file, width, height, cancel, image);
 }
 
-CStatus encodeTiff(const std::string &path, const CImageBuffer &source, bool compress, bool force8Bits,
-                   const std::vector<uint8_t> &icc, const std::string &software, const CCancelCallback &cancel)
+CStatus encodeTiff(const std::string& path, const CImageBuffer& source, bool compress, bool force8Bits,
+                   const std::vector<uint8_t>& icc, const std::string& software, const CCancelCallback& cancel)
 {
     if (!source.isValid() || (source.channels != 1 && source.channels != 3)) {
         return CStatus::failure(EStatusCode::InvalidArgument, "TIFF saving needs a gray or RGB image");
     }
     const CImageBuffer image = force8Bits ? to8Bit(source) : source;
-    CMemoryFile errors;  // only its message sink is used
-    TIFFOpenOptions *openOptions = TIFFOpenOptionsAlloc();
+    CMemoryFile errors; // only its message sink is used
+    TIFFOpenOptions* openOptions = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetErrorHandlerExtR(openOptions, onTiffError, &errors);
     TIFFOpenOptionsSetWarningHandlerExtR(openOptions, onTiffWarning, &errors);
-    TIFF *tiff = TIFFOpenExt(path.c_str(), "w", openOptions);
+    TIFF* tiff = TIFFOpenExt(path.c_str(), "w", openOptions);
     TIFFOpenOptionsFree(openOptions);
     if (!tiff) {
         return CStatus::failure(EStatusCode::WriteFailed, "cannot create " + path + ": " + errors.lastError);
@@ -370,7 +391,8 @@ CStatus encodeTiff(const std::string &path, const CImageBuffer &source, bool com
         }
         std::memcpy(scratch.data(), image.row(y), image.strideBytes);
         if (TIFFWriteScanline(tiff, scratch.data(), y, 0) < 0) {
-            return CStatus::failure(EStatusCode::WriteFailed, "writing TIFF rows failed for " + path + ": " + errors.lastError);
+            return CStatus::failure(EStatusCode::WriteFailed,
+                                    "writing TIFF rows failed for " + path + ": " + errors.lastError);
         }
     }
     if (!TIFFWriteDirectory(tiff)) {

@@ -16,17 +16,16 @@ constexpr auto inverse = invertMatrix3;
 constexpr double kTintScale = 3000.0;
 
 // CIE XYZ (D65) to linear sRGB.
-constexpr Mat3 kSrgbFromXyz = {{{3.2404542, -1.5371385, -0.4985314},
-                                {-0.9692660, 1.8760108, 0.0415560},
-                                {0.0556434, -0.2040259, 1.0572252}}};
+constexpr Mat3 kSrgbFromXyz = {
+    {{3.2404542, -1.5371385, -0.4985314}, {-0.9692660, 1.8760108, 0.0415560}, {0.0556434, -0.2040259, 1.0572252}}};
 
-Vec3 multiply(const Mat3 &m, const Vec3 &v)
+Vec3 multiply(const Mat3& m, const Vec3& v)
 {
     return {m[0][0] * v[0] + m[0][1] * v[1] + m[0][2] * v[2], m[1][0] * v[0] + m[1][1] * v[1] + m[1][2] * v[2],
             m[2][0] * v[0] + m[2][1] * v[1] + m[2][2] * v[2]};
 }
 
-std::optional<Mat3> cameraMatrix(const CRawColourData &raw)
+std::optional<Mat3> cameraMatrix(const CRawColourData& raw)
 {
     Mat3 m;
     for (int i = 0; i < 3; ++i) {
@@ -60,19 +59,22 @@ std::array<double, 2> planckXy(double t)
     return {x, y};
 }
 
-std::array<double, 2> xyToUv(const std::array<double, 2> &xy)
+std::array<double, 2> xyToUv(const std::array<double, 2>& xy)
 {
     const double d = -2 * xy[0] + 12 * xy[1] + 3;
     return {4 * xy[0] / d, 6 * xy[1] / d};
 }
 
-std::array<double, 2> uvToXy(const std::array<double, 2> &uv)
+std::array<double, 2> uvToXy(const std::array<double, 2>& uv)
 {
     const double d = 2 * uv[0] - 8 * uv[1] + 4;
     return {3 * uv[0] / d, 2 * uv[1] / d};
 }
 
-std::array<double, 2> planckUv(double t) { return xyToUv(planckXy(t)); }
+std::array<double, 2> planckUv(double t)
+{
+    return xyToUv(planckXy(t));
+}
 
 // Unit normal of the locus at t, pointing to higher v (green).
 std::array<double, 2> locusNormal(double t)
@@ -100,7 +102,7 @@ Vec3 xyzFor(double temperature, double tint)
     return {xy[0] / xy[1], 1.0, (1 - xy[0] - xy[1]) / xy[1]};
 }
 
-std::optional<CWhiteBalanceEntry> entryForXyz(const Vec3 &xyz, const char *name)
+std::optional<CWhiteBalanceEntry> entryForXyz(const Vec3& xyz, const char* name)
 {
     const double sum = xyz[0] + xyz[1] + xyz[2];
     if (!std::isfinite(sum) || sum <= 0 || xyz[1] <= 0) {
@@ -138,7 +140,7 @@ std::optional<CWhiteBalanceEntry> entryForXyz(const Vec3 &xyz, const char *name)
     return CWhiteBalanceEntry{name, float(temperature), float(-duv * kTintScale)};
 }
 
-std::optional<std::array<float, 3>> multipliersFromResponse(const Vec3 &response)
+std::optional<std::array<float, 3>> multipliersFromResponse(const Vec3& response)
 {
     if (response[0] <= 0 || response[1] <= 0 || response[2] <= 0) {
         return std::nullopt;
@@ -149,15 +151,18 @@ std::optional<std::array<float, 3>> multipliersFromResponse(const Vec3 &response
 bool validRequest(float temperatureK, float tint)
 {
     return std::isfinite(temperatureK) && std::isfinite(tint) && temperatureK >= kMinTemperatureK
-        && temperatureK <= kMaxTemperatureK && std::abs(tint) <= 300.f;
+           && temperatureK <= kMaxTemperatureK && std::abs(tint) <= 300.f;
 }
 
 } // namespace
 
-bool hasUsableCameraMatrix(const CRawColourData &raw) { return cameraMatrix(raw).has_value(); }
+bool hasUsableCameraMatrix(const CRawColourData& raw)
+{
+    return cameraMatrix(raw).has_value();
+}
 
-std::optional<CWhiteBalanceEntry> whiteBalanceFromMultipliers(const CRawColourData &raw,
-                                                              const std::array<float, 3> &multipliers)
+std::optional<CWhiteBalanceEntry> whiteBalanceFromMultipliers(const CRawColourData& raw,
+                                                              const std::array<float, 3>& multipliers)
 {
     if (multipliers[0] <= 0 || multipliers[1] <= 0 || multipliers[2] <= 0) {
         return std::nullopt;
@@ -165,8 +170,8 @@ std::optional<CWhiteBalanceEntry> whiteBalanceFromMultipliers(const CRawColourDa
     return whiteBalanceForCameraNeutral(raw, {1.f / multipliers[0], 1.f / multipliers[1], 1.f / multipliers[2]});
 }
 
-std::optional<CWhiteBalanceEntry> whiteBalanceForCameraNeutral(const CRawColourData &raw,
-                                                               const std::array<float, 3> &cameraRgb)
+std::optional<CWhiteBalanceEntry> whiteBalanceForCameraNeutral(const CRawColourData& raw,
+                                                               const std::array<float, 3>& cameraRgb)
 {
     const auto matrix = cameraMatrix(raw);
     if (!matrix || cameraRgb[0] <= 0 || cameraRgb[1] <= 0 || cameraRgb[2] <= 0) {
@@ -175,21 +180,22 @@ std::optional<CWhiteBalanceEntry> whiteBalanceForCameraNeutral(const CRawColourD
     return entryForXyz(multiply(*inverse(*matrix), {cameraRgb[0], cameraRgb[1], cameraRgb[2]}), "Custom");
 }
 
-std::optional<CWhiteBalanceEntry> whiteBalanceAsShot(const CRawColourData &raw)
+std::optional<CWhiteBalanceEntry> whiteBalanceAsShot(const CRawColourData& raw)
 {
     if (!raw.asShotKnown) {
         return std::nullopt;
     }
     const float green = raw.cameraMultipliers[1];
-    auto entry = whiteBalanceFromMultipliers(
-        raw, {raw.cameraMultipliers[0] / green, 1.f, raw.cameraMultipliers[2] / green});
+    auto entry = whiteBalanceFromMultipliers(raw,
+                                             {raw.cameraMultipliers[0] / green, 1.f, raw.cameraMultipliers[2] / green});
     if (entry) {
         entry->name = "AsShot";
     }
     return entry;
 }
 
-std::optional<std::array<float, 3>> multipliersForWhiteBalance(const CRawColourData &raw, float temperatureK, float tint)
+std::optional<std::array<float, 3>> multipliersForWhiteBalance(const CRawColourData& raw, float temperatureK,
+                                                               float tint)
 {
     const auto matrix = cameraMatrix(raw);
     if (!matrix || !validRequest(temperatureK, tint)) {
@@ -198,7 +204,7 @@ std::optional<std::array<float, 3>> multipliersForWhiteBalance(const CRawColourD
     return multipliersFromResponse(multiply(*matrix, xyzFor(temperatureK, tint)));
 }
 
-std::optional<CWhiteBalanceEntry> whiteBalanceForSrgbNeutral(const std::array<float, 3> &linearRgb)
+std::optional<CWhiteBalanceEntry> whiteBalanceForSrgbNeutral(const std::array<float, 3>& linearRgb)
 {
     if (linearRgb[0] <= 0 || linearRgb[1] <= 0 || linearRgb[2] <= 0) {
         return std::nullopt;
@@ -215,12 +221,12 @@ std::optional<std::array<float, 3>> srgbMultipliersForWhiteBalance(float tempera
     return multipliersFromResponse(multiply(kSrgbFromXyz, xyzFor(temperatureK, tint)));
 }
 
-std::vector<CWhiteBalanceEntry> whiteBalancePresets(const CRawColourData &raw)
+std::vector<CWhiteBalanceEntry> whiteBalancePresets(const CRawColourData& raw)
 {
     if (!hasUsableCameraMatrix(raw)) {
         return {};
     }
-    return {{"Daylight", 5500.f, 0.f}, {"Cloudy", 6500.f, 0.f}, {"Shade", 7500.f, 0.f},
+    return {{"Daylight", 5500.f, 0.f}, {"Cloudy", 6500.f, 0.f},       {"Shade", 7500.f, 0.f},
             {"Tungsten", 2850.f, 0.f}, {"Fluorescent", 3800.f, 21.f}, {"Flash", 5500.f, 0.f}};
 }
 

@@ -12,7 +12,7 @@ namespace Qov {
 // A view of `tile` whose origin is shifted by (-shiftX, -shiftY) (picture coordinates when the
 // picture sits at (shiftX, shiftY) in the frame).
 template <typename View>
-View viewOf(const CFloatTile &tile, int shiftX, int shiftY, double scale)
+View viewOf(const CFloatTile& tile, int shiftX, int shiftY, double scale)
 {
     View view{};
     view.rgb = tile.data;
@@ -28,7 +28,7 @@ View viewOf(const CFloatTile &tile, int shiftX, int shiftY, double scale)
 // The part of an input tile that lies inside the frame: spatial operations clamp at the picture's
 // edges themselves, so they must not see the blank padding beyond them. Empty when nothing is left.
 template <typename View>
-View coveredViewOf(const CFloatTile &tile, int frameWidth, int frameHeight, int shiftX, int shiftY, double scale)
+View coveredViewOf(const CFloatTile& tile, int frameWidth, int frameHeight, int shiftX, int shiftY, double scale)
 {
     const int x0 = std::max(tile.x, 0);
     const int y0 = std::max(tile.y, 0);

@@ -20,7 +20,8 @@ std::atomic<uint64_t> g_unnamedTargets{1};
 
 } // namespace
 
-class AgentPrivate final {
+class AgentPrivate final
+{
 public:
     ~AgentPrivate()
     {
@@ -30,17 +31,17 @@ public:
         if (image)
             image->Release();
     }
-    bool setProfile(const CalibrationModule *newModule, const Exif *exif);
+    bool setProfile(const CalibrationModule* newModule, const Exif* exif);
 
     CRenderSourcePtr source;
-    const Image *image = nullptr;  // one reference held; null for an agent over a render source
+    const Image* image = nullptr; // one reference held; null for an agent over a render source
     mutable std::mutex mutex;
     std::map<std::string, std::unique_ptr<Target>> targets;
-    const CalibrationModule *module = nullptr;  // one reference held
+    const CalibrationModule* module = nullptr; // one reference held
     std::shared_ptr<const CalibrationModule::Correction> correction;
 };
 
-bool AgentPrivate::setProfile(const CalibrationModule *newModule, const Exif *exif)
+bool AgentPrivate::setProfile(const CalibrationModule* newModule, const Exif* exif)
 {
     std::shared_ptr<const CalibrationModule::Correction> newCorrection;
     if (newModule) {
@@ -65,17 +66,17 @@ bool AgentPrivate::setProfile(const CalibrationModule *newModule, const Exif *ex
         engineLog(ELogLevel::Debug, "agent: calibration module %s, focal length %g mm", newModule->GetId().c_str(),
                   double(found->focalMm));
     }
-    std::vector<Target *> all;
+    std::vector<Target*> all;
     {
         std::lock_guard<std::mutex> lock(mutex);
         if (module)
             module->Release();
         module = newModule;
         correction = newCorrection;
-        for (auto &entry : targets)
+        for (auto& entry : targets)
             all.push_back(entry.second.get());
     }
-    for (Target *target : all)
+    for (Target* target : all)
         target->m_d->setLens(newCorrection);
     return true;
 }
@@ -86,7 +87,7 @@ Agent::Agent(CRenderSourcePtr source)
     m_d->source = std::move(source);
 }
 
-Agent::Agent(Image *image)
+Agent::Agent(Image* image)
     : m_d(std::make_unique<AgentPrivate>())
 {
     if (!image) {
@@ -105,39 +106,46 @@ std::shared_ptr<Exif> Agent::GetExif() const
     return m_d->image ? m_d->image->GetExif() : nullptr;
 }
 
-const CalibrationModule *Agent::GetProfile() const
+const CalibrationModule* Agent::GetProfile() const
 {
     std::lock_guard<std::mutex> lock(m_d->mutex);
     return m_d->module;
 }
 
-bool Agent::SetProfile(const CalibrationModule *module)
+bool Agent::SetProfile(const CalibrationModule* module)
 {
     const std::shared_ptr<Exif> exif = GetExif();
     return m_d->setProfile(module, exif.get());
 }
 
-bool Agent::SetProfileWithImageInfo(const CalibrationModule *module, const std::shared_ptr<const Exif> &exif,
+bool Agent::SetProfileWithImageInfo(const CalibrationModule* module, const std::shared_ptr<const Exif>& exif,
                                     ImageOrientationMode mode, ImageOrientation orientation)
 {
-    if ((mode != kImageOrientationModeIgnore && mode != kImageOrientationModeGiven)
-        || int(orientation) < 1 || int(orientation) > 8) {
-        engineLog(ELogLevel::Error, "agent: unknown orientation mode %d or orientation %d", int(mode), int(orientation));
+    if ((mode != kImageOrientationModeIgnore && mode != kImageOrientationModeGiven) || int(orientation) < 1
+        || int(orientation) > 8) {
+        engineLog(ELogLevel::Error, "agent: unknown orientation mode %d or orientation %d", int(mode),
+                  int(orientation));
         return false;
     }
     return m_d->setProfile(module, exif.get());
 }
 
-const CRenderSourcePtr &Agent::Source() const { return m_d->source; }
+const CRenderSourcePtr& Agent::Source() const
+{
+    return m_d->source;
+}
 
-Target *Agent::AddTarget(int mode, const Dictionary &params, int filter)
+Target* Agent::AddTarget(int mode, const Dictionary& params, int filter)
 {
     return AddTarget("target#" + std::to_string(g_unnamedTargets.fetch_add(1)), mode, params, filter);
 }
 
-Target *Agent::AddTarget(const Dictionary &params) { return AddTarget(2, params, Filter::NoFilter); }
+Target* Agent::AddTarget(const Dictionary& params)
+{
+    return AddTarget(2, params, Filter::NoFilter);
+}
 
-Target *Agent::AddTarget(const std::string &name, int mode, const Dictionary &params, int filter)
+Target* Agent::AddTarget(const std::string& name, int mode, const Dictionary& params, int filter)
 {
     if (!m_d->source || mode < 1 || mode > 3 || name.empty()) {
         engineLog(ELogLevel::Error, "agent: cannot add target \"%s\" (mode %d)", name.c_str(), mode);
@@ -149,19 +157,19 @@ Target *Agent::AddTarget(const std::string &name, int mode, const Dictionary &pa
         return nullptr;
     }
     std::unique_ptr<Target> target(new Target(m_d->source, name, mode, params, filter, m_d->correction));
-    Target *raw = target.get();
+    Target* raw = target.get();
     m_d->targets.emplace(name, std::move(target));
     return raw;
 }
 
-Target *Agent::GetTarget(const std::string &name) const
+Target* Agent::GetTarget(const std::string& name) const
 {
     std::lock_guard<std::mutex> lock(m_d->mutex);
     auto it = m_d->targets.find(name);
     return it == m_d->targets.end() ? nullptr : it->second.get();
 }
 
-bool Agent::RemoveTarget(const std::string &name)
+bool Agent::RemoveTarget(const std::string& name)
 {
     std::unique_ptr<Target> removed;
     {
@@ -175,27 +183,27 @@ bool Agent::RemoveTarget(const std::string &name)
     return true;
 }
 
-bool Agent::UpdateParameters(const std::string &name, const Dictionary &params)
+bool Agent::UpdateParameters(const std::string& name, const Dictionary& params)
 {
-    Target *target = GetTarget(name);
+    Target* target = GetTarget(name);
     return target && target->SetParameters(params);
 }
 
-Dictionary Agent::GetOutputParameters(const std::string &name, int scale)
+Dictionary Agent::GetOutputParameters(const std::string& name, int scale)
 {
-    Target *target = GetTarget(name);
+    Target* target = GetTarget(name);
     return target ? target->GetOutputParams(scale) : Dictionary();
 }
 
-bool Agent::ScheduleProcess(const std::string &name, int scale, const Rect *region, const std::string &inText,
-                            const std::string &outText, ThreadGraph &graph)
+bool Agent::ScheduleProcess(const std::string& name, int scale, const Rect* region, const std::string& inText,
+                            const std::string& outText, ThreadGraph& graph)
 {
-    Target *target = GetTarget(name);
+    Target* target = GetTarget(name);
     if (!target)
         return false;
     const bool hasRegion = region != nullptr;
     const Rect fullRect = hasRegion ? *region : Rect();
-    graph.AddNode([target, scale, hasRegion, fullRect, inText, outText](Progress *progress) {
+    graph.AddNode([target, scale, hasRegion, fullRect, inText, outText](Progress* progress) {
         Size size;
         Rect scaled;
         if (hasRegion) {

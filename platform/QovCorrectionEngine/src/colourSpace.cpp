@@ -26,8 +26,8 @@ cmsHPROFILE workingProfile()
         cmsCIExyY white;
         cmsWhitePointFromTemp(&white, 6504);
         const cmsCIExyYTRIPLE primaries = {{0.708, 0.292, 1.0}, {0.170, 0.797, 1.0}, {0.131, 0.046, 1.0}};
-        cmsToneCurve *linear = cmsBuildGamma(nullptr, 1.0);
-        cmsToneCurve *curves[3] = {linear, linear, linear};
+        cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
+        cmsToneCurve* curves[3] = {linear, linear, linear};
         cmsHPROFILE created = cmsCreateRGBProfile(&white, &primaries, curves);
         cmsFreeToneCurve(linear);
         return created;
@@ -35,7 +35,7 @@ cmsHPROFILE workingProfile()
     return profile;
 }
 
-CMatrix3 multiply(const CMatrix3 &a, const CMatrix3 &b)
+CMatrix3 multiply(const CMatrix3& a, const CMatrix3& b)
 {
     CMatrix3 r{};
     for (int i = 0; i < 3; ++i)
@@ -44,7 +44,7 @@ CMatrix3 multiply(const CMatrix3 &a, const CMatrix3 &b)
     return r;
 }
 
-bool invert(const CMatrix3 &m, CMatrix3 &out)
+bool invert(const CMatrix3& m, CMatrix3& out)
 {
     const double a = m[0], b = m[1], c = m[2], d = m[3], e = m[4], f = m[5], g = m[6], h = m[7], i = m[8];
     const double det = a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
@@ -58,15 +58,15 @@ bool invert(const CMatrix3 &m, CMatrix3 &out)
 }
 
 // Linear RGB -> PCS XYZ (D50) from the colorant tags of a matrix-and-curve RGB profile.
-bool colorantMatrix(cmsHPROFILE profile, CMatrix3 &m)
+bool colorantMatrix(cmsHPROFILE profile, CMatrix3& m)
 {
-    const auto *r = static_cast<const cmsCIEXYZ *>(cmsReadTag(profile, cmsSigRedColorantTag));
-    const auto *g = static_cast<const cmsCIEXYZ *>(cmsReadTag(profile, cmsSigGreenColorantTag));
-    const auto *b = static_cast<const cmsCIEXYZ *>(cmsReadTag(profile, cmsSigBlueColorantTag));
+    const auto* r = static_cast<const cmsCIEXYZ*>(cmsReadTag(profile, cmsSigRedColorantTag));
+    const auto* g = static_cast<const cmsCIEXYZ*>(cmsReadTag(profile, cmsSigGreenColorantTag));
+    const auto* b = static_cast<const cmsCIEXYZ*>(cmsReadTag(profile, cmsSigBlueColorantTag));
     if (!r || !g || !b)
         return false;
-    m = {float(r->X), float(g->X), float(b->X), float(r->Y), float(g->Y), float(b->Y),
-         float(r->Z), float(g->Z), float(b->Z)};
+    m = {float(r->X), float(g->X), float(b->X), float(r->Y), float(g->Y),
+         float(b->Y), float(r->Z), float(g->Z), float(b->Z)};
     return true;
 }
 
@@ -84,26 +84,26 @@ inline __m128 select(__m128 mask, __m128 a, __m128 b)
 }
 
 // Four interleaved RGB pixels (in a, b, c) to one vector per channel.
-__attribute__((always_inline)) inline void deinterleave(__m128 a, __m128 b, __m128 c, __m128 &r, __m128 &g, __m128 &bl)
+__attribute__((always_inline)) inline void deinterleave(__m128 a, __m128 b, __m128 c, __m128& r, __m128& g, __m128& bl)
 {
-    const __m128 r01g1b1 = _mm_shuffle_ps(a, b, _MM_SHUFFLE(1, 0, 3, 0));   // r0 r1 g1 b1
-    const __m128 r2g2r3g3 = _mm_shuffle_ps(b, c, _MM_SHUFFLE(2, 1, 3, 2));  // r2 g2 r3 g3
-    const __m128 g0g1 = _mm_shuffle_ps(a, b, _MM_SHUFFLE(0, 0, 0, 1));      // g0 r0 g1 g1
-    const __m128 b0b1 = _mm_shuffle_ps(a, b, _MM_SHUFFLE(1, 1, 2, 2));      // b0 b0 b1 b1
+    const __m128 r01g1b1 = _mm_shuffle_ps(a, b, _MM_SHUFFLE(1, 0, 3, 0));  // r0 r1 g1 b1
+    const __m128 r2g2r3g3 = _mm_shuffle_ps(b, c, _MM_SHUFFLE(2, 1, 3, 2)); // r2 g2 r3 g3
+    const __m128 g0g1 = _mm_shuffle_ps(a, b, _MM_SHUFFLE(0, 0, 0, 1));     // g0 r0 g1 g1
+    const __m128 b0b1 = _mm_shuffle_ps(a, b, _MM_SHUFFLE(1, 1, 2, 2));     // b0 b0 b1 b1
     r = _mm_shuffle_ps(r01g1b1, r2g2r3g3, _MM_SHUFFLE(2, 0, 1, 0));
     g = _mm_shuffle_ps(g0g1, r2g2r3g3, _MM_SHUFFLE(3, 1, 2, 0));
     bl = _mm_shuffle_ps(b0b1, c, _MM_SHUFFLE(3, 0, 2, 0));
 }
 
 // One vector per channel back to four interleaved RGB pixels at out.
-__attribute__((always_inline)) inline void interleave(__m128 r, __m128 g, __m128 b, float *out)
+__attribute__((always_inline)) inline void interleave(__m128 r, __m128 g, __m128 b, float* out)
 {
-    const __m128 rgLow = _mm_unpacklo_ps(r, g);   // r0 g0 r1 g1
-    const __m128 rgHigh = _mm_unpackhi_ps(r, g);  // r2 g2 r3 g3
-    const __m128 b0r1 = _mm_shuffle_ps(b, rgLow, _MM_SHUFFLE(2, 2, 0, 0));     // b0 b0 r1 r1
-    const __m128 g1b1 = _mm_shuffle_ps(rgLow, b, _MM_SHUFFLE(1, 1, 3, 3));     // g1 g1 b1 b1
-    const __m128 b2r3 = _mm_shuffle_ps(b, rgHigh, _MM_SHUFFLE(2, 2, 2, 2));    // b2 b2 r3 r3
-    const __m128 g3b3 = _mm_shuffle_ps(rgHigh, b, _MM_SHUFFLE(3, 3, 3, 3));    // g3 g3 b3 b3
+    const __m128 rgLow = _mm_unpacklo_ps(r, g);                             // r0 g0 r1 g1
+    const __m128 rgHigh = _mm_unpackhi_ps(r, g);                            // r2 g2 r3 g3
+    const __m128 b0r1 = _mm_shuffle_ps(b, rgLow, _MM_SHUFFLE(2, 2, 0, 0));  // b0 b0 r1 r1
+    const __m128 g1b1 = _mm_shuffle_ps(rgLow, b, _MM_SHUFFLE(1, 1, 3, 3));  // g1 g1 b1 b1
+    const __m128 b2r3 = _mm_shuffle_ps(b, rgHigh, _MM_SHUFFLE(2, 2, 2, 2)); // b2 b2 r3 r3
+    const __m128 g3b3 = _mm_shuffle_ps(rgHigh, b, _MM_SHUFFLE(3, 3, 3, 3)); // g3 g3 b3 b3
     _mm_storeu_ps(out, _mm_shuffle_ps(rgLow, b0r1, _MM_SHUFFLE(2, 0, 1, 0)));
     _mm_storeu_ps(out + 4, _mm_shuffle_ps(g1b1, rgHigh, _MM_SHUFFLE(1, 0, 2, 0)));
     _mm_storeu_ps(out + 8, _mm_shuffle_ps(b2r3, g3b3, _MM_SHUFFLE(2, 0, 2, 0)));
@@ -111,18 +111,18 @@ __attribute__((always_inline)) inline void interleave(__m128 r, __m128 g, __m128
 
 #ifdef QOV_OUTPUT_WIDE
 // Table entries at and after eight indices: a 64-bit read of each pair (cheaper than two gathers).
-__attribute__((target("avx2"), always_inline)) inline void tablePairs(const float *curve, __m256i at, __m256 &c0,
-                                                                      __m256 &c1)
+__attribute__((target("avx2"), always_inline)) inline void tablePairs(const float* curve, __m256i at, __m256& c0,
+                                                                      __m256& c1)
 {
     alignas(32) int32_t index[8];
-    _mm256_store_si256(reinterpret_cast<__m256i *>(index), at);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(index), at);
     __m128 first[2];
     __m128 second[2];
     for (int half = 0; half < 2; ++half) {
-        const int *k = index + half * 4;
+        const int* k = index + half * 4;
         // movq through the unaligned 64-bit load: entry i need not sit on an 8-byte boundary.
         auto pair = [curve](int i) {
-            return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(curve + i)));
+            return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(curve + i)));
         };
         const __m128 low = _mm_unpacklo_ps(pair(k[0]), pair(k[1]));
         const __m128 high = _mm_unpacklo_ps(pair(k[2]), pair(k[3]));
@@ -135,9 +135,8 @@ __attribute__((target("avx2"), always_inline)) inline void tablePairs(const floa
 
 // The encoding of eight linear values through a table over the float's bits (as in
 // COutputConversion::convertRow), with the table reads gathered.
-__attribute__((target("avx2"), always_inline)) inline __m256 encodeWide(__m256 linear, const float *curve,
-                                                                        float toeSlope, int curveSize,
-                                                                        int firstIndex)
+__attribute__((target("avx2"), always_inline)) inline __m256 encodeWide(__m256 linear, const float* curve,
+                                                                        float toeSlope, int curveSize, int firstIndex)
 {
     const __m256 zero = _mm256_setzero_ps();
     const __m256 one = _mm256_set1_ps(1.f);
@@ -158,8 +157,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256 encodeWide(__m256 l
 }
 
 // One row of the matrix on eight pixels: m[k] r + m[k + 1] g + m[k + 2] b.
-__attribute__((target("avx2"), always_inline)) inline __m256 matrixRowWide(const float *m, __m256 r, __m256 g,
-                                                                           __m256 b)
+__attribute__((target("avx2"), always_inline)) inline __m256 matrixRowWide(const float* m, __m256 r, __m256 g, __m256 b)
 {
     return _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(m[0]), r), _mm256_mul_ps(_mm256_set1_ps(m[1]), g)),
                          _mm256_mul_ps(_mm256_set1_ps(m[2]), b));
@@ -168,13 +166,13 @@ __attribute__((target("avx2"), always_inline)) inline __m256 matrixRowWide(const
 // Linear -> encoded as COutputConversion::convertRow does, eight pixels at a time, for processors
 // with AVX2 (the same operations, so the same values). Returns the pixels done: count rounded down
 // to a multiple of eight.
-__attribute__((target("avx2"))) uint32_t encodeRowsWide(const float *in, float *out, uint32_t count,
-                                                        const CMatrix3 &m, const float *const curves[3],
-                                                        const float toeSlope[3], int curveSize, int firstIndex)
+__attribute__((target("avx2"))) uint32_t encodeRowsWide(const float* in, float* out, uint32_t count, const CMatrix3& m,
+                                                        const float* const curves[3], const float toeSlope[3],
+                                                        int curveSize, int firstIndex)
 {
     uint32_t i = 0;
     for (; i + 8 <= count; i += 8) {
-        const float *p = in + size_t(i) * 3;
+        const float* p = in + size_t(i) * 3;
         __m128 r0, g0, b0, r1, g1, b1;
         deinterleave(_mm_loadu_ps(p), _mm_loadu_ps(p + 4), _mm_loadu_ps(p + 8), r0, g0, b0);
         deinterleave(_mm_loadu_ps(p + 12), _mm_loadu_ps(p + 16), _mm_loadu_ps(p + 20), r1, g1, b1);
@@ -184,7 +182,7 @@ __attribute__((target("avx2"))) uint32_t encodeRowsWide(const float *in, float *
         const __m256 er = encodeWide(matrixRowWide(&m[0], r, g, b), curves[0], toeSlope[0], curveSize, firstIndex);
         const __m256 eg = encodeWide(matrixRowWide(&m[3], r, g, b), curves[1], toeSlope[1], curveSize, firstIndex);
         const __m256 eb = encodeWide(matrixRowWide(&m[6], r, g, b), curves[2], toeSlope[2], curveSize, firstIndex);
-        float *q = out + size_t(i) * 3;
+        float* q = out + size_t(i) * 3;
         interleave(_mm256_castps256_ps128(er), _mm256_castps256_ps128(eg), _mm256_castps256_ps128(eb), q);
         interleave(_mm256_extractf128_ps(er, 1), _mm256_extractf128_ps(eg, 1), _mm256_extractf128_ps(eb, 1), q + 12);
     }
@@ -192,7 +190,7 @@ __attribute__((target("avx2"))) uint32_t encodeRowsWide(const float *in, float *
 }
 #endif
 
-cmsHPROFILE openProfile(const std::vector<uint8_t> &icc)
+cmsHPROFILE openProfile(const std::vector<uint8_t>& icc)
 {
     if (icc.empty())
         return nullptr;
@@ -226,7 +224,7 @@ std::vector<uint8_t> srgbIcc()
     return bytes;
 }
 
-CInputConversion::CInputConversion(const std::vector<uint8_t> &iccBytes, uint32_t bitsPerSample)
+CInputConversion::CInputConversion(const std::vector<uint8_t>& iccBytes, uint32_t bitsPerSample)
     : m_bits(bitsPerSample > 8 ? 16 : 8)
 {
     cmsHPROFILE profile = openProfile(iccBytes);
@@ -245,7 +243,7 @@ CInputConversion::CInputConversion(const std::vector<uint8_t> &iccBytes, uint32_
         const size_t entries = m_bits == 8 ? 256 : 65536;
         m_valid = true;
         for (int c = 0; c < 3; ++c) {
-            const auto *curve = static_cast<const cmsToneCurve *>(cmsReadTag(profile, kTrcTags[c]));
+            const auto* curve = static_cast<const cmsToneCurve*>(cmsReadTag(profile, kTrcTags[c]));
             if (!curve) {
                 m_valid = false;
                 break;
@@ -269,9 +267,9 @@ CInputConversion::~CInputConversion()
         cmsDeleteTransform(static_cast<cmsHTRANSFORM>(m_transform));
 }
 
-void CInputConversion::convertRow(const uint8_t *samples, uint32_t channels, float *out, uint32_t count) const
+void CInputConversion::convertRow(const uint8_t* samples, uint32_t channels, float* out, uint32_t count) const
 {
-    const auto *wide = reinterpret_cast<const uint16_t *>(samples);
+    const auto* wide = reinterpret_cast<const uint16_t*>(samples);
     auto sample = [&](uint32_t index) -> uint32_t { return m_bits == 8 ? samples[index] : wide[index]; };
     if (m_transform) {
         // lcms2 wants interleaved RGB: expand gray and drop alpha in small batches.
@@ -282,7 +280,7 @@ void CInputConversion::convertRow(const uint8_t *samples, uint32_t channels, flo
                 for (uint32_t c = 0; c < 3; ++c) {
                     const uint32_t v = sample((start + i) * channels + (channels == 1 ? 0 : c));
                     if (m_bits == 8)
-                        reinterpret_cast<uint8_t *>(staging)[i * 3 + c] = uint8_t(v);
+                        reinterpret_cast<uint8_t*>(staging)[i * 3 + c] = uint8_t(v);
                     else
                         staging[i * 3 + c] = uint16_t(v);
                 }
@@ -290,7 +288,7 @@ void CInputConversion::convertRow(const uint8_t *samples, uint32_t channels, flo
         }
         return;
     }
-    const CMatrix3 &m = m_matrix;
+    const CMatrix3& m = m_matrix;
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t base = i * channels;
         const float r = m_curves[0][sample(base)];
@@ -302,7 +300,7 @@ void CInputConversion::convertRow(const uint8_t *samples, uint32_t channels, flo
     }
 }
 
-COutputConversion::COutputConversion(const std::vector<uint8_t> &iccBytes)
+COutputConversion::COutputConversion(const std::vector<uint8_t>& iccBytes)
 {
     cmsHPROFILE profile = openProfile(iccBytes);
     if (!profile)
@@ -316,8 +314,8 @@ COutputConversion::COutputConversion(const std::vector<uint8_t> &iccBytes)
         m_matrix = multiply(targetInverse, working);
         m_valid = true;
         for (int c = 0; c < 3 && m_valid; ++c) {
-            const auto *curve = static_cast<const cmsToneCurve *>(cmsReadTag(profile, kTrcTags[c]));
-            cmsToneCurve *reversed = curve ? cmsReverseToneCurve(curve) : nullptr;
+            const auto* curve = static_cast<const cmsToneCurve*>(cmsReadTag(profile, kTrcTags[c]));
+            cmsToneCurve* reversed = curve ? cmsReverseToneCurve(curve) : nullptr;
             if (!reversed) {
                 m_valid = false;
                 break;
@@ -347,7 +345,7 @@ COutputConversion::~COutputConversion()
         cmsDeleteTransform(static_cast<cmsHTRANSFORM>(m_transform));
 }
 
-void COutputConversion::convertRow(const float *in, float *out, uint32_t count) const
+void COutputConversion::convertRow(const float* in, float* out, uint32_t count) const
 {
     if (m_transform) {
         if (in == out) {
@@ -361,8 +359,8 @@ void COutputConversion::convertRow(const float *in, float *out, uint32_t count) 
             out[i] = std::clamp(out[i], 0.f, 1.f);
         return;
     }
-    const CMatrix3 &m = m_matrix;
-    const float *curves[3] = {m_curves[0].data(), m_curves[1].data(), m_curves[2].data()};
+    const CMatrix3& m = m_matrix;
+    const float* curves[3] = {m_curves[0].data(), m_curves[1].data(), m_curves[2].data()};
     // Linear -> encoded through the table over the float's bits (see kOctaves).
     auto encode = [&](int channel, float linear) -> float {
         if (!(linear > 0.f))
@@ -375,7 +373,7 @@ void COutputConversion::convertRow(const float *in, float *out, uint32_t count) 
         if (index < 0)
             return linear * m_toeSlope[channel];
         const float fraction = float(bits & 0xffffu) * (1.f / 65536.f);
-        const float *curve = curves[channel];
+        const float* curve = curves[channel];
         return curve[index] + fraction * (curve[index + 1] - curve[index]);
     };
     // Four pixels at a time: the same operations as encode() on four lanes, only the table reads
@@ -392,13 +390,13 @@ void COutputConversion::convertRow(const float *in, float *out, uint32_t count) 
         const __m128 table = _mm_andnot_ps(_mm_castsi128_ps(toe),
                                            _mm_and_ps(_mm_cmpgt_ps(linear, zero), _mm_cmplt_ps(linear, one)));
         alignas(16) int32_t at[4];
-        _mm_store_si128(reinterpret_cast<__m128i *>(at), _mm_and_si128(index, _mm_castps_si128(table)));
-        const float *curve = curves[channel];
+        _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm_and_si128(index, _mm_castps_si128(table)));
+        const float* curve = curves[channel];
         auto pair = [&](int lane) {
-            return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(curve + at[lane])));
+            return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(curve + at[lane])));
         };
-        const __m128 low = _mm_unpacklo_ps(pair(0), pair(1));   // c0[0] c0[1] c1[0] c1[1]
-        const __m128 high = _mm_unpacklo_ps(pair(2), pair(3));  // c0[2] c0[3] c1[2] c1[3]
+        const __m128 low = _mm_unpacklo_ps(pair(0), pair(1));  // c0[0] c0[1] c1[0] c1[1]
+        const __m128 high = _mm_unpacklo_ps(pair(2), pair(3)); // c0[2] c0[3] c1[2] c1[3]
         const __m128 c0 = _mm_movelh_ps(low, high);
         const __m128 c1 = _mm_movehl_ps(high, low);
         const __m128 fraction = _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(bits, fractionBits)), fractionScale);
@@ -420,19 +418,19 @@ void COutputConversion::convertRow(const float *in, float *out, uint32_t count) 
         i = encodeRowsWide(in, out, count, m, curves, m_toeSlope, kCurveSize, (127 - kOctaves) << 7);
 #endif
     for (; i + 4 <= count; i += 4) {
-        const float *p = in + size_t(i) * 3;
+        const float* p = in + size_t(i) * 3;
         __m128 r, g, b;
         deinterleave(_mm_loadu_ps(p), _mm_loadu_ps(p + 4), _mm_loadu_ps(p + 8), r, g, b);
         const __m128 er = encode4(0, _mm_add_ps(_mm_add_ps(_mm_mul_ps(m0, r), _mm_mul_ps(m1, g)), _mm_mul_ps(m2, b)));
         const __m128 eg = encode4(1, _mm_add_ps(_mm_add_ps(_mm_mul_ps(m3, r), _mm_mul_ps(m4, g)), _mm_mul_ps(m5, b)));
         const __m128 eb = encode4(2, _mm_add_ps(_mm_add_ps(_mm_mul_ps(m6, r), _mm_mul_ps(m7, g)), _mm_mul_ps(m8, b)));
-        float *q = out + size_t(i) * 3;
+        float* q = out + size_t(i) * 3;
         interleave(er, eg, eb, q);
     }
     for (; i < count; ++i) {
-        const float *p = in + size_t(i) * 3;
+        const float* p = in + size_t(i) * 3;
         const float r = p[0], g = p[1], b = p[2];
-        float *q = out + size_t(i) * 3;
+        float* q = out + size_t(i) * 3;
         q[0] = encode(0, m[0] * r + m[1] * g + m[2] * b);
         q[1] = encode(1, m[3] * r + m[4] * g + m[5] * b);
         q[2] = encode(2, m[6] * r + m[7] * g + m[8] * b);

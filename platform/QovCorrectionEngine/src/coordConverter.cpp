@@ -8,20 +8,23 @@
 
 namespace Qov {
 
-const char *const kInputImage = "InputImage";
-const char *const kOutputImage = "OutputImage";
-const char *const kLocalCorrections = "LocalCorrections";
+const char* const kInputImage = "InputImage";
+const char* const kOutputImage = "OutputImage";
+const char* const kLocalCorrections = "LocalCorrections";
 
 ICoordConverter::~ICoordConverter() = default;
 
 namespace {
 
-bool same(const char *a, const char *b) { return a && std::strcmp(a, b) == 0; }
+bool same(const char* a, const char* b)
+{
+    return a && std::strcmp(a, b) == 0;
+}
 
 } // namespace
 
-CCoordConverter::CCoordConverter(const CAffine &outputToInput, double inputWidth, double inputHeight,
-                                 double outputWidth, double outputHeight, const CLensWarp *warp,
+CCoordConverter::CCoordConverter(const CAffine& outputToInput, double inputWidth, double inputHeight,
+                                 double outputWidth, double outputHeight, const CLensWarp* warp,
                                  std::shared_ptr<const void> owner)
     : m_warp(warp)
     , m_owner(std::move(owner))
@@ -34,7 +37,7 @@ CCoordConverter::CCoordConverter(const CAffine &outputToInput, double inputWidth
     m_invertible = m_outputToInput.inverted(m_inputToOutput);
 }
 
-bool CCoordConverter::toInput(const char *space, double x, double y, double &xOut, double &yOut) const
+bool CCoordConverter::toInput(const char* space, double x, double y, double& xOut, double& yOut) const
 {
     if (same(space, kInputImage)) {
         xOut = x;
@@ -58,7 +61,7 @@ bool CCoordConverter::toInput(const char *space, double x, double y, double &xOu
     return true;
 }
 
-bool CCoordConverter::fromInput(const char *space, double x, double y, double &xOut, double &yOut) const
+bool CCoordConverter::fromInput(const char* space, double x, double y, double& xOut, double& yOut) const
 {
     if (same(space, kInputImage)) {
         xOut = x;
@@ -95,8 +98,8 @@ bool CCoordConverter::fromInput(const char *space, double x, double y, double &x
     return true;
 }
 
-bool CCoordConverter::Project(const char *fromSpace, double x, double y, const char *toSpace, double &xOut,
-                              double &yOut) const
+bool CCoordConverter::Project(const char* fromSpace, double x, double y, const char* toSpace, double& xOut,
+                              double& yOut) const
 {
     double ix = 0;
     double iy = 0;
@@ -105,7 +108,7 @@ bool CCoordConverter::Project(const char *fromSpace, double x, double y, const c
     return fromInput(toSpace, ix, iy, xOut, yOut);
 }
 
-bool CCoordConverter::Refine(const char *space, double x, double y, double &xOut, double &yOut) const
+bool CCoordConverter::Refine(const char* space, double x, double y, double& xOut, double& yOut) const
 {
     if (!std::isfinite(x) || !std::isfinite(y))
         return false;

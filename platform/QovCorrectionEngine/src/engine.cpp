@@ -14,7 +14,7 @@ std::mutex g_mutex;
 bool g_started = false;
 Engine::Configuration g_configuration;
 
-void reportMissing(const std::string &path, const char *what)
+void reportMissing(const std::string& path, const char* what)
 {
     std::error_code error;
     if (path.empty() || !std::filesystem::exists(std::filesystem::u8path(path), error))
@@ -23,7 +23,7 @@ void reportMissing(const std::string &path, const char *what)
 
 } // namespace
 
-int Engine::Initialize(const Configuration &configuration, void *observer)
+int Engine::Initialize(const Configuration& configuration, void* observer)
 {
     (void)observer;
     if (configuration.mode < 0 || configuration.mode > 3) {

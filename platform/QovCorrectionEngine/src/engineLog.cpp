@@ -13,13 +13,13 @@ namespace Qov {
 
 namespace {
 
-std::mutex &callbackMutex()
+std::mutex& callbackMutex()
 {
     static std::mutex mutex;
     return mutex;
 }
 
-Engine::LogCallback &callbackSlot()
+Engine::LogCallback& callbackSlot()
 {
     static Engine::LogCallback callback = nullptr;
     return callback;
@@ -33,7 +33,7 @@ void Engine::SetLogCallback(LogCallback callback)
     callbackSlot() = callback;
 }
 
-void engineLog(ELogLevel level, const char *format, ...)
+void engineLog(ELogLevel level, const char* format, ...)
 {
     Engine::LogCallback callback = nullptr;
     {

@@ -5,8 +5,14 @@
 
 namespace Qov {
 
-enum class ELogLevel { Debug = 1, Info = 2, Warning = 3, Error = 4 };
+enum class ELogLevel
+{
+    Debug = 1,
+    Info = 2,
+    Warning = 3,
+    Error = 4
+};
 
-void engineLog(ELogLevel level, const char *format, ...) __attribute__((format(printf, 2, 3)));
+void engineLog(ELogLevel level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 } // namespace Qov

@@ -10,7 +10,7 @@
 
 namespace Qov {
 
-static std::string folderOf(const std::string &path)
+static std::string folderOf(const std::string& path)
 {
     const size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -50,7 +50,7 @@ int CFramedPicture::pictureY(double renderScale) const
     return int(std::lround(layout.pictureY * renderScale));
 }
 
-bool CFilmFramingOperation::prepare(const Dictionary &params, const CPrepareContext &context)
+bool CFilmFramingOperation::prepare(const Dictionary& params, const CPrepareContext& context)
 {
     m_spPicture->paths = CFilmDataPaths::fromConfiguration();
     m_spPicture->pictureWidth = context.sourceWidth;
@@ -63,8 +63,8 @@ bool CFilmFramingOperation::prepare(const Dictionary &params, const CPrepareCont
     m_spPicture->layout.outputHeight = context.sourceHeight;
     m_params = params;
     m_frameKey = Parameters::readString(params, "FrameID");
-    m_active = Parameters::readBool(params, "FramingActive", true) && Parameters::readBool(params, "FramingOutside", false)
-        && !m_frameKey.empty();
+    m_active = Parameters::readBool(params, "FramingActive", true)
+               && Parameters::readBool(params, "FramingOutside", false) && !m_frameKey.empty();
     m_scaleFactor = Parameters::readDouble(params, "FramingScaleFactor", 0.25);
     if (m_active && (!std::isfinite(m_scaleFactor) || m_scaleFactor < 0.0 || m_scaleFactor > 2.0)) {
         engineLog(ELogLevel::Warning, "framing: FramingScaleFactor %g outside 0..2, ignored", m_scaleFactor);
@@ -74,7 +74,7 @@ bool CFilmFramingOperation::prepare(const Dictionary &params, const CPrepareCont
     return true;
 }
 
-void CFilmFramingOperation::hashParameters(CHasher &hasher) const
+void CFilmFramingOperation::hashParameters(CHasher& hasher) const
 {
     hasher.add(m_active);
     if (!m_active)
@@ -85,9 +85,9 @@ void CFilmFramingOperation::hashParameters(CHasher &hasher) const
     hasher.add(m_spPicture->paths.resourcesFolder);
 }
 
-const Film::CFramedLayout &CFilmFramingOperation::layoutFor(const CSizeF &input) const
+const Film::CFramedLayout& CFilmFramingOperation::layoutFor(const CSizeF& input) const
 {
-    CFramedPicture &picture = *m_spPicture;
+    CFramedPicture& picture = *m_spPicture;
     const int width = std::max(1, int(std::lround(input.width)));
     const int height = std::max(1, int(std::lround(input.height)));
     picture.pictureWidth = width;
@@ -106,7 +106,7 @@ const Film::CFramedLayout &CFilmFramingOperation::layoutFor(const CSizeF &input)
             engineLog(ELogLevel::Debug, "framing: frame pack in '%s' unreadable, blank border",
                       picture.paths.resourcesFolder.c_str());
             const int border = int(std::lround(m_scaleFactor * 0.5 * std::min(width, height)));
-            Film::CFramedLayout &l = picture.layout;
+            Film::CFramedLayout& l = picture.layout;
             l.outside = border > 0;
             l.borderLeft = l.borderTop = l.borderRight = l.borderBottom = border;
             l.pictureX = l.pictureY = border;
@@ -117,22 +117,22 @@ const Film::CFramedLayout &CFilmFramingOperation::layoutFor(const CSizeF &input)
     return picture.layout;
 }
 
-CSizeF CFilmFramingOperation::outputSize(const CSizeF &input) const
+CSizeF CFilmFramingOperation::outputSize(const CSizeF& input) const
 {
-    const Film::CFramedLayout &layout = layoutFor(input);
+    const Film::CFramedLayout& layout = layoutFor(input);
     return {double(layout.outputWidth), double(layout.outputHeight)};
 }
 
-CAffine CFilmFramingOperation::outputToInput(const CSizeF &input) const
+CAffine CFilmFramingOperation::outputToInput(const CSizeF& input) const
 {
-    const Film::CFramedLayout &layout = layoutFor(input);
+    const Film::CFramedLayout& layout = layoutFor(input);
     CAffine map;
     map.tx = -double(layout.pictureX);
     map.ty = -double(layout.pictureY);
     return map;
 }
 
-CSizeF CFinalSizeProbe::outputSize(const CSizeF &input) const
+CSizeF CFinalSizeProbe::outputSize(const CSizeF& input) const
 {
     m_spPicture->finalWidth = std::max(1, int(std::lround(input.width)));
     return input;

@@ -20,22 +20,24 @@ namespace Qov {
 // Where the engine's film data lives: FilmLooks.lua and lsn.gpa in the program folder, the packs in
 // its Resources/ folder. Taken from the engine configuration (the folder of the grain data, the
 // folder of the frames pack).
-struct CFilmDataPaths {
+struct CFilmDataPaths
+{
     std::string looksPath;
     std::string grainDataPath;
-    std::string resourcesFolder;  // ends with '/'
+    std::string resourcesFolder; // ends with '/'
 
     static CFilmDataPaths fromConfiguration();
 };
 
 // Filled while the pipeline is prepared (by CFilmFramingOperation::outputSize, which runs before any
 // pixel stage prepares) and read afterwards; never written during a render.
-struct CFramedPicture {
+struct CFramedPicture
+{
     CFilmDataPaths paths;
-    int pictureWidth = 0;   // picture before the outside frame, full resolution
+    int pictureWidth = 0; // picture before the outside frame, full resolution
     int pictureHeight = 0;
-    Film::CFramedLayout layout;  // outputWidth/Height: the framed output, full resolution
-    int finalWidth = 0;     // the output after every geometry operation (print size included)
+    Film::CFramedLayout layout; // outputWidth/Height: the framed output, full resolution
+    int finalWidth = 0;         // the output after every geometry operation (print size included)
     // Picture (full resolution, before the outside frame) -> stored source pixels: crop,
     // straightening and orientation. Local-correction strokes are anchored in the source.
     CAffine pictureToSource;
@@ -55,23 +57,27 @@ struct CFramedPicture {
 };
 using CFramedPicturePtr = std::shared_ptr<CFramedPicture>;
 
-class CFilmFramingOperation final : public IOperation {
+class CFilmFramingOperation final : public IOperation
+{
 public:
-    explicit CFilmFramingOperation(CFramedPicturePtr spPicture) : m_spPicture(std::move(spPicture)) {}
+    explicit CFilmFramingOperation(CFramedPicturePtr spPicture)
+        : m_spPicture(std::move(spPicture))
+    {
+    }
 
-    const char *name() const override { return "framing"; }
-    bool prepare(const Dictionary &params, const CPrepareContext &context) override;
+    const char* name() const override { return "framing"; }
+    bool prepare(const Dictionary& params, const CPrepareContext& context) override;
     // Never neutral: the pipeline must hand it the picture size even without a frame (the map is
     // then the identity, which composes exactly).
     bool isNeutral() const override { return false; }
-    void hashParameters(CHasher &hasher) const override;
+    void hashParameters(CHasher& hasher) const override;
     bool changesGeometry() const override { return true; }
-    CSizeF outputSize(const CSizeF &input) const override;
-    CAffine outputToInput(const CSizeF &input) const override;
-    void setInputToSource(const CAffine &inputToSource) override { m_spPicture->pictureToSource = inputToSource; }
+    CSizeF outputSize(const CSizeF& input) const override;
+    CAffine outputToInput(const CSizeF& input) const override;
+    void setInputToSource(const CAffine& inputToSource) override { m_spPicture->pictureToSource = inputToSource; }
 
 private:
-    const Film::CFramedLayout &layoutFor(const CSizeF &input) const;
+    const Film::CFramedLayout& layoutFor(const CSizeF& input) const;
 
     CFramedPicturePtr m_spPicture;
     Dictionary m_params;
@@ -81,16 +87,20 @@ private:
 };
 
 // Records the size after all geometry (print size included) for the tiling hints; identity map.
-class CFinalSizeProbe final : public IOperation {
+class CFinalSizeProbe final : public IOperation
+{
 public:
-    explicit CFinalSizeProbe(CFramedPicturePtr spPicture) : m_spPicture(std::move(spPicture)) {}
+    explicit CFinalSizeProbe(CFramedPicturePtr spPicture)
+        : m_spPicture(std::move(spPicture))
+    {
+    }
 
-    const char *name() const override { return "final size"; }
-    bool prepare(const Dictionary &, const CPrepareContext &) override { return true; }
+    const char* name() const override { return "final size"; }
+    bool prepare(const Dictionary&, const CPrepareContext&) override { return true; }
     bool isNeutral() const override { return false; }
-    void hashParameters(CHasher &) const override {}
+    void hashParameters(CHasher&) const override {}
     bool changesGeometry() const override { return true; }
-    CSizeF outputSize(const CSizeF &input) const override;
+    CSizeF outputSize(const CSizeF& input) const override;
 
 private:
     CFramedPicturePtr m_spPicture;

@@ -20,8 +20,11 @@ namespace Qov {
 
 CFilmOperationAdapter::CFilmOperationAdapter(std::string name, Factory factory, CFramedPicturePtr spPicture,
                                              bool seeded, bool isFrame)
-    : m_name(std::move(name)), m_factory(std::move(factory)), m_spPicture(std::move(spPicture)), m_seeded(seeded),
-      m_isFrame(isFrame)
+    : m_name(std::move(name))
+    , m_factory(std::move(factory))
+    , m_spPicture(std::move(spPicture))
+    , m_seeded(seeded)
+    , m_isFrame(isFrame)
 {
 }
 
@@ -34,7 +37,7 @@ uint32_t CFilmOperationAdapter::seedForImage(uint64_t contentId)
     return uint32_t(z ^ (z >> 31));
 }
 
-bool CFilmOperationAdapter::prepare(const Dictionary &params, const CPrepareContext &context)
+bool CFilmOperationAdapter::prepare(const Dictionary& params, const CPrepareContext& context)
 {
     // Seeded operations take their seed from the picture's content, so the same photo shows the same
     // grain whenever it is opened, in every tile, preview and target.
@@ -49,14 +52,15 @@ bool CFilmOperationAdapter::prepare(const Dictionary &params, const CPrepareCont
         && m_spPicture->pictureToSource.inverted(sourceToPicture)) {
         const double w = m_spPicture->sourceWidth;
         const double h = m_spPicture->sourceHeight;
-        const CAffine &m = sourceToPicture;
+        const CAffine& m = sourceToPicture;
         const double map[6] = {m.a * w, m.b * h, m.tx, m.c * w, m.d * h, m.ty};
         std::copy(map, map + 6, m_info.strokeMap);
         m_info.strokeSizeScale = std::sqrt(std::abs(m.a * m.d - m.b * m.c));
     }
     // Only the keys the operation reads feed its hash (see the tone adapter).
     uint64_t readHash = 0;
-    const bool usable = prepareHashingReads(params, [&] { return m_upOperation->prepare(params, m_info); }, readHash);
+    const bool usable = prepareHashingReads(
+        params, [&] { return m_upOperation->prepare(params, m_info); }, readHash);
     if (!usable)
         engineLog(ELogLevel::Warning, "%s: parameters or data unusable, group left neutral", m_name.c_str());
     m_neutral = !usable || m_upOperation->isNeutral();
@@ -87,9 +91,9 @@ CTileHints CFilmOperationAdapter::hints(int scale) const
     return hints;
 }
 
-bool CFilmOperationAdapter::process(const CFloatTile &in, CFloatTile &out, const CRenderContext &context) const
+bool CFilmOperationAdapter::process(const CFloatTile& in, CFloatTile& out, const CRenderContext& context) const
 {
-    const Film::IFilmOperation *operation = m_upOperation.get();
+    const Film::IFilmOperation* operation = m_upOperation.get();
     if (!operation)
         return false;
     const double scale = m_spPicture->renderScale(context.frameWidth);
@@ -110,12 +114,12 @@ bool CFilmOperationAdapter::process(const CFloatTile &in, CFloatTile &out, const
     return true;
 }
 
-bool CFilmOperationAdapter::drawsMask(const std::string &id) const
+bool CFilmOperationAdapter::drawsMask(const std::string& id) const
 {
     return !id.empty() && !m_neutral && m_upOperation && m_upOperation->drawsMask();
 }
 
-void CFilmOperationAdapter::copyMaskCoverage(const CFloatTile &shown, CMaskPlane &mask)
+void CFilmOperationAdapter::copyMaskCoverage(const CFloatTile& shown, CMaskPlane& mask)
 {
     // The operation shows the coverage as sRGB-decoded grey; the mask plane holds the coverage.
     const int x0 = std::max(mask.x, shown.x);
@@ -123,8 +127,8 @@ void CFilmOperationAdapter::copyMaskCoverage(const CFloatTile &shown, CMaskPlane
     const int x1 = std::min(mask.x + mask.width, shown.x + shown.width);
     const int y1 = std::min(mask.y + mask.height, shown.y + shown.height);
     for (int y = y0; y < y1; ++y) {
-        const float *grey = shown.row(y - shown.y) + size_t(x0 - shown.x) * 3;
-        float *coverage = mask.row(y - mask.y) + (x0 - mask.x);
+        const float* grey = shown.row(y - shown.y) + size_t(x0 - shown.x) * 3;
+        float* coverage = mask.row(y - mask.y) + (x0 - mask.x);
         for (int x = x0; x < x1; ++x, grey += 3, ++coverage) {
             const float v = std::clamp(grey[0], 0.f, 1.f);
             *coverage = v <= 0.0031308f ? 12.92f * v : 1.055f * std::pow(v, 1.f / 2.4f) - 0.055f;
@@ -132,39 +136,45 @@ void CFilmOperationAdapter::copyMaskCoverage(const CFloatTile &shown, CMaskPlane
     }
 }
 
-void appendFilmRendering(std::vector<std::unique_ptr<IOperation>> &operations, const CFramedPicturePtr &spPicture)
+void appendFilmRendering(std::vector<std::unique_ptr<IOperation>>& operations, const CFramedPicturePtr& spPicture)
 {
     operations.push_back(std::make_unique<CFilmOperationAdapter>(
         "film rendering",
-        [](const CFilmDataPaths &p, uint32_t) {
+        [](const CFilmDataPaths& p, uint32_t) {
             return std::make_unique<Film::CFilmRenderingOperation>(p.looksPath, p.grainDataPath);
         },
         spPicture));
 }
 
-void appendFilmEffects(std::vector<std::unique_ptr<IOperation>> &operations, const CFramedPicturePtr &spPicture)
+void appendFilmEffects(std::vector<std::unique_ptr<IOperation>>& operations, const CFramedPicturePtr& spPicture)
 {
     using Paths = CFilmDataPaths;
-    auto add = [&](const char *name, CFilmOperationAdapter::Factory factory, bool seeded = false,
+    auto add = [&](const char* name, CFilmOperationAdapter::Factory factory, bool seeded = false,
                    bool isFrame = false) {
         operations.push_back(
             std::make_unique<CFilmOperationAdapter>(name, std::move(factory), spPicture, seeded, isFrame));
     };
-    add("local corrections", [](const Paths &, uint32_t) { return std::make_unique<Film::CLocalCorrectionsOperation>(); });
-    add("grain", [](const Paths &p, uint32_t seed) {
+    add("local corrections",
+        [](const Paths&, uint32_t) { return std::make_unique<Film::CLocalCorrectionsOperation>(); });
+    add(
+        "grain",
+        [](const Paths& p, uint32_t seed) {
             auto upGrain = std::make_unique<Film::CGrainOperation>(p.grainDataPath, p.looksPath);
             upGrain->setSeed(seed);
             return upGrain;
-        }, true);
+        },
+        true);
     add("artistic vignetting",
-        [](const Paths &, uint32_t) { return std::make_unique<Film::CArtisticVignetteOperation>(); });
-    add("vignetted blur", [](const Paths &, uint32_t) { return std::make_unique<Film::CVignettedBlurOperation>(); });
-    add("texture", [](const Paths &p, uint32_t) {
+        [](const Paths&, uint32_t) { return std::make_unique<Film::CArtisticVignetteOperation>(); });
+    add("vignetted blur", [](const Paths&, uint32_t) { return std::make_unique<Film::CVignettedBlurOperation>(); });
+    add("texture", [](const Paths& p, uint32_t) {
         return std::make_unique<Film::CTextureOperation>(p.resourcesFolder, p.looksPath);
     });
-    add("light leak", [](const Paths &p, uint32_t) { return std::make_unique<Film::CLightLeakOperation>(p.resourcesFolder); });
-    add("frame", [](const Paths &p, uint32_t) { return std::make_unique<Film::CFrameOperation>(p.resourcesFolder); }, false,
-        true);
+    add("light leak",
+        [](const Paths& p, uint32_t) { return std::make_unique<Film::CLightLeakOperation>(p.resourcesFolder); });
+    add(
+        "frame", [](const Paths& p, uint32_t) { return std::make_unique<Film::CFrameOperation>(p.resourcesFolder); },
+        false, true);
 }
 
 } // namespace Qov

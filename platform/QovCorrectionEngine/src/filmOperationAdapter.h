@@ -25,29 +25,30 @@
 
 namespace Qov {
 
-class CFilmOperationAdapter final : public IOperation {
+class CFilmOperationAdapter final : public IOperation
+{
 public:
     // Makes a fresh operation for the data paths and a seed (ignored by unseeded operations).
-    using Factory = std::function<std::unique_ptr<Film::IFilmOperation>(const CFilmDataPaths &, uint32_t seed)>;
+    using Factory = std::function<std::unique_ptr<Film::IFilmOperation>(const CFilmDataPaths&, uint32_t seed)>;
     // `seeded`: the operation takes its seed from the picture's content (grain). `isFrame`: its output
     // is the framed output and its input the picture.
     CFilmOperationAdapter(std::string name, Factory factory, CFramedPicturePtr spPicture, bool seeded = false,
                           bool isFrame = false);
 
-    const char *name() const override { return m_name.c_str(); }
-    bool prepare(const Dictionary &params, const CPrepareContext &context) override;
+    const char* name() const override { return m_name.c_str(); }
+    bool prepare(const Dictionary& params, const CPrepareContext& context) override;
     bool isNeutral() const override { return m_neutral; }
-    void hashParameters(CHasher &hasher) const override { hasher.add(m_parametersHash); }
+    void hashParameters(CHasher& hasher) const override { hasher.add(m_parametersHash); }
     CTileHints hints(int scale) const override;
-    bool process(const CFloatTile &in, CFloatTile &out, const CRenderContext &context) const override;
+    bool process(const CFloatTile& in, CFloatTile& out, const CRenderContext& context) const override;
     // The operation prepared to show the named local adjustment's mask (it only shows the one named).
-    bool drawsMask(const std::string &id) const override;
+    bool drawsMask(const std::string& id) const override;
 
     // Seed of the grain for a content identity.
     static uint32_t seedForImage(uint64_t contentId);
 
 private:
-    static void copyMaskCoverage(const CFloatTile &shown, CMaskPlane &mask);
+    static void copyMaskCoverage(const CFloatTile& shown, CMaskPlane& mask);
 
     std::string m_name;
     Factory m_factory;
@@ -61,8 +62,8 @@ private:
 };
 
 // The film rendering stage.
-void appendFilmRendering(std::vector<std::unique_ptr<IOperation>> &operations, const CFramedPicturePtr &spPicture);
+void appendFilmRendering(std::vector<std::unique_ptr<IOperation>>& operations, const CFramedPicturePtr& spPicture);
 // The film effects after it, in their order (see above): local corrections ... frame.
-void appendFilmEffects(std::vector<std::unique_ptr<IOperation>> &operations, const CFramedPicturePtr &spPicture);
+void appendFilmEffects(std::vector<std::unique_ptr<IOperation>>& operations, const CFramedPicturePtr& spPicture);
 
 } // namespace Qov

@@ -14,14 +14,15 @@
 
 namespace Qov {
 
-struct FramePack::Private {
+struct FramePack::Private
+{
     bool loaded = false;
     std::map<std::string, Frame> frames;
 };
 
 namespace {
 
-bool readText(const std::string &path, std::string &text)
+bool readText(const std::string& path, std::string& text)
 {
     std::error_code error;
     const std::filesystem::path file = std::filesystem::u8path(path);
@@ -33,7 +34,7 @@ bool readText(const std::string &path, std::string &text)
     return bool(stream) || stream.eof();
 }
 
-bool readSlice(const Value &value, int slice[4])
+bool readSlice(const Value& value, int slice[4])
 {
     const ValueArray numbers = value.AsValueArray();
     if (numbers.Count() != 4)
@@ -49,11 +50,14 @@ bool readSlice(const Value &value, int slice[4])
 
 } // namespace
 
-FramePack::FramePack() : m_d(std::make_unique<Private>()) {}
+FramePack::FramePack()
+    : m_d(std::make_unique<Private>())
+{
+}
 
 FramePack::~FramePack() = default;
 
-bool FramePack::LoadFramePack(const std::string &utf8Path)
+bool FramePack::LoadFramePack(const std::string& utf8Path)
 {
     *m_d = Private();
     std::string text;
@@ -70,7 +74,7 @@ bool FramePack::LoadFramePack(const std::string &utf8Path)
     }
     const std::filesystem::path folder = std::filesystem::u8path(utf8Path).parent_path();
     const Dictionary frames = value->AsDictionary();
-    for (const std::string &id : frames.GetKeys()) {
+    for (const std::string& id : frames.GetKeys()) {
         const Dictionary entry = frames.GetValueForKey(id).AsDictionary();
         Frame frame;
         frame.id = id;
@@ -91,15 +95,18 @@ bool FramePack::LoadFramePack(const std::string &utf8Path)
     return true;
 }
 
-bool FramePack::IsLoaded() const { return m_d->loaded; }
-
-bool FramePack::CanBeOutside(const std::string &frameName) const
+bool FramePack::IsLoaded() const
 {
-    const Frame *frame = GetFrame(frameName);
+    return m_d->loaded;
+}
+
+bool FramePack::CanBeOutside(const std::string& frameName) const
+{
+    const Frame* frame = GetFrame(frameName);
     return frame && frame->canBeOutside;
 }
 
-const FramePack::Frame *FramePack::GetFrame(const std::string &frameName) const
+const FramePack::Frame* FramePack::GetFrame(const std::string& frameName) const
 {
     auto it = m_d->frames.find(frameName);
     return it == m_d->frames.end() ? nullptr : &it->second;
@@ -108,7 +115,7 @@ const FramePack::Frame *FramePack::GetFrame(const std::string &frameName) const
 std::vector<std::string> FramePack::GetFrameIds() const
 {
     std::vector<std::string> ids;
-    for (const auto &entry : m_d->frames)
+    for (const auto& entry : m_d->frames)
         ids.push_back(entry.first);
     return ids;
 }

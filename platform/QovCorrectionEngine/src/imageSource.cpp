@@ -19,21 +19,22 @@ namespace {
 
 // One slot per live image. The slot's source is weak: the memory goes with the last agent. A
 // source keeps its image retained, so an image address in the map always names the same image.
-struct CSourceSlot {
-    std::mutex mutex;  // held while the source is made, so two agents never convert twice
+struct CSourceSlot
+{
+    std::mutex mutex; // held while the source is made, so two agents never convert twice
     std::weak_ptr<const CRenderSource> source;
 };
 
 std::mutex g_slotsMutex;
-std::map<const Image *, std::shared_ptr<CSourceSlot>> &sourceSlots()
+std::map<const Image*, std::shared_ptr<CSourceSlot>>& sourceSlots()
 {
-    static std::map<const Image *, std::shared_ptr<CSourceSlot>> map;
+    static std::map<const Image*, std::shared_ptr<CSourceSlot>> map;
     return map;
 }
 
 // The stored pixels as a codec buffer: borrowed when the image can show them without a copy
 // (gray or RGB), else read as 16-bit RGB.
-bool pixelsOf(const Image &image, Codecs::CImageBuffer &buffer)
+bool pixelsOf(const Image& image, Codecs::CImageBuffer& buffer)
 {
     if (const std::unique_ptr<PixelData> view = image.GetPixelDataView()) {
         const int channels = PixelData::ChannelCount(view->SampleLayout());
@@ -60,14 +61,14 @@ bool pixelsOf(const Image &image, Codecs::CImageBuffer &buffer)
     return true;
 }
 
-CRenderSourcePtr makeSource(const Image &image)
+CRenderSourcePtr makeSource(const Image& image)
 {
     Codecs::CImageBuffer buffer;
     if (!pixelsOf(image, buffer)) {
         engineLog(ELogLevel::Error, "render source: the image has no pixels to render");
         return {};
     }
-    const ColorSpace *space = image.GetColorSpace();
+    const ColorSpace* space = image.GetColorSpace();
     const std::vector<uint8_t> icc = space ? space->GetICCProfile() : std::vector<uint8_t>();
     const auto metadata = image.GetMetadata();
     const uint32_t orientation = metadata ? uint32_t(metadata->GetExifOrientation()) : 1;
@@ -91,8 +92,8 @@ CRenderSourcePtr makeSource(const Image &image)
         return {};
     // The alias keeps the image alive as long as the source, and forgets the slot when both go.
     image.Retain();
-    const Image *key = &image;
-    return CRenderSourcePtr(made.get(), [made, key](const CRenderSource *) mutable {
+    const Image* key = &image;
+    return CRenderSourcePtr(made.get(), [made, key](const CRenderSource*) mutable {
         made.reset();
         {
             std::lock_guard<std::mutex> lock(g_slotsMutex);
@@ -110,12 +111,12 @@ CRenderSourcePtr makeSource(const Image &image)
 
 } // namespace
 
-CRenderSourcePtr renderSourceForImage(const Image &image)
+CRenderSourcePtr renderSourceForImage(const Image& image)
 {
     std::shared_ptr<CSourceSlot> slot;
     {
         std::lock_guard<std::mutex> lock(g_slotsMutex);
-        std::shared_ptr<CSourceSlot> &entry = sourceSlots()[&image];
+        std::shared_ptr<CSourceSlot>& entry = sourceSlots()[&image];
         if (!entry)
             entry = std::make_shared<CSourceSlot>();
         slot = entry;

@@ -5,7 +5,7 @@
 
 namespace Qov {
 
-CLensWarp::CLensWarp(const CalibrationModule::Correction &correction, const CStrengths &strengths, double width,
+CLensWarp::CLensWarp(const CalibrationModule::Correction& correction, const CStrengths& strengths, double width,
                      double height)
 {
     m_cx = width / 2;
@@ -28,10 +28,10 @@ CLensWarp::CLensWarp(const CalibrationModule::Correction &correction, const CStr
         m_t[1] = 1 + (correction.tca[1] - 1) * t;
         m_tca = m_t[0] != 1 || m_t[1] != 1;
     } else if (t > 0 && m_tcaModel == CalibrationModule::TCAModel::Poly3) {
-        m_t[0] = 1 + (correction.tca[0] - 1) * t;  // vr
-        m_t[1] = 1 + (correction.tca[1] - 1) * t;  // vb
+        m_t[0] = 1 + (correction.tca[0] - 1) * t; // vr
+        m_t[1] = 1 + (correction.tca[1] - 1) * t; // vb
         for (size_t i = 2; i < 6; ++i)
-            m_t[i] = correction.tca[i] * t;         // cr, cb, br, bb
+            m_t[i] = correction.tca[i] * t; // cr, cb, br, bb
         m_tca = m_t[0] != 1 || m_t[1] != 1 || m_t[2] != 0 || m_t[3] != 0 || m_t[4] != 0 || m_t[5] != 0;
     }
     if (v > 0 && correction.hasVignetting) {
@@ -48,7 +48,7 @@ CLensWarp::CLensWarp(const CalibrationModule::Correction &correction, const CStr
         for (int i = 0; i <= steps; ++i) {
             const double f = double(i) / steps;
             const double border[4][2] = {{f * width, 0}, {f * width, height}, {0, f * height}, {width, f * height}};
-            for (const auto &p : border) {
+            for (const auto& p : border) {
                 const double dx = (p[0] - m_cx) / scale * m_distortionNorm;
                 const double dy = (p[1] - m_cy) / scale * m_distortionNorm;
                 const double factor = distortionFactor(dx * dx + dy * dy);
@@ -77,13 +77,16 @@ CLensWarp::CLensWarp(const CalibrationModule::Correction &correction, const CStr
 double CLensWarp::distortionFactor(double r2) const
 {
     switch (m_model) {
-    case CalibrationModule::DistortionModel::Poly3: return 1 - m_k[0] + m_k[0] * r2;
-    case CalibrationModule::DistortionModel::Poly5: return 1 + m_k[0] * r2 + m_k[1] * r2 * r2;
+    case CalibrationModule::DistortionModel::Poly3:
+        return 1 - m_k[0] + m_k[0] * r2;
+    case CalibrationModule::DistortionModel::Poly5:
+        return 1 + m_k[0] * r2 + m_k[1] * r2 * r2;
     case CalibrationModule::DistortionModel::PtLens: {
         const double r = std::sqrt(r2);
         return m_k[0] * r2 * r + m_k[1] * r2 + m_k[2] * r + 1 - m_k[0] - m_k[1] - m_k[2];
     }
-    case CalibrationModule::DistortionModel::None: break;
+    case CalibrationModule::DistortionModel::None:
+        break;
     }
     return 1;
 }
@@ -96,7 +99,7 @@ double CLensWarp::tcaFactor(int channel, double r) const
     return m_t[4 + i] * r * r + m_t[2 + i] * r + m_t[i];
 }
 
-void CLensWarp::map(double x, double y, double positions[3][2], float &gain) const
+void CLensWarp::map(double x, double y, double positions[3][2], float& gain) const
 {
     double dx = (x - m_cx) * m_distortionNorm;
     double dy = (y - m_cy) * m_distortionNorm;
@@ -130,8 +133,21 @@ void CLensWarp::map(double x, double y, double positions[3][2], float &gain) con
 
 std::array<double, 16> CLensWarp::fingerprint() const
 {
-    return {double(m_distortion) + 2 * double(m_tca) + 4 * double(m_vignetting), double(int(m_model)), m_k[0], m_k[1],
-            m_k[2], double(int(m_tcaModel)), m_t[0], m_t[1], m_t[2], m_t[3], m_t[4], m_t[5], m_v[0], m_v[1], m_v[2],
+    return {double(m_distortion) + 2 * double(m_tca) + 4 * double(m_vignetting),
+            double(int(m_model)),
+            m_k[0],
+            m_k[1],
+            m_k[2],
+            double(int(m_tcaModel)),
+            m_t[0],
+            m_t[1],
+            m_t[2],
+            m_t[3],
+            m_t[4],
+            m_t[5],
+            m_v[0],
+            m_v[1],
+            m_v[2],
             m_scale * 1e3 + m_maxGain};
 }
 

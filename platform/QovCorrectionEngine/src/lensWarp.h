@@ -13,23 +13,25 @@
 
 namespace Qov {
 
-class CLensWarp final {
+class CLensWarp final
+{
 public:
-    struct CStrengths {
-        double distortion = 0;  // 0 none .. 1 the module's full correction
+    struct CStrengths
+    {
+        double distortion = 0; // 0 none .. 1 the module's full correction
         double tca = 0;
         double vignetting = 0;
-        double maxGain = 4.0;   // vignetting correction is capped at this gain
+        double maxGain = 4.0; // vignetting correction is capped at this gain
     };
 
-    CLensWarp(const CalibrationModule::Correction &correction, const CStrengths &strengths, double width,
+    CLensWarp(const CalibrationModule::Correction& correction, const CStrengths& strengths, double width,
               double height);
 
     bool isNeutral() const { return !m_distortion && !m_tca && !m_vignetting; }
     bool movesPixels() const { return m_distortion || m_tca; }
     // Corrected full-resolution source position -> stored position of each channel (x, y) and
     // the vignetting gain there.
-    void map(double x, double y, double positions[3][2], float &gain) const;
+    void map(double x, double y, double positions[3][2], float& gain) const;
     // Everything that changes the result, for hashes.
     std::array<double, 16> fingerprint() const;
 
@@ -38,9 +40,9 @@ private:
     double tcaFactor(int channel, double r) const;
 
     double m_cx = 0, m_cy = 0;
-    double m_distortionNorm = 1;  // 1 / half the shorter side
-    double m_vignettingNorm = 1;  // 1 / half the diagonal
-    double m_scale = 1;           // corrected radius is divided by this before the distortion
+    double m_distortionNorm = 1; // 1 / half the shorter side
+    double m_vignettingNorm = 1; // 1 / half the diagonal
+    double m_scale = 1;          // corrected radius is divided by this before the distortion
     bool m_distortion = false;
     bool m_tca = false;
     bool m_vignetting = false;

@@ -4,7 +4,7 @@
 
 namespace Qov {
 
-bool IOperation::process(const CFloatTile &in, CFloatTile &out, const CRenderContext &context) const
+bool IOperation::process(const CFloatTile& in, CFloatTile& out, const CRenderContext& context) const
 {
     (void)context;
     if (in.data == out.data)

@@ -44,7 +44,7 @@ std::vector<std::unique_ptr<IOperation>> makeOperations()
     appendFilmRendering(operations, spPicture);
     // Black and white and split toning act on the rendered film (a B&W film keeps its toning).
     appendToneOperations(operations, spPicture, toneOperations, EToneGroups::AfterFilmRendering);
-    appendFilmEffects(operations, spPicture);  // local corrections ... frame
+    appendFilmEffects(operations, spPicture); // local corrections ... frame
     operations.push_back(std::make_unique<CLuminosityOperation>());
     operations.push_back(std::make_unique<COutputColourOperation>());
     return operations;
@@ -52,7 +52,7 @@ std::vector<std::unique_ptr<IOperation>> makeOperations()
 
 } // namespace
 
-CPipeline::CPipeline(const Dictionary &params, const CPrepareContext &context)
+CPipeline::CPipeline(const Dictionary& params, const CPrepareContext& context)
     : m_operations(makeOperations())
 {
     CSizeF size{double(context.sourceWidth), double(context.sourceHeight)};
@@ -69,13 +69,13 @@ CPipeline::CPipeline(const Dictionary &params, const CPrepareContext &context)
     const ValueArray masks = params.GetValueForKey("RasterizationMaskArray").AsValueArray();
     if (masks.Count() > 0)
         m_maskId = masks[0].AsString();
-    for (const auto &operation : m_operations) {
+    for (const auto& operation : m_operations) {
         const bool outputColour = std::string_view(operation->name()) == "output colour";
         if (!operation->prepare(outputColour ? outputParams : params, context))
             m_valid = false;
         if (operation->isNeutral())
             continue;
-        if (const CLensWarp *warp = operation->sourceWarp()) {
+        if (const CLensWarp* warp = operation->sourceWarp()) {
             // Only the first geometry operation may warp: it acts on the stored pixels.
             if (size.width == context.sourceWidth && size.height == context.sourceHeight && !m_warp
                 && m_outputToSource.a == 1 && m_outputToSource.d == 1 && m_outputToSource.b == 0
@@ -93,9 +93,9 @@ CPipeline::CPipeline(const Dictionary &params, const CPrepareContext &context)
             m_pixelStages.push_back(operation.get());
         }
     }
-    if (!m_maskId.empty()
-        && std::none_of(m_pixelStages.begin(), m_pixelStages.end(),
-                        [this](const IOperation *stage) { return stage->drawsMask(m_maskId); }))
+    if (!m_maskId.empty() && std::none_of(m_pixelStages.begin(), m_pixelStages.end(), [this](const IOperation* stage) {
+            return stage->drawsMask(m_maskId);
+        }))
         engineLog(ELogLevel::Info, "mask output: no operation draws local adjustment \"%s\", the mask is empty",
                   m_maskId.c_str());
     m_width = std::max(1, int(std::lround(size.width)));
@@ -105,7 +105,7 @@ CPipeline::CPipeline(const Dictionary &params, const CPrepareContext &context)
     m_geometryHash = geometry.value();
     CHasher stages = geometry;
     m_stageHashes.push_back(stages.value());
-    for (const IOperation *stage : m_pixelStages) {
+    for (const IOperation* stage : m_pixelStages) {
         stages.add(std::string(stage->name()));
         stage->hashParameters(stages);
         m_stageHashes.push_back(stages.value());
@@ -116,7 +116,7 @@ CPipeline::CPipeline(const Dictionary &params, const CPrepareContext &context)
                                         Parameters::readDouble(params, "CropRatio", 0.0));
 }
 
-void CPipeline::outputSize(int scale, int &width, int &height) const
+void CPipeline::outputSize(int scale, int& width, int& height) const
 {
     scale = std::clamp(scale, 0, 30);
     width = std::max(1, m_width >> scale);
@@ -125,9 +125,9 @@ void CPipeline::outputSize(int scale, int &width, int &height) const
 
 std::vector<uint8_t> CPipeline::outputProfile() const
 {
-    for (const auto &operation : m_operations)
+    for (const auto& operation : m_operations)
         if (std::string_view(operation->name()) == "output colour")
-            return static_cast<const COutputColourOperation *>(operation.get())->profile();
+            return static_cast<const COutputColourOperation*>(operation.get())->profile();
     return {};
 }
 

@@ -16,18 +16,18 @@ namespace {
 
 std::atomic<uint64_t> g_nextSourceId{1};
 
-bool allocateLevel(CFloatImage &level, int width, int height)
+bool allocateLevel(CFloatImage& level, int width, int height)
 {
     level.width = width;
     level.height = height;
     const Codecs::CPixelStorage block = Codecs::CPixelMemory::allocate(level.bytes());
-    level.memory = block ? std::shared_ptr<float[]>(block, reinterpret_cast<float *>(block->data())) : nullptr;
+    level.memory = block ? std::shared_ptr<float[]>(block, reinterpret_cast<float*>(block->data())) : nullptr;
     return level.memory != nullptr;
 }
 
 constexpr int kRowsPerTask = 32;
 
-std::nullptr_t failSource(const char *message, std::string *error)
+std::nullptr_t failSource(const char* message, std::string* error)
 {
     engineLog(ELogLevel::Error, "render source: %s", message);
     if (error)
@@ -38,7 +38,7 @@ std::nullptr_t failSource(const char *message, std::string *error)
 // Hash of what makes the picture this picture: its layout, profile and a 64 x 64 grid of its stored
 // pixels (every pixel of a small image). Cheap even for a large image, and the same for every
 // decoding of one file.
-uint64_t contentHash(const Codecs::CImageBuffer &buffer, const std::vector<uint8_t> &iccProfile)
+uint64_t contentHash(const Codecs::CImageBuffer& buffer, const std::vector<uint8_t>& iccProfile)
 {
     CHasher hasher;
     hasher.add(buffer.width);
@@ -51,7 +51,7 @@ uint64_t contentHash(const Codecs::CImageBuffer &buffer, const std::vector<uint8
     const uint32_t rows = std::min(kGrid, buffer.height);
     const uint32_t columns = std::min(kGrid, buffer.width);
     for (uint32_t j = 0; j < rows; ++j) {
-        const uint8_t *row = buffer.row(uint32_t((uint64_t(j) * 2 + 1) * buffer.height / (2 * rows)));
+        const uint8_t* row = buffer.row(uint32_t((uint64_t(j) * 2 + 1) * buffer.height / (2 * rows)));
         for (uint32_t i = 0; i < columns; ++i)
             hasher.add(row + size_t((uint64_t(i) * 2 + 1) * buffer.width / (2 * columns)) * pixelBytes, pixelBytes);
     }
@@ -60,33 +60,33 @@ uint64_t contentHash(const Codecs::CImageBuffer &buffer, const std::vector<uint8
 
 } // namespace
 
-std::shared_ptr<const CRenderSource> CRenderSource::fromRawBuffer(const Codecs::CImageBuffer &buffer,
-                                                                  const std::vector<uint8_t> &iccProfile,
-                                                                  uint32_t exifOrientation, const CRawCamera &camera,
-                                                                  std::string *error)
+std::shared_ptr<const CRenderSource> CRenderSource::fromRawBuffer(const Codecs::CImageBuffer& buffer,
+                                                                  const std::vector<uint8_t>& iccProfile,
+                                                                  uint32_t exifOrientation, const CRawCamera& camera,
+                                                                  std::string* error)
 {
     std::shared_ptr<const CRenderSource> made = fromBuffer(buffer, iccProfile, exifOrientation, error);
     if (made)
-        const_cast<CRenderSource &>(*made).m_raw = camera;  // not shared with anyone yet
+        const_cast<CRenderSource&>(*made).m_raw = camera; // not shared with anyone yet
     return made;
 }
 
-std::shared_ptr<const CRenderSource> CRenderSource::fromBuffer(const Codecs::CImageBuffer &buffer,
-                                                               const std::vector<uint8_t> &iccProfile,
-                                                               uint32_t exifOrientation, std::string *error)
+std::shared_ptr<const CRenderSource> CRenderSource::fromBuffer(const Codecs::CImageBuffer& buffer,
+                                                               const std::vector<uint8_t>& iccProfile,
+                                                               uint32_t exifOrientation, std::string* error)
 {
     if (!buffer.isValid() || (buffer.channels != 1 && buffer.channels != 3 && buffer.channels != 4)
         || (buffer.bitsPerSample != 8 && buffer.bitsPerSample != 16)
-        || buffer.strideBytes < size_t(buffer.width) * buffer.channels * buffer.bytesPerSample()
-        || buffer.width > 65535 || buffer.height > 65535)
+        || buffer.strideBytes < size_t(buffer.width) * buffer.channels * buffer.bytesPerSample() || buffer.width > 65535
+        || buffer.height > 65535)
         return failSource("the image buffer is empty or not 8/16-bit gray, RGB or RGBA", error);
     const CInputConversion conversion(iccProfile, buffer.bitsPerSample);
-    std::shared_ptr<CRenderSource> source
-        = allocate(buffer.width, buffer.height, conversion, iccProfile, exifOrientation, error);
+    std::shared_ptr<CRenderSource> source = allocate(buffer.width, buffer.height, conversion, iccProfile,
+                                                     exifOrientation, error);
     if (!source)
         return {};
     source->m_contentId = contentHash(buffer, iccProfile);
-    CFloatImage &full = source->m_levels.front();
+    CFloatImage& full = source->m_levels.front();
     const int tasks = (int(buffer.height) + kRowsPerTask - 1) / kRowsPerTask;
     CTilePool::run(tasks, [&](int task) {
         const uint32_t end = std::min<uint32_t>(buffer.height, uint32_t(task + 1) * kRowsPerTask);
@@ -101,9 +101,9 @@ std::shared_ptr<const CRenderSource> CRenderSource::fromBuffer(const Codecs::CIm
 CRenderSource::~CRenderSource() = default;
 
 std::shared_ptr<CRenderSource> CRenderSource::allocate(uint32_t width, uint32_t height,
-                                                      const CInputConversion &conversion,
-                                                      const std::vector<uint8_t> &iccProfile,
-                                                      uint32_t exifOrientation, std::string *error)
+                                                       const CInputConversion& conversion,
+                                                       const std::vector<uint8_t>& iccProfile, uint32_t exifOrientation,
+                                                       std::string* error)
 {
     if (!conversion.isValid())
         return failSource("no colour conversion to the working space could be built", error);
@@ -124,9 +124,12 @@ std::shared_ptr<CRenderSource> CRenderSource::allocate(uint32_t width, uint32_t 
     return source;
 }
 
-int CRenderSource::levelCount() const { return m_levelCount; }
+int CRenderSource::levelCount() const
+{
+    return m_levelCount;
+}
 
-const CFloatImage &CRenderSource::level(int n) const
+const CFloatImage& CRenderSource::level(int n) const
 {
     if (n <= 0)
         return m_levels.front();
@@ -141,7 +144,7 @@ const CFloatImage &CRenderSource::level(int n) const
 size_t CRenderSource::memoryBytes() const
 {
     size_t total = 0;
-    for (const CFloatImage &level : m_levels)
+    for (const CFloatImage& level : m_levels)
         if (level.memory)
             total += level.bytes();
     return total;
@@ -150,8 +153,8 @@ size_t CRenderSource::memoryBytes() const
 void CRenderSource::buildPyramid() const
 {
     for (int n = 1; n < m_levelCount; ++n) {
-        const CFloatImage &from = m_levels[size_t(n - 1)];
-        CFloatImage &to = m_levels[size_t(n)];
+        const CFloatImage& from = m_levels[size_t(n - 1)];
+        CFloatImage& to = m_levels[size_t(n)];
         if (!allocateLevel(to, std::max(1, from.width / 2), std::max(1, from.height / 2))) {
             engineLog(ELogLevel::Error, "render source: not enough memory for pyramid level %d", n);
             to.memory.reset();
@@ -161,9 +164,9 @@ void CRenderSource::buildPyramid() const
         CTilePool::run(tasks, [&](int task) {
             const int end = std::min(to.height, (task + 1) * kRowsPerTask);
             for (int y = task * kRowsPerTask; y < end; ++y) {
-                const float *a = from.row(std::min(2 * y, from.height - 1));
-                const float *b = from.row(std::min(2 * y + 1, from.height - 1));
-                float *out = to.pixels() + size_t(y) * to.width * 3;
+                const float* a = from.row(std::min(2 * y, from.height - 1));
+                const float* b = from.row(std::min(2 * y + 1, from.height - 1));
+                float* out = to.pixels() + size_t(y) * to.width * 3;
                 for (int x = 0; x < to.width; ++x) {
                     const int x0 = std::min(2 * x, from.width - 1) * 3;
                     const int x1 = std::min(2 * x + 1, from.width - 1) * 3;

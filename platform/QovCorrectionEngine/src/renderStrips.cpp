@@ -20,7 +20,7 @@ namespace Qov {
 
 namespace {
 
-constexpr uint32_t kRowsPerTask = 16;  // rows converted by one worker task
+constexpr uint32_t kRowsPerTask = 16; // rows converted by one worker task
 constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
 
 } // namespace
@@ -30,7 +30,8 @@ constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
 // rows is moved (mremap, the page tables only) to the first page not yet written, and its old place
 // gets a fresh empty mapping. Pages without a spare one are left to the system (cleared on first
 // write). Small sources (heap memory) are left alone.
-struct CRenderSourceBands::CPages {
+struct CRenderSourceBands::CPages
+{
     std::mutex mutex;
     uintptr_t begin = 0;          // first byte of the pixels
     uintptr_t wholeEnd = 0;       // end of the last whole huge page inside the pixels
@@ -51,14 +52,14 @@ struct CRenderSourceBands::CPages {
                 continue;
             const uintptr_t from = spare.back();
             spare.pop_back();
-            void *moved = ::mremap(reinterpret_cast<void *>(from), kHugePage, kHugePage, MREMAP_MAYMOVE | MREMAP_FIXED,
-                                   reinterpret_cast<void *>(prepared));
+            void* moved = ::mremap(reinterpret_cast<void*>(from), kHugePage, kHugePage, MREMAP_MAYMOVE | MREMAP_FIXED,
+                                   reinterpret_cast<void*>(prepared));
             if (moved == MAP_FAILED) {
                 usable = false;
                 return;
             }
             // The old place stays part of the pixels' mapping (unmapped with it), empty.
-            if (::mmap(reinterpret_cast<void *>(from), kHugePage, PROT_READ | PROT_WRITE,
+            if (::mmap(reinterpret_cast<void*>(from), kHugePage, PROT_READ | PROT_WRITE,
                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0)
                 == MAP_FAILED) {
                 usable = false;
@@ -83,25 +84,24 @@ struct CRenderSourceBands::CPages {
 
 std::unique_ptr<CRenderSourceBands> CRenderSourceBands::create(uint32_t width, uint32_t height, uint32_t channels,
                                                                uint32_t bitsPerSample,
-                                                               const std::vector<uint8_t> &iccProfile,
-                                                               uint32_t exifOrientation, std::string *error)
+                                                               const std::vector<uint8_t>& iccProfile,
+                                                               uint32_t exifOrientation, std::string* error)
 {
-    auto fail = [&](const char *message) -> std::unique_ptr<CRenderSourceBands> {
+    auto fail = [&](const char* message) -> std::unique_ptr<CRenderSourceBands> {
         engineLog(ELogLevel::Error, "render source: %s", message);
         if (error)
             *error = message;
         return {};
     };
     if (width == 0 || height == 0 || width > 65535 || height > 65535
-        || (channels != 1 && channels != 3 && channels != 4)
-        || (bitsPerSample != 8 && bitsPerSample != 16))
+        || (channels != 1 && channels != 3 && channels != 4) || (bitsPerSample != 8 && bitsPerSample != 16))
         return fail("the image is empty or not 8/16-bit gray, RGB or RGBA");
     auto conversion = std::make_unique<CInputConversion>(iccProfile, bitsPerSample);
-    std::shared_ptr<CRenderSource> source
-        = CRenderSource::allocate(width, height, *conversion, iccProfile, exifOrientation, error);
+    std::shared_ptr<CRenderSource> source = CRenderSource::allocate(width, height, *conversion, iccProfile,
+                                                                    exifOrientation, error);
     if (!source)
         return {};
-    CFloatImage &full = source->m_levels.front();
+    CFloatImage& full = source->m_levels.front();
 
     std::unique_ptr<CRenderSourceBands> bands(new CRenderSourceBands);
     bands->m_pixels = full.pixels();
@@ -110,7 +110,7 @@ std::unique_ptr<CRenderSourceBands> CRenderSourceBands::create(uint32_t width, u
     bands->m_channels = channels;
     bands->m_conversion = std::move(conversion);
     bands->m_pages = std::make_unique<CPages>();
-    CPages &pages = *bands->m_pages;
+    CPages& pages = *bands->m_pages;
     pages.begin = reinterpret_cast<uintptr_t>(bands->m_pixels);
     const size_t bytes = full.bytes();
     pages.usable = (pages.begin & (kHugePage - 1)) == 0 && bytes >= 2 * kHugePage;
@@ -125,10 +125,10 @@ CRenderSourceBands::~CRenderSourceBands() = default;
 
 void CRenderSourceBands::setContentId(uint64_t contentId) const
 {
-    const_cast<CRenderSource &>(*m_source).m_contentId = contentId;  // before any render reads it
+    const_cast<CRenderSource&>(*m_source).m_contentId = contentId; // before any render reads it
 }
 
-uint64_t CRenderSourceBands::contentIdOfEncoded(const uint8_t *bytes, size_t size)
+uint64_t CRenderSourceBands::contentIdOfEncoded(const uint8_t* bytes, size_t size)
 {
     CHasher hasher;
     hasher.add(size);
@@ -143,7 +143,7 @@ uint64_t CRenderSourceBands::contentIdOfEncoded(const uint8_t *bytes, size_t siz
     return hasher.value();
 }
 
-void CRenderSourceBands::convertRows(uint32_t y, uint32_t count, const uint8_t *samples, size_t stride) const
+void CRenderSourceBands::convertRows(uint32_t y, uint32_t count, const uint8_t* samples, size_t stride) const
 {
     if (y >= m_height)
         return;
@@ -167,14 +167,16 @@ void CRenderSourceBands::releaseRowsBefore(uint32_t endRow) const
 
 // ---- CStripRenderer ----
 
-CStripRenderer::CStripRenderer(const Target &target, int scale)
-    : m_source(target.m_d->source), m_pipeline(target.m_d->currentPipeline()), m_scale(std::clamp(scale, 0, 30))
+CStripRenderer::CStripRenderer(const Target& target, int scale)
+    : m_source(target.m_d->source)
+    , m_pipeline(target.m_d->currentPipeline())
+    , m_scale(std::clamp(scale, 0, 30))
 {
     int width = 0;
     int height = 0;
     m_pipeline->outputSize(m_scale, width, height);
     m_size = Size(width, height);
-    for (const IOperation *stage : m_pipeline->pixelStages())
+    for (const IOperation* stage : m_pipeline->pixelStages())
         m_padding += std::max(0, stage->hints(m_scale).overlapPx);
     int level = 0;
     double footprint = 1.0;
@@ -184,7 +186,7 @@ CStripRenderer::CStripRenderer(const Target &target, int scale)
 
 CStripRenderer::~CStripRenderer() = default;
 
-void CStripRenderer::sourceRowsFor(int y, int height, int &firstRow, int &endRow) const
+void CStripRenderer::sourceRowsFor(int y, int height, int& firstRow, int& endRow) const
 {
     const int sourceHeight = m_source->height();
     if (m_wholeSource || height <= 0) {
@@ -198,7 +200,7 @@ void CStripRenderer::sourceRowsFor(int y, int height, int &firstRow, int &endRow
     const double bottom = std::clamp(y + height - 1 + m_padding, 0, m_size.Height() - 1);
     const double left = 0;
     const double right = m_size.Width() - 1;
-    const CAffine &map = m_pipeline->outputToSource();
+    const CAffine& map = m_pipeline->outputToSource();
     const double step = std::ldexp(1.0, m_scale);
     double lowest = 1e300;
     double highest = -1e300;
@@ -215,7 +217,7 @@ void CStripRenderer::sourceRowsFor(int y, int height, int &firstRow, int &endRow
     endRow = std::clamp(int(std::floor(highest)) + 3, 0, sourceHeight);
 }
 
-bool CStripRenderer::render(int y, int height, COutputBuffer &pixels, Progress *progress) const
+bool CStripRenderer::render(int y, int height, COutputBuffer& pixels, Progress* progress) const
 {
     if (y < 0 || height <= 0 || y + height > m_size.Height()) {
         engineLog(ELogLevel::Error, "strip render: rows %d..%d lie outside the output of %d rows", y, y + height,

@@ -35,7 +35,8 @@ constexpr size_t kBandFloats = 24576;
 constexpr int kMinBandRows = 4;
 
 // Per-worker scratch, reused across tiles and renders.
-struct CScratch {
+struct CScratch
+{
     std::vector<float> first;
     std::vector<float> second;
     std::vector<float> mask;
@@ -45,19 +46,20 @@ thread_local CScratch t_scratch;
 
 std::atomic<bool> s_rowPlaneFusion{true};
 
-float *reserve(std::vector<float> &buffer, size_t floats)
+float* reserve(std::vector<float>& buffer, size_t floats)
 {
     if (buffer.size() < floats)
         buffer.resize(floats);
     return buffer.data();
 }
 
-struct CRect {
+struct CRect
+{
     int x = 0, y = 0, width = 0, height = 0;
     CRect grown(int by) const { return {x - by, y - by, width + 2 * by, height + 2 * by}; }
 };
 
-CRect intersected(const CRect &a, const CRect &b)
+CRect intersected(const CRect& a, const CRect& b)
 {
     const int x0 = std::max(a.x, b.x);
     const int y0 = std::max(a.y, b.y);
@@ -66,7 +68,8 @@ CRect intersected(const CRect &a, const CRect &b)
     return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
-struct CTileSize {
+struct CTileSize
+{
     int width = kTileWidth;
     int height = kTileHeight;
 };
@@ -114,16 +117,16 @@ CTileSize chooseTileSize(int width, int height, int halo, int workers)
 }
 
 // Copies `rect` (frame coordinates, inside both) between two buffers that cover other rects.
-void copyRect(const float *from, const CRect &fromRect, float *to, const CRect &toRect, const CRect &rect)
+void copyRect(const float* from, const CRect& fromRect, float* to, const CRect& toRect, const CRect& rect)
 {
     for (int y = rect.y; y < rect.y + rect.height; ++y) {
-        const float *source = from + (size_t(y - fromRect.y) * fromRect.width + size_t(rect.x - fromRect.x)) * 3;
-        float *target = to + (size_t(y - toRect.y) * toRect.width + size_t(rect.x - toRect.x)) * 3;
+        const float* source = from + (size_t(y - fromRect.y) * fromRect.width + size_t(rect.x - fromRect.x)) * 3;
+        float* target = to + (size_t(y - toRect.y) * toRect.width + size_t(rect.x - toRect.x)) * 3;
         std::copy_n(source, size_t(rect.width) * 3, target);
     }
 }
 
-uint64_t stageKey(const CRenderRequest &request, size_t stage, int padding)
+uint64_t stageKey(const CRenderRequest& request, size_t stage, int padding)
 {
     CHasher hasher;
     hasher.add(request.source->id());
@@ -136,12 +139,14 @@ uint64_t stageKey(const CRenderRequest &request, size_t stage, int padding)
 
 // The sample value of 1.0 for an output sample type (1: 8-bit, 4: the host's 16-bit, else 16-bit).
 template <int SampleType>
-constexpr float kSampleMaximum = SampleType == 1 ? 255.f : SampleType == 4 ? 32768.f : 65535.f;
+constexpr float kSampleMaximum = SampleType == 1   ? 255.f
+                                 : SampleType == 4 ? 32768.f
+                                                   : 65535.f;
 
 // Samples of 16 floats (clamped to 0..1, scaled, rounded): the same values as the per-pixel loop
 // of quantiseRows, which does the rest of a row.
 template <int SampleType>
-size_t quantiseSamples(const float *in, size_t count, void *out)
+size_t quantiseSamples(const float* in, size_t count, void* out)
 {
     constexpr float maximum = kSampleMaximum<SampleType>;
     const __m128 zero = _mm_setzero_ps();
@@ -149,7 +154,7 @@ size_t quantiseSamples(const float *in, size_t count, void *out)
     const __m128 scale = _mm_set1_ps(maximum);
     const __m128 half = _mm_set1_ps(0.5f);
     // Not a number gives 0, as the conversion of the per-pixel loop does.
-    auto convert = [&](const float *p) {
+    auto convert = [&](const float* p) {
         const __m128 clamped = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(p), zero), one);
         return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(clamped, scale), half));
     };
@@ -161,7 +166,7 @@ size_t quantiseSamples(const float *in, size_t count, void *out)
         const __m128i d = convert(in + i + 12);
         if constexpr (SampleType == 1) {
             const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(static_cast<uint8_t *>(out) + i), bytes);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(static_cast<uint8_t*>(out) + i), bytes);
         } else {
             // Unsigned 16-bit packing from signed saturation: offset by 32768 and back.
             const __m128i offset = _mm_set1_epi32(32768);
@@ -169,23 +174,24 @@ size_t quantiseSamples(const float *in, size_t count, void *out)
             auto pack = [&](__m128i low, __m128i high) {
                 return _mm_xor_si128(_mm_packs_epi32(_mm_sub_epi32(low, offset), _mm_sub_epi32(high, offset)), flip);
             };
-            auto *samples = static_cast<uint16_t *>(out) + i;
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(samples), pack(a, b));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(samples + 8), pack(c, d));
+            auto* samples = static_cast<uint16_t*>(out) + i;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(samples), pack(a, b));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(samples + 8), pack(c, d));
         }
     }
     return i;
 }
 
 template <int SampleType, int Channels>
-void quantiseRows(const float *pixels, int width, int height, COutputBuffer &output, int outX, int outY,
-                  CHistogram *histogram)
+void quantiseRows(const float* pixels, int width, int height, COutputBuffer& output, int outX, int outY,
+                  CHistogram* histogram)
 {
     constexpr float maximum = kSampleMaximum<SampleType>;
     using Sample = std::conditional_t<SampleType == 1, uint8_t, uint16_t>;
     for (int y = 0; y < height; ++y) {
-        const float *in = pixels + size_t(y) * width * 3;
-        auto *row = reinterpret_cast<Sample *>(output.data + size_t(outY + y) * output.strideBytes) + size_t(outX) * Channels;
+        const float* in = pixels + size_t(y) * width * 3;
+        auto* row = reinterpret_cast<Sample*>(output.data + size_t(outY + y) * output.strideBytes)
+                    + size_t(outX) * Channels;
         int x = 0;
         if constexpr (Channels == 3) {
             // Colour samples map one to one; the 8-bit histogram bins are the 8-bit samples.
@@ -218,8 +224,8 @@ void quantiseRows(const float *pixels, int width, int height, COutputBuffer &out
     }
 }
 
-void quantise(const float *pixels, int width, int height, COutputBuffer &output, int outX, int outY,
-              CHistogram *histogram)
+void quantise(const float* pixels, int width, int height, COutputBuffer& output, int outX, int outY,
+              CHistogram* histogram)
 {
     const bool gray = output.layout == 1;
     switch (output.sampleType) {
@@ -237,7 +243,7 @@ void quantise(const float *pixels, int width, int height, COutputBuffer &output,
 
 } // namespace
 
-void chooseLevel(const CAffine &map, int scale, int levelCount, int &level, double &footprint)
+void chooseLevel(const CAffine& map, int scale, int levelCount, int& level, double& footprint)
 {
     // Source pixels per output pixel, as the square root of the area scale.
     const double perPixel = std::ldexp(std::sqrt(std::abs(map.a * map.d - map.b * map.c)), scale);
@@ -250,14 +256,14 @@ void setRowPlaneFusion(bool enabled)
     s_rowPlaneFusion.store(enabled);
 }
 
-ERenderStatus render(const CRenderRequest &request)
+ERenderStatus render(const CRenderRequest& request)
 {
     if (!request.source || !request.pipeline || !request.output || !request.output->data || request.width <= 0
         || request.height <= 0) {
         engineLog(ELogLevel::Error, "render: missing source, pipeline or output buffer");
         return ERenderStatus::Failed;
     }
-    COutputBuffer &output = *request.output;
+    COutputBuffer& output = *request.output;
     int frameWidth = 0;
     int frameHeight = 0;
     request.pipeline->outputSize(request.scale, frameWidth, frameHeight);
@@ -266,13 +272,14 @@ ERenderStatus render(const CRenderRequest &request)
         || (output.sampleType != 1 && output.sampleType != 2 && output.sampleType != 4)
         || (output.layout != 9 && output.layout != 1) || request.x < 0 || request.y < 0
         || request.x + request.width > frameWidth || request.y + request.height > frameHeight) {
-        engineLog(ELogLevel::Error, "render: buffer %dx%d (type %d, layout %d) does not fit region %d,%d %dx%d of %dx%d",
-                  output.width, output.height, output.sampleType, output.layout, request.x, request.y, request.width,
-                  request.height, frameWidth, frameHeight);
+        engineLog(ELogLevel::Error,
+                  "render: buffer %dx%d (type %d, layout %d) does not fit region %d,%d %dx%d of %dx%d", output.width,
+                  output.height, output.sampleType, output.layout, request.x, request.y, request.width, request.height,
+                  frameWidth, frameHeight);
         return ERenderStatus::Failed;
     }
 
-    const std::vector<const IOperation *> &stages = request.pipeline->pixelStages();
+    const std::vector<const IOperation*>& stages = request.pipeline->pixelStages();
     const size_t stageCount = stages.size();
     // padding[k]: pixels needed around a tile before stage k so that every later stage has its input.
     std::vector<int> padding(stageCount + 1, 0);
@@ -349,8 +356,8 @@ ERenderStatus render(const CRenderRequest &request)
     std::mutex histogramMutex;
 
     auto work = [&](int task) -> bool {
-        const CRect core{request.x + (task % tilesX) * tileSize.width, request.y + (task / tilesX) * tileSize.height,
-                         0, 0};
+        const CRect core{request.x + (task % tilesX) * tileSize.width, request.y + (task / tilesX) * tileSize.height, 0,
+                         0};
         CRect tile = core;
         tile.width = std::min(tileSize.width, request.x + request.width - core.x);
         tile.height = std::min(tileSize.height, request.y + request.height - core.y);
@@ -368,11 +375,12 @@ ERenderStatus render(const CRenderRequest &request)
             return r;
         };
         auto stored = [&](size_t stage) {
-            return std::any_of(stores.begin(), stores.end(), [stage](const auto &entry) { return entry.first == stage; });
+            return std::any_of(stores.begin(), stores.end(),
+                               [stage](const auto& entry) { return entry.first == stage; });
         };
         // Stores the part of `rect` (the input of `stage`, held in `data`) that this tile owns.
-        auto store = [&](size_t stage, const float *data, const CRect &rect) {
-            for (auto &[s, buffer] : stores) {
+        auto store = [&](size_t stage, const float* data, const CRect& rect) {
+            for (auto& [s, buffer] : stores) {
                 if (s != stage)
                     continue;
                 const CRect owned = intersected(storeRect(padding[s]), rect);
@@ -383,9 +391,9 @@ ERenderStatus render(const CRenderRequest &request)
         };
 
         CRect inRect = tile.grown(padding[startStage]);
-        std::vector<float> *inBuffer = &t_scratch.first;
-        std::vector<float> *outBuffer = &t_scratch.second;
-        float *in = reserve(*inBuffer, size_t(inRect.width) * inRect.height * 3);
+        std::vector<float>* inBuffer = &t_scratch.first;
+        std::vector<float>* outBuffer = &t_scratch.second;
+        float* in = reserve(*inBuffer, size_t(inRect.width) * inRect.height * 3);
         bool resamplePending = !cached;
         if (cached)
             copyRect(cached->pixels.get(), {cached->x, cached->y, cached->width, cached->height}, in, inRect, inRect);
@@ -414,9 +422,14 @@ ERenderStatus render(const CRenderRequest &request)
                 if (k == stageCount)
                     break;
                 const CRect outRect = tile.grown(padding[k + 1]);
-                float *out = reserve(*outBuffer, size_t(outRect.width) * outRect.height * 3);
+                float* out = reserve(*outBuffer, size_t(outRect.width) * outRect.height * 3);
                 const CFloatTile inTile{in, inRect.x, inRect.y, inRect.width, inRect.height, size_t(inRect.width) * 3};
-                CFloatTile outTile{out, outRect.x, outRect.y, outRect.width, outRect.height, size_t(outRect.width) * 3,
+                CFloatTile outTile{out,
+                                   outRect.x,
+                                   outRect.y,
+                                   outRect.width,
+                                   outRect.height,
+                                   size_t(outRect.width) * 3,
                                    maskRender ? &maskPlane : nullptr};
                 if (!stages[k]->process(inTile, outTile, context)) {
                     engineLog(ELogLevel::Error, "render: operation %s failed on a tile", stages[k]->name());
@@ -440,9 +453,9 @@ ERenderStatus render(const CRenderRequest &request)
                                             : std::clamp(int(kBandFloats / stride), kMinBandRows, inRect.height);
             for (int top = 0; top < inRect.height; top += bandRows) {
                 const CRect band{inRect.x, inRect.y + top, inRect.width, std::min(bandRows, inRect.height - top)};
-                float *data = in + size_t(top) * stride;
-                CFloatTile bandTile{data, band.x, band.y, band.width, band.height, stride,
-                                    maskRender ? &maskPlane : nullptr};
+                float* data = in + size_t(top) * stride;
+                CFloatTile bandTile{
+                    data, band.x, band.y, band.width, band.height, stride, maskRender ? &maskPlane : nullptr};
                 if (resamplePending) {
                     resampler.fill(bandTile);
                     store(0, data, band);
@@ -456,11 +469,11 @@ ERenderStatus render(const CRenderRequest &request)
                             ++last;
                     if (last - s > 1) {
                         const size_t width = size_t(band.width);
-                        float *r = reserve(t_scratch.planes, 3 * width);
-                        float *g = r + width;
-                        float *b = g + width;
+                        float* r = reserve(t_scratch.planes, 3 * width);
+                        float* g = r + width;
+                        float* b = g + width;
                         for (int row = 0; row < band.height; ++row) {
-                            float *pixels = data + size_t(row) * stride;
+                            float* pixels = data + size_t(row) * stride;
                             splitRgbRow(pixels, r, g, b, band.width);
                             for (size_t p = s; p < last; ++p)
                                 stages[p]->processRowPlanes(r, g, b, band.x, band.y + row, band.width, context);
@@ -484,7 +497,7 @@ ERenderStatus render(const CRenderRequest &request)
             k = end;
         }
         // After the last stage the buffer is the tile's core (the padding has been used up).
-        float *picture = inBuffer->data();
+        float* picture = inBuffer->data();
         if (maskRender) {
             // The mask replaces the picture: its coverage in every channel, not colour managed.
             for (size_t i = 0; i < size_t(tile.width) * tile.height; ++i)
@@ -507,7 +520,7 @@ ERenderStatus render(const CRenderRequest &request)
     const bool ok = CTilePool::run(tilesX * tilesY, work, request.cancelled);
     if (!ok)
         return request.cancelled && request.cancelled() ? ERenderStatus::Cancelled : ERenderStatus::Failed;
-    for (auto &entry : stores)
+    for (auto& entry : stores)
         request.cache->insert(std::move(entry.second));
     return ERenderStatus::Ok;
 }

@@ -19,24 +19,30 @@ namespace Qov {
 
 using CHistogram = std::array<std::array<uint32_t, 256>, 3>;
 
-struct CRenderRequest {
-    const CRenderSource *source = nullptr;
-    const CPipeline *pipeline = nullptr;
+struct CRenderRequest
+{
+    const CRenderSource* source = nullptr;
+    const CPipeline* pipeline = nullptr;
     int scale = 0;
     // Region of the output frame at `scale`; output must be exactly its size.
     int x = 0;
     int y = 0;
     int width = 0;
     int height = 0;
-    COutputBuffer *output = nullptr;
-    std::function<bool()> cancelled;  // polled before every tile; may be empty
-    CStageCache *cache = nullptr;     // may be null
-    CHistogram *histogram = nullptr;  // filled (8-bit bins of the output) when not null
+    COutputBuffer* output = nullptr;
+    std::function<bool()> cancelled; // polled before every tile; may be empty
+    CStageCache* cache = nullptr;    // may be null
+    CHistogram* histogram = nullptr; // filled (8-bit bins of the output) when not null
 };
 
-enum class ERenderStatus { Ok = 0, Failed = 1, Cancelled = 3 };
+enum class ERenderStatus
+{
+    Ok = 0,
+    Failed = 1,
+    Cancelled = 3
+};
 
-ERenderStatus render(const CRenderRequest &request);
+ERenderStatus render(const CRenderRequest& request);
 
 // Whether consecutive per-pixel stages that offer row planes share one split of each row into
 // planes and one join (on by default). Off, every stage runs process() on its own: the reference
@@ -45,6 +51,6 @@ void setRowPlaneFusion(bool enabled);
 
 // Which pyramid level serves an output pixel, and how wide its footprint is there (in level
 // pixels), for a map of the given linear part at `scale`.
-void chooseLevel(const CAffine &map, int scale, int levelCount, int &level, double &footprint);
+void chooseLevel(const CAffine& map, int scale, int levelCount, int& level, double& footprint);
 
 } // namespace Qov

@@ -31,7 +31,7 @@ int floorToInt(double v)
     return v < double(i) ? i - 1 : i;
 }
 
-const float *clampedPixel(const CFloatImage &level, int x, int y)
+const float* clampedPixel(const CFloatImage& level, int x, int y)
 {
     x = std::clamp(x, 0, level.width - 1);
     y = std::clamp(y, 0, level.height - 1);
@@ -40,7 +40,7 @@ const float *clampedPixel(const CFloatImage &level, int x, int y)
 
 // Weights of the three level pixels from `first` on that a box of `width` (1..2) centred on `at`
 // covers, in proportion to the length each one covers.
-void boxWeights(double at, double width, int &first, float weights[3])
+void boxWeights(double at, double width, int& first, float weights[3])
 {
     const double low = at - 0.5 * width;
     const double high = at + 0.5 * width;
@@ -60,37 +60,38 @@ inline __m128d floor2(__m128d v)
 }
 
 // Three floats from p on, in lanes 0..2 (lane 3: any), without reading past p[2].
-inline __m128 loadLastPixel(const float *p)
+inline __m128 loadLastPixel(const float* p)
 {
     const __m128 v = _mm_loadu_ps(p - 1);
     return _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 2, 1));
 }
 
-inline void storePixel(float *out, __m128 value, bool spare)
+inline void storePixel(float* out, __m128 value, bool spare)
 {
     // `spare`: the float after the pixel belongs to a pixel written later.
     if (spare) {
         _mm_storeu_ps(out, value);
     } else {
-        _mm_storel_pi(reinterpret_cast<__m64 *>(out), value);
+        _mm_storel_pi(reinterpret_cast<__m64*>(out), value);
         _mm_store_ss(out + 2, _mm_movehl_ps(value, value));
     }
 }
 
 // Where the pixels of a run read the level: the first tap and the tap weights along x and y (box
 // weights; for bilinear only the first, the fraction), and which pixels map inside the source.
-struct CRunTaps {
+struct CRunTaps
+{
     alignas(16) int x0[kRun];
     alignas(16) int y0[kRun];
     alignas(16) float wx[3][kRun];
     alignas(16) float wy[3][kRun];
-    uint64_t inside = 0;  // bit i: pixel i maps inside the source
+    uint64_t inside = 0; // bit i: pixel i maps inside the source
 };
 
 // The level positions of n (even count rounded up, <= kRun) pixels from column x on row y, two at
 // a time, and which of them lie inside [min, max]; `perPair` gets each pair's positions.
 template <typename PerPair>
-uint64_t runPositions(const CAffine &map, int x, int y, int n, double minX, double maxX, double minY, double maxY,
+uint64_t runPositions(const CAffine& map, int x, int y, int n, double minX, double maxX, double minY, double maxY,
                       PerPair perPair)
 {
     const __m128d a = _mm_set1_pd(map.a);
@@ -119,7 +120,7 @@ uint64_t runPositions(const CAffine &map, int x, int y, int n, double minX, doub
 }
 
 // boxWeights for two positions.
-inline void boxWeights2(__m128d at, __m128d halfWidth, __m128d scale, int *first, float *w0, float *w1, float *w2)
+inline void boxWeights2(__m128d at, __m128d halfWidth, __m128d scale, int* first, float* w0, float* w1, float* w2)
 {
     const __m128d half = _mm_set1_pd(0.5);
     const __m128d zero = _mm_setzero_pd();
@@ -129,27 +130,28 @@ inline void boxWeights2(__m128d at, __m128d halfWidth, __m128d scale, int *first
     const __m128d start = floor2(_mm_add_pd(low, half));
     const __m128d edge = _mm_add_pd(start, half);
     const __m128d beyond = _mm_sub_pd(high, edge);
-    _mm_storel_epi64(reinterpret_cast<__m128i *>(first), _mm_cvttpd_epi32(start));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(first), _mm_cvttpd_epi32(start));
     const __m128d a = _mm_mul_pd(_mm_sub_pd(_mm_min_pd(high, edge), low), scale);
     const __m128d b = _mm_mul_pd(_mm_min_pd(_mm_max_pd(beyond, zero), one), scale);
     const __m128d c = _mm_mul_pd(_mm_max_pd(_mm_sub_pd(beyond, one), zero), scale);
-    _mm_storel_pi(reinterpret_cast<__m64 *>(w0), _mm_cvtpd_ps(a));
-    _mm_storel_pi(reinterpret_cast<__m64 *>(w1), _mm_cvtpd_ps(b));
-    _mm_storel_pi(reinterpret_cast<__m64 *>(w2), _mm_cvtpd_ps(c));
+    _mm_storel_pi(reinterpret_cast<__m64*>(w0), _mm_cvtpd_ps(a));
+    _mm_storel_pi(reinterpret_cast<__m64*>(w1), _mm_cvtpd_ps(b));
+    _mm_storel_pi(reinterpret_cast<__m64*>(w2), _mm_cvtpd_ps(c));
 }
 
 
 // What the filter of a run needs to know (the footprint: area filter only).
-struct CAreaRun {
-    const CAffine &map;
-    const CFloatImage &level;
+struct CAreaRun
+{
+    const CAffine& map;
+    const CFloatImage& level;
     double footprint;
     double minX, maxX, minY, maxY;
     std::ptrdiff_t prefetch;
 };
 
 // One row of three taps: w0 p[0..2] + w1 p[3..5] + w2 (third).
-__attribute__((always_inline)) inline __m128 tapRow(__m128 w0, __m128 w1, __m128 w2, const float *p, __m128 third)
+__attribute__((always_inline)) inline __m128 tapRow(__m128 w0, __m128 w1, __m128 w2, const float* p, __m128 third)
 {
     return _mm_add_ps(_mm_add_ps(_mm_mul_ps(w0, _mm_loadu_ps(p)), _mm_mul_ps(w1, _mm_loadu_ps(p + 3))),
                       _mm_mul_ps(w2, third));
@@ -158,11 +160,11 @@ __attribute__((always_inline)) inline __m128 tapRow(__m128 w0, __m128 w1, __m128
 // The 3x3 taps of the n pixels of a run whose positions and weights are worked out, a pixel's
 // three channels at once (the same operations in the same order as one channel at a time).
 // `more`: pixels of the same output row follow the run.
-__attribute__((always_inline)) inline void areaTaps(const CAreaRun &run, const CRunTaps &taps, int n, bool more,
-                                                    float *o)
+__attribute__((always_inline)) inline void areaTaps(const CAreaRun& run, const CRunTaps& taps, int n, bool more,
+                                                    float* o)
 {
-    const CFloatImage &level = run.level;
-    const float *pixels = level.pixels();
+    const CFloatImage& level = run.level;
+    const float* pixels = level.pixels();
     const size_t stride = size_t(level.width) * 3;
     const std::ptrdiff_t total = std::ptrdiff_t(stride) * level.height;
     const unsigned lastX = unsigned(std::max(0, level.width - 2));
@@ -177,7 +179,7 @@ __attribute__((always_inline)) inline void areaTaps(const CAreaRun &run, const C
         // 0 <= x0 < width - 2 and 0 <= y0 < height - 2: all nine taps inside the level.
         if (unsigned(x0) < lastX && unsigned(y0) < lastY) {
             const std::ptrdiff_t offset = std::ptrdiff_t(y0) * std::ptrdiff_t(stride) + std::ptrdiff_t(x0) * 3;
-            const float *row = pixels + offset;
+            const float* row = pixels + offset;
             if (run.prefetch) {
                 // Quarter-turned: the next output rows read further along these source rows.
                 const std::ptrdiff_t ahead = offset + run.prefetch;
@@ -194,16 +196,16 @@ __attribute__((always_inline)) inline void areaTaps(const CAreaRun &run, const C
             const __m128 t1 = tapRow(wx0, wx1, wx2, row + stride, _mm_loadu_ps(row + stride + 6));
             // The last row may be the level's last: read its third pixel without going past it.
             const __m128 t2 = tapRow(wx0, wx1, wx2, row + 2 * stride, loadLastPixel(row + 2 * stride + 6));
-            const __m128 sum = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(taps.wy[0][i]), t0),
-                                                     _mm_mul_ps(_mm_set1_ps(taps.wy[1][i]), t1)),
-                                          _mm_mul_ps(_mm_set1_ps(taps.wy[2][i]), t2));
+            const __m128 sum = _mm_add_ps(
+                _mm_add_ps(_mm_mul_ps(_mm_set1_ps(taps.wy[0][i]), t0), _mm_mul_ps(_mm_set1_ps(taps.wy[1][i]), t1)),
+                _mm_mul_ps(_mm_set1_ps(taps.wy[2][i]), t2));
             storePixel(o, sum, more || i + 1 < n);
         } else {
             // At the level's edges: the edge pixels repeat outwards.
             float sum[3] = {0.f, 0.f, 0.f};
             for (int j = 0; j < 3; ++j)
                 for (int k = 0; k < 3; ++k) {
-                    const float *p = clampedPixel(level, x0 + k, y0 + j);
+                    const float* p = clampedPixel(level, x0 + k, y0 + j);
                     for (int c = 0; c < 3; ++c)
                         sum[c] += taps.wy[j][i] * taps.wx[k][i] * p[c];
                 }
@@ -216,29 +218,26 @@ __attribute__((always_inline)) inline void areaTaps(const CAreaRun &run, const C
 
 // The mean over the footprint's square: the positions and box weights of a run first (two pixels
 // at a time, in double as the positions need), then the taps.
-void areaRunPlain(const CAreaRun &run, int x, int y, int count, float *out)
+void areaRunPlain(const CAreaRun& run, int x, int y, int count, float* out)
 {
     const __m128d halfWidth = _mm_set1_pd(0.5 * run.footprint);
     const __m128d scale = _mm_set1_pd(1.0 / run.footprint);
     CRunTaps taps;
     for (int start = 0; start < count; start += kRun) {
         const int n = std::min(kRun, count - start);
-        taps.inside = runPositions(run.map, x + start, y, n, run.minX, run.maxX, run.minY, run.maxY,
-                                   [&](int i, __m128d lx, __m128d ly) {
-                                       boxWeights2(lx, halfWidth, scale, taps.x0 + i, taps.wx[0] + i,
-                                                   taps.wx[1] + i, taps.wx[2] + i);
-                                       boxWeights2(ly, halfWidth, scale, taps.y0 + i, taps.wy[0] + i,
-                                                   taps.wy[1] + i, taps.wy[2] + i);
-                                   });
+        taps.inside = runPositions(
+            run.map, x + start, y, n, run.minX, run.maxX, run.minY, run.maxY, [&](int i, __m128d lx, __m128d ly) {
+                boxWeights2(lx, halfWidth, scale, taps.x0 + i, taps.wx[0] + i, taps.wx[1] + i, taps.wx[2] + i);
+                boxWeights2(ly, halfWidth, scale, taps.y0 + i, taps.wy[0] + i, taps.wy[1] + i, taps.wy[2] + i);
+            });
         areaTaps(run, taps, n, start + n < count, out + size_t(start) * 3);
     }
 }
 
 #ifdef QOV_RESAMPLER_WIDE
 // boxWeights for four positions (the same operations as boxWeights2).
-__attribute__((target("avx2"), always_inline)) inline void boxWeights4(__m256d at, __m256d halfWidth,
-                                                                       __m256d scale, int *first, float *w0,
-                                                                       float *w1, float *w2)
+__attribute__((target("avx2"), always_inline)) inline void boxWeights4(__m256d at, __m256d halfWidth, __m256d scale,
+                                                                       int* first, float* w0, float* w1, float* w2)
 {
     const __m256d half = _mm256_set1_pd(0.5);
     const __m256d zero = _mm256_setzero_pd();
@@ -248,7 +247,7 @@ __attribute__((target("avx2"), always_inline)) inline void boxWeights4(__m256d a
     const __m256d start = _mm256_floor_pd(_mm256_add_pd(low, half));
     const __m256d edge = _mm256_add_pd(start, half);
     const __m256d beyond = _mm256_sub_pd(high, edge);
-    _mm_store_si128(reinterpret_cast<__m128i *>(first), _mm256_cvttpd_epi32(start));
+    _mm_store_si128(reinterpret_cast<__m128i*>(first), _mm256_cvttpd_epi32(start));
     _mm_store_ps(w0, _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_sub_pd(_mm256_min_pd(high, edge), low), scale)));
     _mm_store_ps(w1, _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_min_pd(_mm256_max_pd(beyond, zero), one), scale)));
     _mm_store_ps(w2, _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_max_pd(_mm256_sub_pd(beyond, one), zero), scale)));
@@ -256,8 +255,8 @@ __attribute__((target("avx2"), always_inline)) inline void boxWeights4(__m256d a
 
 // The level positions of the n (<= kRun) pixels of a run from column x on row y, four at a time
 // with the operations of runPositions, into lx and ly; returns which of them lie inside the source.
-__attribute__((target("avx2"), always_inline)) inline uint64_t runPositions4(const CAreaRun &run, int x, int y,
-                                                                             int n, double *lx, double *ly)
+__attribute__((target("avx2"), always_inline)) inline uint64_t runPositions4(const CAreaRun& run, int x, int y, int n,
+                                                                             double* lx, double* ly)
 {
     const __m256d a = _mm256_set1_pd(run.map.a);
     const __m256d c = _mm256_set1_pd(run.map.c);
@@ -276,9 +275,9 @@ __attribute__((target("avx2"), always_inline)) inline uint64_t runPositions4(con
     for (int i = 0; i < n; i += 4, column = _mm256_add_pd(column, four)) {
         const __m256d px = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(a, column), by), tx);
         const __m256d py = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(c, column), dy), ty);
-        const __m256d in = _mm256_and_pd(
-            _mm256_and_pd(_mm256_cmp_pd(px, lowX, _CMP_GE_OQ), _mm256_cmp_pd(px, highX, _CMP_LE_OQ)),
-            _mm256_and_pd(_mm256_cmp_pd(py, lowY, _CMP_GE_OQ), _mm256_cmp_pd(py, highY, _CMP_LE_OQ)));
+        const __m256d in =
+            _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(px, lowX, _CMP_GE_OQ), _mm256_cmp_pd(px, highX, _CMP_LE_OQ)),
+                          _mm256_and_pd(_mm256_cmp_pd(py, lowY, _CMP_GE_OQ), _mm256_cmp_pd(py, highY, _CMP_LE_OQ)));
         inside |= uint64_t(_mm256_movemask_pd(in)) << i;
         _mm256_store_pd(lx + i, px);
         _mm256_store_pd(ly + i, py);
@@ -287,7 +286,7 @@ __attribute__((target("avx2"), always_inline)) inline uint64_t runPositions4(con
 }
 
 // areaRunPlain for processors with AVX2: positions and weights four pixels at a time (same values).
-__attribute__((target("avx2"))) void areaRunWide(const CAreaRun &run, int x, int y, int count, float *out)
+__attribute__((target("avx2"))) void areaRunWide(const CAreaRun& run, int x, int y, int count, float* out)
 {
     const __m256d halfWidth = _mm256_set1_pd(0.5 * run.footprint);
     const __m256d scale = _mm256_set1_pd(1.0 / run.footprint);
@@ -309,10 +308,10 @@ __attribute__((target("avx2"))) void areaRunWide(const CAreaRun &run, int x, int
 #endif
 
 // The bilinear reads of the n pixels of a run whose first taps and fractions are worked out.
-__attribute__((always_inline)) inline void bilinearTaps(const CFloatImage &level, const CRunTaps &taps, int n,
-                                                        bool more, float *o)
+__attribute__((always_inline)) inline void bilinearTaps(const CFloatImage& level, const CRunTaps& taps, int n,
+                                                        bool more, float* o)
 {
-    const float *pixels = level.pixels();
+    const float* pixels = level.pixels();
     const size_t stride = size_t(level.width) * 3;
     const unsigned lastX = unsigned(std::max(0, level.width - 1));
     const unsigned lastY = unsigned(std::max(0, level.height - 1));
@@ -327,7 +326,7 @@ __attribute__((always_inline)) inline void bilinearTaps(const CFloatImage &level
         const float ty = taps.wy[0][i];
         // 0 <= x0 < width - 1 and 0 <= y0 < height - 1: all four taps inside the level.
         if (unsigned(x0) < lastX && unsigned(y0) < lastY) {
-            const float *p00 = pixels + size_t(y0) * stride + size_t(x0) * 3;
+            const float* p00 = pixels + size_t(y0) * stride + size_t(x0) * 3;
             const __m128 a = _mm_loadu_ps(p00);
             const __m128 b = _mm_loadu_ps(p00 + 3);
             const __m128 c = _mm_loadu_ps(p00 + stride);
@@ -338,10 +337,10 @@ __attribute__((always_inline)) inline void bilinearTaps(const CFloatImage &level
             const __m128 bottom = _mm_add_ps(c, _mm_mul_ps(wx, _mm_sub_ps(d, c)));
             storePixel(o, _mm_add_ps(top, _mm_mul_ps(_mm_set1_ps(ty), _mm_sub_ps(bottom, top))), more || i + 1 < n);
         } else {
-            const float *p00 = clampedPixel(level, x0, y0);
-            const float *p10 = clampedPixel(level, x0 + 1, y0);
-            const float *p01 = clampedPixel(level, x0, y0 + 1);
-            const float *p11 = clampedPixel(level, x0 + 1, y0 + 1);
+            const float* p00 = clampedPixel(level, x0, y0);
+            const float* p10 = clampedPixel(level, x0 + 1, y0);
+            const float* p01 = clampedPixel(level, x0, y0 + 1);
+            const float* p11 = clampedPixel(level, x0 + 1, y0 + 1);
             for (int c = 0; c < 3; ++c) {
                 const float top = p00[c] + tx * (p10[c] - p00[c]);
                 const float bottom = p01[c] + tx * (p11[c] - p01[c]);
@@ -352,29 +351,27 @@ __attribute__((always_inline)) inline void bilinearTaps(const CFloatImage &level
 }
 
 // Bilinear: the first taps and fractions of a run first (two pixels at a time), then the reads.
-void bilinearRunPlain(const CAreaRun &run, int x, int y, int count, float *out)
+void bilinearRunPlain(const CAreaRun& run, int x, int y, int count, float* out)
 {
     CRunTaps taps;
     for (int start = 0; start < count; start += kRun) {
         const int n = std::min(kRun, count - start);
-        taps.inside = runPositions(run.map, x + start, y, n, run.minX, run.maxX, run.minY, run.maxY,
-                                   [&](int i, __m128d lx, __m128d ly) {
-                                       const __m128d fx = floor2(lx);
-                                       const __m128d fy = floor2(ly);
-                                       _mm_storel_epi64(reinterpret_cast<__m128i *>(taps.x0 + i), _mm_cvttpd_epi32(fx));
-                                       _mm_storel_epi64(reinterpret_cast<__m128i *>(taps.y0 + i), _mm_cvttpd_epi32(fy));
-                                       _mm_storel_pi(reinterpret_cast<__m64 *>(taps.wx[0] + i),
-                                                     _mm_cvtpd_ps(_mm_sub_pd(lx, fx)));
-                                       _mm_storel_pi(reinterpret_cast<__m64 *>(taps.wy[0] + i),
-                                                     _mm_cvtpd_ps(_mm_sub_pd(ly, fy)));
-                                   });
+        taps.inside = runPositions(
+            run.map, x + start, y, n, run.minX, run.maxX, run.minY, run.maxY, [&](int i, __m128d lx, __m128d ly) {
+                const __m128d fx = floor2(lx);
+                const __m128d fy = floor2(ly);
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(taps.x0 + i), _mm_cvttpd_epi32(fx));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(taps.y0 + i), _mm_cvttpd_epi32(fy));
+                _mm_storel_pi(reinterpret_cast<__m64*>(taps.wx[0] + i), _mm_cvtpd_ps(_mm_sub_pd(lx, fx)));
+                _mm_storel_pi(reinterpret_cast<__m64*>(taps.wy[0] + i), _mm_cvtpd_ps(_mm_sub_pd(ly, fy)));
+            });
         bilinearTaps(run.level, taps, n, start + n < count, out + size_t(start) * 3);
     }
 }
 
 #ifdef QOV_RESAMPLER_WIDE
 // bilinearRunPlain for processors with AVX2: first taps and fractions four pixels at a time.
-__attribute__((target("avx2"))) void bilinearRunWide(const CAreaRun &run, int x, int y, int count, float *out)
+__attribute__((target("avx2"))) void bilinearRunWide(const CAreaRun& run, int x, int y, int count, float* out)
 {
     alignas(32) double lx[kRun];
     alignas(32) double ly[kRun];
@@ -387,8 +384,8 @@ __attribute__((target("avx2"))) void bilinearRunWide(const CAreaRun &run, int x,
             const __m256d py = _mm256_load_pd(ly + i);
             const __m256d fx = _mm256_floor_pd(px);
             const __m256d fy = _mm256_floor_pd(py);
-            _mm_store_si128(reinterpret_cast<__m128i *>(taps.x0 + i), _mm256_cvttpd_epi32(fx));
-            _mm_store_si128(reinterpret_cast<__m128i *>(taps.y0 + i), _mm256_cvttpd_epi32(fy));
+            _mm_store_si128(reinterpret_cast<__m128i*>(taps.x0 + i), _mm256_cvttpd_epi32(fx));
+            _mm_store_si128(reinterpret_cast<__m128i*>(taps.y0 + i), _mm256_cvttpd_epi32(fy));
             _mm_store_ps(taps.wx[0] + i, _mm256_cvtpd_ps(_mm256_sub_pd(px, fx)));
             _mm_store_ps(taps.wy[0] + i, _mm256_cvtpd_ps(_mm256_sub_pd(py, fy)));
         }
@@ -420,9 +417,11 @@ void CResampler::allowWideKernels(bool allowed)
     s_wideAllowed.store(allowed);
 }
 
-CResampler::CResampler(const CRenderSource &source, const CAffine &map, const CLensWarp *warp, int scale,
+CResampler::CResampler(const CRenderSource& source, const CAffine& map, const CLensWarp* warp, int scale,
                        int frameWidth, int frameHeight)
-    : m_warp(warp), m_frameWidth(frameWidth), m_frameHeight(frameHeight)
+    : m_warp(warp)
+    , m_frameWidth(frameWidth)
+    , m_frameHeight(frameHeight)
 {
     double footprint = 1.0;
     chooseLevel(map, scale, source.levelCount(), m_levelIndex, footprint);
@@ -465,17 +464,17 @@ CResampler::CResampler(const CRenderSource &source, const CAffine &map, const CL
     auto unit = [](double v) { return v == 0.0 || v == 1.0 || v == -1.0; };
     auto integral = [](double v) { return std::abs(v - std::round(v)) < 1e-7; };
     m_wide = wideKernels();
-    m_nearest = !m_warp && footprint <= 1.0 + 1e-9 && unit(m_map.a) && unit(m_map.b) && unit(m_map.c)
-        && unit(m_map.d) && integral(m_map.tx) && integral(m_map.ty);
+    m_nearest = !m_warp && footprint <= 1.0 + 1e-9 && unit(m_map.a) && unit(m_map.b) && unit(m_map.c) && unit(m_map.d)
+                && integral(m_map.tx) && integral(m_map.ty);
 }
 
-void CResampler::fill(const CFloatTile &tile) const
+void CResampler::fill(const CFloatTile& tile) const
 {
     const int first = std::clamp(-tile.x, 0, tile.width);
     const int last = std::clamp(m_frameWidth - tile.x, first, tile.width);
     for (int row = 0; row < tile.height; ++row) {
         const int y = tile.y + row;
-        float *out = tile.row(row);
+        float* out = tile.row(row);
         if (y < 0 || y >= m_frameHeight) {
             std::fill_n(out, size_t(tile.width) * 3, kFill);
             continue;
@@ -496,7 +495,7 @@ void CResampler::fill(const CFloatTile &tile) const
     }
 }
 
-void CResampler::sampleRun(int x, int y, int count, float *out) const
+void CResampler::sampleRun(int x, int y, int count, float* out) const
 {
     if (count <= 0)
         return;
@@ -512,7 +511,7 @@ void CResampler::sampleRun(int x, int y, int count, float *out) const
     }
 }
 
-void CResampler::sampleNearest(int x, int y, int count, float *out) const
+void CResampler::sampleNearest(int x, int y, int count, float* out) const
 {
     for (int i = 0; i < count; ++i, out += 3) {
         const double lx = m_map.a * (x + i) + m_map.b * y + m_map.tx;
@@ -521,14 +520,14 @@ void CResampler::sampleNearest(int x, int y, int count, float *out) const
             out[0] = out[1] = out[2] = kFill;
             continue;
         }
-        const float *p = clampedPixel(*m_level, floorToInt(lx + 0.5), floorToInt(ly + 0.5));
+        const float* p = clampedPixel(*m_level, floorToInt(lx + 0.5), floorToInt(ly + 0.5));
         out[0] = p[0];
         out[1] = p[1];
         out[2] = p[2];
     }
 }
 
-void CResampler::sampleArea(int x, int y, int count, float *out) const
+void CResampler::sampleArea(int x, int y, int count, float* out) const
 {
     const CAreaRun run{m_map, *m_level, m_footprint, m_minX, m_maxX, m_minY, m_maxY, m_prefetch};
 #ifdef QOV_RESAMPLER_WIDE
@@ -540,7 +539,7 @@ void CResampler::sampleArea(int x, int y, int count, float *out) const
     areaRunPlain(run, x, y, count, out);
 }
 
-void CResampler::sampleBilinear(int x, int y, int count, float *out) const
+void CResampler::sampleBilinear(int x, int y, int count, float* out) const
 {
     const CAreaRun run{m_map, *m_level, 0.0, m_minX, m_maxX, m_minY, m_maxY, 0};
 #ifdef QOV_RESAMPLER_WIDE
@@ -553,7 +552,7 @@ void CResampler::sampleBilinear(int x, int y, int count, float *out) const
 }
 
 // Through the lens warp: each channel from its own stored position, times the vignetting gain.
-void CResampler::sampleWarped(int x, int y, float *out) const
+void CResampler::sampleWarped(int x, int y, float* out) const
 {
     const double fx = m_fullMap.a * x + m_fullMap.b * y + m_fullMap.tx;
     const double fy = m_fullMap.c * x + m_fullMap.d * y + m_fullMap.ty;
@@ -574,15 +573,15 @@ void CResampler::sampleWarped(int x, int y, float *out) const
 
 float CResampler::bilinearChannel(double lx, double ly, int c) const
 {
-    const CFloatImage &level = *m_level;
+    const CFloatImage& level = *m_level;
     const int x0 = floorToInt(lx);
     const int y0 = floorToInt(ly);
     const float tx = float(lx - x0);
     const float ty = float(ly - y0);
     const float top = clampedPixel(level, x0, y0)[c]
-        + tx * (clampedPixel(level, x0 + 1, y0)[c] - clampedPixel(level, x0, y0)[c]);
+                      + tx * (clampedPixel(level, x0 + 1, y0)[c] - clampedPixel(level, x0, y0)[c]);
     const float bottom = clampedPixel(level, x0, y0 + 1)[c]
-        + tx * (clampedPixel(level, x0 + 1, y0 + 1)[c] - clampedPixel(level, x0, y0 + 1)[c]);
+                         + tx * (clampedPixel(level, x0 + 1, y0 + 1)[c] - clampedPixel(level, x0, y0 + 1)[c]);
     return top + ty * (bottom - top);
 }
 

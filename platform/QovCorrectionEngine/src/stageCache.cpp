@@ -23,7 +23,7 @@ std::unique_ptr<float[]> CStageCache::acquire(size_t floats)
         // The entries the new buffer will push out go now, so their memory can be reused.
         size_t total = floats * sizeof(float);
         size_t count = 1;
-        for (const auto &entry : m_entries)
+        for (const auto& entry : m_entries)
             total += entry->bytes(), ++count;
         while (!m_entries.empty() && (count > m_maxEntries || total > m_budget)) {
             total -= m_entries.back()->bytes();
@@ -40,12 +40,12 @@ std::unique_ptr<float[]> CStageCache::acquire(size_t floats)
     return std::unique_ptr<float[]>(new (std::nothrow) float[floats]);
 }
 
-void CStageCache::keepSpare(const std::shared_ptr<const CStageBuffer> &evicted)
+void CStageCache::keepSpare(const std::shared_ptr<const CStageBuffer>& evicted)
 {
     // Only when nobody else holds the entry (a render may still read it).
     if (evicted.use_count() != 1)
         return;
-    auto *buffer = const_cast<CStageBuffer *>(evicted.get());
+    auto* buffer = const_cast<CStageBuffer*>(evicted.get());
     m_spareFloats = buffer->bytes() / sizeof(float);
     m_spare = std::move(buffer->pixels);
 }
@@ -56,7 +56,7 @@ void CStageCache::insert(std::shared_ptr<const CStageBuffer> buffer)
     if (size > m_budget)
         return;
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_entries.remove_if([&](const auto &entry) { return entry->key == buffer->key; });
+    m_entries.remove_if([&](const auto& entry) { return entry->key == buffer->key; });
     // Over the budget, the oldest entries go first (their memory kept for the next buffer).
     m_entries.push_front(std::move(buffer));
     size_t total = 0;
@@ -98,7 +98,7 @@ size_t CStageCache::bytes() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     size_t total = 0;
-    for (const auto &entry : m_entries)
+    for (const auto& entry : m_entries)
         total += entry->bytes();
     return total;
 }

@@ -15,21 +15,26 @@
 
 namespace Qov {
 
-struct CStageBuffer {
+struct CStageBuffer
+{
     uint64_t key = 0;
-    int x = 0;          // region covered (output frame at the render scale), padding included
+    int x = 0; // region covered (output frame at the render scale), padding included
     int y = 0;
     int width = 0;
     int height = 0;
-    std::unique_ptr<float[]> pixels;  // interleaved RGB, stride width * 3 (not zeroed)
+    std::unique_ptr<float[]> pixels; // interleaved RGB, stride width * 3 (not zeroed)
 
     size_t bytes() const { return size_t(width) * size_t(height) * 3 * sizeof(float); }
 };
 
-class CStageCache final {
+class CStageCache final
+{
 public:
     explicit CStageCache(size_t budgetBytes = size_t(48) << 20, size_t maxEntries = 4)
-        : m_budget(budgetBytes), m_maxEntries(maxEntries) {}
+        : m_budget(budgetBytes)
+        , m_maxEntries(maxEntries)
+    {
+    }
 
     std::shared_ptr<const CStageBuffer> find(uint64_t key);
     // Memory for a buffer of `floats` floats: the least recently used entries that the new buffer
@@ -46,11 +51,11 @@ public:
 
 private:
     mutable std::mutex m_mutex;
-    std::list<std::shared_ptr<const CStageBuffer>> m_entries;  // most recent first
-    std::unique_ptr<float[]> m_spare;  // the last evicted block, for reuse
+    std::list<std::shared_ptr<const CStageBuffer>> m_entries; // most recent first
+    std::unique_ptr<float[]> m_spare;                         // the last evicted block, for reuse
     size_t m_spareFloats = 0;
     std::vector<uint64_t> m_lastKeys;
-    void keepSpare(const std::shared_ptr<const CStageBuffer> &evicted);
+    void keepSpare(const std::shared_ptr<const CStageBuffer>& evicted);
     size_t m_budget;
     size_t m_maxEntries;
 };

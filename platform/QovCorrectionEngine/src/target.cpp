@@ -28,7 +28,7 @@ ValueArray numbers(std::initializer_list<double> values)
 }
 
 // The caller's pixel buffer as the renderer's: 8- or 16-bit, RGB or gray.
-bool outputBufferOf(PixelData &pixels, COutputBuffer &buffer)
+bool outputBufferOf(PixelData& pixels, COutputBuffer& buffer)
 {
     const int layout = pixels.SampleLayout();
     if (pixels.GetStatus() != PixelData::kStatusOK || !pixels.Buffer(0)
@@ -46,11 +46,14 @@ bool outputBufferOf(PixelData &pixels, COutputBuffer &buffer)
 } // namespace
 
 TargetPrivate::TargetPrivate(CRenderSourcePtr source_, std::string name_, int mode_, int filter_)
-    : source(std::move(source_)), name(std::move(name_)), mode(mode_), filter(filter_)
+    : source(std::move(source_))
+    , name(std::move(name_))
+    , mode(mode_)
+    , filter(filter_)
 {
 }
 
-std::shared_ptr<const CPipeline> TargetPrivate::currentPipeline(Dictionary *paramsOut) const
+std::shared_ptr<const CPipeline> TargetPrivate::currentPipeline(Dictionary* paramsOut) const
 {
     std::lock_guard<std::mutex> lock(stateMutex);
     if (paramsOut)
@@ -58,7 +61,7 @@ std::shared_ptr<const CPipeline> TargetPrivate::currentPipeline(Dictionary *para
     return pipeline;
 }
 
-bool TargetPrivate::setParameters(const Dictionary &newParams)
+bool TargetPrivate::setParameters(const Dictionary& newParams)
 {
     CPrepareContext context;
     context.sourceWidth = source->width();
@@ -90,7 +93,7 @@ void TargetPrivate::setLens(std::shared_ptr<const CalibrationModule::Correction>
     setParameters(current);
 }
 
-void TargetPrivate::setStatus(int code, const std::string &message)
+void TargetPrivate::setStatus(int code, const std::string& message)
 {
     std::lock_guard<std::mutex> lock(stateMutex);
     status.code = code;
@@ -99,8 +102,8 @@ void TargetPrivate::setStatus(int code, const std::string &message)
         status.messages.push_back(message);
 }
 
-bool TargetPrivate::renderRegion(COutputBuffer &pixels, int scale, int x, int y, int width, int height,
-                                 Progress *progress, bool wholeFrame, std::vector<uint8_t> *keep)
+bool TargetPrivate::renderRegion(COutputBuffer& pixels, int scale, int x, int y, int width, int height,
+                                 Progress* progress, bool wholeFrame, std::vector<uint8_t>* keep)
 {
     Dictionary currentParams;
     const std::shared_ptr<const CPipeline> prepared = currentPipeline(&currentParams);
@@ -149,7 +152,8 @@ bool TargetPrivate::renderRegion(COutputBuffer &pixels, int scale, int x, int y,
             const size_t rowBytes = size_t(width) * pixels.channels();
             kept.resize(rowBytes * size_t(height));
             for (int row = 0; row < height; ++row)
-                std::copy_n(pixels.data + size_t(row) * pixels.strideBytes, rowBytes, kept.data() + rowBytes * size_t(row));
+                std::copy_n(pixels.data + size_t(row) * pixels.strideBytes, rowBytes,
+                            kept.data() + rowBytes * size_t(row));
         }
         std::lock_guard<std::mutex> lock(stateMutex);
         lastOutput = std::move(kept);
@@ -161,7 +165,7 @@ bool TargetPrivate::renderRegion(COutputBuffer &pixels, int scale, int x, int y,
     return true;
 }
 
-Target::Target(CRenderSourcePtr source, std::string name, int mode, const Dictionary &params, int filter,
+Target::Target(CRenderSourcePtr source, std::string name, int mode, const Dictionary& params, int filter,
                std::shared_ptr<const CalibrationModule::Correction> lens)
     : m_d(std::make_unique<TargetPrivate>(std::move(source), std::move(name), mode, filter))
 {
@@ -177,11 +181,20 @@ TargetPrivate::~TargetPrivate()
 
 Target::~Target() = default;
 
-int Target::Mode() const { return m_d->mode; }
+int Target::Mode() const
+{
+    return m_d->mode;
+}
 
-const std::string &Target::Name() const { return m_d->name; }
+const std::string& Target::Name() const
+{
+    return m_d->name;
+}
 
-bool Target::SetParameters(const Dictionary &params) { return m_d->setParameters(params); }
+bool Target::SetParameters(const Dictionary& params)
+{
+    return m_d->setParameters(params);
+}
 
 Dictionary Target::GetUserParameters() const
 {
@@ -190,9 +203,12 @@ Dictionary Target::GetUserParameters() const
     return params;
 }
 
-bool Target::ComputeOutputSize(Size &size) const { return ComputeScaledOutputSize(0, size); }
+bool Target::ComputeOutputSize(Size& size) const
+{
+    return ComputeScaledOutputSize(0, size);
+}
 
-bool Target::ComputeScaledOutputSize(int scale, Size &size) const
+bool Target::ComputeScaledOutputSize(int scale, Size& size) const
 {
     if (scale < 0 || scale > 30)
         return false;
@@ -203,7 +219,7 @@ bool Target::ComputeScaledOutputSize(int scale, Size &size) const
     return true;
 }
 
-bool Target::ComputeScaledOutputImage(COutputBuffer &pixels, int scale, Progress *progress)
+bool Target::ComputeScaledOutputImage(COutputBuffer& pixels, int scale, Progress* progress)
 {
     Size size;
     if (!ComputeScaledOutputSize(scale, size)) {
@@ -213,7 +229,7 @@ bool Target::ComputeScaledOutputImage(COutputBuffer &pixels, int scale, Progress
     return m_d->renderRegion(pixels, scale, 0, 0, size.Width(), size.Height(), progress, true);
 }
 
-bool Target::ComputeScaledDownOutputRect(int scale, const Rect &fullRect, Rect &scaledRect) const
+bool Target::ComputeScaledDownOutputRect(int scale, const Rect& fullRect, Rect& scaledRect) const
 {
     Size size;
     if (!ComputeScaledOutputSize(scale, size) || fullRect.IsEmpty())
@@ -221,15 +237,17 @@ bool Target::ComputeScaledDownOutputRect(int scale, const Rect &fullRect, Rect &
     const int64_t x0 = std::clamp<int64_t>(int64_t(fullRect.X()) >> scale, 0, size.Width());
     const int64_t y0 = std::clamp<int64_t>(int64_t(fullRect.Y()) >> scale, 0, size.Height());
     const int64_t step = int64_t(1) << scale;
-    const int64_t x1 = std::clamp<int64_t>((int64_t(fullRect.X()) + fullRect.Width() + step - 1) >> scale, 0, size.Width());
-    const int64_t y1 = std::clamp<int64_t>((int64_t(fullRect.Y()) + fullRect.Height() + step - 1) >> scale, 0, size.Height());
+    const int64_t x1 = std::clamp<int64_t>((int64_t(fullRect.X()) + fullRect.Width() + step - 1) >> scale, 0,
+                                           size.Width());
+    const int64_t y1 = std::clamp<int64_t>((int64_t(fullRect.Y()) + fullRect.Height() + step - 1) >> scale, 0,
+                                           size.Height());
     if (x1 <= x0 || y1 <= y0)
         return false;
     scaledRect = Rect(int(x0), int(y0), int(x1 - x0), int(y1 - y0));
     return true;
 }
 
-bool Target::ComputeScaledOutputSubImage(COutputBuffer &pixels, int scale, const Rect &fullRect, Progress *progress)
+bool Target::ComputeScaledOutputSubImage(COutputBuffer& pixels, int scale, const Rect& fullRect, Progress* progress)
 {
     Rect scaled;
     if (!ComputeScaledDownOutputRect(scale, fullRect, scaled)) {
@@ -238,7 +256,8 @@ bool Target::ComputeScaledOutputSubImage(COutputBuffer &pixels, int scale, const
     }
     Size size;
     ComputeScaledOutputSize(scale, size);
-    const bool whole = scaled.X() == 0 && scaled.Y() == 0 && scaled.Width() == size.Width() && scaled.Height() == size.Height();
+    const bool whole = scaled.X() == 0 && scaled.Y() == 0 && scaled.Width() == size.Width()
+                       && scaled.Height() == size.Height();
     return m_d->renderRegion(pixels, scale, scaled.X(), scaled.Y(), scaled.Width(), scaled.Height(), progress, whole);
 }
 
@@ -248,14 +267,14 @@ Dictionary Target::GetOutputParams(int scale, bool reserved)
     Dictionary params;
     const std::shared_ptr<const CPipeline> prepared = m_d->currentPipeline(&params);
     Dictionary out;
-    const CAffine &map = prepared->outputToSource();
+    const CAffine& map = prepared->outputToSource();
     out.SetValueForKey("GeometryMap", Value(numbers({map.a, map.b, map.c, map.d, map.tx, map.ty})));
     out.SetValueForKey("GeometryHash", Value(std::to_string(prepared->geometryHash())));
     out.SetValueForKey("InputImageSize", Value(numbers({double(m_d->source->width()), double(m_d->source->height())})));
     out.SetValueForKey("OutputImageSize",
                        Value(numbers({double(prepared->outputWidth()), double(prepared->outputHeight())})));
     if (Parameters::readBool(params, "AutoCropCalculations", false)) {
-        const auto &crop = prepared->automaticCrop();
+        const auto& crop = prepared->automaticCrop();
         out.SetValueForKey("CropRectAuto", Value(numbers({crop[0], crop[1], crop[2], crop[3]})));
     }
     if (Parameters::readBool(params, "HistogramActive", false)) {
@@ -282,7 +301,7 @@ Dictionary Target::GetOutputParams(int scale, bool reserved)
         if (have) {
             Dictionary data;
             uint32_t peak = 0;
-            const char *names[3] = {"Red", "Green", "Blue"};
+            const char* names[3] = {"Red", "Green", "Blue"};
             for (int c = 0; c < 3; ++c) {
                 int32_t values[256];
                 for (int i = 0; i < 256; ++i) {
@@ -309,7 +328,7 @@ bool Target::EnsurePrepared(int scale)
     return m_d->source->level(level).memory != nullptr;
 }
 
-CEngineStatus Target::GetError(int scale, Progress *progress) const
+CEngineStatus Target::GetError(int scale, Progress* progress) const
 {
     (void)scale;
     std::lock_guard<std::mutex> lock(m_d->stateMutex);
@@ -319,7 +338,7 @@ CEngineStatus Target::GetError(int scale, Progress *progress) const
     return status;
 }
 
-std::unique_ptr<ICoordConverter> Target::GetCoordConverterFromOutputParams(const Dictionary &outputParams) const
+std::unique_ptr<ICoordConverter> Target::GetCoordConverterFromOutputParams(const Dictionary& outputParams) const
 {
     const ValueArray map = outputParams.GetValueForKey("GeometryMap").AsValueArray();
     const ValueArray input = outputParams.GetValueForKey("InputImageSize").AsValueArray();
@@ -338,14 +357,14 @@ std::unique_ptr<ICoordConverter> Target::GetCoordConverterFromOutputParams(const
     // The optical corrections are not in the dictionary: they come from the current pipeline when
     // the dictionary was made from the same geometry.
     const std::shared_ptr<const CPipeline> prepared = m_d->currentPipeline();
-    const bool sameGeometry
-        = outputParams.GetValueForKey("GeometryHash").AsString() == std::to_string(prepared->geometryHash());
-    const CLensWarp *warp = sameGeometry ? prepared->sourceWarp() : nullptr;
+    const bool sameGeometry = outputParams.GetValueForKey("GeometryHash").AsString()
+                              == std::to_string(prepared->geometryHash());
+    const CLensWarp* warp = sameGeometry ? prepared->sourceWarp() : nullptr;
     return std::make_unique<CCoordConverter>(affine, input[0].AsDouble(), input[1].AsDouble(), output[0].AsDouble(),
                                              output[1].AsDouble(), warp, warp ? prepared : nullptr);
 }
 
-bool Target::ComputeScaledOutputImage(PixelData &pixels, int scale, Progress *progress)
+bool Target::ComputeScaledOutputImage(PixelData& pixels, int scale, Progress* progress)
 {
     COutputBuffer buffer;
     if (!outputBufferOf(pixels, buffer)) {
@@ -355,7 +374,7 @@ bool Target::ComputeScaledOutputImage(PixelData &pixels, int scale, Progress *pr
     return ComputeScaledOutputImage(buffer, scale, progress);
 }
 
-bool Target::ComputeScaledOutputSubImage(PixelData &pixels, int scale, const Rect &fullRect, Progress *progress)
+bool Target::ComputeScaledOutputSubImage(PixelData& pixels, int scale, const Rect& fullRect, Progress* progress)
 {
     COutputBuffer buffer;
     if (!outputBufferOf(pixels, buffer)) {
@@ -365,7 +384,7 @@ bool Target::ComputeScaledOutputSubImage(PixelData &pixels, int scale, const Rec
     return ComputeScaledOutputSubImage(buffer, scale, fullRect, progress);
 }
 
-TileImage *Target::GetOutputImage(int scale)
+TileImage* Target::GetOutputImage(int scale)
 {
     Size size;
     if (!ComputeScaledOutputSize(scale, size))
@@ -382,8 +401,7 @@ TileImage *Target::GetOutputImage(int scale)
     int layout = 9;
     {
         std::lock_guard<std::mutex> lock(m_d->stateMutex);
-        if (!m_d->lastOutput.empty() && m_d->lastScale == scale && m_d->lastOutputKey == key
-            && m_d->lastSize == size) {
+        if (!m_d->lastOutput.empty() && m_d->lastScale == scale && m_d->lastOutputKey == key && m_d->lastSize == size) {
             pixels = m_d->lastOutput;
             layout = m_d->lastLayout;
         }
@@ -396,11 +414,11 @@ TileImage *Target::GetOutputImage(int scale)
         if (!m_d->renderRegion(buffer, scale, 0, 0, size.Width(), size.Height(), nullptr, true))
             return nullptr;
     }
-    void *data = pixels.data();
+    void* data = pixels.data();
     const auto view = PixelData::CreateNoOwnership(&data, 1, kSampleTypeUInt8,
                                                    layout == 1 ? kSampleLayoutGray : kSampleLayoutRGB, size.Width(),
                                                    size.Height(), size_t(size.Width()) * (layout == 1 ? 1 : 3));
-    TileImage *image = view ? TileImage::Create(*view) : nullptr;
+    TileImage* image = view ? TileImage::Create(*view) : nullptr;
     if (!image)
         return nullptr;
     std::lock_guard<std::mutex> lock(m_d->stateMutex);
@@ -412,7 +430,7 @@ TileImage *Target::GetOutputImage(int scale)
     return image;
 }
 
-std::vector<uint8_t> Target::LastOutput(int &scale, Size &size) const
+std::vector<uint8_t> Target::LastOutput(int& scale, Size& size) const
 {
     std::lock_guard<std::mutex> lock(m_d->stateMutex);
     scale = m_d->lastScale;

@@ -15,10 +15,11 @@ namespace Qov {
 
 namespace {
 
-struct CJob {
+struct CJob
+{
     int taskCount = 0;
-    const std::function<bool(int)> *work = nullptr;
-    const std::function<bool()> *cancelled = nullptr;
+    const std::function<bool(int)>* work = nullptr;
+    const std::function<bool()>* cancelled = nullptr;
     std::atomic<int> next{0};
     std::atomic<int> done{0};
     std::atomic<bool> failed{false};
@@ -57,7 +58,8 @@ int usableCores()
     return int(std::max(1u, std::thread::hardware_concurrency()));
 }
 
-class CPool {
+class CPool
+{
 public:
     CPool()
     {
@@ -72,12 +74,12 @@ public:
             m_stopping = true;
         }
         m_wake.notify_all();
-        for (auto &thread : m_threads)
+        for (auto& thread : m_threads)
             thread.join();
     }
     int size() const { return int(m_threads.size()); }
 
-    void post(const std::shared_ptr<CJob> &job)
+    void post(const std::shared_ptr<CJob>& job)
     {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
@@ -85,7 +87,7 @@ public:
         }
         m_wake.notify_all();
     }
-    void retire(const std::shared_ptr<CJob> &job)
+    void retire(const std::shared_ptr<CJob>& job)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_jobs.erase(std::remove(m_jobs.begin(), m_jobs.end(), job), m_jobs.end());
@@ -119,7 +121,7 @@ private:
     bool m_stopping = false;
 };
 
-CPool &pool()
+CPool& pool()
 {
     static CPool instance;
     return instance;
@@ -127,9 +129,12 @@ CPool &pool()
 
 } // namespace
 
-int CTilePool::threadCount() { return pool().size(); }
+int CTilePool::threadCount()
+{
+    return pool().size();
+}
 
-bool CTilePool::run(int taskCount, const std::function<bool(int)> &work, const std::function<bool()> &cancelled)
+bool CTilePool::run(int taskCount, const std::function<bool(int)>& work, const std::function<bool()>& cancelled)
 {
     if (taskCount <= 0)
         return !(cancelled && cancelled());

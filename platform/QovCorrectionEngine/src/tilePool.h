@@ -10,14 +10,15 @@
 
 namespace Qov {
 
-class CTilePool final {
+class CTilePool final
+{
 public:
     // Runs work(task) for task in [0, taskCount) on the pool and the calling thread; work runs on
     // worker threads and must only write state of its own task (or per-thread scratch).
     // cancelled() is polled before each task (may be empty). Returns false when cancelled() was
     // true or any work returned false; the remaining tasks are then skipped.
-    static bool run(int taskCount, const std::function<bool(int task)> &work,
-                    const std::function<bool()> &cancelled = {});
+    static bool run(int taskCount, const std::function<bool(int task)>& work,
+                    const std::function<bool()>& cancelled = {});
     // Number of worker threads (the machine's cores).
     static int threadCount();
 };

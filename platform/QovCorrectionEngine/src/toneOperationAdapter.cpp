@@ -18,23 +18,23 @@ namespace Qov {
 namespace {
 
 // Hash of a whole dictionary (its ordered text form).
-uint64_t dictionaryHash(const Dictionary &params)
+uint64_t dictionaryHash(const Dictionary& params)
 {
     CHasher hasher;
     hasher.add(params.OrderedStringRepr(std::string()));
     return hasher.value();
 }
 
-uint64_t readKeysHash(const Dictionary &params, const DictionaryReadLog &log)
+uint64_t readKeysHash(const Dictionary& params, const DictionaryReadLog& log)
 {
     if (log.ReadWhole())
         return dictionaryHash(params);
     std::vector<std::string> keys = log.Keys();
     std::sort(keys.begin(), keys.end());
     CHasher hasher;
-    for (const std::string &key : keys) {
+    for (const std::string& key : keys) {
         hasher.add(key);
-        const Value &value = params.GetValueForKey(key);
+        const Value& value = params.GetValueForKey(key);
         hasher.add(value.IsValid());
         if (value.IsValid())
             hasher.add(value.StringRepr());
@@ -44,7 +44,7 @@ uint64_t readKeysHash(const Dictionary &params, const DictionaryReadLog &log)
 
 } // namespace
 
-bool prepareHashingReads(const Dictionary &params, const std::function<bool()> &prepare, uint64_t &readHash)
+bool prepareHashingReads(const Dictionary& params, const std::function<bool()>& prepare, uint64_t& readHash)
 {
     const DictionaryReadLog log(params);
     const bool usable = prepare();
@@ -54,7 +54,9 @@ bool prepareHashingReads(const Dictionary &params, const std::function<bool()> &
 
 CToneOperationAdapter::CToneOperationAdapter(std::string name, std::unique_ptr<IToneOperation> upOperation,
                                              CFramedPicturePtr spPicture)
-    : m_name(std::move(name)), m_upOperation(std::move(upOperation)), m_spPicture(std::move(spPicture))
+    : m_name(std::move(name))
+    , m_upOperation(std::move(upOperation))
+    , m_spPicture(std::move(spPicture))
 {
 }
 
@@ -70,10 +72,10 @@ bool runsAfterFilm(std::string_view name)
 
 } // namespace
 
-bool CToneOperationAdapter::prepare(const Dictionary &params, const CPrepareContext &context)
+bool CToneOperationAdapter::prepare(const Dictionary& params, const CPrepareContext& context)
 {
     CImageInfo info;
-    if (const CRawCamera *camera = context.rawCamera) {
+    if (const CRawCamera* camera = context.rawCamera) {
         info.isRaw = true;
         info.cameraMultipliers = camera->asShotMultipliers;
         info.cameraToXyz = camera->cameraToXyz;
@@ -85,16 +87,19 @@ bool CToneOperationAdapter::prepare(const Dictionary &params, const CPrepareCont
     // The stage's hash covers the keys the operation reads (and the film rendering the colour
     // filter looks at), so a change of another group leaves this stage's cached results valid.
     uint64_t readHash = 0;
-    const bool usable = prepareHashingReads(params, [&] {
-        if (m_name == "colorFilter" && Film::isMonoRendering(params, m_spPicture->paths.looksPath)) {
-            // A B&W film folds the lens filter into its channel weights; filtering its colour input
-            // as well would apply the filter twice.
-            Dictionary withoutFilter = params;
-            withoutFilter.SetValueForKey("ColorFilterActive", Value(false));
-            return m_upOperation->prepare(withoutFilter, info);
-        }
-        return m_upOperation->prepare(params, info);
-    }, readHash);
+    const bool usable = prepareHashingReads(
+        params,
+        [&] {
+            if (m_name == "colorFilter" && Film::isMonoRendering(params, m_spPicture->paths.looksPath)) {
+                // A B&W film folds the lens filter into its channel weights; filtering its colour input
+                // as well would apply the filter twice.
+                Dictionary withoutFilter = params;
+                withoutFilter.SetValueForKey("ColorFilterActive", Value(false));
+                return m_upOperation->prepare(withoutFilter, info);
+            }
+            return m_upOperation->prepare(params, info);
+        },
+        readHash);
     if (!usable)
         engineLog(ELogLevel::Warning, "%s: parameters unusable, group left neutral", m_name.c_str());
     m_neutral = !usable || m_upOperation->isNeutral();
@@ -113,7 +118,7 @@ CTileHints CToneOperationAdapter::hints(int scale) const
     return hints;
 }
 
-bool CToneOperationAdapter::process(const CFloatTile &in, CFloatTile &out, const CRenderContext &context) const
+bool CToneOperationAdapter::process(const CFloatTile& in, CFloatTile& out, const CRenderContext& context) const
 {
     const double scale = m_spPicture->renderScale(context.frameWidth);
     const int shiftX = m_spPicture->pictureX(scale);
@@ -121,16 +126,15 @@ bool CToneOperationAdapter::process(const CFloatTile &in, CFloatTile &out, const
     const CTileView inView = coveredViewOf<CTileView>(in, context.frameWidth, context.frameHeight, shiftX, shiftY,
                                                       scale);
     // Later stages' padding can reach past the frame: only the part inside it is written.
-    CTileView outView = coveredViewOf<CTileView>(out, context.frameWidth, context.frameHeight, shiftX, shiftY,
-                                                 scale);
+    CTileView outView = coveredViewOf<CTileView>(out, context.frameWidth, context.frameHeight, shiftX, shiftY, scale);
     if (inView.width <= 0 || inView.height <= 0 || outView.width <= 0 || outView.height <= 0)
         return true;
     m_upOperation->process(inView, outView);
     return true;
 }
 
-void CToneOperationAdapter::processRowPlanes(float *r, float *g, float *b, int x, int y, int width,
-                                             const CRenderContext &context) const
+void CToneOperationAdapter::processRowPlanes(float* r, float* g, float* b, int x, int y, int width,
+                                             const CRenderContext& context) const
 {
     // As process(): only the pixels inside the frame are written.
     const int x0 = std::max(x, 0);
@@ -139,19 +143,20 @@ void CToneOperationAdapter::processRowPlanes(float *r, float *g, float *b, int x
         return;
     const double scale = m_spPicture->renderScale(context.frameWidth);
     const size_t skip = size_t(x0 - x);
-    const CRowPlanes row{r + skip, g + skip, b + skip, x1 - x0, x0 - m_spPicture->pictureX(scale),
-                         y - m_spPicture->pictureY(scale), scale};
+    const CRowPlanes row{
+        r + skip, g + skip, b + skip, x1 - x0, x0 - m_spPicture->pictureX(scale), y - m_spPicture->pictureY(scale),
+        scale};
     m_upOperation->processPlanes(row);
 }
 
-void appendToneOperations(std::vector<std::unique_ptr<IOperation>> &operations, const CFramedPicturePtr &spPicture,
-                          std::vector<CToneOperationEntry> &entries, EToneGroups groups)
+void appendToneOperations(std::vector<std::unique_ptr<IOperation>>& operations, const CFramedPicturePtr& spPicture,
+                          std::vector<CToneOperationEntry>& entries, EToneGroups groups)
 {
-    for (CToneOperationEntry &entry : entries) {
+    for (CToneOperationEntry& entry : entries) {
         if (!entry.operation || runsAfterFilm(entry.name) != (groups == EToneGroups::AfterFilmRendering))
             continue;
-        operations.push_back(std::make_unique<CToneOperationAdapter>(std::string(entry.name),
-                                                                     std::move(entry.operation), spPicture));
+        operations.push_back(
+            std::make_unique<CToneOperationAdapter>(std::string(entry.name), std::move(entry.operation), spPicture));
     }
 }
 

@@ -19,20 +19,20 @@
 
 namespace Qov {
 
-class CToneOperationAdapter final : public IOperation {
+class CToneOperationAdapter final : public IOperation
+{
 public:
-    CToneOperationAdapter(std::string name, std::unique_ptr<IToneOperation> upOperation,
-                          CFramedPicturePtr spPicture);
+    CToneOperationAdapter(std::string name, std::unique_ptr<IToneOperation> upOperation, CFramedPicturePtr spPicture);
 
-    const char *name() const override { return m_name.c_str(); }
-    bool prepare(const Dictionary &params, const CPrepareContext &context) override;
+    const char* name() const override { return m_name.c_str(); }
+    bool prepare(const Dictionary& params, const CPrepareContext& context) override;
     bool isNeutral() const override { return m_neutral; }
-    void hashParameters(CHasher &hasher) const override { hasher.add(m_parametersHash); }
+    void hashParameters(CHasher& hasher) const override { hasher.add(m_parametersHash); }
     CTileHints hints(int scale) const override;
-    bool process(const CFloatTile &in, CFloatTile &out, const CRenderContext &context) const override;
+    bool process(const CFloatTile& in, CFloatTile& out, const CRenderContext& context) const override;
     bool processesRowPlanes() const override { return m_upOperation->supportsPlanes(); }
-    void processRowPlanes(float *r, float *g, float *b, int x, int y, int width,
-                          const CRenderContext &context) const override;
+    void processRowPlanes(float* r, float* g, float* b, int x, int y, int width,
+                          const CRenderContext& context) const override;
 
 private:
     std::string m_name;
@@ -46,13 +46,17 @@ private:
 // curves, noise removal, raw detail) or after it (colour / black and white, split toning), each part
 // in the library's order.
 // `entries` (from createToneOperations, made once per pipeline) gives up the groups it appends.
-enum class EToneGroups { BeforeFilmRendering, AfterFilmRendering };
-void appendToneOperations(std::vector<std::unique_ptr<IOperation>> &operations, const CFramedPicturePtr &spPicture,
-                          std::vector<CToneOperationEntry> &entries, EToneGroups groups);
+enum class EToneGroups
+{
+    BeforeFilmRendering,
+    AfterFilmRendering
+};
+void appendToneOperations(std::vector<std::unique_ptr<IOperation>>& operations, const CFramedPicturePtr& spPicture,
+                          std::vector<CToneOperationEntry>& entries, EToneGroups groups);
 
 // Runs `prepare` (an operation preparing from `params`) and answers what it answers; `readHash`
 // receives the hash of the entries of `params` it read (of every entry when it read the dictionary
 // as a whole; a key read but absent counts as absent), so that a stage is keyed by its own keys.
-bool prepareHashingReads(const Dictionary &params, const std::function<bool()> &prepare, uint64_t &readHash);
+bool prepareHashingReads(const Dictionary& params, const std::function<bool()>& prepare, uint64_t& readHash);
 
 } // namespace Qov

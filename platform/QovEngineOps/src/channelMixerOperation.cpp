@@ -41,8 +41,8 @@ namespace {
 
 // Hue and saturation of the row (vectorises), the table, the gains.
 QOV_VECTOR_CLONES
-void mixRow(float* __restrict r, float* __restrict g, float* __restrict b, float* hue,
-            float* __restrict saturation, int width, const float* gains, const float* toSrgb)
+void mixRow(float* __restrict r, float* __restrict g, float* __restrict b, float* hue, float* __restrict saturation,
+            int width, const float* gains, const float* toSrgb)
 {
     float m[9];
     for (int i = 0; i < 9; ++i)

@@ -18,8 +18,8 @@ struct CFilter
 // Transmission colours of the filters, as hue and saturation on the sRGB
 // wheel; a deep red filter passes little green and almost no blue.
 constexpr CFilter kFilters[] = {
-    {"Red", 0.0, 0.92},    {"Orange", 28.0, 0.85},  {"Yellow", 55.0, 0.75},
-    {"Green", 120.0, 0.7}, {"Cyan", 185.0, 0.7},    {"Blue", 225.0, 0.8},
+    {"Red", 0.0, 0.92},      {"Orange", 28.0, 0.85},   {"Yellow", 55.0, 0.75},
+    {"Green", 120.0, 0.7},   {"Cyan", 185.0, 0.7},     {"Blue", 225.0, 0.8},
     {"Magenta", 300.0, 0.7}, {"WarmTone", 35.0, 0.22}, {"CoolTone", 210.0, 0.22},
 };
 

@@ -13,15 +13,12 @@ constexpr float kEpsilon = 0.004f;
 
 bool CContrastEnhancementOperation::prepare(const Qov::Dictionary& params, const CImageInfo& info)
 {
-    auto read = [&](const char* key) {
-        return std::clamp(number(params, key), -100.0, 100.0) / 100.0;
-    };
+    auto read = [&](const char* key) { return std::clamp(number(params, key), -100.0, 100.0) / 100.0; };
     const double global = read("ContrastEnhancementGlobalIntensity");
     const double high = read("ContrastEnhancementHighlightIntensity");
     const double mid = read("ContrastEnhancementMidlightIntensity");
     const double low = read("ContrastEnhancementLowlightIntensity");
-    m_neutral = !flag(params, "ContrastEnhancementActive")
-                || (global == 0 && high == 0 && mid == 0 && low == 0);
+    m_neutral = !flag(params, "ContrastEnhancementActive") || (global == 0 && high == 0 && mid == 0 && low == 0);
     const int longSide = std::max({info.fullWidth, info.fullHeight, 1});
     m_radiusFullPx = std::max(2, int(std::lround(kRadiusOfLongSide * longSide)));
     // The detail gain depends on the tone of the base: three overlapping

@@ -37,10 +37,18 @@ void boxRow(const float* __restrict s, float* __restrict t, int w, int r, const 
         const int end = w - r;
         const float inverse = 1.f / float(2 * r + 1);
         switch (r) {
-        case 1: boxRowMiddle<1>(s, t, end, inverse); break;
-        case 2: boxRowMiddle<2>(s, t, end, inverse); break;
-        case 3: boxRowMiddle<3>(s, t, end, inverse); break;
-        case 4: boxRowMiddle<4>(s, t, end, inverse); break;
+        case 1:
+            boxRowMiddle<1>(s, t, end, inverse);
+            break;
+        case 2:
+            boxRowMiddle<2>(s, t, end, inverse);
+            break;
+        case 3:
+            boxRowMiddle<3>(s, t, end, inverse);
+            break;
+        case 4:
+            boxRowMiddle<4>(s, t, end, inverse);
+            break;
         default:
             for (int x = r; x < end; ++x)
                 t[x] = s[x - r];
@@ -157,8 +165,8 @@ void guidedSmooth(const float* input, float* out, float* work, int w, int h, int
     for (std::size_t i = 0; i < n; ++i) {
         const float variance = std::max(0.f, meanSq[i] - mean[i] * mean[i]);
         const float a = variance / (variance + epsilon);
-        meanSq[i] = a;                  // a
-        mean[i] = mean[i] * (1.f - a);  // b
+        meanSq[i] = a;                 // a
+        mean[i] = mean[i] * (1.f - a); // b
     }
     boxMean(meanSq, meanSq, w, h, r);
     boxMean(mean, mean, w, h, r);
@@ -171,7 +179,10 @@ namespace {
 // Cell size of the coarse grid on which a base of radius r is computed: the
 // base is smooth over r pixels, so a grid of about r/3 loses nothing that
 // the per-pixel coefficients do not bring back.
-int baseCell(int r) { return std::max(1, (r + 1) / 3); }
+int baseCell(int r)
+{
+    return std::max(1, (r + 1) / 3);
+}
 
 } // namespace
 
@@ -237,7 +248,7 @@ static void coarseBase(const float* lightness, float* base, int w, int h, int x0
     float* mean = coarse.data();
     float* count = mean + cn;
     float* meanSq = count + cn;
-    float* work = meanSq + cn;  // 2 * cn
+    float* work = meanSq + cn; // 2 * cn
     std::fill(mean, mean + cn, 0.f);
     // Column range of each cell inside the tile (cells cut by the tile's
     // edge hold fewer pixels).
@@ -266,15 +277,33 @@ static void coarseBase(const float* lightness, float* base, int w, int h, int x0
             const float* first = l + cellStart[std::size_t(firstWhole)];
             const int count = wholeEnd - firstWhole;
             switch (cell) {
-            case 2: wholeCellSums<2>(first, m + firstWhole, count); break;
-            case 3: wholeCellSums<3>(first, m + firstWhole, count); break;
-            case 4: wholeCellSums<4>(first, m + firstWhole, count); break;
-            case 5: wholeCellSums<5>(first, m + firstWhole, count); break;
-            case 6: wholeCellSums<6>(first, m + firstWhole, count); break;
-            case 7: wholeCellSums<7>(first, m + firstWhole, count); break;
-            case 8: wholeCellSums<8>(first, m + firstWhole, count); break;
-            case 9: wholeCellSums<9>(first, m + firstWhole, count); break;
-            case 10: wholeCellSums<10>(first, m + firstWhole, count); break;
+            case 2:
+                wholeCellSums<2>(first, m + firstWhole, count);
+                break;
+            case 3:
+                wholeCellSums<3>(first, m + firstWhole, count);
+                break;
+            case 4:
+                wholeCellSums<4>(first, m + firstWhole, count);
+                break;
+            case 5:
+                wholeCellSums<5>(first, m + firstWhole, count);
+                break;
+            case 6:
+                wholeCellSums<6>(first, m + firstWhole, count);
+                break;
+            case 7:
+                wholeCellSums<7>(first, m + firstWhole, count);
+                break;
+            case 8:
+                wholeCellSums<8>(first, m + firstWhole, count);
+                break;
+            case 9:
+                wholeCellSums<9>(first, m + firstWhole, count);
+                break;
+            case 10:
+                wholeCellSums<10>(first, m + firstWhole, count);
+                break;
             default:
                 for (int k = firstWhole; k < wholeEnd; ++k)
                     partialCell(l, m, k);
@@ -287,7 +316,8 @@ static void coarseBase(const float* lightness, float* base, int w, int h, int x0
     for (int cy = 0; cy < ch; ++cy) {
         const int rows = std::min(h, (ky0 + cy + 1) * cell - y0) - std::max(0, (ky0 + cy) * cell - y0);
         for (int k = 0; k < cw; ++k)
-            count[std::ptrdiff_t(cy) * cw + k] = float(rows * (cellStart[std::size_t(k) + 1] - cellStart[std::size_t(k)]));
+            count[std::ptrdiff_t(cy) * cw + k] =
+                float(rows * (cellStart[std::size_t(k) + 1] - cellStart[std::size_t(k)]));
     }
     for (std::size_t i = 0; i < cn; ++i)
         mean[i] /= count[i];
@@ -295,7 +325,7 @@ static void coarseBase(const float* lightness, float* base, int w, int h, int x0
     // at every pixel, so fine edges inside a cell still steer the base.
     float* meanA = work;
     float* meanB = work + cn;
-    float* meanI = count;  // the counts are no longer needed
+    float* meanI = count; // the counts are no longer needed
     for (std::size_t i = 0; i < cn; ++i)
         meanSq[i] = mean[i] * mean[i];
     boxMean(mean, meanI, cw, ch, coarseRadius);
@@ -399,7 +429,7 @@ void applyGainRows(const CTileView& in, CTileView& out, const float* gain, std::
     const int dy = out.originY - in.originY;
     for (int y = 0; y < out.height; ++y) {
         splitRgbRow(in.rgb + (y + dy) * in.strideFloats + std::ptrdiff_t(dx) * 3, planes, planes + w, planes + 2 * w,
-                 out.width);
+                    out.width);
         gainRow(gain + y * gainStride, planes, planes + w, planes + 2 * w, out.width);
         joinRgbRow(planes, planes + w, planes + 2 * w, out.rgb + y * out.strideFloats, out.width);
     }
@@ -446,8 +476,8 @@ void localContrastTile(const CTileView& in, CTileView& out, int radius, float ep
 
 } // namespace
 
-void applyLocalContrast(const CTileView& in, CTileView& out, int radius, float epsilon,
-                        const CSqrtLut* detailGain, float constantGain)
+void applyLocalContrast(const CTileView& in, CTileView& out, int radius, float epsilon, const CSqrtLut* detailGain,
+                        float constantGain)
 {
     if (!covers(in, out))
         return;

@@ -164,7 +164,7 @@ void hslRow(float* __restrict r, float* __restrict g, float* __restrict b, float
     float* __restrict hue = extra;
     float* __restrict weight = hue + n;
     int* __restrict entry = reinterpret_cast<int*>(weight + n);
-    float* __restrict blended = weight + 2 * n;  // cosine, sine, saturation, gain per pixel
+    float* __restrict blended = weight + 2 * n; // cosine, sine, saturation, gain per pixel
     static_assert(sizeof(int) == sizeof(float));
     float m[9];
     for (int i = 0; i < 9; ++i)

@@ -12,16 +12,19 @@ namespace {
 // value at which the curve would stop rising.
 constexpr double kBandAmount = 0.14;
 // Bumps normalised to a peak of 1: shadows peak at 1/3, highlights at 2/3.
-double shadowBand(double l) { return 6.75 * l * (1.0 - l) * (1.0 - l); }
-double highlightBand(double l) { return 6.75 * l * l * (1.0 - l); }
+double shadowBand(double l)
+{
+    return 6.75 * l * (1.0 - l) * (1.0 - l);
+}
+double highlightBand(double l)
+{
+    return 6.75 * l * l * (1.0 - l);
+}
 
 struct CTonalSliders
 {
     double blacks = 0, shadows = 0, midtones = 0, highlights = 0, white = 0;
-    bool isZero() const
-    {
-        return blacks == 0 && shadows == 0 && midtones == 0 && highlights == 0 && white == 0;
-    }
+    bool isZero() const { return blacks == 0 && shadows == 0 && midtones == 0 && highlights == 0 && white == 0; }
 };
 
 // The curve on perceptual lightness l in [0, 1].
@@ -32,8 +35,7 @@ double tonalCurve(double l, const CTonalSliders& s)
     l = l * whiteScale;
     // Black point: positive lifts the blacks, negative clips them.
     const double blackLevel = -s.blacks / 100.0 * 0.1;
-    l = blackLevel >= 0 ? std::max(0.0, (l - blackLevel) / (1.0 - blackLevel))
-                        : l * (1.0 + blackLevel) - blackLevel;
+    l = blackLevel >= 0 ? std::max(0.0, (l - blackLevel) / (1.0 - blackLevel)) : l * (1.0 + blackLevel) - blackLevel;
     const double lc = std::clamp(l, 0.0, 1.0);
     // Midtones: a gamma that leaves 0 and 1 alone.
     const double gamma = std::exp2(-s.midtones / 100.0);
@@ -66,9 +68,7 @@ bool CLightingOperation::prepare(const Qov::Dictionary& params, const CImageInfo
     m_neutral = sliders.isZero();
     if (m_neutral)
         return true;
-    buildGainLut(m_gain, [&](double y) {
-        return decode(std::max(0.0, tonalCurve(encode(y), sliders)));
-    });
+    buildGainLut(m_gain, [&](double y) { return decode(std::max(0.0, tonalCurve(encode(y), sliders))); });
     return true;
 }
 

@@ -50,20 +50,19 @@ void filterPlanesRow(const float* __restrict r, const float* __restrict g, const
 struct CDenoisedRow
 {
     const float* lightness;
-    const float* a;     // guided-filter slope (mean)
-    const float* b;     // guided-filter offset (mean)
-    const float* cr;    // smoothed red minus luminance
-    const float* cb;    // smoothed blue minus luminance
-    const float* keep;  // share of the pixel's own colour
+    const float* a;    // guided-filter slope (mean)
+    const float* b;    // guided-filter offset (mean)
+    const float* cr;   // smoothed red minus luminance
+    const float* cb;   // smoothed blue minus luminance
+    const float* keep; // share of the pixel's own colour
 };
 
 // The new colour of a row (planes r, g, b, overwritten). The switches are
 // fixed for the whole row, so each combination is a loop of its own that
 // vectorises.
 template <bool kLum, bool kChroma>
-QOV_VECTOR_CLONES
-void denoiseRowOf(const CDenoisedRow& p, float* __restrict r, float* __restrict g, float* __restrict b, int width,
-                  float kept)
+QOV_VECTOR_CLONES void denoiseRowOf(const CDenoisedRow& p, float* __restrict r, float* __restrict g,
+                                    float* __restrict b, int width, float kept)
 {
     const float* __restrict lightness = p.lightness;
     const float* __restrict slope = p.a;
@@ -210,12 +209,12 @@ void CNoiseRemovalOperation::processBand(const CTileView& in, CTileView& out, in
     for (int y = 0; y < out.height; ++y) {
         const std::size_t row = std::size_t(y + dy) * std::size_t(w) + std::size_t(dx);
         splitRgbRow(in.rgb + (y + dy) * in.strideFloats + std::ptrdiff_t(dx) * 3, rowPlanes, rowPlanes + rowLength,
-                 rowPlanes + 2 * rowLength, out.width);
+                    rowPlanes + 2 * rowLength, out.width);
         CDenoisedRow planesOfRow{lightness + row, meanLL + row, meanL + row, cr + row, cb + row, chromaKeep + row};
-        denoiseRow(planesOfRow, rowPlanes, rowPlanes + rowLength, rowPlanes + 2 * rowLength, out.width, lumOn,
-                   chromaOn, m_textureKept);
+        denoiseRow(planesOfRow, rowPlanes, rowPlanes + rowLength, rowPlanes + 2 * rowLength, out.width, lumOn, chromaOn,
+                   m_textureKept);
         joinRgbRow(rowPlanes, rowPlanes + rowLength, rowPlanes + 2 * rowLength, out.rgb + y * out.strideFloats,
-                out.width);
+                   out.width);
     }
 }
 

@@ -92,15 +92,13 @@ CMatrix3 multiply(const CMatrix3& a, const CMatrix3& b)
 
 CMatrix3 inverse(const CMatrix3& m)
 {
-    const double a = m[0], b = m[1], c = m[2], d = m[3], e = m[4], f = m[5], g = m[6], h = m[7],
-                 i = m[8];
+    const double a = m[0], b = m[1], c = m[2], d = m[3], e = m[4], f = m[5], g = m[6], h = m[7], i = m[8];
     const double det = a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
     if (std::abs(det) < 1e-12)
         return {1, 0, 0, 0, 1, 0, 0, 0, 1};
     const double s = 1.0 / det;
-    return {(e * i - f * h) * s, (c * h - b * i) * s, (b * f - c * e) * s,
-            (f * g - d * i) * s, (a * i - c * g) * s, (c * d - a * f) * s,
-            (d * h - e * g) * s, (b * g - a * h) * s, (a * e - b * d) * s};
+    return {(e * i - f * h) * s, (c * h - b * i) * s, (b * f - c * e) * s, (f * g - d * i) * s, (a * i - c * g) * s,
+            (c * d - a * f) * s, (d * h - e * g) * s, (b * g - a * h) * s, (a * e - b * d) * s};
 }
 
 std::array<double, 3> applyMatrix(const CMatrix3& m, const std::array<double, 3>& v)
@@ -173,8 +171,7 @@ bool covers(const CTileView& in, const CTileView& out)
 {
     if (!in.rgb || !out.rgb || out.width <= 0 || out.height <= 0)
         return false;
-    return out.originX >= in.originX && out.originY >= in.originY
-           && out.originX + out.width <= in.originX + in.width
+    return out.originX >= in.originX && out.originY >= in.originY && out.originX + out.width <= in.originX + in.width
            && out.originY + out.height <= in.originY + in.height;
 }
 
@@ -247,8 +244,8 @@ bool hasAvx2()
 // Eight pixels are three 256-bit vectors whose low halves hold pixels 0-3
 // and high halves pixels 4-7 in the layout splitRgb() works on, so its
 // shuffles act on both halves at once.
-__attribute__((target("avx2")))
-void splitRowAvx2(const float* src, float* __restrict r, float* __restrict g, float* __restrict b, int count)
+__attribute__((target("avx2"))) void splitRowAvx2(const float* src, float* __restrict r, float* __restrict g,
+                                                  float* __restrict b, int count)
 {
     int x = 0;
     for (; x + 8 <= count; x += 8) {
@@ -256,12 +253,14 @@ void splitRowAvx2(const float* src, float* __restrict r, float* __restrict g, fl
         const __m256 p0 = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(p)), _mm_loadu_ps(p + 12), 1);
         const __m256 p1 = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(p + 4)), _mm_loadu_ps(p + 16), 1);
         const __m256 p2 = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(p + 8)), _mm_loadu_ps(p + 20), 1);
-        const __m256 reds =
-            _mm256_shuffle_ps(p0, _mm256_shuffle_ps(p1, p2, _MM_SHUFFLE(1, 1, 2, 2)), _MM_SHUFFLE(2, 0, 3, 0));
+        const __m256 reds = _mm256_shuffle_ps(p0, _mm256_shuffle_ps(p1, p2, _MM_SHUFFLE(1, 1, 2, 2)),
+                                              _MM_SHUFFLE(2, 0, 3, 0));
         const __m256 greens = _mm256_shuffle_ps(_mm256_shuffle_ps(p0, p1, _MM_SHUFFLE(0, 0, 1, 1)),
-                                                _mm256_shuffle_ps(p1, p2, _MM_SHUFFLE(2, 2, 3, 3)), _MM_SHUFFLE(2, 0, 2, 0));
+                                                _mm256_shuffle_ps(p1, p2, _MM_SHUFFLE(2, 2, 3, 3)),
+                                                _MM_SHUFFLE(2, 0, 2, 0));
         const __m256 blues = _mm256_shuffle_ps(_mm256_shuffle_ps(p0, p1, _MM_SHUFFLE(1, 1, 2, 2)),
-                                               _mm256_shuffle_ps(p2, p2, _MM_SHUFFLE(3, 3, 0, 0)), _MM_SHUFFLE(2, 0, 2, 0));
+                                               _mm256_shuffle_ps(p2, p2, _MM_SHUFFLE(3, 3, 0, 0)),
+                                               _MM_SHUFFLE(2, 0, 2, 0));
         _mm256_storeu_ps(r + x, reds);
         _mm256_storeu_ps(g + x, greens);
         _mm256_storeu_ps(b + x, blues);
@@ -269,8 +268,8 @@ void splitRowAvx2(const float* src, float* __restrict r, float* __restrict g, fl
     splitRgb(src + 3 * x, r + x, g + x, b + x, count - x);
 }
 
-__attribute__((target("avx2")))
-void joinRowAvx2(const float* __restrict r, const float* __restrict g, const float* __restrict b, float* dst, int count)
+__attribute__((target("avx2"))) void joinRowAvx2(const float* __restrict r, const float* __restrict g,
+                                                 const float* __restrict b, float* dst, int count)
 {
     int x = 0;
     for (; x + 8 <= count; x += 8) {
@@ -278,11 +277,14 @@ void joinRowAvx2(const float* __restrict r, const float* __restrict g, const flo
         const __m256 greens = _mm256_loadu_ps(g + x);
         const __m256 blues = _mm256_loadu_ps(b + x);
         const __m256 p0 = _mm256_shuffle_ps(_mm256_shuffle_ps(reds, greens, _MM_SHUFFLE(0, 0, 0, 0)),
-                                            _mm256_shuffle_ps(blues, reds, _MM_SHUFFLE(1, 1, 0, 0)), _MM_SHUFFLE(2, 0, 2, 0));
+                                            _mm256_shuffle_ps(blues, reds, _MM_SHUFFLE(1, 1, 0, 0)),
+                                            _MM_SHUFFLE(2, 0, 2, 0));
         const __m256 p1 = _mm256_shuffle_ps(_mm256_shuffle_ps(greens, blues, _MM_SHUFFLE(1, 1, 1, 1)),
-                                            _mm256_shuffle_ps(reds, greens, _MM_SHUFFLE(2, 2, 2, 2)), _MM_SHUFFLE(2, 0, 2, 0));
+                                            _mm256_shuffle_ps(reds, greens, _MM_SHUFFLE(2, 2, 2, 2)),
+                                            _MM_SHUFFLE(2, 0, 2, 0));
         const __m256 p2 = _mm256_shuffle_ps(_mm256_shuffle_ps(blues, reds, _MM_SHUFFLE(3, 3, 2, 2)),
-                                            _mm256_shuffle_ps(greens, blues, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(2, 0, 2, 0));
+                                            _mm256_shuffle_ps(greens, blues, _MM_SHUFFLE(3, 3, 3, 3)),
+                                            _MM_SHUFFLE(2, 0, 2, 0));
         float* p = dst + 3 * x;
         _mm_storeu_ps(p, _mm256_castps256_ps128(p0));
         _mm_storeu_ps(p + 4, _mm256_castps256_ps128(p1));

@@ -120,8 +120,14 @@ std::array<float, 9> toFloats(const CMatrix3& m);
 const std::array<float, 9>& rec2020ToSrgbFloats();
 
 // Perceptual encoding used by the tone functions (gamma 2.2).
-inline double encode(double linear) { return linear <= 0.0 ? 0.0 : std::pow(linear, 1.0 / 2.2); }
-inline double decode(double level) { return level <= 0.0 ? 0.0 : std::pow(level, 2.2); }
+inline double encode(double linear)
+{
+    return linear <= 0.0 ? 0.0 : std::pow(linear, 1.0 / 2.2);
+}
+inline double decode(double level)
+{
+    return level <= 0.0 ? 0.0 : std::pow(level, 2.2);
+}
 
 inline double smoothstep(double e0, double e1, double x)
 {
@@ -373,7 +379,7 @@ int localContrastOverlap(int radius);
 // `epsilon` are part of the base and get no halo) is scaled by
 // 1 + detailGain(base^2), or by 1 + constantGain without a table. Colours keep their hue. `in` must hold
 // localContrastOverlap(radius) pixels around `out` where the picture has them.
-void applyLocalContrast(const CTileView& in, CTileView& out, int radius, float epsilon,
-                        const CSqrtLut* detailGain, float constantGain = 0.f);
+void applyLocalContrast(const CTileView& in, CTileView& out, int radius, float epsilon, const CSqrtLut* detailGain,
+                        float constantGain = 0.f);
 
 } // namespace Qov::ops

@@ -23,9 +23,8 @@ void gainOfRow(const float* __restrict lightness, float* __restrict smooth, floa
 
 bool CRawDetailOperation::prepare(const Qov::Dictionary& params, const CImageInfo& info)
 {
-    const double intensity = hasValue(params, "BlurIntensity")
-                                 ? std::clamp(number(params, "BlurIntensity"), 0.0, 1.0)
-                                 : 0.0;
+    const double intensity = hasValue(params, "BlurIntensity") ? std::clamp(number(params, "BlurIntensity"), 0.0, 1.0)
+                                                               : 0.0;
     const double details = std::clamp(number(params, "BlurDetails", 50.0), 0.0, 100.0) / 100.0;
     const double smooth = std::clamp(number(params, "BlurSmoothTransitions", 50.0), 0.0, 100.0) / 100.0;
     m_neutral = !info.isRaw || switchedOff(params, "BlurActive") || intensity == 0.0;

@@ -14,15 +14,14 @@ struct CToningColour
 {
     const char* name;
     double hueDegrees;
-    double saturation;  // 0..1
+    double saturation; // 0..1
 };
 
 // The toning colours of the toning list.
 constexpr CToningColour kToningColours[] = {
-    {"Sepia", 35.0, 0.45},    {"SepiaTerra", 22.0, 0.5}, {"SepiaGold", 45.0, 0.5},
-    {"Gold", 50.0, 0.55},     {"Selenium", 318.0, 0.22}, {"Iron", 205.0, 0.5},
-    {"Platinum", 35.0, 0.2},  {"Cyanotype", 200.0, 0.6}, {"Copper", 15.0, 0.5},
-    {"Blue", 220.0, 0.5},     {"Green", 120.0, 0.35},
+    {"Sepia", 35.0, 0.45},     {"SepiaTerra", 22.0, 0.5}, {"SepiaGold", 45.0, 0.5}, {"Gold", 50.0, 0.55},
+    {"Selenium", 318.0, 0.22}, {"Iron", 205.0, 0.5},      {"Platinum", 35.0, 0.2},  {"Cyanotype", 200.0, 0.6},
+    {"Copper", 15.0, 0.5},     {"Blue", 220.0, 0.5},      {"Green", 120.0, 0.35},
 };
 
 // The tone of one half (hue, saturation), or none when the style is empty or
@@ -53,12 +52,16 @@ bool CSplitToningOperation::prepare(const Qov::Dictionary& params, const CImageI
         return true;
     const auto high = toneOf(params, "Highlight");
     const auto low = toneOf(params, "Lowlight");
-    const double highAmount = high ? std::clamp(number(params, "HighlightToningIntensity", 100.0), 0.0, 200.0) / 100.0 : 0.0;
-    const double lowAmount = low ? std::clamp(number(params, "LowlightToningIntensity", 100.0), 0.0, 200.0) / 100.0 : 0.0;
+    const double highAmount = high ? std::clamp(number(params, "HighlightToningIntensity", 100.0), 0.0, 200.0) / 100.0
+                                   : 0.0;
+    const double lowAmount = low ? std::clamp(number(params, "LowlightToningIntensity", 100.0), 0.0, 200.0) / 100.0
+                                 : 0.0;
     if (highAmount == 0.0 && lowAmount == 0.0)
         return true;
-    const std::array<float, 3> highColour = high ? hueColour(high->hueDegrees, high->saturation) : std::array<float, 3>{1, 1, 1};
-    const std::array<float, 3> lowColour = low ? hueColour(low->hueDegrees, low->saturation) : std::array<float, 3>{1, 1, 1};
+    const std::array<float, 3> highColour = high ? hueColour(high->hueDegrees, high->saturation)
+                                                 : std::array<float, 3>{1, 1, 1};
+    const std::array<float, 3> lowColour = low ? hueColour(low->hueDegrees, low->saturation)
+                                               : std::array<float, 3>{1, 1, 1};
     const double split = std::clamp(number(params, "HighlighsLowlightsSeparation", 0.5), 0.0, 1.0);
     // The adapter always writes the switches true (keep saturation); only an
     // explicit false desaturates.
@@ -72,8 +75,9 @@ bool CSplitToningOperation::prepare(const Qov::Dictionary& params, const CImageI
         m_tint[std::size_t(c)].build([&, c](double y) {
             const double wh = highWeight(y);
             const double wl = 1.0 - wh;
-            return y * (highAmount * wh * (highColour[std::size_t(c)] - 1.0)
-                        + lowAmount * wl * (lowColour[std::size_t(c)] - 1.0));
+            return y
+                   * (highAmount * wh * (highColour[std::size_t(c)] - 1.0)
+                      + lowAmount * wl * (lowColour[std::size_t(c)] - 1.0));
         });
     }
     m_desaturation.build([&](double y) {
@@ -160,8 +164,7 @@ void CSplitToningOperation::process(const CTileView& in, CTileView& out) const
 void CSplitToningOperation::processPlanes(const CRowPlanes& row) const
 {
     if (!m_neutral)
-        toneRow(row.r, row.g, row.b, rowExtra(6 * std::size_t(row.width)), row.width, m_entries.data(),
-                m_desaturates);
+        toneRow(row.r, row.g, row.b, rowExtra(6 * std::size_t(row.width)), row.width, m_entries.data(), m_desaturates);
 }
 
 } // namespace Qov

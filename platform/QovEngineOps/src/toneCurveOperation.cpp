@@ -40,8 +40,7 @@ bool CToneCurveOperation::prepare(const Qov::Dictionary& params, const CImageInf
     const std::array<std::array<float, 256>, 3> channels{channelLevels(params, "ToneCurveRedPoints"),
                                                          channelLevels(params, "ToneCurveGreenPoints"),
                                                          channelLevels(params, "ToneCurveBluePoints")};
-    m_neutral = isIdentity(master) && isIdentity(channels[0]) && isIdentity(channels[1])
-                && isIdentity(channels[2]);
+    m_neutral = isIdentity(master) && isIdentity(channels[0]) && isIdentity(channels[1]) && isIdentity(channels[2]);
     if (m_neutral)
         return true;
     for (int c = 0; c < 3; ++c) {

@@ -50,8 +50,7 @@ std::array<double, 3> whiteXyz(double kelvin, double tint)
 
 const CMatrix3& bradford()
 {
-    static const CMatrix3 m{0.8951, 0.2664, -0.1614, -0.7502, 1.7135, 0.0367,
-                            0.0389, -0.0685, 1.0296};
+    static const CMatrix3 m{0.8951, 0.2664, -0.1614, -0.7502, 1.7135, 0.0367, 0.0389, -0.0685, 1.0296};
     return m;
 }
 
@@ -149,8 +148,7 @@ std::vector<CWhiteBalancePreset> whiteBalancePresets(const CImageInfo& info)
             {"ManualTemp", shot.temperature, shot.tint}};
 }
 
-std::optional<CWhiteBalancePreset> whiteBalanceFromColour(const std::array<float, 3>& rgb,
-                                                          const CImageInfo& info)
+std::optional<CWhiteBalancePreset> whiteBalanceFromColour(const std::array<float, 3>& rgb, const CImageInfo& info)
 {
     if (!(luminance(rgb[0], rgb[1], rgb[2]) > 0.f))
         return std::nullopt;
@@ -169,7 +167,7 @@ bool CWhiteBalanceOperation::prepare(const Qov::Dictionary& params, const CImage
         // Only a preset the dictionary names counts: without one, written
         // temperature and tint values apply.
         const std::string preset = hasValue(params, "WhiteBalanceRawPreset") ? text(params, "WhiteBalanceRawPreset")
-                                                                              : std::string();
+                                                                             : std::string();
         if (preset == "AsShot" && !hasValue(params, "WhiteBalanceRawTemperature"))
             return true;
         double t = shot.temperature;

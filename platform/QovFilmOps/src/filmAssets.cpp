@@ -70,7 +70,8 @@ bool CAssetPack::load(const std::string& indexPath, const std::string& tableName
     const std::unique_ptr<Qov::Value> value = reader.Read(tableName, text);
     if (!value || value->Type() != Qov::ValueType::kDictionary) {
         if (error)
-            *error = indexPath + ": " + (reader.LastError().empty() ? "no " + tableName + " table" : reader.LastError());
+            *error = indexPath + ": "
+                     + (reader.LastError().empty() ? "no " + tableName + " table" : reader.LastError());
         return false;
     }
     m_entries = value->AsDictionary();

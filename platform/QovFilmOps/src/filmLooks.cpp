@@ -31,8 +31,7 @@ static bool readLook(const std::string& id, const Qov::Dictionary& d, CFilmLook&
     const Qov::Dictionary bw = d.GetValueForKey("bw").AsDictionary();
     const Qov::Dictionary halation = d.GetValueForKey("halation").AsDictionary();
     const Qov::Dictionary grain = d.GetValueForKey("grain").AsDictionary();
-    if (!readNumbers(d.GetValueForKey("bias"), look.bias, 3)
-        || !readNumbers(d.GetValueForKey("matrix"), look.matrix, 9)
+    if (!readNumbers(d.GetValueForKey("bias"), look.bias, 3) || !readNumbers(d.GetValueForKey("matrix"), look.matrix, 9)
         || !readNumbers(d.GetValueForKey("hueSat"), look.hueSat, 8)
         || !readNumbers(d.GetValueForKey("hueShift"), look.hueShiftDegrees, 8)
         || !readNumbers(crossover.GetValueForKey("gamma"), look.crossoverGamma, 3)

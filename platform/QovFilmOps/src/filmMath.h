@@ -89,7 +89,10 @@ private:
 };
 
 extern const CEncodeTable g_encodeTable;
-inline const CEncodeTable& encodeTable() { return g_encodeTable; }
+inline const CEncodeTable& encodeTable()
+{
+    return g_encodeTable;
+}
 
 // A well-mixed 32-bit hash of a position, a layer and a seed.
 inline uint32_t hashPosition(int32_t x, int32_t y, uint32_t layer, uint32_t seed)
@@ -225,8 +228,14 @@ inline uint32_t sampleTaps(const uint8_t* pixels, const CAxisTap& tx, const CAxi
 }
 
 // Offset of `out` inside `in`, in pixels of `in`.
-inline int offsetX(const CTileView& in, const CTileView& out) { return out.originX - in.originX; }
-inline int offsetY(const CTileView& in, const CTileView& out) { return out.originY - in.originY; }
+inline int offsetX(const CTileView& in, const CTileView& out)
+{
+    return out.originX - in.originX;
+}
+inline int offsetY(const CTileView& in, const CTileView& out)
+{
+    return out.originY - in.originY;
+}
 
 // Full-resolution x of the centre of each column of `out`, times `factor`.
 // The horizontal position depends on the column alone, so operations that

@@ -35,8 +35,8 @@ float sliceValue(const float* slices, float hueDegrees)
 
 // The characteristic curve of one channel: log-log with a shoulder reaching
 // `white` at an input of 1 and a toe approaching `black` at 0.
-double characteristic(double x, double exposureEv, double gamma, double black, double white,
-                      double toe, double shoulder)
+double characteristic(double x, double exposureEv, double gamma, double black, double white, double toe,
+                      double shoulder)
 {
     if (x <= 0.)
         return black;
@@ -111,7 +111,8 @@ bool curvePositions(const float* __restrict values, int* __restrict index, float
         const uint32_t offset = bits - kLowLimitBits;
         const bool low = !(v >= kLowLimit);
         index[x] = low ? 0 : 1 + int(offset >> kStepShift);
-        fraction[x] = low ? std::max(0.f, v) * (1.f / kLowLimit) : float(offset & kStepMask) * (1.f / float(kStepMask + 1));
+        fraction[x] = low ? std::max(0.f, v) * (1.f / kLowLimit)
+                          : float(offset & kStepMask) * (1.f / float(kStepMask + 1));
         beyond |= int(v >= kHighLimit);
     }
     return beyond != 0;
@@ -161,9 +162,8 @@ void lightnessPositions(const float* c0, const float* c1, const float* c2, int* 
 
 // Film matrix and bias, clipped at 0: the film colour c of the source r, g, b.
 QOV_FILM_PASS
-void filmMatrix(const CFilmLook& look, const float* __restrict r, const float* __restrict g,
-                const float* __restrict b, float* __restrict c0, float* __restrict c1, float* __restrict c2,
-                int count)
+void filmMatrix(const CFilmLook& look, const float* __restrict r, const float* __restrict g, const float* __restrict b,
+                float* __restrict c0, float* __restrict c1, float* __restrict c2, int count)
 {
     const float* m = look.matrix;
     const float m0 = m[0], m1 = m[1], m2 = m[2], m3 = m[3], m4 = m[4], m5 = m[5], m6 = m[6], m7 = m[7], m8 = m[8];
@@ -223,10 +223,10 @@ void hueControls(const float* __restrict table, const int* __restrict bins, floa
 // the intent by the HSV saturation `hsv`. Otherwise no rotation and the
 // saturation `flatSat`, lowered by the intent when kProtect.
 template <bool kPerHue, bool kProtect, bool kMono>
-QOV_FILM_PASS
-void colourResponse(float* __restrict r, float* __restrict g, float* __restrict b, float* __restrict mono,
-                    const float* __restrict hsv, const float* __restrict cosines, const float* __restrict sines,
-                    const float* __restrict satScale, float flatSat, float intent, const float* weights, int count)
+QOV_FILM_PASS void colourResponse(float* __restrict r, float* __restrict g, float* __restrict b, float* __restrict mono,
+                                  const float* __restrict hsv, const float* __restrict cosines,
+                                  const float* __restrict sines, const float* __restrict satScale, float flatSat,
+                                  float intent, const float* weights, int count)
 {
     const float w0 = weights[0], w1 = weights[1], w2 = weights[2];
     constexpr float kInvSqrt3 = 0.57735027f;
@@ -273,8 +273,8 @@ void colourResponse(float* __restrict r, float* __restrict g, float* __restrict 
 
 // The B&W mix of a colour that the look's colour response leaves alone.
 QOV_FILM_PASS
-void monoMix(const float* __restrict r, const float* __restrict g, const float* __restrict b,
-             float* __restrict mono, const float* weights, int count)
+void monoMix(const float* __restrict r, const float* __restrict g, const float* __restrict b, float* __restrict mono,
+             const float* weights, int count)
 {
     const float w0 = weights[0], w1 = weights[1], w2 = weights[2];
     for (int x = 0; x < count; ++x)
@@ -285,9 +285,8 @@ void monoMix(const float* __restrict r, const float* __restrict g, const float* 
 // encoded lightness of each pixel: of the grey `mono` (kMono) into c0, c1,
 // c2, else of c0, c1, c2 in place.
 template <bool kMono>
-QOV_FILM_PASS
-void toning(const CFilmLook& look, const float* __restrict mono, float* __restrict c0, float* __restrict c1,
-            float* __restrict c2, const float* __restrict lightness, int count)
+QOV_FILM_PASS void toning(const CFilmLook& look, const float* __restrict mono, float* __restrict c0,
+                          float* __restrict c1, float* __restrict c2, const float* __restrict lightness, int count)
 {
     const float s0 = look.toneShadows[0], s1 = look.toneShadows[1], s2 = look.toneShadows[2];
     const float h0 = look.toneHighlights[0], h1 = look.toneHighlights[1], h2 = look.toneHighlights[2];
@@ -323,7 +322,8 @@ bool CFilmRenderingOperation::prepare(const Qov::Dictionary& params, const CImag
     m_look = nullptr;
     m_lastError.clear();
     const std::string type = stringParam(params, "ColorRenderingType", "");
-    m_intensity = float(numberParam(params, "ColorRenderingIntensity", tableDefault("ColorRenderingIntensity", 100.)) / 100.);
+    m_intensity =
+        float(numberParam(params, "ColorRenderingIntensity", tableDefault("ColorRenderingIntensity", 100.)) / 100.);
     m_intent = std::clamp(float(numberParam(params, "ColorRenderingIntent", 0.) / 100.), 0.f, 1.f);
     if (!boolParam(params, "ColorRenderingActive", true) || type.empty() || m_intensity == 0.f)
         return true;
@@ -335,7 +335,7 @@ bool CFilmRenderingOperation::prepare(const Qov::Dictionary& params, const CImag
     }
     const CFilmLook* look = m_spLooks->find(type);
     if (!look)
-        return true;   // an unknown rendering renders as no rendering
+        return true; // an unknown rendering renders as no rendering
 
     m_diagonalFullPx = std::hypot(double(info.fullWidth), double(info.fullHeight));
     std::copy(look->bwWeights, look->bwWeights + 3, m_bwWeights);
@@ -452,7 +452,7 @@ void CFilmRenderingOperation::renderBlock(const float* in, float* out, int count
     // passes of their own. Steps that change nothing for this look are left
     // out, and a B&W look works on its one grey plane.
     const CFilmLook& look = *m_look;
-    alignas(64) float r[kBlock], g[kBlock], b[kBlock];   // the source
+    alignas(64) float r[kBlock], g[kBlock], b[kBlock]; // the source
     alignas(64) float c0[kBlock], c1[kBlock], c2[kBlock], mono[kBlock];
     alignas(64) float hsv[kBlock], cosines[kBlock], sines[kBlock], satScale[kBlock];
     alignas(64) float fraction[kBlock];
@@ -465,19 +465,25 @@ void CFilmRenderingOperation::renderBlock(const float* in, float* out, int count
         hueAndSaturation(c0, c1, c2, hsv, index, count);
         hueControls(m_hue.data(), index, cosines, sines, satScale, count);
         if (look.mono)
-            colourResponse<true, false, true>(c0, c1, c2, mono, hsv, cosines, sines, satScale, 1.f, m_intent, weights, count);
+            colourResponse<true, false, true>(c0, c1, c2, mono, hsv, cosines, sines, satScale, 1.f, m_intent, weights,
+                                              count);
         else
-            colourResponse<true, false, false>(c0, c1, c2, mono, hsv, cosines, sines, satScale, 1.f, m_intent, weights, count);
+            colourResponse<true, false, false>(c0, c1, c2, mono, hsv, cosines, sines, satScale, 1.f, m_intent, weights,
+                                               count);
     } else if (m_colourResponse) {
         const float s = m_flatSaturation;
         if (m_protect && look.mono)
-            colourResponse<false, true, true>(c0, c1, c2, mono, hsv, cosines, sines, satScale, s, m_intent, weights, count);
+            colourResponse<false, true, true>(c0, c1, c2, mono, hsv, cosines, sines, satScale, s, m_intent, weights,
+                                              count);
         else if (m_protect)
-            colourResponse<false, true, false>(c0, c1, c2, mono, hsv, cosines, sines, satScale, s, m_intent, weights, count);
+            colourResponse<false, true, false>(c0, c1, c2, mono, hsv, cosines, sines, satScale, s, m_intent, weights,
+                                               count);
         else if (look.mono)
-            colourResponse<false, false, true>(c0, c1, c2, mono, hsv, cosines, sines, satScale, s, m_intent, weights, count);
+            colourResponse<false, false, true>(c0, c1, c2, mono, hsv, cosines, sines, satScale, s, m_intent, weights,
+                                               count);
         else
-            colourResponse<false, false, false>(c0, c1, c2, mono, hsv, cosines, sines, satScale, s, m_intent, weights, count);
+            colourResponse<false, false, false>(c0, c1, c2, mono, hsv, cosines, sines, satScale, s, m_intent, weights,
+                                                count);
     } else if (look.mono) {
         monoMix(c0, c1, c2, mono, weights, count);
     }

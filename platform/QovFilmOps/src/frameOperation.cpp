@@ -39,8 +39,8 @@ bool readSlice(const Qov::Dictionary& entry, float slice[4])
     return slice[0] + slice[2] < width && slice[1] + slice[3] < height;
 }
 
-bool frameGeometry(const Qov::Dictionary& entry, const Qov::Dictionary& params, int pictureWidth,
-                   int pictureHeight, CFrameGeometry& g)
+bool frameGeometry(const Qov::Dictionary& entry, const Qov::Dictionary& params, int pictureWidth, int pictureHeight,
+                   CFrameGeometry& g)
 {
     float slice[4];
     if (!readSlice(entry, slice) || pictureWidth <= 0 || pictureHeight <= 0)
@@ -208,10 +208,22 @@ void CFrameOperation::findClearWindow(const CAssetImage& image, const Qov::Dicti
     bool changed = true;
     while (changed && left < right && top < bottom) {
         changed = false;
-        if (!rowClear(top)) { ++top; changed = true; }
-        if (top < bottom && !rowClear(bottom - 1)) { --bottom; changed = true; }
-        if (!columnClear(left)) { ++left; changed = true; }
-        if (left < right && !columnClear(right - 1)) { --right; changed = true; }
+        if (!rowClear(top)) {
+            ++top;
+            changed = true;
+        }
+        if (top < bottom && !rowClear(bottom - 1)) {
+            --bottom;
+            changed = true;
+        }
+        if (!columnClear(left)) {
+            ++left;
+            changed = true;
+        }
+        if (left < right && !columnClear(right - 1)) {
+            --right;
+            changed = true;
+        }
     }
     m_clear[0] = float(left + 1);
     m_clear[1] = float(top + 1);
@@ -219,13 +231,14 @@ void CFrameOperation::findClearWindow(const CAssetImage& image, const Qov::Dicti
     m_clear[3] = float(bottom - 1);
 }
 
-float CFrameOperation::mapAxis(float pos, int length, int borderLow, int borderHigh, float imageLength,
-                               float sliceLow, float sliceHigh, bool tiled) const
+float CFrameOperation::mapAxis(float pos, int length, int borderLow, int borderHigh, float imageLength, float sliceLow,
+                               float sliceHigh, bool tiled) const
 {
     if (pos < float(borderLow))
         return pos * sliceLow / float(borderLow);
     if (pos >= float(length - borderHigh))
-        return imageLength - sliceHigh + (pos - float(length - borderHigh)) * sliceHigh / float(std::max(1, borderHigh));
+        return imageLength - sliceHigh
+               + (pos - float(length - borderHigh)) * sliceHigh / float(std::max(1, borderHigh));
     const float middle = float(std::max(1, length - borderLow - borderHigh));
     const float imageMiddle = imageLength - sliceLow - sliceHigh;
     float local = pos - float(borderLow);
@@ -320,8 +333,8 @@ void CFrameOperation::render(const CTileView& in, CTileView& out, bool skipClear
     for (int x = 0; x < out.width; ++x) {
         const float fx = float((out.originX + x + 0.5) / scale);
         columnBorder[size_t(x)] = fx < float(l.borderLeft) || fx >= float(l.outputWidth - l.borderRight);
-        columnPlain[size_t(x)] =
-            mapAxis(fx, l.outputWidth, l.borderLeft, l.borderRight, m_turnedWidth, m_slice[0], m_slice[2], false);
+        columnPlain[size_t(x)] = mapAxis(fx, l.outputWidth, l.borderLeft, l.borderRight, m_turnedWidth, m_slice[0],
+                                         m_slice[2], false);
         columnTiled[size_t(x)] = m_tile ? mapAxis(fx, l.outputWidth, l.borderLeft, l.borderRight, m_turnedWidth,
                                                   m_slice[0], m_slice[2], true)
                                         : columnPlain[size_t(x)];
@@ -339,8 +352,8 @@ void CFrameOperation::render(const CTileView& in, CTileView& out, bool skipClear
     for (int y = 0; y < out.height; ++y) {
         const float fy = float((out.originY + y + 0.5) / scale);
         const bool rowInBorder = fy < float(l.borderTop) || fy >= float(l.outputHeight - l.borderBottom);
-        const float rowPlain =
-            mapAxis(fy, l.outputHeight, l.borderTop, l.borderBottom, m_turnedHeight, m_slice[1], m_slice[3], false);
+        const float rowPlain = mapAxis(fy, l.outputHeight, l.borderTop, l.borderBottom, m_turnedHeight, m_slice[1],
+                                       m_slice[3], false);
         const float rowTiled = m_tile ? mapAxis(fy, l.outputHeight, l.borderTop, l.borderBottom, m_turnedHeight,
                                                 m_slice[1], m_slice[3], true)
                                       : rowPlain;

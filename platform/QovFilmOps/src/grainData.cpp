@@ -18,8 +18,7 @@ static bool readFilm(const std::string& id, const Qov::Dictionary& d, CGrainFilm
     film.sizeUm = float(d.GetValueForKey("size").AsDouble());
     film.roughness = std::clamp(float(d.GetValueForKey("roughness").AsDouble()), 0.f, 1.f);
     film.chroma = std::clamp(float(d.GetValueForKey("chroma").AsDouble()), 0.f, 1.f);
-    return film.sizeUm > 0.f && film.amountEv >= 0.f
-           && readNumbers(d.GetValueForKey("response"), film.response, 9)
+    return film.sizeUm > 0.f && film.amountEv >= 0.f && readNumbers(d.GetValueForKey("response"), film.response, 9)
            && readNumbers(d.GetValueForKey("channels"), film.channels, 3);
 }
 

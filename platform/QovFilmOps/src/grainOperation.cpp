@@ -39,8 +39,7 @@ void latticeRow(float* values, int firstColumn, int count, int row, uint32_t lay
 
 // White noise for grain finer than a pixel, at positions fx0 + x * dfx.
 QOV_FILM_PASS
-void whiteNoiseRow(float* row, int width, float fx0, float dfx, int iy, uint32_t layer, uint32_t seed,
-                   float amplitude)
+void whiteNoiseRow(float* row, int width, float fx0, float dfx, int iy, uint32_t layer, uint32_t seed, float amplitude)
 {
     for (int x = 0; x < width; ++x) {
         // floor without a library call, so the loop vectorises
@@ -54,8 +53,7 @@ void whiteNoiseRow(float* row, int width, float fx0, float dfx, int iy, uint32_t
 // The grain's strength at each pixel's tone: luminance, its encoded value
 // and the response read from the table.
 void strengthRow(const float* __restrict r, const float* __restrict g, const float* __restrict b,
-                 float* __restrict strength, int width, const float* __restrict response, int lastEntry,
-                 float amount)
+                 float* __restrict strength, int width, const float* __restrict response, int lastEntry, float amount)
 {
     const float last = float(lastEntry + 1);
     for (int x = 0; x < width; ++x) {
@@ -125,8 +123,8 @@ bool CGrainOperation::prepare(const Qov::Dictionary& params, const CImageInfo& i
 
     // The picture's rendering decides whether it is black and white, and
     // gives its grain when the grain follows the rendering.
-    const std::string rendering = boolParam(params, "ColorRenderingActive", true)
-                                      ? stringParam(params, "ColorRenderingType", "") : std::string();
+    const std::string rendering =
+        boolParam(params, "ColorRenderingActive", true) ? stringParam(params, "ColorRenderingType", "") : std::string();
     const CFilmLook* renderingLook = m_spLooks ? m_spLooks->find(rendering) : nullptr;
     if (type == "CurrentColorRendering")
         type = rendering;
@@ -224,7 +222,7 @@ void CGrainOperation::addRowField(float* row, int width, float fy, const CColumn
         uint32_t layer = 0, seed = 0;
         int firstColumn = 0, count = -1;
         int rowOf[4] = {};
-        std::vector<float> values;  // 4 rows of `count` values
+        std::vector<float> values; // 4 rows of `count` values
     };
     thread_local CLatticeRows cache[8];
     const int count = taps.lastColumn - taps.firstColumn + 1;

@@ -82,7 +82,7 @@ void CLightLeakOperation::process(const CTileView& in, CTileView& out) const
     forEachAssetTap(
         in, out, columnTaps, columnGivesX, [&](float b) { return tap(b * m_invHeight, !columnGivesX); },
         [&](const float* src, float* dst, const CAxisTap& tx, const CAxisTap& ty) {
-            float leakAlpha;   // not used: the leak is screened
+            float leakAlpha; // not used: the leak is screened
             const uint32_t codes = sampleTaps(pixels, tx, ty, leakAlpha);
             for (int i = 0; i < 3; ++i)
                 dst[i] = 1.f - (1.f - std::clamp(src[i], 0.f, 1.f)) * keep[(codes >> (8 * i)) & 0xFFu];
@@ -104,10 +104,20 @@ void CLightLeakOperation::processPerPixel(const CTileView& in, CTileView& out) c
             // Undo the turns (normalised coordinates), then the mirror along the side.
             float u = a, v = b;
             switch (m_quarterTurns) {
-            case 1: u = b; v = 1.f - a; break;
-            case 2: u = 1.f - a; v = 1.f - b; break;
-            case 3: u = 1.f - b; v = a; break;
-            default: break;
+            case 1:
+                u = b;
+                v = 1.f - a;
+                break;
+            case 2:
+                u = 1.f - a;
+                v = 1.f - b;
+                break;
+            case 3:
+                u = 1.f - b;
+                v = a;
+                break;
+            default:
+                break;
             }
             if (m_mirror)
                 v = 1.f - v;

@@ -57,7 +57,8 @@ bool CLocalCorrectionsOperation::prepare(const Qov::Dictionary& params, const CI
     double map[6] = {double(info.fullWidth), 0., 0., 0., double(info.fullHeight), 0.};
     if (std::any_of(info.strokeMap, info.strokeMap + 6, [](double v) { return v != 0.; }))
         std::copy(info.strokeMap, info.strokeMap + 6, map);
-    const double sizeScale = info.strokeSizeScale > 0. && std::isfinite(info.strokeSizeScale) ? info.strokeSizeScale : 1.;
+    const double sizeScale = info.strokeSizeScale > 0. && std::isfinite(info.strokeSizeScale) ? info.strokeSizeScale
+                                                                                              : 1.;
 
     for (const Qov::Value& item : list.AsValueArray()) {
         if (item.Type() != Qov::ValueType::kDictionary) {
@@ -122,7 +123,8 @@ bool CLocalCorrectionsOperation::prepare(const Qov::Dictionary& params, const CI
         whiteBalanceGains(numberParam(corrections, "LocalWhiteBalanceRawTemperature", 5400.),
                           numberParam(corrections, "LocalWhiteBalanceRawTint", 0.), mask.gains);
         mask.contrast = float(std::clamp(numberParam(corrections, "ColorModeContrast", 0.), -100., 100.) / 100.);
-        mask.microContrast = float(std::clamp(numberParam(corrections, "LightingV2LocalContrastAmount", 0.), -100., 100.) / 100.);
+        mask.microContrast =
+            float(std::clamp(numberParam(corrections, "LightingV2LocalContrastAmount", 0.), -100., 100.) / 100.);
         mask.highlights = float(std::clamp(numberParam(corrections, "LightingV3Highlights", 0.), -100., 100.) / 100.);
         mask.midtones = float(std::clamp(numberParam(corrections, "LightingV3MidTones", 0.), -100., 100.) / 100.);
         mask.shadows = float(std::clamp(numberParam(corrections, "LightingV3Shadows", 0.), -100., 100.) / 100.);
@@ -136,8 +138,8 @@ bool CLocalCorrectionsOperation::prepare(const Qov::Dictionary& params, const CI
         std::erase_if(m_masks, [](const CMask& mask) { return !mask.showMask; });
     const bool anyDetail = std::any_of(m_masks.begin(), m_masks.end(),
                                        [](const CMask& mask) { return mask.microContrast != 0.f; });
-    m_detailSigmaFullPx = anyDetail && !m_showMask
-                              ? float(kDetailShare * std::max(info.fullWidth, info.fullHeight)) : 0.f;
+    m_detailSigmaFullPx = anyDetail && !m_showMask ? float(kDetailShare * std::max(info.fullWidth, info.fullHeight))
+                                                   : 0.f;
     return true;
 }
 
@@ -148,8 +150,8 @@ int CLocalCorrectionsOperation::overlapPx(double scale) const
 
 float CLocalCorrectionsOperation::strokeCoverage(const CStroke& stroke, float fx, float fy)
 {
-    if (fx < stroke.minX - stroke.radiusPx || fx > stroke.maxX + stroke.radiusPx
-        || fy < stroke.minY - stroke.radiusPx || fy > stroke.maxY + stroke.radiusPx)
+    if (fx < stroke.minX - stroke.radiusPx || fx > stroke.maxX + stroke.radiusPx || fy < stroke.minY - stroke.radiusPx
+        || fy > stroke.maxY + stroke.radiusPx)
         return 0.f;
     // Distance to the polyline.
     float best = 1e30f;

@@ -22,7 +22,8 @@ namespace Detail {
 
 bool isBlackAndWhitePicture(const Qov::Dictionary& params, const std::string& looksPath)
 {
-    const bool blackAndWhiteMode = boolParam(params, "ColorModeActive", true) && boolParam(params, "BlackAndWhiteActive", false);
+    const bool blackAndWhiteMode = boolParam(params, "ColorModeActive", true)
+                                   && boolParam(params, "BlackAndWhiteActive", false);
     return blackAndWhiteMode || isMonoRendering(params, looksPath);
 }
 

@@ -74,7 +74,8 @@ private slots:
         actual.setPixelColor(4, 3, QColor(200, 255, 255));
         actual.setPixelColor(1, 1, QColor(250, 255, 255));
 
-        const QovTest::CImageComparison result = QovTest::compareImages(actual, expected, 2, 0, QStringLiteral("a b/c"));
+        const QovTest::CImageComparison result = QovTest::compareImages(actual, expected, 2, 0,
+                                                                        QStringLiteral("a b/c"));
         QVERIFY(!result.ok);
         QCOMPARE(result.worstDifference, 55);
         QVERIFY2(result.message.startsWith(QStringLiteral("a b/c: ")), qPrintable(result.message));
@@ -98,8 +99,8 @@ private slots:
     }
     void filesNamedAfterTheTest()
     {
-        const QovTest::CImageComparison result =
-            QovTest::compareImages(filled(QSize(2, 2), Qt::black), filled(QSize(2, 2), Qt::white));
+        const QovTest::CImageComparison result = QovTest::compareImages(filled(QSize(2, 2), Qt::black),
+                                                                        filled(QSize(2, 2), Qt::white));
         QVERIFY(!result.ok);
         QVERIFY(QFile::exists(m_output.path() + QStringLiteral("/filesNamedAfterTheTest-row_one-actual.png")));
     }
@@ -107,8 +108,8 @@ private slots:
     // Images of different sizes never match; the format of the images does not matter.
     void sizeAndFormat()
     {
-        const QovTest::CImageComparison sizes =
-            QovTest::compareImages(filled(QSize(4, 3), Qt::red), filled(QSize(3, 4), Qt::red));
+        const QovTest::CImageComparison sizes = QovTest::compareImages(filled(QSize(4, 3), Qt::red),
+                                                                       filled(QSize(3, 4), Qt::red));
         QVERIFY(!sizes.ok);
         QVERIFY2(sizes.message.contains(QStringLiteral("4x3")) && sizes.message.contains(QStringLiteral("3x4")),
                  qPrintable(sizes.message));
@@ -139,7 +140,10 @@ private slots:
     }
 
     // The macro passes on a match.
-    void macroPassesOnMatch() { QOV_COMPARE_IMAGES(filled(QSize(3, 3), Qt::green), filled(QSize(3, 3), Qt::green), 0, 0); }
+    void macroPassesOnMatch()
+    {
+        QOV_COMPARE_IMAGES(filled(QSize(3, 3), Qt::green), filled(QSize(3, 3), Qt::green), 0, 0);
+    }
 
 private:
     QTemporaryDir m_output;

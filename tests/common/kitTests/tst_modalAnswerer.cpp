@@ -70,11 +70,21 @@ private slots:
         QFETCH(int, result);
         QovTest::CModalAnswerer answerer;
         switch (kind) {
-        case 0: answerer.press(QMessageBox::Ok); break;
-        case 1: answerer.press(QStringLiteral("applyButton")); break;
-        case 2: answerer.press(QStringLiteral("Apply"), QStringLiteral("Choose")); break;
-        case 3: answerer.accept(); break;
-        default: answerer.reject(); break;
+        case 0:
+            answerer.press(QMessageBox::Ok);
+            break;
+        case 1:
+            answerer.press(QStringLiteral("applyButton"));
+            break;
+        case 2:
+            answerer.press(QStringLiteral("Apply"), QStringLiteral("Choose"));
+            break;
+        case 3:
+            answerer.accept();
+            break;
+        default:
+            answerer.reject();
+            break;
         }
         CChoiceDialog dialog(QStringLiteral("Choose one"));
         QCOMPARE(dialog.exec(), result);
@@ -99,11 +109,20 @@ private slots:
         QovTest::CModalAnswerer answerer;
         bool stepRan = false;
         switch (kind) {
-        case 0: break;
-        case 1: answerer.accept(QStringLiteral("Delete")); break;
-        case 2: answerer.press(QStringLiteral("Discard")); break;
-        case 3: answerer.handle([&stepRan](QDialog*) { stepRan = true; }); break;
-        default: answerer.handleAs<QFileDialog>([&stepRan](QFileDialog*) { stepRan = true; }); break;
+        case 0:
+            break;
+        case 1:
+            answerer.accept(QStringLiteral("Delete"));
+            break;
+        case 2:
+            answerer.press(QStringLiteral("Discard"));
+            break;
+        case 3:
+            answerer.handle([&stepRan](QDialog*) { stepRan = true; });
+            break;
+        default:
+            answerer.handleAs<QFileDialog>([&stepRan](QFileDialog*) { stepRan = true; });
+            break;
         }
         CChoiceDialog dialog(QStringLiteral("Choose one"));
         QCOMPARE(dialog.exec(), int(QDialog::Rejected));

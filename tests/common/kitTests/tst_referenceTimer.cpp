@@ -36,7 +36,7 @@ private slots:
         QVERIFY(!firedBeforeReference);
         QovTest::waitPastTimersOf(interval);
         QVERIFY(fired);
-        QVERIFY(notYet.wait());  // already fired: returns at once
+        QVERIFY(notYet.wait()); // already fired: returns at once
     }
 };
 

@@ -149,7 +149,8 @@ private slots:
         QVERIFY(!dialog.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
         QVERIFY(!dialog.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
         QCOMPARE(currentPageName(dialog), QStringLiteral("aboutPage"));
-        QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("productNameLabel"))->text(), QStringLiteral("Qov Tintora 7"));
+        QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("productNameLabel"))->text(),
+                 QStringLiteral("Qov Tintora 7"));
         QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("versionLabel"))->text(),
                  QStringLiteral("Version 7.11.0 / Build 566 / 64 bits"));
 

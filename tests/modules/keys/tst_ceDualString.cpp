@@ -57,13 +57,13 @@ private slots:
             CCEDualString copy(key);
             CCEDualString moved(std::move(copy));
             QVERIFY(moved.sharesDataWith(key));
-            QVERIFY(copy.sharesDataWith(key));  // a moved-from key keeps its block
+            QVERIFY(copy.sharesDataWith(key)); // a moved-from key keeps its block
             QCOMPARE(key.useCount(), 3);
             CCEDualString assigned("Other");
             assigned = key;
             QCOMPARE(key.useCount(), 4);
             const CCEDualString& alias = assigned;
-            assigned = alias;  // self-assignment leaves the count alone
+            assigned = alias; // self-assignment leaves the count alone
             QCOMPARE(key.useCount(), 4);
         }
         QCOMPARE(key.useCount(), 1);

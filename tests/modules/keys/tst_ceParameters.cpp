@@ -72,7 +72,8 @@ private slots:
         QCOMPARE(descriptor.minimum(), minimum);
         QCOMPARE(descriptor.maximum(), maximum);
         QVERIFY(descriptor.defaultValue());
-        QVERIFY(*descriptor.defaultValue() == defaultValue || (qIsNaN(defaultValue) && qIsNaN(*descriptor.defaultValue())));
+        QVERIFY(*descriptor.defaultValue() == defaultValue
+                || (qIsNaN(defaultValue) && qIsNaN(*descriptor.defaultValue())));
     }
 
     // The int form logs under its own name; without a default only the range is checked.

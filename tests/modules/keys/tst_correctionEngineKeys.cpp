@@ -73,7 +73,7 @@ private slots:
         }
         QCOMPARE(parameters, 234);
         QCOMPARE(findParameterKey(QStringLiteral("exposurebias")), nullptr);
-        QCOMPARE(findParameterKey(QStringLiteral("Auto")), nullptr);  // a value, not a parameter
+        QCOMPARE(findParameterKey(QStringLiteral("Auto")), nullptr); // a value, not a parameter
     }
 
     // The shared parameter table and the key constants name the same parameters, both ways.

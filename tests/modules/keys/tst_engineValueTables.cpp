@@ -127,10 +127,10 @@ private slots:
                 QVERIFY(slice.huePoints[p] >= 0 && slice.huePoints[p] < 360);
                 const int following = slice.huePoints[(p + 1) % 4];
                 if (p < 3 && following < slice.huePoints[p])
-                    ++turn;  // the slice crosses 0
+                    ++turn; // the slice crosses 0
             }
         }
-        QCOMPARE(turn, 1);  // exactly one slice (red) wraps past 0
+        QCOMPARE(turn, 1); // exactly one slice (red) wraps past 0
         // The same eight names, in the same order, as the flat preset names.
         for (size_t i = 0; i < kHslSlices.size(); ++i)
             QCOMPARE(kHslSlices[i].name, HslPresetNames::kSliceNames[i]);

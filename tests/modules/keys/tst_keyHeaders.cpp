@@ -41,7 +41,8 @@ private slots:
         using namespace QOV_ztnv7;
         QTest::addColumn<QString>("program");
         QTest::addColumn<QString>("library");
-        QTest::newRow("screen number") << QString(CommonSettingsKeys::kMainWindowScreenNumber) << kMainWindowScreenNumberKey;
+        QTest::newRow("screen number") << QString(CommonSettingsKeys::kMainWindowScreenNumber)
+                                       << kMainWindowScreenNumberKey;
         QTest::newRow("background") << QString(CommonSettingsKeys::kSceneBackgroundColor) << kSceneBackgroundColorKey;
         QTest::newRow("keep settings") << QString(CommonSettingsKeys::kKeepImageSettingsWhenNavigating)
                                        << kKeepImageSettingsWhenNavigatingKey;
@@ -62,7 +63,8 @@ private slots:
         QTest::newRow("finished") << QString(CrashFlagKeys::kFinished) << kCrashFlagFinished;
         QTest::newRow("product") << QString(InterfaceConstants::kProductTitle) << kProductNameQ;
         QTest::newRow("software tag") << QString(EngineSideConstants::kSoftwareTag) << kProductNameQ;
-        QTest::newRow("PS width") << QString(PhotoshopDataKeys::kWidth) << QString::fromStdString(PhotoshopKeys::kWidth);
+        QTest::newRow("PS width") << QString(PhotoshopDataKeys::kWidth)
+                                  << QString::fromStdString(PhotoshopKeys::kWidth);
         QTest::newRow("PS show UI") << QString(PhotoshopDataKeys::kShowUI)
                                     << QString::fromStdString(PhotoshopKeys::kShowUI);
         QTest::newRow("PS plug-in data") << QString(PhotoshopDataKeys::kPluginData)
@@ -87,10 +89,14 @@ private slots:
         QCOMPARE(CorrectionToolIds::kNoCorrectionSnapshot, QUuid(QString(InterfaceConstants::kOriginalSnapshotId)));
         QCOMPARE(CorrectionToolIds::kAutoCorrectionSnapshot,
                  QUuid(QString(InterfaceConstants::kCurrentRenderingSnapshotId)));
-        const QSet<QUuid> all{CorrectionToolIds::kLuminosityMaskPanel, CorrectionToolIds::kMaskBrush,
-                              CorrectionToolIds::kCrop, CorrectionToolIds::kHorizon,
-                              CorrectionToolIds::kArtisticVignettingCenter, CorrectionToolIds::kBlurVignettingCenter,
-                              CorrectionToolIds::kNoCorrectionSnapshot, CorrectionToolIds::kAutoCorrectionSnapshot};
+        const QSet<QUuid> all{CorrectionToolIds::kLuminosityMaskPanel,
+                              CorrectionToolIds::kMaskBrush,
+                              CorrectionToolIds::kCrop,
+                              CorrectionToolIds::kHorizon,
+                              CorrectionToolIds::kArtisticVignettingCenter,
+                              CorrectionToolIds::kBlurVignettingCenter,
+                              CorrectionToolIds::kNoCorrectionSnapshot,
+                              CorrectionToolIds::kAutoCorrectionSnapshot};
         QCOMPARE(all.size(), 8);
         QVERIFY(!all.contains(QUuid()));
     }
@@ -98,7 +104,8 @@ private slots:
     // Task identifiers carry their flag text directly.
     void taskIdentifiers()
     {
-        QCOMPARE(ProcessingTaskIds::taskIdWithFlag(ProcessingTaskIds::kLoRes, false), QStringLiteral("LoResTaskIdfalse"));
+        QCOMPARE(ProcessingTaskIds::taskIdWithFlag(ProcessingTaskIds::kLoRes, false),
+                 QStringLiteral("LoResTaskIdfalse"));
         QCOMPARE(ProcessingTaskIds::taskIdWithFlag(ProcessingTaskIds::kHiRes, true), QStringLiteral("HiResTaskIdtrue"));
     }
 
@@ -106,7 +113,7 @@ private slots:
     void undoStepFromConstants()
     {
         const QString step = QLatin1String(UndoActionNames::kSliderValueChanged)
-                           + CorrectionEngineKeys::kFramingScaleFactor.qString();
+                             + CorrectionEngineKeys::kFramingScaleFactor.qString();
         QVERIFY(UndoActionNames::isCropFrameChange(step));
         QVERIFY(UndoActionNames::isVignettingFrameChange(step));
     }

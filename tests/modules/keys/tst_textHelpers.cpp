@@ -33,7 +33,7 @@ private slots:
         bool parsed = !ok;
         QCOMPARE(::stringToBool(text, &parsed), value);
         QCOMPARE(parsed, ok);
-        QCOMPARE(::stringToBool(text), value);  // no ok flag wanted
+        QCOMPARE(::stringToBool(text), value); // no ok flag wanted
     }
 
     // Hexadecimal qCompress data unpacks; malformed input gives empty text.
@@ -64,7 +64,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("hex");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("event") << QByteArray(StatisticsNames::kAbnormalTermination) << QStringLiteral("Abnormal termination");
+        QTest::newRow("event") << QByteArray(StatisticsNames::kAbnormalTermination)
+                               << QStringLiteral("Abnormal termination");
         QTest::newRow("property") << QByteArray(StatisticsNames::kQovUserID) << QStringLiteral("Qov User ID");
         QTest::newRow("display pattern") << QByteArray(StatisticsNames::kDisplayResolution)
                                          << QStringLiteral("Display%1 resolution");

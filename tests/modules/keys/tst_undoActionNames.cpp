@@ -22,7 +22,8 @@ private slots:
         QTest::newRow("marker with the wrong key")
             << QStringLiteral("Frame outside picture changedFramingScaleFactor") << false << false;
         QTest::newRow("applied preset") << QStringLiteral("Apply preset{1234}") << true << false;
-        QTest::newRow("letter case differs") << QStringLiteral("slider value changedFramingScaleFactor") << false << false;
+        QTest::newRow("letter case differs")
+            << QStringLiteral("slider value changedFramingScaleFactor") << false << false;
         QTest::newRow("empty stack") << QString() << false << false;
     }
     void frameTests()
@@ -41,15 +42,15 @@ private slots:
         QTest::addColumn<QSizeF>("picture");
         QTest::addColumn<QSizeF>("newSize");
         QTest::addColumn<QPointF>("expected");
-        QTest::newRow("centre stays centred") << QPointF(0.5, 0.5) << QSizeF(100, 50) << QSizeF(150, 80)
-                                              << QPointF(0.5, 0.5);
+        QTest::newRow("centre stays centred")
+            << QPointF(0.5, 0.5) << QSizeF(100, 50) << QSizeF(150, 80) << QPointF(0.5, 0.5);
         QTest::newRow("corner moves in") << QPointF(0, 1) << QSizeF(100, 100) << QSizeF(200, 200)
                                          << QPointF(0.25, 0.75);
         QTest::newRow("same size") << QPointF(0.2, 0.7) << QSizeF(80, 60) << QSizeF(80, 60) << QPointF(0.2, 0.7);
-        QTest::newRow("clamped when the frame shrinks") << QPointF(0, 1) << QSizeF(100, 100) << QSizeF(40, 40)
-                                                        << QPointF(0, 1);
-        QTest::newRow("empty new size keeps the centre") << QPointF(0.3, 0.6) << QSizeF(100, 100) << QSizeF(0, 0)
-                                                         << QPointF(0.3, 0.6);
+        QTest::newRow("clamped when the frame shrinks")
+            << QPointF(0, 1) << QSizeF(100, 100) << QSizeF(40, 40) << QPointF(0, 1);
+        QTest::newRow("empty new size keeps the centre")
+            << QPointF(0.3, 0.6) << QSizeF(100, 100) << QSizeF(0, 0) << QPointF(0.3, 0.6);
     }
     void rescaleVignettingCenter()
     {

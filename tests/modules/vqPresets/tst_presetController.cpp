@@ -232,7 +232,8 @@ void TestPresetController::addWritesThePresetFromTheSettings_data()
     QTest::addColumn<bool>("withMainWindow");
     QTest::addColumn<StringsMap>("params");
     QTest::newRow("main window") << true
-                                 << StringsMap{{"PresetType", "ColorPreset"}, {"Exposure", "0.5"}, {"CropActive", "true"}};
+                                 << StringsMap{
+                                        {"PresetType", "ColorPreset"}, {"Exposure", "0.5"}, {"CropActive", "true"}};
     QTest::newRow("no main window") << false << StringsMap{{"PresetType", "BWPreset"}, {"CropActive", "true"}};
 }
 
@@ -338,7 +339,8 @@ void TestPresetController::addRefusesNamesThatAreNoFileNames()
     } else {
         QCOMPARE(m_messages.parents, QList<QWidget*>{&m_parentWidget});
         QCOMPARE(m_messages.take(),
-                 QStringList{QStringLiteral("warning: Can't create file with name %1. Try to use another name.").arg(shown)});
+                 QStringList{
+                     QStringLiteral("warning: Can't create file with name %1. Try to use another name.").arg(shown)});
     }
     QCOMPARE(presets().doAddPreset(name, PresetIdCard(), &id), 0);
     QVERIFY(id.isEmpty());

@@ -112,7 +112,7 @@ QString TestPresetImportExport::makeSource(const QString& kind, const QString& n
         return QovTest::writeFile(preset, presetXml("{new}", name, 7, p)) ? preset : QString();
     if (kind == QLatin1String("old"))
         return QovTest::writeFile(preset, presetXml("{old}", name, 2, p + param("NoiseActive", "true"))) ? preset
-                                                                                                        : QString();
+                                                                                                         : QString();
     const QString pack = m_sources + QLatin1Char('/') + name + QStringLiteral(".presetpack");
     if (kind == QLatin1String("brokenpack"))
         return QovTest::writeFile(pack, "no archive") ? pack : QString();
@@ -129,7 +129,7 @@ QString TestPresetImportExport::makeSource(const QString& kind, const QString& n
 void TestPresetImportExport::importShowsTheOutcome_data()
 {
     QTest::addColumn<QStringList>("installedFirst");
-    QTest::addColumn<QStringList>("files");  // "kind:name"
+    QTest::addColumn<QStringList>("files"); // "kind:name"
     QTest::addColumn<QString>("shown");
     QTest::addColumn<bool>("noneFailed");
 
@@ -141,17 +141,18 @@ void TestPresetImportExport::importShowsTheOutcome_data()
                                        << "import failures: 1 of 2: sources/Bad.preset" << false;
     QTest::newRow("older version is migrated") << QStringList() << QStringList{"old:Aged", "valid:Film"}
                                                << "information: 2 presets were successfully imported." << true;
-    QTest::newRow("newer version")
-        << QStringList() << QStringList{"newer:Next"}
-        << "information: Presets from previous versions of Qov Tintora cannot be imported." << false;
+    QTest::newRow("newer version") << QStringList() << QStringList{"newer:Next"}
+                                   << "information: Presets from previous versions of Qov Tintora cannot be imported."
+                                   << false;
     QTest::newRow("pack already installed")
         << QStringList{"pack:Pack"} << QStringList{"pack:Pack"}
         << "information: Import error: These presets are already available in Tintora." << false;
     QTest::newRow("pack, valid, invalid and duplicate")
         << QStringList{"pack:Pack"} << QStringList{"pack:Fresh", "valid:Portra", "invalid:Bad", "pack:Pack"}
         << "information: Import error: These presets are already available in Tintora." << false;
-    QTest::newRow("pack, valid and invalid") << QStringList() << QStringList{"pack:Fresh", "valid:Portra", "invalid:Bad"}
-                                             << "import failures: 1 of 4: sources/Bad.preset" << false;
+    QTest::newRow("pack, valid and invalid")
+        << QStringList() << QStringList{"pack:Fresh", "valid:Portra", "invalid:Bad"}
+        << "import failures: 1 of 4: sources/Bad.preset" << false;
     QTest::newRow("pack that does not open") << QStringList() << QStringList{"brokenpack:Broken"}
                                              << "import failures: 1 of 1: sources/Broken.presetpack" << false;
 }
@@ -219,8 +220,8 @@ void TestPresetImportExport::importedPresetGetsAFreeNameAndANewIdentifier()
     // A copy that cannot be read back as a user preset is removed again.
     const QStringList before = QDir(m_presetDir).entryList(QDir::Files);
     const QString untyped = m_sources + QStringLiteral("/Untyped.preset");
-    QVERIFY(QovTest::writeFile(untyped,
-                               presetXml("{u}", "Untyped", 6, param(QStringLiteral("X"), QStringLiteral("1")))));
+    QVERIFY(
+        QovTest::writeFile(untyped, presetXml("{u}", "Untyped", 6, param(QStringLiteral("X"), QStringLiteral("1")))));
     const PresetImportResult failed = importer.importFiles({untyped});
     QCOMPARE(failed.failedFiles, QStringList({untyped}));
     QCOMPARE(QDir(m_presetDir).entryList(QDir::Files), before);

@@ -120,9 +120,9 @@ void TestPresetMessageBoxes::noticesHaveOneOkButton()
     // A notice is the program's information or warning box titled with the product, over the given parent, with only OK.
     QFETCH(bool, isWarning);
     const QString text = QStringLiteral("Notice text");
-    const CShownBox shown = answerBox(
-        [&] { isWarning ? m_boxes.warning(&m_parent, text) : m_boxes.information(&m_parent, text); },
-        QStringLiteral("OK"));
+    const CShownBox shown =
+        answerBox([&] { isWarning ? m_boxes.warning(&m_parent, text) : m_boxes.information(&m_parent, text); },
+                  QStringLiteral("OK"));
     QCOMPARE(shown.title, kTitle);
     QCOMPARE(shown.text, text);
     QCOMPARE(shown.buttons, QStringList{QStringLiteral("OK")});
@@ -150,8 +150,8 @@ void TestPresetMessageBoxes::yesNoQuestionDefaultsToNo()
     QFETCH(QString, button);
     QFETCH(bool, answer);
     bool result = !answer;
-    const CShownBox shown =
-        answerBox([&] { result = m_boxes.askYesNo(&m_parent, QStringLiteral("Delete it?")); }, button);
+    const CShownBox shown = answerBox([&] { result = m_boxes.askYesNo(&m_parent, QStringLiteral("Delete it?")); },
+                                      button);
     QCOMPARE(result, answer);
     QCOMPARE(shown.title, kTitle);
     QCOMPARE(shown.text, QStringLiteral("Delete it?"));
@@ -182,9 +182,9 @@ void TestPresetMessageBoxes::overwriteQuestion()
     QFETCH(IPresetMessages::OverwriteChoice, choice);
     IPresetMessages::OverwriteChoice result = IPresetMessages::OverwriteCancel;
     bool remember = !tick;
-    const CShownBox shown = answerBox(
-        [&] { result = m_boxes.askOverwrite(&m_parent, QStringLiteral("Replace A.preset?"), &remember); }, button,
-        tick);
+    const CShownBox shown =
+        answerBox([&] { result = m_boxes.askOverwrite(&m_parent, QStringLiteral("Replace A.preset?"), &remember); },
+                  button, tick);
     QCOMPARE(result, choice);
     QCOMPARE(remember, tick);
     QCOMPARE(shown.title, kTitle);
@@ -202,7 +202,9 @@ void TestPresetMessageBoxes::importFailuresListTheFiles()
     QStringList files;
     QWidget* parent = nullptr;
     answerModal<CImportPresetResultDialog>(
-        [&] { m_boxes.showImportFailures(&m_parent, {"/a/one.preset", "/b/two.preset"}, 5); },
+        [&] {
+            m_boxes.showImportFailures(&m_parent, {"/a/one.preset", "/b/two.preset"}, 5);
+        },
         [&](CImportPresetResultDialog* dialog) {
             label = dialog->labelPresets()->text();
             const QAbstractItemModel* model = dialog->listView()->model();

@@ -72,9 +72,11 @@ QByteArray sessionsFile(const QList<QPair<QString, qint64>>& sessions)
 {
     QByteArray text("<?xml version=\"1.0\" encoding=\"UTF-8\" ?><!DOCTYPE Qov_Sessions>\n<Sessions>\n");
     for (const auto& session : sessions) {
-        const QString time = session.second < 0 ? QStringLiteral("not a time")
-                                                : QDateTime::currentDateTime().addSecs(-session.second).toString(Qt::TextDate);
-        text += QStringLiteral("<Session id=\"%1\" time=\"%2\" preset_id=\"p-%1\"/>\n").arg(session.first, time).toUtf8();
+        const QString time = session.second < 0
+                                 ? QStringLiteral("not a time")
+                                 : QDateTime::currentDateTime().addSecs(-session.second).toString(Qt::TextDate);
+        text +=
+            QStringLiteral("<Session id=\"%1\" time=\"%2\" preset_id=\"p-%1\"/>\n").arg(session.first, time).toUtf8();
     }
     return text + "</Sessions>\n";
 }
@@ -186,11 +188,11 @@ void TestPresetMigration::upgrades()
 {
     // Noise, split toning, colour protection and tags as the older presets
     // are brought up to date.
-    QDomDocument document = parse(presetXml(
-        "i", "N", 2,
-        param("noisechrominance", "12") + param("NoiseActive", "true") + param("NoiseLuminance", "4")
-            + param("ColorModeStyle", "Sepia") + param("ColorIntentAutoActive", "x")
-            + param("colorintentautoactive", "y") + param("ColorRenderingType", "")));
+    QDomDocument document =
+        parse(presetXml("i", "N", 2,
+                        param("noisechrominance", "12") + param("NoiseActive", "true") + param("NoiseLuminance", "4")
+                            + param("ColorModeStyle", "Sepia") + param("ColorIntentAutoActive", "x")
+                            + param("colorintentautoactive", "y") + param("ColorRenderingType", "")));
     QDomElement preset = presetOf(document);
 
     CPresetUtils::replaceManualNoiseReductionToAuto(document, preset);
@@ -234,10 +236,18 @@ void TestPresetMigration::colourModeSaturation_data()
     QTest::addColumn<QString>("presetType");
     QTest::addColumn<QString>("intensity");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("colour preset, 50") << "COLORPRESET" << "50" << "-40";
-    QTest::newRow("colour preset, 100") << "ColorPreset" << "100" << "-100";
-    QTest::newRow("colour preset, not a number") << "colorpreset" << "strong" << "20";
-    QTest::newRow("no colour preset") << "BWPreset" << "50" << "20";
+    QTest::newRow("colour preset, 50") << "COLORPRESET"
+                                       << "50"
+                                       << "-40";
+    QTest::newRow("colour preset, 100") << "ColorPreset"
+                                        << "100"
+                                        << "-100";
+    QTest::newRow("colour preset, not a number") << "colorpreset"
+                                                 << "strong"
+                                                 << "20";
+    QTest::newRow("no colour preset") << "BWPreset"
+                                      << "50"
+                                      << "20";
 }
 
 void TestPresetMigration::colourModeSaturation()
@@ -269,10 +279,11 @@ void TestPresetMigration::migratesEachVersion()
     // additions of the steps it went through, and its name marked.
     QFETCH(int, version);
     const QString source = m_work + QStringLiteral("/Portrait.preset");
-    QVERIFY(QovTest::writeFile(source, presetXml("{old}", "Portrait", version,
-                                        kSixChannelHsl + param("ToneCurveActive", "true")
-                                            + param("ColorRenderingType", "Film") + param("NoiseActive", "true"),
-                                        QString())));
+    QVERIFY(
+        QovTest::writeFile(source, presetXml("{old}", "Portrait", version,
+                                             kSixChannelHsl + param("ToneCurveActive", "true")
+                                                 + param("ColorRenderingType", "Film") + param("NoiseActive", "true"),
+                                             QString())));
     const QString destination = m_work + QStringLiteral("/out/Portrait.preset");
     QDir().mkpath(m_work + QStringLiteral("/out"));
     QVERIFY(PresetConverter::migratePresetToCurrentVersion(source, destination, 5, true));
@@ -435,10 +446,10 @@ void TestPresetMigration::builtInHslConversion()
 {
     // Without the engine's conversion the six channels keep their values
     // and the new ones take the means of their neighbours.
-    QDomDocument document = parse(presetXml(
-        "i", "N", 4,
-        param("HSLRedHue", "10") + param("HSLYellowHue", "20") + param("HSLBlueSaturation", "-30")
-            + param("HSLMagentaSaturation", "-10") + param("HSLActive", "true")));
+    QDomDocument document =
+        parse(presetXml("i", "N", 4,
+                        param("HSLRedHue", "10") + param("HSLYellowHue", "20") + param("HSLBlueSaturation", "-30")
+                            + param("HSLMagentaSaturation", "-10") + param("HSLActive", "true")));
     QVERIFY(PresetConverter::HSLParametersUtils::convertHSLparamsFrom6To8ColorChannels(document));
     QCOMPARE(paramValue(document, "HSLRedHue"), QStringLiteral("10"));
     QCOMPARE(paramValue(document, "HSLOrangeHue"), QStringLiteral("15"));
@@ -557,15 +568,15 @@ void TestPresetMigration::earlierVersionsUnderTemporaryHome()
     QVERIFY(v4.endsWith(QStringLiteral("/Qov Tintora 4/presets")));
     QVERIFY(v4.startsWith(QDir::homePath()));
     QVERIFY(QovTest::writeFile(v4 + QStringLiteral("/Old.preset"), presetXml("o", "Old", 3, param("X", "1"))));
-    QVERIFY(QovTest::writeFile(v4 + QStringLiteral("/favorites.xml"),
-                               "<favorites><favorite>v4</favorite></favorites>"));
+    QVERIFY(
+        QovTest::writeFile(v4 + QStringLiteral("/favorites.xml"), "<favorites><favorite>v4</favorite></favorites>"));
 
     QString v6 = m_dataFolder;
     v6.replace(QStringLiteral("Qov Tintora 7"), QStringLiteral("Qov Tintora 6"));
     QVERIFY(QovTest::writeFile(v6 + QStringLiteral("/Presets/Street.preset"),
                                presetXml("s", "Street", 5, param("X", "1"))));
     QVERIFY(QovTest::writeFile(v6 + QStringLiteral("/Presets/Road (VQ5).preset"),
-                      presetXml("r", "Road (VQ5)", 4, param("X", "1"))));
+                               presetXml("r", "Road (VQ5)", 4, param("X", "1"))));
     QVERIFY(QovTest::writeFile(v6 + QStringLiteral("/Favorite/favorite.xml"),
                                CPresetUtils::favoritesXml({"s", "current"})));
 
@@ -602,8 +613,9 @@ void TestPresetMigration::versionFourFavourites()
     // designer presets mapped to their current ones.
     QVERIFY(CPresetUtils::saveFavorites({}));
     const QString path = m_work + QStringLiteral("/favorites.xml");
-    QVERIFY(QovTest::writeFile(path, "<root><favorite>{1c9c746b-f511-4d9a-b0e8-141020114c4e}</favorite>"
-                            "<favorite><x/>skip</favorite><Favorite>no</Favorite><favorite>unknown</favorite></root>"));
+    QVERIFY(QovTest::writeFile(
+        path, "<root><favorite>{1c9c746b-f511-4d9a-b0e8-141020114c4e}</favorite>"
+              "<favorite><x/>skip</favorite><Favorite>no</Favorite><favorite>unknown</favorite></root>"));
     const QStringList expected{"Photo70s", "unknown"};
     QCOMPARE(PresetConverter::readOldFavorites(path, 4), expected);
     QCOMPARE(CPresetUtils::loadFavorites(CPresetUtils::favoritesFilePath()), expected);

@@ -25,7 +25,10 @@ namespace {
 class CRefusingCallback : public PresetReaderCallback
 {
 public:
-    explicit CRefusingCallback(const QString& refused) : m_refused(refused) {}
+    explicit CRefusingCallback(const QString& refused)
+        : m_refused(refused)
+    {
+    }
     bool accept(const QString& id) override { return !id.isEmpty() && id != m_refused; }
 
 private:
@@ -83,8 +86,7 @@ void TestPresetPacks::init()
     m_sources = QovTest::scratchFolder(QStringLiteral("sources"));
 }
 
-QString TestPresetPacks::makePack(const QString& fileName, const PackEntries& entries,
-                                  const QString& password)
+QString TestPresetPacks::makePack(const QString& fileName, const PackEntries& entries, const QString& password)
 {
     const QString path = m_sources + QLatin1Char('/') + fileName;
     const QString staging = m_home + QStringLiteral("/staging%1").arg(++m_packCount);
@@ -98,10 +100,11 @@ void TestPresetPacks::packMadeWithThePasswordOpensAndInstalls()
     // A pack encrypted with the pack password is installed, announced and
     // answers the preset lookup; installing the same file again is refused.
     QVERIFY(!PresetPack::password().isEmpty());
-    const QString source = makePack(QStringLiteral("Pack.presetpack"),
-                                    {{QStringLiteral("one.preset"), packPreset(QStringLiteral("p1"), QStringLiteral("One"))},
-                                     {QStringLiteral("Info.xml"), infoXml(QStringLiteral("pack-A"))},
-                                     {QStringLiteral("two.xml"), packPreset(QStringLiteral("p2"), QStringLiteral("Two"))}});
+    const QString source =
+        makePack(QStringLiteral("Pack.presetpack"),
+                 {{QStringLiteral("one.preset"), packPreset(QStringLiteral("p1"), QStringLiteral("One"))},
+                  {QStringLiteral("Info.xml"), infoXml(QStringLiteral("pack-A"))},
+                  {QStringLiteral("two.xml"), packPreset(QStringLiteral("p2"), QStringLiteral("Two"))}});
     QVERIFY(!source.isEmpty());
 
     PresetPackManager manager;
@@ -187,36 +190,38 @@ void TestPresetPacks::openCases_data()
     QTest::addColumn<QStringList>("invalid");
 
     const QPair<QString, QByteArray> info{QStringLiteral("Info.xml"), infoXml(QStringLiteral("pk"))};
-    const QPair<QString, QByteArray> a{QStringLiteral("a.preset"), packPreset(QStringLiteral("a"), QStringLiteral("A"))};
-    const QPair<QString, QByteArray> b{QStringLiteral("b.preset"), packPreset(QStringLiteral("b"), QStringLiteral("B"))};
+    const QPair<QString, QByteArray> a{QStringLiteral("a.preset"),
+                                       packPreset(QStringLiteral("a"), QStringLiteral("A"))};
+    const QPair<QString, QByteArray> b{QStringLiteral("b.preset"),
+                                       packPreset(QStringLiteral("b"), QStringLiteral("B"))};
 
-    QTest::newRow("info and two presets") << PackEntries{a, info, b} << QString() << true << 2
-                                          << QStringList();
-    QTest::newRow("info without id")
-        << PackEntries{{QStringLiteral("Info.xml"), QByteArray("<Info name=\"x\"/>")}, a, b}
-        << QString() << false << -1 << QStringList();
+    QTest::newRow("info and two presets") << PackEntries{a, info, b} << QString() << true << 2 << QStringList();
+    QTest::newRow("info without id") << PackEntries{{QStringLiteral("Info.xml"), QByteArray("<Info name=\"x\"/>")},
+                                                    a,
+                                                    b}
+                                     << QString() << false << -1 << QStringList();
     QTest::newRow("a file that is no preset")
-        << PackEntries{info, a, {QStringLiteral("readme.txt"), QByteArray("hello")}}
-        << QString() << false << 1 << QStringList({QStringLiteral("P.presetpack/readme.txt")});
-    QTest::newRow("repeated identifier")
-        << PackEntries{info, a, {QStringLiteral("copy.preset"), a.second}} << QString() << false
-        << 1 << QStringList({QStringLiteral("P.presetpack/a.preset|P.presetpack/copy.preset")});
+        << PackEntries{info, a, {QStringLiteral("readme.txt"), QByteArray("hello")}} << QString() << false << 1
+        << QStringList({QStringLiteral("P.presetpack/readme.txt")});
+    QTest::newRow("repeated identifier") << PackEntries{info, a, {QStringLiteral("copy.preset"), a.second}} << QString()
+                                         << false << 1
+                                         << QStringList(
+                                                {QStringLiteral("P.presetpack/a.preset|P.presetpack/copy.preset")});
     QTest::newRow("preset without expert")
-        << PackEntries{
-               info, a,
-               {QStringLiteral("c.preset"),
-                presetXml(QStringLiteral("c"), QStringLiteral("C"), 6, param(QStringLiteral("X"), QStringLiteral("1")),
-                          QStringLiteral("expert=\"\""))}}
+        << PackEntries{info,
+                       a,
+                       {QStringLiteral("c.preset"),
+                        presetXml(QStringLiteral("c"), QStringLiteral("C"), 6,
+                                  param(QStringLiteral("X"), QStringLiteral("1")), QStringLiteral("expert=\"\""))}}
         << QString() << false << 1 << QStringList({QStringLiteral("P.presetpack/c.preset")});
     QTest::newRow("sub-folder entries are not read")
-        << PackEntries{info, a, {QStringLiteral("deep/er/b.preset"), b.second}} << QString()
-        << true << 1 << QStringList();
+        << PackEntries{info, a, {QStringLiteral("deep/er/b.preset"), b.second}} << QString() << true << 1
+        << QStringList();
     QTest::newRow("description name in another case")
         << PackEntries{{QStringLiteral("info.xml"), info.second}, a} << QString() << false << 1
         << QStringList({QStringLiteral("P.presetpack/info.xml")});
-    QTest::newRow("callback refuses a preset")
-        << PackEntries{info, a, b} << QStringLiteral("b") << false << 1
-        << QStringList({QStringLiteral("P.presetpack/b.preset")});
+    QTest::newRow("callback refuses a preset") << PackEntries{info, a, b} << QStringLiteral("b") << false << 1
+                                               << QStringList({QStringLiteral("P.presetpack/b.preset")});
 }
 
 void TestPresetPacks::openCases()
@@ -235,7 +240,8 @@ void TestPresetPacks::openCases()
         QCOMPARE(pack.items().size(), items);
     QCOMPARE(pack.invalidFiles().size(), invalid.size());
     for (int i = 0; i < invalid.size(); ++i)
-        QVERIFY2(invalid.at(i).split(QLatin1Char('|')).contains(pack.invalidFiles().at(i)), qPrintable(pack.invalidFiles().at(i)));
+        QVERIFY2(invalid.at(i).split(QLatin1Char('|')).contains(pack.invalidFiles().at(i)),
+                 qPrintable(pack.invalidFiles().at(i)));
     QVERIFY(pack.presetParams(QStringLiteral("nothing")).isEmpty());
     QVERIFY(!pack.containsPreset(QStringLiteral("nothing")));
 }
@@ -244,13 +250,13 @@ void TestPresetPacks::zipSlipEntriesAreRefused()
 {
     // Entries climbing out of the extraction folder are skipped: nothing is
     // written outside, and the pack's own presets still install.
-    const QString source = makePack(
-        QStringLiteral("Hostile.presetpack"),
-        {{QStringLiteral("Info.xml"), infoXml(QStringLiteral("hostile"))},
-         {QStringLiteral("a.preset"), packPreset(QStringLiteral("h1"), QStringLiteral("A"))},
-         {QStringLiteral("../escaped1.preset"), packPreset(QStringLiteral("e1"), QStringLiteral("E1"))},
-         {QStringLiteral("../../escaped2.preset"), packPreset(QStringLiteral("e2"), QStringLiteral("E2"))},
-         {QStringLiteral("x/../../escaped3.preset"), packPreset(QStringLiteral("e3"), QStringLiteral("E3"))}});
+    const QString source =
+        makePack(QStringLiteral("Hostile.presetpack"),
+                 {{QStringLiteral("Info.xml"), infoXml(QStringLiteral("hostile"))},
+                  {QStringLiteral("a.preset"), packPreset(QStringLiteral("h1"), QStringLiteral("A"))},
+                  {QStringLiteral("../escaped1.preset"), packPreset(QStringLiteral("e1"), QStringLiteral("E1"))},
+                  {QStringLiteral("../../escaped2.preset"), packPreset(QStringLiteral("e2"), QStringLiteral("E2"))},
+                  {QStringLiteral("x/../../escaped3.preset"), packPreset(QStringLiteral("e3"), QStringLiteral("E3"))}});
     QVERIFY(!source.isEmpty());
     // The staging copies of the hostile entries are not what we look for.
     QDir(m_home + QStringLiteral("/staging%1").arg(m_packCount)).removeRecursively();
@@ -271,9 +277,8 @@ void TestPresetPacks::duplicatePacks()
 {
     // A second file with the identifier of a loaded pack is reported as
     // already available, and its stored copy is removed again.
-    const PackEntries entries{
-        {QStringLiteral("Info.xml"), infoXml(QStringLiteral("same"))},
-        {QStringLiteral("a.preset"), packPreset(QStringLiteral("d1"), QStringLiteral("A"))}};
+    const PackEntries entries{{QStringLiteral("Info.xml"), infoXml(QStringLiteral("same"))},
+                              {QStringLiteral("a.preset"), packPreset(QStringLiteral("d1"), QStringLiteral("A"))}};
     const QString first = makePack(QStringLiteral("Pack.presetpack"), entries);
     const QString second = makePack(QStringLiteral("Other.presetpack"), entries);
 
@@ -305,10 +310,10 @@ void TestPresetPacks::startUpKeepsPacksThatFailToOpen()
     // At start-up a damaged pack and a repeated pack are reported and stay
     // in the user's storage; the good pack is loaded.
     const QString storage = QOV_ztnv7::CStorageLocation::packUserStoragePath();
-    const PackEntries entries{
-        {QStringLiteral("Info.xml"), infoXml(QStringLiteral("good"))},
-        {QStringLiteral("a.preset"), packPreset(QStringLiteral("g1"), QStringLiteral("A"))}};
-    QVERIFY(QFile::copy(makePack(QStringLiteral("Good.presetpack"), entries), storage + QStringLiteral("Good.presetpack")));
+    const PackEntries entries{{QStringLiteral("Info.xml"), infoXml(QStringLiteral("good"))},
+                              {QStringLiteral("a.preset"), packPreset(QStringLiteral("g1"), QStringLiteral("A"))}};
+    QVERIFY(
+        QFile::copy(makePack(QStringLiteral("Good.presetpack"), entries), storage + QStringLiteral("Good.presetpack")));
     QVERIFY(QFile::copy(makePack(QStringLiteral("Again.presetpack"), entries),
                         storage + QStringLiteral("Again.presetpack")));
     QVERIFY(QovTest::writeFile(storage + QStringLiteral("Broken.presetpack"), QByteArray("not a zip archive")));

@@ -95,14 +95,29 @@ bool engineAccepts(const std::string& key, const Qov::Value& value, QString& why
     }
     Qov::ValueType expected = Qov::ValueType::kInvalid;
     switch (paramSpec->type) {
-    case Qov::EParameterType::Bool: expected = Qov::ValueType::kBool; break;
-    case Qov::EParameterType::Int: expected = Qov::ValueType::kInt; break;
-    case Qov::EParameterType::Double: expected = Qov::ValueType::kDouble; break;
-    case Qov::EParameterType::String: expected = Qov::ValueType::kString; break;
-    case Qov::EParameterType::Array: expected = Qov::ValueType::kValueArray; break;
-    case Qov::EParameterType::Dictionary: expected = Qov::ValueType::kDictionary; break;
-    case Qov::EParameterType::DictionaryList: expected = Qov::ValueType::kValueArray; break;
-    case Qov::EParameterType::Unknown: return true;
+    case Qov::EParameterType::Bool:
+        expected = Qov::ValueType::kBool;
+        break;
+    case Qov::EParameterType::Int:
+        expected = Qov::ValueType::kInt;
+        break;
+    case Qov::EParameterType::Double:
+        expected = Qov::ValueType::kDouble;
+        break;
+    case Qov::EParameterType::String:
+        expected = Qov::ValueType::kString;
+        break;
+    case Qov::EParameterType::Array:
+        expected = Qov::ValueType::kValueArray;
+        break;
+    case Qov::EParameterType::Dictionary:
+        expected = Qov::ValueType::kDictionary;
+        break;
+    case Qov::EParameterType::DictionaryList:
+        expected = Qov::ValueType::kValueArray;
+        break;
+    case Qov::EParameterType::Unknown:
+        return true;
     }
     if (value.Type() != expected) {
         why = QStringLiteral("type %1, table wants %2").arg(int(value.Type())).arg(int(expected));
@@ -177,9 +192,9 @@ void TestPresetReaders::readsEveryPresetWithHeaderAndParams()
 {
     // Two presets with tags, a card, repeated and nameless Params, unknown elements.
     CRecorder recorder;
-    QCOMPARE(CPresetsBaseReader::readPresets(ReadPresetHeader | ReadPresetParams, QString::fromUtf8(kTwoPresets),
-                                             &recorder),
-             2);
+    QCOMPARE(
+        CPresetsBaseReader::readPresets(ReadPresetHeader | ReadPresetParams, QString::fromUtf8(kTwoPresets), &recorder),
+        2);
     QCOMPARE(recorder.deliveries.size(), 2);
     const CRecorder::Delivery& first = recorder.deliveries.at(0);
     QCOMPARE(first.header.attributes.value("id"), QStringLiteral("{A}"));
@@ -226,7 +241,8 @@ void TestPresetReaders::requestedIdStopsAfterThatPreset()
 void TestPresetReaders::presetsWithoutIdAreNotDelivered()
 {
     // The default accept refuses a preset without id; a callback may take it.
-    const QString xml = QStringLiteral("<Presets><Preset name=\"NoId\"><Param name=\"A\" value=\"1\"/></Preset></Presets>");
+    const QString xml =
+        QStringLiteral("<Presets><Preset name=\"NoId\"><Param name=\"A\" value=\"1\"/></Preset></Presets>");
     CRecorder standard;
     QCOMPARE(CPresetsBaseReader::readPresets(ReadPresetParams, xml, &standard), 0);
     CRecorder all;
@@ -250,10 +266,9 @@ void TestPresetReaders::brokenTextFailsCleanly_data()
         << 2 << QStringList();
     QTest::newRow("not XML") << QStringLiteral("just some text, no element") << 0 << QStringList();
     QTest::newRow("binary junk") << QString::fromLatin1(QByteArray("\x01\x02<\xff\xfe>", 6)) << 0 << QStringList();
-    QTest::newRow("no Preset element") << QStringLiteral("<Presets><Other id=\"a\"/></Presets>") << 0
-                                       << QStringList();
-    QTest::newRow("unclosed attribute quote") << QStringLiteral("<Presets><Preset id=\"a></Presets>") << 0
-                                              << QStringList();
+    QTest::newRow("no Preset element") << QStringLiteral("<Presets><Other id=\"a\"/></Presets>") << 0 << QStringList();
+    QTest::newRow("unclosed attribute quote")
+        << QStringLiteral("<Presets><Preset id=\"a></Presets>") << 0 << QStringList();
 }
 
 void TestPresetReaders::brokenTextFailsCleanly()
@@ -298,12 +313,18 @@ void TestPresetReaders::userPresetTagsFollowPresetType_data()
     QTest::addColumn<QString>("presetType");
     QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("colour replaces B&W") << "Custom,B&amp;W" << "ColorPreset" << QStringList{"Custom", "Color"};
-    QTest::newRow("B&W replaces colour") << "Custom,Color,Color" << "BWPreset" << QStringList{"Custom", "B&W"};
-    QTest::newRow("already right") << "Color,Custom" << "ColorPreset" << QStringList{"Color", "Custom"};
-    QTest::newRow("no PresetType") << "Custom,B&amp;W" << "" << QStringList{"Custom", "B&W"};
-    QTest::newRow("unknown PresetType") << "Custom,B&amp;W" << "Sepia" << QStringList{"Custom", "B&W"};
-    QTest::newRow("not a user preset") << "Film,B&amp;W" << "ColorPreset" << QStringList{"Film", "B&W"};
+    QTest::newRow("colour replaces B&W") << "Custom,B&amp;W"
+                                         << "ColorPreset" << QStringList{"Custom", "Color"};
+    QTest::newRow("B&W replaces colour") << "Custom,Color,Color"
+                                         << "BWPreset" << QStringList{"Custom", "B&W"};
+    QTest::newRow("already right") << "Color,Custom"
+                                   << "ColorPreset" << QStringList{"Color", "Custom"};
+    QTest::newRow("no PresetType") << "Custom,B&amp;W"
+                                   << "" << QStringList{"Custom", "B&W"};
+    QTest::newRow("unknown PresetType") << "Custom,B&amp;W"
+                                        << "Sepia" << QStringList{"Custom", "B&W"};
+    QTest::newRow("not a user preset") << "Film,B&amp;W"
+                                       << "ColorPreset" << QStringList{"Film", "B&W"};
 }
 
 void TestPresetReaders::userPresetTagsFollowPresetType()
@@ -332,19 +353,26 @@ void TestPresetReaders::identityCardsPickTheLanguageCard_data()
     QTest::addColumn<bool>("dated");
 
     QTest::newRow("general") << R"(<IDCard date="2026-12-15T14:07:26Z" creator="Ann"><![CDATA[Warm]]></IDCard>)"
-                             << "Ann" << "Warm" << true;
+                             << "Ann"
+                             << "Warm" << true;
     QTest::newRow("French card complete")
         << R"(<IDCard date="2026-12-15T14:07:26Z" creator="Ann"><![CDATA[Warm]]><IDCardFr creator="Anne"><![CDATA[Chaud]]></IDCardFr></IDCard>)"
-        << "Anne" << "Chaud" << false;
+        << "Anne"
+        << "Chaud" << false;
     QTest::newRow("French card without description")
-        << R"(<IDCard creator="Ann"><![CDATA[Warm]]><IDCardFr creator="Anne"></IDCardFr></IDCard>)" << "Ann"
+        << R"(<IDCard creator="Ann"><![CDATA[Warm]]><IDCardFr creator="Anne"></IDCardFr></IDCard>)"
+        << "Ann"
         << "Warm" << false;
     QTest::newRow("German card ignored")
         << R"(<IDCard creator="Ann"><![CDATA[Warm]]><IDCardDe creator="Anna"><![CDATA[Warm]]></IDCardDe></IDCard>)"
-        << "Ann" << "Warm" << false;
-    QTest::newRow("CDATA after a line break") << "<IDCard creator=\"Ann\">\n<![CDATA[Warm]]></IDCard>" << "Ann" << ""
-                                              << false;
-    QTest::newRow("empty element") << "<IDCard/>" << "" << "" << false;
+        << "Ann"
+        << "Warm" << false;
+    QTest::newRow("CDATA after a line break") << "<IDCard creator=\"Ann\">\n<![CDATA[Warm]]></IDCard>"
+                                              << "Ann"
+                                              << "" << false;
+    QTest::newRow("empty element") << "<IDCard/>"
+                                   << ""
+                                   << "" << false;
 }
 
 void TestPresetReaders::identityCardsPickTheLanguageCard()
@@ -392,8 +420,9 @@ void TestPresetReaders::filmTagsTable()
 void TestPresetReaders::photoshopModeTurnsFramingOutsideOff()
 {
     // Inside the photo-editing host a frame never lies outside the picture.
-    const QString xml = QStringLiteral("<Presets><Preset id=\"f\"><Param name=\"FramingOutside\" value=\"true\"/></Preset>"
-                                       "<Preset id=\"g\"><Param name=\"A\" value=\"1\"/></Preset></Presets>");
+    const QString xml = QStringLiteral(
+        "<Presets><Preset id=\"f\"><Param name=\"FramingOutside\" value=\"true\"/></Preset>"
+        "<Preset id=\"g\"><Param name=\"A\" value=\"1\"/></Preset></Presets>");
     PresetEnvironment::setPhotoshopMode(true);
     CRecorder host;
     CPresetsBaseReader::readPresets(ReadPresetParams, xml, &host);
@@ -451,13 +480,13 @@ void TestPresetReaders::catalogueLoadsEveryPresetAcceptedByTheEngine()
 
     StandardFilmItemsCollector items;
     CFilmsReader(QString()).read(&items);
-    QCOMPARE(items.items().size(), elements - 3);  // the three base presets are no items
+    QCOMPARE(items.items().size(), elements - 3); // the three base presets are no items
     QSet<QString> ids;
     for (const FilmItem& item : items.items()) {
         QVERIFY2(!ids.contains(item.id), qPrintable(item.id));
         ids.insert(item.id);
         QCOMPARE(item.type, int(FilmItem::BuiltIn));
-        QVERIFY2(!item.path.isEmpty(), qPrintable(item.id));  // the French name
+        QVERIFY2(!item.path.isEmpty(), qPrintable(item.id)); // the French name
         QVERIFY2(item.tags.contains("Color") != item.tags.contains("B&W"), qPrintable(item.id));
     }
 
@@ -479,7 +508,8 @@ void TestPresetReaders::catalogueLoadsEveryPresetAcceptedByTheEngine()
             continue;
         }
         for (const char* attribute : {"name", "type", "name_en", "name_fr", "name_de", "name_ja", "name_zh_CN"})
-            QVERIFY2(!attributes.value(QLatin1String(attribute)).isEmpty(), qPrintable(id + QLatin1Char(' ') + attribute));
+            QVERIFY2(!attributes.value(QLatin1String(attribute)).isEmpty(),
+                     qPrintable(id + QLatin1Char(' ') + attribute));
         for (const QString& tag : delivery.header.tags)
             QVERIFY2(knownTags.contains(tag), qPrintable(id + QLatin1Char(' ') + tag));
         const bool colour = delivery.params.value("PresetType") == QLatin1String("ColorPreset");
@@ -493,8 +523,8 @@ void TestPresetReaders::catalogueLoadsEveryPresetAcceptedByTheEngine()
         const QString id = delivery.header.attributes.value("id");
         QVERIFY2(delivery.params.contains("PresetType"), qPrintable(id));
         bool isColor = false;
-        const Qov::Dictionary dictionary =
-            CPresetDictionary::convertPresetParamsToDictionary(defaults, delivery.params, &isColor);
+        const Qov::Dictionary dictionary = CPresetDictionary::convertPresetParamsToDictionary(defaults, delivery.params,
+                                                                                              &isColor);
         QCOMPARE(isColor, delivery.params.value("PresetType") == QLatin1String("ColorPreset"));
         // Every text became a value: no entry was skipped.
         for (auto it = delivery.params.cbegin(); it != delivery.params.cend(); ++it)
@@ -532,7 +562,7 @@ void TestPresetReaders::findPresetParamsInFileAndCatalogue()
     // Base presets come from the store; a file is read up to its preset.
     StringsMap params{{"stale", "x"}};
     QVERIFY(!CFilmsReader::findPresetParams(QString(), params, QString()));
-    QCOMPARE(params.value("stale"), QStringLiteral("x"));  // untouched for an empty id
+    QCOMPARE(params.value("stale"), QStringLiteral("x")); // untouched for an empty id
     QVERIFY(CFilmsReader::findPresetParams(QStringLiteral("autoCorrection"), params, QString()));
     QVERIFY(!params.isEmpty());
     QVERIFY(!params.contains("stale"));

@@ -29,7 +29,10 @@ namespace {
 class CFolderPackLookup : public IPresetPackLookup
 {
 public:
-    explicit CFolderPackLookup(const QString& folder) : m_folder(folder) {}
+    explicit CFolderPackLookup(const QString& folder)
+        : m_folder(folder)
+    {
+    }
     bool containsPreset(const QString& id) const override { return !findPresetParams(id).isEmpty(); }
     StringsMap findPresetParams(const QString& id) const override
     {
@@ -46,8 +49,7 @@ private:
 };
 
 // The text of a user preset file as the program writes it.
-QByteArray presetText(const QString& id, const QString& name, const StringsMap& params,
-                      const QString& card = QString())
+QByteArray presetText(const QString& id, const QString& name, const StringsMap& params, const QString& card = QString())
 {
     QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" ?><!DOCTYPE Qov_Preset>\n<Presets>\n"
                                  "<Preset id=\"%1\" name=\"%2\" type=\"Custom\" version=\"6\" date=\"1700000000000\">\n"
@@ -148,24 +150,41 @@ void TestPresetStorage::textToValue_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<Qov::Value>("expected");
 
-    QTest::newRow("integer") << "Grain" << "12" << Qov::Value(int32_t(12));
-    QTest::newRow("whole double") << "Grain" << "12.0" << Qov::Value(12.0);
-    QTest::newRow("single precision") << "Grain" << "-3.7" << Qov::Value(double(-3.7f));
-    QTest::newRow("0.1") << "Grain" << "0.1" << Qov::Value(0.10000000149011612);
-    QTest::newRow("comma") << "Grain" << "1,5" << Qov::Value("1,5");
-    QTest::newRow("blanks") << "Grain" << " 42 " << Qov::Value(int32_t(42));
-    QTest::newRow("exponent") << "Grain" << "1e3" << Qov::Value(int32_t(1000));
-    QTest::newRow("True") << "A" << "True" << Qov::Value(true);
-    QTest::newRow("TRUE") << "A" << "TRUE" << Qov::Value(true);
-    QTest::newRow("untrue") << "A" << "untrue" << Qov::Value(true);
-    QTest::newRow("False") << "A" << "False" << Qov::Value(false);
-    QTest::newRow("both words") << "A" << "false or true" << Qov::Value(true);
-    QTest::newRow("FrameID digits") << "FrameID" << "012" << Qov::Value("012");
-    QTest::newRow("FrameID false") << "FrameID" << "false" << Qov::Value(false);
-    QTest::newRow("text") << "GrainFilmFormat" << "24x36" << Qov::Value("24x36");
-    QTest::newRow("Lua array") << "ToneCurve" << "value = {0.0, 0.5, 1.0}\n"
+    QTest::newRow("integer") << "Grain"
+                             << "12" << Qov::Value(int32_t(12));
+    QTest::newRow("whole double") << "Grain"
+                                  << "12.0" << Qov::Value(12.0);
+    QTest::newRow("single precision") << "Grain"
+                                      << "-3.7" << Qov::Value(double(-3.7f));
+    QTest::newRow("0.1") << "Grain"
+                         << "0.1" << Qov::Value(0.10000000149011612);
+    QTest::newRow("comma") << "Grain"
+                           << "1,5" << Qov::Value("1,5");
+    QTest::newRow("blanks") << "Grain"
+                            << " 42 " << Qov::Value(int32_t(42));
+    QTest::newRow("exponent") << "Grain"
+                              << "1e3" << Qov::Value(int32_t(1000));
+    QTest::newRow("True") << "A"
+                          << "True" << Qov::Value(true);
+    QTest::newRow("TRUE") << "A"
+                          << "TRUE" << Qov::Value(true);
+    QTest::newRow("untrue") << "A"
+                            << "untrue" << Qov::Value(true);
+    QTest::newRow("False") << "A"
+                           << "False" << Qov::Value(false);
+    QTest::newRow("both words") << "A"
+                                << "false or true" << Qov::Value(true);
+    QTest::newRow("FrameID digits") << "FrameID"
+                                    << "012" << Qov::Value("012");
+    QTest::newRow("FrameID false") << "FrameID"
+                                   << "false" << Qov::Value(false);
+    QTest::newRow("text") << "GrainFilmFormat"
+                          << "24x36" << Qov::Value("24x36");
+    QTest::newRow("Lua array") << "ToneCurve"
+                               << "value = {0.0, 0.5, 1.0}\n"
                                << Qov::Value(Qov::ValueArray{Qov::Value(0.0), Qov::Value(0.5), Qov::Value(1.0)});
-    QTest::newRow("Lua that does not parse") << "Note" << "value = (" << Qov::Value();
+    QTest::newRow("Lua that does not parse") << "Note"
+                                             << "value = (" << Qov::Value();
 }
 
 void TestPresetStorage::textToValue()
@@ -205,7 +224,7 @@ void TestPresetStorage::valueToText()
     QCOMPARE(params.value("Grain"), QStringLiteral("1"));
     const Qov::Dictionary back = CPresetDictionary::convertPresetParamsToDictionary({}, params);
     QVERIFY(back.GetValueForKey("HSLHueSlices") == structured);
-    QVERIFY(back.GetValueForKey("Grain") == Qov::Value(int32_t(1)));  // 1.0 reads back as the integer 1
+    QVERIFY(back.GetValueForKey("Grain") == Qov::Value(int32_t(1))); // 1.0 reads back as the integer 1
 }
 
 void TestPresetStorage::colourFlags()
@@ -213,7 +232,7 @@ void TestPresetStorage::colourFlags()
     // Rule A reads "PresetType" of the preset map only; rule B falls back to the B&W switch.
     bool flag = true;
     CPresetDictionary::convertPresetParamsToDictionary({{"PresetType", "BWPreset"}}, {}, &flag);
-    QVERIFY(flag);  // the defaults are never consulted; a missing type leaves the flag
+    QVERIFY(flag); // the defaults are never consulted; a missing type leaves the flag
     CPresetDictionary::convertPresetParamsToDictionary({}, {{"PresetType", "BWPreset"}}, &flag);
     QVERIFY(!flag);
     CPresetDictionary::convertPresetParamsToDictionary({}, {{"PresetType", "ColorPreset"}}, &flag);
@@ -242,16 +261,18 @@ void TestPresetStorage::dictionaryForPreset()
     const Qov::Dictionary base = CPresetUtils::presetLibrary().dictionaryForPreset(QStringLiteral("default"));
     QVERIFY(base == CPresetDictionary::convertPresetParamsToDictionary(defaults, {}));
 
-    const Qov::Dictionary automatic = CPresetUtils::presetLibrary().dictionaryForPreset(QStringLiteral("autoCorrection"));
+    const Qov::Dictionary automatic =
+        CPresetUtils::presetLibrary().dictionaryForPreset(QStringLiteral("autoCorrection"));
     QVERIFY(!automatic.IsEmpty());
     QVERIFY(automatic.GetValueForKey("LightingMode") == Qov::Value("V3Slight"));
-    QVERIFY(automatic.GetValueForKey("GrainFilmFormat") == Qov::Value("24x36"));  // from "default"
+    QVERIFY(automatic.GetValueForKey("GrainFilmFormat") == Qov::Value("24x36")); // from "default"
     QVERIFY(!CPresetUtils::presetLibrary().dictionaryForPreset(QStringLiteral("noCorrection")).IsEmpty());
     QVERIFY(CPresetUtils::presetLibrary().dictionaryForPreset(QStringLiteral("no such preset")).IsEmpty());
 
     // A user preset's 0.5 replaces the default's whole number.
-    QVERIFY(QovTest::writeFile(m_presetDir + "Grainy.preset",
-                       presetText("{G}", "Grainy", {{"PresetType", "ColorPreset"}, {"GrainIntensity", "0.5"}})));
+    QVERIFY(
+        QovTest::writeFile(m_presetDir + "Grainy.preset",
+                           presetText("{G}", "Grainy", {{"PresetType", "ColorPreset"}, {"GrainIntensity", "0.5"}})));
     const Qov::Dictionary grainy = CPresetUtils::presetLibrary().dictionaryForPreset(QStringLiteral("{G}"));
     QVERIFY(grainy.GetValueForKey("GrainIntensity") == Qov::Value(0.5));
     QCOMPARE(grainy.Count(), base.Count() + (base.GetValueForKey("GrainIntensity").IsValid() ? 0 : 1));
@@ -261,13 +282,13 @@ void TestPresetStorage::lookupPrecedence()
 {
     // The catalogue hides user presets, and user presets hide packs.
     QVERIFY(QovTest::writeFile(m_presetDir + "Shadow.preset",
-                       presetText("FujiProvia", "Shadow", {{"PresetType", "BWPreset"}, {"Mark", "user"}})));
+                               presetText("FujiProvia", "Shadow", {{"PresetType", "BWPreset"}, {"Mark", "user"}})));
     QVERIFY(QovTest::writeFile(m_presetDir + "Mine.preset",
-                       presetText("{U}", "Mine", {{"PresetType", "ColorPreset"}, {"Mark", "user"}})));
+                               presetText("{U}", "Mine", {{"PresetType", "ColorPreset"}, {"Mark", "user"}})));
     QVERIFY(QovTest::writeFile(m_packDir + "a.preset",
-                       presetText("{U}", "Pack copy", {{"PresetType", "ColorPreset"}, {"Mark", "pack"}})));
+                               presetText("{U}", "Pack copy", {{"PresetType", "ColorPreset"}, {"Mark", "pack"}})));
     QVERIFY(QovTest::writeFile(m_packDir + "b.preset",
-                       presetText("{P}", "Pack only", {{"PresetType", "ColorPreset"}, {"Mark", "pack"}})));
+                               presetText("{P}", "Pack only", {{"PresetType", "ColorPreset"}, {"Mark", "pack"}})));
 
     StringsMap params;
     QVERIFY(CPresetUtils::findPresetParams(QStringLiteral("FujiProvia"), params));
@@ -288,7 +309,7 @@ void TestPresetStorage::presetDictionaryNeedsParameters()
 {
     // A preset without parameters gives an empty dictionary and leaves the flag.
     QVERIFY(QovTest::writeFile(m_presetDir + "Empty.preset",
-                       "<Presets><Preset id=\"{E}\" name=\"Empty\" type=\"Custom\"></Preset></Presets>"));
+                               "<Presets><Preset id=\"{E}\" name=\"Empty\" type=\"Custom\"></Preset></Presets>"));
     bool flag = true;
     QVERIFY(CPresetUtils::presetDictionary(QStringLiteral("{E}"), &flag).IsEmpty());
     QVERIFY(flag);
@@ -307,7 +328,7 @@ void TestPresetStorage::listsPresetFiles()
     QCOMPARE(CPresetUtils::presetFilesInDir(m_presetDir, false),
              (QStringList{"A.preset", "b.preset", "c.PRESET", "x.preset"}));
     const QStringList full = CPresetUtils::presetFilesInDir(m_presetDir, true);
-    QCOMPARE(full.first(), m_presetDir + "A.preset");  // one separator
+    QCOMPARE(full.first(), m_presetDir + "A.preset"); // one separator
     QVERIFY(CPresetUtils::presetFilesInDir(m_presetDir + "missing", false).isEmpty());
 }
 
@@ -318,7 +339,7 @@ void TestPresetStorage::customPresetQueries()
     QVERIFY(QovTest::writeFile(m_presetDir + "A.preset", presetText("{1}", "First", {{"PresetType", "ColorPreset"}})));
     QVERIFY(QovTest::writeFile(m_presetDir + "broken.preset", "<Presets><Preset id=\"{3}\""));
     QVERIFY(QovTest::writeFile(m_presetDir + "builtin.preset",
-                       "<Presets><Preset id=\"{4}\" name=\"Odd\" type=\"Buildin\"/></Presets>"));
+                               "<Presets><Preset id=\"{4}\" name=\"Odd\" type=\"Buildin\"/></Presets>"));
 
     const FilmItem first = CPresetUtils::customPreset(m_presetDir + "A.preset");
     QCOMPARE(first.type, int(FilmItem::Custom));
@@ -382,12 +403,18 @@ void TestPresetStorage::nextUniqueName_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("next");
-    QTest::newRow("plain") << "Sunset" << "Sunset (1)";
-    QTest::newRow("nine to ten") << "Sunset (9)" << "Sunset (10)";
-    QTest::newRow("no blank") << "Sunset(2)" << "Sunset (3)";
-    QTest::newRow("not a number") << "Sunset (x)" << "Sunset (x) (1)";
-    QTest::newRow("trailing blank") << "Sunset (2) " << "Sunset (2)  (1)";
-    QTest::newRow("overflow") << "Sunset (12345678901)" << "Sunset (1)";
+    QTest::newRow("plain") << "Sunset"
+                           << "Sunset (1)";
+    QTest::newRow("nine to ten") << "Sunset (9)"
+                                 << "Sunset (10)";
+    QTest::newRow("no blank") << "Sunset(2)"
+                              << "Sunset (3)";
+    QTest::newRow("not a number") << "Sunset (x)"
+                                  << "Sunset (x) (1)";
+    QTest::newRow("trailing blank") << "Sunset (2) "
+                                    << "Sunset (2)  (1)";
+    QTest::newRow("overflow") << "Sunset (12345678901)"
+                              << "Sunset (1)";
 }
 
 void TestPresetStorage::nextUniqueName()
@@ -452,8 +479,8 @@ void TestPresetStorage::updatesIdentityCards()
     QCOMPARE(CPresetUtils::presetIdCard(document.toString(1)).creator, QStringLiteral("Bob"));
 
     // An old card without date is dropped when kept ...
-    const QString undated = QString::fromUtf8(presetText(
-        "{D}", "Undated", {{"PresetType", "ColorPreset"}}, R"(<IDCard creator="Ann"><![CDATA[x]]></IDCard>)"));
+    const QString undated = QString::fromUtf8(presetText("{D}", "Undated", {{"PresetType", "ColorPreset"}},
+                                                         R"(<IDCard creator="Ann"><![CDATA[x]]></IDCard>)"));
     QVERIFY(document.setContent(undated));
     QCOMPARE(CPresetUtils::updatePresetIdCard(document, undated, PresetIdCard(), false), PresetIdCard());
     QCOMPARE(document.elementsByTagName("IDCard").count(), 0);
@@ -498,12 +525,24 @@ void TestPresetStorage::renameRefusesBadNames_data()
     QTest::addColumn<QString>("newName");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("same name") << "Old" << "Old" << "Old";
-    QTest::newRow("empty new name") << "Old" << "" << "";
-    QTest::newRow("wrong old name") << "Other" << "Fresh" << "Fresh";
-    QTest::newRow("separator") << "Old" << "../Escaped" << "../Escaped";
-    QTest::newRow("parent folder") << "Old" << ".." << "..";
-    QTest::newRow("reserved character") << "Old" << "a|b" << "a|b";
+    QTest::newRow("same name") << "Old"
+                               << "Old"
+                               << "Old";
+    QTest::newRow("empty new name") << "Old"
+                                    << ""
+                                    << "";
+    QTest::newRow("wrong old name") << "Other"
+                                    << "Fresh"
+                                    << "Fresh";
+    QTest::newRow("separator") << "Old"
+                               << "../Escaped"
+                               << "../Escaped";
+    QTest::newRow("parent folder") << "Old"
+                                   << ".."
+                                   << "..";
+    QTest::newRow("reserved character") << "Old"
+                                        << "a|b"
+                                        << "a|b";
     QTest::newRow("long name") << "Old" << QString(300, QLatin1Char('n')) << QString(100, QLatin1Char('n')) + "...";
 }
 
@@ -520,7 +559,8 @@ void TestPresetStorage::renameRefusesBadNames()
         QCOMPARE(m_messages.take(), QStringList());
     else
         QCOMPARE(m_messages.take(),
-                 QStringList{QStringLiteral("warning: Can't create file with name %1. Try to use another name.").arg(shown)});
+                 QStringList{
+                     QStringLiteral("warning: Can't create file with name %1. Try to use another name.").arg(shown)});
     QCOMPARE(QovTest::readFile(m_presetDir + "Old.preset"), text);
     QCOMPARE(CPresetUtils::presetFilesInDir(m_presetDir, false), QStringList{"Old.preset"});
     QVERIFY(!QFile::exists(QDir(m_presetDir).absoluteFilePath("../Escaped.preset")));

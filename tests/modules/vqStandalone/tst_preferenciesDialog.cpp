@@ -53,7 +53,7 @@ private slots:
 void CPreferenciesDialogTest::init()
 {
     QOV_ztnv7::CSettings settings;
-    settings.remove(QString());  // each case starts from an empty store
+    settings.remove(QString()); // each case starts from an empty store
 }
 
 void CPreferenciesDialogTest::defaultsShownWhenKeysAreAbsent()

@@ -113,8 +113,8 @@ void CRecentFilesTest::labelsAreNumberedEscapedAndKeepExtension()
     QVERIFY(texts.at(0).startsWith(QStringLiteral("1.  www")));
     QVERIFY(texts.at(0).endsWith(QStringLiteral(".tiff")));
     QVERIFY(texts.at(0).contains(QChar(0x2026)));
-    QVERIFY(menu.fontMetrics().horizontalAdvance(texts.at(0)) <=
-            CRecentFiles::kMaxLabelWidthPx - CRecentFiles::kWidthMarginPx);
+    QVERIFY(menu.fontMetrics().horizontalAdvance(texts.at(0))
+            <= CRecentFiles::kMaxLabelWidthPx - CRecentFiles::kWidthMarginPx);
     QVERIFY(menu.minimumWidth() > CRecentFiles::kWidthMarginPx);
 }
 

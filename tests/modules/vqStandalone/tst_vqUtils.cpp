@@ -208,16 +208,15 @@ void CVqUtilsTest::filteredUrls_data()
     QTest::addColumn<QStringList>("folders");
     QTest::newRow("images") << QStringList{"image:a.jpg", "image:b.jpg"} << true << true
                             << QStringList{"a.jpg", "b.jpg"} << QStringList{};
-    QTest::newRow("folder wins over images") << QStringList{"image:a.jpg", "dir:shots"} << true << false
-                                             << QStringList{"a.jpg"} << QStringList{"shots"};
+    QTest::newRow("folder wins over images")
+        << QStringList{"image:a.jpg", "dir:shots"} << true << false << QStringList{"a.jpg"} << QStringList{"shots"};
     QTest::newRow("preset files and packs") << QStringList{"x.preset", "Y.PRESET", "z.presetpack"} << true << false
                                             << QStringList{"x.preset", "Y.PRESET", "z.presetpack"} << QStringList{};
-    QTest::newRow("preset with an image") << QStringList{"x.preset", "image:a.jpg"} << true << true
-                                          << QStringList{"a.jpg"} << QStringList{};
-    QTest::newRow("unsupported file") << QStringList{"notes.txt"} << false << false << QStringList{}
-                                      << QStringList{};
-    QTest::newRow("text named like an image") << QStringList{"fake.jpg"} << false << false << QStringList{}
-                                              << QStringList{};
+    QTest::newRow("preset with an image")
+        << QStringList{"x.preset", "image:a.jpg"} << true << true << QStringList{"a.jpg"} << QStringList{};
+    QTest::newRow("unsupported file") << QStringList{"notes.txt"} << false << false << QStringList{} << QStringList{};
+    QTest::newRow("text named like an image")
+        << QStringList{"fake.jpg"} << false << false << QStringList{} << QStringList{};
 }
 
 void CVqUtilsTest::filteredUrls()
@@ -264,8 +263,9 @@ void CVqUtilsTest::filteredUrls()
 void CVqUtilsTest::filteredUrlsSkipsWhatIsNotLocal()
 {
     // Web addresses and missing paths give nothing to accept.
-    const CFilteredURLs filtered(QList<QUrl>{QUrl(QStringLiteral("https://example.org/a.jpg")),
-                                             QUrl::fromLocalFile(QDir::homePath() + QStringLiteral("/gone.preset.jpg"))});
+    const CFilteredURLs filtered(
+        QList<QUrl>{QUrl(QStringLiteral("https://example.org/a.jpg")),
+                    QUrl::fromLocalFile(QDir::homePath() + QStringLiteral("/gone.preset.jpg"))});
     QVERIFY(!filtered.m_accepted);
     QVERIFY(!filtered.m_hasImages);
     QVERIFY(filtered.m_files.isEmpty());

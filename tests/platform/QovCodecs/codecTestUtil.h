@@ -10,26 +10,26 @@
 
 namespace CodecTest {
 
-inline std::string photo(const char *name)
+inline std::string photo(const char* name)
 {
     return (QovTest::testDataDir() + "/photos/" + QString::fromUtf8(name)).toStdString();
 }
 
-inline QByteArray readBytes(const std::string &path)
+inline QByteArray readBytes(const std::string& path)
 {
     return QovTest::readFile(QString::fromStdString(path));
 }
 
 // Sample value scaled to 0..1.
-inline double sampleAt(const Qov::Codecs::CImageBuffer &image, size_t index)
+inline double sampleAt(const Qov::Codecs::CImageBuffer& image, size_t index)
 {
     if (image.bitsPerSample > 8) {
-        return reinterpret_cast<const uint16_t *>(image.pixels->data())[index] / 65535.0;
+        return reinterpret_cast<const uint16_t*>(image.pixels->data())[index] / 65535.0;
     }
     return image.pixels->data()[index] / 255.0;
 }
 
-inline double meanOf(const Qov::Codecs::CImageBuffer &image)
+inline double meanOf(const Qov::Codecs::CImageBuffer& image)
 {
     const size_t count = size_t(image.width) * image.height * image.channels;
     double sum = 0;
@@ -40,7 +40,7 @@ inline double meanOf(const Qov::Codecs::CImageBuffer &image)
 }
 
 // Share of samples at the top of the range.
-inline double clippedShare(const Qov::Codecs::CImageBuffer &image)
+inline double clippedShare(const Qov::Codecs::CImageBuffer& image)
 {
     const size_t count = size_t(image.width) * image.height * image.channels;
     size_t clipped = 0;
@@ -51,7 +51,7 @@ inline double clippedShare(const Qov::Codecs::CImageBuffer &image)
 }
 
 // Mean absolute difference per sample, 0..1; -1 when the shapes differ.
-inline double meanAbsDifference(const Qov::Codecs::CImageBuffer &a, const Qov::Codecs::CImageBuffer &b)
+inline double meanAbsDifference(const Qov::Codecs::CImageBuffer& a, const Qov::Codecs::CImageBuffer& b)
 {
     if (a.width != b.width || a.height != b.height || a.channels != b.channels) {
         return -1;

@@ -41,14 +41,14 @@ QByteArray tiffClaimingSize(uint32_t width, uint32_t height)
         u32(value);
     };
     const uint32_t dataOffset = 8 + 2 + entries * 12 + 4;
-    entry(256, 4, width);          // ImageWidth
-    entry(257, 4, height);         // ImageLength
-    entry(258, 3, 8);              // BitsPerSample
-    entry(262, 3, 1);              // Photometric: min-is-black
-    entry(273, 4, dataOffset);     // StripOffsets
-    entry(277, 3, 1);              // SamplesPerPixel
-    entry(278, 4, height);         // RowsPerStrip
-    entry(279, 4, 16);             // StripByteCounts
+    entry(256, 4, width);      // ImageWidth
+    entry(257, 4, height);     // ImageLength
+    entry(258, 3, 8);          // BitsPerSample
+    entry(262, 3, 1);          // Photometric: min-is-black
+    entry(273, 4, dataOffset); // StripOffsets
+    entry(277, 3, 1);          // SamplesPerPixel
+    entry(278, 4, height);     // RowsPerStrip
+    entry(279, 4, 16);         // StripByteCounts
     u32(0);
     bytes.append(QByteArray(16, '\x7f'));
     return bytes;
@@ -65,7 +65,7 @@ QByteArray adobeCmykJpeg()
             std::memcpy(&pixels[(size_t(y) * 64 + size_t(x)) * 4], patches[x / 16], 4);
         }
     }
-    unsigned char *buffer = nullptr;
+    unsigned char* buffer = nullptr;
     unsigned long size = 0;
     jpeg_compress_struct info;
     jpeg_error_mgr error;
@@ -85,12 +85,13 @@ QByteArray adobeCmykJpeg()
     }
     jpeg_finish_compress(&info);
     jpeg_destroy_compress(&info);
-    QByteArray bytes(reinterpret_cast<const char *>(buffer), qsizetype(size));
+    QByteArray bytes(reinterpret_cast<const char*>(buffer), qsizetype(size));
     std::free(buffer);
     return bytes;
 }
 
-struct CTiffLayout {
+struct CTiffLayout
+{
     uint16_t bits;
     bool gray;
     bool tiled;
@@ -100,18 +101,18 @@ struct CTiffLayout {
 };
 
 // Writes the 16-bit RGB photo in the given layout with libtiff; 8-bit layouts take the high bytes.
-bool writeTiffLayout(const QString &path, const CImageBuffer &photo16, const CTiffLayout &layout)
+bool writeTiffLayout(const QString& path, const CImageBuffer& photo16, const CTiffLayout& layout)
 {
-    TIFF *tiff = TIFFOpen(path.toLocal8Bit().constData(), "w");
+    TIFF* tiff = TIFFOpen(path.toLocal8Bit().constData(), "w");
     if (!tiff) {
         return false;
     }
     const uint32_t width = photo16.width;
     const uint32_t height = photo16.height;
     const uint16_t samples = layout.gray ? 1 : 3;
-    const auto *source = reinterpret_cast<const uint16_t *>(photo16.pixels->data());
+    const auto* source = reinterpret_cast<const uint16_t*>(photo16.pixels->data());
     auto sampleAt = [&](uint32_t x, uint32_t y, int c) -> uint16_t {
-        const uint16_t *p = source + (size_t(y) * width + x) * 3;
+        const uint16_t* p = source + (size_t(y) * width + x) * 3;
         const uint16_t value = layout.gray ? uint16_t((uint32_t(p[0]) + p[1] + p[2]) / 3) : p[c];
         return layout.bits == 16 ? value : uint16_t(value >> 8);
     };
@@ -152,7 +153,7 @@ bool writeTiffLayout(const QString &path, const CImageBuffer &photo16, const CTi
                             const uint16_t value = sampleAt(x0 + x, y0 + y, layout.planar ? plane : c);
                             const size_t index = (size_t(y) * blockWidth + x) * perPixel + c;
                             if (bytesPerSample == 2) {
-                                reinterpret_cast<uint16_t *>(data.data())[index] = value;
+                                reinterpret_cast<uint16_t*>(data.data())[index] = value;
                             } else {
                                 data[index] = uint8_t(value);
                             }
@@ -161,7 +162,8 @@ bool writeTiffLayout(const QString &path, const CImageBuffer &photo16, const CTi
                 }
                 ok = layout.tiled ? TIFFWriteTile(tiff, data.data(), x0, y0, 0, plane) >= 0
                                   : TIFFWriteEncodedStrip(tiff, TIFFComputeStrip(tiff, y0, plane), data.data(),
-                                                          tmsize_t(data.size())) >= 0;
+                                                          tmsize_t(data.size()))
+                                        >= 0;
             }
         }
     }
@@ -180,7 +182,8 @@ QByteArray withByteAt(QByteArray bytes, int index, char value)
 
 } // namespace
 
-class CCodecLoadingTest : public QObject {
+class CCodecLoadingTest : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -228,7 +231,7 @@ void CCodecLoadingTest::formatByContent()
     QFETCH(QByteArray, bytes);
     QFETCH(EFileFormat, expected);
     QVERIFY(!bytes.isEmpty());
-    QCOMPARE(detectFormat(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size())), expected);
+    QCOMPARE(detectFormat(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())), expected);
 }
 
 void CCodecLoadingTest::formatByExtension_data()
@@ -256,13 +259,13 @@ void CCodecLoadingTest::formatByExtension()
 void CCodecLoadingTest::extensionListsMatchDecoders()
 {
     // Every listed suffix maps to a decoder, and export lists only what saving writes.
-    for (const auto &suffix : extensionsForLoading()) {
+    for (const auto& suffix : extensionsForLoading()) {
         QVERIFY2(formatFromExtension(suffix) != EFileFormat::Unknown, suffix.c_str());
     }
-    for (const char *needed : {"jpg", "tif", "tiff", "cr2", "crw", "nef", "dng"}) {
+    for (const char* needed : {"jpg", "tif", "tiff", "cr2", "crw", "nef", "dng"}) {
         QVERIFY2(std::count(extensionsForLoading().begin(), extensionsForLoading().end(), needed) == 1, needed);
     }
-    for (const auto &suffix : extensionsForExport()) {
+    for (const auto& suffix : extensionsForExport()) {
         ESaveFormat format;
         QVERIFY2(saveFormatFromPath("x." + suffix, format), suffix.c_str());
     }
@@ -278,8 +281,10 @@ void CCodecLoadingTest::realPhotos_data()
     QTest::addColumn<uint>("height");
     QTest::addColumn<uint>("orientation");
     QTest::addColumn<uint>("bits");
-    QTest::newRow("jpeg orientation 8") << "canon_powershot_a85_orient8.jpg" << EFileFormat::Jpeg << 1704u << 2272u << 8u << 8u;
-    QTest::newRow("jpeg adobe rgb") << "canon_eos_6d_adobergb_small.jpg" << EFileFormat::Jpeg << 497u << 331u << 1u << 8u;
+    QTest::newRow("jpeg orientation 8") << "canon_powershot_a85_orient8.jpg" << EFileFormat::Jpeg << 1704u << 2272u
+                                        << 8u << 8u;
+    QTest::newRow("jpeg adobe rgb") << "canon_eos_6d_adobergb_small.jpg" << EFileFormat::Jpeg << 497u << 331u << 1u
+                                    << 8u;
     QTest::newRow("tiff 8-bit") << "olympus_c7070wz_rgb8.tif" << EFileFormat::Tiff << 640u << 480u << 1u << 8u;
     QTest::newRow("tiff 16-bit") << "flower_rgb16_small.tif" << EFileFormat::Tiff << 73u << 43u << 1u << 16u;
     QTest::newRow("linear dng") << "canon_eos_6d_linear.dng" << EFileFormat::Dng << 1224u << 816u << 1u << 16u;
@@ -334,7 +339,7 @@ void CCodecLoadingTest::metadataFields()
     QCOMPARE(compact.captureDate->minute, 51);
     QCOMPARE(compact.captureDate->second, 17);
     QVERIFY(!compact.captureDate->offset.has_value());
-    QVERIFY2(compact.lens.empty(), compact.lens.c_str());  // a compact has no lens name
+    QVERIFY2(compact.lens.empty(), compact.lens.c_str()); // a compact has no lens name
 
     CMetadata olympus;
     QVERIFY(loadInfo(photo("olympus_c7070wz_rgb8.tif"), {}, olympus).ok());
@@ -477,22 +482,28 @@ void CCodecLoadingTest::badFiles_data()
     QTest::newRow("zero bytes") << "empty.jpg" << QByteArray() << EStatusCode::EmptyFile << EStatusCode::EmptyFile;
     QTest::newRow("text named jpg") << "notes.jpg" << QByteArray("Shopping list:\n- film\n- batteries\n")
                                     << EStatusCode::UnknownFormat << EStatusCode::UnknownFormat;
-    QTest::newRow("jpeg cut in half") << "half.jpg" << jpeg.left(jpeg.size() / 2) << EStatusCode::Ok << EStatusCode::Corrupt;
-    QTest::newRow("jpeg header only") << "head.jpg" << jpeg.left(sof + 4) << EStatusCode::Corrupt << EStatusCode::Corrupt;
-    QTest::newRow("jpeg with bad precision") << "precision.jpg" << withByteAt(jpeg, sof + 4, 7)
-                                             << EStatusCode::Corrupt << EStatusCode::Corrupt;
-    QTest::newRow("tiff cut short") << "short.tif" << tiff.left(tiff.size() / 3) << EStatusCode::Ok << EStatusCode::Corrupt;
+    QTest::newRow("jpeg cut in half") << "half.jpg" << jpeg.left(jpeg.size() / 2) << EStatusCode::Ok
+                                      << EStatusCode::Corrupt;
+    QTest::newRow("jpeg header only") << "head.jpg" << jpeg.left(sof + 4) << EStatusCode::Corrupt
+                                      << EStatusCode::Corrupt;
+    QTest::newRow("jpeg with bad precision")
+        << "precision.jpg" << withByteAt(jpeg, sof + 4, 7) << EStatusCode::Corrupt << EStatusCode::Corrupt;
+    QTest::newRow("tiff cut short") << "short.tif" << tiff.left(tiff.size() / 3) << EStatusCode::Ok
+                                    << EStatusCode::Corrupt;
     QTest::newRow("tiff header only") << "header.tif" << tiff.left(8) << EStatusCode::Corrupt << EStatusCode::Corrupt;
-    QTest::newRow("tiff claiming 100000x100000") << "huge.tif" << tiffClaimingSize(100000, 100000)
-                                                << EStatusCode::TooLarge << EStatusCode::TooLarge;
-    QTest::newRow("tiff claiming 0x10") << "zero.tif" << tiffClaimingSize(0, 10) << EStatusCode::Corrupt << EStatusCode::Corrupt;
+    QTest::newRow("tiff claiming 100000x100000")
+        << "huge.tif" << tiffClaimingSize(100000, 100000) << EStatusCode::TooLarge << EStatusCode::TooLarge;
+    QTest::newRow("tiff claiming 0x10") << "zero.tif" << tiffClaimingSize(0, 10) << EStatusCode::Corrupt
+                                        << EStatusCode::Corrupt;
     const QByteArray dng = CodecTest::readBytes(photo("canon_eos_6d_linear.dng"));
-    QTest::newRow("raw cut in half") << "half.dng" << dng.left(dng.size() / 2) << EStatusCode::Ok << EStatusCode::Corrupt;
+    QTest::newRow("raw cut in half") << "half.dng" << dng.left(dng.size() / 2) << EStatusCode::Ok
+                                     << EStatusCode::Corrupt;
     QByteArray ciff("II\x1a\0\0\0HEAPCCDR", 14);
     ciff.append(QByteArray(4096, '\0'));
-    QTest::newRow("raw of an unknown camera") << "unknown.crw" << ciff << EStatusCode::Unsupported << EStatusCode::Unsupported;
-    QTest::newRow("random bytes named dng") << "noise.dng" << QByteArray(2048, '\x5a') << EStatusCode::Unsupported
-                                            << EStatusCode::Unsupported;
+    QTest::newRow("raw of an unknown camera")
+        << "unknown.crw" << ciff << EStatusCode::Unsupported << EStatusCode::Unsupported;
+    QTest::newRow("random bytes named dng")
+        << "noise.dng" << QByteArray(2048, '\x5a') << EStatusCode::Unsupported << EStatusCode::Unsupported;
 }
 
 void CCodecLoadingTest::badFiles()
@@ -559,9 +570,9 @@ void CCodecLoadingTest::xmpSidecarOverridesFile()
 void CCodecLoadingTest::concurrentLoadsMatchSerial()
 {
     // Eight threads loading every photo at once (full, small and info) get the same pixels as one thread.
-    const std::vector<std::string> files = {photo("canon_powershot_a85_orient8.jpg"), photo("canon_eos_6d_adobergb_small.jpg"),
-                                            photo("olympus_c7070wz_rgb8.tif"), photo("flower_rgb16_small.tif"),
-                                            photo("canon_eos_6d_linear.dng")};
+    const std::vector<std::string> files = {photo("canon_powershot_a85_orient8.jpg"),
+                                            photo("canon_eos_6d_adobergb_small.jpg"), photo("olympus_c7070wz_rgb8.tif"),
+                                            photo("flower_rgb16_small.tif"), photo("canon_eos_6d_linear.dng")};
     std::vector<CImageBuffer> expected(files.size());
     for (size_t i = 0; i < files.size(); ++i) {
         CMetadata metadata;
@@ -578,7 +589,8 @@ void CCodecLoadingTest::concurrentLoadsMatchSerial()
                     CImageBuffer small;
                     CMetadata metadata;
                     CMetadata info;
-                    const bool same = loadFull(files[i], {}, image, metadata).ok() && image.isValid()
+                    const bool same =
+                        loadFull(files[i], {}, image, metadata).ok() && image.isValid()
                         && image.pixels->size() == expected[i].pixels->size()
                         && std::memcmp(image.pixels->data(), expected[i].pixels->data(), image.pixels->size()) == 0
                         && loadSmall(files[i], {}, small, metadata).ok() && loadInfo(files[i], {}, info).ok()
@@ -590,7 +602,7 @@ void CCodecLoadingTest::concurrentLoadsMatchSerial()
             }
         });
     }
-    for (auto &thread : threads) {
+    for (auto& thread : threads) {
         thread.join();
     }
     QCOMPARE(mismatches.load(), 0);
@@ -609,7 +621,7 @@ void CCodecLoadingTest::cmykJpegBecomesRgb()
     QCOMPARE(image.channels, 3u);
     const int expected[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {128, 128, 128}};
     for (int patch = 0; patch < 4; ++patch) {
-        const uint8_t *pixel = image.row(8) + (size_t(patch) * 16 + 8) * 3;
+        const uint8_t* pixel = image.row(8) + (size_t(patch) * 16 + 8) * 3;
         for (int c = 0; c < 3; ++c) {
             QVERIFY2(std::abs(int(pixel[c]) - expected[patch][c]) <= 3,
                      qPrintable(QString("patch %1 channel %2: %3").arg(patch).arg(c).arg(pixel[c])));
@@ -627,10 +639,12 @@ void CCodecLoadingTest::tiffLayouts_data()
     QTest::addColumn<bool>("ycbcr");
     QTest::addColumn<double>("tolerance");
     QTest::newRow("16-bit tiles LZW") << 16u << false << true << false << int(COMPRESSION_LZW) << false << 0.0;
-    QTest::newRow("16-bit planar strips deflate") << 16u << false << false << true << int(COMPRESSION_ADOBE_DEFLATE) << false << 0.0;
+    QTest::newRow("16-bit planar strips deflate")
+        << 16u << false << false << true << int(COMPRESSION_ADOBE_DEFLATE) << false << 0.0;
     QTest::newRow("16-bit planar tiles") << 16u << false << true << true << int(COMPRESSION_NONE) << false << 0.0;
     QTest::newRow("16-bit gray") << 16u << true << false << false << int(COMPRESSION_LZW) << false << 0.0;
-    QTest::newRow("8-bit tiles deflate") << 8u << false << true << false << int(COMPRESSION_ADOBE_DEFLATE) << false << 0.003;
+    QTest::newRow("8-bit tiles deflate") << 8u << false << true << false << int(COMPRESSION_ADOBE_DEFLATE) << false
+                                         << 0.003;
     QTest::newRow("8-bit planar LZW") << 8u << false << false << true << int(COMPRESSION_LZW) << false << 0.003;
     QTest::newRow("8-bit gray") << 8u << true << false << false << int(COMPRESSION_NONE) << false << 0.003;
     QTest::newRow("8-bit YCbCr JPEG") << 8u << false << false << false << int(COMPRESSION_JPEG) << true << 0.03;
@@ -667,7 +681,8 @@ void CCodecLoadingTest::tiffLayouts()
             double expected = CodecTest::sampleAt(photo16, i * 3 + c);
             if (gray) {
                 expected = (CodecTest::sampleAt(photo16, i * 3) + CodecTest::sampleAt(photo16, i * 3 + 1)
-                            + CodecTest::sampleAt(photo16, i * 3 + 2)) / 3.0;
+                            + CodecTest::sampleAt(photo16, i * 3 + 2))
+                           / 3.0;
             }
             difference += std::abs(CodecTest::sampleAt(image, i * 3 + c) - expected);
         }

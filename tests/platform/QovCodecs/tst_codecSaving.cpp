@@ -14,14 +14,15 @@ Q_DECLARE_METATYPE(Qov::Codecs::EStatusCode)
 
 namespace {
 
-const char *const kSoftware = "Qov Tintora 7";
+const char* const kSoftware = "Qov Tintora 7";
 
-struct CLoaded {
+struct CLoaded
+{
     CImageBuffer image;
     CMetadata metadata;
 };
 
-CLoaded loadOrFail(const std::string &path)
+CLoaded loadOrFail(const std::string& path)
 {
     CLoaded loaded;
     const CStatus status = loadFull(path, {}, loaded.image, loaded.metadata);
@@ -45,7 +46,8 @@ CImageBuffer rampImage()
 
 } // namespace
 
-class CCodecSavingTest : public QObject {
+class CCodecSavingTest : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -70,14 +72,22 @@ void CCodecSavingTest::saveRoundTrip_data()
     QTest::addColumn<bool>("force8");
     QTest::addColumn<uint>("bits");
     QTest::addColumn<double>("tolerance");
-    QTest::newRow("adobe jpeg to jpeg") << "canon_eos_6d_adobergb_small.jpg" << "out.jpg" << false << false << 8u << 0.02;
-    QTest::newRow("adobe jpeg to tiff deflate") << "canon_eos_6d_adobergb_small.jpg" << "out.tif" << true << false << 8u << 0.0;
-    QTest::newRow("orientation 8 jpeg to tiff") << "canon_powershot_a85_orient8.jpg" << "out.tiff" << false << false << 8u << 0.0;
-    QTest::newRow("16-bit tiff stays 16-bit") << "flower_rgb16_small.tif" << "out.tif" << false << false << 16u << 0.0;
-    QTest::newRow("16-bit tiff compressed") << "flower_rgb16_small.tif" << "out.tif" << true << false << 16u << 0.0;
-    QTest::newRow("16-bit tiff forced to 8") << "flower_rgb16_small.tif" << "out.tif" << false << true << 8u << 0.003;
-    QTest::newRow("16-bit tiff to jpeg") << "flower_rgb16_small.tif" << "out.jpg" << false << false << 8u << 0.03;
-    QTest::newRow("raw to tiff") << "canon_eos_6d_linear.dng" << "out.tif" << true << false << 16u << 0.0;
+    QTest::newRow("adobe jpeg to jpeg") << "canon_eos_6d_adobergb_small.jpg"
+                                        << "out.jpg" << false << false << 8u << 0.02;
+    QTest::newRow("adobe jpeg to tiff deflate") << "canon_eos_6d_adobergb_small.jpg"
+                                                << "out.tif" << true << false << 8u << 0.0;
+    QTest::newRow("orientation 8 jpeg to tiff") << "canon_powershot_a85_orient8.jpg"
+                                                << "out.tiff" << false << false << 8u << 0.0;
+    QTest::newRow("16-bit tiff stays 16-bit") << "flower_rgb16_small.tif"
+                                              << "out.tif" << false << false << 16u << 0.0;
+    QTest::newRow("16-bit tiff compressed") << "flower_rgb16_small.tif"
+                                            << "out.tif" << true << false << 16u << 0.0;
+    QTest::newRow("16-bit tiff forced to 8") << "flower_rgb16_small.tif"
+                                             << "out.tif" << false << true << 8u << 0.003;
+    QTest::newRow("16-bit tiff to jpeg") << "flower_rgb16_small.tif"
+                                         << "out.jpg" << false << false << 8u << 0.03;
+    QTest::newRow("raw to tiff") << "canon_eos_6d_linear.dng"
+                                 << "out.tif" << true << false << 16u << 0.0;
 }
 
 void CCodecSavingTest::saveRoundTrip()
@@ -115,9 +125,8 @@ void CCodecSavingTest::saveRoundTrip()
     QCOMPARE(saved.metadata.software, std::string(kSoftware));
     QVERIFY(saved.metadata.iccProfile == options.iccProfile);
     QCOMPARE(saved.metadata.model, original.metadata.model);
-    const double difference = CodecTest::meanAbsDifference(saved.image, original.image.bitsPerSample == bits
-                                                                             ? original.image
-                                                                             : saved.image);
+    const double difference =
+        CodecTest::meanAbsDifference(saved.image, original.image.bitsPerSample == bits ? original.image : saved.image);
     QVERIFY2(difference >= 0 && difference <= tolerance + 1e-9, qPrintable(QString::number(difference)));
     if (original.image.bitsPerSample != bits) {
         QVERIFY(std::abs(CodecTest::meanOf(saved.image) - CodecTest::meanOf(original.image)) <= tolerance);
@@ -280,7 +289,7 @@ void CCodecSavingTest::profileFromBytesAndFile()
     QVERIFY(CColourProfile::fromIcc(bytes).isValidForReadingData());
     QTemporaryDir folder;
     const QString path = folder.filePath("adobe.icc");
-    QVERIFY(QovTest::writeFile(path, QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()))));
+    QVERIFY(QovTest::writeFile(path, QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()))));
     QVERIFY(CColourProfile::fromFile(path.toStdString()).isValidForReadingData());
     QVERIFY(!CColourProfile::fromFile(folder.filePath("missing.icc").toStdString()).isValid());
     std::vector<uint8_t> garbage(bytes.begin(), bytes.begin() + 200);
@@ -302,9 +311,9 @@ void CCodecSavingTest::builtInProfilesDoNotCarryTheTimeTheyWereMade()
     // A built-in profile's bytes are the same in every run: a saved file and the content identity that
     // seeds a raw photo's grain hash them. lcms would stamp the minute the profile was made.
     QFETCH(int, which);
-    const CColourProfile profile = which == 0 ? CColourProfile::srgb()
-        : which == 1                         ? CColourProfile::adobeRgb()
-                                             : CColourProfile::linearWorking();
+    const CColourProfile profile = which == 0   ? CColourProfile::srgb()
+                                   : which == 1 ? CColourProfile::adobeRgb()
+                                                : CColourProfile::linearWorking();
     const std::vector<uint8_t> bytes = profile.iccBytes();
     QVERIFY(bytes.size() > 128);
     for (int i = 0; i < 6; ++i) {

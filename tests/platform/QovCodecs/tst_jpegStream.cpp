@@ -14,8 +14,8 @@ using CodecTest::photo;
 namespace {
 
 // Decodes a whole file band by band into one buffer; false on the first failing band.
-bool decodeInBands(const std::vector<uint8_t> &bytes, uint32_t band, std::vector<uint8_t> &pixels, uint32_t &width,
-                   uint32_t &height, CStatus &status)
+bool decodeInBands(const std::vector<uint8_t>& bytes, uint32_t band, std::vector<uint8_t>& pixels, uint32_t& width,
+                   uint32_t& height, CStatus& status)
 {
     CJpegBandDecoder decoder;
     status = decoder.open(bytes.data(), bytes.size());
@@ -36,15 +36,16 @@ bool decodeInBands(const std::vector<uint8_t> &bytes, uint32_t band, std::vector
     return true;
 }
 
-bool sameBytes(const CImageBuffer &image, const std::vector<uint8_t> &pixels)
+bool sameBytes(const CImageBuffer& image, const std::vector<uint8_t>& pixels)
 {
     return image.pixels && image.strideBytes * image.height == pixels.size()
-        && std::equal(pixels.begin(), pixels.end(), image.pixels->data());
+           && std::equal(pixels.begin(), pixels.end(), image.pixels->data());
 }
 
 } // namespace
 
-class CJpegStreamTest : public QObject {
+class CJpegStreamTest : public QObject
+{
     Q_OBJECT
 
 private slots:

@@ -7,7 +7,8 @@
 
 using namespace Qov::Codecs;
 
-class CLensCalibrationTest : public QObject {
+class CLensCalibrationTest : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -24,7 +25,7 @@ void CLensCalibrationTest::interchangeableLensFromExif()
     // The DNG's camera and lens EXIF find a module whose distortion depends on the focal length.
     CMetadata metadata;
     QVERIFY(loadInfo(CodecTest::photo("canon_eos_6d_linear.dng"), {}, metadata).ok());
-    const CLensDatabase &database = CLensDatabase::instance();
+    const CLensDatabase& database = CLensDatabase::instance();
     QVERIFY(database.isLoaded());
     CLensQuery query{metadata.make, metadata.model, metadata.lens, 24.f, 4.f, 10.f};
     const auto wide = database.find(query);
@@ -53,7 +54,8 @@ void CLensCalibrationTest::compactWithFixedLens()
     // A compact's EXIF has no lens name; its single fixed lens is found from the camera alone.
     CMetadata metadata;
     QVERIFY(loadInfo(CodecTest::photo("canon_powershot_a85_orient8.jpg"), {}, metadata).ok());
-    const auto module = CLensDatabase::instance().find({metadata.make, metadata.model, metadata.lens, 0.f, 0.f, 1000.f});
+    const auto module =
+        CLensDatabase::instance().find({metadata.make, metadata.model, metadata.lens, 0.f, 0.f, 1000.f});
     QVERIFY(module.has_value());
     QVERIFY(module->cropFactor > 5.f);
     QVERIFY(module->focalMm > 0.f);
@@ -64,9 +66,15 @@ void CLensCalibrationTest::unknownCameraOrLens_data()
     QTest::addColumn<QString>("maker");
     QTest::addColumn<QString>("model");
     QTest::addColumn<QString>("lens");
-    QTest::newRow("unknown camera") << "Qovcam" << "QX-1" << "Qov 35mm f/2";
-    QTest::newRow("no camera") << "" << "" << "EF24-105mm f/4L IS USM";
-    QTest::newRow("interchangeable body without lens name") << "Canon" << "Canon EOS 6D" << "";
+    QTest::newRow("unknown camera") << "Qovcam"
+                                    << "QX-1"
+                                    << "Qov 35mm f/2";
+    QTest::newRow("no camera") << ""
+                               << ""
+                               << "EF24-105mm f/4L IS USM";
+    QTest::newRow("interchangeable body without lens name") << "Canon"
+                                                            << "Canon EOS 6D"
+                                                            << "";
 }
 
 void CLensCalibrationTest::unknownCameraOrLens()
@@ -75,7 +83,8 @@ void CLensCalibrationTest::unknownCameraOrLens()
     QFETCH(QString, maker);
     QFETCH(QString, model);
     QFETCH(QString, lens);
-    QVERIFY(!CLensDatabase::instance().find({maker.toStdString(), model.toStdString(), lens.toStdString(), 35.f, 4.f, 10.f}));
+    QVERIFY(!CLensDatabase::instance().find(
+        {maker.toStdString(), model.toStdString(), lens.toStdString(), 35.f, 4.f, 10.f}));
 }
 
 void CLensCalibrationTest::moduleIds_data()

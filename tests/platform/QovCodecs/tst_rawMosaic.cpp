@@ -19,7 +19,7 @@ double srgbToLinear(double v)
 }
 
 // Linear RGB of the photo, 3 doubles per pixel.
-std::vector<double> linearPixels(const CImageBuffer &image)
+std::vector<double> linearPixels(const CImageBuffer& image)
 {
     std::vector<double> linear(size_t(image.width) * image.height * 3);
     for (size_t i = 0; i < linear.size(); ++i) {
@@ -29,9 +29,9 @@ std::vector<double> linearPixels(const CImageBuffer &image)
 }
 
 // Writes a 16-bit RGGB mosaic DNG whose camera space is linear sRGB (D65), as-shot neutral white.
-bool writeMosaicDng(const QString &path, const std::vector<double> &linear, uint32_t width, uint32_t height)
+bool writeMosaicDng(const QString& path, const std::vector<double>& linear, uint32_t width, uint32_t height)
 {
-    TIFF *tiff = TIFFOpen(path.toLocal8Bit().constData(), "w");
+    TIFF* tiff = TIFFOpen(path.toLocal8Bit().constData(), "w");
     if (!tiff) {
         return false;
     }
@@ -61,7 +61,7 @@ bool writeMosaicDng(const QString &path, const std::vector<double> &linear, uint
     TIFFSetField(tiff, TIFFTAG_CFAREPEATPATTERNDIM, patternDim);
     TIFFSetField(tiff, TIFFTAG_CFAPATTERN, 4, pattern);
     TIFFSetField(tiff, TIFFTAG_COLORMATRIX1, 9, colorMatrix);
-    TIFFSetField(tiff, TIFFTAG_CALIBRATIONILLUMINANT1, 21);  // D65
+    TIFFSetField(tiff, TIFFTAG_CALIBRATIONILLUMINANT1, 21); // D65
     TIFFSetField(tiff, TIFFTAG_ASSHOTNEUTRAL, 3, neutral);
     TIFFSetField(tiff, TIFFTAG_WHITELEVEL, 1, whiteLevel);
     std::vector<uint16_t> row(width);
@@ -81,7 +81,8 @@ bool writeMosaicDng(const QString &path, const std::vector<double> &linear, uint
 
 } // namespace
 
-class CRawMosaicTest : public QObject {
+class CRawMosaicTest : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -119,9 +120,12 @@ void CRawMosaicTest::mosaicDngDecodesBackToThePhoto()
     // (6504 K, slightly green of the locus).
     const auto asShot = whiteBalanceAsShot(*metadata.raw);
     QVERIFY2(asShot.has_value(), qPrintable(QString("multipliers %1 %2 %3, matrix row %4 %5 %6")
-                                                .arg(metadata.raw->cameraMultipliers[0]).arg(metadata.raw->cameraMultipliers[1])
-                                                .arg(metadata.raw->cameraMultipliers[2]).arg(metadata.raw->cameraFromXyz[0][0])
-                                                .arg(metadata.raw->cameraFromXyz[0][1]).arg(metadata.raw->cameraFromXyz[0][2])));
+                                                .arg(metadata.raw->cameraMultipliers[0])
+                                                .arg(metadata.raw->cameraMultipliers[1])
+                                                .arg(metadata.raw->cameraMultipliers[2])
+                                                .arg(metadata.raw->cameraFromXyz[0][0])
+                                                .arg(metadata.raw->cameraFromXyz[0][1])
+                                                .arg(metadata.raw->cameraFromXyz[0][2])));
     QCOMPARE(asShot->name, std::string("AsShot"));
     QVERIFY2(std::abs(asShot->temperatureK - 6504.f) < 60.f, qPrintable(QString::number(asShot->temperatureK)));
     QVERIFY2(std::abs(asShot->tint + 9.6f) < 1.5f, qPrintable(QString::number(asShot->tint)));

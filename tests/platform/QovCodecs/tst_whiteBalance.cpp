@@ -13,7 +13,8 @@ namespace {
 CRawColourData srgbCamera()
 {
     CRawColourData raw;
-    const float m[3][3] = {{3.2404542f, -1.5371385f, -0.4985314f}, {-0.9692660f, 1.8760108f, 0.0415560f},
+    const float m[3][3] = {{3.2404542f, -1.5371385f, -0.4985314f},
+                           {-0.9692660f, 1.8760108f, 0.0415560f},
                            {0.0556434f, -0.2040259f, 1.0572252f}};
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j) {
@@ -37,7 +38,8 @@ CRawColourData realCamera()
 
 } // namespace
 
-class CWhiteBalanceTest : public QObject {
+class CWhiteBalanceTest : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -87,7 +89,8 @@ void CWhiteBalanceTest::roundTrip()
     QVERIFY(multipliers.has_value());
     const auto back = whiteBalanceFromMultipliers(camera, *multipliers);
     QVERIFY(back.has_value());
-    QVERIFY2(std::abs(back->temperatureK - temperature) < 0.005f * temperature, qPrintable(QString::number(back->temperatureK)));
+    QVERIFY2(std::abs(back->temperatureK - temperature) < 0.005f * temperature,
+             qPrintable(QString::number(back->temperatureK)));
     QVERIFY2(std::abs(back->tint - tint) < 0.5f, qPrintable(QString::number(back->tint)));
 }
 
@@ -125,8 +128,9 @@ void CWhiteBalanceTest::presetsOnlyWithMatrix()
     // A raw with a matrix offers the presets, each convertible to multipliers; without one there are none.
     const auto presets = whiteBalancePresets(realCamera());
     QCOMPARE(presets.size(), size_t(6));
-    for (const auto &preset : presets) {
-        QVERIFY2(multipliersForWhiteBalance(realCamera(), preset.temperatureK, preset.tint).has_value(), preset.name.c_str());
+    for (const auto& preset : presets) {
+        QVERIFY2(multipliersForWhiteBalance(realCamera(), preset.temperatureK, preset.tint).has_value(),
+                 preset.name.c_str());
     }
     QVERIFY(whiteBalancePresets(CRawColourData()).empty());
 }

@@ -24,7 +24,7 @@
 namespace EngineTest {
 
 // Every tone and colour group switched on.
-inline const char *const kEveryToneGroup =
+inline const char* const kEveryToneGroup =
     "params = {WhiteBalanceRGBActive = true, WhiteBalanceRGBTemperature = 5600, ExposureBias = 0.3, "
     "LightingV3Shadows = 30, LightingV3Highlights = -20, LightingV3MidTones = 10, LightingV3BlackPoint = 5, "
     "HazeRemovalActive = true, DehazingValue = 15, ColorModeContrast = 25, LightingV2LocalContrastAmount = 40, "
@@ -47,7 +47,7 @@ inline Qov::Dictionary everyToneGroup()
 
 // Starts the engine with the film data the build writes into dataDir (grain data and the texture,
 // defect and frame packs); answers Qov::Engine::Initialize's status.
-inline int startEngineWithFilmData(const std::string &dataDir)
+inline int startEngineWithFilmData(const std::string& dataDir)
 {
     Qov::Engine::Configuration configuration;
     configuration.grainDataPath = dataDir + "/lsn.gpa";
@@ -57,7 +57,7 @@ inline int startEngineWithFilmData(const std::string &dataDir)
     return Qov::Engine::Initialize(configuration);
 }
 
-inline Qov::CRenderSourcePtr photoSource(const char *name, Qov::Codecs::CMetadata *metadataOut = nullptr)
+inline Qov::CRenderSourcePtr photoSource(const char* name, Qov::Codecs::CMetadata* metadataOut = nullptr)
 {
     Qov::Codecs::CImageBuffer buffer;
     Qov::Codecs::CMetadata metadata;
@@ -81,7 +81,8 @@ Qov::Codecs::CImageBuffer makeBuffer(uint32_t width, uint32_t height, F pixel)
 }
 
 // A rendered image in the caller's memory.
-struct CRendered {
+struct CRendered
+{
     int width = 0;
     int height = 0;
     int sampleType = 1;
@@ -92,15 +93,15 @@ struct CRendered {
         bytes.resize(size_t(width) * height * 3 * bytesPerSample);
         return {sampleType, 9, width, height, size_t(width) * 3 * bytesPerSample, bytes.data()};
     }
-    const uint8_t *at(int x, int y) const { return &bytes[(size_t(y) * width + x) * 3]; }
+    const uint8_t* at(int x, int y) const { return &bytes[(size_t(y) * width + x) * 3]; }
     uint16_t sample16(int x, int y, int c) const
     {
-        return reinterpret_cast<const uint16_t *>(bytes.data())[(size_t(y) * width + x) * 3 + c];
+        return reinterpret_cast<const uint16_t*>(bytes.data())[(size_t(y) * width + x) * 3 + c];
     }
 };
 
-inline bool renderWhole(Qov::Target *target, int scale, CRendered &out, int sampleType = 1,
-                        Qov::Progress *progress = nullptr)
+inline bool renderWhole(Qov::Target* target, int scale, CRendered& out, int sampleType = 1,
+                        Qov::Progress* progress = nullptr)
 {
     Qov::Size size;
     if (!target->ComputeScaledOutputSize(scale, size))
@@ -114,8 +115,8 @@ inline bool renderWhole(Qov::Target *target, int scale, CRendered &out, int samp
 
 // Renders `params` on a target of `mode` of a new agent over `source`, so that nothing cached by
 // earlier renders takes part.
-inline bool renderOnNewAgent(const Qov::CRenderSourcePtr &source, int mode, const Qov::Dictionary &params, int scale,
-                             CRendered &out, int sampleType = 1)
+inline bool renderOnNewAgent(const Qov::CRenderSourcePtr& source, int mode, const Qov::Dictionary& params, int scale,
+                             CRendered& out, int sampleType = 1)
 {
     Qov::Agent agent(source);
     return renderWhole(agent.AddTarget(mode, params), scale, out, sampleType);
@@ -142,7 +143,7 @@ inline Qov::ValueArray numbers(std::initializer_list<double> values)
 
 // "LocalParameters" with one local adjustment of +1 EV under one hard brush stroke through `path`
 // (x, y pairs, fractions of the stored image) with a diameter of `size` stored-image pixels.
-inline Qov::Dictionary brushAdjustment(std::initializer_list<double> path, int size, const char *id = "1")
+inline Qov::Dictionary brushAdjustment(std::initializer_list<double> path, int size, const char* id = "1")
 {
     Qov::Dictionary stroke;
     stroke.SetValueForKey("Opacity", Qov::Value(int32_t(100)));
@@ -176,7 +177,7 @@ inline Qov::Dictionary brushAdjustment(std::initializer_list<double> path, int s
 
 // Renders the part of `target`'s output at `scale` that covers `rect` (full-resolution output
 // pixels) into `piece`; `scaled` receives where that part lies in the output at the scale.
-inline bool renderSubImage(Qov::Target *target, int scale, const Qov::Rect &rect, CRendered &piece, Qov::Rect &scaled)
+inline bool renderSubImage(Qov::Target* target, int scale, const Qov::Rect& rect, CRendered& piece, Qov::Rect& scaled)
 {
     if (!target->ComputeScaledDownOutputRect(scale, rect, scaled))
         return false;
@@ -188,7 +189,7 @@ inline bool renderSubImage(Qov::Target *target, int scale, const Qov::Rect &rect
 
 // An 8-bit render as an image (a copy), to compare with QOV_COMPARE_IMAGES, which shows the pictures
 // of a failure; null for a 16-bit render.
-inline QImage imageOf(const CRendered &rendered)
+inline QImage imageOf(const CRendered& rendered)
 {
     if (rendered.sampleType != 1)
         return {};
@@ -199,7 +200,7 @@ inline QImage imageOf(const CRendered &rendered)
 
 // The largest difference between the samples of two renders of one size, 8 or 16 bits, in that
 // sample's unit (16-bit renders byte by byte); -1 when the sizes differ.
-inline int maxDifference(const CRendered &a, const CRendered &b)
+inline int maxDifference(const CRendered& a, const CRendered& b)
 {
     if (a.width != b.width || a.height != b.height || a.bytes.size() != b.bytes.size())
         return -1;
@@ -210,9 +211,13 @@ inline int maxDifference(const CRendered &a, const CRendered &b)
 }
 
 // Cancels after a number of polls.
-class CCancelAfter final : public Qov::Progress {
+class CCancelAfter final : public Qov::Progress
+{
 public:
-    explicit CCancelAfter(int polls) : m_remaining(polls) {}
+    explicit CCancelAfter(int polls)
+        : m_remaining(polls)
+    {
+    }
     bool TestCancel() const override { return --m_remaining < 0; }
     int polls() const { return m_remaining; }
 

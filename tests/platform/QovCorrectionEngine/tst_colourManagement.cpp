@@ -15,20 +15,21 @@ Qov::Codecs::CImageBuffer patches()
 {
     std::mt19937 random(7);
     std::vector<std::array<uint8_t, 3>> colours(64);
-    for (auto &colour : colours)
-        for (auto &v : colour)
+    for (auto& colour : colours)
+        for (auto& v : colour)
             v = uint8_t(random() % 256);
     colours[0] = {0, 255, 0};
     colours[1] = {255, 0, 0};
     colours[2] = {0, 0, 255};
     colours[3] = {255, 255, 255};
     colours[4] = {0, 0, 0};
-    return makeBuffer(64, 8, [&](int x, int, uint8_t *rgb) { std::copy_n(colours[size_t(x)].data(), 3, rgb); });
+    return makeBuffer(64, 8, [&](int x, int, uint8_t* rgb) { std::copy_n(colours[size_t(x)].data(), 3, rgb); });
 }
 
 } // namespace
 
-class CColourManagementTest : public QObject {
+class CColourManagementTest : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -49,7 +50,7 @@ void CColourManagementTest::initTestCase()
     const std::vector<uint8_t> bytes = Qov::Codecs::CColourProfile::adobeRgb().iccBytes();
     QFile file(m_adobePath);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(reinterpret_cast<const char *>(bytes.data()), qint64(bytes.size())), qint64(bytes.size()));
+    QCOMPARE(file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())), qint64(bytes.size()));
 }
 
 // sRGB colours rendered to Adobe RGB (16-bit, custom profile file), then that result rendered back
@@ -58,8 +59,9 @@ void CColourManagementTest::adobeRoundTrip()
 {
     const Qov::Codecs::CImageBuffer input = patches();
     Qov::Agent agent(Qov::CRenderSource::fromBuffer(input, {}));
-    Qov::Target *toAdobe = agent.AddTarget(1, Qov::Dictionary::FromEntries(
-        {{"OutputICCProfile", Qov::Value("Custom")}, {"OutputICCProfilePath", Qov::Value(m_adobePath.toStdString())}}));
+    Qov::Target* toAdobe = agent.AddTarget(
+        1, Qov::Dictionary::FromEntries({{"OutputICCProfile", Qov::Value("Custom")},
+                                         {"OutputICCProfilePath", Qov::Value(m_adobePath.toStdString())}}));
     CRendered adobe;
     QVERIFY(renderWhole(toAdobe, 0, adobe, 2));
     // Pure sRGB green is well inside Adobe RGB: its red is far from 0 there.
@@ -91,9 +93,10 @@ void CColourManagementTest::adobeOutputMatchesReferenceTransform()
     Qov::Agent agent(Qov::CRenderSource::fromBuffer(input, {}));
     CRendered adobe;
     QVERIFY(renderWhole(agent.AddTarget(1, Qov::Dictionary::FromEntries(
-        {{"OutputICCProfile", Qov::Value("Custom")}, {"OutputICCProfilePath", Qov::Value(m_adobePath.toStdString())}})),
-        0, adobe, 2));
-    const auto *expected = reinterpret_cast<const uint16_t *>(reference.row(0));
+                                               {{"OutputICCProfile", Qov::Value("Custom")},
+                                                {"OutputICCProfilePath", Qov::Value(m_adobePath.toStdString())}})),
+                        0, adobe, 2));
+    const auto* expected = reinterpret_cast<const uint16_t*>(reference.row(0));
     int worst = 0;
     for (int i = 0; i < 64 * 3; ++i) {
         worst = std::max(worst, std::abs(int(expected[i]) - int(adobe.sample16(i / 3, 0, i % 3))));
@@ -111,8 +114,8 @@ void CColourManagementTest::originalProfileKeepsPixels()
     QVERIFY(!metadata.iccProfile.empty());
     Qov::Agent agent(Qov::CRenderSource::fromBuffer(buffer, metadata.iccProfile));
     CRendered original;
-    QVERIFY(renderWhole(agent.AddTarget(1, Qov::Dictionary::FromEntries({{"OutputICCProfile", Qov::Value("Original")}})),
-                        0, original));
+    QVERIFY(renderWhole(
+        agent.AddTarget(1, Qov::Dictionary::FromEntries({{"OutputICCProfile", Qov::Value("Original")}})), 0, original));
     int worst = 0;
     for (uint32_t y = 0; y < buffer.height; ++y)
         for (uint32_t i = 0; i < buffer.width * 3; ++i)
@@ -134,8 +137,8 @@ void CColourManagementTest::unreadableCustomProfileFallsBackToSrgb()
     file.close();
     const Qov::Codecs::CImageBuffer input = patches();
     Qov::Agent agent(Qov::CRenderSource::fromBuffer(input, {}));
-    Qov::Target *target = agent.AddTarget(1, {});
-    for (const QString &path : {junk, QDir::temp().filePath("missing.icc")}) {
+    Qov::Target* target = agent.AddTarget(1, {});
+    for (const QString& path : {junk, QDir::temp().filePath("missing.icc")}) {
         QVERIFY(!target->SetParameters(Qov::Dictionary::FromEntries(
             {{"OutputICCProfile", Qov::Value("Custom")}, {"OutputICCProfilePath", Qov::Value(path.toStdString())}})));
         CRendered out;
@@ -150,8 +153,9 @@ void CColourManagementTest::displayProfileForPreviews()
 {
     const Qov::Codecs::CImageBuffer input = patches();
     Qov::Agent agent(Qov::CRenderSource::fromBuffer(input, {}));
-    const Qov::Dictionary params = Qov::Dictionary::FromEntries(
-        {{"DisplayICCProfile", Qov::Value("Custom")}, {"DisplayICCProfilePath", Qov::Value(m_adobePath.toStdString())}});
+    const Qov::Dictionary params =
+        Qov::Dictionary::FromEntries({{"DisplayICCProfile", Qov::Value("Custom")},
+                                      {"DisplayICCProfilePath", Qov::Value(m_adobePath.toStdString())}});
     CRendered preview;
     CRendered full;
     QVERIFY(renderWhole(agent.AddTarget(2, params), 0, preview));

@@ -11,7 +11,7 @@ namespace {
 std::mutex g_linesMutex;
 QStringList g_lines;
 
-void collect(const char *source, int level, const char *format, va_list arguments)
+void collect(const char* source, int level, const char* format, va_list arguments)
 {
     char text[512];
     std::vsnprintf(text, sizeof(text), format, arguments);
@@ -21,7 +21,8 @@ void collect(const char *source, int level, const char *format, va_list argument
 
 } // namespace
 
-class CEngineLifecycleTest : public QObject {
+class CEngineLifecycleTest : public QObject
+{
     Q_OBJECT
 
 private slots:

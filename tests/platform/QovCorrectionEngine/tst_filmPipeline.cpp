@@ -9,7 +9,7 @@ using namespace EngineTest;
 
 namespace {
 
-const char *kPhoto = "olympus_c7070wz_rgb8.tif";  // 640 x 480, no profile
+const char* kPhoto = "olympus_c7070wz_rgb8.tif"; // 640 x 480, no profile
 
 // A black-and-white film with grain, vignetting and a frame (outside the picture when asked).
 Qov::Dictionary blackAndWhitePreset(bool frameOutside)
@@ -52,7 +52,7 @@ Qov::Dictionary everything()
     return d;
 }
 
-Qov::Dictionary presetNamed(const QString &name)
+Qov::Dictionary presetNamed(const QString& name)
 {
     if (name == "bw")
         return blackAndWhitePreset(false);
@@ -65,7 +65,8 @@ Qov::Dictionary presetNamed(const QString &name)
 
 } // namespace
 
-class CFilmPipelineTest : public QObject {
+class CFilmPipelineTest : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -102,7 +103,7 @@ void CFilmPipelineTest::cleanupTestCase()
 void CFilmPipelineTest::defaultDictionaryIsNeutral()
 {
     Qov::Agent agent(m_photo);
-    Qov::Target *target = agent.AddTarget(1, {});
+    Qov::Target* target = agent.AddTarget(1, {});
     CRendered out;
     QVERIFY(renderWhole(target, 0, out));
     QCOMPARE(out.width, 640);
@@ -116,7 +117,7 @@ void CFilmPipelineTest::defaultDictionaryIsNeutral()
 void CFilmPipelineTest::presetsRender_data()
 {
     QTest::addColumn<QString>("preset");
-    QTest::addColumn<int>("greyTolerance");  // -1: a colour picture
+    QTest::addColumn<int>("greyTolerance"); // -1: a colour picture
     QTest::addColumn<bool>("enlarged");
     // The frame over the picture casts its faint film-base tint over the window.
     QTest::newRow("black and white, frame over the picture") << "bw" << 2 << false;
@@ -133,7 +134,7 @@ void CFilmPipelineTest::presetsRender()
     QFETCH(int, greyTolerance);
     QFETCH(bool, enlarged);
     Qov::Agent agent(m_photo);
-    Qov::Target *target = agent.AddTarget(1, presetNamed(preset));
+    Qov::Target* target = agent.AddTarget(1, presetNamed(preset));
     CRendered out;
     QVERIFY(renderWhole(target, 0, out));
     QCOMPARE(out.width > 640 && out.height > 480, enlarged);
@@ -148,11 +149,11 @@ void CFilmPipelineTest::presetsRender()
     int worstChroma = 0;
     for (int y = y0; y < y0 + 120; ++y)
         for (int x = x0; x < x0 + 160; ++x) {
-            const uint8_t *p = out.at(x, y);
+            const uint8_t* p = out.at(x, y);
             worstChroma = std::max({worstChroma, std::abs(p[0] - p[1]), std::abs(p[1] - p[2])});
             const int sx = x - (out.width - 640) / 2;
             const int sy = y - (out.height - 480) / 2;
-            const uint8_t *s = m_photoBuffer.row(uint32_t(sy)) + sx * 3;
+            const uint8_t* s = m_photoBuffer.row(uint32_t(sy)) + sx * 3;
             changed += std::abs(p[0] - s[0]) + std::abs(p[1] - s[1]) + std::abs(p[2] - s[2]);
         }
     QVERIFY2(changed / (120 * 160 * 3) > 2.0, qPrintable(QString("mean change %1").arg(changed / (120 * 160 * 3))));
@@ -170,7 +171,7 @@ void CFilmPipelineTest::subImageMatchesFullRender_data()
     QTest::addColumn<int>("tolerance");
     // Box filters (vignetted blur, the spatial tone groups) keep running sums from the tile's edge,
     // so another tiling can round one 8-bit level differently; everything else is bit for bit.
-    for (const char *preset : {"bw outside", "colour", "everything"}) {
+    for (const char* preset : {"bw outside", "colour", "everything"}) {
         const int tolerance = QByteArray(preset) == "everything" ? 1 : 0;
         QTest::addRow("%s top-left s0", preset) << preset << 0 << QRect(0, 0, 100, 70) << tolerance;
         QTest::addRow("%s odd interior s0", preset) << preset << 0 << QRect(237, 191, 301, 77) << tolerance;
@@ -188,8 +189,8 @@ void CFilmPipelineTest::subImageMatchesFullRender()
     QFETCH(QRect, rect);
     QFETCH(int, tolerance);
     Qov::Agent agent(m_photo);
-    Qov::Target *full = agent.AddTarget(2, presetNamed(preset));
-    Qov::Target *part = agent.AddTarget(2, presetNamed(preset));
+    Qov::Target* full = agent.AddTarget(2, presetNamed(preset));
+    Qov::Target* part = agent.AddTarget(2, presetNamed(preset));
     CRendered whole;
     QVERIFY(renderWhole(full, scale, whole));
     Qov::Rect scaled;
@@ -206,8 +207,9 @@ void CFilmPipelineTest::subImageMatchesFullRender()
 // concerns it.
 void CFilmPipelineTest::editsFromCachedStagesMatchFreshRenders()
 {
-    struct CEdit {
-        const char *key;
+    struct CEdit
+    {
+        const char* key;
         Qov::Value value;
     };
     const std::vector<CEdit> edits = {
@@ -215,8 +217,8 @@ void CFilmPipelineTest::editsFromCachedStagesMatchFreshRenders()
         {"ExposureBias", Qov::Value(-0.4)},
         {"GrainIntensity", Qov::Value(int32_t(30))},
         {"ArtisticVignettingCornerAttenuation", Qov::Value(int32_t(20))},
-        {"HSLMaster", Qov::Value(Qov::Dictionary::FromEntries({{"Hue", Qov::Value(int32_t(0))},
-                                                               {"Saturation", Qov::Value(int32_t(-40))}}))},
+        {"HSLMaster", Qov::Value(Qov::Dictionary::FromEntries(
+                          {{"Hue", Qov::Value(int32_t(0))}, {"Saturation", Qov::Value(int32_t(-40))}}))},
         {"ToneCurveMasterPoints", Qov::Value(Qov::ValueArray{Qov::Value(0.0), Qov::Value(0.0), Qov::Value(0.5),
                                                              Qov::Value(0.62), Qov::Value(1.0), Qov::Value(1.0)})},
         {"EdgeTexturingOpacity", Qov::Value(0.4)},
@@ -228,10 +230,10 @@ void CFilmPipelineTest::editsFromCachedStagesMatchFreshRenders()
     };
     Qov::Dictionary params = everything();
     Qov::Agent agent(m_photo);
-    Qov::Target *target = agent.AddTarget("preview", 2, params);
+    Qov::Target* target = agent.AddTarget("preview", 2, params);
     CRendered previous;
     QVERIFY(renderWhole(target, 1, previous));
-    for (const CEdit &edit : edits) {
+    for (const CEdit& edit : edits) {
         params.SetValueForKey(edit.key, edit.value);
         QVERIFY(agent.UpdateParameters("preview", params));
         CRendered again;

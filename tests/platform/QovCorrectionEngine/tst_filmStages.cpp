@@ -11,7 +11,7 @@ namespace {
 // Three bands of 32 x 32: saturated red, saturated blue and mid grey (sRGB `grey`).
 Qov::Codecs::CImageBuffer colourBands(uint8_t grey = 128)
 {
-    return makeBuffer(96, 32, [grey](int x, int, uint8_t *rgb) {
+    return makeBuffer(96, 32, [grey](int x, int, uint8_t* rgb) {
         const int band = x / 32;
         rgb[0] = band == 0 ? 220 : band == 1 ? 0 : grey;
         rgb[1] = band == 2 ? grey : 0;
@@ -20,7 +20,7 @@ Qov::Codecs::CImageBuffer colourBands(uint8_t grey = 128)
 }
 
 // Mean of channel c over the 16 x 16 centre of band `band` (32 pixels wide).
-double bandMean(const CRendered &out, int band, int c)
+double bandMean(const CRendered& out, int band, int c)
 {
     double sum = 0;
     for (int y = 8; y < 24; ++y)
@@ -29,18 +29,18 @@ double bandMean(const CRendered &out, int band, int c)
     return sum / 256.0;
 }
 
-int worstChroma(const CRendered &out)
+int worstChroma(const CRendered& out)
 {
     int worst = 0;
     for (int y = 0; y < out.height; ++y)
         for (int x = 0; x < out.width; ++x) {
-            const uint8_t *p = out.at(x, y);
+            const uint8_t* p = out.at(x, y);
             worst = std::max({worst, std::abs(p[0] - p[1]), std::abs(p[1] - p[2])});
         }
     return worst;
 }
 
-CRendered renderOf(const Qov::CRenderSourcePtr &source, const Qov::Dictionary &params, int scale = 0)
+CRendered renderOf(const Qov::CRenderSourcePtr& source, const Qov::Dictionary& params, int scale = 0)
 {
     CRendered out;
     if (!renderOnNewAgent(source, 1, params, scale, out))
@@ -51,7 +51,7 @@ CRendered renderOf(const Qov::CRenderSourcePtr &source, const Qov::Dictionary &p
 // Grey 200 x 100 with a dark 3 x 3 dot centred on (50, 25): a landmark on the picture's content.
 Qov::Codecs::CImageBuffer greyWithDot()
 {
-    return makeBuffer(200, 100, [](int x, int y, uint8_t *rgb) {
+    return makeBuffer(200, 100, [](int x, int y, uint8_t* rgb) {
         const bool dot = std::abs(x - 50) <= 1 && std::abs(y - 25) <= 1;
         rgb[0] = rgb[1] = rgb[2] = dot ? 10 : 110;
     });
@@ -59,7 +59,8 @@ Qov::Codecs::CImageBuffer greyWithDot()
 
 } // namespace
 
-class CFilmStagesTest : public QObject {
+class CFilmStagesTest : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -90,15 +91,22 @@ void CFilmStagesTest::blackAndWhiteFilmSeesColour_data()
     QTest::addColumn<QString>("film");
     QTest::addColumn<QString>("filter");
     QTest::addColumn<bool>("toned");
-    QTest::addColumn<int>("redAgainstBlue");  // sign of (red band - blue band) in the B&W result, 0: any
+    QTest::addColumn<int>("redAgainstBlue"); // sign of (red band - blue band) in the B&W result, 0: any
     // Every row has "BlackAndWhiteActive", as the program's B&W presets do.
-    QTest::newRow("orthochromatic film: red prints dark") << "RolleiOrtho25" << "" << false << -1;
-    QTest::newRow("infrared film: blue prints dark") << "RolleiIR400" << "" << false << 1;
-    QTest::newRow("panchromatic film, red filter") << "KodakTriX400" << "Red" << false << 1;
-    QTest::newRow("panchromatic film, blue filter") << "KodakTriX400" << "Blue" << false << -1;
-    QTest::newRow("toned panchromatic film") << "KodakTriX400" << "" << true << 0;
-    QTest::newRow("B&W mode without a film") << "" << "" << false << 1;
-    QTest::newRow("B&W mode with a blue filter, no film") << "" << "Blue" << false << -1;
+    QTest::newRow("orthochromatic film: red prints dark") << "RolleiOrtho25"
+                                                          << "" << false << -1;
+    QTest::newRow("infrared film: blue prints dark") << "RolleiIR400"
+                                                     << "" << false << 1;
+    QTest::newRow("panchromatic film, red filter") << "KodakTriX400"
+                                                   << "Red" << false << 1;
+    QTest::newRow("panchromatic film, blue filter") << "KodakTriX400"
+                                                    << "Blue" << false << -1;
+    QTest::newRow("toned panchromatic film") << "KodakTriX400"
+                                             << "" << true << 0;
+    QTest::newRow("B&W mode without a film") << ""
+                                             << "" << false << 1;
+    QTest::newRow("B&W mode with a blue filter, no film") << ""
+                                                          << "Blue" << false << -1;
 }
 
 // A B&W film weighs the colour picture with its own spectral sensitivity (and the lens filter's),
@@ -163,14 +171,19 @@ void CFilmStagesTest::rawWhiteBalanceUsesCameraData_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("value");
     QTest::addColumn<int>("band");
-    QTest::addColumn<int>("redMinusBlue");  // -1 cooler, 1 warmer, 0 unchanged
+    QTest::addColumn<int>("redMinusBlue"); // -1 cooler, 1 warmer, 0 unchanged
     // The source is shot at 5500 K: the presets move from there.
-    QTest::newRow("as shot") << true << "WhiteBalanceRawPreset" << "AsShot" << 0 << 0;
-    QTest::newRow("tungsten cools") << true << "WhiteBalanceRawPreset" << "Tungsten" << 0 << -1;
-    QTest::newRow("shade warms") << true << "WhiteBalanceRawPreset" << "Shade" << 0 << 1;
+    QTest::newRow("as shot") << true << "WhiteBalanceRawPreset"
+                             << "AsShot" << 0 << 0;
+    QTest::newRow("tungsten cools") << true << "WhiteBalanceRawPreset"
+                                    << "Tungsten" << 0 << -1;
+    QTest::newRow("shade warms") << true << "WhiteBalanceRawPreset"
+                                 << "Shade" << 0 << 1;
     // The warm highlight turns towards neutral: its red falls towards its blue.
-    QTest::newRow("highlight recovery") << true << "HLRActive" << "true" << 1 << -1;
-    QTest::newRow("raw keys leave a JPEG alone") << false << "WhiteBalanceRawPreset" << "Tungsten" << 0 << 0;
+    QTest::newRow("highlight recovery") << true << "HLRActive"
+                                        << "true" << 1 << -1;
+    QTest::newRow("raw keys leave a JPEG alone") << false << "WhiteBalanceRawPreset"
+                                                 << "Tungsten" << 0 << 0;
 }
 
 // The tone stage knows a raw source and its camera data: raw white-balance presets move from the
@@ -183,7 +196,7 @@ void CFilmStagesTest::rawWhiteBalanceUsesCameraData()
     QFETCH(int, band);
     QFETCH(int, redMinusBlue);
     // Band 0: mid grey; band 1: a warm highlight clipped in red.
-    const Qov::Codecs::CImageBuffer buffer = makeBuffer(64, 32, [](int x, int, uint8_t *rgb) {
+    const Qov::Codecs::CImageBuffer buffer = makeBuffer(64, 32, [](int x, int, uint8_t* rgb) {
         rgb[0] = x < 32 ? 128 : 255;
         rgb[1] = x < 32 ? 128 : 225;
         rgb[2] = x < 32 ? 128 : 190;
@@ -202,7 +215,7 @@ void CFilmStagesTest::rawWhiteBalanceUsesCameraData()
     const CRendered after = renderOf(source, params);
     QVERIFY(after.width == 64);
     const double shift = (bandMean(after, band, 0) - bandMean(after, band, 2))
-        - (bandMean(before, band, 0) - bandMean(before, band, 2));
+                         - (bandMean(before, band, 0) - bandMean(before, band, 2));
     const QString what = QString("red - blue moved by %1").arg(shift);
     if (redMinusBlue == 0)
         QOV_COMPARE_NAMED_IMAGES(what, imageOf(after), imageOf(before), 1, 0);
@@ -241,7 +254,7 @@ void CFilmStagesTest::grainFollowsTheContent()
 void CFilmStagesTest::brushStaysOnItsContent_data()
 {
     QTest::addColumn<Qov::Dictionary>("geometry");
-    auto row = [](const char *name, std::vector<Qov::Dictionary::Entry> entries) {
+    auto row = [](const char* name, std::vector<Qov::Dictionary::Entry> entries) {
         QTest::newRow(name) << Qov::Dictionary::FromEntries(std::move(entries));
     };
     row("no geometry", {});
@@ -291,7 +304,11 @@ void CFilmStagesTest::brushStaysOnItsContent()
             }
     QVERIFY(count > 0);
     const QString where = QString("dot at %1,%2, brush at %3,%4 over %5 px")
-                              .arg(dotX).arg(dotY).arg(sumX / count).arg(sumY / count).arg(count);
+                              .arg(dotX)
+                              .arg(dotY)
+                              .arg(sumX / count)
+                              .arg(sumY / count)
+                              .arg(count);
     QVERIFY2(std::hypot(sumX / count - dotX, sumY / count - dotY) < 0.75, qPrintable(where));
     // A dab of diameter 20 stored-image pixels covers about pi 10^2 output pixels.
     QVERIFY2(count > 250 && count < 380, qPrintable(where));

@@ -24,8 +24,9 @@ using namespace EngineTest;
 
 namespace {
 
-struct CReleaser {
-    const Qov::Object *object;
+struct CReleaser
+{
+    const Qov::Object* object;
     ~CReleaser()
     {
         if (object)
@@ -33,19 +34,19 @@ struct CReleaser {
     }
 };
 
-std::string photoPath(const char *name)
+std::string photoPath(const char* name)
 {
     return (QovTest::testDataDir() + "/photos/" + QString::fromUtf8(name)).toStdString();
 }
 
-Qov::Image *loadFull(const char *name)
+Qov::Image* loadFull(const char* name)
 {
     Qov::ImageStatus status;
     return Qov::LoadFullImage(photoPath(name), Qov::Dictionary(), status);
 }
 
 // Renders the whole output at a scale into a framework pixel buffer.
-std::unique_ptr<Qov::PixelData> renderPixels(Qov::Target *target, int scale,
+std::unique_ptr<Qov::PixelData> renderPixels(Qov::Target* target, int scale,
                                              Qov::SampleLayoutKind layout = Qov::kSampleLayoutRGB)
 {
     Qov::Size size;
@@ -57,7 +58,7 @@ std::unique_ptr<Qov::PixelData> renderPixels(Qov::Target *target, int scale,
     return pixels;
 }
 
-int largestDifference(const Qov::PixelData &a, const Qov::PixelData &b)
+int largestDifference(const Qov::PixelData& a, const Qov::PixelData& b)
 {
     if (a.Width() != b.Width() || a.Height() != b.Height() || a.Stride() != b.Stride())
         return -1;
@@ -70,7 +71,7 @@ int largestDifference(const Qov::PixelData &a, const Qov::PixelData &b)
 // Engine log lines of the current test.
 std::mutex g_logMutex;
 QStringList g_lines;
-void collectLog(const char *, int, const char *format, va_list arguments)
+void collectLog(const char*, int, const char* format, va_list arguments)
 {
     char text[1024];
     std::vsnprintf(text, sizeof(text), format, arguments);
@@ -96,7 +97,7 @@ Qov::Dictionary opticsParams()
 }
 
 // Mean of a channel over a square of the picture (x0, y0, side).
-double meanOf(const Qov::PixelData &pixels, int x0, int y0, int side, int channel)
+double meanOf(const Qov::PixelData& pixels, int x0, int y0, int side, int channel)
 {
     double sum = 0;
     for (int y = y0; y < y0 + side; ++y)
@@ -107,7 +108,8 @@ double meanOf(const Qov::PixelData &pixels, int x0, int y0, int side, int channe
 
 } // namespace
 
-class CImageAgentTest : public QObject {
+class CImageAgentTest : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -149,7 +151,7 @@ void CImageAgentTest::photoReproducedWithItsOrientation_data()
 void CImageAgentTest::photoReproducedWithItsOrientation()
 {
     QFETCH(int, scale);
-    Qov::Image *image = loadFull("canon_powershot_a85_orient8.jpg");
+    Qov::Image* image = loadFull("canon_powershot_a85_orient8.jpg");
     QVERIFY(image);
     CReleaser release{image};
     Qov::Agent agent(image);
@@ -176,7 +178,8 @@ void CImageAgentTest::photoReproducedWithItsOrientation()
                         int sx = 0;
                         int sy = 0;
                         upright.SourcePixel(x * block + bx, y * block + by, sourceWidth, sourceHeight, sx, sy);
-                        sum += srgbToLinear(stored->Buffer(0)[size_t(sy) * stored->Stride() + size_t(sx) * 3 + c] / 255.0);
+                        sum +=
+                            srgbToLinear(stored->Buffer(0)[size_t(sy) * stored->Stride() + size_t(sx) * 3 + c] / 255.0);
                     }
                 const int expected = int(std::lround(linearToSrgb(sum / (block * block)) * 255));
                 const int got = pixels->Buffer(0)[size_t(y) * pixels->Stride() + size_t(x) * 3 + c];
@@ -189,7 +192,7 @@ void CImageAgentTest::photoReproducedWithItsOrientation()
 // balance: not black, not clipped, no channel far from the others.
 void CImageAgentTest::rawRendersPlausibly()
 {
-    Qov::Image *image = loadFull("canon_eos_6d_linear.dng");
+    Qov::Image* image = loadFull("canon_eos_6d_linear.dng");
     QVERIFY(image);
     CReleaser release{image};
     Qov::Agent agent(image);
@@ -199,7 +202,7 @@ void CImageAgentTest::rawRendersPlausibly()
     size_t clipped = 0;
     const size_t count = size_t(pixels->Width()) * pixels->Height();
     for (size_t i = 0; i < count; ++i) {
-        const uint8_t *p = pixels->Buffer(0) + i * 3;
+        const uint8_t* p = pixels->Buffer(0) + i * 3;
         for (int c = 0; c < 3; ++c)
             mean[c] += p[c] / 255.0 / double(count);
         clipped += p[0] == 255 && p[1] == 255 && p[2] == 255;
@@ -217,7 +220,7 @@ void CImageAgentTest::rawRendersPlausibly()
 // a much colder one cools it a lot more.
 void CImageAgentTest::rawWhiteBalanceFollowsTheCamera()
 {
-    Qov::Image *image = loadFull("canon_eos_6d_linear.dng");
+    Qov::Image* image = loadFull("canon_eos_6d_linear.dng");
     QVERIFY(image);
     CReleaser release{image};
     const auto metadata = image->GetMetadata();
@@ -225,7 +228,7 @@ void CImageAgentTest::rawWhiteBalanceFollowsTheCamera()
     const auto asShotBalance = metadata->GetWhiteBalanceAsShot();
     QVERIFY(asShotBalance && asShotBalance->temperature > 5500 && asShotBalance->temperature < 7000);
     Qov::Agent agent(image);
-    auto redOverBlue = [](const Qov::PixelData &pixels) {
+    auto redOverBlue = [](const Qov::PixelData& pixels) {
         double red = 0, blue = 0;
         const size_t count = size_t(pixels.Width()) * pixels.Height();
         for (size_t i = 0; i < count; ++i) {
@@ -247,7 +250,9 @@ void CImageAgentTest::rawWhiteBalanceFollowsTheCamera()
     const double colder = redOverBlue(*tungsten) - redOverBlue(*plain);
     QVERIFY2(warmer > 0.01 && colder < -0.1 && -colder > 4 * warmer,
              qPrintable(QString("red - blue moved by %1 (shade) and %2 (tungsten), as shot %3 K")
-                            .arg(warmer).arg(colder).arg(asShotBalance->temperature)));
+                            .arg(warmer)
+                            .arg(colder)
+                            .arg(asShotBalance->temperature)));
 }
 
 // The optics keys change nothing without a calibration module (and the log says why); with the
@@ -255,12 +260,12 @@ void CImageAgentTest::rawWhiteBalanceFollowsTheCamera()
 // module restores the neutral render.
 void CImageAgentTest::opticsFollowTheCalibrationModule()
 {
-    Qov::Image *image = loadFull("canon_eos_6d_linear.dng");
+    Qov::Image* image = loadFull("canon_eos_6d_linear.dng");
     QVERIFY(image);
     CReleaser release{image};
     Qov::Agent agent(image);
     const auto neutral = renderPixels(agent.AddTarget(1, {}), 1);
-    Qov::Target *optics = agent.AddTarget(1, opticsParams());
+    Qov::Target* optics = agent.AddTarget(1, opticsParams());
     const auto withoutModule = renderPixels(optics, 1);
     QVERIFY(neutral && withoutModule);
     QCOMPARE(largestDifference(*neutral, *withoutModule), 0);
@@ -274,10 +279,11 @@ void CImageAgentTest::opticsFollowTheCalibrationModule()
                                          exif->GetValue(Qov::Exif::kMetaDataLensKey).AsString(), entry));
     QTemporaryDir folder;
     const std::string path = folder.filePath(QString::fromStdString(entry.cid + ".caf")).toStdString();
-    QVERIFY(Qov::CalibrationModule::WriteModuleFile(path, entry.cid, entry.maker, entry.model, entry.lensMaker, entry.lens));
-    auto *module = new Qov::CalibrationModule(path);
+    QVERIFY(Qov::CalibrationModule::WriteModuleFile(path, entry.cid, entry.maker, entry.model, entry.lensMaker,
+                                                    entry.lens));
+    auto* module = new Qov::CalibrationModule(path);
     CReleaser releaseModule{module};
-    QVERIFY(!agent.SetProfile(module));  // not loaded yet
+    QVERIFY(!agent.SetProfile(module)); // not loaded yet
     QVERIFY(!agent.GetProfile());
     QVERIFY(module->Load());
     QVERIFY(agent.SetProfileWithImageInfo(module, exif, Qov::Agent::kImageOrientationModeGiven,
@@ -295,9 +301,9 @@ void CImageAgentTest::opticsFollowTheCalibrationModule()
         double after = 0;
         for (int c = 0; c < 3; ++c) {
             before += meanOf(*neutral, 0, 0, side, c)
-                + meanOf(*neutral, neutral->Width() - side, neutral->Height() - side, side, c);
+                      + meanOf(*neutral, neutral->Width() - side, neutral->Height() - side, side, c);
             after += meanOf(*corrected, 0, 0, side, c)
-                + meanOf(*corrected, corrected->Width() - side, corrected->Height() - side, side, c);
+                     + meanOf(*corrected, corrected->Width() - side, corrected->Height() - side, side, c);
         }
         QVERIFY2(after > before, qPrintable(QString("corners %1 -> %2").arg(before).arg(after)));
     }
@@ -334,20 +340,21 @@ void CImageAgentTest::luminosityMapAndOutputImage()
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 64; ++x)
             std::copy_n(colours[x < 32 ? 0 : 1], 3, input.Buffer(0) + size_t(y) * input.Stride() + size_t(x) * 3);
-    Qov::Image *image = Qov::CreateImageFromPixelData(input);
+    Qov::Image* image = Qov::CreateImageFromPixelData(input);
     QVERIFY(image);
     CReleaser release{image};
     Qov::Agent agent(image);
-    Qov::Target *target = agent.AddTarget(1, Qov::Dictionary::FromEntries({{"LuminosityMapActive", Qov::Value(true)}}),
+    Qov::Target* target = agent.AddTarget(1, Qov::Dictionary::FromEntries({{"LuminosityMapActive", Qov::Value(true)}}),
                                           Qov::Filter::IdentityFilter);
     const auto gray = renderPixels(target, 0, Qov::kSampleLayoutGray);
     QVERIFY(gray);
-    Qov::TileImage *output = target->GetOutputImage(0);
+    Qov::TileImage* output = target->GetOutputImage(0);
     QVERIFY(output);
     QCOMPARE(output->GetSampleType(), Qov::kSampleTypeUInt8);
     for (int i = 0; i < 2; ++i) {
-        const double luminance = 0.2126 * srgbToLinear(colours[i][0] / 255.0) + 0.7152 * srgbToLinear(colours[i][1] / 255.0)
-            + 0.0722 * srgbToLinear(colours[i][2] / 255.0);
+        const double luminance = 0.2126 * srgbToLinear(colours[i][0] / 255.0)
+                                 + 0.7152 * srgbToLinear(colours[i][1] / 255.0)
+                                 + 0.0722 * srgbToLinear(colours[i][2] / 255.0);
         const int expected = int(std::lround(linearToSrgb(luminance) * 255));
         const int x = i == 0 ? 10 : 50;
         QVERIFY(std::abs(int(gray->Buffer(0)[size_t(16) * gray->Stride() + size_t(x)]) - expected) <= 1);
@@ -358,7 +365,7 @@ void CImageAgentTest::luminosityMapAndOutputImage()
     // The same image again without a new render; a parameter change gives a new one.
     QCOMPARE(target->GetOutputImage(0), output);
     QVERIFY(target->SetParameters({}));
-    Qov::TileImage *colour = target->GetOutputImage(0);
+    Qov::TileImage* colour = target->GetOutputImage(0);
     QVERIFY(colour);
     QCOMPARE(colour->ChannelCount(), 3);
 }
@@ -367,7 +374,7 @@ void CImageAgentTest::luminosityMapAndOutputImage()
 // the output's size, and the log says so.
 void CImageAgentTest::maskChannelWithoutDrawerIsEmpty()
 {
-    Qov::Image *image = loadFull("olympus_c7070wz_rgb8.tif");
+    Qov::Image* image = loadFull("olympus_c7070wz_rgb8.tif");
     QVERIFY(image);
     CReleaser release{image};
     Qov::Agent agent(image);
@@ -386,7 +393,7 @@ void CImageAgentTest::maskChannelWithoutDrawerIsEmpty()
 // from it, whatever the picture under it; the picture render is not a mask.
 void CImageAgentTest::maskChannelShowsBrushStroke()
 {
-    Qov::Image *image = loadFull("olympus_c7070wz_rgb8.tif");
+    Qov::Image* image = loadFull("olympus_c7070wz_rgb8.tif");
     QVERIFY(image);
     CReleaser release{image};
     Qov::Agent agent(image);
@@ -398,7 +405,9 @@ void CImageAgentTest::maskChannelShowsBrushStroke()
     QCOMPARE(mask->Width(), picture->Width());
     const int w = mask->Width();
     const int h = mask->Height();
-    auto at = [](const auto &pixels, int x, int y, int c) { return int(pixels->Buffer(0)[size_t(y) * pixels->Stride() + size_t(x) * 3 + size_t(c)]); };
+    auto at = [](const auto& pixels, int x, int y, int c) {
+        return int(pixels->Buffer(0)[size_t(y) * pixels->Stride() + size_t(x) * 3 + size_t(c)]);
+    };
     for (int c = 0; c < 3; ++c) {
         QCOMPARE(at(mask, w / 2, h / 2, c), 255);
         QCOMPARE(at(mask, w / 2, h / 10, c), 0);
@@ -440,7 +449,7 @@ void CImageAgentTest::framePackLoadsEveryFrame()
 void CImageAgentTest::framePackRefusesBadFiles()
 {
     QTemporaryDir folder;
-    auto write = [&](const char *name, const QByteArray &text) {
+    auto write = [&](const char* name, const QByteArray& text) {
         QFile file(folder.filePath(name));
         file.open(QIODevice::WriteOnly);
         file.write(text);
@@ -451,10 +460,10 @@ void CImageAgentTest::framePackRefusesBadFiles()
     QVERIFY(!pack.LoadFramePack(write("code.lua", "Frames = os.execute(\"true\")")));
     QVERIFY(!pack.LoadFramePack(write("other.lua", "Textures = { a = { file = \"a.png\" } }")));
     QVERIFY(!pack.IsLoaded());
-    QVERIFY(pack.LoadFramePack(write("mixed.lua",
-                                     "Frames = { good = { file = \"g.png\", slice = { 1, 2, 3, 4 }, canBeOutside = true },\n"
-                                     "  nofile = { slice = { 1, 2, 3, 4 }, canBeOutside = true },\n"
-                                     "  badslice = { file = \"b.png\", slice = { 1, -2, 3 }, canBeOutside = true } }")));
+    QVERIFY(pack.LoadFramePack(
+        write("mixed.lua", "Frames = { good = { file = \"g.png\", slice = { 1, 2, 3, 4 }, canBeOutside = true },\n"
+                           "  nofile = { slice = { 1, 2, 3, 4 }, canBeOutside = true },\n"
+                           "  badslice = { file = \"b.png\", slice = { 1, -2, 3 }, canBeOutside = true } }")));
     QCOMPARE(pack.GetFrameIds(), std::vector<std::string>{"good"});
     QVERIFY(pack.CanBeOutside("good"));
     QVERIFY(!pack.CanBeOutside("nofile"));
@@ -464,7 +473,7 @@ void CImageAgentTest::framePackRefusesBadFiles()
 // the same pixels as one agent alone; a sub-image equals its region of the whole render.
 void CImageAgentTest::twoAgentsOnOneImageOnTwoThreads()
 {
-    Qov::Image *image = loadFull("canon_eos_6d_adobergb_small.jpg");
+    Qov::Image* image = loadFull("canon_eos_6d_adobergb_small.jpg");
     QVERIFY(image);
     CReleaser release{image};
     Qov::Dictionary params;
@@ -480,7 +489,7 @@ void CImageAgentTest::twoAgentsOnOneImageOnTwoThreads()
         Qov::Agent first(image);
         Qov::Agent second(image);
         QCOMPARE(first.Source(), second.Source());
-        Qov::Target *targets[2] = {first.AddTarget(2, params), second.AddTarget(2, params)};
+        Qov::Target* targets[2] = {first.AddTarget(2, params), second.AddTarget(2, params)};
         std::thread other([&] { results[1] = renderPixels(targets[1], 0); });
         results[0] = renderPixels(targets[0], 0);
         other.join();
@@ -490,12 +499,13 @@ void CImageAgentTest::twoAgentsOnOneImageOnTwoThreads()
         int worst = 0;
         for (int y = 0; y < 60; ++y)
             for (int i = 0; i < 300; ++i)
-                worst = std::max(worst, std::abs(int(part.Buffer(0)[size_t(y) * part.Stride() + size_t(i)])
-                                                 - int(reference->Buffer(0)[size_t(90 + y) * reference->Stride()
-                                                                            + 360 + size_t(i)])));
+                worst = std::max(
+                    worst,
+                    std::abs(int(part.Buffer(0)[size_t(y) * part.Stride() + size_t(i)])
+                             - int(reference->Buffer(0)[size_t(90 + y) * reference->Stride() + 360 + size_t(i)])));
         QCOMPARE(worst, 0);
     }
-    for (const auto &result : results) {
+    for (const auto& result : results) {
         QVERIFY(result);
         QCOMPARE(largestDifference(*reference, *result), 0);
     }

@@ -19,7 +19,8 @@ using namespace EngineTest;
 
 namespace {
 
-struct CFrame {
+struct CFrame
+{
     Qov::CAffine map;
     int width = 0;
     int height = 0;
@@ -59,7 +60,7 @@ CFrame frameFor(int sourceWidth, int sourceHeight, double degrees, double perPix
     return frame;
 }
 
-const float *levelPixel(const Qov::CFloatImage &level, int x, int y)
+const float* levelPixel(const Qov::CFloatImage& level, int x, int y)
 {
     return level.row(std::clamp(y, 0, level.height - 1)) + size_t(std::clamp(x, 0, level.width - 1)) * 3;
 }
@@ -72,7 +73,7 @@ double overlap(int i, double low, double high)
 
 // The expected value of output pixel (x, y); false where the pixel centre lies so close to the
 // source's border that inside and outside are both right.
-bool expected(const Qov::CRenderSource &source, const CFrame &frame, int scale, int levelIndex, double box, int x,
+bool expected(const Qov::CRenderSource& source, const CFrame& frame, int scale, int levelIndex, double box, int x,
               int y, double rgb[3])
 {
     rgb[0] = rgb[1] = rgb[2] = Qov::CResampler::kFill;
@@ -87,7 +88,7 @@ bool expected(const Qov::CRenderSource &source, const CFrame &frame, int scale, 
         return false;
     if (sx < 0 || sy < 0 || sx > source.width() || sy > source.height())
         return true;
-    const Qov::CFloatImage &level = source.level(levelIndex);
+    const Qov::CFloatImage& level = source.level(levelIndex);
     const double size = std::ldexp(1.0, levelIndex);
     const double u = sx / size - 0.5;
     const double v = sy / size - 0.5;
@@ -98,8 +99,8 @@ bool expected(const Qov::CRenderSource &source, const CFrame &frame, int scale, 
         for (int j = firstY; j <= firstY + 4; ++j)
             for (int i = firstX; i <= firstX + 4; ++i) {
                 const double weight = overlap(i, u - box / 2, u + box / 2) * overlap(j, v - box / 2, v + box / 2)
-                    / (box * box);
-                const float *p = levelPixel(level, i, j);
+                                      / (box * box);
+                const float* p = levelPixel(level, i, j);
                 for (int c = 0; c < 3; ++c)
                     sum[c] += weight * p[c];
             }
@@ -120,7 +121,8 @@ bool expected(const Qov::CRenderSource &source, const CFrame &frame, int scale, 
 
 } // namespace
 
-class CRenderKernelsTest : public QObject {
+class CRenderKernelsTest : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -139,7 +141,7 @@ void CRenderKernelsTest::initTestCase()
     // Noise over a gradient, odd sizes, so every level has a last pixel that is not a pair's.
     std::mt19937 random(7);
     std::uniform_int_distribution<int> noise(-60, 60);
-    const Qov::Codecs::CImageBuffer buffer = makeBuffer(483, 331, [&](int x, int y, uint8_t *rgb) {
+    const Qov::Codecs::CImageBuffer buffer = makeBuffer(483, 331, [&](int x, int y, uint8_t* rgb) {
         rgb[0] = uint8_t(std::clamp(x * 255 / 483 + noise(random), 0, 255));
         rgb[1] = uint8_t(std::clamp(y * 255 / 331 + noise(random), 0, 255));
         rgb[2] = uint8_t(std::clamp(128 + noise(random) * 2, 0, 255));
@@ -152,10 +154,10 @@ void CRenderKernelsTest::initTestCase()
 void CRenderKernelsTest::matchesDefinition_data()
 {
     QTest::addColumn<double>("degrees");
-    QTest::addColumn<double>("perPixel");  // source pixels per output pixel
+    QTest::addColumn<double>("perPixel"); // source pixels per output pixel
     QTest::addColumn<int>("scale");
     QTest::addColumn<int>("level");
-    QTest::addColumn<double>("box");       // 0: bilinear
+    QTest::addColumn<double>("box"); // 0: bilinear
     QTest::newRow("area, quarter turn and straightening") << 90.5 << 2.7 << 0 << 1 << 1.35;
     QTest::newRow("area, other quarter turn") << -89.2 << 3.9 << 0 << 1 << 1.95;
     QTest::newRow("area, slightly turned") << 3.0 << 3.6 << 0 << 1 << 1.8;
@@ -194,11 +196,15 @@ void CRenderKernelsTest::matchesDefinition()
                 continue;
             ++checked;
             inside += rgb[0] != Qov::CResampler::kFill || rgb[1] != Qov::CResampler::kFill;
-            const float *got = &pixels[(size_t(y) * width + x) * 3];
+            const float* got = &pixels[(size_t(y) * width + x) * 3];
             for (int c = 0; c < 3; ++c)
                 QVERIFY2(std::abs(got[c] - rgb[c]) <= 2e-6 + 2e-6 * std::abs(rgb[c]),
                          qPrintable(QString("pixel %1,%2 channel %3: %4, expected %5")
-                                        .arg(x - border).arg(y - border).arg(c).arg(got[c]).arg(rgb[c])));
+                                        .arg(x - border)
+                                        .arg(y - border)
+                                        .arg(c)
+                                        .arg(got[c])
+                                        .arg(rgb[c])));
         }
     QVERIFY(checked > width * height * 9 / 10);
     QVERIFY(inside > frame.width * frame.height / 3);
@@ -225,8 +231,8 @@ void CRenderKernelsTest::outputRowsMatchPixels_data()
     QTest::addColumn<QByteArray>("profile");
     const std::vector<uint8_t> srgb = Qov::Codecs::CColourProfile::srgb().iccBytes();
     const std::vector<uint8_t> adobe = Qov::Codecs::CColourProfile::adobeRgb().iccBytes();
-    QTest::newRow("sRGB") << QByteArray(reinterpret_cast<const char *>(srgb.data()), int(srgb.size()));
-    QTest::newRow("Adobe RGB") << QByteArray(reinterpret_cast<const char *>(adobe.data()), int(adobe.size()));
+    QTest::newRow("sRGB") << QByteArray(reinterpret_cast<const char*>(srgb.data()), int(srgb.size()));
+    QTest::newRow("Adobe RGB") << QByteArray(reinterpret_cast<const char*>(adobe.data()), int(adobe.size()));
 }
 
 // A row of linear values of every kind (negative, zero, below the table, in it, at and above 1, not
@@ -237,9 +243,21 @@ void CRenderKernelsTest::outputRowsMatchPixels()
     QFETCH(QByteArray, profile);
     const Qov::COutputConversion conversion(std::vector<uint8_t>(profile.begin(), profile.end()));
     QVERIFY(conversion.isValid());
-    std::vector<float> linear = {0.f, -0.f, -0.2f, 1e-7f, 1e-30f, std::ldexp(1.f, -20), std::nextafter(std::ldexp(1.f, -20), 0.f),
-                                 1.f, std::nextafter(1.f, 0.f), 1.5f, 1e30f, std::numeric_limits<float>::infinity(),
-                                 std::numeric_limits<float>::quiet_NaN(), 0.5f, 0.18f};
+    std::vector<float> linear = {0.f,
+                                 -0.f,
+                                 -0.2f,
+                                 1e-7f,
+                                 1e-30f,
+                                 std::ldexp(1.f, -20),
+                                 std::nextafter(std::ldexp(1.f, -20), 0.f),
+                                 1.f,
+                                 std::nextafter(1.f, 0.f),
+                                 1.5f,
+                                 1e30f,
+                                 std::numeric_limits<float>::infinity(),
+                                 std::numeric_limits<float>::quiet_NaN(),
+                                 0.5f,
+                                 0.18f};
     std::mt19937 random(3);
     std::uniform_real_distribution<float> spread(-0.1f, 1.2f);
     std::uniform_real_distribution<float> octave(-24.f, 0.5f);
@@ -263,7 +281,12 @@ void CRenderKernelsTest::outputRowsMatchPixels()
     for (size_t i = 0; i < linear.size(); ++i) {
         QVERIFY2(row[i] == single[i] && inPlace[i] == single[i] && shortRows[i] == single[i],
                  qPrintable(QString("value %1 (%2): %3, %4 in place, %5 in short rows, %6 alone")
-                                .arg(i).arg(linear[i]).arg(row[i]).arg(inPlace[i]).arg(shortRows[i]).arg(single[i])));
+                                .arg(i)
+                                .arg(linear[i])
+                                .arg(row[i])
+                                .arg(inPlace[i])
+                                .arg(shortRows[i])
+                                .arg(single[i])));
         QVERIFY(single[i] >= 0.f && single[i] <= 1.f);
     }
 }

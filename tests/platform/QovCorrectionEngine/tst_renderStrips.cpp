@@ -15,12 +15,12 @@ using namespace EngineTest;
 
 namespace {
 
-const char *kPhoto = "canon_eos_6d_adobergb_small.jpg";  // 497 x 331, Adobe RGB profile
+const char* kPhoto = "canon_eos_6d_adobergb_small.jpg"; // 497 x 331, Adobe RGB profile
 
-Qov::Dictionary dictionaryOf(std::initializer_list<std::pair<const char *, Qov::Value>> entries)
+Qov::Dictionary dictionaryOf(std::initializer_list<std::pair<const char*, Qov::Value>> entries)
 {
     Qov::Dictionary params;
-    for (const auto &[key, value] : entries)
+    for (const auto& [key, value] : entries)
         params.SetValueForKey(key, value);
     return params;
 }
@@ -35,7 +35,7 @@ Qov::Dictionary filmLook()
                          {"ArtisticVignettingCornerAttenuation", Qov::Value(int32_t(60))}});
 }
 
-Qov::Dictionary presetNamed(const QString &name)
+Qov::Dictionary presetNamed(const QString& name)
 {
     Qov::Dictionary params = filmLook();
     if (name == "framed") {
@@ -61,11 +61,11 @@ Qov::Dictionary presetNamed(const QString &name)
 }
 
 // Converts the decoded photo into a band source in uneven bands.
-std::unique_ptr<Qov::CRenderSourceBands> bandSource(const Qov::Codecs::CImageBuffer &buffer,
-                                                    const std::vector<uint8_t> &icc)
+std::unique_ptr<Qov::CRenderSourceBands> bandSource(const Qov::Codecs::CImageBuffer& buffer,
+                                                    const std::vector<uint8_t>& icc)
 {
-    auto bands
-        = Qov::CRenderSourceBands::create(buffer.width, buffer.height, buffer.channels, buffer.bitsPerSample, icc);
+    auto bands = Qov::CRenderSourceBands::create(buffer.width, buffer.height, buffer.channels, buffer.bitsPerSample,
+                                                 icc);
     if (!bands)
         return {};
     const uint32_t heights[] = {1, 40, 7, 64};
@@ -80,19 +80,19 @@ std::unique_ptr<Qov::CRenderSourceBands> bandSource(const Qov::Codecs::CImageBuf
 
 // Box filters (the vignetted blur) keep running sums from a tile's edge, so another tiling may round
 // one 8-bit level differently; everything else is bit for bit.
-int toleranceFor(const QString &preset)
+int toleranceFor(const QString& preset)
 {
     return preset == "blurred" ? 1 : 0;
 }
 
 // Rows of 8-bit RGB, `width` pixels each, as an image.
-QImage imageOfRows(const std::vector<uint8_t> &rows, int width)
+QImage imageOfRows(const std::vector<uint8_t>& rows, int width)
 {
     return QImage(rows.data(), width, int(rows.size() / (size_t(width) * 3)), qsizetype(width) * 3,
                   QImage::Format_RGB888);
 }
 
-bool renderInStrips(const Qov::CStripRenderer &strips, int stripHeight, CRendered &out)
+bool renderInStrips(const Qov::CStripRenderer& strips, int stripHeight, CRendered& out)
 {
     out.width = strips.outputSize().Width();
     out.height = strips.outputSize().Height();
@@ -100,8 +100,8 @@ bool renderInStrips(const Qov::CStripRenderer &strips, int stripHeight, CRendere
     out.bytes.assign(size_t(out.width) * out.height * 3, 0);
     for (int y = 0; y < out.height; y += stripHeight) {
         const int rows = std::min(stripHeight, out.height - y);
-        Qov::COutputBuffer buffer{1, 9, out.width, rows, size_t(out.width) * 3,
-                                  out.bytes.data() + size_t(y) * out.width * 3};
+        Qov::COutputBuffer buffer{
+            1, 9, out.width, rows, size_t(out.width) * 3, out.bytes.data() + size_t(y) * out.width * 3};
         if (!strips.render(y, rows, buffer))
             return false;
     }
@@ -110,7 +110,8 @@ bool renderInStrips(const Qov::CStripRenderer &strips, int stripHeight, CRendere
 
 } // namespace
 
-class CRenderStripsTest : public QObject {
+class CRenderStripsTest : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -149,7 +150,7 @@ void CRenderStripsTest::bandSourceMatchesWholeSource()
     const Qov::CRenderSourcePtr whole = Qov::CRenderSource::fromBuffer(m_buffer, m_metadata.iccProfile, 1);
     const auto bands = bandSource(m_buffer, m_metadata.iccProfile);
     QVERIFY(whole && bands);
-    const Qov::CRenderSource &banded = *bands->source();
+    const Qov::CRenderSource& banded = *bands->source();
     QCOMPARE(banded.width(), whole->width());
     QCOMPARE(banded.height(), whole->height());
     QCOMPARE(banded.levelCount(), whole->levelCount());
@@ -181,7 +182,7 @@ void CRenderStripsTest::stripsMatchWholeRender()
     const auto bands = bandSource(m_buffer, m_metadata.iccProfile);
     QVERIFY(bands);
     Qov::Agent agent(bands->source());
-    Qov::Target *target = agent.AddTarget("strips", 1, params);
+    Qov::Target* target = agent.AddTarget("strips", 1, params);
     QVERIFY(target);
     CRendered whole;
     QVERIFY(renderWhole(target, 0, whole));
@@ -212,7 +213,7 @@ void CRenderStripsTest::stripReadsOnlyItsSourceRows()
     const auto bands = bandSource(m_buffer, m_metadata.iccProfile);
     QVERIFY(bands);
     Qov::Agent agent(bands->source());
-    Qov::Target *target = agent.AddTarget("rows", 1, params);
+    Qov::Target* target = agent.AddTarget("rows", 1, params);
     QVERIFY(target);
     CRendered whole;
     QVERIFY(renderWhole(target, 0, whole));
@@ -245,9 +246,9 @@ void CRenderStripsTest::stripReadsOnlyItsSourceRows()
     std::vector<uint8_t> taller(size_t(whole.width) * tallerRows * 3);
     Qov::COutputBuffer tallerBuffer{1, 9, whole.width, tallerRows, size_t(whole.width) * 3, taller.data()};
     QVERIFY(strips.render(top, tallerRows, tallerBuffer));
-    QVERIFY(QovTest::largestDifference(imageOfRows(taller, whole.width),
-                                       wholeImage.copy(0, top, whole.width, tallerRows))
-            > 16);
+    QVERIFY(
+        QovTest::largestDifference(imageOfRows(taller, whole.width), wholeImage.copy(0, top, whole.width, tallerRows))
+        > 16);
 }
 
 void CRenderStripsTest::onePassWithReleasedRowsMatchesWholeRender()
@@ -257,7 +258,7 @@ void CRenderStripsTest::onePassWithReleasedRowsMatchesWholeRender()
     // photo is tiled 3 x 3 so the source spans several huge pages.
     const uint32_t width = m_buffer.width * 3;
     const uint32_t height = m_buffer.height * 3;
-    const Qov::Codecs::CImageBuffer tiled = makeBuffer(width, height, [&](int x, int y, uint8_t *rgb) {
+    const Qov::Codecs::CImageBuffer tiled = makeBuffer(width, height, [&](int x, int y, uint8_t* rgb) {
         std::memcpy(rgb, m_buffer.row(uint32_t(y) % m_buffer.height) + (uint32_t(x) % m_buffer.width) * 3, 3);
     });
     // Grain included: the band source is given the whole source's identity, which seeds the grain.
@@ -294,7 +295,11 @@ void CRenderStripsTest::onePassWithReleasedRowsMatchesWholeRender()
         for (; next < bandCount && endRow[size_t(next)] <= int(y); ++next) {
             const int top = next * bandHeight;
             const int rows = std::min(bandHeight, expected.height - top);
-            Qov::COutputBuffer buffer{1, 9, banded.width, rows, size_t(banded.width) * 3,
+            Qov::COutputBuffer buffer{1,
+                                      9,
+                                      banded.width,
+                                      rows,
+                                      size_t(banded.width) * 3,
                                       banded.bytes.data() + size_t(top) * banded.width * 3};
             QVERIFY(strips.render(top, rows, buffer));
             bands->releaseRowsBefore(uint32_t(firstRow[size_t(next) + 1]));
@@ -308,7 +313,7 @@ void CRenderStripsTest::badRequestsFail()
     // Bands outside the output or buffers of the wrong size are refused.
     const auto bands = bandSource(m_buffer, m_metadata.iccProfile);
     Qov::Agent agent(bands->source());
-    Qov::Target *target = agent.AddTarget("bad", 1, filmLook());
+    Qov::Target* target = agent.AddTarget("bad", 1, filmLook());
     const Qov::CStripRenderer strips(*target, 1);
     const Qov::Size size = strips.outputSize();
     QCOMPARE(size.Width(), int(m_buffer.width) / 2);

@@ -11,7 +11,7 @@ using namespace EngineTest;
 
 namespace {
 
-const char *kPhoto = "olympus_c7070wz_rgb8.tif";  // 640 x 480, no profile
+const char* kPhoto = "olympus_c7070wz_rgb8.tif"; // 640 x 480, no profile
 
 Qov::Dictionary geometryParams()
 {
@@ -27,7 +27,7 @@ Qov::Dictionary geometryParams()
 // A 5 x 3 picture whose every pixel has its own colour.
 Qov::Codecs::CImageBuffer asymmetricFixture()
 {
-    return makeBuffer(5, 3, [](int x, int y, uint8_t *rgb) {
+    return makeBuffer(5, 3, [](int x, int y, uint8_t* rgb) {
         rgb[0] = uint8_t(20 + 40 * x);
         rgb[1] = uint8_t(30 + 80 * y);
         rgb[2] = uint8_t(200 - 10 * (x + 5 * y));
@@ -36,7 +36,8 @@ Qov::Codecs::CImageBuffer asymmetricFixture()
 
 } // namespace
 
-class CRenderTargetTest : public QObject {
+class CRenderTargetTest : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -91,7 +92,7 @@ void CRenderTargetTest::neutralAtDefaults()
 {
     QFETCH(int, scale);
     Qov::Agent agent(m_photo);
-    Qov::Target *target = agent.AddTarget(1, {});
+    Qov::Target* target = agent.AddTarget(1, {});
     QVERIFY(target);
     CRendered out;
     QVERIFY(renderWhole(target, scale, out));
@@ -105,7 +106,8 @@ void CRenderTargetTest::neutralAtDefaults()
                 double sum = 0;
                 for (int by = 0; by < block; ++by)
                     for (int bx = 0; bx < block; ++bx)
-                        sum += srgbToLinear(m_photoBuffer.row(uint32_t(y * block + by))[(x * block + bx) * 3 + c] / 255.0);
+                        sum +=
+                            srgbToLinear(m_photoBuffer.row(uint32_t(y * block + by))[(x * block + bx) * 3 + c] / 255.0);
                 const int expected = int(std::lround(linearToSrgb(sum / (block * block)) * 255));
                 worst = std::max(worst, std::abs(expected - int(out.at(x, y)[c])));
             }
@@ -117,7 +119,7 @@ void CRenderTargetTest::sizesAtScales_data()
     QTest::addColumn<Qov::Dictionary>("params");
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
-    auto row = [](const char *name, std::vector<Qov::Dictionary::Entry> entries, int w, int h) {
+    auto row = [](const char* name, std::vector<Qov::Dictionary::Entry> entries, int w, int h) {
         QTest::newRow(name) << Qov::Dictionary::FromEntries(std::move(entries)) << w << h;
     };
     row("default", {}, 640, 480);
@@ -126,21 +128,28 @@ void CRenderTargetTest::sizesAtScales_data()
     row("half turn", {{"OutputOrientation", Qov::Value("180CW")}}, 640, 480);
     row("crop", {{"CropActive", Qov::Value(true)}, {"CropRect", Qov::Value(numbers({0.25, 0.1, 0.5, 0.5}))}}, 320, 240);
     row("crop then turn",
-        {{"CropActive", Qov::Value(true)}, {"CropRect", Qov::Value(numbers({0.25, 0.1, 0.5, 0.5}))},
+        {{"CropActive", Qov::Value(true)},
+         {"CropRect", Qov::Value(numbers({0.25, 0.1, 0.5, 0.5}))},
          {"OutputOrientation", Qov::Value("270CW")}},
         240, 320);
-    row("crop switched off", {{"CropActive", Qov::Value(false)}, {"CropRect", Qov::Value(numbers({0.25, 0.1, 0.5, 0.5}))}},
-        640, 480);
+    row("crop switched off",
+        {{"CropActive", Qov::Value(false)}, {"CropRect", Qov::Value(numbers({0.25, 0.1, 0.5, 0.5}))}}, 640, 480);
     row("frame outside",
-        {{"FrameID", Qov::Value("Classic")}, {"FramingOutside", Qov::Value(true)}, {"FramingScaleFactor", Qov::Value(0.25)}},
+        {{"FrameID", Qov::Value("Classic")},
+         {"FramingOutside", Qov::Value(true)},
+         {"FramingScaleFactor", Qov::Value(0.25)}},
         760, 600);
     row("frame inside", {{"FrameID", Qov::Value("Classic")}, {"FramingOutside", Qov::Value(false)}}, 640, 480);
     row("print pixels", {{"OutputSize", Qov::Value(320.0)}, {"OutputSizeUnit", Qov::Value("px")}}, 320, 240);
     row("print inches",
-        {{"OutputSize", Qov::Value(2.0)}, {"OutputSizeUnit", Qov::Value("in")}, {"OutputResolution", Qov::Value(int32_t(100))}},
+        {{"OutputSize", Qov::Value(2.0)},
+         {"OutputSizeUnit", Qov::Value("in")},
+         {"OutputResolution", Qov::Value(int32_t(100))}},
         200, 150);
     row("print centimetres",
-        {{"OutputSize", Qov::Value(5.0)}, {"OutputSizeUnit", Qov::Value("cm")}, {"OutputResolution", Qov::Value(int32_t(254))}},
+        {{"OutputSize", Qov::Value(5.0)},
+         {"OutputSizeUnit", Qov::Value("cm")},
+         {"OutputResolution", Qov::Value(int32_t(254))}},
         500, 375);
 }
 
@@ -151,7 +160,7 @@ void CRenderTargetTest::sizesAtScales()
     QFETCH(int, width);
     QFETCH(int, height);
     Qov::Agent agent(m_photo);
-    Qov::Target *target = agent.AddTarget(1, params);
+    Qov::Target* target = agent.AddTarget(1, params);
     QVERIFY(target);
     for (int scale = 0; scale <= 4; ++scale) {
         Qov::Size size;
@@ -169,7 +178,7 @@ void CRenderTargetTest::subImageMatchesFullRender_data()
     QTest::addColumn<int>("scale");
     QTest::addColumn<QRect>("rect");
     for (bool geometry : {false, true}) {
-        const char *kind = geometry ? "geometry" : "default";
+        const char* kind = geometry ? "geometry" : "default";
         QTest::addRow("%s top-left tile s0", kind) << geometry << 0 << QRect(0, 0, 100, 70);
         QTest::addRow("%s odd interior s0", kind) << geometry << 0 << QRect(37, 91, 301, 77);
         QTest::addRow("%s bottom-right s1", kind) << geometry << 1 << QRect(200, 250, 500, 500);
@@ -185,8 +194,8 @@ void CRenderTargetTest::subImageMatchesFullRender()
     QFETCH(int, scale);
     QFETCH(QRect, rect);
     Qov::Agent agent(m_photo);
-    Qov::Target *full = agent.AddTarget(2, geometry ? geometryParams() : Qov::Dictionary());
-    Qov::Target *part = agent.AddTarget(2, geometry ? geometryParams() : Qov::Dictionary());
+    Qov::Target* full = agent.AddTarget(2, geometry ? geometryParams() : Qov::Dictionary());
+    Qov::Target* part = agent.AddTarget(2, geometry ? geometryParams() : Qov::Dictionary());
     CRendered whole;
     QVERIFY(renderWhole(full, scale, whole));
     Qov::Rect scaled;
@@ -203,15 +212,17 @@ void CRenderTargetTest::subImageMatchesFullRender()
 void CRenderTargetTest::cropCopiesItsRegion()
 {
     Qov::Agent agent(m_photo);
-    Qov::Target *target = agent.AddTarget(1, Qov::Dictionary::FromEntries(
-        {{"CropActive", Qov::Value(true)}, {"CropRect", Qov::Value(numbers({0.2504, 0.1007, 0.5, 0.5}))}}));
+    Qov::Target* target = agent.AddTarget(
+        1, Qov::Dictionary::FromEntries(
+               {{"CropActive", Qov::Value(true)}, {"CropRect", Qov::Value(numbers({0.2504, 0.1007, 0.5, 0.5}))}}));
     CRendered out;
     QVERIFY(renderWhole(target, 0, out));
     QCOMPARE(out.width, 320);
     int worst = 0;
     for (int y = 0; y < out.height; ++y)
         for (int i = 0; i < out.width * 3; ++i)
-            worst = std::max(worst, std::abs(int(out.at(0, y)[i]) - int(m_photoBuffer.row(uint32_t(48 + y))[160 * 3 + i])));
+            worst = std::max(worst,
+                             std::abs(int(out.at(0, y)[i]) - int(m_photoBuffer.row(uint32_t(48 + y))[160 * 3 + i])));
     QVERIFY2(worst <= 1, qPrintable(QString("largest difference %1").arg(worst)));
 }
 
@@ -231,15 +242,15 @@ void CRenderTargetTest::downscaledRampStaysCentred()
     QFETCH(int, longSide);
     // 16-bit, so a shift of a fraction of a source pixel is many levels.
     std::vector<uint8_t> bytes(600 * 300 * 3 * 2);
-    auto *samples = reinterpret_cast<uint16_t *>(bytes.data());
+    auto* samples = reinterpret_cast<uint16_t*>(bytes.data());
     for (int y = 0; y < 300; ++y)
         for (int x = 0; x < 600; ++x)
             for (int c = 0; c < 3; ++c)
                 samples[(y * 600 + x) * 3 + c] = uint16_t(std::lround(x * 65535.0 / 599.0));
     const Qov::Codecs::CImageBuffer ramp = Qov::Codecs::CImageBuffer::fromStorage(600, 300, 3, 16, std::move(bytes));
     Qov::Agent agent(Qov::CRenderSource::fromBuffer(ramp, {}));
-    Qov::Target *target = agent.AddTarget(
-        1, Qov::Dictionary::FromEntries({{"OutputSize", Qov::Value(double(longSide))}, {"OutputSizeUnit", Qov::Value("px")}}));
+    Qov::Target* target = agent.AddTarget(1, Qov::Dictionary::FromEntries({{"OutputSize", Qov::Value(double(longSide))},
+                                                                           {"OutputSizeUnit", Qov::Value("px")}}));
     QVERIFY(target);
     CRendered out;
     QVERIFY(renderWhole(target, 0, out, 2));
@@ -282,7 +293,7 @@ void CRenderTargetTest::orientations()
     QFETCH(int, scaleY);
     const Qov::Codecs::CImageBuffer fixture = asymmetricFixture();
     Qov::Agent agent(Qov::CRenderSource::fromBuffer(fixture, {}));
-    Qov::Target *target =
+    Qov::Target* target =
         agent.AddTarget(1, Qov::Dictionary::FromEntries({{"OutputOrientation", Qov::Value(name.toStdString())}}));
     QVERIFY(target);
     CRendered out;
@@ -294,8 +305,8 @@ void CRenderTargetTest::orientations()
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 5; ++x) {
             const QPointF p = transform.map(QPointF(x + 0.5, y + 0.5)) - bounds.topLeft();
-            const uint8_t *expected = fixture.row(uint32_t(y)) + x * 3;
-            const uint8_t *actual = out.at(int(std::floor(p.x())), int(std::floor(p.y())));
+            const uint8_t* expected = fixture.row(uint32_t(y)) + x * 3;
+            const uint8_t* actual = out.at(int(std::floor(p.x())), int(std::floor(p.y())));
             for (int c = 0; c < 3; ++c)
                 QVERIFY2(std::abs(int(expected[c]) - int(actual[c])) <= 1,
                          qPrintable(QString("pixel %1,%2 channel %3").arg(x).arg(y).arg(c)));
@@ -318,7 +329,7 @@ void CRenderTargetTest::horizonAutomaticCrop()
 {
     QFETCH(double, angle);
     QFETCH(double, ratio);
-    const Qov::Codecs::CImageBuffer dark = makeBuffer(300, 200, [](int x, int y, uint8_t *rgb) {
+    const Qov::Codecs::CImageBuffer dark = makeBuffer(300, 200, [](int x, int y, uint8_t* rgb) {
         rgb[0] = uint8_t(x % 50);
         rgb[1] = uint8_t(y % 60);
         rgb[2] = 40;
@@ -332,7 +343,7 @@ void CRenderTargetTest::horizonAutomaticCrop()
         params.SetValueForKey("CropRatio", Qov::Value(ratio));
         params.SetValueForKey("CropAuto", Qov::Value(true));
     }
-    Qov::Target *target = agent.AddTarget(2, params);
+    Qov::Target* target = agent.AddTarget(2, params);
     const Qov::ValueArray rect = target->GetOutputParams(0).GetValueForKey("CropRectAuto").AsValueArray();
     QCOMPARE(rect.Count(), 4);
     const double w = rect[2].AsDouble() * 300;
@@ -362,11 +373,12 @@ void CRenderTargetTest::horizonAutomaticCrop()
 // An outside frame enlarges the output around the untouched picture; the border is blank.
 void CRenderTargetTest::outsideFrameBorderIsBlank()
 {
-    const Qov::Codecs::CImageBuffer grey = makeBuffer(40, 20, [](int, int, uint8_t *rgb) { rgb[0] = rgb[1] = rgb[2] = 60; });
+    const Qov::Codecs::CImageBuffer grey = makeBuffer(40, 20,
+                                                      [](int, int, uint8_t* rgb) { rgb[0] = rgb[1] = rgb[2] = 60; });
     Qov::Agent agent(Qov::CRenderSource::fromBuffer(grey, {}));
-    Qov::Target *target = agent.AddTarget(
-        1, Qov::Dictionary::FromEntries({{"FrameID", Qov::Value("Classic")}, {"FramingOutside", Qov::Value(true)},
-                                         {"FramingScaleFactor", Qov::Value(0.5)}}));
+    Qov::Target* target = agent.AddTarget(1, Qov::Dictionary::FromEntries({{"FrameID", Qov::Value("Classic")},
+                                                                           {"FramingOutside", Qov::Value(true)},
+                                                                           {"FramingScaleFactor", Qov::Value(0.5)}}));
     CRendered out;
     QVERIFY(renderWhole(target, 0, out));
     QCOMPARE(out.width, 50);
@@ -384,15 +396,15 @@ void CRenderTargetTest::histogramCountsEveryPixel()
     Qov::Agent agent(m_photo);
     Qov::Dictionary params = geometryParams();
     params.SetValueForKey("HistogramActive", Qov::Value(true));
-    Qov::Target *target = agent.AddTarget(2, params);
+    Qov::Target* target = agent.AddTarget(2, params);
     const Qov::Dictionary data = target->GetOutputParams(1).GetValueForKey("HistogramData").AsDictionary();
     Qov::Size size;
     QVERIFY(target->ComputeScaledOutputSize(1, size));
     int64_t peak = 0;
-    for (const char *channel : {"Red", "Green", "Blue"}) {
+    for (const char* channel : {"Red", "Green", "Blue"}) {
         const Qov::ByteArray bytes = data.GetValueForKey(channel).AsByteArray();
         QCOMPARE(bytes.Count(), size_t(256 * 4));
-        const auto *counts = reinterpret_cast<const int32_t *>(bytes.Bytes());
+        const auto* counts = reinterpret_cast<const int32_t*>(bytes.Bytes());
         int64_t sum = 0;
         int nonEmpty = 0;
         for (int i = 0; i < 256; ++i) {
@@ -409,13 +421,13 @@ void CRenderTargetTest::histogramCountsEveryPixel()
 // A render cancelled after its first tiles returns false and reports code 3; the next one works.
 void CRenderTargetTest::cancellationStopsRender()
 {
-    const Qov::Codecs::CImageBuffer big = makeBuffer(3000, 2000, [](int x, int y, uint8_t *rgb) {
+    const Qov::Codecs::CImageBuffer big = makeBuffer(3000, 2000, [](int x, int y, uint8_t* rgb) {
         rgb[0] = uint8_t(x);
         rgb[1] = uint8_t(y);
         rgb[2] = uint8_t(x ^ y);
     });
     Qov::Agent agent(Qov::CRenderSource::fromBuffer(big, {}));
-    Qov::Target *target = agent.AddTarget(1, geometryParams());
+    Qov::Target* target = agent.AddTarget(1, geometryParams());
     CCancelAfter cancel(5);
     CRendered out;
     QVERIFY(!renderWhole(target, 0, out, 1, &cancel));
@@ -457,12 +469,12 @@ void CRenderTargetTest::reRenderAfterChangeMatchesFreshTarget()
     const std::vector<uint8_t> adobe = Qov::Codecs::CColourProfile::adobeRgb().iccBytes();
     QFile file(profilePath);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(reinterpret_cast<const char *>(adobe.data()), qint64(adobe.size()));
+    file.write(reinterpret_cast<const char*>(adobe.data()), qint64(adobe.size()));
     file.close();
 
     Qov::Agent agent(m_photo);
     Qov::Dictionary params = geometryParams();
-    Qov::Target *target = agent.AddTarget("preview", 2, params);
+    Qov::Target* target = agent.AddTarget("preview", 2, params);
     CRendered first;
     QVERIFY(renderWhole(target, 1, first));
     std::vector<Qov::Dictionary> changes;
@@ -473,7 +485,7 @@ void CRenderTargetTest::reRenderAfterChangeMatchesFreshTarget()
     changes.push_back(params);
     params.SetValueForKey("OutputICCProfile", Qov::Value("sRGB"));
     changes.push_back(params);
-    for (const Qov::Dictionary &change : changes) {
+    for (const Qov::Dictionary& change : changes) {
         QVERIFY(agent.UpdateParameters("preview", change));
         CRendered again;
         QVERIFY(renderWhole(target, 1, again));
@@ -488,7 +500,7 @@ void CRenderTargetTest::reRenderAfterChangeMatchesFreshTarget()
 void CRenderTargetTest::sampleTypesAgree()
 {
     Qov::Agent agent(m_photo);
-    Qov::Target *target = agent.AddTarget(1, geometryParams());
+    Qov::Target* target = agent.AddTarget(1, geometryParams());
     CRendered eight;
     CRendered sixteen;
     CRendered host;
@@ -502,7 +514,8 @@ void CRenderTargetTest::sampleTypesAgree()
         for (int x = 0; x < eight.width; ++x)
             for (int c = 0; c < 3; ++c) {
                 const double v = eight.at(x, y)[c] / 255.0;
-                worstSixteen = std::max(worstSixteen, std::abs(int(sixteen.sample16(x, y, c)) - int(std::lround(v * 65535))));
+                worstSixteen = std::max(worstSixteen,
+                                        std::abs(int(sixteen.sample16(x, y, c)) - int(std::lround(v * 65535))));
                 worstHost = std::max(worstHost, std::abs(int(host.sample16(x, y, c)) - int(std::lround(v * 32768))));
                 hostMaximum = std::max(hostMaximum, int(host.sample16(x, y, c)));
             }
@@ -517,7 +530,7 @@ void CRenderTargetTest::sampleTypesAgree()
     int worstGray = 0;
     for (int y = 0; y < eight.height; ++y)
         for (int x = 0; x < eight.width; ++x) {
-            const uint8_t *rgb = eight.at(x, y);
+            const uint8_t* rgb = eight.at(x, y);
             const int luma = int(std::lround(0.2126 * rgb[0] + 0.7152 * rgb[1] + 0.0722 * rgb[2]));
             worstGray = std::max(worstGray, std::abs(luma - int(gray[size_t(y) * eight.width + x])));
         }
@@ -537,7 +550,8 @@ void CRenderTargetTest::scheduledProcessGivesOutputParameters()
     Qov::Size size;
     QCOMPARE(agent.GetTarget("histogram")->LastOutput(scale, size).size(), size_t(160 * 120 * 3));
     QCOMPARE(scale, 2);
-    const Qov::Dictionary data = agent.GetOutputParameters("histogram", 2).GetValueForKey("HistogramData").AsDictionary();
+    const Qov::Dictionary data =
+        agent.GetOutputParameters("histogram", 2).GetValueForKey("HistogramData").AsDictionary();
     QVERIFY(data.GetValueForKey("Peak").AsInt() > 0);
     QVERIFY(agent.RemoveTarget("histogram"));
     QVERIFY(!agent.RemoveTarget("histogram"));
@@ -547,7 +561,7 @@ void CRenderTargetTest::scheduledProcessGivesOutputParameters()
 void CRenderTargetTest::badRequestsFailCleanly()
 {
     Qov::Agent agent(m_photo);
-    Qov::Target *target = agent.AddTarget("t", 1, {});
+    Qov::Target* target = agent.AddTarget("t", 1, {});
     QVERIFY(!agent.AddTarget("t", 1, {}));
     QVERIFY(!agent.AddTarget(7, {}));
     CRendered wrong;
@@ -570,8 +584,8 @@ void CRenderTargetTest::badRequestsFailCleanly()
         {{"CropActive", Qov::Value(true)}, {"CropRect", Qov::Value(numbers({0.1, 0.1, -0.5, 0.2}))}})));
     QVERIFY(target->ComputeOutputSize(size));
     QCOMPARE(size, Qov::Size(640, 480));
-    QVERIFY(!target->SetParameters(Qov::Dictionary::FromEntries(
-        {{"OutputSize", Qov::Value(1e9)}, {"OutputSizeUnit", Qov::Value("px")}})));
+    QVERIFY(!target->SetParameters(
+        Qov::Dictionary::FromEntries({{"OutputSize", Qov::Value(1e9)}, {"OutputSizeUnit", Qov::Value("px")}})));
     QVERIFY(target->ComputeOutputSize(size));
     QCOMPARE(size, Qov::Size(640, 480));
 

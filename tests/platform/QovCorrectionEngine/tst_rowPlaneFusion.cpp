@@ -13,12 +13,12 @@ using namespace EngineTest;
 
 namespace {
 
-const char *kPhoto = "olympus_c7070wz_rgb8.tif";  // 640 x 480, no profile
+const char* kPhoto = "olympus_c7070wz_rgb8.tif"; // 640 x 480, no profile
 
 // Every tone and colour group: the per-pixel groups form two runs parted by spatial groups
 // (micro-contrast, contrast enhancement) and followed by noise removal, whose padding reaches past
 // the frame.
-Qov::Dictionary toneGroups(const QString &variant)
+Qov::Dictionary toneGroups(const QString& variant)
 {
     Qov::Dictionary d = everyToneGroup();
     if (variant.contains("no spatial")) {
@@ -40,8 +40,8 @@ Qov::Dictionary toneGroups(const QString &variant)
 }
 
 // A 16-bit render of `params` on a fresh target, with or without shared row planes.
-bool renderFresh(const Qov::CRenderSourcePtr &photo, const Qov::Dictionary &params, int mode, int scale,
-                 bool fusion, CRendered &out)
+bool renderFresh(const Qov::CRenderSourcePtr& photo, const Qov::Dictionary& params, int mode, int scale, bool fusion,
+                 CRendered& out)
 {
     Qov::setRowPlaneFusion(fusion);
     const bool ok = renderOnNewAgent(photo, mode, params, scale, out, 2);
@@ -51,7 +51,8 @@ bool renderFresh(const Qov::CRenderSourcePtr &photo, const Qov::Dictionary &para
 
 } // namespace
 
-class CRowPlaneFusionTest : public QObject {
+class CRowPlaneFusionTest : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -83,7 +84,7 @@ void CRowPlaneFusionTest::sharedPlanesEqualStageByStage_data()
     QTest::addColumn<QString>("variant");
     QTest::addColumn<int>("mode");
     QTest::addColumn<int>("scale");
-    for (const char *variant : {"colour", "no spatial", "black and white, frame outside"}) {
+    for (const char* variant : {"colour", "no spatial", "black and white, frame outside"}) {
         QTest::addRow("%s, full size", variant) << QString(variant) << 1 << 0;
         QTest::addRow("%s, preview at half size", variant) << QString(variant) << 2 << 1;
     }
@@ -108,8 +109,9 @@ void CRowPlaneFusionTest::sharedPlanesEqualStageByStage()
 void CRowPlaneFusionTest::cachedEditsEqualStageByStage()
 {
     // The same edits of per-pixel groups (in the middle, at the start and at the end of a run) on two targets that keep and start from their cached stages, one with shared planes and one stage by stage: a stage stored inside a run parts the shared planes, and every render of the two is the same.
-    struct CEdit {
-        const char *key;
+    struct CEdit
+    {
+        const char* key;
         Qov::Value value;
     };
     const std::vector<CEdit> edits = {
@@ -118,23 +120,23 @@ void CRowPlaneFusionTest::cachedEditsEqualStageByStage()
         {"ChannelMixerRed", Qov::Value(int32_t(25))},
         {"WhiteBalanceRGBTemperature", Qov::Value(int32_t(4800))},
         {"ColorModeContrast", Qov::Value(int32_t(-15))},
-        {"ToneCurveBluePoints", Qov::Value(Qov::ValueArray{Qov::Value(0.0), Qov::Value(0.1), Qov::Value(1.0),
-                                                           Qov::Value(0.95)})},
-        {"ToneCurveBluePoints", Qov::Value(Qov::ValueArray{Qov::Value(0.0), Qov::Value(0.0), Qov::Value(1.0),
-                                                           Qov::Value(0.9)})},
+        {"ToneCurveBluePoints",
+         Qov::Value(Qov::ValueArray{Qov::Value(0.0), Qov::Value(0.1), Qov::Value(1.0), Qov::Value(0.95)})},
+        {"ToneCurveBluePoints",
+         Qov::Value(Qov::ValueArray{Qov::Value(0.0), Qov::Value(0.0), Qov::Value(1.0), Qov::Value(0.9)})},
     };
-    for (const char *variant : {"colour", "no spatial"}) {
+    for (const char* variant : {"colour", "no spatial"}) {
         Qov::Dictionary params = toneGroups(variant);
         Qov::Agent sharedAgent(m_photo);
         Qov::Agent aloneAgent(m_photo);
-        Qov::Target *sharedTarget = sharedAgent.AddTarget("preview", 2, params);
-        Qov::Target *aloneTarget = aloneAgent.AddTarget("preview", 2, params);
+        Qov::Target* sharedTarget = sharedAgent.AddTarget("preview", 2, params);
+        Qov::Target* aloneTarget = aloneAgent.AddTarget("preview", 2, params);
         CRendered previous;
         QVERIFY(renderWhole(sharedTarget, 1, previous, 2));
         Qov::setRowPlaneFusion(false);
         QVERIFY(renderWhole(aloneTarget, 1, previous, 2));
         Qov::setRowPlaneFusion(true);
-        for (const CEdit &edit : edits) {
+        for (const CEdit& edit : edits) {
             const QString what = QString("%1: %2").arg(variant, edit.key);
             params.SetValueForKey(edit.key, edit.value);
             QVERIFY(sharedAgent.UpdateParameters("preview", params));

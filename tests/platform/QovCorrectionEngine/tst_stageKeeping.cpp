@@ -26,7 +26,8 @@ Qov::Dictionary exposureAndVibrancy(double exposure, int vibrancy)
 
 } // namespace
 
-class CStageKeepingTest : public QObject {
+class CStageKeepingTest : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -49,12 +50,13 @@ void CStageKeepingTest::cleanupTestCase()
 // already); an edit of the second keeps that stage's input.
 void CStageKeepingTest::keepsTheInputOfTheEditedStage()
 {
-    const Qov::CRenderSourcePtr source
-        = Qov::CRenderSource::fromBuffer(makeBuffer(kWidth, kHeight, [](int x, int y, uint8_t *rgb) {
-              rgb[0] = uint8_t(x * 4);
-              rgb[1] = uint8_t(y * 5);
-              rgb[2] = 128;
-          }), {});
+    const Qov::CRenderSourcePtr source = Qov::CRenderSource::fromBuffer(makeBuffer(kWidth, kHeight,
+                                                                                   [](int x, int y, uint8_t* rgb) {
+                                                                                       rgb[0] = uint8_t(x * 4);
+                                                                                       rgb[1] = uint8_t(y * 5);
+                                                                                       rgb[2] = 128;
+                                                                                   }),
+                                                                        {});
     QVERIFY(source);
     Qov::CPrepareContext context;
     context.sourceWidth = source->width();
@@ -74,7 +76,7 @@ void CStageKeepingTest::keepsTheInputOfTheEditedStage()
 
     Qov::CStageCache cache;
     std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 3);
-    auto render = [&](const Qov::CPipeline &pipeline) {
+    auto render = [&](const Qov::CPipeline& pipeline) {
         Qov::COutputBuffer output{1, 9, kWidth, kHeight, size_t(kWidth) * 3, pixels.data()};
         Qov::CRenderRequest request;
         request.source = source.get();

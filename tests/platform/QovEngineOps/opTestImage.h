@@ -29,7 +29,10 @@ struct CImage
     std::vector<float> pixels;
 
     CImage() = default;
-    CImage(int w, int h, CRgb fill = {0.f, 0.f, 0.f}) : width(w), height(h), pixels(std::size_t(w) * h * 3)
+    CImage(int w, int h, CRgb fill = {0.f, 0.f, 0.f})
+        : width(w)
+        , height(h)
+        , pixels(std::size_t(w) * h * 3)
     {
         for (int i = 0; i < w * h; ++i)
             set(i % w, i / w, fill);
@@ -52,7 +55,10 @@ struct CImage
     }
 };
 
-inline float luminance(CRgb c) { return 0.2627f * c[0] + 0.6780f * c[1] + 0.0593f * c[2]; }
+inline float luminance(CRgb c)
+{
+    return 0.2627f * c[0] + 0.6780f * c[1] + 0.0593f * c[2];
+}
 inline float saturation(CRgb c)
 {
     const float top = std::max({c[0], c[1], c[2]});
@@ -100,7 +106,7 @@ inline CImage scene(int w, int h, unsigned seed = 7)
             const float u = float(x) / float(w), v = float(y) / float(h);
             CRgb c{0.02f + 0.9f * u * u, 0.05f + 0.5f * v, 0.3f * (1.f - u) + 0.1f * std::sin(9.f * v)};
             if (x > w / 2 && y < h / 3)
-                c = {0.08f, 0.15f, 0.55f};  // a blue sky patch
+                c = {0.08f, 0.15f, 0.55f}; // a blue sky patch
             if ((x / 8 + y / 8) % 5 == 0)
                 c = {c[0] * 1.6f, c[1] * 1.2f, c[2] * 0.7f};
             for (float& channel : c)

@@ -36,13 +36,20 @@ void CToneCurveTest::anchorsFromArray_data()
 {
     QTest::addColumn<QString>("array");
     QTest::addColumn<QString>("anchors");
-    QTest::newRow("identity") << "{0, 0, 1, 1}" << "0,0 255,255";
-    QTest::newRow("one pair completed") << "{0.2, 0.3}" << "0,0 51,77 255,255";
-    QTest::newRow("odd count") << "{0, 0, 1}" << "";
-    QTest::newRow("single value") << "{0.5}" << "";
-    QTest::newRow("later duplicate x dropped") << "{0, 0, 0.5, 0.6, 0.5, 0.1, 1, 1}" << "0,0 128,153 255,255";
-    QTest::newRow("sorted by x") << "{1, 1, 0, 0.2}" << "0,51 255,255";
-    QTest::newRow("end anchors moved in") << "{0.1, 0, 0.9, 1}" << "26,0 230,255";
+    QTest::newRow("identity") << "{0, 0, 1, 1}"
+                              << "0,0 255,255";
+    QTest::newRow("one pair completed") << "{0.2, 0.3}"
+                                        << "0,0 51,77 255,255";
+    QTest::newRow("odd count") << "{0, 0, 1}"
+                               << "";
+    QTest::newRow("single value") << "{0.5}"
+                                  << "";
+    QTest::newRow("later duplicate x dropped") << "{0, 0, 0.5, 0.6, 0.5, 0.1, 1, 1}"
+                                               << "0,0 128,153 255,255";
+    QTest::newRow("sorted by x") << "{1, 1, 0, 0.2}"
+                                 << "0,51 255,255";
+    QTest::newRow("end anchors moved in") << "{0.1, 0, 0.9, 1}"
+                                          << "26,0 230,255";
 }
 
 void CToneCurveTest::anchorsFromArray()

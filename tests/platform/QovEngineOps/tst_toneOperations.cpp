@@ -33,7 +33,7 @@ struct COperationCase
     const char* name;
     const char* params;
     bool raw;
-    int longSide = 0;  // full-resolution long side; 0: the test picture's own
+    int longSide = 0; // full-resolution long side; 0: the test picture's own
 };
 
 const COperationCase kOperationCases[] = {
@@ -46,7 +46,8 @@ const COperationCase kOperationCases[] = {
     {"contrast", "{ColorModeContrast = 50}", false},
     {"microContrast", "{LightingV2LocalContrastAmount = 80}", false},
     {"microContrast", "{LightingV2LocalContrastAmount = -70}", false, 6000},
-    {"contrastEnhancement", "{ContrastEnhancementActive = true, ContrastEnhancementMidlightIntensity = 60}", false, 12000},
+    {"contrastEnhancement", "{ContrastEnhancementActive = true, ContrastEnhancementMidlightIntensity = 60}", false,
+     12000},
     {"contrastEnhancement",
      "{ContrastEnhancementActive = true, ContrastEnhancementGlobalIntensity = 50, ContrastEnhancementLowlightIntensity = 30}",
      false},
@@ -156,38 +157,47 @@ void CToneOperationsTest::sliderMovesPicture_data()
     QTest::addColumn<double>("r");
     QTest::addColumn<double>("g");
     QTest::addColumn<double>("b");
-    QTest::addColumn<QString>("measure");  // luminance, saturation, warmth (R/B), magenta ((R+B)/2G)
-    QTest::addColumn<int>("direction");    // +1 rises, -1 falls, 0 stays
+    QTest::addColumn<QString>("measure"); // luminance, saturation, warmth (R/B), magenta ((R+B)/2G)
+    QTest::addColumn<int>("direction");   // +1 rises, -1 falls, 0 stays
 
     auto row = [](const char* tag, const char* name, const char* params, bool raw, CRgb c, const char* measure,
                   int direction) {
-        QTest::newRow(tag) << QString(name) << QString(params) << raw << double(c[0]) << double(c[1])
-                           << double(c[2]) << QString(measure) << direction;
+        QTest::newRow(tag) << QString(name) << QString(params) << raw << double(c[0]) << double(c[1]) << double(c[2])
+                           << QString(measure) << direction;
     };
     const CRgb grey{0.18f, 0.18f, 0.18f};
     const CRgb muted{0.25f, 0.2f, 0.17f};
     row("exposure down darkens", "exposure", "{ExposureBias = -1}", false, grey, "luminance", -1);
     row("exposure switched off", "exposure", "{ExposureBias = 2, ExposureActive = false}", false, grey, "luminance", 0);
     row("shadows up lifts dark", "lighting", "{LightingV3Shadows = 60}", false, {0.02f, 0.02f, 0.02f}, "luminance", 1);
-    row("shadows down deepens dark", "lighting", "{LightingV3Shadows = -60}", false, {0.03f, 0.03f, 0.03f}, "luminance", -1);
-    row("highlights down holds light", "lighting", "{LightingV3Highlights = -60}", false, {0.6f, 0.6f, 0.6f}, "luminance", -1);
+    row("shadows down deepens dark", "lighting", "{LightingV3Shadows = -60}", false, {0.03f, 0.03f, 0.03f}, "luminance",
+        -1);
+    row("highlights down holds light", "lighting", "{LightingV3Highlights = -60}", false, {0.6f, 0.6f, 0.6f},
+        "luminance", -1);
     row("midtones up brightens grey", "lighting", "{LightingV3MidTones = 50}", false, grey, "luminance", 1);
-    row("blacks down crushes", "lighting", "{LightingV3BlackPoint = -50}", false, {0.01f, 0.01f, 0.01f}, "luminance", -1);
+    row("blacks down crushes", "lighting", "{LightingV3BlackPoint = -50}", false, {0.01f, 0.01f, 0.01f}, "luminance",
+        -1);
     row("blacks up lifts", "lighting", "{LightingV3BlackPoint = 50}", false, {0.01f, 0.01f, 0.01f}, "luminance", 1);
-    row("white point up brightens", "lighting", "{LightingV3WhitePoint = 50}", false, {0.5f, 0.5f, 0.5f}, "luminance", 1);
+    row("white point up brightens", "lighting", "{LightingV3WhitePoint = 50}", false, {0.5f, 0.5f, 0.5f}, "luminance",
+        1);
     row("automatic light opens shadows", "lighting", "{LightingActive = true, LightingMode = \"V3Slight\"}", false,
         {0.03f, 0.03f, 0.03f}, "luminance", 1);
     row("tonal switch off", "lighting", "{LightingV3Shadows = 60, SelectiveTonalControlActive = false}", false,
         {0.02f, 0.02f, 0.02f}, "luminance", 0);
-    row("contrast up darkens shadows", "contrast", "{ColorModeContrast = 60}", false, {0.03f, 0.03f, 0.03f}, "luminance", -1);
-    row("contrast up lightens light", "contrast", "{ColorModeContrast = 60}", false, {0.5f, 0.5f, 0.5f}, "luminance", 1);
-    row("contrast down lifts shadows", "contrast", "{ColorModeContrast = -60}", false, {0.03f, 0.03f, 0.03f}, "luminance", 1);
+    row("contrast up darkens shadows", "contrast", "{ColorModeContrast = 60}", false, {0.03f, 0.03f, 0.03f},
+        "luminance", -1);
+    row("contrast up lightens light", "contrast", "{ColorModeContrast = 60}", false, {0.5f, 0.5f, 0.5f}, "luminance",
+        1);
+    row("contrast down lifts shadows", "contrast", "{ColorModeContrast = -60}", false, {0.03f, 0.03f, 0.03f},
+        "luminance", 1);
     row("haze removal saturates haze", "hazeRemoval", "{HazeRemovalActive = true, DehazingValue = 50}", false,
         {0.45f, 0.5f, 0.6f}, "saturation", 1);
-    row("haze removal needs its switch", "hazeRemoval", "{DehazingValue = 50}", false, {0.45f, 0.5f, 0.6f}, "saturation", 0);
+    row("haze removal needs its switch", "hazeRemoval", "{DehazingValue = 50}", false, {0.45f, 0.5f, 0.6f},
+        "saturation", 0);
     row("vibrancy up saturates muted", "vibrancy", "{VibrancyIntensity = 60}", false, muted, "saturation", 1);
     row("vibrancy down mutes", "vibrancy", "{VibrancyIntensity = -60}", false, muted, "saturation", -1);
-    row("master saturation up", "hsl", "{HSLActive = true, HSLMaster = {Saturation = 50}}", false, muted, "saturation", 1);
+    row("master saturation up", "hsl", "{HSLActive = true, HSLMaster = {Saturation = 50}}", false, muted, "saturation",
+        1);
     row("flat master saturation", "hsl", "{HSLMasterSaturation = -50}", false, muted, "saturation", -1);
     row("blue luminance down", "hsl", "{HSLBlueLuminance = -80}", false, {0.05f, 0.08f, 0.5f}, "luminance", -1);
     row("mixer blue down darkens blue", "channelMixer", "{ChannelMixerBlue = -80}", false, {0.05f, 0.08f, 0.5f},
@@ -198,14 +208,15 @@ void CToneOperationsTest::sliderMovesPicture_data()
     row("filter keeps grey luminance", "colorFilter", "{ColorModeFilter = \"Yellow\"}", false, grey, "luminance", 0);
     row("rgb temperature up warms", "whiteBalance", "{WhiteBalanceRGBTemperature = 7500}", false, grey, "warmth", 1);
     row("rgb temperature down cools", "whiteBalance", "{WhiteBalanceRGBTemperature = 3500}", false, grey, "warmth", -1);
-    row("raw temperature up warms", "whiteBalance", "{WhiteBalanceRawTemperature = 8000, WhiteBalanceRawTint = 5}", true,
-        grey, "warmth", 1);
-    row("raw tint up turns magenta", "whiteBalance", "{WhiteBalanceRawTemperature = 5000, WhiteBalanceRawTint = 80}", true,
-        grey, "magenta", 1);
-    row("raw tint down turns green", "whiteBalance", "{WhiteBalanceRawTemperature = 5000, WhiteBalanceRawTint = -80}", true,
-        grey, "magenta", -1);
+    row("raw temperature up warms", "whiteBalance", "{WhiteBalanceRawTemperature = 8000, WhiteBalanceRawTint = 5}",
+        true, grey, "warmth", 1);
+    row("raw tint up turns magenta", "whiteBalance", "{WhiteBalanceRawTemperature = 5000, WhiteBalanceRawTint = 80}",
+        true, grey, "magenta", 1);
+    row("raw tint down turns green", "whiteBalance", "{WhiteBalanceRawTemperature = 5000, WhiteBalanceRawTint = -80}",
+        true, grey, "magenta", -1);
     row("raw preset as shot", "whiteBalance", "{WhiteBalanceRawPreset = \"AsShot\"}", true, grey, "warmth", 0);
-    row("raw preset tungsten cools", "whiteBalance", "{WhiteBalanceRawPreset = \"Tungsten\"}", true, grey, "warmth", -1);
+    row("raw preset tungsten cools", "whiteBalance", "{WhiteBalanceRawPreset = \"Tungsten\"}", true, grey, "warmth",
+        -1);
     row("highlight recovery whitens clipped", "highlightRecovery", "{HLRActive = true}", true, {1.0f, 0.7f, 1.0f},
         "saturation", -1);
     row("highlight recovery leaves midtones", "highlightRecovery", "{HLRActive = true}", true, {0.3f, 0.2f, 0.1f},
@@ -308,7 +319,7 @@ void CToneOperationsTest::redSliceHueShiftLeavesBlue()
     input.set(0, 0, {0.6f, 0.05f, 0.05f});
     input.set(1, 0, {0.05f, 0.08f, 0.6f});
     const CImage output = render(*op, input);
-    QVERIFY(output.at(0, 0)[1] > input.at(0, 0)[1] + 0.05f);  // green rises: red moves to orange
+    QVERIFY(output.at(0, 0)[1] > input.at(0, 0)[1] + 0.05f); // green rises: red moves to orange
     for (int c = 0; c < 3; ++c)
         QCOMPARE(output.at(1, 0)[c], input.at(1, 0)[c]);
 }
@@ -380,7 +391,8 @@ void CToneOperationsTest::noiseRemovalSmoothsFlatAndKeepsEdge()
             }
         auto op = operation("noiseRemoval");
         QVERIFY(op->prepare(dictionary(QString("{NoiseLuminance = 60, NoiseChrominance = 60, "
-                                               "NoiseRemovalMethod = \"%1\"}").arg(method)),
+                                               "NoiseRemovalMethod = \"%1\"}")
+                                           .arg(method)),
                             pictureInfo(false, 64, 64)));
         const CImage output = render(*op, input);
         auto deviation = [](const CImage& image, bool colour = false) {
@@ -419,13 +431,15 @@ void CToneOperationsTest::pickedColourBecomesNeutral()
     {
         // The picked values arrive as display values; pick the display form of the working colour.
         auto op = operation("whiteBalance");
-        const auto& m = std::array<double, 9>{1.6605, -0.5876, -0.0728, -0.1246, 1.1329, -0.0083, -0.0182, -0.1006, 1.1187};
+        const auto& m = std::array<double, 9>{1.6605,  -0.5876, -0.0728, -0.1246, 1.1329,
+                                              -0.0083, -0.0182, -0.1006, 1.1187};
         std::array<double, 3> display{};
         for (int c = 0; c < 3; ++c) {
             const double lin = m[3 * c] * picked[0] + m[3 * c + 1] * picked[1] + m[3 * c + 2] * picked[2];
             display[c] = 255.0 * (lin <= 0.0031308 ? 12.92 * lin : 1.055 * std::pow(lin, 1 / 2.4) - 0.055);
         }
-        const QString params = QString("{WhiteBalanceRGBColor = {%1, %2, %3}}").arg(display[0]).arg(display[1]).arg(display[2]);
+        const QString params =
+            QString("{WhiteBalanceRGBColor = {%1, %2, %3}}").arg(display[0]).arg(display[1]).arg(display[2]);
         QVERIFY(op->prepare(dictionary(params), pictureInfo(false)));
         CImage input(1, 1, picked);
         const CRgb c = render(*op, input).at(0, 0);
@@ -438,7 +452,9 @@ void CToneOperationsTest::pickedColourBecomesNeutral()
         QVERIFY(found->temperature > 2000 && found->temperature < 50000);
         auto op = operation("whiteBalance");
         const QString params = QString("{WhiteBalanceRawPreset = \"ManualTemp\", WhiteBalanceRawTemperature = %1, "
-                                       "WhiteBalanceRawTint = %2}").arg(found->temperature).arg(found->tint);
+                                       "WhiteBalanceRawTint = %2}")
+                                   .arg(found->temperature)
+                                   .arg(found->tint);
         QVERIFY(op->prepare(dictionary(params), info));
         CImage input(1, 1, picked);
         QVERIFY(saturation(render(*op, input).at(0, 0)) < 0.05f);
@@ -489,10 +505,10 @@ void CToneOperationsTest::tileSplitMatchesWholeImage()
             const int tw = std::min(tileW, w - x0), th = std::min(tileH, h - y0);
             const int ix = std::max(0, x0 - margin), iy = std::max(0, y0 - margin);
             const int iw = std::min(w, x0 + tw + margin) - ix, ih = std::min(h, y0 + th + margin) - iy;
-            const Qov::CTileView in{input.pixels.data() + (std::ptrdiff_t(iy) * w + ix) * 3, iw, ih,
-                                    std::ptrdiff_t(w) * 3, ix, iy, scale};
-            Qov::CTileView out{tiled.pixels.data() + (std::ptrdiff_t(y0) * w + x0) * 3, tw, th,
-                               std::ptrdiff_t(w) * 3, x0, y0, scale};
+            const Qov::CTileView in{
+                input.pixels.data() + (std::ptrdiff_t(iy) * w + ix) * 3, iw, ih, std::ptrdiff_t(w) * 3, ix, iy, scale};
+            Qov::CTileView out{
+                tiled.pixels.data() + (std::ptrdiff_t(y0) * w + x0) * 3, tw, th, std::ptrdiff_t(w) * 3, x0, y0, scale};
             op->process(in, out);
         }
     }
@@ -548,7 +564,7 @@ void CToneOperationsTest::badPixelsAndTilesDoNotCrash()
     CImage target(8, 8, {-5.f, -5.f, -5.f});
     Qov::CTileView out = target.view();
     Qov::CTileView in = small.view();
-    in.originX = 2;  // the input starts right of the output's left column
+    in.originX = 2; // the input starts right of the output's left column
     op->process(in, out);
     QCOMPARE(target.at(0, 0)[0], -5.f);
     Qov::CTileView empty{};
@@ -575,10 +591,11 @@ void CToneOperationsTest::spatialTilesNeedOnlyTheirOverlap_data()
         QTest::addRow("micro-contrast, long side %d", longSide) << "microContrast" << micro << longSide;
     for (const int longSide : {2500, 5000, 7500})
         QTest::addRow("enhancement, long side %d", longSide) << "contrastEnhancement" << enhancement << longSide;
-    QTest::newRow("noise removal, standard")
-        << "noiseRemoval" << "{NoiseLuminance = 60, NoiseChrominanceAuto = true}" << 3000;
+    QTest::newRow("noise removal, standard") << "noiseRemoval"
+                                             << "{NoiseLuminance = 60, NoiseChrominanceAuto = true}" << 3000;
     QTest::newRow("noise removal, ultra")
-        << "noiseRemoval" << "{NoiseLuminance = 80, NoiseChrominance = 40, NoiseRemovalMethod = \"ultra\"}" << 3000;
+        << "noiseRemoval"
+        << "{NoiseLuminance = 80, NoiseChrominance = 40, NoiseRemovalMethod = \"ultra\"}" << 3000;
 }
 
 void CToneOperationsTest::spatialTilesNeedOnlyTheirOverlap()
@@ -601,8 +618,13 @@ void CToneOperationsTest::spatialTilesNeedOnlyTheirOverlap()
         const int tw = std::min(17 + offset, w - margin - x0), th = std::min(13 + offset, h - margin - y0);
         QVERIFY(tw > 0 && th > 0);
         const int ix = x0 - margin, iy = y0 - margin;
-        const Qov::CTileView in{input.pixels.data() + (std::ptrdiff_t(iy) * w + ix) * 3, tw + 2 * margin,
-                                th + 2 * margin, std::ptrdiff_t(w) * 3, ix, iy, 1.0};
+        const Qov::CTileView in{input.pixels.data() + (std::ptrdiff_t(iy) * w + ix) * 3,
+                                tw + 2 * margin,
+                                th + 2 * margin,
+                                std::ptrdiff_t(w) * 3,
+                                ix,
+                                iy,
+                                1.0};
         CImage tile(tw, th, {-1.f, -1.f, -1.f});
         Qov::CTileView out{tile.pixels.data(), tw, th, std::ptrdiff_t(tw) * 3, x0, y0, 1.0};
         op->process(in, out);
@@ -620,15 +642,20 @@ void CToneOperationsTest::localContrastFollowsSlider_data()
     QTest::addColumn<QString>("params");
     QTest::addColumn<int>("longSide");
     QTest::addColumn<int>("direction");
-    QTest::newRow("micro up, small picture") << "microContrast" << "{LightingV2LocalContrastAmount = 80}" << 200 << 1;
-    QTest::newRow("micro up, large picture") << "microContrast" << "{LightingV2LocalContrastAmount = 80}" << 6000 << 1;
-    QTest::newRow("micro down") << "microContrast" << "{LightingV2LocalContrastAmount = -80}" << 6000 << -1;
+    QTest::newRow("micro up, small picture") << "microContrast"
+                                             << "{LightingV2LocalContrastAmount = 80}" << 200 << 1;
+    QTest::newRow("micro up, large picture") << "microContrast"
+                                             << "{LightingV2LocalContrastAmount = 80}" << 6000 << 1;
+    QTest::newRow("micro down") << "microContrast"
+                                << "{LightingV2LocalContrastAmount = -80}" << 6000 << -1;
     QTest::newRow("enhancement midtones up")
-        << "contrastEnhancement" << "{ContrastEnhancementActive = true, ContrastEnhancementMidlightIntensity = 80}" << 3000 << 1;
+        << "contrastEnhancement"
+        << "{ContrastEnhancementActive = true, ContrastEnhancementMidlightIntensity = 80}" << 3000 << 1;
     QTest::newRow("enhancement global down")
-        << "contrastEnhancement" << "{ContrastEnhancementActive = true, ContrastEnhancementGlobalIntensity = -60}" << 3000 << -1;
-    QTest::newRow("enhancement needs its switch")
-        << "contrastEnhancement" << "{ContrastEnhancementGlobalIntensity = 60}" << 3000 << 0;
+        << "contrastEnhancement"
+        << "{ContrastEnhancementActive = true, ContrastEnhancementGlobalIntensity = -60}" << 3000 << -1;
+    QTest::newRow("enhancement needs its switch") << "contrastEnhancement"
+                                                  << "{ContrastEnhancementGlobalIntensity = 60}" << 3000 << 0;
 }
 
 void CToneOperationsTest::localContrastFollowsSlider()
@@ -759,10 +786,10 @@ void CToneOperationsTest::rgbPlanesRoundTrip()
             QCOMPARE(g[std::size_t(x)], float(3 * x + 1));
             QCOMPARE(b[std::size_t(x)], float(3 * x + 2));
         }
-        QCOMPARE(r[std::size_t(count)], -1.f);  // the plane ends where the row does
+        QCOMPARE(r[std::size_t(count)], -1.f); // the plane ends where the row does
         std::vector<float> joined(pixels.size(), -1.f);
         join(r.data(), g.data(), b.data(), joined.data(), count);
-        QCOMPARE(joined, pixels);  // the float after the last pixel is left alone
+        QCOMPARE(joined, pixels); // the float after the last pixel is left alone
     }
 }
 

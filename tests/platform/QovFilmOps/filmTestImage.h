@@ -10,7 +10,10 @@
 
 namespace FilmTest {
 
-inline std::string dataDir() { return QOV_ENGINE_DATA_DIR; }
+inline std::string dataDir()
+{
+    return QOV_ENGINE_DATA_DIR;
+}
 
 // An interleaved linear RGB picture.
 struct CPicture
@@ -19,7 +22,12 @@ struct CPicture
     int height = 0;
     std::vector<float> rgb;
 
-    CPicture(int w, int h, float fill = 0.18f) : width(w), height(h), rgb(size_t(w) * h * 3, fill) {}
+    CPicture(int w, int h, float fill = 0.18f)
+        : width(w)
+        , height(h)
+        , rgb(size_t(w) * h * 3, fill)
+    {
+    }
     float* at(int x, int y) { return rgb.data() + (size_t(y) * width + x) * 3; }
     const float* at(int x, int y) const { return rgb.data() + (size_t(y) * width + x) * 3; }
     Qov::Film::CTileView view(double scale = 1.0, int originX = 0, int originY = 0)
@@ -36,7 +44,7 @@ inline CPicture colourChart(int w = 96, int h = 64)
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             float* c = p.at(x, y);
-            const float level = 0.01f * std::pow(100.f, float(y) / float(h - 1));   // 0.01 .. 1
+            const float level = 0.01f * std::pow(100.f, float(y) / float(h - 1)); // 0.01 .. 1
             if (y >= h - 8) {
                 c[0] = c[1] = c[2] = 0.9f * float(x) / float(w - 1);
                 continue;
@@ -65,7 +73,10 @@ inline CPicture render(const Qov::Film::IFilmOperation& op, const CPicture& pict
     return out;
 }
 
-inline float luminance(const float* c) { return 0.2126f * c[0] + 0.7152f * c[1] + 0.0722f * c[2]; }
+inline float luminance(const float* c)
+{
+    return 0.2126f * c[0] + 0.7152f * c[1] + 0.0722f * c[2];
+}
 
 inline double maxDifference(const CPicture& a, const CPicture& b)
 {

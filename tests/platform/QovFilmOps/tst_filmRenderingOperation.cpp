@@ -22,7 +22,11 @@ namespace {
 class CReferenceLook
 {
 public:
-    CReferenceLook(const CFilmLook& look, double intent) : m_look(look), m_intent(intent) {}
+    CReferenceLook(const CFilmLook& look, double intent)
+        : m_look(look)
+        , m_intent(intent)
+    {
+    }
 
     // The rendered pixel blended with the input at full intensity (in float,
     // as the operation does: far beyond white the blend's rounding shows).
@@ -54,7 +58,8 @@ public:
         const double angle = slice(l.hueShiftDegrees, controlHue) * M_PI / 180.;
         const double mean = (c[0] + c[1] + c[2]) / 3.;
         const double d[3] = {c[0] - mean, c[1] - mean, c[2] - mean};
-        const double k[3] = {(d[2] - d[1]) / std::sqrt(3.), (d[0] - d[2]) / std::sqrt(3.), (d[1] - d[0]) / std::sqrt(3.)};
+        const double k[3] = {(d[2] - d[1]) / std::sqrt(3.), (d[0] - d[2]) / std::sqrt(3.),
+                             (d[1] - d[0]) / std::sqrt(3.)};
         for (int i = 0; i < 3; ++i)
             c[i] = mean + d[i] * std::cos(angle) + k[i] * std::sin(angle);
         double s = double(l.saturation) * slice(l.hueSat, controlHue);
@@ -98,7 +103,8 @@ private:
         static const double centres[9] = {0., 30., 60., 120., 180., 240., 270., 300., 360.};
         for (int i = 0; i < 8; ++i)
             if (hue <= centres[i + 1])
-                return values[i] + (hue - centres[i]) / (centres[i + 1] - centres[i]) * (values[(i + 1) % 8] - values[i]);
+                return values[i]
+                       + (hue - centres[i]) / (centres[i + 1] - centres[i]) * (values[(i + 1) % 8] - values[i]);
         return values[0];
     }
 
@@ -140,7 +146,8 @@ private:
 // greys: there a float has too few digits for a channel near 0.
 CPicture referenceFixture()
 {
-    const float levels[] = {0.f, 1e-7f, 3e-6f, 4e-5f, 0.0004f, 0.003f, 0.02f, 0.07f, 0.18f, 0.42f, 0.8f, 1.f, 1.7f, 9.f, 300.f, 20000.f};
+    const float levels[] = {0.f,   1e-7f, 3e-6f, 4e-5f, 0.0004f, 0.003f, 0.02f, 0.07f,
+                            0.18f, 0.42f, 0.8f,  1.f,   1.7f,    9.f,    300.f, 20000.f};
     const float chromas[] = {0.f, 0.03f, 0.5f, 1.f};
     constexpr int kHues = 24;
     CPicture p(kHues * 4, int(std::size(levels)) + 1);
@@ -295,7 +302,7 @@ void CFilmRenderingOperationTest::lensFilterChangesBlackAndWhiteWeights()
     CFilmRenderingOperation plain(looksPath(), dataDir() + "/lsn.gpa");
     QVERIFY(plain.prepare(d, {false, 3, 1}));
     const CPicture reference = render(plain, patches);
-    QVERIFY(reference.at(0, 0)[0] < reference.at(1, 0)[0]);   // unfiltered, the blue patch prints lighter
+    QVERIFY(reference.at(0, 0)[0] < reference.at(1, 0)[0]); // unfiltered, the blue patch prints lighter
     d.SetValueForKey("ColorModeFilter", Qov::Value(filter.toStdString()));
     d.SetValueForKey("ColorModeFilterIntensity", Qov::Value(int32_t(density)));
     CFilmRenderingOperation filtered(looksPath(), dataDir() + "/lsn.gpa");
@@ -397,7 +404,9 @@ void CFilmRenderingOperationTest::renderingMatchesReference()
             for (int c = 0; c < 3; ++c) {
                 const double actual = out.at(x, y)[c];
                 // Displayed values by encoded level, those beyond white by their ratio.
-                worstLevels = std::max(worstLevels, 255. * std::fabs(CReferenceLook::encode(actual) - CReferenceLook::encode(expected[c])));
+                worstLevels =
+                    std::max(worstLevels,
+                             255. * std::fabs(CReferenceLook::encode(actual) - CReferenceLook::encode(expected[c])));
                 if (expected[c] > 1.)
                     worstRelative = std::max(worstRelative, std::fabs(actual / expected[c] - 1.));
             }

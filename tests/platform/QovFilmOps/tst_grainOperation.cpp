@@ -155,7 +155,7 @@ void CGrainOperationTest::previewShowsGrainScaledDown_data()
 {
     QTest::addColumn<QString>("film");
     QTest::addColumn<int>("longSidePx");
-    QTest::addColumn<double>("grainSize");   // of the custom format; 0: 24x36
+    QTest::addColumn<double>("grainSize"); // of the custom format; 0: 24x36
     QTest::newRow("coarse Tri-X") << "KodakTriX400" << 2400 << 0.;
     QTest::newRow("fine T-Max in a small picture") << "KodakTmax100" << 800 << 0.;
     QTest::newRow("colour Portra 400") << "KodakPortra400" << 2400 << 0.;
@@ -200,8 +200,8 @@ void CGrainOperationTest::previewShowsGrainScaledDown()
 void CGrainOperationTest::blackAndWhitePictureStaysNeutral_data()
 {
     QTest::addColumn<Qov::Dictionary>("blackAndWhite");
-    QTest::newRow("B&W film rendering")
-        << Qov::Dictionary::FromEntries({{"ColorRenderingType", Qov::Value("DefaultBW")}});
+    QTest::newRow("B&W film rendering") << Qov::Dictionary::FromEntries(
+        {{"ColorRenderingType", Qov::Value("DefaultBW")}});
     QTest::newRow("B&W mode") << Qov::Dictionary::FromEntries({{"BlackAndWhiteActive", Qov::Value(true)}});
 }
 

@@ -161,7 +161,8 @@ void CLocalCorrectionsOperationTest::brushMaskLimitsExposureToTheStroke()
 {
     // A hard brush of diameter 20 along y = 50 (points as fractions of the image) brightens within 10 px of the stroke only.
     CLocalCorrectionsOperation op;
-    QVERIFY(op.prepare(params({maskEntry({brushElement(20, 0, {0.2, 0.5, 0.8, 0.5})}, exposure(1.0))}), {false, 100, 100}));
+    QVERIFY(
+        op.prepare(params({maskEntry({brushElement(20, 0, {0.2, 0.5, 0.8, 0.5})}, exposure(1.0))}), {false, 100, 100}));
     const CPicture grey(100, 100, 0.18f);
     const CPicture out = render(op, grey);
     for (int y = 0; y < 100; ++y)
@@ -184,10 +185,10 @@ void CLocalCorrectionsOperationTest::eraseStrokeRemovesFromTheMask()
 {
     // An erasing stroke across a painted one cuts it; the rest of the painted stroke keeps its effect.
     CLocalCorrectionsOperation op;
-    QVERIFY(op.prepare(params({maskEntry({brushElement(20, 0, {0.1, 0.5, 0.9, 0.5}),
-                                          brushElement(20, 0, {0.5, 0, 0.5, 1}, true)},
-                                         exposure(1.0))}),
-                       {false, 100, 100}));
+    QVERIFY(op.prepare(
+        params({maskEntry({brushElement(20, 0, {0.1, 0.5, 0.9, 0.5}), brushElement(20, 0, {0.5, 0, 0.5, 1}, true)},
+                          exposure(1.0))}),
+        {false, 100, 100}));
     const CPicture out = render(op, CPicture(100, 100, 0.18f));
     QCOMPARE(out.at(50, 50)[1], 0.18f);
     QVERIFY(std::fabs(out.at(20, 50)[1] - 0.36f) < 1e-4f);

@@ -13,12 +13,12 @@
 
 namespace ImageTest {
 
-inline std::string photo(const char *name)
+inline std::string photo(const char* name)
 {
     return (QovTest::testDataDir() + "/photos/" + QString::fromUtf8(name)).toStdString();
 }
 
-inline QByteArray readBytes(const std::string &path)
+inline QByteArray readBytes(const std::string& path)
 {
     return QovTest::readFile(QString::fromStdString(path));
 }
@@ -55,7 +55,7 @@ inline QByteArray tiffClaimingSize(uint32_t width, uint32_t height)
 }
 
 // All pixels as linear-free RGB floats 0..1 in the image's own encoding, row after row.
-inline std::vector<float> rgbOf(const Qov::Image &image)
+inline std::vector<float> rgbOf(const Qov::Image& image)
 {
     std::vector<float> values(size_t(image.Width()) * size_t(image.Height()) * 3);
     if (!image.ReadPixels(Qov::Rect(0, 0, image.Width(), image.Height()), Qov::PixelFormat::RGBFloat, values.data(),
@@ -65,7 +65,7 @@ inline std::vector<float> rgbOf(const Qov::Image &image)
     return values;
 }
 
-inline double meanOf(const std::vector<float> &values)
+inline double meanOf(const std::vector<float>& values)
 {
     double sum = 0;
     for (float v : values)
@@ -76,7 +76,7 @@ inline double meanOf(const std::vector<float> &values)
 // Releases a reference-counted framework object at the end of a scope.
 struct CRelease
 {
-    const Qov::Object *object;
+    const Qov::Object* object;
     ~CRelease()
     {
         if (object)

@@ -12,20 +12,20 @@ using ImageTest::CRelease;
 
 namespace {
 
-std::shared_ptr<Exif> exifOf(const char *photoName)
+std::shared_ptr<Exif> exifOf(const char* photoName)
 {
     ImageStatus status;
     const auto metadata = Metadata::LoadMetadata(ImageTest::photo(photoName), status);
     return metadata ? metadata->GetExifRepresentation() : nullptr;
 }
 
-Exif exifFromXmp(const char *description)
+Exif exifFromXmp(const char* description)
 {
     const std::string xmp = std::string("<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
                                         "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description "
                                         "xmlns:tiff='http://ns.adobe.com/tiff/1.0/' "
                                         "xmlns:exifEX='http://cipa.jp/exif/1.0/' ")
-        + description + "/></rdf:RDF></x:xmpmeta>";
+                            + description + "/></rdf:RDF></x:xmpmeta>";
     Exif exif;
     XmpHelpers::CreateFakeExifFromBuffer(xmp.data(), xmp.size(), nullptr, 0, 100, 100, exif);
     return exif;
@@ -113,8 +113,8 @@ void CCalibrationModulesTest::listMatchesExif()
     QVERIFY(list.GetMatchingModules(dngExif, ids));
     QCOMPARE(ids, (std::vector<std::string>{dngEntry.cid, newerRevision.cid}));
 
-    QVERIFY(list.GetMatchingModules(exifFromXmp("tiff:Make='Qovcam' tiff:Model='qx-1 ' exifEX:LensModel='Qov 35mm f/2'"),
-                                    ids));
+    QVERIFY(list.GetMatchingModules(
+        exifFromXmp("tiff:Make='Qovcam' tiff:Model='qx-1 ' exifEX:LensModel='Qov 35mm f/2'"), ids));
     QCOMPARE(ids, std::vector<std::string>{"C12qov_001"});
     QVERIFY(!list.GetMatchingModules(exifFromXmp("tiff:Make='Qovcam' tiff:Model='QX-2'"), ids));
     QVERIFY(ids.empty());
@@ -169,7 +169,7 @@ void CCalibrationModulesTest::moduleLoadsValidatesAndCorrects()
     const std::string path = folder.filePath(QString::fromStdString(entry.cid + ".caf")).toStdString();
     QVERIFY(CalibrationModule::WriteModuleFile(path, entry.cid, entry.maker, entry.model, entry.lensMaker, entry.lens));
 
-    auto *module = new CalibrationModule(path);
+    auto* module = new CalibrationModule(path);
     CRelease release{module};
     QCOMPARE(module->GetPath(), path);
     QVERIFY(!module->IsLoaded());
@@ -179,12 +179,12 @@ void CCalibrationModulesTest::moduleLoadsValidatesAndCorrects()
     QCOMPARE(module->GetLens(), entry.lens);
 
     ImageStatus status;
-    Image *image = LoadInfoImage(ImageTest::photo("canon_eos_6d_linear.dng"), Dictionary(), status);
+    Image* image = LoadInfoImage(ImageTest::photo("canon_eos_6d_linear.dng"), Dictionary(), status);
     CRelease releaseImage{image};
     QVERIFY(module->ValidateImage(image->GetExif(), image));
     QVERIFY(!module->ValidateImage(exifOf("canon_powershot_a85_orient8.jpg"), nullptr));
-    QVERIFY(!module->ValidateImage(exifFromXmp("tiff:Make='Canon' tiff:Model='Canon EOS 6D' exifEX:LensModel='Qov 35mm'"),
-                                   nullptr));
+    QVERIFY(!module->ValidateImage(
+        exifFromXmp("tiff:Make='Canon' tiff:Model='Canon EOS 6D' exifEX:LensModel='Qov 35mm'"), nullptr));
 
     const auto correction = module->GetCorrection(*dngExif);
     QVERIFY(correction);
@@ -198,19 +198,19 @@ void CCalibrationModulesTest::moduleRefusesBadFiles()
     // Missing files, malformed ids and cameras the lens database does not know do not load.
     QTemporaryDir folder;
     const std::string missing = folder.filePath("C1x_001.caf").toStdString();
-    auto *absent = new CalibrationModule(missing);
+    auto* absent = new CalibrationModule(missing);
     CRelease releaseAbsent{absent};
     QVERIFY(!absent->Load());
 
     const std::string badId = folder.filePath("bad.caf").toStdString();
     QVERIFY(CalibrationModule::WriteModuleFile(badId, "not-an-id", "Canon", "Canon EOS 6D", "Canon", "x"));
-    auto *malformed = new CalibrationModule(badId);
+    auto* malformed = new CalibrationModule(badId);
     CRelease releaseMalformed{malformed};
     QVERIFY(!malformed->Load());
 
     const std::string unknown = folder.filePath("C12qov_001.caf").toStdString();
     QVERIFY(CalibrationModule::WriteModuleFile(unknown, "C12qov_001", "Qovcam", "QX-1", "Qov", "Qov 35mm f/2"));
-    auto *unknownCamera = new CalibrationModule(unknown);
+    auto* unknownCamera = new CalibrationModule(unknown);
     CRelease releaseUnknown{unknownCamera};
     QVERIFY(!unknownCamera->Load());
     QVERIFY(!unknownCamera->GetCorrection(Exif()));

@@ -62,7 +62,10 @@ public:
 class CRecordingApplier final : public Qov::IReadableDictionary::Applier
 {
 public:
-    explicit CRecordingApplier(int stopAfter) : m_stopAfter(stopAfter) {}
+    explicit CRecordingApplier(int stopAfter)
+        : m_stopAfter(stopAfter)
+    {
+    }
     bool operator()(const std::string& key, const Value&) override
     {
         m_keys.push_back(key);
@@ -310,12 +313,12 @@ private slots:
                 (void)root.GetValueForKey("B");
                 QCOMPARE(inner.Keys(), std::vector<std::string>{"B"});
             }
-            for (const auto &entry : other)
+            for (const auto& entry : other)
                 (void)entry;
             (void)other.GetKeys();
             QCOMPARE(log.Keys(), (std::vector<std::string>{"A", "Missing", "Master", "Hue"}));
             QVERIFY(!log.ReadWhole());
-            for (const auto &entry : copy)
+            for (const auto& entry : copy)
                 (void)entry;
             QVERIFY(log.ReadWhole());
         }

@@ -17,7 +17,10 @@ namespace {
 class CTracked final : public Qov::Object
 {
 public:
-    explicit CTracked(bool* deleted) : m_deleted(deleted) {}
+    explicit CTracked(bool* deleted)
+        : m_deleted(deleted)
+    {
+    }
     ~CTracked() override { *m_deleted = true; }
 
 private:
@@ -41,8 +44,8 @@ public:
 namespace Qov {
 char* toString(const Rect& rect)
 {
-    return qstrdup(QByteArray("Rect(" + QByteArray::number(rect.X()) + ", " + QByteArray::number(rect.Y()) + ", " +
-                              QByteArray::number(rect.Width()) + ", " + QByteArray::number(rect.Height()) + ")"));
+    return qstrdup(QByteArray("Rect(" + QByteArray::number(rect.X()) + ", " + QByteArray::number(rect.Y()) + ", "
+                              + QByteArray::number(rect.Width()) + ", " + QByteArray::number(rect.Height()) + ")"));
 }
 } // namespace Qov
 
@@ -102,8 +105,8 @@ private slots:
                                  << true;
         QTest::newRow("contained") << Qov::Rect(0, 0, 100, 100) << Qov::Rect(10, 20, 5, 6) << Qov::Rect(10, 20, 5, 6)
                                    << true;
-        QTest::newRow("touching edges") << Qov::Rect(0, 0, 10, 10) << Qov::Rect(10, 0, 10, 10)
-                                        << Qov::Rect(10, 0, 0, 0) << false;
+        QTest::newRow("touching edges") << Qov::Rect(0, 0, 10, 10) << Qov::Rect(10, 0, 10, 10) << Qov::Rect(10, 0, 0, 0)
+                                        << false;
         QTest::newRow("disjoint") << Qov::Rect(0, 0, 10, 10) << Qov::Rect(50, 50, 10, 10) << Qov::Rect(50, 50, 0, 0)
                                   << false;
         QTest::newRow("empty input") << Qov::Rect(0, 0, 0, 10) << Qov::Rect(0, 0, 10, 10) << Qov::Rect(0, 0, 0, 0)

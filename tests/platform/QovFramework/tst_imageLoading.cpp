@@ -149,8 +149,8 @@ void CImageLoadingTest::realPhotos_data()
                                 << int(Metadata::kImageKindNotRaw);
     QTest::newRow("tiff 16-bit") << "flower_rgb16_small.tif" << 73 << 43 << "None" << int(kSampleTypeUInt16)
                                  << int(Metadata::kImageKindNotRaw);
-    QTest::newRow("dng with known lens") << "canon_eos_6d_linear.dng" << 1224 << 816 << "None"
-                                         << int(kSampleTypeUInt16) << int(Metadata::kImageKindRawCalibrated);
+    QTest::newRow("dng with known lens") << "canon_eos_6d_linear.dng" << 1224 << 816 << "None" << int(kSampleTypeUInt16)
+                                         << int(Metadata::kImageKindRawCalibrated);
 }
 
 void CImageLoadingTest::realPhotos()
@@ -166,7 +166,7 @@ void CImageLoadingTest::realPhotos()
     const std::string path = photo(name.toUtf8().constData());
 
     ImageStatus status;
-    Image *info = LoadInfoImage(path, Dictionary(), status);
+    Image* info = LoadInfoImage(path, Dictionary(), status);
     CRelease releaseInfo{info};
     QVERIFY2(info, status.GetMessage().c_str());
     QCOMPARE(status.GetCode(), kImageStatusOK);
@@ -178,7 +178,7 @@ void CImageLoadingTest::realPhotos()
     QCOMPARE(info->GetMetadata()->GetImageKind(), imageKind);
     QCOMPARE(info->RetainCount(), 1);
 
-    Image *small = LoadSmallImage(path, status);
+    Image* small = LoadSmallImage(path, status);
     CRelease releaseSmall{small};
     QVERIFY2(small, status.GetMessage().c_str());
     QVERIFY(small->HasPixels());
@@ -186,7 +186,7 @@ void CImageLoadingTest::realPhotos()
     QVERIFY(std::max(small->Width(), small->Height()) >= std::min(256, std::max(width, height)));
     QCOMPARE(small->GetMetadata()->GetRGBImageSize(), Size(width, height));
 
-    Image *full = LoadFullImage(path, Dictionary(), status, nullptr);
+    Image* full = LoadFullImage(path, Dictionary(), status, nullptr);
     CRelease releaseFull{full};
     QVERIFY2(full, status.GetMessage().c_str());
     QCOMPARE(full->Size(), Size(width, height));
@@ -227,7 +227,7 @@ void CImageLoadingTest::adobeRgbProfileIsKept()
 {
     // The Adobe RGB photo keeps its profile as its colour space and in its EXIF representation.
     ImageStatus status;
-    Image *image = LoadFullImage(photo("canon_eos_6d_adobergb_small.jpg"), Dictionary(), status);
+    Image* image = LoadFullImage(photo("canon_eos_6d_adobergb_small.jpg"), Dictionary(), status);
     CRelease release{image};
     QVERIFY(image);
     QVERIFY(image->GetColorSpace()->IsValidForReadingData());
@@ -235,7 +235,7 @@ void CImageLoadingTest::adobeRgbProfileIsKept()
              image->GetColorSpace()->GetDescription().c_str());
     const auto exif = image->GetExif();
     QVERIFY(exif);
-    ColorSpace *profile = exif->GetICCProfileCopy();
+    ColorSpace* profile = exif->GetICCProfileCopy();
     CRelease releaseProfile{profile};
     QVERIFY(profile);
     QCOMPARE(profile->GetDescription(), image->GetColorSpace()->GetDescription());
@@ -246,7 +246,7 @@ void CImageLoadingTest::adobeRgbProfileIsKept()
     std::vector<float> linear(encoded.size());
     QVERIFY(image->ReadPixels(region, PixelFormat::RGBFloat, encoded.data(), size_t(region.Width()) * 12));
     QVERIFY(image->ReadPixels(region, PixelFormat::LinearRGBFloat, linear.data(), size_t(region.Width()) * 12));
-    ColorSpace *working = new ColorSpace();
+    ColorSpace* working = new ColorSpace();
     CRelease releaseWorking{working};
     std::vector<float> expected(encoded.size());
     QVERIFY(image->GetColorSpace()->ConvertRGB(encoded.data(), expected.data(), encoded.size() / 3, *working));
@@ -261,7 +261,7 @@ void CImageLoadingTest::concurrentReadsMatchSerial()
     // Several threads read linear pixels and colours of one shared image at once and get what a
     // single reader gets.
     ImageStatus status;
-    Image *image = LoadFullImage(photo("canon_eos_6d_adobergb_small.jpg"), Dictionary(), status);
+    Image* image = LoadFullImage(photo("canon_eos_6d_adobergb_small.jpg"), Dictionary(), status);
     CRelease release{image};
     QVERIFY(image);
     const Rect region(10, 20, 300, 200);
@@ -277,7 +277,7 @@ void CImageLoadingTest::concurrentReadsMatchSerial()
             bool good = true;
             for (int round = 0; round < 3; ++round) {
                 good = good && image->ReadPixels(region, PixelFormat::LinearRGBFloat, results[i].data(), stride);
-                ColorSpace *srgb = ColorSpace::CreateSRGB();
+                ColorSpace* srgb = ColorSpace::CreateSRGB();
                 Color color(srgb, 0.f, 0.f, 0.f);
                 srgb->Release();
                 good = good && image->GetColorAtPoint(100.f + float(i), 100.f, 5.f, color);
@@ -286,7 +286,7 @@ void CImageLoadingTest::concurrentReadsMatchSerial()
             image->Release();
         });
     }
-    for (std::thread &thread : threads)
+    for (std::thread& thread : threads)
         thread.join();
     for (size_t i = 0; i < results.size(); ++i) {
         QVERIFY(ok[i]);
@@ -310,11 +310,11 @@ void CImageLoadingTest::badFiles_data()
     QTest::newRow("text named jpg") << "notes.jpg" << QByteArray("Shopping list:\n- film\n")
                                     << int(kImageStatusUnknownFormat) << int(kImageFormatUnknown);
     QTest::newRow("jpeg cut in half") << "half.jpg" << jpeg.left(jpeg.size() / 2) << int(kImageStatusCorrupt) << 0;
-    QTest::newRow("tiff claiming 100000x100000") << "huge.tif" << ImageTest::tiffClaimingSize(100000, 100000)
-                                                << int(kImageStatusTooLarge) << 0;
+    QTest::newRow("tiff claiming 100000x100000")
+        << "huge.tif" << ImageTest::tiffClaimingSize(100000, 100000) << int(kImageStatusTooLarge) << 0;
     QTest::newRow("raw cut in half") << "half.dng" << dng.left(dng.size() / 2) << int(kImageStatusCorrupt) << 0;
-    QTest::newRow("raw of an unknown camera") << "unknown.crw" << unknownCamera << int(kImageStatusUnsupported)
-                                              << int(kImageFormatUnknown);
+    QTest::newRow("raw of an unknown camera")
+        << "unknown.crw" << unknownCamera << int(kImageStatusUnsupported) << int(kImageFormatUnknown);
 }
 
 void CImageLoadingTest::badFiles()
@@ -384,18 +384,18 @@ void CImageLoadingTest::xmpSidecarOnlyWithOption()
     const QString path = folder.filePath("shot.jpg");
     QVERIFY(QFile::copy(QString::fromStdString(photo("canon_eos_6d_adobergb_small.jpg")), path));
     QVERIFY(QovTest::writeFile(folder.filePath("shot.xmp"),
-                                  "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
-                                  "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description "
-                                  "xmlns:tiff='http://ns.adobe.com/tiff/1.0/' tiff:Orientation='6'/></rdf:RDF>"
-                                  "</x:xmpmeta>"));
+                               "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
+                               "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description "
+                               "xmlns:tiff='http://ns.adobe.com/tiff/1.0/' tiff:Orientation='6'/></rdf:RDF>"
+                               "</x:xmpmeta>"));
     ImageStatus status;
-    Image *plain = LoadInfoImage(path.toStdString(), Dictionary(), status);
+    Image* plain = LoadInfoImage(path.toStdString(), Dictionary(), status);
     CRelease releasePlain{plain};
     QVERIFY(plain);
     QCOMPARE(*Metadata::GetOutputOrientation(plain->GetMetadata()), std::string("None"));
     Dictionary options;
     options.SetValueForKey(kImageLoadOptionXMPSidecar, Value(true));
-    Image *withSidecar = LoadInfoImage(path.toStdString(), options, status);
+    Image* withSidecar = LoadInfoImage(path.toStdString(), options, status);
     CRelease releaseSidecar{withSidecar};
     QVERIFY(withSidecar);
     QCOMPARE(*Metadata::GetOutputOrientation(withSidecar->GetMetadata()), std::string("90CW"));
@@ -405,9 +405,9 @@ namespace {
 
 // The program's own pairing of orientation numbers and names, and its display transform of a number
 // (a turn by the number's angle after a left-right mirror for 2, 5 and 7, a top-bottom one for 4).
-int programNumberOf(const std::string &name)
+int programNumberOf(const std::string& name)
 {
-    static const char *names[] = {"None", "HorizontalFlip", "180CW", "VerticalFlip", "270CWAndHorizontalFlip",
+    static const char* names[] = {"None", "HorizontalFlip",        "180CW", "VerticalFlip", "270CWAndHorizontalFlip",
                                   "90CW", "90CWAndHorizontalFlip", "270CW"};
     for (int i = 0; i < 8; ++i) {
         if (name == names[i])
@@ -428,7 +428,7 @@ QTransform programTransform(int number)
     return transform;
 }
 
-void setFileOrientation(const std::string &path, int orientation)
+void setFileOrientation(const std::string& path, int orientation)
 {
     auto file = Exiv2::ImageFactory::open(path);
     file->readMetadata();
@@ -459,7 +459,7 @@ void CImageLoadingTest::mirroredQuarterTurnOrientations()
     QFETCH(QString, expectedName);
     QFETCH(int, programNumber);
     ImageStatus status;
-    Image *upright = LoadFullImage(photo("canon_eos_6d_adobergb_small.jpg"), Dictionary(), status);
+    Image* upright = LoadFullImage(photo("canon_eos_6d_adobergb_small.jpg"), Dictionary(), status);
     CRelease releaseUpright{upright};
     QVERIFY(upright);
     const int w = upright->Width();
@@ -476,21 +476,21 @@ void CImageLoadingTest::mirroredQuarterTurnOrientations()
             int sy = 0;
             correction.SourcePixel(x, y, h, w, sx, sy);
             for (int c = 0; c < 3; ++c) {
-                stored.Buffer(0)[(size_t(sy) * h + sx) * 3 + c]
-                    = uint8_t(std::lround(reference[(size_t(y) * w + x) * 3 + c] * 255.f));
+                stored.Buffer(0)[(size_t(sy) * h + sx) * 3 + c] =
+                    uint8_t(std::lround(reference[(size_t(y) * w + x) * 3 + c] * 255.f));
             }
         }
     }
     QTemporaryDir folder;
     const std::string path = folder.filePath("oriented.jpg").toStdString();
-    Image *storedImage = CreateImageFromPixelData(stored);
+    Image* storedImage = CreateImageFromPixelData(stored);
     CRelease releaseStored{storedImage};
     Dictionary options;
     options.SetValueForKey(kImageSaveOptionJPEGQuality, Value(98));
     QVERIFY(storedImage->SaveDeduceFormat(path, options, status));
     setFileOrientation(path, exifOrientation);
 
-    Image *loaded = LoadFullImage(path, Dictionary(), status);
+    Image* loaded = LoadFullImage(path, Dictionary(), status);
     CRelease releaseLoaded{loaded};
     QVERIFY(loaded);
     QCOMPARE(loaded->Size(), Size(h, w));
@@ -510,8 +510,8 @@ void CImageLoadingTest::mirroredQuarterTurnOrientations()
             int sy = 0;
             orientation->SourcePixel(x, y, loaded->Width(), loaded->Height(), sx, sy);
             for (int c = 0; c < 3; ++c) {
-                difference += std::abs(loadedPixels[(size_t(sy) * h + sx) * 3 + c]
-                                       - reference[(size_t(y) * w + x) * 3 + c]);
+                difference +=
+                    std::abs(loadedPixels[(size_t(sy) * h + sx) * 3 + c] - reference[(size_t(y) * w + x) * 3 + c]);
             }
         }
     }
@@ -546,15 +546,16 @@ void CImageLoadingTest::saveThenReload_data()
     QTest::addColumn<QString>("target");
     QTest::addColumn<bool>("force8Bits");
     QTest::addColumn<int>("reloadedSampleType");
-    QTest::newRow("adobe rgb jpeg to jpeg") << "canon_eos_6d_adobergb_small.jpg" << "out.jpg" << false
-                                            << int(kSampleTypeUInt8);
-    QTest::newRow("orientation 8 jpeg to tiff") << "canon_powershot_a85_orient8.jpg" << "out.tif" << false
-                                                << int(kSampleTypeUInt8);
-    QTest::newRow("16-bit tiff stays 16-bit") << "flower_rgb16_small.tif" << "out.tiff" << false
-                                              << int(kSampleTypeUInt16);
-    QTest::newRow("16-bit tiff forced to 8 bits") << "flower_rgb16_small.tif" << "out.tif" << true
-                                                  << int(kSampleTypeUInt8);
-    QTest::newRow("raw to 16-bit tiff") << "canon_eos_6d_linear.dng" << "out.tif" << false << int(kSampleTypeUInt16);
+    QTest::newRow("adobe rgb jpeg to jpeg") << "canon_eos_6d_adobergb_small.jpg"
+                                            << "out.jpg" << false << int(kSampleTypeUInt8);
+    QTest::newRow("orientation 8 jpeg to tiff") << "canon_powershot_a85_orient8.jpg"
+                                                << "out.tif" << false << int(kSampleTypeUInt8);
+    QTest::newRow("16-bit tiff stays 16-bit") << "flower_rgb16_small.tif"
+                                              << "out.tiff" << false << int(kSampleTypeUInt16);
+    QTest::newRow("16-bit tiff forced to 8 bits") << "flower_rgb16_small.tif"
+                                                  << "out.tif" << true << int(kSampleTypeUInt8);
+    QTest::newRow("raw to 16-bit tiff") << "canon_eos_6d_linear.dng"
+                                        << "out.tif" << false << int(kSampleTypeUInt16);
 }
 
 void CImageLoadingTest::saveThenReload()
@@ -567,7 +568,7 @@ void CImageLoadingTest::saveThenReload()
     QFETCH(bool, force8Bits);
     QFETCH(int, reloadedSampleType);
     ImageStatus status;
-    Image *original = LoadFullImage(photo(source.toUtf8().constData()), Dictionary(), status);
+    Image* original = LoadFullImage(photo(source.toUtf8().constData()), Dictionary(), status);
     CRelease releaseOriginal{original};
     QVERIFY(original);
 
@@ -575,11 +576,11 @@ void CImageLoadingTest::saveThenReload()
     QVERIFY(exif);
     QVERIFY(exif->SetValue(Exif::kMetaDataOrientationKey, Value(1)));
     QCOMPARE(exif->GetValue(Exif::kMetaDataOrientationKey).AsInt(), 1);
-    ColorSpace *profile = exif->GetICCProfileCopy();
+    ColorSpace* profile = exif->GetICCProfileCopy();
     CRelease releaseProfile{profile};
     const std::unique_ptr<PixelData> pixels = original->GetPixelDataView();
     QVERIFY(pixels && pixels->GetStatus() == 0);
-    Image *rendered = profile ? CreateImageFromPixelData(*pixels, *exif, profile)
+    Image* rendered = profile ? CreateImageFromPixelData(*pixels, *exif, profile)
                               : CreateImageFromPixelData(*pixels, *exif, original->GetColorSpace());
     CRelease releaseRendered{rendered};
     QVERIFY(rendered);
@@ -595,7 +596,7 @@ void CImageLoadingTest::saveThenReload()
     QVERIFY2(rendered->SaveDeduceFormat(path, options, status, nullptr), status.GetMessage().c_str());
     QCOMPARE(status.GetCode(), kImageStatusOK);
 
-    Image *reloaded = LoadFullImage(path, Dictionary(), status);
+    Image* reloaded = LoadFullImage(path, Dictionary(), status);
     CRelease releaseReloaded{reloaded};
     QVERIFY2(reloaded, status.GetMessage().c_str());
     QCOMPARE(reloaded->Size(), original->Size());
@@ -617,7 +618,7 @@ void CImageLoadingTest::failedSaveKeepsExistingFile()
     // A save that cannot be written reports a status and an unknown suffix is refused; an existing
     // file is left as it was.
     ImageStatus status;
-    Image *image = LoadFullImage(photo("flower_rgb16_small.tif"), Dictionary(), status);
+    Image* image = LoadFullImage(photo("flower_rgb16_small.tif"), Dictionary(), status);
     CRelease release{image};
     QVERIFY(image);
     QTemporaryDir folder;
@@ -634,7 +635,7 @@ namespace {
 
 std::vector<std::string> g_logged;
 
-void collectLog(const char *source, LogLevel level, const char *format, va_list arguments)
+void collectLog(const char* source, LogLevel level, const char* format, va_list arguments)
 {
     char text[512];
     std::vsnprintf(text, sizeof(text), format, arguments);

@@ -171,8 +171,8 @@ void CImagePixelsTest::imageFromPixelDataWithExifAndProfile()
                        "xmlns:tiff='http://ns.adobe.com/tiff/1.0/' tiff:Make='Qovcam' tiff:Model='QX-1'/></rdf:RDF>"
                        "</x:xmpmeta>";
     Exif exif;
-    QVERIFY(XmpHelpers::CreateFakeExifFromBuffer(xmp, sizeof(xmp) - 1, adobeBytes.data(), adobeBytes.size(), 8, 4,
-                                                 exif));
+    QVERIFY(
+        XmpHelpers::CreateFakeExifFromBuffer(xmp, sizeof(xmp) - 1, adobeBytes.data(), adobeBytes.size(), 8, 4, exif));
 
     Image* plain = CreateImageFromPixelData(*pixels);
     CRelease releasePlain{plain};
@@ -189,7 +189,7 @@ void CImagePixelsTest::imageFromPixelDataWithExifAndProfile()
     Image* withSpace = CreateImageFromPixelData(*pixels, adobe);
     CRelease releaseSpace{withSpace};
     QCOMPARE(withSpace->GetColorSpace()->GetDescription(), adobe->GetDescription());
-    QCOMPARE(adobe->RetainCount(), 2);  // ours and the image's; the EXIF form made its own
+    QCOMPARE(adobe->RetainCount(), 2); // ours and the image's; the EXIF form made its own
 
     const uint8_t notAProfile[] = "not an icc profile at all";
     ColorSpace* broken = new ColorSpace(notAProfile, sizeof(notAProfile));

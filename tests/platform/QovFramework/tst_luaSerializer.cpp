@@ -42,13 +42,14 @@ Dictionary everyKind()
     d.SetValueForKey("IntMax", std::numeric_limits<int32_t>::max());
     d.SetValueForKey("UnsignedMax", std::numeric_limits<uint32_t>::max());
     d.SetValueForKey("UnsignedZero", 0u);
-    d.SetValueForKey("Doubles", Qov::ValueArray{0.1, -0.0, 1.0, 1e300, 5e-324, -2.5e-7, 123456789012.0,
-                                                std::numeric_limits<double>::infinity(),
-                                                -std::numeric_limits<double>::infinity(),
-                                                std::numeric_limits<double>::quiet_NaN()});
+    d.SetValueForKey("Doubles",
+                     Qov::ValueArray{0.1, -0.0, 1.0, 1e300, 5e-324, -2.5e-7, 123456789012.0,
+                                     std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                                     std::numeric_limits<double>::quiet_NaN()});
     d.SetValueForKey("Quotes", "say \"hi\" and 'bye' \\ [[ ]] ]=]");
     d.SetValueForKey("Newlines", "line1\nline2\r\nend\t!");
-    d.SetValueForKey("Utf8", "Gr\xC3\xBC\xC3\x9F" "e \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80");
+    d.SetValueForKey("Utf8", "Gr\xC3\xBC\xC3\x9F"
+                             "e \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80");
     d.SetValueForKey("AllBytes", allBytes);
     d.SetValueForKey("Empty", "");
     d.SetValueForKey("EmptyArray", Qov::ValueArray());

@@ -64,9 +64,8 @@ private slots:
         QTest::newRow("bool true") << Value(true) << true << 1 << 1u << 1.0 << QByteArray() << true;
         QTest::newRow("int -7") << Value(-7) << true << -7 << 0u << -7.0 << QByteArray() << false;
         QTest::newRow("int 0") << Value(0) << false << 0 << 0u << 0.0 << QByteArray() << true;
-        QTest::newRow("unsigned above int range")
-            << Value(4000000000u) << true << std::numeric_limits<int>::max() << 4000000000u << 4e9 << QByteArray()
-            << false;
+        QTest::newRow("unsigned above int range") << Value(4000000000u) << true << std::numeric_limits<int>::max()
+                                                  << 4000000000u << 4e9 << QByteArray() << false;
         QTest::newRow("double 2.9 truncates") << Value(2.9) << true << 2 << 2u << 2.9 << QByteArray() << true;
         QTest::newRow("double -2.9 truncates") << Value(-2.9) << true << -2 << 0u << -2.9 << QByteArray() << false;
         QTest::newRow("double 1e20 saturates") << Value(1e20) << true << std::numeric_limits<int>::max()
@@ -74,10 +73,9 @@ private slots:
         QTest::newRow("double -1e20 saturates")
             << Value(-1e20) << true << std::numeric_limits<int>::min() << 0u << -1e20 << QByteArray() << false;
         QTest::newRow("double NaN") << Value(nan) << false << 0 << 0u << nan << QByteArray() << false;
-        QTest::newRow("text true is not a bool") << Value("true") << false << 0 << 0u << 0.0 << QByteArray("true")
-                                                 << false;
-        QTest::newRow("text 12 is not a number") << Value("12") << false << 0 << 0u << 0.0 << QByteArray("12")
-                                                 << false;
+        QTest::newRow("text true is not a bool")
+            << Value("true") << false << 0 << 0u << 0.0 << QByteArray("true") << false;
+        QTest::newRow("text 12 is not a number") << Value("12") << false << 0 << 0u << 0.0 << QByteArray("12") << false;
         QTest::newRow("dictionary") << Value(sampleDictionary()) << false << 0 << 0u << 0.0 << QByteArray() << false;
         QTest::newRow("array") << Value(Qov::ValueArray{1.0}) << false << 0 << 0u << 0.0 << QByteArray() << false;
     }

@@ -99,8 +99,9 @@ private slots:
     {
         const auto table = Qov::parameterTable();
         QVERIFY(!table.empty());
-        QVERIFY(std::is_sorted(table.begin(), table.end(),
-                               [](const Qov::CParameterSpec& a, const Qov::CParameterSpec& b) { return a.key < b.key; }));
+        QVERIFY(
+            std::is_sorted(table.begin(), table.end(),
+                           [](const Qov::CParameterSpec& a, const Qov::CParameterSpec& b) { return a.key < b.key; }));
         for (const Qov::CParameterSpec& paramSpec : table)
             QCOMPARE(Qov::findParameter(paramSpec.key), &paramSpec);
         QCOMPARE(Qov::findParameter(""), nullptr);

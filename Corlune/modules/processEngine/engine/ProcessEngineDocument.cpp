@@ -22,13 +22,12 @@ CProcessEngineDocument::~CProcessEngineDocument()
     close();
 }
 
-std::unique_ptr<CProcessEngineJobsPool> CProcessEngineDocument::makePool(const QovImageProxyPtr& image,
-                                                                         int fileFormat,
+std::unique_ptr<CProcessEngineJobsPool> CProcessEngineDocument::makePool(const QovImageProxyPtr& image, int fileFormat,
                                                                          bool useMetadataOrientation, int flags,
                                                                          const Qov::Dictionary& initialAfterParams)
 {
-    return std::make_unique<CProcessEngineJobsPool>(image, fileFormat, useMetadataOrientation, flags,
-                                                    m_resultReceiver, &m_zoomFactor, initialAfterParams);
+    return std::make_unique<CProcessEngineJobsPool>(image, fileFormat, useMetadataOrientation, flags, m_resultReceiver,
+                                                    &m_zoomFactor, initialAfterParams);
 }
 
 void CProcessEngineDocument::replacePool(std::unique_ptr<CProcessEngineJobsPool> pool)
@@ -77,8 +76,7 @@ RenderSide& CProcessEngineDocument::side(bool isBefore) const
     return isBefore ? m_pool->renderState().beforeSide() : m_pool->renderState().afterSide();
 }
 
-bool CProcessEngineDocument::areParametersEquivalent(const Qov::Dictionary& first,
-                                                     const Qov::Dictionary& second) const
+bool CProcessEngineDocument::areParametersEquivalent(const Qov::Dictionary& first, const Qov::Dictionary& second) const
 {
     if (!m_pool)
         return false;

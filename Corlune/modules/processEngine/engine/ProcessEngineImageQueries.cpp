@@ -196,8 +196,8 @@ QImage CProcessEngineImageQueries::brushImage(const BrushParameters& brush) cons
     return pool ? pool->getBrushImage(brush) : QImage();
 }
 
-std::optional<Qov::Metadata::WhiteBalanceEntry> CProcessEngineImageQueries::whiteBalanceFromColor(
-    const Qov::Color& color) const
+std::optional<Qov::Metadata::WhiteBalanceEntry>
+CProcessEngineImageQueries::whiteBalanceFromColor(const Qov::Color& color) const
 {
     CProcessEngineJobsPool* pool = m_document.pool();
     ASSERT_X_RETURN_VALUE(pool, "Jobs pool is nullptr", std::nullopt);

@@ -58,8 +58,8 @@ public:
     QSize sizeOfProcessedAfterImage() const;
     Qov::ValueArray cropRect(bool oriented, bool fromToolBase) const;
     double keystoningHorizon(bool fromToolBase) const;
-    QList<QPointF> projectPointCoordinates(const QList<QPointF>& points, const std::string& from,
-                                           const std::string& to, int option) const;
+    QList<QPointF> projectPointCoordinates(const QList<QPointF>& points, const std::string& from, const std::string& to,
+                                           int option) const;
     // direction 0: from the input picture to the output one.
     QList<QPointF> projectPointCoordinates(const QList<QPointF>& points, int direction, int option) const;
 

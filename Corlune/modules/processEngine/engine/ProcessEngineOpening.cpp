@@ -179,8 +179,8 @@ void CProcessEngineOpening::startDocument(int fileFormat, const QovImageProxyPtr
     CProcessEngineJobsPool* opened = m_document.pool();
 
     if (flags & CeUtils::ImageFlags::kDigitalZoom)
-        m_document.addTask(ProcessEngineOutput::makePresetThumbnailTask(opened, QStringLiteral("default"),
-                                                                        QSize(-1, -1), 0));
+        m_document.addTask(
+            ProcessEngineOutput::makePresetThumbnailTask(opened, QStringLiteral("default"), QSize(-1, -1), 0));
     QObject::connect(opened, &CProcessEngineJobsPool::updateOfCurrentRotationRequired, &m_rotation,
                      &CProcessEngineRotation::updateCurrentRotation);
 

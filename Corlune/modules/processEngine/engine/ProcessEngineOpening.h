@@ -30,8 +30,7 @@ public:
     // Waits for the previous image's work first. False when the file is no
     // image the engine takes; strError (may be null) then holds the user's
     // message.
-    bool openFile(const QString& path, bool pluginMode, const Qov::Dictionary& initialAfterParams,
-                  QString* strError);
+    bool openFile(const QString& path, bool pluginMode, const Qov::Dictionary& initialAfterParams, QString* strError);
     // The host's image, with orientation 1 and no description flags.
     bool openPhotoshopImage(const QovImageProxyPtr& image, Qov::FileFormat fileFormat);
 

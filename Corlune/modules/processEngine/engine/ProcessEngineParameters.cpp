@@ -85,8 +85,8 @@ void CProcessEngineParameters::onCEPropertyFloatChanged(const std::string& key, 
     }
     writeAfterValue(key, Qov::Value(value));
     recalculateCropIfGeometryKey(key);
-    const bool reset =
-        key == "FramingScaleFactor" && m_queries.afterParameters().GetValueForKey("FramingOutside").AsBool();
+    const bool reset = key == "FramingScaleFactor"
+                       && m_queries.afterParameters().GetValueForKey("FramingOutside").AsBool();
     m_previews.reprocessSide(false, reset);
 }
 
@@ -257,4 +257,3 @@ void CProcessEngineParameters::setKeystoningHorizon(double fVal, bool force)
     m_document.removeImageTasks(2 + 8, true);
     m_previews.reprocessSide(false, true);
 }
-

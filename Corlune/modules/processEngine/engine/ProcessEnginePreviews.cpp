@@ -116,8 +116,9 @@ void CProcessEnginePreviews::processLoResMaskImage(std::optional<int> maskIndex)
     if (!pool)
         return;
     auto* task = new CProcessEngineLoResMaskRasterizationTask(pool, *maskIndex);
-    connect(task, &CProcessEngineLoResMaskRasterizationTask::loResMaskProcessed, this,
-            [this](const LoResMaskProcessingResult& result) { emit loResMaskChanged(result.mask, result.fullOutputSize); });
+    connect(
+        task, &CProcessEngineLoResMaskRasterizationTask::loResMaskProcessed, this,
+        [this](const LoResMaskProcessingResult& result) { emit loResMaskChanged(result.mask, result.fullOutputSize); });
     m_document.addTask(task);
     processHiResMaskImage(m_hiResMaskRect);
 }
@@ -152,8 +153,7 @@ CHistogramDataPtr CProcessEnginePreviews::histogram(bool isBefore) const
 
 // ---- Results -----------------------------------------------------------------
 
-bool CProcessEnginePreviews::acceptsRenderResult(const QovImageProxyWeakPtr& image,
-                                                 const ImageProcessingResult& result)
+bool CProcessEnginePreviews::acceptsRenderResult(const QovImageProxyWeakPtr& image, const ImageProcessingResult& result)
 {
     if (!m_document.isCurrentImage(image))
         return false;
@@ -238,8 +238,8 @@ bool CProcessEnginePreviews::showRotatedImages(const ImageLowResProcessingResult
     storeSideResult(false, after);
     // One render serving both sides gives one pixmap, as it gives one image.
     const QPixmap beforePreview = QPixmap::fromImage(before.image);
-    const QPixmap afterPreview =
-        after.image.cacheKey() == before.image.cacheKey() ? beforePreview : QPixmap::fromImage(after.image);
+    const QPixmap afterPreview = after.image.cacheKey() == before.image.cacheKey() ? beforePreview
+                                                                                   : QPixmap::fromImage(after.image);
     emit loResImagesRendered(beforePreview, before.fullOutputSize, afterPreview, after.fullOutputSize);
     return true;
 }

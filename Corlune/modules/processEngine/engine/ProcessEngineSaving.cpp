@@ -17,8 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-CProcessEngineSaving::CProcessEngineSaving(CProcessEngineDocument& document,
-                                           const CProcessEngineImageQueries& queries)
+CProcessEngineSaving::CProcessEngineSaving(CProcessEngineDocument& document, const CProcessEngineImageQueries& queries)
     : m_document(document)
     , m_queries(queries)
 {
@@ -31,9 +30,8 @@ CProcessEngineJobsPool* CProcessEngineSaving::pool() const
     return m_document.pool();
 }
 
-void CProcessEngineSaving::saveOpenedFile(const QString& path, int jpgCompression, bool tiffCompress,
-                                          bool tiffConvert, Qov::FileFormat fileFormat,
-                                          IExternalImageSaver* pExternalSaver)
+void CProcessEngineSaving::saveOpenedFile(const QString& path, int jpgCompression, bool tiffCompress, bool tiffConvert,
+                                          Qov::FileFormat fileFormat, IExternalImageSaver* pExternalSaver)
 {
     startSaveOperation(path, jpgCompression, tiffCompress, tiffConvert, fileFormat, pExternalSaver);
 }
@@ -85,8 +83,8 @@ void CProcessEngineSaving::startSaveOperation(const QString& path, int jpgCompre
     m_document.waitUntilProcessingIsActive(ImageProcessing);
     if (!pool())
         return;
-    m_document.addTask(ProcessEngineOutput::makeSaveToFileTask(pool(), path, jpgCompression, tiffCompress,
-                                                               tiffConvert, fileFormat));
+    m_document.addTask(
+        ProcessEngineOutput::makeSaveToFileTask(pool(), path, jpgCompression, tiffCompress, tiffConvert, fileFormat));
 }
 
 void CProcessEngineSaving::onExternalFileSaved(const QString& outputFile, bool success)
@@ -155,7 +153,8 @@ PixelDataPtr CProcessEngineSaving::processOpenedImageForPS()
         else if (!pool()->initialImage())
             LOG_D("CProcessEngineSaving::processOpenedImageForPS: Source image is not in pool after processing task");
         else if (rendered.toStrongRef() && !m_document.isCurrentImage(rendered))
-            LOG_D("CProcessEngineSaving::processOpenedImageForPS: Source image in pool does not equal to initial image");
+            LOG_D(
+                "CProcessEngineSaving::processOpenedImageForPS: Source image in pool does not equal to initial image");
         result = PixelDataPtr();
     }
     emit fileSaveCompleted(!result.isNull(), Qov::kFileFormatUnknown);

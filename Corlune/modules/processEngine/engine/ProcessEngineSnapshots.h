@@ -53,8 +53,7 @@ public:
     void createImageForSnapshot(const QUuid& snapshotId);
 
     // A snapshot image delivered on the main thread.
-    void onImageForSnapshotCreated(const QovImageProxyWeakPtr& image, const QUuid& snapshotId,
-                                   const QImage& snapshot);
+    void onImageForSnapshotCreated(const QovImageProxyWeakPtr& image, const QUuid& snapshotId, const QImage& snapshot);
 
 signals:
     void snapshotWasRecalled(const QUuid& snapshotId, const Qov::Dictionary& dictionary);

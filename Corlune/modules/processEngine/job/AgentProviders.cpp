@@ -78,8 +78,7 @@ void CSequentialAgentProvider::removeTarget(const std::string& name)
         m_agent->RemoveTarget(name);
 }
 
-Qov::Target* CSequentialAgentProvider::addTarget(const std::string& name, int mode,
-                                                 const Qov::Dictionary& parameters)
+Qov::Target* CSequentialAgentProvider::addTarget(const std::string& name, int mode, const Qov::Dictionary& parameters)
 {
     return m_agent ? m_agent->AddTarget(name, mode, parameters) : nullptr;
 }
@@ -132,7 +131,7 @@ CProcessEngineAgentProvider::CProcessEngineAgentProvider(const QovImageProxyPtr&
     if (image && image->image()) {
         const Qov::Size size = image->image()->Size();
         LOG_D("CProcessEngineAgentProvider::CProcessEngineAgentProvider: Image loaded. Size: " << size.Width() << ", "
-                                                                                              << size.Height());
+                                                                                               << size.Height());
     }
 }
 

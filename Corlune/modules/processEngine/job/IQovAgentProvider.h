@@ -43,8 +43,8 @@ public:
     virtual void updateTargetParameters(const std::string& name, const Qov::Dictionary& parameters) = 0;
     // Schedules and runs the processing of a named target; false when it
     // could not be scheduled or did not complete.
-    virtual bool scheduleThreadGraphProcess(const std::string& name, unsigned scale,
-                                            const Qov::Rect* region, Qov::Progress* progress) = 0;
+    virtual bool scheduleThreadGraphProcess(const std::string& name, unsigned scale, const Qov::Rect* region,
+                                            Qov::Progress* progress) = 0;
     // Empty when unavailable.
     virtual Qov::Dictionary getOutputParameters(const std::string& name, unsigned scale) = 0;
 };

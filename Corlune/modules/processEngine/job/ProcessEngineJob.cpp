@@ -174,8 +174,8 @@ void CProcessEngineJob::executeTask(CBaseTask* task, const Testable* stopTest)
         task->markRunStarted();
         task->run(provider, progress);
     } catch (const Qov::Exception& e) {
-        LOG_W("exception of Qov framework (" << QString::fromLocal8Bit(e.Name()) << ") occurred: "
-                                             << QString::fromLocal8Bit(e.Description()) << " ");
+        LOG_W("exception of Qov framework (" << QString::fromLocal8Bit(e.Name())
+                                             << ") occurred: " << QString::fromLocal8Bit(e.Description()) << " ");
         reportFailure(task);
     } catch (const std::exception& e) {
         LOG_E("Task " << task->id() << " failed with an exception: " << e.what());

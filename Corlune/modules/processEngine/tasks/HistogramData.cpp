@@ -39,10 +39,14 @@ CHistogramData::CHistogramData(int peak)
 const CHistogramData::Channel& CHistogramData::channel(int channel) const
 {
     switch (channel) {
-    case HistogramChannelRed: return m_red;
-    case HistogramChannelGreen: return m_green;
-    case HistogramChannelBlue: return m_blue;
-    default: return emptyChannel();
+    case HistogramChannelRed:
+        return m_red;
+    case HistogramChannelGreen:
+        return m_green;
+    case HistogramChannelBlue:
+        return m_blue;
+    default:
+        return emptyChannel();
     }
 }
 
@@ -70,8 +74,8 @@ int CHistogramData::signature(int channel) const
     if (channel == HistogramChannelPeak)
         return m_peak;
     const Channel& values = this->channel(channel);
-    return qChecksum(QByteArrayView(reinterpret_cast<const char*>(values.constData()),
-                                    values.size() * qsizetype(sizeof(int))));
+    return qChecksum(
+        QByteArrayView(reinterpret_cast<const char*>(values.constData()), values.size() * qsizetype(sizeof(int))));
 }
 
 CHistogramDataPtr histogramDataFromOutputParameters(const Qov::Dictionary& outputParameters)

@@ -15,8 +15,8 @@ constexpr int kFullResolutionMode = 1;
 
 } // namespace
 
-CProcessEnginePrintTask::CProcessEnginePrintTask(IImageProcessingDataProvider* provider, double width,
-                                                 double height, const QString& sizeUnit, unsigned int resolution)
+CProcessEnginePrintTask::CProcessEnginePrintTask(IImageProcessingDataProvider* provider, double width, double height,
+                                                 const QString& sizeUnit, unsigned int resolution)
     : CProcessEngineOutputTask(provider, ProcessingTaskIds::kPrint, QRectF())
 {
     registerImageProxyMetaTypes();

@@ -56,8 +56,8 @@ Qov::Target* CProcessEngineSaveTask::AgentProvider::addTarget(int mode, const Qo
     return agent() ? agent()->AddTarget(mode, parameters, Qov::Filter::IdentityFilter) : nullptr;
 }
 
-bool CProcessEngineSaveTask::AgentProvider::scheduleThreadGraphProcess(const std::string&, unsigned,
-                                                                       const Qov::Rect*, Qov::Progress*)
+bool CProcessEngineSaveTask::AgentProvider::scheduleThreadGraphProcess(const std::string&, unsigned, const Qov::Rect*,
+                                                                       Qov::Progress*)
 {
     ASSERT_X(false, "not implemented!");
     return false;
@@ -134,9 +134,9 @@ void CProcessEngineSaveTask::reportFailure()
 
 // ---- File save -----------------------------------------------------------------
 
-CProcessEngineSaveToFileTask::CProcessEngineSaveToFileTask(IImageProcessingDataProvider* provider,
-                                                           const QString& path, int jpegQuality,
-                                                           bool tiffCompression, bool eightBit, int fileFormat)
+CProcessEngineSaveToFileTask::CProcessEngineSaveToFileTask(IImageProcessingDataProvider* provider, const QString& path,
+                                                           int jpegQuality, bool tiffCompression, bool eightBit,
+                                                           int fileFormat)
     : CProcessEngineSaveTask(provider, eightBit)
     , m_path(path)
     , m_jpegQuality(jpegQuality)
@@ -170,9 +170,8 @@ Qov::FileFormat CProcessEngineSaveToFileTask::writtenFormat() const
 {
     const Qov::FileFormat byExtension = Qov::GetFileFormatFromPath(utf8(m_path));
     if (m_fileFormat != -1 && m_fileFormat != byExtension)
-        LOG_W("CProcessEngineSaveToFileTask::writtenFormat: Format " << m_fileFormat << " asked for " << m_path
-                                                                     << ", written as " << int(byExtension)
-                                                                     << " by its extension");
+        LOG_W("CProcessEngineSaveToFileTask::writtenFormat: Format "
+              << m_fileFormat << " asked for " << m_path << ", written as " << int(byExtension) << " by its extension");
     return byExtension;
 }
 

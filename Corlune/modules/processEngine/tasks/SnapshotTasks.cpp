@@ -23,8 +23,8 @@ const QString kDefaultPresetId = QStringLiteral("default");
 
 // ---- Snapshot ---------------------------------------------------------------
 
-CProcessEngineSnapshotTask::CProcessEngineSnapshotTask(IImageProcessingDataProvider* provider,
-                                                       const QUuid& snapshotId, const Qov::Dictionary& dictionary)
+CProcessEngineSnapshotTask::CProcessEngineSnapshotTask(IImageProcessingDataProvider* provider, const QUuid& snapshotId,
+                                                       const Qov::Dictionary& dictionary)
     : CProcessEngineOutputTask(provider, ProcessingTaskIds::kSnapshot, QRectF())
     , m_snapshotId(snapshotId)
     , m_dictionary(dictionary)
@@ -65,8 +65,7 @@ Qov::Dictionary CProcessEngineSnapshotTask::getDictionaryParameters()
     return dictionary;
 }
 
-Qov::Target* CProcessEngineSnapshotTask::createTarget(const Qov::Dictionary& parameters,
-                                                      IQovAgentProvider* provider)
+Qov::Target* CProcessEngineSnapshotTask::createTarget(const Qov::Dictionary& parameters, IQovAgentProvider* provider)
 {
     return provider ? provider->addTarget(kListRenderMode, parameters, this) : nullptr;
 }

@@ -25,8 +25,7 @@ bool isSafeFolderPath(const std::string& path)
 
 } // namespace
 
-bool AdministratorActions::writeFile(const std::string& path, const std::string& mode,
-                                     const QByteArray& content) const
+bool AdministratorActions::writeFile(const std::string& path, const std::string& mode, const QByteArray& content) const
 {
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::WriteOnly)) {

@@ -142,11 +142,16 @@ void addApplicationFonts()
 QStringList baseStyleSheetPaths(const QString& languageAbbreviation, bool skipEssential)
 {
     QStringList paths = {
-        QStringLiteral(":/qss/win.qss"),      QStringLiteral(":/qss/menu.qss"),
-        QStringLiteral(":/qss/toolBar.qss"),  QStringLiteral(":/qss/previewArea.qss"),
-        QStringLiteral(":/qss/sideBar.qss"),  QStringLiteral(":/qss/combobox.qss"),
-        QStringLiteral(":/qss/slider.qss"),   QStringLiteral(":/qss/tools.qss"),
-        QStringLiteral(":/qss/dialogs.qss"),  QStringLiteral(":/qss/timeMachine.qss"),
+        QStringLiteral(":/qss/win.qss"),
+        QStringLiteral(":/qss/menu.qss"),
+        QStringLiteral(":/qss/toolBar.qss"),
+        QStringLiteral(":/qss/previewArea.qss"),
+        QStringLiteral(":/qss/sideBar.qss"),
+        QStringLiteral(":/qss/combobox.qss"),
+        QStringLiteral(":/qss/slider.qss"),
+        QStringLiteral(":/qss/tools.qss"),
+        QStringLiteral(":/qss/dialogs.qss"),
+        QStringLiteral(":/qss/timeMachine.qss"),
         QStringLiteral(":/qss/extra-%1.qss").arg(languageAbbreviation),
     };
     if (!skipEssential)
@@ -164,8 +169,7 @@ void setCustomStyleSheet(QWidget* widget, const QFlags<QssLoadOption>& options, 
     QString text = readStyleSheetFile(QStringLiteral(":/qss/custom.qss"));
     if (options.testFlag(LoadBaseStyleSheets)) {
         const QString language = Singleton<CLanguageManager>::instance().currentLanguageAbbrv();
-        for (const QString& path :
-             baseStyleSheetPaths(language, options.testFlag(SkipEssentialStyleSheet)))
+        for (const QString& path : baseStyleSheetPaths(language, options.testFlag(SkipEssentialStyleSheet)))
             text += readStyleSheetFile(path);
     }
     if (options.testFlag(LoadFaultRelayStyleSheet))

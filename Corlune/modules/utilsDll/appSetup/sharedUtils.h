@@ -19,11 +19,11 @@ namespace QOV_ztnv7 {
 // ":/qss/custom.qss" which always comes first.
 enum QssLoadOption
 {
-    LoadBaseStyleSheets = 0x1,       // the base sheets, in their fixed order
-    KeepWidgetStyleSheet = 0x2,      // the widget's own sheet at the very end
-    SkipEssentialStyleSheet = 0x4,   // base sheets without essintial.qss
-    LoadFaultRelayStyleSheet = 0x8,  // ":/qss/fault_relay.qss"
-    LoadPrintingStyleSheet = 0x10,   // ":/qss/printing.qss"
+    LoadBaseStyleSheets = 0x1,      // the base sheets, in their fixed order
+    KeepWidgetStyleSheet = 0x2,     // the widget's own sheet at the very end
+    SkipEssentialStyleSheet = 0x4,  // base sheets without essintial.qss
+    LoadFaultRelayStyleSheet = 0x8, // ":/qss/fault_relay.qss"
+    LoadPrintingStyleSheet = 0x10,  // ":/qss/printing.qss"
 };
 Q_DECLARE_FLAGS(QssLoadOptions, QssLoadOption)
 

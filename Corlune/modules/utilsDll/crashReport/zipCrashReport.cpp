@@ -121,10 +121,9 @@ CZipCrashReport::CZipCrashReport(const QString& product, const QString& email, c
     m_d->m_deleteAfterSend = deleteAfterSend;
     const QString crashPath = crashFolder(&CStorageLocation::crashFilesPath);
     m_d->m_crashDir = QDir(crashPath);
-    m_d->m_zipFileInfo = QFileInfo(crashPath + kArchivePrefix
-                                   + QDateTime::currentDateTime().toString(kTimestampFormat) + QStringLiteral(".zip"));
-    connect(&m_d->m_transport, qOverload<>(&QtSoapHttpTransport::responseReady), this,
-            &CZipCrashReport::httpResponce);
+    m_d->m_zipFileInfo = QFileInfo(crashPath + kArchivePrefix + QDateTime::currentDateTime().toString(kTimestampFormat)
+                                   + QStringLiteral(".zip"));
+    connect(&m_d->m_transport, qOverload<>(&QtSoapHttpTransport::responseReady), this, &CZipCrashReport::httpResponce);
     createCrashReport();
 }
 

@@ -36,8 +36,7 @@ bool insideBox(const QLineF& segment, const QPointF& point, double grow)
 
 // The nearest reachable foot, or nothing: unlike the exported form, a foot
 // at the origin is not mistaken for "none".
-std::optional<QPointF> nearestPerpendicular(const QList<QLineF>& segments, const QPointF& point,
-                                            double tolerance)
+std::optional<QPointF> nearestPerpendicular(const QList<QLineF>& segments, const QPointF& point, double tolerance)
 {
     if (segments.isEmpty())
         return std::nullopt;
@@ -230,9 +229,8 @@ bool auxContainsPointIncludingBorders(const QRectF& rect, const QPointF& point, 
 
 bool auxContainsPointsIncludingBorders(const QRectF& rect, const QList<QPointF>& points, double tolerance)
 {
-    return std::all_of(points.cbegin(), points.cend(), [&](const QPointF& point) {
-        return auxContainsPointIncludingBorders(rect, point, tolerance);
-    });
+    return std::all_of(points.cbegin(), points.cend(),
+                       [&](const QPointF& point) { return auxContainsPointIncludingBorders(rect, point, tolerance); });
 }
 
 } // namespace QOV_ztnv7

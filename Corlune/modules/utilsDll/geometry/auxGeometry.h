@@ -36,8 +36,7 @@ UTILSDLL_EXPORT QPointF auxGetPerpendicularToNearestLine(const QList<QLineF>& se
                                                          double tolerance);
 UTILSDLL_EXPORT QPointF auxGetPerpendicularToNearestLine(const QPolygonF& polygon, const QPointF& point,
                                                          double tolerance);
-UTILSDLL_EXPORT QPointF auxGetPerpendicularToNearestLine(const QRectF& rect, const QPointF& point,
-                                                         double tolerance);
+UTILSDLL_EXPORT QPointF auxGetPerpendicularToNearestLine(const QRectF& rect, const QPointF& point, double tolerance);
 
 // First crossing of the segment with the rectangle's left, top, bottom and
 // right edges, in that order; (0, 0) when it crosses none.
@@ -50,15 +49,12 @@ UTILSDLL_EXPORT QLineF auxGetParallelLine(const QList<QPointF>& points, const QL
 
 // Where a crop corner outside the outline goes: the nearest reachable point
 // on the outline, else the nearest vertex.
-UTILSDLL_EXPORT QPointF auxGetPointForImageCorner(const QPolygonF& polygon, const QPointF& point,
-                                                  double tolerance);
+UTILSDLL_EXPORT QPointF auxGetPointForImageCorner(const QPolygonF& polygon, const QPointF& point, double tolerance);
 UTILSDLL_EXPORT QPointF auxGetPointForImageCorner(const QRectF& rect, const QPointF& point, double tolerance);
 
 // Inside the outline or within the tolerance of one of its edges.
-UTILSDLL_EXPORT bool auxContainsPointIncludingBorders(const QPolygonF& polygon, const QPointF& point,
-                                                      double tolerance);
-UTILSDLL_EXPORT bool auxContainsPointIncludingBorders(const QRectF& rect, const QPointF& point,
-                                                      double tolerance);
+UTILSDLL_EXPORT bool auxContainsPointIncludingBorders(const QPolygonF& polygon, const QPointF& point, double tolerance);
+UTILSDLL_EXPORT bool auxContainsPointIncludingBorders(const QRectF& rect, const QPointF& point, double tolerance);
 // Every point contained (true for an empty list).
 UTILSDLL_EXPORT bool auxContainsPointsIncludingBorders(const QRectF& rect, const QList<QPointF>& points,
                                                        double tolerance);

@@ -73,8 +73,7 @@ void CLanguageManager::createLanguageModel(const QStringList& names, const QStri
 {
     if (m_model.rowCount() > 0 || m_model.columnCount() > 0)
         return;
-    if (names.size() != numbers.size() || names.size() != paths.size()
-        || names.size() != abbreviations.size())
+    if (names.size() != numbers.size() || names.size() != paths.size() || names.size() != abbreviations.size())
         return;
     m_model.setColumnCount(4);
     m_model.setRowCount(int(names.size()));
@@ -151,11 +150,16 @@ QString CLanguageManager::currentLanguageAbbrv() const
 QString CLanguageManager::settingsAbbrv() const
 {
     switch (currentLanguageNumber()) {
-    case 1031: return QStringLiteral("de");
-    case 1036: return QStringLiteral("fr");
-    case 1041: return QStringLiteral("ja");
-    case 2052: return QStringLiteral("zh-CN");
-    default: return QStringLiteral("en");
+    case 1031:
+        return QStringLiteral("de");
+    case 1036:
+        return QStringLiteral("fr");
+    case 1041:
+        return QStringLiteral("ja");
+    case 2052:
+        return QStringLiteral("zh-CN");
+    default:
+        return QStringLiteral("en");
     }
 }
 
@@ -171,8 +175,7 @@ quint32 CLanguageManager::loadedLanguageID() const
 
 bool CLanguageManager::changeLanguage(int row)
 {
-    const QStandardItem* item = (row >= 0 && row < m_model.rowCount()) ? m_model.item(row, NumberColumn)
-                                                                        : nullptr;
+    const QStandardItem* item = (row >= 0 && row < m_model.rowCount()) ? m_model.item(row, NumberColumn) : nullptr;
     bool ok = false;
     const quint32 language = item ? item->text().toUInt(&ok) : 0;
     if (!ok) {

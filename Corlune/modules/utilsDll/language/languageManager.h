@@ -24,7 +24,7 @@ UTILSDLL_EXPORT QOV_ztnv7::CLanguageManager& Singleton<QOV_ztnv7::CLanguageManag
 
 namespace QOV_ztnv7 {
 
-UTILSDLL_EXPORT extern const QString kAppLanguageKey;   // "QovAppLanguage"
+UTILSDLL_EXPORT extern const QString kAppLanguageKey; // "QovAppLanguage"
 inline constexpr quint32 kEnglishLanguageId = 1033;
 inline constexpr quint32 kNoLanguageLoaded = 0xFFFFFFFFu;
 
@@ -85,8 +85,8 @@ private:
 
     quint32 currentLanguageNumber() const;
     void setCurrentLanguageNumber(quint32 id);
-    void createLanguageModel(const QStringList& names, const QStringList& numbers,
-                             const QStringList& paths, const QStringList& abbreviations);
+    void createLanguageModel(const QStringList& names, const QStringList& numbers, const QStringList& paths,
+                             const QStringList& abbreviations);
     int rowOfLanguage(quint32 id) const;
 
     QStandardItemModel m_model;

@@ -24,8 +24,8 @@ const QString kDisplayIccProfileKey = QStringLiteral("displayIccProfile");
 
 namespace {
 
-constexpr int kMaxNameBytes = 255;   // NAME_MAX
-constexpr int kMaxPathBytes = 4096;  // PATH_MAX, terminating zero included
+constexpr int kMaxNameBytes = 255;  // NAME_MAX
+constexpr int kMaxPathBytes = 4096; // PATH_MAX, terminating zero included
 
 const char* const kReservedNames =
     "CON|PRN|AUX|NUL|COM1|COM2|COM3|COM4|COM5|COM6|COM7|COM8|COM9|LPT1|LPT2|LPT3|LPT4|LPT5|LPT6|"
@@ -33,18 +33,17 @@ const char* const kReservedNames =
 
 const QRegularExpression& reservedNameExpression()
 {
-    static const QRegularExpression expression(
-        QRegularExpression::anchoredPattern(QString::fromLatin1(kReservedNames)),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression expression(QRegularExpression::anchoredPattern(QString::fromLatin1(kReservedNames)),
+                                               QRegularExpression::CaseInsensitiveOption);
     return expression;
 }
 
 const QRegularExpression& reservedPathExpression()
 {
-    static const QRegularExpression expression(
-        QRegularExpression::anchoredPattern(QStringLiteral(".*[/\\\\](") + QString::fromLatin1(kReservedNames)
-                                            + QLatin1Char(')')),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression expression(QRegularExpression::anchoredPattern(QStringLiteral(".*[/\\\\](")
+                                                                                   + QString::fromLatin1(kReservedNames)
+                                                                                   + QLatin1Char(')')),
+                                               QRegularExpression::CaseInsensitiveOption);
     return expression;
 }
 
@@ -96,9 +95,9 @@ bool copyTree(const QString& source, const QString& target)
 // Mount types whose files live on another machine.
 bool isNetworkFileSystem(const QByteArray& type)
 {
-    static const QList<QByteArray> kNetworkTypes = {"nfs", "nfs4", "cifs", "smb3", "smbfs", "afs",
-                                                    "9p", "ceph", "glusterfs", "sshfs", "fuse.sshfs",
-                                                    "davfs", "fuse.davfs2", "fuse.rclone"};
+    static const QList<QByteArray> kNetworkTypes = {"nfs",        "nfs4",  "cifs",        "smb3",       "smbfs",
+                                                    "afs",        "9p",    "ceph",        "glusterfs",  "sshfs",
+                                                    "fuse.sshfs", "davfs", "fuse.davfs2", "fuse.rclone"};
     return kNetworkTypes.contains(type);
 }
 
@@ -228,13 +227,12 @@ bool removeDirectoryContent(const QDir& folder)
     if (!folder.exists())
         return false;
     const QFileInfoList entries = folder.entryInfoList(
-        QDir::Files | QDir::AllDirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-        QDir::DirsFirst | QDir::Name);
+        QDir::Files | QDir::AllDirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::DirsFirst | QDir::Name);
     for (const QFileInfo& entry : entries) {
         const QString path = entry.absoluteFilePath();
         bool ok = false;
         if (entry.isSymLink())
-            ok = QFile::remove(path);   // the link itself, not what it points to
+            ok = QFile::remove(path); // the link itself, not what it points to
         else if (entry.isDir())
             ok = removeDirectoryContent(QDir(path));
         else
@@ -247,8 +245,7 @@ bool removeDirectoryContent(const QDir& folder)
     return true;
 }
 
-bool isEqualFileOrDirNames(const QFileInfo& first, const QFileInfo& second,
-                           FileManagement::CompareCondition condition)
+bool isEqualFileOrDirNames(const QFileInfo& first, const QFileInfo& second, FileManagement::CompareCondition condition)
 {
     QString a, b;
     switch (condition) {
@@ -268,8 +265,7 @@ bool isEqualFileOrDirNames(const QFileInfo& first, const QFileInfo& second,
     return a == b;
 }
 
-bool isEqualFileOrDirNames(const QString& first, const QString& second,
-                           FileManagement::CompareCondition condition)
+bool isEqualFileOrDirNames(const QString& first, const QString& second, FileManagement::CompareCondition condition)
 {
     return isEqualFileOrDirNames(QFileInfo(first), QFileInfo(second), condition);
 }

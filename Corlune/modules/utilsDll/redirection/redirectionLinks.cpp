@@ -18,13 +18,20 @@ bool isSiteWide(CRedirectionLinks::qovLinkType type)
 QString pathWord(CRedirectionLinks::qovLinkType type)
 {
     switch (type) {
-    case CRedirectionLinks::Home: return QStringLiteral("home");
-    case CRedirectionLinks::ImprovementProgram: return QStringLiteral("improvement_program");
-    case CRedirectionLinks::Support: return QStringLiteral("support");
-    case CRedirectionLinks::Learning: return QStringLiteral("learning");
-    case CRedirectionLinks::Shop: return QStringLiteral("shop");
-    case CRedirectionLinks::Patents: return QStringLiteral("patents");
-    case CRedirectionLinks::Help: return QStringLiteral("help");
+    case CRedirectionLinks::Home:
+        return QStringLiteral("home");
+    case CRedirectionLinks::ImprovementProgram:
+        return QStringLiteral("improvement_program");
+    case CRedirectionLinks::Support:
+        return QStringLiteral("support");
+    case CRedirectionLinks::Learning:
+        return QStringLiteral("learning");
+    case CRedirectionLinks::Shop:
+        return QStringLiteral("shop");
+    case CRedirectionLinks::Patents:
+        return QStringLiteral("patents");
+    case CRedirectionLinks::Help:
+        return QStringLiteral("help");
     }
     return QString();
 }

@@ -18,11 +18,11 @@ public:
     enum qovLinkType
     {
         Home = 0,
-        ImprovementProgram = 1,  // site-wide
+        ImprovementProgram = 1, // site-wide
         Support = 2,
         Learning = 3,
         Shop = 4,
-        Patents = 5,             // site-wide
+        Patents = 5, // site-wide
         Help = 6,
     };
 

@@ -63,8 +63,7 @@ void CSettings::setValue(const QString& key, const QVariant& value)
         m_settings.setValue(key, value);
 
     // Emitted at once on the main thread, queued from any other thread.
-    QMetaObject::invokeMethod(&m_notificator, "settingsValueChanged", Qt::AutoConnection,
-                              Q_ARG(QString, key));
+    QMetaObject::invokeMethod(&m_notificator, "settingsValueChanged", Qt::AutoConnection, Q_ARG(QString, key));
 }
 
 bool CSettings::contains(const QString& key) const
@@ -180,8 +179,7 @@ QObject* CSettings::getNotificator()
     return &m_notificator;
 }
 
-QVariant CSettings::getValueFromIniFile(const QString& filePath, const QString& key,
-                                        const QVariant& defaultValue)
+QVariant CSettings::getValueFromIniFile(const QString& filePath, const QString& key, const QVariant& defaultValue)
 {
     if (filePath.isEmpty()) {
         ASSERT(!filePath.isEmpty());
@@ -201,8 +199,7 @@ QString CSettings::preferencesFilePathCommandLineOption()
     return kPreferencesFileOption;
 }
 
-QString CSettings::getPreferencesFilePathFromCommandLine(const QCommandLineParser& parser,
-                                                         const QString& defaultPath)
+QString CSettings::getPreferencesFilePathFromCommandLine(const QCommandLineParser& parser, const QString& defaultPath)
 {
     if (parser.isSet(kPreferencesFileOption))
         return parser.value(kPreferencesFileOption);

@@ -53,14 +53,12 @@ public:
     static QObject* getNotificator();
 
     // Reads one key of an ini file, parsed afresh; default when missing.
-    static QVariant getValueFromIniFile(const QString& filePath, const QString& key,
-                                        const QVariant& defaultValue);
+    static QVariant getValueFromIniFile(const QString& filePath, const QString& key, const QVariant& defaultValue);
 
     // The "--preferencesFile <path>" option.
     static void addPreferencesFileOption(QCommandLineParser& parser);
     static QString preferencesFilePathCommandLineOption();
-    static QString getPreferencesFilePathFromCommandLine(const QCommandLineParser& parser,
-                                                         const QString& defaultPath);
+    static QString getPreferencesFilePathFromCommandLine(const QCommandLineParser& parser, const QString& defaultPath);
 
     // Typed reads of the current preferences file. They throw
     // std::runtime_error("Preferences file path not set") before it is set.

@@ -18,8 +18,8 @@ QString& temporarySettingsFilePath()
 CTemporarySettings::CTemporarySettings(const QDir& folder)
 {
     // Declared in this order so destruction runs shared path, folder, settings.
-    m_tempDir = std::make_unique<QTemporaryDir>(
-        folder.absolutePath() + QLatin1Char('/') + QUuid::createUuid().toString());
+    m_tempDir =
+        std::make_unique<QTemporaryDir>(folder.absolutePath() + QLatin1Char('/') + QUuid::createUuid().toString());
     m_tempDir->setAutoRemove(true);
     ASSERT_X(m_tempDir->isValid(), "Temporary folder is not valid!");
 

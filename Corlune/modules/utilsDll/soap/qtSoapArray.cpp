@@ -44,8 +44,7 @@ void QtSoapArray::append(QtSoapType* item)
 {
     std::unique_ptr<QtSoapType> owned(item);
     if (m_dimensions != 1) {
-        qWarning("Attempted to insert item at position (%i) in %i-dimensional QtSoapArray.", m_lastIndex,
-                 m_dimensions);
+        qWarning("Attempted to insert item at position (%i) in %i-dimensional QtSoapArray.", m_lastIndex, m_dimensions);
         return;
     }
     int pos = 0;
@@ -96,8 +95,8 @@ void QtSoapArray::insert(int pos0, int pos1, int pos2, QtSoapType* item)
 {
     std::unique_ptr<QtSoapType> owned(item);
     if (m_dimensions != 3) {
-        qWarning("Attempted to insert item at position (%i, %i, %i) in %i-dimensional QtSoapArray.", pos0, pos1,
-                 pos2, m_dimensions);
+        qWarning("Attempted to insert item at position (%i, %i, %i) in %i-dimensional QtSoapArray.", pos0, pos1, pos2,
+                 m_dimensions);
         return;
     }
     if (pos0 < 0 || pos0 >= m_sizes[0] || pos1 < 0 || pos1 >= m_sizes[1] || pos2 < 0 || pos2 >= m_sizes[2]) {
@@ -126,8 +125,8 @@ void QtSoapArray::insert(int pos0, int pos1, int pos2, int pos3, int pos4, QtSoa
 {
     std::unique_ptr<QtSoapType> owned(item);
     if (m_dimensions != 5) {
-        qWarning("Attempted to insert item at position (%i, %i, %i, %i, %i) in %i-dimensional QtSoapArray.", pos0,
-                 pos1, pos2, pos3, pos4, m_dimensions);
+        qWarning("Attempted to insert item at position (%i, %i, %i, %i, %i) in %i-dimensional QtSoapArray.", pos0, pos1,
+                 pos2, pos3, pos4, m_dimensions);
         return;
     }
     const int coordinates[] = {pos0, pos1, pos2, pos3, pos4};

@@ -205,7 +205,8 @@ void QtSoapMessage::setFaultCode(FaultCode code)
                                         "SOAP-ENV:Server", "Other"};
     const int index = code >= VersionMismatch && code <= Other ? code : Other;
     if (QtSoapStruct* fault = faultStruct(true))
-        fault->insert(new QtSoapSimpleType(QtSoapQName(QStringLiteral("Faultcode")), QString::fromLatin1(texts[index])));
+        fault->insert(
+            new QtSoapSimpleType(QtSoapQName(QStringLiteral("Faultcode")), QString::fromLatin1(texts[index])));
 }
 
 void QtSoapMessage::setFaultString(const QString& text)
@@ -289,11 +290,9 @@ bool QtSoapMessage::setContent(const QByteArray& buffer)
     if (!document.setContent(buffer, true, &message, &line, &column)) {
         setFaultCode(VersionMismatch);
         setFaultString(QStringLiteral("XML parse error"));
-        addFaultDetail(new QtSoapSimpleType(QtSoapQName(QStringLiteral("ParseError")),
-                                            QStringLiteral("%1 at line %2, column %3")
-                                                .arg(message)
-                                                .arg(line)
-                                                .arg(column)));
+        addFaultDetail(
+            new QtSoapSimpleType(QtSoapQName(QStringLiteral("ParseError")),
+                                 QStringLiteral("%1 at line %2, column %3").arg(message).arg(line).arg(column)));
         return false;
     }
     if (!isValidSoapMessage(document))
@@ -333,8 +332,8 @@ bool QtSoapMessage::isValidSoapMessage(const QDomDocument& candidate)
 
     const QDomElement root = node.toElement();
     if (localPart(root.tagName()).toUpper() != QLatin1String("ENVELOPE")) {
-        addStructureFault(QStringLiteral("root element \"%1\"/\"%2\" is not envelope")
-                              .arg(root.localName(), root.tagName()));
+        addStructureFault(
+            QStringLiteral("root element \"%1\"/\"%2\" is not envelope").arg(root.localName(), root.tagName()));
         return false;
     }
 

@@ -12,13 +12,50 @@ using namespace SoapInternal;
 namespace {
 
 // Written names, indexed by QtSoapType::Type.
-const std::array<const char*, 44> kTypeNames = {
-    "duration", "dateTime", "time", "date", "gYearMonth", "gYear", "gMonthDay", "gDay",
-    "gMonth", "boolean", "base64Binary", "hexBinary", "float", "double", "anyURI", "QName",
-    "NOTATION", "string", "normalizedString", "token", "language", "name", "NMToken", "NCName",
-    "ID", "IDREF", "ENTITY", "decimal", "integer", "nonPositiveInteger", "negativeInteger", "long",
-    "int", "short", "byte", "nonNegativeInteger", "unsignedLong", "positiveInteger", "unsignedInt",
-    "unsignedShort", "unsignedByte", "array", "struct", "other"};
+const std::array<const char*, 44> kTypeNames = {"duration",
+                                                "dateTime",
+                                                "time",
+                                                "date",
+                                                "gYearMonth",
+                                                "gYear",
+                                                "gMonthDay",
+                                                "gDay",
+                                                "gMonth",
+                                                "boolean",
+                                                "base64Binary",
+                                                "hexBinary",
+                                                "float",
+                                                "double",
+                                                "anyURI",
+                                                "QName",
+                                                "NOTATION",
+                                                "string",
+                                                "normalizedString",
+                                                "token",
+                                                "language",
+                                                "name",
+                                                "NMToken",
+                                                "NCName",
+                                                "ID",
+                                                "IDREF",
+                                                "ENTITY",
+                                                "decimal",
+                                                "integer",
+                                                "nonPositiveInteger",
+                                                "negativeInteger",
+                                                "long",
+                                                "int",
+                                                "short",
+                                                "byte",
+                                                "nonNegativeInteger",
+                                                "unsignedLong",
+                                                "positiveInteger",
+                                                "unsignedInt",
+                                                "unsignedShort",
+                                                "unsignedByte",
+                                                "array",
+                                                "struct",
+                                                "other"};
 
 // One shared invalid value per failing lookup; nothing writes to them.
 template <int Slot>
@@ -82,7 +119,9 @@ QtSoapType::QtSoapType(const QtSoapType& other) = default;
 QtSoapType& QtSoapType::operator=(const QtSoapType& other) = default;
 QtSoapType::~QtSoapType() = default;
 
-void QtSoapType::clear() {}
+void QtSoapType::clear()
+{
+}
 
 bool QtSoapType::parse(QDomNode)
 {
@@ -363,15 +402,15 @@ bool QtSoapStruct::parse(QDomNode node)
         if (!child.isElement()) {
             clear();
             m_errorString = QStringLiteral("In the struct element ") + element.tagName() + QStringLiteral(", the ")
-                + QString::number(i) + QStringLiteral("th child ") + QStringLiteral("is not an element.");
+                            + QString::number(i) + QStringLiteral("th child ") + QStringLiteral("is not an element.");
             return false;
         }
         QtSmartPtr<QtSoapType> value = QtSoapTypeFactory::instance().soapType(child);
         if (!value.ptr()) {
             clear();
             m_errorString = QStringLiteral("In the struct element ") + element.tagName() + QStringLiteral(", child #")
-                + QString::number(i) + QStringLiteral(", ") + child.toElement().tagName()
-                + QStringLiteral(", was not recognized as a SOAP type.");
+                            + QString::number(i) + QStringLiteral(", ") + child.toElement().tagName()
+                            + QStringLiteral(", was not recognized as a SOAP type.");
             return false;
         }
         m_items.append(value);

@@ -22,11 +22,34 @@ QtSoapTypeFactory::QtSoapTypeFactory()
 
     registerHandler(QStringLiteral("struct"), structConstructor);
     registerHandler(QStringLiteral("array"), arrayConstructor);
-    for (const char* name :
-         {"string", "normalizedstring", "token", "language", "name", "ncname", "id", "idref", "entity", "nmtoken",
-          "nmtokens", "boolean", "decimal", "integer", "nonpositiveinteger", "negativeinteger", "int", "long",
-          "short", "byte", "nonnegativeinteger", "unsignedlong", "unsignedint", "unsignedshort", "unsignedbyte",
-          "positiveinteger", "float", "double"})
+    for (const char* name : {"string",
+                             "normalizedstring",
+                             "token",
+                             "language",
+                             "name",
+                             "ncname",
+                             "id",
+                             "idref",
+                             "entity",
+                             "nmtoken",
+                             "nmtokens",
+                             "boolean",
+                             "decimal",
+                             "integer",
+                             "nonpositiveinteger",
+                             "negativeinteger",
+                             "int",
+                             "long",
+                             "short",
+                             "byte",
+                             "nonnegativeinteger",
+                             "unsignedlong",
+                             "unsignedint",
+                             "unsignedshort",
+                             "unsignedbyte",
+                             "positiveinteger",
+                             "float",
+                             "double"})
         registerHandler(QString::fromLatin1(name), simpleConstructor);
     registerHandler(QStringLiteral("other"), structConstructor);
 }
@@ -62,7 +85,7 @@ QtSmartPtr<QtSoapType> QtSoapTypeFactory::soapType(QDomNode node) const
         const QDomNode first = element.firstChild();
         if (!first.isNull() && first.isElement())
             shape = localPart(element.nodeName().toLower()) == QLatin1String("array") ? QStringLiteral("array")
-                                                                                        : QStringLiteral("struct");
+                                                                                      : QStringLiteral("struct");
         else
             shape = QStringLiteral("string");
         handler = m_handlers.value(shape);

@@ -139,7 +139,7 @@ public:
     using TItem::TItem;
     ~TStoppedOnDestruction() override
     {
-        if constexpr (requires(TItem& item) { item.stopAndWait(); })
+        if constexpr (requires(TItem & item) { item.stopAndWait(); })
             this->stopAndWait();
         else
             this->waitFinishBlocking();

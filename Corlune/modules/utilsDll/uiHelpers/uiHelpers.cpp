@@ -56,10 +56,8 @@ int scrolledValue(const QScrollBar* bar, int visibleStart, int visibleEnd, int c
 QString sizeToString(const QSize& size)
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    const double densityX =
-        screen ? screen->devicePixelRatio() * screen->physicalDotsPerInchX() : kDefaultDotsPerInch;
-    const double densityY =
-        screen ? screen->physicalDotsPerInchY() * screen->devicePixelRatio() : kDefaultDotsPerInch;
+    const double densityX = screen ? screen->devicePixelRatio() * screen->physicalDotsPerInchX() : kDefaultDotsPerInch;
+    const double densityY = screen ? screen->physicalDotsPerInchY() * screen->devicePixelRatio() : kDefaultDotsPerInch;
     const int unit = CSettings().value(kImageSizeUnitsKey, 0).toInt();
 
     double width = size.width();
@@ -120,8 +118,8 @@ QString recallFilePath()
 
 void appendShortcutToActionToolTip(QAction& action)
 {
-    action.setToolTip(action.toolTip() + QStringLiteral(" (")
-                      + action.shortcut().toString(QKeySequence::NativeText) + QLatin1Char(')'));
+    action.setToolTip(action.toolTip() + QStringLiteral(" (") + action.shortcut().toString(QKeySequence::NativeText)
+                      + QLatin1Char(')'));
 }
 
 void enableWindowCloseButton(WId window, bool enable)
@@ -165,27 +163,26 @@ void flickHoverEvent(QWidget* widget)
     widget->update();
 }
 
-void ensureWidgetVisible(QAbstractScrollArea* area, const QWidget* child, int horizontalMargin,
-                         int verticalMargin)
+void ensureWidgetVisible(QAbstractScrollArea* area, const QWidget* child, int horizontalMargin, int verticalMargin)
 {
     if (!area || !child || !area->isAncestorOf(child))
         return;
     QWidget* viewport = area->viewport();
     const QRect visible = viewport->rect();
-    const QRect childRect =
-        QRect(child->mapTo(viewport, QPoint(0, 0)), child->mapTo(viewport, child->rect().bottomRight()))
-            .adjusted(-horizontalMargin, -verticalMargin, horizontalMargin, verticalMargin);
-    if (visible.left() < childRect.left() && childRect.right() < visible.right()
-        && visible.top() < childRect.top() && childRect.bottom() < visible.bottom())
+    const QRect childRect = QRect(child->mapTo(viewport, QPoint(0, 0)),
+                                  child->mapTo(viewport, child->rect().bottomRight()))
+                                .adjusted(-horizontalMargin, -verticalMargin, horizontalMargin, verticalMargin);
+    if (visible.left() < childRect.left() && childRect.right() < visible.right() && visible.top() < childRect.top()
+        && childRect.bottom() < visible.bottom())
         return;
     qDebug() << "ensureWidgetVisible: child geometry" << child->geometry() << "in viewport" << childRect;
 
     QScrollBar* horizontal = area->horizontalScrollBar();
-    horizontal->setValue(scrolledValue(horizontal, visible.left(), visible.right(), childRect.left(),
-                                       childRect.right(), childRect.center().x(), viewport->width()));
+    horizontal->setValue(scrolledValue(horizontal, visible.left(), visible.right(), childRect.left(), childRect.right(),
+                                       childRect.center().x(), viewport->width()));
     QScrollBar* vertical = area->verticalScrollBar();
-    vertical->setValue(scrolledValue(vertical, visible.top(), visible.bottom(), childRect.top(),
-                                     childRect.bottom(), childRect.center().y(), viewport->height()));
+    vertical->setValue(scrolledValue(vertical, visible.top(), visible.bottom(), childRect.top(), childRect.bottom(),
+                                     childRect.center().y(), viewport->height()));
 }
 
 QString plainTextToHtml(const QString& text)

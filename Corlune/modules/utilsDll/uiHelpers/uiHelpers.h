@@ -42,8 +42,8 @@ UTILSDLL_EXPORT void flickHoverEvent(QWidget* widget);
 UTILSDLL_EXPORT void flickAppCursor();
 
 // Scrolls the area so that the child, grown by the margins, is visible.
-UTILSDLL_EXPORT void ensureWidgetVisible(QAbstractScrollArea* area, const QWidget* child,
-                                         int horizontalMargin, int verticalMargin);
+UTILSDLL_EXPORT void ensureWidgetVisible(QAbstractScrollArea* area, const QWidget* child, int horizontalMargin,
+                                         int verticalMargin);
 
 // Plain text made safe to show as rich text: every line HTML-escaped, lines
 // joined with "<br>". For licence and other text files shown in rich-text

@@ -36,8 +36,7 @@ class UTILSDLL_EXPORT CExcludeUserInpuEventLoop : public QObject
 {
     Q_OBJECT
 public:
-    explicit CExcludeUserInpuEventLoop(QObject* target = QCoreApplication::instance(),
-                                       QObject* parent = nullptr);
+    explicit CExcludeUserInpuEventLoop(QObject* target = QCoreApplication::instance(), QObject* parent = nullptr);
     ~CExcludeUserInpuEventLoop() override;
 
     bool isRunning() const;

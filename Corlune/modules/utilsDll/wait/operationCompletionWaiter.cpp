@@ -49,8 +49,7 @@ COperationCompletionWaiter::COperationCompletionWaiter(bool blockUserInput, QObj
 }
 
 COperationCompletionWaiter::COperationCompletionWaiter(const QObject* sender, const char* signal,
-                                                       bool signalCarriesSuccess, bool blockUserInput,
-                                                       QObject* parent)
+                                                       bool signalCarriesSuccess, bool blockUserInput, QObject* parent)
     : QObject(parent)
 {
     makeConnection(sender, signal, signalCarriesSuccess);
@@ -68,8 +67,7 @@ COperationCompletionWaiter::COperationCompletionWaiter(const QList<std::pair<QOb
 
 COperationCompletionWaiter::~COperationCompletionWaiter() = default;
 
-bool COperationCompletionWaiter::makeConnection(const QObject* sender, const char* signal,
-                                                bool signalCarriesSuccess)
+bool COperationCompletionWaiter::makeConnection(const QObject* sender, const char* signal, bool signalCarriesSuccess)
 {
     ASSERT(sender);
     ASSERT(signal);
@@ -77,9 +75,9 @@ bool COperationCompletionWaiter::makeConnection(const QObject* sender, const cha
         return false;
     // The awaited signal comes as a SIGNAL() signature, so the connection
     // is string-based too.
-    const QMetaObject::Connection connection =
-        signalCarriesSuccess ? connect(sender, signal, this, SLOT(setOperationCompleted(bool)))
-                             : connect(sender, signal, this, SLOT(setOperationCompleted()));
+    const QMetaObject::Connection connection = signalCarriesSuccess
+                                                   ? connect(sender, signal, this, SLOT(setOperationCompleted(bool)))
+                                                   : connect(sender, signal, this, SLOT(setOperationCompleted()));
     return static_cast<bool>(connection);
 }
 

@@ -45,8 +45,8 @@ public:
     COperationCompletionWaiter(const QObject* sender, const char* signal, bool signalCarriesSuccess,
                                bool blockUserInput, QObject* parent = nullptr);
     // Awaits whichever of the listed signals comes first; success is true.
-    COperationCompletionWaiter(const QList<std::pair<QObject*, QString>>& signalList,
-                               bool blockUserInput, QObject* parent = nullptr);
+    COperationCompletionWaiter(const QList<std::pair<QObject*, QString>>& signalList, bool blockUserInput,
+                               QObject* parent = nullptr);
     ~COperationCompletionWaiter() override;
 
     // Connects a SIGNAL() signature to the completion slot; false when the

@@ -55,5 +55,4 @@ UTILSDLL_EXPORT void waitBlocking(const ICustomWaitPredicate& predicate);
 UTILSDLL_EXPORT void waitNonBlocking(const ICustomWaitPredicate& predicate, bool excludeUserInput);
 
 UTILSDLL_EXPORT void waitBlockingAtomicIntValue(const QAtomicInt& value, int expected);
-UTILSDLL_EXPORT void waitNonBlockingAtomicIntValue(const QAtomicInt& value, int expected,
-                                                   bool excludeUserInput);
+UTILSDLL_EXPORT void waitNonBlockingAtomicIntValue(const QAtomicInt& value, int expected, bool excludeUserInput);

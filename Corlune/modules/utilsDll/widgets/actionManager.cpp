@@ -91,8 +91,7 @@ void CActionManager::addBooleanAction(QAction* action, QObject* receiver, const 
     addBoolActionAbstractProxy(new CBoolActionProxy(action), receiver, member);
 }
 
-void CActionManager::addSettingsPushButtonAction(CSettingsPushButton* button, QObject* receiver,
-                                                 const char* member)
+void CActionManager::addSettingsPushButtonAction(CSettingsPushButton* button, QObject* receiver, const char* member)
 {
     ASSERT(button);
     ASSERT(receiver);
@@ -105,8 +104,7 @@ void CActionManager::addSettingsPushButtonAction(CSettingsPushButton* button, QO
     addBoolActionAbstractProxy(new CSettingsPushButtonActionProxy(button), receiver, member);
 }
 
-void CActionManager::addBoolActionAbstractProxy(CBoolActionAbstractProxy* proxy, QObject* receiver,
-                                                const char* member)
+void CActionManager::addBoolActionAbstractProxy(CBoolActionAbstractProxy* proxy, QObject* receiver, const char* member)
 {
     ASSERT(proxy);
     ASSERT(receiver);

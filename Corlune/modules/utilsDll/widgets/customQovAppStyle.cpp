@@ -18,15 +18,7 @@ namespace {
 
 // Two right-pointing grey chevrons on a transparent ground.
 const char* const kExtensionXpm[] = {
-    "8 5 3 1",
-    "  c None",
-    ". c #808080",
-    "+ c none",
-    "..++..++",
-    "+..++..+",
-    "++..++..",
-    "+..++..+",
-    "..++..++",
+    "8 5 3 1", "  c None", ". c #808080", "+ c none", "..++..++", "+..++..+", "++..++..", "+..++..+", "..++..++",
 };
 
 } // namespace

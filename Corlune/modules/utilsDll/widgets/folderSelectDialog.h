@@ -17,9 +17,8 @@ public:
     // Empty label, title or start folder leave the chooser's defaults; the
     // filter (name and pattern, e.g. "Images", "*.jpg *.tif") only greys the
     // files shown beside the folders.
-    static QString getExistingDirectory(const QWidget* parent, const QString& okButtonLabel,
-                                        const QString& filterName, const QString& filterPattern,
-                                        const QString& title, const QString& startFolder);
+    static QString getExistingDirectory(const QWidget* parent, const QString& okButtonLabel, const QString& filterName,
+                                        const QString& filterPattern, const QString& title, const QString& startFolder);
 
 private:
     CWindowsFolderSelectDialog() = default;

@@ -21,10 +21,10 @@ namespace QOV_ztnv7 {
 
 enum imgCmpResult
 {
-    imgCmpNullImage = 0,   // an image is null
+    imgCmpNullImage = 0,    // an image is null
     imgCmpSizeMismatch = 1, // the sizes differ
-    imgCmpSimilar = 2,     // the difference is not above the threshold
-    imgCmpDifferent = 3,   // the difference is above the threshold
+    imgCmpSimilar = 2,      // the difference is not above the threshold
+    imgCmpDifferent = 3,    // the difference is above the threshold
 };
 
 // Fills `rect` of `device` with the opaque grey (grey, grey, grey).

@@ -39,11 +39,20 @@ QPixmap messageIconPixmap(QWidget* widget, QMessageBox::Icon icon)
 {
     QStyle::StandardPixmap standard;
     switch (icon) {
-    case QMessageBox::Information: standard = QStyle::SP_MessageBoxInformation; break;
-    case QMessageBox::Warning: standard = QStyle::SP_MessageBoxWarning; break;
-    case QMessageBox::Critical: standard = QStyle::SP_MessageBoxCritical; break;
-    case QMessageBox::Question: standard = QStyle::SP_MessageBoxQuestion; break;
-    default: return QPixmap();
+    case QMessageBox::Information:
+        standard = QStyle::SP_MessageBoxInformation;
+        break;
+    case QMessageBox::Warning:
+        standard = QStyle::SP_MessageBoxWarning;
+        break;
+    case QMessageBox::Critical:
+        standard = QStyle::SP_MessageBoxCritical;
+        break;
+    case QMessageBox::Question:
+        standard = QStyle::SP_MessageBoxQuestion;
+        break;
+    default:
+        return QPixmap();
     }
     QStyle* style = widget ? widget->style() : nullptr;
     if (!style)
@@ -454,10 +463,18 @@ void CMessageBox::setYesNoMessageWithCheckBox(bool predefinedButtonPressed, bool
 void CMessageBox::setSaveDiscardCancelMessage(int predefinedValue)
 {
     switch (predefinedValue) {
-    case 0: m_saveDiscardCancelAnswers.append(QMessageBox::Save); break;
-    case 1: m_saveDiscardCancelAnswers.append(QMessageBox::Discard); break;
-    case 2: m_saveDiscardCancelAnswers.append(QMessageBox::Cancel); break;
-    default: ASSERT_X(false, "wrong value: " << predefinedValue); break;
+    case 0:
+        m_saveDiscardCancelAnswers.append(QMessageBox::Save);
+        break;
+    case 1:
+        m_saveDiscardCancelAnswers.append(QMessageBox::Discard);
+        break;
+    case 2:
+        m_saveDiscardCancelAnswers.append(QMessageBox::Cancel);
+        break;
+    default:
+        ASSERT_X(false, "wrong value: " << predefinedValue);
+        break;
     }
 }
 

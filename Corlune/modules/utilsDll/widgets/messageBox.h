@@ -35,10 +35,10 @@ public:
                                                    QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                                    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton,
                                                    bool showIcon = true);
-    static QMessageBox::StandardButton question(QWidget* parent, const QString& title, const QString& text,
-                                                QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No,
-                                                QMessageBox::StandardButton defaultButton = QMessageBox::NoButton,
-                                                bool showIcon = true);
+    static QMessageBox::StandardButton
+    question(QWidget* parent, const QString& title, const QString& text,
+             QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No,
+             QMessageBox::StandardButton defaultButton = QMessageBox::NoButton, bool showIcon = true);
     static QMessageBox::StandardButton warning(QWidget* parent, const QString& title, const QString& text,
                                                QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                                QMessageBox::StandardButton defaultButton = QMessageBox::NoButton,
@@ -55,9 +55,9 @@ public:
                              bool checked, QMessageBox::StandardButton defaultButton = QMessageBox::Yes);
     // Save, Discard or Cancel. Commands given while the box is open are
     // dropped; a lock held by running work stays in force after it closes.
-    static QMessageBox::StandardButton saveDiscardCancelMessage(QWidget* parent, const QString& title,
-                                                                const QString& text,
-                                                                QMessageBox::StandardButton defaultButton = QMessageBox::Save);
+    static QMessageBox::StandardButton
+    saveDiscardCancelMessage(QWidget* parent, const QString& title, const QString& text,
+                             QMessageBox::StandardButton defaultButton = QMessageBox::Save);
     // Discard ("Quit without saving") or Cancel ("Don't quit", Escape, close).
     static QMessageBox::StandardButton backgroundProcessingCancelMessage(QWidget* parent, const QString& title,
                                                                          const QString& text);
@@ -85,8 +85,7 @@ private:
 
     static QMessageBox::StandardButton messageHelper(QWidget* parent, const QString& title, const QString& text,
                                                      QMessageBox::StandardButtons buttons,
-                                                     QMessageBox::StandardButton defaultButton,
-                                                     QMessageBox::Icon icon);
+                                                     QMessageBox::StandardButton defaultButton, QMessageBox::Icon icon);
 
     QList<QPair<QMessageBox::StandardButton, bool>> m_checkBoxAnswers;
     QList<QMessageBox::StandardButton> m_saveDiscardCancelAnswers;

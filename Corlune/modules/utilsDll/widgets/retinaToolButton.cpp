@@ -234,8 +234,8 @@ void CRetinaToolButton::paintTextBesideIcon()
     }
 
     const bool enabled = option.state & QStyle::State_Enabled;
-    style()->drawItemText(&painter, textRect, Qt::AlignRight | Qt::AlignVCenter, option.palette, enabled,
-                          option.text, QPalette::ButtonText);
+    style()->drawItemText(&painter, textRect, Qt::AlignRight | Qt::AlignVCenter, option.palette, enabled, option.text,
+                          QPalette::ButtonText);
 
     QIcon::Mode mode = QIcon::Normal;
     if (!enabled)

@@ -23,10 +23,11 @@ QString quoted(const QString& path)
 void collectFiles(const QDir& root, const QString& relativePath, QStringList& files)
 {
     const QDir folder(relativePath.isEmpty() ? root.absolutePath() : root.absoluteFilePath(relativePath));
-    const QFileInfoList entries =
-        folder.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    const QFileInfoList entries = folder.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot,
+                                                       QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo& entry : entries) {
-        const QString path = relativePath.isEmpty() ? entry.fileName() : relativePath + QLatin1Char('/') + entry.fileName();
+        const QString path = relativePath.isEmpty() ? entry.fileName()
+                                                    : relativePath + QLatin1Char('/') + entry.fileName();
         if (entry.isDir()) {
             // Linked folders are not followed: a link to a parent would
             // never end.
@@ -44,8 +45,9 @@ bool removePathItems(const QDir& folder, const QStringList& files)
     for (const QString& relativePath : files) {
         const QString fullPath = folder.absoluteFilePath(relativePath);
         const QFileInfo info(fullPath);
-        const bool removed = info.isDir() && !info.isSymLink() ? QDir(fullPath).removeRecursively()
-                                                                : (info.exists() || info.isSymLink()) && QFile::remove(fullPath);
+        const bool removed = info.isDir() && !info.isSymLink()
+                                 ? QDir(fullPath).removeRecursively()
+                                 : (info.exists() || info.isSymLink()) && QFile::remove(fullPath);
         if (!removed) {
             LOG_W("Cannot remove item: " << quoted(fullPath));
             result = false;

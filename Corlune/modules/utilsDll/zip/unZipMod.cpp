@@ -206,7 +206,8 @@ int copyEncryptedEntry(unzFile archive, const unz_file_info64& info, int method,
         }
     }
 
-    if (header.size() < QOV_ztnv7::ZipCrypto::kHeaderSize || !streamEnded || crc != info.crc || size != info.uncompressed_size) {
+    if (header.size() < QOV_ztnv7::ZipCrypto::kHeaderSize || !streamEnded || crc != info.crc
+        || size != info.uncompressed_size) {
         LOG_E("Error with zipfile in unzCloseCurrentFile: " << UNZ_CRCERROR);
         return UNZ_CRCERROR;
     }
@@ -332,8 +333,7 @@ bool isEmptyArchive(const QString& archive)
     const auto u16 = [&bytes](int at) {
         return quint16(quint8(bytes.at(at))) | quint16(quint16(quint8(bytes.at(at + 1))) << 8);
     };
-    return bytes.startsWith(QByteArray("PK\x05\x06", 4)) && u16(8) == 0 && u16(10) == 0
-        && bytes.size() == 22 + u16(20);
+    return bytes.startsWith(QByteArray("PK\x05\x06", 4)) && u16(8) == 0 && u16(10) == 0 && bytes.size() == 22 + u16(20);
 }
 
 } // namespace

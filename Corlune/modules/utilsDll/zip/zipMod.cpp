@@ -128,9 +128,9 @@ quint32 toDosDateTime(const QDateTime& localTime)
     if (!date.isValid() || date.year() < 1980)
         return (1u << 21) | (1u << 16);
     const quint32 dosDate = (static_cast<quint32>(date.year() - 1980) << 9) | (static_cast<quint32>(date.month()) << 5)
-        | static_cast<quint32>(date.day());
+                            | static_cast<quint32>(date.day());
     const quint32 dosTime = (static_cast<quint32>(time.hour()) << 11) | (static_cast<quint32>(time.minute()) << 5)
-        | static_cast<quint32>(time.second() / 2);
+                            | static_cast<quint32>(time.second() / 2);
     return (dosDate << 16) | dosTime;
 }
 
@@ -145,8 +145,8 @@ QDateTime fromDosDateTime(quint32 dosDateTime)
     return QDateTime(date, time, Qt::LocalTime);
 }
 
-bool addToZipFile(const QString& archivePath, int mode, const QString& baseFolder, const QStringList& files,
-                  int level, const QByteArray& password)
+bool addToZipFile(const QString& archivePath, int mode, const QString& baseFolder, const QStringList& files, int level,
+                  const QByteArray& password)
 {
     std::vector<char> buffer(kBufferSize, '\0');
     const QByteArray narrowArchive = QFile::encodeName(archivePath);

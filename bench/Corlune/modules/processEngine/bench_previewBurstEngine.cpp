@@ -145,8 +145,8 @@ int main(int argc, char** argv)
     }
     const QovImageProxyPtr image(new CQovImageProxy(loaded, big));
 
-    std::printf("burst of %d after-image previews at scale %d, %d ms apart, on a 6000 x 4000 photo\n", requests,
-                scale, spacingMs);
+    std::printf("burst of %d after-image previews at scale %d, %d ms apart, on a 6000 x 4000 photo\n", requests, scale,
+                spacingMs);
     std::printf("first-ms: the pool's first preview (makes its target); alone-ms: median of %d previews, each on "
                 "its own, on the kept target; last-ms: from the burst's last request to its own result\n",
                 kAloneRuns);
@@ -170,9 +170,8 @@ int main(int argc, char** argv)
                 aloneRuns.push_back(ms);
         }
         const double aloneMs = aloneRuns.empty() ? -1.0 : QovBench::median(aloneRuns);
-        const double latencyMs = runBurst(pool, sink, requests, spacingMs, 300000, [&](int i) {
-            return new CPreviewTask(image, i, scale, &counters);
-        });
+        const double latencyMs = runBurst(pool, sink, requests, spacingMs, 300000,
+                                          [&](int i) { return new CPreviewTask(image, i, scale, &counters); });
         const bool answered = latencyMs >= 0 && aloneMs >= 0;
         if (answered) {
             alones.push_back(aloneMs);
@@ -181,10 +180,10 @@ int main(int argc, char** argv)
         } else {
             ++unanswered;
         }
-        std::printf("%3d  %8s  %8s  %7d  %9d  %17d  %14d  %9s  %11d  %8s  %22s\n", run,
-                    resultMsText(firstMs).c_str(), resultMsText(aloneMs).c_str(), counters.started.load(),
-                    sink.completed, counters.cancelledWhileRunning.load(), counters.droppedUnrun.load(),
-                    latencyMs >= 0 ? "yes" : "no", sink.completedAfterBurst, resultMsText(latencyMs).c_str(),
+        std::printf("%3d  %8s  %8s  %7d  %9d  %17d  %14d  %9s  %11d  %8s  %22s\n", run, resultMsText(firstMs).c_str(),
+                    resultMsText(aloneMs).c_str(), counters.started.load(), sink.completed,
+                    counters.cancelledWhileRunning.load(), counters.droppedUnrun.load(), latencyMs >= 0 ? "yes" : "no",
+                    sink.completedAfterBurst, resultMsText(latencyMs).c_str(),
                     answered ? twoDecimals(latencyMs - aloneMs).c_str() : "-");
     }
     if (latencies.empty()) {

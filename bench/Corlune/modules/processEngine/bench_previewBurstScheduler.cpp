@@ -90,8 +90,8 @@ int main(int argc, char** argv)
     const int spacingMs = argOr(argc, argv, 2, 5);
     const int renderMs = argOr(argc, argv, 3, 30);
     const int runs = argOr(argc, argv, 4, 5);
-    std::printf("burst of %d after-image previews, %d ms apart, simulated render %d ms\n", requests,
-                spacingMs, renderMs);
+    std::printf("burst of %d after-image previews, %d ms apart, simulated render %d ms\n", requests, spacingMs,
+                renderMs);
     std::printf("run  started  completed  cancelled-running  dropped-queued  last-done  after-burst  "
                 "last-request-to-result-ms  (minus render)\n");
     std::vector<double> latencies;
@@ -101,17 +101,15 @@ int main(int argc, char** argv)
         CResultSink sink;
         {
             CProcessEngineJobsPool pool(QSharedPointer<IQovAgentProvider>(), {}, 0, &sink, nullptr, {});
-            const double latencyMs = runBurst(pool, sink, requests, spacingMs, 60000, [&](int i) {
-                return new CSimulatedPreviewTask(i, renderMs, &counters);
-            });
+            const double latencyMs = runBurst(pool, sink, requests, spacingMs, 60000,
+                                              [&](int i) { return new CSimulatedPreviewTask(i, renderMs, &counters); });
             if (latencyMs >= 0)
                 latencies.push_back(latencyMs);
             else
                 ++unanswered;
             std::printf("%3d  %7d  %9d  %17d  %14d  %9s  %11d  %25s  %13s\n", run, counters.started.load(),
                         sink.completed, counters.cancelledWhileRunning.load(), counters.droppedUnrun.load(),
-                        latencyMs >= 0 ? "yes" : "no", sink.completedAfterBurst,
-                        resultMsText(latencyMs).c_str(),
+                        latencyMs >= 0 ? "yes" : "no", sink.completedAfterBurst, resultMsText(latencyMs).c_str(),
                         latencyMs >= 0 ? twoDecimals(latencyMs - renderMs).c_str() : "-");
         }
     }

@@ -17,81 +17,85 @@ namespace Qov::Codecs {
 
 // Format from the first bytes of a file. Camera raw is told apart from a plain TIFF by asking LibRaw
 // to identify the whole content, so pass the whole file for TIFF-based raws.
-EFileFormat detectFormat(const uint8_t *data, size_t size);
+EFileFormat detectFormat(const uint8_t* data, size_t size);
 // Format of a file on disk from its content (reads the file).
-EFileFormat detectFileFormat(const std::string &path);
+EFileFormat detectFileFormat(const std::string& path);
 // Format from a suffix ("jpg", ".TIFF") or a path ending in one; Unknown when not loadable.
 EFileFormat formatFromExtension(std::string_view suffixOrPath);
 // Lower-case suffixes without the dot that the decoders really load, and that saving writes.
-const std::vector<std::string> &extensionsForLoading();
-const std::vector<std::string> &extensionsForExport();
+const std::vector<std::string>& extensionsForLoading();
+const std::vector<std::string>& extensionsForExport();
 
 // ---- Loading ----
 
-struct CLoadOptions {
-    bool readXmpSidecar = false;  // "<path minus suffix>.xmp", then "<path>.xmp"
-    CCancelCallback cancel;       // polled per band of rows (and by LibRaw's progress callback)
-    uint32_t smallMinLongSide = 256;  // small load: smallest acceptable long side of a preview
-    bool rawHalfSize = false;     // raw full load: half-size demosaic (fast, for small renders)
-    bool rawLinear = false;       // raw full load: linear 16-bit output, no automatic brightening
+struct CLoadOptions
+{
+    bool readXmpSidecar = false;     // "<path minus suffix>.xmp", then "<path>.xmp"
+    CCancelCallback cancel;          // polled per band of rows (and by LibRaw's progress callback)
+    uint32_t smallMinLongSide = 256; // small load: smallest acceptable long side of a preview
+    bool rawHalfSize = false;        // raw full load: half-size demosaic (fast, for small renders)
+    bool rawLinear = false;          // raw full load: linear 16-bit output, no automatic brightening
 };
 
 // Metadata and size without pixels.
-CStatus loadInfo(const std::string &path, const CLoadOptions &options, CMetadata &metadata);
+CStatus loadInfo(const std::string& path, const CLoadOptions& options, CMetadata& metadata);
 // The embedded preview (raw: LibRaw's thumbnail; JPEG/TIFF: the largest EXIF preview), or a fast
 // DCT-scaled decode when no preview has a long side of at least options.smallMinLongSide.
-CStatus loadSmall(const std::string &path, const CLoadOptions &options, CImageBuffer &image,
-                  CMetadata &metadata);
+CStatus loadSmall(const std::string& path, const CLoadOptions& options, CImageBuffer& image, CMetadata& metadata);
 // The full image: JPEG 8-bit RGB, TIFF 8- or 16-bit RGB as stored, raw 16-bit RGB after demosaicing.
-CStatus loadFull(const std::string &path, const CLoadOptions &options, CImageBuffer &image,
-                 CMetadata &metadata);
+CStatus loadFull(const std::string& path, const CLoadOptions& options, CImageBuffer& image, CMetadata& metadata);
 
 // The same loads from memory (the file's bytes); the sidecar option is ignored.
-CStatus loadInfoFromMemory(const uint8_t *data, size_t size, const CLoadOptions &options, CMetadata &metadata);
-CStatus loadSmallFromMemory(const uint8_t *data, size_t size, const CLoadOptions &options,
-                            CImageBuffer &image, CMetadata &metadata);
-CStatus loadFullFromMemory(const uint8_t *data, size_t size, const CLoadOptions &options,
-                           CImageBuffer &image, CMetadata &metadata);
+CStatus loadInfoFromMemory(const uint8_t* data, size_t size, const CLoadOptions& options, CMetadata& metadata);
+CStatus loadSmallFromMemory(const uint8_t* data, size_t size, const CLoadOptions& options, CImageBuffer& image,
+                            CMetadata& metadata);
+CStatus loadFullFromMemory(const uint8_t* data, size_t size, const CLoadOptions& options, CImageBuffer& image,
+                           CMetadata& metadata);
 
 // Reads a whole file, refusing missing, empty and oversized (> 2 GiB) files with a status.
-CStatus readWholeFile(const std::string &path, std::vector<uint8_t> &bytes);
+CStatus readWholeFile(const std::string& path, std::vector<uint8_t>& bytes);
 
 // ---- Metadata ----
 
 // Reads EXIF/XMP/ICC through exiv2 into metadata (fields the file lacks stay unset).
-CStatus readMetadata(const uint8_t *data, size_t size, CMetadata &metadata);
+CStatus readMetadata(const uint8_t* data, size_t size, CMetadata& metadata);
 // Fills metadata from an EXIF blob in TIFF byte form (as CMetadata::exif holds it); the blob is kept.
-CStatus metadataFromExif(const std::vector<uint8_t> &exif, CMetadata &metadata);
+CStatus metadataFromExif(const std::vector<uint8_t>& exif, CMetadata& metadata);
 // Reads an XMP sidecar and applies it over metadata (date, orientation, make, model, lens).
-CStatus readXmpSidecar(const std::string &sidecarPath, CMetadata &metadata);
+CStatus readXmpSidecar(const std::string& sidecarPath, CMetadata& metadata);
 // Builds an EXIF blob (TIFF byte form) from an XMP packet, with the given pixel size and orientation
 // taken from the packet; used when a host hands over only XMP.
-bool exifFromXmp(const std::string &xmpPacket, uint32_t width, uint32_t height, std::vector<uint8_t> &exif);
+bool exifFromXmp(const std::string& xmpPacket, uint32_t width, uint32_t height, std::vector<uint8_t>& exif);
 
 // Changes tags of an EXIF blob (TIFF byte form) in place: the orientation (1..8), the software text
 // and the pixel size, each when given. False, blob untouched, when it cannot be read or rewritten.
-bool rewriteExif(std::vector<uint8_t> &exif, std::optional<uint32_t> orientation, const std::string *software,
+bool rewriteExif(std::vector<uint8_t>& exif, std::optional<uint32_t> orientation, const std::string* software,
                  std::optional<std::pair<uint32_t, uint32_t>> pixelSize);
 
 // ---- Saving ----
 
-enum class ESaveFormat { Jpeg, Tiff };
+enum class ESaveFormat
+{
+    Jpeg,
+    Tiff
+};
 
-struct CSaveOptions {
-    int jpegQuality = 90;                // 1..100
-    bool tiffCompression = false;        // deflate when on
-    bool tiffForce8Bits = false;         // write 8-bit even from a 16-bit buffer
-    std::string softwareTag;             // written as the EXIF/TIFF Software tag when not empty
-    bool writeExif = true;               // copy `exif` (orientation reset to 1)
-    std::vector<uint8_t> exif;           // source EXIF in TIFF byte form, may be empty
-    std::vector<uint8_t> iccProfile;     // embedded when not empty
+struct CSaveOptions
+{
+    int jpegQuality = 90;            // 1..100
+    bool tiffCompression = false;    // deflate when on
+    bool tiffForce8Bits = false;     // write 8-bit even from a 16-bit buffer
+    std::string softwareTag;         // written as the EXIF/TIFF Software tag when not empty
+    bool writeExif = true;           // copy `exif` (orientation reset to 1)
+    std::vector<uint8_t> exif;       // source EXIF in TIFF byte form, may be empty
+    std::vector<uint8_t> iccProfile; // embedded when not empty
     CCancelCallback cancel;
 };
 
 // Format from the path's suffix (jpg/jpeg/jpe, tif/tiff).
-bool saveFormatFromPath(std::string_view path, ESaveFormat &format);
+bool saveFormatFromPath(std::string_view path, ESaveFormat& format);
 // Writes an 8- or 16-bit RGB or gray buffer to a temporary file beside `path`, adds the metadata,
 // then renames it over `path`. On any failure the temporary file is removed and `path` is untouched.
-CStatus saveImage(const std::string &path, const CImageBuffer &image, const CSaveOptions &options);
+CStatus saveImage(const std::string& path, const CImageBuffer& image, const CSaveOptions& options);
 
 } // namespace Qov::Codecs

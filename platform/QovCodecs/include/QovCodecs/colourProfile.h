@@ -9,14 +9,15 @@
 
 namespace Qov::Codecs {
 
-class CColourProfile final {
+class CColourProfile final
+{
 public:
     // An invalid profile; isValid() is false.
     CColourProfile() = default;
 
-    static CColourProfile fromIcc(const uint8_t *data, size_t size);
-    static CColourProfile fromIcc(const std::vector<uint8_t> &bytes) { return fromIcc(bytes.data(), bytes.size()); }
-    static CColourProfile fromFile(const std::string &path);
+    static CColourProfile fromIcc(const uint8_t* data, size_t size);
+    static CColourProfile fromIcc(const std::vector<uint8_t>& bytes) { return fromIcc(bytes.data(), bytes.size()); }
+    static CColourProfile fromFile(const std::string& path);
     static CColourProfile srgb();
     static CColourProfile adobeRgb();
     static CColourProfile linearWorking();
@@ -32,16 +33,16 @@ public:
 
     // Converts an 8- or 16-bit RGB buffer in this profile to linear working RGB floats (3 per pixel,
     // rows without padding). Returns false when the transform cannot be built or the buffer is not RGB.
-    bool toLinearWorking(const CImageBuffer &image, std::vector<float> &linear) const;
+    bool toLinearWorking(const CImageBuffer& image, std::vector<float>& linear) const;
     // Converts linear working RGB floats to an 8- or 16-bit RGB buffer in this profile.
-    bool fromLinearWorking(const float *linear, uint32_t width, uint32_t height, uint32_t bitsPerSample,
-                           CImageBuffer &image) const;
+    bool fromLinearWorking(const float* linear, uint32_t width, uint32_t height, uint32_t bitsPerSample,
+                           CImageBuffer& image) const;
 
     // Opaque lcms2 handle (cmsHPROFILE) for callers that build their own transforms.
-    void *handle() const { return m_profile.get(); }
+    void* handle() const { return m_profile.get(); }
 
 private:
-    explicit CColourProfile(void *profile, bool builtIn = false);
+    explicit CColourProfile(void* profile, bool builtIn = false);
     bool isRgb() const;
     std::shared_ptr<void> m_profile;
     // Header fields as plain numbers: lcms2 returns them as enums, and a damaged profile may hold a
@@ -57,6 +58,6 @@ private:
 // hashes them.
 inline constexpr uint16_t kBuiltInProfileDate[6] = {2000, 1, 1, 0, 0, 0};
 // Writes kBuiltInProfileDate into the creation-date field of ICC bytes (nothing for fewer than 128).
-void setBuiltInProfileDate(std::vector<uint8_t> &icc);
+void setBuiltInProfileDate(std::vector<uint8_t>& icc);
 
 } // namespace Qov::Codecs

@@ -15,15 +15,16 @@
 namespace Qov::Codecs {
 
 // Reads a JPEG held in memory (the caller keeps the bytes alive) from top to bottom.
-class CJpegBandDecoder final {
+class CJpegBandDecoder final
+{
 public:
     CJpegBandDecoder();
     ~CJpegBandDecoder();
-    CJpegBandDecoder(const CJpegBandDecoder &) = delete;
-    CJpegBandDecoder &operator=(const CJpegBandDecoder &) = delete;
+    CJpegBandDecoder(const CJpegBandDecoder&) = delete;
+    CJpegBandDecoder& operator=(const CJpegBandDecoder&) = delete;
 
     // Reads the header and starts decompressing to 8-bit RGB (gray and CMYK files become RGB).
-    CStatus open(const uint8_t *data, size_t size);
+    CStatus open(const uint8_t* data, size_t size);
     uint32_t width() const;
     uint32_t height() const;
     // Rows decoded so far.
@@ -31,7 +32,7 @@ public:
     // Decodes the next `count` rows (fewer at the end) into rows of width * 3 bytes, `stride`
     // bytes apart, starting at `pixels`; `decoded` says how many. A file that ends early or is
     // corrupt gives a failure, after which the decoder is closed.
-    CStatus readRows(uint8_t *pixels, size_t stride, uint32_t count, uint32_t &decoded);
+    CStatus readRows(uint8_t* pixels, size_t stride, uint32_t count, uint32_t& decoded);
 
 private:
     struct CState;
@@ -40,21 +41,22 @@ private:
 
 // Writes a JPEG from top to bottom into a temporary file beside `path`, renamed over `path` by
 // finish(). Destroying a writer that was not finished removes the temporary file.
-class CJpegStreamWriter final {
+class CJpegStreamWriter final
+{
 public:
     CJpegStreamWriter();
     ~CJpegStreamWriter();
-    CJpegStreamWriter(const CJpegStreamWriter &) = delete;
-    CJpegStreamWriter &operator=(const CJpegStreamWriter &) = delete;
+    CJpegStreamWriter(const CJpegStreamWriter&) = delete;
+    CJpegStreamWriter& operator=(const CJpegStreamWriter&) = delete;
 
     // channels 1 (gray) or 3 (RGB), 8-bit. Uses jpegQuality, exif, writeExif, softwareTag and
     // iccProfile of `options`. With `durable`, the data reaches the disk before the rename.
-    CStatus open(const std::string &path, uint32_t width, uint32_t height, uint32_t channels,
-                 const CSaveOptions &options, bool durable = true);
+    CStatus open(const std::string& path, uint32_t width, uint32_t height, uint32_t channels,
+                 const CSaveOptions& options, bool durable = true);
     // Rows written so far.
     uint32_t nextRow() const;
     // Appends `count` rows of width * channels bytes, `stride` bytes apart.
-    CStatus writeRows(const uint8_t *pixels, size_t stride, uint32_t count);
+    CStatus writeRows(const uint8_t* pixels, size_t stride, uint32_t count);
     // After the last row: completes the file and renames it over the path.
     CStatus finish();
 

@@ -14,7 +14,8 @@ using Matrix3 = std::array<std::array<double, 3>, 3>;
 inline std::optional<Matrix3> invertMatrix3(const Matrix3& m)
 {
     const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1])
-        - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) + m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+                       - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0])
+                       + m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
     if (!std::isfinite(det) || std::abs(det) < 1e-12)
         return std::nullopt;
     Matrix3 r;

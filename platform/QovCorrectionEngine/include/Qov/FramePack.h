@@ -15,32 +15,34 @@
 
 namespace Qov {
 
-class QOVCORRECTIONENGINE_EXPORT FramePack final {
+class QOVCORRECTIONENGINE_EXPORT FramePack final
+{
 public:
-    struct Frame {
+    struct Frame
+    {
         std::string id;
         std::string name;
-        std::string file;      // absolute path of the frame image
-        int slice[4] = {0, 0, 0, 0};  // border widths in image pixels: left, top, right, bottom
-        bool tiledEdges = false;      // "tile" edges repeat, "stretch" edges scale
+        std::string file;            // absolute path of the frame image
+        int slice[4] = {0, 0, 0, 0}; // border widths in image pixels: left, top, right, bottom
+        bool tiledEdges = false;     // "tile" edges repeat, "stretch" edges scale
         bool canBeOutside = false;
         bool mono = false;
     };
 
     FramePack();
     ~FramePack();
-    FramePack(const FramePack &) = delete;
-    FramePack &operator=(const FramePack &) = delete;
+    FramePack(const FramePack&) = delete;
+    FramePack& operator=(const FramePack&) = delete;
 
     // Replaces the pack by the file's frames (UTF-8 path). False, pack emptied, when the file is
     // missing, too large or does not parse; entries without a file or with a bad slice are
     // skipped (logged).
-    bool LoadFramePack(const std::string &utf8Path);
+    bool LoadFramePack(const std::string& utf8Path);
     bool IsLoaded() const;
     // Whether the frame may lie outside the picture; false for an unknown frame.
-    bool CanBeOutside(const std::string &frameName) const;
+    bool CanBeOutside(const std::string& frameName) const;
     // The frame of that id; null for an unknown id.
-    const Frame *GetFrame(const std::string &frameName) const;
+    const Frame* GetFrame(const std::string& frameName) const;
     std::vector<std::string> GetFrameIds() const;
 
 private:

@@ -26,21 +26,23 @@ namespace Qov {
 class CInputConversion;
 
 // One level of the source: interleaved float RGB, rows without padding.
-struct CFloatImage {
+struct CFloatImage
+{
     int width = 0;
     int height = 0;
     // The pixels (width x height x 3 floats); null when the level could not be allocated. The
     // pointer shares ownership of the block it points into.
     std::shared_ptr<float[]> memory;
 
-    const float *pixels() const { return memory.get(); }
-    float *pixels() { return memory.get(); }
-    const float *row(int y) const { return pixels() + size_t(y) * size_t(width) * 3; }
+    const float* pixels() const { return memory.get(); }
+    float* pixels() { return memory.get(); }
+    const float* row(int y) const { return pixels() + size_t(y) * size_t(width) * 3; }
     size_t bytes() const { return size_t(width) * size_t(height) * 3 * sizeof(float); }
 };
 
 // The colour data of a camera raw that the white balance and highlight recovery need.
-struct CRawCamera {
+struct CRawCamera
+{
     // As-shot white-balance multipliers in camera RGB (green 1).
     std::array<float, 3> asShotMultipliers{1.f, 1.f, 1.f};
     // Camera RGB -> CIE XYZ (D65), row-major; all zero when the file gives no usable matrix.
@@ -50,24 +52,24 @@ struct CRawCamera {
     double asShotTint = 0.0;
 };
 
-class QOVCORRECTIONENGINE_EXPORT CRenderSource final {
+class QOVCORRECTIONENGINE_EXPORT CRenderSource final
+{
 public:
     // Converts an 8- or 16-bit gray, RGB or RGBA buffer in the colour profile `iccProfile` (sRGB
     // when empty or unusable) to the working space, on all cores. `exifOrientation` (1..8) is the
     // file's own orientation, recorded for the callers. Returns null with `error` set when the
     // buffer is invalid or memory cannot be had.
-    static std::shared_ptr<const CRenderSource> fromBuffer(const Codecs::CImageBuffer &buffer,
-                                                           const std::vector<uint8_t> &iccProfile,
-                                                           uint32_t exifOrientation = 1,
-                                                           std::string *error = nullptr);
+    static std::shared_ptr<const CRenderSource> fromBuffer(const Codecs::CImageBuffer& buffer,
+                                                           const std::vector<uint8_t>& iccProfile,
+                                                           uint32_t exifOrientation = 1, std::string* error = nullptr);
     // The same for a camera raw already rendered to linear RGB, with the camera's colour data.
-    static std::shared_ptr<const CRenderSource> fromRawBuffer(const Codecs::CImageBuffer &buffer,
-                                                              const std::vector<uint8_t> &iccProfile,
-                                                              uint32_t exifOrientation, const CRawCamera &camera,
-                                                              std::string *error = nullptr);
+    static std::shared_ptr<const CRenderSource> fromRawBuffer(const Codecs::CImageBuffer& buffer,
+                                                              const std::vector<uint8_t>& iccProfile,
+                                                              uint32_t exifOrientation, const CRawCamera& camera,
+                                                              std::string* error = nullptr);
     ~CRenderSource();
-    CRenderSource(const CRenderSource &) = delete;
-    CRenderSource &operator=(const CRenderSource &) = delete;
+    CRenderSource(const CRenderSource&) = delete;
+    CRenderSource& operator=(const CRenderSource&) = delete;
 
     int width() const { return m_levels.front().width; }
     int height() const { return m_levels.front().height; }
@@ -77,15 +79,15 @@ public:
     // pixels. Two sources made from the same file are equal here (unlike id()); seeded effects use it.
     uint64_t contentId() const { return m_contentId; }
     // The camera's colour data of a raw source; null for other images.
-    const CRawCamera *rawCamera() const { return m_raw ? &*m_raw : nullptr; }
+    const CRawCamera* rawCamera() const { return m_raw ? &*m_raw : nullptr; }
     uint32_t exifOrientation() const { return m_orientation; }
     // The source's own profile ("Original" output); the sRGB profile when the file had none.
-    const std::vector<uint8_t> &iccProfile() const { return m_icc; }
+    const std::vector<uint8_t>& iccProfile() const { return m_icc; }
     // Levels down to a longest side of 16 pixels (at least one level).
     int levelCount() const;
     // Level n (0 = full size, clamped to the last level); builds the pyramid on first use.
     // Thread-safe.
-    const CFloatImage &level(int n) const;
+    const CFloatImage& level(int n) const;
     // Bytes held by the pixels of every level built so far.
     size_t memoryBytes() const;
 
@@ -96,9 +98,9 @@ private:
     // A new source of width x height in the profile `conversion` reads (its pyramid laid out, the
     // full-size level allocated but not filled); null, logged and with `error` set, when the
     // conversion is unusable or memory cannot be had.
-    static std::shared_ptr<CRenderSource> allocate(uint32_t width, uint32_t height, const CInputConversion &conversion,
-                                                   const std::vector<uint8_t> &iccProfile, uint32_t exifOrientation,
-                                                   std::string *error);
+    static std::shared_ptr<CRenderSource> allocate(uint32_t width, uint32_t height, const CInputConversion& conversion,
+                                                   const std::vector<uint8_t>& iccProfile, uint32_t exifOrientation,
+                                                   std::string* error);
 
     uint64_t m_id = 0;
     uint64_t m_contentId = 0;
@@ -118,6 +120,6 @@ class Image;
 // loaded by the framework is linear RGB already) with its EXIF orientation. Made on first use and
 // shared by every agent of that image while one of them holds it, so the float copy is made once;
 // the source keeps a reference on the image. Null (logged) for an image without pixels.
-QOVCORRECTIONENGINE_EXPORT CRenderSourcePtr renderSourceForImage(const Image &image);
+QOVCORRECTIONENGINE_EXPORT CRenderSourcePtr renderSourceForImage(const Image& image);
 
 } // namespace Qov

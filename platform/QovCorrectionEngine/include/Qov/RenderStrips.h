@@ -26,29 +26,30 @@ class CPipeline;
 // and targets can be made over it) from the start; a render may read only rows that were
 // converted already, and the pyramid of coarser levels must not be asked for before every row is
 // in (it is built from the rows present on first use).
-class QOVCORRECTIONENGINE_EXPORT CRenderSourceBands final {
+class QOVCORRECTIONENGINE_EXPORT CRenderSourceBands final
+{
 public:
     // `channels` 1, 3 or 4 (alpha ignored), `bitsPerSample` 8 or 16, in the colour profile
     // `iccProfile` (sRGB when empty or unusable). Null, with `error` set, for a bad size or when
     // memory cannot be had.
     static std::unique_ptr<CRenderSourceBands> create(uint32_t width, uint32_t height, uint32_t channels,
-                                                      uint32_t bitsPerSample, const std::vector<uint8_t> &iccProfile,
-                                                      uint32_t exifOrientation = 1, std::string *error = nullptr);
+                                                      uint32_t bitsPerSample, const std::vector<uint8_t>& iccProfile,
+                                                      uint32_t exifOrientation = 1, std::string* error = nullptr);
     ~CRenderSourceBands();
-    CRenderSourceBands(const CRenderSourceBands &) = delete;
-    CRenderSourceBands &operator=(const CRenderSourceBands &) = delete;
+    CRenderSourceBands(const CRenderSourceBands&) = delete;
+    CRenderSourceBands& operator=(const CRenderSourceBands&) = delete;
 
-    const CRenderSourcePtr &source() const { return m_source; }
+    const CRenderSourcePtr& source() const { return m_source; }
     // The picture's identity, which seeds the grain. A source filled band by band cannot hash its
     // whole picture before the first band renders, so the caller gives one before any render
     // (contentIdOfEncoded of the file it decodes); without it every picture shares one grain.
     void setContentId(uint64_t contentId) const;
     // A hash of an encoded file's size and an even sample of its bytes.
-    static uint64_t contentIdOfEncoded(const uint8_t *bytes, size_t size);
+    static uint64_t contentIdOfEncoded(const uint8_t* bytes, size_t size);
     // Converts `count` rows starting at row `y` from samples `stride` bytes apart into the source,
     // exactly as CRenderSource::fromBuffer does, on the engine's worker threads. May be called
     // from several threads at once for disjoint rows.
-    void convertRows(uint32_t y, uint32_t count, const uint8_t *samples, size_t stride) const;
+    void convertRows(uint32_t y, uint32_t count, const uint8_t* samples, size_t stride) const;
     // Declares rows [0, endRow) no longer read, for a one-pass render in bands where no later band
     // reads them (CStripRenderer::sourceRowsFor says which rows a band reads). Their memory, in
     // whole huge pages, is moved under the rows converted next, so a one-pass render holds only
@@ -59,12 +60,12 @@ public:
 private:
     CRenderSourceBands() = default;
     CRenderSourcePtr m_source;
-    float *m_pixels = nullptr;
+    float* m_pixels = nullptr;
     uint32_t m_width = 0;
     uint32_t m_height = 0;
     uint32_t m_channels = 3;
     struct CPages;
-    std::unique_ptr<CPages> m_pages;  // the recycling of released memory
+    std::unique_ptr<CPages> m_pages; // the recycling of released memory
     std::unique_ptr<CInputConversion> m_conversion;
 };
 
@@ -72,27 +73,28 @@ private:
 // time it was made. A band equals, pixel for pixel, the same rows of the target's whole render.
 // Bands bypass the target's caches and render lock, so several bands may render at once from
 // different threads (each on all cores).
-class QOVCORRECTIONENGINE_EXPORT CStripRenderer final {
+class QOVCORRECTIONENGINE_EXPORT CStripRenderer final
+{
 public:
-    explicit CStripRenderer(const Target &target, int scale = 0);
+    explicit CStripRenderer(const Target& target, int scale = 0);
     ~CStripRenderer();
-    CStripRenderer(const CStripRenderer &) = delete;
-    CStripRenderer &operator=(const CStripRenderer &) = delete;
+    CStripRenderer(const CStripRenderer&) = delete;
+    CStripRenderer& operator=(const CStripRenderer&) = delete;
 
     Size outputSize() const { return m_size; }
     // Rows [firstRow, endRow) of the full-size source that rendering output rows [y, y + height)
     // reads: the whole source when the geometry warps or the render reads a coarser level.
-    void sourceRowsFor(int y, int height, int &firstRow, int &endRow) const;
+    void sourceRowsFor(int y, int height, int& firstRow, int& endRow) const;
     // Renders output rows [y, y + height) into `pixels`, which must be the output's width by
     // `height` (8- or 16-bit, RGB or gray). False on a wrong buffer, a failure or a cancel.
-    bool render(int y, int height, COutputBuffer &pixels, Progress *progress = nullptr) const;
+    bool render(int y, int height, COutputBuffer& pixels, Progress* progress = nullptr) const;
 
 private:
     CRenderSourcePtr m_source;
     std::shared_ptr<const CPipeline> m_pipeline;
     int m_scale = 0;
     Size m_size;
-    int m_padding = 0;     // pixels around a band that the pixel stages read
+    int m_padding = 0; // pixels around a band that the pixel stages read
     bool m_wholeSource = false;
 };
 

@@ -26,21 +26,23 @@ std::array<double, 4> automaticCropRect(double width, double height, double angl
     return {(1 - fw) / 2, (1 - fh) / 2, fw, fh};
 }
 
-bool CCropOperation::prepare(const Dictionary &params, const CPrepareContext &context)
+bool CCropOperation::prepare(const Dictionary& params, const CPrepareContext& context)
 {
     m_active = false;
     m_keepSourceSize = false;
     m_snapToPixels = false;
     m_rect = {0, 0, 1, 1};
     const double angle = Parameters::readBool(params, "KeystoningHorizonActive", true)
-        ? Parameters::readDouble(params, "KeystoningHorizon", 0.0) : 0.0;
+                             ? Parameters::readDouble(params, "KeystoningHorizon", 0.0)
+                             : 0.0;
     const bool straightened = std::isfinite(angle) && std::abs(angle) > 1e-9 && std::abs(angle) <= 45.0;
     const bool userCrop = Parameters::readBool(params, "CropActive", false);
     const bool autoCrop = Parameters::readBool(params, "CropAuto", false);
     bool ok = true;
     if (userCrop && !autoCrop) {
         const std::vector<double> rect = Parameters::readNumbers(params, "CropRect");
-        const bool finite = rect.size() == 4 && std::all_of(rect.begin(), rect.end(), [](double v) { return std::isfinite(v); });
+        const bool finite = rect.size() == 4
+                            && std::all_of(rect.begin(), rect.end(), [](double v) { return std::isfinite(v); });
         if (finite && rect[2] > 0 && rect[3] > 0) {
             const double x = std::clamp(rect[0], 0.0, 1.0);
             const double y = std::clamp(rect[1], 0.0, 1.0);
@@ -64,7 +66,7 @@ bool CCropOperation::prepare(const Dictionary &params, const CPrepareContext &co
     return ok;
 }
 
-void CCropOperation::hashParameters(CHasher &hasher) const
+void CCropOperation::hashParameters(CHasher& hasher) const
 {
     hasher.add(m_active);
     hasher.add(m_keepSourceSize);
@@ -72,14 +74,14 @@ void CCropOperation::hashParameters(CHasher &hasher) const
     hasher.add(m_rect);
 }
 
-CSizeF CCropOperation::outputSize(const CSizeF &input) const
+CSizeF CCropOperation::outputSize(const CSizeF& input) const
 {
     if (m_keepSourceSize)
         return input;
     return {std::max(1.0, std::round(m_rect[2] * input.width)), std::max(1.0, std::round(m_rect[3] * input.height))};
 }
 
-CAffine CCropOperation::outputToInput(const CSizeF &input) const
+CAffine CCropOperation::outputToInput(const CSizeF& input) const
 {
     const CSizeF output = outputSize(input);
     CAffine map;

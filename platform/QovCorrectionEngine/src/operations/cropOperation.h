@@ -15,21 +15,22 @@ namespace Qov {
 // angleDegrees about its centre; ratio = width / height of the result (<= 0: the picture's own).
 std::array<double, 4> automaticCropRect(double width, double height, double angleDegrees, double ratio);
 
-class CCropOperation final : public IOperation {
+class CCropOperation final : public IOperation
+{
 public:
-    const char *name() const override { return "crop"; }
-    bool prepare(const Dictionary &params, const CPrepareContext &context) override;
+    const char* name() const override { return "crop"; }
+    bool prepare(const Dictionary& params, const CPrepareContext& context) override;
     bool isNeutral() const override { return !m_active; }
-    void hashParameters(CHasher &hasher) const override;
+    void hashParameters(CHasher& hasher) const override;
     bool changesGeometry() const override { return true; }
-    CSizeF outputSize(const CSizeF &input) const override;
-    CAffine outputToInput(const CSizeF &input) const override;
+    CSizeF outputSize(const CSizeF& input) const override;
+    CAffine outputToInput(const CSizeF& input) const override;
 
 private:
     bool m_active = false;
     bool m_keepSourceSize = false;
-    bool m_snapToPixels = false;  // edges on whole pixels of the input (no straightening)
-    std::array<double, 4> m_rect{0, 0, 1, 1};  // fractions of the input
+    bool m_snapToPixels = false;              // edges on whole pixels of the input (no straightening)
+    std::array<double, 4> m_rect{0, 0, 1, 1}; // fractions of the input
 };
 
 } // namespace Qov

@@ -8,7 +8,7 @@
 
 namespace Qov {
 
-bool CFramingOperation::prepare(const Dictionary &params, const CPrepareContext &context)
+bool CFramingOperation::prepare(const Dictionary& params, const CPrepareContext& context)
 {
     (void)context;
     m_scaleFactor = 0.0;
@@ -24,18 +24,18 @@ bool CFramingOperation::prepare(const Dictionary &params, const CPrepareContext 
     return true;
 }
 
-double CFramingOperation::borderPx(const CSizeF &input) const
+double CFramingOperation::borderPx(const CSizeF& input) const
 {
     return std::round(m_scaleFactor * 0.5 * std::min(input.width, input.height));
 }
 
-CSizeF CFramingOperation::outputSize(const CSizeF &input) const
+CSizeF CFramingOperation::outputSize(const CSizeF& input) const
 {
     const double border = borderPx(input);
     return {input.width + 2 * border, input.height + 2 * border};
 }
 
-CAffine CFramingOperation::outputToInput(const CSizeF &input) const
+CAffine CFramingOperation::outputToInput(const CSizeF& input) const
 {
     CAffine map;
     map.tx = -borderPx(input);

@@ -8,19 +8,20 @@
 
 namespace Qov {
 
-class CFramingOperation final : public IOperation {
+class CFramingOperation final : public IOperation
+{
 public:
-    const char *name() const override { return "framing"; }
-    bool prepare(const Dictionary &params, const CPrepareContext &context) override;
+    const char* name() const override { return "framing"; }
+    bool prepare(const Dictionary& params, const CPrepareContext& context) override;
     bool isNeutral() const override { return m_scaleFactor <= 0.0; }
-    void hashParameters(CHasher &hasher) const override { hasher.add(m_scaleFactor); }
+    void hashParameters(CHasher& hasher) const override { hasher.add(m_scaleFactor); }
     bool changesGeometry() const override { return true; }
-    CSizeF outputSize(const CSizeF &input) const override;
-    CAffine outputToInput(const CSizeF &input) const override;
+    CSizeF outputSize(const CSizeF& input) const override;
+    CAffine outputToInput(const CSizeF& input) const override;
 
 private:
-    double borderPx(const CSizeF &input) const;
-    double m_scaleFactor = 0.0;  // 0: no outside frame
+    double borderPx(const CSizeF& input) const;
+    double m_scaleFactor = 0.0; // 0: no outside frame
 };
 
 } // namespace Qov

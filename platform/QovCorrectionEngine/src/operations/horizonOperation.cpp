@@ -7,12 +7,12 @@
 
 namespace Qov {
 
-bool CHorizonOperation::prepare(const Dictionary &params, const CPrepareContext &context)
+bool CHorizonOperation::prepare(const Dictionary& params, const CPrepareContext& context)
 {
     (void)context;
     m_angleDegrees = 0.0;
     const bool active = !params.GetValueForKey("KeystoningHorizonActive").IsValid()
-        || Parameters::readBool(params, "KeystoningHorizonActive", true);
+                        || Parameters::readBool(params, "KeystoningHorizonActive", true);
     const double angle = Parameters::readDouble(params, "KeystoningHorizon", 0.0);
     if (!std::isfinite(angle) || std::abs(angle) > 45.0) {
         engineLog(ELogLevel::Warning, "horizon: KeystoningHorizon %g outside -45..45 degrees, ignored", angle);
@@ -23,7 +23,7 @@ bool CHorizonOperation::prepare(const Dictionary &params, const CPrepareContext 
     return true;
 }
 
-CAffine CHorizonOperation::outputToInput(const CSizeF &input) const
+CAffine CHorizonOperation::outputToInput(const CSizeF& input) const
 {
     // The output is the input turned clockwise by the angle about the centre; back is a turn the
     // other way: in = R(-angle) (out - c) + c.

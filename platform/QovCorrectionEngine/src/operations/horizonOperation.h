@@ -8,14 +8,15 @@
 
 namespace Qov {
 
-class CHorizonOperation final : public IOperation {
+class CHorizonOperation final : public IOperation
+{
 public:
-    const char *name() const override { return "horizon"; }
-    bool prepare(const Dictionary &params, const CPrepareContext &context) override;
+    const char* name() const override { return "horizon"; }
+    bool prepare(const Dictionary& params, const CPrepareContext& context) override;
     bool isNeutral() const override { return m_angleDegrees == 0.0; }
-    void hashParameters(CHasher &hasher) const override { hasher.add(m_angleDegrees); }
+    void hashParameters(CHasher& hasher) const override { hasher.add(m_angleDegrees); }
     bool changesGeometry() const override { return true; }
-    CAffine outputToInput(const CSizeF &input) const override;
+    CAffine outputToInput(const CSizeF& input) const override;
 
     double angleDegrees() const { return m_angleDegrees; }
 

@@ -8,13 +8,14 @@
 
 namespace Qov {
 
-class CLuminosityOperation final : public IOperation {
+class CLuminosityOperation final : public IOperation
+{
 public:
-    const char *name() const override { return "luminosity map"; }
-    bool prepare(const Dictionary &params, const CPrepareContext &context) override;
+    const char* name() const override { return "luminosity map"; }
+    bool prepare(const Dictionary& params, const CPrepareContext& context) override;
     bool isNeutral() const override { return !m_active; }
-    void hashParameters(CHasher &hasher) const override { hasher.add(m_active); }
-    bool process(const CFloatTile &in, CFloatTile &out, const CRenderContext &context) const override;
+    void hashParameters(CHasher& hasher) const override { hasher.add(m_active); }
+    bool process(const CFloatTile& in, CFloatTile& out, const CRenderContext& context) const override;
 
 private:
     bool m_active = false;

@@ -7,7 +7,7 @@
 
 namespace Qov {
 
-bool COpticsOperation::prepare(const Dictionary &params, const CPrepareContext &context)
+bool COpticsOperation::prepare(const Dictionary& params, const CPrepareContext& context)
 {
     m_warp.reset();
     if (!Parameters::readBool(params, "DCVCustomActive", true))
@@ -19,7 +19,8 @@ bool COpticsOperation::prepare(const Dictionary &params, const CPrepareContext &
     if (Parameters::readBool(params, "VignettingActive", false)
         && Parameters::readString(params, "VignettingType", "Auto") == "Auto") {
         strengths.vignetting = Parameters::readBool(params, "VignettingIntensityAuto", true)
-            ? 1.0 : Parameters::readDouble(params, "VignettingIntensity", 100.0) / 100.0;
+                                   ? 1.0
+                                   : Parameters::readDouble(params, "VignettingIntensity", 100.0) / 100.0;
         if (!Parameters::readBool(params, "VignettingClippingAuto", true)) {
             const double clipping = Parameters::readDouble(params, "VignettingClipping", 100.0);
             strengths.maxGain = std::exp2(2.0 * std::clamp(clipping, 0.0, 100.0) / 100.0);
@@ -28,7 +29,7 @@ bool COpticsOperation::prepare(const Dictionary &params, const CPrepareContext &
     if (Parameters::readBool(params, "ChromaticAberrationActive", false)
         && Parameters::readBool(params, "ChromaticAberrationLateralActive", true))
         strengths.tca = Parameters::readDouble(params, "ChromaticAberrationIntensity", 100.0) / 100.0;
-    for (double *value : {&strengths.distortion, &strengths.vignetting, &strengths.tca})
+    for (double* value : {&strengths.distortion, &strengths.vignetting, &strengths.tca})
         if (!std::isfinite(*value))
             *value = 0;
     if (strengths.distortion <= 0 && strengths.vignetting <= 0 && strengths.tca <= 0)
@@ -43,7 +44,7 @@ bool COpticsOperation::prepare(const Dictionary &params, const CPrepareContext &
     return true;
 }
 
-void COpticsOperation::hashParameters(CHasher &hasher) const
+void COpticsOperation::hashParameters(CHasher& hasher) const
 {
     if (m_warp)
         hasher.add(m_warp->fingerprint());

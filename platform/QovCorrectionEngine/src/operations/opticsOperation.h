@@ -17,14 +17,15 @@
 
 namespace Qov {
 
-class COpticsOperation final : public IOperation {
+class COpticsOperation final : public IOperation
+{
 public:
-    const char *name() const override { return "optics"; }
-    bool prepare(const Dictionary &params, const CPrepareContext &context) override;
+    const char* name() const override { return "optics"; }
+    bool prepare(const Dictionary& params, const CPrepareContext& context) override;
     bool isNeutral() const override { return !m_warp; }
-    void hashParameters(CHasher &hasher) const override;
+    void hashParameters(CHasher& hasher) const override;
     bool changesGeometry() const override { return true; }
-    const CLensWarp *sourceWarp() const override { return m_warp.get(); }
+    const CLensWarp* sourceWarp() const override { return m_warp.get(); }
 
 private:
     std::unique_ptr<CLensWarp> m_warp;

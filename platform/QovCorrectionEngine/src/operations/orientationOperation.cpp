@@ -9,12 +9,13 @@ namespace Qov {
 
 namespace {
 
-struct COrientationRow {
+struct COrientationRow
+{
     int orientation;
-    const char *name;
-    int angleDegrees;  // clockwise turn, applied after the mirror
-    int mirrorX;       // -1: mirror left and right before the turn
-    int mirrorY;       // -1: mirror top and bottom before the turn
+    const char* name;
+    int angleDegrees; // clockwise turn, applied after the mirror
+    int mirrorX;      // -1: mirror left and right before the turn
+    int mirrorY;      // -1: mirror top and bottom before the turn
 };
 
 // Transform of each orientation: mirror (scale), then turn clockwise by the angle, in image
@@ -30,18 +31,30 @@ constexpr std::array<COrientationRow, 8> kOrientations = {{
     {8, "270CW", 270, 1, 1},
 }};
 
-const COrientationRow &row(int orientation)
+const COrientationRow& row(int orientation)
 {
     return kOrientations[size_t(orientation >= 1 && orientation <= 8 ? orientation - 1 : 0)];
 }
 
-void turn(int angleDegrees, int &cosine, int &sine)
+void turn(int angleDegrees, int& cosine, int& sine)
 {
     switch (angleDegrees) {
-    case 90: cosine = 0; sine = 1; break;
-    case 180: cosine = -1; sine = 0; break;
-    case 270: cosine = 0; sine = -1; break;
-    default: cosine = 1; sine = 0; break;
+    case 90:
+        cosine = 0;
+        sine = 1;
+        break;
+    case 180:
+        cosine = -1;
+        sine = 0;
+        break;
+    case 270:
+        cosine = 0;
+        sine = -1;
+        break;
+    default:
+        cosine = 1;
+        sine = 0;
+        break;
     }
 }
 
@@ -49,18 +62,18 @@ void turn(int angleDegrees, int &cosine, int &sine)
 
 std::optional<int> orientationFromName(std::string_view name)
 {
-    for (const auto &entry : kOrientations)
+    for (const auto& entry : kOrientations)
         if (name == entry.name)
             return entry.orientation;
     return std::nullopt;
 }
 
-const char *orientationName(int orientation)
+const char* orientationName(int orientation)
 {
     return orientation >= 1 && orientation <= 8 ? kOrientations[size_t(orientation - 1)].name : nullptr;
 }
 
-bool COrientationOperation::prepare(const Dictionary &params, const CPrepareContext &context)
+bool COrientationOperation::prepare(const Dictionary& params, const CPrepareContext& context)
 {
     m_orientation = context.exifOrientation >= 1 && context.exifOrientation <= 8 ? int(context.exifOrientation) : 1;
     if (!params.GetValueForKey("OutputOrientation").IsValid())
@@ -76,16 +89,16 @@ bool COrientationOperation::prepare(const Dictionary &params, const CPrepareCont
     return true;
 }
 
-CSizeF COrientationOperation::outputSize(const CSizeF &input) const
+CSizeF COrientationOperation::outputSize(const CSizeF& input) const
 {
     const int angle = row(m_orientation).angleDegrees;
     return angle == 90 || angle == 270 ? CSizeF{input.height, input.width} : input;
 }
 
-CAffine COrientationOperation::outputToInput(const CSizeF &input) const
+CAffine COrientationOperation::outputToInput(const CSizeF& input) const
 {
     // Forward, centred: out = R * S * in. Backward: in = S * R^-1 * out (S is its own inverse).
-    const COrientationRow &r = row(m_orientation);
+    const COrientationRow& r = row(m_orientation);
     int cosine = 1;
     int sine = 0;
     turn(r.angleDegrees, cosine, sine);

@@ -13,17 +13,18 @@ namespace Qov {
 
 // The one table between orientation numbers (EXIF 1..8) and the engine's names, both ways.
 std::optional<int> orientationFromName(std::string_view name);
-const char *orientationName(int orientation);  // null outside 1..8
+const char* orientationName(int orientation); // null outside 1..8
 
-class COrientationOperation final : public IOperation {
+class COrientationOperation final : public IOperation
+{
 public:
-    const char *name() const override { return "orientation"; }
-    bool prepare(const Dictionary &params, const CPrepareContext &context) override;
+    const char* name() const override { return "orientation"; }
+    bool prepare(const Dictionary& params, const CPrepareContext& context) override;
     bool isNeutral() const override { return m_orientation == 1; }
-    void hashParameters(CHasher &hasher) const override { hasher.add(m_orientation); }
+    void hashParameters(CHasher& hasher) const override { hasher.add(m_orientation); }
     bool changesGeometry() const override { return true; }
-    CSizeF outputSize(const CSizeF &input) const override;
-    CAffine outputToInput(const CSizeF &input) const override;
+    CSizeF outputSize(const CSizeF& input) const override;
+    CAffine outputToInput(const CSizeF& input) const override;
 
 private:
     int m_orientation = 1;

@@ -13,8 +13,8 @@ namespace Qov {
 
 namespace {
 
-std::vector<uint8_t> profileBytes(const std::string &choice, const std::string &path, const CPrepareContext &context,
-                                  bool &ok)
+std::vector<uint8_t> profileBytes(const std::string& choice, const std::string& path, const CPrepareContext& context,
+                                  bool& ok)
 {
     ok = true;
     if (choice == "Original" && context.sourceIcc && !context.sourceIcc->empty())
@@ -35,7 +35,7 @@ std::vector<uint8_t> profileBytes(const std::string &choice, const std::string &
 }
 
 // Conversions are built once per profile and shared: targets re-prepare on every slider move.
-std::shared_ptr<const COutputConversion> conversionFor(const std::vector<uint8_t> &bytes, uint64_t hash)
+std::shared_ptr<const COutputConversion> conversionFor(const std::vector<uint8_t>& bytes, uint64_t hash)
 {
     static std::mutex mutex;
     static std::list<std::pair<uint64_t, std::shared_ptr<const COutputConversion>>> recent;
@@ -55,7 +55,7 @@ std::shared_ptr<const COutputConversion> conversionFor(const std::vector<uint8_t
 
 } // namespace
 
-bool COutputColourOperation::prepare(const Dictionary &params, const CPrepareContext &context)
+bool COutputColourOperation::prepare(const Dictionary& params, const CPrepareContext& context)
 {
     std::string choice = Parameters::readString(params, "OutputICCProfile", "sRGB");
     std::string path = Parameters::readString(params, "OutputICCProfilePath");
@@ -84,7 +84,7 @@ bool COutputColourOperation::prepare(const Dictionary &params, const CPrepareCon
     return ok;
 }
 
-bool COutputColourOperation::process(const CFloatTile &in, CFloatTile &out, const CRenderContext &context) const
+bool COutputColourOperation::process(const CFloatTile& in, CFloatTile& out, const CRenderContext& context) const
 {
     (void)context;
     const int dx = out.x - in.x;

@@ -13,13 +13,14 @@
 
 namespace Qov {
 
-class COutputColourOperation final : public IOperation {
+class COutputColourOperation final : public IOperation
+{
 public:
-    const char *name() const override { return "output colour"; }
-    bool prepare(const Dictionary &params, const CPrepareContext &context) override;
+    const char* name() const override { return "output colour"; }
+    bool prepare(const Dictionary& params, const CPrepareContext& context) override;
     bool isNeutral() const override { return false; }
-    void hashParameters(CHasher &hasher) const override { hasher.add(m_profileHash); }
-    bool process(const CFloatTile &in, CFloatTile &out, const CRenderContext &context) const override;
+    void hashParameters(CHasher& hasher) const override { hasher.add(m_profileHash); }
+    bool process(const CFloatTile& in, CFloatTile& out, const CRenderContext& context) const override;
 
     // The profile the output is encoded in (what a save embeds).
     std::vector<uint8_t> profile() const { return m_conversion ? m_conversion->iccBytes() : std::vector<uint8_t>{}; }

@@ -8,7 +8,7 @@
 
 namespace Qov {
 
-bool CPrintSizeOperation::prepare(const Dictionary &params, const CPrepareContext &context)
+bool CPrintSizeOperation::prepare(const Dictionary& params, const CPrepareContext& context)
 {
     (void)context;
     m_longSidePx = 0.0;
@@ -43,13 +43,13 @@ bool CPrintSizeOperation::prepare(const Dictionary &params, const CPrepareContex
     return true;
 }
 
-CSizeF CPrintSizeOperation::outputSize(const CSizeF &input) const
+CSizeF CPrintSizeOperation::outputSize(const CSizeF& input) const
 {
     const double factor = m_longSidePx / std::max(input.width, input.height);
     return {std::max(1.0, std::round(input.width * factor)), std::max(1.0, std::round(input.height * factor))};
 }
 
-CAffine CPrintSizeOperation::outputToInput(const CSizeF &input) const
+CAffine CPrintSizeOperation::outputToInput(const CSizeF& input) const
 {
     const CSizeF output = outputSize(input);
     CAffine map;

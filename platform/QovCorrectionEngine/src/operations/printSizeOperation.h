@@ -7,15 +7,16 @@
 
 namespace Qov {
 
-class CPrintSizeOperation final : public IOperation {
+class CPrintSizeOperation final : public IOperation
+{
 public:
-    const char *name() const override { return "print size"; }
-    bool prepare(const Dictionary &params, const CPrepareContext &context) override;
+    const char* name() const override { return "print size"; }
+    bool prepare(const Dictionary& params, const CPrepareContext& context) override;
     bool isNeutral() const override { return m_longSidePx <= 0.0; }
-    void hashParameters(CHasher &hasher) const override { hasher.add(m_longSidePx); }
+    void hashParameters(CHasher& hasher) const override { hasher.add(m_longSidePx); }
     bool changesGeometry() const override { return true; }
-    CSizeF outputSize(const CSizeF &input) const override;
-    CAffine outputToInput(const CSizeF &input) const override;
+    CSizeF outputSize(const CSizeF& input) const override;
+    CAffine outputToInput(const CSizeF& input) const override;
 
 private:
     double m_longSidePx = 0.0;

@@ -21,7 +21,7 @@ public:
 
 private:
     bool m_neutral = true;
-    std::array<float, 361> m_gains{};  // luminance gain per hue degree for a fully saturated colour
+    std::array<float, 361> m_gains{}; // luminance gain per hue degree for a fully saturated colour
 };
 
 } // namespace Qov

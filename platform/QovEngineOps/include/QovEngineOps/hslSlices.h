@@ -25,8 +25,7 @@ struct CHslSlice
 const std::array<CHslSlice, 8>& hslSlices();
 
 // Weight (0..1) of hue `hueDegrees` in a slice with the given fade angles.
-double hslSliceWeight(double hueDegrees, int fadeInStart, int fadeInEnd, int fadeOutStart,
-                      int fadeOutEnd);
+double hslSliceWeight(double hueDegrees, int fadeInStart, int fadeInEnd, int fadeOutStart, int fadeOutEnd);
 
 // Converts the HSL parameters of the six-channel layout ("HSLRedHue" ...
 // "HSLMagentaLuminance") in `params` to the eight-slice layout: writes

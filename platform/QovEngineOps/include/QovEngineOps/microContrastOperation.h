@@ -20,7 +20,7 @@ private:
     bool m_neutral = true;
     float m_amount = 0.f;
     int m_radiusFullPx = 1;
-    float m_detailGain = 0.f;  // detail is scaled by 1 + this
+    float m_detailGain = 0.f; // detail is scaled by 1 + this
 };
 
 } // namespace Qov

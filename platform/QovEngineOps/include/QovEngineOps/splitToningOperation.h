@@ -26,8 +26,8 @@ public:
 
 private:
     bool m_neutral = true;
-    std::array<CSqrtLut, 3> m_tint;   // added per channel, in units of luminance
-    CSqrtLut m_desaturation;           // 0 keeps colour, 1 replaces it by grey
+    std::array<CSqrtLut, 3> m_tint; // added per channel, in units of luminance
+    CSqrtLut m_desaturation;        // 0 keeps colour, 1 replaces it by grey
     // The four tables side by side: per entry the four values, then their
     // four steps, so one read serves all four at a pixel.
     std::array<float, 8 * (CSqrtLut::kSize + 2)> m_entries{};

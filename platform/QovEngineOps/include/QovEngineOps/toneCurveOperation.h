@@ -24,7 +24,7 @@ public:
 private:
     bool m_neutral = true;
     std::array<CSqrtLut, 3> m_curves;
-    std::array<float, 3> m_white{};   // each curve at 1, its slope beyond
+    std::array<float, 3> m_white{}; // each curve at 1, its slope beyond
 };
 
 } // namespace Qov

@@ -52,7 +52,7 @@ struct CImageInfo
     // and the matrix from camera RGB to CIE XYZ (D65), row-major.
     std::array<float, 3> cameraMultipliers{1.f, 1.f, 1.f};
     std::array<float, 9> cameraToXyz{};
-    int fullWidth = 0;   // full-resolution size in pixels
+    int fullWidth = 0; // full-resolution size in pixels
     int fullHeight = 0;
     // As-shot white balance in the units of "WhiteBalanceRawTemperature"
     // (kelvin) and "WhiteBalanceRawTint"; a temperature of 0 means unknown

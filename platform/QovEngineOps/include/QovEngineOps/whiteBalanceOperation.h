@@ -23,8 +23,7 @@ std::vector<CWhiteBalancePreset> whiteBalancePresets(const CImageInfo& info);
 
 // The temperature and tint that make `rgb` (a working-space colour picked
 // on the rendered picture) neutral; empty for a colour without light.
-std::optional<CWhiteBalancePreset> whiteBalanceFromColour(const std::array<float, 3>& rgb,
-                                                          const CImageInfo& info);
+std::optional<CWhiteBalancePreset> whiteBalanceFromColour(const std::array<float, 3>& rgb, const CImageInfo& info);
 
 // The as-shot temperature and tint of the picture (from the info, or from
 // the camera multipliers and matrix, else daylight 5200 K).

@@ -21,9 +21,9 @@ public:
 
 private:
     CVignetteShape m_shape;
-    float m_cornerEv = 0.f;      // exposure change at the corners
-    float m_startRadius = 0.4f;  // radius where the fall-off begins
-    float m_exponent = 1.f;      // shape of the fall-off
+    float m_cornerEv = 0.f;     // exposure change at the corners
+    float m_startRadius = 0.4f; // radius where the fall-off begins
+    float m_exponent = 1.f;     // shape of the fall-off
     // Gain over the normalised distance t (0..kGainRange past the start of
     // the fall-off), read with linear interpolation.
     static constexpr int kGainSize = 4096;

@@ -36,7 +36,7 @@ struct CFilmLook
     float toneHighlights[3] = {1.f, 1.f, 1.f};
     float bwWeights[3] = {0.2126f, 0.7152f, 0.0722f};
     float halationAmount = 0.f;
-    float halationRadius = 0.004f;   // share of the picture diagonal
+    float halationRadius = 0.004f; // share of the picture diagonal
     float halationThresholdEv = 2.f;
     float halationColor[3] = {1.f, 0.45f, 0.25f};
     std::string grainFilm;

@@ -28,7 +28,7 @@ struct CTileView
 struct CImageInfo
 {
     bool isRaw = false;
-    int fullWidth = 0;   // output frame size at full resolution
+    int fullWidth = 0; // output frame size at full resolution
     int fullHeight = 0;
     // Local-correction strokes are recorded on the stored image, as fractions of its width and
     // height, so they stay on the same content when crop, straightening or orientation change.

@@ -21,7 +21,11 @@ public:
     // looksPath: FilmLooks.lua, normally in the program folder; grainDataPath:
     // lsn.gpa, for the colour filters (none without it).
     explicit CFilmRenderingOperation(std::string looksPath = {}, std::string grainDataPath = {});
-    void setLooksPath(const std::string& looksPath) { m_looksPath = looksPath; m_spLooks.reset(); }
+    void setLooksPath(const std::string& looksPath)
+    {
+        m_looksPath = looksPath;
+        m_spLooks.reset();
+    }
 
     bool prepare(const Qov::Dictionary& params, const CImageInfo& info) override;
     bool isNeutral() const override { return m_look == nullptr; }
@@ -48,19 +52,19 @@ private:
     const CFilmLook* m_look = nullptr;
     float m_intensity = 1.f;
     float m_intent = 0.f;
-    float m_bwWeights[3] = {};           // the look's weights with the lens filter
+    float m_bwWeights[3] = {}; // the look's weights with the lens filter
     double m_diagonalFullPx = 0.;
     // What the look does, so that a row skips the steps that change nothing.
-    bool m_perHue = false;               // saturation or hue shift vary with the hue
-    bool m_colourResponse = false;       // hue rotation or saturation at all
-    bool m_protect = false;              // the intent lowers a saturation boost
+    bool m_perHue = false;         // saturation or hue shift vary with the hue
+    bool m_colourResponse = false; // hue rotation or saturation at all
+    bool m_protect = false;        // the intent lowers a saturation boost
     bool m_toning = false;
-    float m_flatSaturation = 1.f;        // the saturation when it does not vary with the hue
+    float m_flatSaturation = 1.f; // the saturation when it does not vary with the hue
     // The characteristic curves as tables of segments (see the source), per
     // segment its value at the start and the rise to its end.
     std::vector<float> m_curve[3];
-    int m_curveOf[3] = {0, 1, 2};        // the table of each channel
-    std::vector<float> m_hue;            // per hue bin: cosine and sine of the shift, saturation, 0
+    int m_curveOf[3] = {0, 1, 2}; // the table of each channel
+    std::vector<float> m_hue;     // per hue bin: cosine and sine of the shift, saturation, 0
 };
 
 } // namespace Qov::Film

@@ -28,9 +28,9 @@ private:
 // Where the picture lies in the framed output, in full-resolution pixels.
 struct CFramedLayout
 {
-    int outputWidth = 0;     // size of the output (the picture's when the frame is inside)
+    int outputWidth = 0; // size of the output (the picture's when the frame is inside)
     int outputHeight = 0;
-    int pictureX = 0;        // picture's top-left corner in the output
+    int pictureX = 0; // picture's top-left corner in the output
     int pictureY = 0;
     int borderLeft = 0, borderTop = 0, borderRight = 0, borderBottom = 0;
     bool outside = false;
@@ -78,13 +78,13 @@ private:
     std::string m_lastError;
     std::shared_ptr<const CAssetImage> m_spImage;
     CFramedLayout m_layout;
-    float m_clear[4] = {};   // transparent part of the stored image: left, top, right, bottom
+    float m_clear[4] = {}; // transparent part of the stored image: left, top, right, bottom
     int m_quarterTurns = 0;
     bool m_mirror = false;
     bool m_tile = false;
     float m_scale = 1.f;
     float m_turnedWidth = 0.f, m_turnedHeight = 0.f;
-    float m_slice[4] = {};   // turned slice widths: left, top, right, bottom
+    float m_slice[4] = {}; // turned slice widths: left, top, right, bottom
     std::array<float, 256> m_decode{};
 };
 

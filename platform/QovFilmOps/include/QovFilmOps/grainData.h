@@ -13,9 +13,9 @@ struct CGrainFilm
 {
     std::string id;
     bool mono = false;
-    float amountEv = 0.f;        // standard deviation at mid grey, intensity 100
-    float sizeUm = 10.f;         // grain-clump diameter on the film
-    float roughness = 0.f;       // 0 fine dye clouds .. 1 clumped silver
+    float amountEv = 0.f;  // standard deviation at mid grey, intensity 100
+    float sizeUm = 10.f;   // grain-clump diameter on the film
+    float roughness = 0.f; // 0 fine dye clouds .. 1 clumped silver
     float response[9] = {1.f, 1.f, 1.f, 1.f, 1.f, 1.f, 1.f, 1.f, 1.f};
     float chroma = 0.f;
     float channels[3] = {1.f, 1.f, 1.f};

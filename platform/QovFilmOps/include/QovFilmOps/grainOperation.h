@@ -44,8 +44,8 @@ private:
         float spacingPx = 1.f;
         int firstColumn = 0;
         int lastColumn = 0;
-        std::vector<int> offsets;     // per pixel: first lattice column, from firstColumn
-        std::vector<float> weights;   // per pixel: four normalised B-spline weights
+        std::vector<int> offsets;   // per pixel: first lattice column, from firstColumn
+        std::vector<float> weights; // per pixel: four normalised B-spline weights
     };
     // Whether the fine field is drawn as white noise at a pitch of blockPx
     // full-resolution pixels (its lattice spacing is at most half the pitch).
@@ -69,7 +69,7 @@ private:
     float m_channels[3] = {1.f, 1.f, 1.f};
     bool m_monoGrain = true;
     double m_grainPx = 1.;
-    std::array<float, 257> m_response{};   // over encoded luminance 0..1
+    std::array<float, 257> m_response{}; // over encoded luminance 0..1
 };
 
 } // namespace Qov::Film

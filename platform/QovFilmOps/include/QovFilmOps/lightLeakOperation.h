@@ -31,10 +31,10 @@ private:
     std::string m_resourcesFolder;
     std::string m_lastError;
     std::shared_ptr<const CAssetImage> m_spImage;
-    int m_quarterTurns = 0;      // clockwise turns bringing the left edge to the side
-    bool m_mirror = false;       // mirrored along the side
+    int m_quarterTurns = 0; // clockwise turns bringing the left edge to the side
+    bool m_mirror = false;  // mirrored along the side
     float m_opacity = 0.5f;
-    float m_invWidth = 1.f, m_invHeight = 1.f;   // of the full-resolution output
+    float m_invWidth = 1.f, m_invHeight = 1.f; // of the full-resolution output
     std::array<float, 256> m_decode{};
 };
 

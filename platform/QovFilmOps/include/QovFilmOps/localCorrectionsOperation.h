@@ -34,9 +34,9 @@ public:
 private:
     struct CStroke
     {
-        std::vector<float> path;   // x0, y0, x1, y1, ... full-resolution pixels
+        std::vector<float> path; // x0, y0, x1, y1, ... full-resolution pixels
         float radiusPx = 1.f;
-        float hardRadiusPx = 1.f;  // full strength inside this distance
+        float hardRadiusPx = 1.f; // full strength inside this distance
         float opacity = 1.f;
         bool erase = false;
         float minX = 0.f, minY = 0.f, maxX = 0.f, maxY = 0.f;
@@ -44,15 +44,15 @@ private:
     struct CMask
     {
         bool hasRange = false;
-        float range[4] = {};       // fade-in start/end, fade-out start/end (lightness 0..1)
+        float range[4] = {}; // fade-in start/end, fade-out start/end (lightness 0..1)
         std::vector<CStroke> strokes;
         bool complement = false;
         float opacity = 1.f;
         float exposureEv = 0.f;
-        float gains[3] = {1.f, 1.f, 1.f};   // white balance
-        float contrast = 0.f;      // -1..1
-        float microContrast = 0.f; // -1..1
-        float highlights = 0.f, midtones = 0.f, shadows = 0.f, blacks = 0.f;   // -1..1
+        float gains[3] = {1.f, 1.f, 1.f};                                    // white balance
+        float contrast = 0.f;                                                // -1..1
+        float microContrast = 0.f;                                           // -1..1
+        float highlights = 0.f, midtones = 0.f, shadows = 0.f, blacks = 0.f; // -1..1
         bool showMask = false;
     };
 

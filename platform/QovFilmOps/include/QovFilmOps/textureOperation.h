@@ -32,13 +32,13 @@ private:
     std::string m_looksPath;
     std::string m_lastError;
     std::shared_ptr<const CAssetImage> m_spImage;
-    bool m_turn = false;          // portrait output: texture turned a quarter clockwise
+    bool m_turn = false; // portrait output: texture turned a quarter clockwise
     bool m_mirrorX = false, m_mirrorY = false;
     bool m_luminanceOnly = false;
-    float m_scale = 1.f;          // texture pixels per full-resolution output pixel
-    float m_offsetX = 0.f, m_offsetY = 0.f;   // crop offset, turned texture pixels
+    float m_scale = 1.f;                    // texture pixels per full-resolution output pixel
+    float m_offsetX = 0.f, m_offsetY = 0.f; // crop offset, turned texture pixels
     float m_turnedWidth = 1.f, m_turnedHeight = 1.f;
-    float m_strengthEv = 0.f;     // strength * opacity
+    float m_strengthEv = 0.f; // strength * opacity
 };
 
 } // namespace Qov::Film

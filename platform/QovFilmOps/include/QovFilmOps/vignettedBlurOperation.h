@@ -23,8 +23,8 @@ public:
 private:
     CVignetteShape m_shape;
     bool m_softFocus = false;
-    float m_sigmaFullPx = 0.f;     // blur standard deviation, full-resolution pixels
-    float m_mix = 1.f;             // share of the blurred picture
+    float m_sigmaFullPx = 0.f; // blur standard deviation, full-resolution pixels
+    float m_mix = 1.f;         // share of the blurred picture
     float m_sharpRadius = 0.5f;
     float m_transition = 0.5f;
 };

@@ -27,8 +27,19 @@ class Image;
 class QOVFRAMEWORK_EXPORT CalibrationModule : public Object
 {
 public:
-    enum class DistortionModel { None, Poly3, Poly5, PtLens };
-    enum class TCAModel { None, Linear, Poly3 };
+    enum class DistortionModel
+    {
+        None,
+        Poly3,
+        Poly5,
+        PtLens
+    };
+    enum class TCAModel
+    {
+        None,
+        Linear,
+        Poly3
+    };
 
     // The corrections for one shot. Radii are normalised so half the shorter
     // side of the image is 1, as the lens database defines them.
@@ -37,11 +48,11 @@ public:
         float focalMm = 0.f;
         float cropFactor = 1.f;
         DistortionModel distortionModel = DistortionModel::None;
-        std::array<float, 3> distortion{};  // poly3: k1; poly5: k1, k2; ptlens: a, b, c
+        std::array<float, 3> distortion{}; // poly3: k1; poly5: k1, k2; ptlens: a, b, c
         bool hasVignetting = false;
-        std::array<float, 3> vignetting{};  // k1, k2, k3 of 1 + k1 r^2 + k2 r^4 + k3 r^6
+        std::array<float, 3> vignetting{}; // k1, k2, k3 of 1 + k1 r^2 + k2 r^4 + k3 r^6
         TCAModel tcaModel = TCAModel::None;
-        std::array<float, 6> tca{};         // linear: kr, kb; poly3: vr, vb, cr, cb, br, bb
+        std::array<float, 6> tca{}; // linear: kr, kb; poly3: vr, vb, cr, cb, br, bb
     };
 
     // A module for the file at utf8Path; nothing is read before Load. option

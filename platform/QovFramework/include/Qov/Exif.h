@@ -17,14 +17,14 @@ class QOVFRAMEWORK_EXPORT Exif
 {
 public:
     // Keys of GetValue and SetValue.
-    static constexpr const char* kMetaDataOrientationKey = "Orientation";        // unsigned 1..8
-    static constexpr const char* kMetaDataBitsPerSampleKey = "BitsPerSample";    // value array of unsigned
-    static constexpr const char* kMetaDataImageWidthKey = "ImageWidth";          // unsigned
-    static constexpr const char* kMetaDataImageHeightKey = "ImageHeight";        // unsigned
-    static constexpr const char* kMetaDataMakeKey = "Make";                      // text
-    static constexpr const char* kMetaDataModelKey = "Model";                    // text
-    static constexpr const char* kMetaDataLensKey = "Lens";                      // text
-    static constexpr const char* kMetaDataSoftwareKey = "Software";              // text
+    static constexpr const char* kMetaDataOrientationKey = "Orientation";     // unsigned 1..8
+    static constexpr const char* kMetaDataBitsPerSampleKey = "BitsPerSample"; // value array of unsigned
+    static constexpr const char* kMetaDataImageWidthKey = "ImageWidth";       // unsigned
+    static constexpr const char* kMetaDataImageHeightKey = "ImageHeight";     // unsigned
+    static constexpr const char* kMetaDataMakeKey = "Make";                   // text
+    static constexpr const char* kMetaDataModelKey = "Model";                 // text
+    static constexpr const char* kMetaDataLensKey = "Lens";                   // text
+    static constexpr const char* kMetaDataSoftwareKey = "Software";           // text
 
     Exif();
     // From EXIF bytes in TIFF form and an optional ICC profile. An empty or

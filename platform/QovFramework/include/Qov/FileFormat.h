@@ -12,24 +12,27 @@ namespace Qov {
 // File-format codes: -1 unknown, 0 JPEG, 1 TIFF, 2 and above camera raw.
 // kFileFormatOwnCamera is the maker's own camera format; no decoder of it
 // exists, so it is never reported.
-enum FileFormat : int {
+enum FileFormat : int
+{
     kFileFormatUnknown = -1,
     kFileFormatJPEG = 0,
     kFileFormatTIFF = 1,
-    kFileFormatRaw = 2,   // any camera raw except DNG
+    kFileFormatRaw = 2, // any camera raw except DNG
     kFileFormatDNG = 3,
     kFileFormatOwnCamera = 22,
 };
 
 // Loading types: 0 camera raw, 1 JPEG and TIFF, 2 the maker's own camera
 // format (never loadable here).
-enum LoadingType : int {
+enum LoadingType : int
+{
     kLoadingTypeRaw = 0,
     kLoadingTypeJPEGTIFF = 1,
     kLoadingTypeOwnCamera = 2,
 };
 // Export types: 0 JPEG, 1 TIFF.
-enum ExportType : int {
+enum ExportType : int
+{
     kExportTypeJPEG = 0,
     kExportTypeTIFF = 1,
 };
@@ -46,8 +49,7 @@ QOVFRAMEWORK_EXPORT FileFormat GetFileFormatFromPath(const std::string& utf8Path
 
 // Whether the file's content is a format of one of the loading types, and not
 // a raw file of a blacklisted camera body. Code 0 when it can be loaded.
-QOVFRAMEWORK_EXPORT ImageFormatStatus IsImageSupported(const std::string& utf8Path,
-                                                       const LoadingTypes& loadingTypes);
+QOVFRAMEWORK_EXPORT ImageFormatStatus IsImageSupported(const std::string& utf8Path, const LoadingTypes& loadingTypes);
 
 // Lower-case suffixes without the dot that the decoders load for the given
 // loading types, and that saving writes for the given export types.

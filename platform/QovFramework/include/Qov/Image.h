@@ -31,10 +31,11 @@ QOVFRAMEWORK_EXPORT extern const char* const kImageSaveOptionCustomSoftwareTag; 
 QOVFRAMEWORK_EXPORT extern const char* const kImageSaveOptionEXIFData;          // bool, default true: write EXIF
 
 // Formats of Image::ReadPixels.
-enum class PixelFormat {
-    RGB16,           // uint16 R, G, B, 0..65535, in the image's colour space
-    RGBFloat,        // float R, G, B, 0..1, in the image's colour space (not linearised)
-    LinearRGBFloat,  // float R, G, B in the linear working space (ColorSpace()), through the image's profile
+enum class PixelFormat
+{
+    RGB16,          // uint16 R, G, B, 0..65535, in the image's colour space
+    RGBFloat,       // float R, G, B, 0..1, in the image's colour space (not linearised)
+    LinearRGBFloat, // float R, G, B in the linear working space (ColorSpace()), through the image's profile
 };
 
 // A decoded image: pixels (8- or 16-bit, gray, RGB or RGBA, rows as stored in

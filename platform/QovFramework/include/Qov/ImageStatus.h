@@ -11,27 +11,29 @@ namespace Qov {
 
 // Result codes of loads, saves and metadata reads. 0 is success; the message
 // texts of the status carry the detail.
-enum ImageStatusCode : int {
+enum ImageStatusCode : int
+{
     kImageStatusOK = 0,
-    kImageStatusFileNotFound = 1,   // missing or unreadable file
-    kImageStatusEmptyFile = 2,      // zero bytes
-    kImageStatusUnknownFormat = 3,  // not a JPEG, TIFF or camera raw
-    kImageStatusUnsupported = 4,    // a known format in a variant we do not decode
-    kImageStatusCorrupt = 5,        // the decoder failed on the data
-    kImageStatusTooLarge = 6,       // dimensions above the decode limits
-    kImageStatusCancelled = 7,      // the progress object asked to stop
-    kImageStatusWriteFailed = 8,    // saving failed; the destination is untouched
+    kImageStatusFileNotFound = 1,  // missing or unreadable file
+    kImageStatusEmptyFile = 2,     // zero bytes
+    kImageStatusUnknownFormat = 3, // not a JPEG, TIFF or camera raw
+    kImageStatusUnsupported = 4,   // a known format in a variant we do not decode
+    kImageStatusCorrupt = 5,       // the decoder failed on the data
+    kImageStatusTooLarge = 6,      // dimensions above the decode limits
+    kImageStatusCancelled = 7,     // the progress object asked to stop
+    kImageStatusWriteFailed = 8,   // saving failed; the destination is untouched
     kImageStatusInvalidArgument = 9,
-    kImageStatusBlacklisted = 10,   // a raw file of a camera body on the blacklist
+    kImageStatusBlacklisted = 10, // a raw file of a camera body on the blacklist
 };
 
 // Answer of IsImageSupported: 0 when the file can be loaded.
-enum ImageFormatCode : int {
+enum ImageFormatCode : int
+{
     kImageFormatSupported = 0,
     kImageFormatFileNotFound = 1,
-    kImageFormatUnknown = 2,        // not an image we decode
-    kImageFormatTypeNotAsked = 3,   // an image of a loading type outside the asked set
-    kImageFormatBlacklisted = 4,    // raw file of a blacklisted camera body
+    kImageFormatUnknown = 2,      // not an image we decode
+    kImageFormatTypeNotAsked = 3, // an image of a loading type outside the asked set
+    kImageFormatBlacklisted = 4,  // raw file of a blacklisted camera body
 };
 
 // A code plus texts. The last text is the message worth logging.
@@ -40,7 +42,11 @@ class StatusTemplate
 {
 public:
     StatusTemplate() = default;
-    StatusTemplate(Code code, std::string message) : m_code(code) { AddMessage(std::move(message)); }
+    StatusTemplate(Code code, std::string message)
+        : m_code(code)
+    {
+        AddMessage(std::move(message));
+    }
 
     Code GetCode() const { return m_code; }
     bool IsOK() const { return static_cast<int>(m_code) == 0; }

@@ -6,7 +6,8 @@
 
 namespace Qov {
 
-enum LogLevel : int {
+enum LogLevel : int
+{
     kLogLevelDebug = 1,
     kLogLevelInfo = 2,
     kLogLevelWarning = 3,

@@ -10,7 +10,8 @@
 
 namespace Qov {
 
-enum LuaSyntaxMode : int {
+enum LuaSyntaxMode : int
+{
     // The framework's data dialect of Lua (the only mode).
     kLuaSyntaxModeDefault = 0,
 };

@@ -23,7 +23,7 @@ namespace Metadata {
 
 struct TimeZoneOffset
 {
-    int sign = 0;  // 0 east of UTC (+), 1 west (-)
+    int sign = 0; // 0 east of UTC (+), 1 west (-)
     int hours = 0;
     int minutes = 0;
     friend bool operator==(const TimeZoneOffset&, const TimeZoneOffset&) = default;
@@ -46,19 +46,20 @@ struct DateTime
 
 struct GPSCoordinates
 {
-    double latitude = 0.0;   // degrees, north positive
-    double longitude = 0.0;  // degrees, east positive
+    double latitude = 0.0;  // degrees, north positive
+    double longitude = 0.0; // degrees, east positive
     friend bool operator==(const GPSCoordinates&, const GPSCoordinates&) = default;
 };
 
 struct GPSAltitude
 {
-    double metres = 0.0;  // above sea level, negative below
+    double metres = 0.0; // above sea level, negative below
     friend bool operator==(const GPSAltitude&, const GPSAltitude&) = default;
 };
 
 // EXIF ExposureProgram numbering.
-enum class ExposureProgram : int {
+enum class ExposureProgram : int
+{
     NotDefined = 0,
     Manual = 1,
     Normal = 2,
@@ -70,7 +71,12 @@ enum class ExposureProgram : int {
     Landscape = 8,
 };
 
-enum class PickFlag : int { None = 0, Pick = 1, Reject = 2 };
+enum class PickFlag : int
+{
+    None = 0,
+    Pick = 1,
+    Reject = 2
+};
 
 // A tag's value. Alternatives in this order: int, double, text, list of
 // texts, GPS position, GPS altitude, set of text lists, date-time, exposure
@@ -79,19 +85,20 @@ using TagItem = std::variant<int, double, std::string, std::vector<std::string>,
                              std::set<std::vector<std::string>>, DateTime, ExposureProgram, PickFlag>;
 
 // Tag numbers of GetTagItem and the alternative each gives.
-enum Tag : int {
-    kTagCaptureDate = 10,        // DateTime (with milliseconds and offset when recorded)
-    kTagSoftware = 11,           // text
-    kTagMake = 13,               // text, the camera maker
-    kTagModel = 14,              // text, the camera model
-    kTagExposureProgram = 18,    // ExposureProgram
-    kTagLens = 19,               // text
-    kTagExposureTime = 20,       // double, seconds
-    kTagFNumber = 21,            // double
-    kTagISO = 22,                // int
-    kTagFocalLength = 23,        // double, millimetres
-    kTagOrientation = 30,        // int, EXIF 1..8
-    kTagDigitalZoomRatio = 65,   // double
+enum Tag : int
+{
+    kTagCaptureDate = 10,      // DateTime (with milliseconds and offset when recorded)
+    kTagSoftware = 11,         // text
+    kTagMake = 13,             // text, the camera maker
+    kTagModel = 14,            // text, the camera model
+    kTagExposureProgram = 18,  // ExposureProgram
+    kTagLens = 19,             // text
+    kTagExposureTime = 20,     // double, seconds
+    kTagFNumber = 21,          // double
+    kTagISO = 22,              // int
+    kTagFocalLength = 23,      // double, millimetres
+    kTagOrientation = 30,      // int, EXIF 1..8
+    kTagDigitalZoomRatio = 65, // double
 };
 
 // A white balance: a name and the temperature in kelvin and the tint (the
@@ -106,14 +113,15 @@ struct WhiteBalanceEntry
 // The colour data of a camera raw that a renderer needs (GetRawCameraColour).
 struct RawCameraColour
 {
-    std::array<float, 3> asShotMultipliers{1.f, 1.f, 1.f};  // camera RGB, green 1
-    std::array<float, 9> cameraToXyz{};  // camera RGB -> CIE XYZ (D65), row-major
+    std::array<float, 3> asShotMultipliers{1.f, 1.f, 1.f}; // camera RGB, green 1
+    std::array<float, 9> cameraToXyz{};                    // camera RGB -> CIE XYZ (D65), row-major
 };
 
 // Image kinds (GetImageKind): 0 not raw; raw images are 1, or 3 when a lens
 // calibration module exists for the camera and lens, so optical corrections
 // are allowed. 2 (the maker's own camera kind) is never given.
-enum ImageKind : int {
+enum ImageKind : int
+{
     kImageKindNotRaw = 0,
     kImageKindRaw = 1,
     kImageKindOwnCamera = 2,
@@ -144,9 +152,9 @@ public:
 
     // Size of the decoded RGB image, before orientation.
     Size GetRGBImageSize() const;
-    int GetExifOrientation() const;  // 1..8
-    int GetBitsPerSample() const;     // 8 or 16 (0 when unknown)
-    int GetFileFormat() const;        // Qov::FileFormat code
+    int GetExifOrientation() const; // 1..8
+    int GetBitsPerSample() const;   // 8 or 16 (0 when unknown)
+    int GetFileFormat() const;      // Qov::FileFormat code
 
     // Camera features of the maker's own bodies: false for every file here.
     bool IsPocketa() const;

@@ -49,7 +49,10 @@ public:
     friend bool operator==(const OutputOrientation&, const OutputOrientation&) = default;
 
 private:
-    explicit OutputOrientation(int exif) : m_exif(exif) {}
+    explicit OutputOrientation(int exif)
+        : m_exif(exif)
+    {
+    }
     int m_exif = 1;
 };
 

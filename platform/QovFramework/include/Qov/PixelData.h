@@ -10,9 +10,10 @@
 namespace Qov {
 
 // Sample types of pixel buffers.
-enum SampleType : int {
-    kSampleTypeUInt8 = 1,   // 8-bit samples, 0..255
-    kSampleTypeUInt16 = 2,  // native-endian 16-bit samples, 0..65535
+enum SampleType : int
+{
+    kSampleTypeUInt8 = 1,  // 8-bit samples, 0..255
+    kSampleTypeUInt16 = 2, // native-endian 16-bit samples, 0..65535
     // A host application's 16-bit samples: native-endian 16-bit words whose
     // white is 32768 (0..32768), as image editors keep their 16-bit mode.
     // Converted to and from 0..65535 when an image is made from such a
@@ -22,9 +23,10 @@ enum SampleType : int {
 
 // Sample layouts (the value PixelData::SampleLayout answers). All are
 // interleaved in one buffer.
-enum SampleLayoutKind : int {
-    kSampleLayoutGray = 1,     // one channel
-    kSampleLayoutRGB = 9,      // R, G, B (QImage::Format_RGB888 for 8-bit)
+enum SampleLayoutKind : int
+{
+    kSampleLayoutGray = 1, // one channel
+    kSampleLayoutRGB = 9,  // R, G, B (QImage::Format_RGB888 for 8-bit)
     // One 32-bit word per pixel 0xAARRGGBB in native byte order
     // (QImage::Format_ARGB32, not premultiplied); 8-bit samples only.
     kSampleLayoutARGB32 = 14,
@@ -37,10 +39,11 @@ enum SampleLayoutKind : int {
 class QOVFRAMEWORK_EXPORT PixelData
 {
 public:
-    enum Status : int {
+    enum Status : int
+    {
         kStatusOK = 0,
-        kStatusInvalidArgument = 1,  // unknown type or layout, size 0, or a type the layout refuses
-        kStatusOutOfMemory = 2,      // size above the limits or allocation failed
+        kStatusInvalidArgument = 1, // unknown type or layout, size 0, or a type the layout refuses
+        kStatusOutOfMemory = 2,     // size above the limits or allocation failed
     };
 
     // A new zeroed buffer. On failure GetStatus is not 0 and Buffer(0) is null.

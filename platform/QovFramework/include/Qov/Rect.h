@@ -12,7 +12,10 @@ class QOVFRAMEWORK_EXPORT Rect
 public:
     constexpr Rect() = default;
     constexpr Rect(int x, int y, int width, int height)
-        : m_x(x), m_y(y), m_width(width), m_height(height)
+        : m_x(x)
+        , m_y(y)
+        , m_width(width)
+        , m_height(height)
     {
     }
 

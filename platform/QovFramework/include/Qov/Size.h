@@ -7,7 +7,11 @@ class Size
 {
 public:
     constexpr Size() = default;
-    constexpr Size(int width, int height) : m_width(width), m_height(height) {}
+    constexpr Size(int width, int height)
+        : m_width(width)
+        , m_height(height)
+    {
+    }
 
     constexpr int Width() const { return m_width; }
     constexpr int Height() const { return m_height; }

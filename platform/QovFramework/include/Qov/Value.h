@@ -32,21 +32,63 @@ class QOVFRAMEWORK_EXPORT Value
 {
 public:
     Value() noexcept = default;
-    Value(bool value) : m_data(value) {}
-    Value(int32_t value) : m_data(value) {}
-    Value(uint32_t value) : m_data(value) {}
-    Value(double value) : m_data(value) {}
+    Value(bool value)
+        : m_data(value)
+    {
+    }
+    Value(int32_t value)
+        : m_data(value)
+    {
+    }
+    Value(uint32_t value)
+        : m_data(value)
+    {
+    }
+    Value(double value)
+        : m_data(value)
+    {
+    }
     // A null text gives an empty text.
-    Value(const char* text) : m_data(std::string(text ? text : "")) {}
-    Value(char* text) : Value(static_cast<const char*>(text)) {}
-    Value(std::string text) : m_data(std::move(text)) {}
-    Value(std::string_view text) : m_data(std::string(text)) {}
-    Value(const ValueArray& array) : m_data(array) {}
-    Value(ValueArray&& array) : m_data(std::move(array)) {}
-    Value(const ByteArray& bytes) : m_data(bytes) {}
-    Value(ByteArray&& bytes) : m_data(std::move(bytes)) {}
-    Value(const Dictionary& dictionary) : m_data(dictionary) {}
-    Value(Dictionary&& dictionary) : m_data(std::move(dictionary)) {}
+    Value(const char* text)
+        : m_data(std::string(text ? text : ""))
+    {
+    }
+    Value(char* text)
+        : Value(static_cast<const char*>(text))
+    {
+    }
+    Value(std::string text)
+        : m_data(std::move(text))
+    {
+    }
+    Value(std::string_view text)
+        : m_data(std::string(text))
+    {
+    }
+    Value(const ValueArray& array)
+        : m_data(array)
+    {
+    }
+    Value(ValueArray&& array)
+        : m_data(std::move(array))
+    {
+    }
+    Value(const ByteArray& bytes)
+        : m_data(bytes)
+    {
+    }
+    Value(ByteArray&& bytes)
+        : m_data(std::move(bytes))
+    {
+    }
+    Value(const Dictionary& dictionary)
+        : m_data(dictionary)
+    {
+    }
+    Value(Dictionary&& dictionary)
+        : m_data(std::move(dictionary))
+    {
+    }
     // Any other pointer would silently become a bool.
     template <typename T>
     Value(T*) = delete;
@@ -86,8 +128,7 @@ public:
 
 private:
     // Alternatives in the order of ValueType.
-    std::variant<std::monostate, bool, int32_t, uint32_t, double, std::string, ValueArray,
-                 ByteArray, Dictionary>
+    std::variant<std::monostate, bool, int32_t, uint32_t, double, std::string, ValueArray, ByteArray, Dictionary>
         m_data;
 };
 

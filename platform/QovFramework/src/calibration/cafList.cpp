@@ -50,7 +50,8 @@ struct CAFList::Private
     std::vector<Entry> entries;
 };
 
-CAFList::CAFList(const std::string& utf8Path) : m_d(std::make_unique<Private>())
+CAFList::CAFList(const std::string& utf8Path)
+    : m_d(std::make_unique<Private>())
 {
     if (!utf8Path.empty())
         LoadDB(utf8Path);
@@ -73,7 +74,7 @@ bool CAFList::LoadDB(const std::string& utf8Path)
                     module.GetValueForKey("model").AsString(), module.GetValueForKey("lensMaker").AsString(),
                     module.GetValueForKey("lens").AsString()};
         if (!familyOf(entry.cid))
-            continue;  // an entry without a usable id can never be installed
+            continue; // an entry without a usable id can never be installed
         m_d->entries.push_back(std::move(entry));
     }
     m_d->version = version;
@@ -173,7 +174,7 @@ bool CAFList::ParseCAFId(const std::string& id, unsigned& number, char* text, un
     std::string letters;
     if (!text || !ParseCAFId(id, number, letters, revision))
         return false;
-    std::memcpy(text, letters.c_str(), letters.size() + 1);  // at most 99 letters and the terminator
+    std::memcpy(text, letters.c_str(), letters.size() + 1); // at most 99 letters and the terminator
     return true;
 }
 
@@ -210,8 +211,7 @@ bool CAFList::WriteDB(const std::string& utf8Path, const std::string& version, c
     return Internal::writeDictionaryFile(utf8Path, kListName, list);
 }
 
-bool CAFList::EntryForCamera(const std::string& maker, const std::string& model, const std::string& lens,
-                             Entry& entry)
+bool CAFList::EntryForCamera(const std::string& maker, const std::string& model, const std::string& lens, Entry& entry)
 {
     Codecs::CLensQuery query;
     query.cameraMaker = maker;

@@ -34,8 +34,8 @@ std::optional<Dictionary> readDictionaryFile(const std::string& path, const char
     if (path.empty() || !Codecs::readWholeFile(path, bytes).ok() || bytes.size() > LuaSerializer::kMaxTextBytes)
         return std::nullopt;
     LuaSerializer serializer;
-    const std::unique_ptr<Value> value
-        = serializer.Read(name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    const std::unique_ptr<Value> value =
+        serializer.Read(name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     if (!value || value->Type() != ValueType::kDictionary)
         return std::nullopt;
     return value->AsDictionary();

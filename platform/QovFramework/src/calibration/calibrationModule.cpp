@@ -19,19 +19,24 @@ CalibrationModule::Correction correctionOf(const Codecs::CLensCorrection& lens)
     correction.focalMm = lens.focalMm;
     correction.cropFactor = lens.cropFactor;
     switch (lens.distortionModel) {
-    case Codecs::EDistortionModel::Poly3: correction.distortionModel = CalibrationModule::DistortionModel::Poly3; break;
-    case Codecs::EDistortionModel::Poly5: correction.distortionModel = CalibrationModule::DistortionModel::Poly5; break;
+    case Codecs::EDistortionModel::Poly3:
+        correction.distortionModel = CalibrationModule::DistortionModel::Poly3;
+        break;
+    case Codecs::EDistortionModel::Poly5:
+        correction.distortionModel = CalibrationModule::DistortionModel::Poly5;
+        break;
     case Codecs::EDistortionModel::PtLens:
         correction.distortionModel = CalibrationModule::DistortionModel::PtLens;
         break;
-    case Codecs::EDistortionModel::None: break;
+    case Codecs::EDistortionModel::None:
+        break;
     }
     correction.distortion = lens.distortion;
     correction.hasVignetting = lens.hasVignetting;
     correction.vignetting = lens.vignetting;
-    correction.tcaModel = lens.tcaModel == Codecs::ETcaModel::Linear ? CalibrationModule::TCAModel::Linear
-        : lens.tcaModel == Codecs::ETcaModel::Poly3                  ? CalibrationModule::TCAModel::Poly3
-                                                                     : CalibrationModule::TCAModel::None;
+    correction.tcaModel = lens.tcaModel == Codecs::ETcaModel::Linear  ? CalibrationModule::TCAModel::Linear
+                          : lens.tcaModel == Codecs::ETcaModel::Poly3 ? CalibrationModule::TCAModel::Poly3
+                                                                      : CalibrationModule::TCAModel::None;
     correction.tca = lens.tca;
     return correction;
 }
@@ -49,7 +54,8 @@ struct CalibrationModule::Private
     std::string lens;
 };
 
-CalibrationModule::CalibrationModule(const std::string& utf8Path, int /*option*/) : m_d(std::make_unique<Private>())
+CalibrationModule::CalibrationModule(const std::string& utf8Path, int /*option*/)
+    : m_d(std::make_unique<Private>())
 {
     m_d->path = utf8Path;
 }
@@ -106,7 +112,7 @@ bool CalibrationModule::ValidateImage(const Exif& exif, const Image* /*image*/) 
     query.lens = shot.lens;
     const auto found = database.find(query);
     const bool camera = (Internal::sameName(shot.make, m_d->maker) && Internal::sameName(shot.model, m_d->model))
-        || (found && Internal::sameName(found->cameraModel, m_d->model));
+                        || (found && Internal::sameName(found->cameraModel, m_d->model));
     if (!camera)
         return false;
     if (!shot.lens.empty() && Internal::sameName(shot.lens, m_d->lens))
@@ -166,8 +172,7 @@ const std::string& CalibrationModule::GetLens() const
 }
 
 bool CalibrationModule::WriteModuleFile(const std::string& utf8Path, const std::string& cid, const std::string& maker,
-                                        const std::string& model, const std::string& lensMaker,
-                                        const std::string& lens)
+                                        const std::string& model, const std::string& lensMaker, const std::string& lens)
 {
     Dictionary module;
     module.SetValueForKey("cid", Value(cid));

@@ -19,9 +19,13 @@ ByteArray::ByteArray(const void* data, size_t count)
     Assign(data, count);
 }
 
-ByteArray::ByteArray(const ByteArray& other) noexcept : m_d(Internal::addRef(other.m_d)) {}
+ByteArray::ByteArray(const ByteArray& other) noexcept
+    : m_d(Internal::addRef(other.m_d))
+{
+}
 
-ByteArray::ByteArray(ByteArray&& other) noexcept : m_d(other.m_d)
+ByteArray::ByteArray(ByteArray&& other) noexcept
+    : m_d(other.m_d)
 {
     other.m_d = nullptr;
 }

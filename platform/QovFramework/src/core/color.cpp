@@ -6,13 +6,16 @@ namespace Qov {
 Color::Color() = default;
 
 Color::Color(const Object* colorSpace, float c0, float c1, float c2)
-    : m_colorSpace(colorSpace), m_components{c0, c1, c2}
+    : m_colorSpace(colorSpace)
+    , m_components{c0, c1, c2}
 {
     if (m_colorSpace)
         m_colorSpace->Retain();
 }
 
-Color::Color(const Color& other) : m_colorSpace(other.m_colorSpace), m_components(other.m_components)
+Color::Color(const Color& other)
+    : m_colorSpace(other.m_colorSpace)
+    , m_components(other.m_components)
 {
     if (m_colorSpace)
         m_colorSpace->Retain();

@@ -42,7 +42,7 @@ thread_local DictionaryReadLog* t_readLog = nullptr;
 DictionaryReadLog::DictionaryReadLog(const Dictionary& root)
     : m_outer(t_readLog)
 {
-    t_readLog = nullptr;  // taking the root's address is no read
+    t_readLog = nullptr; // taking the root's address is no read
     m_root = root.begin();
     t_readLog = this;
 }
@@ -79,7 +79,10 @@ bool IReadableDictionary::IsEqualTo(const IReadableDictionary& other) const
     class CCompare final : public Applier
     {
     public:
-        explicit CCompare(const IReadableDictionary& other) : m_other(other) {}
+        explicit CCompare(const IReadableDictionary& other)
+            : m_other(other)
+        {
+        }
         bool operator()(const std::string& key, const Value& value) override
         {
             const Value& theirs = m_other.GetValueForKey(key);
@@ -113,11 +116,14 @@ bool operator==(const IReadableDictionary& a, const IReadableDictionary& b)
 }
 
 Dictionary::Dictionary(const Dictionary& other) noexcept
-    : IWritableDictionary(other), m_d(Internal::addRef(other.m_d))
+    : IWritableDictionary(other)
+    , m_d(Internal::addRef(other.m_d))
 {
 }
 
-Dictionary::Dictionary(Dictionary&& other) noexcept : IWritableDictionary(other), m_d(other.m_d)
+Dictionary::Dictionary(Dictionary&& other) noexcept
+    : IWritableDictionary(other)
+    , m_d(other.m_d)
 {
     other.m_d = nullptr;
 }
@@ -144,8 +150,7 @@ Dictionary Dictionary::FromEntries(std::vector<Entry> entries)
     Dictionary dictionary;
     if (entries.empty())
         return dictionary;
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const Entry& a, const Entry& b) { return a.first < b.first; });
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.first < b.first; });
     // Keep the last of each run of equal keys.
     std::vector<Entry> unique;
     unique.reserve(entries.size());
@@ -302,7 +307,10 @@ void Dictionary::AddEntriesFromDictionary(const IReadableDictionary& other)
     class CCopier final : public Applier
     {
     public:
-        explicit CCopier(Dictionary& target) : m_target(target) {}
+        explicit CCopier(Dictionary& target)
+            : m_target(target)
+        {
+        }
         bool operator()(const std::string& key, const Value& value) override
         {
             m_target.SetValueForKey(key, value);

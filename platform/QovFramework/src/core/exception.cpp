@@ -3,8 +3,9 @@
 namespace Qov {
 
 Exception::Exception(std::string name, std::string description)
-    : m_name(std::move(name)), m_description(std::move(description)),
-      m_what(m_name + ": " + m_description)
+    : m_name(std::move(name))
+    , m_description(std::move(description))
+    , m_what(m_name + ": " + m_description)
 {
 }
 

@@ -6,7 +6,10 @@ Testable::~Testable() = default;
 
 namespace Qov {
 
-Progress::Progress(const Testable* cancelTest) : m_cancelTest(cancelTest) {}
+Progress::Progress(const Testable* cancelTest)
+    : m_cancelTest(cancelTest)
+{
+}
 
 Progress::~Progress() = default;
 

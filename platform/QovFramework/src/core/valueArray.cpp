@@ -22,9 +22,13 @@ ValueArray::ValueArray(std::initializer_list<Value> values)
     }
 }
 
-ValueArray::ValueArray(const ValueArray& other) noexcept : m_d(Internal::addRef(other.m_d)) {}
+ValueArray::ValueArray(const ValueArray& other) noexcept
+    : m_d(Internal::addRef(other.m_d))
+{
+}
 
-ValueArray::ValueArray(ValueArray&& other) noexcept : m_d(other.m_d)
+ValueArray::ValueArray(ValueArray&& other) noexcept
+    : m_d(other.m_d)
 {
     other.m_d = nullptr;
 }

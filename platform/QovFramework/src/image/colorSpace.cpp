@@ -10,25 +10,31 @@ std::mutex& Internal::transformCreationMutex()
     return mutex;
 }
 
-ColorSpace::ColorSpace() : m_d(new Private)
+ColorSpace::ColorSpace()
+    : m_d(new Private)
 {
     m_d->profile = Codecs::CColourProfile::linearWorking();
     m_d->linearWorking = true;
 }
 
-ColorSpace::ColorSpace(const void* iccBytes, size_t size) : m_d(new Private)
+ColorSpace::ColorSpace(const void* iccBytes, size_t size)
+    : m_d(new Private)
 {
     if (iccBytes && size > 0)
         m_d->profile = Codecs::CColourProfile::fromIcc(static_cast<const uint8_t*>(iccBytes), size);
 }
 
-ColorSpace::ColorSpace(const std::string& utf8Path) : m_d(new Private)
+ColorSpace::ColorSpace(const std::string& utf8Path)
+    : m_d(new Private)
 {
     if (!utf8Path.empty())
         m_d->profile = Codecs::CColourProfile::fromFile(utf8Path);
 }
 
-ColorSpace::ColorSpace(Private* d) : m_d(d) {}
+ColorSpace::ColorSpace(Private* d)
+    : m_d(d)
+{
+}
 
 ColorSpace::~ColorSpace()
 {

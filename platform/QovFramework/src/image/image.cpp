@@ -120,8 +120,7 @@ Codecs::CImageBuffer withoutAlpha(const Codecs::CImageBuffer& buffer)
             out += 3 * bytes;
         }
     }
-    return Codecs::CImageBuffer::fromStorage(buffer.width, buffer.height, 3, buffer.bitsPerSample,
-                                             std::move(storage));
+    return Codecs::CImageBuffer::fromStorage(buffer.width, buffer.height, 3, buffer.bitsPerSample, std::move(storage));
 }
 
 
@@ -172,7 +171,7 @@ std::unique_ptr<Image::Private::LinearConversion> makeLinearConversion(const Ima
     double targetInverse[3][3];
     const cmsTagSignature curveTags[3] = {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag};
     bool tables = cmsIsMatrixShaper(from) && colorantMatrix(from, sourceMatrix) && colorantMatrix(to, targetMatrix)
-        && invert(targetMatrix, targetInverse);
+                  && invert(targetMatrix, targetInverse);
     const uint32_t maximum = d.buffer.bitsPerSample > 8 ? 65535u : 255u;
     for (int c = 0; c < 3 && tables; ++c) {
         const auto* curve = static_cast<const cmsToneCurve*>(cmsReadTag(from, curveTags[c]));
@@ -194,8 +193,8 @@ std::unique_ptr<Image::Private::LinearConversion> makeLinearConversion(const Ima
         }
         return conversion;
     }
-    cmsHTRANSFORM transform
-        = cmsCreateTransform(from, TYPE_RGB_FLT, to, TYPE_RGB_FLT, INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOCACHE);
+    cmsHTRANSFORM transform = cmsCreateTransform(from, TYPE_RGB_FLT, to, TYPE_RGB_FLT, INTENT_RELATIVE_COLORIMETRIC,
+                                                 cmsFLAGS_NOCACHE);
     if (!transform)
         return nullptr;
     conversion->transform.reset(transform, [](void* t) { cmsDeleteTransform(static_cast<cmsHTRANSFORM>(t)); });
@@ -299,7 +298,10 @@ bool bufferFromPixelData(const PixelData& pixels, Codecs::CImageBuffer& buffer)
 
 // ---- Image ----
 
-Image::Image(std::unique_ptr<Private> d) : m_d(std::move(d)) {}
+Image::Image(std::unique_ptr<Private> d)
+    : m_d(std::move(d))
+{
+}
 
 Image::~Image() = default;
 
@@ -415,7 +417,7 @@ bool Image::ReadPixels(const Rect& region, PixelFormat format, void* destination
                 }
                 for (int c = 0; c < 3; ++c) {
                     values[size_t(x) * 3 + c] = linear->matrix[c][0] * source[0] + linear->matrix[c][1] * source[1]
-                        + linear->matrix[c][2] * source[2];
+                                                + linear->matrix[c][2] * source[2];
                 }
             }
             continue;
@@ -437,8 +439,8 @@ std::unique_ptr<PixelData> Image::GetPixelDataView() const
         return nullptr;
     void* pixels = const_cast<uint8_t*>(buffer.pixels->data());
     return PixelData::CreateNoOwnership(&pixels, 1, buffer.bitsPerSample > 8 ? kSampleTypeUInt16 : kSampleTypeUInt8,
-                                        buffer.channels == 1 ? kSampleLayoutGray : kSampleLayoutRGB,
-                                        int(buffer.width), int(buffer.height), buffer.strideBytes);
+                                        buffer.channels == 1 ? kSampleLayoutGray : kSampleLayoutRGB, int(buffer.width),
+                                        int(buffer.height), buffer.strideBytes);
 }
 
 bool Image::GetColorAtPoint(float x, float y, float radius, Color& color) const

@@ -16,12 +16,17 @@ const char* const kImageLoadOptionXMPSidecar = "XMPSidecar";
 
 namespace {
 
-enum class ELoad { Info, Small, Full };
+enum class ELoad
+{
+    Info,
+    Small,
+    Full
+};
 
 bool isBlacklistedRaw(const Codecs::CMetadata& metadata)
 {
     return metadata.isRaw() && !Internal::rawBlacklistIsEmpty()
-        && IsCameraBodyRawBlacklisted(CameraBodyId(metadata.make, metadata.model));
+           && IsCameraBodyRawBlacklisted(CameraBodyId(metadata.make, metadata.model));
 }
 
 // The colour space of decoded pixels: the embedded profile when it can read
@@ -56,9 +61,15 @@ Image* load(ELoad kind, const std::string& path, const Dictionary* options, Imag
     Codecs::CImageBuffer buffer;
     Codecs::CStatus result;
     switch (kind) {
-    case ELoad::Info: result = Codecs::loadInfo(path, loadOptions, metadata); break;
-    case ELoad::Small: result = Codecs::loadSmall(path, loadOptions, buffer, metadata); break;
-    case ELoad::Full: result = Codecs::loadFull(path, loadOptions, buffer, metadata); break;
+    case ELoad::Info:
+        result = Codecs::loadInfo(path, loadOptions, metadata);
+        break;
+    case ELoad::Small:
+        result = Codecs::loadSmall(path, loadOptions, buffer, metadata);
+        break;
+    case ELoad::Full:
+        result = Codecs::loadFull(path, loadOptions, buffer, metadata);
+        break;
     }
     if (!result.ok()) {
         Internal::setStatus(status, result);
@@ -66,8 +77,8 @@ Image* load(ELoad kind, const std::string& path, const Dictionary* options, Imag
         return nullptr;
     }
     if (isBlacklistedRaw(metadata)) {
-        status.Set(kImageStatusBlacklisted, "raw files of " + metadata.make + " " + metadata.model
-                                                + " are not supported");
+        status.Set(kImageStatusBlacklisted,
+                   "raw files of " + metadata.make + " " + metadata.model + " are not supported");
         return nullptr;
     }
     const ColorSpace* space = colorSpaceFor(metadata, kind, buffer);
@@ -76,7 +87,9 @@ Image* load(ELoad kind, const std::string& path, const Dictionary* options, Imag
 
 bool fileExists(const std::string& path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 

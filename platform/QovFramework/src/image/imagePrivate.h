@@ -29,7 +29,7 @@ class Exif::Private
 public:
     std::vector<uint8_t> bytes;
     std::vector<uint8_t> icc;
-    Codecs::CMetadata parsed;  // fields read from bytes
+    Codecs::CMetadata parsed; // fields read from bytes
     bool valid = false;
     // What the image file said beyond the transferable EXIF tags (used when
     // the bytes do not say it).
@@ -55,22 +55,22 @@ public:
         if (colorSpace)
             colorSpace->Release();
     }
-    Codecs::CImageBuffer buffer;  // invalid for an information-only image
+    Codecs::CImageBuffer buffer; // invalid for an information-only image
     // Conversion of the pixels to linear working RGB, made on first use and
     // shared by every reading thread: per-channel tables and a matrix for
     // matrix-shaper profiles (nearly all RGB profiles), else an lcms2
     // transform (which may run on several threads at once).
     struct LinearConversion
     {
-        std::vector<float> curves[3];  // stored sample value -> linear, per channel
-        float matrix[3][3] = {};       // source linear RGB -> working linear RGB
+        std::vector<float> curves[3]; // stored sample value -> linear, per channel
+        float matrix[3][3] = {};      // source linear RGB -> working linear RGB
         std::shared_ptr<void> transform;
     };
     mutable std::once_flag linearOnce;
     mutable std::unique_ptr<LinearConversion> linear;
     std::shared_ptr<const Metadata::Metadata> metadata;
-    const ColorSpace* colorSpace = nullptr;  // one reference held
-    Qov::Size infoSize;                      // size without pixels
+    const ColorSpace* colorSpace = nullptr; // one reference held
+    Qov::Size infoSize;                     // size without pixels
 };
 
 // Makes images and tile images (their constructors are not public).

@@ -5,17 +5,28 @@ namespace Qov {
 const char* ImageStatusCodeName(ImageStatusCode code)
 {
     switch (code) {
-    case kImageStatusOK: return "ok";
-    case kImageStatusFileNotFound: return "file not found";
-    case kImageStatusEmptyFile: return "empty file";
-    case kImageStatusUnknownFormat: return "unknown format";
-    case kImageStatusUnsupported: return "unsupported";
-    case kImageStatusCorrupt: return "corrupt";
-    case kImageStatusTooLarge: return "too large";
-    case kImageStatusCancelled: return "cancelled";
-    case kImageStatusWriteFailed: return "write failed";
-    case kImageStatusInvalidArgument: return "invalid argument";
-    case kImageStatusBlacklisted: return "camera not supported";
+    case kImageStatusOK:
+        return "ok";
+    case kImageStatusFileNotFound:
+        return "file not found";
+    case kImageStatusEmptyFile:
+        return "empty file";
+    case kImageStatusUnknownFormat:
+        return "unknown format";
+    case kImageStatusUnsupported:
+        return "unsupported";
+    case kImageStatusCorrupt:
+        return "corrupt";
+    case kImageStatusTooLarge:
+        return "too large";
+    case kImageStatusCancelled:
+        return "cancelled";
+    case kImageStatusWriteFailed:
+        return "write failed";
+    case kImageStatusInvalidArgument:
+        return "invalid argument";
+    case kImageStatusBlacklisted:
+        return "camera not supported";
     }
     return "unknown status";
 }
@@ -23,11 +34,16 @@ const char* ImageStatusCodeName(ImageStatusCode code)
 const char* ImageFormatCodeName(ImageFormatCode code)
 {
     switch (code) {
-    case kImageFormatSupported: return "supported";
-    case kImageFormatFileNotFound: return "file not found";
-    case kImageFormatUnknown: return "unknown format";
-    case kImageFormatTypeNotAsked: return "format not asked for";
-    case kImageFormatBlacklisted: return "camera not supported";
+    case kImageFormatSupported:
+        return "supported";
+    case kImageFormatFileNotFound:
+        return "file not found";
+    case kImageFormatUnknown:
+        return "unknown format";
+    case kImageFormatTypeNotAsked:
+        return "format not asked for";
+    case kImageFormatBlacklisted:
+        return "camera not supported";
     }
     return "unknown status";
 }

@@ -14,10 +14,14 @@ std::atomic<LogCallback> g_callback{nullptr};
 const char* levelLetter(LogLevel level)
 {
     switch (level) {
-    case kLogLevelDebug: return "D";
-    case kLogLevelInfo: return "I";
-    case kLogLevelWarning: return "W";
-    case kLogLevelError: return "E";
+    case kLogLevelDebug:
+        return "D";
+    case kLogLevelInfo:
+        return "I";
+    case kLogLevelWarning:
+        return "W";
+    case kLogLevelError:
+        return "E";
     }
     return "?";
 }

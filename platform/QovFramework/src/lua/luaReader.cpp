@@ -64,7 +64,10 @@ void appendUtf8(std::string& out, uint32_t code)
 class CLuaParser
 {
 public:
-    explicit CLuaParser(std::string_view text) : m_text(text) {}
+    explicit CLuaParser(std::string_view text)
+        : m_text(text)
+    {
+    }
 
     bool parseAssignments(std::string_view wantedName, std::unique_ptr<Value>& result)
     {
@@ -128,10 +131,7 @@ public:
 private:
     bool atEnd() const { return m_pos >= m_text.size(); }
     char peek() const { return m_text[m_pos]; }
-    char peekAt(size_t offset) const
-    {
-        return m_pos + offset < m_text.size() ? m_text[m_pos + offset] : '\0';
-    }
+    char peekAt(size_t offset) const { return m_pos + offset < m_text.size() ? m_text[m_pos + offset] : '\0'; }
 
     bool fail(const std::string& message)
     {
@@ -302,8 +302,8 @@ private:
                 out = Value();
                 return true;
             }
-            return fail("'" + std::string(name) +
-                        "' is not a value: variables, expressions and function calls are not allowed");
+            return fail("'" + std::string(name)
+                        + "' is not a value: variables, expressions and function calls are not allowed");
         }
         return fail(std::string("unexpected character '") + c + "'");
     }
@@ -332,16 +332,36 @@ private:
             const char e = peek();
             ++m_pos;
             switch (e) {
-            case 'a': out += '\a'; break;
-            case 'b': out += '\b'; break;
-            case 'f': out += '\f'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case 't': out += '\t'; break;
-            case 'v': out += '\v'; break;
-            case '\\': out += '\\'; break;
-            case '"': out += '"'; break;
-            case '\'': out += '\''; break;
+            case 'a':
+                out += '\a';
+                break;
+            case 'b':
+                out += '\b';
+                break;
+            case 'f':
+                out += '\f';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'v':
+                out += '\v';
+                break;
+            case '\\':
+                out += '\\';
+                break;
+            case '"':
+                out += '"';
+                break;
+            case '\'':
+                out += '\'';
+                break;
             case '\n':
             case '\r':
                 newLine(e);
@@ -357,8 +377,9 @@ private:
                 break;
             }
             case 'z':
-                while (!atEnd() && (peek() == ' ' || peek() == '\t' || peek() == '\f' || peek() == '\v' ||
-                                    peek() == '\n' || peek() == '\r')) {
+                while (!atEnd()
+                       && (peek() == ' ' || peek() == '\t' || peek() == '\f' || peek() == '\v' || peek() == '\n'
+                           || peek() == '\r')) {
                     const char s = peek();
                     ++m_pos;
                     if (s == '\n' || s == '\r')
@@ -515,9 +536,8 @@ private:
         double value = 0.0;
         const auto parsed = std::from_chars(normalised.data(), normalised.data() + normalised.size(), value);
         if (parsed.ec == std::errc::result_out_of_range) {
-            value = magnitudeExponent(intDigits, fracDigits, exponentText) > 0
-                        ? std::numeric_limits<double>::infinity()
-                        : 0.0;
+            value = magnitudeExponent(intDigits, fracDigits, exponentText) > 0 ? std::numeric_limits<double>::infinity()
+                                                                               : 0.0;
             if (negative)
                 value = -value;
         } else if (parsed.ec != std::errc() || parsed.ptr != normalised.data() + normalised.size()) {
@@ -579,8 +599,8 @@ private:
                     return false;
                 if (!atEnd() && peek() == '=' && peekAt(1) != '=') {
                     if (isReservedWord(name))
-                        return fail("'" + std::string(name) + "' is a reserved word, write [\"" + std::string(name) +
-                                    "\"] as the key");
+                        return fail("'" + std::string(name) + "' is a reserved word, write [\"" + std::string(name)
+                                    + "\"] as the key");
                     ++m_pos;
                     Value value;
                     if (!parseValue(value))
@@ -660,8 +680,7 @@ private:
         return true;
     }
 
-    bool finishTable(std::vector<Dictionary::Entry> entries, ValueArray positional, const std::string& tag,
-                     Value& out)
+    bool finishTable(std::vector<Dictionary::Entry> entries, ValueArray positional, const std::string& tag, Value& out)
     {
         if (!tag.empty()) {
             if (!entries.empty())

@@ -5,9 +5,15 @@
 
 namespace Qov {
 
-LuaSerializer::LuaSerializer(LuaSyntaxMode mode) : m_mode(mode) {}
+LuaSerializer::LuaSerializer(LuaSyntaxMode mode)
+    : m_mode(mode)
+{
+}
 
-LuaSerializer::LuaSerializer(int /*mode: only the default dialect exists*/) : m_mode(kLuaSyntaxModeDefault) {}
+LuaSerializer::LuaSerializer(int /*mode: only the default dialect exists*/)
+    : m_mode(kLuaSyntaxModeDefault)
+{
+}
 
 bool LuaSerializer::IsValidName(std::string_view name)
 {
@@ -37,8 +43,8 @@ std::unique_ptr<Value> LuaSerializer::Read(std::string_view name, std::string_vi
 {
     m_lastError.clear();
     if (text.size() > kMaxTextBytes) {
-        m_lastError = "text of " + std::to_string(text.size()) + " bytes is longer than the limit of " +
-                      std::to_string(kMaxTextBytes);
+        m_lastError = "text of " + std::to_string(text.size()) + " bytes is longer than the limit of "
+                      + std::to_string(kMaxTextBytes);
         return nullptr;
     }
     std::unique_ptr<Value> result;

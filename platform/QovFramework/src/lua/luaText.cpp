@@ -12,8 +12,8 @@ namespace Qov::Internal {
 namespace {
 
 constexpr std::array<std::string_view, 22> kReservedWords = {
-    "and",  "break", "do",  "else", "elseif", "end",    "false",  "for",  "function", "goto",  "if",
-    "in",   "local", "nil", "not",  "or",     "repeat", "return", "then", "true",     "until", "while"};
+    "and", "break", "do",  "else", "elseif", "end",    "false",  "for",  "function", "goto",  "if",
+    "in",  "local", "nil", "not",  "or",     "repeat", "return", "then", "true",     "until", "while"};
 
 void appendIndent(std::string& out, int depth)
 {

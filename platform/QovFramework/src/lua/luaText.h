@@ -14,7 +14,11 @@ namespace Internal {
 // How tables are laid out: Compact puts everything on one line (StringRepr),
 // Indented puts each dictionary entry and each table element of an array on
 // a line of its own (the Lua files we write).
-enum class ELiteralLayout { Compact, Indented };
+enum class ELiteralLayout
+{
+    Compact,
+    Indented
+};
 
 // Literals of the framework's Lua dialect. depth is the indentation level of
 // the line the literal starts on. The output is deterministic: dictionaries

@@ -18,7 +18,10 @@ void parse(Exif::Private& d)
 
 } // namespace
 
-Exif::Exif() : m_d(std::make_unique<Private>()) {}
+Exif::Exif()
+    : m_d(std::make_unique<Private>())
+{
+}
 
 Exif::Exif(const std::vector<uint8_t>& exifBytes, const std::vector<uint8_t>& iccProfile)
     : m_d(std::make_unique<Private>())
@@ -28,7 +31,10 @@ Exif::Exif(const std::vector<uint8_t>& exifBytes, const std::vector<uint8_t>& ic
     parse(*m_d);
 }
 
-Exif::Exif(const Exif& other) : m_d(std::make_unique<Private>(*other.m_d)) {}
+Exif::Exif(const Exif& other)
+    : m_d(std::make_unique<Private>(*other.m_d))
+{
+}
 
 Exif& Exif::operator=(const Exif& other)
 {

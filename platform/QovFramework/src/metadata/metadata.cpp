@@ -71,7 +71,8 @@ std::optional<std::array<float, 3>> linearComponents(const Color& color)
 
 } // namespace
 
-Metadata::Metadata(std::unique_ptr<Private> d) : m_d(std::move(d))
+Metadata::Metadata(std::unique_ptr<Private> d)
+    : m_d(std::move(d))
 {
     if (!m_d)
         m_d = std::make_unique<Private>();
@@ -170,32 +171,40 @@ std::optional<TagItem> Metadata::GetTagItem(int tag) const
         if (!codec.captureDate)
             return std::nullopt;
         const Codecs::CDateTime& date = *codec.captureDate;
-        DateTime result{date.year, date.month, date.day, date.hour, date.minute, date.second, date.millisecond,
-                        std::nullopt};
+        DateTime result{date.year,   date.month,  date.day,         date.hour,
+                        date.minute, date.second, date.millisecond, std::nullopt};
         if (date.offset)
             result.timeZoneOffset = TimeZoneOffset{date.offset->sign, date.offset->hours, date.offset->minutes};
         return TagItem(result);
     }
-    case kTagSoftware: return text(codec.software);
-    case kTagMake: return text(codec.make);
-    case kTagModel: return text(codec.model);
-    case kTagLens: return text(codec.lens);
+    case kTagSoftware:
+        return text(codec.software);
+    case kTagMake:
+        return text(codec.make);
+    case kTagModel:
+        return text(codec.model);
+    case kTagLens:
+        return text(codec.lens);
     case kTagExposureProgram:
         if (!codec.exposureProgram)
             return std::nullopt;
         return TagItem(static_cast<ExposureProgram>(*codec.exposureProgram));
     case kTagExposureTime:
         return codec.exposureTimeSeconds ? std::optional<TagItem>(*codec.exposureTimeSeconds) : std::nullopt;
-    case kTagFNumber: return codec.fNumber ? std::optional<TagItem>(*codec.fNumber) : std::nullopt;
-    case kTagISO: return codec.isoSpeed ? std::optional<TagItem>(*codec.isoSpeed) : std::nullopt;
-    case kTagFocalLength: return codec.focalLengthMm ? std::optional<TagItem>(*codec.focalLengthMm) : std::nullopt;
+    case kTagFNumber:
+        return codec.fNumber ? std::optional<TagItem>(*codec.fNumber) : std::nullopt;
+    case kTagISO:
+        return codec.isoSpeed ? std::optional<TagItem>(*codec.isoSpeed) : std::nullopt;
+    case kTagFocalLength:
+        return codec.focalLengthMm ? std::optional<TagItem>(*codec.focalLengthMm) : std::nullopt;
     case kTagOrientation:
         return m_d->codec.format == Codecs::EFileFormat::Unknown && codec.exif.empty()
-            ? std::nullopt
-            : std::optional<TagItem>(GetExifOrientation());
+                   ? std::nullopt
+                   : std::optional<TagItem>(GetExifOrientation());
     case kTagDigitalZoomRatio:
         return codec.digitalZoomRatio ? std::optional<TagItem>(*codec.digitalZoomRatio) : std::nullopt;
-    default: return std::nullopt;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -351,9 +360,9 @@ struct TagPrinter
     void operator()(const DateTime& value) const
     {
         const char fill = stream.fill('0');
-        stream << std::setw(4) << value.year << '-' << std::setw(2) << value.month << '-' << std::setw(2)
-               << value.day << ' ' << std::setw(2) << value.hour << ':' << std::setw(2) << value.minute << ':'
-               << std::setw(2) << value.second << '.' << std::setw(3) << value.millisecond;
+        stream << std::setw(4) << value.year << '-' << std::setw(2) << value.month << '-' << std::setw(2) << value.day
+               << ' ' << std::setw(2) << value.hour << ':' << std::setw(2) << value.minute << ':' << std::setw(2)
+               << value.second << '.' << std::setw(3) << value.millisecond;
         if (value.timeZoneOffset) {
             stream << ' ' << (value.timeZoneOffset->sign == 1 ? '-' : '+') << std::setw(2)
                    << value.timeZoneOffset->hours << ':' << std::setw(2) << value.timeZoneOffset->minutes;

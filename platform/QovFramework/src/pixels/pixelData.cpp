@@ -20,10 +20,14 @@ bool validType(int sampleType)
 int PixelData::ChannelCount(int layout)
 {
     switch (layout) {
-    case kSampleLayoutGray: return 1;
-    case kSampleLayoutRGB: return 3;
-    case kSampleLayoutARGB32: return 4;
-    default: return 0;
+    case kSampleLayoutGray:
+        return 1;
+    case kSampleLayoutRGB:
+        return 3;
+    case kSampleLayoutARGB32:
+        return 4;
+    default:
+        return 0;
     }
 }
 
@@ -35,7 +39,11 @@ int PixelData::BytesPerSample(int sampleType)
 }
 
 PixelData::PixelData(SampleType sampleType, SampleLayoutKind layout, int width, int height, const std::string& name)
-    : m_sampleType(sampleType), m_layout(layout), m_width(width), m_height(height), m_name(name)
+    : m_sampleType(sampleType)
+    , m_layout(layout)
+    , m_width(width)
+    , m_height(height)
+    , m_name(name)
 {
     const int channels = ChannelCount(layout);
     const int bytes = BytesPerSample(sampleType);
@@ -75,9 +83,9 @@ std::unique_ptr<PixelData> PixelData::CreateNoOwnership(void* const* buffers, in
     const int channels = ChannelCount(layout);
     const int bytes = BytesPerSample(sampleType);
     const bool valid = bufferCount == 1 && buffers[0] && channels > 0 && bytes > 0 && width > 0 && height > 0
-        && uint64_t(width) <= kMaxSide && uint64_t(height) <= kMaxSide
-        && uint64_t(stride) >= uint64_t(width) * uint64_t(channels) * uint64_t(bytes)
-        && !(layout == kSampleLayoutARGB32 && sampleType != kSampleTypeUInt8);
+                       && uint64_t(width) <= kMaxSide && uint64_t(height) <= kMaxSide
+                       && uint64_t(stride) >= uint64_t(width) * uint64_t(channels) * uint64_t(bytes)
+                       && !(layout == kSampleLayoutARGB32 && sampleType != kSampleTypeUInt8);
     if (valid) {
         pixels->m_buffer = static_cast<uint8_t*>(buffers[0]);
         pixels->m_status = kStatusOK;

@@ -23,7 +23,8 @@ CThreadPool& CThreadPool::instance()
 }
 
 CThreadPool::CThreadPool()
-    : m_d(new Private()), m_threadCount(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())))
+    : m_d(new Private())
+    , m_threadCount(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())))
 {
     for (int i = 0; i < m_threadCount; ++i)
         std::thread([this] { workerLoop(); }).detach();

@@ -18,26 +18,26 @@ namespace Qov {
 
 enum class EParameterType
 {
-    Unknown,      // the type of the key is not known
+    Unknown, // the type of the key is not known
     Bool,
     Int,
     Double,
     String,
-    Array,        // a list of doubles (points, rectangles, centres)
+    Array, // a list of doubles (points, rectangles, centres)
     Dictionary,
-    DictionaryList,  // a list of dictionaries
+    DictionaryList, // a list of dictionaries
 };
 
 enum class ERangeKind
 {
-    NotApplicable,  // a type without a numeric range
-    NotGiven,       // numeric, but no range is known
-    Given,          // minimum and maximum hold the inclusive range
+    NotApplicable, // a type without a numeric range
+    NotGiven,      // numeric, but no range is known
+    Given,         // minimum and maximum hold the inclusive range
 };
 
 enum class EDefaultKind
 {
-    NotGiven,  // no default is known
+    NotGiven, // no default is known
     Bool,
     Number,
     String,
@@ -49,13 +49,13 @@ struct CParameterSpec
     std::string_view key;
     EParameterType type;
     ERangeKind rangeKind;
-    double minimum;            // valid when rangeKind is Given
-    double maximum;            // valid when rangeKind is Given
+    double minimum; // valid when rangeKind is Given
+    double maximum; // valid when rangeKind is Given
     EDefaultKind defaultKind;
-    bool boolDefault;          // valid when defaultKind is Bool
-    double numberDefault;      // valid when defaultKind is Number
+    bool boolDefault;                     // valid when defaultKind is Bool
+    double numberDefault;                 // valid when defaultKind is Number
     std::string_view stringDefault;       // valid when defaultKind is String
-    std::span<const double> arrayDefault;  // valid when defaultKind is Array
+    std::span<const double> arrayDefault; // valid when defaultKind is Array
     std::string_view note;
 
     bool hasRange() const { return rangeKind == ERangeKind::Given; }

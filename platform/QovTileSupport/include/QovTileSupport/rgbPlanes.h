@@ -19,10 +19,11 @@ inline void splitRgb(const float* src, float* __restrict r, float* __restrict g,
     int x = 0;
 #if defined(__SSE2__)
     for (; x + 4 <= count; x += 4) {
-        const __m128 p0 = _mm_loadu_ps(src + 3 * x);      // r0 g0 b0 r1
-        const __m128 p1 = _mm_loadu_ps(src + 3 * x + 4);  // g1 b1 r2 g2
-        const __m128 p2 = _mm_loadu_ps(src + 3 * x + 8);  // b2 r3 g3 b3
-        const __m128 reds = _mm_shuffle_ps(p0, _mm_shuffle_ps(p1, p2, _MM_SHUFFLE(1, 1, 2, 2)), _MM_SHUFFLE(2, 0, 3, 0));
+        const __m128 p0 = _mm_loadu_ps(src + 3 * x);     // r0 g0 b0 r1
+        const __m128 p1 = _mm_loadu_ps(src + 3 * x + 4); // g1 b1 r2 g2
+        const __m128 p2 = _mm_loadu_ps(src + 3 * x + 8); // b2 r3 g3 b3
+        const __m128 reds = _mm_shuffle_ps(p0, _mm_shuffle_ps(p1, p2, _MM_SHUFFLE(1, 1, 2, 2)),
+                                           _MM_SHUFFLE(2, 0, 3, 0));
         const __m128 greens = _mm_shuffle_ps(_mm_shuffle_ps(p0, p1, _MM_SHUFFLE(0, 0, 1, 1)),
                                              _mm_shuffle_ps(p1, p2, _MM_SHUFFLE(2, 2, 3, 3)), _MM_SHUFFLE(2, 0, 2, 0));
         const __m128 blues = _mm_shuffle_ps(_mm_shuffle_ps(p0, p1, _MM_SHUFFLE(1, 1, 2, 2)),
@@ -40,7 +41,8 @@ inline void splitRgb(const float* src, float* __restrict r, float* __restrict g,
 }
 
 // Writes three rows as `count` interleaved pixels.
-inline void joinRgb(const float* __restrict r, const float* __restrict g, const float* __restrict b, float* dst, int count)
+inline void joinRgb(const float* __restrict r, const float* __restrict g, const float* __restrict b, float* dst,
+                    int count)
 {
     int x = 0;
 #if defined(__SSE2__)
@@ -51,9 +53,11 @@ inline void joinRgb(const float* __restrict r, const float* __restrict g, const 
         const __m128 p0 = _mm_shuffle_ps(_mm_shuffle_ps(reds, greens, _MM_SHUFFLE(0, 0, 0, 0)),
                                          _mm_shuffle_ps(blues, reds, _MM_SHUFFLE(1, 1, 0, 0)), _MM_SHUFFLE(2, 0, 2, 0));
         const __m128 p1 = _mm_shuffle_ps(_mm_shuffle_ps(greens, blues, _MM_SHUFFLE(1, 1, 1, 1)),
-                                         _mm_shuffle_ps(reds, greens, _MM_SHUFFLE(2, 2, 2, 2)), _MM_SHUFFLE(2, 0, 2, 0));
+                                         _mm_shuffle_ps(reds, greens, _MM_SHUFFLE(2, 2, 2, 2)),
+                                         _MM_SHUFFLE(2, 0, 2, 0));
         const __m128 p2 = _mm_shuffle_ps(_mm_shuffle_ps(blues, reds, _MM_SHUFFLE(3, 3, 2, 2)),
-                                         _mm_shuffle_ps(greens, blues, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(2, 0, 2, 0));
+                                         _mm_shuffle_ps(greens, blues, _MM_SHUFFLE(3, 3, 3, 3)),
+                                         _MM_SHUFFLE(2, 0, 2, 0));
         _mm_storeu_ps(dst + 3 * x, p0);
         _mm_storeu_ps(dst + 3 * x + 4, p1);
         _mm_storeu_ps(dst + 3 * x + 8, p2);

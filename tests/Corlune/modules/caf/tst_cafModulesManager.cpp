@@ -86,8 +86,8 @@ void CCafModulesManagerTest::writeList(const std::vector<Qov::CAFList::Entry>& e
 
 void CCafModulesManagerTest::installModule(const Qov::CAFList::Entry& entry)
 {
-    const QString path =
-        QOV_ztnv7::CStorageLocation::getCafModulesPathCurrent() + QString::fromStdString(entry.cid) + ".caf";
+    const QString path = QOV_ztnv7::CStorageLocation::getCafModulesPathCurrent() + QString::fromStdString(entry.cid)
+                         + ".caf";
     QVERIFY(Qov::CalibrationModule::WriteModuleFile(path.toStdString(), entry.cid, entry.maker, entry.model,
                                                     entry.lensMaker, entry.lens));
 }

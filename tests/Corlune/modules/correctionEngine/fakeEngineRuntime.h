@@ -30,8 +30,7 @@ public:
 
     // Answers outputSize when set, else the size the image's metadata
     // records (the image's own size without metadata).
-    bool computeScaledOutputSize(const Qov::Image& image, const Qov::Dictionary& parameters,
-                                 Qov::Size& size) override
+    bool computeScaledOutputSize(const Qov::Image& image, const Qov::Dictionary& parameters, Qov::Size& size) override
     {
         std::lock_guard<std::mutex> lock(mutex);
         askedParameters.push_back(parameters);

@@ -68,18 +68,15 @@ const ImageKind kMakerRaw{true, true, false};
 
 Q_DECLARE_METATYPE(ImageKind)
 
-#define QCOMPARE_DICT(actual, expected)                                                                   \
-    QVERIFY2((actual) == (expected),                                                                      \
+#define QCOMPARE_DICT(actual, expected) \
+    QVERIFY2((actual) == (expected),    \
              qPrintable(QStringLiteral("got\n%1\nexpected\n%2").arg(describe(actual), describe(expected))))
 
 class CCeDictionaryHelpersTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        m_log.start();
-    }
+    void initTestCase() { m_log.start(); }
 
     // The collector's hash: the published values, the empty text and a
     // byte above 127, which is sign-extended.
@@ -138,9 +135,8 @@ private slots:
         QTest::newRow("crop rect removes auto crop")
             << "crop" << dict({{"CropAuto", true}}) << QStringList{"CropRect", "CropAuto"}
             << dict({{"CropActive", true}});
-        QTest::newRow("auto crop alone is kept")
-            << "crop" << dict({{"CropAuto", true}}) << QStringList{"CropAuto"}
-            << dict({{"CropActive", true}, {"CropAuto", true}});
+        QTest::newRow("auto crop alone is kept") << "crop" << dict({{"CropAuto", true}}) << QStringList{"CropAuto"}
+                                                 << dict({{"CropActive", true}, {"CropAuto", true}});
         QTest::newRow("crop switched off is switched on")
             << "crop" << dict({{"CropActive", false}}) << QStringList{"CropRect"} << dict({{"CropActive", true}});
         QTest::newRow("current colour rendering grain of an unsupported film")
@@ -160,26 +156,27 @@ private slots:
         QTest::newRow("automatic intent removes the intent")
             << "colorRendering" << dict({{"ColorIntentAutoActive", true}, {"ColorRenderingIntent", integer(2)}})
             << QStringList{} << dict({{"ColorIntentAutoActive", true}, {"ColorRenderingActive", true}});
-        QTest::newRow("colour rendering switched off does nothing")
-            << "colorRendering"
-            << dict({{"ColorRenderingActive", false}, {"ColorIntentAutoActive", true}, {"ColorRenderingIntent", integer(2)}})
-            << QStringList{"ColorRenderingType"}
-            << dict({{"ColorRenderingActive", false}, {"ColorIntentAutoActive", true}, {"ColorRenderingIntent", integer(2)}});
+        QTest::newRow("colour rendering switched off does nothing") << "colorRendering"
+                                                                    << dict({{"ColorRenderingActive", false},
+                                                                             {"ColorIntentAutoActive", true},
+                                                                             {"ColorRenderingIntent", integer(2)}})
+                                                                    << QStringList{"ColorRenderingType"}
+                                                                    << dict({{"ColorRenderingActive", false},
+                                                                             {"ColorIntentAutoActive", true},
+                                                                             {"ColorRenderingIntent", integer(2)}});
         QTest::newRow("texture while a tool is active")
             << "texturing" << dict({{"ActiveCorrectionID", cropTool}, {"TexturingActive", true}})
             << QStringList{"TextureID"} << dict({{"ActiveCorrectionID", cropTool}});
         QTest::newRow("frame without tool")
             << "framing" << dict({}) << QStringList{"FramingSeed"} << dict({{"FramingActive", true}});
-        QTest::newRow("toning writes the split set")
-            << "toning" << dict({}) << QStringList{"LowlightToningStyle"}
-            << dict({{"ToningActive", true},
-                     {"ToningMode", "split"},
-                     {"ToningDisableDesaturation", true},
-                     {"HighlightToningDisableDesaturation", true},
-                     {"LowlightToningDisableDesaturation", true}});
-        QTest::newRow("white balance by tint")
-            << "whiteBalanceRaw" << dict({}) << QStringList{"WhiteBalanceRawTint"}
-            << dict({{"WhiteBalanceRawActive", true}});
+        QTest::newRow("toning writes the split set") << "toning" << dict({}) << QStringList{"LowlightToningStyle"}
+                                                     << dict({{"ToningActive", true},
+                                                              {"ToningMode", "split"},
+                                                              {"ToningDisableDesaturation", true},
+                                                              {"HighlightToningDisableDesaturation", true},
+                                                              {"LowlightToningDisableDesaturation", true}});
+        QTest::newRow("white balance by tint") << "whiteBalanceRaw" << dict({}) << QStringList{"WhiteBalanceRawTint"}
+                                               << dict({{"WhiteBalanceRawActive", true}});
     }
 
     // Each enabler switches its group on from the collected keys and honours
@@ -248,8 +245,10 @@ private slots:
     void removeKeyIfEqual()
     {
         using namespace CorrectionEngineKeys;
-        Dictionary parameters = dict({{"GrainFilmFormat", integer(0)}, {"ExposureBias", real(std::nan(""))},
-                                      {"ColorModeContrast", integer(0)}, {"GrainType", ""}});
+        Dictionary parameters = dict({{"GrainFilmFormat", integer(0)},
+                                      {"ExposureBias", real(std::nan(""))},
+                                      {"ColorModeContrast", integer(0)},
+                                      {"GrainType", ""}});
         QVERIFY(!CeUtils::removeKeyIfEqual(parameters, kGrainFilmFormat, ""));
         QVERIFY(!CeUtils::removeKeyIfEqual(parameters, kExposureBias.key(), std::numeric_limits<float>::quiet_NaN()));
         QVERIFY(!CeUtils::removeKeyIfEqual(parameters, kExposureBias.key(), 0.0f));
@@ -285,9 +284,10 @@ private slots:
                      {"ArtisticVignettingTransition", integer(0)},
                      {"ArtisticVignettingCenterPoint", centre}})
             << kJpeg << kAllowAll << 1 << dict({{"ArtisticVignettingCornerAttenuation", integer(-40)}});
-        QTest::newRow("vignetted blur without radius")
-            << dict({{"VignettedBlurRadius", integer(0)}, {"VignettedBlurMode", "SoftFocus"}, {"VignettedBlurBlendFactor", integer(30)}})
-            << kJpeg << kAllowAll << 1 << Dictionary();
+        QTest::newRow("vignetted blur without radius") << dict({{"VignettedBlurRadius", integer(0)},
+                                                                {"VignettedBlurMode", "SoftFocus"},
+                                                                {"VignettedBlurBlendFactor", integer(30)}})
+                                                       << kJpeg << kAllowAll << 1 << Dictionary();
         QTest::newRow("vignetted blur at defaults")
             << dict({{"VignettedBlurRadius", integer(10)},
                      {"VignettedBlurCenterPoint", centre},
@@ -297,10 +297,11 @@ private slots:
                      {"VignettedBlurBlendFactor", integer(0)},
                      {"VignettedBlurMode", "Vignette"}})
             << kJpeg << kAllowAll << 1 << dict({{"VignettedBlurRadius", integer(10)}});
-        QTest::newRow("toning without styles")
-            << dict({{"HighlightToningStyle", ""}, {"LowlightToningStyle", ""}, {"HighlightToningIntensity", integer(150)},
-                     {"FramingApplyToning", true}})
-            << kJpeg << kAllowAll << 1 << Dictionary();
+        QTest::newRow("toning without styles") << dict({{"HighlightToningStyle", ""},
+                                                        {"LowlightToningStyle", ""},
+                                                        {"HighlightToningIntensity", integer(150)},
+                                                        {"FramingApplyToning", true}})
+                                               << kJpeg << kAllowAll << 1 << Dictionary();
         QTest::newRow("toning with a low-light style only")
             << dict({{"HighlightToningStyle", ""},
                      {"LowlightToningStyle", "Sepia"},
@@ -310,21 +311,26 @@ private slots:
                      {"TexturingApplyToning", false}})
             << kJpeg << kAllowAll << 1
             << dict({{"LowlightToningStyle", "Sepia"}, {"LowlightToningCustomHue", integer(200)}});
-        QTest::newRow("framing without frame")
-            << dict({{"FrameID", ""}, {"FramingOutside", true}, {"FramingSeed", integer(3)}, {"FramingScaleFactor", real(0.5)}})
-            << kJpeg << kAllowAll << 1 << Dictionary();
+        QTest::newRow("framing without frame") << dict(
+            {{"FrameID", ""}, {"FramingOutside", true}, {"FramingSeed", integer(3)}, {"FramingScaleFactor", real(0.5)}})
+                                               << kJpeg << kAllowAll << 1 << Dictionary();
         QTest::newRow("framing keeps outside")
-            << dict({{"FrameID", "F1"}, {"FramingOutside", true}, {"FramingSeed", integer(0)}, {"FramingScaleFactor", real(0.25)}})
+            << dict({{"FrameID", "F1"},
+                     {"FramingOutside", true},
+                     {"FramingSeed", integer(0)},
+                     {"FramingScaleFactor", real(0.25)}})
             << kJpeg << kAllowAll << 1 << dict({{"FrameID", "F1"}, {"FramingOutside", true}});
         QTest::newRow("texturing at defaults")
-            << dict({{"TextureID", "T1"}, {"TexturingOpacity", real(0.5)}, {"TexturingSeed", integer(0)}})
-            << kJpeg << kAllowAll << 1 << dict({{"TextureID", "T1"}});
+            << dict({{"TextureID", "T1"}, {"TexturingOpacity", real(0.5)}, {"TexturingSeed", integer(0)}}) << kJpeg
+            << kAllowAll << 1 << dict({{"TextureID", "T1"}});
         QTest::newRow("light leak at defaults")
-            << dict({{"EdgeTextureID", "L1"}, {"EdgeTexturingOpacity", real(0.7)}, {"EdgeTexturingSeed", integer(0)},
+            << dict({{"EdgeTextureID", "L1"},
+                     {"EdgeTexturingOpacity", real(0.7)},
+                     {"EdgeTexturingSeed", integer(0)},
                      {"EdgeTexturingPosition", "Random"}})
             << kJpeg << kAllowAll << 1 << dict({{"EdgeTextureID", "L1"}, {"EdgeTexturingOpacity", real(0.7)}});
-        QTest::newRow("light leak without texture")
-            << dict({{"EdgeTextureID", ""}, {"EdgeTexturingPosition", "Left"}}) << kJpeg << kAllowAll << 1 << Dictionary();
+        QTest::newRow("light leak without texture") << dict({{"EdgeTextureID", ""}, {"EdgeTexturingPosition", "Left"}})
+                                                    << kJpeg << kAllowAll << 1 << Dictionary();
         QTest::newRow("colour filter without filter")
             << dict({{"ColorModeFilter", ""}, {"ColorModeFilterIntensity", integer(150)}}) << kJpeg << kAllowAll << 1
             << Dictionary();
@@ -335,73 +341,105 @@ private slots:
             << dict({{"ColorRenderingType", "Film"}, {"ColorRenderingIntensity", integer(100)}}) << kJpeg << kAllowAll
             << 1 << dict({{"ColorRenderingType", "Film"}});
         QTest::newRow("grain without type")
-            << dict({{"GrainType", ""}, {"GrainSize", real(3.0)}, {"GrainFilmFormat", "6x6"}}) << kJpeg << kAllowAll << 1
-            << Dictionary();
-        QTest::newRow("grain at defaults")
-            << dict({{"GrainType", "Kod"}, {"GrainSize", real(1.0)}, {"GrainIntensity", integer(100)},
-                     {"GrainFilmFormat", "24x36"}})
-            << kJpeg << kAllowAll << 1 << dict({{"GrainType", "Kod"}});
-        QTest::newRow("white balance as shot")
-            << dict({{"WhiteBalanceRawActive", true}, {"WhiteBalanceRawPreset", "AsShot"},
-                     {"WhiteBalanceRawTemperature", integer(5000)}, {"WhiteBalanceRawTint", integer(3)},
-                     {"WhiteBalanceRGBTemperature", integer(5200)}, {"WhiteBalanceRGBActive", false}})
-            << kJpeg << kAllowAll << 1 << Dictionary();
+            << dict({{"GrainType", ""}, {"GrainSize", real(3.0)}, {"GrainFilmFormat", "6x6"}}) << kJpeg << kAllowAll
+            << 1 << Dictionary();
+        QTest::newRow("grain at defaults") << dict({{"GrainType", "Kod"},
+                                                    {"GrainSize", real(1.0)},
+                                                    {"GrainIntensity", integer(100)},
+                                                    {"GrainFilmFormat", "24x36"}})
+                                           << kJpeg << kAllowAll << 1 << dict({{"GrainType", "Kod"}});
+        QTest::newRow("white balance as shot") << dict({{"WhiteBalanceRawActive", true},
+                                                        {"WhiteBalanceRawPreset", "AsShot"},
+                                                        {"WhiteBalanceRawTemperature", integer(5000)},
+                                                        {"WhiteBalanceRawTint", integer(3)},
+                                                        {"WhiteBalanceRGBTemperature", integer(5200)},
+                                                        {"WhiteBalanceRGBActive", false}})
+                                               << kJpeg << kAllowAll << 1 << Dictionary();
         QTest::newRow("white balance preset only starting as shot")
-            << dict({{"WhiteBalanceRawPreset", "AsShotX"}, {"WhiteBalanceRawTemperature", integer(5000)}})
-            << kJpeg << kAllowAll << 1
+            << dict({{"WhiteBalanceRawPreset", "AsShotX"}, {"WhiteBalanceRawTemperature", integer(5000)}}) << kJpeg
+            << kAllowAll << 1
             << dict({{"WhiteBalanceRawPreset", "AsShotX"}, {"WhiteBalanceRawTemperature", integer(5000)}});
         QTest::newRow("own orientation removed")
             << dict({{"OutputOrientation", "90CW"}}) << kJpeg << kAllowAll << 6 << Dictionary();
-        QTest::newRow("user orientation kept")
-            << dict({{"OutputOrientation", "90CW"}}) << kJpeg << kAllowAll << 1 << dict({{"OutputOrientation", "90CW"}});
-        QTest::newRow("tone curves")
-            << dict({{"ToneCurveRedPoints", identity}, {"ToneCurveMasterPoints", curve}}) << kJpeg << kAllowAll << 1
-            << dict({{"ToneCurveMasterPoints", curve}});
-        QTest::newRow("switches")
-            << dict({{"BlackAndWhiteActive", true}, {"AnamorphosisActive", false}, {"HSLActive", true},
-                     {"GrainActive", false}, {"ContrastEnhancementActive", false}})
-            << kJpeg << kAllowAll << 1 << dict({{"BlackAndWhiteActive", true}, {"GrainActive", false}});
+        QTest::newRow("user orientation kept") << dict({{"OutputOrientation", "90CW"}}) << kJpeg << kAllowAll << 1
+                                               << dict({{"OutputOrientation", "90CW"}});
+        QTest::newRow("tone curves") << dict({{"ToneCurveRedPoints", identity}, {"ToneCurveMasterPoints", curve}})
+                                     << kJpeg << kAllowAll << 1 << dict({{"ToneCurveMasterPoints", curve}});
+        QTest::newRow("switches") << dict({{"BlackAndWhiteActive", true},
+                                           {"AnamorphosisActive", false},
+                                           {"HSLActive", true},
+                                           {"GrainActive", false},
+                                           {"ContrastEnhancementActive", false}})
+                                  << kJpeg << kAllowAll << 1
+                                  << dict({{"BlackAndWhiteActive", true}, {"GrainActive", false}});
         QTest::newRow("neutral values and keys that never edit")
-            << dict({{"ExposureBias", real(0.0)}, {"LightingV3Shadows", real(0.0)}, {"LightingV3WhitePoint", real(0.0)},
-                     {"HSLMasterSaturation", integer(0)}, {"ColorModeContrast", integer(0)},
-                     {"VibrancyIntensity", integer(0)}, {"LightingV2LocalContrastAmount", integer(0)},
-                     {"ChannelMixerRed", integer(0)}, {"HSLGreenHue", integer(0)}, {"HSLPurpleLuminance", integer(0)},
-                     {"KeystoningHorizon", real(0.0)}, {"ContrastEnhancementGlobalIntensity", real(0.0)},
-                     {"OutputICCProfile", "sRGB"}, {"CropActive", true}, {"KeystoningKeepOriginalSize", true},
-                     {"PresetType", "ColorPreset"}, {"ColorRenderingIntent", integer(0)}, {"HLRActive", false},
-                     {"ColorIntentAutoActive", true}, {"NoiseCrossTalkAuto", true}})
+            << dict({{"ExposureBias", real(0.0)},
+                     {"LightingV3Shadows", real(0.0)},
+                     {"LightingV3WhitePoint", real(0.0)},
+                     {"HSLMasterSaturation", integer(0)},
+                     {"ColorModeContrast", integer(0)},
+                     {"VibrancyIntensity", integer(0)},
+                     {"LightingV2LocalContrastAmount", integer(0)},
+                     {"ChannelMixerRed", integer(0)},
+                     {"HSLGreenHue", integer(0)},
+                     {"HSLPurpleLuminance", integer(0)},
+                     {"KeystoningHorizon", real(0.0)},
+                     {"ContrastEnhancementGlobalIntensity", real(0.0)},
+                     {"OutputICCProfile", "sRGB"},
+                     {"CropActive", true},
+                     {"KeystoningKeepOriginalSize", true},
+                     {"PresetType", "ColorPreset"},
+                     {"ColorRenderingIntent", integer(0)},
+                     {"HLRActive", false},
+                     {"ColorIntentAutoActive", true},
+                     {"NoiseCrossTalkAuto", true}})
             << kJpeg << kAllowAll << 1 << dict({{"LightingV3WhitePoint", real(0.0)}});
-        QTest::newRow("edited values stay")
-            << dict({{"ExposureBias", real(0.5)}, {"HSLGreenHue", integer(-5)}, {"ChannelMixerRed", integer(20)},
-                     {"PresetType", "BWPreset"}, {"ColorIntentAutoActive", false}})
-            << kJpeg << kAllowAll << 1
-            << dict({{"ExposureBias", real(0.5)}, {"HSLGreenHue", integer(-5)}, {"ChannelMixerRed", integer(20)},
-                     {"PresetType", "BWPreset"}, {"ColorIntentAutoActive", false}});
+        QTest::newRow("edited values stay") << dict({{"ExposureBias", real(0.5)},
+                                                     {"HSLGreenHue", integer(-5)},
+                                                     {"ChannelMixerRed", integer(20)},
+                                                     {"PresetType", "BWPreset"},
+                                                     {"ColorIntentAutoActive", false}})
+                                            << kJpeg << kAllowAll << 1
+                                            << dict({{"ExposureBias", real(0.5)},
+                                                     {"HSLGreenHue", integer(-5)},
+                                                     {"ChannelMixerRed", integer(20)},
+                                                     {"PresetType", "BWPreset"},
+                                                     {"ColorIntentAutoActive", false}});
         QTest::newRow("optics not allowed")
-            << dict({{"DistortionActive", true}, {"DistortionType", "Manual"}, {"VignettingIntensity", real(30.0)},
-                     {"ChromaticAberrationSize", integer(5)}, {"DCVCustomActive", false}, {"DistortionFocus", integer(100)}})
+            << dict({{"DistortionActive", true},
+                     {"DistortionType", "Manual"},
+                     {"VignettingIntensity", real(30.0)},
+                     {"ChromaticAberrationSize", integer(5)},
+                     {"DCVCustomActive", false},
+                     {"DistortionFocus", integer(100)}})
             << kJpeg << Flags::kAutoNoiseAllowed << 1 << dict({{"DistortionFocus", integer(100)}});
-        QTest::newRow("optics allowed")
-            << dict({{"DCVCustomActive", true}, {"DistortionType", "Manual"}}) << kJpeg << kAllowAll << 1
-            << dict({{"DistortionType", "Manual"}});
-        QTest::newRow("automatic noise not allowed")
-            << dict({{"NoiseActive", false}, {"NoiseLuminance", integer(80)}, {"NoiseRemovalMethod", "ultra"},
-                     {"NoiseCustomActive", false}})
-            << kJpeg << Flags::kOpticsAllowed << 1 << Dictionary();
-        QTest::newRow("automatic noise allowed")
-            << dict({{"NoiseCustomActive", true}, {"NoiseLuminance", integer(80)}}) << kJpeg << kAllowAll << 1
-            << dict({{"NoiseLuminance", integer(80)}});
+        QTest::newRow("optics allowed") << dict({{"DCVCustomActive", true}, {"DistortionType", "Manual"}}) << kJpeg
+                                        << kAllowAll << 1 << dict({{"DistortionType", "Manual"}});
+        QTest::newRow("automatic noise not allowed") << dict({{"NoiseActive", false},
+                                                              {"NoiseLuminance", integer(80)},
+                                                              {"NoiseRemovalMethod", "ultra"},
+                                                              {"NoiseCustomActive", false}})
+                                                     << kJpeg << Flags::kOpticsAllowed << 1 << Dictionary();
+        QTest::newRow("automatic noise allowed") << dict({{"NoiseCustomActive", true}, {"NoiseLuminance", integer(80)}})
+                                                 << kJpeg << kAllowAll << 1 << dict({{"NoiseLuminance", integer(80)}});
         QTest::newRow("non-raw keeps the blur switch")
             << dict({{"BlurActive", true}}) << kJpeg << kAllowAll << 1 << dict({{"BlurActive", true}});
-        QTest::newRow("raw loses the blur defaults")
-            << dict({{"BlurActive", true}, {"BlurIntensity", real(0.0)}, {"BlurDetails", real(50.0)},
-                     {"BlurSmoothTransitions", real(50.0)}, {"LightingActive", true}})
-            << kRaw << kAllowAll << 1 << dict({{"LightingActive", true}});
+        QTest::newRow("raw loses the blur defaults") << dict({{"BlurActive", true},
+                                                              {"BlurIntensity", real(0.0)},
+                                                              {"BlurDetails", real(50.0)},
+                                                              {"BlurSmoothTransitions", real(50.0)},
+                                                              {"LightingActive", true}})
+                                                     << kRaw << kAllowAll << 1 << dict({{"LightingActive", true}});
         QTest::newRow("maker raw at night in a landscape")
-            << dict({{"BlurIntensity", real(0.5)}, {"LightingActive", true}, {"LightingMode", "V3Slight"},
-                     {"LightingV3Intensity", real(25.0)}, {"SelectiveTonalControlActive", true},
-                     {"LightingV3Highlights", real(-10.0)}, {"LightingV3Shadows", real(-20.0)},
-                     {"HazeRemovalActive", true}, {"DehazingValue", integer(15)}})
+            << dict({{"BlurIntensity", real(0.5)},
+                     {"LightingActive", true},
+                     {"LightingMode", "V3Slight"},
+                     {"LightingV3Intensity", real(25.0)},
+                     {"SelectiveTonalControlActive", true},
+                     {"LightingV3Highlights", real(-10.0)},
+                     {"LightingV3Shadows", real(-20.0)},
+                     {"HazeRemovalActive", true},
+                     {"DehazingValue", integer(15)}})
             << kMakerRaw << (kAllowAll | Flags::kNightScene | Flags::kLandscapeScene) << 1
             << dict({{"LightingV3Shadows", real(-20.0)}});
     }
@@ -456,72 +494,82 @@ private slots:
         QTest::addColumn<QStringList>("absentKeys");
 
         const ValueArray curve = reals({0.0, 0.0, 0.5, 0.6, 1.0, 1.0});
-        QTest::newRow("tone curve only")
-            << dict({{"ToneCurveRedPoints", curve}}) << kJpeg << kAllowAll
-            << dict({{"ToneCurveActive", true}, {"ColorManagementActive", true}, {"LightingMode", "V3Custom"},
-                     {"NoiseCrossTalkAuto", true}, {"CropActive", true}, {"CropAuto", true}})
-            << QStringList{"HLRActive"};
+        QTest::newRow("tone curve only") << dict({{"ToneCurveRedPoints", curve}}) << kJpeg << kAllowAll
+                                         << dict({{"ToneCurveActive", true},
+                                                  {"ColorManagementActive", true},
+                                                  {"LightingMode", "V3Custom"},
+                                                  {"NoiseCrossTalkAuto", true},
+                                                  {"CropActive", true},
+                                                  {"CropAuto", true}})
+                                         << QStringList{"HLRActive"};
         QTest::newRow("tone curve switched off")
             << dict({{"ToneCurveRedPoints", curve}, {"ToneCurveActive", false}}) << kJpeg << kAllowAll
             << dict({{"ToneCurveActive", false}}) << QStringList{};
         QTest::newRow("optics not allowed")
-            << dict({{"DistortionActive", true}, {"VignettingType", "Auto"}, {"ChromaticAberrationActive", true},
+            << dict({{"DistortionActive", true},
+                     {"VignettingType", "Auto"},
+                     {"ChromaticAberrationActive", true},
                      {"DCVCustomActive", true}})
             << kJpeg << Flags::kAutoNoiseAllowed << Dictionary()
             << QStringList{"DistortionActive", "VignettingType", "ChromaticAberrationActive", "DCVCustomActive",
                            "VignettingActive"};
-        QTest::newRow("optics allowed")
-            << dict({{"DCVCustomActive", true}}) << kRaw << kAllowAll
-            << dict({{"DistortionActive", true}, {"DistortionType", "Auto"}, {"DistortionFocus", integer(128)},
-                     {"ChromaticAberrationIntensity", integer(100)}, {"ChromaticAberrationPurpleActive", false}})
-            << QStringList{};
+        QTest::newRow("optics allowed") << dict({{"DCVCustomActive", true}}) << kRaw << kAllowAll
+                                        << dict({{"DistortionActive", true},
+                                                 {"DistortionType", "Auto"},
+                                                 {"DistortionFocus", integer(128)},
+                                                 {"ChromaticAberrationIntensity", integer(100)},
+                                                 {"ChromaticAberrationPurpleActive", false}})
+                                        << QStringList{};
         QTest::newRow("RGB white balance")
             << dict({{"WhiteBalanceRGBTemperature", integer(6000)}}) << kJpeg << kAllowAll
             << dict({{"WhiteBalanceRGBActive", true}}) << QStringList{"HLRActive", "WhiteBalanceRawActive"};
         QTest::newRow("raw white balance")
             << dict({{"WhiteBalanceRawTemperature", integer(6000)}}) << kRaw << kAllowAll
             << dict({{"WhiteBalanceRawActive", true}, {"HLRActive", true}}) << QStringList{"WhiteBalanceRGBActive"};
-        QTest::newRow("black and white preset")
-            << dict({{"PresetType", "BWPreset"}}) << kJpeg << kAllowAll
-            << dict({{"BlackAndWhiteActive", true}, {"ColorIntentAutoActive", false},
-                     {"ColorRenderingType", "DefaultBW"}, {"ColorRenderingActive", true}})
-            << QStringList{};
+        QTest::newRow("black and white preset") << dict({{"PresetType", "BWPreset"}}) << kJpeg << kAllowAll
+                                                << dict({{"BlackAndWhiteActive", true},
+                                                         {"ColorIntentAutoActive", false},
+                                                         {"ColorRenderingType", "DefaultBW"},
+                                                         {"ColorRenderingActive", true}})
+                                                << QStringList{};
         QTest::newRow("black and white preset with a rendering")
             << dict({{"PresetType", "BWPreset"}, {"ColorRenderingType", "Film"}}) << kJpeg << kAllowAll
             << dict({{"BlackAndWhiteActive", true}, {"ColorRenderingType", "Film"}, {"ColorRenderingActive", true}})
             << QStringList{};
-        QTest::newRow("colour preset")
-            << dict({{"PresetType", "ColorPreset"}}) << kJpeg << kAllowAll << dict({{"BlackAndWhiteActive", false}})
-            << QStringList{};
+        QTest::newRow("colour preset") << dict({{"PresetType", "ColorPreset"}}) << kJpeg << kAllowAll
+                                       << dict({{"BlackAndWhiteActive", false}}) << QStringList{};
         QTest::newRow("blur blend factor")
             << dict({{"VignettedBlurBlendFactor", integer(30)}, {"VignettedBlurRadius", integer(5)}}) << kJpeg
             << kAllowAll << dict({{"VignettedBlurBlendFactor", integer(70)}, {"VignettedBlurActive", true}})
             << QStringList{};
-        QTest::newRow("horizon")
-            << dict({{"KeystoningHorizon", real(2.5)}}) << kJpeg << kAllowAll
-            << dict({{"KeystoningHorizonActive", true}, {"OutputImageMaxSize", real(300.0)},
-                     {"KeystoningKeepCenter", true}})
-            << QStringList{};
+        QTest::newRow("horizon") << dict({{"KeystoningHorizon", real(2.5)}}) << kJpeg << kAllowAll
+                                 << dict({{"KeystoningHorizonActive", true},
+                                          {"OutputImageMaxSize", real(300.0)},
+                                          {"KeystoningKeepCenter", true}})
+                                 << QStringList{};
         QTest::newRow("maker raw at night in a landscape")
             << dict({{"NoiseCustomActive", true}}) << kMakerRaw
             << (Flags::kAutoNoiseAllowed | Flags::kNightScene | Flags::kLandscapeScene)
-            << dict({{"BlurIntensity", real(0.5)}, {"LightingMode", "V3Slight"}, {"LightingV3Highlights", real(-10.0)},
-                     {"HazeRemovalActive", true}, {"DehazingValue", integer(15)}, {"NoiseLuminanceAuto", true},
-                     {"NoiseRemovalMethod", "ultra"}, {"NoiseActive", true}})
+            << dict({{"BlurIntensity", real(0.5)},
+                     {"LightingMode", "V3Slight"},
+                     {"LightingV3Highlights", real(-10.0)},
+                     {"HazeRemovalActive", true},
+                     {"DehazingValue", integer(15)},
+                     {"NoiseLuminanceAuto", true},
+                     {"NoiseRemovalMethod", "ultra"},
+                     {"NoiseActive", true}})
             << QStringList{"NoiseLuminance"};
-        QTest::newRow("maker raw noise")
-            << dict({{"NoiseCustomActive", true}}) << kMakerRaw << Flags::kAutoNoiseAllowed
-            << dict({{"NoiseLuminance", integer(60)}, {"BlurIntensity", real(0.0)}}) << QStringList{"NoiseLuminanceAuto"};
+        QTest::newRow("maker raw noise") << dict({{"NoiseCustomActive", true}}) << kMakerRaw << Flags::kAutoNoiseAllowed
+                                         << dict({{"NoiseLuminance", integer(60)}, {"BlurIntensity", real(0.0)}})
+                                         << QStringList{"NoiseLuminanceAuto"};
         QTest::newRow("no raw default blur")
             << Dictionary() << kMakerRaw << Flags::kNoRawDefaultBlur
             << dict({{"LightingActive", true}, {"LightingMode", "V3Slight"}, {"LightingV3Intensity", real(25.0)}})
             << QStringList{"BlurActive", "BlurIntensity", "BlurDetails", "BlurSmoothTransitions"};
-        QTest::newRow("selective tonal control")
-            << dict({{"LightingV3Shadows", real(12.0)}}) << kJpeg << kAllowAll
-            << dict({{"SelectiveTonalControlActive", true}}) << QStringList{};
-        QTest::newRow("nested HSL")
-            << dict({{"HSLActive", true}, {"HSLRedHue", integer(10)}}) << kJpeg << kAllowAll
-            << dict({{"HSLActive", true}}) << QStringList{"HSLRedHue"};
+        QTest::newRow("selective tonal control") << dict({{"LightingV3Shadows", real(12.0)}}) << kJpeg << kAllowAll
+                                                 << dict({{"SelectiveTonalControlActive", true}}) << QStringList{};
+        QTest::newRow("nested HSL") << dict({{"HSLActive", true}, {"HSLRedHue", integer(10)}}) << kJpeg << kAllowAll
+                                    << dict({{"HSLActive", true}}) << QStringList{"HSLRedHue"};
     }
 
     // The render dictionary switches on what matters, writes the automatic
@@ -564,13 +612,19 @@ private slots:
     // zeros elsewhere; the flat key goes, the master holds two invalid values.
     void nestedHslGreenOnly()
     {
-        Dictionary parameters = dict({{"HSLActive", true}, {"HSLGreenSaturation", integer(20)},
-                                      {"HSLMasterLuminance", integer(10)}, {"ExposureBias", real(1.0)}});
+        Dictionary parameters = dict({{"HSLActive", true},
+                                      {"HSLGreenSaturation", integer(20)},
+                                      {"HSLMasterLuminance", integer(10)},
+                                      {"ExposureBias", real(1.0)}});
         ConvertFlatHSLParametersToNestedFormat(parameters);
-        const Dictionary expectedSlice = dict({{"FadeInStart", integer(52)}, {"FadeInEnd", integer(62)},
-                                               {"FadeOutStart", integer(150)}, {"FadeOutEnd", integer(170)},
-                                               {"Hue", real(0.0)}, {"Saturation", integer(20)},
-                                               {"Luminance", real(0.0)}, {"Uniformity", real(0.0)},
+        const Dictionary expectedSlice = dict({{"FadeInStart", integer(52)},
+                                               {"FadeInEnd", integer(62)},
+                                               {"FadeOutStart", integer(150)},
+                                               {"FadeOutEnd", integer(170)},
+                                               {"Hue", real(0.0)},
+                                               {"Saturation", integer(20)},
+                                               {"Luminance", real(0.0)},
+                                               {"Uniformity", real(0.0)},
                                                {"Label", "Green"}});
         ValueArray slices;
         slices.Append(Value(expectedSlice));
@@ -585,7 +639,9 @@ private slots:
     // empty slice array.
     void nestedHslSlices()
     {
-        Dictionary parameters = dict({{"HSLActive", false}, {"HSLPurpleHue", integer(5)}, {"HSLRedLuminance", integer(-5)},
+        Dictionary parameters = dict({{"HSLActive", false},
+                                      {"HSLPurpleHue", integer(5)},
+                                      {"HSLRedLuminance", integer(-5)},
                                       {"HSLMasterHue", integer(7)}});
         ConvertFlatHSLParametersToNestedFormat(parameters);
         const ValueArray slices = parameters.GetValueForKey("HSLHueSlices").AsValueArray();
@@ -611,13 +667,15 @@ private slots:
         ConvertFlatHSLParametersToNestedFormat(flat);
         QCOMPARE_DICT(flat, flatBefore);
 
-        Dictionary nested = dict({{"HSLActive", true}, {"HSLHueSlices", Value(ValueArray())}, {"HSLRedHue", integer(10)}});
+        Dictionary nested =
+            dict({{"HSLActive", true}, {"HSLHueSlices", Value(ValueArray())}, {"HSLRedHue", integer(10)}});
         const Dictionary nestedBefore = nested;
         m_log.newLines();
         ConvertFlatHSLParametersToNestedFormat(nested);
         QCOMPARE_DICT(nested, nestedBefore);
         if (QOV_ztnv7::isLogLevelEnabled('D'))
-            QCOMPARE(m_log.countNew(QStringLiteral("The dictionary is alredy in nested format. Will be unchanged.")), 1);
+            QCOMPARE(m_log.countNew(QStringLiteral("The dictionary is alredy in nested format. Will be unchanged.")),
+                     1);
     }
 
     // Crop arrays convert to rectangles; three values log, none is silent.

@@ -51,10 +51,7 @@ class CCeEngineTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        m_log.start();
-    }
+    void initTestCase() { m_log.start(); }
 
     void init()
     {
@@ -92,8 +89,7 @@ private slots:
         QCOMPARE(QString::fromStdString(configuration.defectsPackPath), installedResources().defectsPack);
         QCOMPARE(QString::fromStdString(configuration.framesPackPath), installedResources().framesPack);
         QCOMPARE(QString::fromStdString(configuration.texturesPackPath), installedResources().texturesPack);
-        QCOMPARE(QString::fromStdString(configuration.cameraModulesPath),
-                 installedResources().cameraModulesFolder);
+        QCOMPARE(QString::fromStdString(configuration.cameraModulesPath), installedResources().cameraModulesFolder);
 
         // The toggles are the shipped file's "settings" table.
         const QByteArray shipped = QovTest::readTextFile(shippedFeatureToggles()).toUtf8();
@@ -140,7 +136,7 @@ private slots:
     void refusesUnreadableFeatureToggles_data()
     {
         QTest::addColumn<QString>("fileName");
-        QTest::addColumn<QByteArray>("content");  // null: nothing is written
+        QTest::addColumn<QByteArray>("content"); // null: nothing is written
         QTest::addColumn<QString>("message");
 
         const QString cannotOpen = QStringLiteral("Feature toggles file cannot be opened: ");
@@ -224,20 +220,19 @@ private slots:
 
     void engineMessagesReachLogByLevel_data()
     {
-        QTest::addColumn<QVariant>("fileSetting");     // invalid: absent
-        QTest::addColumn<QVariant>("consoleSetting");  // invalid: absent
+        QTest::addColumn<QVariant>("fileSetting");    // invalid: absent
+        QTest::addColumn<QVariant>("consoleSetting"); // invalid: absent
         QTest::addColumn<int>("fileLevel");
         QTest::addColumn<int>("consoleLevel");
         QTest::addColumn<int>("messageLevel");
-        QTest::addColumn<QString>("expected");  // the logged text and level, empty when dropped
+        QTest::addColumn<QString>("expected"); // the logged text and level, empty when dropped
 
         const QVariant absent;
         QTest::newRow("defaults drop warnings") << absent << absent << 4 << 4 << 3 << QString();
         QTest::newRow("defaults log errors") << absent << absent << 4 << 4 << 4 << "ERROR CE ERROR: message 42";
         QTest::newRow("file 2 logs info") << QVariant(2) << absent << 2 << 2 << 2 << "INFO CE INFO: message 42";
         QTest::newRow("file 2 drops debug") << QVariant(2) << absent << 2 << 2 << 1 << QString();
-        QTest::newRow("file 1 logs debug") << QVariant(1) << QVariant(3) << 1 << 3 << 1
-                                           << "DEBUG CE DEBUG: message 42";
+        QTest::newRow("file 1 logs debug") << QVariant(1) << QVariant(3) << 1 << 3 << 1 << "DEBUG CE DEBUG: message 42";
         QTest::newRow("file 3 warns") << QVariant(3) << QVariant(1) << 3 << 1 << 3 << "WARN CE WARNING: message 42";
         QTest::newRow("console below file drops") << QVariant(3) << QVariant(1) << 3 << 1 << 1 << QString();
         QTest::newRow("unknown level") << QVariant(1) << absent << 1 << 1 << 9 << QString();
@@ -260,8 +255,7 @@ private slots:
             if (fileSetting.isValid())
                 settings.setValue(QString::fromLatin1(ApplicationSettingsKeys::kEngineFileLogLevel), fileSetting);
             if (consoleSetting.isValid())
-                settings.setValue(QString::fromLatin1(ApplicationSettingsKeys::kEngineConsoleLogLevel),
-                                  consoleSetting);
+                settings.setValue(QString::fromLatin1(ApplicationSettingsKeys::kEngineConsoleLogLevel), consoleSetting);
         }
         QVERIFY(CeUtils::initializeQovEngine(installedResources()));
         QCOMPARE(CeUtils::engineFileLogLevel(), fileLevel);

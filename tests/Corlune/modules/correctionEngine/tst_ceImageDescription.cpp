@@ -363,8 +363,8 @@ private slots:
     // The capture date of EXIF data, with its sub-seconds and offset, becomes the same instant.
     void captureDateFromExif()
     {
-        const auto metadata = metadataOf({asciiTag(0x9003, "2021:03:04 05:06:07"), asciiTag(0x9011, "+09:45"),
-                                          asciiTag(0x9291, "250")});
+        const auto metadata =
+            metadataOf({asciiTag(0x9003, "2021:03:04 05:06:07"), asciiTag(0x9011, "+09:45"), asciiTag(0x9291, "250")});
         QVERIFY(metadata);
         const std::optional<QDateTime> captured = metadataCaptureDateTime(*metadata);
         QVERIFY(captured);

@@ -171,13 +171,13 @@ private slots:
         QCOMPARE(errorText, loads ? QString() : commonTexts().unsupportedCamera);
         QCOMPARE(format, int(Qov::kFileFormatJPEG));
         if (loadType >= CeUtils::LoadFull && !loads)
-            QCOMPARE(int(m_runtime->askedParameters.size()), 0);  // the size check comes first
+            QCOMPARE(int(m_runtime->askedParameters.size()), 0); // the size check comes first
     }
 
     void refusesWhatTheLoaderCannotRead_data()
     {
         QTest::addColumn<QString>("file");       // in the test folder; empty: an empty path
-        QTest::addColumn<QByteArray>("content");  // null: the file is not written
+        QTest::addColumn<QByteArray>("content"); // null: the file is not written
         QTest::addColumn<int>("readFailedLines");
 
         QTest::newRow("empty path") << QString() << QByteArray() << 0;
@@ -310,9 +310,8 @@ private slots:
         std::vector<const Qov::Dictionary*> seen(8, nullptr);
         std::vector<std::thread> threads;
         for (size_t index = 0; index < seen.size(); ++index)
-            threads.emplace_back([&seen, index, &makerKind2] {
-                seen[index] = &CeUtils::processabilityParameters(makerKind2);
-            });
+            threads.emplace_back(
+                [&seen, index, &makerKind2] { seen[index] = &CeUtils::processabilityParameters(makerKind2); });
         for (std::thread& thread : threads)
             thread.join();
         for (const Qov::Dictionary* dictionary : seen)

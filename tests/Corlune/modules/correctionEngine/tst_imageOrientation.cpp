@@ -49,10 +49,7 @@ class CImageOrientationTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        m_log.start();
-    }
+    void initTestCase() { m_log.start(); }
 
     // Numbers outside 1 to 8 become 1; inside they are kept.
     void construction()
@@ -316,7 +313,8 @@ private slots:
     // written back.
     void normalizedIntegerAngle()
     {
-        const QList<QPair<int, int>> cases = {{360, 360}, {720, 360}, {361, 1}, {-30, 330}, {-360, 0}, {0, 0}, {90, 90}};
+        const QList<QPair<int, int>> cases = {{360, 360}, {720, 360}, {361, 1}, {-30, 330},
+                                              {-360, 0},  {0, 0},     {90, 90}};
         for (const auto& [degrees, expected] : cases) {
             int angle = degrees;
             QCOMPARE(ImageOrientation::normalizedAngle(angle), expected);
@@ -341,10 +339,14 @@ private slots:
         const QRectF crop(0.1, 0.2, 0.3, 0.4);
         const QRectF forward = CeUtils::rotateCropRect(crop, orientation, true);
         QVERIFY2(fuzzyEqual(forward, transformedCrop(ImageOrientation(orientation).toTransform(), crop)),
-                 qPrintable(QStringLiteral("forward %1,%2 %3x%4").arg(forward.x()).arg(forward.y()).arg(forward.width()).arg(forward.height())));
+                 qPrintable(QStringLiteral("forward %1,%2 %3x%4")
+                                .arg(forward.x())
+                                .arg(forward.y())
+                                .arg(forward.width())
+                                .arg(forward.height())));
         QVERIFY(fuzzyEqual(CeUtils::rotateCropRect(forward, orientation, false), crop));
-        QVERIFY(fuzzyEqual(CeUtils::rotateCropRect(CeUtils::rotateCropRect(crop, orientation, false), orientation, true),
-                           crop));
+        QVERIFY(fuzzyEqual(
+            CeUtils::rotateCropRect(CeUtils::rotateCropRect(crop, orientation, false), orientation, true), crop));
 
         const Qov::ValueArray asValue = CeUtils::qRectFToQovCrop(crop);
         const Qov::ValueArray there = CeUtils::rotateCropRect(asValue, orientation, true);

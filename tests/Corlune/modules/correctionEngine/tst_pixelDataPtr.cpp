@@ -23,10 +23,7 @@ class CPixelDataPtrTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        m_log.start();
-    }
+    void initTestCase() { m_log.start(); }
 
     void newBuffers_data()
     {
@@ -77,7 +74,7 @@ private slots:
         QImage image = pixels.toQImage(Qov::kSampleLayoutRGB, QImage::Format_RGB888);
         QCOMPARE(image.size(), QSize(5, 3));
         QCOMPARE(image.bytesPerLine(), qsizetype(15));
-        QCOMPARE(image.constBits(), pixels.buffer());  // no copy
+        QCOMPARE(image.constBits(), pixels.buffer()); // no copy
 
         // A later write into the buffer shows in the image.
         pixels.buffer()[15 + 3] = 200;

@@ -28,10 +28,7 @@ class CQovImageProxyTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        m_log.start();
-    }
+    void initTestCase() { m_log.start(); }
 
     // A proxy of no image logs "Image is null", answers the shared empty metadata and destroys quietly.
     void proxyOfNoImage()
@@ -55,7 +52,7 @@ private slots:
     {
         Qov::Image* image = loadInfo("canon_eos_6d_adobergb_small.jpg");
         QVERIFY(image);
-        image->Retain();  // the test's own reference, to watch the count
+        image->Retain(); // the test's own reference, to watch the count
         QovImageProxyWeakPtr weak;
         {
             const QovImageProxyPtr proxy(new CQovImageProxy(image, photo("canon_eos_6d_adobergb_small.jpg")));
@@ -81,8 +78,8 @@ private slots:
         QCOMPARE(plain.metadata(), proxy.metadata());
 
         Qov::ImageStatus status;
-        const auto fileMetadata =
-            Qov::Metadata::LoadMetadata(photo("canon_powershot_a85_orient8.jpg").toStdString(), status);
+        const auto fileMetadata = Qov::Metadata::LoadMetadata(photo("canon_powershot_a85_orient8.jpg").toStdString(),
+                                                              status);
         QVERIFY(fileMetadata);
         proxy.setMetadata(fileMetadata);
         QCOMPARE(proxy.currentMetadata(), fileMetadata.get());

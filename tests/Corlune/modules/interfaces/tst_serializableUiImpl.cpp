@@ -82,9 +82,12 @@ private slots:
     {
         CStateWidget object(QStringLiteral("top"), QByteArray("\x01\x02", 2));
         const QByteArray expected = QByteArray::fromHex("00000001"
-                                                        "00000006" "0074006f0070"
-                                                        "0000000c" "00"
-                                                        "00000002" "0102");
+                                                        "00000006"
+                                                        "0074006f0070"
+                                                        "0000000c"
+                                                        "00"
+                                                        "00000002"
+                                                        "0102");
         QCOMPARE(object.serialize().toHex(), expected.toHex());
     }
 
@@ -168,7 +171,9 @@ private slots:
         QTest::newRow("truncated in last value") << good.left(good.size() - 1);
         QTest::newRow("truncated in count") << good.left(2);
         QTest::newRow("huge count") << QByteArray::fromHex("ffffffff") + good.mid(4);
-        QTest::newRow("key length beyond end") << QByteArray::fromHex("00000001" "7ffffff0" "0041");
+        QTest::newRow("key length beyond end") << QByteArray::fromHex("00000001"
+                                                                      "7ffffff0"
+                                                                      "0041");
         QTest::newRow("unknown ids") << (count(1) + entry("nobody", "x"));
         QTest::newRow("garbage") << QByteArray(64, '\xa5');
     }

@@ -28,14 +28,18 @@ public:
     }
 
     QString logsFolder() const { return m_home.path() + QStringLiteral("/data/Qov_Labs/Qov Tintora 7/Logs/"); }
-    QString logFile(const QString& suffix = QString()) const { return logsFolder() + QStringLiteral("ztnv7.txt") + suffix; }
+    QString logFile(const QString& suffix = QString()) const
+    {
+        return logsFolder() + QStringLiteral("ztnv7.txt") + suffix;
+    }
 
     bool run(const QStringList& arguments) const
     {
         QProcess process;
         process.setProcessEnvironment(m_environment);
         process.start(QStringLiteral(QOV_LOG_WRITER), arguments);
-        return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+        return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit
+               && process.exitCode() == 0;
     }
 
     QList<CLogLine> lines(const QString& suffix = QString()) const
@@ -91,17 +95,22 @@ private slots:
         QVERIFY(qAbs(stamp.secsTo(QDateTime::currentDateTimeUtc())) < 120);
         QVERIFY(lines.at(2).text.startsWith(prefix + QStringLiteral("Current timestamp: ")));
         QCOMPARE(lines.at(3).text, prefix + QStringLiteral("Qov Tintora 7 Version: 7.11.0.566"));
-        QVERIFY(QRegularExpression(QStringLiteral("^UserID: [0-9a-f-]{36}$")).match(lines.at(4).text.mid(prefix.size())).hasMatch());
+        QVERIFY(QRegularExpression(QStringLiteral("^UserID: [0-9a-f-]{36}$"))
+                    .match(lines.at(4).text.mid(prefix.size()))
+                    .hasMatch());
         QCOMPARE(lines.at(5).text, prefix + QStringLiteral("QovFramework version: 24.13.1.3"));
-        QVERIFY(QRegularExpression(QStringLiteral("^App branch name: '.+', hash: '[0-9a-f]{9}'$")).match(lines.at(6).text.mid(prefix.size())).hasMatch());
+        QVERIFY(QRegularExpression(QStringLiteral("^App branch name: '.+', hash: '[0-9a-f]{9}'$"))
+                    .match(lines.at(6).text.mid(prefix.size()))
+                    .hasMatch());
         QCOMPARE(lines.at(7).text, prefix + QStringLiteral("Configuration: Release"));
         QCOMPARE(lines.at(8).text, prefix + QStringLiteral("Build type: Product"));
         for (int i = 0; i < 9; ++i)
             QCOMPARE(lines.at(i).level, QStringLiteral("INFO"));
 
         const QString storage = QStringLiteral("QOV_ztnv7::CStorageLocation::logInformation: ");
-        QCOMPARE(lines.at(9).text, storage + QStringLiteral("Preferences file path: ")
-                                       + home.logsFolder().replace(QStringLiteral("Logs/"), QStringLiteral("Preferences.ini")));
+        QCOMPARE(lines.at(9).text,
+                 storage + QStringLiteral("Preferences file path: ")
+                     + home.logsFolder().replace(QStringLiteral("Logs/"), QStringLiteral("Preferences.ini")));
         QVERIFY(lines.at(10).text.startsWith(storage + QStringLiteral("Data directory: ")));
         QVERIFY(lines.at(11).text.startsWith(storage + QStringLiteral("CafDb file path: ")));
         QVERIFY(lines.at(12).text.startsWith(storage + QStringLiteral("Caf modules path: ")));
@@ -109,8 +118,9 @@ private slots:
         // Replayed in order of collection, each at its own level, before later lines.
         const int warning = indexOfText(lines, QStringLiteral("early warning"));
         const int debug = indexOfText(lines, QStringLiteral("early debug"));
-        const int setter = indexOfText(lines, QStringLiteral("QOV_ztnv7::CStorageLocation::setDataDirectory: Data directory path is set to ")
-                                                  + home.logsFolder().chopped(5));
+        const int setter = indexOfText(
+            lines, QStringLiteral("QOV_ztnv7::CStorageLocation::setDataDirectory: Data directory path is set to ")
+                       + home.logsFolder().chopped(5));
         const int after = indexOfText(lines, QStringLiteral(": after start"));
         QVERIFY(warning > 12);
         QVERIFY(debug == warning + 1);
@@ -150,7 +160,8 @@ private slots:
             seen.insert(line.level);
         for (const char* name : {"DEBUG", "INFO", "WARN", "ERROR", "FATAL"})
             QCOMPARE(seen.contains(QLatin1String(name)), kept.contains(QLatin1String(name)));
-        QCOMPARE(!lines.isEmpty() && lines.first().text == QStringLiteral("Logger::getInstance(QovLogger)"), kept.contains("INFO"));
+        QCOMPARE(!lines.isEmpty() && lines.first().text == QStringLiteral("Logger::getInstance(QovLogger)"),
+                 kept.contains("INFO"));
         QCOMPARE(indexOfText(lines, QStringLiteral("c-debug")) >= 0, kept.contains("DEBUG"));
         QCOMPARE(indexOfText(lines, QStringLiteral("c-warn")) >= 0, kept.contains("WARN"));
     }
@@ -211,8 +222,8 @@ private slots:
         int assertion = -1;
         int headers = 0;
         for (int i = 0; i < lines.size(); ++i) {
-            if (lines.at(i).text.contains(QStringLiteral("ASSERT_X_RETURN in ")) &&
-                lines.at(i).text.endsWith(QStringLiteral(":Logger is initialized several times"))) {
+            if (lines.at(i).text.contains(QStringLiteral("ASSERT_X_RETURN in "))
+                && lines.at(i).text.endsWith(QStringLiteral(":Logger is initialized several times"))) {
                 assertion = i;
                 QCOMPARE(lines.at(i).level, QStringLiteral("ERROR"));
             }
@@ -234,7 +245,8 @@ private slots:
             if (line.text.startsWith(QStringLiteral("qt says hi ("))) {
                 found = true;
                 QCOMPARE(line.level, QStringLiteral("WARN"));
-                QVERIFY(QRegularExpression(QStringLiteral("^qt says hi \\(.*:\\d+, .*\\)$")).match(line.text).hasMatch());
+                QVERIFY(
+                    QRegularExpression(QStringLiteral("^qt says hi \\(.*:\\d+, .*\\)$")).match(line.text).hasMatch());
             }
         }
         QVERIFY(found);

@@ -98,7 +98,8 @@ public:
     {
         m_journal->record(QStringLiteral("run:") + id());
         switch (m_behaviour) {
-        case EBehaviour::Quick: break;
+        case EBehaviour::Quick:
+            break;
         case EBehaviour::Block: {
             blocking.store(true);
             started.store(true);
@@ -117,8 +118,10 @@ public:
             blocking.store(false);
             break;
         }
-        case EBehaviour::ThrowQov: throw Qov::Exception("DummyFailure", "the dummy task failed");
-        case EBehaviour::ThrowStd: throw std::runtime_error("plain failure");
+        case EBehaviour::ThrowQov:
+            throw Qov::Exception("DummyFailure", "the dummy task failed");
+        case EBehaviour::ThrowStd:
+            throw std::runtime_error("plain failure");
         }
         emit done(id());
         return true;
@@ -132,8 +135,7 @@ public:
     }
     void onEndedWithoutResult(ETaskEnd reason) override
     {
-        m_journal->record((reason == ETaskEnd::NotRun ? QStringLiteral("notrun:") : QStringLiteral("failed:"))
-                          + id());
+        m_journal->record((reason == ETaskEnd::NotRun ? QStringLiteral("notrun:") : QStringLiteral("failed:")) + id());
     }
 
     // Shared flags for blocking tasks; the test keeps them alive.
@@ -188,8 +190,7 @@ inline bool drainProcessingThread()
     const QString destroyed = QStringLiteral("destroyed:fence");
     const int before = journal.count(destroyed);
     CProcessEngineJob fence(QSharedPointer<IQovAgentProvider>(), nullptr);
-    fence.addTask(new CDummyTask(QStringLiteral("fence"), std::numeric_limits<int>::max(), &journal), QVariant(),
-                  true);
+    fence.addTask(new CDummyTask(QStringLiteral("fence"), std::numeric_limits<int>::max(), &journal), QVariant(), true);
     if (!QTest::qWaitFor([&] { return journal.count(destroyed) > before; }, 30000))
         return false;
     QCoreApplication::sendPostedEvents();

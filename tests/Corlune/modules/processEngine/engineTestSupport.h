@@ -39,10 +39,7 @@ public:
     bool emitsProcessingError() const override { return true; }
     Qov::Dictionary getDictionaryParameters() override { return parameters; }
     int processingOptions() const override { return 0; }
-    void rawInfo(bool& isRaw, bool& isPocketa, bool& isKind2) const override
-    {
-        isRaw = isPocketa = isKind2 = false;
-    }
+    void rawInfo(bool& isRaw, bool& isPocketa, bool& isKind2) const override { isRaw = isPocketa = isKind2 = false; }
     int imageOrientation() const override { return 1; }
     Qov::Target* createTarget(const Qov::Dictionary& dictionary, IQovAgentProvider* provider) override
     {

@@ -137,7 +137,7 @@ private slots:
     {
         QTest::addColumn<QRectF>("subRect");
         QTest::addColumn<int>("scale");
-        QTest::addColumn<QRect>("expectedFullRect");  // the part of the output rendered, at scale 0
+        QTest::addColumn<QRect>("expectedFullRect"); // the part of the output rendered, at scale 0
 
         const QRect whole(0, 0, kPhotoWidth, kPhotoHeight);
         QTest::newRow("whole at scale 0") << QRectF() << 0 << whole;
@@ -178,8 +178,8 @@ private slots:
         CRecordingImageTask whole(QRectF(), m_session.photo, scale);
         QVERIFY(whole.run(&provider, progress));
         const int divisor = 1 << scale;
-        const QRect scaled(expectedFullRect.x() / divisor, expectedFullRect.y() / divisor,
-                           task.result->Width(), task.result->Height());
+        const QRect scaled(expectedFullRect.x() / divisor, expectedFullRect.y() / divisor, task.result->Width(),
+                           task.result->Height());
         if (expectedFullRect.width() == kPhotoWidth) {
             QCOMPARE(task.result->Width(), kPhotoWidth / divisor);
             QCOMPARE(task.result->Height(), kPhotoHeight / divisor);
@@ -347,12 +347,13 @@ private slots:
         QSize fullSize;
         QSignalSpy finished(task, &CBaseQovImageTask::processingFinished);
         // The task is gone after its run; read its result as it finishes.
-        connect(task, &CBaseQovImageTask::processingFinished, this,
-                [&, task] {
-                    delivered = task->result;
-                    fullSize = task->fullSize;
-                },
-                Qt::DirectConnection);
+        connect(
+            task, &CBaseQovImageTask::processingFinished, this,
+            [&, task] {
+                delivered = task->result;
+                fullSize = task->fullSize;
+            },
+            Qt::DirectConnection);
         job.addTask(task, QVariant(), true);
         job.wait();
         QVERIFY(delivered);
@@ -371,13 +372,14 @@ private slots:
         bool delivered = true;
         int failures = 0;
         bool failedCancelled = false;
-        connect(task, &CBaseQovImageTask::processingFinished, this,
-                [&, task] {
-                    delivered = bool(task->result);
-                    failures = task->failures;
-                    failedCancelled = task->failedCancelled;
-                },
-                Qt::DirectConnection);
+        connect(
+            task, &CBaseQovImageTask::processingFinished, this,
+            [&, task] {
+                delivered = bool(task->result);
+                failures = task->failures;
+                failedCancelled = task->failedCancelled;
+            },
+            Qt::DirectConnection);
         job.addTask(task, QVariant(), true);
         QVERIFY(entered->tryAcquire(1, 10000));
         job.stop(false);

@@ -33,7 +33,7 @@ private slots:
         job->addTask(new CDummyTask("pending", PrintTaskType + 1, &m_journal));
 
         QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
-        QCoreApplication::exec();   // emits aboutToQuit when it returns
+        QCoreApplication::exec(); // emits aboutToQuit when it returns
 
         QVERIFY(!pool.isActive());
         QVERIFY(!pool.processingThread());

@@ -125,8 +125,7 @@ private slots:
         CProcessEngineJobsPool pool(m_session.photo, nullptr, nullptr, Qov::Dictionary());
         Qov::Dictionary after;
         after.SetValueForKey("CropRect", Qov::Value(crop(0.1, 0.1, 0.5, 0.5)));
-        after.SetValueForKey("ActiveCorrectionID",
-                             Qov::Value(CorrectionToolIds::kHorizon.toString().toStdString()));
+        after.SetValueForKey("ActiveCorrectionID", Qov::Value(CorrectionToolIds::kHorizon.toString().toStdString()));
         setAfter(pool, after);
         QVERIFY(near(toRect(pool.getCropRect(false, false)), toRect(pool.defaultCropRect())));
 

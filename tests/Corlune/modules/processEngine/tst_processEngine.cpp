@@ -33,8 +33,8 @@
 
 namespace {
 
-constexpr char kSmallPhoto[] = "canon_eos_6d_adobergb_small.jpg";  // 497 x 331, orientation 1
-constexpr char kTallPhoto[] = "canon_powershot_a85_orient8.jpg";   // 1704 x 2272 stored, orientation 8
+constexpr char kSmallPhoto[] = "canon_eos_6d_adobergb_small.jpg"; // 497 x 331, orientation 1
+constexpr char kTallPhoto[] = "canon_powershot_a85_orient8.jpg";  // 1704 x 2272 stored, orientation 8
 constexpr int kWaitMs = 30000;
 
 QString photoPath(const char* name)
@@ -507,8 +507,8 @@ private slots:
         QTest::newRow("jpeg") << QString(kSmallPhoto) << "out.jpg" << false << QSize(497, 331) << 8;
         QTest::newRow("tiff 16-bit") << QString(kSmallPhoto) << "out16.tif" << false << QSize(497, 331) << 16;
         QTest::newRow("tiff 8-bit") << QString(kSmallPhoto) << "out8.tif" << true << QSize(497, 331) << 8;
-        QTest::newRow("turned by its metadata") << QString(kTallPhoto) << "turned.jpg" << false << QSize(2272, 1704)
-                                                << 8;
+        QTest::newRow("turned by its metadata")
+            << QString(kTallPhoto) << "turned.jpg" << false << QSize(2272, 1704) << 8;
     }
     void saveAndReopen()
     {
@@ -606,7 +606,8 @@ private slots:
         QCOMPARE(thumbnails.at(0).at(0).toString(), QStringLiteral("KodakTriX400"));
         QCOMPARE(thumbnails.at(0).at(2).toULongLong(), quint64(7));
         // Tri-X renders in black and white.
-        const QImage thumbnail = thumbnails.at(0).at(1).value<QPixmap>().toImage().convertToFormat(QImage::Format_RGB888);
+        const QImage thumbnail =
+            thumbnails.at(0).at(1).value<QPixmap>().toImage().convertToFormat(QImage::Format_RGB888);
         const uchar* pixel = thumbnail.constScanLine(thumbnail.height() / 2) + 3 * (thumbnail.width() / 2);
         QVERIFY(std::abs(int(pixel[0]) - int(pixel[2])) <= 2);
         const PixelDataPtr print = prints.at(0).at(0).value<PixelDataPtr>();
@@ -636,7 +637,8 @@ private slots:
         QFETCH(bool, fileWritten);
         QFETCH(bool, written);
         openAndWait(kSmallPhoto);
-        m_engine->onCEPropertyStringChanged("ActiveCorrectionID", QStringLiteral("{46b4e854-e0a9-4846-bb63-68f0f08231d7}"));
+        m_engine->onCEPropertyStringChanged("ActiveCorrectionID",
+                                            QStringLiteral("{46b4e854-e0a9-4846-bb63-68f0f08231d7}"));
         m_engine->waitUntilProcessingIsActive();
         QVERIFY(m_engine->rotateImageFromCurrentState(RotateClockwise));
         CFakeExternalSaver saver;
@@ -657,8 +659,7 @@ private slots:
         emit saver.reports.batchFileProcessed(target, reported);
         QCOMPARE(saved.count(), 1);
         QCOMPARE(saved.at(0).at(0).toBool(), written);
-        QCOMPARE(saved.at(0).at(1).value<Qov::FileFormat>(),
-                 written ? Qov::kFileFormatTIFF : Qov::kFileFormatUnknown);
+        QCOMPARE(saved.at(0).at(1).value<Qov::FileFormat>(), written ? Qov::kFileFormatTIFF : Qov::kFileFormatUnknown);
         m_engine->waitUntilProcessingIsActive();
     }
 
@@ -823,8 +824,7 @@ private slots:
         QFETCH(QSize, target);
         QFETCH(int, scale);
         const Qov::ValueArray whole{Qov::Value(0.0), Qov::Value(0.0), Qov::Value(1.0), Qov::Value(1.0)};
-        const Qov::ValueArray current{Qov::Value(0.0), Qov::Value(0.0), Qov::Value(cropWidth),
-                                      Qov::Value(cropWidth)};
+        const Qov::ValueArray current{Qov::Value(0.0), Qov::Value(0.0), Qov::Value(cropWidth), Qov::Value(cropWidth)};
         QCOMPARE(CProcessEngineTask::calculateLowResScale(target, full, whole, current), scale);
     }
 

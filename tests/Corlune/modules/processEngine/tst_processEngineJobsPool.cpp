@@ -84,8 +84,8 @@ class CProcessEngineJobsPoolTest : public QObject
     std::unique_ptr<CProcessEngineJobsPool> makePool(int options = 1, const Qov::Dictionary& after = {})
     {
         return std::make_unique<CProcessEngineJobsPool>(QSharedPointer<IQovAgentProvider>(),
-                                                        QSharedPointer<CProcessEngineRenderState>(),
-                                                        options, &m_receiver, &m_zoom, after);
+                                                        QSharedPointer<CProcessEngineRenderState>(), options,
+                                                        &m_receiver, &m_zoom, after);
     }
 
     CDummyTask* task(const QString& id, int type, CDummyTask::EBehaviour behaviour = CDummyTask::EBehaviour::Quick)
@@ -289,9 +289,7 @@ private slots:
         QVERIFY(!provider->module);
         QVERIFY(!pool.renderState().calibrationApplied());
         QCOMPARE(pool.processingOptions(), 0);
-        QCOMPARE(pool.afterDictionary()
-                     .GetValueForKey(CorrectionEngineKeys::kDCVCustomActive.stdString())
-                     .AsBool(),
+        QCOMPARE(pool.afterDictionary().GetValueForKey(CorrectionEngineKeys::kDCVCustomActive.stdString()).AsBool(),
                  false);
 
         pool.renderState().setCalibrationApplied(true);
@@ -313,9 +311,7 @@ private slots:
         QCOMPARE(pool->processingOptions(), 0x2);
         pool->renderState().setCalibrationApplied(true);
         QCOMPARE(pool->processingOptions(), 0x3);
-        QCOMPARE(pool->afterDictionary()
-                     .GetValueForKey(CorrectionEngineKeys::kDCVCustomActive.stdString())
-                     .AsBool(),
+        QCOMPARE(pool->afterDictionary().GetValueForKey(CorrectionEngineKeys::kDCVCustomActive.stdString()).AsBool(),
                  true);
         QVERIFY(pool->pendingDictionary().IsEmpty());
         pool->setPendingDictionary(after);

@@ -260,7 +260,7 @@ private slots:
     {
         QTest::addColumn<bool>("first");
         QTest::addColumn<bool>("second");
-        QTest::addColumn<int>("third");   // -1 absent
+        QTest::addColumn<int>("third"); // -1 absent
         QTest::addColumn<bool>("expected");
         QTest::newRow("none set") << false << false << 0 << false;
         QTest::newRow("first") << true << false << 0 << true;

@@ -38,10 +38,15 @@ private slots:
     // Before start-up every current value is unset: getters throw, logInformation does not.
     void gettersThrowBeforeInitialisation()
     {
-        const struct { std::function<void()> call; const char* message; } rows[] = {
+        const struct
+        {
+            std::function<void()> call;
+            const char* message;
+        } rows[] = {
             {[] { CStorageLocation::getCurrentPreferencesFilePath(); }, "Preferences file path not set"},
             {[] { CStorageLocation::getCurrentDataDirectory(); }, "Data directory is not set"},
-            {[] { CStorageLocation::dataLocation(QStringLiteral("X"), CStorageLocation::GetPathOnly); }, "Data directory is not set"},
+            {[] { CStorageLocation::dataLocation(QStringLiteral("X"), CStorageLocation::GetPathOnly); },
+             "Data directory is not set"},
             {[] { CStorageLocation::getCafDbFilePathCurrent(); }, "CafDb file path not set"},
             {[] { CStorageLocation::getCafModulesPathCurrent(); }, "CafData path not set"},
         };
@@ -67,10 +72,14 @@ private slots:
     // The default preferences file sits in the per-user product folder.
     void defaultPreferencesFile()
     {
-        QCOMPARE(CStorageLocation::getDefaultPreferencesFilePath(), productFolder() + QStringLiteral("Preferences.ini"));
+        QCOMPARE(CStorageLocation::getDefaultPreferencesFilePath(),
+                 productFolder() + QStringLiteral("Preferences.ini"));
         QCOMPARE(CStorageLocation::dataLocationInUserFolder(QStringLiteral("Other"), false),
-                 QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Qov_Labs/Other/"));
-        QVERIFY(!QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Qov_Labs/Other")).exists());
+                 QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                     + QStringLiteral("/Qov_Labs/Other/"));
+        QVERIFY(!QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                      + QStringLiteral("/Qov_Labs/Other"))
+                     .exists());
     }
 
     // The data folder from the preferences file: missing, empty, refused or accepted.
@@ -82,10 +91,10 @@ private slots:
         QTest::newRow("empty value") << QVariant(QString()) << productFolder();
         QTest::newRow("relative folder refused") << QVariant(QStringLiteral("relative/data")) << productFolder();
         QTest::newRow("folder under a file refused") << QVariant(QStringLiteral("@FILE@/data")) << productFolder();
-        QTest::newRow("new absolute folder created") << QVariant(QStringLiteral("@TMP@/made/here"))
-                                                     << QStringLiteral("@TMP@/made/here/");
-        QTest::newRow("unclean absolute folder") << QVariant(QStringLiteral("@TMP@//x/../y/"))
-                                                 << QStringLiteral("@TMP@/y/");
+        QTest::newRow("new absolute folder created")
+            << QVariant(QStringLiteral("@TMP@/made/here")) << QStringLiteral("@TMP@/made/here/");
+        QTest::newRow("unclean absolute folder")
+            << QVariant(QStringLiteral("@TMP@//x/../y/")) << QStringLiteral("@TMP@/y/");
     }
     void dataDirectoryFromPreferences()
     {
@@ -96,7 +105,8 @@ private slots:
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         const auto expand = [&](QString text) {
-            return text.replace(QStringLiteral("@TMP@"), folder.path()).replace(QStringLiteral("@FILE@"), blocker.fileName());
+            return text.replace(QStringLiteral("@TMP@"), folder.path())
+                .replace(QStringLiteral("@FILE@"), blocker.fileName());
         };
         QVariantMap values;
         if (configured.isValid())
@@ -129,9 +139,9 @@ private slots:
         QCOMPARE(CStorageLocation::getCafModulesPathCurrent(), modules);
         QVERIFY(QDir(modules).exists());
 
-        CStorageLocation::initializeFromPreferencesFile(writePreferences(
-            folder.path(), {{QStringLiteral("CAF/CafDbFilePath"), QStringLiteral("/x/db.db")},
-                            {QStringLiteral("CAF/CafModulesPath"), QStringLiteral("/x/mods")}}));
+        CStorageLocation::initializeFromPreferencesFile(
+            writePreferences(folder.path(), {{QStringLiteral("CAF/CafDbFilePath"), QStringLiteral("/x/db.db")},
+                                             {QStringLiteral("CAF/CafModulesPath"), QStringLiteral("/x/mods")}}));
         QCOMPARE(CStorageLocation::getCafDbFilePathCurrent(), QStringLiteral("/x/db.db"));
         QCOMPARE(CStorageLocation::getCafModulesPathCurrent(), QStringLiteral("/x/mods"));
     }
@@ -140,11 +150,14 @@ private slots:
     void sisterProductModules()
     {
         QCOMPARE(CStorageLocation::cafDataPathOfLensaroLatestVersion(), QString());
-        const QString root = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Qov_Labs/");
+        const QString root = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                             + QStringLiteral("/Qov_Labs/");
         QDir().mkpath(root + QStringLiteral("Qov Lens Aro 9/Modules"));
-        QCOMPARE(CStorageLocation::cafDataPathOfLensaroLatestVersion(), root + QStringLiteral("Qov Lens Aro 9/Modules/"));
+        QCOMPARE(CStorageLocation::cafDataPathOfLensaroLatestVersion(),
+                 root + QStringLiteral("Qov Lens Aro 9/Modules/"));
         QDir().mkpath(root + QStringLiteral("Qov Lensaro 10/Modules"));
-        QCOMPARE(CStorageLocation::cafDataPathOfLensaroLatestVersion(), root + QStringLiteral("Qov Lensaro 10/Modules/"));
+        QCOMPARE(CStorageLocation::cafDataPathOfLensaroLatestVersion(),
+                 root + QStringLiteral("Qov Lensaro 10/Modules/"));
     }
 
     // Program files are located beside the executable, missing or not.
@@ -170,7 +183,11 @@ private slots:
         CStorageLocation::initializeFromPreferencesFile(
             writePreferences(folder.path(), {{QStringLiteral("GlobalSettings/DataDirectory"), folder.path()}}));
         const QString data = folder.path() + QLatin1Char('/');
-        const struct { const QString& (*getter)(); const char* name; } rows[] = {
+        const struct
+        {
+            const QString& (*getter)();
+            const char* name;
+        } rows[] = {
             {&CStorageLocation::diskCacheLocation, "DiskCache/"},
             {&CStorageLocation::packUserStoragePath, "PresetPack/"},
             {&CStorageLocation::favoritePresetPath, "Favorite/"},
@@ -199,8 +216,8 @@ private slots:
         QCOMPARE(CStorageLocation::dataLocation(QStringLiteral("DiskCache"), CStorageLocation::GetPathOnly),
                  other.path() + QStringLiteral("/DiskCache"));
 
-        QCOMPARE(CStorageLocation::commonLocation(),
-                 QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/Qov Tintora 7"));
+        QCOMPARE(CStorageLocation::commonLocation(), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                                                         + QStringLiteral("/Qov Tintora 7"));
         QVERIFY(QDir(CStorageLocation::commonLocation()).exists());
     }
 
@@ -209,8 +226,10 @@ private slots:
     {
         const QFileInfo info(CStorageLocation::sessionSingleAppDirectory());
         QVERIFY(info.isDir());
-        QCOMPARE(info.permissions() & (QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ReadGroup | QFileDevice::WriteGroup),
-                 QFileDevice::Permissions());
+        QCOMPARE(
+            info.permissions()
+                & (QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ReadGroup | QFileDevice::WriteGroup),
+            QFileDevice::Permissions());
     }
 };
 

@@ -87,12 +87,12 @@ void CAnimationParametersTest::invalidValuesAreIgnored_data()
     QTest::addColumn<int>("type");
     QTest::addColumn<double>("amplitude");
     QTest::newRow("type in wrong case") << QByteArray("type=outbounce") << 300 << int(QEasingCurve::InOutQuad) << 1.0;
-    QTest::newRow("spline type has no name") << QByteArray("type=BezierSpline") << 300 << int(QEasingCurve::InOutQuad)
-                                             << 1.0;
+    QTest::newRow("spline type has no name")
+        << QByteArray("type=BezierSpline") << 300 << int(QEasingCurve::InOutQuad) << 1.0;
     QTest::newRow("zero duration") << QByteArray("duration=0") << 300 << int(QEasingCurve::InOutQuad) << 1.0;
     QTest::newRow("text duration") << QByteArray("duration=abc") << 300 << int(QEasingCurve::InOutQuad) << 1.0;
-    QTest::newRow("text amplitude reads as 0") << QByteArray("amplitude=abc") << 300 << int(QEasingCurve::InOutQuad)
-                                               << 0.0;
+    QTest::newRow("text amplitude reads as 0")
+        << QByteArray("amplitude=abc") << 300 << int(QEasingCurve::InOutQuad) << 0.0;
 }
 
 void CAnimationParametersTest::invalidValuesAreIgnored()

@@ -61,7 +61,10 @@ public:
     {
         calls << QStringLiteral("rename %1 %2").arg(from, to);
     }
-    void renameSnapshot(const QUuid&, const QString& name) override { calls << QStringLiteral("snapshot name ") + name; }
+    void renameSnapshot(const QUuid&, const QString& name) override
+    {
+        calls << QStringLiteral("snapshot name ") + name;
+    }
     void setSnapshotPreset(const QUuid&, const QString& presetId) override
     {
         calls << QStringLiteral("snapshot preset ") + presetId;
@@ -311,13 +314,14 @@ void CCustomUndoCommandsTest::presetStepsRestoreFiles()
 
     CAddPresetCommand add(QStringLiteral("Add preset mine"), QStringLiteral("mine"), path, QStringLiteral("Mine"));
     QCOMPARE(add.changeId(), static_cast<int>(qHash(QStringLiteral("mine"), 0)));
-    add.redo();  // the first redo does nothing
+    add.redo(); // the first redo does nothing
     QCOMPARE(QovTest::readFile(path), QByteArray("value = {A = 1}\n"));
     add.undo();
     QVERIFY(!QFile::exists(path));
     add.redo();
     QCOMPARE(QovTest::readFile(path), QByteArray("value = {A = 1}\n"));
-    QCOMPARE(m_recorder.calls, (QStringList{QStringLiteral("deleted mine mine.preset"), QStringLiteral("append mine")}));
+    QCOMPARE(m_recorder.calls,
+             (QStringList{QStringLiteral("deleted mine mine.preset"), QStringLiteral("append mine")}));
 
     QVERIFY(QovTest::writeFile(path, "value = {A = 2}\n"));
     CUpdatePresetCommand update(QStringLiteral("Update preset mine"), QStringLiteral("mine"), path,
@@ -364,7 +368,7 @@ void CCustomUndoCommandsTest::deletedFavouriteComesBackAsFavourite()
 
     CDeletePresetCommand remove(true, QStringLiteral("Delete preset fav"), QStringLiteral("fav"), path,
                                 QStringLiteral("Fav"));
-    QFile::remove(path);  // the preset library deletes the file, then pushes the step
+    QFile::remove(path); // the preset library deletes the file, then pushes the step
     remove.redo();
     remove.undo();
     QCOMPARE(QovTest::readFile(path), QByteArray("value = {F = 1}\n"));
@@ -387,8 +391,8 @@ void CCustomUndoCommandsTest::newImageTransitionResetsPanelAndReloads()
 {
     // Undo resets the settings panel without applying a state; redo reloads every holder.
     m_panel.state = "p1";
-    controller().pushUndoCommand(new CNewImageTransitionCommand(QStringLiteral("Apply previous settings to image"),
-                                                                &m_recorder));
+    controller().pushUndoCommand(
+        new CNewImageTransitionCommand(QStringLiteral("Apply previous settings to image"), &m_recorder));
     m_panel.applied.clear();
     controller().undo();
     QCOMPARE(m_recorder.calls, QStringList{QStringLiteral("resetAll")});
@@ -465,11 +469,14 @@ void CCustomUndoCommandsTest::snapshotUpdateShowsPresetAndRenders()
                                   QStringLiteral("new"), &m_recorder, &m_engineObject);
     QList<QPair<QUuid, bool>> announced;
     connect(&update, &CUpdateSnapshotCommand::reprocessInitialImage, this,
-            [&announced](const QUuid& snapshot, bool current) { announced.append({snapshot, current}); });
+            [&announced](const QUuid& snapshot, bool current) {
+                announced.append({snapshot, current});
+            });
     update.redo();
     update.undo();
     update.redo();
-    QCOMPARE(m_recorder.calls, (QStringList{QStringLiteral("snapshot preset old"), QStringLiteral("snapshot preset new")}));
+    QCOMPARE(m_recorder.calls,
+             (QStringList{QStringLiteral("snapshot preset old"), QStringLiteral("snapshot preset new")}));
     const QList<QPair<QUuid, bool>> expected{{id, true}, {id, true}};
     QCOMPARE(m_engineObject.reprocessed, expected);
     QCOMPARE(announced, expected);
@@ -492,7 +499,8 @@ void CCustomUndoCommandsTest::snapshotUpdateReportsAnEngineThatCannotRender()
     goneEngine.undo();
     const QString log = newLogText();
     QCOMPARE(log.count(QStringLiteral("No engine to render snapshot")), 2);
-    QCOMPARE(m_recorder.calls, (QStringList{QStringLiteral("snapshot preset old"), QStringLiteral("snapshot preset old")}));
+    QCOMPARE(m_recorder.calls,
+             (QStringList{QStringLiteral("snapshot preset old"), QStringLiteral("snapshot preset old")}));
 }
 
 void CCustomUndoCommandsTest::stepWithoutItsTargetLogsAndCarriesOn_data()
@@ -504,8 +512,8 @@ void CCustomUndoCommandsTest::stepWithoutItsTargetLogsAndCarriesOn_data()
                                                    "No preset library to announce the addition of preset gone"};
     QTest::newRow("film strip") << EStepKind::RenamePreset << QStringList{"No film model"};
     QTest::newRow("snapshot list, name") << EStepKind::RenameSnapshot << QStringList{"No snapshot model"};
-    QTest::newRow("snapshot list, preset") << EStepKind::UpdateSnapshot
-                                           << QStringList{"No snapshot model to show preset old"};
+    QTest::newRow("snapshot list, preset")
+        << EStepKind::UpdateSnapshot << QStringList{"No snapshot model to show preset old"};
     QTest::newRow("snapshot view and creator, added")
         << EStepKind::AddSnapshot << QStringList{"No snapshot view", "No snapshot creator"};
     QTest::newRow("snapshot view and creator, deleted")

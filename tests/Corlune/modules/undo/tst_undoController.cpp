@@ -14,7 +14,10 @@ class CIdStep : public CUndoCommand
 {
 public:
     CIdStep(const QString& text, int changeId, bool* deleted = nullptr, bool fullReload = false)
-        : CUndoCommand(text), m_changeId(changeId), m_deleted(deleted), m_fullReload(fullReload)
+        : CUndoCommand(text)
+        , m_changeId(changeId)
+        , m_deleted(deleted)
+        , m_fullReload(fullReload)
     {
     }
     ~CIdStep() override
@@ -77,7 +80,7 @@ void CUndoControllerTest::init()
     m_panel.state = "p0";
     m_window.state = "w0";
     controller().resetUndoStack();
-    controller().createUndoCommand(QStringLiteral("Image is opened"));  // baseline
+    controller().createUndoCommand(QStringLiteral("Image is opened")); // baseline
     m_engine.applied.clear();
     m_engine.questions.clear();
     m_panel.applied.clear();
@@ -97,7 +100,7 @@ void CUndoControllerTest::firstStepAfterResetIsTheBaseline()
     QCOMPARE(controller().lastActionText(), QStringLiteral("second"));
 
     controller().undo();
-    QCOMPARE(m_panel.state, QByteArray("p1"));  // back to the baseline
+    QCOMPARE(m_panel.state, QByteArray("p1")); // back to the baseline
 }
 
 void CUndoControllerTest::firstRedoSkipsAndLaterRedoApplies()

@@ -14,7 +14,10 @@ namespace UndoTest {
 class CFakeHolder : public ISerializableInterface
 {
 public:
-    explicit CFakeHolder(QString name) : m_name(std::move(name)) {}
+    explicit CFakeHolder(QString name)
+        : m_name(std::move(name))
+    {
+    }
 
     QByteArray serialize() const override { return state; }
     void deserialize(const QByteArray& bytes, bool reload, const QString& text) override
@@ -27,7 +30,7 @@ public:
     QString id() const override { return m_name; }
 
     QByteArray state;
-    QList<QPair<QByteArray, bool>> applied;  // bytes and reload flag of every deserialize
+    QList<QPair<QByteArray, bool>> applied; // bytes and reload flag of every deserialize
     QStringList texts;
 
 private:

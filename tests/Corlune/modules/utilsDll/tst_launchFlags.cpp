@@ -65,7 +65,8 @@ private slots:
         QTest::addColumn<QVariant>("stored");
         QTest::addColumn<QString>("expected");
         QTest::newRow("absent") << QVariant() << QStringLiteral("qov");
-        QTest::newRow("placeholder") << QVariant(QStringLiteral("QOV_RESELLER_ID_PLACEHOLDER")) << QStringLiteral("qov");
+        QTest::newRow("placeholder") << QVariant(QStringLiteral("QOV_RESELLER_ID_PLACEHOLDER"))
+                                     << QStringLiteral("qov");
         QTest::newRow("placeholder lower case")
             << QVariant(QStringLiteral("qov_reseller_id_placeholder")) << QStringLiteral("qov_reseller_id_placeholder");
         QTest::newRow("own id") << QVariant(QStringLiteral("shop42")) << QStringLiteral("shop42");
@@ -102,7 +103,8 @@ private slots:
     {
         const QString first = getUserID();
         QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"))
-                    .match(first).hasMatch());
+                    .match(first)
+                    .hasMatch());
         QCOMPARE(getUserID(), first);
         QVERIFY(!CSettings().contains(QStringLiteral("UserID")));
         const QString storeFile = QSettings(QStringLiteral("QovLabs"), QString()).fileName();

@@ -136,12 +136,12 @@ private slots:
     {
         QThread* announcedOn = nullptr;
         QString announcedKey;
-        QMetaObject::Connection connection = connect(
-            static_cast<SettingsChangeNotificator*>(CSettings::getNotificator()),
-            &SettingsChangeNotificator::settingsValueChanged, this, [&](const QString& key) {
-                announcedOn = QThread::currentThread();
-                announcedKey = key;
-            });
+        QMetaObject::Connection connection =
+            connect(static_cast<SettingsChangeNotificator*>(CSettings::getNotificator()),
+                    &SettingsChangeNotificator::settingsValueChanged, this, [&](const QString& key) {
+                        announcedOn = QThread::currentThread();
+                        announcedKey = key;
+                    });
         std::unique_ptr<QThread> worker(QThread::create([] { CSettings().setValue(QStringLiteral("fromWorker"), 1); }));
         worker->start();
         QVERIFY(worker->wait(5000));
@@ -170,9 +170,12 @@ private slots:
         QCOMPARE(settings.value(QStringLiteral("back/key")).toString(), QStringLiteral("registry"));
 
         const QString log = m_log.text();
-        QVERIFY(log.contains(QStringLiteral("QOV_ztnv7::CSettings::setTemporarySettings: Info: settings are now stored in file: ") + iniPath));
+        QVERIFY(log.contains(
+            QStringLiteral("QOV_ztnv7::CSettings::setTemporarySettings: Info: settings are now stored in file: ")
+            + iniPath));
         QVERIFY(log.contains(QStringLiteral("Temporary settings file is to be destoyed: ") + iniPath));
-        QVERIFY(log.contains(QStringLiteral("QOV_ztnv7::CSettings::logWhenTempSettingsDeleted: Persistent settings will be used")));
+        QVERIFY(log.contains(
+            QStringLiteral("QOV_ztnv7::CSettings::logWhenTempSettingsDeleted: Persistent settings will be used")));
     }
 
     // The process-wide path names the newest store unless a shared path is set.
@@ -194,11 +197,16 @@ private slots:
         QTest::addColumn<QString>("asString");
         QTest::addColumn<int>("asInt");
         QTest::addColumn<bool>("asBool");
-        QTest::newRow("missing") << "S/missing" << "fallback" << -1 << true;
-        QTest::newRow("empty") << "S/empty" << "fallback" << 0 << false;
-        QTest::newRow("number") << "S/number" << "42" << 42 << true;
-        QTest::newRow("not a number") << "S/word" << "abc" << 0 << true;
-        QTest::newRow("false") << "S/flag" << "false" << 0 << false;
+        QTest::newRow("missing") << "S/missing"
+                                 << "fallback" << -1 << true;
+        QTest::newRow("empty") << "S/empty"
+                               << "fallback" << 0 << false;
+        QTest::newRow("number") << "S/number"
+                                << "42" << 42 << true;
+        QTest::newRow("not a number") << "S/word"
+                                      << "abc" << 0 << true;
+        QTest::newRow("false") << "S/flag"
+                               << "false" << 0 << false;
     }
     void typedReads()
     {
@@ -225,18 +233,25 @@ private slots:
     void iniFileAndCommandLine()
     {
         QCOMPARE(CSettings::getValueFromIniFile(QString(), QStringLiteral("k"), 3).toInt(), 3);
-        QCOMPARE(CSettings::getValueFromIniFile(QStringLiteral("/nonexistent/x.ini"), QStringLiteral("k"), 4).toInt(), 4);
+        QCOMPARE(CSettings::getValueFromIniFile(QStringLiteral("/nonexistent/x.ini"), QStringLiteral("k"), 4).toInt(),
+                 4);
 
-        const struct { QStringList arguments; QString expected; } rows[] = {
+        const struct
+        {
+            QStringList arguments;
+            QString expected;
+        } rows[] = {
             {{QStringLiteral("app")}, QStringLiteral("/default.ini")},
-            {{QStringLiteral("app"), QStringLiteral("--preferencesFile"), QStringLiteral("/given.ini")}, QStringLiteral("/given.ini")},
+            {{QStringLiteral("app"), QStringLiteral("--preferencesFile"), QStringLiteral("/given.ini")},
+             QStringLiteral("/given.ini")},
             {{QStringLiteral("app"), QStringLiteral("--preferencesFile=")}, QString()},
         };
         for (const auto& row : rows) {
             QCommandLineParser parser;
             CSettings::addPreferencesFileOption(parser);
             QVERIFY(parser.parse(row.arguments));
-            QCOMPARE(CSettings::getPreferencesFilePathFromCommandLine(parser, QStringLiteral("/default.ini")), row.expected);
+            QCOMPARE(CSettings::getPreferencesFilePathFromCommandLine(parser, QStringLiteral("/default.ini")),
+                     row.expected);
         }
         QCOMPARE(CSettings::preferencesFilePathCommandLineOption(), QStringLiteral("preferencesFile"));
     }

@@ -271,7 +271,7 @@ void CApplicationTest::startWhileAnotherInstanceRuns()
 
     QCOMPARE(app().initialize(QStringList{QStringLiteral("ztnv7")} + arguments), code);
     QCOMPARE(CFakeHooks::s_aboutShown, aboutShown);
-    QCOMPARE(app().handOverDelivered(), false);  // nobody listens on the socket
+    QCOMPARE(app().handOverDelivered(), false); // nobody listens on the socket
     QCOMPARE(CFakeHooks::s_lightroomStarts, code == 2 ? 1 : 0);
     otherInstance.unlock();
 }
@@ -285,13 +285,12 @@ void CApplicationTest::initCodes_data()
     QTest::addColumn<int>("aboutShown");
     QTest::addColumn<QString>("box");
 
-    QTest::newRow("show-about with false still shows it") << QStringList{"--show-about=false"} << true << 10 << 0 << 1
-                                                          << QString();
+    QTest::newRow("show-about with false still shows it")
+        << QStringList{"--show-about=false"} << true << 10 << 0 << 1 << QString();
     QTest::newRow("engine fails") << QStringList{} << false << 7 << 1 << 0 << "Initializing CE";
-    QTest::newRow("unknown module after the engine") << QStringList{"--plugin-name", "Photoshop"} << true << 7 << 1
-                                                     << 0 << QString();
-    QTest::newRow("lightroom module") << QStringList{"--plugin-name", "lightroom"} << true << 2 << 1 << 0
-                                      << QString();
+    QTest::newRow("unknown module after the engine")
+        << QStringList{"--plugin-name", "Photoshop"} << true << 7 << 1 << 0 << QString();
+    QTest::newRow("lightroom module") << QStringList{"--plugin-name", "lightroom"} << true << 2 << 1 << 0 << QString();
     QTest::newRow("stand-alone starts the main window") << QStringList{} << true << 5 << 1 << 0 << QString();
 }
 
@@ -321,7 +320,7 @@ void CApplicationTest::initCodes()
 void CApplicationTest::crashTestSwitchAndResultPaths_data()
 {
     QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<QString>("setting");  // empty: absent
+    QTest::addColumn<QString>("setting"); // empty: absent
     QTest::addColumn<bool>("crashTest");
     QTest::newRow("mkcrm true") << QStringList{"--mkcrm", "TRUE"} << QString() << true;
     QTest::newRow("mkcrm false, setting true") << QStringList{"--mkcrm=false"} << "true" << true;
@@ -370,8 +369,12 @@ void CApplicationTest::launchedInstanceName_data()
     QTest::newRow("stand-alone") << QString() << QString() << "Standalone";
     QTest::newRow("lightroom") << "lightroom" << QString() << "Lightroom";
     QTest::newRow("photoshop without host name") << "photoshop" << QString() << QString();
-    QTest::newRow("photoshop ELEMENTS") << "photoshop" << "Adobe ELEMENTS 2024" << "Elements";
-    QTest::newRow("photoshop other host") << "photoshop" << "Host CC" << "Photoshop";
+    QTest::newRow("photoshop ELEMENTS") << "photoshop"
+                                        << "Adobe ELEMENTS 2024"
+                                        << "Elements";
+    QTest::newRow("photoshop other host") << "photoshop"
+                                          << "Host CC"
+                                          << "Photoshop";
     QTest::newRow("unknown module") << "other" << QString() << QString();
 }
 
@@ -396,7 +399,7 @@ void CApplicationTest::launchedInstanceName()
 
 void CApplicationTest::isUIRequested_data()
 {
-    QTest::addColumn<int>("type");  // -1: no entry
+    QTest::addColumn<int>("type"); // -1: no entry
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<bool>("requested");
     using Record = QOV_ztnv7::PhotoshopClientDataStructure;
@@ -455,7 +458,7 @@ void CApplicationTest::sessionsFileIsRewrittenOrKept()
 
 void CApplicationTest::launchFilesOpenFolderImageOrBatch_data()
 {
-    QTest::addColumn<QStringList>("names");  // relative to the temporary folder; "/" ends a folder
+    QTest::addColumn<QStringList>("names"); // relative to the temporary folder; "/" ends a folder
     QTest::addColumn<int>("code");
     QTest::addColumn<int>("foldersBrowsed");
     QTest::addColumn<int>("imagesOpened");
@@ -496,7 +499,7 @@ void CApplicationTest::launchFilesOpenFolderImageOrBatch()
     QVERIFY(window);
     QCOMPARE(window->browsedFolders.size(), foldersBrowsed);
     QCOMPARE(window->opened.size(), imagesOpened);
-    QVERIFY(window->batches.isEmpty());  // the batch starts from the event loop
+    QVERIFY(window->batches.isEmpty()); // the batch starts from the event loop
     QCoreApplication::processEvents();
     QCOMPARE(window->batches.isEmpty() ? 0 : window->batches.first().size(), batchSize);
 }
@@ -510,12 +513,12 @@ void CApplicationTest::forwardedMessageOpensWhatExists_data()
     QTest::addColumn<int>("boxes");
     QTest::newRow("empty message only raises") << QStringList{} << QString() << QStringList{} << 0 << 0;
     QTest::newRow("two folders and an image") << QStringList{"f1/", "f2/", "a.jpg"} << "f1" << QStringList{} << 0 << 0;
-    QTest::newRow("path with the separator stays whole") << QStringList{"x,y.jpg"} << QString()
-                                                         << QStringList{"x,y.jpg"} << 0 << 0;
-    QTest::newRow("three images start one batch") << QStringList{"a.jpg", "b.jpg", "c.tif"} << QString()
-                                                  << QStringList{} << 3 << 0;
-    QTest::newRow("missing and unsupported paths") << QStringList{"missing.jpg", "notes.txt"} << QString()
-                                                   << QStringList{} << 0 << 1;
+    QTest::newRow("path with the separator stays whole")
+        << QStringList{"x,y.jpg"} << QString() << QStringList{"x,y.jpg"} << 0 << 0;
+    QTest::newRow("three images start one batch")
+        << QStringList{"a.jpg", "b.jpg", "c.tif"} << QString() << QStringList{} << 3 << 0;
+    QTest::newRow("missing and unsupported paths")
+        << QStringList{"missing.jpg", "notes.txt"} << QString() << QStringList{} << 0 << 1;
 }
 
 void CApplicationTest::forwardedMessageOpensWhatExists()
@@ -575,7 +578,7 @@ void CApplicationTest::messageDuringModalDialogIsQueued()
     dialog.show();
     QTRY_VERIFY(QApplication::activeModalWidget() == &dialog);
     emit app().messageReceived(image);
-    QovTest::waitPastTimersOf(recheck);  // looked at while the dialog is open
+    QovTest::waitPastTimersOf(recheck); // looked at while the dialog is open
     QVERIFY(window->opened.isEmpty());
 
     dialog.close();

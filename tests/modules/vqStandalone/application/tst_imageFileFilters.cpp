@@ -53,10 +53,11 @@ void CImageFileFiltersTest::correctedSaveFileName_data()
     QTest::newRow("raw gets the first JPEG extension") << "IMG_1." + raw << saveImageFilters() << "IMG_1.jpg";
     QTest::newRow("raw in capitals") << "IMG_1." + raw.toUpper() << saveImageFilters() << "IMG_1.jpg";
     QTest::newRow("TIFF unchanged") << "IMG_1.tif" << saveImageFilters() << "IMG_1.tif";
-    QTest::newRow("filter without *.") << "IMG_1." + raw << "All files" << "IMG_1";
+    QTest::newRow("filter without *.") << "IMG_1." + raw << "All files"
+                                       << "IMG_1";
     QTest::newRow("empty name") << QString() << saveImageFilters() << QString();
-    QTest::newRow("folder with the raw suffix kept") << "/p/x." + raw + "/IMG." + raw << tiffSaveFilter()
-                                                     << "/p/x." + raw + "/IMG.tif";
+    QTest::newRow("folder with the raw suffix kept")
+        << "/p/x." + raw + "/IMG." + raw << tiffSaveFilter() << "/p/x." + raw + "/IMG.tif";
 }
 
 void CImageFileFiltersTest::correctedSaveFileName()
@@ -70,12 +71,12 @@ void CImageFileFiltersTest::correctedSaveFileName()
 
 void CImageFileFiltersTest::splitForwardedMessage_data()
 {
-    QTest::addColumn<QStringList>("files");  // created in the temporary folder
-    QTest::addColumn<QString>("message");    // "@" stands for the folder
+    QTest::addColumn<QStringList>("files"); // created in the temporary folder
+    QTest::addColumn<QString>("message");   // "@" stands for the folder
     QTest::addColumn<QStringList>("paths");
     QTest::newRow("plain split") << QStringList{} << "@/a.jpg,@/b.jpg" << QStringList{"@/a.jpg", "@/b.jpg"};
-    QTest::newRow("existing path with commas") << QStringList{"a,b,c.jpg"} << "@/a,b,c.jpg,@/d.jpg"
-                                               << QStringList{"@/a,b,c.jpg", "@/d.jpg"};
+    QTest::newRow("existing path with commas")
+        << QStringList{"a,b,c.jpg"} << "@/a,b,c.jpg,@/d.jpg" << QStringList{"@/a,b,c.jpg", "@/d.jpg"};
     QTest::newRow("longest existing join wins") << QStringList{"a", "a,b"} << "@/a,b" << QStringList{"@/a,b"};
     QTest::newRow("empty parts kept") << QStringList{} << "x,,y" << QStringList{"x", "", "y"};
     QTest::newRow("empty message") << QStringList{} << QString() << QStringList{QString()};

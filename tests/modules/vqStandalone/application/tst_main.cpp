@@ -45,7 +45,8 @@ void CMainTest::programEndsWithMappedCodeAndResultFiles()
     // (Later starts need the correction engine; the start-up's codes are tested in-process.)
     QTemporaryDir dir;
     const QString codeFile = dir.filePath(QStringLiteral("code"));
-    QCOMPARE(runProgram({QStringLiteral("--terminate-app=true"), QStringLiteral("--exit-code-file-path"), codeFile}), 5);
+    QCOMPARE(runProgram({QStringLiteral("--terminate-app=true"), QStringLiteral("--exit-code-file-path"), codeFile}),
+             5);
     QVERIFY(!QFile::exists(codeFile));
     QCOMPARE(runProgram({QStringLiteral("--terminate-app=TRUE"), QStringLiteral("/no/such.jpg")}), 5);
 }
@@ -54,8 +55,10 @@ void CMainTest::lastPreferencesFileArgumentWins()
 {
     // "--preferences-file" twice: the later file is used; the one-argument form is not seen by main.
     QTemporaryDir dir;
-    const QString first = writePreferences(dir.filePath(QStringLiteral("a.ini")), dir.filePath(QStringLiteral("dataA")));
-    const QString second = writePreferences(dir.filePath(QStringLiteral("b.ini")), dir.filePath(QStringLiteral("dataB")));
+    const QString first = writePreferences(dir.filePath(QStringLiteral("a.ini")),
+                                           dir.filePath(QStringLiteral("dataA")));
+    const QString second = writePreferences(dir.filePath(QStringLiteral("b.ini")),
+                                            dir.filePath(QStringLiteral("dataB")));
     QCOMPARE(runProgram({QStringLiteral("--preferences-file"), first, QStringLiteral("--preferences-file"), second,
                          QStringLiteral("--terminate-app=true")}),
              5);

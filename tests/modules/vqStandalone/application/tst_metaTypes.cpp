@@ -82,12 +82,18 @@ void CMetaTypesTest::caseInsensitiveOrder_data()
     QTest::addColumn<QString>("a");
     QTest::addColumn<QString>("b");
     QTest::addColumn<bool>("less");
-    QTest::newRow("apple before Banana") << "apple" << "Banana" << true;
-    QTest::newRow("Banana after apple") << "Banana" << "apple" << false;
-    QTest::newRow("Sepia before sepia") << "Sepia" << "sepia" << true;
-    QTest::newRow("sepia not before Sepia") << "sepia" << "Sepia" << false;
-    QTest::newRow("equal strings") << "Kodak" << "Kodak" << false;
-    QTest::newRow("non-ASCII folded") << QString::fromUtf8("\xc3\x89t\xc3\xa9") << QString::fromUtf8("\xc3\xa9z") << true;
+    QTest::newRow("apple before Banana") << "apple"
+                                         << "Banana" << true;
+    QTest::newRow("Banana after apple") << "Banana"
+                                        << "apple" << false;
+    QTest::newRow("Sepia before sepia") << "Sepia"
+                                        << "sepia" << true;
+    QTest::newRow("sepia not before Sepia") << "sepia"
+                                            << "Sepia" << false;
+    QTest::newRow("equal strings") << "Kodak"
+                                   << "Kodak" << false;
+    QTest::newRow("non-ASCII folded") << QString::fromUtf8("\xc3\x89t\xc3\xa9") << QString::fromUtf8("\xc3\xa9z")
+                                      << true;
 }
 
 void CMetaTypesTest::caseInsensitiveOrder()

@@ -41,8 +41,8 @@ bool waitForOutput(QProcess& process, QString& seen, const QString& text, int ti
 
 QString probeSocketPath()
 {
-    return QDir(qEnvironmentVariable("XDG_RUNTIME_DIR")).absolutePath() + QLatin1Char('/') +
-           QtLocalPeer::socketNameFor(QFileInfo(kProbe).absoluteFilePath());
+    return QDir(qEnvironmentVariable("XDG_RUNTIME_DIR")).absolutePath() + QLatin1Char('/')
+           + QtLocalPeer::socketNameFor(QFileInfo(kProbe).absoluteFilePath());
 }
 
 void stopProbe(QProcess& process)
@@ -75,8 +75,8 @@ void CSingleInstanceTest::socketNameFoldsCaseAndSeparatesPaths()
     QVERIFY(name != QtLocalPeer::socketNameFor(QStringLiteral("/usr/local/qov/ztnv7")));
     QVERIFY2(name.startsWith(QStringLiteral("qtsingleapp-ztnv-")), qPrintable(name));
     // Only letters of the program's name, at most six of them.
-    QVERIFY(QtLocalPeer::socketNameFor(QStringLiteral("/x/a1b2c3d4e5f6g7h")).startsWith(
-        QStringLiteral("qtsingleapp-abcdef-")));
+    QVERIFY(QtLocalPeer::socketNameFor(QStringLiteral("/x/a1b2c3d4e5f6g7h"))
+                .startsWith(QStringLiteral("qtsingleapp-abcdef-")));
 }
 
 void CSingleInstanceTest::secondLaunchForwardsItsPathsAndExitsZero()
@@ -116,7 +116,7 @@ void CSingleInstanceTest::aboutAndHostLaunchesBesideARunningInstance()
     auto host = startProbe({QStringLiteral("--plugin-name=lightroom"), QStringLiteral("/photos/a.jpg")});
     QVERIFY(host->waitForFinished(15000));
     const QString hostOut = QString::fromUtf8(host->readAllStandardOutput());
-    QVERIFY2(hostOut.contains(QStringLiteral("init:7")), qPrintable(hostOut));  // no engine in this build
+    QVERIFY2(hostOut.contains(QStringLiteral("init:7")), qPrintable(hostOut)); // no engine in this build
     QVERIFY(!hostOut.contains(QStringLiteral("delivered")));
     QTest::qWait(200);
     firstOut += QString::fromUtf8(first->readAllStandardOutput());
@@ -198,7 +198,8 @@ void CSingleInstanceTest::unusableLockFileIsReportedAsUnavailable()
 
     QDir().mkpath(folder.path() + QStringLiteral("/planted"));
     const QString planted = folder.path() + QStringLiteral("/planted");
-    QVERIFY(QFile::link(elsewhere.path() + QStringLiteral("/target"), planted + QStringLiteral("/qtsingleapp-unit-lockfile")));
+    QVERIFY(QFile::link(elsewhere.path() + QStringLiteral("/target"),
+                        planted + QStringLiteral("/qtsingleapp-unit-lockfile")));
 
     QtLocalPeer peer(nullptr, QStringLiteral("unit"), planted);
     QCOMPARE(peer.lockStatus(), QtLocalPeer::LockStatus::Unavailable);
@@ -225,7 +226,8 @@ void CSingleInstanceTest::unusableLockFailsTheStartVisibly()
     QVERIFY(probe->waitForFinished(15000));
     const QString output = QString::fromUtf8(probe->readAllStandardOutput());
     QFile::remove(lockPath);
-    QVERIFY2(output.contains(QStringLiteral("box:The program cannot start because its instance lock")), qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral("box:The program cannot start because its instance lock")),
+             qPrintable(output));
     QVERIFY(!output.contains(QStringLiteral("delivered")));
     QCOMPARE(probe->exitCode(), 255);
 }

@@ -42,10 +42,7 @@ public:
     {
         ASSERT_X(pool, "Bug!!! No pool to wait on");
     }
-    bool done() const override
-    {
-        return !m_job || !m_pool || !m_pool->isActive() || !m_pool->isJobExecuting(m_job);
-    }
+    bool done() const override { return !m_job || !m_pool || !m_pool->isActive() || !m_pool->isJobExecuting(m_job); }
 
 private:
     QObject* m_job;
@@ -81,8 +78,7 @@ class CGlobalTasksPool::pimpl : public IProcessingRunnableDataProvider
 {
 public:
     CTasksGlobalQueue& tasksQueue() override { return queue; }
-    bool notifyAboutEnterToExecuteSection(CBaseTask* task, const CTaskExtraData& extra,
-                                          bool enter) override;
+    bool notifyAboutEnterToExecuteSection(CBaseTask* task, const CTaskExtraData& extra, bool enter) override;
     bool isActive() const override { return active.load(); }
 
     bool jobExecuting(QObject* job) const
@@ -106,8 +102,7 @@ public:
     mutable QReadWriteLock threadLock{QReadWriteLock::Recursive};
 };
 
-bool CGlobalTasksPool::pimpl::notifyAboutEnterToExecuteSection(CBaseTask* task,
-                                                               const CTaskExtraData& extra, bool enter)
+bool CGlobalTasksPool::pimpl::notifyAboutEnterToExecuteSection(CBaseTask* task, const CTaskExtraData& extra, bool enter)
 {
     QObject* job = extra.job();
     if (!task || !job)
@@ -354,8 +349,7 @@ void CGlobalTaskPoolThread::run()
 {
     setPriority(QThread::HighestPriority);
     CProcessingRunnable runnable(m_provider);
-    connect(this, &CGlobalTaskPoolThread::needToQueueProcessing, &runnable,
-            &CProcessingRunnable::processQueue);
+    connect(this, &CGlobalTaskPoolThread::needToQueueProcessing, &runnable, &CProcessingRunnable::processQueue);
     runnable.processQueue();
     exec();
 }
@@ -404,8 +398,8 @@ bool CProcessingRunnable::processOneTask(const Testable* stopTest)
     return more;
 }
 
-CRunnableDataProviderCancelFlag::CRunnableDataProviderCancelFlag(
-    const IProcessingRunnableDataProvider* provider, QThread* thread)
+CRunnableDataProviderCancelFlag::CRunnableDataProviderCancelFlag(const IProcessingRunnableDataProvider* provider,
+                                                                 QThread* thread)
     : m_provider(provider)
     , m_thread(thread)
 {

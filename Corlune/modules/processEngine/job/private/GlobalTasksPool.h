@@ -27,8 +27,7 @@ public:
     // Enter (true) or leave (false) the execute section with a task; true
     // when admitted (entering) or when the task was the current one
     // (leaving).
-    virtual bool notifyAboutEnterToExecuteSection(CBaseTask* task, const CTaskExtraData& extra,
-                                                  bool enter) = 0;
+    virtual bool notifyAboutEnterToExecuteSection(CBaseTask* task, const CTaskExtraData& extra, bool enter) = 0;
     virtual bool isActive() const = 0;
 };
 

@@ -176,8 +176,7 @@ bool JobOwnerPredicate::isTopTask(CBaseTask* task, const QVariant& extra) const
 {
     if (!m_job)
         return false;
-    ASSERT_X(extra.metaType() == QMetaType::fromType<CTaskExtraData>(),
-             "Bug!!! The entry holds no CTaskExtraData");
+    ASSERT_X(extra.metaType() == QMetaType::fromType<CTaskExtraData>(), "Bug!!! The entry holds no CTaskExtraData");
     const CTaskExtraData data = CTaskExtraData::fromVariant(extra);
     if (data.job() != m_job)
         return false;

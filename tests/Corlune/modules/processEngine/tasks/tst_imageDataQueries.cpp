@@ -108,10 +108,10 @@ private slots:
         QCOMPARE(data->signature(HistogramChannelPeak), 77);
         QVERIFY(data->channel(HistogramChannelPeak).isEmpty());
         QVERIFY(data->channel(1).isEmpty());
-        QCOMPARE(data->signature(HistogramChannelGreen),
-                 int(qChecksum(QByteArrayView(reinterpret_cast<const char*>(
-                                                  data->channel(HistogramChannelGreen).constData()),
-                                              greenLength * 4))));
+        QCOMPARE(
+            data->signature(HistogramChannelGreen),
+            int(qChecksum(QByteArrayView(
+                reinterpret_cast<const char*>(data->channel(HistogramChannelGreen).constData()), greenLength * 4))));
     }
 
     void histogramWithoutDataIsEmpty()
@@ -132,8 +132,7 @@ private slots:
         parameters.SetValueForKey("HistogramActive", Qov::Value(true));
         const CHistogramDataPtr plain = histogramDataFromOutputParameters(pool.prepareOutputParameters(parameters));
         parameters.SetValueForKey("ExposureBias", Qov::Value(1.0));
-        const CHistogramDataPtr brighter =
-            histogramDataFromOutputParameters(pool.prepareOutputParameters(parameters));
+        const CHistogramDataPtr brighter = histogramDataFromOutputParameters(pool.prepareOutputParameters(parameters));
 
         for (int channel : {HistogramChannelRed, HistogramChannelGreen, HistogramChannelBlue}) {
             QCOMPARE(plain->channel(channel).size(), 256);
@@ -172,8 +171,8 @@ private slots:
         QVERIFY(pool.initialImage() == m_session.photo);
         QList<float> grays;
         QList<float> lumas;
-        for (const QPointF point : {QPointF(20, 20), QPointF(120, 250), QPointF(250, 160), QPointF(380, 60),
-                                    QPointF(470, 300)}) {
+        for (const QPointF point :
+             {QPointF(20, 20), QPointF(120, 250), QPointF(250, 160), QPointF(380, 60), QPointF(470, 300)}) {
             const float gray = pool.getGrayLevelAtPoint(point);
             QVERIFY(gray >= 0.f && gray <= 1.f);
             const Qov::Color colour = pool.colorAtPoint(point);

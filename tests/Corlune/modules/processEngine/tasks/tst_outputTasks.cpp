@@ -168,15 +168,18 @@ private slots:
         QTest::addColumn<bool>("eightBit");
         QTest::addColumn<int>("format");
         QTest::addColumn<int>("bits");
-        QTest::newRow("jpeg") << "canon_eos_6d_adobergb_small.jpg" << "out.jpg" << true << int(Qov::kFileFormatJPEG) << 8;
-        QTest::newRow("tiff 8") << "canon_eos_6d_adobergb_small.jpg" << "out.tif" << true << int(Qov::kFileFormatTIFF) << 8;
-        QTest::newRow("tiff 16") << "canon_eos_6d_adobergb_small.jpg" << "out.tiff" << false << int(Qov::kFileFormatTIFF)
-                                 << 16;
-        QTest::newRow("tiff 16 from tiff") << "olympus_c7070wz_rgb8.tif" << "olympus.tif" << false
-                                           << int(Qov::kFileFormatTIFF) << 16;
-        QTest::newRow("jpeg from raw") << "canon_eos_6d_linear.dng" << "raw.jpg" << true << int(Qov::kFileFormatJPEG) << 8;
-        QTest::newRow("jpeg turned by orientation 8") << "canon_powershot_a85_orient8.jpg" << "turned.jpg" << true
-                                                      << int(Qov::kFileFormatJPEG) << 8;
+        QTest::newRow("jpeg") << "canon_eos_6d_adobergb_small.jpg"
+                              << "out.jpg" << true << int(Qov::kFileFormatJPEG) << 8;
+        QTest::newRow("tiff 8") << "canon_eos_6d_adobergb_small.jpg"
+                                << "out.tif" << true << int(Qov::kFileFormatTIFF) << 8;
+        QTest::newRow("tiff 16") << "canon_eos_6d_adobergb_small.jpg"
+                                 << "out.tiff" << false << int(Qov::kFileFormatTIFF) << 16;
+        QTest::newRow("tiff 16 from tiff") << "olympus_c7070wz_rgb8.tif"
+                                           << "olympus.tif" << false << int(Qov::kFileFormatTIFF) << 16;
+        QTest::newRow("jpeg from raw") << "canon_eos_6d_linear.dng"
+                                       << "raw.jpg" << true << int(Qov::kFileFormatJPEG) << 8;
+        QTest::newRow("jpeg turned by orientation 8") << "canon_powershot_a85_orient8.jpg"
+                                                      << "turned.jpg" << true << int(Qov::kFileFormatJPEG) << 8;
     }
 
     void savesJpegAndTiffWithMetadata()
@@ -215,8 +218,10 @@ private slots:
         QCOMPARE(saved.software, std::string("Qov Tintora 7"));
         // The photo's own profile; sRGB for a photo without one.
         const std::vector<uint8_t> sourceIcc = iccOf(image);
-        const QString expectedProfile = sourceIcc.empty() ? QStringLiteral("sRGB") : EngineTest::profileDescription(sourceIcc);
-        QVERIFY2(EngineTest::profileDescription(saved.icc).contains(expectedProfile), qPrintable(EngineTest::profileDescription(saved.icc)));
+        const QString expectedProfile = sourceIcc.empty() ? QStringLiteral("sRGB")
+                                                          : EngineTest::profileDescription(sourceIcc);
+        QVERIFY2(EngineTest::profileDescription(saved.icc).contains(expectedProfile),
+                 qPrintable(EngineTest::profileDescription(saved.icc)));
     }
 
     void givenFormatIsReportedAsWritten()
@@ -347,8 +352,7 @@ private slots:
         CProcessEngineSavePSImageWaiter waiter(task);
         pool.outputJob().addTask(task, QVariant(), true);
         const QString path = m_session.dir.filePath(QStringLiteral("replacing.jpg"));
-        pool.outputJob().addTask(new CProcessEngineSaveToFileTask(&pool, path, 90, false, true, -1), QVariant(),
-                                 true);
+        pool.outputJob().addTask(new CProcessEngineSaveToFileTask(&pool, path, 90, false, true, -1), QVariant(), true);
         CDummyTask::released.store(true);
         QVERIFY(!waiter.wait());
         QTRY_COMPARE_WITH_TIMEOUT(receiver.savedFormats.size(), 1, 30000);
@@ -362,7 +366,8 @@ private slots:
         CProcessEngineSavePSImageTask task(&pool, true);
         CProcessEngineSavePSImageWaiter waiter(&task);
         task.connectResultSignals(&receiver);
-        QMetaObject::invokeMethod(&task, [&task] { emit task.saveFailed(task.initialImage()); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &task, [&task] { emit task.saveFailed(task.initialImage()); }, Qt::QueuedConnection);
         QVERIFY(!waiter.wait());
         QCoreApplication::processEvents();
         QCOMPARE(receiver.saveFailures, 0);
@@ -414,7 +419,8 @@ private slots:
         // "default" announces its processing; a preset found nowhere gives no thumbnail at all.
         CRecordingReceiver receiver;
         CProcessEngineJobsPool pool(m_session.photo, &receiver, nullptr, Qov::Dictionary());
-        auto* unknown = new CProcessEnginePresetThumbnailTask(&pool, QStringLiteral("no-such-preset"), QSize(50, 50), 1);
+        auto* unknown = new CProcessEnginePresetThumbnailTask(&pool, QStringLiteral("no-such-preset"), QSize(50, 50),
+                                                              1);
         QCOMPARE(unknown->type(), int(PresetThumbnailTaskType));
         pool.addTask(unknown);
         auto* priority = new CProcessEnginePresetThumbnailTask(&pool, QStringLiteral("default"), QSize(50, 50), 2);
@@ -469,8 +475,8 @@ private slots:
         QTest::newRow("small picture") << QSize(480, 320) << QRectF(0, 0, 1, 1) << QSize(500, 500) << 0;
         // Ratio 12 gives 4 halvings, 6000 / 16 = 375 < 500, so 3.
         QTest::newRow("6000 x 4000 whole") << QSize(6000, 4000) << QRectF(0, 0, 1, 1) << QSize(500, 500) << 3;
-        QTest::newRow("6000 x 4000, half crop") << QSize(6000, 4000) << QRectF(0.25, 0.25, 0.5, 0.5) << QSize(500, 500)
-                                                << 2;
+        QTest::newRow("6000 x 4000, half crop")
+            << QSize(6000, 4000) << QRectF(0.25, 0.25, 0.5, 0.5) << QSize(500, 500) << 2;
         QTest::newRow("target without width") << QSize(6000, 4000) << QRectF(0, 0, 1, 1) << QSize(0, 500) << 0;
         QTest::newRow("thin picture keeps 32 px") << QSize(40000, 100) << QRectF(0, 0, 1, 1) << QSize(100, 10) << 1;
     }

@@ -42,17 +42,22 @@ private slots:
         QFETCH(int, permissions);
         QTemporaryDir folder;
         // A name outside ASCII names the same file throughout.
-        const QString path = folder.filePath(QString::fromUtf8("pr\xc3\xa9" "f\xc3\xa9rences.ini"));
+        const QString path = folder.filePath(QString::fromUtf8("pr\xc3\xa9"
+                                                               "f\xc3\xa9rences.ini"));
         AdministratorActions actions;
         QVERIFY(actions.writeFile(utf8(path), mode.toStdString(), "key=value"));
         QCOMPARE(QovTest::readTextFile(path), QStringLiteral("key=value"));
         // Checked on the mode bits: root may write whatever they say.
         QCOMPARE(QFile::permissions(path).testFlag(QFile::WriteOwner), writable);
         QFile::Permissions expected;
-        if (permissions & 0400) expected |= QFile::ReadOwner;
-        if (permissions & 0200) expected |= QFile::WriteOwner;
-        if (permissions & 0040) expected |= QFile::ReadGroup;
-        if (permissions & 0004) expected |= QFile::ReadOther;
+        if (permissions & 0400)
+            expected |= QFile::ReadOwner;
+        if (permissions & 0200)
+            expected |= QFile::WriteOwner;
+        if (permissions & 0040)
+            expected |= QFile::ReadGroup;
+        if (permissions & 0004)
+            expected |= QFile::ReadOther;
         QCOMPARE(QFile::permissions(path) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser), expected);
     }
 
@@ -71,7 +76,8 @@ private slots:
             QVERIFY(!QFileInfo::exists(path));
         }
         const QString log = m_log.since(mark);
-        QVERIFY(log.contains(QStringLiteral("AdministratorActions::writeFile: Cannot create file for writing: ") + inMissing));
+        QVERIFY(log.contains(QStringLiteral("AdministratorActions::writeFile: Cannot create file for writing: ")
+                             + inMissing));
         QVERIFY(log.contains(QStringLiteral("Cannot set permissions to folder ")));
         QVERIFY(log.contains(QStringLiteral("No such file or directory")));
     }

@@ -26,11 +26,11 @@ QString sheet(const QString& path)
 
 QStringList base(const QString& language, bool essential)
 {
-    QStringList parts = {QStringLiteral(":/qss/win.qss"),      QStringLiteral(":/qss/menu.qss"),
-                         QStringLiteral(":/qss/toolBar.qss"),  QStringLiteral(":/qss/previewArea.qss"),
-                         QStringLiteral(":/qss/sideBar.qss"),  QStringLiteral(":/qss/combobox.qss"),
-                         QStringLiteral(":/qss/slider.qss"),   QStringLiteral(":/qss/tools.qss"),
-                         QStringLiteral(":/qss/dialogs.qss"),  QStringLiteral(":/qss/timeMachine.qss")};
+    QStringList parts = {QStringLiteral(":/qss/win.qss"),     QStringLiteral(":/qss/menu.qss"),
+                         QStringLiteral(":/qss/toolBar.qss"), QStringLiteral(":/qss/previewArea.qss"),
+                         QStringLiteral(":/qss/sideBar.qss"), QStringLiteral(":/qss/combobox.qss"),
+                         QStringLiteral(":/qss/slider.qss"),  QStringLiteral(":/qss/tools.qss"),
+                         QStringLiteral(":/qss/dialogs.qss"), QStringLiteral(":/qss/timeMachine.qss")};
     if (!language.isEmpty())
         parts << QStringLiteral(":/qss/extra-%1.qss").arg(language);
     if (essential)
@@ -83,8 +83,8 @@ private slots:
             << 1031 << 0x17 << true
             << (QStringList{custom} + base(de, false)
                 + QStringList{printing, QStringLiteral("extra"), QStringLiteral("former")});
-        QTest::newRow("0x1, language without file") << 1042 << 0x1 << false
-                                                    << (QStringList{custom} + base(QString(), true));
+        QTest::newRow("0x1, language without file")
+            << 1042 << 0x1 << false << (QStringList{custom} + base(QString(), true));
         QTest::newRow("0x0") << 1033 << 0x0 << false << QStringList{custom};
     }
     void styleSheetAssembly()

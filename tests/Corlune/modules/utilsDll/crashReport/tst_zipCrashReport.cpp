@@ -34,7 +34,7 @@ QByteArray answer(const QByteArray& result, const QByteArray& identifier)
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
            "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
            "<ReportCrashResponse xmlns=\"http://tempuri.org/CollectDump\">"
-        + result + identifier + "</ReportCrashResponse></soap:Body></soap:Envelope>";
+           + result + identifier + "</ReportCrashResponse></soap:Body></soap:Envelope>";
 }
 
 } // namespace
@@ -76,7 +76,9 @@ private slots:
         const QString archive = report.getZipFilePath();
         QVERIFY(QFileInfo(archive).isFile());
         QCOMPARE(QFileInfo(archive).absolutePath() + "/", m_crashDir);
-        QVERIFY(QRegularExpression(QStringLiteral("^CrashReport_\\d{14}\\.zip$")).match(QFileInfo(archive).fileName()).hasMatch());
+        QVERIFY(QRegularExpression(QStringLiteral("^CrashReport_\\d{14}\\.zip$"))
+                    .match(QFileInfo(archive).fileName())
+                    .hasMatch());
         QCOMPARE(filesBelow(m_tempDir), QStringList());
         QVERIFY(!CZipCrashReport::isCrashDumpCreated());
 
@@ -92,11 +94,11 @@ private slots:
                                     "<Version>7.11.0.566</Version>\r\n"
                                     "<Config>Standalone</Config>\r\n"
                                     "<UserId>"
-            + getUserID().toUtf8()
-            + "</UserId>\r\n"
-              "<Email>a&amp;b@example.org</Email>\r\n"
-              "<Comments>it said &lt;/Comments&gt;</Comments>\r\n"
-              "</QovCrashReport>\r\n";
+                                    + getUserID().toUtf8()
+                                    + "</UserId>\r\n"
+                                      "<Email>a&amp;b@example.org</Email>\r\n"
+                                      "<Comments>it said &lt;/Comments&gt;</Comments>\r\n"
+                                      "</QovCrashReport>\r\n";
         QCOMPARE(QovTest::readFile(unpacked.filePath("report.xml")), expected);
     }
 
@@ -162,7 +164,8 @@ private slots:
         QVERIFY(QFileInfo::exists(m_crashDir + "keep.zip"));
         QVERIFY(QFileInfo::exists(m_crashDir + "CrashReport_notes.zip"));
         for (int i = 0; i < 12; ++i) {
-            const QString name = m_crashDir + QStringLiteral("CrashReport_200001010000%1.zip").arg(i, 2, 10, QLatin1Char('0'));
+            const QString name = m_crashDir
+                                 + QStringLiteral("CrashReport_200001010000%1.zip").arg(i, 2, 10, QLatin1Char('0'));
             QCOMPARE(QFileInfo::exists(name), i >= 3);
         }
     }
@@ -173,11 +176,14 @@ private slots:
         QTest::addColumn<QString>("hostValue");
         QTest::addColumn<QString>("expected");
         QTest::newRow("empty: built-in host")
-            << "" << "https://faultrelay.qovlabs.invalid:443/CollectDumpInfo/WSCollectDump.asmx";
+            << ""
+            << "https://faultrelay.qovlabs.invalid:443/CollectDumpInfo/WSCollectDump.asmx";
         QTest::newRow("remote host") << "reports.example.org"
                                      << "https://reports.example.org:443/CollectDumpInfo/WSCollectDump.asmx";
-        QTest::newRow("loopback with port") << "127.0.0.1:8080" << "http://127.0.0.1:8080/CollectDumpInfo/WSCollectDump.asmx";
-        QTest::newRow("localhost") << "localhost" << "http://localhost:80/CollectDumpInfo/WSCollectDump.asmx";
+        QTest::newRow("loopback with port") << "127.0.0.1:8080"
+                                            << "http://127.0.0.1:8080/CollectDumpInfo/WSCollectDump.asmx";
+        QTest::newRow("localhost") << "localhost"
+                                   << "http://localhost:80/CollectDumpInfo/WSCollectDump.asmx";
     }
     void uploadUrl()
     {
@@ -185,7 +191,8 @@ private slots:
         QFETCH(QString, expected);
         setHost(hostValue);
         const QUrl url = CZipCrashReport::uploadUrl();
-        QCOMPARE(QStringLiteral("%1://%2:%3%4").arg(url.scheme(), url.host()).arg(url.port()).arg(url.path()), expected);
+        QCOMPARE(QStringLiteral("%1://%2:%3%4").arg(url.scheme(), url.host()).arg(url.port()).arg(url.path()),
+                 expected);
     }
 
     // The upload request: SOAP method, its four arguments and the HTTP target.
@@ -225,11 +232,12 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("refused");
         QTest::addColumn<bool>("expected");
-        QTest::newRow("NoError with id") << 200 << answer("<ReportCrashResult>NoError</ReportCrashResult>",
-                                                          "<identifier>abc</identifier>")
+        QTest::newRow("NoError with id") << 200
+                                         << answer("<ReportCrashResult>NoError</ReportCrashResult>",
+                                                   "<identifier>abc</identifier>")
                                          << false << true;
-        QTest::newRow("NoError without id") << 200 << answer("<ReportCrashResult>NoError</ReportCrashResult>", "")
-                                            << false << true;
+        QTest::newRow("NoError without id")
+            << 200 << answer("<ReportCrashResult>NoError</ReportCrashResult>", "") << false << true;
         QTest::newRow("other case") << 200 << answer("<ReportCrashResult>noerror</ReportCrashResult>", "") << false
                                     << false;
         QTest::newRow("no result") << 200 << answer("", "<identifier>abc</identifier>") << false << false;
@@ -264,8 +272,8 @@ private slots:
     // A report destroyed while its upload is under way abandons it quietly.
     void destroyedWhileUploading()
     {
-        m_server.enqueueReply(CStubHttpServer::Reply::soap(
-            200, answer("<ReportCrashResult>NoError</ReportCrashResult>", ""), 300));
+        m_server.enqueueReply(
+            CStubHttpServer::Reply::soap(200, answer("<ReportCrashResult>NoError</ReportCrashResult>", ""), 300));
         auto* report = new CZipCrashReport(QStringLiteral("P"), QString(), QString(), false);
         QSignalSpy result(report, &CZipCrashReport::resultOfSend);
         const int requestsBefore = int(m_server.requests().size());

@@ -20,8 +20,7 @@ private slots:
     void sourceTexts()
     {
         const CErrStrings strings;
-        const QString volume =
-            QStorageInfo(QStandardPaths::writableLocation(QStandardPaths::TempLocation)).rootPath();
+        const QString volume = QStorageInfo(QStandardPaths::writableLocation(QStandardPaths::TempLocation)).rootPath();
         QCOMPARE(strings.m_smallFreeSpaceText, QStringLiteral("Windows small space message on drive ") + volume);
         QCOMPARE(strings.m_outOfMemoryInPhotoshopText.count(QStringLiteral("Qov Tintora 7")), 2);
         QVERIFY(!strings.m_outOfMemoryInPhotoshopText.contains(QLatin1Char('%')));

@@ -156,8 +156,10 @@ private slots:
         QFETCH(QLineF, direction);
         QFETCH(QLineF, chord);
         const QLineF result = auxGetParallelLine(kSquare, direction);
-        QVERIFY2(near(result.p1(), chord.p1()) && near(result.p2(), chord.p2()),
-                 qPrintable(QStringLiteral("(%1,%2)-(%3,%4)").arg(result.x1()).arg(result.y1()).arg(result.x2()).arg(result.y2())));
+        QVERIFY2(
+            near(result.p1(), chord.p1()) && near(result.p2(), chord.p2()),
+            qPrintable(
+                QStringLiteral("(%1,%2)-(%3,%4)").arg(result.x1()).arg(result.y1()).arg(result.x2()).arg(result.y2())));
         QCOMPARE(auxGetParallelLine({}, direction), QLineF());
     }
 };

@@ -82,14 +82,23 @@ private slots:
         QTest::addColumn<QString>("qtFixture");
         // First, so that nothing was installed before it.
         QTest::newRow("1042, no file") << QVariant(1042) << kNoLanguageLoaded << QString() << "en"
-                                       << "language name" << "hello";
-        QTest::newRow("nothing stored") << QVariant() << quint32(1033) << "en" << "en" << "English" << "hello";
-        QTest::newRow("2052") << QVariant(2052) << quint32(2052) << "zh_CN" << "zh-CN"
-                              << QString::fromUtf8("\xe7\xae\x80\xe4\xbd\x93\xe4\xb8\xad\xe6\x96\x87") << "ni hao";
-        QTest::newRow("text 1031") << QVariant(QStringLiteral("1031")) << quint32(1031) << "de" << "de"
-                                   << "Deutsch" << "ni hao";
-        QTest::newRow("non-numeric") << QVariant(QStringLiteral("chinese")) << quint32(1033) << "en" << "en"
-                                     << "English" << "ni hao";
+                                       << "language name"
+                                       << "hello";
+        QTest::newRow("nothing stored") << QVariant() << quint32(1033) << "en"
+                                        << "en"
+                                        << "English"
+                                        << "hello";
+        QTest::newRow("2052") << QVariant(2052) << quint32(2052) << "zh_CN"
+                              << "zh-CN" << QString::fromUtf8("\xe7\xae\x80\xe4\xbd\x93\xe4\xb8\xad\xe6\x96\x87")
+                              << "ni hao";
+        QTest::newRow("text 1031") << QVariant(QStringLiteral("1031")) << quint32(1031) << "de"
+                                   << "de"
+                                   << "Deutsch"
+                                   << "ni hao";
+        QTest::newRow("non-numeric") << QVariant(QStringLiteral("chinese")) << quint32(1033) << "en"
+                                     << "en"
+                                     << "English"
+                                     << "ni hao";
     }
     void storedLanguageTable()
     {

@@ -46,7 +46,8 @@ private slots:
     // A file goes to the user's trash, with its trash record; a missing file is refused.
     void moveToTrash()
     {
-        const QString photo = QovTest::scratchFolder(QStringLiteral("trash")) + QStringLiteral("/unique-photo-4711.jpg");
+        const QString photo = QovTest::scratchFolder(QStringLiteral("trash"))
+                              + QStringLiteral("/unique-photo-4711.jpg");
         QVERIFY(QovTest::writeFile(photo, "jpeg bytes"));
         QCOMPARE(moveFileToTrash(photo), FileManagement::NoError);
         QVERIFY(!QFile::exists(photo));
@@ -61,8 +62,8 @@ private slots:
         }
         QVERIFY2(!trashed.isEmpty(), "no copy in the trash");
         QCOMPARE(QovTest::readTextFile(trashed), QStringLiteral("jpeg bytes"));
-        const QString record = QFileInfo(trashed).dir().filePath(
-            QStringLiteral("../info/unique-photo-4711.jpg.trashinfo"));
+        const QString record =
+            QFileInfo(trashed).dir().filePath(QStringLiteral("../info/unique-photo-4711.jpg.trashinfo"));
         QVERIFY(QovTest::readTextFile(record).contains(QStringLiteral("Path=")));
 
         QCOMPARE(moveFileToTrash(photo), FileManagement::MoveToTrashFailed);
@@ -111,8 +112,7 @@ private slots:
         QTest::newRow("empty") << "" << false << false;
         QTest::newRow("255-byte name") << QString(255, QLatin1Char('a')) << false << true;
         QTest::newRow("256-byte name") << QString(256, QLatin1Char('a')) << false << false;
-        QTest::newRow("long folder in path") << "/photos/" + QString(261, QLatin1Char('f')) + "/a.jpg" << true
-                                             << false;
+        QTest::newRow("long folder in path") << "/photos/" + QString(261, QLatin1Char('f')) + "/a.jpg" << true << false;
         const QString longPath = QStringLiteral("/") + QStringLiteral("abcdefghi/").repeated(410);
         QTest::newRow("4095-byte path") << longPath.left(4095) << true << true;
         QTest::newRow("4096-byte path") << longPath.left(4096) << true << false;
@@ -132,13 +132,20 @@ private slots:
         QTest::addColumn<QString>("second");
         QTest::addColumn<int>("condition");
         QTest::addColumn<bool>("equal");
-        QTest::newRow("full path, dot segments") << "/photos/./a.jpg" << "/photos/a.jpg" << 0 << true;
-        QTest::newRow("full path, other case") << "/Photos/a.jpg" << "/photos/a.jpg" << 0 << false;
-        QTest::newRow("file name") << "/one/a.tar.gz" << "/two/a.tar.gz" << 1 << true;
-        QTest::newRow("file name differs") << "/one/a.tar.gz" << "/one/a.tar.zip" << 1 << false;
-        QTest::newRow("complete base name") << "/one/a.tar.gz" << "/two/a.tar.zip" << 2 << true;
-        QTest::newRow("complete base name, other case") << "a.tar.gz" << "A.tar.zip" << 2 << false;
-        QTest::newRow("unknown condition") << "/x" << "/y" << 7 << true;
+        QTest::newRow("full path, dot segments") << "/photos/./a.jpg"
+                                                 << "/photos/a.jpg" << 0 << true;
+        QTest::newRow("full path, other case") << "/Photos/a.jpg"
+                                               << "/photos/a.jpg" << 0 << false;
+        QTest::newRow("file name") << "/one/a.tar.gz"
+                                   << "/two/a.tar.gz" << 1 << true;
+        QTest::newRow("file name differs") << "/one/a.tar.gz"
+                                           << "/one/a.tar.zip" << 1 << false;
+        QTest::newRow("complete base name") << "/one/a.tar.gz"
+                                            << "/two/a.tar.zip" << 2 << true;
+        QTest::newRow("complete base name, other case") << "a.tar.gz"
+                                                        << "A.tar.zip" << 2 << false;
+        QTest::newRow("unknown condition") << "/x"
+                                           << "/y" << 7 << true;
     }
     void compareNames()
     {

@@ -17,16 +17,15 @@ private slots:
         QTest::addColumn<QString>("tail");
         QTest::newRow("support, German") << int(CRedirectionLinks::Support) << 1031u << "/de/redirect/vq7/support";
         QTest::newRow("patents, English") << int(CRedirectionLinks::Patents) << 1033u << "/intl/redirect/vq/patents";
-        QTest::newRow("improvement, Japanese") << int(CRedirectionLinks::ImprovementProgram) << 1041u
-                                               << "/jp/redirect/vq/improvement_program";
-        QTest::newRow("learning, Japanese") << int(CRedirectionLinks::Learning) << 1041u
-                                            << "/ja/redirect/vq7/learning";
+        QTest::newRow("improvement, Japanese")
+            << int(CRedirectionLinks::ImprovementProgram) << 1041u << "/jp/redirect/vq/improvement_program";
+        QTest::newRow("learning, Japanese") << int(CRedirectionLinks::Learning) << 1041u << "/ja/redirect/vq7/learning";
         QTest::newRow("home, Chinese") << int(CRedirectionLinks::Home) << 2052u << "/zh-cn/redirect/vq7/home";
         QTest::newRow("shop, French") << int(CRedirectionLinks::Shop) << 1036u << "/fr/redirect/vq7/shop";
-        QTest::newRow("help, nothing loaded") << int(CRedirectionLinks::Help) << QOV_ztnv7::kNoLanguageLoaded
-                                              << "/en/redirect/vq7/help";
-        QTest::newRow("patents, nothing loaded") << int(CRedirectionLinks::Patents)
-                                                 << QOV_ztnv7::kNoLanguageLoaded << "/intl/redirect/vq/patents";
+        QTest::newRow("help, nothing loaded")
+            << int(CRedirectionLinks::Help) << QOV_ztnv7::kNoLanguageLoaded << "/en/redirect/vq7/help";
+        QTest::newRow("patents, nothing loaded")
+            << int(CRedirectionLinks::Patents) << QOV_ztnv7::kNoLanguageLoaded << "/intl/redirect/vq/patents";
         QTest::newRow("unknown kind") << 7 << 1031u << "/de/redirect/vq7/";
     }
     void links()
@@ -48,7 +47,8 @@ private slots:
         manager.loadLanguageForApp();
         QCOMPARE(manager.loadedLanguageID(), 1033u);
         manager.changeLanguage(-1);
-        QVERIFY(CRedirectionLinks::get(CRedirectionLinks::Support, manager).endsWith(QStringLiteral("/en/redirect/vq7/support")));
+        QVERIFY(CRedirectionLinks::get(CRedirectionLinks::Support, manager)
+                    .endsWith(QStringLiteral("/en/redirect/vq7/support")));
     }
 };
 

@@ -13,7 +13,7 @@ QByteArray envelope(const QByteArray& body)
 {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
            "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
-        + body + "</soap:Body></soap:Envelope>";
+           + body + "</soap:Body></soap:Envelope>";
 }
 
 QtSoapMessage echoRequest(const QString& word)
@@ -116,17 +116,16 @@ private slots:
         QTest::addColumn<QString>("faultStringStart");
         QTest::newRow("404 page") << 404 << QByteArray("text/html") << QByteArray("<html><body>gone</html>")
                                   << int(QtSoapMessage::VersionMismatch) << "XML parse error";
-        QTest::newRow("404 envelope without fault") << 404 << QByteArray("text/xml") << envelope("<R/>")
-                                                    << int(QtSoapMessage::Client) << "";
+        QTest::newRow("404 envelope without fault")
+            << 404 << QByteArray("text/xml") << envelope("<R/>") << int(QtSoapMessage::Client) << "";
         QTest::newRow("500 with SOAP fault")
             << 500 << QByteArray("text/xml")
             << envelope("<soap:Fault><faultcode>soap:Server.Busy</faultcode><faultstring>Try later</faultstring>"
                         "</soap:Fault>")
             << int(QtSoapMessage::Server) << "Try later";
-        QTest::newRow("500 page") << 500 << QByteArray("text/html") << QByteArray("<html>oops</html>")
-                                  << int(QtSoapMessage::Client)
-                                  << QString("Network transport error (%1): ")
-                                         .arg(int(QNetworkReply::InternalServerError));
+        QTest::newRow("500 page")
+            << 500 << QByteArray("text/html") << QByteArray("<html>oops</html>") << int(QtSoapMessage::Client)
+            << QString("Network transport error (%1): ").arg(int(QNetworkReply::InternalServerError));
     }
     void errorReplies()
     {
@@ -148,7 +147,8 @@ private slots:
             QVERIFY2(response.faultString().toString().startsWith(faultStringStart),
                      qPrintable(response.faultString().toString()));
         // Exactly one fault code: the 404 page is not given a second one.
-        QCOMPARE(response.toXmlString().count(QStringLiteral("<Faultcode")), faultCode == QtSoapMessage::Server ? 0 : 1);
+        QCOMPARE(response.toXmlString().count(QStringLiteral("<Faultcode")),
+                 faultCode == QtSoapMessage::Server ? 0 : 1);
     }
 
     // A refused connection is a Client fault naming the network error.
@@ -172,9 +172,9 @@ private slots:
             QtSoapMessage received;
             received.setContent(request.body);
             const QByteArray word = received.method()[QStringLiteral("word")].toString().toUtf8();
-            return CStubHttpServer::Reply::soap(200, envelope("<EchoResponse><EchoResult>" + word
-                                                              + "</EchoResult></EchoResponse>"),
-                                                word == "slow" ? 400 : 0);
+            return CStubHttpServer::Reply::soap(
+                200, envelope("<EchoResponse><EchoResult>" + word + "</EchoResult></EchoResponse>"),
+                word == "slow" ? 400 : 0);
         });
         QList<QPair<QNetworkReply*, QString>> answers;
         connect(m_transport.get(), qOverload<const QtSoapMessage&>(&QtSoapHttpTransport::responseReady), this,

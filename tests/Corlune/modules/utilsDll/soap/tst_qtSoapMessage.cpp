@@ -14,13 +14,14 @@ const QString kSchemaInstanceUri = QStringLiteral("http://www.w3.org/1999/XMLSch
 QByteArray envelope(const QByteArray& body)
 {
     return "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>" + body
-        + "</soap:Body></soap:Envelope>";
+           + "</soap:Body></soap:Envelope>";
 }
 
 QByteArray faultReply(const QByteArray& code)
 {
-    return envelope("<soap:Fault><faultcode>" + code + "</faultcode><faultstring>Busy now</faultstring>"
-                    "<detail>later</detail></soap:Fault>");
+    return envelope("<soap:Fault><faultcode>" + code
+                    + "</faultcode><faultstring>Busy now</faultstring>"
+                      "<detail>later</detail></soap:Fault>");
 }
 
 } // namespace
@@ -146,21 +147,29 @@ private slots:
         QTest::addColumn<QString>("faultString");
         QTest::addColumn<QString>("detailName");
         QTest::addColumn<QString>("detail");
-        QTest::newRow("not XML") << QByteArray("<html><body>Not Found</html>") << "XML parse error" << "ParseError"
+        QTest::newRow("not XML") << QByteArray("<html><body>Not Found</html>") << "XML parse error"
+                                 << "ParseError"
                                  << "";
-        QTest::newRow("root not Envelope") << QByteArray("<x:Root xmlns:x=\"urn:r\"><Body/></x:Root>")
-                                           << "SOAP structure invalid" << "extra"
-                                           << "root element \"Root\"/\"Root\" is not envelope";
+        QTest::newRow("root not Envelope")
+            << QByteArray("<x:Root xmlns:x=\"urn:r\"><Body/></x:Root>") << "SOAP structure invalid"
+            << "extra"
+            << "root element \"Root\"/\"Root\" is not envelope";
         QTest::newRow("header only") << QByteArray("<e:Envelope xmlns:e=\"" + kEnvelopeUri.toLatin1()
                                                    + "\"><e:Header/></e:Envelope>")
-                                     << "SOAP structure invalid" << "extra" << "mandatory body element missing";
+                                     << "SOAP structure invalid"
+                                     << "extra"
+                                     << "mandatory body element missing";
         QTest::newRow("empty envelope") << QByteArray("<e:Envelope xmlns:e=\"" + kEnvelopeUri.toLatin1() + "\"/>")
-                                        << "SOAP structure invalid" << "extra" << "mandatory body element missing";
+                                        << "SOAP structure invalid"
+                                        << "extra"
+                                        << "mandatory body element missing";
         QTest::newRow("other namespace") << QByteArray("<e:Envelope xmlns:e=\"urn:other\"><e:Body/></e:Envelope>")
-                                         << "SOAP structure invalid" << "extra"
+                                         << "SOAP structure invalid"
+                                         << "extra"
                                          << "Unsupported namespace for envelope element";
         QTest::newRow("comment first") << QByteArray("<!-- c -->") + envelope("<R/>") << "SOAP structure invalid"
-                                       << "extra" << "root element \"\"/\"\" is not envelope";
+                                       << "extra"
+                                       << "root element \"\"/\"\" is not envelope";
     }
     void parseFaults()
     {

@@ -53,8 +53,8 @@ public:
 QDomElement writtenElement(const QtSoapType& value)
 {
     QtSoapMessage registerDefaultPrefixes;
-    QDomDocument document =
-        QDomImplementation().createDocument(QString(), QStringLiteral("placeholder"), QDomDocumentType());
+    QDomDocument document = QDomImplementation().createDocument(QString(), QStringLiteral("placeholder"),
+                                                                QDomDocumentType());
     document.removeChild(document.firstChild());
     QDomElement element = value.toDomElement(document);
     document.appendChild(element);
@@ -161,26 +161,26 @@ private slots:
                                           << "Type error at element \"n\"";
         QTest::newRow("int empty") << "<n type=\"xsd:int\"></n>" << true << int(QtSoapType::Int) << QVariant(0)
                                    << noError;
-        QTest::newRow("int with fraction") << "<n type=\"int\">3.5</n>" << true << int(QtSoapType::Int) << QVariant(0)
-                                           << noError;
-        QTest::newRow("boolean blanks and case") << "<b type=\"boolean\"> TRUE </b>" << true
-                                                 << int(QtSoapType::Boolean) << QVariant(true) << noError;
-        QTest::newRow("boolean other text") << "<b type=\"boolean\">yes</b>" << true << int(QtSoapType::Boolean)
-                                            << QVariant() << noError;
-        QTest::newRow("no type attribute") << "<s>12</s>" << true << int(QtSoapType::String)
-                                           << QVariant(QStringLiteral("12")) << noError;
+        QTest::newRow("int with fraction")
+            << "<n type=\"int\">3.5</n>" << true << int(QtSoapType::Int) << QVariant(0) << noError;
+        QTest::newRow("boolean blanks and case")
+            << "<b type=\"boolean\"> TRUE </b>" << true << int(QtSoapType::Boolean) << QVariant(true) << noError;
+        QTest::newRow("boolean other text")
+            << "<b type=\"boolean\">yes</b>" << true << int(QtSoapType::Boolean) << QVariant() << noError;
+        QTest::newRow("no type attribute")
+            << "<s>12</s>" << true << int(QtSoapType::String) << QVariant(QStringLiteral("12")) << noError;
         QTest::newRow("dateTime") << "<d type=\"xsd:dateTime\">2024-01-02T03:04:05</d>" << true
                                   << int(QtSoapType::DateTime) << QVariant(QStringLiteral("2024-01-02T03:04:05"))
                                   << noError;
         QTest::newRow("double") << "<d type=\"double\">2.5</d>" << true << int(QtSoapType::Double) << QVariant(2.5)
                                 << noError;
-        QTest::newRow("long beyond 32 bits") << "<l type=\"xsd:long\">5000000000</l>" << true
-                                             << int(QtSoapType::Long) << QVariant(qlonglong(5000000000LL)) << noError;
+        QTest::newRow("long beyond 32 bits") << "<l type=\"xsd:long\">5000000000</l>" << true << int(QtSoapType::Long)
+                                             << QVariant(qlonglong(5000000000LL)) << noError;
         QTest::newRow("negative long") << "<l type=\"long\">-9000000000</l>" << true << int(QtSoapType::Long)
                                        << QVariant(qlonglong(-9000000000LL)) << noError;
-        QTest::newRow("unsignedLong maximum") << "<u type=\"unsignedLong\">18446744073709551615</u>" << true
-                                              << int(QtSoapType::UnsignedLong)
-                                              << QVariant(qulonglong(18446744073709551615ULL)) << noError;
+        QTest::newRow("unsignedLong maximum")
+            << "<u type=\"unsignedLong\">18446744073709551615</u>" << true << int(QtSoapType::UnsignedLong)
+            << QVariant(qulonglong(18446744073709551615ULL)) << noError;
     }
     void simpleValueParsing()
     {
@@ -307,12 +307,14 @@ private slots:
     {
         QtSoapArray array;
         array.insert(0, new QtSoapSimpleType(QtSoapQName(QStringLiteral("v")), 1));
-        QTest::ignoreMessage(QtWarningMsg, "Attempted to insert item of type \"string\" in QtSoapArray of type \"int\".");
+        QTest::ignoreMessage(QtWarningMsg,
+                             "Attempted to insert item of type \"string\" in QtSoapArray of type \"int\".");
         array.insert(1, new QtSoapSimpleType(QtSoapQName(QStringLiteral("v")), QStringLiteral("s")));
         QCOMPARE(array.count(), qsizetype(1));
 
         QtSoapArray copy(array);
-        QTest::ignoreMessage(QtWarningMsg, "Attempted to insert item of type \"string\" in QtSoapArray of type \"int\".");
+        QTest::ignoreMessage(QtWarningMsg,
+                             "Attempted to insert item of type \"string\" in QtSoapArray of type \"int\".");
         copy.insert(1, new QtSoapSimpleType(QtSoapQName(QStringLiteral("v")), QStringLiteral("s")));
         QCOMPARE(copy.count(), qsizetype(1));
     }
@@ -368,12 +370,9 @@ private slots:
         QTest::addColumn<bool>("ok");
         QTest::addColumn<QList<int>>("positions");
         QTest::newRow("no positions") << "<a><v>x</v><v>y</v><v>z</v></a>" << true << QList<int>{0, 1, 2};
-        QTest::newRow("second at 7") << "<a><v>x</v><v position=\"7\">y</v><v>z</v></a>" << true
-                                     << QList<int>{0, 7, 8};
-        QTest::newRow("bracketed position") << "<a><v position=\"[2]\">x</v><v>y</v></a>" << true
-                                            << QList<int>{2, 3};
-        QTest::newRow("unreadable position") << "<a><v>x</v><v position=\"[z]\">y</v></a>" << true
-                                             << QList<int>{0, 1};
+        QTest::newRow("second at 7") << "<a><v>x</v><v position=\"7\">y</v><v>z</v></a>" << true << QList<int>{0, 7, 8};
+        QTest::newRow("bracketed position") << "<a><v position=\"[2]\">x</v><v>y</v></a>" << true << QList<int>{2, 3};
+        QTest::newRow("unreadable position") << "<a><v>x</v><v position=\"[z]\">y</v></a>" << true << QList<int>{0, 1};
         QTest::newRow("encoding Array type") << "<a type=\"SOAP-ENC:Array\"><v>x</v></a>" << true << QList<int>{0};
         QTest::newRow("string type") << "<a type=\"xsd:string\"><v>x</v></a>" << false << QList<int>{};
         QTest::newRow("text child") << "<a><v>x</v>loose</a>" << false << QList<int>{};
@@ -411,17 +410,25 @@ private slots:
         QTest::addColumn<QString>("xml");
         QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("type");
-        QTest::newRow("xsd:int") << "<n type=\"xsd:int\">5</n>" << "simple" << int(QtSoapType::Int);
-        QTest::newRow("dateTime has no handler") << "<d type=\"xsd:dateTime\">2024</d>" << "simple"
-                                                 << int(QtSoapType::DateTime);
-        QTest::newRow("element child") << "<s><a>1</a></s>" << "struct" << int(QtSoapType::Struct);
-        QTest::newRow("encoding array") << "<SOAP-ENC:Array xmlns:SOAP-ENC=\"" + kEncodingUri + "\"><a>1</a></SOAP-ENC:Array>"
+        QTest::newRow("xsd:int") << "<n type=\"xsd:int\">5</n>"
+                                 << "simple" << int(QtSoapType::Int);
+        QTest::newRow("dateTime has no handler") << "<d type=\"xsd:dateTime\">2024</d>"
+                                                 << "simple" << int(QtSoapType::DateTime);
+        QTest::newRow("element child") << "<s><a>1</a></s>"
+                                       << "struct" << int(QtSoapType::Struct);
+        QTest::newRow("encoding array") << "<SOAP-ENC:Array xmlns:SOAP-ENC=\"" + kEncodingUri
+                                               + "\"><a>1</a></SOAP-ENC:Array>"
                                         << "array" << int(QtSoapType::Array);
-        QTest::newRow("array any case") << "<ARRAY><a>1</a></ARRAY>" << "array" << int(QtSoapType::Array);
-        QTest::newRow("text only") << "<t>text</t>" << "simple" << int(QtSoapType::String);
-        QTest::newRow("no children") << "<t/>" << "simple" << int(QtSoapType::String);
-        QTest::newRow("comment first") << "<t><!-- c --><a/></t>" << "simple" << int(QtSoapType::String);
-        QTest::newRow("type other") << "<o type=\"other\"><a>1</a></o>" << "struct" << int(QtSoapType::Struct);
+        QTest::newRow("array any case") << "<ARRAY><a>1</a></ARRAY>"
+                                        << "array" << int(QtSoapType::Array);
+        QTest::newRow("text only") << "<t>text</t>"
+                                   << "simple" << int(QtSoapType::String);
+        QTest::newRow("no children") << "<t/>"
+                                     << "simple" << int(QtSoapType::String);
+        QTest::newRow("comment first") << "<t><!-- c --><a/></t>"
+                                       << "simple" << int(QtSoapType::String);
+        QTest::newRow("type other") << "<o type=\"other\"><a>1</a></o>"
+                                    << "struct" << int(QtSoapType::Struct);
     }
     void factoryChoice()
     {

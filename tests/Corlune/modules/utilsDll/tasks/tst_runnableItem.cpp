@@ -68,7 +68,7 @@ protected:
         m_entered->release();
         while (!stopRequired())
             QThread::msleep(2);
-        QThread::msleep(30);   // keeps using the members after the stop request
+        QThread::msleep(30); // keeps using the members after the stop request
         m_running = false;
     }
 
@@ -185,8 +185,7 @@ private slots:
         QSemaphore entered;
         QThreadPool pool;
         {
-            std::unique_ptr<CProbeWorker> worker =
-                makeRunnableItem<CProbeWorker>(&destroyedWhileRunning, &entered);
+            std::unique_ptr<CProbeWorker> worker = makeRunnableItem<CProbeWorker>(&destroyedWhileRunning, &entered);
             pool.start(worker.get());
             QVERIFY(entered.tryAcquire(1, 10000));
         }

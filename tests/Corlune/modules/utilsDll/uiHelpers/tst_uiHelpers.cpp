@@ -26,10 +26,7 @@ class CUiHelpersTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        m_log.start();
-    }
+    void initTestCase() { m_log.start(); }
 
     // Sizes below are given in inches of the primary screen.
     static int dotsPerInch()
@@ -194,8 +191,10 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("html");
-        QTest::newRow("plain") << "MIT License" << "MIT License";
-        QTest::newRow("lines") << "one\r\ntwo\nthree" << "one<br>two<br>three";
+        QTest::newRow("plain") << "MIT License"
+                               << "MIT License";
+        QTest::newRow("lines") << "one\r\ntwo\nthree"
+                               << "one<br>two<br>three";
         QTest::newRow("markup") << "<a href=\"http://x\">click</a> & <b>"
                                 << "&lt;a href=&quot;http://x&quot;&gt;click&lt;/a&gt; &amp; &lt;b&gt;";
     }

@@ -40,22 +40,46 @@ private slots:
     {
         QTest::addColumn<int>("type");
         QTest::addColumn<bool>("swallowed");
-        const QEvent::Type swallowed[] = {
-            QEvent::MouseButtonPress, QEvent::MouseButtonDblClick, QEvent::KeyPress, QEvent::KeyRelease,
-            QEvent::FocusIn, QEvent::FocusOut, QEvent::Enter, QEvent::Close, QEvent::DragEnter,
-            QEvent::DragMove, QEvent::DragLeave, QEvent::Drop, QEvent::GraphicsSceneMouseMove,
-            QEvent::GraphicsSceneMousePress, QEvent::GraphicsSceneMouseRelease,
-            QEvent::GraphicsSceneMouseDoubleClick, QEvent::GraphicsSceneContextMenu,
-            QEvent::GraphicsSceneDragEnter, QEvent::GraphicsSceneDragMove, QEvent::GraphicsSceneDragLeave,
-            QEvent::GraphicsSceneDrop, QEvent::NonClientAreaMouseButtonPress,
-            QEvent::NonClientAreaMouseButtonRelease, QEvent::NonClientAreaMouseButtonDblClick};
+        const QEvent::Type swallowed[] = {QEvent::MouseButtonPress,
+                                          QEvent::MouseButtonDblClick,
+                                          QEvent::KeyPress,
+                                          QEvent::KeyRelease,
+                                          QEvent::FocusIn,
+                                          QEvent::FocusOut,
+                                          QEvent::Enter,
+                                          QEvent::Close,
+                                          QEvent::DragEnter,
+                                          QEvent::DragMove,
+                                          QEvent::DragLeave,
+                                          QEvent::Drop,
+                                          QEvent::GraphicsSceneMouseMove,
+                                          QEvent::GraphicsSceneMousePress,
+                                          QEvent::GraphicsSceneMouseRelease,
+                                          QEvent::GraphicsSceneMouseDoubleClick,
+                                          QEvent::GraphicsSceneContextMenu,
+                                          QEvent::GraphicsSceneDragEnter,
+                                          QEvent::GraphicsSceneDragMove,
+                                          QEvent::GraphicsSceneDragLeave,
+                                          QEvent::GraphicsSceneDrop,
+                                          QEvent::NonClientAreaMouseButtonPress,
+                                          QEvent::NonClientAreaMouseButtonRelease,
+                                          QEvent::NonClientAreaMouseButtonDblClick};
         QCOMPARE(std::size(swallowed), size_t(24));
         for (QEvent::Type type : swallowed)
             QTest::addRow("swallow %d", int(type)) << int(type) << true;
-        const QEvent::Type passed[] = {
-            QEvent::MouseButtonRelease, QEvent::MouseMove, QEvent::Leave, QEvent::Wheel, QEvent::ContextMenu,
-            QEvent::HoverEnter, QEvent::HoverMove, QEvent::GraphicsSceneHoverEnter, QEvent::GraphicsSceneHelp,
-            QEvent::GraphicsSceneWheel, QEvent::NonClientAreaMouseMove, QEvent::Paint, QEvent::Timer};
+        const QEvent::Type passed[] = {QEvent::MouseButtonRelease,
+                                       QEvent::MouseMove,
+                                       QEvent::Leave,
+                                       QEvent::Wheel,
+                                       QEvent::ContextMenu,
+                                       QEvent::HoverEnter,
+                                       QEvent::HoverMove,
+                                       QEvent::GraphicsSceneHoverEnter,
+                                       QEvent::GraphicsSceneHelp,
+                                       QEvent::GraphicsSceneWheel,
+                                       QEvent::NonClientAreaMouseMove,
+                                       QEvent::Paint,
+                                       QEvent::Timer};
         for (QEvent::Type type : passed)
             QTest::addRow("pass %d", int(type)) << int(type) << false;
     }
@@ -83,17 +107,16 @@ private slots:
         CExcludeUserInpuEventLoop loop;
         QTimer::singleShot(0, &loop, [&] {
             const QPointF at(5, 5);
-            QMouseEvent press(QEvent::MouseButtonPress, at, window.mapToGlobal(at), Qt::LeftButton,
-                              Qt::LeftButton, Qt::NoModifier);
+            QMouseEvent press(QEvent::MouseButtonPress, at, window.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                              Qt::NoModifier);
             QApplication::sendEvent(&window, &press);
-            QMouseEvent release(QEvent::MouseButtonRelease, at, window.mapToGlobal(at), Qt::LeftButton,
-                                Qt::NoButton, Qt::NoModifier);
+            QMouseEvent release(QEvent::MouseButtonRelease, at, window.mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                                Qt::NoModifier);
             QApplication::sendEvent(&window, &release);
-            QMouseEvent move(QEvent::MouseMove, at, window.mapToGlobal(at), Qt::NoButton, Qt::NoButton,
-                             Qt::NoModifier);
+            QMouseEvent move(QEvent::MouseMove, at, window.mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
             QApplication::sendEvent(&window, &move);
-            QWheelEvent wheel(at, window.mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
-                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QWheelEvent wheel(at, window.mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
             QApplication::sendEvent(&window, &wheel);
             QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
             QApplication::sendEvent(&window, &key);
@@ -144,7 +167,8 @@ private slots:
         QFETCH(bool, failed);
         QFETCH(int, code);
         CExcludeUserInpuEventLoop loop;
-        QTimer::singleShot(0, &loop, failed ? &CExcludeUserInpuEventLoop::failedQuit : &CExcludeUserInpuEventLoop::quit);
+        QTimer::singleShot(0, &loop,
+                           failed ? &CExcludeUserInpuEventLoop::failedQuit : &CExcludeUserInpuEventLoop::quit);
         const qsizetype mark = m_log.mark();
         QCOMPARE(loop.exec(), code);
         const QString log = m_log.since(mark);

@@ -62,7 +62,8 @@ private slots:
     void predicateAlreadyHolds()
     {
         bool queuedCallRan = false;
-        QMetaObject::invokeMethod(this, [&] { queuedCallRan = true; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [&] { queuedCallRan = true; }, Qt::QueuedConnection);
         CCountingPredicate holds(true);
         waitNonBlocking(holds, false);
         waitBlocking(holds);

@@ -108,11 +108,11 @@ private slots:
         qsizetype callsHalfway = -1;
         QovTest::CReferenceTimer halfTheDelay(kReplayDelay / 2, [&] { callsHalfway = receiver.calls.size(); });
         manager.unBlockActions();
-        QVERIFY(receiver.calls.isEmpty());  // not from the unlock itself
+        QVERIFY(receiver.calls.isEmpty()); // not from the unlock itself
         QVERIFY(halfTheDelay.wait());
-        QCOMPARE(callsHalfway, 0);  // nor before the delay
+        QCOMPARE(callsHalfway, 0); // nor before the delay
         QovTest::waitPastTimersOf(kReplayDelay);
-        QCOMPARE(receiver.calls.size(), 1);  // by now, and once
+        QCOMPARE(receiver.calls.size(), 1); // by now, and once
     }
 
     // Only the last command of a lock is replayed, whichever kind it is.
@@ -138,7 +138,8 @@ private slots:
         manager.addBooleanAction(check, &receiver, "onBool");
 
         manager.blockActions();
-        const QHash<QString, QAction*> byName{{"first", &first}, {"second", &second}, {"third", &third}, {"check", check}};
+        const QHash<QString, QAction*> byName{
+            {"first", &first}, {"second", &second}, {"third", &third}, {"check", check}};
         for (const QString& name : order)
             byName.value(name)->trigger();
         manager.unBlockActions();

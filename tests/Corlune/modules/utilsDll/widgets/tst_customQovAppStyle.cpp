@@ -123,7 +123,8 @@ private slots:
         QPushButton unnamed;
         unnamed.setProperty(CustomQovAppStyle::disableButtonShiftPropertyName(), true);
         QCOMPARE(shiftOf(style, &unnamed), m_baseShift);
-        QCOMPARE(QByteArray(CustomQovAppStyle::disableButtonShiftPropertyName()), QByteArray("disableButtonShiftProperty"));
+        QCOMPARE(QByteArray(CustomQovAppStyle::disableButtonShiftPropertyName()),
+                 QByteArray("disableButtonShiftProperty"));
     }
 
     // Two widgets with one name: the second registration changes nothing, yet both are non-shifted.

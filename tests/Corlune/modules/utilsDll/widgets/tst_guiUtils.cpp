@@ -64,15 +64,16 @@ private slots:
         QImage halfRed = black.copy();
         halfRed.fill(qRgb(255, 0, 0));
         QTest::newRow("null") << QImage() << black << 1.0 << int(imgCmpNullImage) << -1.0;
-        QTest::newRow("size mismatch") << black << filled(QSize(3, 4), 0xff000000) << 1.0 << int(imgCmpSizeMismatch) << -1.0;
+        QTest::newRow("size mismatch") << black << filled(QSize(3, 4), 0xff000000) << 1.0 << int(imgCmpSizeMismatch)
+                                       << -1.0;
         QTest::newRow("identical") << white << white << 0.0 << int(imgCmpSimilar) << 0.0;
         QTest::newRow("black vs white") << black << white << 99.9 << int(imgCmpDifferent) << 100.0;
         QTest::newRow("threshold equals difference") << black << white << 100.0 << int(imgCmpSimilar) << 100.0;
         QTest::newRow("one channel of three") << black << halfRed << 33.0 << int(imgCmpDifferent) << 100.0 / 3.0;
-        QTest::newRow("alpha only") << filled(QSize(2, 2), qRgba(10, 20, 30, 0)) << filled(QSize(2, 2), qRgba(10, 20, 30, 255))
-                                    << 0.0 << int(imgCmpSimilar) << 0.0;
-        QTest::newRow("other depth converted") << black.convertToFormat(QImage::Format_RGB888) << white << 50.0
-                                               << int(imgCmpDifferent) << 100.0;
+        QTest::newRow("alpha only") << filled(QSize(2, 2), qRgba(10, 20, 30, 0))
+                                    << filled(QSize(2, 2), qRgba(10, 20, 30, 255)) << 0.0 << int(imgCmpSimilar) << 0.0;
+        QTest::newRow("other depth converted")
+            << black.convertToFormat(QImage::Format_RGB888) << white << 50.0 << int(imgCmpDifferent) << 100.0;
     }
     void compareImagesTable()
     {
@@ -129,8 +130,8 @@ private slots:
             QPainter painter(&canvas);
             drawShadowRect(&painter, QRect(10, 10, 5, 4)); // L 10, T 10, R 14, B 13
         }
-        QCOMPARE(qAlpha(canvas.pixel(9, 11)), 48);  // next to the left edge
-        QCOMPARE(qAlpha(canvas.pixel(7, 11)), 8);   // outermost left column
+        QCOMPARE(qAlpha(canvas.pixel(9, 11)), 48);   // next to the left edge
+        QCOMPARE(qAlpha(canvas.pixel(7, 11)), 8);    // outermost left column
         QCOMPARE(qAlpha(canvas.pixel(12, 14)), 104); // first row below
         QCOMPARE(qAlpha(canvas.pixel(12, 18)), 8);   // fifth row below
         QCOMPARE(qAlpha(canvas.pixel(12, 9)), 8);    // the row above

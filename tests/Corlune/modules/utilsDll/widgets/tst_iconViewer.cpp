@@ -51,10 +51,14 @@ private slots:
         QTest::addColumn<QSize>("mandatory");
         QTest::addColumn<QRect>("expected");
         const QSize none(-1, -1);
-        QTest::newRow("small, kept") << QSize(50, 20) << int(Qt::KeepAspectRatio) << false << none << QRect(75, 90, 50, 20);
-        QTest::newRow("small, expanded") << QSize(50, 20) << int(Qt::KeepAspectRatio) << true << none << QRect(0, 60, 200, 80);
-        QTest::newRow("large, fitted") << QSize(400, 100) << int(Qt::KeepAspectRatio) << false << none << QRect(0, 75, 200, 50);
-        QTest::newRow("large, ignored") << QSize(400, 100) << int(Qt::IgnoreAspectRatio) << false << none << QRect(0, 0, 200, 200);
+        QTest::newRow("small, kept") << QSize(50, 20) << int(Qt::KeepAspectRatio) << false << none
+                                     << QRect(75, 90, 50, 20);
+        QTest::newRow("small, expanded") << QSize(50, 20) << int(Qt::KeepAspectRatio) << true << none
+                                         << QRect(0, 60, 200, 80);
+        QTest::newRow("large, fitted") << QSize(400, 100) << int(Qt::KeepAspectRatio) << false << none
+                                       << QRect(0, 75, 200, 50);
+        QTest::newRow("large, ignored") << QSize(400, 100) << int(Qt::IgnoreAspectRatio) << false << none
+                                        << QRect(0, 0, 200, 200);
         QTest::newRow("large, covering") << QSize(400, 100) << int(Qt::KeepAspectRatioByExpanding) << false << none
                                          << QRect(-300, 0, 800, 200);
         QTest::newRow("mandatory size") << QSize(400, 400) << int(Qt::KeepAspectRatio) << false << QSize(32, 32)
@@ -171,9 +175,9 @@ private slots:
         QVERIFY(qRed(image.pixel(50, 80)) < 255); // first row below: darkest
         QVERIFY(qRed(image.pixel(50, 80)) < qRed(image.pixel(50, 84)));
         QCOMPARE(image.pixel(50, 85), qRgb(255, 255, 255)); // beyond the 5 rows
-        QVERIFY(qRed(image.pixel(19, 50)) < 255);            // left side
+        QVERIFY(qRed(image.pixel(19, 50)) < 255);           // left side
         QCOMPARE(image.pixel(16, 50), qRgb(255, 255, 255));
-        QVERIFY(qRed(image.pixel(50, 19)) < 255);            // one row above
+        QVERIFY(qRed(image.pixel(50, 19)) < 255); // one row above
         QCOMPARE(image.pixel(50, 18), qRgb(255, 255, 255));
 
         viewer->setShowShadow(false);

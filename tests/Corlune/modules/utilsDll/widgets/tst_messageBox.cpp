@@ -45,8 +45,12 @@ void closeBox(QMessageBox* box, EClose how, const QString& text)
         if (QAbstractButton* button = buttonWithText(box, text))
             button->click();
         break;
-    case EClose::Escape: QTest::keyClick(box, Qt::Key_Escape); break;
-    case EClose::CloseWindow: box->close(); break;
+    case EClose::Escape:
+        QTest::keyClick(box, Qt::Key_Escape);
+        break;
+    case EClose::CloseWindow:
+        box->close();
+        break;
     }
 }
 
@@ -99,14 +103,16 @@ private slots:
         answerer.handleAs<QMessageBox>([&](QMessageBox* box) {
             names = box->objectName();
             for (const char* name : {"saveButton", "discardButton", "cancelButton"})
-                names += QLatin1Char(' ') + (box->findChild<QPushButton*>(QLatin1String(name)) ? QLatin1String(name)
-                                                                                              : QLatin1String("-"));
+                names += QLatin1Char(' ')
+                         + (box->findChild<QPushButton*>(QLatin1String(name)) ? QLatin1String(name)
+                                                                              : QLatin1String("-"));
             saveHighlighted =
                 box->findChild<QPushButton*>(QStringLiteral("saveButton"))->property("highlighted").toBool();
             closeBox(box, how, button);
         });
-        QCOMPARE(int(CMessageBox::saveDiscardCancelMessage(nullptr, QStringLiteral("Save?"), QStringLiteral("Changes"))),
-                 expected);
+        QCOMPARE(
+            int(CMessageBox::saveDiscardCancelMessage(nullptr, QStringLiteral("Save?"), QStringLiteral("Changes"))),
+            expected);
         QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
         QCOMPARE(names, QStringLiteral("saveDiscardCancelMessage saveButton discardButton cancelButton"));
         QVERIFY(saveHighlighted);
@@ -239,13 +245,14 @@ private slots:
             closeBox(box, how, button);
         });
         const auto answer = CMessageBox::yesNoMessageWithCheckBox(nullptr, QStringLiteral("?"), QStringLiteral("Sure?"),
-                                                                   QStringLiteral("Don't ask again"), false);
+                                                                  QStringLiteral("Don't ask again"), false);
         QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
         QCOMPARE(checkText, QStringLiteral("Don't ask again"));
         QCOMPARE(int(answer.first), expected);
         QVERIFY(answer.second);
         // The check box sits above the dark band behind the buttons.
-        QVERIFY2(checkBottom >= 0 && checkBottom <= bandTop, qPrintable(QStringLiteral("%1 > %2").arg(checkBottom).arg(bandTop)));
+        QVERIFY2(checkBottom >= 0 && checkBottom <= bandTop,
+                 qPrintable(QStringLiteral("%1 > %2").arg(checkBottom).arg(bandTop)));
     }
 
     // rotateQuestion: true only for "Rotate".
@@ -297,7 +304,8 @@ private slots:
         QCOMPARE(answerer.texts(), (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
         QCOMPARE(firstAnswer, QMessageBox::No);
         QCOMPARE(secondAnswer, QMessageBox::Ok);
-        QCOMPARE(events, (QStringList{"first shown", "closing first", "first closed", "second shown", "second answered"}));
+        QCOMPARE(events,
+                 (QStringList{"first shown", "closing first", "first closed", "second shown", "second answered"}));
     }
 
     // A box without a parent carries the resource sheets (without the essential one); one with a parent has none.

@@ -212,18 +212,18 @@ private slots:
         QOV_COMPARE_IMAGES(label.pixmap().toImage(), processing.at(0), 0, 0);
         QSignalSpy frames(&label, &AnimatedLabel::frameShown);
         label.show();
-        QVERIFY(frames.wait());  // returns on the first tick: one turn of the event loop has one
+        QVERIFY(frames.wait()); // returns on the first tick: one turn of the event loop has one
         label.hide();
         QCOMPARE(frames.size(), 1);
         QCOMPARE(frames.at(0).at(0).toInt(), 1);
         QOV_COMPARE_IMAGES(label.pixmap().toImage(), processing.at(1), 0, 0);
         QovTest::waitPastTimersOf(kFrameInterval);
-        QCOMPARE(frames.size(), 1);  // stood still while hidden
+        QCOMPARE(frames.size(), 1); // stood still while hidden
         label.show();
         QVERIFY(frames.wait());
-        QCOMPARE(frames.at(1).at(0).toInt(), 2);  // resumed where it stopped
+        QCOMPARE(frames.at(1).at(0).toInt(), 2); // resumed where it stopped
         QVERIFY(frames.wait());
-        QCOMPARE(frames.at(2).at(0).toInt(), 0);  // after the last comes the first
+        QCOMPARE(frames.at(2).at(0).toInt(), 0); // after the last comes the first
     }
 
     // The application style sheet gives both panels their backgrounds and the captions their fonts and colour.

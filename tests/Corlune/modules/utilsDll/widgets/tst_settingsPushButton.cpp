@@ -59,7 +59,8 @@ private slots:
     void goldenBytesFresh()
     {
         CSettingsPushButton button;
-        const QByteArray expected = QByteArray(1, '\1') + be32(2) + boolEntry(kChecked, false) + boolEntry(kVisible, false);
+        const QByteArray expected = QByteArray(1, '\1') + be32(2) + boolEntry(kChecked, false)
+                                    + boolEntry(kVisible, false);
         QCOMPARE(button.serializeExclusive().toHex(), expected.toHex());
         QCOMPARE(expected.size(), 1 + 4 + 2 * (4 + 80 + 4 + 1 + 1));
     }
@@ -192,8 +193,8 @@ private slots:
         QCOMPARE(button.init(longCaption), 118);
         QCOMPARE(button.labelText(), longCaption);
         QCOMPARE(button.init(QStringLiteral("i")), button.findChild<QLabel*>(QStringLiteral("settingsPushButtonLabel"))
-                                                        ->fontMetrics()
-                                                        .horizontalAdvance(QStringLiteral("i")));
+                                                       ->fontMetrics()
+                                                       .horizontalAdvance(QStringLiteral("i")));
 
         QLabel* label = button.findChild<QLabel*>(QStringLiteral("settingsPushButtonLabel"));
         QVERIFY(label);

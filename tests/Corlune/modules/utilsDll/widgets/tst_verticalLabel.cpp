@@ -45,9 +45,10 @@ private slots:
         label.setStyleSheet(QStringLiteral("background: white; color: black"));
         label.resize(20, 200);
         QRect box = inkBox(label.grab().toImage());
-        QVERIFY2(box.height() > 2 * box.width(), qPrintable(QStringLiteral("%1x%2").arg(box.width()).arg(box.height())));
-        QVERIFY(box.bottom() >= 190);  // starts at the bottom edge
-        QVERIFY(box.right() <= 11);    // letters lie left of the baseline at x = 10
+        QVERIFY2(box.height() > 2 * box.width(),
+                 qPrintable(QStringLiteral("%1x%2").arg(box.width()).arg(box.height())));
+        QVERIFY(box.bottom() >= 190); // starts at the bottom edge
+        QVERIFY(box.right() <= 11);   // letters lie left of the baseline at x = 10
 
         label.setLeftMargin(50);
         label.setTopMargin(4);

@@ -90,10 +90,9 @@ QByteArray storedArchive(const QList<CHandEntry>& entries, quint32 dosDateTime)
                  << quint16(0);
         localOut.writeRawData(entry.name.constData(), int(entry.name.size()));
         localOut.writeRawData(entry.data.constData(), int(entry.data.size()));
-        centralOut << quint32(0x02014b50) << quint16(20) << quint16(20) << quint16(0x800) << quint16(0) << time
-                   << date << crc << quint32(entry.data.size()) << quint32(entry.data.size())
-                   << quint16(entry.name.size()) << quint16(0) << quint16(0) << quint16(0) << quint16(0)
-                   << quint32(0) << offset;
+        centralOut << quint32(0x02014b50) << quint16(20) << quint16(20) << quint16(0x800) << quint16(0) << time << date
+                   << crc << quint32(entry.data.size()) << quint32(entry.data.size()) << quint16(entry.name.size())
+                   << quint16(0) << quint16(0) << quint16(0) << quint16(0) << quint32(0) << offset;
         centralOut.writeRawData(entry.name.constData(), int(entry.name.size()));
     }
     QByteArray end;
@@ -126,8 +125,9 @@ bool writeFixtureTree(const QString& root)
                                     {"sub/.hidden2", "secret"}});
 }
 
-const QStringList kTreeEntries = {"A.txt", "b.txt", QString::fromUtf8("d\xc3\xa9j\xc3\xa0.txt"), "empty.txt",
-                                  "sub/c.txt", "sub/deeper/d.bin", "Zed/e.txt"};
+const QStringList kTreeEntries = {"A.txt",     "b.txt",     QString::fromUtf8("d\xc3\xa9j\xc3\xa0.txt"),
+                                  "empty.txt", "sub/c.txt", "sub/deeper/d.bin",
+                                  "Zed/e.txt"};
 
 } // namespace
 
@@ -136,7 +136,11 @@ class CZipArchiveTest : public QObject
     Q_OBJECT
 private slots:
     void init() { QVERIFY(m_dir.isValid()); }
-    void cleanup() { m_dir.remove(); m_dir = QTemporaryDir(); }
+    void cleanup()
+    {
+        m_dir.remove();
+        m_dir = QTemporaryDir();
+    }
 
     // A folder tree packs depth first in case-insensitive order, without hidden files, and extracts back.
     void folderRoundTrip()
@@ -194,14 +198,16 @@ private slots:
         const QString archive = m_dir.filePath("locked.zip");
         QVERIFY(ZipMod::addToZipFile(archive, 0, source, {"sub/deeper/d.bin"}, 9, "secret"));
         QProcess process;
-        process.start(python, {"-c", "import sys,zipfile,zlib; z=zipfile.ZipFile(sys.argv[1]);"
-                                     "print(zlib.crc32(z.read('sub/deeper/d.bin', pwd=b'secret')))",
+        process.start(python, {"-c",
+                               "import sys,zipfile,zlib; z=zipfile.ZipFile(sys.argv[1]);"
+                               "print(zlib.crc32(z.read('sub/deeper/d.bin', pwd=b'secret')))",
                                archive});
         QVERIFY(process.waitForFinished(30000));
         QCOMPARE(process.exitCode(), 0);
         const QByteArray data = binaryContent();
-        QCOMPARE(process.readAllStandardOutput().trimmed(),
-                 QByteArray::number(quint32(crc32(0, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size())))));
+        QCOMPARE(
+            process.readAllStandardOutput().trimmed(),
+            QByteArray::number(quint32(crc32(0, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size())))));
     }
 
     // Encrypted archives made by the Info-ZIP tool extract (when it is installed), also streamed
@@ -283,14 +289,15 @@ private slots:
     {
         const quint32 dos = ZipMod::toDosDateTime(QDateTime(QDate(2021, 5, 6), QTime(7, 8, 10)));
         const QString archive = m_dir.filePath("nested.zip");
-        QVERIFY(QovTest::writeFile(
-            archive, storedArchive({{"x/y/z/deep.txt", "deep"}, {"dir/", ""}, {"dir/g.txt", "g"}}, dos)));
+        QVERIFY(QovTest::writeFile(archive,
+                                   storedArchive({{"x/y/z/deep.txt", "deep"}, {"dir/", ""}, {"dir/g.txt", "g"}}, dos)));
         const QString destination = m_dir.filePath("dest");
         QVERIFY(QovTest::writeFile(destination + "/dir/g.txt", "old content that is longer"));
         QVERIFY(UnZipMod::extractZipArchive(destination, archive, QString(), QByteArray()));
         QCOMPARE(QovTest::readFile(destination + "/x/y/z/deep.txt"), QByteArray("deep"));
         QCOMPARE(QovTest::readFile(destination + "/dir/g.txt"), QByteArray("g"));
-        QCOMPARE(QFileInfo(destination + "/x/y/z/deep.txt").lastModified(), QDateTime(QDate(2021, 5, 6), QTime(7, 8, 10)));
+        QCOMPARE(QFileInfo(destination + "/x/y/z/deep.txt").lastModified(),
+                 QDateTime(QDate(2021, 5, 6), QTime(7, 8, 10)));
         QCOMPARE(QovTest::filesBelow(destination), QStringList({"dir/g.txt", "x/y/z/deep.txt"}));
     }
 
