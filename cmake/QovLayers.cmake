@@ -21,6 +21,7 @@ set(QOV_LAYERS
     processEngine       # the document engine and its tasks
     undo                # undo history and the program's undo steps
     presets             # preset storage, packs, import and export, controller
+    controlBase         # what every engine-bound control is: its key, value, reset and memory
     controls            # shared widget kit
     services            # beside the interface chain: file dialogs, printing, file browser, online services
     productControls     # the product's own controls
