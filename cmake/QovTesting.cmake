@@ -1,4 +1,5 @@
-# qov_add_qtest(<name> SOURCES <files...> [LIBS <targets...>] [TIMEOUT <s>] [GUI])
+# qov_add_qtest(<name> SOURCES <files...> [LIBS <targets...>] [LABELS <labels...>]
+#               [TIMEOUT <s>] [GUI])
 #
 # Builds one Qt Test executable and registers it with CTest. Each test runs
 # headless (offscreen platform) and makes its own temporary HOME and XDG
@@ -9,7 +10,8 @@
 # Each test is labelled with what it tests, from its folder: tests under
 # tests/platform/<Lib>/ get <Lib>, under tests/Corlune/modules/<module>/ or
 # tests/modules/<module>/ get <module>, any other the first folder below
-# tests/. `ctest -L 'QovFramework|processEngine'` runs those groups.
+# tests/. `ctest -L 'QovFramework|processEngine'` runs those groups. LABELS
+# adds labels of its own, for tests that belong to a group across folders.
 
 # Sanitizer builds run several times slower; their presets raise this factor
 # on every test's timeout.
@@ -27,7 +29,7 @@ function(qov_test_label out dir)
 endfunction()
 
 function(qov_add_qtest name)
-    cmake_parse_arguments(ARG "GUI" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE QovTestSupport Qt6::Test ${ARG_LIBS})
     if(QOV_SANITIZE MATCHES "thread")
@@ -43,6 +45,6 @@ function(qov_add_qtest name)
     qov_test_label(label ${CMAKE_CURRENT_SOURCE_DIR})
     set_tests_properties(${name} PROPERTIES
         TIMEOUT ${ARG_TIMEOUT}
-        LABELS ${label}
+        LABELS "${label};${ARG_LABELS}"
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QOV_TEST_DATA_DIR=${CMAKE_SOURCE_DIR}/tests/data;QOV_TEST_OUTPUT_DIR=${CMAKE_BINARY_DIR}/tests/output/${name}")
 endfunction()
