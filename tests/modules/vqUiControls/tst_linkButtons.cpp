@@ -248,6 +248,52 @@ private slots:
         QVERIFY(!button->menu());
     }
 
+    void clickOnTheButtonOfAnOpenMenuOnlyClosesIt()
+    {
+        QWidget window;
+        window.resize(400, 300);
+        auto* button = new CVQ5LinkButton(&window);
+        button->setText(QStringLiteral("Sort by"));
+        button->setCheckable(true);
+        button->setGeometry(150, 20, 100, 30);
+        button->addAction(new QAction(QStringLiteral("Name"), button));
+        button->setAllowBalloonMenuMode(true);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QSignalSpy created(button, &CVQ5LinkButton::menuWasCreated);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(button->isMenuVisible());
+        QVERIFY(button->isChecked());
+
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_VERIFY(!button->menu());
+        QVERIFY(!button->isChecked());
+        QCOMPARE(created.size(), 1);
+    }
+
+    void anOpenMenuFollowsItsButton()
+    {
+        QWidget window;
+        window.resize(400, 300);
+        auto* button = new CVQ5LinkButton(&window);
+        button->setText(QStringLiteral("Sort by"));
+        button->setCheckable(true);
+        button->setGeometry(50, 20, 100, 30);
+        button->addAction(new QAction(QStringLiteral("Name"), button));
+        button->setAllowBalloonMenuMode(true);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        button->showMenu();
+        QPointer<CBalloonMenu> menu = button->menu();
+        QVERIFY(menu && menu->isVisible());
+        const QPoint before = menu->pos();
+        button->move(130, 60);
+        // Re-aligned after the move has been handled.
+        QCOMPARE(menu->pos(), before);
+        QTRY_COMPARE(menu->pos(), before + QPoint(80, 40));
+        button->hideMenu();
+    }
+
     void noMenuWithoutActionsToShow()
     {
         CVQ5ToolButton button;
