@@ -14,8 +14,6 @@
 
 namespace {
 
-int s_buttonCounter = 0;
-
 QIcon iconForAllModes(const QString& file)
 {
     QIcon icon;
@@ -27,6 +25,21 @@ QIcon iconForAllModes(const QString& file)
 }
 
 } // namespace
+
+QString nextRetinaToolButtonName()
+{
+    static int s_buttonCounter = 0;
+    return QStringLiteral("CRetinaToolButton") + QString::number(++s_buttonCounter);
+}
+
+void registerRetinaToolButton(QWidget* button)
+{
+    button->setObjectName(nextRetinaToolButtonName());
+    if (qApp) {
+        if (auto* style = qobject_cast<QOV_ztnv7::CustomQovAppStyle*>(QApplication::style()))
+            style->disableButtonShift(button, true);
+    }
+}
 
 CRetinaToolButton::CRetinaToolButton(QWidget* parent)
     : QToolButton(parent)
@@ -48,11 +61,7 @@ CRetinaToolButton::~CRetinaToolButton() = default;
 
 void CRetinaToolButton::setUp()
 {
-    setObjectName(QStringLiteral("CRetinaToolButton") + QString::number(++s_buttonCounter));
-    if (qApp) {
-        if (auto* style = qobject_cast<QOV_ztnv7::CustomQovAppStyle*>(QApplication::style()))
-            style->disableButtonShift(this, true);
-    }
+    registerRetinaToolButton(this);
 }
 
 void CRetinaToolButton::changeIcons(const QString& normalFile, const QString& hoverFile, const QString& pressedFile)

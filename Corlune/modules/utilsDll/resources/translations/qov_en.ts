@@ -41,4 +41,21 @@ Please close some other programs and try to start Qov Tintora again.</translatio
         <translation>This file cannot be opened by Qov Tintora.</translation>
     </message>
 </context>
+<context>
+    <name>CColorComboBox</name>
+    <message>
+        <source>No toning</source>
+        <translation>No toning</translation>
+    </message>
+    <message>
+        <source>No more available space</source>
+        <translation>No more available space</translation>
+    </message>
+    <message>
+        <source>Custom color %1
+H:%2, S:%3</source>
+        <translation>Custom color %1
+H:%2, S:%3</translation>
+    </message>
+</context>
 </TS>
