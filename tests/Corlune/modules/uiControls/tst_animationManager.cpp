@@ -2,6 +2,7 @@
 #include <qovTestSupport.h>
 
 #include <uiControls/AnimationManager.h>
+#include <uiControls/WidgetAnimation.h>
 
 #include <QPointer>
 #include <QVariantAnimation>
@@ -148,6 +149,52 @@ private slots:
         panel.resize(100, 70);
         QCOMPARE(getOptimalMaxVal(&panel, false, QVariant()), 70);
         QCOMPARE(getOptimalMinVal(&panel, false, QVariant()), panel.minimumSize().height());
+    }
+
+    // Panel animations: shortcuts at the ends, no restart while showing,
+    // reversal from the size reached, followers with a limit.
+    void panelShowAndHide()
+    {
+        QWidget parent;
+        auto* panel = new QWidget(&parent);
+        auto* follower = new QWidget(&parent);
+        auto* animation = new CWidgetVerticalAnimation(panel, 50);
+        animation->setDuration(200);
+        QVERIFY(panel->isHidden());
+        QVERIFY(animation->addWidget(follower, 12, 40));
+        QSignalSpy finished(animation, &QAbstractAnimation::finished);
+
+        animation->setShown(true);
+        animation->animateShow();
+        QCOMPARE(finished.size(), 1);
+        QVERIFY(panel->isHidden()); // this path does not show the panel
+
+        animation->setShown(false);
+        animation->animateShow();
+        QVERIFY(animation->isShowing());
+        QVERIFY(!panel->isHidden());
+        animation->setCurrentTime(40); // 10 pixels: the follower stays at its limit
+        QCOMPARE(panel->height(), 10);
+        QCOMPARE(follower->height(), 12);
+        animation->animateShow(); // no restart
+        QCOMPARE(animation->currentTime(), 40);
+        animation->setCurrentTime(120); // 30 pixels: the follower follows
+        QCOMPARE(follower->height(), 30);
+
+        animation->animateHide(); // reverses from the size reached
+        QVERIFY(animation->isHiding());
+        QCOMPARE(animation->startValue().toInt(), 30);
+        QVERIFY(finished.wait(2000));
+        QCOMPARE(panel->height(), 0);
+        QVERIFY(panel->isHidden());
+        QVERIFY(follower->isHidden());
+
+        finished.clear();
+        animation->animateHide(); // already at 0
+        QCOMPARE(finished.size(), 1);
+        m_log.newLines();
+        QVERIFY(!animation->addWidget(nullptr, 1, 2));
+        QCOMPARE(m_log.countNew(QStringLiteral("ASSERT in")), 1);
     }
 
 private:
