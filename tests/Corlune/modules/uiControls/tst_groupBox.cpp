@@ -322,6 +322,54 @@ private slots:
         QVERIFY(mirror.enableButton()->isPressed());
     }
 
+    // Growth in several steps within 200 ms is announced once; shrinking is
+    // not; a double click makes the next check announce whatever the resize.
+    void sizeChangedFollowsGrowth()
+    {
+        QWidget root;
+        root.resize(400, 400);
+        GroupBox& group = *new GroupBox(&root);
+        group.setObjectName(QStringLiteral("Frames"));
+        group.enableCollapseExpandAnimation(false);
+        group.setCheckable(true);
+        group.setChecked(true); // unfolded: no height limit
+        group.resize(300, 100);
+        root.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&root));
+        QTest::qWait(250);
+        QSignalSpy changed(&group, &GroupBox::sizeChanged);
+        group.resize(300, 120);
+        group.resize(300, 140);
+        QTRY_COMPARE(changed.size(), 1);
+        QTest::qWait(400);
+        QCOMPARE(changed.size(), 1);
+        group.resize(300, 90);
+        QTest::qWait(400);
+        QCOMPARE(changed.size(), 1);
+        QTest::mouseDClick(&group, Qt::LeftButton, Qt::NoModifier, QPoint(150, 60));
+        group.resize(300, 80);
+        QTRY_COMPARE(changed.size(), 2);
+        group.lockSizeChangedSignal();
+        group.resize(300, 200);
+        QTest::qWait(300);
+        QCOMPARE(changed.size(), 2);
+    }
+
+    void topLevelHeader()
+    {
+        TopLevelGroupBox top;
+        top.setObjectName(QStringLiteral("Effects"));
+        QVERIFY(!top.isHoverMarkerShown());
+        QVERIFY(top.enableButton()->isHidden());
+        QCOMPARE(top.resetButton()->size(), QSize(1, 1));
+        QCOMPARE(top.targetHeight(true), 3000);
+        MirrorGroupBox mirror(&top);
+        mirror.resize(300, 38);
+        QVERIFY(mirror.resetButton()->width() > 1);
+        QCOMPARE(mirror.resetButton()->y(), 9);
+        QVERIFY(!mirror.saveState().isValid());
+    }
+
 private:
     QovTest::CLogCapture m_log{QStringLiteral("tst_groupBox")};
     CFakeEngine m_engine;

@@ -179,6 +179,22 @@ private slots:
         QCOMPARE(slider->visualValue(), before);
     }
 
+    // The wheel over a label moves its slider only when that slider was the
+    // last one pressed.
+    void wheelOverTheLabelNeedsTheLastPressedSlider()
+    {
+        SIntegerSliderFixture f;
+        SIntegerSliderFixture other;
+        QWidget* label = f.slider->label();
+        QTest::mouseClick(other.inner(), Qt::LeftButton, Qt::NoModifier, other.handleCentre());
+        f.wheel(label, 120);
+        QCOMPARE(f.slider->visualValue(), 50);
+        QTest::mousePress(label, Qt::LeftButton);
+        QTest::mouseRelease(label, Qt::LeftButton);
+        f.wheel(label, 120);
+        QCOMPARE(f.slider->visualValue(), 55);
+    }
+
     // Values set by the program never report a user action.
     void silentSettersEmitNothing()
     {
