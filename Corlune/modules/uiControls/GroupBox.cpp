@@ -611,6 +611,13 @@ bool MirrorGroupBox::isActive() const
     return GroupBox::isActive();
 }
 
+void MirrorGroupBox::resetSubControls()
+{
+    emit resetActivated0();
+    CUndoSuspension suspension;
+    pressEnableButton(false);
+}
+
 void MirrorGroupBox::mousePressEvent(QMouseEvent* event)
 {
     if (event->position().y() >= kHeaderHeight)

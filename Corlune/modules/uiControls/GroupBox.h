@@ -260,6 +260,9 @@ public:
     void restoreState(int, const QVariant&) override {}
     void setForcedHidden(bool hidden) override;
     bool isActive() const override;
+    // The mirror has no controls of its own: it records no undo step, so a
+    // reset from the mirror is the mirrored group's one step.
+    void resetSubControls() override;
 
 signals:
     void headerClicked();

@@ -107,8 +107,10 @@ private slots:
         QList<QString> order;
         connect(outer, &CGroupBox::parametersChanged, this, [&] { order.append(QStringLiteral("switch")); });
         connect(outer, &CGroupBox::resetActivated, this, [&] { order.append(QStringLiteral("reset")); });
+        QSignalSpy offered(&CUndoController::instance(), &CUndoController::lastActionChanged);
 
         emit outer->resetButton()->activated();
+        QCOMPARE(offered.size(), 1); // the nested group's own step is not offered
 
         QCOMPARE(sliders[0]->visualValue(), 0);
         QCOMPARE(sliders[1]->visualValue(), 10);
@@ -297,6 +299,28 @@ private slots:
         QVERIFY(group->isHovered());
         QVERIFY(!group->resetButton()->isPainted());
         QTRY_VERIFY(!group->isHovered());
+    }
+
+    // Resetting from the mirror is the mirrored group's one undo step.
+    void mirrorResetIsOneUndoStep()
+    {
+        auto* group = addGroup<CGroupBox>(&m_panel, QStringLiteral("Lens"));
+        CIntegerSlider* slider = addSlider(group, QStringLiteral("distortion"), 0);
+        MirrorGroupBox mirror(group);
+        m_panel.show();
+        CUndoController::instance().resetUndoStack();
+        CUndoController::instance().createUndoCommand(QStringLiteral("Image is opened"));
+        slider->setVisualValue(40, false);
+        CUndoController::instance().createUndoCommand(QStringLiteral("distortion"));
+        const int before = CUndoController::instance().count();
+        // Every offered step moves the history, merged away or not.
+        QSignalSpy offered(&CUndoController::instance(), &CUndoController::lastActionChanged);
+        emit mirror.resetButton()->activated();
+        QCOMPARE(offered.size(), 1);
+        QCOMPARE(slider->visualValue(), 0);
+        QCOMPARE(CUndoController::instance().count(), before + 1);
+        QCOMPARE(CUndoController::instance().lastActionText(), QStringLiteral("Lens subconstrols reset"));
+        delete group;
     }
 
     void mirrorFoldsAndResetsTheMirroredGroup()
