@@ -18,6 +18,7 @@ namespace QOV_ztnv7 {
 class UTILSDLL_EXPORT CSettingsPushButton : public QWidget, public SerializableUiImpl
 {
     Q_OBJECT
+    Q_INTERFACES(SerializableUiImpl)
 public:
     explicit CSettingsPushButton(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
     ~CSettingsPushButton() override;
