@@ -1,6 +1,7 @@
 // The favourites file ("favorite.xml") and the host sessions file
 // ("p_sessions.xml"). Both are rewritten whole and atomically, so a failed
-// write leaves the previous file in place.
+// write leaves the previous file in place; a file that cannot be read whole
+// is kept aside before a new one is written.
 
 #include "presetUtils.h"
 
@@ -10,6 +11,8 @@
 
 #include <QDomDocument>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -26,32 +29,89 @@ QString textDate(const QDateTime& time)
     return time.toString(Qt::TextDate);
 }
 
-// Reads the sessions file into `sessions`, dropping expired entries. With
-// `keepUnreadable`, a file that is not XML is moved aside (not overwritten)
-// before the caller writes a new one.
-void readSessionsFile(SessionsMap& sessions, bool keepUnreadable)
+// Reads the sessions file into `sessions`, dropping expired entries; true
+// when a new file may be written. With `keepUnreadable`, a file that cannot
+// be opened or is not XML is moved aside first; false when it cannot be.
+bool readSessionsFile(SessionsMap& sessions, bool keepUnreadable)
 {
     const QString path = sessionsFilePath();
     QFile file(path);
-    if (!file.exists())
-        return;
-    readSessions(file, sessions);
-    if (!keepUnreadable || !sessions.isEmpty())
-        return;
-    QFile check(path);
-    QDomDocument document;
-    if (check.open(QIODevice::ReadOnly) && !document.setContent(check.readAll())) {
-        check.close();
-        const QString aside = path + QStringLiteral(".unreadable");
-        QFile::remove(aside);
-        if (QFile::rename(path, aside))
-            LOG_W("Unreadable sessions file kept as " << aside);
+    if (!file.exists() && !QFileInfo(path).isSymLink())
+        return true;
+    const bool whole = file.open(QIODevice::ReadOnly) && QDomDocument().setContent(file.readAll());
+    file.close();
+    if (whole) {
+        readSessions(file, sessions);
+        return true;
     }
+    return keepUnreadable && !keepUnreadableFile(path).isEmpty();
 }
 
 void writeSessionsFile(const SessionsMap& sessions)
 {
     writePresetFile(sessionsFilePath(), sessionsXml(sessions));
+}
+
+enum class FileRead
+{
+    Missing,
+    Whole,
+    Damaged, // cannot be opened, or not well-formed
+};
+
+// The characters of an element's text from a damaged file: its entities
+// decoded, and any "&" that starts none taken as it stands.
+QString decodeEntities(const QString& text)
+{
+    static const QRegularExpression strayAmpersand(
+        QStringLiteral("&(?!(?:#x[0-9a-fA-F]+|#[0-9]+|amp|lt|gt|quot|apos);)"));
+    QString escaped = text;
+    escaped.replace(strayAmpersand, QStringLiteral("&amp;"));
+    QXmlStreamReader reader(QStringLiteral("<x>") + escaped + QStringLiteral("</x>"));
+    reader.readNextStartElement();
+    const QString decoded = reader.readElementText();
+    return reader.hasError() ? text : decoded;
+}
+
+// Every Id element found in a text that is not well-formed XML: what can be
+// saved of a damaged file (a stray "&", bytes before the declaration).
+QStringList recoverFavorites(const QByteArray& bytes)
+{
+    static const QRegularExpression element(QStringLiteral("<%1>([^<]*)</%1>").arg(QLatin1String(FavoritesXml::kId)));
+    QStringList ids;
+    for (auto it = element.globalMatch(QString::fromUtf8(bytes)); it.hasNext();) {
+        const QString id = decodeEntities(it.next().captured(1));
+        if (!id.isEmpty())
+            ids.append(id);
+    }
+    return ids;
+}
+
+FileRead readFavorites(const QString& filePath, QStringList& ids)
+{
+    ids.clear();
+    QFile file(filePath);
+    if (!file.exists() && !QFileInfo(filePath).isSymLink())
+        return FileRead::Missing;
+    if (!file.open(QIODevice::ReadOnly)) {
+        LOG_W("The favourites file cannot be opened: " << filePath << ": " << file.errorString());
+        return FileRead::Damaged;
+    }
+    const QByteArray bytes = file.readAll();
+    QXmlStreamReader reader(bytes);
+    while (!reader.atEnd() && !reader.hasError()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (reader.name() != QLatin1String(FavoritesXml::kId))
+            continue;
+        if (reader.readNext() == QXmlStreamReader::Characters)
+            ids.append(reader.text().toString());
+    }
+    if (!reader.hasError())
+        return FileRead::Whole;
+    LOG_W("The favourites file " << filePath << " is damaged (" << reader.errorString() << "); reading what is left");
+    ids = recoverFavorites(bytes);
+    return FileRead::Damaged;
 }
 
 } // namespace
@@ -65,19 +125,8 @@ QString favoritesFilePath()
 
 QStringList loadFavorites(const QString& filePath)
 {
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
     QStringList ids;
-    QXmlStreamReader reader(&file);
-    while (!reader.atEnd() && !reader.hasError()) {
-        if (reader.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        if (reader.name() != QLatin1String(FavoritesXml::kId))
-            continue;
-        if (reader.readNext() == QXmlStreamReader::Characters)
-            ids.append(reader.text().toString());
-    }
+    readFavorites(filePath, ids);
     return ids;
 }
 
@@ -100,7 +149,11 @@ QByteArray favoritesXml(const QStringList& ids)
 
 bool saveFavorites(const QStringList& ids)
 {
-    return writePresetFile(favoritesFilePath(), favoritesXml(ids));
+    const QString path = favoritesFilePath();
+    QStringList held;
+    if (readFavorites(path, held) == FileRead::Damaged && keepUnreadableFile(path).isEmpty())
+        return false;
+    return writePresetFile(path, favoritesXml(ids));
 }
 
 // --- Sessions ---
@@ -162,7 +215,8 @@ void writeSessions(QIODevice& device, const SessionsMap& sessions)
 void setSessionPreset(const QString& sessionId, const QString& presetId)
 {
     SessionsMap sessions;
-    readSessionsFile(sessions, true);
+    if (!readSessionsFile(sessions, true))
+        return;
     sessions.insert(sessionId, SessionRecord{QDateTime::currentDateTime(), presetId});
     writeSessionsFile(sessions);
 }
@@ -177,8 +231,8 @@ QString sessionPreset(const QString& sessionId)
 void removeExpiredSessions()
 {
     SessionsMap sessions;
-    readSessionsFile(sessions, true);
-    writeSessionsFile(sessions);
+    if (readSessionsFile(sessions, true))
+        writeSessionsFile(sessions);
 }
 
 } // namespace CPresetUtils

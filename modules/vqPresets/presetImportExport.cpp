@@ -116,18 +116,7 @@ PresetImportResult CPresetImportExport::importFiles(const QStringList& files)
             continue;
         }
         result.packImport = true;
-        bool alreadyThere = false;
-        const QString stored = PresetPackManager::copyPackToUserStorage(file, &alreadyThere);
-        if (!stored.isEmpty()) {
-            result += m_packs.loadPresetPack(stored, file, nullptr, PresetPackManager::FailedPack::Remove);
-            continue;
-        }
-        PresetImportResult failed;
-        failed.importedFiles.append(file);
-        failed.failedFiles.append(file);
-        if (alreadyThere)
-            failed.alreadyAvailableFiles.append(file);
-        result += failed;
+        result += m_packs.installPack(file, nullptr);
     }
     if (!presetFiles.isEmpty())
         result += importToInternalStorage(presetFiles);

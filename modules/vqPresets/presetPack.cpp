@@ -119,6 +119,16 @@ QString PresetPack::entryLabel(const QString& entryName) const
     return QDir::toNativeSeparators(m_fileInfo.fileName() + QLatin1Char('/') + entryName);
 }
 
+UnZipMod::CExtractLimits PresetPack::extractLimits()
+{
+    UnZipMod::CExtractLimits limits;
+    limits.maxEntries = 50000;
+    limits.maxEntrySize = 1u << 20;
+    limits.maxTotalSize = 128u << 20;
+    limits.maxRatio = 200;
+    return limits;
+}
+
 bool PresetPack::open(PresetReaderCallback* callback)
 {
     if (!m_fileInfo.exists())
@@ -129,15 +139,13 @@ bool PresetPack::open(PresetReaderCallback* callback)
         LOG_W("No temporary folder for opening the preset pack " << m_fileInfo.fileName());
         return false;
     }
-    const QString archive = temporary.filePath(QStringLiteral("archive"));
+    // Entries that would leave the content folder are skipped by the
+    // extraction; entries in sub-folders are not read.
     const QString content = temporary.filePath(QStringLiteral("content"));
-    QDir().mkpath(content);
-
-    // A failed copy or extraction shows below as a missing description or
-    // missing presets. Entries that would leave the content folder are
-    // skipped by the extraction; entries in sub-folders are not read.
-    QFile::copy(m_fileInfo.absoluteFilePath(), archive);
-    QOV_ztnv7::DecompressFiles(QFileInfo(archive), QDir(content), password());
+    if (!QOV_ztnv7::DecompressFiles(m_fileInfo, QDir(content), password(), extractLimits())) {
+        LOG_W("The preset pack " << m_fileInfo.fileName() << " does not extract whole");
+        return false;
+    }
 
     const QFileInfoList entries = QDir(content).entryInfoList(
         {QStringLiteral("*")}, QDir::Files | QDir::NoSymLinks | QDir::NoDotAndDotDot, QDir::Unsorted);
@@ -154,9 +162,10 @@ bool PresetPack::open(PresetReaderCallback* callback)
             break;
         const QString label = entryLabel(entry.fileName());
         m_files.append(label);
-        if (item.isValid())
+        if (item.isValid()) {
+            m_itemOfId.insert(item.id().toString(), m_items.size());
             m_items.append(item);
-        else
+        } else
             m_invalidFiles.append(label);
     }
     return m_invalidFiles.isEmpty() && !m_items.isEmpty() && !m_id.isEmpty();
@@ -164,22 +173,13 @@ bool PresetPack::open(PresetReaderCallback* callback)
 
 bool PresetPack::containsPreset(const QString& id) const
 {
-    const QVariant wanted(id);
-    for (const RawItem& item : m_items) {
-        if (item.id().isValid() && item.id() == wanted)
-            return true;
-    }
-    return false;
+    return m_itemOfId.contains(id);
 }
 
 StringsMap PresetPack::presetParams(const QString& id) const
 {
-    const QVariant wanted(id);
-    for (const RawItem& item : m_items) {
-        if (item.id().isValid() && item.id() == wanted)
-            return item.params;
-    }
-    return {};
+    const auto it = m_itemOfId.constFind(id);
+    return it == m_itemOfId.cend() ? StringsMap() : m_items.at(it.value()).params;
 }
 
 QString PresetPack::readPackId(const QFileInfo& infoFile)

@@ -6,11 +6,18 @@
 // which is gone again when `open` returns, and reads every preset into a raw
 // item (tags, attributes, parameters). Packs are values: copies share their
 // data and may travel to other threads once opened.
+//
+// A pack is held to extractLimits(): a preset is a few kilobytes, so an
+// archive of larger entries, more entries or a bomb is refused before
+// anything is written.
 
 #include <vqPresets/presetsBaseReader.h>
 #include <vqPresets/presetTypes.h>
 
+#include <utilsDll/zip/unZipLimits.h>
+
 #include <QFileInfo>
+#include <QHash>
 #include <QList>
 #include <QMetaType>
 #include <QString>
@@ -59,9 +66,14 @@ public:
     PresetPack() = default;
     explicit PresetPack(const QString& path);
 
-    // Extracts and reads the pack; true when it has an identifier, at least
-    // one preset and no invalid file. `callback` may be null.
+    // Extracts and reads the pack; true when it extracted whole within
+    // extractLimits() and has an identifier, at least one preset and no
+    // invalid file. `callback` may be null.
     bool open(PresetReaderCallback* callback);
+    // The pack's file was moved to `path`, which keeps its file name.
+    void movedTo(const QString& path) { m_fileInfo.setFile(path); }
+
+    static UnZipMod::CExtractLimits extractLimits();
 
     bool containsPreset(const QString& id) const;
     // The parameters of the first item with this identifier, or an empty map.
@@ -90,6 +102,9 @@ private:
 
     QFileInfo m_fileInfo;
     QList<RawItem> m_items;
+    // Preset identifier to its first item, so checks stay linear in the
+    // size of the pack.
+    QHash<QString, qsizetype> m_itemOfId;
     QString m_id;
     QStringList m_invalidFiles;
     QStringList m_files;

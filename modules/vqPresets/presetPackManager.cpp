@@ -6,12 +6,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <algorithm>
 
 namespace {
 
 const char kPackSuffix[] = "presetpack";
+// Hidden folders of the pack storage in which an install checks its copy.
+const char kStagingPrefix[] = ".installing-";
 
 } // namespace
 
@@ -39,74 +42,97 @@ PresetPackManager::~PresetPackManager()
         CPresetUtils::setPresetPackLookup(nullptr);
 }
 
-QString PresetPackManager::copyPackToUserStorage(const QString& sourcePath, bool* alreadyThere)
+bool PresetPackManager::keepPack(const PresetPack& pack)
 {
-    if (alreadyThere)
-        *alreadyThere = false;
-    const QFileInfo source(sourcePath);
-    ASSERT_X_RETURN_VALUE(source.suffix() == QLatin1String(kPackSuffix), "It is not preset pack!!!", QString());
-    const QString destination = CPresetUtils::joinPath(QOV_ztnv7::CStorageLocation::packUserStoragePath(),
-                                                       source.fileName());
-    if (QFileInfo::exists(destination)) {
-        if (alreadyThere)
-            *alreadyThere = true;
-        return QString();
-    }
-    if (!QFile::copy(sourcePath, destination)) {
-        LOG_W("Cannot copy the preset pack " << sourcePath << " to " << destination);
-        return QString();
-    }
-    return destination;
+    QWriteLocker locker(&m_lock);
+    const bool known = std::any_of(m_packs.cbegin(), m_packs.cend(),
+                                   [&pack](const PresetPack& loaded) { return loaded.id() == pack.id(); });
+    if (known)
+        return false;
+    m_packs.append(pack);
+    locker.unlock();
+    emit presetPackLoaded(pack);
+    return true;
 }
 
-PresetImportResult PresetPackManager::loadPresetPack(const QString& storedPath, const QString& sourcePath,
-                                                     PresetReaderCallback* callback, FailedPack failed)
+PresetImportResult PresetPackManager::installPack(const QString& sourcePath, PresetReaderCallback* callback)
 {
-    PresetImportResult result;
-    const QString cleanPath = QDir::cleanPath(storedPath);
-    PresetPack pack(cleanPath);
-    const bool opened = pack.open(callback);
-    QWriteLocker locker(&m_lock);
-    const bool known = !pack.id().isEmpty()
-                       && std::any_of(m_packs.cbegin(), m_packs.cend(),
-                                      [&pack](const PresetPack& loaded) { return loaded.id() == pack.id(); });
-    if (opened && !known) {
-        result.importedCount = static_cast<int>(pack.items().size());
-        for (int i = 0; i < result.importedCount; ++i)
-            result.importedFiles.append(QString());
-        m_packs.append(pack);
-        locker.unlock();
-        emit presetPackLoaded(pack);
-        return result;
-    }
-    locker.unlock();
+    PresetImportResult failed;
+    failed.importedFiles.append(sourcePath);
+    failed.failedFiles.append(sourcePath);
+    const QFileInfo source(sourcePath);
+    ASSERT_X_RETURN_VALUE(source.suffix() == QLatin1String(kPackSuffix), "It is not preset pack!!!", failed);
 
-    if (failed == FailedPack::Remove) {
-        QFile::remove(cleanPath);
-    } else if (!opened) {
-        LOG_W("The stored preset pack " << cleanPath << " cannot be opened; it is kept. Invalid entries: "
-                                        << pack.invalidFiles().join(QStringLiteral(", ")));
-    } else {
-        LOG_W("The stored preset pack " << cleanPath << " repeats the installed pack " << pack.id()
-                                        << "; it is kept but not loaded");
+    const QString storage = QOV_ztnv7::CStorageLocation::packUserStoragePath();
+    const QString destination = CPresetUtils::joinPath(storage, source.fileName());
+    PresetImportResult alreadyThere = failed;
+    alreadyThere.alreadyAvailableFiles.append(sourcePath);
+    if (QFileInfo::exists(destination))
+        return alreadyThere;
+    // A pack larger than all it may hold is refused before it takes room.
+    if (source.size() > qint64(PresetPack::extractLimits().maxTotalSize)) {
+        LOG_W("The preset pack " << sourcePath << " is larger than a preset pack may be");
+        return failed;
     }
-    result.failedFiles.append(sourcePath);
-    result.importedFiles.append(sourcePath);
-    if (known)
-        result.alreadyAvailableFiles.append(sourcePath);
+
+    // The staging copy, not the source, is what gets checked, so what is
+    // installed is what was checked.
+    const QTemporaryDir staging(CPresetUtils::joinPath(storage, QLatin1String(kStagingPrefix))
+                                + QStringLiteral("XXXXXX"));
+    const QString staged = staging.filePath(source.fileName());
+    if (!staging.isValid() || !QFile::copy(sourcePath, staged)) {
+        LOG_W("Cannot copy the preset pack " << sourcePath << " to the pack storage");
+        return failed;
+    }
+    PresetPack pack(staged);
+    if (!pack.open(callback)) {
+        LOG_W("The preset pack " << sourcePath << " is not installed: it cannot be opened. Invalid entries: "
+                                 << pack.invalidFiles().join(QStringLiteral(", ")));
+        return failed;
+    }
+    if (containsPack(pack.id()))
+        return alreadyThere;
+    // Never replaces a stored file: a pack of this name may have arrived
+    // meanwhile.
+    if (!QFile::rename(staged, destination)) {
+        LOG_W("Cannot put the preset pack " << sourcePath << " into " << destination);
+        return failed;
+    }
+    pack.movedTo(destination);
+    if (!keepPack(pack)) {
+        QFile::remove(destination);
+        return alreadyThere;
+    }
+    PresetImportResult result;
+    result.importedCount = static_cast<int>(pack.items().size());
+    for (int i = 0; i < result.importedCount; ++i)
+        result.importedFiles.append(QString());
     return result;
 }
 
 QStringList PresetPackManager::loadPresetPacks(PresetReaderCallback* callback)
 {
     const QString folder = QOV_ztnv7::CStorageLocation::packUserStoragePath();
+    const QStringList leftovers = QDir(folder).entryList({QLatin1String(kStagingPrefix) + QLatin1Char('*')},
+                                                         QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& name : leftovers)
+        QDir(CPresetUtils::joinPath(folder, name)).removeRecursively();
+
     const QStringList names = QDir(folder).entryList({QStringLiteral("*.") + QLatin1String(kPackSuffix)}, QDir::Files,
                                                      QDir::Unsorted);
     QStringList failedPacks;
     for (const QString& name : names) {
         const QString path = CPresetUtils::joinPath(folder, name);
-        const PresetImportResult result = loadPresetPack(path, path, callback, FailedPack::Keep);
-        failedPacks += result.failedFiles;
+        PresetPack pack(path);
+        if (!pack.open(callback)) {
+            LOG_W("The stored preset pack " << path << " cannot be opened; it is kept. Invalid entries: "
+                                            << pack.invalidFiles().join(QStringLiteral(", ")));
+            failedPacks.append(path);
+        } else if (!keepPack(pack)) {
+            LOG_W("The stored preset pack " << path << " repeats the installed pack " << pack.id()
+                                            << "; it is kept but not loaded");
+            failedPacks.append(path);
+        }
     }
     return failedPacks;
 }

@@ -1,12 +1,12 @@
 #pragma once
 
 // PresetPackManager: keeper of the installed preset packs. Installing a pack
-// copies its file into the pack storage folder; every stored pack is opened
-// once per run and kept in memory, and the preset lookup asks the manager for
-// the presets of the packs (it registers itself as the lookup while alive).
+// opens and checks a private copy of its file and only then puts the copy
+// into the pack storage folder; every stored pack is opened once per run and
+// kept in memory, and the preset lookup asks the manager for the presets of
+// the packs (it registers itself as the lookup while alive).
 //
-// A stored pack that fails to open at start-up is reported and kept: only
-// the copy made by an import is removed again when that import fails.
+// A stored pack that fails to open at start-up is reported and kept.
 
 #include <vqPresets/presetPack.h>
 #include <vqPresets/presetUtils.h>
@@ -44,24 +44,16 @@ public:
     explicit PresetPackManager(QObject* parent = nullptr);
     ~PresetPackManager() override;
 
-    // Copies a ".presetpack" file (suffix compared case-sensitively) into the
-    // pack storage folder and returns the copy's path; "" when the suffix is
-    // wrong, the copy fails, or a file of that name is stored already (then
-    // *alreadyThere is set).
-    static QString copyPackToUserStorage(const QString& sourcePath, bool* alreadyThere);
-
-    // How a failed or duplicate stored pack is treated.
-    enum class FailedPack
-    {
-        Remove, // an import: the copy it just made is removed
-        Keep,   // start-up: the user's stored pack stays
-    };
-    // Opens the stored pack and, when it is new, keeps it and announces it.
-    PresetImportResult loadPresetPack(const QString& storedPath, const QString& sourcePath,
-                                      PresetReaderCallback* callback, FailedPack failed = FailedPack::Remove);
+    // Installs a ".presetpack" file (suffix compared case-sensitively): a
+    // copy is made in a private staging folder of the pack storage, opened
+    // and checked, and moved to its place only when it opens, its identifier
+    // is new and no stored file has its name. All or nothing: a pack that
+    // fails leaves nothing in the storage folder.
+    PresetImportResult installPack(const QString& sourcePath, PresetReaderCallback* callback);
     // Opens every stored pack (start-up). Packs that do not open, or repeat
     // the identifier of a loaded pack, are logged and kept; their paths are
-    // returned so the caller can tell the user.
+    // returned so the caller can tell the user. Staging folders left by an
+    // install that was killed are removed.
     QStringList loadPresetPacks(PresetReaderCallback* callback);
 
     bool containsPack(const QString& packId) const;
@@ -74,6 +66,10 @@ signals:
     void presetPackLoaded(PresetPack items);
 
 private:
+    // Keeps an opened pack unless its identifier is loaded already; true
+    // when it was kept (and announced).
+    bool keepPack(const PresetPack& pack);
+
     mutable QReadWriteLock m_lock;
     QList<PresetPack> m_packs;
 };

@@ -165,6 +165,25 @@ bool writePresetFile(const QString& filePath, const QByteArray& content)
     return true;
 }
 
+QString keepUnreadableFile(const QString& path)
+{
+    const QString base = path + QStringLiteral(".unreadable");
+    for (int n = 1; n < 1000; ++n) {
+        const QString kept = n == 1 ? base : base + QStringLiteral("-%1").arg(n);
+        const QFileInfo keptInfo(kept);
+        if (keptInfo.exists() || keptInfo.isSymLink())
+            continue;
+        // QFile::rename never replaces an existing file.
+        if (QFile::rename(path, kept)) {
+            LOG_W("The file " << path << " cannot be read whole; it is kept as " << kept);
+            return kept;
+        }
+        break;
+    }
+    LOG_E("The file " << path << " cannot be read whole and cannot be kept aside; it is left as it is");
+    return QString();
+}
+
 // --- User preset storage and lookup ---
 
 QStringList presetFilesInDir(const QString& folder, bool fullPaths)

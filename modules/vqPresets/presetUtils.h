@@ -117,6 +117,11 @@ bool isValidPresetFileName(const QString& name);
 // permissions; false when the file could not be written (an existing file is
 // then unchanged).
 bool writePresetFile(const QString& filePath, const QByteArray& content);
+// Moves a file that cannot be read whole out of the way of a new one, to
+// "<path>.unreadable", or "<path>.unreadable-2", -3, ... when earlier kept
+// files hold those names (a kept file is never replaced). The kept path, or
+// "" when the file could not be moved (it must then not be written over).
+QString keepUnreadableFile(const QString& path);
 
 // --- Identity cards ---
 
@@ -212,10 +217,13 @@ constexpr qint64 kSessionLifetimeSeconds = 3600;
 
 // <favourites folder>/favorite.xml.
 QString favoritesFilePath();
-// The identifiers of a favourites file in file order; empty when unreadable.
+// The identifiers of a favourites file in file order; empty when missing or
+// when it cannot be opened. Of a file that is not well-formed XML, every Id
+// element still found in its text.
 QStringList loadFavorites(const QString& filePath);
 // Writes the favourites file atomically; false when it could not be written
-// (the old file is then unchanged).
+// (the old file is then unchanged). A favourites file there that cannot be
+// read whole is kept aside first (keepUnreadableFile), never written over.
 bool saveFavorites(const QStringList& ids);
 // The favourites file text for `ids`.
 QByteArray favoritesXml(const QStringList& ids);

@@ -5,6 +5,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <memory>
+
 namespace {
 
 constexpr qsizetype kMaxHeaderBytes = 64 * 1024;
@@ -32,6 +34,21 @@ CStubHttpServer::Reply CStubHttpServer::Reply::html(int status, const QByteArray
     reply.reason = status == 404 ? "Not Found" : "Error";
     reply.headers = {{"Content-Type", "text/html"}};
     reply.body = body;
+    return reply;
+}
+
+CStubHttpServer::Reply CStubHttpServer::Reply::streamed(qint64 bytes, int trickleMs)
+{
+    Reply reply = soap(200, QByteArray());
+    reply.streamedBytes = bytes;
+    reply.trickleMs = trickleMs;
+    return reply;
+}
+
+CStubHttpServer::Reply CStubHttpServer::Reply::silence()
+{
+    Reply reply;
+    reply.silent = true;
     return reply;
 }
 
@@ -185,12 +202,50 @@ void CStubHttpServer::answer(QTcpSocket* socket, const Reply& reply)
         socket->abort();
         return;
     }
+    if (reply.silent)
+        return;
     QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reply.reason + "\r\n";
     for (const auto& header : reply.headers)
         out += header.first + ": " + header.second + "\r\n";
-    out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    const qint64 length = reply.streamedBytes != 0 ? reply.streamedBytes : reply.body.size();
+    if (length != Reply::kEndless)
+        out += "Content-Length: " + QByteArray::number(length) + "\r\n";
     out += "Connection: close\r\n\r\n";
+    if (reply.streamedBytes != 0) {
+        socket->write(out);
+        stream(socket, reply.streamedBytes, reply.trickleMs);
+        return;
+    }
     out += reply.body;
     socket->write(out);
     socket->disconnectFromHost();
+}
+
+void CStubHttpServer::stream(QTcpSocket* socket, qint64 bytes, int trickleMs)
+{
+    static const QByteArray filler(64 * 1024, 'x');
+    const qsizetype piece = trickleMs > 0 ? 16 : filler.size();
+    auto left = std::make_shared<qint64>(bytes);
+    // Keeps a few pieces queued; an endless stream stops only when the
+    // client goes away (the socket, and with it this connection, is deleted).
+    const auto pump = [socket, left, piece, trickleMs] {
+        while (*left != 0 && (trickleMs > 0 || socket->bytesToWrite() < 4 * piece)) {
+            const qint64 size = *left < 0 ? piece : qMin<qint64>(*left, piece);
+            socket->write(filler.constData(), size);
+            if (*left > 0)
+                *left -= size;
+            if (trickleMs > 0)
+                break;
+        }
+        if (*left == 0)
+            socket->disconnectFromHost();
+    };
+    if (trickleMs > 0) {
+        auto* timer = new QTimer(socket);
+        connect(timer, &QTimer::timeout, socket, pump);
+        timer->start(trickleMs);
+    } else {
+        connect(socket, &QTcpSocket::bytesWritten, socket, pump);
+    }
+    pump();
 }

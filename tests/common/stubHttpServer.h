@@ -34,9 +34,19 @@ public:
         QByteArray body;
         int delayMs = 0;             // wait before answering
         bool dropConnection = false; // close the connection without a reply
+        bool silent = false;         // never answer; the connection stays open
+        // After the headers, this many filler bytes in place of `body`,
+        // written as the client takes them and never held in memory;
+        // kEndless: no Content-Length, and no end. With trickleMs, one small
+        // piece every trickleMs milliseconds instead.
+        qint64 streamedBytes = 0;
+        int trickleMs = 0;
+        static constexpr qint64 kEndless = -1;
 
         static Reply soap(int status, const QByteArray& body, int delayMs = 0);
         static Reply html(int status, const QByteArray& body);
+        static Reply streamed(qint64 bytes, int trickleMs = 0);
+        static Reply silence();
     };
 
     struct Request
@@ -75,6 +85,7 @@ private:
     void onNewConnection();
     void onReadyRead(QTcpSocket* socket);
     void answer(QTcpSocket* socket, const Reply& reply);
+    void stream(QTcpSocket* socket, qint64 bytes, int trickleMs);
 
     QTcpServer m_server;
     QList<Reply> m_queue;

@@ -13,6 +13,8 @@
 
 #include <stdexcept>
 
+#include <unistd.h>
+
 namespace QOV_ztnv7 {
 
 namespace {
@@ -74,16 +76,35 @@ bool isReadableFile(const QString& path)
     return QFileInfo(path).isReadable();
 }
 
+// Whether `path` (absolute) is the user's to fill: inside the home folder, or
+// elsewhere in a folder the user owns (the folder, or the nearest one above
+// it that exists, when it is still to be made). Never the root folder.
+bool isUsersFolder(const QString& path)
+{
+    const QString clean = QDir::cleanPath(path);
+    const QString home = QDir::cleanPath(QDir::homePath());
+    if (clean == QLatin1String("/"))
+        return false;
+    if (home != QLatin1String("/") && (clean == home || clean.startsWith(home + QLatin1Char('/'))))
+        return true;
+    QString existing = clean;
+    while (!QFileInfo::exists(existing) && existing != QLatin1String("/"))
+        existing = QFileInfo(existing).path();
+    return existing != QLatin1String("/") && QFileInfo(existing).ownerId() == ::geteuid();
+}
+
 // The data folder named by the preferences file is used only when it is an
-// absolute folder that exists or can be created; otherwise the default.
+// absolute folder of the user's that exists or can be created; otherwise the
+// default.
 QString acceptedDataDirectory(const QString& configured, const QString& fallback)
 {
     if (configured == fallback)
         return configured;
-    if (QDir::isAbsolutePath(configured) && (QFileInfo(configured).isDir() || QDir().mkpath(configured)))
+    if (QDir::isAbsolutePath(configured) && isUsersFolder(configured)
+        && (QFileInfo(configured).isDir() || QDir().mkpath(configured)))
         return configured;
-    LOG_E("Data directory refused (not an absolute folder that exists or can be created): " << configured << "; using "
-                                                                                            << fallback);
+    LOG_E("Data directory refused (not an absolute folder of the user's that exists or can be created): "
+          << configured << "; using " << fallback);
     return fallback;
 }
 
@@ -96,6 +117,15 @@ QString canonicalPreferencesFilePath(const QString& path)
     const QFileInfo info(path);
     const QString canonical = info.canonicalFilePath();
     return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+// A folder of the current user's that nobody else may enter.
+bool isPrivateFolder(const QString& path)
+{
+    const QFileInfo info(path);
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    return info.isDir() && !info.isSymLink() && info.ownerId() == ::geteuid() && !(info.permissions() & others);
 }
 
 } // namespace
@@ -233,9 +263,21 @@ QString CStorageLocation::getSamplePicturesLocation()
 
 QString CStorageLocation::sessionSingleAppDirectory()
 {
-    // Qt creates the runtime folder with mode 0700 (falling back to a private
-    // folder of the user's own when XDG_RUNTIME_DIR is unset).
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)).absolutePath();
+    // Qt creates the runtime folder with mode 0700. Without XDG_RUNTIME_DIR
+    // it falls back to a folder in the temporary folder, and gives nothing
+    // when that one belongs to somebody else; an empty path would then mean
+    // the current folder, so a folder below the user's cache is used instead.
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!runtime.isEmpty() && isPrivateFolder(runtime))
+        return QDir(runtime).absolutePath();
+    const QString own = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation))
+                            .absoluteFilePath(kProductNameQ + QStringLiteral("/runtime"));
+    QDir().mkpath(own);
+    QFile::setPermissions(own, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (isPrivateFolder(own))
+        return own;
+    LOG_E("No private folder for the single-instance lock: neither " << runtime << " nor " << own);
+    return QString();
 }
 
 QDir CStorageLocation::getTimeMachineImagesDir()

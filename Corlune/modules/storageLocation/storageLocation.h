@@ -53,7 +53,9 @@ public:
     static const QString& commonLocation();
 
     static QString getSamplePicturesLocation();
-    // Private per-user folder (mode 0700) for single-instance locks and sockets.
+    // Private per-user folder (mode 0700, the user's own) for single-instance
+    // locks and sockets: the runtime folder, else a folder below the user's
+    // cache; "" when neither is private (never the current folder).
     static QString sessionSingleAppDirectory();
     static QDir getTimeMachineImagesDir();
 

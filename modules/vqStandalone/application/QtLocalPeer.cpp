@@ -47,6 +47,10 @@ QtLocalPeer::QtLocalPeer(QObject* parent, const QString& appId, const QString& f
 
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    // Without a private folder there is no lock: never one in the current
+    // folder or the root.
+    if (m_folder.isEmpty())
+        return;
     m_lockFile.setFileName(lockFilePath());
     m_lockFileOpened = m_lockFile.open(QIODevice::ReadWrite);
 }

@@ -65,10 +65,12 @@ CStatus exifBlockForSave(const std::vector<uint8_t>& exif, const std::string& so
                          std::vector<uint8_t>& block);
 
 // ---- Saving through a temporary file ----
-// Creates a private temporary file beside `path`, named after it and ending in `suffix`; `temp`
-// receives its name and `fd` its descriptor.
+// Creates a private temporary file beside `path`, named after it, the process and ending in
+// `suffix`; `temp` receives its name and `fd` its descriptor. Temporary files that saves of ended
+// processes left in that folder are removed first.
 CStatus createTempBeside(const std::string& path, const std::string& suffix, std::string& temp, int& fd);
-// Gives the complete temporary file the usual permissions and renames it over `path`.
+// Gives the complete temporary file the mode of the file it replaces (or, for a new file, the
+// user's usual permissions) and renames it over `path`.
 CStatus replaceWithTemp(const std::string& temp, const std::string& path);
 
 // Reduces a 16-bit buffer to 8 bits (rounded); an 8-bit buffer is returned as is.

@@ -1,14 +1,72 @@
 // Saving through a temporary file beside the destination, renamed over it once complete.
+//
+// Temporary files are named ".<name>.qovsave-<pid>-XXXXXX<suffix>": a save killed half-way leaves
+// one behind, and the next save into that folder removes those whose process has ended.
 
 #include "codecInternal.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <vector>
+#include <dirent.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace Qov::Codecs::Internal {
+
+namespace {
+
+constexpr char kTempMarker[] = ".qovsave-";
+
+// The process that made a temporary file of ours, or 0 when `name` is none of ours.
+pid_t tempFileOwner(const std::string& name)
+{
+    if (name.empty() || name[0] != '.')
+        return 0;
+    const size_t marker = name.rfind(kTempMarker);
+    if (marker == std::string::npos)
+        return 0;
+    const char* digits = name.c_str() + marker + sizeof(kTempMarker) - 1;
+    char* end = nullptr;
+    const long pid = std::strtol(digits, &end, 10);
+    return end != digits && *end == '-' && pid > 0 ? pid_t(pid) : 0;
+}
+
+// Removes the temporary files of saves in `folder` whose process no longer runs.
+void removeLeftovers(const std::string& folder)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const pid_t owner = tempFileOwner(entry->d_name);
+        if (owner == 0 || owner == ::getpid() || ::kill(owner, 0) == 0 || errno != ESRCH)
+            continue;
+        const std::string leftover = folder + "/" + entry->d_name;
+        struct stat info;
+        if (::lstat(leftover.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid())
+            ::unlink(leftover.c_str());
+    }
+    ::closedir(dir);
+}
+
+// The process's file mode creation mask, read without changing it (umask() would change it for
+// every thread meanwhile).
+mode_t currentUmask()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("Umask:", 0) == 0)
+            return mode_t(std::strtoul(line.c_str() + 6, nullptr, 8) & 0777);
+    }
+    return 022;
+}
+
+} // namespace
 
 CStatus createTempBeside(const std::string& path, const std::string& suffix, std::string& temp, int& fd)
 {
@@ -16,7 +74,8 @@ CStatus createTempBeside(const std::string& path, const std::string& suffix, std
     const size_t slash = path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const std::string wanted = folder + "/." + name + ".XXXXXX" + suffix;
+    removeLeftovers(folder);
+    const std::string wanted = folder + "/." + name + kTempMarker + std::to_string(::getpid()) + "-XXXXXX" + suffix;
     std::vector<char> pattern(wanted.begin(), wanted.end());
     pattern.push_back('\0');
     fd = ::mkstemps(pattern.data(), int(suffix.size()));
@@ -30,8 +89,12 @@ CStatus createTempBeside(const std::string& path, const std::string& suffix, std
 
 CStatus replaceWithTemp(const std::string& temp, const std::string& path)
 {
-    // mkstemps creates the file private; a saved picture gets the usual permissions.
-    ::chmod(temp.c_str(), 0644);
+    // mkstemps creates the file private: a replaced picture keeps its mode, a new one gets the
+    // user's usual permissions.
+    struct stat replaced;
+    const mode_t mode = ::stat(path.c_str(), &replaced) == 0 ? mode_t(replaced.st_mode & 0777)
+                                                             : mode_t(0666 & ~currentUmask());
+    ::chmod(temp.c_str(), mode);
     if (::rename(temp.c_str(), path.c_str()) != 0) {
         return CStatus::failure(EStatusCode::WriteFailed, "cannot replace " + path + ": " + std::strerror(errno));
     }

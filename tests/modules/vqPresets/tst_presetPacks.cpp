@@ -109,12 +109,10 @@ void TestPresetPacks::packMadeWithThePasswordOpensAndInstalls()
 
     PresetPackManager manager;
     QSignalSpy loaded(&manager, &PresetPackManager::presetPackLoaded);
-    bool alreadyThere = true;
-    const QString stored = PresetPackManager::copyPackToUserStorage(source, &alreadyThere);
-    QVERIFY(!alreadyThere);
-    QCOMPARE(stored, QOV_ztnv7::CStorageLocation::packUserStoragePath() + QStringLiteral("Pack.presetpack"));
-
-    const PresetImportResult result = manager.loadPresetPack(stored, source, nullptr);
+    const PresetImportResult result = manager.installPack(source, nullptr);
+    const QString storage = QOV_ztnv7::CStorageLocation::packUserStoragePath();
+    QCOMPARE(QovTest::filesBelow(storage), QStringList({QStringLiteral("Pack.presetpack")}));
+    QCOMPARE(QovTest::readFile(storage + QStringLiteral("Pack.presetpack")), QovTest::readFile(source));
     QCOMPARE(result.importedCount, 2);
     QCOMPARE(result.importedFiles, QStringList({QString(), QString()}));
     QVERIFY(result.failedFiles.isEmpty());
@@ -130,13 +128,14 @@ void TestPresetPacks::packMadeWithThePasswordOpensAndInstalls()
     QCOMPARE(params.value(QStringLiteral("Exposure")), QStringLiteral("0.5"));
     QVERIFY(manager.findPresetParams(QStringLiteral("unknown")).isEmpty());
 
-    QVERIFY(PresetPackManager::copyPackToUserStorage(source, &alreadyThere).isEmpty());
-    QVERIFY(alreadyThere);
+    QCOMPARE(manager.installPack(source, nullptr).alreadyAvailableFiles, QStringList({source}));
     // The suffix test is case-sensitive.
-    QVERIFY(QFile::copy(source, m_sources + QStringLiteral("/Upper.PRESETPACK")));
-    QVERIFY(PresetPackManager::copyPackToUserStorage(m_sources + QStringLiteral("/Upper.PRESETPACK"), &alreadyThere)
-                .isEmpty());
-    QVERIFY(!alreadyThere);
+    const QString upper = m_sources + QStringLiteral("/Upper.PRESETPACK");
+    QVERIFY(QFile::copy(source, upper));
+    const PresetImportResult refused = manager.installPack(upper, nullptr);
+    QCOMPARE(refused.failedFiles, QStringList({upper}));
+    QVERIFY(refused.alreadyAvailableFiles.isEmpty());
+    QCOMPARE(QovTest::filesBelow(storage), QStringList({QStringLiteral("Pack.presetpack")}));
     // The password never reaches the log.
     QVERIFY(!m_log.text().contains(PresetPack::password()));
 }
@@ -262,8 +261,7 @@ void TestPresetPacks::zipSlipEntriesAreRefused()
     QDir(m_home + QStringLiteral("/staging%1").arg(m_packCount)).removeRecursively();
 
     PresetPackManager manager;
-    const QString stored = PresetPackManager::copyPackToUserStorage(source, nullptr);
-    const PresetImportResult result = manager.loadPresetPack(stored, source, nullptr);
+    const PresetImportResult result = manager.installPack(source, nullptr);
     QCOMPARE(result.importedCount, 1);
     QVERIFY(!manager.containsPreset(QStringLiteral("e1")));
     const QStringList written = QovTest::filesBelow(m_home);
@@ -276,7 +274,7 @@ void TestPresetPacks::zipSlipEntriesAreRefused()
 void TestPresetPacks::duplicatePacks()
 {
     // A second file with the identifier of a loaded pack is reported as
-    // already available, and its stored copy is removed again.
+    // already available, and is not stored.
     const PackEntries entries{{QStringLiteral("Info.xml"), infoXml(QStringLiteral("same"))},
                               {QStringLiteral("a.preset"), packPreset(QStringLiteral("d1"), QStringLiteral("A"))}};
     const QString first = makePack(QStringLiteral("Pack.presetpack"), entries);
@@ -284,15 +282,14 @@ void TestPresetPacks::duplicatePacks()
 
     PresetPackManager manager;
     QSignalSpy loaded(&manager, &PresetPackManager::presetPackLoaded);
-    manager.loadPresetPack(PresetPackManager::copyPackToUserStorage(first, nullptr), first, nullptr);
-    const QString stored = PresetPackManager::copyPackToUserStorage(second, nullptr);
-    QVERIFY(QFileInfo::exists(stored));
-    const PresetImportResult result = manager.loadPresetPack(stored, second, nullptr);
+    QCOMPARE(manager.installPack(first, nullptr).importedCount, 1);
+    const PresetImportResult result = manager.installPack(second, nullptr);
     QCOMPARE(result.failedFiles, QStringList({second}));
     QCOMPARE(result.importedFiles, QStringList({second}));
     QCOMPARE(result.alreadyAvailableFiles, QStringList({second}));
     QCOMPARE(result.importedCount, 0);
-    QVERIFY(!QFileInfo::exists(stored));
+    QCOMPARE(QovTest::filesBelow(QOV_ztnv7::CStorageLocation::packUserStoragePath()),
+             QStringList({QStringLiteral("Pack.presetpack")}));
     QCOMPARE(loaded.count(), 1);
     QCOMPARE(manager.packs().size(), 1);
 
@@ -308,7 +305,8 @@ void TestPresetPacks::duplicatePacks()
 void TestPresetPacks::startUpKeepsPacksThatFailToOpen()
 {
     // At start-up a damaged pack and a repeated pack are reported and stay
-    // in the user's storage; the good pack is loaded.
+    // in the user's storage; the good pack is loaded; a killed install's
+    // staging folder is removed.
     const QString storage = QOV_ztnv7::CStorageLocation::packUserStoragePath();
     const PackEntries entries{{QStringLiteral("Info.xml"), infoXml(QStringLiteral("good"))},
                               {QStringLiteral("a.preset"), packPreset(QStringLiteral("g1"), QStringLiteral("A"))}};
@@ -317,6 +315,10 @@ void TestPresetPacks::startUpKeepsPacksThatFailToOpen()
     QVERIFY(QFile::copy(makePack(QStringLiteral("Again.presetpack"), entries),
                         storage + QStringLiteral("Again.presetpack")));
     QVERIFY(QovTest::writeFile(storage + QStringLiteral("Broken.presetpack"), QByteArray("not a zip archive")));
+    // What an install killed half-way left in its staging folder.
+    QVERIFY(QDir().mkpath(storage + QStringLiteral(".installing-x1Y2z3")));
+    QVERIFY(QFile::copy(makePack(QStringLiteral("Half.presetpack"), entries),
+                        storage + QStringLiteral(".installing-x1Y2z3/Half.presetpack")));
 
     PresetPackManager manager;
     QStringList failed = manager.loadPresetPacks(nullptr);
@@ -327,6 +329,7 @@ void TestPresetPacks::startUpKeepsPacksThatFailToOpen()
     QVERIFY(manager.containsPreset(QStringLiteral("g1")));
     for (const char* name : {"Good.presetpack", "Again.presetpack", "Broken.presetpack"})
         QVERIFY2(QFileInfo::exists(storage + QLatin1String(name)), name);
+    QVERIFY(!QFileInfo::exists(storage + QStringLiteral(".installing-x1Y2z3")));
 }
 
 QOV_TEST_GUILESS_MAIN(TestPresetPacks)

@@ -154,6 +154,17 @@ bool CZipCrashReport::isCrashDumpCreated()
     });
 }
 
+UnZipMod::CExtractLimits CZipCrashReport::archiveLimits()
+{
+    UnZipMod::CExtractLimits limits;
+    limits.maxEntries = 1000;
+    limits.maxEntrySize = quint64(256) << 20;
+    limits.maxTotalSize = quint64(512) << 20;
+    // Dumps hold long runs of zero bytes.
+    limits.maxRatio = 1000;
+    return limits;
+}
+
 QUrl CZipCrashReport::uploadUrl()
 {
     QString hostText = preferencesHostText();
@@ -245,7 +256,13 @@ void CZipCrashReport::repack(const QString& email, const QString& comments)
     if (tempPath.isEmpty())
         return;
     const QDir tempDir(tempPath);
-    DecompressFiles(m_d->m_zipFileInfo, tempDir, QString());
+    // An archive that does not unpack whole keeps what it holds: it is sent
+    // without the new address and comments rather than replaced.
+    if (!DecompressFiles(m_d->m_zipFileInfo, tempDir, QString(), archiveLimits())) {
+        LOG_W("The crash report archive cannot be unpacked; it is kept as it is: "
+              << m_d->m_zipFileInfo.absoluteFilePath());
+        return;
+    }
     createXmlReport();
     QFile::remove(m_d->m_zipFileInfo.absoluteFilePath());
     CompressDirAndClearContent(tempDir, m_d->m_zipFileInfo);

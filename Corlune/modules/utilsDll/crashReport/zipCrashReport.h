@@ -5,6 +5,7 @@
 // it to the crash-report service with one SOAP call.
 
 #include <utilsDll/utilsDllExport.h>
+#include <utilsDll/zip/unZipLimits.h>
 
 #include <QObject>
 #include <QString>
@@ -30,6 +31,9 @@ public:
 
     // True when the crash temporary folder holds a ".dmp" file.
     static bool isCrashDumpCreated();
+    // What unpacking a report archive may write: dumps and logs of a few
+    // hundred megabytes at most.
+    static UnZipMod::CExtractLimits archiveLimits();
 
     // Where reports go: the preferences-file key FaultRelay/HostName ("host"
     // or "host:port"), else the built-in host. HTTPS, except for a loopback

@@ -90,7 +90,7 @@ const QtSoapMessage& QtSoapHttpTransport::getResponse() const
     return m_response;
 }
 
-QNetworkAccessManager* QtSoapHttpTransport::networkAccessManager()
+CBoundedNetworkAccessManager* QtSoapHttpTransport::networkAccessManager()
 {
     return &m_networkManager;
 }
@@ -130,9 +130,11 @@ void QtSoapHttpTransport::readResponse(QNetworkReply* reply)
         }
     }
     if (!answered) {
+        const QString limit = CBoundedNetworkAccessManager::limitReached(reply);
         response.setFaultCode(QtSoapMessage::Client);
-        response.setFaultString(
-            QStringLiteral("Network transport error (%1): %2").arg(int(error)).arg(reply->errorString()));
+        response.setFaultString(QStringLiteral("Network transport error (%1): %2")
+                                    .arg(int(error))
+                                    .arg(limit.isEmpty() ? reply->errorString() : limit));
     }
 
     m_response.clear();

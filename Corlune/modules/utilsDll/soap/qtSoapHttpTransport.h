@@ -1,12 +1,14 @@
 #pragma once
 
 // Sends SOAP messages as HTTP(S) POST requests and turns every reply, network
-// failures included, into a response message (failures as faults).
+// failures included, into a response message (failures as faults). Replies
+// are held to the network limits (CBoundedNetworkAccessManager): one that is
+// too large, too slow or never comes ends as a fault.
 
+#include <utilsDll/network/boundedNetworkAccessManager.h>
 #include <utilsDll/soap/qtSoapMessage.h>
 #include <utilsDll/utilsDllExport.h>
 
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
@@ -33,7 +35,7 @@ public:
     QNetworkReply* submitRequest(const QtSoapMessage& request, const QString& path);
 
     const QtSoapMessage& getResponse() const;
-    QNetworkAccessManager* networkAccessManager();
+    CBoundedNetworkAccessManager* networkAccessManager();
     // The reply last posted or finished while it exists, else null.
     QNetworkReply* networkReply();
     QUrl url() const;
@@ -46,7 +48,7 @@ private slots:
     void readResponse(QNetworkReply* reply);
 
 private:
-    QNetworkAccessManager m_networkManager;
+    CBoundedNetworkAccessManager m_networkManager;
     QPointer<QNetworkReply> m_networkReply;
     QUrl m_url;
     QString m_soapAction;

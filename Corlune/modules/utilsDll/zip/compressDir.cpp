@@ -82,10 +82,11 @@ bool CompressDirAndClearContent(const QDir& folder, const QFileInfo& archive)
     return !files.isEmpty();
 }
 
-bool DecompressFiles(const QFileInfo& archive, const QDir& destination, const QString& password)
+bool DecompressFiles(const QFileInfo& archive, const QDir& destination, const QString& password,
+                     const UnZipMod::CExtractLimits& limits)
 {
     return UnZipMod::extractZipArchive(destination.absolutePath(), archive.absoluteFilePath(), QString(),
-                                       password.toUtf8());
+                                       password.toUtf8(), limits);
 }
 
 } // namespace QOV_ztnv7

@@ -3,6 +3,7 @@
 // Packing a folder tree into a zip archive and extracting one into a folder.
 
 #include <utilsDll/utilsDllExport.h>
+#include <utilsDll/zip/unZipLimits.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -21,7 +22,9 @@ UTILSDLL_EXPORT bool CompressDir(const QDir& folder, const QFileInfo& archive);
 UTILSDLL_EXPORT bool CompressDirAndClearContent(const QDir& folder, const QFileInfo& archive);
 
 // Extracts every entry of `archive` under `destination`, decrypting with
-// `password` (UTF-8) when it is not empty.
-UTILSDLL_EXPORT bool DecompressFiles(const QFileInfo& archive, const QDir& destination, const QString& password);
+// `password` (UTF-8) when it is not empty; all or nothing, within `limits`
+// (see UnZipMod::extractZipArchive).
+UTILSDLL_EXPORT bool DecompressFiles(const QFileInfo& archive, const QDir& destination, const QString& password,
+                                     const UnZipMod::CExtractLimits& limits);
 
 } // namespace QOV_ztnv7

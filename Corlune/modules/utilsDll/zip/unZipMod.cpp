@@ -1,5 +1,6 @@
 #include "unZipMod.h"
 
+#include "unZipCheck.h"
 #include "zipCrypto.h"
 #include "zipMod.h"
 
@@ -8,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <unzip.h>
@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -78,10 +79,11 @@ void setModificationTime(const QString& path, quint32 dosDateTime)
 }
 
 // The destination path of an entry, or an empty string when the entry would
-// land outside `destination` (absolute names, names climbing out with "..").
+// land outside `destination` (absolute names, names climbing out with "..")
+// or has no usable name (empty, or holding a zero character).
 QString targetPathOf(const QString& destination, const QString& name)
 {
-    if (name.isEmpty() || name.startsWith(QLatin1Char('/')))
+    if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.contains(QChar(0)))
         return QString();
     const QString target = QDir::cleanPath(destination + QLatin1Char('/') + name);
     const QString root = QDir::cleanPath(destination);
@@ -91,8 +93,53 @@ QString targetPathOf(const QString& destination, const QString& name)
     return target;
 }
 
-// Copies the current (unencrypted) entry, inflated and CRC-checked by minizip.
-int copyPlainEntry(unzFile archive, QSaveFile& output, const QString& name, std::vector<char>& buffer)
+// Where an entry's bytes go: its staged file, checked against the sizes and
+// CRC its directory entry declares. Writing past the declared size fails, so
+// no entry is inflated further than it claims.
+class CEntrySink
+{
+public:
+    CEntrySink(QFile& output, const unz_file_info64& info, const QString& name)
+        : m_output(output)
+        , m_info(info)
+        , m_name(name)
+    {
+    }
+
+    bool write(const char* data, qsizetype count)
+    {
+        if (m_size + static_cast<quint64>(count) > m_info.uncompressed_size) {
+            LOG_E("Entry holds more than the " << m_info.uncompressed_size << " bytes it declares: " << m_name);
+            return false;
+        }
+        m_crc = crc32(m_crc, reinterpret_cast<const Bytef*>(data), static_cast<uInt>(count));
+        m_size += static_cast<quint64>(count);
+        if (m_output.write(data, count) != count) {
+            LOG_E("Error in writing extracted file: " << m_name);
+            return false;
+        }
+        return true;
+    }
+
+    // All the declared bytes arrived and match the declared CRC.
+    bool complete() const
+    {
+        if (m_size == m_info.uncompressed_size && m_crc == m_info.crc)
+            return true;
+        LOG_E("Entry data does not match its declared size and CRC: " << m_name);
+        return false;
+    }
+
+private:
+    QFile& m_output;
+    const unz_file_info64& m_info;
+    const QString& m_name;
+    uLong m_crc = crc32(0L, Z_NULL, 0);
+    quint64 m_size = 0;
+};
+
+// Copies the current (unencrypted) entry, inflated by minizip.
+int copyPlainEntry(unzFile archive, CEntrySink& sink, std::vector<char>& buffer)
 {
     for (;;) {
         const int got = unzReadCurrentFile(archive, buffer.data(), static_cast<unsigned>(buffer.size()));
@@ -101,18 +148,16 @@ int copyPlainEntry(unzFile archive, QSaveFile& output, const QString& name, std:
             return got;
         }
         if (got == 0)
-            return UNZ_OK;
-        if (output.write(buffer.data(), got) != got) {
-            LOG_E("Error in writing extracted file: " << name);
+            return sink.complete() ? UNZ_OK : UNZ_CRCERROR;
+        if (!sink.write(buffer.data(), got))
             return kFailure;
-        }
     }
 }
 
-// Copies the current entry opened raw: decrypts, inflates and checks the CRC
-// itself, since the system's minizip has no decryption.
+// Copies the current entry opened raw: decrypts and inflates it itself,
+// since the system's minizip has no decryption.
 int copyEncryptedEntry(unzFile archive, const unz_file_info64& info, int method, const QByteArray& password,
-                       QSaveFile& output, const QString& name, std::vector<char>& buffer)
+                       CEntrySink& sink, const QString& name, std::vector<char>& buffer)
 {
     if (password.isEmpty()) {
         LOG_E("Entry is encrypted and no password was given: " << name);
@@ -141,19 +186,7 @@ int copyEncryptedEntry(unzFile archive, const unz_file_info64& info, int method,
 
     QByteArray header;
     std::vector<char> inflated(kBufferSize);
-    uLong crc = crc32(0L, Z_NULL, 0);
-    quint64 size = 0;
     bool streamEnded = method != Z_DEFLATED;
-
-    auto deliver = [&](const char* data, qsizetype count) -> bool {
-        crc = crc32(crc, reinterpret_cast<const Bytef*>(data), static_cast<uInt>(count));
-        size += static_cast<quint64>(count);
-        if (output.write(data, count) != count) {
-            LOG_E("Error in writing extracted file: " << name);
-            return false;
-        }
-        return true;
-    };
 
     for (;;) {
         const int got = unzReadCurrentFile(archive, buffer.data(), static_cast<unsigned>(buffer.size()));
@@ -185,7 +218,7 @@ int copyEncryptedEntry(unzFile archive, const unz_file_info64& info, int method,
             continue;
         cipher.decrypt(data, count);
         if (method != Z_DEFLATED) {
-            if (!deliver(data, count))
+            if (!sink.write(data, count))
                 return kFailure;
             continue;
         }
@@ -200,53 +233,105 @@ int copyEncryptedEntry(unzFile archive, const unz_file_info64& info, int method,
                 return Z_DATA_ERROR;
             }
             const qsizetype produced = static_cast<qsizetype>(inflated.size()) - stream.avail_out;
-            if (produced > 0 && !deliver(inflated.data(), produced))
+            if (produced > 0 && !sink.write(inflated.data(), produced))
                 return kFailure;
             streamEnded = result == Z_STREAM_END;
         }
     }
 
-    if (header.size() < QOV_ztnv7::ZipCrypto::kHeaderSize || !streamEnded || crc != info.crc
-        || size != info.uncompressed_size) {
-        LOG_E("Error with zipfile in unzCloseCurrentFile: " << UNZ_CRCERROR);
+    if (header.size() < QOV_ztnv7::ZipCrypto::kHeaderSize || !streamEnded || !sink.complete())
         return UNZ_CRCERROR;
-    }
     return UNZ_OK;
 }
 
-int doExtractCurrentFile(unzFile archive, const QString& destination, const QByteArray& password,
-                         CreatedFolders& created)
+// What one extraction has made so far. Entries are written to hidden staged
+// files beside their targets and put in place only once every entry was
+// read whole; a failure removes the staged files and the folders made.
+class CExtraction
+{
+public:
+    CExtraction(const QString& root, const QByteArray& password)
+        : m_root(root)
+        , m_password(password)
+        , m_buffer(kBufferSize, '\0')
+    {
+    }
+
+    int extractCurrentFile(unzFile archive);
+    // Moves every staged file to its target; false when one cannot move.
+    bool commit();
+    void rollBack();
+
+private:
+    struct CStaged
+    {
+        QString staged;
+        QString target;
+        quint32 dosDate;
+    };
+
+    bool openStaged(QFile& file, const QString& target);
+
+    QString m_root;
+    QByteArray m_password;
+    std::vector<char> m_buffer;
+    CreatedFolders m_createdFolders;
+    std::vector<CStaged> m_staged;
+    int m_stagedNames = 0;
+};
+
+bool CExtraction::openStaged(QFile& file, const QString& target)
+{
+    const QString folder = QFileInfo(target).path() + QLatin1Char('/');
+    // A leftover of an extraction that was killed may hold a name; the next
+    // free one is taken.
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        file.setFileName(folder + QStringLiteral(".unzip%1.part").arg(m_stagedNames++));
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return true;
+        if (!file.exists())
+            return false;
+    }
+    return false;
+}
+
+int CExtraction::extractCurrentFile(unzFile archive)
 {
     unz_file_info64 info;
     int result = unzGetCurrentFileInfo64(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0);
-    QByteArray rawName(static_cast<qsizetype>(info.size_filename), '\0');
+    // One byte more than the name: minizip ends it with a zero.
+    std::vector<char> rawName(info.size_filename + 1, '\0');
     if (result == UNZ_OK)
-        result = unzGetCurrentFileInfo64(archive, &info, rawName.data(), static_cast<uLong>(rawName.size() + 1),
-                                         nullptr, 0, nullptr, 0);
+        result = unzGetCurrentFileInfo64(archive, &info, rawName.data(), static_cast<uLong>(rawName.size()), nullptr, 0,
+                                         nullptr, 0);
     if (result != UNZ_OK) {
         LOG_E("Error with zipfile in unzGetCurrentFileInfo: " << result);
         return result;
     }
 
     // Archives made on Windows may separate folders with backslashes.
-    QString name = entryNameText(rawName, info.flag);
+    QString name = entryNameText(QByteArray(rawName.data(), static_cast<qsizetype>(info.size_filename)), info.flag);
     name.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    const QString target = targetPathOf(destination, name);
+    const QString target = targetPathOf(m_root, name);
     if (target.isEmpty()) {
         LOG_W("Entry outside the destination folder skipped: " << name);
         return UNZ_OK;
     }
 
     if (name.endsWith(QLatin1Char('/'))) {
-        if (!makeFolder(target, created)) {
+        if (!makeFolder(target, m_createdFolders)) {
             LOG_E("Cannot create directory: " << QFile::encodeName(target));
             return kFailure;
         }
         return UNZ_OK;
     }
     const QString folder = QFileInfo(target).path();
-    if (!makeFolder(folder, created)) {
+    if (!makeFolder(folder, m_createdFolders)) {
         LOG_E("Cannot create directory: " << QFile::encodeName(folder));
+        return kFailure;
+    }
+    if (QFileInfo(target).isDir()) {
+        LOG_E("A folder stands where an entry goes: " << name);
         return kFailure;
     }
 
@@ -259,67 +344,69 @@ int doExtractCurrentFile(unzFile archive, const QString& destination, const QByt
         return result;
     }
 
-    std::vector<char> buffer(kBufferSize, '\0');
-    QSaveFile output(target);
+    QFile output;
     int status = UNZ_OK;
-    if (!output.open(QIODevice::WriteOnly)) {
+    if (!openStaged(output, target)) {
         LOG_E("Error opening file: " << name);
         status = kFailure;
     } else {
-        status = encrypted ? copyEncryptedEntry(archive, info, method, password, output, name, buffer)
-                           : copyPlainEntry(archive, output, name, buffer);
+        m_staged.push_back({output.fileName(), target, static_cast<quint32>(info.dosDate)});
+        CEntrySink sink(output, info, name);
+        status = encrypted ? copyEncryptedEntry(archive, info, method, m_password, sink, name, m_buffer)
+                           : copyPlainEntry(archive, sink, m_buffer);
+        if (!output.flush())
+            status = status == UNZ_OK ? kFailure : status;
+        output.close();
     }
 
     const int closed = unzCloseCurrentFile(archive);
     if (closed != UNZ_OK)
         LOG_E("Error with zipfile in unzCloseCurrentFile: " << closed);
-
-    if (status == UNZ_OK && closed == UNZ_OK) {
-        if (!output.commit()) {
-            LOG_E("Error in writing extracted file: " << name);
-            return kFailure;
-        }
-        setModificationTime(target, static_cast<quint32>(info.dosDate));
-        return UNZ_OK;
-    }
-    output.cancelWriting();
     return status != UNZ_OK ? status : closed;
 }
 
-int doExtractAllFilesInZip(unzFile archive, const QString& destination, const QByteArray& password,
-                           CreatedFolders& created)
+bool CExtraction::commit()
 {
-    unz_global_info64 global;
-    const int result = unzGetGlobalInfo64(archive, &global);
-    if (result != UNZ_OK) {
-        LOG_E("Error with zipfile in unzGetGlobalInfo: " << result);
-        return result;
-    }
-    for (ZPOS64_T i = 0; i < global.number_entry; ++i) {
-        const int status = doExtractCurrentFile(archive, destination, password, created);
-        if (status != UNZ_OK)
-            return status;
-        if (i + 1 < global.number_entry) {
-            const int next = unzGoToNextFile(archive);
-            if (next != UNZ_OK) {
-                LOG_E("Error with zipfile in unzGoToNextFile: " << next);
-                return next;
-            }
+    bool moved = true;
+    for (const CStaged& file : m_staged) {
+        if (moved
+            && std::rename(QFile::encodeName(file.staged).constData(), QFile::encodeName(file.target).constData())
+                   != 0) {
+            LOG_E("Cannot put the extracted file in place: " << file.target);
+            moved = false;
         }
+        if (moved)
+            setModificationTime(file.target, file.dosDate);
+        else
+            QFile::remove(file.staged);
     }
-    return UNZ_OK;
+    m_staged.clear();
+    return moved;
 }
 
-bool doExtractOneFile(unzFile archive, const QString& destination, const QString& entry, const QByteArray& password,
-                      CreatedFolders& created)
+void CExtraction::rollBack()
 {
-    const QByteArray narrowName = entry.toUtf8();
-    // 2: compare names ignoring the case of ASCII letters.
-    if (unzLocateFile(archive, narrowName.constData(), 2) != UNZ_OK) {
-        LOG_E("File not found in the zip archive: " << narrowName);
-        return false;
+    for (const CStaged& file : m_staged)
+        QFile::remove(file.staged);
+    m_staged.clear();
+    removeCreatedFolders(m_createdFolders);
+}
+
+int extractAllFiles(unzFile archive, CExtraction& extraction)
+{
+    int result = UNZ_OK;
+    // The limit check left the archive at its first entry.
+    do {
+        result = extraction.extractCurrentFile(archive);
+        if (result != UNZ_OK)
+            return result;
+        result = unzGoToNextFile(archive);
+    } while (result == UNZ_OK);
+    if (result != UNZ_END_OF_LIST_OF_FILE) {
+        LOG_E("Error with zipfile in unzGoToNextFile: " << result);
+        return result;
     }
-    return doExtractCurrentFile(archive, destination, password, created) == UNZ_OK;
+    return UNZ_OK;
 }
 
 // An archive of no entries: only the end-of-central-directory record (and
@@ -339,7 +426,7 @@ bool isEmptyArchive(const QString& archive)
 } // namespace
 
 bool extractZipArchive(const QString& destination, const QString& archive, const QString& entry,
-                       const QByteArray& password)
+                       const QByteArray& password, const CExtractLimits& limits)
 {
     const QByteArray narrowArchive = QFile::encodeName(archive);
     unzFile handle = unzOpen64(narrowArchive.constData());
@@ -349,14 +436,31 @@ bool extractZipArchive(const QString& destination, const QString& archive, const
         LOG_E("Cannot open file: " << narrowArchive);
         return false;
     }
-    const QString root = QDir(destination).absolutePath();
-    CreatedFolders created;
-    const bool extracted = entry.isEmpty() ? doExtractAllFilesInZip(handle, root, password, created) == UNZ_OK
-                                           : doExtractOneFile(handle, root, entry, password, created);
-    unzClose(handle);
-    if (!extracted)
-        removeCreatedFolders(created);
-    return extracted;
+    const struct CCloseArchive
+    {
+        unzFile handle;
+        ~CCloseArchive() { unzClose(handle); }
+    } closeGuard{handle};
+
+    if (!entry.isEmpty()) {
+        const QByteArray narrowName = entry.toUtf8();
+        // 2: compare names ignoring the case of ASCII letters.
+        if (unzLocateFile(handle, narrowName.constData(), 2) != UNZ_OK) {
+            LOG_E("File not found in the zip archive: " << narrowName);
+            return false;
+        }
+    }
+    if (checkArchiveLimits(handle, limits, !entry.isEmpty()) != UNZ_OK) {
+        LOG_E("Archive refused, it passes the extraction limits: " << narrowArchive);
+        return false;
+    }
+
+    CExtraction extraction(QDir(destination).absolutePath(), password);
+    const int result = entry.isEmpty() ? extractAllFiles(handle, extraction) : extraction.extractCurrentFile(handle);
+    if (result == UNZ_OK && extraction.commit())
+        return true;
+    extraction.rollBack();
+    return false;
 }
 
 } // namespace UnZipMod

@@ -3,10 +3,11 @@
 // straightening angle) goes through the jobs pool, the global queue and the
 // processing thread, rendered with the open image's provider, which keeps one
 // target for all after previews. Prints how many renders ran, how many were
-// superseded (dropped while queued, or cancelled while running), and the time
-// from the last request to its own result, next to the median time of a few
-// previews each on its own on the same kept target (the pool's first preview,
-// which makes the target, is timed apart: it is no re-render).
+// superseded (dropped while queued, or cancelled while running), the process's
+// resident memory and the heap in use after each run, and the time from the
+// last request to its own result, next to the median time of a few previews
+// each on its own on the same kept target (the pool's first preview, which
+// makes the target, is timed apart: it is no re-render).
 //
 // The 24-megapixel picture is a real photo of the test data scaled up to
 // 6000 x 4000 (smooth scaling) and written as JPEG once per run.
@@ -39,6 +40,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
+
+#include <malloc.h>
+#include <unistd.h>
 
 namespace {
 
@@ -103,6 +107,27 @@ private:
 // Lone previews per run: their median is the run's render time on its own.
 constexpr int kAloneRuns = 5;
 
+// The process's resident memory now, in megabytes (0 when the system does not tell).
+double residentMegabytes()
+{
+    long pages = 0;
+    long resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// Bytes the allocator has handed out and not yet taken back, in megabytes: what grows with a leak,
+// while resident memory also grows with the allocator's free lists.
+double heapInUseMegabytes()
+{
+    const struct mallinfo2 heap = mallinfo2();
+    return double(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0);
+}
+
 int argOr(int argc, char** argv, int index, int fallback)
 {
     return argc > index ? std::max(0, std::atoi(argv[index])) : fallback;
@@ -151,7 +176,7 @@ int main(int argc, char** argv)
                 "its own, on the kept target; last-ms: from the burst's last request to its own result\n",
                 kAloneRuns);
     std::printf("run  first-ms  alone-ms  started  completed  cancelled-running  dropped-queued  last-done  "
-                "after-burst   last-ms  last-ms minus alone-ms\n");
+                "after-burst   last-ms  last-ms minus alone-ms  resident-MB  heap-MB\n");
     std::vector<double> alones;
     std::vector<double> latencies;
     std::vector<double> differences;
@@ -180,11 +205,12 @@ int main(int argc, char** argv)
         } else {
             ++unanswered;
         }
-        std::printf("%3d  %8s  %8s  %7d  %9d  %17d  %14d  %9s  %11d  %8s  %22s\n", run, resultMsText(firstMs).c_str(),
-                    resultMsText(aloneMs).c_str(), counters.started.load(), sink.completed,
-                    counters.cancelledWhileRunning.load(), counters.droppedUnrun.load(), latencyMs >= 0 ? "yes" : "no",
-                    sink.completedAfterBurst, resultMsText(latencyMs).c_str(),
-                    answered ? twoDecimals(latencyMs - aloneMs).c_str() : "-");
+        std::printf("%3d  %8s  %8s  %7d  %9d  %17d  %14d  %9s  %11d  %8s  %22s  %11.1f  %7.1f\n", run,
+                    resultMsText(firstMs).c_str(), resultMsText(aloneMs).c_str(), counters.started.load(),
+                    sink.completed, counters.cancelledWhileRunning.load(), counters.droppedUnrun.load(),
+                    latencyMs >= 0 ? "yes" : "no", sink.completedAfterBurst, resultMsText(latencyMs).c_str(),
+                    answered ? twoDecimals(latencyMs - aloneMs).c_str() : "-", residentMegabytes(),
+                    heapInUseMegabytes());
     }
     if (latencies.empty()) {
         std::printf("no run got the result of its last request\n");

@@ -149,6 +149,30 @@ private slots:
         QCOMPARE(m_engine->getHistogramData(true), histogram);
     }
 
+    // Two renders of one raw photo with one film preset (grain included), each by an engine of its
+    // own, save the same bytes: the document engine's output depends on the photo and the
+    // parameters alone.
+    void twoRendersWithOnePresetAreIdentical()
+    {
+        const Qov::Dictionary preset =
+            CPresetUtils::presetLibrary().dictionaryForPreset(QStringLiteral("KodakTriX400"));
+        QVERIFY(!preset.IsEmpty());
+        QList<QByteArray> saved;
+        for (int run = 0; run < 2; ++run) {
+            CProcessEngine engine;
+            engine.resetBeforeOpen();
+            QSignalSpy rendered(&engine, &CProcessEngine::loResImagesRendered);
+            QVERIFY(engine.openFile(photoPath("canon_eos_6d_linear.dng"), false, preset));
+            QVERIFY(rendered.wait(kWaitMs));
+            engine.waitUntilProcessingIsActive();
+            const QString path = m_dir.filePath(QStringLiteral("render%1.jpg").arg(run));
+            QVERIFY(engine.saveOpenedFileSync(path, 92, false, false, Qov::kFileFormatJPEG, false));
+            saved << QovTest::readFile(path);
+        }
+        QVERIFY(!saved.at(0).isEmpty());
+        QVERIFY(saved.at(0) == saved.at(1));
+    }
+
     // Files that cannot be opened leave the engine as it was, with the user's message.
     void openFailures_data()
     {

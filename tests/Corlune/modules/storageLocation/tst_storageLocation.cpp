@@ -8,6 +8,9 @@
 
 #include <stdexcept>
 
+#include <pwd.h>
+#include <unistd.h>
+
 using namespace QOV_ztnv7;
 
 namespace {
@@ -91,6 +94,11 @@ private slots:
         QTest::newRow("empty value") << QVariant(QString()) << productFolder();
         QTest::newRow("relative folder refused") << QVariant(QStringLiteral("relative/data")) << productFolder();
         QTest::newRow("folder under a file refused") << QVariant(QStringLiteral("@FILE@/data")) << productFolder();
+        QTest::newRow("the root folder refused") << QVariant(QStringLiteral("/")) << productFolder();
+        QTest::newRow("a system folder refused") << QVariant(QStringLiteral("/proc/qov")) << productFolder();
+        if (::geteuid() == 0)
+            QTest::newRow("another user's folder refused")
+                << QVariant(QStringLiteral("@FOREIGN@/data")) << productFolder();
         QTest::newRow("new absolute folder created")
             << QVariant(QStringLiteral("@TMP@/made/here")) << QStringLiteral("@TMP@/made/here/");
         QTest::newRow("unclean absolute folder")
@@ -104,8 +112,13 @@ private slots:
         QFile blocker(folder.filePath(QStringLiteral("plainFile")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
+        const QString foreign = folder.filePath(QStringLiteral("foreign"));
+        QVERIFY(QDir().mkpath(foreign));
+        if (::geteuid() == 0)
+            QCOMPARE(::chown(QFile::encodeName(foreign).constData(), 65534, 65534), 0);
         const auto expand = [&](QString text) {
-            return text.replace(QStringLiteral("@TMP@"), folder.path())
+            return text.replace(QStringLiteral("@FOREIGN@"), foreign)
+                .replace(QStringLiteral("@TMP@"), folder.path())
                 .replace(QStringLiteral("@FILE@"), blocker.fileName());
         };
         QVariantMap values;
@@ -230,6 +243,52 @@ private slots:
             info.permissions()
                 & (QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ReadGroup | QFileDevice::WriteGroup),
             QFileDevice::Permissions());
+    }
+
+    // Without XDG_RUNTIME_DIR, when the shared fallback folder is not ours to use, the folder is
+    // still a private one of the user's own, the same from every current folder, and never the
+    // current folder.
+    void sessionFolderFallback_data()
+    {
+        QTest::addColumn<QString>("blocker");
+        QTest::newRow("a file in its place") << QStringLiteral("file");
+        if (::geteuid() == 0)
+            QTest::newRow("owned by another user") << QStringLiteral("foreign");
+    }
+    void sessionFolderFallback()
+    {
+        QFETCH(QString, blocker);
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        const QByteArray temporary = qgetenv("TMPDIR");
+        const QString tmp = QovTest::scratchFolder(QStringLiteral("tmp"));
+        qputenv("TMPDIR", QFile::encodeName(tmp));
+        qunsetenv("XDG_RUNTIME_DIR");
+        const QString shared = tmp + QStringLiteral("/runtime-")
+                               + QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name);
+        if (blocker == QLatin1String("file")) {
+            QVERIFY(QovTest::writeFile(shared, "not a folder"));
+        } else {
+            QVERIFY(QDir().mkpath(shared));
+            QCOMPARE(::chown(QFile::encodeName(shared).constData(), 65534, 65534), 0);
+        }
+
+        const QString first = CStorageLocation::sessionSingleAppDirectory();
+        const QString current = QDir::currentPath();
+        QDir::setCurrent(QovTest::scratchFolder(QStringLiteral("elsewhere")));
+        const QString second = CStorageLocation::sessionSingleAppDirectory();
+        QDir::setCurrent(current);
+        qputenv("XDG_RUNTIME_DIR", runtime);
+        qputenv("TMPDIR", temporary);
+
+        QVERIFY(!first.isEmpty());
+        QCOMPARE(second, first);
+        QVERIFY(first != current);
+        QVERIFY(first.startsWith(QDir::homePath()));
+        const QFileInfo info(first);
+        QVERIFY(info.isDir());
+        QCOMPARE(info.ownerId(), uint(::geteuid()));
+        QCOMPARE(info.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 };
 

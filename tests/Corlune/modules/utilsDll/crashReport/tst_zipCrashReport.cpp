@@ -83,7 +83,8 @@ private slots:
         QVERIFY(!CZipCrashReport::isCrashDumpCreated());
 
         QTemporaryDir unpacked;
-        QVERIFY(DecompressFiles(QFileInfo(archive), QDir(unpacked.path()), QString()));
+        QVERIFY(
+            DecompressFiles(QFileInfo(archive), QDir(unpacked.path()), QString(), CZipCrashReport::archiveLimits()));
         QCOMPARE(filesBelow(unpacked.path()), QStringList({"crash.dmp", "report.xml", "Saver.log", "ztnv7.log"}));
         QCOMPARE(QovTest::readFile(unpacked.filePath("ztnv7.log")), QByteArray("main log"));
         QCOMPARE(QovTest::readFile(unpacked.filePath("crash.dmp")), QByteArray("dump bytes"));
@@ -108,7 +109,8 @@ private slots:
         QVERIFY(QovTest::writeFile(m_tempDir + "ztnv7.log", "stale copy"));
         CZipCrashReport report(QStringLiteral("P"), QString(), QString(), false);
         QTemporaryDir unpacked;
-        QVERIFY(DecompressFiles(QFileInfo(report.getZipFilePath()), QDir(unpacked.path()), QString()));
+        QVERIFY(DecompressFiles(QFileInfo(report.getZipFilePath()), QDir(unpacked.path()), QString(),
+                                CZipCrashReport::archiveLimits()));
         QCOMPARE(QovTest::readFile(unpacked.filePath("ztnv7.log")), QByteArray("main log"));
     }
 
@@ -140,7 +142,8 @@ private slots:
 
         first.repack(QStringLiteral("me@example.org"), QStringLiteral("after"));
         QTemporaryDir unpacked;
-        QVERIFY(DecompressFiles(QFileInfo(first.getZipFilePath()), QDir(unpacked.path()), QString()));
+        QVERIFY(DecompressFiles(QFileInfo(first.getZipFilePath()), QDir(unpacked.path()), QString(),
+                                CZipCrashReport::archiveLimits()));
         QCOMPARE(filesBelow(unpacked.path()), QStringList({"crash.dmp", "report.xml", "Saver.log", "ztnv7.log"}));
         const QByteArray report = QovTest::readFile(unpacked.filePath("report.xml"));
         QVERIFY(report.contains("<Email>me@example.org</Email>\r\n<Comments>after</Comments>"));

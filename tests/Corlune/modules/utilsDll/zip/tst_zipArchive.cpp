@@ -1,3 +1,4 @@
+#include <handMadeZip.h>
 #include <qovTestSupport.h>
 
 #include <utilsDll/zip/compressDir.h>
@@ -15,6 +16,9 @@
 #include <zlib.h>
 
 using namespace QOV_ztnv7;
+
+Q_DECLARE_METATYPE(QovTest::CHandEntry)
+Q_DECLARE_METATYPE(UnZipMod::CExtractLimits)
 
 namespace {
 
@@ -63,44 +67,21 @@ QStringList entryNames(const QString& archive)
 }
 
 // A stored (uncompressed) archive written by hand, for names our writer never makes.
-struct CHandEntry
+struct CStoredEntry
 {
     QByteArray name;
     QByteArray data;
     bool wrongCrc = false;
 };
 
-QByteArray storedArchive(const QList<CHandEntry>& entries, quint32 dosDateTime)
+QByteArray storedArchive(const QList<CStoredEntry>& entries, quint32 dosDateTime)
 {
-    QByteArray local;
-    QByteArray central;
-    QDataStream localOut(&local, QIODevice::WriteOnly);
-    QDataStream centralOut(&central, QIODevice::WriteOnly);
-    localOut.setByteOrder(QDataStream::LittleEndian);
-    centralOut.setByteOrder(QDataStream::LittleEndian);
-    for (const CHandEntry& entry : entries) {
-        quint32 crc = crc32(0, reinterpret_cast<const Bytef*>(entry.data.constData()), uInt(entry.data.size()));
-        if (entry.wrongCrc)
-            crc ^= 0x5a5a5a5au;
-        const quint32 offset = quint32(local.size());
-        const quint16 time = quint16(dosDateTime & 0xffff);
-        const quint16 date = quint16(dosDateTime >> 16);
-        localOut << quint32(0x04034b50) << quint16(20) << quint16(0x800) << quint16(0) << time << date << crc
-                 << quint32(entry.data.size()) << quint32(entry.data.size()) << quint16(entry.name.size())
-                 << quint16(0);
-        localOut.writeRawData(entry.name.constData(), int(entry.name.size()));
-        localOut.writeRawData(entry.data.constData(), int(entry.data.size()));
-        centralOut << quint32(0x02014b50) << quint16(20) << quint16(20) << quint16(0x800) << quint16(0) << time << date
-                   << crc << quint32(entry.data.size()) << quint32(entry.data.size()) << quint16(entry.name.size())
-                   << quint16(0) << quint16(0) << quint16(0) << quint16(0) << quint32(0) << offset;
-        centralOut.writeRawData(entry.name.constData(), int(entry.name.size()));
+    QList<QovTest::CHandEntry> handEntries;
+    for (const CStoredEntry& entry : entries) {
+        handEntries << QovTest::storedEntry(entry.name, entry.data);
+        handEntries.last().wrongCrc = entry.wrongCrc;
     }
-    QByteArray end;
-    QDataStream endOut(&end, QIODevice::WriteOnly);
-    endOut.setByteOrder(QDataStream::LittleEndian);
-    endOut << quint32(0x06054b50) << quint16(0) << quint16(0) << quint16(entries.size()) << quint16(entries.size())
-           << quint32(central.size()) << quint32(local.size()) << quint16(0);
-    return local + central + end;
+    return QovTest::handMadeZip(handEntries, dosDateTime);
 }
 
 QByteArray binaryContent()
@@ -124,6 +105,9 @@ bool writeFixtureTree(const QString& root)
                                     {".hidden", "secret"},
                                     {"sub/.hidden2", "secret"}});
 }
+
+// Limits no fixture here comes near.
+const UnZipMod::CExtractLimits kRoomy{100, 1u << 20, 4u << 20, 100};
 
 const QStringList kTreeEntries = {"A.txt",     "b.txt",     QString::fromUtf8("d\xc3\xa9j\xc3\xa0.txt"),
                                   "empty.txt", "sub/c.txt", "sub/deeper/d.bin",
@@ -156,7 +140,7 @@ private slots:
         }
 
         const QString target = m_dir.filePath("target");
-        QVERIFY(DecompressFiles(QFileInfo(archive), QDir(target), QString()));
+        QVERIFY(DecompressFiles(QFileInfo(archive), QDir(target), QString(), kRoomy));
         QStringList sortedEntries = kTreeEntries;
         sortedEntries.sort();
         QCOMPARE(QovTest::filesBelow(target), sortedEntries);
@@ -175,14 +159,14 @@ private slots:
             QVERIFY2(entry.flags & 1, qPrintable(entry.name));
 
         const QString wrong = m_dir.filePath("wrong");
-        QVERIFY(!UnZipMod::extractZipArchive(wrong, archive, QString(), "pa55 word"));
-        QVERIFY(!UnZipMod::extractZipArchive(wrong, archive, QString(), QByteArray()));
-        QVERIFY(!UnZipMod::extractZipArchive(wrong, archive, QStringLiteral("sub/deeper/d.bin"), "nope"));
+        QVERIFY(!UnZipMod::extractZipArchive(wrong, archive, QString(), "pa55 word", kRoomy));
+        QVERIFY(!UnZipMod::extractZipArchive(wrong, archive, QString(), QByteArray(), kRoomy));
+        QVERIFY(!UnZipMod::extractZipArchive(wrong, archive, QStringLiteral("sub/deeper/d.bin"), "nope", kRoomy));
         QVERIFY(!QFileInfo::exists(wrong + "/sub"));
         QCOMPARE(QovTest::filesBelow(wrong), QStringList());
 
         const QString right = m_dir.filePath("right");
-        QVERIFY(DecompressFiles(QFileInfo(archive), QDir(right), QString::fromUtf8("pa55 w\xc3\xb6rd")));
+        QVERIFY(DecompressFiles(QFileInfo(archive), QDir(right), QString::fromUtf8("pa55 w\xc3\xb6rd"), kRoomy));
         for (const QString& name : kTreeEntries)
             QCOMPARE(QovTest::readFile(right + "/" + name), QovTest::readFile(source + "/" + name));
     }
@@ -225,9 +209,11 @@ private slots:
         plain.start(zipTool, {"-q", "-P", "secret", m_dir.filePath("plain.zip"), "sub/deeper/d.bin", "A.txt"});
         QVERIFY(plain.waitForFinished(30000));
         QCOMPARE(plain.exitCode(), 0);
-        QVERIFY(UnZipMod::extractZipArchive(m_dir.filePath("p"), m_dir.filePath("plain.zip"), QString(), "secret"));
+        QVERIFY(
+            UnZipMod::extractZipArchive(m_dir.filePath("p"), m_dir.filePath("plain.zip"), QString(), "secret", kRoomy));
         QCOMPARE(QovTest::readFile(m_dir.filePath("p/sub/deeper/d.bin")), binaryContent());
-        QVERIFY(!UnZipMod::extractZipArchive(m_dir.filePath("q"), m_dir.filePath("plain.zip"), QString(), "Secret"));
+        QVERIFY(!UnZipMod::extractZipArchive(m_dir.filePath("q"), m_dir.filePath("plain.zip"), QString(), "Secret",
+                                             kRoomy));
         QCOMPARE(QovTest::filesBelow(m_dir.filePath("q")), QStringList());
 
         QProcess streamed;
@@ -238,7 +224,8 @@ private slots:
         QVERIFY(streamed.waitForFinished(30000));
         QCOMPARE(streamed.exitCode(), 0);
         QVERIFY(listEntries(m_dir.filePath("streamed.zip")).value(0).flags & 0x8);
-        QVERIFY(UnZipMod::extractZipArchive(m_dir.filePath("s"), m_dir.filePath("streamed.zip"), QString(), "secret"));
+        QVERIFY(UnZipMod::extractZipArchive(m_dir.filePath("s"), m_dir.filePath("streamed.zip"), QString(), "secret",
+                                            kRoomy));
         QCOMPARE(QovTest::readFile(m_dir.filePath("s/-")), binaryContent());
     }
 
@@ -250,7 +237,7 @@ private slots:
         const QString empty = m_dir.filePath("empty.zip");
         QVERIFY(ZipMod::addToZipFile(empty, 0, source, {}, 9, QByteArray()));
         QCOMPARE(entryNames(empty), QStringList());
-        QVERIFY(UnZipMod::extractZipArchive(m_dir.filePath("fromEmpty"), empty, QString(), QByteArray()));
+        QVERIFY(UnZipMod::extractZipArchive(m_dir.filePath("fromEmpty"), empty, QString(), QByteArray(), kRoomy));
 
         const QString slashes = m_dir.filePath("slashes.zip");
         QVERIFY(ZipMod::addToZipFile(slashes, 0, source, {"/A.txt", "//b.txt"}, 9, QByteArray()));
@@ -275,7 +262,7 @@ private slots:
                                                            {"good/inner/file.txt", "ok"}},
                                                           0x52a63a85)));
         const QString destination = m_dir.filePath("dest/inside");
-        QVERIFY(UnZipMod::extractZipArchive(destination, archive, QString(), QByteArray()));
+        QVERIFY(UnZipMod::extractZipArchive(destination, archive, QString(), QByteArray(), kRoomy));
         QCOMPARE(QovTest::filesBelow(destination), QStringList({"fine.txt", "good/inner/file.txt"}));
         QCOMPARE(QovTest::filesBelow(m_dir.filePath("dest")),
                  QStringList({"inside/fine.txt", "inside/good/inner/file.txt"}));
@@ -293,7 +280,7 @@ private slots:
                                    storedArchive({{"x/y/z/deep.txt", "deep"}, {"dir/", ""}, {"dir/g.txt", "g"}}, dos)));
         const QString destination = m_dir.filePath("dest");
         QVERIFY(QovTest::writeFile(destination + "/dir/g.txt", "old content that is longer"));
-        QVERIFY(UnZipMod::extractZipArchive(destination, archive, QString(), QByteArray()));
+        QVERIFY(UnZipMod::extractZipArchive(destination, archive, QString(), QByteArray(), kRoomy));
         QCOMPARE(QovTest::readFile(destination + "/x/y/z/deep.txt"), QByteArray("deep"));
         QCOMPARE(QovTest::readFile(destination + "/dir/g.txt"), QByteArray("g"));
         QCOMPARE(QFileInfo(destination + "/x/y/z/deep.txt").lastModified(),
@@ -309,24 +296,100 @@ private slots:
         const QString archive = m_dir.filePath("out.zip");
         QVERIFY(CompressDir(QDir(source), QFileInfo(archive)));
         const QString destination = m_dir.filePath("one");
-        QVERIFY(UnZipMod::extractZipArchive(destination, archive, QStringLiteral("SUB/C.TXT"), QByteArray()));
+        QVERIFY(UnZipMod::extractZipArchive(destination, archive, QStringLiteral("SUB/C.TXT"), QByteArray(), kRoomy));
         QCOMPARE(QovTest::filesBelow(destination), QStringList({"sub/c.txt"}));
-        QVERIFY(!UnZipMod::extractZipArchive(destination, archive, QStringLiteral("nothere.txt"), QByteArray()));
+        QVERIFY(
+            !UnZipMod::extractZipArchive(destination, archive, QStringLiteral("nothere.txt"), QByteArray(), kRoomy));
     }
 
-    // Damaged data and files that are no archive fail without leaving files.
+    // Damaged data and files that are no archive fail without leaving files, also none that
+    // extracted well before the damaged one.
     void damagedArchives()
     {
         const QString archive = m_dir.filePath("bad.zip");
         QVERIFY(QovTest::writeFile(archive,
                                    storedArchive({{"good.txt", "fine"}, {"bad.txt", "broken", true}}, 0x52a63a85)));
         const QString destination = m_dir.filePath("dest");
-        QVERIFY(!UnZipMod::extractZipArchive(destination, archive, QString(), QByteArray()));
-        QCOMPARE(QovTest::filesBelow(destination), QStringList({"good.txt"}));
+        QVERIFY(!UnZipMod::extractZipArchive(destination, archive, QString(), QByteArray(), kRoomy));
+        QCOMPARE(QovTest::filesBelow(destination), QStringList());
 
         QVERIFY(QovTest::writeFile(m_dir.filePath("text.zip"), "this is not an archive"));
-        QVERIFY(!DecompressFiles(QFileInfo(m_dir.filePath("text.zip")), QDir(m_dir.filePath("t")), QString()));
-        QVERIFY(!DecompressFiles(QFileInfo(m_dir.filePath("missing.zip")), QDir(m_dir.filePath("t")), QString()));
+        QVERIFY(!DecompressFiles(QFileInfo(m_dir.filePath("text.zip")), QDir(m_dir.filePath("t")), QString(), kRoomy));
+        QVERIFY(
+            !DecompressFiles(QFileInfo(m_dir.filePath("missing.zip")), QDir(m_dir.filePath("t")), QString(), kRoomy));
+    }
+
+    // Each limit refuses an archive that passes it before anything is written; one within every
+    // limit extracts. Entries up to the ratio-free size are not held to the ratio.
+    void limits_data()
+    {
+        QTest::addColumn<QList<QovTest::CHandEntry>>("entries");
+        QTest::addColumn<UnZipMod::CExtractLimits>("limits");
+        QTest::addColumn<bool>("extracts");
+
+        const QByteArray hundred(100, 'x');
+        const QList<QovTest::CHandEntry> two{QovTest::deflatedEntry("a.txt", hundred),
+                                             QovTest::storedEntry("sub/b.txt", hundred)};
+        const quint64 free = UnZipMod::CExtractLimits::kRatioFreeSize;
+        QTest::newRow("within every limit") << two << UnZipMod::CExtractLimits{2, 100, 200, 1} << true;
+        QTest::newRow("one entry too many") << two << UnZipMod::CExtractLimits{1, 100, 200, 1} << false;
+        QTest::newRow("an entry too large") << two << UnZipMod::CExtractLimits{2, 99, 200, 1} << false;
+        QTest::newRow("together too large") << two << UnZipMod::CExtractLimits{2, 100, 199, 1} << false;
+        QTest::newRow("expands too far") << QList<QovTest::CHandEntry>{QovTest::zeroBomb("z.bin", free + 1)}
+                                         << UnZipMod::CExtractLimits{1, free * 2, free * 2, 100} << false;
+        QTest::newRow("expands far, but small") << QList<QovTest::CHandEntry>{QovTest::zeroBomb("z.bin", free)}
+                                                << UnZipMod::CExtractLimits{1, free * 2, free * 2, 100} << true;
+    }
+
+    void limits()
+    {
+        QFETCH(QList<QovTest::CHandEntry>, entries);
+        QFETCH(UnZipMod::CExtractLimits, limits);
+        QFETCH(bool, extracts);
+        const QString archive = m_dir.filePath("limits.zip");
+        QVERIFY(QovTest::writeFile(archive, QovTest::handMadeZip(entries)));
+        const QString destination = m_dir.filePath("dest");
+        QCOMPARE(UnZipMod::extractZipArchive(destination, archive, QString(), QByteArray(), limits), extracts);
+        QCOMPARE(QovTest::filesBelow(destination).size(), extracts ? entries.size() : 0);
+        if (!extracts)
+            QVERIFY(!QFileInfo::exists(destination + "/sub"));
+    }
+
+    // Entries that lie or have no usable name: an empty name is skipped (minizip once wrote its
+    // terminator into a shared empty buffer); data past the declared size is never written,
+    // plain or encrypted, and fails the whole extraction.
+    void hostileEntries_data()
+    {
+        QTest::addColumn<QList<QovTest::CHandEntry>>("entries");
+        QTest::addColumn<QStringList>("files");
+
+        const QovTest::CHandEntry good = QovTest::storedEntry("good.txt", "fine");
+        QTest::newRow("empty name") << QList<QovTest::CHandEntry>{QovTest::storedEntry("", "x"), good}
+                                    << QStringList({"good.txt"});
+        QTest::newRow("name with a zero")
+            << QList<QovTest::CHandEntry>{QovTest::storedEntry(QByteArray("a\0b", 3), "x"), good}
+            << QStringList({"good.txt"});
+        QovTest::CHandEntry liar = QovTest::zeroBomb("liar.bin", quint64(64) << 20);
+        liar.declaredSize = 100;
+        QTest::newRow("plain entry larger than declared") << QList<QovTest::CHandEntry>{good, liar} << QStringList();
+        liar.password = "secret";
+        QTest::newRow("encrypted entry larger than declared")
+            << QList<QovTest::CHandEntry>{good, liar} << QStringList();
+        QovTest::CHandEntry shortOne = QovTest::deflatedEntry("short.txt", "only this");
+        shortOne.declaredSize = 1000;
+        QTest::newRow("entry shorter than declared") << QList<QovTest::CHandEntry>{good, shortOne} << QStringList();
+    }
+
+    void hostileEntries()
+    {
+        QFETCH(QList<QovTest::CHandEntry>, entries);
+        QFETCH(QStringList, files);
+        const QString archive = m_dir.filePath("hostile.zip");
+        QVERIFY(QovTest::writeFile(archive, QovTest::handMadeZip(entries)));
+        const QString destination = m_dir.filePath("dest");
+        const UnZipMod::CExtractLimits roomy{10, 1u << 30, 1u << 30, 1u << 30};
+        QCOMPARE(UnZipMod::extractZipArchive(destination, archive, QString(), "secret", roomy), !files.isEmpty());
+        QCOMPARE(QovTest::filesBelow(destination), files);
     }
 
     // Packing and clearing keeps folders and hidden files; nothing to pack writes nothing.

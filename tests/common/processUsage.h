@@ -1,0 +1,17 @@
+#pragma once
+
+// What this process has used so far, for tests that bound the memory and the
+// disk a piece of work may take.
+
+#include <QtGlobal>
+
+namespace QovTest {
+
+// The most resident memory the process has held since it started, in bytes.
+quint64 peakResidentBytes();
+
+// Bytes the process has handed to write calls since it started (files,
+// sockets and pipes alike); 0 when the system does not tell.
+quint64 bytesWrittenSoFar();
+
+} // namespace QovTest

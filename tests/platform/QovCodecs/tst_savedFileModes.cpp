@@ -1,0 +1,123 @@
+// The permissions and the leftovers of saving: a replaced file keeps its mode on both save paths
+// (whole image, streamed JPEG), a new file gets the user's umask, and the temporary files of saves
+// killed half-way are removed by the next save into their folder.
+
+#include "codecTestUtil.h"
+
+#include <QovCodecs/jpegStream.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace Qov::Codecs;
+
+namespace {
+
+CImageBuffer smallImage()
+{
+    std::vector<uint8_t> storage(16 * 8 * 3);
+    for (size_t i = 0; i < storage.size(); ++i)
+        storage[i] = uint8_t(i * 13);
+    return CImageBuffer::fromStorage(16, 8, 3, 8, std::move(storage));
+}
+
+// Saves `image` to `path` whole, or streamed band by band when `streamed`.
+CStatus save(const std::string& path, const CImageBuffer& image, bool streamed)
+{
+    if (!streamed)
+        return saveImage(path, image, {});
+    CJpegStreamWriter writer;
+    CStatus status = writer.open(path, image.width, image.height, 3, {});
+    while (status.ok() && writer.nextRow() < image.height)
+        status = writer.writeRows(image.row(writer.nextRow()), image.strideBytes, 1);
+    return status.ok() ? writer.finish() : status;
+}
+
+mode_t modeOf(const QString& path)
+{
+    struct stat info;
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 0777 : 0;
+}
+
+// A process id that no process holds now: a child that has ended.
+pid_t endedProcess()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+} // namespace
+
+class CSavedFileModesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void modes_data();
+    void modes();
+    void leftoversOfEndedSavesAreRemoved();
+};
+
+void CSavedFileModesTest::modes_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("streamed");
+    QTest::newRow("whole JPEG") << "photo.jpg" << false;
+    QTest::newRow("whole TIFF") << "photo.tif" << false;
+    QTest::newRow("streamed JPEG") << "photo.jpg" << true;
+}
+
+void CSavedFileModesTest::modes()
+{
+    // Saving over a private photo keeps it private (and an open one open); a new photo gets the
+    // mode the user's umask allows.
+    QFETCH(QString, name);
+    QFETCH(bool, streamed);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(name);
+    const CImageBuffer image = smallImage();
+    for (const mode_t mode : {mode_t(0600), mode_t(0664)}) {
+        QVERIFY(QovTest::writeFile(path, "old"));
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode), 0);
+        QVERIFY(save(path.toStdString(), image, streamed).ok());
+        QCOMPARE(modeOf(path), mode);
+    }
+
+    const mode_t previous = ::umask(027);
+    const QString fresh = folder.filePath(QStringLiteral("new_") + name);
+    const bool saved = save(fresh.toStdString(), image, streamed).ok();
+    ::umask(previous);
+    QVERIFY(saved);
+    QCOMPARE(modeOf(fresh), mode_t(0640));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+void CSavedFileModesTest::leftoversOfEndedSavesAreRemoved()
+{
+    // The temporary files of saves whose process ended are removed by the next save into their
+    // folder; those of a running process and other hidden files stay.
+    QTemporaryDir folder;
+    const QString ended = QStringLiteral(".photo.jpg.qovsave-%1-a1B2c3.jpg").arg(endedProcess());
+    const QString running = QStringLiteral(".photo.jpg.qovsave-%1-d4E5f6.jpg").arg(::getppid());
+    const QString other = QStringLiteral(".photo.jpg.XYZ123.jpg");
+    for (const QString& name : {ended, running, other})
+        QVERIFY(QovTest::writeFile(folder.filePath(name), "partial"));
+
+    QVERIFY(save(folder.filePath("other.jpg").toStdString(), smallImage(), false).ok());
+    QStringList expected{running, other, QStringLiteral("other.jpg")};
+    expected.sort();
+    QStringList found = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
+    found.sort();
+    QCOMPARE(found, expected);
+}
+
+QOV_TEST_GUILESS_MAIN(CSavedFileModesTest)
+#include "tst_savedFileModes.moc"
