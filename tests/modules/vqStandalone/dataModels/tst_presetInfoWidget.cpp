@@ -13,11 +13,13 @@
 #include <keys/settingsKeys.h>
 #include <storageLocation/storageLocation.h>
 #include <utilsDll/settings/settings.h>
+#include <vqPresets/presetController.h>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaMethod>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -129,6 +131,8 @@ private slots:
     void nameAndCreatorFields();
     void renameInTheFilmStripIsNotSentAgain();
     void settingsFollowTheBoxes();
+
+    void requestsReachThePresetController();
 
     void historyListOfADecade();
     void historyPagingAcrossDecades();
@@ -454,6 +458,24 @@ void TestPresetInfoWidget::settingsFollowTheBoxes()
     QVERIFY(!autoShowHistory->isChecked());
     setSetting(ApplicationSettingsKeys::kShowPresetInfo, true);
     QVERIFY(autoShow->isChecked());
+}
+
+void TestPresetInfoWidget::requestsReachThePresetController()
+{
+    // A panel that lets the test ask whether its signals are connected.
+    class CPanelProbe : public PresetInfoWidget
+    {
+    public:
+        using PresetInfoWidget::PresetInfoWidget;
+        using QObject::isSignalConnected;
+    };
+    CPanelProbe panel(*m_store, nullptr);
+    const auto connected = [&](auto signal) { return panel.isSignalConnected(QMetaMethod::fromSignal(signal)); };
+    QVERIFY(!connected(&PresetInfoWidget::createPreset));
+    connectToPresetController(&panel, CPresetController::instance());
+    QVERIFY(connected(&PresetInfoWidget::createPreset));
+    QVERIFY(connected(&PresetInfoWidget::modifyPresetCard));
+    QVERIFY(connected(&PresetInfoWidget::renamePreset));
 }
 
 void TestPresetInfoWidget::historyListOfADecade()
