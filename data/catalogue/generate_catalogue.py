@@ -283,16 +283,21 @@ class Catalogue:
         return '<?xml version="1.0" encoding="UTF-8"?>\n' + ET.tostring(root, encoding="unicode") + "\n"
 
     def ts(self):
-        root = ET.Element("TS", {"version": "2.1", "language": "en_US"})
-        context = ET.SubElement(root, "context")
-        ET.SubElement(context, "name").text = "QObject"
-        for source, english in self.translations.items():
-            message = ET.SubElement(context, "message")
-            ET.SubElement(message, "source").text = source
-            ET.SubElement(message, "translation").text = english
-        ET.indent(root, space="    ")
-        return ('<?xml version="1.0" encoding="utf-8"?>\n<!DOCTYPE TS>\n'
-                + ET.tostring(root, encoding="unicode") + "\n")
+        return translation_file(self.translations)
+
+
+def translation_file(translations):
+    """A Qt translation file of the context "QObject" from {source: English text}."""
+    root = ET.Element("TS", {"version": "2.1", "language": "en_US"})
+    context = ET.SubElement(root, "context")
+    ET.SubElement(context, "name").text = "QObject"
+    for source, english in translations.items():
+        message = ET.SubElement(context, "message")
+        ET.SubElement(message, "source").text = source
+        ET.SubElement(message, "translation").text = english
+    ET.indent(root, space="    ")
+    return ('<?xml version="1.0" encoding="utf-8"?>\n<!DOCTYPE TS>\n'
+            + ET.tostring(root, encoding="unicode") + "\n")
 
 
 def write_atomically(path, text):

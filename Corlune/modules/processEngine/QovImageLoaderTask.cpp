@@ -5,6 +5,7 @@
 
 #include <correctionEngine/CEImageUtils.h>
 #include <correctionEngine/CELoader.h>
+#include <correctionEngine/cameraFilmSimulation.h>
 #include <correctionEngine/qovimageproxy.h>
 #include <loggerSupport/qovLog.h>
 
@@ -23,6 +24,7 @@ public:
         , checkSupport(checkSupport)
     {
         parameters.SetValueForKey("CropAuto", Qov::Value(true));
+        applyFujiRenderingToDictionary(fujiRenderingPresetIdForImage(path), parameters);
     }
 
     ~pimpl() override

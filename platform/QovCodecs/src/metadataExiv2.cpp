@@ -158,6 +158,13 @@ std::optional<CDateTime> parseDateTime(const std::string& text)
     return date;
 }
 
+// The camera's own rendering from the Fujifilm maker note.
+void readMakerRendering(const Exiv2::ExifData& exif, CMetadata& metadata)
+{
+    metadata.makerFilmMode = integerOf(exif, "Exif.Fujifilm.FilmMode");
+    metadata.makerColorMode = integerOf(exif, "Exif.Fujifilm.Color");
+}
+
 void readExifFields(const Exiv2::ExifData& exif, CMetadata& metadata)
 {
     if (auto make = textOf(exif, "Exif.Image.Make")) {
@@ -219,6 +226,7 @@ void readExifFields(const Exiv2::ExifData& exif, CMetadata& metadata)
     metadata.fNumber = numberOf(exif, "Exif.Photo.FNumber");
     metadata.isoSpeed = integerOf(exif, "Exif.Photo.ISOSpeedRatings");
     metadata.focalLengthMm = numberOf(exif, "Exif.Photo.FocalLength");
+    readMakerRendering(exif, metadata);
 }
 
 void readXmpFields(const Exiv2::XmpData& xmp, CMetadata& metadata)
@@ -299,6 +307,24 @@ CStatus readMetadata(const uint8_t* data, size_t size, CMetadata& metadata)
         }
     } catch (const std::exception& error) {
         return exiv2Failure("metadata cannot be read", error);
+    }
+    return CStatus::success();
+}
+
+CStatus readMakerRenderingOfFile(const std::string& path, CMetadata& metadata)
+{
+    initializeExiv2();
+    try {
+        auto image = Exiv2::ImageFactory::open(path);
+        if (!image.get()) {
+            return CStatus::failure(EStatusCode::UnknownFormat, "metadata format not recognised");
+        }
+        image->readMetadata();
+        readMakerRendering(image->exifData(), metadata);
+    } catch (const std::exception& error) {
+        return exiv2Failure("metadata cannot be read", error);
+    } catch (...) {
+        return CStatus::failure(EStatusCode::Corrupt, "metadata cannot be read");
     }
     return CStatus::success();
 }

@@ -109,6 +109,19 @@ void CLanguageManager::loadLanguageForApp()
         if (qtTranslator->load(qtTranslation))
             QCoreApplication::installTranslator(qtTranslator);
     }
+    // Parts of the program embed their own texts of the language as "<part>_<abbreviation>.qm"
+    // (the catalogue's names, for one).
+    const QStringList parts =
+        QDir(kTranslationsFolder).entryList({QStringLiteral("*_%1.qm").arg(abbreviation)}, QDir::Files, QDir::Name);
+    for (const QString& part : parts) {
+        if (part.startsWith(QLatin1String("qov_")) || part.startsWith(QLatin1String("qtbase_")))
+            continue;
+        auto* partTranslator = new QTranslator(app);
+        if (partTranslator->load(kTranslationsFolder + part))
+            QCoreApplication::installTranslator(partTranslator);
+        else
+            delete partTranslator;
+    }
 
     m_loadedLanguageId = language;
     QLocale::setDefault(QLocale(abbreviation));

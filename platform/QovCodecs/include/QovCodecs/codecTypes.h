@@ -190,6 +190,9 @@ struct CMetadata
     std::optional<double> fNumber;
     std::optional<int> isoSpeed;
     std::optional<double> focalLengthMm;
+    // The camera's own rendering as its maker note records it (Fujifilm FilmMode and Color tags).
+    std::optional<int> makerFilmMode;
+    std::optional<int> makerColorMode;
     std::vector<uint8_t> iccProfile;
     std::vector<uint8_t> exif; // EXIF in TIFF byte form (the "Exif\0\0" header excluded)
     std::string xmpPacket;     // from the file, replaced by the sidecar when it is read

@@ -59,6 +59,9 @@ CStatus readWholeFile(const std::string& path, std::vector<uint8_t>& bytes);
 
 // Reads EXIF/XMP/ICC through exiv2 into metadata (fields the file lacks stay unset).
 CStatus readMetadata(const uint8_t* data, size_t size, CMetadata& metadata);
+// Reads only the camera's own rendering (the maker-note fields of metadata) from a file's EXIF, without
+// pixels or container information: the light read for callers that look at every file they see.
+CStatus readMakerRenderingOfFile(const std::string& path, CMetadata& metadata);
 // Fills metadata from an EXIF blob in TIFF byte form (as CMetadata::exif holds it); the blob is kept.
 CStatus metadataFromExif(const std::vector<uint8_t>& exif, CMetadata& metadata);
 // Reads an XMP sidecar and applies it over metadata (date, orientation, make, model, lens).

@@ -150,6 +150,15 @@ private slots:
         QCOMPARE(changed.count(), 2);
     }
 
+    // Last: it loads German. Texts a part of the program embeds for the language
+    // ("<part>_de.qm") come with it.
+    void partTranslationsOfTheLanguage()
+    {
+        storeLanguage(1031);
+        CLanguageManager::getInstance().loadLanguageForApp();
+        QCOMPARE(QCoreApplication::translate("QPartFixture", "film"), QStringLiteral("Film (de)"));
+    }
+
 private:
     QovTest::CLogCapture m_log{QStringLiteral("tst_languageManager")};
 };

@@ -1,0 +1,129 @@
+#include "previewCatalogues.h"
+
+#include "catalogueTables.h"
+#include "sectionedModels.h"
+
+#include <loggerSupport/qovLog.h>
+#include <storageLocation/storageLocation.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QStandardItemModel>
+
+namespace {
+
+AuxPresetList buildList(std::span<const CTintoraModels::Tables::SPreviewRow> rows, const QString& folder)
+{
+    AuxPresetList list;
+    list.reserve(qsizetype(rows.size()));
+    for (const auto& row : rows)
+        list.append(SAuxPresetDataWithPreview(QString::fromUtf8(row.name), QString::fromUtf8(row.id), folder,
+                                              QString::fromUtf8(row.previewFile)));
+    return list;
+}
+
+QString nameOf(const AuxPresetList& list, const QString& id)
+{
+    if (id.isEmpty())
+        return {};
+    for (const SAuxPresetDataWithPreview& entry : list) {
+        if (entry.id == id)
+            return entry.name;
+    }
+    return {};
+}
+
+QStandardItemModel* translatedModel(const AuxPresetList& list, QObject* parent)
+{
+    AuxPresetList copy = list;
+    for (SAuxPresetDataWithPreview& entry : copy)
+        entry.name = QCoreApplication::translate("QObject", entry.name.toLatin1().constData());
+    return CTintoraModels::createPreviewModel(copy, parent);
+}
+
+} // namespace
+
+SAuxPresetDataWithPreview::SAuxPresetDataWithPreview(const QString& name, const QString& id, const QString& folder,
+                                                     const QString& previewFile)
+    : name(name)
+    , id(id)
+    , preview(CTintoraModels::previewFolder(folder) + QLatin1Char('/') + previewFile)
+{
+    ASSERT_X(!preview.isNull(), "no preview " << previewFile << " in " << folder);
+}
+
+namespace CTintoraModels {
+
+QString previewFolder(const QString& catalogueFolder)
+{
+    return QDir::cleanPath(QOV_ztnv7::CStorageLocation::getExecutableDir() + QStringLiteral("/Resources/")
+                           + catalogueFolder + QStringLiteral("/Previews"));
+}
+
+const AuxPresetList& textures()
+{
+    static const AuxPresetList list = buildList(Tables::textures, QStringLiteral("Textures"));
+    return list;
+}
+
+const AuxPresetList& allTextures()
+{
+    return textures();
+}
+
+const AuxPresetList& lightLeaks()
+{
+    static const AuxPresetList list = buildList(Tables::lightLeaks, QStringLiteral("Defects"));
+    return list;
+}
+
+const AuxPresetList& frames()
+{
+    static const AuxPresetList list = buildList(Tables::frames, QStringLiteral("Framing"));
+    return list;
+}
+
+QStandardItemModel* createPreviewModel(const AuxPresetList& entries, QObject* parent)
+{
+    auto* model = new QStandardItemModel(parent);
+    for (const SAuxPresetDataWithPreview& entry : entries) {
+        auto* item = new QStandardItem(entry.name);
+        item->setData(entry.id, kIdRole);
+        item->setData(entry.preview, Qt::DecorationRole);
+        item->setEditable(false);
+        model->appendRow(item);
+    }
+    return model;
+}
+
+QStandardItemModel* textureModel(QObject* parent)
+{
+    return translatedModel(textures(), parent);
+}
+
+QStandardItemModel* lightLeakModel(QObject* parent)
+{
+    return translatedModel(lightLeaks(), parent);
+}
+
+QStandardItemModel* frameModel(QObject* parent)
+{
+    return translatedModel(frames(), parent);
+}
+
+QString textureName(const QString& id)
+{
+    return nameOf(textures(), id);
+}
+
+QString lightLeakName(const QString& id)
+{
+    return nameOf(lightLeaks(), id);
+}
+
+QString frameName(const QString& id)
+{
+    return nameOf(frames(), id);
+}
+
+} // namespace CTintoraModels
