@@ -441,7 +441,7 @@ CStatus loadSmallFromMemory(const uint8_t* data, size_t size, const CLoadOptions
         if (status.code == EStatusCode::Unsupported) {
             // No usable preview: a half-size demosaic is the fastest full-content image.
             CMetadata decoded = metadata;
-            status = Internal::decodeRaw(data, size, true, false, options.cancel, image, decoded);
+            status = Internal::decodeRaw(data, size, true, false, false, options.cancel, image, decoded);
         }
         return status;
     }
@@ -474,7 +474,8 @@ CStatus loadFullFromMemory(const uint8_t* data, size_t size, const CLoadOptions&
         return status;
     }
     if (metadata.isRaw()) {
-        return Internal::decodeRaw(data, size, options.rawHalfSize, options.rawLinear, options.cancel, image, metadata);
+        return Internal::decodeRaw(data, size, options.rawHalfSize, options.rawLinear,
+                                   options.rawLinear && options.rawDefaultBrightness, options.cancel, image, metadata);
     }
     if (metadata.format == EFileFormat::Jpeg) {
         return Internal::decodeJpeg(data, size, 1, options.cancel, image);

@@ -35,6 +35,9 @@ struct CLoadOptions
     uint32_t smallMinLongSide = 256; // small load: smallest acceptable long side of a preview
     bool rawHalfSize = false;        // raw full load: half-size demosaic (fast, for small renders)
     bool rawLinear = false;          // raw full load: linear 16-bit output, no automatic brightening
+    // With rawLinear: scaled to the brightness LibRaw gives by default (and a DNG's baseline
+    // exposure), the highlights pushed past white rolled off instead of clipped.
+    bool rawDefaultBrightness = false;
 };
 
 // Metadata and size without pixels.
