@@ -7,6 +7,8 @@
 // folder. With --grain each rendering also gets its own grain, as a 100 %
 // crop of a 4000-pixel-wide picture would show it.
 
+#include "toolPaths.h"
+
 #include <QovFilmOps/filmLooks.h>
 #include <QovFilmOps/filmRenderingOperation.h>
 #include <QovFilmOps/grainOperation.h>
@@ -81,6 +83,12 @@ int main(int argc, char** argv)
     std::vector<std::string> positional;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::printf("usage: film_contact_sheet [--grain] [--columns N] [--cell W] [--only family] [-o out.png] "
+                        "[photo]\nRenders the photo with every film rendering (or those of one family) into a "
+                        "labelled sheet.\n");
+            return 0;
+        }
         if (arg == "--grain")
             withGrain = true;
         else if (arg == "--columns" && i + 1 < argc)
@@ -91,11 +99,23 @@ int main(int argc, char** argv)
             only = argv[++i];
         else if (arg == "-o" && i + 1 < argc)
             outPath = argv[++i];
-        else
+        else if (arg.empty() || arg[0] == '-') {
+            std::fprintf(stderr, "film_contact_sheet: unknown option or missing value: %s (see --help)\n", arg.c_str());
+            return 3;
+        } else
             positional.push_back(arg);
     }
+    if (positional.size() > 1) {
+        std::fprintf(stderr, "film_contact_sheet: one photo at most (see --help)\n");
+        return 3;
+    }
     const std::string photo = positional.size() > 0 ? positional[0] : QOV_DEFAULT_PHOTO;
-    const std::string dataDir = QOV_ENGINE_DATA_DIR;
+    QString tried;
+    const std::string dataDir = QovTools::engineDataFolder(&tried).toStdString();
+    if (dataDir.empty()) {
+        std::fprintf(stderr, "film_contact_sheet: no engine data (lsn.gpa, FilmLooks.lua) in %s\n", qPrintable(tried));
+        return 2;
+    }
     const std::string looksPath = dataDir + "/FilmLooks.lua";
 
     std::string error;
@@ -118,6 +138,14 @@ int main(int argc, char** argv)
     auto rank = [](const std::string& family) {
         return int(std::find(families.begin(), families.end(), family) - families.begin());
     };
+    if (order.empty()) {
+        std::string known;
+        for (const std::string& family : families)
+            known += (known.empty() ? "" : ", ") + family;
+        std::fprintf(stderr, "film_contact_sheet: no film rendering of the family \"%s\" (families: %s)\n",
+                     only.c_str(), known.c_str());
+        return 3;
+    }
     std::stable_sort(order.begin(), order.end(), [&](auto a, auto b) { return rank(a->family) < rank(b->family); });
 
     const int labelHeight = 30;
