@@ -50,6 +50,10 @@ CStatus loadFull(const std::string& path, const CLoadOptions& options, CImageBuf
 
 // The same loads from memory (the file's bytes); the sidecar option is ignored.
 CStatus loadInfoFromMemory(const uint8_t* data, size_t size, const CLoadOptions& options, CMetadata& metadata);
+// The identity of an encoded photo (CMetadata::contentId): a hash of its size and of 4096 runs of
+// bytes spread over it (all of a small file), cheap for any size. Grain and other seeded effects
+// take it, so one photo shows one grain however it is decoded.
+uint64_t contentIdOfEncoded(const uint8_t* data, size_t size);
 CStatus loadSmallFromMemory(const uint8_t* data, size_t size, const CLoadOptions& options, CImageBuffer& image,
                             CMetadata& metadata);
 CStatus loadFullFromMemory(const uint8_t* data, size_t size, const CLoadOptions& options, CImageBuffer& image,
