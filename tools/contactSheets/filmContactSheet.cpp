@@ -40,7 +40,7 @@ int encode(float x)
     return int(std::lround(v * 255.f));
 }
 
-// The photograph in linear RGB, box-filtered down to at most cellWidth wide.
+// The photograph in linear Rec. 2020 (the working space), box-filtered down to at most cellWidth wide.
 bool loadPhoto(const std::string& path, int cellWidth, int& width, int& height, std::vector<float>& rgb)
 {
     Qov::Codecs::CImageBuffer image;
@@ -66,7 +66,23 @@ bool loadPhoto(const std::string& path, int cellWidth, int& width, int& height, 
     }
     for (float& v : rgb)
         v /= float(factor * factor);
+    // Into the engine's working space (linear Rec. 2020), where the looks are made to work.
+    for (size_t i = 0; i < rgb.size(); i += 3) {
+        const float r = rgb[i], g = rgb[i + 1], b = rgb[i + 2];
+        rgb[i] = 0.6274f * r + 0.3293f * g + 0.0433f * b;
+        rgb[i + 1] = 0.0691f * r + 0.9195f * g + 0.0114f * b;
+        rgb[i + 2] = 0.0164f * r + 0.0880f * g + 0.8956f * b;
+    }
     return true;
+}
+
+// A working-space (linear Rec. 2020) pixel as an sRGB colour.
+QRgb displayed(const float* p)
+{
+    const float r = 1.6605f * p[0] - 0.5876f * p[1] - 0.0728f * p[2];
+    const float g = -0.1246f * p[0] + 1.1329f * p[1] - 0.0083f * p[2];
+    const float b = -0.0182f * p[0] - 0.1006f * p[1] + 1.1187f * p[2];
+    return qRgb(encode(r), encode(g), encode(b));
 }
 
 } // namespace
@@ -186,8 +202,7 @@ int main(int argc, char** argv)
         QImage tile(width, height, QImage::Format_RGB32);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
-                const float* p = &out[(size_t(y) * width + x) * 3];
-                tile.setPixel(x, y, qRgb(encode(p[0]), encode(p[1]), encode(p[2])));
+                tile.setPixel(x, y, displayed(&out[(size_t(y) * width + x) * 3]));
             }
         const int cx = (cell % columns) * (width + 4) + 2;
         const int cy = (cell / columns) * (height + labelHeight + 4) + 2;
