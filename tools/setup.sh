@@ -20,8 +20,10 @@ packages=(
   # sanitizer builds and fuzz targets (tools/check.sh, tools/fuzz.sh): clang,
   # its sanitizer and libFuzzer runtimes, llvm-symbolizer for the reports
   clang libclang-rt-14-dev llvm
-  # tests and benchmarks
+  # tests and benchmarks; LibRaw's and libjpeg-turbo's own tools are the references
+  # of the raw brightness test and the raw and JPEG benchmarks
   libbenchmark-dev xvfb xauth fonts-roboto fonts-open-sans
+  libraw-bin libjpeg-turbo-progs
   python3
   zip
   # generators of the engine data (film looks, grain, texture, leak and frame packs)

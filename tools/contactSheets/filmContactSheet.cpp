@@ -7,6 +7,8 @@
 // folder. With --grain each rendering also gets its own grain, as a 100 %
 // crop of a 4000-pixel-wide picture would show it.
 
+#include "toolPaths.h"
+
 #include <QovFilmOps/filmLooks.h>
 #include <QovFilmOps/filmRenderingOperation.h>
 #include <QovFilmOps/grainOperation.h>
@@ -38,7 +40,7 @@ int encode(float x)
     return int(std::lround(v * 255.f));
 }
 
-// The photograph in linear RGB, box-filtered down to at most cellWidth wide.
+// The photograph in linear Rec. 2020 (the working space), box-filtered down to at most cellWidth wide.
 bool loadPhoto(const std::string& path, int cellWidth, int& width, int& height, std::vector<float>& rgb)
 {
     Qov::Codecs::CImageBuffer image;
@@ -64,7 +66,23 @@ bool loadPhoto(const std::string& path, int cellWidth, int& width, int& height, 
     }
     for (float& v : rgb)
         v /= float(factor * factor);
+    // Into the engine's working space (linear Rec. 2020), where the looks are made to work.
+    for (size_t i = 0; i < rgb.size(); i += 3) {
+        const float r = rgb[i], g = rgb[i + 1], b = rgb[i + 2];
+        rgb[i] = 0.6274f * r + 0.3293f * g + 0.0433f * b;
+        rgb[i + 1] = 0.0691f * r + 0.9195f * g + 0.0114f * b;
+        rgb[i + 2] = 0.0164f * r + 0.0880f * g + 0.8956f * b;
+    }
     return true;
+}
+
+// A working-space (linear Rec. 2020) pixel as an sRGB colour.
+QRgb displayed(const float* p)
+{
+    const float r = 1.6605f * p[0] - 0.5876f * p[1] - 0.0728f * p[2];
+    const float g = -0.1246f * p[0] + 1.1329f * p[1] - 0.0083f * p[2];
+    const float b = -0.0182f * p[0] - 0.1006f * p[1] + 1.1187f * p[2];
+    return qRgb(encode(r), encode(g), encode(b));
 }
 
 } // namespace
@@ -81,6 +99,12 @@ int main(int argc, char** argv)
     std::vector<std::string> positional;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::printf("usage: film_contact_sheet [--grain] [--columns N] [--cell W] [--only family] [-o out.png] "
+                        "[photo]\nRenders the photo with every film rendering (or those of one family) into a "
+                        "labelled sheet.\n");
+            return 0;
+        }
         if (arg == "--grain")
             withGrain = true;
         else if (arg == "--columns" && i + 1 < argc)
@@ -91,11 +115,23 @@ int main(int argc, char** argv)
             only = argv[++i];
         else if (arg == "-o" && i + 1 < argc)
             outPath = argv[++i];
-        else
+        else if (arg.empty() || arg[0] == '-') {
+            std::fprintf(stderr, "film_contact_sheet: unknown option or missing value: %s (see --help)\n", arg.c_str());
+            return 3;
+        } else
             positional.push_back(arg);
     }
+    if (positional.size() > 1) {
+        std::fprintf(stderr, "film_contact_sheet: one photo at most (see --help)\n");
+        return 3;
+    }
     const std::string photo = positional.size() > 0 ? positional[0] : QOV_DEFAULT_PHOTO;
-    const std::string dataDir = QOV_ENGINE_DATA_DIR;
+    QString tried;
+    const std::string dataDir = QovTools::engineDataFolder(&tried).toStdString();
+    if (dataDir.empty()) {
+        std::fprintf(stderr, "film_contact_sheet: no engine data (lsn.gpa, FilmLooks.lua) in %s\n", qPrintable(tried));
+        return 2;
+    }
     const std::string looksPath = dataDir + "/FilmLooks.lua";
 
     std::string error;
@@ -118,6 +154,14 @@ int main(int argc, char** argv)
     auto rank = [](const std::string& family) {
         return int(std::find(families.begin(), families.end(), family) - families.begin());
     };
+    if (order.empty()) {
+        std::string known;
+        for (const std::string& family : families)
+            known += (known.empty() ? "" : ", ") + family;
+        std::fprintf(stderr, "film_contact_sheet: no film rendering of the family \"%s\" (families: %s)\n",
+                     only.c_str(), known.c_str());
+        return 3;
+    }
     std::stable_sort(order.begin(), order.end(), [&](auto a, auto b) { return rank(a->family) < rank(b->family); });
 
     const int labelHeight = 30;
@@ -158,8 +202,7 @@ int main(int argc, char** argv)
         QImage tile(width, height, QImage::Format_RGB32);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
-                const float* p = &out[(size_t(y) * width + x) * 3];
-                tile.setPixel(x, y, qRgb(encode(p[0]), encode(p[1]), encode(p[2])));
+                tile.setPixel(x, y, displayed(&out[(size_t(y) * width + x) * 3]));
             }
         const int cx = (cell % columns) * (width + 4) + 2;
         const int cy = (cell / columns) * (height + labelHeight + 4) + 2;

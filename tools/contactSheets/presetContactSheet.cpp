@@ -15,6 +15,8 @@
 // the "default" render); black, white and failed renders and presets that
 // render the same as another one are listed at the end.
 
+#include "toolPaths.h"
+
 #include <correctionEngine/CEutils.h>
 #include <correctionEngine/qovimageproxy.h>
 #include <storageLocation/storageLocation.h>
@@ -222,6 +224,12 @@ int main(int argc, char** argv)
     QList<QPair<QString, QString>> overrides;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
+            std::printf("usage: preset_contact_sheet [--long N] [--columns N] [--only id,id,...] [--set Key=value]... "
+                        "[--dump] [-o out.png] [photo]\nRenders the photo with every built-in preset (or the ones "
+                        "named) into labelled sheets and prints a line of figures per preset.\n");
+            return 0;
+        }
         if (arg == QLatin1String("--long") && i + 1 < argc)
             longSide = std::max(32, std::atoi(argv[++i]));
         else if (arg == QLatin1String("--columns") && i + 1 < argc)
@@ -237,7 +245,11 @@ int main(int argc, char** argv)
             dump = true;
         else if (arg == QLatin1String("-o") && i + 1 < argc)
             outPath = QString::fromLocal8Bit(argv[++i]);
-        else
+        else if (arg.isEmpty() || arg.startsWith(QLatin1Char('-'))) {
+            std::fprintf(stderr, "preset_contact_sheet: unknown option or missing value: %s (see --help)\n",
+                         qPrintable(arg));
+            return 3;
+        } else
             photo = arg;
     }
 
@@ -246,7 +258,13 @@ int main(int argc, char** argv)
     QOV_ztnv7::CStorageLocation::setDataDirectory(dataDir.path());
     PresetEnvironment::setLanguageAbbreviation(QStringLiteral("en"));
 
-    const std::string engineData = QOV_ENGINE_DATA_DIR;
+    QString tried;
+    const std::string engineData = QovTools::engineDataFolder(&tried).toStdString();
+    if (engineData.empty()) {
+        std::fprintf(stderr, "preset_contact_sheet: no engine data (lsn.gpa, FilmLooks.lua) in %s\n",
+                     qPrintable(tried));
+        return 2;
+    }
     Qov::Engine::Configuration configuration;
     configuration.grainDataPath = engineData + "/lsn.gpa";
     configuration.texturesPackPath = engineData + "/Resources/Textures.lua";
@@ -301,6 +319,14 @@ int main(int argc, char** argv)
         cell.name = item.attributes.value(QStringLiteral("name_en"), item.path.isEmpty() ? item.name : item.path);
         cell.section = sectionOf(item, own);
         cells.push_back(cell);
+    }
+    QStringList unknown = only;
+    for (const CCell& cell : cells)
+        unknown.removeAll(cell.item.id);
+    if (!unknown.isEmpty() || cells.empty()) {
+        std::fprintf(stderr, "preset_contact_sheet: no built-in preset %s\n",
+                     qPrintable(unknown.isEmpty() ? QStringLiteral("at all") : unknown.join(QStringLiteral(", "))));
+        return 3;
     }
     std::stable_sort(cells.begin(), cells.end(), [](const CCell& a, const CCell& b) {
         return kSections.indexOf(a.section) < kSections.indexOf(b.section);

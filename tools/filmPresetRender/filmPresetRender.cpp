@@ -5,9 +5,15 @@
 // to a real photo; it prints what it did and never judges the picture.
 //
 //   film_preset_render [photo] [preset id] [output.jpg]
+//
+// The engine data are read beside the program (toolPaths.h). Exit codes: 0 saved, 1 not saved,
+// 2 nothing to render (no engine data, unknown preset, unreadable photo), 3 bad arguments.
+
+#include "toolPaths.h"
 
 #include <correctionEngine/CEEngine.h>
 #include <processEngine/ProcessEngine.h>
+#include <storageLocation/storageLocation.h>
 #include <vqPresets/presetUtils.h>
 
 #include <Qov/FileFormat.h>
@@ -17,6 +23,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <cstdio>
@@ -30,13 +37,37 @@ int main(int argc, char** argv)
     QTextStream out(stdout);
 
     const QStringList args = app.arguments();
+    if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
+        out << "usage: film_preset_render [photo] [preset id] [output.jpg]\n"
+               "Opens the photo (default: a raw of the test data) in the document engine, applies the catalogue\n"
+               "preset (default KodakTriX400) and saves the result as a JPEG (default <photo>_<preset>.jpg).\n";
+        return 0;
+    }
+    for (int i = 1; i < args.size(); ++i) {
+        if (args.at(i).startsWith(QLatin1Char('-'))) {
+            QTextStream(stderr) << "film_preset_render: unknown option " << args.at(i) << " (see --help)\n";
+            return 3;
+        }
+    }
+    if (args.size() > 4) {
+        QTextStream(stderr) << "film_preset_render: too many arguments (see --help)\n";
+        return 3;
+    }
     const QString photo = args.size() > 1 ? args.at(1) : QStringLiteral(QOV_DEFAULT_RAW);
     const QString presetId = args.size() > 2 ? args.at(2) : QStringLiteral("KodakTriX400");
     const QString output =
         args.size() > 3 ? args.at(3)
                         : QDir::current().filePath(QFileInfo(photo).completeBaseName() + "_" + presetId + ".jpg");
 
-    const QString dataDir = QStringLiteral(QOV_ENGINE_DATA_DIR);
+    QString tried;
+    const QString dataDir = QovTools::engineDataFolder(&tried);
+    if (dataDir.isEmpty()) {
+        QTextStream(stderr) << "film_preset_render: no engine data (lsn.gpa, FilmLooks.lua) in " << tried << "\n";
+        return 2;
+    }
+    // User presets must not take part, and the preset library needs a data folder: an empty one of our own.
+    QTemporaryDir userData;
+    QOV_ztnv7::CStorageLocation::setDataDirectory(userData.path());
     CeUtils::EngineResourcePaths paths;
     paths.grainData = dataDir + "/lsn.gpa";
     paths.texturesPack = dataDir + "/Resources/Textures.lua";
@@ -51,7 +82,8 @@ int main(int argc, char** argv)
     CPresetUtils::installPresetLibraryLookup();
     const Qov::Dictionary preset = CPresetUtils::presetLibrary().dictionaryForPreset(presetId);
     if (preset.IsEmpty()) {
-        out << "No preset " << presetId << " in the catalogue\n";
+        QTextStream(stderr) << "film_preset_render: the catalogue has no preset \"" << presetId << "\"\n";
+        CeUtils::releaseQovEngine();
         return 2;
     }
     out << "Preset " << presetId << ": " << preset.Count() << " parameters\n";
@@ -65,21 +97,23 @@ int main(int argc, char** argv)
         timer.start();
         QString error;
         if (!engine.openFile(photo, false, preset, &error)) {
-            out << "Cannot open " << photo << ": " << error << "\n";
-            return 2;
-        }
-        out << "Opened " << photo << " (" << engine.getOriginalImageSize().width() << " x "
-            << engine.getOriginalImageSize().height() << ") in " << timer.elapsed() << " ms\n";
-        if (!rendered.wait(60000))
-            out << "No preview arrived\n";
-        engine.waitUntilProcessingIsActive();
-        out << "Previews: " << rendered.count() << ", processed size " << engine.getSizeOfProcessedAfterImage().width()
-            << " x " << engine.getSizeOfProcessedAfterImage().height() << "\n";
+            QTextStream(stderr) << "film_preset_render: cannot open " << photo << ": " << error << "\n";
+            status = 2;
+        } else {
+            out << "Opened " << photo << " (" << engine.getOriginalImageSize().width() << " x "
+                << engine.getOriginalImageSize().height() << ") in " << timer.elapsed() << " ms\n";
+            if (!rendered.wait(60000))
+                out << "No preview arrived\n";
+            engine.waitUntilProcessingIsActive();
+            out << "Previews: " << rendered.count() << ", processed size "
+                << engine.getSizeOfProcessedAfterImage().width() << " x "
+                << engine.getSizeOfProcessedAfterImage().height() << "\n";
 
-        timer.restart();
-        const bool saved = engine.saveOpenedFileSync(output, 92, false, false, Qov::kFileFormatJPEG, false);
-        out << (saved ? "Saved " : "Could not save ") << output << " in " << timer.elapsed() << " ms\n";
-        status = saved ? 0 : 1;
+            timer.restart();
+            const bool saved = engine.saveOpenedFileSync(output, 92, false, false, Qov::kFileFormatJPEG, false);
+            out << (saved ? "Saved " : "Could not save ") << output << " in " << timer.elapsed() << " ms\n";
+            status = saved ? 0 : 1;
+        }
     }
     CeUtils::releaseQovEngine();
     return status;

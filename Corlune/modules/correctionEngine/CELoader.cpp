@@ -88,8 +88,8 @@ Qov::Image* auxLoadQovImage(const QString& path, int loadType, Qov::ImageStatus*
     return image;
 }
 
-// The checks of the load type; errorText (may be null) receives the
-// unsupported-camera text when they fail.
+// The checks of the load type; errorText (may be null) receives the text of
+// the check that failed.
 bool auxVerifyLoadedQovImage(const Qov::Image* image, int loadType, QString* errorText)
 {
     // Information loads are never checked.
@@ -98,10 +98,16 @@ bool auxVerifyLoadedQovImage(const Qov::Image* image, int loadType, QString* err
         errorText->clear();
     if (!image)
         return false;
-    const bool passed = loadType == LoadSmall ? hasMinimalSize(image) : hasMinimalSize(image) && canBeProcessed(image);
-    if (!passed && errorText)
+    if (!hasMinimalSize(image)) {
+        if (errorText)
+            *errorText = commonTexts().imageTooSmall;
+        return false;
+    }
+    if (loadType == LoadSmall || canBeProcessed(image))
+        return true;
+    if (errorText)
         *errorText = commonTexts().unsupportedCamera;
-    return passed;
+    return false;
 }
 
 // Image kinds ordered by isPocketa, then isRaw, then isKind2.
@@ -170,8 +176,31 @@ Qov::Image* loadQovImage(const QString& path, int loadType, const LoadImageParam
     if (params.logFailure && status.GetCode() != Qov::kImageStatusOK)
         LOG_D(readFailedText(path, status.GetMessage()));
     if (params.errorText && loaderFailed)
-        *params.errorText = commonTexts().unsupportedFileType;
+        *params.errorText = loadFailureText(status, fileFormat);
     return nullptr;
+}
+
+QString loadFailureText(const Qov::ImageStatus& status, int fileFormat)
+{
+    const CommonTexts& texts = commonTexts();
+    switch (status.GetCode()) {
+    case Qov::kImageStatusFileNotFound:
+        return texts.fileNotFound;
+    case Qov::kImageStatusEmptyFile:
+        return texts.emptyFile;
+    case Qov::kImageStatusCorrupt:
+        return texts.damagedFile;
+    case Qov::kImageStatusTooLarge:
+        return texts.imageTooLarge;
+    case Qov::kImageStatusBlacklisted:
+        return texts.unsupportedCamera;
+    case Qov::kImageStatusUnsupported:
+        // The decoder knows the format but not this camera's variant of it.
+        return fileFormat == Qov::kFileFormatRaw || fileFormat == Qov::kFileFormatDNG ? texts.unsupportedCamera
+                                                                                      : texts.unsupportedFileType;
+    default:
+        return texts.unsupportedFileType;
+    }
 }
 
 Qov::Size imageSize(const Qov::Image* image)
@@ -253,7 +282,7 @@ int probeImageFile(const QString& path, QString* errorText)
         const Qov::Size size = metadata->GetRGBImageSize();
         if (size.Width() < kMinimalSide || size.Height() < kMinimalSide) {
             if (errorText && errorText->isEmpty())
-                *errorText = commonTexts().unsupportedCamera;
+                *errorText = commonTexts().imageTooSmall;
         } else {
             result = fileFormat;
         }

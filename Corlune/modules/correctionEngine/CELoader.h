@@ -12,6 +12,7 @@
 #include <correctionEngine/CEImageKind.h>
 
 #include <Qov/Dictionary.h>
+#include <Qov/ImageStatus.h>
 #include <Qov/Size.h>
 
 #include <QString>
@@ -51,9 +52,17 @@ bool isSupportedForLoading(const QString& path, int logFlag);
 
 // Loads the file with the load type's loader and runs the load type's
 // checks. Null on failure: an empty path, a file the loader refuses (error
-// text unsupportedFileType) or an image that fails the checks (error text
-// unsupportedCamera; the image is released).
+// text loadFailureText of its status) or an image that fails the checks
+// (error text imageTooSmall below 32 pixels, else unsupportedCamera; the
+// image is released).
 Qov::Image* loadQovImage(const QString& path, int loadType, const LoadImageParams& params);
+
+// The user-facing text of a load that failed with `status` on a file of
+// `fileFormat` (a Qov::FileFormat, from its content): a missing, empty,
+// damaged or too large file says so; a camera raw the decoder does not know,
+// or a blacklisted body, gives unsupportedCamera; anything else
+// unsupportedFileType.
+QString loadFailureText(const Qov::ImageStatus& status, int fileFormat);
 
 // At least 32 x 32 pixels (imageSize).
 bool hasMinimalSize(const Qov::Image* image);
@@ -69,7 +78,7 @@ Qov::Size imageSize(const Qov::Image* image);
 bool imageFileFormat(const QString& path, int& fileFormat);
 // The file format of a loadable image of at least 32 x 32 pixels (read from
 // its metadata and sidecar only), else -1. A failure leaves a user-facing
-// text in errorText (may be null); a text the load wrote is kept.
+// text in errorText (may be null): the load's own, else imageTooSmall.
 int probeImageFile(const QString& path, QString* errorText);
 
 // The dictionary the processability check renders images of this kind with:

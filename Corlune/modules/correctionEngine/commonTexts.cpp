@@ -12,6 +12,11 @@ const CommonTexts& commonTexts()
         QObject::tr("This image cannot be processed since it was taken with a camera that is not supported by this "
                     "version of %1.")
             .arg(QStringLiteral("Qov Tintora")),
+        QObject::tr("This file cannot be found. It may have been moved, renamed or deleted."),
+        QObject::tr("This file is empty: it holds no picture."),
+        QObject::tr("This file is damaged or incomplete and cannot be opened."),
+        QObject::tr("This image is too small to be edited. It must be at least %1 pixels wide and high.").arg(32),
+        QObject::tr("This image is too large to be opened."),
         QObject::tr("Can't create file with name %1. Try to use another name."),
         QObject::tr("As shot (rendering)"),
         QObject::tr("Default B&W"),

@@ -10,6 +10,11 @@ struct CommonTexts
     QString unsupportedFileType;
     QString unsupportedFileTypes;
     QString unsupportedCamera;
+    QString fileNotFound;
+    QString emptyFile;
+    QString damagedFile;
+    QString imageTooSmall;
+    QString imageTooLarge;
     QString cannotCreateFile;
     QString asShotRendering;
     QString defaultBlackAndWhite;

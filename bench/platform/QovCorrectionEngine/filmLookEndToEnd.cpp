@@ -11,8 +11,7 @@
 //        in.jpg out.jpg
 // Without --data the folder of this program's engine data (the build's bin/) is used. --whole
 // decodes, renders and encodes one step after the other (the reference for the banded timing).
-// The two outputs differ in their grain: the grain is seeded from the source's content id, which
-// the whole source takes from its pixels and the banded one from the file's bytes.
+// Both give the same pixels: the grain is seeded from the file's identity either way.
 // Prints nothing on success; with QOV_FILM_LOOK_TIMES set, prints the engine's log and the time
 // of each step to stderr.
 
@@ -139,7 +138,8 @@ int runWhole(const std::vector<uint8_t>& bytes, const std::string& outPath, bool
     }
     const double decodeMs = msSince(start);
     start = Clock::now();
-    const Qov::CRenderSourcePtr source = Qov::CRenderSource::fromBuffer(decoded, metadata.iccProfile, 1);
+    const Qov::CRenderSourcePtr source = Qov::CRenderSource::fromBuffer(decoded, metadata.iccProfile, 1, nullptr,
+                                                                        metadata.contentId);
     decoded = {};
     if (!source)
         return 1;

@@ -113,7 +113,16 @@ def curve_value(c, curve, gamma_mul=1.0, offset=0.0):
             y = -gx / (1.0 + (gx / yb) ** q) ** (1.0 / q)
         else:
             y = -gx
-    return MID_GREY * 2.0 ** y
+    return roll_off(MID_GREY * 2.0 ** y, white)
+
+
+def roll_off(v, white):
+    """The print's shoulder: from 90 % of a white below 1 the value bends
+    towards that white and never passes it; see README.md."""
+    knee = 0.9 * white
+    if v <= knee or white >= 1.0:
+        return v
+    return knee + (white - knee) * (1.0 - math.exp(-(v - knee) / (white - knee)))
 
 
 def bake_lut(curve, gamma_mul=1.0, offset=0.0):

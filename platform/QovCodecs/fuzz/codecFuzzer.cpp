@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Internal::readTiffInfo(data, size, metadata);
     Internal::decodeTiff(data, size, never, image);
 #elif defined(QOV_FUZZ_RAW)
-    Internal::decodeRaw(data, size, size % 2 == 1, false, never, image, metadata);
+    Internal::decodeRaw(data, size, size % 2 == 1, size % 3 == 1, size % 3 == 1, never, image, metadata);
 #elif defined(QOV_FUZZ_RAWTHUMB)
     Internal::decodeRawThumbnail(data, size, 256, never, image);
 #elif defined(QOV_FUZZ_METADATA)

@@ -47,8 +47,10 @@ CStatus readRawInfo(const uint8_t* data, size_t size, CMetadata& metadata);
 // at least minLongSide); Unsupported when the file has none.
 CStatus decodeRawThumbnail(const uint8_t* data, size_t size, uint32_t minLongSide, const CCancelCallback& cancel,
                            CImageBuffer& image);
-CStatus decodeRaw(const uint8_t* data, size_t size, bool halfSize, bool linear, const CCancelCallback& cancel,
-                  CImageBuffer& image, CMetadata& metadata);
+// linear: 16-bit linear output without LibRaw's brightening; defaultBrightness then brings it to
+// LibRaw's default brightness with rolled-off highlights (rawBrightness.h).
+CStatus decodeRaw(const uint8_t* data, size_t size, bool halfSize, bool linear, bool defaultBrightness,
+                  const CCancelCallback& cancel, CImageBuffer& image, CMetadata& metadata);
 
 // ---- Previews embedded in JPEG/TIFF (exiv2) ----
 // The largest preview whose long side reaches minLongSide, as JPEG bytes; false when none.

@@ -415,6 +415,33 @@ CStatus readWholeFile(const std::string& path, std::vector<uint8_t>& bytes)
     return CStatus::success();
 }
 
+uint64_t contentIdOfEncoded(const uint8_t* data, size_t size)
+{
+    // FNV-1a over the size and the sampled runs.
+    uint64_t hash = 0xcbf29ce484222325ull;
+    auto add = [&hash](const uint8_t* bytes, size_t count) {
+        for (size_t i = 0; i < count; ++i) {
+            hash ^= bytes[i];
+            hash *= 0x100000001b3ull;
+        }
+    };
+    const uint64_t length = size;
+    add(reinterpret_cast<const uint8_t*>(&length), sizeof(length));
+    if (!data) {
+        return hash;
+    }
+    constexpr size_t kSamples = 4096;
+    constexpr size_t kRun = 16;
+    if (size <= kSamples * kRun) {
+        add(data, size);
+        return hash;
+    }
+    for (size_t i = 0; i < kSamples; ++i) {
+        add(data + i * (size - kRun) / (kSamples - 1), kRun);
+    }
+    return hash;
+}
+
 CStatus loadInfoFromMemory(const uint8_t* data, size_t size, const CLoadOptions&, CMetadata& metadata)
 {
     CStatus status = checkInput(data, size);
@@ -425,7 +452,11 @@ CStatus loadInfoFromMemory(const uint8_t* data, size_t size, const CLoadOptions&
     if (format == EFileFormat::Unknown) {
         return unknownFormat();
     }
-    return infoForFormat(format, data, size, metadata);
+    status = infoForFormat(format, data, size, metadata);
+    if (status.ok()) {
+        metadata.contentId = contentIdOfEncoded(data, size);
+    }
+    return status;
 }
 
 CStatus loadSmallFromMemory(const uint8_t* data, size_t size, const CLoadOptions& options, CImageBuffer& image,
@@ -441,7 +472,7 @@ CStatus loadSmallFromMemory(const uint8_t* data, size_t size, const CLoadOptions
         if (status.code == EStatusCode::Unsupported) {
             // No usable preview: a half-size demosaic is the fastest full-content image.
             CMetadata decoded = metadata;
-            status = Internal::decodeRaw(data, size, true, false, options.cancel, image, decoded);
+            status = Internal::decodeRaw(data, size, true, false, false, options.cancel, image, decoded);
         }
         return status;
     }
@@ -474,7 +505,8 @@ CStatus loadFullFromMemory(const uint8_t* data, size_t size, const CLoadOptions&
         return status;
     }
     if (metadata.isRaw()) {
-        return Internal::decodeRaw(data, size, options.rawHalfSize, options.rawLinear, options.cancel, image, metadata);
+        return Internal::decodeRaw(data, size, options.rawHalfSize, options.rawLinear,
+                                   options.rawLinear && options.rawDefaultBrightness, options.cancel, image, metadata);
     }
     if (metadata.format == EFileFormat::Jpeg) {
         return Internal::decodeJpeg(data, size, 1, options.cancel, image);

@@ -3,6 +3,7 @@
 
 #include "codecInternal.h"
 #include "libraryLeakScope.h"
+#include "rawBrightness.h"
 
 #include <algorithm>
 #include <cmath>
@@ -254,8 +255,8 @@ CStatus decodeRawThumbnail(const uint8_t* data, size_t size, uint32_t minLongSid
     return CStatus::failure(EStatusCode::Unsupported, "camera raw preview has an unsupported layout");
 }
 
-CStatus decodeRaw(const uint8_t* data, size_t size, bool halfSize, bool linear, const CCancelCallback& cancel,
-                  CImageBuffer& image, CMetadata& metadata)
+CStatus decodeRaw(const uint8_t* data, size_t size, bool halfSize, bool linear, bool defaultBrightness,
+                  const CCancelCallback& cancel, CImageBuffer& image, CMetadata& metadata)
 {
     auto processor = makeProcessor();
     auto& params = processor->imgdata.params;
@@ -300,6 +301,14 @@ CStatus decodeRaw(const uint8_t* data, size_t size, bool halfSize, bool linear, 
     error = processor->copy_mem_image(storage->data(), width * 6, 0);
     if (error != LIBRAW_SUCCESS) {
         return rawStatus(error, "copied");
+    }
+    if (defaultBrightness) {
+        auto* levels = reinterpret_cast<uint16_t*>(storage->data());
+        const size_t pixelCount = size_t(width) * size_t(height);
+        // LibRaw leaves a sentinel far below zero where a file gives no baseline exposure.
+        const float baseline = processor->imgdata.color.dng_levels.baseline_exposure;
+        const bool hasBaseline = processor->imgdata.idata.dng_version && baseline > -10.f && baseline < 10.f;
+        applyRawGain(levels, pixelCount, defaultRawGain(levels, pixelCount, hasBaseline ? baseline : 0.0));
     }
     image = CImageBuffer::fromStorage(uint32_t(width), uint32_t(height), 3, 16, std::move(storage));
     // The as-shot multipliers after processing are the ones applied to the image.

@@ -72,6 +72,8 @@ CRenderSourcePtr makeSource(const Image& image)
     const std::vector<uint8_t> icc = space ? space->GetICCProfile() : std::vector<uint8_t>();
     const auto metadata = image.GetMetadata();
     const uint32_t orientation = metadata ? uint32_t(metadata->GetExifOrientation()) : 1;
+    // The file's identity seeds the grain, so a band-by-band decode of the file shows the same grain.
+    const uint64_t contentId = metadata ? metadata->GetContentId() : 0;
     CRenderSourcePtr made;
     if (metadata && metadata->IsRaw()) {
         // White balance and highlight recovery work from the camera's own data.
@@ -84,9 +86,9 @@ CRenderSourcePtr makeSource(const Image& image)
             camera.asShotTemperature = asShot->temperature;
             camera.asShotTint = asShot->tint;
         }
-        made = CRenderSource::fromRawBuffer(buffer, icc, orientation, camera);
+        made = CRenderSource::fromRawBuffer(buffer, icc, orientation, camera, nullptr, contentId);
     } else {
-        made = CRenderSource::fromBuffer(buffer, icc, orientation);
+        made = CRenderSource::fromBuffer(buffer, icc, orientation, nullptr, contentId);
     }
     if (!made)
         return {};

@@ -63,9 +63,9 @@ uint64_t contentHash(const Codecs::CImageBuffer& buffer, const std::vector<uint8
 std::shared_ptr<const CRenderSource> CRenderSource::fromRawBuffer(const Codecs::CImageBuffer& buffer,
                                                                   const std::vector<uint8_t>& iccProfile,
                                                                   uint32_t exifOrientation, const CRawCamera& camera,
-                                                                  std::string* error)
+                                                                  std::string* error, uint64_t contentId)
 {
-    std::shared_ptr<const CRenderSource> made = fromBuffer(buffer, iccProfile, exifOrientation, error);
+    std::shared_ptr<const CRenderSource> made = fromBuffer(buffer, iccProfile, exifOrientation, error, contentId);
     if (made)
         const_cast<CRenderSource&>(*made).m_raw = camera; // not shared with anyone yet
     return made;
@@ -73,7 +73,8 @@ std::shared_ptr<const CRenderSource> CRenderSource::fromRawBuffer(const Codecs::
 
 std::shared_ptr<const CRenderSource> CRenderSource::fromBuffer(const Codecs::CImageBuffer& buffer,
                                                                const std::vector<uint8_t>& iccProfile,
-                                                               uint32_t exifOrientation, std::string* error)
+                                                               uint32_t exifOrientation, std::string* error,
+                                                               uint64_t contentId)
 {
     if (!buffer.isValid() || (buffer.channels != 1 && buffer.channels != 3 && buffer.channels != 4)
         || (buffer.bitsPerSample != 8 && buffer.bitsPerSample != 16)
@@ -85,7 +86,7 @@ std::shared_ptr<const CRenderSource> CRenderSource::fromBuffer(const Codecs::CIm
                                                      exifOrientation, error);
     if (!source)
         return {};
-    source->m_contentId = contentHash(buffer, iccProfile);
+    source->m_contentId = contentId ? contentId : contentHash(buffer, iccProfile);
     CFloatImage& full = source->m_levels.front();
     const int tasks = (int(buffer.height) + kRowsPerTask - 1) / kRowsPerTask;
     CTilePool::run(tasks, [&](int task) {

@@ -1,5 +1,7 @@
 #include <Qov/RenderStrips.h>
 
+#include <QovCodecs/codecs.h>
+
 #include "colourSpace.h"
 #include "engineLog.h"
 #include "pipeline.h"
@@ -130,17 +132,7 @@ void CRenderSourceBands::setContentId(uint64_t contentId) const
 
 uint64_t CRenderSourceBands::contentIdOfEncoded(const uint8_t* bytes, size_t size)
 {
-    CHasher hasher;
-    hasher.add(size);
-    constexpr size_t kSamples = 4096;
-    constexpr size_t kRun = 16;
-    if (size <= kSamples * kRun) {
-        hasher.add(bytes, size);
-        return hasher.value();
-    }
-    for (size_t i = 0; i < kSamples; ++i)
-        hasher.add(bytes + i * (size - kRun) / (kSamples - 1), kRun);
-    return hasher.value();
+    return Codecs::contentIdOfEncoded(bytes, size);
 }
 
 void CRenderSourceBands::convertRows(uint32_t y, uint32_t count, const uint8_t* samples, size_t stride) const

@@ -64,6 +64,52 @@ double characteristic(double x, double exposureEv, double gamma, double black, d
     return kMidGrey * std::exp2(y);
 }
 
+// The film's shoulder above its white: the characteristic keeps rising past an input of 1, so the
+// brightest highlights would print beyond the paper. From 90 % of `white` up the value bends
+// smoothly (same slope at the bend) towards `white` and never reaches it, so highlights keep
+// their gradation instead of clipping. A white of 1 is no paper (the neutral B&W): no bend.
+double rollOff(double value, double white)
+{
+    const double knee = 0.9 * white;
+    if (!(value > knee) || !(white > 0.) || !(white < 1.))
+        return value;
+    const double room = white - knee;
+    return knee + room * (1. - std::exp(-(value - knee) / room));
+}
+
+// Film's finite gamut, taken as the Rec. 709 gamut of the usual output: a rendered colour (linear
+// Rec. 2020, the working space) that would leave it loses chroma towards its own luminance, its hue
+// kept, instead of one output channel clipping while the others go on (a flat orange patch, skin
+// turning yellow). Within 80 % of the film's white nothing changes; above, the brightest channel
+// bends towards the white and never passes it, and a channel that would go below 0 stops there.
+constexpr float kGamutKnee = 0.8f;
+
+QOV_FILM_PASS
+void gamutCompress(float* __restrict r, float* __restrict g, float* __restrict b, float white, int count)
+{
+    const float knee = kGamutKnee * white;
+    const float room = white - knee;
+    for (int x = 0; x < count; ++x) {
+        const float red = r[x], green = g[x], blue = b[x];
+        // The colour in Rec. 709, and the luminance both spaces share.
+        const float r7 = 1.6605f * red - 0.5876f * green - 0.0728f * blue;
+        const float g7 = -0.1246f * red + 1.1329f * green - 0.0083f * blue;
+        const float b7 = -0.0182f * red - 0.1006f * green + 1.1187f * blue;
+        const float y = 0.2627f * red + 0.6780f * green + 0.0593f * blue;
+        const float top = std::max(r7, std::max(g7, b7));
+        const float low = std::min(r7, std::min(g7, b7));
+        // The brightest channel soft-limited: same slope at the knee, the white at infinity.
+        const float over = std::max(0.f, top - knee) / room;
+        const float target = std::max(knee + room * (over / (1.f + over)), y);
+        float k = top > knee && top > y ? (target - y) / (top - y) : 1.f;
+        k = low < 0.f && y > low ? std::min(k, y / (y - low)) : k;
+        k = std::clamp(k, 0.f, 1.f);
+        r[x] = y + k * (red - y);
+        g[x] = y + k * (green - y);
+        b[x] = y + k * (blue - y);
+    }
+}
+
 // Pixels of a row rendered together: the planes of a block stay in the
 // first-level cache.
 constexpr int kBlock = 256;
@@ -373,9 +419,10 @@ bool CFilmRenderingOperation::prepare(const Qov::Dictionary& params, const CImag
         if (c >= channels)
             continue;
         const auto curveAt = [&](double x) {
-            return float(characteristic(x, look->exposureEv + look->crossoverOffsetEv[c],
-                                        look->gamma * look->crossoverGamma[c], look->black, look->white, look->toe,
-                                        look->shoulder));
+            return float(rollOff(characteristic(x, look->exposureEv + look->crossoverOffsetEv[c],
+                                                look->gamma * look->crossoverGamma[c], look->black, look->white,
+                                                look->toe, look->shoulder),
+                                 look->white));
         };
         float previous = curveAt(0.);
         for (int j = 0; j <= kOctaveSegments; ++j) {
@@ -421,9 +468,10 @@ int CFilmRenderingOperation::overlapPx(double scale) const
 float CFilmRenderingOperation::exactCurve(int channel, float x) const
 {
     const CFilmLook& look = *m_look;
-    return float(characteristic(x, look.exposureEv + look.crossoverOffsetEv[channel],
-                                look.gamma * look.crossoverGamma[channel], look.black, look.white, look.toe,
-                                look.shoulder));
+    return float(rollOff(characteristic(x, look.exposureEv + look.crossoverOffsetEv[channel],
+                                        look.gamma * look.crossoverGamma[channel], look.black, look.white, look.toe,
+                                        look.shoulder),
+                         look.white));
 }
 
 void CFilmRenderingOperation::applyCurve(int channel, float* values, int* index, float* fraction, int count) const
@@ -496,6 +544,7 @@ void CFilmRenderingOperation::renderBlock(const float* in, float* out, int count
         applyCurve(0, c0, index, fraction, count);
         applyCurve(1, c1, index, fraction, count);
         applyCurve(2, c2, index, fraction, count);
+        gamutCompress(c0, c1, c2, look.white, count);
     }
     if (m_toning) {
         float* lightness = hsv;
@@ -559,7 +608,9 @@ void CFilmRenderingOperation::process(const CTileView& in, CTileView& out) const
             const float* r = &rendered[index * 3];
             const float* src = pixelAt(in, x + dx, y + dy);
             for (int i = 0; i < 3; ++i) {
-                const float value = r[i] + m_look->halationAmount * glow[index] * m_look->halationColor[i];
+                // The glow rolls off into the film's white like the light under it.
+                const float lit = r[i] + m_look->halationAmount * glow[index] * m_look->halationColor[i];
+                const float value = lit > r[i] ? std::max(r[i], float(rollOff(lit, m_look->white))) : lit;
                 dst[i] = src[i] + intensity * (value - src[i]);
             }
         }

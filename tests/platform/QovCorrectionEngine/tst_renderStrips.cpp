@@ -5,7 +5,12 @@
 #include "engineTestUtil.h"
 
 #include <Qov/Engine.h>
+#include <Qov/Image.h>
+#include <Qov/ImageLoading.h>
+#include <Qov/ImageStatus.h>
 #include <Qov/RenderStrips.h>
+
+#include <QovCodecs/jpegStream.h>
 
 #include <QtTest>
 
@@ -123,6 +128,7 @@ private slots:
     void stripReadsOnlyItsSourceRows_data();
     void stripReadsOnlyItsSourceRows();
     void onePassWithReleasedRowsMatchesWholeRender();
+    void wholeLoadAndBandedDecodeShowOneGrain();
     void badRequestsFail();
 
 private:
@@ -306,6 +312,53 @@ void CRenderStripsTest::onePassWithReleasedRowsMatchesWholeRender()
         }
     }
     QOV_COMPARE_IMAGES(imageOf(banded), imageOf(expected), 0, 0);
+}
+
+void CRenderStripsTest::wholeLoadAndBandedDecodeShowOneGrain()
+{
+    // One photo, read the two ways the program reads a file: loaded whole (the window's preview and
+    // saves) and decoded band by band into strips (the streamed save). The grain is the photo's
+    // own either way, so the two renders of a grain look are the same pixels.
+    const QString path = QovTest::testDataDir() + "/photos/" + kPhoto;
+    Qov::ImageStatus status;
+    Qov::Image* image = Qov::LoadFullImage(path.toStdString(), Qov::Dictionary(), status);
+    QVERIFY(image);
+    CRendered whole;
+    {
+        Qov::Agent agent(image);
+        image->Release(); // the agent keeps its own reference
+        QVERIFY(renderWhole(agent.AddTarget("whole", 1, filmLook()), 0, whole));
+    }
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
+    Qov::Codecs::CJpegBandDecoder decoder;
+    QVERIFY(decoder.open(data, size_t(bytes.size())).ok());
+    const auto bands = Qov::CRenderSourceBands::create(decoder.width(), decoder.height(), 3, 8, m_metadata.iccProfile);
+    QVERIFY(bands);
+    bands->setContentId(Qov::CRenderSourceBands::contentIdOfEncoded(data, size_t(bytes.size())));
+    std::vector<uint8_t> rows(size_t(decoder.width()) * 3 * 16);
+    while (decoder.nextRow() < decoder.height()) {
+        const uint32_t y = decoder.nextRow();
+        uint32_t decoded = 0;
+        QVERIFY(decoder.readRows(rows.data(), size_t(decoder.width()) * 3, 16, decoded).ok());
+        QVERIFY(decoded > 0);
+        bands->convertRows(y, decoded, rows.data(), size_t(decoder.width()) * 3);
+    }
+    Qov::Agent agent(bands->source());
+    const Qov::CStripRenderer strips(*agent.AddTarget("bands", 1, filmLook()), 0);
+    CRendered banded;
+    QVERIFY(renderInStrips(strips, 40, banded));
+    QOV_COMPARE_IMAGES(imageOf(banded), imageOf(whole), 0, 0);
+
+    // The grain really is there and seeded: another identity gives other pixels.
+    bands->setContentId(Qov::CRenderSourceBands::contentIdOfEncoded(data, size_t(bytes.size()) - 1));
+    Qov::Agent reseeded(bands->source());
+    CRendered other;
+    QVERIFY(renderInStrips(Qov::CStripRenderer(*reseeded.AddTarget("reseeded", 1, filmLook()), 0), 40, other));
+    QVERIFY(other.bytes != whole.bytes);
 }
 
 void CRenderStripsTest::badRequestsFail()

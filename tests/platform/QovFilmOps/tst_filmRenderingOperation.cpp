@@ -80,6 +80,7 @@ public:
         } else {
             for (int i = 0; i < 3; ++i)
                 c[i] = curve(i, c[i]);
+            gamut(c);
         }
         const double lightness = encode(luminance(c));
         for (int i = 0; i < 3; ++i) {
@@ -133,7 +134,36 @@ private:
         } else {
             y = gamma * u;
         }
-        return 0.18 * std::exp2(y);
+        // The shoulder into the film's white (below 1): from 90 % of it the value bends towards it.
+        const double value = 0.18 * std::exp2(y);
+        const double knee = 0.9 * l.white;
+        if (value <= knee || l.white >= 1.f)
+            return value;
+        return knee + (l.white - knee) * (1. - std::exp(-(value - knee) / (l.white - knee)));
+    }
+
+    // The film's gamut: Rec. 709 seen from the working space (Rec. 2020); a colour whose brightest
+    // Rec. 709 channel passes 80 % of the white loses chroma towards its luminance until that
+    // channel, soft-limited, stays under the white, and one that would go below 0 stops at 0.
+    void gamut(double* c) const
+    {
+        const double white = m_look.white;
+        const double r7 = 1.6605 * c[0] - 0.5876 * c[1] - 0.0728 * c[2];
+        const double g7 = -0.1246 * c[0] + 1.1329 * c[1] - 0.0083 * c[2];
+        const double b7 = -0.0182 * c[0] - 0.1006 * c[1] + 1.1187 * c[2];
+        const double y = 0.2627 * c[0] + 0.6780 * c[1] + 0.0593 * c[2];
+        const double top = std::max({r7, g7, b7}), low = std::min({r7, g7, b7});
+        const double knee = 0.8 * white;
+        double k = 1.;
+        if (top > knee && top > y) {
+            const double over = (top - knee) / (white - knee);
+            k = (std::max(knee + (white - knee) * over / (1. + over), y) - y) / (top - y);
+        }
+        if (low < 0. && y > low)
+            k = std::min(k, y / (y - low));
+        k = std::clamp(k, 0., 1.);
+        for (int i = 0; i < 3; ++i)
+            c[i] = y + k * (c[i] - y);
     }
 
     const CFilmLook& m_look;

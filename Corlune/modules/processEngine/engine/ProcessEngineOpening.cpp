@@ -76,7 +76,7 @@ int supportedFileFormat(const QString& path, QString* error)
         if (size.Width() >= 32 && size.Height() >= 32)
             fileFormat = infoFormat;
         else if (error && error->isEmpty())
-            *error = commonTexts().unsupportedCamera;
+            *error = commonTexts().imageTooSmall;
     }
     info->Release();
     return fileFormat;

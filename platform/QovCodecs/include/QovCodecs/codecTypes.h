@@ -197,6 +197,9 @@ struct CMetadata
     std::vector<uint8_t> exif; // EXIF in TIFF byte form (the "Exif\0\0" header excluded)
     std::string xmpPacket;     // from the file, replaced by the sidecar when it is read
     std::optional<CRawColourData> raw;
+    // Identity of the photo: contentIdOfEncoded of the file's bytes, the same however the file is
+    // read (whole or in bands); 0 when the pixels come from elsewhere.
+    uint64_t contentId = 0;
 
     bool isRaw() const { return isRawFormat(format); }
 };

@@ -35,6 +35,9 @@ struct CLoadOptions
     uint32_t smallMinLongSide = 256; // small load: smallest acceptable long side of a preview
     bool rawHalfSize = false;        // raw full load: half-size demosaic (fast, for small renders)
     bool rawLinear = false;          // raw full load: linear 16-bit output, no automatic brightening
+    // With rawLinear: scaled to the brightness LibRaw gives by default (and a DNG's baseline
+    // exposure), the highlights pushed past white rolled off instead of clipped.
+    bool rawDefaultBrightness = false;
 };
 
 // Metadata and size without pixels.
@@ -47,6 +50,10 @@ CStatus loadFull(const std::string& path, const CLoadOptions& options, CImageBuf
 
 // The same loads from memory (the file's bytes); the sidecar option is ignored.
 CStatus loadInfoFromMemory(const uint8_t* data, size_t size, const CLoadOptions& options, CMetadata& metadata);
+// The identity of an encoded photo (CMetadata::contentId): a hash of its size and of 4096 runs of
+// bytes spread over it (all of a small file), cheap for any size. Grain and other seeded effects
+// take it, so one photo shows one grain however it is decoded.
+uint64_t contentIdOfEncoded(const uint8_t* data, size_t size);
 CStatus loadSmallFromMemory(const uint8_t* data, size_t size, const CLoadOptions& options, CImageBuffer& image,
                             CMetadata& metadata);
 CStatus loadFullFromMemory(const uint8_t* data, size_t size, const CLoadOptions& options, CImageBuffer& image,

@@ -57,16 +57,18 @@ class QOVCORRECTIONENGINE_EXPORT CRenderSource final
 public:
     // Converts an 8- or 16-bit gray, RGB or RGBA buffer in the colour profile `iccProfile` (sRGB
     // when empty or unusable) to the working space, on all cores. `exifOrientation` (1..8) is the
-    // file's own orientation, recorded for the callers. Returns null with `error` set when the
-    // buffer is invalid or memory cannot be had.
+    // file's own orientation, recorded for the callers. `contentId` is the photo's identity when
+    // it came from a file (Codecs::CMetadata::contentId); 0 hashes the pixels instead. Returns null
+    // with `error` set when the buffer is invalid or memory cannot be had.
     static std::shared_ptr<const CRenderSource> fromBuffer(const Codecs::CImageBuffer& buffer,
                                                            const std::vector<uint8_t>& iccProfile,
-                                                           uint32_t exifOrientation = 1, std::string* error = nullptr);
+                                                           uint32_t exifOrientation = 1, std::string* error = nullptr,
+                                                           uint64_t contentId = 0);
     // The same for a camera raw already rendered to linear RGB, with the camera's colour data.
     static std::shared_ptr<const CRenderSource> fromRawBuffer(const Codecs::CImageBuffer& buffer,
                                                               const std::vector<uint8_t>& iccProfile,
                                                               uint32_t exifOrientation, const CRawCamera& camera,
-                                                              std::string* error = nullptr);
+                                                              std::string* error = nullptr, uint64_t contentId = 0);
     ~CRenderSource();
     CRenderSource(const CRenderSource&) = delete;
     CRenderSource& operator=(const CRenderSource&) = delete;
@@ -75,8 +77,9 @@ public:
     int height() const { return m_levels.front().height; }
     // Unique in the process; caches key on it.
     uint64_t id() const { return m_id; }
-    // Identity of the content: a hash of the size, the profile and a sparse sample of the stored
-    // pixels. Two sources made from the same file are equal here (unlike id()); seeded effects use it.
+    // Identity of the content: the file's (given when the source was made), else a hash of the
+    // size, the profile and a sparse sample of the stored pixels. Two sources made from the same
+    // file are equal here (unlike id()), whole or band by band; seeded effects use it.
     uint64_t contentId() const { return m_contentId; }
     // The camera's colour data of a raw source; null for other images.
     const CRawCamera* rawCamera() const { return m_raw ? &*m_raw : nullptr; }

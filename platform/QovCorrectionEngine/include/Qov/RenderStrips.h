@@ -42,9 +42,10 @@ public:
     const CRenderSourcePtr& source() const { return m_source; }
     // The picture's identity, which seeds the grain. A source filled band by band cannot hash its
     // whole picture before the first band renders, so the caller gives one before any render
-    // (contentIdOfEncoded of the file it decodes); without it every picture shares one grain.
+    // (contentIdOfEncoded of the file it decodes, the identity a whole load of the file carries
+    // too); without it every picture shares one grain.
     void setContentId(uint64_t contentId) const;
-    // A hash of an encoded file's size and an even sample of its bytes.
+    // A hash of an encoded file's size and an even sample of its bytes (Codecs::contentIdOfEncoded).
     static uint64_t contentIdOfEncoded(const uint8_t* bytes, size_t size);
     // Converts `count` rows starting at row `y` from samples `stride` bytes apart into the source,
     // exactly as CRenderSource::fromBuffer does, on the engine's worker threads. May be called

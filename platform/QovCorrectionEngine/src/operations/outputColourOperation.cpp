@@ -4,6 +4,7 @@
 #include "../parameters.h"
 
 #include <QovCodecs/codecs.h>
+#include <QovCodecs/colourProfile.h>
 
 #include <algorithm>
 #include <list>
@@ -13,11 +14,22 @@ namespace Qov {
 
 namespace {
 
+// "Original" is the profile the file came with. A camera raw has none: its pixels were decoded into
+// the linear working space, and linear levels would show dark wherever the profile is ignored and
+// waste the 8-bit codes on the highlights, so a raw is delivered in sRGB.
+bool sourceHasOwnProfile(const CPrepareContext& context)
+{
+    if (!context.sourceIcc || context.sourceIcc->empty() || context.rawCamera)
+        return false;
+    static const std::vector<uint8_t> decodedRaw = Codecs::CColourProfile::linearWorking().iccBytes();
+    return *context.sourceIcc != decodedRaw;
+}
+
 std::vector<uint8_t> profileBytes(const std::string& choice, const std::string& path, const CPrepareContext& context,
                                   bool& ok)
 {
     ok = true;
-    if (choice == "Original" && context.sourceIcc && !context.sourceIcc->empty())
+    if (choice == "Original" && sourceHasOwnProfile(context))
         return *context.sourceIcc;
     if (choice == "Custom") {
         std::vector<uint8_t> bytes;

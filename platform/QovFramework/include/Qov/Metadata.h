@@ -177,6 +177,9 @@ public:
     // Raw files with as-shot data and an invertible camera matrix: the as-shot
     // multipliers and the camera matrix. Empty for other images.
     std::optional<RawCameraColour> GetRawCameraColour() const;
+    // The photo's identity, a hash of its file (the same for every load of the file, and for a
+    // decode of the file in bands); 0 for metadata that did not come from a file.
+    uint64_t GetContentId() const;
 
     // A new copy of the EXIF data with the ICC profile; null when the image
     // has neither.

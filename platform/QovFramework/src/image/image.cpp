@@ -526,6 +526,7 @@ Image* createFromPixels(const PixelData& pixels, const Exif* exif, const ColorSp
         // The pixels, not the EXIF data, say what the image is now.
         codec.format = Codecs::EFileFormat::Unknown;
         codec.raw.reset();
+        codec.contentId = 0;
         codec.width = buffer.width;
         codec.height = buffer.height;
         codec.bitsPerSample = buffer.bitsPerSample;

@@ -54,8 +54,9 @@ Image* load(ELoad kind, const std::string& path, const Dictionary* options, Imag
     Codecs::CLoadOptions loadOptions;
     loadOptions.readXmpSidecar = options && options->GetValueForKey(kImageLoadOptionXMPSidecar).AsBool();
     loadOptions.cancel = [progress] { return progress && progress->TestCancel(); };
-    // The renderer wants linear raw data without automatic brightening.
+    // The renderer wants linear raw data at the brightness of LibRaw's default conversion.
     loadOptions.rawLinear = true;
+    loadOptions.rawDefaultBrightness = true;
 
     Codecs::CMetadata metadata;
     Codecs::CImageBuffer buffer;

@@ -264,6 +264,11 @@ std::vector<WhiteBalanceEntry> Metadata::GetWhiteBalancePresetsForCurrentImage()
     return presets;
 }
 
+uint64_t Metadata::GetContentId() const
+{
+    return m_d->codec.contentId;
+}
+
 std::optional<RawCameraColour> Metadata::GetRawCameraColour() const
 {
     const auto& raw = m_d->codec.raw;

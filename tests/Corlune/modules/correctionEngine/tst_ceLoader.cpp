@@ -154,7 +154,8 @@ private slots:
         }
     }
 
-    // An image below 32 pixels on a side is refused by every checked load with the camera text, its format still reported.
+    // An image below 32 pixels on a side is refused by every checked load with the too-small text, its format still
+    // reported.
     void checksMinimalSize()
     {
         QFETCH(QString, file);
@@ -168,7 +169,7 @@ private slots:
         params.fileFormat = &format;
         const ImageRef image(CeUtils::loadQovImage(m_dir.filePath(file), loadType, params));
         QCOMPARE(bool(image), loads);
-        QCOMPARE(errorText, loads ? QString() : commonTexts().unsupportedCamera);
+        QCOMPARE(errorText, loads ? QString() : commonTexts().imageTooSmall);
         QCOMPARE(format, int(Qov::kFileFormatJPEG));
         if (loadType >= CeUtils::LoadFull && !loads)
             QCOMPARE(int(m_runtime->askedParameters.size()), 0); // the size check comes first
@@ -179,19 +180,26 @@ private slots:
         QTest::addColumn<QString>("file");       // in the test folder; empty: an empty path
         QTest::addColumn<QByteArray>("content"); // null: the file is not written
         QTest::addColumn<int>("readFailedLines");
+        QTest::addColumn<QString>("expected");
 
-        QTest::newRow("empty path") << QString() << QByteArray() << 0;
-        QTest::newRow("missing") << "missing.jpg" << QByteArray() << 1;
-        QTest::newRow("not an image") << "notes.jpg" << QByteArray("just some text\n") << 1;
-        QTest::newRow("truncated jpeg") << "cut.jpg" << QByteArray("\xff\xd8\xff\xe0\x00\x10JFIF", 10) << 1;
+        const CommonTexts& texts = commonTexts();
+        QTest::newRow("empty path") << QString() << QByteArray() << 0 << texts.unsupportedFileType;
+        QTest::newRow("missing") << "missing.jpg" << QByteArray() << 1 << texts.fileNotFound;
+        QTest::newRow("zero bytes") << "empty.jpg" << QByteArray("") << 1 << texts.emptyFile;
+        QTest::newRow("not an image") << "notes.jpg" << QByteArray("just some text\n") << 1
+                                      << texts.unsupportedFileType;
+        QTest::newRow("truncated jpeg") << "cut.jpg" << QByteArray("\xff\xd8\xff\xe0\x00\x10JFIF", 10) << 1
+                                        << texts.damagedFile;
     }
 
-    // A file the loader refuses gives the file-type text, leaves the format alone and logs the reason once.
+    // A file the loader refuses gives the text of the loader's reason, leaves the format alone and logs the reason
+    // once.
     void refusesWhatTheLoaderCannotRead()
     {
         QFETCH(QString, file);
         QFETCH(QByteArray, content);
         QFETCH(int, readFailedLines);
+        QFETCH(QString, expected);
 
         const QString path = file.isEmpty() ? QString() : m_dir.filePath(file);
         if (!content.isNull()) {
@@ -207,10 +215,47 @@ private slots:
             params.fileFormat = &format;
             params.logFailure = true;
             QVERIFY(!CeUtils::loadQovImage(path, loadType, params));
-            QCOMPARE(errorText, commonTexts().unsupportedFileType);
+            QCOMPARE(errorText, expected);
             QCOMPARE(format, 42);
             QCOMPARE(m_log.countNew(QStringLiteral("Error: [%1] read failed: ").arg(path)), readFailedLines);
         }
+    }
+
+    void failureTexts_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("fileFormat");
+        QTest::addColumn<QString>("expected");
+        const CommonTexts& texts = commonTexts();
+        QTest::newRow("missing") << int(Qov::kImageStatusFileNotFound) << -1 << texts.fileNotFound;
+        QTest::newRow("empty") << int(Qov::kImageStatusEmptyFile) << -1 << texts.emptyFile;
+        QTest::newRow("not an image") << int(Qov::kImageStatusUnknownFormat) << -1 << texts.unsupportedFileType;
+        QTest::newRow("damaged jpeg") << int(Qov::kImageStatusCorrupt) << int(Qov::kFileFormatJPEG)
+                                      << texts.damagedFile;
+        QTest::newRow("damaged raw") << int(Qov::kImageStatusCorrupt) << int(Qov::kFileFormatRaw) << texts.damagedFile;
+        QTest::newRow("too large") << int(Qov::kImageStatusTooLarge) << int(Qov::kFileFormatTIFF)
+                                   << texts.imageTooLarge;
+        QTest::newRow("float tiff") << int(Qov::kImageStatusUnsupported) << int(Qov::kFileFormatTIFF)
+                                    << texts.unsupportedFileType;
+        QTest::newRow("raw of an unknown camera")
+            << int(Qov::kImageStatusUnsupported) << int(Qov::kFileFormatRaw) << texts.unsupportedCamera;
+        QTest::newRow("dng of an unknown camera")
+            << int(Qov::kImageStatusUnsupported) << int(Qov::kFileFormatDNG) << texts.unsupportedCamera;
+        QTest::newRow("blacklisted body")
+            << int(Qov::kImageStatusBlacklisted) << int(Qov::kFileFormatRaw) << texts.unsupportedCamera;
+        QTest::newRow("empty path") << int(Qov::kImageStatusInvalidArgument) << -1 << texts.unsupportedFileType;
+    }
+
+    // Each reason of the loader has the text that fits it.
+    void failureTexts()
+    {
+        QFETCH(int, code);
+        QFETCH(int, fileFormat);
+        QFETCH(QString, expected);
+        Qov::ImageStatus status;
+        status.Set(Qov::ImageStatusCode(code), "reason");
+        QCOMPARE(CeUtils::loadFailureText(status, fileFormat), expected);
+        QVERIFY(!expected.isEmpty());
     }
 
     // A load type outside 0 to 5 loads nothing and is logged.
@@ -378,10 +423,9 @@ private slots:
         QTest::newRow("jpeg") << photo("canon_powershot_a85_orient8.jpg") << 0 << QString();
         QTest::newRow("16-bit tiff") << photo("flower_rgb16_small.tif") << 1 << QString();
         QTest::newRow("dng") << photo("canon_eos_6d_linear.dng") << 3 << QString();
-        QTest::newRow("31x40") << m_dir.filePath(QStringLiteral("31x40.jpg")) << -1 << commonTexts().unsupportedCamera;
-        // The loader's text is kept, not replaced by the camera text.
-        QTest::newRow("missing") << m_dir.filePath(QStringLiteral("gone.jpg")) << -1
-                                 << commonTexts().unsupportedFileType;
+        QTest::newRow("31x40") << m_dir.filePath(QStringLiteral("31x40.jpg")) << -1 << commonTexts().imageTooSmall;
+        // The loader's text is kept, not replaced by the size text.
+        QTest::newRow("missing") << m_dir.filePath(QStringLiteral("gone.jpg")) << -1 << commonTexts().fileNotFound;
     }
 
     // The probe gives the format of a loadable image of at least 32 x 32 pixels, else -1 with a user text.

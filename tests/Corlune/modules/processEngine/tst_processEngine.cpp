@@ -173,21 +173,69 @@ private slots:
         QVERIFY(saved.at(0) == saved.at(1));
     }
 
-    // Files that cannot be opened leave the engine as it was, with the user's message.
+    // Files that cannot be opened leave the engine as it was, with the message that says why. The files are
+    // made here: a real JPEG cut at half its length, an empty file, a text named .jpg, tiny real JPEGs.
     void openFailures_data()
     {
         QTest::addColumn<QString>("path");
-        QTest::newRow("empty path") << QString();
-        QTest::newRow("missing file") << m_dir.filePath(QStringLiteral("missing.jpg"));
+        QTest::addColumn<QString>("expected");
+        const QString fileType = QStringLiteral("Sorry, but this file type is not supported. Please, try again.");
+        const QString tooSmall =
+            QStringLiteral("This image is too small to be edited. It must be at least 32 pixels wide and high.");
+        auto write = [this](const QString& name, const QByteArray& bytes) {
+            QFile file(m_dir.filePath(name));
+            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+                qFatal("cannot write the fixture %s", qPrintable(name));
+            return file.fileName();
+        };
+        auto tinyJpeg = [this](const QString& name, int width, int height) {
+            QImage image(width, height, QImage::Format_RGB888);
+            image.fill(QColor(120, 90, 60));
+            const QString path = m_dir.filePath(name);
+            if (!image.save(path, "JPEG"))
+                qFatal("cannot write the fixture %s", qPrintable(name));
+            return path;
+        };
+        QFile photo(photoPath(kSmallPhoto));
+        QVERIFY(photo.open(QIODevice::ReadOnly));
+        const QByteArray jpeg = photo.readAll();
+
+        QTest::newRow("empty path") << QString() << fileType;
+        QTest::newRow("missing file") << m_dir.filePath(QStringLiteral("missing.jpg"))
+                                      << QStringLiteral("This file cannot be found. It may have been moved, renamed "
+                                                        "or deleted.");
+        QTest::newRow("zero bytes") << write(QStringLiteral("empty.jpg"), QByteArray())
+                                    << QStringLiteral("This file is empty: it holds no picture.");
+        QTest::newRow("text named .jpg") << write(QStringLiteral("notes.jpg"), "a shopping list, not a picture\n")
+                                         << fileType;
+        QTest::newRow("jpeg cut at half") << write(QStringLiteral("cut.jpg"), jpeg.left(jpeg.size() / 2))
+                                          << QStringLiteral("This file is damaged or incomplete and cannot be opened.");
+        QTest::newRow("jpeg cut in its header") << write(QStringLiteral("header.jpg"), jpeg.left(200))
+                                                << QStringLiteral("This file is damaged or incomplete and cannot be "
+                                                                  "opened.");
+        QTest::newRow("31 pixels wide") << tinyJpeg(QStringLiteral("31x40.jpg"), 31, 40) << tooSmall;
+        QTest::newRow("31 pixels high") << tinyJpeg(QStringLiteral("40x31.jpg"), 40, 31) << tooSmall;
     }
     void openFailures()
     {
         QFETCH(QString, path);
+        QFETCH(QString, expected);
         QString error;
         QVERIFY(!m_engine->openFile(path, false, Qov::Dictionary(), &error));
-        QCOMPARE(error, QStringLiteral("Sorry, but this file type is not supported. Please, try again."));
+        QCOMPARE(error, expected);
         QVERIFY(!m_engine->isPictureLoaded());
         QVERIFY(!m_engine->isProcessingActive());
+    }
+
+    // A failure after an open picture leaves that picture open, and the next good file opens.
+    void openFailureKeepsTheOpenPicture()
+    {
+        openAndWait(kSmallPhoto);
+        QString error;
+        QVERIFY(!m_engine->openFile(m_dir.filePath(QStringLiteral("missing.jpg")), false, Qov::Dictionary(), &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(m_engine->isPictureLoaded());
+        QCOMPARE(m_engine->getOriginalImageSize(), QSize(497, 331));
     }
 
     // A parameter change renders one new after image; a repeated value renders nothing.
