@@ -13,6 +13,8 @@
 #include <QovFilmOps/textureOperation.h>
 #include <QovFilmOps/vignettedBlurOperation.h>
 
+#include <QovColour/srgbTransfer.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -130,8 +132,7 @@ void CFilmOperationAdapter::copyMaskCoverage(const CFloatTile& shown, CMaskPlane
         const float* grey = shown.row(y - shown.y) + size_t(x0 - shown.x) * 3;
         float* coverage = mask.row(y - mask.y) + (x0 - mask.x);
         for (int x = x0; x < x1; ++x, grey += 3, ++coverage) {
-            const float v = std::clamp(grey[0], 0.f, 1.f);
-            *coverage = v <= 0.0031308f ? 12.92f * v : 1.055f * std::pow(v, 1.f / 2.4f) - 0.055f;
+            *coverage = Colour::srgbEncode(grey[0]);
         }
     }
 }

@@ -202,8 +202,8 @@ void CFilmStagesTest::rawWhiteBalanceUsesCameraData()
         rgb[2] = x < 32 ? 128 : 190;
     });
     Qov::CRawCamera camera;
-    camera.asShotMultipliers = {2.0f, 1.0f, 1.5f};
-    // Camera RGB taken as linear sRGB.
+    // Camera RGB taken as linear sRGB, balanced for 5500 K light (the multipliers of that light).
+    camera.asShotMultipliers = {0.8496f, 1.0f, 1.1258f};
     camera.cameraToXyz = {0.4124f, 0.3576f, 0.1805f, 0.2126f, 0.7152f, 0.0722f, 0.0193f, 0.1192f, 0.9505f};
     camera.asShotTemperature = 5500;
     camera.asShotTint = 0;

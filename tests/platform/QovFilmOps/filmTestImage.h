@@ -73,9 +73,10 @@ inline CPicture render(const Qov::Film::IFilmOperation& op, const CPicture& pict
     return out;
 }
 
+// Luminance of the working space (linear BT.2020).
 inline float luminance(const float* c)
 {
-    return 0.2126f * c[0] + 0.7152f * c[1] + 0.0722f * c[2];
+    return 0.2627f * c[0] + 0.6780f * c[1] + 0.0593f * c[2];
 }
 
 inline double maxDifference(const CPicture& a, const CPicture& b)
