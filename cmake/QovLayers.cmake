@@ -12,6 +12,7 @@ set(QOV_LAYERS
     platformColour      # QovColour
     platformBase        # QovParameterTable, QovCodecs, QovTileSupport
     framework           # QovFramework
+    operationContract   # QovPixelOperation
     engineOperations    # QovEngineOps, QovFilmOps
     correctionEngine    # QovCorrectionEngine
     # the program

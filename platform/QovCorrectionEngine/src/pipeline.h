@@ -7,6 +7,7 @@
 // render in progress keeps the one it started with.
 
 #include "operation.h"
+#include "pipelineStages.h"
 
 #include <Qov/Dictionary.h>
 
@@ -47,7 +48,7 @@ public:
     std::vector<uint8_t> outputProfile() const;
 
 private:
-    std::vector<std::unique_ptr<IOperation>> m_operations;
+    std::vector<CStage> m_stages;
     std::vector<const IOperation*> m_pixelStages;
     std::vector<uint64_t> m_stageHashes;
     CAffine m_outputToSource;

@@ -6,7 +6,7 @@
 
 #include <QovEngineOps/rgbRows.h>
 #include <QovEngineOps/sqrtLut.h>
-#include <QovEngineOps/toneOperation.h>
+#include <QovPixelOperation/pixelOperation.h>
 
 #include <QovColour/matrix3.h>
 #include <QovColour/workingSpace.h>

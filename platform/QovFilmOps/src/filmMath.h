@@ -3,7 +3,7 @@
 // Small helpers shared by the film operations: transfer functions, luminance,
 // position hashes, parameter reading and tile addressing. Internal.
 
-#include <QovFilmOps/filmOperation.h>
+#include <QovPixelOperation/pixelOperation.h>
 
 #include <Qov/Dictionary.h>
 #include <Qov/Value.h>

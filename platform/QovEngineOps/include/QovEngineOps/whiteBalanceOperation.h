@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QovEngineOps/toneOperation.h>
+#include <QovPixelOperation/pixelOperation.h>
 
 namespace Qov {
 
@@ -16,7 +16,7 @@ namespace Qov {
 // the picture (linear RGB with sRGB primaries, as the program's colour picker gives it), which is
 // made neutral at its own luminance. Higher temperatures warm the picture, positive tints make it
 // more magenta.
-class CWhiteBalanceOperation final : public IToneOperation
+class CWhiteBalanceOperation final : public IPixelOperation
 {
 public:
     bool prepare(const Qov::Dictionary& params, const CImageInfo& info) override;
