@@ -6,6 +6,7 @@
 #include "parameters.h"
 #include "pipelineStages.h"
 
+#include <Qov/DictionaryReadLog.h>
 #include <Qov/Value.h>
 #include <Qov/ValueArray.h>
 
@@ -18,6 +19,8 @@ namespace Qov {
 CPipeline::CPipeline(const Dictionary& params, const CPrepareContext& context)
     : m_stages(makeStages())
 {
+    // What the engine's own stages look up goes into this log; the pixel stages keep logs of their own.
+    const DictionaryReadLog reads(params);
     CSizeF size{double(context.sourceWidth), double(context.sourceHeight)};
     CHasher geometry;
     geometry.add(context.sourceWidth);
@@ -77,6 +80,11 @@ CPipeline::CPipeline(const Dictionary& params, const CPrepareContext& context)
     m_automaticCrop = automaticCropRect(context.sourceWidth, context.sourceHeight,
                                         std::isfinite(angle) && std::abs(angle) <= 45.0 ? angle : 0.0,
                                         Parameters::readDouble(params, "CropRatio", 0.0));
+    m_keysRead = reads.Keys();
+    for (const CStage& stage : m_stages)
+        for (std::string& key : stage.operation->keysRead())
+            if (std::find(m_keysRead.begin(), m_keysRead.end(), key) == m_keysRead.end())
+                m_keysRead.push_back(std::move(key));
 }
 
 void CPipeline::outputSize(int scale, int& width, int& height) const

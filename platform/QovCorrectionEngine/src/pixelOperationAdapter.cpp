@@ -43,11 +43,14 @@ uint64_t readKeysHash(const Dictionary& params, const DictionaryReadLog& log)
 
 } // namespace
 
-bool prepareHashingReads(const Dictionary& params, const std::function<bool()>& prepare, uint64_t& readHash)
+bool prepareHashingReads(const Dictionary& params, const std::function<bool()>& prepare, uint64_t& readHash,
+                         std::vector<std::string>* keysRead)
 {
     const DictionaryReadLog log(params);
     const bool usable = prepare();
     readHash = readKeysHash(params, log);
+    if (keysRead)
+        *keysRead = log.Keys();
     return usable;
 }
 
@@ -118,7 +121,7 @@ bool CPixelOperationAdapter::prepare(const Dictionary& params, const CPrepareCon
             }
             return m_upOperation->prepare(params, info);
         },
-        readHash);
+        readHash, &m_keysRead);
     // The operation's own words, when it has any ("unknown texture ...", a pack it cannot read).
     const std::string error = m_upOperation->lastError();
     if (!usable)

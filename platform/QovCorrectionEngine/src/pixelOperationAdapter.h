@@ -47,6 +47,7 @@ public:
                           const CRenderContext& context) const override;
     // The operation prepared to show the named local adjustment's mask (it only shows the one named).
     bool drawsMask(const std::string& id) const override;
+    std::vector<std::string> keysRead() const override { return m_keysRead; }
 
     // Seed of the grain for a content identity.
     static uint32_t seedForImage(uint64_t contentId);
@@ -63,11 +64,14 @@ private:
     std::unique_ptr<IPixelOperation> m_upOperation;
     bool m_neutral = true;
     uint64_t m_parametersHash = 0;
+    std::vector<std::string> m_keysRead;
 };
 
 // Runs `prepare` (an operation preparing from `params`) and answers what it answers; `readHash`
 // receives the hash of the entries of `params` it read (of every entry when it read the dictionary
-// as a whole; a key read but absent counts as absent), so that a stage is keyed by its own keys.
-bool prepareHashingReads(const Dictionary& params, const std::function<bool()>& prepare, uint64_t& readHash);
+// as a whole; a key read but absent counts as absent), so that a stage is keyed by its own keys;
+// `keysRead`, when given, receives the keys it looked up.
+bool prepareHashingReads(const Dictionary& params, const std::function<bool()>& prepare, uint64_t& readHash,
+                         std::vector<std::string>* keysRead = nullptr);
 
 } // namespace Qov
