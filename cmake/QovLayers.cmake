@@ -9,8 +9,10 @@
 # qov_add_program_library(); a new layer goes into this list at its place.
 set(QOV_LAYERS
     # our image libraries
+    platformColour      # QovColour
     platformBase        # QovParameterTable, QovCodecs, QovTileSupport
     framework           # QovFramework
+    operationContract   # QovPixelOperation
     engineOperations    # QovEngineOps, QovFilmOps
     correctionEngine    # QovCorrectionEngine
     # the program

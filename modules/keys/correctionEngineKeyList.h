@@ -136,6 +136,9 @@ QOV_CE_RANGED(kColorModeContrast, int, "ColorModeContrast", -100, 100, 0)
 
 // mask rasterisation
 QOV_CE_KEY(kRasterizationMaskArray, "RasterizationMaskArray")
+QOV_CE_KEY(kLuminosityMapActive, "LuminosityMapActive")
+QOV_CE_KEY(kLocalParametersActive, "LocalParametersActive")
+QOV_CE_KEY(kLocalParameters, "LocalParameters")
 
 // HSL
 QOV_CE_KEY(kHSLActive, "HSLActive")

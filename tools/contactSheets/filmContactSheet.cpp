@@ -175,12 +175,12 @@ int main(int argc, char** argv)
     painter.setFont(font);
     painter.setPen(QColor(230, 230, 230));
 
-    const Qov::Film::CImageInfo info{false, width, height};
+    const Qov::CImageInfo info{false, width, height};
     std::vector<float> out(picture.size());
     for (int cell = 0; cell < cells; ++cell) {
         std::string label = "Original";
         out = picture;
-        Qov::Film::CTileView view{out.data(), width, height, std::ptrdiff_t(width) * 3, 0, 0, 1.0};
+        Qov::CTileView view{out.data(), width, height, std::ptrdiff_t(width) * 3, 0, 0, 1.0};
         if (cell > 0) {
             const Qov::Film::CFilmLook& look = *order[size_t(cell - 1)];
             label = look.family + ": " + look.id + "\n" + look.name;

@@ -112,7 +112,7 @@ double milliseconds(Clock::time_point start)
 }
 
 // One operation over the whole picture, tile by tile.
-double timeOperation(const Qov::IToneOperation& op, CPlane& in, CPlane& out, double scale, int threads)
+double timeOperation(const Qov::IPixelOperation& op, CPlane& in, CPlane& out, double scale, int threads)
 {
     const int tilesX = (in.width + kTile - 1) / kTile, tilesY = (in.height + kTile - 1) / kTile;
     const int margin = op.overlapPx(scale);
@@ -144,7 +144,7 @@ CRect grow(CRect r, int margin, int width, int height)
 // around it, and each operation writes the region the later ones still need.
 double timeChain(const std::vector<Qov::CToneOperationEntry>& ops, CPlane& in, CPlane& out, double scale, int threads)
 {
-    std::vector<const Qov::IToneOperation*> active;
+    std::vector<const Qov::IPixelOperation*> active;
     for (const auto& e : ops)
         if (!e.operation->isNeutral())
             active.push_back(e.operation.get());

@@ -19,6 +19,7 @@
 
 namespace {
 
+using namespace Qov;
 using namespace Qov::Film;
 
 constexpr int kFullWidth = 6000;
@@ -45,7 +46,7 @@ std::vector<float> makePicture(int w, int h)
 
 // Runs the operations over the picture in tiles on every core (in place; the
 // operations of these presets need no margin).
-void renderTiled(const std::vector<std::unique_ptr<IFilmOperation>>& ops, std::vector<float>& rgb, int w, int h,
+void renderTiled(const std::vector<std::unique_ptr<IPixelOperation>>& ops, std::vector<float>& rgb, int w, int h,
                  double scale)
 {
     const int tilesX = (w + kTile - 1) / kTile, tilesY = (h + kTile - 1) / kTile;
@@ -72,7 +73,7 @@ void renderTiled(const std::vector<std::unique_ptr<IFilmOperation>>& ops, std::v
         thread.join();
 }
 
-std::vector<std::unique_ptr<IFilmOperation>> preset(bool blackAndWhite)
+std::vector<std::unique_ptr<IPixelOperation>> preset(bool blackAndWhite)
 {
     Qov::Dictionary params;
     if (blackAndWhite) {
@@ -86,14 +87,14 @@ std::vector<std::unique_ptr<IFilmOperation>> preset(bool blackAndWhite)
         params.SetValueForKey("EdgeTextureID", Qov::Value("lightleak04"));
     }
     const std::string looks = dataDir() + "/FilmLooks.lua";
-    std::vector<std::unique_ptr<IFilmOperation>> ops;
+    std::vector<std::unique_ptr<IPixelOperation>> ops;
     ops.push_back(std::make_unique<CFilmRenderingOperation>(looks, dataDir() + "/lsn.gpa"));
     ops.push_back(std::make_unique<CGrainOperation>(dataDir() + "/lsn.gpa", looks));
     ops.push_back(std::make_unique<CArtisticVignetteOperation>());
     ops.push_back(std::make_unique<CLightLeakOperation>(dataDir() + "/Resources"));
     ops.push_back(std::make_unique<CFrameOperation>(dataDir() + "/Resources"));
     const CImageInfo info{false, kFullWidth, kFullHeight};
-    std::vector<std::unique_ptr<IFilmOperation>> active;
+    std::vector<std::unique_ptr<IPixelOperation>> active;
     for (auto& op : ops)
         if (op->prepare(params, info) && !op->isNeutral())
             active.push_back(std::move(op));

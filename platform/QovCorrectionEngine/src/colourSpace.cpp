@@ -35,26 +35,13 @@ cmsHPROFILE workingProfile()
     return profile;
 }
 
-CMatrix3 multiply(const CMatrix3& a, const CMatrix3& b)
-{
-    CMatrix3 r{};
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            r[i * 3 + j] = a[i * 3] * b[j] + a[i * 3 + 1] * b[3 + j] + a[i * 3 + 2] * b[6 + j];
-    return r;
-}
-
+// The inverse as the colour library works it out (in double, rounded once); false when singular.
 bool invert(const CMatrix3& m, CMatrix3& out)
 {
-    const double a = m[0], b = m[1], c = m[2], d = m[3], e = m[4], f = m[5], g = m[6], h = m[7], i = m[8];
-    const double det = a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
-    if (std::abs(det) < 1e-12)
-        return false;
-    const double s = 1.0 / det;
-    out = {float((e * i - f * h) * s), float((c * h - b * i) * s), float((b * f - c * e) * s),
-           float((f * g - d * i) * s), float((a * i - c * g) * s), float((c * d - a * f) * s),
-           float((d * h - e * g) * s), float((b * g - a * h) * s), float((a * e - b * d) * s)};
-    return true;
+    const auto inverse = Colour::inverse(m);
+    if (inverse)
+        out = *inverse;
+    return inverse.has_value();
 }
 
 // Linear RGB -> PCS XYZ (D50) from the colorant tags of a matrix-and-curve RGB profile.
@@ -239,7 +226,7 @@ CInputConversion::CInputConversion(const std::vector<uint8_t>& iccBytes, uint32_
     CMatrix3 source{};
     if (isMatrixRgb(profile) && colorantMatrix(workingProfile(), working) && invert(working, workingInverse)
         && colorantMatrix(profile, source)) {
-        m_matrix = multiply(workingInverse, source);
+        m_matrix = Colour::multiply(workingInverse, source);
         const size_t entries = m_bits == 8 ? 256 : 65536;
         m_valid = true;
         for (int c = 0; c < 3; ++c) {
@@ -311,7 +298,7 @@ COutputConversion::COutputConversion(const std::vector<uint8_t>& iccBytes)
     CMatrix3 targetInverse{};
     if (isMatrixRgb(profile) && colorantMatrix(workingProfile(), working) && colorantMatrix(profile, target)
         && invert(target, targetInverse)) {
-        m_matrix = multiply(targetInverse, working);
+        m_matrix = Colour::multiply(targetInverse, working);
         m_valid = true;
         for (int c = 0; c < 3 && m_valid; ++c) {
             const auto* curve = static_cast<const cmsToneCurve*>(cmsReadTag(profile, kTrcTags[c]));

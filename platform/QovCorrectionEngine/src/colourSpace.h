@@ -9,6 +9,8 @@
 
 #include <QovCodecs/codecTypes.h>
 
+#include <QovColour/matrix3.h>
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -17,7 +19,8 @@
 
 namespace Qov {
 
-using CMatrix3 = std::array<float, 9>; // row-major
+// Float: the pixel loops and tables take the matrices as they are built.
+using CMatrix3 = Colour::CMatrix3f;
 
 // The working space as ICC bytes (for tests and for profiles written beside a render).
 std::vector<uint8_t> workingSpaceIcc();

@@ -236,6 +236,9 @@ public:
         (void)id;
         return false;
     }
+    // Optional: the keys the last prepare() looked up when it recorded them itself (in a log of its
+    // own, which hides them from the pipeline's); empty otherwise.
+    virtual std::vector<std::string> keysRead() const { return {}; }
 };
 
 } // namespace Qov

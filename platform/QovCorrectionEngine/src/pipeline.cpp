@@ -1,19 +1,12 @@
 #include "pipeline.h"
 
-#include "filmFraming.h"
-#include "filmOperationAdapter.h"
-#include "operations/cropOperation.h"
-#include "operations/framingOperation.h"
-#include "operations/horizonOperation.h"
-#include "operations/luminosityOperation.h"
-#include "operations/opticsOperation.h"
-#include "operations/orientationOperation.h"
-#include "operations/outputColourOperation.h"
-#include "operations/printSizeOperation.h"
 #include "engineLog.h"
+#include "operations/cropOperation.h"
+#include "operations/outputColourOperation.h"
 #include "parameters.h"
-#include "toneOperationAdapter.h"
+#include "pipelineStages.h"
 
+#include <Qov/DictionaryReadLog.h>
 #include <Qov/Value.h>
 #include <Qov/ValueArray.h>
 
@@ -23,38 +16,11 @@
 
 namespace Qov {
 
-namespace {
-
-// The pipeline order: adding an operation is one line here (and its class).
-std::vector<std::unique_ptr<IOperation>> makeOperations()
-{
-    std::vector<std::unique_ptr<IOperation>> operations;
-    operations.push_back(std::make_unique<COpticsOperation>());
-    operations.push_back(std::make_unique<CHorizonOperation>());
-    operations.push_back(std::make_unique<CCropOperation>());
-    operations.push_back(std::make_unique<COrientationOperation>());
-    // The outside frame's size comes from the frame pack; tone and film stages share its layout.
-    auto spPicture = std::make_shared<CFramedPicture>();
-    operations.push_back(std::make_unique<CFilmFramingOperation>(spPicture));
-    operations.push_back(std::make_unique<CPrintSizeOperation>());
-    operations.push_back(std::make_unique<CFinalSizeProbe>(spPicture));
-    // White balance ... colour filter, tone curves, noise removal, raw detail: on the colour picture.
-    std::vector<CToneOperationEntry> toneOperations = createToneOperations();
-    appendToneOperations(operations, spPicture, toneOperations, EToneGroups::BeforeFilmRendering);
-    appendFilmRendering(operations, spPicture);
-    // Black and white and split toning act on the rendered film (a B&W film keeps its toning).
-    appendToneOperations(operations, spPicture, toneOperations, EToneGroups::AfterFilmRendering);
-    appendFilmEffects(operations, spPicture); // local corrections ... frame
-    operations.push_back(std::make_unique<CLuminosityOperation>());
-    operations.push_back(std::make_unique<COutputColourOperation>());
-    return operations;
-}
-
-} // namespace
-
 CPipeline::CPipeline(const Dictionary& params, const CPrepareContext& context)
-    : m_operations(makeOperations())
+    : m_stages(makeStages())
 {
+    // What the engine's own stages look up goes into this log; the pixel stages keep logs of their own.
+    const DictionaryReadLog reads(params);
     CSizeF size{double(context.sourceWidth), double(context.sourceHeight)};
     CHasher geometry;
     geometry.add(context.sourceWidth);
@@ -69,9 +35,9 @@ CPipeline::CPipeline(const Dictionary& params, const CPrepareContext& context)
     const ValueArray masks = params.GetValueForKey("RasterizationMaskArray").AsValueArray();
     if (masks.Count() > 0)
         m_maskId = masks[0].AsString();
-    for (const auto& operation : m_operations) {
-        const bool outputColour = std::string_view(operation->name()) == "output colour";
-        if (!operation->prepare(outputColour ? outputParams : params, context))
+    for (const CStage& stage : m_stages) {
+        IOperation* operation = stage.operation.get();
+        if (!operation->prepare(stage.stage == EStage::OutputColour ? outputParams : params, context))
             m_valid = false;
         if (operation->isNeutral())
             continue;
@@ -90,7 +56,7 @@ CPipeline::CPipeline(const Dictionary& params, const CPrepareContext& context)
             geometry.add(std::string(operation->name()));
             operation->hashParameters(geometry);
         } else {
-            m_pixelStages.push_back(operation.get());
+            m_pixelStages.push_back(operation);
         }
     }
     if (!m_maskId.empty() && std::none_of(m_pixelStages.begin(), m_pixelStages.end(), [this](const IOperation* stage) {
@@ -114,6 +80,11 @@ CPipeline::CPipeline(const Dictionary& params, const CPrepareContext& context)
     m_automaticCrop = automaticCropRect(context.sourceWidth, context.sourceHeight,
                                         std::isfinite(angle) && std::abs(angle) <= 45.0 ? angle : 0.0,
                                         Parameters::readDouble(params, "CropRatio", 0.0));
+    m_keysRead = reads.Keys();
+    for (const CStage& stage : m_stages)
+        for (std::string& key : stage.operation->keysRead())
+            if (std::find(m_keysRead.begin(), m_keysRead.end(), key) == m_keysRead.end())
+                m_keysRead.push_back(std::move(key));
 }
 
 void CPipeline::outputSize(int scale, int& width, int& height) const
@@ -125,9 +96,9 @@ void CPipeline::outputSize(int scale, int& width, int& height) const
 
 std::vector<uint8_t> CPipeline::outputProfile() const
 {
-    for (const auto& operation : m_operations)
-        if (std::string_view(operation->name()) == "output colour")
-            return static_cast<const COutputColourOperation*>(operation.get())->profile();
+    for (const CStage& stage : m_stages)
+        if (stage.stage == EStage::OutputColour)
+            return static_cast<const COutputColourOperation*>(stage.operation.get())->profile();
     return {};
 }
 

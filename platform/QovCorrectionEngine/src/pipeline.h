@@ -7,6 +7,7 @@
 // render in progress keeps the one it started with.
 
 #include "operation.h"
+#include "pipelineStages.h"
 
 #include <Qov/Dictionary.h>
 
@@ -45,11 +46,14 @@ public:
     bool luminosityMap() const { return m_luminosityMap; }
     // ICC bytes of the output profile.
     std::vector<uint8_t> outputProfile() const;
+    // Every key the operations looked up while preparing (present or not), each once.
+    const std::vector<std::string>& keysRead() const { return m_keysRead; }
 
 private:
-    std::vector<std::unique_ptr<IOperation>> m_operations;
+    std::vector<CStage> m_stages;
     std::vector<const IOperation*> m_pixelStages;
     std::vector<uint64_t> m_stageHashes;
+    std::vector<std::string> m_keysRead;
     CAffine m_outputToSource;
     CAffine m_sourceToOutput;
     uint64_t m_geometryHash = 0;

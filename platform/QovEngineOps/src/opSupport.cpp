@@ -80,71 +80,9 @@ std::vector<double> numbers(const Qov::Dictionary& params, std::string_view key)
 
 // ---- colour ---------------------------------------------------------------
 
-CMatrix3 multiply(const CMatrix3& a, const CMatrix3& b)
-{
-    CMatrix3 r{};
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            for (int k = 0; k < 3; ++k)
-                r[i * 3 + j] += a[i * 3 + k] * b[k * 3 + j];
-    return r;
-}
-
-CMatrix3 inverse(const CMatrix3& m)
-{
-    const double a = m[0], b = m[1], c = m[2], d = m[3], e = m[4], f = m[5], g = m[6], h = m[7], i = m[8];
-    const double det = a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
-    if (std::abs(det) < 1e-12)
-        return {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    const double s = 1.0 / det;
-    return {(e * i - f * h) * s, (c * h - b * i) * s, (b * f - c * e) * s, (f * g - d * i) * s, (a * i - c * g) * s,
-            (c * d - a * f) * s, (d * h - e * g) * s, (b * g - a * h) * s, (a * e - b * d) * s};
-}
-
-std::array<double, 3> applyMatrix(const CMatrix3& m, const std::array<double, 3>& v)
-{
-    return {m[0] * v[0] + m[1] * v[1] + m[2] * v[2], m[3] * v[0] + m[4] * v[1] + m[5] * v[2],
-            m[6] * v[0] + m[7] * v[1] + m[8] * v[2]};
-}
-
-const CMatrix3& rec2020ToXyz()
-{
-    static const CMatrix3 m{0.6369580, 0.1446169, 0.1688810, 0.2627002, 0.6779981,
-                            0.0593017, 0.0000000, 0.0280727, 1.0609851};
-    return m;
-}
-
-const CMatrix3& xyzToRec2020()
-{
-    static const CMatrix3 m = inverse(rec2020ToXyz());
-    return m;
-}
-
-const CMatrix3& srgbToRec2020()
-{
-    static const CMatrix3 srgbToXyz{0.4123908, 0.3575843, 0.1804808, 0.2126390, 0.7151687,
-                                    0.0721923, 0.0193308, 0.1191948, 0.9505322};
-    static const CMatrix3 m = multiply(xyzToRec2020(), srgbToXyz);
-    return m;
-}
-
-const CMatrix3& rec2020ToSrgb()
-{
-    static const CMatrix3 m = inverse(srgbToRec2020());
-    return m;
-}
-
-std::array<float, 9> toFloats(const CMatrix3& m)
-{
-    std::array<float, 9> f{};
-    for (int i = 0; i < 9; ++i)
-        f[std::size_t(i)] = float(m[std::size_t(i)]);
-    return f;
-}
-
 const std::array<float, 9>& rec2020ToSrgbFloats()
 {
-    static const std::array<float, 9> m = toFloats(rec2020ToSrgb());
+    static const std::array<float, 9> m = Qov::Colour::toFloats(rec2020ToSrgb());
     return m;
 }
 
@@ -160,7 +98,7 @@ std::array<float, 3> hueColour(double hueDegrees, double saturation)
         return 1.0 - s * std::clamp(std::min(k, 4.0 - k), 0.0, 1.0);
     };
     const std::array<double, 3> srgb{channel(5), channel(3), channel(1)};
-    const std::array<double, 3> rgb = applyMatrix(srgbToRec2020(), srgb);
+    const std::array<double, 3> rgb = Qov::Colour::applyMatrix(srgbToRec2020(), srgb);
     const double y = std::max(1e-6, double(luminance(float(rgb[0]), float(rgb[1]), float(rgb[2]))));
     return {float(rgb[0] / y), float(rgb[1] / y), float(rgb[2] / y)};
 }

@@ -6,7 +6,10 @@
 
 #include <QovEngineOps/rgbRows.h>
 #include <QovEngineOps/sqrtLut.h>
-#include <QovEngineOps/toneOperation.h>
+#include <QovPixelOperation/pixelOperation.h>
+
+#include <QovColour/matrix3.h>
+#include <QovColour/workingSpace.h>
 
 #include <algorithm>
 #include <array>
@@ -53,15 +56,11 @@ bool hasValue(const Qov::Dictionary& params, std::string_view key);
 
 // ---- colour ---------------------------------------------------------------
 
-// Luminance weights of linear Rec.2020.
-constexpr float kLumR = 0.2627f;
-constexpr float kLumG = 0.6780f;
-constexpr float kLumB = 0.0593f;
-
-inline float luminance(float r, float g, float b)
-{
-    return kLumR * r + kLumG * g + kLumB * b;
-}
+// Luminance of the working space (linear BT.2020), the colour library's.
+using Qov::Colour::kLumB;
+using Qov::Colour::kLumG;
+using Qov::Colour::kLumR;
+using Qov::Colour::luminance;
 
 // sqrt of a luminance for the planes of spatial filters, kept finite (NaN
 // and negative give 0, huge values are capped) so that one bad pixel cannot
@@ -77,15 +76,13 @@ inline float filterValue(float v)
     return v > -1e6f ? std::min(v, 1e6f) : 0.f;
 }
 
-using CMatrix3 = std::array<double, 9>;
-CMatrix3 multiply(const CMatrix3& a, const CMatrix3& b);
-CMatrix3 inverse(const CMatrix3& m);
-std::array<double, 3> applyMatrix(const CMatrix3& m, const std::array<double, 3>& v);
-// Linear Rec.2020 <-> CIE XYZ (D65) and linear sRGB <-> linear Rec.2020.
-const CMatrix3& rec2020ToXyz();
-const CMatrix3& xyzToRec2020();
-const CMatrix3& srgbToRec2020();
-const CMatrix3& rec2020ToSrgb();
+// 3x3 matrices and the working space's conversions, the colour library's.
+using Qov::Colour::CMatrix3;
+using Qov::Colour::multiply;
+using Qov::Colour::rec2020ToSrgb;
+using Qov::Colour::rec2020ToXyz;
+using Qov::Colour::srgbToRec2020;
+using Qov::Colour::xyzToRec2020;
 
 // Working-space colour (luminance 1) of a hue in degrees (0 red, 120 green,
 // 240 blue, on the sRGB wheel) at a saturation in 0..1.
@@ -115,8 +112,7 @@ inline void hueSaturation(float r, float g, float b, const float* toSrgb, float&
     saturation = ratio > 0.f ? std::min(ratio, 1.f) : 0.f;
 }
 
-std::array<float, 9> toFloats(const CMatrix3& m);
-// toFloats(rec2020ToSrgb()), made once.
+// rec2020ToSrgb() as floats, made once.
 const std::array<float, 9>& rec2020ToSrgbFloats();
 
 // Perceptual encoding used by the tone functions (gamma 2.2).

@@ -3,10 +3,13 @@
 // Small helpers shared by the film operations: transfer functions, luminance,
 // position hashes, parameter reading and tile addressing. Internal.
 
-#include <QovFilmOps/filmOperation.h>
+#include <QovPixelOperation/pixelOperation.h>
 
 #include <Qov/Dictionary.h>
 #include <Qov/Value.h>
+
+#include <QovColour/srgbTransfer.h>
+#include <QovColour/workingSpace.h>
 
 #include <algorithm>
 #include <cmath>
@@ -31,22 +34,17 @@
 
 namespace Qov::Film::Detail {
 
-inline float luminance(float r, float g, float b)
-{
-    return 0.2126f * r + 0.7152f * g + 0.0722f * b;
-}
+// The working space's luminance (linear BT.2020) and the sRGB curve, the colour library's.
+using Qov::Colour::luminance;
 
-// sRGB transfer function on x clamped to 0..1.
 inline float encodeSrgb(float x)
 {
-    x = std::clamp(x, 0.f, 1.f);
-    return x <= 0.0031308f ? 12.92f * x : 1.055f * std::pow(x, 1.f / 2.4f) - 0.055f;
+    return Qov::Colour::srgbEncode(x);
 }
 
 inline float decodeSrgb(float v)
 {
-    v = std::clamp(v, 0.f, 1.f);
-    return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+    return Qov::Colour::srgbDecode(v);
 }
 
 // 2^x for |x| below 126, within 2e-7 relative of std::exp2 and written

@@ -117,7 +117,7 @@ void CRawMosaicTest::mosaicDngDecodesBackToThePhoto()
     QVERIFY(metadata.raw.has_value());
     QVERIFY(metadata.raw->cfaPattern != 0);
     // The file's camera space is linear sRGB with a neutral as-shot white: that is D65 light
-    // (6504 K, slightly green of the locus).
+    // (6504 K, slightly green of the locus: a positive tint).
     const auto asShot = whiteBalanceAsShot(*metadata.raw);
     QVERIFY2(asShot.has_value(), qPrintable(QString("multipliers %1 %2 %3, matrix row %4 %5 %6")
                                                 .arg(metadata.raw->cameraMultipliers[0])
@@ -128,7 +128,7 @@ void CRawMosaicTest::mosaicDngDecodesBackToThePhoto()
                                                 .arg(metadata.raw->cameraFromXyz[0][2])));
     QCOMPARE(asShot->name, std::string("AsShot"));
     QVERIFY2(std::abs(asShot->temperatureK - 6504.f) < 60.f, qPrintable(QString::number(asShot->temperatureK)));
-    QVERIFY2(std::abs(asShot->tint + 9.6f) < 1.5f, qPrintable(QString::number(asShot->tint)));
+    QVERIFY2(std::abs(asShot->tint - 9.6f) < 1.5f, qPrintable(QString::number(asShot->tint)));
 
     // Compare away from the border, where demosaicing has less context.
     constexpr uint32_t kBorder = 4;

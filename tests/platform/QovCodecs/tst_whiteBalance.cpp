@@ -5,20 +5,21 @@
 
 #include <QovCodecs/whiteBalance.h>
 
+#include <QovColour/workingSpace.h>
+
 using namespace Qov::Codecs;
 
 namespace {
 
-// A camera whose raw space is linear sRGB: its matrix is sRGB from XYZ (D65).
+// A camera whose raw space is linear sRGB: its matrix is the colour library's sRGB from XYZ (D65),
+// so its neutral and an sRGB grey are the same light.
 CRawColourData srgbCamera()
 {
     CRawColourData raw;
-    const float m[3][3] = {{3.2404542f, -1.5371385f, -0.4985314f},
-                           {-0.9692660f, 1.8760108f, 0.0415560f},
-                           {0.0556434f, -0.2040259f, 1.0572252f}};
-    for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j) {
-            raw.cameraFromXyz[i][j] = m[i][j];
+    const Qov::Colour::CMatrix3& m = Qov::Colour::xyzToSrgb();
+    for (size_t i = 0; i < 3; ++i) {
+        for (size_t j = 0; j < 3; ++j) {
+            raw.cameraFromXyz[i][j] = float(m[i * 3 + j]);
         }
     }
     raw.asShotKnown = true;
@@ -54,11 +55,11 @@ private slots:
 void CWhiteBalanceTest::neutralCameraIsD65()
 {
     // Equal multipliers on a linear-sRGB camera, and a grey sRGB colour, both read as D65: 6504 K,
-    // 0.0032 above the locus in uv, which is a green tint of about -9.6.
+    // 0.0032 above the locus in uv, which is a green tint of about +9.6.
     const auto raw = whiteBalanceAsShot(srgbCamera());
     QVERIFY(raw.has_value());
     QVERIFY2(std::abs(raw->temperatureK - 6504.f) < 60.f, qPrintable(QString::number(raw->temperatureK)));
-    QVERIFY2(std::abs(raw->tint + 9.6f) < 1.5f, qPrintable(QString::number(raw->tint)));
+    QVERIFY2(std::abs(raw->tint - 9.6f) < 1.5f, qPrintable(QString::number(raw->tint)));
     const auto rgb = whiteBalanceForSrgbNeutral({0.4f, 0.4f, 0.4f});
     QVERIFY(rgb.has_value());
     QVERIFY(std::abs(rgb->temperatureK - raw->temperatureK) < 1.f);
@@ -102,8 +103,8 @@ void CWhiteBalanceTest::warmLightNeedsMoreBlue()
     QVERIFY(warm && cool);
     QVERIFY((*warm)[0] < 1.f && (*warm)[2] > 1.f);
     QVERIFY((*cool)[0] > 1.f && (*cool)[2] < 1.f);
-    // A magenta tint needs more green: relative to R and B, green multiplier grows.
-    const auto magenta = multipliersForWhiteBalance(srgbCamera(), 5500.f, 30.f);
+    // A magenta light (negative tint) needs more green: relative to R and B, green multiplier grows.
+    const auto magenta = multipliersForWhiteBalance(srgbCamera(), 5500.f, -30.f);
     const auto neutral = multipliersForWhiteBalance(srgbCamera(), 5500.f, 0.f);
     QVERIFY((*magenta)[0] < (*neutral)[0] && (*magenta)[2] < (*neutral)[2]);
 }

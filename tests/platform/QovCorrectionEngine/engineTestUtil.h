@@ -16,12 +16,58 @@
 #include <qovTestSupport.h>
 
 #include <QImage>
+#include <QStringList>
 
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace EngineTest {
+
+// The engine's log lines (Qov::Engine::SetLogCallback) from any thread, collected while a capture
+// is installed.
+class CEngineLogCapture
+{
+public:
+    CEngineLogCapture()
+    {
+        clear();
+        Qov::Engine::SetLogCallback(&collect);
+    }
+    ~CEngineLogCapture() { Qov::Engine::SetLogCallback(nullptr); }
+    static QStringList lines()
+    {
+        std::lock_guard<std::mutex> lock(mutex());
+        return store();
+    }
+    static void clear()
+    {
+        std::lock_guard<std::mutex> lock(mutex());
+        store().clear();
+    }
+
+private:
+    static void collect(const char*, int, const char* format, va_list arguments)
+    {
+        char text[1024];
+        std::vsnprintf(text, sizeof(text), format, arguments);
+        std::lock_guard<std::mutex> lock(mutex());
+        store() << QString::fromUtf8(text);
+    }
+    static std::mutex& mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static QStringList& store()
+    {
+        static QStringList lines;
+        return lines;
+    }
+};
 
 // Every tone and colour group switched on.
 inline const char* const kEveryToneGroup =

@@ -74,6 +74,8 @@ private slots:
     void grainFollowsTheContent();
     void brushStaysOnItsContent_data();
     void brushStaysOnItsContent();
+    void operationErrorReachesTheLog_data();
+    void operationErrorReachesTheLog();
 };
 
 void CFilmStagesTest::initTestCase()
@@ -202,8 +204,8 @@ void CFilmStagesTest::rawWhiteBalanceUsesCameraData()
         rgb[2] = x < 32 ? 128 : 190;
     });
     Qov::CRawCamera camera;
-    camera.asShotMultipliers = {2.0f, 1.0f, 1.5f};
-    // Camera RGB taken as linear sRGB.
+    // Camera RGB taken as linear sRGB, balanced for 5500 K light (the multipliers of that light).
+    camera.asShotMultipliers = {0.8496f, 1.0f, 1.1258f};
     camera.cameraToXyz = {0.4124f, 0.3576f, 0.1805f, 0.2126f, 0.7152f, 0.0722f, 0.0193f, 0.1192f, 0.9505f};
     camera.asShotTemperature = 5500;
     camera.asShotTint = 0;
@@ -312,6 +314,42 @@ void CFilmStagesTest::brushStaysOnItsContent()
     QVERIFY2(std::hypot(sumX / count - dotX, sumY / count - dotY) < 0.75, qPrintable(where));
     // A dab of diameter 20 stored-image pixels covers about pi 10^2 output pixels.
     QVERIFY2(count > 250 && count < 380, qPrintable(where));
+}
+
+void CFilmStagesTest::operationErrorReachesTheLog_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("texture") << "TextureID"
+                             << "noSuchTexture"
+                             << "texture: unknown texture noSuchTexture";
+    QTest::newRow("light leak") << "EdgeTextureID"
+                                << "noSuchLeak"
+                                << "light leak: unknown light leak noSuchLeak";
+}
+
+// What an operation could not use reaches the engine's log in the operation's own words, and the
+// group stays neutral: the picture renders as without it.
+void CFilmStagesTest::operationErrorReachesTheLog()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QString, expected);
+    const Qov::CRenderSourcePtr source = Qov::CRenderSource::fromBuffer(colourBands(), {});
+    const CRendered plain = renderOf(source, {});
+    Qov::Dictionary params;
+    params.SetValueForKey(key.toStdString(), Qov::Value(value.toStdString()));
+    QStringList log;
+    CRendered out;
+    {
+        const CEngineLogCapture capture;
+        out = renderOf(source, params);
+        log = CEngineLogCapture::lines();
+    }
+    QVERIFY2(!log.filter(expected).isEmpty(), qPrintable(log.join(QLatin1Char('\n'))));
+    QCOMPARE(out.width, plain.width);
+    QVERIFY(out.bytes == plain.bytes);
 }
 
 QOV_TEST_GUILESS_MAIN(CFilmStagesTest)

@@ -69,16 +69,6 @@ int largestDifference(const Qov::PixelData& a, const Qov::PixelData& b)
 }
 
 // Engine log lines of the current test.
-std::mutex g_logMutex;
-QStringList g_lines;
-void collectLog(const char*, int, const char* format, va_list arguments)
-{
-    char text[1024];
-    std::vsnprintf(text, sizeof(text), format, arguments);
-    std::lock_guard<std::mutex> lock(g_logMutex);
-    g_lines << QString::fromUtf8(text);
-}
-
 // The optics set the program writes for a raw image when a module is applied.
 Qov::Dictionary opticsParams()
 {
@@ -126,17 +116,19 @@ private slots:
     void framePackLoadsEveryFrame();
     void framePackRefusesBadFiles();
     void twoAgentsOnOneImageOnTwoThreads();
+
+private:
+    std::unique_ptr<CEngineLogCapture> m_upLog;
 };
 
 void CImageAgentTest::init()
 {
-    g_lines.clear();
-    Qov::Engine::SetLogCallback(collectLog);
+    m_upLog = std::make_unique<CEngineLogCapture>();
 }
 
 void CImageAgentTest::cleanup()
 {
-    Qov::Engine::SetLogCallback(nullptr);
+    m_upLog.reset();
 }
 
 void CImageAgentTest::photoReproducedWithItsOrientation_data()
@@ -269,7 +261,7 @@ void CImageAgentTest::opticsFollowTheCalibrationModule()
     const auto withoutModule = renderPixels(optics, 1);
     QVERIFY(neutral && withoutModule);
     QCOMPARE(largestDifference(*neutral, *withoutModule), 0);
-    QVERIFY(!g_lines.filter("no calibration module").isEmpty());
+    QVERIFY(!CEngineLogCapture::lines().filter("no calibration module").isEmpty());
 
     const auto exif = agent.GetExif();
     QVERIFY(exif);
@@ -386,7 +378,7 @@ void CImageAgentTest::maskChannelWithoutDrawerIsEmpty()
     QCOMPARE(mask->Width(), 640 >> 2);
     QVERIFY(std::all_of(mask->Buffer(0), mask->Buffer(0) + mask->Stride() * size_t(mask->Height()),
                         [](uint8_t v) { return v == 0; }));
-    QVERIFY(!g_lines.filter("the mask is empty").isEmpty());
+    QVERIFY(!CEngineLogCapture::lines().filter("the mask is empty").isEmpty());
 }
 
 // A mask render of a brushed local adjustment is its coverage: white on the stroke, black away

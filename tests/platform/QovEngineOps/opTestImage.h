@@ -2,7 +2,7 @@
 
 // Small float images and helpers shared by the engine operation tests.
 
-#include <QovEngineOps/toneOperation.h>
+#include <QovPixelOperation/pixelOperation.h>
 #include <QovEngineOps/toneOperations.h>
 
 #include <Qov/LuaSerializer.h>
@@ -76,7 +76,7 @@ inline Qov::Dictionary dictionary(const QString& lua)
 }
 
 // The operation of the pipeline called `name`, or null.
-inline std::unique_ptr<Qov::IToneOperation> operation(const QString& name)
+inline std::unique_ptr<Qov::IPixelOperation> operation(const QString& name)
 {
     for (Qov::CToneOperationEntry& entry : Qov::createToneOperations()) {
         if (QString::fromUtf8(entry.name.data(), qsizetype(entry.name.size())) == name)
@@ -86,7 +86,7 @@ inline std::unique_ptr<Qov::IToneOperation> operation(const QString& name)
 }
 
 // Runs `op` over the whole image into a new image.
-inline CImage render(const Qov::IToneOperation& op, CImage& input, double scale = 1.0)
+inline CImage render(const Qov::IPixelOperation& op, CImage& input, double scale = 1.0)
 {
     CImage result(input.width, input.height);
     Qov::CTileView out = result.view(scale);

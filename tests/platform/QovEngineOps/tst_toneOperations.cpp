@@ -6,6 +6,9 @@
 #include <QovEngineOps/rgbRows.h>
 #include <QovEngineOps/whiteBalanceOperation.h>
 
+#include <QovColour/whiteBalance.h>
+#include <QovColour/workingSpace.h>
+
 #include <cstring>
 #include <limits>
 
@@ -426,44 +429,45 @@ void CToneOperationsTest::noiseRemovalSmoothsFlatAndKeepsEdge()
 
 void CToneOperationsTest::pickedColourBecomesNeutral()
 {
-    // A grey point picked on a JPEG renders neutral; on a raw the solved temperature and tint neutralise it too.
+    // A grey point picked on a JPEG renders neutral; on a raw the temperature and tint the colour
+    // library finds for the picked colour, written as whole numbers, neutralise it too.
     const CRgb picked{0.3f, 0.25f, 0.18f};
     {
-        // The picked values arrive as display values; pick the display form of the working colour.
+        // The picked values arrive as the program's picker gives them: linear RGB with sRGB primaries.
+        const auto srgb = Qov::Colour::applyMatrix(Qov::Colour::rec2020ToSrgb(), {picked[0], picked[1], picked[2]});
         auto op = operation("whiteBalance");
-        const auto& m = std::array<double, 9>{1.6605,  -0.5876, -0.0728, -0.1246, 1.1329,
-                                              -0.0083, -0.0182, -0.1006, 1.1187};
-        std::array<double, 3> display{};
-        for (int c = 0; c < 3; ++c) {
-            const double lin = m[3 * c] * picked[0] + m[3 * c + 1] * picked[1] + m[3 * c + 2] * picked[2];
-            display[c] = 255.0 * (lin <= 0.0031308 ? 12.92 * lin : 1.055 * std::pow(lin, 1 / 2.4) - 0.055);
-        }
-        const QString params =
-            QString("{WhiteBalanceRGBColor = {%1, %2, %3}}").arg(display[0]).arg(display[1]).arg(display[2]);
+        const QString params = QString("{WhiteBalanceRGBColor = {%1, %2, %3}}").arg(srgb[0]).arg(srgb[1]).arg(srgb[2]);
         QVERIFY(op->prepare(dictionary(params), pictureInfo(false)));
         CImage input(1, 1, picked);
         const CRgb c = render(*op, input).at(0, 0);
-        QVERIFY2(saturation(c) < 0.01f, qPrintable(QString("%1 %2 %3").arg(c[0]).arg(c[1]).arg(c[2])));
+        QVERIFY2(saturation(c) < 0.001f, qPrintable(QString("%1 %2 %3").arg(c[0]).arg(c[1]).arg(c[2])));
     }
     {
-        const Qov::CImageInfo info = pictureInfo(true);
-        const auto found = Qov::whiteBalanceFromColour(picked, info);
+        // A raw picture with camera data: a camera whose matrix is far from the working space's.
+        Qov::CImageInfo info = pictureInfo(true);
+        info.asShotTemperature = 0.0;
+        const Qov::Colour::CMatrix3 cameraFromXyz{0.7034, -0.0804, -0.1014, -0.4420, 1.1564,
+                                                  0.3205, -0.0885, 0.2230,  0.6168};
+        const auto cameraToXyz = Qov::Colour::toFloats(*Qov::Colour::inverse(cameraFromXyz));
+        std::copy(cameraToXyz.begin(), cameraToXyz.end(), info.cameraToXyz.begin());
+        info.cameraMultipliers = {2.1f, 1.f, 1.45f};
+        const auto camera = Qov::Colour::cameraColourOfRendered(
+            cameraFromXyz, {2.1, 1.0, 1.45},
+            Qov::Colour::applyMatrix(Qov::Colour::rec2020ToXyz(), {picked[0], picked[1], picked[2]}));
+        QVERIFY(camera);
+        const auto found = Qov::Colour::whiteOfCameraColour(cameraFromXyz, *camera);
         QVERIFY(found);
-        QVERIFY(found->temperature > 2000 && found->temperature < 50000);
+        QVERIFY(found->temperatureK > 2000 && found->temperatureK < 25000);
         auto op = operation("whiteBalance");
         const QString params = QString("{WhiteBalanceRawPreset = \"ManualTemp\", WhiteBalanceRawTemperature = %1, "
                                        "WhiteBalanceRawTint = %2}")
-                                   .arg(found->temperature)
-                                   .arg(found->tint);
+                                   .arg(std::lround(found->temperatureK))
+                                   .arg(std::lround(found->tint));
         QVERIFY(op->prepare(dictionary(params), info));
         CImage input(1, 1, picked);
-        QVERIFY(saturation(render(*op, input).at(0, 0)) < 0.05f);
-        QVERIFY(!Qov::whiteBalanceFromColour({0.f, 0.f, 0.f}, info));
+        const CRgb c = render(*op, input).at(0, 0);
+        QVERIFY2(saturation(c) < 0.005f, qPrintable(QString("%1 %2 %3").arg(c[0]).arg(c[1]).arg(c[2])));
     }
-    const auto presets = Qov::whiteBalancePresets(pictureInfo(true));
-    QCOMPARE(QString::fromStdString(presets.front().name), QString("AsShot"));
-    QCOMPARE(presets.front().temperature, 5000);
-    QCOMPARE(QString::fromStdString(presets.back().name), QString("ManualTemp"));
 }
 
 void CToneOperationsTest::tileSplitMatchesWholeImage_data()

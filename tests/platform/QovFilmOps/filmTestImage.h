@@ -2,7 +2,7 @@
 
 // Test pictures and tile helpers for the film-operation tests.
 
-#include <QovFilmOps/filmOperation.h>
+#include <QovPixelOperation/pixelOperation.h>
 
 #include <cmath>
 #include <string>
@@ -30,7 +30,7 @@ struct CPicture
     }
     float* at(int x, int y) { return rgb.data() + (size_t(y) * width + x) * 3; }
     const float* at(int x, int y) const { return rgb.data() + (size_t(y) * width + x) * 3; }
-    Qov::Film::CTileView view(double scale = 1.0, int originX = 0, int originY = 0)
+    Qov::CTileView view(double scale = 1.0, int originX = 0, int originY = 0)
     {
         return {rgb.data(), width, height, std::ptrdiff_t(width) * 3, originX, originY, scale};
     }
@@ -63,7 +63,7 @@ inline CPicture colourChart(int w = 96, int h = 64)
 
 // Renders a picture through an operation in one piece (the whole frame as
 // one tile, with no margin needed at the frame's edges).
-inline CPicture render(const Qov::Film::IFilmOperation& op, const CPicture& picture, double scale = 1.0)
+inline CPicture render(const Qov::IPixelOperation& op, const CPicture& picture, double scale = 1.0)
 {
     CPicture in = picture;
     CPicture out(picture.width, picture.height, 0.f);
@@ -73,9 +73,10 @@ inline CPicture render(const Qov::Film::IFilmOperation& op, const CPicture& pict
     return out;
 }
 
+// Luminance of the working space (linear BT.2020).
 inline float luminance(const float* c)
 {
-    return 0.2126f * c[0] + 0.7152f * c[1] + 0.0722f * c[2];
+    return 0.2627f * c[0] + 0.6780f * c[1] + 0.0593f * c[2];
 }
 
 inline double maxDifference(const CPicture& a, const CPicture& b)

@@ -96,7 +96,7 @@ public:
     }
 
 private:
-    static double luminance(const double* c) { return 0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2]; }
+    static double luminance(const double* c) { return 0.2627 * c[0] + 0.6780 * c[1] + 0.0593 * c[2]; }
 
     // A per-slice control at a hue: linear between the slice centres, wrapping at 360.
     static double slice(const float* values, double hue)

@@ -66,7 +66,7 @@ private:
         QCOMPARE(differenceInRegion(tile, expected, x0, y0), 0.);
     }
     // Checks that the operation, prepared with params, changes a mid-grey picture.
-    static void checkChanges(IFilmOperation& op, const Qov::Dictionary& d, const std::string& id)
+    static void checkChanges(Qov::IPixelOperation& op, const Qov::Dictionary& d, const std::string& id)
     {
         const CPicture grey(150, 100, 0.18f);
         QVERIFY2(op.prepare(d, {false, 150, 100}), id.c_str());

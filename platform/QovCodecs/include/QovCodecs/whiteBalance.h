@@ -1,29 +1,21 @@
 #pragma once
 
-// White balance as the user sees it (colour temperature in kelvin and a tint) converted to and from
-// the per-channel multipliers a renderer applies, through the camera matrix of a raw file or through
-// sRGB for other images. Tint is the distance from the Planckian locus in CIE 1960 uv times 3000;
-// positive is magenta (below the locus), negative green.
+// White balance of a raw file as the user sees it (colour temperature in kelvin and a tint, in the
+// units of <QovColour/chromaticity.h>) to and from the per-channel multipliers of its camera, and
+// through sRGB for other images. The arithmetic is the colour library's, which the renderer's
+// white-balance operation uses too; this file only reads the raw file's colour data.
 
 #include <QovCodecs/codecTypes.h>
 
+#include <QovColour/whiteBalance.h>
+
 #include <array>
 #include <optional>
-#include <string>
 #include <vector>
 
 namespace Qov::Codecs {
 
-struct CWhiteBalanceEntry
-{
-    std::string name;
-    float temperatureK = 0.f;
-    float tint = 0.f;
-};
-
-// Temperature range the conversions accept and return.
-constexpr float kMinTemperatureK = 2000.f;
-constexpr float kMaxTemperatureK = 25000.f;
+using CWhiteBalanceEntry = Qov::Colour::CWhiteBalanceEntry;
 
 // True when the raw data carries an RGB camera matrix the conversions can use.
 bool hasUsableCameraMatrix(const CRawColourData& raw);
@@ -36,6 +28,10 @@ std::optional<CWhiteBalanceEntry> whiteBalanceFromMultipliers(const CRawColourDa
 // The balance that makes a colour picked in camera RGB (raw values above black) neutral.
 std::optional<CWhiteBalanceEntry> whiteBalanceForCameraNeutral(const CRawColourData& raw,
                                                                const std::array<float, 3>& cameraRgb);
+// The balance that makes neutral a colour of the picture as decoded (rendered with the as-shot
+// multipliers), given in linear sRGB.
+std::optional<CWhiteBalanceEntry> whiteBalanceForRenderedNeutral(const CRawColourData& raw,
+                                                                 const std::array<float, 3>& linearSrgb);
 // Camera multipliers (G = 1) for a temperature and tint.
 std::optional<std::array<float, 3>> multipliersForWhiteBalance(const CRawColourData& raw, float temperatureK,
                                                                float tint);
@@ -44,8 +40,7 @@ std::optional<std::array<float, 3>> multipliersForWhiteBalance(const CRawColourD
 std::optional<CWhiteBalanceEntry> whiteBalanceForSrgbNeutral(const std::array<float, 3>& linearRgb);
 std::optional<std::array<float, 3>> srgbMultipliersForWhiteBalance(float temperatureK, float tint);
 
-// Presets offered for a raw file with a usable matrix: Daylight, Cloudy, Shade, Tungsten,
-// Fluorescent and Flash. Empty otherwise.
+// The preset table of <QovColour/whiteBalance.h> for a raw file with a usable matrix; empty otherwise.
 std::vector<CWhiteBalanceEntry> whiteBalancePresets(const CRawColourData& raw);
 
 } // namespace Qov::Codecs

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QovEngineOps/toneOperation.h>
+#include <QovPixelOperation/pixelOperation.h>
 #include <array>
 
 namespace Qov {
@@ -10,7 +10,7 @@ namespace Qov {
 // or darkens the colours near each of the six hues, in proportion to their
 // saturation, so greys keep their tone. Before black and white it decides
 // how each colour turns into grey.
-class CChannelMixerOperation final : public IToneOperation
+class CChannelMixerOperation final : public IPixelOperation
 {
 public:
     bool prepare(const Qov::Dictionary& params, const CImageInfo& info) override;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QovEngineOps/toneOperation.h>
+#include <QovPixelOperation/pixelOperation.h>
 #include <array>
 
 namespace Qov {
@@ -11,7 +11,7 @@ namespace Qov {
 // density (intensity / 100), normalised so that grey keeps its luminance.
 // Filters: "Red", "Orange", "Yellow", "Green", "Cyan", "Blue", "Magenta",
 // "WarmTone", "CoolTone"; an unknown name leaves the picture alone.
-class CColorFilterOperation final : public IToneOperation
+class CColorFilterOperation final : public IPixelOperation
 {
 public:
     bool prepare(const Qov::Dictionary& params, const CImageInfo& info) override;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QovEngineOps/toneOperation.h>
+#include <QovPixelOperation/pixelOperation.h>
 
 namespace Qov {
 
@@ -8,7 +8,7 @@ namespace Qov {
 // white rendering "DefaultBW" of "ColorRenderingType" with
 // "ColorRenderingActive"): black and white writes the luminance to all
 // three channels.
-class CColorModeOperation final : public IToneOperation
+class CColorModeOperation final : public IPixelOperation
 {
 public:
     bool prepare(const Qov::Dictionary& params, const CImageInfo& info) override;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QovEngineOps/toneOperation.h>
+#include <QovPixelOperation/pixelOperation.h>
 #include <QovEngineOps/sqrtLut.h>
 
 namespace Qov {
@@ -10,7 +10,7 @@ namespace Qov {
 // side), "ContrastEnhancementGlobalIntensity" for all tones and the
 // highlight, midtone and lowlight intensities for their own tonal range
 // (-100..100 each).
-class CContrastEnhancementOperation final : public IToneOperation
+class CContrastEnhancementOperation final : public IPixelOperation
 {
 public:
     bool prepare(const Qov::Dictionary& params, const CImageInfo& info) override;

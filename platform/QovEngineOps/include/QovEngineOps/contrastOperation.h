@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QovEngineOps/toneOperation.h>
+#include <QovPixelOperation/pixelOperation.h>
 
 #include <QovEngineOps/sqrtLut.h>
 
@@ -9,7 +9,7 @@ namespace Qov {
 // Contrast ("ColorModeContrast", -100..100, switch
 // "ContrastControlGroupActive"): an S-curve on perceptual lightness pivoting
 // at the middle, black and white stay fixed; applied as a luminance gain.
-class CContrastOperation final : public IToneOperation
+class CContrastOperation final : public IPixelOperation
 {
 public:
     bool prepare(const Qov::Dictionary& params, const CImageInfo& info) override;

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QovEngineOps/toneOperation.h>
+#include <QovPixelOperation/pixelOperation.h>
 
 namespace Qov {
 
 // Exposure: "ExposureBias" in EV multiplies linear values by 2^EV (switch
 // "ExposureActive").
-class CExposureOperation final : public IToneOperation
+class CExposureOperation final : public IPixelOperation
 {
 public:
     bool prepare(const Qov::Dictionary& params, const CImageInfo& info) override;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QovEngineOps/toneOperation.h>
+#include <QovPixelOperation/pixelOperation.h>
 
 namespace Qov {
 
@@ -9,7 +9,7 @@ namespace Qov {
 // against a white airlight, which restores contrast and colour in hazy
 // areas and leaves dark and saturated pixels alone. Runs only when the
 // switch is present and true (the automatic set writes it).
-class CHazeRemovalOperation final : public IToneOperation
+class CHazeRemovalOperation final : public IPixelOperation
 {
 public:
     bool prepare(const Qov::Dictionary& params, const CImageInfo& info) override;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QovEngineOps/toneOperation.h>
+#include <QovPixelOperation/pixelOperation.h>
 
 namespace Qov {
 
@@ -8,7 +8,7 @@ namespace Qov {
 // the sensor clip (1.0 times the exposure gain), the clipped colour is pulled
 // towards the brightest channel so blown skies and lamps turn white instead
 // of magenta or yellow.
-class CHighlightRecoveryOperation final : public IToneOperation
+class CHighlightRecoveryOperation final : public IPixelOperation
 {
 public:
     bool prepare(const Qov::Dictionary& params, const CImageInfo& info) override;

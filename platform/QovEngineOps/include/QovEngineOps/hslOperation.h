@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QovEngineOps/toneOperation.h>
+#include <QovPixelOperation/pixelOperation.h>
 #include <array>
 
 namespace Qov {
@@ -12,7 +12,7 @@ namespace Qov {
 // when the nested form is absent. Hue is measured on the sRGB wheel; a
 // slice acts on the hues inside its fade range, weighted by the pixel's
 // saturation unless its uniformity is 1. Switch "HSLActive".
-class CHslOperation final : public IToneOperation
+class CHslOperation final : public IPixelOperation
 {
 public:
     bool prepare(const Qov::Dictionary& params, const CImageInfo& info) override;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QovEngineOps/toneOperation.h>
+#include <QovPixelOperation/pixelOperation.h>
 
 #include <QovEngineOps/sqrtLut.h>
 
@@ -13,7 +13,7 @@ namespace Qov {
 // "LightingV3Intensity"), as one tone curve on luminance that keeps hues.
 // Each slider works on its own band of perceptual lightness: shadows lift
 // dark tones more than light ones, highlights the reverse.
-class CLightingOperation final : public IToneOperation
+class CLightingOperation final : public IPixelOperation
 {
 public:
     bool prepare(const Qov::Dictionary& params, const CImageInfo& info) override;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QovEngineOps/toneOperation.h>
+#include <QovPixelOperation/pixelOperation.h>
 
 namespace Qov {
 
@@ -8,7 +8,7 @@ namespace Qov {
 // "ContrastControlGroupActive"): strengthens or softens local detail around
 // an edge-aware base of radius 0.5 % of the long side, so large edges get
 // no halos. Needs twice the radius of context around a tile.
-class CMicroContrastOperation final : public IToneOperation
+class CMicroContrastOperation final : public IPixelOperation
 {
 public:
     bool prepare(const Qov::Dictionary& params, const CImageInfo& info) override;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QovEngineOps/toneOperation.h>
+#include <QovPixelOperation/pixelOperation.h>
 
 namespace Qov {
 
@@ -12,7 +12,7 @@ namespace Qov {
 // flat and kept where it has edges. "NoiseRemovalMethod" "ultra" uses twice the
 // radius of "standard". "NoiseLuminanceContrastAuto" puts back a little of
 // the removed fine texture. Needs twice the radius of context.
-class CNoiseRemovalOperation final : public IToneOperation
+class CNoiseRemovalOperation final : public IPixelOperation
 {
 public:
     bool prepare(const Qov::Dictionary& params, const CImageInfo& info) override;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QovEngineOps/toneOperation.h>
+#include <QovPixelOperation/pixelOperation.h>
 
 namespace Qov {
 
@@ -10,7 +10,7 @@ namespace Qov {
 // lightness over one pixel that calms demosaicing grit. "BlurDetails" keeps
 // part of the fine detail, "BlurSmoothTransitions" widens what counts as
 // flat. Raw pictures only; no intensity means no smoothing.
-class CRawDetailOperation final : public IToneOperation
+class CRawDetailOperation final : public IPixelOperation
 {
 public:
     bool prepare(const Qov::Dictionary& params, const CImageInfo& info) override;

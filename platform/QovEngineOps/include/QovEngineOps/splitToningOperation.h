@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QovEngineOps/toneOperation.h>
+#include <QovPixelOperation/pixelOperation.h>
 #include <QovEngineOps/sqrtLut.h>
 
 #include <array>
@@ -15,7 +15,7 @@ namespace Qov {
 // between the two. The tint keeps each pixel's luminance. With a
 // "...DisableDesaturation" switch written false the tone replaces the
 // pixel's own colour instead of adding to it.
-class CSplitToningOperation final : public IToneOperation
+class CSplitToningOperation final : public IPixelOperation
 {
 public:
     bool prepare(const Qov::Dictionary& params, const CImageInfo& info) override;

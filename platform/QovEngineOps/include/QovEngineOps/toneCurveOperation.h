@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QovEngineOps/toneOperation.h>
+#include <QovPixelOperation/pixelOperation.h>
 #include <QovEngineOps/sqrtLut.h>
 
 #include <array>
@@ -12,7 +12,7 @@ namespace Qov {
 // each channel goes through its own curve and then the master curve, on
 // gamma 2.2 encoded levels, exactly as the curve editor draws the curves.
 // Values above 1 keep the slope the curve has at white (x * f(1)).
-class CToneCurveOperation final : public IToneOperation
+class CToneCurveOperation final : public IPixelOperation
 {
 public:
     bool prepare(const Qov::Dictionary& params, const CImageInfo& info) override;

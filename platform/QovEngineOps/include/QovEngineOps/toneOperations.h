@@ -18,7 +18,7 @@
 // black and white and split toning after its film rendering, so a B&W film
 // sees colour and a toned B&W picture keeps its toning.
 
-#include <QovEngineOps/toneOperation.h>
+#include <QovPixelOperation/pixelOperation.h>
 
 #include <memory>
 #include <string_view>
@@ -29,7 +29,7 @@ namespace Qov {
 struct CToneOperationEntry
 {
     std::string_view name;
-    std::unique_ptr<IToneOperation> operation;
+    std::unique_ptr<IPixelOperation> operation;
 };
 
 // A fresh set of all operations, in the order above.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QovEngineOps/toneOperation.h>
+#include <QovPixelOperation/pixelOperation.h>
 
 namespace Qov {
 
@@ -8,7 +8,7 @@ namespace Qov {
 // "ColorAccentuationActive"): raises (or lowers) the saturation of muted
 // colours much more than that of colours that are already saturated. The
 // "Saturation" slider of the same block is the HSL master saturation.
-class CVibrancyOperation final : public IToneOperation
+class CVibrancyOperation final : public IPixelOperation
 {
 public:
     bool prepare(const Qov::Dictionary& params, const CImageInfo& info) override;

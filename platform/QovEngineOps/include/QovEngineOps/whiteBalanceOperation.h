@@ -1,42 +1,22 @@
 #pragma once
 
-#include <QovEngineOps/toneOperation.h>
-
-#include <optional>
-#include <string>
-#include <vector>
+#include <QovPixelOperation/pixelOperation.h>
 
 namespace Qov {
 
-// A named white balance of a raw picture: temperature in kelvin and tint in
-// the units of "WhiteBalanceRawTint" (positive towards magenta).
-struct CWhiteBalancePreset
-{
-    std::string name;
-    int temperature = 0;
-    int tint = 0;
-};
-
-// The presets offered for a raw picture, "AsShot" first and "ManualTemp"
-// (starting at the as-shot values) last.
-std::vector<CWhiteBalancePreset> whiteBalancePresets(const CImageInfo& info);
-
-// The temperature and tint that make `rgb` (a working-space colour picked
-// on the rendered picture) neutral; empty for a colour without light.
-std::optional<CWhiteBalancePreset> whiteBalanceFromColour(const std::array<float, 3>& rgb, const CImageInfo& info);
-
-// The as-shot temperature and tint of the picture (from the info, or from
-// the camera multipliers and matrix, else daylight 5200 K).
-CWhiteBalancePreset asShotWhiteBalance(const CImageInfo& info);
-
-// White balance. Raw: "WhiteBalanceRawTemperature"/"WhiteBalanceRawTint"
-// (a missing value, or the preset "AsShot", keeps the as-shot balance; a
-// named preset without values uses the preset's). The input is expected
-// balanced as shot; the operation adapts from the as-shot illuminant to the
-// chosen one (Bradford). Other pictures: "WhiteBalanceRGBTemperature"
-// relative to 5200 K and the picked grey "WhiteBalanceRGBColor". Higher
-// temperatures warm the picture, positive tints make it more magenta.
-class CWhiteBalanceOperation final : public IToneOperation
+// White balance, through the colour library's one white-balance implementation, so that a
+// temperature and tint the program's picker answers renders the picked colour neutral.
+//
+// Raw: "WhiteBalanceRawTemperature"/"WhiteBalanceRawTint" (a missing value, or the preset
+// "AsShot", keeps the as-shot balance; a preset of the table named without values uses the
+// preset's). The input is rendered with the as-shot multipliers; the operation renders it as if
+// with the multipliers of the chosen white (through the camera matrix), or, without camera data,
+// adapts from the as-shot white to the chosen one (Bradford). Other pictures:
+// "WhiteBalanceRGBTemperature" relative to 5200 K, and the grey "WhiteBalanceRGBColor" picked on
+// the picture (linear RGB with sRGB primaries, as the program's colour picker gives it), which is
+// made neutral at its own luminance. Higher temperatures warm the picture, positive tints make it
+// more magenta.
+class CWhiteBalanceOperation final : public IPixelOperation
 {
 public:
     bool prepare(const Qov::Dictionary& params, const CImageInfo& info) override;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QovFilmOps/filmOperation.h>
+#include <QovPixelOperation/pixelOperation.h>
 #include <QovFilmOps/vignetteShape.h>
 
 #include <array>
@@ -12,7 +12,7 @@ namespace Qov::Film {
 // (where the fall-off starts), "...Roundness", "...Transition" (softness) and
 // "...CenterPoint" (share of the frame). The shape follows the whole output
 // frame, not the tile.
-class CArtisticVignetteOperation final : public IFilmOperation
+class CArtisticVignetteOperation final : public IPixelOperation
 {
 public:
     bool prepare(const Qov::Dictionary& params, const CImageInfo& info) override;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QovFilmOps/filmLooks.h>
-#include <QovFilmOps/filmOperation.h>
+#include <QovPixelOperation/pixelOperation.h>
 
 #include <memory>
 #include <string>
@@ -15,7 +15,7 @@ namespace Qov::Film {
 // colours that are already saturated from the look's saturation boost.
 // "ColorModeFilter" (a lens filter of lsn.gpa's ColorFilters) and
 // "ColorModeFilterIntensity" change the spectral weights of a B&W look.
-class CFilmRenderingOperation final : public IFilmOperation
+class CFilmRenderingOperation final : public IPixelOperation
 {
 public:
     // looksPath: FilmLooks.lua, normally in the program folder; grainDataPath:
@@ -33,7 +33,7 @@ public:
     void process(const CTileView& in, CTileView& out) const override;
 
     // Why the last prepare() failed; empty after success.
-    const std::string& lastError() const { return m_lastError; }
+    std::string lastError() const override { return m_lastError; }
 
 private:
     // Renders `count` interleaved pixels; in and out may be the same. With

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QovFilmOps/filmAssets.h>
-#include <QovFilmOps/filmOperation.h>
+#include <QovPixelOperation/pixelOperation.h>
 
 #include <array>
 #include <memory>
@@ -48,7 +48,7 @@ bool computeFramedLayout(const std::string& resourcesFolder, const Qov::Dictiona
 // Inside the picture, `in` and `out` share the picture's coordinates. Outside
 // it ("FramingOutside"), `out` is in the enlarged output's coordinates (see
 // layout()) and `in` in the picture's; pixels off the picture are black.
-class CFrameOperation final : public IFilmOperation
+class CFrameOperation final : public IPixelOperation
 {
 public:
     explicit CFrameOperation(std::string resourcesFolder = {});
@@ -61,7 +61,7 @@ public:
     void processPerPixel(const CTileView& in, CTileView& out) const;
 
     const CFramedLayout& layout() const { return m_layout; }
-    const std::string& lastError() const { return m_lastError; }
+    std::string lastError() const override { return m_lastError; }
 
 private:
     // Turned frame-image position for one output axis.

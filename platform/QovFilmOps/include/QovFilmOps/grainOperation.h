@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QovFilmOps/filmLooks.h>
-#include <QovFilmOps/filmOperation.h>
+#include <QovPixelOperation/pixelOperation.h>
 #include <QovFilmOps/grainData.h>
 
 #include <array>
@@ -17,7 +17,7 @@ namespace Qov::Film {
 // format) and "GrainIntensity". The grain is a function of the position in
 // the full-resolution output and the seed, so any tile shows the same grain as
 // the full render; a preview shows it as it looks scaled down.
-class CGrainOperation final : public IFilmOperation
+class CGrainOperation final : public IPixelOperation
 {
 public:
     CGrainOperation(std::string grainDataPath = {}, std::string looksPath = {});
@@ -29,7 +29,7 @@ public:
     bool isNeutral() const override { return m_amountEv <= 0.f; }
     void process(const CTileView& in, CTileView& out) const override;
 
-    const std::string& lastError() const { return m_lastError; }
+    std::string lastError() const override { return m_lastError; }
     // The grain film resolved by the last prepare(), for tests and logs.
     const std::string& grainFilmId() const { return m_filmId; }
     // Grain size in full-resolution output pixels after the last prepare().

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QovFilmOps/filmAssets.h>
-#include <QovFilmOps/filmOperation.h>
+#include <QovPixelOperation/pixelOperation.h>
 
 #include <array>
 #include <memory>
@@ -13,7 +13,7 @@ namespace Qov::Film {
 // "EdgeTexturingOpacity", "EdgeTexturingSeed" and "EdgeTexturingPosition"
 // (side the light comes from). The leak is stretched over the output frame
 // and screened onto the picture.
-class CLightLeakOperation final : public IFilmOperation
+class CLightLeakOperation final : public IPixelOperation
 {
 public:
     explicit CLightLeakOperation(std::string resourcesFolder = {});
@@ -25,7 +25,7 @@ public:
     // the reference process() is checked against.
     void processPerPixel(const CTileView& in, CTileView& out) const;
 
-    const std::string& lastError() const { return m_lastError; }
+    std::string lastError() const override { return m_lastError; }
 
 private:
     std::string m_resourcesFolder;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QovFilmOps/filmOperation.h>
+#include <QovPixelOperation/pixelOperation.h>
 
 #include <string>
 #include <vector>
@@ -19,7 +19,7 @@ namespace Qov::Film {
 // on its content when crop or rotation change); "Size" is the brush diameter
 // in stored-image pixels, "FeatherIntensity" (0..100) the share of the radius that
 // fades out, "Opacity" (0..100) the stroke's strength.
-class CLocalCorrectionsOperation final : public IFilmOperation
+class CLocalCorrectionsOperation final : public IPixelOperation
 {
 public:
     bool prepare(const Qov::Dictionary& params, const CImageInfo& info) override;
@@ -29,7 +29,7 @@ public:
     bool drawsMask() const override { return m_showMask; }
 
     // Why the last prepare() skipped an entry; empty when none was skipped.
-    const std::string& lastError() const { return m_lastError; }
+    std::string lastError() const override { return m_lastError; }
 
 private:
     struct CStroke

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QovFilmOps/filmAssets.h>
-#include <QovFilmOps/filmOperation.h>
+#include <QovPixelOperation/pixelOperation.h>
 
 #include <memory>
 #include <string>
@@ -11,7 +11,7 @@ namespace Qov::Film {
 // Texture overlay from Resources/Textures.lua: "TextureID", "TexturingOpacity",
 // "TexturingSeed" (mirroring and crop of the texture). The texture covers the
 // output frame, so every tile and scale shows the same texture.
-class CTextureOperation final : public IFilmOperation
+class CTextureOperation final : public IPixelOperation
 {
 public:
     // resourcesFolder: the folder holding Textures.lua; looksPath: FilmLooks.lua,
@@ -25,7 +25,7 @@ public:
     // the reference process() is checked against.
     void processPerPixel(const CTileView& in, CTileView& out) const;
 
-    const std::string& lastError() const { return m_lastError; }
+    std::string lastError() const override { return m_lastError; }
 
 private:
     std::string m_resourcesFolder;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QovFilmOps/filmOperation.h>
+#include <QovPixelOperation/pixelOperation.h>
 #include <QovFilmOps/vignetteShape.h>
 
 namespace Qov::Film {
@@ -12,7 +12,7 @@ namespace Qov::Film {
 // of a soft-focus lens (light spreading into the darker surroundings).
 // "VignettedBlurRadius" (0..50) is the blur strength, "VignettedBlurBlendFactor"
 // (0..100, 100 - diffusion) how much of the sharp picture is kept.
-class CVignettedBlurOperation final : public IFilmOperation
+class CVignettedBlurOperation final : public IPixelOperation
 {
 public:
     bool prepare(const Qov::Dictionary& params, const CImageInfo& info) override;

@@ -6,7 +6,7 @@
 #include <Qov/Progress.h>
 
 #include <QovCodecs/codecs.h>
-#include <QovCodecs/matrix3.h>
+#include <QovColour/matrix3.h>
 
 #include <lcms2.h>
 
@@ -142,16 +142,16 @@ bool colorantMatrix(cmsHPROFILE profile, double matrix[3][3])
 // Inverts a plain 3x3 array; false for a singular matrix.
 bool invert(const double m[3][3], double r[3][3])
 {
-    Codecs::Matrix3 a;
+    Colour::CMatrix3 a;
     for (int row = 0; row < 3; ++row)
         for (int column = 0; column < 3; ++column)
-            a[row][column] = m[row][column];
-    const std::optional<Codecs::Matrix3> inverse = Codecs::invertMatrix3(a);
+            a[size_t(row * 3 + column)] = m[row][column];
+    const std::optional<Colour::CMatrix3> inverse = Colour::inverse(a);
     if (!inverse)
         return false;
     for (int row = 0; row < 3; ++row)
         for (int column = 0; column < 3; ++column)
-            r[row][column] = (*inverse)[row][column];
+            r[row][column] = (*inverse)[size_t(row * 3 + column)];
     return true;
 }
 

@@ -6,8 +6,9 @@
 
 #include <QovCodecs/codecs.h>
 #include <QovCodecs/lensCalibration.h>
-#include <QovCodecs/matrix3.h>
 #include <QovCodecs/whiteBalance.h>
+
+#include <QovColour/matrix3.h>
 
 #include <cmath>
 #include <iomanip>
@@ -46,9 +47,6 @@ void setStatus(ImageStatus& status, const Codecs::CStatus& codecStatus)
 namespace Metadata {
 
 namespace {
-
-using Matrix3 = Codecs::Matrix3;
-constexpr auto inverse = Codecs::invertMatrix3;
 
 WhiteBalanceEntry entryOf(const Codecs::CWhiteBalanceEntry& entry)
 {
@@ -223,32 +221,11 @@ std::optional<WhiteBalanceEntry> Metadata::GetWhiteBalanceCustom(const Color& co
         return std::nullopt;
     const auto& raw = m_d->codec.raw;
     if (raw && Codecs::hasUsableCameraMatrix(*raw) && raw->asShotKnown) {
-        // Rendered raw pixels are srgbFromCamera x (as-shot multipliers x camera values): undo both to get the
-        // camera's own values of the picked colour.
-        Matrix3 toSrgb{};
-        for (size_t row = 0; row < 3; ++row) {
-            for (size_t column = 0; column < 3; ++column)
-                toSrgb[row][column] = raw->srgbFromCamera[row][column];
-            toSrgb[row][1] += raw->srgbFromCamera[row][3];
-        }
-        const auto fromSrgb = inverse(toSrgb);
-        if (fromSrgb) {
-            std::array<float, 3> camera{};
-            const float green = raw->cameraMultipliers[1] > 0 ? raw->cameraMultipliers[1] : 1.f;
-            bool usable = true;
-            for (size_t row = 0; row < 3; ++row) {
-                double value = 0;
-                for (size_t column = 0; column < 3; ++column)
-                    value += (*fromSrgb)[row][column] * (*linear)[column];
-                const float multiplier = raw->cameraMultipliers[row] / green;
-                usable = usable && multiplier > 0;
-                camera[row] = multiplier > 0 ? float(value / multiplier) : 0.f;
-            }
-            if (usable) {
-                const auto entry = Codecs::whiteBalanceForCameraNeutral(*raw, camera);
-                return entry ? std::optional<WhiteBalanceEntry>(entryOf(*entry)) : std::nullopt;
-            }
-        }
+        // The picture as decoded is the camera's values under the as-shot multipliers: the balance
+        // that makes the picked colour neutral under the same rendering the white-balance operation
+        // applies.
+        const auto entry = Codecs::whiteBalanceForRenderedNeutral(*raw, *linear);
+        return entry ? std::optional<WhiteBalanceEntry>(entryOf(*entry)) : std::nullopt;
     }
     const auto entry = Codecs::whiteBalanceForSrgbNeutral(*linear);
     return entry ? std::optional<WhiteBalanceEntry>(entryOf(*entry)) : std::nullopt;
@@ -274,11 +251,11 @@ std::optional<RawCameraColour> Metadata::GetRawCameraColour() const
     const auto& raw = m_d->codec.raw;
     if (!raw || !raw->asShotKnown || !(raw->cameraMultipliers[1] > 0.f))
         return std::nullopt;
-    Matrix3 fromXyz{};
+    Colour::CMatrix3 fromXyz{};
     for (size_t row = 0; row < 3; ++row)
         for (size_t column = 0; column < 3; ++column)
-            fromXyz[row][column] = raw->cameraFromXyz[row][column];
-    const auto toXyz = Codecs::invertMatrix3(fromXyz);
+            fromXyz[row * 3 + column] = raw->cameraFromXyz[row][column];
+    const auto toXyz = Colour::inverse(fromXyz);
     if (!toXyz)
         return std::nullopt;
     RawCameraColour colour;
@@ -286,7 +263,7 @@ std::optional<RawCameraColour> Metadata::GetRawCameraColour() const
         colour.asShotMultipliers[c] = raw->cameraMultipliers[c] / raw->cameraMultipliers[1];
     for (size_t row = 0; row < 3; ++row)
         for (size_t column = 0; column < 3; ++column)
-            colour.cameraToXyz[row * 3 + column] = float((*toXyz)[row][column]);
+            colour.cameraToXyz[row * 3 + column] = float((*toXyz)[row * 3 + column]);
     return colour;
 }
 

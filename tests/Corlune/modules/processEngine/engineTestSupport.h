@@ -14,6 +14,8 @@
 
 #include <QFile>
 #include <QImage>
+#include <QPixmap>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -84,6 +86,17 @@ inline double meanLevel(const QImage& image)
             sum += line[x];
     }
     return sum / (double(rgb.width()) * rgb.height() * 3);
+}
+
+// The after pixmap of the last loResImagesRendered (of a spy on it) that carried one.
+inline QPixmap lastAfterImage(const QSignalSpy& spy)
+{
+    for (qsizetype i = spy.count() - 1; i >= 0; --i) {
+        const QPixmap after = spy.at(i).at(2).value<QPixmap>();
+        if (!after.isNull())
+            return after;
+    }
+    return QPixmap();
 }
 
 // A cancel test that turns true after a number of polls, so a render is

@@ -60,16 +60,6 @@ double meanDifference(const QImage& a, const QImage& b)
     return sum / (double(x.width()) * x.height() * 3);
 }
 
-// The after pixmap of the last loResImagesRendered that carried one.
-QPixmap lastAfterImage(const QSignalSpy& spy)
-{
-    for (qsizetype i = spy.count() - 1; i >= 0; --i) {
-        const QPixmap after = spy.at(i).at(2).value<QPixmap>();
-        if (!after.isNull())
-            return after;
-    }
-    return QPixmap();
-}
 
 int afterImagesIn(const QSignalSpy& spy)
 {
@@ -286,7 +276,9 @@ private slots:
         QSignalSpy again(m_engine.get(), &CProcessEngine::loResImagesRendered);
         m_engine->forceProcessImage();
         QVERIFY(again.wait(kWaitMs));
-        QVERIFY(meanDifference(lastAfterImage(rendered).toImage(), lastAfterImage(again).toImage()) < 1.0);
+        QVERIFY(
+            meanDifference(EngineTest::lastAfterImage(rendered).toImage(), EngineTest::lastAfterImage(again).toImage())
+            < 1.0);
     }
 
     // A hi-res tile of a zoomed region equals the same region of the preview rendered at that scale.
@@ -914,7 +906,7 @@ private:
         QVERIFY(m_engine->openFile(photoPath(photo)));
         QVERIFY(rendered.wait(kWaitMs));
         m_engine->waitUntilProcessingIsActive();
-        m_firstAfter = lastAfterImage(rendered);
+        m_firstAfter = EngineTest::lastAfterImage(rendered);
         QVERIFY(!m_firstAfter.isNull());
     }
 
