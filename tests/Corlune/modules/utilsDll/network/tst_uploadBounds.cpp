@@ -25,9 +25,11 @@ const CReplyLimits kLimits{qint64(1) << 20, 1000ms, 3000ms};
 // Longer than any limited request may take, and far shorter than an
 // unlimited one would.
 constexpr int kEndWaitMs = 15000;
-// What a reply may add to the peak memory: the limit and some buffers,
-// never what the server sends.
-constexpr quint64 kMemoryGrowthBound = quint64(64) << 20;
+// What a reply may add to the peak memory: the limit and some buffers, and
+// the malloc arena of Qt's network thread (up to 64 MiB of it touched, so
+// runs measured 60-70 MiB), never what the server sends: an unbounded client
+// reads gigabytes from the endless stub within the request's time limit.
+constexpr quint64 kMemoryGrowthBound = quint64(256) << 20;
 
 QByteArray answer(const QByteArray& result)
 {
