@@ -85,9 +85,8 @@ int main(int argc, char** argv)
     parser.addHelpOption();
     const QCommandLineOption pageOption(QStringLiteral("page"), QStringLiteral("Shows only this page."),
                                         QStringLiteral("name"));
-    const QCommandLineOption photoOption(QStringLiteral("photo"),
-                                         QStringLiteral("A photograph for pages that render one."),
-                                         QStringLiteral("file"));
+    const QCommandLineOption photoOption(
+        QStringLiteral("photo"), QStringLiteral("A photograph for pages that render one."), QStringLiteral("file"));
     const QCommandLineOption shotOption(QStringLiteral("screenshot"),
                                         QStringLiteral("Writes the page to this image file and exits."),
                                         QStringLiteral("file"));

@@ -2,7 +2,7 @@
 
 #include <interfaces/serializableInterface.h>
 
-class QObject;
+#include <QObject>
 
 // Mix-in that serialises a widget and its serialisable descendants into one
 // flat map: element id ("GUID" property, or the address text when absent) to
@@ -35,3 +35,8 @@ public:
 protected:
     ~SerializableUiImpl() = default;
 };
+
+// Widgets list it among their Qt interfaces, so qobject_cast finds the
+// serialisable ones without knowing their classes.
+#define SerializableUiImpl_iid "SerializableUiImpl"
+Q_DECLARE_INTERFACE(SerializableUiImpl, SerializableUiImpl_iid)

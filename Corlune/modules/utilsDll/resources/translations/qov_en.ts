@@ -2,6 +2,20 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>AREdit</name>
+    <message>
+        <source>Enter ratio (W/H)</source>
+        <translation>Enter ratio (W/H)</translation>
+    </message>
+</context>
+<context>
+    <name>ARModel</name>
+    <message>
+        <source>Add Custom...</source>
+        <translation>Add Custom...</translation>
+    </message>
+</context>
+<context>
     <name>CLanguageManager</name>
     <message>
         <source>language name</source>
