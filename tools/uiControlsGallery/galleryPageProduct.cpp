@@ -37,7 +37,7 @@ namespace {
 
 const QString kDataDir = QStringLiteral(QOV_ENGINE_DATA_DIR);
 // The rendering the page switches to before its screenshot.
-const QString kShownRendering = QStringLiteral("KodakPortra400");
+const QString kShownRendering = QStringLiteral("KodakTriX400");
 
 QLabel* caption(const QString& text, QWidget* parent)
 {
@@ -102,6 +102,7 @@ public:
         m_film->setCEParameter(CCEDualString("ColorRenderingType"));
         m_film->init(QString(), filmRenderingModel(m_film, &renderings), QString());
         m_film->comboBox()->setMinimumWidth(290);
+        connectString(m_film);
         filmLayout->addWidget(m_film);
         filmLayout->addStretch(1);
         m_renderingCount = renderings;
@@ -177,7 +178,7 @@ public:
         const int before = m_previews;
         m_film->setValue(kShownRendering, true);
         emit m_film->valueChangedManually(m_film->getCEParameter());
-        m_highlights->setValue(QStringLiteral("SepiaGold"), true);
+        m_highlights->setValue(QStringLiteral("Selenium"), true);
         waitForPreview(before, [this] { openPopups(); });
     }
 
@@ -242,19 +243,23 @@ private:
         }
         m_engine = std::make_unique<CProcessEngine>();
         m_engine->resetBeforeOpen();
-        connect(
-            m_engine.get(), &CProcessEngine::loResImagesRendered, this,
-            [this](const QPixmap&, const QSize&, const QPixmap& after, const QSize&) {
-                if (after.isNull())
-                    return;
-                ++m_previews;
-                m_preview->setPixmap(after.scaled(m_preview->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-                m_status->setText(
-                    QStringLiteral("%1 film renderings; after preview %2: %3")
-                        .arg(m_renderingCount)
-                        .arg(m_previews)
-                        .arg(m_film->getValue().isEmpty() ? QStringLiteral("no film rendering") : m_film->getValue()));
-            });
+        connect(m_engine.get(), &CProcessEngine::loResImagesRendered, this,
+                [this](const QPixmap&, const QSize&, const QPixmap& after, const QSize&) {
+                    if (after.isNull())
+                        return;
+                    ++m_previews;
+                    m_preview->setPixmap(
+                        after.scaled(m_preview->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+                    // What the engine rendered with, as it reports it.
+                    const Qov::Dictionary parameters = m_engine->getAfterParameters();
+                    m_status->setText(
+                        QStringLiteral("%1 film renderings; after preview %2: ColorRenderingType \"%3\", "
+                                       "HighlightToningStyle \"%4\"")
+                            .arg(m_renderingCount)
+                            .arg(m_previews)
+                            .arg(QString::fromStdString(parameters.GetValueForKey("ColorRenderingType").AsString()),
+                                 QString::fromStdString(parameters.GetValueForKey("HighlightToningStyle").AsString())));
+                });
         // Toning shows once it is on; the pickers then choose its colours.
         Qov::Dictionary initial;
         initial.SetValueForKey("ToningActive", Qov::Value(true));
