@@ -3,6 +3,8 @@
 #include <logCapture.h>
 #include <qovTestSupport.h>
 
+#include "wheelEvents.h"
+
 #include <comboWrappers/treeComboBoxWrapper.h>
 #include <treeCombo/treeComboBox.h>
 #include <treeCombo/treeView.h>
@@ -58,14 +60,6 @@ QStandardItemModel* makeFrames(QObject* parent)
 QString pathOf(const QModelIndex& index)
 {
     return index.parent().isValid() ? pathOf(index.parent()) + "/" + index.data().toString() : index.data().toString();
-}
-
-void sendWheel(QWidget* target, int delta)
-{
-    const QPointF pos(target->width() / 2.0, target->height() / 2.0);
-    QWheelEvent wheel(pos, target->mapToGlobal(pos), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
-    QApplication::sendEvent(target, &wheel);
 }
 
 

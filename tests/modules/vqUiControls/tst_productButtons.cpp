@@ -1,10 +1,13 @@
 #include <logCapture.h>
 #include <qovTestSupport.h>
 
+#include <colorCombo/colorComboBox.h>
+#include <comboWrappers/treeComboBoxWrapper.h>
 #include <lightleakSide/lightleakSideCtrl.h>
 #include <linkButtons/vq5ToolButton.h>
 #include <pushButtons/randomizePushButton.h>
 #include <pushButtons/sideBySideRotateWidget.h>
+#include <toningPicker/toningColorPicker.h>
 #include <twoStateButtons/pressCheckButton.h>
 #include <twoStateButtons/serializableWidgets.h>
 #include <twoStateButtons/twoStateButton.h>
@@ -13,6 +16,7 @@
 #include <QLabel>
 #include <QMetaMethod>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QToolButton>
 
 #include <functional>
@@ -46,6 +50,9 @@ struct SStateCase
     std::function<QWidget*()> make;
     std::function<void(QWidget*)> change;
     std::function<QString(QWidget*)> describe;
+    // The toning picker announces the restored colour's name to the engine
+    // (never as the user's change).
+    bool announcesRestoredValue = false;
 };
 
 QHash<QString, SStateCase> stateCases()
@@ -113,6 +120,45 @@ QHash<QString, SStateCase> stateCases()
           },
           [](QWidget* w) { static_cast<QToolButton*>(w)->setChecked(true); },
           [](QWidget* w) { return QString::number(static_cast<QToolButton*>(w)->isChecked()); }}},
+        {"tree combo wrapper",
+         {[] {
+              auto* wrapper = new CTreeComboBoxWrapper;
+              auto* model = new QStandardItemModel(wrapper);
+              auto* family = new QStandardItem(QStringLiteral("negative"));
+              for (const char* id : {"KodakPortra400", "KodakEktar100"}) {
+                  auto* entry = new QStandardItem(QString::fromLatin1(id));
+                  entry->setData(QString::fromLatin1(id), CTreeComboBoxWrapper::kValueRole);
+                  family->appendRow(entry);
+              }
+              model->appendRow(family);
+              wrapper->init(QString(), model, QStringLiteral("KodakPortra400"));
+              return wrapper;
+          },
+          [](QWidget* w) {
+              auto* wrapper = static_cast<CTreeComboBoxWrapper*>(w);
+              wrapper->setValue(QStringLiteral("KodakEktar100"), false);
+              wrapper->setVisible(false);
+          },
+          [](QWidget* w) {
+              auto* wrapper = static_cast<CTreeComboBoxWrapper*>(w);
+              return wrapper->getValue() + " visible=" + QString::number(wrapper->isRequestedVisible());
+          }}},
+        {"toning picker",
+         {[] {
+              auto* picker = new CToningColorPicker;
+              picker->init(QStringLiteral("Highlights"), QString());
+              return picker;
+          },
+          [](QWidget* w) {
+              auto* picker = static_cast<CToningColorPicker*>(w);
+              picker->colorComboBox()->selectCell(0, 4);
+              picker->setVisible(false);
+          },
+          [](QWidget* w) {
+              auto* picker = static_cast<CToningColorPicker*>(w);
+              return picker->getValue() + " visible=" + QString::number(picker->isRequestedVisible());
+          },
+          true}},
         {"randomize button",
          {[] { return new CRandomizePushButton; },
           [](QWidget* w) {
@@ -393,7 +439,11 @@ private slots:
         QVERIFY(writer && reader);
         QList<std::shared_ptr<QSignalSpy>> spies;
         const QMetaObject* meta = target->metaObject();
-        for (const char* signal : {"parameterChanged", "valueChanged"}) {
+        QList<QByteArray> silent{"valueChangedManually"};
+        if (!test.announcesRestoredValue)
+            silent << "parameterChanged"
+                   << "valueChanged";
+        for (const QByteArray& signal : silent) {
             for (int i = 0; i < meta->methodCount(); ++i) {
                 const QMetaMethod method = meta->method(i);
                 if (method.methodType() == QMetaMethod::Signal && method.name() == signal)

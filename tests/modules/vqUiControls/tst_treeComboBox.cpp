@@ -1,5 +1,7 @@
 #include <qovTestSupport.h>
 
+#include "wheelEvents.h"
+
 #include <treeCombo/treeComboBox.h>
 #include <treeCombo/treeView.h>
 
@@ -29,13 +31,6 @@ QStandardItemModel* makeTree(QObject* parent, int categories, int entries, int h
     return model;
 }
 
-void sendWheel(QWidget* target, int delta)
-{
-    const QPointF pos(target->width() / 2.0, target->height() / 2.0);
-    QWheelEvent wheel(pos, target->mapToGlobal(pos), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
-    QApplication::sendEvent(target, &wheel);
-}
 
 } // namespace
 
