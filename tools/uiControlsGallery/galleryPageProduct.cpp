@@ -13,6 +13,7 @@
 #include <lightleakSide/lightleakSideCtrl.h>
 #include <processEngine/ProcessEngine.h>
 #include <pushButtons/randomizePushButton.h>
+#include <pushButtons/sideBySideRotateWidget.h>
 #include <toningPicker/toningColorPicker.h>
 #include <treeCombo/treeComboBox.h>
 #include <treeCombo/treeView.h>
@@ -107,12 +108,6 @@ public:
         filmLayout->addStretch(1);
         m_renderingCount = renderings;
 
-        column->addWidget(caption(QStringLiteral("Toning (HighlightToningStyle, LowlightToningStyle)"), controls));
-        m_highlights = addPicker(column, controls, QStringLiteral("highlightsToning"), "HighlightToningStyle",
-                                 QStringLiteral("Highlights"));
-        m_shadows = addPicker(column, controls, QStringLiteral("shadowsToning"), "LowlightToningStyle",
-                              QStringLiteral("Shadows"));
-
         column->addWidget(caption(QStringLiteral("Frame position, toning of the frame"), controls));
         auto* framePosition = new CTwoStateButton(controls);
         framePosition->setObjectName(QStringLiteral("frameOutsideImage"));
@@ -140,7 +135,18 @@ public:
         connect(side, &LightleakSideCtrl::valueChanged, this,
                 [this](const QString& value) { applyString("EdgeTexturingPosition", value); });
         column->addWidget(side);
+        column->addWidget(caption(QStringLiteral("Side-by-side comparison: rotate"), controls));
+        auto* rotateViews = new CSideBySidePictureRotateWidget(controls);
+        rotateViews->setOrientation(Qt::Vertical);
+        column->addWidget(rotateViews);
+        column->addWidget(caption(QStringLiteral("Toning (HighlightToningStyle, LowlightToningStyle)"), controls));
+        m_highlights = addPicker(column, controls, QStringLiteral("highlightsToning"), "HighlightToningStyle",
+                                 QStringLiteral("Highlights"));
+        m_shadows = addPicker(column, controls, QStringLiteral("shadowsToning"), "LowlightToningStyle",
+                              QStringLiteral("Shadows"));
+
         column->addStretch(1);
+        controls->setMinimumHeight(560);
         grid->addWidget(controls, 0, 0, Qt::AlignTop);
         grid->addWidget(filmColumn, 0, 1, Qt::AlignTop);
 
