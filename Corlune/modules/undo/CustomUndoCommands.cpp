@@ -435,7 +435,7 @@ void CCustomColorCommand::insertColor(int position)
     withoutRecording([this, position] {
         ICustomColorList* comboBox = m_comboBox.get();
         ASSERT_X_RETURN(comboBox, "No colour combo box");
-        comboBox->insertCustomColor(m_color, position);
+        comboBox->insertCustomColorItem(m_color, position);
     });
 }
 
@@ -444,7 +444,7 @@ void CCustomColorCommand::removeColor(int position)
     withoutRecording([this, position] {
         ICustomColorList* comboBox = m_comboBox.get();
         ASSERT_X_RETURN(comboBox, "No colour combo box");
-        comboBox->removeCustomColor(position);
+        comboBox->removeCustomColorItem(position);
     });
 }
 

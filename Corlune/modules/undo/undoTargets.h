@@ -66,11 +66,12 @@ public:
     virtual void resetAll() = 0;
 };
 
-// The custom colours of a colour combo box.
+// The custom colours of a colour combo box: insert before list index k,
+// remove the colour at position p (its list index + 1).
 class ICustomColorList
 {
 public:
     virtual ~ICustomColorList() = default;
-    virtual void insertCustomColor(const QColor& color, int position) = 0;
-    virtual void removeCustomColor(int position) = 0;
+    virtual void insertCustomColorItem(const QColor& color, int listIndex) = 0;
+    virtual void removeCustomColorItem(int position) = 0;
 };

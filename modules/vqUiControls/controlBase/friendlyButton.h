@@ -6,6 +6,9 @@
 #include <controlBase/uiControlInterface.h>
 #include <interfaces/serializableImpl.h>
 
+#include <QAbstractScrollArea>
+#include <QPointer>
+
 class CFriendlyButton : public CCEUIControl<QWidget>, public SerializableUiImpl
 {
     Q_OBJECT
@@ -29,6 +32,11 @@ public:
 
     const QString& defaultValue() const { return m_defaultValue; }
 
+    // The panel's scroll area, which takes the wheel over an unfocused
+    // control; null until the panel sets it.
+    void setScrollArea(QAbstractScrollArea* scrollArea) { m_scrollArea = scrollArea; }
+    QAbstractScrollArea* scrollArea() const { return m_scrollArea.data(); }
+
     // Value as QString, then requested visibility as bool.
     QByteArray serializeExclusive() const override;
     void deserializeExclusive(const QByteArray& bytes) override;
@@ -48,4 +56,5 @@ private slots:
 protected:
     QString m_defaultValue;
     CFriendlyButton* m_friend = nullptr;
+    QPointer<QAbstractScrollArea> m_scrollArea;
 };

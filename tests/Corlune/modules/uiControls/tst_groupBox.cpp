@@ -17,16 +17,6 @@ using namespace UndoTest;
 
 namespace {
 
-// The panel's state for the undo history: the sliders' serialised states.
-class CPanel : public QWidget, public SerializableUiImpl
-{
-public:
-    QByteArray serializeExclusive() const override { return QByteArray(); }
-    void deserializeExclusive(const QByteArray&) override {}
-    QObject* getObject() override { return this; }
-    const QObject* getObject() const override { return this; }
-};
-
 CIntegerSlider* addSlider(GroupBox* group, const QString& name, int defaultValue)
 {
     auto* slider = new CIntegerSlider(group);
@@ -397,7 +387,7 @@ private slots:
 private:
     QovTest::CLogCapture m_log{QStringLiteral("tst_groupBox")};
     CFakeEngine m_engine;
-    CPanel m_panel;
+    CFakePanel m_panel;
 };
 
 QOV_TEST_MAIN(CGroupBoxTest)

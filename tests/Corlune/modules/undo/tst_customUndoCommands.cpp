@@ -75,11 +75,11 @@ public:
         calls << QStringLiteral("take snapshot %1 %2").arg(name, id.toString());
     }
     void resetAll() override { calls << QStringLiteral("resetAll"); }
-    void insertCustomColor(const QColor& color, int position) override
+    void insertCustomColorItem(const QColor& color, int position) override
     {
         calls << QStringLiteral("insert %1 %2").arg(color.name()).arg(position);
     }
-    void removeCustomColor(int position) override { calls << QStringLiteral("remove %1").arg(position); }
+    void removeCustomColorItem(int position) override { calls << QStringLiteral("remove %1").arg(position); }
 
     QStringList calls;
 };

@@ -3,10 +3,12 @@
 // State holders and a document engine for undo tests: plain byte states
 // that record what the undo framework hands back.
 
+#include <interfaces/serializableImpl.h>
 #include <interfaces/serializableInterface.h>
 #include <processEngine/IProcessEngine.h>
 
 #include <QList>
+#include <QWidget>
 #include <QPair>
 
 namespace UndoTest {
@@ -60,6 +62,17 @@ public:
     bool processingNeeded = false;
     QList<QPair<QByteArray, bool>> applied;
     mutable QList<QPair<QByteArray, QByteArray>> questions;
+};
+
+// A panel whose state for the undo history is the serialised states of the
+// controls placed in it.
+class CFakePanel : public QWidget, public SerializableUiImpl
+{
+public:
+    QByteArray serializeExclusive() const override { return QByteArray(); }
+    void deserializeExclusive(const QByteArray&) override {}
+    QObject* getObject() override { return this; }
+    const QObject* getObject() const override { return this; }
 };
 
 } // namespace UndoTest

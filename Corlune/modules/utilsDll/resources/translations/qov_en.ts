@@ -58,6 +58,38 @@ Please close some other programs and try to start Qov Tintora again.</translatio
 <context>
     <name>CColorComboBox</name>
     <message>
+        <source>Ferric Sulfate</source>
+        <translation>Ferric Sulfate</translation>
+    </message>
+    <message>
+        <source>Gold</source>
+        <translation>Gold</translation>
+    </message>
+    <message>
+        <source>Selenium</source>
+        <translation>Selenium</translation>
+    </message>
+    <message>
+        <source>Sepia Terra</source>
+        <translation>Sepia Terra</translation>
+    </message>
+    <message>
+        <source>Sepia Gold</source>
+        <translation>Sepia Gold</translation>
+    </message>
+    <message>
+        <source>Sepia</source>
+        <translation>Sepia</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Custom colors</source>
+        <translation>Custom colors</translation>
+    </message>
+    <message>
         <source>No toning</source>
         <translation>No toning</translation>
     </message>
@@ -70,6 +102,58 @@ Please close some other programs and try to start Qov Tintora again.</translatio
 H:%2, S:%3</source>
         <translation>Custom color %1
 H:%2, S:%3</translation>
+    </message>
+</context>
+<context>
+    <name>CBlurModeButton</name>
+    <message>
+        <source>Vignetting</source>
+        <translation>Vignetting</translation>
+    </message>
+    <message>
+        <source>Soft Focus</source>
+        <translation>Soft Focus</translation>
+    </message>
+</context>
+<context>
+    <name>CRandomizePushButton</name>
+    <message>
+        <source>Randomize</source>
+        <translation>Randomize</translation>
+    </message>
+</context>
+<context>
+    <name>CSideBySidePictureRotateWidget</name>
+    <message>
+        <source>Rotate</source>
+        <translation>Rotate</translation>
+    </message>
+</context>
+<context>
+    <name>wLightleak</name>
+    <message>
+        <source>Position</source>
+        <translation>Position</translation>
+    </message>
+    <message>
+        <source>Any side</source>
+        <translation>Any side</translation>
+    </message>
+    <message>
+        <source>Left</source>
+        <translation>Left</translation>
+    </message>
+    <message>
+        <source>Top</source>
+        <translation>Top</translation>
+    </message>
+    <message>
+        <source>Right</source>
+        <translation>Right</translation>
+    </message>
+    <message>
+        <source>Bottom</source>
+        <translation>Bottom</translation>
     </message>
 </context>
 </TS>
