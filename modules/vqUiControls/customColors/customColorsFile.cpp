@@ -48,8 +48,11 @@ SReadResult read(const QString& path)
         return result;
     }
     QXmlStreamReader reader(&file);
-    std::optional<int> hue;
-    std::optional<int> saturation;
+    // Plain values with flags: gcc 12 takes optionals kept across loop turns for uninitialised.
+    int hue = 0;
+    int saturation = 0;
+    bool hasHue = false;
+    bool hasSaturation = false;
     while (!reader.atEnd() && !reader.hasError()) {
         reader.readNext();
         if (reader.isStartElement()) {
@@ -62,15 +65,19 @@ SReadResult read(const QString& path)
                     return result;
                 }
             } else if (reader.name() == kColor) {
-                hue.reset();
-                saturation.reset();
+                hasHue = false;
+                hasSaturation = false;
             } else if (reader.name() == kHue) {
-                hue = readBoundedInt(reader, -180, 180);
+                const std::optional<int> value = readBoundedInt(reader, -180, 180);
+                hasHue = value.has_value();
+                hue = value.value_or(0);
             } else if (reader.name() == kSaturation) {
-                saturation = readBoundedInt(reader, -100, 100);
+                const std::optional<int> value = readBoundedInt(reader, -100, 100);
+                hasSaturation = value.has_value();
+                saturation = value.value_or(0);
             }
-        } else if (reader.isEndElement() && reader.name() == kColor && hue && saturation) {
-            result.colors.append(ColorData(true, *hue, *saturation, 100));
+        } else if (reader.isEndElement() && reader.name() == kColor && hasHue && hasSaturation) {
+            result.colors.append(ColorData(true, hue, saturation, 100));
         }
     }
     if (reader.hasError()) {
