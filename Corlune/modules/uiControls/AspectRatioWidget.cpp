@@ -342,6 +342,6 @@ ARWidgetMouseObserver::ARWidgetMouseObserver(QObject* parent, QComboBox* combo)
 
 bool ARWidgetMouseObserver::eventFilter(QObject* watched, QEvent* event)
 {
-    endTypingOnClickElsewhere(m_watchedCombo.data(), watched, event);
+    endTypingOnClickElsewhere(qobject_cast<QComboBox*>(m_watchedCombo.data()), watched, event);
     return false;
 }

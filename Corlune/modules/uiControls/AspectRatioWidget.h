@@ -116,5 +116,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QPointer<QComboBox> m_watchedCombo;
+    // A QObject pointer: the filter also sees events while the combo is being destroyed,
+    // when it is no longer a QComboBox; qobject_cast then gives null.
+    QPointer<QObject> m_watchedCombo;
 };

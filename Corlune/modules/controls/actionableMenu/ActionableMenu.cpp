@@ -53,7 +53,10 @@ void CActionableMenu::removeControllerActionData(QObject* pAction)
     if (!pAction)
         return;
     pAction->removeEventFilter(this);
-    d->m_controllerMenus.remove(static_cast<QAction*>(pAction));
+    // Called from QObject's destructor: the action part is gone already, so
+    // the key is compared as a QObject, never cast down to a QAction.
+    d->m_controllerMenus.removeIf(
+        [pAction](const auto& entry) { return static_cast<QObject*>(entry.key()) == pAction; });
 }
 
 bool CActionableMenu::hasShortcut(QAction* action)

@@ -31,12 +31,14 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        endTypingOnClickElsewhere(m_combo.data(), watched, event);
+        endTypingOnClickElsewhere(qobject_cast<QComboBox*>(m_combo.data()), watched, event);
         return false;
     }
 
 private:
-    QPointer<QComboBox> m_combo;
+    // Events also arrive while the combo is being destroyed, when it is no
+    // longer a QComboBox; qobject_cast then gives null.
+    QPointer<QObject> m_combo;
 };
 
 } // namespace

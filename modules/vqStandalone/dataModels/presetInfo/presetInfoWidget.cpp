@@ -226,7 +226,12 @@ PresetInfoWidget::PresetInfoWidget(CPresetInfoManager& store, QWidget* parent)
     }
 }
 
-PresetInfoWidget::~PresetInfoWidget() = default;
+PresetInfoWidget::~PresetInfoWidget()
+{
+    // Focus moves while the child widgets are destroyed, after this part of
+    // the object is gone: the slot must not be called then.
+    disconnect(qApp, &QApplication::focusChanged, this, &PresetInfoWidget::onGlobalFocusChanged);
+}
 
 void PresetInfoWidget::buildForm()
 {
