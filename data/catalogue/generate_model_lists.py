@@ -16,9 +16,10 @@ Exits with status 1 and a message on bad source data.
 """
 
 import argparse
-import importlib.util
+import importlib.machinery
 import pathlib
 import sys
+import types
 
 sys.dont_write_bytecode = True  # the imports below are source files of the repository
 
@@ -27,12 +28,14 @@ from generate_catalogue import load as load_toml
 
 
 def load_module(name, path):
-    spec = importlib.util.spec_from_file_location(name, path)
-    if spec is None:
+    """Runs the Python source file at path as the module name (the engine's scripts are no package)."""
+    if not pathlib.Path(path).is_file():
         raise SourceError(f"cannot load {path}")
-    module = importlib.util.module_from_spec(spec)
+    loader = importlib.machinery.SourceFileLoader(name, str(path))
+    module = types.ModuleType(name)
+    module.__file__ = str(path)
     sys.modules[name] = module
-    spec.loader.exec_module(module)
+    loader.exec_module(module)
     return module
 
 
