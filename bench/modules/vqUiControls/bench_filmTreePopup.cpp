@@ -3,6 +3,7 @@
 // painted, with the chosen rendering's family open. Target: 30 ms.
 //   bench_filmTreePopup            (offscreen unless a platform is set)
 
+#include <widgetBenchmarkMain.h>
 #include <comboWrappers/treeComboBoxWrapper.h>
 #include <treeCombo/treeComboBox.h>
 #include <treeCombo/treeView.h>
@@ -91,13 +92,4 @@ BENCHMARK(filmTreePopup)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+QOV_WIDGET_BENCHMARK_MAIN()

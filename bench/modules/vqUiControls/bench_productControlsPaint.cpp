@@ -3,6 +3,7 @@
 // target is 2 ms) and of the toning colour table popup (target 10 ms).
 //   bench_productControlsPaint            (offscreen unless a platform is set)
 
+#include <widgetBenchmarkMain.h>
 #include <colorTable/abstractColorDataProvider.h>
 #include <colorTable/dropdownTableDelegate.h>
 #include <colorTable/dropdownTableModel.h>
@@ -74,13 +75,4 @@ BENCHMARK(colorTablePopup)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+QOV_WIDGET_BENCHMARK_MAIN()
