@@ -539,7 +539,9 @@ void TestPresetMigration::sessionsExpire_data()
 {
     QTest::addColumn<qint64>("age");
     QTest::addColumn<bool>("kept");
-    QTest::newRow("3599 s") << qint64(3599) << true;
+    // Ages are written relative to the clock, so the kept case stays a few
+    // seconds short of the hour: a slow run must not age it across.
+    QTest::newRow("3590 s") << qint64(3590) << true;
     QTest::newRow("3600 s") << qint64(3600) << false;
     QTest::newRow("unreadable time") << qint64(-1) << false;
 }
