@@ -6,6 +6,7 @@
 //       its snapshots), OUT_menu.png (a snapshot's context menu open) and
 //       OUT_compare.png (compare held), then exits
 
+#include "toolEngine.h"
 #include "toolPaths.h"
 
 #include <processEngine/ProcessEngine.h>
@@ -166,13 +167,7 @@ int main(int argc, char** argv)
     }
     QTemporaryDir userData;
     QOV_ztnv7::CStorageLocation::setDataDirectory(userData.path());
-    CeUtils::EngineResourcePaths paths;
-    paths.grainData = dataDir + "/lsn.gpa";
-    paths.texturesPack = dataDir + "/Resources/Textures.lua";
-    paths.defectsPack = dataDir + "/Resources/Defects.lua";
-    paths.framesPack = dataDir + "/Resources/Frames.lua";
-    paths.featureToggles = dataDir + "/HN7.lua";
-    if (!CeUtils::initializeQovEngine(paths)) {
+    if (!QovTools::startEngineWithData(dataDir)) {
         out << "The correction engine did not start\n";
         return 2;
     }
