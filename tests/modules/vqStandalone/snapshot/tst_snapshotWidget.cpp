@@ -8,6 +8,7 @@
 
 #include <QScrollBar>
 #include <QToolButton>
+#include <QTranslator>
 
 using namespace SnapshotTest;
 
@@ -321,6 +322,33 @@ private slots:
         QCOMPARE(preview.shownPicture().cacheKey(), preview.beforePicture().cacheKey());
         QTest::mouseRelease(button.compareButton(), Qt::LeftButton);
         QCOMPARE(preview.shownPicture().cacheKey(), preview.afterPicture().cacheKey());
+    }
+
+    // The strip's English texts are embedded where the language manager finds the program's parts.
+    void englishTextsAreEmbedded_data()
+    {
+        QTest::addColumn<QString>("context");
+        QTest::addColumn<QString>("source");
+        QTest::newRow("header") << "snapshotWidgetContainer"
+                                << "COMPARE WITH";
+        QTest::newRow("compare tip") << "SnapshotButton"
+                                     << "Compare with current Snapshot";
+        QTest::newRow("default name") << "SnapshotWidget"
+                                      << "Snapshot";
+        QTest::newRow("fixed row") << "SnapshotModel"
+                                   << "Auto-corrected";
+        for (const char* entry : {"Recall", "Update", "Rename", "Delete"})
+            QTest::newRow(entry) << "SnapshotView" << entry;
+        QTest::newRow("shortcut") << "QovClass"
+                                  << "T";
+    }
+    void englishTextsAreEmbedded()
+    {
+        QFETCH(QString, context);
+        QFETCH(QString, source);
+        QTranslator english;
+        QVERIFY(english.load(QStringLiteral(":/translations/snapshots_en.qm")));
+        QCOMPARE(english.translate(qPrintable(context), qPrintable(source)), source);
     }
 
 private:
