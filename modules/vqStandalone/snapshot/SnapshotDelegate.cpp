@@ -69,9 +69,23 @@ void SnapshotDelegate::paintPixmap(QPainter* painter, const QRect& thumbnailRect
     painter->translate(QRectF(thumbnailRect).center());
     // Only the turn: the mirrored orientations are drawn unmirrored.
     painter->rotate(orientation.angle());
-    const QPixmap scaled = picture.scaled(target.size().toSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QPixmap scaled = scaledPicture(picture, target.size().toSize());
     painter->drawPixmap(target, scaled, QRectF(scaled.rect()));
     painter->restore();
+}
+
+QPixmap SnapshotDelegate::scaledPicture(const QPixmap& picture, const QSize& size) const
+{
+    const auto kept = m_scaled.constFind(picture.cacheKey());
+    if (kept != m_scaled.cend() && kept->size() == size)
+        return *kept;
+    // Replaced thumbnails leave their copies behind; a strip holds a handful.
+    constexpr int kMostKept = 64;
+    if (m_scaled.size() >= kMostKept)
+        m_scaled.clear();
+    const QPixmap scaled = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    m_scaled.insert(picture.cacheKey(), scaled);
+    return scaled;
 }
 
 void SnapshotDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const

@@ -2,6 +2,9 @@
 
 #include <previewViews/BaseTintoraDelegate.h>
 
+#include <QHash>
+#include <QPixmap>
+
 // Paints a snapshot: the thumbnail, kept unrotated by the model, turned by
 // the image's orientation (the mirror is not drawn), on the shared item look.
 // Its rename editor starts with the current name and drops a name that is
@@ -27,4 +30,11 @@ protected:
     const QPen& borderPen() const override;
     void paintPixmap(QPainter* painter, const QRect& thumbnailRect, const QModelIndex& index,
                      const QRect& optionRect) const override;
+
+private:
+    // The picture scaled to `size`, kept between paints: the engine delivers
+    // thumbnails several times larger than an item.
+    QPixmap scaledPicture(const QPixmap& picture, const QSize& size) const;
+
+    mutable QHash<qint64, QPixmap> m_scaled;
 };

@@ -3,7 +3,8 @@
 //             thumbnail arrives "thumbnail_ms" later (target: 300 ms).
 //   recall    from the recall to the new after preview ("recall_ms"), beside the
 //             engine's own preview time for a slider change ("preview_ms").
-// In both, "stall_ms" is the largest gap of a 1 ms timer on the GUI thread
+//   paint     one paint of the list, five items showing ("paint_ms").
+// In take and recall, "stall_ms" is the largest gap of a 1 ms timer on the GUI thread
 // (target: 50 ms), and the thumbnail's size is printed once.
 // Input: the peers' w1.jpg when QOV_BENCH_JPEG24 names it (bench/peers'
 // make_inputs.sh); else a 6000 x 4000 JPEG made here from the repository's
@@ -254,9 +255,37 @@ void recallSnapshot(benchmark::State& state)
     state.counters["stall_ms"] = double(largestStall);
 }
 
+// One paint of the list with five items showing, their thumbnails as the engine delivers them.
+void paintStrip(benchmark::State& state)
+{
+    CStripOnPhoto& b = bench();
+    if (!b.opened) {
+        state.SkipWithError("the 24 MP photo did not open");
+        return;
+    }
+    while (b.strip->model()->rowCount() < 8) {
+        QSignalSpy arrived(&b.engine, &CProcessEngine::imageForSnapshotCreated);
+        b.strip->onTakeSnapshot();
+        arrived.wait(kWaitMs);
+    }
+    b.strip->showAt(QPoint(0, 0), 1200);
+    QWidget* viewport = b.strip->view()->viewport();
+    std::vector<double> paints;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        const QPixmap painted = viewport->grab();
+        benchmark::DoNotOptimize(painted);
+        paints.push_back(clock.nsecsElapsed() / 1e6);
+        state.SetIterationTime(paints.back() / 1000);
+    }
+    state.counters["paint_ms"] = QovBench::median(paints);
+}
+
 } // namespace
 
 BENCHMARK(takeSnapshot)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(recallSnapshot)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(paintStrip)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 QOV_WIDGET_BENCHMARK_MAIN()

@@ -410,6 +410,29 @@ private slots:
         QVERIFY(red.width() < area.width() || red.height() < area.height());
     }
 
+    // A thumbnail that arrives later is painted in place of the picture painted before it.
+    void paintsAReplacedThumbnail()
+    {
+        QPixmap first(300, 200);
+        first.fill(Qt::red);
+        SnapshotModel model(nullptr, first);
+        CPaintingDelegate delegate(nullptr);
+        const QRect thumbnail(0, 0, 160, 160);
+        auto centreColour = [&] {
+            QImage canvas(160, 160, QImage::Format_RGB32);
+            canvas.fill(Qt::black);
+            QPainter painter(&canvas);
+            delegate.paintPixmap(&painter, thumbnail, model.index(0, 0), thumbnail);
+            painter.end();
+            return canvas.pixelColor(80, 80);
+        };
+        QCOMPARE(centreColour(), QColor(Qt::red));
+        QPixmap second(300, 200);
+        second.fill(Qt::blue);
+        QVERIFY(model.setData(model.index(0, 0), second, Qt::EditRole));
+        QCOMPARE(centreColour(), QColor(Qt::blue));
+    }
+
 private:
     CSnapshotBench m_bench;
 };
