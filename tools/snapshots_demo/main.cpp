@@ -43,7 +43,7 @@ namespace {
 
 constexpr int kWaitMs = 60000;
 
-// The film strip's part: the preset applied last is the selected one.
+// Stands in for the film strip: the preset applied last is the selected one.
 class CAppliedPreset : public ISnapshotPresetSelection
 {
 public:
@@ -53,7 +53,7 @@ public:
     QString id;
 };
 
-// The main window's part: a toolbar with the compare control over a plain preview, and the strip
+// Stands in for the main window: a toolbar with the compare control over a plain preview, and the strip
 // placed under the toolbar.
 class CDemoWindow : public QWidget
 {
