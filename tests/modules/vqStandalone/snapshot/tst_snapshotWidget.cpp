@@ -311,11 +311,19 @@ private slots:
         m_bench.setExposure(1.5);
         m_bench.take();
         m_bench.setExposure(-1.5);
-        QVERIFY(QTest::qWaitFor([&] { return !preview.beforePicture().isNull() && !preview.afterPicture().isNull(); },
-                                kWaitMs));
-        const double bright = meanLevel(preview.beforePicture());
-        const double dark = meanLevel(preview.afterPicture());
-        QVERIFY2(bright > dark + 20, qPrintable(QStringLiteral("%1 vs %2").arg(bright).arg(dark)));
+        // Renders arrive in their own time: wait for the bright snapshot as the before side and the
+        // dark picture as the after side.
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         return !preview.afterPicture().isNull()
+                                && meanLevel(preview.beforePicture()) > meanLevel(preview.afterPicture()) + 20;
+                     },
+                     kWaitMs),
+                 qPrintable(QStringLiteral("before %1, after %2")
+                                .arg(meanLevel(preview.beforePicture()))
+                                .arg(meanLevel(preview.afterPicture()))));
+        m_bench.engine->waitUntilProcessingIsActive();
+        QCoreApplication::processEvents();
 
         QCOMPARE(preview.shownPicture().cacheKey(), preview.afterPicture().cacheKey());
         QTest::mousePress(button.compareButton(), Qt::LeftButton);
