@@ -29,6 +29,7 @@ set(QOV_LAYERS
     productControls     # the product's own controls
     catalogueModels
     views               # image views and snapshots
+    snapshots           # snapshot strip, its list and the compare button
     filmStrip
     canvasTools
     masks
