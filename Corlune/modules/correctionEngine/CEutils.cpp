@@ -154,7 +154,7 @@ constexpr int kDehazing = 15;
 // because one of their keys is set; each is handled by hand, for the reason
 // given.
 constexpr std::string_view kGroupsWithOwnEnabler[] = {
-    "Anamorphosis",        // the lens tool writes its switch with its keys
+    "Anamorphosis",        // no control sets its keys: the switch is passed on as written
     "BlackAndWhite",       // the preset type decides (applyPresetType)
     "Blur",                // raw detail is part of the camera defaults
     "ColorAccentuation",   // also switched by HSLMasterSaturation, a key of the HSL group
@@ -165,11 +165,11 @@ constexpr std::string_view kGroupsWithOwnEnabler[] = {
     "Framing",             // an overlay: never drawn while an on-canvas tool is edited
     "Grain",               // a grain film the engine lacks is replaced once switched on
     "HazeRemoval",         // part of the camera defaults
-    "HSL",                 // no test of its switch: the flat keys reach the engine regrouped
-    "Histogram",           // written with a preview
-    "Keystoning",          // straightening writes its own switches
+    "HSL",                 // switched on by its flat keys even when written off
+    "Histogram",           // the document engine asks for it with a preview
+    "Keystoning",          // straightening writes KeystoningHorizonActive; this switch is passed on
     "Lighting",            // its sliders switch SelectiveTonalControlActive instead
-    "LocalParameters",     // the local adjustments carry their own switch
+    "LocalParameters",     // on unless written off; each adjustment carries its own settings
     "LuminosityMap",       // a render mode asked for by its caller, not a correction
     "Noise",               // the default noise set writes it
     "Texturing",           // an overlay: never drawn while an on-canvas tool is edited

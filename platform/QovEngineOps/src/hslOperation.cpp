@@ -100,8 +100,8 @@ bool CHslOperation::prepare(const Qov::Dictionary& params, const CImageInfo&)
         masterHue = number(params, "HSLMasterHue");
         masterSaturation = number(params, "HSLMasterSaturation");
     }
-    masterHue = std::clamp(masterHue, -180.0, 180.0);
-    masterSaturation = std::clamp(masterSaturation, -100.0, 100.0);
+    masterHue = heldToRange("HSLMasterHue", masterHue);
+    masterSaturation = heldToRange("HSLMasterSaturation", masterSaturation);
 
     // Per hue degree: the parts that apply to every pixel (uniformity) and
     // the parts that apply in proportion to the pixel's saturation.

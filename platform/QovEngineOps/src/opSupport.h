@@ -47,6 +47,7 @@ using Qov::Parameters::clamped;
 using Qov::Parameters::explicitlyOn;
 using Qov::Parameters::flag;
 using Qov::Parameters::hasValue;
+using Qov::Parameters::heldToRange;
 using Qov::Parameters::number;
 using Qov::Parameters::numbers;
 using Qov::Parameters::switchedOff;

@@ -32,7 +32,7 @@ std::optional<CToningColour> toneOf(const Qov::Dictionary& params, const std::st
     if (style.empty())
         return std::nullopt;
     if (style == "Custom") {
-        return CToningColour{"Custom", number(params, prefix + "ToningCustomHue", 180.0),
+        return CToningColour{"Custom", number(params, prefix + "ToningCustomHue"),
                              clamped(params, prefix + "ToningCustomSaturation") / 100.0};
     }
     for (const CToningColour& colour : kToningColours) {

@@ -38,11 +38,15 @@ double number(const Dictionary& params, std::string_view key, double fallback)
     return numberDefault(key, fallback);
 }
 
-double clamped(const Dictionary& params, std::string_view key, double fallback)
+double heldToRange(std::string_view key, double value)
 {
-    const double value = number(params, key, fallback);
     const CParameterSpec* paramSpec = findParameter(key);
     return paramSpec && paramSpec->hasRange() ? std::clamp(value, paramSpec->minimum, paramSpec->maximum) : value;
+}
+
+double clamped(const Dictionary& params, std::string_view key, double fallback)
+{
+    return heldToRange(key, number(params, key, fallback));
 }
 
 bool flag(const Dictionary& params, std::string_view key, bool fallback)

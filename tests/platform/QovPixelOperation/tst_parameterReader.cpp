@@ -137,6 +137,26 @@ private slots:
         QCOMPARE(read, expectedNumber(key, expected));
     }
 
+    // A value read elsewhere (a nested dictionary) is held to the range of the key it stands for.
+    void heldToRange_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("inside") << "HSLMasterHue" << -120.0 << QVariant(-120.0);
+        QTest::newRow("above") << "HSLMasterSaturation" << 150.0 << QVariant(kTableMaximum);
+        QTest::newRow("below") << "HSLMasterHue" << -400.0 << QVariant(kTableMinimum);
+        QTest::newRow("no range") << "VignettingClipping" << -400.0 << QVariant(-400.0);
+        QTest::newRow("not in the table") << "Uniformity" << 7.0 << QVariant(7.0);
+    }
+    void heldToRange()
+    {
+        QFETCH(QString, key);
+        QFETCH(double, value);
+        QFETCH(QVariant, expected);
+        QCOMPARE(Qov::Parameters::heldToRange(key.toStdString(), value), expectedNumber(key, expected));
+    }
+
     void switches_data()
     {
         QTest::addColumn<QString>("key");

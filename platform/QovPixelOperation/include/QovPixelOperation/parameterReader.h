@@ -21,6 +21,9 @@ namespace Qov::Parameters {
 double number(const Dictionary& params, std::string_view key, double fallback = 0.0);
 // number(), held to the table's range of `key`; a key without a range in the table is not held.
 double clamped(const Dictionary& params, std::string_view key, double fallback = 0.0);
+// `value` held to the table's range of `key` (for a value read elsewhere, as from a nested
+// dictionary); a key without a range in the table leaves it as it is.
+double heldToRange(std::string_view key, double value);
 // A switch: a boolean, a number (non-zero is true) or the text "true"/"false"/"1"/"0".
 bool flag(const Dictionary& params, std::string_view key, bool fallback = false);
 std::string text(const Dictionary& params, std::string_view key, std::string_view fallback = {});
