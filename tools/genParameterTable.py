@@ -2,11 +2,18 @@
 """Turns the engine parameter table (a TSV file) into C++.
 
 Usage: genParameterTable.py <table.tsv> <output.cpp>
+       genParameterTable.py --key-list <table.tsv> <keyList.h.in> <keyList.h>
 
-The output defines the table declared in
+The first form defines the table declared in
 platform/QovParameterTable/include/QovParameterTable/parameterTable.h, sorted
-by key so that lookups can use a binary search. Any malformed row stops the
-build with the file name, line number and reason.
+by key so that lookups can use a binary search.
+
+The second form copies the program's key list, filling each ranged entry
+written as QOV_CE_RANGED(id, @Key@) with the type, key text, range and default
+of the table's row for Key, so a range is written only in the table; a key of
+the table the list does not name is added at its end as QOV_CE_KEY(kKey, "Key").
+
+Any malformed row stops the build with the file name, line number and reason.
 """
 
 import json
@@ -26,6 +33,8 @@ TYPES = {
 }
 RANGED_TYPES = {"int", "double", "none"}
 KEY_PATTERN = re.compile(r"^[A-Za-z][A-Za-z0-9]*$")
+LISTED_KEY = re.compile(r'^QOV_CE_(?:KEY|RANGED)\(\w+, (?:\w+, )?"(\w+)"', re.MULTILINE)
+RANGED_ENTRY = re.compile(r"^(QOV_CE_RANGED\(\w+, )@([A-Za-z][A-Za-z0-9]*)@\)", re.MULTILINE)
 
 
 class TableError(Exception):
@@ -71,12 +80,14 @@ def parse_default(text, value_type):
 
 
 def parse_row(fields):
-    if len(fields) < 5 or len(fields) > 6:
-        raise TableError(f"expected 5 or 6 tab-separated columns, found {len(fields)}")
-    key, value_type, minimum, maximum, default = fields[:5]
-    note = fields[5] if len(fields) == 6 else ""
+    if len(fields) < 7 or len(fields) > 8:
+        raise TableError(f"expected 7 or 8 tab-separated columns, found {len(fields)}")
+    key, value_type, minimum, maximum, default, note, group = fields[:7]
+    label = fields[7] if len(fields) == 8 else ""
     if not KEY_PATTERN.match(key):
         raise TableError(f"bad key: {key!r}")
+    if not KEY_PATTERN.match(group):
+        raise TableError(f"bad or missing group: {group!r}")
     if value_type not in TYPES:
         raise TableError(f"unknown type {value_type!r} (one of {', '.join(TYPES)})")
     if value_type in RANGED_TYPES:
@@ -108,6 +119,8 @@ def parse_row(fields):
         "default_kind": default_kind,
         "default": default_value,
         "note": note,
+        "group": group,
+        "label": label,
     }
 
 
@@ -174,7 +187,7 @@ def write_cpp(rows, path):
             f"    {{{cxx_string(row['key'])}, EParameterType::{row['type']}, "
             f"ERangeKind::{row['range']}, {cxx_double(row['min'])}, {cxx_double(row['max'])}, "
             f"EDefaultKind::{kind}, {bool_value}, {number_value}, {string_value}, {array_value}, "
-            f"{cxx_string(row['note'])}}},"
+            f"{cxx_string(row['note'])}, {cxx_string(row['group'])}, {cxx_string(row['label'])}}},"
         )
     out += [
         "};",
@@ -189,7 +202,11 @@ def write_cpp(rows, path):
         "} // namespace Qov",
         "",
     ]
-    text = "\n".join(out)
+    write_if_changed("\n".join(out), path)
+
+
+def write_if_changed(text, path):
+    # An unchanged output keeps its time stamp, so nothing is rebuilt.
     try:
         with open(path, encoding="utf-8") as existing:
             if existing.read() == text:
@@ -200,16 +217,60 @@ def write_cpp(rows, path):
         output.write(text)
 
 
+def cxx_number(value, value_type):
+    if value_type == "Int":
+        return str(int(value))
+    text = repr(float(value))
+    return (text if "." in text or "e" in text else text + ".0") + "f"
+
+
+def ranged_entry(rows_by_key, key):
+    """The arguments of QOV_CE_RANGED after its id, from the table's row."""
+    row = rows_by_key.get(key)
+    if row is None:
+        raise TableError(f"ranged entry {key} has no row in the table")
+    if row["type"] not in ("Int", "Double"):
+        raise TableError(f"ranged entry {key} is not an int or double in the table")
+    if row["range"] != "Given":
+        raise TableError(f"ranged entry {key} has no range in the table")
+    cxx_type = "int" if row["type"] == "Int" else "float"
+    default = cxx_number(row["default"], row["type"]) if row["default_kind"] == "number" else "std::nullopt"
+    return (f'{cxx_type}, "{key}", {cxx_number(row["min"], row["type"])}, '
+            f'{cxx_number(row["max"], row["type"])}, {default}')
+
+
+def write_key_list(rows, template_path, path):
+    rows_by_key = {row["key"]: row for row in rows}
+    out = []
+    with open(template_path, encoding="utf-8") as template:
+        for number, line in enumerate(template, start=1):
+            try:
+                out.append(RANGED_ENTRY.sub(lambda m: m.group(1) + ranged_entry(rows_by_key, m.group(2)) + ")", line))
+            except TableError as error:
+                raise TableError(f"{template_path}:{number}: {error}")
+    listed = set(LISTED_KEY.findall("".join(out)))
+    unlisted = [row["key"] for row in rows if row["key"] not in listed]
+    if unlisted:
+        out.append("\n// keys of the parameter table not listed above\n")
+        out += [f'QOV_CE_KEY(k{key}, "{key}")\n' for key in unlisted]
+    header = (f"// Generated by tools/genParameterTable.py from {template_path.split('/')[-1]} and the\n"
+              "// parameter table. Do not edit.\n")
+    write_if_changed(header + "".join(out), path)
+
+
 def main(argv):
-    if len(argv) != 3:
+    key_list = len(argv) == 5 and argv[1] == "--key-list"
+    if len(argv) != 3 and not key_list:
         print(__doc__.strip(), file=sys.stderr)
         return 2
     try:
-        rows = read_table(argv[1])
+        if key_list:
+            write_key_list(read_table(argv[2]), argv[3], argv[4])
+        else:
+            write_cpp(read_table(argv[1]), argv[2])
     except (TableError, OSError) as error:
         print(f"error: {error}", file=sys.stderr)
         return 1
-    write_cpp(rows, argv[2])
     return 0
 
 

@@ -10,7 +10,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <map>
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 using namespace CorrectionEngineKeys;
 using Qov::Dictionary;
@@ -80,32 +84,50 @@ bool collectedAny(const CDictionaryKeysCollector& collector, std::initializer_li
     return false;
 }
 
-// Removes `key` when it equals the engine's own default from the parameter
+// True when `value` equals the engine's own default from the parameter
 // table, compared as the table's type (integer, real, text, array, switch).
-bool removeIfEngineDefault(Dictionary& dictionary, const CCEDualString& key)
+bool equalsTableDefault(const Value& value, const Qov::CParameterSpec& paramSpec)
 {
-    const Qov::CParameterSpec* paramSpec = Qov::findParameter(key.stdString());
-    ASSERT_X_RETURN_VALUE(paramSpec && paramSpec->hasDefault(),
-                          "No default in the parameter table for " << key.qString(), false);
-    switch (paramSpec->defaultKind) {
+    switch (paramSpec.defaultKind) {
     case Qov::EDefaultKind::Bool:
-        return CeUtils::removeKeyIfEqual(dictionary, key, paramSpec->boolDefault);
+        return value.AsBool() == paramSpec.boolDefault;
     case Qov::EDefaultKind::Number:
-        if (paramSpec->type == Qov::EParameterType::Int)
-            return CeUtils::removeKeyIfEqual(dictionary, key, static_cast<int>(paramSpec->numberDefault));
-        return CeUtils::removeKeyIfEqual(dictionary, key, static_cast<float>(paramSpec->numberDefault));
-    case Qov::EDefaultKind::String:
-        return CeUtils::removeKeyIfEqual(dictionary, key, std::string(paramSpec->stringDefault).c_str());
+        if (paramSpec.type == Qov::EParameterType::Int)
+            return value.AsInt() == static_cast<int>(paramSpec.numberDefault);
+        return value.AsDouble() == static_cast<double>(static_cast<float>(paramSpec.numberDefault));
+    case Qov::EDefaultKind::String: {
+        // A value that is not text never matches, not even "".
+        const char* text = value.AsCStr();
+        return text && std::string_view(text) == paramSpec.stringDefault;
+    }
     case Qov::EDefaultKind::Array: {
         ValueArray array;
-        for (const double number : paramSpec->arrayDefault)
+        for (const double number : paramSpec.arrayDefault)
             array.Append(Value(number));
-        return CeUtils::removeKeyIfEqual(dictionary, key, array);
+        return value.AsValueArray() == array;
     }
     case Qov::EDefaultKind::NotGiven:
         break;
     }
     return false;
+}
+
+bool removeIfTableDefault(Dictionary& dictionary, const Qov::CParameterSpec& paramSpec)
+{
+    const Value& value = dictionary.GetValueForKey(paramSpec.key);
+    if (!value.IsValid() || !equalsTableDefault(value, paramSpec))
+        return false;
+    return dictionary.RemoveValueForKey(paramSpec.key);
+}
+
+// Removes `key` when it equals the engine's own default from the parameter
+// table.
+bool removeIfEngineDefault(Dictionary& dictionary, const CCEDualString& key)
+{
+    const Qov::CParameterSpec* paramSpec = Qov::findParameter(key.stdString());
+    ASSERT_X_RETURN_VALUE(paramSpec && paramSpec->hasDefault(),
+                          "No default in the parameter table for " << key.qString(), false);
+    return removeIfTableDefault(dictionary, *paramSpec);
 }
 
 void removeIfEngineDefault(Dictionary& dictionary, std::initializer_list<const CCEDualString*> keys)
@@ -127,6 +149,65 @@ constexpr int kNightShadows = -15;
 constexpr int kNightBlackPoint = 0;
 constexpr int kDehazing = 15;
 } // namespace CameraDefaults
+
+// Groups of the parameter table whose switch is not written true merely
+// because one of their keys is set; each is handled by hand, for the reason
+// given.
+constexpr std::string_view kGroupsWithOwnEnabler[] = {
+    "Anamorphosis",        // no control sets its keys: the switch is passed on as written
+    "BlackAndWhite",       // the preset type decides (applyPresetType)
+    "Blur",                // raw detail is part of the camera defaults
+    "ColorAccentuation",   // also switched by HSLMasterSaturation, a key of the HSL group
+    "ColorRendering",      // the automatic intent switches it too and drops the intent
+    "ContrastEnhancement", // also switched by the contrast keys of ContrastControlGroup
+    "Crop",                // automatic crop and the crop tools decide
+    "EdgeTexturing",       // an overlay: never drawn while an on-canvas tool is edited
+    "Framing",             // an overlay: never drawn while an on-canvas tool is edited
+    "Grain",               // a grain film the engine lacks is replaced once switched on
+    "HazeRemoval",         // part of the camera defaults
+    "HSL",                 // switched on by its flat keys even when written off
+    "Histogram",           // the document engine asks for it with a preview
+    "Keystoning",          // straightening writes KeystoningHorizonActive; this switch is passed on
+    "Lighting",            // its sliders switch SelectiveTonalControlActive instead
+    "LocalParameters",     // on unless written off; each adjustment carries its own settings
+    "LuminosityMap",       // a render mode asked for by its caller, not a correction
+    "Noise",               // the default noise set writes it
+    "Texturing",           // an overlay: never drawn while an on-canvas tool is edited
+    "Toning",              // also writes the mode and the desaturation switches
+    "WhiteBalanceRaw",     // one of the two white balances, by the kind of picture
+    "WhiteBalanceRGB",     // one of the two white balances, by the kind of picture
+};
+
+// Groups whose keys are not simply removed at their table default; each is
+// handled by hand, for the reason given.
+constexpr std::string_view kGroupsWithOwnRemoval[] = {
+    "ArtisticVignetting", // no attenuation drops every key of the group
+    "Blur",               // camera defaults, by the kind of picture
+    "ColorFilter",        // no filter drops its intensity
+    "ColorRendering",     // no film drops its intensity; the intent goes with the automatic one
+    "EdgeTexturing",      // no light leak drops every key of the group
+    "Framing",            // no frame drops every key of the group
+    "Grain",              // no grain film drops every key of the group
+    "HazeRemoval",        // camera defaults, by the kind of picture
+    "Lighting",           // camera defaults; the white point is kept
+    "LocalParameters",    // the local adjustments keep their switch
+    "LuminosityMap",      // a render mode asked for by its caller, kept as written
+    "Texturing",          // no texture drops every key of the group
+    "Toning",             // no tone drops every key of the group
+    "VignettedBlur",      // no radius drops every key of the group; the diffusion is stored reversed
+    "WhiteBalanceRaw",    // "As Shot" drops temperature and tint too
+    "WhiteBalanceRGB",    // its switch always goes, with the raw one
+};
+
+bool isListed(std::span<const std::string_view> groups, std::string_view group)
+{
+    return std::find(groups.begin(), groups.end(), group) != groups.end();
+}
+
+std::string switchOf(std::string_view group)
+{
+    return std::string(group) + "Active";
+}
 
 // The stored blur-vignetting diffusion at its default; the engine gets 100
 // minus the stored value.
@@ -195,14 +276,69 @@ bool enableInDictionary2(const CDictionaryKeysCollector& collector, Dictionary& 
     return false;
 }
 
-void enableArtisticVignettingInDictionary(const CDictionaryKeysCollector& collector, Dictionary& dictionary)
+namespace {
+
+// A group of the table with a switch: the switch and the hashes of its other keys.
+struct CTableGroup
 {
-    enableInDictionary(collector, dictionary, kArtisticVignettingActive, kArtisticVignettingCornerAttenuation);
+    std::string switchKey;
+    std::vector<uint32_t> memberHashes;
+};
+
+// Every group of the table with a switch, by name; made once.
+const std::map<std::string_view, CTableGroup>& tableGroups()
+{
+    static const std::map<std::string_view, CTableGroup> groups = [] {
+        std::map<std::string_view, CTableGroup> result;
+        for (const Qov::CParameterSpec& paramSpec : Qov::parameterTable())
+            if (paramSpec.key == switchOf(paramSpec.group) && paramSpec.type == Qov::EParameterType::Bool)
+                result[paramSpec.group].switchKey = std::string(paramSpec.key);
+        for (const Qov::CParameterSpec& paramSpec : Qov::parameterTable()) {
+            const auto found = result.find(paramSpec.group);
+            if (found != result.end() && paramSpec.key != found->second.switchKey)
+                found->second.memberHashes.push_back(engineKeyHash(paramSpec.key));
+        }
+        return result;
+    }();
+    return groups;
 }
 
-void enableVignettedBlurInDictionary(const CDictionaryKeysCollector& collector, Dictionary& dictionary)
+bool enableTableGroup(const CDictionaryKeysCollector& collector, Dictionary& dictionary, const CTableGroup& group)
 {
-    enableInDictionary(collector, dictionary, kVignettedBlurActive, kVignettedBlurRadius);
+    const Value& current = dictionary.GetValueForKey(group.switchKey);
+    if (current.IsValid() && !current.AsBool())
+        return false;
+    for (const uint32_t hash : group.memberHashes) {
+        if (collector.containsHash(hash)) {
+            dictionary.SetValueForKey(group.switchKey, Value(true));
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool enableGroupInDictionary(const CDictionaryKeysCollector& collector, Dictionary& dictionary, std::string_view group)
+{
+    const auto found = tableGroups().find(group);
+    ASSERT_X_RETURN_VALUE(found != tableGroups().end(),
+                          "No switch in the parameter table for the group " << QString::fromStdString(switchOf(group)),
+                          false);
+    return enableTableGroup(collector, dictionary, found->second);
+}
+
+void enableTableGroupsInDictionary(const CDictionaryKeysCollector& collector, Dictionary& dictionary)
+{
+    static const std::vector<const CTableGroup*> keySwitched = [] {
+        std::vector<const CTableGroup*> result;
+        for (const auto& [name, group] : tableGroups())
+            if (!isListed(kGroupsWithOwnEnabler, name))
+                result.push_back(&group);
+        return result;
+    }();
+    for (const CTableGroup* group : keySwitched)
+        enableTableGroup(collector, dictionary, *group);
 }
 
 void enableWhiteBalanceRawInDictionary(const CDictionaryKeysCollector& collector, Dictionary& dictionary)
@@ -217,44 +353,15 @@ void enableWhiteBalanceRGBInDictionary(const CDictionaryKeysCollector& collector
                         {kWhiteBalanceRGBTemperature, kWhiteBalanceRGBColor});
 }
 
-void enableChannelMixerInDictionary(const CDictionaryKeysCollector& collector, Dictionary& dictionary)
-{
-    enableInDictionary2(collector, dictionary, kChannelMixerActive,
-                        {kChannelMixerBlue, kChannelMixerCyan, kChannelMixerGreen, kChannelMixerMagenta,
-                         kChannelMixerRed, kChannelMixerYellow});
-}
-
 void enableGrainInDictionary(const CDictionaryKeysCollector& collector, Dictionary& dictionary)
 {
     if (enableInDictionary(collector, dictionary, kGrainActive, kGrainType))
         replaceUnsupportedGrainType(dictionary);
 }
 
-void enableExposureInDictionary(const CDictionaryKeysCollector& collector, Dictionary& dictionary)
-{
-    enableInDictionary(collector, dictionary, kExposureActive, kExposureBias.key());
-}
-
 void enableColorAccentuationInDictionary(const CDictionaryKeysCollector& collector, Dictionary& dictionary)
 {
     enableInDictionary2(collector, dictionary, kColorAccentuationActive, {kVibrancyIntensity, kHSLMasterSaturation});
-}
-
-void enableContrastControlGroupInDictionary(const CDictionaryKeysCollector& collector, Dictionary& dictionary)
-{
-    enableInDictionary2(collector, dictionary, kContrastControlGroupActive,
-                        {kLightingV2LocalContrastAmount.key(), kColorModeContrast.key()});
-}
-
-void enableColorFilterInDictionary(const CDictionaryKeysCollector& collector, Dictionary& dictionary)
-{
-    enableInDictionary2(collector, dictionary, kColorFilterActive, {kColorModeFilter, kColorModeFilterIntensity});
-}
-
-void enableToneCurveInDictionary(const CDictionaryKeysCollector& collector, Dictionary& dictionary)
-{
-    enableInDictionary2(collector, dictionary, kToneCurveActive,
-                        {kToneCurveMasterPoints, kToneCurveRedPoints, kToneCurveGreenPoints, kToneCurveBluePoints});
 }
 
 void enableContrastEnhancementInDictionary(const CDictionaryKeysCollector& collector, Dictionary& dictionary)
@@ -607,6 +714,19 @@ void removeDefaultCameraParameters(const ImageKind& kind, uint32_t imageFlags, D
     }
 }
 
+void removeTableDefaults(Dictionary& dictionary)
+{
+    static const std::vector<const Qov::CParameterSpec*> plainRule = [] {
+        std::vector<const Qov::CParameterSpec*> result;
+        for (const Qov::CParameterSpec& paramSpec : Qov::parameterTable())
+            if (paramSpec.hasDefault() && !isListed(kGroupsWithOwnRemoval, paramSpec.group))
+                result.push_back(&paramSpec);
+        return result;
+    }();
+    for (const Qov::CParameterSpec* paramSpec : plainRule)
+        removeIfTableDefault(dictionary, *paramSpec);
+}
+
 Dictionary removeDefaultParameters(const Dictionary& parameters, const ImageKind& kind, uint32_t imageFlags,
                                    ImageOrientation orientation)
 {
@@ -625,55 +745,22 @@ Dictionary removeDefaultParameters(const Dictionary& parameters, const ImageKind
 
     removeKeys(result, {&kOutputICCProfile, &kCropActive, &kKeystoningKeepOriginalSize});
     removeKeyIfEqual(result, kOutputOrientation, orientation.toEngineString().c_str());
-    removeIfEngineDefault(result, {&kPresetType, &kColorRenderingIntent, &kExposureBias.key(),
-                                   &kLightingV3BlackPoint.key(), &kLightingV3Shadows.key(), &kLightingV3MidTones.key(),
-                                   &kLightingV3Highlights.key(), &kHSLMasterSaturation});
-    removeKeyIfEqual(result, kColorModeContrast);
-    removeIfEngineDefault(result, kVibrancyIntensity);
-    removeKeyIfEqual(result, kLightingV2LocalContrastAmount);
-
-    const ValueArray identityCurve = defaultToneCurvePoints();
+    removeTableDefaults(result);
+    // Of the groups with rules of their own: what goes at its default whatever the other keys say.
+    removeIfEngineDefault(result, {&kColorRenderingIntent, &kLightingV3BlackPoint.key(), &kLightingV3Shadows.key(),
+                                   &kLightingV3MidTones.key(), &kLightingV3Highlights.key()});
     for (const CCEDualString* key :
-         {&kToneCurveMasterPoints, &kToneCurveRedPoints, &kToneCurveGreenPoints, &kToneCurveBluePoints})
-        removeKeyIfEqual(result, *key, identityCurve);
-
-    removeIfEngineDefault(result, {&kChannelMixerBlue, &kChannelMixerCyan, &kChannelMixerGreen, &kChannelMixerMagenta,
-                                   &kChannelMixerRed, &kChannelMixerYellow});
-    for (const CCEDualString* key :
-         {&kHSLBlueHue,          &kHSLBlueLuminance,    &kHSLBlueSaturation,   &kHSLCyanHue,
-          &kHSLCyanLuminance,    &kHSLCyanSaturation,   &kHSLGreenHue,         &kHSLGreenLuminance,
-          &kHSLGreenSaturation,  &kHSLMagentaHue,       &kHSLMagentaLuminance, &kHSLMagentaSaturation,
-          &kHSLMasterHue,        &kHSLMasterLuminance,  &kHSLMasterSaturation, &kHSLRedHue,
-          &kHSLRedLuminance,     &kHSLRedSaturation,    &kHSLYellowHue,        &kHSLYellowLuminance,
-          &kHSLYellowSaturation, &kHSLOrangeHue,        &kHSLOrangeSaturation, &kHSLOrangeLuminance,
-          &kHSLPurpleHue,        &kHSLPurpleSaturation, &kHSLPurpleLuminance})
-        removeKeyIfEqual(result, *key, 0);
-    removeIfEngineDefault(result, {&kContrastEnhancementGlobalIntensity, &kContrastEnhancementHighlightIntensity,
-                                   &kContrastEnhancementMidlightIntensity, &kContrastEnhancementLowlightIntensity,
-                                   &kKeystoningHorizon});
-
-    // Switches that are merely on, and those that are merely off.
-    for (const CCEDualString* key :
-         {&kArtisticVignettingActive, &kChannelMixerActive, &kColorAccentuationActive, &kColorFilterActive,
-          &kColorRenderingActive, &kColorModeActive, &kContrastControlGroupActive, &kExposureActive, &kHSLActive,
-          &kGrainActive, &kNoiseActive, &kToningActive, &kTexturingActive, &kEdgeTexturingActive, &kFramingActive,
-          &kVignettedBlurActive})
+         {&kArtisticVignettingActive, &kColorFilterActive, &kColorRenderingActive, &kGrainActive, &kToningActive,
+          &kTexturingActive, &kEdgeTexturingActive, &kFramingActive, &kVignettedBlurActive})
         removeKeyIfEqual(result, *key, true);
-    for (const CCEDualString* key : {&kBlackAndWhiteActive, &kAnamorphosisActive, &kContrastEnhancementActive})
-        removeKeyIfEqual(result, *key, false);
     removeKey(result, kHLRActive);
 
-    if (imageFlags & ImageFlags::kOpticsAllowed)
-        removeKeyIfEqual(result, kDCVCustomActive, true);
-    else
+    if (!(imageFlags & ImageFlags::kOpticsAllowed))
         removeOpticsParameters(result);
-    if (imageFlags & ImageFlags::kAutoNoiseAllowed)
-        removeKeyIfEqual(result, kNoiseCustomActive, true);
-    else
+    if (!(imageFlags & ImageFlags::kAutoNoiseAllowed))
         removeNoiseParameters(result);
     removeKeyIfEqual(result, kColorIntentAutoActive, true);
     removeDefaultCameraParameters(kind, imageFlags, result);
-    removeKeyIfEqual(result, kNoiseCrossTalkAuto, true);
     return result;
 }
 
@@ -798,8 +885,7 @@ Dictionary enableVQCorrections(const Dictionary& parameters, const ImageKind& ki
     removeDefaultParameters(parameters, kind, imageFlags, orientation).Apply(collector);
 
     Dictionary result = parameters;
-    enableArtisticVignettingInDictionary(collector, result);
-    enableVignettedBlurInDictionary(collector, result);
+    enableTableGroupsInDictionary(collector, result);
     if (kind.isRaw)
         enableWhiteBalanceRawInDictionary(collector, result);
     else
@@ -815,21 +901,16 @@ Dictionary enableVQCorrections(const Dictionary& parameters, const ImageKind& ki
     setDefaultKeystoningInDictionary(result);
 
     enableHslInDictionary(hslKeyGroups(), collector, result);
-    enableChannelMixerInDictionary(collector, result);
     enableColorRenderingInDictionary(collector, result);
     for (const CeParamT<float>* tone :
          {&kLightingV3Highlights, &kLightingV3MidTones, &kLightingV3Shadows, &kLightingV3BlackPoint})
         enableInDictionary(collector, result, kSelectiveTonalControlActive, tone->key());
     enableGrainInDictionary(collector, result);
-    enableExposureInDictionary(collector, result);
     enableColorAccentuationInDictionary(collector, result);
-    enableContrastControlGroupInDictionary(collector, result);
     enableToningInDictionary(collector, result);
-    enableColorFilterInDictionary(collector, result);
     enableTexturingInDictionary(collector, result);
     enableEdgeTexturingInDictionary(collector, result);
     enableFramingInDictionary(collector, result);
-    enableToneCurveInDictionary(collector, result);
     enableCropInDictionary(collector, result);
     enableContrastEnhancementInDictionary(collector, result);
 

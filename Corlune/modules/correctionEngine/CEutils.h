@@ -81,17 +81,19 @@ bool dictionaryKeysContainAny(const CDictionaryKeysCollector& collector, const s
     return false;
 }
 
-void enableArtisticVignettingInDictionary(const CDictionaryKeysCollector& collector, Qov::Dictionary& dictionary);
-void enableVignettedBlurInDictionary(const CDictionaryKeysCollector& collector, Qov::Dictionary& dictionary);
+// A group of the parameter table switched on by its keys: its switch
+// ("<group>Active") is written true once any other key of the group was
+// collected, unless the switch is written false. Returns whether it set the
+// switch.
+bool enableGroupInDictionary(const CDictionaryKeysCollector& collector, Qov::Dictionary& dictionary,
+                             std::string_view group);
+// enableGroupInDictionary for every group of the table with a switch, but
+// those with rules of their own (the enablers below).
+void enableTableGroupsInDictionary(const CDictionaryKeysCollector& collector, Qov::Dictionary& dictionary);
 void enableWhiteBalanceRawInDictionary(const CDictionaryKeysCollector& collector, Qov::Dictionary& dictionary);
 void enableWhiteBalanceRGBInDictionary(const CDictionaryKeysCollector& collector, Qov::Dictionary& dictionary);
-void enableChannelMixerInDictionary(const CDictionaryKeysCollector& collector, Qov::Dictionary& dictionary);
 void enableGrainInDictionary(const CDictionaryKeysCollector& collector, Qov::Dictionary& dictionary);
-void enableExposureInDictionary(const CDictionaryKeysCollector& collector, Qov::Dictionary& dictionary);
 void enableColorAccentuationInDictionary(const CDictionaryKeysCollector& collector, Qov::Dictionary& dictionary);
-void enableContrastControlGroupInDictionary(const CDictionaryKeysCollector& collector, Qov::Dictionary& dictionary);
-void enableColorFilterInDictionary(const CDictionaryKeysCollector& collector, Qov::Dictionary& dictionary);
-void enableToneCurveInDictionary(const CDictionaryKeysCollector& collector, Qov::Dictionary& dictionary);
 void enableContrastEnhancementInDictionary(const CDictionaryKeysCollector& collector, Qov::Dictionary& dictionary);
 void enableColorRenderingInDictionary(const CDictionaryKeysCollector& collector, Qov::Dictionary& dictionary);
 void enableToningInDictionary(const CDictionaryKeysCollector& collector, Qov::Dictionary& dictionary);
@@ -118,6 +120,11 @@ bool removeKeyIfEqual(Qov::Dictionary& dictionary, const CCEDualString& key, con
 bool removeKeyIfEqual(Qov::Dictionary& dictionary, const CCEDualString& key, const Qov::ValueArray& expected);
 // Removes the descriptor's key when it equals the descriptor's default.
 bool removeKeyIfEqual(Qov::Dictionary& dictionary, const CeParamT<int>& descriptor);
+
+// Removes every key of the table's groups that follow the plain rule (a key
+// at its table default goes), but the groups with rules of their own (the
+// removeDefault...Parameters below and the camera defaults).
+void removeTableDefaults(Qov::Dictionary& dictionary);
 
 // 0.5 at night, 1.0 for a portrait or a landscape scene, else 0.0.
 float defaultBlurIntensity(uint32_t imageFlags);

@@ -1,7 +1,7 @@
 #include "filmFraming.h"
 
 #include "engineLog.h"
-#include "parameters.h"
+#include <QovPixelOperation/parameterReader.h>
 
 #include <Qov/Engine.h>
 
@@ -62,10 +62,10 @@ bool CFilmFramingOperation::prepare(const Dictionary& params, const CPrepareCont
     m_spPicture->layout.outputWidth = context.sourceWidth;
     m_spPicture->layout.outputHeight = context.sourceHeight;
     m_params = params;
-    m_frameKey = Parameters::readString(params, "FrameID");
-    m_active = Parameters::readBool(params, "FramingActive", true)
-               && Parameters::readBool(params, "FramingOutside", false) && !m_frameKey.empty();
-    m_scaleFactor = Parameters::readDouble(params, "FramingScaleFactor", 0.25);
+    m_frameKey = Parameters::text(params, "FrameID");
+    m_active = Parameters::flag(params, "FramingActive") && Parameters::flag(params, "FramingOutside")
+               && !m_frameKey.empty();
+    m_scaleFactor = Parameters::number(params, "FramingScaleFactor");
     if (m_active && (!std::isfinite(m_scaleFactor) || m_scaleFactor < 0.0 || m_scaleFactor > 2.0)) {
         engineLog(ELogLevel::Warning, "framing: FramingScaleFactor %g outside 0..2, ignored", m_scaleFactor);
         m_active = false;
@@ -81,7 +81,7 @@ void CFilmFramingOperation::hashParameters(CHasher& hasher) const
         return;
     hasher.add(m_frameKey);
     hasher.add(m_scaleFactor);
-    hasher.add(Parameters::readDouble(m_params, "FramingSeed", 0.0));
+    hasher.add(Parameters::number(m_params, "FramingSeed", 0.0));
     hasher.add(m_spPicture->paths.resourcesFolder);
 }
 

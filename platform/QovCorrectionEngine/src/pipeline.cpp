@@ -3,7 +3,7 @@
 #include "engineLog.h"
 #include "operations/cropOperation.h"
 #include "operations/outputColourOperation.h"
-#include "parameters.h"
+#include <QovPixelOperation/parameterReader.h>
 #include "pipelineStages.h"
 
 #include <Qov/DictionaryReadLog.h>
@@ -25,7 +25,7 @@ CPipeline::CPipeline(const Dictionary& params, const CPrepareContext& context)
     CHasher geometry;
     geometry.add(context.sourceWidth);
     geometry.add(context.sourceHeight);
-    m_luminosityMap = Parameters::readBool(params, "LuminosityMapActive", false);
+    m_luminosityMap = Parameters::flag(params, "LuminosityMapActive");
     // A luminosity map is sRGB-encoded whatever the output profile.
     Dictionary outputParams = params;
     if (m_luminosityMap) {
@@ -76,10 +76,10 @@ CPipeline::CPipeline(const Dictionary& params, const CPrepareContext& context)
         stage->hashParameters(stages);
         m_stageHashes.push_back(stages.value());
     }
-    const double angle = Parameters::readDouble(params, "KeystoningHorizon", 0.0);
+    const double angle = Parameters::number(params, "KeystoningHorizon");
     m_automaticCrop = automaticCropRect(context.sourceWidth, context.sourceHeight,
                                         std::isfinite(angle) && std::abs(angle) <= 45.0 ? angle : 0.0,
-                                        Parameters::readDouble(params, "CropRatio", 0.0));
+                                        Parameters::number(params, "CropRatio", 0.0));
     m_keysRead = reads.Keys();
     for (const CStage& stage : m_stages)
         for (std::string& key : stage.operation->keysRead())

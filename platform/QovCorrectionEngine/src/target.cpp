@@ -2,7 +2,7 @@
 
 #include "coordConverter.h"
 #include "engineLog.h"
-#include "parameters.h"
+#include <QovPixelOperation/parameterReader.h>
 #include "pipeline.h"
 #include "renderer.h"
 #include "targetPrivate.h"
@@ -107,7 +107,7 @@ bool TargetPrivate::renderRegion(COutputBuffer& pixels, int scale, int x, int y,
 {
     Dictionary currentParams;
     const std::shared_ptr<const CPipeline> prepared = currentPipeline(&currentParams);
-    const bool wantHistogram = wholeFrame && Parameters::readBool(currentParams, "HistogramActive", false);
+    const bool wantHistogram = wholeFrame && Parameters::flag(currentParams, "HistogramActive", false);
     CHistogram counts{};
     CRenderRequest request;
     request.source = source.get();
@@ -273,11 +273,11 @@ Dictionary Target::GetOutputParams(int scale, bool reserved)
     out.SetValueForKey("InputImageSize", Value(numbers({double(m_d->source->width()), double(m_d->source->height())})));
     out.SetValueForKey("OutputImageSize",
                        Value(numbers({double(prepared->outputWidth()), double(prepared->outputHeight())})));
-    if (Parameters::readBool(params, "AutoCropCalculations", false)) {
+    if (Parameters::flag(params, "AutoCropCalculations", false)) {
         const auto& crop = prepared->automaticCrop();
         out.SetValueForKey("CropRectAuto", Value(numbers({crop[0], crop[1], crop[2], crop[3]})));
     }
-    if (Parameters::readBool(params, "HistogramActive", false)) {
+    if (Parameters::flag(params, "HistogramActive", false)) {
         const uint64_t key = prepared->stageHash(prepared->pixelStages().size());
         bool have = false;
         CHistogram counts{};

@@ -15,7 +15,7 @@ bool CChannelMixerOperation::prepare(const Qov::Dictionary& params, const CImage
     std::array<double, 361> stops{};
     bool any = false;
     for (int k = 0; k < 6; ++k) {
-        const double value = std::clamp(number(params, keys[k]), -100.0, 100.0) / 100.0;
+        const double value = clamped(params, keys[k]) / 100.0;
         if (value == 0.0)
             continue;
         any = true;

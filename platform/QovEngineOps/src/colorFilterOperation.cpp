@@ -32,7 +32,7 @@ bool CColorFilterOperation::prepare(const Qov::Dictionary& params, const CImageI
     if (switchedOff(params, "ColorFilterActive"))
         return true;
     const std::string name = text(params, "ColorModeFilter");
-    const double density = std::clamp(number(params, "ColorModeFilterIntensity", 100.0), 0.0, 200.0) / 100.0;
+    const double density = clamped(params, "ColorModeFilterIntensity") / 100.0;
     if (name.empty() || density == 0.0)
         return true;
     for (const CFilter& filter : kFilters) {

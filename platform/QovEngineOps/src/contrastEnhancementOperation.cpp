@@ -13,7 +13,7 @@ constexpr float kEpsilon = 0.004f;
 
 bool CContrastEnhancementOperation::prepare(const Qov::Dictionary& params, const CImageInfo& info)
 {
-    auto read = [&](const char* key) { return std::clamp(number(params, key), -100.0, 100.0) / 100.0; };
+    auto read = [&](const char* key) { return clamped(params, key) / 100.0; };
     const double global = read("ContrastEnhancementGlobalIntensity");
     const double high = read("ContrastEnhancementHighlightIntensity");
     const double mid = read("ContrastEnhancementMidlightIntensity");

@@ -10,7 +10,7 @@ using namespace ops;
 
 bool CContrastOperation::prepare(const Qov::Dictionary& params, const CImageInfo&)
 {
-    const double contrast = std::clamp(number(params, "ColorModeContrast"), -100.0, 100.0);
+    const double contrast = clamped(params, "ColorModeContrast");
     m_neutral = switchedOff(params, "ContrastControlGroupActive") || contrast == 0.0;
     if (m_neutral)
         return true;

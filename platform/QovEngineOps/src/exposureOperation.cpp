@@ -8,7 +8,7 @@ using namespace ops;
 
 bool CExposureOperation::prepare(const Qov::Dictionary& params, const CImageInfo&)
 {
-    const double ev = std::clamp(number(params, "ExposureBias"), -4.0, 4.0);
+    const double ev = clamped(params, "ExposureBias");
     m_neutral = switchedOff(params, "ExposureActive") || ev == 0.0;
     m_gain = float(std::exp2(ev));
     return true;

@@ -8,7 +8,7 @@ using namespace ops;
 
 bool CHazeRemovalOperation::prepare(const Qov::Dictionary& params, const CImageInfo&)
 {
-    const double value = std::clamp(number(params, "DehazingValue", 15.0), 0.0, 100.0);
+    const double value = clamped(params, "DehazingValue");
     m_neutral = !explicitlyOn(params, "HazeRemovalActive") || value == 0.0;
     // At 100 the veil is removed up to 90 %, so white stays white and the
     // division below stays bounded.

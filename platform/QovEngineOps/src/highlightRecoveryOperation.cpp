@@ -12,7 +12,7 @@ bool CHighlightRecoveryOperation::prepare(const Qov::Dictionary& params, const C
     // Exposure runs before this operation, so the clip moves with it.
     double ev = 0.0;
     if (!switchedOff(params, "ExposureActive"))
-        ev = std::clamp(number(params, "ExposureBias"), -4.0, 4.0);
+        ev = clamped(params, "ExposureBias");
     m_clip = float(std::exp2(ev));
     return true;
 }

@@ -74,9 +74,9 @@ std::vector<CSliceValues> readSlices(const Qov::Dictionary& params)
     for (const CHslSlice& table : hslSlices()) {
         const std::string prefix = "HSL" + std::string(table.label);
         CSliceValues s{{table.fadeInStart, table.fadeInEnd, table.fadeOutStart, table.fadeOutEnd},
-                       std::clamp(number(params, prefix + "Hue"), -180.0, 180.0),
-                       std::clamp(number(params, prefix + "Saturation"), -100.0, 100.0),
-                       std::clamp(number(params, prefix + "Luminance"), -100.0, 100.0),
+                       clamped(params, prefix + "Hue"),
+                       clamped(params, prefix + "Saturation"),
+                       clamped(params, prefix + "Luminance"),
                        0.0};
         slices.push_back(s);
     }
@@ -100,8 +100,8 @@ bool CHslOperation::prepare(const Qov::Dictionary& params, const CImageInfo&)
         masterHue = number(params, "HSLMasterHue");
         masterSaturation = number(params, "HSLMasterSaturation");
     }
-    masterHue = std::clamp(masterHue, -180.0, 180.0);
-    masterSaturation = std::clamp(masterSaturation, -100.0, 100.0);
+    masterHue = heldToRange("HSLMasterHue", masterHue);
+    masterSaturation = heldToRange("HSLMasterSaturation", masterSaturation);
 
     // Per hue degree: the parts that apply to every pixel (uniformity) and
     // the parts that apply in proportion to the pixel's saturation.

@@ -51,17 +51,17 @@ bool CLightingOperation::prepare(const Qov::Dictionary& params, const CImageInfo
 {
     CTonalSliders sliders;
     if (!switchedOff(params, "SelectiveTonalControlActive")) {
-        sliders.blacks = std::clamp(number(params, "LightingV3BlackPoint"), -100.0, 100.0);
-        sliders.shadows = std::clamp(number(params, "LightingV3Shadows"), -100.0, 100.0);
-        sliders.midtones = std::clamp(number(params, "LightingV3MidTones"), -100.0, 100.0);
-        sliders.highlights = std::clamp(number(params, "LightingV3Highlights"), -100.0, 100.0);
-        sliders.white = std::clamp(number(params, "LightingV3WhitePoint"), -100.0, 100.0);
+        sliders.blacks = clamped(params, "LightingV3BlackPoint");
+        sliders.shadows = clamped(params, "LightingV3Shadows");
+        sliders.midtones = clamped(params, "LightingV3MidTones");
+        sliders.highlights = clamped(params, "LightingV3Highlights");
+        sliders.white = clamped(params, "LightingV3WhitePoint");
     }
     // The automatic light: a gentle opening of the shadows and holding back
     // of the highlights, scaled by the intensity. The engine has no whole
     // picture in a tile, so it is a fixed curve rather than a measured one.
     if (explicitlyOn(params, "LightingActive") && text(params, "LightingMode") == "V3Slight") {
-        const double intensity = std::clamp(number(params, "LightingV3Intensity", 25.0), 0.0, 100.0);
+        const double intensity = clamped(params, "LightingV3Intensity");
         sliders.shadows = std::clamp(sliders.shadows + intensity * 0.8, -100.0, 100.0);
         sliders.highlights = std::clamp(sliders.highlights - intensity * 0.4, -100.0, 100.0);
     }

@@ -13,7 +13,7 @@ constexpr float kEpsilon = 0.01f;
 
 bool CMicroContrastOperation::prepare(const Qov::Dictionary& params, const CImageInfo& info)
 {
-    m_amount = float(std::clamp(number(params, "LightingV2LocalContrastAmount"), -100.0, 100.0));
+    m_amount = float(clamped(params, "LightingV2LocalContrastAmount"));
     m_neutral = switchedOff(params, "ContrastControlGroupActive") || m_amount == 0.f;
     const int longSide = std::max({info.fullWidth, info.fullHeight, 1});
     m_radiusFullPx = std::max(1, int(std::lround(kRadiusOfLongSide * longSide)));

@@ -15,7 +15,7 @@ constexpr int kBandRows = 32;
 double strength(const Qov::Dictionary& params, const char* valueKey, const char* autoKey)
 {
     if (hasValue(params, valueKey))
-        return std::clamp(number(params, valueKey), 0.0, 100.0);
+        return clamped(params, valueKey);
     return explicitlyOn(params, autoKey) ? kAutoStrength : 0.0;
 }
 

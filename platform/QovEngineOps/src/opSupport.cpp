@@ -1,7 +1,5 @@
 #include "opSupport.h"
 
-#include <QovParameterTable/parameterTable.h>
-
 #include <cstring>
 
 #if defined(__x86_64__)
@@ -9,74 +7,6 @@
 #endif
 
 namespace Qov::ops {
-
-// ---- parameters -----------------------------------------------------------
-
-bool hasValue(const Qov::Dictionary& params, std::string_view key)
-{
-    return params.GetValueForKey(key).IsValid();
-}
-
-double number(const Qov::Dictionary& params, std::string_view key, double fallback)
-{
-    bool ok = false;
-    const double value = params.GetValueForKey(key).AsDouble(&ok);
-    if (ok && std::isfinite(value))
-        return value;
-    return Qov::numberDefault(key, fallback);
-}
-
-bool flag(const Qov::Dictionary& params, std::string_view key, bool fallback)
-{
-    bool ok = false;
-    const bool value = params.GetValueForKey(key).AsBool(&ok);
-    if (ok)
-        return value;
-    return Qov::boolDefault(key, fallback);
-}
-
-bool switchedOff(const Qov::Dictionary& params, std::string_view key)
-{
-    bool ok = false;
-    const bool value = params.GetValueForKey(key).AsBool(&ok);
-    return ok && !value;
-}
-
-bool explicitlyOn(const Qov::Dictionary& params, std::string_view key)
-{
-    bool ok = false;
-    const bool value = params.GetValueForKey(key).AsBool(&ok);
-    return ok && value;
-}
-
-std::string text(const Qov::Dictionary& params, std::string_view key)
-{
-    bool ok = false;
-    std::string value = params.GetValueForKey(key).AsString(&ok);
-    if (ok)
-        return value;
-    const CParameterSpec* paramSpec = Qov::findParameter(key);
-    if (paramSpec && paramSpec->defaultKind == EDefaultKind::String)
-        return std::string(paramSpec->stringDefault);
-    return {};
-}
-
-std::vector<double> numbers(const Qov::Dictionary& params, std::string_view key)
-{
-    bool ok = false;
-    const Qov::ValueArray array = params.GetValueForKey(key).AsValueArray(&ok);
-    std::vector<double> result;
-    if (ok) {
-        result.reserve(std::size_t(array.Count()));
-        for (const Qov::Value& value : array)
-            result.push_back(value.AsDouble());
-        return result;
-    }
-    const CParameterSpec* paramSpec = Qov::findParameter(key);
-    if (paramSpec && paramSpec->defaultKind == EDefaultKind::Array)
-        result.assign(paramSpec->arrayDefault.begin(), paramSpec->arrayDefault.end());
-    return result;
-}
 
 // ---- colour ---------------------------------------------------------------
 

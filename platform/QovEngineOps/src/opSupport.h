@@ -1,11 +1,12 @@
 #pragma once
 
-// Shared helpers of the tone and colour operations: reading parameters with
-// the table's defaults, colour constants of the working space, tile walking,
+// Shared helpers of the tone and colour operations: the parameter reader,
+// colour constants of the working space, tile walking,
 // luminance look-up tables and box filters. Internal to QovEngineOps.
 
 #include <QovEngineOps/rgbRows.h>
 #include <QovEngineOps/sqrtLut.h>
+#include <QovPixelOperation/parameterReader.h>
 #include <QovPixelOperation/pixelOperation.h>
 
 #include <QovColour/matrix3.h>
@@ -40,19 +41,17 @@ using Qov::joinRgbRow;
 
 // ---- parameters -----------------------------------------------------------
 
-// The number under `key`, else the table's default, else `fallback`.
-double number(const Qov::Dictionary& params, std::string_view key, double fallback = 0.0);
-// The boolean under `key`, else the table's default, else `fallback`.
-bool flag(const Qov::Dictionary& params, std::string_view key, bool fallback = false);
-// True when `key` holds a valid value that reads false (a group switched off).
-bool switchedOff(const Qov::Dictionary& params, std::string_view key);
-// True when `key` holds a valid value that reads true.
-bool explicitlyOn(const Qov::Dictionary& params, std::string_view key);
-// The text under `key`, else the table's default text, else empty.
-std::string text(const Qov::Dictionary& params, std::string_view key);
-// The doubles of the array under `key`, else the table's default array.
-std::vector<double> numbers(const Qov::Dictionary& params, std::string_view key);
-bool hasValue(const Qov::Dictionary& params, std::string_view key);
+// The engine's one parameter reader (missing key: the table's default;
+// clamped(): the table's range).
+using Qov::Parameters::clamped;
+using Qov::Parameters::explicitlyOn;
+using Qov::Parameters::flag;
+using Qov::Parameters::hasValue;
+using Qov::Parameters::heldToRange;
+using Qov::Parameters::number;
+using Qov::Parameters::numbers;
+using Qov::Parameters::switchedOff;
+using Qov::Parameters::text;
 
 // ---- colour ---------------------------------------------------------------
 

@@ -23,10 +23,9 @@ void gainOfRow(const float* __restrict lightness, float* __restrict smooth, floa
 
 bool CRawDetailOperation::prepare(const Qov::Dictionary& params, const CImageInfo& info)
 {
-    const double intensity = hasValue(params, "BlurIntensity") ? std::clamp(number(params, "BlurIntensity"), 0.0, 1.0)
-                                                               : 0.0;
-    const double details = std::clamp(number(params, "BlurDetails", 50.0), 0.0, 100.0) / 100.0;
-    const double smooth = std::clamp(number(params, "BlurSmoothTransitions", 50.0), 0.0, 100.0) / 100.0;
+    const double intensity = hasValue(params, "BlurIntensity") ? clamped(params, "BlurIntensity") : 0.0;
+    const double details = clamped(params, "BlurDetails") / 100.0;
+    const double smooth = clamped(params, "BlurSmoothTransitions") / 100.0;
     m_neutral = !info.isRaw || switchedOff(params, "BlurActive") || intensity == 0.0;
     m_amount = float(intensity * (1.0 - 0.6 * details));
     m_epsilon = float(std::pow(0.005 + 0.03 * smooth, 2.0));

@@ -32,8 +32,8 @@ std::optional<CToningColour> toneOf(const Qov::Dictionary& params, const std::st
     if (style.empty())
         return std::nullopt;
     if (style == "Custom") {
-        return CToningColour{"Custom", number(params, prefix + "ToningCustomHue", 180.0),
-                             std::clamp(number(params, prefix + "ToningCustomSaturation", 50.0), 0.0, 100.0) / 100.0};
+        return CToningColour{"Custom", number(params, prefix + "ToningCustomHue"),
+                             clamped(params, prefix + "ToningCustomSaturation") / 100.0};
     }
     for (const CToningColour& colour : kToningColours) {
         if (style == colour.name)
@@ -52,17 +52,15 @@ bool CSplitToningOperation::prepare(const Qov::Dictionary& params, const CImageI
         return true;
     const auto high = toneOf(params, "Highlight");
     const auto low = toneOf(params, "Lowlight");
-    const double highAmount = high ? std::clamp(number(params, "HighlightToningIntensity", 100.0), 0.0, 200.0) / 100.0
-                                   : 0.0;
-    const double lowAmount = low ? std::clamp(number(params, "LowlightToningIntensity", 100.0), 0.0, 200.0) / 100.0
-                                 : 0.0;
+    const double highAmount = high ? clamped(params, "HighlightToningIntensity") / 100.0 : 0.0;
+    const double lowAmount = low ? clamped(params, "LowlightToningIntensity") / 100.0 : 0.0;
     if (highAmount == 0.0 && lowAmount == 0.0)
         return true;
     const std::array<float, 3> highColour = high ? hueColour(high->hueDegrees, high->saturation)
                                                  : std::array<float, 3>{1, 1, 1};
     const std::array<float, 3> lowColour = low ? hueColour(low->hueDegrees, low->saturation)
                                                : std::array<float, 3>{1, 1, 1};
-    const double split = std::clamp(number(params, "HighlighsLowlightsSeparation", 0.5), 0.0, 1.0);
+    const double split = clamped(params, "HighlighsLowlightsSeparation");
     // The adapter always writes the switches true (keep saturation); only an
     // explicit false desaturates.
     const bool desaturateAll = switchedOff(params, "ToningDisableDesaturation");

@@ -8,7 +8,7 @@ using namespace ops;
 
 bool CVibrancyOperation::prepare(const Qov::Dictionary& params, const CImageInfo&)
 {
-    m_amount = float(std::clamp(number(params, "VibrancyIntensity"), -100.0, 100.0) / 100.0);
+    m_amount = float(clamped(params, "VibrancyIntensity") / 100.0);
     m_neutral = switchedOff(params, "ColorAccentuationActive") || m_amount == 0.f;
     return true;
 }

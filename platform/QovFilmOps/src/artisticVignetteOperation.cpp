@@ -25,12 +25,12 @@ static bool readCentre(const Qov::Dictionary& params, std::string_view key, doub
 bool CArtisticVignetteOperation::prepare(const Qov::Dictionary& params, const CImageInfo& info)
 {
     m_cornerEv = 0.f;
-    if (!boolParam(params, "ArtisticVignettingActive", true))
+    if (!flag(params, "ArtisticVignettingActive"))
         return true;
-    const double intensity = std::clamp(numberParam(params, "ArtisticVignettingCornerAttenuation", 0.), -100., 100.);
-    const double midField = std::clamp(numberParam(params, "ArtisticVignettingMidFieldAttenuation", 50.), 0., 100.);
-    const double roundness = std::clamp(numberParam(params, "ArtisticVignettingRoundness", 50.), 0., 100.);
-    const double transition = std::clamp(numberParam(params, "ArtisticVignettingTransition", 0.), 0., 100.);
+    const double intensity = clamped(params, "ArtisticVignettingCornerAttenuation");
+    const double midField = clamped(params, "ArtisticVignettingMidFieldAttenuation");
+    const double roundness = clamped(params, "ArtisticVignettingRoundness");
+    const double transition = clamped(params, "ArtisticVignettingTransition");
     double cx = 0.5, cy = 0.5;
     readCentre(params, "ArtisticVignettingCenterPoint", cx, cy);
     m_shape.setup(info.fullWidth, info.fullHeight, cx, cy, roundness / 100.);

@@ -1,8 +1,9 @@
 #pragma once
 
 // Small helpers shared by the film operations: transfer functions, luminance,
-// position hashes, parameter reading and tile addressing. Internal.
+// position hashes, the parameter reader and tile addressing. Internal.
 
+#include <QovPixelOperation/parameterReader.h>
 #include <QovPixelOperation/pixelOperation.h>
 
 #include <Qov/Dictionary.h>
@@ -117,12 +118,12 @@ inline float gaussianFromHash(uint32_t h)
     return float(sum - 510) * (1.f / 147.79f);
 }
 
-// Parameter readers: a missing key gives the fallback (the control's default).
-double numberParam(const Qov::Dictionary& params, std::string_view key, double fallback);
-bool boolParam(const Qov::Dictionary& params, std::string_view key, bool fallback);
-std::string stringParam(const Qov::Dictionary& params, std::string_view key, std::string_view fallback);
-// The default from the parameter table, else fallback.
-double tableDefault(std::string_view key, double fallback);
+// The engine's one parameter reader (missing key: the table's default;
+// clamped(): the table's range).
+using Qov::Parameters::clamped;
+using Qov::Parameters::flag;
+using Qov::Parameters::number;
+using Qov::Parameters::text;
 
 // Reads a number list into out (up to n values); false when it is not a list
 // of n numbers.

@@ -367,11 +367,10 @@ bool CFilmRenderingOperation::prepare(const Qov::Dictionary& params, const CImag
 {
     m_look = nullptr;
     m_lastError.clear();
-    const std::string type = stringParam(params, "ColorRenderingType", "");
-    m_intensity =
-        float(numberParam(params, "ColorRenderingIntensity", tableDefault("ColorRenderingIntensity", 100.)) / 100.);
-    m_intent = std::clamp(float(numberParam(params, "ColorRenderingIntent", 0.) / 100.), 0.f, 1.f);
-    if (!boolParam(params, "ColorRenderingActive", true) || type.empty() || m_intensity == 0.f)
+    const std::string type = text(params, "ColorRenderingType");
+    m_intensity = float(number(params, "ColorRenderingIntensity") / 100.);
+    m_intent = float(clamped(params, "ColorRenderingIntent") / 100.);
+    if (!flag(params, "ColorRenderingActive") || type.empty() || m_intensity == 0.f)
         return true;
     if (!m_spLooks) {
         m_spLooks = CFilmLooks::shared(m_looksPath, &m_lastError);
@@ -385,14 +384,14 @@ bool CFilmRenderingOperation::prepare(const Qov::Dictionary& params, const CImag
 
     m_diagonalFullPx = std::hypot(double(info.fullWidth), double(info.fullHeight));
     std::copy(look->bwWeights, look->bwWeights + 3, m_bwWeights);
-    const std::string filter = stringParam(params, "ColorModeFilter", "");
-    if (look->mono && !filter.empty() && boolParam(params, "ColorFilterActive", true) && !m_grainDataPath.empty()) {
+    const std::string filter = text(params, "ColorModeFilter");
+    if (look->mono && !filter.empty() && flag(params, "ColorFilterActive") && !m_grainDataPath.empty()) {
         // A lens filter in front of the film: weights times its transmission,
         // scaled back so that grey keeps its brightness. The intensity moves
         // the transmission from clear (0) through the filter (100) beyond it.
         const auto grainData = CGrainData::shared(m_grainDataPath);
         const std::array<float, 3>* transmission = grainData ? grainData->colorFilter(filter) : nullptr;
-        const float density = float(std::clamp(numberParam(params, "ColorModeFilterIntensity", 100.), 0., 200.) / 100.);
+        const float density = float(clamped(params, "ColorModeFilterIntensity") / 100.);
         if (transmission) {
             float sum = 0.f;
             float weights[3];

@@ -45,7 +45,7 @@ bool frameGeometry(const Qov::Dictionary& entry, const Qov::Dictionary& params, 
     float slice[4];
     if (!readSlice(entry, slice) || pictureWidth <= 0 || pictureHeight <= 0)
         return false;
-    const int seed = int(numberParam(params, "FramingSeed", 0.));
+    const int seed = int(number(params, "FramingSeed"));
     const int variant = ((seed % 8) + 8) % 8;
     g.mirror = (variant & 4) != 0;
     g.quarterTurns = variant & 3;
@@ -64,9 +64,9 @@ bool frameGeometry(const Qov::Dictionary& entry, const Qov::Dictionary& params, 
     g.turnedHeight = h;
     std::copy(slice, slice + 4, g.slice);
 
-    const double k = std::clamp(numberParam(params, "FramingScaleFactor", 0.25), 0., 2.);
+    const double k = clamped(params, "FramingScaleFactor");
     Film::CFramedLayout& l = g.layout;
-    l.outside = boolParam(params, "FramingOutside", false) && entry.GetValueForKey("canBeOutside").AsBool();
+    l.outside = flag(params, "FramingOutside") && entry.GetValueForKey("canBeOutside").AsBool();
     if (l.outside) {
         // Around the picture: the frame's window takes the picture's short side.
         const double windowShort = std::min(w - slice[0] - slice[2], h - slice[1] - slice[3]);
@@ -129,8 +129,8 @@ bool computeFramedLayout(const std::string& resourcesFolder, const Qov::Dictiona
     layout = CFramedLayout();
     layout.outputWidth = pictureWidth;
     layout.outputHeight = pictureHeight;
-    const std::string id = stringParam(params, "FrameID", "");
-    if (!boolParam(params, "FramingActive", true) || id.empty())
+    const std::string id = text(params, "FrameID");
+    if (!flag(params, "FramingActive") || id.empty())
         return true;
     const auto pack = sharedPack(resourcesFolder + kFramesIndex, kFramesTable);
     if (!pack)
@@ -156,8 +156,8 @@ bool CFrameOperation::prepare(const Qov::Dictionary& params, const CImageInfo& i
     m_layout = CFramedLayout();
     m_layout.outputWidth = info.fullWidth;
     m_layout.outputHeight = info.fullHeight;
-    const std::string id = stringParam(params, "FrameID", "");
-    if (!boolParam(params, "FramingActive", true) || id.empty())
+    const std::string id = text(params, "FrameID");
+    if (!flag(params, "FramingActive") || id.empty())
         return true;
     const auto pack = sharedPack(m_resourcesFolder + kFramesIndex, kFramesTable, &m_lastError);
     if (!pack)

@@ -108,9 +108,9 @@ bool CGrainOperation::prepare(const Qov::Dictionary& params, const CImageInfo& i
     m_amountEv = 0.f;
     m_filmId.clear();
     m_lastError.clear();
-    std::string type = stringParam(params, "GrainType", "");
-    const double intensity = numberParam(params, "GrainIntensity", tableDefault("GrainIntensity", 100.)) / 100.;
-    if (!boolParam(params, "GrainActive", true) || type.empty() || intensity <= 0.)
+    std::string type = text(params, "GrainType");
+    const double intensity = number(params, "GrainIntensity") / 100.;
+    if (!flag(params, "GrainActive") || type.empty() || intensity <= 0.)
         return true;
     if (!m_spGrain) {
         m_spGrain = CGrainData::shared(m_grainDataPath, &m_lastError);
@@ -123,8 +123,8 @@ bool CGrainOperation::prepare(const Qov::Dictionary& params, const CImageInfo& i
 
     // The picture's rendering decides whether it is black and white, and
     // gives its grain when the grain follows the rendering.
-    const std::string rendering =
-        boolParam(params, "ColorRenderingActive", true) ? stringParam(params, "ColorRenderingType", "") : std::string();
+    const std::string rendering = flag(params, "ColorRenderingActive") ? text(params, "ColorRenderingType")
+                                                                       : std::string();
     const CFilmLook* renderingLook = m_spLooks ? m_spLooks->find(rendering) : nullptr;
     if (type == "CurrentColorRendering")
         type = rendering;
@@ -147,19 +147,19 @@ bool CGrainOperation::prepare(const Qov::Dictionary& params, const CImageInfo& i
         roughness = film->roughness;
     }
 
-    const CGrainFormat* format = m_spGrain->format(stringParam(params, "GrainFilmFormat", "24x36"));
+    const CGrainFormat* format = m_spGrain->format(text(params, "GrainFilmFormat"));
     if (!format)
         format = m_spGrain->format("24x36");
     double longSideMm = format ? format->longSideMm : 36.;
     if (format && format->custom)
-        longSideMm /= std::clamp(numberParam(params, "GrainSize", 1.), 0.1, 10.);
+        longSideMm /= clamped(params, "GrainSize");
     const double longSidePx = std::max(info.fullWidth, info.fullHeight);
     m_grainPx = sizeUm / 1000. / longSideMm * longSidePx;
 
     m_filmId = film->id;
     m_roughness = roughness;
     m_monoGrain = film->mono || (renderingLook && renderingLook->mono)
-                  || (boolParam(params, "ColorModeActive", true) && boolParam(params, "BlackAndWhiteActive", false));
+                  || (flag(params, "ColorModeActive") && flag(params, "BlackAndWhiteActive"));
     m_chroma = m_monoGrain ? 0.f : film->chroma;
     for (int i = 0; i < 3; ++i)
         m_channels[i] = m_monoGrain ? 1.f : film->channels[i];

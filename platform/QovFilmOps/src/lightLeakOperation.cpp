@@ -21,9 +21,9 @@ bool CLightLeakOperation::prepare(const Qov::Dictionary& params, const CImageInf
 {
     m_spImage.reset();
     m_lastError.clear();
-    const std::string id = stringParam(params, "EdgeTextureID", "");
-    m_opacity = float(std::clamp(numberParam(params, "EdgeTexturingOpacity", 0.5), 0., 1.));
-    if (!boolParam(params, "EdgeTexturingActive", true) || id.empty() || m_opacity <= 0.f)
+    const std::string id = text(params, "EdgeTextureID");
+    m_opacity = float(clamped(params, "EdgeTexturingOpacity"));
+    if (!flag(params, "EdgeTexturingActive") || id.empty() || m_opacity <= 0.f)
         return true;
     const auto pack = sharedPack(m_resourcesFolder + "/Defects.lua", "Defects", &m_lastError);
     if (!pack)
@@ -36,9 +36,9 @@ bool CLightLeakOperation::prepare(const Qov::Dictionary& params, const CImageInf
     auto image = cachedPng(path, &m_lastError);
     if (!image)
         return false;
-    const int seed = int(numberParam(params, "EdgeTexturingSeed", 0.));
+    const int seed = int(number(params, "EdgeTexturingSeed"));
     static const char* const sides[4] = {"Left", "Top", "Right", "Bottom"};
-    const std::string position = stringParam(params, "EdgeTexturingPosition", "Random");
+    const std::string position = text(params, "EdgeTexturingPosition");
     m_quarterTurns = ((seed % 4) + 4) % 4;
     for (int i = 0; i < 4; ++i)
         if (position == sides[i])

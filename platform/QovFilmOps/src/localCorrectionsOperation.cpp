@@ -46,7 +46,7 @@ bool CLocalCorrectionsOperation::prepare(const Qov::Dictionary& params, const CI
     m_lastError.clear();
     m_showMask = false;
     const Qov::Value& list = params.GetValueForKey("LocalParameters");
-    if (!boolParam(params, "LocalParametersActive", true) || list.Type() != Qov::ValueType::kValueArray)
+    if (!flag(params, "LocalParametersActive") || list.Type() != Qov::ValueType::kValueArray)
         return true;
     std::string shownId;
     const Qov::ValueArray shown = params.GetValueForKey("RasterizationMaskArray").AsValueArray();
@@ -69,11 +69,11 @@ bool CLocalCorrectionsOperation::prepare(const Qov::Dictionary& params, const CI
         const Qov::Dictionary geometry = entry.GetValueForKey("Geometry").AsDictionary();
         const Qov::Dictionary options = entry.GetValueForKey("Options").AsDictionary();
         const Qov::Dictionary corrections = entry.GetValueForKey("Corrections").AsDictionary();
-        if (boolParam(options, "Disabled", false))
+        if (flag(options, "Disabled", false))
             continue;
         CMask mask;
-        mask.opacity = float(std::clamp(numberParam(geometry, "Opacity", 100.), 0., 100.) / 100.);
-        mask.complement = boolParam(options, "Complement", false);
+        mask.opacity = float(std::clamp(number(geometry, "Opacity", 100.), 0., 100.) / 100.);
+        mask.complement = flag(options, "Complement", false);
         const Qov::Dictionary blendList = geometry.GetValueForKey("Element").AsDictionary();
         for (const Qov::Value& blendValue : blendList.GetValueForKey("Elements").AsValueArray()) {
             const Qov::Dictionary blend = blendValue.AsDictionary();
@@ -81,22 +81,22 @@ bool CLocalCorrectionsOperation::prepare(const Qov::Dictionary& params, const CI
             const std::string_view type = element.GetValueForKey("Type").AsStringView();
             if (type == "LuminosityMask") {
                 mask.hasRange = true;
-                mask.range[0] = float(numberParam(element, "FadeInStart", 0.));
-                mask.range[1] = float(numberParam(element, "FadeInEnd", 0.));
-                mask.range[2] = float(numberParam(element, "FadeOutStart", 1.));
-                mask.range[3] = float(numberParam(element, "FadeOutEnd", 1.));
+                mask.range[0] = float(number(element, "FadeInStart", 0.));
+                mask.range[1] = float(number(element, "FadeInEnd", 0.));
+                mask.range[2] = float(number(element, "FadeOutStart", 1.));
+                mask.range[3] = float(number(element, "FadeOutEnd", 1.));
                 continue;
             }
             if (type != "Brush")
                 continue;
-            const double radius = std::max(0.5, numberParam(element, "Size", 0.) / 2. * sizeScale);
-            const double feather = std::clamp(numberParam(element, "FeatherIntensity", 0.), 0., 100.) / 100.;
+            const double radius = std::max(0.5, number(element, "Size", 0.) / 2. * sizeScale);
+            const double feather = std::clamp(number(element, "FeatherIntensity", 0.), 0., 100.) / 100.;
             for (const Qov::Value& strokeValue : element.GetValueForKey("Strokes").AsValueArray()) {
                 const Qov::Dictionary strokeDict = strokeValue.AsDictionary();
                 CStroke stroke;
                 stroke.radiusPx = float(radius);
                 stroke.hardRadiusPx = float(radius * (1. - feather));
-                stroke.opacity = float(std::clamp(numberParam(strokeDict, "Opacity", 100.), 0., 100.) / 100.);
+                stroke.opacity = float(std::clamp(number(strokeDict, "Opacity", 100.), 0., 100.) / 100.);
                 stroke.erase = blend.GetValueForKey("Blend").AsStringView() == "Subtract";
                 const Qov::ValueArray path = strokeDict.GetValueForKey("Path").AsValueArray();
                 for (int i = 0; i + 1 < path.Count(); i += 2) {
@@ -119,16 +119,15 @@ bool CLocalCorrectionsOperation::prepare(const Qov::Dictionary& params, const CI
                 mask.strokes.push_back(std::move(stroke));
             }
         }
-        mask.exposureEv = float(numberParam(corrections, "ExposureBias", 0.));
-        whiteBalanceGains(numberParam(corrections, "LocalWhiteBalanceRawTemperature", 5400.),
-                          numberParam(corrections, "LocalWhiteBalanceRawTint", 0.), mask.gains);
-        mask.contrast = float(std::clamp(numberParam(corrections, "ColorModeContrast", 0.), -100., 100.) / 100.);
-        mask.microContrast =
-            float(std::clamp(numberParam(corrections, "LightingV2LocalContrastAmount", 0.), -100., 100.) / 100.);
-        mask.highlights = float(std::clamp(numberParam(corrections, "LightingV3Highlights", 0.), -100., 100.) / 100.);
-        mask.midtones = float(std::clamp(numberParam(corrections, "LightingV3MidTones", 0.), -100., 100.) / 100.);
-        mask.shadows = float(std::clamp(numberParam(corrections, "LightingV3Shadows", 0.), -100., 100.) / 100.);
-        mask.blacks = float(std::clamp(numberParam(corrections, "LightingV3BlackPoint", 0.), -100., 100.) / 100.);
+        mask.exposureEv = float(number(corrections, "ExposureBias"));
+        whiteBalanceGains(number(corrections, "LocalWhiteBalanceRawTemperature"),
+                          number(corrections, "LocalWhiteBalanceRawTint"), mask.gains);
+        mask.contrast = float(clamped(corrections, "ColorModeContrast") / 100.);
+        mask.microContrast = float(clamped(corrections, "LightingV2LocalContrastAmount") / 100.);
+        mask.highlights = float(clamped(corrections, "LightingV3Highlights") / 100.);
+        mask.midtones = float(clamped(corrections, "LightingV3MidTones") / 100.);
+        mask.shadows = float(clamped(corrections, "LightingV3Shadows") / 100.);
+        mask.blacks = float(clamped(corrections, "LightingV3BlackPoint") / 100.);
         mask.showMask = !shownId.empty() && entry.GetValueForKey("Id").AsString() == shownId;
         m_showMask = m_showMask || mask.showMask;
         m_masks.push_back(std::move(mask));

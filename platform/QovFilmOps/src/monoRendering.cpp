@@ -8,9 +8,9 @@ namespace Qov::Film {
 
 bool isMonoRendering(const Qov::Dictionary& params, const std::string& looksPath)
 {
-    if (looksPath.empty() || !Detail::boolParam(params, "ColorRenderingActive", true))
+    if (looksPath.empty() || !Detail::flag(params, "ColorRenderingActive"))
         return false;
-    const std::string type = Detail::stringParam(params, "ColorRenderingType", "");
+    const std::string type = Detail::text(params, "ColorRenderingType");
     if (type.empty())
         return false;
     const auto looks = CFilmLooks::shared(looksPath);
@@ -22,8 +22,7 @@ namespace Detail {
 
 bool isBlackAndWhitePicture(const Qov::Dictionary& params, const std::string& looksPath)
 {
-    const bool blackAndWhiteMode = boolParam(params, "ColorModeActive", true)
-                                   && boolParam(params, "BlackAndWhiteActive", false);
+    const bool blackAndWhiteMode = flag(params, "ColorModeActive") && flag(params, "BlackAndWhiteActive");
     return blackAndWhiteMode || isMonoRendering(params, looksPath);
 }
 

@@ -20,9 +20,9 @@ bool CTextureOperation::prepare(const Qov::Dictionary& params, const CImageInfo&
 {
     m_spImage.reset();
     m_lastError.clear();
-    const std::string id = stringParam(params, "TextureID", "");
-    const double opacity = std::clamp(numberParam(params, "TexturingOpacity", 0.5), 0., 1.);
-    if (!boolParam(params, "TexturingActive", true) || id.empty() || opacity <= 0.)
+    const std::string id = text(params, "TextureID");
+    const double opacity = clamped(params, "TexturingOpacity");
+    if (!flag(params, "TexturingActive") || id.empty() || opacity <= 0.)
         return true;
     const auto pack = sharedPack(m_resourcesFolder + "/Textures.lua", "Textures", &m_lastError);
     if (!pack)
@@ -36,7 +36,7 @@ bool CTextureOperation::prepare(const Qov::Dictionary& params, const CImageInfo&
     if (!image)
         return false;
     const Qov::Dictionary entry = pack->entry(id);
-    const int seed = int(numberParam(params, "TexturingSeed", 0.));
+    const int seed = int(number(params, "TexturingSeed"));
     const float w = float(std::max(1, info.fullWidth)), h = float(std::max(1, info.fullHeight));
     m_turn = h > w;
     m_turnedWidth = float(m_turn ? image->height : image->width);

@@ -16,14 +16,14 @@ static constexpr double kMaxSigmaShare = 0.02;
 bool CVignettedBlurOperation::prepare(const Qov::Dictionary& params, const CImageInfo& info)
 {
     m_sigmaFullPx = 0.f;
-    if (!boolParam(params, "VignettedBlurActive", true))
+    if (!flag(params, "VignettedBlurActive"))
         return true;
-    m_softFocus = stringParam(params, "VignettedBlurMode", "Vignette") == "SoftFocus";
-    const double radius = std::clamp(numberParam(params, "VignettedBlurRadius", 0.), 0., 50.);
-    const double blend = std::clamp(numberParam(params, "VignettedBlurBlendFactor", 100.), 0., 100.) / 100.;
-    const double size = std::clamp(numberParam(params, "VignettedBlurVignetteSize", 100.), 0., 200.) / 100.;
-    const double transition = std::clamp(numberParam(params, "VignettedBlurTransition", 50.), 0., 100.) / 100.;
-    const double roundness = std::clamp(numberParam(params, "VignettedBlurRoundness", 50.), 0., 100.) / 100.;
+    m_softFocus = text(params, "VignettedBlurMode") == "SoftFocus";
+    const double radius = clamped(params, "VignettedBlurRadius");
+    const double blend = clamped(params, "VignettedBlurBlendFactor") / 100.;
+    const double size = clamped(params, "VignettedBlurVignetteSize") / 100.;
+    const double transition = clamped(params, "VignettedBlurTransition") / 100.;
+    const double roundness = clamped(params, "VignettedBlurRoundness") / 100.;
     float centre[2] = {0.5f, 0.5f};
     readNumbers(params.GetValueForKey("VignettedBlurCenterPoint"), centre, 2);
     m_shape.setup(info.fullWidth, info.fullHeight, centre[0], centre[1], roundness);

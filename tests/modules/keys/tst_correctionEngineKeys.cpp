@@ -71,7 +71,7 @@ private slots:
                 QCOMPARE(findParameterKey(entry.key->qString()), entry.key);
             }
         }
-        QCOMPARE(parameters, 237);
+        QCOMPARE(std::size_t(parameters), Qov::parameterTable().size());
         QCOMPARE(findParameterKey(QStringLiteral("exposurebias")), nullptr);
         QCOMPARE(findParameterKey(QStringLiteral("Auto")), nullptr); // a value, not a parameter
     }
@@ -86,7 +86,6 @@ private slots:
                 continue;
             QVERIFY2(Qov::findParameter(entry.key->stdString()), qPrintable(entry.key->qString()));
         }
-        QCOMPARE(Qov::parameterTable().size(), size_t(237));
     }
 
     // Every range descriptor agrees with the table: numeric type, range and default.

@@ -1,5 +1,6 @@
-// Every key an operation looks up while it prepares is a row of the parameter table: the table is
-// the one declaration of the engine's parameters, with the default a missing key stands for. The
+// Every key an operation looks up while it prepares is a row of the parameter table, with its group:
+// the table is the one declaration of the engine's parameters, with the default a missing key
+// stands for. The
 // pipeline records the keys its stages read (present or not), for every group switched on.
 
 #include "engineTestUtil.h"
@@ -83,10 +84,26 @@ private slots:
         for (const char* expected : {"KeystoningHorizon", "OutputICCProfile", "ExposureBias", "LocalParameters"})
             QVERIFY2(std::find(keys.begin(), keys.end(), expected) != keys.end(), expected);
         QStringList missing;
-        for (const std::string& key : keys)
-            if (!Qov::findParameter(key))
+        QStringList withoutGroup;
+        QStringList badSwitch;
+        for (const std::string& key : keys) {
+            const Qov::CParameterSpec* paramSpec = Qov::findParameter(key);
+            if (!paramSpec) {
                 missing << QString::fromStdString(key);
+                continue;
+            }
+            if (paramSpec->group.empty()) {
+                withoutGroup << QString::fromStdString(key);
+                continue;
+            }
+            // The group's switch, when the table has one, is a switch.
+            const Qov::CParameterSpec* groupSwitch = Qov::findParameter(std::string(paramSpec->group) + "Active");
+            if (groupSwitch && groupSwitch->type != Qov::EParameterType::Bool)
+                badSwitch << QString::fromStdString(key);
+        }
         QVERIFY2(missing.isEmpty(), qPrintable("read but not in parameterTable.tsv: " + missing.join(", ")));
+        QVERIFY2(withoutGroup.isEmpty(), qPrintable("read but without a group: " + withoutGroup.join(", ")));
+        QVERIFY2(badSwitch.isEmpty(), qPrintable("group switch is not a bool for: " + badSwitch.join(", ")));
     }
 };
 

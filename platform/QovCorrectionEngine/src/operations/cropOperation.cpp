@@ -1,7 +1,7 @@
 #include "cropOperation.h"
 
 #include "../engineLog.h"
-#include "../parameters.h"
+#include <QovPixelOperation/parameterReader.h>
 
 #include <algorithm>
 #include <cmath>
@@ -32,15 +32,15 @@ bool CCropOperation::prepare(const Dictionary& params, const CPrepareContext& co
     m_keepSourceSize = false;
     m_snapToPixels = false;
     m_rect = {0, 0, 1, 1};
-    const double angle = Parameters::readBool(params, "KeystoningHorizonActive", true)
-                             ? Parameters::readDouble(params, "KeystoningHorizon", 0.0)
+    const double angle = Parameters::flag(params, "KeystoningHorizonActive", true)
+                             ? Parameters::number(params, "KeystoningHorizon")
                              : 0.0;
     const bool straightened = std::isfinite(angle) && std::abs(angle) > 1e-9 && std::abs(angle) <= 45.0;
-    const bool userCrop = Parameters::readBool(params, "CropActive", false);
-    const bool autoCrop = Parameters::readBool(params, "CropAuto", false);
+    const bool userCrop = Parameters::flag(params, "CropActive", false);
+    const bool autoCrop = Parameters::flag(params, "CropAuto", false);
     bool ok = true;
     if (userCrop && !autoCrop) {
-        const std::vector<double> rect = Parameters::readNumbers(params, "CropRect");
+        const std::vector<double> rect = Parameters::numbers(params, "CropRect");
         const bool finite = rect.size() == 4
                             && std::all_of(rect.begin(), rect.end(), [](double v) { return std::isfinite(v); });
         if (finite && rect[2] > 0 && rect[3] > 0) {
@@ -58,8 +58,8 @@ bool CCropOperation::prepare(const Dictionary& params, const CPrepareContext& co
     }
     if (autoCrop || straightened) {
         m_rect = automaticCropRect(context.sourceWidth, context.sourceHeight, straightened ? angle : 0.0,
-                                   Parameters::readDouble(params, "CropRatio", 0.0));
-        m_keepSourceSize = !autoCrop && Parameters::readBool(params, "KeystoningKeepOriginalSize", false);
+                                   Parameters::number(params, "CropRatio", 0.0));
+        m_keepSourceSize = !autoCrop && Parameters::flag(params, "KeystoningKeepOriginalSize", false);
         m_snapToPixels = !straightened && !m_keepSourceSize;
         m_active = m_keepSourceSize || m_rect != std::array<double, 4>{0, 0, 1, 1};
     }

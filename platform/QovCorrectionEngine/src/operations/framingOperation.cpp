@@ -1,7 +1,7 @@
 #include "framingOperation.h"
 
 #include "../engineLog.h"
-#include "../parameters.h"
+#include <QovPixelOperation/parameterReader.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,10 +12,10 @@ bool CFramingOperation::prepare(const Dictionary& params, const CPrepareContext&
 {
     (void)context;
     m_scaleFactor = 0.0;
-    if (!Parameters::readBool(params, "FramingActive", true) || !Parameters::readBool(params, "FramingOutside", false)
-        || Parameters::readString(params, "FrameID").empty())
+    if (!Parameters::flag(params, "FramingActive") || !Parameters::flag(params, "FramingOutside")
+        || Parameters::text(params, "FrameID").empty())
         return true;
-    const double factor = Parameters::readDouble(params, "FramingScaleFactor", 0.25);
+    const double factor = Parameters::number(params, "FramingScaleFactor");
     if (!std::isfinite(factor) || factor < 0.0 || factor > 2.0) {
         engineLog(ELogLevel::Warning, "framing: FramingScaleFactor %g outside 0..2, ignored", factor);
         return false;

@@ -1,7 +1,7 @@
 #include "horizonOperation.h"
 
 #include "../engineLog.h"
-#include "../parameters.h"
+#include <QovPixelOperation/parameterReader.h>
 
 #include <cmath>
 
@@ -12,8 +12,8 @@ bool CHorizonOperation::prepare(const Dictionary& params, const CPrepareContext&
     (void)context;
     m_angleDegrees = 0.0;
     const bool active = !params.GetValueForKey("KeystoningHorizonActive").IsValid()
-                        || Parameters::readBool(params, "KeystoningHorizonActive", true);
-    const double angle = Parameters::readDouble(params, "KeystoningHorizon", 0.0);
+                        || Parameters::flag(params, "KeystoningHorizonActive", true);
+    const double angle = Parameters::number(params, "KeystoningHorizon");
     if (!std::isfinite(angle) || std::abs(angle) > 45.0) {
         engineLog(ELogLevel::Warning, "horizon: KeystoningHorizon %g outside -45..45 degrees, ignored", angle);
         return false;

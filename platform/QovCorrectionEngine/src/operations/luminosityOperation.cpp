@@ -1,13 +1,13 @@
 #include "luminosityOperation.h"
 
-#include "../parameters.h"
+#include <QovPixelOperation/parameterReader.h>
 
 namespace Qov {
 
 bool CLuminosityOperation::prepare(const Dictionary& params, const CPrepareContext& context)
 {
     (void)context;
-    m_active = Parameters::readBool(params, "LuminosityMapActive", false);
+    m_active = Parameters::flag(params, "LuminosityMapActive");
     return true;
 }
 

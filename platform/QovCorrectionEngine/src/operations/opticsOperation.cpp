@@ -1,7 +1,7 @@
 #include "opticsOperation.h"
 
 #include "../engineLog.h"
-#include "../parameters.h"
+#include <QovPixelOperation/parameterReader.h>
 
 #include <cmath>
 
@@ -10,25 +10,25 @@ namespace Qov {
 bool COpticsOperation::prepare(const Dictionary& params, const CPrepareContext& context)
 {
     m_warp.reset();
-    if (!Parameters::readBool(params, "DCVCustomActive", true))
+    if (!Parameters::flag(params, "DCVCustomActive"))
         return true;
     CLensWarp::CStrengths strengths;
-    if (Parameters::readBool(params, "DistortionActive", false)
-        && Parameters::readString(params, "DistortionType", "Auto") == "Auto")
-        strengths.distortion = Parameters::readDouble(params, "DistortionIntensity", 1.0);
-    if (Parameters::readBool(params, "VignettingActive", false)
-        && Parameters::readString(params, "VignettingType", "Auto") == "Auto") {
-        strengths.vignetting = Parameters::readBool(params, "VignettingIntensityAuto", true)
+    if (Parameters::flag(params, "DistortionActive", false)
+        && Parameters::text(params, "DistortionType", "Auto") == "Auto")
+        strengths.distortion = Parameters::number(params, "DistortionIntensity", 1.0);
+    if (Parameters::flag(params, "VignettingActive", false)
+        && Parameters::text(params, "VignettingType", "Auto") == "Auto") {
+        strengths.vignetting = Parameters::flag(params, "VignettingIntensityAuto", true)
                                    ? 1.0
-                                   : Parameters::readDouble(params, "VignettingIntensity", 100.0) / 100.0;
-        if (!Parameters::readBool(params, "VignettingClippingAuto", true)) {
-            const double clipping = Parameters::readDouble(params, "VignettingClipping", 100.0);
+                                   : Parameters::number(params, "VignettingIntensity", 100.0) / 100.0;
+        if (!Parameters::flag(params, "VignettingClippingAuto", true)) {
+            const double clipping = Parameters::number(params, "VignettingClipping", 100.0);
             strengths.maxGain = std::exp2(2.0 * std::clamp(clipping, 0.0, 100.0) / 100.0);
         }
     }
-    if (Parameters::readBool(params, "ChromaticAberrationActive", false)
-        && Parameters::readBool(params, "ChromaticAberrationLateralActive", true))
-        strengths.tca = Parameters::readDouble(params, "ChromaticAberrationIntensity", 100.0) / 100.0;
+    if (Parameters::flag(params, "ChromaticAberrationActive", false)
+        && Parameters::flag(params, "ChromaticAberrationLateralActive", true))
+        strengths.tca = Parameters::number(params, "ChromaticAberrationIntensity", 100.0) / 100.0;
     for (double* value : {&strengths.distortion, &strengths.vignetting, &strengths.tca})
         if (!std::isfinite(*value))
             *value = 0;

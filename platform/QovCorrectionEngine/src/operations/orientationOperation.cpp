@@ -1,7 +1,7 @@
 #include "orientationOperation.h"
 
 #include "../engineLog.h"
-#include "../parameters.h"
+#include <QovPixelOperation/parameterReader.h>
 
 #include <array>
 
@@ -78,7 +78,7 @@ bool COrientationOperation::prepare(const Dictionary& params, const CPrepareCont
     m_orientation = context.exifOrientation >= 1 && context.exifOrientation <= 8 ? int(context.exifOrientation) : 1;
     if (!params.GetValueForKey("OutputOrientation").IsValid())
         return true;
-    const std::string name = Parameters::readString(params, "OutputOrientation");
+    const std::string name = Parameters::text(params, "OutputOrientation");
     const std::optional<int> orientation = orientationFromName(name);
     if (!orientation) {
         engineLog(ELogLevel::Warning, "orientation: unknown OutputOrientation \"%s\", the picture's own is used",

@@ -1,7 +1,7 @@
 #include "outputColourOperation.h"
 
 #include "../engineLog.h"
-#include "../parameters.h"
+#include <QovPixelOperation/parameterReader.h>
 
 #include <QovCodecs/codecs.h>
 #include <QovCodecs/colourProfile.h>
@@ -69,11 +69,11 @@ std::shared_ptr<const COutputConversion> conversionFor(const std::vector<uint8_t
 
 bool COutputColourOperation::prepare(const Dictionary& params, const CPrepareContext& context)
 {
-    std::string choice = Parameters::readString(params, "OutputICCProfile", "sRGB");
-    std::string path = Parameters::readString(params, "OutputICCProfilePath");
+    std::string choice = Parameters::text(params, "OutputICCProfile", "sRGB");
+    std::string path = Parameters::text(params, "OutputICCProfilePath");
     if (context.mode == 2 && params.GetValueForKey("DisplayICCProfile").IsValid()) {
-        choice = Parameters::readString(params, "DisplayICCProfile", "sRGB");
-        path = Parameters::readString(params, "DisplayICCProfilePath");
+        choice = Parameters::text(params, "DisplayICCProfile", "sRGB");
+        path = Parameters::text(params, "DisplayICCProfilePath");
     }
     bool ok = true;
     std::vector<uint8_t> bytes = profileBytes(choice, path, context, ok);

@@ -1,7 +1,7 @@
 #include "printSizeOperation.h"
 
 #include "../engineLog.h"
-#include "../parameters.h"
+#include <QovPixelOperation/parameterReader.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,11 +12,11 @@ bool CPrintSizeOperation::prepare(const Dictionary& params, const CPrepareContex
 {
     (void)context;
     m_longSidePx = 0.0;
-    const double size = Parameters::readDouble(params, "OutputSize", 0.0);
+    const double size = Parameters::number(params, "OutputSize", 0.0);
     if (size == 0.0)
         return true;
-    const std::string unit = Parameters::readString(params, "OutputSizeUnit", "px");
-    const double dpi = Parameters::readDouble(params, "OutputResolution", 300.0);
+    const std::string unit = Parameters::text(params, "OutputSizeUnit", "px");
+    const double dpi = Parameters::number(params, "OutputResolution", 300.0);
     double inches = 0.0;
     if (unit == "px" || unit.empty())
         m_longSidePx = size;

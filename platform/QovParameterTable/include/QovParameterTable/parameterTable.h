@@ -57,6 +57,8 @@ struct CParameterSpec
     std::string_view stringDefault;       // valid when defaultKind is String
     std::span<const double> arrayDefault; // valid when defaultKind is Array
     std::string_view note;
+    std::string_view group; // the correction group; its switch, if any, is <group>Active
+    std::string_view label; // the settings panel's label; empty where none is known
 
     bool hasRange() const { return rangeKind == ERangeKind::Given; }
     bool hasDefault() const { return defaultKind != EDefaultKind::NotGiven; }

@@ -175,6 +175,17 @@ private slots:
                                                               {"ToningDisableDesaturation", true},
                                                               {"HighlightToningDisableDesaturation", true},
                                                               {"LowlightToningDisableDesaturation", true}});
+        QTest::newRow("table groups: switched by any key of theirs")
+            << "tableGroups" << dict({}) << QStringList{"ChannelMixerRed", "VignettedBlurCenterPoint", "ExposureBias"}
+            << dict({{"ChannelMixerActive", true}, {"VignettedBlurActive", true}, {"ExposureActive", true}});
+        QTest::newRow("table groups: a switch written off stays off")
+            << "tableGroups" << dict({{"ExposureActive", false}}) << QStringList{"ExposureBias", "ColorModeFilter"}
+            << dict({{"ExposureActive", false}, {"ColorFilterActive", true}});
+        QTest::newRow("table groups: groups with rules of their own are left alone")
+            << "tableGroups" << dict({})
+            << QStringList{"HSLRedHue", "VibrancyIntensity", "LightingV3Shadows", "GrainType", "TextureID"} << dict({});
+        QTest::newRow("table groups: a switch alone switches nothing")
+            << "tableGroups" << dict({}) << QStringList{"ToneCurveActive", "ColorModeActive"} << dict({});
         QTest::newRow("white balance by tint") << "whiteBalanceRaw" << dict({}) << QStringList{"WhiteBalanceRawTint"}
                                                << dict({{"WhiteBalanceRawActive", true}});
     }
@@ -185,12 +196,19 @@ private slots:
     {
         using Enabler = void (*)(const CDictionaryKeysCollector&, Dictionary&);
         static const QMap<QString, Enabler> enablers = {
-            {"toneCurve", &CeUtils::enableToneCurveInDictionary},
+            {"toneCurve",
+             [](const CDictionaryKeysCollector& collector, Dictionary& dictionary) {
+                 CeUtils::enableGroupInDictionary(collector, dictionary, "ToneCurve");
+             }},
+            {"tableGroups", &CeUtils::enableTableGroupsInDictionary},
             {"hsl",
              [](const CDictionaryKeysCollector& collector, Dictionary& dictionary) {
                  CeUtils::enableHslInDictionary(CeUtils::hslKeyGroups(), collector, dictionary);
              }},
-            {"contrastControl", &CeUtils::enableContrastControlGroupInDictionary},
+            {"contrastControl",
+             [](const CDictionaryKeysCollector& collector, Dictionary& dictionary) {
+                 CeUtils::enableGroupInDictionary(collector, dictionary, "ContrastControlGroup");
+             }},
             {"contrastEnhancement", &CeUtils::enableContrastEnhancementInDictionary},
             {"crop", &CeUtils::enableCropInDictionary},
             {"grain", &CeUtils::enableGrainInDictionary},
@@ -209,6 +227,57 @@ private slots:
         enablers.value(enabler)(collectorOf(collected), input);
         QCOMPARE_DICT(input, expected);
         QCOMPARE(m_log.countNew(QStringLiteral("ASSERT")), 0);
+    }
+
+    // A group the table gives no switch is reported and changes nothing.
+    void groupWithoutSwitch()
+    {
+        Dictionary parameters;
+        m_log.newLines();
+        QVERIFY(!CeUtils::enableGroupInDictionary(collectorOf({"ActiveCorrectionID"}), parameters, "Tools"));
+        QVERIFY(parameters.IsEmpty());
+        QCOMPARE(m_log.countNew(QStringLiteral("No switch in the parameter table for the group ToolsActive")), 1);
+    }
+
+    // Keys of the groups that follow the plain rule go at their table default, compared as the table's
+    // type; groups with rules of their own keep theirs.
+    void tableDefaultsRemoved_data()
+    {
+        QTest::addColumn<Dictionary>("input");
+        QTest::addColumn<Dictionary>("expected");
+        QTest::newRow("number at its default") << dict({{"ChannelMixerRed", integer(0)}}) << dict({});
+        QTest::newRow("number off its default")
+            << dict({{"ChannelMixerRed", integer(5)}}) << dict({{"ChannelMixerRed", integer(5)}});
+        QTest::newRow("real at its default") << dict({{"ContrastEnhancementGlobalIntensity", real(0.0)}}) << dict({});
+        QTest::newRow("real off its default")
+            << dict({{"ExposureBias", real(0.25)}}) << dict({{"ExposureBias", real(0.25)}});
+        QTest::newRow("integer key compared as an integer") << dict({{"HSLRedHue", real(0.4)}}) << dict({});
+        QTest::newRow("switches at their defaults")
+            << dict({{"HSLActive", true}, {"AnamorphosisActive", false}, {"ContrastEnhancementActive", false}})
+            << dict({});
+        QTest::newRow("switches off their defaults")
+            << dict({{"HSLActive", false}, {"ContrastEnhancementActive", true}})
+            << dict({{"HSLActive", false}, {"ContrastEnhancementActive", true}});
+        QTest::newRow("text") << dict({{"PresetType", "ColorPreset"}}) << dict({});
+        QTest::newRow("other text") << dict({{"PresetType", "BWPreset"}}) << dict({{"PresetType", "BWPreset"}});
+        QTest::newRow("array") << dict({{"ToneCurveBluePoints", reals({0.0, 0.0, 1.0, 1.0})}}) << dict({});
+        QTest::newRow("groups with rules of their own") << dict({{"LightingV3WhitePoint", real(0.0)},
+                                                                 {"BlurDetails", real(50.0)},
+                                                                 {"LocalParametersActive", true},
+                                                                 {"GrainSize", real(1.0)}})
+                                                        << dict({{"LightingV3WhitePoint", real(0.0)},
+                                                                 {"BlurDetails", real(50.0)},
+                                                                 {"LocalParametersActive", true},
+                                                                 {"GrainSize", real(1.0)}});
+        QTest::newRow("keys without a default") << dict({{"CropRatio", real(0.0)}, {"ToneCurveActive", true}})
+                                                << dict({{"CropRatio", real(0.0)}, {"ToneCurveActive", true}});
+    }
+    void tableDefaultsRemoved()
+    {
+        QFETCH(Dictionary, input);
+        QFETCH(Dictionary, expected);
+        CeUtils::removeTableDefaults(input);
+        QCOMPARE_DICT(input, expected);
     }
 
     // Without a collected crop rectangle or auto crop the crop enabler logs
