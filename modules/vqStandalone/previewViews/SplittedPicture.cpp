@@ -159,6 +159,14 @@ void Splitter::paintEvent(QPaintEvent*)
     // The views render from the pixmaps their scenes hold; nothing is converted here.
     m_firstView->render(&painter, a, a, Qt::KeepAspectRatio);
     m_secondView->render(&painter, b, b, Qt::KeepAspectRatio);
+    // A dark disc under the rotate button, so its line icon reads over any picture.
+    if (auto* splitHandle = qobject_cast<SplitterHandle*>(visible); splitHandle && splitHandle->rotateButton()) {
+        const QRect button = splitHandle->rotateButton()->geometry();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QColor(255, 255, 255, 102));
+        painter.setBrush(QColor(3, 3, 3, 220));
+        painter.drawEllipse(QRectF(button).adjusted(0.5, 0.5, -0.5, -0.5));
+    }
 }
 
 // ---------------------------------------------------------- SplitterHandle

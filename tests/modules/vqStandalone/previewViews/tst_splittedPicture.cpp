@@ -121,6 +121,32 @@ private slots:
         QVERIFY(f.button()->isVisible());
     }
 
+    // The button sits on the middle of the line, in both orientations.
+    void buttonSitsOnTheLine()
+    {
+        Fixture f;
+        QVERIFY(QTest::qWaitForWindowExposed(&f.split));
+        for (int turn = 0; turn < 2; ++turn) {
+            const QPoint line = f.handle()->geometry().center();
+            const QPoint button = f.button()->geometry().center();
+            QVERIFY2((line - button).manhattanLength() <= 2, qPrintable(QStringLiteral("line %1,%2 button %3,%4")
+                                                                            .arg(line.x())
+                                                                            .arg(line.y())
+                                                                            .arg(button.x())
+                                                                            .arg(button.y())));
+            QVERIFY(f.button()->isVisible());
+            // The button shows over the composed picture.
+            const QRect place = f.button()->geometry().translated(f.split.splitter()->pos());
+            const QImage withButton = f.split.grab().toImage().copy(place);
+            f.button()->hide();
+            const QImage withoutButton = f.split.grab().toImage().copy(place);
+            f.button()->show();
+            QVERIFY2(withButton != withoutButton, qPrintable(QStringLiteral("turn %1").arg(turn)));
+            f.split.onRotate();
+            QCoreApplication::sendPostedEvents();
+        }
+    }
+
     // Changes hide the views (the splitter paints them) until 300 ms after
     // the last one; the captions stay.
     void changesHideTheViewsForAWhile()
