@@ -10,9 +10,9 @@
 // Exit codes: 0 shown (and saved), 1 screenshot not saved, 2 nothing to show, 3 bad arguments.
 
 #include "previewHarness.h"
+#include "engineStart.h"
 #include "toolPaths.h"
 
-#include <correctionEngine/CEEngine.h>
 #include <previewViews/SplittedPicture.h>
 #include <processEngine/ProcessEngine.h>
 #include <storageLocation/storageLocation.h>
@@ -39,16 +39,6 @@ int pageOf(const QString& view)
     return view == QLatin1String("single") ? CPreviewHarness::PageSingle : -1;
 }
 
-bool startEngine(const QString& dataDir)
-{
-    CeUtils::EngineResourcePaths paths;
-    paths.grainData = dataDir + "/lsn.gpa";
-    paths.texturesPack = dataDir + "/Resources/Textures.lua";
-    paths.defectsPack = dataDir + "/Resources/Defects.lua";
-    paths.framesPack = dataDir + "/Resources/Frames.lua";
-    paths.featureToggles = dataDir + "/HN7.lua";
-    return CeUtils::initializeQovEngine(paths);
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -93,7 +83,7 @@ int main(int argc, char** argv)
     }
     QTemporaryDir userData;
     QOV_ztnv7::CStorageLocation::setDataDirectory(userData.path());
-    if (!startEngine(dataDir)) {
+    if (!QovTools::startEngine(dataDir)) {
         err << "image_views_demo: the correction engine did not start\n";
         return 2;
     }

@@ -3,17 +3,21 @@
 #include <graphicScene/graphicScene.h>
 #include <graphicView/DescriptionGraphicsView.h>
 #include <graphicView/GraphicsViewContainer.h>
+#include <previewViews/HistogramWidget.h>
+#include <previewViews/NavigatorWidget.h>
 #include <previewViews/SplittedPicture.h>
 #include <processEngine/ProcessEngine.h>
 #include <vqZoomController/ZoomController.h>
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
 namespace {
 constexpr int kBackgroundLevel = 27;
+constexpr int kSidePanelWidth = 260;
 
 void noScrollBars(QGraphicsView* view)
 {
@@ -74,9 +78,25 @@ CPreviewHarness::CPreviewHarness(CProcessEngine& engine, QWidget* parent)
     grid->addWidget(m_doubledAfter, 0, 1);
     m_container->addWidget(doubled);
 
-    auto* layout = new QVBoxLayout(this);
+    auto* side = new QWidget(this);
+    side->setFixedWidth(kSidePanelWidth);
+    side->setStyleSheet(QStringLiteral("background: #1b1b1b;"));
+    auto* sideLayout = new QVBoxLayout(side);
+    sideLayout->setContentsMargins(0, 0, 0, 0);
+    sideLayout->setSpacing(0);
+    m_navigator = new CNavigatorPanel(side, false);
+    m_histogram = new CHistogramWidget(side, false);
+    sideLayout->addWidget(m_navigator);
+    sideLayout->addWidget(m_histogram);
+    sideLayout->addStretch();
+
+    auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_container);
+    layout->setSpacing(0);
+    layout->addWidget(m_container, 1);
+    layout->addWidget(side);
+    connect(m_navigator, &CNavigatorPanel::changeProportion, this, &CPreviewHarness::onChangeProportion);
+    connect(m_histogram, &CHistogramWidget::channelChanged, m_histogram, &CHistogramWidget::setActiveChannel);
 
     CZoomController& zoom = CZoomController::instance();
     zoom.addViewGroup(PageSingle, {{m_single}, CZoomController::FitSizeAfter});
@@ -143,6 +163,8 @@ void CPreviewHarness::onLowResImagesRendered(const QPixmap& before, const QSize&
         return;
     }
     m_afterScene->onLowResImageRendered(after, afterSize);
+    m_navigator->onSetPixmap(after);
+    m_histogram->setHistogramData(m_engine.getHistogramData(false));
     if (!m_firstRenderSeen) {
         m_firstRenderSeen = true;
         CZoomController& zoom = CZoomController::instance();
@@ -182,6 +204,42 @@ void CPreviewHarness::setZoom(double zoom)
 void CPreviewHarness::scheduleHiResRegion()
 {
     m_hiResTimer.start();
+    updateNavigator();
+}
+
+QGraphicsView* CPreviewHarness::currentView() const
+{
+    switch (m_container->currentIndex()) {
+    case PageSingle:
+        return m_single;
+    case PageSplit:
+        return m_split->afterView();
+    default:
+        return m_doubledAfter;
+    }
+}
+
+void CPreviewHarness::updateNavigator()
+{
+    const QGraphicsView* view = currentView();
+    const double scale = CZoomController::instance().currentZoom() / 100.0;
+    const QSizeF picture = m_afterScene->sceneRect().size() * scale;
+    m_navigator->onSetParam(picture, QSizeF(view->viewport()->size()), horizontalScrollRatio(view),
+                            verticalScrollRatio(view));
+}
+
+void CPreviewHarness::onChangeProportion(double x, double y)
+{
+    if (m_container->currentIndex() == PageSplit) {
+        m_split->scrollToRatio(x, y);
+        scheduleHiResRegion();
+        return;
+    }
+    QGraphicsView* view = m_container->currentIndex() == PageSingle ? static_cast<QGraphicsView*>(m_single)
+                                                                    : m_doubledBefore;
+    for (auto [bar, ratio] : {std::pair{view->horizontalScrollBar(), x}, std::pair{view->verticalScrollBar(), y}}) {
+        bar->setValue(bar->minimum() + qRound((bar->maximum() - bar->minimum()) * ratio));
+    }
 }
 
 void CPreviewHarness::doUpdateHiResRegion()

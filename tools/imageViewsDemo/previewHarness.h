@@ -6,6 +6,8 @@
 class AfterGraphicsView;
 class BeforeGraphicsView;
 class CGraphicScene;
+class CHistogramWidget;
+class CNavigatorPanel;
 class CProcessEngine;
 class CSplittedPicture;
 class CStyledGraphicsView;
@@ -36,6 +38,8 @@ public:
     CStyledGraphicsView* singleView() const { return m_single; }
     CSplittedPicture* splitView() const { return m_split; }
     GraphicsViewContainer* container() const { return m_container; }
+    CNavigatorPanel* navigator() const { return m_navigator; }
+    CHistogramWidget* histogram() const { return m_histogram; }
 
 signals:
     // The sharp regions of the current page were requested.
@@ -54,6 +58,10 @@ private:
     void doUpdateHiResRegion();
     void syncSideBySideScroll();
     void watchScrolling(QGraphicsView* view);
+    // The view whose visible part the navigator frames.
+    QGraphicsView* currentView() const;
+    void updateNavigator();
+    void onChangeProportion(double x, double y);
 
     CProcessEngine& m_engine;
     CGraphicScene* m_beforeScene = nullptr;
@@ -63,6 +71,8 @@ private:
     CSplittedPicture* m_split = nullptr;
     BeforeGraphicsView* m_doubledBefore = nullptr;
     AfterGraphicsView* m_doubledAfter = nullptr;
+    CNavigatorPanel* m_navigator = nullptr;
+    CHistogramWidget* m_histogram = nullptr;
     QTimer m_hiResTimer;
     bool m_firstRenderSeen = false;
     double m_requestedZoom = 0; // 0: fit
