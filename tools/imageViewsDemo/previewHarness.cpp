@@ -2,6 +2,7 @@
 
 #include <graphicScene/graphicScene.h>
 #include <graphicView/DescriptionGraphicsView.h>
+#include <graphicView/DrawingAreaGraphicsView.h>
 #include <graphicView/GraphicsViewContainer.h>
 #include <previewViews/HistogramWidget.h>
 #include <previewViews/NavigatorWidget.h>
@@ -40,7 +41,7 @@ CPreviewHarness::CPreviewHarness(CProcessEngine& engine, QWidget* parent)
     m_container->setObjectName(QStringLiteral("stackedWidget"));
     m_container->setBackgroundLevel(kBackgroundLevel);
 
-    m_single = new CStyledGraphicsView(m_container);
+    m_single = new DrawingAreaGraphicsView(m_container);
     m_single->setObjectName(QStringLiteral("graphicsViewSingle"));
     m_single->setScene(m_afterScene);
     noScrollBars(m_single);
