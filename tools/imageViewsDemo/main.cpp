@@ -16,6 +16,7 @@
 #include <previewViews/SplittedPicture.h>
 #include <processEngine/ProcessEngine.h>
 #include <storageLocation/storageLocation.h>
+#include <utilsDll/appSetup/sharedUtils.h>
 #include <vqPresets/presetUtils.h>
 #include <vqZoomController/ZoomController.h>
 
@@ -45,6 +46,8 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QTextStream out(stdout);
+    // The program's fonts, for the captions and panel texts.
+    QOV_ztnv7::addApplicationFonts();
     QTextStream err(stderr);
 
     QCommandLineParser parser;
