@@ -13,6 +13,7 @@
 #include <benchMedian.h>
 #include <graphicView/StyledGraphicsView.h>
 #include <previewViews/HistogramView.h>
+#include <previewViews/NavigatorWidget.h>
 #include <processEngine/ProcessEngine.h>
 #include <storageLocation/storageLocation.h>
 #include <vqZoomController/ZoomController.h>
@@ -73,6 +74,8 @@ int main(int argc, char** argv)
         CProcessEngine engine;
         engine.resetBeforeOpen();
         CPreviewHarness window(engine);
+        // The single view alone, 1920 x 1080: no side panel.
+        window.navigator()->parentWidget()->hide();
         window.resize(1920, 1080);
         window.setPage(CPreviewHarness::PageSingle);
         window.setRequestedZoom(100);
