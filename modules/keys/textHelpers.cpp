@@ -45,5 +45,7 @@ QString uncompressHexString(const char* hexText)
     ASSERT_X_RETURN_VALUE(storedSize <= kMaxUnpackedSize, "Stored length too large: " << storedSize, QString());
     const QByteArray unpacked = qUncompress(packed);
     ASSERT_X_RETURN_VALUE(static_cast<quint32>(unpacked.size()) == storedSize, "Cannot unpack: " << hex, QString());
-    return QString::fromUtf8(unpacked);
+    // The text is zero-terminated: what follows a zero byte is not part of it.
+    const qsizetype end = unpacked.indexOf('\0');
+    return QString::fromUtf8(end < 0 ? unpacked : unpacked.left(end));
 }

@@ -9,7 +9,7 @@ bool stringToBool(const QString& text, bool* ok = nullptr);
 
 // Unpacks a constant that holds the hexadecimal text of qCompress data (a
 // 4-byte big-endian length, then a zlib stream) and returns it as UTF-8
-// text. Empty input gives empty text; malformed hexadecimal text, a broken
-// stream or a stored length that differs from the unpacked size give empty
-// text and an error log line.
+// text up to its first zero byte. Empty input gives empty text; malformed
+// hexadecimal text, a broken stream or a stored length that differs from the
+// unpacked size give empty text and an error log line.
 QString uncompressHexString(const char* hexText);

@@ -43,6 +43,13 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("example") << QByteArray("00000004789cf3cbcf4b050003ca0191") << QStringLiteral("None");
         QTest::newRow("upper-case digits") << QByteArray("00000004789CF3CBCF4B050003CA0191") << QStringLiteral("None");
+        QTest::newRow("abc") << QByteArray("00000003789c4b4c4a0600024d0127") << QStringLiteral("abc");
+        QTest::newRow("abc, upper case") << QByteArray("00000003789C4B4C4A0600024D0127") << QStringLiteral("abc");
+        QTest::newRow("accented letter") << QByteArray("00000008789c3bdc5950945a5a960a0012fd03e4")
+                                         << QString::fromUtf8("\xc3\x89preuve");
+        // The text ends at a zero byte.
+        QTest::newRow("zero byte inside") << QByteArray("00000005789c4b4c62484e0100049c018b") << QStringLiteral("ab");
+        QTest::newRow("zero byte first") << QByteArray("00000004789c63484c4a0600024e0127") << QString();
         QTest::newRow("empty") << QByteArray() << QString();
         QTest::newRow("stored length too small") << QByteArray("00000003789cf3cbcf4b050003ca0191") << QString();
         QTest::newRow("stored length too large") << QByteArray("00000005789cf3cbcf4b050003ca0191") << QString();

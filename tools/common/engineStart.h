@@ -1,0 +1,23 @@
+#pragma once
+
+// Starts the correction engine with the data of a folder that
+// engineDataFolder() found (toolPaths.h). For the look-at tools and benchmarks.
+
+#include <correctionEngine/CEEngine.h>
+
+#include <QString>
+
+namespace QovTools {
+
+inline bool startEngine(const QString& dataDir)
+{
+    CeUtils::EngineResourcePaths paths;
+    paths.grainData = dataDir + "/lsn.gpa";
+    paths.texturesPack = dataDir + "/Resources/Textures.lua";
+    paths.defectsPack = dataDir + "/Resources/Defects.lua";
+    paths.framesPack = dataDir + "/Resources/Frames.lua";
+    paths.featureToggles = dataDir + "/HN7.lua";
+    return CeUtils::initializeQovEngine(paths);
+}
+
+} // namespace QovTools
