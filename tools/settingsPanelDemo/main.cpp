@@ -133,9 +133,13 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    QTranslator english;
-    if (english.load(QStringLiteral(":/translations/settingsPanel_en.qm")))
-        QCoreApplication::installTranslator(&english);
+    // The panel's texts and the catalogue's names (films, grains, effects).
+    QTranslator panelTexts;
+    QTranslator catalogueNames;
+    if (panelTexts.load(QStringLiteral(":/translations/settingsPanel_en.qm")))
+        QCoreApplication::installTranslator(&panelTexts);
+    if (catalogueNames.load(QStringLiteral(":/translations/catalogue_en.qm")))
+        QCoreApplication::installTranslator(&catalogueNames);
     // User presets must not take part: an empty data folder of our own.
     QTemporaryDir userData;
     QOV_ztnv7::CStorageLocation::setDataDirectory(userData.path());
