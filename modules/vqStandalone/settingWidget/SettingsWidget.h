@@ -26,6 +26,7 @@
 #include <string>
 
 class CCESettingsPushButton;
+class CGroupBox;
 class CFloatSlider;
 class CIntegerSlider;
 class CPressCheckButton;
@@ -140,7 +141,16 @@ private:
     void initHslPalettes();
     void initFilmRenderingPalettes();
     void initAutoSettingsPalette();
+    void initFilmGrainPalette();
+    void initToningPalette();
+    void initFilterPalette();
+    void initFramePalette();
+    void initTexturePalette();
+    void initEdgeDefectsPalette();
+    void initVignettingPalette();
+    void initBlurPalette();
     void bindOneKeyPalettes();
+    void bindRandomize(CRandomizePushButton* button, const QString& caption, const CCEDualString& key);
     void initPaletteLists();
     void wireManualChanges();
 
@@ -163,6 +173,23 @@ private:
     // Sends `value` as the parameter table's type of `key`.
     void emitNumber(const CCEDualString& key, double value);
     void emitControlValue(QWidget* control);
+
+    // effect palettes (SettingsWidgetEffects.cpp); kCurrentValue stands for
+    // "the combo's current value" in the handlers
+    static const QString kCurrentValue;
+    void showHideIntensitySliders(const QString& key, const QString& value);
+    void refreshEffectPalettes();
+    void onEffectNameChangedHelper(CComboBoxBaseWrapper* combo, const SliderList& sliders, CGroupBox& palette,
+                                   const WidgetList& extras, const QString& newVal);
+    void onFilmGrainTypeChanged(const QString& newVal);
+    void onFilmGrainFormatChanged(const QString& newVal);
+    void hideGrainWithoutRendering(const QString& grain);
+    void onFilterTypeChanged(const QString& newVal);
+    void onTextureNameChanged(const QString& newVal);
+    void onDefectNameChanged(const QString& newVal);
+    void onFrameNameChanged(const QString& newVal);
+    void onLightleakValueChanged(const QString& side);
+    QString currentFilmRendering() const;
 
     // palettes (SettingsWidgetPalettes.cpp)
     void disableAutoSettingsGroupCorrections(bool active);

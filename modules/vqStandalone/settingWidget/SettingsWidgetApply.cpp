@@ -89,6 +89,7 @@ void CSettingsWidget::setData(StringsMap arPresetParams, QString sPresetID)
             emit addPEDictionaryParameters(dictionary);
             if (!wholeSet)
                 setColorModeControls(isColor, true);
+            refreshEffectPalettes();
         } else {
             LOG_E("ASSERT in " << __FILE__ << " " << __LINE__ << ": no base preset");
         }
@@ -116,6 +117,7 @@ void CSettingsWidget::setupControlsAndNoEmitSignals(Qov::Dictionary dictionary)
         return;
     setupControls(base, preset, isColor ? ControlModes::ColorOnly : ControlModes::BlackAndWhiteOnly);
     setColorModeControls(isColor, true);
+    refreshEffectPalettes();
 }
 
 void CSettingsWidget::setupControls(const StringsMap& base, const StringsMap& preset, ControlModes modes)
@@ -134,6 +136,8 @@ void CSettingsWidget::setupControls(const StringsMap& base, const StringsMap& pr
     for (CComboBoxBaseWrapper* combo : combos) {
         if (!combo->isBound() || combo->getCEParameter() == EngineValueTables::kNotCEControl)
             continue;
+        // Some pickers announce their new colour; nothing may leave here.
+        const QSignalBlocker blocker(combo);
         combo->setValueFromPresets(base, preset);
     }
     setupAutoSettingsButtons(base, preset);

@@ -84,6 +84,7 @@ void CSettingsWidget::comboBoxValueChanged(CCEDualString param, QString value)
         switchPaletteOnQuietly(wrapper);
     const bool blackAndWhiteDefault = !isColorTab() && param == kColorRenderingType && atDefault;
     emit propertyPEStringChanged(param.stdString(), blackAndWhiteDefault ? kDefaultBW.qString() : value);
+    showHideIntensitySliders(param.qString(), value);
 }
 
 void CSettingsWidget::twoStateButtonValueChanged(CCEDualString param, QString value)

@@ -75,9 +75,17 @@ void CSettingsWidget::initPaletteControls()
     initLightPalette();
     initColorPalette();
     initFilmRenderingPalettes();
+    initFilmGrainPalette();
+    initToningPalette();
     initChannelMixerPalette();
     initAutoSettingsPalette();
+    initVignettingPalette();
+    initBlurPalette();
+    initTexturePalette();
+    initEdgeDefectsPalette();
+    initFramePalette();
     initHslPalettes();
+    initFilterPalette();
     initContrastPalette();
     bindOneKeyPalettes();
     initPaletteLists();
@@ -282,20 +290,12 @@ void CSettingsWidget::initAutoSettingsPalette()
 
 void CSettingsWidget::bindOneKeyPalettes()
 {
-    // Palettes whose controls are bound by their own builders later; their
-    // switch already works on the engine's group key.
+    // Palettes whose controls come with the white-balance and tone-curve
+    // work; their switch already works on the engine's group key.
     auto& ui = *m_ui;
-    ui.filmGrainGroup->setCEParameter(kGrainActive);
-    ui.toningGroup->setCEParameter(kToningActive);
     ui.whiteBalanceRawGroup->setCEParameter(kWhiteBalanceRawActive);
     ui.whiteBalanceRGBGroup->setCEParameter(kWhiteBalanceRGBActive);
     ui.toneCurve->setCEParameter(kToneCurveActive);
-    ui.frameGroup->setCEParameter(kFramingActive);
-    ui.texturesGroup->setCEParameter(kTexturingActive);
-    ui.texturesDefectGroup->setCEParameter(kEdgeTexturingActive);
-    ui.filterGroup->setCEParameter(kColorFilterActive);
-    ui.vignetingGroup->setCEParameter(kArtisticVignettingActive);
-    ui.blurVignetingGroup->setCEParameter(kVignettedBlurActive);
 }
 
 void CSettingsWidget::fillWidgetsLists(const WidgetList& palettes, SliderList& sliders, BaseComboList& combos,

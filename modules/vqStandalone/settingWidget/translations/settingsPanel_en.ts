@@ -44,6 +44,126 @@
         <translation>Toning settings changed</translation>
     </message>
     <message>
+        <source>Lightleak side activated</source>
+        <translation>Lightleak side activated</translation>
+    </message>
+    <message>
+        <source>Film</source>
+        <translation>Film</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>Intensity</source>
+        <translation>Intensity</translation>
+    </message>
+    <message>
+        <source>Grain Size</source>
+        <translation>Grain Size</translation>
+    </message>
+    <message>
+        <source>Hight color</source>
+        <translation>Hight color</translation>
+    </message>
+    <message>
+        <source>Low color</source>
+        <translation>Low color</translation>
+    </message>
+    <message>
+        <source>Hue</source>
+        <translation>Hue</translation>
+    </message>
+    <message>
+        <source>Saturation</source>
+        <translation>Saturation</translation>
+    </message>
+    <message>
+        <source>Balance</source>
+        <translation>Balance</translation>
+    </message>
+    <message>
+        <source>Frame</source>
+        <translation>Frame</translation>
+    </message>
+    <message>
+        <source>Edge Defects</source>
+        <translation>Edge Defects</translation>
+    </message>
+    <message>
+        <source>Texture</source>
+        <translation>Texture</translation>
+    </message>
+    <message>
+        <source>Filters</source>
+        <translation>Filters</translation>
+    </message>
+    <message>
+        <source>Density</source>
+        <translation>Density</translation>
+    </message>
+    <message>
+        <source>Frame size</source>
+        <translation>Frame size</translation>
+    </message>
+    <message>
+        <source>Frame position</source>
+        <translation>Frame position</translation>
+    </message>
+    <message>
+        <source>Inside picture</source>
+        <translation>Inside picture</translation>
+    </message>
+    <message>
+        <source>Outside picture</source>
+        <translation>Outside picture</translation>
+    </message>
+    <message>
+        <source>Rotate</source>
+        <translation>Rotate</translation>
+    </message>
+    <message>
+        <source>Randomize</source>
+        <translation>Randomize</translation>
+    </message>
+    <message>
+        <source>Defect</source>
+        <translation>Defect</translation>
+    </message>
+    <message>
+        <source>Midpoint</source>
+        <translation>Midpoint</translation>
+    </message>
+    <message>
+        <source>Roundness</source>
+        <translation>Roundness</translation>
+    </message>
+    <message>
+        <source>Transition</source>
+        <translation>Transition</translation>
+    </message>
+    <message>
+        <source>Choose center</source>
+        <translation>Choose center</translation>
+    </message>
+    <message>
+        <source>Set creative vignetting center</source>
+        <translation>Set creative vignetting center</translation>
+    </message>
+    <message>
+        <source>Radius</source>
+        <translation>Radius</translation>
+    </message>
+    <message>
+        <source>Diffusion</source>
+        <translation>Diffusion</translation>
+    </message>
+    <message>
+        <source>Set creative blur vignetting center</source>
+        <translation>Set creative blur vignetting center</translation>
+    </message>
+    <message>
         <source>Highlights</source>
         <translation>Highlights</translation>
     </message>
@@ -62,10 +182,6 @@
     <message>
         <source>Brightness</source>
         <translation>Brightness</translation>
-    </message>
-    <message>
-        <source>Saturation</source>
-        <translation>Saturation</translation>
     </message>
     <message>
         <source>Vibrancy</source>
@@ -118,14 +234,6 @@
     <message>
         <source>Purple</source>
         <translation>Purple</translation>
-    </message>
-    <message>
-        <source>Film</source>
-        <translation>Film</translation>
-    </message>
-    <message>
-        <source>Intensity</source>
-        <translation>Intensity</translation>
     </message>
     <message>
         <source>Noise removal</source>

@@ -76,7 +76,8 @@ void TestSettingsPanelEngine::setDataSendsOnlyTheWholeDictionary()
     const int steps = CUndoController::instance().count();
     CSentRecorder recorder(&panel());
     panel().setData(preset, QStringLiteral("Expresso"));
-    QCOMPARE(recorder.kinds(), QStringList({QStringLiteral("clear"), QStringLiteral("dictionary")}));
+    QVERIFY2(recorder.kinds() == QStringList({QStringLiteral("clear"), QStringLiteral("dictionary")}),
+             qPrintable(recorder.lines().join(QLatin1Char('\n'))));
     QCOMPARE(recorder.sent.at(0).value.toBool(), false); // the crop is kept
     QCOMPARE(CUndoController::instance().count(), steps);
     // The controls show the preset; the engine renders it.

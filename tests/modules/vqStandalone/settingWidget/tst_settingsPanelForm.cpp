@@ -9,10 +9,12 @@
 #include <settingWidget/SettingsWidget.h>
 #include <ui_SettingsWidget.h>
 
+#include <storageLocation/storageLocation.h>
 #include <uiControls/GroupBox.h>
 #include <utilsDll/appSetup/sharedUtils.h>
 
 #include <QAction>
+#include <QDir>
 #include <QLabel>
 #include <QTranslator>
 
@@ -39,6 +41,7 @@ private:
 void TestSettingsPanelForm::initTestCase()
 {
     QVERIFY(m_english.load(QStringLiteral(":/translations/settingsPanel_en.qm")));
+    QOV_ztnv7::CStorageLocation::setDataDirectory(QDir::homePath() + QStringLiteral("/data"));
     m_panel = std::make_unique<CSettingsWidget>(nullptr, nullptr);
 }
 
