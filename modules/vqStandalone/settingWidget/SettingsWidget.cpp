@@ -32,6 +32,7 @@ CSettingsWidget::CSettingsWidget(QWidget* parent, IProcessEngine* engine)
 {
     registerCCEDualStringMetaTypes();
     m_ui->setupUi(this);
+    nameControlParts();
     auto& ui = *m_ui;
     m_colorTabPalettes = {ui.colorModesGroup,      ui.lightGroup,           ui.colorGroup,
                           ui.toningGroup,          ui.filterGroup,          ui.filmGrainGroup,
@@ -73,6 +74,18 @@ CSettingsWidget::~CSettingsWidget()
     QOV_ztnv7::CSettings settings(nullptr, false);
     for (GroupBox* palette : groupBoxesUnder(m_ui->tabWidget))
         settings.setValue(palette->objectName(), palette->saveState());
+}
+
+void CSettingsWidget::nameControlParts()
+{
+    // The form names the controls; their inner parts (labels, buttons) take
+    // names derived from them, which the style sheets select on.
+    for (COriginalSlider* slider : findChildren<COriginalSlider*>())
+        slider->setObjectNames(slider->objectName());
+    for (LabeledSlider* slider : findChildren<LabeledSlider*>())
+        slider->setObjectNames(slider->objectName());
+    for (CPressCheckButton* button : findChildren<CPressCheckButton*>())
+        button->setObjectNames(button->objectName());
 }
 
 void CSettingsWidget::connectEngine()

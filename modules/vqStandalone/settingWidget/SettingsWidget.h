@@ -128,6 +128,7 @@ protected:
 
 private:
     // construction (SettingsWidgetInit.cpp)
+    void nameControlParts();
     void connectEngine();
     void createBackToPresetsButton();
     void initPaletteControls();

@@ -138,7 +138,10 @@ void CSettingsWidget::setupControls(const StringsMap& base, const StringsMap& pr
             continue;
         // Some pickers announce their new colour; nothing may leave here.
         const QSignalBlocker blocker(combo);
-        combo->setValueFromPresets(base, preset);
+        if (lookUp(base, preset, combo->getCEParameter().qString()))
+            combo->setValueFromPresets(base, preset);
+        else
+            combo->setValue(combo->defaultComboValue(), false); // absent: the engine's default
     }
     setupAutoSettingsButtons(base, preset);
 }
@@ -155,9 +158,12 @@ void CSettingsWidget::setupSliders(const StringsMap& base, const StringsMap& pre
         const CCEDualString& key = slider->getCEParameter();
         const std::optional<QString> text = lookUp(base, preset, key.qString());
         if (!text) {
-            if (key != kWhiteBalanceRawTemperature && key != kWhiteBalanceRawTint) {
+            // The picture supplies its white balance; any other key the maps
+            // lack is at the engine's default, which the slider then shows.
+            if (key != kWhiteBalanceRawTemperature && key != kWhiteBalanceRawTint && slider->isChanged()) {
                 LOG_D("Default parameter must be present for " << key.qString());
-                LOG_E("ASSERT in " << __FILE__ << " " << __LINE__);
+                slider->applyValue(slider->rangeMapper()->defaultVisualValue(), false, false);
+                emit slider->valueUpdated();
             }
             continue;
         }

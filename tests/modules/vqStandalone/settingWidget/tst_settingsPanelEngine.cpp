@@ -6,10 +6,13 @@
 #include "presetTestFiles.h"
 
 #include <keys/correctionEngineKeys.h>
+#include <twoStateButtons/pressCheckButton.h>
 #include <uiControls/GroupBox.h>
 #include <undo/UndoController.h>
 #include <vqPresets/presetController.h>
 #include <vqPresets/presetPack.h>
+
+#include <QToolButton>
 
 using namespace PanelTest;
 
@@ -24,6 +27,7 @@ private slots:
 
     void setDataSendsOnlyTheWholeDictionary();
     void blackAndWhitePresetSwitchesTheMode();
+    void keysThePresetsLackShowTheirDefault();
     void presetPackBeatsTheCatalogue();
     void unknownPresetIsRefused();
     void presetValuesTheControlsCannotShow();
@@ -35,6 +39,8 @@ private slots:
     void switchOnAfterUndoSendsTheControlsValues();
     void switchOffRemembersOnlyKeysTheEngineHolds();
     void autoSettingsSwitch();
+    void buttonOfBothModesMakesOneStep();
+    void modeSwitchSendsTheNewModesSettings();
     void stateRoundTrip();
     void undoAndRedoRestoreModeAndSwitches();
 
@@ -101,6 +107,22 @@ void TestSettingsPanelEngine::blackAndWhitePresetSwitchesTheMode()
     QVERIFY(ui().colorFilterGroup->isVisibleTo(&panel()));
     QCOMPARE(ui().colorRenderingType_2->getValue(), QStringLiteral("KodakTriX400"));
     QCOMPARE(m_session.engineValue("BlackAndWhiteActive").AsBool(), true);
+}
+
+void TestSettingsPanelEngine::keysThePresetsLackShowTheirDefault()
+{
+    // The base preset does not name every key; a key neither map holds is at
+    // the engine's default, and the control must say so, not keep the last
+    // preset's value.
+    QVERIFY(panel().setPreset(QStringLiteral("SilentMovie")));
+    QCOMPARE(ui().textureName->getValue(), QStringLiteral("rayures"));
+    QCOMPARE(ui().vignettingIntensitySlider_2->visualValue(), 50);
+    QVERIFY(panel().setPreset(QStringLiteral("default")));
+    QCOMPARE(ui().colorRenderingType_2->getValue(), QString());
+    QCOMPARE(ui().textureName->getValue(), QString());
+    QCOMPARE(ui().filmGrainType->getValue(), QString());
+    QCOMPARE(ui().vignettingIntensitySlider_2->visualValue(), 0);
+    QVERIFY(!m_session.engineValue("TextureID").IsValid());
 }
 
 void TestSettingsPanelEngine::presetPackBeatsTheCatalogue()
@@ -319,6 +341,49 @@ void TestSettingsPanelEngine::autoSettingsSwitch()
     QCOMPARE(on.lines(), QStringList({QStringLiteral("bool DCVCustomActive=false"),
                                       QStringLiteral("bool ColorIntentAutoActive=false")}));
     QCOMPARE(CUndoController::instance().lastActionText(), QStringLiteral("Togglle enable button"));
+}
+
+void TestSettingsPanelEngine::buttonOfBothModesMakesOneStep()
+{
+    // TONING serves both modes, so its buttons are in both modes' lists;
+    // a click is still one change and one undo step.
+    auto* button = ui().toningTexture->findChild<QToolButton*>(QStringLiteral("toningTexture_button"));
+    QVERIFY(button);
+    ui().toningGroup->setChecked(true); // a folded palette's controls take no clicks
+    const int steps = CUndoController::instance().count();
+    QSignalSpy changed(&panel(), &CSettingsWidget::valueChanged);
+    CSentRecorder recorder(&panel());
+    button->click();
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(CUndoController::instance().count(), steps + 1);
+    QCOMPARE(CUndoController::instance().lastActionText(),
+             QStringLiteral("Toning settings changedTexturingApplyToning"));
+    QCOMPARE(recorder.lines(), QStringList({QStringLiteral("bool TexturingApplyToning=true")}));
+}
+
+void TestSettingsPanelEngine::modeSwitchSendsTheNewModesSettings()
+{
+    // Without a black-and-white film the engine gets its default one; a
+    // palette switched off stays off; one step for the switch.
+    moveSlider(ui().brightnessSlider, 10);
+    ui().filmGrainGroup->pressEnableButton(false);
+    const int steps = CUndoController::instance().count();
+    CSentRecorder recorder(&panel());
+    panel().switchToColorTabAndApplyControls(false);
+    QCOMPARE(recorder.kinds().value(0), QStringLiteral("clear"));
+    for (const char* line :
+         {"float ExposureBias=1", "bool BlackAndWhiteActive=true", "string ColorRenderingType=DefaultBW",
+          "bool ColorRenderingActive=true", "bool GrainActive=false"})
+        QVERIFY2(recorder.lines().contains(QLatin1String(line)), qPrintable(recorder.lines().join(QLatin1Char('\n'))));
+    QCOMPARE(CUndoController::instance().count(), steps + 1);
+    QCOMPARE(CUndoController::instance().lastActionText(), QStringLiteral("Switch between Color and B&W tabs"));
+    QVERIFY(!ui().filmGrainGroup->isEnableButtonPressed());
+    QCOMPARE(m_session.engineValue("ColorRenderingType").AsString(), std::string("DefaultBW"));
+
+    panel().switchToColorTabAndApplyControls(true);
+    QVERIFY(!m_session.engineValue("ColorRenderingType").IsValid());
+    QCOMPARE(m_session.engineValue("BlackAndWhiteActive").AsBool(), false);
+    QCOMPARE(m_session.engineValue("ExposureBias").AsDouble(), 1.0);
 }
 
 void TestSettingsPanelEngine::stateRoundTrip()

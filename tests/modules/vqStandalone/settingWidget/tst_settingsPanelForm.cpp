@@ -27,6 +27,8 @@ private slots:
     void identitiesAreTheStoredOnes();
     void initialFoldsAndVisibility_data();
     void initialFoldsAndVisibility();
+    void innerPartsAreNamedAfterTheirControl_data();
+    void innerPartsAreNamedAfterTheirControl();
     void modeListsHoldTheirPalettesControls_data();
     void modeListsHoldTheirPalettesControls();
     void darkLookOfPalettesAndStrips();
@@ -121,6 +123,30 @@ void TestSettingsPanelForm::initialFoldsAndVisibility()
     QCOMPARE(box->isChecked(), unfolded);
     QCOMPARE(box->isVisibleTo(m_panel.get()), !hidden);
     QVERIFY(m_panel->isColorTab());
+}
+
+void TestSettingsPanelForm::innerPartsAreNamedAfterTheirControl_data()
+{
+    // The style sheets pick the inner parts by these names.
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("part");
+    QTest::newRow("slider label") << "brightnessSlider"
+                                  << "brightnessSlider_sliderLabel";
+    QTest::newRow("press-check button") << "toningTexture"
+                                        << "toningTexture_button";
+    QTest::newRow("labeled slider's label") << "opacitySlider"
+                                            << "opacitySlider_label";
+    QTest::newRow("labeled slider's reset") << "localBlacks"
+                                            << "localBlacks_reset";
+}
+
+void TestSettingsPanelForm::innerPartsAreNamedAfterTheirControl()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, part);
+    QWidget* owner = m_panel->findChild<QWidget*>(control);
+    QVERIFY(owner);
+    QVERIFY(owner->findChild<QWidget*>(part));
 }
 
 void TestSettingsPanelForm::modeListsHoldTheirPalettesControls_data()
