@@ -188,6 +188,17 @@ EngineResourcePaths engineResourcePathsFromStorage()
     return paths;
 }
 
+EngineResourcePaths engineResourcePathsIn(const QString& folder)
+{
+    EngineResourcePaths paths;
+    paths.grainData = folder + QStringLiteral("/lsn.gpa");
+    paths.texturesPack = folder + QStringLiteral("/Resources/Textures.lua");
+    paths.defectsPack = folder + QStringLiteral("/Resources/Defects.lua");
+    paths.framesPack = folder + QStringLiteral("/Resources/Frames.lua");
+    paths.featureToggles = folder + QStringLiteral("/HN7.lua");
+    return paths;
+}
+
 bool initializeQovEngine()
 {
     if (isQovEngineStarted())

@@ -38,6 +38,10 @@ struct EngineResourcePaths
 // "CameraModules", "HN7.lua"). A missing file is logged and the user warned
 // by the storage locations themselves; the path is returned anyway.
 EngineResourcePaths engineResourcePathsFromStorage();
+// The same files in one data folder (a build's bin/): "lsn.gpa",
+// "Resources/Textures.lua", "Resources/Defects.lua", "Resources/Frames.lua"
+// and "HN7.lua"; no camera modules.
+EngineResourcePaths engineResourcePathsIn(const QString& folder);
 
 // Starts the engine through the installed runtime with the installed
 // resources. True when the engine runs after the call (started now or

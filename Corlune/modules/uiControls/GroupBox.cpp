@@ -25,16 +25,6 @@ const GroupBoxMetrics kCGroupBoxMetrics{25.0f, 34, 11};
 
 const QColor kHoverMarkerColor(0xa3, 0x3f, 0x12);
 
-// Raised around programmatic changes, so that they record no undo step.
-class CUndoSuspension
-{
-public:
-    CUndoSuspension() { CUndoController::instance().suspendRecording(); }
-    ~CUndoSuspension() { CUndoController::instance().resumeRecording(); }
-    CUndoSuspension(const CUndoSuspension&) = delete;
-    CUndoSuspension& operator=(const CUndoSuspension&) = delete;
-};
-
 } // namespace
 
 GroupBox::GroupBox(QWidget* parent)

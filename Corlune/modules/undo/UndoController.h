@@ -74,3 +74,14 @@ private:
     class pimpl;
     std::unique_ptr<pimpl> m_d;
 };
+
+// Suspends undo recording for its lifetime, around programmatic changes that
+// must record no step.
+class CUndoSuspension
+{
+public:
+    CUndoSuspension() { CUndoController::instance().suspendRecording(); }
+    ~CUndoSuspension() { CUndoController::instance().resumeRecording(); }
+    CUndoSuspension(const CUndoSuspension&) = delete;
+    CUndoSuspension& operator=(const CUndoSuspension&) = delete;
+};

@@ -1,0 +1,184 @@
+// The settings panel driving the real document engine: the user drags
+// "Brightness" at 60 Hz over a 24-megapixel photo that carries a colour film
+// preset with grain. Prints, in milliseconds:
+//   - construction of the panel (median of a few);
+//   - preset applied -> its preview;
+//   - each drag step: mouse move -> the first preview rendered with that
+//     step's value (steps whose value was overtaken before a render have none,
+//     and are counted);
+//   - mouse release -> the preview of the final value.
+// The 24-megapixel picture is a real photo of the test data scaled up to
+// 6000 x 4000 and written as JPEG once per run.
+//
+// Usage: bench_settingsPanelDrag [steps=40] [preset=KodakPortra400]
+
+#include "benchMedian.h"
+
+#include <settingWidget/SettingsWidget.h>
+#include <ui_SettingsWidget.h>
+
+#include <correctionEngine/CEEngine.h>
+#include <processEngine/ProcessEngine.h>
+#include <storageLocation/storageLocation.h>
+#include <undo/UndoController.h>
+#include <vqPresets/presetUtils.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QMap>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kFrameMs = 16; // 60 Hz
+
+// Runs the event loop until `deadline` (ms on `clock`).
+void spinUntil(const QElapsedTimer& clock, qint64 deadline)
+{
+    while (clock.elapsed() < deadline)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+}
+
+void printSeries(const char* what, const std::vector<double>& values)
+{
+    if (values.empty()) {
+        std::printf("%-34s none\n", what);
+        return;
+    }
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    std::printf("%-34s median %7.1f  min %7.1f  max %7.1f  (n=%zu)\n", what, QovBench::median(values), *low, *high,
+                values.size());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int steps = argc > 1 ? std::max(4, std::atoi(argv[1])) : 40;
+    const QString presetId = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("KodakPortra400");
+
+    QTemporaryDir dir;
+    QOV_ztnv7::CStorageLocation::setDataDirectory(dir.path());
+    const QString bin = QStringLiteral(QOV_ENGINE_BIN);
+    if (!CeUtils::initializeQovEngine(CeUtils::engineResourcePathsIn(bin))) {
+        std::printf("the engine did not start\n");
+        return 1;
+    }
+    CPresetUtils::installPresetLibraryLookup();
+    const QString source = QStringLiteral(QOV_BENCH_DATA_DIR "/photos/canon_powershot_a85_orient8.jpg");
+    const QString big = dir.filePath(QStringLiteral("24mp.jpg"));
+    if (!QImage(source).scaled(6000, 4000, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).save(big, "JPEG", 92)) {
+        std::printf("cannot make the 24-megapixel picture\n");
+        return 1;
+    }
+
+    {
+        CProcessEngine engine;
+        engine.resetBeforeOpen();
+        std::vector<double> construction;
+        for (int i = 0; i < 5; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            CSettingsWidget probe(nullptr, &engine);
+            construction.push_back(timer.nsecsElapsed() / 1e6);
+        }
+        CSettingsWidget panel(nullptr, &engine);
+        panel.resize(403, 1000);
+        panel.show();
+        CUndoController::instance().setProcessEngine(&engine);
+        CUndoController::instance().addSerializableInterface(&panel);
+        CUndoController::instance().addSerializableInterface(&engine);
+
+        QElapsedTimer clock;
+        clock.start();
+        // Each preview with the exposure the engine rendered it with.
+        QList<std::pair<qint64, double>> previews;
+        QObject::connect(&engine, &CProcessEngine::loResImagesRendered, &engine, [&] {
+            previews.append({clock.elapsed(), engine.getAfterParameters().GetValueForKey("ExposureBias").AsDouble()});
+        });
+        QSignalSpy rendered(&engine, &CProcessEngine::loResImagesRendered);
+        QString error;
+        if (!engine.openFile(big, false, Qov::Dictionary(), &error) || !rendered.wait(120000)) {
+            std::printf("cannot open the picture: %s\n", qPrintable(error));
+            return 1;
+        }
+        while (rendered.wait(1000)) {
+        }
+
+        const qint64 presetStart = clock.elapsed();
+        const int before = previews.size();
+        if (!panel.setPreset(presetId)) {
+            std::printf("no preset %s\n", qPrintable(presetId));
+            return 1;
+        }
+        if (!rendered.wait(120000)) {
+            std::printf("no preview after the preset\n");
+            return 1;
+        }
+        const double presetMs = previews.at(before).first - presetStart;
+        while (rendered.wait(1000)) {
+        }
+
+        Slider* slider = panel.ui()->brightnessSlider->innerSlider();
+        const QPoint start = slider->handleRect().center();
+        QMap<double, qint64> firstMoveForValue;
+        QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, start);
+        const int dragFrom = previews.size();
+        qint64 next = clock.elapsed();
+        for (int i = 1; i <= steps; ++i) {
+            next += kFrameMs;
+            spinUntil(clock, next);
+            const qint64 moved = clock.elapsed();
+            QTest::mouseMove(slider, start + QPoint(2 * i, 0));
+            const double value = panel.ui()->brightnessSlider->getValue().toDouble();
+            if (!firstMoveForValue.contains(value))
+                firstMoveForValue.insert(value, moved);
+        }
+        spinUntil(clock, next + kFrameMs);
+        const qint64 released = clock.elapsed();
+        QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, start + QPoint(2 * steps, 0));
+        const double finalValue = panel.ui()->brightnessSlider->getValue().toDouble();
+        QElapsedTimer wait;
+        wait.start();
+        while (wait.elapsed() < 120000
+               && (previews.size() == dragFrom || !qFuzzyCompare(previews.last().second, finalValue)))
+            rendered.wait(200);
+
+        std::vector<double> stepMs;
+        QSet<double> shown;
+        for (int i = dragFrom; i < previews.size(); ++i) {
+            const double value = previews.at(i).second;
+            if (shown.contains(value) || !firstMoveForValue.contains(value))
+                continue;
+            shown.insert(value);
+            stepMs.push_back(previews.at(i).first - firstMoveForValue.value(value));
+        }
+        // A final value rendered before the release counts as shown at once.
+        double releaseMs = -1;
+        for (int i = previews.size() - 1; i >= dragFrom && qFuzzyCompare(previews.at(i).second, finalValue); --i)
+            releaseMs = std::max<double>(0.0, previews.at(i).first - released);
+        std::printf("settings panel, 6000 x 4000 photo, preset %s, %d drag steps at 60 Hz, %d values\n",
+                    qPrintable(presetId), steps, static_cast<int>(firstMoveForValue.size()));
+        printSeries("construction (ms)", construction);
+        std::printf("%-34s %7.1f\n", "preset -> preview (ms)", presetMs);
+        printSeries("move -> preview of its value (ms)", stepMs);
+        std::printf("%-34s %d of %d\n", "values never rendered",
+                    static_cast<int>(firstMoveForValue.size() - stepMs.size()),
+                    static_cast<int>(firstMoveForValue.size()));
+        if (releaseMs >= 0)
+            std::printf("%-34s %7.1f\n", "release -> final preview (ms)", releaseMs);
+        else
+            std::printf("%-34s none\n", "release -> final preview (ms)");
+        engine.waitUntilProcessingIsActive();
+    }
+    CeUtils::releaseQovEngine();
+    return 0;
+}

@@ -1,0 +1,222 @@
+#pragma once
+
+// CSettingsWidget: the adjustment panel beside the picture. Its palettes
+// (film, development, graphical and lens effects) hold controls that are each
+// bound to one engine parameter. A control's change goes to the document
+// engine through the panel's engine signals and becomes one undo step; a
+// preset, a parameter map or an engine dictionary sets every control at once
+// without sending anything per control. The panel keeps its mode (colour or
+// black and white) and its palettes' on/off and fold states as its own state.
+
+#include "settingsPanelTypes.h"
+
+#include <interfaces/serializableImpl.h>
+#include <keys/CEDualString.h>
+#include <utilsDll/tasks/singleshotTimer.h>
+
+#include <Qov/Dictionary.h>
+#include <Qov/ValueArray.h>
+
+#include <QHash>
+#include <QTimer>
+#include <QVariant>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+
+class CCESettingsPushButton;
+class CGroupBox;
+class CFloatSlider;
+class CIntegerSlider;
+class CPressCheckButton;
+class CRandomizePushButton;
+class CTwoStateButton;
+class GroupBox;
+class IProcessEngine;
+class Ui_SettingsWidget;
+
+using StringsMap = QHash<QString, QString>;
+
+class CSettingsWidget : public QWidget, public SerializableUiImpl
+{
+    Q_OBJECT
+    Q_INTERFACES(SerializableUiImpl)
+
+public:
+    // The literal identity of the back-to-presets button in stored state.
+    static constexpr const char* kBackToPresetsGuid = "{20880135-FAAE-43E9-B90C-18712F631877}";
+
+    CSettingsWidget(QWidget* parent, IProcessEngine* engine);
+    ~CSettingsWidget() override;
+
+    Ui_SettingsWidget* ui() const { return m_ui.get(); }
+
+    // The mode's palettes, in the order mode-wide walks use.
+    const WidgetList& colorTabPalettes() const { return m_colorTabPalettes; }
+    const WidgetList& bwTabPalettes() const { return m_bwTabPalettes; }
+    const SliderList& sliders(bool colorTab) const { return colorTab ? m_colorSliders : m_bwSliders; }
+    const BaseComboList& comboWrappers(bool colorTab) const
+    {
+        return colorTab ? m_colorComboWrappers : m_bwComboWrappers;
+    }
+
+    // Current value of every control of one mode, keyed by engine key.
+    QHash<QString, QVariant> collectControlValues(bool colorTab) const;
+    void setAddPresetEnabled(bool enabled);
+
+    QByteArray serializeExclusive() const override;
+    void deserializeExclusive(const QByteArray& bytes) override;
+    QObject* getObject() override { return this; }
+    const QObject* getObject() const override { return this; }
+
+    // Appends the controls under `palettes` to the lists by kind, in the
+    // order of a recursive child search; gives them their left margin.
+    static void fillWidgetsLists(const WidgetList& palettes, SliderList& sliders, BaseComboList& combos,
+                                 QList<CRandomizePushButton*>& randomizeButtons,
+                                 QList<CTwoStateButton*>& twoStateButtons,
+                                 QList<CPressCheckButton*>& pressCheckButtons);
+
+signals:
+    void cameraMatchingPresetChanged(QString cameraMatchingPreset);
+    void addPreset(bool colorPreset);
+    void valueChanged();
+    void settingsWasReset();
+    void backToPresetsButtonClicked();
+    void clearPEAfterImageParams(bool bRemoveCrop);
+    void addPEDictionaryParameters(Qov::Dictionary dict);
+    void propertyPEIntChanged(const std::string& propertyName, int val);
+    void propertyPEFloatChanged(const std::string& propertyName, double val);
+    void propertyPEStringChanged(const std::string& propertyName, const QString& val);
+    void propertyPEBoolChanged(const std::string& propertyName, bool val);
+    void propertyPEValueArrayChanged(const std::string& propertyName, const Qov::ValueArray& array);
+    void removePEProperty(const std::string& propertyName);
+
+public slots:
+    bool isColorTab() const;
+    void setupControlsAndNoEmitSignals(Qov::Dictionary dictionary);
+    // False (logged) when no preset has that id; nothing is applied then.
+    bool setPreset(QString sPresetID);
+    void setData(StringsMap arPresetParams, QString sPresetID = QString());
+    void switchToColorTabAndApplyControls(bool color);
+    void onDisableGroupCorrection(CCEDualString parameter, bool active);
+    void onDisableGroupCorrections(CCEDualStringsList parameters, bool active);
+    void scrollToTop();
+    bool isGroupBoxFullyVisible(QString groupName) const;
+    void enableGroupBoxInternalAnimation();
+    void disableGroupBoxInternalAnimation();
+
+private slots:
+    void onColorBWSwitched(bool on);
+    void onGroupResetActivated(QString name, CCEDualStringsList parameters);
+    void sliderValueChanged(CCEDualString param, int value);
+    void sliderValueChanged(CCEDualString param, double fVal);
+    void comboBoxValueChanged(CCEDualString param, QString value);
+    void twoStateButtonValueChanged(CCEDualString param, QString value);
+    void onRandomizeParameterChanged(CCEDualString parameter, int value);
+    void onCESettingsPushButtonClicked(bool checked, CCEDualString parameter);
+    void onSliderValueChangedManually(CCEDualString commandText, QString id);
+    void onComboboxValueChangedManually(CCEDualString commandText);
+    void onTwoStateButtonValueChangedManually(CCEDualString commandText);
+    void onPressCheckButtonValueChangedManually(CCEDualString commandText);
+    void onToolButtonAddPresetClicked();
+    void enableGroupBoxCollapseExpandAnimation(bool bEnable = true);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // construction (SettingsWidgetInit.cpp)
+    void nameControlParts();
+    void connectEngine();
+    void createBackToPresetsButton();
+    void initPaletteControls();
+    void connectSlider(CIntegerSlider* slider);
+    void connectSlider(CFloatSlider* slider);
+    void bindCombo(CComboBoxBaseWrapper* combo, const CCEDualString& key);
+    void initLightPalette();
+    void initColorPalette();
+    void initContrastPalette();
+    void initChannelMixerPalette();
+    void initHslPalettes();
+    void initFilmRenderingPalettes();
+    void initAutoSettingsPalette();
+    void initFilmGrainPalette();
+    void initToningPalette();
+    void initFilterPalette();
+    void initFramePalette();
+    void initTexturePalette();
+    void initEdgeDefectsPalette();
+    void initVignettingPalette();
+    void initBlurPalette();
+    void bindOneKeyPalettes();
+    void bindRandomize(CRandomizePushButton* button, const QString& caption, const CCEDualString& key);
+    void initPaletteLists();
+    void wireManualChanges();
+
+    // presets (SettingsWidgetApply.cpp)
+    enum class ControlModes
+    {
+        Both,
+        ColorOnly,
+        BlackAndWhiteOnly
+    };
+    void setupControls(const StringsMap& base, const StringsMap& preset, ControlModes modes);
+    void setupSliders(const StringsMap& base, const StringsMap& preset, const SliderList& sliders);
+    void setupAutoSettingsButtons(const StringsMap& base, const StringsMap& preset);
+    // Brings values the controls could not take in line with the controls.
+    void alignDictionaryWithControls(Qov::Dictionary& dictionary, ControlModes modes);
+
+    // modes and engine sends (SettingsWidgetModes.cpp)
+    void setColorModeControls(bool color, bool moveSwitch);
+    void applyParamsFromColorOrBWTab();
+    // Sends `value` as the parameter table's type of `key`.
+    void emitNumber(const CCEDualString& key, double value);
+    void emitControlValue(QWidget* control);
+
+    // effect palettes (SettingsWidgetEffects.cpp); kCurrentValue stands for
+    // "the combo's current value" in the handlers
+    static const QString kCurrentValue;
+    void showHideIntensitySliders(const QString& key, const QString& value);
+    void refreshEffectPalettes();
+    void onEffectNameChangedHelper(CComboBoxBaseWrapper* combo, const SliderList& sliders, CGroupBox& palette,
+                                   const WidgetList& extras, const QString& newVal);
+    void onFilmGrainTypeChanged(const QString& newVal);
+    void onFilmGrainFormatChanged(const QString& newVal);
+    void hideGrainWithoutRendering(const QString& grain);
+    void onFilterTypeChanged(const QString& newVal);
+    void onTextureNameChanged(const QString& newVal);
+    void onDefectNameChanged(const QString& newVal);
+    void onFrameNameChanged(const QString& newVal);
+    void onLightleakValueChanged(const QString& side);
+    QString currentFilmRendering() const;
+
+    // palettes (SettingsWidgetPalettes.cpp)
+    void disableAutoSettingsGroupCorrections(bool active);
+    void resendControlValues(GroupBox* palette, const CCEDualStringsList& keys);
+    void switchPaletteOnQuietly(QWidget* control);
+
+    std::unique_ptr<Ui_SettingsWidget> m_ui;
+    IProcessEngine* m_processEngine = nullptr;
+    bool m_firstShow = true;
+    QString m_lastDisabledPalette;
+    WidgetList m_colorOnlyPalettes;
+    WidgetList m_bwOnlyPalettes;
+    WidgetList m_colorTabPalettes;
+    WidgetList m_bwTabPalettes;
+    SliderList m_colorSliders;
+    SliderList m_bwSliders;
+    SliderList m_colorOnlySliders;
+    BaseComboList m_colorComboWrappers;
+    BaseComboList m_bwComboWrappers;
+    QList<CRandomizePushButton*> m_colorRandomizeButtons;
+    QList<CRandomizePushButton*> m_bwRandomizeButtons;
+    QList<CTwoStateButton*> m_colorTwoStateButtons;
+    QList<CTwoStateButton*> m_bwTwoStateButtons;
+    QList<CPressCheckButton*> m_colorPressCheckButtons;
+    QList<CPressCheckButton*> m_bwPressCheckButtons;
+    QList<CCESettingsPushButton*> m_settingsPushButtons;
+    QHash<QString, QVariant> m_disabledPaletteValues;
+    SingleshotTimer m_animationTimer;
+};

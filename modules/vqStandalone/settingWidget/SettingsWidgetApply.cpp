@@ -1,0 +1,253 @@
+// Applying a preset, a parameter map or an engine dictionary: every control
+// is set silently and the engine receives the whole dictionary at once.
+
+#include "SettingsWidget.h"
+
+#include "ui_SettingsWidget.h"
+
+#include <correctionEngine/presetDictionary.h>
+#include <keys/correctionEngineKeys.h>
+#include <keys/engineValueTables.h>
+#include <loggerSupport/qovLog.h>
+#include <uiControls/RangeMapper.h>
+#include <uiControls/exclusiveHighlight.h>
+#include <undo/UndoController.h>
+#include <vqPresets/presetController.h>
+#include <vqPresets/presetUtils.h>
+
+#include <QApplication>
+
+using namespace CorrectionEngineKeys;
+
+namespace {
+
+const QString& defaultPresetId()
+{
+    static const QString id = QStringLiteral("default");
+    return id;
+}
+
+std::optional<QString> lookUp(const StringsMap& base, const StringsMap& preset, const QString& key)
+{
+    auto found = preset.constFind(key);
+    if (found != preset.constEnd())
+        return found.value();
+    found = base.constFind(key);
+    if (found != base.constEnd())
+        return found.value();
+    return std::nullopt;
+}
+
+
+} // namespace
+
+bool CSettingsWidget::setPreset(QString sPresetID)
+{
+    if (sPresetID == defaultPresetId()) {
+        setData(StringsMap(), sPresetID);
+        return true;
+    }
+    // Packs first: a pack's preset wins over a catalogue preset of that id.
+    const PresetPackManager& packs = CPresetController::instance().packManager();
+    if (packs.containsPreset(sPresetID)) {
+        setData(packs.findPresetParams(sPresetID), sPresetID);
+        return true;
+    }
+    StringsMap params;
+    if (CPresetUtils::findPresetParams(sPresetID, params)) {
+        setData(params, sPresetID);
+        return true;
+    }
+    LOG_W("No preset " << sPresetID << ": nothing applied");
+    return false;
+}
+
+void CSettingsWidget::setData(StringsMap arPresetParams, QString sPresetID)
+{
+    QObject* const currentObject = currentResetObject();
+    const QList<IResetable*> resetables = findResetableChildren(this);
+    const std::vector<IResetable*> changedBefore = filterResetables(resetables);
+    {
+        CUndoSuspension suspension;
+        m_disabledPaletteValues.clear();
+        StringsMap base;
+        if (CPresetUtils::findPresetParams(defaultPresetId(), base)) {
+            const bool wholeSet = arPresetParams.isEmpty() || sPresetID == defaultPresetId() || arPresetParams == base;
+            emit clearPEAfterImageParams(false);
+            bool isColor = true;
+            Qov::Dictionary dictionary =
+                CPresetDictionary::convertPresetParamsToDictionary(base, arPresetParams, wholeSet ? nullptr : &isColor);
+            const ControlModes modes = wholeSet ? ControlModes::Both
+                                                : (isColor ? ControlModes::ColorOnly : ControlModes::BlackAndWhiteOnly);
+            setupControls(base, arPresetParams, modes);
+            StringsMap merged = base;
+            for (auto it = arPresetParams.constBegin(); it != arPresetParams.constEnd(); ++it)
+                merged.insert(it.key(), it.value());
+            if (const auto side = merged.constFind(kEdgeTexturingPosition.qString()); side != merged.constEnd())
+                m_ui->lightleakSide->setValue(side.value(), true);
+            alignDictionaryWithControls(dictionary, modes);
+            emit addPEDictionaryParameters(dictionary);
+            if (!wholeSet)
+                setColorModeControls(isColor, true);
+            refreshEffectPalettes();
+        } else {
+            LOG_E("ASSERT in " << __FILE__ << " " << __LINE__ << ": no base preset");
+        }
+    }
+    if (QWidget* focused = QApplication::focusWidget(); focused && qobject_cast<CSlider*>(focused->parentWidget()))
+        m_ui->controlsWidget->setFocus();
+    // The applied values become the reference of the change markers, except
+    // for controls the user had changed before.
+    for (IResetable* resetable : resetables) {
+        const bool wasChanged = std::find(changedBefore.begin(), changedBefore.end(), resetable) != changedBefore.end();
+        if (!wasChanged && resetable->isChangedSinceRemembered())
+            resetable->rememberValue();
+    }
+    if (currentResetObject() != currentObject)
+        callWithCurrentObject(nullptr, [] {});
+}
+
+void CSettingsWidget::setupControlsAndNoEmitSignals(Qov::Dictionary dictionary)
+{
+    CUndoSuspension suspension;
+    bool isColor = true;
+    const StringsMap preset = CPresetDictionary::convertDictionaryToPresetParams(dictionary, &isColor);
+    StringsMap base;
+    if (!CPresetUtils::findPresetParams(defaultPresetId(), base))
+        return;
+    setupControls(base, preset, isColor ? ControlModes::ColorOnly : ControlModes::BlackAndWhiteOnly);
+    setColorModeControls(isColor, true);
+    refreshEffectPalettes();
+}
+
+void CSettingsWidget::setupControls(const StringsMap& base, const StringsMap& preset, ControlModes modes)
+{
+    const bool color = modes != ControlModes::BlackAndWhiteOnly;
+    const bool blackAndWhite = modes != ControlModes::ColorOnly;
+    if (color)
+        setupSliders(base, preset, m_colorSliders);
+    if (blackAndWhite)
+        setupSliders(base, preset, m_bwSliders);
+    QList<CComboBoxBaseWrapper*> combos;
+    if (color)
+        combos += m_colorComboWrappers;
+    if (blackAndWhite)
+        combos += m_bwComboWrappers;
+    for (CComboBoxBaseWrapper* combo : combos) {
+        if (!combo->isBound() || combo->getCEParameter() == EngineValueTables::kNotCEControl)
+            continue;
+        // Some pickers announce their new colour; nothing may leave here.
+        const QSignalBlocker blocker(combo);
+        if (lookUp(base, preset, combo->getCEParameter().qString()))
+            combo->setValueFromPresets(base, preset);
+        else
+            combo->setValue(combo->defaultComboValue(), false); // absent: the engine's default
+    }
+    setupAutoSettingsButtons(base, preset);
+}
+
+void CSettingsWidget::setupSliders(const StringsMap& base, const StringsMap& preset, const SliderList& sliders)
+{
+    for (CSlider* slider : sliders) {
+        if (!slider) {
+            LOG_E("ASSERT in " << __FILE__ << " " << __LINE__ << ": null slider");
+            continue;
+        }
+        if (!slider->isBound() || slider->getCEParameter() == kHSLMasterLuminance)
+            continue;
+        const CCEDualString& key = slider->getCEParameter();
+        const std::optional<QString> text = lookUp(base, preset, key.qString());
+        if (!text) {
+            // The picture supplies its white balance; any other key the maps
+            // lack is at the engine's default, which the slider then shows.
+            if (key != kWhiteBalanceRawTemperature && key != kWhiteBalanceRawTint && slider->isChanged()) {
+                LOG_D("Default parameter must be present for " << key.qString());
+                slider->applyValue(slider->rangeMapper()->defaultVisualValue(), false, false);
+                emit slider->valueUpdated();
+            }
+            continue;
+        }
+        // A number outside the slider's range is taken at the nearest end.
+        const int before = slider->visualValue();
+        const double value = text->toDouble();
+        const CAbstractRangeMapper* mapper = slider->rangeMapper();
+        if (!mapper)
+            continue;
+        slider->applyValue(mapper->clampVisual(mapper->mapToVisual(QVariant(value))), false, false);
+        if (slider->visualValue() != before)
+            emit slider->valueUpdated();
+    }
+}
+
+void CSettingsWidget::setupAutoSettingsButtons(const StringsMap& base, const StringsMap& preset)
+{
+    for (CCESettingsPushButton* button : m_settingsPushButtons) {
+        const std::optional<QString> text = lookUp(base, preset, button->getCEParameter().qString());
+        if (!text)
+            continue;
+        const QSignalBlocker blocker(button);
+        button->checkButton(text->compare(QLatin1String("true"), Qt::CaseInsensitive) == 0);
+    }
+}
+
+void CSettingsWidget::alignDictionaryWithControls(Qov::Dictionary& dictionary, ControlModes modes)
+{
+    const bool color = modes != ControlModes::BlackAndWhiteOnly;
+    SliderList sliders = color ? m_colorSliders : m_bwSliders;
+    if (modes == ControlModes::Both)
+        sliders += m_bwSliders;
+    for (CSlider* slider : sliders) {
+        if (!slider->isBound())
+            continue;
+        const std::string& key = slider->getCEParameter().stdString();
+        const Qov::Value& value = dictionary.GetValueForKey(key);
+        bool isNumber = false;
+        const double number = value.AsDouble(&isNumber);
+        if (!isNumber)
+            continue;
+        const CAbstractRangeMapper* mapper = slider->rangeMapper();
+        if (!mapper)
+            continue;
+        const double low = mapper->mapToLogic(mapper->visualMinimum()).toDouble();
+        const double high = mapper->mapToLogic(mapper->visualMaximum()).toDouble();
+        if (number >= std::min(low, high) && number <= std::max(low, high))
+            continue;
+        const double shown = slider->getValue().toDouble();
+        // The control took the nearest value it can show: the engine gets
+        // the same, in the value's own type.
+        if (value.Type() == Qov::ValueType::kInt)
+            dictionary.SetValueForKey(key, Qov::Value(static_cast<int32_t>(qRound(shown))));
+        else
+            dictionary.SetValueForKey(key, Qov::Value(shown));
+    }
+    BaseComboList combos = color ? m_colorComboWrappers : m_bwComboWrappers;
+    if (modes == ControlModes::Both)
+        combos += m_bwComboWrappers;
+    // A key is shown when any combo of the applied modes shows its value (the
+    // two film combos share their key but not their films).
+    QHash<QString, bool> shown;
+    QHash<QString, QList<CComboBoxBaseWrapper*>> combosOfKey;
+    for (CComboBoxBaseWrapper* combo : combos) {
+        if (!combo->isBound() || combo->getCEParameter() == EngineValueTables::kNotCEControl)
+            continue;
+        const CCEDualString& key = combo->getCEParameter();
+        bool isText = false;
+        const QString wanted = QString::fromStdString(dictionary.GetValueForKey(key.stdString()).AsString(&isText));
+        if (!isText || wanted == kDefaultBW.qString())
+            continue;
+        combosOfKey[key.qString()].append(combo);
+        shown[key.qString()] = shown.value(key.qString()) || wanted == combo->getValue();
+    }
+    for (auto it = shown.constBegin(); it != shown.constEnd(); ++it) {
+        if (it.value())
+            continue;
+        // An id the catalogue does not know: the controls show their default
+        // and the id never reaches the engine.
+        LOG_W("Unknown " << it.key() << " \""
+                         << QString::fromStdString(dictionary.GetValueForKey(it.key().toStdString()).AsString())
+                         << "\": the default is shown instead");
+        for (CComboBoxBaseWrapper* combo : combosOfKey.value(it.key()))
+            combo->setValue(combo->defaultComboValue(), false);
+        dictionary.RemoveValueForKey(it.key().toStdString());
+    }
+}

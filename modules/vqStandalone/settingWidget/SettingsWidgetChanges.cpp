@@ -1,0 +1,163 @@
+// Manual changes: every control's value goes to the engine at once, and a
+// change the user made becomes one undo step.
+
+#include "SettingsWidget.h"
+
+#include "ui_SettingsWidget.h"
+
+#include <keys/correctionEngineKeys.h>
+#include <loggerSupport/qovLog.h>
+#include <undo/CustomUndoCommands.h>
+#include <undo/UndoController.h>
+
+#include <QovParameterTable/parameterTable.h>
+
+using namespace CorrectionEngineKeys;
+
+namespace {
+
+// An undo step for the control that sent the change, or a whole-state step
+// when the sender is no engine-bound control.
+template <class TCommand>
+void pushCEUndoCommandToStack(QObject* sender, const QString& text)
+{
+    auto* control = dynamic_cast<ICEUIControlInterface*>(sender);
+    if (!control) {
+        LOG_E("ASSERT in " << __FILE__ << " " << __LINE__ << ": " << text);
+        CUndoController::instance().createUndoCommand(text);
+        return;
+    }
+    CUndoController::instance().pushUndoCommand(new TCommand(text, control->getCEParameter(), control->getCEValue()));
+}
+
+std::optional<bool> boolFromText(const QString& text)
+{
+    if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+        return false;
+    return std::nullopt;
+}
+
+} // namespace
+
+void CSettingsWidget::emitNumber(const CCEDualString& key, double value)
+{
+    // The engine takes each key in the type of the parameter table, whatever
+    // kind of slider shows it.
+    const Qov::CParameterSpec* spec = Qov::findParameter(key.stdString());
+    if (spec && spec->type == Qov::EParameterType::Int)
+        emit propertyPEIntChanged(key.stdString(), qRound(value));
+    else if (spec && spec->type == Qov::EParameterType::Bool)
+        emit propertyPEBoolChanged(key.stdString(), value != 0.0);
+    else
+        emit propertyPEFloatChanged(key.stdString(), value);
+}
+
+void CSettingsWidget::sliderValueChanged(CCEDualString param, int value)
+{
+    if (param.stdString().empty())
+        return;
+    const Qov::CParameterSpec* spec = Qov::findParameter(param.stdString());
+    if (spec && spec->type == Qov::EParameterType::Double)
+        emit propertyPEFloatChanged(param.stdString(), value);
+    else
+        emit propertyPEIntChanged(param.stdString(), value);
+}
+
+void CSettingsWidget::sliderValueChanged(CCEDualString param, double fVal)
+{
+    if (param.stdString().empty())
+        return;
+    emitNumber(param, fVal);
+}
+
+void CSettingsWidget::comboBoxValueChanged(CCEDualString param, QString value)
+{
+    ASSERT_X_RETURN(!param.stdString().empty(), "Empty param");
+    auto* wrapper = qobject_cast<CComboBoxBaseWrapper*>(sender());
+    ASSERT_X_RETURN(wrapper, "no comboBox wrapper");
+    const bool atDefault = wrapper->getValue() == wrapper->defaultComboValue();
+    if (atDefault)
+        emit removePEProperty(param.stdString());
+    else
+        switchPaletteOnQuietly(wrapper);
+    const bool blackAndWhiteDefault = !isColorTab() && param == kColorRenderingType && atDefault;
+    emit propertyPEStringChanged(param.stdString(), blackAndWhiteDefault ? kDefaultBW.qString() : value);
+    showHideIntensitySliders(param.qString(), value);
+}
+
+void CSettingsWidget::twoStateButtonValueChanged(CCEDualString param, QString value)
+{
+    if (param.stdString().empty())
+        return;
+    if (const std::optional<bool> flag = boolFromText(value))
+        emit propertyPEBoolChanged(param.stdString(), *flag);
+    else
+        emit propertyPEStringChanged(param.stdString(), value);
+}
+
+void CSettingsWidget::onRandomizeParameterChanged(CCEDualString parameter, int value)
+{
+    emit propertyPEIntChanged(parameter.stdString(), value);
+    emit valueChanged();
+    pushCEUndoCommandToStack<CCECustomUndoCommand>(sender(), tr("Randomize %1").arg(parameter.qString()));
+}
+
+void CSettingsWidget::onCESettingsPushButtonClicked(bool checked, CCEDualString parameter)
+{
+    if (parameter.stdString().empty())
+        return;
+    emit propertyPEBoolChanged(parameter.stdString(), checked);
+    emit valueChanged();
+    const QString text = checked ? tr("Settings push button is on") : tr("Settings push button is off");
+    pushCEUndoCommandToStack<CCECustomUndoCommand>(sender(), text);
+}
+
+void CSettingsWidget::switchPaletteOnQuietly(QWidget* control)
+{
+    GroupBox* palette = GroupBox::parentGroupBox(control);
+    if (!palette)
+        return;
+    const CUndoSuspension suspension;
+    palette->pressEnableButton(true);
+}
+
+void CSettingsWidget::onSliderValueChangedManually(CCEDualString commandText, QString)
+{
+    emit valueChanged();
+    auto* slider = qobject_cast<CSlider*>(sender());
+    ASSERT_X_RETURN(slider, "what is default value?");
+    if (!slider->isBound())
+        return;
+    const CCEDualString& key = slider->getCEParameter();
+    if (slider->rangeMapper() && slider->isChanged()) {
+        // The value just sent must win over the one remembered when the
+        // palette was switched off; the other remembered values come back.
+        m_disabledPaletteValues.remove(key.qString());
+        switchPaletteOnQuietly(slider);
+    } else {
+        m_disabledPaletteValues.remove(key.qString());
+        emit removePEProperty(key.stdString());
+    }
+    pushCEUndoCommandToStack<CSliderCustomUndoCommand>(slider, tr("Slider value changed") + commandText.qString());
+}
+
+void CSettingsWidget::onComboboxValueChangedManually(CCEDualString commandText)
+{
+    emit valueChanged();
+    pushCEUndoCommandToStack<CCECustomUndoCommand>(sender(), tr("Combobox changed %1").arg(commandText.qString()));
+}
+
+void CSettingsWidget::onTwoStateButtonValueChangedManually(CCEDualString commandText)
+{
+    emit valueChanged();
+    pushCEUndoCommandToStack<CCECustomUndoCommand>(sender(),
+                                                   tr("Frame outside picture changed") + commandText.qString());
+}
+
+void CSettingsWidget::onPressCheckButtonValueChangedManually(CCEDualString commandText)
+{
+    emit valueChanged();
+    pushCEUndoCommandToStack<CCECustomUndoCommand>(sender(), tr("Toning settings changed") + commandText.qString());
+}

@@ -1,0 +1,155 @@
+// Palettes driven by one effect combo (film grain, filter, texture, edge
+// defect, frame): without an effect their controls are hidden and the
+// palette is off; with one they show and the palette is on. Also the grain's
+// own rules and the light-leak side.
+
+#include "SettingsWidget.h"
+
+#include "ui_SettingsWidget.h"
+
+#include <correctionEngine/framePack.h>
+#include <keys/correctionEngineKeys.h>
+#include <loggerSupport/qovLog.h>
+#include <processEngine/IProcessEngine.h>
+#include <undo/CustomUndoCommands.h>
+#include <undo/UndoController.h>
+
+using namespace CorrectionEngineKeys;
+
+namespace {
+
+bool isCustomFormat(const QString& format)
+{
+    return format.isEmpty() || format.compare(QLatin1String("custom"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+const QString CSettingsWidget::kCurrentValue = QStringLiteral("defaultFunctionParam");
+
+void CSettingsWidget::showHideIntensitySliders(const QString& key, const QString& value)
+{
+    if (key == kGrainType.qString())
+        onFilmGrainTypeChanged(value);
+    else if (key == kGrainFilmFormat.qString())
+        onFilmGrainFormatChanged(value);
+    else if (key == kColorModeFilter.qString())
+        onFilterTypeChanged(value);
+    else if (key == kTextureID.qString())
+        onTextureNameChanged(value);
+    else if (key == kEdgeTextureID.qString())
+        onDefectNameChanged(value);
+    else if (key == kFrameID.qString())
+        onFrameNameChanged(value);
+}
+
+void CSettingsWidget::refreshEffectPalettes()
+{
+    onFilmGrainTypeChanged(kCurrentValue);
+    onFilmGrainFormatChanged(kCurrentValue);
+    onFilterTypeChanged(kCurrentValue);
+    onTextureNameChanged(kCurrentValue);
+    onDefectNameChanged(kCurrentValue);
+    onFrameNameChanged(kCurrentValue);
+}
+
+void CSettingsWidget::onEffectNameChangedHelper(CComboBoxBaseWrapper* combo, const SliderList& sliders,
+                                                CGroupBox& palette, const WidgetList& extras, const QString& newVal)
+{
+    const QString effect = newVal == kCurrentValue ? combo->getValue() : newVal;
+    const CUndoSuspension suspension;
+    const bool shown = !effect.isEmpty();
+    for (CSlider* slider : sliders)
+        slider->setVisible(shown);
+    for (QWidget* extra : extras)
+        extra->setVisible(shown);
+    palette.setEnableButtonPressed(shown);
+    // The effect's intensity goes to the engine again with the effect.
+    if (shown && !sliders.isEmpty() && newVal != kCurrentValue)
+        sliders.constFirst()->actualizeValue();
+}
+
+QString CSettingsWidget::currentFilmRendering() const
+{
+    return (isColorTab() ? m_ui->colorRenderingType : m_ui->colorRenderingType_2)->getValue();
+}
+
+void CSettingsWidget::onFilmGrainTypeChanged(const QString& newVal)
+{
+    auto& ui = *m_ui;
+    onEffectNameChangedHelper(ui.filmGrainType, {ui.filmGrainIntensitySlider}, *ui.filmGrainGroup, {ui.filmGrainFormat},
+                              newVal);
+    const QString grain = newVal == kCurrentValue ? ui.filmGrainType->getValue() : newVal;
+    if (newVal != kCurrentValue) {
+        // "The current film rendering" is the rendering's own grain.
+        const bool followsRendering = grain == kCurrentColorRendering.qString();
+        emit propertyPEStringChanged(kGrainType.stdString(), followsRendering ? currentFilmRendering() : grain);
+    }
+    const CUndoSuspension suspension;
+    ui.filmGrainSizeSlider->setVisible(!grain.isEmpty() && isCustomFormat(ui.filmGrainFormat->getValue()));
+    hideGrainWithoutRendering(grain);
+}
+
+void CSettingsWidget::onFilmGrainFormatChanged(const QString& newVal)
+{
+    auto& ui = *m_ui;
+    const QString format = newVal == kCurrentValue ? ui.filmGrainFormat->getValue() : newVal;
+    const bool custom = !ui.filmGrainType->getValue().isEmpty() && isCustomFormat(format);
+    ui.filmGrainSizeSlider->setVisible(custom);
+    if (custom && newVal != kCurrentValue)
+        ui.filmGrainSizeSlider->actualizeValue();
+    hideGrainWithoutRendering(ui.filmGrainType->getValue());
+}
+
+void CSettingsWidget::hideGrainWithoutRendering(const QString& grain)
+{
+    auto& ui = *m_ui;
+    if (grain != kCurrentColorRendering.qString() || !currentFilmRendering().isEmpty())
+        return;
+    ui.filmGrainGroup->setEnableButtonPressed(false);
+    for (QWidget* control : WidgetList{ui.filmGrainIntensitySlider, ui.filmGrainFormat, ui.filmGrainSizeSlider})
+        control->setVisible(false);
+}
+
+void CSettingsWidget::onFilterTypeChanged(const QString& newVal)
+{
+    auto& ui = *m_ui;
+    onEffectNameChangedHelper(ui.filterType, {ui.filterIntensity}, *ui.filterGroup, {}, newVal);
+}
+
+void CSettingsWidget::onTextureNameChanged(const QString& newVal)
+{
+    auto& ui = *m_ui;
+    onEffectNameChangedHelper(ui.textureName, {ui.textureInsitySlider}, *ui.texturesGroup, {ui.textureRandomize},
+                              newVal);
+}
+
+void CSettingsWidget::onDefectNameChanged(const QString& newVal)
+{
+    auto& ui = *m_ui;
+    onEffectNameChangedHelper(ui.defectName, {ui.defectInsitySlider}, *ui.texturesDefectGroup,
+                              {ui.defectRandomize, ui.lightleakSide}, newVal);
+}
+
+void CSettingsWidget::onFrameNameChanged(const QString& newVal)
+{
+    auto& ui = *m_ui;
+    onEffectNameChangedHelper(ui.frameName, {}, *ui.frameGroup, {ui.frameRandomize, ui.frameSize, ui.frameOutsideImage},
+                              newVal);
+    const QString frame = newVal == kCurrentValue ? ui.frameName->getValue() : newVal;
+    if (frame.isEmpty())
+        return;
+    // A frame the pack does not know (or a pack that did not load) cannot
+    // lie outside the picture.
+    const bool canBeOutside = frameCanBeOutside(frame);
+    if (!canBeOutside && ui.frameOutsideImage->getValue() != QLatin1String("false"))
+        ui.frameOutsideImage->setValue(QStringLiteral("false"), true);
+    ui.frameOutsideImage->setEnabled(canBeOutside);
+}
+
+void CSettingsWidget::onLightleakValueChanged(const QString& side)
+{
+    emit propertyPEStringChanged(kEdgeTexturingPosition.stdString(), side);
+    CUndoController::instance().pushUndoCommand(new CCECustomUndoCommand(
+        tr("Lightleak side activated"), kEdgeTexturingPosition, Qov::Value(side.toStdString())));
+}

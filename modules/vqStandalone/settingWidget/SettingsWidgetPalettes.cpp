@@ -1,0 +1,191 @@
+// Switching palettes off and on, palette reset, and the panel's own state.
+
+#include "SettingsWidget.h"
+
+#include "ui_SettingsWidget.h"
+
+#include <keys/correctionEngineKeys.h>
+#include <keys/engineValueTables.h>
+#include <loggerSupport/qovLog.h>
+#include <processEngine/IProcessEngine.h>
+#include <undo/UndoController.h>
+
+#include <QDataStream>
+#include <QIODevice>
+
+using namespace CorrectionEngineKeys;
+
+namespace {
+
+const QString& colorModeEntry()
+{
+    static const QString key = QStringLiteral("SERIALIZED_PARAM_COLOR_BLACK_WHITE");
+    return key;
+}
+
+const QString& toggleUndoText()
+{
+    static const QString text = QStringLiteral("Togglle enable button");
+    return text;
+}
+
+} // namespace
+
+void CSettingsWidget::onDisableGroupCorrection(CCEDualString parameter, bool active)
+{
+    if (parameter.stdString().empty())
+        return;
+    const bool filmRendering = parameter == kColorRenderingActive;
+    if (active) {
+        m_lastDisabledPalette.clear();
+        emit removePEProperty(parameter.stdString());
+        CTreeComboBoxWrapper* bwFilm = m_ui->colorRenderingType_2;
+        if (!isColorTab() && filmRendering && bwFilm->getValue() != bwFilm->defaultComboValue())
+            emit propertyPEStringChanged(kColorRenderingType.stdString(), bwFilm->getValue());
+    } else {
+        m_lastDisabledPalette = sender() ? sender()->objectName() : QString();
+        emit propertyPEBoolChanged(parameter.stdString(), false);
+        if (!isColorTab() && filmRendering)
+            emit propertyPEStringChanged(kColorRenderingType.stdString(), kDefaultBW.qString());
+    }
+    CUndoController::instance().createUndoCommand(toggleUndoText());
+}
+
+void CSettingsWidget::onDisableGroupCorrections(CCEDualStringsList parameters, bool active)
+{
+    if (parameters.isEmpty())
+        return;
+    auto* palette = qobject_cast<GroupBox*>(sender());
+    if (palette && palette == m_ui->autoSettingsGroup) {
+        disableAutoSettingsGroupCorrections(active);
+    } else if (active) {
+        m_lastDisabledPalette.clear();
+        bool anyRemembered = false;
+        for (const CCEDualString& key : parameters) {
+            const auto found = m_disabledPaletteValues.constFind(key.qString());
+            if (found == m_disabledPaletteValues.constEnd())
+                continue;
+            anyRemembered = true;
+            if (found.value().typeId() == QMetaType::Double)
+                emit propertyPEFloatChanged(key.stdString(), found.value().toDouble());
+            else
+                emit propertyPEIntChanged(key.stdString(), found.value().toInt());
+            m_disabledPaletteValues.remove(key.qString());
+        }
+        // Nothing remembered (an undo cleared the memory): the controls
+        // still show the palette's values, so they are what comes back.
+        if (!anyRemembered && palette)
+            resendControlValues(palette, parameters);
+    } else {
+        m_lastDisabledPalette = palette ? palette->objectName() : QString();
+        const Qov::Dictionary current = m_processEngine ? m_processEngine->getCurrentParameters() : Qov::Dictionary();
+        for (const CCEDualString& key : parameters) {
+            // Only what the engine holds is remembered; an absent key is at
+            // its default and stays absent after the switch-on.
+            const Qov::Value& value = current.GetValueForKey(key.stdString());
+            if (value.Type() == Qov::ValueType::kDouble)
+                m_disabledPaletteValues.insert(key.qString(), value.AsDouble());
+            else if (value.Type() == Qov::ValueType::kInt || value.Type() == Qov::ValueType::kUnsignedInt)
+                m_disabledPaletteValues.insert(key.qString(), value.AsInt());
+            emit removePEProperty(key.stdString());
+        }
+    }
+    CUndoController::instance().createUndoCommand(toggleUndoText());
+}
+
+void CSettingsWidget::resendControlValues(GroupBox* palette, const CCEDualStringsList& keys)
+{
+    for (CSlider* slider : palette->findChildren<CSlider*>()) {
+        if (slider->isBound() && slider->isChanged() && keys.contains(slider->getCEParameter()))
+            emitNumber(slider->getCEParameter(), slider->getValue().toDouble());
+    }
+}
+
+void CSettingsWidget::disableAutoSettingsGroupCorrections(bool active)
+{
+    CGroupBox* palette = m_ui->autoSettingsGroup;
+    ASSERT_X_RETURN(palette, "Bug!!!");
+    const CCEDualStringsList& keys = palette->ceParameters();
+    ASSERT_X_RETURN(keys.size() == 3, "Bug!!!");
+    if (!active) {
+        m_lastDisabledPalette = palette->objectName();
+        for (const CCEDualString& key : keys)
+            emit propertyPEBoolChanged(key.stdString(), true);
+        return;
+    }
+    m_lastDisabledPalette.clear();
+    const QList<CCESettingsPushButton*> buttons = {m_ui->chxNoiseRemoval, m_ui->chxAutoOpticalCorrections,
+                                                   m_ui->preserveSaturatedColorsButton};
+    for (const CCEDualString& key : keys) {
+        for (CCESettingsPushButton* button : buttons) {
+            if (button->getCEParameter() == key && !button->isButtonChecked())
+                emit propertyPEBoolChanged(key.stdString(), false);
+        }
+    }
+}
+
+void CSettingsWidget::onGroupResetActivated(QString name, CCEDualStringsList parameters)
+{
+    if (name != m_lastDisabledPalette)
+        return;
+    m_lastDisabledPalette.clear();
+    for (const CCEDualString& key : parameters)
+        m_disabledPaletteValues.remove(key.qString());
+}
+
+QByteArray CSettingsWidget::serializeExclusive() const
+{
+    QVariantMap state;
+    state.insert(colorModeEntry(), isColorTab());
+    for (GroupBox* palette : findChildren<GroupBox*>())
+        state.insert(palette->objectName(), palette->saveState());
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream << state;
+    return bytes;
+}
+
+void CSettingsWidget::deserializeExclusive(const QByteArray& bytes)
+{
+    QVariantMap state;
+    QDataStream stream(bytes);
+    stream >> state;
+    if (stream.status() != QDataStream::Ok)
+        state.clear();
+    if (state.contains(colorModeEntry()))
+        setColorModeControls(state.value(colorModeEntry()).toBool(), true);
+    for (GroupBox* palette : findChildren<GroupBox*>()) {
+        const auto found = state.constFind(palette->objectName());
+        if (found == state.constEnd())
+            continue;
+        palette->restoreState(GroupBox::RestoreEnableState, found.value());
+        if (!palette->isEnableButtonPressed() && palette->objectName() == m_lastDisabledPalette)
+            m_lastDisabledPalette.clear();
+    }
+    m_disabledPaletteValues.clear();
+}
+
+QHash<QString, QVariant> CSettingsWidget::collectControlValues(bool colorTab) const
+{
+    QHash<QString, QVariant> values;
+    const auto bound = [](const ICEUIControlInterface* control) {
+        return control->getCEParameter().stdString().empty() == false;
+    };
+    for (CSlider* slider : colorTab ? m_colorSliders : m_bwSliders) {
+        if (slider->isBound() && slider->getCEParameter() != EngineValueTables::kNotCEControl)
+            values.insert(slider->getCEParameter().qString(), slider->getValue());
+    }
+    for (CComboBoxBaseWrapper* combo : colorTab ? m_colorComboWrappers : m_bwComboWrappers) {
+        if (combo->isBound() && combo->getCEParameter() != EngineValueTables::kNotCEControl)
+            values.insert(combo->getCEParameter().qString(), combo->getValue());
+    }
+    for (CCESettingsPushButton* button : m_settingsPushButtons) {
+        if (bound(button) && button->isButtonCheckable())
+            values.insert(button->getCEParameter().qString(), button->isButtonChecked());
+    }
+    values.insert(kEdgeTexturingPosition.qString(), m_ui->lightleakSide->value());
+    if (values.value(kColorIntentAutoActive.qString()).toBool())
+        values.remove(kColorRenderingIntent.qString());
+    values.remove(kKeystoningHorizon.qString());
+    return values;
+}

@@ -1,0 +1,206 @@
+// The palettes' bindings and effect rules, on the panel's own signals: every
+// bound slider of both modes sends its key in the type and range the engine's
+// parameter table accepts and drops it at its default; sliders map positions
+// onto engine values at the chosen points; effect combos show and hide their
+// palettes' controls; frames that cannot lie outside keep the frame inside.
+
+#include "panelSession.h"
+
+#include <keys/correctionEngineKeys.h>
+#include <uiControls/GroupBox.h>
+#include <uiControls/RangeMapper.h>
+
+#include <QovParameterTable/parameterTable.h>
+
+using namespace PanelTest;
+
+class TestSettingsPanelPalettes : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void positionsGiveTheseEngineValues_data();
+    void positionsGiveTheseEngineValues();
+    void everyBoundSliderSendsWhatTheTableAccepts();
+    void effectCombosShowAndHideTheirControls_data();
+    void effectCombosShowAndHideTheirControls();
+    void grainSizeOnlyForACustomFormat();
+    void frameThatCannotBeOutsideStaysInside();
+    void lightLeakSideGoesToTheEngine();
+
+private:
+    std::unique_ptr<CSettingsWidget> m_panel;
+};
+
+void TestSettingsPanelPalettes::initTestCase()
+{
+    QOV_ztnv7::CStorageLocation::setDataDirectory(QDir::homePath() + QStringLiteral("/data"));
+    m_panel = std::make_unique<CSettingsWidget>(nullptr, nullptr);
+}
+
+void TestSettingsPanelPalettes::positionsGiveTheseEngineValues_data()
+{
+    QTest::addColumn<QString>("slider");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("sent");
+    const QList<std::tuple<const char*, int, const char*>> rows = {
+        {"brightnessSlider", 15, "float ExposureBias=1.5"},
+        {"filmGrainSizeSlider", 10, "float GrainSize=1"},
+        {"filmGrainSizeSlider", 55, "float GrainSize=5.5"},
+        {"filmGrainSizeSlider", 100, "float GrainSize=10"},
+        {"toningHiHueSlider", -180, "int HighlightToningCustomHue=0"},
+        {"toningLowHueSlider", 180, "int LowlightToningCustomHue=360"},
+        {"toningHiSaturationSlider", -100, "int HighlightToningCustomSaturation=0"},
+        {"toningLowSaturationSlider", 100, "int LowlightToningCustomSaturation=100"},
+        {"toningSplit", -100, "float HighlighsLowlightsSeparation=0"},
+        {"toningSplit", 100, "float HighlighsLowlightsSeparation=1"},
+        {"frameSize", 100, "float FramingScaleFactor=1"},
+        {"frameSize", 200, "float FramingScaleFactor=2"},
+        {"textureInsitySlider", 60, "float TexturingOpacity=0.6"},
+        {"blurVignettingIntensity", 100, "int VignettedBlurRadius=50"},
+        {"blurVignettingRadius", 100, "int VignettedBlurVignetteSize=200"},
+        {"fineMicrocontrastSlider", 40, "float ContrastEnhancementGlobalIntensity=40"},
+        {"contrastSlider", 40, "int ColorModeContrast=40"},
+        {"colorIntensitySlider_2", 150, "int ColorRenderingIntensity=150"}};
+    for (const auto& [slider, position, sent] : rows)
+        QTest::addRow("%s %d", slider, position)
+            << QString::fromLatin1(slider) << position << QString::fromLatin1(sent);
+}
+
+void TestSettingsPanelPalettes::positionsGiveTheseEngineValues()
+{
+    QFETCH(QString, slider);
+    QFETCH(int, position);
+    QFETCH(QString, sent);
+    auto* control = m_panel->findChild<CSlider*>(slider);
+    QVERIFY(control);
+    // From another position, so that the move is a change.
+    const int away = position == control->visualDefaultValue()
+                         ? (position < control->rangeMapper()->visualMaximum() ? position + 1 : position - 1)
+                         : control->visualDefaultValue();
+    control->setVisualValue(away, false);
+    CSentRecorder recorder(m_panel.get());
+    control->setVisualValue(position, true);
+    QCOMPARE(recorder.lines().value(0), sent);
+}
+
+void TestSettingsPanelPalettes::everyBoundSliderSendsWhatTheTableAccepts()
+{
+    // Both modes' sliders, at both ends: the key is one the engine knows,
+    // sent in the table's type, inside the table's range; back at its
+    // default the key is removed.
+    int walked = 0;
+    for (CSlider* slider : m_panel->sliders(true) + m_panel->sliders(false)) {
+        if (!slider->isBound())
+            continue;
+        const QString key = slider->getCEParameter().qString();
+        const Qov::CParameterSpec* spec = Qov::findParameter(key.toStdString());
+        QVERIFY2(spec, qPrintable(key));
+        const CAbstractRangeMapper* mapper = slider->rangeMapper();
+        QVERIFY2(mapper, qPrintable(key));
+        for (int position : {mapper->visualMinimum(), mapper->visualMaximum()}) {
+            const int def = mapper->defaultVisualValue();
+            slider->setVisualValue(position != def ? def : (position < mapper->visualMaximum() ? def + 1 : def - 1),
+                                   false);
+            CSentRecorder recorder(m_panel.get());
+            slider->setVisualValue(position, true);
+            QVERIFY2(!recorder.sent.isEmpty(), qPrintable(key));
+            const SSent& sent = recorder.sent.constFirst();
+            QCOMPARE(sent.key, key);
+            QCOMPARE(sent.kind,
+                     spec->type == Qov::EParameterType::Double ? QStringLiteral("float") : QStringLiteral("int"));
+            if (spec->hasRange())
+                QVERIFY2(spec->isInRange(sent.value.toDouble()), qPrintable(recorder.lines().join(' ')));
+        }
+        CSentRecorder atDefault(m_panel.get());
+        slider->setVisualValue(mapper->defaultVisualValue(), true);
+        emit slider->valueChangedManually(slider->getCEParameter(), QString());
+        QVERIFY2(atDefault.lines().contains(QStringLiteral("remove %1=").arg(key)), qPrintable(key));
+        ++walked;
+    }
+    QVERIFY(walked > 0);
+}
+
+void TestSettingsPanelPalettes::effectCombosShowAndHideTheirControls_data()
+{
+    QTest::addColumn<QString>("combo");
+    QTest::addColumn<QString>("effect");
+    QTest::addColumn<QString>("palette");
+    QTest::addColumn<QStringList>("controls");
+    QTest::newRow("grain") << "filmGrainType"
+                           << "IllfordHP5Plus400"
+                           << "filmGrainGroup" << QStringList{"filmGrainIntensitySlider", "filmGrainFormat"};
+    QTest::newRow("filter") << "filterType"
+                            << "Red"
+                            << "filterGroup" << QStringList{"filterIntensity"};
+    QTest::newRow("texture") << "textureName"
+                             << "rayures"
+                             << "texturesGroup" << QStringList{"textureInsitySlider", "textureRandomize"};
+    QTest::newRow("frame") << "frameName"
+                           << "17"
+                           << "frameGroup" << QStringList{"frameSize", "frameOutsideImage", "frameRandomize"};
+}
+
+void TestSettingsPanelPalettes::effectCombosShowAndHideTheirControls()
+{
+    QFETCH(QString, combo);
+    QFETCH(QString, effect);
+    QFETCH(QString, palette);
+    QFETCH(QStringList, controls);
+    auto* wrapper = m_panel->findChild<CTreeComboBoxWrapper*>(combo);
+    auto* box = m_panel->findChild<GroupBox*>(palette);
+    QVERIFY(wrapper && box);
+    wrapper->setValue(effect, true);
+    QCOMPARE(wrapper->getValue(), effect);
+    QVERIFY(box->isEnableButtonPressed());
+    for (const QString& name : controls)
+        QVERIFY2(m_panel->findChild<QWidget*>(name)->isVisibleTo(box), qPrintable(name));
+    CSentRecorder recorder(m_panel.get());
+    wrapper->setValue(QString(), true);
+    QVERIFY(recorder.lines().contains(QStringLiteral("remove %1=").arg(wrapper->getCEParameter().qString())));
+    QVERIFY(!box->isEnableButtonPressed());
+    for (const QString& name : controls)
+        QVERIFY2(!m_panel->findChild<QWidget*>(name)->isVisibleTo(box), qPrintable(name));
+}
+
+void TestSettingsPanelPalettes::grainSizeOnlyForACustomFormat()
+{
+    Ui_SettingsWidget& ui = *m_panel->ui();
+    ui.filmGrainType->setValue(QStringLiteral("IllfordHP5Plus400"), true);
+    ui.filmGrainFormat->setValue(QStringLiteral("Custom"), true);
+    QVERIFY(ui.filmGrainSizeSlider->isVisibleTo(ui.filmGrainGroup));
+    ui.filmGrainFormat->setValue(QStringLiteral("24x36"), true);
+    QVERIFY(!ui.filmGrainSizeSlider->isVisibleTo(ui.filmGrainGroup));
+    ui.filmGrainFormat->setValue(QStringLiteral("Custom"), true);
+    ui.filmGrainType->setValue(QString(), true);
+    QVERIFY(!ui.filmGrainSizeSlider->isVisibleTo(ui.filmGrainGroup));
+}
+
+void TestSettingsPanelPalettes::frameThatCannotBeOutsideStaysInside()
+{
+    Ui_SettingsWidget& ui = *m_panel->ui();
+    ui.frameName->setValue(QStringLiteral("17"), true);
+    ui.frameOutsideImage->setValue(QStringLiteral("true"), true);
+    QVERIFY(ui.frameOutsideImage->isEnabled());
+    CSentRecorder recorder(m_panel.get());
+    ui.frameName->setValue(QStringLiteral("23"), true);
+    QCOMPARE(ui.frameOutsideImage->getValue(), QStringLiteral("false"));
+    QVERIFY(!ui.frameOutsideImage->isEnabled());
+    QVERIFY(recorder.lines().contains(QStringLiteral("bool FramingOutside=false")));
+    ui.frameName->setValue(QStringLiteral("17"), true);
+    QVERIFY(ui.frameOutsideImage->isEnabled());
+    QCOMPARE(ui.frameOutsideImage->getValue(), QStringLiteral("false"));
+}
+
+void TestSettingsPanelPalettes::lightLeakSideGoesToTheEngine()
+{
+    CSentRecorder recorder(m_panel.get());
+    QSignalSpy changed(m_panel.get(), &CSettingsWidget::valueChanged);
+    m_panel->ui()->lightleakSide->setValue(QStringLiteral("Left"), false);
+    QCOMPARE(recorder.lines(), QStringList({QStringLiteral("string EdgeTexturingPosition=Left")}));
+    QCOMPARE(changed.count(), 1);
+}
+
+QOV_TEST_MAIN(TestSettingsPanelPalettes)
+#include "tst_settingsPanelPalettes.moc"

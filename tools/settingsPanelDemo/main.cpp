@@ -1,0 +1,208 @@
+// settingsPanelDemo: opens a photo in the document engine and shows the
+// settings panel on the right of its after preview, as the main window will.
+// Every panel change re-renders the preview; undo steps go to the program's
+// undo controller, with panel and engine registered.
+//
+//   settingsPanelDemo --photo FILE [--preset ID] [--screenshot FILE]
+//
+// With --screenshot the demo applies the preset, drags "Brightness" with the
+// mouse, writes the window to FILE and exits: 0 when the preview after the
+// preset and the one after the drag both arrived and differ, 1 when not,
+// 2 when there is nothing to show (no engine data, unreadable photo, unknown
+// preset), 3 for bad arguments.
+
+#include "toolPaths.h"
+
+#include <settingWidget/SettingsWidget.h>
+#include <ui_SettingsWidget.h>
+
+#include <correctionEngine/CEEngine.h>
+#include <processEngine/ProcessEngine.h>
+#include <storageLocation/storageLocation.h>
+#include <undo/UndoController.h>
+#include <utilsDll/appSetup/sharedUtils.h>
+#include <vqPresets/presetUtils.h>
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextStream>
+#include <QTranslator>
+
+namespace {
+
+constexpr int kPreviewWaitMs = 60000;
+
+// The preview pane: shows every after image the engine renders.
+class CPreviewPane : public QLabel
+{
+public:
+    explicit CPreviewPane(CProcessEngine& engine)
+    {
+        setMinimumSize(640, 720);
+        setAlignment(Qt::AlignCenter);
+        setStyleSheet(QStringLiteral("background-color: #1b1b1b; color: #999999;"));
+        setText(QStringLiteral("Rendering..."));
+        connect(&engine, &CProcessEngine::loResImagesRendered, this,
+                [this](const QPixmap&, const QSize&, const QPixmap& after, const QSize&) {
+                    if (after.isNull())
+                        return;
+                    m_last = after.toImage();
+                    setPixmap(after.scaled(size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+                });
+    }
+    const QImage& lastImage() const { return m_last; }
+
+private:
+    QImage m_last;
+};
+
+// Waits for the next preview whose image differs from `before` (or any
+// preview when `before` is null).
+bool waitForNewPreview(QSignalSpy& rendered, const CPreviewPane& pane, const QImage& before)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < kPreviewWaitMs) {
+        rendered.clear();
+        if (!rendered.wait(static_cast<int>(kPreviewWaitMs - timer.elapsed())))
+            return false;
+        if (!pane.lastImage().isNull() && (before.isNull() || pane.lastImage() != before))
+            return true;
+    }
+    return false;
+}
+
+// Drags a slider's handle to the right by `pixels`, in small mouse steps.
+void dragSlider(Slider* slider, int pixels)
+{
+    const QPoint start = slider->handleRect().center();
+    QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, start);
+    for (int dx = 4; dx <= pixels; dx += 4) {
+        QTest::mouseMove(slider, start + QPoint(dx, 0), 16);
+        QCoreApplication::processEvents();
+    }
+    QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, start + QPoint(pixels, 0));
+}
+
+bool startEngine(QTextStream& err)
+{
+    QString tried;
+    const QString dataDir = QovTools::engineDataFolder(&tried);
+    if (dataDir.isEmpty()) {
+        err << "settingsPanelDemo: no engine data (lsn.gpa, FilmLooks.lua) in " << tried << "\n";
+        return false;
+    }
+    if (!CeUtils::initializeQovEngine(CeUtils::engineResourcePathsIn(dataDir))) {
+        err << "settingsPanelDemo: the correction engine did not start\n";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("The settings panel beside a live preview."));
+    parser.addHelpOption();
+    const QCommandLineOption photoOption(QStringLiteral("photo"), QStringLiteral("The photo to open."),
+                                         QStringLiteral("FILE"));
+    const QCommandLineOption presetOption(QStringLiteral("preset"), QStringLiteral("A preset to apply."),
+                                          QStringLiteral("ID"));
+    const QCommandLineOption screenshotOption(QStringLiteral("screenshot"),
+                                              QStringLiteral("Drag Brightness, write the window to FILE and exit."),
+                                              QStringLiteral("FILE"));
+    parser.addOptions({photoOption, presetOption, screenshotOption});
+    if (!parser.parse(app.arguments()) || !parser.isSet(photoOption)) {
+        err << "settingsPanelDemo: " << (parser.errorText().isEmpty() ? "--photo is needed" : parser.errorText())
+            << " (see --help)\n";
+        return 3;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        out << parser.helpText();
+        return 0;
+    }
+
+    // The panel's texts and the catalogue's names (films, grains, effects).
+    QTranslator panelTexts;
+    QTranslator catalogueNames;
+    if (panelTexts.load(QStringLiteral(":/translations/settingsPanel_en.qm")))
+        QCoreApplication::installTranslator(&panelTexts);
+    if (catalogueNames.load(QStringLiteral(":/translations/catalogue_en.qm")))
+        QCoreApplication::installTranslator(&catalogueNames);
+    // User presets must not take part: an empty data folder of our own.
+    QTemporaryDir userData;
+    QOV_ztnv7::CStorageLocation::setDataDirectory(userData.path());
+    if (!startEngine(err))
+        return 2;
+    CPresetUtils::installPresetLibraryLookup();
+
+    int status = 0;
+    {
+        CProcessEngine engine;
+        engine.resetBeforeOpen();
+        QWidget window;
+        window.setWindowTitle(QStringLiteral("Settings panel"));
+        auto* layout = new QHBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        auto* preview = new CPreviewPane(engine);
+        auto* panel = new CSettingsWidget(&window, &engine);
+        panel->setMinimumWidth(403);
+        layout->addWidget(preview, 1);
+        layout->addWidget(panel);
+        QOV_ztnv7::setCustomStyleSheet(&window, QOV_ztnv7::LoadBaseStyleSheets);
+        CUndoController& undo = CUndoController::instance();
+        undo.setProcessEngine(&engine);
+        undo.addSerializableInterface(panel);
+        undo.addSerializableInterface(&engine);
+
+        QSignalSpy rendered(&engine, &CProcessEngine::loResImagesRendered);
+        QString error;
+        if (!engine.openFile(parser.value(photoOption), false, Qov::Dictionary(), &error)) {
+            err << "settingsPanelDemo: cannot open " << parser.value(photoOption) << ": " << error << "\n";
+            status = 2;
+        } else {
+            window.resize(1100, 900);
+            window.show();
+            const bool opened = waitForNewPreview(rendered, *preview, QImage());
+            out << (opened ? "Opened " : "No preview for ") << parser.value(photoOption) << "\n";
+            const QString preset = parser.value(presetOption);
+            if (!preset.isEmpty() && !panel->setPreset(preset)) {
+                err << "settingsPanelDemo: no preset \"" << preset << "\"\n";
+                status = 2;
+            } else if (parser.isSet(screenshotOption)) {
+                const QImage opening = preview->lastImage();
+                const bool presetShown = preset.isEmpty() || waitForNewPreview(rendered, *preview, opening);
+                out << "Preset " << (preset.isEmpty() ? QStringLiteral("(none)") : preset)
+                    << (presetShown ? " rendered" : " gave no new preview") << ", "
+                    << (panel->isColorTab() ? "colour" : "black-and-white") << " mode\n";
+                const QImage afterPreset = preview->lastImage();
+                dragSlider(panel->ui()->brightnessSlider->innerSlider(), 40);
+                const bool dragShown = waitForNewPreview(rendered, *preview, afterPreset);
+                out << "Brightness " << panel->ui()->brightnessSlider->getValue().toDouble()
+                    << (dragShown ? ": the preview changed" : ": no changed preview") << "\n";
+                QCoreApplication::processEvents();
+                const QString file = parser.value(screenshotOption);
+                const bool saved = window.grab().save(file);
+                out << (saved ? "Wrote " : "Could not write ") << file << "\n";
+                status = opened && presetShown && dragShown && saved ? 0 : 1;
+            } else {
+                status = app.exec();
+            }
+        }
+        engine.waitUntilProcessingIsActive();
+    }
+    CeUtils::releaseQovEngine();
+    return status;
+}
