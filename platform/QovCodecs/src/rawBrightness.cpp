@@ -41,9 +41,19 @@ double shoulderRate(double slope)
 double defaultRawGain(const uint16_t* pixels, size_t pixelCount, double baselineExposureEv)
 {
     std::vector<std::array<uint32_t, 3>> histogram(kBins);
-    for (size_t i = 0; i < pixelCount; ++i)
-        for (int c = 0; c < 3; ++c)
-            ++histogram[pixels[i * 3 + c] >> 3][size_t(c)];
+    const long count = long(pixelCount);
+#pragma omp parallel
+    {
+        std::vector<std::array<uint32_t, 3>> part(kBins);
+#pragma omp for schedule(static)
+        for (long i = 0; i < count; ++i)
+            for (int c = 0; c < 3; ++c)
+                ++part[pixels[size_t(i) * 3 + size_t(c)] >> 3][size_t(c)];
+#pragma omp critical
+        for (size_t bin = 0; bin < part.size(); ++bin)
+            for (size_t c = 0; c < 3; ++c)
+                histogram[bin][c] += part[bin][c];
+    }
     const double above = double(pixelCount) * kBrightShare;
     int white = 0;
     for (int c = 0; c < 3; ++c) {
@@ -81,8 +91,11 @@ void applyRawGain(uint16_t* pixels, size_t pixelCount, double gain)
             out = knee + (kClipWhite - knee) * norm * (1.0 - std::exp(-rate * (t - knee) / (top - knee)));
         table[v] = uint16_t(std::lround(std::clamp(out, 0.0, 1.0) * 65535.0));
     }
-    for (size_t i = 0; i < pixelCount * 3; ++i)
-        pixels[i] = table[pixels[i]];
+    const long count = long(pixelCount * 3);
+    const uint16_t* levels = table.data();
+#pragma omp parallel for schedule(static)
+    for (long i = 0; i < count; ++i)
+        pixels[i] = levels[pixels[i]];
 }
 
 } // namespace Qov::Codecs::Internal
