@@ -1,5 +1,7 @@
 #include "rawProcessor.h"
 
+#include "parallelRanges.h"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -36,18 +38,19 @@ void CRawProcessor::scale_colors_loop(float scale_mul[4])
         gain[c] = scale_mul[c];
     }
     auto* pixels = imgdata.image;
-    const long count = long(imgdata.sizes.iheight) * long(imgdata.sizes.iwidth);
-#pragma omp parallel for schedule(static)
-    for (long i = 0; i < count; ++i) {
-        for (int c = 0; c < 4; ++c) {
-            int value = pixels[i][c];
-            // With a black level LibRaw leaves a zero (a dead or masked photosite) at zero.
-            if (black && !value)
-                continue;
-            value -= blackOf[c];
-            pixels[i][c] = clip16(int(float(value) * gain[c]));
+    const size_t count = size_t(imgdata.sizes.iheight) * size_t(imgdata.sizes.iwidth);
+    forEachPart(count, [&](size_t, size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            for (int c = 0; c < 4; ++c) {
+                int value = pixels[i][c];
+                // With a black level LibRaw leaves a zero (a dead or masked photosite) at zero.
+                if (black && !value)
+                    continue;
+                value -= blackOf[c];
+                pixels[i][c] = clip16(int(float(value) * gain[c]));
+            }
         }
-    }
+    });
 }
 
 void CRawProcessor::convert_to_rgb_loop(float out_cam[3][4])
@@ -59,14 +62,14 @@ void CRawProcessor::convert_to_rgb_loop(float out_cam[3][4])
     float matrix[3][4];
     std::memcpy(matrix, out_cam, sizeof matrix);
     auto* pixels = imgdata.image;
-    const int height = imgdata.sizes.height;
-    const long width = imgdata.sizes.width;
-#pragma omp parallel
-    {
-        std::vector<int> counts(size_t(4) * LIBRAW_HISTOGRAM_SIZE, 0);
-#pragma omp for schedule(static)
-        for (int row = 0; row < height; ++row) {
-            for (long col = 0; col < width; ++col) {
+    const size_t height = imgdata.sizes.height;
+    const size_t width = imgdata.sizes.width;
+    std::vector<std::vector<int>> counts(partCount(height));
+    forEachPart(height, [&](size_t part, size_t firstRow, size_t endRow) {
+        std::vector<int>& partCounts = counts[part];
+        partCounts.assign(size_t(4) * LIBRAW_HISTOGRAM_SIZE, 0);
+        for (size_t row = firstRow; row < endRow; ++row) {
+            for (size_t col = 0; col < width; ++col) {
                 uint16_t* pixel = pixels[row * width + col];
                 if (convert) {
                     // Summed in LibRaw's order, from zero, so the rounding is the same.
@@ -81,14 +84,14 @@ void CRawProcessor::convert_to_rgb_loop(float out_cam[3][4])
                         pixel[c] = clip16(int(out[c]));
                 }
                 for (int c = 0; c < colours; ++c)
-                    ++counts[size_t(c) * LIBRAW_HISTOGRAM_SIZE + (pixel[c] >> 3)];
+                    ++partCounts[size_t(c) * LIBRAW_HISTOGRAM_SIZE + (pixel[c] >> 3)];
             }
         }
-#pragma omp critical
+    });
+    for (const std::vector<int>& partCounts : counts)
         for (int c = 0; c < 4; ++c)
             for (int bin = 0; bin < LIBRAW_HISTOGRAM_SIZE; ++bin)
-                histogram[c][bin] += counts[size_t(c) * LIBRAW_HISTOGRAM_SIZE + size_t(bin)];
-    }
+                histogram[c][bin] += partCounts[size_t(c) * LIBRAW_HISTOGRAM_SIZE + size_t(bin)];
 }
 
 bool CRawProcessor::copyLinearImage(uint16_t* out, size_t stride)
@@ -106,19 +109,19 @@ bool CRawProcessor::copyLinearImage(uint16_t* out, size_t stride)
     gamma_curve(params.gamm[0], params.gamm[1], 2, int(float(0x2000 << 3) / params.bright));
     const uint16_t* curve = imgdata.color.curve;
     const auto* pixels = imgdata.image;
-    const int height = sizes.height;
-    const long width = sizes.width;
+    const size_t width = sizes.width;
     auto* bytes = reinterpret_cast<uint8_t*>(out);
-#pragma omp parallel for schedule(static)
-    for (int row = 0; row < height; ++row) {
-        auto* target = reinterpret_cast<uint16_t*>(bytes + size_t(row) * stride);
-        const auto* source = pixels + row * width;
-        for (long col = 0; col < width; ++col) {
-            target[col * 3] = curve[source[col][0]];
-            target[col * 3 + 1] = curve[source[col][1]];
-            target[col * 3 + 2] = curve[source[col][2]];
+    forEachPart(size_t(sizes.height), [&](size_t, size_t firstRow, size_t endRow) {
+        for (size_t row = firstRow; row < endRow; ++row) {
+            auto* target = reinterpret_cast<uint16_t*>(bytes + row * stride);
+            const auto* source = pixels + row * width;
+            for (size_t col = 0; col < width; ++col) {
+                target[col * 3] = curve[source[col][0]];
+                target[col * 3 + 1] = curve[source[col][1]];
+                target[col * 3 + 2] = curve[source[col][2]];
+            }
         }
-    }
+    });
     return true;
 }
 
