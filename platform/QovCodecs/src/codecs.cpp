@@ -207,6 +207,11 @@ void prefaultPages(const std::shared_ptr<CPixelMemory>& memory)
     const size_t bytes = memory->size();
     constexpr size_t kStep = size_t(2) << 20;
     for (size_t offset = 0; offset < bytes; offset += kStep) {
+        // A block already given up (a decode that failed early, say on a header that claims a huge
+        // picture) is not filled with pages nobody will write.
+        if (memory.use_count() == 1) {
+            return;
+        }
         // Kernels before 5.14 do not know the request: the writer then maps the pages itself.
         if (::madvise(start + offset, std::min(kStep, bytes - offset), MADV_POPULATE_WRITE) != 0) {
             return;

@@ -1,9 +1,14 @@
-// Pixel blocks: every block starts as zeros, and what a decoder writes into a fresh block stays as
-// written while the block's pages are still being mapped behind it.
+// Pixel blocks: every block starts as zeros, what a decoder writes into a fresh block stays as
+// written while the block's pages are still being mapped behind it, and a block given up at once
+// (a decode that fails on a header claiming a huge picture) does not take its memory.
 
 #include <QovCodecs/codecTypes.h>
 
 #include <QTest>
+#include <QThread>
+
+#include <fstream>
+#include <string>
 
 using namespace Qov::Codecs;
 
@@ -46,6 +51,34 @@ private slots:
                 firstWrong = i;
         }
         QCOMPARE(firstWrong, size_t(bytes));
+    }
+
+    void blockGivenUpAtOnceTakesNoMemory()
+    {
+        const long before = peakResidentBytes();
+        QVERIFY(before > 0);
+        constexpr size_t kClaimed = size_t(1) << 30;
+        CPixelStorage block = CPixelMemory::allocate(kClaimed);
+        QVERIFY(block);
+        block.reset();
+        // Long enough for a thread that went on mapping the gigabyte to get well into it.
+        QThread::msleep(400);
+        const long grown = peakResidentBytes() - before;
+        QVERIFY2(grown < long(64) << 20,
+                 qPrintable(QStringLiteral("peak resident memory grew by %1 MB").arg(grown >> 20)));
+    }
+
+private:
+    // The most memory the process has held at once (VmHWM), in bytes; 0 when unknown.
+    static long peakResidentBytes()
+    {
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("VmHWM:", 0) == 0)
+                return std::stol(line.substr(6)) * 1024;
+        }
+        return 0;
     }
 };
 
