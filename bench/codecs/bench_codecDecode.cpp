@@ -5,6 +5,8 @@
 //  - full raw decode of the 8.2-megapixel CR2 of Debian's rawtran-doc against dcraw_emu -T.
 // Peers are timed as whole processes (start-up included) and skipped when not installed.
 // Usage: bench_codecDecode [runs] [extra raw files...] (e.g. the CRW sample of the shared photo set)
+//        bench_codecDecode --decode file   (one full decode in a process of its own: what the
+//                                           whole-process row times beside djpeg)
 
 #include <QovCodecs/codecs.h>
 
@@ -154,6 +156,11 @@ void printRow(const char* what, double ours, const char* peerName, double peer, 
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--decode") {
+        CImageBuffer image;
+        CMetadata metadata;
+        return loadFull(argv[2], {}, image, metadata).ok() ? 0 : 1;
+    }
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     const fs::path work = fs::temp_directory_path() / ("qov_bench_codecDecode_" + std::to_string(::getpid()));
     fs::create_directories(work);
@@ -178,6 +185,26 @@ int main(int argc, char** argv)
                                               })
                                    : -1;
     printRow("JPEG full decode (loadFull)", ourFull, "djpeg -outfile /dev/null", djpeg, haveDjpeg);
+    // Whole processes, the two paired run by run so that a busy machine slows both alike: start-up,
+    // the decode and the memory the decoded picture takes, as a user's command line would see it.
+    const std::string self = fs::canonical("/proc/self/exe").string();
+    std::vector<double> ourProcess;
+    std::vector<double> djpegProcess;
+    bool processesOk = true;
+    for (int i = 0; i < runs && processesOk; ++i) {
+        const auto timed = [&](const std::vector<std::string>& args) {
+            const auto start = Clock::now();
+            const bool ok = runQuiet(args);
+            processesOk = processesOk && ok;
+            return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        };
+        ourProcess.push_back(timed({self, "--decode", jpeg}));
+        if (haveDjpeg) {
+            djpegProcess.push_back(timed({"djpeg", "-outfile", "/dev/null", jpeg}));
+        }
+    }
+    printRow("JPEG full decode, whole process", processesOk ? QovBench::median(ourProcess) : -1, "djpeg, whole process",
+             processesOk && haveDjpeg ? QovBench::median(djpegProcess) : -1, haveDjpeg);
 
     const double ourSmall = medianMs(runs, [&] {
         CImageBuffer image;

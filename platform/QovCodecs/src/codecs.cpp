@@ -12,6 +12,8 @@
 #include <mutex>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace Qov::Codecs {
@@ -192,6 +194,33 @@ bool checkDimensions(uint64_t width, uint64_t height, CStatus& status)
     return true;
 }
 
+namespace {
+
+// A new mapping has no pages: each first write stops its writer while the system finds, clears and
+// maps a page (on a busy machine a sixth of a 24 MP JPEG's whole decode). A thread of its own asks
+// for the pages in order from the top, ahead of a decoder that fills the rows top down, so that work
+// runs beside the decode. Asking maps pages without touching their bytes, so it may overlap the
+// writes. The thread holds the block until it is done.
+void prefaultPages(const std::shared_ptr<CPixelMemory>& memory)
+{
+    uint8_t* start = memory->data();
+    const size_t bytes = memory->size();
+    constexpr size_t kStep = size_t(2) << 20;
+    for (size_t offset = 0; offset < bytes; offset += kStep) {
+        // A block already given up (a decode that failed early, say on a header that claims a huge
+        // picture) is not filled with pages nobody will write.
+        if (memory.use_count() == 1) {
+            return;
+        }
+        // Kernels before 5.14 do not know the request: the writer then maps the pages itself.
+        if (::madvise(start + offset, std::min(kStep, bytes - offset), MADV_POPULATE_WRITE) != 0) {
+            return;
+        }
+    }
+}
+
+} // namespace
+
 std::shared_ptr<CPixelMemory> CPixelMemory::allocate(size_t bytes)
 {
     constexpr size_t kMappedFrom = size_t(4) << 20;
@@ -210,6 +239,11 @@ std::shared_ptr<CPixelMemory> CPixelMemory::allocate(size_t bytes)
         memory->m_mappingSize = mappingSize;
         memory->m_data = reinterpret_cast<uint8_t*>(start);
         memory->m_size = bytes;
+        try {
+            std::thread(prefaultPages, memory).detach();
+        } catch (const std::system_error&) {
+            // No thread to be had: the writer maps the pages as it goes.
+        }
         return memory;
     }
     try {

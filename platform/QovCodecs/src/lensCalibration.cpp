@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <lensfun/lensfun.h>
 #include <mutex>
+#include <thread>
 
 namespace Qov::Codecs {
 
@@ -68,6 +69,23 @@ const CLensDatabase& CLensDatabase::instance()
 {
     static const CLensDatabase database;
     return database;
+}
+
+void CLensDatabase::loadInBackground()
+{
+    // The thread is joined when this object goes at exit; the database, made on that thread, is a
+    // static of instance() and goes before it.
+    struct CLoader
+    {
+        std::thread thread{[] { instance(); }};
+        ~CLoader()
+        {
+            if (thread.joinable()) {
+                thread.join();
+            }
+        }
+    };
+    static CLoader loader;
 }
 
 bool CLensDatabase::isLoaded() const

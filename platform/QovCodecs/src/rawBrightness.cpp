@@ -6,6 +6,8 @@
 
 #include "rawBrightness.h"
 
+#include "parallelRanges.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -41,9 +43,18 @@ double shoulderRate(double slope)
 double defaultRawGain(const uint16_t* pixels, size_t pixelCount, double baselineExposureEv)
 {
     std::vector<std::array<uint32_t, 3>> histogram(kBins);
-    for (size_t i = 0; i < pixelCount; ++i)
-        for (int c = 0; c < 3; ++c)
-            ++histogram[pixels[i * 3 + c] >> 3][size_t(c)];
+    std::vector<std::vector<std::array<uint32_t, 3>>> parts(partCount(pixelCount));
+    forEachPart(pixelCount, [&](size_t part, size_t begin, size_t end) {
+        std::vector<std::array<uint32_t, 3>>& counts = parts[part];
+        counts.assign(kBins, {});
+        for (size_t i = begin; i < end; ++i)
+            for (size_t c = 0; c < 3; ++c)
+                ++counts[pixels[i * 3 + c] >> 3][c];
+    });
+    for (const auto& counts : parts)
+        for (size_t bin = 0; bin < counts.size(); ++bin)
+            for (size_t c = 0; c < 3; ++c)
+                histogram[bin][c] += counts[bin][c];
     const double above = double(pixelCount) * kBrightShare;
     int white = 0;
     for (int c = 0; c < 3; ++c) {
@@ -81,8 +92,11 @@ void applyRawGain(uint16_t* pixels, size_t pixelCount, double gain)
             out = knee + (kClipWhite - knee) * norm * (1.0 - std::exp(-rate * (t - knee) / (top - knee)));
         table[v] = uint16_t(std::lround(std::clamp(out, 0.0, 1.0) * 65535.0));
     }
-    for (size_t i = 0; i < pixelCount * 3; ++i)
-        pixels[i] = table[pixels[i]];
+    const uint16_t* levels = table.data();
+    forEachPart(pixelCount * 3, [&](size_t, size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i)
+            pixels[i] = levels[pixels[i]];
+    });
 }
 
 } // namespace Qov::Codecs::Internal

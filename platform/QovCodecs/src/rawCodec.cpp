@@ -4,6 +4,7 @@
 #include "codecInternal.h"
 #include "libraryLeakScope.h"
 #include "rawBrightness.h"
+#include "rawProcessor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,9 +28,9 @@ void onRawDataError(void*, const char*, const int)
 {
 }
 
-std::unique_ptr<LibRaw> makeProcessor()
+std::unique_ptr<CRawProcessor> makeProcessor()
 {
-    auto processor = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
+    auto processor = std::make_unique<CRawProcessor>();
     processor->set_dataerror_handler(onRawDataError, nullptr);
     processor->imgdata.params.user_flip = 0; // orientation is recorded, not applied
     processor->imgdata.params.output_bps = 16;
@@ -298,9 +299,11 @@ CStatus decodeRaw(const uint8_t* data, size_t size, bool halfSize, bool linear, 
     if (!CImageBuffer::allocate(uint32_t(width), uint32_t(height), 3, 16, storage, status)) {
         return status;
     }
-    error = processor->copy_mem_image(storage->data(), width * 6, 0);
-    if (error != LIBRAW_SUCCESS) {
-        return rawStatus(error, "copied");
+    if (!processor->copyLinearImage(reinterpret_cast<uint16_t*>(storage->data()), size_t(width) * 6)) {
+        error = processor->copy_mem_image(storage->data(), width * 6, 0);
+        if (error != LIBRAW_SUCCESS) {
+            return rawStatus(error, "copied");
+        }
     }
     if (defaultBrightness) {
         auto* levels = reinterpret_cast<uint16_t*>(storage->data());

@@ -61,6 +61,10 @@ class CLensDatabase final
 {
 public:
     static const CLensDatabase& instance();
+    // Starts loading the database on a thread of its own (once), so that a caller who will need
+    // it soon, such as the decode of a raw, does not wait for it later. The program's exit waits for
+    // a load still running.
+    static void loadInBackground();
     ~CLensDatabase();
 
     bool isLoaded() const;

@@ -161,7 +161,7 @@ public:
     bool IsBodyCalibrated() const;
     bool IsNightMode() const;
     int GetImageKind() const;
-    bool IsRaw() const { return GetImageKind() != kImageKindNotRaw; }
+    bool IsRaw() const;
 
     // The tag's value, empty when the file does not record it.
     std::optional<TagItem> GetTagItem(int tag) const;

@@ -43,7 +43,10 @@ class Metadata::Private
 {
 public:
     Codecs::CMetadata codec;
-    int imageKind = kImageKindNotRaw;
+    // A raw's kind asks the lens database, which takes long to load: worked out on first use, by
+    // when the database has loaded in the background (see makeMetadata).
+    mutable std::once_flag imageKindOnce;
+    mutable int imageKind = kImageKindNotRaw;
 };
 } // namespace Metadata
 

@@ -32,7 +32,8 @@ int imageKindOf(const Codecs::CMetadata& metadata)
 std::shared_ptr<const Metadata::Metadata> makeMetadata(Codecs::CMetadata metadata)
 {
     auto d = std::make_unique<Metadata::Metadata::Private>();
-    d->imageKind = imageKindOf(metadata);
+    if (metadata.isRaw())
+        Codecs::CLensDatabase::loadInBackground();
     d->codec = std::move(metadata);
     return std::make_shared<const Metadata::Metadata>(std::move(d));
 }
@@ -153,7 +154,13 @@ bool Metadata::IsNightMode() const
 
 int Metadata::GetImageKind() const
 {
+    std::call_once(m_d->imageKindOnce, [this] { m_d->imageKind = Internal::imageKindOf(m_d->codec); });
     return m_d->imageKind;
+}
+
+bool Metadata::IsRaw() const
+{
+    return m_d->codec.isRaw();
 }
 
 std::optional<TagItem> Metadata::GetTagItem(int tag) const

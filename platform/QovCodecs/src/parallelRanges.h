@@ -1,0 +1,44 @@
+#pragma once
+
+// Whole-picture loops of the codec layer spread over the cores: the range [0, count) cut into one
+// contiguous part per core, each run on a thread of its own (the caller's thread takes the first).
+
+#include <algorithm>
+#include <cstddef>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace Qov::Codecs::Internal {
+
+// How many parts forEachPart cuts `count` items into (at least 1).
+inline size_t partCount(size_t count)
+{
+    constexpr size_t kMinPerPart = 4096; // below that a thread costs more than it saves
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    return std::clamp<size_t>(count / kMinPerPart, 1, cores);
+}
+
+// Calls body(part, begin, end) for each of partCount(count) parts, and returns when all are done.
+// A part whose thread cannot be started runs on the caller's thread.
+template <typename Body>
+void forEachPart(size_t count, Body&& body)
+{
+    const size_t parts = partCount(count);
+    const auto bounds = [&](size_t part) { return count * part / parts; };
+    std::vector<std::thread> threads;
+    threads.reserve(parts - 1);
+    for (size_t part = 1; part < parts; ++part) {
+        try {
+            threads.emplace_back(
+                [&body, part, begin = bounds(part), end = bounds(part + 1)] { body(part, begin, end); });
+        } catch (const std::system_error&) {
+            body(part, bounds(part), bounds(part + 1));
+        }
+    }
+    body(size_t(0), bounds(0), bounds(1));
+    for (std::thread& thread : threads)
+        thread.join();
+}
+
+} // namespace Qov::Codecs::Internal

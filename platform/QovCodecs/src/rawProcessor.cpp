@@ -1,0 +1,128 @@
+#include "rawProcessor.h"
+
+#include "parallelRanges.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace Qov::Codecs::Internal {
+
+namespace {
+
+inline uint16_t clip16(int value)
+{
+    return uint16_t(std::clamp(value, 0, 65535));
+}
+
+} // namespace
+
+CRawProcessor::CRawProcessor()
+    : LibRaw(LIBRAW_OPTIONS_NONE)
+{
+}
+
+void CRawProcessor::scale_colors_loop(float scale_mul[4])
+{
+    const auto& colour = imgdata.color;
+    // A black level that varies over a repeating pattern of pixels is rare: LibRaw's loop does it.
+    if (colour.cblack[4] && colour.cblack[5]) {
+        LibRaw::scale_colors_loop(scale_mul);
+        return;
+    }
+    const bool black = colour.cblack[0] || colour.cblack[1] || colour.cblack[2] || colour.cblack[3];
+    int blackOf[4];
+    float gain[4];
+    for (int c = 0; c < 4; ++c) {
+        blackOf[c] = black ? int(colour.cblack[c]) : 0;
+        gain[c] = scale_mul[c];
+    }
+    auto* pixels = imgdata.image;
+    const size_t count = size_t(imgdata.sizes.iheight) * size_t(imgdata.sizes.iwidth);
+    forEachPart(count, [&](size_t, size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            for (int c = 0; c < 4; ++c) {
+                int value = pixels[i][c];
+                // With a black level LibRaw leaves a zero (a dead or masked photosite) at zero.
+                if (black && !value)
+                    continue;
+                value -= blackOf[c];
+                pixels[i][c] = clip16(int(float(value) * gain[c]));
+            }
+        }
+    });
+}
+
+void CRawProcessor::convert_to_rgb_loop(float out_cam[3][4])
+{
+    auto* histogram = libraw_internal_data.output_data.histogram;
+    std::memset(histogram, 0, sizeof(int) * LIBRAW_HISTOGRAM_SIZE * 4);
+    const bool convert = !libraw_internal_data.internal_output_params.raw_color;
+    const int colours = imgdata.idata.colors;
+    float matrix[3][4];
+    std::memcpy(matrix, out_cam, sizeof matrix);
+    auto* pixels = imgdata.image;
+    const size_t height = imgdata.sizes.height;
+    const size_t width = imgdata.sizes.width;
+    std::vector<std::vector<int>> counts(partCount(height));
+    forEachPart(height, [&](size_t part, size_t firstRow, size_t endRow) {
+        std::vector<int>& partCounts = counts[part];
+        partCounts.assign(size_t(4) * LIBRAW_HISTOGRAM_SIZE, 0);
+        for (size_t row = firstRow; row < endRow; ++row) {
+            for (size_t col = 0; col < width; ++col) {
+                uint16_t* pixel = pixels[row * width + col];
+                if (convert) {
+                    // Summed in LibRaw's order, from zero, so the rounding is the same.
+                    float out[3] = {0.f, 0.f, 0.f};
+                    for (int c = 0; c < colours; ++c) {
+                        const float level = pixel[c];
+                        out[0] += matrix[0][c] * level;
+                        out[1] += matrix[1][c] * level;
+                        out[2] += matrix[2][c] * level;
+                    }
+                    for (int c = 0; c < 3; ++c)
+                        pixel[c] = clip16(int(out[c]));
+                }
+                for (int c = 0; c < colours; ++c)
+                    ++partCounts[size_t(c) * LIBRAW_HISTOGRAM_SIZE + (pixel[c] >> 3)];
+            }
+        }
+    });
+    for (const std::vector<int>& partCounts : counts)
+        for (int c = 0; c < 4; ++c)
+            for (int bin = 0; bin < LIBRAW_HISTOGRAM_SIZE; ++bin)
+                histogram[c][bin] += partCounts[size_t(c) * LIBRAW_HISTOGRAM_SIZE + size_t(bin)];
+}
+
+bool CRawProcessor::copyLinearImage(uint16_t* out, size_t stride)
+{
+    const auto& params = imgdata.params;
+    const auto& sizes = imgdata.sizes;
+    const auto& output = libraw_internal_data.internal_output_params;
+    // Only the plain case: no automatic brightening (which reads the histogram), no flip, no
+    // half-size or Fuji layout, three colours.
+    if (!params.no_auto_bright || params.half_size || sizes.flip != 0 || output.shrink || output.fuji_width
+        || imgdata.idata.colors != 3 || !libraw_internal_data.output_data.histogram || !imgdata.image
+        || sizes.iwidth != sizes.width || sizes.iheight != sizes.height || !(params.bright > 0.f))
+        return false;
+    // copy_mem_image's output curve without automatic brightening: white at 0x2000 << 3.
+    gamma_curve(params.gamm[0], params.gamm[1], 2, int(float(0x2000 << 3) / params.bright));
+    const uint16_t* curve = imgdata.color.curve;
+    const auto* pixels = imgdata.image;
+    const size_t width = sizes.width;
+    auto* bytes = reinterpret_cast<uint8_t*>(out);
+    forEachPart(size_t(sizes.height), [&](size_t, size_t firstRow, size_t endRow) {
+        for (size_t row = firstRow; row < endRow; ++row) {
+            auto* target = reinterpret_cast<uint16_t*>(bytes + row * stride);
+            const auto* source = pixels + row * width;
+            for (size_t col = 0; col < width; ++col) {
+                target[col * 3] = curve[source[col][0]];
+                target[col * 3 + 1] = curve[source[col][1]];
+                target[col * 3 + 2] = curve[source[col][2]];
+            }
+        }
+    });
+    return true;
+}
+
+} // namespace Qov::Codecs::Internal
