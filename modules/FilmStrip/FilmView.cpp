@@ -707,3 +707,8 @@ void FilmView::selectNextPresetWithDescription()
     if (next.isValid())
         selectIndex(next, EnsureVisible);
 }
+
+FilmDelegate* FilmView::filmDelegate() const
+{
+    return m_delegate;
+}

@@ -47,7 +47,7 @@ public:
     bool isTwoColumns() const { return m_bTwoColumns; }
     const QString& hiddenSelectedId() const { return m_hiddenSelectedId; }
     void setHiddenSelectedId(const QString& id) { m_hiddenSelectedId = id; }
-    FilmDelegate* filmDelegate() const { return m_delegate; }
+    FilmDelegate* filmDelegate() const;
 
     float opacity() const { return m_opacity; }
     void setOpacity(float opacity);
