@@ -625,22 +625,26 @@ void FilmModel::onViewSizeChanged(const QSize& size)
     const int w = size.width();
     if (w <= 0)
         return; // the view has not reported a size yet
-    emit layoutAboutToBeChanged();
     int a = w - 14;
     if (m_thumbs->twoColumns)
         a = (w - 28) / 2 - (w % 2 == 0 ? 1 : 0);
     const QSize landscapeCell(a, int(a * 0.66));
-    if (m_thumbs->preview.isNull()) {
-        m_thumbs->itemSize = landscapeCell;
-    } else {
+    QSize item = landscapeCell;
+    QSize request = m_thumbs->requestSize;
+    if (!m_thumbs->preview.isNull()) {
         const QSizeF picture = m_thumbs->preview.size();
         bool landscape = picture.width() * m_thumbs->geometry.width() >= picture.height() * m_thumbs->geometry.height();
         const int m = std::max(a, 160);
-        m_thumbs->requestSize = landscape ? QSize(m, int(m * 0.66)) : QSize(m, m);
+        request = landscape ? QSize(m, int(m * 0.66)) : QSize(m, m);
         if (m_thumbs->orientation >= 5 && m_thumbs->orientation <= 8)
             landscape = !landscape;
-        m_thumbs->itemSize = landscape ? landscapeCell : QSize(a, a);
+        item = landscape ? landscapeCell : QSize(a, a);
     }
+    if (item == m_thumbs->itemSize && request == m_thumbs->requestSize)
+        return; // nothing to lay out again
+    emit layoutAboutToBeChanged();
+    m_thumbs->itemSize = item;
+    m_thumbs->requestSize = request;
     emit layoutChanged();
 }
 

@@ -458,7 +458,16 @@ void FilmView::emitHiddenSelection()
 void FilmView::resizeEvent(QResizeEvent* event)
 {
     QListView::resizeEvent(event);
-    emit sizeChanged(size());
+    // The width the items are laid out in: the model's cell formula leaves
+    // room for the gaps of one or two columns inside it, not for the margins
+    // and the scroll bar around it. The viewport also resizes in the middle
+    // of a layout pass, so the model hears of it from the event loop, when
+    // its new layout cannot pull indexes away from under the view.
+    if (viewport()->size() == m_reportedSize)
+        return;
+    m_reportedSize = viewport()->size();
+    QMetaObject::invokeMethod(
+        this, [this] { emit sizeChanged(m_reportedSize); }, Qt::QueuedConnection);
 }
 
 void FilmView::showEvent(QShowEvent* event)

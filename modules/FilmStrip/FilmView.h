@@ -115,6 +115,7 @@ private:
     void emitDescriptionNavigation(const QModelIndex& index = QModelIndex());
 
     float m_opacity = 0;
+    QSize m_reportedSize;
     bool m_bApplyingPreset = false;
     QPointer<FilmDelegate> m_delegate;
     bool m_bTwoColumns = true;

@@ -48,6 +48,16 @@ FilmWidget::FilmWidget(QWidget* parent)
 
 FilmWidget::~FilmWidget() = default;
 
+FilmModel* FilmWidget::filmModel() const
+{
+    return m_filmModel;
+}
+
+FilmProxyModel* FilmWidget::filmProxy() const
+{
+    return m_filmProxy;
+}
+
 void FilmWidget::buildForm()
 {
     setObjectName(QStringLiteral("FilmWidget"));

@@ -40,8 +40,8 @@ public:
     void resetHiddenSelectedId(const QString& id);
     QString defaultName() const;
     const FilmModel& getFilmModelConstRef() const;
-    FilmModel* filmModel() const { return m_filmModel; }
-    FilmProxyModel* filmProxy() const { return m_filmProxy; }
+    FilmModel* filmModel() const;
+    FilmProxyModel* filmProxy() const;
     CFilmsUniversalFilter* universalFilter() const { return m_filter; }
     QWidget* decadesListPlace() const { return m_decadesPlace; }
     void onImageClosed();

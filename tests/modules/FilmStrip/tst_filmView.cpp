@@ -17,6 +17,7 @@
 #include <undo/UndoController.h>
 #include <utilsDll/settings/settings.h>
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
@@ -130,6 +131,7 @@ void CFilmViewTest::buildChain()
     auto* category = new CategoryProxyModel(m_view.get());
     category->setSourceModel(m_proxy);
     m_view->setModel(category);
+    new QAbstractItemModelTester(m_proxy, QAbstractItemModelTester::FailureReportingMode::QtTest, m_view.get());
     connect(m_view.get(), &FilmView::sizeChanged, m_model, &FilmModel::onViewSizeChanged);
     connect(m_proxy, &FilmProxyModel::proxyCriteriasChanged, m_view.get(), &FilmView::filterCriteriaChanged);
     for (const QString& id :
@@ -233,14 +235,15 @@ void CFilmViewTest::clickAppliesOnceAndClickAgainResets()
     showView();
     QSignalSpy applied(m_view.get(), &FilmView::applyPreset);
     QSignalSpy reset(m_view.get(), &FilmView::resetSettings);
-    const QModelIndex kodak = m_view->indexById(QStringLiteral("Kodak"));
-    QTest::mouseClick(m_view->viewport(), Qt::LeftButton, {}, pictureCentre(*m_view, kodak));
+    QTest::mouseClick(m_view->viewport(), Qt::LeftButton, {},
+                      pictureCentre(*m_view, m_view->indexById(QStringLiteral("Kodak"))));
     QCOMPARE(applied.count(), 0);
     QTRY_COMPARE(applied.count(), 1);
     QCOMPARE(applied.at(0).at(0).toString(), QStringLiteral("Kodak"));
     QCOMPARE(m_view->hiddenSelectedId(), QStringLiteral("Kodak"));
 
-    QTest::mouseClick(m_view->viewport(), Qt::LeftButton, {}, pictureCentre(*m_view, kodak));
+    QTest::mouseClick(m_view->viewport(), Qt::LeftButton, {},
+                      pictureCentre(*m_view, m_view->indexById(QStringLiteral("Kodak"))));
     QTRY_COMPARE(reset.count(), 1);
     QCOMPARE(applied.count(), 1);
     QVERIFY(m_view->hiddenSelectedId().isEmpty());
@@ -402,9 +405,8 @@ void CFilmViewTest::contextMenuEntriesFollowTheItem()
         menu->setActiveAction(favourites);
         QTest::keyClick(menu, Qt::Key_Return);
     });
-    const QModelIndex index = m_view->indexById(id);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, pictureCentre(*m_view, index),
-                            m_view->viewport()->mapToGlobal(pictureCentre(*m_view, index)));
+    const QPoint at = pictureCentre(*m_view, m_view->indexById(id));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, m_view->viewport()->mapToGlobal(at));
     QCoreApplication::sendEvent(m_view->viewport(), &event);
     QCOMPARE(seen, enabled);
     QCOMPARE(m_model->indexOfId(id).data(FilmRoles::kFavorite).toBool(), !favourite);
