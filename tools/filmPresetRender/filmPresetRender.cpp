@@ -9,6 +9,7 @@
 // The engine data are read beside the program (toolPaths.h). Exit codes: 0 saved, 1 not saved,
 // 2 nothing to render (no engine data, unknown preset, unreadable photo), 3 bad arguments.
 
+#include "engineStart.h"
 #include "toolPaths.h"
 
 #include <correctionEngine/CEEngine.h>
@@ -68,13 +69,7 @@ int main(int argc, char** argv)
     // User presets must not take part, and the preset library needs a data folder: an empty one of our own.
     QTemporaryDir userData;
     QOV_ztnv7::CStorageLocation::setDataDirectory(userData.path());
-    CeUtils::EngineResourcePaths paths;
-    paths.grainData = dataDir + "/lsn.gpa";
-    paths.texturesPack = dataDir + "/Resources/Textures.lua";
-    paths.defectsPack = dataDir + "/Resources/Defects.lua";
-    paths.framesPack = dataDir + "/Resources/Frames.lua";
-    paths.featureToggles = dataDir + "/HN7.lua";
-    if (!CeUtils::initializeQovEngine(paths)) {
+    if (!QovTools::startEngineWithData(dataDir)) {
         out << "The correction engine did not start\n";
         return 2;
     }

@@ -6,6 +6,7 @@
 // With --screenshot it waits for the visible thumbnails, saves the screen and
 // quits; it prints what it did and never judges the picture.
 
+#include "engineStart.h"
 #include "toolPaths.h"
 
 #include <FilmStrip/FilmModel.h>
@@ -118,13 +119,7 @@ int main(int argc, char** argv)
     QOV_ztnv7::CStorageLocation::setDataDirectory(userData.path());
     QOV_ztnv7::CSettings().setValue(QLatin1String(MainWindowSettingsKeys::kShowPresetsInTwoColumns),
                                     options.columns == 2);
-    CeUtils::EngineResourcePaths paths;
-    paths.grainData = dataDir + "/lsn.gpa";
-    paths.texturesPack = dataDir + "/Resources/Textures.lua";
-    paths.defectsPack = dataDir + "/Resources/Defects.lua";
-    paths.framesPack = dataDir + "/Resources/Frames.lua";
-    paths.featureToggles = dataDir + "/HN7.lua";
-    if (!CeUtils::initializeQovEngine(paths)) {
+    if (!QovTools::startEngineWithData(dataDir)) {
         out << "The correction engine did not start\n";
         return 2;
     }
