@@ -7,6 +7,7 @@
 #include <QList>
 #include <QMetaType>
 #include <QPair>
+#include <QPixmap>
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +29,14 @@ struct FilmItem
     // Empty when the name or the identifier is empty or the type is 0.
     bool isEmpty() const { return type == None || name.isEmpty() || id.isEmpty(); }
 
+    // A user preset reads itself again from its file (the catalogue when it
+    // has no path): every field is replaced by the file's, the thumbnail is
+    // dropped, and a favourite mark the file does not record is kept. Other
+    // kinds, and a file without the preset, leave the item as it is.
+    void updateIfCustom();
+    // Drops the thumbnail and clears both thumbnail flags.
+    void dropThumbnail();
+
     int type = None;
     QString name;
     QString id;
@@ -37,6 +46,13 @@ struct FilmItem
     StringsMap attributes;
     // The file path of a custom item; the localized name of a built-in item.
     QString path;
+
+    // The preset rendered on the open image; null until a render arrived.
+    QPixmap thumbnail;
+    // A render was asked for (and queued) since the thumbnail was dropped.
+    bool imageQueried = false;
+    // The thumbnail is a real, non-null render.
+    bool thumbnailReady = false;
 };
 
 Q_DECLARE_METATYPE(FilmItem)

@@ -24,7 +24,7 @@ constexpr std::array<const char*, Count> kKeys = {
     QT_TRANSLATE_NOOP("FilmTags", "TimeMachine"),
 };
 
-using Table = std::array<QPair<QString, QString>, Count>;
+using Table = QList<QPair<QString, QString>>;
 
 // Built completely before any caller sees it: the film strip's builder reads
 // tags on a pool thread.
@@ -32,8 +32,9 @@ const Table& table()
 {
     static const Table built = [] {
         Table entries;
+        entries.reserve(Count);
         for (int i = 0; i < Count; ++i)
-            entries[i] = qMakePair(QString::fromLatin1(kKeys[i]), QCoreApplication::translate("FilmTags", kKeys[i]));
+            entries << qMakePair(QString::fromLatin1(kKeys[i]), QCoreApplication::translate("FilmTags", kKeys[i]));
         return entries;
     }();
     return built;
@@ -46,6 +47,79 @@ const QPair<QString, QString>& translatedName(int index)
     static const QPair<QString, QString> empty;
     ASSERT_X_RETURN_VALUE(index >= 0 && index < Count, "Bug!!!", empty);
     return table()[index];
+}
+
+const QList<QPair<QString, QString>>& all()
+{
+    return table();
+}
+
+int indexOf(const QString& name)
+{
+    if (name.isEmpty())
+        return Count;
+    for (int i = 0; i < Count; ++i) {
+        if (isSame(QLatin1String(kKeys[i]), name))
+            return i;
+    }
+    return Count;
+}
+
+bool isSame(const QString& first, const QString& second)
+{
+    return first.compare(second, Qt::CaseInsensitive) == 0;
+}
+
+bool isFavorite(const QString& name)
+{
+    return isSame(name, key(Favorite));
+}
+
+bool contains(const QStringList& tags, const QString& name)
+{
+    return indexIn(tags, name) >= 0;
+}
+
+bool contains(const QStringList& tags, int index)
+{
+    return contains(tags, key(index));
+}
+
+int indexIn(const QStringList& tags, const QString& name)
+{
+    for (qsizetype i = 0; i < tags.size(); ++i) {
+        if (isSame(tags.at(i), name))
+            return int(i);
+    }
+    return -1;
+}
+
+int indexIn(const QStringList& tags, int index)
+{
+    return indexIn(tags, key(index));
+}
+
+QString displayName(const QString& name)
+{
+    const int index = indexOf(name);
+    return escapeAmpersands(index < Count ? translatedName(index).second : name);
+}
+
+QString escapeAmpersands(const QString& text)
+{
+    const QChar amp(QLatin1Char('&'));
+    QString result = text;
+    for (qsizetype i = 0; i < result.size(); ++i) {
+        if (result.at(i) != amp)
+            continue;
+        const bool atEnd = i == 0 || i == result.size() - 1;
+        const bool lone = !atEnd && result.at(i - 1) != amp && result.at(i + 1) != amp;
+        if (atEnd || lone) {
+            result.insert(i, amp);
+            ++i; // skip both
+        }
+    }
+    return result;
 }
 
 } // namespace FilmTags

@@ -1,7 +1,8 @@
 #pragma once
 
-// Starts the correction engine with the data of a folder that
-// engineDataFolder() found (toolPaths.h). For the look-at tools and benchmarks.
+// Starts the correction engine with the engine data of a folder that
+// engineDataFolder() found (toolPaths.h): grain data, the texture, defect and
+// frame packs and the feature toggles. For the look-at tools and benchmarks.
 
 #include <correctionEngine/CEEngine.h>
 
@@ -11,13 +12,7 @@ namespace QovTools {
 
 inline bool startEngine(const QString& dataDir)
 {
-    CeUtils::EngineResourcePaths paths;
-    paths.grainData = dataDir + "/lsn.gpa";
-    paths.texturesPack = dataDir + "/Resources/Textures.lua";
-    paths.defectsPack = dataDir + "/Resources/Defects.lua";
-    paths.framesPack = dataDir + "/Resources/Frames.lua";
-    paths.featureToggles = dataDir + "/HN7.lua";
-    return CeUtils::initializeQovEngine(paths);
+    return CeUtils::initializeQovEngine(CeUtils::engineResourcePathsIn(dataDir));
 }
 
 } // namespace QovTools

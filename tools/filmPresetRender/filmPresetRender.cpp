@@ -9,7 +9,7 @@
 // The engine data are read beside the program (toolPaths.h). Exit codes: 0 saved, 1 not saved,
 // 2 nothing to render (no engine data, unknown preset, unreadable photo), 3 bad arguments.
 
-#include "toolEngine.h"
+#include "engineStart.h"
 #include "toolPaths.h"
 
 #include <correctionEngine/CEEngine.h>
@@ -69,7 +69,7 @@ int main(int argc, char** argv)
     // User presets must not take part, and the preset library needs a data folder: an empty one of our own.
     QTemporaryDir userData;
     QOV_ztnv7::CStorageLocation::setDataDirectory(userData.path());
-    if (!QovTools::startEngineWithData(dataDir)) {
+    if (!QovTools::startEngine(dataDir)) {
         out << "The correction engine did not start\n";
         return 2;
     }

@@ -6,7 +6,7 @@
 //       its snapshots), OUT_menu.png (a snapshot's context menu open) and
 //       OUT_compare.png (compare held), then exits
 
-#include "toolEngine.h"
+#include "engineStart.h"
 #include "toolPaths.h"
 
 #include <processEngine/ProcessEngine.h>
@@ -167,7 +167,7 @@ int main(int argc, char** argv)
     }
     QTemporaryDir userData;
     QOV_ztnv7::CStorageLocation::setDataDirectory(userData.path());
-    if (!QovTools::startEngineWithData(dataDir)) {
+    if (!QovTools::startEngine(dataDir)) {
         out << "The correction engine did not start\n";
         return 2;
     }

@@ -237,10 +237,11 @@ void CUpdatePresetCommand::redo()
     announcePresetUpdated(m_presetId);
 }
 
-CRenamePresetCommand::CRenamePresetCommand(const QString& text, const QString& oldName, const QString& newName,
-                                           IFilmItemRenamer* filmModel)
+CRenamePresetCommand::CRenamePresetCommand(const QString& text, const QString& presetId, const QString& oldName,
+                                           const QString& newName, IFilmItemRenamer* filmModel)
     : CUndoCommand(text)
     , m_filmModel(filmModel)
+    , m_presetId(presetId)
     , m_oldName(oldName)
     , m_newName(newName)
 {
@@ -251,7 +252,7 @@ void CRenamePresetCommand::undo()
     withoutRecording([this] {
         IFilmItemRenamer* filmModel = m_filmModel.get();
         ASSERT_X_RETURN(filmModel, "No film model");
-        filmModel->renameFilmItem(m_newName, m_oldName);
+        filmModel->renameFilmItem(m_presetId, m_oldName);
     });
     applyBeforeState();
 }
@@ -263,7 +264,7 @@ void CRenamePresetCommand::redo()
     withoutRecording([this] {
         IFilmItemRenamer* filmModel = m_filmModel.get();
         ASSERT_X_RETURN(filmModel, "No film model");
-        filmModel->renameFilmItem(m_oldName, m_newName);
+        filmModel->renameFilmItem(m_presetId, m_newName);
     });
     applyAfterState();
 }

@@ -162,7 +162,7 @@ private:
 class CRenamePresetCommand : public CUndoCommand
 {
 public:
-    CRenamePresetCommand(const QString& text, const QString& oldName, const QString& newName,
+    CRenamePresetCommand(const QString& text, const QString& presetId, const QString& oldName, const QString& newName,
                          IFilmItemRenamer* filmModel);
     void undo() override;
     void redo() override;
@@ -171,6 +171,7 @@ public:
 
 private:
     TGuardedTarget<IFilmItemRenamer> m_filmModel;
+    QString m_presetId;
     QString m_oldName;
     QString m_newName;
 };

@@ -23,12 +23,13 @@ public:
     virtual void announcePresetFavorite(const QString& presetId, bool favorite) = 0;
 };
 
-// The film strip's list of items.
+// The film strip's list of items. A preset is found by its id: two presets
+// may share a name, and a name changes with every rename.
 class IFilmItemRenamer
 {
 public:
     virtual ~IFilmItemRenamer() = default;
-    virtual void renameFilmItem(const QString& oldName, const QString& newName) = 0;
+    virtual void renameFilmItem(const QString& presetId, const QString& newName) = 0;
 };
 
 // The list of snapshots.

@@ -57,9 +57,9 @@ public:
     {
         calls << QStringLiteral("favorite %1 %2").arg(id).arg(on);
     }
-    void renameFilmItem(const QString& from, const QString& to) override
+    void renameFilmItem(const QString& presetId, const QString& to) override
     {
-        calls << QStringLiteral("rename %1 %2").arg(from, to);
+        calls << QStringLiteral("rename %1 %2").arg(presetId, to);
     }
     void renameSnapshot(const QUuid&, const QString& name) override
     {
@@ -199,7 +199,8 @@ CUndoCommand* CCustomUndoCommandsTest::makeStep(EStepKind kind, CRecorder* targe
                                      QStringLiteral("Gone"));
     }
     case EStepKind::RenamePreset:
-        return new CRenamePresetCommand(QStringLiteral("Rename"), QStringLiteral("A"), QStringLiteral("B"), target);
+        return new CRenamePresetCommand(QStringLiteral("Rename"), QStringLiteral("p1"), QStringLiteral("A"),
+                                        QStringLiteral("B"), target);
     case EStepKind::RenameSnapshot:
         return new CRenameSnapshotCommand(QStringLiteral("Rename snapshot"), id, QStringLiteral("S"),
                                           QStringLiteral("T"), target);
@@ -422,9 +423,10 @@ void CCustomUndoCommandsTest::customColorPositions()
 
 void CCustomUndoCommandsTest::renameSideActions()
 {
-    // Renames go back and forth on the film strip and the snapshot list, with recording suspended.
-    CRenamePresetCommand renamePreset(QStringLiteral("Rename Preset A to B"), QStringLiteral("A"), QStringLiteral("B"),
-                                      &m_recorder);
+    // Renames go back and forth on the film strip (by the preset's id) and the snapshot list, with recording
+    // suspended.
+    CRenamePresetCommand renamePreset(QStringLiteral("Rename Preset A to B"), QStringLiteral("p1"), QStringLiteral("A"),
+                                      QStringLiteral("B"), &m_recorder);
     renamePreset.redo();
     renamePreset.undo();
     renamePreset.redo();
@@ -433,7 +435,7 @@ void CCustomUndoCommandsTest::renameSideActions()
     renameSnapshot.redo();
     renameSnapshot.undo();
     renameSnapshot.redo();
-    QCOMPARE(m_recorder.calls, (QStringList{QStringLiteral("rename B A"), QStringLiteral("rename A B"),
+    QCOMPARE(m_recorder.calls, (QStringList{QStringLiteral("rename p1 A"), QStringLiteral("rename p1 B"),
                                             QStringLiteral("snapshot name S"), QStringLiteral("snapshot name T")}));
 }
 
