@@ -74,14 +74,6 @@ private:
     qint64 m_largest = 0;
 };
 
-void spin(int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
 // Built-in looks on screen whose render has not arrived.
 int pendingOnScreen(const FilmView& view)
 {
