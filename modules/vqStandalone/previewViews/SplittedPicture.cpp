@@ -35,6 +35,7 @@ public:
         : QObject(parent)
         , m_handle(handle)
         , m_button(button)
+        , m_buttonObject(button)
     {
         if (button) {
             button->installEventFilter(this);
@@ -43,7 +44,9 @@ public:
 
     bool eventFilter(QObject* object, QEvent* event) override
     {
-        if (!m_button || object != m_button) {
+        // Compared as a plain object: events also arrive while the button is
+        // destroyed, when it is no longer a tool button.
+        if (!m_buttonObject || object != m_buttonObject.data()) {
             return QObject::eventFilter(object, event);
         }
         switch (event->type()) {
@@ -110,6 +113,7 @@ private:
 
     QPointer<SplitterHandle> m_handle;
     QPointer<CVQ5ToolButton> m_button;
+    QPointer<QObject> m_buttonObject;
     std::optional<QPointF> m_pressPosition;
     bool m_dragging = false;
 };

@@ -3,7 +3,7 @@
 #include "engineLog.h"
 #include "tilePool.h"
 
-#include <QovCodecs/lensCalibration.h>
+#include <Qov/ImageLoading.h>
 
 #include <filesystem>
 #include <mutex>
@@ -40,7 +40,7 @@ int Engine::Initialize(const Configuration& configuration, void* observer)
     engineLog(ELogLevel::Info, "engine: started with %d worker threads", CTilePool::threadCount());
     // Every raw opened asks the lens database, whose load takes longer than a small raw's decode:
     // it starts here, beside the catalogue's start-up and the first file's opening.
-    Codecs::CLensDatabase::loadInBackground();
+    PrepareRawLoading();
     std::lock_guard<std::mutex> lock(g_mutex);
     g_configuration = configuration;
     g_started = true;

@@ -7,6 +7,7 @@
 #include <Qov/Progress.h>
 
 #include <QovCodecs/codecs.h>
+#include <QovCodecs/lensCalibration.h>
 
 #include <sys/stat.h>
 
@@ -104,6 +105,13 @@ bool formatHasType(Codecs::EFileFormat format, const LoadingTypes& types)
 }
 
 } // namespace
+
+void PrepareRawLoading()
+{
+    // The one copy of the lens database is this library's: callers above
+    // start it here rather than through a codec copy of their own.
+    Codecs::CLensDatabase::loadInBackground();
+}
 
 Image* LoadInfoImage(const std::string& utf8Path, const Dictionary& options, ImageStatus& status)
 {

@@ -16,11 +16,17 @@
 #include <Qov/Rect.h>
 
 #include <QDir>
-#include <QProcess>
+#include <QHash>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QSignalSpy>
 
+#include <cerrno>
 #include <cmath>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <vector>
 
 namespace {
@@ -48,27 +54,52 @@ struct CPictureFigures
 };
 
 // Output of a tool the test cannot do without: fails (never skips) when it is missing.
+// Started with posix_spawn and its output taken from files: the thread checker
+// cannot follow the clone() that QProcess forks with.
 QByteArray runTool(const QString& program, const QStringList& arguments, QString& failure)
 {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForStarted(10000)) {
+    QTemporaryDir outputs;
+    const QByteArray outPath = QFile::encodeName(outputs.filePath(QStringLiteral("out")));
+    const QByteArray errPath = QFile::encodeName(outputs.filePath(QStringLiteral("err")));
+    std::vector<QByteArray> words{program.toLocal8Bit()};
+    for (const QString& argument : arguments)
+        words.push_back(argument.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t child = 0;
+    const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
         failure = program + QStringLiteral(" cannot be started (install libraw-bin, see tools/setup.sh)");
         return {};
     }
-    process.closeWriteChannel();
-    QByteArray output;
-    while (process.state() != QProcess::NotRunning || process.bytesAvailable() > 0) {
-        process.waitForReadyRead(kWaitMs);
-        output += process.readAllStandardOutput();
-        if (process.state() == QProcess::NotRunning && process.bytesAvailable() == 0)
-            break;
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        failure = program + QStringLiteral(" failed: ") + QString::fromLocal8Bit(process.readAllStandardError());
+    QFile out(QFile::decodeName(outPath));
+    QFile err(QFile::decodeName(errPath));
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        // 127: the shell convention for a program that was not found.
+        failure = program
+                  + (WIFEXITED(status) && WEXITSTATUS(status) == 127
+                         ? QStringLiteral(" cannot be started (install libraw-bin, see tools/setup.sh)")
+                         : QStringLiteral(" failed: ")
+                               + (err.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(err.readAll()) : QString()));
         return {};
     }
-    return output;
+    if (!out.open(QIODevice::ReadOnly)) {
+        failure = program + QStringLiteral(" wrote no output");
+        return {};
+    }
+    return out.readAll();
 }
 
 // LibRaw's default conversion of `path` (camera white balance, automatic brightening), written
@@ -163,6 +194,15 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
+        // LibRaw's figures first: the reference tools run as child processes,
+        // started before the engine's threads exist (a fork beside running
+        // threads is what thread checkers handle worst).
+        for (const QString& path : rawPhotos()) {
+            CReference& reference = m_references[path];
+            reference.found = referenceFigures(path, reference.figures, reference.failure);
+            if (reference.found)
+                reference.baselineEv = baselineExposure(path, reference.failure);
+        }
         QVERIFY(EngineTest::startEngine(m_dir.path()));
         CPresetUtils::installPresetLibraryLookup();
     }
@@ -172,24 +212,19 @@ private slots:
     void neutralRenderMatchesLibRaw_data()
     {
         QTest::addColumn<QString>("path");
-        QStringList filters;
-        for (const std::string& extension : Qov::OrderedExtensionsForLoading({Qov::kLoadingTypeRaw}))
-            filters << QStringLiteral("*.") + QString::fromStdString(extension);
-        const QDir photos(QovTest::testDataDir() + QStringLiteral("/photos"));
-        const QStringList raws = photos.entryList(filters, QDir::Files, QDir::Name | QDir::IgnoreCase);
+        const QStringList raws = rawPhotos();
         QVERIFY2(!raws.isEmpty(), "the test data hold no camera raw");
-        for (const QString& name : raws)
-            QTest::newRow(qPrintable(name)) << photos.filePath(name);
+        for (const QString& path : raws)
+            QTest::newRow(qPrintable(QFileInfo(path).fileName())) << path;
     }
 
     void neutralRenderMatchesLibRaw()
     {
         QFETCH(QString, path);
-        QString failure;
-        CPictureFigures reference;
-        QVERIFY2(referenceFigures(path, reference, failure), qPrintable(failure));
-        const double baselineEv = baselineExposure(path, failure);
-        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        const CReference& known = m_references[path];
+        QVERIFY2(known.found && known.failure.isEmpty(), qPrintable(known.failure));
+        const CPictureFigures& reference = known.figures;
+        const double baselineEv = known.baselineEv;
 
         const Qov::Dictionary neutral =
             CPresetUtils::presetLibrary().dictionaryForPreset(QStringLiteral("noCorrection"));
@@ -222,7 +257,28 @@ private slots:
     }
 
 private:
+    struct CReference
+    {
+        bool found = false;
+        CPictureFigures figures;
+        double baselineEv = 0;
+        QString failure;
+    };
+
+    static QStringList rawPhotos()
+    {
+        QStringList filters;
+        for (const std::string& extension : Qov::OrderedExtensionsForLoading({Qov::kLoadingTypeRaw}))
+            filters << QStringLiteral("*.") + QString::fromStdString(extension);
+        const QDir photos(QovTest::testDataDir() + QStringLiteral("/photos"));
+        QStringList paths;
+        for (const QString& name : photos.entryList(filters, QDir::Files, QDir::Name | QDir::IgnoreCase))
+            paths << photos.filePath(name);
+        return paths;
+    }
+
     QTemporaryDir m_dir;
+    QHash<QString, CReference> m_references;
 };
 
 QOV_TEST_MAIN(CRawBrightnessTest)
