@@ -3,6 +3,7 @@
 
 #include "SettingsWidget.h"
 
+#include "BlurSpecialModeHelper.h"
 #include "ui_SettingsWidget.h"
 
 #include <correctionEngine/presetDictionary.h>
@@ -79,6 +80,10 @@ void CSettingsWidget::setData(StringsMap arPresetParams, QString sPresetID)
                 CPresetDictionary::convertPresetParamsToDictionary(base, arPresetParams, wholeSet ? nullptr : &isColor);
             const ControlModes modes = wholeSet ? ControlModes::Both
                                                 : (isColor ? ControlModes::ColorOnly : ControlModes::BlackAndWhiteOnly);
+            if (wholeSet)
+                m_blurModeHelper->resetToInitialValues();
+            else
+                fillBlurSlidersValuesFromPreset(dictionary);
             setupControls(base, arPresetParams, modes);
             StringsMap merged = base;
             for (auto it = arPresetParams.constBegin(); it != arPresetParams.constEnd(); ++it)
@@ -90,6 +95,7 @@ void CSettingsWidget::setData(StringsMap arPresetParams, QString sPresetID)
             if (!wholeSet)
                 setColorModeControls(isColor, true);
             refreshEffectPalettes();
+            onBlurModeChanged(kVignettedBlurMode, blurMode());
         } else {
             LOG_E("ASSERT in " << __FILE__ << " " << __LINE__ << ": no base preset");
         }
@@ -115,9 +121,11 @@ void CSettingsWidget::setupControlsAndNoEmitSignals(Qov::Dictionary dictionary)
     StringsMap base;
     if (!CPresetUtils::findPresetParams(defaultPresetId(), base))
         return;
+    fillBlurSlidersValuesFromPreset(dictionary);
     setupControls(base, preset, isColor ? ControlModes::ColorOnly : ControlModes::BlackAndWhiteOnly);
     setColorModeControls(isColor, true);
     refreshEffectPalettes();
+    onBlurModeChanged(kVignettedBlurMode, blurMode());
 }
 
 void CSettingsWidget::setupControls(const StringsMap& base, const StringsMap& preset, ControlModes modes)

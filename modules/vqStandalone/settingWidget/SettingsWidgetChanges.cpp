@@ -3,6 +3,7 @@
 
 #include "SettingsWidget.h"
 
+#include "BlurSpecialModeHelper.h"
 #include "ui_SettingsWidget.h"
 
 #include <keys/correctionEngineKeys.h>
@@ -63,6 +64,7 @@ void CSettingsWidget::sliderValueChanged(CCEDualString param, int value)
         emit propertyPEFloatChanged(param.stdString(), value);
     else
         emit propertyPEIntChanged(param.stdString(), value);
+    m_blurModeHelper->updateCurrentSliderValueFromSlider(blurMode(), param.qString());
 }
 
 void CSettingsWidget::sliderValueChanged(CCEDualString param, double fVal)
@@ -138,7 +140,8 @@ void CSettingsWidget::onSliderValueChangedManually(CCEDualString commandText, QS
         switchPaletteOnQuietly(slider);
     } else {
         m_disabledPaletteValues.remove(key.qString());
-        emit removePEProperty(key.stdString());
+        if (!sendsValueAtDefault(key))
+            emit removePEProperty(key.stdString());
     }
     pushCEUndoCommandToStack<CSliderCustomUndoCommand>(slider, tr("Slider value changed") + commandText.qString());
 }
