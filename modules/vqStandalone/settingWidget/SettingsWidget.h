@@ -101,6 +101,9 @@ public slots:
     // False (logged) when no preset has that id; nothing is applied then.
     bool setPreset(QString sPresetID);
     void setData(StringsMap arPresetParams, QString sPresetID = QString());
+    // Every control back to the base preset, colour mode, the blur memory
+    // forgotten: one undo step "Reset to default".
+    void resetAll();
     void switchToColorTabAndApplyControls(bool color);
     void onDisableGroupCorrection(CCEDualString parameter, bool active);
     void onDisableGroupCorrections(CCEDualStringsList parameters, bool active);

@@ -113,6 +113,23 @@ void CSettingsWidget::setData(StringsMap arPresetParams, QString sPresetID)
         callWithCurrentObject(nullptr, [] {});
 }
 
+void CSettingsWidget::resetAll()
+{
+    {
+        const CUndoSuspension suspension;
+        // The toning pickers keep a chosen colour the base preset does not
+        // name; they start over too.
+        m_ui->toningHiType->reset();
+        m_ui->toningLowType->reset();
+        setPreset(defaultPresetId());
+        setColorModeControls(true, true);
+        m_blurModeHelper->resetToInitialValues();
+        emit valueChanged();
+        emit settingsWasReset();
+    }
+    CUndoController::instance().createUndoCommand(QStringLiteral("Reset to default"));
+}
+
 void CSettingsWidget::setupControlsAndNoEmitSignals(Qov::Dictionary dictionary)
 {
     CUndoSuspension suspension;
@@ -150,6 +167,17 @@ void CSettingsWidget::setupControls(const StringsMap& base, const StringsMap& pr
             combo->setValueFromPresets(base, preset);
         else
             combo->setValue(combo->defaultComboValue(), false); // absent: the engine's default
+    }
+    QList<CTwoStateButton*> twoStateButtons;
+    if (color)
+        twoStateButtons += m_colorTwoStateButtons;
+    if (blackAndWhite)
+        twoStateButtons += m_bwTwoStateButtons;
+    for (CTwoStateButton* button : twoStateButtons) {
+        if (!button->isBound())
+            continue;
+        const std::optional<QString> text = lookUp(base, preset, button->getCEParameter().qString());
+        button->setValue(text.value_or(button->defaultValue()), false);
     }
     setupAutoSettingsButtons(base, preset);
 }
