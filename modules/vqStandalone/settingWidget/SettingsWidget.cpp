@@ -62,10 +62,7 @@ CSettingsWidget::CSettingsWidget(QWidget* parent, IProcessEngine* engine)
     connectEngine();
     initPaletteControls();
     setColorModeControls(true, true);
-    // A palette's effect applies until the user switches it off; the switch
-    // shows that from the start (silently: nothing is sent).
-    for (CGroupBox* palette : findChildren<CGroupBox*>())
-        palette->setEnableButtonPressed(true);
+    showHidePalettesDeactivationButtons();
     enableGroupBoxCollapseExpandAnimation(false);
     disableGroupBoxInternalAnimation();
     connect(&m_animationTimer, &QTimer::timeout, this, &CSettingsWidget::enableGroupBoxInternalAnimation);

@@ -104,6 +104,10 @@ public slots:
     // Every control back to the base preset, colour mode, the blur memory
     // forgotten: one undo step "Reset to default".
     void resetAll();
+    // Presses each usage-marked palette's enable button exactly when the
+    // current correction uses it; picks the RAW or RGB white balance
+    // palette. Without a picture every pressed button is released.
+    void showHidePalettesDeactivationButtons();
     void switchToColorTabAndApplyControls(bool color);
     void onDisableGroupCorrection(CCEDualString parameter, bool active);
     void onDisableGroupCorrections(CCEDualStringsList parameters, bool active);

@@ -96,6 +96,7 @@ void CSettingsWidget::setData(StringsMap arPresetParams, QString sPresetID)
                 setColorModeControls(isColor, true);
             refreshEffectPalettes();
             onBlurModeChanged(kVignettedBlurMode, blurMode());
+            showHidePalettesDeactivationButtons();
         } else {
             LOG_E("ASSERT in " << __FILE__ << " " << __LINE__ << ": no base preset");
         }
@@ -126,6 +127,7 @@ void CSettingsWidget::resetAll()
         m_blurModeHelper->resetToInitialValues();
         emit valueChanged();
         emit settingsWasReset();
+        showHidePalettesDeactivationButtons();
     }
     CUndoController::instance().createUndoCommand(QStringLiteral("Reset to default"));
 }
@@ -143,6 +145,7 @@ void CSettingsWidget::setupControlsAndNoEmitSignals(Qov::Dictionary dictionary)
     setColorModeControls(isColor, true);
     refreshEffectPalettes();
     onBlurModeChanged(kVignettedBlurMode, blurMode());
+    showHidePalettesDeactivationButtons();
 }
 
 void CSettingsWidget::setupControls(const StringsMap& base, const StringsMap& preset, ControlModes modes)

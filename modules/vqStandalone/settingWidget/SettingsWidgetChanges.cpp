@@ -112,6 +112,7 @@ void CSettingsWidget::onCESettingsPushButtonClicked(bool checked, CCEDualString 
         return;
     emit propertyPEBoolChanged(parameter.stdString(), checked);
     emit valueChanged();
+    showHidePalettesDeactivationButtons();
     const QString text = checked ? tr("Settings push button is on") : tr("Settings push button is off");
     pushCEUndoCommandToStack<CCECustomUndoCommand>(sender(), text);
 }
@@ -143,6 +144,7 @@ void CSettingsWidget::onSliderValueChangedManually(CCEDualString commandText, QS
         if (!sendsValueAtDefault(key))
             emit removePEProperty(key.stdString());
     }
+    showHidePalettesDeactivationButtons();
     pushCEUndoCommandToStack<CSliderCustomUndoCommand>(slider, tr("Slider value changed") + commandText.qString());
 }
 

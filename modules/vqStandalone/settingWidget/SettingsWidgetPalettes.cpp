@@ -138,6 +138,7 @@ void CSettingsWidget::onGroupResetActivated(QString name, CCEDualStringsList par
     m_lastDisabledPalette.clear();
     for (const CCEDualString& key : parameters)
         m_disabledPaletteValues.remove(key.qString());
+    showHidePalettesDeactivationButtons();
 }
 
 QByteArray CSettingsWidget::serializeExclusive() const

@@ -1,6 +1,7 @@
 // "Reset to default" on the real document engine: every control back to the
-// base preset, colour mode and the blur palette's memory forgotten, as one
-// undo step that brings everything back.
+// base preset, colour mode and the blur palette's memory forgotten, the
+// palettes' switches showing what is still used, as one undo step that
+// brings everything back.
 
 #include "panelSession.h"
 
@@ -45,6 +46,7 @@ void TestSettingsPanelReset::resetAllIsOneStepBackToColourDefaults()
         emit slider->valueChangedManually(slider->getCEParameter(), QString());
     };
     moveSlider(ui().brightnessSlider, 10);
+    QVERIFY(ui().lightGroup->isEnableButtonPressed());
     panel().switchToColorTabAndApplyControls(false);
     ui().softFocus->setValue(QStringLiteral("SoftFocus"), true);
     moveSlider(ui().blurVignettingIntensity, 60);
@@ -58,6 +60,8 @@ void TestSettingsPanelReset::resetAllIsOneStepBackToColourDefaults()
     QVERIFY(panel().isColorTab());
     QVERIFY(!ui().brightnessSlider->isChanged());
     QCOMPARE(m_session.engineValue("ExposureBias").AsDouble(), 0.0);
+    // Nothing of LIGHT is used any more: its switch shows that.
+    QVERIFY(!ui().lightGroup->isEnableButtonPressed());
     // The base preset names the blur mode: the button follows it.
     QCOMPARE(ui().softFocus->getValue(), QStringLiteral("Vignette"));
     // The soft-focus intensity left before the reset is forgotten.
