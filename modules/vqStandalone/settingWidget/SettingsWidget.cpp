@@ -1,5 +1,6 @@
 #include "SettingsWidget.h"
 
+#include "BlurSpecialModeHelper.h"
 #include "settingsScrollArea.h"
 #include "ui_SettingsWidget.h"
 
@@ -29,6 +30,7 @@ CSettingsWidget::CSettingsWidget(QWidget* parent, IProcessEngine* engine)
     : QWidget(parent)
     , m_ui(std::make_unique<Ui_SettingsWidget>())
     , m_processEngine(engine)
+    , m_blurModeHelper(new CBlurSpecialModeHelper(this))
 {
     registerCCEDualStringMetaTypes();
     m_ui->setupUi(this);
@@ -60,10 +62,7 @@ CSettingsWidget::CSettingsWidget(QWidget* parent, IProcessEngine* engine)
     connectEngine();
     initPaletteControls();
     setColorModeControls(true, true);
-    // A palette's effect applies until the user switches it off; the switch
-    // shows that from the start (silently: nothing is sent).
-    for (CGroupBox* palette : findChildren<CGroupBox*>())
-        palette->setEnableButtonPressed(true);
+    showHidePalettesDeactivationButtons();
     enableGroupBoxCollapseExpandAnimation(false);
     disableGroupBoxInternalAnimation();
     connect(&m_animationTimer, &QTimer::timeout, this, &CSettingsWidget::enableGroupBoxInternalAnimation);

@@ -25,6 +25,7 @@
 #include <memory>
 #include <string>
 
+class CBlurSpecialModeHelper;
 class CCESettingsPushButton;
 class CGroupBox;
 class CFloatSlider;
@@ -64,6 +65,8 @@ public:
     // Current value of every control of one mode, keyed by engine key.
     QHash<QString, QVariant> collectControlValues(bool colorTab) const;
     void setAddPresetEnabled(bool enabled);
+    // The blur palette's per-mode slider memory.
+    const CBlurSpecialModeHelper& blurModeHelper() const { return *m_blurModeHelper; }
 
     QByteArray serializeExclusive() const override;
     void deserializeExclusive(const QByteArray& bytes) override;
@@ -98,6 +101,13 @@ public slots:
     // False (logged) when no preset has that id; nothing is applied then.
     bool setPreset(QString sPresetID);
     void setData(StringsMap arPresetParams, QString sPresetID = QString());
+    // Every control back to the base preset, colour mode, the blur memory
+    // forgotten: one undo step "Reset to default".
+    void resetAll();
+    // Presses each usage-marked palette's enable button exactly when the
+    // current correction uses it; picks the RAW or RGB white balance
+    // palette. Without a picture every pressed button is released.
+    void showHidePalettesDeactivationButtons();
     void switchToColorTabAndApplyControls(bool color);
     void onDisableGroupCorrection(CCEDualString parameter, bool active);
     void onDisableGroupCorrections(CCEDualStringsList parameters, bool active);
@@ -190,6 +200,15 @@ private:
     void onDefectNameChanged(const QString& newVal);
     void onFrameNameChanged(const QString& newVal);
     void onLightleakValueChanged(const QString& side);
+    // The blur mode button changed (or a preset set it): the mode's
+    // remembered slider values and reset values come back.
+    void onBlurModeChanged(const CCEDualString& key, const QString& mode);
+    void registerBlurModeSliders();
+    QString blurMode() const;
+    // A slider whose value goes to the engine even at its reset position.
+    bool sendsValueAtDefault(const CCEDualString& key) const;
+    // The per-mode blur memory from an applied engine dictionary.
+    void fillBlurSlidersValuesFromPreset(const Qov::Dictionary& dictionary);
     QString currentFilmRendering() const;
 
     // palettes (SettingsWidgetPalettes.cpp)
@@ -219,4 +238,5 @@ private:
     QList<CCESettingsPushButton*> m_settingsPushButtons;
     QHash<QString, QVariant> m_disabledPaletteValues;
     SingleshotTimer m_animationTimer;
+    CBlurSpecialModeHelper* m_blurModeHelper = nullptr;
 };

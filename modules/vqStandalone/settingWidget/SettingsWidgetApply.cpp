@@ -3,6 +3,7 @@
 
 #include "SettingsWidget.h"
 
+#include "BlurSpecialModeHelper.h"
 #include "ui_SettingsWidget.h"
 
 #include <correctionEngine/presetDictionary.h>
@@ -79,6 +80,10 @@ void CSettingsWidget::setData(StringsMap arPresetParams, QString sPresetID)
                 CPresetDictionary::convertPresetParamsToDictionary(base, arPresetParams, wholeSet ? nullptr : &isColor);
             const ControlModes modes = wholeSet ? ControlModes::Both
                                                 : (isColor ? ControlModes::ColorOnly : ControlModes::BlackAndWhiteOnly);
+            if (wholeSet)
+                m_blurModeHelper->resetToInitialValues();
+            else
+                fillBlurSlidersValuesFromPreset(dictionary);
             setupControls(base, arPresetParams, modes);
             StringsMap merged = base;
             for (auto it = arPresetParams.constBegin(); it != arPresetParams.constEnd(); ++it)
@@ -90,6 +95,8 @@ void CSettingsWidget::setData(StringsMap arPresetParams, QString sPresetID)
             if (!wholeSet)
                 setColorModeControls(isColor, true);
             refreshEffectPalettes();
+            onBlurModeChanged(kVignettedBlurMode, blurMode());
+            showHidePalettesDeactivationButtons();
         } else {
             LOG_E("ASSERT in " << __FILE__ << " " << __LINE__ << ": no base preset");
         }
@@ -107,6 +114,24 @@ void CSettingsWidget::setData(StringsMap arPresetParams, QString sPresetID)
         callWithCurrentObject(nullptr, [] {});
 }
 
+void CSettingsWidget::resetAll()
+{
+    {
+        const CUndoSuspension suspension;
+        // The toning pickers keep a chosen colour the base preset does not
+        // name; they start over too.
+        m_ui->toningHiType->reset();
+        m_ui->toningLowType->reset();
+        setPreset(defaultPresetId());
+        setColorModeControls(true, true);
+        m_blurModeHelper->resetToInitialValues();
+        emit valueChanged();
+        emit settingsWasReset();
+        showHidePalettesDeactivationButtons();
+    }
+    CUndoController::instance().createUndoCommand(QStringLiteral("Reset to default"));
+}
+
 void CSettingsWidget::setupControlsAndNoEmitSignals(Qov::Dictionary dictionary)
 {
     CUndoSuspension suspension;
@@ -115,9 +140,12 @@ void CSettingsWidget::setupControlsAndNoEmitSignals(Qov::Dictionary dictionary)
     StringsMap base;
     if (!CPresetUtils::findPresetParams(defaultPresetId(), base))
         return;
+    fillBlurSlidersValuesFromPreset(dictionary);
     setupControls(base, preset, isColor ? ControlModes::ColorOnly : ControlModes::BlackAndWhiteOnly);
     setColorModeControls(isColor, true);
     refreshEffectPalettes();
+    onBlurModeChanged(kVignettedBlurMode, blurMode());
+    showHidePalettesDeactivationButtons();
 }
 
 void CSettingsWidget::setupControls(const StringsMap& base, const StringsMap& preset, ControlModes modes)
@@ -142,6 +170,17 @@ void CSettingsWidget::setupControls(const StringsMap& base, const StringsMap& pr
             combo->setValueFromPresets(base, preset);
         else
             combo->setValue(combo->defaultComboValue(), false); // absent: the engine's default
+    }
+    QList<CTwoStateButton*> twoStateButtons;
+    if (color)
+        twoStateButtons += m_colorTwoStateButtons;
+    if (blackAndWhite)
+        twoStateButtons += m_bwTwoStateButtons;
+    for (CTwoStateButton* button : twoStateButtons) {
+        if (!button->isBound())
+            continue;
+        const std::optional<QString> text = lookUp(base, preset, button->getCEParameter().qString());
+        button->setValue(text.value_or(button->defaultValue()), false);
     }
     setupAutoSettingsButtons(base, preset);
 }

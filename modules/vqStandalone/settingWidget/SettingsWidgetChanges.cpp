@@ -3,6 +3,7 @@
 
 #include "SettingsWidget.h"
 
+#include "BlurSpecialModeHelper.h"
 #include "ui_SettingsWidget.h"
 
 #include <keys/correctionEngineKeys.h>
@@ -63,6 +64,7 @@ void CSettingsWidget::sliderValueChanged(CCEDualString param, int value)
         emit propertyPEFloatChanged(param.stdString(), value);
     else
         emit propertyPEIntChanged(param.stdString(), value);
+    m_blurModeHelper->updateCurrentSliderValueFromSlider(blurMode(), param.qString());
 }
 
 void CSettingsWidget::sliderValueChanged(CCEDualString param, double fVal)
@@ -110,6 +112,7 @@ void CSettingsWidget::onCESettingsPushButtonClicked(bool checked, CCEDualString 
         return;
     emit propertyPEBoolChanged(parameter.stdString(), checked);
     emit valueChanged();
+    showHidePalettesDeactivationButtons();
     const QString text = checked ? tr("Settings push button is on") : tr("Settings push button is off");
     pushCEUndoCommandToStack<CCECustomUndoCommand>(sender(), text);
 }
@@ -138,8 +141,10 @@ void CSettingsWidget::onSliderValueChangedManually(CCEDualString commandText, QS
         switchPaletteOnQuietly(slider);
     } else {
         m_disabledPaletteValues.remove(key.qString());
-        emit removePEProperty(key.stdString());
+        if (!sendsValueAtDefault(key))
+            emit removePEProperty(key.stdString());
     }
+    showHidePalettesDeactivationButtons();
     pushCEUndoCommandToStack<CSliderCustomUndoCommand>(slider, tr("Slider value changed") + commandText.qString());
 }
 

@@ -188,6 +188,7 @@ void CSettingsWidget::initBlurPalette()
             slider->showVisualValueInText();
         connectSlider(slider);
     }
+    registerBlurModeSliders();
     ui.vignettingBlurSettingsPanel_2->init(tr("Choose center"));
     ui.vignettingBlurSettingsPanel_2->setButtonToolTip(tr("Set creative blur vignetting center"));
     ui.vignettingBlurSettingsPanel_2->setButtonCheckable(true);

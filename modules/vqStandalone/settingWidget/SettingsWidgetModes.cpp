@@ -59,6 +59,7 @@ void CSettingsWidget::applyParamsFromColorOrBWTab()
     }
     emit propertyPEStringChanged(kEdgeTexturingPosition.stdString(), m_ui->lightleakSide->value());
     suspension.reset();
+    showHidePalettesDeactivationButtons();
     CUndoController::instance().createUndoCommand(QStringLiteral("Switch between Color and B&W tabs"));
 }
 

@@ -2,6 +2,7 @@
 
 #include "SettingsWidget.h"
 
+#include "BlurSpecialModeHelper.h"
 #include "ui_SettingsWidget.h"
 
 #include <keys/correctionEngineKeys.h>
@@ -20,6 +21,12 @@ namespace {
 const QString& colorModeEntry()
 {
     static const QString key = QStringLiteral("SERIALIZED_PARAM_COLOR_BLACK_WHITE");
+    return key;
+}
+
+const QString& blurModeEntry()
+{
+    static const QString key = QStringLiteral("blurModeHelper");
     return key;
 }
 
@@ -131,6 +138,7 @@ void CSettingsWidget::onGroupResetActivated(QString name, CCEDualStringsList par
     m_lastDisabledPalette.clear();
     for (const CCEDualString& key : parameters)
         m_disabledPaletteValues.remove(key.qString());
+    showHidePalettesDeactivationButtons();
 }
 
 QByteArray CSettingsWidget::serializeExclusive() const
@@ -139,6 +147,7 @@ QByteArray CSettingsWidget::serializeExclusive() const
     state.insert(colorModeEntry(), isColorTab());
     for (GroupBox* palette : findChildren<GroupBox*>())
         state.insert(palette->objectName(), palette->saveState());
+    state.insert(blurModeEntry(), m_blurModeHelper->toQByteArray());
     QByteArray bytes;
     QDataStream stream(&bytes, QIODevice::WriteOnly);
     stream << state;
@@ -163,6 +172,7 @@ void CSettingsWidget::deserializeExclusive(const QByteArray& bytes)
             m_lastDisabledPalette.clear();
     }
     m_disabledPaletteValues.clear();
+    m_blurModeHelper->fromQByteArray(state.value(blurModeEntry()).toByteArray());
 }
 
 QHash<QString, QVariant> CSettingsWidget::collectControlValues(bool colorTab) const

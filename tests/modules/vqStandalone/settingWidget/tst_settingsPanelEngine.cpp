@@ -388,6 +388,7 @@ void TestSettingsPanelEngine::modeSwitchSendsTheNewModesSettings()
 
 void TestSettingsPanelEngine::stateRoundTrip()
 {
+    moveSlider(ui().brightnessSlider, 10); // LIGHT in use: its switch shows pressed
     panel().switchToColorTabAndApplyControls(false);
     ui().filmGrainGroup->pressEnableButton(false);
     ui().toningGroup->setChecked(true);

@@ -1,0 +1,69 @@
+// The palettes' enable buttons as usage indicators: pressed when the current
+// correction uses the palette. Palettes chosen by an effect or a film get
+// their buttons from their own handlers.
+
+#include "SettingsWidget.h"
+
+#include "PaletteUsageChecker.h"
+#include "ui_SettingsWidget.h"
+
+#include <caf/CAFModulesManager.h>
+#include <interfaces/IApplication.h>
+#include <processEngine/IProcessEngine.h>
+#include <uiControls/GroupBox.h>
+
+#include <QCoreApplication>
+
+namespace {
+
+bool isStandalone()
+{
+    // Without the program's application object (tools, tests) the panel
+    // stands alone too.
+    const auto* application = dynamic_cast<const IApplication*>(QCoreApplication::instance());
+    return !application || application->launchMode() == LaunchMode::Standalone;
+}
+
+} // namespace
+
+void CSettingsWidget::showHidePalettesDeactivationButtons()
+{
+    if (!m_processEngine || !m_processEngine->isPictureLoaded()) {
+        for (GroupBox* palette : findChildren<GroupBox*>()) {
+            if (palette->isEnableButtonPressed())
+                palette->setEnableButtonPressed(false);
+        }
+        return;
+    }
+    CPaletteUsageChecker::SPicture picture;
+    picture.loaded = true;
+    m_processEngine->getRawInfo(picture.kind.isRaw, picture.kind.isPocketa, picture.kind.isKind2);
+    picture.correctionOptions = static_cast<uint32_t>(m_processEngine->imageFlags());
+    picture.orientation = m_processEngine->getInitialImageRotation();
+    picture.hasCalibrationModule = CAFModulesManager::isInitialized()
+                                   && CAFModulesManager::instance().currentCalibrationModule();
+    CPaletteUsageChecker usage(m_processEngine->getCurrentParameters(), picture);
+    const bool color = isColorTab();
+    auto& ui = *m_ui;
+
+    ui.vignetingGroup->setEnableButtonPressed(usage.isArtisticVignettingUsed());
+    ui.blurVignetingGroup->setEnableButtonPressed(usage.isVignettedBlurUsed());
+    ui.lightGroup->setEnableButtonPressed(usage.isLightUsed());
+    ui.colorGroup->setVisible(color);
+    ui.colorGroup->setEnableButtonPressed(usage.isColorUsed(color));
+    ui.toneCurve->setEnableButtonPressed(usage.isToneCurveUsed());
+    ui.Hue_Group->setEnableButtonPressed(usage.isHslHueUsed());
+    ui.Saturation_Group->setEnableButtonPressed(usage.isHslSaturationUsed());
+    ui.Lightness_Group->setEnableButtonPressed(usage.isHslLuminanceUsed());
+    if (isStandalone()) {
+        ui.whiteBalanceRawGroup->setVisible(picture.kind.isRaw);
+        ui.whiteBalanceRGBGroup->setVisible(!picture.kind.isRaw);
+        if (picture.kind.isRaw)
+            ui.whiteBalanceRawGroup->setEnableButtonPressed(usage.isWhiteBalanceRawUsed());
+        else
+            ui.whiteBalanceRGBGroup->setEnableButtonPressed(usage.isWhiteBalanceRgbUsed());
+    }
+    ui.autoSettingsGroup->setEnableButtonPressed(usage.isAutoSettingsUsed(color));
+    ui.colorFilterGroup->setEnableButtonPressed(usage.isChannelMixerUsed());
+    ui.contrastGroup->setEnableButtonPressed(usage.isContrastEnhancementUsed());
+}

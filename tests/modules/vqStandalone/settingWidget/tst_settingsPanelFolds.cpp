@@ -1,0 +1,57 @@
+// Palette folds survive re-creating the panel: the panel stores each
+// palette's fold when it goes and a new panel shows them again once shown.
+
+#include <settingWidget/SettingsWidget.h>
+
+#include <qovTestSupport.h>
+#include <storageLocation/storageLocation.h>
+#include <uiControls/GroupBox.h>
+
+#include <QDir>
+
+class TestSettingsPanelFolds : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void foldSurvivesANewPanel_data();
+    void foldSurvivesANewPanel();
+};
+
+void TestSettingsPanelFolds::initTestCase()
+{
+    QOV_ztnv7::CStorageLocation::setDataDirectory(QDir::homePath() + QStringLiteral("/data"));
+}
+
+void TestSettingsPanelFolds::foldSurvivesANewPanel_data()
+{
+    QTest::addColumn<QString>("palette");
+    for (const char* name : {"toningGroup", "lightGroup", "blurVignetingGroup", "Hue_Group", "frameGroup"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TestSettingsPanelFolds::foldSurvivesANewPanel()
+{
+    QFETCH(QString, palette);
+    bool unfolded = false;
+    {
+        CSettingsWidget panel(nullptr, nullptr);
+        panel.show();
+        auto* box = panel.findChild<GroupBox*>(palette);
+        QVERIFY(box);
+        unfolded = !box->isChecked();
+        box->setChecked(unfolded);
+    }
+    for (int run = 0; run < 2; ++run) {
+        // Twice: a panel that changed nothing keeps the stored fold too.
+        CSettingsWidget panel(nullptr, nullptr);
+        panel.show();
+        auto* box = panel.findChild<GroupBox*>(palette);
+        QVERIFY(box);
+        QCOMPARE(box->isChecked(), unfolded);
+    }
+}
+
+QOV_TEST_MAIN(TestSettingsPanelFolds)
+#include "tst_settingsPanelFolds.moc"

@@ -1,0 +1,78 @@
+// "Reset to default" on the real document engine: every control back to the
+// base preset, colour mode and the blur palette's memory forgotten, the
+// palettes' switches showing what is still used, as one undo step that
+// brings everything back.
+
+#include "panelSession.h"
+
+#include <settingWidget/BlurSpecialModeHelper.h>
+
+#include <undo/UndoController.h>
+
+using namespace PanelTest;
+
+class TestSettingsPanelReset : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void resetAllIsOneStepBackToColourDefaults();
+
+private:
+    CSettingsWidget& panel() { return *m_session.panel; }
+    Ui_SettingsWidget& ui() { return *m_session.panel->ui(); }
+
+    CPanelSession m_session;
+};
+
+void TestSettingsPanelReset::initTestCase()
+{
+    m_session.start("canon_eos_6d_adobergb_small.jpg");
+}
+
+void TestSettingsPanelReset::cleanupTestCase()
+{
+    m_session.stop();
+}
+
+void TestSettingsPanelReset::resetAllIsOneStepBackToColourDefaults()
+{
+    m_session.reset();
+    CUndoController& undo = CUndoController::instance();
+    const auto moveSlider = [](CSlider* slider, int position) {
+        slider->setVisualValue(position, true);
+        emit slider->valueChangedManually(slider->getCEParameter(), QString());
+    };
+    moveSlider(ui().brightnessSlider, 10);
+    QVERIFY(ui().lightGroup->isEnableButtonPressed());
+    panel().switchToColorTabAndApplyControls(false);
+    ui().softFocus->setValue(QStringLiteral("SoftFocus"), true);
+    moveSlider(ui().blurVignettingIntensity, 60);
+    const int steps = undo.count();
+    QSignalSpy wasReset(&panel(), &CSettingsWidget::settingsWasReset);
+
+    panel().resetAll();
+    QCOMPARE(undo.count(), steps + 1);
+    QCOMPARE(undo.lastActionText(), QStringLiteral("Reset to default"));
+    QCOMPARE(wasReset.count(), 1);
+    QVERIFY(panel().isColorTab());
+    QVERIFY(!ui().brightnessSlider->isChanged());
+    QCOMPARE(m_session.engineValue("ExposureBias").AsDouble(), 0.0);
+    // Nothing of LIGHT is used any more: its switch shows that.
+    QVERIFY(!ui().lightGroup->isEnableButtonPressed());
+    // The base preset names the blur mode: the button follows it.
+    QCOMPARE(ui().softFocus->getValue(), QStringLiteral("Vignette"));
+    // The soft-focus intensity left before the reset is forgotten.
+    QCOMPARE(panel().blurModeHelper().rememberedValue(QStringLiteral("SoftFocus"),
+                                                      QStringLiteral("VignettedBlurRadius"), -1),
+             0);
+
+    undo.undo();
+    QVERIFY(!panel().isColorTab());
+    QCOMPARE(m_session.engineValue("ExposureBias").AsDouble(), 1.0);
+}
+
+QOV_TEST_MAIN(TestSettingsPanelReset)
+#include "tst_settingsPanelReset.moc"
