@@ -190,6 +190,7 @@ private:
     static const QString kCurrentValue;
     void showHideIntensitySliders(const QString& key, const QString& value);
     void refreshEffectPalettes();
+    void onFilmRenderingChanged(const QString& newVal);
     void onEffectNameChangedHelper(CComboBoxBaseWrapper* combo, const SliderList& sliders, CGroupBox& palette,
                                    const WidgetList& extras, const QString& newVal);
     void onFilmGrainTypeChanged(const QString& newVal);

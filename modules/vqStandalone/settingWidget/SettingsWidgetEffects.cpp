@@ -41,6 +41,8 @@ void CSettingsWidget::showHideIntensitySliders(const QString& key, const QString
         onDefectNameChanged(value);
     else if (key == kFrameID.qString())
         onFrameNameChanged(value);
+    else if (key == kColorRenderingType.qString())
+        onFilmRenderingChanged(value);
 }
 
 void CSettingsWidget::refreshEffectPalettes()
@@ -51,6 +53,29 @@ void CSettingsWidget::refreshEffectPalettes()
     onTextureNameChanged(kCurrentValue);
     onDefectNameChanged(kCurrentValue);
     onFrameNameChanged(kCurrentValue);
+    onFilmRenderingChanged(kCurrentValue);
+}
+
+void CSettingsWidget::onFilmRenderingChanged(const QString& newVal)
+{
+    // The film rendering palettes' switches show whether a film renders: one
+    // is chosen and the palette is not switched off. A new value is the
+    // shown mode's; the other mode's palette follows its own combo.
+    auto& ui = *m_ui;
+    bool switchedOn = true;
+    if (m_processEngine && m_processEngine->isPictureLoaded()) {
+        const Qov::Value& active =
+            m_processEngine->getCurrentParameters().GetValueForKey(kColorRenderingActive.stdString());
+        switchedOn = !active.IsValid() || active.AsBool();
+    }
+    const bool color = isColorTab();
+    const CUndoSuspension suspension;
+    const auto show = [&](const CTreeComboBoxWrapper* combo, CGroupBox* palette, bool shown) {
+        const QString film = shown && newVal != kCurrentValue ? newVal : combo->getValue();
+        palette->setEnableButtonPressed(!film.isEmpty() && switchedOn);
+    };
+    show(ui.colorRenderingType, ui.colorModesGroup, color);
+    show(ui.colorRenderingType_2, ui.colorModesGroup_2, !color);
 }
 
 void CSettingsWidget::onEffectNameChangedHelper(CComboBoxBaseWrapper* combo, const SliderList& sliders,

@@ -28,6 +28,7 @@ private slots:
     void setDataSendsOnlyTheWholeDictionary();
     void blackAndWhitePresetSwitchesTheMode();
     void keysThePresetsLackShowTheirDefault();
+    void filmRenderingSwitchShowsAFilmRenders();
     void presetPackBeatsTheCatalogue();
     void unknownPresetIsRefused();
     void presetValuesTheControlsCannotShow();
@@ -123,6 +124,19 @@ void TestSettingsPanelEngine::keysThePresetsLackShowTheirDefault()
     QCOMPARE(ui().filmGrainType->getValue(), QString());
     QCOMPARE(ui().vignettingIntensitySlider_2->visualValue(), 0);
     QVERIFY(!m_session.engineValue("TextureID").IsValid());
+}
+
+void TestSettingsPanelEngine::filmRenderingSwitchShowsAFilmRenders()
+{
+    // A preset with a film presses its palette's switch, in either mode; the
+    // base preset, which has none, releases it.
+    QVERIFY(panel().setPreset(QStringLiteral("Expresso")));
+    QVERIFY(!ui().colorRenderingType->getValue().isEmpty());
+    QVERIFY(ui().colorModesGroup->isEnableButtonPressed());
+    QVERIFY(panel().setPreset(QStringLiteral("SilentMovie")));
+    QVERIFY(ui().colorModesGroup_2->isEnableButtonPressed());
+    QVERIFY(panel().setPreset(QStringLiteral("default")));
+    QVERIFY(!ui().colorModesGroup->isEnableButtonPressed());
 }
 
 void TestSettingsPanelEngine::presetPackBeatsTheCatalogue()
