@@ -166,7 +166,7 @@ def write_cpp(rows, path):
             items = ", ".join(cxx_double(v) for v in row["default"]) or "0.0"
             out.append(f"constexpr double kArrayDefault{index}[] = {{{items}}};")
     out.append("")
-    out.append("constexpr CParameterSpec kTable[] = {")
+    out.append("constexpr CParameterRow kTable[] = {")
     for index, row in enumerate(rows):
         kind = {
             "none": "NotGiven",
@@ -194,7 +194,7 @@ def write_cpp(rows, path):
         "",
         "} // namespace",
         "",
-        "std::span<const CParameterSpec> parameterTable()",
+        "std::span<const CParameterRow> parameterTable()",
         "{",
         "    return kTable;",
         "}",

@@ -4,12 +4,12 @@
 
 namespace Qov {
 
-const CParameterSpec* findParameter(std::string_view key)
+const CParameterRow* findParameter(std::string_view key)
 {
-    const std::span<const CParameterSpec> table = parameterTable();
+    const std::span<const CParameterRow> table = parameterTable();
     const auto found = std::lower_bound(
         table.begin(), table.end(), key,
-        [](const CParameterSpec& paramSpec, std::string_view wanted) { return paramSpec.key < wanted; });
+        [](const CParameterRow& tableRow, std::string_view wanted) { return tableRow.key < wanted; });
     if (found == table.end() || found->key != key)
         return nullptr;
     return &*found;
@@ -17,14 +17,14 @@ const CParameterSpec* findParameter(std::string_view key)
 
 double numberDefault(std::string_view key, double fallback)
 {
-    const CParameterSpec* paramSpec = findParameter(key);
-    return paramSpec && paramSpec->defaultKind == EDefaultKind::Number ? paramSpec->numberDefault : fallback;
+    const CParameterRow* tableRow = findParameter(key);
+    return tableRow && tableRow->defaultKind == EDefaultKind::Number ? tableRow->numberDefault : fallback;
 }
 
 bool boolDefault(std::string_view key, bool fallback)
 {
-    const CParameterSpec* paramSpec = findParameter(key);
-    return paramSpec && paramSpec->defaultKind == EDefaultKind::Bool ? paramSpec->boolDefault : fallback;
+    const CParameterRow* tableRow = findParameter(key);
+    return tableRow && tableRow->defaultKind == EDefaultKind::Bool ? tableRow->boolDefault : fallback;
 }
 
 } // namespace Qov

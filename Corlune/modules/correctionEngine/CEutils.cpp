@@ -86,23 +86,23 @@ bool collectedAny(const CDictionaryKeysCollector& collector, std::initializer_li
 
 // True when `value` equals the engine's own default from the parameter
 // table, compared as the table's type (integer, real, text, array, switch).
-bool equalsTableDefault(const Value& value, const Qov::CParameterSpec& paramSpec)
+bool equalsTableDefault(const Value& value, const Qov::CParameterRow& tableRow)
 {
-    switch (paramSpec.defaultKind) {
+    switch (tableRow.defaultKind) {
     case Qov::EDefaultKind::Bool:
-        return value.AsBool() == paramSpec.boolDefault;
+        return value.AsBool() == tableRow.boolDefault;
     case Qov::EDefaultKind::Number:
-        if (paramSpec.type == Qov::EParameterType::Int)
-            return value.AsInt() == static_cast<int>(paramSpec.numberDefault);
-        return value.AsDouble() == static_cast<double>(static_cast<float>(paramSpec.numberDefault));
+        if (tableRow.type == Qov::EParameterType::Int)
+            return value.AsInt() == static_cast<int>(tableRow.numberDefault);
+        return value.AsDouble() == static_cast<double>(static_cast<float>(tableRow.numberDefault));
     case Qov::EDefaultKind::String: {
         // A value that is not text never matches, not even "".
         const char* text = value.AsCStr();
-        return text && std::string_view(text) == paramSpec.stringDefault;
+        return text && std::string_view(text) == tableRow.stringDefault;
     }
     case Qov::EDefaultKind::Array: {
         ValueArray array;
-        for (const double number : paramSpec.arrayDefault)
+        for (const double number : tableRow.arrayDefault)
             array.Append(Value(number));
         return value.AsValueArray() == array;
     }
@@ -112,22 +112,22 @@ bool equalsTableDefault(const Value& value, const Qov::CParameterSpec& paramSpec
     return false;
 }
 
-bool removeIfTableDefault(Dictionary& dictionary, const Qov::CParameterSpec& paramSpec)
+bool removeIfTableDefault(Dictionary& dictionary, const Qov::CParameterRow& tableRow)
 {
-    const Value& value = dictionary.GetValueForKey(paramSpec.key);
-    if (!value.IsValid() || !equalsTableDefault(value, paramSpec))
+    const Value& value = dictionary.GetValueForKey(tableRow.key);
+    if (!value.IsValid() || !equalsTableDefault(value, tableRow))
         return false;
-    return dictionary.RemoveValueForKey(paramSpec.key);
+    return dictionary.RemoveValueForKey(tableRow.key);
 }
 
 // Removes `key` when it equals the engine's own default from the parameter
 // table.
 bool removeIfEngineDefault(Dictionary& dictionary, const CCEDualString& key)
 {
-    const Qov::CParameterSpec* paramSpec = Qov::findParameter(key.stdString());
-    ASSERT_X_RETURN_VALUE(paramSpec && paramSpec->hasDefault(),
+    const Qov::CParameterRow* tableRow = Qov::findParameter(key.stdString());
+    ASSERT_X_RETURN_VALUE(tableRow && tableRow->hasDefault(),
                           "No default in the parameter table for " << key.qString(), false);
-    return removeIfTableDefault(dictionary, *paramSpec);
+    return removeIfTableDefault(dictionary, *tableRow);
 }
 
 void removeIfEngineDefault(Dictionary& dictionary, std::initializer_list<const CCEDualString*> keys)
@@ -290,13 +290,13 @@ const std::map<std::string_view, CTableGroup>& tableGroups()
 {
     static const std::map<std::string_view, CTableGroup> groups = [] {
         std::map<std::string_view, CTableGroup> result;
-        for (const Qov::CParameterSpec& paramSpec : Qov::parameterTable())
-            if (paramSpec.key == switchOf(paramSpec.group) && paramSpec.type == Qov::EParameterType::Bool)
-                result[paramSpec.group].switchKey = std::string(paramSpec.key);
-        for (const Qov::CParameterSpec& paramSpec : Qov::parameterTable()) {
-            const auto found = result.find(paramSpec.group);
-            if (found != result.end() && paramSpec.key != found->second.switchKey)
-                found->second.memberHashes.push_back(engineKeyHash(paramSpec.key));
+        for (const Qov::CParameterRow& tableRow : Qov::parameterTable())
+            if (tableRow.key == switchOf(tableRow.group) && tableRow.type == Qov::EParameterType::Bool)
+                result[tableRow.group].switchKey = std::string(tableRow.key);
+        for (const Qov::CParameterRow& tableRow : Qov::parameterTable()) {
+            const auto found = result.find(tableRow.group);
+            if (found != result.end() && tableRow.key != found->second.switchKey)
+                found->second.memberHashes.push_back(engineKeyHash(tableRow.key));
         }
         return result;
     }();
@@ -716,15 +716,15 @@ void removeDefaultCameraParameters(const ImageKind& kind, uint32_t imageFlags, D
 
 void removeTableDefaults(Dictionary& dictionary)
 {
-    static const std::vector<const Qov::CParameterSpec*> plainRule = [] {
-        std::vector<const Qov::CParameterSpec*> result;
-        for (const Qov::CParameterSpec& paramSpec : Qov::parameterTable())
-            if (paramSpec.hasDefault() && !isListed(kGroupsWithOwnRemoval, paramSpec.group))
-                result.push_back(&paramSpec);
+    static const std::vector<const Qov::CParameterRow*> plainRule = [] {
+        std::vector<const Qov::CParameterRow*> result;
+        for (const Qov::CParameterRow& tableRow : Qov::parameterTable())
+            if (tableRow.hasDefault() && !isListed(kGroupsWithOwnRemoval, tableRow.group))
+                result.push_back(&tableRow);
         return result;
     }();
-    for (const Qov::CParameterSpec* paramSpec : plainRule)
-        removeIfTableDefault(dictionary, *paramSpec);
+    for (const Qov::CParameterRow* tableRow : plainRule)
+        removeIfTableDefault(dictionary, *tableRow);
 }
 
 Dictionary removeDefaultParameters(const Dictionary& parameters, const ImageKind& kind, uint32_t imageFlags,

@@ -46,10 +46,10 @@ void CSettingsWidget::emitNumber(const CCEDualString& key, double value)
 {
     // The engine takes each key in the type of the parameter table, whatever
     // kind of slider shows it.
-    const Qov::CParameterSpec* spec = Qov::findParameter(key.stdString());
-    if (spec && spec->type == Qov::EParameterType::Int)
+    const Qov::CParameterRow* tableRow = Qov::findParameter(key.stdString());
+    if (tableRow && tableRow->type == Qov::EParameterType::Int)
         emit propertyPEIntChanged(key.stdString(), qRound(value));
-    else if (spec && spec->type == Qov::EParameterType::Bool)
+    else if (tableRow && tableRow->type == Qov::EParameterType::Bool)
         emit propertyPEBoolChanged(key.stdString(), value != 0.0);
     else
         emit propertyPEFloatChanged(key.stdString(), value);
@@ -59,8 +59,8 @@ void CSettingsWidget::sliderValueChanged(CCEDualString param, int value)
 {
     if (param.stdString().empty())
         return;
-    const Qov::CParameterSpec* spec = Qov::findParameter(param.stdString());
-    if (spec && spec->type == Qov::EParameterType::Double)
+    const Qov::CParameterRow* tableRow = Qov::findParameter(param.stdString());
+    if (tableRow && tableRow->type == Qov::EParameterType::Double)
         emit propertyPEFloatChanged(param.stdString(), value);
     else
         emit propertyPEIntChanged(param.stdString(), value);

@@ -40,8 +40,8 @@ double number(const Dictionary& params, std::string_view key, double fallback)
 
 double heldToRange(std::string_view key, double value)
 {
-    const CParameterSpec* paramSpec = findParameter(key);
-    return paramSpec && paramSpec->hasRange() ? std::clamp(value, paramSpec->minimum, paramSpec->maximum) : value;
+    const CParameterRow* tableRow = findParameter(key);
+    return tableRow && tableRow->hasRange() ? std::clamp(value, tableRow->minimum, tableRow->maximum) : value;
 }
 
 double clamped(const Dictionary& params, std::string_view key, double fallback)
@@ -61,9 +61,9 @@ std::string text(const Dictionary& params, std::string_view key, std::string_vie
     std::string value = params.GetValueForKey(key).AsString(&ok);
     if (ok)
         return value;
-    const CParameterSpec* paramSpec = findParameter(key);
-    if (paramSpec && paramSpec->defaultKind == EDefaultKind::String)
-        return std::string(paramSpec->stringDefault);
+    const CParameterRow* tableRow = findParameter(key);
+    if (tableRow && tableRow->defaultKind == EDefaultKind::String)
+        return std::string(tableRow->stringDefault);
     return std::string(fallback);
 }
 
@@ -78,9 +78,9 @@ std::vector<double> numbers(const Dictionary& params, std::string_view key)
             result.push_back(value.AsDouble());
         return result;
     }
-    const CParameterSpec* paramSpec = findParameter(key);
-    if (paramSpec && paramSpec->defaultKind == EDefaultKind::Array)
-        result.assign(paramSpec->arrayDefault.begin(), paramSpec->arrayDefault.end());
+    const CParameterRow* tableRow = findParameter(key);
+    if (tableRow && tableRow->defaultKind == EDefaultKind::Array)
+        result.assign(tableRow->arrayDefault.begin(), tableRow->arrayDefault.end());
     return result;
 }
 

@@ -79,8 +79,8 @@ private slots:
     // The shared parameter table and the key constants name the same parameters, both ways.
     void tableKeysAreConstants()
     {
-        for (const Qov::CParameterSpec& paramSpec : Qov::parameterTable())
-            QVERIFY2(findParameterKey(textOf(paramSpec.key)), qPrintable(textOf(paramSpec.key)));
+        for (const Qov::CParameterRow& tableRow : Qov::parameterTable())
+            QVERIFY2(findParameterKey(textOf(tableRow.key)), qPrintable(textOf(tableRow.key)));
         for (const CKeyEntry& entry : allKeys()) {
             if (entry.kind != EKeyKind::Parameter)
                 continue;
@@ -93,37 +93,37 @@ private slots:
     {
         for (const CRangeInfo& range : allRanges()) {
             const QString key = range.key->qString();
-            const Qov::CParameterSpec* paramSpec = Qov::findParameter(range.key->stdString());
-            QVERIFY2(paramSpec, qPrintable(key));
-            QCOMPARE(paramSpec->type, range.isInteger ? Qov::EParameterType::Int : Qov::EParameterType::Double);
-            QVERIFY2(paramSpec->hasRange(), qPrintable(key));
-            QCOMPARE(paramSpec->minimum, range.minimum);
-            QCOMPARE(paramSpec->maximum, range.maximum);
+            const Qov::CParameterRow* tableRow = Qov::findParameter(range.key->stdString());
+            QVERIFY2(tableRow, qPrintable(key));
+            QCOMPARE(tableRow->type, range.isInteger ? Qov::EParameterType::Int : Qov::EParameterType::Double);
+            QVERIFY2(tableRow->hasRange(), qPrintable(key));
+            QCOMPARE(tableRow->minimum, range.minimum);
+            QCOMPARE(tableRow->maximum, range.maximum);
             QVERIFY2(range.defaultValue, qPrintable(key));
-            QCOMPARE(paramSpec->defaultKind, Qov::EDefaultKind::Number);
-            QCOMPARE(paramSpec->numberDefault, *range.defaultValue);
+            QCOMPARE(tableRow->defaultKind, Qov::EDefaultKind::Number);
+            QCOMPARE(tableRow->numberDefault, *range.defaultValue);
         }
     }
 
     // Defaults in the table are usable values: inside their range and of their type.
     void tableDefaultsFitTheirRanges()
     {
-        for (const Qov::CParameterSpec& paramSpec : Qov::parameterTable()) {
-            const QString key = textOf(paramSpec.key);
-            if (paramSpec.defaultKind == Qov::EDefaultKind::Number) {
-                QVERIFY2(paramSpec.type == Qov::EParameterType::Int || paramSpec.type == Qov::EParameterType::Double,
+        for (const Qov::CParameterRow& tableRow : Qov::parameterTable()) {
+            const QString key = textOf(tableRow.key);
+            if (tableRow.defaultKind == Qov::EDefaultKind::Number) {
+                QVERIFY2(tableRow.type == Qov::EParameterType::Int || tableRow.type == Qov::EParameterType::Double,
                          qPrintable(key));
-                if (paramSpec.hasRange())
-                    QVERIFY2(paramSpec.isInRange(paramSpec.numberDefault), qPrintable(key));
-                if (paramSpec.type == Qov::EParameterType::Int)
-                    QVERIFY2(paramSpec.numberDefault == std::floor(paramSpec.numberDefault), qPrintable(key));
+                if (tableRow.hasRange())
+                    QVERIFY2(tableRow.isInRange(tableRow.numberDefault), qPrintable(key));
+                if (tableRow.type == Qov::EParameterType::Int)
+                    QVERIFY2(tableRow.numberDefault == std::floor(tableRow.numberDefault), qPrintable(key));
             }
-            if (paramSpec.defaultKind == Qov::EDefaultKind::Bool)
-                QCOMPARE(paramSpec.type, Qov::EParameterType::Bool);
-            if (paramSpec.defaultKind == Qov::EDefaultKind::String)
-                QCOMPARE(paramSpec.type, Qov::EParameterType::String);
-            if (paramSpec.defaultKind == Qov::EDefaultKind::Array)
-                QCOMPARE(paramSpec.type, Qov::EParameterType::Array);
+            if (tableRow.defaultKind == Qov::EDefaultKind::Bool)
+                QCOMPARE(tableRow.type, Qov::EParameterType::Bool);
+            if (tableRow.defaultKind == Qov::EDefaultKind::String)
+                QCOMPARE(tableRow.type, Qov::EParameterType::String);
+            if (tableRow.defaultKind == Qov::EDefaultKind::Array)
+                QCOMPARE(tableRow.type, Qov::EParameterType::Array);
         }
     }
 
@@ -135,11 +135,11 @@ private slots:
         QCOMPARE(Qov::numberDefault("VignettedBlurVignetteSize", -1), 100.0);
         QCOMPARE(Qov::numberDefault("FramingScaleFactor", -1), 0.25);
         QCOMPARE(Qov::boolDefault("ContrastEnhancementActive", true), false);
-        const Qov::CParameterSpec* temperature = Qov::findParameter("WhiteBalanceRawTemperature");
+        const Qov::CParameterRow* temperature = Qov::findParameter("WhiteBalanceRawTemperature");
         QVERIFY(temperature);
         QVERIFY(!temperature->hasDefault());
         QCOMPARE(temperature->minimum, 2000.0);
-        const Qov::CParameterSpec* curve = Qov::findParameter("ToneCurveMasterPoints");
+        const Qov::CParameterRow* curve = Qov::findParameter("ToneCurveMasterPoints");
         QVERIFY(curve);
         QCOMPARE(std::vector<double>(curve->arrayDefault.begin(), curve->arrayDefault.end()),
                  std::vector<double>({0, 0, 1, 1}));

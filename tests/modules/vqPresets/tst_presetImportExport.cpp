@@ -169,10 +169,10 @@ void TestPresetImportExport::importShowsTheOutcome()
     PresetPackManager packs;
     QWidget parent;
     CPresetImportExport importer(packs, &parent, new CFakeDialogs);
-    const auto sources = [this](const QStringList& specs) {
+    const auto sources = [this](const QStringList& lines) {
         QStringList paths;
-        for (const QString& lineSpec : specs)
-            paths.append(makeSource(lineSpec.section(QLatin1Char(':'), 0, 0), lineSpec.section(QLatin1Char(':'), 1)));
+        for (const QString& lineText : lines)
+            paths.append(makeSource(lineText.section(QLatin1Char(':'), 0, 0), lineText.section(QLatin1Char(':'), 1)));
         return paths;
     };
     if (!installedFirst.isEmpty())

@@ -88,13 +88,13 @@ const char kTwoPresets[] = R"(<?xml version="1.0" encoding="UTF-8" ?><!DOCTYPE Q
 // Whether the engine's parameter table takes `value` under `key`.
 bool engineAccepts(const std::string& key, const Qov::Value& value, QString& why)
 {
-    const Qov::CParameterSpec* paramSpec = Qov::findParameter(key);
-    if (!paramSpec) {
+    const Qov::CParameterRow* tableRow = Qov::findParameter(key);
+    if (!tableRow) {
         why = QStringLiteral("unknown key");
         return false;
     }
     Qov::ValueType expected = Qov::ValueType::kInvalid;
-    switch (paramSpec->type) {
+    switch (tableRow->type) {
     case Qov::EParameterType::Bool:
         expected = Qov::ValueType::kBool;
         break;
@@ -123,12 +123,12 @@ bool engineAccepts(const std::string& key, const Qov::Value& value, QString& why
         why = QStringLiteral("type %1, table wants %2").arg(int(value.Type())).arg(int(expected));
         return false;
     }
-    if (paramSpec->hasRange() && (expected == Qov::ValueType::kInt || expected == Qov::ValueType::kDouble)
-        && !paramSpec->isInRange(value.AsDouble())) {
+    if (tableRow->hasRange() && (expected == Qov::ValueType::kInt || expected == Qov::ValueType::kDouble)
+        && !tableRow->isInRange(value.AsDouble())) {
         why = QStringLiteral("%1 out of range").arg(value.AsDouble());
         return false;
     }
-    if (expected == Qov::ValueType::kValueArray && paramSpec->type == Qov::EParameterType::Array) {
+    if (expected == Qov::ValueType::kValueArray && tableRow->type == Qov::EParameterType::Array) {
         for (const Qov::Value& element : value.AsValueArray()) {
             if (element.Type() != Qov::ValueType::kDouble && element.Type() != Qov::ValueType::kInt) {
                 why = QStringLiteral("array of non-numbers");

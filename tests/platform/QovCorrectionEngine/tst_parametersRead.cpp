@@ -87,17 +87,17 @@ private slots:
         QStringList withoutGroup;
         QStringList badSwitch;
         for (const std::string& key : keys) {
-            const Qov::CParameterSpec* paramSpec = Qov::findParameter(key);
-            if (!paramSpec) {
+            const Qov::CParameterRow* tableRow = Qov::findParameter(key);
+            if (!tableRow) {
                 missing << QString::fromStdString(key);
                 continue;
             }
-            if (paramSpec->group.empty()) {
+            if (tableRow->group.empty()) {
                 withoutGroup << QString::fromStdString(key);
                 continue;
             }
             // The group's switch, when the table has one, is a switch.
-            const Qov::CParameterSpec* groupSwitch = Qov::findParameter(std::string(paramSpec->group) + "Active");
+            const Qov::CParameterRow* groupSwitch = Qov::findParameter(std::string(tableRow->group) + "Active");
             if (groupSwitch && groupSwitch->type != Qov::EParameterType::Bool)
                 badSwitch << QString::fromStdString(key);
         }

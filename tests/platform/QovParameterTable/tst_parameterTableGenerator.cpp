@@ -165,9 +165,9 @@ private slots:
         QVERIFY(!table.empty());
         QVERIFY(
             std::is_sorted(table.begin(), table.end(),
-                           [](const Qov::CParameterSpec& a, const Qov::CParameterSpec& b) { return a.key < b.key; }));
-        for (const Qov::CParameterSpec& paramSpec : table)
-            QCOMPARE(Qov::findParameter(paramSpec.key), &paramSpec);
+                           [](const Qov::CParameterRow& a, const Qov::CParameterRow& b) { return a.key < b.key; }));
+        for (const Qov::CParameterRow& tableRow : table)
+            QCOMPARE(Qov::findParameter(tableRow.key), &tableRow);
         QCOMPARE(Qov::findParameter(""), nullptr);
         QCOMPARE(Qov::findParameter("exposureBias"), nullptr);
     }

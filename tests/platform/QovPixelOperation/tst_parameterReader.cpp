@@ -52,28 +52,28 @@ Qov::Dictionary holding(const QString& key, const QVariant& value)
     return params;
 }
 
-const Qov::CParameterSpec& rowOf(const QString& key)
+const Qov::CParameterRow& rowOf(const QString& key)
 {
-    const Qov::CParameterSpec* paramSpec = Qov::findParameter(key.toStdString());
-    if (!paramSpec)
+    const Qov::CParameterRow* tableRow = Qov::findParameter(key.toStdString());
+    if (!tableRow)
         qFatal("%s has no row in the table", qPrintable(key));
-    return *paramSpec;
+    return *tableRow;
 }
 
 double expectedNumber(const QString& key, const QVariant& expected)
 {
     if (expected.typeId() != QMetaType::QString)
         return expected.toDouble();
-    const Qov::CParameterSpec& paramSpec = rowOf(key);
+    const Qov::CParameterRow& tableRow = rowOf(key);
     if (expected == kTableDefault) {
-        if (paramSpec.defaultKind != Qov::EDefaultKind::Number)
+        if (tableRow.defaultKind != Qov::EDefaultKind::Number)
             qFatal("%s has no numeric default", qPrintable(key));
-        return paramSpec.numberDefault;
+        return tableRow.numberDefault;
     }
     if (expected == kTableMinimum || expected == kTableMaximum) {
-        if (!paramSpec.hasRange())
+        if (!tableRow.hasRange())
             qFatal("%s has no range", qPrintable(key));
-        return expected == kTableMinimum ? paramSpec.minimum : paramSpec.maximum;
+        return expected == kTableMinimum ? tableRow.minimum : tableRow.maximum;
     }
     qFatal("unknown expectation %s", qPrintable(expected.toString()));
 }

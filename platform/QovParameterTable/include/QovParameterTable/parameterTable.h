@@ -44,7 +44,7 @@ enum class EDefaultKind
     Array,
 };
 
-struct CParameterSpec
+struct CParameterRow
 {
     std::string_view key;
     EParameterType type;
@@ -67,10 +67,10 @@ struct CParameterSpec
 };
 
 // Every parameter, sorted by key.
-std::span<const CParameterSpec> parameterTable();
+std::span<const CParameterRow> parameterTable();
 
 // The parameter named `key` (exact, case-sensitive), or null.
-const CParameterSpec* findParameter(std::string_view key);
+const CParameterRow* findParameter(std::string_view key);
 
 // The numeric default of `key`, or `fallback` when the key is unknown or its
 // default is not a number.

@@ -95,8 +95,8 @@ void TestSettingsPanelPalettes::everyBoundSliderSendsWhatTheTableAccepts()
         if (!slider->isBound())
             continue;
         const QString key = slider->getCEParameter().qString();
-        const Qov::CParameterSpec* spec = Qov::findParameter(key.toStdString());
-        QVERIFY2(spec, qPrintable(key));
+        const Qov::CParameterRow* tableRow = Qov::findParameter(key.toStdString());
+        QVERIFY2(tableRow, qPrintable(key));
         const CAbstractRangeMapper* mapper = slider->rangeMapper();
         QVERIFY2(mapper, qPrintable(key));
         for (int position : {mapper->visualMinimum(), mapper->visualMaximum()}) {
@@ -109,9 +109,9 @@ void TestSettingsPanelPalettes::everyBoundSliderSendsWhatTheTableAccepts()
             const SSent& sent = recorder.sent.constFirst();
             QCOMPARE(sent.key, key);
             QCOMPARE(sent.kind,
-                     spec->type == Qov::EParameterType::Double ? QStringLiteral("float") : QStringLiteral("int"));
-            if (spec->hasRange())
-                QVERIFY2(spec->isInRange(sent.value.toDouble()), qPrintable(recorder.lines().join(' ')));
+                     tableRow->type == Qov::EParameterType::Double ? QStringLiteral("float") : QStringLiteral("int"));
+            if (tableRow->hasRange())
+                QVERIFY2(tableRow->isInRange(sent.value.toDouble()), qPrintable(recorder.lines().join(' ')));
         }
         CSentRecorder atDefault(m_panel.get());
         slider->setVisualValue(mapper->defaultVisualValue(), true);
