@@ -43,6 +43,8 @@ public:
     virtual QList<QByteArray> windowStateForPhotoshop() const = 0;
     // The crash-flag state found for this launch mode at start-up.
     virtual QString previousSessionState() const = 0;
+    // Switches the crash watcher on or off (the preferences' choice).
+    virtual void enableCrashWatcher(bool enabled) = 0;
 
 protected:
     // Not deleted through the interface: the Qt application owns the object.

@@ -25,7 +25,7 @@
 #include <vqPresets/presetSessions.h>
 #include <vqPresets/presetUtils.h>
 #include <correctionEngine/commonTexts.h>
-#include <vqStandalone/vqUtils.h>
+#include <shellServices/vqUtils.h>
 
 #include <QDir>
 #include <QFontDatabase>

@@ -105,6 +105,7 @@ public:
     bool launchedWithFiles() const override { return m_launchedWithFiles; }
     QList<QByteArray> windowStateForPhotoshop() const override { return {}; }
     QString previousSessionState() const override { return m_previousSessionState; }
+    void enableCrashWatcher(bool enabled) override { m_hooks->enableCrashWatcher(enabled); }
 
     Q_INVOKABLE bool presetCardIdAvailable(const QString& presetId);
 

@@ -1,6 +1,6 @@
 #include <qovTestSupport.h>
 
-#include <vqStandalone/PreferenciesDialog.h>
+#include <shellServices/PreferenciesDialog.h>
 
 #include <keys/settingsKeys.h>
 #include <utilsDll/settings/settings.h>

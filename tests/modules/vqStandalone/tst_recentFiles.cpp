@@ -1,7 +1,7 @@
 #include <modalAnswerer.h>
 #include <qovTestSupport.h>
 
-#include <vqStandalone/RecentFiles.h>
+#include <shellServices/RecentFiles.h>
 
 #include <keys/settingsKeys.h>
 #include <utilsDll/settings/settings.h>

@@ -1,6 +1,6 @@
 #include <qovTestSupport.h>
 
-#include <vqStandalone/vqUtils.h>
+#include <shellServices/vqUtils.h>
 
 #include <keys/settingsKeys.h>
 #include <storageLocation/storageLocation.h>

@@ -33,6 +33,7 @@ public:
     bool launchedWithFiles() const override { return false; }
     QList<QByteArray> windowStateForPhotoshop() const override { return {}; }
     QString previousSessionState() const override { return QString(); }
+    void enableCrashWatcher(bool) override {}
 };
 
 } // namespace

@@ -8,7 +8,7 @@
 
 #include <utilsDll/widgets/baseDialog.h>
 
-class CApplication;
+class IApplication;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -24,7 +24,7 @@ class CPreferenciesDialog final : public QOV_ztnv7::CBaseDialog
 {
     Q_OBJECT
 public:
-    CPreferenciesDialog(CApplication* application, QObject* mainWindowData, QWidget* parent = nullptr);
+    CPreferenciesDialog(IApplication* application, QObject* mainWindowData, QWidget* parent = nullptr);
     ~CPreferenciesDialog() override;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -43,7 +43,7 @@ protected:
 private:
     void buildForm();
 
-    CApplication* m_application = nullptr;
+    IApplication* m_application = nullptr;
     QTabWidget* m_tabs = nullptr;
     QComboBox* m_language = nullptr;
     QLabel* m_colorLabel = nullptr;

@@ -1,6 +1,6 @@
 #include "PreferenciesDialog.h"
 
-#include "application/Application.h"
+#include <interfaces/IApplication.h>
 #include "vqUtils.h"
 
 #include <interfaces/IShellMainWindow.h>
@@ -65,7 +65,7 @@ QString preferencesSaveFileSuffix()
     return settings.value(key(SaveDialogSettingsKeys::kSaveFileSuffix)).toString();
 }
 
-CPreferenciesDialog::CPreferenciesDialog(CApplication* application, QObject* /*mainWindowData*/, QWidget* parent)
+CPreferenciesDialog::CPreferenciesDialog(IApplication* application, QObject* /*mainWindowData*/, QWidget* parent)
     : QOV_ztnv7::CBaseDialog(parent)
     , m_application(application)
 {
@@ -297,8 +297,8 @@ void CPreferenciesDialog::accept()
     settings.setValue(updateKey(UpdateCheckSettingsKeys::kIsAutoCheck), m_autoUpdate->isChecked());
 
     QOV_ztnv7::allowCrashReportSending(m_sendCrashLog->isChecked());
-    if (CApplication* app = CApplication::instance())
-        app->startupHooks().enableCrashWatcher(m_sendCrashLog->isChecked());
+    if (auto* application = dynamic_cast<IApplication*>(QCoreApplication::instance()))
+        application->enableCrashWatcher(m_sendCrashLog->isChecked());
 
     settings.setValue(key(CommonSettingsKeys::kSceneBackgroundColor), m_colorSlider->value());
     if (auto* window = m_application ? dynamic_cast<IShellMainWindow*>(m_application->mainWindow()) : nullptr)
