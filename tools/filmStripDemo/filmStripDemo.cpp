@@ -23,6 +23,7 @@
 #include <keys/settingsKeys.h>
 #include <processEngine/ProcessEngine.h>
 #include <storageLocation/storageLocation.h>
+#include <utilsDll/appSetup/sharedUtils.h>
 #include <undo/UndoController.h>
 #include <utilsDll/settings/settings.h>
 
@@ -134,14 +135,15 @@ int main(int argc, char** argv)
 
         QWidget window;
         window.setWindowTitle(QStringLiteral("film_strip_demo"));
-        window.setStyleSheet(QStringLiteral("background-color: #232323; color: #cccccc;"));
+        // The program's own style sheets, so the strip looks as it does in the editor.
+        QOV_ztnv7::setCustomStyleSheet(&window, QOV_ztnv7::LoadBaseStyleSheets);
         auto* row = new QHBoxLayout(&window);
         auto* preview = new QLabel(&window);
         preview->setAlignment(Qt::AlignCenter);
         preview->setMinimumSize(640, 600);
         row->addWidget(preview, 1);
         auto* strip = new FilmWidget(&window);
-        strip->setFixedWidth(400);
+        strip->setFixedWidth(459); // the editor's side panel width
         row->addWidget(strip);
         window.resize(1280, 860);
 

@@ -443,11 +443,20 @@ void CBalloonMenu::paintIndentedActions(QPainter& painter, const QRect& area)
         initStyleOption(&option, it.key());
         option.rect = geometry;
         option.menuItemType = QStyleOptionMenuItem::Normal;
-        // The row's background over what QMenu drew, then the item moved right.
-        QStyleOptionMenuItem blank = option;
-        blank.text.clear();
-        blank.icon = QIcon();
-        style()->drawControl(QStyle::CE_MenuItem, &blank, &painter, this);
+        // The row's background again, as the balloon and QMenu drew it, over
+        // the unmoved drawing (a style may draw rows without a background,
+        // which would leave that drawing showing), then the item moved right.
+        painter.save();
+        painter.setClipRect(geometry);
+        painter.fillPath(balloonPath(size()), m_d->brush);
+        QStyleOptionMenuItem panel;
+        panel.initFrom(this);
+        panel.state = QStyle::State_None;
+        panel.checkType = QStyleOptionMenuItem::NotCheckable;
+        panel.maxIconWidth = 0;
+        panel.reservedShortcutWidth = 0;
+        style()->drawPrimitive(QStyle::PE_PanelMenu, &panel, &painter, this);
+        painter.restore();
         option.rect.setLeft(std::min(option.rect.left() + it.value(), width()));
         style()->drawControl(QStyle::CE_MenuItem, &option, &painter, this);
     }

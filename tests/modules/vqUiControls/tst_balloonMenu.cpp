@@ -162,6 +162,32 @@ private slots:
         Q_UNUSED(second);
     }
 
+    // A style that draws rows without a background must not leave the
+    // unmoved drawing of an indented entry under the moved one.
+    void indentedEntryIsDrawnOnceWhereItWasMoved()
+    {
+        qApp->setStyleSheet(QStringLiteral("CBalloonMenu { background-color: transparent; color: #111111; }"));
+        auto restoreStyle = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+        CBalloonMenu menu;
+        QAction* indented = menu.addAction(QStringLiteral("Indented entry"));
+        indented->setCheckable(true);
+        indented->setChecked(true);
+        menu.addAction(QStringLiteral("Plain entry"))->setCheckable(true);
+        menu.setActionIndent(indented);
+        menu.popup(QPoint(100, 100));
+        QVERIFY(QTest::qWaitForWindowExposed(&menu));
+
+        const QImage picture = menu.grab().toImage();
+        const qreal ratio = picture.devicePixelRatio();
+        const QRect row = menu.actionGeometry(indented);
+        const QRect indent(row.left() + 2, row.top() + 2, CBalloonMenu::kActionIndent - 4, row.height() - 4);
+        const QRgb fill = picture.pixel(QPoint(indent.left(), indent.top()) * ratio);
+        for (int y = indent.top(); y <= indent.bottom(); ++y) {
+            for (int x = indent.left(); x <= indent.right(); ++x)
+                QCOMPARE(picture.pixel(QPoint(x, y) * ratio), fill);
+        }
+    }
+
     void staysOpenWhenAsked()
     {
         CBalloonMenu menu;
