@@ -10,7 +10,7 @@
 // other work that second figure is what the threads would take alone.
 // Usage: bench_toneOperations [threads] [runs] [tile size]
 
-#include <QovEngineOps/toneOperations.h>
+#include <QovPixelOperation/operationRegistry.h>
 
 #include <Qov/LuaSerializer.h>
 
@@ -36,6 +36,21 @@ using Clock = std::chrono::steady_clock;
 constexpr int kFullWidth = 6000;
 constexpr int kFullHeight = 4000;
 int kTile = 512;
+
+struct COperation
+{
+    std::string name;
+    std::unique_ptr<Qov::IPixelOperation> operation;
+};
+
+// Every operation of the library, in the pipeline's order.
+std::vector<COperation> makeOperations()
+{
+    std::vector<COperation> ops;
+    for (const Qov::CPixelOperationEntry& entry : Qov::registeredPixelOperations())
+        ops.push_back({entry.name, entry.make({})});
+    return ops;
+}
 
 const char* const kEverythingOn =
     "params = {WhiteBalanceRawTemperature = 4300, WhiteBalanceRawTint = 12, ExposureBias = 0.3, HLRActive = true, "
@@ -142,7 +157,7 @@ CRect grow(CRect r, int margin, int width, int height)
 
 // The whole chain per tile: the tile is read with the sum of all overlaps
 // around it, and each operation writes the region the later ones still need.
-double timeChain(const std::vector<Qov::CToneOperationEntry>& ops, CPlane& in, CPlane& out, double scale, int threads)
+double timeChain(const std::vector<COperation>& ops, CPlane& in, CPlane& out, double scale, int threads)
 {
     std::vector<const Qov::IPixelOperation*> active;
     for (const auto& e : ops)
@@ -233,7 +248,7 @@ int main(int argc, char** argv)
     CPlane picture = makePicture(kFullWidth, kFullHeight);
     CPlane output{kFullWidth, kFullHeight, std::vector<float>(picture.pixels.size())};
 
-    auto ops = Qov::createToneOperations();
+    std::vector<COperation> ops = makeOperations();
     double slowest = 0.0;
     std::string slowestName;
     double sum = 0.0;

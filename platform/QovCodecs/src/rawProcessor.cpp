@@ -64,8 +64,10 @@ void CRawProcessor::convert_to_rgb_loop(float out_cam[3][4])
     auto* pixels = imgdata.image;
     const size_t height = imgdata.sizes.height;
     const size_t width = imgdata.sizes.width;
-    std::vector<std::vector<int>> counts(partCount(height));
-    forEachPart(height, [&](size_t part, size_t firstRow, size_t endRow) {
+    // Parts sized by pixels: a row of thousands of pixels is a lot of work.
+    const size_t parts = rowPartCount(height, width);
+    std::vector<std::vector<int>> counts(parts);
+    forEachPartOf(height, parts, [&](size_t part, size_t firstRow, size_t endRow) {
         std::vector<int>& partCounts = counts[part];
         partCounts.assign(size_t(4) * LIBRAW_HISTOGRAM_SIZE, 0);
         for (size_t row = firstRow; row < endRow; ++row) {
@@ -111,7 +113,7 @@ bool CRawProcessor::copyLinearImage(uint16_t* out, size_t stride)
     const auto* pixels = imgdata.image;
     const size_t width = sizes.width;
     auto* bytes = reinterpret_cast<uint8_t*>(out);
-    forEachPart(size_t(sizes.height), [&](size_t, size_t firstRow, size_t endRow) {
+    forEachRowPart(size_t(sizes.height), width, [&](size_t, size_t firstRow, size_t endRow) {
         for (size_t row = firstRow; row < endRow; ++row) {
             auto* target = reinterpret_cast<uint16_t*>(bytes + row * stride);
             const auto* source = pixels + row * width;

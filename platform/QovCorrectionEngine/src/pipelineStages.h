@@ -1,8 +1,9 @@
 #pragma once
 
-// The pipeline's stages in their one order, each with its typed identity. The table in
-// pipelineStages.cpp is the order: geometry first (composed into one map), then the pixel stages.
-// Adding a group is one row there.
+// The pipeline's stages in their one order, each with its typed identity: the engine's geometry
+// first (composed into one map), then the pixel groups of the operation libraries in the order they
+// register (<QovPixelOperation/operationRegistry.h>), then the luminosity map and the output colour.
+// Adding a group is its operation file; nothing here changes.
 
 #include "operation.h"
 
@@ -21,33 +22,8 @@ enum class EStage
     Framing,
     PrintSize,
     FinalSize,
-    // tone and colour, on the colour picture
-    WhiteBalance,
-    Exposure,
-    HighlightRecovery,
-    Lighting,
-    HazeRemoval,
-    Contrast,
-    MicroContrast,
-    ContrastEnhancement,
-    Vibrancy,
-    Hsl,
-    ChannelMixer,
-    ColorFilter,
-    ToneCurve,
-    NoiseRemoval,
-    RawDetail,
-    // the film and what acts on its result
-    FilmRendering,
-    ColorMode,
-    SplitToning,
-    LocalCorrections,
-    Grain,
-    ArtisticVignetting,
-    VignettedBlur,
-    Texture,
-    LightLeak,
-    Frame,
+    // a registered pixel group: tone and colour, the film and what acts on its result
+    PixelGroup,
     // output
     LuminosityMap,
     OutputColour

@@ -54,13 +54,9 @@ bool prepareHashingReads(const Dictionary& params, const std::function<bool()>& 
     return usable;
 }
 
-CPixelOperationAdapter::CPixelOperationAdapter(EStage stage, std::string name, Factory factory,
-                                               CFramedPicturePtr spPicture, COptions options)
-    : m_stage(stage)
-    , m_name(std::move(name))
-    , m_factory(std::move(factory))
+CPixelOperationAdapter::CPixelOperationAdapter(const CPixelOperationEntry& entry, CFramedPicturePtr spPicture)
+    : m_entry(entry)
     , m_spPicture(std::move(spPicture))
-    , m_options(options)
 {
 }
 
@@ -104,7 +100,9 @@ bool CPixelOperationAdapter::prepare(const Dictionary& params, const CPrepareCon
 {
     // Seeded operations take their seed from the picture's content, so the same photo shows the same
     // grain whenever it is opened, in every tile, preview and target.
-    m_upOperation = m_factory(m_spPicture->paths, m_options.seeded ? seedForImage(context.contentId) : 0);
+    const CFilmDataPaths& paths = m_spPicture->paths;
+    m_upOperation = m_entry.make({paths.looksPath, paths.grainDataPath, paths.resourcesFolder,
+                                  m_entry.seeded ? seedForImage(context.contentId) : 0});
     const CImageInfo info = imageInfo(context);
     // The stage's hash covers the keys the operation reads (and the film rendering the colour filter
     // looks at), so a change of another group leaves this stage's cached results valid.
@@ -112,7 +110,7 @@ bool CPixelOperationAdapter::prepare(const Dictionary& params, const CPrepareCon
     const bool usable = prepareHashingReads(
         params,
         [&] {
-            if (m_stage == EStage::ColorFilter && Film::isMonoRendering(params, m_spPicture->paths.looksPath)) {
+            if (m_entry.yieldsToMonoFilm && Film::isMonoRendering(params, m_spPicture->paths.looksPath)) {
                 // A B&W film folds the lens filter into its channel weights; filtering its colour input
                 // as well would apply the filter twice.
                 Dictionary withoutFilter = params;
@@ -125,10 +123,10 @@ bool CPixelOperationAdapter::prepare(const Dictionary& params, const CPrepareCon
     // The operation's own words, when it has any ("unknown texture ...", a pack it cannot read).
     const std::string error = m_upOperation->lastError();
     if (!usable)
-        engineLog(ELogLevel::Warning, "%s: %s, group left neutral", m_name.c_str(),
+        engineLog(ELogLevel::Warning, "%s: %s, group left neutral", m_entry.name,
                   error.empty() ? "parameters or data unusable" : error.c_str());
     else if (!error.empty())
-        engineLog(ELogLevel::Warning, "%s: %s", m_name.c_str(), error.c_str());
+        engineLog(ELogLevel::Warning, "%s: %s", m_entry.name, error.c_str());
     m_neutral = !usable || m_upOperation->isNeutral();
     if (m_neutral) {
         m_parametersHash = 0;
@@ -142,7 +140,7 @@ bool CPixelOperationAdapter::prepare(const Dictionary& params, const CPrepareCon
     hasher.add(info.fullWidth);
     hasher.add(info.fullHeight);
     hasher.add(info.strokeMap, sizeof(info.strokeMap));
-    if (m_options.seeded)
+    if (m_entry.seeded)
         hasher.add(context.contentId);
     m_parametersHash = hasher.value();
     return usable;
@@ -169,7 +167,7 @@ bool CPixelOperationAdapter::process(const CFloatTile& in, CFloatTile& out, cons
     const int shiftY = m_spPicture->pictureY(scale);
     // The frame reads the picture in picture coordinates and writes the framed output; every other
     // operation writes only the part inside the frame (later stages' padding can reach past it).
-    const bool frame = m_options.isFrame;
+    const bool frame = m_entry.isFrame;
     const CTileView inView = frame ? viewOf<CTileView>(in, shiftX, shiftY, scale)
                                    : coveredViewOf<CTileView>(in, context.frameWidth, context.frameHeight, shiftX,
                                                               shiftY, scale);

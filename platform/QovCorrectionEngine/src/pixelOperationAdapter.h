@@ -12,8 +12,8 @@
 
 #include "filmFraming.h"
 #include "operation.h"
-#include "pipelineStages.h"
 
+#include <QovPixelOperation/operationRegistry.h>
 #include <QovPixelOperation/pixelOperation.h>
 
 #include <functional>
@@ -26,17 +26,10 @@ namespace Qov {
 class CPixelOperationAdapter final : public IOperation
 {
 public:
-    // Makes a fresh operation for the data paths and a seed (ignored by unseeded operations).
-    using Factory = std::function<std::unique_ptr<IPixelOperation>(const CFilmDataPaths&, uint32_t seed)>;
-    struct COptions
-    {
-        bool seeded = false;  // takes its seed from the picture's content
-        bool isFrame = false; // its output is the framed output and its input the picture
-    };
-    CPixelOperationAdapter(EStage stage, std::string name, Factory factory, CFramedPicturePtr spPicture,
-                           COptions options);
+    // `entry` makes a fresh operation each time the stage prepares.
+    CPixelOperationAdapter(const CPixelOperationEntry& entry, CFramedPicturePtr spPicture);
 
-    const char* name() const override { return m_name.c_str(); }
+    const char* name() const override { return m_entry.name; }
     bool prepare(const Dictionary& params, const CPrepareContext& context) override;
     bool isNeutral() const override { return m_neutral; }
     void hashParameters(CHasher& hasher) const override { hasher.add(m_parametersHash); }
@@ -56,11 +49,8 @@ private:
     CImageInfo imageInfo(const CPrepareContext& context) const;
     static void copyMaskCoverage(const CFloatTile& shown, CMaskPlane& mask);
 
-    EStage m_stage;
-    std::string m_name;
-    Factory m_factory;
+    CPixelOperationEntry m_entry;
     CFramedPicturePtr m_spPicture;
-    COptions m_options;
     std::unique_ptr<IPixelOperation> m_upOperation;
     bool m_neutral = true;
     uint64_t m_parametersHash = 0;

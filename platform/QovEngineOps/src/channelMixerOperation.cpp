@@ -1,4 +1,5 @@
 #include <QovEngineOps/channelMixerOperation.h>
+#include <QovPixelOperation/operationRegistry.h>
 
 #include "opSupport.h"
 
@@ -76,3 +77,12 @@ void CChannelMixerOperation::processPlanes(const CRowPlanes& row) const
 }
 
 } // namespace Qov
+
+namespace {
+
+// The group's place in the pipeline (docs/QovCorrectionEngine.md lists the order keys).
+const Qov::CPixelOperationRegistration kRegistration({.order = 2000,
+                                                      .name = "channelMixer",
+                                                      .make = &Qov::makePlainOperation<Qov::CChannelMixerOperation>});
+
+} // namespace

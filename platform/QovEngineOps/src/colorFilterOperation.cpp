@@ -1,4 +1,5 @@
 #include <QovEngineOps/colorFilterOperation.h>
+#include <QovPixelOperation/operationRegistry.h>
 
 #include "opSupport.h"
 
@@ -76,3 +77,14 @@ void CColorFilterOperation::processPlanes(const CRowPlanes& row) const
 }
 
 } // namespace Qov
+
+namespace {
+
+// The group's place in the pipeline (docs/QovCorrectionEngine.md lists the order keys).
+// Colour groups come before the film, which decides how colours turn into grey.
+const Qov::CPixelOperationRegistration kRegistration({.order = 2100,
+                                                      .name = "colorFilter",
+                                                      .make = &Qov::makePlainOperation<Qov::CColorFilterOperation>,
+                                                      .yieldsToMonoFilm = true});
+
+} // namespace

@@ -1,4 +1,5 @@
 #include <QovEngineOps/colorModeOperation.h>
+#include <QovPixelOperation/operationRegistry.h>
 
 #include "opSupport.h"
 
@@ -42,3 +43,12 @@ void CColorModeOperation::processPlanes(const CRowPlanes& row) const
 }
 
 } // namespace Qov
+
+namespace {
+
+// The group's place in the pipeline (docs/QovCorrectionEngine.md lists the order keys).
+// After the film: a B&W film sees colour.
+const Qov::CPixelOperationRegistration
+    kRegistration({.order = 3100, .name = "colorMode", .make = &Qov::makePlainOperation<Qov::CColorModeOperation>});
+
+} // namespace

@@ -1,4 +1,5 @@
 #include <QovEngineOps/contrastEnhancementOperation.h>
+#include <QovPixelOperation/operationRegistry.h>
 
 #include "opSupport.h"
 
@@ -47,3 +48,13 @@ void CContrastEnhancementOperation::process(const CTileView& in, CTileView& out)
 }
 
 } // namespace Qov
+
+namespace {
+
+// The group's place in the pipeline (docs/QovCorrectionEngine.md lists the order keys).
+const Qov::CPixelOperationRegistration
+    kRegistration({.order = 1700,
+                   .name = "contrastEnhancement",
+                   .make = &Qov::makePlainOperation<Qov::CContrastEnhancementOperation>});
+
+} // namespace

@@ -1,4 +1,5 @@
 #include <QovEngineOps/contrastOperation.h>
+#include <QovPixelOperation/operationRegistry.h>
 
 #include "opSupport.h"
 
@@ -38,3 +39,11 @@ void CContrastOperation::processPlanes(const CRowPlanes& row) const
 }
 
 } // namespace Qov
+
+namespace {
+
+// The group's place in the pipeline (docs/QovCorrectionEngine.md lists the order keys).
+const Qov::CPixelOperationRegistration
+    kRegistration({.order = 1500, .name = "contrast", .make = &Qov::makePlainOperation<Qov::CContrastOperation>});
+
+} // namespace

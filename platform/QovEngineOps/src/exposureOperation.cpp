@@ -1,4 +1,5 @@
 #include <QovEngineOps/exposureOperation.h>
+#include <QovPixelOperation/operationRegistry.h>
 
 #include "opSupport.h"
 
@@ -34,3 +35,11 @@ void CExposureOperation::processPlanes(const CRowPlanes& row) const
 }
 
 } // namespace Qov
+
+namespace {
+
+// The group's place in the pipeline (docs/QovCorrectionEngine.md lists the order keys).
+const Qov::CPixelOperationRegistration
+    kRegistration({.order = 1100, .name = "exposure", .make = &Qov::makePlainOperation<Qov::CExposureOperation>});
+
+} // namespace

@@ -1,4 +1,5 @@
 #include <QovEngineOps/hazeRemovalOperation.h>
+#include <QovPixelOperation/operationRegistry.h>
 
 #include "opSupport.h"
 
@@ -48,3 +49,11 @@ void CHazeRemovalOperation::processPlanes(const CRowPlanes& row) const
 }
 
 } // namespace Qov
+
+namespace {
+
+// The group's place in the pipeline (docs/QovCorrectionEngine.md lists the order keys).
+const Qov::CPixelOperationRegistration
+    kRegistration({.order = 1400, .name = "hazeRemoval", .make = &Qov::makePlainOperation<Qov::CHazeRemovalOperation>});
+
+} // namespace

@@ -1,4 +1,5 @@
 #include <QovEngineOps/highlightRecoveryOperation.h>
+#include <QovPixelOperation/operationRegistry.h>
 
 #include "opSupport.h"
 
@@ -52,3 +53,11 @@ void CHighlightRecoveryOperation::processPlanes(const CRowPlanes& row) const
 }
 
 } // namespace Qov
+
+namespace {
+
+// The group's place in the pipeline (docs/QovCorrectionEngine.md lists the order keys).
+const Qov::CPixelOperationRegistration kRegistration(
+    {.order = 1200, .name = "highlightRecovery", .make = &Qov::makePlainOperation<Qov::CHighlightRecoveryOperation>});
+
+} // namespace

@@ -1,4 +1,5 @@
 #include <QovEngineOps/hslOperation.h>
+#include <QovPixelOperation/operationRegistry.h>
 
 #include <QovEngineOps/hslSlices.h>
 
@@ -271,3 +272,11 @@ void CHslOperation::processPlanes(const CRowPlanes& row) const
 }
 
 } // namespace Qov
+
+namespace {
+
+// The group's place in the pipeline (docs/QovCorrectionEngine.md lists the order keys).
+const Qov::CPixelOperationRegistration
+    kRegistration({.order = 1900, .name = "hsl", .make = &Qov::makePlainOperation<Qov::CHslOperation>});
+
+} // namespace

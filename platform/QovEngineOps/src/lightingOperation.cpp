@@ -1,4 +1,5 @@
 #include <QovEngineOps/lightingOperation.h>
+#include <QovPixelOperation/operationRegistry.h>
 
 #include "opSupport.h"
 
@@ -84,3 +85,11 @@ void CLightingOperation::processPlanes(const CRowPlanes& row) const
 }
 
 } // namespace Qov
+
+namespace {
+
+// The group's place in the pipeline (docs/QovCorrectionEngine.md lists the order keys).
+const Qov::CPixelOperationRegistration
+    kRegistration({.order = 1300, .name = "lighting", .make = &Qov::makePlainOperation<Qov::CLightingOperation>});
+
+} // namespace

@@ -1,4 +1,5 @@
 #include <QovEngineOps/microContrastOperation.h>
+#include <QovPixelOperation/operationRegistry.h>
 
 #include "opSupport.h"
 
@@ -36,3 +37,12 @@ void CMicroContrastOperation::process(const CTileView& in, CTileView& out) const
 }
 
 } // namespace Qov
+
+namespace {
+
+// The group's place in the pipeline (docs/QovCorrectionEngine.md lists the order keys).
+const Qov::CPixelOperationRegistration kRegistration({.order = 1600,
+                                                      .name = "microContrast",
+                                                      .make = &Qov::makePlainOperation<Qov::CMicroContrastOperation>});
+
+} // namespace

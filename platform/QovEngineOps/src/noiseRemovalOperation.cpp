@@ -1,4 +1,5 @@
 #include <QovEngineOps/noiseRemovalOperation.h>
+#include <QovPixelOperation/operationRegistry.h>
 
 #include "opSupport.h"
 
@@ -219,3 +220,12 @@ void CNoiseRemovalOperation::processBand(const CTileView& in, CTileView& out, in
 }
 
 } // namespace Qov
+
+namespace {
+
+// The group's place in the pipeline (docs/QovCorrectionEngine.md lists the order keys).
+const Qov::CPixelOperationRegistration kRegistration({.order = 2300,
+                                                      .name = "noiseRemoval",
+                                                      .make = &Qov::makePlainOperation<Qov::CNoiseRemovalOperation>});
+
+} // namespace

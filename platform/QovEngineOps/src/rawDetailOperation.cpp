@@ -1,4 +1,5 @@
 #include <QovEngineOps/rawDetailOperation.h>
+#include <QovPixelOperation/operationRegistry.h>
 
 #include "opSupport.h"
 
@@ -65,3 +66,12 @@ void CRawDetailOperation::process(const CTileView& in, CTileView& out) const
 }
 
 } // namespace Qov
+
+namespace {
+
+// The group's place in the pipeline (docs/QovCorrectionEngine.md lists the order keys).
+// Noise removal and raw detail close the tone groups, on finished tones.
+const Qov::CPixelOperationRegistration
+    kRegistration({.order = 2400, .name = "rawDetail", .make = &Qov::makePlainOperation<Qov::CRawDetailOperation>});
+
+} // namespace

@@ -1,4 +1,5 @@
 #include <QovEngineOps/splitToningOperation.h>
+#include <QovPixelOperation/operationRegistry.h>
 
 #include "opSupport.h"
 
@@ -166,3 +167,12 @@ void CSplitToningOperation::processPlanes(const CRowPlanes& row) const
 }
 
 } // namespace Qov
+
+namespace {
+
+// The group's place in the pipeline (docs/QovCorrectionEngine.md lists the order keys).
+// After the film and colour / B&W: a toned B&W picture keeps its toning.
+const Qov::CPixelOperationRegistration
+    kRegistration({.order = 3200, .name = "splitToning", .make = &Qov::makePlainOperation<Qov::CSplitToningOperation>});
+
+} // namespace

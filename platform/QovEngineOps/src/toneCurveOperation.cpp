@@ -1,4 +1,5 @@
 #include <QovEngineOps/toneCurveOperation.h>
+#include <QovPixelOperation/operationRegistry.h>
 
 #include <QovEngineOps/toneCurve.h>
 
@@ -87,3 +88,11 @@ void CToneCurveOperation::processPlanes(const CRowPlanes& row) const
 }
 
 } // namespace Qov
+
+namespace {
+
+// The group's place in the pipeline (docs/QovCorrectionEngine.md lists the order keys).
+const Qov::CPixelOperationRegistration
+    kRegistration({.order = 2200, .name = "toneCurve", .make = &Qov::makePlainOperation<Qov::CToneCurveOperation>});
+
+} // namespace

@@ -1,4 +1,5 @@
 #include <QovEngineOps/vibrancyOperation.h>
+#include <QovPixelOperation/operationRegistry.h>
 
 #include "opSupport.h"
 
@@ -46,3 +47,11 @@ void CVibrancyOperation::processPlanes(const CRowPlanes& row) const
 }
 
 } // namespace Qov
+
+namespace {
+
+// The group's place in the pipeline (docs/QovCorrectionEngine.md lists the order keys).
+const Qov::CPixelOperationRegistration
+    kRegistration({.order = 1800, .name = "vibrancy", .make = &Qov::makePlainOperation<Qov::CVibrancyOperation>});
+
+} // namespace

@@ -1,4 +1,5 @@
 #include <QovEngineOps/whiteBalanceOperation.h>
+#include <QovPixelOperation/operationRegistry.h>
 
 #include "opSupport.h"
 
@@ -154,3 +155,13 @@ void CWhiteBalanceOperation::processPlanes(const CRowPlanes& row) const
 }
 
 } // namespace Qov
+
+namespace {
+
+// The group's place in the pipeline (docs/QovCorrectionEngine.md lists the order keys).
+// White balance and exposure work on scene light, first.
+const Qov::CPixelOperationRegistration kRegistration({.order = 1000,
+                                                      .name = "whiteBalance",
+                                                      .make = &Qov::makePlainOperation<Qov::CWhiteBalanceOperation>});
+
+} // namespace

@@ -1,4 +1,5 @@
 #include <QovFilmOps/artisticVignetteOperation.h>
+#include <QovPixelOperation/operationRegistry.h>
 
 #include "filmMath.h"
 
@@ -83,3 +84,13 @@ void CArtisticVignetteOperation::process(const CTileView& in, CTileView& out) co
 }
 
 } // namespace Qov::Film
+
+namespace {
+
+// The group's place in the pipeline (docs/QovCorrectionEngine.md lists the order keys).
+const Qov::CPixelOperationRegistration
+    kRegistration({.order = 3500,
+                   .name = "artistic vignetting",
+                   .make = &Qov::makePlainOperation<Qov::Film::CArtisticVignetteOperation>});
+
+} // namespace

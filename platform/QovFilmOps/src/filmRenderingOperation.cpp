@@ -1,4 +1,5 @@
 #include <QovFilmOps/filmRenderingOperation.h>
+#include <QovPixelOperation/operationRegistry.h>
 
 #include "filmMath.h"
 #include "planeBlur.h"
@@ -617,3 +618,16 @@ void CFilmRenderingOperation::process(const CTileView& in, CTileView& out) const
 }
 
 } // namespace Qov::Film
+
+namespace {
+
+// The group's place in the pipeline (docs/QovCorrectionEngine.md lists the order keys).
+// The film acts on the white-balanced, exposed, denoised colour picture, like light on the emulsion.
+const Qov::CPixelOperationRegistration
+    kRegistration({.order = 3000,
+                   .name = "film rendering",
+                   .make = [](const Qov::COperationMakeArgs& args) -> std::unique_ptr<Qov::IPixelOperation> {
+                       return std::make_unique<Qov::Film::CFilmRenderingOperation>(args.looksPath, args.grainDataPath);
+                   }});
+
+} // namespace

@@ -1,4 +1,5 @@
 #include <QovFilmOps/frameOperation.h>
+#include <QovPixelOperation/operationRegistry.h>
 
 #include "filmMath.h"
 
@@ -446,3 +447,17 @@ void CFrameOperation::render(const CTileView& in, CTileView& out, bool skipClear
 
 } // namespace Film
 } // namespace Qov
+
+namespace {
+
+// The group's place in the pipeline (docs/QovCorrectionEngine.md lists the order keys).
+// Last of the pixel groups, over everything.
+const Qov::CPixelOperationRegistration
+    kRegistration({.order = 3900,
+                   .name = "frame",
+                   .make = [](const Qov::COperationMakeArgs& args) -> std::unique_ptr<Qov::IPixelOperation> {
+                       return std::make_unique<Qov::Film::CFrameOperation>(args.resourcesFolder);
+                   },
+                   .isFrame = true});
+
+} // namespace

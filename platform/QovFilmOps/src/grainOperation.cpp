@@ -1,4 +1,5 @@
 #include <QovFilmOps/grainOperation.h>
+#include <QovPixelOperation/operationRegistry.h>
 
 #include "filmMath.h"
 
@@ -383,3 +384,19 @@ void CGrainOperation::process(const CTileView& in, CTileView& out) const
 }
 
 } // namespace Qov::Film
+
+namespace {
+
+// The group's place in the pipeline (docs/QovCorrectionEngine.md lists the order keys).
+// On the final tones.
+const Qov::CPixelOperationRegistration
+    kRegistration({.order = 3400,
+                   .name = "grain",
+                   .make = [](const Qov::COperationMakeArgs& args) -> std::unique_ptr<Qov::IPixelOperation> {
+                       auto upGrain = std::make_unique<Qov::Film::CGrainOperation>(args.grainDataPath, args.looksPath);
+                       upGrain->setSeed(args.seed);
+                       return upGrain;
+                   },
+                   .seeded = true});
+
+} // namespace

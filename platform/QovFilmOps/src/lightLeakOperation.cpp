@@ -1,4 +1,5 @@
 #include <QovFilmOps/lightLeakOperation.h>
+#include <QovPixelOperation/operationRegistry.h>
 
 #include "filmMath.h"
 
@@ -133,3 +134,15 @@ void CLightLeakOperation::processPerPixel(const CTileView& in, CTileView& out) c
 }
 
 } // namespace Qov::Film
+
+namespace {
+
+// The group's place in the pipeline (docs/QovCorrectionEngine.md lists the order keys).
+const Qov::CPixelOperationRegistration
+    kRegistration({.order = 3800,
+                   .name = "light leak",
+                   .make = [](const Qov::COperationMakeArgs& args) -> std::unique_ptr<Qov::IPixelOperation> {
+                       return std::make_unique<Qov::Film::CLightLeakOperation>(args.resourcesFolder);
+                   }});
+
+} // namespace

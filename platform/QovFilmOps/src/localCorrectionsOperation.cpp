@@ -1,4 +1,5 @@
 #include <QovFilmOps/localCorrectionsOperation.h>
+#include <QovPixelOperation/operationRegistry.h>
 
 #include "filmMath.h"
 #include "planeBlur.h"
@@ -273,3 +274,14 @@ void CLocalCorrectionsOperation::process(const CTileView& in, CTileView& out) co
 }
 
 } // namespace Qov::Film
+
+namespace {
+
+// The group's place in the pipeline (docs/QovCorrectionEngine.md lists the order keys).
+// Dodges and burns the rendered picture.
+const Qov::CPixelOperationRegistration
+    kRegistration({.order = 3300,
+                   .name = "local corrections",
+                   .make = &Qov::makePlainOperation<Qov::Film::CLocalCorrectionsOperation>});
+
+} // namespace

@@ -1,4 +1,5 @@
 #include <QovFilmOps/textureOperation.h>
+#include <QovPixelOperation/operationRegistry.h>
 
 #include "filmMath.h"
 #include "monoRendering.h"
@@ -145,3 +146,15 @@ void CTextureOperation::processPerPixel(const CTileView& in, CTileView& out) con
 }
 
 } // namespace Qov::Film
+
+namespace {
+
+// The group's place in the pipeline (docs/QovCorrectionEngine.md lists the order keys).
+const Qov::CPixelOperationRegistration
+    kRegistration({.order = 3700,
+                   .name = "texture",
+                   .make = [](const Qov::COperationMakeArgs& args) -> std::unique_ptr<Qov::IPixelOperation> {
+                       return std::make_unique<Qov::Film::CTextureOperation>(args.resourcesFolder, args.looksPath);
+                   }});
+
+} // namespace

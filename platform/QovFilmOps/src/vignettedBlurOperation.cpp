@@ -1,4 +1,5 @@
 #include <QovFilmOps/vignettedBlurOperation.h>
+#include <QovPixelOperation/operationRegistry.h>
 
 #include "filmMath.h"
 #include "planeBlur.h"
@@ -92,3 +93,11 @@ void CVignettedBlurOperation::process(const CTileView& in, CTileView& out) const
 }
 
 } // namespace Qov::Film
+
+namespace {
+
+// The group's place in the pipeline (docs/QovCorrectionEngine.md lists the order keys).
+const Qov::CPixelOperationRegistration kRegistration(
+    {.order = 3600, .name = "vignetted blur", .make = &Qov::makePlainOperation<Qov::Film::CVignettedBlurOperation>});
+
+} // namespace

@@ -3,7 +3,7 @@
 // Small float images and helpers shared by the engine operation tests.
 
 #include <QovPixelOperation/pixelOperation.h>
-#include <QovEngineOps/toneOperations.h>
+#include <QovPixelOperation/operationRegistry.h>
 
 #include <Qov/LuaSerializer.h>
 
@@ -78,11 +78,7 @@ inline Qov::Dictionary dictionary(const QString& lua)
 // The operation of the pipeline called `name`, or null.
 inline std::unique_ptr<Qov::IPixelOperation> operation(const QString& name)
 {
-    for (Qov::CToneOperationEntry& entry : Qov::createToneOperations()) {
-        if (QString::fromUtf8(entry.name.data(), qsizetype(entry.name.size())) == name)
-            return std::move(entry.operation);
-    }
-    return nullptr;
+    return Qov::makeRegisteredOperation(name.toStdString());
 }
 
 // Runs `op` over the whole image into a new image.

@@ -126,8 +126,8 @@ void CToneOperationsTest::neutralAtDefaults_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("params");
     QTest::addColumn<bool>("raw");
-    for (const Qov::CToneOperationEntry& entry : Qov::createToneOperations()) {
-        const QString name = QString::fromUtf8(entry.name.data(), qsizetype(entry.name.size()));
+    for (const Qov::CPixelOperationEntry& entry : Qov::registeredPixelOperations()) {
+        const QString name = QString::fromUtf8(entry.name);
         for (bool raw : {false, true}) {
             const char* kind = raw ? "raw" : "rgb";
             QTest::addRow("%s empty %s", qPrintable(name), kind) << name << QString("{}") << raw;
