@@ -86,6 +86,9 @@ GLYPHS = {
     "navigation": f"""
   <rect x="10" y="13" width="24" height="18" rx="1.5" {LINE}/>
   <rect x="19" y="18" width="9" height="7" {LINE}/>""",
+    # the main menu button
+    "main-menu": f"""
+  <path d="M12 15 L32 15 M12 22 L32 22 M12 29 L32 29" {LINE}/>""",
     # save the picture: an arrow into a tray
     "save-image": f"""
   <path d="M22 11 L22 25 M16.5 19.5 L22 25 L27.5 19.5" {LINE}/>
@@ -98,7 +101,8 @@ GLYPHS = {
 }
 
 PUSH_ICONS = {
-    "toolBar": ["preview-single", "preview-split", "preview-side", "fit", "zoom", "rotation", "mainscreen"],
+    "toolBar": ["preview-single", "preview-split", "preview-side", "fit", "zoom", "rotation", "mainscreen",
+                "main-menu"],
     "buttons": ["save-image", "save-aspreset"],
 }
 CHECK_ICONS = {

@@ -1,6 +1,7 @@
 #include "MainMenuButton.h"
 
 #include <actionableMenu/ActionableMenu.h>
+#include <linkButtons/buttonStateIcons.h>
 #include <loggerSupport/qovLog.h>
 #include <utilsDll/widgets/customQovAppStyle.h>
 
@@ -93,6 +94,15 @@ void CMainMenuButton::buildButton()
     button->setFixedSize(m_parts.iconSize);
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     button->setPopupMode(QToolButton::InstantPopup);
+    if (button->icon().isNull()) {
+        const QString base = QStringLiteral(":/icons/toolBar/main-menu-");
+        button->setIcon(buttonStateIcon({base + QStringLiteral("default.svg"),
+                                         base + QStringLiteral("hover.svg"),
+                                         {},
+                                         base + QStringLiteral("onpressed.svg")}));
+    }
+    // The button is the menu; the drop-down arrow would only repeat that.
+    button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
     if (auto* style = qobject_cast<QOV_ztnv7::CustomQovAppStyle*>(QApplication::style()))
         style->disableButtonShift(button, true);
     else
