@@ -172,6 +172,7 @@ public:
         m_mainMenu->showForFileBrowser(false, m_toolBar);
 
         m_states = new CTopToolBarStates(this, m_toolBar, m_menuBar, nullptr, false, this);
+        connect(m_mainMenu, &CMainMenuButton::menuClosed, m_states, &CTopToolBarStates::onMainMenuClosed);
         m_panels = new CMainWindowPanelManager(this, m_splitter, this);
     }
 

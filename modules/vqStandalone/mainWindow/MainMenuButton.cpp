@@ -178,9 +178,10 @@ void CMainMenuButton::refillOpenMenu(QMenu* menu)
     ASSERT_X_RETURN(menu, "Bug!!!");
     // Clearing takes the lent recent-file actions out without deleting them.
     menu->clear();
-    QAction* open = action("actionOpen");
-    menu->addAction(open);
-    open->setToolTip(QString());
+    if (QAction* open = action("actionOpen")) {
+        menu->addAction(open);
+        open->setToolTip(QString());
+    }
     menu->addSeparator();
     addLentActions(menu, m_parts.recentFiles);
     menu->setToolTipsVisible(true);
@@ -200,9 +201,10 @@ void CMainMenuButton::addExportSubmenu()
     QMenu* exportMenu = m_menu->addMenu(menuText("Export"));
     exportMenu->setObjectName(QStringLiteral("menuExport"));
     exportMenu->addAction(action("actionPrint"));
-    QAction* batch = action("actionBatchProcessing");
-    exportMenu->addAction(batch);
-    batch->setToolTip(QString());
+    if (QAction* batch = action("actionBatchProcessing")) {
+        exportMenu->addAction(batch);
+        batch->setToolTip(QString());
+    }
     exportMenu->setToolTipsVisible(false);
 }
 
@@ -241,9 +243,10 @@ void CMainMenuButton::addHelpAndAbout()
 
 void CMainMenuButton::addExit()
 {
-    QAction* exitAction = action("actionExit");
-    exitAction->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
-    m_menu->addAction(exitAction);
+    if (QAction* exitAction = action("actionExit")) {
+        exitAction->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
+        m_menu->addAction(exitAction);
+    }
 }
 
 void CMainMenuButton::showForFileBrowser(bool fileBrowser, QWidget* targetBar)
@@ -261,7 +264,8 @@ void CMainMenuButton::showForFileBrowser(bool fileBrowser, QWidget* targetBar)
                 barAction->setVisible(!fileBrowser);
         }
     }
-    action("actionPrint")->setVisible(!fileBrowser);
+    if (QAction* print = action("actionPrint"))
+        print->setVisible(!fileBrowser);
     const auto entries = m_menu->actions();
     for (QAction* entry : entries) {
         if (entry == exitAction)
@@ -272,8 +276,8 @@ void CMainMenuButton::showForFileBrowser(bool fileBrowser, QWidget* targetBar)
         if (QMenu* submenu = entry->menu(); submenu && submenu->actions().isEmpty())
             entry->setVisible(false);
     }
-    if (fileBrowser)
-        action("actionMinimizeFullscreenMode")->setVisible(true);
+    if (QAction* minimize = action("actionMinimizeFullscreenMode"); minimize && fileBrowser)
+        minimize->setVisible(true);
     hideMenu();
 }
 

@@ -36,6 +36,12 @@ public:
         return found;
     }
 
+    void setShortcut(const char* actionName, const QKeySequence& key) const
+    {
+        if (QAction* found = action(actionName))
+            found->setShortcut(key);
+    }
+
     void startArea() { m_layout->addStretch(); }
 
     QLabel* caption(const char* text, const char* objectName)
@@ -138,10 +144,10 @@ TopToolBarContents CTopToolBarAreas::build(const TopToolBarParts& parts)
         area.button(arrows, QStringLiteral("left-icon"), "actionActionOpenPrevFile");
         area.button(toolBar, QStringLiteral("mainscreen"), "actionReturnToFileBrowser");
         area.button(arrows, QStringLiteral("right-icon"), "actionActionOpenNextFile");
-        area.action("actionActionOpenPrevFile")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Left));
-        area.action("actionActionOpenNextFile")->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Right));
-        QAction* back = area.action("actionReturnToFileBrowser");
-        setToolTipWithKey(back, back->toolTip(), QKeySequence(Qt::CTRL | Qt::Key_W));
+        area.setShortcut("actionActionOpenPrevFile", QKeySequence(Qt::CTRL | Qt::Key_Left));
+        area.setShortcut("actionActionOpenNextFile", QKeySequence(Qt::CTRL | Qt::Key_Right));
+        if (QAction* back = area.action("actionReturnToFileBrowser"))
+            setToolTipWithKey(back, back->toolTip(), QKeySequence(Qt::CTRL | Qt::Key_W));
     }
 
     area.startArea();
@@ -159,9 +165,9 @@ TopToolBarContents CTopToolBarAreas::build(const TopToolBarParts& parts)
     delete parts.bar->layout();
     parts.bar->setLayout(outer);
 
-    area.action("actionChangeView")->setShortcut(QKeySequence(Qt::Key_V));
-    area.action("actionFit")->setShortcut(QKeySequence(Qt::Key_F3));
-    area.action("actionZoom_Default")->setShortcut(QKeySequence(Qt::Key_F4));
+    area.setShortcut("actionChangeView", QKeySequence(Qt::Key_V));
+    area.setShortcut("actionFit", QKeySequence(Qt::Key_F3));
+    area.setShortcut("actionZoom_Default", QKeySequence(Qt::Key_F4));
     appendShortcutsToToolTips(parts.bar);
     return area.contents();
 }

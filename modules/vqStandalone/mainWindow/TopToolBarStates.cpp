@@ -161,6 +161,16 @@ void CTopToolBarStates::showPopupToolbar(bool show)
     m_popupToolBarAnimation->animateTo(show);
 }
 
+void CTopToolBarStates::onMainMenuClosed()
+{
+    if (!m_toolBar || !m_toolBar->isVisible() || m_toolBarVisible || m_toolBarAnimation->isRunning()
+        || m_popupToolBarAnimation->isRunning())
+        return;
+    // From fully open, whatever the pop-up's last step was.
+    m_popupToolBarAnimation->setShown(true);
+    m_popupToolBarAnimation->animateHide();
+}
+
 void CTopToolBarStates::updateToolBarForScreenMode(bool fullScreen)
 {
     m_fullScreen = fullScreen;

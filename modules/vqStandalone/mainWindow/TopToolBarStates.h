@@ -60,6 +60,8 @@ public:
 public slots:
     void onShowHideToolbar();
     void showPopupToolbar(bool show);
+    // The main menu closed: a bar that popped up for it slides back in.
+    void onMainMenuClosed();
 
 private:
     // The bar the animations move: the bottom bar on the file browser page.

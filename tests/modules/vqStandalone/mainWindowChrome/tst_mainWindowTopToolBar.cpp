@@ -140,6 +140,8 @@ private slots:
     void toggleMovesBetweenSituations();
     void popupBecomesPinnedWithoutRun();
     void toggleDuringRunDoesNothing();
+    void closingMenuFoldsOnlyPopUp_data();
+    void closingMenuFoldsOnlyPopUp();
     void fullScreenCollapsesWithoutStoring();
     void collapsedBarShowsLowerPartOfGrip();
 };
@@ -319,6 +321,32 @@ void CMainWindowTopToolBarTest::toggleDuringRunDoesNothing()
     QVERIFY(!bench.states->isToolBarVisible());
     QCOMPARE(toggle->text(), QStringLiteral("Show toolbar"));
     QCOMPARE(QOV_ztnv7::CSettings().value(kToolBarKey).toBool(), false);
+}
+
+void CMainWindowTopToolBarTest::closingMenuFoldsOnlyPopUp_data()
+{
+    QTest::addColumn<bool>("pinned");
+    QTest::addColumn<CTopToolBarStates::Situation>("situation");
+    QTest::addColumn<bool>("barShown");
+    QTest::newRow("pop-up slides back") << false << CTopToolBarStates::Situation::Collapsed << false;
+    QTest::newRow("pinned bar stays") << true << CTopToolBarStates::Situation::Pinned << true;
+}
+
+void CMainWindowTopToolBarTest::closingMenuFoldsOnlyPopUp()
+{
+    QFETCH(bool, pinned);
+    QFETCH(CTopToolBarStates::Situation, situation);
+    QFETCH(bool, barShown);
+    QOV_ztnv7::CSettings().setValue(kToolBarKey, pinned);
+    ToolBarBench bench;
+    bench.createStates();
+    bench.states->showPopupToolbar(true);
+    ToolBarBench::runToEnd(bench.states->popupToolBarAnimation());
+    bench.states->onMainMenuClosed();
+    ToolBarBench::runToEnd(bench.states->popupToolBarAnimation());
+    QCOMPARE(bench.states->situation(), situation);
+    QCOMPARE(bench.bar->isVisible(), barShown);
+    QVERIFY(bench.menuBar->isVisible());
 }
 
 void CMainWindowTopToolBarTest::fullScreenCollapsesWithoutStoring()
