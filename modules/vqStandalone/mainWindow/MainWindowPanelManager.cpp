@@ -306,6 +306,29 @@ void CMainWindowPanelManager::updateNavigatorButtonIcon(bool checked)
                           QStringLiteral("actionNavigatorWidget"));
 }
 
+std::optional<bool> CMainWindowPanelManager::toggleDockedPanel(DockedPanel panel, bool dockedWidgetMoving)
+{
+    if (!m_animation || m_animation->isInTransition() || dockedWidgetMoving)
+        return std::nullopt;
+    const bool navigator = panel == DockedPanel::Navigator;
+    const QString key = QString::fromLatin1(navigator ? MainWindowSettingsKeys::kNavigatorVisible
+                                                      : MainWindowSettingsKeys::kHistogramVisible);
+    bool visible = QOV_ztnv7::CSettings().value(key, false).toBool();
+    if (isOpened()) {
+        visible = !visible;
+    } else {
+        // Asking for the widget on a closed panel always shows it.
+        openPanel();
+        visible = true;
+    }
+    QOV_ztnv7::CSettings().setValue(key, visible);
+    if (navigator)
+        updateNavigatorButtonIcon(visible);
+    else
+        updateHistogramButtonIcon(visible);
+    return visible;
+}
+
 void CMainWindowPanelManager::onBackgroundSavingStarted()
 {
     disableAllAnimation();

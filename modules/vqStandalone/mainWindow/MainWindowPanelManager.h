@@ -12,6 +12,8 @@
 #include <QPoint>
 #include <QPointer>
 
+#include <optional>
+
 class CAnimatedFoldWidget;
 class CSplitterAnimation;
 class CVQ5ToolButton;
@@ -59,6 +61,17 @@ public:
 
     void updateHistogramButtonIcon(bool checked);
     void updateNavigatorButtonIcon(bool checked);
+
+    enum class DockedPanel
+    {
+        Navigator,
+        Histogram,
+    };
+    // The navigator or histogram toggle: on an open panel the stored choice
+    // flips; a closed panel opens with the widget shown. Stores the choice,
+    // updates the toggle's icon and returns whether the docked widget is to
+    // show; nothing while the panel or the widget moves.
+    std::optional<bool> toggleDockedPanel(DockedPanel panel, bool dockedWidgetMoving);
 
     CSplitterAnimation* animation() const { return m_animation; }
     CAnimatedFoldWidget* foldWidget() const { return m_foldWidget; }

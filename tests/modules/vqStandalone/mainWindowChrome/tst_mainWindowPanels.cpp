@@ -5,6 +5,9 @@
 #include <mainWindow/SplitterAnimation.h>
 #include <mainWindow/panelManagerHost.h>
 
+#include <keys/settingsKeys.h>
+#include <utilsDll/settings/settings.h>
+
 #include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -113,6 +116,8 @@ private slots:
     void showHideActionFollowsPanel();
     void fullScreenClosesAndRestores_data();
     void fullScreenClosesAndRestores();
+    void dockedTogglesFollowPanel_data();
+    void dockedTogglesFollowPanel();
     void peekStripTracksOnlyWhenClosedAndIdle_data();
     void peekStripTracksOnlyWhenClosedAndIdle();
 };
@@ -335,6 +340,55 @@ void CMainWindowPanelsTest::fullScreenClosesAndRestores()
     QCOMPARE(bench.manager->isOpened(), open);
     QCOMPARE(bench.manager->settingsPaneWidth(), open ? 540 : 0);
     QCOMPARE(bench.manager->animation()->openWidth(), 540);
+}
+
+void CMainWindowPanelsTest::dockedTogglesFollowPanel_data()
+{
+    QTest::addColumn<bool>("navigator");
+    QTest::addColumn<bool>("panelOpen");
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<bool>("moving");
+    QTest::addColumn<int>("answer"); // -1: nothing done, else the widget's new visibility
+    QTest::newRow("navigator shown on open panel") << true << true << false << false << 1;
+    QTest::newRow("navigator hidden on open panel") << true << true << true << false << 0;
+    QTest::newRow("histogram shown on open panel") << false << true << false << false << 1;
+    QTest::newRow("histogram hidden on open panel") << false << true << true << false << 0;
+    QTest::newRow("closed panel opens with it, stored off") << true << false << false << false << 1;
+    QTest::newRow("closed panel opens with it, stored on") << false << false << true << false << 1;
+    QTest::newRow("widget still moving") << true << true << false << true << -1;
+}
+
+void CMainWindowPanelsTest::dockedTogglesFollowPanel()
+{
+    QFETCH(bool, navigator);
+    QFETCH(bool, panelOpen);
+    QFETCH(bool, stored);
+    QFETCH(bool, moving);
+    QFETCH(int, answer);
+    const QString key = QString::fromLatin1(navigator ? MainWindowSettingsKeys::kNavigatorVisible
+                                                      : MainWindowSettingsKeys::kHistogramVisible);
+    QOV_ztnv7::CSettings().setValue(key, stored);
+    PanelBench bench(500);
+    auto* toggle = new QAction(&bench.window);
+    toggle->setObjectName(navigator ? QStringLiteral("actionNavigator") : QStringLiteral("actionShowHideHistogram"));
+    if (!panelOpen) {
+        bench.manager->closePanel();
+        bench.runToEnd();
+    }
+    const QIcon before = toggle->icon();
+    const auto result = bench.manager->toggleDockedPanel(navigator ? CMainWindowPanelManager::DockedPanel::Navigator
+                                                                   : CMainWindowPanelManager::DockedPanel::Histogram,
+                                                         moving);
+    QCOMPARE(result.has_value(), answer >= 0);
+    const bool expectedStored = answer >= 0 ? answer == 1 : stored;
+    QCOMPARE(QOV_ztnv7::CSettings().value(key).toBool(), expectedStored);
+    if (result)
+        QCOMPARE(*result, answer == 1);
+    // The toggle's icon changes only when something was done.
+    QCOMPARE(toggle->icon().cacheKey() != before.cacheKey(), answer >= 0);
+    bench.runToEnd();
+    QVERIFY(bench.manager->isOpened());
+    QOV_ztnv7::CSettings().remove(key);
 }
 
 void CMainWindowPanelsTest::peekStripTracksOnlyWhenClosedAndIdle_data()
