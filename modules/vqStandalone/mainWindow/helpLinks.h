@@ -1,0 +1,31 @@
+#pragma once
+
+// The four links of the Help menu to pages of our web site. Addresses are
+// built by the shared redirect links on the host fixed when the program is
+// built; only https addresses on that host are ever opened.
+
+#include <QUrl>
+
+class QWidget;
+
+class CHelpLinks
+{
+public:
+    enum class Page
+    {
+        Help,
+        Support,
+        Learning,
+        Home,
+    };
+
+    // The page's address in the given interface language; empty when the
+    // built address is not an https address on our host.
+    static QUrl url(Page page, quint32 languageId);
+    static bool isAllowed(const QUrl& url);
+    // Opens the page in the system's browser; false when nothing was opened.
+    static bool open(Page page, quint32 languageId);
+    // Connects the form's four help actions, found by object name under the
+    // window, to their pages in the loaded interface language.
+    static void connectActions(QWidget* window);
+};
