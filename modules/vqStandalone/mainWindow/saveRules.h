@@ -101,7 +101,7 @@ struct SaveActionsState
     QString saveToolTip;
     QString saveAsToolTip;        // empty: keep the action's tool tip
     QString createPresetToolTip;  // empty: keep the action's tool tip
-    bool appendShortcuts = false; // shortcuts go after save, save-as tool tips
+    bool appendShortcuts = false; // the save and save-as tool tips set here get their shortcuts
 };
 SaveActionsState saveActionsState(const SaveActionsInput& input);
 // Sets the state on the actions (any may be null); the create-preset tool
