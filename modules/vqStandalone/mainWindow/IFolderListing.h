@@ -29,9 +29,9 @@ public:
     virtual QString filePath(int row) const = 0;
     virtual QString displayName(int row) const = 0;
     // The row's thumbnail once it is ready, else a null pixmap.
-    virtual QPixmap thumbnail(int row) const { return (void)row, QPixmap(); }
+    virtual QPixmap thumbnail(int /*row*/) const { return QPixmap(); }
     // The original image size once known, else (-1, -1).
-    virtual QSize originalSize(int row) const { return (void)row, QSize(-1, -1); }
+    virtual QSize originalSize(int /*row*/) const { return QSize(-1, -1); }
     // Asks for every thumbnail again (the window moved to another screen).
     virtual void refreshThumbnails() {}
 

@@ -7,6 +7,8 @@
 #include <mainWindow/IMainWindowSidebar.h>
 
 #include <correctionEngine/CEEngine.h>
+#include <processEngine/ProcessEngine.h>
+#include <vqPresets/presetUtils.h>
 #include <keys/settingsKeys.h>
 #include <storageLocation/storageLocation.h>
 #include <utilsDll/settings/settings.h>
@@ -103,12 +105,13 @@ class CSidebar final : public IMainWindowSidebar
 public:
     QString selectedPresetId() const override { return presetId; }
     StringsMap currentSettings() const override { return settings; }
-    IProcessEngine* processEngine() const override { return nullptr; }
+    IProcessEngine* processEngine() const override { return engine; }
     bool isPresetInfoVisible() const override { return presetInfoVisible; }
 
     QString presetId;
     StringsMap settings;
     bool presetInfoVisible = false;
+    IProcessEngine* engine = nullptr;
 };
 
 // What one step asked and chose.
@@ -173,6 +176,8 @@ private slots:
     void cancelledSaveQuestionKeepsTheImage();
     void carriedSettings_data();
     void carriedSettings();
+    void settingsThatChangeNothingAreNotCarried_data();
+    void settingsThatChangeNothingAreNotCarried();
     void previousFolderOutlivesTheNavigator();
 };
 
@@ -488,6 +493,48 @@ void CFilesNavigatorTest::carriedSettings()
     QCOMPARE(result.info.presetId, presetId);
     QCOMPARE(result.info.presetParams, carriesSettings ? sidebar.settings : StringsMap());
     QCOMPARE(result.info.keepPresetInfo, infoVisible);
+}
+
+void CFilesNavigatorTest::settingsThatChangeNothingAreNotCarried_data()
+{
+    QTest::addColumn<StringsMap>("changes");
+    QTest::addColumn<bool>("carried");
+    QTest::newRow("the base preset") << StringsMap() << false;
+    QTest::newRow("automatic crop") << StringsMap{{QStringLiteral("CropAuto"), QStringLiteral("true")}} << false;
+    QTest::newRow("brighter") << StringsMap{{QStringLiteral("ExposureBias"), QStringLiteral("1.5")}} << true;
+}
+
+void CFilesNavigatorTest::settingsThatChangeNothingAreNotCarried()
+{
+    QFETCH(StringsMap, changes);
+    QFETCH(bool, carried);
+    CTestFolder folder;
+    folder.create({"a.jpg:jpeg", "b.jpg:jpeg"});
+    // The engine with the opened image decides what is a default for it.
+    CPresetUtils::installPresetLibraryLookup();
+    CProcessEngine engine;
+    engine.resetBeforeOpen();
+    QSignalSpy rendered(&engine, &CProcessEngine::loResImagesRendered);
+    QString error;
+    QVERIFY2(engine.openFile(folder.path(QStringLiteral("a.jpg")), false, Qov::Dictionary(), &error),
+             qPrintable(error));
+    QVERIFY(rendered.wait(60000));
+
+    StringsMap settings;
+    QVERIFY(CPresetUtils::findPresetParams(QStringLiteral("default"), settings));
+    for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+        settings.insert(it.key(), it.value());
+    CFolderFileListing listing;
+    CSidebar sidebar;
+    sidebar.settings = settings;
+    sidebar.engine = &engine;
+    CMainWindowFilesNavigator navigator(&listing, &sidebar);
+    navigator.setOpenedImagePath(folder.path(QStringLiteral("a.jpg")));
+
+    const SStep result = step(navigator, false);
+    QCOMPARE(result.selected.size(), 1);
+    QCOMPARE(result.info.presetParams.isEmpty(), !carried);
+    engine.waitUntilProcessingIsActive();
 }
 
 void CFilesNavigatorTest::previousFolderOutlivesTheNavigator()

@@ -2,6 +2,8 @@
 
 #include <mainWindow/MainWindowImageInitializer.h>
 
+#include <FilmStrip/FilmView.h>
+#include <FilmStrip/FilmWidget.h>
 #include <keys/correctionEngineKeys.h>
 #include <keys/settingsKeys.h>
 #include <undo/UndoController.h>
@@ -74,6 +76,8 @@ private slots:
     void undoHistoryStartsFromTheBaseline();
     void undoingCarriedSettingsResetsThePanel();
     void vignettingButtonsWaitForTheNewImage();
+    void filmStripSelectsTheStartKeepingTheInfoSetting_data();
+    void filmStripSelectsTheStartKeepingTheInfoSetting();
     void filmStripScrollsToTheCamerasFilm_data();
     void filmStripScrollsToTheCamerasFilm();
 
@@ -243,6 +247,46 @@ void CImageInitializerTest::vignettingButtonsWaitForTheNewImage()
     QVERIFY(vignettingButtonsDisabled(panel()));
     initializer.applyOnOpen(&panel(), nullptr);
     QVERIFY(vignettingButtonsEnabled(panel()));
+}
+
+void CImageInitializerTest::filmStripSelectsTheStartKeepingTheInfoSetting_data()
+{
+    QTest::addColumn<QString>("presetId");
+    QTest::addColumn<unsigned>("mode");
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<bool>("infoWhileSelecting");
+    const unsigned keep = CI::KeepPresetInfo;
+    QTest::newRow("information held back") << "KodakTriX400" << 0u << true << "KodakTriX400" << false;
+    QTest::newRow("information allowed") << "KodakTriX400" << keep << true << "KodakTriX400" << true;
+    QTest::newRow("user turned it off") << "FomaPan100" << keep << false << "FomaPan100" << false;
+    QTest::newRow("default clears the selection") << "" << keep << true << "" << true;
+}
+
+void CImageInitializerTest::filmStripSelectsTheStartKeepingTheInfoSetting()
+{
+    QFETCH(QString, presetId);
+    QFETCH(unsigned, mode);
+    QFETCH(bool, stored);
+    QFETCH(QString, selected);
+    QFETCH(bool, infoWhileSelecting);
+    const QString key = QString::fromLatin1(ApplicationSettingsKeys::kShowPresetInfo);
+    QOV_ztnv7::CSettings().setValue(key, stored);
+    FilmWidget strip;
+    strip.resize(381, 700);
+    QVERIFY(strip.selectPreset(QStringLiteral("AgfaVista200"))); // the previous image's film
+    QList<bool> infoSeen;
+    connect(strip.filmView(), qOverload<const QString&>(&FilmView::selectionChanged), this,
+            [&infoSeen, &key] { infoSeen << QOV_ztnv7::CSettings().value(key).toBool(); });
+
+    const CI initializer(presetId, QString(), mode, StringsMap());
+    initializer.applyOnClose(nullptr, &strip);
+    QCOMPARE(strip.getSelectedPresetId(), selected);
+    QCOMPARE(QOV_ztnv7::CSettings().value(key).toBool(), stored);
+    if (!selected.isEmpty()) {
+        QVERIFY(!infoSeen.isEmpty());
+        QCOMPARE(infoSeen.last(), infoWhileSelecting);
+    }
 }
 
 void CImageInitializerTest::filmStripScrollsToTheCamerasFilm_data()
