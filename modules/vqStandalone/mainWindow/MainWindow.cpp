@@ -23,6 +23,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTranslator>
 
 namespace {
@@ -42,6 +43,9 @@ void installModuleTranslations()
             delete translator;
     }
 }
+
+// The widest the side panel gets.
+constexpr int kSettingsPanelMaxWidth = 648;
 
 } // namespace
 
@@ -63,6 +67,15 @@ CMainWindow::CMainWindow(CProcessEngine* engine, const CMainWindowOptions& optio
     m_ui->menuBar->hide();
     m_ui->menuBar->blockSignals(true);
     m_ui->stackedWidget->setCurrentIndex(PageSingle);
+    // Shown only while it has something to say.
+    m_ui->notificationContainerWidget->hide();
+    // The top tool bar stays out of sight until it carries its buttons.
+    m_ui->mainMenuToolBar->setVisible(!m_ui->mainMenuToolBar->actions().isEmpty());
+    // The preview takes what the side panel leaves.
+    m_ui->splitterSettings->setStretchFactor(0, 1);
+    m_ui->splitterSettings->setStretchFactor(1, 0);
+    m_ui->settingsContainer->setMinimumWidth(ApplicationSettingsKeys::kSettingsPanelWidthDefault);
+    m_ui->settingsContainer->setMaximumWidth(kSettingsPanelMaxWidth);
     initViews();
     initSettingsAndPresetPanels();
     setupActions();
@@ -242,10 +255,28 @@ void CMainWindow::initSettingsPaneWidth()
                            .value(QLatin1String(ApplicationSettingsKeys::kSettingsPanelWidth),
                                   ApplicationSettingsKeys::kSettingsPanelWidthDefault)
                            .toInt();
-    const int width = std::clamp(stored, 459, 648);
+    const int width = std::clamp(stored, ApplicationSettingsKeys::kSettingsPanelWidthDefault, kSettingsPanelMaxWidth);
     const int total = m_ui->splitterSettings->width();
     if (total > width)
         m_ui->splitterSettings->setSizes({total - width, width});
+}
+
+void CMainWindow::showEvent(QShowEvent* event)
+{
+    MainWindowNative::showEvent(event);
+    if (m_firstShowDone)
+        return;
+    m_firstShowDone = true;
+    const bool maximized = QOV_ztnv7::CSettings()
+                               .value(QLatin1String(MainWindowSettingsKeys::kMainWindowIsMaximized),
+                                      MainWindowSettingsKeys::kMainWindowIsMaximizedDefault)
+                               .toBool();
+    if (maximized && screen()) {
+        // Without a window manager the state alone does not resize the window.
+        setGeometry(screen()->availableGeometry());
+        setWindowState(windowState() | Qt::WindowMaximized);
+    }
+    initSettingsPaneWidth();
 }
 
 void CMainWindow::loadPreviewBackgroundColor()

@@ -131,6 +131,7 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -165,6 +166,8 @@ private:
     void onRotationChanged(ImageOrientation orientation);
     void onZoomChanged(double zoom);
     void scheduleHiResRegion();
+    // A fitted picture stays fitted when the view changes size.
+    void onPreviewAreaSizeChanged();
     void doUpdateHiResRegion();
     void showOutOfMemoryMessage();
     void onProcessingError(int errorCode);
@@ -208,6 +211,6 @@ private:
     bool m_stripPreviewSet = false;
     // Set while a synchronous save waits: commands are held back.
     bool m_holdCommands = false;
-    bool m_closeConfirmed = false;
+    bool m_firstShowDone = false;
     QTimer m_hiResRegionTimer;
 };

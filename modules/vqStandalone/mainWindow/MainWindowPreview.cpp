@@ -65,7 +65,7 @@ void CMainWindow::initViews()
     connect(m_beforeScene, &QGraphicsScene::sceneRectChanged, &zoom, &CZoomController::onBeforeSceneRectChanged);
     connect(m_afterScene, &QGraphicsScene::sceneRectChanged, &zoom, &CZoomController::onAfterSceneRectChanged);
     connect(&zoom, &CZoomController::zoomChanged, this, &CMainWindow::onZoomChanged);
-    connect(ui.stackedWidget, &GraphicsViewContainer::sizeChanged, this, &CMainWindow::scheduleHiResRegion);
+    connect(ui.stackedWidget, &GraphicsViewContainer::sizeChanged, this, &CMainWindow::onPreviewAreaSizeChanged);
 
     m_hiResRegionTimer.setSingleShot(true);
     m_hiResRegionTimer.setInterval(kHiResDelayMs);
@@ -172,6 +172,14 @@ void CMainWindow::scheduleHiResRegion()
 {
     if (!m_afterPixmap.isNull())
         m_hiResRegionTimer.start();
+}
+
+void CMainWindow::onPreviewAreaSizeChanged()
+{
+    CZoomController& zoom = CZoomController::instance();
+    if (!m_afterPixmap.isNull() && zoom.isFitToView())
+        zoom.setZoom(zoom.currentFitToViewZoom());
+    scheduleHiResRegion();
 }
 
 void CMainWindow::doUpdateHiResRegion()

@@ -14,9 +14,11 @@
 #include <FilmStrip/FilmWidget.h>
 #include <FilmStrip/filmRoles.h>
 #include <correctionEngine/CEEngine.h>
+#include <keys/settingsKeys.h>
 #include <processEngine/ProcessEngine.h>
 #include <storageLocation/storageLocation.h>
 #include <undo/UndoController.h>
+#include <utilsDll/settings/settings.h>
 #include <vqPresets/presetController.h>
 #include <vqPresets/presetUtils.h>
 
@@ -80,6 +82,8 @@ public:
         QOV_ztnv7::CStorageLocation::setDataDirectory(QDir::homePath() + QStringLiteral("/data"));
         QVERIFY(CeUtils::initializeQovEngine(CeUtils::engineResourcePathsIn(QStringLiteral(QOV_ENGINE_BIN))));
         CPresetUtils::installPresetLibraryLookup();
+        // The test screen is small: the window keeps the size the test gives it.
+        QOV_ztnv7::CSettings().setValue(QLatin1String(MainWindowSettingsKeys::kMainWindowIsMaximized), false);
         engine = std::make_unique<CProcessEngine>();
         engine->resetBeforeOpen();
         CPresetController::instance().setProcessEngine(engine.get());
