@@ -1,0 +1,85 @@
+#include "closeQuestion.h"
+
+#include <keys/interfaceConstants.h>
+
+#include <QCoreApplication>
+
+namespace CloseQuestion {
+
+namespace {
+
+QString windowText(const char* text)
+{
+    return QCoreApplication::translate("CMainWindow", text);
+}
+
+bool isHostMode(LaunchMode mode)
+{
+    return mode == LaunchMode::Photoshop || mode == LaunchMode::Lightroom;
+}
+
+// Unattended runs save without asking: started so, started by another
+// program's application object, or a host run whose image nobody changed
+// on purpose.
+bool savesWithoutAsking(const CloseState& state)
+{
+    return state.noSaveDialog || !state.programApplication
+           || (!state.imageModifiedFlag && state.mode != LaunchMode::Standalone);
+}
+
+} // namespace
+
+QString title()
+{
+    return QString::fromUtf8(InterfaceConstants::kProductTitle);
+}
+
+QString backgroundSavesText(int queuedImages)
+{
+    const QString first = queuedImages < 2 ? windowText("Your image is not saved yet.")
+                                           : windowText("Some of your images are not saved yet.");
+    return first + QLatin1Char('\n') + windowText("Do you want to quit anyway?");
+}
+
+QString saveChangesText()
+{
+    return windowText("The picture has been modified. Do you want to save changes?");
+}
+
+CloseDecision decideClose(const CloseState& state)
+{
+    CloseDecision decision;
+    if (state.busyClosing) {
+        decision.acceptAtOnce = true;
+        return decision;
+    }
+    decision.askAboutBackgroundSaves = state.backgroundSaving;
+    if (!state.pictureChanged)
+        return decision;
+    if (!savesWithoutAsking(state)) {
+        decision.changes = ChangesOnClose::Ask;
+        return decision;
+    }
+    if (!state.saveImagePath.isEmpty())
+        decision.changes = ChangesOnClose::SaveToSaveImagePath;
+    // Without a file (an image handed over by a host) there is nothing to
+    // write beside or over.
+    else if (state.openedFile.isEmpty())
+        decision.changes = ChangesOnClose::Nothing;
+    else if (isHostMode(state.mode))
+        decision.changes = ChangesOnClose::SaveOverOpenedFile;
+    else
+        decision.changes = ChangesOnClose::SaveEditedCopy;
+    return decision;
+}
+
+SaveOnCloseTarget saveOnCloseTarget(const CloseState& state)
+{
+    if (!state.saveImagePath.isEmpty())
+        return SaveOnCloseTarget::SaveImagePath;
+    if (state.openedFile.isEmpty())
+        return state.mode == LaunchMode::Photoshop ? SaveOnCloseTarget::HostHandBack : SaveOnCloseTarget::SaveAsDialog;
+    return isHostMode(state.mode) ? SaveOnCloseTarget::OpenedFile : SaveOnCloseTarget::SaveAsDialog;
+}
+
+} // namespace CloseQuestion
