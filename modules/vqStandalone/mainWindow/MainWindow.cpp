@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "MainWindowImageInitializer.h"
 #include "mainWindowTexts.h"
 #include "ui_QovMainWindow.h"
 
@@ -80,6 +81,7 @@ CMainWindow::CMainWindow(CProcessEngine* engine, const CMainWindowOptions& optio
     initSettingsAndPresetPanels();
     setupActions();
     initRecentMenus();
+    initFilesNavigator();
     connectEngine();
     CUndoController& undo = CUndoController::instance();
     undo.addSerializableInterface(m_settingsWidget);
@@ -214,6 +216,31 @@ void CMainWindow::applyLaunchModeToActions()
         action->setShortcut(QKeySequence());
     ui.actionSave->setShortcut(ui.actionSaveAs->shortcut());
     ui.actionSaveAs->setShortcut(QKeySequence());
+}
+
+QString CMainWindow::selectedPresetId() const
+{
+    return m_filmWidget->getSelectedPresetId();
+}
+
+StringsMap CMainWindow::currentSettings() const
+{
+    StringsMap settings;
+    const QHash<QString, QVariant> values = m_settingsWidget->collectControlValues(m_settingsWidget->isColorTab());
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        settings.insert(it.key(), it.value().toString());
+    return settings;
+}
+
+IProcessEngine* CMainWindow::processEngine() const
+{
+    return m_engine;
+}
+
+bool CMainWindow::isPresetInfoVisible() const
+{
+    // The preset information panel is not part of this window yet.
+    return false;
 }
 
 void CMainWindow::updateTitle()

@@ -12,12 +12,16 @@
 // MainWindowPreview.cpp (renders, zoom, rotation), MainWindowPresets.cpp
 // (film strip and settings panel), MainWindowSave.cpp (saving).
 
+#include "IMainWindowSidebar.h"
 #include "MainWindowNative.h"
+#include "OpenFileExInfo.h"
 #include "mainWindowDialogs.h"
+#include "saveRules.h"
 
 #include <interfaces/IShellMainWindow.h>
 #include <vqPresets/presetController.h>
 
+#include <Qov/Dictionary.h>
 #include <Qov/FileFormat.h>
 
 #include <QPixmap>
@@ -26,7 +30,10 @@
 
 #include <memory>
 
+class CFolderFileListing;
 class CGraphicScene;
+class CMainWindowFilesNavigator;
+class CMainWindowImageInitializer;
 class CProcessEngine;
 class CSettingsWidget;
 class FilmWidget;
@@ -44,7 +51,10 @@ struct CMainWindowOptions
     QString saveImagePath;
 };
 
-class CMainWindow : public MainWindowNative, public IShellMainWindow, public IPresetSettingsSource
+class CMainWindow : public MainWindowNative,
+                    public IShellMainWindow,
+                    public IPresetSettingsSource,
+                    public IMainWindowSidebar
 {
     Q_OBJECT
 public:
@@ -98,13 +108,23 @@ public:
     Q_INVOKABLE void resetAllSettings();
     QString presetNameEn() const;
 
+    // ---- IMainWindowSidebar ----
+    QString selectedPresetId() const override;
+    StringsMap currentSettings() const override;
+    IProcessEngine* processEngine() const override;
+    bool isPresetInfoVisible() const override;
+
+    // Opens a photo with what the previous one carries over.
+    bool openFileEx(const QString& path, const OpenFileExInfo& openInfo, bool addToRecentList = true);
+    CMainWindowFilesNavigator* filesNavigator() const { return m_filesNavigator; }
+
     bool hasImage() const { return !m_openedPath.isEmpty(); }
     QString openedPath() const { return m_openedPath; }
     const QPixmap& afterPixmap() const { return m_afterPixmap; }
     const QPixmap& beforePixmap() const { return m_beforePixmap; }
     CSettingsWidget* settingsWidget() const { return m_settingsWidget; }
     FilmWidget* filmWidget() const { return m_filmWidget; }
-    CProcessEngine* processEngine() const { return m_engine; }
+    CProcessEngine* documentEngine() const { return m_engine; }
 
 signals:
     void cameraMatchingPresetChanged(QString cameraMatchingPreset);
@@ -147,11 +167,13 @@ private:
     void updateImageActions();
 
     // Opening and closing.
-    bool openFileEx(const QString& path, bool addToRecentList);
     // False when the user cancelled (or a chosen save did not happen).
     bool askToSaveChanges();
-    void closeImage();
-    void resetForNewImage();
+    // `initializer`: what the panel and strip show meanwhile; the opening one when null.
+    void closeImage(const CMainWindowImageInitializer* initializer);
+    void resetForNewImage(const CMainWindowImageInitializer* initializer);
+    void initFilesNavigator();
+    Qov::Dictionary startingParameters(const OpenFileExInfo& openInfo) const;
     void initToolsAfterOpenFile(const QString& path, bool addToRecentList);
     void onRecentFileClick(const QString& path);
     void onRecentFolderClick(const QString& folder);
@@ -176,7 +198,8 @@ private:
     bool isPreviewViewport(const QObject* object) const;
 
     // Saving.
-    bool saveWithFormat(const QString& path, Qov::FileFormat format, bool synchronous);
+    bool saveWithFormat(const QString& path, Qov::FileFormat format, const SaveRules::SaveOptions& options,
+                        bool synchronous);
     void onFileSaveCompleted(bool success, Qov::FileFormat format);
     void startNextQueuedSave();
     // Runs the event loop until every queued save has been reported.
@@ -188,6 +211,9 @@ private:
     std::unique_ptr<IMainWindowDialogs> m_dialogs;
     CSettingsWidget* m_settingsWidget = nullptr;
     FilmWidget* m_filmWidget = nullptr;
+    std::unique_ptr<CMainWindowImageInitializer> m_imageInitializer;
+    CFolderFileListing* m_folderListing = nullptr;
+    CMainWindowFilesNavigator* m_filesNavigator = nullptr;
     CGraphicScene* m_beforeScene = nullptr;
     CGraphicScene* m_afterScene = nullptr;
 
@@ -198,7 +224,7 @@ private:
     {
         QString path;
         Qov::FileFormat format = Qov::kFileFormatJPEG;
-        int jpegQuality = 0;
+        SaveRules::SaveOptions options;
     };
     QList<SQueuedSave> m_saveQueue;
     // The target of the save the engine runs now; empty when none.

@@ -2,6 +2,9 @@
 
 #include "MainWindow.h"
 
+#include "FilesNavigator.h"
+#include "FolderFileListing.h"
+#include "MainWindowImageInitializer.h"
 #include "mainWindowTexts.h"
 #include "ui_QovMainWindow.h"
 
@@ -15,6 +18,7 @@
 #include <undo/UndoController.h>
 #include <utilsDll/widgets/messageBox.h>
 #include <vqPresets/presetUtils.h>
+#include <correctionEngine/presetDictionary.h>
 #include <vqZoomController/ZoomController.h>
 
 #include <Qov/FileFormat.h>
@@ -43,6 +47,40 @@ QString openDialogFilter()
 }
 
 } // namespace
+
+Qov::Dictionary CMainWindow::startingParameters(const OpenFileExInfo& openInfo) const
+{
+    // A carried preset over the base preset, or the previous photo's own
+    // settings over it (white balance included: the initializer's copy
+    // drops it only for the panel).
+    bool isColor = true;
+    if (openInfo.presetParams.isEmpty()) {
+        const QString id = openInfo.presetId.isEmpty() ? CMainWindowImageInitializer::defaultPresetId()
+                                                       : openInfo.presetId;
+        return CPresetUtils::presetDictionary(id, &isColor);
+    }
+    StringsMap defaults;
+    CPresetUtils::findPresetParams(CMainWindowImageInitializer::defaultPresetId(), defaults);
+    return CPresetDictionary::convertPresetParamsToDictionary(defaults, openInfo.presetParams, &isColor);
+}
+
+void CMainWindow::initFilesNavigator()
+{
+    m_folderListing = new CFolderFileListing(this);
+    m_filesNavigator = new CMainWindowFilesNavigator(m_folderListing, this, this);
+    connect(
+        m_filesNavigator, &CMainWindowFilesNavigator::savePictureDuringOpeningNewImage, this,
+        [this](bool& canceled) { canceled = !askToSaveChanges(); }, Qt::DirectConnection);
+    connect(m_filesNavigator, &CMainWindowFilesNavigator::fileSelected, this,
+            [this](const QString& path, const QPixmap&, const QSize&, const OpenFileExInfo& openInfo) {
+                openFileEx(path, openInfo, true);
+            });
+    connect(m_filesNavigator, &CMainWindowFilesNavigator::closeCurrentImage, this, [this] { onClose(QString()); });
+    connect(m_ui->actionActionOpenPrevFile, &QAction::triggered, m_filesNavigator,
+            &CMainWindowFilesNavigator::seekToPrevious);
+    connect(m_ui->actionActionOpenNextFile, &QAction::triggered, m_filesNavigator,
+            &CMainWindowFilesNavigator::seekToNext);
+}
 
 void CMainWindow::initRecentMenus()
 {
@@ -115,10 +153,10 @@ void CMainWindow::onOpen(const QString& fileToOpen)
 
 bool CMainWindow::openFile(const QString& path, bool addToRecentFiles)
 {
-    return openFileEx(path, addToRecentFiles);
+    return openFileEx(path, OpenFileExInfo(), addToRecentFiles);
 }
 
-bool CMainWindow::openFileEx(const QString& path, bool addToRecentList)
+bool CMainWindow::openFileEx(const QString& path, const OpenFileExInfo& openInfo, bool addToRecentList)
 {
     LOG_D("Attempt to load of " << path);
     QString error;
@@ -129,11 +167,14 @@ bool CMainWindow::openFileEx(const QString& path, bool addToRecentList)
     } else if (!CeUtils::isSupportedForLoading(path, 1)) {
         error = unsupportedFileText();
     } else {
-        closeImage();
-        // The photo starts with the base preset, as the strip's first tile shows.
-        bool isColor = true;
-        const Qov::Dictionary start = CPresetUtils::presetDictionary(QStringLiteral("default"), &isColor);
-        opened = m_engine->openFile(path, isHostMode(), start, &error);
+        m_imageInitializer = std::make_unique<CMainWindowImageInitializer>(
+            openInfo.presetId, QString(),
+            openInfo.keepPresetInfo ? unsigned(CMainWindowImageInitializer::KeepPresetInfo) : 0u,
+            openInfo.presetParams);
+        closeImage(nullptr);
+        opened = m_engine->openFile(path, isHostMode(), startingParameters(openInfo), &error);
+        if (!opened)
+            m_imageInitializer.reset();
         if (opened) {
             if (!m_firstImageOpened) {
                 m_firstImageOpened = true;
@@ -156,6 +197,7 @@ void CMainWindow::initToolsAfterOpenFile(const QString& path, bool addToRecentLi
     switchToFilesBrowser(false, QString());
     const QString previousFolder = m_openedPath.isEmpty() ? QString() : QFileInfo(m_openedPath).absolutePath();
     m_openedPath = path;
+    m_filesNavigator->setOpenedImagePath(path);
     // A save folder chosen for this folder's photos is kept while the user stays in it.
     if (!m_lastSaveDir.isEmpty()
         && (QFileInfo(path).absolutePath() != previousFolder || !QFileInfo(m_lastSaveDir).isWritable()))
@@ -166,17 +208,20 @@ void CMainWindow::initToolsAfterOpenFile(const QString& path, bool addToRecentLi
         m_recentFiles->addFile(path);
 }
 
-void CMainWindow::closeImage()
+void CMainWindow::closeImage(const CMainWindowImageInitializer* initializer)
 {
     emit cameraMatchingPresetChanged(QString());
     m_filmWidget->onImageClosed();
-    resetForNewImage();
+    resetForNewImage(initializer);
     m_openedPath.clear();
+    m_filesNavigator->setOpenedImagePath(QString());
     emit imageDeleted();
 }
 
-void CMainWindow::resetForNewImage()
+void CMainWindow::resetForNewImage(const CMainWindowImageInitializer* initializer)
 {
+    if (!initializer)
+        initializer = m_imageInitializer.get();
     const CUndoSuspension noSteps;
     m_hiResRegionTimer.stop();
     m_ui->stackedWidget->setCurrentIndex(PageSingle);
@@ -188,6 +233,8 @@ void CMainWindow::resetForNewImage()
     m_initialFitDone = false;
     m_stripPreviewSet = false;
     m_rotationInProgress = false;
+    if (initializer)
+        initializer->applyOnClose(m_settingsWidget, m_filmWidget);
     if (m_engine)
         m_engine->resetBeforeOpen();
     CUndoController::instance().resetUndoStack();
@@ -197,14 +244,10 @@ void CMainWindow::onClose(const QString& folder)
 {
     if (m_holdCommands || !askToSaveChanges())
         return;
-    closeImage();
+    m_imageInitializer.reset();
     // A fresh start: the panel and the strip go back to the base preset.
-    {
-        const CUndoSuspension noSteps;
-        m_settingsWidget->resetAll();
-        m_filmWidget->clearSelection();
-    }
-    CUndoController::instance().resetUndoStack();
+    const CMainWindowImageInitializer fresh;
+    closeImage(&fresh);
     updateTitle();
     updateImageActions();
     if (!isHostMode())

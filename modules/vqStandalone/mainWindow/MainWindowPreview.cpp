@@ -5,6 +5,7 @@
 
 #include "MainWindow.h"
 
+#include "MainWindowImageInitializer.h"
 #include "mainWindowTexts.h"
 #include "ui_QovMainWindow.h"
 
@@ -107,10 +108,10 @@ void CMainWindow::onLowResImagesRendered(const QPixmap& before, const QSize& bef
             m_stripPreviewSet = true;
             m_filmWidget->resetRotation();
             m_filmWidget->setPreviewImage(before);
-            // The opened photo with its starting settings is what undo goes back to.
-            CUndoController& undo = CUndoController::instance();
-            undo.resetUndoStack();
-            undo.createUndoCommand(QStringLiteral("Image is opened"));
+            // The panel and strip take the photo's start; the undo history
+            // starts from it.
+            if (const std::unique_ptr<CMainWindowImageInitializer> initializer = std::move(m_imageInitializer))
+                initializer->applyOnOpen(m_settingsWidget, m_filmWidget);
         }
     }
     if (!after.isNull()) {

@@ -5,6 +5,7 @@
 #include "MainWindow.h"
 
 #include "mainWindowTexts.h"
+#include "saveRules.h"
 #include "ui_QovMainWindow.h"
 
 #include <keys/settingsKeys.h>
@@ -21,13 +22,23 @@
 
 namespace {
 
-int jpegQualityFromSettings()
+// The options a save without its dialog uses: the JPEG quality of the
+// settings, uncompressed TIFF in the picture's depth.
+SaveRules::SaveOptions defaultSaveOptions()
 {
+    SaveRules::SaveOptions options;
     QOV_ztnv7::CSettings settings;
-    const bool useDefault =
-        settings.value(QLatin1String(ApplicationSettingsKeys::kUseDefaultJpegQuality), true).toBool();
-    const int quality = settings.value(QLatin1String(ApplicationSettingsKeys::kUserJpegQuality), 75).toInt();
-    return useDefault ? 75 : std::clamp(quality, 1, 100);
+    if (!settings
+             .value(QLatin1String(ApplicationSettingsKeys::kUseDefaultJpegQuality),
+                    ApplicationSettingsKeys::kUseDefaultJpegQualityDefault)
+             .toBool())
+        return options;
+    options.jpegQuality = std::clamp(settings
+                                         .value(QLatin1String(ApplicationSettingsKeys::kUserJpegQuality),
+                                                ApplicationSettingsKeys::kUserJpegQualityDefault)
+                                         .toInt(),
+                                     1, 100);
+    return options;
 }
 
 } // namespace
@@ -55,47 +66,51 @@ bool CMainWindow::saveAs()
 {
     if (!hasImage() || m_holdCommands)
         return false;
-    const QString folder = m_lastSaveDir.isEmpty() ? QFileInfo(m_openedPath).absolutePath() : m_lastSaveDir;
-    const QString proposal = QDir(folder).filePath(QFileInfo(m_openedPath).completeBaseName() + QStringLiteral(".jpg"));
-    const QString chosen = m_dialogs->saveFileName(this, tr("Save As"), proposal,
-                                                   QStringLiteral("JPEG (*.jpg *.jpeg);;TIFF (*.tif *.tiff)"));
+    const QString proposal = SaveRules::saveAsProposal(m_openedPath, m_lastSaveDir, SaveRules::saveSuffixFromSettings(),
+                                                       QDir::homePath());
+    const QString jpegFilter = QStringLiteral("JPEG (*.jpg *.jpeg)");
+    const QString tiffFilter = QStringLiteral("TIFF (*.tif *.tiff)");
+    const QString filter = SaveRules::proposalPrefersTiff(proposal) ? tiffFilter + QStringLiteral(";;") + jpegFilter
+                                                                    : jpegFilter + QStringLiteral(";;") + tiffFilter;
+    const QString chosen = m_dialogs->saveFileName(this, tr("Save As"), proposal, filter);
     if (chosen.isEmpty())
         return false;
-    QString target = chosen;
-    Qov::FileFormat format = Qov::GetFileFormatFromPath(target.toStdString());
-    if (format != Qov::kFileFormatJPEG && format != Qov::kFileFormatTIFF) {
-        target += QStringLiteral(".jpg");
-        format = Qov::kFileFormatJPEG;
-    }
-    m_lastSaveDir = QFileInfo(target).absolutePath();
-    return saveWithFormat(target, format, true);
+    const SaveRules::SaveAsTarget target = SaveRules::saveAsTarget(QDir::fromNativeSeparators(chosen));
+    SaveRules::SaveOptions options;
+    const bool allow16Bits = m_engine && m_engine->isPictureLoaded();
+    if (SaveRules::askSaveOptions(target.format, allow16Bits, options, this) != SaveRules::OptionsResult::Accepted)
+        return false;
+    m_lastSaveDir = QFileInfo(target.path).absolutePath();
+    return saveWithFormat(target.path, target.format, options, true);
 }
 
 bool CMainWindow::saveTo(const QString& path, bool synchronous)
 {
     const Qov::FileFormat format = Qov::GetFileFormatFromPath(path.toStdString());
-    if (format != Qov::kFileFormatJPEG && format != Qov::kFileFormatTIFF) {
+    if (!SaveRules::isSaveableFormat(format)) {
+        // Nothing is written with options nobody chose.
         LOG_W("Not saved: " << path << " is neither JPEG nor TIFF");
         showWarning(tr("This file type cannot be saved. Please choose JPEG or TIFF."));
         return false;
     }
-    return saveWithFormat(path, format, synchronous);
+    return saveWithFormat(path, format, defaultSaveOptions(), synchronous);
 }
 
-bool CMainWindow::saveWithFormat(const QString& path, Qov::FileFormat format, bool synchronous)
+bool CMainWindow::saveWithFormat(const QString& path, Qov::FileFormat format, const SaveRules::SaveOptions& options,
+                                 bool synchronous)
 {
     if (!hasImage() || !m_engine)
         return false;
-    const int quality = jpegQualityFromSettings();
     if (!synchronous) {
-        m_saveQueue.append({path, format, quality});
+        m_saveQueue.append({path, format, options});
         startNextQueuedSave();
         return true;
     }
     waitForQueuedSaves();
     m_activeSave = path;
     m_holdCommands = true;
-    const bool saved = m_engine->saveOpenedFileSync(path, quality, false, false, format, false);
+    const bool saved = m_engine->saveOpenedFileSync(path, options.jpegQuality, options.tiffCompress,
+                                                    options.tiffConvertTo8Bits, format, false);
     m_holdCommands = false;
     if (saved)
         CUndoController::instance().setPictureChangesAreCommited();
@@ -108,7 +123,8 @@ void CMainWindow::startNextQueuedSave()
         return;
     const SQueuedSave next = m_saveQueue.takeFirst();
     m_activeSave = next.path;
-    m_engine->saveOpenedFile(next.path, next.jpegQuality, false, false, next.format);
+    m_engine->saveOpenedFile(next.path, next.options.jpegQuality, next.options.tiffCompress,
+                             next.options.tiffConvertTo8Bits, next.format);
 }
 
 void CMainWindow::waitForQueuedSaves()
@@ -156,10 +172,6 @@ void CMainWindow::closeEvent(QCloseEvent* event)
 
 bool CMainWindow::writeCopyBeforeClosing()
 {
-    // The copy is written before the window goes, so it cannot be lost.
-    const QFileInfo opened(m_openedPath);
-    QString copy = opened.absolutePath() + QLatin1Char('/') + opened.completeBaseName() + QStringLiteral("_QovPE");
-    if (!opened.suffix().isEmpty())
-        copy += QLatin1Char('.') + opened.suffix();
-    return saveTo(copy, true);
+    // Synchronous: the copy is written before the window goes.
+    return saveTo(SaveRules::editedCopyPath(m_openedPath), true);
 }

@@ -11,6 +11,7 @@
 #include <Qov/FileFormat.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QImageReader>
@@ -40,7 +41,9 @@ private slots:
     void questionAnswersDecideTheOpen();
     void saveAsWritesTheChosenFormat_data();
     void saveAsWritesTheChosenFormat();
+    void saveAsProposesWhatItWillWrite();
     void saveToRefusesFormatsItCannotWrite();
+    void previousAndNextWalkTheFolder();
     void twoSavesGiveTwoReports();
 
 private:
@@ -175,16 +178,15 @@ void CMainWindowCommandsTest::saveAsWritesTheChosenFormat_data()
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("written");
     QTest::addColumn<int>("format");
-    QTest::newRow("x.jpg") << "x.jpg"
-                           << "x.jpg" << int(Qov::kFileFormatJPEG);
-    QTest::newRow("x.jpeg") << "x.jpeg"
-                            << "x.jpeg" << int(Qov::kFileFormatJPEG);
-    QTest::newRow("x.tif") << "x.tif"
-                           << "x.tif" << int(Qov::kFileFormatTIFF);
-    QTest::newRow("x.png") << "x.png"
-                           << "x.png.jpg" << int(Qov::kFileFormatJPEG);
-    QTest::newRow("no suffix") << "x"
-                               << "x.jpg" << int(Qov::kFileFormatJPEG);
+    QTest::addColumn<bool>("optionsAsked"); // TIFF asks its options; JPEG takes the settings' quality
+    const int jpeg = Qov::kFileFormatJPEG;
+    const int tiff = Qov::kFileFormatTIFF;
+    QTest::newRow("x.jpg") << QStringLiteral("x.jpg") << QStringLiteral("x.jpg") << jpeg << false;
+    QTest::newRow("x.jpeg") << QStringLiteral("x.jpeg") << QStringLiteral("x.jpeg") << jpeg << false;
+    QTest::newRow("x.tif") << QStringLiteral("x.tif") << QStringLiteral("x.tif") << tiff << true;
+    QTest::newRow("x.png") << QStringLiteral("x.png") << QStringLiteral("x.png.jpg") << jpeg << false;
+    QTest::newRow("raw name") << QStringLiteral("x.CR2") << QStringLiteral("x.CR2.jpg") << jpeg << false;
+    QTest::newRow("no suffix") << QStringLiteral("x") << QStringLiteral("x.jpg") << jpeg << false;
 }
 
 void CMainWindowCommandsTest::saveAsWritesTheChosenFormat()
@@ -192,10 +194,15 @@ void CMainWindowCommandsTest::saveAsWritesTheChosenFormat()
     QFETCH(QString, chosen);
     QFETCH(QString, written);
     QFETCH(int, format);
+    QFETCH(bool, optionsAsked);
     QTemporaryDir dir;
     m_session.dialogs->saveAnswers.push_back(dir.filePath(chosen));
     QSignalSpy saved(m_session.window.get(), &CMainWindow::imageSaved);
+    QovTest::CModalAnswerer answerer;
+    if (optionsAsked)
+        answerer.accept();
     QVERIFY(m_session.window->saveAs());
+    QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
     QCOMPARE(saved.count(), 1);
     QCOMPARE(saved.at(0).at(0).toString(), dir.filePath(written));
     const QStringList files = QDir(dir.path()).entryList(QDir::Files);
@@ -206,6 +213,46 @@ void CMainWindowCommandsTest::saveAsWritesTheChosenFormat()
         QVERIFY2(reader.canRead(), qPrintable(reader.errorString()));
         QCOMPARE(reader.size(), QImageReader(WindowTest::CWindowSession::photo(kJpeg)).size());
     }
+}
+
+void CMainWindowCommandsTest::saveAsProposesWhatItWillWrite()
+{
+    // A raw cannot be written back: its proposal is the JPEG it becomes.
+    for (const char* photo : {kJpeg, "canon_eos_6d_linear.dng"}) {
+        QVERIFY(m_session.open(WindowTest::CWindowSession::photo(photo)));
+        m_session.dialogs->saveProposals.clear();
+        QVERIFY(!m_session.window->saveAs()); // the dialog is left
+        QCOMPARE(m_session.dialogs->saveProposals.size(), 1);
+        const QFileInfo proposal(m_session.dialogs->saveProposals.first());
+        QCOMPARE(proposal.completeBaseName(), QFileInfo(QLatin1String(photo)).completeBaseName());
+        QCOMPARE(proposal.suffix(), QStringLiteral("jpg"));
+        QCOMPARE(proposal.absolutePath(), QFileInfo(WindowTest::CWindowSession::photo(photo)).absolutePath());
+    }
+}
+
+void CMainWindowCommandsTest::previousAndNextWalkTheFolder()
+{
+    // Three photos in a folder, names ascending; next wraps at the end.
+    QTemporaryDir dir;
+    const QStringList names{QStringLiteral("a.jpg"), QStringLiteral("b.txt"), QStringLiteral("c.jpg")};
+    QVERIFY(QFile::copy(WindowTest::CWindowSession::photo(kJpeg), dir.filePath(names[0])));
+    QVERIFY(QovTest::writeFile(dir.filePath(names[1]), "not a photo"));
+    QVERIFY(QFile::copy(WindowTest::CWindowSession::photo(kOtherJpeg), dir.filePath(names[2])));
+    QVERIFY(m_session.open(dir.filePath(names[0])));
+    QAction* next = WindowTest::windowAction(*m_session.window, "actionActionOpenNextFile");
+    QAction* previous = WindowTest::windowAction(*m_session.window, "actionActionOpenPrevFile");
+    const auto step = [&](QAction* action) {
+        QSignalSpy shown(m_session.window.get(), &CMainWindow::firstPreviewShown);
+        action->trigger();
+        QVERIFY(shown.wait(WindowTest::CWindowSession::kWaitMs));
+        m_session.settle();
+    };
+    step(next); // the text file is skipped
+    QCOMPARE(m_session.window->openedPath(), dir.filePath(names[2]));
+    step(next); // wraps to the first
+    QCOMPARE(m_session.window->openedPath(), dir.filePath(names[0]));
+    step(previous); // wraps to the last
+    QCOMPARE(m_session.window->openedPath(), dir.filePath(names[2]));
 }
 
 void CMainWindowCommandsTest::saveToRefusesFormatsItCannotWrite()
