@@ -291,6 +291,8 @@ void CMainWindow::initSettingsPaneWidth()
 void CMainWindow::showEvent(QShowEvent* event)
 {
     MainWindowNative::showEvent(event);
+    // Shown again: a close that went through is over.
+    m_closeAccepted = false;
     if (m_firstShowDone)
         return;
     m_firstShowDone = true;

@@ -238,5 +238,7 @@ private:
     // Set while a synchronous save waits: commands are held back.
     bool m_holdCommands = false;
     bool m_firstShowDone = false;
+    // A close went through: a second one passes without a question.
+    bool m_closeAccepted = false;
     QTimer m_hiResRegionTimer;
 };

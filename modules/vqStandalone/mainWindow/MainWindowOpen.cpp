@@ -5,6 +5,7 @@
 #include "FilesNavigator.h"
 #include "FolderFileListing.h"
 #include "MainWindowImageInitializer.h"
+#include "closeQuestion.h"
 #include "mainWindowTexts.h"
 #include "ui_QovMainWindow.h"
 
@@ -112,7 +113,7 @@ bool CMainWindow::askToSaveChanges()
     if (!CUndoController::instance().isPictureChanged())
         return true;
     const QMessageBox::StandardButton answer = QOV_ztnv7::CMessageBox::saveDiscardCancelMessage(
-        this, MainWindowTexts::productTitle(), tr("The picture has been modified. Do you want to save changes?"));
+        this, MainWindowTexts::productTitle(), CloseQuestion::saveChangesText());
     switch (answer) {
     case QMessageBox::Save:
         // A Save As that the user leaves keeps the photo and its changes.

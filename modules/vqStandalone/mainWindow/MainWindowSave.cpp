@@ -4,6 +4,7 @@
 
 #include "MainWindow.h"
 
+#include "closeQuestion.h"
 #include "mainWindowTexts.h"
 #include "saveRules.h"
 #include "ui_QovMainWindow.h"
@@ -160,13 +161,36 @@ void CMainWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    if (hasImage() && CUndoController::instance().isPictureChanged()) {
-        const bool canClose = m_options.saveWithoutDialog ? writeCopyBeforeClosing() : askToSaveChanges();
-        if (!canClose) {
-            event->ignore();
-            return;
-        }
+    CloseQuestion::CloseState state;
+    state.busyClosing = m_closeAccepted;
+    state.pictureChanged = hasImage() && CUndoController::instance().isPictureChanged();
+    state.noSaveDialog = m_options.saveWithoutDialog;
+    state.mode = launchMode();
+    state.saveImagePath = m_options.saveImagePath;
+    state.openedFile = m_openedPath;
+    const CloseQuestion::CloseDecision decision = CloseQuestion::decideClose(state);
+    bool canClose = true;
+    switch (decision.changes) {
+    case CloseQuestion::ChangesOnClose::Nothing:
+        break;
+    case CloseQuestion::ChangesOnClose::SaveToSaveImagePath:
+        canClose = saveTo(m_options.saveImagePath, true);
+        break;
+    case CloseQuestion::ChangesOnClose::SaveOverOpenedFile:
+        canClose = saveTo(m_openedPath, true);
+        break;
+    case CloseQuestion::ChangesOnClose::SaveEditedCopy:
+        canClose = writeCopyBeforeClosing();
+        break;
+    case CloseQuestion::ChangesOnClose::Ask:
+        canClose = askToSaveChanges();
+        break;
     }
+    if (!canClose) {
+        event->ignore();
+        return;
+    }
+    m_closeAccepted = true;
     event->accept();
 }
 

@@ -39,6 +39,8 @@ private slots:
     void unsupportedFileKeepsThePhoto();
     void questionAnswersDecideTheOpen_data();
     void questionAnswersDecideTheOpen();
+    void closingTheWindowAsksAboutChanges_data();
+    void closingTheWindowAsksAboutChanges();
     void saveAsWritesTheChosenFormat_data();
     void saveAsWritesTheChosenFormat();
     void saveAsProposesWhatItWillWrite();
@@ -171,6 +173,44 @@ void CMainWindowCommandsTest::questionAnswersDecideTheOpen()
     QCOMPARE(CUndoController::instance().isPictureChanged(), !otherOpened);
     QCOMPARE(QFile::exists(target), fileWritten);
     m_session.settle();
+}
+
+void CMainWindowCommandsTest::closingTheWindowAsksAboutChanges_data()
+{
+    QTest::addColumn<bool>("modified");
+    QTest::addColumn<QString>("answer"); // empty: no question expected
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("unchanged") << false << QString() << true;
+    QTest::newRow("don't save") << true << QStringLiteral("discardButton") << true;
+    QTest::newRow("cancel") << true << QStringLiteral("cancelButton") << false;
+    // Save, then the Save As dialog left: the window stays with its changes.
+    QTest::newRow("save, then no file") << true << QStringLiteral("saveButton") << false;
+}
+
+void CMainWindowCommandsTest::closingTheWindowAsksAboutChanges()
+{
+    QFETCH(bool, modified);
+    QFETCH(QString, answer);
+    QFETCH(bool, closed);
+    if (modified)
+        openModified();
+    QovTest::CModalAnswerer answerer;
+    if (!answer.isEmpty())
+        answerer.press(answer, QLatin1String(kModifiedQuestion));
+    QCOMPARE(m_session.window->close(), closed);
+    QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
+    QCOMPARE(m_session.window->isVisible(), !closed);
+    if (closed) {
+        // Shown again, the window asks again about changes it still has.
+        m_session.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_session.window.get()));
+        if (modified) {
+            QovTest::CModalAnswerer again;
+            again.press(QStringLiteral("cancelButton"), QLatin1String(kModifiedQuestion));
+            QVERIFY(!m_session.window->close());
+            QVERIFY2(again.done(), qPrintable(again.problems()));
+        }
+    }
 }
 
 void CMainWindowCommandsTest::saveAsWritesTheChosenFormat_data()
