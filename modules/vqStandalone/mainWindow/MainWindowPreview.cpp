@@ -135,6 +135,8 @@ void CMainWindow::applyFirstAfterImage()
     m_ui->graphicsViewSingle->centerOn(middle);
     m_ui->graphicsViewDoubledBefore->centerOn(middle);
     m_ui->splittedPicture->scrollToRatio(0.5, 0.5);
+    // The benchmark of the start reads this line.
+    LOG_I("First preview shown: " << m_openedPath);
     emit firstPreviewShown();
 }
 
