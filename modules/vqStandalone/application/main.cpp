@@ -5,6 +5,7 @@
 #include "Application.h"
 #include "appExitCode.h"
 #include "outOfMemoryHandler.h"
+#include "productStartupHooks.h"
 
 #include <caf/CAFModulesManager.h>
 #include <loggerSupport/loggerInterface.h>
@@ -28,7 +29,9 @@ QOV_ztnv7::CErrStrings& errorTexts()
 
 int launchApplication(int& argc, char** argv, QString& exitCodeXmlPath, QString& exitCodeFilePath)
 {
+    CApplication::setCorrectionEngine(std::make_unique<CQovCorrectionEngine>());
     CApplication app(argc, argv);
+    app.setStartupHooks(std::make_unique<CProductStartupHooks>());
     errorTexts().Retranslate();
     LOG_D("Linux");
     installOutOfMemoryHandler();

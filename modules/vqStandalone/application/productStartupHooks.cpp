@@ -1,0 +1,70 @@
+#include "productStartupHooks.h"
+
+#include "Application.h"
+
+#include <correctionEngine/CEEngine.h>
+#include <loggerSupport/qovLog.h>
+#include <mainWindow/MainWindow.h>
+#include <processEngine/ProcessEngine.h>
+#include <undo/UndoController.h>
+#include <vqPresets/presetController.h>
+
+#include <QCoreApplication>
+
+QString CQovCorrectionEngine::frameworkVersion() const
+{
+    // The engine is built with the program, so it shares its version.
+    return QStringLiteral("QovCorrectionEngine ") + QCoreApplication::applicationVersion();
+}
+
+bool CQovCorrectionEngine::start()
+{
+    // The installed resources beside the program (a build's bin/ holds them).
+    return CeUtils::initializeQovEngine();
+}
+
+void CQovCorrectionEngine::release()
+{
+    CeUtils::releaseQovEngine();
+}
+
+IProcessEngine* CProductStartupHooks::createProcessEngine()
+{
+    auto* engine = new CProcessEngine();
+    engine->resetBeforeOpen();
+    return engine;
+}
+
+void CProductStartupHooks::processEngineCreated(CApplication& /*app*/, IProcessEngine* engine)
+{
+    CPresetController::instance().setProcessEngine(engine);
+    CUndoController::instance().setProcessEngine(engine);
+}
+
+QWidget* CProductStartupHooks::createMainWindow(CApplication& /*app*/, IProcessEngine* engine, bool showFileBrowser,
+                                                bool saveWithoutDialog, const QString& saveImagePath)
+{
+    auto* processEngine = dynamic_cast<CProcessEngine*>(engine);
+    ASSERT_X_RETURN_VALUE(processEngine, "The main window needs the document engine", nullptr);
+    CMainWindowOptions options;
+    options.showFileBrowser = showFileBrowser;
+    options.saveWithoutDialog = saveWithoutDialog;
+    options.saveImagePath = saveImagePath;
+    auto* window = new CMainWindow(processEngine, options);
+    CPresetController& presets = CPresetController::instance();
+    presets.setMainWindow(window);
+    presets.setParentWidget(window);
+    return window;
+}
+
+void CProductStartupHooks::importPresets(const QStringList& paths)
+{
+    CPresetController::instance().doImportPresets(paths);
+}
+
+void CProductStartupHooks::releaseSingletons()
+{
+    // The document engine is gone by now: nothing may reach it any more.
+    CPresetController::instance().setProcessEngine(nullptr);
+    CUndoController::instance().setProcessEngine(nullptr);
+}

@@ -1,0 +1,244 @@
+#pragma once
+
+// CMainWindow: the editor window. It opens a photo in the document engine,
+// shows its before and after previews in the form's views, hosts the film
+// strip (presets tab) and the settings panel (settings tab), turns the photo,
+// zooms, and saves. It is what the application asks of its main window
+// (IShellMainWindow) and what the preset library asks of the settings
+// (IPresetSettingsSource).
+//
+// The work is spread over files by topic: MainWindow.cpp (construction and
+// actions), MainWindowOpen.cpp (opening, closing, recent menus),
+// MainWindowPreview.cpp (renders, zoom, rotation), MainWindowPresets.cpp
+// (film strip and settings panel), MainWindowSave.cpp (saving).
+
+#include "IMainWindowSidebar.h"
+#include "MainWindowNative.h"
+#include "OpenFileExInfo.h"
+#include "mainWindowDialogs.h"
+#include "saveRules.h"
+
+#include <interfaces/IShellMainWindow.h>
+#include <vqPresets/presetController.h>
+
+#include <Qov/Dictionary.h>
+#include <Qov/FileFormat.h>
+
+#include <QPixmap>
+#include <QPointer>
+#include <QTimer>
+
+#include <memory>
+
+class CFolderFileListing;
+class CGraphicScene;
+class CMainWindowFilesNavigator;
+class CMainWindowImageInitializer;
+class CProcessEngine;
+class CSettingsWidget;
+class FilmWidget;
+class QAction;
+class ImageOrientation;
+
+// How the application starts the window.
+struct CMainWindowOptions
+{
+    // No photo given: the window starts on its (empty) browsing page.
+    bool showFileBrowser = false;
+    // Closing writes a "_QovPE" copy instead of asking to save.
+    bool saveWithoutDialog = false;
+    // Where Save writes when the launch named a target.
+    QString saveImagePath;
+};
+
+class CMainWindow : public MainWindowNative,
+                    public IShellMainWindow,
+                    public IPresetSettingsSource,
+                    public IMainWindowSidebar
+{
+    Q_OBJECT
+public:
+    // Page indexes of the views' container and of the side tabs.
+    enum ViewPage
+    {
+        PageSingle = 0,
+        PageSplit = 1,
+        PageDoubled = 2,
+    };
+    enum ControlsTab
+    {
+        PresetsTab = 0,
+        SettingsTab = 1,
+    };
+
+    CMainWindow(CProcessEngine* engine, const CMainWindowOptions& options, QWidget* parent = nullptr);
+    ~CMainWindow() override;
+
+    void setFileDialogs(std::unique_ptr<IMainWindowDialogs> dialogs);
+
+    // ---- IShellMainWindow ----
+    Q_INVOKABLE bool openFile(const QString& path, bool addToRecentFiles = true) override;
+    void onOpen(const QString& path) override;
+    void onClose(const QString& folder) override;
+    void switchToFilesBrowser(bool show, const QString& folder) override;
+    bool isFileBrowserShown() const override;
+    void startBatchProcessing(const QStringList& paths) override;
+    void initSettingsPaneWidth() override;
+    void loadPreviewBackgroundColor() override;
+    void showOnboardingIfNeeded() override;
+    void setExportAllPresetsEnabled(bool enabled) override;
+
+    // ---- IPresetSettingsSource ----
+    bool isColorTab() const override;
+    QHash<QString, QVariant> getSettingsParams(bool isColor) const override;
+
+    // ---- The window's commands (also reached by scripts) ----
+    Q_INVOKABLE bool saveAs();
+    Q_INVOKABLE bool save();
+    // Writes the opened photo with the current settings to `path`, in the
+    // format its suffix names; false when the format cannot be written or the
+    // save failed. Synchronous saves wait for the file.
+    Q_INVOKABLE bool saveTo(const QString& path, bool synchronous = true);
+    Q_INVOKABLE void onRotateRight();
+    Q_INVOKABLE void openPresets(bool open);
+    Q_INVOKABLE bool isPresetsOpened() const;
+    Q_INVOKABLE bool isSettingsTabOpened() const;
+    Q_INVOKABLE void triggerSideBarColumns();
+    Q_INVOKABLE bool isSideBarIn2Columns() const;
+    Q_INVOKABLE void resetAllSettings();
+    QString presetNameEn() const;
+
+    // ---- IMainWindowSidebar ----
+    QString selectedPresetId() const override;
+    StringsMap currentSettings() const override;
+    IProcessEngine* processEngine() const override;
+    bool isPresetInfoVisible() const override;
+
+    // Opens a photo with what the previous one carries over.
+    bool openFileEx(const QString& path, const OpenFileExInfo& openInfo, bool addToRecentList = true);
+    CMainWindowFilesNavigator* filesNavigator() const { return m_filesNavigator; }
+
+    bool hasImage() const { return !m_openedPath.isEmpty(); }
+    QString openedPath() const { return m_openedPath; }
+    const QPixmap& afterPixmap() const { return m_afterPixmap; }
+    const QPixmap& beforePixmap() const { return m_beforePixmap; }
+    CSettingsWidget* settingsWidget() const { return m_settingsWidget; }
+    FilmWidget* filmWidget() const { return m_filmWidget; }
+    CProcessEngine* documentEngine() const { return m_engine; }
+
+signals:
+    void cameraMatchingPresetChanged(QString cameraMatchingPreset);
+    void imageDeleted();
+    // The first after picture of an opened photo is on screen.
+    void firstPreviewShown();
+    // Every after picture that reached the views.
+    void afterPictureShown();
+    // One per finished save, with its target and result.
+    void imageSaved(const QString& path, bool success);
+
+public slots:
+    void onSaveAs();
+    void onSave();
+    void onZoomPlusManual();
+    void onZoomMinusManual();
+    void onFitManual();
+    void onDefaultManual();
+    void onShowSettings(bool checked);
+    void onBackToPresetsButtonClicked();
+    void switchToSettingsTab();
+    void onDisplayColumnTriggered();
+    void onControlsTabChanged(int tab);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Construction.
+    void setupActions();
+    void applyLaunchModeToActions();
+    void initRecentMenus();
+    void initViews();
+    void initSettingsAndPresetPanels();
+    void connectEngine();
+    void updateDisplayColumnsActionText();
+    void updateTitle();
+    void updateImageActions();
+
+    // Opening and closing.
+    // False when the user cancelled (or a chosen save did not happen).
+    bool askToSaveChanges();
+    // `initializer`: what the panel and strip show meanwhile; the opening one when null.
+    void closeImage(const CMainWindowImageInitializer* initializer);
+    void resetForNewImage(const CMainWindowImageInitializer* initializer);
+    void initFilesNavigator();
+    Qov::Dictionary startingParameters(const OpenFileExInfo& openInfo) const;
+    void initToolsAfterOpenFile(const QString& path, bool addToRecentList);
+    void onRecentFileClick(const QString& path);
+    void onRecentFolderClick(const QString& folder);
+    void showWarning(const QString& text);
+
+    // Preview.
+    void onLowResImagesRendered(const QPixmap& before, const QSize& beforeSize, const QPixmap& after,
+                                const QSize& afterSize);
+    void applyFirstAfterImage();
+    void onThumbnailCreated(const QString& id, const QPixmap& image, quint64 version);
+    void onHiResRegionRendered(bool before, const QPixmap& image, const QRectF& rect, const QSize& originalSize);
+    void onRotationChanged(ImageOrientation orientation);
+    void onZoomChanged(double zoom);
+    void scheduleHiResRegion();
+    // A fitted picture stays fitted when the view changes size.
+    void onPreviewAreaSizeChanged();
+    void doUpdateHiResRegion();
+    void showOutOfMemoryMessage();
+    void onProcessingError(int errorCode);
+    // True when the event was a wheel turn that zoomed the preview.
+    bool zoomByWheel(QEvent* event);
+    bool isPreviewViewport(const QObject* object) const;
+
+    // Saving.
+    bool saveWithFormat(const QString& path, Qov::FileFormat format, const SaveRules::SaveOptions& options,
+                        bool synchronous);
+    void onFileSaveCompleted(bool success, Qov::FileFormat format);
+    void startNextQueuedSave();
+    // Runs the event loop until every queued save has been reported.
+    void waitForQueuedSaves();
+    bool writeCopyBeforeClosing();
+
+    CProcessEngine* m_engine = nullptr;
+    CMainWindowOptions m_options;
+    std::unique_ptr<IMainWindowDialogs> m_dialogs;
+    CSettingsWidget* m_settingsWidget = nullptr;
+    FilmWidget* m_filmWidget = nullptr;
+    std::unique_ptr<CMainWindowImageInitializer> m_imageInitializer;
+    CFolderFileListing* m_folderListing = nullptr;
+    CMainWindowFilesNavigator* m_filesNavigator = nullptr;
+    CGraphicScene* m_beforeScene = nullptr;
+    CGraphicScene* m_afterScene = nullptr;
+
+    QString m_openedPath;
+    QString m_lastSaveDir;
+    // Saves wait in turn: the engine runs one at a time.
+    struct SQueuedSave
+    {
+        QString path;
+        Qov::FileFormat format = Qov::kFileFormatJPEG;
+        SaveRules::SaveOptions options;
+    };
+    QList<SQueuedSave> m_saveQueue;
+    // The target of the save the engine runs now; empty when none.
+    QString m_activeSave;
+    QPixmap m_beforePixmap;
+    QPixmap m_afterPixmap;
+    bool m_initialFitDone = false;
+    bool m_firstImageOpened = false;
+    bool m_rotationInProgress = false;
+    bool m_stripPreviewSet = false;
+    // Set while a synchronous save waits: commands are held back.
+    bool m_holdCommands = false;
+    bool m_firstShowDone = false;
+    // A close went through: a second one passes without a question.
+    bool m_closeAccepted = false;
+    QTimer m_hiResRegionTimer;
+};

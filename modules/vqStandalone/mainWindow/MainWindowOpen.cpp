@@ -1,0 +1,283 @@
+// Opening a photo, taking it out of the window, and the recent menus.
+
+#include "MainWindow.h"
+
+#include "FilesNavigator.h"
+#include "FolderFileListing.h"
+#include "MainWindowImageInitializer.h"
+#include "closeQuestion.h"
+#include "mainWindowTexts.h"
+#include "ui_QovMainWindow.h"
+
+#include <FilmStrip/FilmWidget.h>
+#include <correctionEngine/CELoader.h>
+#include <graphicScene/graphicScene.h>
+#include <loggerSupport/qovLog.h>
+#include <processEngine/ProcessEngine.h>
+#include <settingWidget/SettingsWidget.h>
+#include <shellServices/RecentFiles.h>
+#include <undo/UndoController.h>
+#include <utilsDll/widgets/messageBox.h>
+#include <vqPresets/presetUtils.h>
+#include <correctionEngine/presetDictionary.h>
+#include <vqZoomController/ZoomController.h>
+
+#include <Qov/FileFormat.h>
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+QString unsupportedFileText()
+{
+    return QObject::tr("Sorry, but this file type is not supported. Please, try again.");
+}
+
+// "Image files (*.jpg *.nef ...)" over every extension the engine loads.
+QString openDialogFilter()
+{
+    static const QString filter = [] {
+        QStringList patterns;
+        for (const std::string& extension : Qov::OrderedExtensionsForLoading({0, 1}))
+            patterns << QStringLiteral("*.") + QString::fromStdString(extension);
+        return QObject::tr("Image files") + QStringLiteral(" (") + patterns.join(QLatin1Char(' '))
+               + QStringLiteral(")");
+    }();
+    return filter;
+}
+
+} // namespace
+
+Qov::Dictionary CMainWindow::startingParameters(const OpenFileExInfo& openInfo) const
+{
+    // A carried preset over the base preset, or the previous photo's own
+    // settings over it (white balance included: the initializer's copy
+    // drops it only for the panel).
+    bool isColor = true;
+    if (openInfo.presetParams.isEmpty()) {
+        const QString id = openInfo.presetId.isEmpty() ? CMainWindowImageInitializer::defaultPresetId()
+                                                       : openInfo.presetId;
+        return CPresetUtils::presetDictionary(id, &isColor);
+    }
+    StringsMap defaults;
+    CPresetUtils::findPresetParams(CMainWindowImageInitializer::defaultPresetId(), defaults);
+    return CPresetDictionary::convertPresetParamsToDictionary(defaults, openInfo.presetParams, &isColor);
+}
+
+void CMainWindow::initFilesNavigator()
+{
+    m_folderListing = new CFolderFileListing(this);
+    m_filesNavigator = new CMainWindowFilesNavigator(m_folderListing, this, this);
+    connect(
+        m_filesNavigator, &CMainWindowFilesNavigator::savePictureDuringOpeningNewImage, this,
+        [this](bool& canceled) { canceled = !askToSaveChanges(); }, Qt::DirectConnection);
+    connect(m_filesNavigator, &CMainWindowFilesNavigator::fileSelected, this,
+            [this](const QString& path, const QPixmap&, const QSize&, const OpenFileExInfo& openInfo) {
+                openFileEx(path, openInfo, true);
+            });
+    connect(m_filesNavigator, &CMainWindowFilesNavigator::closeCurrentImage, this, [this] { onClose(QString()); });
+    connect(m_ui->actionActionOpenPrevFile, &QAction::triggered, m_filesNavigator,
+            &CMainWindowFilesNavigator::seekToPrevious);
+    connect(m_ui->actionActionOpenNextFile, &QAction::triggered, m_filesNavigator,
+            &CMainWindowFilesNavigator::seekToNext);
+}
+
+void CMainWindow::initRecentMenus()
+{
+    Ui::QovClass& ui = *m_ui;
+    if (isHostMode()) {
+        for (QAction* action : {ui.actionRecent_images, ui.actionRecent_folders}) {
+            action->setEnabled(false);
+            action->setVisible(false);
+        }
+        return;
+    }
+    connect(m_recentFiles, &CRecentFiles::openFile, this, &CMainWindow::onRecentFileClick);
+    m_recentFiles->setMenuAction(ui.actionRecent_images);
+    m_recentFiles->updateMenu();
+    ui.actionRecent_images->setMenu(m_recentFiles);
+    connect(m_recentFolders, &CRecentFiles::openFile, this, &CMainWindow::onRecentFolderClick);
+    m_recentFolders->setMenuAction(ui.actionRecent_folders);
+    m_recentFolders->updateMenu();
+    ui.actionRecent_folders->setMenu(m_recentFolders);
+}
+
+void CMainWindow::showWarning(const QString& text)
+{
+    QOV_ztnv7::CMessageBox::warning(isVisible() ? this : nullptr, MainWindowTexts::productTitle(), text);
+}
+
+bool CMainWindow::askToSaveChanges()
+{
+    if (!CUndoController::instance().isPictureChanged())
+        return true;
+    const QMessageBox::StandardButton answer = QOV_ztnv7::CMessageBox::saveDiscardCancelMessage(
+        this, MainWindowTexts::productTitle(), CloseQuestion::saveChangesText());
+    switch (answer) {
+    case QMessageBox::Save:
+        // A Save As that the user leaves keeps the photo and its changes.
+        if (!m_options.saveImagePath.isEmpty())
+            return saveTo(m_options.saveImagePath);
+        return saveAs();
+    case QMessageBox::Discard:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CMainWindow::onOpen(const QString& fileToOpen)
+{
+    if (m_holdCommands || !askToSaveChanges())
+        return;
+    QString path = fileToOpen;
+    if (path.isEmpty()) {
+        const QString folder = m_openedPath.isEmpty() ? QDir::homePath() : QFileInfo(m_openedPath).absolutePath();
+        path = m_dialogs->openFileName(this, tr("Open Image"), folder, openDialogFilter());
+    }
+    path = QDir::toNativeSeparators(path);
+    LOG_D("filePath == " << path);
+    if (path.isEmpty()) {
+        activateWindow();
+        return;
+    }
+    if (!CeUtils::isSupportedForLoading(path, 1)) {
+        showWarning(unsupportedFileText());
+        return;
+    }
+    openFile(path, true);
+    if (isMinimized())
+        showNormal();
+    activateWindow();
+}
+
+bool CMainWindow::openFile(const QString& path, bool addToRecentFiles)
+{
+    return openFileEx(path, OpenFileExInfo(), addToRecentFiles);
+}
+
+bool CMainWindow::openFileEx(const QString& path, const OpenFileExInfo& openInfo, bool addToRecentList)
+{
+    LOG_D("Attempt to load of " << path);
+    QString error;
+    bool opened = false;
+    if (!m_engine) {
+        // Without an engine nothing opens: say so rather than succeed.
+        LOG_E("No document engine to open " << path);
+    } else if (!CeUtils::isSupportedForLoading(path, 1)) {
+        error = unsupportedFileText();
+    } else {
+        m_imageInitializer = std::make_unique<CMainWindowImageInitializer>(
+            openInfo.presetId, QString(),
+            openInfo.keepPresetInfo ? unsigned(CMainWindowImageInitializer::KeepPresetInfo) : 0u,
+            openInfo.presetParams);
+        closeImage(nullptr);
+        opened = m_engine->openFile(path, isHostMode(), startingParameters(openInfo), &error);
+        if (!opened)
+            m_imageInitializer.reset();
+        if (opened) {
+            if (!m_firstImageOpened) {
+                m_firstImageOpened = true;
+                m_filmWidget->fillFilmModel();
+            }
+            initToolsAfterOpenFile(path, addToRecentList);
+            return true;
+        }
+    }
+    if (!error.isEmpty()) {
+        if (hasImage())
+            onClose(QString());
+        showWarning(error);
+    }
+    return false;
+}
+
+void CMainWindow::initToolsAfterOpenFile(const QString& path, bool addToRecentList)
+{
+    switchToFilesBrowser(false, QString());
+    const QString previousFolder = m_openedPath.isEmpty() ? QString() : QFileInfo(m_openedPath).absolutePath();
+    m_openedPath = path;
+    m_filesNavigator->setOpenedImagePath(path);
+    // A save folder chosen for this folder's photos is kept while the user stays in it.
+    if (!m_lastSaveDir.isEmpty()
+        && (QFileInfo(path).absolutePath() != previousFolder || !QFileInfo(m_lastSaveDir).isWritable()))
+        m_lastSaveDir.clear();
+    updateTitle();
+    updateImageActions();
+    if (addToRecentList && !isHostMode())
+        m_recentFiles->addFile(path);
+}
+
+void CMainWindow::closeImage(const CMainWindowImageInitializer* initializer)
+{
+    emit cameraMatchingPresetChanged(QString());
+    m_filmWidget->onImageClosed();
+    resetForNewImage(initializer);
+    m_openedPath.clear();
+    m_filesNavigator->setOpenedImagePath(QString());
+    emit imageDeleted();
+}
+
+void CMainWindow::resetForNewImage(const CMainWindowImageInitializer* initializer)
+{
+    if (!initializer)
+        initializer = m_imageInitializer.get();
+    const CUndoSuspension noSteps;
+    m_hiResRegionTimer.stop();
+    m_ui->stackedWidget->setCurrentIndex(PageSingle);
+    CZoomController::instance().setCurrentViewGroup(PageSingle);
+    m_beforePixmap = QPixmap();
+    m_afterPixmap = QPixmap();
+    m_beforeScene->clearImage();
+    m_afterScene->clearImage();
+    m_initialFitDone = false;
+    m_stripPreviewSet = false;
+    m_rotationInProgress = false;
+    if (initializer)
+        initializer->applyOnClose(m_settingsWidget, m_filmWidget);
+    if (m_engine)
+        m_engine->resetBeforeOpen();
+    CUndoController::instance().resetUndoStack();
+}
+
+void CMainWindow::onClose(const QString& folder)
+{
+    if (m_holdCommands || !askToSaveChanges())
+        return;
+    m_imageInitializer.reset();
+    // A fresh start: the panel and the strip go back to the base preset.
+    const CMainWindowImageInitializer fresh;
+    closeImage(&fresh);
+    updateTitle();
+    updateImageActions();
+    if (!isHostMode())
+        switchToFilesBrowser(true, folder);
+}
+
+void CMainWindow::onRecentFileClick(const QString& path)
+{
+    ASSERT_X_RETURN(!path.isEmpty(), "Bug!!!");
+    if (!CeUtils::isSupportedForLoading(path, 1)) {
+        // The file changed or went since it was listed: say so.
+        showWarning(unsupportedFileText());
+        return;
+    }
+    if (!askToSaveChanges())
+        return;
+    // The menu keeps its own order.
+    openFile(path, false);
+    if (isMinimized())
+        showNormal();
+}
+
+void CMainWindow::onRecentFolderClick(const QString& folder)
+{
+    ASSERT_X_RETURN(!folder.isEmpty(), "Bug!!!");
+    if (isMinimized())
+        showNormal();
+    if (isFileBrowserShown())
+        switchToFilesBrowser(true, folder);
+    else
+        onClose(folder);
+}

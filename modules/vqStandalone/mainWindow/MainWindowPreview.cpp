@@ -1,0 +1,282 @@
+// The preview loop: the engine's low-resolution before and after pictures
+// go to the two scenes, the first one of a photo fits the view, every zoom
+// or scroll asks for the sharp region of what is shown 100 ms later, and a
+// quarter turn shows the turned picture at once and becomes one undo step.
+
+#include "MainWindow.h"
+
+#include "MainWindowImageInitializer.h"
+#include "mainWindowTexts.h"
+#include "ui_QovMainWindow.h"
+
+#include <FilmStrip/FilmWidget.h>
+#include <correctionEngine/ImageOrientation.h>
+#include <graphicScene/graphicScene.h>
+#include <keys/correctionEngineKeys.h>
+#include <loggerSupport/qovLog.h>
+#include <processEngine/ProcessEngine.h>
+#include <undo/CustomUndoCommands.h>
+#include <undo/UndoController.h>
+#include <utilsDll/widgets/messageBox.h>
+#include <vqZoomController/ZoomController.h>
+
+#include <QScrollBar>
+#include <QWheelEvent>
+
+namespace {
+
+constexpr int kHiResDelayMs = 100;
+constexpr int kBackgroundLevel = 27;
+
+void noScrollBars(QGraphicsView* view)
+{
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+} // namespace
+
+void CMainWindow::initViews()
+{
+    Ui::QovClass& ui = *m_ui;
+    m_beforeScene = new CGraphicScene(this, true);
+    m_afterScene = new CGraphicScene(this, false);
+    ui.stackedWidget->setBackgroundLevel(kBackgroundLevel);
+    ui.graphicsViewSingle->setScene(m_afterScene);
+    ui.splittedPicture->setBeforeScene(m_beforeScene);
+    ui.splittedPicture->setAfterScene(m_afterScene);
+    ui.splittedPicture->setBackgroundLevel(kBackgroundLevel);
+    ui.splittedPicture->onSnapshotChanged(QString());
+    ui.graphicsViewDoubledBefore->setScene(m_beforeScene);
+    ui.graphicsViewDoubledAfter->setScene(m_afterScene);
+    ui.graphicsViewDoubledBefore->onSnapshotChanged(QString());
+    for (QGraphicsView* view : std::initializer_list<QGraphicsView*>{
+             ui.graphicsViewSingle, ui.graphicsViewDoubledBefore, ui.graphicsViewDoubledAfter}) {
+        noScrollBars(view);
+        for (QScrollBar* bar : {view->horizontalScrollBar(), view->verticalScrollBar()})
+            connect(bar, &QScrollBar::valueChanged, this, &CMainWindow::scheduleHiResRegion);
+    }
+
+    CZoomController& zoom = CZoomController::instance();
+    zoom.addViewGroup(PageSingle, {{ui.graphicsViewSingle}, CZoomController::FitSizeAfter});
+    zoom.addViewGroup(PageSplit, {{ui.splittedPicture}, CZoomController::FitSizeMax});
+    zoom.addViewGroup(PageDoubled,
+                      {{ui.graphicsViewDoubledAfter, ui.graphicsViewDoubledBefore}, CZoomController::FitSizeMax});
+    zoom.setCurrentViewGroup(PageSingle);
+    connect(m_beforeScene, &QGraphicsScene::sceneRectChanged, &zoom, &CZoomController::onBeforeSceneRectChanged);
+    connect(m_afterScene, &QGraphicsScene::sceneRectChanged, &zoom, &CZoomController::onAfterSceneRectChanged);
+    connect(&zoom, &CZoomController::zoomChanged, this, &CMainWindow::onZoomChanged);
+    connect(ui.stackedWidget, &GraphicsViewContainer::sizeChanged, this, &CMainWindow::onPreviewAreaSizeChanged);
+
+    m_hiResRegionTimer.setSingleShot(true);
+    m_hiResRegionTimer.setInterval(kHiResDelayMs);
+    connect(&m_hiResRegionTimer, &QTimer::timeout, this, &CMainWindow::doUpdateHiResRegion);
+}
+
+void CMainWindow::connectEngine()
+{
+    ASSERT_X_RETURN(m_engine, "The window has no document engine");
+    connect(m_engine, &CProcessEngine::beforeImageSizeChanged, m_beforeScene, &CGraphicScene::changeSceneSize);
+    connect(m_engine, &CProcessEngine::afterImageSizeChanged, m_afterScene, &CGraphicScene::changeSceneSize);
+    connect(m_engine, &CProcessEngine::loResImagesRendered, this, &CMainWindow::onLowResImagesRendered);
+    connect(m_engine, &CProcessEngine::hiResBeforeImageProcessed, this,
+            [this](const QPixmap& image, const QRectF& rect, const QSize& size) {
+                onHiResRegionRendered(true, image, rect, size);
+            });
+    connect(m_engine, &CProcessEngine::hiResAfterImageProcessed, this,
+            [this](const QPixmap& image, const QRectF& rect, const QSize& size) {
+                onHiResRegionRendered(false, image, rect, size);
+            });
+    connect(m_engine, &CProcessEngine::thumbnailCreated, this, &CMainWindow::onThumbnailCreated);
+    connect(m_engine, &CProcessEngine::rotationChanged, this, &CMainWindow::onRotationChanged);
+    connect(m_engine, &CProcessEngine::rotationCompleted, this, [this](bool) { scheduleHiResRegion(); });
+    connect(m_engine, &CProcessEngine::outOfProcessingMemory, this, &CMainWindow::showOutOfMemoryMessage);
+    connect(m_engine, &CProcessEngine::processingError, this, &CMainWindow::onProcessingError);
+    connect(m_engine, &CProcessEngine::fileSaveCompleted, this, &CMainWindow::onFileSaveCompleted);
+}
+
+void CMainWindow::onLowResImagesRendered(const QPixmap& before, const QSize& beforeSize, const QPixmap& after,
+                                         const QSize& afterSize)
+{
+    if (before.isNull() && after.isNull())
+        return;
+    if (!before.isNull()) {
+        m_beforePixmap = before;
+        m_beforeScene->onLowResImageRendered(before, beforeSize);
+        if (!m_stripPreviewSet) {
+            // The strip's tiles show the photo as opened until their own renders come.
+            m_stripPreviewSet = true;
+            m_filmWidget->resetRotation();
+            m_filmWidget->setPreviewImage(before);
+            // The panel and strip take the photo's start; the undo history
+            // starts from it.
+            if (const std::unique_ptr<CMainWindowImageInitializer> initializer = std::move(m_imageInitializer))
+                initializer->applyOnOpen(m_settingsWidget, m_filmWidget);
+        }
+    }
+    if (!after.isNull()) {
+        m_afterPixmap = after;
+        m_afterScene->onLowResImageRendered(after, afterSize);
+        if (!m_initialFitDone)
+            applyFirstAfterImage();
+        scheduleHiResRegion();
+        emit afterPictureShown();
+    }
+}
+
+void CMainWindow::applyFirstAfterImage()
+{
+    m_initialFitDone = true;
+    CZoomController& zoom = CZoomController::instance();
+    zoom.setFitToZoomLimited();
+    // Views whose zoom did not change get the scale now.
+    onZoomChanged(zoom.currentZoom());
+    const QPointF middle = m_afterScene->sceneRect().center();
+    m_ui->graphicsViewSingle->centerOn(middle);
+    m_ui->graphicsViewDoubledBefore->centerOn(middle);
+    m_ui->splittedPicture->scrollToRatio(0.5, 0.5);
+    // The benchmark of the start reads this line.
+    LOG_I("First preview shown: " << m_openedPath);
+    emit firstPreviewShown();
+}
+
+void CMainWindow::onThumbnailCreated(const QString& id, const QPixmap& image, quint64 version)
+{
+    // The base preset's render is only the strip's plain preview: it never
+    // resets the snapshots.
+    m_filmWidget->setThumbnailImage(id, image, version);
+}
+
+void CMainWindow::onHiResRegionRendered(bool before, const QPixmap& image, const QRectF& rect,
+                                        const QSize& originalSize)
+{
+    if (image.isNull()) {
+        // A failed render: the last picture stays; only the engine's
+        // out-of-memory signal tells the user.
+        LOG_W("An empty " << (before ? "before" : "after") << " region arrived; the last picture stays");
+        return;
+    }
+    (before ? m_beforeScene : m_afterScene)->onHiResRegionRendered(image, rect, originalSize);
+}
+
+void CMainWindow::onZoomChanged(double zoom)
+{
+    const double scale = zoom / 100.0;
+    if (m_engine)
+        m_engine->setZoomFactor(scale);
+    setGraphicsViewScale(m_ui->graphicsViewSingle, scale);
+    setGraphicsViewScale(m_ui->graphicsViewDoubledBefore, scale);
+    setGraphicsViewScale(m_ui->graphicsViewDoubledAfter, scale);
+    m_ui->splittedPicture->setZoom(scale);
+    scheduleHiResRegion();
+}
+
+void CMainWindow::scheduleHiResRegion()
+{
+    if (!m_afterPixmap.isNull())
+        m_hiResRegionTimer.start();
+}
+
+void CMainWindow::onPreviewAreaSizeChanged()
+{
+    CZoomController& zoom = CZoomController::instance();
+    if (!m_afterPixmap.isNull() && zoom.isFitToView())
+        zoom.setZoom(zoom.currentFitToViewZoom());
+    scheduleHiResRegion();
+}
+
+void CMainWindow::doUpdateHiResRegion()
+{
+    if (!m_engine || !m_engine->isPictureLoaded())
+        return;
+    if (m_engine->isProcessingActive(ProcessingTypes(ImageProcessing))) {
+        // Ask again once the engine is free.
+        m_hiResRegionTimer.start();
+        return;
+    }
+    const double scale = m_engine->zoomFactor();
+    if (!(scale > 0 && scale <= 16))
+        return;
+    Ui::QovClass& ui = *m_ui;
+    switch (ui.stackedWidget->currentIndex()) {
+    case PageSingle:
+        m_engine->processHiResImage(false, ui.graphicsViewSingle->getHiResRectForProcessing(scale));
+        break;
+    case PageSplit:
+        m_engine->processHiResImage(true, ui.splittedPicture->getHiResRectForProcessing(true, scale));
+        m_engine->processHiResImage(false, ui.splittedPicture->getHiResRectForProcessing(false, scale));
+        break;
+    default:
+        m_engine->processHiResImage(true, ui.graphicsViewDoubledBefore->getHiResRectForProcessing(scale));
+        m_engine->processHiResImage(false, ui.graphicsViewDoubledAfter->getHiResRectForProcessing(scale));
+        break;
+    }
+}
+
+void CMainWindow::onZoomPlusManual()
+{
+    if (!m_afterPixmap.isNull())
+        CZoomController::instance().onZoomPlus();
+}
+
+void CMainWindow::onZoomMinusManual()
+{
+    if (!m_afterPixmap.isNull())
+        CZoomController::instance().onZoomMinus();
+}
+
+void CMainWindow::onFitManual()
+{
+    if (!m_afterPixmap.isNull())
+        CZoomController::instance().onFit();
+}
+
+void CMainWindow::onDefaultManual()
+{
+    if (!m_afterPixmap.isNull())
+        CZoomController::instance().onDefault();
+}
+
+void CMainWindow::onRotateRight()
+{
+    if (!hasImage() || m_holdCommands)
+        return;
+    m_rotationInProgress = true;
+    if (!m_engine->rotateImageFromCurrentState(RotateClockwise))
+        m_rotationInProgress = false;
+}
+
+void CMainWindow::onRotationChanged(ImageOrientation orientation)
+{
+    m_filmWidget->setRotation(orientation.value());
+    if (m_rotationInProgress) {
+        // Only the user's quarter turn is a step; undo, redo and opening
+        // turn the picture without one.
+        m_rotationInProgress = false;
+        CUndoController::instance().pushUndoCommand(
+            new CCECustomUndoCommand(tr("Rotate"), CorrectionEngineKeys::kOutputOrientation,
+                                     Qov::Value(static_cast<int32_t>(orientation.angle()))));
+    }
+}
+
+void CMainWindow::showOutOfMemoryMessage()
+{
+    QOV_ztnv7::CMessageBox::critical(nullptr, tr("Error"), tr("Out of memory. Program will be closed."));
+}
+
+void CMainWindow::onProcessingError(int errorCode)
+{
+    m_rotationInProgress = false;
+    LOG_W("The engine reported processing error " << errorCode << "; the last picture stays");
+}
+
+bool CMainWindow::zoomByWheel(QEvent* event)
+{
+    // The wheel over a preview zooms it.
+    if (event->type() == QEvent::Wheel && !m_afterPixmap.isNull()) {
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        CZoomController::instance().onScrollEvent(wheel->angleDelta().y());
+        return true;
+    }
+    return false;
+}

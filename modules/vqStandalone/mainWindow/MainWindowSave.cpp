@@ -1,0 +1,201 @@
+// Saving: Save writes the opened photo's target, Save As asks for one; both
+// hand the photo with its current settings to the document engine, which
+// writes JPEG or TIFF. Closing asks about unsaved changes first.
+
+#include "MainWindow.h"
+
+#include "closeQuestion.h"
+#include "mainWindowTexts.h"
+#include "saveRules.h"
+#include "ui_QovMainWindow.h"
+
+#include <keys/settingsKeys.h>
+#include <loggerSupport/qovLog.h>
+#include <processEngine/ProcessEngine.h>
+#include <undo/UndoController.h>
+#include <utilsDll/settings/settings.h>
+#include <utilsDll/widgets/messageBox.h>
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+
+namespace {
+
+// The options a save without its dialog uses: the JPEG quality of the
+// settings, uncompressed TIFF in the picture's depth.
+SaveRules::SaveOptions defaultSaveOptions()
+{
+    SaveRules::SaveOptions options;
+    QOV_ztnv7::CSettings settings;
+    if (!settings
+             .value(QLatin1String(ApplicationSettingsKeys::kUseDefaultJpegQuality),
+                    ApplicationSettingsKeys::kUseDefaultJpegQualityDefault)
+             .toBool())
+        return options;
+    options.jpegQuality = std::clamp(settings
+                                         .value(QLatin1String(ApplicationSettingsKeys::kUserJpegQuality),
+                                                ApplicationSettingsKeys::kUserJpegQualityDefault)
+                                         .toInt(),
+                                     1, 100);
+    return options;
+}
+
+} // namespace
+
+void CMainWindow::onSaveAs()
+{
+    saveAs();
+}
+
+void CMainWindow::onSave()
+{
+    save();
+}
+
+bool CMainWindow::save()
+{
+    if (!hasImage() || m_holdCommands)
+        return false;
+    if (!m_options.saveImagePath.isEmpty())
+        return saveTo(m_options.saveImagePath);
+    return saveTo(m_openedPath);
+}
+
+bool CMainWindow::saveAs()
+{
+    if (!hasImage() || m_holdCommands)
+        return false;
+    const QString proposal = SaveRules::saveAsProposal(m_openedPath, m_lastSaveDir, SaveRules::saveSuffixFromSettings(),
+                                                       QDir::homePath());
+    const QString jpegFilter = QStringLiteral("JPEG (*.jpg *.jpeg)");
+    const QString tiffFilter = QStringLiteral("TIFF (*.tif *.tiff)");
+    const QString filter = SaveRules::proposalPrefersTiff(proposal) ? tiffFilter + QStringLiteral(";;") + jpegFilter
+                                                                    : jpegFilter + QStringLiteral(";;") + tiffFilter;
+    const QString chosen = m_dialogs->saveFileName(this, tr("Save As"), proposal, filter);
+    if (chosen.isEmpty())
+        return false;
+    const SaveRules::SaveAsTarget target = SaveRules::saveAsTarget(QDir::fromNativeSeparators(chosen));
+    SaveRules::SaveOptions options;
+    const bool allow16Bits = m_engine && m_engine->isPictureLoaded();
+    if (SaveRules::askSaveOptions(target.format, allow16Bits, options, this) != SaveRules::OptionsResult::Accepted)
+        return false;
+    m_lastSaveDir = QFileInfo(target.path).absolutePath();
+    return saveWithFormat(target.path, target.format, options, true);
+}
+
+bool CMainWindow::saveTo(const QString& path, bool synchronous)
+{
+    const Qov::FileFormat format = Qov::GetFileFormatFromPath(path.toStdString());
+    if (!SaveRules::isSaveableFormat(format)) {
+        // Nothing is written with options nobody chose.
+        LOG_W("Not saved: " << path << " is neither JPEG nor TIFF");
+        showWarning(tr("This file type cannot be saved. Please choose JPEG or TIFF."));
+        return false;
+    }
+    return saveWithFormat(path, format, defaultSaveOptions(), synchronous);
+}
+
+bool CMainWindow::saveWithFormat(const QString& path, Qov::FileFormat format, const SaveRules::SaveOptions& options,
+                                 bool synchronous)
+{
+    if (!hasImage() || !m_engine)
+        return false;
+    if (!synchronous) {
+        m_saveQueue.append({path, format, options});
+        startNextQueuedSave();
+        return true;
+    }
+    waitForQueuedSaves();
+    m_activeSave = path;
+    m_holdCommands = true;
+    const bool saved = m_engine->saveOpenedFileSync(path, options.jpegQuality, options.tiffCompress,
+                                                    options.tiffConvertTo8Bits, format, false);
+    m_holdCommands = false;
+    if (saved)
+        CUndoController::instance().setPictureChangesAreCommited();
+    return saved;
+}
+
+void CMainWindow::startNextQueuedSave()
+{
+    if (!m_activeSave.isEmpty() || m_saveQueue.isEmpty())
+        return;
+    const SQueuedSave next = m_saveQueue.takeFirst();
+    m_activeSave = next.path;
+    m_engine->saveOpenedFile(next.path, next.options.jpegQuality, next.options.tiffCompress,
+                             next.options.tiffConvertTo8Bits, next.format);
+}
+
+void CMainWindow::waitForQueuedSaves()
+{
+    if (m_activeSave.isEmpty() && m_saveQueue.isEmpty())
+        return;
+    QEventLoop loop;
+    const QMetaObject::Connection reported = connect(this, &CMainWindow::imageSaved, &loop, [this, &loop] {
+        if (m_activeSave.isEmpty() && m_saveQueue.isEmpty())
+            loop.quit();
+    });
+    m_holdCommands = true;
+    loop.exec();
+    m_holdCommands = false;
+    disconnect(reported);
+}
+
+void CMainWindow::onFileSaveCompleted(bool success, Qov::FileFormat /*format*/)
+{
+    const QString path = m_activeSave;
+    m_activeSave.clear();
+    if (!success)
+        LOG_E("The save of " << path << " failed");
+    else if (m_saveQueue.isEmpty())
+        CUndoController::instance().setPictureChangesAreCommited();
+    startNextQueuedSave();
+    emit imageSaved(path, success);
+}
+
+void CMainWindow::closeEvent(QCloseEvent* event)
+{
+    if (m_holdCommands) {
+        event->ignore();
+        return;
+    }
+    CloseQuestion::CloseState state;
+    state.busyClosing = m_closeAccepted;
+    state.pictureChanged = hasImage() && CUndoController::instance().isPictureChanged();
+    state.noSaveDialog = m_options.saveWithoutDialog;
+    state.mode = launchMode();
+    state.saveImagePath = m_options.saveImagePath;
+    state.openedFile = m_openedPath;
+    const CloseQuestion::CloseDecision decision = CloseQuestion::decideClose(state);
+    bool canClose = true;
+    switch (decision.changes) {
+    case CloseQuestion::ChangesOnClose::Nothing:
+        break;
+    case CloseQuestion::ChangesOnClose::SaveToSaveImagePath:
+        canClose = saveTo(m_options.saveImagePath, true);
+        break;
+    case CloseQuestion::ChangesOnClose::SaveOverOpenedFile:
+        canClose = saveTo(m_openedPath, true);
+        break;
+    case CloseQuestion::ChangesOnClose::SaveEditedCopy:
+        canClose = writeCopyBeforeClosing();
+        break;
+    case CloseQuestion::ChangesOnClose::Ask:
+        canClose = askToSaveChanges();
+        break;
+    }
+    if (!canClose) {
+        event->ignore();
+        return;
+    }
+    m_closeAccepted = true;
+    event->accept();
+}
+
+bool CMainWindow::writeCopyBeforeClosing()
+{
+    // Synchronous: the copy is written before the window goes.
+    return saveTo(SaveRules::editedCopyPath(m_openedPath), true);
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+// Fixed texts of the editor window that several of its files use.
+
+#include <QString>
+
+namespace MainWindowTexts {
+
+// Title of the window without a photo and of every message box.
+inline QString productTitle()
+{
+    return QStringLiteral("Qov Tintora 7");
+}
+
+// "Qov Tintora 7 - name.jpg", or the bare title without a photo.
+QString windowTitle(const QString& openedPath);
+
+} // namespace MainWindowTexts

@@ -1,0 +1,237 @@
+// The window's actions, shortcuts and texts in each launch mode.
+
+#include "windowSession.h"
+
+#include <interfaces/IApplication.h>
+
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+
+// A Qt application that tells the program how it was launched.
+class CModeApplication final : public QApplication, public IApplication
+{
+public:
+    CModeApplication(int& argc, char** argv)
+        : QApplication(argc, argv)
+    {
+    }
+    LaunchMode mode = LaunchMode::Standalone;
+
+    LaunchMode launchMode() const override { return mode; }
+    QString launchedInstanceName() const override { return {}; }
+    QOV_ztnv7::PhotoshopClientDataStructure* photoshopData() override { return nullptr; }
+    QDateTime startTime() const override { return {}; }
+    QWidget* mainWindow() const override { return nullptr; }
+    bool launchedWithFiles() const override { return false; }
+    QList<QByteArray> windowStateForPhotoshop() const override { return {}; }
+    QString previousSessionState() const override { return {}; }
+    void enableCrashWatcher(bool) override {}
+};
+
+CModeApplication& application()
+{
+    return *static_cast<CModeApplication*>(QCoreApplication::instance());
+}
+
+using WindowTest::windowAction;
+
+QString keys(const QAction* action)
+{
+    QStringList list;
+    for (const QKeySequence& key : action->shortcuts())
+        list << key.toString(QKeySequence::PortableText);
+    return list.join(QLatin1Char('|'));
+}
+
+} // namespace
+
+class CMainWindowActionsTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void actionsFollowTheLaunchMode_data();
+    void actionsFollowTheLaunchMode();
+    void formTextsAndShortcuts_data();
+    void formTextsAndShortcuts();
+    void presetColumnsActionNamesTheOtherLayout();
+
+private:
+    std::unique_ptr<CMainWindow> makeWindow(LaunchMode mode);
+    std::unique_ptr<CProcessEngine> m_engine;
+};
+
+void CMainWindowActionsTest::initTestCase()
+{
+    QOV_ztnv7::CStorageLocation::setDataDirectory(QDir::homePath() + QStringLiteral("/data"));
+    QVERIFY(CeUtils::initializeQovEngine(CeUtils::engineResourcePathsIn(QStringLiteral(QOV_ENGINE_BIN))));
+    CPresetUtils::installPresetLibraryLookup();
+    m_engine = std::make_unique<CProcessEngine>();
+    m_engine->resetBeforeOpen();
+}
+
+void CMainWindowActionsTest::cleanupTestCase()
+{
+    m_engine.reset();
+    CeUtils::releaseQovEngine();
+}
+
+std::unique_ptr<CMainWindow> CMainWindowActionsTest::makeWindow(LaunchMode mode)
+{
+    application().mode = mode;
+    return std::make_unique<CMainWindow>(m_engine.get(), CMainWindowOptions());
+}
+
+void CMainWindowActionsTest::actionsFollowTheLaunchMode_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("openVisible"); // Open, Open folder, Save As, Close, Batch
+    QTest::addColumn<QString>("saveKeys");
+    QTest::addColumn<QString>("saveAsKeys");
+    QTest::addColumn<QString>("rotateKeys");
+    QTest::addColumn<QString>("cropKeys");
+    QTest::addColumn<bool>("rotateInEditMenu");
+    QTest::addColumn<bool>("strip"); // the preset list takes clicks
+    QTest::addColumn<bool>("recentVisible");
+
+    QTest::newRow("stand-alone") << int(LaunchMode::Standalone) << true << "Ctrl+S"
+                                 << "Ctrl+Alt+S"
+                                 << "Ctrl+R"
+                                 << "C" << true << true << true;
+    QTest::newRow("other module") << int(LaunchMode::UnknownModule) << true << "Ctrl+S"
+                                  << "Ctrl+Alt+S"
+                                  << "Ctrl+R"
+                                  << "C" << true << true << true;
+    QTest::newRow("Photoshop") << int(LaunchMode::Photoshop) << false << "Ctrl+Alt+S"
+                               << ""
+                               << ""
+                               << "" << false << false << false;
+    QTest::newRow("Lightroom") << int(LaunchMode::Lightroom) << false << "Ctrl+Alt+S"
+                               << ""
+                               << "Ctrl+R"
+                               << "C" << true << true << false;
+}
+
+void CMainWindowActionsTest::actionsFollowTheLaunchMode()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, openVisible);
+    QFETCH(QString, saveKeys);
+    QFETCH(QString, saveAsKeys);
+    QFETCH(QString, rotateKeys);
+    QFETCH(QString, cropKeys);
+    QFETCH(bool, rotateInEditMenu);
+    QFETCH(bool, strip);
+    QFETCH(bool, recentVisible);
+    const auto window = makeWindow(LaunchMode(mode));
+    const auto action = [&window](const char* name) { return windowAction(*window, name); };
+    for (const char* name : {"actionOpen", "actionOpen_folder", "actionSaveAs", "actionClose", "actionBatchProcessing"})
+        QVERIFY2(action(name)->isVisible() == openVisible, name);
+    QCOMPARE(keys(action("actionSave")), saveKeys);
+    QCOMPARE(keys(action("actionSaveAs")), saveAsKeys);
+    QCOMPARE(keys(action("actionRotateRight")), rotateKeys);
+    QCOMPARE(keys(action("actionCrop")), cropKeys);
+    const auto* editMenu = window->findChild<QMenu*>(QStringLiteral("menuEdit"));
+    QVERIFY(editMenu);
+    QCOMPARE(editMenu->actions().contains(action("actionRotateRight")), rotateInEditMenu);
+    QCOMPARE(window->filmWidget()->isEnabled(), strip);
+    QCOMPARE(action("actionRecent_images")->isVisible(), recentVisible);
+    QCOMPARE(action("actionRecent_folders")->isVisible(), recentVisible);
+    // Without a photo nothing can be saved, closed or turned.
+    for (const char* name : {"actionSave", "actionSaveAs", "actionClose", "actionRotateRight"})
+        QVERIFY2(!action(name)->isEnabled(), name);
+    QCOMPARE(window->windowTitle(), QStringLiteral("Qov Tintora 7"));
+}
+
+void CMainWindowActionsTest::formTextsAndShortcuts_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shortcuts");
+    QTest::newRow("open") << "actionOpen"
+                          << "Open..."
+                          << "Ctrl+O";
+    QTest::newRow("save") << "actionSave"
+                          << "Process image and Save"
+                          << "Ctrl+S";
+    QTest::newRow("save as") << "actionSaveAs"
+                             << "Process image and Save As..."
+                             << "Ctrl+Alt+S";
+    QTest::newRow("zoom in") << "actionZoomPlus"
+                             << "Zoom +"
+                             << "Ctrl++|Ctrl+=";
+    QTest::newRow("zoom out") << "actionZoomMinus"
+                              << "Zoom -"
+                              << "Ctrl+-";
+    QTest::newRow("undo") << "actionUndo"
+                          << "Undo"
+                          << "Ctrl+Z";
+    QTest::newRow("redo") << "actionRedo"
+                          << "Redo"
+                          << "Ctrl+Y";
+    QTest::newRow("close") << "actionClose"
+                           << "Close"
+                           << "Ctrl+W";
+    QTest::newRow("preferences") << "actionView_Settings"
+                                 << "Preferences"
+                                 << "Ctrl+Shift+P";
+    QTest::newRow("full screen") << "actionFullScreen"
+                                 << "Full screen"
+                                 << "F11";
+    QTest::newRow("hide controls") << "actionShowHideAllPanels"
+                                   << "Hide controls"
+                                   << "P";
+    QTest::newRow("fold palettes") << "actionFoldPalettes"
+                                   << "Fold/unfold palettes"
+                                   << "Ctrl+F";
+    QTest::newRow("create preset") << "actionCreatePreset"
+                                   << "Create a preset using current settings"
+                                   << "Ctrl+Shift+S";
+    QTest::newRow("recent") << "actionRecent_images"
+                            << "Open recent file..."
+                            << "";
+    QTest::newRow("exit") << "actionExit"
+                          << "Exit"
+                          << "Ctrl+Q";
+}
+
+void CMainWindowActionsTest::formTextsAndShortcuts()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, text);
+    QFETCH(QString, shortcuts);
+    const auto window = makeWindow(LaunchMode::Standalone);
+    const auto* found = window->findChild<QAction*>(action);
+    QVERIFY(found);
+    QCOMPARE(found->text(), text);
+    QCOMPARE(keys(found), shortcuts);
+    // Shortcuts work with the menu bar hidden: the window carries the action.
+    if (!shortcuts.isEmpty())
+        QVERIFY2(window->actions().contains(found), qPrintable(action));
+    const auto* menuBar = window->findChild<QMenuBar*>(QStringLiteral("menuBar"));
+    QVERIFY(menuBar && !menuBar->isVisible());
+}
+
+void CMainWindowActionsTest::presetColumnsActionNamesTheOtherLayout()
+{
+    const auto window = makeWindow(LaunchMode::Standalone);
+    QAction* columns = windowAction(*window, "actionDisplayPresetsColumns");
+    const bool twoColumns = window->isSideBarIn2Columns();
+    QCOMPARE(columns->text(), twoColumns ? QStringLiteral("Display presets on 1 column")
+                                         : QStringLiteral("Display presets on 2 columns"));
+    columns->trigger();
+    QCOMPARE(window->isSideBarIn2Columns(), !twoColumns);
+    QCOMPARE(columns->text(), twoColumns ? QStringLiteral("Display presets on 2 columns")
+                                         : QStringLiteral("Display presets on 1 column"));
+    // The tool tip of the preset creation names its shortcut.
+    QCOMPARE(windowAction(*window, "actionCreatePreset")->toolTip(),
+             QStringLiteral("Create a preset using current settings (%1)")
+                 .arg(QKeySequence(QStringLiteral("Ctrl+Shift+S")).toString(QKeySequence::NativeText)));
+}
+
+QOV_TEST_MAIN_IMPL(CMainWindowActionsTest, CModeApplication)
+#include "tst_mainWindowActions.moc"

@@ -1,0 +1,327 @@
+// The window's commands on a real photo: turning and tab switches as undo
+// steps, opening and closing with the unsaved-changes question, Save As and
+// the saved reports.
+
+#include "windowSession.h"
+
+#include <modalAnswerer.h>
+
+#include <settingWidget/SettingsWidget.h>
+
+#include <Qov/FileFormat.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QImageReader>
+#include <QTemporaryDir>
+
+namespace {
+
+const char kJpeg[] = "fujifilm_finepix_f40fd.jpg";
+const char kOtherJpeg[] = "canon_powershot_a85_orient8.jpg";
+const char kModifiedQuestion[] = "The picture has been modified";
+
+} // namespace
+
+class CMainWindowCommandsTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { m_session.start(); }
+    void cleanupTestCase() { m_session.stop(); }
+    void init();
+
+    void rotateRightIsOneStep();
+    void tabSwitchByTheUserIsOneStep();
+    void openAndCloseShowThePhotoInTheWindow();
+    void unsupportedFileKeepsThePhoto();
+    void questionAnswersDecideTheOpen_data();
+    void questionAnswersDecideTheOpen();
+    void closingTheWindowAsksAboutChanges_data();
+    void closingTheWindowAsksAboutChanges();
+    void saveAsWritesTheChosenFormat_data();
+    void saveAsWritesTheChosenFormat();
+    void saveAsProposesWhatItWillWrite();
+    void saveToRefusesFormatsItCannotWrite();
+    void previousAndNextWalkTheFolder();
+    void twoSavesGiveTwoReports();
+
+private:
+    // Opens the test JPEG and changes it (one exposure step) so it has unsaved changes.
+    void openModified();
+    WindowTest::CWindowSession m_session;
+};
+
+void CMainWindowCommandsTest::init()
+{
+    m_session.dialogs->saveAnswers.clear();
+    m_session.dialogs->openAnswers.clear();
+    // Every case starts on the test photo as opened.
+    if (!m_session.window->hasImage() || m_session.window->openedPath() != WindowTest::CWindowSession::photo(kJpeg)
+        || CUndoController::instance().isPictureChanged())
+        QVERIFY(m_session.open(WindowTest::CWindowSession::photo(kJpeg)));
+}
+
+void CMainWindowCommandsTest::openModified()
+{
+    QVERIFY(m_session.open(WindowTest::CWindowSession::photo(kJpeg)));
+    m_session.afterOf([&] { m_session.window->onRotateRight(); });
+    QVERIFY(CUndoController::instance().isPictureChanged());
+}
+
+void CMainWindowCommandsTest::rotateRightIsOneStep()
+{
+    CUndoController& undo = CUndoController::instance();
+    const QSize before = m_session.window->afterPixmap().size();
+    const int steps = undo.index();
+    const QImage turned = m_session.afterOf([&] { m_session.window->onRotateRight(); });
+    QCOMPARE(undo.index(), steps + 1);
+    QCOMPARE(undo.lastActionText(), QStringLiteral("Rotate"));
+    QVERIFY(!turned.isNull());
+    QCOMPARE(turned.width() > turned.height(), before.height() > before.width());
+    // Undo turns the photo back without a step of its own.
+    const QImage back = m_session.afterOf([&] { undo.undo(); });
+    QCOMPARE(back.width() > back.height(), before.width() > before.height());
+    QCOMPARE(undo.index(), steps);
+    QVERIFY(undo.canRedo());
+}
+
+void CMainWindowCommandsTest::tabSwitchByTheUserIsOneStep()
+{
+    CMainWindow& window = *m_session.window;
+    CUndoController& undo = CUndoController::instance();
+    window.openPresets(true);
+    const int steps = undo.index();
+    // A click on the settings tab.
+    auto* tabWidget = window.findChild<QTabWidget*>(QStringLiteral("controlsTab"));
+    QVERIFY(tabWidget);
+    QTabBar* tabs = tabWidget->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(CMainWindow::SettingsTab).center());
+    QVERIFY(window.isSettingsTabOpened());
+    QCOMPARE(undo.index(), steps + 1);
+    QCOMPARE(undo.lastActionText(), QStringLiteral("Switching between presets and settings"));
+    // The same tab again changes nothing.
+    window.openPresets(false);
+    QCOMPARE(undo.index(), steps + 1);
+    // The program's own switch (a film asks for the settings) makes none.
+    window.openPresets(true);
+    const int afterUserSwitches = undo.index();
+    window.switchToSettingsTab();
+    QVERIFY(window.isSettingsTabOpened());
+    QCOMPARE(undo.index(), afterUserSwitches);
+}
+
+void CMainWindowCommandsTest::openAndCloseShowThePhotoInTheWindow()
+{
+    CMainWindow& window = *m_session.window;
+    const char* const photoActions[] = {"actionSave", "actionSaveAs", "actionClose", "actionRotateRight"};
+    QCOMPARE(window.windowTitle(), QStringLiteral("Qov Tintora 7 - ") + QLatin1String(kJpeg));
+    for (const char* name : photoActions)
+        QVERIFY2(WindowTest::windowAction(window, name)->isEnabled(), name);
+    window.onClose(QString());
+    QVERIFY(!window.hasImage());
+    QVERIFY(window.afterPixmap().isNull());
+    QCOMPARE(window.windowTitle(), QStringLiteral("Qov Tintora 7"));
+    for (const char* name : photoActions)
+        QVERIFY2(!WindowTest::windowAction(window, name)->isEnabled(), name);
+}
+
+void CMainWindowCommandsTest::unsupportedFileKeepsThePhoto()
+{
+    QTemporaryDir dir;
+    const QString notAPhoto = dir.filePath(QStringLiteral("notes.txt"));
+    QVERIFY(QovTest::writeFile(notAPhoto, "no picture here"));
+    QovTest::CModalAnswerer answerer;
+    answerer.press(QMessageBox::Ok, QStringLiteral("this file type is not supported"));
+    m_session.window->onOpen(notAPhoto);
+    QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
+    QCOMPARE(m_session.window->openedPath(), WindowTest::CWindowSession::photo(kJpeg));
+    QVERIFY(!m_session.window->afterPixmap().isNull());
+}
+
+void CMainWindowCommandsTest::questionAnswersDecideTheOpen_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("saveAsChosen"); // after Save: the Save As dialog names a file
+    QTest::addColumn<bool>("otherOpened");
+    QTest::addColumn<bool>("fileWritten");
+    QTest::newRow("don't save") << "discardButton" << false << true << false;
+    QTest::newRow("cancel") << "cancelButton" << false << false << false;
+    QTest::newRow("save, then a file") << "saveButton" << true << true << true;
+    // The user left the Save As dialog: the photo and its changes stay.
+    QTest::newRow("save, then no file") << "saveButton" << false << false << false;
+}
+
+void CMainWindowCommandsTest::questionAnswersDecideTheOpen()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, saveAsChosen);
+    QFETCH(bool, otherOpened);
+    QFETCH(bool, fileWritten);
+    openModified();
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("kept.jpg"));
+    m_session.dialogs->saveAnswers.push_back(saveAsChosen ? target : QString());
+    QovTest::CModalAnswerer answerer;
+    answerer.press(answer, QLatin1String(kModifiedQuestion));
+    const QString other = WindowTest::CWindowSession::photo(kOtherJpeg);
+    m_session.window->onOpen(other);
+    QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
+    QCOMPARE(m_session.window->openedPath(), otherOpened ? other : WindowTest::CWindowSession::photo(kJpeg));
+    QCOMPARE(CUndoController::instance().isPictureChanged(), !otherOpened);
+    QCOMPARE(QFile::exists(target), fileWritten);
+    m_session.settle();
+}
+
+void CMainWindowCommandsTest::closingTheWindowAsksAboutChanges_data()
+{
+    QTest::addColumn<bool>("modified");
+    QTest::addColumn<QString>("answer"); // empty: no question expected
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("unchanged") << false << QString() << true;
+    QTest::newRow("don't save") << true << QStringLiteral("discardButton") << true;
+    QTest::newRow("cancel") << true << QStringLiteral("cancelButton") << false;
+    // Save, then the Save As dialog left: the window stays with its changes.
+    QTest::newRow("save, then no file") << true << QStringLiteral("saveButton") << false;
+}
+
+void CMainWindowCommandsTest::closingTheWindowAsksAboutChanges()
+{
+    QFETCH(bool, modified);
+    QFETCH(QString, answer);
+    QFETCH(bool, closed);
+    if (modified)
+        openModified();
+    QovTest::CModalAnswerer answerer;
+    if (!answer.isEmpty())
+        answerer.press(answer, QLatin1String(kModifiedQuestion));
+    QCOMPARE(m_session.window->close(), closed);
+    QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
+    QCOMPARE(m_session.window->isVisible(), !closed);
+    if (closed) {
+        // Shown again, the window asks again about changes it still has.
+        m_session.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_session.window.get()));
+        if (modified) {
+            QovTest::CModalAnswerer again;
+            again.press(QStringLiteral("cancelButton"), QLatin1String(kModifiedQuestion));
+            QVERIFY(!m_session.window->close());
+            QVERIFY2(again.done(), qPrintable(again.problems()));
+        }
+    }
+}
+
+void CMainWindowCommandsTest::saveAsWritesTheChosenFormat_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<bool>("optionsAsked"); // TIFF asks its options; JPEG takes the settings' quality
+    const int jpeg = Qov::kFileFormatJPEG;
+    const int tiff = Qov::kFileFormatTIFF;
+    QTest::newRow("x.jpg") << QStringLiteral("x.jpg") << QStringLiteral("x.jpg") << jpeg << false;
+    QTest::newRow("x.jpeg") << QStringLiteral("x.jpeg") << QStringLiteral("x.jpeg") << jpeg << false;
+    QTest::newRow("x.tif") << QStringLiteral("x.tif") << QStringLiteral("x.tif") << tiff << true;
+    QTest::newRow("x.png") << QStringLiteral("x.png") << QStringLiteral("x.png.jpg") << jpeg << false;
+    QTest::newRow("raw name") << QStringLiteral("x.CR2") << QStringLiteral("x.CR2.jpg") << jpeg << false;
+    QTest::newRow("no suffix") << QStringLiteral("x") << QStringLiteral("x.jpg") << jpeg << false;
+}
+
+void CMainWindowCommandsTest::saveAsWritesTheChosenFormat()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, written);
+    QFETCH(int, format);
+    QFETCH(bool, optionsAsked);
+    QTemporaryDir dir;
+    m_session.dialogs->saveAnswers.push_back(dir.filePath(chosen));
+    QSignalSpy saved(m_session.window.get(), &CMainWindow::imageSaved);
+    QovTest::CModalAnswerer answerer;
+    if (optionsAsked)
+        answerer.accept();
+    QVERIFY(m_session.window->saveAs());
+    QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
+    QCOMPARE(saved.count(), 1);
+    QCOMPARE(saved.at(0).at(0).toString(), dir.filePath(written));
+    const QStringList files = QDir(dir.path()).entryList(QDir::Files);
+    QCOMPARE(files, QStringList{written});
+    QCOMPARE(int(Qov::GetFileFormat(dir.filePath(written).toStdString())), format);
+    if (format == Qov::kFileFormatJPEG) {
+        QImageReader reader(dir.filePath(written));
+        QVERIFY2(reader.canRead(), qPrintable(reader.errorString()));
+        QCOMPARE(reader.size(), QImageReader(WindowTest::CWindowSession::photo(kJpeg)).size());
+    }
+}
+
+void CMainWindowCommandsTest::saveAsProposesWhatItWillWrite()
+{
+    // A raw cannot be written back: its proposal is the JPEG it becomes.
+    for (const char* photo : {kJpeg, "canon_eos_6d_linear.dng"}) {
+        QVERIFY(m_session.open(WindowTest::CWindowSession::photo(photo)));
+        m_session.dialogs->saveProposals.clear();
+        QVERIFY(!m_session.window->saveAs()); // the dialog is left
+        QCOMPARE(m_session.dialogs->saveProposals.size(), 1);
+        const QFileInfo proposal(m_session.dialogs->saveProposals.first());
+        QCOMPARE(proposal.completeBaseName(), QFileInfo(QLatin1String(photo)).completeBaseName());
+        QCOMPARE(proposal.suffix(), QStringLiteral("jpg"));
+        QCOMPARE(proposal.absolutePath(), QFileInfo(WindowTest::CWindowSession::photo(photo)).absolutePath());
+    }
+}
+
+void CMainWindowCommandsTest::previousAndNextWalkTheFolder()
+{
+    // Three photos in a folder, names ascending; next wraps at the end.
+    QTemporaryDir dir;
+    const QStringList names{QStringLiteral("a.jpg"), QStringLiteral("b.txt"), QStringLiteral("c.jpg")};
+    QVERIFY(QFile::copy(WindowTest::CWindowSession::photo(kJpeg), dir.filePath(names[0])));
+    QVERIFY(QovTest::writeFile(dir.filePath(names[1]), "not a photo"));
+    QVERIFY(QFile::copy(WindowTest::CWindowSession::photo(kOtherJpeg), dir.filePath(names[2])));
+    QVERIFY(m_session.open(dir.filePath(names[0])));
+    QAction* next = WindowTest::windowAction(*m_session.window, "actionActionOpenNextFile");
+    QAction* previous = WindowTest::windowAction(*m_session.window, "actionActionOpenPrevFile");
+    const auto step = [&](QAction* action) {
+        QSignalSpy shown(m_session.window.get(), &CMainWindow::firstPreviewShown);
+        action->trigger();
+        QVERIFY(shown.wait(WindowTest::CWindowSession::kWaitMs));
+        m_session.settle();
+    };
+    step(next); // the text file is skipped
+    QCOMPARE(m_session.window->openedPath(), dir.filePath(names[2]));
+    step(next); // wraps to the first
+    QCOMPARE(m_session.window->openedPath(), dir.filePath(names[0]));
+    step(previous); // wraps to the last
+    QCOMPARE(m_session.window->openedPath(), dir.filePath(names[2]));
+}
+
+void CMainWindowCommandsTest::saveToRefusesFormatsItCannotWrite()
+{
+    QTemporaryDir dir;
+    QovTest::CModalAnswerer answerer;
+    answerer.press(QMessageBox::Ok);
+    QSignalSpy saved(m_session.window.get(), &CMainWindow::imageSaved);
+    QVERIFY(!m_session.window->saveTo(dir.filePath(QStringLiteral("x.png"))));
+    QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
+    QCOMPARE(saved.count(), 0);
+    QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+}
+
+void CMainWindowCommandsTest::twoSavesGiveTwoReports()
+{
+    QTemporaryDir dir;
+    const QString first = dir.filePath(QStringLiteral("one.jpg"));
+    const QString second = dir.filePath(QStringLiteral("two.tif"));
+    QSignalSpy saved(m_session.window.get(), &CMainWindow::imageSaved);
+    QVERIFY(m_session.window->saveTo(first, false));
+    QVERIFY(m_session.window->saveTo(second, false));
+    QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 2, WindowTest::CWindowSession::kWaitMs);
+    QCOMPARE(saved.at(0).at(0).toString(), first);
+    QCOMPARE(saved.at(1).at(0).toString(), second);
+    QVERIFY(saved.at(0).at(1).toBool() && saved.at(1).at(1).toBool());
+    QVERIFY(QImageReader(first).canRead());
+    QCOMPARE(int(Qov::GetFileFormat(second.toStdString())), int(Qov::kFileFormatTIFF));
+}
+
+QOV_TEST_MAIN(CMainWindowCommandsTest)
+#include "tst_mainWindowCommands.moc"
