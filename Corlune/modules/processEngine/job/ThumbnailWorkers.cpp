@@ -219,5 +219,5 @@ int CThumbnailWorkers::workerCount() const
 
 int CThumbnailWorkers::workerCountFor(int idealThreadCount)
 {
-    return std::clamp(idealThreadCount - 1, kMinWorkers, kMaxWorkers);
+    return std::clamp(idealThreadCount / 2, kMinWorkers, kMaxWorkers);
 }

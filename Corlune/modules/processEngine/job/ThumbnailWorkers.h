@@ -52,9 +52,9 @@ public:
     bool isBusy() const;
     int workerCount() const;
 
-    // Workers for a machine with that many usable cores: one less than the
-    // cores (the processing thread and the main thread need theirs), at
-    // least two, at most six.
+    // Workers for a machine with that many usable cores: half the cores (a
+    // thumbnail's render also uses the engine's tile pool, and the main
+    // thread must keep up with the results), at least two, at most six.
     static int workerCountFor(int idealThreadCount);
 
 private:

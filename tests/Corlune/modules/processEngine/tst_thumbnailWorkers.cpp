@@ -111,8 +111,9 @@ private slots:
         QTest::addColumn<int>("workers");
         QTest::newRow("one core") << 1 << 2;
         QTest::newRow("two cores (CI)") << 2 << 2;
-        QTest::newRow("four cores") << 4 << 3;
-        QTest::newRow("eight cores") << 8 << 6;
+        QTest::newRow("four cores") << 4 << 2;
+        QTest::newRow("eight cores") << 8 << 4;
+        QTest::newRow("twelve cores") << 12 << 6;
         QTest::newRow("sixty-four cores") << 64 << 6;
     }
     void workerCountFollowsTheCores()
