@@ -10,6 +10,7 @@
 #include <processEngine/job/IQovAgentProvider.h>
 #include <processEngine/job/ProcessEngineJob.h>
 #include <processEngine/job/RenderSide.h>
+#include <processEngine/job/ThumbnailWorkers.h>
 #include <processEngine/job/private/GlobalTasksPool.h>
 #include <utilsDll/tasks/threadSafeVariable.h>
 
@@ -27,6 +28,7 @@
 #include <Qov/TileImage.h>
 
 #include <QReadLocker>
+#include <QThread>
 #include <QUuid>
 #include <algorithm>
 #include <cmath>
@@ -41,6 +43,8 @@ public:
     QSharedPointer<CProcessEngineRenderState> renderState;
     std::unique_ptr<CProcessEngineJob> imageJob;
     std::unique_ptr<CProcessEngineJob> outputJob;
+    // Preset thumbnails of an opened image; null without image.
+    std::unique_ptr<CThumbnailWorkers> thumbnailWorkers;
     Qov::Dictionary pendingDictionary;
     mutable QReadWriteLock pendingLock{QReadWriteLock::Recursive};
     // The geometry queries' own agent over the image; null without image.
@@ -107,12 +111,17 @@ CProcessEngineJobsPool::CProcessEngineJobsPool(const QovImageProxyPtr& image, in
         m_d->geometryProvider = std::make_unique<CSequentialAgentProvider>(image);
         m_d->targetCache = std::make_unique<CProcessEngineTargetCache>(m_d->geometryProvider.get());
         installCafModuleOnImage(true, QString());
+        if (image->image())
+            m_d->thumbnailWorkers =
+                std::make_unique<CThumbnailWorkers>(image, m_d->renderProvider, receiver, m_d->imageJob.get(),
+                                                    CThumbnailWorkers::workerCountFor(QThread::idealThreadCount()));
     }
     recalculateDefaultCropRect();
 }
 
 CProcessEngineJobsPool::~CProcessEngineJobsPool()
 {
+    m_d->thumbnailWorkers.reset();
     const CImageProcessingRemover imageWork(CImageProcessingRemover::kAllImageKinds);
     m_d->imageJob->cancelTasks(&imageWork);
     const ThumbnailProcessingRemover thumbnails;
@@ -151,6 +160,10 @@ void CProcessEngineJobsPool::addTask(CBaseTask* task, const QVariant& userData)
     if (!task)
         return;
     const int type = task->type();
+    if (type == PresetThumbnailTaskType && m_d->thumbnailWorkers) {
+        m_d->thumbnailWorkers->addTask(task);
+        return;
+    }
     if (!isImageTaskType(type)) {
         m_d->outputJob->addTask(task, userData, false);
         return;
@@ -169,6 +182,8 @@ void CProcessEngineJobsPool::addTask(CBaseTask* task, const QVariant& userData)
 void CProcessEngineJobsPool::removeThumbnailTasks(const QStringList& presetIds)
 {
     const ThumbnailProcessingRemover thumbnails(presetIds);
+    if (m_d->thumbnailWorkers)
+        m_d->thumbnailWorkers->cancelTasks(thumbnails);
     m_d->outputJob->cancelTasks(&thumbnails);
 }
 
@@ -242,7 +257,8 @@ bool CProcessEngineJobsPool::isImageJobBusy() const
 
 bool CProcessEngineJobsPool::isOutputJobBusy() const
 {
-    return m_d->outputJob->isExecuting() || m_d->outputJob->hasTasks();
+    return m_d->outputJob->isExecuting() || m_d->outputJob->hasTasks()
+           || (m_d->thumbnailWorkers && m_d->thumbnailWorkers->isBusy());
 }
 
 QSize CProcessEngineJobsPool::imageSize() const

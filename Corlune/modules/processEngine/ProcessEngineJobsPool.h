@@ -89,7 +89,9 @@ public:
 
     // Takes ownership (null: nothing). Image tasks go to the image job after
     // the work they supersede is dropped and updateOfCurrentRotationRequired
-    // is emitted; every other task waits in the output job's pending list.
+    // is emitted; preset thumbnails (but "default") of an opened image go to
+    // its thumbnail workers, which render several at once and yield to the
+    // image job; every other task waits in the output job's pending list.
     void addTask(CBaseTask* task, const QVariant& userData = QVariant());
     // Drops and cancels preset thumbnails of those ids (all but "default"
     // when empty).
@@ -113,6 +115,7 @@ public:
     bool installCafModule(const QString& cafId = QString());
 
     bool isImageJobBusy() const;
+    // The output job or the thumbnail workers have work.
     bool isOutputJobBusy() const;
 
     // ---- IImageProcessingDataProvider ----

@@ -7,6 +7,7 @@
 #include <png.h>
 
 #include <cmath>
+#include <csetjmp>
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -17,8 +18,102 @@ using namespace Detail;
 
 static constexpr size_t kMaxAssetPixels = size_t(64) * 1024 * 1024;
 
+namespace {
+
+// An open file read by libpng's own reader. setjmp frames hold no C++ objects.
+struct CPlainPngReader
+{
+    FILE* file = nullptr;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+
+    ~CPlainPngReader()
+    {
+        if (png)
+            png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+        if (file)
+            std::fclose(file);
+    }
+
+    // True for an 8-bit grey, RGB or RGBA file without interlacing, transparency or colour
+    // chunks: the simplified reader returns its values unchanged (grey copied into R, G and B,
+    // opaque alpha added), so they can be expanded row by row here.
+    bool openPlain()
+    {
+        if (setjmp(png_jmpbuf(png)))
+            return false;
+        png_init_io(png, file);
+        png_read_info(png, info);
+        const int type = png_get_color_type(png, info);
+        if (png_get_bit_depth(png, info) != 8 || png_get_interlace_type(png, info) != PNG_INTERLACE_NONE
+            || (type != PNG_COLOR_TYPE_GRAY && type != PNG_COLOR_TYPE_RGB && type != PNG_COLOR_TYPE_RGB_ALPHA)
+            || png_get_valid(png, info, PNG_INFO_tRNS | PNG_INFO_gAMA | PNG_INFO_cHRM | PNG_INFO_sRGB | PNG_INFO_iCCP))
+            return false;
+        width = png_get_image_width(png, info);
+        height = png_get_image_height(png, info);
+        if (type == PNG_COLOR_TYPE_GRAY)
+            png_set_gray_to_rgb(png);
+        if (type != PNG_COLOR_TYPE_RGB_ALPHA)
+            png_set_filler(png, 0xff, PNG_FILLER_AFTER);
+        png_read_update_info(png, info);
+        return png_get_rowbytes(png, info) == size_t(width) * 4;
+    }
+
+    bool readRows(uint8_t* rgba)
+    {
+        if (setjmp(png_jmpbuf(png)))
+            return false;
+        readEveryRow(rgba);
+        return true;
+    }
+
+private:
+    // Apart from readRows, so that its frame changes no variable across the jump.
+    void readEveryRow(uint8_t* rgba)
+    {
+        for (png_uint_32 y = 0; y < height; ++y)
+            png_read_row(png, rgba + size_t(y) * width * 4, nullptr);
+        png_read_end(png, nullptr);
+    }
+};
+
+// The fast way for the usual pack image (see openPlain): no conversion pass and no cleared
+// buffer. Null when the file is not such an image or does not decode; loadPng then uses the
+// simplified reader, which also says why a file fails.
+std::shared_ptr<CAssetImage> loadPlainPng(const std::string& path)
+{
+    CPlainPngReader reader;
+    reader.file = std::fopen(path.c_str(), "rb");
+    if (!reader.file)
+        return nullptr;
+    reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!reader.png)
+        return nullptr;
+    // libpng reports its errors through the jump; it need not print them.
+    png_set_error_fn(
+        reader.png, nullptr, [](png_structp png, png_const_charp) { png_longjmp(png, 1); },
+        [](png_structp, png_const_charp) {});
+    reader.info = png_create_info_struct(reader.png);
+    if (!reader.info || !reader.openPlain() || reader.width == 0 || reader.height == 0
+        || size_t(reader.width) * size_t(reader.height) > kMaxAssetPixels)
+        return nullptr;
+    auto result = std::make_shared<CAssetImage>();
+    result->width = int(reader.width);
+    result->height = int(reader.height);
+    result->rgba.resize(size_t(reader.width) * reader.height * 4);
+    if (!reader.readRows(result->rgba.data()))
+        return nullptr;
+    return result;
+}
+
+} // namespace
+
 std::shared_ptr<const CAssetImage> loadPng(const std::string& path, std::string* error)
 {
+    if (auto plain = loadPlainPng(path))
+        return plain;
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_file(&image, path.c_str())) {
@@ -49,13 +144,27 @@ std::shared_ptr<const CAssetImage> loadPng(const std::string& path, std::string*
 
 std::shared_ptr<const CAssetImage> cachedPng(const std::string& path, std::string* error)
 {
+    // One slot per path: the map's lock is held only to find the slot, so renders on several
+    // threads decode different files at once; a second caller of the same path waits for it.
+    struct CSlot
+    {
+        std::mutex mutex;
+        std::shared_ptr<const CAssetImage> image;
+    };
     static std::mutex mutex;
-    static std::map<std::string, std::shared_ptr<const CAssetImage>> cache;
-    const std::lock_guard lock(mutex);
-    auto& slot = cache[path];
-    if (!slot)
-        slot = loadPng(path, error);
-    return slot;
+    static std::map<std::string, std::shared_ptr<CSlot>> cache;
+    std::shared_ptr<CSlot> slot;
+    {
+        const std::lock_guard lock(mutex);
+        auto& entry = cache[path];
+        if (!entry)
+            entry = std::make_shared<CSlot>();
+        slot = entry;
+    }
+    const std::lock_guard lock(slot->mutex);
+    if (!slot->image)
+        slot->image = loadPng(path, error);
+    return slot->image;
 }
 
 bool CAssetPack::load(const std::string& indexPath, const std::string& tableName, std::string* error)

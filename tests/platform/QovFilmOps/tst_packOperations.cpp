@@ -7,9 +7,11 @@
 #include <QovFilmOps/lightLeakOperation.h>
 #include <QovFilmOps/textureOperation.h>
 
+#include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 
@@ -92,6 +94,8 @@ private slots:
     void frameMatchesPixelByPixelClearTest_data();
     void frameMatchesPixelByPixelClearTest();
     void unknownOrBrokenAssetsFail();
+    void packImagesDecodeToTheirStoredValues_data();
+    void packImagesDecodeToTheirStoredValues();
 };
 
 void CPackOperationsTest::everyTextureChangesThePicture()
@@ -398,6 +402,47 @@ void CPackOperationsTest::frameMatchesPixelByPixelClearTest()
             QCOMPARE(maxDifference(chart, expected), 0.);
         }
     }
+}
+
+void CPackOperationsTest::packImagesDecodeToTheirStoredValues_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("madeHere");
+    QTest::newRow("grey pack image") << "Defects/lightleak01BW.png" << false;
+    QTest::newRow("colour pack image") << "Defects/fuitelum1.png" << false;
+    QTest::newRow("pack image with alpha") << "Framing/10.png" << false;
+    // Not a pack kind: decoded the general way.
+    QTest::newRow("palette image") << "palette.png" << true;
+}
+
+void CPackOperationsTest::packImagesDecodeToTheirStoredValues()
+{
+    // Every asset decodes to its stored values as RGBA: grey into R, G and B, opaque alpha added.
+    QFETCH(QString, file);
+    QFETCH(bool, madeHere);
+    QTemporaryDir dir;
+    QString path = QString::fromStdString(resources()) + QLatin1Char('/') + file;
+    if (madeHere) {
+        QImage palette(37, 23, QImage::Format_Indexed8);
+        palette.setColorTable({qRgb(250, 10, 10), qRgb(0, 128, 255), qRgb(7, 7, 7)});
+        for (int y = 0; y < palette.height(); ++y)
+            for (int x = 0; x < palette.width(); ++x)
+                palette.setPixel(x, y, uint((x * 7 + y) % 3));
+        path = dir.filePath(file);
+        QVERIFY(palette.save(path, "PNG"));
+    }
+    std::string error;
+    const auto decoded = loadPng(path.toStdString(), &error);
+    QVERIFY2(decoded, error.c_str());
+    const QImage expected = QImage(path).convertToFormat(QImage::Format_RGBA8888);
+    QVERIFY(!expected.isNull());
+    QCOMPARE(decoded->width, expected.width());
+    QCOMPARE(decoded->height, expected.height());
+    QCOMPARE(decoded->rgba.size(), size_t(expected.width()) * size_t(expected.height()) * 4);
+    for (int y = 0; y < expected.height(); ++y)
+        QVERIFY2(std::equal(expected.constScanLine(y), expected.constScanLine(y) + expected.width() * 4,
+                            decoded->pixel(0, y)),
+                 qPrintable(QStringLiteral("row %1").arg(y)));
 }
 
 QOV_TEST_GUILESS_MAIN(CPackOperationsTest)

@@ -15,7 +15,8 @@
 //
 // CProcessEnginePresetThumbnailTask (provider, preset id, thumbnail size,
 //   version): type 1 for the preset "default" (runs before everything,
-//   image job), else 800 (output job); id = the preset id. Renders the
+//   image job), else 800 (the thumbnail workers of an opened image, else
+//   the output job); id = the preset id. Renders the
 //   preset's parameters over "default" with the open image's orientation,
 //   crop, horizon and crop ratio and without noise reduction, at the largest
 //   reduction that keeps the cropped picture at least the thumbnail size

@@ -9,16 +9,44 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Qov::Film {
+
+// Leaves new elements uninitialised: a decoded image is written whole, and
+// clearing a pack image first costs as much as a good part of its decoding.
+template <typename T>
+struct CUninitialisedAllocator : std::allocator<T>
+{
+    template <typename U>
+    struct rebind
+    {
+        using other = CUninitialisedAllocator<U>;
+    };
+    CUninitialisedAllocator() = default;
+    template <typename U>
+    CUninitialisedAllocator(const CUninitialisedAllocator<U>&) noexcept
+    {
+    }
+    template <typename U>
+    void construct(U* place) noexcept
+    {
+        ::new (static_cast<void*>(place)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* place, Args&&... args)
+    {
+        ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+    }
+};
 
 // An 8-bit RGBA image as stored in the pack (sRGB-encoded, straight alpha).
 struct CAssetImage
 {
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> rgba;
+    std::vector<uint8_t, CUninitialisedAllocator<uint8_t>> rgba;
 
     const uint8_t* pixel(int x, int y) const { return rgba.data() + (size_t(y) * size_t(width) + size_t(x)) * 4; }
     // Bilinear sample of channel values 0..255 at a continuous position in

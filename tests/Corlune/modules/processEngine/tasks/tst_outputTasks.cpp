@@ -48,6 +48,7 @@ public:
     QList<Qov::FileFormat> savedFormats;
     QList<QPair<QUuid, QSize>> snapshots;
     QList<QPair<QString, QSize>> thumbnails;
+    QList<QImage> thumbnailImages;
     QList<quint64> thumbnailVersions;
     QList<PixelDataPtr> prints;
     // Snapshot images and thumbnails that arrived on another thread than the receiver's.
@@ -76,6 +77,7 @@ public:
     {
         imagesOffReceiverThread += QThread::currentThread() == thread() ? 0 : 1;
         thumbnails.append({id, thumbnail.size()});
+        thumbnailImages.append(thumbnail);
         thumbnailVersions.append(version);
     }
     void onPrintImageCreated(const QovImageProxyWeakPtr&, const PixelDataPtr& pixels) override
@@ -412,6 +414,45 @@ private slots:
         QCOMPARE(receiver.imagesOffReceiverThread, 0);
         // Neither emits the processing signals.
         QCOMPARE(receiver.started, 0);
+    }
+
+    void workerThumbnailEqualsTheProcessingThreadRender_data()
+    {
+        QTest::addColumn<QString>("preset");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("colour film, light leak, grain") << "MagentaFringe" << QSize(100, 100);
+        QTest::newRow("black and white film") << "KodakTriX400" << QSize(160, 100);
+        QTest::newRow("texture, leak and grain") << "1917 - Light" << QSize(120, 80);
+        QTest::newRow("frame, texture and vignette") << "SilentMovie" << QSize(170, 112);
+    }
+
+    void workerThumbnailEqualsTheProcessingThreadRender()
+    {
+        // A thumbnail of an opened image renders on the thumbnail workers, with agents of their own; it must
+        // equal the same task run on the processing thread with the image's render agent.
+        QFETCH(QString, preset);
+        QFETCH(QSize, size);
+        CRecordingReceiver receiver;
+        CProcessEngineJobsPool pool(m_session.photo, &receiver, nullptr, Qov::Dictionary());
+        pool.addTask(new CProcessEnginePresetThumbnailTask(&pool, preset, size, 1));
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.thumbnailImages.size(), 1, 30000);
+        QVERIFY(!pool.outputJob().isExecuting());
+        pool.outputJob().addTask(new CProcessEnginePresetThumbnailTask(&pool, preset, size, 2), QVariant(), true);
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.thumbnailImages.size(), 2, 30000);
+        QCOMPARE(receiver.thumbnailVersions, (QList<quint64>{1, 2}));
+        QCOMPARE(receiver.imagesOffReceiverThread, 0);
+        const QImage worker = receiver.thumbnailImages.at(0).convertToFormat(QImage::Format_RGB888);
+        const QImage ordinary = receiver.thumbnailImages.at(1).convertToFormat(QImage::Format_RGB888);
+        QVERIFY(!ordinary.isNull());
+        QCOMPARE(worker.size(), ordinary.size());
+        int largest = 0;
+        for (int y = 0; y < worker.height(); ++y) {
+            const uchar* a = worker.constScanLine(y);
+            const uchar* b = ordinary.constScanLine(y);
+            for (int i = 0; i < worker.width() * 3; ++i)
+                largest = qMax(largest, qAbs(int(a[i]) - int(b[i])));
+        }
+        QVERIFY2(largest <= 1, qPrintable(QStringLiteral("largest difference %1").arg(largest)));
     }
 
     void defaultThumbnailSignalsAndUnknownPresetRendersNothing()
