@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -142,29 +143,115 @@ std::shared_ptr<const CAssetImage> loadPng(const std::string& path, std::string*
     return result;
 }
 
+namespace {
+
+// The decoded pack images kept for the next render. Every look of the film
+// strip may name another 15 MB texture, frame or leak, so the cache keeps
+// the most recently used ones up to a byte budget; an image a render still
+// holds stays alive through its shared pointer after it leaves the cache.
+struct CPngSlot
+{
+    std::mutex mutex;
+    std::shared_ptr<const CAssetImage> image;
+    size_t bytes = 0;
+    uint64_t lastUse = 0;
+};
+
+struct CPngCache
+{
+    std::mutex mutex;
+    std::map<std::string, std::shared_ptr<CPngSlot>> entries;
+    size_t budget = size_t(512) * 1024 * 1024;
+    size_t bytes = 0;
+    uint64_t clock = 0;
+
+    // Drops the least recently used images until the cache fits its budget,
+    // sparing `keep`. Called with `mutex` held.
+    void trim(const CPngSlot* keep)
+    {
+        while (bytes > budget) {
+            auto oldest = entries.end();
+            for (auto it = entries.begin(); it != entries.end(); ++it) {
+                if (it->second.get() == keep || it->second->bytes == 0)
+                    continue;
+                if (oldest == entries.end() || it->second->lastUse < oldest->second->lastUse)
+                    oldest = it;
+            }
+            if (oldest == entries.end())
+                return;
+            // A slot whose decode is still running has no bytes yet and is
+            // never chosen, so its mutex is free here.
+            const std::lock_guard slotLock(oldest->second->mutex);
+            bytes -= oldest->second->bytes;
+            entries.erase(oldest);
+        }
+    }
+};
+
+CPngCache& pngCache()
+{
+    static CPngCache cache;
+    return cache;
+}
+
+} // namespace
+
 std::shared_ptr<const CAssetImage> cachedPng(const std::string& path, std::string* error)
 {
-    // One slot per path: the map's lock is held only to find the slot, so renders on several
-    // threads decode different files at once; a second caller of the same path waits for it.
-    struct CSlot
+    // One slot per path: the cache's lock is held only to find the slot, so
+    // renders on several threads decode different files at once; a second
+    // caller of the same path waits for it.
+    CPngCache& cache = pngCache();
+    std::shared_ptr<CPngSlot> slot;
     {
-        std::mutex mutex;
-        std::shared_ptr<const CAssetImage> image;
-    };
-    static std::mutex mutex;
-    static std::map<std::string, std::shared_ptr<CSlot>> cache;
-    std::shared_ptr<CSlot> slot;
-    {
-        const std::lock_guard lock(mutex);
-        auto& entry = cache[path];
+        const std::lock_guard lock(cache.mutex);
+        auto& entry = cache.entries[path];
         if (!entry)
-            entry = std::make_shared<CSlot>();
+            entry = std::make_shared<CPngSlot>();
         slot = entry;
+        slot->lastUse = ++cache.clock;
     }
-    const std::lock_guard lock(slot->mutex);
-    if (!slot->image)
-        slot->image = loadPng(path, error);
-    return slot->image;
+    std::shared_ptr<const CAssetImage> image;
+    size_t added = 0;
+    {
+        const std::lock_guard lock(slot->mutex);
+        if (!slot->image) {
+            slot->image = loadPng(path, error);
+            if (slot->image) {
+                added = slot->image->rgba.size();
+                slot->bytes = added;
+            }
+        }
+        image = slot->image;
+    }
+    if (added > 0) {
+        const std::lock_guard lock(cache.mutex);
+        // The slot may have left the map meanwhile (a trim by another
+        // thread); its bytes count only while it is there.
+        const auto it = cache.entries.find(path);
+        if (it != cache.entries.end() && it->second == slot) {
+            cache.bytes += added;
+            cache.trim(slot.get());
+        }
+    }
+    return image;
+}
+
+size_t setPngCacheBudget(size_t bytes)
+{
+    CPngCache& cache = pngCache();
+    const std::lock_guard lock(cache.mutex);
+    const size_t previous = cache.budget;
+    cache.budget = bytes;
+    cache.trim(nullptr);
+    return previous;
+}
+
+size_t pngCacheBytes()
+{
+    CPngCache& cache = pngCache();
+    const std::lock_guard lock(cache.mutex);
+    return cache.bytes;
 }
 
 bool CAssetPack::load(const std::string& indexPath, const std::string& tableName, std::string* error)

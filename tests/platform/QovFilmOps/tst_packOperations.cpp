@@ -96,6 +96,7 @@ private slots:
     void unknownOrBrokenAssetsFail();
     void packImagesDecodeToTheirStoredValues_data();
     void packImagesDecodeToTheirStoredValues();
+    void imageCacheKeepsTheRecentlyUsedWithinItsBudget();
 };
 
 void CPackOperationsTest::everyTextureChangesThePicture()
@@ -443,6 +444,46 @@ void CPackOperationsTest::packImagesDecodeToTheirStoredValues()
         QVERIFY2(std::equal(expected.constScanLine(y), expected.constScanLine(y) + expected.width() * 4,
                             decoded->pixel(0, y)),
                  qPrintable(QStringLiteral("row %1").arg(y)));
+}
+
+// The cache of decoded pack images holds the most recently used ones within
+// its byte budget; an image dropped from it stays valid for whoever holds it.
+void CPackOperationsTest::imageCacheKeepsTheRecentlyUsedWithinItsBudget()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    std::vector<std::string> paths;
+    for (int i = 0; i < 3; ++i) {
+        QImage image(64, 64, QImage::Format_RGB888);
+        image.fill(QColor(40 * i, 90, 200 - 40 * i));
+        const QString path = dir.filePath(QStringLiteral("asset%1.png").arg(i));
+        QVERIFY(image.save(path));
+        paths.push_back(path.toStdString());
+    }
+    const size_t imageBytes = size_t(64) * 64 * 4;
+    const size_t before = Qov::Film::setPngCacheBudget(0);
+    auto restore = qScopeGuard([before] { Qov::Film::setPngCacheBudget(before); });
+    QCOMPARE(Qov::Film::pngCacheBytes(), size_t(0));
+    Qov::Film::setPngCacheBudget(2 * imageBytes + imageBytes / 2);
+
+    const auto first = Qov::Film::cachedPng(paths[0]);
+    const auto second = Qov::Film::cachedPng(paths[1]);
+    QVERIFY(first && second);
+    QCOMPARE(Qov::Film::cachedPng(paths[0]), first); // used again: now the most recent
+    QCOMPARE(Qov::Film::pngCacheBytes(), 2 * imageBytes);
+
+    const auto third = Qov::Film::cachedPng(paths[2]);
+    QVERIFY(third);
+    QCOMPARE(Qov::Film::pngCacheBytes(), 2 * imageBytes);
+    QCOMPARE(Qov::Film::cachedPng(paths[0]), first); // kept
+    QCOMPARE(Qov::Film::cachedPng(paths[2]), third); // kept
+    // The second was the least recently used: it left the cache, and the
+    // copy its holder has is intact.
+    QCOMPARE(second->rgba.size(), imageBytes);
+    QCOMPARE(int(second->rgba[0]), 40);
+    const auto secondAgain = Qov::Film::cachedPng(paths[1]);
+    QVERIFY(secondAgain && secondAgain != second);
+    QVERIFY(Qov::Film::pngCacheBytes() <= 2 * imageBytes + imageBytes / 2);
 }
 
 QOV_TEST_GUILESS_MAIN(CPackOperationsTest)

@@ -73,8 +73,13 @@ struct CAssetImage
 // error then says why.
 std::shared_ptr<const CAssetImage> loadPng(const std::string& path, std::string* error = nullptr);
 
-// loadPng, cached per path (thread-safe).
+// loadPng, cached per path (thread-safe); the cache keeps the most recently
+// used images within its byte budget (512 MiB unless set).
 std::shared_ptr<const CAssetImage> cachedPng(const std::string& path, std::string* error = nullptr);
+// Sets the cache's byte budget, dropping images over it; returns the former.
+size_t setPngCacheBudget(size_t bytes);
+// The bytes of decoded images the cache holds now.
+size_t pngCacheBytes();
 
 // One pack index file (Textures.lua, Defects.lua, Frames.lua): its table of
 // entries and the folder that the entries' file paths are relative to.
