@@ -3,14 +3,21 @@
 // Every panel change re-renders the preview; undo steps go to the program's
 // undo controller, with panel and engine registered.
 //
-//   settingsPanelDemo --photo FILE [--preset ID] [--screenshot FILE]
+//   settingsPanelDemo --photo FILE [--preset ID] [--screenshot FILE] [--walk-sliders]
 //
 // With --screenshot the demo applies the preset, drags "Brightness" with the
 // mouse, writes the window to FILE and exits: 0 when the preview after the
 // preset and the one after the drag both arrived and differ, 1 when not,
 // 2 when there is nothing to show (no engine data, unreadable photo, unknown
 // preset), 3 for bad arguments.
+//
+// With --walk-sliders the demo moves, in both modes, every slider the panel
+// shows off its default (with its palette's prerequisites set) and checks
+// that the preview changes; a slider that changes nothing on the photo is
+// tried again on a generated hue ring. It exits 1 naming any slider that
+// left both previews unchanged.
 
+#include "sliderWalk.h"
 #include "toolPaths.h"
 
 #include <settingWidget/SettingsWidget.h>
@@ -105,6 +112,44 @@ bool startEngine(QTextStream& err)
     return true;
 }
 
+// Both modes on the photo, then what changed nothing on a hue ring.
+int walkSliders(CSettingsWidget& panel, CProcessEngine& engine, QSignalSpy& rendered, const CPreviewPane& pane,
+                const QString& preset, QTextStream& out, QTextStream& err)
+{
+    SliderWalk::SPreview preview{rendered, [&pane] { return pane.lastImage(); }};
+    const auto walkBothModes = [&](const QSet<QString>& only) {
+        QStringList unchanged;
+        QStringList walked;
+        for (const bool color : {true, false}) {
+            panel.switchToColorTabAndApplyControls(color);
+            SliderWalk::setPrerequisites(panel);
+            unchanged += SliderWalk::walk(panel, preview, only, walked);
+        }
+        out << "Walked " << walked.size() << " sliders, " << unchanged.size() << " left the preview unchanged\n";
+        return unchanged;
+    };
+    QStringList unchanged = walkBothModes({});
+    if (!unchanged.isEmpty()) {
+        QTemporaryDir folder;
+        const QString ring = folder.filePath(QStringLiteral("hueRing.jpg"));
+        QString error;
+        if (!SliderWalk::hueRing(600).save(ring, "JPG", 95)
+            || !engine.openFile(ring, false, Qov::Dictionary(), &error)) {
+            err << "settingsPanelDemo: no hue ring picture: " << error << "\n";
+            return 2;
+        }
+        SliderWalk::settle(preview, kPreviewWaitMs);
+        if (!preset.isEmpty())
+            panel.setPreset(preset);
+        out << "Again on a hue ring: " << unchanged.join(QStringLiteral(", ")) << "\n";
+        const QStringList names = unchanged;
+        unchanged = walkBothModes(QSet<QString>(names.cbegin(), names.cend()));
+    }
+    for (const QString& name : unchanged)
+        out << "Unchanged preview: " << name << "\n";
+    return unchanged.isEmpty() ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -122,7 +167,9 @@ int main(int argc, char** argv)
     const QCommandLineOption screenshotOption(QStringLiteral("screenshot"),
                                               QStringLiteral("Drag Brightness, write the window to FILE and exit."),
                                               QStringLiteral("FILE"));
-    parser.addOptions({photoOption, presetOption, screenshotOption});
+    const QCommandLineOption walkOption(QStringLiteral("walk-sliders"),
+                                        QStringLiteral("Move every shown slider and check the preview; exit."));
+    parser.addOptions({photoOption, presetOption, screenshotOption, walkOption});
     if (!parser.parse(app.arguments()) || !parser.isSet(photoOption)) {
         err << "settingsPanelDemo: " << (parser.errorText().isEmpty() ? "--photo is needed" : parser.errorText())
             << " (see --help)\n";
@@ -197,6 +244,8 @@ int main(int argc, char** argv)
                 const bool saved = window.grab().save(file);
                 out << (saved ? "Wrote " : "Could not write ") << file << "\n";
                 status = opened && presetShown && dragShown && saved ? 0 : 1;
+            } else if (parser.isSet(walkOption)) {
+                status = walkSliders(*panel, engine, rendered, *preview, preset, out, err);
             } else {
                 status = app.exec();
             }

@@ -89,8 +89,11 @@ void CSettingsWidget::onToningComboBoxValueChanged(CCEDualString parameter)
         value = ui.disableLowToning->isChecked() ? QString() : ui.toningLowType->getValue();
     else
         ASSERT_X(false, QStringLiteral("Wrong parameter: %1").arg(parameter.qString()));
-    // An empty style switches that half's toning off in the engine.
+    // An empty style switches that half's toning off in the engine; a
+    // colour switches the palette on there too.
     emit propertyPEStringChanged(parameter.stdString(), value);
+    if (!value.isEmpty())
+        switchPaletteOnQuietly(parameter == kHighlightToningStyle ? ui.toningHiType : ui.toningLowType);
     onToningTypeChanged();
 }
 
