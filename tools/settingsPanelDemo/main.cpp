@@ -3,14 +3,25 @@
 // Every panel change re-renders the preview; undo steps go to the program's
 // undo controller, with panel and engine registered.
 //
-//   settingsPanelDemo --photo FILE [--preset ID] [--screenshot FILE]
+//   settingsPanelDemo --photo FILE [--preset ID] [--screenshot FILE] [--walk-sliders]
 //
 // With --screenshot the demo applies the preset, drags "Brightness" with the
 // mouse, writes the window to FILE and exits: 0 when the preview after the
 // preset and the one after the drag both arrived and differ, 1 when not,
 // 2 when there is nothing to show (no engine data, unreadable photo, unknown
 // preset), 3 for bad arguments.
+//
+// With --walk-sliders the demo moves, in both modes, every slider the panel
+// shows off its default (with its palette's prerequisites set) and checks
+// that the preview changes; a slider that changes nothing on the photo is
+// tried again on a generated hue ring. It exits 1 naming any slider that
+// left both previews unchanged.
+//
+// With --shots DIR the demo writes, after the preset, the window in colour
+// and in black-and-white mode with every palette unfolded, the highlight
+// toning popup, and the window scrolled half way with the headers pinned.
 
+#include "sliderWalk.h"
 #include "toolPaths.h"
 
 #include <settingWidget/SettingsWidget.h>
@@ -23,7 +34,14 @@
 #include <utilsDll/appSetup/sharedUtils.h>
 #include <vqPresets/presetUtils.h>
 
+#include <colorCombo/colorComboBox.h>
+#include <toningPicker/toningColorPicker.h>
+#include <uiControls/GroupBox.h>
+
 #include <QApplication>
+#include <QDir>
+#include <QScrollBar>
+#include <QTableView>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
@@ -105,6 +123,80 @@ bool startEngine(QTextStream& err)
     return true;
 }
 
+// The screenshots looked at when the panel changes: both modes unfolded, a
+// toning popup, pinned headers.
+int writeShots(QWidget& window, CSettingsWidget& panel, QSignalSpy& rendered, const CPreviewPane& pane,
+               const QString& folder, QTextStream& out)
+{
+    SliderWalk::SPreview preview{rendered, [&pane] { return pane.lastImage(); }};
+    bool saved = true;
+    const auto shoot = [&](QWidget& widget, const QString& name) {
+        QCoreApplication::processEvents();
+        const QString file = QDir(folder).filePath(name);
+        saved = widget.grab().save(file) && saved;
+        out << "Wrote " << file << "\n";
+    };
+    for (const bool color : {true, false}) {
+        panel.switchToColorTabAndApplyControls(color);
+        SliderWalk::setPrerequisites(panel);
+        for (GroupBox* palette : panel.findChildren<GroupBox*>())
+            palette->setChecked(true);
+        SliderWalk::settle(preview, kPreviewWaitMs);
+        panel.scrollToTop();
+        shoot(window, color ? QStringLiteral("colourUnfolded.png") : QStringLiteral("blackAndWhiteUnfolded.png"));
+    }
+    QScrollBar* bar = panel.ui()->colorEffectsScrollArea->verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    shoot(window, QStringLiteral("headersPinned.png"));
+    panel.ui()->toningGroup->setHiddenState(false);
+    panel.ui()->colorEffectsScrollArea->ensureWidgetVisible(panel.ui()->toningHiType);
+    CColorComboBox* colours = panel.ui()->toningHiType->colorComboBox();
+    colours->showPopup();
+    QCoreApplication::processEvents();
+    if (QWidget* popup = colours->tableView() ? colours->tableView()->window() : nullptr)
+        shoot(*popup, QStringLiteral("toningPopup.png"));
+    colours->hidePopup();
+    return saved ? 0 : 1;
+}
+
+// Both modes on the photo, then what changed nothing on a hue ring.
+int walkSliders(CSettingsWidget& panel, CProcessEngine& engine, QSignalSpy& rendered, const CPreviewPane& pane,
+                const QString& preset, QTextStream& out, QTextStream& err)
+{
+    SliderWalk::SPreview preview{rendered, [&pane] { return pane.lastImage(); }};
+    const auto walkBothModes = [&](const QSet<QString>& only) {
+        QStringList unchanged;
+        QStringList walked;
+        for (const bool color : {true, false}) {
+            panel.switchToColorTabAndApplyControls(color);
+            SliderWalk::setPrerequisites(panel);
+            unchanged += SliderWalk::walk(panel, preview, only, walked);
+        }
+        out << "Walked " << walked.size() << " sliders, " << unchanged.size() << " left the preview unchanged\n";
+        return unchanged;
+    };
+    QStringList unchanged = walkBothModes({});
+    if (!unchanged.isEmpty()) {
+        QTemporaryDir folder;
+        const QString ring = folder.filePath(QStringLiteral("hueRing.jpg"));
+        QString error;
+        if (!SliderWalk::hueRing(600).save(ring, "JPG", 95)
+            || !engine.openFile(ring, false, Qov::Dictionary(), &error)) {
+            err << "settingsPanelDemo: no hue ring picture: " << error << "\n";
+            return 2;
+        }
+        SliderWalk::settle(preview, kPreviewWaitMs);
+        if (!preset.isEmpty())
+            panel.setPreset(preset);
+        out << "Again on a hue ring: " << unchanged.join(QStringLiteral(", ")) << "\n";
+        const QStringList names = unchanged;
+        unchanged = walkBothModes(QSet<QString>(names.cbegin(), names.cend()));
+    }
+    for (const QString& name : unchanged)
+        out << "Unchanged preview: " << name << "\n";
+    return unchanged.isEmpty() ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -122,7 +214,12 @@ int main(int argc, char** argv)
     const QCommandLineOption screenshotOption(QStringLiteral("screenshot"),
                                               QStringLiteral("Drag Brightness, write the window to FILE and exit."),
                                               QStringLiteral("FILE"));
-    parser.addOptions({photoOption, presetOption, screenshotOption});
+    const QCommandLineOption walkOption(QStringLiteral("walk-sliders"),
+                                        QStringLiteral("Move every shown slider and check the preview; exit."));
+    const QCommandLineOption shotsOption(QStringLiteral("shots"),
+                                         QStringLiteral("Write the look-at screenshots to DIR and exit."),
+                                         QStringLiteral("DIR"));
+    parser.addOptions({photoOption, presetOption, screenshotOption, walkOption, shotsOption});
     if (!parser.parse(app.arguments()) || !parser.isSet(photoOption)) {
         err << "settingsPanelDemo: " << (parser.errorText().isEmpty() ? "--photo is needed" : parser.errorText())
             << " (see --help)\n";
@@ -197,6 +294,10 @@ int main(int argc, char** argv)
                 const bool saved = window.grab().save(file);
                 out << (saved ? "Wrote " : "Could not write ") << file << "\n";
                 status = opened && presetShown && dragShown && saved ? 0 : 1;
+            } else if (parser.isSet(shotsOption)) {
+                status = writeShots(window, *panel, rendered, *preview, parser.value(shotsOption), out);
+            } else if (parser.isSet(walkOption)) {
+                status = walkSliders(*panel, engine, rendered, *preview, preset, out, err);
             } else {
                 status = app.exec();
             }

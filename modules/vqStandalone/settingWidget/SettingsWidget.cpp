@@ -18,6 +18,8 @@
 namespace {
 
 constexpr int kAnimationsBackAfterResizeMs = 500;
+// The palettes keep the view on a growing palette once the panel settled.
+constexpr int kDelayedGroupInitMs = 1000;
 
 QList<GroupBox*> groupBoxesUnder(QWidget* root)
 {
@@ -61,6 +63,7 @@ CSettingsWidget::CSettingsWidget(QWidget* parent, IProcessEngine* engine)
 
     connectEngine();
     initPaletteControls();
+    createCategoryHeaders();
     setColorModeControls(true, true);
     showHidePalettesDeactivationButtons();
     enableGroupBoxCollapseExpandAnimation(false);
@@ -183,6 +186,7 @@ void CSettingsWidget::showEvent(QShowEvent* event)
 {
     if (m_firstShow) {
         m_firstShow = false;
+        QTimer::singleShot(kDelayedGroupInitMs, this, &CSettingsWidget::delayedGroupBoxesInit);
         QOV_ztnv7::CSettings settings(nullptr, false);
         for (GroupBox* palette : groupBoxesUnder(m_ui->tabWidget)) {
             const QVariant state = settings.value(palette->objectName());

@@ -8,6 +8,7 @@
 // without sending anything per control. The panel keeps its mode (colour or
 // black and white) and its palettes' on/off and fold states as its own state.
 
+#include "panelServices.h"
 #include "settingsPanelTypes.h"
 
 #include <interfaces/serializableImpl.h>
@@ -17,13 +18,17 @@
 #include <Qov/Dictionary.h>
 #include <Qov/ValueArray.h>
 
+#include <Qov/Metadata.h>
+
 #include <QHash>
+#include <QPointF>
 #include <QTimer>
 #include <QVariant>
 #include <QWidget>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class CBlurSpecialModeHelper;
 class CCESettingsPushButton;
@@ -34,6 +39,8 @@ class CPressCheckButton;
 class CRandomizePushButton;
 class CTwoStateButton;
 class GroupBox;
+class HeaderScrollContainer;
+class IColorPickerHost;
 class IProcessEngine;
 class Ui_SettingsWidget;
 
@@ -65,6 +72,16 @@ public:
     // Current value of every control of one mode, keyed by engine key.
     QHash<QString, QVariant> collectControlValues(bool colorTab) const;
     void setAddPresetEnabled(bool enabled);
+    // The window that lets the user pick a point of the picture; may be null.
+    void setColorPickerHost(IColorPickerHost* host);
+    // The on-canvas tools behind the centre buttons; may be null (no tools).
+    void setCorrectionToolHost(ICorrectionToolHost* host);
+    // The tone-curve editor, mask list and usage statistics; each may be
+    // null (nothing to refresh, nothing sent).
+    void setToneCurveEditor(IToneCurveEditor* editor) { m_toneCurveEditor = editor; }
+    void setMaskList(IMaskList* masks) { m_maskList = masks; }
+    void setUsageStatistics(IUsageStatistics* statistics) { m_usageStatistics = statistics; }
+    HeaderScrollContainer* headerScrollContainer() const { return m_headerScrollContainer; }
     // The blur palette's per-mode slider memory.
     const CBlurSpecialModeHelper& blurModeHelper() const { return *m_blurModeHelper; }
 
@@ -94,6 +111,8 @@ signals:
     void propertyPEBoolChanged(const std::string& propertyName, bool val);
     void propertyPEValueArrayChanged(const std::string& propertyName, const Qov::ValueArray& array);
     void removePEProperty(const std::string& propertyName);
+    // A white-balance picker button was pressed or released.
+    void whiteBalanceColorPickerClicked(bool checked, CCEDualString parameter);
 
 public slots:
     bool isColorTab() const;
@@ -111,6 +130,31 @@ public slots:
     void switchToColorTabAndApplyControls(bool color);
     void onDisableGroupCorrection(CCEDualString parameter, bool active);
     void onDisableGroupCorrections(CCEDualStringsList parameters, bool active);
+    // A RAW picture opened: its camera's presets fill the RAW palette, the
+    // As Shot values become the sliders' defaults and go to the engine.
+    void updateWhiteBalancePresets();
+    // The user picked `pos` (engine picture coordinates) with a
+    // white-balance picker.
+    void onWhiteBalanceColorPicked(QPointF pos);
+    // Forgets a picked colour and releases both picker buttons.
+    void resetWhiteBalance();
+    void stopColorPicking();
+    // The window's mouse mode changed (0 none, 1 white-balance picking, 2
+    // mask range picking, 3 and 4 mask brushes): any mode but range picking
+    // releases the mask range picker silently.
+    void onMouseCorrectionChanged(int mode);
+    // The centre buttons start and end the on-canvas tools; they stay
+    // disabled until the window has the tools.
+    void onVignettingToolClicked(bool checked);
+    void onVignettingBlurToolClicked(bool checked);
+    void enableVignettingTool(bool enable);
+    void enableVignettingBlurTool(bool enable);
+    // Folds every palette when one shown is unfolded, else unfolds them all;
+    // a second after the last fold the view goes back to the Film category.
+    void foldUnfoldPalettes();
+    // Frame, texture and edge defects with their category header hide while
+    // an on-canvas tool works.
+    void hideGraphicalEffects(bool hide);
     void scrollToTop();
     bool isGroupBoxFullyVisible(QString groupName) const;
     void enableGroupBoxInternalAnimation();
@@ -131,6 +175,23 @@ private slots:
     void onPressCheckButtonValueChangedManually(CCEDualString commandText);
     void onToolButtonAddPresetClicked();
     void enableGroupBoxCollapseExpandAnimation(bool bEnable = true);
+    void onFoldingIndicatorGroupToggled();
+    void onDelayedScrollToTop();
+    void delayedGroupBoxesInit();
+    void onWhiteBalanceRawPresetChanged(CCEDualString parameter, QString value);
+    void onWhiteBalanceSliderValueChanged(CCEDualString parameter, int value);
+    void onWhiteBalanceGroupToggled(CCEDualString parameter, bool value);
+    void onWhiteBalancePickerToggled(bool checked, CCEDualString parameter);
+    void onDisableHiToningToggled();
+    void onDisableLowToningToggled();
+    void onHiToningParameterChanged();
+    void onLowToningParameterChanged();
+    void onToningParameterChanged();
+    void onToningComboBoxValueChanged(CCEDualString parameter);
+    void onToningSelectedItemChanged();
+    // Midpoint, roundness, transition and the centre show while the creative
+    // vignetting's intensity is not zero.
+    void onVignettingIntensityChanged();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -161,6 +222,7 @@ private:
     void initVignettingPalette();
     void initBlurPalette();
     void bindOneKeyPalettes();
+    void initWhiteBalancePalettes();
     void bindRandomize(CRandomizePushButton* button, const QString& caption, const CCEDualString& key);
     void initPaletteLists();
     void wireManualChanges();
@@ -212,6 +274,30 @@ private:
     void fillBlurSlidersValuesFromPreset(const Qov::Dictionary& dictionary);
     QString currentFilmRendering() const;
 
+    // category headers (SettingsWidgetHeaders.cpp)
+    void createCategoryHeaders();
+
+    // vignetting and blur tools (SettingsWidgetLensTools.cpp)
+    void connectLensToolControls();
+    // The blur sliders of `mode`, shown while the intensity is not zero.
+    void showBlurSliders(const QString& mode);
+    ICorrectionToolHost& toolHost() const;
+    void switchCorrectionTool(ICorrectionToolHost::ETool tool, bool on, const QString& name);
+
+    // toning (SettingsWidgetToning.cpp)
+    void connectToningBehaviour();
+    // Shows each half's sliders while it has a colour, the balance while
+    // either has; the palette is on exactly then.
+    void onToningTypeChanged();
+
+    // white balance (SettingsWidgetWhiteBalance.cpp)
+    bool isRawPicture() const;
+    // A mode switch clears the engine's corrections; a picked colour goes
+    // again.
+    void resendPickedWhiteBalance();
+    // Drops a picked colour without telling the engine; releases the pickers.
+    void forgetPickedWhiteBalance();
+
     // palettes (SettingsWidgetPalettes.cpp)
     void disableAutoSettingsGroupCorrections(bool active);
     void resendControlValues(GroupBox* palette, const CCEDualStringsList& keys);
@@ -240,4 +326,20 @@ private:
     QHash<QString, QVariant> m_disabledPaletteValues;
     SingleshotTimer m_animationTimer;
     CBlurSpecialModeHelper* m_blurModeHelper = nullptr;
+    // The open RAW picture's camera presets; a pick rewrites "ManualTemp".
+    std::vector<Qov::Metadata::WhiteBalanceEntry> m_whiteBalancePresets;
+    // The colour picked on an RGB picture, until a slider or preset replaces it.
+    Qov::ValueArray m_pickedRgbWhiteBalance;
+    IColorPickerHost* m_colorPickerHost = nullptr;
+    HeaderScrollContainer* m_headerScrollContainer = nullptr;
+    int m_effectsHeaderId = -1;
+    QTimer m_delayedScrollTimer;
+    bool m_scrollToTopPending = false;
+    ICorrectionToolHost* m_toolHost = nullptr;
+    IToneCurveEditor* m_toneCurveEditor = nullptr;
+    IMaskList* m_maskList = nullptr;
+    IUsageStatistics* m_usageStatistics = nullptr;
+    // Each half's first use is reported once per panel.
+    bool m_toningHighlightsReported = false;
+    bool m_toningShadowsReported = false;
 };

@@ -75,6 +75,8 @@ void CSettingsWidget::setData(StringsMap arPresetParams, QString sPresetID)
         if (CPresetUtils::findPresetParams(defaultPresetId(), base)) {
             const bool wholeSet = arPresetParams.isEmpty() || sPresetID == defaultPresetId() || arPresetParams == base;
             emit clearPEAfterImageParams(false);
+            // The engine forgot a picked colour with everything else.
+            forgetPickedWhiteBalance();
             bool isColor = true;
             Qov::Dictionary dictionary =
                 CPresetDictionary::convertPresetParamsToDictionary(base, arPresetParams, wholeSet ? nullptr : &isColor);
@@ -285,8 +287,11 @@ void CSettingsWidget::alignDictionaryWithControls(Qov::Dictionary& dictionary, C
         LOG_W("Unknown " << it.key() << " \""
                          << QString::fromStdString(dictionary.GetValueForKey(it.key().toStdString()).AsString())
                          << "\": the default is shown instead");
-        for (CComboBoxBaseWrapper* combo : combosOfKey.value(it.key()))
+        for (CComboBoxBaseWrapper* combo : combosOfKey.value(it.key())) {
+            // Silently: a toning picker announces every change of its value.
+            const QSignalBlocker blocker(combo);
             combo->setValue(combo->defaultComboValue(), false);
+        }
         dictionary.RemoveValueForKey(it.key().toStdString());
     }
 }

@@ -64,6 +64,7 @@ void CSettingsWidget::onBlurModeChanged(const CCEDualString& key, const QString&
     ASSERT_X(key == kVignettedBlurMode, "not the blur mode");
     ASSERT_X(mode == vignetteMode() || mode == softFocusMode(), "unknown blur mode");
     m_blurModeHelper->modeChanged(mode);
+    showBlurSliders(mode);
 }
 
 void CSettingsWidget::fillBlurSlidersValuesFromPreset(const Qov::Dictionary& dictionary)

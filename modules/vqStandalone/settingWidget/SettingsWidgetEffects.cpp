@@ -8,6 +8,7 @@
 #include "ui_SettingsWidget.h"
 
 #include <correctionEngine/framePack.h>
+#include <dataModels/grainModels.h>
 #include <keys/correctionEngineKeys.h>
 #include <loggerSupport/qovLog.h>
 #include <processEngine/IProcessEngine.h>
@@ -17,6 +18,9 @@
 using namespace CorrectionEngineKeys;
 
 namespace {
+
+// The grain type model's row of "the current film rendering".
+constexpr int kCurrentRenderingGrainRow = 1;
 
 bool isCustomFormat(const QString& format)
 {
@@ -54,6 +58,9 @@ void CSettingsWidget::refreshEffectPalettes()
     onDefectNameChanged(kCurrentValue);
     onFrameNameChanged(kCurrentValue);
     onFilmRenderingChanged(kCurrentValue);
+    onToningTypeChanged();
+    onVignettingIntensityChanged();
+    showBlurSliders(blurMode());
 }
 
 void CSettingsWidget::onFilmRenderingChanged(const QString& newVal)
@@ -76,6 +83,9 @@ void CSettingsWidget::onFilmRenderingChanged(const QString& newVal)
     };
     show(ui.colorRenderingType, ui.colorModesGroup, color);
     show(ui.colorRenderingType_2, ui.colorModesGroup_2, !color);
+    // "The current film rendering" grain exists only for films with a grain.
+    const QString film = newVal != kCurrentValue ? newVal : currentFilmRendering();
+    ui.filmGrainType->setEntryEnabled(kCurrentRenderingGrainRow, CTintoraModels::isGrainFilm(film));
 }
 
 void CSettingsWidget::onEffectNameChangedHelper(CComboBoxBaseWrapper* combo, const SliderList& sliders,

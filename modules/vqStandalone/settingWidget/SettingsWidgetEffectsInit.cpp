@@ -5,6 +5,7 @@
 
 #include "SettingsWidget.h"
 
+#include "ToningColorDataProvider.h"
 #include "sliderSetup.h"
 #include "ui_SettingsWidget.h"
 
@@ -48,10 +49,15 @@ void CSettingsWidget::initFilmGrainPalette()
 void CSettingsWidget::initToningPalette()
 {
     auto& ui = *m_ui;
+    connectToningBehaviour();
     ui.toningHiType->init(tr("Hight color"), QString());
     ui.toningLowType->init(tr("Low color"), QString());
-    bindCombo(ui.toningHiType, kHighlightToningStyle);
-    bindCombo(ui.toningLowType, kLowlightToningStyle);
+    ui.toningHiType->setCEParameter(kHighlightToningStyle);
+    ui.toningLowType->setCEParameter(kLowlightToningStyle);
+    for (CToningColorPicker* picker : {ui.toningHiType, ui.toningLowType}) {
+        connect(picker, &CFriendlyButton::parameterChanged, this, &CSettingsWidget::onToningComboBoxValueChanged);
+        connect(picker, &CFriendlyButton::valueChangedManually, this, &CSettingsWidget::onToningSelectedItemChanged);
+    }
     for (CIntegerSlider* slider : {ui.toningHiIntensitySlider, ui.toningLowintensitySlider}) {
         setupIntSlider(slider, tr("Intensity"), 0, 200, 100,
                        slider == ui.toningHiIntensitySlider ? kHighlightToningIntensity : kLowlightToningIntensity);
@@ -85,6 +91,11 @@ void CSettingsWidget::initToningPalette()
         button->setCEParameter(key);
         connect(button, &CFriendlyButton::parameterChanged, this, &CSettingsWidget::twoStateButtonValueChanged);
     }
+    ui.toningHiType->setColorDataProvider(
+        std::make_shared<ToningColorDataProvider>(ui.toningHiHueSlider, ui.toningHiSaturationSlider));
+    ui.toningLowType->setColorDataProvider(
+        std::make_shared<ToningColorDataProvider>(ui.toningLowHueSlider, ui.toningLowSaturationSlider));
+    onToningTypeChanged();
     ui.toningGroup->setCEParameter(kToningActive);
 }
 

@@ -87,6 +87,8 @@ void CSettingsWidget::initPaletteControls()
     initHslPalettes();
     initFilterPalette();
     initContrastPalette();
+    initWhiteBalancePalettes();
+    connectLensToolControls();
     bindOneKeyPalettes();
     initPaletteLists();
     wireManualChanges();
@@ -290,12 +292,9 @@ void CSettingsWidget::initAutoSettingsPalette()
 
 void CSettingsWidget::bindOneKeyPalettes()
 {
-    // Palettes whose controls come with the white-balance and tone-curve
-    // work; their switch already works on the engine's group key.
-    auto& ui = *m_ui;
-    ui.whiteBalanceRawGroup->setCEParameter(kWhiteBalanceRawActive);
-    ui.whiteBalanceRGBGroup->setCEParameter(kWhiteBalanceRGBActive);
-    ui.toneCurve->setCEParameter(kToneCurveActive);
+    // The tone curve's editor comes with its own work; its switch already
+    // works on the engine's group key.
+    m_ui->toneCurve->setCEParameter(kToneCurveActive);
 }
 
 void CSettingsWidget::fillWidgetsLists(const WidgetList& palettes, SliderList& sliders, BaseComboList& combos,

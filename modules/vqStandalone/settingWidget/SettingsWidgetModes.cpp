@@ -6,6 +6,7 @@
 #include "ui_SettingsWidget.h"
 
 #include <keys/correctionEngineKeys.h>
+#include <loggerSupport/qovLog.h>
 #include <undo/UndoController.h>
 
 #include <optional>
@@ -34,9 +35,17 @@ void CSettingsWidget::applyParamsFromColorOrBWTab()
     // The new mode's controls are what the engine renders: everything is
     // sent again, in the parameter table's types, with the palettes' switches
     // kept as they stand.
-    std::optional<CUndoSuspension> suspension(std::in_place);
     const bool color = isColorTab();
+    const WidgetList& palettes = color ? m_colorTabPalettes : m_bwTabPalettes;
+    // Checked before anything goes out: a half-sent mode would leave the
+    // engine cleared.
+    ASSERT_X_RETURN(m_processEngine, "BUG!");
+    ASSERT_X_RETURN(!palettes.contains(nullptr), "bug");
+    std::optional<CUndoSuspension> suspension(std::in_place);
     emit clearPEAfterImageParams(false);
+    resendPickedWhiteBalance();
+    if (m_toneCurveEditor)
+        m_toneCurveEditor->sendCurvesToEngine();
     for (CSlider* slider : sliders(color)) {
         if (slider->isBound() && slider->isChanged())
             emitControlValue(slider);
@@ -52,7 +61,7 @@ void CSettingsWidget::applyParamsFromColorOrBWTab()
         emit propertyPEStringChanged(kColorRenderingType.stdString(), kDefaultBW.qString());
         emit propertyPEBoolChanged(kColorRenderingActive.stdString(), true);
     }
-    for (QWidget* widget : color ? m_colorTabPalettes : m_bwTabPalettes) {
+    for (QWidget* widget : palettes) {
         auto* palette = qobject_cast<CGroupBox*>(widget);
         if (palette && !palette->isEnableButtonPressed() && palette->ceParameters().size() == 1)
             emit propertyPEBoolChanged(palette->ceParameters().constFirst().stdString(), false);

@@ -1,9 +1,11 @@
 #include "treeComboBoxWrapper.h"
 
+#include <loggerSupport/qovLog.h>
 #include <treeCombo/treeComboBox.h>
 #include <uiControls/ResetButton.h>
 
 #include <QSignalBlocker>
+#include <QStandardItemModel>
 
 CTreeComboBoxWrapper::CTreeComboBoxWrapper(QWidget* parent)
     : CComboBoxBaseWrapper(new CTreeComboBox(nullptr), parent, false)
@@ -29,6 +31,22 @@ void CTreeComboBoxWrapper::init(const QString& labelText, QAbstractItemModel* mo
     combo->setModel(model);
     initFocusOrder();
     setValue(m_defaultComboValue, false);
+}
+
+void CTreeComboBoxWrapper::setEntryEnabled(int row, bool enabled)
+{
+    QAbstractItemModel* model = m_comboBox ? m_comboBox->model() : nullptr;
+    if (!model)
+        return;
+    auto* items = qobject_cast<QStandardItemModel*>(model);
+    ASSERT_X_RETURN(items, "model");
+    QStandardItem* item = items->item(row, 0);
+    if (!item)
+        return;
+    item->setEnabled(enabled);
+    CTreeComboBox* combo = treeComboBox();
+    if (!enabled && combo && combo->currentModelIndex() == item->index())
+        combo->setCurrentModelIndex(items->index(0, combo->modelColumn()));
 }
 
 QString CTreeComboBoxWrapper::getValue() const

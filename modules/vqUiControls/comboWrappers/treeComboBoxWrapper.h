@@ -30,6 +30,11 @@ public:
 
     CTreeComboBox* treeComboBox() const;
 
+    // Enables or disables the top-level entry `row` of a standard item model
+    // (logged and ignored for other models); disabling the selected entry
+    // selects the first one.
+    void setEntryEnabled(int row, bool enabled);
+
     // Depth-first, children before their parent; invalid when no entry has `value`.
     static QModelIndex findValue(const QAbstractItemModel* model, const QString& value, int column,
                                  const QModelIndex& parent = QModelIndex());

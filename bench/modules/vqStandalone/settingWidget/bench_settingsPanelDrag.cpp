@@ -1,12 +1,16 @@
 // The settings panel driving the real document engine: the user drags
-// "Brightness" at 60 Hz over a 24-megapixel photo that carries a colour film
-// preset with grain. Prints, in milliseconds:
+// "Brightness", an HSL saturation, the grain intensity and a toning hue at
+// 60 Hz over a 24-megapixel photo that carries a colour film preset with
+// grain. Prints, in milliseconds:
 //   - construction of the panel (median of a few);
 //   - preset applied -> its preview;
 //   - each drag step: mouse move -> the first preview rendered with that
 //     step's value (steps whose value was overtaken before a render have none,
 //     and are counted);
-//   - mouse release -> the preview of the final value.
+//   - mouse release -> the preview of the final value;
+//   - a colour <-> black-and-white switch -> its preview;
+//   - a wheel step over the unfolded panel with its pinned headers, laid out
+//     and painted.
 // The 24-megapixel picture is a real photo of the test data scaled up to
 // 6000 x 4000 and written as JPEG once per run.
 //
@@ -23,7 +27,11 @@
 #include <undo/UndoController.h>
 #include <vqPresets/presetUtils.h>
 
+#include <uiControls/GroupBox.h>
+
 #include <QApplication>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QMap>
@@ -99,10 +107,11 @@ int main(int argc, char** argv)
 
         QElapsedTimer clock;
         clock.start();
-        // Each preview with the exposure the engine rendered it with.
+        // Each preview with the value of the dragged key it was rendered with.
+        std::string watchedKey = "ExposureBias";
         QList<std::pair<qint64, double>> previews;
         QObject::connect(&engine, &CProcessEngine::loResImagesRendered, &engine, [&] {
-            previews.append({clock.elapsed(), engine.getAfterParameters().GetValueForKey("ExposureBias").AsDouble()});
+            previews.append({clock.elapsed(), engine.getAfterParameters().GetValueForKey(watchedKey).AsDouble()});
         });
         QSignalSpy rendered(&engine, &CProcessEngine::loResImagesRendered);
         QString error;
@@ -127,56 +136,105 @@ int main(int argc, char** argv)
         while (rendered.wait(1000)) {
         }
 
-        Slider* slider = panel.ui()->brightnessSlider->innerSlider();
-        const QPoint start = slider->handleRect().center();
-        QMap<double, qint64> firstMoveForValue;
-        QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, start);
-        const int dragFrom = previews.size();
-        qint64 next = clock.elapsed();
-        for (int i = 1; i <= steps; ++i) {
-            next += kFrameMs;
-            spinUntil(clock, next);
-            const qint64 moved = clock.elapsed();
-            QTest::mouseMove(slider, start + QPoint(2 * i, 0));
-            const double value = panel.ui()->brightnessSlider->getValue().toDouble();
-            if (!firstMoveForValue.contains(value))
-                firstMoveForValue.insert(value, moved);
-        }
-        spinUntil(clock, next + kFrameMs);
-        const qint64 released = clock.elapsed();
-        QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, start + QPoint(2 * steps, 0));
-        const double finalValue = panel.ui()->brightnessSlider->getValue().toDouble();
-        QElapsedTimer wait;
-        wait.start();
-        while (wait.elapsed() < 120000
-               && (previews.size() == dragFrom || !qFuzzyCompare(previews.last().second, finalValue)))
-            rendered.wait(200);
-
-        std::vector<double> stepMs;
-        QSet<double> shown;
-        for (int i = dragFrom; i < previews.size(); ++i) {
-            const double value = previews.at(i).second;
-            if (shown.contains(value) || !firstMoveForValue.contains(value))
-                continue;
-            shown.insert(value);
-            stepMs.push_back(previews.at(i).first - firstMoveForValue.value(value));
-        }
-        // A final value rendered before the release counts as shown at once.
-        double releaseMs = -1;
-        for (int i = previews.size() - 1; i >= dragFrom && qFuzzyCompare(previews.at(i).second, finalValue); --i)
-            releaseMs = std::max<double>(0.0, previews.at(i).first - released);
-        std::printf("settings panel, 6000 x 4000 photo, preset %s, %d drag steps at 60 Hz, %d values\n",
-                    qPrintable(presetId), steps, static_cast<int>(firstMoveForValue.size()));
+        std::printf("settings panel, 6000 x 4000 photo, preset %s, %d drag steps at 60 Hz\n", qPrintable(presetId),
+                    steps);
         printSeries("construction (ms)", construction);
         std::printf("%-34s %7.1f\n", "preset -> preview (ms)", presetMs);
-        printSeries("move -> preview of its value (ms)", stepMs);
-        std::printf("%-34s %d of %d\n", "values never rendered",
-                    static_cast<int>(firstMoveForValue.size() - stepMs.size()),
-                    static_cast<int>(firstMoveForValue.size()));
-        if (releaseMs >= 0)
-            std::printf("%-34s %7.1f\n", "release -> final preview (ms)", releaseMs);
-        else
-            std::printf("%-34s none\n", "release -> final preview (ms)");
+        // One drag of `control` (its value rendered under `key`): how soon
+        // each value it passes shows, and the final one after the release.
+        const auto measureDrag = [&](const char* name, CSlider* control) {
+            const std::string key = control->getCEParameter().stdString();
+            watchedKey = key;
+            Slider* slider = control->innerSlider();
+            panel.ui()->colorEffectsScrollArea->ensureWidgetVisible(control);
+            QCoreApplication::processEvents();
+            const QPoint start = slider->handleRect().center();
+            QMap<double, qint64> firstMoveForValue;
+            QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, start);
+            const int dragFrom = previews.size();
+            qint64 next = clock.elapsed();
+            for (int i = 1; i <= steps; ++i) {
+                next += kFrameMs;
+                spinUntil(clock, next);
+                const qint64 moved = clock.elapsed();
+                QTest::mouseMove(slider, start + QPoint(2 * i, 0));
+                const double value = control->getCEValue().AsDouble();
+                if (!firstMoveForValue.contains(value))
+                    firstMoveForValue.insert(value, moved);
+            }
+            spinUntil(clock, next + kFrameMs);
+            const qint64 released = clock.elapsed();
+            QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, start + QPoint(2 * steps, 0));
+            const double finalValue = control->getCEValue().AsDouble();
+            QElapsedTimer wait;
+            wait.start();
+            while (wait.elapsed() < 120000
+                   && (previews.size() == dragFrom || !qFuzzyCompare(previews.last().second + 1, finalValue + 1)))
+                rendered.wait(200);
+            std::vector<double> stepMs;
+            QSet<double> shown;
+            for (int i = dragFrom; i < previews.size(); ++i) {
+                const double value = previews.at(i).second;
+                if (shown.contains(value) || !firstMoveForValue.contains(value))
+                    continue;
+                shown.insert(value);
+                stepMs.push_back(previews.at(i).first - firstMoveForValue.value(value));
+            }
+            double releaseMs = -1;
+            for (int i = previews.size() - 1; i >= dragFrom && qFuzzyCompare(previews.at(i).second + 1, finalValue + 1);
+                 --i)
+                releaseMs = std::max<double>(0.0, previews.at(i).first - released);
+            std::printf("%s: %d values\n", name, static_cast<int>(firstMoveForValue.size()));
+            printSeries("  move -> preview of its value (ms)", stepMs);
+            std::printf("%-34s %d of %d\n", "  values never rendered",
+                        static_cast<int>(firstMoveForValue.size() - stepMs.size()),
+                        static_cast<int>(firstMoveForValue.size()));
+            if (releaseMs >= 0)
+                std::printf("%-34s %7.1f\n", "  release -> final preview (ms)", releaseMs);
+            else
+                std::printf("%-34s none\n", "  release -> final preview (ms)");
+        };
+        Ui_SettingsWidget& ui = *panel.ui();
+        for (GroupBox* palette : panel.findChildren<GroupBox*>())
+            palette->setChecked(true);
+        measureDrag("Brightness", ui.brightnessSlider);
+        measureDrag("HSL red saturation", ui.HSL_saturationSliderRed);
+        ui.filmGrainType->setValue(QStringLiteral("CurrentColorRendering"), true);
+        measureDrag("grain intensity", ui.filmGrainIntensitySlider);
+        ui.toningHiType->setValue(QStringLiteral("Sepia"), true);
+        measureDrag("toning highlight hue", ui.toningHiHueSlider);
+        while (rendered.wait(1000)) {
+        }
+
+        // The colour <-> black-and-white switch, to its preview.
+        for (const bool color : {false, true}) {
+            const int from = previews.size();
+            const qint64 switched = clock.elapsed();
+            panel.switchToColorTabAndApplyControls(color);
+            if (!rendered.wait(120000))
+                break;
+            std::printf("%-34s %7.1f\n", color ? "B&W -> colour -> preview (ms)" : "colour -> B&W -> preview (ms)",
+                        static_cast<double>(previews.at(from).first - switched));
+            while (rendered.wait(1000)) {
+            }
+        }
+
+        // A wheel step over the unfolded panel with pinned headers, laid
+        // out and painted.
+        std::vector<double> wheelMs;
+        QWidget* viewport = ui.colorEffectsScrollArea->viewport();
+        const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
+        for (int i = 0; i < 30; ++i) {
+            QElapsedTimer step;
+            step.start();
+            QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(viewport, &wheel);
+            QCoreApplication::processEvents();
+            panel.repaint();
+            wheelMs.push_back(step.nsecsElapsed() / 1e6);
+        }
+        printSeries("wheel step, laid out + painted (ms)", wheelMs);
         engine.waitUntilProcessingIsActive();
     }
     CeUtils::releaseQovEngine();

@@ -259,6 +259,22 @@
         <source>Protect saturated color</source>
         <translation>Protect saturated color</translation>
     </message>
+    <message>
+        <source>Temperature</source>
+        <translation>Temperature</translation>
+    </message>
+    <message>
+        <source>Tint</source>
+        <translation>Tint</translation>
+    </message>
+    <message>
+        <source>Pick Color</source>
+        <translation>Pick Color</translation>
+    </message>
+    <message>
+        <source>WhiteBalancePreset</source>
+        <translation>WhiteBalancePreset</translation>
+    </message>
 </context>
 <context>
     <name>SettingsWidget</name>

@@ -7,6 +7,7 @@
 #include "panelSession.h"
 
 #include <keys/correctionEngineKeys.h>
+#include <treeCombo/treeComboBox.h>
 #include <uiControls/GroupBox.h>
 #include <uiControls/RangeMapper.h>
 
@@ -23,6 +24,8 @@ private slots:
     void positionsGiveTheseEngineValues_data();
     void positionsGiveTheseEngineValues();
     void everyBoundSliderSendsWhatTheTableAccepts();
+    void everyComboEntrySendsWhatTheTableAccepts();
+    void everyPaletteSwitchSendsWhatTheTableAccepts();
     void effectCombosShowAndHideTheirControls_data();
     void effectCombosShowAndHideTheirControls();
     void grainSizeOnlyForACustomFormat();
@@ -120,6 +123,89 @@ void TestSettingsPanelPalettes::everyBoundSliderSendsWhatTheTableAccepts()
         ++walked;
     }
     QVERIFY(walked > 0);
+}
+
+void TestSettingsPanelPalettes::everyComboEntrySendsWhatTheTableAccepts()
+{
+    // Every entry of every bound catalogue combo of both modes goes out as
+    // its key's text; back at the default the key is removed or the table's
+    // default is sent ("DefaultBW" stands for no film in black and white).
+    int entries = 0;
+    for (const bool color : {true, false}) {
+        m_panel->switchToColorTabAndApplyControls(color);
+        for (CComboBoxBaseWrapper* wrapper : m_panel->comboWrappers(color)) {
+            auto* combo = qobject_cast<CTreeComboBoxWrapper*>(wrapper);
+            if (!combo || !combo->isBound() || !combo->treeComboBox()->model())
+                continue;
+            const QString key = combo->getCEParameter().qString();
+            const Qov::CParameterRow* tableRow = Qov::findParameter(key.toStdString());
+            QVERIFY2(tableRow && tableRow->type == Qov::EParameterType::String, qPrintable(key));
+            QStringList values;
+            const QAbstractItemModel* model = combo->treeComboBox()->model();
+            const std::function<void(const QModelIndex&)> collect = [&](const QModelIndex& parent) {
+                for (int row = 0; row < model->rowCount(parent); ++row) {
+                    const QModelIndex index = model->index(row, 0, parent);
+                    collect(index);
+                    if (index.flags() & Qt::ItemIsEnabled)
+                        values << index.data(CTreeComboBoxWrapper::kValueRole).toString();
+                }
+            };
+            collect(QModelIndex());
+            for (const QString& value : values) {
+                if (value == combo->getValue())
+                    continue;
+                CSentRecorder recorder(m_panel.get());
+                combo->setValue(value, true);
+                const QString sent = QStringLiteral("string %1=%2").arg(key, value);
+                const bool atDefault = value == combo->defaultComboValue();
+                const QStringList defaults = {
+                    QStringLiteral("remove %1=").arg(key),
+                    QStringLiteral("string %1=%2")
+                        .arg(key, QString::fromUtf8(tableRow->stringDefault.data(),
+                                                    qsizetype(tableRow->stringDefault.size()))),
+                    QStringLiteral("string %1=DefaultBW").arg(key)};
+                const bool accepted =
+                    atDefault ? std::any_of(defaults.cbegin(), defaults.cend(),
+                                            [&](const QString& line) { return recorder.lines().contains(line); })
+                              : recorder.lines().contains(sent);
+                QVERIFY2(accepted, qPrintable(key + QLatin1Char(' ') + value + QStringLiteral(": ")
+                                              + recorder.lines().join(QLatin1Char(' '))));
+                ++entries;
+            }
+            combo->setValue(combo->defaultComboValue(), true);
+        }
+    }
+    m_panel->switchToColorTabAndApplyControls(true);
+    QVERIFY(entries > 0);
+}
+
+void TestSettingsPanelPalettes::everyPaletteSwitchSendsWhatTheTableAccepts()
+{
+    // Switched off, a one-key palette sends its switch off (a key of type
+    // bool in the table); a palette of several keys takes each out. Back on,
+    // the switch key is removed (the engine's default is on).
+    for (CGroupBox* palette : m_panel->findChildren<CGroupBox*>()) {
+        const CCEDualStringsList keys = palette->ceParameters();
+        if (keys.isEmpty() || palette == m_panel->ui()->luminosityMasksGroup)
+            continue;
+        for (const CCEDualString& key : keys)
+            QVERIFY2(Qov::findParameter(key.stdString()), qPrintable(key.qString()));
+        palette->setEnableButtonPressed(true);
+        CSentRecorder off(m_panel.get());
+        palette->pressEnableButton(false);
+        if (keys.size() == 1 && palette != m_panel->ui()->autoSettingsGroup) {
+            QVERIFY2(off.lines().contains(QStringLiteral("bool %1=false").arg(keys.constFirst().qString())),
+                     qPrintable(palette->objectName() + QStringLiteral(": ") + off.lines().join(' ')));
+            QCOMPARE(Qov::findParameter(keys.constFirst().stdString())->type, Qov::EParameterType::Bool);
+        }
+        for (const SSent& sent : off.sent)
+            QVERIFY2(Qov::findParameter(sent.key.toStdString()), qPrintable(sent.key));
+        CSentRecorder on(m_panel.get());
+        palette->pressEnableButton(true);
+        if (keys.size() == 1 && palette != m_panel->ui()->autoSettingsGroup)
+            QVERIFY2(on.lines().contains(QStringLiteral("remove %1=").arg(keys.constFirst().qString())),
+                     qPrintable(palette->objectName() + QStringLiteral(": ") + on.lines().join(' ')));
+    }
 }
 
 void TestSettingsPanelPalettes::effectCombosShowAndHideTheirControls_data()

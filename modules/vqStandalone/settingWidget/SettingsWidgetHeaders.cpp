@@ -1,0 +1,119 @@
+// The category headers that stay on screen while the palettes scroll, and
+// folding or unfolding every palette at once with a delayed scroll back to
+// the Film category.
+
+#include "SettingsWidget.h"
+
+#include "headerScrollContainer.h"
+#include "settingsScrollArea.h"
+#include "ui_SettingsWidget.h"
+
+#include <uiControls/GroupBox.h>
+
+namespace {
+
+constexpr int kDelayedScrollMs = 1000;
+constexpr int kScrollMargin = 50;
+
+HeaderScrollContainer::PaletteList paletteList(std::initializer_list<GroupBox*> palettes)
+{
+    HeaderScrollContainer::PaletteList list;
+    for (GroupBox* palette : palettes)
+        list.append(palette);
+    return list;
+}
+
+} // namespace
+
+void CSettingsWidget::createCategoryHeaders()
+{
+    auto& ui = *m_ui;
+    m_headerScrollContainer = new HeaderScrollContainer(ui.colorBWwidget, ui.colorEffectsScrollArea);
+    m_headerScrollContainer->addHeaderWidget(ui.categoryFilm, ui.filmGroupEndMarker,
+                                             paletteList({ui.colorModesGroup, ui.filmGrainGroup, ui.toningGroup}),
+                                             paletteList({ui.colorModesGroup_2, ui.filmGrainGroup, ui.toningGroup}));
+    m_headerScrollContainer->addHeaderWidget(
+        ui.categoryDevelopment, ui.developmentGroupEndMarker,
+        paletteList({ui.lightGroup, ui.colorGroup, ui.luminosityMasksGroup, ui.whiteBalanceRawGroup,
+                     ui.whiteBalanceRGBGroup, ui.contrastGroup, ui.Hue_Group, ui.Saturation_Group, ui.Lightness_Group,
+                     ui.toneCurve, ui.autoSettingsGroup}),
+        paletteList({ui.lightGroup, ui.luminosityMasksGroup, ui.whiteBalanceRawGroup, ui.whiteBalanceRGBGroup,
+                     ui.contrastGroup, ui.colorFilterGroup, ui.toneCurve, ui.autoSettingsGroup}));
+    m_effectsHeaderId = m_headerScrollContainer->addHeaderWidget(
+        ui.categoryGraphicalEffects, ui.graphicalEndMarker,
+        paletteList({ui.frameGroup, ui.texturesGroup, ui.texturesDefectGroup}), {});
+    m_headerScrollContainer->addHeaderWidget(ui.categoryLensEffect, ui.lecsGroupEndMarker,
+                                             paletteList({ui.filterGroup, ui.vignetingGroup, ui.blurVignetingGroup}),
+                                             {});
+    m_delayedScrollTimer.setSingleShot(true);
+    connect(&m_delayedScrollTimer, &QTimer::timeout, this, &CSettingsWidget::onDelayedScrollToTop);
+    // The film rendering palettes fold last; the end of their animation
+    // starts the delayed scroll.
+    connect(ui.colorModesGroup_2, &GroupBox::endToggled, this, &CSettingsWidget::onFoldingIndicatorGroupToggled);
+}
+
+void CSettingsWidget::delayedGroupBoxesInit()
+{
+    SettingsScrollArea* area = m_ui->colorEffectsScrollArea;
+    for (GroupBox* palette : findChildren<GroupBox*>()) {
+        if (qobject_cast<MirrorGroupBox*>(palette))
+            continue;
+        connect(palette, &GroupBox::sizeChanged, area, &SettingsScrollArea::onGroupSizeChanged, Qt::UniqueConnection);
+        connect(palette, &GroupBox::hoverStateLabelShown, area, &SettingsScrollArea::onGroupHoverLabelShown,
+                Qt::UniqueConnection);
+    }
+}
+
+void CSettingsWidget::foldUnfoldPalettes()
+{
+    auto& ui = *m_ui;
+    SettingsScrollArea* area = ui.colorEffectsScrollArea;
+    area->enableEnsureGroupVisible(true);
+    const QList<CGroupBox*> palettes = findChildren<CGroupBox*>();
+    const bool anyUnfolded = std::any_of(palettes.cbegin(), palettes.cend(), [this](const CGroupBox* palette) {
+        return palette->isChecked() && palette->isVisibleTo(this);
+    });
+    m_delayedScrollTimer.stop();
+    m_scrollToTopPending = true;
+    area->enableAnimation(false);
+    if (!anyUnfolded)
+        area->enableEnsureGroupVisible(false);
+    const QList<GroupBox*> filmRendering = {ui.colorModesGroup, ui.colorModesGroup_2};
+    for (GroupBox* palette : findChildren<GroupBox*>()) {
+        if (qobject_cast<TopLevelGroupBox*>(palette) || filmRendering.contains(palette))
+            continue;
+        palette->setChecked(!anyUnfolded);
+    }
+    for (GroupBox* palette : filmRendering)
+        palette->setChecked(!anyUnfolded);
+    area->enableEnsureGroupVisible(false);
+    // Without animations no end of one starts the delayed scroll.
+    onFoldingIndicatorGroupToggled();
+}
+
+void CSettingsWidget::onFoldingIndicatorGroupToggled()
+{
+    m_delayedScrollTimer.start(kDelayedScrollMs);
+}
+
+void CSettingsWidget::onDelayedScrollToTop()
+{
+    if (!m_scrollToTopPending)
+        return;
+    m_scrollToTopPending = false;
+    SettingsScrollArea* area = m_ui->colorEffectsScrollArea;
+    area->enableEnsureGroupVisible(true);
+    area->enableAnimation(true);
+    area->ensureWidgetVisible(m_ui->categoryFilm, kScrollMargin, kScrollMargin);
+}
+
+void CSettingsWidget::hideGraphicalEffects(bool hide)
+{
+    if (!m_headerScrollContainer || m_effectsHeaderId < 0)
+        return;
+    auto& ui = *m_ui;
+    for (QWidget* palette : QList<QWidget*>{ui.texturesGroup, ui.frameGroup, ui.texturesDefectGroup})
+        palette->setVisible(!hide);
+    m_headerScrollContainer->setHeaderVisible(m_effectsHeaderId, !hide);
+    ui.categoryGraphicalEffects->setVisible(!hide);
+}

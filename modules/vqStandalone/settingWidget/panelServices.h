@@ -1,0 +1,52 @@
+#pragma once
+
+// Services of the settings panel that other parts of the program provide
+// later. Each default does nothing, so the panel works without them: the
+// panel keeps a default instance until the owner sets its own.
+
+#include <QString>
+
+// The on-canvas tools of the correction host (vignetting and blur centres).
+class ICorrectionToolHost
+{
+public:
+    enum class ETool
+    {
+        None,
+        CreativeVignetting,
+        BlurVignetting,
+    };
+    virtual ~ICorrectionToolHost() = default;
+    // Makes `tool` the current on-canvas tool.
+    virtual void startTool(ETool /*tool*/) {}
+    // Applies and closes the current tool.
+    virtual void applyCurrentTool() {}
+    virtual ETool currentTool() const { return ETool::None; }
+};
+
+// The tone-curve editor of the tone curve palette.
+class IToneCurveEditor
+{
+public:
+    virtual ~IToneCurveEditor() = default;
+    // Sends every curve to the engine again (after a mode switch cleared it).
+    virtual void sendCurvesToEngine() {}
+};
+
+// The luminosity-mask list of the mask palette.
+class IMaskList
+{
+public:
+    virtual ~IMaskList() = default;
+    // Releases the mask range picker; `notify` says whether the list tells
+    // its listeners.
+    virtual void stopRangePicking(bool /*notify*/) {}
+};
+
+// The usage statistics service; events leave only through it.
+class IUsageStatistics
+{
+public:
+    virtual ~IUsageStatistics() = default;
+    virtual void featureUsed(const QString& /*feature*/) {}
+};
