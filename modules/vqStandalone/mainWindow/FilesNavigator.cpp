@@ -2,6 +2,7 @@
 
 #include "IFolderListing.h"
 #include "IMainWindowSidebar.h"
+#include "MainWindowImageInitializer.h"
 
 #include <correctionEngine/CELoader.h>
 #include <correctionEngine/presetDictionary.h>
@@ -57,12 +58,15 @@ public:
 };
 
 // Whether a carried settings map changes nothing on the current image, so
-// carrying it would only add an undo step.
-bool carriesOnlyDefaults(const StringsMap& settings, IProcessEngine* engine)
+// carrying it would only add an undo step. The white balance is never
+// carried (the next photo keeps its own), so it does not count.
+bool carriesOnlyDefaults(StringsMap settings, IProcessEngine* engine)
 {
     auto* processEngine = dynamic_cast<CProcessEngine*>(engine);
     if (!processEngine || !processEngine->jobsPool())
         return false;
+    for (const QString& key : CMainWindowImageInitializer::whiteBalanceKeys())
+        settings.remove(key);
     StringsMap defaults;
     CPresetUtils::findPresetParams(QString::fromLatin1(kDefaultPresetId), defaults);
     Qov::Dictionary dictionary = CPresetDictionary::convertPresetParamsToDictionary(defaults, settings);

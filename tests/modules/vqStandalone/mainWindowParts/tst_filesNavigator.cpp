@@ -502,6 +502,13 @@ void CFilesNavigatorTest::settingsThatChangeNothingAreNotCarried_data()
     QTest::newRow("the base preset") << StringsMap() << false;
     QTest::newRow("automatic crop") << StringsMap{{QStringLiteral("CropAuto"), QStringLiteral("true")}} << false;
     QTest::newRow("brighter") << StringsMap{{QStringLiteral("ExposureBias"), QStringLiteral("1.5")}} << true;
+    // The white balance stays with each photo, so it is never carried: the
+    // panel's raw white balance on a JPEG must not count as a change.
+    QTest::newRow("white balance only") << StringsMap{{QStringLiteral("WhiteBalanceRawPreset"), QString()},
+                                                      {QStringLiteral("WhiteBalanceRawTemperature"),
+                                                       QStringLiteral("2000")},
+                                                      {QStringLiteral("WhiteBalanceRawTint"), QStringLiteral("0")}}
+                                        << false;
 }
 
 void CFilesNavigatorTest::settingsThatChangeNothingAreNotCarried()
