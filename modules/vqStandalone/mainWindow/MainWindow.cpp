@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "MainWindowImageInitializer.h"
+#include "MainWindowPanelManager.h"
 #include "mainWindowTexts.h"
 #include "ui_QovMainWindow.h"
 
@@ -11,6 +12,7 @@
 #include <processEngine/ProcessEngine.h>
 #include <settingWidget/SettingsWidget.h>
 #include <shellServices/RecentFiles.h>
+#include <snapshot/SnapshotButton.h>
 #include <storageLocation/storageLocation.h>
 #include <undo/UndoController.h>
 #include <utilsDll/appSetup/sharedUtils.h>
@@ -70,8 +72,6 @@ CMainWindow::CMainWindow(CProcessEngine* engine, const CMainWindowOptions& optio
     m_ui->stackedWidget->setCurrentIndex(PageSingle);
     // Shown only while it has something to say.
     m_ui->notificationContainerWidget->hide();
-    // The top tool bar stays out of sight until it carries its buttons.
-    m_ui->mainMenuToolBar->setVisible(!m_ui->mainMenuToolBar->actions().isEmpty());
     // The preview takes what the side panel leaves.
     m_ui->splitterSettings->setStretchFactor(0, 1);
     m_ui->splitterSettings->setStretchFactor(1, 0);
@@ -82,6 +82,7 @@ CMainWindow::CMainWindow(CProcessEngine* engine, const CMainWindowOptions& optio
     setupActions();
     initRecentMenus();
     initFilesNavigator();
+    initChrome();
     connectEngine();
     CUndoController& undo = CUndoController::instance();
     undo.addSerializableInterface(m_settingsWidget);
@@ -254,6 +255,12 @@ void CMainWindow::updateImageActions()
     Ui::QovClass& ui = *m_ui;
     for (QAction* action : {ui.actionSave, ui.actionSaveAs, ui.actionClose, ui.actionPrint, ui.actionRotateRight})
         action->setEnabled(open);
+    updateSwitchViewButton(open);
+    m_snapshotButton->setButtonsEnabled(open);
+    if (!open) {
+        m_snapshotButton->setCompareButtonDown(false);
+        showBeforeImage(false);
+    }
 }
 
 // ---- Seams whose services come later ----
@@ -306,6 +313,7 @@ void CMainWindow::showEvent(QShowEvent* event)
         setWindowState(windowState() | Qt::WindowMaximized);
     }
     initSettingsPaneWidth();
+    m_panelManager->syncWithSplitter();
 }
 
 void CMainWindow::loadPreviewBackgroundColor()
@@ -351,6 +359,8 @@ bool CMainWindow::eventFilter(QObject* watched, QEvent* event)
             break;
         }
     }
+    if (keyboardShortcutShowsBeforeImage(event))
+        return true;
     if (event->type() == QEvent::Wheel && isPreviewViewport(watched) && zoomByWheel(event))
         return true;
     return MainWindowNative::eventFilter(watched, event);

@@ -15,6 +15,8 @@
 #include "IMainWindowSidebar.h"
 #include "MainWindowNative.h"
 #include "OpenFileExInfo.h"
+#include "TopToolBarStates.h"
+#include "panelManagerHost.h"
 #include "mainWindowDialogs.h"
 #include "saveRules.h"
 
@@ -32,12 +34,17 @@
 
 class CFolderFileListing;
 class CGraphicScene;
+class CMainMenuButton;
+class CMainWindowPanelManager;
 class CMainWindowFilesNavigator;
 class CMainWindowImageInitializer;
 class CProcessEngine;
 class CSettingsWidget;
+class CVQ5ToolButton;
 class FilmWidget;
 class QAction;
+class QLabel;
+class SnapshotButton;
 class ImageOrientation;
 
 // How the application starts the window.
@@ -54,7 +61,9 @@ struct CMainWindowOptions
 class CMainWindow : public MainWindowNative,
                     public IShellMainWindow,
                     public IPresetSettingsSource,
-                    public IMainWindowSidebar
+                    public IMainWindowSidebar,
+                    public IPanelManagerHost,
+                    public ITopToolBarHost
 {
     Q_OBJECT
 public:
@@ -114,6 +123,34 @@ public:
     IProcessEngine* processEngine() const override;
     bool isPresetInfoVisible() const override;
 
+    // ---- IPanelManagerHost ----
+    void onSettingsPaneWidthChanged(int width) override;
+    void rememberSettingsPaneWidth(int width) override;
+    bool isCorrectionToolActive() const override;
+    bool isBackgroundSaving() const override;
+
+    // ---- ITopToolBarHost ----
+    bool isSnapshotPanelVisible() const override;
+    bool isFileBrowserPage() const override;
+    bool isInPopupToolBarZone(const QPoint& globalPos) const override;
+
+    CMainMenuButton* mainMenu() const { return m_mainMenu; }
+    CMainWindowPanelManager* panelManager() const { return m_panelManager; }
+    CTopToolBarStates* toolBarStates() const { return m_toolBarStates; }
+    SnapshotButton* snapshotButton() const { return m_snapshotButton; }
+    // ---- Compare ----
+    // The view mode: the page of the views' container.
+    Q_INVOKABLE int currentView() const;
+    // The mode the view-switch command leads to: single, side by side, split, single.
+    static int nextViewMode(int mode);
+    Q_INVOKABLE void pressCompareButton(bool press);
+    Q_INVOKABLE bool isCompareButtonPressed() const;
+    // The views that show the after picture show the before one instead.
+    bool isBeforeImageShown() const;
+
+    // Switches into or out of full screen with the tool bar and panel following.
+    void setFullScreenMode(bool fullScreen);
+
     // Opens a photo with what the previous one carries over.
     bool openFileEx(const QString& path, const OpenFileExInfo& openInfo, bool addToRecentList = true);
     CMainWindowFilesNavigator* filesNavigator() const { return m_filesNavigator; }
@@ -148,11 +185,15 @@ public slots:
     void switchToSettingsTab();
     void onDisplayColumnTriggered();
     void onControlsTabChanged(int tab);
+    void onActionChangeView();
+    void onCompareActionActivated();
+    void onCompareActionDeactivated();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // Construction.
@@ -162,6 +203,15 @@ private:
     void initViews();
     void initSettingsAndPresetPanels();
     void connectEngine();
+    // The top tool bar, main menu button, panel manager, full screen and help.
+    void initChrome();
+    void fitToolBar();
+    // The view-switch action's state and tool tip, and its button's pictures,
+    // name the mode the next switch leads to.
+    void updateSwitchViewButton(bool enabled);
+    void showBeforeImage(bool show);
+    // True when the event was Ctrl+D pressed or D released (handled here).
+    bool keyboardShortcutShowsBeforeImage(QEvent* event);
     void updateDisplayColumnsActionText();
     void updateTitle();
     void updateImageActions();
@@ -241,4 +291,16 @@ private:
     // A close went through: a second one passes without a question.
     bool m_closeAccepted = false;
     QTimer m_hiResRegionTimer;
+
+    // Chrome.
+    QWidget* m_toolBarWidget = nullptr;
+    QList<QLabel*> m_toolBarCaptions;
+    SnapshotButton* m_snapshotButton = nullptr;
+    CMainMenuButton* m_mainMenu = nullptr;
+    CTopToolBarStates* m_toolBarStates = nullptr;
+    CMainWindowPanelManager* m_panelManager = nullptr;
+    QPointer<CVQ5ToolButton> m_switchViewButton;
+    bool m_showingBefore = false;
+    // The before picture shows because Ctrl+D is held.
+    bool m_compareByShortcut = false;
 };

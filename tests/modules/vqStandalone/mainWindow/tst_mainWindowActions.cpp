@@ -194,9 +194,10 @@ void CMainWindowActionsTest::formTextsAndShortcuts_data()
     QTest::newRow("recent") << "actionRecent_images"
                             << "Open recent file..."
                             << "";
+    // The main menu gives Exit the system's close-window key.
     QTest::newRow("exit") << "actionExit"
                           << "Exit"
-                          << "Ctrl+Q";
+                          << "Alt+F4";
 }
 
 void CMainWindowActionsTest::formTextsAndShortcuts()

@@ -1,0 +1,161 @@
+// Comparing the after picture with the before one: the view cycle (single,
+// side by side, split) and the compare command held on its button or Ctrl+D.
+
+#include "MainWindow.h"
+
+#include "ui_QovMainWindow.h"
+
+#include <graphicScene/graphicScene.h>
+#include <linkButtons/buttonStateIcons.h>
+#include <linkButtons/vq5ToolButton.h>
+#include <loggerSupport/qovLog.h>
+#include <processEngine/ProcessEngine.h>
+#include <snapshot/SnapshotButton.h>
+#include <vqZoomController/ZoomController.h>
+
+#include <QKeyEvent>
+
+namespace {
+
+// What the view-switch button offers from a mode: the text names the next mode.
+struct SwitchViewLook
+{
+    const char* toolTip;
+    const char* icon;
+};
+
+SwitchViewLook switchViewLook(int mode)
+{
+    switch (mode) {
+    case CMainWindow::PageDoubled:
+        return {QT_TRANSLATE_NOOP("CMainWindow", "Show Splitted"), "preview-split"};
+    case CMainWindow::PageSplit:
+        return {QT_TRANSLATE_NOOP("CMainWindow", "Show Single"), "preview-single"};
+    default:
+        return {QT_TRANSLATE_NOOP("CMainWindow", "Show Doubled"), "preview-side"};
+    }
+}
+
+QString toolBarIcon(const char* name, const char* state)
+{
+    return QStringLiteral(":/icons/toolBar/%1-%2.svg").arg(QLatin1String(name), QLatin1String(state));
+}
+
+} // namespace
+
+int CMainWindow::currentView() const
+{
+    return m_ui->stackedWidget->currentIndex();
+}
+
+int CMainWindow::nextViewMode(int mode)
+{
+    switch (mode) {
+    case PageSingle:
+        return PageDoubled;
+    case PageDoubled:
+        return PageSplit;
+    default:
+        return PageSingle;
+    }
+}
+
+void CMainWindow::onActionChangeView()
+{
+    const int next = nextViewMode(currentView());
+    m_ui->stackedWidget->setCurrentIndex(next);
+    CZoomController::instance().setCurrentViewGroup(next);
+    updateSwitchViewButton(true);
+    scheduleHiResRegion();
+}
+
+void CMainWindow::updateSwitchViewButton(bool enabled)
+{
+    QAction* action = m_ui->actionChangeView;
+    if (!m_switchViewButton && m_toolBarWidget) {
+        const auto buttons = m_toolBarWidget->findChildren<CVQ5ToolButton*>();
+        for (CVQ5ToolButton* button : buttons) {
+            if (button->defaultAction() == action) {
+                m_switchViewButton = button;
+                break;
+            }
+        }
+    }
+    action->setEnabled(enabled);
+    const SwitchViewLook look = switchViewLook(currentView());
+    action->setToolTip(
+        QStringLiteral("%1 (%2)").arg(tr(look.toolTip), action->shortcut().toString(QKeySequence::PortableText)));
+    ASSERT_X_RETURN(m_switchViewButton, "The tool bar has no view-switch button");
+    setButtonStateIcons(m_switchViewButton, toolBarIcon(look.icon, "default"), toolBarIcon(look.icon, "hover"), {},
+                        toolBarIcon(look.icon, "onpressed"));
+}
+
+void CMainWindow::pressCompareButton(bool press)
+{
+    ASSERT_X_RETURN(m_snapshotButton, "The window has no compare button");
+    m_snapshotButton->setCompareButtonDown(press);
+}
+
+bool CMainWindow::isCompareButtonPressed() const
+{
+    ASSERT_X_RETURN_VALUE(m_snapshotButton, "The window has no compare button", false);
+    return m_snapshotButton->isCompareButtonDown();
+}
+
+void CMainWindow::onCompareActionActivated()
+{
+    QAction* createPreset = m_ui->actionCreatePreset;
+    m_snapshotButton->takeSnapshotAction()->setEnabled(false);
+    createPreset->setEnabled(false);
+    createPreset->setToolTip(tr("You cannot save a preset in this mode"));
+    showBeforeImage(true);
+}
+
+void CMainWindow::onCompareActionDeactivated()
+{
+    QAction* createPreset = m_ui->actionCreatePreset;
+    m_snapshotButton->takeSnapshotAction()->setEnabled(true);
+    createPreset->setEnabled(true);
+    createPreset->setToolTip(QStringLiteral("%1 (%2)").arg(
+        tr("Create a preset using current settings"), createPreset->shortcut().toString(QKeySequence::NativeText)));
+    showBeforeImage(false);
+}
+
+void CMainWindow::showBeforeImage(bool show)
+{
+    if (m_showingBefore == show)
+        return;
+    m_showingBefore = show;
+    // The views that show the after picture take the before one meanwhile;
+    // the side-by-side before view shows it anyway.
+    CGraphicScene* scene = show ? m_beforeScene : m_afterScene;
+    Ui::QovClass& ui = *m_ui;
+    ui.graphicsViewSingle->setScene(scene);
+    ui.graphicsViewDoubledAfter->setScene(scene);
+    ui.splittedPicture->setAfterScene(scene);
+}
+
+bool CMainWindow::isBeforeImageShown() const
+{
+    return m_showingBefore;
+}
+
+bool CMainWindow::keyboardShortcutShowsBeforeImage(QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_D)
+        return false;
+    const bool press = event->type() == QEvent::KeyPress;
+    // Releasing D ends the comparison with or without Ctrl still held; other
+    // releases of D (typing) pass.
+    if (press ? !key->modifiers().testFlag(Qt::ControlModifier) : !m_compareByShortcut)
+        return false;
+    if (!key->isAutoRepeat()) {
+        m_compareByShortcut = press;
+        pressCompareButton(press);
+    }
+    event->accept();
+    return true;
+}

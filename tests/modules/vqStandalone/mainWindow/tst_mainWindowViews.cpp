@@ -1,0 +1,186 @@
+// The ways the editor window compares: the view cycle single → side by side
+// → split → single with the switch's tool tips, and the before picture held
+// on the compare button or Ctrl+D, in each view mode.
+
+#include "windowSession.h"
+
+#include <graphicView/DescriptionGraphicsView.h>
+#include <linkButtons/vq5ToolButton.h>
+#include <previewViews/SplittedPicture.h>
+#include <snapshot/SnapshotButton.h>
+
+#include <QGraphicsView>
+
+#include <algorithm>
+
+namespace {
+
+using WindowTest::windowAction;
+
+// The scene each view mode shows where the after picture belongs.
+QGraphicsScene* afterPlaceScene(const CMainWindow& window, int mode)
+{
+    switch (mode) {
+    case CMainWindow::PageSplit:
+        return window.findChild<CSplittedPicture*>(QStringLiteral("splittedPicture"))->afterView()->scene();
+    case CMainWindow::PageDoubled:
+        return window.findChild<QGraphicsView*>(QStringLiteral("graphicsViewDoubledAfter"))->scene();
+    default:
+        return window.findChild<QGraphicsView*>(QStringLiteral("graphicsViewSingle"))->scene();
+    }
+}
+
+// The side-by-side before view shows the before scene in every mode.
+QGraphicsScene* beforeScene(const CMainWindow& window)
+{
+    return window.findChild<QGraphicsView*>(QStringLiteral("graphicsViewDoubledBefore"))->scene();
+}
+
+} // namespace
+
+class CMainWindowViewsTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void viewSwitchCyclesThroughTheModes_data();
+    void viewSwitchCyclesThroughTheModes();
+    void compareShowsTheBeforePictureWhileHeld_data();
+    void compareShowsTheBeforePictureWhileHeld();
+    void closingThePhotoEndsTheComparison();
+
+private:
+    void switchTo(int mode);
+    WindowTest::CWindowSession m_session;
+};
+
+void CMainWindowViewsTest::initTestCase()
+{
+    m_session.start();
+    QVERIFY(m_session.open(WindowTest::CWindowSession::photo("fujifilm_finepix_f40fd.jpg")));
+    m_session.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_session.window.get()));
+}
+
+void CMainWindowViewsTest::cleanupTestCase()
+{
+    m_session.stop();
+}
+
+void CMainWindowViewsTest::init()
+{
+    if (m_session.window->isCompareButtonPressed())
+        m_session.window->pressCompareButton(false);
+    switchTo(CMainWindow::PageSingle);
+}
+
+void CMainWindowViewsTest::switchTo(int mode)
+{
+    CMainWindow& window = *m_session.window;
+    for (int step = 0; step < 3 && window.currentView() != mode; ++step)
+        windowAction(window, "actionChangeView")->trigger();
+    QCOMPARE(window.currentView(), mode);
+}
+
+void CMainWindowViewsTest::viewSwitchCyclesThroughTheModes_data()
+{
+    QTest::addColumn<int>("presses");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("toolTip");
+    QTest::newRow("none") << 0 << int(CMainWindow::PageSingle) << "Show Doubled (V)";
+    QTest::newRow("once: side by side") << 1 << int(CMainWindow::PageDoubled) << "Show Splitted (V)";
+    QTest::newRow("twice: split") << 2 << int(CMainWindow::PageSplit) << "Show Single (V)";
+    QTest::newRow("three times: single again") << 3 << int(CMainWindow::PageSingle) << "Show Doubled (V)";
+    QTest::newRow("four times: side by side again") << 4 << int(CMainWindow::PageDoubled) << "Show Splitted (V)";
+}
+
+void CMainWindowViewsTest::viewSwitchCyclesThroughTheModes()
+{
+    QFETCH(int, presses);
+    QFETCH(int, mode);
+    QFETCH(QString, toolTip);
+    CMainWindow& window = *m_session.window;
+    QAction* changeView = windowAction(window, "actionChangeView");
+    QVERIFY(changeView->isEnabled());
+    // The key V reaches the command wherever the focus is in the window.
+    for (int press = 0; press < presses; ++press)
+        QTest::keyClick(&window, Qt::Key_V);
+    QCOMPARE(window.currentView(), mode);
+    QCOMPARE(changeView->toolTip(), toolTip);
+    // The tool bar's button shows the same action.
+    const auto buttons = window.findChildren<CVQ5ToolButton*>();
+    const bool shown = std::any_of(buttons.cbegin(), buttons.cend(),
+                                   [changeView](const CVQ5ToolButton* b) { return b->defaultAction() == changeView; });
+    QVERIFY(shown);
+}
+
+void CMainWindowViewsTest::compareShowsTheBeforePictureWhileHeld_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("byKeyboard");
+    for (const auto& [name, mode] :
+         {std::pair{"single", int(CMainWindow::PageSingle)}, std::pair{"side by side", int(CMainWindow::PageDoubled)},
+          std::pair{"split", int(CMainWindow::PageSplit)}}) {
+        QTest::addRow("%s, compare button", name) << mode << false;
+        QTest::addRow("%s, Ctrl+D", name) << mode << true;
+    }
+}
+
+void CMainWindowViewsTest::compareShowsTheBeforePictureWhileHeld()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, byKeyboard);
+    CMainWindow& window = *m_session.window;
+    switchTo(mode);
+    QGraphicsScene* after = afterPlaceScene(window, mode);
+    QGraphicsScene* before = beforeScene(window);
+    QVERIFY(after != before);
+    QAction* createPreset = windowAction(window, "actionCreatePreset");
+    QVERIFY(createPreset->isEnabled());
+
+    CVQ5ToolButton* compareButton = window.snapshotButton()->compareButton();
+    if (byKeyboard) {
+        QTest::keyPress(&window, Qt::Key_D, Qt::ControlModifier);
+    } else {
+        QVERIFY(compareButton->isEnabled());
+        QTest::mousePress(compareButton, Qt::LeftButton);
+    }
+    QVERIFY(window.isCompareButtonPressed());
+    QCOMPARE(afterPlaceScene(window, mode), before);
+    QVERIFY(!createPreset->isEnabled());
+    QCOMPARE(createPreset->toolTip(), QStringLiteral("You cannot save a preset in this mode"));
+
+    // Releasing D alone ends a comparison held by Ctrl+D.
+    if (byKeyboard)
+        QTest::keyRelease(&window, Qt::Key_D, Qt::NoModifier);
+    else
+        QTest::mouseRelease(compareButton, Qt::LeftButton);
+    QVERIFY(!window.isCompareButtonPressed());
+    QCOMPARE(afterPlaceScene(window, mode), after);
+    QVERIFY(createPreset->isEnabled());
+    QCOMPARE(window.currentView(), mode);
+}
+
+void CMainWindowViewsTest::closingThePhotoEndsTheComparison()
+{
+    CMainWindow& window = *m_session.window;
+    QGraphicsScene* after = afterPlaceScene(window, CMainWindow::PageSingle);
+    // D without Ctrl is typing, not a comparison.
+    QTest::keyPress(&window, Qt::Key_D);
+    QVERIFY(!window.isCompareButtonPressed());
+    QTest::keyRelease(&window, Qt::Key_D);
+
+    window.pressCompareButton(true);
+    QCOMPARE(afterPlaceScene(window, CMainWindow::PageSingle), beforeScene(window));
+    window.onClose(QString());
+    QVERIFY(!window.hasImage());
+    QVERIFY(!window.isCompareButtonPressed());
+    QCOMPARE(afterPlaceScene(window, CMainWindow::PageSingle), after);
+    QVERIFY(!windowAction(window, "actionChangeView")->isEnabled());
+    QVERIFY(!window.snapshotButton()->compareButton()->isEnabled());
+}
+
+QTEST_MAIN(CMainWindowViewsTest)
+#include "tst_mainWindowViews.moc"
