@@ -66,6 +66,9 @@ public:
     virtual void processHiResMaskImage(const QRectF& /*rect*/) {}
     virtual void cancelImageProcessing() {}
     virtual void resetBeforeOpen() {}
+    // Starts reading a file the next openFile will open, so the read runs
+    // while the caller does other work.
+    virtual void prefetchFile(const QString& /*path*/) {}
     virtual bool openFile(const QString& /*path*/, bool /*bInPluginMode*/ = false,
                           const Qov::Dictionary& /*initialAfterParams*/ = Qov::Dictionary(),
                           QString* /*strError*/ = nullptr)

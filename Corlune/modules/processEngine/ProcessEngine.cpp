@@ -127,6 +127,11 @@ void CProcessEngine::resetBeforeOpen()
     m_opening->resetBeforeOpen();
 }
 
+void CProcessEngine::prefetchFile(const QString& path)
+{
+    m_opening->prefetchFile(path);
+}
+
 bool CProcessEngine::openFile(const QString& path, bool bInPluginMode, const Qov::Dictionary& initialAfterParams,
                               QString* strError)
 {

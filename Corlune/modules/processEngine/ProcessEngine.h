@@ -145,6 +145,7 @@ public slots:
     void cancelImageProcessing() override;
 
     void resetBeforeOpen() override;
+    void prefetchFile(const QString& path) override;
     bool openFile(const QString& path, bool bInPluginMode = false,
                   const Qov::Dictionary& initialAfterParams = Qov::Dictionary(), QString* strError = nullptr) override;
     bool openPhotoshopImage(const QovImageProxyPtr& image, Qov::FileFormat fileFormat) override;

@@ -460,6 +460,8 @@ void CApplication::showMainWindow()
 bool CApplication::startApp()
 {
     ensureProcessEngine();
+    if (m_processEngine && !m_fileToOpen.isEmpty())
+        m_processEngine->prefetchFile(m_fileToOpen);
     if (!createMainWindowOnce(m_fileToOpen.isEmpty(), stringToBool(optionValue(CommandLineOptions::kNoSaveDialog)),
                               optionValue(CommandLineOptions::kSaveImage)))
         return false;
@@ -512,6 +514,9 @@ int CApplication::openLaunchFiles(const QStringList& paths)
     }
     if (found.hasImages) {
         if (found.images.size() == 1) {
+            // The photo is read while the window is built.
+            if (m_processEngine)
+                m_processEngine->prefetchFile(found.images.first());
             if (!createMainWindowOnce(false, false, QString()) || !shellWindow())
                 return AppInitCode::kStartFailed;
             if (!shellWindow()->openFile(found.images.first(), true))

@@ -59,54 +59,22 @@ struct LoadedImage
     int flags = 0;
 };
 
-// The file's format when its description says it is an image the engine
-// takes; -1 otherwise.
-int supportedFileFormat(const QString& path, QString* error)
+// The image of a read file with the flags the file allows: optical
+// corrections and digital zoom (never in plug-in mode), automatic noise
+// reduction. Main thread (the calibration cache follows the folder).
+std::optional<LoadedImage> loadedImage(const QString& path, bool pluginMode, const SImageFileRead& read, QString* error)
 {
-    if (path.isEmpty())
-        return -1;
-    int fileFormat = -1;
-    int infoFormat = -1;
-    Qov::Image* info = CeUtils::loadQovImage(path, CeUtils::LoadInfoWithSidecar,
-                                             CeUtils::LoadImageParams{nullptr, error, &infoFormat, true});
-    if (!info)
-        return -1;
-    if (const auto metadata = info->GetMetadata()) {
-        const Qov::Size size = metadata->GetRGBImageSize();
-        if (size.Width() >= 32 && size.Height() >= 32)
-            fileFormat = infoFormat;
-        else if (error && error->isEmpty())
-            *error = commonTexts().imageTooSmall;
-    }
-    info->Release();
-    return fileFormat;
-}
-
-// The image in full, with the flags the file allows: optical corrections and
-// digital zoom (never in plug-in mode), automatic noise reduction.
-std::optional<LoadedImage> loadImageFile(const QString& path, bool pluginMode, QString* error)
-{
-    int fileFormat = supportedFileFormat(path, error);
-    if (fileFormat == -1) {
-        if (error && error->isEmpty())
-            *error = commonTexts().unsupportedFileType;
+    if (!read.image) {
+        if (error)
+            *error = read.error;
         return std::nullopt;
     }
-    Qov::Image* image = nullptr;
-    {
-        CImageLoadProgress progress;
-        image = CeUtils::loadQovImage(path, CeUtils::LoadFullWithSidecar,
-                                      CeUtils::LoadImageParams{&progress, error, &fileFormat, true});
-    }
-    if (!image)
-        return std::nullopt;
-
     CAFModulesManager::instance().clearCidCacheIfFolderChanged(path);
-    LoadedImage loaded{QovImageProxyPtr(new CQovImageProxy(image, path)), fileFormat, 0};
-    const CeUtils::MetadataPtr metadata = image->GetMetadata();
+    LoadedImage loaded{QovImageProxyPtr(new CQovImageProxy(read.image, path)), read.fileFormat, 0};
+    const CeUtils::MetadataPtr metadata = read.image->GetMetadata();
     if (!pluginMode && CeUtils::opticalCorrectionsAreAllowed(metadata))
         loaded.flags |= CeUtils::ImageFlags::kOpticsAllowed;
-    if (CeUtils::autoNoiseAllowed(fileFormat, metadata))
+    if (CeUtils::autoNoiseAllowed(read.fileFormat, metadata))
         loaded.flags |= CeUtils::ImageFlags::kAutoNoiseAllowed;
     if (!pluginMode && CeUtils::hasEmbeddedDigitalZoom(metadata))
         loaded.flags |= CeUtils::ImageFlags::kDigitalZoom;
@@ -145,11 +113,24 @@ bool CProcessEngineOpening::openFile(const QString& path, bool pluginMode, const
         strError->clear();
     m_document.waitUntilProcessingIsActive(ImageProcessing);
     LOG_D("CProcessEngineOpening::openFile: " << QStringLiteral("Trying to open '%1' file").arg(path));
-    const std::optional<LoadedImage> loaded = loadImageFile(path, pluginMode, strError);
+    std::optional<SImageFileRead> read;
+    {
+        // A read started ahead is waited for as the file itself would be.
+        CImageLoadProgress progress;
+        read = m_prefetch.take(path);
+        if (!read)
+            read = readImageFile(path, &progress);
+    }
+    const std::optional<LoadedImage> loaded = loadedImage(path, pluginMode, *read, strError);
     if (!loaded)
         return false;
     startDocument(loaded->fileFormat, loaded->image, true, loaded->flags, initialAfterParams);
     return true;
+}
+
+void CProcessEngineOpening::prefetchFile(const QString& path)
+{
+    m_prefetch.start(path);
 }
 
 bool CProcessEngineOpening::openPhotoshopImage(const QovImageProxyPtr& image, Qov::FileFormat fileFormat)

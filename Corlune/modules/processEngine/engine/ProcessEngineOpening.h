@@ -6,6 +6,8 @@
 // open, everything of the previous image is let go and the snapshots start
 // over with the fixed ones. Main thread.
 
+#include "ImageFilePrefetch.h"
+
 #include <correctionEngine/qovimageproxy.h>
 
 #include <Qov/Dictionary.h>
@@ -31,6 +33,9 @@ public:
     // image the engine takes; strError (may be null) then holds the user's
     // message.
     bool openFile(const QString& path, bool pluginMode, const Qov::Dictionary& initialAfterParams, QString* strError);
+    // Starts reading path on a worker thread; the next openFile of path
+    // takes the read instead of reading the file again.
+    void prefetchFile(const QString& path);
     // The host's image, with orientation 1 and no description flags.
     bool openPhotoshopImage(const QovImageProxyPtr& image, Qov::FileFormat fileFormat);
 
@@ -46,4 +51,5 @@ private:
     CProcessEnginePreviews& m_previews;
     CProcessEngineRotation& m_rotation;
     CProcessEngineSnapshots& m_snapshots;
+    CImageFilePrefetch m_prefetch;
 };

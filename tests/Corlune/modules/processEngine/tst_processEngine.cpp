@@ -215,6 +215,47 @@ private slots:
         QCOMPARE(error, expected);
         QVERIFY(!m_engine->isPictureLoaded());
         QVERIFY(!m_engine->isProcessingActive());
+        // Read ahead, the file fails the same way.
+        m_engine->prefetchFile(path);
+        error.clear();
+        QVERIFY(!m_engine->openFile(path, false, Qov::Dictionary(), &error));
+        QCOMPARE(error, expected);
+        QVERIFY(!m_engine->isPictureLoaded());
+    }
+
+    // A file read ahead opens as it would on the spot; a read of another
+    // file is dropped and the asked one opens.
+    void readAheadOpensTheAskedFile_data()
+    {
+        QTest::addColumn<QString>("readAhead");
+        QTest::addColumn<QString>("opened");
+        const QString small = photoPath(kSmallPhoto);
+        const QString turned = photoPath("canon_powershot_a85_orient8.jpg");
+        QTest::newRow("the same photo") << small << small;
+        QTest::newRow("another photo") << turned << small;
+        QTest::newRow("a missing file") << m_dir.filePath(QStringLiteral("missing.jpg")) << turned;
+    }
+    void readAheadOpensTheAskedFile()
+    {
+        QFETCH(QString, readAhead);
+        QFETCH(QString, opened);
+        auto firstBefore = [&opened](CProcessEngine& engine) {
+            QSignalSpy rendered(&engine, &CProcessEngine::loResImagesRendered);
+            QString error;
+            const bool ok = engine.openFile(opened, false, Qov::Dictionary(), &error);
+            return ok && error.isEmpty() && rendered.wait(kWaitMs) ? rendered.at(0).at(0).value<QPixmap>().toImage()
+                                                                   : QImage();
+        };
+        const QImage direct = firstBefore(*m_engine);
+        QVERIFY(!direct.isNull());
+        const QSize size = m_engine->getOriginalImageSize();
+
+        CProcessEngine engine;
+        engine.resetBeforeOpen();
+        engine.prefetchFile(readAhead);
+        const QImage ahead = firstBefore(engine);
+        QCOMPARE(engine.getOriginalImageSize(), size);
+        QCOMPARE(ahead, direct);
     }
 
     // A failure after an open picture leaves that picture open, and the next good file opens.

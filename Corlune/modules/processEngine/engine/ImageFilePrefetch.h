@@ -1,0 +1,51 @@
+#pragma once
+
+// Reading an image file in full with its sidecar, and reading one ahead on a
+// worker thread: the program starts the photo it was given while its window
+// is still being built, and the opening takes the read when it comes to it.
+
+#include <QString>
+
+#include <future>
+#include <optional>
+
+namespace Qov {
+class Image;
+class Progress;
+} // namespace Qov
+
+// A read file: the image (the caller's reference) and its format, or no image
+// and the user's message.
+struct SImageFileRead
+{
+    Qov::Image* image = nullptr;
+    int fileFormat = -1;
+    QString error;
+};
+
+// Any thread: the file's description first (an image the engine takes, at
+// least 32 pixels a side), then the whole image. progress may be null.
+SImageFileRead readImageFile(const QString& path, Qov::Progress* progress);
+
+class CImageFilePrefetch final
+{
+public:
+    CImageFilePrefetch() = default;
+    CImageFilePrefetch(const CImageFilePrefetch&) = delete;
+    CImageFilePrefetch& operator=(const CImageFilePrefetch&) = delete;
+    // Waits for a running read and lets its image go.
+    ~CImageFilePrefetch();
+
+    // Starts reading path; a read started before and not taken is dropped.
+    void start(const QString& path);
+    bool holds(const QString& path) const;
+    // The read of path, waiting for it to finish; nothing when no read of
+    // path was started (a read of another file is dropped then).
+    std::optional<SImageFileRead> take(const QString& path);
+
+private:
+    void drop();
+
+    QString m_path;
+    std::future<SImageFileRead> m_read;
+};
