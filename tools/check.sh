@@ -29,6 +29,9 @@ check() {
   local kind="$1" preset="$2" build="$3" targets="$4"
   local reports="$build/sanitizer-reports"
   bash "$root/tools/configure.sh" "$preset" "$build"
+  # Configured again so that test folders and files added since the last run
+  # (found by globbing) are in the list of tests below.
+  cmake "$build" > /dev/null
   local build_targets=()
   if [ "$targets" = tests ]; then
     # shellcheck disable=SC2207 # one target per test name

@@ -10,6 +10,8 @@
 #include <QUndoGroup>
 #include <QUndoStack>
 
+#include <algorithm>
+
 class CUndoController::pimpl
 {
 public:
@@ -159,7 +161,11 @@ bool CUndoController::isPictureChanged() const
 {
     if (!m_d->engine || !m_d->engine->isPictureLoaded())
         return false;
-    return m_d->appliedChangeIds() != m_d->committedChangeIds;
+    // std::equal, not QList's operator==: Qt 6.4's passes a null pointer to
+    // memcmp for two empty lists, which is undefined.
+    const QList<int> applied = m_d->appliedChangeIds();
+    const QList<int>& committed = m_d->committedChangeIds;
+    return !std::equal(applied.cbegin(), applied.cend(), committed.cbegin(), committed.cend());
 }
 
 void CUndoController::resetUndoStack()

@@ -20,9 +20,15 @@ namespace {
 // What installing one pack may cost at most: the pack itself and its
 // extracted presets, never what a hostile entry unpacks to.
 constexpr quint64 kBytesWrittenBound = quint64(32) << 20;
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer keeps freed blocks in a quarantine of up to 256 MiB, so
+// the process's peak grows by that much more than the program's own use.
+constexpr quint64 kMemoryGrowthBound = (quint64(256) << 20) + (quint64(256) << 20);
+#else
 constexpr quint64 kMemoryGrowthBound = quint64(256) << 20;
+#endif
 // Large enough that holding it once (to disk or memory) passes both bounds.
-constexpr quint64 kBombSize = quint64(320) << 20;
+constexpr quint64 kBombSize = kMemoryGrowthBound + (quint64(64) << 20);
 
 QovTest::CHandEntry preset(const QString& id)
 {
