@@ -151,8 +151,9 @@ namespace {
 // holds stays alive through its shared pointer after it leaves the cache.
 struct CPngSlot
 {
-    std::mutex mutex;
+    std::mutex mutex; // guards image
     std::shared_ptr<const CAssetImage> image;
+    // Under the cache's lock: the bytes it counts for, and its last use.
     size_t bytes = 0;
     uint64_t lastUse = 0;
 };
@@ -179,9 +180,9 @@ struct CPngCache
             }
             if (oldest == entries.end())
                 return;
-            // A slot whose decode is still running has no bytes yet and is
-            // never chosen, so its mutex is free here.
-            const std::lock_guard slotLock(oldest->second->mutex);
+            // A slot's bytes and use are only touched under the cache's
+            // lock; a slot whose decode is still running has no bytes yet
+            // and is never chosen. A holder of a dropped slot keeps it alive.
             bytes -= oldest->second->bytes;
             entries.erase(oldest);
         }
@@ -217,10 +218,8 @@ std::shared_ptr<const CAssetImage> cachedPng(const std::string& path, std::strin
         const std::lock_guard lock(slot->mutex);
         if (!slot->image) {
             slot->image = loadPng(path, error);
-            if (slot->image) {
+            if (slot->image)
                 added = slot->image->rgba.size();
-                slot->bytes = added;
-            }
         }
         image = slot->image;
     }
@@ -230,6 +229,7 @@ std::shared_ptr<const CAssetImage> cachedPng(const std::string& path, std::strin
         // thread); its bytes count only while it is there.
         const auto it = cache.entries.find(path);
         if (it != cache.entries.end() && it->second == slot) {
+            slot->bytes = added;
             cache.bytes += added;
             cache.trim(slot.get());
         }
