@@ -2,6 +2,7 @@
 
 #include "MainWindowImageInitializer.h"
 #include "MainWindowPanelManager.h"
+#include "mainWindowGeometry.h"
 #include "mainWindowTexts.h"
 #include "ui_QovMainWindow.h"
 
@@ -47,9 +48,6 @@ void installModuleTranslations()
     }
 }
 
-// The widest the side panel gets.
-constexpr int kSettingsPanelMaxWidth = 648;
-
 } // namespace
 
 QString MainWindowTexts::windowTitle(const QString& openedPath)
@@ -76,7 +74,7 @@ CMainWindow::CMainWindow(CProcessEngine* engine, const CMainWindowOptions& optio
     m_ui->splitterSettings->setStretchFactor(0, 1);
     m_ui->splitterSettings->setStretchFactor(1, 0);
     m_ui->settingsContainer->setMinimumWidth(ApplicationSettingsKeys::kSettingsPanelWidthDefault);
-    m_ui->settingsContainer->setMaximumWidth(kSettingsPanelMaxWidth);
+    m_ui->settingsContainer->setMaximumWidth(MainWindowGeometry::kSettingsPaneMaxWidth);
     initViews();
     initSettingsAndPresetPanels();
     setupActions();
@@ -289,7 +287,8 @@ void CMainWindow::initSettingsPaneWidth()
                            .value(QLatin1String(ApplicationSettingsKeys::kSettingsPanelWidth),
                                   ApplicationSettingsKeys::kSettingsPanelWidthDefault)
                            .toInt();
-    const int width = std::clamp(stored, ApplicationSettingsKeys::kSettingsPanelWidthDefault, kSettingsPanelMaxWidth);
+    const int width = std::clamp(stored, ApplicationSettingsKeys::kSettingsPanelWidthDefault,
+                                 MainWindowGeometry::kSettingsPaneMaxWidth);
     const int total = m_ui->splitterSettings->width();
     if (total > width)
         m_ui->splitterSettings->setSizes({total - width, width});

@@ -53,12 +53,12 @@ CMainWindowPanelManager::~CMainWindowPanelManager() = default;
 
 int CMainWindowPanelManager::largestPanelWidth(int windowWidth)
 {
-    return std::clamp(windowWidth / 3, kDefaultWidth, kLargestWidth);
+    return MainWindowGeometry::settingsPaneMaxWidth(windowWidth);
 }
 
 bool CMainWindowPanelManager::isPanelWidthFixed(int windowWidth)
 {
-    return windowWidth / 3 < kDefaultWidth + 1;
+    return MainWindowGeometry::isSettingsPaneWidthFixed(windowWidth);
 }
 
 QWidget* CMainWindowPanelManager::handle() const

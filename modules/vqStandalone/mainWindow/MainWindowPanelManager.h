@@ -8,6 +8,8 @@
 // The window creates it after its form exists and calls init(); the form's
 // actions are found by object name under the window. GUI thread only.
 
+#include "mainWindowGeometry.h"
+
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
@@ -26,8 +28,8 @@ class CMainWindowPanelManager : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int kDefaultWidth = 459;
-    static constexpr int kLargestWidth = 648;
+    static constexpr int kDefaultWidth = MainWindowGeometry::kSettingsPaneMinWidth;
+    static constexpr int kLargestWidth = MainWindowGeometry::kSettingsPaneMaxWidth;
     // Distances of the cursor from the window's right edge while dragging.
     static constexpr int kSnapDistance = 229;
     static constexpr int kReopenDistance = 249;

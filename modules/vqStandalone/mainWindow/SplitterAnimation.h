@@ -7,6 +7,8 @@
 // splitter geometry changes. `finished` ends every transition, also one
 // that had nothing to do. GUI thread only.
 
+#include "mainWindowGeometry.h"
+
 #include <QPointer>
 #include <QVariantAnimation>
 
@@ -17,7 +19,7 @@ class CSplitterAnimation : public QVariantAnimation
 {
     Q_OBJECT
 public:
-    static constexpr int kDefaultWidth = 459;
+    static constexpr int kDefaultWidth = MainWindowGeometry::kSettingsPaneMinWidth;
     static constexpr int kDurationMs = 400;
 
     // The animation is a child of the splitter.

@@ -5,6 +5,8 @@
 // buttons bound to the form's actions, which are found by object name under
 // the window. The launch mode leaves out what a host program does itself.
 
+#include "mainWindowGeometry.h"
+
 #include <interfaces/IApplication.h>
 
 #include <QList>
@@ -35,7 +37,7 @@ class CTopToolBarAreas
 public:
     static constexpr int kAreaHeight = 44;
     // Captions show from this bar width on.
-    static constexpr int kCaptionsMinimumWidth = 1201;
+    static constexpr int kCaptionsMinimumWidth = MainWindowGeometry::kToolBarWidthForCaptions;
 
     static TopToolBarContents build(const TopToolBarParts& parts);
 
