@@ -10,6 +10,7 @@
 #include <snapshot/SnapshotButton.h>
 
 #include <QGraphicsView>
+#include <QHash>
 
 #include <algorithm>
 
@@ -28,6 +29,20 @@ QGraphicsScene* afterPlaceScene(const CMainWindow& window, int mode)
     default:
         return window.findChild<QGraphicsView*>(QStringLiteral("graphicsViewSingle"))->scene();
     }
+}
+
+// The share of `band` taken by its most frequent colour: near 1 for a bare
+// background, small for a photo.
+double largestSingleColourShare(const QImage& shown, const QRect& band)
+{
+    const QImage rgb = shown.convertToFormat(QImage::Format_RGB32);
+    QHash<QRgb, int> counts;
+    int largest = 0;
+    for (int y = band.top(); y <= band.bottom(); ++y) {
+        for (int x = band.left(); x <= band.right(); ++x)
+            largest = std::max(largest, ++counts[rgb.pixel(x, y)]);
+    }
+    return double(largest) / (double(band.width()) * band.height());
 }
 
 // The side-by-side before view shows the before scene in every mode.
@@ -49,6 +64,7 @@ private slots:
     void viewSwitchCyclesThroughTheModes();
     void compareShowsTheBeforePictureWhileHeld_data();
     void compareShowsTheBeforePictureWhileHeld();
+    void splitShowsThePictureOnBothSides();
     void closingThePhotoEndsTheComparison();
 
 private:
@@ -161,6 +177,29 @@ void CMainWindowViewsTest::compareShowsTheBeforePictureWhileHeld()
     QCOMPARE(afterPlaceScene(window, mode), after);
     QVERIFY(createPreset->isEnabled());
     QCOMPARE(window.currentView(), mode);
+}
+
+void CMainWindowViewsTest::splitShowsThePictureOnBothSides()
+{
+    CMainWindow& window = *m_session.window;
+    // A landscape photo fitted into the preview fills its width: a band
+    // across the middle is picture from edge to edge.
+    switchTo(CMainWindow::PageSplit);
+    auto* split = window.findChild<CSplittedPicture*>(QStringLiteral("splittedPicture"));
+    QVERIFY(split->isVisible());
+    // Past the delay in which a move of the line shows the composed picture only.
+    QTest::qWait(CSplittedPicture::kShowViewsDelayMs + 100);
+    const QImage shown = split->grab().toImage();
+    const int line = split->visibleHandle()->geometry().center().x() + split->splitter()->x();
+    const int margin = split->width() / 20;
+    const int top = split->height() / 2 - 20;
+    QVERIFY2(line > margin * 2 && line < split->width() - margin * 2, qPrintable(QString::number(line)));
+    const QRect left(margin, top, line - 2 * margin, 40);
+    const QRect right(line + margin, top, split->width() - line - 2 * margin, 40);
+    for (const QRect& side : {left, right}) {
+        const double share = largestSingleColourShare(shown, side);
+        QVERIFY2(share < 0.1, qPrintable(QStringLiteral("one colour covers %1 of a side").arg(share)));
+    }
 }
 
 void CMainWindowViewsTest::closingThePhotoEndsTheComparison()
