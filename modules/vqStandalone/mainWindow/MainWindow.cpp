@@ -4,6 +4,7 @@
 #include "MainWindowPanelManager.h"
 #include "mainWindowGeometry.h"
 #include "mainWindowTexts.h"
+#include "snapshotPanels.h"
 #include "ui_QovMainWindow.h"
 
 #include <FilmStrip/FilmWidget.h>
@@ -81,6 +82,7 @@ CMainWindow::CMainWindow(CProcessEngine* engine, const CMainWindowOptions& optio
     initRecentMenus();
     initFilesNavigator();
     initChrome();
+    initSnapshotWidget();
     connectEngine();
     CUndoController& undo = CUndoController::instance();
     undo.addSerializableInterface(m_settingsWidget);

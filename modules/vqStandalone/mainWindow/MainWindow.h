@@ -10,7 +10,8 @@
 // The work is spread over files by topic: MainWindow.cpp (construction and
 // actions), MainWindowOpen.cpp (opening, closing, recent menus),
 // MainWindowPreview.cpp (renders, zoom, rotation), MainWindowPresets.cpp
-// (film strip and settings panel), MainWindowSave.cpp (saving).
+// (film strip and settings panel), MainWindowSave.cpp (saving),
+// MainWindowSnapshots.cpp (the snapshot strip).
 
 #include "IMainWindowSidebar.h"
 #include "MainWindowNative.h"
@@ -29,6 +30,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QTimer>
+#include <QUuid>
 
 #include <memory>
 
@@ -40,11 +42,13 @@ class CMainWindowFilesNavigator;
 class CMainWindowImageInitializer;
 class CProcessEngine;
 class CSettingsWidget;
+class CSnapshotPanels;
 class CVQ5ToolButton;
 class FilmWidget;
 class QAction;
 class QLabel;
 class SnapshotButton;
+class SnapshotWidget;
 class ImageOrientation;
 
 // How the application starts the window.
@@ -138,6 +142,7 @@ public:
     CMainWindowPanelManager* panelManager() const { return m_panelManager; }
     CTopToolBarStates* toolBarStates() const { return m_toolBarStates; }
     SnapshotButton* snapshotButton() const { return m_snapshotButton; }
+    SnapshotWidget* snapshotWidget() const { return m_snapshotWidget; }
     // ---- Compare ----
     // The view mode: the page of the views' container.
     Q_INVOKABLE int currentView() const;
@@ -172,6 +177,8 @@ signals:
     void afterPictureShown();
     // One per finished save, with its target and result.
     void imageSaved(const QString& path, bool success);
+    // The reference the before picture shows: the chosen snapshot's name.
+    void currentSnapshotChanged(const QString& name);
 
 public slots:
     void onSaveAs();
@@ -188,6 +195,18 @@ public slots:
     void onActionChangeView();
     void onCompareActionActivated();
     void onCompareActionDeactivated();
+    // ---- Snapshots ----
+    // Opens the snapshot strip under the compare control.
+    void onShowSnapshot();
+    // The take-snapshot command: the strip opens with a new snapshot to name.
+    void onTakeSnapshot();
+    // A snapshot of the current look under `name` (the first free default
+    // name when empty), without opening the strip.
+    Q_INVOKABLE void onTakeSnapshot(const QString& name);
+    Q_INVOKABLE void onTakeSnapshot(const QString& name, const QUuid& id);
+    void onSnapshotHidden();
+    // The strip chose the reference (or took a snapshot, which becomes it).
+    void onTakeSnapshotTriggered(const QUuid& snapshotId, const QString& name);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -205,6 +224,8 @@ private:
     void connectEngine();
     // The top tool bar, main menu button, panel manager, full screen and help.
     void initChrome();
+    // The snapshot strip, hidden until its button opens it.
+    void initSnapshotWidget();
     void fitToolBar();
     // The view-switch action's state and tool tip, and its button's pictures,
     // name the mode the next switch leads to.
@@ -296,6 +317,8 @@ private:
     QWidget* m_toolBarWidget = nullptr;
     QList<QLabel*> m_toolBarCaptions;
     SnapshotButton* m_snapshotButton = nullptr;
+    SnapshotWidget* m_snapshotWidget = nullptr;
+    std::unique_ptr<CSnapshotPanels> m_snapshotPanels;
     CMainMenuButton* m_mainMenu = nullptr;
     CTopToolBarStates* m_toolBarStates = nullptr;
     CMainWindowPanelManager* m_panelManager = nullptr;

@@ -120,11 +120,6 @@ bool CMainWindow::isBackgroundSaving() const
 
 // ---- ITopToolBarHost ----
 
-bool CMainWindow::isSnapshotPanelVisible() const
-{
-    return false;
-}
-
 bool CMainWindow::isFileBrowserPage() const
 {
     return isFileBrowserShown();

@@ -13,6 +13,7 @@
 #include <correctionEngine/CELoader.h>
 #include <graphicScene/graphicScene.h>
 #include <loggerSupport/qovLog.h>
+#include <snapshot/SnapshotWidget.h>
 #include <processEngine/ProcessEngine.h>
 #include <settingWidget/SettingsWidget.h>
 #include <shellServices/RecentFiles.h>
@@ -238,6 +239,9 @@ void CMainWindow::resetForNewImage(const CMainWindowImageInitializer* initialize
         initializer->applyOnClose(m_settingsWidget, m_filmWidget);
     if (m_engine)
         m_engine->resetBeforeOpen();
+    // The snapshots belonged to the photo that goes.
+    if (m_snapshotWidget)
+        m_snapshotWidget->resetAndHide();
     CUndoController::instance().resetUndoStack();
 }
 
