@@ -11,7 +11,8 @@
 // actions), MainWindowOpen.cpp (opening, closing, recent menus),
 // MainWindowPreview.cpp (renders, zoom, rotation), MainWindowPresets.cpp
 // (film strip and settings panel), MainWindowSave.cpp (saving),
-// MainWindowSnapshots.cpp (the snapshot strip).
+// MainWindowSnapshots.cpp (the snapshot strip), MainWindowPanels.cpp
+// (navigator and histogram).
 
 #include "IMainWindowSidebar.h"
 #include "MainWindowNative.h"
@@ -36,6 +37,10 @@
 
 class CFolderFileListing;
 class CGraphicScene;
+class CHistogramWidget;
+class CNavigatorPanel;
+class CPopupWidgetToolButton;
+class QGraphicsView;
 class CMainMenuButton;
 class CMainWindowPanelManager;
 class CMainWindowFilesNavigator;
@@ -153,6 +158,21 @@ public:
     // The views that show the after picture show the before one instead.
     bool isBeforeImageShown() const;
 
+    // ---- Navigator and histogram ----
+    // Trigger the buttons' actions: show or hide the docked copy.
+    Q_INVOKABLE void toggleNavigator();
+    Q_INVOKABLE void toggleHistogram();
+    // The stored choice ("NavigatorVisible", "HistogramVisible").
+    Q_INVOKABLE bool isNavigatorButtonChecked() const;
+    Q_INVOKABLE bool isHistogramButtonChecked() const;
+    // The docked copy is shown.
+    Q_INVOKABLE bool isNavigatorVisible() const;
+    Q_INVOKABLE bool isHistogramVisible() const;
+    Q_INVOKABLE bool isPopupNavigatorVisible() const;
+    Q_INVOKABLE bool isPopupHistogramVisible() const;
+    Q_INVOKABLE void showPopupNavigator();
+    Q_INVOKABLE void showPopupHistogram();
+
     // Switches into or out of full screen with the tool bar and panel following.
     void setFullScreenMode(bool fullScreen);
 
@@ -205,6 +225,13 @@ public slots:
     Q_INVOKABLE void onTakeSnapshot(const QString& name);
     Q_INVOKABLE void onTakeSnapshot(const QString& name, const QUuid& id);
     void onSnapshotHidden();
+    // ---- Navigator and histogram ----
+    void onNavigator();
+    void onShowHideHistogram();
+    // Both histograms show the channel one of them was switched to.
+    void onChannelChanged(int channel);
+    // The navigator's frame was moved: the current view scrolls there.
+    void onChangeProportion(double x, double y);
     // The strip chose the reference (or took a snapshot, which becomes it).
     void onTakeSnapshotTriggered(const QUuid& snapshotId, const QString& name);
 
@@ -226,6 +253,17 @@ private:
     void initChrome();
     // The snapshot strip, hidden until its button opens it.
     void initSnapshotWidget();
+    // The docked and pop-up navigator and histogram; created before the tool
+    // bar (whose buttons show the pop-ups), connected after it.
+    void createPanelWidgets();
+    void initPanelWidgets();
+    // The buttons' checked look: the stored choices on an open panel, else off.
+    void updatePanelButtons(bool panelOpen);
+    void updateHistograms();
+    void updateNavigators();
+    void showAfterPictureInNavigators();
+    void clearPanelWidgets();
+    QGraphicsView* currentAfterView() const;
     void fitToolBar();
     // The view-switch action's state and tool tip, and its button's pictures,
     // name the mode the next switch leads to.
@@ -319,6 +357,12 @@ private:
     SnapshotButton* m_snapshotButton = nullptr;
     SnapshotWidget* m_snapshotWidget = nullptr;
     std::unique_ptr<CSnapshotPanels> m_snapshotPanels;
+    QPointer<CNavigatorPanel> m_navigator;
+    QPointer<CNavigatorPanel> m_popupNavigator;
+    QPointer<CHistogramWidget> m_histogram;
+    QPointer<CHistogramWidget> m_popupHistogram;
+    QPointer<CPopupWidgetToolButton> m_navigatorPopupButton;
+    QPointer<CPopupWidgetToolButton> m_histogramPopupButton;
     CMainMenuButton* m_mainMenu = nullptr;
     CTopToolBarStates* m_toolBarStates = nullptr;
     CMainWindowPanelManager* m_panelManager = nullptr;

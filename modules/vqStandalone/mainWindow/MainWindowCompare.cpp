@@ -133,6 +133,8 @@ void CMainWindow::showBeforeImage(bool show)
     ui.graphicsViewSingle->setScene(scene);
     ui.graphicsViewDoubledAfter->setScene(scene);
     ui.splittedPicture->setAfterScene(scene);
+    // The histograms follow the picture shown.
+    updateHistograms();
 }
 
 bool CMainWindow::isBeforeImageShown() const

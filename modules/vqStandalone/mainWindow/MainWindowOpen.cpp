@@ -232,6 +232,7 @@ void CMainWindow::resetForNewImage(const CMainWindowImageInitializer* initialize
     m_afterPixmap = QPixmap();
     m_beforeScene->clearImage();
     m_afterScene->clearImage();
+    clearPanelWidgets();
     m_initialFitDone = false;
     m_stripPreviewSet = false;
     m_rotationInProgress = false;

@@ -124,6 +124,8 @@ void CMainWindow::onLowResImagesRendered(const QPixmap& before, const QSize& bef
         m_afterScene->onLowResImageRendered(after, afterSize);
         if (!m_initialFitDone)
             applyFirstAfterImage();
+        showAfterPictureInNavigators();
+        updateHistograms();
         scheduleHiResRegion();
         emit afterPictureShown();
     }
@@ -178,8 +180,11 @@ void CMainWindow::onZoomChanged(double zoom)
 
 void CMainWindow::scheduleHiResRegion()
 {
-    if (!m_afterPixmap.isNull())
-        m_hiResRegionTimer.start();
+    if (m_afterPixmap.isNull())
+        return;
+    m_hiResRegionTimer.start();
+    // Every zoom, scroll and view change moves the navigators' frame.
+    updateNavigators();
 }
 
 void CMainWindow::onPreviewAreaSizeChanged()
