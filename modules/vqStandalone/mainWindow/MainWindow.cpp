@@ -83,6 +83,7 @@ CMainWindow::CMainWindow(CProcessEngine* engine, const CMainWindowOptions& optio
     initFilesNavigator();
     initChrome();
     initSnapshotWidget();
+    initPreviewContextMenus();
     connectEngine();
     CUndoController& undo = CUndoController::instance();
     undo.addSerializableInterface(m_settingsWidget);
@@ -97,6 +98,7 @@ CMainWindow::CMainWindow(CProcessEngine* engine, const CMainWindowOptions& optio
 
 CMainWindow::~CMainWindow()
 {
+    saveLayoutState();
     qApp->removeEventFilter(this);
     m_hiResRegionTimer.stop();
     if (m_engine) {
@@ -314,6 +316,7 @@ void CMainWindow::showEvent(QShowEvent* event)
         setWindowState(windowState() | Qt::WindowMaximized);
     }
     initSettingsPaneWidth();
+    restoreLayoutState();
     m_panelManager->syncWithSplitter();
 }
 

@@ -12,7 +12,8 @@
 // MainWindowPreview.cpp (renders, zoom, rotation), MainWindowPresets.cpp
 // (film strip and settings panel), MainWindowSave.cpp (saving),
 // MainWindowSnapshots.cpp (the snapshot strip), MainWindowPanels.cpp
-// (navigator and histogram).
+// (navigator and histogram), MainWindowLayout.cpp (style sheet reload,
+// preview context menu, layout kept between runs).
 
 #include "IMainWindowSidebar.h"
 #include "MainWindowNative.h"
@@ -52,6 +53,7 @@ class CVQ5ToolButton;
 class FilmWidget;
 class QAction;
 class QLabel;
+class QMenu;
 class SnapshotButton;
 class SnapshotWidget;
 class ImageOrientation;
@@ -173,6 +175,9 @@ public:
     Q_INVOKABLE void showPopupNavigator();
     Q_INVOKABLE void showPopupHistogram();
 
+    // The context menu of the preview views, built on first use.
+    QMenu* previewContextMenu();
+
     // Switches into or out of full screen with the tool bar and panel following.
     void setFullScreenMode(bool fullScreen);
 
@@ -234,6 +239,11 @@ public slots:
     void onChangeProportion(double x, double y);
     // The strip chose the reference (or took a snapshot, which becomes it).
     void onTakeSnapshotTriggered(const QUuid& snapshotId, const QString& name);
+    // The style sheet again, with the rules of "custom.qss" beside the
+    // program first (a styling aid; a missing file is reported).
+    Q_INVOKABLE void onUpdate_qss();
+    // The preview context menu at `point` of `widget`, unless an on-canvas tool is open.
+    void showGraphicContexMenu(const QPoint& point, QWidget* widget);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -264,6 +274,11 @@ private:
     void showAfterPictureInNavigators();
     void clearPanelWidgets();
     QGraphicsView* currentAfterView() const;
+    void initPreviewContextMenus();
+    // The side panel's splitter and width (not in full screen) and the
+    // window's screen, kept between runs; restored at the first show.
+    void saveLayoutState();
+    void restoreLayoutState();
     void fitToolBar();
     // The view-switch action's state and tool tip, and its button's pictures,
     // name the mode the next switch leads to.
@@ -363,6 +378,7 @@ private:
     QPointer<CHistogramWidget> m_popupHistogram;
     QPointer<CPopupWidgetToolButton> m_navigatorPopupButton;
     QPointer<CPopupWidgetToolButton> m_histogramPopupButton;
+    QPointer<QMenu> m_previewContextMenu;
     CMainMenuButton* m_mainMenu = nullptr;
     CTopToolBarStates* m_toolBarStates = nullptr;
     CMainWindowPanelManager* m_panelManager = nullptr;

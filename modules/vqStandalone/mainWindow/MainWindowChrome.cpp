@@ -74,6 +74,9 @@ void CMainWindow::initChrome()
 
 void CMainWindow::setFullScreenMode(bool fullScreen)
 {
+    // The layout as the user left it, before full screen folds the panel.
+    if (fullScreen && !isFullScreen())
+        saveLayoutState();
     if (!CWindowScreenMode::switchScreenMode(this, fullScreen))
         return;
     CScreenModeTexts::updateFullScreenAction(m_ui->actionFullScreen, fullScreen);
