@@ -8,6 +8,10 @@
 #include <linkButtons/vq5ToolButton.h>
 #include <previewViews/SplittedPicture.h>
 #include <snapshot/SnapshotButton.h>
+#include <snapshot/SnapshotModel.h>
+#include <snapshot/SnapshotView.h>
+#include <snapshot/SnapshotWidget.h>
+#include <utilsDll/widgets/messageBox.h>
 
 #include <QGraphicsView>
 #include <QHash>
@@ -65,6 +69,7 @@ private slots:
     void compareShowsTheBeforePictureWhileHeld_data();
     void compareShowsTheBeforePictureWhileHeld();
     void splitShowsThePictureOnBothSides();
+    void compareWithoutAChangeKeepsTheAfterPicture();
     void closingThePhotoEndsTheComparison();
 
 private:
@@ -78,6 +83,11 @@ void CMainWindowViewsTest::initTestCase()
     QVERIFY(m_session.open(WindowTest::CWindowSession::photo("fujifilm_finepix_f40fd.jpg")));
     m_session.window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_session.window.get()));
+    // A black-and-white film: the look differs from the reference.
+    m_session.window->openPresets(true);
+    const QModelIndex tile = m_session.firstBlackAndWhiteTile();
+    QVERIFY2(tile.isValid(), "the strip shows no black-and-white film");
+    QVERIFY(!m_session.afterOf([&] { m_session.clickTile(tile); }).isNull());
 }
 
 void CMainWindowViewsTest::cleanupTestCase()
@@ -202,6 +212,30 @@ void CMainWindowViewsTest::splitShowsThePictureOnBothSides()
     }
 }
 
+void CMainWindowViewsTest::compareWithoutAChangeKeepsTheAfterPicture()
+{
+    CMainWindow& window = *m_session.window;
+    // The look kept as a snapshot is the reference: nothing differs from it.
+    window.onTakeSnapshot(QStringLiteral("Same"));
+    QGraphicsScene* after = afterPlaceScene(window, CMainWindow::PageSingle);
+    QAction* createPreset = windowAction(window, "actionCreatePreset");
+    window.pressCompareButton(true);
+    QVERIFY(window.isCompareButtonPressed());
+    QCOMPARE(afterPlaceScene(window, CMainWindow::PageSingle), after);
+    // The commands are held back all the same.
+    QVERIFY(!createPreset->isEnabled());
+    QVERIFY(!window.snapshotButton()->takeSnapshotAction()->isEnabled());
+    window.pressCompareButton(false);
+    QVERIFY(createPreset->isEnabled());
+    QVERIFY(window.snapshotButton()->takeSnapshotAction()->isEnabled());
+
+    // The photo as opened is the reference again: compare shows it.
+    window.snapshotWidget()->view()->selectSnapshot(SnapshotModel::noCorrectionId());
+    window.pressCompareButton(true);
+    QCOMPARE(afterPlaceScene(window, CMainWindow::PageSingle), beforeScene(window));
+    window.pressCompareButton(false);
+}
+
 void CMainWindowViewsTest::closingThePhotoEndsTheComparison()
 {
     CMainWindow& window = *m_session.window;
@@ -213,6 +247,9 @@ void CMainWindowViewsTest::closingThePhotoEndsTheComparison()
 
     window.pressCompareButton(true);
     QCOMPARE(afterPlaceScene(window, CMainWindow::PageSingle), beforeScene(window));
+    // The look is the unsaved change the close would ask about: a discard.
+    QOV_ztnv7::CMessageBox::initializeScripting();
+    QOV_ztnv7::CMessageBox::scriptingInstance()->setSaveDiscardCancelMessage(1);
     window.onClose(QString());
     QVERIFY(!window.hasImage());
     QVERIFY(!window.isCompareButtonPressed());
