@@ -4,6 +4,7 @@
 #include "MainWindowPanelManager.h"
 #include "mainWindowGeometry.h"
 #include "mainWindowTexts.h"
+#include "snapshotPanels.h"
 #include "ui_QovMainWindow.h"
 
 #include <FilmStrip/FilmWidget.h>
@@ -81,6 +82,8 @@ CMainWindow::CMainWindow(CProcessEngine* engine, const CMainWindowOptions& optio
     initRecentMenus();
     initFilesNavigator();
     initChrome();
+    initSnapshotWidget();
+    initPreviewContextMenus();
     connectEngine();
     CUndoController& undo = CUndoController::instance();
     undo.addSerializableInterface(m_settingsWidget);
@@ -95,6 +98,7 @@ CMainWindow::CMainWindow(CProcessEngine* engine, const CMainWindowOptions& optio
 
 CMainWindow::~CMainWindow()
 {
+    saveLayoutState();
     qApp->removeEventFilter(this);
     m_hiResRegionTimer.stop();
     if (m_engine) {
@@ -312,6 +316,7 @@ void CMainWindow::showEvent(QShowEvent* event)
         setWindowState(windowState() | Qt::WindowMaximized);
     }
     initSettingsPaneWidth();
+    restoreLayoutState();
     m_panelManager->syncWithSplitter();
 }
 
