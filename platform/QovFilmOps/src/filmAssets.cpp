@@ -1,5 +1,6 @@
 #include <QovFilmOps/filmAssets.h>
 
+#include "assetReduction.h"
 #include "filmMath.h"
 
 #include <Qov/LuaSerializer.h>
@@ -9,15 +10,20 @@
 #include <cmath>
 #include <csetjmp>
 #include <cstdint>
+#include <cstring>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <mutex>
+#include <vector>
 
 namespace Qov::Film {
 
 using namespace Detail;
 
 static constexpr size_t kMaxAssetPixels = size_t(64) * 1024 * 1024;
+// Blocks of at most 64 x 64 pixels: their sums stay within 32 bits.
+static constexpr int kMaxReductionLevel = 6;
 
 namespace {
 
@@ -70,15 +76,52 @@ struct CPlainPngReader
         return true;
     }
 
+    // Each row in turn into `row` (width RGBA pixels), handed to the averager.
+    bool averageRows(uint8_t* row, Detail::CBlockAverager& averager)
+    {
+        if (setjmp(png_jmpbuf(png)))
+            return false;
+        averageEveryRow(row, averager);
+        return true;
+    }
+
 private:
-    // Apart from readRows, so that its frame changes no variable across the jump.
+    // Apart from readRows and averageRows, so that their frames change no
+    // variable across the jump.
     void readEveryRow(uint8_t* rgba)
     {
         for (png_uint_32 y = 0; y < height; ++y)
             png_read_row(png, rgba + size_t(y) * width * 4, nullptr);
         png_read_end(png, nullptr);
     }
+    void averageEveryRow(uint8_t* row, Detail::CBlockAverager& averager)
+    {
+        for (png_uint_32 y = 0; y < height; ++y) {
+            png_read_row(png, row, nullptr);
+            averager.addRow(row);
+        }
+        png_read_end(png, nullptr);
+    }
 };
+
+// Opens a plain pack image (see openPlain) with libpng's own reader; false
+// when the file is not one.
+bool openPlainPng(const std::string& path, CPlainPngReader& reader)
+{
+    reader.file = std::fopen(path.c_str(), "rb");
+    if (!reader.file)
+        return false;
+    reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!reader.png)
+        return false;
+    // libpng reports its errors through the jump; it need not print them.
+    png_set_error_fn(
+        reader.png, nullptr, [](png_structp png, png_const_charp) { png_longjmp(png, 1); },
+        [](png_structp, png_const_charp) {});
+    reader.info = png_create_info_struct(reader.png);
+    return reader.info && reader.openPlain() && reader.width > 0 && reader.height > 0
+           && size_t(reader.width) * size_t(reader.height) <= kMaxAssetPixels;
+}
 
 // The fast way for the usual pack image (see openPlain): no conversion pass and no cleared
 // buffer. Null when the file is not such an image or does not decode; loadPng then uses the
@@ -86,19 +129,7 @@ private:
 std::shared_ptr<CAssetImage> loadPlainPng(const std::string& path)
 {
     CPlainPngReader reader;
-    reader.file = std::fopen(path.c_str(), "rb");
-    if (!reader.file)
-        return nullptr;
-    reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (!reader.png)
-        return nullptr;
-    // libpng reports its errors through the jump; it need not print them.
-    png_set_error_fn(
-        reader.png, nullptr, [](png_structp png, png_const_charp) { png_longjmp(png, 1); },
-        [](png_structp, png_const_charp) {});
-    reader.info = png_create_info_struct(reader.png);
-    if (!reader.info || !reader.openPlain() || reader.width == 0 || reader.height == 0
-        || size_t(reader.width) * size_t(reader.height) > kMaxAssetPixels)
+    if (!openPlainPng(path, reader))
         return nullptr;
     auto result = std::make_shared<CAssetImage>();
     result->width = int(reader.width);
@@ -110,6 +141,31 @@ std::shared_ptr<CAssetImage> loadPlainPng(const std::string& path)
 }
 
 } // namespace
+
+bool readPngSize(const std::string& path, int& width, int& height, std::string* error)
+{
+    // The signature, then the IHDR chunk, whose data begins with the width and height.
+    uint8_t header[24] = {};
+    FILE* file = std::fopen(path.c_str(), "rb");
+    const size_t read = file ? std::fread(header, 1, sizeof header, file) : 0;
+    if (file)
+        std::fclose(file);
+    auto fail = [&](const char* why) {
+        if (error)
+            *error = path + ": " + why;
+        return false;
+    };
+    if (!file)
+        return fail("cannot open");
+    if (read < sizeof header || png_sig_cmp(header, 0, 8) != 0 || std::memcmp(header + 12, "IHDR", 4) != 0)
+        return fail("not a PNG file");
+    const png_uint_32 w = png_get_uint_32(header + 16), h = png_get_uint_32(header + 20);
+    if (w == 0 || h == 0 || size_t(w) * size_t(h) > kMaxAssetPixels)
+        return fail("image too large or empty");
+    width = int(w);
+    height = int(h);
+    return true;
+}
 
 std::shared_ptr<const CAssetImage> loadPng(const std::string& path, std::string* error)
 {
@@ -197,16 +253,20 @@ CPngCache& pngCache()
 
 } // namespace
 
-std::shared_ptr<const CAssetImage> cachedPng(const std::string& path, std::string* error)
+namespace {
+
+// The cache's image under `key`, made by `load` when the cache has none.
+std::shared_ptr<const CAssetImage> cachedImage(const std::string& key,
+                                               const std::function<std::shared_ptr<const CAssetImage>()>& load)
 {
-    // One slot per path: the cache's lock is held only to find the slot, so
+    // One slot per key: the cache's lock is held only to find the slot, so
     // renders on several threads decode different files at once; a second
-    // caller of the same path waits for it.
+    // caller of the same key waits for it.
     CPngCache& cache = pngCache();
     std::shared_ptr<CPngSlot> slot;
     {
         const std::lock_guard lock(cache.mutex);
-        auto& entry = cache.entries[path];
+        auto& entry = cache.entries[key];
         if (!entry)
             entry = std::make_shared<CPngSlot>();
         slot = entry;
@@ -217,7 +277,7 @@ std::shared_ptr<const CAssetImage> cachedPng(const std::string& path, std::strin
     {
         const std::lock_guard lock(slot->mutex);
         if (!slot->image) {
-            slot->image = loadPng(path, error);
+            slot->image = load();
             if (slot->image)
                 added = slot->image->rgba.size();
         }
@@ -227,7 +287,7 @@ std::shared_ptr<const CAssetImage> cachedPng(const std::string& path, std::strin
         const std::lock_guard lock(cache.mutex);
         // The slot may have left the map meanwhile (a trim by another
         // thread); its bytes count only while it is there.
-        const auto it = cache.entries.find(path);
+        const auto it = cache.entries.find(key);
         if (it != cache.entries.end() && it->second == slot) {
             slot->bytes = added;
             cache.bytes += added;
@@ -235,6 +295,37 @@ std::shared_ptr<const CAssetImage> cachedPng(const std::string& path, std::strin
         }
     }
     return image;
+}
+
+} // namespace
+
+std::shared_ptr<const CAssetImage> cachedPng(const std::string& path, std::string* error)
+{
+    return cachedImage(path, [&] { return loadPng(path, error); });
+}
+
+std::shared_ptr<const CAssetImage> cachedReducedPng(const std::string& path, int level, std::string* error)
+{
+    if (level <= 0)
+        return cachedPng(path, error);
+    level = std::min(level, kMaxReductionLevel);
+    // A key no path has: paths hold no newline.
+    return cachedImage(path + "\n" + std::to_string(level), [&]() -> std::shared_ptr<const CAssetImage> {
+        // The whole image is not kept: renders at this level never need it,
+        // and it is 4^level times the copy's size. A plain pack image is
+        // averaged row by row as it decodes, never held whole.
+        {
+            CPlainPngReader reader;
+            if (openPlainPng(path, reader)) {
+                Detail::CBlockAverager averager(int(reader.width), int(reader.height), level);
+                std::vector<uint8_t> row(size_t(reader.width) * 4);
+                if (reader.averageRows(row.data(), averager))
+                    return averager.result();
+            }
+        }
+        const auto whole = loadPng(path, error);
+        return whole ? Detail::reducedImage(*whole, level) : nullptr;
+    });
 }
 
 size_t setPngCacheBudget(size_t bytes)
