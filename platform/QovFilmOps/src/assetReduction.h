@@ -17,8 +17,9 @@ class CBlockAverager
 {
 public:
     CBlockAverager(int width, int height, int level);
-    // The next row of the whole image: width RGBA pixels.
-    void addRow(const uint8_t* rgba);
+    // The next row of the whole image: width pixels of grey (1 channel), RGB
+    // (3) or RGBA (4) values; grey and RGB are opaque.
+    void addRow(const uint8_t* row, int channels);
     // The reduced image, once every row has been added.
     std::shared_ptr<CAssetImage> result() { return m_spResult; }
 
@@ -29,8 +30,10 @@ private:
     int m_rowsAdded = 0;
     std::shared_ptr<CAssetImage> m_spResult;
     // Per pixel of the current block row: alpha-weighted colour sums, plain
-    // colour sums (for a fully transparent block) and the alpha sum.
+    // colour sums (for a fully transparent block) and the alpha sum. An
+    // opaque image has plain sums alone.
     std::vector<uint32_t> m_weighted, m_plain, m_alpha;
+    bool m_opaque = true;
 };
 
 // The whole image reduced by 2^level, as CBlockAverager reduces it.

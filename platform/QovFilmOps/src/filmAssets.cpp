@@ -2,13 +2,13 @@
 
 #include "assetReduction.h"
 #include "filmMath.h"
+#include "plainPngRows.h"
 
 #include <Qov/LuaSerializer.h>
 
 #include <png.h>
 
 #include <cmath>
-#include <csetjmp>
 #include <cstdint>
 #include <cstring>
 #include <cstdio>
@@ -27,117 +27,30 @@ static constexpr int kMaxReductionLevel = 6;
 
 namespace {
 
-// An open file read by libpng's own reader. setjmp frames hold no C++ objects.
-struct CPlainPngReader
-{
-    FILE* file = nullptr;
-    png_structp png = nullptr;
-    png_infop info = nullptr;
-    png_uint_32 width = 0;
-    png_uint_32 height = 0;
-
-    ~CPlainPngReader()
-    {
-        if (png)
-            png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
-        if (file)
-            std::fclose(file);
-    }
-
-    // True for an 8-bit grey, RGB or RGBA file without interlacing, transparency or colour
-    // chunks: the simplified reader returns its values unchanged (grey copied into R, G and B,
-    // opaque alpha added), so they can be expanded row by row here.
-    bool openPlain()
-    {
-        if (setjmp(png_jmpbuf(png)))
-            return false;
-        png_init_io(png, file);
-        png_read_info(png, info);
-        const int type = png_get_color_type(png, info);
-        if (png_get_bit_depth(png, info) != 8 || png_get_interlace_type(png, info) != PNG_INTERLACE_NONE
-            || (type != PNG_COLOR_TYPE_GRAY && type != PNG_COLOR_TYPE_RGB && type != PNG_COLOR_TYPE_RGB_ALPHA)
-            || png_get_valid(png, info, PNG_INFO_tRNS | PNG_INFO_gAMA | PNG_INFO_cHRM | PNG_INFO_sRGB | PNG_INFO_iCCP))
-            return false;
-        width = png_get_image_width(png, info);
-        height = png_get_image_height(png, info);
-        if (type == PNG_COLOR_TYPE_GRAY)
-            png_set_gray_to_rgb(png);
-        if (type != PNG_COLOR_TYPE_RGB_ALPHA)
-            png_set_filler(png, 0xff, PNG_FILLER_AFTER);
-        png_read_update_info(png, info);
-        return png_get_rowbytes(png, info) == size_t(width) * 4;
-    }
-
-    bool readRows(uint8_t* rgba)
-    {
-        if (setjmp(png_jmpbuf(png)))
-            return false;
-        readEveryRow(rgba);
-        return true;
-    }
-
-    // Each row in turn into `row` (width RGBA pixels), handed to the averager.
-    bool averageRows(uint8_t* row, Detail::CBlockAverager& averager)
-    {
-        if (setjmp(png_jmpbuf(png)))
-            return false;
-        averageEveryRow(row, averager);
-        return true;
-    }
-
-private:
-    // Apart from readRows and averageRows, so that their frames change no
-    // variable across the jump.
-    void readEveryRow(uint8_t* rgba)
-    {
-        for (png_uint_32 y = 0; y < height; ++y)
-            png_read_row(png, rgba + size_t(y) * width * 4, nullptr);
-        png_read_end(png, nullptr);
-    }
-    void averageEveryRow(uint8_t* row, Detail::CBlockAverager& averager)
-    {
-        for (png_uint_32 y = 0; y < height; ++y) {
-            png_read_row(png, row, nullptr);
-            averager.addRow(row);
-        }
-        png_read_end(png, nullptr);
-    }
-};
-
-// Opens a plain pack image (see openPlain) with libpng's own reader; false
-// when the file is not one.
-bool openPlainPng(const std::string& path, CPlainPngReader& reader)
-{
-    reader.file = std::fopen(path.c_str(), "rb");
-    if (!reader.file)
-        return false;
-    reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (!reader.png)
-        return false;
-    // libpng reports its errors through the jump; it need not print them.
-    png_set_error_fn(
-        reader.png, nullptr, [](png_structp png, png_const_charp) { png_longjmp(png, 1); },
-        [](png_structp, png_const_charp) {});
-    reader.info = png_create_info_struct(reader.png);
-    return reader.info && reader.openPlain() && reader.width > 0 && reader.height > 0
-           && size_t(reader.width) * size_t(reader.height) <= kMaxAssetPixels;
-}
-
-// The fast way for the usual pack image (see openPlain): no conversion pass and no cleared
-// buffer. Null when the file is not such an image or does not decode; loadPng then uses the
-// simplified reader, which also says why a file fails.
+// The fast way for the usual pack image (see decodePlainPngRows): rows expanded into RGBA as
+// they are unfiltered, into a buffer that is not cleared first. Null when the file is not such an
+// image or does not decode; loadPng then uses libpng's simplified reader, which also says why a
+// file fails.
 std::shared_ptr<CAssetImage> loadPlainPng(const std::string& path)
 {
-    CPlainPngReader reader;
-    if (!openPlainPng(path, reader))
-        return nullptr;
     auto result = std::make_shared<CAssetImage>();
-    result->width = int(reader.width);
-    result->height = int(reader.height);
-    result->rgba.resize(size_t(reader.width) * reader.height * 4);
-    if (!reader.readRows(result->rgba.data()))
-        return nullptr;
-    return result;
+    uint8_t* out = nullptr;
+    CPlainPngRows info;
+    const bool decoded = decodePlainPngRows(path, kMaxAssetPixels, info, [&](const uint8_t* row) {
+        if (!out) {
+            result->width = info.width;
+            result->height = info.height;
+            result->rgba.resize(size_t(info.width) * size_t(info.height) * 4);
+            out = result->rgba.data();
+        }
+        for (int x = 0; x < info.width; ++x, out += 4, row += info.channels) {
+            out[0] = row[0];
+            out[1] = info.channels == 1 ? row[0] : row[1];
+            out[2] = info.channels == 1 ? row[0] : row[2];
+            out[3] = info.channels == 4 ? row[3] : 255;
+        }
+    });
+    return decoded ? result : nullptr;
 }
 
 } // namespace
@@ -313,16 +226,15 @@ std::shared_ptr<const CAssetImage> cachedReducedPng(const std::string& path, int
     return cachedImage(path + "\n" + std::to_string(level), [&]() -> std::shared_ptr<const CAssetImage> {
         // The whole image is not kept: renders at this level never need it,
         // and it is 4^level times the copy's size. A plain pack image is
-        // averaged row by row as it decodes, never held whole.
-        {
-            CPlainPngReader reader;
-            if (openPlainPng(path, reader)) {
-                Detail::CBlockAverager averager(int(reader.width), int(reader.height), level);
-                std::vector<uint8_t> row(size_t(reader.width) * 4);
-                if (reader.averageRows(row.data(), averager))
-                    return averager.result();
-            }
-        }
+        // averaged row by row as it decodes, never expanded to RGBA.
+        std::unique_ptr<CBlockAverager> averager;
+        CPlainPngRows info;
+        if (decodePlainPngRows(path, kMaxAssetPixels, info, [&](const uint8_t* row) {
+                if (!averager)
+                    averager = std::make_unique<CBlockAverager>(info.width, info.height, level);
+                averager->addRow(row, info.channels);
+            }))
+            return averager->result();
         const auto whole = loadPng(path, error);
         return whole ? Detail::reducedImage(*whole, level) : nullptr;
     });

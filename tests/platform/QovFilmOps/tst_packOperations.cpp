@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <png.h>
+
 #include <algorithm>
 #include <array>
 #include <filesystem>
@@ -104,6 +106,43 @@ private:
         result[3] = int(std::lround(alpha / count));
         return result;
     }
+    // A stored value that varies in every direction and channel, so each row filter predicts it differently.
+    static uint8_t fixtureValue(int x, int y, int c) { return uint8_t(x * 37 + y * 91 + c * 53 + (x * y % 7) * 29); }
+    // A 67 x 29 fixture of fixtureValue with `channels` values a pixel (grey, RGB, RGBA), every row
+    // filtered with the one filter libpng is told to use.
+    static bool writeFilteredPng(const std::string& path, int channels, int filter)
+    {
+        const int w = 67, h = 29;
+        FILE* file = std::fopen(path.c_str(), "wb");
+        if (!file)
+            return false;
+        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop info = png_create_info_struct(png);
+        std::vector<uint8_t> pixels(size_t(w) * h * size_t(channels));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int c = 0; c < channels; ++c)
+                    pixels[(size_t(y) * w + size_t(x)) * size_t(channels) + size_t(c)] = fixtureValue(x, y, c);
+        std::vector<png_bytep> rows(static_cast<size_t>(h));
+        for (int y = 0; y < h; ++y)
+            rows[size_t(y)] = pixels.data() + size_t(y) * w * size_t(channels);
+        const bool written = !setjmp(png_jmpbuf(png));
+        if (written) {
+            png_init_io(png, file);
+            png_set_IHDR(png, info, w, h, 8,
+                         channels == 1   ? PNG_COLOR_TYPE_GRAY
+                         : channels == 3 ? PNG_COLOR_TYPE_RGB
+                                         : PNG_COLOR_TYPE_RGB_ALPHA,
+                         PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+            png_set_filter(png, 0, filter);
+            png_write_info(png, info);
+            png_write_image(png, rows.data());
+            png_write_end(png, nullptr);
+        }
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        return written;
+    }
     // A 37 x 23 palette image: not a pack kind, decoded the general way.
     static bool savePaletteImage(const QString& path)
     {
@@ -144,6 +183,8 @@ private slots:
     void packImagesDecodeToTheirStoredValues_data();
     void packImagesDecodeToTheirStoredValues();
     void imageCacheKeepsTheRecentlyUsedWithinItsBudget();
+    void everyRowFilterDecodes_data();
+    void everyRowFilterDecodes();
     void reducedCopiesAverageTheirBlocks_data();
     void reducedCopiesAverageTheirBlocks();
     void reducedCopyWeighsColourByAlpha();
@@ -542,6 +583,69 @@ void CPackOperationsTest::imageCacheKeepsTheRecentlyUsedWithinItsBudget()
     const auto secondAgain = Qov::Film::cachedPng(paths[1]);
     QVERIFY(secondAgain && secondAgain != second);
     QVERIFY(Qov::Film::pngCacheBytes() <= 2 * imageBytes + imageBytes / 2);
+}
+
+void CPackOperationsTest::everyRowFilterDecodes_data()
+{
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("filter");
+    const std::pair<const char*, int> kinds[] = {{"grey", 1}, {"RGB", 3}, {"RGBA", 4}};
+    const std::pair<const char*, int> filters[] = {{"none", PNG_FILTER_NONE},
+                                                   {"sub", PNG_FILTER_SUB},
+                                                   {"up", PNG_FILTER_UP},
+                                                   {"average", PNG_FILTER_AVG},
+                                                   {"Paeth", PNG_FILTER_PAETH}};
+    for (const auto& [kind, channels] : kinds)
+        for (const auto& [name, filter] : filters)
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(kind), QLatin1String(name))))
+                << channels << filter;
+}
+
+void CPackOperationsTest::everyRowFilterDecodes()
+{
+    // A plain pack image decodes to its stored values whichever filter its rows use, whole and reduced;
+    // one byte changed in its pixel data fails the checksum instead of showing.
+    QFETCH(int, channels);
+    QFETCH(int, filter);
+    QTemporaryDir dir;
+    const std::string path = dir.filePath(QStringLiteral("filtered.png")).toStdString();
+    QVERIFY(writeFilteredPng(path, channels, filter));
+    std::string error;
+    const auto decoded = loadPng(path, &error);
+    QVERIFY2(decoded, error.c_str());
+    CAssetImage expected;
+    expected.width = decoded->width;
+    expected.height = decoded->height;
+    expected.rgba.resize(decoded->rgba.size());
+    for (int y = 0; y < expected.height; ++y)
+        for (int x = 0; x < expected.width; ++x) {
+            uint8_t* p = expected.rgba.data() + (size_t(y) * size_t(expected.width) + size_t(x)) * 4;
+            for (int c = 0; c < 3; ++c)
+                p[c] = fixtureValue(x, y, channels == 1 ? 0 : c);
+            p[3] = channels == 4 ? fixtureValue(x, y, 3) : 255;
+        }
+    QCOMPARE(decoded->width, 67);
+    QCOMPARE(decoded->height, 29);
+    QVERIFY(std::equal(decoded->rgba.begin(), decoded->rgba.end(), expected.rgba.begin()));
+    const auto reduced = cachedReducedPng(path, 3);
+    QVERIFY(reduced);
+    for (int by = 0; by < reduced->height; ++by)
+        for (int bx = 0; bx < reduced->width; ++bx) {
+            const std::array<int, 4> average = blockAverage(expected, 3, bx, by);
+            QVERIFY(std::equal(average.begin(), average.end(), reduced->pixel(bx, by)));
+        }
+
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekg(0, std::ios::end);
+    const std::streamoff size = file.tellg();
+    file.seekp(size - 20); // inside the last IDAT chunk's data, before its checksum and IEND
+    char byte = 0;
+    file.seekg(size - 20);
+    file.get(byte);
+    file.seekp(size - 20);
+    file.put(char(byte ^ 0x5a));
+    file.close();
+    QVERIFY(!loadPng(path));
 }
 
 void CPackOperationsTest::reducedCopiesAverageTheirBlocks_data()
