@@ -43,11 +43,16 @@ std::shared_ptr<CAssetImage> loadPlainPng(const std::string& path)
             result->rgba.resize(size_t(info.width) * size_t(info.height) * 4);
             out = result->rgba.data();
         }
+        if (info.channels == 4) {
+            std::memcpy(out, row, size_t(info.width) * 4);
+            out += size_t(info.width) * 4;
+            return;
+        }
         for (int x = 0; x < info.width; ++x, out += 4, row += info.channels) {
             out[0] = row[0];
             out[1] = info.channels == 1 ? row[0] : row[1];
             out[2] = info.channels == 1 ? row[0] : row[2];
-            out[3] = info.channels == 4 ? row[3] : 255;
+            out[3] = 255;
         }
     });
     return decoded ? result : nullptr;
@@ -210,6 +215,31 @@ std::shared_ptr<const CAssetImage> cachedImage(const std::string& key,
     return image;
 }
 
+// Puts an image made beside another one into the cache under `key`, unless
+// the key has a slot already (loaded, or loading on another thread).
+void storeInCache(const std::string& key, std::shared_ptr<const CAssetImage> image)
+{
+    if (!image)
+        return;
+    CPngCache& cache = pngCache();
+    const std::lock_guard lock(cache.mutex);
+    auto& entry = cache.entries[key];
+    if (entry)
+        return;
+    entry = std::make_shared<CPngSlot>();
+    entry->image = std::move(image); // no other thread has the new slot yet
+    entry->bytes = entry->image->rgba.size();
+    entry->lastUse = ++cache.clock;
+    cache.bytes += entry->bytes;
+    cache.trim(entry.get());
+}
+
+// A key no path has: paths hold no newline.
+std::string reducedKey(const std::string& path, int level)
+{
+    return path + "\n" + std::to_string(level);
+}
+
 } // namespace
 
 std::shared_ptr<const CAssetImage> cachedPng(const std::string& path, std::string* error)
@@ -222,19 +252,24 @@ std::shared_ptr<const CAssetImage> cachedReducedPng(const std::string& path, int
     if (level <= 0)
         return cachedPng(path, error);
     level = std::min(level, kMaxReductionLevel);
-    // A key no path has: paths hold no newline.
-    return cachedImage(path + "\n" + std::to_string(level), [&]() -> std::shared_ptr<const CAssetImage> {
+    return cachedImage(reducedKey(path, level), [&]() -> std::shared_ptr<const CAssetImage> {
         // The whole image is not kept: renders at this level never need it,
         // and it is 4^level times the copy's size. A plain pack image is
-        // averaged row by row as it decodes, never expanded to RGBA.
+        // averaged row by row as it decodes, never expanded to RGBA, into
+        // this level and every coarser one at once (a third of the bytes
+        // more): thumbnails of other looks need the same image at another
+        // level, and would decode it again.
         std::unique_ptr<CBlockAverager> averager;
         CPlainPngRows info;
         if (decodePlainPngRows(path, kMaxAssetPixels, info, [&](const uint8_t* row) {
                 if (!averager)
-                    averager = std::make_unique<CBlockAverager>(info.width, info.height, level);
+                    averager = std::make_unique<CBlockAverager>(info.width, info.height, level, kMaxReductionLevel);
                 averager->addRow(row, info.channels);
-            }))
-            return averager->result();
+            })) {
+            for (int coarser = level + 1; coarser <= kMaxReductionLevel; ++coarser)
+                storeInCache(reducedKey(path, coarser), averager->result(coarser));
+            return averager->result(level);
+        }
         const auto whole = loadPng(path, error);
         return whole ? Detail::reducedImage(*whole, level) : nullptr;
     });

@@ -674,25 +674,29 @@ void CPackOperationsTest::reducedCopiesAverageTheirBlocks()
     }
     const auto whole = loadPng(path.toStdString());
     QVERIFY(whole);
-    const auto reduced = cachedReducedPng(path.toStdString(), level);
-    QVERIFY(reduced);
-    const int block = 1 << level;
-    QCOMPARE(reduced->width, (whole->width + block - 1) / block);
-    QCOMPARE(reduced->height, (whole->height + block - 1) / block);
-    for (int by = 0; by < reduced->height; ++by)
-        for (int bx = 0; bx < reduced->width; ++bx) {
-            const std::array<int, 4> expected = blockAverage(*whole, level, bx, by);
-            const uint8_t* got = reduced->pixel(bx, by);
-            for (int c = 0; c < 4; ++c)
-                QVERIFY2(int(got[c]) == expected[size_t(c)],
-                         qPrintable(QStringLiteral("block %1,%2 channel %3: %4, expected %5")
-                                        .arg(bx)
-                                        .arg(by)
-                                        .arg(c)
-                                        .arg(got[c])
-                                        .arg(expected[size_t(c)])));
-        }
-    QCOMPARE(cachedReducedPng(path.toStdString(), level), reduced); // cached
+    // The level asked for first, then the coarsest, which a pack image's decode makes beside it.
+    for (const int asked : {level, 6}) {
+        const auto reduced = cachedReducedPng(path.toStdString(), asked);
+        QVERIFY(reduced);
+        const int block = 1 << asked;
+        QCOMPARE(reduced->width, (whole->width + block - 1) / block);
+        QCOMPARE(reduced->height, (whole->height + block - 1) / block);
+        for (int by = 0; by < reduced->height; ++by)
+            for (int bx = 0; bx < reduced->width; ++bx) {
+                const std::array<int, 4> expected = blockAverage(*whole, asked, bx, by);
+                const uint8_t* got = reduced->pixel(bx, by);
+                for (int c = 0; c < 4; ++c)
+                    QVERIFY2(int(got[c]) == expected[size_t(c)],
+                             qPrintable(QStringLiteral("level %1, block %2,%3 channel %4: %5, expected %6")
+                                            .arg(asked)
+                                            .arg(bx)
+                                            .arg(by)
+                                            .arg(c)
+                                            .arg(got[c])
+                                            .arg(expected[size_t(c)])));
+            }
+        QCOMPARE(cachedReducedPng(path.toStdString(), asked), reduced); // cached
+    }
 }
 
 void CPackOperationsTest::reducedCopyWeighsColourByAlpha()
