@@ -17,7 +17,7 @@ bash "$root/tools/setup.sh"
 options=()
 if [ -n "${QOV_WERROR:-}" ]; then options+=("-DQOV_WERROR=$QOV_WERROR"); fi
 bash "$root/tools/configure.sh" fuzz "$build" "${options[@]}"
-cmake --build "$build" --parallel "$(nproc)" --target qovcodecs_fuzzers qov_fuzz_lua_read
+cmake --build "$build" --parallel "$(nproc)" --target qovcodecs_fuzzers qov_fuzz_lua_read fuzz_packpng
 
 work="$build/fuzz"
 photos="$root/tests/data/photos"
@@ -55,6 +55,7 @@ fuzz fuzz_icc "$seeds/icc"
 fuzz fuzz_loadinfo "$photos"
 fuzz fuzz_loadsmall "$photos"
 fuzz fuzz_loadfull "$photos"
+fuzz fuzz_packpng "$seeds/png"
 fuzz qov_fuzz_lua_read "$root/platform/QovFramework/fuzz/corpus" "$root/data/featureToggles"
 
 echo "fuzz: $((SECONDS - started)) s"
