@@ -19,8 +19,9 @@
 // exits 1 naming any slider or entry that left the preview unchanged.
 //
 // With --shots DIR the demo writes, after the preset, the window in colour
-// and in black-and-white mode with every palette unfolded, the highlight
-// toning popup, and the window scrolled half way with the headers pinned.
+// and in black-and-white mode with every palette unfolded (at the top and at
+// the contrast palette), the highlight toning popup, and the window scrolled
+// half way with the headers pinned.
 
 #include "toolPaths.h"
 
@@ -146,6 +147,11 @@ int writeShots(QWidget& window, CSettingsWidget& panel, QSignalSpy& rendered, co
         SliderWalk::settle(preview, kPreviewWaitMs);
         panel.scrollToTop();
         shoot(window, color ? QStringLiteral("colourUnfolded.png") : QStringLiteral("blackAndWhiteUnfolded.png"));
+        // The contrast and white balance palettes (RAW or RGB, after the
+        // picture), whose headers hold more than a title.
+        QScrollBar* bar = panel.ui()->colorEffectsScrollArea->verticalScrollBar();
+        bar->setValue(panel.ui()->contrastGroup->mapTo(panel.ui()->colorEffectsScrollAreaContents, QPoint()).y() - 100);
+        shoot(window, color ? QStringLiteral("colourDevelopment.png") : QStringLiteral("blackAndWhiteDevelopment.png"));
     }
     QScrollBar* bar = panel.ui()->colorEffectsScrollArea->verticalScrollBar();
     bar->setValue(bar->maximum() / 2);
