@@ -14,15 +14,18 @@
 // With --walk-sliders the demo moves, in both modes, every slider the panel
 // shows off its default (with its palette's prerequisites set) and checks
 // that the preview changes; a slider that changes nothing on the photo is
-// tried again on a generated hue ring. It exits 1 naming any slider that
-// left both previews unchanged.
+// tried again on a generated hue ring. Then every film, grain, filter,
+// texture, leak and frame entry but "none" must change the preview too. It
+// exits 1 naming any slider or entry that left the preview unchanged.
 //
 // With --shots DIR the demo writes, after the preset, the window in colour
-// and in black-and-white mode with every palette unfolded, the highlight
-// toning popup, and the window scrolled half way with the headers pinned.
+// and in black-and-white mode with every palette unfolded (at the top and at
+// the contrast palette), the highlight toning popup, and the window scrolled
+// half way with the headers pinned.
 
-#include "sliderWalk.h"
 #include "toolPaths.h"
+
+#include <settingsPanelWalk.h>
 
 #include <settingWidget/SettingsWidget.h>
 #include <ui_SettingsWidget.h>
@@ -144,6 +147,11 @@ int writeShots(QWidget& window, CSettingsWidget& panel, QSignalSpy& rendered, co
         SliderWalk::settle(preview, kPreviewWaitMs);
         panel.scrollToTop();
         shoot(window, color ? QStringLiteral("colourUnfolded.png") : QStringLiteral("blackAndWhiteUnfolded.png"));
+        // The contrast and white balance palettes (RAW or RGB, after the
+        // picture), whose headers hold more than a title.
+        QScrollBar* bar = panel.ui()->colorEffectsScrollArea->verticalScrollBar();
+        bar->setValue(panel.ui()->contrastGroup->mapTo(panel.ui()->colorEffectsScrollAreaContents, QPoint()).y() - 100);
+        shoot(window, color ? QStringLiteral("colourDevelopment.png") : QStringLiteral("blackAndWhiteDevelopment.png"));
     }
     QScrollBar* bar = panel.ui()->colorEffectsScrollArea->verticalScrollBar();
     bar->setValue(bar->maximum() / 2);
@@ -159,42 +167,25 @@ int writeShots(QWidget& window, CSettingsWidget& panel, QSignalSpy& rendered, co
     return saved ? 0 : 1;
 }
 
-// Both modes on the photo, then what changed nothing on a hue ring.
+// Both modes on the photo, then what changed nothing on a hue ring; then
+// every film, grain and effect entry on the hue ring or photo left open.
 int walkSliders(CSettingsWidget& panel, CProcessEngine& engine, QSignalSpy& rendered, const CPreviewPane& pane,
                 const QString& preset, QTextStream& out, QTextStream& err)
 {
-    SliderWalk::SPreview preview{rendered, [&pane] { return pane.lastImage(); }};
-    const auto walkBothModes = [&](const QSet<QString>& only) {
-        QStringList unchanged;
-        QStringList walked;
-        for (const bool color : {true, false}) {
-            panel.switchToColorTabAndApplyControls(color);
-            SliderWalk::setPrerequisites(panel);
-            unchanged += SliderWalk::walk(panel, preview, only, walked);
-        }
-        out << "Walked " << walked.size() << " sliders, " << unchanged.size() << " left the preview unchanged\n";
-        return unchanged;
-    };
-    QStringList unchanged = walkBothModes({});
-    if (!unchanged.isEmpty()) {
-        QTemporaryDir folder;
-        const QString ring = folder.filePath(QStringLiteral("hueRing.jpg"));
-        QString error;
-        if (!SliderWalk::hueRing(600).save(ring, "JPG", 95)
-            || !engine.openFile(ring, false, Qov::Dictionary(), &error)) {
-            err << "settingsPanelDemo: no hue ring picture: " << error << "\n";
-            return 2;
-        }
-        SliderWalk::settle(preview, kPreviewWaitMs);
-        if (!preset.isEmpty())
-            panel.setPreset(preset);
-        out << "Again on a hue ring: " << unchanged.join(QStringLiteral(", ")) << "\n";
-        const QStringList names = unchanged;
-        unchanged = walkBothModes(QSet<QString>(names.cbegin(), names.cend()));
+    SliderWalk::SPreview preview = SliderWalk::enginePreview(engine, rendered, [&pane] { return pane.lastImage(); });
+    const SliderWalk::SWalkResult sliders = SliderWalk::walkSliders(panel, engine, preview, preset, 600);
+    if (!sliders.error.isEmpty()) {
+        err << "settingsPanelDemo: " << sliders.error << "\n";
+        return 2;
     }
-    for (const QString& name : unchanged)
+    out << "Walked " << sliders.walked.size() << " sliders\n";
+    if (!sliders.retriedOnHueRing.isEmpty())
+        out << "Again on a hue ring: " << sliders.retriedOnHueRing.join(QStringLiteral(", ")) << "\n";
+    const SliderWalk::SWalkResult entries = SliderWalk::walkEntries(panel, preview);
+    out << "Walked " << entries.walked.size() << " film, grain and effect entries\n";
+    for (const QString& name : sliders.unchanged + entries.unchanged)
         out << "Unchanged preview: " << name << "\n";
-    return unchanged.isEmpty() ? 0 : 1;
+    return sliders.unchanged.isEmpty() && entries.unchanged.isEmpty() ? 0 : 1;
 }
 
 } // namespace

@@ -173,7 +173,16 @@ void CProcessEngineJobsPool::addTask(CBaseTask* task, const QVariant& userData)
     const bool immediately = type != HiResAfterTaskType && type != HiResBeforeTaskType && type != LoResBeforeTaskType;
     if (const std::optional<int> mask = CImageProcessingRemover::supersededBy(type)) {
         const CImageProcessingRemover superseded(*mask);
-        m_d->imageJob->cancelTasks(&superseded);
+        m_d->imageJob->removeTasks(&superseded);
+        // A preview being rendered runs to its end: cancelled at every step
+        // of a drag, none would show until the hand stops. The new request
+        // renders right after it.
+        const bool preview = type == LoResAfterTaskType || type == LoResBeforeTaskType;
+        const int cancelled = preview ? *mask & ~CImageProcessingRemover::bitForType(type).value_or(0) : *mask;
+        if (cancelled != 0) {
+            const CImageProcessingRemover running(cancelled);
+            m_d->imageJob->cancelTasks(&running);
+        }
     }
     emit updateOfCurrentRotationRequired();
     m_d->imageJob->addTask(task, userData, immediately);

@@ -123,6 +123,9 @@ public slots:
     // Every control back to the base preset, colour mode, the blur memory
     // forgotten: one undo step "Reset to default".
     void resetAll();
+    // The HSL palettes' sliders back to their defaults (their keys leave the
+    // engine), the three palettes off: one undo step "Reset HSL".
+    void resetHsl();
     // Presses each usage-marked palette's enable button exactly when the
     // current correction uses it; picks the RAW or RGB white balance
     // palette. Without a picture every pressed button is released.
@@ -153,7 +156,8 @@ public slots:
     // a second after the last fold the view goes back to the Film category.
     void foldUnfoldPalettes();
     // Frame, texture and edge defects with their category header hide while
-    // an on-canvas tool works.
+    // an on-canvas tool works: 200 ms after the request, a newer request
+    // within them replacing it. The correction host's tool reports come here.
     void hideGraphicalEffects(bool hide);
     void scrollToTop();
     bool isGroupBoxFullyVisible(QString groupName) const;
@@ -276,6 +280,7 @@ private:
 
     // category headers (SettingsWidgetHeaders.cpp)
     void createCategoryHeaders();
+    void applyGraphicalEffectsHidden(bool hide);
 
     // vignetting and blur tools (SettingsWidgetLensTools.cpp)
     void connectLensToolControls();
@@ -297,6 +302,11 @@ private:
     void resendPickedWhiteBalance();
     // Drops a picked colour without telling the engine; releases the pickers.
     void forgetPickedWhiteBalance();
+
+    // usage (SettingsWidgetUsage.cpp): sends `feature` to the statistics
+    // service unless `reported`, which it then sets; without a service
+    // nothing is sent and nothing set.
+    void reportFeatureUsedOnce(bool& reported, const QString& feature);
 
     // palettes (SettingsWidgetPalettes.cpp)
     void disableAutoSettingsGroupCorrections(bool active);
@@ -335,11 +345,16 @@ private:
     int m_effectsHeaderId = -1;
     QTimer m_delayedScrollTimer;
     bool m_scrollToTopPending = false;
+    QTimer m_graphicalEffectsTimer;
+    bool m_graphicalEffectsHidePending = false;
     ICorrectionToolHost* m_toolHost = nullptr;
     IToneCurveEditor* m_toneCurveEditor = nullptr;
     IMaskList* m_maskList = nullptr;
     IUsageStatistics* m_usageStatistics = nullptr;
-    // Each half's first use is reported once per panel.
+    // Each half's first use, the first colour added to and removed from a
+    // picker's list are reported once per panel.
     bool m_toningHighlightsReported = false;
     bool m_toningShadowsReported = false;
+    bool m_toningColorAddedReported = false;
+    bool m_toningColorRemovedReported = false;
 };

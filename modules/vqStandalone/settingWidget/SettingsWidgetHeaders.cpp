@@ -13,6 +13,8 @@
 namespace {
 
 constexpr int kDelayedScrollMs = 1000;
+// A tool that starts and ends at once (a click) leaves the palettes alone.
+constexpr int kGraphicalEffectsDelayMs = 200;
 constexpr int kScrollMargin = 50;
 
 HeaderScrollContainer::PaletteList paletteList(std::initializer_list<GroupBox*> palettes)
@@ -47,6 +49,10 @@ void CSettingsWidget::createCategoryHeaders()
                                              {});
     m_delayedScrollTimer.setSingleShot(true);
     connect(&m_delayedScrollTimer, &QTimer::timeout, this, &CSettingsWidget::onDelayedScrollToTop);
+    m_graphicalEffectsTimer.setSingleShot(true);
+    m_graphicalEffectsTimer.setInterval(kGraphicalEffectsDelayMs);
+    connect(&m_graphicalEffectsTimer, &QTimer::timeout, this,
+            [this] { applyGraphicalEffectsHidden(m_graphicalEffectsHidePending); });
     // The film rendering palettes fold last; the end of their animation
     // starts the delayed scroll.
     connect(ui.colorModesGroup_2, &GroupBox::endToggled, this, &CSettingsWidget::onFoldingIndicatorGroupToggled);
@@ -111,9 +117,25 @@ void CSettingsWidget::hideGraphicalEffects(bool hide)
 {
     if (!m_headerScrollContainer || m_effectsHeaderId < 0)
         return;
+    m_graphicalEffectsHidePending = hide;
+    m_graphicalEffectsTimer.start();
+}
+
+void CSettingsWidget::applyGraphicalEffectsHidden(bool hide)
+{
     auto& ui = *m_ui;
+    SettingsScrollArea* area = ui.colorEffectsScrollArea;
+    // The palettes leave at once: no repaint in between, no scroll animation
+    // towards where they were.
+    setUpdatesEnabled(false);
+    const bool animated = area->isAnimationEnabled();
+    if (animated)
+        area->enableAnimation(false);
     for (QWidget* palette : QList<QWidget*>{ui.texturesGroup, ui.frameGroup, ui.texturesDefectGroup})
         palette->setVisible(!hide);
     m_headerScrollContainer->setHeaderVisible(m_effectsHeaderId, !hide);
     ui.categoryGraphicalEffects->setVisible(!hide);
+    if (animated)
+        area->enableAnimation(true);
+    setUpdatesEnabled(true);
 }

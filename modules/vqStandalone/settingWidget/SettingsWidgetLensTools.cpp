@@ -1,5 +1,6 @@
 // Creative vignetting and blur: which shape sliders show for the intensity
-// and the blur mode, and the centre buttons of the on-canvas tools.
+// and the blur mode, and the centre buttons of the on-canvas tools; the
+// host's reports of an active tool.
 
 #include "SettingsWidget.h"
 
@@ -9,6 +10,8 @@
 #include <keys/correctionEngineKeys.h>
 #include <loggerSupport/qovLog.h>
 #include <undo/UndoController.h>
+
+#include <QPointer>
 
 using namespace CorrectionEngineKeys;
 
@@ -59,7 +62,17 @@ ICorrectionToolHost& CSettingsWidget::toolHost() const
 
 void CSettingsWidget::setCorrectionToolHost(ICorrectionToolHost* host)
 {
+    if (m_toolHost)
+        m_toolHost->setToolActivationListener({});
     m_toolHost = host;
+    if (!m_toolHost)
+        return;
+    // The host may outlive the panel.
+    const QPointer<CSettingsWidget> panel(this);
+    m_toolHost->setToolActivationListener([panel](bool active) {
+        if (panel)
+            panel->hideGraphicalEffects(active);
+    });
 }
 
 void CSettingsWidget::onVignettingIntensityChanged()

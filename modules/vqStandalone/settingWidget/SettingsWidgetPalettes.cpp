@@ -131,6 +131,29 @@ void CSettingsWidget::disableAutoSettingsGroupCorrections(bool active)
     }
 }
 
+void CSettingsWidget::resetHsl()
+{
+    auto& ui = *m_ui;
+    const QList<GroupBox*> palettes = {ui.Hue_Group, ui.Saturation_Group, ui.Lightness_Group};
+    {
+        const CUndoSuspension suspension;
+        for (GroupBox* palette : palettes) {
+            for (CSlider* slider : palette->findChildren<CSlider*>()) {
+                if (!slider->isBound())
+                    continue;
+                slider->reset();
+                // At its default a key leaves the engine, as after a drag
+                // back; a value kept from switching the palette off is void.
+                m_disabledPaletteValues.remove(slider->getCEParameter().qString());
+                emit removePEProperty(slider->getCEParameter().stdString());
+            }
+            palette->setEnableButtonPressed(false);
+        }
+        emit valueChanged();
+    }
+    CUndoController::instance().createUndoCommand(QStringLiteral("Reset HSL"));
+}
+
 void CSettingsWidget::onGroupResetActivated(QString name, CCEDualStringsList parameters)
 {
     if (name != m_lastDisabledPalette)

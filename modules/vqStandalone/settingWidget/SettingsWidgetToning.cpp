@@ -1,5 +1,6 @@
 // Split toning: what the two colour pickers and their hide buttons send,
-// which sliders show, and a picked colour moving its half's sliders.
+// which sliders show, a picked colour moving its half's sliders, and the
+// palette's usage events.
 
 #include "SettingsWidget.h"
 
@@ -49,6 +50,14 @@ void CSettingsWidget::connectToningBehaviour()
             &CSettingsWidget::onToningParameterChanged);
     for (CPressCheckButton* button : {ui.toningFrame, ui.toningLeak, ui.toningTexture})
         connect(button, &CFriendlyButton::parameterChanged, this, &CSettingsWidget::onToningParameterChanged);
+    for (CToningColorPicker* picker : {ui.toningHiType, ui.toningLowType}) {
+        connect(picker, &CToningColorPicker::colorAdded, this, [this] {
+            reportFeatureUsedOnce(m_toningColorAddedReported, QStringLiteral("Split Toning color added"));
+        });
+        connect(picker, &CToningColorPicker::colorRemoved, this, [this] {
+            reportFeatureUsedOnce(m_toningColorRemovedReported, QStringLiteral("Split Toning color removed"));
+        });
+    }
 }
 
 void CSettingsWidget::onDisableHiToningToggled()
@@ -115,16 +124,10 @@ void CSettingsWidget::onToningTypeChanged()
     ui.widgetToningSettings->setVisible(any);
     const bool picture = m_processEngine && m_processEngine->isPictureLoaded();
     ui.toningGroup->setEnableButtonPressed(any && picture);
-    if (!m_usageStatistics)
-        return;
-    if (hi && !m_toningHighlightsReported) {
-        m_toningHighlightsReported = true;
-        m_usageStatistics->featureUsed(QStringLiteral("Split Toning highlights was used"));
-    }
-    if (low && !m_toningShadowsReported) {
-        m_toningShadowsReported = true;
-        m_usageStatistics->featureUsed(QStringLiteral("Split Toning shadows was used"));
-    }
+    if (hi)
+        reportFeatureUsedOnce(m_toningHighlightsReported, QStringLiteral("Split Toning highlights was used"));
+    if (low)
+        reportFeatureUsedOnce(m_toningShadowsReported, QStringLiteral("Split Toning shadows was used"));
 }
 
 void CSettingsWidget::onToningSelectedItemChanged()

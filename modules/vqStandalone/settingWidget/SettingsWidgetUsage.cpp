@@ -1,6 +1,7 @@
 // The palettes' enable buttons as usage indicators: pressed when the current
 // correction uses the palette. Palettes chosen by an effect or a film get
-// their buttons from their own handlers.
+// their buttons from their own handlers. Also the once-per-panel usage
+// events to the statistics service.
 
 #include "SettingsWidget.h"
 
@@ -66,4 +67,12 @@ void CSettingsWidget::showHidePalettesDeactivationButtons()
     ui.autoSettingsGroup->setEnableButtonPressed(usage.isAutoSettingsUsed(color));
     ui.colorFilterGroup->setEnableButtonPressed(usage.isChannelMixerUsed());
     ui.contrastGroup->setEnableButtonPressed(usage.isContrastEnhancementUsed());
+}
+
+void CSettingsWidget::reportFeatureUsedOnce(bool& reported, const QString& feature)
+{
+    if (!m_usageStatistics || reported)
+        return;
+    reported = true;
+    m_usageStatistics->featureUsed(feature);
 }

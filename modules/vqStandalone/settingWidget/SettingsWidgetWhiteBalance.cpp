@@ -17,6 +17,7 @@
 #include <Qov/ColorSpace.h>
 
 #include <QColor>
+#include <QIcon>
 #include <QPointer>
 
 using namespace CorrectionEngineKeys;
@@ -38,6 +39,7 @@ void setupPickerButton(CCESettingsPushButton* button, const QString& caption)
     button->init(caption);
     button->setButtonCheckable(true);
     button->setButtonSize(kPickerButtonSize);
+    button->setButtonIcon(QIcon(QStringLiteral(":/icons/settingsPanel/pick-color.svg")));
     button->setContentsMargins(0, 6, 0, 6);
 }
 

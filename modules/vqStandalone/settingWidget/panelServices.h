@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // The on-canvas tools of the correction host (vignetting and blur centres).
 class ICorrectionToolHost
 {
@@ -22,6 +24,10 @@ public:
     // Applies and closes the current tool.
     virtual void applyCurrentTool() {}
     virtual ETool currentTool() const { return ETool::None; }
+    // The host calls `listener` with true when one of its correction tools
+    // becomes active and with false when none is; an empty listener stops
+    // the calls. The panel sets it when it is given the host.
+    virtual void setToolActivationListener(std::function<void(bool active)> /*listener*/) {}
 };
 
 // The tone-curve editor of the tone curve palette.

@@ -17,11 +17,15 @@ struct CFilter
 };
 
 // Transmission colours of the filters, as hue and saturation on the sRGB
-// wheel; a deep red filter passes little green and almost no blue.
+// wheel; a deep red filter passes little green and almost no blue. Every
+// filter the catalogue offers is here; the later ones take the hue and
+// saturation of their black-and-white film transmission.
 constexpr CFilter kFilters[] = {
-    {"Red", 0.0, 0.92},      {"Orange", 28.0, 0.85},   {"Yellow", 55.0, 0.75},
-    {"Green", 120.0, 0.7},   {"Cyan", 185.0, 0.7},     {"Blue", 225.0, 0.8},
-    {"Magenta", 300.0, 0.7}, {"WarmTone", 35.0, 0.22}, {"CoolTone", 210.0, 0.22},
+    {"Red", 0.0, 0.92},        {"Orange", 28.0, 0.85},        {"Yellow", 55.0, 0.75},     {"Green", 120.0, 0.7},
+    {"Cyan", 185.0, 0.7},      {"Blue", 225.0, 0.8},          {"Magenta", 300.0, 0.7},    {"WarmTone", 35.0, 0.22},
+    {"CoolTone", 210.0, 0.22}, {"DarkOrange", 24.0, 0.96},    {"BrightCyan", 176.0, 0.7}, {"BrightOrange", 38.0, 0.78},
+    {"Brown", 25.0, 0.58},     {"LightOrange", 38.0, 0.5},    {"Mauve", 278.0, 0.48},     {"Pink", 339.0, 0.34},
+    {"Purple", 274.0, 0.92},   {"PurplishBlue", 251.0, 0.86},
 };
 
 } // namespace

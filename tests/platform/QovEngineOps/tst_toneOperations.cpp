@@ -208,6 +208,8 @@ void CToneOperationsTest::sliderMovesPicture_data()
     row("mixer leaves grey", "channelMixer", "{ChannelMixerBlue = -80}", false, grey, "luminance", 0);
     row("red filter warms", "colorFilter", "{ColorModeFilter = \"Red\"}", false, grey, "warmth", 1);
     row("cool filter cools", "colorFilter", "{ColorModeFilter = \"CoolTone\"}", false, grey, "warmth", -1);
+    row("deep orange filter warms", "colorFilter", "{ColorModeFilter = \"DarkOrange\"}", false, grey, "warmth", 1);
+    row("bright cyan filter cools", "colorFilter", "{ColorModeFilter = \"BrightCyan\"}", false, grey, "warmth", -1);
     row("filter keeps grey luminance", "colorFilter", "{ColorModeFilter = \"Yellow\"}", false, grey, "luminance", 0);
     row("rgb temperature up warms", "whiteBalance", "{WhiteBalanceRGBTemperature = 7500}", false, grey, "warmth", 1);
     row("rgb temperature down cools", "whiteBalance", "{WhiteBalanceRGBTemperature = 3500}", false, grey, "warmth", -1);

@@ -90,6 +90,13 @@ void CSettingsPushButton::setLeftContentMargin(int margin)
 void CSettingsPushButton::setButtonSize(QSize size)
 {
     m_button->setFixedSize(size);
+    // A picture larger than a small button is not drawn at all.
+    m_button->setIconSize(size);
+}
+
+void CSettingsPushButton::setButtonIcon(const QIcon& icon)
+{
+    m_button->setIcon(icon);
 }
 
 void CSettingsPushButton::setButtonCheckable(bool checkable)

@@ -3,6 +3,7 @@
 #include <interfaces/serializableImpl.h>
 #include <utilsDll/utilsDllExport.h>
 
+#include <QIcon>
 #include <QMap>
 #include <QVariant>
 #include <QWidget>
@@ -29,7 +30,9 @@ public:
     void adjustWidth(int width);
     QString labelText() const;
     void setLeftContentMargin(int margin);
+    // The button's size; its picture takes the same size.
     void setButtonSize(QSize size);
+    void setButtonIcon(const QIcon& icon);
     void setButtonCheckable(bool checkable);
     bool isButtonCheckable() const;
     // Changes the checked state; emits toggled() on a change, never clicked().

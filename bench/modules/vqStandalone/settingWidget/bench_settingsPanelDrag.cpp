@@ -221,7 +221,12 @@ int main(int argc, char** argv)
 
         // A wheel step over the unfolded panel with pinned headers, laid
         // out and painted.
+        // Its parts: the scroll with the headers' moves, the posted layout
+        // work, the paint.
         std::vector<double> wheelMs;
+        std::vector<double> scrollMs;
+        std::vector<double> layoutMs;
+        std::vector<double> paintMs;
         QWidget* viewport = ui.colorEffectsScrollArea->viewport();
         const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
         for (int i = 0; i < 30; ++i) {
@@ -230,11 +235,20 @@ int main(int argc, char** argv)
             QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                               Qt::NoScrollPhase, false);
             QCoreApplication::sendEvent(viewport, &wheel);
+            const qint64 scrolled = step.nsecsElapsed();
             QCoreApplication::processEvents();
+            const qint64 laidOut = step.nsecsElapsed();
             panel.repaint();
-            wheelMs.push_back(step.nsecsElapsed() / 1e6);
+            const qint64 painted = step.nsecsElapsed();
+            wheelMs.push_back(painted / 1e6);
+            scrollMs.push_back(scrolled / 1e6);
+            layoutMs.push_back((laidOut - scrolled) / 1e6);
+            paintMs.push_back((painted - laidOut) / 1e6);
         }
         printSeries("wheel step, laid out + painted (ms)", wheelMs);
+        printSeries("  scroll and headers (ms)", scrollMs);
+        printSeries("  posted layout work (ms)", layoutMs);
+        printSeries("  paint (ms)", paintMs);
         engine.waitUntilProcessingIsActive();
     }
     CeUtils::releaseQovEngine();

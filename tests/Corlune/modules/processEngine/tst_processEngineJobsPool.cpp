@@ -115,26 +115,30 @@ private slots:
     }
 
     // A new image task drops the pending and queued tasks of the kinds it
-    // supersedes and cancels a running one of those kinds; other kinds, and
-    // a queued lo-res united task, are left alone.
+    // supersedes and cancels a running one of the kinds it cancels; other
+    // kinds, and a queued lo-res united task, are left alone. A running
+    // preview of the new preview's own side renders to its end, so that a
+    // drag shows previews while the hand moves.
     void supersedeTable_data()
     {
         QTest::addColumn<int>("newType");
         QTest::addColumn<int>("mask");
-        QTest::newRow("rotation") << int(RotationTaskType) << 127;
-        QTest::newRow("lo-res united") << int(LoResUnitedTaskType) << 127;
-        QTest::newRow("hi-res after") << int(HiResAfterTaskType) << 8;
-        QTest::newRow("hi-res before") << int(HiResBeforeTaskType) << 4;
-        QTest::newRow("lo-res mask") << int(LoResMaskTaskType) << 32;
-        QTest::newRow("hi-res mask") << int(HiResMaskTaskType) << 64;
-        QTest::newRow("lo-res after") << int(LoResAfterTaskType) << 10;
-        QTest::newRow("lo-res before") << int(LoResBeforeTaskType) << 5;
-        QTest::newRow("priority thumbnail") << int(PriorityPresetThumbnailTaskType) << 0;
+        QTest::addColumn<int>("cancelledMask");
+        QTest::newRow("rotation") << int(RotationTaskType) << 127 << 127;
+        QTest::newRow("lo-res united") << int(LoResUnitedTaskType) << 127 << 127;
+        QTest::newRow("hi-res after") << int(HiResAfterTaskType) << 8 << 8;
+        QTest::newRow("hi-res before") << int(HiResBeforeTaskType) << 4 << 4;
+        QTest::newRow("lo-res mask") << int(LoResMaskTaskType) << 32 << 32;
+        QTest::newRow("hi-res mask") << int(HiResMaskTaskType) << 64 << 64;
+        QTest::newRow("lo-res after") << int(LoResAfterTaskType) << 10 << 8;
+        QTest::newRow("lo-res before") << int(LoResBeforeTaskType) << 5 << 4;
+        QTest::newRow("priority thumbnail") << int(PriorityPresetThumbnailTaskType) << 0 << 0;
     }
     void supersedeTable()
     {
         QFETCH(int, newType);
         QFETCH(int, mask);
+        QFETCH(int, cancelledMask);
         for (const auto& [runningType, runningBit] : kKinds) {
             resetRun();
             auto pool = makePool();
@@ -157,7 +161,7 @@ private slots:
                 QCOMPARE(m_journal.count("notrun:" + name("queued", type)), dropped);
             }
             QCOMPARE(m_journal.count("notrun:united"), 0);
-            if (mask & runningBit) {
+            if (cancelledMask & runningBit) {
                 QTRY_COMPARE_WITH_TIMEOUT(m_journal.count("cancelled:blocker"), 1, 10000);
             } else {
                 QVERIFY(waitForFreshCancelCheck());

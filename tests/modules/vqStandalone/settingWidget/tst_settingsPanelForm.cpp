@@ -1,6 +1,8 @@
 // The settings panel's form as built, without a document engine: widget
 // identities, initial folds and visibility, the per-mode control lists, the
-// dark look, and that every text of the form has its English translation.
+// dark look (palette switches clear of their titles, the white balance
+// pickers' picture), and that every text of the form has its English
+// translation.
 
 #include "formGuids.h"
 
@@ -13,10 +15,35 @@
 #include <uiControls/GroupBox.h>
 #include <utilsDll/appSetup/sharedUtils.h>
 
+#include <pushButtons/ceSettingsPushButton.h>
+
 #include <QAction>
 #include <QDir>
 #include <QLabel>
+#include <QStyleOptionGroupBox>
+#include <QToolButton>
 #include <QTranslator>
+
+namespace {
+
+// The panel in a window with the program's style sheets, as the main window
+// shows it.
+struct SStyledPanel
+{
+    SStyledPanel()
+    {
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(panel);
+        QOV_ztnv7::setCustomStyleSheet(&window, QOV_ztnv7::LoadBaseStyleSheets);
+        window.resize(403, 1400);
+        window.show();
+    }
+    QWidget window;
+    CSettingsWidget* panel = new CSettingsWidget(&window, nullptr);
+};
+
+} // namespace
 
 class TestSettingsPanelForm : public QObject
 {
@@ -32,6 +59,9 @@ private slots:
     void modeListsHoldTheirPalettesControls_data();
     void modeListsHoldTheirPalettesControls();
     void darkLookOfPalettesAndStrips();
+    void paletteSwitchesLeaveTheirTitlesFree_data();
+    void paletteSwitchesLeaveTheirTitlesFree();
+    void whiteBalancePickersShowTheirPicture();
     void everyFormTextIsTranslated();
     void panelLabelsAreTranslated();
 
@@ -201,6 +231,59 @@ void TestSettingsPanelForm::darkLookOfPalettesAndStrips()
     QVERIFY(strip.height() >= 50);
     QCOMPARE(strip.pixelColor(strip.width() - 2, strip.height() / 2).name(), QStringLiteral("#1b1b1b"));
     QCOMPARE(ui.colorBWwidget->height(), 70);
+}
+
+void TestSettingsPanelForm::paletteSwitchesLeaveTheirTitlesFree_data()
+{
+    QTest::addColumn<QString>("palette");
+    for (const char* name : {"contrastGroup", "whiteBalanceRawGroup", "whiteBalanceRGBGroup", "lightGroup",
+                             "colorModesGroup", "Hue_Group"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TestSettingsPanelForm::paletteSwitchesLeaveTheirTitlesFree()
+{
+    QFETCH(QString, palette);
+    SStyledPanel styled;
+    QVERIFY(QTest::qWaitForWindowExposed(&styled.window));
+    auto* box = styled.panel->findChild<GroupBox*>(palette);
+    QVERIFY(box);
+    box->show();
+    box->setChecked(true);
+    QCoreApplication::processEvents();
+    QStyleOptionGroupBox option;
+    option.initFrom(box);
+    option.text = box->title();
+    option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+    option.textAlignment = box->alignment();
+    const QRect title = box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+    // Where the title's letters start: the label rectangle less its padding.
+    const int letters = title.right() - box->fontMetrics().horizontalAdvance(box->title());
+    const QRect button = box->enableButton()->geometry();
+    QVERIFY2(button.right() < letters,
+             qPrintable(QStringLiteral("switch ends at %1, title starts at %2").arg(button.right()).arg(letters)));
+    QVERIFY(button.bottom() > title.top());
+}
+
+void TestSettingsPanelForm::whiteBalancePickersShowTheirPicture()
+{
+    SStyledPanel styled;
+    QVERIFY(QTest::qWaitForWindowExposed(&styled.window));
+    Ui_SettingsWidget& ui = *styled.panel->ui();
+    for (CCESettingsPushButton* picker : {ui.whiteBalanceColorPickerRaw, ui.whiteBalanceColorPickerRGB}) {
+        auto* button = picker->findChild<QToolButton*>(QStringLiteral("settingsPushButtonButton"));
+        QVERIFY(button);
+        QCOMPARE(button->size(), QSize(14, 14));
+        QCOMPARE(button->iconSize(), QSize(14, 14));
+        // Drawn: the button is more than its background.
+        const QImage drawn = button->grab().toImage();
+        QSet<QRgb> colours;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x)
+                colours.insert(drawn.pixel(x, y));
+        }
+        QVERIFY2(colours.size() > 2, qPrintable(picker->objectName()));
+    }
 }
 
 void TestSettingsPanelForm::everyFormTextIsTranslated()

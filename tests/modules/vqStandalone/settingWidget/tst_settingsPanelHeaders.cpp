@@ -3,7 +3,8 @@
 // while the category lies further down; a click hides or shows the
 // category's palettes (the scroll goes on queued, a click meanwhile is
 // dropped); a wheel turn over a header scrolls a fixed step; folding or
-// unfolding all palettes scrolls back to the Film category a second later.
+// unfolding all palettes scrolls back to the Film category a second later;
+// the graphical effects hide while a correction tool of the host is active.
 
 #include <settingWidget/SettingsWidget.h>
 #include <settingWidget/headerScrollContainer.h>
@@ -28,6 +29,37 @@ constexpr int kLensEffects = 3;
 
 using EPinned = HeaderScrollContainer::EPinned;
 
+// A correction host whose tools the test switches on and off.
+class CToolReportingHost : public ICorrectionToolHost
+{
+public:
+    void setToolActivationListener(std::function<void(bool)> listener) override { m_listener = std::move(listener); }
+    void report(bool active) const
+    {
+        if (m_listener)
+            m_listener(active);
+    }
+    bool isListenedTo() const { return static_cast<bool>(m_listener); }
+
+private:
+    std::function<void(bool)> m_listener;
+};
+
+// Notes whether a widget was ever hidden.
+class CHideWatcher : public QObject
+{
+public:
+    explicit CHideWatcher(QWidget* widget) { widget->installEventFilter(this); }
+    bool wasHidden = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        wasHidden = wasHidden || event->type() == QEvent::Hide;
+        return false;
+    }
+};
+
 } // namespace
 
 class TestSettingsPanelHeaders : public QObject
@@ -48,8 +80,16 @@ private slots:
     void wheelOverAHeaderScrollsAFixedStep_data();
     void wheelOverAHeaderScrollsAFixedStep();
     void foldUnfoldAllThenBackToFilm();
+    void activeToolHidesGraphicalEffectsAWhileLater();
+    void twoToolReportsInQuickSuccessionApplyTheLast();
+    void onlyTheCurrentHostIsHeard();
 
 private:
+    QList<QWidget*> graphicalEffects()
+    {
+        return {ui().texturesGroup, ui().frameGroup, ui().texturesDefectGroup, ui().categoryGraphicalEffects,
+                &item(kGraphicalEffects)};
+    }
     Ui_SettingsWidget& ui() { return *m_panel->ui(); }
     HeaderScrollContainer& headers() { return *m_panel->headerScrollContainer(); }
     QScrollBar& bar() { return *ui().colorEffectsScrollArea->verticalScrollBar(); }
@@ -220,6 +260,59 @@ void TestSettingsPanelHeaders::foldUnfoldAllThenBackToFilm()
     m_panel->foldUnfoldPalettes();
     for (CGroupBox* palette : palettes)
         QVERIFY2(palette->isChecked(), qPrintable(palette->objectName()));
+}
+
+void TestSettingsPanelHeaders::activeToolHidesGraphicalEffectsAWhileLater()
+{
+    CToolReportingHost host;
+    m_panel->setCorrectionToolHost(&host);
+    host.report(true);
+    // Not at once: a tool that ends straight away leaves the palettes alone.
+    for (QWidget* widget : graphicalEffects())
+        QVERIFY2(widget->isVisible(), qPrintable(widget->objectName()));
+    QTRY_VERIFY(!ui().texturesGroup->isVisible());
+    for (QWidget* widget : graphicalEffects())
+        QVERIFY2(!widget->isVisible(), qPrintable(widget->objectName()));
+    // The other categories stay.
+    QVERIFY(ui().filterGroup->isVisible());
+    QVERIFY(item(kLensEffects).isVisible());
+
+    host.report(false);
+    QTRY_VERIFY(ui().texturesGroup->isVisible());
+    for (QWidget* widget : graphicalEffects())
+        QVERIFY2(widget->isVisible(), qPrintable(widget->objectName()));
+    m_panel->setCorrectionToolHost(nullptr);
+}
+
+void TestSettingsPanelHeaders::twoToolReportsInQuickSuccessionApplyTheLast()
+{
+    CToolReportingHost host;
+    m_panel->setCorrectionToolHost(&host);
+    CHideWatcher watcher(ui().frameGroup);
+    host.report(true);
+    host.report(false);
+    // Well past the delay: the first report never took effect.
+    QTest::qWait(600);
+    QVERIFY(!watcher.wasHidden);
+    QVERIFY(ui().frameGroup->isVisible());
+
+    host.report(false);
+    host.report(true);
+    QTRY_VERIFY(!ui().frameGroup->isVisible());
+    m_panel->setCorrectionToolHost(nullptr);
+}
+
+void TestSettingsPanelHeaders::onlyTheCurrentHostIsHeard()
+{
+    CToolReportingHost first;
+    CToolReportingHost second;
+    m_panel->setCorrectionToolHost(&first);
+    m_panel->setCorrectionToolHost(&second);
+    QVERIFY(!first.isListenedTo());
+    QVERIFY(second.isListenedTo());
+    // A host that outlives the panel reports into nothing.
+    m_panel.reset();
+    second.report(true);
 }
 
 QOV_TEST_MAIN(TestSettingsPanelHeaders)

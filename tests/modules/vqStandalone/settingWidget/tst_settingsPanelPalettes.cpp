@@ -34,12 +34,16 @@ private slots:
 
 private:
     std::unique_ptr<CSettingsWidget> m_panel;
+    // Each slider's position on a new panel, before any test moved it.
+    QHash<QString, int> m_newPanelPositions;
 };
 
 void TestSettingsPanelPalettes::initTestCase()
 {
     QOV_ztnv7::CStorageLocation::setDataDirectory(QDir::homePath() + QStringLiteral("/data"));
     m_panel = std::make_unique<CSettingsWidget>(nullptr, nullptr);
+    for (const CSlider* slider : m_panel->findChildren<CSlider*>())
+        m_newPanelPositions.insert(slider->objectName(), slider->visualValue());
 }
 
 void TestSettingsPanelPalettes::positionsGiveTheseEngineValues_data()
@@ -47,28 +51,34 @@ void TestSettingsPanelPalettes::positionsGiveTheseEngineValues_data()
     QTest::addColumn<QString>("slider");
     QTest::addColumn<int>("position");
     QTest::addColumn<QString>("sent");
-    const QList<std::tuple<const char*, int, const char*>> rows = {
-        {"brightnessSlider", 15, "float ExposureBias=1.5"},
-        {"filmGrainSizeSlider", 10, "float GrainSize=1"},
-        {"filmGrainSizeSlider", 55, "float GrainSize=5.5"},
-        {"filmGrainSizeSlider", 100, "float GrainSize=10"},
-        {"toningHiHueSlider", -180, "int HighlightToningCustomHue=0"},
-        {"toningLowHueSlider", 180, "int LowlightToningCustomHue=360"},
-        {"toningHiSaturationSlider", -100, "int HighlightToningCustomSaturation=0"},
-        {"toningLowSaturationSlider", 100, "int LowlightToningCustomSaturation=100"},
-        {"toningSplit", -100, "float HighlighsLowlightsSeparation=0"},
-        {"toningSplit", 100, "float HighlighsLowlightsSeparation=1"},
-        {"frameSize", 100, "float FramingScaleFactor=1"},
-        {"frameSize", 200, "float FramingScaleFactor=2"},
-        {"textureInsitySlider", 60, "float TexturingOpacity=0.6"},
-        {"blurVignettingIntensity", 100, "int VignettedBlurRadius=50"},
-        {"blurVignettingRadius", 100, "int VignettedBlurVignetteSize=200"},
-        {"fineMicrocontrastSlider", 40, "float ContrastEnhancementGlobalIntensity=40"},
-        {"contrastSlider", 40, "int ColorModeContrast=40"},
-        {"colorIntensitySlider_2", 150, "int ColorRenderingIntensity=150"}};
-    for (const auto& [slider, position, sent] : rows)
+    // Where a new panel's slider starts; the others start elsewhere or do
+    // not matter.
+    QTest::addColumn<bool>("newPanelStartsThere");
+    constexpr bool starts = true;
+    const QList<std::tuple<const char*, int, const char*, bool>> rows = {
+        {"brightnessSlider", 15, "float ExposureBias=1.5", false},
+        {"filmGrainSizeSlider", 10, "float GrainSize=1", false},
+        {"filmGrainSizeSlider", 55, "float GrainSize=5.5", false},
+        {"filmGrainSizeSlider", 100, "float GrainSize=10", false},
+        {"toningHiHueSlider", -180, "int HighlightToningCustomHue=0", false},
+        {"toningLowHueSlider", 180, "int LowlightToningCustomHue=360", false},
+        {"toningHiSaturationSlider", -100, "int HighlightToningCustomSaturation=0", false},
+        {"toningLowSaturationSlider", 100, "int LowlightToningCustomSaturation=100", false},
+        {"toningSplit", -100, "float HighlighsLowlightsSeparation=0", false},
+        {"toningSplit", 100, "float HighlighsLowlightsSeparation=1", false},
+        {"frameSize", 100, "float FramingScaleFactor=1", false},
+        {"frameSize", 200, "float FramingScaleFactor=2", false},
+        {"textureInsitySlider", 50, "float TexturingOpacity=0.5", false},
+        {"blurVignettingIntensity", 100, "int VignettedBlurRadius=50", false},
+        {"blurVignettingRadius", 100, "int VignettedBlurVignetteSize=200", false},
+        {"fineMicrocontrastSlider", 40, "float ContrastEnhancementGlobalIntensity=40", false},
+        {"contrastSlider", 40, "int ColorModeContrast=40", false},
+        {"colorIntensitySlider_2", 150, "int ColorRenderingIntensity=150", false},
+        {"whiteBalanceTemperatureRaw", 2000, "int WhiteBalanceRawTemperature=2000", starts},
+        {"whiteBalanceTemperatureRGB", 5200, "int WhiteBalanceRGBTemperature=5200", starts}};
+    for (const auto& [slider, position, sent, newPanelStartsThere] : rows)
         QTest::addRow("%s %d", slider, position)
-            << QString::fromLatin1(slider) << position << QString::fromLatin1(sent);
+            << QString::fromLatin1(slider) << position << QString::fromLatin1(sent) << newPanelStartsThere;
 }
 
 void TestSettingsPanelPalettes::positionsGiveTheseEngineValues()
@@ -76,8 +86,11 @@ void TestSettingsPanelPalettes::positionsGiveTheseEngineValues()
     QFETCH(QString, slider);
     QFETCH(int, position);
     QFETCH(QString, sent);
+    QFETCH(bool, newPanelStartsThere);
     auto* control = m_panel->findChild<CSlider*>(slider);
     QVERIFY(control);
+    if (newPanelStartsThere)
+        QCOMPARE(m_newPanelPositions.value(slider), position);
     // From another position, so that the move is a change.
     const int away = position == control->visualDefaultValue()
                          ? (position < control->rangeMapper()->visualMaximum() ? position + 1 : position - 1)

@@ -1,7 +1,8 @@
 // "Reset to default" on the real document engine: every control back to the
 // base preset, colour mode and the blur palette's memory forgotten, the
 // palettes' switches showing what is still used, as one undo step that
-// brings everything back.
+// brings everything back. "Reset HSL" does the same for the HSL palettes
+// alone.
 
 #include "panelSession.h"
 
@@ -11,6 +12,17 @@
 
 using namespace PanelTest;
 
+namespace {
+
+// As a drag ends: the value goes out, then the manual change.
+void moveSlider(CSlider* slider, int position)
+{
+    slider->setVisualValue(position, true);
+    emit slider->valueChangedManually(slider->getCEParameter(), QString());
+}
+
+} // namespace
+
 class TestSettingsPanelReset : public QObject
 {
     Q_OBJECT
@@ -19,6 +31,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void resetAllIsOneStepBackToColourDefaults();
+    void resetHslIsOneStepForTheHslKeysAlone();
 
 private:
     CSettingsWidget& panel() { return *m_session.panel; }
@@ -41,10 +54,6 @@ void TestSettingsPanelReset::resetAllIsOneStepBackToColourDefaults()
 {
     m_session.reset();
     CUndoController& undo = CUndoController::instance();
-    const auto moveSlider = [](CSlider* slider, int position) {
-        slider->setVisualValue(position, true);
-        emit slider->valueChangedManually(slider->getCEParameter(), QString());
-    };
     moveSlider(ui().brightnessSlider, 10);
     QVERIFY(ui().lightGroup->isEnableButtonPressed());
     panel().switchToColorTabAndApplyControls(false);
@@ -72,6 +81,39 @@ void TestSettingsPanelReset::resetAllIsOneStepBackToColourDefaults()
     undo.undo();
     QVERIFY(!panel().isColorTab());
     QCOMPARE(m_session.engineValue("ExposureBias").AsDouble(), 1.0);
+}
+
+void TestSettingsPanelReset::resetHslIsOneStepForTheHslKeysAlone()
+{
+    m_session.reset();
+    CUndoController& undo = CUndoController::instance();
+    moveSlider(ui().HSL_hueSliderMaster, 30);
+    moveSlider(ui().HSL_saturationSliderBlue, -40);
+    moveSlider(ui().HSL_lightnessSliderPurple, 25);
+    moveSlider(ui().brightnessSlider, 10);
+    for (GroupBox* palette : {ui().Hue_Group, ui().Saturation_Group, ui().Lightness_Group})
+        QVERIFY2(palette->isEnableButtonPressed(), qPrintable(palette->objectName()));
+    const int steps = undo.count();
+
+    panel().resetHsl();
+    QCOMPARE(undo.count(), steps + 1);
+    QCOMPARE(undo.lastActionText(), QStringLiteral("Reset HSL"));
+    for (GroupBox* palette : {ui().Hue_Group, ui().Saturation_Group, ui().Lightness_Group}) {
+        QVERIFY2(!palette->isEnableButtonPressed(), qPrintable(palette->objectName()));
+        for (const CSlider* slider : palette->findChildren<CSlider*>())
+            QVERIFY2(!slider->isChanged(), qPrintable(slider->objectName()));
+    }
+    // The keys left the engine; the rest of the correction stays.
+    const Qov::Dictionary parameters = m_session.engine->getCurrentParameters();
+    for (const char* key : {"HSLMasterHue", "HSLBlueSaturation", "HSLPurpleLuminance"})
+        QVERIFY2(!parameters.GetValueForKey(key).IsValid(), key);
+    QCOMPARE(m_session.engineValue("ExposureBias").AsDouble(), 1.0);
+    QVERIFY(ui().brightnessSlider->isChanged());
+
+    undo.undo();
+    QCOMPARE(ui().HSL_hueSliderMaster->visualValue(), 30);
+    QCOMPARE(ui().HSL_saturationSliderBlue->visualValue(), -40);
+    QCOMPARE(m_session.engineValue("HSLPurpleLuminance").AsInt(), 25);
 }
 
 QOV_TEST_MAIN(TestSettingsPanelReset)

@@ -1,22 +1,56 @@
 // Split toning on the real document engine: a colour per half shows that
 // half's sliders, the hide buttons send an empty style, a picked colour
 // moves its half's sliders, and each picker offers the colour its sliders
-// dial. Also the grain entry that follows the film rendering.
+// dial; the palette's usage events go once per panel, and only once the
+// statistics service exists. Also the grain entry that follows the film
+// rendering.
 
 #include "panelSession.h"
 
 #include <settingWidget/ToningColorDataProvider.h>
 
 #include <colorCombo/colorComboBox.h>
+#include <colorTable/dropdownTableModel.h>
 #include <dataModels/grainModels.h>
 #include <keys/correctionEngineKeys.h>
 #include <toningPicker/toningColorPicker.h>
 #include <treeCombo/treeComboBox.h>
 
+#include <QMenu>
 #include <QStandardItemModel>
+#include <QTableView>
 
 using namespace PanelTest;
 using namespace CorrectionEngineKeys;
+
+namespace {
+
+class CUsageRecorder : public IUsageStatistics
+{
+public:
+    void featureUsed(const QString& feature) override { features << feature; }
+    QStringList features;
+};
+
+// The user adds the colour the half's sliders dial to the picker's list.
+void addCustomColour(CToningColorPicker* picker)
+{
+    CColorComboBox* combo = picker->colorComboBox();
+    emit combo->tableView()->clicked(combo->tableModel()->index(CDropdownTableModel::kFirstCustomRow, 0));
+}
+
+// The user deletes the first custom colour through its context menu.
+void deleteCustomColour(CToningColorPicker* picker)
+{
+    CColorComboBox* combo = picker->colorComboBox();
+    QMetaObject::invokeMethod(
+        combo, [combo] { combo->contextMenu()->close(); }, Qt::QueuedConnection);
+    const QModelIndex first = combo->tableModel()->index(CDropdownTableModel::kFirstCustomRow, 1);
+    combo->onCustomContextMenuRequest(combo->tableView()->visualRect(first).center());
+    combo->onItemDeleteTriggered();
+}
+
+} // namespace
 
 class TestSettingsPanelToning : public QObject
 {
@@ -35,6 +69,7 @@ private slots:
     void pickedColourMovesItsHalfsSliders_data();
     void pickedColourMovesItsHalfsSliders();
     void unknownKeyIsSentEmpty();
+    void usageEventsGoOncePerPanelOnceThereIsAService();
     void renderingGrainEntryFollowsTheFilm();
 
 private:
@@ -207,6 +242,36 @@ void TestSettingsPanelToning::unknownKeyIsSentEmpty()
     QMetaObject::invokeMethod(&panel(), "onToningComboBoxValueChanged", Q_ARG(CCEDualString, kGrainType));
     QCOMPARE(sent.size(), 1);
     QCOMPARE(sent.at(0).at(1).toString(), QString());
+}
+
+void TestSettingsPanelToning::usageEventsGoOncePerPanelOnceThereIsAService()
+{
+    // Without a service nothing is sent, and nothing counts as reported.
+    ui().toningHiType->setValue(QStringLiteral("Sepia"), true);
+    addCustomColour(ui().toningHiType);
+    const int customColours = CColorComboBox::customColors().size();
+    QVERIFY(customColours > 0);
+
+    CUsageRecorder recorder;
+    panel().setUsageStatistics(&recorder);
+    for (int again = 0; again < 2; ++again) {
+        ui().toningHiType->setValue(again ? QStringLiteral("Selenium") : QStringLiteral("SepiaGold"), true);
+        ui().toningLowType->setValue(again ? QStringLiteral("SepiaGold") : QStringLiteral("Selenium"), true);
+        ui().toningHiHueSlider->setVisualValue(40 + again, true);
+        addCustomColour(ui().toningHiType);
+        ui().toningLowHueSlider->setVisualValue(-60 - again, true);
+        addCustomColour(ui().toningLowType);
+    }
+    QCOMPARE(CColorComboBox::customColors().size(), customColours + 4);
+    deleteCustomColour(ui().toningLowType);
+    deleteCustomColour(ui().toningHiType);
+    QCOMPARE(CColorComboBox::customColors().size(), customColours + 2);
+    panel().setUsageStatistics(nullptr);
+
+    QCOMPARE(recorder.features,
+             QStringList({QStringLiteral("Split Toning highlights was used"),
+                          QStringLiteral("Split Toning shadows was used"), QStringLiteral("Split Toning color added"),
+                          QStringLiteral("Split Toning color removed")}));
 }
 
 void TestSettingsPanelToning::renderingGrainEntryFollowsTheFilm()
