@@ -22,6 +22,7 @@
 #include <vqZoomController/ZoomController.h>
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 
 #include <algorithm>
 #include <QCoreApplication>
@@ -81,6 +82,7 @@ CMainWindow::CMainWindow(CProcessEngine* engine, const CMainWindowOptions& optio
     initRecentMenus();
     initFilesNavigator();
     initChrome();
+    initTools();
     connectEngine();
     CUndoController& undo = CUndoController::instance();
     undo.addSerializableInterface(m_settingsWidget);
@@ -332,10 +334,8 @@ void CMainWindow::setExportAllPresetsEnabled(bool enabled)
 
 bool CMainWindow::isPreviewViewport(const QObject* object) const
 {
-    const Ui::QovClass& ui = *m_ui;
-    return object == ui.graphicsViewSingle->viewport() || object == ui.graphicsViewDoubledBefore->viewport()
-           || object == ui.graphicsViewDoubledAfter->viewport()
-           || object == ui.splittedPicture->afterView()->viewport();
+    const QList<QWidget*> viewports = previewViewports();
+    return std::any_of(viewports.cbegin(), viewports.cend(), [object](const QWidget* w) { return w == object; });
 }
 
 bool CMainWindow::eventFilter(QObject* watched, QEvent* event)
@@ -360,7 +360,11 @@ bool CMainWindow::eventFilter(QObject* watched, QEvent* event)
     }
     if (keyboardShortcutShowsBeforeImage(event))
         return true;
-    if (event->type() == QEvent::Wheel && isPreviewViewport(watched) && zoomByWheel(event))
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+        && handleKeyEvent(watched, static_cast<QKeyEvent*>(event)))
+        return true;
+    if (isPreviewViewport(watched) && static_cast<QWidget*>(watched)->isEnabled()
+        && handleViewEvent(static_cast<QWidget*>(watched), event))
         return true;
     return MainWindowNative::eventFilter(watched, event);
 }

@@ -21,6 +21,8 @@
 #include "saveRules.h"
 
 #include <interfaces/IShellMainWindow.h>
+#include <settingWidget/colorPickerHost.h>
+#include <settingWidget/panelServices.h>
 #include <vqPresets/presetController.h>
 
 #include <Qov/Dictionary.h>
@@ -31,6 +33,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 class CFolderFileListing;
 class CGraphicScene;
@@ -43,7 +46,10 @@ class CSettingsWidget;
 class CVQ5ToolButton;
 class FilmWidget;
 class QAction;
+class QKeyEvent;
 class QLabel;
+class QMouseEvent;
+class QWheelEvent;
 class SnapshotButton;
 class ImageOrientation;
 
@@ -63,7 +69,9 @@ class CMainWindow : public MainWindowNative,
                     public IPresetSettingsSource,
                     public IMainWindowSidebar,
                     public IPanelManagerHost,
-                    public ITopToolBarHost
+                    public ITopToolBarHost,
+                    public IColorPickerHost,
+                    public ICorrectionToolHost
 {
     Q_OBJECT
 public:
@@ -151,6 +159,29 @@ public:
     // Switches into or out of full screen with the tool bar and panel following.
     void setFullScreenMode(bool fullScreen);
 
+    // ---- Picking and on-canvas tools (MainWindowTools.cpp) ----
+    // What a left click on the preview does besides panning.
+    enum class PickerMode
+    {
+        None,         // nothing: the preview pans
+        WhiteBalance, // picks the colour the white balance makes neutral
+    };
+    PickerMode pickerMode() const { return m_pickerMode; }
+    void setWhiteBalancePicking(bool active) override;
+    // The on-canvas tools are not part of this window yet: none starts.
+    void startTool(ETool tool) override;
+    void applyCurrentTool() override;
+    ETool currentTool() const override;
+    // The space bar is held: the preview pans whatever the picker does.
+    bool isSpacePanActive() const { return m_spacePanActive; }
+
+    // ---- View events (MainWindowEvents.cpp) ----
+    // The point of the opened picture (the engine's input image) under
+    // `pos` of a preview viewport; none without a picture or projection.
+    std::optional<QPointF> imagePointAt(const QWidget* viewport, const QPoint& pos) const;
+    // The widgets that take the mouse over the picture, in every view mode.
+    QList<QWidget*> previewViewports() const;
+
     // Opens a photo with what the previous one carries over.
     bool openFileEx(const QString& path, const OpenFileExInfo& openInfo, bool addToRecentList = true);
     CMainWindowFilesNavigator* filesNavigator() const { return m_filesNavigator; }
@@ -172,6 +203,8 @@ signals:
     void afterPictureShown();
     // One per finished save, with its target and result.
     void imageSaved(const QString& path, bool success);
+    // A click while picking: the point of the opened picture (input image).
+    void colorPicked(const QPointF& imagePos);
 
 public slots:
     void onSaveAs();
@@ -243,9 +276,29 @@ private:
     void doUpdateHiResRegion();
     void showOutOfMemoryMessage();
     void onProcessingError(int errorCode);
-    // True when the event was a wheel turn that zoomed the preview.
-    bool zoomByWheel(QEvent* event);
     bool isPreviewViewport(const QObject* object) const;
+
+    // Picking and on-canvas tools.
+    void initTools();
+    // The views' cursor and interactivity for the picker mode and the space bar.
+    void updateViewsCursor();
+    void stopPicking();
+
+    // View events: true when the event was used up.
+    bool handleKeyEvent(QObject* watched, QKeyEvent* event);
+    bool handleViewEvent(QWidget* viewport, QEvent* event);
+    bool onViewMousePress(QWidget* viewport, QMouseEvent* event);
+    void onViewMouseMove(QMouseEvent* event);
+    void onViewMouseRelease(QMouseEvent* event);
+    bool onViewDoubleClick(QWidget* viewport, QMouseEvent* event);
+    void onViewWheel(QWidget* viewport, QWheelEvent* event);
+    void scrollViewsBy(const QPoint& delta);
+    void scrollViewsToRatio(const QPointF& ratio);
+    // The zoom cursor of a double click on `viewport`, for a moment.
+    void showZoomCursor(QWidget* viewport, bool zoomedIn);
+    void onDoubleClickCursorTimeout();
+    bool acceptsDrops() const;
+    void onDrop(const QStringList& paths);
 
     // Saving.
     bool saveWithFormat(const QString& path, Qov::FileFormat format, const SaveRules::SaveOptions& options,
@@ -303,4 +356,13 @@ private:
     bool m_showingBefore = false;
     // The before picture shows because Ctrl+D is held.
     bool m_compareByShortcut = false;
+
+    // Picking and view events.
+    PickerMode m_pickerMode = PickerMode::None;
+    bool m_spacePanActive = false;
+    // The viewport position of the last press or drag step while panning.
+    std::optional<QPoint> m_panPressPos;
+    // The viewport that shows the zoom cursor of a double click for a moment.
+    QPointer<QWidget> m_zoomCursorView;
+    QTimer m_zoomCursorTimer;
 };

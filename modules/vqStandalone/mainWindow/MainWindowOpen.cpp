@@ -29,11 +29,6 @@
 
 namespace {
 
-QString unsupportedFileText()
-{
-    return QObject::tr("Sorry, but this file type is not supported. Please, try again.");
-}
-
 // "Image files (*.jpg *.nef ...)" over every extension the engine loads.
 QString openDialogFilter()
 {
@@ -143,7 +138,7 @@ void CMainWindow::onOpen(const QString& fileToOpen)
         return;
     }
     if (!CeUtils::isSupportedForLoading(path, 1)) {
-        showWarning(unsupportedFileText());
+        showWarning(MainWindowTexts::unsupportedFileText());
         return;
     }
     openFile(path, true);
@@ -166,7 +161,7 @@ bool CMainWindow::openFileEx(const QString& path, const OpenFileExInfo& openInfo
         // Without an engine nothing opens: say so rather than succeed.
         LOG_E("No document engine to open " << path);
     } else if (!CeUtils::isSupportedForLoading(path, 1)) {
-        error = unsupportedFileText();
+        error = MainWindowTexts::unsupportedFileText();
     } else {
         m_imageInitializer = std::make_unique<CMainWindowImageInitializer>(
             openInfo.presetId, QString(),
@@ -224,6 +219,7 @@ void CMainWindow::resetForNewImage(const CMainWindowImageInitializer* initialize
     if (!initializer)
         initializer = m_imageInitializer.get();
     const CUndoSuspension noSteps;
+    stopPicking();
     m_hiResRegionTimer.stop();
     m_ui->stackedWidget->setCurrentIndex(PageSingle);
     CZoomController::instance().setCurrentViewGroup(PageSingle);
@@ -260,7 +256,7 @@ void CMainWindow::onRecentFileClick(const QString& path)
     ASSERT_X_RETURN(!path.isEmpty(), "Bug!!!");
     if (!CeUtils::isSupportedForLoading(path, 1)) {
         // The file changed or went since it was listed: say so.
-        showWarning(unsupportedFileText());
+        showWarning(MainWindowTexts::unsupportedFileText());
         return;
     }
     if (!askToSaveChanges())

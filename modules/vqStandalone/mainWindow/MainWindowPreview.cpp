@@ -21,7 +21,6 @@
 #include <vqZoomController/ZoomController.h>
 
 #include <QScrollBar>
-#include <QWheelEvent>
 
 namespace {
 
@@ -268,15 +267,4 @@ void CMainWindow::onProcessingError(int errorCode)
 {
     m_rotationInProgress = false;
     LOG_W("The engine reported processing error " << errorCode << "; the last picture stays");
-}
-
-bool CMainWindow::zoomByWheel(QEvent* event)
-{
-    // The wheel over a preview zooms it.
-    if (event->type() == QEvent::Wheel && !m_afterPixmap.isNull()) {
-        const auto* wheel = static_cast<QWheelEvent*>(event);
-        CZoomController::instance().onScrollEvent(wheel->angleDelta().y());
-        return true;
-    }
-    return false;
 }
