@@ -2,6 +2,7 @@
 
 #include "MainWindowImageInitializer.h"
 #include "MainWindowPanelManager.h"
+#include "fileBrowserSeams.h"
 #include "mainWindowGeometry.h"
 #include "mainWindowTexts.h"
 #include "ui_QovMainWindow.h"
@@ -83,6 +84,7 @@ CMainWindow::CMainWindow(CProcessEngine* engine, const CMainWindowOptions& optio
     initFilesNavigator();
     initChrome();
     initTools();
+    initFileBrowserCommands();
     connectEngine();
     CUndoController& undo = CUndoController::instance();
     undo.addSerializableInterface(m_settingsWidget);
@@ -103,6 +105,8 @@ CMainWindow::~CMainWindow()
         m_engine->waitUntilProcessingIsActive();
         disconnect(m_engine, nullptr, this, nullptr);
     }
+    // The settings panel goes with the window; the engine stays.
+    CUndoController::instance().removeSerializableInterface(m_settingsWidget);
     CPresetController& presets = CPresetController::instance();
     if (presets.parentWidget() == this)
         presets.setParentWidget(nullptr);
@@ -155,6 +159,7 @@ void CMainWindow::setupActions()
     connect(ui.actionZoomMinus, &QAction::triggered, this, &CMainWindow::onZoomMinusManual);
     connect(ui.actionResetImageSettings, &QAction::triggered, m_settingsWidget, &CSettingsWidget::resetAll);
     connect(ui.actionDisplayPresetsColumns, &QAction::triggered, this, &CMainWindow::onDisplayColumnTriggered);
+    connect(ui.actionView_Settings, &QAction::triggered, this, &CMainWindow::onSettings);
     ui.actionOnlineHelp->setShortcut(QKeySequence::HelpContents);
     ui.actionShowHideAllPanels->setAutoRepeat(false);
     ui.actionShowHideAllPanels->setIconVisibleInMenu(false);
@@ -197,10 +202,8 @@ void CMainWindow::setupActions()
 void CMainWindow::applyLaunchModeToActions()
 {
     Ui::QovClass& ui = *m_ui;
-    if (!isHostMode()) {
-        ui.actionBatchProcessing->setEnabled(true);
+    if (!isHostMode())
         return;
-    }
     for (QAction* action :
          {ui.actionOpen, ui.actionOpen_folder, ui.actionBatchProcessing, ui.actionSaveAs, ui.actionClose})
         action->setVisible(false);
@@ -265,23 +268,6 @@ void CMainWindow::updateImageActions()
 
 // ---- Seams whose services come later ----
 
-void CMainWindow::switchToFilesBrowser(bool /*show*/, const QString& /*folder*/)
-{
-    // Until the file browser exists the editing page stays: without a photo
-    // it is the empty editor.
-    m_ui->mainStackedWidget->setCurrentWidget(m_ui->workUi);
-}
-
-bool CMainWindow::isFileBrowserShown() const
-{
-    return m_ui->mainStackedWidget->currentWidget() == m_ui->fileBrowserUi;
-}
-
-void CMainWindow::startBatchProcessing(const QStringList& paths)
-{
-    LOG_I("Batch processing is not available in this build; " << paths.size() << " files not processed");
-}
-
 void CMainWindow::initSettingsPaneWidth()
 {
     // The side panel gets its stored width; the preview takes the rest.
@@ -301,25 +287,13 @@ void CMainWindow::showEvent(QShowEvent* event)
     MainWindowNative::showEvent(event);
     // Shown again: a close that went through is over.
     m_closeAccepted = false;
-    if (m_firstShowDone)
-        return;
-    m_firstShowDone = true;
-    const bool maximized = QOV_ztnv7::CSettings()
-                               .value(QLatin1String(MainWindowSettingsKeys::kMainWindowIsMaximized),
-                                      MainWindowSettingsKeys::kMainWindowIsMaximizedDefault)
-                               .toBool();
-    if (maximized && screen()) {
-        // Without a window manager the state alone does not resize the window.
-        setGeometry(screen()->availableGeometry());
-        setWindowState(windowState() | Qt::WindowMaximized);
+    followScreenChanges();
+    if (!m_firstShowDone) {
+        m_firstShowDone = true;
+        onFirstShow();
+        emit firstTimeShowed();
     }
-    initSettingsPaneWidth();
-    m_panelManager->syncWithSplitter();
-}
-
-void CMainWindow::loadPreviewBackgroundColor()
-{
-    LOG_D("The preview keeps its background colour");
+    emit windowIsShown();
 }
 
 void CMainWindow::showOnboardingIfNeeded()

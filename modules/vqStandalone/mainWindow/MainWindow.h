@@ -36,6 +36,8 @@
 #include <optional>
 
 class CFolderFileListing;
+class IBatchProcessing;
+class IFileBrowserPage;
 class CGraphicScene;
 class CMainMenuButton;
 class CMainWindowPanelManager;
@@ -49,6 +51,7 @@ class QAction;
 class QKeyEvent;
 class QLabel;
 class QMouseEvent;
+class QScreen;
 class QWheelEvent;
 class SnapshotButton;
 class ImageOrientation;
@@ -182,6 +185,23 @@ public:
     // The widgets that take the mouse over the picture, in every view mode.
     QList<QWidget*> previewViewports() const;
 
+    // ---- Screens (MainWindowScreens.cpp) ----
+    // Renders the previews and the strip's thumbnails again for a new pixel
+    // density; false (nothing done) for the density they have.
+    bool applyDevicePixelRatio(double ratio);
+
+    // ---- File browser (MainWindowFileBrowser.cpp) ----
+    // The browser page and batch processing, once they exist; their
+    // commands are enabled from then on.
+    void setFileBrowserPage(std::unique_ptr<IFileBrowserPage> page);
+    void setBatchProcessing(std::unique_ptr<IBatchProcessing> batch);
+    bool hasFileBrowserPage() const;
+    bool hasBatchProcessing() const;
+
+    // ---- Preferences (MainWindowPreferences.cpp) ----
+    // The grey level the preview's background is painted with.
+    int previewBackgroundLevel() const;
+
     // Opens a photo with what the previous one carries over.
     bool openFileEx(const QString& path, const OpenFileExInfo& openInfo, bool addToRecentList = true);
     CMainWindowFilesNavigator* filesNavigator() const { return m_filesNavigator; }
@@ -205,6 +225,9 @@ signals:
     void imageSaved(const QString& path, bool success);
     // A click while picking: the point of the opened picture (input image).
     void colorPicked(const QPointF& imagePos);
+    // The first show has placed the window; then every show.
+    void firstTimeShowed();
+    void windowIsShown();
 
 public slots:
     void onSaveAs();
@@ -221,6 +244,9 @@ public slots:
     void onActionChangeView();
     void onCompareActionActivated();
     void onCompareActionDeactivated();
+    void onScreenChanged(QScreen* screen);
+    // Runs the preferences dialog (one at a time) and applies its choices.
+    void onSettings();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -300,6 +326,17 @@ private:
     bool acceptsDrops() const;
     void onDrop(const QStringList& paths);
 
+    // File browser.
+    void initFileBrowserCommands();
+    void updateFileBrowserCommands();
+
+    // Screens.
+    void followScreenChanges();
+    void onFirstShow();
+    // The stored screen, size and maximized state; stored again by closing.
+    void restorePlacement();
+    void storePlacement();
+
     // Saving.
     bool saveWithFormat(const QString& path, Qov::FileFormat format, const SaveRules::SaveOptions& options,
                         bool synchronous);
@@ -365,4 +402,8 @@ private:
     // The viewport that shows the zoom cursor of a double click for a moment.
     QPointer<QWidget> m_zoomCursorView;
     QTimer m_zoomCursorTimer;
+    std::unique_ptr<IFileBrowserPage> m_fileBrowserPage;
+    std::unique_ptr<IBatchProcessing> m_batchProcessing;
+    // The pixel density the previews were rendered for.
+    double m_devicePixelRatio = 0;
 };

@@ -297,8 +297,16 @@ void CMainWindow::onDrop(const QStringList& paths)
         showWarning(MainWindowTexts::unsupportedFileText());
         return;
     }
+    if (!dropped.folders.isEmpty() && hasFileBrowserPage()) {
+        onClose(dropped.folders.first());
+        return;
+    }
+    if (dropped.folders.isEmpty() && dropped.images.size() > 1 && hasBatchProcessing()) {
+        startBatchProcessing(dropped.images);
+        return;
+    }
     if (!dropped.folders.isEmpty() || dropped.images.size() > 1) {
-        // The file browser and batch processing are not part of this window yet.
+        // The file browser or batch processing is not part of this window yet.
         QOV_ztnv7::CMessageBox::information(
             this, MainWindowTexts::productTitle(),
             tr("Browsing folders and processing several images at once are not available in this version. "

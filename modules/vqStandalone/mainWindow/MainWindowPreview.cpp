@@ -25,7 +25,6 @@
 namespace {
 
 constexpr int kHiResDelayMs = 100;
-constexpr int kBackgroundLevel = 27;
 
 void noScrollBars(QGraphicsView* view)
 {
@@ -40,15 +39,14 @@ void CMainWindow::initViews()
     Ui::QovClass& ui = *m_ui;
     m_beforeScene = new CGraphicScene(this, true);
     m_afterScene = new CGraphicScene(this, false);
-    ui.stackedWidget->setBackgroundLevel(kBackgroundLevel);
     ui.graphicsViewSingle->setScene(m_afterScene);
     ui.splittedPicture->setBeforeScene(m_beforeScene);
     ui.splittedPicture->setAfterScene(m_afterScene);
-    ui.splittedPicture->setBackgroundLevel(kBackgroundLevel);
     ui.splittedPicture->onSnapshotChanged(QString());
     ui.graphicsViewDoubledBefore->setScene(m_beforeScene);
     ui.graphicsViewDoubledAfter->setScene(m_afterScene);
     ui.graphicsViewDoubledBefore->onSnapshotChanged(QString());
+    loadPreviewBackgroundColor();
     for (QGraphicsView* view : std::initializer_list<QGraphicsView*>{
              ui.graphicsViewSingle, ui.graphicsViewDoubledBefore, ui.graphicsViewDoubledAfter}) {
         noScrollBars(view);

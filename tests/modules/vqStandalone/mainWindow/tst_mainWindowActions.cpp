@@ -1,39 +1,18 @@
 // The window's actions, shortcuts and texts in each launch mode.
 
+#include "testApplication.h"
 #include "windowSession.h"
 
-#include <interfaces/IApplication.h>
-
-#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 
 namespace {
 
-// A Qt application that tells the program how it was launched.
-class CModeApplication final : public QApplication, public IApplication
-{
-public:
-    CModeApplication(int& argc, char** argv)
-        : QApplication(argc, argv)
-    {
-    }
-    LaunchMode mode = LaunchMode::Standalone;
-
-    LaunchMode launchMode() const override { return mode; }
-    QString launchedInstanceName() const override { return {}; }
-    QOV_ztnv7::PhotoshopClientDataStructure* photoshopData() override { return nullptr; }
-    QDateTime startTime() const override { return {}; }
-    QWidget* mainWindow() const override { return nullptr; }
-    bool launchedWithFiles() const override { return false; }
-    QList<QByteArray> windowStateForPhotoshop() const override { return {}; }
-    QString previousSessionState() const override { return {}; }
-    void enableCrashWatcher(bool) override {}
-};
+using CModeApplication = WindowTest::CTestApplication;
 
 CModeApplication& application()
 {
-    return *static_cast<CModeApplication*>(QCoreApplication::instance());
+    return CModeApplication::instance();
 }
 
 using WindowTest::windowAction;
