@@ -11,6 +11,7 @@
 
 #include <mainWindow/fileBrowserSeams.h>
 #include <mainWindow/mainWindowGeometry.h>
+#include <settingWidget/SettingsWidget.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -128,7 +129,7 @@ private slots:
     void preferencesApplyTheirChoices_data();
     void preferencesApplyTheirChoices();
     void preferencesRunOneDialogAtATime();
-    void withoutBrowserItsCommandsWait();
+    void absentNeighboursLeaveTheirCommandsDisabled();
     void theBrowserPageTakesOverWhenPlugged();
     void batchProcessingTakesImagesWhenPlugged();
 
@@ -338,11 +339,20 @@ void CMainWindowShellTest::preferencesRunOneDialogAtATime()
     QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
 }
 
-void CMainWindowShellTest::withoutBrowserItsCommandsWait()
+void CMainWindowShellTest::absentNeighboursLeaveTheirCommandsDisabled()
 {
+    // No file browser, batch processing or on-canvas tool yet: nothing
+    // pretends to work.
     const std::unique_ptr<CMainWindow> window = makeWindow();
-    for (const char* name : {"actionOpen_folder", "actionReturnToFileBrowser", "actionBatchProcessing"})
+    for (const char* name :
+         {"actionOpen_folder", "actionReturnToFileBrowser", "actionBatchProcessing", "actionCrop", "actionHorizon"})
         QVERIFY2(!windowAction(*window, name)->isEnabled(), name);
+    QVERIFY(windowAction(*window, "actionCrop")->toolTip().contains(QStringLiteral("not available")));
+    for (const char* name : {"vignettingSettingsPanel_2", "vignettingBlurSettingsPanel_2"})
+        QVERIFY2(!window->settingsWidget()->findChild<QWidget*>(QLatin1String(name))->isEnabled(), name);
+    window->startTool(ICorrectionToolHost::ETool::CreativeVignetting);
+    QCOMPARE(window->currentTool(), ICorrectionToolHost::ETool::None);
+    QVERIFY(!window->isCorrectionToolActive());
     window->switchToFilesBrowser(true, QDir::homePath());
     QVERIFY(!window->isFileBrowserShown());
 }
