@@ -14,7 +14,7 @@ packages=(
   liblog4cplus-dev libminizip-dev zlib1g-dev
   # images, metadata, colour, lens data
   libjpeg62-turbo-dev libtiff-dev libraw-dev libexiv2-dev liblcms2-dev
-  libpng-dev
+  libpng-dev libdeflate-dev
   liblensfun-dev liblensfun-data-v1
   libglib2.0-dev
   # sanitizer builds and fuzz targets (tools/check.sh, tools/fuzz.sh): clang,

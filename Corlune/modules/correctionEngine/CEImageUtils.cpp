@@ -49,9 +49,9 @@ ImageKind readRawInfo(const Qov::Metadata::Metadata* metadata)
 {
     if (!metadata)
         return {};
-    const int kind = metadata->GetImageKind();
-    return ImageKind{kind != Qov::Metadata::kImageKindNotRaw, metadata->IsPocketa(),
-                     kind == Qov::Metadata::kImageKindOwnCamera};
+    // Whether the file is raw is known without the image kind, whose lens-calibration answer waits
+    // for the lens database; the kind is never 2 (the maker's own camera), see Qov/Metadata.h.
+    return ImageKind{metadata->IsRaw(), metadata->IsPocketa(), false};
 }
 
 bool opticalCorrectionsAreAllowed(const MetadataPtr& metadata)

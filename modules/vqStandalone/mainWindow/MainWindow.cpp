@@ -5,6 +5,7 @@
 #include "fileBrowserSeams.h"
 #include "mainWindowGeometry.h"
 #include "mainWindowTexts.h"
+#include "snapshotPanels.h"
 #include "ui_QovMainWindow.h"
 
 #include <FilmStrip/FilmWidget.h>
@@ -15,6 +16,7 @@
 #include <settingWidget/SettingsWidget.h>
 #include <shellServices/RecentFiles.h>
 #include <snapshot/SnapshotButton.h>
+#include <snapshot/SnapshotWidget.h>
 #include <storageLocation/storageLocation.h>
 #include <undo/UndoController.h>
 #include <utilsDll/appSetup/sharedUtils.h>
@@ -83,6 +85,8 @@ CMainWindow::CMainWindow(CProcessEngine* engine, const CMainWindowOptions& optio
     initRecentMenus();
     initFilesNavigator();
     initChrome();
+    initSnapshotWidget();
+    initPreviewContextMenus();
     initTools();
     initFileBrowserCommands();
     connectEngine();
@@ -99,14 +103,18 @@ CMainWindow::CMainWindow(CProcessEngine* engine, const CMainWindowOptions& optio
 
 CMainWindow::~CMainWindow()
 {
+    saveLayoutState();
     qApp->removeEventFilter(this);
     m_hiResRegionTimer.stop();
     if (m_engine) {
         m_engine->waitUntilProcessingIsActive();
         disconnect(m_engine, nullptr, this, nullptr);
     }
-    // The settings panel goes with the window; the engine stays.
-    CUndoController::instance().removeSerializableInterface(m_settingsWidget);
+    // The settings panel and the snapshot strip go with the window; the engine stays.
+    CUndoController& undo = CUndoController::instance();
+    undo.removeSerializableInterface(m_settingsWidget);
+    if (m_snapshotWidget)
+        undo.removeSerializableInterface(m_snapshotWidget);
     CPresetController& presets = CPresetController::instance();
     if (presets.parentWidget() == this)
         presets.setParentWidget(nullptr);

@@ -10,7 +10,10 @@
 // The work is spread over files by topic: MainWindow.cpp (construction and
 // actions), MainWindowOpen.cpp (opening, closing, recent menus),
 // MainWindowPreview.cpp (renders, zoom, rotation), MainWindowPresets.cpp
-// (film strip and settings panel), MainWindowSave.cpp (saving).
+// (film strip and settings panel), MainWindowSave.cpp (saving),
+// MainWindowSnapshots.cpp (the snapshot strip), MainWindowPanels.cpp
+// (navigator and histogram), MainWindowLayout.cpp (style sheet reload,
+// preview context menu, layout kept between runs).
 
 #include "IMainWindowSidebar.h"
 #include "MainWindowNative.h"
@@ -31,6 +34,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QTimer>
+#include <QUuid>
 
 #include <memory>
 #include <optional>
@@ -39,12 +43,17 @@ class CFolderFileListing;
 class IBatchProcessing;
 class IFileBrowserPage;
 class CGraphicScene;
+class CHistogramWidget;
+class CNavigatorPanel;
+class CPopupWidgetToolButton;
+class QGraphicsView;
 class CMainMenuButton;
 class CMainWindowPanelManager;
 class CMainWindowFilesNavigator;
 class CMainWindowImageInitializer;
 class CProcessEngine;
 class CSettingsWidget;
+class CSnapshotPanels;
 class CVQ5ToolButton;
 class FilmWidget;
 class QAction;
@@ -53,7 +62,9 @@ class QLabel;
 class QMouseEvent;
 class QScreen;
 class QWheelEvent;
+class QMenu;
 class SnapshotButton;
+class SnapshotWidget;
 class ImageOrientation;
 
 // How the application starts the window.
@@ -149,6 +160,7 @@ public:
     CMainWindowPanelManager* panelManager() const { return m_panelManager; }
     CTopToolBarStates* toolBarStates() const { return m_toolBarStates; }
     SnapshotButton* snapshotButton() const { return m_snapshotButton; }
+    SnapshotWidget* snapshotWidget() const { return m_snapshotWidget; }
     // ---- Compare ----
     // The view mode: the page of the views' container.
     Q_INVOKABLE int currentView() const;
@@ -158,6 +170,24 @@ public:
     Q_INVOKABLE bool isCompareButtonPressed() const;
     // The views that show the after picture show the before one instead.
     bool isBeforeImageShown() const;
+
+    // ---- Navigator and histogram ----
+    // Trigger the buttons' actions: show or hide the docked copy.
+    Q_INVOKABLE void toggleNavigator();
+    Q_INVOKABLE void toggleHistogram();
+    // The stored choice ("NavigatorVisible", "HistogramVisible").
+    Q_INVOKABLE bool isNavigatorButtonChecked() const;
+    Q_INVOKABLE bool isHistogramButtonChecked() const;
+    // The docked copy is shown.
+    Q_INVOKABLE bool isNavigatorVisible() const;
+    Q_INVOKABLE bool isHistogramVisible() const;
+    Q_INVOKABLE bool isPopupNavigatorVisible() const;
+    Q_INVOKABLE bool isPopupHistogramVisible() const;
+    Q_INVOKABLE void showPopupNavigator();
+    Q_INVOKABLE void showPopupHistogram();
+
+    // The context menu of the preview views, built on first use.
+    QMenu* previewContextMenu();
 
     // Switches into or out of full screen with the tool bar and panel following.
     void setFullScreenMode(bool fullScreen);
@@ -228,6 +258,8 @@ signals:
     // The first show has placed the window; then every show.
     void firstTimeShowed();
     void windowIsShown();
+    // The reference the before picture shows: the chosen snapshot's name.
+    void currentSnapshotChanged(const QString& name);
 
 public slots:
     void onSaveAs();
@@ -247,6 +279,30 @@ public slots:
     void onScreenChanged(QScreen* screen);
     // Runs the preferences dialog (one at a time) and applies its choices.
     void onSettings();
+    // ---- Snapshots ----
+    // Opens the snapshot strip under the compare control.
+    void onShowSnapshot();
+    // The take-snapshot command: the strip opens with a new snapshot to name.
+    void onTakeSnapshot();
+    // A snapshot of the current look under `name` (the first free default
+    // name when empty), without opening the strip.
+    Q_INVOKABLE void onTakeSnapshot(const QString& name);
+    Q_INVOKABLE void onTakeSnapshot(const QString& name, const QUuid& id);
+    void onSnapshotHidden();
+    // ---- Navigator and histogram ----
+    void onNavigator();
+    void onShowHideHistogram();
+    // Both histograms show the channel one of them was switched to.
+    void onChannelChanged(int channel);
+    // The navigator's frame was moved: the current view scrolls there.
+    void onChangeProportion(double x, double y);
+    // The strip chose the reference (or took a snapshot, which becomes it).
+    void onTakeSnapshotTriggered(const QUuid& snapshotId, const QString& name);
+    // The style sheet again, with the rules of "custom.qss" beside the
+    // program first (a styling aid; a missing file is reported).
+    Q_INVOKABLE void onUpdate_qss();
+    // The preview context menu at `point` of `widget`, unless an on-canvas tool is open.
+    void showGraphicContexMenu(const QPoint& point, QWidget* widget);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -264,6 +320,24 @@ private:
     void connectEngine();
     // The top tool bar, main menu button, panel manager, full screen and help.
     void initChrome();
+    // The snapshot strip, hidden until its button opens it.
+    void initSnapshotWidget();
+    // The docked and pop-up navigator and histogram; created before the tool
+    // bar (whose buttons show the pop-ups), connected after it.
+    void createPanelWidgets();
+    void initPanelWidgets();
+    // The buttons' checked look: the stored choices on an open panel, else off.
+    void updatePanelButtons(bool panelOpen);
+    void updateHistograms();
+    void updateNavigators();
+    void showAfterPictureInNavigators();
+    void clearPanelWidgets();
+    QGraphicsView* currentAfterView() const;
+    void initPreviewContextMenus();
+    // The side panel's splitter and width (not in full screen) and the
+    // window's screen, kept between runs; restored at the first show.
+    void saveLayoutState();
+    void restoreLayoutState();
     void fitToolBar();
     // The view-switch action's state and tool tip, and its button's pictures,
     // name the mode the next switch leads to.
@@ -386,6 +460,15 @@ private:
     QWidget* m_toolBarWidget = nullptr;
     QList<QLabel*> m_toolBarCaptions;
     SnapshotButton* m_snapshotButton = nullptr;
+    SnapshotWidget* m_snapshotWidget = nullptr;
+    std::unique_ptr<CSnapshotPanels> m_snapshotPanels;
+    QPointer<CNavigatorPanel> m_navigator;
+    QPointer<CNavigatorPanel> m_popupNavigator;
+    QPointer<CHistogramWidget> m_histogram;
+    QPointer<CHistogramWidget> m_popupHistogram;
+    QPointer<CPopupWidgetToolButton> m_navigatorPopupButton;
+    QPointer<CPopupWidgetToolButton> m_histogramPopupButton;
+    QPointer<QMenu> m_previewContextMenu;
     CMainMenuButton* m_mainMenu = nullptr;
     CTopToolBarStates* m_toolBarStates = nullptr;
     CMainWindowPanelManager* m_panelManager = nullptr;

@@ -15,9 +15,10 @@
 #include "windowScreenMode.h"
 
 #include <keys/settingsKeys.h>
+#include <shellServices/RecentFiles.h>
 #include <previewViews/HistogramWidget.h>
 #include <previewViews/NavigatorWidget.h>
-#include <shellServices/RecentFiles.h>
+#include <previewViews/PopupWidgetToolButton.h>
 #include <snapshot/SnapshotButton.h>
 #include <utilsDll/settings/settings.h>
 
@@ -35,13 +36,12 @@ void CMainWindow::initChrome()
     m_toolBarWidget = new QWidget(menuBar);
     m_toolBarWidget->setObjectName(QStringLiteral("widgetToolBar"));
     m_snapshotButton = new SnapshotButton;
-    auto* navigator = new CNavigatorPanel(this, true);
-    navigator->hide();
-    auto* histogram = new CHistogramWidget(this, true);
-    histogram->hide();
-    const TopToolBarContents contents =
-        CTopToolBarAreas::build({this, m_toolBarWidget, launchMode(), m_snapshotButton, navigator, histogram});
+    createPanelWidgets();
+    const TopToolBarContents contents = CTopToolBarAreas::build(
+        {this, m_toolBarWidget, launchMode(), m_snapshotButton, m_popupNavigator.data(), m_popupHistogram.data()});
     m_toolBarCaptions = contents.captions;
+    m_navigatorPopupButton = contents.navigatorButton;
+    m_histogramPopupButton = contents.histogramButton;
 
     auto* menuButton = new QToolButton(this);
     menuButton->setObjectName(QStringLiteral("mainMenuButton"));
@@ -58,6 +58,7 @@ void CMainWindow::initChrome()
 
     m_panelManager = new CMainWindowPanelManager(this, ui.splitterSettings, this);
     m_panelManager->init();
+    initPanelWidgets();
 
     // The form's texts stand until the first switch names the other mode.
     connect(ui.actionFullScreen, &QAction::triggered, this, [this] { setFullScreenMode(!isFullScreen()); });
@@ -73,6 +74,9 @@ void CMainWindow::initChrome()
 
 void CMainWindow::setFullScreenMode(bool fullScreen)
 {
+    // The layout as the user left it, before full screen folds the panel.
+    if (fullScreen && !isFullScreen())
+        saveLayoutState();
     if (!CWindowScreenMode::switchScreenMode(this, fullScreen))
         return;
     CScreenModeTexts::updateFullScreenAction(m_ui->actionFullScreen, fullScreen);
@@ -97,9 +101,11 @@ void CMainWindow::resizeEvent(QResizeEvent* event)
 
 // ---- IPanelManagerHost ----
 
-void CMainWindow::onSettingsPaneWidthChanged(int /*width*/)
+void CMainWindow::onSettingsPaneWidthChanged(int width)
 {
     fitToolBar();
+    // The panel opened or closed: the navigator and histogram buttons follow.
+    updatePanelButtons(width > 0);
 }
 
 void CMainWindow::rememberSettingsPaneWidth(int width)
@@ -119,11 +125,6 @@ bool CMainWindow::isBackgroundSaving() const
 }
 
 // ---- ITopToolBarHost ----
-
-bool CMainWindow::isSnapshotPanelVisible() const
-{
-    return false;
-}
 
 bool CMainWindow::isFileBrowserPage() const
 {

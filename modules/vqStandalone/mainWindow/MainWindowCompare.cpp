@@ -14,6 +14,7 @@
 #include <vqZoomController/ZoomController.h>
 
 #include <QKeyEvent>
+#include <QScrollBar>
 
 namespace {
 
@@ -108,6 +109,9 @@ void CMainWindow::onCompareActionActivated()
     m_snapshotButton->takeSnapshotAction()->setEnabled(false);
     createPreset->setEnabled(false);
     createPreset->setToolTip(tr("You cannot save a preset in this mode"));
+    // Nothing differs from the reference: the after picture is the before one.
+    if (m_engine && m_engine->areParametersEquivalent(m_engine->getBeforeParameters(), m_engine->getAfterParameters()))
+        return;
     showBeforeImage(true);
 }
 
@@ -133,6 +137,22 @@ void CMainWindow::showBeforeImage(bool show)
     ui.graphicsViewSingle->setScene(scene);
     ui.graphicsViewDoubledAfter->setScene(scene);
     ui.splittedPicture->setAfterScene(scene);
+    if (show) {
+        // A before picture of another size (a crop) shows the place the
+        // before view shows.
+        const QSizeF beforeSize = m_beforeScene->sceneRect().size();
+        const QSizeF afterSize = m_afterScene->sceneRect().size();
+        if (!qFuzzyCompare(beforeSize.width(), afterSize.width())
+            || !qFuzzyCompare(beforeSize.height(), afterSize.height())) {
+            QGraphicsView* left = ui.graphicsViewDoubledBefore;
+            QGraphicsView* right = ui.graphicsViewDoubledAfter;
+            right->horizontalScrollBar()->setValue(left->horizontalScrollBar()->value());
+            right->verticalScrollBar()->setValue(left->verticalScrollBar()->value());
+        }
+        ui.splittedPicture->syncScrollBars(true);
+    }
+    // The histograms follow the picture shown.
+    updateHistograms();
 }
 
 bool CMainWindow::isBeforeImageShown() const

@@ -13,6 +13,7 @@
 #include <correctionEngine/CELoader.h>
 #include <graphicScene/graphicScene.h>
 #include <loggerSupport/qovLog.h>
+#include <snapshot/SnapshotWidget.h>
 #include <processEngine/ProcessEngine.h>
 #include <settingWidget/SettingsWidget.h>
 #include <shellServices/RecentFiles.h>
@@ -227,6 +228,7 @@ void CMainWindow::resetForNewImage(const CMainWindowImageInitializer* initialize
     m_afterPixmap = QPixmap();
     m_beforeScene->clearImage();
     m_afterScene->clearImage();
+    clearPanelWidgets();
     m_initialFitDone = false;
     m_stripPreviewSet = false;
     m_rotationInProgress = false;
@@ -234,6 +236,9 @@ void CMainWindow::resetForNewImage(const CMainWindowImageInitializer* initialize
         initializer->applyOnClose(m_settingsWidget, m_filmWidget);
     if (m_engine)
         m_engine->resetBeforeOpen();
+    // The snapshots belonged to the photo that goes.
+    if (m_snapshotWidget)
+        m_snapshotWidget->resetAndHide();
     CUndoController::instance().resetUndoStack();
 }
 

@@ -15,6 +15,7 @@
 #include <keys/correctionEngineKeys.h>
 #include <loggerSupport/qovLog.h>
 #include <processEngine/ProcessEngine.h>
+#include <snapshot/SnapshotWidget.h>
 #include <undo/CustomUndoCommands.h>
 #include <undo/UndoController.h>
 #include <utilsDll/widgets/messageBox.h>
@@ -105,6 +106,10 @@ void CMainWindow::onLowResImagesRendered(const QPixmap& before, const QSize& bef
             m_stripPreviewSet = true;
             m_filmWidget->resetRotation();
             m_filmWidget->setPreviewImage(before);
+            // The fixed snapshots show the photo as opened; "No correction"
+            // is the reference.
+            if (m_snapshotWidget)
+                m_snapshotWidget->resetWithInitialImage(before);
             // The panel and strip take the photo's start; the undo history
             // starts from it.
             if (const std::unique_ptr<CMainWindowImageInitializer> initializer = std::move(m_imageInitializer))
@@ -116,6 +121,8 @@ void CMainWindow::onLowResImagesRendered(const QPixmap& before, const QSize& bef
         m_afterScene->onLowResImageRendered(after, afterSize);
         if (!m_initialFitDone)
             applyFirstAfterImage();
+        showAfterPictureInNavigators();
+        updateHistograms();
         scheduleHiResRegion();
         emit afterPictureShown();
     }
@@ -170,8 +177,11 @@ void CMainWindow::onZoomChanged(double zoom)
 
 void CMainWindow::scheduleHiResRegion()
 {
-    if (!m_afterPixmap.isNull())
-        m_hiResRegionTimer.start();
+    if (m_afterPixmap.isNull())
+        return;
+    m_hiResRegionTimer.start();
+    // Every zoom, scroll and view change moves the navigators' frame.
+    updateNavigators();
 }
 
 void CMainWindow::onPreviewAreaSizeChanged()

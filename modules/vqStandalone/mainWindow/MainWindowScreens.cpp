@@ -83,6 +83,7 @@ void CMainWindow::onFirstShow()
 {
     restorePlacement();
     initSettingsPaneWidth();
+    restoreLayoutState();
     m_panelManager->syncWithSplitter();
     m_devicePixelRatio = devicePixelRatioF();
     if (!isMaximized() && !isMinimized())

@@ -262,7 +262,12 @@ namespace {
 QWidget* makePane(QWidget* parent)
 {
     auto* pane = new QWidget(parent);
+    pane->setObjectName(QStringLiteral("splitPane"));
     pane->setMinimumSize(CSplittedPicture::kPaneMinimumWidth, CSplittedPicture::kPaneMinimumHeight);
+    // The splitter paints the picture beneath its panes: a pane must stay
+    // see-through even where a window style sheet gives every widget a
+    // background (its own style sheet wins over inherited ones).
+    pane->setStyleSheet(QStringLiteral("background: transparent;"));
     return pane;
 }
 

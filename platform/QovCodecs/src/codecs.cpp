@@ -614,6 +614,10 @@ CStatus saveImage(const std::string& path, const CImageBuffer& image, const CSav
     if (!image.isValid()) {
         return CStatus::failure(EStatusCode::InvalidArgument, "no pixels to save");
     }
+    // The data reaches the disk before the rename only where an existing picture is replaced: a crash
+    // must never leave it empty. A new file risks nothing the user had, and the sync costs up to
+    // half a second on a busy disk.
+    const bool replacing = ::access(path.c_str(), F_OK) == 0;
     std::string temp;
     int fd = -1;
     const CStatus created = Internal::createTempBeside(path, "." + lowerSuffix(path), temp, fd);
@@ -640,7 +644,7 @@ CStatus saveImage(const std::string& path, const CImageBuffer& image, const CSav
             return CStatus::failure(EStatusCode::WriteFailed, "cannot write " + temp);
         }
         status = Internal::encodeJpeg(file, image, options.jpegQuality, options.iccProfile, options.cancel);
-        const bool flushed = std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
+        const bool flushed = std::fflush(file) == 0 && (!replacing || ::fsync(::fileno(file)) == 0);
         if (std::fclose(file) != 0 || (!flushed && status.ok())) {
             status = CStatus::failure(EStatusCode::WriteFailed, "writing " + temp + " failed");
         }

@@ -58,6 +58,8 @@ void CRawProcessor::convert_to_rgb_loop(float out_cam[3][4])
     auto* histogram = libraw_internal_data.output_data.histogram;
     std::memset(histogram, 0, sizeof(int) * LIBRAW_HISTOGRAM_SIZE * 4);
     const bool convert = !libraw_internal_data.internal_output_params.raw_color;
+    // The histogram serves only the automatic brightening of LibRaw's output copy.
+    const bool count = !imgdata.params.no_auto_bright;
     const int colours = imgdata.idata.colors;
     float matrix[3][4];
     std::memcpy(matrix, out_cam, sizeof matrix);
@@ -69,7 +71,8 @@ void CRawProcessor::convert_to_rgb_loop(float out_cam[3][4])
     std::vector<std::vector<int>> counts(parts);
     forEachPartOf(height, parts, [&](size_t part, size_t firstRow, size_t endRow) {
         std::vector<int>& partCounts = counts[part];
-        partCounts.assign(size_t(4) * LIBRAW_HISTOGRAM_SIZE, 0);
+        if (count)
+            partCounts.assign(size_t(4) * LIBRAW_HISTOGRAM_SIZE, 0);
         for (size_t row = firstRow; row < endRow; ++row) {
             for (size_t col = 0; col < width; ++col) {
                 uint16_t* pixel = pixels[row * width + col];
@@ -85,11 +88,14 @@ void CRawProcessor::convert_to_rgb_loop(float out_cam[3][4])
                     for (int c = 0; c < 3; ++c)
                         pixel[c] = clip16(int(out[c]));
                 }
-                for (int c = 0; c < colours; ++c)
-                    ++partCounts[size_t(c) * LIBRAW_HISTOGRAM_SIZE + (pixel[c] >> 3)];
+                if (count)
+                    for (int c = 0; c < colours; ++c)
+                        ++partCounts[size_t(c) * LIBRAW_HISTOGRAM_SIZE + (pixel[c] >> 3)];
             }
         }
     });
+    if (!count)
+        return;
     for (const std::vector<int>& partCounts : counts)
         for (int c = 0; c < 4; ++c)
             for (int bin = 0; bin < LIBRAW_HISTOGRAM_SIZE; ++bin)

@@ -1,115 +1,89 @@
 #include <QovFilmOps/filmAssets.h>
 
+#include "assetReduction.h"
 #include "filmMath.h"
+#include "plainPngRows.h"
 
 #include <Qov/LuaSerializer.h>
 
 #include <png.h>
 
 #include <cmath>
-#include <csetjmp>
 #include <cstdint>
+#include <cstring>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <mutex>
+#include <vector>
 
 namespace Qov::Film {
 
 using namespace Detail;
 
 static constexpr size_t kMaxAssetPixels = size_t(64) * 1024 * 1024;
+// Blocks of at most 64 x 64 pixels: their sums stay within 32 bits.
+static constexpr int kMaxReductionLevel = 6;
 
 namespace {
 
-// An open file read by libpng's own reader. setjmp frames hold no C++ objects.
-struct CPlainPngReader
-{
-    FILE* file = nullptr;
-    png_structp png = nullptr;
-    png_infop info = nullptr;
-    png_uint_32 width = 0;
-    png_uint_32 height = 0;
-
-    ~CPlainPngReader()
-    {
-        if (png)
-            png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
-        if (file)
-            std::fclose(file);
-    }
-
-    // True for an 8-bit grey, RGB or RGBA file without interlacing, transparency or colour
-    // chunks: the simplified reader returns its values unchanged (grey copied into R, G and B,
-    // opaque alpha added), so they can be expanded row by row here.
-    bool openPlain()
-    {
-        if (setjmp(png_jmpbuf(png)))
-            return false;
-        png_init_io(png, file);
-        png_read_info(png, info);
-        const int type = png_get_color_type(png, info);
-        if (png_get_bit_depth(png, info) != 8 || png_get_interlace_type(png, info) != PNG_INTERLACE_NONE
-            || (type != PNG_COLOR_TYPE_GRAY && type != PNG_COLOR_TYPE_RGB && type != PNG_COLOR_TYPE_RGB_ALPHA)
-            || png_get_valid(png, info, PNG_INFO_tRNS | PNG_INFO_gAMA | PNG_INFO_cHRM | PNG_INFO_sRGB | PNG_INFO_iCCP))
-            return false;
-        width = png_get_image_width(png, info);
-        height = png_get_image_height(png, info);
-        if (type == PNG_COLOR_TYPE_GRAY)
-            png_set_gray_to_rgb(png);
-        if (type != PNG_COLOR_TYPE_RGB_ALPHA)
-            png_set_filler(png, 0xff, PNG_FILLER_AFTER);
-        png_read_update_info(png, info);
-        return png_get_rowbytes(png, info) == size_t(width) * 4;
-    }
-
-    bool readRows(uint8_t* rgba)
-    {
-        if (setjmp(png_jmpbuf(png)))
-            return false;
-        readEveryRow(rgba);
-        return true;
-    }
-
-private:
-    // Apart from readRows, so that its frame changes no variable across the jump.
-    void readEveryRow(uint8_t* rgba)
-    {
-        for (png_uint_32 y = 0; y < height; ++y)
-            png_read_row(png, rgba + size_t(y) * width * 4, nullptr);
-        png_read_end(png, nullptr);
-    }
-};
-
-// The fast way for the usual pack image (see openPlain): no conversion pass and no cleared
-// buffer. Null when the file is not such an image or does not decode; loadPng then uses the
-// simplified reader, which also says why a file fails.
+// The fast way for the usual pack image (see decodePlainPngRows): rows expanded into RGBA as
+// they are unfiltered, into a buffer that is not cleared first. Null when the file is not such an
+// image or does not decode; loadPng then uses libpng's simplified reader, which also says why a
+// file fails.
 std::shared_ptr<CAssetImage> loadPlainPng(const std::string& path)
 {
-    CPlainPngReader reader;
-    reader.file = std::fopen(path.c_str(), "rb");
-    if (!reader.file)
-        return nullptr;
-    reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (!reader.png)
-        return nullptr;
-    // libpng reports its errors through the jump; it need not print them.
-    png_set_error_fn(
-        reader.png, nullptr, [](png_structp png, png_const_charp) { png_longjmp(png, 1); },
-        [](png_structp, png_const_charp) {});
-    reader.info = png_create_info_struct(reader.png);
-    if (!reader.info || !reader.openPlain() || reader.width == 0 || reader.height == 0
-        || size_t(reader.width) * size_t(reader.height) > kMaxAssetPixels)
-        return nullptr;
     auto result = std::make_shared<CAssetImage>();
-    result->width = int(reader.width);
-    result->height = int(reader.height);
-    result->rgba.resize(size_t(reader.width) * reader.height * 4);
-    if (!reader.readRows(result->rgba.data()))
-        return nullptr;
-    return result;
+    uint8_t* out = nullptr;
+    CPlainPngRows info;
+    const bool decoded = decodePlainPngRows(path, kMaxAssetPixels, info, [&](const uint8_t* row) {
+        if (!out) {
+            result->width = info.width;
+            result->height = info.height;
+            result->rgba.resize(size_t(info.width) * size_t(info.height) * 4);
+            out = result->rgba.data();
+        }
+        if (info.channels == 4) {
+            std::memcpy(out, row, size_t(info.width) * 4);
+            out += size_t(info.width) * 4;
+            return;
+        }
+        for (int x = 0; x < info.width; ++x, out += 4, row += info.channels) {
+            out[0] = row[0];
+            out[1] = info.channels == 1 ? row[0] : row[1];
+            out[2] = info.channels == 1 ? row[0] : row[2];
+            out[3] = 255;
+        }
+    });
+    return decoded ? result : nullptr;
 }
 
 } // namespace
+
+bool readPngSize(const std::string& path, int& width, int& height, std::string* error)
+{
+    // The signature, then the IHDR chunk, whose data begins with the width and height.
+    uint8_t header[24] = {};
+    FILE* file = std::fopen(path.c_str(), "rb");
+    const size_t read = file ? std::fread(header, 1, sizeof header, file) : 0;
+    if (file)
+        std::fclose(file);
+    auto fail = [&](const char* why) {
+        if (error)
+            *error = path + ": " + why;
+        return false;
+    };
+    if (!file)
+        return fail("cannot open");
+    if (read < sizeof header || png_sig_cmp(header, 0, 8) != 0 || std::memcmp(header + 12, "IHDR", 4) != 0)
+        return fail("not a PNG file");
+    const png_uint_32 w = png_get_uint_32(header + 16), h = png_get_uint_32(header + 20);
+    if (w == 0 || h == 0 || size_t(w) * size_t(h) > kMaxAssetPixels)
+        return fail("image too large or empty");
+    width = int(w);
+    height = int(h);
+    return true;
+}
 
 std::shared_ptr<const CAssetImage> loadPng(const std::string& path, std::string* error)
 {
@@ -197,16 +171,20 @@ CPngCache& pngCache()
 
 } // namespace
 
-std::shared_ptr<const CAssetImage> cachedPng(const std::string& path, std::string* error)
+namespace {
+
+// The cache's image under `key`, made by `load` when the cache has none.
+std::shared_ptr<const CAssetImage> cachedImage(const std::string& key,
+                                               const std::function<std::shared_ptr<const CAssetImage>()>& load)
 {
-    // One slot per path: the cache's lock is held only to find the slot, so
+    // One slot per key: the cache's lock is held only to find the slot, so
     // renders on several threads decode different files at once; a second
-    // caller of the same path waits for it.
+    // caller of the same key waits for it.
     CPngCache& cache = pngCache();
     std::shared_ptr<CPngSlot> slot;
     {
         const std::lock_guard lock(cache.mutex);
-        auto& entry = cache.entries[path];
+        auto& entry = cache.entries[key];
         if (!entry)
             entry = std::make_shared<CPngSlot>();
         slot = entry;
@@ -217,7 +195,7 @@ std::shared_ptr<const CAssetImage> cachedPng(const std::string& path, std::strin
     {
         const std::lock_guard lock(slot->mutex);
         if (!slot->image) {
-            slot->image = loadPng(path, error);
+            slot->image = load();
             if (slot->image)
                 added = slot->image->rgba.size();
         }
@@ -227,7 +205,7 @@ std::shared_ptr<const CAssetImage> cachedPng(const std::string& path, std::strin
         const std::lock_guard lock(cache.mutex);
         // The slot may have left the map meanwhile (a trim by another
         // thread); its bytes count only while it is there.
-        const auto it = cache.entries.find(path);
+        const auto it = cache.entries.find(key);
         if (it != cache.entries.end() && it->second == slot) {
             slot->bytes = added;
             cache.bytes += added;
@@ -235,6 +213,66 @@ std::shared_ptr<const CAssetImage> cachedPng(const std::string& path, std::strin
         }
     }
     return image;
+}
+
+// Puts an image made beside another one into the cache under `key`, unless
+// the key has a slot already (loaded, or loading on another thread).
+void storeInCache(const std::string& key, std::shared_ptr<const CAssetImage> image)
+{
+    if (!image)
+        return;
+    CPngCache& cache = pngCache();
+    const std::lock_guard lock(cache.mutex);
+    auto& entry = cache.entries[key];
+    if (entry)
+        return;
+    entry = std::make_shared<CPngSlot>();
+    entry->image = std::move(image); // no other thread has the new slot yet
+    entry->bytes = entry->image->rgba.size();
+    entry->lastUse = ++cache.clock;
+    cache.bytes += entry->bytes;
+    cache.trim(entry.get());
+}
+
+// A key no path has: paths hold no newline.
+std::string reducedKey(const std::string& path, int level)
+{
+    return path + "\n" + std::to_string(level);
+}
+
+} // namespace
+
+std::shared_ptr<const CAssetImage> cachedPng(const std::string& path, std::string* error)
+{
+    return cachedImage(path, [&] { return loadPng(path, error); });
+}
+
+std::shared_ptr<const CAssetImage> cachedReducedPng(const std::string& path, int level, std::string* error)
+{
+    if (level <= 0)
+        return cachedPng(path, error);
+    level = std::min(level, kMaxReductionLevel);
+    return cachedImage(reducedKey(path, level), [&]() -> std::shared_ptr<const CAssetImage> {
+        // The whole image is not kept: renders at this level never need it,
+        // and it is 4^level times the copy's size. A plain pack image is
+        // averaged row by row as it decodes, never expanded to RGBA, into
+        // this level and every coarser one at once (a third of the bytes
+        // more): thumbnails of other looks need the same image at another
+        // level, and would decode it again.
+        std::unique_ptr<CBlockAverager> averager;
+        CPlainPngRows info;
+        if (decodePlainPngRows(path, kMaxAssetPixels, info, [&](const uint8_t* row) {
+                if (!averager)
+                    averager = std::make_unique<CBlockAverager>(info.width, info.height, level, kMaxReductionLevel);
+                averager->addRow(row, info.channels);
+            })) {
+            for (int coarser = level + 1; coarser <= kMaxReductionLevel; ++coarser)
+                storeInCache(reducedKey(path, coarser), averager->result(coarser));
+            return averager->result(level);
+        }
+        const auto whole = loadPng(path, error);
+        return whole ? Detail::reducedImage(*whole, level) : nullptr;
+    });
 }
 
 size_t setPngCacheBudget(size_t bytes)

@@ -236,6 +236,19 @@ inline int offsetY(const CTileView& in, const CTileView& out)
     return out.originY - in.originY;
 }
 
+// Copies the pixels of `in` at the positions of `out` (nothing when in place):
+// what an asset operation writes when its asset no longer decodes.
+inline void copyThrough(const CTileView& in, CTileView& out)
+{
+    const int dx = offsetX(in, out), dy = offsetY(in, out);
+    for (int y = 0; y < out.height; ++y) {
+        const float* src = pixelAt(in, dx, y + dy);
+        float* dst = pixelAt(out, 0, y);
+        if (src != dst)
+            std::memmove(dst, src, size_t(std::max(0, out.width)) * 3 * sizeof(float));
+    }
+}
+
 // Full-resolution x of the centre of each column of `out`, times `factor`.
 // The horizontal position depends on the column alone, so operations that
 // sample an asset compute it once per tile. The buffer is the calling

@@ -152,7 +152,7 @@ CFrameOperation::CFrameOperation(std::string resourcesFolder)
 
 bool CFrameOperation::prepare(const Qov::Dictionary& params, const CImageInfo& info)
 {
-    m_spImage.reset();
+    m_image.reset();
     m_lastError.clear();
     m_layout = CFramedLayout();
     m_layout.outputWidth = info.fullWidth;
@@ -169,8 +169,7 @@ bool CFrameOperation::prepare(const Qov::Dictionary& params, const CImageInfo& i
         m_lastError = "unknown or bad frame " + id;
         return false;
     }
-    auto image = cachedPng(path, &m_lastError);
-    if (!image)
+    if (!m_image.open(path, &m_lastError))
         return false;
     m_quarterTurns = g.quarterTurns;
     m_mirror = g.mirror;
@@ -180,18 +179,29 @@ bool CFrameOperation::prepare(const Qov::Dictionary& params, const CImageInfo& i
     m_turnedHeight = g.turnedHeight;
     std::copy(g.slice, g.slice + 4, m_slice);
     m_layout = g.layout;
-    findClearWindow(*image, pack->entry(id));
-    m_spImage = std::move(image);
+    // The stored slice, before the turns and the mirror.
+    float stored[4] = {};
+    readSlice(pack->entry(id), stored);
+    m_image.setLevelPrepare([stored](CPackLevel& level) {
+        float slice[4];
+        for (int i = 0; i < 4; ++i)
+            slice[i] = stored[i] / float(level.reduction);
+        level.window = findClearWindow(*level.image, slice);
+    });
     return true;
 }
 
-void CFrameOperation::findClearWindow(const CAssetImage& image, const Qov::Dictionary& entry)
+const CPackLevel& CFrameOperation::levelFor(double scale) const
 {
-    // The part of the stored image's window where the frame is fully
-    // transparent (shrunk by the bilinear footprint): pixels there show the
-    // picture as it is.
-    float slice[4] = {};
-    readSlice(entry, slice);
+    // The borders keep the frame's proportions: 1 / m_scale of its pixels per
+    // picture pixel.
+    return m_image.forRender(scale, float(1. / (double(m_scale) * scale)));
+}
+
+std::array<float, 4> CFrameOperation::findClearWindow(const CAssetImage& image, const float slice[4])
+{
+    // Pixels in the clear window show the picture as it is. A reduced image's
+    // pixel is clear only when its whole block is.
     int left = int(slice[0]), top = int(slice[1]);
     int right = image.width - int(slice[2]), bottom = image.height - int(slice[3]);
     auto rowClear = [&](int y) {
@@ -226,10 +236,7 @@ void CFrameOperation::findClearWindow(const CAssetImage& image, const Qov::Dicti
             changed = true;
         }
     }
-    m_clear[0] = float(left + 1);
-    m_clear[1] = float(top + 1);
-    m_clear[2] = float(right - 1);
-    m_clear[3] = float(bottom - 1);
+    return {float(left + 1), float(top + 1), float(right - 1), float(bottom - 1)};
 }
 
 float CFrameOperation::mapAxis(float pos, int length, int borderLow, int borderHigh, float imageLength, float sliceLow,
@@ -279,11 +286,38 @@ void CFrameOperation::toStoredImage(float& tx, float& ty) const
         tx = width - tx;
 }
 
+void CFrameOperation::renderWithoutFrame(const CTileView& in, CTileView& out) const
+{
+    const int pictureX = int(std::lround(m_layout.pictureX * out.scale)) + in.originX - out.originX;
+    const int pictureY = int(std::lround(m_layout.pictureY * out.scale)) + in.originY - out.originY;
+    for (int y = 0; y < out.height; ++y) {
+        const int sy = y - pictureY;
+        const bool rowOnPicture = sy >= 0 && sy < in.height;
+        const int from = rowOnPicture ? std::clamp(pictureX, 0, out.width) : out.width;
+        const int to = rowOnPicture ? std::clamp(pictureX + in.width, from, out.width) : out.width;
+        float* const dstRow = pixelAt(out, 0, y);
+        std::fill(dstRow, dstRow + size_t(from) * 3, 0.f);
+        if (to > from) {
+            const float* src = pixelAt(in, from - pictureX, sy);
+            if (src != dstRow + size_t(from) * 3)
+                std::memmove(dstRow + size_t(from) * 3, src, size_t(to - from) * 3 * sizeof(float));
+        }
+        std::fill(dstRow + size_t(to) * 3, dstRow + size_t(out.width) * 3, 0.f);
+    }
+}
+
 void CFrameOperation::render(const CTileView& in, CTileView& out, bool skipClearSpans) const
 {
-    if (!m_spImage)
+    const CPackLevel& level = levelFor(out.scale);
+    if (!level.image) {
+        // Nothing to draw: the picture as it is, black off it.
+        renderWithoutFrame(in, out);
         return;
-    const CAssetImage& image = *m_spImage;
+    }
+    const CAssetImage& image = *level.image;
+    // Stored-image positions in the level's pixels.
+    const float toLevel = 1.f / float(level.reduction);
+    const std::array<float, 4>& clearWindow = level.window;
     const CFramedLayout& l = m_layout;
     const double scale = out.scale;
     // Picture offset in the output at this scale (0 inside the picture).
@@ -306,8 +340,14 @@ void CFrameOperation::render(const CTileView& in, CTileView& out, bool skipClear
     // with one or three the other way round, so the test is a column part
     // times a row part (the unused coordinate is a placeholder).
     const bool columnGivesX = (m_quarterTurns & 1) == 0;
-    auto insideX = [this](float v) { return v > m_clear[0] && v < m_clear[2]; };
-    auto insideY = [this](float v) { return v > m_clear[1] && v < m_clear[3]; };
+    auto insideX = [&](float v) {
+        v *= toLevel;
+        return v > clearWindow[0] && v < clearWindow[2];
+    };
+    auto insideY = [&](float v) {
+        v *= toLevel;
+        return v > clearWindow[1] && v < clearWindow[3];
+    };
     // The stored coordinate a column position gives, and the one a row
     // position gives.
     auto storedOfColumn = [&](float position) {
@@ -324,7 +364,7 @@ void CFrameOperation::render(const CTileView& in, CTileView& out, bool skipClear
     const int rowBytes = image.width * 4;
     auto inside = [&](float v, bool alongX) { return alongX ? insideX(v) : insideY(v); };
     auto tapAlong = [&](float v, bool alongX) {
-        return alongX ? axisTap(v, image.width, 4) : axisTap(v, image.height, rowBytes);
+        return alongX ? axisTap(v * toLevel, image.width, 4) : axisTap(v * toLevel, image.height, rowBytes);
     };
     thread_local std::vector<CAxisTap> tapsPlain, tapsTiled;
     if (tapsPlain.size() < width) {
@@ -434,7 +474,7 @@ void CFrameOperation::render(const CTileView& in, CTileView& out, bool skipClear
                     dst[2] = picture[2];
                     continue;
                 }
-                image.sample(tx, ty, value);
+                image.sample(tx * toLevel, ty * toLevel, value);
             }
             const float alpha = value[3] / 255.f;
             for (int c = 0; c < 3; ++c) {

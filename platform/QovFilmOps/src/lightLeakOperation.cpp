@@ -20,7 +20,7 @@ CLightLeakOperation::CLightLeakOperation(std::string resourcesFolder)
 
 bool CLightLeakOperation::prepare(const Qov::Dictionary& params, const CImageInfo& info)
 {
-    m_spImage.reset();
+    m_image.reset();
     m_lastError.clear();
     const std::string id = text(params, "EdgeTextureID");
     m_opacity = float(clamped(params, "EdgeTexturingOpacity"));
@@ -34,8 +34,7 @@ bool CLightLeakOperation::prepare(const Qov::Dictionary& params, const CImageInf
         m_lastError = "unknown light leak " + id;
         return false;
     }
-    auto image = cachedPng(path, &m_lastError);
-    if (!image)
+    if (!m_image.open(path, &m_lastError))
         return false;
     const int seed = int(number(params, "EdgeTexturingSeed"));
     static const char* const sides[4] = {"Left", "Top", "Right", "Bottom"};
@@ -47,15 +46,30 @@ bool CLightLeakOperation::prepare(const Qov::Dictionary& params, const CImageInf
     m_mirror = ((seed >> 2) & 1) != 0;
     m_invWidth = 1.f / float(std::max(1, info.fullWidth));
     m_invHeight = 1.f / float(std::max(1, info.fullHeight));
-    m_spImage = std::move(image);
     return true;
+}
+
+const CPackLevel& CLightLeakOperation::levelFor(double scale) const
+{
+    // The leak is stretched over the output: the image's pixels per output
+    // pixel along each output axis, the smaller one deciding.
+    const bool columnGivesX = (m_quarterTurns & 1) == 0;
+    const float alongColumns = float(columnGivesX ? m_image.width() : m_image.height()) * m_invWidth;
+    const float alongRows = float(columnGivesX ? m_image.height() : m_image.width()) * m_invHeight;
+    return m_image.forRender(scale, std::min(alongColumns, alongRows) / float(scale));
 }
 
 void CLightLeakOperation::process(const CTileView& in, CTileView& out) const
 {
-    if (!m_spImage)
+    const CPackLevel& level = levelFor(out.scale);
+    if (!level.image) {
+        copyThrough(in, out);
         return;
-    const CAssetImage& image = *m_spImage;
+    }
+    const CAssetImage& image = *level.image;
+    // Positions along the whole image's axes, in the level's pixels.
+    const float levelWidth = float(m_image.width()) / float(level.reduction);
+    const float levelHeight = float(m_image.height()) / float(level.reduction);
     // Undoing the turns and the mirror maps each output axis onto one axis of
     // the asset: with no or two turns the column gives the asset's x and the
     // row its y, with one or three the other way round. The bilinear taps are
@@ -69,8 +83,7 @@ void CLightLeakOperation::process(const CTileView& in, CTileView& out) const
         float u = (toX ? flipX : flipY) ? 1.f - a : a;
         if (!toX && m_mirror)
             u = 1.f - u;
-        return toX ? axisTap(u * float(image.width), image.width, 4)
-                   : axisTap(u * float(image.height), image.height, rowBytes);
+        return toX ? axisTap(u * levelWidth, image.width, 4) : axisTap(u * levelHeight, image.height, rowBytes);
     };
     const CAxisTap* columnTaps = tapsOfColumns(out, m_invWidth, [&](float a) { return tap(a, columnGivesX); });
     // 1 - the leak's light for each sampled code.
@@ -92,9 +105,14 @@ void CLightLeakOperation::process(const CTileView& in, CTileView& out) const
 
 void CLightLeakOperation::processPerPixel(const CTileView& in, CTileView& out) const
 {
-    if (!m_spImage)
+    const CPackLevel& level = levelFor(out.scale);
+    if (!level.image) {
+        copyThrough(in, out);
         return;
-    const CAssetImage& image = *m_spImage;
+    }
+    const CAssetImage& image = *level.image;
+    const float levelWidth = float(m_image.width()) / float(level.reduction);
+    const float levelHeight = float(m_image.height()) / float(level.reduction);
     const int dx = offsetX(in, out), dy = offsetY(in, out);
     for (int y = 0; y < out.height; ++y) {
         const float b = float((out.originY + y + 0.5) / out.scale) * m_invHeight;
@@ -123,7 +141,7 @@ void CLightLeakOperation::processPerPixel(const CTileView& in, CTileView& out) c
             if (m_mirror)
                 v = 1.f - v;
             float value[4];
-            image.sample(u * float(image.width), v * float(image.height), value);
+            image.sample(u * levelWidth, v * levelHeight, value);
             for (int c = 0; c < 3; ++c) {
                 const int code = std::clamp(int(value[c] + 0.5f), 0, 255);
                 const float light = m_opacity * m_decode[size_t(code)];

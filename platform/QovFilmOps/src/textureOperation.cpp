@@ -19,7 +19,7 @@ CTextureOperation::CTextureOperation(std::string resourcesFolder, std::string lo
 
 bool CTextureOperation::prepare(const Qov::Dictionary& params, const CImageInfo& info)
 {
-    m_spImage.reset();
+    m_image.reset();
     m_lastError.clear();
     const std::string id = text(params, "TextureID");
     const double opacity = clamped(params, "TexturingOpacity");
@@ -33,15 +33,15 @@ bool CTextureOperation::prepare(const Qov::Dictionary& params, const CImageInfo&
         m_lastError = "unknown texture " + id;
         return false;
     }
-    auto image = cachedPng(path, &m_lastError);
-    if (!image)
+    CPackImageLevels& image = m_image;
+    if (!image.open(path, &m_lastError))
         return false;
     const Qov::Dictionary entry = pack->entry(id);
     const int seed = int(number(params, "TexturingSeed"));
     const float w = float(std::max(1, info.fullWidth)), h = float(std::max(1, info.fullHeight));
     m_turn = h > w;
-    m_turnedWidth = float(m_turn ? image->height : image->width);
-    m_turnedHeight = float(m_turn ? image->width : image->height);
+    m_turnedWidth = float(m_turn ? image.height() : image.width());
+    m_turnedHeight = float(m_turn ? image.width() : image.height());
     m_mirrorX = (seed & 1) != 0;
     m_mirrorY = (seed & 2) != 0;
     // Cover the output, then crop at a seed-dependent offset within the excess.
@@ -61,7 +61,6 @@ bool CTextureOperation::prepare(const Qov::Dictionary& params, const CImageInfo&
     m_offsetY = float(fy) * (m_turnedHeight - h * m_scale);
     m_strengthEv = float(entry.GetValueForKey("strength").AsDouble() * opacity);
     m_luminanceOnly = isBlackAndWhitePicture(params, m_looksPath);
-    m_spImage = std::move(image);
     return true;
 }
 
@@ -70,9 +69,13 @@ void CTextureOperation::process(const CTileView& in, CTileView& out) const
 #if !defined(__SSE2__)
     processPerPixel(in, out);
 #else
-    if (!m_spImage)
+    const CPackLevel& level = m_image.forRender(out.scale, m_scale / float(out.scale));
+    if (!level.image) {
+        copyThrough(in, out);
         return;
-    const CAssetImage& image = *m_spImage;
+    }
+    const CAssetImage& image = *level.image;
+    const float toLevel = 1.f / float(level.reduction);
     // The texture's x follows the column and its y the row; a portrait
     // output turns the texture, so the stored x follows the row and the
     // stored y the column. The bilinear taps are computed once per column
@@ -82,13 +85,14 @@ void CTextureOperation::process(const CTileView& in, CTileView& out) const
         float tx = m_offsetX + fx * m_scale;
         if (m_mirrorX)
             tx = m_turnedWidth - tx;
-        return m_turn ? axisTap(m_turnedWidth - tx, image.height, rowBytes) : axisTap(tx, image.width, 4);
+        return m_turn ? axisTap((m_turnedWidth - tx) * toLevel, image.height, rowBytes)
+                      : axisTap(tx * toLevel, image.width, 4);
     };
     auto rowTap = [&](float fy) {
         float ty = m_offsetY + fy * m_scale;
         if (m_mirrorY)
             ty = m_turnedHeight - ty;
-        return m_turn ? axisTap(ty, image.width, 4) : axisTap(ty, image.height, rowBytes);
+        return m_turn ? axisTap(ty * toLevel, image.width, 4) : axisTap(ty * toLevel, image.height, rowBytes);
     };
     const CAxisTap* columnTaps = tapsOfColumns(out, 1.f, columnTap);
     const uint8_t* pixels = image.rgba.data();
@@ -112,9 +116,13 @@ void CTextureOperation::process(const CTileView& in, CTileView& out) const
 
 void CTextureOperation::processPerPixel(const CTileView& in, CTileView& out) const
 {
-    if (!m_spImage)
+    const CPackLevel& level = m_image.forRender(out.scale, m_scale / float(out.scale));
+    if (!level.image) {
+        copyThrough(in, out);
         return;
-    const CAssetImage& image = *m_spImage;
+    }
+    const CAssetImage& image = *level.image;
+    const float toLevel = 1.f / float(level.reduction);
     const int dx = offsetX(in, out), dy = offsetY(in, out);
     const float* columns = columnPositions(out);
     for (int y = 0; y < out.height; ++y) {
@@ -131,9 +139,9 @@ void CTextureOperation::processPerPixel(const CTileView& in, CTileView& out) con
                 ty = m_turnedHeight - ty;
             float value[4];
             if (m_turn)
-                image.sample(ty, m_turnedWidth - tx, value);
+                image.sample(ty * toLevel, (m_turnedWidth - tx) * toLevel, value);
             else
-                image.sample(tx, ty, value);
+                image.sample(tx * toLevel, ty * toLevel, value);
             float m[3];
             for (int c = 0; c < 3; ++c)
                 m[c] = std::clamp((value[c] - 128.f) / 127.f, -1.f, 1.f);

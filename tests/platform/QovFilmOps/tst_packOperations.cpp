@@ -5,13 +5,18 @@
 #include <QovFilmOps/filmAssets.h>
 #include <QovFilmOps/frameOperation.h>
 #include <QovFilmOps/lightLeakOperation.h>
+#include <QovFilmOps/packImageLevels.h>
 #include <QovFilmOps/textureOperation.h>
 
 #include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <png.h>
+
 #include <algorithm>
+#include <array>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
@@ -77,6 +82,87 @@ private:
         QVERIFY2(maxDifference(out, grey) > 0.01, id.c_str());
     }
 
+    // One block of the whole image averaged the plain way, colour weighted
+    // by alpha (plain average when the block is fully transparent): the
+    // reference for the reduced copies.
+    static std::array<int, 4> blockAverage(const CAssetImage& image, int level, int bx, int by)
+    {
+        const int block = 1 << level;
+        double weighted[3] = {}, plain[3] = {}, alpha = 0.;
+        int count = 0;
+        for (int y = by * block; y < std::min(image.height, (by + 1) * block); ++y)
+            for (int x = bx * block; x < std::min(image.width, (bx + 1) * block); ++x) {
+                const uint8_t* p = image.pixel(x, y);
+                for (int c = 0; c < 3; ++c) {
+                    weighted[c] += p[c] * double(p[3]);
+                    plain[c] += p[c];
+                }
+                alpha += p[3];
+                ++count;
+            }
+        std::array<int, 4> result{};
+        for (int c = 0; c < 3; ++c)
+            result[size_t(c)] = int(std::lround(alpha > 0. ? weighted[c] / alpha : plain[c] / count));
+        result[3] = int(std::lround(alpha / count));
+        return result;
+    }
+    // A stored value that varies in every direction and channel, so each row filter predicts it differently.
+    static uint8_t fixtureValue(int x, int y, int c) { return uint8_t(x * 37 + y * 91 + c * 53 + (x * y % 7) * 29); }
+    // A 67 x 29 fixture of fixtureValue with `channels` values a pixel (grey, RGB, RGBA), every row
+    // filtered with the one filter libpng is told to use.
+    static bool writeFilteredPng(const std::string& path, int channels, int filter)
+    {
+        const int w = 67, h = 29;
+        FILE* file = std::fopen(path.c_str(), "wb");
+        if (!file)
+            return false;
+        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop info = png_create_info_struct(png);
+        std::vector<uint8_t> pixels(size_t(w) * h * size_t(channels));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int c = 0; c < channels; ++c)
+                    pixels[(size_t(y) * w + size_t(x)) * size_t(channels) + size_t(c)] = fixtureValue(x, y, c);
+        std::vector<png_bytep> rows(static_cast<size_t>(h));
+        for (int y = 0; y < h; ++y)
+            rows[size_t(y)] = pixels.data() + size_t(y) * w * size_t(channels);
+        const bool written = !setjmp(png_jmpbuf(png));
+        if (written) {
+            png_init_io(png, file);
+            png_set_IHDR(png, info, w, h, 8,
+                         channels == 1   ? PNG_COLOR_TYPE_GRAY
+                         : channels == 3 ? PNG_COLOR_TYPE_RGB
+                                         : PNG_COLOR_TYPE_RGB_ALPHA,
+                         PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+            png_set_filter(png, 0, filter);
+            png_write_info(png, info);
+            png_write_image(png, rows.data());
+            png_write_end(png, nullptr);
+        }
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        return written;
+    }
+    // A 37 x 23 palette image: not a pack kind, decoded the general way.
+    static bool savePaletteImage(const QString& path)
+    {
+        QImage palette(37, 23, QImage::Format_Indexed8);
+        palette.setColorTable({qRgb(250, 10, 10), qRgb(0, 128, 255), qRgb(7, 7, 7)});
+        for (int y = 0; y < palette.height(); ++y)
+            for (int x = 0; x < palette.width(); ++x)
+                palette.setPixel(x, y, uint((x * 7 + y) % 3));
+        return palette.save(path, "PNG");
+    }
+    // The first `bytes` bytes of a file, written to `to` (folders made).
+    static void writeTruncatedCopy(const std::string& from, const std::string& to, size_t bytes)
+    {
+        std::filesystem::create_directories(std::filesystem::path(to).parent_path());
+        std::ifstream src(from, std::ios::binary);
+        std::string data(bytes, '\0');
+        src.read(data.data(), std::streamsize(bytes));
+        std::ofstream(to, std::ios::binary).write(data.data(), std::streamsize(bytes));
+    }
+
 private slots:
     void everyTextureChangesThePicture();
     void everyLeakChangesThePicture();
@@ -97,6 +183,16 @@ private slots:
     void packImagesDecodeToTheirStoredValues_data();
     void packImagesDecodeToTheirStoredValues();
     void imageCacheKeepsTheRecentlyUsedWithinItsBudget();
+    void everyRowFilterDecodes_data();
+    void everyRowFilterDecodes();
+    void reducedCopiesAverageTheirBlocks_data();
+    void reducedCopiesAverageTheirBlocks();
+    void reducedCopyWeighsColourByAlpha();
+    void onlyReducedRendersWithLargeStepsSampleACopy_data();
+    void onlyReducedRendersWithLargeStepsSampleACopy();
+    void thumbnailOfATextureFollowsTheFullRender();
+    void imageBrokenAfterItsHeaderLeavesThePicture_data();
+    void imageBrokenAfterItsHeaderLeavesThePicture();
 };
 
 void CPackOperationsTest::everyTextureChangesThePicture()
@@ -305,7 +401,9 @@ void CPackOperationsTest::leakMatchesPixelByPixelSampling_data()
 {
     QTest::addColumn<double>("scale");
     QTest::newRow("full resolution") << 1.0;
-    QTest::newRow("preview at 0.3") << 0.3;
+    QTest::newRow("preview at 0.5 (whole image)") << 0.5;
+    QTest::newRow("preview at 0.3 (reduced copy)") << 0.3;
+    QTest::newRow("thumbnail at 0.1 (reduced copy)") << 0.1;
 }
 
 void CPackOperationsTest::leakMatchesPixelByPixelSampling()
@@ -336,6 +434,9 @@ void CPackOperationsTest::textureMatchesPixelByPixelSampling_data()
     QTest::newRow("landscape preview, B&W") << 0.3 << false << true;
     QTest::newRow("portrait (turned texture)") << 1.0 << true << false;
     QTest::newRow("portrait preview") << 0.3 << true << false;
+    QTest::newRow("landscape preview at 0.5 (whole image)") << 0.5 << false << false;
+    QTest::newRow("landscape thumbnail (reduced copy)") << 0.1 << false << false;
+    QTest::newRow("portrait thumbnail (reduced copy)") << 0.1 << true << false;
 }
 
 void CPackOperationsTest::textureMatchesPixelByPixelSampling()
@@ -370,6 +471,9 @@ void CPackOperationsTest::frameMatchesPixelByPixelClearTest_data()
     QTest::newRow("strip with tiled edges, preview") << "17" << false << 0.3;
     QTest::newRow("strip outside, preview") << "17" << true << 0.3;
     QTest::newRow("stretched edges, outside") << "18" << true << 1.0;
+    QTest::newRow("strip, thumbnail (reduced copy)") << "17" << false << 0.1;
+    QTest::newRow("strip outside, thumbnail (reduced copy)") << "17" << true << 0.1;
+    QTest::newRow("instant print, thumbnail (reduced copy)") << "12" << false << 0.08;
 }
 
 void CPackOperationsTest::frameMatchesPixelByPixelClearTest()
@@ -424,13 +528,8 @@ void CPackOperationsTest::packImagesDecodeToTheirStoredValues()
     QTemporaryDir dir;
     QString path = QString::fromStdString(resources()) + QLatin1Char('/') + file;
     if (madeHere) {
-        QImage palette(37, 23, QImage::Format_Indexed8);
-        palette.setColorTable({qRgb(250, 10, 10), qRgb(0, 128, 255), qRgb(7, 7, 7)});
-        for (int y = 0; y < palette.height(); ++y)
-            for (int x = 0; x < palette.width(); ++x)
-                palette.setPixel(x, y, uint((x * 7 + y) % 3));
         path = dir.filePath(file);
-        QVERIFY(palette.save(path, "PNG"));
+        QVERIFY(savePaletteImage(path));
     }
     std::string error;
     const auto decoded = loadPng(path.toStdString(), &error);
@@ -484,6 +583,252 @@ void CPackOperationsTest::imageCacheKeepsTheRecentlyUsedWithinItsBudget()
     const auto secondAgain = Qov::Film::cachedPng(paths[1]);
     QVERIFY(secondAgain && secondAgain != second);
     QVERIFY(Qov::Film::pngCacheBytes() <= 2 * imageBytes + imageBytes / 2);
+}
+
+void CPackOperationsTest::everyRowFilterDecodes_data()
+{
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("filter");
+    const std::pair<const char*, int> kinds[] = {{"grey", 1}, {"RGB", 3}, {"RGBA", 4}};
+    const std::pair<const char*, int> filters[] = {{"none", PNG_FILTER_NONE},
+                                                   {"sub", PNG_FILTER_SUB},
+                                                   {"up", PNG_FILTER_UP},
+                                                   {"average", PNG_FILTER_AVG},
+                                                   {"Paeth", PNG_FILTER_PAETH}};
+    for (const auto& [kind, channels] : kinds)
+        for (const auto& [name, filter] : filters)
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(kind), QLatin1String(name))))
+                << channels << filter;
+}
+
+void CPackOperationsTest::everyRowFilterDecodes()
+{
+    // A plain pack image decodes to its stored values whichever filter its rows use, whole and reduced;
+    // one byte changed in its pixel data fails the checksum instead of showing.
+    QFETCH(int, channels);
+    QFETCH(int, filter);
+    QTemporaryDir dir;
+    const std::string path = dir.filePath(QStringLiteral("filtered.png")).toStdString();
+    QVERIFY(writeFilteredPng(path, channels, filter));
+    std::string error;
+    const auto decoded = loadPng(path, &error);
+    QVERIFY2(decoded, error.c_str());
+    CAssetImage expected;
+    expected.width = decoded->width;
+    expected.height = decoded->height;
+    expected.rgba.resize(decoded->rgba.size());
+    for (int y = 0; y < expected.height; ++y)
+        for (int x = 0; x < expected.width; ++x) {
+            uint8_t* p = expected.rgba.data() + (size_t(y) * size_t(expected.width) + size_t(x)) * 4;
+            for (int c = 0; c < 3; ++c)
+                p[c] = fixtureValue(x, y, channels == 1 ? 0 : c);
+            p[3] = channels == 4 ? fixtureValue(x, y, 3) : 255;
+        }
+    QCOMPARE(decoded->width, 67);
+    QCOMPARE(decoded->height, 29);
+    QVERIFY(std::equal(decoded->rgba.begin(), decoded->rgba.end(), expected.rgba.begin()));
+    const auto reduced = cachedReducedPng(path, 3);
+    QVERIFY(reduced);
+    for (int by = 0; by < reduced->height; ++by)
+        for (int bx = 0; bx < reduced->width; ++bx) {
+            const std::array<int, 4> average = blockAverage(expected, 3, bx, by);
+            QVERIFY(std::equal(average.begin(), average.end(), reduced->pixel(bx, by)));
+        }
+
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekg(0, std::ios::end);
+    const std::streamoff size = file.tellg();
+    file.seekp(size - 20); // inside the last IDAT chunk's data, before its checksum and IEND
+    char byte = 0;
+    file.seekg(size - 20);
+    file.get(byte);
+    file.seekp(size - 20);
+    file.put(char(byte ^ 0x5a));
+    file.close();
+    QVERIFY(!loadPng(path));
+}
+
+void CPackOperationsTest::reducedCopiesAverageTheirBlocks_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("level");
+    // Pack images are averaged as they decode; other kinds from the whole decode.
+    QTest::newRow("grey pack image, 1/8") << "Textures/texture01.png" << 3;
+    QTest::newRow("colour pack image, 1/2") << "Defects/fuitelum1.png" << 1;
+    QTest::newRow("pack image with alpha, 1/16") << "Framing/10.png" << 4;
+    QTest::newRow("tall pack image with alpha, 1/64") << "Framing/12BW.png" << 6;
+    QTest::newRow("palette image, partial blocks") << "palette.png" << 2;
+}
+
+void CPackOperationsTest::reducedCopiesAverageTheirBlocks()
+{
+    // A reduced copy holds the rounded average of each block of the whole image, partial blocks at the right
+    // and bottom edges included.
+    QFETCH(QString, file);
+    QFETCH(int, level);
+    QTemporaryDir dir;
+    QString path = QString::fromStdString(resources()) + QLatin1Char('/') + file;
+    if (file == QLatin1String("palette.png")) {
+        path = dir.filePath(file);
+        QVERIFY(savePaletteImage(path));
+    }
+    const auto whole = loadPng(path.toStdString());
+    QVERIFY(whole);
+    // The level asked for first, then the coarsest, which a pack image's decode makes beside it.
+    for (const int asked : {level, 6}) {
+        const auto reduced = cachedReducedPng(path.toStdString(), asked);
+        QVERIFY(reduced);
+        const int block = 1 << asked;
+        QCOMPARE(reduced->width, (whole->width + block - 1) / block);
+        QCOMPARE(reduced->height, (whole->height + block - 1) / block);
+        for (int by = 0; by < reduced->height; ++by)
+            for (int bx = 0; bx < reduced->width; ++bx) {
+                const std::array<int, 4> expected = blockAverage(*whole, asked, bx, by);
+                const uint8_t* got = reduced->pixel(bx, by);
+                for (int c = 0; c < 4; ++c)
+                    QVERIFY2(int(got[c]) == expected[size_t(c)],
+                             qPrintable(QStringLiteral("level %1, block %2,%3 channel %4: %5, expected %6")
+                                            .arg(asked)
+                                            .arg(bx)
+                                            .arg(by)
+                                            .arg(c)
+                                            .arg(got[c])
+                                            .arg(expected[size_t(c)])));
+            }
+        QCOMPARE(cachedReducedPng(path.toStdString(), asked), reduced); // cached
+    }
+}
+
+void CPackOperationsTest::reducedCopyWeighsColourByAlpha()
+{
+    // Transparent pixels lend a block none of their colour, unless the whole block is transparent; alpha is
+    // the plain average.
+    QTemporaryDir dir;
+    QImage image(3, 2, QImage::Format_RGBA8888);
+    const QRgb pixels[2][3] = {{qRgba(255, 0, 0, 255), qRgba(0, 255, 0, 0), qRgba(10, 20, 30, 0)},
+                               {qRgba(0, 255, 0, 0), qRgba(0, 255, 0, 0), qRgba(50, 60, 70, 0)}};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            image.setPixelColor(x, y, QColor::fromRgba(pixels[y][x]));
+    const QString path = dir.filePath(QStringLiteral("alpha.png"));
+    QVERIFY(image.save(path, "PNG"));
+    const auto reduced = cachedReducedPng(path.toStdString(), 1);
+    QVERIFY(reduced);
+    QCOMPARE(reduced->width, 2);
+    QCOMPARE(reduced->height, 1);
+    const uint8_t* opaqueCorner = reduced->pixel(0, 0);
+    QCOMPARE(QList<int>({opaqueCorner[0], opaqueCorner[1], opaqueCorner[2], opaqueCorner[3]}),
+             QList<int>({255, 0, 0, 64}));
+    const uint8_t* allClear = reduced->pixel(1, 0);
+    QCOMPARE(QList<int>({allClear[0], allClear[1], allClear[2], allClear[3]}), QList<int>({30, 40, 50, 0}));
+}
+
+void CPackOperationsTest::onlyReducedRendersWithLargeStepsSampleACopy_data()
+{
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<float>("step");
+    QTest::addColumn<int>("level");
+    QTest::newRow("full size, small picture under a large image") << 1.0 << 16.f << 0;
+    QTest::newRow("preview, small step") << 0.25 << 2.f << 0;
+    QTest::newRow("just under eight") << 0.1 << 7.99f << 0;
+    QTest::newRow("eight: 1/8 copy") << 0.05 << 8.f << 3;
+    QTest::newRow("thumbnail of a 24 MP picture") << 0.048 << 8.4f << 3;
+    QTest::newRow("sixteen: 1/16 copy") << 0.02 << 20.f << 4;
+    QTest::newRow("huge step: the smallest copy") << 0.001 << 1000.f << 6;
+}
+
+void CPackOperationsTest::onlyReducedRendersWithLargeStepsSampleACopy()
+{
+    // Full-size renders always sample the whole image (saved files do not change), and so do reduced renders
+    // that step over fewer than eight of its pixels per output pixel.
+    QFETCH(double, scale);
+    QFETCH(float, step);
+    QFETCH(int, level);
+    QCOMPARE(CPackImageLevels::levelFor(scale, step), level);
+}
+
+void CPackOperationsTest::thumbnailOfATextureFollowsTheFullRender()
+{
+    // A thumbnail samples a reduced copy of a fine-grained texture: it is close to the full render averaged
+    // down to the thumbnail's size, where sampling every eighth pixel of the whole texture would show a few
+    // grains at full strength.
+    const int w = 1200, h = 800, factor = 8;
+    CTextureOperation op(resources(), dataDir() + "/FilmLooks.lua");
+    Qov::Dictionary d = params("TextureID", "grain6");
+    d.SetValueForKey("TexturingOpacity", Qov::Value(1.0));
+    QVERIFY(op.prepare(d, {false, w, h}));
+    const CPicture grey(w, h, 0.18f);
+    const CPicture full = render(op, grey);
+    CPicture thumbnail(w / factor, h / factor, 0.18f);
+    auto view = thumbnail.view(1.0 / factor);
+    op.process(view, view);
+    double offAverage = 0., offGrey = 0.;
+    for (int y = 0; y < thumbnail.height; ++y)
+        for (int x = 0; x < thumbnail.width; ++x) {
+            double average = 0.;
+            for (int dy = 0; dy < factor; ++dy)
+                for (int dx = 0; dx < factor; ++dx)
+                    average += full.at(x * factor + dx, y * factor + dy)[1];
+            average /= factor * factor;
+            offAverage += std::fabs(thumbnail.at(x, y)[1] - average);
+            offGrey += std::fabs(full.at(x * factor, y * factor)[1] - 0.18);
+        }
+    // The full render's own grain, pixel by pixel, is the scale of a point-sampled thumbnail's error.
+    QVERIFY(offGrey > 0.);
+    QVERIFY2(offAverage < 0.25 * offGrey, qPrintable(QStringLiteral("%1 against %2").arg(offAverage).arg(offGrey)));
+}
+
+void CPackOperationsTest::imageBrokenAfterItsHeaderLeavesThePicture_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<double>("scale");
+    QTest::newRow("texture, full size") << "texture" << 1.0;
+    QTest::newRow("texture, thumbnail") << "texture" << 0.05;
+    QTest::newRow("leak, full size") << "leak" << 1.0;
+    QTest::newRow("frame, thumbnail") << "frame" << 0.05;
+}
+
+void CPackOperationsTest::imageBrokenAfterItsHeaderLeavesThePicture()
+{
+    // An image whose header reads but whose pixels do not decode prepares (its size is known) and then
+    // leaves the picture as it is, at every scale.
+    QFETCH(QString, kind);
+    QFETCH(double, scale);
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString();
+    struct CKind
+    {
+        const char* index;
+        const char* file;
+        const char* key;
+        const char* id;
+    };
+    const CKind k = kind == QLatin1String("texture")
+                        ? CKind{"Textures.lua", "Textures/texture01.png", "TextureID", "texture01"}
+                    : kind == QLatin1String("leak")
+                        ? CKind{"Defects.lua", "Defects/fuitelum1.png", "EdgeTextureID", "fuitelum1"}
+                        : CKind{"Frames.lua", "Framing/17.png", "FrameID", "17"};
+    std::filesystem::copy_file(resources() + "/" + k.index, folder + "/" + k.index);
+    writeTruncatedCopy(resources() + "/" + k.file, folder + "/" + k.file, 4000);
+    std::unique_ptr<Qov::IPixelOperation> op;
+    if (kind == QLatin1String("texture"))
+        op = std::make_unique<CTextureOperation>(folder);
+    else if (kind == QLatin1String("leak"))
+        op = std::make_unique<CLightLeakOperation>(folder);
+    else
+        op = std::make_unique<CFrameOperation>(folder);
+    Qov::Dictionary d = params(k.key, k.id);
+    d.SetValueForKey("TexturingOpacity", Qov::Value(1.0));
+    const int fullWidth = 1200, fullHeight = 800;
+    QVERIFY(op->prepare(d, {false, fullWidth, fullHeight}));
+    QVERIFY(!op->isNeutral());
+    const CPicture chart = colourChart(int(fullWidth * scale), int(fullHeight * scale));
+    CPicture out(chart.width, chart.height, -1.f);
+    CPicture in = chart;
+    auto inView = in.view(scale);
+    auto outView = out.view(scale);
+    op->process(inView, outView);
+    QCOMPARE(maxDifference(out, chart), 0.);
 }
 
 QOV_TEST_GUILESS_MAIN(CPackOperationsTest)

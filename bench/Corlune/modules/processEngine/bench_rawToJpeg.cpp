@@ -117,7 +117,9 @@ int main(int argc, char** argv)
                 "dcraw_emu|cjpeg ms", "ratio", runs);
     for (const QString& raw : raws) {
         const std::string in = quoted(raw);
-        const std::string ours = self + " --convert " + in + " " + quoted(out.filePath(QStringLiteral("ours.jpg")))
+        // A new file each time, as an export writes it (replacing a picture also syncs it to the disk).
+        const std::string oursJpeg = quoted(out.filePath(QStringLiteral("ours.jpg")));
+        const std::string ours = "rm -f " + oursJpeg + " && exec " + self + " --convert " + in + " " + oursJpeg
                                  + " >/dev/null 2>&1";
         const std::string peer = "dcraw_emu -Z - " + in + " 2>/dev/null | cjpeg -quality 90 > "
                                  + quoted(out.filePath(QStringLiteral("peer.jpg")));

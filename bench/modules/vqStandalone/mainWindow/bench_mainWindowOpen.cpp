@@ -6,13 +6,13 @@
 // follows. Run under xvfb-run; it never judges the figures.
 
 #include "benchMedian.h"
+#include "benchPhoto.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -109,20 +109,12 @@ int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
     QTextStream out(stdout);
-    QString photo = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(QOV_BENCH_PHOTO);
     QTemporaryDir scratch;
-    if (!QFileInfo::exists(photo)) {
-        // No shared input: a real test photo scaled to 24 megapixels.
-        const QImage source(QStringLiteral(QOV_FALLBACK_PHOTO));
-        photo = scratch.filePath(QStringLiteral("photo24mp.jpg"));
-        if (source.isNull()
-            || !source.scaled(6000, 4000, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).save(photo, "JPEG", 95)) {
-            out << "No photo to open\n";
-            return 0;
-        }
-        out << "Stand-in input: " << QFileInfo(QStringLiteral(QOV_FALLBACK_PHOTO)).fileName()
-            << " scaled to 6000 x 4000\n";
-    }
+    const QString photo = QovBench::photo24Megapixels(argc > 1 ? QString::fromLocal8Bit(argv[1])
+                                                               : QStringLiteral(QOV_BENCH_PHOTO),
+                                                      QStringLiteral(QOV_FALLBACK_PHOTO), scratch, out);
+    if (photo.isEmpty())
+        return 0;
     report(out, QStringLiteral("JPEG 24 MP"), photo);
     report(out, QStringLiteral("raw"), QStringLiteral(QOV_RAW_PHOTO));
     return 0;

@@ -106,6 +106,7 @@ struct CSaveOptions
 bool saveFormatFromPath(std::string_view path, ESaveFormat& format);
 // Writes an 8- or 16-bit RGB or gray buffer to a temporary file beside `path`, adds the metadata,
 // then renames it over `path`. On any failure the temporary file is removed and `path` is untouched.
+// A JPEG that replaces a file is synced to the disk before the rename.
 CStatus saveImage(const std::string& path, const CImageBuffer& image, const CSaveOptions& options);
 
 } // namespace Qov::Codecs

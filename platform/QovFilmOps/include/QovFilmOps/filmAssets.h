@@ -68,6 +68,10 @@ struct CAssetImage
     }
 };
 
+// The size a PNG file's header gives, without decoding it; false (error says
+// why) when the file is missing, not a PNG or larger than loadPng takes.
+bool readPngSize(const std::string& path, int& width, int& height, std::string* error = nullptr);
+
 // Decodes a PNG file (grey, RGB, with or without alpha, any bit depth) into
 // RGBA. Null when the file is missing, not a PNG or larger than 64 megapixels;
 // error then says why.
@@ -76,9 +80,14 @@ std::shared_ptr<const CAssetImage> loadPng(const std::string& path, std::string*
 // loadPng, cached per path (thread-safe); the cache keeps the most recently
 // used images within its byte budget (512 MiB unless set).
 std::shared_ptr<const CAssetImage> cachedPng(const std::string& path, std::string* error = nullptr);
+// The image of the file reduced by 2^level in each axis (each pixel the
+// average of its block, colour weighted by alpha), cached with the whole
+// images: one decode serves every later render at that level. Its pixel i
+// covers the whole image's pixels [i * 2^level, (i + 1) * 2^level).
+std::shared_ptr<const CAssetImage> cachedReducedPng(const std::string& path, int level, std::string* error = nullptr);
 // Sets the cache's byte budget, dropping images over it; returns the former.
 size_t setPngCacheBudget(size_t bytes);
-// The bytes of decoded images the cache holds now.
+// The bytes of decoded and reduced images the cache holds now.
 size_t pngCacheBytes();
 
 // One pack index file (Textures.lua, Defects.lua, Frames.lua): its table of

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QovFilmOps/filmAssets.h>
+#include <QovFilmOps/packImageLevels.h>
 #include <QovPixelOperation/pixelOperation.h>
 
 #include <array>
@@ -54,7 +55,7 @@ public:
     explicit CFrameOperation(std::string resourcesFolder = {});
 
     bool prepare(const Qov::Dictionary& params, const CImageInfo& info) override;
-    bool isNeutral() const override { return !m_spImage; }
+    bool isNeutral() const override { return !m_image.isOpen(); }
     void process(const CTileView& in, CTileView& out) const override;
     // The same result with the clear-window test made pixel by pixel: the
     // reference process() is checked against.
@@ -69,16 +70,23 @@ private:
                   float sliceHigh, bool tiled) const;
 
     void render(const CTileView& in, CTileView& out, bool skipClearSpans) const;
+    // The picture as it is, black off it: when the frame's image no longer decodes.
+    void renderWithoutFrame(const CTileView& in, CTileView& out) const;
     // Turned frame position to the stored image's, in place.
     void toStoredImage(float& tx, float& ty) const;
 
-    void findClearWindow(const CAssetImage& image, const Qov::Dictionary& entry);
+    // The frame's image for a render at `scale`; its window is the clear
+    // window of that image (see findClearWindow), in its own pixels.
+    const CPackLevel& levelFor(double scale) const;
+    // The part of an image's window where the frame is fully transparent
+    // (shrunk by the bilinear footprint): left, top, right, bottom. The
+    // slice is in the image's pixels.
+    static std::array<float, 4> findClearWindow(const CAssetImage& image, const float slice[4]);
 
     std::string m_resourcesFolder;
     std::string m_lastError;
-    std::shared_ptr<const CAssetImage> m_spImage;
+    CPackImageLevels m_image;
     CFramedLayout m_layout;
-    float m_clear[4] = {}; // transparent part of the stored image: left, top, right, bottom
     int m_quarterTurns = 0;
     bool m_mirror = false;
     bool m_tile = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QovFilmOps/filmAssets.h>
+#include <QovFilmOps/packImageLevels.h>
 #include <QovPixelOperation/pixelOperation.h>
 
 #include <array>
@@ -19,7 +20,7 @@ public:
     explicit CLightLeakOperation(std::string resourcesFolder = {});
 
     bool prepare(const Qov::Dictionary& params, const CImageInfo& info) override;
-    bool isNeutral() const override { return !m_spImage; }
+    bool isNeutral() const override { return !m_image.isOpen(); }
     void process(const CTileView& in, CTileView& out) const override;
     // The same result computed pixel by pixel through CAssetImage::sample:
     // the reference process() is checked against.
@@ -30,12 +31,15 @@ public:
 private:
     std::string m_resourcesFolder;
     std::string m_lastError;
-    std::shared_ptr<const CAssetImage> m_spImage;
+    CPackImageLevels m_image;
     int m_quarterTurns = 0; // clockwise turns bringing the left edge to the side
     bool m_mirror = false;  // mirrored along the side
     float m_opacity = 0.5f;
     float m_invWidth = 1.f, m_invHeight = 1.f; // of the full-resolution output
     std::array<float, 256> m_decode{};
+
+    // The leak's image for a render at `scale`.
+    const CPackLevel& levelFor(double scale) const;
 };
 
 } // namespace Qov::Film

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QovFilmOps/filmAssets.h>
+#include <QovFilmOps/packImageLevels.h>
 #include <QovPixelOperation/pixelOperation.h>
 
 #include <memory>
@@ -19,7 +20,7 @@ public:
     explicit CTextureOperation(std::string resourcesFolder = {}, std::string looksPath = {});
 
     bool prepare(const Qov::Dictionary& params, const CImageInfo& info) override;
-    bool isNeutral() const override { return !m_spImage; }
+    bool isNeutral() const override { return !m_image.isOpen(); }
     void process(const CTileView& in, CTileView& out) const override;
     // The same result computed pixel by pixel through CAssetImage::sample:
     // the reference process() is checked against.
@@ -31,7 +32,7 @@ private:
     std::string m_resourcesFolder;
     std::string m_looksPath;
     std::string m_lastError;
-    std::shared_ptr<const CAssetImage> m_spImage;
+    CPackImageLevels m_image;
     bool m_turn = false; // portrait output: texture turned a quarter clockwise
     bool m_mirrorX = false, m_mirrorY = false;
     bool m_luminanceOnly = false;

@@ -1,11 +1,22 @@
 // The whole road in the real window, on the real engine, catalogue and
 // photos: open, apply a black-and-white film from the strip, brighten with
-// the exposure slider, undo and redo, and Save As, for a JPEG and a raw.
+// the exposure slider, undo and redo, compare with the photo as opened
+// (held, side by side), keep the look as a snapshot, change it, undo with
+// Ctrl+Z, recall the snapshot, and Save As with Ctrl+Alt+S, for a JPEG and
+// a raw. What the views show is read from their pixels.
 
 #include "windowSession.h"
 
+#include <linkButtons/vq5ToolButton.h>
 #include <settingWidget/SettingsWidget.h>
+#include <snapshot/SnapshotButton.h>
+#include <snapshot/SnapshotModel.h>
+#include <snapshot/SnapshotView.h>
+#include <snapshot/SnapshotWidget.h>
 #include <uiControls/Slider.h>
+
+#include <QApplication>
+#include <QGraphicsView>
 
 #include <QImageReader>
 #include <QTemporaryDir>
@@ -26,6 +37,35 @@ void dragRight(Slider* slider, int pixels)
         QTest::mouseMove(slider, start + QPoint(dx, 0));
     QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, start + QPoint(pixels, 0));
 }
+
+// What a view shows in the middle of its picture area, where the fitted
+// photo lies in every view mode.
+QImage shownMiddle(const QWidget& window, const char* viewName)
+{
+    const auto* view = window.findChild<QGraphicsView*>(QLatin1String(viewName));
+    if (!view)
+        return QImage();
+    const QImage shown = view->viewport()->grab().toImage();
+    return shown.copy(shown.width() / 4, shown.height() / 4, shown.width() / 2, shown.height() / 2);
+}
+
+bool sameLevel(const WindowTest::SPictureFigures& a, const WindowTest::SPictureFigures& b, double tolerance)
+{
+    return std::abs(a.meanLevel - b.meanLevel) < tolerance;
+}
+
+QString levels(const WindowTest::SPictureFigures& expected, const WindowTest::SPictureFigures& shown)
+{
+    return QStringLiteral("expected level %1 spread %2, shown %3 spread %4")
+        .arg(expected.meanLevel)
+        .arg(expected.largestChannelSpread)
+        .arg(shown.meanLevel)
+        .arg(shown.largestChannelSpread);
+}
+
+// A view's picture and a render of the same look differ by the preview's
+// scaling only.
+constexpr double kShownLevelTolerance = 2.0;
 
 } // namespace
 
@@ -63,6 +103,9 @@ void CMainRoadTest::openLookAdjustSave()
     QCOMPARE(window.windowTitle(), QStringLiteral("Qov Tintora 7 - ") + photo);
     const SPictureFigures opened = pictureFigures(window.afterPixmap().toImage());
     QVERIFY2(opened.largestChannelSpread > 20, "the test photo should have colours");
+    // The single view shows the photo as opened: the reference of the comparison.
+    const SPictureFigures openedShown = pictureFigures(shownMiddle(window, "graphicsViewSingle"));
+    QVERIFY(openedShown.largestChannelSpread > 20);
 
     // A black-and-white film from the strip: one step, a grey picture.
     window.openPresets(true);
@@ -103,10 +146,65 @@ void CMainRoadTest::openLookAdjustSave()
     const QImage redone = m_session.afterOf([&] { undo.redo(); });
     QVERIFY(std::abs(pictureFigures(redone).meanLevel - lifted.meanLevel) < 1.0);
 
-    // Save As writes a grey file brighter than the look alone.
+    // Holding compare shows the photo as opened; releasing it the look.
+    const SPictureFigures liftedShown = pictureFigures(shownMiddle(window, "graphicsViewSingle"));
+    QVERIFY(liftedShown.largestChannelSpread <= kPreviewGreySpread + 2);
+    CVQ5ToolButton* compare = window.snapshotButton()->compareButton();
+    QTest::mousePress(compare, Qt::LeftButton);
+    const SPictureFigures held = pictureFigures(shownMiddle(window, "graphicsViewSingle"));
+    QVERIFY2(sameLevel(held, openedShown, kShownLevelTolerance) && held.largestChannelSpread > 20,
+             qPrintable(levels(openedShown, held)));
+    QTest::mouseRelease(compare, Qt::LeftButton);
+    const SPictureFigures released = pictureFigures(shownMiddle(window, "graphicsViewSingle"));
+    QVERIFY2(sameLevel(released, liftedShown, 0.5) && released.largestChannelSpread <= kPreviewGreySpread + 2,
+             qPrintable(levels(liftedShown, released)));
+
+    // Side by side (V): the photo as opened (in colour) on the left, the
+    // black-and-white look on the right.
+    QTest::keyClick(&window, Qt::Key_V);
+    QCOMPARE(window.currentView(), int(CMainWindow::PageDoubled));
+    QCoreApplication::processEvents();
+    const SPictureFigures left = pictureFigures(shownMiddle(window, "graphicsViewDoubledBefore"));
+    const SPictureFigures right = pictureFigures(shownMiddle(window, "graphicsViewDoubledAfter"));
+    QVERIFY2(left.largestChannelSpread > 20, qPrintable(levels(openedShown, left)));
+    QVERIFY2(right.largestChannelSpread <= kPreviewGreySpread + 2, qPrintable(levels(liftedShown, right)));
+    QTest::keyClick(&window, Qt::Key_V);
+    QTest::keyClick(&window, Qt::Key_V);
+    QCOMPARE(window.currentView(), int(CMainWindow::PageSingle));
+
+    // T keeps the look as a snapshot; its name is taken as offered.
+    SnapshotWidget* strip = window.snapshotWidget();
+    QTest::keyClick(&window, Qt::Key_T);
+    QVERIFY(strip->isVisible());
+    const QModelIndex kept = strip->model()->indexByName(QStringLiteral("Snapshot"));
+    QVERIFY(kept.isValid());
+    const QUuid keptId = strip->model()->snapshotId(kept);
+    if (QWidget* editor = QApplication::focusWidget())
+        QTest::keyClick(editor, Qt::Key_Return);
+    QWidget* preview = window.findChild<QWidget*>(QStringLiteral("stackedWidget"));
+    QTest::mouseClick(preview, Qt::LeftButton, Qt::NoModifier, preview->rect().center());
+    QVERIFY(!strip->isVisible());
+
+    // A brighter look, and Ctrl+Z takes it back.
+    const QImage brighterStill = m_session.afterOf([&] { dragRight(exposure, 40); });
+    QVERIFY(pictureFigures(brighterStill).meanLevel > lifted.meanLevel + 3);
+    const QImage undoneByKey = m_session.afterOf([&] { QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier); });
+    QVERIFY2(std::abs(pictureFigures(undoneByKey).meanLevel - lifted.meanLevel) < 1.0,
+             qPrintable(QStringLiteral("%1 -> %2").arg(lifted.meanLevel).arg(pictureFigures(undoneByKey).meanLevel)));
+
+    // Brighter again; recalling the snapshot brings the kept look back.
+    const QImage changed = m_session.afterOf([&] { dragRight(exposure, 40); });
+    QVERIFY(pictureFigures(changed).meanLevel > lifted.meanLevel + 3);
+    const QImage recalled = m_session.afterOf([&] { strip->view()->onRecallSnapshot(keptId); });
+    QVERIFY2(std::abs(pictureFigures(recalled).meanLevel - lifted.meanLevel) < 1.0,
+             qPrintable(QStringLiteral("%1 -> %2").arg(lifted.meanLevel).arg(pictureFigures(recalled).meanLevel)));
+
+    // Ctrl+Alt+S writes a grey file brighter than the look alone.
     const QString adjusted = out.filePath(QStringLiteral("adjusted.jpg"));
     m_session.dialogs->saveAnswers.push_back(adjusted);
-    QVERIFY(window.saveAs());
+    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
+    if (saved.count() < 2)
+        QVERIFY(saved.wait(CWindowSession::kWaitMs));
     QCOMPARE(saved.count(), 2);
     QCOMPARE(saved.at(0).at(0).toString(), lookOnly);
     QCOMPARE(saved.at(1).at(0).toString(), adjusted);

@@ -1,8 +1,18 @@
-// The window's actions, shortcuts and texts in each launch mode.
+// The window's actions, shortcuts and texts in each launch mode, the
+// preview's context menu, the style sheet reload and the layout kept
+// between runs.
 
 #include "testApplication.h"
 #include "windowSession.h"
 
+#include <previewViews/SplittedPicture.h>
+#include <snapshot/SnapshotButton.h>
+
+#include <QFile>
+#include <QGraphicsView>
+#include <QMessageBox>
+#include <QSplitter>
+#include <QTimer>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -38,6 +48,12 @@ private slots:
     void formTextsAndShortcuts_data();
     void formTextsAndShortcuts();
     void presetColumnsActionNamesTheOtherLayout();
+    void previewContextMenuFollowsTheLaunchMode_data();
+    void previewContextMenuFollowsTheLaunchMode();
+    void everyPreviewViewOpensTheContextMenu();
+    void styleSheetReloadReportsAMissingCustomFile();
+    void layoutIsKeptBetweenRuns_data();
+    void layoutIsKeptBetweenRuns();
 
 private:
     std::unique_ptr<CMainWindow> makeWindow(LaunchMode mode);
@@ -211,6 +227,126 @@ void CMainWindowActionsTest::presetColumnsActionNamesTheOtherLayout()
     QCOMPARE(windowAction(*window, "actionCreatePreset")->toolTip(),
              QStringLiteral("Create a preset using current settings (%1)")
                  .arg(QKeySequence(QStringLiteral("Ctrl+Shift+S")).toString(QKeySequence::NativeText)));
+}
+
+void CMainWindowActionsTest::previewContextMenuFollowsTheLaunchMode_data()
+{
+    QTest::addColumn<int>("mode");
+    // The form's action names; "-" a separator, "take" the take-snapshot command.
+    QTest::addColumn<QStringList>("entries");
+    const QStringList own{QStringLiteral("actionCreatePreset"), QStringLiteral("take"),
+                          QStringLiteral("actionResetImageSettings")};
+    const QStringList standAlone =
+        QStringList{QStringLiteral("actionSaveAs"), QStringLiteral("actionPrint"), QStringLiteral("-")} + own;
+    QTest::newRow("stand-alone") << int(LaunchMode::Standalone) << standAlone;
+    QTest::newRow("other module") << int(LaunchMode::UnknownModule) << standAlone;
+    QTest::newRow("Photoshop") << int(LaunchMode::Photoshop) << own;
+    QTest::newRow("Lightroom") << int(LaunchMode::Lightroom) << own;
+}
+
+void CMainWindowActionsTest::previewContextMenuFollowsTheLaunchMode()
+{
+    QFETCH(int, mode);
+    QFETCH(QStringList, entries);
+    const auto window = makeWindow(LaunchMode(mode));
+    QStringList shown;
+    for (const QAction* action : window->previewContextMenu()->actions()) {
+        if (action->isSeparator())
+            shown << QStringLiteral("-");
+        else if (action == window->snapshotButton()->takeSnapshotAction())
+            shown << QStringLiteral("take");
+        else
+            shown << action->objectName();
+    }
+    QCOMPARE(shown, entries);
+    // One menu for every view.
+    QCOMPARE(window->previewContextMenu(), window->previewContextMenu());
+}
+
+void CMainWindowActionsTest::everyPreviewViewOpensTheContextMenu()
+{
+    const auto window = makeWindow(LaunchMode::Standalone);
+    window->resize(1200, 800);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    const auto* split = window->findChild<CSplittedPicture*>(QStringLiteral("splittedPicture"));
+    const QList<QWidget*> views = {window->findChild<QGraphicsView*>(QStringLiteral("graphicsViewSingle")),
+                                   window->findChild<QGraphicsView*>(QStringLiteral("graphicsViewDoubledBefore")),
+                                   window->findChild<QGraphicsView*>(QStringLiteral("graphicsViewDoubledAfter")),
+                                   split->splitter()};
+    for (QWidget* view : views) {
+        QVERIFY(view);
+        QMenu* menu = window->previewContextMenu();
+        bool opened = false;
+        QTimer::singleShot(0, menu, [menu, &opened] {
+            opened = menu->isVisible();
+            menu->close();
+        });
+        emit view->customContextMenuRequested(QPoint(10, 10));
+        QVERIFY2(opened, qPrintable(view->objectName()));
+    }
+}
+
+void CMainWindowActionsTest::styleSheetReloadReportsAMissingCustomFile()
+{
+    const QString custom = QCoreApplication::applicationDirPath() + QStringLiteral("/custom.qss");
+    QVERIFY2(!QFile::exists(custom), "a custom style sheet beside the test program");
+    const auto window = makeWindow(LaunchMode::Standalone);
+    window->setStyleSheet(QString());
+    QString reported;
+    QTimer::singleShot(0, window.get(), [&reported] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            reported = box->text();
+            box->accept();
+        }
+    });
+    window->onUpdate_qss();
+    QCOMPARE(reported, QStringLiteral("Error opening custom css file: ") + custom);
+    // The window's own sheets apply all the same.
+    QVERIFY(window->styleSheet().contains(QStringLiteral("QGraphicsView")));
+}
+
+void CMainWindowActionsTest::layoutIsKeptBetweenRuns_data()
+{
+    QTest::addColumn<bool>("closedInFullScreen");
+    QTest::newRow("closed in a window") << false;
+    QTest::newRow("closed in full screen") << true;
+}
+
+void CMainWindowActionsTest::layoutIsKeptBetweenRuns()
+{
+    QFETCH(bool, closedInFullScreen);
+    QOV_ztnv7::CSettings settings;
+    settings.setValue(QStringLiteral("mw.settings_panel_size2"), QByteArray());
+    settings.setValue(QStringLiteral("app_mwScreenNumber"), -1);
+    const auto panelWidth = [](const CMainWindow& window) {
+        return window.findChild<QSplitter*>(QStringLiteral("splitterSettings"))->sizes().value(1);
+    };
+    int chosen = 0;
+    {
+        const auto window = makeWindow(LaunchMode::Standalone);
+        window->resize(1500, 900);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        auto* splitter = window->findChild<QSplitter*>(QStringLiteral("splitterSettings"));
+        const int total = splitter->sizes().value(0) + splitter->sizes().value(1);
+        splitter->setSizes({total - 480, 480});
+        chosen = panelWidth(*window);
+        QCOMPARE(chosen, 480);
+        if (closedInFullScreen) {
+            window->setFullScreenMode(true);
+            QVERIFY(QTest::qWaitFor([&] { return window->isFullScreen(); }, 5000));
+            // Whatever the panel does in full screen is not the user's layout.
+            splitter->setSizes({total - 600, 600});
+        }
+    }
+    QCOMPARE(settings.value(QStringLiteral("app_mwScreenNumber")).toInt(), 0);
+    // A close in full screen keeps the layout stored before it.
+    const auto window = makeWindow(LaunchMode::Standalone);
+    window->resize(1500, 900);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QCOMPARE(panelWidth(*window), chosen);
 }
 
 QOV_TEST_MAIN_IMPL(CMainWindowActionsTest, CModeApplication)

@@ -8,8 +8,13 @@
 #include <linkButtons/vq5ToolButton.h>
 #include <previewViews/SplittedPicture.h>
 #include <snapshot/SnapshotButton.h>
+#include <snapshot/SnapshotModel.h>
+#include <snapshot/SnapshotView.h>
+#include <snapshot/SnapshotWidget.h>
+#include <utilsDll/widgets/messageBox.h>
 
 #include <QGraphicsView>
+#include <QHash>
 
 #include <algorithm>
 
@@ -28,6 +33,20 @@ QGraphicsScene* afterPlaceScene(const CMainWindow& window, int mode)
     default:
         return window.findChild<QGraphicsView*>(QStringLiteral("graphicsViewSingle"))->scene();
     }
+}
+
+// The share of `band` taken by its most frequent colour: near 1 for a bare
+// background, small for a photo.
+double largestSingleColourShare(const QImage& shown, const QRect& band)
+{
+    const QImage rgb = shown.convertToFormat(QImage::Format_RGB32);
+    QHash<QRgb, int> counts;
+    int largest = 0;
+    for (int y = band.top(); y <= band.bottom(); ++y) {
+        for (int x = band.left(); x <= band.right(); ++x)
+            largest = std::max(largest, ++counts[rgb.pixel(x, y)]);
+    }
+    return double(largest) / (double(band.width()) * band.height());
 }
 
 // The side-by-side before view shows the before scene in every mode.
@@ -49,6 +68,8 @@ private slots:
     void viewSwitchCyclesThroughTheModes();
     void compareShowsTheBeforePictureWhileHeld_data();
     void compareShowsTheBeforePictureWhileHeld();
+    void splitShowsThePictureOnBothSides();
+    void compareWithoutAChangeKeepsTheAfterPicture();
     void closingThePhotoEndsTheComparison();
 
 private:
@@ -62,6 +83,11 @@ void CMainWindowViewsTest::initTestCase()
     QVERIFY(m_session.open(WindowTest::CWindowSession::photo("fujifilm_finepix_f40fd.jpg")));
     m_session.window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_session.window.get()));
+    // A black-and-white film: the look differs from the reference.
+    m_session.window->openPresets(true);
+    const QModelIndex tile = m_session.firstBlackAndWhiteTile();
+    QVERIFY2(tile.isValid(), "the strip shows no black-and-white film");
+    QVERIFY(!m_session.afterOf([&] { m_session.clickTile(tile); }).isNull());
 }
 
 void CMainWindowViewsTest::cleanupTestCase()
@@ -163,6 +189,53 @@ void CMainWindowViewsTest::compareShowsTheBeforePictureWhileHeld()
     QCOMPARE(window.currentView(), mode);
 }
 
+void CMainWindowViewsTest::splitShowsThePictureOnBothSides()
+{
+    CMainWindow& window = *m_session.window;
+    // A landscape photo fitted into the preview fills its width: a band
+    // across the middle is picture from edge to edge.
+    switchTo(CMainWindow::PageSplit);
+    auto* split = window.findChild<CSplittedPicture*>(QStringLiteral("splittedPicture"));
+    QVERIFY(split->isVisible());
+    // Past the delay in which a move of the line shows the composed picture only.
+    QTest::qWait(CSplittedPicture::kShowViewsDelayMs + 100);
+    const QImage shown = split->grab().toImage();
+    const int line = split->visibleHandle()->geometry().center().x() + split->splitter()->x();
+    const int margin = split->width() / 20;
+    const int top = split->height() / 2 - 20;
+    QVERIFY2(line > margin * 2 && line < split->width() - margin * 2, qPrintable(QString::number(line)));
+    const QRect left(margin, top, line - 2 * margin, 40);
+    const QRect right(line + margin, top, split->width() - line - 2 * margin, 40);
+    for (const QRect& side : {left, right}) {
+        const double share = largestSingleColourShare(shown, side);
+        QVERIFY2(share < 0.1, qPrintable(QStringLiteral("one colour covers %1 of a side").arg(share)));
+    }
+}
+
+void CMainWindowViewsTest::compareWithoutAChangeKeepsTheAfterPicture()
+{
+    CMainWindow& window = *m_session.window;
+    // The look kept as a snapshot is the reference: nothing differs from it.
+    window.onTakeSnapshot(QStringLiteral("Same"));
+    QGraphicsScene* after = afterPlaceScene(window, CMainWindow::PageSingle);
+    QAction* createPreset = windowAction(window, "actionCreatePreset");
+    window.pressCompareButton(true);
+    QVERIFY(window.isCompareButtonPressed());
+    QCOMPARE(afterPlaceScene(window, CMainWindow::PageSingle), after);
+    // The commands are held back all the same.
+    QVERIFY(!createPreset->isEnabled());
+    QVERIFY(!window.snapshotButton()->takeSnapshotAction()->isEnabled());
+    window.pressCompareButton(false);
+    QVERIFY(createPreset->isEnabled());
+    QVERIFY(window.snapshotButton()->takeSnapshotAction()->isEnabled());
+
+    // The photo as opened is the reference again: compare shows it.
+    window.snapshotWidget()->view()->selectSnapshot(SnapshotModel::noCorrectionId());
+    window.pressCompareButton(true);
+    QCOMPARE(afterPlaceScene(window, CMainWindow::PageSingle), beforeScene(window));
+    window.pressCompareButton(false);
+}
+
 void CMainWindowViewsTest::closingThePhotoEndsTheComparison()
 {
     CMainWindow& window = *m_session.window;
@@ -174,6 +247,9 @@ void CMainWindowViewsTest::closingThePhotoEndsTheComparison()
 
     window.pressCompareButton(true);
     QCOMPARE(afterPlaceScene(window, CMainWindow::PageSingle), beforeScene(window));
+    // The look is the unsaved change the close would ask about: a discard.
+    QOV_ztnv7::CMessageBox::initializeScripting();
+    QOV_ztnv7::CMessageBox::scriptingInstance()->setSaveDiscardCancelMessage(1);
     window.onClose(QString());
     QVERIFY(!window.hasImage());
     QVERIFY(!window.isCompareButtonPressed());

@@ -1,0 +1,302 @@
+// bench_mainWindowViews [photo]: the editor window on the real engine, at
+// 1920 x 1080, with a 24-megapixel JPEG open (the shared input, or a test
+// photo scaled to 6000 x 4000). Prints the medians and largest figures of:
+//   - holding and releasing compare: the time until the view has painted
+//     the other picture, and whether the engine rendered anything for it;
+//   - the view switch single -> side by side -> split -> single: the time
+//     from the command to the new arrangement's first paint;
+//   - a wheel zoom step over the single view: the time to its repaint;
+//   - the largest gap of a 1 ms timer (a stall of the GUI thread) while the
+//     window goes to full screen and back, folds and unfolds its panel, and
+//     is resized.
+// Run under xvfb-run (offscreen works too); it never judges the figures.
+
+#include "benchMedian.h"
+#include "benchPhoto.h"
+
+#include <correctionEngine/CEEngine.h>
+#include <keys/settingsKeys.h>
+#include <mainWindow/MainWindow.h>
+#include <previewViews/SplittedPicture.h>
+#include <processEngine/ProcessEngine.h>
+#include <storageLocation/storageLocation.h>
+#include <undo/UndoController.h>
+#include <utilsDll/settings/settings.h>
+#include <vqPresets/presetController.h>
+#include <vqPresets/presetUtils.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGraphicsView>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr int kRepeats = 20;
+constexpr int kGiveUpMs = 120000;
+
+// Runs the event loop for `ms`.
+void runFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Runs the event loop until `done` or the give-up time; false on give-up.
+bool runUntil(const std::function<bool()>& done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > kGiveUpMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// Notes when the watched widget receives a paint event.
+class CPaintWatch : public QObject
+{
+public:
+    explicit CPaintWatch(QWidget* target)
+        : m_target(target)
+    {
+        target->installEventFilter(this);
+    }
+    ~CPaintWatch() override
+    {
+        if (m_target)
+            m_target->removeEventFilter(this);
+    }
+    bool painted = false;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_target && event->type() == QEvent::Paint)
+            painted = true;
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_target;
+};
+
+// Milliseconds from `command` to the end of the event-loop pass in which
+// `target` painted; -1 when it never painted.
+double msUntilPainted(QWidget* target, const std::function<void()>& command)
+{
+    CPaintWatch watch(target);
+    QElapsedTimer clock;
+    clock.start();
+    command();
+    if (!runUntil([&watch] { return watch.painted; }))
+        return -1;
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+// The largest gap between the ticks of a 1 ms timer while `work` runs.
+double largestGapMs(const std::function<void()>& work)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = clock.nsecsElapsed();
+    qint64 largest = 0;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        largest = std::max(largest, now - last);
+        last = now;
+    });
+    ticker.start();
+    work();
+    ticker.stop();
+    return double(largest) / 1e6;
+}
+
+void print(QTextStream& out, const QString& label, const std::vector<double>& values)
+{
+    if (values.empty()) {
+        out << label << ": no figures\n";
+        return;
+    }
+    out << label << ": median " << QovBench::median(values) << " ms, max "
+        << *std::max_element(values.begin(), values.end()) << " ms (" << values.size() << " times)\n";
+    out.flush();
+}
+
+QWidget* viewport(CMainWindow& window, const char* name)
+{
+    auto* view = window.findChild<QGraphicsView*>(QLatin1String(name));
+    return view ? view->viewport() : nullptr;
+}
+
+// The widget that paints a view mode's picture.
+QWidget* pageSurface(CMainWindow& window, int mode)
+{
+    switch (mode) {
+    case CMainWindow::PageDoubled:
+        return viewport(window, "graphicsViewDoubledAfter");
+    case CMainWindow::PageSplit:
+        return window.findChild<CSplittedPicture*>(QStringLiteral("splittedPicture"))->splitter();
+    default:
+        return viewport(window, "graphicsViewSingle");
+    }
+}
+
+void benchCompare(QTextStream& out, CMainWindow& window, CProcessEngine& engine)
+{
+    QWidget* single = viewport(window, "graphicsViewSingle");
+    std::vector<double> hold;
+    std::vector<double> release;
+    int renders = 0;
+    const QMetaObject::Connection counting = QObject::connect(&engine, &CProcessEngine::loResImagesRendered,
+                                                              [&renders] { ++renders; });
+    for (int i = 0; i < kRepeats; ++i) {
+        hold.push_back(msUntilPainted(single, [&] { window.pressCompareButton(true); }));
+        runFor(50);
+        release.push_back(msUntilPainted(single, [&] { window.pressCompareButton(false); }));
+        runFor(50);
+    }
+    QObject::disconnect(counting);
+    print(out, QStringLiteral("Compare held: before picture painted after"), hold);
+    print(out, QStringLiteral("Compare released: after picture painted after"), release);
+    out << "Engine renders during " << kRepeats << " compares: " << renders << "\n";
+}
+
+void benchViewSwitch(QTextStream& out, CMainWindow& window)
+{
+    QAction* change = window.findChild<QAction*>(QStringLiteral("actionChangeView"));
+    std::vector<double> toSide;
+    std::vector<double> toSplit;
+    std::vector<double> toSingle;
+    for (int i = 0; i < kRepeats; ++i) {
+        for (std::vector<double>* figures : {&toSide, &toSplit, &toSingle}) {
+            const int next = CMainWindow::nextViewMode(window.currentView());
+            figures->push_back(msUntilPainted(pageSurface(window, next), [change] { change->trigger(); }));
+            runFor(100);
+        }
+    }
+    print(out, QStringLiteral("Single -> side by side: painted after"), toSide);
+    print(out, QStringLiteral("Side by side -> split: painted after"), toSplit);
+    print(out, QStringLiteral("Split -> single: painted after"), toSingle);
+}
+
+void benchWheelZoom(QTextStream& out, CMainWindow& window)
+{
+    QWidget* single = viewport(window, "graphicsViewSingle");
+    const QPointF middle = QRectF(single->rect()).center();
+    std::vector<double> steps;
+    for (int direction : {120, -120}) {
+        for (int i = 0; i < kRepeats / 2; ++i) {
+            steps.push_back(msUntilPainted(single, [&] {
+                QWheelEvent wheel(middle, single->mapToGlobal(middle), QPoint(), QPoint(0, direction), Qt::NoButton,
+                                  Qt::NoModifier, Qt::NoScrollPhase, false);
+                QCoreApplication::sendEvent(single, &wheel);
+            }));
+            runFor(50);
+        }
+    }
+    print(out, QStringLiteral("Wheel zoom step: repainted after"), steps);
+    window.onFitManual();
+    runFor(300);
+}
+
+void benchStalls(QTextStream& out, CMainWindow& window)
+{
+    QAction* panels = window.findChild<QAction*>(QStringLiteral("actionShowHideAllPanels"));
+    std::vector<double> fullScreen;
+    std::vector<double> fold;
+    std::vector<double> resize;
+    for (int i = 0; i < 5; ++i) {
+        fullScreen.push_back(largestGapMs([&] {
+            window.setFullScreenMode(true);
+            runFor(700);
+            window.setFullScreenMode(false);
+            runFor(700);
+        }));
+        fold.push_back(largestGapMs([&] {
+            panels->trigger();
+            runFor(700);
+            panels->trigger();
+            runFor(700);
+        }));
+        resize.push_back(largestGapMs([&] {
+            for (const QSize size : {QSize(1500, 900), QSize(1200, 800), QSize(1700, 1000), QSize(1920, 1080)}) {
+                window.resize(size);
+                runFor(150);
+            }
+        }));
+    }
+    print(out, QStringLiteral("GUI thread's largest stall, full screen and back"), fullScreen);
+    print(out, QStringLiteral("GUI thread's largest stall, panel folded and unfolded"), fold);
+    print(out, QStringLiteral("GUI thread's largest stall, window resized"), resize);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTextStream out(stdout);
+    const QString photo = QovBench::photo24Megapixels(argc > 1 ? QString::fromLocal8Bit(argv[1])
+                                                               : QStringLiteral(QOV_BENCH_PHOTO),
+                                                      QStringLiteral(QOV_FALLBACK_PHOTO), home, out);
+    if (photo.isEmpty())
+        return 0;
+
+    QOV_ztnv7::CStorageLocation::setDataDirectory(QDir(home.path()).filePath(QStringLiteral("data")));
+    if (!CeUtils::initializeQovEngine(CeUtils::engineResourcePathsIn(QStringLiteral(QOV_ENGINE_BIN)))) {
+        out << "The correction engine did not start\n";
+        return 0;
+    }
+    CPresetUtils::installPresetLibraryLookup();
+    QOV_ztnv7::CSettings().setValue(QLatin1String(MainWindowSettingsKeys::kMainWindowIsMaximized), false);
+    {
+        CProcessEngine engine;
+        engine.resetBeforeOpen();
+        CPresetController::instance().setProcessEngine(&engine);
+        CUndoController::instance().setProcessEngine(&engine);
+        CMainWindow window(&engine, CMainWindowOptions());
+        CPresetController::instance().setMainWindow(&window);
+        window.resize(1920, 1080);
+        window.show();
+        bool shown = false;
+        QObject::connect(&window, &CMainWindow::firstPreviewShown, [&shown] { shown = true; });
+        if (!window.openFile(photo, false) || !runUntil([&shown] { return shown; })) {
+            out << "The photo did not open\n";
+        } else {
+            // The sharp region and the strip's thumbnails first.
+            runFor(3000);
+            engine.waitUntilProcessingIsActive();
+            benchCompare(out, window, engine);
+            benchViewSwitch(out, window);
+            benchWheelZoom(out, window);
+            benchStalls(out, window);
+        }
+        engine.waitUntilProcessingIsActive();
+        CPresetController::instance().setMainWindow(nullptr);
+    }
+    CPresetController::instance().setProcessEngine(nullptr);
+    CUndoController::instance().setProcessEngine(nullptr);
+    CeUtils::releaseQovEngine();
+    return 0;
+}

@@ -1,0 +1,186 @@
+// The snapshot strip in the editor window on the real engine: the take
+// command opens the strip under the compare control with a new snapshot
+// that becomes the reference the views name; renaming and deleting are undo
+// steps; recalling a snapshot brings its look back; the strip hides on a
+// click elsewhere and a new photo starts with the fixed snapshots only.
+
+#include "windowSession.h"
+
+#include <graphicView/DescriptionGraphicsView.h>
+#include <settingWidget/SettingsWidget.h>
+#include <previewViews/SplittedPicture.h>
+#include <snapshot/SnapshotButton.h>
+#include <snapshot/SnapshotModel.h>
+#include <snapshot/SnapshotView.h>
+#include <snapshot/SnapshotWidget.h>
+
+#include <linkButtons/vq5ToolButton.h>
+
+namespace {
+
+QStringList snapshotNames(const SnapshotModel& model)
+{
+    QStringList names;
+    for (int row = 0; row < model.rowCount(); ++row)
+        names << model.index(row, 0).data(Qt::DisplayRole).toString();
+    return names;
+}
+
+const QString kPhoto = QStringLiteral("fujifilm_finepix_f40fd.jpg");
+
+} // namespace
+
+class CMainWindowSnapshotsTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { m_session.start(); }
+    void cleanupTestCase() { m_session.stop(); }
+    void init();
+    void takeCommandOpensTheStripWithTheNewReference();
+    void snapshotStepsAreUndone_data();
+    void snapshotStepsAreUndone();
+    void recallBringsTheSnapshotsLookBack();
+    void stripHidesOnAClickElsewhereAndResetsWithANewPhoto();
+
+private:
+    SnapshotWidget& strip() const { return *m_session.window->snapshotWidget(); }
+    SnapshotModel& model() const { return *strip().model(); }
+    QString referenceCaption() const
+    {
+        const auto* split = m_session.window->findChild<CSplittedPicture*>(QStringLiteral("splittedPicture"));
+        return split->beforeView()->descriptionText();
+    }
+    WindowTest::CWindowSession m_session;
+};
+
+void CMainWindowSnapshotsTest::init()
+{
+    // Every case starts from the photo as opened: the fixed snapshots only.
+    QVERIFY(m_session.open(WindowTest::CWindowSession::photo(kPhoto.toLatin1().constData())));
+    QVERIFY(!strip().isVisible());
+}
+
+void CMainWindowSnapshotsTest::takeCommandOpensTheStripWithTheNewReference()
+{
+    CMainWindow& window = *m_session.window;
+    CUndoController& undo = CUndoController::instance();
+    const QStringList opened = snapshotNames(model());
+    QCOMPARE(referenceCaption(), QStringLiteral("No correction"));
+    const int steps = undo.index();
+
+    // T anywhere in the window.
+    QTest::keyClick(&window, Qt::Key_T);
+    QVERIFY(strip().isVisible());
+    QVERIFY(window.isSnapshotPanelVisible());
+    // Hung from the tool bar, beginning under the compare control.
+    QCOMPARE(strip().y(), 48);
+    const QRect control(window.snapshotButton()->mapTo(&window, QPoint(0, 0)), window.snapshotButton()->size());
+    QVERIFY2(
+        strip().x() > control.left() && strip().x() < control.right(),
+        qPrintable(
+            QStringLiteral("strip at %1, control %2..%3").arg(strip().x()).arg(control.left()).arg(control.right())));
+    QCOMPARE(snapshotNames(model()), opened + QStringList{QStringLiteral("Snapshot")});
+    QCOMPARE(referenceCaption(), QStringLiteral("Snapshot"));
+    QCOMPARE(undo.index(), steps + 1);
+    QCOMPARE(undo.lastActionText(), QStringLiteral("Add snapshot Snapshot"));
+
+    // A second one takes the next free name.
+    window.onTakeSnapshot(QString());
+    QCOMPARE(snapshotNames(model()).last(), QStringLiteral("Snapshot 2"));
+    QCOMPARE(referenceCaption(), QStringLiteral("Snapshot 2"));
+
+    undo.undo();
+    undo.undo();
+    QCOMPARE(snapshotNames(model()), opened);
+    undo.redo();
+    QCOMPARE(snapshotNames(model()), opened + QStringList{QStringLiteral("Snapshot")});
+}
+
+void CMainWindowSnapshotsTest::snapshotStepsAreUndone_data()
+{
+    QTest::addColumn<bool>("rename");
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QStringList>("done");
+    QTest::newRow("rename") << true << "Rename snapshot Kept to Warm" << QStringList{QStringLiteral("Warm")};
+    QTest::newRow("delete") << false << "Delete snapshot Kept" << QStringList();
+}
+
+void CMainWindowSnapshotsTest::snapshotStepsAreUndone()
+{
+    QFETCH(bool, rename);
+    QFETCH(QString, step);
+    QFETCH(QStringList, done);
+    CUndoController& undo = CUndoController::instance();
+    const QStringList fixed = snapshotNames(model());
+    m_session.window->onTakeSnapshot(QStringLiteral("Kept"));
+    const QModelIndex kept = model().indexByName(QStringLiteral("Kept"));
+    QVERIFY(kept.isValid());
+    const int steps = undo.index();
+
+    if (rename)
+        QVERIFY(model().setData(kept, QStringLiteral("Warm")));
+    else
+        strip().view()->onDeleteSnapshot(model().snapshotId(kept));
+    QCOMPARE(undo.index(), steps + 1);
+    QCOMPARE(undo.lastActionText(), step);
+    QCOMPARE(snapshotNames(model()), fixed + done);
+
+    undo.undo();
+    QCOMPARE(snapshotNames(model()), fixed + QStringList{QStringLiteral("Kept")});
+    undo.redo();
+    QCOMPARE(snapshotNames(model()), fixed + done);
+}
+
+void CMainWindowSnapshotsTest::recallBringsTheSnapshotsLookBack()
+{
+    using namespace WindowTest;
+    CMainWindow& window = *m_session.window;
+    const SPictureFigures colour = pictureFigures(window.afterPixmap().toImage());
+    QVERIFY2(colour.largestChannelSpread > 20, "the test photo should have colours");
+    window.onTakeSnapshot(QStringLiteral("Colour"));
+    const QUuid id = model().snapshotId(model().indexByName(QStringLiteral("Colour")));
+
+    window.openPresets(true);
+    const QModelIndex tile = m_session.firstBlackAndWhiteTile();
+    QVERIFY2(tile.isValid(), "the strip shows no black-and-white film");
+    const QImage grey = m_session.afterOf([&] { m_session.clickTile(tile); });
+    QVERIFY(pictureFigures(grey).largestChannelSpread <= 2);
+    QVERIFY(!window.settingsWidget()->isColorTab());
+
+    const QImage recalled = m_session.afterOf([&] { strip().view()->onRecallSnapshot(id); });
+    const SPictureFigures back = pictureFigures(recalled);
+    QVERIFY2(std::abs(back.meanLevel - colour.meanLevel) < 1.0,
+             qPrintable(QStringLiteral("%1 -> %2").arg(colour.meanLevel).arg(back.meanLevel)));
+    QVERIFY(back.largestChannelSpread > 20);
+    // The panel shows the snapshot's parameters: colour again.
+    QVERIFY(window.settingsWidget()->isColorTab());
+    QCOMPARE(CUndoController::instance().lastActionText(), QStringLiteral("Recall snapshot"));
+
+    // Undo gives the black-and-white look back.
+    const QImage undone = m_session.afterOf([] { CUndoController::instance().undo(); });
+    QVERIFY(pictureFigures(undone).largestChannelSpread <= 2);
+}
+
+void CMainWindowSnapshotsTest::stripHidesOnAClickElsewhereAndResetsWithANewPhoto()
+{
+    CMainWindow& window = *m_session.window;
+    CVQ5ToolButton* opener = window.snapshotButton()->snapshotButton();
+    QTest::mouseClick(opener, Qt::LeftButton);
+    QVERIFY(strip().isVisible());
+    const QStringList fixed = snapshotNames(model());
+    window.onTakeSnapshot(QStringLiteral("Gone with the photo"));
+
+    // A click on the preview closes the strip.
+    QWidget* preview = window.findChild<QWidget*>(QStringLiteral("stackedWidget"));
+    QTest::mouseClick(preview, Qt::LeftButton, Qt::NoModifier, preview->rect().center());
+    QVERIFY(!strip().isVisible());
+    QVERIFY(!window.isSnapshotPanelVisible());
+
+    QVERIFY(m_session.open(WindowTest::CWindowSession::photo(kPhoto.toLatin1().constData())));
+    QCOMPARE(snapshotNames(model()), fixed);
+    QCOMPARE(referenceCaption(), QStringLiteral("No correction"));
+}
+
+QOV_TEST_MAIN(CMainWindowSnapshotsTest)
+#include "tst_mainWindowSnapshots.moc"
