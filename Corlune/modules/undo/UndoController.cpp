@@ -88,6 +88,12 @@ void CUndoController::addSerializableInterface(ISerializableInterface* holder)
     m_d->holders.append(holder);
 }
 
+void CUndoController::removeSerializableInterface(ISerializableInterface* holder)
+{
+    if (m_d->holders.removeAll(holder) > 0)
+        resetUndoStack();
+}
+
 void CUndoController::setProcessEngine(IProcessEngine* engine)
 {
     m_d->engine = engine;

@@ -29,6 +29,9 @@ public:
 
     // Registers a holder once; a new holder clears the history.
     void addSerializableInterface(ISerializableInterface* holder);
+    // Forgets a holder that is going away; the history, which holds its
+    // states, starts again.
+    void removeSerializableInterface(ISerializableInterface* holder);
     void setProcessEngine(IProcessEngine* engine);
 
     // Paired around programmatic changes of holders, so that their change

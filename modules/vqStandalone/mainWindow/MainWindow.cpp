@@ -2,6 +2,7 @@
 
 #include "MainWindowImageInitializer.h"
 #include "MainWindowPanelManager.h"
+#include "fileBrowserSeams.h"
 #include "mainWindowGeometry.h"
 #include "mainWindowTexts.h"
 #include "snapshotPanels.h"
@@ -15,6 +16,7 @@
 #include <settingWidget/SettingsWidget.h>
 #include <shellServices/RecentFiles.h>
 #include <snapshot/SnapshotButton.h>
+#include <snapshot/SnapshotWidget.h>
 #include <storageLocation/storageLocation.h>
 #include <undo/UndoController.h>
 #include <utilsDll/appSetup/sharedUtils.h>
@@ -23,6 +25,7 @@
 #include <vqZoomController/ZoomController.h>
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 
 #include <algorithm>
 #include <QCoreApplication>
@@ -84,6 +87,8 @@ CMainWindow::CMainWindow(CProcessEngine* engine, const CMainWindowOptions& optio
     initChrome();
     initSnapshotWidget();
     initPreviewContextMenus();
+    initTools();
+    initFileBrowserCommands();
     connectEngine();
     CUndoController& undo = CUndoController::instance();
     undo.addSerializableInterface(m_settingsWidget);
@@ -105,6 +110,11 @@ CMainWindow::~CMainWindow()
         m_engine->waitUntilProcessingIsActive();
         disconnect(m_engine, nullptr, this, nullptr);
     }
+    // The settings panel and the snapshot strip go with the window; the engine stays.
+    CUndoController& undo = CUndoController::instance();
+    undo.removeSerializableInterface(m_settingsWidget);
+    if (m_snapshotWidget)
+        undo.removeSerializableInterface(m_snapshotWidget);
     CPresetController& presets = CPresetController::instance();
     if (presets.parentWidget() == this)
         presets.setParentWidget(nullptr);
@@ -157,6 +167,7 @@ void CMainWindow::setupActions()
     connect(ui.actionZoomMinus, &QAction::triggered, this, &CMainWindow::onZoomMinusManual);
     connect(ui.actionResetImageSettings, &QAction::triggered, m_settingsWidget, &CSettingsWidget::resetAll);
     connect(ui.actionDisplayPresetsColumns, &QAction::triggered, this, &CMainWindow::onDisplayColumnTriggered);
+    connect(ui.actionView_Settings, &QAction::triggered, this, &CMainWindow::onSettings);
     ui.actionOnlineHelp->setShortcut(QKeySequence::HelpContents);
     ui.actionShowHideAllPanels->setAutoRepeat(false);
     ui.actionShowHideAllPanels->setIconVisibleInMenu(false);
@@ -199,10 +210,8 @@ void CMainWindow::setupActions()
 void CMainWindow::applyLaunchModeToActions()
 {
     Ui::QovClass& ui = *m_ui;
-    if (!isHostMode()) {
-        ui.actionBatchProcessing->setEnabled(true);
+    if (!isHostMode())
         return;
-    }
     for (QAction* action :
          {ui.actionOpen, ui.actionOpen_folder, ui.actionBatchProcessing, ui.actionSaveAs, ui.actionClose})
         action->setVisible(false);
@@ -267,23 +276,6 @@ void CMainWindow::updateImageActions()
 
 // ---- Seams whose services come later ----
 
-void CMainWindow::switchToFilesBrowser(bool /*show*/, const QString& /*folder*/)
-{
-    // Until the file browser exists the editing page stays: without a photo
-    // it is the empty editor.
-    m_ui->mainStackedWidget->setCurrentWidget(m_ui->workUi);
-}
-
-bool CMainWindow::isFileBrowserShown() const
-{
-    return m_ui->mainStackedWidget->currentWidget() == m_ui->fileBrowserUi;
-}
-
-void CMainWindow::startBatchProcessing(const QStringList& paths)
-{
-    LOG_I("Batch processing is not available in this build; " << paths.size() << " files not processed");
-}
-
 void CMainWindow::initSettingsPaneWidth()
 {
     // The side panel gets its stored width; the preview takes the rest.
@@ -303,26 +295,13 @@ void CMainWindow::showEvent(QShowEvent* event)
     MainWindowNative::showEvent(event);
     // Shown again: a close that went through is over.
     m_closeAccepted = false;
-    if (m_firstShowDone)
-        return;
-    m_firstShowDone = true;
-    const bool maximized = QOV_ztnv7::CSettings()
-                               .value(QLatin1String(MainWindowSettingsKeys::kMainWindowIsMaximized),
-                                      MainWindowSettingsKeys::kMainWindowIsMaximizedDefault)
-                               .toBool();
-    if (maximized && screen()) {
-        // Without a window manager the state alone does not resize the window.
-        setGeometry(screen()->availableGeometry());
-        setWindowState(windowState() | Qt::WindowMaximized);
+    followScreenChanges();
+    if (!m_firstShowDone) {
+        m_firstShowDone = true;
+        onFirstShow();
+        emit firstTimeShowed();
     }
-    initSettingsPaneWidth();
-    restoreLayoutState();
-    m_panelManager->syncWithSplitter();
-}
-
-void CMainWindow::loadPreviewBackgroundColor()
-{
-    LOG_D("The preview keeps its background colour");
+    emit windowIsShown();
 }
 
 void CMainWindow::showOnboardingIfNeeded()
@@ -337,10 +316,8 @@ void CMainWindow::setExportAllPresetsEnabled(bool enabled)
 
 bool CMainWindow::isPreviewViewport(const QObject* object) const
 {
-    const Ui::QovClass& ui = *m_ui;
-    return object == ui.graphicsViewSingle->viewport() || object == ui.graphicsViewDoubledBefore->viewport()
-           || object == ui.graphicsViewDoubledAfter->viewport()
-           || object == ui.splittedPicture->afterView()->viewport();
+    const QList<QWidget*> viewports = previewViewports();
+    return std::any_of(viewports.cbegin(), viewports.cend(), [object](const QWidget* w) { return w == object; });
 }
 
 bool CMainWindow::eventFilter(QObject* watched, QEvent* event)
@@ -365,7 +342,11 @@ bool CMainWindow::eventFilter(QObject* watched, QEvent* event)
     }
     if (keyboardShortcutShowsBeforeImage(event))
         return true;
-    if (event->type() == QEvent::Wheel && isPreviewViewport(watched) && zoomByWheel(event))
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+        && handleKeyEvent(watched, static_cast<QKeyEvent*>(event)))
+        return true;
+    if (isPreviewViewport(watched) && static_cast<QWidget*>(watched)->isEnabled()
+        && handleViewEvent(static_cast<QWidget*>(watched), event))
         return true;
     return MainWindowNative::eventFilter(watched, event);
 }

@@ -24,6 +24,8 @@
 #include "saveRules.h"
 
 #include <interfaces/IShellMainWindow.h>
+#include <settingWidget/colorPickerHost.h>
+#include <settingWidget/panelServices.h>
 #include <vqPresets/presetController.h>
 
 #include <Qov/Dictionary.h>
@@ -35,8 +37,11 @@
 #include <QUuid>
 
 #include <memory>
+#include <optional>
 
 class CFolderFileListing;
+class IBatchProcessing;
+class IFileBrowserPage;
 class CGraphicScene;
 class CHistogramWidget;
 class CNavigatorPanel;
@@ -52,7 +57,11 @@ class CSnapshotPanels;
 class CVQ5ToolButton;
 class FilmWidget;
 class QAction;
+class QKeyEvent;
 class QLabel;
+class QMouseEvent;
+class QScreen;
+class QWheelEvent;
 class QMenu;
 class SnapshotButton;
 class SnapshotWidget;
@@ -74,7 +83,9 @@ class CMainWindow : public MainWindowNative,
                     public IPresetSettingsSource,
                     public IMainWindowSidebar,
                     public IPanelManagerHost,
-                    public ITopToolBarHost
+                    public ITopToolBarHost,
+                    public IColorPickerHost,
+                    public ICorrectionToolHost
 {
     Q_OBJECT
 public:
@@ -181,6 +192,46 @@ public:
     // Switches into or out of full screen with the tool bar and panel following.
     void setFullScreenMode(bool fullScreen);
 
+    // ---- Picking and on-canvas tools (MainWindowTools.cpp) ----
+    // What a left click on the preview does besides panning.
+    enum class PickerMode
+    {
+        None,         // nothing: the preview pans
+        WhiteBalance, // picks the colour the white balance makes neutral
+    };
+    PickerMode pickerMode() const { return m_pickerMode; }
+    void setWhiteBalancePicking(bool active) override;
+    // The on-canvas tools are not part of this window yet: none starts.
+    void startTool(ETool tool) override;
+    void applyCurrentTool() override;
+    ETool currentTool() const override;
+    // The space bar is held: the preview pans whatever the picker does.
+    bool isSpacePanActive() const { return m_spacePanActive; }
+
+    // ---- View events (MainWindowEvents.cpp) ----
+    // The point of the opened picture (the engine's input image) under
+    // `pos` of a preview viewport; none without a picture or projection.
+    std::optional<QPointF> imagePointAt(const QWidget* viewport, const QPoint& pos) const;
+    // The widgets that take the mouse over the picture, in every view mode.
+    QList<QWidget*> previewViewports() const;
+
+    // ---- Screens (MainWindowScreens.cpp) ----
+    // Renders the previews and the strip's thumbnails again for a new pixel
+    // density; false (nothing done) for the density they have.
+    bool applyDevicePixelRatio(double ratio);
+
+    // ---- File browser (MainWindowFileBrowser.cpp) ----
+    // The browser page and batch processing, once they exist; their
+    // commands are enabled from then on.
+    void setFileBrowserPage(std::unique_ptr<IFileBrowserPage> page);
+    void setBatchProcessing(std::unique_ptr<IBatchProcessing> batch);
+    bool hasFileBrowserPage() const;
+    bool hasBatchProcessing() const;
+
+    // ---- Preferences (MainWindowPreferences.cpp) ----
+    // The grey level the preview's background is painted with.
+    int previewBackgroundLevel() const;
+
     // Opens a photo with what the previous one carries over.
     bool openFileEx(const QString& path, const OpenFileExInfo& openInfo, bool addToRecentList = true);
     CMainWindowFilesNavigator* filesNavigator() const { return m_filesNavigator; }
@@ -202,6 +253,11 @@ signals:
     void afterPictureShown();
     // One per finished save, with its target and result.
     void imageSaved(const QString& path, bool success);
+    // A click while picking: the point of the opened picture (input image).
+    void colorPicked(const QPointF& imagePos);
+    // The first show has placed the window; then every show.
+    void firstTimeShowed();
+    void windowIsShown();
     // The reference the before picture shows: the chosen snapshot's name.
     void currentSnapshotChanged(const QString& name);
 
@@ -220,6 +276,9 @@ public slots:
     void onActionChangeView();
     void onCompareActionActivated();
     void onCompareActionDeactivated();
+    void onScreenChanged(QScreen* screen);
+    // Runs the preferences dialog (one at a time) and applies its choices.
+    void onSettings();
     // ---- Snapshots ----
     // Opens the snapshot strip under the compare control.
     void onShowSnapshot();
@@ -317,9 +376,40 @@ private:
     void doUpdateHiResRegion();
     void showOutOfMemoryMessage();
     void onProcessingError(int errorCode);
-    // True when the event was a wheel turn that zoomed the preview.
-    bool zoomByWheel(QEvent* event);
     bool isPreviewViewport(const QObject* object) const;
+
+    // Picking and on-canvas tools.
+    void initTools();
+    // The views' cursor and interactivity for the picker mode and the space bar.
+    void updateViewsCursor();
+    void stopPicking();
+
+    // View events: true when the event was used up.
+    bool handleKeyEvent(QObject* watched, QKeyEvent* event);
+    bool handleViewEvent(QWidget* viewport, QEvent* event);
+    bool onViewMousePress(QWidget* viewport, QMouseEvent* event);
+    void onViewMouseMove(QMouseEvent* event);
+    void onViewMouseRelease(QMouseEvent* event);
+    bool onViewDoubleClick(QWidget* viewport, QMouseEvent* event);
+    void onViewWheel(QWidget* viewport, QWheelEvent* event);
+    void scrollViewsBy(const QPoint& delta);
+    void scrollViewsToRatio(const QPointF& ratio);
+    // The zoom cursor of a double click on `viewport`, for a moment.
+    void showZoomCursor(QWidget* viewport, bool zoomedIn);
+    void onDoubleClickCursorTimeout();
+    bool acceptsDrops() const;
+    void onDrop(const QStringList& paths);
+
+    // File browser.
+    void initFileBrowserCommands();
+    void updateFileBrowserCommands();
+
+    // Screens.
+    void followScreenChanges();
+    void onFirstShow();
+    // The stored screen, size and maximized state; stored again by closing.
+    void restorePlacement();
+    void storePlacement();
 
     // Saving.
     bool saveWithFormat(const QString& path, Qov::FileFormat format, const SaveRules::SaveOptions& options,
@@ -386,4 +476,17 @@ private:
     bool m_showingBefore = false;
     // The before picture shows because Ctrl+D is held.
     bool m_compareByShortcut = false;
+
+    // Picking and view events.
+    PickerMode m_pickerMode = PickerMode::None;
+    bool m_spacePanActive = false;
+    // The viewport position of the last press or drag step while panning.
+    std::optional<QPoint> m_panPressPos;
+    // The viewport that shows the zoom cursor of a double click for a moment.
+    QPointer<QWidget> m_zoomCursorView;
+    QTimer m_zoomCursorTimer;
+    std::unique_ptr<IFileBrowserPage> m_fileBrowserPage;
+    std::unique_ptr<IBatchProcessing> m_batchProcessing;
+    // The pixel density the previews were rendered for.
+    double m_devicePixelRatio = 0;
 };

@@ -30,11 +30,6 @@
 
 namespace {
 
-QString unsupportedFileText()
-{
-    return QObject::tr("Sorry, but this file type is not supported. Please, try again.");
-}
-
 // "Image files (*.jpg *.nef ...)" over every extension the engine loads.
 QString openDialogFilter()
 {
@@ -144,7 +139,7 @@ void CMainWindow::onOpen(const QString& fileToOpen)
         return;
     }
     if (!CeUtils::isSupportedForLoading(path, 1)) {
-        showWarning(unsupportedFileText());
+        showWarning(MainWindowTexts::unsupportedFileText());
         return;
     }
     openFile(path, true);
@@ -167,7 +162,7 @@ bool CMainWindow::openFileEx(const QString& path, const OpenFileExInfo& openInfo
         // Without an engine nothing opens: say so rather than succeed.
         LOG_E("No document engine to open " << path);
     } else if (!CeUtils::isSupportedForLoading(path, 1)) {
-        error = unsupportedFileText();
+        error = MainWindowTexts::unsupportedFileText();
     } else {
         m_imageInitializer = std::make_unique<CMainWindowImageInitializer>(
             openInfo.presetId, QString(),
@@ -225,6 +220,7 @@ void CMainWindow::resetForNewImage(const CMainWindowImageInitializer* initialize
     if (!initializer)
         initializer = m_imageInitializer.get();
     const CUndoSuspension noSteps;
+    stopPicking();
     m_hiResRegionTimer.stop();
     m_ui->stackedWidget->setCurrentIndex(PageSingle);
     CZoomController::instance().setCurrentViewGroup(PageSingle);
@@ -265,7 +261,7 @@ void CMainWindow::onRecentFileClick(const QString& path)
     ASSERT_X_RETURN(!path.isEmpty(), "Bug!!!");
     if (!CeUtils::isSupportedForLoading(path, 1)) {
         // The file changed or went since it was listed: say so.
-        showWarning(unsupportedFileText());
+        showWarning(MainWindowTexts::unsupportedFileText());
         return;
     }
     if (!askToSaveChanges())

@@ -22,12 +22,10 @@
 #include <vqZoomController/ZoomController.h>
 
 #include <QScrollBar>
-#include <QWheelEvent>
 
 namespace {
 
 constexpr int kHiResDelayMs = 100;
-constexpr int kBackgroundLevel = 27;
 
 void noScrollBars(QGraphicsView* view)
 {
@@ -42,15 +40,14 @@ void CMainWindow::initViews()
     Ui::QovClass& ui = *m_ui;
     m_beforeScene = new CGraphicScene(this, true);
     m_afterScene = new CGraphicScene(this, false);
-    ui.stackedWidget->setBackgroundLevel(kBackgroundLevel);
     ui.graphicsViewSingle->setScene(m_afterScene);
     ui.splittedPicture->setBeforeScene(m_beforeScene);
     ui.splittedPicture->setAfterScene(m_afterScene);
-    ui.splittedPicture->setBackgroundLevel(kBackgroundLevel);
     ui.splittedPicture->onSnapshotChanged(QString());
     ui.graphicsViewDoubledBefore->setScene(m_beforeScene);
     ui.graphicsViewDoubledAfter->setScene(m_afterScene);
     ui.graphicsViewDoubledBefore->onSnapshotChanged(QString());
+    loadPreviewBackgroundColor();
     for (QGraphicsView* view : std::initializer_list<QGraphicsView*>{
              ui.graphicsViewSingle, ui.graphicsViewDoubledBefore, ui.graphicsViewDoubledAfter}) {
         noScrollBars(view);
@@ -278,15 +275,4 @@ void CMainWindow::onProcessingError(int errorCode)
 {
     m_rotationInProgress = false;
     LOG_W("The engine reported processing error " << errorCode << "; the last picture stays");
-}
-
-bool CMainWindow::zoomByWheel(QEvent* event)
-{
-    // The wheel over a preview zooms it.
-    if (event->type() == QEvent::Wheel && !m_afterPixmap.isNull()) {
-        const auto* wheel = static_cast<QWheelEvent*>(event);
-        CZoomController::instance().onScrollEvent(wheel->angleDelta().y());
-        return true;
-    }
-    return false;
 }

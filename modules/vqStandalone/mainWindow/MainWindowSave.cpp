@@ -191,6 +191,7 @@ void CMainWindow::closeEvent(QCloseEvent* event)
         return;
     }
     m_closeAccepted = true;
+    storePlacement();
     event->accept();
 }
 

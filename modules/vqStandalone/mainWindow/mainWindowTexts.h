@@ -2,6 +2,7 @@
 
 // Fixed texts of the editor window that several of its files use.
 
+#include <QObject>
 #include <QString>
 
 namespace MainWindowTexts {
@@ -10,6 +11,12 @@ namespace MainWindowTexts {
 inline QString productTitle()
 {
     return QStringLiteral("Qov Tintora 7");
+}
+
+// A file the program cannot open was chosen or dropped.
+inline QString unsupportedFileText()
+{
+    return QObject::tr("Sorry, but this file type is not supported. Please, try again.");
 }
 
 // "Qov Tintora 7 - name.jpg", or the bare title without a photo.

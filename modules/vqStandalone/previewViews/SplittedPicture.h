@@ -101,6 +101,9 @@ public:
     Splitter* splitter() const { return m_splitter; }
     BeforeGraphicsView* beforeView() const { return m_beforeView; }
     AfterGraphicsView* afterView() const { return m_afterView; }
+    // The splitter's two panes: they take the mouse over the picture.
+    QWidget* beforePane() const { return m_beforePane; }
+    QWidget* afterPane() const { return m_afterPane; }
     SplitterHandle* visibleHandle() const;
 
 public slots:

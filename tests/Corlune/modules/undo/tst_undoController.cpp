@@ -232,6 +232,20 @@ void CUndoControllerTest::registrationRules()
     QCOMPARE(controller().count(), 0);
     controller().addSerializableInterface(nullptr);
     QCOMPARE(controller().count(), 0);
+
+    // A holder that goes is forgotten: the history starts again, and later
+    // steps neither read nor restore it.
+    m_panel.state = "p2";
+    controller().createUndoCommand(QStringLiteral("two"));
+    controller().removeSerializableInterface(&m_extra);
+    QCOMPARE(controller().count(), 0);
+    m_extra.applied.clear();
+    controller().createUndoCommand(QStringLiteral("baseline"));
+    m_panel.state = "p3";
+    controller().createUndoCommand(QStringLiteral("three"));
+    controller().undo();
+    QCOMPARE(m_panel.state, QByteArray("p2"));
+    QVERIFY(m_extra.applied.isEmpty());
 }
 
 void CUndoControllerTest::noPictureBlocksOnlyNamedSteps()

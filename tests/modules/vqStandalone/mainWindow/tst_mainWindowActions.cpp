@@ -2,13 +2,12 @@
 // preview's context menu, the style sheet reload and the layout kept
 // between runs.
 
+#include "testApplication.h"
 #include "windowSession.h"
 
-#include <interfaces/IApplication.h>
 #include <previewViews/SplittedPicture.h>
 #include <snapshot/SnapshotButton.h>
 
-#include <QApplication>
 #include <QFile>
 #include <QGraphicsView>
 #include <QMessageBox>
@@ -19,30 +18,11 @@
 
 namespace {
 
-// A Qt application that tells the program how it was launched.
-class CModeApplication final : public QApplication, public IApplication
-{
-public:
-    CModeApplication(int& argc, char** argv)
-        : QApplication(argc, argv)
-    {
-    }
-    LaunchMode mode = LaunchMode::Standalone;
-
-    LaunchMode launchMode() const override { return mode; }
-    QString launchedInstanceName() const override { return {}; }
-    QOV_ztnv7::PhotoshopClientDataStructure* photoshopData() override { return nullptr; }
-    QDateTime startTime() const override { return {}; }
-    QWidget* mainWindow() const override { return nullptr; }
-    bool launchedWithFiles() const override { return false; }
-    QList<QByteArray> windowStateForPhotoshop() const override { return {}; }
-    QString previousSessionState() const override { return {}; }
-    void enableCrashWatcher(bool) override {}
-};
+using CModeApplication = WindowTest::CTestApplication;
 
 CModeApplication& application()
 {
-    return *static_cast<CModeApplication*>(QCoreApplication::instance());
+    return CModeApplication::instance();
 }
 
 using WindowTest::windowAction;

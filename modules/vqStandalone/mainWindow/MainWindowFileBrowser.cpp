@@ -1,0 +1,108 @@
+// The window's half of the file browser: the page switch, the browsing and
+// batch commands and what is handed to the browser and the batch dialog.
+// Both come later (fileBrowserSeams.h); until then their commands are
+// disabled and the window stays on its editing page.
+
+#include "MainWindow.h"
+
+#include "MainMenuButton.h"
+#include "fileBrowserSeams.h"
+#include "ui_QovMainWindow.h"
+
+#include <loggerSupport/qovLog.h>
+
+#include <QFileDialog>
+#include <QFileInfo>
+
+void CMainWindow::initFileBrowserCommands()
+{
+    Ui::QovClass& ui = *m_ui;
+    connect(ui.actionReturnToFileBrowser, &QAction::triggered, this, [this] { onClose(QString()); });
+    connect(ui.actionOpen_folder, &QAction::triggered, this, [this] {
+        const QString folder = QFileDialog::getExistingDirectory(this, tr("Select Folder"));
+        if (folder.isEmpty())
+            return;
+        if (hasImage())
+            onClose(folder);
+        else
+            switchToFilesBrowser(true, folder);
+    });
+    connect(ui.actionBatchProcessing, &QAction::triggered, this, [this] { startBatchProcessing({}); });
+    updateFileBrowserCommands();
+}
+
+void CMainWindow::updateFileBrowserCommands()
+{
+    Ui::QovClass& ui = *m_ui;
+    const bool browsing = m_fileBrowserPage && !isHostMode();
+    ui.actionReturnToFileBrowser->setEnabled(browsing);
+    ui.actionOpen_folder->setEnabled(browsing);
+    ui.actionBatchProcessing->setEnabled(m_batchProcessing && !isHostMode());
+}
+
+void CMainWindow::setFileBrowserPage(std::unique_ptr<IFileBrowserPage> page)
+{
+    ASSERT_X_RETURN(page && !m_fileBrowserPage, "The file browser page is set once");
+    m_fileBrowserPage = std::move(page);
+    if (QWidget* widget = m_fileBrowserPage->takeWidget())
+        m_ui->fileBrowserUi->layout()->addWidget(widget);
+    updateFileBrowserCommands();
+}
+
+void CMainWindow::setBatchProcessing(std::unique_ptr<IBatchProcessing> batch)
+{
+    m_batchProcessing = std::move(batch);
+    updateFileBrowserCommands();
+}
+
+bool CMainWindow::hasFileBrowserPage() const
+{
+    return m_fileBrowserPage != nullptr;
+}
+
+bool CMainWindow::hasBatchProcessing() const
+{
+    return m_batchProcessing != nullptr;
+}
+
+void CMainWindow::switchToFilesBrowser(bool show, const QString& folder)
+{
+    // A host decides what the window shows; without a page the editing
+    // page (the empty editor without a photo) stays.
+    if (isHostMode() || !m_fileBrowserPage)
+        show = false;
+    Ui::QovClass& ui = *m_ui;
+    const bool shown = isFileBrowserShown();
+    if (show) {
+        stopPicking();
+        ui.mainStackedWidget->setCurrentWidget(ui.fileBrowserUi);
+        ui.fileBrowserUi->setEnabled(true);
+        m_fileBrowserPage->enter(QFileInfo(folder).isReadable() ? folder : QString());
+    } else {
+        if (shown)
+            m_fileBrowserPage->leave();
+        ui.mainStackedWidget->setCurrentWidget(ui.workUi);
+        ui.fileBrowserUi->setEnabled(false);
+    }
+    m_mainMenu->showForFileBrowser(show, m_toolBarWidget);
+}
+
+bool CMainWindow::isFileBrowserShown() const
+{
+    return m_ui->mainStackedWidget->currentWidget() == m_ui->fileBrowserUi;
+}
+
+void CMainWindow::startBatchProcessing(const QStringList& paths)
+{
+    if (!m_batchProcessing) {
+        LOG_I("Batch processing is not available in this build; " << paths.size() << " files not processed");
+        return;
+    }
+    if (m_batchProcessing->isRunning())
+        return;
+    QStringList files = paths;
+    if (files.isEmpty() && m_fileBrowserPage && isFileBrowserShown())
+        files = m_fileBrowserPage->selectedFiles();
+    m_batchProcessing->run(this, files);
+    activateWindow();
+}

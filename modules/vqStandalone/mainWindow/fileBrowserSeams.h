@@ -1,0 +1,41 @@
+#pragma once
+
+// The file browser's page and batch processing, which the window hosts once
+// they exist (CMainWindow::setFileBrowserPage, setBatchProcessing). While
+// the window has neither, its browsing and batch commands are disabled, a
+// switch to the browser stays on the editing page, and dropped folders or
+// several images are answered with a message.
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+class IFileBrowserPage
+{
+public:
+    virtual ~IFileBrowserPage() = default;
+    // The whole page: the folder tree, the thumbnail grid and the bottom tool
+    // bar (path, sort menu, thumbnail size). The window puts it on its
+    // browser page, which owns it from then on; called once.
+    virtual QWidget* takeWidget() = 0;
+    // The page is shown with `folder`; an empty folder shows the last one again.
+    virtual void enter(const QString& folder) = 0;
+    // The editing page replaces it: the page keeps its folder as the last one
+    // and rests (no thumbnail loading).
+    virtual void leave() = 0;
+    // The files chosen in the grid.
+    virtual QStringList selectedFiles() const = 0;
+    // Sorts and filters again: the preferences may have changed what shows.
+    virtual void refilter() = 0;
+};
+
+class IBatchProcessing
+{
+public:
+    virtual ~IBatchProcessing() = default;
+    // A batch is being processed: no other starts.
+    virtual bool isRunning() const = 0;
+    // Runs the batch dialog for `files`, modal on `parent`.
+    virtual void run(QWidget* parent, const QStringList& files) = 0;
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+// A Qt application that is the program's application (IApplication) for
+// the window tests: it tells how the program was launched, names the main
+// window and remembers what was asked of the crash watcher.
+
+#include <interfaces/IApplication.h>
+
+#include <QApplication>
+
+#include <optional>
+
+namespace WindowTest {
+
+class CTestApplication final : public QApplication, public IApplication
+{
+public:
+    CTestApplication(int& argc, char** argv)
+        : QApplication(argc, argv)
+    {
+    }
+    LaunchMode mode = LaunchMode::Standalone;
+    QWidget* window = nullptr;
+    std::optional<bool> crashWatcher;
+
+    LaunchMode launchMode() const override { return mode; }
+    QString launchedInstanceName() const override { return {}; }
+    QOV_ztnv7::PhotoshopClientDataStructure* photoshopData() override { return nullptr; }
+    QDateTime startTime() const override { return {}; }
+    QWidget* mainWindow() const override { return window; }
+    bool launchedWithFiles() const override { return false; }
+    QList<QByteArray> windowStateForPhotoshop() const override { return {}; }
+    QString previousSessionState() const override { return {}; }
+    void enableCrashWatcher(bool enabled) override { crashWatcher = enabled; }
+
+    static CTestApplication& instance() { return *static_cast<CTestApplication*>(QCoreApplication::instance()); }
+};
+
+} // namespace WindowTest

@@ -1,0 +1,440 @@
+// The window as the shell runs it: the first show puts it where it was
+// left and a close stores where it is; a new pixel density renders the
+// previews and thumbnails again; the preferences command runs one dialog at
+// a time and applies its choices (the preview's background grey, the crash
+// watcher through the application).
+
+#include "testApplication.h"
+#include "windowSession.h"
+
+#include <modalAnswerer.h>
+
+#include <mainWindow/fileBrowserSeams.h>
+#include <mainWindow/mainWindowGeometry.h>
+#include <settingWidget/SettingsWidget.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QMimeData>
+#include <QUrl>
+#include <QPushButton>
+#include <QScreen>
+#include <QSlider>
+
+namespace {
+
+using WindowTest::CWindowSession;
+using WindowTest::windowAction;
+
+using CShellApplication = WindowTest::CTestApplication;
+
+// Two screens side by side, the second of twice the pixel density.
+constexpr char kScreens[] = R"({"windowFrameMargins": false, "screens": [
+    {"name": "wide", "x": 0, "y": 0, "width": 1920, "height": 1080, "logicalDpi": 96, "dpr": 1},
+    {"name": "dense", "x": 1920, "y": 0, "width": 1280, "height": 800, "logicalDpi": 96, "dpr": 2}]})";
+
+CShellApplication& application()
+{
+    return CShellApplication::instance();
+}
+
+void store(const char* key, const QVariant& value)
+{
+    QOV_ztnv7::CSettings().setValue(QLatin1String(key), value);
+}
+
+QVariant stored(const char* key)
+{
+    return QOV_ztnv7::CSettings().value(QLatin1String(key));
+}
+
+// What the window asked of the browser page and of batch processing.
+struct SBrowserLog
+{
+    QStringList entered;
+    int left = 0;
+    int refiltered = 0;
+    QStringList selection;
+    QList<QStringList> batches;
+    bool batchRunning = false;
+};
+
+class CFakeBrowserPage final : public IFileBrowserPage
+{
+public:
+    explicit CFakeBrowserPage(std::shared_ptr<SBrowserLog> log)
+        : m_log(std::move(log))
+    {
+    }
+    QWidget* takeWidget() override
+    {
+        auto* page = new QWidget;
+        page->setObjectName(QStringLiteral("fakeBrowserPage"));
+        return page;
+    }
+    void enter(const QString& folder) override { m_log->entered << folder; }
+    void leave() override { ++m_log->left; }
+    QStringList selectedFiles() const override { return m_log->selection; }
+    void refilter() override { ++m_log->refiltered; }
+
+private:
+    std::shared_ptr<SBrowserLog> m_log;
+};
+
+class CFakeBatch final : public IBatchProcessing
+{
+public:
+    explicit CFakeBatch(std::shared_ptr<SBrowserLog> log)
+        : m_log(std::move(log))
+    {
+    }
+    bool isRunning() const override { return m_log->batchRunning; }
+    void run(QWidget*, const QStringList& files) override { m_log->batches << files; }
+
+private:
+    std::shared_ptr<SBrowserLog> m_log;
+};
+
+// Drags the files onto the window's single view and drops them; the
+// answer comes queued.
+void drop(CMainWindow& window, const QStringList& files)
+{
+    QList<QUrl> urls;
+    for (const QString& file : files)
+        urls << QUrl::fromLocalFile(file);
+    QMimeData mime;
+    mime.setUrls(urls);
+    QWidget* target = window.findChild<QWidget*>(QStringLiteral("graphicsViewSingle"));
+    target = static_cast<QAbstractScrollArea*>(target)->viewport();
+    QDragEnterEvent enter(target->rect().center(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    QDropEvent event(target->rect().center(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &event);
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+class CMainWindowShellTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void firstShowRestoresThePlacement_data();
+    void firstShowRestoresThePlacement();
+    void closeStoresWhatTheNextWindowRestores();
+    void newPixelDensityRendersAgain();
+    void preferencesApplyTheirChoices_data();
+    void preferencesApplyTheirChoices();
+    void preferencesRunOneDialogAtATime();
+    void absentNeighboursLeaveTheirCommandsDisabled();
+    void theBrowserPageTakesOverWhenPlugged();
+    void batchProcessingTakesImagesWhenPlugged();
+
+private:
+    std::unique_ptr<CMainWindow> makeWindow() const;
+    CWindowSession m_session;
+};
+
+void CMainWindowShellTest::initTestCase()
+{
+    m_session.start();
+    application().window = m_session.window.get();
+    m_session.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_session.window.get()));
+}
+
+void CMainWindowShellTest::cleanupTestCase()
+{
+    application().window = nullptr;
+    m_session.stop();
+}
+
+std::unique_ptr<CMainWindow> CMainWindowShellTest::makeWindow() const
+{
+    return std::make_unique<CMainWindow>(m_session.engine.get(), CMainWindowOptions());
+}
+
+void CMainWindowShellTest::firstShowRestoresThePlacement_data()
+{
+    QTest::addColumn<bool>("maximized");
+    QTest::addColumn<QRect>("rect");
+    // The screen the window was left on, by name; "gone" for a number no screen has.
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QSize>("expectedSize"); // empty: maximized
+    const QSize own(1100, 800);
+    const QString wide = QStringLiteral("wide");
+    const QString dense = QStringLiteral("dense");
+    QTest::newRow("a size of its own, centred") << false << QRect(5, 5, 1400, 900) << wide << QSize(1400, 900);
+    QTest::newRow("on the other screen") << false << QRect(2000, 5, 1200, 780) << dense << QSize(1200, 780);
+    QTest::newRow("a screen that is gone: the current one")
+        << false << QRect(5, 5, 1000, 760) << QStringLiteral("gone") << QSize(1000, 760);
+    QTest::newRow("too large for its screen: the size stays") << false << QRect(0, 0, 2400, 1300) << wide << own;
+    QTest::newRow("nothing stored: the size stays") << false << QRect() << wide << own;
+    QTest::newRow("maximized") << true << QRect(5, 5, 1400, 900) << wide << QSize();
+    QTest::newRow("maximized on the other screen") << true << QRect() << dense << QSize();
+}
+
+void CMainWindowShellTest::firstShowRestoresThePlacement()
+{
+    QFETCH(bool, maximized);
+    QFETCH(QRect, rect);
+    QFETCH(QString, screen);
+    QFETCH(QSize, expectedSize);
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    const auto named = std::find_if(screens.cbegin(), screens.cend(),
+                                    [&screen](const QScreen* s) { return s->name() == screen; });
+    store(MainWindowSettingsKeys::kMainWindowIsMaximized, maximized);
+    store(MainWindowSettingsKeys::kMainWindowRect, rect);
+    store(CommonSettingsKeys::kMainWindowScreenNumber, named == screens.cend() ? 7 : int(named - screens.cbegin()));
+    const std::unique_ptr<CMainWindow> window = makeWindow();
+    const QString expectedScreen = named == screens.cend() ? window->screen()->name() : screen;
+    window->resize(1100, 800);
+    QSignalSpy firstShow(window.get(), &CMainWindow::firstTimeShowed);
+    QSignalSpy shown(window.get(), &CMainWindow::windowIsShown);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QCOMPARE(window->screen()->name(), expectedScreen);
+    const QRect available = window->screen()->availableGeometry();
+    if (expectedSize.isEmpty()) {
+        QVERIFY(window->isMaximized());
+        QCOMPARE(window->geometry(), available);
+    } else {
+        QVERIFY(!window->isMaximized());
+        QCOMPARE(window->size(), expectedSize);
+        if (expectedSize == rect.size())
+            QCOMPARE(window->pos(), MainWindowGeometry::centredTopLeft(available, expectedSize));
+    }
+    // A later show places nothing again.
+    window->hide();
+    window->move(3, 4);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QCOMPARE(window->pos(), QPoint(3, 4));
+    QCOMPARE(firstShow.size(), 1);
+    QCOMPARE(shown.size(), 2);
+}
+
+void CMainWindowShellTest::closeStoresWhatTheNextWindowRestores()
+{
+    store(MainWindowSettingsKeys::kMainWindowIsMaximized, true);
+    store(MainWindowSettingsKeys::kMainWindowRect, QRect());
+    store(CommonSettingsKeys::kMainWindowScreenNumber, 7);
+    int number = -1;
+    {
+        const std::unique_ptr<CMainWindow> first = makeWindow();
+        first->show();
+        QVERIFY(QTest::qWaitForWindowExposed(first.get()));
+        first->setWindowState(Qt::WindowNoState);
+        first->setGeometry(20, 30, 1220, 870);
+        number = int(QGuiApplication::screens().indexOf(first->screen()));
+        QVERIFY(first->close());
+    }
+    QCOMPARE(stored(MainWindowSettingsKeys::kMainWindowIsMaximized).toBool(), false);
+    QCOMPARE(stored(MainWindowSettingsKeys::kMainWindowRect).toRect().size(), QSize(1220, 870));
+    QCOMPARE(stored(CommonSettingsKeys::kMainWindowScreenNumber).toInt(), number);
+    const std::unique_ptr<CMainWindow> next = makeWindow();
+    next->show();
+    QVERIFY(QTest::qWaitForWindowExposed(next.get()));
+    QVERIFY(!next->isMaximized());
+    QCOMPARE(next->size(), QSize(1220, 870));
+}
+
+void CMainWindowShellTest::newPixelDensityRendersAgain()
+{
+    CMainWindow& window = *m_session.window;
+    // The strip's renders carry the version of its thumbnails.
+    QSignalSpy thumbnails(m_session.engine.get(), &CProcessEngine::thumbnailCreated);
+    const auto newestVersion = [&thumbnails] {
+        quint64 newest = 0;
+        for (const QList<QVariant>& arguments : thumbnails)
+            newest = std::max(newest, arguments.at(2).value<quint64>());
+        return newest;
+    };
+    QVERIFY(m_session.open(CWindowSession::photo("fujifilm_finepix_f40fd.jpg")));
+    QTRY_VERIFY_WITH_TIMEOUT(!thumbnails.isEmpty(), CWindowSession::kWaitMs);
+    const double ratio = window.devicePixelRatioF();
+    QSignalSpy rendered(m_session.engine.get(), &CProcessEngine::loResImagesRendered);
+    // The density the previews have: nothing is rendered.
+    QVERIFY(!window.applyDevicePixelRatio(ratio));
+    m_session.settle();
+    QVERIFY(rendered.isEmpty());
+    const quint64 version = newestVersion();
+
+    // A screen of twice the density: both previews and the strip again.
+    QVERIFY(window.applyDevicePixelRatio(ratio * 2));
+    m_session.settle();
+    const auto hasBoth = [&rendered] {
+        bool before = false;
+        bool after = false;
+        for (const QList<QVariant>& arguments : rendered) {
+            before = before || !arguments.at(0).value<QPixmap>().isNull();
+            after = after || !arguments.at(2).value<QPixmap>().isNull();
+        }
+        return before && after;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(hasBoth(), CWindowSession::kWaitMs);
+    // The strip's thumbnails are rendered again, as a new version.
+    QTRY_VERIFY_WITH_TIMEOUT(newestVersion() > version, CWindowSession::kWaitMs);
+    QVERIFY(window.applyDevicePixelRatio(ratio));
+    m_session.settle();
+}
+
+void CMainWindowShellTest::preferencesApplyTheirChoices_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("grey");
+    QTest::addColumn<std::optional<bool>>("crashWatcher");
+    QTest::newRow("saved") << QStringLiteral("pushButtonSave") << 90 << std::optional<bool>(true);
+    QTest::newRow("cancelled") << QStringLiteral("pushButtonCancel") << 40 << std::optional<bool>();
+}
+
+void CMainWindowShellTest::preferencesApplyTheirChoices()
+{
+    QFETCH(QString, button);
+    QFETCH(int, grey);
+    QFETCH(std::optional<bool>, crashWatcher);
+    CMainWindow& window = *m_session.window;
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    store(CommonSettingsKeys::kSceneBackgroundColor, 40);
+    window.loadPreviewBackgroundColor();
+    QCOMPARE(window.previewBackgroundLevel(), 40);
+    application().crashWatcher.reset();
+
+    QovTest::CModalAnswerer answerer;
+    answerer.handle([&button](QDialog* dialog) {
+        dialog->findChild<QSlider*>(QStringLiteral("colorSlider"))->setValue(90);
+        QCheckBox* crashReports = dialog->findChild<QCheckBox*>(QStringLiteral("sendCrashLogCheckbox"));
+        crashReports->setChecked(true);
+        QTest::mouseClick(dialog->findChild<QPushButton*>(button), Qt::LeftButton);
+    });
+    // The command's shortcut opens the dialog.
+    QTest::keyClick(&window, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
+    QCOMPARE(window.previewBackgroundLevel(), grey);
+    QCOMPARE(stored(CommonSettingsKeys::kSceneBackgroundColor).toInt(), grey);
+    QCOMPARE(application().crashWatcher, crashWatcher);
+}
+
+void CMainWindowShellTest::preferencesRunOneDialogAtATime()
+{
+    CMainWindow& window = *m_session.window;
+    QAction* command = windowAction(window, "actionView_Settings");
+    QovTest::CModalAnswerer answerer;
+    // A second request from inside the open dialog opens nothing (a second
+    // dialog would find no answer and be reported).
+    answerer.handle([command](QDialog* dialog) {
+        command->trigger();
+        dialog->reject();
+    });
+    command->trigger();
+    QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
+    QCOMPARE(answerer.texts().size(), 1);
+    // Closed, it opens again.
+    answerer.reject();
+    command->trigger();
+    QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
+}
+
+void CMainWindowShellTest::absentNeighboursLeaveTheirCommandsDisabled()
+{
+    // No file browser, batch processing or on-canvas tool yet: nothing
+    // pretends to work.
+    const std::unique_ptr<CMainWindow> window = makeWindow();
+    for (const char* name :
+         {"actionOpen_folder", "actionReturnToFileBrowser", "actionBatchProcessing", "actionCrop", "actionHorizon"})
+        QVERIFY2(!windowAction(*window, name)->isEnabled(), name);
+    QVERIFY(windowAction(*window, "actionCrop")->toolTip().contains(QStringLiteral("not available")));
+    for (const char* name : {"vignettingSettingsPanel_2", "vignettingBlurSettingsPanel_2"})
+        QVERIFY2(!window->settingsWidget()->findChild<QWidget*>(QLatin1String(name))->isEnabled(), name);
+    window->startTool(ICorrectionToolHost::ETool::CreativeVignetting);
+    QCOMPARE(window->currentTool(), ICorrectionToolHost::ETool::None);
+    QVERIFY(!window->isCorrectionToolActive());
+    window->switchToFilesBrowser(true, QDir::homePath());
+    QVERIFY(!window->isFileBrowserShown());
+}
+
+void CMainWindowShellTest::theBrowserPageTakesOverWhenPlugged()
+{
+    const std::unique_ptr<CMainWindow> window = makeWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    const auto log = std::make_shared<SBrowserLog>();
+    window->setFileBrowserPage(std::make_unique<CFakeBrowserPage>(log));
+    QVERIFY(window->findChild<QWidget*>(QStringLiteral("fakeBrowserPage")));
+    QVERIFY(windowAction(*window, "actionOpen_folder")->isEnabled());
+    QAction* back = windowAction(*window, "actionReturnToFileBrowser");
+    QVERIFY(back->isEnabled());
+    QVERIFY(!windowAction(*window, "actionBatchProcessing")->isEnabled());
+
+    // Into the browser with a folder, and back to the editing page.
+    const QString folder = QDir::homePath();
+    window->switchToFilesBrowser(true, folder);
+    QVERIFY(window->isFileBrowserShown());
+    QCOMPARE(log->entered, QStringList{folder});
+    window->switchToFilesBrowser(false, QString());
+    QVERIFY(!window->isFileBrowserShown());
+    QCOMPARE(log->left, 1);
+    // The command returns to the last folder; an unreadable one too.
+    back->trigger();
+    QVERIFY(window->isFileBrowserShown());
+    window->switchToFilesBrowser(true, QStringLiteral("/no/such/folder"));
+    QCOMPARE(log->entered, (QStringList{folder, QString(), QString()}));
+    window->switchToFilesBrowser(false, QString());
+
+    // A dropped folder is shown in the browser.
+    QVERIFY(QDir().mkpath(folder + QStringLiteral("/dropped")));
+    drop(*window, {folder + QStringLiteral("/dropped")});
+    QVERIFY(window->isFileBrowserShown());
+    QCOMPARE(log->entered.last(), folder + QStringLiteral("/dropped"));
+
+    // Whatever the preferences' answer, the browser sorts and filters again.
+    QovTest::CModalAnswerer answerer;
+    answerer.reject();
+    window->onSettings();
+    QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
+    QCOMPARE(log->refiltered, 1);
+}
+
+void CMainWindowShellTest::batchProcessingTakesImagesWhenPlugged()
+{
+    const std::unique_ptr<CMainWindow> window = makeWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    const auto log = std::make_shared<SBrowserLog>();
+    window->setBatchProcessing(std::make_unique<CFakeBatch>(log));
+    QVERIFY(windowAction(*window, "actionBatchProcessing")->isEnabled());
+    const QStringList images = {CWindowSession::photo("fujifilm_finepix_f40fd.jpg"),
+                                CWindowSession::photo("olympus_c7070wz_rgb8.tif")};
+    drop(*window, images);
+    QCOMPARE(log->batches, QList<QStringList>{images});
+    // While a batch runs no other starts.
+    log->batchRunning = true;
+    drop(*window, images);
+    windowAction(*window, "actionBatchProcessing")->trigger();
+    QCOMPARE(log->batches.size(), 1);
+    // The command without a browser page: the dialog chooses its files.
+    log->batchRunning = false;
+    windowAction(*window, "actionBatchProcessing")->trigger();
+    QCOMPARE(log->batches, (QList<QStringList>{images, QStringList()}));
+}
+
+int main(int argc, char* argv[])
+{
+    const QString home = QovTest::isolateEnvironment();
+    const QString screens = home + QStringLiteral("/screens.json");
+    QFile file(screens);
+    if (!file.open(QIODevice::WriteOnly) || file.write(kScreens) < 0)
+        return 1;
+    file.close();
+    qputenv("QT_QPA_PLATFORM", QFile::encodeName(QStringLiteral("offscreen:configfile=") + screens));
+    CShellApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    CMainWindowShellTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_mainWindowShell.moc"
