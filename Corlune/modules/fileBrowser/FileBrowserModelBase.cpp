@@ -71,9 +71,14 @@ CFileBrowserModelBase::~CFileBrowserModelBase()
 CFileBrowserModelBase::DiskCachePtr CFileBrowserModelBase::diskCacheFromSettings()
 {
     QOV_ztnv7::CSettings settings;
-    const QString folder =
-        settings.value(FileBrowserSettingsKeys::kCacheLocation, QOV_ztnv7::CStorageLocation::diskCacheLocation())
-            .toString();
+    QString folder = settings.value(FileBrowserSettingsKeys::kCacheLocation).toString();
+    if (folder.isEmpty()) {
+        try {
+            folder = QOV_ztnv7::CStorageLocation::diskCacheLocation();
+        } catch (const std::exception& error) {
+            LOG_W("CFileBrowserModelBase::diskCacheFromSettings: no disk cache: " << error.what());
+        }
+    }
     int slotCount = settings
                         .value(FileBrowserSettingsKeys::kDiskCacheMaxItemsCount,
                                FileBrowserSettingsKeys::kDiskCacheMaxItemsCountDefault)
