@@ -109,18 +109,6 @@ void CFileBrowserModelBase::enableProcessing(bool enable)
         m_d->list->enableProcessing(enable);
 }
 
-bool CFileBrowserModelBase::isSettled() const
-{
-    if (!m_d->list || m_d->list->pendingCount() > 0)
-        return false;
-    for (int row = 0; row < rowCount(); ++row) {
-        const int state = m_d->list->thumbnailState(row);
-        if (state != Full && state != Failed)
-            return false;
-    }
-    return true;
-}
-
 void CFileBrowserModelBase::resetList(const std::optional<QString>& folder)
 {
     if (m_d->list) {

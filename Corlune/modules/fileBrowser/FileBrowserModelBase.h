@@ -45,8 +45,6 @@ public:
     // Null while nothing is shown.
     CFileBrowserThumbnailList* list() const;
     void enableProcessing(bool enable);
-    // Every row with a thumbnail or the failed state, none still loading.
-    bool isSettled() const;
 
 public slots:
     // A file appeared; false when it is not shown (yet). A file that cannot
