@@ -50,7 +50,10 @@ bool CFileBrowserModel::acceptsFolderOf(const QFileInfo& fileInfo) const
 
 bool CFileBrowserModel::looksForCompanionsOnDisk() const
 {
-    return !m_d->scanFinished;
+    // The scan lists every file: a pair is complete once both rows are in,
+    // and rows whose partner arrives later are announced again then. A look
+    // on disk per row would make a large folder quadratic.
+    return false;
 }
 
 bool CFileBrowserModel::isScanRunning() const

@@ -13,6 +13,7 @@
 #include <Qov/FileFormat.h>
 
 #include <QFile>
+#include <QSet>
 #include <QTimer>
 
 using namespace FileBrowser;
@@ -138,11 +139,32 @@ void CFileBrowserModelBase::updateData()
 {
     if (!m_d->list)
         return;
+    const int first = rowCount();
     const int added = m_d->list->commitPendingLines(
-        [this](int first, int count) { beginInsertRows(QModelIndex(), first, first + count - 1); });
-    if (added > 0) {
-        invalidateGroups();
-        endInsertRows();
+        [this](int firstNew, int count) { beginInsertRows(QModelIndex(), firstNew, firstNew + count - 1); });
+    if (added == 0)
+        return;
+    invalidateGroups();
+    endInsertRows();
+    announcePartnersOf(first, added);
+}
+
+void CFileBrowserModelBase::announcePartnersOf(int first, int count)
+{
+    // Rows shown before whose raw or JPEG partner is among the new rows now
+    // pair (a JPEG hides behind its raw file).
+    QSet<QString> touched;
+    for (int row = first; row < first + count; ++row)
+        touched.insert(groupKey(m_d->list->line(row)->filePath()));
+    for (int row = 0; row < first; ++row) {
+        const QString& path = m_d->list->line(row)->filePath();
+        if (!touched.contains(groupKey(path)))
+            continue;
+        const CompanionGroup& group = groupOf(path);
+        if (group.jpegRows > 0 && (group.rawRows > 0 || !group.tiffPaths.isEmpty())) {
+            const QModelIndex changed = index(row);
+            emit dataChanged(changed, changed, {FileFormatRole, FormatLabelRole, HiddenCompanionRole});
+        }
     }
 }
 
@@ -246,7 +268,7 @@ QVariant CFileBrowserModelBase::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-        return QFileInfo(record->fileName()).completeBaseName();
+        return record->completeBaseName();
     case Qt::DecorationRole:
         return m_d->list->queryPixmap(row);
     case Qt::ToolTipRole:

@@ -89,6 +89,7 @@ private:
     bool rename(int row, const QString& newBaseName);
     void refreshRow(int row);
     void invalidateGroups();
+    void announcePartnersOf(int first, int count);
     void retryAdding(const QFileInfo& fileInfo, int attemptsLeft);
 
     class pimpl;

@@ -225,12 +225,14 @@ const CFileBrowserThumbnailList::DiskCachePtr& CFileBrowserThumbnailList::diskCa
 
 bool CFileBrowserThumbnailList::addLine(const QFileInfo& fileInfo, int format, bool checkExisting)
 {
-    const QFileInfo absolute(fileInfo.absoluteFilePath());
+    // A scan's entries are absolute already, with what they read cached.
+    const QFileInfo absolute = fileInfo.isAbsolute() ? fileInfo : QFileInfo(fileInfo.absoluteFilePath());
+    auto record = std::make_unique<CFileBrowserThumbnailData>(absolute, format);
     QWriteLocker locker(&m_d->lock);
     if (checkExisting && m_d->known.contains(absolute.filePath()))
         return false;
     m_d->known.insert(absolute.filePath());
-    m_d->pending.push_back(std::make_unique<CFileBrowserThumbnailData>(absolute, format));
+    m_d->pending.push_back(std::move(record));
     return true;
 }
 

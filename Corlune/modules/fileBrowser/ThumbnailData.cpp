@@ -9,16 +9,21 @@
 
 CFileBrowserThumbnailData::CFileBrowserThumbnailData(const QFileInfo& fileInfo, int format)
     : m_lastModified(fileInfo.lastModified())
-    , m_fileName(fileInfo.fileName())
-    , m_filePath(fileInfo.filePath())
     , m_format(format)
 {
+    setNames(fileInfo);
+}
+
+void CFileBrowserThumbnailData::setNames(const QFileInfo& fileInfo)
+{
+    m_fileName = fileInfo.fileName();
+    m_filePath = fileInfo.filePath();
+    m_completeBaseName = fileInfo.completeBaseName();
 }
 
 void CFileBrowserThumbnailData::update(const QFileInfo& fileInfo, int flags)
 {
-    m_fileName = fileInfo.fileName();
-    m_filePath = fileInfo.filePath();
+    setNames(fileInfo);
     if (flags & UpdateTime)
         m_lastModified = fileInfo.lastModified();
     if (flags & UpdateFormat)
@@ -32,8 +37,7 @@ void CFileBrowserThumbnailData::update(const QFileInfo& fileInfo, int flags)
 void CFileBrowserThumbnailData::moveToDirectory(const QDir& folder)
 {
     const QFileInfo moved(folder, m_fileName);
-    m_fileName = moved.fileName();
-    m_filePath = moved.filePath();
+    setNames(moved);
     m_lastModified = moved.lastModified();
 }
 

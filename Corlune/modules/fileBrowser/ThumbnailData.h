@@ -27,6 +27,8 @@ public:
     const QDateTime& lastModified() const { return m_lastModified; }
     const QString& fileName() const { return m_fileName; }
     const QString& filePath() const { return m_filePath; }
+    // The file name without its last suffix, as the rows show it.
+    const QString& completeBaseName() const { return m_completeBaseName; }
     int format() const { return m_format; }
     void setFormat(int format) { m_format = format; }
     const QString& errorText() const { return m_errorText; }
@@ -47,9 +49,12 @@ public:
     void forgetShootDate() { m_shootDate.reset(); }
 
 private:
+    void setNames(const QFileInfo& fileInfo);
+
     QDateTime m_lastModified;
     QString m_fileName;
     QString m_filePath;
+    QString m_completeBaseName;
     int m_format = -1;
     QString m_errorText;
     QSize m_imageSize = QSize(-1, -1);

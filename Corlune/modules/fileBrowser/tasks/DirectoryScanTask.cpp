@@ -1,5 +1,6 @@
 #include "DirectoryScanTask.h"
 
+#include <fileBrowser/FileBrowserTypes.h>
 #include <fileBrowser/IFileBrowserThumbnailList.h>
 
 #include <correctionEngine/CEEngine.h>
@@ -22,7 +23,11 @@ int CDirectoryScanTask::classifyFile(const QFileInfo& fileInfo)
         return -1;
     const std::string path = fileInfo.absoluteFilePath().toStdString();
     const int format = Qov::GetFileFormat(path);
-    if (format == Qov::kFileFormatUnknown || !CeUtils::isSupportedForLoading(fileInfo.absoluteFilePath(), 0))
+    if (format == Qov::kFileFormatUnknown)
+        return -1;
+    // Every JPEG and TIFF file is loadable; only a raw file may be refused
+    // (a camera the engine does not take), and asking reads the file again.
+    if (FileBrowser::isRawFormat(format) && !CeUtils::isSupportedForLoading(fileInfo.absoluteFilePath(), 0))
         return -1;
     return format;
 }

@@ -9,6 +9,7 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <deque>
 #include <set>
 
@@ -24,13 +25,19 @@ public:
     CThumbnailLoaderTask* takeNext()
     {
         QMutexLocker locker(&mutex);
-        if (paused || waiting.empty()) {
+        // The first waiting task, but a full decode only while fewer than
+        // the most allowed run: each holds a whole decoded image.
+        auto next = paused ? waiting.end() : std::find_if(waiting.begin(), waiting.end(), [this](auto* task) {
+            return !task->isFull() || fullRunning < kMaxParallelFullDecodes;
+        });
+        if (next == waiting.end()) {
             --workers;
             return nullptr;
         }
-        CThumbnailLoaderTask* task = waiting.front();
-        waiting.pop_front();
+        CThumbnailLoaderTask* task = *next;
+        waiting.erase(next);
         running.insert(task);
+        fullRunning += task->isFull();
         return task;
     }
 
@@ -39,6 +46,8 @@ public:
         {
             QMutexLocker locker(&mutex);
             running.erase(task);
+            fullRunning -= task->isFull();
+            startWorkers();
         }
         if (!task->isCancelled() && task->result().outcome != CThumbnailResult::Outcome::Cancelled)
             emit owner->resultReady(task->result());
@@ -74,6 +83,7 @@ public:
     std::deque<CThumbnailLoaderTask*> waiting;
     std::set<CThumbnailLoaderTask*> running;
     int workers = 0;
+    int fullRunning = 0;
     bool paused = false;
 };
 
@@ -98,7 +108,8 @@ void CThumbnailLoaderPool::addTask(CThumbnailLoaderTask* task)
         return;
     QMutexLocker locker(&m_d->mutex);
     for (auto it = m_d->waiting.begin(); it != m_d->waiting.end(); ++it) {
-        if ((*it)->isSameTask(task)) {
+        // By path: file information of files that are gone compares equal.
+        if ((*it)->filePath() == task->filePath() && (*it)->isFull() == task->isFull()) {
             destroyTask(*it);
             m_d->waiting.erase(it);
             break;

@@ -4,7 +4,8 @@
 // core by default, at low priority, so the open image's work on the
 // processing thread goes first). Tasks start in the order they were added;
 // a new task replaces a waiting one of the same file and the same kind
-// (preview or full); cancelled and replaced tasks report nothing.
+// (preview or full); cancelled and replaced tasks report nothing. Previews
+// may pass full decodes waiting for their turn.
 //
 // Created, fed and destroyed on the GUI thread; results arrive there through
 // resultReady (queued from the loader threads).
@@ -21,6 +22,10 @@ class CThumbnailLoaderPool : public QObject
     Q_OBJECT
 public:
     using Predicate = std::function<bool(const CThumbnailLoaderTask& task)>;
+
+    // Full decodes running at once, whatever the thread count: each holds a
+    // whole decoded image (a 24-megapixel photo takes hundreds of MiB).
+    static constexpr int kMaxParallelFullDecodes = 3;
 
     // threadCount below 1: one per core.
     explicit CThumbnailLoaderPool(int threadCount = 0, QObject* parent = nullptr);

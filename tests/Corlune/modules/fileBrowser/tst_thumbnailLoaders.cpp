@@ -16,6 +16,9 @@
 #include <Qov/Progress.h>
 
 #include <QImageReader>
+#include <QSemaphore>
+
+#include <atomic>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -40,6 +43,41 @@ QSize storedSize(const QString& path)
     reader.setAutoTransform(false);
     return reader.size();
 }
+
+// Counts the full decodes running at once, each held until the test lets
+// it go; previews only count themselves. Loads nothing.
+class CCountingTask : public CThumbnailLoaderTask
+{
+public:
+    CCountingTask(const QString& path, bool full, std::atomic<int>& running, std::atomic<int>& most,
+                  std::atomic<int>& previewsDone, QSemaphore& release)
+        : CThumbnailLoaderTask(path, full, nullptr)
+        , m_running(running)
+        , m_most(most)
+        , m_previewsDone(previewsDone)
+        , m_release(release)
+    {
+    }
+    bool run(IQovAgentProvider*, Qov::Progress&) override
+    {
+        if (!isFull()) {
+            ++m_previewsDone;
+            return true;
+        }
+        const int now = ++m_running;
+        for (int seen = m_most; now > seen && !m_most.compare_exchange_weak(seen, now);)
+            ;
+        m_release.acquire();
+        --m_running;
+        return true;
+    }
+
+private:
+    std::atomic<int>& m_running;
+    std::atomic<int>& m_most;
+    std::atomic<int>& m_previewsDone;
+    QSemaphore& m_release;
+};
 
 } // namespace
 
@@ -167,6 +205,29 @@ private slots:
         Qov::Progress progress(&task.cancelable());
         QVERIFY(!task.run(task.agentProvider(), progress));
         QCOMPARE(task.result().outcome, CThumbnailResult::Outcome::Cancelled);
+    }
+
+    void fullDecodesAreHeldToTheirLimit()
+    {
+        std::atomic<int> running = 0;
+        std::atomic<int> most = 0;
+        std::atomic<int> previewsDone = 0;
+        QSemaphore release;
+        CThumbnailLoaderPool pool(8);
+        pool.setPaused(true);
+        for (int i = 0; i < 12; ++i)
+            pool.addTask(
+                new CCountingTask(QStringLiteral("/full%1.jpg").arg(i), true, running, most, previewsDone, release));
+        for (int i = 0; i < 12; ++i)
+            pool.addTask(new CCountingTask(QStringLiteral("/preview%1.jpg").arg(i), false, running, most, previewsDone,
+                                           release));
+        pool.setPaused(false);
+        // The previews pass the full decodes that wait for their turn.
+        QTRY_COMPARE(previewsDone.load(), 12);
+        QTRY_COMPARE(running.load(), CThumbnailLoaderPool::kMaxParallelFullDecodes);
+        release.release(12);
+        QTRY_VERIFY(!pool.isBusy());
+        QCOMPARE(most.load(), CThumbnailLoaderPool::kMaxParallelFullDecodes);
     }
 
     void sameFileAndKindReplacesAWaitingTask()
