@@ -125,6 +125,21 @@ private slots:
         QCOMPARE(rowNamed(model, "b.NEF").data(FileFormatRole).toInt(), int(RawPlusJpegFormat));
     }
 
+    void jpegHidesWhenItsRawFileArrivesLater()
+    {
+        const QString folder = QovTest::scratchFolder("lateRaw");
+        QVERIFY(QovTest::makeTree(folder, {{"a.JPG", BrowserTest::photo(BrowserTest::kJpeg)}}));
+        CFileBrowserModel model;
+        CFileBrowserProxyModel proxy;
+        proxy.setSourceModel(&model);
+        QVERIFY(showFolder(model, folder));
+        QCOMPARE(column(proxy, FileNameRole), QStringList({"a.JPG"}));
+        QVERIFY(QovTest::writeFile(folder + "/a.NEF", BrowserTest::photo(BrowserTest::kRaw)));
+        QVERIFY(model.addFileInfo(QFileInfo(folder + "/a.NEF")));
+        QCOMPARE(column(proxy, FileNameRole), QStringList({"a.NEF"}));
+        QCOMPARE(rowNamed(model, "a.NEF").data(FileFormatRole).toInt(), int(RawPlusJpegFormat));
+    }
+
     void renameOntoAnExistingFileIsRefused()
     {
         const QString folder = QovTest::scratchFolder("refused");
