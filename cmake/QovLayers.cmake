@@ -29,6 +29,7 @@ set(QOV_LAYERS
     productControls     # the product's own controls
     catalogueModels
     views               # image views and snapshots
+    fileBrowser         # folder and recent-image models, thumbnail loaders, disk thumbnail cache
     snapshots           # snapshot strip, its list and the compare button
     filmStrip
     canvasTools

@@ -1,0 +1,82 @@
+#include "FileBrowserDelegate.h"
+
+#include "FileBrowserTypes.h"
+
+#include <QPainter>
+#include <QPixmap>
+#include <QRegularExpressionValidator>
+
+using namespace FileBrowser;
+
+FileBrowserDelegate::FileBrowserDelegate(QObject* parent)
+    : CBaseTintoraDelegate(parent, QMargins(6, 6, 6, 2), kTextHeight, 2)
+    , m_placeholder(QStringLiteral(":/icons/fileBrowser/thumbnail-failed.svg"))
+{
+}
+
+FileBrowserDelegate::~FileBrowserDelegate() = default;
+
+QSize FileBrowserDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
+{
+    return m_cellSize;
+}
+
+void FileBrowserDelegate::paintPixmap(QPainter* painter, const QRect& thumbnailRect, const QModelIndex& index,
+                                      const QRect&) const
+{
+    if (!painter || !index.isValid())
+        return;
+    if (index.data(ThumbnailStateRole).toInt() == Failed) {
+        paintPlaceholder(painter, thumbnailRect, index.data(LoadErrorRole).toString());
+        return;
+    }
+    const QPixmap pixmap = index.data(Qt::DecorationRole).value<QPixmap>();
+    if (pixmap.isNull())
+        return;
+    const QSize fitted = pixmap.size().scaled(thumbnailRect.size(), Qt::KeepAspectRatio);
+    QRect target(QPoint(0, 0), fitted);
+    target.moveCenter(thumbnailRect.center());
+    painter->save();
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->drawPixmap(target, pixmap);
+    painter->restore();
+}
+
+void FileBrowserDelegate::paintPlaceholder(QPainter* painter, const QRect& rect, const QString& errorText) const
+{
+    painter->save();
+    const int side = std::min(rect.width(), rect.height()) / 2;
+    QRect icon(0, 0, side, side);
+    icon.moveCenter(QPoint(rect.center().x(), rect.top() + rect.height() * 2 / 5));
+    m_placeholder.render(painter, icon);
+    QFont font = painter->font();
+    font.setPointSizeF(font.pointSizeF() * 0.85);
+    painter->setFont(font);
+    painter->setPen(QColor(0x90, 0x90, 0x90)); // readable on light and dark views
+    const QRect textRect(rect.left() + 4, icon.bottom() + 4, rect.width() - 8, rect.bottom() - icon.bottom() - 4);
+    const QString text = errorText.isEmpty() ? tr("This image cannot be shown") : errorText;
+    painter->drawText(textRect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+                      QFontMetrics(font).elidedText(text, Qt::ElideRight, textRect.width() * 2));
+    painter->restore();
+}
+
+QString FileBrowserDelegate::elidedText(const QFont& font, const QModelIndex& index, int width) const
+{
+    const QFontMetrics metrics(font);
+    const QString label = index.data(FormatLabelRole).toString();
+    const int labelWidth = metrics.horizontalAdvance(label);
+    return metrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, std::max(0, width - labelWidth))
+           + label;
+}
+
+QPointer<QValidator> FileBrowserDelegate::editorValidator(QObject* parent)
+{
+    if (!m_validator) {
+        // A name that can be a file name: no \ / : * ? " < > | nor control
+        // characters.
+        static const QRegularExpression name(QStringLiteral("[^\\\\/:*?\"<>|\\x00-\\x1f]{0,%1}").arg(kMaxNameLength));
+        m_validator = new QRegularExpressionValidator(name, parent);
+        setValidator(m_validator);
+    }
+    return m_validator;
+}

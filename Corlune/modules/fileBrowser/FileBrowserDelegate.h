@@ -1,0 +1,37 @@
+#pragma once
+
+// Paints one file of the browser: its thumbnail fitted into the cell, the
+// placeholder with the load error for a file that cannot be shown, and the
+// name, elided before the format label so the label always shows. Renaming
+// takes a name of at most 200 characters that can be a file name.
+
+#include <previewViews/BaseTintoraDelegate.h>
+
+#include <QSvgRenderer>
+
+class FileBrowserDelegate : public CBaseTintoraDelegate
+{
+    Q_OBJECT
+public:
+    static constexpr int kTextHeight = 20;
+    static constexpr int kMaxNameLength = 200;
+
+    explicit FileBrowserDelegate(QObject* parent = nullptr);
+    ~FileBrowserDelegate() override;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void setCellSize(const QSize& size) { m_cellSize = size; }
+
+protected:
+    void paintPixmap(QPainter* painter, const QRect& thumbnailRect, const QModelIndex& index,
+                     const QRect& optionRect) const override;
+    QString elidedText(const QFont& font, const QModelIndex& index, int width) const override;
+    QPointer<QValidator> editorValidator(QObject* parent) override;
+
+private:
+    void paintPlaceholder(QPainter* painter, const QRect& rect, const QString& errorText) const;
+
+    QSize m_cellSize = QSize(180, 160);
+    mutable QSvgRenderer m_placeholder;
+    QPointer<QValidator> m_validator;
+};

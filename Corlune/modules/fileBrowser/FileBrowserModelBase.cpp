@@ -1,0 +1,447 @@
+#include "FileBrowserModelBase.h"
+
+#include "CompanionFiles.h"
+#include "FileBrowserThumbnailList.h"
+#include "diskCache/ImageDiskCache.h"
+#include "tasks/DirectoryScanTask.h"
+
+#include <keys/settingsKeys.h>
+#include <loggerSupport/qovLog.h>
+#include <storageLocation/storageLocation.h>
+#include <utilsDll/settings/settings.h>
+
+#include <Qov/FileFormat.h>
+
+#include <QFile>
+#include <QSet>
+#include <QTimer>
+
+using namespace FileBrowser;
+
+namespace {
+
+// How long a new file may stay unreadable (being copied) before it is
+// given up: attempts of kAddRetryMs each.
+constexpr int kAddAttempts = 1200;
+constexpr int kAddRetryMs = 50;
+
+QString groupKey(const QString& filePath)
+{
+    const QFileInfo info(filePath);
+    return info.absolutePath() + QLatin1Char('/') + info.completeBaseName().toLower();
+}
+
+} // namespace
+
+struct CFileBrowserModelBase::CompanionGroup
+{
+    int jpegRows = 0;
+    int rawRows = 0;
+    QStringList tiffPaths;
+};
+
+class CFileBrowserModelBase::pimpl
+{
+public:
+    DiskCachePtr cache;
+    std::unique_ptr<CFileBrowserThumbnailList> list;
+    int loaderThreads = 0;
+    mutable QHash<QString, CompanionGroup> groups;
+    mutable bool groupsDirty = true;
+};
+
+CFileBrowserModelBase::CFileBrowserModelBase(QObject* parent, int loaderThreads)
+    : QAbstractListModel(parent)
+    , m_d(std::make_unique<pimpl>())
+{
+    m_d->cache = diskCacheFromSettings();
+    m_d->loaderThreads = loaderThreads;
+}
+
+CFileBrowserModelBase::~CFileBrowserModelBase()
+{
+    m_d->list.reset();
+    QOV_ztnv7::CSettings settings;
+    if (settings.value(CommonSettingsKeys::kClearDiskCache, CommonSettingsKeys::kClearDiskCacheDefault).toBool()) {
+        settings.setValue(CommonSettingsKeys::kClearDiskCache, false);
+        if (m_d->cache)
+            m_d->cache->removeFiles();
+    }
+}
+
+CFileBrowserModelBase::DiskCachePtr CFileBrowserModelBase::diskCacheFromSettings()
+{
+    QOV_ztnv7::CSettings settings;
+    QString folder = settings.value(FileBrowserSettingsKeys::kCacheLocation).toString();
+    if (folder.isEmpty()) {
+        try {
+            folder = QOV_ztnv7::CStorageLocation::diskCacheLocation();
+        } catch (const std::exception& error) {
+            LOG_W("CFileBrowserModelBase::diskCacheFromSettings: no disk cache: " << error.what());
+        }
+    }
+    int slotCount = settings
+                        .value(FileBrowserSettingsKeys::kDiskCacheMaxItemsCount,
+                               FileBrowserSettingsKeys::kDiskCacheMaxItemsCountDefault)
+                        .toInt();
+    if (slotCount < 3)
+        slotCount = 2;
+    return DiskCache::CImageDiskCache::shared(folder, slotCount);
+}
+
+const CFileBrowserModelBase::DiskCachePtr& CFileBrowserModelBase::diskCache() const
+{
+    return m_d->cache;
+}
+
+CFileBrowserThumbnailList* CFileBrowserModelBase::list() const
+{
+    return m_d->list.get();
+}
+
+int CFileBrowserModelBase::loaderThreads() const
+{
+    return m_d->loaderThreads;
+}
+
+void CFileBrowserModelBase::enableProcessing(bool enable)
+{
+    if (m_d->list)
+        m_d->list->enableProcessing(enable);
+}
+
+void CFileBrowserModelBase::resetList(const std::optional<QString>& folder)
+{
+    if (m_d->list) {
+        disconnect(m_d->list.get(), nullptr, this, nullptr);
+        // Its loaders may still report; they go with it.
+        m_d->list.release()->deleteLater();
+    }
+    invalidateGroups();
+    if (!folder)
+        return;
+    m_d->list = std::make_unique<CFileBrowserThumbnailList>(*folder, m_d->cache, m_d->loaderThreads);
+    connect(m_d->list.get(), &CFileBrowserThumbnailList::pixmapLoaded, this, [this](const QString& filePath) {
+        const int row = m_d->list->lineIndex(filePath);
+        if (row < 0)
+            return;
+        const QModelIndex changed = index(row);
+        emit dataChanged(changed, changed);
+        emit decorationRoleChanged(changed);
+    });
+    connect(m_d->list.get(), &CFileBrowserThumbnailList::shootDatesRead, this, [this] {
+        if (rowCount() > 0)
+            emit dataChanged(index(0), index(rowCount() - 1), {ShootDateRole});
+    });
+}
+
+void CFileBrowserModelBase::updateData()
+{
+    if (!m_d->list)
+        return;
+    const int first = rowCount();
+    const int added = m_d->list->commitPendingLines(
+        [this](int firstNew, int count) { beginInsertRows(QModelIndex(), firstNew, firstNew + count - 1); });
+    if (added == 0)
+        return;
+    invalidateGroups();
+    endInsertRows();
+    announcePartnersOf(first, added);
+}
+
+void CFileBrowserModelBase::announcePartnersOf(int first, int count)
+{
+    // Rows shown before whose raw or JPEG partner is among the new rows now
+    // pair (a JPEG hides behind its raw file).
+    QSet<QString> touched;
+    for (int row = first; row < first + count; ++row)
+        touched.insert(groupKey(m_d->list->line(row)->filePath()));
+    for (int row = 0; row < first; ++row) {
+        const QString& path = m_d->list->line(row)->filePath();
+        if (!touched.contains(groupKey(path)))
+            continue;
+        const CompanionGroup& group = groupOf(path);
+        if (group.jpegRows > 0 && (group.rawRows > 0 || !group.tiffPaths.isEmpty())) {
+            const QModelIndex changed = index(row);
+            emit dataChanged(changed, changed, {FileFormatRole, FormatLabelRole, HiddenCompanionRole});
+        }
+    }
+}
+
+int CFileBrowserModelBase::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() || !m_d->list ? 0 : m_d->list->lineCount();
+}
+
+Qt::ItemFlags CFileBrowserModelBase::flags(const QModelIndex& index) const
+{
+    return QAbstractListModel::flags(index) | Qt::ItemIsEditable;
+}
+
+QString CFileBrowserModelBase::formatLabel(int code)
+{
+    if (code == UnknownFormat)
+        return QString();
+    QString name;
+    if (code == RawPlusJpegFormat && !isJpegSeparated())
+        name = QStringLiteral("RAW+JPG");
+    else if (code == JpegFormat)
+        name = QStringLiteral("JPG");
+    else if (code == TiffFormat)
+        name = QStringLiteral("TIFF");
+    else
+        name = QStringLiteral("RAW");
+    return QStringLiteral(" - ") + name;
+}
+
+void CFileBrowserModelBase::invalidateGroups()
+{
+    m_d->groupsDirty = true;
+}
+
+const CFileBrowserModelBase::CompanionGroup& CFileBrowserModelBase::groupOf(const QString& filePath) const
+{
+    if (m_d->groupsDirty) {
+        m_d->groups.clear();
+        for (int row = 0; row < rowCount(); ++row) {
+            const CFileBrowserThumbnailData* record = m_d->list->line(row);
+            CompanionGroup& group = m_d->groups[groupKey(record->filePath())];
+            if (record->format() == JpegFormat)
+                ++group.jpegRows;
+            else if (record->format() == TiffFormat)
+                group.tiffPaths.append(record->filePath());
+            else if (isRawFormat(record->format()))
+                ++group.rawRows;
+        }
+        m_d->groupsDirty = false;
+    }
+    static const CompanionGroup none;
+    auto it = m_d->groups.constFind(groupKey(filePath));
+    return it == m_d->groups.constEnd() ? none : it.value();
+}
+
+int CFileBrowserModelBase::rowFormat(int row) const
+{
+    const CFileBrowserThumbnailData* record = m_d->list->line(row);
+    const int format = record->format();
+    if (!isRawFormat(format))
+        return format;
+    if (groupOf(record->filePath()).jpegRows > 0)
+        return RawPlusJpegFormat;
+    const QFileInfo info(record->filePath());
+    if (looksForCompanionsOnDisk() && hasJpegCompanion(info.absolutePath(), info.completeBaseName()))
+        return RawPlusJpegFormat;
+    return format;
+}
+
+bool CFileBrowserModelBase::isHiddenCompanion(int row) const
+{
+    const CFileBrowserThumbnailData* record = m_d->list->line(row);
+    if (record->format() != JpegFormat)
+        return false;
+    const CompanionGroup& group = groupOf(record->filePath());
+    if (group.rawRows > 0)
+        return true;
+    for (const QString& tiff : group.tiffPaths)
+        if (isReadableRaw(QFileInfo(tiff)))
+            return true;
+    const QFileInfo info(record->filePath());
+    return looksForCompanionsOnDisk() && hasRawCompanion(info.absolutePath(), info.completeBaseName());
+}
+
+QDateTime CFileBrowserModelBase::shootDate(int row) const
+{
+    const CFileBrowserThumbnailData* record = m_d->list->line(row);
+    if (record->shootDate())
+        return *record->shootDate();
+    // Read on the pool; the rows change when the dates are in.
+    m_d->list->readShootDates();
+    return QDateTime();
+}
+
+QVariant CFileBrowserModelBase::data(const QModelIndex& index, int role) const
+{
+    const int row = index.row();
+    if (!m_d->list || !index.isValid() || row >= rowCount())
+        return QVariant();
+    const CFileBrowserThumbnailData* record = m_d->list->line(row);
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return record->completeBaseName();
+    case Qt::DecorationRole:
+        return m_d->list->queryPixmap(row);
+    case Qt::ToolTipRole:
+        return m_d->list->thumbnailState(row) == Failed ? tr("Invalid file format") : record->fileName();
+    case Qt::TextAlignmentRole:
+        return int(Qt::AlignCenter);
+    case FilePathRole:
+        return record->filePath();
+    case FileNameRole:
+        return record->fileName();
+    case FileFormatRole:
+        return rowFormat(row);
+    case LoadErrorRole:
+        return record->errorText();
+    case FormatLabelRole:
+        return formatLabel(rowFormat(row));
+    case ThumbnailStateRole:
+        return m_d->list->thumbnailState(row);
+    case ImageSizeRole:
+        return record->imageSize();
+    case ShootDateRole:
+        return shootDate(row);
+    case ModificationDateRole:
+        return record->lastModified();
+    case HiddenCompanionRole:
+        return isHiddenCompanion(row);
+    default:
+        return QVariant();
+    }
+}
+
+bool CFileBrowserModelBase::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!m_d->list || !index.isValid() || index.row() >= rowCount())
+        return false;
+    if (role == Qt::EditRole)
+        return rename(index.row(), value.toString());
+    if (role == RefreshPixmapRole) {
+        refreshRow(index.row());
+        return true;
+    }
+    return QAbstractListModel::setData(index, value, role);
+}
+
+void CFileBrowserModelBase::refreshRow(int row)
+{
+    m_d->list->refreshPixmap(row);
+    const QModelIndex changed = index(row);
+    emit dataChanged(changed, changed);
+}
+
+bool CFileBrowserModelBase::rename(int row, const QString& newBaseName)
+{
+    const QString trimmed = newBaseName.trimmed();
+    if (trimmed.isEmpty())
+        return false;
+    const QFileInfo old(m_d->list->line(row)->filePath());
+    const QString newName = (trimmed + QLatin1Char('.') + old.suffix()).trimmed();
+    const QString newPath = QDir::cleanPath(old.absolutePath() + QLatin1Char('/') + newName);
+    if (newPath == old.absoluteFilePath())
+        return false;
+    if (QFileInfo::exists(newPath)) {
+        emit renameRefused(tr("A file with the same name already exists in this folder"));
+        return false;
+    }
+    const QStringList companions = jpegCompanions(old.absoluteFilePath(), true);
+    if (trimmed.contains(QLatin1Char('/')) || !QFile::rename(old.absoluteFilePath(), newPath)) {
+        emit renameRefused(tr("This file cannot currently be modified"));
+        return false;
+    }
+    updateFileInfo(old, QFileInfo(newPath));
+    for (const QString& companion : companions) {
+        const QString moved = companionPathFor(newPath, companion, true);
+        if (!moved.isEmpty() && QFile::rename(companion, moved))
+            updateFileInfo(QFileInfo(companion), QFileInfo(moved));
+    }
+    return true;
+}
+
+bool CFileBrowserModelBase::addFileInfo(const QFileInfo& fileInfo)
+{
+    LOG_D("CFileBrowserModelBase::addFileInfo: file added " << fileInfo.absoluteFilePath());
+    if (!m_d->list || !acceptsFolderOf(fileInfo))
+        return false;
+    if (addReadableFile(fileInfo))
+        return true;
+    // Perhaps still being written: looked at again by a timer, so that no
+    // nested event loop runs here.
+    if (fileInfo.exists() && m_d->list->lineIndex(fileInfo.absoluteFilePath()) < 0)
+        retryAdding(fileInfo, kAddAttempts);
+    return false;
+}
+
+void CFileBrowserModelBase::retryAdding(const QFileInfo& fileInfo, int attemptsLeft)
+{
+    QTimer::singleShot(kAddRetryMs, this, [this, path = fileInfo.absoluteFilePath(), attemptsLeft] {
+        const QFileInfo fresh(path);
+        if (!m_d->list || !fresh.exists() || !acceptsFolderOf(fresh) || addReadableFile(fresh))
+            return;
+        if (attemptsLeft > 1)
+            retryAdding(fresh, attemptsLeft - 1);
+    });
+}
+
+bool CFileBrowserModelBase::addReadableFile(const QFileInfo& fileInfo)
+{
+    const QFileInfo fresh(fileInfo.absoluteFilePath());
+    const int format = CDirectoryScanTask::classifyFile(fresh);
+    if (format == -1 || !m_d->list->addLine(fresh, format, true))
+        return false;
+    if (!isScanRunning())
+        updateData();
+    return true;
+}
+
+bool CFileBrowserModelBase::removeFileInfo(const QFileInfo& fileInfo)
+{
+    LOG_D("CFileBrowserModelBase::removeFileInfo: file removed " << fileInfo.absoluteFilePath());
+    if (!m_d->list || !acceptsFolderOf(fileInfo))
+        return false;
+    if (m_d->list->removePendingLine(fileInfo.absoluteFilePath()))
+        return false;
+    const int row = m_d->list->lineIndex(fileInfo.absoluteFilePath());
+    if (row < 0)
+        return false;
+    beginRemoveRows(QModelIndex(), row, row);
+    m_d->list->removeLine(row);
+    if (m_d->cache)
+        m_d->cache->remove(DiskCache::CImageDiskCache::keyFor(QFileInfo(fileInfo.absoluteFilePath())));
+    invalidateGroups();
+    endRemoveRows();
+    return true;
+}
+
+void CFileBrowserModelBase::refreshImageContent(const QFileInfo& fileInfo)
+{
+    LOG_D("CFileBrowserModelBase::refreshImageContent: file modified " << fileInfo.absoluteFilePath());
+    if (!m_d->list || !acceptsFolderOf(fileInfo))
+        return;
+    const QFileInfo fresh(fileInfo.absoluteFilePath());
+    const int row = m_d->list->lineIndex(fresh.filePath());
+    if (row < 0)
+        return;
+    CFileBrowserThumbnailData* record = m_d->list->line(row);
+    if (record->filePath() == fresh.filePath() && record->lastModified() == fresh.lastModified())
+        return;
+    record->update(fresh, CFileBrowserThumbnailData::UpdateTime | CFileBrowserThumbnailData::UpdateFormat);
+    record->forgetShootDate();
+    invalidateGroups();
+    refreshRow(row);
+}
+
+void CFileBrowserModelBase::updateFileInfo(const QFileInfo& oldFileInfo, const QFileInfo& fileInfo)
+{
+    LOG_D("CFileBrowserModelBase::updateFileInfo: file renamed from " << oldFileInfo.absoluteFilePath() << " to "
+                                                                      << fileInfo.absoluteFilePath());
+    if (!m_d->list || oldFileInfo.absoluteFilePath() == fileInfo.absoluteFilePath())
+        return;
+    const int row = m_d->list->lineIndex(oldFileInfo.absoluteFilePath());
+    if (row < 0) {
+        addFileInfo(fileInfo);
+        return;
+    }
+    const QFileInfo fresh(fileInfo.absoluteFilePath());
+    const std::string path = fresh.absoluteFilePath().toStdString();
+    const int format = fresh.isReadable() ? Qov::GetFileFormat(path) : Qov::GetFileFormatFromPath(path);
+    const int state = m_d->list->thumbnailState(row);
+    m_d->list->renameLine(row, fresh, format);
+    invalidateGroups();
+    if (format != UnknownFormat && state != Failed && state != Empty) {
+        const QModelIndex changed = index(row);
+        emit dataChanged(changed, changed);
+    } else {
+        refreshRow(row);
+    }
+}

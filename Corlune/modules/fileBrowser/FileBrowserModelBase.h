@@ -1,0 +1,97 @@
+#pragma once
+
+// What the folder model and the recent-images model share: rows over a
+// thumbnail list, the roles the proxy, the delegate and the views read, raw
+// and JPEG pairing, renaming with companions, and the file events (added,
+// removed, changed, renamed). The disk thumbnail cache is the process's
+// shared one, from the settings. GUI thread only.
+
+#include "FileBrowserTypes.h"
+
+#include <QAbstractListModel>
+#include <QFileInfo>
+#include <QHash>
+
+#include <memory>
+#include <optional>
+
+class CFileBrowserThumbnailList;
+
+namespace DiskCache {
+class CImageDiskCache;
+}
+
+class CFileBrowserModelBase : public QAbstractListModel
+{
+    Q_OBJECT
+public:
+    using DiskCachePtr = std::shared_ptr<DiskCache::CImageDiskCache>;
+
+    ~CFileBrowserModelBase() override;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    // EditRole renames the file (and its JPEG companions); RefreshPixmapRole
+    // loads the thumbnail again.
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // " - JPG", " - RAW+JPG", ...; empty for an unknown format.
+    static QString formatLabel(int code);
+    // The process's disk cache as the settings place it.
+    static DiskCachePtr diskCacheFromSettings();
+
+    const DiskCachePtr& diskCache() const;
+    // Null while nothing is shown.
+    CFileBrowserThumbnailList* list() const;
+    void enableProcessing(bool enable);
+
+public slots:
+    // A file appeared; false when it is not shown (yet). A file that cannot
+    // be read yet is looked at again a little later.
+    bool addFileInfo(const QFileInfo& fileInfo);
+    bool removeFileInfo(const QFileInfo& fileInfo);
+    void refreshImageContent(const QFileInfo& fileInfo);
+    void updateFileInfo(const QFileInfo& oldFileInfo, const QFileInfo& fileInfo);
+
+signals:
+    void scanStarted();
+    void scanFinished(bool cancelled);
+    void decorationRoleChanged(const QModelIndex& index);
+    // A rename was refused; the text says why, for the user.
+    void renameRefused(const QString& text);
+
+protected:
+    // loaderThreads below 1: one per core.
+    explicit CFileBrowserModelBase(QObject* parent, int loaderThreads);
+
+    // Replaces what is shown (inside a model reset): a list of the folder
+    // (empty: files of any folders), or nothing.
+    void resetList(const std::optional<QString>& folder);
+    // Shows the pending lines.
+    void updateData();
+    // Whether a file of that folder may be a row.
+    virtual bool acceptsFolderOf(const QFileInfo& fileInfo) const = 0;
+    // Whether companions that are not rows (yet) are looked for on disk.
+    virtual bool looksForCompanionsOnDisk() const = 0;
+    // While a scan runs, new rows wait for its next batch.
+    virtual bool isScanRunning() const = 0;
+    // Adds the file now when it can be read, and says so.
+    bool addReadableFile(const QFileInfo& fileInfo);
+    int loaderThreads() const;
+
+private:
+    struct CompanionGroup;
+    const CompanionGroup& groupOf(const QString& filePath) const;
+    int rowFormat(int row) const;
+    bool isHiddenCompanion(int row) const;
+    QDateTime shootDate(int row) const;
+    bool rename(int row, const QString& newBaseName);
+    void refreshRow(int row);
+    void invalidateGroups();
+    void announcePartnersOf(int first, int count);
+    void retryAdding(const QFileInfo& fileInfo, int attemptsLeft);
+
+    class pimpl;
+    std::unique_ptr<pimpl> m_d;
+};

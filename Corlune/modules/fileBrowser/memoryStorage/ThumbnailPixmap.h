@@ -1,0 +1,33 @@
+#pragma once
+
+// A thumbnail as the browser keeps it: a pixmap (may be null) and the state
+// of its loading.
+
+#include <fileBrowser/FileBrowserTypes.h>
+
+#include <QPixmap>
+
+class CFileBrowserThumbnailPixmap : public QPixmap
+{
+public:
+    CFileBrowserThumbnailPixmap() = default;
+    CFileBrowserThumbnailPixmap(const QPixmap& pixmap, int state)
+        : QPixmap(pixmap)
+        , m_state(state)
+    {
+    }
+
+    int state() const { return m_state; }
+    void setState(int state) { m_state = state; }
+
+    // A load queued or landed: Empty and Outdated → PreviewPending →
+    // Preview → FullPending → Full. False (unchanged) from any other state.
+    bool advanceState();
+    // A pending load given up or the full decode dropped: PreviewPending →
+    // Empty, FullPending and Full → Preview; Preview and Outdated stay.
+    // False for Empty, Failed and unknown states.
+    bool fallBackState();
+
+private:
+    int m_state = FileBrowser::Empty;
+};

@@ -1,0 +1,161 @@
+#include "ThumbnailLoaderPool.h"
+
+#include <loggerSupport/qovLog.h>
+
+#include <Qov/Progress.h>
+
+#include <QMutex>
+#include <QRunnable>
+#include <QThread>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <deque>
+#include <set>
+
+class CThumbnailLoaderPool::pimpl
+{
+public:
+    explicit pimpl(CThumbnailLoaderPool* owner)
+        : owner(owner)
+    {
+    }
+
+    // Takes the next waiting task, or null (the worker then ends).
+    CThumbnailLoaderTask* takeNext()
+    {
+        QMutexLocker locker(&mutex);
+        // The first waiting task, but a full decode only while fewer than
+        // the most allowed run: each holds a whole decoded image.
+        auto next = paused ? waiting.end() : std::find_if(waiting.begin(), waiting.end(), [this](auto* task) {
+            return !task->isFull() || fullRunning < kMaxParallelFullDecodes;
+        });
+        if (next == waiting.end()) {
+            --workers;
+            return nullptr;
+        }
+        CThumbnailLoaderTask* task = *next;
+        waiting.erase(next);
+        running.insert(task);
+        fullRunning += task->isFull();
+        return task;
+    }
+
+    void finished(CThumbnailLoaderTask* task)
+    {
+        {
+            QMutexLocker locker(&mutex);
+            running.erase(task);
+            fullRunning -= task->isFull();
+            startWorkers();
+        }
+        if (!task->isCancelled() && task->result().outcome != CThumbnailResult::Outcome::Cancelled)
+            emit owner->resultReady(task->result());
+        destroyTask(task);
+    }
+
+    void work()
+    {
+        while (CThumbnailLoaderTask* task = takeNext()) {
+            Qov::Progress progress(&task->cancelable());
+            task->markRunStarted();
+            try {
+                task->run(task->agentProvider(), progress);
+            } catch (const std::exception& error) {
+                LOG_E("CThumbnailLoaderPool: loading " << task->filePath() << " failed: " << error.what());
+            }
+            finished(task);
+        }
+    }
+
+    // Under the mutex: starts workers for the waiting tasks.
+    void startWorkers()
+    {
+        while (!paused && workers < threads.maxThreadCount() && workers < int(waiting.size())) {
+            ++workers;
+            threads.start([this] { work(); });
+        }
+    }
+
+    CThumbnailLoaderPool* owner;
+    QThreadPool threads;
+    mutable QMutex mutex;
+    std::deque<CThumbnailLoaderTask*> waiting;
+    std::set<CThumbnailLoaderTask*> running;
+    int workers = 0;
+    int fullRunning = 0;
+    bool paused = false;
+};
+
+CThumbnailLoaderPool::CThumbnailLoaderPool(int threadCount, QObject* parent)
+    : QObject(parent)
+    , m_d(std::make_unique<pimpl>(this))
+{
+    qRegisterMetaType<CThumbnailResult>("CThumbnailResult");
+    m_d->threads.setMaxThreadCount(threadCount > 0 ? threadCount : QThread::idealThreadCount());
+    m_d->threads.setThreadPriority(QThread::LowPriority);
+}
+
+CThumbnailLoaderPool::~CThumbnailLoaderPool()
+{
+    cancelTasks([](const CThumbnailLoaderTask&) { return true; });
+    m_d->threads.waitForDone();
+}
+
+void CThumbnailLoaderPool::addTask(CThumbnailLoaderTask* task)
+{
+    if (!task)
+        return;
+    QMutexLocker locker(&m_d->mutex);
+    for (auto it = m_d->waiting.begin(); it != m_d->waiting.end(); ++it) {
+        // By path: file information of files that are gone compares equal.
+        if ((*it)->filePath() == task->filePath() && (*it)->isFull() == task->isFull()) {
+            destroyTask(*it);
+            m_d->waiting.erase(it);
+            break;
+        }
+    }
+    m_d->waiting.push_back(task);
+    m_d->startWorkers();
+}
+
+void CThumbnailLoaderPool::cancelTasks(const Predicate& predicate)
+{
+    std::vector<CThumbnailLoaderTask*> dropped;
+    {
+        QMutexLocker locker(&m_d->mutex);
+        for (auto it = m_d->waiting.begin(); it != m_d->waiting.end();) {
+            if (predicate(**it)) {
+                dropped.push_back(*it);
+                it = m_d->waiting.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (CThumbnailLoaderTask* task : m_d->running)
+            if (predicate(*task))
+                task->setCancelFlag(true);
+    }
+    for (CThumbnailLoaderTask* task : dropped) {
+        emit taskDropped(task->filePath(), task->isFull());
+        destroyTask(task);
+    }
+}
+
+void CThumbnailLoaderPool::setPaused(bool paused)
+{
+    QMutexLocker locker(&m_d->mutex);
+    m_d->paused = paused;
+    m_d->startWorkers();
+}
+
+bool CThumbnailLoaderPool::isBusy() const
+{
+    QMutexLocker locker(&m_d->mutex);
+    return !m_d->waiting.empty() || !m_d->running.empty();
+}
+
+int CThumbnailLoaderPool::threadCount() const
+{
+    return m_d->threads.maxThreadCount();
+}

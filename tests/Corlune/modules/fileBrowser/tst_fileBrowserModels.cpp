@@ -1,0 +1,266 @@
+// The folder and recent-image models on the real engine: the scan and its
+// batches, raw and JPEG pairs, adding, removing and renaming files with
+// their companions, and recent images of one name in different folders.
+
+#include "../correctionEngine/engineSession.h"
+#include "browserTestFiles.h"
+
+#include <qovTestSupport.h>
+
+#include <fileBrowser/FileBrowserModel.h>
+#include <fileBrowser/FileBrowserProxyModel.h>
+#include <fileBrowser/FileBrowserThumbnailList.h>
+#include <fileBrowser/RecentFilesModel.h>
+
+#include <keys/settingsKeys.h>
+#include <storageLocation/storageLocation.h>
+#include <utilsDll/settings/settings.h>
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace FileBrowser;
+
+namespace {
+
+QStringList column(const QAbstractItemModel& model, int role)
+{
+    QStringList values;
+    for (int row = 0; row < model.rowCount(); ++row)
+        values.append(model.index(row, 0).data(role).toString());
+    values.sort();
+    return values;
+}
+
+QModelIndex rowNamed(const QAbstractItemModel& model, const QString& fileName)
+{
+    for (int row = 0; row < model.rowCount(); ++row)
+        if (model.index(row, 0).data(FileNameRole).toString() == fileName)
+            return model.index(row, 0);
+    return QModelIndex();
+}
+
+bool showFolder(CFileBrowserModel& model, const QString& folder)
+{
+    QSignalSpy finished(&model, &CFileBrowserModel::scanFinished);
+    return model.setDirectory(folder) && (finished.size() > 0 || finished.wait(20000));
+}
+
+} // namespace
+
+class TestFileBrowserModels : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_engineDir.isValid());
+        QVERIFY(EngineTest::startEngine(m_engineDir.path()));
+        QOV_ztnv7::CSettings().setValue(FileBrowserSettingsKeys::kCacheLocation, QovTest::scratchFolder("diskCache"));
+    }
+    void cleanupTestCase() { CeUtils::releaseQovEngine(); }
+    void init() { QOV_ztnv7::CSettings().setValue(CommonSettingsKeys::kSeparateJpeg, false); }
+
+    void scanListsTheFolderInBatches()
+    {
+        const QString folder = QovTest::scratchFolder("scan");
+        QMap<QString, QByteArray> files;
+        for (int i = 0; i < 40; ++i)
+            files.insert(QStringLiteral("img%1.jpg").arg(i, 2, 10, QLatin1Char('0')),
+                         BrowserTest::photo(BrowserTest::kJpeg));
+        files.insert("notes.txt", "not an image");
+        files.insert("sub/inside.jpg", BrowserTest::photo(BrowserTest::kJpeg));
+        QVERIFY(QovTest::makeTree(folder, files));
+        QVERIFY(QFile::link(folder + "/img00.jpg", folder + "/link.jpg"));
+
+        CFileBrowserModel model;
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy started(&model, &CFileBrowserModel::scanStarted);
+        QVERIFY(showFolder(model, folder));
+        QCOMPARE(started.size(), 1);
+        QCOMPARE(model.rowCount(), 40);
+        QVERIFY(model.isScanFinished());
+        QVERIFY(!inserted.isEmpty());
+        QVERIFY(inserted.size() < 40); // batches, not one row at a time
+        QVERIFY(!rowNamed(model, "notes.txt").isValid());
+        QVERIFY(!rowNamed(model, "inside.jpg").isValid());
+        QVERIFY(!rowNamed(model, "link.jpg").isValid());
+
+        // The same folder again changes nothing; an empty path shows nothing.
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        QVERIFY(!model.setDirectory(folder + "/"));
+        QVERIFY(reset.isEmpty());
+        QVERIFY(model.setDirectory(QString()));
+        QCOMPARE(model.rowCount(), 0);
+    }
+
+    void rawAndJpegPairAndRenameTogether()
+    {
+        const QString folder = QovTest::scratchFolder("pairs");
+        QVERIFY(QovTest::makeTree(folder, {{"a.NEF", BrowserTest::photo(BrowserTest::kRaw)},
+                                           {"a.JPG", BrowserTest::photo(BrowserTest::kJpeg)},
+                                           {"single.jpg", BrowserTest::photo(BrowserTest::kJpeg)}}));
+        CFileBrowserModel model;
+        QVERIFY(showFolder(model, folder));
+        QCOMPARE(model.rowCount(), 3);
+        const QModelIndex raw = rowNamed(model, "a.NEF");
+        QCOMPARE(raw.data(FileFormatRole).toInt(), int(RawPlusJpegFormat));
+        QCOMPARE(raw.data(FormatLabelRole).toString(), QStringLiteral(" - RAW+JPG"));
+        QVERIFY(rowNamed(model, "a.JPG").data(HiddenCompanionRole).toBool());
+        QVERIFY(!rowNamed(model, "single.jpg").data(HiddenCompanionRole).toBool());
+
+        CFileBrowserProxyModel proxy;
+        proxy.setSourceModel(&model);
+        QCOMPARE(column(proxy, FileNameRole), QStringList({"a.NEF", "single.jpg"}));
+        QOV_ztnv7::CSettings().setValue(CommonSettingsKeys::kSeparateJpeg, true);
+        proxy.invalidate();
+        QCOMPARE(proxy.rowCount(), 3);
+        QCOMPARE(rowNamed(model, "a.NEF").data(FormatLabelRole).toString(), QStringLiteral(" - RAW"));
+
+        QVERIFY(model.setData(rowNamed(model, "a.NEF"), "b", Qt::EditRole));
+        QVERIFY(QFile::exists(folder + "/b.NEF"));
+        QVERIFY(QFile::exists(folder + "/b.JPG"));
+        QVERIFY(!QFile::exists(folder + "/a.JPG"));
+        QCOMPARE(column(model, FileNameRole), QStringList({"b.JPG", "b.NEF", "single.jpg"}));
+        QCOMPARE(rowNamed(model, "b.NEF").data(FileFormatRole).toInt(), int(RawPlusJpegFormat));
+    }
+
+    void jpegHidesWhenItsRawFileArrivesLater()
+    {
+        const QString folder = QovTest::scratchFolder("lateRaw");
+        QVERIFY(QovTest::makeTree(folder, {{"a.JPG", BrowserTest::photo(BrowserTest::kJpeg)}}));
+        CFileBrowserModel model;
+        CFileBrowserProxyModel proxy;
+        proxy.setSourceModel(&model);
+        QVERIFY(showFolder(model, folder));
+        QCOMPARE(column(proxy, FileNameRole), QStringList({"a.JPG"}));
+        QVERIFY(QovTest::writeFile(folder + "/a.NEF", BrowserTest::photo(BrowserTest::kRaw)));
+        QVERIFY(model.addFileInfo(QFileInfo(folder + "/a.NEF")));
+        QCOMPARE(column(proxy, FileNameRole), QStringList({"a.NEF"}));
+        QCOMPARE(rowNamed(model, "a.NEF").data(FileFormatRole).toInt(), int(RawPlusJpegFormat));
+    }
+
+    void renameOntoAnExistingFileIsRefused()
+    {
+        const QString folder = QovTest::scratchFolder("refused");
+        QVERIFY(QovTest::makeTree(folder, {{"one.jpg", BrowserTest::photo(BrowserTest::kJpeg)},
+                                           {"two.jpg", BrowserTest::photo(BrowserTest::kJpeg)}}));
+        CFileBrowserModel model;
+        QVERIFY(showFolder(model, folder));
+        QSignalSpy refused(&model, &CFileBrowserModelBase::renameRefused);
+        QVERIFY(!model.setData(rowNamed(model, "one.jpg"), "two", Qt::EditRole));
+        QCOMPARE(refused.size(), 1);
+        QVERIFY(!model.setData(rowNamed(model, "one.jpg"), "one", Qt::EditRole));
+        QCOMPARE(refused.size(), 1);
+        QVERIFY(QFile::exists(folder + "/one.jpg"));
+    }
+
+    void filesComeAndGo()
+    {
+        const QString folder = QovTest::scratchFolder("events");
+        QVERIFY(QovTest::makeTree(folder, {{"first.jpg", BrowserTest::photo(BrowserTest::kJpeg)}}));
+        CFileBrowserModel model;
+        QVERIFY(showFolder(model, folder));
+        QVERIFY(QovTest::writeFile(folder + "/new.jpg", BrowserTest::photo(BrowserTest::kOtherJpeg)));
+        QVERIFY(model.addFileInfo(QFileInfo(folder + "/new.jpg")));
+        QVERIFY(!model.addFileInfo(QFileInfo(folder + "/new.jpg")));
+        QCOMPARE(model.rowCount(), 2);
+        QVERIFY(!model.addFileInfo(QFileInfo(QovTest::scratchFolder("elsewhere") + "/x.jpg")));
+
+        QVERIFY(QFile::remove(folder + "/first.jpg"));
+        QVERIFY(model.removeFileInfo(QFileInfo(folder + "/first.jpg")));
+        QCOMPARE(column(model, FileNameRole), QStringList({"new.jpg"}));
+        QVERIFY(!model.removeFileInfo(QFileInfo(folder + "/first.jpg")));
+
+        // A file written in two steps shows once it can be read.
+        QVERIFY(QovTest::writeFile(folder + "/late.jpg", QByteArray()));
+        QVERIFY(!model.addFileInfo(QFileInfo(folder + "/late.jpg")));
+        QVERIFY(QovTest::writeFile(folder + "/late.jpg", BrowserTest::photo(BrowserTest::kJpeg)));
+        QTRY_VERIFY(rowNamed(model, "late.jpg").isValid());
+    }
+
+    void rescanFindsWhatChanged()
+    {
+        const QString folder = QovTest::scratchFolder("rescan");
+        QVERIFY(QovTest::makeTree(folder, {{"stays.jpg", BrowserTest::photo(BrowserTest::kJpeg)},
+                                           {"goes.jpg", BrowserTest::photo(BrowserTest::kJpeg)}}));
+        CFileBrowserModel model;
+        QVERIFY(showFolder(model, folder));
+        QVERIFY(QFile::remove(folder + "/goes.jpg"));
+        QVERIFY(QovTest::writeFile(folder + "/comes.jpg", BrowserTest::photo(BrowserTest::kJpeg)));
+        QSignalSpy finished(&model, &CFileBrowserModel::scanFinished);
+        model.tryToReloadDirectory();
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(column(model, FileNameRole), QStringList({"comes.jpg", "stays.jpg"}));
+    }
+
+    void recentImagesOfOneNameInTwoFolders()
+    {
+        const QString first = QovTest::scratchFolder("recentA");
+        const QString second = QovTest::scratchFolder("recentB");
+        QVERIFY(QovTest::makeTree(first, {{"IMG.jpg", BrowserTest::photo(BrowserTest::kJpeg)},
+                                          {"raw.NEF", BrowserTest::photo(BrowserTest::kRaw)},
+                                          {"raw.JPG", BrowserTest::photo(BrowserTest::kJpeg)}}));
+        QVERIFY(QovTest::makeTree(second, {{"IMG.jpg", BrowserTest::photo(BrowserTest::kOtherJpeg)},
+                                           {"raw.JPG", BrowserTest::photo(BrowserTest::kJpeg)}}));
+        CRecentFilesModel model(nullptr, 2);
+        model.setFiles({first + "/IMG.jpg", QString(), second + "/IMG.jpg", first + "/missing.jpg", first + "/raw.NEF",
+                        second + "/raw.JPG"});
+        QCOMPARE(model.rowCount(), 4);
+        QCOMPARE(model.index(0, 0).data(FilePathRole).toString(), QFileInfo(first + "/IMG.jpg").absoluteFilePath());
+        QCOMPARE(model.index(1, 0).data(FilePathRole).toString(), QFileInfo(second + "/IMG.jpg").absoluteFilePath());
+        // The raw file's companion lies beside it, not in the list.
+        QCOMPARE(model.index(2, 0).data(FileFormatRole).toInt(), int(RawPlusJpegFormat));
+        // A JPEG of the same name in another folder is no companion.
+        QVERIFY(!model.index(3, 0).data(HiddenCompanionRole).toBool());
+
+        // Both thumbnails load, each from its own file.
+        QTRY_VERIFY((model.index(0, 0).data(Qt::DecorationRole), model.index(1, 0).data(Qt::DecorationRole),
+                     model.index(0, 0).data(ThumbnailStateRole).toInt() == Preview
+                         && model.index(1, 0).data(ThumbnailStateRole).toInt() == Preview));
+        const QPixmap a = model.index(0, 0).data(Qt::DecorationRole).value<QPixmap>();
+        const QPixmap b = model.index(1, 0).data(Qt::DecorationRole).value<QPixmap>();
+        QVERIFY(!a.isNull() && !b.isNull());
+        QVERIFY(a.toImage() != b.toImage());
+
+        QVERIFY(model.setData(model.index(1, 0), "renamed", Qt::EditRole));
+        QVERIFY(QFile::exists(second + "/renamed.jpg"));
+        model.setFiles({});
+        QCOMPARE(model.rowCount(), 0);
+    }
+
+    void shootDatesAreReadOffTheGuiThread()
+    {
+        const QString folder = QovTest::scratchFolder("dates");
+        QVERIFY(QovTest::makeTree(folder, {{"a.jpg", BrowserTest::photo(BrowserTest::kJpeg)},
+                                           {"b.jpg", BrowserTest::photo(BrowserTest::kOtherJpeg)}}));
+        CFileBrowserModel model;
+        QVERIFY(showFolder(model, folder));
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        QVERIFY(!model.index(0, 0).data(ShootDateRole).toDateTime().isValid());
+        QTRY_VERIFY(!changed.isEmpty());
+        for (int row = 0; row < model.rowCount(); ++row)
+            QVERIFY(model.index(row, 0).data(ShootDateRole).toDateTime().isValid());
+        QVERIFY(model.index(0, 0).data(ShootDateRole) != model.index(1, 0).data(ShootDateRole));
+    }
+
+    void scanWithoutStartedEngineEndsCancelled()
+    {
+        const QString folder = QovTest::scratchFolder("noEngine");
+        QVERIFY(QovTest::makeTree(folder, {{"a.jpg", BrowserTest::photo(BrowserTest::kJpeg)}}));
+        CeUtils::releaseQovEngine();
+        CFileBrowserModel model;
+        QSignalSpy finished(&model, &CFileBrowserModel::scanFinished);
+        QVERIFY(model.setDirectory(folder));
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(finished.first().at(0).toBool(), true);
+        QCOMPARE(model.rowCount(), 0);
+        QVERIFY(EngineTest::startEngine(m_engineDir.path()));
+    }
+
+private:
+    QTemporaryDir m_engineDir;
+};
+
+QOV_TEST_MAIN(TestFileBrowserModels)
+#include "tst_fileBrowserModels.moc"
