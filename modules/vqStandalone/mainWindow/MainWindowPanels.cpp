@@ -173,11 +173,11 @@ void CMainWindow::updateNavigators()
 
 void CMainWindow::showAfterPictureInNavigators()
 {
+    // The frame follows in scheduleHiResRegion(), which every new picture reaches.
     for (CNavigatorPanel* navigator : {m_navigator.data(), m_popupNavigator.data()}) {
         if (navigator)
             navigator->onSetPixmap(m_afterPixmap);
     }
-    updateNavigators();
 }
 
 void CMainWindow::onChangeProportion(double x, double y)
