@@ -2,6 +2,8 @@
 // written while the block's pages are still being mapped behind it, and a block given up at once
 // (a decode that fails on a header claiming a huge picture) does not take its memory.
 
+#include <qovTestSupport.h>
+
 #include <QovCodecs/codecTypes.h>
 
 #include <QTest>
@@ -82,5 +84,5 @@ private:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPixelMemory)
+QOV_TEST_GUILESS_MAIN(TestPixelMemory)
 #include "tst_pixelMemory.moc"

@@ -2,6 +2,8 @@
 // finished picture) on all cores. Each raw of the test data, in each way the program decodes raws,
 // must come out exactly as LibRaw's own single-threaded loops give it.
 
+#include <qovTestSupport.h>
+
 #include "codecTestUtil.h"
 
 #include <libraw/libraw.h>
@@ -104,5 +106,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRawParallelDecode)
+QOV_TEST_GUILESS_MAIN(TestRawParallelDecode)
 #include "tst_rawParallelDecode.moc"

@@ -2,6 +2,8 @@
 // → split → single with the switch's tool tips, and the before picture held
 // on the compare button or Ctrl+D, in each view mode.
 
+#include <qovTestSupport.h>
+
 #include "windowSession.h"
 
 #include <graphicView/DescriptionGraphicsView.h>
@@ -258,5 +260,5 @@ void CMainWindowViewsTest::closingThePhotoEndsTheComparison()
     QVERIFY(!window.snapshotButton()->compareButton()->isEnabled());
 }
 
-QTEST_MAIN(CMainWindowViewsTest)
+QOV_TEST_MAIN(CMainWindowViewsTest)
 #include "tst_mainWindowViews.moc"

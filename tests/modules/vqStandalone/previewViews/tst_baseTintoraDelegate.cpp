@@ -1,3 +1,5 @@
+#include <qovTestSupport.h>
+
 #include <previewViews/BaseTintoraDelegate.h>
 
 #include <QLineEdit>
@@ -231,5 +233,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_baseTintoraDelegate)
+QOV_TEST_MAIN(tst_baseTintoraDelegate)
 #include "tst_baseTintoraDelegate.moc"

@@ -2,6 +2,8 @@
 // sliders show for a non-zero intensity and, for blur, per mode; the centre
 // buttons start and end the on-canvas tools through the tool host.
 
+#include <qovTestSupport.h>
+
 #include "panelSession.h"
 
 #include <keys/correctionEngineKeys.h>
@@ -149,5 +151,5 @@ void TestSettingsPanelLensTools::centreButtonsStartAndEndTheTools()
     panel().setCorrectionToolHost(nullptr);
 }
 
-QTEST_MAIN(TestSettingsPanelLensTools)
+QOV_TEST_MAIN(TestSettingsPanelLensTools)
 #include "tst_settingsPanelLensTools.moc"

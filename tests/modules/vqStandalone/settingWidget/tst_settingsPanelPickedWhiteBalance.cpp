@@ -2,6 +2,8 @@
 // picked colour goes to the engine, a temperature move replaces it, a mode
 // switch sends it again and a preset forgets it.
 
+#include <qovTestSupport.h>
+
 #include "panelSession.h"
 
 #include <keys/correctionEngineKeys.h>
@@ -81,5 +83,5 @@ void TestSettingsPanelPickedWhiteBalance::presetForgetsThePickedColour()
     QVERIFY(!recorder.lines().contains(QStringLiteral("array WhiteBalanceRGBColor=")));
 }
 
-QTEST_MAIN(TestSettingsPanelPickedWhiteBalance)
+QOV_TEST_MAIN(TestSettingsPanelPickedWhiteBalance)
 #include "tst_settingsPanelPickedWhiteBalance.moc"

@@ -5,6 +5,8 @@
 // preview. Sliders that act only on hues or tones the photo lacks are tried
 // on a generated hue ring.
 
+#include <qovTestSupport.h>
+
 #include "panelSession.h"
 
 #include <settingsPanelWalk.h>
@@ -77,5 +79,5 @@ void TestSettingsPanelPreviewWalk::everyShownSliderChangesThePreview()
     QVERIFY2(result.unchanged.isEmpty(), qPrintable(result.unchanged.join(QStringLiteral(", "))));
 }
 
-QTEST_MAIN(TestSettingsPanelPreviewWalk)
+QOV_TEST_MAIN(TestSettingsPanelPreviewWalk)
 #include "tst_settingsPanelPreviewWalk.moc"

@@ -5,6 +5,8 @@
 // statistics service exists. Also the grain entry that follows the film
 // rendering.
 
+#include <qovTestSupport.h>
+
 #include "panelSession.h"
 
 #include <settingWidget/ToningColorDataProvider.h>
@@ -309,5 +311,5 @@ void TestSettingsPanelToning::renderingGrainEntryFollowsTheFilm()
     QCOMPARE(grain->getValue(), model->item(0)->data(CTreeComboBoxWrapper::kValueRole).toString());
 }
 
-QTEST_MAIN(TestSettingsPanelToning)
+QOV_TEST_MAIN(TestSettingsPanelToning)
 #include "tst_settingsPanelToning.moc"

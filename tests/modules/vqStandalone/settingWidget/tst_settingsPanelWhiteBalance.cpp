@@ -2,6 +2,8 @@
 // presets (As Shot as the sliders' defaults, "ManualTemp" once the user
 // moves a slider or picks a colour on the picture) and the picker buttons.
 
+#include <qovTestSupport.h>
+
 #include "panelSession.h"
 
 #include <settingWidget/colorPickerHost.h>
@@ -224,5 +226,5 @@ void TestSettingsPanelWhiteBalance::pickersReachTheHostAndPaletteOffReleasesThem
     panel().setColorPickerHost(nullptr);
 }
 
-QTEST_MAIN(TestSettingsPanelWhiteBalance)
+QOV_TEST_MAIN(TestSettingsPanelWhiteBalance)
 #include "tst_settingsPanelWhiteBalance.moc"
