@@ -35,6 +35,11 @@ CImageComparison compareImages(const QImage& actual, const QImage& expected, int
 // the sizes differ. For checks that two pictures differ; it writes nothing.
 int largestDifference(const QImage& a, const QImage& b);
 
+// The mean absolute difference per RGB channel of two images of one size, in 8-bit levels; 255
+// when the sizes differ. For checks that bound an average, which compareImages (a bound on each
+// pixel) does not express.
+double meanDifference(const QImage& a, const QImage& b);
+
 // Where tests leave files for people to inspect: $QOV_TEST_OUTPUT_DIR (set per test by
 // qov_add_qtest), else "qov-test-output/<program>" in the system's temporary folder. Made on demand.
 QString testOutputDir();

@@ -47,11 +47,23 @@ QString readFailedText(const QString& path, const std::string& reason)
     return QStringLiteral("Error: [%1] read failed: %2").arg(path, QString::fromStdString(reason));
 }
 
+// The full loader's options: the sidecar's, and a reduced decode when asked.
+Qov::Dictionary fullLoadOptions(bool withSidecar, int minLongSide)
+{
+    const Qov::Dictionary& base = withSidecar ? sidecarLoadOptions() : plainLoadOptions();
+    if (minLongSide <= 0)
+        return base;
+    Qov::Dictionary options = base;
+    options.SetValueForKey(Qov::kImageLoadOptionMinLongSide, Qov::Value(int32_t(minLongSide)));
+    return options;
+}
+
 // Loads with the loader of the load type. fileFormat (may be null) receives
 // the file's format once a loader was asked.
-Qov::Image* auxLoadQovImage(const QString& path, int loadType, Qov::ImageStatus* status, Qov::Progress* progress,
+Qov::Image* auxLoadQovImage(const QString& path, int loadType, const LoadImageParams& params, Qov::ImageStatus* status,
                             int* fileFormat)
 {
+    Qov::Progress* progress = params.progress;
     ASSERT_BARE(status);
     Qov::ImageStatus unusedStatus;
     Qov::ImageStatus& loadStatus = status ? *status : unusedStatus;
@@ -75,10 +87,9 @@ Qov::Image* auxLoadQovImage(const QString& path, int loadType, Qov::ImageStatus*
         break;
     case LoadFull:
     case LoadFullChecked:
-        image = Qov::LoadFullImage(utf8Path, plainLoadOptions(), loadStatus, progress);
-        break;
     case LoadFullWithSidecar:
-        image = Qov::LoadFullImage(utf8Path, sidecarLoadOptions(), loadStatus, progress);
+        image = Qov::LoadFullImage(utf8Path, fullLoadOptions(loadType == LoadFullWithSidecar, params.minLongSide),
+                                   loadStatus, progress);
         break;
     default:
         ASSERT_X_RETURN_VALUE(false, "Unknown load type " << loadType, nullptr);
@@ -161,7 +172,7 @@ Qov::Image* loadQovImage(const QString& path, int loadType, const LoadImageParam
     Qov::ImageStatus status;
     int fileFormat = Qov::kFileFormatUnknown;
 
-    Qov::Image* image = auxLoadQovImage(path, loadType, &status, params.progress, &fileFormat);
+    Qov::Image* image = auxLoadQovImage(path, loadType, params, &status, &fileFormat);
     const bool loaderFailed = image == nullptr;
     if (image) {
         if (params.fileFormat)

@@ -42,6 +42,10 @@ struct LoadImageParams
     QString* errorText = nullptr;      // cleared, then a user-facing text when the load fails
     int* fileFormat = nullptr;         // the file's Qov::FileFormat when the loader returned an image
     bool logFailure = false;           // log the framework's reason of a failure (debug)
+    // Full loads for a render of at most this long side: decoded at reduced
+    // scale, the long side at least this (Qov::kImageLoadOptionMinLongSide);
+    // 0 decodes every pixel.
+    int minLongSide = 0;
 };
 
 // Whether the framework can load the file (camera raw, JPEG or TIFF, not a

@@ -15,6 +15,8 @@
 #include <Qov/Progress.h>
 #include <Qov/Target.h>
 
+#include <algorithm>
+
 class CQovImageLoaderTask::pimpl final : public IQovAgentProvider
 {
 public:
@@ -47,6 +49,7 @@ public:
             params.errorText = &errorText;
             params.fileFormat = &loadStatus;
             params.logFailure = true;
+            params.minLongSide = minLongSide;
             Qov::Image* loaded = CeUtils::loadQovImage(fileInfo.filePath(), loadType, params);
             if (image)
                 image->Release();
@@ -133,6 +136,7 @@ public:
     QFileInfo fileInfo;
     int loadType = 0;
     bool checkSupport = false;
+    int minLongSide = 0;
     Qov::Dictionary parameters;
     std::unique_ptr<Qov::Agent> agent;
     int loadState = 0;
@@ -232,6 +236,12 @@ void CQovImageLoaderTask::onProcessingFailed(bool wasCancelled)
 
 void CQovImageLoaderTask::onImageLoaded(Qov::Image*)
 {
+}
+
+void CQovImageLoaderTask::setLoadMinLongSide(int pixels)
+{
+    ASSERT_X(m_d->loadState == 0, "the image is loaded already");
+    m_d->minLongSide = std::max(0, pixels);
 }
 
 const QFileInfo& CQovImageLoaderTask::fileInfo() const

@@ -39,6 +39,12 @@ public:
     // Just before the render, with the decoded image.
     virtual void onImageLoaded(Qov::Image* image);
 
+    // Before the first load, for a task that renders to at most this long
+    // side: a full load decodes at reduced scale (never below it), which
+    // keeps a thumbnail from decoding every pixel. 0, the default, decodes
+    // every pixel.
+    void setLoadMinLongSide(int pixels);
+
     const QFileInfo& fileInfo() const;
     int loadType() const;
     bool isSmallLoad() const { return loadType() == 2; }

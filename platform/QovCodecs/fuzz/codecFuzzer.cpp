@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     uint32_t width = 0;
     uint32_t height = 0;
     Internal::readJpegHeader(data, size, width, height);
-    Internal::decodeJpeg(data, size, size % 2 ? 1 : 8, never, image);
+    Internal::decodeJpeg(data, size, size % 2 ? 8 : 1, never, image);
 #elif defined(QOV_FUZZ_TIFF)
     Internal::readTiffInfo(data, size, metadata);
     Internal::decodeTiff(data, size, never, image);

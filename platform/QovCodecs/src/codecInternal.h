@@ -21,11 +21,15 @@ CStatus cancelledStatus();
 // ---- JPEG (libjpeg-turbo) ----
 // Size and components from the header only.
 CStatus readJpegHeader(const uint8_t* data, size_t size, uint32_t& width, uint32_t& height);
-// Decodes to 8-bit RGB. scaleDenominator 1, 2, 4 or 8 uses DCT scaling (size rounded up).
-CStatus decodeJpeg(const uint8_t* data, size_t size, uint32_t scaleDenominator, const CCancelCallback& cancel,
+// Decodes to 8-bit RGB at scaleEighths/8 of the size by DCT scaling (sides rounded up); 8, or any
+// value outside 1..7, decodes every pixel.
+CStatus decodeJpeg(const uint8_t* data, size_t size, uint32_t scaleEighths, const CCancelCallback& cancel,
                    CImageBuffer& image);
-// The DCT scale (1, 2, 4 or 8) whose decode keeps the long side at least minLongSide.
+// The smallest power-of-two scale in eighths (1, 2, 4 or 8), the fastest to decode, whose decode
+// keeps the long side at least minLongSide.
 uint32_t jpegScaleForLongSide(uint32_t width, uint32_t height, uint32_t minLongSide);
+// The smallest scale in eighths (1..8) whose decode keeps the long side at least minLongSide.
+uint32_t jpegEighthsForLongSide(uint32_t width, uint32_t height, uint32_t minLongSide);
 // Encodes an 8-bit buffer (RGB or gray; 16-bit buffers are reduced) into an open file.
 CStatus encodeJpeg(FILE* file, const CImageBuffer& image, int quality, const std::vector<uint8_t>& icc,
                    const CCancelCallback& cancel);

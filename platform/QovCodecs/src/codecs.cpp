@@ -538,12 +538,26 @@ CStatus loadFullFromMemory(const uint8_t* data, size_t size, const CLoadOptions&
     if (!status.ok()) {
         return status;
     }
+    const uint32_t longSide = std::max(metadata.width, metadata.height);
     if (metadata.isRaw()) {
-        return Internal::decodeRaw(data, size, options.rawHalfSize, options.rawLinear,
-                                   options.rawLinear && options.rawDefaultBrightness, options.cancel, image, metadata);
+        const bool halfIsEnough = options.fullMinLongSide > 0 && longSide / 2 >= options.fullMinLongSide;
+        const uint32_t fileWidth = metadata.width;
+        const uint32_t fileHeight = metadata.height;
+        status = Internal::decodeRaw(data, size, options.rawHalfSize || halfIsEnough, options.rawLinear,
+                                     options.rawLinear && options.rawDefaultBrightness, options.cancel, image,
+                                     metadata);
+        if (halfIsEnough && !options.rawHalfSize) {
+            // LibRaw reports the halved size; a reduced load still describes the file.
+            metadata.width = fileWidth;
+            metadata.height = fileHeight;
+        }
+        return status;
     }
     if (metadata.format == EFileFormat::Jpeg) {
-        return Internal::decodeJpeg(data, size, 1, options.cancel, image);
+        const uint32_t eighths = options.fullMinLongSide > 0 ? Internal::jpegEighthsForLongSide(
+                                     metadata.width, metadata.height, options.fullMinLongSide)
+                                                             : 8;
+        return Internal::decodeJpeg(data, size, eighths, options.cancel, image);
     }
     status = Internal::decodeTiff(data, size, options.cancel, image);
     if (status.ok()) {

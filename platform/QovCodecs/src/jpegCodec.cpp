@@ -31,17 +31,37 @@ CStatus readJpegHeader(const uint8_t* data, size_t size, uint32_t& width, uint32
     return CStatus::success();
 }
 
+namespace {
+
+// The side libjpeg gives at a scale of eighths/8 (rounded up).
+uint64_t scaledSide(uint32_t side, uint32_t eighths)
+{
+    return (uint64_t(side) * eighths + 7) / 8;
+}
+
+} // namespace
+
 uint32_t jpegScaleForLongSide(uint32_t width, uint32_t height, uint32_t minLongSide)
 {
     const uint32_t longSide = std::max(width, height);
-    uint32_t scale = 1;
-    while (scale < 8 && (longSide + 2 * scale - 1) / (2 * scale) >= minLongSide) {
-        scale *= 2;
+    uint32_t eighths = 1;
+    while (eighths < 8 && scaledSide(longSide, eighths) < minLongSide) {
+        eighths *= 2;
     }
-    return scale;
+    return eighths;
 }
 
-CStatus decodeJpeg(const uint8_t* data, size_t size, uint32_t scaleDenominator, const CCancelCallback& cancel,
+uint32_t jpegEighthsForLongSide(uint32_t width, uint32_t height, uint32_t minLongSide)
+{
+    const uint32_t longSide = std::max(width, height);
+    uint32_t eighths = 1;
+    while (eighths < 8 && scaledSide(longSide, eighths) < minLongSide) {
+        ++eighths;
+    }
+    return eighths;
+}
+
+CStatus decodeJpeg(const uint8_t* data, size_t size, uint32_t scaleEighths, const CCancelCallback& cancel,
                    CImageBuffer& image)
 {
     if (!data || size < 4) {
@@ -71,8 +91,8 @@ CStatus decodeJpeg(const uint8_t* data, size_t size, uint32_t scaleDenominator, 
     }
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGB;
-    info.scale_num = 1;
-    info.scale_denom = (scaleDenominator == 2 || scaleDenominator == 4 || scaleDenominator == 8) ? scaleDenominator : 1;
+    info.scale_num = scaleEighths >= 1 && scaleEighths < 8 ? scaleEighths : 8;
+    info.scale_denom = 8;
     jpeg_calc_output_dimensions(&info);
     const uint32_t width = info.output_width;
     const uint32_t height = info.output_height;

@@ -34,6 +34,7 @@ private slots:
     void realPhotos();
     void metadataOfCameraJpeg();
     void adobeRgbProfileIsKept();
+    void reducedLoadKeepsProfileAndFileSize();
     void concurrentReadsMatchSerial();
     void badFiles_data();
     void badFiles();
@@ -254,6 +255,25 @@ void CImageLoadingTest::adobeRgbProfileIsKept()
     for (size_t i = 0; i < linear.size(); ++i)
         largest = std::max(largest, std::abs(linear[i] - expected[i]));
     QVERIFY2(largest < 2e-3f, QByteArray::number(largest));
+}
+
+void CImageLoadingTest::reducedLoadKeepsProfileAndFileSize()
+{
+    // A full load for a small render decodes fewer pixels, in the file's colour space, while the
+    // metadata still describes the whole file.
+    const std::string path = photo("canon_eos_6d_adobergb_small.jpg");
+    ImageStatus status;
+    Dictionary options;
+    options.SetValueForKey(kImageLoadOptionMinLongSide, Value(int32_t(100)));
+    Image* reduced = LoadFullImage(path, options, status);
+    CRelease release{reduced};
+    QVERIFY(reduced);
+    // 2/8 of 497 x 331, rounded up.
+    QCOMPARE(reduced->Size(), Size(125, 83));
+    QVERIFY2(QString::fromStdString(reduced->GetColorSpace()->GetDescription()).contains("Adobe"),
+             reduced->GetColorSpace()->GetDescription().c_str());
+    QVERIFY(reduced->GetMetadata());
+    QCOMPARE(reduced->GetMetadata()->GetRGBImageSize(), Size(497, 331));
 }
 
 void CImageLoadingTest::concurrentReadsMatchSerial()

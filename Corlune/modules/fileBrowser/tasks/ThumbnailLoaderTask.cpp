@@ -39,6 +39,9 @@ CThumbnailLoaderTask::CThumbnailLoaderTask(const QString& filePath, bool full, D
     m_result.filePath = filePath;
     m_result.full = full;
     m_result.fileTime = fileInfo().lastModified();
+    // The render fits the cache's bound: the decode needs no more pixels.
+    if (m_full)
+        setLoadMinLongSide(cacheBound());
 }
 
 CThumbnailLoaderTask::~CThumbnailLoaderTask() = default;
@@ -116,7 +119,8 @@ void CThumbnailLoaderTask::sendResult(const PixelDataPtr& pixels, uint32_t, uint
     const QImage picture = pixels.toQImage(Qov::kSampleLayoutRGB, QImage::Format_RGB888).copy();
     if (m_full) {
         if (const Qov::Image* loaded = image()) {
-            const Qov::Size size = loaded->Size();
+            // The file's size: the decode may be reduced.
+            const Qov::Size size = CeUtils::imageSize(loaded);
             const bool turned = orientation() >= 5 && orientation() <= 8;
             m_result.imageSize = turned ? QSize(int(size.Height()), int(size.Width()))
                                         : QSize(int(size.Width()), int(size.Height()));

@@ -34,7 +34,11 @@ struct CLoadOptions
     CCancelCallback cancel;          // polled per band of rows (and by LibRaw's progress callback)
     uint32_t smallMinLongSide = 256; // small load: smallest acceptable long side of a preview
     bool rawHalfSize = false;        // raw full load: half-size demosaic (fast, for small renders)
-    bool rawLinear = false;          // raw full load: linear 16-bit output, no automatic brightening
+    // Full load at reduced scale for renders of at most this long side: a JPEG DCT-scaled to the
+    // smallest eighth whose long side stays at least this, a raw demosaiced at half size when that
+    // is still big enough; a TIFF is decoded whole. 0 decodes every pixel.
+    uint32_t fullMinLongSide = 0;
+    bool rawLinear = false; // raw full load: linear 16-bit output, no automatic brightening
     // With rawLinear: scaled to the brightness LibRaw gives by default (and a DNG's baseline
     // exposure), the highlights pushed past white rolled off instead of clipped.
     bool rawDefaultBrightness = false;
@@ -45,7 +49,8 @@ CStatus loadInfo(const std::string& path, const CLoadOptions& options, CMetadata
 // The embedded preview (raw: LibRaw's thumbnail; JPEG/TIFF: the largest EXIF preview), or a fast
 // DCT-scaled decode when no preview has a long side of at least options.smallMinLongSide.
 CStatus loadSmall(const std::string& path, const CLoadOptions& options, CImageBuffer& image, CMetadata& metadata);
-// The full image: JPEG 8-bit RGB, TIFF 8- or 16-bit RGB as stored, raw 16-bit RGB after demosaicing.
+// The full image: JPEG 8-bit RGB, TIFF 8- or 16-bit RGB as stored, raw 16-bit RGB after demosaicing;
+// smaller with options.fullMinLongSide, the metadata keeping the file's size.
 CStatus loadFull(const std::string& path, const CLoadOptions& options, CImageBuffer& image, CMetadata& metadata);
 
 // The same loads from memory (the file's bytes); the sidecar option is ignored.

@@ -18,6 +18,12 @@ class Progress;
 // Load option (dictionary key): true reads the XMP sidecar ("<name>.xmp" or
 // "<name>.<ext>.xmp"), whose date, orientation, camera and lens win.
 QOVFRAMEWORK_EXPORT extern const char* const kImageLoadOptionXMPSidecar;
+// Load option of LoadFullImage (dictionary key, a whole number): the image is
+// only rendered to at most this long side, so it may be decoded at reduced
+// scale with a long side of at least this many pixels (a JPEG by DCT
+// scaling, a raw at half size; a TIFF whole). The metadata keeps the file's
+// size; 0 or missing decodes every pixel.
+QOVFRAMEWORK_EXPORT extern const char* const kImageLoadOptionMinLongSide;
 
 // Each loader returns a new image holding one reference (the caller releases
 // it), or null with the status set (code and message). Paths are UTF-8.

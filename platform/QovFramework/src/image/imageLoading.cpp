@@ -11,9 +11,12 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 namespace Qov {
 
 const char* const kImageLoadOptionXMPSidecar = "XMPSidecar";
+const char* const kImageLoadOptionMinLongSide = "MinLongSide";
 
 namespace {
 
@@ -54,6 +57,9 @@ Image* load(ELoad kind, const std::string& path, const Dictionary* options, Imag
     }
     Codecs::CLoadOptions loadOptions;
     loadOptions.readXmpSidecar = options && options->GetValueForKey(kImageLoadOptionXMPSidecar).AsBool();
+    if (kind == ELoad::Full && options)
+        loadOptions.fullMinLongSide =
+            uint32_t(std::max(0, options->GetValueForKey(kImageLoadOptionMinLongSide).AsInt()));
     loadOptions.cancel = [progress] { return progress && progress->TestCancel(); };
     // The renderer wants linear raw data at the brightness of LibRaw's default conversion.
     loadOptions.rawLinear = true;

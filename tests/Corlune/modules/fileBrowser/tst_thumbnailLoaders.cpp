@@ -5,6 +5,7 @@
 #include "../correctionEngine/engineSession.h"
 #include "browserTestFiles.h"
 
+#include <imageComparison.h>
 #include <qovTestSupport.h>
 
 #include <fileBrowser/FileBrowserThumbnailList.h>
@@ -13,6 +14,7 @@
 #include <fileBrowser/diskCache/ImageDiskCache.h>
 #include <fileBrowser/tasks/ThumbnailLoaderPool.h>
 
+#include <Qov/Image.h>
 #include <Qov/Progress.h>
 
 #include <QImageReader>
@@ -158,6 +160,36 @@ private slots:
         QVERIFY(stored.width() != stored.height());
         QCOMPARE(full.imageSize, stored.transposed());
         QVERIFY((full.image.width() > full.image.height()) == (stored.height() > stored.width()));
+    }
+
+    void fullRenderOfATurnedPhotoIsReducedAndUpright()
+    {
+        CThumbnailLoaderTask task(path("turned6.jpg"), true, m_cache);
+        Qov::Progress progress(&task.cancelable());
+        task.markRunStarted();
+        QVERIFY(task.run(task.agentProvider(), progress));
+        const CThumbnailResult& result = task.result();
+        QCOMPARE(result.outcome, CThumbnailResult::Outcome::Loaded);
+        const QSize stored = storedSize(path("turned6.jpg"));
+        QCOMPARE(result.imageSize, stored.transposed());
+
+        // Decoded at a reduced scale that still covers the cache's bound, as stored.
+        const Qov::Size decoded = task.image()->Size();
+        const int decodedLong = int(std::max(decoded.Width(), decoded.Height()));
+        QVERIFY2(decodedLong < std::max(stored.width(), stored.height()), qPrintable(QString::number(decodedLong)));
+        QVERIFY2(decodedLong >= m_cache->boundSize(), qPrintable(QString::number(decodedLong)));
+        QCOMPARE(decoded.Width() > decoded.Height(), stored.width() > stored.height());
+        QCOMPARE(std::max(result.image.width(), result.image.height()), m_cache->boundSize());
+
+        // Shown upright: like the file turned by its orientation, unlike it turned the other way.
+        QImageReader reader(path("turned6.jpg"));
+        reader.setAutoTransform(true);
+        const QImage upright = reader.read().scaled(result.image.size(), Qt::IgnoreAspectRatio,
+                                                    Qt::SmoothTransformation);
+        const QImage turnedOver = upright.transformed(QTransform().rotate(180));
+        const double right = QovTest::meanDifference(result.image, upright);
+        const double wrong = QovTest::meanDifference(result.image, turnedOver);
+        QVERIFY2(right < 6 && 3 * right < wrong, qPrintable(QStringLiteral("%1 against %2").arg(right).arg(wrong)));
     }
 
     void withoutDiskCacheNothingIsStored()

@@ -42,25 +42,6 @@ QString photoPath(const char* name)
     return QovTest::testDataDir() + QStringLiteral("/photos/") + QLatin1String(name);
 }
 
-// Mean absolute difference per channel of two images of one size. The checks below bound this
-// average, which the test kit's comparison (a bound on each pixel) does not express.
-double meanDifference(const QImage& a, const QImage& b)
-{
-    const QImage x = a.convertToFormat(QImage::Format_RGB888);
-    const QImage y = b.convertToFormat(QImage::Format_RGB888);
-    if (x.size() != y.size())
-        return 255;
-    double sum = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        const uchar* p = x.constScanLine(row);
-        const uchar* q = y.constScanLine(row);
-        for (int i = 0; i < x.width() * 3; ++i)
-            sum += std::abs(int(p[i]) - int(q[i]));
-    }
-    return sum / (double(x.width()) * x.height() * 3);
-}
-
-
 int afterImagesIn(const QSignalSpy& spy)
 {
     int count = 0;
@@ -317,9 +298,9 @@ private slots:
         QSignalSpy again(m_engine.get(), &CProcessEngine::loResImagesRendered);
         m_engine->forceProcessImage();
         QVERIFY(again.wait(kWaitMs));
-        QVERIFY(
-            meanDifference(EngineTest::lastAfterImage(rendered).toImage(), EngineTest::lastAfterImage(again).toImage())
-            < 1.0);
+        QVERIFY(QovTest::meanDifference(EngineTest::lastAfterImage(rendered).toImage(),
+                                        EngineTest::lastAfterImage(again).toImage())
+                < 1.0);
     }
 
     // A hi-res tile of a zoomed region equals the same region of the preview rendered at that scale.
@@ -338,8 +319,8 @@ private slots:
         QCOMPARE(tiles.at(0).at(2).toSize(), QSize(400, 320));
         QCOMPARE(tile.size(), QSize(100, 80));
         const QImage fromPreview = m_firstAfter.toImage().copy(200, 100, 100, 80);
-        QVERIFY2(meanDifference(tile.toImage(), fromPreview) < 4.0,
-                 qPrintable(QString::number(meanDifference(tile.toImage(), fromPreview))));
+        QVERIFY2(QovTest::meanDifference(tile.toImage(), fromPreview) < 4.0,
+                 qPrintable(QString::number(QovTest::meanDifference(tile.toImage(), fromPreview))));
 
         // The same region at the same zoom is not rendered again; another region is.
         m_engine->processHiResImage(false, region);
@@ -371,7 +352,7 @@ private slots:
         // The top-left corner of the turned picture is the stored bottom-left one.
         const QImage turned = after.toImage().copy(0, 0, 40, 40);
         const QImage expected = m_firstAfter.toImage().transformed(QTransform().rotate(90)).copy(0, 0, 40, 40);
-        QVERIFY(meanDifference(turned, expected) < 4.0);
+        QVERIFY(QovTest::meanDifference(turned, expected) < 4.0);
         QCOMPARE(QString::fromStdString(m_engine->getAfterParameters().GetValueForKey("OutputOrientation").AsString()),
                  QStringLiteral("90CW"));
         QCOMPARE(QString::fromStdString(m_engine->getBeforeParameters().GetValueForKey("OutputOrientation").AsString()),
@@ -865,7 +846,7 @@ private slots:
         const uchar* pixel = rgb.constScanLine(rgb.height() / 2) + 3 * (rgb.width() / 2);
         QCOMPARE(pixel[0], pixel[1]);
         QCOMPARE(pixel[1], pixel[2]);
-        QVERIFY(meanDifference(mask, m_firstAfter.toImage()) > 5);
+        QVERIFY(QovTest::meanDifference(mask, m_firstAfter.toImage()) > 5);
         // The luminosity range covers the dark tones only: the mask is white there and black on the
         // light ones.
         int white = 0;
