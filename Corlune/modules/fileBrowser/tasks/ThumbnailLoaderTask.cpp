@@ -58,7 +58,7 @@ int CThumbnailLoaderTask::cacheBound() const
 
 bool CThumbnailLoaderTask::run(IQovAgentProvider* provider, Qov::Progress& progress)
 {
-    if (!m_full && loadFromDiskCache())
+    if (loadFromDiskCache())
         return true;
     return CQovImageLoaderTask::run(provider, progress);
 }
@@ -74,6 +74,9 @@ bool CThumbnailLoaderTask::loadFromDiskCache()
     if (!userData.canConvert<CachedImageInfo>())
         return false;
     const CachedImageInfo info = userData.value<CachedImageInfo>();
+    // A full request wants a rendering: a stored preview does not answer it.
+    if (m_full && info.isPreview)
+        return false;
     const QImage image = m_cache->get(key);
     if (image.isNull() || m_cache->fileTime(key) != m_result.fileTime)
         return false;

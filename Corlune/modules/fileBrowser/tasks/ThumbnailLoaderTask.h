@@ -2,9 +2,10 @@
 
 // Loads one file's thumbnail: the preview task takes the picture the file
 // carries inside it (embedded preview, else a reduced decode), the full task
-// decodes the whole image and renders it through the engine, fitted to the
-// disk cache's bound. Both keep the disk thumbnail cache in step; the
-// preview task serves a current stored thumbnail without the engine.
+// decodes the whole image (at reduced scale, enough for the bound) and renders
+// it through the engine, fitted to the disk cache's bound. Both keep the disk
+// thumbnail cache in step and serve a current stored thumbnail without the
+// engine: the preview task any, the full task a rendering.
 //
 // A task runs once on a loader thread (CThumbnailLoaderPool) and leaves its
 // outcome in result(); the pool hands it to the list on the GUI thread. The

@@ -5,7 +5,7 @@
 // for every row's thumbnail as a view showing all rows would. It reports:
 //   - with an empty disk cache, from setDirectory until every file's
 //     preview has reached the model;
-//   - until every file is rendered whole (after the grace time);
+//   - until every file has been rendered whole once (after the grace time);
 //   - with the disk cache filled, from setDirectory until every file's
 //     thumbnail has reached the model again;
 //   - the listing of N small files (default 10,000): from setDirectory
@@ -31,6 +31,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
@@ -153,12 +154,23 @@ int main(int argc, char* argv[])
         out << "Empty cache: " << model.rowCount() << " rows listed after " << listed
             << " ms; every preview in the model after " << previews << " ms\n";
         out.flush();
+        // Rendered once is enough: the memory cache of renderings need not
+        // hold every row's at the same time.
+        QSet<int> rendered;
+        const auto noteRendered = [&] {
+            for (int row = 0; row < model.rowCount(); ++row) {
+                const int state = model.index(row, 0).data(ThumbnailStateRole).toInt();
+                if (state == Full || state == Failed)
+                    rendered.insert(row);
+            }
+            return rendered.size() == model.rowCount();
+        };
         askAll(model);
-        const qint64 rendered = waitFor(clock, 600000, [&] {
+        const qint64 renderedMs = waitFor(clock, 600000, [&] {
             askAll(model);
-            return allInStates(model, {Full, Failed});
+            return noteRendered();
         });
-        out << "Every file rendered whole after " << rendered << " ms (a " << 500 << " ms grace included)\n";
+        out << "Every file rendered whole after " << renderedMs << " ms (a " << 500 << " ms grace included)\n";
         out << "Peak resident memory " << peakResidentKiB() / 1024 << " MiB\n";
         out.flush();
     }

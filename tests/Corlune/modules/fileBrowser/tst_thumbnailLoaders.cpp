@@ -136,6 +136,24 @@ private slots:
         QCOMPARE(preview.imageSize, full.imageSize);
     }
 
+    void fullRequestIsServedOnlyByAStoredRendering()
+    {
+        // A stored preview does not answer a full request: it renders.
+        QVERIFY(runTask(path("other.jpg"), false, m_cache).outcome == CThumbnailResult::Outcome::Loaded);
+        const CThumbnailResult rendered = runTask(path("other.jpg"), true, m_cache);
+        QCOMPARE(rendered.outcome, CThumbnailResult::Outcome::Loaded);
+        QVERIFY(!rendered.fromDiskCache);
+        QVERIFY(rendered.full);
+
+        // Asked again (its pixmap evicted, say), the stored rendering answers without a decode.
+        const CThumbnailResult again = runTask(path("other.jpg"), true, m_cache);
+        QCOMPARE(again.outcome, CThumbnailResult::Outcome::Loaded);
+        QVERIFY(again.fromDiskCache);
+        QVERIFY(again.full);
+        QCOMPARE(again.imageSize, rendered.imageSize);
+        QCOMPARE(again.image.size(), rendered.image.size());
+    }
+
     void changedFileIsLoadedAgain()
     {
         QVERIFY(runTask(path("small.jpg"), false, m_cache).outcome == CThumbnailResult::Outcome::Loaded);
