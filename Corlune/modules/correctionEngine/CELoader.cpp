@@ -47,8 +47,9 @@ QString readFailedText(const QString& path, const std::string& reason)
     return QStringLiteral("Error: [%1] read failed: %2").arg(path, QString::fromStdString(reason));
 }
 
-// The full loader's options: the sidecar's, and a reduced decode when asked.
-Qov::Dictionary fullLoadOptions(bool withSidecar, int minLongSide)
+// The loader's options: the sidecar's, and the size the picture is shown at
+// when asked.
+Qov::Dictionary loadOptions(bool withSidecar, int minLongSide)
 {
     const Qov::Dictionary& base = withSidecar ? sidecarLoadOptions() : plainLoadOptions();
     if (minLongSide <= 0)
@@ -83,12 +84,12 @@ Qov::Image* auxLoadQovImage(const QString& path, int loadType, const LoadImagePa
         image = Qov::LoadInfoImage(utf8Path, sidecarLoadOptions(), loadStatus);
         break;
     case LoadSmall:
-        image = Qov::LoadSmallImage(utf8Path, loadStatus, progress);
+        image = Qov::LoadSmallImage(utf8Path, loadOptions(false, params.minLongSide), loadStatus, progress);
         break;
     case LoadFull:
     case LoadFullChecked:
     case LoadFullWithSidecar:
-        image = Qov::LoadFullImage(utf8Path, fullLoadOptions(loadType == LoadFullWithSidecar, params.minLongSide),
+        image = Qov::LoadFullImage(utf8Path, loadOptions(loadType == LoadFullWithSidecar, params.minLongSide),
                                    loadStatus, progress);
         break;
     default:

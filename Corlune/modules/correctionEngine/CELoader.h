@@ -42,9 +42,9 @@ struct LoadImageParams
     QString* errorText = nullptr;      // cleared, then a user-facing text when the load fails
     int* fileFormat = nullptr;         // the file's Qov::FileFormat when the loader returned an image
     bool logFailure = false;           // log the framework's reason of a failure (debug)
-    // Full loads for a render of at most this long side: decoded at reduced
-    // scale, the long side at least this (Qov::kImageLoadOptionMinLongSide);
-    // 0 decodes every pixel.
+    // For a picture shown at most this long (Qov::kImageLoadOptionMinLongSide):
+    // a full load decodes at reduced scale, the long side at least this; a
+    // small load takes an embedded preview this long. 0: the loader's default.
     int minLongSide = 0;
 };
 

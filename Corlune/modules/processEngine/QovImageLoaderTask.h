@@ -39,10 +39,10 @@ public:
     // Just before the render, with the decoded image.
     virtual void onImageLoaded(Qov::Image* image);
 
-    // Before the first load, for a task that renders to at most this long
-    // side: a full load decodes at reduced scale (never below it), which
-    // keeps a thumbnail from decoding every pixel. 0, the default, decodes
-    // every pixel.
+    // Before the first load, for a task whose picture is shown at most this
+    // long: a full load decodes at reduced scale (never below it), which keeps
+    // a thumbnail from decoding every pixel; a small load takes an embedded
+    // preview this long. 0, the default: every pixel, and previews of 256.
     void setLoadMinLongSide(int pixels);
 
     const QFileInfo& fileInfo() const;

@@ -35,6 +35,7 @@ private slots:
     void metadataOfCameraJpeg();
     void adobeRgbProfileIsKept();
     void reducedLoadKeepsProfileAndFileSize();
+    void smallLoadTakesAPreviewOfTheAskedSize();
     void concurrentReadsMatchSerial();
     void badFiles_data();
     void badFiles();
@@ -274,6 +275,26 @@ void CImageLoadingTest::reducedLoadKeepsProfileAndFileSize()
              reduced->GetColorSpace()->GetDescription().c_str());
     QVERIFY(reduced->GetMetadata());
     QCOMPARE(reduced->GetMetadata()->GetRGBImageSize(), Size(497, 331));
+}
+
+void CImageLoadingTest::smallLoadTakesAPreviewOfTheAskedSize()
+{
+    // The camera's 160 x 120 thumbnail is too small for the default 256 pixels, so a reduced decode
+    // stands in; asked for 160 pixels, the thumbnail itself answers.
+    const std::string path = photo("fujifilm_finepix_f40fd.jpg");
+    ImageStatus status;
+    Image* standard = LoadSmallImage(path, status);
+    CRelease releaseStandard{standard};
+    QVERIFY(standard);
+    QCOMPARE(standard->Size(), Size(412, 309));
+
+    Dictionary options;
+    options.SetValueForKey(kImageLoadOptionMinLongSide, Value(int32_t(160)));
+    Image* thumbnail = LoadSmallImage(path, options, status);
+    CRelease releaseThumbnail{thumbnail};
+    QVERIFY(thumbnail);
+    QCOMPARE(thumbnail->Size(), Size(160, 120));
+    QCOMPARE(thumbnail->GetMetadata()->GetRGBImageSize(), Size(3296, 2472));
 }
 
 void CImageLoadingTest::concurrentReadsMatchSerial()

@@ -18,6 +18,9 @@
 namespace {
 
 constexpr int kFullProcessingFlag = 0x10;
+// The grid's cells are 180 x 160: the 160-pixel thumbnail a camera embeds
+// fills one until the rendering comes, and reading it decodes no photo.
+constexpr int kPreviewLongSide = 160;
 
 // Whether the file could be opened now: a failure to open is worth another
 // try later, a failure to decode is not.
@@ -40,8 +43,7 @@ CThumbnailLoaderTask::CThumbnailLoaderTask(const QString& filePath, bool full, D
     m_result.full = full;
     m_result.fileTime = fileInfo().lastModified();
     // The render fits the cache's bound: the decode needs no more pixels.
-    if (m_full)
-        setLoadMinLongSide(cacheBound());
+    setLoadMinLongSide(m_full ? cacheBound() : kPreviewLongSide);
 }
 
 CThumbnailLoaderTask::~CThumbnailLoaderTask() = default;

@@ -18,11 +18,12 @@ class Progress;
 // Load option (dictionary key): true reads the XMP sidecar ("<name>.xmp" or
 // "<name>.<ext>.xmp"), whose date, orientation, camera and lens win.
 QOVFRAMEWORK_EXPORT extern const char* const kImageLoadOptionXMPSidecar;
-// Load option of LoadFullImage (dictionary key, a whole number): the image is
-// only rendered to at most this long side, so it may be decoded at reduced
-// scale with a long side of at least this many pixels (a JPEG by DCT
-// scaling, a raw at half size; a TIFF whole). The metadata keeps the file's
-// size; 0 or missing decodes every pixel.
+// Load option (dictionary key, a whole number) for an image only shown at
+// most this long. LoadFullImage may decode at reduced scale with a long side
+// of at least this many pixels (a JPEG by DCT scaling, a raw at half size; a
+// TIFF whole); LoadSmallImage takes an embedded preview of this long side
+// instead of 256. The metadata keeps the file's size; 0 or missing: the
+// loader's default.
 QOVFRAMEWORK_EXPORT extern const char* const kImageLoadOptionMinLongSide;
 
 // Each loader returns a new image holding one reference (the caller releases
@@ -42,6 +43,9 @@ QOVFRAMEWORK_EXPORT Image* LoadInfoImage(const std::string& utf8Path, const Dict
 // pixels when the image has that many. The metadata is the file's, with its
 // full size.
 QOVFRAMEWORK_EXPORT Image* LoadSmallImage(const std::string& utf8Path, ImageStatus& status,
+                                          Progress* progress = nullptr);
+// The same with options (kImageLoadOptionMinLongSide).
+QOVFRAMEWORK_EXPORT Image* LoadSmallImage(const std::string& utf8Path, const Dictionary& options, ImageStatus& status,
                                           Progress* progress = nullptr);
 // The full image: JPEG 8-bit RGB; TIFF 8- or 16-bit RGB as stored; raw
 // demosaiced to 16-bit linear RGB (sRGB primaries) with the as-shot white

@@ -11,8 +11,6 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
-
 namespace Qov {
 
 const char* const kImageLoadOptionXMPSidecar = "XMPSidecar";
@@ -57,9 +55,11 @@ Image* load(ELoad kind, const std::string& path, const Dictionary* options, Imag
     }
     Codecs::CLoadOptions loadOptions;
     loadOptions.readXmpSidecar = options && options->GetValueForKey(kImageLoadOptionXMPSidecar).AsBool();
-    if (kind == ELoad::Full && options)
-        loadOptions.fullMinLongSide =
-            uint32_t(std::max(0, options->GetValueForKey(kImageLoadOptionMinLongSide).AsInt()));
+    const int minLongSide = options ? options->GetValueForKey(kImageLoadOptionMinLongSide).AsInt() : 0;
+    if (minLongSide > 0) {
+        loadOptions.fullMinLongSide = uint32_t(minLongSide);
+        loadOptions.smallMinLongSide = uint32_t(minLongSide);
+    }
     loadOptions.cancel = [progress] { return progress && progress->TestCancel(); };
     // The renderer wants linear raw data at the brightness of LibRaw's default conversion.
     loadOptions.rawLinear = true;
@@ -127,6 +127,11 @@ Image* LoadInfoImage(const std::string& utf8Path, const Dictionary& options, Ima
 Image* LoadSmallImage(const std::string& utf8Path, ImageStatus& status, Progress* progress)
 {
     return load(ELoad::Small, utf8Path, nullptr, status, progress);
+}
+
+Image* LoadSmallImage(const std::string& utf8Path, const Dictionary& options, ImageStatus& status, Progress* progress)
+{
+    return load(ELoad::Small, utf8Path, &options, status, progress);
 }
 
 Image* LoadFullImage(const std::string& utf8Path, const Dictionary& options, ImageStatus& status, Progress* progress)

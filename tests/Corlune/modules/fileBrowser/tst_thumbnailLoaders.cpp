@@ -136,6 +136,14 @@ private slots:
         QCOMPARE(preview.imageSize, full.imageSize);
     }
 
+    void previewIsTheThumbnailTheCameraEmbedded()
+    {
+        // The file carries a 160 x 120 thumbnail: the preview shows it without decoding the photo.
+        const CThumbnailResult preview = runTask(path("other.jpg"), false, m_cache);
+        QCOMPARE(preview.outcome, CThumbnailResult::Outcome::Loaded);
+        QCOMPARE(preview.image.size(), QSize(160, 120));
+    }
+
     void fullRequestIsServedOnlyByAStoredRendering()
     {
         // A stored preview does not answer a full request: it renders.
