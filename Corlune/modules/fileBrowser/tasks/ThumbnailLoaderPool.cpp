@@ -25,10 +25,10 @@ public:
     CThumbnailLoaderTask* takeNext()
     {
         QMutexLocker locker(&mutex);
-        // The first waiting task, but a full decode only while fewer than
-        // the most allowed run: each holds a whole decoded image.
+        // The first waiting task, but a decode that holds a whole image only
+        // while fewer than the most allowed run.
         auto next = paused ? waiting.end() : std::find_if(waiting.begin(), waiting.end(), [this](auto* task) {
-            return !task->isFull() || fullRunning < kMaxParallelFullDecodes;
+            return !task->holdsWholeImage() || fullRunning < kMaxParallelFullDecodes;
         });
         if (next == waiting.end()) {
             --workers;
@@ -37,7 +37,7 @@ public:
         CThumbnailLoaderTask* task = *next;
         waiting.erase(next);
         running.insert(task);
-        fullRunning += task->isFull();
+        fullRunning += task->holdsWholeImage();
         return task;
     }
 
@@ -46,7 +46,7 @@ public:
         {
             QMutexLocker locker(&mutex);
             running.erase(task);
-            fullRunning -= task->isFull();
+            fullRunning -= task->holdsWholeImage();
             startWorkers();
         }
         if (!task->isCancelled() && task->result().outcome != CThumbnailResult::Outcome::Cancelled)

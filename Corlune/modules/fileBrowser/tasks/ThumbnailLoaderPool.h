@@ -23,8 +23,9 @@ class CThumbnailLoaderPool : public QObject
 public:
     using Predicate = std::function<bool(const CThumbnailLoaderTask& task)>;
 
-    // Full decodes running at once, whatever the thread count: each holds a
-    // whole decoded image (a 24-megapixel photo takes hundreds of MiB).
+    // Full decodes that hold a whole decoded image (a 24-megapixel photo
+    // takes hundreds of MiB) running at once, whatever the thread count.
+    // JPEGs decoded at reduced scale are not counted.
     static constexpr int kMaxParallelFullDecodes = 3;
 
     // threadCount below 1: one per core.

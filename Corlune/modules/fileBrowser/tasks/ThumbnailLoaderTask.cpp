@@ -44,6 +44,9 @@ CThumbnailLoaderTask::CThumbnailLoaderTask(const QString& filePath, bool full, D
     m_result.fileTime = fileInfo().lastModified();
     // The render fits the cache's bound: the decode needs no more pixels.
     setLoadMinLongSide(m_full ? cacheBound() : kPreviewLongSide);
+    // Told by the name: a JPEG misnamed is only counted as light.
+    m_holdsWholeImage =
+        m_full && (cacheBound() == 0 || Qov::GetFileFormatFromPath(filePath.toStdString()) != Qov::kFileFormatJPEG);
 }
 
 CThumbnailLoaderTask::~CThumbnailLoaderTask() = default;

@@ -60,6 +60,10 @@ public:
     ~CThumbnailLoaderTask() override;
 
     bool isFull() const { return m_full; }
+    // A full decode that holds the whole image while it runs: every one but
+    // a JPEG decoded at reduced scale for the cache's bound, which takes a
+    // few MiB.
+    bool holdsWholeImage() const { return m_holdsWholeImage; }
     const QString& filePath() const { return m_result.filePath; }
     const CThumbnailResult& result() const { return m_result; }
 
@@ -80,5 +84,6 @@ private:
 
     const bool m_full;
     DiskCachePtr m_cache;
+    bool m_holdsWholeImage = false;
     CThumbnailResult m_result;
 };

@@ -52,8 +52,8 @@ class CCountingTask : public CThumbnailLoaderTask
 {
 public:
     CCountingTask(const QString& path, bool full, std::atomic<int>& running, std::atomic<int>& most,
-                  std::atomic<int>& previewsDone, QSemaphore& release)
-        : CThumbnailLoaderTask(path, full, nullptr)
+                  std::atomic<int>& previewsDone, QSemaphore& release, DiskCachePtr cache = nullptr)
+        : CThumbnailLoaderTask(path, full, std::move(cache))
         , m_running(running)
         , m_most(most)
         , m_previewsDone(previewsDone)
@@ -286,6 +286,31 @@ private slots:
         release.release(12);
         QTRY_VERIFY(!pool.isBusy());
         QCOMPARE(most.load(), CThumbnailLoaderPool::kMaxParallelFullDecodes);
+    }
+
+    void reducedJpegDecodesAreNotHeldToTheLimit()
+    {
+        // With a cache bound a JPEG decodes at reduced scale: every thread may run one. Without a
+        // bound, or for a raw, the decode holds the whole image.
+        std::atomic<int> running = 0;
+        std::atomic<int> most = 0;
+        std::atomic<int> previewsDone = 0;
+        QSemaphore release;
+        CThumbnailLoaderPool pool(6);
+        pool.setPaused(true);
+        for (int i = 0; i < 8; ++i)
+            pool.addTask(new CCountingTask(QStringLiteral("/full%1.jpg").arg(i), true, running, most, previewsDone,
+                                           release, m_cache));
+        auto* raw = new CCountingTask(QStringLiteral("/full.nef"), true, running, most, previewsDone, release, m_cache);
+        QVERIFY(raw->holdsWholeImage());
+        QVERIFY(!CThumbnailLoaderTask(QStringLiteral("/a.jpg"), true, m_cache).holdsWholeImage());
+        QVERIFY(CThumbnailLoaderTask(QStringLiteral("/a.jpg"), true, nullptr).holdsWholeImage());
+        pool.addTask(raw);
+        pool.setPaused(false);
+        QTRY_COMPARE(running.load(), 6);
+        release.release(9);
+        QTRY_VERIFY(!pool.isBusy());
+        QCOMPARE(most.load(), 6);
     }
 
     void sameFileAndKindReplacesAWaitingTask()
