@@ -176,7 +176,9 @@ bool CQovImageLoaderTask::run(IQovAgentProvider* provider, Qov::Progress& progre
 bool CQovImageLoaderTask::isSameTask(const CBaseTask* other) const
 {
     const auto* loader = dynamic_cast<const CQovImageLoaderTask*>(other);
-    return loader && loader->m_d->fileInfo == m_d->fileInfo && loader->m_d->loadType == m_d->loadType;
+    // By path: the file information of two files that are both gone compares equal.
+    return loader && loader->m_d->fileInfo.absoluteFilePath() == m_d->fileInfo.absoluteFilePath()
+           && loader->m_d->loadType == m_d->loadType;
 }
 
 IQovAgentProvider* CQovImageLoaderTask::agentProvider() const

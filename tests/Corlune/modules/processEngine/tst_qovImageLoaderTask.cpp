@@ -129,6 +129,13 @@ private slots:
         QVERIFY(a.isSameTask(&b));
         QVERIFY(!a.isSameTask(&c));
         QVERIFY(!a.isSameTask(&d));
+
+        // Files that are gone are told apart by their paths; one gone file named two ways is one task.
+        CKeepingLoader gone(m_dir.filePath(QStringLiteral("gone.jpg")), 5, false);
+        CKeepingLoader otherGone(m_dir.filePath(QStringLiteral("also gone.jpg")), 5, false);
+        CKeepingLoader goneByAnotherName(m_dir.path() + QStringLiteral("/./gone.jpg"), 5, false);
+        QVERIFY(!gone.isSameTask(&otherGone));
+        QVERIFY(gone.isSameTask(&goneByAnotherName));
     }
 
 private:
