@@ -35,6 +35,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
+#include <QTimer>
 
 #include <sys/resource.h>
 
@@ -49,10 +50,14 @@ QTextStream out(stdout);
 template <typename Test>
 qint64 waitFor(const QElapsedTimer& clock, qint64 limitMs, Test test)
 {
+    // Sleeps between events instead of spinning, which would take a core
+    // from the loaders; the tick looks again at least every 5 ms.
+    QTimer tick;
+    tick.start(5);
     while (!test()) {
         if (clock.elapsed() > limitMs)
             return -1;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return clock.elapsed();
 }
