@@ -154,8 +154,16 @@ void CFileBrowserModelBase::announcePartnersOf(int first, int count)
     // Rows shown before whose raw or JPEG partner is among the new rows now
     // pair (a JPEG hides behind its raw file).
     QSet<QString> touched;
-    for (int row = first; row < first + count; ++row)
-        touched.insert(groupKey(m_d->list->line(row)->filePath()));
+    for (int row = first; row < first + count; ++row) {
+        const QString& path = m_d->list->line(row)->filePath();
+        const CompanionGroup& group = groupOf(path);
+        // Only groups that pair: rows of a folder of JPEGs alone are not
+        // walked again for every batch.
+        if (group.jpegRows > 0 && (group.rawRows > 0 || !group.tiffPaths.isEmpty()))
+            touched.insert(groupKey(path));
+    }
+    if (touched.isEmpty())
+        return;
     for (int row = 0; row < first; ++row) {
         const QString& path = m_d->list->line(row)->filePath();
         if (!touched.contains(groupKey(path)))

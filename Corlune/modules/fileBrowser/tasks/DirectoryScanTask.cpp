@@ -19,8 +19,9 @@ CDirectoryScanTask::CDirectoryScanTask(const QDir& dir, bool initialScan, IFileB
 
 int CDirectoryScanTask::classifyFile(const QFileInfo& fileInfo)
 {
-    if (fileInfo.isSymLink() || !fileInfo.isFile() || !fileInfo.isReadable())
+    if (fileInfo.isSymLink() || !fileInfo.isFile())
         return -1;
+    // Reads the file's first bytes: a file that cannot be read is unknown.
     const std::string path = fileInfo.absoluteFilePath().toStdString();
     const int format = Qov::GetFileFormat(path);
     if (format == Qov::kFileFormatUnknown)
