@@ -17,6 +17,7 @@ set(QOV_LAYERS
     correctionEngine    # QovCorrectionEngine
     # the program
     sharedLibrary       # UtilsDllztnv7: settings, logging, waits, widgets, zip
+    programLink         # the link between our programs (main program, image saver)
     keys                # engine keys and program constants
     engineAdapter       # engine start, loading, dictionaries, image proxy
     calibration         # calibration modules of the open image

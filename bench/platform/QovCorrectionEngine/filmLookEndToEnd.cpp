@@ -15,6 +15,8 @@
 // Prints nothing on success; with QOV_FILM_LOOK_TIMES set, prints the engine's log and the time
 // of each step to stderr.
 
+#include "benchFilmLook.h"
+
 #include <Qov/Agent.h>
 #include <Qov/Engine.h>
 #include <Qov/RenderSource.h>
@@ -56,24 +58,7 @@ void logLine(const char* source, int level, const char* format, va_list argument
     std::fputc('\n', stderr);
 }
 
-Qov::Value numbers(std::initializer_list<double> values)
-{
-    Qov::ValueArray array;
-    for (double v : values)
-        array.Append(Qov::Value(v));
-    return Qov::Value(array);
-}
-
-Qov::Dictionary filmLook()
-{
-    Qov::Dictionary params;
-    params.SetValueForKey("ColorRenderingType", Qov::Value("DefaultBW"));
-    params.SetValueForKey("ToneCurveMasterPoints", numbers({0, 0, 0.25, 0.16, 0.5, 0.5, 0.75, 0.86, 1, 1}));
-    params.SetValueForKey("GrainType", Qov::Value("KodakTriX400"));
-    params.SetValueForKey("GrainIntensity", Qov::Value(int32_t(100)));
-    params.SetValueForKey("ArtisticVignettingCornerAttenuation", Qov::Value(int32_t(60)));
-    return params;
-}
+using QovBench::filmLook;
 
 constexpr uint32_t kDecodeBand = 64;      // rows per decoded band
 constexpr uint32_t kDecodeSlots = 8;      // decoded bands held at once

@@ -2,6 +2,7 @@
 
 #include "Application.h"
 
+#include <backgroundSaver/backgroundSaver.h>
 #include <correctionEngine/CEEngine.h>
 #include <loggerSupport/qovLog.h>
 #include <mainWindow/MainWindow.h>
@@ -41,7 +42,7 @@ void CProductStartupHooks::processEngineCreated(CApplication& /*app*/, IProcessE
     CUndoController::instance().setProcessEngine(engine);
 }
 
-QWidget* CProductStartupHooks::createMainWindow(CApplication& /*app*/, IProcessEngine* engine, bool showFileBrowser,
+QWidget* CProductStartupHooks::createMainWindow(CApplication& app, IProcessEngine* engine, bool showFileBrowser,
                                                 bool saveWithoutDialog, const QString& saveImagePath)
 {
     auto* processEngine = dynamic_cast<CProcessEngine*>(engine);
@@ -51,6 +52,10 @@ QWidget* CProductStartupHooks::createMainWindow(CApplication& /*app*/, IProcessE
     options.saveWithoutDialog = saveWithoutDialog;
     options.saveImagePath = saveImagePath;
     auto* window = new CMainWindow(processEngine, options);
+    // Only the stand-alone program saves in the background; the hosts wait
+    // for their picture.
+    if (app.launchMode() == LaunchMode::Standalone)
+        window->setBackgroundSaver(new CBackgroundSaver(QString(), window));
     CPresetController& presets = CPresetController::instance();
     presets.setMainWindow(window);
     presets.setParentWidget(window);

@@ -39,6 +39,7 @@
 #include <memory>
 #include <optional>
 
+class CBackgroundSaver;
 class CFolderFileListing;
 class IBatchProcessing;
 class IFileBrowserPage;
@@ -243,6 +244,9 @@ public:
     CSettingsWidget* settingsWidget() const { return m_settingsWidget; }
     FilmWidget* filmWidget() const { return m_filmWidget; }
     CProcessEngine* documentEngine() const { return m_engine; }
+    // Save and Save As go to the background saver (stand-alone mode): its
+    // strip goes under the preview, and a save it cannot take is made here.
+    void setBackgroundSaver(CBackgroundSaver* saver);
 
 signals:
     void cameraMatchingPresetChanged(QString cameraMatchingPreset);
@@ -416,6 +420,8 @@ private:
                         bool synchronous);
     void onFileSaveCompleted(bool success, Qov::FileFormat format);
     void startNextQueuedSave();
+    // The background saver could not take the save of target: the engine saves it.
+    void saveInProcess(const QString& target);
     // Runs the event loop until every queued save has been reported.
     void waitForQueuedSaves();
     bool writeCopyBeforeClosing();
@@ -443,6 +449,8 @@ private:
     QList<SQueuedSave> m_saveQueue;
     // The target of the save the engine runs now; empty when none.
     QString m_activeSave;
+    SQueuedSave m_activeSaveRequest;
+    QPointer<CBackgroundSaver> m_backgroundSaver;
     QPixmap m_beforePixmap;
     QPixmap m_afterPixmap;
     bool m_initialFitDone = false;

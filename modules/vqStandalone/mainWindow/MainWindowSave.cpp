@@ -1,6 +1,8 @@
 // Saving: Save writes the opened photo's target, Save As asks for one; both
 // hand the photo with its current settings to the document engine, which
-// writes JPEG or TIFF. Closing asks about unsaved changes first.
+// writes JPEG or TIFF, through the background saver program when the window
+// has one (the user works on meanwhile). Closing asks about unsaved changes
+// first and saves in this process.
 
 #include "MainWindow.h"
 
@@ -9,6 +11,8 @@
 #include "saveRules.h"
 #include "ui_QovMainWindow.h"
 
+#include <backgroundSaver/backgroundSaver.h>
+#include <backgroundSaver/progressStrip.h>
 #include <keys/settingsKeys.h>
 #include <loggerSupport/qovLog.h>
 #include <processEngine/ProcessEngine.h>
@@ -58,9 +62,11 @@ bool CMainWindow::save()
 {
     if (!hasImage() || m_holdCommands)
         return false;
+    // With the background saver the user works on while the file is written.
+    const bool synchronous = !m_backgroundSaver;
     if (!m_options.saveImagePath.isEmpty())
-        return saveTo(m_options.saveImagePath);
-    return saveTo(m_openedPath);
+        return saveTo(m_options.saveImagePath, synchronous);
+    return saveTo(m_openedPath, synchronous);
 }
 
 bool CMainWindow::saveAs()
@@ -82,7 +88,7 @@ bool CMainWindow::saveAs()
     if (SaveRules::askSaveOptions(target.format, allow16Bits, options, this) != SaveRules::OptionsResult::Accepted)
         return false;
     m_lastSaveDir = QFileInfo(target.path).absolutePath();
-    return saveWithFormat(target.path, target.format, options, true);
+    return saveWithFormat(target.path, target.format, options, !m_backgroundSaver);
 }
 
 bool CMainWindow::saveTo(const QString& path, bool synchronous)
@@ -124,8 +130,27 @@ void CMainWindow::startNextQueuedSave()
         return;
     const SQueuedSave next = m_saveQueue.takeFirst();
     m_activeSave = next.path;
+    m_activeSaveRequest = next;
     m_engine->saveOpenedFile(next.path, next.options.jpegQuality, next.options.tiffCompress,
-                             next.options.tiffConvertTo8Bits, next.format);
+                             next.options.tiffConvertTo8Bits, next.format, m_backgroundSaver.data());
+}
+
+void CMainWindow::setBackgroundSaver(CBackgroundSaver* saver)
+{
+    ASSERT_X_RETURN(saver && !m_backgroundSaver, "one background saver per window");
+    m_backgroundSaver = saver;
+    CBackgroundSaverProgressWidget::installIn(m_ui->mainWidgetContainer, *saver);
+    connect(saver, &CBackgroundSaver::inProcessSaveNeeded, this, &CMainWindow::saveInProcess);
+}
+
+void CMainWindow::saveInProcess(const QString& target)
+{
+    if (target != m_activeSave || !m_engine)
+        return;
+    LOG_W("The image saver cannot take the save of " << target << "; saving it here");
+    const SQueuedSave& request = m_activeSaveRequest;
+    m_engine->saveOpenedFile(request.path, request.options.jpegQuality, request.options.tiffCompress,
+                             request.options.tiffConvertTo8Bits, request.format);
 }
 
 void CMainWindow::waitForQueuedSaves()

@@ -1,0 +1,28 @@
+#pragma once
+
+// What the image saver leaves on disk about itself, for the main program:
+// its pid file (so a leftover saver of this user is ended by its pid, never
+// by its name) and the temporary files of a save it did not finish.
+
+#include <QString>
+
+namespace IPC {
+
+// The saver's program name (beside the main program).
+inline const QString kSaverProgramName = QStringLiteral("ztnv7_saver");
+
+// The pid file in the user's runtime folder.
+QString saverPidFilePath();
+// Written by the saver at start (atomically); removed at its normal end.
+bool writeSaverPidFile();
+void removeSaverPidFile();
+// Ends the saver named by the pid file if it still runs, is ours and is a
+// saver (not a process that got its pid later); removes the pid file. True
+// when one was ended.
+bool endLeftoverSaver();
+
+// Removes the temporary files that a save of `targetPath` by process `pid`
+// left beside it (".<name>.qovsave-<pid>-…"); the count removed.
+int removeUnfinishedSaveFiles(const QString& targetPath, qint64 pid);
+
+} // namespace IPC

@@ -1,0 +1,324 @@
+#include "backgroundSaver.h"
+
+#include <interprocessApi/dataExchange.h>
+#include <interprocessApi/linkConstants.h>
+#include <interprocessApi/linkToken.h>
+#include <interprocessApi/saverProcessFiles.h>
+#include <interprocessApi/tcpTransport.h>
+#include <loggerSupport/qovLog.h>
+#include <utilsDll/qovConstants.h>
+#include <utilsDll/settings/settings.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcessEnvironment>
+
+namespace {
+
+// The saver's name in crash reports and usage statistics.
+const QString kSaverInstanceName = QStringLiteral("ZUDuvi");
+// A started saver that has not connected by then is taken for one that failed.
+constexpr int kStartTimeoutMs = 30000;
+
+QString normalizedPath(const QString& path)
+{
+    return QDir::cleanPath(QFileInfo(QDir::fromNativeSeparators(path)).absoluteFilePath());
+}
+
+template <class TPending>
+QList<TPending> batchFiles(const ApplicationCommand::BatchFilesData& files)
+{
+    QList<TPending> pending;
+    for (int i = 0; i < files.inputFiles.size(); ++i)
+        pending.append({normalizedPath(files.inputFiles.at(i)), files.outputFiles.value(i), false});
+    return pending;
+}
+
+} // namespace
+
+using namespace ApplicationCommand;
+
+CBackgroundSaver::CBackgroundSaver(const QString& saverProgram, QObject* parent)
+    : QObject(parent)
+    , m_saverProgram(saverProgram.isEmpty()
+                         ? QCoreApplication::applicationDirPath() + QLatin1Char('/') + IPC::kSaverProgramName
+                         : saverProgram)
+{
+    m_startTimeout.setSingleShot(true);
+    connect(&m_startTimeout, &QTimer::timeout, this, [this] {
+        if (m_state != ESaverState::Starting)
+            return;
+        if (m_process)
+            m_process->kill();
+        onStartFailed(tr("The image saver did not answer."));
+    });
+}
+
+CBackgroundSaver::~CBackgroundSaver()
+{
+    closeDaemon();
+    if (m_transport)
+        m_transport->flush();
+    if (m_process && m_process->state() != QProcess::NotRunning) {
+        // The saver ends by itself once the quit or the closed connection
+        // reaches it; killing it could leave a half-written file.
+        m_process->disconnect(this);
+        m_process->setParent(nullptr);
+        connect(m_process, &QProcess::finished, m_process, &QObject::deleteLater);
+    }
+}
+
+bool CBackgroundSaver::isSaverRunning() const
+{
+    return m_state != ESaverState::Stopped;
+}
+
+void CBackgroundSaver::saveImage(const QString& sourcePath, const QString& targetPath,
+                                 const Qov::Dictionary& dictionary, int jpegQuality, bool tiffConvert,
+                                 bool tiffCompress, const QString& cafModulePath)
+{
+    send(fileProcessCommand(sourcePath, targetPath, dictionary, jpegQuality, tiffConvert, tiffCompress, cafModulePath),
+         {SPendingFile{normalizedPath(sourcePath), targetPath, true}});
+}
+
+void CBackgroundSaver::saveBatchAsJpeg(const BatchFilesData& files, int jpegQuality)
+{
+    send(batchCommand(files, jpegQuality, false), batchFiles<SPendingFile>(files));
+}
+
+void CBackgroundSaver::saveBatchAsTiff(const BatchFilesData& files, bool tiff8Bit)
+{
+    send(batchCommand(files, -1, tiff8Bit), batchFiles<SPendingFile>(files));
+}
+
+void CBackgroundSaver::send(const IPC::CJSonProtocolData& command, const QList<SPendingFile>& files)
+{
+    if (files.isEmpty())
+        return;
+    if (m_state == ESaverState::Stopped)
+        startSaver();
+    m_pending.append(files);
+    m_processing = true;
+    emit backgroundProcessingStarted(static_cast<int>(files.size()));
+    if (m_state == ESaverState::Stopped) {
+        // Not even the link could be opened: these files are lost now.
+        reportLostFiles(ProcessingError, true);
+        m_processing = false;
+        emit backgroundProcessingFinished();
+        return;
+    }
+    // Waits in the transport until the saver has proved the token.
+    m_exchange->sendCommand(command);
+}
+
+void CBackgroundSaver::startSaver()
+{
+    const QByteArray token = IPC::newSessionToken();
+    m_transport = std::make_unique<IPC::CTcpTransport>(IPC::kMainProgramId, token);
+    QString error;
+    if (!m_transport->open(&error)) {
+        LOG_E("CBackgroundSaver::startSaver: " << error);
+        m_transport.reset();
+        emit saverStartFailed(error);
+        return;
+    }
+    m_exchange = new IPC::CDataExchange(m_transport.get(), IPC::kImageSaverId, this);
+    connect(m_exchange, &IPC::CDataExchange::commandReceived, this, &CBackgroundSaver::onCommand);
+    connect(m_exchange, &IPC::CDataExchange::sendingErrorOccurred, this,
+            [](const QString& text) { LOG_E("CBackgroundSaver gate error: " << text); });
+    connect(m_exchange, &IPC::CDataExchange::readingErrorOccurred, this,
+            [](const QString& text) { LOG_E("CBackgroundSaver gate error: " << text); });
+    connect(m_transport.get(), &IPC::CTcpTransport::peerConnected, this, &CBackgroundSaver::onSaverConnected);
+
+    // Only a saver of ours that an earlier run left behind, found by its pid.
+    IPC::endLeftoverSaver();
+    QOV_ztnv7::CSettings().remove(IPC::kImageSaverCrashKey);
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(IPC::kTokenEnvironmentVariable), QString::fromLatin1(token));
+    environment.insert(QString::fromLatin1(IPC::kPortEnvironmentVariable), QString::number(m_transport->port()));
+    auto* process = new QProcess(this);
+    m_process = process;
+    process->setProcessEnvironment(environment);
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError processError) {
+        if (processError == QProcess::FailedToStart && process == m_process)
+            onStartFailed(QStringLiteral("Unable to start child process: ") + process->errorString());
+    });
+    connect(process, &QProcess::started, this, [this, process] {
+        if (process == m_process)
+            m_saverPid = process->processId();
+    });
+    connect(process, &QProcess::finished, this, [this, process](int exitCode, QProcess::ExitStatus status) {
+        if (process == m_process)
+            onSaverFinished(exitCode, status);
+        process->deleteLater();
+    });
+    m_state = ESaverState::Starting;
+    m_saverPid = 0;
+    m_quitSent = false;
+    LOG_D("CBackgroundSaver::startSaver: Launch " << m_saverProgram);
+    process->start(m_saverProgram, QStringList());
+    m_startTimeout.start(kStartTimeoutMs);
+}
+
+void CBackgroundSaver::onSaverConnected(const QString& peerId)
+{
+    if (peerId != IPC::kImageSaverId || m_state != ESaverState::Starting)
+        return;
+    m_state = ESaverState::Running;
+    m_startTimeout.stop();
+}
+
+void CBackgroundSaver::onStartFailed(const QString& reason)
+{
+    if (m_state == ESaverState::Stopped)
+        return;
+    LOG_E("CBackgroundSaver::onStartFailed: unable to start image saver: " << reason);
+    releaseLink();
+    emit saverStartFailed(reason);
+    reportLostFiles(ProcessingError, true);
+    if (m_processing) {
+        m_processing = false;
+        emit backgroundProcessingFinished();
+    }
+}
+
+void CBackgroundSaver::onSaverFinished(int exitCode, QProcess::ExitStatus status)
+{
+    if (m_state == ESaverState::Stopped)
+        return; // its end was handled already
+    LOG_I("CBackgroundSaver::onSaverFinished: the image saver ended, code "
+          << exitCode << (status == QProcess::CrashExit ? " (crashed)" : ""));
+    const bool neverConnected = m_state == ESaverState::Starting;
+    const qint64 pid = m_saverPid;
+    releaseLink();
+    if (neverConnected)
+        emit saverStartFailed(tr("The image saver ended before it was ready."));
+    const bool wasProcessing = m_processing;
+    m_processing = false;
+    if (wasProcessing) {
+        emit backgroundProcessingFinished();
+        emit batchFinished();
+    }
+    // A file the saver was writing when it ended may have left its
+    // temporary file beside the target.
+    for (const SPendingFile& file : std::as_const(m_pending))
+        IPC::removeUnfinishedSaveFiles(file.output, pid);
+    reportLostFiles(ProcessingError, neverConnected);
+    emit progressChanged(0, 0, 0);
+    reportAbnormalTermination();
+}
+
+void CBackgroundSaver::onCommand(const IPC::CJSonProtocolData& command)
+{
+    const QString& kind = command.getDataId();
+    if (kind == kFileProcessingFinishedCommand) {
+        onFileFinished(command);
+    } else if (kind == kProcessingProgressCommand) {
+        const int total = command.getKey(kTotalCountKey).toInt();
+        emit progressChanged(command.getKey(kProgressCountKey).toDouble(), command.getKey(kProcessedCountKey).toInt(),
+                             total);
+        if (total == 0 && m_processing) {
+            emit batchFinished();
+            m_processing = false;
+            emit backgroundProcessingFinished();
+        }
+    } else if (kind == kFileProcessingStartedCommand) {
+        emit imageSaveStarted(QFileInfo(command.getKey(kInputFileNameKey).toString()),
+                              QFileInfo(command.getKey(kOutputFileNameKey).toString()));
+    } else {
+        LOG_W("CBackgroundSaver::onCommand: not an answer of the saver: " << kind);
+    }
+}
+
+void CBackgroundSaver::onFileFinished(const IPC::CJSonProtocolData& command)
+{
+    const SaveErrorCode code = finishedErrorCode(command);
+    const QString input = command.getKey(kInputFileNameKey).toString();
+    const QString output = command.getKey(kOutputFileNameKey).toString();
+    const QString normalizedInput = normalizedPath(input);
+    const QString normalizedOutput = normalizedPath(output);
+    const qsizetype before = m_pending.size();
+    m_pending.removeIf([&](const SPendingFile& file) {
+        return file.input == normalizedInput && normalizedPath(file.output) == normalizedOutput;
+    });
+    // A file already reported canceled here is not reported again as
+    // canceled; any other end (saved, or failed after all) is shown.
+    if (m_pending.size() == before && code == OperationCanceled)
+        return;
+    emit m_notifier.batchFileProcessed(output, code == NoError);
+    if (code == NoError)
+        emit imageSaveComplete(QFileInfo(input), QFileInfo(output));
+    else
+        emit imageSaveError(QFileInfo(input), code);
+}
+
+void CBackgroundSaver::cancelPendingTasks()
+{
+    LOG_D("CBackgroundSaver::cancelPendingTasks: Send CCancelPendingTasksCommand");
+    if (m_exchange)
+        m_exchange->sendCommand(plainCommand(kCancelPendingTasksCommand));
+    const QList<SPendingFile> canceled = m_pending;
+    m_pending.clear();
+    for (const SPendingFile& file : canceled) {
+        emit m_notifier.batchFileProcessed(file.output, false);
+        emit imageSaveError(QFileInfo(file.input), OperationCanceled);
+    }
+}
+
+void CBackgroundSaver::closeDaemon()
+{
+    if (m_quitSent || !m_exchange)
+        return;
+    m_exchange->sendCommand(plainCommand(kQuitCommand));
+    m_quitSent = true;
+}
+
+void CBackgroundSaver::crashDaemon()
+{
+    if (m_exchange)
+        m_exchange->sendCommand(plainCommand(kCrashCommand));
+}
+
+void CBackgroundSaver::reportLostFiles(SaveErrorCode code, bool fallBackForSingleSaves)
+{
+    const QList<SPendingFile> lost = m_pending;
+    m_pending.clear();
+    for (const SPendingFile& file : lost) {
+        if (fallBackForSingleSaves && file.single) {
+            emit inProcessSaveNeeded(file.output);
+            continue;
+        }
+        emit m_notifier.batchFileProcessed(file.output, false);
+        emit imageSaveError(QFileInfo(file.input), code);
+    }
+}
+
+void CBackgroundSaver::reportAbnormalTermination()
+{
+    QOV_ztnv7::CSettings settings;
+    settings.sync();
+    const QString state = settings.value(IPC::kImageSaverCrashKey).toString();
+    QString reason;
+    if (state == QOV_ztnv7::kCrashFlagStarted)
+        reason = QStringLiteral("Hangout");
+    else if (state == QOV_ztnv7::kCrashFlagCrashed)
+        reason = QStringLiteral("Crashed");
+    if (reason.isEmpty())
+        return;
+    settings.remove(IPC::kImageSaverCrashKey);
+    emit abnormalTermination(kSaverInstanceName, reason);
+}
+
+void CBackgroundSaver::releaseLink()
+{
+    m_state = ESaverState::Stopped;
+    m_startTimeout.stop();
+    if (m_exchange) {
+        m_exchange->deleteLater();
+        m_exchange = nullptr;
+    }
+    if (m_transport)
+        m_transport.release()->deleteLater();
+}

@@ -1,0 +1,82 @@
+// The background image saver. Started by the main program with the session
+// token and the main program's port in its environment; connects back,
+// proves the token, and saves the files it is sent until it is told to quit
+// or the main program goes away.
+
+#include "saverSession.h"
+
+#include <correctionEngine/CEEngine.h>
+#include <interprocessApi/linkConstants.h>
+#include <interprocessApi/saverProcessFiles.h>
+#include <interprocessApi/tcpTransport.h>
+#include <loggerSupport/loggerInterface.h>
+#include <loggerSupport/qovLog.h>
+#include <storageLocation/storageLocation.h>
+#include <utilsDll/qovConstants.h>
+#include <utilsDll/settings/settings.h>
+
+#include <QGuiApplication>
+#include <QImageReader>
+
+#include <memory>
+
+namespace {
+
+// What the files running at once may be expected to need.
+constexpr qint64 kMemoryCapBytes = 1024ll * 1024 * 1024;
+
+void setCrashState(const QString& state)
+{
+    QOV_ztnv7::CSettings settings;
+    settings.setValue(IPC::kImageSaverCrashKey, state);
+    settings.sync();
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    // The saver shows nothing; the engine's previews still need a GUI application.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QByteArray token = qgetenv(IPC::kTokenEnvironmentVariable);
+    const int mainPort = qEnvironmentVariableIntValue(IPC::kPortEnvironmentVariable);
+    // Nothing this program starts inherits the token.
+    qunsetenv(IPC::kTokenEnvironmentVariable);
+    QImageReader::setAllocationLimit(0);
+    QGuiApplication app(argc, argv);
+
+    QOV_ztnv7::CStorageLocation::initializeFromPreferencesFile(
+        QOV_ztnv7::CStorageLocation::getDefaultPreferencesFilePath());
+    QOV_ztnv7::initLogger(IPC::kSaverProgramName, QOV_ztnv7::LoggerType::File);
+    if (token.isEmpty() || mainPort <= 0 || mainPort > 65535) {
+        LOG_E("ztnv7_saver: started without the session token or the main program's port");
+        return 2;
+    }
+    IPC::writeSaverPidFile();
+    setCrashState(QOV_ztnv7::kCrashFlagStarted);
+    if (!CeUtils::initializeQovEngine())
+        LOG_E("ztnv7_saver: the engine did not start; every file will fail");
+
+    IPC::CTcpTransport transport(IPC::kImageSaverId, token);
+    QString error;
+    if (!transport.open(&error)) {
+        LOG_E("ztnv7_saver: cannot listen: " << error);
+        setCrashState(QOV_ztnv7::kCrashFlagFinished);
+        IPC::removeSaverPidFile();
+        return 3;
+    }
+    transport.setReceiverPort(IPC::kMainProgramId, static_cast<quint16>(mainPort));
+    auto session = std::make_unique<CSaverSession>(transport, kMemoryCapBytes);
+    QObject::connect(session.get(), &CSaverSession::ended, &app, [&app](int exitCode) { app.exit(exitCode); });
+    transport.connectToReceiver(IPC::kMainProgramId);
+
+    const int exitCode = app.exec();
+    // The files' engines go before the engine they render with.
+    session.reset();
+    CeUtils::releaseQovEngine();
+    setCrashState(QOV_ztnv7::kCrashFlagFinished);
+    IPC::removeSaverPidFile();
+    LOG_I("ztnv7_saver: ended with " << exitCode);
+    return exitCode;
+}

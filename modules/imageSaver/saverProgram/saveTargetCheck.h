@@ -1,0 +1,17 @@
+#pragma once
+
+// The checks made before a file is rendered, so that a save that cannot
+// succeed fails at once with the reason the user can act on.
+
+#include <interprocessApi/applicationCommands.h>
+
+#include <QString>
+
+// NoError when the input is there and the output can be written.
+// mayReplace: the user chose to replace an existing output (Save, Save As);
+// a batch never writes over a file.
+ApplicationCommand::SaveErrorCode checkSaveTarget(const QString& inputPath, const QString& outputPath, bool mayReplace);
+
+// The error code for a save that failed after these checks passed: the disk
+// filled up meanwhile, or something else went wrong.
+ApplicationCommand::SaveErrorCode codeForFailedWrite(const QString& outputPath);

@@ -1,0 +1,378 @@
+// The link between our programs: the bytes on the wire, the envelope, and two
+// transports talking over loopback, with peers that break the protocol.
+
+#include <interprocessApi/applicationCommands.h>
+#include <interprocessApi/dataExchange.h>
+#include <interprocessApi/jsonProtocolData.h>
+#include <interprocessApi/linkConstants.h>
+#include <interprocessApi/tcpTransport.h>
+#include <interprocessApi/transportMessage.h>
+
+#include <qovTestSupport.h>
+#include <utilsDll/settings/settings.h>
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QSize>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QtEndian>
+
+using namespace IPC;
+
+namespace {
+
+const QByteArray kToken = QByteArrayLiteral("0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef");
+
+QByteArray lengthLE(quint32 length)
+{
+    QByteArray bytes(4, Qt::Uninitialized);
+    qToLittleEndian(length, bytes.data());
+    return bytes;
+}
+
+// Longest time the event loop went without running a 1 ms timer while it
+// was alive: a blocking read would show as a gap of seconds.
+class CLoopHeartbeat
+{
+public:
+    CLoopHeartbeat()
+    {
+        m_clock.start();
+        m_timer.setInterval(1);
+        QObject::connect(&m_timer, &QTimer::timeout,
+                         [this] { m_longestGapMs = std::max(m_longestGapMs, m_clock.restart()); });
+        m_timer.start();
+    }
+    qint64 longestGapMs() const { return m_longestGapMs; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_longestGapMs = 0;
+};
+
+} // namespace
+
+class TestIpcTransport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void frameGoldenBytes();
+    void envelopeGoldenBytes();
+    void envelopeRefusals_data();
+    void envelopeRefusals();
+    void valueTypes_data();
+    void valueTypes();
+    void frameDecoder_data();
+    void frameDecoder();
+    void finishedWithoutCodeIsFailure_data();
+    void finishedWithoutCodeIsFailure();
+    void dictionaryTextRoundTrip();
+
+    void queuedBlocksGoFirstInOrder();
+    void hostilePeerIsDropped_data();
+    void hostilePeerIsDropped();
+    void badCommandsDropTheConnection_data();
+    void badCommandsDropTheConnection();
+};
+
+void TestIpcTransport::frameGoldenBytes()
+{
+    // Frame: little-endian length; message: big-endian UTF-16 name length,
+    // name, big-endian block length, block.
+    const QByteArray expected = QByteArray::fromHex("0f000000"
+                                                    "00000004"
+                                                    "00410042"
+                                                    "00000003"
+                                                    "78797a");
+    QCOMPARE(frame(packMessage(QStringLiteral("AB"), "xyz")), expected);
+    const std::optional<STransportMessage> back = unpackMessage(expected.mid(4));
+    QVERIFY(back);
+    QCOMPARE(back->senderId, QStringLiteral("AB"));
+    QCOMPARE(back->block, QByteArray("xyz"));
+    // Trailing bytes or a cut message are not a message.
+    QVERIFY(!unpackMessage(expected.mid(4) + "!"));
+    QVERIFY(!unpackMessage(expected.mid(4).chopped(1)));
+}
+
+void TestIpcTransport::envelopeGoldenBytes()
+{
+    const QByteArray expected = "[\n"
+                                "    {\n"
+                                "        \"_JsonCommandPriority\": 0,\n"
+                                "        \"_JsonCommandVersion\": \"7.11.0.566\",\n"
+                                "        \"_JsonDataId\": \"CQuitCommand\"\n"
+                                "    },\n"
+                                "    {\n"
+                                "    }\n"
+                                "]\n";
+    const CJSonProtocolData quit = ApplicationCommand::plainCommand(ApplicationCommand::kQuitCommand);
+    QCOMPARE(quit.toByteArray(), expected);
+    const std::unique_ptr<CJSonProtocolData> back = CJSonProtocolData::fromByteArray(expected);
+    QVERIFY(back);
+    QCOMPARE(back->getDataId(), QStringLiteral("CQuitCommand"));
+    QCOMPARE(back->getPriority(), 0);
+    QCOMPARE(back->keyCount(), 0);
+}
+
+void TestIpcTransport::envelopeRefusals_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray header =
+        R"({"_JsonCommandPriority":0,"_JsonCommandVersion":"7.11.0.566","_JsonDataId":"CQuitCommand"})";
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("not JSON") << QByteArray("[{\"_JsonDataId\":");
+    QTest::newRow("object at the top") << QByteArray("{}");
+    QTest::newRow("three elements") << QByteArray("[" + header + ",{},{}]");
+    QTest::newRow("one element") << QByteArray("[" + header + "]");
+    QTest::newRow("no priority") << QByteArray(
+        R"([{"_JsonCommandVersion":"7.11.0.566","_JsonDataId":"CQuitCommand"},{}])");
+    QTest::newRow("other version") << QByteArray(
+        R"([{"_JsonCommandPriority":0,"_JsonCommandVersion":"7.10.0.1","_JsonDataId":"CQuitCommand"},{}])");
+    QTest::newRow("empty kind") << QByteArray(
+        R"([{"_JsonCommandPriority":0,"_JsonCommandVersion":"7.11.0.566","_JsonDataId":""},{}])");
+}
+
+void TestIpcTransport::envelopeRefusals()
+{
+    QFETCH(QByteArray, bytes);
+    QVERIFY(!CJSonProtocolData::fromByteArray(bytes));
+}
+
+void TestIpcTransport::valueTypes_data()
+{
+    QTest::addColumn<QByteArray>("payloadValue");
+    QTest::addColumn<QVariant>("expected");
+    QTest::newRow("text") << QByteArray(R"("a b")") << QVariant(QStringLiteral("a b"));
+    QTest::newRow("whole number") << QByteArray("90") << QVariant(qlonglong(90));
+    QTest::newRow("number") << QByteArray("12.5") << QVariant(12.5);
+    QTest::newRow("flag") << QByteArray("true") << QVariant(true);
+    QTest::newRow("list of texts") << QByteArray(R"(["a","b"])") << QVariant(QStringList{"a", "b"});
+    // Shapes the protocol never uses come back as nothing, so a peer cannot
+    // make us build other types (a [type id, data] pair included).
+    QTest::newRow("type id and data") << QByteArray(R"([21,"AAAAAQAAAAE="])") << QVariant();
+    QTest::newRow("object") << QByteArray(R"({"x":1})") << QVariant();
+    QTest::newRow("null") << QByteArray("null") << QVariant();
+}
+
+void TestIpcTransport::valueTypes()
+{
+    QFETCH(QByteArray, payloadValue);
+    QFETCH(QVariant, expected);
+    const QByteArray bytes =
+        R"([{"_JsonCommandPriority":0,"_JsonCommandVersion":"7.11.0.566","_JsonDataId":"CFileProcessCommand"},{"k":)"
+        + payloadValue + "}]";
+    const std::unique_ptr<CJSonProtocolData> data = CJSonProtocolData::fromByteArray(bytes);
+    QVERIFY(data);
+    bool present = false;
+    QCOMPARE(data->getKey("k", &present), expected);
+    QVERIFY(present);
+    data->getKey("missing", &present);
+    QVERIFY(!present);
+
+    // Writing refuses the same shapes.
+    CJSonProtocolData out(QStringLiteral("CFileProcessCommand"));
+    QVERIFY(!out.addKey("size", QSize(3, 4)));
+    QVERIFY(!out.addKey("", 1));
+    QCOMPARE(out.keyCount(), 0);
+    QVERIFY(out.addKey("list", QStringList{"x"}));
+    QCOMPARE(CJSonProtocolData::fromByteArray(out.toByteArray())->getKey("list"), QVariant(QStringList{"x"}));
+}
+
+void TestIpcTransport::frameDecoder_data()
+{
+    QTest::addColumn<QList<QByteArray>>("pieces");
+    QTest::addColumn<QList<QByteArray>>("frames");
+    QTest::addColumn<bool>("failed");
+    const QByteArray one = lengthLE(3) + "abc";
+    const QByteArray two = lengthLE(2) + "de";
+    QList<QByteArray> byteByByte;
+    for (char c : one)
+        byteByByte.append(QByteArray(1, c));
+    QTest::newRow("byte by byte") << byteByByte << QList<QByteArray>{"abc"} << false;
+    QTest::newRow("two in a burst") << QList<QByteArray>{one + two} << QList<QByteArray>{"abc", "de"} << false;
+    QTest::newRow("zero length skipped") << QList<QByteArray>{lengthLE(0) + one} << QList<QByteArray>{"abc"} << false;
+    QTest::newRow("half a frame") << QList<QByteArray>{one.left(5)} << QList<QByteArray>{} << false;
+    QTest::newRow("4 GiB length") << QList<QByteArray>{lengthLE(0xFFFFFFFFu)} << QList<QByteArray>{} << true;
+    QTest::newRow("at the cap") << QList<QByteArray>{lengthLE(kMaxFrameBytes)} << QList<QByteArray>{} << true;
+    QTest::newRow("a frame, then over the cap")
+        << QList<QByteArray>{one + lengthLE(kMaxFrameBytes + 1)} << QList<QByteArray>{"abc"} << true;
+}
+
+void TestIpcTransport::frameDecoder()
+{
+    QFETCH(QList<QByteArray>, pieces);
+    QFETCH(QList<QByteArray>, frames);
+    QFETCH(bool, failed);
+    CFrameDecoder decoder(kMaxFrameBytes);
+    QList<QByteArray> got;
+    for (const QByteArray& piece : pieces) {
+        decoder.append(piece);
+        while (std::optional<QByteArray> payload = decoder.takeFrame())
+            got.append(*payload);
+    }
+    QCOMPARE(got, frames);
+    QCOMPARE(decoder.failed(), failed);
+}
+
+void TestIpcTransport::finishedWithoutCodeIsFailure_data()
+{
+    QTest::addColumn<QByteArray>("codeMember");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("saved") << QByteArray(R"(,"ErrorCode":0)") << int(ApplicationCommand::NoError);
+    QTest::newRow("canceled") << QByteArray(R"(,"ErrorCode":7)") << int(ApplicationCommand::OperationCanceled);
+    QTest::newRow("no code") << QByteArray() << int(ApplicationCommand::ProcessingError);
+    QTest::newRow("text code") << QByteArray(R"(,"ErrorCode":"0")") << int(ApplicationCommand::ProcessingError);
+    QTest::newRow("code out of range") << QByteArray(R"(,"ErrorCode":42)") << int(ApplicationCommand::ProcessingError);
+}
+
+void TestIpcTransport::finishedWithoutCodeIsFailure()
+{
+    QFETCH(QByteArray, codeMember);
+    QFETCH(int, expected);
+    const QByteArray bytes = R"([{"_JsonCommandPriority":0,"_JsonCommandVersion":"7.11.0.566",)"
+                             R"("_JsonDataId":"CFileProcessingFinishedCommand"},{"OutputFileName":"/x.jpg")"
+                             + codeMember + "}]";
+    const std::unique_ptr<CJSonProtocolData> finished = CJSonProtocolData::fromByteArray(bytes);
+    QVERIFY(finished);
+    QCOMPARE(int(ApplicationCommand::finishedErrorCode(*finished)), expected);
+}
+
+void TestIpcTransport::dictionaryTextRoundTrip()
+{
+    Qov::Dictionary dictionary;
+    dictionary.SetValueForKey("Exposure", Qov::Value(0.5));
+    dictionary.SetValueForKey("ColorRenderingType", Qov::Value("DefaultBW"));
+    const QString text = ApplicationCommand::dictionaryToString(dictionary);
+    QVERIFY(!text.isEmpty());
+    const std::optional<Qov::Dictionary> back = ApplicationCommand::dictionaryFromString(text);
+    QVERIFY(back);
+    QCOMPARE(ApplicationCommand::dictionaryToString(*back), text);
+    QCOMPARE(ApplicationCommand::dictionaryToString(Qov::Dictionary()), QString());
+    QVERIFY(ApplicationCommand::dictionaryFromString(QString())->Count() == 0);
+    // Code is not data.
+    QVERIFY(!ApplicationCommand::dictionaryFromString(QStringLiteral("Dictionary = os.execute('true')")));
+}
+
+void TestIpcTransport::queuedBlocksGoFirstInOrder()
+{
+    CTcpTransport main(kMainProgramId, kToken);
+    QVERIFY(main.open());
+    QSignalSpy sent(&main, &CTcpTransport::dataWasSent);
+    // Sent before the saver exists: they wait for its hello.
+    main.sendData(kImageSaverId, "first");
+    main.sendData(kImageSaverId, "second block");
+    main.sendData(kMainProgramId, "to ourselves: never sent");
+    main.sendData(kImageSaverId, QByteArray());
+
+    CTcpTransport saver(kImageSaverId, kToken);
+    QVERIFY(saver.open());
+    QVERIFY(saver.port() != main.port());
+    QSignalSpy received(&saver, &CTcpTransport::incomingDataReceived);
+    saver.setReceiverPort(kMainProgramId, main.port());
+    saver.sendData(kMainProgramId, "hello from the saver");
+    QTRY_COMPARE(received.count(), 2);
+    QCOMPARE(received.at(0).at(1).toByteArray(), QByteArray("first"));
+    QCOMPARE(received.at(1).at(1).toByteArray(), QByteArray("second block"));
+    QCOMPARE(received.at(0).at(0).toString(), kMainProgramId);
+    // Each block counts with its 4-byte length, as it travels in its message.
+    QCOMPARE(sent.count(), 2);
+    QCOMPARE(sent.at(0).at(1).toLongLong(), qint64(4 + 5));
+    QCOMPARE(sent.at(1).at(1).toLongLong(), qint64(4 + 12));
+
+    main.sendData(kImageSaverId, "third");
+    QTRY_COMPARE(received.count(), 3);
+    QCOMPARE(received.at(2).at(1).toByteArray(), QByteArray("third"));
+    QVERIFY(main.isPeerConnected(kImageSaverId));
+    // The port key now names the port each listens on.
+    QCOMPARE(QOV_ztnv7::CSettings().value(kServerPortKeyPrefix + kMainProgramId).toInt(), int(main.port()));
+}
+
+void TestIpcTransport::hostilePeerIsDropped_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+    const QByteArray goodHello = frame(packMessage(kImageSaverId, packHello(SHello{kToken, 0})));
+    QTest::newRow("silence, no token") << QByteArray() << "no token in time";
+    QTest::newRow("wrong token") << frame(packMessage(kImageSaverId, packHello(SHello{QByteArray(64, 'x'), 0})))
+                                 << "the session token was not proved";
+    QTest::newRow("a command before the token") << frame(
+        packMessage(kImageSaverId, ApplicationCommand::plainCommand(ApplicationCommand::kQuitCommand).toByteArray()))
+                                                << "the session token was not proved";
+    QTest::newRow("4 GiB length") << QByteArray(lengthLE(0xFFFFFFFFu) + "xx") << "frame over the size limit";
+    QTest::newRow("4 GiB length after the token")
+        << QByteArray(goodHello + lengthLE(0xFFFFFFFFu)) << "frame over the size limit";
+    QTest::newRow("half a frame then silence")
+        << QByteArray(goodHello + lengthLE(100) + "only a part") << "frame left incomplete";
+    QTest::newRow("bytes that are no message")
+        << QByteArray(goodHello + lengthLE(3) + "???") << "not a transport message";
+}
+
+void TestIpcTransport::hostilePeerIsDropped()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    CTcpTransport main(kMainProgramId, kToken);
+    QVERIFY(main.open());
+    QSignalSpy errors(&main, &CTcpTransport::readingErrorOccurred);
+    QSignalSpy received(&main, &CTcpTransport::incomingDataReceived);
+    CLoopHeartbeat heartbeat;
+
+    QTcpSocket peer;
+    peer.connectToHost(QHostAddress::LocalHost, main.port());
+    QVERIFY(peer.waitForConnected(5000));
+    peer.write(bytes);
+    peer.flush();
+    QTRY_VERIFY_WITH_TIMEOUT(peer.state() == QAbstractSocket::UnconnectedState, 15000);
+    QTRY_COMPARE(errors.count(), 1);
+    QCOMPARE(errors.at(0).at(1).toString(), reason);
+    QCOMPARE(received.count(), 0);
+    // The wait for the slow peer never held up the event loop (a blocking
+    // read would have stopped it for seconds).
+    QVERIFY2(heartbeat.longestGapMs() < 2000, qPrintable(QString::number(heartbeat.longestGapMs())));
+
+    // A well-behaved peer still gets through afterwards.
+    QSignalSpy connected(&main, &CTcpTransport::peerConnected);
+    CTcpTransport saver(kImageSaverId, kToken);
+    QVERIFY(saver.open());
+    saver.setReceiverPort(kMainProgramId, main.port());
+    saver.sendData(kMainProgramId, "still listening");
+    QTRY_COMPARE(received.count(), 1);
+    QCOMPARE(connected.count(), 1);
+}
+
+void TestIpcTransport::badCommandsDropTheConnection_data()
+{
+    QTest::addColumn<QByteArray>("block");
+    QTest::newRow("bad JSON") << QByteArray("[{not json");
+    QTest::newRow("unknown type") << QByteArray(
+        R"([{"_JsonCommandPriority":0,"_JsonCommandVersion":"7.11.0.566","_JsonDataId":"CFormatDisk"},{}])");
+}
+
+void TestIpcTransport::badCommandsDropTheConnection()
+{
+    QFETCH(QByteArray, block);
+    CTcpTransport main(kMainProgramId, kToken);
+    QVERIFY(main.open());
+    CDataExchange exchange(&main, kImageSaverId);
+    QSignalSpy commands(&exchange, &CDataExchange::commandReceived);
+    QSignalSpy errors(&exchange, &CDataExchange::readingErrorOccurred);
+
+    CTcpTransport saver(kImageSaverId, kToken);
+    QVERIFY(saver.open());
+    saver.setReceiverPort(kMainProgramId, main.port());
+    saver.sendData(kMainProgramId, ApplicationCommand::progressCommand(50, 0, 1).toByteArray());
+    saver.sendData(kMainProgramId, block);
+    saver.sendData(kMainProgramId, ApplicationCommand::progressCommand(60, 0, 1).toByteArray());
+    QTRY_COMPARE(errors.count(), 1);
+    QTRY_VERIFY(!main.isPeerConnected(kImageSaverId));
+    // The good command before the bad one came through; nothing after it.
+    QCOMPARE(commands.count(), 1);
+    QTest::qWait(100);
+    QCOMPARE(commands.count(), 1);
+}
+
+QOV_TEST_GUILESS_MAIN(TestIpcTransport)
+#include "tst_ipcTransport.moc"

@@ -1,0 +1,320 @@
+// The main program's background saving against the real saver program:
+// files rendered by the engine in the other process, the order of the
+// signals, cancel, the saver's crash, its death half-way and its quit.
+
+#include <backgroundSaver/backgroundSaver.h>
+#include <interprocessApi/linkConstants.h>
+#include <interprocessApi/saverProcessFiles.h>
+#include <utilsDll/qovConstants.h>
+#include <utilsDll/settings/settings.h>
+
+#include <qovTestSupport.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QSignalSpy>
+#include <QStandardPaths>
+
+#include <csignal>
+
+using namespace ApplicationCommand;
+
+namespace {
+
+constexpr char kSmallPhoto[] = "canon_eos_6d_adobergb_small.jpg"; // 497 x 331
+// Larger, so that files still wait when a cancel, a crash or a kill comes.
+constexpr char kLargerPhoto[] = "fujifilm_finepix_f40fd.jpg";
+constexpr int kSaveWaitMs = 120000;
+
+Qov::Dictionary blackAndWhite()
+{
+    Qov::Dictionary dictionary;
+    dictionary.SetValueForKey("ColorRenderingType", Qov::Value("DefaultBW"));
+    return dictionary;
+}
+
+// Every signal of the saver, in the order it came, as short lines.
+class CSignalLog
+{
+public:
+    explicit CSignalLog(CBackgroundSaver& saver)
+    {
+        QObject::connect(&saver, &CBackgroundSaver::backgroundProcessingStarted, &m_context,
+                         [this](int count) { m_lines << QStringLiteral("added %1").arg(count); });
+        QObject::connect(&saver, &CBackgroundSaver::imageSaveStarted, &m_context,
+                         [this](const QFileInfo&, const QFileInfo& out) { m_lines << "started " + out.fileName(); });
+        QObject::connect(&saver, &CBackgroundSaver::imageSaveComplete, &m_context,
+                         [this](const QFileInfo&, const QFileInfo& out) { m_lines << "saved " + out.fileName(); });
+        QObject::connect(&saver, &CBackgroundSaver::imageSaveError, &m_context,
+                         [this](const QFileInfo& in, SaveErrorCode code) {
+                             m_lines << QStringLiteral("error %1 %2").arg(in.fileName()).arg(int(code));
+                         });
+        QObject::connect(&saver, &CBackgroundSaver::batchFinished, &m_context,
+                         [this] { m_lines << QStringLiteral("batch finished"); });
+        QObject::connect(&saver, &CBackgroundSaver::backgroundProcessingFinished, &m_context,
+                         [this] { m_lines << QStringLiteral("processing finished"); });
+        QObject::connect(&saver, &CBackgroundSaver::abnormalTermination, &m_context,
+                         [this](const QString& instance, const QString& reason) {
+                             m_lines << QStringLiteral("abnormal %1 %2").arg(instance, reason);
+                         });
+        QObject::connect(&saver, &CBackgroundSaver::inProcessSaveNeeded, &m_context,
+                         [this](const QString& target) { m_lines << "in process " + QFileInfo(target).fileName(); });
+        QObject::connect(saver.notifier(), &CExternalImageSaverNotifier::batchFileProcessed, &m_context,
+                         [this](const QString& out, bool success) {
+                             m_lines << QStringLiteral("processed %1 %2").arg(QFileInfo(out).fileName()).arg(success);
+                         });
+    }
+    const QStringList& lines() const { return m_lines; }
+    QStringList matching(const QString& prefix) const
+    {
+        QStringList found;
+        for (const QString& line : m_lines)
+            if (line.startsWith(prefix))
+                found << line;
+        return found;
+    }
+    qsizetype indexOf(const QString& line) const { return m_lines.indexOf(line); }
+
+private:
+    QObject m_context;
+    QStringList m_lines;
+};
+
+// Whether any save left a temporary file in the folder.
+QStringList temporaryFilesIn(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral(".*qovsave-*")}, QDir::Files | QDir::Hidden);
+}
+
+} // namespace
+
+class TestBackgroundSaver : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void batchOfThreeInSignalOrder();
+    void cancelDropsFilesNotStarted();
+    void crashReportsPendingFilesOnce();
+    void saverKilledHalfWay();
+    void quitEndsTheSaverNormally();
+    void saverThatCannotStart();
+
+private:
+    ApplicationCommand::BatchFilesData batch(int count, const char* photo = kSmallPhoto,
+                                             const QString& prefix = QStringLiteral("out"));
+
+    QString m_inputs;
+    QString m_outputs;
+    std::unique_ptr<CBackgroundSaver> m_saver;
+};
+
+void TestBackgroundSaver::init()
+{
+    m_inputs = QovTest::scratchFolder(QStringLiteral("inputs"));
+    m_outputs = QovTest::scratchFolder(QStringLiteral("outputs"));
+    // The saver writes its crash state into the settings store; in test mode
+    // ours is elsewhere, so the saver is pointed at it.
+    qputenv("XDG_CONFIG_HOME",
+            QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)));
+    QOV_ztnv7::CSettings().remove(IPC::kImageSaverCrashKey);
+    m_saver = std::make_unique<CBackgroundSaver>(QStringLiteral(QOV_SAVER_PROGRAM));
+}
+
+void TestBackgroundSaver::cleanup()
+{
+    if (m_saver && m_saver->isSaverRunning()) {
+        m_saver->closeDaemon();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_saver->isSaverRunning(), 20000);
+    }
+    m_saver.reset();
+}
+
+ApplicationCommand::BatchFilesData TestBackgroundSaver::batch(int count, const char* photo, const QString& prefix)
+{
+    ApplicationCommand::BatchFilesData files;
+    const QString source = QovTest::testDataDir() + QStringLiteral("/photos/") + QLatin1String(photo);
+    for (int i = 0; i < count; ++i) {
+        const QString input = m_inputs + QStringLiteral("/%1-in%2.jpg").arg(QLatin1String(photo)).arg(i);
+        if (!QFile::exists(input))
+            QFile::copy(source, input);
+        files.inputFiles << input;
+        files.outputFiles << m_outputs + QStringLiteral("/%1%2.jpg").arg(prefix).arg(i);
+        files.dictionaries << blackAndWhite();
+    }
+    return files;
+}
+
+void TestBackgroundSaver::batchOfThreeInSignalOrder()
+{
+    CSignalLog log(*m_saver);
+    QSignalSpy finished(m_saver.get(), &CBackgroundSaver::backgroundProcessingFinished);
+    const ApplicationCommand::BatchFilesData files = batch(3);
+    m_saver->saveBatchAsJpeg(files, 90);
+    QVERIFY(m_saver->isProcessing());
+    QCOMPARE(m_saver->pendingFileCount(), 3);
+    QTRY_VERIFY_WITH_TIMEOUT(finished.count() > 0, kSaveWaitMs);
+    QVERIFY(!m_saver->isProcessing());
+    QCOMPARE(m_saver->pendingFileCount(), 0);
+
+    const QStringList& lines = log.lines();
+    QCOMPARE(lines.first(), QStringLiteral("added 3"));
+    for (int i = 0; i < 3; ++i) {
+        const QString name = QStringLiteral("out%1.jpg").arg(i);
+        QVERIFY2(log.indexOf("started " + name) > 0, qPrintable(lines.join('\n')));
+        QVERIFY(log.indexOf("started " + name) < log.indexOf("processed " + name + " 1"));
+        QVERIFY(log.indexOf("processed " + name + " 1") < log.indexOf("saved " + name));
+        // Written by the engine in the other process, with the edit: grey.
+        const QImage saved(files.outputFiles.at(i));
+        QCOMPARE(saved.size(), QSize(497, 331));
+        const QRgb pixel = saved.pixel(250, 160);
+        QVERIFY(qAbs(qRed(pixel) - qGreen(pixel)) <= 2 && qAbs(qGreen(pixel) - qBlue(pixel)) <= 2);
+    }
+    QCOMPARE(log.indexOf("batch finished") + 1, log.indexOf("processing finished"));
+    QCOMPARE(log.matching("processing finished").size(), 1);
+    QVERIFY(log.matching("error").isEmpty());
+    QVERIFY(temporaryFilesIn(m_outputs).isEmpty());
+}
+
+void TestBackgroundSaver::cancelDropsFilesNotStarted()
+{
+    CSignalLog log(*m_saver);
+    QSignalSpy started(m_saver.get(), &CBackgroundSaver::imageSaveStarted);
+    QSignalSpy finished(m_saver.get(), &CBackgroundSaver::backgroundProcessingFinished);
+    const ApplicationCommand::BatchFilesData files = batch(12, kLargerPhoto);
+    m_saver->saveBatchAsJpeg(files, 90);
+    QTRY_VERIFY_WITH_TIMEOUT(started.count() > 0, kSaveWaitMs);
+    const QStringList savedBeforeCancel = log.matching(QStringLiteral("saved "));
+    m_saver->cancelPendingTasks();
+    QCOMPARE(m_saver->pendingFileCount(), 0);
+    QCOMPARE(log.matching(QStringLiteral("error ")).size() + savedBeforeCancel.size(), 12);
+    for (const QString& line : log.matching(QStringLiteral("error ")))
+        QVERIFY2(line.endsWith(QLatin1String(" 7")), qPrintable(line));
+    QTRY_VERIFY_WITH_TIMEOUT(finished.count() > 0, kSaveWaitMs);
+    QVERIFY(!m_saver->isProcessing());
+
+    // Canceled files not yet started are never written; a file already
+    // running when the cancel came is written whole and reported saved.
+    int written = 0;
+    for (const QString& output : files.outputFiles) {
+        const QString name = QFileInfo(output).fileName();
+        const bool reportedSaved = log.indexOf("saved " + name) >= 0;
+        QCOMPARE(QFile::exists(output), reportedSaved);
+        if (reportedSaved) {
+            QVERIFY(!QImage(output).isNull());
+            ++written;
+        }
+    }
+    QVERIFY2(written < 12, qPrintable(log.lines().join('\n')));
+    QVERIFY(temporaryFilesIn(m_outputs).isEmpty());
+}
+
+void TestBackgroundSaver::crashReportsPendingFilesOnce()
+{
+    CSignalLog log(*m_saver);
+    QSignalSpy started(m_saver.get(), &CBackgroundSaver::imageSaveStarted);
+    QSignalSpy finished(m_saver.get(), &CBackgroundSaver::backgroundProcessingFinished);
+    m_saver->saveBatchAsJpeg(batch(8, kLargerPhoto), 90);
+    QTRY_VERIFY_WITH_TIMEOUT(started.count() > 0, kSaveWaitMs);
+    m_saver->crashDaemon();
+    QTRY_VERIFY_WITH_TIMEOUT(finished.count() > 0, kSaveWaitMs);
+    QTRY_VERIFY(!m_saver->isSaverRunning());
+    QTest::qWait(200);
+
+    const QStringList errors = log.matching(QStringLiteral("error "));
+    QVERIFY(!errors.isEmpty());
+    QSet<QString> reported;
+    for (const QString& line : errors) {
+        QVERIFY2(line.endsWith(QLatin1String(" 6")), qPrintable(line));
+        QVERIFY2(!reported.contains(line), qPrintable("reported twice: " + line));
+        reported.insert(line);
+    }
+    QCOMPARE(log.matching("processing finished").size(), 1);
+    QCOMPARE(log.matching("abnormal").size(), 1);
+    QCOMPARE(log.matching("abnormal").first(), QStringLiteral("abnormal ZUDuvi Crashed"));
+    QVERIFY(!QOV_ztnv7::CSettings().contains(IPC::kImageSaverCrashKey));
+    QCOMPARE(m_saver->pendingFileCount(), 0);
+    QVERIFY(temporaryFilesIn(m_outputs).isEmpty());
+
+    // The next save starts a new saver.
+    QSignalSpy again(m_saver.get(), &CBackgroundSaver::backgroundProcessingFinished);
+    m_saver->saveBatchAsJpeg(batch(1, kSmallPhoto, QStringLiteral("after")), 90);
+    QTRY_VERIFY_WITH_TIMEOUT(again.count() > 0, kSaveWaitMs);
+    QVERIFY(QFile::exists(m_outputs + QStringLiteral("/after0.jpg")));
+}
+
+void TestBackgroundSaver::saverKilledHalfWay()
+{
+    CSignalLog log(*m_saver);
+    QSignalSpy started(m_saver.get(), &CBackgroundSaver::imageSaveStarted);
+    QSignalSpy finished(m_saver.get(), &CBackgroundSaver::backgroundProcessingFinished);
+    const ApplicationCommand::BatchFilesData files = batch(8, kLargerPhoto);
+    m_saver->saveBatchAsJpeg(files, 90);
+    QTRY_VERIFY_WITH_TIMEOUT(started.count() > 0, kSaveWaitMs);
+    QFile pidFile(IPC::saverPidFilePath());
+    QVERIFY(pidFile.open(QIODevice::ReadOnly));
+    const qint64 pid = pidFile.readAll().trimmed().toLongLong();
+    QVERIFY(pid > 0);
+    QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(finished.count() > 0, kSaveWaitMs);
+
+    // Every file is either written whole and reported saved, or reported failed.
+    for (const QString& output : files.outputFiles) {
+        const QString name = QFileInfo(output).fileName();
+        const bool saved = log.indexOf("saved " + name) >= 0;
+        const bool failed = log.indexOf("processed " + name + " 0") >= 0;
+        QVERIFY2(saved != failed, qPrintable(name + '\n' + log.lines().join('\n')));
+        QCOMPARE(QFile::exists(output), saved);
+    }
+    QVERIFY(!log.matching(QStringLiteral("error ")).isEmpty());
+    QCOMPARE(log.matching("abnormal"), QStringList{QStringLiteral("abnormal ZUDuvi Hangout")});
+    QVERIFY(temporaryFilesIn(m_outputs).isEmpty());
+}
+
+void TestBackgroundSaver::quitEndsTheSaverNormally()
+{
+    CSignalLog log(*m_saver);
+    // Before any saver ran, there is nothing to quit.
+    m_saver->closeDaemon();
+    QVERIFY(!m_saver->isSaverRunning());
+
+    QSignalSpy finished(m_saver.get(), &CBackgroundSaver::backgroundProcessingFinished);
+    m_saver->saveBatchAsJpeg(batch(1), 90);
+    QTRY_VERIFY_WITH_TIMEOUT(finished.count() > 0, kSaveWaitMs);
+    QVERIFY(QFile::exists(IPC::saverPidFilePath()));
+    m_saver->closeDaemon();
+    m_saver->closeDaemon();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_saver->isSaverRunning(), 20000);
+    QVERIFY(log.matching("abnormal").isEmpty());
+    QCOMPARE(QOV_ztnv7::CSettings().value(IPC::kImageSaverCrashKey).toString(), QOV_ztnv7::kCrashFlagFinished);
+    QVERIFY(!QFile::exists(IPC::saverPidFilePath()));
+}
+
+void TestBackgroundSaver::saverThatCannotStart()
+{
+    CBackgroundSaver missing(m_inputs + QStringLiteral("/no_such_saver"));
+    CSignalLog log(missing);
+    QSignalSpy failed(&missing, &CBackgroundSaver::saverStartFailed);
+    const ApplicationCommand::BatchFilesData files = batch(2);
+    missing.saveImage(files.inputFiles.at(0), files.outputFiles.at(0), blackAndWhite(), 90, false, false, QString());
+    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 10000);
+    // A single save goes back to this process; nothing is reported failed.
+    QCOMPARE(log.matching("in process"), QStringList{QStringLiteral("in process out0.jpg")});
+    QVERIFY(log.matching("error").isEmpty());
+    QVERIFY(!missing.isProcessing());
+
+    // The next save tries again; a batch's files fail.
+    missing.saveBatchAsJpeg(files, 90);
+    QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 2, 10000);
+    QCOMPARE(log.matching("error").size(), 2);
+    QCOMPARE(log.matching("processed").size(), 2);
+    QCOMPARE(missing.pendingFileCount(), 0);
+    QVERIFY(!missing.isProcessing());
+}
+
+QOV_TEST_MAIN(TestBackgroundSaver)
+#include "tst_backgroundSaver.moc"
