@@ -1,5 +1,7 @@
 #include "VignettingMapping.h"
 
+#include <correctionEngine/ImageOrientation.h>
+
 #include <QSizeF>
 #include <QtGlobal>
 
@@ -62,18 +64,9 @@ QPointF toEngine(QPointF c, double angle)
 
 double angleOfOrientation(int orientation)
 {
-    switch (orientation) {
-    case 3:
-        return 180;
-    case 5:
-    case 6:
-        return 90;
-    case 7:
-    case 8:
-        return 270;
-    default:
+    if (orientation < 1 || orientation > 8)
         return 0;
-    }
+    return ImageOrientation(orientation).angle();
 }
 
 QPointF keepPlaceInResizedScene(QPointF centre, QSizeF oldSize, QSizeF newSize)
