@@ -140,8 +140,9 @@ void CCropCorrection::resetBeforeOpen()
     m_frame->setShowGrid(m_pane->isGridShown());
     connect(m_pane.get(), &CCropToolPane::showGrid, m_frame.data(), &CCropRect::setShowGrid);
     m_overlay = new CCropOverlayRect;
-    m_group->addToGroup(m_overlay);
+    // Sized before it joins the scene, so the scene's index files it where it paints.
     m_overlay->onSceneRectChanged(m_scene->sceneRect());
+    m_group->addToGroup(m_overlay);
     m_overlay->setPos(0, 0);
     connect(m_scene, &QGraphicsScene::sceneRectChanged, m_overlay, &CCropOverlayRect::onSceneRectChanged);
     connect(m_frame.data(), &CCropRect::rectMovedOnScene, m_overlay, &CCropOverlayRect::onCropRectChanged);
