@@ -7,6 +7,7 @@
 #include "ui_SettingsWidget.h"
 
 #include <keys/correctionEngineKeys.h>
+#include <keys/undoActionNames.h>
 #include <loggerSupport/qovLog.h>
 #include <undo/CustomUndoCommands.h>
 #include <undo/UndoController.h>
@@ -145,7 +146,9 @@ void CSettingsWidget::onSliderValueChangedManually(CCEDualString commandText, QS
             emit removePEProperty(key.stdString());
     }
     showHidePalettesDeactivationButtons();
-    pushCEUndoCommandToStack<CSliderCustomUndoCommand>(slider, tr("Slider value changed") + commandText.qString());
+    // The tools read this text to tell a frame change: it stays untranslated.
+    pushCEUndoCommandToStack<CSliderCustomUndoCommand>(slider, QLatin1String(UndoActionNames::kSliderValueChanged)
+                                                                   + commandText.qString());
 }
 
 void CSettingsWidget::onComboboxValueChangedManually(CCEDualString commandText)
@@ -157,8 +160,8 @@ void CSettingsWidget::onComboboxValueChangedManually(CCEDualString commandText)
 void CSettingsWidget::onTwoStateButtonValueChangedManually(CCEDualString commandText)
 {
     emit valueChanged();
-    pushCEUndoCommandToStack<CCECustomUndoCommand>(sender(),
-                                                   tr("Frame outside picture changed") + commandText.qString());
+    pushCEUndoCommandToStack<CCECustomUndoCommand>(sender(), QLatin1String(UndoActionNames::kFrameOutsidePictureChanged)
+                                                                 + commandText.qString());
 }
 
 void CSettingsWidget::onPressCheckButtonValueChangedManually(CCEDualString commandText)

@@ -213,6 +213,11 @@ bool CProcessEngineParameters::setCropRect(const Qov::ValueArray& cropRect)
 {
     if (!pool())
         return false;
+    if (cropRect.Count() == 4 && !ProcessEngineValues::isDrawableCrop(cropRect)) {
+        // A frame of no area (or not a number) would leave nothing to render or save.
+        LOG_W("Refused crop " << QString::fromStdString(cropRect.StringRepr()) << "; the current crop stays");
+        return false;
+    }
     const Qov::ValueArray defaultCrop = pool()->defaultCropRect();
     Qov::ValueArray crop;
     if (cropRect.Count() == 4) {

@@ -30,6 +30,7 @@
 #include <QSignalSpy>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -874,6 +875,15 @@ private slots:
         QVERIFY(m_engine->setCropRect(crop));
         QVERIFY(!m_engine->setCropRect(crop));
         QVERIFY(m_engine->getAfterParameters().GetValueForKey("CropRect").AsValueArray() == crop);
+        // A frame without area or with a number that is none is refused; the crop stays.
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        for (const Qov::ValueArray& refused :
+             {Qov::ValueArray{Qov::Value(0.0), Qov::Value(0.0), Qov::Value(0.0), Qov::Value(0.0)},
+              Qov::ValueArray{Qov::Value(0.2), Qov::Value(0.2), Qov::Value(0.5), Qov::Value(-0.1)},
+              Qov::ValueArray{Qov::Value(nan), Qov::Value(0.0), Qov::Value(0.5), Qov::Value(0.5)}}) {
+            QVERIFY(!m_engine->setCropRect(refused));
+            QVERIFY(m_engine->getAfterParameters().GetValueForKey("CropRect").AsValueArray() == crop);
+        }
         QVERIFY(m_engine->setCropRect(m_engine->jobsPool()->defaultCropRect()));
         QVERIFY(!m_engine->getAfterParameters().GetValueForKey("CropRect").IsValid());
         // A crop drawn on the turned picture is stored in the image's frame and given back as drawn.

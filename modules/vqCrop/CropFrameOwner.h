@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QPolygonF>
+#include <QRectF>
+
+// What the crop frame asks of the crop tool that owns it.
+class ICropFrameOwner
+{
+public:
+    virtual ~ICropFrameOwner() = default;
+    // The frame's width over height on the scene; -1 for a free frame.
+    virtual double getSceneAspectRatio() const = 0;
+    // Where the frame may lie in scene coordinates; empty: the whole scene.
+    virtual QPolygonF getAllowedPolygon() const = 0;
+    // The current crop as fractions of the scene; a null rectangle for the
+    // engine's default crop.
+    virtual QRectF currentCrop() const = 0;
+};

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <vqCorrection/BaseCorrection.h>
+
+#include <QPointF>
+#include <QPointer>
+#include <QSize>
+
+class QGraphicsItemGroup;
+class VignettingGraphicsItem;
+
+// Places the centre of the artistic vignetting with a pin on the picture.
+// The centre is kept as the user sees it on an upright picture; turns of the
+// picture change how the pin shows it and how the engine receives it.
+class VignettingCorrection : public CBaseCorrection
+{
+    Q_OBJECT
+
+public:
+    VignettingCorrection();
+    ~VignettingCorrection() override;
+
+    QByteArray serialize() const override;
+    void deserialize(const QByteArray& bytes, bool reload, const QString& text) override;
+    void setRotation(int orientation) override;
+    void activate() override;
+    void apply(bool afterReset) override;
+    void cancel() override;
+    void reset() override;
+    QString iconPath() const override;
+    QUuid uuid() const override;
+    QWidget* toolPanel() override { return nullptr; }
+    QGraphicsItem* itemsGroup() override;
+    void setScene(QGraphicsScene* scene) override;
+    void resetBeforeOpen() override;
+    QVariantHash getParams() const override;
+    void setParams(const QVariantHash& params) override;
+    void sendParamsToProcessEngine() override;
+
+    QPointF position() const { return m_position; }
+    VignettingGraphicsItem* pin() const;
+
+signals:
+    void positionChanged();
+
+public slots:
+    void onItemPropChanged(QPointF prop);
+    void onSceneRectChanged(const QRectF& rect);
+
+protected:
+    virtual const char* centerPointKey() const;
+    virtual QString correctionName() const;
+    virtual QString keyPrefix() const;
+
+private:
+    void updateItemPosition();
+    void resetPosition();
+    void record(const QString& what);
+
+    QGraphicsItemGroup* m_itemsGroup = nullptr;
+    QPointer<VignettingGraphicsItem> m_pin;
+    QPointer<QGraphicsScene> m_scene;
+    QPointF m_position{0.5, 0.5};
+    QPointF m_savedPosition{0.5, 0.5};
+    double m_ceAngle = 0;
+    double m_angle = 0;
+    QSize m_sceneSize{-1, -1};
+};
+
+// The same pin for the centre of the blur vignetting.
+class VignettingBlurCorrection : public VignettingCorrection
+{
+    Q_OBJECT
+
+public:
+    QUuid uuid() const override;
+
+protected:
+    const char* centerPointKey() const override;
+    QString correctionName() const override;
+    QString keyPrefix() const override;
+};

@@ -1,0 +1,187 @@
+// The crop tool against an engine that records what it is given: activate,
+// apply, cancel, reset of all tools and undo states, and ratio choices.
+
+#include <qovTestSupport.h>
+#include <undoTestFakes.h>
+
+#include <vqCrop/CropCorrection.h>
+#include <vqCrop/CropGraphicsRect.h>
+
+#include <correctionEngine/CEutils.h>
+#include <keys/processingIds.h>
+#include <processEngine/IProcessEngine.h>
+#include <undo/UndoController.h>
+
+#include <QGraphicsScene>
+#include <QTest>
+
+namespace {
+
+Qov::ValueArray crop(double x, double y, double w, double h)
+{
+    return Qov::ValueArray{Qov::Value(x), Qov::Value(y), Qov::Value(w), Qov::Value(h)};
+}
+
+// Keeps the crop, the ratio and the active tool as the document engine does.
+class CCropEngine : public UndoTest::CFakeEngine
+{
+public:
+    bool setCropRect(const Qov::ValueArray& value) override
+    {
+        sent.append(value);
+        const bool changed = !(value == stored);
+        stored = value;
+        return changed;
+    }
+    Qov::ValueArray getCropRect(bool, bool) const override { return stored.Count() == 4 ? stored : crop(0, 0, 1, 1); }
+    void onCEPropertyStringChanged(const std::string& key, const QString& value) override
+    {
+        if (key == "ActiveCorrectionID")
+            active = value;
+    }
+    void onCEPropertyFloatChanged(const std::string& key, double value) override
+    {
+        after.SetValueForKey(key, Qov::Value(value));
+    }
+    Qov::Dictionary getAfterParameters() const override { return after; }
+    QSize getOriginalImageSize() const override { return {6000, 4000}; }
+    QSize getSizeOfProcessedAfterImage() const override { return {600, 400}; }
+
+    Qov::ValueArray stored;
+    QList<Qov::ValueArray> sent;
+    QString active;
+    Qov::Dictionary after;
+};
+
+bool nearly(const Qov::ValueArray& a, const Qov::ValueArray& b)
+{
+    if (a.Count() != b.Count())
+        return false;
+    for (int i = 0; i < int(a.Count()); ++i) {
+        if (std::abs(a[i].AsDouble() - b[i].AsDouble()) > 1e-9)
+            return false;
+    }
+    return true;
+}
+
+struct CropFixture
+{
+    CropFixture()
+    {
+        scene.setSceneRect(0, 0, 600, 400);
+        tool.setProcessEngine(&engine);
+        tool.setScene(&scene);
+        CUndoController& undo = CUndoController::instance();
+        undo.setProcessEngine(&engine);
+        undo.addSerializableInterface(&tool);
+        tool.resetBeforeOpen();
+        undo.createUndoCommand(QStringLiteral("baseline"));
+    }
+    ~CropFixture()
+    {
+        CUndoController::instance().removeSerializableInterface(&tool);
+        CUndoController::instance().setProcessEngine(nullptr);
+    }
+
+    QGraphicsScene scene;
+    CCropEngine engine;
+    CCropCorrection tool;
+};
+
+} // namespace
+
+class tst_cropCorrection : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void activateApplyCancel();
+    void emptyCropStaysEmptyThroughUndo();
+    void ratioChoiceReshapesTheFrame_data();
+    void ratioChoiceReshapesTheFrame();
+};
+
+void tst_cropCorrection::activateApplyCancel()
+{
+    CropFixture fixture;
+    fixture.engine.stored = crop(0.1, 0.1, 0.5, 0.5);
+    fixture.tool.activate();
+    QCOMPARE(fixture.engine.active, CorrectionToolIds::kCrop.toString());
+    // While cropping the engine shows the whole picture; the frame shows the crop.
+    QCOMPARE(fixture.engine.stored.Count(), 0u);
+    QCOMPARE(fixture.tool.frame()->frame(), QRectF(60, 40, 300, 200));
+    QCOMPARE(CUndoController::instance().lastActionText(), QStringLiteral("Crop correction activated"));
+
+    fixture.tool.frame()->moveToPos(QPointF(120, 80));
+    fixture.tool.apply(false);
+    QVERIFY(nearly(fixture.engine.stored, crop(0.2, 0.2, 0.5, 0.5)));
+    QCOMPARE(fixture.engine.active, QString());
+    QCOMPARE(CUndoController::instance().lastActionText(), QStringLiteral("Crop correction applied"));
+
+    fixture.tool.activate();
+    fixture.tool.frame()->moveToPos(QPointF(0, 0));
+    fixture.tool.reset();
+    fixture.tool.cancel();
+    QVERIFY(nearly(fixture.engine.stored, crop(0.2, 0.2, 0.5, 0.5)));
+    QCOMPARE(fixture.engine.active, QString());
+    QCOMPARE(CUndoController::instance().lastActionText(), QStringLiteral("Crop correction canceled"));
+}
+
+// Reset of all tools, undo while cropping, cancel: the engine never gets a
+// crop of no area, and the empty crop comes back empty.
+void tst_cropCorrection::emptyCropStaysEmptyThroughUndo()
+{
+    CropFixture fixture;
+    fixture.tool.reset();
+    fixture.tool.apply(true);
+    const QByteArray afterReset = fixture.tool.serialize();
+    fixture.tool.activate();
+    fixture.tool.deserialize(afterReset, false, QStringLiteral("Crop correction reseted"));
+    fixture.tool.cancel();
+    QCOMPARE(fixture.engine.sent.last().Count(), 0u);
+    for (const Qov::ValueArray& sent : std::as_const(fixture.engine.sent))
+        QVERIFY(sent.Count() == 0 || (sent[2].AsDouble() > 0 && sent[3].AsDouble() > 0));
+    // The state keeps the crop of a real frame.
+    fixture.engine.stored = crop(0.25, 0.25, 0.5, 0.5);
+    fixture.tool.activate();
+    fixture.tool.apply(false);
+    const QByteArray cropped = fixture.tool.serialize();
+    fixture.tool.activate();
+    fixture.tool.reset();
+    fixture.tool.deserialize(cropped, false, QStringLiteral("Crop correction applied"));
+    QVERIFY(nearly(fixture.tool.cropRectArray(), crop(0.25, 0.25, 0.5, 0.5)));
+    QCOMPARE(fixture.tool.frame()->frame(), QRectF(150, 100, 300, 200));
+}
+
+void tst_cropCorrection::ratioChoiceReshapesTheFrame_data()
+{
+    QTest::addColumn<double>("pane");
+    QTest::addColumn<QRectF>("expected");
+    QTest::newRow("1:1 on a landscape scene") << 1.0 << QRectF(100, 0, 400, 400);
+    QTest::newRow("16:9 keeps the width") << 16.0 / 9 << QRectF(0, 200 - 600 * 9.0 / 32, 600, 600 * 9.0 / 16);
+    QTest::newRow("preserve: the picture's own 3:2") << 0.0 << QRectF(0, 0, 600, 400);
+    QTest::newRow("free keeps the frame") << -1.0 << QRectF(0, 0, 600, 400);
+}
+
+void tst_cropCorrection::ratioChoiceReshapesTheFrame()
+{
+    QFETCH(double, pane);
+    QFETCH(QRectF, expected);
+    CropFixture fixture;
+    fixture.tool.activate();
+    fixture.tool.onAspectRatioChanged(pane);
+    const QRectF frame = fixture.tool.frame()->frame();
+    QVERIFY2(
+        std::abs(frame.x() - expected.x()) < 1e-6 && std::abs(frame.y() - expected.y()) < 1e-6
+            && std::abs(frame.width() - expected.width()) < 1e-6 && std::abs(frame.height() - expected.height()) < 1e-6,
+        qPrintable(QStringLiteral("%1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
+    // The frame's scene ratio now follows the choice; a step is recorded
+    // when the frame changed.
+    if (pane > 0) {
+        QVERIFY(std::abs(fixture.tool.getSceneAspectRatio() - pane) < 1e-9);
+        QCOMPARE(CUndoController::instance().lastActionText(), QStringLiteral("Aspect ratio changed"));
+    }
+}
+
+QOV_TEST_MAIN(tst_cropCorrection)
+#include "tst_cropCorrection.moc"

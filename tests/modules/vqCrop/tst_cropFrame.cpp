@@ -1,0 +1,238 @@
+// The crop frame on a scene: handle drags free and at a fixed ratio, moves by
+// mouse and arrow keys, and the allowed polygon that slides or refuses a move.
+
+#include <qovTestSupport.h>
+
+#include <vqCrop/CropFrameOwner.h>
+#include <vqCrop/CropGraphicsItems.h>
+#include <vqCrop/CropGraphicsRect.h>
+
+#include <QGraphicsItemGroup>
+#include <QGraphicsScene>
+#include <QGraphicsSceneMouseEvent>
+#include <QKeyEvent>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+class CFakeOwner : public ICropFrameOwner
+{
+public:
+    double getSceneAspectRatio() const override { return ratio; }
+    QPolygonF getAllowedPolygon() const override { return polygon; }
+    QRectF currentCrop() const override { return crop; }
+
+    double ratio = -1;
+    QPolygonF polygon;
+    QRectF crop;
+};
+
+// A 1000 x 800 scene with a frame at (100, 100), 400 x 300.
+struct FrameFixture
+{
+    FrameFixture()
+    {
+        scene.setSceneRect(0, 0, 1000, 800);
+        group = scene.createItemGroup({});
+        group->setHandlesChildEvents(false);
+        owner.crop = QRectF(0.1, 0.125, 0.4, 0.375);
+        frame = new CCropRect(&owner, group);
+        frame->updatedRectFromCorrection();
+    }
+
+    void send(QEvent::Type type, QPointF at, Qt::MouseButtons buttons)
+    {
+        QGraphicsSceneMouseEvent event(type);
+        event.setScenePos(at);
+        event.setScreenPos(at.toPoint());
+        event.setButton(Qt::LeftButton);
+        event.setButtons(buttons);
+        event.setButtonDownScenePos(Qt::LeftButton, m_pressedAt);
+        QCoreApplication::sendEvent(&scene, &event);
+    }
+
+    void drag(QPointF from, QPointF to)
+    {
+        m_pressedAt = from;
+        send(QEvent::GraphicsSceneMousePress, from, Qt::LeftButton);
+        send(QEvent::GraphicsSceneMouseMove, (from + to) / 2, Qt::LeftButton);
+        send(QEvent::GraphicsSceneMouseMove, to, Qt::LeftButton);
+        send(QEvent::GraphicsSceneMouseRelease, to, Qt::NoButton);
+    }
+
+    void key(QEvent::Type type, int key)
+    {
+        QKeyEvent event(type, key, Qt::NoModifier);
+        scene.sendEvent(frame, &event);
+    }
+
+    QGraphicsScene scene;
+    QGraphicsItemGroup* group = nullptr;
+    CFakeOwner owner;
+    CCropRect* frame = nullptr;
+
+private:
+    QPointF m_pressedAt;
+};
+
+// A diamond-like picture turned by a few degrees: its corners lie on the scene's edges.
+QPolygonF turnedPicture()
+{
+    return QPolygonF({QPointF(50, 0), QPointF(1000, 50), QPointF(950, 800), QPointF(0, 750)});
+}
+
+} // namespace
+
+class tst_cropFrame : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void handleDrag_data();
+    void handleDrag();
+    void bodyDragMovesAndIsClampedToTheScene();
+    void arrowKeysMoveByOneUnit();
+    void moveSlidesAlongAStraightenedEdge();
+    void twoCornerMoveIsRefused();
+    void emptySceneKeepsTheLastPositions();
+    void gridFollowsThePane();
+};
+
+void tst_cropFrame::handleDrag_data()
+{
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<int>("handle");
+    QTest::addColumn<QPointF>("to");
+    QTest::addColumn<QRectF>("expected");
+    QTest::newRow("free bottom-right") << -1.0 << int(BottomRightPoint) << QPointF(600, 450)
+                                       << QRectF(100, 100, 500, 350);
+    QTest::newRow("free top-left beyond the scene")
+        << -1.0 << int(TopLeftPoint) << QPointF(-80, -50) << QRectF(0, 0, 500, 400);
+    QTest::newRow("free right middle keeps the height")
+        << -1.0 << int(RightMiddlePoint) << QPointF(700, 600) << QRectF(100, 100, 600, 300);
+    QTest::newRow("free left middle past the right edge stops at the minimum")
+        << -1.0 << int(LeftMiddlePoint) << QPointF(900, 250) << QRectF(468, 100, 32, 300);
+    // 2:1 frame (100, 100, 400, 200): the corner follows the diagonal through the anchor.
+    QTest::newRow("fixed bottom-right") << 2.0 << int(BottomRightPoint) << QPointF(700, 400)
+                                        << QRectF(100, 100, 600, 300);
+    QTest::newRow("fixed bottom middle") << 2.0 << int(BottomMiddlePoint) << QPointF(300, 400)
+                                         << QRectF(0, 100, 600, 300);
+}
+
+void tst_cropFrame::handleDrag()
+{
+    QFETCH(double, ratio);
+    QFETCH(int, handle);
+    QFETCH(QPointF, to);
+    QFETCH(QRectF, expected);
+    FrameFixture fixture;
+    fixture.owner.ratio = ratio;
+    if (ratio > 0) {
+        fixture.owner.crop = QRectF(0.1, 0.125, 0.4, 0.25);
+        fixture.frame->updatedRectFromCorrection();
+    }
+    QSignalSpy moved(fixture.frame, &CCropRect::rectMovedManually);
+    QSignalSpy onScene(fixture.frame, &CCropRect::rectMovedOnScene);
+    const QPointF from = fixture.frame->handle(PointType(handle))->pos();
+    fixture.drag(from, to);
+    QCOMPARE(fixture.frame->frame(), expected);
+    QCOMPARE(moved.count(), 1);
+    QCOMPARE(onScene.last().at(0).toRectF(), expected);
+    // The handles follow the frame.
+    QCOMPARE(fixture.frame->handle(BottomRightPoint)->pos(), expected.bottomRight());
+    QCOMPARE(fixture.frame->handle(TopMiddlePoint)->pos(), QPointF(expected.center().x(), expected.top()));
+}
+
+void tst_cropFrame::bodyDragMovesAndIsClampedToTheScene()
+{
+    FrameFixture fixture;
+    QSignalSpy moved(fixture.frame, &CCropRect::rectMovedManually);
+    fixture.drag(QPointF(300, 200), QPointF(350, 260));
+    QCOMPARE(fixture.frame->frame(), QRectF(150, 160, 400, 300));
+    QCOMPARE(moved.count(), 1);
+    fixture.drag(QPointF(300, 300), QPointF(2000, -500));
+    QCOMPARE(fixture.frame->frame(), QRectF(600, 0, 400, 300));
+    // A press and release on the same spot is no move.
+    fixture.drag(QPointF(700, 100), QPointF(700, 100));
+    QCOMPARE(moved.count(), 2);
+}
+
+void tst_cropFrame::arrowKeysMoveByOneUnit()
+{
+    FrameFixture fixture;
+    fixture.key(QEvent::KeyPress, Qt::Key_Right);
+    QCOMPARE(fixture.frame->pos(), QPointF(101, 100));
+    // Two held arrows move diagonally, every repeat one unit.
+    fixture.key(QEvent::KeyPress, Qt::Key_Up);
+    fixture.key(QEvent::KeyPress, Qt::Key_Up);
+    QCOMPARE(fixture.frame->pos(), QPointF(103, 98));
+    fixture.key(QEvent::KeyRelease, Qt::Key_Right);
+    fixture.key(QEvent::KeyPress, Qt::Key_Up);
+    QCOMPARE(fixture.frame->pos(), QPointF(103, 97));
+    fixture.key(QEvent::KeyRelease, Qt::Key_Up);
+    fixture.key(QEvent::KeyPress, Qt::Key_Left);
+    QCOMPARE(fixture.frame->pos(), QPointF(102, 97));
+    QCOMPARE(fixture.frame->rect().size(), QSizeF(400, 300));
+}
+
+void tst_cropFrame::moveSlidesAlongAStraightenedEdge()
+{
+    FrameFixture fixture;
+    fixture.owner.polygon = turnedPicture();
+    // Left, past the slanted left edge from (0, 750) to (50, 0): only the
+    // top-left corner leaves the picture; it lands on that edge, size kept.
+    fixture.frame->moveToPos(QPointF(20, 300));
+    const QRectF frame = fixture.frame->frame();
+    QCOMPARE(frame.size(), QSizeF(400, 300));
+    const QPointF corner = frame.topLeft();
+    const QLineF leftEdge(QPointF(0, 750), QPointF(50, 0));
+    const QPointF along = leftEdge.p2() - leftEdge.p1();
+    const QPointF fromStart = corner - leftEdge.p1();
+    const double distance = std::abs(along.x() * fromStart.y() - along.y() * fromStart.x()) / leftEdge.length();
+    QVERIFY2(distance < 1.01, qPrintable(QStringLiteral("(%1, %2)").arg(corner.x()).arg(corner.y())));
+    QVERIFY(corner.x() > 20);
+}
+
+void tst_cropFrame::twoCornerMoveIsRefused()
+{
+    FrameFixture fixture;
+    fixture.owner.polygon = turnedPicture();
+    fixture.frame->moveToPos(QPointF(300, 300));
+    const QRectF before = fixture.frame->frame();
+    // Into the bottom-left: two corners leave the picture.
+    fixture.frame->moveToPos(QPointF(0, 500));
+    QCOMPARE(fixture.frame->frame(), before);
+    // A handle drag that leaves the picture by one corner while the size
+    // changes stops at its last step inside (the drag passes (155, 155)).
+    fixture.drag(fixture.frame->handle(TopLeftPoint)->pos(), QPointF(10, 10));
+    QCOMPARE(fixture.frame->frame(), QRectF(QPointF(155, 155), before.bottomRight()));
+}
+
+void tst_cropFrame::emptySceneKeepsTheLastPositions()
+{
+    FrameFixture fixture;
+    CCropOverlayRect overlay;
+    overlay.onSceneRectChanged(fixture.scene.sceneRect());
+    // What the engine reports without a picture: (-1, -1).
+    fixture.scene.setSceneRect(0, 0, -1, -1);
+    overlay.onSceneRectChanged(fixture.scene.sceneRect());
+    QCOMPARE(fixture.frame->frame(), QRectF(100, 100, 400, 300));
+    QCOMPARE(overlay.boundingRect(), QRectF(0, 0, 1000, 800));
+    fixture.frame->updatedRectFromCorrection();
+    QCOMPARE(fixture.frame->frame(), QRectF(100, 100, 400, 300));
+    // A later real size places the frame from its last fractions.
+    fixture.scene.setSceneRect(0, 0, 2000, 1600);
+    QCOMPARE(fixture.frame->frame(), QRectF(200, 200, 800, 600));
+}
+
+void tst_cropFrame::gridFollowsThePane()
+{
+    FrameFixture fixture;
+    QVERIFY(fixture.frame->isGridShown());
+    fixture.frame->setShowGrid(false);
+    QVERIFY(!fixture.frame->isGridShown());
+}
+
+QOV_TEST_MAIN(tst_cropFrame)
+#include "tst_cropFrame.moc"
