@@ -184,6 +184,11 @@ void CToneCurvesCorrection::setFromPresetParams(const StringsMap& params, const 
     }
 }
 
+bool CToneCurvesCorrection::isAtDefault() const
+{
+    return !touched(*m_d->scene);
+}
+
 QString CToneCurvesCorrection::presetId() const
 {
     return m_d->presetId;

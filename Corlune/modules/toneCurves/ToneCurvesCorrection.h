@@ -40,6 +40,8 @@ public:
     // nothing and records nothing: the caller applies the preset itself.
     void setFromPresetParams(const StringsMap& params, const StringsMap& overrides, const QString& presetId);
 
+    // Every channel at the identity.
+    bool isAtDefault() const;
     // The identifier of the preset applied last ("default" at first).
     QString presetId() const;
     int activeChannel() const;

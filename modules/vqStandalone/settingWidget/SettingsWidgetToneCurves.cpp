@@ -38,8 +38,17 @@ void CSettingsWidget::initToneCurves()
     m_ui->toneCurve->layout()->setAlignment(editor, Qt::AlignHCenter);
     m_ownToneCurveEditor = std::make_unique<CToneCurveEditorLink>(m_toneCurves);
     m_toneCurveEditor = m_ownToneCurveEditor.get();
-    connect(m_toneCurves, &CToneCurvesCorrection::channelDataChanged, this, &CSettingsWidget::valueChanged);
-    connect(m_toneCurves, &CToneCurvesCorrection::anchorsStateAreReset, this, &CSettingsWidget::valueChanged);
+    // The palette's switch shows the curves in use, as a preset's curves
+    // show it; a colour/B&W switch then keeps them on instead of sending
+    // the palette's switch as off.
+    auto curvesChanged = [this] {
+        const bool used = !m_toneCurves->isAtDefault();
+        if (m_ui->toneCurve->isEnableButtonPressed() != used)
+            m_ui->toneCurve->setEnableButtonPressed(used);
+        emit valueChanged();
+    };
+    connect(m_toneCurves, &CToneCurvesCorrection::channelDataChanged, this, curvesChanged);
+    connect(m_toneCurves, &CToneCurvesCorrection::anchorsStateAreReset, this, curvesChanged);
 }
 
 void CSettingsWidget::setToneCurvesFromPreset(const StringsMap& base, const StringsMap& preset, const QString& presetId)
