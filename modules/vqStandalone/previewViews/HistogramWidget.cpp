@@ -1,6 +1,7 @@
 #include "HistogramWidget.h"
 
 #include "HistogramView.h"
+#include "toneChannelIcons.h"
 
 #include <uiControls/AnimationManager.h>
 #include <utilsDll/language/languageManager.h>
@@ -75,7 +76,7 @@ CHistogramWidget::CHistogramWidget(QWidget* parent, bool drawBackground, int hei
         button->setIconSize(QSize(kButtonSize, kButtonSize));
         button->setCheckable(true);
         button->setToolTip(QCoreApplication::translate("histogramUI", info.toolTip));
-        setChannelIcons(button, QLatin1String(french ? info.frenchLetters : info.letters));
+        setToneChannelIcons(button, QLatin1String(french ? info.frenchLetters : info.letters));
         m_buttons->addButton(button, info.channel);
         rowLayout->addWidget(button);
     }
@@ -91,16 +92,6 @@ CHistogramWidget::CHistogramWidget(QWidget* parent, bool drawBackground, int hei
 CHistogramWidget::~CHistogramWidget()
 {
     m_view->clearHistogram();
-}
-
-void CHistogramWidget::setChannelIcons(CVQ5LinkButton* button, const QString& letters)
-{
-    const QString base = QStringLiteral(":/icons/toneCurves/%1-%2.svg");
-    const QString normal = base.arg(letters, QStringLiteral("default"));
-    const QString selected = base.arg(letters, QStringLiteral("selected"));
-    const QString hover = base.arg(letters, QStringLiteral("hover"));
-    const QString selectedHover = base.arg(letters, QStringLiteral("selected-hover"));
-    button->setIconFiles(normal, hover, {}, hover, selected, selectedHover, {}, selectedHover);
 }
 
 CVQ5LinkButton* CHistogramWidget::channelButton(int channel) const

@@ -48,8 +48,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void setChannelIcons(CVQ5LinkButton* button, const QString& letters);
-
     HistogramView* m_view = nullptr;
     QButtonGroup* m_buttons = nullptr;
     bool m_drawBackground = false;

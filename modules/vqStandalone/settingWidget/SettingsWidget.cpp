@@ -7,6 +7,8 @@
 #include <linkButtons/vq5ToolButton.h>
 #include <loggerSupport/qovLog.h>
 #include <processEngine/IProcessEngine.h>
+#include <toneCurves/ToneCurvesCorrection.h>
+#include <undo/UndoController.h>
 #include <utilsDll/settings/settings.h>
 #include <uiControls/AnimationParameters.h>
 #include <uiControls/GroupBox.h>
@@ -62,6 +64,7 @@ CSettingsWidget::CSettingsWidget(QWidget* parent, IProcessEngine* engine)
         CAnimationParameters(QStringLiteral("colorBWSwitch")).applyToAnimation(animation);
 
     connectEngine();
+    initToneCurves();
     initPaletteControls();
     createCategoryHeaders();
     setColorModeControls(true, true);
@@ -73,6 +76,7 @@ CSettingsWidget::CSettingsWidget(QWidget* parent, IProcessEngine* engine)
 
 CSettingsWidget::~CSettingsWidget()
 {
+    CUndoController::instance().removeSerializableInterface(m_toneCurves);
     QOV_ztnv7::CSettings settings(nullptr, false);
     for (GroupBox* palette : groupBoxesUnder(m_ui->tabWidget))
         settings.setValue(palette->objectName(), palette->saveState());

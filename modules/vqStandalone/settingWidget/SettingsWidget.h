@@ -38,6 +38,7 @@ class CIntegerSlider;
 class CPressCheckButton;
 class CRandomizePushButton;
 class CTwoStateButton;
+class CToneCurvesCorrection;
 class GroupBox;
 class HeaderScrollContainer;
 class IColorPickerHost;
@@ -79,6 +80,8 @@ public:
     // The tone-curve editor, mask list and usage statistics; each may be
     // null (nothing to refresh, nothing sent).
     void setToneCurveEditor(IToneCurveEditor* editor) { m_toneCurveEditor = editor; }
+    // The tone-curve palette's curves (the panel's own editor).
+    CToneCurvesCorrection* toneCurves() const { return m_toneCurves; }
     void setMaskList(IMaskList* masks) { m_maskList = masks; }
     void setUsageStatistics(IUsageStatistics* statistics) { m_usageStatistics = statistics; }
     HeaderScrollContainer* headerScrollContainer() const { return m_headerScrollContainer; }
@@ -205,6 +208,9 @@ private:
     // construction (SettingsWidgetInit.cpp)
     void nameControlParts();
     void connectEngine();
+    // The curve editor in the tone-curve palette, its undo state registered.
+    void initToneCurves();
+    void setToneCurvesFromPreset(const StringsMap& base, const StringsMap& preset, const QString& presetId);
     void createBackToPresetsButton();
     void initPaletteControls();
     void connectSlider(CIntegerSlider* slider);
@@ -349,6 +355,8 @@ private:
     bool m_graphicalEffectsHidePending = false;
     ICorrectionToolHost* m_toolHost = nullptr;
     IToneCurveEditor* m_toneCurveEditor = nullptr;
+    CToneCurvesCorrection* m_toneCurves = nullptr;
+    std::unique_ptr<IToneCurveEditor> m_ownToneCurveEditor;
     IMaskList* m_maskList = nullptr;
     IUsageStatistics* m_usageStatistics = nullptr;
     // Each half's first use, the first colour added to and removed from a

@@ -87,6 +87,7 @@ void CSettingsWidget::setData(StringsMap arPresetParams, QString sPresetID)
             else
                 fillBlurSlidersValuesFromPreset(dictionary);
             setupControls(base, arPresetParams, modes);
+            setToneCurvesFromPreset(base, arPresetParams, sPresetID);
             StringsMap merged = base;
             for (auto it = arPresetParams.constBegin(); it != arPresetParams.constEnd(); ++it)
                 merged.insert(it.key(), it.value());
@@ -144,6 +145,7 @@ void CSettingsWidget::setupControlsAndNoEmitSignals(Qov::Dictionary dictionary)
         return;
     fillBlurSlidersValuesFromPreset(dictionary);
     setupControls(base, preset, isColor ? ControlModes::ColorOnly : ControlModes::BlackAndWhiteOnly);
+    setToneCurvesFromPreset(base, preset, QString());
     setColorModeControls(isColor, true);
     refreshEffectPalettes();
     onBlurModeChanged(kVignettedBlurMode, blurMode());

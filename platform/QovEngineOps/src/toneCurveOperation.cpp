@@ -1,7 +1,7 @@
 #include <QovEngineOps/toneCurveOperation.h>
 #include <QovPixelOperation/operationRegistry.h>
 
-#include <QovEngineOps/toneCurve.h>
+#include <Qov/ToneCurve.h>
 
 #include "opSupport.h"
 
@@ -11,22 +11,21 @@ using namespace ops;
 
 namespace {
 
-bool isIdentity(const std::array<float, 256>& levels)
+bool isIdentity(const Lut& levels)
 {
-    for (int i = 0; i < 256; ++i) {
-        if (levels[std::size_t(i)] != float(i))
+    for (unsigned int i = 0; i < levels.Count(); ++i) {
+        if (levels[i] != float(i))
             return false;
     }
     return true;
 }
 
-// The channel's table, or the identity when the array is unusable.
-std::array<float, 256> channelLevels(const Qov::Dictionary& params, const char* key)
+// The channel's table (the one the curve editor draws), or the identity when
+// the array is unusable.
+Lut channelLevels(const Qov::Dictionary& params, const char* key)
 {
-    std::array<float, 256> levels{};
-    for (int i = 0; i < 256; ++i)
-        levels[std::size_t(i)] = float(i);
-    calculateToneCurve(toneCurveAnchors(numbers(params, key)), levels);
+    Lut levels(kSampleTypeFloat32, 256, Lut::kLutInitIdentity);
+    CalculateToneCurve(ToneCurveAnchors(numbers(params, key)), 1.f, levels);
     return levels;
 }
 
@@ -37,10 +36,10 @@ bool CToneCurveOperation::prepare(const Qov::Dictionary& params, const CImageInf
     m_neutral = true;
     if (switchedOff(params, "ToneCurveActive"))
         return true;
-    const std::array<float, 256> master = channelLevels(params, "ToneCurveMasterPoints");
-    const std::array<std::array<float, 256>, 3> channels{channelLevels(params, "ToneCurveRedPoints"),
-                                                         channelLevels(params, "ToneCurveGreenPoints"),
-                                                         channelLevels(params, "ToneCurveBluePoints")};
+    const Lut master = channelLevels(params, "ToneCurveMasterPoints");
+    const std::array<Lut, 3> channels{channelLevels(params, "ToneCurveRedPoints"),
+                                      channelLevels(params, "ToneCurveGreenPoints"),
+                                      channelLevels(params, "ToneCurveBluePoints")};
     m_neutral = isIdentity(master) && isIdentity(channels[0]) && isIdentity(channels[1]) && isIdentity(channels[2]);
     if (m_neutral)
         return true;
@@ -48,7 +47,7 @@ bool CToneCurveOperation::prepare(const Qov::Dictionary& params, const CImageInf
         const auto& channel = channels[std::size_t(c)];
         m_curves[std::size_t(c)].build([&](double y) {
             const float level = float(encode(y) * 255.0);
-            const float out = toneCurveAt(master, toneCurveAt(channel, level));
+            const float out = ToneCurveAt(master, ToneCurveAt(channel, level));
             return decode(out / 255.0);
         });
         m_white[std::size_t(c)] = m_curves[std::size_t(c)](1.f);

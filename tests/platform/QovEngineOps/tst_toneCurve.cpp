@@ -2,17 +2,17 @@
 
 #include "opTestImage.h"
 
-#include <QovEngineOps/toneCurve.h>
+#include <Qov/ToneCurve.h>
 
 using namespace opTest;
 
 namespace {
 
-std::array<float, 256> levelsOf(const std::vector<double>& values)
+Qov::Lut levelsOf(const std::vector<double>& values)
 {
-    std::array<float, 256> levels{};
-    levels.fill(-1.f);
-    Qov::calculateToneCurve(Qov::toneCurveAnchors(values), levels);
+    Qov::Lut levels(Qov::kSampleTypeFloat32, 256, Qov::Lut::kLutInitZero);
+    std::fill_n(levels.Buffer(), 256, -1.f);
+    Qov::CalculateToneCurve(Qov::ToneCurveAnchors(values), 1.f, levels);
     return levels;
 }
 
@@ -30,6 +30,8 @@ private slots:
     void identityCurveIsNoOp();
     void curveThroughMidPointBrightensGrey();
     void channelCurvesComposeWithMaster();
+    void operationRendersTheDrawnTable_data();
+    void operationRendersTheDrawnTable();
 };
 
 void CToneCurveTest::anchorsFromArray_data()
@@ -61,8 +63,8 @@ void CToneCurveTest::anchorsFromArray()
     for (const Qov::Value& v : dictionary("{a = " + array + "}").GetValueForKey("a").AsValueArray())
         values.push_back(v.AsDouble());
     QStringList got;
-    for (const auto& [x, y] : Qov::toneCurveAnchors(values))
-        got << QString("%1,%2").arg(x).arg(y);
+    for (const Qov::PointI& anchor : Qov::ToneCurveAnchors(values))
+        got << QString("%1,%2").arg(anchor.x).arg(anchor.y);
     QCOMPARE(got.join(' '), anchors);
 }
 
@@ -76,9 +78,9 @@ void CToneCurveTest::curvePassesThroughAnchors()
     QCOMPARE(levels[230], float(std::lround(0.95 * 255)));
     QCOMPARE(levels[0], levels[26]);
     QCOMPARE(levels[255], levels[230]);
-    std::array<float, 256> untouched{};
-    untouched.fill(7.f);
-    QVERIFY(!Qov::calculateToneCurve({{10, 10}}, untouched));
+    Qov::Lut untouched(Qov::kSampleTypeFloat32, 256, Qov::Lut::kLutInitZero);
+    std::fill_n(untouched.Buffer(), 256, 7.f);
+    QVERIFY(!Qov::CalculateToneCurve({{10, 10}}, 1.f, untouched));
     QCOMPARE(untouched[0], 7.f);
 }
 
@@ -87,9 +89,9 @@ void CToneCurveTest::curveHasNoOvershoot()
     // Between two anchors the curve stays between their levels, also next to a sharp bend.
     const auto levels = levelsOf({0, 0, 0.2, 0.8, 0.3, 0.82, 1, 1});
     for (int x = 51; x <= 77; ++x)
-        QVERIFY(levels[std::size_t(x)] >= 204.f && levels[std::size_t(x)] <= 209.f);
+        QVERIFY(levels[unsigned(x)] >= 204.f && levels[unsigned(x)] <= 209.f);
     for (int x = 1; x < 256; ++x)
-        QVERIFY(levels[std::size_t(x)] >= levels[std::size_t(x) - 1]);
+        QVERIFY(levels[unsigned(x)] >= levels[unsigned(x) - 1]);
 }
 
 void CToneCurveTest::identityCurveIsNoOp()
@@ -136,6 +138,40 @@ void CToneCurveTest::channelCurvesComposeWithMaster()
     QVERIFY(std::abs(std::pow(c[0], 1 / 2.2) - 0.5) < 0.01);
     QVERIFY(std::pow(c[1], 1 / 2.2) < 0.4);
     QCOMPARE(c[1], c[2]);
+}
+
+void CToneCurveTest::operationRendersTheDrawnTable_data()
+{
+    QTest::addColumn<QString>("array");
+    QTest::newRow("darker mid-tones") << "{0, 0, 0.5, 0.25, 1, 1}";
+    QTest::newRow("s-curve") << "{0, 0, 0.25, 0.15, 0.75, 0.85, 1, 1}";
+    QTest::newRow("raised black, lowered white") << "{0, 0.2, 0.6, 0.5, 1, 0.8}";
+    QTest::newRow("flat middle") << "{0, 0, 0.3, 0.5, 0.7, 0.5, 1, 1}";
+}
+
+void CToneCurveTest::operationRendersTheDrawnTable()
+{
+    // Every level of a grey ramp comes out of the operation at the level of
+    // the table the curve editor draws (the editor samples the same table).
+    QFETCH(QString, array);
+    std::vector<double> values;
+    for (const Qov::Value& v : dictionary("{a = " + array + "}").GetValueForKey("a").AsValueArray())
+        values.push_back(v.AsDouble());
+    const Qov::Lut drawn = levelsOf(values);
+    auto op = operation("toneCurve");
+    QVERIFY(op->prepare(dictionary("{ToneCurveMasterPoints = " + array + "}"), Qov::CImageInfo{}));
+    CImage ramp(256, 1);
+    for (int level = 0; level < 256; ++level) {
+        const float linear = float(std::pow(level / 255.0, 2.2));
+        ramp.set(level, 0, {linear, linear, linear});
+    }
+    const CImage output = render(*op, ramp);
+    for (int level = 0; level < 256; ++level) {
+        const double rendered = std::pow(std::max(0.f, output.at(level, 0)[1]), 1 / 2.2) * 255.0;
+        if (std::abs(rendered - drawn[unsigned(level)]) > 0.5)
+            QFAIL(qPrintable(
+                QString("level %1: rendered %2, drawn %3").arg(level).arg(rendered).arg(drawn[unsigned(level)])));
+    }
 }
 
 QOV_TEST_GUILESS_MAIN(CToneCurveTest)

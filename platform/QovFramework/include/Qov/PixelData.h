@@ -19,6 +19,9 @@ enum SampleType : int
     // Converted to and from 0..65535 when an image is made from such a
     // buffer or rendered into one.
     kSampleTypeHost16 = 4,
+    // 32-bit float samples. Only look-up tables (Qov::Lut) hold them; pixel
+    // buffers refuse the type.
+    kSampleTypeFloat32 = 7,
 };
 
 // Sample layouts (the value PixelData::SampleLayout answers). All are
