@@ -33,6 +33,23 @@ void noScrollBars(QGraphicsView* view)
     view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
+// The container paints the preview's grey over its whole area. Widgets above
+// it in the stack paint nothing where it lies, and the pages and views inside
+// it paint no background of their own: the style sheet's background would
+// otherwise fill the preview area some ten times per frame (a stall while the
+// window or the panel changes size) and hide the grey.
+void paintPreviewBackgroundOnce(GraphicsViewContainer* container)
+{
+    container->setAttribute(Qt::WA_OpaquePaintEvent);
+    for (int i = 0; i < container->count(); ++i)
+        container->widget(i)->setAttribute(Qt::WA_NoSystemBackground);
+    const auto views = container->findChildren<QGraphicsView*>();
+    for (QGraphicsView* view : views) {
+        view->setAttribute(Qt::WA_NoSystemBackground);
+        view->viewport()->setAttribute(Qt::WA_NoSystemBackground);
+    }
+}
+
 } // namespace
 
 void CMainWindow::initViews()
@@ -48,6 +65,7 @@ void CMainWindow::initViews()
     ui.graphicsViewDoubledAfter->setScene(m_afterScene);
     ui.graphicsViewDoubledBefore->onSnapshotChanged(QString());
     loadPreviewBackgroundColor();
+    paintPreviewBackgroundOnce(ui.stackedWidget);
     for (QGraphicsView* view : std::initializer_list<QGraphicsView*>{
              ui.graphicsViewSingle, ui.graphicsViewDoubledBefore, ui.graphicsViewDoubledAfter}) {
         noScrollBars(view);
