@@ -19,6 +19,7 @@
 #include <undo/CustomUndoCommands.h>
 #include <undo/UndoController.h>
 #include <utilsDll/widgets/messageBox.h>
+#include <utilsDll/widgets/progressPainter.h>
 #include <vqZoomController/ZoomController.h>
 
 #include <QScrollBar>
@@ -83,6 +84,9 @@ void CMainWindow::initViews()
     connect(m_afterScene, &QGraphicsScene::sceneRectChanged, &zoom, &CZoomController::onAfterSceneRectChanged);
     connect(&zoom, &CZoomController::zoomChanged, this, &CMainWindow::onZoomChanged);
     connect(ui.stackedWidget, &GraphicsViewContainer::sizeChanged, this, &CMainWindow::onPreviewAreaSizeChanged);
+
+    m_zoomPainter = new QOV_ztnv7::ZoomPainter(this, ui.stackedWidget);
+    m_zoomPainter->hide();
 
     m_hiResRegionTimer.setSingleShot(true);
     m_hiResRegionTimer.setInterval(kHiResDelayMs);
@@ -240,26 +244,47 @@ void CMainWindow::doUpdateHiResRegion()
 
 void CMainWindow::onZoomPlusManual()
 {
-    if (!m_afterPixmap.isNull())
-        CZoomController::instance().onZoomPlus();
+    if (m_afterPixmap.isNull() || isFileBrowserShown())
+        return;
+    CZoomController::instance().onZoomPlus();
+    showZoomValue();
 }
 
 void CMainWindow::onZoomMinusManual()
 {
-    if (!m_afterPixmap.isNull())
-        CZoomController::instance().onZoomMinus();
+    if (m_afterPixmap.isNull() || isFileBrowserShown())
+        return;
+    CZoomController::instance().onZoomMinus();
+    showZoomValue();
 }
 
 void CMainWindow::onFitManual()
 {
-    if (!m_afterPixmap.isNull())
-        CZoomController::instance().onFit();
+    if (m_afterPixmap.isNull() || isFileBrowserShown())
+        return;
+    CZoomController::instance().onFit();
+    showZoomValue();
 }
 
 void CMainWindow::onDefaultManual()
 {
-    if (!m_afterPixmap.isNull())
-        CZoomController::instance().onDefault();
+    if (m_afterPixmap.isNull() || isFileBrowserShown())
+        return;
+    CZoomController::instance().onDefault();
+    showZoomValue();
+}
+
+void CMainWindow::showZoomValue()
+{
+    // The value the user reads is in screen pixels: 100 % shows every pixel.
+    const int percent = int(devicePixelRatioF() * CZoomController::instance().currentZoom());
+    m_zoomPainter->showZoom(QString::number(percent), zoomOverlayTop());
+}
+
+int CMainWindow::zoomOverlayTop() const
+{
+    const int toolBar = m_toolBarWidget && m_toolBarWidget->isVisible() ? m_toolBarWidget->height() : 0;
+    return std::max(12, toolBar);
 }
 
 void CMainWindow::onRotateRight()
@@ -274,6 +299,8 @@ void CMainWindow::onRotateRight()
 void CMainWindow::onRotationChanged(ImageOrientation orientation)
 {
     m_filmWidget->setRotation(orientation.value());
+    if (m_snapshotWidget && m_snapshotWidget->isVisible())
+        onShowSnapshot();
     if (m_rotationInProgress) {
         // Only the user's quarter turn is a step; undo, redo and opening
         // turn the picture without one.
