@@ -72,7 +72,11 @@ void CPreviewPixmapItem::paint(QPainter* painter, const QStyleOptionGraphicsItem
     if (isCovered(option))
         return;
     const QPixmap& source = pixmap();
-    const QTransform device = painter->deviceTransform();
+    // Device pixels of the paint device, counted from the painter's origin:
+    // the world transform scaled by the device's pixel ratio (the device
+    // transform also holds where the widget lies in its window).
+    const double ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    const QTransform device = painter->worldTransform() * QTransform::fromScale(ratio, ratio);
     // Rotated or mirrored: the general painting.
     if (source.isNull() || device.type() > QTransform::TxScale || device.m11() <= 0 || device.m22() <= 0
         || device.m11() * source.devicePixelRatio() > 1.001 || device.m22() * source.devicePixelRatio() > 1.001) {
@@ -81,7 +85,6 @@ void CPreviewPixmapItem::paint(QPainter* painter, const QStyleOptionGraphicsItem
     }
     const QRectF target = device.mapRect(QRectF(offset(), source.deviceIndependentSize()));
     const QSize size(qRound(target.width()), qRound(target.height()));
-    const double ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     QImage copy;
     if (size == source.size())
         copy = source.toImage();

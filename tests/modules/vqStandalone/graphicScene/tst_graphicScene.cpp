@@ -4,6 +4,7 @@
 #include <qovTestSupport.h>
 
 #include <QGraphicsPixmapItem>
+#include <QGraphicsView>
 #include <QPainter>
 #include <QSignalSpy>
 
@@ -315,6 +316,32 @@ private slots:
         QCOMPARE(largestDifference(painted, picture.toImage().convertToFormat(QImage::Format_RGB32)), 0);
         QVERIFY(!previewItem(scene.lowResItem())->isScaling());
         QVERIFY(!previewItem(scene.lowResItem())->scaledCopySize().isValid());
+    }
+
+    // A view inside a window paints the copied pixels where the picture lies
+    // in that view, not offset by the view's place in the window.
+    void copiedPictureLandsInItsView()
+    {
+        QPixmap red(200, 100);
+        red.fill(Qt::red);
+        CGraphicScene scene(nullptr, false);
+        scene.changeSceneSize(QSize(200, 100));
+        scene.onLowResImageRendered(red, QSize(200, 100));
+        QWidget window;
+        window.resize(400, 300);
+        window.setStyleSheet(QStringLiteral("background: black;"));
+        QGraphicsView view(&scene, &window);
+        view.setFrameShape(QFrame::NoFrame);
+        view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view.setGeometry(150, 120, 200, 100);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QImage shown = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shown.pixel(150 + 5, 120 + 5), qRgb(255, 0, 0));
+        QCOMPARE(shown.pixel(150 + 195, 120 + 95), qRgb(255, 0, 0));
+        QVERIFY(shown.pixel(20, 20) != qRgb(255, 0, 0));
+        QVERIFY(shown.pixel(390, 290) != qRgb(255, 0, 0));
     }
 
     // The sharp region hides the picture under it only where it lies: a view
