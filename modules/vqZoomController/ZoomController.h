@@ -48,7 +48,10 @@ public:
     double currentFitToViewZoom() const;
     bool setFitToZoomLimited();
     QSize calculateMaxPictureSizeForFitToViewZoom(FitSizeMode mode) const;
+    // On while the views show the before picture in place of the after one
+    // (a comparison): a fitted zoom then fits the before picture.
     bool setFitToBeforePicture(bool on);
+    bool isFitToBeforePicture() const { return m_bFitToBeforePicture; }
     // Off: the fit waits for the next after-picture geometry (crop tool).
     void setFitEnabled(bool enabled);
     void resetZoom();

@@ -49,7 +49,9 @@ void registerProcessEngineMetaTypes()
 
 QImage renderedImage(const PixelDataPtr& pixels)
 {
-    return pixels.toQImage(Qov::kSampleLayoutRGB, QImage::Format_RGB888);
+    // Converted here, on the worker: the GUI thread wraps RGB32 in a pixmap
+    // without touching the pixels, and would convert RGB888 itself.
+    return pixels.toQImage(Qov::kSampleLayoutRGB, QImage::Format_RGB888).convertToFormat(QImage::Format_RGB32);
 }
 
 QSize areaSizeOf(const QRectF& subRect, const QSize& fullOutputSize)

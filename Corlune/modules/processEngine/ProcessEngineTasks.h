@@ -175,9 +175,9 @@ signals:
 // the output; the full size for a null sub-rectangle.
 QSize areaSizeOf(const QRectF& subRect, const QSize& fullOutputSize);
 
-// The rendered 8-bit RGB pixels as an image over their buffer, without a copy:
-// every render fills a new buffer, which nothing writes into once the render
-// is delivered, and the image keeps it alive. Null without pixels.
+// The rendered 8-bit RGB pixels as an RGB32 image, converted on the calling
+// (worker) thread so that the GUI thread only wraps it in a pixmap. Null
+// without pixels.
 QImage renderedImage(const PixelDataPtr& pixels);
 
 // The mask of one local adjustment (its "Id" is the index as decimal text)

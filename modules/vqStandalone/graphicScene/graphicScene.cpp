@@ -1,5 +1,7 @@
 #include "graphicScene.h"
 
+#include "previewPixmapItem.h"
+
 #include <loggerSupport/qovLog.h>
 #include <utilsDll/widgets/guiUtils.h>
 
@@ -37,7 +39,7 @@ void CGraphicScene::changeSceneSize(QSize size, bool bRotationInProcess)
 void CGraphicScene::setLowResPixmap(const QPixmap& pixmap, bool boundingShape)
 {
     removeLowResItem();
-    m_pLowResItem = addPixmap(pixmap);
+    m_pLowResItem = addPreviewPixmap(pixmap);
     if (boundingShape) {
         m_pLowResItem->setShapeMode(QGraphicsPixmapItem::BoundingRectShape);
     }
@@ -46,6 +48,7 @@ void CGraphicScene::setLowResPixmap(const QPixmap& pixmap, bool boundingShape)
     m_pLowResItem->setScale(m_lowResScale > 0 ? 1.0 / m_lowResScale : 1.0);
     m_pLowResItem->setZValue(1);
     m_pLowResItem->setPos(0, 0);
+    static_cast<CPreviewPixmapItem*>(m_pLowResItem)->setCoveredBy(m_pHiResItem);
 }
 
 void CGraphicScene::onLowResImageRendered(const QPixmap& image, const QSize& originalImageSize)
@@ -71,11 +74,13 @@ void CGraphicScene::onHiResRegionRendered(const QPixmap& image, const QRectF& re
 {
     const QRectF before = sceneRect();
     removeHiResItem();
-    m_pHiResItem = addPixmap(image);
+    m_pHiResItem = addPreviewPixmap(image);
     m_pHiResItem->setShapeMode(QGraphicsPixmapItem::BoundingRectShape);
     m_pHiResItem->setTransformationMode(Qt::SmoothTransformation);
     m_pHiResItem->setZValue(200);
     m_pHiResItem->setPos(rect.x(), rect.y());
+    if (auto* lowRes = dynamic_cast<CPreviewPixmapItem*>(m_pLowResItem))
+        lowRes->setCoveredBy(m_pHiResItem);
     if (originalImageSize != image.size()) {
         ASSERT_X(image.width() < originalImageSize.width(), "region pixmap must be narrower than its region");
         ASSERT_X(image.height() < originalImageSize.height(), "region pixmap must be lower than its region");
@@ -84,6 +89,13 @@ void CGraphicScene::onHiResRegionRendered(const QPixmap& image, const QRectF& re
         }
     }
     checkSceneRectUnchanged(before);
+}
+
+QGraphicsPixmapItem* CGraphicScene::addPreviewPixmap(const QPixmap& pixmap)
+{
+    auto* item = new CPreviewPixmapItem(pixmap);
+    addItem(item);
+    return item;
 }
 
 void CGraphicScene::cropScene(QRectF rect)
@@ -128,6 +140,8 @@ void CGraphicScene::removeLowResItem()
 
 void CGraphicScene::removeHiResItem()
 {
+    if (auto* lowRes = dynamic_cast<CPreviewPixmapItem*>(m_pLowResItem))
+        lowRes->setCoveredBy(nullptr);
     if (m_pHiResItem) {
         removeItem(m_pHiResItem);
         delete m_pHiResItem;

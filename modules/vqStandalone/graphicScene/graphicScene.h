@@ -46,6 +46,7 @@ private:
     void removeLowResItem();
     void removeHiResItem();
     void setLowResPixmap(const QPixmap& pixmap, bool boundingShape);
+    QGraphicsPixmapItem* addPreviewPixmap(const QPixmap& pixmap);
     void drawPictureShadow(QPainter* painter) const;
     void checkSceneRectUnchanged(const QRectF& before) const;
 

@@ -41,6 +41,9 @@
 
 class CBackgroundSaver;
 class CFolderFileListing;
+namespace QOV_ztnv7 {
+class ZoomPainter;
+}
 class IBatchProcessing;
 class IFileBrowserPage;
 class CGraphicScene;
@@ -165,6 +168,8 @@ public:
     // ---- Compare ----
     // The view mode: the page of the views' container.
     Q_INVOKABLE int currentView() const;
+    // Kept for scripts written for an older window: it changes nothing.
+    Q_INVOKABLE void showDoubleView();
     // The mode the view-switch command leads to: single, side by side, split, single.
     static int nextViewMode(int mode);
     Q_INVOKABLE void pressCompareButton(bool press);
@@ -272,6 +277,9 @@ public slots:
     void onZoomMinusManual();
     void onFitManual();
     void onDefaultManual();
+    // The zoom shown as a percentage over the preview for a second.
+    void showZoomValue();
+    int zoomOverlayTop() const;
     void onShowSettings(bool checked);
     void onBackToPresetsButtonClicked();
     void switchToSettingsTab();
@@ -347,6 +355,12 @@ private:
     // name the mode the next switch leads to.
     void updateSwitchViewButton(bool enabled);
     void showBeforeImage(bool show);
+    // The scroll positions of the views that show the after picture, kept
+    // over a comparison: the before picture shows the same region, and the
+    // after picture comes back where it was.
+    void keepScrollPositions();
+    void setSnapshotCommandsEnabled(bool enabled);
+    void restoreScrollPositions();
     // True when the event was Ctrl+D pressed or D released (handled here).
     bool keyboardShortcutShowsBeforeImage(QEvent* event);
     void updateDisplayColumnsActionText();
@@ -463,6 +477,7 @@ private:
     // A close went through: a second one passes without a question.
     bool m_closeAccepted = false;
     QTimer m_hiResRegionTimer;
+    QOV_ztnv7::ZoomPainter* m_zoomPainter = nullptr;
 
     // Chrome.
     QWidget* m_toolBarWidget = nullptr;
@@ -484,6 +499,11 @@ private:
     bool m_showingBefore = false;
     // The before picture shows because Ctrl+D is held.
     bool m_compareByShortcut = false;
+    // Horizontal and vertical scroll values of the single view, the
+    // side-by-side after view and the split view's after view.
+    QPoint m_keptSingleScroll;
+    QPoint m_keptDoubledScroll;
+    QPoint m_keptSplitScroll;
 
     // Picking and view events.
     PickerMode m_pickerMode = PickerMode::None;

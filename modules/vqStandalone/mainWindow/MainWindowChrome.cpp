@@ -20,7 +20,9 @@
 #include <previewViews/NavigatorWidget.h>
 #include <previewViews/PopupWidgetToolButton.h>
 #include <snapshot/SnapshotButton.h>
+#include <snapshot/SnapshotWidget.h>
 #include <utilsDll/settings/settings.h>
+#include <utilsDll/widgets/progressPainter.h>
 
 #include <QToolButton>
 
@@ -97,6 +99,12 @@ void CMainWindow::resizeEvent(QResizeEvent* event)
 {
     MainWindowNative::resizeEvent(event);
     fitToolBar();
+    if (m_zoomPainter)
+        m_zoomPainter->updateZoomPos(zoomOverlayTop());
+    // An open snapshot strip keeps its place under its button, once the tool
+    // bar has laid its buttons out for the new width.
+    if (m_snapshotWidget && m_snapshotWidget->isVisible())
+        QMetaObject::invokeMethod(this, &CMainWindow::onShowSnapshot, Qt::QueuedConnection);
 }
 
 // ---- IPanelManagerHost ----

@@ -37,6 +37,17 @@ SwitchViewLook switchViewLook(int mode)
     }
 }
 
+QPoint scrollPosition(const QGraphicsView* view)
+{
+    return {view->horizontalScrollBar()->value(), view->verticalScrollBar()->value()};
+}
+
+void scrollTo(QGraphicsView* view, const QPoint& position)
+{
+    view->horizontalScrollBar()->setValue(position.x());
+    view->verticalScrollBar()->setValue(position.y());
+}
+
 QString toolBarIcon(const char* name, const char* state)
 {
     return QStringLiteral(":/icons/toolBar/%1-%2.svg").arg(QLatin1String(name), QLatin1String(state));
@@ -47,6 +58,11 @@ QString toolBarIcon(const char* name, const char* state)
 int CMainWindow::currentView() const
 {
     return m_ui->stackedWidget->currentIndex();
+}
+
+void CMainWindow::showDoubleView()
+{
+    ASSERT_X(false, "you cannot be here");
 }
 
 int CMainWindow::nextViewMode(int mode)
@@ -106,23 +122,54 @@ bool CMainWindow::isCompareButtonPressed() const
 void CMainWindow::onCompareActionActivated()
 {
     QAction* createPreset = m_ui->actionCreatePreset;
-    m_snapshotButton->takeSnapshotAction()->setEnabled(false);
+    setSnapshotCommandsEnabled(false);
     createPreset->setEnabled(false);
     createPreset->setToolTip(tr("You cannot save a preset in this mode"));
     // Nothing differs from the reference: the after picture is the before one.
     if (m_engine && m_engine->areParametersEquivalent(m_engine->getBeforeParameters(), m_engine->getAfterParameters()))
         return;
+    keepScrollPositions();
     showBeforeImage(true);
 }
 
 void CMainWindow::onCompareActionDeactivated()
 {
-    QAction* createPreset = m_ui->actionCreatePreset;
-    m_snapshotButton->takeSnapshotAction()->setEnabled(true);
-    createPreset->setEnabled(true);
-    createPreset->setToolTip(QStringLiteral("%1 (%2)").arg(
-        tr("Create a preset using current settings"), createPreset->shortcut().toString(QKeySequence::NativeText)));
+    // An open correction tool keeps these commands as it set them.
+    if (!isCorrectionToolActive()) {
+        QAction* createPreset = m_ui->actionCreatePreset;
+        setSnapshotCommandsEnabled(true);
+        createPreset->setEnabled(true);
+        createPreset->setToolTip(QStringLiteral("%1 (%2)").arg(
+            tr("Create a preset using current settings"), createPreset->shortcut().toString(QKeySequence::NativeText)));
+    }
+    if (!m_showingBefore)
+        return;
     showBeforeImage(false);
+    restoreScrollPositions();
+}
+
+void CMainWindow::setSnapshotCommandsEnabled(bool enabled)
+{
+    ASSERT_X_RETURN(m_snapshotButton, "The window has no compare button");
+    m_snapshotButton->takeSnapshotAction()->setEnabled(enabled);
+    m_snapshotButton->changeReferenceAction()->setEnabled(enabled);
+}
+
+void CMainWindow::keepScrollPositions()
+{
+    Ui::QovClass& ui = *m_ui;
+    m_keptSingleScroll = scrollPosition(ui.graphicsViewSingle);
+    m_keptDoubledScroll = scrollPosition(ui.graphicsViewDoubledAfter);
+    m_keptSplitScroll = scrollPosition(ui.splittedPicture->afterView());
+}
+
+void CMainWindow::restoreScrollPositions()
+{
+    Ui::QovClass& ui = *m_ui;
+    scrollTo(ui.graphicsViewSingle, m_keptSingleScroll);
+    scrollTo(ui.graphicsViewDoubledAfter, m_keptDoubledScroll);
+    scrollTo(ui.splittedPicture->afterView(), m_keptSplitScroll);
+    updateNavigators();
 }
 
 void CMainWindow::showBeforeImage(bool show)
@@ -137,22 +184,24 @@ void CMainWindow::showBeforeImage(bool show)
     ui.graphicsViewSingle->setScene(scene);
     ui.graphicsViewDoubledAfter->setScene(scene);
     ui.splittedPicture->setAfterScene(scene);
+    // A fitted single view fits the picture it shows.
+    CZoomController::instance().setFitToBeforePicture(show);
     if (show) {
-        // A before picture of another size (a crop) shows the place the
-        // before view shows.
+        // The before picture shows the region the after one showed; one of
+        // another size (a crop) shows the place the before view shows.
+        scrollTo(ui.graphicsViewSingle, m_keptSingleScroll);
         const QSizeF beforeSize = m_beforeScene->sceneRect().size();
         const QSizeF afterSize = m_afterScene->sceneRect().size();
         if (!qFuzzyCompare(beforeSize.width(), afterSize.width())
-            || !qFuzzyCompare(beforeSize.height(), afterSize.height())) {
-            QGraphicsView* left = ui.graphicsViewDoubledBefore;
-            QGraphicsView* right = ui.graphicsViewDoubledAfter;
-            right->horizontalScrollBar()->setValue(left->horizontalScrollBar()->value());
-            right->verticalScrollBar()->setValue(left->verticalScrollBar()->value());
-        }
+            || !qFuzzyCompare(beforeSize.height(), afterSize.height()))
+            scrollTo(ui.graphicsViewDoubledAfter, scrollPosition(ui.graphicsViewDoubledBefore));
+        else
+            scrollTo(ui.graphicsViewDoubledAfter, m_keptDoubledScroll);
         ui.splittedPicture->syncScrollBars(true);
     }
     // The histograms follow the picture shown.
     updateHistograms();
+    scheduleHiResRegion();
 }
 
 bool CMainWindow::isBeforeImageShown() const

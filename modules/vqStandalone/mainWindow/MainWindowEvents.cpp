@@ -281,6 +281,7 @@ void CMainWindow::onViewWheel(QWidget* viewport, QWheelEvent* event)
     const QPoint mouse = positionIn(view->viewport(), viewport, event->position());
     scrollViewsToRatio(
         ViewMath::wheelZoomProportion(mouse, oldPicture, view->viewport()->size(), oldCentre, scaledPictureSize(view)));
+    showZoomValue();
 }
 
 bool CMainWindow::acceptsDrops() const

@@ -153,6 +153,9 @@ void CMainWindowPanelManager::applyScreenMode(bool fullScreen)
     if (fullScreen) {
         m_keptOpen = m_animation->isOpened();
         m_keptWidth = m_animation->openWidth();
+        // Folded as by the panel's own command: the open panel's minimum
+        // width would keep the section open.
+        onSettingsAnimationAboutToStart();
         if (m_animation->currentWidth() != 0)
             m_animation->closeImmediately();
     } else if (m_keptOpen) {

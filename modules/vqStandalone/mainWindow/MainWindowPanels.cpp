@@ -94,6 +94,9 @@ void CMainWindow::updatePanelButtons(bool panelOpen)
 
 void CMainWindow::onNavigator()
 {
+    // N on the file browser's page belongs to the browser.
+    if (isFileBrowserShown())
+        return;
     ASSERT_X_RETURN(m_panelManager && m_navigator, "The window has no docked navigator");
     const std::optional<bool> show = m_panelManager->toggleDockedPanel(
         CMainWindowPanelManager::DockedPanel::Navigator, CAnimationManager::isAnimationRunning(m_navigator));
@@ -105,6 +108,9 @@ void CMainWindow::onNavigator()
 
 void CMainWindow::onShowHideHistogram()
 {
+    // H on the file browser's page belongs to the browser.
+    if (isFileBrowserShown())
+        return;
     ASSERT_X_RETURN(m_panelManager && m_histogram, "The window has no docked histogram");
     const std::optional<bool> show = m_panelManager->toggleDockedPanel(
         CMainWindowPanelManager::DockedPanel::Histogram, CAnimationManager::isAnimationRunning(m_histogram));

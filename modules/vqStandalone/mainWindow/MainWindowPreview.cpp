@@ -19,6 +19,7 @@
 #include <undo/CustomUndoCommands.h>
 #include <undo/UndoController.h>
 #include <utilsDll/widgets/messageBox.h>
+#include <utilsDll/widgets/progressPainter.h>
 #include <vqZoomController/ZoomController.h>
 
 #include <QScrollBar>
@@ -31,6 +32,23 @@ void noScrollBars(QGraphicsView* view)
 {
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+// The container paints the preview's grey over its whole area. Widgets above
+// it in the stack paint nothing where it lies, and the pages and views inside
+// it paint no background of their own: the style sheet's background would
+// otherwise fill the preview area some ten times per frame (a stall while the
+// window or the panel changes size) and hide the grey.
+void paintPreviewBackgroundOnce(GraphicsViewContainer* container)
+{
+    container->setAttribute(Qt::WA_OpaquePaintEvent);
+    for (int i = 0; i < container->count(); ++i)
+        container->widget(i)->setAttribute(Qt::WA_NoSystemBackground);
+    const auto views = container->findChildren<QGraphicsView*>();
+    for (QGraphicsView* view : views) {
+        view->setAttribute(Qt::WA_NoSystemBackground);
+        view->viewport()->setAttribute(Qt::WA_NoSystemBackground);
+    }
 }
 
 } // namespace
@@ -48,6 +66,7 @@ void CMainWindow::initViews()
     ui.graphicsViewDoubledAfter->setScene(m_afterScene);
     ui.graphicsViewDoubledBefore->onSnapshotChanged(QString());
     loadPreviewBackgroundColor();
+    paintPreviewBackgroundOnce(ui.stackedWidget);
     for (QGraphicsView* view : std::initializer_list<QGraphicsView*>{
              ui.graphicsViewSingle, ui.graphicsViewDoubledBefore, ui.graphicsViewDoubledAfter}) {
         noScrollBars(view);
@@ -65,6 +84,9 @@ void CMainWindow::initViews()
     connect(m_afterScene, &QGraphicsScene::sceneRectChanged, &zoom, &CZoomController::onAfterSceneRectChanged);
     connect(&zoom, &CZoomController::zoomChanged, this, &CMainWindow::onZoomChanged);
     connect(ui.stackedWidget, &GraphicsViewContainer::sizeChanged, this, &CMainWindow::onPreviewAreaSizeChanged);
+
+    m_zoomPainter = new QOV_ztnv7::ZoomPainter(this, ui.stackedWidget);
+    m_zoomPainter->hide();
 
     m_hiResRegionTimer.setSingleShot(true);
     m_hiResRegionTimer.setInterval(kHiResDelayMs);
@@ -222,26 +244,47 @@ void CMainWindow::doUpdateHiResRegion()
 
 void CMainWindow::onZoomPlusManual()
 {
-    if (!m_afterPixmap.isNull())
-        CZoomController::instance().onZoomPlus();
+    if (m_afterPixmap.isNull() || isFileBrowserShown())
+        return;
+    CZoomController::instance().onZoomPlus();
+    showZoomValue();
 }
 
 void CMainWindow::onZoomMinusManual()
 {
-    if (!m_afterPixmap.isNull())
-        CZoomController::instance().onZoomMinus();
+    if (m_afterPixmap.isNull() || isFileBrowserShown())
+        return;
+    CZoomController::instance().onZoomMinus();
+    showZoomValue();
 }
 
 void CMainWindow::onFitManual()
 {
-    if (!m_afterPixmap.isNull())
-        CZoomController::instance().onFit();
+    if (m_afterPixmap.isNull() || isFileBrowserShown())
+        return;
+    CZoomController::instance().onFit();
+    showZoomValue();
 }
 
 void CMainWindow::onDefaultManual()
 {
-    if (!m_afterPixmap.isNull())
-        CZoomController::instance().onDefault();
+    if (m_afterPixmap.isNull() || isFileBrowserShown())
+        return;
+    CZoomController::instance().onDefault();
+    showZoomValue();
+}
+
+void CMainWindow::showZoomValue()
+{
+    // The value the user reads is in screen pixels: 100 % shows every pixel.
+    const int percent = int(devicePixelRatioF() * CZoomController::instance().currentZoom());
+    m_zoomPainter->showZoom(QString::number(percent), zoomOverlayTop());
+}
+
+int CMainWindow::zoomOverlayTop() const
+{
+    const int toolBar = m_toolBarWidget && m_toolBarWidget->isVisible() ? m_toolBarWidget->height() : 0;
+    return std::max(12, toolBar);
 }
 
 void CMainWindow::onRotateRight()
@@ -256,6 +299,8 @@ void CMainWindow::onRotateRight()
 void CMainWindow::onRotationChanged(ImageOrientation orientation)
 {
     m_filmWidget->setRotation(orientation.value());
+    if (m_snapshotWidget && m_snapshotWidget->isVisible())
+        onShowSnapshot();
     if (m_rotationInProgress) {
         // Only the user's quarter turn is a step; undo, redo and opening
         // turn the picture without one.

@@ -22,6 +22,8 @@ public:
     void setButtonsEnabled(bool enabled);
 
     QAction* takeSnapshotAction() const { return m_takeSnapshotAction; }
+    // The reference-image button's action ("Change reference image").
+    QAction* changeReferenceAction() const { return m_changeReferenceAction; }
     CVQ5ToolButton* compareButton() const { return m_compareButton; }
     CVQ5ToolButton* snapshotButton() const { return m_snapshotButton; }
 

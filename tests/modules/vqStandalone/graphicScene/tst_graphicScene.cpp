@@ -1,8 +1,10 @@
 #include <graphicScene/graphicScene.h>
+#include <graphicScene/previewPixmapItem.h>
 #include <logCapture.h>
 #include <qovTestSupport.h>
 
 #include <QGraphicsPixmapItem>
+#include <QGraphicsView>
 #include <QPainter>
 #include <QSignalSpy>
 
@@ -23,6 +25,35 @@ QImage renderScene(QGraphicsScene& scene, const QSize& size)
     QPainter painter(&image);
     scene.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)), scene.sceneRect());
     return image;
+}
+// Columns one pixel wide, black and white in turn: any sampling that skips
+// pixels shows pure black or white, a smooth one shows grey.
+QPixmap stripes(const QSize& size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, x % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    return QPixmap::fromImage(image);
+}
+
+// The largest difference of one channel between the two images.
+int largestDifference(const QImage& a, const QImage& b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            largest = std::max(
+                {largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+        }
+    return largest;
+}
+
+CPreviewPixmapItem* previewItem(QGraphicsPixmapItem* item)
+{
+    return dynamic_cast<CPreviewPixmapItem*>(item);
 }
 } // namespace
 
@@ -240,6 +271,108 @@ private slots:
         QCOMPARE(shown.pixel(200, 200), qRgb(255, 0, 0));
         QCOMPARE(shown.pixel(50, 50), qRgb(0, 0, 0));
         QCOMPARE(shown.pixel(350, 60), qRgb(0, 0, 0));
+    }
+
+    // A picture shown smaller than its pixels paints from a smoothly scaled
+    // copy made off the GUI thread; the copy of another size is never used.
+    void smallerPictureShowsItsSmoothCopy_data()
+    {
+        QTest::addColumn<QList<QSize>>("shownSizes");
+        QTest::addRow("half") << QList<QSize>{QSize(200, 100)};
+        QTest::addRow("odd fraction") << QList<QSize>{QSize(133, 67)};
+        QTest::addRow("second size replaces the first") << QList<QSize>{QSize(200, 100), QSize(300, 150)};
+    }
+    void smallerPictureShowsItsSmoothCopy()
+    {
+        QFETCH(QList<QSize>, shownSizes);
+        const QPixmap picture = stripes(QSize(400, 200));
+        CGraphicScene scene(nullptr, false);
+        scene.changeSceneSize(picture.size());
+        scene.onLowResImageRendered(picture, picture.size());
+        CPreviewPixmapItem* item = previewItem(scene.lowResItem());
+        QVERIFY(item);
+        for (const QSize& shown : shownSizes) {
+            renderScene(scene, shown);
+            QVERIFY(QTest::qWaitFor([item, shown] { return item->scaledCopySize() == shown; }, 10000));
+            QVERIFY(!item->isScaling());
+            const QImage expected = picture.toImage()
+                                        .scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                        .convertToFormat(QImage::Format_RGB32);
+            const QImage painted = renderScene(scene, shown).convertToFormat(QImage::Format_RGB32);
+            // The smooth scaling, not the columns a skipping one would show.
+            QCOMPARE(largestDifference(painted, expected), 0);
+        }
+    }
+
+    // Shown at its own size the picture is copied pixel for pixel, at whole
+    // pixels, without any scaled copy.
+    void pictureAtItsOwnSizeIsCopiedExactly()
+    {
+        const QPixmap picture = photoAt(QSize(300, 200));
+        CGraphicScene scene(nullptr, false);
+        scene.changeSceneSize(QSize(300, 200));
+        scene.onLowResImageRendered(picture, QSize(300, 200));
+        const QImage painted = renderScene(scene, QSize(300, 200)).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(largestDifference(painted, picture.toImage().convertToFormat(QImage::Format_RGB32)), 0);
+        QVERIFY(!previewItem(scene.lowResItem())->isScaling());
+        QVERIFY(!previewItem(scene.lowResItem())->scaledCopySize().isValid());
+    }
+
+    // A view inside a window paints the copied pixels where the picture lies
+    // in that view, not offset by the view's place in the window.
+    void copiedPictureLandsInItsView()
+    {
+        QPixmap red(200, 100);
+        red.fill(Qt::red);
+        CGraphicScene scene(nullptr, false);
+        scene.changeSceneSize(QSize(200, 100));
+        scene.onLowResImageRendered(red, QSize(200, 100));
+        QWidget window;
+        window.resize(400, 300);
+        window.setStyleSheet(QStringLiteral("background: black;"));
+        QGraphicsView view(&scene, &window);
+        view.setFrameShape(QFrame::NoFrame);
+        view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view.setGeometry(150, 120, 200, 100);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QImage shown = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shown.pixel(150 + 5, 120 + 5), qRgb(255, 0, 0));
+        QCOMPARE(shown.pixel(150 + 195, 120 + 95), qRgb(255, 0, 0));
+        QVERIFY(shown.pixel(20, 20) != qRgb(255, 0, 0));
+        QVERIFY(shown.pixel(390, 290) != qRgb(255, 0, 0));
+    }
+
+    // The sharp region hides the picture under it only where it lies: a view
+    // reaching past it still shows the low-resolution picture there.
+    void sharpRegionHidesOnlyWhatItCovers()
+    {
+        QPixmap red(400, 300);
+        red.fill(Qt::red);
+        QPixmap green(200, 150);
+        green.fill(Qt::green);
+        CGraphicScene scene(nullptr, false);
+        scene.changeSceneSize(QSize(400, 300));
+        scene.onLowResImageRendered(red, QSize(400, 300));
+        scene.onHiResRegionRendered(green, QRectF(100, 100, 200, 150), QSize(200, 150));
+        QImage whole(400, 300, QImage::Format_RGB32);
+        whole.fill(Qt::black);
+        {
+            QPainter painter(&whole);
+            scene.render(&painter, QRectF(0, 0, 400, 300), QRectF(0, 0, 400, 300));
+        }
+        QCOMPARE(whole.pixel(50, 50), qRgb(255, 0, 0));
+        QCOMPARE(whole.pixel(200, 200), qRgb(0, 255, 0));
+        QCOMPARE(whole.pixel(350, 280), qRgb(255, 0, 0));
+        // Only the covered part asked for: the region alone.
+        QImage inside(100, 100, QImage::Format_RGB32);
+        inside.fill(Qt::black);
+        {
+            QPainter painter(&inside);
+            scene.render(&painter, QRectF(0, 0, 100, 100), QRectF(150, 120, 100, 100));
+        }
+        QCOMPARE(inside.pixel(50, 50), qRgb(0, 255, 0));
     }
 
     void clearRemovesEverything()

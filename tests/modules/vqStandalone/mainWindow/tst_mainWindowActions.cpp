@@ -54,6 +54,8 @@ private slots:
     void styleSheetReloadReportsAMissingCustomFile();
     void layoutIsKeptBetweenRuns_data();
     void layoutIsKeptBetweenRuns();
+    void fullScreenFoldsThePanelAndRestoresIt_data();
+    void fullScreenFoldsThePanelAndRestoresIt();
 
 private:
     std::unique_ptr<CMainWindow> makeWindow(LaunchMode mode);
@@ -347,6 +349,66 @@ void CMainWindowActionsTest::layoutIsKeptBetweenRuns()
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     QCOMPARE(panelWidth(*window), chosen);
+}
+
+void CMainWindowActionsTest::fullScreenFoldsThePanelAndRestoresIt_data()
+{
+    QTest::addColumn<bool>("panelOpen");
+    QTest::newRow("open panel") << true;
+    QTest::newRow("folded panel") << false;
+}
+
+void CMainWindowActionsTest::fullScreenFoldsThePanelAndRestoresIt()
+{
+    QFETCH(bool, panelOpen);
+    QOV_ztnv7::CSettings settings;
+    settings.remove(QStringLiteral("ToolBarVisible"));
+    // The panel opens at the width the user left it at.
+    settings.setValue(QStringLiteral("mw.settings_panel_size2"), QByteArray());
+    settings.setValue(QStringLiteral("mw.settings_panel_width"), 480);
+    const auto window = makeWindow(LaunchMode::Standalone);
+    window->resize(1500, 900);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    auto* splitter = window->findChild<QSplitter*>(QStringLiteral("splitterSettings"));
+    const auto panelWidth = [splitter] { return splitter->sizes().value(1); };
+    QTRY_COMPARE_WITH_TIMEOUT(panelWidth(), 480, 5000);
+    QAction* allPanels = windowAction(*window, "actionShowHideAllPanels");
+    // Folded, the panel keeps the splitter's smallest section.
+    const auto folded = [&] { return panelWidth() <= 2; };
+    if (!panelOpen) {
+        allPanels->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(folded(), 5000);
+    }
+    const QString controlsText = panelOpen ? QStringLiteral("Hide controls") : QStringLiteral("Show controls");
+    QTRY_COMPARE_WITH_TIMEOUT(allPanels->text(), controlsText, 5000);
+
+    window->setFullScreenMode(true);
+    QVERIFY(QTest::qWaitFor([&] { return window->isFullScreen(); }, 5000));
+    QTRY_VERIFY_WITH_TIMEOUT(folded(), 5000);
+    // It stays folded while the window settles in full screen.
+    QTest::qWait(300);
+    QVERIFY(folded());
+    QAction* fullScreen = windowAction(*window, "actionFullScreen");
+    QCOMPARE(fullScreen->text(), QStringLiteral("Show Normal     "));
+    QCOMPARE(fullScreen->shortcuts(), (QList<QKeySequence>{QKeySequence(Qt::Key_F11), QKeySequence(Qt::Key_Escape)}));
+    // The user's choice of tool bar stays as it was.
+    QVERIFY(!settings.contains(QStringLiteral("ToolBarVisible")));
+
+    window->setFullScreenMode(false);
+    QVERIFY(QTest::qWaitFor([&] { return !window->isFullScreen(); }, 5000));
+    if (panelOpen)
+        QTRY_COMPARE_WITH_TIMEOUT(panelWidth(), 480, 5000);
+    else
+        QVERIFY(folded());
+    QTRY_COMPARE_WITH_TIMEOUT(allPanels->text(), controlsText, 5000);
+    QCOMPARE(fullScreen->text(), QStringLiteral("Show Full Screen     "));
+    QCOMPARE(fullScreen->shortcuts(), QList<QKeySequence>{QKeySequence(Qt::Key_F11)});
+    if (!panelOpen) {
+        // Unfolded again, the panel opens at the width it had.
+        allPanels->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(panelWidth(), 480, 5000);
+    }
 }
 
 QOV_TEST_MAIN_IMPL(CMainWindowActionsTest, CModeApplication)

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
+#include <QSplitter>
 
 namespace {
 
@@ -375,6 +376,22 @@ void CMainWindowShellTest::theBrowserPageTakesOverWhenPlugged()
     window->switchToFilesBrowser(true, folder);
     QVERIFY(window->isFileBrowserShown());
     QCOMPARE(log->entered, QStringList{folder});
+    // The editor's panel keys do nothing to the hidden editor meanwhile.
+    auto* splitter = window->findChild<QSplitter*>(QStringLiteral("splitterSettings"));
+    const QList<int> sizes = splitter->sizes();
+    const bool navigator = window->isNavigatorVisible();
+    const bool histogram = window->isHistogramVisible();
+    QOV_ztnv7::CSettings settings;
+    const QVariant storedNavigator = settings.value(QLatin1String(MainWindowSettingsKeys::kNavigatorVisible));
+    const QVariant storedHistogram = settings.value(QLatin1String(MainWindowSettingsKeys::kHistogramVisible));
+    window->toggleNavigator();
+    window->toggleHistogram();
+    QTest::qWait(400);
+    QCOMPARE(splitter->sizes(), sizes);
+    QCOMPARE(window->isNavigatorVisible(), navigator);
+    QCOMPARE(window->isHistogramVisible(), histogram);
+    QCOMPARE(settings.value(QLatin1String(MainWindowSettingsKeys::kNavigatorVisible)), storedNavigator);
+    QCOMPARE(settings.value(QLatin1String(MainWindowSettingsKeys::kHistogramVisible)), storedHistogram);
     window->switchToFilesBrowser(false, QString());
     QVERIFY(!window->isFileBrowserShown());
     QCOMPARE(log->left, 1);

@@ -80,6 +80,16 @@ void CMainWindowSnapshotsTest::takeCommandOpensTheStripWithTheNewReference()
         strip().x() > control.left() && strip().x() < control.right(),
         qPrintable(
             QStringLiteral("strip at %1, control %2..%3").arg(strip().x()).arg(control.left()).arg(control.right())));
+    // The strip follows its control when the window changes width.
+    const QSize size = window.size();
+    window.resize(size.width() - 300, size.height());
+    const auto stripUnderControl = [&] {
+        const QRect moved(window.snapshotButton()->mapTo(&window, QPoint(0, 0)), window.snapshotButton()->size());
+        return strip().x() > moved.left() && strip().x() < moved.right() && strip().geometry().right() < window.width();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(stripUnderControl(), 5000);
+    window.resize(size);
+    QTRY_VERIFY_WITH_TIMEOUT(stripUnderControl(), 5000);
     QCOMPARE(snapshotNames(model()), opened + QStringList{QStringLiteral("Snapshot")});
     QCOMPARE(referenceCaption(), QStringLiteral("Snapshot"));
     QCOMPARE(undo.index(), steps + 1);

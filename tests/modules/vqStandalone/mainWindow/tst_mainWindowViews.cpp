@@ -14,8 +14,14 @@
 #include <snapshot/SnapshotView.h>
 #include <snapshot/SnapshotWidget.h>
 #include <utilsDll/widgets/messageBox.h>
+#include <utilsDll/widgets/progressPainter.h>
+
+#include <vqZoomController/ZoomController.h>
 
 #include <QGraphicsView>
+#include <QLabel>
+#include <QWheelEvent>
+#include <QScrollBar>
 #include <QHash>
 
 #include <algorithm>
@@ -72,6 +78,9 @@ private slots:
     void compareShowsTheBeforePictureWhileHeld();
     void splitShowsThePictureOnBothSides();
     void compareWithoutAChangeKeepsTheAfterPicture();
+    void compareShowsTheSameRegionAndFitsTheBeforePicture();
+    void zoomCommandsShowTheirValue_data();
+    void zoomCommandsShowTheirValue();
     void closingThePhotoEndsTheComparison();
 
 private:
@@ -137,6 +146,9 @@ void CMainWindowViewsTest::viewSwitchCyclesThroughTheModes()
         QTest::keyClick(&window, Qt::Key_V);
     QCOMPARE(window.currentView(), mode);
     QCOMPARE(changeView->toolTip(), toolTip);
+    // The old script command changes nothing.
+    window.showDoubleView();
+    QCOMPARE(window.currentView(), mode);
     // The tool bar's button shows the same action.
     const auto buttons = window.findChildren<CVQ5ToolButton*>();
     const bool shown = std::any_of(buttons.cbegin(), buttons.cend(),
@@ -226,16 +238,109 @@ void CMainWindowViewsTest::compareWithoutAChangeKeepsTheAfterPicture()
     QCOMPARE(afterPlaceScene(window, CMainWindow::PageSingle), after);
     // The commands are held back all the same.
     QVERIFY(!createPreset->isEnabled());
+    QCOMPARE(createPreset->toolTip(), QStringLiteral("You cannot save a preset in this mode"));
     QVERIFY(!window.snapshotButton()->takeSnapshotAction()->isEnabled());
+    QVERIFY(!window.snapshotButton()->changeReferenceAction()->isEnabled());
     window.pressCompareButton(false);
     QVERIFY(createPreset->isEnabled());
     QVERIFY(window.snapshotButton()->takeSnapshotAction()->isEnabled());
+    QVERIFY(window.snapshotButton()->changeReferenceAction()->isEnabled());
 
     // The photo as opened is the reference again: compare shows it.
     window.snapshotWidget()->view()->selectSnapshot(SnapshotModel::noCorrectionId());
     window.pressCompareButton(true);
     QCOMPARE(afterPlaceScene(window, CMainWindow::PageSingle), beforeScene(window));
     window.pressCompareButton(false);
+}
+
+void CMainWindowViewsTest::compareShowsTheSameRegionAndFitsTheBeforePicture()
+{
+    CMainWindow& window = *m_session.window;
+    CZoomController& zoom = CZoomController::instance();
+    auto* single = window.findChild<QGraphicsView*>(QStringLiteral("graphicsViewSingle"));
+    // Fitted: the fit follows the before picture while it is shown.
+    window.onFitManual();
+    QVERIFY(zoom.isFitToView());
+    window.pressCompareButton(true);
+    QCOMPARE(single->scene(), beforeScene(window));
+    QVERIFY(zoom.isFitToBeforePicture());
+    window.pressCompareButton(false);
+    QVERIFY(!zoom.isFitToBeforePicture());
+
+    // Zoomed in and scrolled: the before picture shows the same region, and
+    // the after picture comes back to it.
+    window.onDefaultManual();
+    QVERIFY(!zoom.isFitToView());
+    QVERIFY(single->horizontalScrollBar()->maximum() > 20);
+    QVERIFY(single->verticalScrollBar()->maximum() > 20);
+    const QPoint region(single->horizontalScrollBar()->maximum() / 3, single->verticalScrollBar()->maximum() / 4);
+    single->horizontalScrollBar()->setValue(region.x());
+    single->verticalScrollBar()->setValue(region.y());
+    const auto shownRegion = [single] {
+        return QPoint(single->horizontalScrollBar()->value(), single->verticalScrollBar()->value());
+    };
+    window.pressCompareButton(true);
+    QCOMPARE(single->scene(), beforeScene(window));
+    QCOMPARE(shownRegion(), region);
+    // Nothing moves the after picture behind the comparison's back.
+    QTest::qWait(300);
+    window.pressCompareButton(false);
+    QVERIFY(single->scene() != beforeScene(window));
+    QCOMPARE(shownRegion(), region);
+    window.onFitManual();
+}
+
+void CMainWindowViewsTest::zoomCommandsShowTheirValue_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("zoom in") << "in";
+    QTest::newRow("zoom out") << "out";
+    QTest::newRow("one to one") << "default";
+    QTest::newRow("fit") << "fit";
+    QTest::newRow("wheel") << "wheel";
+}
+
+void CMainWindowViewsTest::zoomCommandsShowTheirValue()
+{
+    QFETCH(QString, command);
+    CMainWindow& window = *m_session.window;
+    auto* overlay = window.findChild<QOV_ztnv7::ZoomPainter*>(QStringLiteral("zoomWidget"));
+    QVERIFY(overlay);
+    overlay->setDisplayTime(std::chrono::milliseconds(300));
+    overlay->hide();
+    const double before = CZoomController::instance().currentZoom();
+    if (command == QLatin1String("in")) {
+        window.onZoomPlusManual();
+    } else if (command == QLatin1String("out")) {
+        window.onZoomMinusManual();
+    } else if (command == QLatin1String("default")) {
+        window.onDefaultManual();
+    } else if (command == QLatin1String("fit")) {
+        window.onDefaultManual();
+        overlay->hide();
+        window.onFitManual();
+    } else {
+        QWidget* viewport = window.findChild<QGraphicsView*>(QStringLiteral("graphicsViewSingle"))->viewport();
+        const QPointF middle = QRectF(viewport->rect()).center();
+        QWheelEvent wheel(middle, viewport->mapToGlobal(middle), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(viewport, &wheel);
+    }
+    const double zoom = CZoomController::instance().currentZoom();
+    if (command != QLatin1String("fit") && command != QLatin1String("default"))
+        QVERIFY(!qFuzzyCompare(zoom, before));
+    QVERIFY(overlay->isVisible());
+    const QLabel* label = overlay->findChild<QLabel*>(QStringLiteral("zoomLabel"));
+    QVERIFY(label);
+    QCOMPARE(label->text(), QStringLiteral("%1 %").arg(int(window.devicePixelRatioF() * zoom)));
+    // Over the middle of the preview, under the tool bar.
+    const QWidget* preview = window.findChild<QWidget*>(QStringLiteral("stackedWidget"));
+    const QRect area(preview->mapTo(&window, QPoint(0, 0)), preview->size());
+    QVERIFY(qAbs(overlay->geometry().center().x() - area.center().x()) <= 1);
+    QVERIFY(overlay->y() >= 12);
+    // Gone after its display time.
+    QTRY_VERIFY_WITH_TIMEOUT(!overlay->isVisible(), 5000);
+    window.onFitManual();
 }
 
 void CMainWindowViewsTest::closingThePhotoEndsTheComparison()
