@@ -73,9 +73,10 @@ int convert(const QString& raw, const QString& jpeg)
         }
     }
     CeUtils::releaseQovEngine();
-    std::fprintf(
-        stderr, "engine start %.0f ms, catalogue %.0f ms, open (decode) %.0f ms, save %.0f ms, close %.0f ms\n",
-        engineMs, catalogueMs - engineMs, openedMs - catalogueMs, savedMs - openedMs, msSince(start) - savedMs);
+    if (status == 0)
+        std::fprintf(
+            stderr, "engine start %.0f ms, catalogue %.0f ms, open (decode) %.0f ms, save %.0f ms, close %.0f ms\n",
+            engineMs, catalogueMs - engineMs, openedMs - catalogueMs, savedMs - openedMs, msSince(start) - savedMs);
     return status;
 }
 
