@@ -1,8 +1,9 @@
 // film_preset_render: opens a photograph (a camera raw by default) in the
 // document engine, applies a film preset of the catalogue as the starting
-// after parameters, waits for the previews and saves the rendered image as a
-// JPEG. Headless (offscreen). A tool for looking at what a film preset does
-// to a real photo; it prints what it did and never judges the picture.
+// after parameters and saves the rendered image as a JPEG. It opens the photo
+// only to save it, so no preview is rendered and the save is the one render.
+// Headless (offscreen). A tool for looking at what a film preset does to a
+// real photo; it prints what it did and never judges the picture.
 //
 //   film_preset_render [photo] [preset id] [output.jpg]
 //
@@ -23,7 +24,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -87,22 +87,15 @@ int main(int argc, char** argv)
     {
         CProcessEngine engine;
         engine.resetBeforeOpen();
-        QSignalSpy rendered(&engine, &CProcessEngine::loResImagesRendered);
         QElapsedTimer timer;
         timer.start();
         QString error;
-        if (!engine.openFile(photo, false, preset, &error)) {
+        if (!engine.openFileForSaving(photo, preset, &error)) {
             QTextStream(stderr) << "film_preset_render: cannot open " << photo << ": " << error << "\n";
             status = 2;
         } else {
             out << "Opened " << photo << " (" << engine.getOriginalImageSize().width() << " x "
                 << engine.getOriginalImageSize().height() << ") in " << timer.elapsed() << " ms\n";
-            if (!rendered.wait(60000))
-                out << "No preview arrived\n";
-            engine.waitUntilProcessingIsActive();
-            out << "Previews: " << rendered.count() << ", processed size "
-                << engine.getSizeOfProcessedAfterImage().width() << " x "
-                << engine.getSizeOfProcessedAfterImage().height() << "\n";
 
             timer.restart();
             const bool saved = engine.saveOpenedFileSync(output, 92, false, false, Qov::kFileFormatJPEG, false);

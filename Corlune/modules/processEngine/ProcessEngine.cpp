@@ -138,6 +138,12 @@ bool CProcessEngine::openFile(const QString& path, bool bInPluginMode, const Qov
     return m_opening->openFile(path, bInPluginMode, initialAfterParams, strError);
 }
 
+bool CProcessEngine::openFileForSaving(const QString& path, const Qov::Dictionary& initialAfterParams,
+                                       QString* strError)
+{
+    return m_opening->openFile(path, false, initialAfterParams, strError, EOpenPurpose::SavingOnly);
+}
+
 bool CProcessEngine::openPhotoshopImage(const QovImageProxyPtr& image, Qov::FileFormat fileFormat)
 {
     return m_opening->openPhotoshopImage(image, fileFormat);

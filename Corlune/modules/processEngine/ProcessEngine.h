@@ -149,6 +149,10 @@ public slots:
     bool openFile(const QString& path, bool bInPluginMode = false,
                   const Qov::Dictionary& initialAfterParams = Qov::Dictionary(), QString* strError = nullptr) override;
     bool openPhotoshopImage(const QovImageProxyPtr& image, Qov::FileFormat fileFormat) override;
+    // Opens a file that is only to be saved (a batch or an export without a window): as openFile,
+    // but no preview is rendered, so the save is the first and only render.
+    bool openFileForSaving(const QString& path, const Qov::Dictionary& initialAfterParams = Qov::Dictionary(),
+                           QString* strError = nullptr);
 
     void saveOpenedFile(const QString& path, int jpgCompression, bool tiffCompress, bool tiffConvert,
                         Qov::FileFormat fileFormat, IExternalImageSaver* pExternalSaver = nullptr) override;

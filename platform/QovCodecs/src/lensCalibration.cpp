@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <condition_variable>
 #include <cstdio>
 #include <lensfun/lensfun.h>
 #include <mutex>
@@ -65,27 +66,54 @@ CLensDatabase::~CLensDatabase()
     }
 }
 
+namespace {
+
+// Made once and never freed, like the database it hands out: a load still running when the
+// program exits goes on beside the exit instead of holding it up, and nothing it touches is
+// destroyed under it.
+struct CLoadState
+{
+    std::mutex mutex;
+    std::condition_variable loaded;
+    bool started = false;
+    const CLensDatabase* database = nullptr;
+};
+
+CLoadState& loadState()
+{
+    static CLoadState* const state = new CLoadState;
+    return *state;
+}
+
+} // namespace
+
 const CLensDatabase& CLensDatabase::instance()
 {
-    static const CLensDatabase database;
-    return database;
+    loadInBackground();
+    CLoadState& state = loadState();
+    std::unique_lock<std::mutex> lock(state.mutex);
+    state.loaded.wait(lock, [&state] { return state.database != nullptr; });
+    return *state.database;
 }
 
 void CLensDatabase::loadInBackground()
 {
-    // The thread is joined when this object goes at exit; the database, made on that thread, is a
-    // static of instance() and goes before it.
-    struct CLoader
+    CLoadState& state = loadState();
     {
-        std::thread thread{[] { instance(); }};
-        ~CLoader()
-        {
-            if (thread.joinable()) {
-                thread.join();
-            }
+        std::lock_guard<std::mutex> lock(state.mutex);
+        if (state.started) {
+            return;
         }
-    };
-    static CLoader loader;
+        state.started = true;
+    }
+    std::thread([&state] {
+        const CLensDatabase* database = new CLensDatabase;
+        {
+            std::lock_guard<std::mutex> lock(state.mutex);
+            state.database = database;
+        }
+        state.loaded.notify_all();
+    }).detach();
 }
 
 bool CLensDatabase::isLoaded() const

@@ -3,8 +3,6 @@
 #include "engineLog.h"
 #include "tilePool.h"
 
-#include <Qov/ImageLoading.h>
-
 #include <filesystem>
 #include <mutex>
 
@@ -38,9 +36,6 @@ int Engine::Initialize(const Configuration& configuration, void* observer)
     reportMissing(configuration.framesPackPath, "frames pack");
     reportMissing(configuration.cameraModulesPath, "camera modules folder");
     engineLog(ELogLevel::Info, "engine: started with %d worker threads", CTilePool::threadCount());
-    // Every raw opened asks the lens database, whose load takes longer than a small raw's decode:
-    // it starts here, beside the catalogue's start-up and the first file's opening.
-    PrepareRawLoading();
     std::lock_guard<std::mutex> lock(g_mutex);
     g_configuration = configuration;
     g_started = true;

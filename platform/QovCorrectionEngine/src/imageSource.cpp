@@ -11,6 +11,7 @@
 #include <QovCodecs/codecTypes.h>
 
 #include <map>
+#include <optional>
 #include <mutex>
 
 namespace Qov {
@@ -74,22 +75,24 @@ CRenderSourcePtr makeSource(const Image& image)
     const uint32_t orientation = metadata ? uint32_t(metadata->GetExifOrientation()) : 1;
     // The file's identity seeds the grain, so a band-by-band decode of the file shows the same grain.
     const uint64_t contentId = metadata ? metadata->GetContentId() : 0;
-    CRenderSourcePtr made;
+    std::optional<CRawCamera> camera;
     if (metadata && metadata->IsRaw()) {
         // White balance and highlight recovery work from the camera's own data.
-        CRawCamera camera;
+        camera.emplace();
         if (const auto colour = metadata->GetRawCameraColour()) {
-            camera.asShotMultipliers = colour->asShotMultipliers;
-            camera.cameraToXyz = colour->cameraToXyz;
+            camera->asShotMultipliers = colour->asShotMultipliers;
+            camera->cameraToXyz = colour->cameraToXyz;
         }
         if (const auto asShot = metadata->GetWhiteBalanceAsShot()) {
-            camera.asShotTemperature = asShot->temperature;
-            camera.asShotTint = asShot->tint;
+            camera->asShotTemperature = asShot->temperature;
+            camera->asShotTint = asShot->tint;
         }
-        made = CRenderSource::fromRawBuffer(buffer, icc, orientation, camera, nullptr, contentId);
-    } else {
-        made = CRenderSource::fromBuffer(buffer, icc, orientation, nullptr, contentId);
     }
+    // Converted on the first read of its pixels: an agent made only to ask a target the output's
+    // size (the loader's check of a new image) costs no float copy of the picture. The buffer
+    // reads the image's pixels, which the source keeps (below).
+    CRenderSourcePtr made = CRenderSource::fromBufferOnFirstUse(buffer, icc, orientation, camera ? &*camera : nullptr,
+                                                                nullptr, contentId);
     if (!made)
         return {};
     // The alias keeps the image alive as long as the source, and forgets the slot when both go.

@@ -26,6 +26,15 @@ bool allocateLevel(CFloatImage& level, int width, int height)
 }
 
 constexpr int kRowsPerTask = 32;
+constexpr char kUnusableBuffer[] = "the image buffer is empty or not 8/16-bit gray, RGB or RGBA";
+
+bool usableBuffer(const Codecs::CImageBuffer& buffer)
+{
+    return buffer.isValid() && (buffer.channels == 1 || buffer.channels == 3 || buffer.channels == 4)
+           && (buffer.bitsPerSample == 8 || buffer.bitsPerSample == 16)
+           && buffer.strideBytes >= size_t(buffer.width) * buffer.channels * buffer.bytesPerSample()
+           && buffer.width <= 65535 && buffer.height <= 65535;
+}
 
 std::nullptr_t failSource(const char* message, std::string* error)
 {
@@ -76,18 +85,47 @@ std::shared_ptr<const CRenderSource> CRenderSource::fromBuffer(const Codecs::CIm
                                                                uint32_t exifOrientation, std::string* error,
                                                                uint64_t contentId)
 {
-    if (!buffer.isValid() || (buffer.channels != 1 && buffer.channels != 3 && buffer.channels != 4)
-        || (buffer.bitsPerSample != 8 && buffer.bitsPerSample != 16)
-        || buffer.strideBytes < size_t(buffer.width) * buffer.channels * buffer.bytesPerSample() || buffer.width > 65535
-        || buffer.height > 65535)
-        return failSource("the image buffer is empty or not 8/16-bit gray, RGB or RGBA", error);
+    if (!usableBuffer(buffer))
+        return failSource(kUnusableBuffer, error);
     const CInputConversion conversion(iccProfile, buffer.bitsPerSample);
     std::shared_ptr<CRenderSource> source = allocate(buffer.width, buffer.height, conversion, iccProfile,
                                                      exifOrientation, error);
     if (!source)
         return {};
     source->m_contentId = contentId ? contentId : contentHash(buffer, iccProfile);
-    CFloatImage& full = source->m_levels.front();
+    source->convertFullSize(buffer, conversion);
+    return source;
+}
+
+std::shared_ptr<const CRenderSource> CRenderSource::fromBufferOnFirstUse(const Codecs::CImageBuffer& buffer,
+                                                                         const std::vector<uint8_t>& iccProfile,
+                                                                         uint32_t exifOrientation,
+                                                                         const CRawCamera* camera, std::string* error,
+                                                                         uint64_t contentId)
+{
+    if (!usableBuffer(buffer))
+        return failSource(kUnusableBuffer, error);
+    auto conversion = std::make_shared<const CInputConversion>(iccProfile, buffer.bitsPerSample);
+    std::shared_ptr<CRenderSource> source = allocate(buffer.width, buffer.height, *conversion, iccProfile,
+                                                     exifOrientation, error, false);
+    if (!source)
+        return {};
+    source->m_contentId = contentId ? contentId : contentHash(buffer, iccProfile);
+    if (camera)
+        source->m_raw = *camera;
+    const CRenderSource* self = source.get();
+    source->m_convertFullSize = [self, buffer, conversion] {
+        if (!self->convertFullSize(buffer, *conversion))
+            engineLog(ELogLevel::Error, "render source: not enough memory for the working copy of the image");
+    };
+    return source;
+}
+
+bool CRenderSource::convertFullSize(const Codecs::CImageBuffer& buffer, const CInputConversion& conversion) const
+{
+    CFloatImage& full = m_levels.front();
+    if (!full.memory && !allocateLevel(full, int(buffer.width), int(buffer.height)))
+        return false;
     const int tasks = (int(buffer.height) + kRowsPerTask - 1) / kRowsPerTask;
     CTilePool::run(tasks, [&](int task) {
         const uint32_t end = std::min<uint32_t>(buffer.height, uint32_t(task + 1) * kRowsPerTask);
@@ -96,7 +134,7 @@ std::shared_ptr<const CRenderSource> CRenderSource::fromBuffer(const Codecs::CIm
                                   buffer.width);
         return true;
     });
-    return source;
+    return true;
 }
 
 CRenderSource::~CRenderSource() = default;
@@ -104,7 +142,7 @@ CRenderSource::~CRenderSource() = default;
 std::shared_ptr<CRenderSource> CRenderSource::allocate(uint32_t width, uint32_t height,
                                                        const CInputConversion& conversion,
                                                        const std::vector<uint8_t>& iccProfile, uint32_t exifOrientation,
-                                                       std::string* error)
+                                                       std::string* error, bool allocateFullSize)
 {
     if (!conversion.isValid())
         return failSource("no colour conversion to the working space could be built", error);
@@ -120,8 +158,13 @@ std::shared_ptr<CRenderSource> CRenderSource::allocate(uint32_t width, uint32_t 
         ++levels;
     source->m_levelCount = levels;
     source->m_levels.resize(size_t(levels));
-    if (!allocateLevel(source->m_levels.front(), int(width), int(height)))
+    CFloatImage& full = source->m_levels.front();
+    if (!allocateFullSize) {
+        full.width = int(width);
+        full.height = int(height);
+    } else if (!allocateLevel(full, int(width), int(height))) {
         return failSource("not enough memory for the working copy of the image", error);
+    }
     return source;
 }
 
@@ -132,6 +175,13 @@ int CRenderSource::levelCount() const
 
 const CFloatImage& CRenderSource::level(int n) const
 {
+    std::call_once(m_fullSizeOnce, [this] {
+        // Run once and let go, with the buffer it reads.
+        const std::function<void()> convert = std::move(m_convertFullSize);
+        m_convertFullSize = nullptr;
+        if (convert)
+            convert();
+    });
     if (n <= 0)
         return m_levels.front();
     std::call_once(m_pyramidOnce, [this] { buildPyramid(); });
@@ -153,6 +203,8 @@ size_t CRenderSource::memoryBytes() const
 
 void CRenderSource::buildPyramid() const
 {
+    if (!m_levels.front().memory)
+        return; // every level falls back to the full size, which tells the render it has no pixels
     for (int n = 1; n < m_levelCount; ++n) {
         const CFloatImage& from = m_levels[size_t(n - 1)];
         CFloatImage& to = m_levels[size_t(n)];

@@ -341,6 +341,10 @@ ERenderStatus render(const CRenderRequest& request)
 
     const CResampler resampler(*request.source, request.pipeline->outputToSource(), request.pipeline->sourceWarp(),
                                request.scale, frameWidth, frameHeight);
+    if (!resampler.hasPixels()) {
+        engineLog(ELogLevel::Error, "render: the source has no pixels to read");
+        return ERenderStatus::Failed;
+    }
     CRenderContext context;
     context.scale = request.scale;
     context.frameWidth = frameWidth;

@@ -32,6 +32,8 @@ public:
     // The pyramid level read, and the width of the box filter there in level pixels (1..2);
     // 0 when the footprint is at most one level pixel and the level is read bilinearly.
     int levelIndex() const { return m_levelIndex; }
+    // False when the source level read has no pixels (its memory could not be had).
+    bool hasPixels() const { return m_level && m_level->memory; }
     double boxWidth() const { return m_area ? m_footprint : 0.0; }
 
     static constexpr float kFill = 1.f;

@@ -12,11 +12,14 @@
 #include <Qov/PixelData.h>
 #include <Qov/TileImage.h>
 
+#include <QovCodecs/codecs.h>
+
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <cstdarg>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -116,6 +119,8 @@ private slots:
     void framePackLoadsEveryFrame();
     void framePackRefusesBadFiles();
     void twoAgentsOnOneImageOnTwoThreads();
+    void pixelsConvertedOnFirstRead_data();
+    void pixelsConvertedOnFirstRead();
 
 private:
     std::unique_ptr<CEngineLogCapture> m_upLog;
@@ -502,6 +507,61 @@ void CImageAgentTest::twoAgentsOnOneImageOnTwoThreads()
         QCOMPARE(largestDifference(*reference, *result), 0);
     }
     QCOMPARE(image->RetainCount(), 1);
+}
+
+void CImageAgentTest::pixelsConvertedOnFirstRead_data()
+{
+    QTest::addColumn<QString>("photo");
+    QTest::newRow("jpeg, 8-bit") << "canon_eos_6d_adobergb_small.jpg";
+    QTest::newRow("raw, 16-bit linear") << "canon_eos_6d_linear.dng";
+}
+
+// An agent asked only its output's size (as the loader checks a new image) makes no float copy of
+// the picture; the first render does. A source converted on first read holds the floats and the
+// pyramid of one converted at once.
+void CImageAgentTest::pixelsConvertedOnFirstRead()
+{
+    QFETCH(QString, photo);
+    Qov::Image* image = loadFull(photo.toUtf8().constData());
+    QVERIFY(image);
+    CReleaser release{image};
+    {
+        Qov::Agent agent(image);
+        Qov::Target* target = agent.AddTarget(2, {});
+        Qov::Size size;
+        QVERIFY(target && target->ComputeScaledOutputSize(0, size));
+        QCOMPARE(size.Width(), image->Width());
+        QCOMPARE(agent.Source()->memoryBytes(), size_t(0));
+        QVERIFY(renderPixels(target, 0));
+        QVERIFY(agent.Source()->memoryBytes() >= size_t(image->Width()) * size_t(image->Height()) * 3 * sizeof(float));
+    }
+    QCOMPARE(image->RetainCount(), 1);
+
+    Qov::Codecs::CImageBuffer buffer;
+    Qov::Codecs::CMetadata metadata;
+    QVERIFY(Qov::Codecs::loadFull(photoPath(photo.toUtf8().constData()), {}, buffer, metadata).ok());
+    const Qov::CRawCamera camera{{2.f, 1.f, 1.5f}, {}, 5000.0, 0.0};
+    const Qov::CRenderSourcePtr atOnce = Qov::CRenderSource::fromRawBuffer(buffer, metadata.iccProfile, 6, camera);
+    const Qov::CRenderSourcePtr onFirstRead = Qov::CRenderSource::fromBufferOnFirstUse(buffer, metadata.iccProfile, 6,
+                                                                                       &camera);
+    QVERIFY(atOnce && onFirstRead);
+    QCOMPARE(onFirstRead->width(), atOnce->width());
+    QCOMPARE(onFirstRead->height(), atOnce->height());
+    QCOMPARE(onFirstRead->levelCount(), atOnce->levelCount());
+    QCOMPARE(onFirstRead->contentId(), atOnce->contentId());
+    QCOMPARE(onFirstRead->exifOrientation(), 6u);
+    QVERIFY(onFirstRead->rawCamera());
+    QCOMPARE(onFirstRead->rawCamera()->asShotMultipliers, camera.asShotMultipliers);
+    QCOMPARE(onFirstRead->memoryBytes(), size_t(0));
+    // The pyramid first: it must convert the full size before it reads it.
+    for (const int level : {2, 0}) {
+        const Qov::CFloatImage& converted = onFirstRead->level(level);
+        const Qov::CFloatImage& expected = atOnce->level(level);
+        QCOMPARE(converted.width, expected.width);
+        QVERIFY(converted.pixels());
+        QCOMPARE(std::memcmp(converted.pixels(), expected.pixels(), expected.bytes()), 0);
+    }
+    QVERIFY(!Qov::CRenderSource::fromBufferOnFirstUse(Qov::Codecs::CImageBuffer(), {}, 1));
 }
 
 QOV_TEST_GUILESS_MAIN(CImageAgentTest)

@@ -107,7 +107,7 @@ void CProcessEngineOpening::resetBeforeOpen()
 }
 
 bool CProcessEngineOpening::openFile(const QString& path, bool pluginMode, const Qov::Dictionary& initialAfterParams,
-                                     QString* strError)
+                                     QString* strError, EOpenPurpose purpose)
 {
     if (strError)
         strError->clear();
@@ -124,7 +124,7 @@ bool CProcessEngineOpening::openFile(const QString& path, bool pluginMode, const
     const std::optional<LoadedImage> loaded = loadedImage(path, pluginMode, *read, strError);
     if (!loaded)
         return false;
-    startDocument(loaded->fileFormat, loaded->image, true, loaded->flags, initialAfterParams);
+    startDocument(loaded->fileFormat, loaded->image, true, loaded->flags, initialAfterParams, purpose);
     return true;
 }
 
@@ -144,7 +144,7 @@ bool CProcessEngineOpening::openPhotoshopImage(const QovImageProxyPtr& image, Qo
 }
 
 void CProcessEngineOpening::startDocument(int fileFormat, const QovImageProxyPtr& image, bool useMetadataOrientation,
-                                          int flags, const Qov::Dictionary& initialAfterParams)
+                                          int flags, const Qov::Dictionary& initialAfterParams, EOpenPurpose purpose)
 {
     if (!image || !image->image())
         return;
@@ -158,15 +158,24 @@ void CProcessEngineOpening::startDocument(int fileFormat, const QovImageProxyPtr
     m_rotation.finishRotation(false);
     m_document.replacePool(std::move(pool));
     CProcessEngineJobsPool* opened = m_document.pool();
+    const bool previews = purpose == EOpenPurpose::Editing;
 
-    if (flags & CeUtils::ImageFlags::kDigitalZoom)
+    if (previews && (flags & CeUtils::ImageFlags::kDigitalZoom))
         m_document.addTask(
             ProcessEngineOutput::makePresetThumbnailTask(opened, QStringLiteral("default"), QSize(-1, -1), 0));
     QObject::connect(opened, &CProcessEngineJobsPool::updateOfCurrentRotationRequired, &m_rotation,
                      &CProcessEngineRotation::updateCurrentRotation);
 
     const ImageOrientation initial = m_queries.initialImageRotation();
-    if (useMetadataOrientation && initial.value() != 1 && m_rotation.rotateImageFromInitialState(initial))
+    const bool turned = useMetadataOrientation && initial.value() != 1;
+    if (!previews) {
+        if (turned)
+            m_rotation.setOrientationWithoutPreviews(initial);
+        else
+            m_rotation.announceSizes();
+        return;
+    }
+    if (turned && m_rotation.rotateImageFromInitialState(initial))
         return;
     m_rotation.announceSizes();
     m_previews.processFirstPreviews(initialAfterParams);

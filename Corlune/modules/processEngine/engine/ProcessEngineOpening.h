@@ -21,6 +21,14 @@ class CProcessEnginePreviews;
 class CProcessEngineRotation;
 class CProcessEngineSnapshots;
 
+// What an opened image is for: editing starts its first previews; an image opened only to be
+// saved renders nothing before the save.
+enum class EOpenPurpose
+{
+    Editing,
+    SavingOnly,
+};
+
 class CProcessEngineOpening final
 {
 public:
@@ -32,7 +40,8 @@ public:
     // Waits for the previous image's work first. False when the file is no
     // image the engine takes; strError (may be null) then holds the user's
     // message.
-    bool openFile(const QString& path, bool pluginMode, const Qov::Dictionary& initialAfterParams, QString* strError);
+    bool openFile(const QString& path, bool pluginMode, const Qov::Dictionary& initialAfterParams, QString* strError,
+                  EOpenPurpose purpose = EOpenPurpose::Editing);
     // Starts reading path on a worker thread; the next openFile of path
     // takes the read instead of reading the file again.
     void prefetchFile(const QString& path);
@@ -42,9 +51,9 @@ public:
 private:
     // The new image's pool replaces the open one; the image starts turned
     // to its metadata orientation (useMetadataOrientation) or with its first
-    // previews.
+    // previews (neither rendered for an image opened only to be saved).
     void startDocument(int fileFormat, const QovImageProxyPtr& image, bool useMetadataOrientation, int flags,
-                       const Qov::Dictionary& initialAfterParams);
+                       const Qov::Dictionary& initialAfterParams, EOpenPurpose purpose = EOpenPurpose::Editing);
 
     CProcessEngineDocument& m_document;
     const CProcessEngineImageQueries& m_queries;

@@ -37,15 +37,7 @@ bool CProcessEngineRotation::rotateImageFromInitialState(ImageOrientation direct
         finishRotation(false);
     }
     m_inProgress = true;
-    pool->setCurrentOrientation(direction.value());
-    for (const bool isBefore : {false, true}) {
-        RenderSide& side = m_document.side(isBefore);
-        QWriteLocker locker(&side.lock);
-        CeUtils::setOutputOrientation(side.parameters, direction);
-    }
-    announceSizes();
-    emit rotationChanged(direction);
-    announceSizes();
+    setOrientation(*pool, direction);
     CProcessEngineBaseRotationTask* task = nullptr;
     if (m_document.areParametersEquivalent(pool->beforeDictionary(), pool->afterDictionary()))
         task = new CProcessEngineUnitedRotationTask(pool, direction);
@@ -54,6 +46,25 @@ bool CProcessEngineRotation::rotateImageFromInitialState(ImageOrientation direct
     task->setFailureReceiver(m_document.resultReceiver());
     m_document.addTask(task);
     return true;
+}
+
+void CProcessEngineRotation::setOrientationWithoutPreviews(ImageOrientation direction)
+{
+    if (CProcessEngineJobsPool* pool = m_document.pool())
+        setOrientation(*pool, direction);
+}
+
+void CProcessEngineRotation::setOrientation(CProcessEngineJobsPool& pool, ImageOrientation direction)
+{
+    pool.setCurrentOrientation(direction.value());
+    for (const bool isBefore : {false, true}) {
+        RenderSide& side = m_document.side(isBefore);
+        QWriteLocker locker(&side.lock);
+        CeUtils::setOutputOrientation(side.parameters, direction);
+    }
+    announceSizes();
+    emit rotationChanged(direction);
+    announceSizes();
 }
 
 bool CProcessEngineRotation::rotateImageFromCurrentState(OrientationChangeAction direction)

@@ -16,6 +16,7 @@
 
 class CProcessEngineDocument;
 class CProcessEngineImageQueries;
+class CProcessEngineJobsPool;
 class CProcessEnginePreviews;
 class ImageLowResProcessingResult;
 
@@ -28,6 +29,9 @@ public:
 
     // False without an image or when the orientation is the current one.
     bool rotateImageFromInitialState(ImageOrientation direction);
+    // Sets the orientation without rendering the previews (an image opened only to be saved);
+    // nothing waits for it, so rotationCompleted is not sent.
+    void setOrientationWithoutPreviews(ImageOrientation direction);
     bool rotateImageFromCurrentState(OrientationChangeAction direction);
     // Back to the image's own orientation, without rendering.
     void resetRotation();
@@ -55,6 +59,9 @@ signals:
     void afterImageSizeChanged(const QSize& processedImageSize, bool bRotationInProcess);
 
 private:
+    // Writes the orientation into the pool and both sides' parameters and announces it.
+    void setOrientation(CProcessEngineJobsPool& pool, ImageOrientation direction);
+
     CProcessEngineDocument& m_document;
     const CProcessEngineImageQueries& m_queries;
     CProcessEnginePreviews& m_previews;

@@ -4,7 +4,8 @@
 //
 //   bench_rawToJpeg [runs] [raw files...]      (default: 5 runs of every raw of the test data and
 //                                               of /usr/share/doc/rawtran/IMG_5952.CR2 when installed)
-//   bench_rawToJpeg --convert in.raw out.jpg   (one conversion: what the benchmark times)
+//   bench_rawToJpeg --convert in.raw out.jpg   (one conversion: what the benchmark times; its stages'
+//                                               times go to standard error)
 //
 // The conversion opens the raw in CProcessEngine with the neutral preset of the catalogue and saves
 // it as a JPEG of quality 90, as the program's save does.
@@ -32,8 +33,14 @@
 
 namespace {
 
+double msSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
 int convert(const QString& raw, const QString& jpeg)
 {
+    const auto start = std::chrono::steady_clock::now();
     QTemporaryDir userData;
     QOV_ztnv7::CStorageLocation::setDataDirectory(userData.path());
     QFile toggles(userData.filePath(QStringLiteral("HN7.lua")));
@@ -44,21 +51,32 @@ int convert(const QString& raw, const QString& jpeg)
     paths.featureToggles = toggles.fileName();
     if (!CeUtils::initializeQovEngine(paths))
         return 2;
+    const double engineMs = msSince(start);
     CPresetUtils::installPresetLibraryLookup();
     const Qov::Dictionary neutral = CPresetUtils::presetLibrary().dictionaryForPreset(QStringLiteral("noCorrection"));
+    const double catalogueMs = msSince(start);
     int status = 1;
+    double openedMs = 0;
+    double savedMs = 0;
     {
         CProcessEngine engine;
         engine.resetBeforeOpen();
         QString error;
-        if (!engine.openFile(raw, false, neutral, &error)) {
+        if (!engine.openFileForSaving(raw, neutral, &error)) {
             std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(raw), qPrintable(error));
             status = 2;
-        } else if (engine.saveOpenedFileSync(jpeg, 90, false, false, Qov::kFileFormatJPEG, false)) {
-            status = 0;
+        } else {
+            openedMs = msSince(start);
+            if (engine.saveOpenedFileSync(jpeg, 90, false, false, Qov::kFileFormatJPEG, false))
+                status = 0;
+            savedMs = msSince(start);
         }
     }
     CeUtils::releaseQovEngine();
+    if (status == 0)
+        std::fprintf(
+            stderr, "engine start %.0f ms, catalogue %.0f ms, open (decode) %.0f ms, save %.0f ms, close %.0f ms\n",
+            engineMs, catalogueMs - engineMs, openedMs - catalogueMs, savedMs - openedMs, msSince(start) - savedMs);
     return status;
 }
 

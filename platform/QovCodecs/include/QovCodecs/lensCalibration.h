@@ -60,10 +60,12 @@ struct CLensQuery
 class CLensDatabase final
 {
 public:
+    // Starts the load when nothing has yet, and waits for it to end.
     static const CLensDatabase& instance();
     // Starts loading the database on a thread of its own (once), so that a caller who will need
-    // it soon, such as the decode of a raw, does not wait for it later. The program's exit waits for
-    // a load still running.
+    // it soon, such as the decode of a raw, does not wait for it later. Nothing starts it before
+    // that: a program that opens no raw never parses it. The program's exit does not wait for a
+    // load still running.
     static void loadInBackground();
     ~CLensDatabase();
 

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -69,6 +70,14 @@ public:
                                                               const std::vector<uint8_t>& iccProfile,
                                                               uint32_t exifOrientation, const CRawCamera& camera,
                                                               std::string* error = nullptr, uint64_t contentId = 0);
+    // As fromBuffer (fromRawBuffer with `camera`), but the pixels are converted by the first
+    // level() call, not here: a source made only to ask a target its size or geometry costs no
+    // conversion. `buffer`'s pixels must stay valid and unchanged as long as the source. Null with
+    // `error` set when the buffer is invalid or no conversion can be built.
+    static std::shared_ptr<const CRenderSource>
+    fromBufferOnFirstUse(const Codecs::CImageBuffer& buffer, const std::vector<uint8_t>& iccProfile,
+                         uint32_t exifOrientation, const CRawCamera* camera = nullptr, std::string* error = nullptr,
+                         uint64_t contentId = 0);
     ~CRenderSource();
     CRenderSource(const CRenderSource&) = delete;
     CRenderSource& operator=(const CRenderSource&) = delete;
@@ -88,8 +97,9 @@ public:
     const std::vector<uint8_t>& iccProfile() const { return m_icc; }
     // Levels down to a longest side of 16 pixels (at least one level).
     int levelCount() const;
-    // Level n (0 = full size, clamped to the last level); builds the pyramid on first use.
-    // Thread-safe.
+    // Level n (0 = full size, clamped to the last level); builds the pyramid on first use, and
+    // converts the full size on first use for a source made by fromBufferOnFirstUse. Thread-safe.
+    // The full size of such a source has no memory when it could not be had.
     const CFloatImage& level(int n) const;
     // Bytes held by the pixels of every level built so far.
     size_t memoryBytes() const;
@@ -98,12 +108,15 @@ private:
     friend class CRenderSourceBands;
     CRenderSource() = default;
     void buildPyramid() const;
+    // Allocates and converts the full size from `buffer` on all cores; false when memory cannot be
+    // had.
+    bool convertFullSize(const Codecs::CImageBuffer& buffer, const CInputConversion& conversion) const;
     // A new source of width x height in the profile `conversion` reads (its pyramid laid out, the
-    // full-size level allocated but not filled); null, logged and with `error` set, when the
-    // conversion is unusable or memory cannot be had.
+    // full-size level allocated but not filled, or not even allocated without `allocateFullSize`);
+    // null, logged and with `error` set, when the conversion is unusable or memory cannot be had.
     static std::shared_ptr<CRenderSource> allocate(uint32_t width, uint32_t height, const CInputConversion& conversion,
                                                    const std::vector<uint8_t>& iccProfile, uint32_t exifOrientation,
-                                                   std::string* error);
+                                                   std::string* error, bool allocateFullSize = true);
 
     uint64_t m_id = 0;
     uint64_t m_contentId = 0;
@@ -111,6 +124,8 @@ private:
     uint32_t m_orientation = 1;
     std::vector<uint8_t> m_icc;
     int m_levelCount = 1;
+    mutable std::once_flag m_fullSizeOnce;
+    mutable std::function<void()> m_convertFullSize; // empty once converted, or for a converted source
     mutable std::once_flag m_pyramidOnce;
     mutable std::vector<CFloatImage> m_levels;
 };

@@ -32,10 +32,6 @@ QOVFRAMEWORK_EXPORT extern const char* const kImageLoadOptionMinLongSide;
 // null; it is polled per band of rows and a cancellation returns null with
 // kImageStatusCancelled.
 
-// Starts loading what opening a camera raw needs (the lens database) on a
-// background thread, once per process; a raw opened meanwhile waits for it.
-QOVFRAMEWORK_EXPORT void PrepareRawLoading();
-
 // Metadata and size only; no pixels are decoded.
 QOVFRAMEWORK_EXPORT Image* LoadInfoImage(const std::string& utf8Path, const Dictionary& options, ImageStatus& status);
 // The embedded preview (raw: the camera's thumbnail; JPEG/TIFF: the largest

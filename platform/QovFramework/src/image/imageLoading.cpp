@@ -65,6 +65,11 @@ Image* load(ELoad kind, const std::string& path, const Dictionary* options, Imag
     loadOptions.rawLinear = true;
     loadOptions.rawDefaultBrightness = true;
 
+    // Every raw's metadata asks the lens database, whose load takes longer than a small raw's
+    // decode: it goes on beside the first raw's decode (the one copy is this library's).
+    if (Codecs::isRawFormat(Codecs::formatFromExtension(path)))
+        Codecs::CLensDatabase::loadInBackground();
+
     Codecs::CMetadata metadata;
     Codecs::CImageBuffer buffer;
     Codecs::CStatus result;
@@ -111,13 +116,6 @@ bool formatHasType(Codecs::EFileFormat format, const LoadingTypes& types)
 }
 
 } // namespace
-
-void PrepareRawLoading()
-{
-    // The one copy of the lens database is this library's: callers above
-    // start it here rather than through a codec copy of their own.
-    Codecs::CLensDatabase::loadInBackground();
-}
 
 Image* LoadInfoImage(const std::string& utf8Path, const Dictionary& options, ImageStatus& status)
 {

@@ -145,6 +145,54 @@ private slots:
         QVERIFY(saved.at(0) == saved.at(1));
     }
 
+    // A photo opened only to be saved renders no preview and no rotation, and saves the same bytes as
+    // the photo opened for editing: turned by its metadata, with a film preset's grain, raw or not.
+    void openedOnlyToSaveSavesTheSame_data()
+    {
+        QTest::addColumn<QString>("photo");
+        QTest::addColumn<QString>("preset");
+        QTest::newRow("jpeg") << QString(kSmallPhoto) << QString();
+        QTest::newRow("turned by its metadata") << QString(kTallPhoto) << QString();
+        QTest::newRow("raw with grain") << QStringLiteral("canon_eos_6d_linear.dng") << QStringLiteral("KodakTriX400");
+    }
+    void openedOnlyToSaveSavesTheSame()
+    {
+        QFETCH(QString, photo);
+        QFETCH(QString, preset);
+        const Qov::Dictionary parameters = preset.isEmpty() ? Qov::Dictionary()
+                                                            : CPresetUtils::presetLibrary().dictionaryForPreset(preset);
+        QVERIFY(preset.isEmpty() || !parameters.IsEmpty());
+        const QString path = photoPath(photo.toUtf8().constData());
+        const QString edited = m_dir.filePath(QStringLiteral("edited.jpg"));
+        const QString saveOnly = m_dir.filePath(QStringLiteral("saveOnly.jpg"));
+        QFile::remove(edited);
+        QFile::remove(saveOnly);
+        {
+            CProcessEngine engine;
+            engine.resetBeforeOpen();
+            QSignalSpy rendered(&engine, &CProcessEngine::loResImagesRendered);
+            QVERIFY(engine.openFile(path, false, parameters));
+            QVERIFY(rendered.wait(kWaitMs));
+            engine.waitUntilProcessingIsActive();
+            QVERIFY(engine.saveOpenedFileSync(edited, 90, false, false, Qov::kFileFormatJPEG, false));
+        }
+        CProcessEngine engine;
+        engine.resetBeforeOpen();
+        QSignalSpy rendered(&engine, &CProcessEngine::loResImagesRendered);
+        QSignalSpy rotated(&engine, &CProcessEngine::rotationCompleted);
+        QString error;
+        QVERIFY(engine.openFileForSaving(path, parameters, &error));
+        QVERIFY(error.isEmpty());
+        QCOMPARE(engine.getCurrentImageRotation(), engine.getInitialImageRotation());
+        QVERIFY(engine.saveOpenedFileSync(saveOnly, 90, false, false, Qov::kFileFormatJPEG, false));
+        QCoreApplication::processEvents();
+        QCOMPARE(rendered.count(), 0);
+        QCOMPARE(rotated.count(), 0);
+        const QByteArray bytes = QovTest::readFile(saveOnly);
+        QVERIFY(!bytes.isEmpty());
+        QVERIFY(bytes == QovTest::readFile(edited));
+    }
+
     // Files that cannot be opened leave the engine as it was, with the message that says why. The files are
     // made here: a real JPEG cut at half its length, an empty file, a text named .jpg, tiny real JPEGs.
     void openFailures_data()
