@@ -107,8 +107,8 @@ void CInotifyFileWatcherTest::removedAndMadeAgainQuicklyIsNoRemoval()
     QTRY_COMPARE(m_log->lines().size(), 2);
     m_log->restart();
 
+    // Made again at once: well within the 100 ms hold, however busy the machine.
     QVERIFY(QFile::remove(m_folder + "/a.jpg"));
-    QTest::qWait(50);
     QVERIFY(touch(m_folder + "/a.jpg", "again"));
 
     QTRY_COMPARE(m_log->lines().size(), 2);
