@@ -6,11 +6,13 @@
 #include <utilsDll/settings/settings.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QStorageInfo>
 #include <QWidget>
 
@@ -148,6 +150,11 @@ FileManagement::ErrorCodes moveFileToTrash(const QString& path)
 {
     if (!QFileInfo::exists(path))
         return FileManagement::MoveToTrashFailed;
+    // Qt makes the home trash with a plain mkdir: when the data folder does not exist yet (a new
+    // account), it falls back to "files/" and "info/" below the current directory.
+    const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (dataFolder.isEmpty() || !QDir().mkpath(dataFolder))
+        return FileManagement::TrashNotFound;
     if (!QFile::moveToTrash(path)) {
         LOG_W("Cannot move to the trash: " << path);
         return FileManagement::MoveToTrashFailed;

@@ -9,6 +9,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QPointer>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -68,6 +69,26 @@ private slots:
         QVERIFY(QovTest::readTextFile(record).contains(QStringLiteral("Path=")));
 
         QCOMPARE(moveFileToTrash(photo), FileManagement::MoveToTrashFailed);
+    }
+
+    // A new account has no data folder yet: the trash is made there, never below the working directory.
+    void moveToTrashMakesTheDataFolder()
+    {
+        const QByteArray home = qgetenv("HOME");
+        QTemporaryDir freshHome;
+        QVERIFY(qputenv("HOME", QFile::encodeName(freshHome.path())));
+        const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        const QString photo = freshHome.filePath(QStringLiteral("photo.jpg"));
+        const bool written = QovTest::writeFile(photo, "jpeg bytes");
+        const bool dataFolderWasMissing = !QFileInfo::exists(dataFolder);
+        const FileManagement::ErrorCodes result = moveFileToTrash(photo);
+        qputenv("HOME", home);
+
+        QVERIFY(written && dataFolderWasMissing);
+        QCOMPARE(result, FileManagement::NoError);
+        QCOMPARE(QovTest::readTextFile(dataFolder + QStringLiteral("/Trash/files/photo.jpg")),
+                 QStringLiteral("jpeg bytes"));
+        QVERIFY(!QFileInfo::exists(QDir::current().filePath(QStringLiteral("files/photo.jpg"))));
     }
 
     // Free space, drive kinds and renaming on the local disk.

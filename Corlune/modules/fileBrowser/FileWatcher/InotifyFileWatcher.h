@@ -1,0 +1,79 @@
+#pragma once
+
+// The file watcher's back end on Linux: one inotify watch per watched folder
+// (only its direct entries are reported) plus one on its parent, which
+// tells when the folder itself is renamed, removed or made again.
+//
+// Events are read as they come (a socket notifier on the main thread) into a
+// queue and reported once they are kAgeMs old, in arrival order, so a file
+// being copied reports its addition and modification after it settled. The
+// two halves of a move within the watched folders pair up by their cookie
+// into one rename; a half alone is an addition or a removal. When the kernel
+// queue overflows, every watched folder is reported modified: its owner
+// reloads it. A folder the inotify watch limit refuses is logged and simply
+// not watched; the browser works on without live updates there.
+
+#include "FileWatcherInternal.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QTimer>
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+
+class QSocketNotifier;
+
+class CInotifyFileWatcher final : public CFileWatcherInternal
+{
+    Q_OBJECT
+public:
+    explicit CInotifyFileWatcher(QObject* parent = nullptr);
+    ~CInotifyFileWatcher() override;
+
+    static constexpr int kAgeMs = 500;
+
+protected:
+    bool watchDir(const QString& path) override;
+    void unwatchDirs(const QSet<QString>& paths) override;
+
+private:
+    struct SWatch
+    {
+        QString path;
+        bool watched = false;          // a subscriber wants this folder's entries
+        QSet<QString> watchedChildren; // names of watched folders directly in it
+    };
+    struct SRecord
+    {
+        int wd = -1;
+        std::uint32_t mask = 0;
+        std::uint32_t cookie = 0;
+        QString name;
+        qint64 arrivedMs = 0;
+    };
+
+    int addWatch(const QString& path);
+    void releaseIfUnused(int wd);
+    void forgetWatch(int wd);
+    void readEvents();
+    void processDueRecords();
+    void scheduleNextRun();
+    void processRecord(const SRecord& record);
+    void processWatchedFolderEntry(const SRecord& record, const QString& folderPath);
+    void processFileEntry(const SRecord& record, const QString& folderPath);
+    std::optional<SRecord> takeMoveDestination(std::uint32_t cookie);
+    QString destinationPath(const SRecord& destination) const;
+    void followRenamedFolder(const QString& oldPath, const QString& newPath);
+
+    int m_fd = -1;
+    QSocketNotifier* m_notifier = nullptr;
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    QHash<int, SWatch> m_watches;
+    QHash<QString, int> m_wdByPath;
+    std::deque<SRecord> m_queue;
+};
