@@ -4,6 +4,7 @@
 #include <loggerSupport/qovLog.h>
 #include <previewViews/PopupWidgetToolButton.h>
 
+#include <QFile>
 #include <QAction>
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -63,6 +64,11 @@ public:
         const QString hover = base + QStringLiteral("hover.svg");
         auto* button = new CVQ5ToolButton(base + QStringLiteral("default.svg"), hover,
                                           pressedPicture ? base + QStringLiteral("onpressed.svg") : hover);
+        // A command that can be disabled has its own dimmed picture.
+        const QString disabled = base + QStringLiteral("disabled.svg");
+        if (QFile::exists(disabled))
+            button->setIconFiles(base + QStringLiteral("default.svg"), hover, disabled,
+                                 pressedPicture ? base + QStringLiteral("onpressed.svg") : hover);
         button->setFixedHeight(CTopToolBarAreas::kAreaHeight);
         button->setDefaultAction(action(actionName));
         m_layout->addWidget(button);

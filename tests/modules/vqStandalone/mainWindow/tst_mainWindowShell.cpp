@@ -11,6 +11,7 @@
 
 #include <mainWindow/fileBrowserSeams.h>
 #include <mainWindow/mainWindowGeometry.h>
+#include <linkButtons/vq5ToolButton.h>
 #include <settingWidget/SettingsWidget.h>
 
 #include <QApplication>
@@ -349,6 +350,28 @@ void CMainWindowShellTest::absentNeighboursLeaveTheirCommandsDisabled()
          {"actionOpen_folder", "actionReturnToFileBrowser", "actionBatchProcessing", "actionCrop", "actionHorizon"})
         QVERIFY2(!windowAction(*window, name)->isEnabled(), name);
     QVERIFY(windowAction(*window, "actionCrop")->toolTip().contains(QStringLiteral("not available")));
+    // Their tool bar buttons look disabled: dimmer than when enabled.
+    for (const char* name : {"actionCrop", "actionHorizon"}) {
+        const auto buttons = window->findChildren<CVQ5ToolButton*>();
+        const auto found = std::find_if(buttons.begin(), buttons.end(), [&](const CVQ5ToolButton* button) {
+            return button->defaultAction() == windowAction(*window, name);
+        });
+        QVERIFY2(found != buttons.end(), name);
+        QVERIFY2(!(*found)->isEnabled(), name);
+        const QIcon icon = (*found)->icon();
+        const auto brightest = [](const QImage& image) {
+            int largest = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (qAlpha(image.pixel(x, y)) > 128)
+                        largest = std::max(largest, qGray(image.pixel(x, y)));
+            return largest;
+        };
+        const int enabled = brightest(icon.pixmap(QSize(44, 44), QIcon::Normal).toImage());
+        const int disabled = brightest(icon.pixmap(QSize(44, 44), QIcon::Disabled).toImage());
+        QVERIFY2(disabled + 60 < enabled,
+                 qPrintable(QStringLiteral("%1: %2 vs %3").arg(QLatin1String(name)).arg(disabled).arg(enabled)));
+    }
     for (const char* name : {"vignettingSettingsPanel_2", "vignettingBlurSettingsPanel_2"})
         QVERIFY2(!window->settingsWidget()->findChild<QWidget*>(QLatin1String(name))->isEnabled(), name);
     window->startTool(ICorrectionToolHost::ETool::CreativeVignetting);
