@@ -13,6 +13,7 @@
 #include <QDataStream>
 #include <QHBoxLayout>
 #include <QIODevice>
+#include <QIcon>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QUuid>
@@ -25,9 +26,11 @@ QString panelText(const char* text)
     return QCoreApplication::translate("LuminosityWidget", text);
 }
 
-QToolButton* maskButton(QWidget* parent, const char* name, const char* toolTip)
+QToolButton* maskButton(QWidget* parent, const char* name, const char* icon, const char* toolTip)
 {
     auto* button = new QToolButton(parent);
+    button->setIcon(QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(icon))));
+    button->setAutoRaise(true);
     button->setObjectName(QLatin1String(name));
     button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     button->setMinimumSize(24, 24);
@@ -89,12 +92,15 @@ void LuminosityWidget::initUi()
     row->setObjectName(QStringLiteral("horizontalLayout"));
     const QMargins margins = row->contentsMargins();
     row->setContentsMargins(margins.left(), margins.top(), margins.right(), 0);
-    m_add = maskButton(this, "addMaskButton", QT_TRANSLATE_NOOP("LuminosityWidget", "Add new mask"));
-    m_duplicate = maskButton(this, "duplicateMaskButton",
+    m_add = maskButton(this, "addMaskButton", "mask-add", QT_TRANSLATE_NOOP("LuminosityWidget", "Add new mask"));
+    m_duplicate = maskButton(this, "duplicateMaskButton", "mask-duplicate",
                              QT_TRANSLATE_NOOP("LuminosityWidget", "Duplicate selected mask"));
-    m_invert = maskButton(this, "invertMaskButton", QT_TRANSLATE_NOOP("LuminosityWidget", "Invert selected mask"));
-    m_reset = maskButton(this, "resetMaskButton", QT_TRANSLATE_NOOP("LuminosityWidget", "Reset selected mask"));
-    m_delete = maskButton(this, "deleteMaskButton", QT_TRANSLATE_NOOP("LuminosityWidget", "Delete selected mask"));
+    m_invert = maskButton(this, "invertMaskButton", "mask-invert",
+                          QT_TRANSLATE_NOOP("LuminosityWidget", "Invert selected mask"));
+    m_reset = maskButton(this, "resetMaskButton", "mask-reset",
+                         QT_TRANSLATE_NOOP("LuminosityWidget", "Reset selected mask"));
+    m_delete = maskButton(this, "deleteMaskButton", "mask-delete",
+                          QT_TRANSLATE_NOOP("LuminosityWidget", "Delete selected mask"));
     m_delete->setIconSize(QSize(30, 30));
     row->addWidget(m_add);
     row->addWidget(m_duplicate);

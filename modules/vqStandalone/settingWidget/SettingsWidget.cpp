@@ -10,6 +10,7 @@
 #include <toneCurves/ToneCurvesCorrection.h>
 #include <undo/UndoController.h>
 #include <utilsDll/settings/settings.h>
+#include <luminosityMask/LuminosityWidget.h>
 #include <uiControls/AnimationParameters.h>
 #include <uiControls/GroupBox.h>
 
@@ -65,6 +66,7 @@ CSettingsWidget::CSettingsWidget(QWidget* parent, IProcessEngine* engine)
 
     connectEngine();
     initToneCurves();
+    initLuminosityMasks();
     initPaletteControls();
     createCategoryHeaders();
     setColorModeControls(true, true);
@@ -77,6 +79,7 @@ CSettingsWidget::CSettingsWidget(QWidget* parent, IProcessEngine* engine)
 CSettingsWidget::~CSettingsWidget()
 {
     CUndoController::instance().removeSerializableInterface(m_toneCurves);
+    CUndoController::instance().removeSerializableInterface(m_luminosity);
     QOV_ztnv7::CSettings settings(nullptr, false);
     for (GroupBox* palette : groupBoxesUnder(m_ui->tabWidget))
         settings.setValue(palette->objectName(), palette->saveState());

@@ -33,6 +33,9 @@
 class CBlurSpecialModeHelper;
 class CCESettingsPushButton;
 class CGroupBox;
+class LabeledSlider;
+class LuminosityWidget;
+class MaskRangeWidget;
 class CFloatSlider;
 class CIntegerSlider;
 class CPressCheckButton;
@@ -83,6 +86,11 @@ public:
     // The tone-curve palette's curves (the panel's own editor).
     CToneCurvesCorrection* toneCurves() const { return m_toneCurves; }
     void setMaskList(IMaskList* masks) { m_maskList = masks; }
+    // The luminosity-mask palette's mask list and zone buttons.
+    LuminosityWidget* luminosityWidget() const { return m_luminosity; }
+    MaskRangeWidget* maskRangeWidget() const { return m_maskRange; }
+    // The ten local controls of the mask palette, opacity first.
+    QList<LabeledSlider*> localMaskControls() const;
     void setUsageStatistics(IUsageStatistics* statistics) { m_usageStatistics = statistics; }
     HeaderScrollContainer* headerScrollContainer() const { return m_headerScrollContainer; }
     // The blur palette's per-mode slider memory.
@@ -210,6 +218,16 @@ private:
     void connectEngine();
     // The curve editor in the tone-curve palette, its undo state registered.
     void initToneCurves();
+    // The mask palette (SettingsWidgetMasks.cpp): its list, zone buttons
+    // and local sliders, each change sent as the whole list with its undo
+    // step of `kind` (a LocalParametersBuilder::UndoType).
+    void initLuminosityMasks();
+    void activateMask(int row);
+    void setSelectedMaskValue(const QVariant& value, int role, int kind);
+    void pushMasks(int kind);
+    void sendMasks();
+    // The local controls follow the selected mask; disabled without one.
+    void updateMaskControls();
     void setToneCurvesFromPreset(const StringsMap& base, const StringsMap& preset, const QString& presetId);
     void createBackToPresetsButton();
     void initPaletteControls();
@@ -358,6 +376,9 @@ private:
     CToneCurvesCorrection* m_toneCurves = nullptr;
     std::unique_ptr<IToneCurveEditor> m_ownToneCurveEditor;
     IMaskList* m_maskList = nullptr;
+    LuminosityWidget* m_luminosity = nullptr;
+    MaskRangeWidget* m_maskRange = nullptr;
+    std::unique_ptr<IMaskList> m_ownMaskList;
     IUsageStatistics* m_usageStatistics = nullptr;
     // Each half's first use, the first colour added to and removed from a
     // picker's list are reported once per panel.

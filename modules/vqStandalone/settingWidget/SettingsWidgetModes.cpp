@@ -46,6 +46,8 @@ void CSettingsWidget::applyParamsFromColorOrBWTab()
     resendPickedWhiteBalance();
     if (m_toneCurveEditor)
         m_toneCurveEditor->sendCurvesToEngine();
+    if (m_maskList)
+        m_maskList->sendMasksToEngine();
     for (CSlider* slider : sliders(color)) {
         if (slider->isBound() && slider->isChanged())
             emitControlValue(slider);

@@ -47,6 +47,8 @@ public:
     // Releases the mask range picker; `notify` says whether the list tells
     // its listeners.
     virtual void stopRangePicking(bool /*notify*/) {}
+    // Sends every mask to the engine again (after a mode switch cleared it).
+    virtual void sendMasksToEngine() {}
 };
 
 // The usage statistics service; events leave only through it.

@@ -1,10 +1,14 @@
 #include "windowSession.h"
 
-#include <luminosityMask/LocalParametersBuilder.h>
+#include <luminosityMask/LuminosityWidget.h>
+#include <settingWidget/MaskRangeWidget.h>
 #include <settingWidget/SettingsWidget.h>
+#include <uiControls/Slider.h>
 #include <toneCurves/ToneCurvesCorrection.h>
 
 #include <QTemporaryDir>
+#include <QToolButton>
+#include <ui_SettingsWidget.h>
 
 #include <cmath>
 
@@ -59,6 +63,7 @@ private slots:
     void savedRampFollowsTheCurve();
     void shadowsMaskBrightensDarkAreasOnly();
     void curvesSurviveColourSwitch();
+    void masksSurviveColourSwitch();
 
 private:
     bool saveTo(const QString& path)
@@ -70,6 +75,29 @@ private:
         if (saved.isEmpty() && !saved.wait(CWindowSession::kWaitMs))
             return false;
         return saved.constFirst().at(1).toBool();
+    }
+    CSettingsWidget& panel() { return *m_session.window->settingsWidget(); }
+    // One mask through the palette: + button, shadows zone, Brightness +100;
+    // the render that shows it.
+    QImage addShadowsMask()
+    {
+        LuminosityWidget& masks = *panel().luminosityWidget();
+        m_session.afterOf([&] { QTest::mouseClick(masks.addButton(), Qt::LeftButton); });
+        if (masks.getMasksCount() != 1 || masks.getSelectedMask() != 0)
+            return QImage();
+        QToolButton* shadows = panel().maskRangeWidget()->zoneButton(0);
+        m_session.afterOf([&] { QTest::mouseClick(shadows, Qt::LeftButton); });
+        if (masks.getMaskPoints(0) != MaskRangeWidget::zoneRange(0))
+            return QImage();
+        return m_session.afterOf([&] { panel().ui()->localExposure->slider()->setValue(100); });
+    }
+    void removeMasks()
+    {
+        LuminosityWidget& masks = *panel().luminosityWidget();
+        while (masks.getMasksCount() > 0) {
+            masks.selectMask(0);
+            m_session.afterOf([&] { QTest::mouseClick(masks.deleteButton(), Qt::LeftButton); });
+        }
     }
     CToneCurvesCorrection& curves() { return *m_session.window->settingsWidget()->toneCurves(); }
 
@@ -130,24 +158,19 @@ void CMasksRoadTest::savedRampFollowsTheCurve()
 
 void CMasksRoadTest::shadowsMaskBrightensDarkAreasOnly()
 {
-    // One mask over the shadows zone with Brightness +100: the saved file is
-    // brighter in the dark areas, the light ones stay within 2 levels; undo
-    // and redo restore both renders.
+    // Through the palette: a mask added with its + button, put on the
+    // shadows zone, Brightness +100. The saved file is brighter in the dark
+    // areas, the light ones stay within 2 levels; undo and redo restore
+    // both renders.
     QTemporaryDir dir;
     QVERIFY(m_session.open(CWindowSession::photo("fujifilm_finepix_f40fd.jpg")));
+    m_session.window->switchToSettingsTab();
     const QString plain = dir.filePath(QStringLiteral("plain.jpg"));
     QVERIFY(saveTo(plain));
-    LuminosityMaskItem shadows;
-    shadows.id = 1;
-    shadows.range = TrapezoidPoints(0.0, 0.0, 0.2, 0.3);
-    shadows.exposure = 100.f;
     CUndoController& undo = CUndoController::instance();
     const QImage before = m_session.window->afterPixmap().toImage();
-    const QImage masked = m_session.afterOf([&] {
-        LocalParametersBuilder(true, {shadows})
-            .buildIntoEgine(m_session.engine.get())
-            .makeUndoCommand(LocalParametersBuilder::MaskExposure);
-    });
+    const QImage masked = addShadowsMask();
+    QVERIFY(!masked.isNull());
     QCOMPARE(undo.lastActionText(), QString("Mask Exposure changed"));
     const QString brightened = dir.filePath(QStringLiteral("shadows.jpg"));
     QVERIFY(saveTo(brightened));
@@ -161,12 +184,36 @@ void CMasksRoadTest::shadowsMaskBrightensDarkAreasOnly()
     const double lightAfter = meanWhere(b, a, 200, 255);
     QVERIFY2(std::abs(lightAfter - lightBefore) <= 2.0,
              qPrintable(QString("light %1 -> %2").arg(lightBefore).arg(lightAfter)));
+    // Back before Brightness: the mask is there, on the shadows, at 0.
     const QImage undone = m_session.afterOf([&] { undo.undo(); });
     QVERIFY(std::abs(meanWhere(undone, before, 0, 50) - meanWhere(before, before, 0, 50)) < 1.0);
+    QCOMPARE(panel().ui()->localExposure->slider()->value(), 0);
     const QImage redone = m_session.afterOf([&] { undo.redo(); });
     QVERIFY(std::abs(meanWhere(redone, before, 0, 50) - meanWhere(masked, before, 0, 50)) < 1.0);
-    LocalParametersBuilder(true, {}).buildIntoEgine(m_session.engine.get());
-    m_session.settle();
+    QCOMPARE(panel().ui()->localExposure->slider()->value(), 100);
+    removeMasks();
+}
+
+void CMasksRoadTest::masksSurviveColourSwitch()
+{
+    // After a colour/B&W switch the engine still holds the mask and renders
+    // it: the dark areas stay brightened.
+    QVERIFY(m_session.open(CWindowSession::photo("fujifilm_finepix_f40fd.jpg")));
+    m_session.window->switchToSettingsTab();
+    const QImage before = m_session.window->afterPixmap().toImage();
+    const QImage masked = addShadowsMask();
+    QVERIFY(!masked.isNull());
+    const double darkMasked = meanWhere(masked, before, 0, 50);
+    QVERIFY(darkMasked > meanWhere(before, before, 0, 50) + 10);
+    const QImage switched = m_session.afterOf([&] { panel().switchToColorTabAndApplyControls(false); });
+    QCOMPARE(m_session.engine->getCurrentParameters().GetValueForKey("LocalParameters").AsValueArray().Count(), 1);
+    const QImage back = m_session.afterOf([&] { panel().switchToColorTabAndApplyControls(true); });
+    QVERIFY(!switched.isNull() && !back.isNull());
+    QCOMPARE(m_session.engine->getCurrentParameters().GetValueForKey("LocalParameters").AsValueArray().Count(), 1);
+    QVERIFY2(std::abs(meanWhere(back, before, 0, 50) - darkMasked) < 1.0,
+             qPrintable(
+                 QString("dark %1 after the switches, %2 before").arg(meanWhere(back, before, 0, 50)).arg(darkMasked)));
+    removeMasks();
 }
 
 void CMasksRoadTest::curvesSurviveColourSwitch()

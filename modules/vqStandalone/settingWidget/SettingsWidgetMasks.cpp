@@ -1,0 +1,237 @@
+// The luminosity-mask palette: the mask panel, the zone buttons and the
+// local sliders. The sliders are bound to no engine key: each edits one field
+// of the selected mask, and every change sends the whole mask list to the
+// engine as one value, with its undo step.
+
+#include "MaskRangeWidget.h"
+#include "SettingsWidget.h"
+#include "ui_SettingsWidget.h"
+
+#include <luminosityMask/LuminosityModel.h>
+#include <luminosityMask/LuminosityView.h>
+#include <luminosityMask/LuminosityWidget.h>
+#include <uiControls/GroupBox.h>
+#include <uiControls/Slider.h>
+#include <undo/UndoController.h>
+
+#include <QItemSelectionModel>
+#include <QLayout>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+// What the rest of the program asks of the panel's mask list.
+class CMaskListLink final : public IMaskList
+{
+public:
+    CMaskListLink(LuminosityWidget* masks, std::function<void()> send)
+        : m_masks(masks)
+        , m_send(std::move(send))
+    {
+    }
+    void stopRangePicking(bool notify) override
+    {
+        if (notify) {
+            m_masks->uncheckRangePicker();
+            return;
+        }
+        const QSignalBlocker blocker(m_masks);
+        m_masks->uncheckRangePicker();
+    }
+    void sendMasksToEngine() override { m_send(); }
+
+private:
+    LuminosityWidget* m_masks;
+    std::function<void()> m_send;
+};
+
+// A placeholder of the form becomes the holder of `content`.
+void fillPlaceholder(QWidget* placeholder, QWidget* content)
+{
+    auto* layout = new QVBoxLayout(placeholder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content);
+}
+
+void setupLocalSlider(LabeledSlider* slider, const QString& label, int from, int to, int reset)
+{
+    slider->label()->setText(label);
+    slider->slider()->setRange(from, to);
+    slider->slider()->setDefaultValue(reset);
+    slider->slider()->setValue(reset);
+    // Their values live in the masks, which keep their own undo state.
+    slider->setProperty("Serializable", false);
+}
+
+} // namespace
+
+void CSettingsWidget::initLuminosityMasks()
+{
+    Ui_SettingsWidget& ui = *m_ui;
+    m_luminosity = new LuminosityWidget();
+    fillPlaceholder(ui.luminosityMasksWidget, m_luminosity);
+    m_maskRange = new MaskRangeWidget();
+    fillPlaceholder(ui.maskRangeWidget, m_maskRange);
+    ui.trapezoidWidget->hide();
+    m_ownMaskList = std::make_unique<CMaskListLink>(m_luminosity, [this] { sendMasks(); });
+    m_maskList = m_ownMaskList.get();
+
+    // The sub-groups have no switch of their own: the palette's is theirs.
+    for (GroupBox* group : {ui.localLightGroup, ui.localContrastGroup, ui.localWhitebalanceGroup}) {
+        if (group->isEnableButtonVisible())
+            group->hideEnableButton();
+    }
+    connect(ui.luminosityMasksGroup, &GroupBox::enableButtonToggled, this, [this](bool on) {
+        if (m_luminosity->enableLuminosity(on))
+            pushMasks(LocalParametersBuilder::LocalMasksEnabled);
+    });
+
+    setupLocalSlider(ui.localExposure, tr("Brightness"), -100, 100, 0);
+    setupLocalSlider(ui.localHighlights, tr("Highlights"), -100, 100, 0);
+    setupLocalSlider(ui.localMidtones, tr("Midtones"), -100, 100, 0);
+    setupLocalSlider(ui.localShadows, tr("Shadows"), -100, 100, 0);
+    setupLocalSlider(ui.localBlacks, tr("Blacks"), -100, 100, 0);
+    setupLocalSlider(ui.luminosityContrast, tr("Contrast"), -100, 100, 0);
+    setupLocalSlider(ui.luminosityMicroContrast, tr("Micro-contrast"), -100, 100, 0);
+    setupLocalSlider(ui.maskTemperature, tr("Temperature"), 2000, 50000, 5400);
+    setupLocalSlider(ui.maskTint, tr("Tint"), -200, 200, 0);
+    setupLocalSlider(ui.opacitySlider, tr("Opacity"), 0, 100, 100);
+    ui.maskTemperature->slider()->setGrooveColors(QColor(30, 51, 253), QColor(141, 149, 133), QColor(251, 247, 12));
+    ui.maskTint->slider()->setGrooveColors(QColor(76, 244, 8), QColor(161, 154, 129), QColor(246, 64, 250));
+    ui.luminositySeparator->setContentsMargins(0, 0, 0, 0);
+    ui.opacitySlider->layout()->setContentsMargins(0, 0, 0, 4);
+
+    CUndoController::instance().addSerializableInterface(m_luminosity);
+    updateMaskControls();
+
+    using Kind = LocalParametersBuilder::UndoType;
+    const struct
+    {
+        LabeledSlider* slider;
+        int role;
+        Kind kind;
+    } rows[] = {
+        {ui.localExposure, LuminosityModel::MaskExposureRole, LocalParametersBuilder::MaskExposure},
+        {ui.localHighlights, LuminosityModel::MaskHighlightsRole, LocalParametersBuilder::MaskHighlights},
+        {ui.localMidtones, LuminosityModel::MaskMidtonesRole, LocalParametersBuilder::MaskMidtones},
+        {ui.localShadows, LuminosityModel::MaskShadowsRole, LocalParametersBuilder::MaskShadows},
+        {ui.localBlacks, LuminosityModel::MaskBlacksRole, LocalParametersBuilder::MaskBlacks},
+        {ui.maskTemperature, LuminosityModel::MaskTemperatureRole, LocalParametersBuilder::MaskTemperature},
+        {ui.maskTint, LuminosityModel::MaskTintRole, LocalParametersBuilder::MaskTint},
+        {ui.luminosityContrast, LuminosityModel::MaskContrastRole, LocalParametersBuilder::MaskContrast},
+        {ui.luminosityMicroContrast, LuminosityModel::MaskMicroContrastRole, LocalParametersBuilder::MaskMicroContrast},
+    };
+    for (const auto& row : rows) {
+        const int role = row.role;
+        const Kind kind = row.kind;
+        connect(row.slider->slider(), &Slider::valueChanged, this,
+                [this, role, kind](int value) { setSelectedMaskValue(value, role, kind); });
+    }
+    connect(ui.opacitySlider->slider(), &Slider::valueChanged, this, [this](int value) {
+        setSelectedMaskValue(value / 100.f, LuminosityModel::MaskOpacityRole, LocalParametersBuilder::MaskOpacity);
+    });
+
+    // Changes made in the list itself (its buttons, its rows).
+    connect(m_luminosity, &LuminosityWidget::maskCountChangedManually, this, [this] {
+        pushMasks(LocalParametersBuilder::MaskCount);
+        updateMaskControls();
+    });
+    connect(m_luminosity, &LuminosityWidget::maskManualyInverted, this,
+            [this] { pushMasks(LocalParametersBuilder::MaskInverted); });
+    connect(m_luminosity, &LuminosityWidget::maskManualyReset, this, [this] {
+        pushMasks(LocalParametersBuilder::MaskReset);
+        updateMaskControls();
+    });
+    connect(m_luminosity, &LuminosityWidget::maskActivated, this,
+            [this] { pushMasks(LocalParametersBuilder::MaskEnabled); });
+    connect(m_luminosity, &LuminosityWidget::opacityChanged, this,
+            [this] { pushMasks(LocalParametersBuilder::MaskOpacity); });
+    connect(m_luminosity, &LuminosityWidget::contrastChanged, this,
+            [this] { pushMasks(LocalParametersBuilder::MaskContrast); });
+    connect(m_luminosity, &LuminosityWidget::microContrastChanged, this,
+            [this] { pushMasks(LocalParametersBuilder::MaskMicroContrast); });
+    connect(m_luminosity, &LuminosityWidget::brushStrokeAdded, this,
+            [this] { pushMasks(LocalParametersBuilder::MaskStroke); });
+    connect(m_luminosity, &LuminosityWidget::selectionChanged, this, &CSettingsWidget::updateMaskControls);
+    connect(m_luminosity, &LuminosityWidget::modelAndViewReset, this, &CSettingsWidget::updateMaskControls);
+    connect(m_maskRange, &MaskRangeWidget::selected, this, [this](double l1, double l2, double r1, double r2) {
+        const std::optional<int> row = m_luminosity->getSelectedMask();
+        if (!row)
+            return;
+        activateMask(*row);
+        m_luminosity->setMaskPoints(*row, TrapezoidPoints(l1, l2, r1, r2));
+        pushMasks(LocalParametersBuilder::MaskRange);
+    });
+}
+
+void CSettingsWidget::activateMask(int row)
+{
+    // The mask and the palette come on without the list announcing it: the
+    // change that follows is the one undo step.
+    const QSignalBlocker blocker(m_luminosity);
+    m_luminosity->setMaskActive(row, true);
+}
+
+void CSettingsWidget::setSelectedMaskValue(const QVariant& value, int role, int kind)
+{
+    const std::optional<int> row = m_luminosity->getSelectedMask();
+    if (!row)
+        return;
+    activateMask(*row);
+    {
+        const QSignalBlocker blocker(m_luminosity);
+        m_luminosity->model()->setData(*row, value, role);
+    }
+    pushMasks(kind);
+}
+
+void CSettingsWidget::pushMasks(int kind)
+{
+    LocalParametersBuilder builder = m_luminosity->localParametersBuilder();
+    builder.buildIntoEgine(m_processEngine).makeUndoCommand(LocalParametersBuilder::UndoType(kind));
+    emit valueChanged();
+}
+
+void CSettingsWidget::sendMasks()
+{
+    if (m_luminosity->getMasksCount() > 0)
+        m_luminosity->localParametersBuilder().buildIntoEgine(m_processEngine);
+}
+
+QList<LabeledSlider*> CSettingsWidget::localMaskControls() const
+{
+    const Ui_SettingsWidget& ui = *m_ui;
+    return {ui.opacitySlider, ui.luminosityContrast, ui.luminosityMicroContrast,
+            ui.localExposure, ui.localHighlights,    ui.localMidtones,
+            ui.localShadows,  ui.localBlacks,        ui.maskTemperature,
+            ui.maskTint};
+}
+
+void CSettingsWidget::updateMaskControls()
+{
+    const std::optional<int> row = m_luminosity->getSelectedMask();
+    const std::optional<LuminosityMaskItem> mask = row ? m_luminosity->itemAt(*row) : std::nullopt;
+    m_maskRange->setEnabled(mask.has_value());
+    const LuminosityMaskItem shown = mask.value_or(LuminosityMaskItem());
+    const std::pair<LabeledSlider*, int> values[] = {
+        {m_ui->opacitySlider, int(std::lround(shown.opacity * 100))},
+        {m_ui->luminosityContrast, shown.contrast},
+        {m_ui->luminosityMicroContrast, shown.microContrast},
+        {m_ui->localExposure, int(shown.exposure)},
+        {m_ui->localHighlights, int(shown.highlights)},
+        {m_ui->localMidtones, int(shown.midtones)},
+        {m_ui->localShadows, int(shown.shadows)},
+        {m_ui->localBlacks, int(shown.blacks)},
+        {m_ui->maskTemperature, int(shown.temperature)},
+        {m_ui->maskTint, int(shown.tint)},
+    };
+    for (const auto& [control, value] : values) {
+        control->setEnabled(mask.has_value());
+        const QSignalBlocker blocker(control->slider());
+        control->slider()->setValue(value);
+    }
+}
