@@ -19,6 +19,7 @@
 #include <undo/CustomUndoCommands.h>
 #include <undo/UndoController.h>
 #include <utilsDll/widgets/messageBox.h>
+#include <vqCorrection/CorrectionHost.h>
 #include <vqZoomController/ZoomController.h>
 
 #include <QScrollBar>
@@ -256,6 +257,7 @@ void CMainWindow::onRotateRight()
 void CMainWindow::onRotationChanged(ImageOrientation orientation)
 {
     m_filmWidget->setRotation(orientation.value());
+    CorrectionHost::instance().setRotation(orientation.value());
     if (m_rotationInProgress) {
         // Only the user's quarter turn is a step; undo, redo and opening
         // turn the picture without one.

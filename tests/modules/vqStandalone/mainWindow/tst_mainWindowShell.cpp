@@ -341,13 +341,12 @@ void CMainWindowShellTest::preferencesRunOneDialogAtATime()
 
 void CMainWindowShellTest::absentNeighboursLeaveTheirCommandsDisabled()
 {
-    // No file browser, batch processing or on-canvas tool yet: nothing
-    // pretends to work.
+    // No file browser or batch processing yet: nothing pretends to work.
+    // The on-canvas tools wait for a picture.
     const std::unique_ptr<CMainWindow> window = makeWindow();
     for (const char* name :
          {"actionOpen_folder", "actionReturnToFileBrowser", "actionBatchProcessing", "actionCrop", "actionHorizon"})
         QVERIFY2(!windowAction(*window, name)->isEnabled(), name);
-    QVERIFY(windowAction(*window, "actionCrop")->toolTip().contains(QStringLiteral("not available")));
     for (const char* name : {"vignettingSettingsPanel_2", "vignettingBlurSettingsPanel_2"})
         QVERIFY2(!window->settingsWidget()->findChild<QWidget*>(QLatin1String(name))->isEnabled(), name);
     window->startTool(ICorrectionToolHost::ETool::CreativeVignetting);
