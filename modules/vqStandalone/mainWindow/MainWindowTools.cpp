@@ -139,6 +139,15 @@ void CMainWindow::initCanvasTools()
             [this](bool on) { switchCanvasTool(CorrectionToolIds::kCrop, on); });
     connect(ui.actionHorizon, &QAction::triggered, this,
             [this](bool on) { switchCanvasTool(CorrectionToolIds::kHorizon, on); });
+    // Reset all takes the tools along, inside the panel's one undo step.
+    disconnect(ui.actionResetImageSettings, &QAction::triggered, m_settingsWidget, &CSettingsWidget::resetAll);
+    connect(ui.actionResetImageSettings, &QAction::triggered, this, [this] {
+        {
+            const CUndoSuspension noSteps;
+            CorrectionHost::instance().onResetAll();
+        }
+        m_settingsWidget->resetAll();
+    });
     updateCanvasToolActions();
 }
 

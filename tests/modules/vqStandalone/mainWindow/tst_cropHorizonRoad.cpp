@@ -2,10 +2,12 @@
 // the frame is set to 3:2 in the crop pane, its corners are dragged on the
 // picture with the mouse and Enter applies it; the saved file is the frame
 // in output pixels and the same pixels as an uncropped save. Undo brings
-// the whole picture back to the next save.
+// the whole picture back to the next save. Escape, undo while cropping and
+// resetting every setting never leave a crop without area.
 
 #include "windowSession.h"
 
+#include <correctionEngine/CEutils.h>
 #include <keys/processingIds.h>
 #include <vqCorrection/CorrectionHost.h>
 #include <vqCrop/CropCorrection.h>
@@ -64,6 +66,17 @@ double largestCellDifference(const QImage& a, const QImage& b)
     return largest;
 }
 
+// The engine's crop is none or has an area.
+bool cropIsNoneOrHasArea(const CProcessEngine& engine, QString& seen)
+{
+    const Qov::ValueArray crop = engine.getCropRect(false, false);
+    if (crop.Count() == 0)
+        return true;
+    const QRectF rect = CeUtils::qovCropToQRectF(crop);
+    seen = QStringLiteral("crop %1,%2 %3x%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
+    return crop.Count() == 4 && rect.width() > 0 && rect.height() > 0;
+}
+
 } // namespace
 
 class CCropHorizonRoadTest : public QObject
@@ -74,6 +87,7 @@ private slots:
     void cleanupTestCase() { m_session.stop(); }
     void cropToThreeByTwoAndUndo_data();
     void cropToThreeByTwoAndUndo();
+    void escapeUndoAndResetLeaveNoEmptyCrop();
 
 private:
     QImage saveAs(const QString& path)
@@ -172,6 +186,57 @@ void CCropHorizonRoadTest::cropToThreeByTwoAndUndo()
     m_session.afterOf([&] { undo.undo(); });
     const QImage undone = saveAs(out.filePath(QStringLiteral("undone.jpg")));
     QCOMPARE(undone.size(), whole.size());
+}
+
+void CCropHorizonRoadTest::escapeUndoAndResetLeaveNoEmptyCrop()
+{
+    CMainWindow& window = *m_session.window;
+    CorrectionHost& host = CorrectionHost::instance();
+    CUndoController& undo = CUndoController::instance();
+    QVERIFY(m_session.open(CWindowSession::photo("canon_eos_6d_adobergb_small.jpg")));
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTemporaryDir out;
+    const QImage whole = saveAs(out.filePath(QStringLiteral("whole.jpg")));
+    QVERIFY(!whole.isNull());
+    auto* view = window.findChild<QGraphicsView*>(QStringLiteral("graphicsViewSingle"));
+    QVERIFY(view);
+    auto* crop = dynamic_cast<CCropCorrection*>(host.getCorrection(CorrectionToolIds::kCrop));
+    QVERIFY(crop);
+    QAction* cropAction = windowAction(window, "actionCrop");
+    QString seen;
+
+    // Escape: the frame dragged is forgotten.
+    cropAction->trigger();
+    dragHandle(view, crop->frame()->handle(TopLeftPoint), QPoint(80, 60));
+    QTest::keyClick(view->viewport(), Qt::Key_Escape);
+    QVERIFY(host.currentCorrectionUuid().isNull());
+    QVERIFY2(cropIsNoneOrHasArea(*m_session.engine, seen), qPrintable(seen));
+    m_session.settle();
+    QCOMPARE(saveAs(out.filePath(QStringLiteral("escaped.jpg"))).size(), whole.size());
+
+    // Undo while the frame is open, then apply what is left.
+    cropAction->trigger();
+    dragHandle(view, crop->frame()->handle(BottomRightPoint), QPoint(-80, -60));
+    undo.undo();
+    QVERIFY2(cropIsNoneOrHasArea(*m_session.engine, seen), qPrintable(seen));
+    if (!host.currentCorrectionUuid().isNull())
+        QTest::keyClick(view->viewport(), Qt::Key_Return);
+    m_session.settle();
+    QVERIFY2(cropIsNoneOrHasArea(*m_session.engine, seen), qPrintable(seen));
+
+    // A crop applied, then every setting reset: the whole picture, never an empty one.
+    cropAction->trigger();
+    dragHandle(view, crop->frame()->handle(TopLeftPoint), QPoint(80, 60));
+    m_session.afterOf([&] { QTest::keyClick(view->viewport(), Qt::Key_Return); });
+    const QImage cropped = saveAs(out.filePath(QStringLiteral("cropped.jpg")));
+    QVERIFY(cropped.width() < whole.width());
+    m_session.afterOf([&] { windowAction(window, "actionResetImageSettings")->trigger(); });
+    QVERIFY2(cropIsNoneOrHasArea(*m_session.engine, seen), qPrintable(seen));
+    QCOMPARE(saveAs(out.filePath(QStringLiteral("reset.jpg"))).size(), whole.size());
+    // The reset is one step: its undo brings the crop back.
+    m_session.afterOf([&] { undo.undo(); });
+    QCOMPARE(saveAs(out.filePath(QStringLiteral("resetUndone.jpg"))).size(), cropped.size());
 }
 
 QOV_TEST_MAIN(CCropHorizonRoadTest)
