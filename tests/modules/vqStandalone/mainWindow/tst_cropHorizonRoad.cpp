@@ -3,7 +3,8 @@
 // picture with the mouse and Enter applies it; the saved file is the frame
 // in output pixels and the same pixels as an uncropped save. Undo brings
 // the whole picture back to the next save. Escape, undo while cropping and
-// resetting every setting never leave a crop without area.
+// resetting every setting never leave a crop without area. A line laid along
+// a tilted line and applied levels it in the saved file.
 
 #include "windowSession.h"
 
@@ -15,6 +16,7 @@
 #include <vqCrop/CropGraphicsRect.h>
 
 #include <QComboBox>
+#include <QPainter>
 #include <QGraphicsView>
 #include <QImageReader>
 #include <QTemporaryDir>
@@ -77,6 +79,20 @@ bool cropIsNoneOrHasArea(const CProcessEngine& engine, QString& seen)
     return crop.Count() == 4 && rect.width() > 0 && rect.height() > 0;
 }
 
+// The row of the darkest run in a column, as the centre of its dark pixels.
+double darkRowCentre(const QImage& picture, int column)
+{
+    double sum = 0;
+    int count = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        if (qGray(picture.pixel(column, y)) < 96) {
+            sum += y;
+            ++count;
+        }
+    }
+    return count ? sum / count : -1;
+}
+
 } // namespace
 
 class CCropHorizonRoadTest : public QObject
@@ -88,6 +104,7 @@ private slots:
     void cropToThreeByTwoAndUndo_data();
     void cropToThreeByTwoAndUndo();
     void escapeUndoAndResetLeaveNoEmptyCrop();
+    void horizonLineLevelsATiltedLine();
 
 private:
     QImage saveAs(const QString& path)
@@ -237,6 +254,58 @@ void CCropHorizonRoadTest::escapeUndoAndResetLeaveNoEmptyCrop()
     // The reset is one step: its undo brings the crop back.
     m_session.afterOf([&] { undo.undo(); });
     QCOMPARE(saveAs(out.filePath(QStringLiteral("resetUndone.jpg"))).size(), cropped.size());
+}
+
+void CCropHorizonRoadTest::horizonLineLevelsATiltedLine()
+{
+    // A white picture with a dark line through its middle, 3.5 degrees up to the right.
+    constexpr double kTilt = 3.5;
+    const QSize size(900, 600);
+    QImage tilted(size, QImage::Format_RGB32);
+    tilted.fill(Qt::white);
+    const QPointF centre(size.width() / 2.0, size.height() / 2.0);
+    const double slope = std::tan(qDegreesToRadians(kTilt));
+    auto onLine = [&](double x) { return QPointF(x, centre.y() - (x - centre.x()) * slope); };
+    {
+        QPainter painter(&tilted);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Qt::black, 4));
+        painter.drawLine(onLine(0), onLine(size.width()));
+    }
+    QTemporaryDir out;
+    const QString source = out.filePath(QStringLiteral("tilted.jpg"));
+    QVERIFY(tilted.save(source, "JPEG", 100));
+
+    CMainWindow& window = *m_session.window;
+    CorrectionHost& host = CorrectionHost::instance();
+    QVERIFY(m_session.open(source));
+    windowAction(window, "actionHorizon")->trigger();
+    QCOMPARE(host.currentCorrectionUuid(), CorrectionToolIds::kHorizon);
+    auto* view = window.findChild<QGraphicsView*>(QStringLiteral("graphicsViewSingle"));
+    QVERIFY(view);
+    const QPoint from = view->mapFromScene(onLine(size.width() * 0.2));
+    const QPoint to = view->mapFromScene(onLine(size.width() * 0.8));
+    QWidget* viewport = view->viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
+    constexpr int kSteps = 20;
+    for (int step = 1; step <= kSteps; ++step)
+        QTest::mouseMove(viewport, from + (to - from) * step / kSteps);
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, to);
+    m_session.settle();
+    m_session.afterOf([&] { QTest::keyClick(viewport, Qt::Key_Return); });
+    QVERIFY(host.currentCorrectionUuid().isNull());
+
+    const QImage level = saveAs(out.filePath(QStringLiteral("level.jpg")));
+    QVERIFY(!level.isNull());
+    const double left = darkRowCentre(level, level.width() / 5);
+    const double right = darkRowCentre(level, level.width() * 4 / 5);
+    QVERIFY2(left >= 0 && right >= 0 && std::abs(left - right) <= 1.0,
+             qPrintable(QStringLiteral("line at rows %1 and %2 in %3x%4")
+                            .arg(left)
+                            .arg(right)
+                            .arg(level.width())
+                            .arg(level.height())));
+    QVERIFY(level.width() < size.width() && level.height() < size.height());
 }
 
 QOV_TEST_MAIN(CCropHorizonRoadTest)
