@@ -89,6 +89,23 @@ void CorrectionHost::addCorrection(IAbstractCorrection* correction, CorrectionFl
     correction->connectToHost(this, true);
 }
 
+void CorrectionHost::removeAllCorrections()
+{
+    {
+        const QSignalBlocker blocker(this);
+        hideCorrectionTools(m_data->current, false);
+    }
+    // The panes go back to their tools before the tool bar takes them along.
+    removeCurrentUi();
+    for (const CorrectionEntry& entry : std::as_const(m_data->corrections))
+        entry.correction->connectToHost(this, false);
+    m_data->corrections.clear();
+    m_data->current = QUuid();
+    m_data->toolBar.clear();
+    m_data->paneContainer.clear();
+    m_data->editingArea.clear();
+}
+
 void CorrectionHost::setToolBarContainer(QWidget* pToolBar, QWidget* pContainerForToolPane)
 {
     ASSERT(pToolBar && pContainerForToolPane);

@@ -31,6 +31,9 @@ public:
 
     // Takes ownership of the tool and registers it under its uuid.
     void addCorrection(IAbstractCorrection* correction, CorrectionFlags flags);
+    // Closes the current tool and deletes every tool, forgetting the tool
+    // bar and the editing area: their window is going.
+    void removeAllCorrections();
     // The tool bar that opens and closes and the widget in it whose layout
     // receives the current tool's pane.
     void setToolBarContainer(QWidget* pToolBar, QWidget* pContainerForToolPane);

@@ -104,6 +104,8 @@ HorizonTrunkLine::HorizonTrunkLine(HorizonLinePoint* first, HorizonLinePoint* se
 void HorizonTrunkLine::updateLine()
 {
     prepareGeometryChange();
+    if (scene())
+        m_sceneBounds = scene()->sceneRect();
     setLine(QLineF(m_first->pos(), m_second->pos()));
     // The handles' crosses turn with the line.
     const double rotation = std::trunc(-line().angle());
@@ -139,7 +141,7 @@ QLineF HorizonTrunkLine::getLineMaxPoints() const
 QRectF HorizonTrunkLine::boundingRect() const
 {
     // The dashed line runs across the whole picture.
-    return scene() ? scene()->sceneRect() : QGraphicsLineItem::boundingRect();
+    return scene() ? m_sceneBounds : QGraphicsLineItem::boundingRect();
 }
 
 void HorizonTrunkLine::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)

@@ -53,4 +53,8 @@ public:
 private:
     HorizonLinePoint* m_first;
     HorizonLinePoint* m_second;
+    // The scene's rectangle when the line last changed: a scene without a
+    // rectangle of its own asks its items for theirs, so the line must not
+    // ask the scene back.
+    QRectF m_sceneBounds;
 };

@@ -34,7 +34,8 @@ HorizonLine::HorizonLine(QGraphicsItem* parent)
 
 QRectF HorizonLine::boundingRect() const
 {
-    return m_trunkLine->boundingRect();
+    // A scene without a rectangle of its own asks while the trunk is built.
+    return m_trunkLine ? m_trunkLine->boundingRect() : QRectF();
 }
 
 void HorizonLine::resetToDefault()

@@ -43,7 +43,7 @@ void installModuleTranslations()
     if (installed)
         return;
     installed = true;
-    for (const char* name : {"settingsPanel_en", "catalogue_en", "filmStrip_en", "snapshots_en"}) {
+    for (const char* name : {"settingsPanel_en", "catalogue_en", "filmStrip_en", "snapshots_en", "canvasTools_en"}) {
         auto* translator = new QTranslator(QCoreApplication::instance());
         if (translator->load(QStringLiteral(":/translations/%1.qm").arg(QLatin1String(name))))
             QCoreApplication::installTranslator(translator);
@@ -105,6 +105,7 @@ CMainWindow::~CMainWindow()
 {
     saveLayoutState();
     qApp->removeEventFilter(this);
+    releaseCanvasTools();
     m_hiResRegionTimer.stop();
     if (m_engine) {
         m_engine->waitUntilProcessingIsActive();
@@ -266,6 +267,7 @@ void CMainWindow::updateImageActions()
     Ui::QovClass& ui = *m_ui;
     for (QAction* action : {ui.actionSave, ui.actionSaveAs, ui.actionClose, ui.actionPrint, ui.actionRotateRight})
         action->setEnabled(open);
+    updateCanvasToolActions();
     updateSwitchViewButton(open);
     m_snapshotButton->setButtonsEnabled(open);
     if (!open) {

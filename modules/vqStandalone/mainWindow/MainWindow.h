@@ -26,6 +26,7 @@
 #include <interfaces/IShellMainWindow.h>
 #include <settingWidget/colorPickerHost.h>
 #include <settingWidget/panelServices.h>
+#include <vqCorrection/CorrectionFlags.h>
 #include <vqPresets/presetController.h>
 
 #include <Qov/Dictionary.h>
@@ -40,6 +41,7 @@
 #include <optional>
 
 class CBackgroundSaver;
+class CCanvasToolBar;
 class CFolderFileListing;
 namespace QOV_ztnv7 {
 class ZoomPainter;
@@ -207,10 +209,11 @@ public:
     };
     PickerMode pickerMode() const { return m_pickerMode; }
     void setWhiteBalancePicking(bool active) override;
-    // The on-canvas tools are not part of this window yet: none starts.
+    // The panel's vignetting centre tools, through the correction host.
     void startTool(ETool tool) override;
     void applyCurrentTool() override;
     ETool currentTool() const override;
+    void setToolActivationListener(std::function<void(bool active)> listener) override;
     // The space bar is held: the preview pans whatever the picker does.
     bool isSpacePanActive() const { return m_spacePanActive; }
 
@@ -398,6 +401,22 @@ private:
 
     // Picking and on-canvas tools.
     void initTools();
+    // Creates the on-canvas tools, registers them with the correction host
+    // and gives them the tool bar, the picture's scene and the engine.
+    void initCanvasTools();
+    // The window goes: the host forgets its tools before the scenes go.
+    void releaseCanvasTools();
+    void switchCanvasTool(const QUuid& uuid, bool on);
+    // The current tool closes before the scene is emptied for a new picture.
+    void hideCanvasToolBeforeOpen();
+    // The emptied scene gets the tools' items afresh.
+    void rebuildCanvasToolItems();
+    // Escape: the current tool returns to where it started; false without one.
+    bool cancelCanvasTool();
+    // A left press on one of the current tool's items belongs to the scene.
+    bool canvasToolTakesPress(QWidget* viewport, const QMouseEvent* event) const;
+    void onCurrentToolChanged(const QUuid& uuid, CorrectionFlags flags);
+    void updateCanvasToolActions();
     // The views' cursor and interactivity for the picker mode and the space bar.
     void updateViewsCursor();
     void stopPicking();
@@ -507,6 +526,8 @@ private:
 
     // Picking and view events.
     PickerMode m_pickerMode = PickerMode::None;
+    QPointer<CCanvasToolBar> m_canvasToolBar;
+    std::function<void(bool active)> m_toolActivationListener;
     bool m_spacePanActive = false;
     // The viewport position of the last press or drag step while panning.
     std::optional<QPoint> m_panPressPos;

@@ -14,6 +14,7 @@
 #include "ui_QovMainWindow.h"
 #include "windowScreenMode.h"
 
+#include <vqCorrection/CorrectionHost.h>
 #include <keys/settingsKeys.h>
 #include <shellServices/RecentFiles.h>
 #include <previewViews/HistogramWidget.h>
@@ -123,8 +124,7 @@ void CMainWindow::rememberSettingsPaneWidth(int width)
 
 bool CMainWindow::isCorrectionToolActive() const
 {
-    // No on-canvas correction tool in this window yet.
-    return false;
+    return !CorrectionHost::instance().currentCorrectionUuid().isNull();
 }
 
 bool CMainWindow::isBackgroundSaving() const

@@ -121,8 +121,10 @@ bool CMainWindow::handleKeyEvent(QObject* watched, QKeyEvent* event)
         event->accept();
         return true;
     case Qt::Key_Escape:
-        if (!press || m_pickerMode == PickerMode::None)
+        if (!press)
             return false;
+        if (m_pickerMode == PickerMode::None)
+            return cancelCanvasTool();
         stopPicking();
         return true;
     default:
@@ -186,7 +188,7 @@ bool CMainWindow::onViewMousePress(QWidget* viewport, QMouseEvent* event)
         pressCompareButton(true);
         return true;
     }
-    if (event->button() != Qt::LeftButton || !hasImage())
+    if (event->button() != Qt::LeftButton || !hasImage() || canvasToolTakesPress(viewport, event))
         return false;
     if (m_spacePanActive || m_pickerMode == PickerMode::None) {
         m_panPressPos = event->position().toPoint();

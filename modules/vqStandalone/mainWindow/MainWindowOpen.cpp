@@ -226,8 +226,10 @@ void CMainWindow::resetForNewImage(const CMainWindowImageInitializer* initialize
     CZoomController::instance().setCurrentViewGroup(PageSingle);
     m_beforePixmap = QPixmap();
     m_afterPixmap = QPixmap();
+    hideCanvasToolBeforeOpen();
     m_beforeScene->clearImage();
     m_afterScene->clearImage();
+    rebuildCanvasToolItems();
     clearPanelWidgets();
     m_initialFitDone = false;
     m_stripPreviewSet = false;

@@ -20,6 +20,7 @@
 #include <undo/UndoController.h>
 #include <utilsDll/widgets/messageBox.h>
 #include <utilsDll/widgets/progressPainter.h>
+#include <vqCorrection/CorrectionHost.h>
 #include <vqZoomController/ZoomController.h>
 
 #include <QScrollBar>
@@ -301,6 +302,7 @@ void CMainWindow::onRotationChanged(ImageOrientation orientation)
     m_filmWidget->setRotation(orientation.value());
     if (m_snapshotWidget && m_snapshotWidget->isVisible())
         onShowSnapshot();
+    CorrectionHost::instance().setRotation(orientation.value());
     if (m_rotationInProgress) {
         // Only the user's quarter turn is a step; undo, redo and opening
         // turn the picture without one.

@@ -2,18 +2,33 @@
 // The settings panel switches picking on and off (IColorPickerHost); while
 // it is on, a left click on the preview picks (MainWindowEvents.cpp) and the
 // views show the picker cursor. The on-canvas tools (crop, straighten, the
-// vignetting centres) are not part of this window yet: their commands are
-// disabled and say so, and no tool ever becomes current.
+// vignetting centres) live in the correction host: the window gives them its
+// picture's scene and engine, a tool bar above the picture and its commands.
 
+#include "CanvasToolBar.h"
 #include "MainWindow.h"
 
 #include "ui_QovMainWindow.h"
 
+#include <graphicScene/graphicScene.h>
+#include <keys/processingIds.h>
 #include <loggerSupport/qovLog.h>
 #include <previewViews/SplittedPicture.h>
+#include <processEngine/ProcessEngine.h>
 #include <settingWidget/SettingsWidget.h>
+#include <undo/UndoController.h>
+#include <vqCorrection/CorrectionHost.h>
+#include <vqCrop/CropCorrection.h>
+#include <vqCrop/CropGraphicsRect.h>
+#include <vqHorizon/HorizonCorrection.h>
+#include <vqHorizon/HorizonLine.h>
+#include <vqVignetting/VignettingCorrection.h>
 
+#include <QBoxLayout>
+#include <QGraphicsItem>
 #include <QIcon>
+#include <QMouseEvent>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -32,6 +47,19 @@ QCursor pickerCursor()
     return QCursor(picture, kCursorSize * 5 / 24, kCursorSize * 20 / 24);
 }
 
+QUuid toolUuid(ICorrectionToolHost::ETool tool)
+{
+    switch (tool) {
+    case ICorrectionToolHost::ETool::CreativeVignetting:
+        return CorrectionToolIds::kArtisticVignettingCenter;
+    case ICorrectionToolHost::ETool::BlurVignetting:
+        return CorrectionToolIds::kBlurVignettingCenter;
+    case ICorrectionToolHost::ETool::None:
+        break;
+    }
+    return {};
+}
+
 } // namespace
 
 void CMainWindow::initTools()
@@ -40,14 +68,7 @@ void CMainWindow::initTools()
     m_settingsWidget->setCorrectionToolHost(this);
     connect(this, &CMainWindow::colorPicked, m_settingsWidget, &CSettingsWidget::onWhiteBalanceColorPicked);
 
-    Ui::QovClass& ui = *m_ui;
-    for (QAction* action : {ui.actionCrop, ui.actionHorizon}) {
-        const QString name = action->toolTip().isEmpty() ? action->text() : action->toolTip();
-        action->setEnabled(false);
-        action->setToolTip(tr("%1 (not available in this version)").arg(name));
-    }
-    m_settingsWidget->enableVignettingTool(false);
-    m_settingsWidget->enableVignettingBlurTool(false);
+    initCanvasTools();
 
     // Files dropped on the picture reach the window's event filter.
     const QList<QWidget*> viewports = previewViewports();
@@ -79,19 +100,165 @@ void CMainWindow::stopPicking()
     setWhiteBalancePicking(false);
 }
 
+void CMainWindow::initCanvasTools()
+{
+    CorrectionHost& host = CorrectionHost::instance();
+    m_canvasToolBar = new CCanvasToolBar(m_ui->previewWidget);
+    auto* previewLayout = qobject_cast<QBoxLayout*>(m_ui->previewWidget->layout());
+    ASSERT_X_RETURN(previewLayout, "The preview has no box layout");
+    previewLayout->insertWidget(0, m_canvasToolBar);
+    host.setToolBarContainer(m_canvasToolBar, m_canvasToolBar->paneContainer());
+    host.setEditingArea(m_ui->previewWidget);
+    connect(m_canvasToolBar, &CCanvasToolBar::applyClicked, &host, &CorrectionHost::onApplyed);
+    connect(m_canvasToolBar, &CCanvasToolBar::cancelClicked, &host, &CorrectionHost::onCanceled);
+    connect(m_canvasToolBar, &CCanvasToolBar::resetClicked, &host, &CorrectionHost::onReseted);
+    connect(m_canvasToolBar, &CCanvasToolBar::previewClicked, &host, &CorrectionHost::onPreview);
+    connect(&host, &CorrectionHost::currentCorrectionChanged, this, &CMainWindow::onCurrentToolChanged);
+
+    auto* horizon = new HorizonCorrection;
+    connect(horizon, &HorizonCorrection::horizonChanged, m_settingsWidget,
+            &CSettingsWidget::showHidePalettesDeactivationButtons);
+    const QList<QPair<CBaseCorrection*, CorrectionFlags>> tools = {
+        {new CCropCorrection, HasApply | HasReset},
+        {horizon, HasApply | HasReset | HasPreview},
+        {new VignettingCorrection, HasApply | HasReset},
+        {new VignettingBlurCorrection, HasApply | HasReset},
+    };
+    for (const auto& [tool, flags] : tools) {
+        tool->setScene(m_afterScene);
+        if (m_engine)
+            tool->setProcessEngine(m_engine);
+        host.addCorrection(tool, flags);
+    }
+    host.resetAllBeforeOpen();
+    CUndoController::instance().addSerializableInterface(&host);
+    CPresetController::instance().setCorrectionParamsSource(&host);
+
+    Ui::QovClass& ui = *m_ui;
+    connect(ui.actionCrop, &QAction::triggered, this,
+            [this](bool on) { switchCanvasTool(CorrectionToolIds::kCrop, on); });
+    connect(ui.actionHorizon, &QAction::triggered, this,
+            [this](bool on) { switchCanvasTool(CorrectionToolIds::kHorizon, on); });
+    // Reset all takes the tools along, inside the panel's one undo step.
+    disconnect(ui.actionResetImageSettings, &QAction::triggered, m_settingsWidget, &CSettingsWidget::resetAll);
+    connect(ui.actionResetImageSettings, &QAction::triggered, this, [this] {
+        {
+            const CUndoSuspension noSteps;
+            CorrectionHost::instance().onResetAll();
+        }
+        m_settingsWidget->resetAll();
+    });
+    updateCanvasToolActions();
+}
+
+void CMainWindow::releaseCanvasTools()
+{
+    CorrectionHost& host = CorrectionHost::instance();
+    disconnect(&host, nullptr, this, nullptr);
+    CUndoController::instance().removeSerializableInterface(&host);
+    CPresetController& presets = CPresetController::instance();
+    presets.setCorrectionParamsSource(nullptr);
+    host.removeAllCorrections();
+}
+
+void CMainWindow::switchCanvasTool(const QUuid& uuid, bool on)
+{
+    CorrectionHost& host = CorrectionHost::instance();
+    if (on && hasImage() && host.currentCorrectionUuid() != uuid)
+        host.setCurrentCorrection(uuid);
+    else if (!on && host.currentCorrectionUuid() == uuid)
+        host.onApplyed();
+    updateCanvasToolActions();
+}
+
+void CMainWindow::hideCanvasToolBeforeOpen()
+{
+    CorrectionHost& host = CorrectionHost::instance();
+    host.hideCorrectionTools(host.currentCorrectionUuid(), true);
+}
+
+void CMainWindow::rebuildCanvasToolItems()
+{
+    CorrectionHost::instance().resetAllBeforeOpen();
+    updateCanvasToolActions();
+}
+
+bool CMainWindow::cancelCanvasTool()
+{
+    CorrectionHost& host = CorrectionHost::instance();
+    if (host.currentCorrectionUuid().isNull())
+        return false;
+    host.onCanceled();
+    return true;
+}
+
+bool CMainWindow::canvasToolTakesPress(QWidget* viewport, const QMouseEvent* event) const
+{
+    const CorrectionHost& host = CorrectionHost::instance();
+    const QUuid current = host.currentCorrectionUuid();
+    if (current.isNull() || m_spacePanActive)
+        return false;
+    IAbstractCorrection* tool = host.getCorrection(current);
+    const QGraphicsItem* group = tool ? tool->itemsGroup() : nullptr;
+    const auto* view = qobject_cast<const QGraphicsView*>(viewport->parentWidget());
+    if (!group || !view)
+        return false;
+    const QList<QGraphicsItem*> items = view->items(event->position().toPoint());
+    return std::any_of(items.cbegin(), items.cend(), [group](const QGraphicsItem* item) {
+        return item->topLevelItem() == group && (item->acceptedMouseButtons() & Qt::LeftButton);
+    });
+}
+
+void CMainWindow::onCurrentToolChanged(const QUuid& uuid, CorrectionFlags flags)
+{
+    if (m_canvasToolBar)
+        m_canvasToolBar->showButtonsFor(flags);
+    updateCanvasToolActions();
+    updateViewsCursor();
+    if (m_toolActivationListener)
+        m_toolActivationListener(!uuid.isNull());
+}
+
+void CMainWindow::updateCanvasToolActions()
+{
+    const QUuid current = CorrectionHost::instance().currentCorrectionUuid();
+    Ui::QovClass& ui = *m_ui;
+    const QList<QPair<QAction*, QUuid>> actions = {{ui.actionCrop, CorrectionToolIds::kCrop},
+                                                   {ui.actionHorizon, CorrectionToolIds::kHorizon}};
+    for (const auto& [action, uuid] : actions) {
+        const QSignalBlocker blocker(action);
+        action->setEnabled(hasImage());
+        action->setChecked(current == uuid);
+    }
+    m_settingsWidget->enableVignettingTool(hasImage());
+    m_settingsWidget->enableVignettingBlurTool(hasImage());
+}
+
 void CMainWindow::startTool(ETool tool)
 {
-    LOG_W("The on-canvas tool " << static_cast<int>(tool) << " is not available in this window");
+    const QUuid uuid = toolUuid(tool);
+    ASSERT_X_RETURN(!uuid.isNull(), "No on-canvas tool " << static_cast<int>(tool));
+    switchCanvasTool(uuid, true);
 }
 
 void CMainWindow::applyCurrentTool()
 {
-    // No tool is ever current: there is nothing to apply.
+    CorrectionHost::instance().onApplyed();
 }
 
 ICorrectionToolHost::ETool CMainWindow::currentTool() const
 {
+    const QUuid current = CorrectionHost::instance().currentCorrectionUuid();
+    for (ETool tool : {ETool::CreativeVignetting, ETool::BlurVignetting}) {
+        if (toolUuid(tool) == current)
+            return tool;
+    }
     return ETool::None;
+}
+
+void CMainWindow::setToolActivationListener(std::function<void(bool active)> listener)
+{
+    m_toolActivationListener = std::move(listener);
 }
 
 void CMainWindow::updateViewsCursor()
@@ -102,10 +269,11 @@ void CMainWindow::updateViewsCursor()
     const bool panning = m_spacePanActive || m_pickerMode == PickerMode::None;
     const QCursor& cursor = !panning ? picker : (m_panPressPos ? dragging : hand);
     Ui::QovClass& ui = *m_ui;
-    // The views' own scene items never take the mouse: no on-canvas tool.
+    // The scene items take the mouse only while an on-canvas tool is current.
+    const bool toolCurrent = !CorrectionHost::instance().currentCorrectionUuid().isNull();
     for (QGraphicsView* view : std::initializer_list<QGraphicsView*>{
              ui.graphicsViewSingle, ui.graphicsViewDoubledBefore, ui.graphicsViewDoubledAfter})
-        view->setInteractive(false);
+        view->setInteractive(toolCurrent);
     const QList<QWidget*> viewports = previewViewports();
     for (QWidget* viewport : viewports) {
         // A double click's zoom cursor stays for a moment.

@@ -343,13 +343,12 @@ void CMainWindowShellTest::preferencesRunOneDialogAtATime()
 
 void CMainWindowShellTest::absentNeighboursLeaveTheirCommandsDisabled()
 {
-    // No file browser, batch processing or on-canvas tool yet: nothing
-    // pretends to work.
+    // No file browser or batch processing yet: nothing pretends to work.
+    // The on-canvas tools wait for a picture.
     const std::unique_ptr<CMainWindow> window = makeWindow();
     for (const char* name :
          {"actionOpen_folder", "actionReturnToFileBrowser", "actionBatchProcessing", "actionCrop", "actionHorizon"})
         QVERIFY2(!windowAction(*window, name)->isEnabled(), name);
-    QVERIFY(windowAction(*window, "actionCrop")->toolTip().contains(QStringLiteral("not available")));
     // Their tool bar buttons look disabled: dimmer than when enabled.
     for (const char* name : {"actionCrop", "actionHorizon"}) {
         const auto buttons = window->findChildren<CVQ5ToolButton*>();
