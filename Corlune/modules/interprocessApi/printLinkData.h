@@ -38,7 +38,7 @@ inline const QString kStandaloneCrashFlag = QStringLiteral("appStandaloneCrashFl
 // The print manager's crash state is kept under the flag followed by this.
 inline const QString kCrashKeySuffix = QStringLiteral("PrintManager");
 
-inline constexpr qint64 kPixelPieceSize = 0x100000;
+inline constexpr qint64 kPixelChunkSize = 0x100000;
 
 struct SImageParams
 {

@@ -3,6 +3,7 @@
 #include <actionableMenu/ActionableMenu.h>
 #include <linkButtons/buttonStateIcons.h>
 #include <loggerSupport/qovLog.h>
+#include <printing/printsender/printManagerProgram.h>
 #include <utilsDll/widgets/customQovAppStyle.h>
 
 #include <QAction>
@@ -265,7 +266,7 @@ void CMainMenuButton::showForFileBrowser(bool fileBrowser, QWidget* targetBar)
         }
     }
     if (QAction* print = action("actionPrint"))
-        print->setVisible(!fileBrowser);
+        print->setVisible(!fileBrowser && isPrintManagerInstalled());
     const auto entries = m_menu->actions();
     for (QAction* entry : entries) {
         if (entry == exitAction)

@@ -12,6 +12,7 @@
 #include <graphicScene/graphicScene.h>
 #include <keys/settingsKeys.h>
 #include <loggerSupport/qovLog.h>
+#include <printing/printsender/printManagerProgram.h>
 #include <processEngine/ProcessEngine.h>
 #include <settingWidget/SettingsWidget.h>
 #include <shellServices/RecentFiles.h>
@@ -175,6 +176,7 @@ void CMainWindow::setupActions()
     ui.actionSeparator->setSeparator(true);
 
     applyLaunchModeToActions();
+    ui.actionPrint->setVisible(isPrintManagerInstalled());
 
     // On the window, so their shortcuts work while the menu bar is hidden.
     addActions({ui.actionOpen,

@@ -282,9 +282,9 @@ void CPrintSender::sendImage(const QImage& source)
         queue({{}, image, 0});
 }
 
-void CPrintSender::queue(Outgoing piece)
+void CPrintSender::queue(Outgoing chunk)
 {
-    m_outgoing.push_back(std::move(piece));
+    m_outgoing.push_back(std::move(chunk));
     // Written from the event loop, so the caller never waits for the peer.
     QMetaObject::invokeMethod(this, &CPrintSender::pump, Qt::QueuedConnection);
 }
@@ -294,22 +294,22 @@ void CPrintSender::pump()
     if (!m_writeSocket)
         return;
     bool progressed = false;
-    // At most one piece waits in the socket, so memory stays bounded by it.
-    while (!m_outgoing.empty() && m_writeSocket->bytesToWrite() < kPixelPieceSize) {
+    // At most one chunk waits in the socket, so memory stays bounded by it.
+    while (!m_outgoing.empty() && m_writeSocket->bytesToWrite() < kPixelChunkSize) {
         Outgoing& front = m_outgoing.front();
-        QByteArray piece;
+        QByteArray chunk;
         if (front.image.isNull()) {
-            piece = front.bytes;
+            chunk = front.bytes;
         } else {
-            const qint64 size = std::min<qint64>(front.image.sizeInBytes() - front.offset, kPixelPieceSize);
-            piece = QByteArray::fromRawData(reinterpret_cast<const char*>(front.image.constBits()) + front.offset,
+            const qint64 size = std::min<qint64>(front.image.sizeInBytes() - front.offset, kPixelChunkSize);
+            chunk = QByteArray::fromRawData(reinterpret_cast<const char*>(front.image.constBits()) + front.offset,
                                             qsizetype(size));
             front.offset += size;
         }
         const bool last = front.image.isNull() || front.offset >= front.image.sizeInBytes();
         // A short write would leave the peer waiting for bytes that never
         // come, reading the next command as pixels: end the link instead.
-        if (m_writeSocket->write(piece.constData(), piece.size()) != piece.size()) {
+        if (m_writeSocket->write(chunk.constData(), chunk.size()) != chunk.size()) {
             dropLink(QStringLiteral("a write to the print manager fell short"));
             return;
         }

@@ -80,7 +80,7 @@ private:
     void onNewWriteConnection();
     void onReadyRead();
     void handleParams(const QByteArray& bytes);
-    void queue(Outgoing piece);
+    void queue(Outgoing chunk);
     void pump();
     void dropLink(const QString& why);
     void sendCommand(PrintingGlobalData::SenderCommand command, const QByteArray& payload = {});

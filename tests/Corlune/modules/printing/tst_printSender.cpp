@@ -162,7 +162,7 @@ void CPrintSenderTest::imageArrivesIntact_data()
     QTest::addColumn<QImage>("image");
     QTest::addColumn<QString>("name");
     QTest::newRow("one pixel wide, rows padded to 4") << patternImage(1, 7) << QString();
-    QTest::newRow("several pieces, unicode name")
+    QTest::newRow("several chunks, unicode name")
         << patternImage(1501, 799) << QStringLiteral("Fj\u00f6ll \U0001F4F7.jpg");
     // Rows laid out wider than the default are repacked before they travel.
     static uchar wide[5 * 16] = {};

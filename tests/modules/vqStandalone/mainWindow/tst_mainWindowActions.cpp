@@ -261,6 +261,8 @@ void CMainWindowActionsTest::previewContextMenuFollowsTheLaunchMode()
             shown << action->objectName();
     }
     QCOMPARE(shown, entries);
+    // Listed, but hidden: no print manager program stands beside the tests.
+    QVERIFY(!window->findChild<QAction*>(QStringLiteral("actionPrint"))->isVisible());
     // One menu for every view.
     QCOMPARE(window->previewContextMenu(), window->previewContextMenu());
 }

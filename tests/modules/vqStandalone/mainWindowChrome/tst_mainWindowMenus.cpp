@@ -195,6 +195,8 @@ void CMainWindowMenusTest::fileBrowserHidesEditingEntries()
     QCOMPARE(bench.toolBar->layout()->indexOf(bench.button), 0);
     QCOMPARE(entries(bench.menu->menu(), true), entries(bench.menu->menu()));
     QVERIFY(bench.action("actionChangeView")->isVisible());
+    // No print manager program stands beside the tests: Print stays hidden.
+    QVERIFY(!bench.action("actionPrint")->isVisible());
     // Shown by the file browser, it stays shown in the editor.
     QVERIFY(bench.action("actionMinimizeFullscreenMode")->isVisible());
 }

@@ -40,10 +40,10 @@ void appendTo(const QString& path, const QByteArray& bytes)
         file.write(bytes);
 }
 
-void sendInPieces(QLocalSocket& socket, const QList<QByteArray>& pieces)
+void sendInChunks(QLocalSocket& socket, const QList<QByteArray>& chunks)
 {
-    for (const QByteArray& piece : pieces) {
-        socket.write(piece);
+    for (const QByteArray& chunk : chunks) {
+        socket.write(chunk);
         socket.waitForBytesWritten(1000);
         QThread::msleep(30);
     }
@@ -81,7 +81,7 @@ int main(int argc, char** argv)
         params.imageHeight = 1e300;
         params.setUnit(QStringLiteral("in"));
         params.printerDpi = 300;
-        sendInPieces(toSender, {QByteArray(1, char(PrintManParamsCommand)) + params.toBytes()});
+        sendInChunks(toSender, {QByteArray(1, char(PrintManParamsCommand)) + params.toBytes()});
         fromSender.waitForDisconnected(10000);
         return 0;
     }
@@ -102,7 +102,7 @@ int main(int argc, char** argv)
             params.printerDpi = 300;
             // Split across reads, with the next command right behind it.
             const QByteArray wire = QByteArray(1, char(PrintManParamsCommand)) + params.toBytes();
-            sendInPieces(toSender, {wire.left(5), wire.mid(5, 12),
+            sendInChunks(toSender, {wire.left(5), wire.mid(5, 12),
                                     wire.mid(17) + QByteArray(1, char(PrintManActivateMainWindowCommand))});
         } else if (command == PrintManImageCommand) {
             QByteArray header;
