@@ -226,8 +226,10 @@ void CMainWindow::updateCanvasToolActions()
     const QList<QPair<QAction*, QUuid>> actions = {{ui.actionCrop, CorrectionToolIds::kCrop},
                                                    {ui.actionHorizon, CorrectionToolIds::kHorizon}};
     for (const auto& [action, uuid] : actions) {
-        const QSignalBlocker blocker(action);
+        // The buttons follow the action's changed() signal: only the check
+        // state is set quietly.
         action->setEnabled(hasImage());
+        const QSignalBlocker blocker(action);
         action->setChecked(current == uuid);
     }
     m_settingsWidget->enableVignettingTool(hasImage());
