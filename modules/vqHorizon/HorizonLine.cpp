@@ -126,8 +126,12 @@ bool HorizonLine::pressedOnHandle(QPointF scenePos) const
 
 bool HorizonLine::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != scene())
+    const QEvent::Type type = event->type();
+    if (watched != scene()
+        || (type != QEvent::GraphicsSceneMousePress && type != QEvent::GraphicsSceneMouseMove
+            && type != QEvent::GraphicsSceneMouseRelease))
         return QGraphicsObject::eventFilter(watched, event);
+    // Only the scene's mouse events get here: the cast is safe.
     auto* mouse = static_cast<QGraphicsSceneMouseEvent*>(event);
     switch (event->type()) {
     case QEvent::GraphicsSceneMousePress:

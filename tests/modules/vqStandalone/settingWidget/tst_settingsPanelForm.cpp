@@ -221,6 +221,9 @@ void TestSettingsPanelForm::darkLookOfPalettesAndStrips()
     QCoreApplication::processEvents();
 
     Ui_SettingsWidget& ui = *panel.ui();
+    // The panel lays its palettes out after show, from queued events: on a
+    // busy machine the first look may come before they have their height.
+    QTRY_VERIFY(ui.lightGroup->height() > 60);
     const QImage light = ui.lightGroup->grab().toImage();
     QVERIFY(light.height() > 60);
     // The palette's body, beside its sliders, and its bottom line.
