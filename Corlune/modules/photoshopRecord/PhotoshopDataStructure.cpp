@@ -44,6 +44,16 @@ public:
         value = static_cast<T>(raw);
         return true;
     }
+    // A number stored as T, widened into the value's 64-bit field.
+    template <class T>
+    bool numberAs(int64_t& value)
+    {
+        T number = 0;
+        if (!this->number(number))
+            return false;
+        value = number;
+        return true;
+    }
     // A length (tag 4 and int64) bounded by the bytes left and the cap.
     bool length(uint64_t cap, uint64_t& value)
     {
@@ -179,28 +189,19 @@ bool PhotoshopDataStructure::loadData(const std::string& recordPath, bool expect
         value.type = static_cast<DataVariant::Type>(type);
         bool ok = false;
         switch (type) {
-        case DataVariant::TypeInt32: {
-            int32_t number = 0;
-            ok = reader.number(number);
-            value.number = number;
+        case DataVariant::TypeInt32:
+            ok = reader.numberAs<int32_t>(value.number);
             break;
-        }
-        case DataVariant::TypeWord32: {
-            uint32_t number = 0;
-            ok = reader.number(number);
-            value.number = number;
+        case DataVariant::TypeWord32:
+            ok = reader.numberAs<uint32_t>(value.number);
             break;
-        }
         case DataVariant::TypeWord64:
         case DataVariant::TypeInt64:
             ok = reader.number(value.number);
             break;
-        case DataVariant::TypeByte: {
-            uint8_t number = 0;
-            ok = reader.number(number);
-            value.number = number;
+        case DataVariant::TypeByte:
+            ok = reader.numberAs<uint8_t>(value.number);
             break;
-        }
         case DataVariant::TypeByteArray:
         case DataVariant::TypeString:
             ok = reader.text(kMaxValueBytes, value.bytes);
