@@ -38,6 +38,12 @@ bool CFileWatcher::addDir(const QString& path)
     return m_backEnd->addDir(this, path);
 }
 
+void CFileWatcher::removeDir(const QString& path)
+{
+    ASSERT_X_RETURN(m_backEnd, "A file watcher needs a back end");
+    m_backEnd->removeDir(this, path);
+}
+
 void CFileWatcher::clear()
 {
     ASSERT_X_RETURN(m_backEnd, "A file watcher needs a back end");

@@ -33,6 +33,8 @@ public:
     // result also is false when the folder was already watched for another
     // subscriber, which still hears about it then.
     bool addDir(const QString& path);
+    // Stops watching one folder of this subscriber (it may be gone from disk).
+    void removeDir(const QString& path);
     // Stops watching every folder of this subscriber.
     void clear();
 

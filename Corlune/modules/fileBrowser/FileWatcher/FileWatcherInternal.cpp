@@ -1,13 +1,17 @@
 #include "FileWatcherInternal.h"
 
 #include "FileWatcher.h"
+#include "watchedPaths.h"
 
 #include <loggerSupport/qovLog.h>
 
+#include <QDir>
 #include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QTimer>
+
+#include <algorithm>
 
 class CFileWatcherInternal::Impl
 {
@@ -38,6 +42,37 @@ public:
     }
 
     void dropPendingRemoval(const QFileInfo& fileInfo) { m_pendingRemovedFiles.removeAll(fileInfo); }
+
+    // The folder and every watched folder below it now have new paths: each
+    // subscriber's list follows, and each subscriber hears of every folder
+    // of its own that moved, the renamed one first.
+    void followRenamedFolder(const QString& oldPath, const QString& newPath)
+    {
+        struct SMove
+        {
+            QPointer<CFileWatcher> watcher;
+            QString from;
+            QString to;
+        };
+        QList<SMove> moves;
+        for (auto it = m_watchers.begin(); it != m_watchers.end(); ++it) {
+            const QSet<QString> dirs = it.value();
+            for (const QString& dir : dirs) {
+                if (!FileWatcherPaths::isSameOrBelow(dir, oldPath))
+                    continue;
+                const QString moved = newPath + dir.mid(oldPath.size());
+                it.value().remove(dir);
+                it.value().insert(moved);
+                moves.append({it.key(), dir, moved});
+            }
+        }
+        std::sort(moves.begin(), moves.end(),
+                  [](const SMove& a, const SMove& b) { return a.from.size() < b.from.size(); });
+        for (const SMove& move : moves) {
+            if (move.watcher)
+                emit move.watcher->watchingDirRenamed(QFileInfo(move.from), QFileInfo(move.to));
+        }
+    }
 };
 
 namespace {
@@ -96,14 +131,7 @@ CFileWatcherInternal::CFileWatcherInternal(QObject* parent)
     });
     connect(this, &CFileWatcherInternal::watchingDirRenamed, this,
             [this](const QFileInfo& oldInfo, const QFileInfo& newInfo) {
-                const QString oldPath = oldInfo.absoluteFilePath();
-                const QString newPath = newInfo.absoluteFilePath();
-                relay(m_impl->findWatchers(oldPath), [&](CFileWatcher* w) {
-                    QSet<QString>& dirs = m_impl->m_watchers[w];
-                    dirs.remove(oldPath);
-                    dirs.insert(newPath);
-                    emit w->watchingDirRenamed(oldInfo, newInfo);
-                });
+                m_impl->followRenamedFolder(oldInfo.absoluteFilePath(), newInfo.absoluteFilePath());
             });
 }
 
@@ -133,6 +161,18 @@ bool CFileWatcherInternal::addDir(CFileWatcher* watcher, const QString& path)
         return false;
     watchDir(canonical);
     return true;
+}
+
+void CFileWatcherInternal::removeDir(CFileWatcher* watcher, const QString& path)
+{
+    ASSERT_X_RETURN(m_impl->m_watchers.contains(watcher), "BUG!");
+    // A folder still on disk is listed by its canonical path; a vanished one by the path it had.
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    const QString listed = canonical.isEmpty() ? QDir::cleanPath(path) : canonical;
+    if (path.isEmpty() || !m_impl->m_watchers[watcher].remove(listed))
+        return;
+    if (!m_impl->allDirs().contains(listed))
+        unwatchDirs({listed});
 }
 
 void CFileWatcherInternal::clear(CFileWatcher* watcher)

@@ -33,6 +33,9 @@ public:
     // handed to the back end now, that is when nobody watched it before; a
     // watcher that adds a folder already watched for another still hears it.
     bool addDir(CFileWatcher* watcher, const QString& path);
+    // Takes a folder off the watcher's list (as it was added, or as it was
+    // followed to a new name) and stops watching it when nobody else wants it.
+    void removeDir(CFileWatcher* watcher, const QString& path);
     // Empties the watcher's list (it stays subscribed) and stops watching the
     // folders nobody else wants.
     void clear(CFileWatcher* watcher);

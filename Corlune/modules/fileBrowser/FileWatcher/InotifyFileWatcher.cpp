@@ -68,7 +68,40 @@ bool CInotifyFileWatcher::watchDir(const QString& path)
         if (parentWd >= 0)
             m_watches[parentWd].watchedChildren.insert(QFileInfo(path).fileName());
     }
+    registerWithAncestors(path, true);
     return true;
+}
+
+QList<int> CInotifyFileWatcher::registerWithAncestors(const QString& path, bool add)
+{
+    QList<int> countedOff;
+    if (add == m_withAncestors.contains(path))
+        return countedOff;
+    if (add)
+        m_withAncestors.insert(path);
+    else
+        m_withAncestors.remove(path);
+    QString child = parentOf(path);
+    for (QString above = parentOf(child); !above.isEmpty(); child = above, above = parentOf(above)) {
+        if (isNeverWatched(above))
+            break;
+        const QString name = QFileInfo(child).fileName();
+        if (add) {
+            const int wd = addWatch(above);
+            if (wd < 0)
+                break;
+            ++m_watches[wd].ancestorChildren[name];
+            continue;
+        }
+        const int wd = m_wdByPath.value(above, -1);
+        if (wd < 0)
+            continue;
+        QHash<QString, int>& counts = m_watches[wd].ancestorChildren;
+        if (--counts[name] <= 0)
+            counts.remove(name);
+        countedOff << wd;
+    }
+    return countedOff;
 }
 
 int CInotifyFileWatcher::addWatch(const QString& path)
@@ -95,23 +128,26 @@ int CInotifyFileWatcher::addWatch(const QString& path)
 void CInotifyFileWatcher::unwatchDirs(const QSet<QString>& paths)
 {
     for (const QString& path : paths) {
+        for (const int ancestorWd : registerWithAncestors(path, false))
+            releaseIfUnused(ancestorWd);
         const int wd = m_wdByPath.value(path, -1);
-        if (wd < 0)
-            continue;
-        m_watches[wd].watched = false;
+        if (wd >= 0)
+            m_watches[wd].watched = false;
+        // Also for a folder already gone from disk, whose watch went with it.
         const int parentWd = m_wdByPath.value(parentOf(path), -1);
         if (parentWd >= 0) {
             m_watches[parentWd].watchedChildren.remove(QFileInfo(path).fileName());
             releaseIfUnused(parentWd);
         }
-        releaseIfUnused(wd);
+        if (wd >= 0)
+            releaseIfUnused(wd);
     }
 }
 
 void CInotifyFileWatcher::releaseIfUnused(int wd)
 {
     const auto it = m_watches.constFind(wd);
-    if (it == m_watches.cend() || it->watched || !it->watchedChildren.isEmpty())
+    if (it == m_watches.cend() || it->watched || !it->watchedChildren.isEmpty() || !it->ancestorChildren.isEmpty())
         return;
     ::inotify_rm_watch(m_fd, wd);
     forgetWatch(wd);
@@ -211,6 +247,8 @@ void CInotifyFileWatcher::processRecord(const SRecord& record)
         return;
     if (watch.watchedChildren.contains(record.name))
         processWatchedFolderEntry(record, watch.path);
+    else if (watch.ancestorChildren.contains(record.name) && (record.mask & IN_MOVED_FROM))
+        processAncestorEntry(record, watch.path);
     else if (watch.watched)
         processFileEntry(record, watch.path);
     // Entries of a folder watched only for its watched child are nobody's concern; the
@@ -277,6 +315,39 @@ void CInotifyFileWatcher::processFileEntry(const SRecord& record, const QString&
     }
 }
 
+void CInotifyFileWatcher::processAncestorEntry(const SRecord& record, const QString& folderPath)
+{
+    const QString path = childPath(folderPath, record.name);
+    const std::optional<SRecord> destination = takeMoveDestination(record.cookie);
+    if (destination && m_watches.contains(destination->wd)) {
+        // The subscribers follow every watched folder below to its new path.
+        const QString newPath = destinationPath(*destination);
+        followRenamedFolder(path, newPath);
+        emit watchingDirRenamed(QFileInfo(path), QFileInfo(newPath));
+        return;
+    }
+    // Moved where no watch sees it: the watched folders below are gone for their subscribers.
+    for (const QString& watched : watchedAtOrBelow(path)) {
+        const int wd = m_wdByPath.value(watched, -1);
+        if (wd >= 0) {
+            ::inotify_rm_watch(m_fd, wd);
+            forgetWatch(wd);
+        }
+        emit watchingDirRemoved(QFileInfo(watched));
+    }
+}
+
+QStringList CInotifyFileWatcher::watchedAtOrBelow(const QString& path) const
+{
+    QStringList found;
+    for (const SWatch& watch : m_watches) {
+        if (watch.watched && isSameOrBelow(watch.path, path))
+            found << watch.path;
+    }
+    found.sort();
+    return found;
+}
+
 std::optional<CInotifyFileWatcher::SRecord> CInotifyFileWatcher::takeMoveDestination(std::uint32_t cookie)
 {
     if (cookie == 0)
@@ -298,17 +369,37 @@ QString CInotifyFileWatcher::destinationPath(const SRecord& destination) const
 
 void CInotifyFileWatcher::followRenamedFolder(const QString& oldPath, const QString& newPath)
 {
-    const int wd = m_wdByPath.contains(oldPath) ? m_wdByPath.take(oldPath) : -1;
-    if (wd >= 0 && m_watches.contains(wd)) {
-        m_watches[wd].path = newPath;
-        m_wdByPath.insert(newPath, wd);
+    // Counted off before and on after the paths change, released only then,
+    // so the folders above both places keep their watches (and their queued changes).
+    const QStringList watchedBefore = watchedAtOrBelow(oldPath);
+    QList<int> countedOff;
+    for (const QString& watched : watchedBefore)
+        countedOff << registerWithAncestors(watched, false);
+    // The folder's watch and those of the folders below it keep their
+    // descriptors; only the paths they stand for change.
+    QList<int> moved;
+    for (auto it = m_wdByPath.cbegin(); it != m_wdByPath.cend(); ++it) {
+        if (isSameOrBelow(it.key(), oldPath))
+            moved << it.value();
+    }
+    for (const int wd : std::as_const(moved)) {
+        const auto watch = m_watches.find(wd);
+        if (watch == m_watches.end())
+            continue;
+        m_wdByPath.remove(watch->path);
+        watch->path = newPath + watch->path.mid(oldPath.size());
+        m_wdByPath.insert(watch->path, wd);
     }
     const int oldParentWd = m_wdByPath.value(parentOf(oldPath), -1);
     const int newParentWd = m_wdByPath.value(parentOf(newPath), -1);
-    if (oldParentWd >= 0)
-        m_watches[oldParentWd].watchedChildren.remove(QFileInfo(oldPath).fileName());
-    if (newParentWd >= 0)
+    const bool wasWatchedChild = oldParentWd >= 0
+                                 && m_watches[oldParentWd].watchedChildren.remove(QFileInfo(oldPath).fileName());
+    if (wasWatchedChild && newParentWd >= 0)
         m_watches[newParentWd].watchedChildren.insert(QFileInfo(newPath).fileName());
+    for (const QString& watched : watchedBefore)
+        registerWithAncestors(newPath + watched.mid(oldPath.size()), true);
     if (oldParentWd >= 0)
-        releaseIfUnused(oldParentWd);
+        countedOff << oldParentWd;
+    for (const int wd : std::as_const(countedOff))
+        releaseIfUnused(wd);
 }

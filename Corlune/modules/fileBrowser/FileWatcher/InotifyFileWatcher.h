@@ -2,7 +2,10 @@
 
 // The file watcher's back end on Linux: one inotify watch per watched folder
 // (only its direct entries are reported) plus one on its parent, which
-// tells when the folder itself is renamed, removed or made again.
+// tells when the folder itself is renamed, removed or made again, and one on
+// each folder further up, which tells when a folder above it is renamed or
+// moved: the watched folders below follow to their new paths, or are gone
+// when it moved where no watch sees it.
 //
 // Events are read as they come (a socket notifier on the main thread) into a
 // queue and reported once they are kAgeMs old, in arrival order, so a file
@@ -17,8 +20,10 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <cstdint>
@@ -44,8 +49,9 @@ private:
     struct SWatch
     {
         QString path;
-        bool watched = false;          // a subscriber wants this folder's entries
-        QSet<QString> watchedChildren; // names of watched folders directly in it
+        bool watched = false;                 // a subscriber wants this folder's entries
+        QSet<QString> watchedChildren;        // names of watched folders directly in it
+        QHash<QString, int> ancestorChildren; // names of folders in it with watched folders further down, and how many
     };
     struct SRecord
     {
@@ -58,6 +64,10 @@ private:
 
     int addWatch(const QString& path);
     void releaseIfUnused(int wd);
+    // Counts the watched folder on the watches of the folders above its
+    // parent, or counts it off; answers the watches counted off, which the
+    // caller releases when nothing else needs them.
+    QList<int> registerWithAncestors(const QString& path, bool add);
     void forgetWatch(int wd);
     void readEvents();
     void processDueRecords();
@@ -65,6 +75,8 @@ private:
     void processRecord(const SRecord& record);
     void processWatchedFolderEntry(const SRecord& record, const QString& folderPath);
     void processFileEntry(const SRecord& record, const QString& folderPath);
+    void processAncestorEntry(const SRecord& record, const QString& folderPath);
+    QStringList watchedAtOrBelow(const QString& path) const;
     std::optional<SRecord> takeMoveDestination(std::uint32_t cookie);
     QString destinationPath(const SRecord& destination) const;
     void followRenamedFolder(const QString& oldPath, const QString& newPath);
@@ -76,4 +88,5 @@ private:
     QHash<int, SWatch> m_watches;
     QHash<QString, int> m_wdByPath;
     std::deque<SRecord> m_queue;
+    QSet<QString> m_withAncestors; // watched folders counted on their ancestors' watches
 };

@@ -41,6 +41,9 @@ private slots:
     void changesBelowAWatchedFolderAreNotReported();
     void watchedFolderRenamedIsFollowed();
     void watchedFolderRemovedAndMadeAgain();
+    void foldersInsideARenamedFolderFollow();
+    void folderAboveAWatchedOneMoved_data();
+    void folderAboveAWatchedOneMoved();
     void overflowReloadsTheWatchedFolders();
     void clearedFolderIsSilent();
 
@@ -200,6 +203,64 @@ void CInotifyFileWatcherTest::watchedFolderRemovedAndMadeAgain()
     QVERIFY(touch(m_folder + "/b.jpg"));
 
     QTRY_VERIFY(m_log->lines().contains("added " + m_folder + "/b.jpg"));
+}
+
+void CInotifyFileWatcherTest::foldersInsideARenamedFolderFollow()
+{
+    const QString sub = m_folder + "/Sub";
+    QVERIFY(QDir().mkpath(sub));
+    QVERIFY(m_watcher->addDir(sub));
+    CFileWatcher subOnly(m_backEnd.get(), nullptr); // watches the inner folder alone
+    CWatcherEventLog subOnlyLog(&subOnly);
+    QVERIFY(!subOnly.addDir(sub));
+    const QString renamed = m_root + "/Photos 2024";
+
+    QVERIFY(QDir().rename(m_folder, renamed));
+
+    QTRY_COMPARE(m_log->lines(), (QStringList{"folder renamed " + m_folder + " -> " + renamed,
+                                              "folder renamed " + sub + " -> " + renamed + "/Sub"}));
+    QCOMPARE(subOnlyLog.lines(), QStringList{"folder renamed " + sub + " -> " + renamed + "/Sub"});
+    m_log->restart();
+    subOnlyLog.restart();
+    QVERIFY(touch(renamed + "/Sub/a.jpg"));
+    const QStringList added{"added " + renamed + "/Sub/a.jpg", "modified " + renamed + "/Sub/a.jpg"};
+    QTRY_COMPARE(m_log->lines(), added);
+    QTRY_COMPARE(subOnlyLog.lines(), added);
+}
+
+void CInotifyFileWatcherTest::folderAboveAWatchedOneMoved_data()
+{
+    QTest::addColumn<QString>("movedTo");  // where <root>/Outer goes, below the root
+    QTest::addColumn<QString>("expected"); // what the subscriber of Outer/Mid/Deep hears
+
+    QTest::newRow("renamed in place") << "/Outer 2"
+                                      << "folder renamed <root>/Outer/Mid/Deep -> <root>/Outer 2/Mid/Deep";
+    QTest::newRow("moved where nothing is watched") << "/elsewhere/Outer"
+                                                    << "folder removed <root>/Outer/Mid/Deep";
+}
+
+void CInotifyFileWatcherTest::folderAboveAWatchedOneMoved()
+{
+    QFETCH(QString, movedTo);
+    QFETCH(QString, expected);
+    const QString deep = m_root + "/Outer/Mid/Deep";
+    QVERIFY(QDir().mkpath(deep));
+    QVERIFY(QDir().mkpath(m_root + "/elsewhere"));
+    CFileWatcher watcher(m_backEnd.get(), nullptr);
+    CWatcherEventLog log(&watcher);
+    QVERIFY(watcher.addDir(deep));
+
+    QVERIFY(QDir().rename(m_root + "/Outer", m_root + movedTo));
+
+    QTRY_COMPARE(log.lines(), QStringList{QString(expected).replace("<root>", m_root)});
+    QCOMPARE(m_log->lines(), QStringList{}); // the other subscriber's folder did not move
+    if (movedTo != "/Outer 2")
+        return;
+    // Followed: changes in it come with its new path.
+    log.restart();
+    QVERIFY(touch(m_root + "/Outer 2/Mid/Deep/a.jpg"));
+    QTRY_COMPARE(log.lines(), (QStringList{"added " + m_root + "/Outer 2/Mid/Deep/a.jpg",
+                                           "modified " + m_root + "/Outer 2/Mid/Deep/a.jpg"}));
 }
 
 void CInotifyFileWatcherTest::overflowReloadsTheWatchedFolders()
