@@ -31,6 +31,7 @@ set(QOV_LAYERS
     catalogueModels
     views               # image views and snapshots
     fileBrowser         # folder and recent-image models, thumbnail loaders, disk thumbnail cache
+    dirView             # the file browser's folder tree, its scanner and volume observer
     snapshots           # snapshot strip, its list and the compare button
     filmStrip
     canvasTools

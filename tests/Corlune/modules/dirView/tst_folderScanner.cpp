@@ -1,0 +1,188 @@
+// The folder tree's scanner on a temporary tree: what it sends for a folder,
+// in which batches, and that it sends nothing once its node is gone.
+
+#include <dirView/models/FolderScanner.h>
+#include <qovTestSupport.h>
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+namespace {
+
+// What one scan sent, in order: "batch <n>" per batch, then "finished <0|1>".
+struct SScanRecord
+{
+    QStringList events;
+    QStringList folders;
+};
+
+SScanRecord scan(const std::shared_ptr<SFolderNode>& node, std::shared_ptr<std::atomic_bool> stop = nullptr)
+{
+    SScanRecord record;
+    auto* scanner = new CFolderScanner(node, std::move(stop));
+    QObject::connect(
+        scanner, &CFolderScanner::batchFound, scanner,
+        [&](const SFolderBatch& batch) {
+            record.events << "batch " + QString::number(batch.folders.size());
+            QVERIFY(batch.node.lock() == node);
+            for (const QFileInfo& info : batch.folders)
+                record.folders << info.fileName();
+        },
+        Qt::DirectConnection);
+    QObject::connect(
+        scanner, &CFolderScanner::finished, scanner,
+        [&](const std::weak_ptr<SFolderNode>&, bool foundAny) {
+            record.events << QStringLiteral("finished %1").arg(foundAny ? 1 : 0);
+        },
+        Qt::DirectConnection);
+    scanner->run(); // on this thread: the signals arrive at once
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return record;
+}
+
+std::shared_ptr<SFolderNode> volumeNode(const QString& path)
+{
+    auto node = std::make_shared<SFolderNode>();
+    node->self = node;
+    node->kind = SFolderNode::EKind::SystemVolume;
+    node->name = path;
+    return node;
+}
+
+bool makeFolders(const QString& root, const QString& prefix, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        if (!QDir(root).mkpath(QStringLiteral("%1%2").arg(prefix).arg(i, 3, 10, QChar('0'))))
+            return false;
+    }
+    return true;
+}
+
+bool makeFiles(const QString& root, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        QFile file(QStringLiteral("%1/file%2.jpg").arg(root).arg(i));
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+class CFolderScannerTest final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sendsWhatTheFolderHolds_data();
+    void sendsWhatTheFolderHolds();
+    void foldersArriveOnceEach();
+    void skipsLinksAndHiddenFolders();
+    void removedNodeIsNeverTouched();
+    void stoppedScanSendsNothing();
+};
+
+void CFolderScannerTest::sendsWhatTheFolderHolds_data()
+{
+    QTest::addColumn<int>("folders");
+    QTest::addColumn<int>("files");
+    QTest::addColumn<QStringList>("events");
+
+    QTest::newRow("250 folders") << 250 << 0 << QStringList{"batch 100", "batch 100", "batch 50", "finished 1"};
+    QTest::newRow("exactly one batch") << 100 << 0 << QStringList{"batch 100", "finished 1"};
+    QTest::newRow("one past a batch") << 101 << 0 << QStringList{"batch 100", "batch 1", "finished 1"};
+    QTest::newRow("files around 5 folders") << 5 << 150 << QStringList{"batch 5", "finished 1"};
+    QTest::newRow("files only") << 0 << 20 << QStringList{"finished 0"};
+    QTest::newRow("empty") << 0 << 0 << QStringList{"finished 0"};
+}
+
+void CFolderScannerTest::sendsWhatTheFolderHolds()
+{
+    QFETCH(int, folders);
+    QFETCH(int, files);
+    QFETCH(QStringList, events);
+    const QString root = QovTest::scratchFolder("scan");
+    QVERIFY(makeFolders(root, "f", folders));
+    QVERIFY(makeFiles(root, files));
+
+    QCOMPARE(scan(volumeNode(root)).events, events);
+}
+
+void CFolderScannerTest::foldersArriveOnceEach()
+{
+    const QString root = QovTest::scratchFolder("scan");
+    QVERIFY(makeFolders(root, "f", 250));
+
+    QStringList found = scan(volumeNode(root)).folders;
+
+    found.sort();
+    QStringList expected = QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    QCOMPARE(expected.size(), 250);
+    QCOMPARE(found, expected);
+}
+
+void CFolderScannerTest::skipsLinksAndHiddenFolders()
+{
+    const QString root = QovTest::scratchFolder("scan");
+    const QString elsewhere = QovTest::scratchFolder("scanElsewhere");
+    QVERIFY(QDir(root).mkpath("Photos"));
+    QVERIFY(QDir(root).mkpath(".cache"));
+    QVERIFY(QFile::link(elsewhere, root + "/linkToFolder"));
+    QVERIFY(QFile::link(root + "/Photos", root + "/linkToPhotos"));
+
+    const SScanRecord record = scan(volumeNode(root));
+
+    QCOMPARE(record.folders, QStringList{"Photos"});
+    QCOMPARE(record.events, (QStringList{"batch 1", "finished 1"}));
+}
+
+void CFolderScannerTest::removedNodeIsNeverTouched()
+{
+    const QString root = QovTest::scratchFolder("scan");
+    QVERIFY(makeFolders(root, "f", 250));
+
+    // Gone before the scan ran: nothing at all.
+    std::shared_ptr<SFolderNode> node = volumeNode(root);
+    auto* early = new CFolderScanner(node, nullptr);
+    int earlySignals = 0;
+    connect(
+        early, &CFolderScanner::batchFound, early, [&] { ++earlySignals; }, Qt::DirectConnection);
+    connect(
+        early, &CFolderScanner::finished, early, [&] { ++earlySignals; }, Qt::DirectConnection);
+    node.reset();
+    early->run();
+    QCOMPARE(earlySignals, 0);
+
+    // Gone while the first batch is handed over: no second batch, no end.
+    node = volumeNode(root);
+    auto* late = new CFolderScanner(node, nullptr);
+    QStringList events;
+    connect(
+        late, &CFolderScanner::batchFound, late,
+        [&](const SFolderBatch& batch) {
+            events << "batch " + QString::number(batch.folders.size());
+            node.reset();
+        },
+        Qt::DirectConnection);
+    connect(
+        late, &CFolderScanner::finished, late, [&] { events << "finished"; }, Qt::DirectConnection);
+    late->run();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    QCOMPARE(events, QStringList{"batch 100"});
+}
+
+void CFolderScannerTest::stoppedScanSendsNothing()
+{
+    const QString root = QovTest::scratchFolder("scan");
+    QVERIFY(makeFolders(root, "f", 20));
+    const std::shared_ptr<SFolderNode> node = volumeNode(root);
+
+    QCOMPARE(scan(node, std::make_shared<std::atomic_bool>(true)).events, QStringList{});
+    QCOMPARE(scan(node, std::make_shared<std::atomic_bool>(false)).events, (QStringList{"batch 20", "finished 1"}));
+}
+
+QOV_TEST_GUILESS_MAIN(CFolderScannerTest)
+#include "tst_folderScanner.moc"
