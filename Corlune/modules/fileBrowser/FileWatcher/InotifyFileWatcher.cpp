@@ -82,6 +82,8 @@ QList<int> CInotifyFileWatcher::registerWithAncestors(const QString& path, bool 
     else
         m_withAncestors.remove(path);
     QString child = parentOf(path);
+    if (child.isEmpty())
+        return countedOff; // the root has nothing above it
     for (QString above = parentOf(child); !above.isEmpty(); child = above, above = parentOf(above)) {
         if (isNeverWatched(above))
             break;

@@ -8,9 +8,26 @@
 #include <fileBrowser/FileWatcher/FileWatcher.h>
 #include <fileBrowser/FileWatcher/InotifyFileWatcher.h>
 
+#include <fileBrowser/FileWatcher/FileWatcherInternal.h>
+
 #include <QSignalSpy>
 #include <QThreadPool>
 #include <QtTest>
+
+namespace {
+
+// A watcher back end that sees nothing on disk: the test tells what changed.
+class CToldBackEnd final : public CFileWatcherInternal
+{
+public:
+    QSet<QString> released;
+
+protected:
+    bool watchDir(const QString&) override { return true; }
+    void unwatchDirs(const QSet<QString>& paths) override { released.unite(paths); }
+};
+
+} // namespace
 
 class CFolderTreeModelTest final : public QObject
 {
@@ -25,6 +42,7 @@ private slots:
     void folderWithFilesOnlyLosesItsExpander();
     void folderMadeAndRemovedOnDiskAppearsAndGoes();
     void folderRenamedOnDiskKeepsWhatIsBelow();
+    void lostChangesReloadTheFolder();
     void volumesFollowTheMountTable();
     void batchesOfAnUnmountedVolumeAreDropped();
 
@@ -167,6 +185,29 @@ void CFolderTreeModelTest::folderRenamedOnDiskKeepsWhatIsBelow()
     // Below the new name the folder is still followed.
     QVERIFY(QDir(pictures + "/Year 2024/Summer").mkdir("Beach"));
     QTRY_VERIFY(model.findIndex(pictures + "/Year 2024/Summer/Beach").isValid());
+}
+
+void CFolderTreeModelTest::lostChangesReloadTheFolder()
+{
+    CToldBackEnd backEnd;
+    CFileWatcher watcher(&backEnd, nullptr);
+    CFolderTreeModel model(m_disk.sources(&watcher), nullptr);
+    const QString pictures = m_disk.root + "/Pictures";
+    const QModelIndex index = model.createTree(pictures);
+    model.expandIndex(index);
+    QTRY_COMPARE(childNames(model, index), (QStringList{"2024", "filesOnly"}));
+    QTRY_VERIFY(!model.isScanning(model.index(1, 0, index)));
+    QVERIFY(backEnd.allDirs().contains(pictures + "/filesOnly"));
+
+    // Changed while the kernel's queue overflowed: nothing was told but "read it again".
+    QVERIFY(QDir(pictures + "/filesOnly").removeRecursively());
+    QVERIFY(QDir(pictures).mkdir("Later"));
+    emit backEnd.watchingDirModified(QFileInfo(pictures));
+
+    QTRY_COMPARE(childNames(model, index), (QStringList{"2024", "Later"}));
+    QVERIFY(backEnd.released.contains(pictures + "/filesOnly"));
+    QVERIFY(!backEnd.allDirs().contains(pictures + "/filesOnly"));
+    QVERIFY(backEnd.allDirs().contains(pictures));
 }
 
 void CFolderTreeModelTest::volumesFollowTheMountTable()
