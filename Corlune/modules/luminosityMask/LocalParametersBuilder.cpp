@@ -10,7 +10,9 @@
 #include <Qov/Dictionary.h>
 
 #include <QCoreApplication>
+#include <QHashFunctions>
 
+#include <bit>
 #include <iterator>
 #include <string>
 
@@ -53,18 +55,19 @@ bool knownType(int type)
 Qov::Dictionary brushElement(const BrushStroke& stroke)
 {
     Qov::ValueArray path;
+    path.Reserve(int(stroke.points.size()) * 2);
     for (const QPointF& p : stroke.points) {
         path.Append(Qov::Value(p.x()));
         path.Append(Qov::Value(p.y()));
     }
     Qov::Dictionary line;
     line.SetValueForKey("Opacity", Qov::Value(int32_t(stroke.opacity)));
-    line.SetValueForKey("Path", Qov::Value(path));
+    line.SetValueForKey("Path", Qov::Value(std::move(path)));
     Qov::Dictionary element;
     element.SetValueForKey("Type", Qov::Value("Brush"));
     element.SetValueForKey("Size", Qov::Value(int32_t(stroke.size)));
     element.SetValueForKey("FeatherIntensity", Qov::Value(int32_t(stroke.feather)));
-    element.SetValueForKey("Strokes", Qov::Value(Qov::ValueArray{Qov::Value(line)}));
+    element.SetValueForKey("Strokes", Qov::Value(Qov::ValueArray{Qov::Value(std::move(line))}));
     return element;
 }
 
@@ -112,13 +115,13 @@ Qov::Dictionary maskEntry(const LuminosityMaskItem& mask)
         elements.Append(Qov::Value(blendEntry(brushElement(stroke), stroke.type == Add ? "Add" : "Subtract")));
     Qov::Dictionary blendList;
     blendList.SetValueForKey("Type", Qov::Value("BlendList"));
-    blendList.SetValueForKey("Elements", Qov::Value(elements));
+    blendList.SetValueForKey("Elements", Qov::Value(std::move(elements)));
     Qov::Dictionary geometry;
     geometry.SetValueForKey("Type", Qov::Value("Opacity"));
     geometry.SetValueForKey("Opacity", Qov::Value(double(mask.opacity * 100.f)));
-    geometry.SetValueForKey("Element", Qov::Value(blendList));
+    geometry.SetValueForKey("Element", Qov::Value(std::move(blendList)));
     Qov::Dictionary entry;
-    entry.SetValueForKey("Geometry", Qov::Value(geometry));
+    entry.SetValueForKey("Geometry", Qov::Value(std::move(geometry)));
     if (mask.inverted) {
         Qov::Dictionary options;
         options.SetValueForKey("Disabled", Qov::Value(!mask.active));
@@ -130,15 +133,67 @@ Qov::Dictionary maskEntry(const LuminosityMaskItem& mask)
     return entry;
 }
 
-uint32_t textHash(const std::string& text)
+// A hash of a value tree from its binary content: the same tree gives the
+// same hash, and it costs a walk, not the text form of every number.
+class CValueHasher
 {
-    uint32_t h = 0;
-    for (const char c : text) {
-        h = (h << 4) + uint32_t(int32_t(static_cast<signed char>(c)));
-        h = (h ^ ((h >> 23) & 0x1E0u)) & 0xFFFFFFFu;
+public:
+    void add(const Qov::Value& value)
+    {
+        mix(uint64_t(value.Type()));
+        switch (value.Type()) {
+        case Qov::ValueType::kBool:
+            mix(value.AsBool() ? 1 : 0);
+            break;
+        case Qov::ValueType::kInt:
+            mix(uint64_t(uint32_t(value.AsInt())));
+            break;
+        case Qov::ValueType::kUnsignedInt:
+            mix(value.AsUnsignedInt());
+            break;
+        case Qov::ValueType::kDouble:
+            mix(std::bit_cast<uint64_t>(value.AsDouble()));
+            break;
+        case Qov::ValueType::kString:
+            add(value.AsStringView());
+            break;
+        case Qov::ValueType::kValueArray:
+            add(value.AsValueArray());
+            break;
+        case Qov::ValueType::kDictionary: {
+            const Qov::Dictionary dictionary = value.AsDictionary();
+            mix(uint64_t(dictionary.Count()));
+            for (const Qov::Dictionary::Entry& entry : dictionary) {
+                add(std::string_view(entry.first));
+                add(entry.second);
+            }
+            break;
+        }
+        case Qov::ValueType::kByteArray:
+            add(std::string_view(value.StringRepr()));
+            break;
+        case Qov::ValueType::kInvalid:
+            break;
+        }
     }
-    return h;
-}
+    void add(const Qov::ValueArray& array)
+    {
+        mix(uint64_t(array.Count()));
+        for (const Qov::Value& item : array)
+            add(item);
+    }
+    void add(std::string_view text) { mix(qHashBits(text.data(), text.size(), text.size())); }
+    uint32_t result() const { return uint32_t(m_state ^ (m_state >> 32)); }
+
+private:
+    void mix(uint64_t bits)
+    {
+        m_state = (m_state ^ bits) * 0x100000001B3ull;
+        m_state ^= m_state >> 29;
+    }
+
+    uint64_t m_state = 0xCBF29CE484222325ull;
+};
 
 } // namespace
 
@@ -154,16 +209,18 @@ Qov::ValueArray LocalParametersBuilder::build()
     Qov::ValueArray list;
     if (!m_masksOn || m_masks.isEmpty())
         return list;
-    Qov::ValueArray acting;
+    // Masks without effect (opacity 0) are sent but leave the hash alone.
+    CValueHasher hasher;
+    list.Reserve(int(m_masks.size()));
     for (const LuminosityMaskItem& mask : std::as_const(m_masks)) {
         if (!mask.active)
             continue;
-        const Qov::Value entry(maskEntry(mask));
-        list.Append(entry);
+        Qov::Value entry(maskEntry(mask));
         if (mask.opacity != 0.f)
-            acting.Append(entry);
+            hasher.add(entry);
+        list.Append(std::move(entry));
     }
-    m_hash = textHash(acting.StringRepr());
+    m_hash = hasher.result();
     return list;
 }
 
@@ -201,16 +258,20 @@ bool LocalParametersBuilder::isContinuous(int type)
 
 void LocalParametersBuilder::makeUndoCommand(UndoType type, const QDateTime& when)
 {
-    ASSERT_X_RETURN(knownType(type), "unknown type");
-    const CCEDualString key(undoKey(type));
-    const QString text = QCoreApplication::translate("LocalParametersBuilder", undoText(type));
-    CUndoCommand* command = nullptr;
-    if (isContinuous(type)) {
-        auto* slider = new CSliderCustomUndoCommand(text, key, Qov::Value(uint32_t(m_hash)));
-        slider->setCreationTime(when);
-        command = slider;
-    } else {
-        command = new CCECustomUndoCommand(text, key, int(m_hash));
+    if (!isContinuous(type)) {
+        makeSeparateUndoCommand(type);
+        return;
     }
+    const QString text = QCoreApplication::translate("LocalParametersBuilder", undoText(type));
+    auto* command = new CSliderCustomUndoCommand(text, CCEDualString(undoKey(type)), Qov::Value(uint32_t(m_hash)));
+    command->setCreationTime(when);
     CUndoController::instance().pushUndoCommand(command);
+}
+
+void LocalParametersBuilder::makeSeparateUndoCommand(UndoType type)
+{
+    ASSERT_X_RETURN(knownType(type), "unknown type");
+    const QString text = QCoreApplication::translate("LocalParametersBuilder", undoText(type));
+    CUndoController::instance().pushUndoCommand(
+        new CCECustomUndoCommand(text, CCEDualString(undoKey(type)), int(m_hash)));
 }

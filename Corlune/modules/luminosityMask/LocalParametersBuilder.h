@@ -51,6 +51,9 @@ public:
     // The undo step of the change just sent. `when` stamps a continuous
     // change (its merge window starts there).
     void makeUndoCommand(UndoType type, const QDateTime& when = QDateTime::currentDateTime());
+    // A step of its own, never merged with the one before: a whole drag,
+    // whose moves were sent without steps.
+    void makeSeparateUndoCommand(UndoType type);
 
     // Of the masks that take effect (opacity above 0): equal lists, equal hash.
     uint32_t hash() const { return m_hash; }

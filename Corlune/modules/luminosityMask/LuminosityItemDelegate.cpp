@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QPainter>
 
+#include <algorithm>
+
 LuminosityItemDelegate::LuminosityItemDelegate(QObject* parent)
     : QStyledItemDelegate(parent)
 {
@@ -45,7 +47,12 @@ void LuminosityItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem
                          active ? QIcon::Normal : QIcon::Disabled, QIcon::Off);
     }
     const int percent = int(index.data(LuminosityModel::MaskOpacityRole).toFloat() * 100.f);
-    painter->drawText(QRect(r.right() - r.left() - 46, r.top() - 1, 37, 20), Qt::AlignRight | Qt::AlignVCenter,
-                      QStringLiteral("%1%").arg(percent));
+    const QString opacity = QStringLiteral("%1%").arg(percent);
+    // The figure keeps its right edge; where the font is wider than the
+    // box (a substitute for the design's font), the box grows to the left
+    // rather than cutting off the first digit.
+    QRect box(r.right() - r.left() - 46, r.top() - 1, 37, 20);
+    box.setLeft(std::min(box.left(), box.right() + 1 - painter->fontMetrics().horizontalAdvance(opacity)));
+    painter->drawText(box, Qt::AlignRight | Qt::AlignVCenter, opacity);
     painter->restore();
 }

@@ -132,8 +132,10 @@ void LuminosityWidget::countChange(const std::function<void()>& change)
 
 void LuminosityWidget::initButtons()
 {
+    // Found by the palette's reset button among its children; never shown,
+    // so it takes no room under the icon row.
     m_resetParticipant = new ResetButton(this);
-    layout()->addWidget(m_resetParticipant);
+    m_resetParticipant->hide();
     connect(this, &LuminosityWidget::maskCountChangedManually, m_resetParticipant,
             &AbstractResetButton::notifyGroupResetButton);
     connect(this, &LuminosityWidget::modelAndViewReset, m_resetParticipant,

@@ -18,6 +18,7 @@ constexpr int kResetButtonMaximumWidth = 79;
 const QColor kLabelColor(0x88, 0x88, 0x88);
 const QColor kLabelPressedColor(0x99, 0x99, 0x99);
 const QColor kLabelHighlightedColor(0xff, 0xff, 0xff);
+const QColor kLabelDisabledColor(0x4c, 0x4c, 0x4c);
 
 unsigned& resetNameCounter()
 {
@@ -257,6 +258,6 @@ void ResetLabel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setFont(font());
-    painter.setPen(m_color);
+    painter.setPen(isEnabled() ? m_color : kLabelDisabledColor);
     painter.drawText(QRectF(rect()), text(), QTextOption());
 }

@@ -14,6 +14,7 @@ namespace {
 
 constexpr int kGrooveMargin = 5;
 constexpr int kLabelMinimumWidth = 118;
+constexpr double kDisabledOpacity = 0.35;
 const QColor kGrooveEdgeColor(0x1b, 0x1b, 0x1b);
 const QColor kBubbleTextColor(0xa3, 0x3f, 0x12);
 
@@ -228,6 +229,10 @@ void Slider::paintEvent(QPaintEvent* event)
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        // The groove and its bar are pictures that ignore the palette: a
+        // disabled slider shows them faded (the handle fades by style sheet).
+        if (!isEnabled())
+            painter.setOpacity(kDisabledOpacity);
         paintGroove(painter);
         if (m_paintStyle == 1)
             paintTicks(painter);

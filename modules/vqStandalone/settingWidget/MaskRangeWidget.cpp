@@ -32,6 +32,21 @@ TrapezoidPoints MaskRangeWidget::zoneRange(int index)
     return TrapezoidPoints(std::clamp(l2 - kSlope, 0.0, 1.0), l2, r1, std::clamp(r1 + kSlope, 0.0, 1.0));
 }
 
+TrapezoidPoints MaskRangeWidget::rangeAroundGrey(float grey)
+{
+    // Computed in float, as the picked level arrives.
+    const float half = 0.5f * (float(kLuminosityZones[0].second - kLuminosityZones[0].first) / 255.f);
+    const double l2 = std::clamp(double(grey - half), 0.0, 1.0);
+    const double r1 = std::clamp(double(grey + half), 0.0, 1.0);
+    return TrapezoidPoints(std::clamp(l2 - kSlope, 0.0, 1.0), l2, r1, std::clamp(r1 + kSlope, 0.0, 1.0));
+}
+
+void MaskRangeWidget::setStateFromGrayLevel(float grey)
+{
+    const TrapezoidPoints range = rangeAroundGrey(grey);
+    emit selected(range.l1, range.l2, range.r1, range.r2);
+}
+
 MaskRangeWidget::MaskRangeWidget(QWidget* parent)
     : QWidget(parent)
 {

@@ -21,6 +21,14 @@ public:
     // The band of zone `index` (0..10); all zero outside.
     static TrapezoidPoints zoneRange(int index);
 
+    // A band one zone wide centred on the grey level `grey` (0..1), with the
+    // same fades as the buttons.
+    static TrapezoidPoints rangeAroundGrey(float grey);
+
+public slots:
+    // Proposes rangeAroundGrey(grey), as a click on a button does.
+    void setStateFromGrayLevel(float grey);
+
 signals:
     void selected(double l1, double l2, double r1, double r2);
 

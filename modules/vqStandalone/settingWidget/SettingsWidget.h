@@ -36,6 +36,7 @@ class CGroupBox;
 class LabeledSlider;
 class LuminosityWidget;
 class MaskRangeWidget;
+class TrapezoidWidget;
 class CFloatSlider;
 class CIntegerSlider;
 class CPressCheckButton;
@@ -89,6 +90,8 @@ public:
     // The luminosity-mask palette's mask list and zone buttons.
     LuminosityWidget* luminosityWidget() const { return m_luminosity; }
     MaskRangeWidget* maskRangeWidget() const { return m_maskRange; }
+    // The range editor of the selected mask.
+    TrapezoidWidget* trapezoidWidget() const { return m_trapezoid; }
     // The ten local controls of the mask palette, opacity first.
     QList<LabeledSlider*> localMaskControls() const;
     void setUsageStatistics(IUsageStatistics* statistics) { m_usageStatistics = statistics; }
@@ -224,6 +227,9 @@ private:
     void initLuminosityMasks();
     void activateMask(int row);
     void setSelectedMaskValue(const QVariant& value, int role, int kind);
+    // An edit of the range editor; while it drags, the masks are sent
+    // without an undo step (the drag's end records one).
+    void setSelectedMaskRange(double l1, double l2, double r1, double r2);
     void pushMasks(int kind);
     void sendMasks();
     // The local controls follow the selected mask; disabled without one.
@@ -378,6 +384,7 @@ private:
     IMaskList* m_maskList = nullptr;
     LuminosityWidget* m_luminosity = nullptr;
     MaskRangeWidget* m_maskRange = nullptr;
+    TrapezoidWidget* m_trapezoid = nullptr;
     std::unique_ptr<IMaskList> m_ownMaskList;
     IUsageStatistics* m_usageStatistics = nullptr;
     // Each half's first use, the first colour added to and removed from a

@@ -1,10 +1,11 @@
-// The luminosity-mask palette: the mask panel, the zone buttons and the
-// local sliders. The sliders are bound to no engine key: each edits one field
+// The luminosity-mask palette: the mask panel, the zone buttons, the range
+// editor and the local sliders. The sliders are bound to no engine key: each edits one field
 // of the selected mask, and every change sends the whole mask list to the
 // engine as one value, with its undo step.
 
 #include "MaskRangeWidget.h"
 #include "SettingsWidget.h"
+#include "TrapezoidWidget.h"
 #include "ui_SettingsWidget.h"
 
 #include <luminosityMask/LuminosityModel.h>
@@ -76,7 +77,9 @@ void CSettingsWidget::initLuminosityMasks()
     fillPlaceholder(ui.luminosityMasksWidget, m_luminosity);
     m_maskRange = new MaskRangeWidget();
     fillPlaceholder(ui.maskRangeWidget, m_maskRange);
-    ui.trapezoidWidget->hide();
+    m_trapezoid = new TrapezoidWidget();
+    m_trapezoid->setObjectName(QStringLiteral("trapezoidEditor"));
+    fillPlaceholder(ui.trapezoidWidget, m_trapezoid);
     m_ownMaskList = std::make_unique<CMaskListLink>(m_luminosity, [this] { sendMasks(); });
     m_maskList = m_ownMaskList.get();
 
@@ -140,8 +143,10 @@ void CSettingsWidget::initLuminosityMasks()
         pushMasks(LocalParametersBuilder::MaskCount);
         updateMaskControls();
     });
-    connect(m_luminosity, &LuminosityWidget::maskManualyInverted, this,
-            [this] { pushMasks(LocalParametersBuilder::MaskInverted); });
+    connect(m_luminosity, &LuminosityWidget::maskManualyInverted, this, [this](int row) {
+        m_trapezoid->setInverted(m_luminosity->isMaskInverted(row));
+        pushMasks(LocalParametersBuilder::MaskInverted);
+    });
     connect(m_luminosity, &LuminosityWidget::maskManualyReset, this, [this] {
         pushMasks(LocalParametersBuilder::MaskReset);
         updateMaskControls();
@@ -158,14 +163,37 @@ void CSettingsWidget::initLuminosityMasks()
             [this] { pushMasks(LocalParametersBuilder::MaskStroke); });
     connect(m_luminosity, &LuminosityWidget::selectionChanged, this, &CSettingsWidget::updateMaskControls);
     connect(m_luminosity, &LuminosityWidget::modelAndViewReset, this, &CSettingsWidget::updateMaskControls);
+    // A zone (or a picked grey) is shown by the range editor, which passes
+    // it on as its own edit.
     connect(m_maskRange, &MaskRangeWidget::selected, this, [this](double l1, double l2, double r1, double r2) {
-        const std::optional<int> row = m_luminosity->getSelectedMask();
-        if (!row)
-            return;
-        activateMask(*row);
-        m_luminosity->setMaskPoints(*row, TrapezoidPoints(l1, l2, r1, r2));
-        pushMasks(LocalParametersBuilder::MaskRange);
+        if (m_luminosity->getSelectedMask())
+            m_trapezoid->setStateAndEmit(TrapezoidPoints(l1, l2, r1, r2));
     });
+    connect(m_trapezoid, &TrapezoidWidget::stateChanged, this, &CSettingsWidget::setSelectedMaskRange);
+    connect(m_trapezoid, &TrapezoidWidget::dragFinished, this, [this] {
+        // The preview followed the drag; the whole drag is one step.
+        LocalParametersBuilder builder = m_luminosity->localParametersBuilder();
+        builder.build();
+        builder.makeSeparateUndoCommand(LocalParametersBuilder::MaskRange);
+        emit valueChanged();
+    });
+}
+
+void CSettingsWidget::setSelectedMaskRange(double l1, double l2, double r1, double r2)
+{
+    const std::optional<int> row = m_luminosity->getSelectedMask();
+    if (!row)
+        return;
+    activateMask(*row);
+    {
+        const QSignalBlocker blocker(m_luminosity);
+        m_luminosity->setMaskPoints(*row, TrapezoidPoints(l1, l2, r1, r2));
+    }
+    if (m_trapezoid->isDragging()) {
+        m_luminosity->localParametersBuilder().buildIntoEgine(m_processEngine);
+        return;
+    }
+    pushMasks(LocalParametersBuilder::MaskRange);
 }
 
 void CSettingsWidget::activateMask(int row)
@@ -216,6 +244,11 @@ void CSettingsWidget::updateMaskControls()
     const std::optional<int> row = m_luminosity->getSelectedMask();
     const std::optional<LuminosityMaskItem> mask = row ? m_luminosity->itemAt(*row) : std::nullopt;
     m_maskRange->setEnabled(mask.has_value());
+    m_trapezoid->setTrapezoidVisible(mask.has_value());
+    if (mask) {
+        m_trapezoid->setStateNoEmit(mask->range);
+        m_trapezoid->setInverted(mask->inverted);
+    }
     const LuminosityMaskItem shown = mask.value_or(LuminosityMaskItem());
     const std::pair<LabeledSlider*, int> values[] = {
         {m_ui->opacitySlider, int(std::lround(shown.opacity * 100))},

@@ -1,8 +1,12 @@
+#include "curvesMasksWindow.h"
+
 #include <luminosityMask/LocalParametersBuilder.h>
 #include <processEngine/IProcessEngine.h>
 #include <toneCurves/ToneCurvesSplineInterpolator.h>
 
 #include <benchmark/benchmark.h>
+
+#include <string_view>
 
 namespace {
 
@@ -73,4 +77,16 @@ BENCHMARK(BM_curveEditorSamples)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+// The builder and the curve table first, then the window figures (left out
+// with --no-window).
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--no-window")
+            return 0;
+    }
+    return CurvesMasksWindowBench::run(argc, argv);
+}

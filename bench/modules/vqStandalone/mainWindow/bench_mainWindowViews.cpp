@@ -11,27 +11,17 @@
 //     is resized.
 // Run under xvfb-run (offscreen works too); it never judges the figures.
 
+#include "benchEditorWindow.h"
 #include "benchMedian.h"
-#include "benchPhoto.h"
 
-#include <correctionEngine/CEEngine.h>
-#include <keys/settingsKeys.h>
 #include <mainWindow/MainWindow.h>
 #include <previewViews/SplittedPicture.h>
 #include <processEngine/ProcessEngine.h>
-#include <storageLocation/storageLocation.h>
-#include <undo/UndoController.h>
-#include <utilsDll/settings/settings.h>
-#include <vqPresets/presetController.h>
-#include <vqPresets/presetUtils.h>
 
 #include <QAction>
-#include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGraphicsView>
-#include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
 #include <QWheelEvent>
@@ -43,7 +33,6 @@
 namespace {
 
 constexpr int kRepeats = 20;
-constexpr int kGiveUpMs = 120000;
 
 // Runs the event loop for `ms`.
 void runFor(int ms)
@@ -53,18 +42,7 @@ void runFor(int ms)
     loop.exec();
 }
 
-// Runs the event loop until `done` or the give-up time; false on give-up.
-bool runUntil(const std::function<bool()>& done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > kGiveUpMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
+using QovBench::runUntil;
 
 // Notes when the watched widget receives a paint event.
 class CPaintWatch : public QObject
@@ -250,53 +228,16 @@ void benchStalls(QTextStream& out, CMainWindow& window)
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTextStream out(stdout);
-    const QString photo = QovBench::photo24Megapixels(argc > 1 ? QString::fromLocal8Bit(argv[1])
-                                                               : QStringLiteral(QOV_BENCH_PHOTO),
-                                                      QStringLiteral(QOV_FALLBACK_PHOTO), home, out);
-    if (photo.isEmpty())
-        return 0;
-
-    QOV_ztnv7::CStorageLocation::setDataDirectory(QDir(home.path()).filePath(QStringLiteral("data")));
-    if (!CeUtils::initializeQovEngine(CeUtils::engineResourcePathsIn(QStringLiteral(QOV_ENGINE_BIN)))) {
-        out << "The correction engine did not start\n";
-        return 0;
-    }
-    CPresetUtils::installPresetLibraryLookup();
-    QOV_ztnv7::CSettings().setValue(QLatin1String(MainWindowSettingsKeys::kMainWindowIsMaximized), false);
-    {
-        CProcessEngine engine;
-        engine.resetBeforeOpen();
-        CPresetController::instance().setProcessEngine(&engine);
-        CUndoController::instance().setProcessEngine(&engine);
-        CMainWindow window(&engine, CMainWindowOptions());
-        CPresetController::instance().setMainWindow(&window);
-        window.resize(1920, 1080);
-        window.show();
-        bool shown = false;
-        QObject::connect(&window, &CMainWindow::firstPreviewShown, [&shown] { shown = true; });
-        if (!window.openFile(photo, false) || !runUntil([&shown] { return shown; })) {
-            out << "The photo did not open\n";
-        } else {
-            // The sharp region and the strip's thumbnails first.
-            runFor(3000);
-            engine.waitUntilProcessingIsActive();
-            benchCompare(out, window, engine);
-            benchViewSwitch(out, window);
-            benchWheelZoom(out, window);
-            benchStalls(out, window);
-        }
-        engine.waitUntilProcessingIsActive();
-        CPresetController::instance().setMainWindow(nullptr);
-    }
-    CPresetController::instance().setProcessEngine(nullptr);
-    CUndoController::instance().setProcessEngine(nullptr);
-    CeUtils::releaseQovEngine();
-    return 0;
+    const QString photo = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(QOV_BENCH_PHOTO);
+    return QovBench::runInEditorWindow(argc, argv, photo, QStringLiteral(QOV_FALLBACK_PHOTO),
+                                       QStringLiteral(QOV_ENGINE_BIN),
+                                       [](QTextStream& out, CMainWindow& window, CProcessEngine& engine) {
+                                           // The sharp region and the strip's thumbnails first.
+                                           runFor(3000);
+                                           engine.waitUntilProcessingIsActive();
+                                           benchCompare(out, window, engine);
+                                           benchViewSwitch(out, window);
+                                           benchWheelZoom(out, window);
+                                           benchStalls(out, window);
+                                       });
 }

@@ -4,6 +4,7 @@
 #include <luminosityMask/LuminosityModel.h>
 #include <luminosityMask/LuminosityView.h>
 
+#include <QPainter>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -22,6 +23,8 @@ private slots:
     void selectionRestore_data();
     void selectionRestore();
     void slotsWithoutSelectionDoNothing();
+    void opacityFigureDrawnWhole_data();
+    void opacityFigureDrawnWhole();
 
 private:
     std::unique_ptr<LuminosityView> m_view;
@@ -128,6 +131,78 @@ void CMaskListViewTest::slotsWithoutSelectionDoNothing()
     QCOMPARE(m_view->luminosityModel()->rowCount(), 1);
     QVERIFY(!m_view->luminosityModel()->data(0, LuminosityModel::MaskInvertedRole).toBool());
     QCOMPARE(m_view->serialize(), QVariantMap());
+}
+
+namespace {
+
+// The columns of `image` from `fromX` on that hold light pixels: the first
+// and one past the last (both 0 when none).
+std::pair<int, int> inkColumns(const QImage& image, int fromX)
+{
+    int first = 0;
+    int end = 0;
+    for (int x = fromX; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (qGray(image.pixel(x, y)) > 80) {
+                first = first == 0 ? x : first;
+                end = x + 1;
+                break;
+            }
+        }
+    }
+    return {first, end};
+}
+
+} // namespace
+
+void CMaskListViewTest::opacityFigureDrawnWhole_data()
+{
+    QTest::addColumn<float>("opacity");
+    QTest::addColumn<QString>("figure");
+    QTest::newRow("full, three digits") << 1.f << QString("100%");
+    QTest::newRow("truncated, not rounded") << 0.555f << QString("55%");
+    QTest::newRow("none") << 0.f << QString("0%");
+}
+
+void CMaskListViewTest::opacityFigureDrawnWhole()
+{
+    // The row's right-hand figure shows all its digits whatever the font
+    // the system gives for the design's: it is as wide as the same text
+    // drawn freely, and ends where the design puts it.
+    QFETCH(float, opacity);
+    QFETCH(QString, figure);
+    m_view->createNewItem();
+    LuminosityModel* model = m_view->luminosityModel();
+    QVERIFY(model->setData(0, opacity, LuminosityModel::MaskOpacityRole));
+    QStyleOptionViewItem option;
+    option.initFrom(m_view.get());
+    option.state &= ~(QStyle::State_Selected | QStyle::State_MouseOver | QStyle::State_HasFocus);
+    option.rect = QRect(0, 0, 400, 24);
+    QImage row(option.rect.size(), QImage::Format_RGB32);
+    row.fill(Qt::black);
+    {
+        QPainter painter(&row);
+        m_view->itemDelegate()->paint(&painter, option, model->index(0, 0));
+    }
+    QImage loose(row.size(), QImage::Format_RGB32);
+    loose.fill(Qt::black);
+    {
+        QPainter painter(&loose);
+        QFont font = painter.font();
+        font.setPixelSize(15);
+        font.setFamily(QStringLiteral("Roboto-Regular"));
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        painter.drawText(QPoint(100, 18), figure);
+    }
+    const auto [first, end] = inkColumns(row, 280);
+    const auto [freeFirst, freeEnd] = inkColumns(loose, 0);
+    QVERIFY(freeEnd > freeFirst);
+    QVERIFY2(
+        std::abs((end - first) - (freeEnd - freeFirst)) <= 1,
+        qPrintable(QString("figure %1 pixels wide, %2 when drawn freely").arg(end - first).arg(freeEnd - freeFirst)));
+    // Right-aligned in the box that ends 10 pixels before the row's end.
+    QVERIFY2(end <= 400 - 9 && end >= 400 - 14, qPrintable(QString::number(end)));
 }
 
 QOV_TEST_MAIN(CMaskListViewTest)

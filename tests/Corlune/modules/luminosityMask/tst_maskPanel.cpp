@@ -24,6 +24,7 @@ private slots:
     void clearSignalsAndButtons();
     void strokeGoesToTheSelectedMask();
     void stateRoundTrip();
+    void iconRowEndsThePanel();
 
 private:
     void addMasks(int count)
@@ -133,6 +134,21 @@ void CMaskPanelTest::stateRoundTrip()
     QVERIFY(other.isLuminosityEnabled());
     QCOMPARE(other.getMaskOpacity(1), 0.4f);
     QCOMPARE(other.id(), QString("{b14e3f59-62d0-473c-b742-b044f83fe960}"));
+}
+
+void CMaskPanelTest::iconRowEndsThePanel()
+{
+    // The row of mask buttons is the panel's last line: nothing (no empty
+    // room) below it.
+    m_panel->resize(300, m_panel->sizeHint().height());
+    m_panel->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_panel.get()));
+    int rowBottom = 0;
+    for (QToolButton* button : {m_panel->addButton(), m_panel->duplicateButton(), m_panel->invertButton(),
+                                m_panel->resetButton(), m_panel->deleteButton()})
+        rowBottom = std::max(rowBottom, button->geometry().bottom() + 1);
+    QVERIFY2(m_panel->height() - rowBottom <= 1,
+             qPrintable(QString("%1 pixels under the icon row").arg(m_panel->height() - rowBottom)));
 }
 
 QOV_TEST_MAIN(CMaskPanelTest)

@@ -3,6 +3,7 @@
 
 #include <uiControls/Slider.h>
 #include <uiControls/sliderGeometry.h>
+#include <utilsDll/appSetup/sharedUtils.h>
 
 #include <QScrollArea>
 #include <QScrollBar>
@@ -70,6 +71,8 @@ class CSlidersTest : public QObject
     Q_OBJECT
 private slots:
     void initTestCase() { m_log.start(); }
+
+    void disabledSliderLooksDisabled();
 
     // A drag reports every position; the release reports the end of the
     // action only when the handle ended elsewhere than it was pressed.
@@ -425,6 +428,43 @@ private slots:
 private:
     QovTest::CLogCapture m_log{QStringLiteral("tst_sliders")};
 };
+
+void CSlidersTest::disabledSliderLooksDisabled()
+{
+    // In the program's dark style a disabled slider is visibly fainter: its
+    // label, its bar and its handle.
+    QWidget window;
+    window.resize(400, 60);
+    auto* layout = new QVBoxLayout(&window);
+    auto* slider = new LabeledSlider(&window);
+    slider->label()->setText(QStringLiteral("Opacity"));
+    slider->slider()->setRange(0, 100);
+    slider->slider()->setValue(80);
+    layout->addWidget(slider);
+    QOV_ztnv7::setCustomStyleSheet(&window, QOV_ztnv7::LoadBaseStyleSheets);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // How much light a part gives above the dark background (the part
+    // alone: the value bubble over the slider comes and goes with focus).
+    auto light = [](QWidget* part) {
+        const QImage image = part->grab().toImage();
+        double sum = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                sum += std::max(0, qGray(image.pixel(x, y)) - 50);
+        return sum;
+    };
+    QWidget* label = slider->label();
+    QWidget* inner = slider->slider();
+    const double labelOn = light(label);
+    const double sliderOn = light(inner);
+    QVERIFY(labelOn > 0 && sliderOn > 0);
+    slider->setEnabled(false);
+    QVERIFY2(light(label) < labelOn * 0.6, qPrintable(QString("label %1 -> %2").arg(labelOn).arg(light(label))));
+    QVERIFY2(light(inner) < sliderOn * 0.6, qPrintable(QString("slider %1 -> %2").arg(sliderOn).arg(light(inner))));
+    slider->setEnabled(true);
+    QCOMPARE(light(inner), sliderOn);
+}
 
 QOV_TEST_MAIN(CSlidersTest)
 #include "tst_sliders.moc"

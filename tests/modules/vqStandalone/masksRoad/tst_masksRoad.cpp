@@ -3,9 +3,11 @@
 #include <luminosityMask/LuminosityWidget.h>
 #include <settingWidget/MaskRangeWidget.h>
 #include <settingWidget/SettingsWidget.h>
+#include <settingWidget/TrapezoidWidget.h>
 #include <uiControls/Slider.h>
 #include <toneCurves/ToneCurvesCorrection.h>
 
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <ui_SettingsWidget.h>
@@ -62,6 +64,7 @@ private slots:
     void masterCurveDownDarkensMidTones();
     void savedRampFollowsTheCurve();
     void shadowsMaskBrightensDarkAreasOnly();
+    void rangeNarrowedToHighlightsSparesShadows();
     void curvesSurviveColourSwitch();
     void masksSurviveColourSwitch();
 
@@ -75,6 +78,14 @@ private:
         if (saved.isEmpty() && !saved.wait(CWindowSession::kWaitMs))
             return false;
         return saved.constFirst().at(1).toBool();
+    }
+    // The test photo opened on the settings tab and saved as it is.
+    bool openAndSave(const QString& path)
+    {
+        if (!m_session.open(CWindowSession::photo("fujifilm_finepix_f40fd.jpg")))
+            return false;
+        m_session.window->switchToSettingsTab();
+        return saveTo(path);
     }
     CSettingsWidget& panel() { return *m_session.window->settingsWidget(); }
     // One mask through the palette: + button, shadows zone, Brightness +100;
@@ -98,6 +109,28 @@ private:
             masks.selectMask(0);
             m_session.afterOf([&] { QTest::mouseClick(masks.deleteButton(), Qt::LeftButton); });
         }
+    }
+    // A left-button drag in the range editor's ramp from `from` to `to`,
+    // delivered to the ramp itself wherever the palette is scrolled.
+    void dragInRamp(QPointF from, QPointF to)
+    {
+        QWidget* ramp = panel().trapezoidWidget()->rampView();
+        auto send = [ramp](QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held) {
+            QMouseEvent event(type, at, ramp->mapToGlobal(at), button, held, Qt::NoModifier);
+            QCoreApplication::sendEvent(ramp, &event);
+        };
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        for (int step = 1; step <= 4; ++step)
+            send(QEvent::MouseMove, from + (to - from) * step / 4.0, Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    }
+    // Where the ramp shows a corner's gripper: top row for the shoulders.
+    QPointF gripperAt(int corner)
+    {
+        const TrapezoidWidget& editor = *panel().trapezoidWidget();
+        const double x = editor.range().value(corner) * editor.rampView()->width();
+        const bool top = corner == CTrapezoidRange::L2 || corner == CTrapezoidRange::R1;
+        return QPointF(x, top ? 3 : editor.rampView()->height() - 4);
     }
     CToneCurvesCorrection& curves() { return *m_session.window->settingsWidget()->toneCurves(); }
 
@@ -163,10 +196,8 @@ void CMasksRoadTest::shadowsMaskBrightensDarkAreasOnly()
     // areas, the light ones stay within 2 levels; undo and redo restore
     // both renders.
     QTemporaryDir dir;
-    QVERIFY(m_session.open(CWindowSession::photo("fujifilm_finepix_f40fd.jpg")));
-    m_session.window->switchToSettingsTab();
     const QString plain = dir.filePath(QStringLiteral("plain.jpg"));
-    QVERIFY(saveTo(plain));
+    QVERIFY(openAndSave(plain));
     CUndoController& undo = CUndoController::instance();
     const QImage before = m_session.window->afterPixmap().toImage();
     const QImage masked = addShadowsMask();
@@ -191,6 +222,73 @@ void CMasksRoadTest::shadowsMaskBrightensDarkAreasOnly()
     const QImage redone = m_session.afterOf([&] { undo.redo(); });
     QVERIFY(std::abs(meanWhere(redone, before, 0, 50) - meanWhere(masked, before, 0, 50)) < 1.0);
     QCOMPARE(panel().ui()->localExposure->slider()->value(), 100);
+    removeMasks();
+}
+
+void CMasksRoadTest::rangeNarrowedToHighlightsSparesShadows()
+{
+    // A mask with Brightness +100 whose range is then dragged in the range
+    // editor to the highlights (levels 191 to 255): the saved file is
+    // brighter in the light areas and keeps its dark ones. Each drag is one
+    // undo step, and undo puts the range back drag by drag.
+    QTemporaryDir dir;
+    const QString plain = dir.filePath(QStringLiteral("plain.jpg"));
+    QVERIFY(openAndSave(plain));
+    LuminosityWidget& masks = *panel().luminosityWidget();
+    TrapezoidWidget& editor = *panel().trapezoidWidget();
+    m_session.afterOf([&] { QTest::mouseClick(masks.addButton(), Qt::LeftButton); });
+    QCOMPARE(masks.getSelectedMask(), 0);
+    QVERIFY(editor.isTrapezoidVisible());
+    QCOMPARE(editor.trapezoidState(), masks.getMaskPoints(0));
+    m_session.afterOf([&] { panel().ui()->localExposure->slider()->setValue(100); });
+    // The editor must be laid out to be dragged.
+    QVERIFY(editor.rampView()->width() > 100);
+    const double width = editor.rampView()->width();
+
+    CUndoController& undo = CUndoController::instance();
+    QList<TrapezoidPoints> ranges{masks.getMaskPoints(0)};
+    const struct
+    {
+        int corner;
+        double to;
+    } drags[] = {
+        {CTrapezoidRange::L1, 0.75 * width}, // l1 carries the others up
+        {CTrapezoidRange::R2, width + 20},   // r2 out to white
+        {CTrapezoidRange::R1, width + 20},   // r1 after it
+    };
+    for (const auto& drag : drags) {
+        const int stepsBefore = undo.index();
+        m_session.afterOf([&] { dragInRamp(gripperAt(drag.corner), QPointF(drag.to, gripperAt(drag.corner).y())); });
+        QCOMPARE(undo.index(), stepsBefore + 1);
+        QCOMPARE(undo.lastActionText(), QString("Mask range changed"));
+        QCOMPARE(masks.getMaskPoints(0), editor.trapezoidState());
+        ranges.append(masks.getMaskPoints(0));
+    }
+    const TrapezoidPoints highlights = ranges.constLast();
+    QVERIFY2(std::abs(highlights.l1 - 0.75) < 0.01 && std::abs(highlights.l2 - 0.75) < 0.01,
+             qPrintable(QString("left side at %1, %2").arg(highlights.l1).arg(highlights.l2)));
+    QCOMPARE(highlights.r1, 1.0);
+    QCOMPARE(highlights.r2, 1.0);
+
+    const QString narrowed = dir.filePath(QStringLiteral("highlights.jpg"));
+    QVERIFY(saveTo(narrowed));
+    const QImage a = QImage(plain).convertToFormat(QImage::Format_RGB32);
+    const QImage b = QImage(narrowed).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(a.size(), b.size());
+    const double darkBefore = meanWhere(a, a, 0, 60);
+    const double darkAfter = meanWhere(b, a, 0, 60);
+    QVERIFY2(std::abs(darkAfter - darkBefore) <= 2.0,
+             qPrintable(QString("dark %1 -> %2").arg(darkBefore).arg(darkAfter)));
+    const double lightBefore = meanWhere(a, a, 205, 235);
+    const double lightAfter = meanWhere(b, a, 205, 235);
+    QVERIFY2(lightAfter > lightBefore + 5, qPrintable(QString("light %1 -> %2").arg(lightBefore).arg(lightAfter)));
+
+    // Undo walks the drags back; the editor follows the mask.
+    for (int step = ranges.size() - 2; step >= 0; --step) {
+        m_session.afterOf([&] { undo.undo(); });
+        QCOMPARE(masks.getMaskPoints(0), ranges.at(step));
+        QCOMPARE(editor.trapezoidState(), ranges.at(step));
+    }
     removeMasks();
 }
 

@@ -5,6 +5,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <cmath>
+
 // The zone buttons of the mask palette: each click proposes its band of
 // the grey scale, with a 0.1 fade on each side clamped to 0..1.
 class CMaskRangeButtonsTest : public QObject
@@ -15,6 +17,8 @@ private slots:
     void clickProposesTheZonesBand_data();
     void clickProposesTheZonesBand();
     void middleZoneIsANewMasksRange();
+    void pickedGreyProposesAZoneAroundIt_data();
+    void pickedGreyProposesAZoneAroundIt();
 };
 
 void CMaskRangeButtonsTest::clickProposesTheZonesBand_data()
@@ -55,6 +59,39 @@ void CMaskRangeButtonsTest::middleZoneIsANewMasksRange()
 {
     QCOMPARE(MaskRangeWidget::zoneRange(5), TrapezoidPoints::defaultRange());
     QVERIFY(!MaskRangeWidget().zoneButton(MaskRangeWidget::kZoneCount));
+}
+
+void CMaskRangeButtonsTest::pickedGreyProposesAZoneAroundIt_data()
+{
+    // A band one zone (23 levels) wide centred on the grey, computed in
+    // float as the picked level comes, with the buttons' fades.
+    const double half = double(0.5f * (23.f / 255.f));
+    QTest::addColumn<float>("grey");
+    QTest::addColumn<double>("l1");
+    QTest::addColumn<double>("l2");
+    QTest::addColumn<double>("r1");
+    QTest::addColumn<double>("r2");
+    QTest::newRow("black: left side clamped") << 0.f << 0.0 << 0.0 << half << half + 0.1;
+    QTest::newRow("middle grey") << 0.5f << 0.5 - half - 0.1 << 0.5 - half << 0.5 + half << 0.5 + half + 0.1;
+    QTest::newRow("white: right side clamped") << 1.f << 1 - half - 0.1 << 1 - half << 1.0 << 1.0;
+}
+
+void CMaskRangeButtonsTest::pickedGreyProposesAZoneAroundIt()
+{
+    QFETCH(float, grey);
+    QFETCH(double, l1);
+    QFETCH(double, l2);
+    QFETCH(double, r1);
+    QFETCH(double, r2);
+    MaskRangeWidget buttons;
+    QSignalSpy selected(&buttons, &MaskRangeWidget::selected);
+    buttons.setStateFromGrayLevel(grey);
+    QCOMPARE(selected.size(), 1);
+    const QList<QVariant> range = selected.constFirst();
+    const double expected[] = {l1, l2, r1, r2};
+    for (int i = 0; i < 4; ++i)
+        QVERIFY2(std::abs(range.at(i).toDouble() - expected[i]) < 1e-6,
+                 qPrintable(QString("%1: %2, not %3").arg(i).arg(range.at(i).toDouble()).arg(expected[i])));
 }
 
 QOV_TEST_MAIN(CMaskRangeButtonsTest)

@@ -1,0 +1,234 @@
+// Figures, in milliseconds, from the editor window (run under xvfb-run, or
+// offscreen) with a 24-megapixel JPEG open:
+//   - a brush stroke added to a mask (Brightness +50) that holds 19 -> the
+//     first preview rendered with the 20th stroke;
+//   - a master-curve anchor dragged at 60 Hz: each position -> the first
+//     preview rendered with it (positions overtaken before a render are
+//     counted, not timed);
+//   - a mask's Brightness slider moved at 60 Hz, the same way.
+// A preview counts as showing a value when the engine's after-side
+// parameters hold it as the preview appears: the engine takes new values as
+// they come, so a render begun just before may be counted for the newest
+// one, and the figures lean low.
+// The overlay that paints the stroke on the picture is not timed here.
+
+#include "curvesMasksWindow.h"
+
+#include "benchEditorWindow.h"
+#include "benchMedian.h"
+
+#include <luminosityMask/LuminosityWidget.h>
+#include <mainWindow/MainWindow.h>
+#include <processEngine/ProcessEngine.h>
+#include <settingWidget/SettingsWidget.h>
+#include <toneCurves/ToneCurvesCorrection.h>
+#include <uiControls/Slider.h>
+#include <undo/UndoController.h>
+
+#include <ui_SettingsWidget.h>
+
+#include <QElapsedTimer>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace CurvesMasksWindowBench {
+
+namespace {
+
+constexpr int kFrameMs = 16; // 60 Hz
+constexpr int kSteps = 40;
+constexpr int kStrokeRepeats = 10;
+
+using QovBench::runUntil;
+
+// Runs the event loop until no preview has come for `quietMs`.
+void settle(CMainWindow& window, int quietMs = 1000)
+{
+    bool shown = true;
+    const QMetaObject::Connection watch = QObject::connect(&window, &CMainWindow::afterPictureShown,
+                                                           [&shown] { shown = true; });
+    while (shown) {
+        shown = false;
+        QElapsedTimer quiet;
+        quiet.start();
+        while (!shown && quiet.elapsed() < quietMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    QObject::disconnect(watch);
+}
+
+void print(QTextStream& out, const QString& label, const std::vector<double>& values)
+{
+    if (values.empty()) {
+        out << label << ": no figures\n";
+        out.flush();
+        return;
+    }
+    out << label << ": median " << QovBench::median(values) << " ms, max "
+        << *std::max_element(values.begin(), values.end()) << " ms (" << values.size() << " times)\n";
+    out.flush();
+}
+
+// The previews shown, each with what `probe` reads from the parameters it
+// was rendered with.
+class CPreviewLog
+{
+public:
+    CPreviewLog(CMainWindow& window, CProcessEngine& engine, std::function<double(const Qov::Dictionary&)> probe)
+        : m_probe(std::move(probe))
+    {
+        m_clock.start();
+        m_connection = QObject::connect(&window, &CMainWindow::afterPictureShown, [this, &engine] {
+            shown.push_back({m_clock.nsecsElapsed() / 1e6, m_probe(engine.getAfterParameters())});
+        });
+    }
+    ~CPreviewLog() { QObject::disconnect(m_connection); }
+    double now() const { return m_clock.nsecsElapsed() / 1e6; }
+    // For each value set at a time in `set`: the time to the first preview
+    // rendered with it; `missed` counts the values never shown.
+    std::vector<double> delays(const std::map<double, double>& set, int& missed) const
+    {
+        std::vector<double> result;
+        missed = 0;
+        for (const auto& [value, at] : set) {
+            const auto found = std::find_if(shown.begin(), shown.end(), [&](const auto& preview) {
+                return preview.first >= at && preview.second == value;
+            });
+            if (found == shown.end())
+                ++missed;
+            else
+                result.push_back(found->first - at);
+        }
+        return result;
+    }
+
+    std::vector<std::pair<double, double>> shown;
+
+private:
+    QElapsedTimer m_clock;
+    std::function<double(const Qov::Dictionary&)> m_probe;
+    QMetaObject::Connection m_connection;
+};
+
+// The first mask's entry of the local parameters (invalid when none).
+Qov::Dictionary firstMask(const Qov::Dictionary& parameters)
+{
+    const Qov::ValueArray masks = parameters.GetValueForKey("LocalParameters").AsValueArray();
+    return masks.IsEmpty() ? Qov::Dictionary() : masks[0].AsDictionary();
+}
+
+double strokeCount(const Qov::Dictionary& parameters)
+{
+    const Qov::Dictionary geometry = firstMask(parameters).GetValueForKey("Geometry").AsDictionary();
+    const Qov::Dictionary blend = geometry.GetValueForKey("Element").AsDictionary();
+    // The luminosity range is the first element, the strokes follow.
+    return std::max(0, blend.GetValueForKey("Elements").AsValueArray().Count() - 1);
+}
+
+BrushStroke stroke(int index)
+{
+    BrushStroke result;
+    result.size = 120;
+    result.type = Add;
+    const double y = 0.1 + 0.8 * (index % 20) / 20.0;
+    for (int p = 0; p < 100; ++p)
+        result.points.append(QPointF(0.1 + 0.8 * p / 100.0, y));
+    return result;
+}
+
+void benchStroke(QTextStream& out, CMainWindow& window, CProcessEngine& engine)
+{
+    CSettingsWidget& panel = *window.settingsWidget();
+    LuminosityWidget& masks = *panel.luminosityWidget();
+    masks.addButton()->click();
+    // A mask that acts (the slider switches masks on): its strokes show.
+    panel.ui()->localExposure->slider()->setValue(50);
+    for (int i = 0; i < 19; ++i)
+        masks.addBrushStroke(stroke(i));
+    settle(window);
+    CPreviewLog log(window, engine, strokeCount);
+    std::vector<double> delays;
+    for (int i = 0; i < kStrokeRepeats; ++i) {
+        const std::size_t from = log.shown.size();
+        const double at = log.now();
+        masks.addBrushStroke(stroke(19));
+        runUntil([&] { return log.shown.size() > from && log.shown.back().second == 20; });
+        if (log.shown.size() > from && log.shown.back().second == 20)
+            delays.push_back(log.shown.back().first - at);
+        settle(window, 500);
+        CUndoController::instance().undo();
+        settle(window, 500);
+    }
+    print(out, QStringLiteral("Stroke added to a mask of 19 -> preview with it"), delays);
+}
+
+// Sets `kSteps` values at 60 Hz through `set` and prints how soon each one
+// was shown.
+void benchDrag(QTextStream& out, const QString& label, CMainWindow& window, CProcessEngine& engine,
+               const std::function<double(const Qov::Dictionary&)>& probe, const std::function<double(int)>& set)
+{
+    settle(window);
+    CPreviewLog log(window, engine, probe);
+    std::map<double, double> setAt;
+    double next = log.now();
+    for (int step = 1; step <= kSteps; ++step) {
+        next += kFrameMs;
+        while (log.now() < next)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+        const double at = log.now();
+        setAt.emplace(set(step), at);
+    }
+    settle(window);
+    int missed = 0;
+    print(out, label, log.delays(setAt, missed));
+    out << "  positions never shown: " << missed << " of " << setAt.size() << "\n";
+}
+
+} // namespace
+
+int run(int argc, char** argv)
+{
+    std::printf("\nEditor window, curves and masks\n");
+    std::fflush(stdout);
+    return QovBench::runInEditorWindow(
+        argc, argv, QStringLiteral(QOV_BENCH_PHOTO), QStringLiteral(QOV_FALLBACK_PHOTO), QStringLiteral(QOV_ENGINE_BIN),
+        [](QTextStream& out, CMainWindow& window, CProcessEngine& engine) {
+            window.switchToSettingsTab();
+            settle(window, 2000);
+            CSettingsWidget& panel = *window.settingsWidget();
+            CToneCurvesCorrection& curves = *panel.toneCurves();
+            curves.addNewAnchor(RGB, QPointF(128, 128));
+            benchDrag(
+                out, QStringLiteral("Curve anchor at 60 Hz -> preview with its position"), window, engine,
+                [](const Qov::Dictionary& p) {
+                    const Qov::ValueArray points = p.GetValueForKey("ToneCurveMasterPoints").AsValueArray();
+                    return points.Count() > 3 ? std::round(points[3].AsDouble() * 255) : -1.0;
+                },
+                [&curves](int step) {
+                    const double y = 128 - step;
+                    curves.setAnchorPos(RGB, 1, 128, y);
+                    return y;
+                });
+            curves.resetAnchorsNoParams();
+            benchStroke(out, window, engine);
+            benchDrag(
+                out, QStringLiteral("Mask Brightness at 60 Hz -> preview with its value"), window, engine,
+                [](const Qov::Dictionary& p) {
+                    const Qov::Dictionary corrections = firstMask(p).GetValueForKey("Corrections").AsDictionary();
+                    // The slider's -100..100 is sent as -4..4 stops.
+                    return std::round(corrections.GetValueForKey("ExposureBias").AsDouble() * 25);
+                },
+                [&panel](int step) {
+                    panel.ui()->localExposure->slider()->setValue(step);
+                    return double(step);
+                });
+        });
+}
+
+} // namespace CurvesMasksWindowBench
