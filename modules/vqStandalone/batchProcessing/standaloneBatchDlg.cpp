@@ -200,6 +200,8 @@ void CStandaloneBatchDlg::buildForm()
     tiffRow->addStretch();
     m_formatParams->addWidget(jpegPage);
     m_formatParams->addWidget(tiffPage);
+    // One row high, so the tuning label stays beside its slider.
+    m_formatParams->setFixedHeight(30);
 
     m_originalFolder = new QRadioButton(QCoreApplication::translate("StandaloneBatchDlg", "Same folder as original"),
                                         this);
@@ -243,6 +245,7 @@ void CStandaloneBatchDlg::buildForm()
                  m_suffix);
 
     auto* columns = new QHBoxLayout;
+    columns->setContentsMargins(12, 12, 22, 0);
     columns->addWidget(listWidget);
     columns->addLayout(form, 1);
 

@@ -1,6 +1,7 @@
 // Usage: bench_batch [folder of photos] [count]
 // The first `count` (50) *.jpg of the folder, by name (default: /tmp/peers/in/folder when it
 // exists, else the peers' inputs beside the repository; make them with make_inputs.sh):
+//  0. the batch dialog's preparation on the GUI thread: one dictionary per photo from its metadata;
 //  1. batch: one batch command to the background saver, as the batch dialog sends it (JPEG q90,
 //     the B&W film look of film_look_end_to_end), timed from the command to the last report;
 //  2. file by file: film_look_end_to_end run on each photo in turn.
@@ -10,6 +11,10 @@
 
 #include "benchFilmLook.h"
 #include "benchSaverProcess.h"
+
+#include <vqStandalone/batchProcessing/standaloneBatchDlg.h>
+
+#include <correctionEngine/CEEngine.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -50,19 +55,26 @@ int main(int argc, char* argv[])
     QDir().mkpath(batchOut);
     QDir().mkpath(singleOut);
 
+    if (!CeUtils::initializeQovEngine(CeUtils::engineResourcePathsIn(QStringLiteral(QOV_ENGINE_BIN)))) {
+        std::fprintf(stderr, "bench_batch: the engine did not start\n");
+        return 1;
+    }
     ApplicationCommand::BatchFilesData batch;
     const Qov::Dictionary look = QovBench::filmLook();
+    QElapsedTimer clock;
+    clock.start();
     for (const QString& name : std::as_const(photos)) {
         batch.inputFiles << folder + QLatin1Char('/') + name;
         batch.outputFiles << batchOut + QLatin1Char('/') + name;
-        batch.dictionaries << look;
+        batch.dictionaries << CStandaloneBatchDlg::dictionaryForFile(batch.inputFiles.last(), look);
     }
+    const qint64 prepareMs = clock.elapsed();
+    CeUtils::releaseQovEngine();
 
     QovBench::CLoopGapWatch gaps;
     CBackgroundSaver saver{QStringLiteral(QOV_SAVER_PROGRAM)};
     int failed = 0;
-    QElapsedTimer clock;
-    clock.start();
+    clock.restart();
     gaps.start();
     saver.saveBatchAsJpeg(batch, 90);
     if (!QovBench::waitForFiles(saver, count, failed, 3600000)) {
@@ -84,6 +96,8 @@ int main(int argc, char* argv[])
     const qint64 singleMs = clock.elapsed();
 
     std::printf("photos: %d from %s, %d CPUs\n", count, qPrintable(folder), QThread::idealThreadCount());
+    std::printf("dictionaries on the GUI thread before the batch: %lld ms (%.1f ms a photo)\n",
+                static_cast<long long>(prepareMs), double(prepareMs) / count);
     std::printf("batch through the saver: %lld ms (%.0f ms a photo), %d failed\n", static_cast<long long>(batchMs),
                 double(batchMs) / count, failed);
     std::printf("film_look_end_to_end file by file: %lld ms (%.0f ms a photo), %d failed\n",

@@ -8,6 +8,7 @@
 #include <vqStandalone/batchProcessing/batchSummary.h>
 #include <vqStandalone/batchProcessing/progressDlg.h>
 #include <vqStandalone/batchProcessing/standaloneBatchDlg.h>
+#include <vqStandalone/batchProcessing/standaloneBatchProcessing.h>
 
 #include <utilsDll/widgets/rewriteConfirmation.h>
 
@@ -78,6 +79,8 @@ private slots:
 
     void summaryTexts_data();
     void summaryTexts();
+
+    void windowCommandRunsOneDialog();
 
 private:
     QString m_folder;
@@ -455,6 +458,35 @@ void TestBatchDialogs::summaryTexts()
     for (int i = 0; i < failedNames.size(); ++i)
         summary.failures.append({failedNames.at(i), SaveErrorCode(failedCodes.at(i))});
     QCOMPARE(batchSummaryText(summary), text);
+}
+
+void TestBatchDialogs::windowCommandRunsOneDialog()
+{
+    // The window's batch command opens the dialog with the photos handed to
+    // it, modal on the window; while it is open no second one starts.
+    CStandaloneBatchProcessing batch(nullptr);
+    QWidget window;
+    QStringList listed;
+    QWidget* parent = nullptr;
+    bool runningMeanwhile = false;
+    int dialogsShown = 0;
+    QovTest::CModalAnswerer answerer;
+    answerer.handleAs<CStandaloneBatchDlg>([&](CStandaloneBatchDlg* dialog) {
+        ++dialogsShown;
+        listed = dialog->files();
+        parent = dialog->parentWidget();
+        runningMeanwhile = batch.isRunning();
+        batch.run(&window, {m_tiff16});
+        child<QPushButton>(dialog, "cancelButton")->click();
+    });
+    QVERIFY(!batch.isRunning());
+    batch.run(&window, {m_jpeg, m_tiff16});
+    QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
+    QCOMPARE(dialogsShown, 1);
+    QCOMPARE(listed, (QStringList{m_jpeg, m_tiff16}));
+    QCOMPARE(parent, &window);
+    QVERIFY(runningMeanwhile);
+    QVERIFY(!batch.isRunning());
 }
 
 QOV_TEST_MAIN(TestBatchDialogs)
