@@ -5,6 +5,7 @@
 
 #include <modalAnswerer.h>
 
+#include <vqStandalone/batchProcessing/batchRunTally.h>
 #include <vqStandalone/batchProcessing/batchSummary.h>
 #include <vqStandalone/batchProcessing/progressDlg.h>
 #include <vqStandalone/batchProcessing/standaloneBatchDlg.h>
@@ -79,6 +80,9 @@ private slots:
 
     void summaryTexts_data();
     void summaryTexts();
+
+    void runTally_data();
+    void runTally();
 
     void windowCommandRunsOneDialog();
 
@@ -458,6 +462,57 @@ void TestBatchDialogs::summaryTexts()
     for (int i = 0; i < failedNames.size(); ++i)
         summary.failures.append({failedNames.at(i), SaveErrorCode(failedCodes.at(i))});
     QCOMPARE(batchSummaryText(summary), text);
+}
+
+void TestBatchDialogs::runTally_data()
+{
+    // Reports: "a+" output of a written, "a-" output of a failed, "a:7" the
+    // reason (a SaveErrorCode) of input a, "x+" a file of another run.
+    QTest::addColumn<QStringList>("reports");
+    QTest::addColumn<int>("reported");
+    QTest::addColumn<int>("processed");
+    QTest::addColumn<QStringList>("failures"); // "input:code", in the batch's order
+    QTest::newRow("all written") << QStringList{"b+", "a+", "c+"} << 3 << 3 << QStringList();
+    QTest::newRow("a failure keeps its reason") << QStringList{"a+", "b-", "b:1", "c+"} << 3 << 2 << QStringList{"b:1"};
+    QTest::newRow("the first reason stays")
+        << QStringList{"b-", "b:4", "b:7", "a+", "c+"} << 3 << 2 << QStringList{"b:4"};
+    QTest::newRow("a failure without a reason") << QStringList{"a-", "b+", "c+"} << 3 << 2 << QStringList{"a:6"};
+    QTest::newRow("written after the cancel counts")
+        << QStringList{"a+", "b-", "b:7", "c-", "c:7", "b+"} << 3 << 2 << QStringList{"c:7"};
+    QTest::newRow("a failure after the file was written is ignored")
+        << QStringList{"a+", "a-", "b+", "c+"} << 3 << 3 << QStringList();
+    QTest::newRow("unreported files fail with the run's code")
+        << QStringList{"a+", "x+", "x-"} << 1 << 1 << QStringList{"b:7", "c:7"};
+}
+
+void TestBatchDialogs::runTally()
+{
+    QFETCH(QStringList, reports);
+    QFETCH(int, reported);
+    QFETCH(int, processed);
+    QFETCH(QStringList, failures);
+    const auto input = [](const QString& name) { return QStringLiteral("/in/%1.jpg").arg(name); };
+    const auto output = [](const QString& name) { return QStringLiteral("/out//%1_x.jpg").arg(name); };
+    CBatchRunTally tally;
+    tally.start({input("a"), input("b"), input("c")}, {output("a"), output("b"), output("c")});
+    for (const QString& report : reports) {
+        const QString name = report.left(1);
+        if (report.mid(1, 1) == QLatin1String(":"))
+            tally.fileFailed(input(name), SaveErrorCode(report.mid(2).toInt()));
+        else if (name == QLatin1String("x"))
+            QVERIFY(!tally.fileProcessed(output(name), report.endsWith(QLatin1Char('+'))));
+        else
+            tally.fileProcessed(output(name), report.endsWith(QLatin1Char('+')));
+    }
+    QCOMPARE(tally.reportedCount(), reported);
+    QCOMPARE(tally.allReported(), reported == 3);
+    const SBatchSummary summary = tally.summary(1, OperationCanceled);
+    QCOMPARE(summary.processed, processed);
+    QCOMPARE(summary.skipped, 1);
+    QStringList seen;
+    for (const SBatchFailure& failure : summary.failures)
+        seen << QFileInfo(failure.input).baseName() + QLatin1Char(':') + QString::number(int(failure.code));
+    QCOMPARE(seen, failures);
 }
 
 void TestBatchDialogs::windowCommandRunsOneDialog()
