@@ -274,12 +274,7 @@ void CPresetImportExport::onExportAllPresets()
             IPresetMessages::OverwriteChoice choice = rememberedChoice;
             if (!remembered) {
                 bool remember = false;
-                choice = PresetMessages::messages().askOverwrite(
-                    m_parentWidget,
-                    QCoreApplication::translate("CPresetController",
-                                                "The file %1 already exists. Do you want to replace it?")
-                        .arg(QFileInfo(destination).fileName()),
-                    &remember);
+                choice = PresetMessages::messages().askOverwrite(m_parentWidget, destination, &remember);
                 if (choice == IPresetMessages::OverwriteCancel)
                     return;
                 if (remember) {

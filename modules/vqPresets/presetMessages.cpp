@@ -4,9 +4,8 @@
 
 #include <keys/interfaceConstants.h>
 #include <utilsDll/widgets/messageBox.h>
+#include <utilsDll/widgets/rewriteConfirmation.h>
 
-#include <QCheckBox>
-#include <QCoreApplication>
 #include <QMessageBox>
 
 namespace {
@@ -35,20 +34,17 @@ bool CPresetMessageBoxes::askYesNo(QWidget* parent, const QString& text)
     return QOV_ztnv7::CMessageBox::yesNoMessage(parent, productTitle(), text, QMessageBox::No) == QMessageBox::Yes;
 }
 
-IPresetMessages::OverwriteChoice CPresetMessageBoxes::askOverwrite(QWidget* parent, const QString& text, bool* remember)
+IPresetMessages::OverwriteChoice CPresetMessageBoxes::askOverwrite(QWidget* parent, const QString& existingPath,
+                                                                   bool* remember)
 {
-    QMessageBox box(QMessageBox::Question, productTitle(), text,
-                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
-    auto* check = new QCheckBox(QCoreApplication::translate("CPresetController", "Remember this choice"), &box);
-    box.setCheckBox(check);
-    const int answer = box.exec();
+    QOV_ztnv7::RewriteConfirmation question(existingPath, parent);
+    question.setWindowTitle(productTitle());
+    const int answer = question.exec();
     if (remember)
-        *remember = check->isChecked();
-    if (answer == QMessageBox::Yes)
-        return OverwriteAccept;
-    if (answer == QMessageBox::No)
-        return OverwriteSkip;
-    return OverwriteCancel;
+        *remember = question.rememberChoice();
+    if (question.isCancelled())
+        return OverwriteCancel;
+    return answer == QDialog::Accepted ? OverwriteAccept : OverwriteSkip;
 }
 
 void CPresetMessageBoxes::showImportFailures(QWidget* parent, const QStringList& failedFiles, unsigned totalFiles)

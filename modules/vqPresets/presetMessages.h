@@ -28,21 +28,21 @@ public:
     virtual void warning(QWidget* parent, const QString& text) = 0;
     // Yes or No, No being the default; true for Yes.
     virtual bool askYesNo(QWidget* parent, const QString& text) = 0;
-    // Yes (replace), No (skip) or Cancel, with the check box "Remember this
-    // choice", whose state `remember` receives.
-    virtual OverwriteChoice askOverwrite(QWidget* parent, const QString& text, bool* remember) = 0;
+    // Accept (replace), Skip or Cancel about the file `existingPath`, with the
+    // check box "Remember this choice", whose state `remember` receives.
+    virtual OverwriteChoice askOverwrite(QWidget* parent, const QString& existingPath, bool* remember) = 0;
     // The files of an import that could not be imported, out of `totalFiles`.
     virtual void showImportFailures(QWidget* parent, const QStringList& failedFiles, unsigned totalFiles) = 0;
 };
 
-// The program's message boxes and the import result dialog.
+// The program's message boxes, the overwrite question and the import result dialog.
 class CPresetMessageBoxes final : public IPresetMessages
 {
 public:
     void information(QWidget* parent, const QString& text) override;
     void warning(QWidget* parent, const QString& text) override;
     bool askYesNo(QWidget* parent, const QString& text) override;
-    OverwriteChoice askOverwrite(QWidget* parent, const QString& text, bool* remember) override;
+    OverwriteChoice askOverwrite(QWidget* parent, const QString& existingPath, bool* remember) override;
     void showImportFailures(QWidget* parent, const QStringList& failedFiles, unsigned totalFiles) override;
 };
 

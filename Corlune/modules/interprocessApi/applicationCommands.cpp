@@ -61,6 +61,8 @@ IPC::CJSonProtocolData batchCommand(const BatchFilesData& files, int jpegQuality
     for (const Qov::Dictionary& dictionary : files.dictionaries)
         texts.append(dictionaryToString(dictionary));
     command.addKey(kDictionaryKey, texts);
+    if (!files.replaceableOutputs.isEmpty())
+        command.addKey(kReplaceableOutputsKey, files.replaceableOutputs);
     return command;
 }
 

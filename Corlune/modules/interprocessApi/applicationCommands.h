@@ -38,6 +38,7 @@ inline const QString kErrorCodeKey = QStringLiteral("ErrorCode");
 inline const QString kProgressCountKey = QStringLiteral("ProgressCount");
 inline const QString kProcessedCountKey = QStringLiteral("ProcessedCount");
 inline const QString kTotalCountKey = QStringLiteral("TotalCount");
+inline const QString kReplaceableOutputsKey = QStringLiteral("ReplaceableOutputs");
 
 // The result of saving one file; anything but NoError is a failure.
 enum SaveErrorCode
@@ -58,6 +59,9 @@ struct BatchFilesData
     QStringList inputFiles;
     QStringList outputFiles;
     QList<Qov::Dictionary> dictionaries;
+    // Outputs that exist and that the user agreed to replace; every other
+    // existing output fails, and an output that is an input never is replaced.
+    QStringList replaceableOutputs;
 };
 
 // True for the kinds this protocol knows; a message of any other kind is

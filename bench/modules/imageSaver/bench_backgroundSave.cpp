@@ -4,9 +4,7 @@
 // memory, and the longest gap of a 1 ms timer in this program meanwhile.
 
 #include "benchFilmLook.h"
-
-#include <backgroundSaver/backgroundSaver.h>
-#include <interprocessApi/saverProcessFiles.h>
+#include "benchSaverProcess.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -16,42 +14,6 @@
 
 #include <algorithm>
 #include <cstdio>
-
-namespace {
-
-// Runs the event loop until `count` files were reported; false after 10 minutes.
-bool waitForFiles(CBackgroundSaver& saver, int count, int& failed)
-{
-    QEventLoop loop;
-    int reported = 0;
-    const QMetaObject::Connection connection = QObject::connect(
-        saver.notifier(), &CExternalImageSaverNotifier::batchFileProcessed, &loop, [&](const QString&, bool success) {
-            failed += success ? 0 : 1;
-            if (++reported == count)
-                loop.quit();
-        });
-    QTimer::singleShot(600000, &loop, &QEventLoop::quit);
-    loop.exec();
-    QObject::disconnect(connection);
-    return reported == count;
-}
-
-// The saver's peak resident memory in MiB, from its pid file; -1 when unknown.
-double saverPeakMiB()
-{
-    QFile pidFile(IPC::saverPidFilePath());
-    if (!pidFile.open(QIODevice::ReadOnly))
-        return -1;
-    QFile status(QStringLiteral("/proc/%1/status").arg(QString::fromLatin1(pidFile.readAll().trimmed())));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return -1;
-}
-
-} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -64,17 +26,11 @@ int main(int argc, char* argv[])
     QTemporaryDir scratch;
     const QString outFolder = argc > 2 ? QString::fromLocal8Bit(argv[2]) : scratch.path();
 
-    QElapsedTimer gapClock;
-    qint64 longestGapMs = 0;
-    QTimer heartbeat;
-    heartbeat.setInterval(1);
-    QObject::connect(&heartbeat, &QTimer::timeout, [&] { longestGapMs = std::max(longestGapMs, gapClock.restart()); });
-
+    QovBench::CLoopGapWatch gaps;
     CBackgroundSaver saver{QStringLiteral(QOV_SAVER_PROGRAM)};
     const Qov::Dictionary look = QovBench::filmLook();
     int failed = 0;
-    gapClock.start();
-    heartbeat.start();
+    gaps.start();
 
     QElapsedTimer clock;
     clock.start();
@@ -84,7 +40,7 @@ int main(int argc, char* argv[])
             startedMs = clock.elapsed();
     });
     saver.saveImage(photo, outFolder + QStringLiteral("/first.jpg"), look, 90, false, false, QString());
-    if (!waitForFiles(saver, 1, failed))
+    if (!QovBench::waitForFiles(saver, 1, failed))
         return 1;
     const qint64 firstMs = clock.elapsed();
 
@@ -92,7 +48,7 @@ int main(int argc, char* argv[])
     for (int i = 0; i < 3; ++i) {
         clock.restart();
         saver.saveImage(photo, outFolder + QStringLiteral("/single%1.jpg").arg(i), look, 90, false, false, QString());
-        if (!waitForFiles(saver, 1, failed))
+        if (!QovBench::waitForFiles(saver, 1, failed))
             return 1;
         singles << clock.elapsed();
     }
@@ -101,18 +57,18 @@ int main(int argc, char* argv[])
     clock.restart();
     for (int i = 0; i < 4; ++i)
         saver.saveImage(photo, outFolder + QStringLiteral("/batch%1.jpg").arg(i), look, 90, false, false, QString());
-    if (!waitForFiles(saver, 4, failed))
+    if (!QovBench::waitForFiles(saver, 4, failed))
         return 1;
     const qint64 batchMs = clock.elapsed();
-    const double peakMiB = saverPeakMiB();
-    heartbeat.stop();
+    const double peakMiB = QovBench::saverPeakMiB();
+    gaps.stop();
 
     std::printf("first save, with the saver's start: %lld ms (the saver's first file started after %lld ms)\n",
                 static_cast<long long>(firstMs), static_cast<long long>(startedMs));
     std::printf("single save, median of 3: %lld ms\n", static_cast<long long>(singles.at(1)));
     std::printf("4 saves queued at once: %lld ms (%.0f ms a file)\n", static_cast<long long>(batchMs), batchMs / 4.0);
     std::printf("saver peak resident memory: %.0f MiB\n", peakMiB);
-    std::printf("longest gap of the 1 ms timer: %lld ms\n", static_cast<long long>(longestGapMs));
+    std::printf("longest gap of the 1 ms timer: %lld ms\n", static_cast<long long>(gaps.longestGapMs()));
     std::printf("failed files: %d\n", failed);
     saver.closeDaemon();
     return failed == 0 ? 0 : 1;

@@ -9,7 +9,7 @@
 
 // NoError when the input is there and the output can be written.
 // mayReplace: the user chose to replace an existing output (Save, Save As);
-// a batch never writes over a file.
+// a batch only for outputs the user agreed to replace, never over an input.
 ApplicationCommand::SaveErrorCode checkSaveTarget(const QString& inputPath, const QString& outputPath, bool mayReplace);
 
 // The error code for a save that failed after these checks passed: the disk

@@ -7,6 +7,9 @@
 #include <utilsDll/qovConstants.h>
 #include <utilsDll/settings/settings.h>
 
+#include <QFileInfo>
+#include <QSet>
+
 #include <cstdlib>
 
 namespace {
@@ -96,6 +99,12 @@ void CSaverSession::enqueueBatch(const IPC::CJSonProtocolData& command)
             m_exchange->sendCommand(fileFinishedCommand(inputs.value(i), outputs.at(i), ProcessingError));
         return;
     }
+    // An existing output is replaced only when the user agreed to, and never
+    // when it is one of the batch's inputs.
+    const QStringList replaceable = command.getKey(kReplaceableOutputsKey).toStringList();
+    QSet<QString> inputFiles;
+    for (const QString& input : inputs)
+        inputFiles.insert(QFileInfo(input).canonicalFilePath());
     for (int i = 0; i < inputs.size(); ++i) {
         SSaveRequest request;
         request.inputFile = inputs.at(i);
@@ -104,7 +113,8 @@ void CSaverSession::enqueueBatch(const IPC::CJSonProtocolData& command)
         request.jpegQuality = command.getKey(kJpegQualityKey).toInt();
         request.tiff8Bit = command.getKey(kTiff8BitKey).toBool();
         request.tiffCompression = false;
-        request.mayReplace = false; // a batch never writes over a file
+        request.mayReplace = replaceable.contains(outputs.at(i))
+                             && !inputFiles.contains(QFileInfo(outputs.at(i)).canonicalFilePath());
         m_waiting.append(request);
         ++m_totalCount;
     }
@@ -115,6 +125,9 @@ void CSaverSession::cancelPending()
 {
     const QList<SSaveRequest> dropped = m_waiting;
     m_waiting.clear();
+    // The files being rendered stop too: a cancelled job leaves no file.
+    for (CSaveJob* job : std::as_const(m_running))
+        job->cancel();
     for (const SSaveRequest& request : dropped) {
         ++m_processedCount;
         m_exchange->sendCommand(fileFinishedCommand(request.inputFile, request.outputFile, OperationCanceled));

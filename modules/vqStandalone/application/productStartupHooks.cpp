@@ -3,6 +3,7 @@
 #include "Application.h"
 
 #include <backgroundSaver/backgroundSaver.h>
+#include <vqStandalone/batchProcessing/standaloneBatchProcessing.h>
 #include <correctionEngine/CEEngine.h>
 #include <loggerSupport/qovLog.h>
 #include <mainWindow/MainWindow.h>
@@ -54,8 +55,11 @@ QWidget* CProductStartupHooks::createMainWindow(CApplication& app, IProcessEngin
     auto* window = new CMainWindow(processEngine, options);
     // Only the stand-alone program saves in the background; the hosts wait
     // for their picture.
-    if (app.launchMode() == LaunchMode::Standalone)
-        window->setBackgroundSaver(new CBackgroundSaver(QString(), window));
+    if (app.launchMode() == LaunchMode::Standalone) {
+        auto* saver = new CBackgroundSaver(QString(), window);
+        window->setBackgroundSaver(saver);
+        window->setBatchProcessing(std::make_unique<CStandaloneBatchProcessing>(saver));
+    }
     CPresetController& presets = CPresetController::instance();
     presets.setMainWindow(window);
     presets.setParentWidget(window);

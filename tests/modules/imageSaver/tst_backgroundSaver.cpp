@@ -198,7 +198,8 @@ void TestBackgroundSaver::cancelDropsFilesNotStarted()
     QVERIFY(!m_saver->isProcessing());
 
     // Canceled files not yet started are never written; a file already
-    // running when the cancel came is written whole and reported saved.
+    // running when the cancel came is stopped, or, when it was written
+    // before the cancel reached it, is whole and reported saved.
     int written = 0;
     for (const QString& output : files.outputFiles) {
         const QString name = QFileInfo(output).fileName();

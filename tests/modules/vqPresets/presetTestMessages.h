@@ -30,9 +30,9 @@ public:
         }
         return yesNoAnswers.takeFirst();
     }
-    OverwriteChoice askOverwrite(QWidget* parent, const QString& text, bool* remember) override
+    OverwriteChoice askOverwrite(QWidget* parent, const QString& existingPath, bool* remember) override
     {
-        record(parent, "overwrite: " + text);
+        record(parent, "overwrite: " + existingPath);
         *remember = rememberChoice;
         return overwriteChoice;
     }

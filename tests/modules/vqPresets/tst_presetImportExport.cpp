@@ -277,8 +277,7 @@ void TestPresetImportExport::exportAllNaming()
     m_messages.overwriteChoice = IPresetMessages::OverwriteSkip;
     m_messages.rememberChoice = true;
     exporter.onExportAllPresets();
-    QCOMPARE(m_messages.take(),
-             QStringList{"overwrite: The file A_{a}.preset already exists. Do you want to replace it?"});
+    QCOMPARE(m_messages.take(), QStringList{"overwrite: " + target + QStringLiteral("/A_{a}.preset")});
     QCOMPARE(QovTest::readFile(target + QStringLiteral("/A_{a}.preset")), QByteArray("kept"));
     QVERIFY(QFileInfo::exists(target + QStringLiteral("/B_{b}.preset")));
 

@@ -6,6 +6,7 @@
 
 #include <keys/interfaceConstants.h>
 #include <utilsDll/widgets/messageBox.h>
+#include <utilsDll/widgets/rewriteConfirmation.h>
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -169,30 +170,41 @@ void TestPresetMessageBoxes::overwriteQuestion_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<bool>("tick");
     QTest::addColumn<IPresetMessages::OverwriteChoice>("choice");
-    QTest::newRow("replace") << QStringLiteral("Yes") << false << IPresetMessages::OverwriteAccept;
-    QTest::newRow("skip, remembered") << QStringLiteral("No") << true << IPresetMessages::OverwriteSkip;
-    QTest::newRow("cancel") << QStringLiteral("Cancel") << false << IPresetMessages::OverwriteCancel;
+    QTest::newRow("replace") << QStringLiteral("pushButtonAccept") << false << IPresetMessages::OverwriteAccept;
+    QTest::newRow("skip, remembered") << QStringLiteral("pushButtonSkip") << true << IPresetMessages::OverwriteSkip;
+    QTest::newRow("cancel") << QStringLiteral("pushButtonCancel") << false << IPresetMessages::OverwriteCancel;
+    QTest::newRow("escape skips") << QStringLiteral("Escape") << false << IPresetMessages::OverwriteSkip;
 }
 
 void TestPresetMessageBoxes::overwriteQuestion()
 {
-    // Yes replaces, No skips, Cancel stops; the check box "Remember this choice" comes back as `remember`.
+    // Accept replaces, Skip (or Escape) skips, Cancel stops; "Remember this choice" comes back as `remember`.
     QFETCH(QString, button);
     QFETCH(bool, tick);
     QFETCH(IPresetMessages::OverwriteChoice, choice);
+    const QString path = QStringLiteral("/presets/A.preset");
     IPresetMessages::OverwriteChoice result = IPresetMessages::OverwriteCancel;
     bool remember = !tick;
-    const CShownBox shown =
-        answerBox([&] { result = m_boxes.askOverwrite(&m_parent, QStringLiteral("Replace A.preset?"), &remember); },
-                  button, tick);
+    QString title;
+    QString shownPath;
+    QWidget* parent = nullptr;
+    answerModal<QOV_ztnv7::RewriteConfirmation>(
+        [&] { result = m_boxes.askOverwrite(&m_parent, path, &remember); },
+        [&](QOV_ztnv7::RewriteConfirmation* dialog) {
+            title = dialog->windowTitle();
+            shownPath = dialog->findChild<QLabel*>(QStringLiteral("lbFilename"))->text();
+            parent = dialog->parentWidget();
+            dialog->findChild<QCheckBox*>(QStringLiteral("rememberCheckBox"))->setChecked(tick);
+            if (button == QLatin1String("Escape"))
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            else
+                QVERIFY(QovTest::CModalAnswerer::clickButton(dialog, button));
+        });
     QCOMPARE(result, choice);
     QCOMPARE(remember, tick);
-    QCOMPARE(shown.title, kTitle);
-    QCOMPARE(shown.text, QStringLiteral("Replace A.preset?"));
-    QCOMPARE(shown.icon, QMessageBox::Question);
-    QCOMPARE(shown.buttons, (QStringList{QStringLiteral("Cancel"), QStringLiteral("No"), QStringLiteral("Yes")}));
-    QCOMPARE(shown.checkBox, QStringLiteral("Remember this choice"));
-    QCOMPARE(shown.parent, &m_parent);
+    QCOMPARE(title, kTitle);
+    QCOMPARE(shownPath, path);
+    QCOMPARE(parent, &m_parent);
 }
 
 void TestPresetMessageBoxes::importFailuresListTheFiles()

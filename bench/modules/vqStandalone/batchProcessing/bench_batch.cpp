@@ -1,0 +1,110 @@
+// Usage: bench_batch [folder of photos] [count]
+// The first `count` (50) *.jpg of the folder, by name (default: /tmp/peers/in/folder when it
+// exists, else the peers' inputs beside the repository; make them with make_inputs.sh):
+//  0. the batch dialog's preparation on the GUI thread: one dictionary per photo from its metadata;
+//  1. batch: one batch command to the background saver, as the batch dialog sends it (JPEG q90,
+//     the B&W film look of film_look_end_to_end), timed from the command to the last report;
+//  2. file by file: film_look_end_to_end run on each photo in turn.
+// Prints both times, the ratio, the saver's peak resident memory and the longest gap of a 1 ms
+// timer in this program during the batch (the GUI thread's longest stall). For a machine of
+// 2 CPUs run it under `taskset -c 0,1`; the saver inherits the affinity.
+
+#include "benchFilmLook.h"
+#include "benchSaverProcess.h"
+
+#include <vqStandalone/batchProcessing/standaloneBatchDlg.h>
+
+#include <correctionEngine/CEEngine.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+QString defaultInputs()
+{
+    const QString local = QStringLiteral("/tmp/peers/in/folder");
+    return QFileInfo(local).isDir() ? local : QStringLiteral(QOV_BENCH_INPUTS);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : defaultInputs();
+    const int count = argc > 2 ? std::max(1, std::atoi(argv[2])) : 50;
+    QStringList photos = QDir(folder).entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name);
+    if (photos.size() < count) {
+        std::fprintf(stderr, "bench_batch: %lld photos in %s, %d needed\n", static_cast<long long>(photos.size()),
+                     qPrintable(folder), count);
+        return 1;
+    }
+    photos = photos.mid(0, count);
+    QTemporaryDir scratch;
+    const QString batchOut = scratch.path() + QStringLiteral("/batch");
+    const QString singleOut = scratch.path() + QStringLiteral("/single");
+    QDir().mkpath(batchOut);
+    QDir().mkpath(singleOut);
+
+    if (!CeUtils::initializeQovEngine(CeUtils::engineResourcePathsIn(QStringLiteral(QOV_ENGINE_BIN)))) {
+        std::fprintf(stderr, "bench_batch: the engine did not start\n");
+        return 1;
+    }
+    ApplicationCommand::BatchFilesData batch;
+    const Qov::Dictionary look = QovBench::filmLook();
+    QElapsedTimer clock;
+    clock.start();
+    for (const QString& name : std::as_const(photos)) {
+        batch.inputFiles << folder + QLatin1Char('/') + name;
+        batch.outputFiles << batchOut + QLatin1Char('/') + name;
+        batch.dictionaries << CStandaloneBatchDlg::dictionaryForFile(batch.inputFiles.last(), look);
+    }
+    const qint64 prepareMs = clock.elapsed();
+    CeUtils::releaseQovEngine();
+
+    QovBench::CLoopGapWatch gaps;
+    CBackgroundSaver saver{QStringLiteral(QOV_SAVER_PROGRAM)};
+    int failed = 0;
+    clock.restart();
+    gaps.start();
+    saver.saveBatchAsJpeg(batch, 90);
+    if (!QovBench::waitForFiles(saver, count, failed, 3600000)) {
+        std::fprintf(stderr, "bench_batch: the batch did not end within an hour\n");
+        return 1;
+    }
+    const qint64 batchMs = clock.elapsed();
+    gaps.stop();
+    const double peakMiB = QovBench::saverPeakMiB();
+    saver.closeDaemon();
+
+    clock.restart();
+    int singleFailed = 0;
+    for (const QString& name : std::as_const(photos)) {
+        const int code = QProcess::execute(QStringLiteral(QOV_FILE_BY_FILE_PROGRAM),
+                                           {folder + QLatin1Char('/') + name, singleOut + QLatin1Char('/') + name});
+        singleFailed += code == 0 ? 0 : 1;
+    }
+    const qint64 singleMs = clock.elapsed();
+
+    std::printf("photos: %d from %s, %d CPUs\n", count, qPrintable(folder), QThread::idealThreadCount());
+    std::printf("dictionaries on the GUI thread before the batch: %lld ms (%.1f ms a photo)\n",
+                static_cast<long long>(prepareMs), double(prepareMs) / count);
+    std::printf("batch through the saver: %lld ms (%.0f ms a photo), %d failed\n", static_cast<long long>(batchMs),
+                double(batchMs) / count, failed);
+    std::printf("film_look_end_to_end file by file: %lld ms (%.0f ms a photo), %d failed\n",
+                static_cast<long long>(singleMs), double(singleMs) / count, singleFailed);
+    std::printf("batch throughput / file by file: %.2fx\n", batchMs > 0 ? double(singleMs) / double(batchMs) : 0.0);
+    std::printf("saver peak resident memory: %.0f MiB\n", peakMiB);
+    std::printf("longest gap of the 1 ms timer during the batch: %lld ms\n",
+                static_cast<long long>(gaps.longestGapMs()));
+    return failed == 0 && singleFailed == 0 ? 0 : 1;
+}
