@@ -3,6 +3,7 @@
 // proves the token, and saves the files it is sent until it is told to quit
 // or the main program goes away.
 
+#include "helperMain.h"
 #include "saverSession.h"
 
 #include <correctionEngine/CEEngine.h>
@@ -48,6 +49,10 @@ int main(int argc, char* argv[])
 
     QOV_ztnv7::CStorageLocation::initializeFromPreferencesFile(
         QOV_ztnv7::CStorageLocation::getDefaultPreferencesFilePath());
+    if (app.arguments().contains(QLatin1String(kHelperModeOption))) {
+        QOV_ztnv7::initLogger(IPC::kSaverProgramName + QStringLiteral("_helper"), QOV_ztnv7::LoggerType::File);
+        return runHelper(app);
+    }
     QOV_ztnv7::initLogger(IPC::kSaverProgramName, QOV_ztnv7::LoggerType::File);
     if (token.isEmpty() || mainPort <= 0 || mainPort > 65535) {
         LOG_E("ztnv7_saver: started without the session token or the main program's port");
@@ -72,6 +77,8 @@ int main(int argc, char* argv[])
     transport.connectToReceiver(IPC::kMainProgramId);
 
     const int exitCode = app.exec();
+    // The last reports of files are on their way before the link goes.
+    transport.flush();
     // The files' engines go before the engine they render with.
     session.reset();
     CeUtils::releaseQovEngine();

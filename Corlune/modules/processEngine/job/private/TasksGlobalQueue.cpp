@@ -59,8 +59,9 @@ bool CTasksGlobalQueue::addTask(CBaseTask* task, const QVariant& extra)
 {
     if (!task)
         return false;
+    const QObject* job = CTaskExtraData::fromVariant(extra).job();
     for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
-        if (it->second.task->hasSameId(task)) {
+        if (it->second.task->hasSameId(task) && CTaskExtraData::fromVariant(it->second.extra).job() == job) {
             CBaseTask* replaced = it->second.task;
             m_entries.erase(it);
             destroyTask(replaced);

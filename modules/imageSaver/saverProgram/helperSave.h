@@ -1,0 +1,34 @@
+#pragma once
+
+// One file written by a helper process: this program started again in its
+// one-file mode (see helperMain.h), with its own document engine. The
+// engine runs one task at a time in a process, so files written side by
+// side each need a process of their own.
+
+#include "fileSave.h"
+
+#include <QProcess>
+
+class CHelperSave final : public CFileSave
+{
+    Q_OBJECT
+public:
+    // program: this program's path.
+    CHelperSave(const QString& program, const SSaveRequest& request, QObject* parent = nullptr);
+    ~CHelperSave() override;
+
+    // The file's memory and what a process with an engine holds besides.
+    qint64 expectedBytes() const override;
+
+    void start() override;
+    void cancel() override;
+
+private:
+    void onFinished(int exitCode, QProcess::ExitStatus status);
+    void finish(ApplicationCommand::SaveErrorCode code);
+
+    QString m_program;
+    QProcess m_process;
+    qint64 m_pid = 0;
+    bool m_canceled = false;
+};
