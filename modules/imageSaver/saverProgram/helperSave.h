@@ -1,9 +1,12 @@
 #pragma once
 
 // One file written by a helper process: this program started again in its
-// one-file mode (see helperMain.h), with its own document engine. The
-// engine runs one task at a time in a process, so files written side by
-// side each need a process of their own.
+// one-file mode (see helperMain.h), with its own document engine. Files
+// written side by side each need a process of their own: the engine runs one
+// task at a time in a process, and its one task queue lets a task replace a
+// queued task of the same id whatever engine owns it (the newest request
+// wins), so a second engine's save queued behind the first one's would be
+// dropped without its engine ever hearing of it.
 
 #include "fileSave.h"
 

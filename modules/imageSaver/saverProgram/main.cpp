@@ -23,8 +23,17 @@
 
 namespace {
 
-// What the files running at once may be expected to need.
+// What the files running at once may be expected to need; a measurement
+// may set another cap through the environment.
 constexpr qint64 kMemoryCapBytes = 1024ll * 1024 * 1024;
+constexpr char kMemoryCapVariable[] = "QOV_SAVER_MEMORY_CAP_MIB";
+
+qint64 memoryCapBytes()
+{
+    bool ok = false;
+    const qint64 mebibytes = qEnvironmentVariableIntValue(kMemoryCapVariable, &ok);
+    return ok && mebibytes > 0 ? mebibytes * 1024 * 1024 : kMemoryCapBytes;
+}
 
 void setCrashState(const QString& state)
 {
@@ -72,7 +81,7 @@ int main(int argc, char* argv[])
         return 3;
     }
     transport.setReceiverPort(IPC::kMainProgramId, static_cast<quint16>(mainPort));
-    auto session = std::make_unique<CSaverSession>(transport, kMemoryCapBytes);
+    auto session = std::make_unique<CSaverSession>(transport, memoryCapBytes());
     QObject::connect(session.get(), &CSaverSession::ended, &app, [&app](int exitCode) { app.exit(exitCode); });
     transport.connectToReceiver(IPC::kMainProgramId);
 

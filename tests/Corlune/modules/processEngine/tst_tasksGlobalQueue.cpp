@@ -86,31 +86,21 @@ private slots:
         QCOMPARE(drain(queue), QStringList({"priority", "rotation", "thumbA", "thumbB"}));
     }
 
-    // A newer task with the same id replaces the queued one of its own job,
-    // goes to the end of its type group, and the replaced one is told it will
-    // not run; another job's task of that id stays queued, so its owner still
-    // hears of its end.
-    void sameIdReplacesOnlyWithinItsJob()
+    // A newer task with the same id replaces the queued one, whatever its
+    // job, goes to the end of its type group, and the replaced one is told it
+    // will not run.
+    void sameIdReplacesAcrossJobs()
     {
         CTasksGlobalQueue queue;
         add(queue, new CDummyTask("LoResTaskIdfalse", LoResAfterTaskType, &m_journal), &m_jobA);
         add(queue, new CDummyTask("other600", LoResAfterTaskType, &m_journal), &m_jobA);
         add(queue, new CDummyTask("LoResTaskIdtrue", LoResBeforeTaskType, &m_journal), &m_jobA);
         add(queue, new CDummyTask("LoResTaskIdfalse", LoResAfterTaskType, &m_journal), &m_jobB);
-        QCOMPARE(queue.count(), 4);
-        QVERIFY(m_journal.events("notrun:").isEmpty());
-        add(queue, new CDummyTask("LoResTaskIdfalse", LoResAfterTaskType, &m_journal), &m_jobA);
-        QCOMPARE(queue.count(), 4);
+        QCOMPARE(queue.count(), 3);
         QCOMPARE(m_journal.events("notrun:"), QStringList({"LoResTaskIdfalse"}));
-
-        QStringList taken;
-        CTaskExtraData extra;
-        bool more = true;
-        while (CBaseTask* task = queue.take(extra, more)) {
-            taken << task->id() + (extra.job() == &m_jobA ? "@A" : "@B");
-            delete task;
-        }
-        QCOMPARE(taken, QStringList({"other600@A", "LoResTaskIdfalse@B", "LoResTaskIdfalse@A", "LoResTaskIdtrue@A"}));
+        QVERIFY(queue.hasTasks(&m_jobA));
+        QVERIFY(queue.hasTasks(&m_jobB));
+        QCOMPARE(drain(queue), QStringList({"other600", "LoResTaskIdfalse", "LoResTaskIdtrue"}));
         QCOMPARE(m_journal.count("notrun:LoResTaskIdfalse"), 1);
     }
 

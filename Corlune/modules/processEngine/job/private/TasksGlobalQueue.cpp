@@ -59,9 +59,8 @@ bool CTasksGlobalQueue::addTask(CBaseTask* task, const QVariant& extra)
 {
     if (!task)
         return false;
-    const QObject* job = CTaskExtraData::fromVariant(extra).job();
     for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
-        if (it->second.task->hasSameId(task) && CTaskExtraData::fromVariant(it->second.extra).job() == job) {
+        if (it->second.task->hasSameId(task)) {
             CBaseTask* replaced = it->second.task;
             m_entries.erase(it);
             destroyTask(replaced);

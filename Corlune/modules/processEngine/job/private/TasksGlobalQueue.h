@@ -2,12 +2,9 @@
 
 // The one process-wide queue of tasks waiting for the processing thread,
 // ordered by task type (smallest first) and, within a type, by arrival. A
-// task entering the queue replaces the first queued task of the same job
-// with the same id, so of a burst of equal requests only the newest waits.
-// Another job's task is never replaced: its owner hears of a task's end only
-// through signals connected when the task runs, so a task dropped for
-// another document engine would leave that engine waiting for ever (a second
-// engine's save never completing).
+// task entering the queue replaces the first queued task with the same id,
+// whatever job owns it, so of a burst of equal requests only the newest
+// waits.
 
 #include <processEngine/BaseTask.h>
 
