@@ -29,8 +29,12 @@ bool waitForFiles(CBackgroundSaver& saver, int count, int& failed)
     QEventLoop loop;
     int reported = 0;
     const QMetaObject::Connection connection = QObject::connect(
-        saver.notifier(), &CExternalImageSaverNotifier::batchFileProcessed, &loop, [&](const QString&, bool success) {
-            failed += success ? 0 : 1;
+        saver.notifier(), &CExternalImageSaverNotifier::batchFileProcessed, &loop,
+        [&](const QString& output, bool success) {
+            if (!success) {
+                ++failed;
+                std::fprintf(stderr, "bench_backgroundSave: %s was not written\n", qPrintable(output));
+            }
             if (++reported == count)
                 loop.quit();
         });

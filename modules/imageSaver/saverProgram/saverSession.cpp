@@ -188,6 +188,9 @@ void CSaverSession::startNextFile()
 void CSaverSession::onJobFinished(CFileSave* job, ApplicationCommand::SaveErrorCode code)
 {
     m_running.removeOne(job);
+    // The next file starts once this one's engine and pictures are gone, so
+    // two files' memory is never held at once by one file's turn.
+    connect(job, &QObject::destroyed, this, &CSaverSession::startWaitingFiles);
     job->deleteLater();
     ++m_processedCount;
     // Reported while ending too: a file written whole before the quit
@@ -205,9 +208,7 @@ void CSaverSession::onJobFinished(CFileSave* job, ApplicationCommand::SaveErrorC
         // All work done: TotalCount 0 says so.
         m_processedCount = m_totalCount = 0;
         sendProgress(0);
-        return;
     }
-    startWaitingFiles();
 }
 
 void CSaverSession::endSession()
