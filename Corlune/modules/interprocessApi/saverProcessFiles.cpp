@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -75,6 +76,22 @@ int removeUnfinishedSaveFiles(const QString& targetPath, qint64 pid)
     for (const QFileInfo& leftover : folder.entryInfoList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden))
         if (leftover.ownerId() == ::getuid() && QFile::remove(leftover.filePath()))
             ++removed;
+    return removed;
+}
+
+int removeOrphanedSaveFiles(const QString& targetPath)
+{
+    const QFileInfo target(targetPath);
+    const QString prefix = QStringLiteral(".%1.qovsave-").arg(target.fileName());
+    int removed = 0;
+    for (const QFileInfo& leftover :
+         target.dir().entryInfoList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden)) {
+        bool ok = false;
+        const qint64 pid = leftover.fileName().mid(prefix.size()).section(QLatin1Char('-'), 0, 0).toLongLong(&ok);
+        const bool writerGone = ok && pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+        if (writerGone && leftover.ownerId() == ::getuid() && QFile::remove(leftover.filePath()))
+            ++removed;
+    }
     return removed;
 }
 

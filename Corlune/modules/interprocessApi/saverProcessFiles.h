@@ -24,5 +24,8 @@ bool endLeftoverSaver();
 // Removes the temporary files that a save of `targetPath` by process `pid`
 // left beside it (".<name>.qovsave-<pid>-…"); the count removed.
 int removeUnfinishedSaveFiles(const QString& targetPath, qint64 pid);
+// Removes the temporary files beside `targetPath` whose writing process no
+// longer runs (the saver's helpers, ended with it); the count removed.
+int removeOrphanedSaveFiles(const QString& targetPath);
 
 } // namespace IPC

@@ -216,14 +216,19 @@ bool PhotoshopDataStructure::loadData(const std::string& recordPath, bool expect
     if (reader.left() != 0)
         return false;
     m_readWhole = true;
-    if (expectImage) {
-        const uint64_t size = pixelFileBytes(width(), height(), depth());
-        std::string pixels;
-        if (size > 0 && size <= kMaxPixelBytes && readFile(pixelFilePath(recordPath), size, pixels)
-            && pixels.size() == size)
-            m_pixels.assign(pixels.begin(), pixels.end());
-    }
+    if (expectImage)
+        loadPixels(recordPath);
     return true;
+}
+
+void PhotoshopDataStructure::loadPixels(const std::string& recordPath)
+{
+    m_pixels.clear();
+    const uint64_t size = pixelFileBytes(width(), height(), depth());
+    std::string pixels;
+    if (size > 0 && size <= kMaxPixelBytes && readFile(pixelFilePath(recordPath), size, pixels)
+        && pixels.size() == size)
+        m_pixels.assign(pixels.begin(), pixels.end());
 }
 
 bool PhotoshopDataStructure::saveData(const std::string& recordPath)
@@ -278,6 +283,13 @@ void PhotoshopDataStructure::clearImage()
     setInt32("width", 0);
     setInt32("height", 0);
     setInt32("depth", 0);
+}
+
+void PhotoshopDataStructure::clear()
+{
+    m_values.clear();
+    m_pixels.clear();
+    m_readWhole = true;
 }
 
 void PhotoshopDataStructure::setInt32(const std::string& key, int32_t value)

@@ -49,6 +49,8 @@ public:
     static uint64_t pixelFileBytes(int32_t width, int32_t height, int32_t depth);
     static std::string pixelFilePath(const std::string& recordPath) { return recordPath + "-image"; }
 
+    virtual ~PhotoshopDataStructure() = default;
+
     // Reads the record (and, when expectImage, the pixel file). False when
     // the record cannot be opened or is not whole: the entries before the
     // fault are kept, but the record is then not written back.
@@ -65,6 +67,8 @@ public:
     // kept) when the size does not match.
     bool setImage(int32_t width, int32_t height, int32_t depth, std::vector<uint8_t> pixels);
     void clearImage();
+    // No values, no pixels, and writable again.
+    void clear();
 
     void setInt32(const std::string& key, int32_t value);
     void setInt64(const std::string& key, int64_t value);
@@ -83,10 +87,21 @@ public:
     int32_t exitCode() const { return int32("exitCode", -1); }
     void setExitCode(int32_t code) { setInt32("exitCode", code); }
     bool showUI() const { return int32("showUI", 0) == 0; }
+    std::string hostAppName() const { return bytes("HostAppName"); }
+    std::string hostAppVersion() const { return bytes("HostAppVersion"); }
+    std::string originalImageFilePath() const { return bytes("originalImageFilePath"); }
+    std::string iccProfile() const { return bytes("iccProfile"); }
+    std::string exif() const { return bytes("exif"); }
+    std::string pluginData() const { return bytes("pPluginData"); }
+    int64_t serverPID() const { return int64("serverPID", 0); }
 
     // The host named by "serverPID" runs: the process exists and started
     // before this one (a pid reused by a later process does not count).
     bool isServerProcessRunning() const;
+
+protected:
+    // Reads the pixel file of the values read, when it has their exact size.
+    void loadPixels(const std::string& recordPath);
 
 private:
     std::map<std::string, DataVariant> m_values;

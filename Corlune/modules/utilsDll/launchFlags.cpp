@@ -120,6 +120,12 @@ bool crashReportSendingAllowed()
     return readSwitch(kSendCrashReportKey);
 }
 
+bool crashReportConsentGiven()
+{
+    const CSettings settings;
+    return settings.contains(kSendCrashReportKey) && isSwitchOn(settings.value(kSendCrashReportKey));
+}
+
 void allowCrashReportSending(bool allowed)
 {
     CSettings().setValue(kSendCrashReportKey, switchText(allowed));

@@ -29,6 +29,8 @@ UTILSDLL_EXPORT bool isLoggerEnabled();
 UTILSDLL_EXPORT void setLoggerEnabled(bool enabled);
 UTILSDLL_EXPORT bool isStatisticSent();
 UTILSDLL_EXPORT bool crashReportSendingAllowed();
+// Only a consent the user gave: an absent switch is no.
+UTILSDLL_EXPORT bool crashReportConsentGiven();
 UTILSDLL_EXPORT void allowCrashReportSending(bool allowed);
 
 UTILSDLL_EXPORT QVariant getSettingsValue(const QString& key, const QVariant& defaultValue);

@@ -203,8 +203,10 @@ void CBackgroundSaver::onSaverFinished(int exitCode, QProcess::ExitStatus status
     }
     // A file the saver was writing when it ended may have left its
     // temporary file beside the target.
-    for (const SPendingFile& file : std::as_const(m_pending))
+    for (const SPendingFile& file : std::as_const(m_pending)) {
         IPC::removeUnfinishedSaveFiles(file.output, pid);
+        IPC::removeOrphanedSaveFiles(file.output);
+    }
     reportLostFiles(ProcessingError, neverConnected);
     emit progressChanged(0, 0, 0);
     reportAbnormalTermination();

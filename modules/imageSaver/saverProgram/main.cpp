@@ -3,6 +3,7 @@
 // proves the token, and saves the files it is sent until it is told to quit
 // or the main program goes away.
 
+#include "helperMain.h"
 #include "saverSession.h"
 
 #include <correctionEngine/CEEngine.h>
@@ -22,8 +23,17 @@
 
 namespace {
 
-// What the files running at once may be expected to need.
+// What the files running at once may be expected to need; a measurement
+// may set another cap through the environment.
 constexpr qint64 kMemoryCapBytes = 1024ll * 1024 * 1024;
+constexpr char kMemoryCapVariable[] = "QOV_SAVER_MEMORY_CAP_MIB";
+
+qint64 memoryCapBytes()
+{
+    bool ok = false;
+    const qint64 mebibytes = qEnvironmentVariableIntValue(kMemoryCapVariable, &ok);
+    return ok && mebibytes > 0 ? mebibytes * 1024 * 1024 : kMemoryCapBytes;
+}
 
 void setCrashState(const QString& state)
 {
@@ -48,6 +58,10 @@ int main(int argc, char* argv[])
 
     QOV_ztnv7::CStorageLocation::initializeFromPreferencesFile(
         QOV_ztnv7::CStorageLocation::getDefaultPreferencesFilePath());
+    if (app.arguments().contains(QLatin1String(kHelperModeOption))) {
+        QOV_ztnv7::initLogger(IPC::kSaverProgramName + QStringLiteral("_helper"), QOV_ztnv7::LoggerType::File);
+        return runHelper(app);
+    }
     QOV_ztnv7::initLogger(IPC::kSaverProgramName, QOV_ztnv7::LoggerType::File);
     if (token.isEmpty() || mainPort <= 0 || mainPort > 65535) {
         LOG_E("ztnv7_saver: started without the session token or the main program's port");
@@ -67,11 +81,13 @@ int main(int argc, char* argv[])
         return 3;
     }
     transport.setReceiverPort(IPC::kMainProgramId, static_cast<quint16>(mainPort));
-    auto session = std::make_unique<CSaverSession>(transport, kMemoryCapBytes);
+    auto session = std::make_unique<CSaverSession>(transport, memoryCapBytes());
     QObject::connect(session.get(), &CSaverSession::ended, &app, [&app](int exitCode) { app.exit(exitCode); });
     transport.connectToReceiver(IPC::kMainProgramId);
 
     const int exitCode = app.exec();
+    // The last reports of files are on their way before the link goes.
+    transport.flush();
     // The files' engines go before the engine they render with.
     session.reset();
     CeUtils::releaseQovEngine();

@@ -1,5 +1,8 @@
 #include "saverSession.h"
 
+#include "helperSave.h"
+#include "saveJob.h"
+
 #include <interprocessApi/dataExchange.h>
 #include <interprocessApi/linkConstants.h>
 #include <interprocessApi/tcpTransport.h>
@@ -7,19 +10,33 @@
 #include <utilsDll/qovConstants.h>
 #include <utilsDll/settings/settings.h>
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QSet>
+#include <QThread>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
 
 // How long running files may take to stop when the program is to end.
 constexpr int kEndWatchdogMs = 10000;
-// Running files at once at most, whatever the memory allows. One: document
-// engines side by side in one process share the output queue, where a second
-// save stalls the first; a batch gets its speed from the engine's render.
-constexpr int kMaxRunningFiles = 1;
+// Overrides how many files are written at once (at least one), whatever the
+// cores; the memory cap still holds.
+constexpr char kFilesAtOnceVariable[] = "QOV_SAVER_FILES_AT_ONCE";
+
+// Files written side by side: each render already uses every core, so a
+// second file mainly overlaps its reading and writing with the first's
+// render; more than a few only add memory.
+int filesAtOnce()
+{
+    bool ok = false;
+    const int chosen = qEnvironmentVariableIntValue(kFilesAtOnceVariable, &ok);
+    if (ok && chosen > 0)
+        return chosen;
+    return std::clamp(QThread::idealThreadCount() / 3, 1, 3);
+}
 
 } // namespace
 
@@ -30,6 +47,7 @@ CSaverSession::CSaverSession(IPC::CTcpTransport& transport, qint64 memoryCapByte
     , m_transport(transport)
     , m_exchange(new IPC::CDataExchange(&transport, IPC::kMainProgramId, this))
     , m_memoryCapBytes(memoryCapBytes)
+    , m_filesAtOnce(filesAtOnce())
 {
     connect(m_exchange, &IPC::CDataExchange::commandReceived, this, &CSaverSession::onCommand);
     // Without the main program there is no one to save for.
@@ -153,19 +171,25 @@ void CSaverSession::startWaitingFiles()
 
 void CSaverSession::startNextFile()
 {
-    if (m_waiting.isEmpty() || m_ending || m_running.size() >= kMaxRunningFiles)
+    if (m_waiting.isEmpty() || m_ending || m_running.size() >= m_filesAtOnce)
         return;
     qint64 expected = 0;
-    for (const CSaveJob* job : m_running)
+    bool inProcess = false;
+    for (const CFileSave* job : m_running) {
         expected += job->expectedBytes();
-    auto* job = new CSaveJob(m_waiting.first(), this);
+        inProcess = inProcess || qobject_cast<const CSaveJob*>(job);
+    }
+    // This process's engine writes one file; the others go to helpers.
+    CFileSave* job = inProcess ? static_cast<CFileSave*>(
+                         new CHelperSave(QCoreApplication::applicationFilePath(), m_waiting.first(), this))
+                               : new CSaveJob(m_waiting.first(), this);
     if (!m_running.isEmpty() && expected + job->expectedBytes() > m_memoryCapBytes) {
         delete job; // started when a running file ends
         return;
     }
     m_waiting.removeFirst();
     m_running.append(job);
-    connect(job, &CSaveJob::finished, this,
+    connect(job, &CFileSave::finished, this,
             [this, job](ApplicationCommand::SaveErrorCode code) { onJobFinished(job, code); });
     m_exchange->sendCommand(fileStartedCommand(job->request().inputFile, job->request().outputFile));
     sendProgress(0);
@@ -173,15 +197,17 @@ void CSaverSession::startNextFile()
     startWaitingFiles();
 }
 
-void CSaverSession::onJobFinished(CSaveJob* job, ApplicationCommand::SaveErrorCode code)
+void CSaverSession::onJobFinished(CFileSave* job, ApplicationCommand::SaveErrorCode code)
 {
     m_running.removeOne(job);
+    // The next file starts once this one's engine and pictures are gone, so
+    // two files' memory is never held at once by one file's turn.
+    connect(job, &QObject::destroyed, this, &CSaverSession::startWaitingFiles);
     job->deleteLater();
     ++m_processedCount;
-    if (!m_ending) {
-        m_exchange->sendCommand(fileFinishedCommand(job->request().inputFile, job->request().outputFile, code));
-        sendProgress(100);
-    }
+    // Reported while ending too: a file written whole before the quit
+    // reached it is there, and the main program is told so.
+    m_exchange->sendCommand(fileFinishedCommand(job->request().inputFile, job->request().outputFile, code));
     if (m_ending) {
         if (m_running.isEmpty()) {
             m_endWatchdog.stop();
@@ -189,13 +215,12 @@ void CSaverSession::onJobFinished(CSaveJob* job, ApplicationCommand::SaveErrorCo
         }
         return;
     }
+    sendProgress(100);
     if (m_running.isEmpty() && m_waiting.isEmpty()) {
         // All work done: TotalCount 0 says so.
         m_processedCount = m_totalCount = 0;
         sendProgress(0);
-        return;
     }
-    startWaitingFiles();
 }
 
 void CSaverSession::endSession()
@@ -208,7 +233,7 @@ void CSaverSession::endSession()
         emit ended(0);
         return;
     }
-    for (CSaveJob* job : m_running)
+    for (CFileSave* job : m_running)
         job->cancel();
     m_endWatchdog.start(kEndWatchdogMs);
 }

@@ -28,6 +28,7 @@
 #include <shellServices/vqUtils.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFontDatabase>
 #include <QMetaObject>
 #include <QSslConfiguration>
@@ -248,7 +249,7 @@ QString CApplication::launchedInstanceName() const
     case LaunchMode::Lightroom:
         return QStringLiteral("Lightroom");
     case LaunchMode::Photoshop: {
-        const QString host = m_photoshopData.stringValue(QString::fromLatin1(PhotoshopDataKeys::kHostAppName));
+        const QString host = QString::fromStdString(m_photoshopData.bytes(PhotoshopDataKeys::kHostAppName));
         if (host.isEmpty())
             return {};
         return host.contains(QLatin1String("element"), Qt::CaseInsensitive) ? QStringLiteral("Elements")
@@ -348,7 +349,7 @@ int CApplication::initialize(const QStringList& commandLine)
     if (launchMode() == LaunchMode::Photoshop) {
         const QString record = QDir::toNativeSeparators(optionValue(CommandLineOptions::kProcessImage));
         if (!record.isEmpty())
-            m_photoshopData.setFilePath(record);
+            m_photoshopData.setFilePath(QFile::encodeName(record).toStdString());
         else
             ASSERT_X(false, "");
     }
@@ -393,7 +394,7 @@ int CApplication::initialize(const QStringList& commandLine)
             return m_hooks->startLightroom(*this, m_options, m_positional);
         case LaunchMode::Photoshop:
             QOV_ztnv7::setLastLaunchMode(QString::fromLatin1(LaunchModeNames::kPhotoshop));
-            return m_hooks->startPhotoshop(*this, m_photoshopData.isUIRequested());
+            return m_hooks->startPhotoshop(*this, m_photoshopData.showUI());
         default:
             LOG_E("CApplication::initializeLaunchModule: unknown launch module " << m_launchModule);
             return AppInitCode::kStartFailed;

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "PhotoshopClientDataStructure.h"
 #include "StandaloneApplicationPlatform.h"
 #include "startupHooks.h"
 
 #include <interfaces/IApplication.h>
+#include <photoshopRecord/PhotoshopClientDataStructure.h>
 
 #include <QDateTime>
 #include <QHash>

@@ -26,6 +26,8 @@ constexpr char kSmallPhoto[] = "canon_eos_6d_adobergb_small.jpg"; // 497 x 331
 // Larger, so that files still wait when a cancel, a crash or a kill comes.
 constexpr char kLargerPhoto[] = "fujifilm_finepix_f40fd.jpg";
 constexpr int kSaveWaitMs = 120000;
+// How many files the saver writes at once, whatever the machine's cores.
+constexpr char kFilesAtOnceVariable[] = "QOV_SAVER_FILES_AT_ONCE";
 
 Qov::Dictionary blackAndWhite()
 {
@@ -98,7 +100,10 @@ private slots:
     void cleanup();
 
     void batchOfThreeInSignalOrder();
+    void batchWithTwoFilesAtOnce();
+    void cancelDropsFilesNotStarted_data();
     void cancelDropsFilesNotStarted();
+    void quitWithTwoFilesRunning();
     void crashReportsPendingFilesOnce();
     void saverKilledHalfWay();
     void quitEndsTheSaverNormally();
@@ -122,6 +127,7 @@ void TestBackgroundSaver::init()
     qputenv("XDG_CONFIG_HOME",
             QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)));
     QOV_ztnv7::CSettings().remove(IPC::kImageSaverCrashKey);
+    qunsetenv(kFilesAtOnceVariable);
     m_saver = std::make_unique<CBackgroundSaver>(QStringLiteral(QOV_SAVER_PROGRAM));
 }
 
@@ -180,8 +186,53 @@ void TestBackgroundSaver::batchOfThreeInSignalOrder()
     QVERIFY(temporaryFilesIn(m_outputs).isEmpty());
 }
 
+// Two files written side by side (the second by a helper process) and two
+// more after them: every file is written once, whole and with the edit, the
+// order of ends is free, and the batch ends once after the last.
+void TestBackgroundSaver::batchWithTwoFilesAtOnce()
+{
+    qputenv(kFilesAtOnceVariable, "2");
+    CSignalLog log(*m_saver);
+    QSignalSpy finished(m_saver.get(), &CBackgroundSaver::backgroundProcessingFinished);
+    const ApplicationCommand::BatchFilesData files = batch(4);
+    m_saver->saveBatchAsJpeg(files, 90);
+    QTRY_VERIFY_WITH_TIMEOUT(finished.count() > 0, kSaveWaitMs);
+    QVERIFY(!m_saver->isProcessing());
+    QCOMPARE(m_saver->pendingFileCount(), 0);
+
+    const QStringList& lines = log.lines();
+    // The second file started before the first one ended.
+    const QStringList started = log.matching(QStringLiteral("started "));
+    const QStringList ends = log.matching(QStringLiteral("processed "));
+    QCOMPARE(started.size(), 4);
+    QCOMPARE(ends.size(), 4);
+    QVERIFY2(log.indexOf(started.at(1)) < log.indexOf(ends.first()), qPrintable(lines.join('\n')));
+    for (int i = 0; i < 4; ++i) {
+        const QString name = QStringLiteral("out%1.jpg").arg(i);
+        QCOMPARE(log.matching("processed " + name), QStringList{"processed " + name + " 1"});
+        QCOMPARE(log.matching("saved " + name).size(), 1);
+        const QImage saved(files.outputFiles.at(i));
+        QCOMPARE(saved.size(), QSize(497, 331));
+        const QRgb pixel = saved.pixel(250, 160);
+        QVERIFY(qAbs(qRed(pixel) - qGreen(pixel)) <= 2 && qAbs(qGreen(pixel) - qBlue(pixel)) <= 2);
+    }
+    QCOMPARE(log.matching("processing finished").size(), 1);
+    QCOMPARE(log.matching("batch finished").size(), 1);
+    QVERIFY(log.matching("error").isEmpty());
+    QVERIFY(temporaryFilesIn(m_outputs).isEmpty());
+}
+
+void TestBackgroundSaver::cancelDropsFilesNotStarted_data()
+{
+    QTest::addColumn<QByteArray>("filesAtOnce");
+    QTest::newRow("one at a time") << QByteArray("1");
+    QTest::newRow("two at once") << QByteArray("2");
+}
+
 void TestBackgroundSaver::cancelDropsFilesNotStarted()
 {
+    QFETCH(QByteArray, filesAtOnce);
+    qputenv(kFilesAtOnceVariable, filesAtOnce);
     CSignalLog log(*m_saver);
     QSignalSpy started(m_saver.get(), &CBackgroundSaver::imageSaveStarted);
     QSignalSpy finished(m_saver.get(), &CBackgroundSaver::backgroundProcessingFinished);
@@ -273,6 +324,33 @@ void TestBackgroundSaver::saverKilledHalfWay()
     }
     QVERIFY(!log.matching(QStringLiteral("error ")).isEmpty());
     QCOMPARE(log.matching("abnormal"), QStringList{QStringLiteral("abnormal ZUDuvi Hangout")});
+    QVERIFY(temporaryFilesIn(m_outputs).isEmpty());
+}
+
+// A quit while two files are being written (one by a helper): the saver
+// ends normally, each file is either written whole and reported saved or
+// absent and reported failed, and no temporary file stays.
+void TestBackgroundSaver::quitWithTwoFilesRunning()
+{
+    qputenv(kFilesAtOnceVariable, "2");
+    CSignalLog log(*m_saver);
+    QSignalSpy started(m_saver.get(), &CBackgroundSaver::imageSaveStarted);
+    const ApplicationCommand::BatchFilesData files = batch(6, kLargerPhoto);
+    m_saver->saveBatchAsJpeg(files, 90);
+    QTRY_VERIFY_WITH_TIMEOUT(started.count() >= 2, kSaveWaitMs);
+    m_saver->closeDaemon();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_saver->isSaverRunning(), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_saver->pendingFileCount(), 0, 10000);
+
+    for (const QString& output : files.outputFiles) {
+        const QString name = QFileInfo(output).fileName();
+        const bool saved = log.indexOf("saved " + name) >= 0;
+        QCOMPARE(QFile::exists(output), saved);
+        if (saved)
+            QVERIFY(!QImage(output).isNull());
+    }
+    QVERIFY2(log.matching(QStringLiteral("saved ")).size() < 6, qPrintable(log.lines().join('\n')));
+    QVERIFY(log.matching("abnormal").isEmpty());
     QVERIFY(temporaryFilesIn(m_outputs).isEmpty());
 }
 

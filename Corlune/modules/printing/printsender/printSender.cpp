@@ -317,6 +317,11 @@ void CPrintSender::pump()
             m_outgoing.pop_front();
         progressed = true;
     }
+    // Hands the bytes to the system now: what waits in the socket then waits
+    // for the peer, not for this thread's next turn, which the stall timer
+    // must not count against the peer.
+    if (progressed)
+        m_writeSocket->flush();
     if (m_writeSocket->bytesToWrite() > 0 || !m_outgoing.empty()) {
         if (progressed || !m_stallTimer.isActive())
             m_stallTimer.start();

@@ -5,13 +5,16 @@
 #include <interprocessApi/dataExchange.h>
 #include <interprocessApi/jsonProtocolData.h>
 #include <interprocessApi/linkConstants.h>
+#include <interprocessApi/saverProcessFiles.h>
 #include <interprocessApi/tcpTransport.h>
 #include <interprocessApi/transportMessage.h>
 
 #include <qovTestSupport.h>
 #include <utilsDll/settings/settings.h>
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QSize>
 #include <QTcpSocket>
@@ -76,6 +79,8 @@ private slots:
     void hostilePeerIsDropped();
     void badCommandsDropTheConnection_data();
     void badCommandsDropTheConnection();
+    void leftoverTemporaryFiles_data();
+    void leftoverTemporaryFiles();
 };
 
 void TestIpcTransport::frameGoldenBytes()
@@ -372,6 +377,49 @@ void TestIpcTransport::badCommandsDropTheConnection()
     QCOMPARE(commands.count(), 1);
     QTest::qWait(100);
     QCOMPARE(commands.count(), 1);
+}
+
+// Temporary files beside a target: those of one writer go with
+// removeUnfinishedSaveFiles(pid); those whose writer no longer runs go with
+// removeOrphanedSaveFiles; a running writer's file, another target's file
+// and a name without a writer stay.
+void TestIpcTransport::leftoverTemporaryFiles_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("removedAsOrphan");
+    QTest::addColumn<bool>("removedAsDeadWritersFile");
+    // {ended}: a writer that has ended, {self}: this running process.
+    QTest::newRow("ended writer") << ".out.jpg.qovsave-{ended}-AbC123.jpg" << true << true;
+    QTest::newRow("running writer") << ".out.jpg.qovsave-{self}-AbC123.jpg" << false << false;
+    QTest::newRow("another target") << ".other.jpg.qovsave-{ended}-AbC123.jpg" << false << false;
+    QTest::newRow("no writer in the name") << ".out.jpg.qovsave-x-AbC123.jpg" << false << false;
+    QTest::newRow("the target itself") << "out.jpg" << false << false;
+}
+
+void TestIpcTransport::leftoverTemporaryFiles()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, removedAsOrphan);
+    QFETCH(bool, removedAsDeadWritersFile);
+    QProcess ended;
+    ended.start(QStringLiteral("true"), {});
+    QVERIFY(ended.waitForStarted());
+    const qint64 endedPid = ended.processId();
+    QVERIFY(ended.waitForFinished());
+    const QString folder = QovTest::scratchFolder(QStringLiteral("leftovers"));
+    const QString target = folder + QStringLiteral("/out.jpg");
+    const QString file = folder + QLatin1Char('/')
+                         + QString(name)
+                               .replace(QStringLiteral("{ended}"), QString::number(endedPid))
+                               .replace(QStringLiteral("{self}"), QString::number(QCoreApplication::applicationPid()));
+
+    for (const bool byPid : {true, false}) {
+        QVERIFY(QovTest::writeFile(file, "partial"));
+        const int removed = byPid ? removeUnfinishedSaveFiles(target, endedPid) : removeOrphanedSaveFiles(target);
+        const bool expected = byPid ? removedAsDeadWritersFile : removedAsOrphan;
+        QCOMPARE(removed, expected ? 1 : 0);
+        QCOMPARE(QFile::exists(file), !expected);
+    }
 }
 
 QOV_TEST_GUILESS_MAIN(TestIpcTransport)

@@ -2,7 +2,9 @@
 // their sizes, writing back only what was read whole, and a run between two
 // processes.
 
+#include <photoshopRecord/PhotoshopClientDataStructure.h>
 #include <photoshopRecord/PhotoshopDataStructure.h>
+#include <photoshopRecord/PhotoshopServerDataStructure.h>
 
 #include <qovTestSupport.h>
 
@@ -14,7 +16,9 @@
 
 #include <unistd.h>
 
+using QOV_ztnv7::PhotoshopClientDataStructure;
 using QOV_ztnv7::PhotoshopDataStructure;
+using QOV_ztnv7::PhotoshopServerDataStructure;
 
 namespace {
 
@@ -59,6 +63,12 @@ private slots:
     void unknownKeysAreKept();
     void roundTripWithAnotherProcess();
     void hostRunningOnlyIfStartedBefore();
+    void connectorReadsPixelsOnlyFromASuccessfulAnswer_data();
+    void connectorReadsPixelsOnlyFromASuccessfulAnswer();
+    void connectorTakesItsPixelFileAlong();
+    void mainProgramEndNeedsItsPath();
+    void namedValues_data();
+    void namedValues();
 };
 
 void TestPhotoshopRecord::goldenBytes()
@@ -215,6 +225,125 @@ void TestPhotoshopRecord::hostRunningOnlyIfStartedBefore()
     later.kill();
     later.waitForFinished();
     QVERIFY(!record.isServerProcessRunning()); // gone
+}
+
+// The connector reads the answer's pixels only when the main program
+// succeeded; an answer it cannot read counts as exit code -1.
+void TestPhotoshopRecord::connectorReadsPixelsOnlyFromASuccessfulAnswer_data()
+{
+    QTest::addColumn<int>("answerCode"); // the main program's exitCode; -2: no entry
+    QTest::addColumn<bool>("cutShort");
+    QTest::addColumn<bool>("loaded");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<bool>("pixels");
+    QTest::newRow("succeeded") << 0 << false << true << 0 << true;
+    QTest::newRow("failed with 3") << 3 << false << true << 3 << false;
+    QTest::newRow("no exit code") << -2 << false << true << -1 << false;
+    QTest::newRow("answer cut short") << 0 << true << false << -1 << false;
+}
+
+void TestPhotoshopRecord::connectorReadsPixelsOnlyFromASuccessfulAnswer()
+{
+    QFETCH(int, answerCode);
+    QFETCH(bool, cutShort);
+    QFETCH(bool, loaded);
+    QFETCH(int, exitCode);
+    QFETCH(bool, pixels);
+    const QString file = QovTest::scratchFolder("answer") + "/record";
+    PhotoshopDataStructure answer;
+    if (answerCode != -2)
+        answer.setExitCode(answerCode);
+    QVERIFY(answer.setImage(3, 2, 8, std::vector<uint8_t>(18, 5)));
+    QVERIFY(answer.saveData(path(file)));
+    if (cutShort) {
+        const QByteArray whole = QovTest::readFile(file);
+        QVERIFY(QovTest::writeFile(file, whole.left(whole.size() - 3)));
+    }
+    PhotoshopServerDataStructure connector(path(file));
+    QCOMPARE(connector.load(), loaded);
+    QCOMPARE(connector.exitCode(), exitCode);
+    QCOMPARE(connector.hasImage(), pixels);
+}
+
+void TestPhotoshopRecord::connectorTakesItsPixelFileAlong()
+{
+    const QString file = QovTest::scratchFolder("connector") + "/record";
+    {
+        PhotoshopServerDataStructure connector(path(file));
+        connector.setServerPID(::getpid());
+        QVERIFY(connector.setImage(3, 2, 16, std::vector<uint8_t>(36, 1)));
+        QVERIFY(connector.save());
+        QVERIFY(QFile::exists(file + "-image"));
+        PhotoshopClientDataStructure mainProgram;
+        mainProgram.setFilePath(path(file));
+        QVERIFY(mainProgram.load());
+        QCOMPARE(mainProgram.serverPID(), qint64(::getpid()));
+        QCOMPARE(int(mainProgram.pixels().size()), 36);
+    }
+    QVERIFY(!QFile::exists(file + "-image"));
+    QVERIFY(QFile::exists(file));
+}
+
+void TestPhotoshopRecord::mainProgramEndNeedsItsPath()
+{
+    PhotoshopClientDataStructure record;
+    record.setExitCode(0);
+    QVERIFY(!record.save());
+    QVERIFY(!record.load());
+    const QString file = QovTest::scratchFolder("mainProgram") + "/record";
+    record.setFilePath(path(file));
+    QVERIFY(record.setImage(1, 1, 16, std::vector<uint8_t>(6, 2)));
+    QVERIFY(record.save());
+    PhotoshopClientDataStructure back;
+    back.setFilePath(path(file));
+    QVERIFY(back.load());
+    QCOMPARE(back.exitCode(), 0);
+    QCOMPARE(back.pixels(), std::vector<uint8_t>(6, 2));
+    back.clear();
+    QVERIFY(back.values().empty());
+    QVERIFY(!back.hasImage());
+}
+
+// The named values read their key only when it holds the expected kind.
+void TestPhotoshopRecord::namedValues_data()
+{
+    QTest::addColumn<QByteArray>("key");
+    QTest::addColumn<int>("kind"); // 0: 32-bit integer 7, 1: text "seven", 2: 64-bit integer 7
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("number");
+    QTest::newRow("host name as text") << QByteArray("HostAppName") << 1 << "seven" << qint64(0);
+    QTest::newRow("host name as number") << QByteArray("HostAppName") << 0 << "" << qint64(0);
+    QTest::newRow("host version") << QByteArray("HostAppVersion") << 1 << "seven" << qint64(0);
+    QTest::newRow("original path") << QByteArray("originalImageFilePath") << 1 << "seven" << qint64(0);
+    QTest::newRow("icc profile") << QByteArray("iccProfile") << 1 << "seven" << qint64(0);
+    QTest::newRow("exif") << QByteArray("exif") << 1 << "seven" << qint64(0);
+    QTest::newRow("plug-in data") << QByteArray("pPluginData") << 1 << "seven" << qint64(0);
+    QTest::newRow("host pid") << QByteArray("serverPID") << 2 << "" << qint64(7);
+    QTest::newRow("host pid as 32 bits") << QByteArray("serverPID") << 0 << "" << qint64(0);
+}
+
+void TestPhotoshopRecord::namedValues()
+{
+    QFETCH(QByteArray, key);
+    QFETCH(int, kind);
+    QFETCH(QString, text);
+    QFETCH(qint64, number);
+    PhotoshopClientDataStructure record;
+    if (kind == 0)
+        record.setInt32(key.toStdString(), 7);
+    else if (kind == 1)
+        record.setString(key.toStdString(), "seven");
+    else
+        record.setInt64(key.toStdString(), 7);
+    const std::map<QByteArray, std::string> texts{{"HostAppName", record.hostAppName()},
+                                                  {"HostAppVersion", record.hostAppVersion()},
+                                                  {"originalImageFilePath", record.originalImageFilePath()},
+                                                  {"iccProfile", record.iccProfile()},
+                                                  {"exif", record.exif()},
+                                                  {"pPluginData", record.pluginData()}};
+    for (const auto& [name, value] : texts)
+        QCOMPARE(QString::fromStdString(value), name == key ? text : QString());
+    QCOMPARE(qint64(record.serverPID()), number);
 }
 
 QOV_TEST_GUILESS_MAIN(TestPhotoshopRecord)

@@ -244,7 +244,9 @@ void CPrintSenderTest::imagesFollowEachOtherWithoutDesync()
 
 void CPrintSenderTest::stalledPeerLosesOnlyItsConnection()
 {
-    SenderBench bench("stall", std::chrono::milliseconds(300));
+    // Long enough that a busy machine's scheduling never looks like a stall
+    // of the show command at connection; the image's megabytes never go.
+    SenderBench bench("stall", std::chrono::seconds(2));
     QVERIFY(bench.connectPrintManager());
     QSignalSpy dropped(bench.sender.get(), &CPrintSender::linkDropped);
     bench.sender->sendImage(patternImage(4000, 3000));

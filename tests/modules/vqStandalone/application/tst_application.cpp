@@ -391,35 +391,34 @@ void CApplicationTest::launchedInstanceName()
     QCOMPARE(app().initialize(arguments), 8);
     app().photoshopData()->clear();
     if (!hostName.isEmpty())
-        app().photoshopData()->setValue(QStringLiteral("HostAppName"),
-                                        QOV_ztnv7::PhotoshopClientDataStructure::TypeString, hostName);
+        app().photoshopData()->setString("HostAppName", hostName.toStdString());
     QCOMPARE(app().launchedInstanceName(), name);
     QCOMPARE(app().previousSessionState(), QStringLiteral("finished"));
 }
 
 void CApplicationTest::isUIRequested_data()
 {
-    QTest::addColumn<int>("type"); // -1: no entry
-    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<int>("kind"); // -1: no entry, 0: 32-bit integer, 1: text
+    QTest::addColumn<int>("number");
     QTest::addColumn<bool>("requested");
-    using Record = QOV_ztnv7::PhotoshopClientDataStructure;
-    QTest::newRow("absent") << -1 << QVariant() << true;
-    QTest::newRow("int 0") << int(Record::TypeInt32) << QVariant(0) << true;
-    QTest::newRow("int 1") << int(Record::TypeInt32) << QVariant(1) << false;
-    QTest::newRow("string 1") << int(Record::TypeString) << QVariant(QStringLiteral("1")) << true;
+    QTest::newRow("absent") << -1 << 0 << true;
+    QTest::newRow("int 0") << 0 << 0 << true;
+    QTest::newRow("int 1") << 0 << 1 << false;
+    QTest::newRow("string 1") << 1 << 1 << true;
 }
 
 void CApplicationTest::isUIRequested()
 {
     // "showUI" hides the window only when it is a 32-bit integer other than 0.
-    QFETCH(int, type);
-    QFETCH(QVariant, value);
+    QFETCH(int, kind);
+    QFETCH(int, number);
     QFETCH(bool, requested);
     QOV_ztnv7::PhotoshopClientDataStructure record;
-    if (type >= 0)
-        record.setValue(QStringLiteral("showUI"), static_cast<QOV_ztnv7::PhotoshopClientDataStructure::ValueType>(type),
-                        value);
-    QCOMPARE(record.isUIRequested(), requested);
+    if (kind == 0)
+        record.setInt32("showUI", number);
+    else if (kind == 1)
+        record.setString("showUI", std::to_string(number));
+    QCOMPARE(record.showUI(), requested);
 }
 
 void CApplicationTest::sessionsFileIsRewrittenOrKept()

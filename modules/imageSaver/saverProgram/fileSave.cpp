@@ -1,0 +1,36 @@
+#include "fileSave.h"
+
+#include <QImageReader>
+
+namespace {
+
+// Bytes a render of one pixel holds at its peak (source, working and output
+// buffers of the engine's whole-picture save: about 23 measured on a 24 MP
+// JPEG); raw files whose size is not read cheaply count as a large picture.
+constexpr qint64 kBytesPerPixel = 24;
+constexpr qint64 kUnknownPicturePixels = 50'000'000;
+
+qint64 expectedBytesFor(const QString& path)
+{
+    const QSize size = QImageReader(path).size();
+    const qint64 pixels = size.isValid() ? qint64(size.width()) * size.height() : kUnknownPicturePixels;
+    return pixels * kBytesPerPixel;
+}
+
+} // namespace
+
+CFileSave::CFileSave(const SSaveRequest& request, QObject* parent)
+    : QObject(parent)
+    , m_request(request)
+    , m_pictureBytes(expectedBytesFor(request.inputFile))
+{
+}
+
+void CFileSave::reportFinished(ApplicationCommand::SaveErrorCode code)
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    QMetaObject::invokeMethod(
+        this, [this, code] { emit finished(code); }, Qt::QueuedConnection);
+}

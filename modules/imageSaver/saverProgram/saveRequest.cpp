@@ -1,0 +1,51 @@
+#include "saveRequest.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+const QString kInput = QStringLiteral("input");
+const QString kOutput = QStringLiteral("output");
+const QString kDictionary = QStringLiteral("dictionary");
+const QString kJpegQuality = QStringLiteral("jpegQuality");
+const QString kTiff8Bit = QStringLiteral("tiff8Bit");
+const QString kTiffCompression = QStringLiteral("tiffCompression");
+const QString kCaf = QStringLiteral("caf");
+const QString kMayReplace = QStringLiteral("mayReplace");
+
+} // namespace
+
+QByteArray saveRequestToLine(const SSaveRequest& request)
+{
+    const QJsonObject object{{kInput, request.inputFile},
+                             {kOutput, request.outputFile},
+                             {kDictionary, request.dictionaryText},
+                             {kJpegQuality, request.jpegQuality},
+                             {kTiff8Bit, request.tiff8Bit},
+                             {kTiffCompression, request.tiffCompression},
+                             {kCaf, request.cafFile},
+                             {kMayReplace, request.mayReplace}};
+    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+}
+
+std::optional<SSaveRequest> saveRequestFromLine(const QByteArray& line)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(line.trimmed(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    const QJsonObject object = document.object();
+    SSaveRequest request;
+    request.inputFile = object.value(kInput).toString();
+    request.outputFile = object.value(kOutput).toString();
+    if (request.inputFile.isEmpty() || request.outputFile.isEmpty())
+        return std::nullopt;
+    request.dictionaryText = object.value(kDictionary).toString();
+    request.jpegQuality = object.value(kJpegQuality).toInt(90);
+    request.tiff8Bit = object.value(kTiff8Bit).toBool();
+    request.tiffCompression = object.value(kTiffCompression).toBool();
+    request.cafFile = object.value(kCaf).toString();
+    request.mayReplace = object.value(kMayReplace).toBool();
+    return request;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+// One file the saver is asked to write, and its text form for a helper
+// process that writes it.
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+struct SSaveRequest
+{
+    QString inputFile;
+    QString outputFile;
+    QString dictionaryText;
+    int jpegQuality = 90;
+    bool tiff8Bit = false;
+    bool tiffCompression = false;
+    QString cafFile;
+    bool mayReplace = false;
+};
+
+// One line of compact JSON (no line break inside).
+QByteArray saveRequestToLine(const SSaveRequest& request);
+// Nothing for text that is not such a line or lacks the input or output.
+std::optional<SSaveRequest> saveRequestFromLine(const QByteArray& line);
