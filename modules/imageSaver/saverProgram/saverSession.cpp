@@ -144,7 +144,7 @@ void CSaverSession::cancelPending()
     const QList<SSaveRequest> dropped = m_waiting;
     m_waiting.clear();
     // The files being rendered stop too: a cancelled job leaves no file.
-    for (CSaveJob* job : std::as_const(m_running))
+    for (CFileSave* job : std::as_const(m_running))
         job->cancel();
     for (const SSaveRequest& request : dropped) {
         ++m_processedCount;
