@@ -30,6 +30,14 @@ PixelDataPtr::PixelDataPtr(const Qov::Size& size, Qov::SampleType sampleType)
 {
 }
 
+PixelDataPtr PixelDataPtr::forOverwrite(const Qov::Size& size, Qov::SampleType sampleType)
+{
+    PixelDataPtr pixels(new Qov::PixelData(sampleType, Qov::kSampleLayoutRGB, size.Width(), size.Height(), {},
+                                           Qov::PixelData::EContent::Unset));
+    checkNewBuffer(pixels);
+    return pixels;
+}
+
 PixelDataPtr::PixelDataPtr(Qov::PixelData* pixelData)
     : QSharedPointer<Qov::PixelData>(pixelData)
 {

@@ -20,6 +20,8 @@ public:
     // then holds a buffer whose status is not 0, so test it before use.
     PixelDataPtr(int width, int height, Qov::SampleType sampleType);
     PixelDataPtr(const Qov::Size& size, Qov::SampleType sampleType);
+    // The same, not zeroed: for a render's output, which writes every pixel.
+    static PixelDataPtr forOverwrite(const Qov::Size& size, Qov::SampleType sampleType);
     // Takes ownership of the buffer.
     explicit PixelDataPtr(Qov::PixelData* pixelData);
 

@@ -56,7 +56,9 @@ PixelDataPtr createSubImagePixelData(int scale, const Qov::Rect& rect, Qov::Targ
         logTargerError(target, scale, progress, task);
         return PixelDataPtr();
     }
-    return PixelDataPtr(scaled.Width(), scaled.Height(), static_cast<Qov::SampleType>(sampleType));
+    // The render writes every pixel of the rectangle.
+    return PixelDataPtr::forOverwrite(Qov::Size(scaled.Width(), scaled.Height()),
+                                      static_cast<Qov::SampleType>(sampleType));
 }
 
 bool fillSubImagePixelData(int scale, const Qov::Rect& rect, const PixelDataPtr& pixels, Qov::Target* target,
@@ -221,7 +223,8 @@ PixelDataPtr CBaseQovImageTask::computeScaledOutputFullImage(Qov::Target* target
         logTargerError(target, m_scale, progress, this);
         return PixelDataPtr();
     }
-    PixelDataPtr pixels(size, static_cast<Qov::SampleType>(outputSampleType()));
+    // The render writes every pixel.
+    const PixelDataPtr pixels = PixelDataPtr::forOverwrite(size, static_cast<Qov::SampleType>(outputSampleType()));
     if (!isValidPixels(pixels) || cancelled(progress))
         return PixelDataPtr();
     if (target->ComputeScaledOutputImage(*pixels, m_scale, progress) && !cancelled(progress))

@@ -87,9 +87,12 @@ protected:
     // task's image kind, processing options and orientation.
     Qov::Dictionary withVQCorrections(const Qov::Dictionary& parameters) const;
 
+    // Renders the output on the set-up target and delivers it: by default the whole output (or
+    // the sub-rectangle) into one buffer handed to sendResult. True when delivered.
+    virtual bool runProcessing(IQovAgentProvider* provider, Qov::Target* target, Qov::Progress* progress);
+
 private:
     bool runOnTarget(IQovAgentProvider* provider, Qov::Target* target, Qov::Progress* progress);
-    bool runProcessing(IQovAgentProvider* provider, Qov::Target* target, Qov::Progress* progress);
     PixelDataPtr computeScaledOutput(Qov::Target* target, Qov::Progress* progress, Qov::Size& fullSize);
     PixelDataPtr computeScaledOutputFullImage(Qov::Target* target, Qov::Progress* progress);
     PixelDataPtr computeScaledOutputSubImage(Qov::Target* target, Qov::Progress* progress, const Qov::Size& fullSize);

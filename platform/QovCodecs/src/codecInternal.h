@@ -30,9 +30,6 @@ CStatus decodeJpeg(const uint8_t* data, size_t size, uint32_t scaleEighths, cons
 uint32_t jpegScaleForLongSide(uint32_t width, uint32_t height, uint32_t minLongSide);
 // The smallest scale in eighths (1..8) whose decode keeps the long side at least minLongSide.
 uint32_t jpegEighthsForLongSide(uint32_t width, uint32_t height, uint32_t minLongSide);
-// Encodes an 8-bit buffer (RGB or gray; 16-bit buffers are reduced) into an open file.
-CStatus encodeJpeg(FILE* file, const CImageBuffer& image, int quality, const std::vector<uint8_t>& icc,
-                   const CCancelCallback& cancel);
 
 // ---- TIFF (libtiff) ----
 CStatus readTiffInfo(const uint8_t* data, size_t size, CMetadata& metadata);

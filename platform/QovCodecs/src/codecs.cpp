@@ -2,6 +2,7 @@
 // decoders and the metadata reader.
 
 #include <QovCodecs/codecs.h>
+#include <QovCodecs/jpegStream.h>
 #include "codecInternal.h"
 
 #include <algorithm>
@@ -619,6 +620,28 @@ bool saveFormatFromPath(std::string_view path, ESaveFormat& format)
     return false;
 }
 
+namespace {
+
+CStatus saveJpegInBands(const std::string& path, const CImageBuffer& source, const CSaveOptions& options, bool durable)
+{
+    if (source.channels != 1 && source.channels != 3) {
+        return CStatus::failure(EStatusCode::InvalidArgument, "JPEG needs a gray or RGB image");
+    }
+    const CImageBuffer image = Internal::to8Bit(source);
+    CJpegStreamWriter writer;
+    CStatus status = writer.open(path, image.width, image.height, image.channels, options, durable);
+    for (uint32_t y = 0; status.ok() && y < image.height; y += Internal::kCancelPollRows) {
+        if (Internal::cancelled(options.cancel)) {
+            return CStatus::failure(EStatusCode::Cancelled, "saving was cancelled");
+        }
+        status = writer.writeRows(image.row(y), image.strideBytes,
+                                  std::min(Internal::kCancelPollRows, image.height - y));
+    }
+    return status.ok() ? writer.finish() : status;
+}
+
+} // namespace
+
 CStatus saveImage(const std::string& path, const CImageBuffer& image, const CSaveOptions& options)
 {
     ESaveFormat format;
@@ -632,6 +655,10 @@ CStatus saveImage(const std::string& path, const CImageBuffer& image, const CSav
     // must never leave it empty. A new file risks nothing the user had, and the sync costs up to
     // half a second on a busy disk.
     const bool replacing = ::access(path.c_str(), F_OK) == 0;
+    // One JPEG encoder for whole and banded saves, so both write the same bytes.
+    if (format == ESaveFormat::Jpeg) {
+        return saveJpegInBands(path, image, options, replacing);
+    }
     std::string temp;
     int fd = -1;
     const CStatus created = Internal::createTempBeside(path, "." + lowerSuffix(path), temp, fd);
@@ -650,23 +677,9 @@ CStatus saveImage(const std::string& path, const CImageBuffer& image, const CSav
         }
     } cleanup{temp};
 
-    CStatus status;
-    if (format == ESaveFormat::Jpeg) {
-        FILE* file = ::fdopen(fd, "wb");
-        if (!file) {
-            ::close(fd);
-            return CStatus::failure(EStatusCode::WriteFailed, "cannot write " + temp);
-        }
-        status = Internal::encodeJpeg(file, image, options.jpegQuality, options.iccProfile, options.cancel);
-        const bool flushed = std::fflush(file) == 0 && (!replacing || ::fsync(::fileno(file)) == 0);
-        if (std::fclose(file) != 0 || (!flushed && status.ok())) {
-            status = CStatus::failure(EStatusCode::WriteFailed, "writing " + temp + " failed");
-        }
-    } else {
-        ::close(fd);
-        status = Internal::encodeTiff(temp, image, options.tiffCompression, options.tiffForce8Bits, options.iccProfile,
-                                      options.softwareTag, options.cancel);
-    }
+    ::close(fd);
+    CStatus status = Internal::encodeTiff(temp, image, options.tiffCompression, options.tiffForce8Bits,
+                                          options.iccProfile, options.softwareTag, options.cancel);
     if (status.ok() && (options.writeExif || !options.softwareTag.empty())) {
         static const std::vector<uint8_t> noExif;
         status = Internal::writeExifToFile(temp, options.writeExif ? options.exif : noExif, options.softwareTag,

@@ -143,45 +143,4 @@ CStatus decodeJpeg(const uint8_t* data, size_t size, uint32_t scaleEighths, cons
     return CStatus::success();
 }
 
-CStatus encodeJpeg(FILE* file, const CImageBuffer& source, int quality, const std::vector<uint8_t>& icc,
-                   const CCancelCallback& cancel)
-{
-    if (!source.isValid() || (source.channels != 1 && source.channels != 3)) {
-        return CStatus::failure(EStatusCode::InvalidArgument, "JPEG needs a gray or RGB image");
-    }
-    const CImageBuffer image = to8Bit(source);
-    jpeg_compress_struct info;
-    CJpegError error;
-    initJpegError(error);
-    info.err = &error.manager;
-    if (setjmp(error.jump)) {
-        jpeg_destroy_compress(&info);
-        return CStatus::failure(EStatusCode::WriteFailed, std::string("JPEG encoding failed: ") + error.message);
-    }
-    jpeg_create_compress(&info);
-    jpeg_stdio_dest(&info, file);
-    info.image_width = image.width;
-    info.image_height = image.height;
-    info.input_components = int(image.channels);
-    info.in_color_space = image.channels == 1 ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, std::clamp(quality, 1, 100), TRUE);
-    jpeg_start_compress(&info, TRUE);
-    if (!icc.empty()) {
-        jpeg_write_icc_profile(&info, icc.data(), static_cast<unsigned>(icc.size()));
-    }
-    while (info.next_scanline < image.height) {
-        if (info.next_scanline % kCancelPollRows == 0 && cancelled(cancel)) {
-            jpeg_destroy_compress(&info);
-            return cancelledStatus();
-        }
-        // libjpeg takes non-const rows but only reads them.
-        JSAMPROW row = const_cast<uint8_t*>(image.row(info.next_scanline));
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    return CStatus::success();
-}
-
 } // namespace Qov::Codecs::Internal

@@ -123,6 +123,11 @@ void CJpegStreamTest::streamedFileMatchesSave()
     options.jpegQuality = 90;
     options.exif = sourceMetadata.exif;
     options.softwareTag = "Qov Tintora 7";
+    CImageBuffer withProfile;
+    CMetadata profiled;
+    QVERIFY(loadFull(photo("canon_eos_6d_adobergb_small.jpg"), {}, withProfile, profiled).ok());
+    QVERIFY(!profiled.iccProfile.empty());
+    options.iccProfile = profiled.iccProfile;
 
     QTemporaryDir folder;
     const std::string streamedPath = folder.filePath("streamed.jpg").toStdString();
@@ -155,6 +160,8 @@ void CJpegStreamTest::streamedFileMatchesSave()
     QVERIFY(sameBytes(saved, std::vector<uint8_t>(streamed.pixels->data(),
                                                   streamed.pixels->data() + streamed.strideBytes * streamed.height)));
     QVERIFY(QFileInfo(QString::fromStdString(streamedPath)).permissions() & QFileDevice::ReadOther);
+    // Whole and banded saves share one encoder: the same file, metadata included.
+    QCOMPARE(CodecTest::readBytes(streamedPath), CodecTest::readBytes(savedPath));
 }
 
 void CJpegStreamTest::unfinishedWriterLeavesNoFile()

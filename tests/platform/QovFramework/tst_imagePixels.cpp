@@ -59,27 +59,36 @@ void CImagePixelsTest::pixelDataShapes_data()
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("status");
     QTest::addColumn<int>("stride");
-    QTest::newRow("8-bit RGB") << 1 << 9 << 7 << 0 << 21;
-    QTest::newRow("16-bit RGB") << 2 << 9 << 7 << 0 << 42;
-    QTest::newRow("host 16-bit RGB") << 4 << 9 << 3 << 0 << 18;
-    QTest::newRow("8-bit gray") << 1 << 1 << 5 << 0 << 5;
-    QTest::newRow("ARGB32 stamp") << 1 << 14 << 21 << 0 << 84;
-    QTest::newRow("16-bit ARGB32 refused") << 2 << 14 << 21 << 1 << 0;
-    QTest::newRow("unknown layout") << 1 << 5 << 4 << 1 << 0;
-    QTest::newRow("unknown type") << 3 << 9 << 4 << 1 << 0;
-    QTest::newRow("zero width") << 1 << 9 << 0 << 1 << 0;
-    QTest::newRow("too wide") << 1 << 9 << 70000 << 2 << 0;
+    QTest::addColumn<bool>("zeroed");
+    for (const bool zeroed : {true, false}) {
+        const auto row = [zeroed](const char* name) -> QTestData& {
+            return QTest::newRow(qPrintable(QString::fromLatin1(name) + (zeroed ? "" : ", unset")));
+        };
+        row("8-bit RGB") << 1 << 9 << 7 << 0 << 21 << zeroed;
+        row("16-bit RGB") << 2 << 9 << 7 << 0 << 42 << zeroed;
+        row("host 16-bit RGB") << 4 << 9 << 3 << 0 << 18 << zeroed;
+        row("8-bit gray") << 1 << 1 << 5 << 0 << 5 << zeroed;
+        row("ARGB32 stamp") << 1 << 14 << 21 << 0 << 84 << zeroed;
+        row("16-bit ARGB32 refused") << 2 << 14 << 21 << 1 << 0 << zeroed;
+        row("unknown layout") << 1 << 5 << 4 << 1 << 0 << zeroed;
+        row("unknown type") << 3 << 9 << 4 << 1 << 0 << zeroed;
+        row("zero width") << 1 << 9 << 0 << 1 << 0 << zeroed;
+        row("too wide") << 1 << 9 << 70000 << 2 << 0 << zeroed;
+    }
 }
 
 void CImagePixelsTest::pixelDataShapes()
 {
-    // Owned buffers have rows without padding and start zeroed; bad shapes give a status and no buffer.
+    // Owned buffers have rows without padding and start zeroed unless asked not to be; bad shapes
+    // give a status and no buffer either way.
     QFETCH(int, type);
     QFETCH(int, layout);
     QFETCH(int, width);
     QFETCH(int, status);
     QFETCH(int, stride);
-    const PixelData pixels(SampleType(type), SampleLayoutKind(layout), width, 3, "");
+    QFETCH(bool, zeroed);
+    const PixelData pixels(SampleType(type), SampleLayoutKind(layout), width, 3, "",
+                           zeroed ? PixelData::EContent::Zeroed : PixelData::EContent::Unset);
     QCOMPARE(int(pixels.GetStatus()), status);
     if (status != 0) {
         QVERIFY(!pixels.Buffer(0));
@@ -93,7 +102,8 @@ void CImagePixelsTest::pixelDataShapes()
     QCOMPARE(pixels.BufferCount(), 1);
     QVERIFY(!pixels.Buffer(1));
     const uint8_t* bytes = pixels.Buffer(0);
-    QVERIFY(std::all_of(bytes, bytes + pixels.Stride() * 3, [](uint8_t b) { return b == 0; }));
+    if (zeroed)
+        QVERIFY(std::all_of(bytes, bytes + pixels.Stride() * 3, [](uint8_t b) { return b == 0; }));
 }
 
 void CImagePixelsTest::noOwnershipWrapsCallerPixels()

@@ -1,5 +1,8 @@
 #include "SaveTasks.h"
 
+#include "BandedJpegSave.h"
+#include "SaveFileOptions.h"
+
 #include <processEngine/IImageProcessingDataProvider.h>
 #include <processEngine/TaskResultReceivers.h>
 
@@ -24,7 +27,6 @@
 namespace {
 
 constexpr int kFullResolutionMode = 1;
-const char* const kSoftwareTag = "Qov Tintora 7";
 
 std::string utf8(const QString& text)
 {
@@ -193,6 +195,27 @@ void CProcessEngineSaveToFileTask::sendResult(const PixelDataPtr& pixels, uint32
     onProcessingFailed(false);
 }
 
+bool CProcessEngineSaveToFileTask::runProcessing(IQovAgentProvider* agents, Qov::Target* target,
+                                                 Qov::Progress* progress)
+{
+    const QovImageProxyPtr image = provider() ? provider()->initialImage() : QovImageProxyPtr();
+    const bool wholeOutput = scale() == 0 && (subRect().width() <= 0 || subRect().height() <= 0);
+    if (!target || !wholeOutput || !image || !image->image() || !canSaveJpegInBands(m_path, eightBit()))
+        return CProcessEngineSaveTask::runProcessing(agents, target, progress);
+    const Qov::FileFormat format = writtenFormat();
+    Qov::ImageStatus status;
+    if (saveTargetAsJpegInBands(
+            *target, m_path, m_jpegQuality, image->image()->GetMetadata(), progress,
+            [this, progress] { return cancelled(progress); }, status)) {
+        markEndReported();
+        emit saveImageToFileCompleted(initialImage(), format);
+        return true;
+    }
+    LOG_D("CProcessEngineSaveToFileTask::runProcessing: "
+          << QStringLiteral("Failed to save of %1: %2").arg(m_path, QString::fromStdString(status.GetMessage())));
+    return false;
+}
+
 // ---- Saves made by another program -----------------------------------------
 
 CSaveTargetWatch::CSaveTargetWatch(const QString& path)
@@ -224,23 +247,12 @@ bool savePixelDataToDisk(const QString& path, const PixelDataPtr& pixels, int jp
                          bool force8Bits, Qov::ImageStatus* status,
                          const std::shared_ptr<const Qov::Metadata::Metadata>& metadata)
 {
-    Qov::Dictionary options;
-    options.SetValueForKey(Qov::kImageSaveOptionJPEGQuality, Qov::Value(jpegQuality));
-    options.SetValueForKey(Qov::kImageSaveOptionTIFFCompression, Qov::Value(tiffCompression));
-    options.SetValueForKey(Qov::kImageSaveOptionTIFFForce8bits, Qov::Value(force8Bits));
-    options.SetValueForKey(Qov::kImageSaveOptionCustomSoftwareTag, Qov::Value(kSoftwareTag));
-    options.SetValueForKey(Qov::kImageSaveOptionEXIFData, Qov::Value(true));
-
     ASSERT_X_RETURN_VALUE(!path.isEmpty() && pixels, "Invalid parameters", false);
     if (!metadata)
         return false;
 
-    std::shared_ptr<Qov::Exif> exif = metadata->GetExifRepresentation();
-    Qov::ColorSpace* profile = nullptr;
-    if (exif) {
-        exif->SetValue(Qov::Exif::kMetaDataOrientationKey, Qov::Value(1));
-        profile = exif->GetICCProfileCopy();
-    }
+    const std::shared_ptr<Qov::Exif> exif = uprightExifForSave(metadata);
+    Qov::ColorSpace* profile = exif ? exif->GetICCProfileCopy() : nullptr;
     Qov::Image* image = exif ? Qov::CreateImageFromPixelData(*pixels, *exif, profile)
                              : Qov::CreateImageFromPixelData(*pixels);
     if (profile)
@@ -249,7 +261,8 @@ bool savePixelDataToDisk(const QString& path, const PixelDataPtr& pixels, int jp
         return false;
     Qov::ImageStatus localStatus;
     Qov::ImageStatus& answer = status ? *status : localStatus;
-    const bool written = image->SaveDeduceFormat(utf8(path), options, answer, nullptr);
+    const bool written = image->SaveDeduceFormat(
+        utf8(path), saveOptionsDictionary(jpegQuality, tiffCompression, force8Bits), answer, nullptr);
     image->Release();
     return written;
 }

@@ -14,7 +14,8 @@
 //
 // CProcessEngineSaveToFileTask (provider, path, jpegQuality, tiffCompression,
 //   eightBit, fileFormat): writes the file (8-bit samples when eightBit, else
-//   16-bit; the format follows the extension). Emits
+//   16-bit; the format follows the extension). A JPEG is rendered and encoded
+//   in bands (BandedJpegSave.h), with the same file as a whole render saved. Emits
 //   saveImageToFileCompleted(image, format written), connected to the
 //   receiver's onSaveImageToFileCompleted, or saveFailed.
 //
@@ -109,6 +110,11 @@ public:
     Qov::Dictionary getDictionaryParameters() override;
     int outputSampleType() const override;
     void sendResult(const PixelDataPtr& pixels, uint32_t fullWidth, uint32_t fullHeight) override;
+
+protected:
+    // An 8-bit JPEG of the whole picture is rendered in bands straight into the encoder; any
+    // other save renders the whole picture first.
+    bool runProcessing(IQovAgentProvider* agents, Qov::Target* target, Qov::Progress* progress) override;
 
 signals:
     void saveImageToFileCompleted(const QovImageProxyWeakPtr& pInitialImagePtr, Qov::FileFormat fileFormat);

@@ -37,7 +37,7 @@ enum SampleLayoutKind : int
 
 // A pixel buffer: sample type, layout, size and one interleaved buffer whose
 // rows follow each other without padding (stride = width x channels x bytes
-// per sample). Owned buffers start zeroed. Not reference counted: the owner
+// per sample). Owned buffers start zeroed unless asked. Not reference counted: the owner
 // deletes it (or holds it in a smart pointer).
 class QOVFRAMEWORK_EXPORT PixelData
 {
@@ -49,8 +49,19 @@ public:
         kStatusOutOfMemory = 2,     // size above the limits or allocation failed
     };
 
-    // A new zeroed buffer. On failure GetStatus is not 0 and Buffer(0) is null.
-    PixelData(SampleType sampleType, SampleLayoutKind layout, int width, int height, const std::string& name = {});
+    // What a new owned buffer holds before it is written.
+    enum class EContent
+    {
+        Zeroed,
+        // Whatever the memory held: for a buffer written in full before it is read (a render's
+        // output), where clearing would only fault in every page twice.
+        Unset,
+    };
+
+    // A new buffer, zeroed unless `content` says otherwise. On failure GetStatus is not 0 and
+    // Buffer(0) is null.
+    PixelData(SampleType sampleType, SampleLayoutKind layout, int width, int height, const std::string& name = {},
+              EContent content = EContent::Zeroed);
     ~PixelData();
     PixelData(const PixelData&) = delete;
     PixelData& operator=(const PixelData&) = delete;

@@ -483,6 +483,22 @@ bool Image::SaveDeduceFormat(const std::string& utf8Path, const Dictionary& opti
         status.Set(kImageStatusInvalidArgument, "the image has no pixels to save");
         return false;
     }
+    Codecs::CSaveOptions save = Internal::saveOptionsFrom(options, progress);
+    if (save.writeExif && m_d->metadata)
+        save.exif = m_d->metadata->GetPrivate().codec.exif;
+    save.iccProfile = m_d->colorSpace->GetICCProfile();
+
+    const Codecs::CStatus result = Codecs::saveImage(utf8Path, withoutAlpha(m_d->buffer), save);
+    Internal::setStatus(status, result);
+    if (!result.ok())
+        Log("QovFramework", kLogLevelDebug, "Saving %s failed: %s", utf8Path.c_str(), result.message.c_str());
+    return result.ok();
+}
+
+namespace Internal {
+
+Codecs::CSaveOptions saveOptionsFrom(const Dictionary& options, Progress* progress)
+{
     Codecs::CSaveOptions save;
     const Value& quality = options.GetValueForKey(kImageSaveOptionJPEGQuality);
     if (quality.IsValid())
@@ -492,17 +508,11 @@ bool Image::SaveDeduceFormat(const std::string& utf8Path, const Dictionary& opti
     save.softwareTag = options.GetValueForKey(kImageSaveOptionCustomSoftwareTag).AsString();
     const Value& exifOption = options.GetValueForKey(kImageSaveOptionEXIFData);
     save.writeExif = !exifOption.IsValid() || exifOption.AsBool();
-    if (save.writeExif && m_d->metadata)
-        save.exif = m_d->metadata->GetPrivate().codec.exif;
-    save.iccProfile = m_d->colorSpace->GetICCProfile();
     save.cancel = [progress] { return progress && progress->TestCancel(); };
-
-    const Codecs::CStatus result = Codecs::saveImage(utf8Path, withoutAlpha(m_d->buffer), save);
-    Internal::setStatus(status, result);
-    if (!result.ok())
-        Log("QovFramework", kLogLevelDebug, "Saving %s failed: %s", utf8Path.c_str(), result.message.c_str());
-    return result.ok();
+    return save;
 }
+
+} // namespace Internal
 
 // ---- Images from pixel data ----
 

@@ -9,6 +9,7 @@
 #include <Qov/TileImage.h>
 
 #include <QovCodecs/codecTypes.h>
+#include <QovCodecs/codecs.h>
 #include <QovCodecs/colourProfile.h>
 
 #include <memory>
@@ -104,6 +105,9 @@ std::mutex& transformCreationMutex();
 void setStatus(ImageStatus& status, const Codecs::CStatus& codecStatus);
 // Converts a PixelData into an immutable buffer (copy); false when unusable.
 bool bufferFromPixelData(const PixelData& pixels, Codecs::CImageBuffer& buffer);
+// The codec's save options from Image::SaveDeduceFormat's option keys; the EXIF and the colour
+// profile are left to the caller.
+Codecs::CSaveOptions saveOptionsFrom(const Dictionary& options, Progress* progress);
 
 } // namespace Internal
 } // namespace Qov

@@ -38,7 +38,8 @@ int PixelData::BytesPerSample(int sampleType)
     return sampleType == kSampleTypeUInt8 ? 1 : 2;
 }
 
-PixelData::PixelData(SampleType sampleType, SampleLayoutKind layout, int width, int height, const std::string& name)
+PixelData::PixelData(SampleType sampleType, SampleLayoutKind layout, int width, int height, const std::string& name,
+                     EContent content)
     : m_sampleType(sampleType)
     , m_layout(layout)
     , m_width(width)
@@ -58,7 +59,8 @@ PixelData::PixelData(SampleType sampleType, SampleLayoutKind layout, int width, 
         return;
     }
     m_stride = size_t(stride);
-    m_owned.reset(new (std::nothrow) uint8_t[m_stride * size_t(height)]());
+    const size_t size = m_stride * size_t(height);
+    m_owned.reset(content == EContent::Zeroed ? new (std::nothrow) uint8_t[size]() : new (std::nothrow) uint8_t[size]);
     if (!m_owned) {
         m_status = kStatusOutOfMemory;
         return;
