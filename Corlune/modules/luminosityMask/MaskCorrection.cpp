@@ -153,6 +153,11 @@ void CMaskCorrection::setBrushType(std::optional<BrushType> type)
         m_toolPane->setBrushType(type);
 }
 
+CMaskOverlayItem* CMaskCorrection::overlayItem() const
+{
+    return m_overlayItem;
+}
+
 double CMaskCorrection::overlayOpacity() const
 {
     return m_overlayItem ? m_overlayItem->opacity() : 1.0;

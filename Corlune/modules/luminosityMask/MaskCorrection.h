@@ -65,7 +65,7 @@ public:
     // Shows the overlay when requested, the pane is visible and its
     // "Show mask" is on.
     void setMaskOverlayVisible(bool requested);
-    CMaskOverlayItem* overlayItem() const { return m_overlayItem; }
+    CMaskOverlayItem* overlayItem() const;
 
 signals:
     void maskApplied();
