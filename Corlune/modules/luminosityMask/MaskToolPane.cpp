@@ -57,6 +57,10 @@ QCheckBox* paneCheckBox(QWidget* parent, const char* name, const char* text)
     box->setObjectName(QLatin1String(name));
     // The box after its text.
     box->setLayoutDirection(Qt::RightToLeft);
+    // The dark bar needs its own box pictures: the style's check mark is lost on it.
+    box->setStyleSheet(
+        QStringLiteral("QCheckBox::indicator { image: url(:/icons/mask/check-box.svg); }\n"
+                       "QCheckBox::indicator:checked { image: url(:/icons/mask/check-box-checked.svg); }"));
     return box;
 }
 
