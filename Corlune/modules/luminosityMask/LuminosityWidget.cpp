@@ -102,9 +102,14 @@ void LuminosityWidget::initUi()
     m_delete = maskButton(this, "deleteMaskButton", "mask-delete",
                           QT_TRANSLATE_NOOP("LuminosityWidget", "Delete selected mask"));
     m_delete->setIconSize(QSize(30, 30));
+    m_brush = maskButton(this, "brushMaskButton", "mask/brush-icon-add",
+                         QT_TRANSLATE_NOOP("LuminosityWidget", "Paint the selected mask with the brush"));
+    m_brush->setCheckable(true);
+    m_brush->setEnabled(false);
     row->addWidget(m_add);
     row->addWidget(m_duplicate);
     row->addWidget(m_invert);
+    row->addWidget(m_brush);
     row->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     row->addWidget(m_reset);
     row->addWidget(m_delete);
@@ -119,6 +124,7 @@ void LuminosityWidget::setSelectionButtons(bool selected)
     m_invert->setEnabled(selected);
     m_reset->setEnabled(selected);
     m_picker->setEnabled(selected);
+    m_brush->setEnabled(selected);
     m_duplicate->setEnabled(selected && m_model->rowCount() < LuminosityModel::MaskLimit);
 }
 

@@ -36,6 +36,8 @@ public:
     QToolButton* invertButton() const { return m_invert; }
     QToolButton* resetButton() const { return m_reset; }
     QToolButton* deleteButton() const { return m_delete; }
+    // Checkable: the mask brush paints into the selected mask while it is on.
+    QToolButton* brushButton() const { return m_brush; }
 
     void uncheckRangePicker();
     // The builder for the current list and the panel's switch.
@@ -105,6 +107,7 @@ private:
     QToolButton* m_invert = nullptr;
     QToolButton* m_reset = nullptr;
     QToolButton* m_delete = nullptr;
+    QToolButton* m_brush = nullptr;
     bool m_enabled = false;
     bool m_insideRowCountChange = false;
 };

@@ -2,6 +2,7 @@
 
 #include "MainWindowImageInitializer.h"
 #include "MainWindowPanelManager.h"
+#include "MaskBrushLink.h"
 #include "fileBrowserSeams.h"
 #include "mainWindowGeometry.h"
 #include "mainWindowTexts.h"

@@ -42,6 +42,8 @@
 
 class CBackgroundSaver;
 class CCanvasToolBar;
+class CMaskBrushLink;
+class CMaskCorrection;
 class CFolderFileListing;
 namespace QOV_ztnv7 {
 class ZoomPainter;
@@ -416,6 +418,13 @@ private:
     // A left press on one of the current tool's items belongs to the scene.
     bool canvasToolTakesPress(QWidget* viewport, const QMouseEvent* event) const;
     void onCurrentToolChanged(const QUuid& uuid, CorrectionFlags flags);
+    // Links the mask brush to the panel's masks, the engine and the views.
+    void initMaskBrush(CMaskCorrection* tool);
+    // A left drag paints into the selected mask while a brush is chosen
+    // (MainWindowBrush.cpp); true when the brush takes the event.
+    bool brushMousePress(QWidget* viewport, const QMouseEvent* event);
+    bool brushMouseMove(QWidget* viewport, const QMouseEvent* event);
+    bool brushMouseRelease(QWidget* viewport, const QMouseEvent* event);
     void updateCanvasToolActions();
     // The views' cursor and interactivity for the picker mode and the space bar.
     void updateViewsCursor();
@@ -531,6 +540,7 @@ private:
     bool m_spacePanActive = false;
     // The viewport position of the last press or drag step while panning.
     std::optional<QPoint> m_panPressPos;
+    std::unique_ptr<CMaskBrushLink> m_maskBrush;
     // The viewport that shows the zoom cursor of a double click for a moment.
     QPointer<QWidget> m_zoomCursorView;
     QTimer m_zoomCursorTimer;

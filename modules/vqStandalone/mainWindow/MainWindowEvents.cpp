@@ -138,9 +138,13 @@ bool CMainWindow::handleViewEvent(QWidget* viewport, QEvent* event)
     case QEvent::MouseButtonPress:
         return onViewMousePress(viewport, static_cast<QMouseEvent*>(event));
     case QEvent::MouseMove:
+        if (brushMouseMove(viewport, static_cast<QMouseEvent*>(event)))
+            return true;
         onViewMouseMove(static_cast<QMouseEvent*>(event));
         return false;
     case QEvent::MouseButtonRelease:
+        if (brushMouseRelease(viewport, static_cast<QMouseEvent*>(event)))
+            return true;
         onViewMouseRelease(static_cast<QMouseEvent*>(event));
         return false;
     case QEvent::MouseButtonDblClick:
@@ -188,6 +192,8 @@ bool CMainWindow::onViewMousePress(QWidget* viewport, QMouseEvent* event)
         pressCompareButton(true);
         return true;
     }
+    if (brushMousePress(viewport, event))
+        return true;
     if (event->button() != Qt::LeftButton || !hasImage() || canvasToolTakesPress(viewport, event))
         return false;
     if (m_spacePanActive || m_pickerMode == PickerMode::None) {

@@ -7,12 +7,15 @@
 
 #include "CanvasToolBar.h"
 #include "MainWindow.h"
+#include "MaskBrushLink.h"
 
 #include "ui_QovMainWindow.h"
 
 #include <graphicScene/graphicScene.h>
 #include <keys/processingIds.h>
 #include <loggerSupport/qovLog.h>
+#include <luminosityMask/LuminosityWidget.h>
+#include <luminosityMask/MaskCorrection.h>
 #include <previewViews/SplittedPicture.h>
 #include <processEngine/ProcessEngine.h>
 #include <settingWidget/SettingsWidget.h>
@@ -29,6 +32,7 @@
 #include <QIcon>
 #include <QMouseEvent>
 #include <QSignalBlocker>
+#include <QToolButton>
 
 namespace {
 
@@ -115,6 +119,7 @@ void CMainWindow::initCanvasTools()
     connect(m_canvasToolBar, &CCanvasToolBar::previewClicked, &host, &CorrectionHost::onPreview);
     connect(&host, &CorrectionHost::currentCorrectionChanged, this, &CMainWindow::onCurrentToolChanged);
 
+    auto* maskBrush = new CMaskCorrection;
     auto* horizon = new HorizonCorrection;
     connect(horizon, &HorizonCorrection::horizonChanged, m_settingsWidget,
             &CSettingsWidget::showHidePalettesDeactivationButtons);
@@ -123,6 +128,7 @@ void CMainWindow::initCanvasTools()
         {horizon, HasApply | HasReset | HasPreview},
         {new VignettingCorrection, HasApply | HasReset},
         {new VignettingBlurCorrection, HasApply | HasReset},
+        {maskBrush, HasApply | HasReset},
     };
     for (const auto& [tool, flags] : tools) {
         tool->setScene(m_afterScene);
@@ -130,6 +136,7 @@ void CMainWindow::initCanvasTools()
             tool->setProcessEngine(m_engine);
         host.addCorrection(tool, flags);
     }
+    initMaskBrush(maskBrush);
     host.resetAllBeforeOpen();
     CUndoController::instance().addSerializableInterface(&host);
     CPresetController::instance().setCorrectionParamsSource(&host);
@@ -151,10 +158,25 @@ void CMainWindow::initCanvasTools()
     updateCanvasToolActions();
 }
 
+void CMainWindow::initMaskBrush(CMaskCorrection* tool)
+{
+    m_maskBrush = std::make_unique<CMaskBrushLink>(tool, m_engine, m_settingsWidget);
+    connect(&CorrectionHost::instance(), &CorrectionHost::currentCorrectionChanged, m_maskBrush.get(),
+            &CMaskBrushLink::onCurrentToolChanged);
+    connect(m_maskBrush.get(), &CMaskBrushLink::brushChanged, this, &CMainWindow::updateViewsCursor);
+    // The palette's brush button opens and closes the tool.
+    connect(m_settingsWidget->luminosityWidget()->brushButton(), &QToolButton::toggled, this, [this](bool on) {
+        switchCanvasTool(CorrectionToolIds::kMaskBrush, on);
+        // Without a picture the tool does not open: the button follows.
+        m_maskBrush->onCurrentToolChanged(CorrectionHost::instance().currentCorrectionUuid());
+    });
+}
+
 void CMainWindow::releaseCanvasTools()
 {
     CorrectionHost& host = CorrectionHost::instance();
     disconnect(&host, nullptr, this, nullptr);
+    m_maskBrush.reset();
     CUndoController::instance().removeSerializableInterface(&host);
     CPresetController& presets = CPresetController::instance();
     presets.setCorrectionParamsSource(nullptr);
@@ -269,7 +291,9 @@ void CMainWindow::updateViewsCursor()
     static const QCursor dragging = viewCursor("draging");
     static const QCursor picker = pickerCursor();
     const bool panning = m_spacePanActive || m_pickerMode == PickerMode::None;
-    const QCursor& cursor = !panning ? picker : (m_panPressPos ? dragging : hand);
+    const bool painting = !m_spacePanActive && m_maskBrush && m_maskBrush->brush();
+    const QCursor brush = painting ? m_maskBrush->brushCursor() : QCursor();
+    const QCursor& cursor = painting ? brush : (!panning ? picker : (m_panPressPos ? dragging : hand));
     Ui::QovClass& ui = *m_ui;
     // The scene items take the mouse only while an on-canvas tool is current.
     const bool toolCurrent = !CorrectionHost::instance().currentCorrectionUuid().isNull();

@@ -35,6 +35,7 @@ class CCESettingsPushButton;
 class CGroupBox;
 class LabeledSlider;
 class LuminosityWidget;
+struct BrushStroke;
 class MaskRangeWidget;
 class TrapezoidWidget;
 class CFloatSlider;
@@ -160,6 +161,10 @@ public slots:
     // mask range picking, 3 and 4 mask brushes): any mode but range picking
     // releases the mask range picker silently.
     void onMouseCorrectionChanged(int mode);
+    // A brush stroke for the selected mask: the mask is switched on first,
+    // so that the one undo step sends it with the stroke and it renders at
+    // once. Dropped when no mask is selected.
+    void addMaskStroke(const BrushStroke& stroke);
     // The centre buttons start and end the on-canvas tools; they stay
     // disabled until the window has the tools.
     void onVignettingToolClicked(bool checked);

@@ -204,6 +204,15 @@ void CSettingsWidget::activateMask(int row)
     m_luminosity->setMaskActive(row, true);
 }
 
+void CSettingsWidget::addMaskStroke(const BrushStroke& stroke)
+{
+    const std::optional<int> row = m_luminosity->getSelectedMask();
+    if (!row)
+        return;
+    activateMask(*row);
+    m_luminosity->addBrushStroke(stroke);
+}
+
 void CSettingsWidget::setSelectedMaskValue(const QVariant& value, int role, int kind)
 {
     const std::optional<int> row = m_luminosity->getSelectedMask();

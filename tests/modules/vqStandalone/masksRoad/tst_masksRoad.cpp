@@ -1,6 +1,13 @@
 #include "windowSession.h"
 
+#include <keys/processingIds.h>
+#include <luminosityMask/BrushSettingsWidget.h>
 #include <luminosityMask/LuminosityWidget.h>
+#include <luminosityMask/MaskCorrection.h>
+#include <luminosityMask/MaskOverlayItem.h>
+#include <luminosityMask/MaskToolPane.h>
+#include <vqCorrection/CorrectionHost.h>
+#include <vqZoomController/ZoomController.h>
 #include <settingWidget/MaskRangeWidget.h>
 #include <settingWidget/SettingsWidget.h>
 #include <settingWidget/TrapezoidWidget.h>
@@ -8,9 +15,13 @@
 #include <toneCurves/ToneCurvesCorrection.h>
 
 #include <QMouseEvent>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsView>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <ui_SettingsWidget.h>
+
+#include <Qov/Target.h>
 
 #include <cmath>
 
@@ -18,15 +29,18 @@ using namespace WindowTest;
 
 namespace {
 
-// Mean level of the pixels whose level in `reference` lies in [low, high].
-double meanWhere(const QImage& picture, const QImage& reference, int low, int high)
+// Mean level of the pixels of `picture` inside `area` (fractions of the
+// picture) whose level in `reference` lies in [low, high]; -1 when none.
+double meanIn(const QImage& picture, const QImage& reference, const QRectF& area, int low = 0, int high = 255)
 {
     const QImage a = picture.convertToFormat(QImage::Format_RGB32);
     const QImage r = reference.convertToFormat(QImage::Format_RGB32).scaled(a.size());
+    const QRect pixels(QPoint(int(area.left() * a.width()), int(area.top() * a.height())),
+                       QPoint(int(area.right() * a.width()) - 1, int(area.bottom() * a.height()) - 1));
     double sum = 0;
     int count = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
+    for (int y = std::max(0, pixels.top()); y <= std::min(a.height() - 1, pixels.bottom()); ++y) {
+        for (int x = std::max(0, pixels.left()); x <= std::min(a.width() - 1, pixels.right()); ++x) {
             const int level = qGray(r.pixel(x, y));
             if (level < low || level > high)
                 continue;
@@ -35,6 +49,34 @@ double meanWhere(const QImage& picture, const QImage& reference, int low, int hi
         }
     }
     return count ? sum / count : -1;
+}
+
+// Mean level of the pixels whose level in `reference` lies in [low, high].
+double meanWhere(const QImage& picture, const QImage& reference, int low, int high)
+{
+    return meanIn(picture, reference, QRectF(0, 0, 1, 1), low, high);
+}
+
+// Where `after` differs from `before` by more than `threshold` levels: the
+// centre of those pixels as fractions of the picture; none when few differ.
+std::optional<QPointF> changedCentre(const QImage& before, const QImage& after, int threshold = 20)
+{
+    const QImage a = after.convertToFormat(QImage::Format_RGB32);
+    const QImage b = before.convertToFormat(QImage::Format_RGB32).scaled(a.size());
+    double sx = 0, sy = 0;
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if (std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) <= threshold)
+                continue;
+            sx += x + 0.5;
+            sy += y + 0.5;
+            ++count;
+        }
+    }
+    if (count < 20)
+        return std::nullopt;
+    return QPointF(sx / count / a.width(), sy / count / a.height());
 }
 
 // A horizontal grey ramp, 0 at the left to 255 at the right.
@@ -67,6 +109,10 @@ private slots:
     void rangeNarrowedToHighlightsSparesShadows();
     void curvesSurviveColourSwitch();
     void masksSurviveColourSwitch();
+    void brushStrokeBrightensThePaintedBandOnly();
+    void dabStaysOnItsContent_data();
+    void dabStaysOnItsContent();
+    void overlayShowsWhileTheBrushIsCurrent();
 
 private:
     bool saveTo(const QString& path)
@@ -102,6 +148,24 @@ private:
             return QImage();
         return m_session.afterOf([&] { panel().ui()->localExposure->slider()->setValue(100); });
     }
+    // The photo with one mask, Brightness +100, whose range covers no
+    // level: it acts only where it is painted.
+    bool openWithPaintedOnlyMask()
+    {
+        if (!m_session.open(CWindowSession::photo("fujifilm_finepix_f40fd.jpg")))
+            return false;
+        m_session.window->switchToSettingsTab();
+        if (addShadowsMask().isNull())
+            return false;
+        return !m_session
+                    .afterOf([&] {
+                        panel().luminosityWidget()->setMaskPoints(0, TrapezoidPoints(1.5, 1.5, 1.5, 1.5));
+                        // The range goes to the engine with the next change.
+                        panel().ui()->localExposure->slider()->setValue(99);
+                        panel().ui()->localExposure->slider()->setValue(100);
+                    })
+                    .isNull();
+    }
     void removeMasks()
     {
         LuminosityWidget& masks = *panel().luminosityWidget();
@@ -131,6 +195,75 @@ private:
         const double x = editor.range().value(corner) * editor.rampView()->width();
         const bool top = corner == CTrapezoidRange::L2 || corner == CTrapezoidRange::R1;
         return QPointF(x, top ? 3 : editor.rampView()->height() - 4);
+    }
+    QGraphicsView& singleView() { return *m_session.window->findChild<QGraphicsView*>("graphicsViewSingle"); }
+    CMaskCorrection& brushTool()
+    {
+        return *qobject_cast<CMaskCorrection*>(
+            dynamic_cast<QObject*>(CorrectionHost::instance().getCorrection(CorrectionToolIds::kMaskBrush)));
+    }
+    CMaskToolPane& brushPane() { return *qobject_cast<CMaskToolPane*>(brushTool().toolPanel()); }
+    void setBrush(int size, int feather, int opacity)
+    {
+        const QList<LabeledSlider*> sliders = BrushSettingsWidget::instance()->sliders();
+        sliders.at(0)->slider()->setValue(size);
+        sliders.at(1)->slider()->setValue(feather);
+        sliders.at(2)->slider()->setValue(opacity);
+    }
+    // The palette's brush button opens the tool, ready to paint; then the
+    // add brush is chosen.
+    bool startBrush()
+    {
+        LuminosityWidget& masks = *panel().luminosityWidget();
+        if (!masks.brushButton()->isEnabled())
+            return false;
+        // The tool bar opens above the picture: the view has its size once it is open.
+        QSignalSpy opened(&CorrectionHost::instance(), &CorrectionHost::currentCorrectionActivated);
+        QTest::mouseClick(masks.brushButton(), Qt::LeftButton);
+        if (opened.isEmpty() && !opened.wait(CWindowSession::kWaitMs))
+            return false;
+        m_session.settle();
+        if (CorrectionHost::instance().currentCorrectionUuid() != CorrectionToolIds::kMaskBrush
+            || !brushTool().currentBrushType() || !masks.brushButton()->isChecked())
+            return false;
+        // The brush last chosen stays chosen.
+        if (brushTool().currentBrushType() != Add)
+            brushPane().addButton()->click();
+        return brushTool().currentBrushType() == Add;
+    }
+    void closeBrush()
+    {
+        if (CorrectionHost::instance().currentCorrectionUuid() != CorrectionToolIds::kMaskBrush)
+            return;
+        QSignalSpy closed(&CorrectionHost::instance(), &CorrectionHost::currentCorrectionActivated);
+        QTest::mouseClick(panel().luminosityWidget()->brushButton(), Qt::LeftButton);
+        if (closed.isEmpty())
+            closed.wait(CWindowSession::kWaitMs);
+        m_session.settle();
+    }
+    // The scene point of a point of the stored photo (fractions).
+    QPointF scenePointOf(const QPointF& photoPoint)
+    {
+        const QList<QPointF> scene = m_session.engine->projectPointCoordinates({photoPoint}, Qov::kLocalCorrections,
+                                                                               Qov::kOutputImage, 0);
+        return scene.isEmpty() ? QPointF(-1, -1) : scene.first();
+    }
+    // A drag through the photo points (fractions of the stored photo) with
+    // the mouse on the single view; the render that follows.
+    QImage paint(const QList<QPointF>& photoPoints)
+    {
+        QGraphicsView& view = singleView();
+        view.centerOn(scenePointOf(photoPoints.first()));
+        QCoreApplication::processEvents();
+        QList<QPoint> positions;
+        for (const QPointF& point : photoPoints)
+            positions << view.mapFromScene(scenePointOf(point));
+        return m_session.afterOf([&] {
+            QTest::mousePress(view.viewport(), Qt::LeftButton, {}, positions.first());
+            for (const QPoint& position : positions.mid(1))
+                QTest::mouseMove(view.viewport(), position);
+            QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, positions.last());
+        });
     }
     CToneCurvesCorrection& curves() { return *m_session.window->settingsWidget()->toneCurves(); }
 
@@ -334,6 +467,172 @@ void CMasksRoadTest::curvesSurviveColourSwitch()
     m_session.afterOf([&] { panel.switchToColorTabAndApplyControls(true); });
     QCOMPARE(m_session.engine->getCurrentParameters().GetValueForKey("ToneCurveMasterPoints").AsValueArray().Count(),
              6);
+}
+
+void CMasksRoadTest::brushStrokeBrightensThePaintedBandOnly()
+{
+    // On a shadows mask with Brightness +100, an add stroke across the
+    // middle brightens the band it covers, light parts included, and leaves
+    // the rest as it was (in the saved files); an erase stroke along the
+    // same path removes the mask's effect there. Each stroke is one undo
+    // step, and undo and redo bring each render back.
+    QTemporaryDir dir;
+    QVERIFY(m_session.open(CWindowSession::photo("fujifilm_finepix_f40fd.jpg")));
+    m_session.window->switchToSettingsTab();
+    CUndoController& undo = CUndoController::instance();
+    const QString plain = dir.filePath(QStringLiteral("plain.jpg"));
+    QVERIFY(saveTo(plain));
+    const QImage masked = addShadowsMask();
+    QVERIFY(!masked.isNull());
+    const QString shadows = dir.filePath(QStringLiteral("shadows.jpg"));
+    QVERIFY(saveTo(shadows));
+
+    setBrush(55, 50, 100);
+    QVERIFY(startBrush());
+    const int steps = undo.index();
+    const QImage added = paint({QPointF(0.15, 0.5), QPointF(0.3, 0.5), QPointF(0.45, 0.5)});
+    QVERIFY(!added.isNull());
+    QCOMPARE(undo.index(), steps + 1);
+    QCOMPARE(undo.lastActionText(), QString("Brush stroke added to mask"));
+    LuminosityWidget& masks = *panel().luminosityWidget();
+    QCOMPARE(masks.itemAt(0)->strokes.size(), 1);
+    const BrushStroke stroke = masks.itemAt(0)->strokes.first();
+    QCOMPARE(stroke.type, Add);
+    QVERIFY(std::abs(stroke.points.first().x() - 0.15) < 0.01 && std::abs(stroke.points.first().y() - 0.5) < 0.01);
+    const QString painted = dir.filePath(QStringLiteral("painted.jpg"));
+    QVERIFY(saveTo(painted));
+
+    const QImage o = QImage(plain);
+    const QImage a = QImage(shadows);
+    const QImage b = QImage(painted);
+    QCOMPARE(b.size(), a.size());
+    // The band's core, away from the round ends and the feathered edge.
+    const double radius = stroke.size / 2.0 / a.height();
+    QVERIFY2(radius > 0.01 && radius < 0.2, qPrintable(QString("radius %1").arg(radius)));
+    const QRectF core(0.17, 0.5 - radius * 0.3, 0.26, radius * 0.6);
+    const double lightBefore = meanIn(a, o, core, 90, 255);
+    const double lightAfter = meanIn(b, o, core, 90, 255);
+    QVERIFY2(lightBefore >= 0 && lightAfter > lightBefore + 10,
+             qPrintable(QString("band %1 -> %2").arg(lightBefore).arg(lightAfter)));
+    // Far from the stroke nothing moved.
+    const QRectF above(0.0, 0.0, 1.0, 0.5 - radius - 0.05);
+    const QRectF right(0.45 + radius + 0.05, 0.0, 1.0, 1.0);
+    for (const QRectF& far : {above, right}) {
+        QVERIFY2(std::abs(meanIn(b, o, far) - meanIn(a, o, far)) <= 1.0,
+                 qPrintable(QString("far %1 -> %2").arg(meanIn(a, o, far)).arg(meanIn(b, o, far))));
+    }
+
+    // Erase along the same path: the band is as without the mask.
+    brushPane().eraseButton()->click();
+    QCOMPARE(brushTool().currentBrushType(), std::optional<BrushType>(Erase));
+    const QImage erased = paint({QPointF(0.15, 0.5), QPointF(0.3, 0.5), QPointF(0.45, 0.5)});
+    QVERIFY(!erased.isNull());
+    QCOMPARE(undo.index(), steps + 2);
+    QCOMPARE(masks.itemAt(0)->strokes.last().type, Erase);
+    const QString erasedFile = dir.filePath(QStringLiteral("erased.jpg"));
+    QVERIFY(saveTo(erasedFile));
+    const QImage c = QImage(erasedFile);
+    QVERIFY2(std::abs(meanIn(c, o, core) - meanIn(o, o, core)) <= 2.0,
+             qPrintable(QString("erased band %1, unmasked %2").arg(meanIn(c, o, core)).arg(meanIn(o, o, core))));
+    QVERIFY(std::abs(meanIn(c, o, above) - meanIn(a, o, above)) <= 1.0);
+
+    // Undo and redo, stroke by stroke, on the preview.
+    const QImage undoneErase = m_session.afterOf([&] { undo.undo(); });
+    QVERIFY(std::abs(meanIn(undoneErase, masked, core) - meanIn(added, masked, core)) < 1.0);
+    const QImage undoneAdd = m_session.afterOf([&] { undo.undo(); });
+    QVERIFY(std::abs(meanIn(undoneAdd, masked, core) - meanIn(masked, masked, core)) < 1.0);
+    QCOMPARE(masks.itemAt(0)->strokes.size(), 0);
+    const QImage redone = m_session.afterOf([&] { undo.redo(); });
+    QVERIFY(std::abs(meanIn(redone, masked, core) - meanIn(added, masked, core)) < 1.0);
+    QCOMPARE(masks.itemAt(0)->strokes.size(), 1);
+    closeBrush();
+    removeMasks();
+}
+
+void CMasksRoadTest::dabStaysOnItsContent_data()
+{
+    QTest::addColumn<double>("zoom");
+    QTest::addColumn<bool>("turned");
+    QTest::addColumn<int>("brushSize");
+    // Brush sizes that give the same dab on the photo at each zoom.
+    QTest::newRow("50 %") << 50.0 << false << 10;
+    QTest::newRow("200 %") << 200.0 << false << 42;
+    QTest::newRow("turned, 100 %") << 100.0 << true << 21;
+}
+
+void CMasksRoadTest::dabStaysOnItsContent()
+{
+    // A mask that acts only where it is painted (its range covers no
+    // level), Brightness +100. One dab on the same point of the photo, at
+    // different zooms and on the turned photo, brightens the same content:
+    // the centre of the change is at that point of the photo.
+    QFETCH(double, zoom);
+    QFETCH(bool, turned);
+    QFETCH(int, brushSize);
+    const QPointF target(0.35, 0.4);
+    QVERIFY(openWithPaintedOnlyMask());
+    LuminosityWidget& masks = *panel().luminosityWidget();
+    if (turned)
+        QVERIFY(!m_session.afterOf([&] { m_session.window->onRotateRight(); }).isNull());
+    setBrush(brushSize, 0, 100);
+    QVERIFY(startBrush());
+    CZoomController::instance().setZoom(zoom / qApp->devicePixelRatio());
+    m_session.settle();
+    const QImage before = m_session.window->afterPixmap().toImage();
+    const QImage after = paint({target});
+    QVERIFY(!after.isNull());
+    QCOMPARE(masks.itemAt(0)->strokes.size(), 1);
+    const BrushStroke dab = masks.itemAt(0)->strokes.first();
+    QVERIFY2(std::abs(dab.size - 42) <= 1, qPrintable(QString("dab of %1 px").arg(dab.size)));
+    const std::optional<QPointF> centre = changedCentre(before, after);
+    QVERIFY(centre);
+    // A right turn takes the photo's (x, y) to (1 - y, x) of the picture.
+    const QPointF expected = turned ? QPointF(1.0 - target.y(), target.x()) : target;
+    QVERIFY2(std::abs(centre->x() - expected.x()) < 0.015 && std::abs(centre->y() - expected.y()) < 0.015,
+             qPrintable(QString("centre (%1, %2), expected (%3, %4)")
+                            .arg(centre->x())
+                            .arg(centre->y())
+                            .arg(expected.x())
+                            .arg(expected.y())));
+    closeBrush();
+    CZoomController::instance().setZoom(100);
+    removeMasks();
+}
+
+void CMasksRoadTest::overlayShowsWhileTheBrushIsCurrent()
+{
+    // With the brush tool current, the selected mask shows as a red overlay
+    // over the picture where the mask acts, and not elsewhere; closing the
+    // tool hides it.
+    const QPointF target(0.6, 0.3);
+    QVERIFY(openWithPaintedOnlyMask());
+    setBrush(30, 0, 100);
+    QVERIFY(startBrush());
+    QVERIFY(!paint({target}).isNull());
+    CMaskOverlayItem* overlay = brushTool().overlayItem();
+    QVERIFY(overlay);
+    // The mask picture that holds the dab arrives after the render.
+    const auto alphaAt = [overlay](const QPointF& point) {
+        const QImage shown = overlay->loResLayer()->pixmap().toImage();
+        if (shown.isNull())
+            return -1;
+        return shown.pixelColor(int((shown.width() - 1) * point.x()), int((shown.height() - 1) * point.y())).alpha();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(alphaAt(target) > 200, CWindowSession::kWaitMs);
+    QVERIFY(overlay->isVisible());
+    QCOMPARE(alphaAt(QPointF(0.1, 0.8)), 0);
+    const QImage shown = overlay->loResLayer()->pixmap().toImage();
+    // The overlay covers the picture.
+    const QRectF covered = overlay->loResLayer()->mapRectToScene(overlay->loResLayer()->boundingRect());
+    QCOMPARE(covered.size().toSize(), singleView().sceneRect().size().toSize());
+    const QColor atDab = shown.pixelColor(int((shown.width() - 1) * target.x()),
+                                          int((shown.height() - 1) * target.y()));
+    QCOMPARE(atDab.red(), 255);
+    QCOMPARE(atDab.green(), 0);
+    QCOMPARE(overlay->opacity(), brushPane().opacity() / 100.0);
+    closeBrush();
+    QVERIFY(!overlay->isVisible());
+    removeMasks();
 }
 
 QOV_TEST_MAIN(CMasksRoadTest)

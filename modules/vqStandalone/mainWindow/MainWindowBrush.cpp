@@ -1,0 +1,55 @@
+// The mask brush's drags over the picture. While the brush tool is current
+// and a brush is chosen in its pane, a left drag on the after picture is a
+// stroke: its scene points go to the brush link, which hands the finished
+// stroke to the tool. Panning with the space bar still pans.
+
+#include "MainWindow.h"
+#include "MaskBrushLink.h"
+
+#include <graphicScene/graphicScene.h>
+
+#include <QGraphicsView>
+#include <QMouseEvent>
+
+namespace {
+
+const QGraphicsView* paintedView(const QWidget* viewport, const QGraphicsScene* afterScene)
+{
+    const auto* view = qobject_cast<const QGraphicsView*>(viewport->parentWidget());
+    return view && view->scene() == afterScene ? view : nullptr;
+}
+
+} // namespace
+
+bool CMainWindow::brushMousePress(QWidget* viewport, const QMouseEvent* event)
+{
+    if (!m_maskBrush || m_spacePanActive || event->button() != Qt::LeftButton || !hasImage() || !m_maskBrush->brush())
+        return false;
+    const QGraphicsView* view = paintedView(viewport, m_afterScene);
+    if (!view)
+        return false;
+    m_maskBrush->begin(view->mapToScene(event->position().toPoint()));
+    return true;
+}
+
+bool CMainWindow::brushMouseMove(QWidget* viewport, const QMouseEvent* event)
+{
+    if (!m_maskBrush || !m_maskBrush->isDragging())
+        return false;
+    if (const QGraphicsView* view = paintedView(viewport, m_afterScene))
+        m_maskBrush->extend(view->mapToScene(event->position().toPoint()));
+    return true;
+}
+
+bool CMainWindow::brushMouseRelease(QWidget* viewport, const QMouseEvent* event)
+{
+    if (!m_maskBrush || !m_maskBrush->isDragging() || event->button() != Qt::LeftButton)
+        return false;
+    if (const QGraphicsView* view = paintedView(viewport, m_afterScene)) {
+        m_maskBrush->extend(view->mapToScene(event->position().toPoint()));
+        // Scene units are full-size picture pixels: the view's scale is the zoom.
+        const double zoomPercent = view->transform().map(QLineF(0, 0, 1, 0)).length() * 100.0;
+        m_maskBrush->finish(zoomPercent);
+    }
+    return true;
+}
