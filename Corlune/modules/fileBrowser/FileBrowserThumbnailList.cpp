@@ -209,6 +209,9 @@ CFileBrowserThumbnailList::CFileBrowserThumbnailList(const QString& folder, Disk
 
 CFileBrowserThumbnailList::~CFileBrowserThumbnailList()
 {
+    // The pool reports the loads it drops while it is destroyed, after the
+    // states those reports update are gone: it must not reach us any more.
+    disconnect(&m_d->pool, nullptr, this, nullptr);
     if (m_d->cache)
         m_d->cache->save();
 }
