@@ -5,6 +5,7 @@
 #include <backgroundSaver/backgroundSaver.h>
 #include <correctionEngine/CEEngine.h>
 #include <loggerSupport/qovLog.h>
+#include <mainWindow/FileBrowserPage.h>
 #include <mainWindow/MainWindow.h>
 #include <processEngine/ProcessEngine.h>
 #include <undo/UndoController.h>
@@ -52,6 +53,7 @@ QWidget* CProductStartupHooks::createMainWindow(CApplication& app, IProcessEngin
     options.saveWithoutDialog = saveWithoutDialog;
     options.saveImagePath = saveImagePath;
     auto* window = new CMainWindow(processEngine, options);
+    window->setFileBrowserPage(std::make_unique<CFileBrowserPage>());
     // Only the stand-alone program saves in the background; the hosts wait
     // for their picture.
     if (app.launchMode() == LaunchMode::Standalone)

@@ -11,19 +11,13 @@
 //     is resized.
 // Run under xvfb-run (offscreen works too); it never judges the figures.
 
+#include "benchEditorWindow.h"
 #include "benchMedian.h"
 #include "benchPhoto.h"
 
-#include <correctionEngine/CEEngine.h>
-#include <keys/settingsKeys.h>
 #include <mainWindow/MainWindow.h>
 #include <previewViews/SplittedPicture.h>
 #include <processEngine/ProcessEngine.h>
-#include <storageLocation/storageLocation.h>
-#include <undo/UndoController.h>
-#include <utilsDll/settings/settings.h>
-#include <vqPresets/presetController.h>
-#include <vqPresets/presetUtils.h>
 
 #include <QAction>
 #include <QApplication>
@@ -43,7 +37,6 @@
 namespace {
 
 constexpr int kRepeats = 20;
-constexpr int kGiveUpMs = 120000;
 
 // Runs the event loop for `ms`.
 void runFor(int ms)
@@ -51,19 +44,6 @@ void runFor(int ms)
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
-}
-
-// Runs the event loop until `done` or the give-up time; false on give-up.
-bool runUntil(const std::function<bool()>& done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > kGiveUpMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
 }
 
 // Notes when the watched widget receives a paint event.
@@ -101,30 +81,9 @@ double msUntilPainted(QWidget* target, const std::function<void()>& command)
     QElapsedTimer clock;
     clock.start();
     command();
-    if (!runUntil([&watch] { return watch.painted; }))
+    if (!QovBench::runUntil([&watch] { return watch.painted; }))
         return -1;
     return double(clock.nsecsElapsed()) / 1e6;
-}
-
-// The largest gap between the ticks of a 1 ms timer while `work` runs.
-double largestGapMs(const std::function<void()>& work)
-{
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = clock.nsecsElapsed();
-    qint64 largest = 0;
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        largest = std::max(largest, now - last);
-        last = now;
-    });
-    ticker.start();
-    work();
-    ticker.stop();
-    return double(largest) / 1e6;
 }
 
 void print(QTextStream& out, const QString& label, const std::vector<double>& values)
@@ -222,19 +181,19 @@ void benchStalls(QTextStream& out, CMainWindow& window)
     std::vector<double> fold;
     std::vector<double> resize;
     for (int i = 0; i < 5; ++i) {
-        fullScreen.push_back(largestGapMs([&] {
+        fullScreen.push_back(QovBench::largestGapMs([&] {
             window.setFullScreenMode(true);
             runFor(700);
             window.setFullScreenMode(false);
             runFor(700);
         }));
-        fold.push_back(largestGapMs([&] {
+        fold.push_back(QovBench::largestGapMs([&] {
             panels->trigger();
             runFor(700);
             panels->trigger();
             runFor(700);
         }));
-        resize.push_back(largestGapMs([&] {
+        resize.push_back(QovBench::largestGapMs([&] {
             for (const QSize size : {QSize(1500, 900), QSize(1200, 800), QSize(1700, 1000), QSize(1920, 1080)}) {
                 window.resize(size);
                 runFor(150);
@@ -263,40 +222,27 @@ int main(int argc, char** argv)
     if (photo.isEmpty())
         return 0;
 
-    QOV_ztnv7::CStorageLocation::setDataDirectory(QDir(home.path()).filePath(QStringLiteral("data")));
-    if (!CeUtils::initializeQovEngine(CeUtils::engineResourcePathsIn(QStringLiteral(QOV_ENGINE_BIN)))) {
+    QovBench::CBenchEditorWindow session(home.path(), QStringLiteral(QOV_ENGINE_BIN));
+    if (!session.isStarted()) {
         out << "The correction engine did not start\n";
         return 0;
     }
-    CPresetUtils::installPresetLibraryLookup();
-    QOV_ztnv7::CSettings().setValue(QLatin1String(MainWindowSettingsKeys::kMainWindowIsMaximized), false);
-    {
-        CProcessEngine engine;
-        engine.resetBeforeOpen();
-        CPresetController::instance().setProcessEngine(&engine);
-        CUndoController::instance().setProcessEngine(&engine);
-        CMainWindow window(&engine, CMainWindowOptions());
-        CPresetController::instance().setMainWindow(&window);
-        window.resize(1920, 1080);
-        window.show();
-        bool shown = false;
-        QObject::connect(&window, &CMainWindow::firstPreviewShown, [&shown] { shown = true; });
-        if (!window.openFile(photo, false) || !runUntil([&shown] { return shown; })) {
-            out << "The photo did not open\n";
-        } else {
-            // The sharp region and the strip's thumbnails first.
-            runFor(3000);
-            engine.waitUntilProcessingIsActive();
-            benchCompare(out, window, engine);
-            benchViewSwitch(out, window);
-            benchWheelZoom(out, window);
-            benchStalls(out, window);
-        }
-        engine.waitUntilProcessingIsActive();
-        CPresetController::instance().setMainWindow(nullptr);
+    CMainWindow& window = session.window();
+    CProcessEngine& engine = session.engine();
+    window.resize(1920, 1080);
+    window.show();
+    bool shown = false;
+    QObject::connect(&window, &CMainWindow::firstPreviewShown, [&shown] { shown = true; });
+    if (!window.openFile(photo, false) || !QovBench::runUntil([&shown] { return shown; })) {
+        out << "The photo did not open\n";
+        return 0;
     }
-    CPresetController::instance().setProcessEngine(nullptr);
-    CUndoController::instance().setProcessEngine(nullptr);
-    CeUtils::releaseQovEngine();
+    // The sharp region and the strip's thumbnails first.
+    runFor(3000);
+    engine.waitUntilProcessingIsActive();
+    benchCompare(out, window, engine);
+    benchViewSwitch(out, window);
+    benchWheelZoom(out, window);
+    benchStalls(out, window);
     return 0;
 }
