@@ -112,8 +112,9 @@ void CThumbnailGridView::setColumnsCount(int columns)
 {
     if (columns < 2 || columns > 10)
         return;
-    applyVignetteSize(availableViewportWidth() / columns);
+    // Before the cells change: a scroll bar that comes or goes with them resizes the view.
     m_wantedColumns = columns;
+    applyVignetteSize(availableViewportWidth() / columns);
 }
 
 void CThumbnailGridView::enableProcessing(bool enable)

@@ -13,6 +13,7 @@
 
 #include "benchEditorWindow.h"
 
+#include <fileBrowser/FileBrowserModel.h>
 #include <fileBrowser/FileBrowserTypes.h>
 #include <fileBrowser/views/FileBrowserView.h>
 #include <keys/settingsKeys.h>

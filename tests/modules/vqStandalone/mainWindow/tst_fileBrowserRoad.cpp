@@ -1,9 +1,10 @@
 // The browser on the road in the real window, on the real engine: a start
 // without a file shows the pictures folder (the repository's photos and a
 // damaged JPEG) with thumbnails and the placeholder; a file copied in
-// appears; a double click opens the editor, the next-image command walks
-// the grid's order, the browser command returns; Delete moves a file to the
-// trash and its row goes.
+// appears; the sort menu and the size slider rearrange the grid; a double
+// click opens the editor, the next-image command walks the grid's order,
+// the browser command returns; Delete moves a file to the trash and its row
+// goes.
 
 #include "windowSession.h"
 
@@ -15,7 +16,10 @@
 #include <mainWindow/FileBrowserPage.h>
 #include <modalAnswerer.h>
 
+#include <QMenu>
 #include <QSet>
+#include <QSlider>
+#include <QToolButton>
 #include <QStandardPaths>
 
 namespace {
@@ -53,6 +57,9 @@ private slots:
     void startWithoutAFileShowsThePicturesFolder();
     void thumbnailsAndThePlaceholderShow();
     void aFileCopiedInAppears();
+    void sortMenuOrdersTheGrid_data();
+    void sortMenuOrdersTheGrid();
+    void sizeSliderSetsTheColumns();
     void doubleClickOpensTheEditorAndTheBrowserReturns();
     void deleteMovesTheFileToTheTrash();
 
@@ -125,6 +132,68 @@ void CFileBrowserRoadTest::aFileCopiedInAppears()
 {
     QVERIFY(QFile::copy(WindowTest::CWindowSession::photo("olympus_c7070wz_rgb8.tif"), m_pictures + "/copied.tif"));
     QTRY_VERIFY_WITH_TIMEOUT(rowNamed(*view(), "copied.tif").isValid(), 5000);
+}
+
+void CFileBrowserRoadTest::sortMenuOrdersTheGrid_data()
+{
+    QTest::addColumn<QStringList>("choices");
+    QTest::addColumn<QStringList>("order");
+    QTest::newRow("names, descending") << QStringList{"File Name", "Descending"}
+                                       << QStringList{"olympus_c7070wz_rgb8.tif",
+                                                      "fujifilm_finepix_f40fd.jpg",
+                                                      "flower_rgb16_small.tif",
+                                                      "damaged.jpg",
+                                                      "copied.tif",
+                                                      "canon_eos_d30.crw",
+                                                      "canon_eos_6d_adobergb_small.jpg",
+                                                      "canon_eos_1000d_orient6.jpg"};
+    QTest::newRow("types, ascending: JPEG, raw, TIFF, names within") << QStringList{"File Type", "Ascending"}
+                                                                     << QStringList{"canon_eos_1000d_orient6.jpg",
+                                                                                    "canon_eos_6d_adobergb_small.jpg",
+                                                                                    "damaged.jpg",
+                                                                                    "fujifilm_finepix_f40fd.jpg",
+                                                                                    "canon_eos_d30.crw",
+                                                                                    "copied.tif",
+                                                                                    "flower_rgb16_small.tif",
+                                                                                    "olympus_c7070wz_rgb8.tif"};
+}
+
+void CFileBrowserRoadTest::sortMenuOrdersTheGrid()
+{
+    QFETCH(QStringList, choices);
+    QFETCH(QStringList, order);
+    QVERIFY(QFile::exists(m_pictures + "/olympus_c7070wz_rgb8.tif")
+            || QFile::copy(WindowTest::CWindowSession::photo("olympus_c7070wz_rgb8.tif"),
+                           m_pictures + "/olympus_c7070wz_rgb8.tif"));
+    QTRY_COMPARE_WITH_TIMEOUT(view()->model()->rowCount(), order.size(), 5000);
+    const auto choose = [this](const QString& text) {
+        for (QAction* action : m_page->sortButton()->menu()->actions()) {
+            if (action->text() == text) {
+                action->trigger();
+                return true;
+            }
+        }
+        return false;
+    };
+
+    for (const QString& choice : choices)
+        QVERIFY2(choose(choice), qPrintable(choice));
+
+    QStringList shown;
+    for (int row = 0; row < view()->model()->rowCount(); ++row)
+        shown << view()->model()->index(row, 0).data(FileBrowser::FileNameRole).toString();
+    QCOMPARE(shown, order);
+    QVERIFY(choose("File Name") && choose("Ascending"));
+}
+
+void CFileBrowserRoadTest::sizeSliderSetsTheColumns()
+{
+    const int width = view()->availableViewportWidth();
+    for (const int columns : {3, 7, 5}) {
+        m_page->sizeSlider()->setValue(columns);
+        QCOMPARE(view()->currentColumnsCount(), columns);
+        QCOMPARE(view()->gridSize().width(), view()->fittedVignetteSize(width / columns));
+    }
 }
 
 void CFileBrowserRoadTest::doubleClickOpensTheEditorAndTheBrowserReturns()
