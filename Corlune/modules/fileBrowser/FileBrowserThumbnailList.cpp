@@ -415,6 +415,11 @@ void CFileBrowserThumbnailList::clearPendingRequests(const QString& filePath)
     m_d->wantsFull.remove(key);
 }
 
+void CFileBrowserThumbnailList::dropPendingLoadsExcept(const QSet<QString>& keep)
+{
+    m_d->pool.cancelTasks([&keep](const CThumbnailLoaderTask& task) { return !keep.contains(task.filePath()); });
+}
+
 void CFileBrowserThumbnailList::enableProcessing(bool enable)
 {
     m_d->pool.setPaused(!enable);

@@ -2,6 +2,7 @@
 
 #include "../FileBrowserDelegate.h"
 #include "../FileBrowserModelBase.h"
+#include "../FileBrowserThumbnailList.h"
 #include "../FileBrowserTypes.h"
 #include "../deletion/imageDeletion.h"
 #include "gridGeometry.h"
@@ -53,6 +54,11 @@ CThumbnailGridView::CThumbnailGridView(CFileBrowserModelBase* model, QAbstractIt
     m_delegate = new FileBrowserDelegate(this);
     setItemDelegate(m_delegate);
     setModel(shown);
+
+    // A scroll lets the loads of what went out of sight go, once it rests a moment.
+    m_dropLoadsTimer.setSingleShot(true);
+    m_dropLoadsTimer.setInterval(100);
+    connect(&m_dropLoadsTimer, &QTimer::timeout, this, &CThumbnailGridView::dropLoadsOutOfSight);
 
     auto* deleteKey = new QShortcut(QKeySequence::Delete, this);
     deleteKey->setContext(Qt::WidgetWithChildrenShortcut);
@@ -210,6 +216,30 @@ QModelIndex CThumbnailGridView::moveCursor(CursorAction action, Qt::KeyboardModi
             return candidate;
     }
     return current;
+}
+
+void CThumbnailGridView::scrollContentsBy(int dx, int dy)
+{
+    if (dy != 0)
+        m_dropLoadsTimer.start();
+    QListView::scrollContentsBy(dx, dy);
+}
+
+void CThumbnailGridView::dropLoadsOutOfSight()
+{
+    CFileBrowserThumbnailList* list = m_model->list();
+    const int rows = model() ? model()->rowCount() : 0;
+    const QModelIndex first = indexAt(QPoint(1, 1));
+    if (!list || rows == 0 || !first.isValid())
+        return;
+    const QModelIndex lastShown = indexAt(viewport()->rect().bottomRight() - QPoint(1, 1));
+    const int last = lastShown.isValid() ? lastShown.row() : rows - 1;
+    // The screen before and the screen after stay, so a short scroll back finds them loading.
+    const int screen = last - first.row() + 1;
+    QSet<QString> keep;
+    for (int row = qMax(0, first.row() - screen); row <= qMin(rows - 1, last + screen); ++row)
+        keep.insert(model()->index(row, 0).data(FileBrowser::FilePathRole).toString());
+    list->dropPendingLoadsExcept(keep);
 }
 
 void CThumbnailGridView::openFile(const QModelIndex& index)

@@ -8,6 +8,7 @@
 
 #include <QListView>
 #include <QPixmap>
+#include <QTimer>
 
 class CFileBrowserModelBase;
 class FileBrowserDelegate;
@@ -81,11 +82,14 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void scrollContentsBy(int dx, int dy) override;
 
     void openFile(const QModelIndex& index);
 
 private:
     int applyVignetteSize(int size);
+    // Drops the queued loads of rows more than a screen away from the shown ones.
+    void dropLoadsOutOfSight();
     void adjustGrid(bool keepColumnsCount, bool emitSignals);
 
     CFileBrowserModelBase* m_model = nullptr;
@@ -93,5 +97,6 @@ private:
     int m_columnsCount = 4;
     int m_requestedSize = 0;
     int m_wantedColumns = 0; // 0: the requested size decides
+    QTimer m_dropLoadsTimer;
     bool m_batchAvailable = true;
 };

@@ -376,6 +376,31 @@ private slots:
         }
     }
 
+    // Loads of rows out of sight are dropped; those kept stay queued, and a
+    // dropped row is loaded again when it is asked for again.
+    void loadsOutOfSightAreDropped()
+    {
+        CFileBrowserThumbnailList list(m_folder, m_cache, 1);
+        list.enableProcessing(false);
+        const QStringList names{"small.jpg", "other.jpg", "turned6.jpg"};
+        for (const QString& name : names)
+            QVERIFY(list.addLine(QFileInfo(path(name)), 0, true));
+        list.commitPendingLines(nullptr);
+        for (int row = 0; row < names.size(); ++row)
+            list.queryPixmap(row);
+
+        list.dropPendingLoadsExcept({path("other.jpg")});
+
+        QCOMPARE(list.thumbnailState(0), int(Empty));
+        QCOMPARE(list.thumbnailState(1), int(PreviewPending));
+        QCOMPARE(list.thumbnailState(2), int(Empty));
+        list.queryPixmap(2);
+        list.enableProcessing(true);
+        QTRY_COMPARE(list.thumbnailState(2), int(Preview));
+        QTRY_COMPARE(list.thumbnailState(1), int(Preview));
+        QCOMPARE(list.thumbnailState(0), int(Empty));
+    }
+
     void damagedFilesEndAsFailedRows_data()
     {
         QTest::addColumn<QString>("name");
