@@ -8,6 +8,7 @@
 // program's window library (ztnv7_mainWindow).
 
 #include "benchPhoto.h"
+#include "benchWindowEngines.h"
 
 #include <correctionEngine/CEEngine.h>
 #include <keys/settingsKeys.h>
@@ -28,19 +29,6 @@
 #include <functional>
 
 namespace QovBench {
-
-// Runs the event loop until `done` or two minutes; false on give-up.
-inline bool runUntil(const std::function<bool()>& done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > 120000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
 
 inline int runInEditorWindow(int& argc, char** argv, const QString& photo, const QString& fallback,
                              const QString& engineBin,

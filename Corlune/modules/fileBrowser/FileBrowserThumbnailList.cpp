@@ -209,6 +209,9 @@ CFileBrowserThumbnailList::CFileBrowserThumbnailList(const QString& folder, Disk
 
 CFileBrowserThumbnailList::~CFileBrowserThumbnailList()
 {
+    // The pool reports the loads it drops while it is destroyed, after the
+    // states those reports update are gone: it must not reach us any more.
+    disconnect(&m_d->pool, nullptr, this, nullptr);
     if (m_d->cache)
         m_d->cache->save();
 }
@@ -410,6 +413,11 @@ void CFileBrowserThumbnailList::clearPendingRequests(const QString& filePath)
     const QString key = absolutePath(filePath);
     m_d->pool.cancelTasks([&key](const CThumbnailLoaderTask& task) { return task.filePath() == key; });
     m_d->wantsFull.remove(key);
+}
+
+void CFileBrowserThumbnailList::dropPendingLoadsExcept(const QSet<QString>& keep)
+{
+    m_d->pool.cancelTasks([&keep](const CThumbnailLoaderTask& task) { return !keep.contains(task.filePath()); });
 }
 
 void CFileBrowserThumbnailList::enableProcessing(bool enable)

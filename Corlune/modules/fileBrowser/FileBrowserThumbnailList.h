@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QObject>
 #include <QPixmap>
+#include <QSet>
 
 #include <memory>
 
@@ -69,6 +70,9 @@ public:
     void refreshPixmap(int row);
     // Drops the row's queued loads.
     void clearPendingRequests(const QString& filePath);
+    // Drops the queued loads of every file but those (absolute paths): the
+    // rows scrolled out of sight do not hold up the ones shown.
+    void dropPendingLoadsExcept(const QSet<QString>& keep);
     void enableProcessing(bool enable);
     void clearImagesCache();
 

@@ -6,6 +6,7 @@
 #include <vqStandalone/batchProcessing/standaloneBatchProcessing.h>
 #include <correctionEngine/CEEngine.h>
 #include <loggerSupport/qovLog.h>
+#include <mainWindow/FileBrowserPage.h>
 #include <mainWindow/MainWindow.h>
 #include <processEngine/ProcessEngine.h>
 #include <undo/UndoController.h>
@@ -53,6 +54,7 @@ QWidget* CProductStartupHooks::createMainWindow(CApplication& app, IProcessEngin
     options.saveWithoutDialog = saveWithoutDialog;
     options.saveImagePath = saveImagePath;
     auto* window = new CMainWindow(processEngine, options);
+    window->setFileBrowserPage(std::make_unique<CFileBrowserPage>());
     // Only the stand-alone program saves in the background; the hosts wait
     // for their picture.
     if (app.launchMode() == LaunchMode::Standalone) {

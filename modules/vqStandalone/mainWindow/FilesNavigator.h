@@ -53,6 +53,8 @@ public:
     QString previousFolder() const { return m_previousFolder; }
 
     void setListingTimeout(int milliseconds) { m_listingTimeoutMs = milliseconds; }
+    // Walks another listing from now on (the file browser's grid); not owned.
+    void setListing(IFolderListing* listing) { m_listing = listing; }
     void setSupportTest(SupportTest test);
 
     // The whole step to the previous or next image.

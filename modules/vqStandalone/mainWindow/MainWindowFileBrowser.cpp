@@ -1,15 +1,18 @@
 // The window's half of the file browser: the page switch, the browsing and
-// batch commands and what is handed to the browser and the batch dialog.
-// Both come later (fileBrowserSeams.h); until then their commands are
+// batch commands and what is handed to the browser and the batch dialog
+// (fileBrowserSeams.h). Without a page or a batch their commands are
 // disabled and the window stays on its editing page.
 
 #include "MainWindow.h"
 
+#include "FilesNavigator.h"
+#include "IFolderListing.h"
 #include "MainMenuButton.h"
 #include "fileBrowserSeams.h"
 #include "ui_QovMainWindow.h"
 
 #include <loggerSupport/qovLog.h>
+#include <shellServices/RecentFiles.h>
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -44,9 +47,28 @@ void CMainWindow::setFileBrowserPage(std::unique_ptr<IFileBrowserPage> page)
 {
     ASSERT_X_RETURN(page && !m_fileBrowserPage, "The file browser page is set once");
     m_fileBrowserPage = std::move(page);
+    SFileBrowserPageHooks hooks;
+    hooks.open = [this](const QString& path) {
+        if (askToSaveChanges())
+            openFile(path);
+    };
+    hooks.drop = [this](const QStringList& paths) { onDrop(paths); };
+    hooks.batch = [this](const QStringList& files) { startBatchProcessing(files); };
+    hooks.chooseFolder = [this] { m_ui->actionOpen_folder->trigger(); };
+    hooks.recentFiles = [this] { return m_recentFiles ? m_recentFiles->files() : QStringList(); };
+    hooks.recentFileRemoved = [this](const QString& path) {
+        if (m_recentFiles)
+            m_recentFiles->removeFile(path);
+    };
+    m_fileBrowserPage->attach(hooks);
+    if (IFolderListing* listing = m_fileBrowserPage->folderListing())
+        m_filesNavigator->setListing(listing);
     if (QWidget* widget = m_fileBrowserPage->takeWidget())
         m_ui->fileBrowserUi->layout()->addWidget(widget);
     updateFileBrowserCommands();
+    // A start without an image opens on the browser, with the last folder.
+    if (m_options.showFileBrowser && !hasImage())
+        switchToFilesBrowser(true, QString());
 }
 
 void CMainWindow::setBatchProcessing(std::unique_ptr<IBatchProcessing> batch)

@@ -9,7 +9,26 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class IFolderListing;
 class QWidget;
+
+// What the browser page asks of the window.
+struct SFileBrowserPageHooks
+{
+    // Opens the image in the editor (a double click, Return, "Open").
+    std::function<void(const QString& path)> open;
+    // Files or folders dropped on the grid, as dropped on the window.
+    std::function<void(const QStringList& paths)> drop;
+    // Hands the files to batch processing.
+    std::function<void(const QStringList& files)> batch;
+    // Lets the user pick a folder to show (the path bar's folder button).
+    std::function<void()> chooseFolder;
+    // The recent images, newest first, and one of them gone to the trash.
+    std::function<QStringList()> recentFiles;
+    std::function<void(const QString& path)> recentFileRemoved;
+};
 
 class IFileBrowserPage
 {
@@ -28,6 +47,11 @@ public:
     virtual QStringList selectedFiles() const = 0;
     // Sorts and filters again: the preferences may have changed what shows.
     virtual void refilter() = 0;
+    // The window's requests, given once when the page is set.
+    virtual void attach(const SFileBrowserPageHooks& /*hooks*/) {}
+    // The grid's sorted rows for the previous/next navigation; null: the
+    // window lists folders itself.
+    virtual IFolderListing* folderListing() { return nullptr; }
 };
 
 class IBatchProcessing

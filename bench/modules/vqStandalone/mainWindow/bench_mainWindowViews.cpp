@@ -42,6 +42,7 @@ void runFor(int ms)
     loop.exec();
 }
 
+using QovBench::largestGapMs;
 using QovBench::runUntil;
 
 // Notes when the watched widget receives a paint event.
@@ -82,27 +83,6 @@ double msUntilPainted(QWidget* target, const std::function<void()>& command)
     if (!runUntil([&watch] { return watch.painted; }))
         return -1;
     return double(clock.nsecsElapsed()) / 1e6;
-}
-
-// The largest gap between the ticks of a 1 ms timer while `work` runs.
-double largestGapMs(const std::function<void()>& work)
-{
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = clock.nsecsElapsed();
-    qint64 largest = 0;
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        largest = std::max(largest, now - last);
-        last = now;
-    });
-    ticker.start();
-    work();
-    ticker.stop();
-    return double(largest) / 1e6;
 }
 
 void print(QTextStream& out, const QString& label, const std::vector<double>& values)

@@ -1,10 +1,13 @@
 #pragma once
 
 // Photo copies the browser tests work on: the repository's photos, a copy
-// turned by its orientation tag, and damaged files.
+// turned by its orientation tag, and damaged files; and a grid's row by name.
 
 #include <testFiles.h>
 
+#include <fileBrowser/FileBrowserTypes.h>
+
+#include <QAbstractItemModel>
 #include <QDir>
 #include <QFile>
 
@@ -50,6 +53,17 @@ inline QByteArray truncatedJpeg()
 inline QByteArray corruptBytes()
 {
     return QByteArray(4096, '\x5a');
+}
+
+// The row of the model that shows the file of that name; invalid when none does.
+inline QModelIndex rowNamed(const QAbstractItemModel& model, const QString& name)
+{
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const QModelIndex index = model.index(row, 0);
+        if (index.data(FileBrowser::FileNameRole).toString() == name)
+            return index;
+    }
+    return {};
 }
 
 } // namespace BrowserTest

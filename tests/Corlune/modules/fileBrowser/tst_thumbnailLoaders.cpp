@@ -345,6 +345,62 @@ private slots:
         QVERIFY(!list.queryPixmap(0).isNull());
     }
 
+    // The list goes while its loads still wait: the pool it owns drops them
+    // as it goes, and that must not reach the list's state torn down before.
+    void listDestroyedWithWaitingLoads_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::newRow("one waiting load") << 1;
+        QTest::newRow("a screen of waiting loads") << 400;
+    }
+    void listDestroyedWithWaitingLoads()
+    {
+        QFETCH(int, rows);
+        QStringList names;
+        for (int i = 0; i < rows; ++i)
+            names << QString("many%1.jpg").arg(i);
+        for (const QString& name : names)
+            QVERIFY(QFile::exists(path(name)) || QFile::link(path("small.jpg"), path(name)));
+        for (int round = 0; round < 5; ++round) {
+            auto list = std::make_unique<CFileBrowserThumbnailList>(m_folder, m_cache, 1);
+            list->enableProcessing(false);
+            for (const QString& name : names)
+                QVERIFY(list->addLine(QFileInfo(path(name)), 0, true));
+            QCOMPARE(list->commitPendingLines(nullptr), rows);
+            for (int row = 0; row < rows; ++row)
+                list->queryPixmap(row);
+            QCOMPARE(list->thumbnailState(rows - 1), int(PreviewPending));
+            QSignalSpy loaded(list.get(), &CFileBrowserThumbnailList::pixmapLoaded);
+            list.reset();
+            QCOMPARE(loaded.size(), 0);
+        }
+    }
+
+    // Loads of rows out of sight are dropped; those kept stay queued, and a
+    // dropped row is loaded again when it is asked for again.
+    void loadsOutOfSightAreDropped()
+    {
+        CFileBrowserThumbnailList list(m_folder, m_cache, 1);
+        list.enableProcessing(false);
+        const QStringList names{"small.jpg", "other.jpg", "turned6.jpg"};
+        for (const QString& name : names)
+            QVERIFY(list.addLine(QFileInfo(path(name)), 0, true));
+        list.commitPendingLines(nullptr);
+        for (int row = 0; row < names.size(); ++row)
+            list.queryPixmap(row);
+
+        list.dropPendingLoadsExcept({path("other.jpg")});
+
+        QCOMPARE(list.thumbnailState(0), int(Empty));
+        QCOMPARE(list.thumbnailState(1), int(PreviewPending));
+        QCOMPARE(list.thumbnailState(2), int(Empty));
+        list.queryPixmap(2);
+        list.enableProcessing(true);
+        QTRY_COMPARE(list.thumbnailState(2), int(Preview));
+        QTRY_COMPARE(list.thumbnailState(1), int(Preview));
+        QCOMPARE(list.thumbnailState(0), int(Empty));
+    }
+
     void damagedFilesEndAsFailedRows_data()
     {
         QTest::addColumn<QString>("name");

@@ -1,0 +1,240 @@
+#include "FileBrowserView.h"
+
+#include "../FileBrowserModel.h"
+#include "../FileBrowserProxyModel.h"
+#include "../FileWatcher/FileWatcher.h"
+#include "droppedImageSources.h"
+
+#include <keys/settingsKeys.h>
+#include <loggerSupport/qovLog.h>
+#include <storageLocation/storageLocation.h>
+#include <utilsDll/settings/settings.h>
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QPainter>
+#include <QStandardPaths>
+#include <QStorageInfo>
+
+namespace {
+
+bool isReadableFolder(const QString& folder)
+{
+    const QFileInfo info(folder);
+    return !folder.isEmpty() && info.isDir() && info.isReadable();
+}
+
+} // namespace
+
+CFileBrowserView::CFileBrowserView(QWidget* parent)
+    : CThumbnailGridView(new CFileBrowserModel(nullptr), new CFileBrowserProxyModel(nullptr), parent)
+{
+    // The model and the proxy were made before the view existed to own them.
+    m_model = static_cast<CFileBrowserModel*>(browserModel());
+    m_proxy = static_cast<CFileBrowserProxyModel*>(model());
+    // The model is the proxy's child, so the proxy still exists when its
+    // source model tells it that it is going.
+    m_proxy->setParent(this);
+    m_model->setParent(m_proxy);
+    m_proxy->setSourceModel(m_model);
+    m_proxy->sort(0, Qt::AscendingOrder);
+    setAcceptDrops(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDropIndicatorShown(false);
+
+    connect(m_model, &CFileBrowserModel::scanStarted, this, &CFileBrowserView::dirScanStarted);
+    connect(m_model, &CFileBrowserModel::scanFinished, this, [this](bool cancelled) {
+        if (cancelled)
+            emit dirScanAborted();
+        else
+            emit dirScanFinished();
+        updateGeometries();
+        viewport()->update();
+    });
+
+    // Several files added or removed at once are sorted once.
+    m_resortTimer.setSingleShot(true);
+    m_resortTimer.setInterval(0);
+    connect(&m_resortTimer, &QTimer::timeout, m_proxy, &CFileBrowserProxyModel::invalidate);
+    m_reloadTimer.setSingleShot(true);
+    m_reloadTimer.setInterval(kReloadDelayMs);
+    connect(&m_reloadTimer, &QTimer::timeout, m_model, &CFileBrowserModel::tryToReloadDirectory);
+
+    m_watcher = CFileWatcher::create(this);
+    connect(m_watcher, &CFileWatcher::fileDirAdded, this, &CFileBrowserView::onFileAdded);
+    connect(m_watcher, &CFileWatcher::fileDirRemoved, this, &CFileBrowserView::onFileRemoved);
+    connect(m_watcher, &CFileWatcher::fileDirRenamed, this, &CFileBrowserView::onFileRenamed);
+    connect(m_watcher, &CFileWatcher::fileDirModified, m_model, &CFileBrowserModel::refreshImageContent);
+    connect(m_watcher, &CFileWatcher::watchingDirRenamed, this, &CFileBrowserView::onDirRenamed);
+    connect(m_watcher, &CFileWatcher::watchingDirRemoved, this, &CFileBrowserView::onDirRemoved);
+    connect(m_watcher, &CFileWatcher::watchingDirModified, this, &CFileBrowserView::onDirModified);
+}
+
+CFileBrowserView::~CFileBrowserView() = default;
+
+QString CFileBrowserView::currentDirectory() const
+{
+    return m_model->currentDirectory();
+}
+
+QString CFileBrowserView::lastDirectoryPath(bool validate)
+{
+    QOV_ztnv7::CSettings settings;
+    const QString stored = settings.value(FileBrowserSettingsKeys::kStartFolder).toString();
+    if (!validate || isReadableFolder(stored))
+        return stored;
+    QStringList candidates{QOV_ztnv7::CStorageLocation::getSamplePicturesLocation()};
+    candidates << QStandardPaths::standardLocations(QStandardPaths::PicturesLocation) << QDir::homePath();
+    for (const QString& candidate : candidates) {
+        if (isReadableFolder(candidate)) {
+            settings.setValue(FileBrowserSettingsKeys::kStartFolder, candidate);
+            return candidate;
+        }
+    }
+    LOG_E("No readable picture folder");
+    return candidates.last();
+}
+
+bool CFileBrowserView::setDirectory(const QString& folder)
+{
+    if (!m_model->setDirectory(folder))
+        return false;
+    m_resortTimer.stop();
+    m_reloadTimer.stop();
+    m_watcher->clear();
+    m_volumeRoot = QStorageInfo(folder).rootPath();
+    m_watchedFolder = QFileInfo(folder).canonicalFilePath();
+    if (isReadableFolder(folder)) {
+        m_watcher->addDir(folder);
+        QOV_ztnv7::CSettings().setValue(FileBrowserSettingsKeys::kStartFolder, folder);
+        emit addDirectoryToRecentList(folder);
+    }
+    scrollToTop();
+    return true;
+}
+
+void CFileBrowserView::setSortOrder(int order)
+{
+    m_proxy->setSortOrder(order);
+}
+
+void CFileBrowserView::paintEvent(QPaintEvent* event)
+{
+    if (m_model->isScanFinished() && m_proxy->rowCount() == 0) {
+        // An empty folder says so, in one line that shrinks to fit a narrow view.
+        QPainter painter(viewport());
+        QFont font("OpenSansLight");
+        font.setPointSize(27);
+        painter.setFont(font);
+        painter.setPen(QColor(80, 80, 80));
+        const QString text = tr("No image file found in current directory");
+        const QRect area = viewport()->rect();
+        const int textWidth = painter.fontMetrics().horizontalAdvance(text);
+        if (textWidth > area.width() && area.width() > 0) {
+            const double scale = double(area.width()) / textWidth;
+            painter.scale(scale, scale);
+            painter.drawText(QRectF(0, 0, area.width() / scale, area.height() / scale), Qt::AlignCenter, text);
+        } else {
+            painter.drawText(area, Qt::AlignCenter, text);
+        }
+        return;
+    }
+    CThumbnailGridView::paintEvent(event);
+}
+
+bool CFileBrowserView::acceptsDrag(const QDropEvent* event) const
+{
+    // The grid's own files dragged about in it are no drop.
+    return event->source() != this && !FileBrowser::droppedSources(event->mimeData()).isEmpty();
+}
+
+void CFileBrowserView::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!acceptsDrag(event)) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void CFileBrowserView::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!acceptsDrag(event)) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void CFileBrowserView::dropEvent(QDropEvent* event)
+{
+    if (!acceptsDrag(event)) {
+        event->ignore();
+        return;
+    }
+    const FileBrowser::SDroppedSources dropped = FileBrowser::droppedSources(event->mimeData());
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    emit imageSourceDropped(dropped.folders, dropped.images);
+}
+
+void CFileBrowserView::onFileAdded(const QFileInfo& fileInfo)
+{
+    if (m_model->addFileInfo(fileInfo))
+        m_resortTimer.start();
+}
+
+void CFileBrowserView::onFileRemoved(const QFileInfo& fileInfo)
+{
+    if (m_model->removeFileInfo(fileInfo))
+        m_resortTimer.start();
+}
+
+void CFileBrowserView::onFileRenamed(const QFileInfo& oldFileInfo, const QFileInfo& newFileInfo)
+{
+    m_model->updateFileInfo(oldFileInfo, newFileInfo);
+    m_proxy->invalidate();
+    if (currentIndex().isValid())
+        scrollTo(currentIndex(), QAbstractItemView::EnsureVisible);
+}
+
+bool CFileBrowserView::isCurrentDirectory(const QFileInfo& dir) const
+{
+    // The watcher names folders by their canonical path.
+    return !m_watchedFolder.isEmpty() && dir.absoluteFilePath() == m_watchedFolder;
+}
+
+void CFileBrowserView::onDirRenamed(const QFileInfo& oldDir, const QFileInfo& newDir)
+{
+    LOG_D("onDirRenamed from " << oldDir.absoluteFilePath() << " to " << newDir.absoluteFilePath());
+    if (!isCurrentDirectory(oldDir))
+        return;
+    m_watchedFolder = newDir.absoluteFilePath();
+    m_model->renameCurrentDirectory(newDir.absoluteFilePath());
+    viewport()->repaint();
+    emit directoryRenamed(newDir.absoluteFilePath(), oldDir.absoluteFilePath());
+}
+
+void CFileBrowserView::onDirRemoved(const QFileInfo& dir)
+{
+    LOG_D("onDirRemoved " << dir.absoluteFilePath());
+    if (!isCurrentDirectory(dir))
+        return;
+    // The volume the folder was on still mounted: the folder alone went. Else it went with its volume.
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+        if (volume.rootPath() == m_volumeRoot) {
+            emit currentDirWasRemoved();
+            return;
+        }
+    }
+    emit deviceOfCurrentDirWasRejected();
+}
+
+void CFileBrowserView::onDirModified(const QFileInfo& dir)
+{
+    LOG_D("onDirModified " << dir.absoluteFilePath());
+    if (isCurrentDirectory(dir))
+        m_reloadTimer.start();
+}

@@ -1,0 +1,360 @@
+#include "ThumbnailGridView.h"
+
+#include "../FileBrowserDelegate.h"
+#include "../FileBrowserModelBase.h"
+#include "../FileBrowserThumbnailList.h"
+#include "../FileBrowserTypes.h"
+#include "../deletion/imageDeletion.h"
+#include "gridGeometry.h"
+#include "showInFileManager.h"
+
+#include <loggerSupport/qovLog.h>
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QDrag>
+#include <QMenu>
+#include <QMetaMethod>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QUrl>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+namespace {
+
+const char* const kChoiceProperty = "SelectionResult";
+
+} // namespace
+
+CThumbnailGridView::CThumbnailGridView(CFileBrowserModelBase* model, QAbstractItemModel* shown, QWidget* parent)
+    : QListView(parent)
+    , m_model(model)
+{
+    viewport()->setAttribute(Qt::WA_Hover);
+    setFrameShape(QFrame::NoFrame);
+    setMovement(QListView::Static);
+    setFlow(QListView::LeftToRight);
+    setResizeMode(QListView::Fixed);
+    setLayoutMode(QListView::SinglePass);
+    setViewMode(QListView::ListMode);
+    setUniformItemSizes(true);
+    setWrapping(true);
+    setTextElideMode(Qt::ElideRight);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setDragEnabled(true);
+    setDragDropMode(QAbstractItemView::DragOnly);
+
+    m_delegate = new FileBrowserDelegate(this);
+    setItemDelegate(m_delegate);
+    setModel(shown);
+
+    // A scroll lets the loads of what went out of sight go, once it rests a moment.
+    m_dropLoadsTimer.setSingleShot(true);
+    m_dropLoadsTimer.setInterval(100);
+    connect(&m_dropLoadsTimer, &QTimer::timeout, this, &CThumbnailGridView::dropLoadsOutOfSight);
+
+    auto* deleteKey = new QShortcut(QKeySequence::Delete, this);
+    deleteKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(deleteKey, &QShortcut::activated, this, &CThumbnailGridView::deleteSelection);
+}
+
+QStringList CThumbnailGridView::selectedFiles() const
+{
+    QStringList files;
+    for (const QModelIndex& index : selectedIndexes()) {
+        const QString path = index.data(FileBrowser::FilePathRole).toString();
+        ASSERT_X_CONTINUE(!path.isEmpty(), "A selected item has no path");
+        files << path;
+    }
+    return files;
+}
+
+int CThumbnailGridView::availableViewportWidth() const
+{
+    const int width = maximumViewportSize().width();
+    const int available = width >= 2 ? width - 1 : 0;
+    // The scroll bar's room is kept whether it shows or not, so the grid does not jump when it appears.
+    return qMax(0, available - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar()));
+}
+
+int CThumbnailGridView::fittedVignetteSize(int size) const
+{
+    return FileBrowserGrid::fittedVignetteSize(availableViewportWidth(), size);
+}
+
+int CThumbnailGridView::columnsCount(int size) const
+{
+    return FileBrowserGrid::columnsCount(availableViewportWidth(), size);
+}
+
+int CThumbnailGridView::setVignetteSize(int size)
+{
+    m_wantedColumns = 0;
+    return applyVignetteSize(size);
+}
+
+int CThumbnailGridView::applyVignetteSize(int size)
+{
+    updateGeometries();
+    const int fitted = fittedVignetteSize(size);
+    if (fitted == m_requestedSize)
+        return fitted;
+    const QPersistentModelIndex centre = indexAt(viewport()->rect().center());
+    m_requestedSize = fitted;
+    adjustGrid(false, false);
+    if (centre.isValid())
+        scrollTo(centre, QAbstractItemView::PositionAtCenter);
+    return fitted;
+}
+
+void CThumbnailGridView::setColumnsCount(int columns)
+{
+    if (columns < 2 || columns > 10)
+        return;
+    // Before the cells change: a scroll bar that comes or goes with them resizes the view.
+    m_wantedColumns = columns;
+    applyVignetteSize(availableViewportWidth() / columns);
+}
+
+void CThumbnailGridView::enableProcessing(bool enable)
+{
+    m_model->enableProcessing(enable);
+    if (enable)
+        viewport()->update();
+}
+
+void CThumbnailGridView::adjustGrid(bool keepColumnsCount, bool emitSignals)
+{
+    const int width = availableViewportWidth();
+    int side = 0;
+    if (!keepColumnsCount || m_columnsCount <= 0)
+        side = FileBrowserGrid::fittedVignetteSize(width,
+                                                   qMax(FileBrowserGrid::minVignetteSize(width), m_requestedSize));
+    else if (m_columnsCount < 2 || m_columnsCount > 10)
+        side = FileBrowserGrid::minVignetteSize(width);
+    else
+        side = qMax(1, width / m_columnsCount);
+    const QSize oldGrid = gridSize();
+    if (oldGrid != QSize(side, side)) {
+        setUpdatesEnabled(false);
+        m_delegate->setCellSize(QSize(side, side));
+        setGridSize(QSize(side, side));
+        setUpdatesEnabled(true);
+    }
+    if (!keepColumnsCount)
+        m_columnsCount = FileBrowserGrid::columnsCount(width, side);
+    if (emitSignals && oldGrid != gridSize())
+        emit vignetteSizeChanged(side, oldGrid.isValid() ? oldGrid.width() : -1);
+}
+
+void CThumbnailGridView::resizeEvent(QResizeEvent* event)
+{
+    QListView::resizeEvent(event);
+    // Columns the user chose stay as many at any width.
+    if (m_wantedColumns > 0)
+        m_requestedSize = fittedVignetteSize(availableViewportWidth() / m_wantedColumns);
+    adjustGrid(false, true);
+}
+
+void CThumbnailGridView::wheelEvent(QWheelEvent* event)
+{
+    if ((event->modifiers() & Qt::ControlModifier) && event->angleDelta().y() != 0) {
+        emit zoomFileBrowserView(event->angleDelta().y());
+        event->accept();
+        return;
+    }
+    if (verticalScrollBar()->maximum() > verticalScrollBar()->minimum())
+        QListView::wheelEvent(event);
+}
+
+void CThumbnailGridView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (!index.isValid())
+        return;
+    // The name line renames; the rest of the cell opens.
+    if (canRename() && m_delegate->textRect(visualRect(index)).contains(event->position().toPoint())) {
+        edit(index);
+        return;
+    }
+    openFile(index);
+}
+
+void CThumbnailGridView::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && state() != EditingState) {
+        QModelIndexList selected = selectedIndexes();
+        if (!selected.isEmpty()) {
+            std::sort(selected.begin(), selected.end());
+            openFile(selected.first());
+            return;
+        }
+    }
+    QListView::keyPressEvent(event);
+}
+
+QModelIndex CThumbnailGridView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex moved = QListView::moveCursor(action, modifiers);
+    const QModelIndex current = currentIndex();
+    if ((action != MoveLeft && action != MoveRight) || moved != current || !current.isValid())
+        return moved;
+    // At the edge of a row of cells, Left and Right go on to the previous or next row.
+    const int step = action == MoveLeft ? -1 : 1;
+    for (int row = current.row() + step; row >= 0 && row < model()->rowCount(); row += step) {
+        const QModelIndex candidate = model()->index(row, 0);
+        if (candidate.flags() & Qt::ItemIsSelectable)
+            return candidate;
+    }
+    return current;
+}
+
+void CThumbnailGridView::scrollContentsBy(int dx, int dy)
+{
+    if (dy != 0)
+        m_dropLoadsTimer.start();
+    QListView::scrollContentsBy(dx, dy);
+}
+
+void CThumbnailGridView::dropLoadsOutOfSight()
+{
+    CFileBrowserThumbnailList* list = m_model->list();
+    const int rows = model() ? model()->rowCount() : 0;
+    const QModelIndex first = indexAt(QPoint(1, 1));
+    if (!list || rows == 0 || !first.isValid())
+        return;
+    const QModelIndex lastShown = indexAt(viewport()->rect().bottomRight() - QPoint(1, 1));
+    const int last = lastShown.isValid() ? lastShown.row() : rows - 1;
+    // The screen before and the screen after stay, so a short scroll back finds them loading.
+    const int screen = last - first.row() + 1;
+    QSet<QString> keep;
+    for (int row = qMax(0, first.row() - screen); row <= qMin(rows - 1, last + screen); ++row)
+        keep.insert(model()->index(row, 0).data(FileBrowser::FilePathRole).toString());
+    list->dropPendingLoadsExcept(keep);
+}
+
+void CThumbnailGridView::openFile(const QModelIndex& index)
+{
+    const QString path = index.data(FileBrowser::FilePathRole).toString();
+    if (path.isEmpty() || !(index.flags() & Qt::ItemIsSelectable))
+        return;
+    const QSize size = index.data(FileBrowser::ImageSizeRole).toSize();
+    const bool sized = size.width() >= 0 && size.height() >= 0;
+    emit fileSelected(path, sized ? index.data(Qt::DecorationRole).value<QPixmap>() : QPixmap(), size);
+}
+
+void CThumbnailGridView::prepareDeletion(FileBrowser::SDeletionTarget&)
+{
+}
+
+void CThumbnailGridView::deleteSelection()
+{
+    FileBrowser::SDeletionTarget target;
+    target.view = this;
+    target.model = m_model;
+    prepareDeletion(target);
+    FileBrowser::deleteImages(target, selectedIndexes());
+}
+
+QList<QAction*> CThumbnailGridView::contextMenuActions(QObject* parent) const
+{
+    QList<QAction*> actions;
+    const QModelIndexList selected = selectedIndexes();
+    if (selected.isEmpty())
+        return actions;
+    const auto add = [&](const QString& text, EMenuChoice choice) {
+        auto* action = new QAction(text, parent);
+        action->setProperty(kChoiceProperty, int(choice));
+        actions << action;
+        return action;
+    };
+    const QModelIndex first = selected.first();
+    QAction* open = add(tr("Open"), MenuOpen);
+    open->setEnabled((first.flags() & Qt::ItemIsSelectable)
+                     && first.data(FileBrowser::ThumbnailStateRole).toInt() != FileBrowser::Failed);
+    if (canRename())
+        add(tr("Rename"), MenuRename);
+    add(tr("Delete"), MenuDelete)->setShortcut(QKeySequence::Delete);
+    add(tr("Show in File Manager"), MenuShowInFileManager);
+    if (m_batchAvailable && selected.size() >= 2
+        && isSignalConnected(QMetaMethod::fromSignal(&CThumbnailGridView::startBatchProcessing)))
+        add(tr("Process in batch"), MenuProcessInBatch);
+    return actions;
+}
+
+void CThumbnailGridView::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (selectedIndexes().isEmpty()) {
+        QAbstractScrollArea::contextMenuEvent(event);
+        return;
+    }
+    showContextMenu(event->globalPos());
+}
+
+void CThumbnailGridView::showContextMenu(const QPoint& globalPos)
+{
+    const QModelIndexList selected = selectedIndexes();
+    if (selected.isEmpty())
+        return;
+    const QPersistentModelIndex item = selected.first();
+    QMenu menu(viewport());
+    menu.setObjectName(QStringLiteral("thumbnailGridMenu"));
+    menu.addActions(contextMenuActions(&menu));
+    menu.setFixedWidth(menu.sizeHint().width() + 20);
+    const QAction* chosen = menu.exec(globalPos);
+    switch (chosen ? chosen->property(kChoiceProperty).toInt() : MenuNone) {
+    case MenuOpen:
+        openFile(item);
+        break;
+    case MenuShowInFileManager:
+        FileBrowser::showInFileManager({item.data(FileBrowser::FilePathRole).toString()});
+        break;
+    case MenuRename:
+        edit(item);
+        break;
+    case MenuDelete:
+        deleteSelection();
+        break;
+    case MenuProcessInBatch:
+        emit startBatchProcessing(selectedFiles());
+        break;
+    default:
+        break;
+    }
+}
+
+QMimeData* CThumbnailGridView::dragMimeData() const
+{
+    const QStringList files = selectedFiles();
+    if (files.isEmpty())
+        return nullptr;
+    QList<QUrl> urls;
+    for (const QString& file : files)
+        urls << QUrl::fromLocalFile(file);
+    auto* mime = new QMimeData;
+    mime->setUrls(urls);
+    return mime;
+}
+
+void CThumbnailGridView::startDrag(Qt::DropActions)
+{
+    QMimeData* mime = dragMimeData();
+    if (!mime)
+        return;
+    // Files leave as copies; a move out of the browser would happen behind its watcher's back only.
+    auto* drag = new QDrag(this);
+    drag->setMimeData(mime);
+    const QPixmap picture = currentIndex().data(Qt::DecorationRole).value<QPixmap>();
+    if (!picture.isNull())
+        drag->setPixmap(picture.scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    drag->exec(Qt::CopyAction, Qt::CopyAction);
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+// What the two thumbnail grids of the browser share (the folder's grid and
+// the recent images'): square cells of a size the user picks, fitted to the
+// width; Ctrl+wheel asks for a zoom; Return or a double click on the picture
+// opens; Left and Right go on across rows; a context menu; deletion to the
+// trash; "Show in File Manager"; dragging the selected files out as URLs.
+
+#include <QListView>
+#include <QPixmap>
+#include <QTimer>
+
+class CFileBrowserModelBase;
+class FileBrowserDelegate;
+class QMimeData;
+
+namespace FileBrowser {
+struct SDeletionTarget;
+}
+
+class CThumbnailGridView : public QListView
+{
+    Q_OBJECT
+public:
+    // Context-menu results, also the actions' "SelectionResult" property.
+    enum EMenuChoice
+    {
+        MenuNone = 0,
+        MenuOpen = 1,
+        MenuShowInFileManager = 2,
+        MenuRename = 3,
+        MenuDelete = 4,
+        MenuProcessInBatch = 5,
+    };
+
+    CFileBrowserModelBase* browserModel() const { return m_model; }
+    // The selected items' paths, in selection order.
+    QStringList selectedFiles() const;
+    // Whether "Process in batch" may be offered (no batch running elsewhere).
+    void setBatchProcessingAvailable(bool available) { m_batchAvailable = available; }
+
+    int availableViewportWidth() const;
+    int fittedVignetteSize(int size) const;
+    int columnsCount(int size) const;
+    int currentColumnsCount() const { return m_columnsCount; }
+
+    // The context menu's actions for the selection, built as showContextMenu shows them.
+    QList<QAction*> contextMenuActions(QObject* parent) const;
+    // What a drag of the selection carries: the files as local URLs; null without a selection.
+    QMimeData* dragMimeData() const;
+
+public slots:
+    // Cells of about `size` pixels, fitted to the width; returns the side used.
+    int setVignetteSize(int size = 0);
+    // Only 2 to 10 columns; other counts are ignored. The count is kept when
+    // the width changes, until a size is set.
+    void setColumnsCount(int columns);
+    void deleteSelection();
+    void showContextMenu(const QPoint& globalPos);
+    // Thumbnail loading on or off (off while the editor is shown).
+    void enableProcessing(bool enable);
+
+signals:
+    void vignetteSizeChanged(int newSize, int oldSize);
+    void fileSelected(const QString& path, const QPixmap& pixmap, const QSize& originalImageSize);
+    void zoomFileBrowserView(int delta);
+    void startBatchProcessing(const QStringList& files);
+
+protected:
+    // `shown` is what the view shows: the model itself or a proxy over it.
+    CThumbnailGridView(CFileBrowserModelBase* model, QAbstractItemModel* shown, QWidget* parent);
+
+    // Whether items can be renamed in place.
+    virtual bool canRename() const = 0;
+    // The deletion's target besides the view and the model.
+    virtual void prepareDeletion(FileBrowser::SDeletionTarget& target);
+
+    void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+    void openFile(const QModelIndex& index);
+
+private:
+    int applyVignetteSize(int size);
+    // Drops the queued loads of rows more than a screen away from the shown ones.
+    void dropLoadsOutOfSight();
+    void adjustGrid(bool keepColumnsCount, bool emitSignals);
+
+    CFileBrowserModelBase* m_model = nullptr;
+    FileBrowserDelegate* m_delegate = nullptr;
+    int m_columnsCount = 4;
+    int m_requestedSize = 0;
+    int m_wantedColumns = 0; // 0: the requested size decides
+    QTimer m_dropLoadsTimer;
+    bool m_batchAvailable = true;
+};

@@ -1,0 +1,244 @@
+#include "FileBrowserPage.h"
+
+#include "BrowserFolderListing.h"
+
+#include <fileBrowser/FileBrowserProxyModel.h>
+#include <fileBrowser/FolderPathWidget.h>
+#include <fileBrowser/views/FileBrowserView.h>
+#include <fileBrowser/views/RecentFilesView.h>
+
+#include <loggerSupport/qovLog.h>
+
+#include <QActionGroup>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QSlider>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// Thumbnail columns the slider offers; the slider's right end is the largest thumbnails.
+constexpr int kFewestColumns = 2;
+constexpr int kMostColumns = 10;
+constexpr int kStartColumns = 5;
+
+} // namespace
+
+CFileBrowserPage::CFileBrowserPage()
+{
+    m_widget = new QWidget;
+    m_widget->setObjectName(QStringLiteral("fileBrowserPage"));
+    auto* layout = new QVBoxLayout(m_widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_splitter = new QSplitter(Qt::Horizontal, m_widget);
+    m_splitter->setObjectName(QStringLiteral("fileBrowserSplitter"));
+    m_splitter->setChildrenCollapsible(false);
+    // The folder tree's place: empty and hidden until a tree is given.
+    m_treeSlot = new QWidget(m_splitter);
+    m_treeSlot->setObjectName(QStringLiteral("folderTreeSlot"));
+    auto* treeLayout = new QVBoxLayout(m_treeSlot);
+    treeLayout->setContentsMargins(0, 0, 0, 0);
+    m_treeSlot->hide();
+    m_grids = new QStackedWidget(m_splitter);
+    m_folderView = new CFileBrowserView(m_grids);
+    m_folderView->setObjectName(QStringLiteral("fileBrowserView"));
+    m_recentView = new CRecentFilesView(m_grids);
+    m_recentView->setObjectName(QStringLiteral("recentFilesView"));
+    m_grids->addWidget(m_folderView);
+    m_grids->addWidget(m_recentView);
+    m_splitter->addWidget(m_treeSlot);
+    m_splitter->addWidget(m_grids);
+    m_splitter->setStretchFactor(1, 1);
+    layout->addWidget(m_splitter, 1);
+    layout->addWidget(buildBottomBar());
+
+    m_listing = new CBrowserFolderListing(m_folderView, m_folderView);
+
+    for (CThumbnailGridView* grid :
+         {static_cast<CThumbnailGridView*>(m_folderView), static_cast<CThumbnailGridView*>(m_recentView)}) {
+        QObject::connect(grid, &CThumbnailGridView::fileSelected, grid, [this](const QString& path) {
+            if (m_hooks.open)
+                m_hooks.open(path);
+        });
+        QObject::connect(grid, &CThumbnailGridView::startBatchProcessing, grid, [this](const QStringList& files) {
+            if (m_hooks.batch)
+                m_hooks.batch(files);
+        });
+        QObject::connect(grid, &CThumbnailGridView::zoomFileBrowserView, grid, [this](int delta) {
+            // Turning forward zooms in: larger cells, fewer columns.
+            m_sizeSlider->setValue(m_sizeSlider->value() + (delta > 0 ? -1 : 1));
+        });
+    }
+    QObject::connect(m_folderView, &CFileBrowserView::imageSourceDropped, m_folderView,
+                     [this](const QStringList& folders, const QStringList& images) {
+                         if (m_hooks.drop)
+                             m_hooks.drop(folders + images);
+                     });
+    QObject::connect(m_folderView, &CFileBrowserView::directoryRenamed, m_pathBar,
+                     [this](const QString& newPath) { m_pathBar->setCurrentPath(newPath); });
+    QObject::connect(m_recentView, &CRecentFilesView::recentFileRemoved, m_recentView, [this](const QString& path) {
+        if (m_hooks.recentFileRemoved)
+            m_hooks.recentFileRemoved(path);
+    });
+}
+
+CFileBrowserPage::~CFileBrowserPage()
+{
+    // Until the window takes it, the page owns its widget.
+    if (!m_widgetTaken)
+        delete m_widget.data();
+}
+
+QWidget* CFileBrowserPage::takeWidget()
+{
+    ASSERT_X_RETURN_VALUE(!m_widgetTaken, "The page's widget is taken once", nullptr);
+    m_widgetTaken = true;
+    return m_widget;
+}
+
+QWidget* CFileBrowserPage::buildBottomBar()
+{
+    auto* bar = new QWidget(m_widget);
+    bar->setObjectName(QStringLiteral("fileBrowserBottomBar"));
+    auto* layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(0, 4, 10, 4);
+    m_pathBar = new CFolderPathWidget(bar);
+    QObject::connect(m_pathBar, &CFolderPathWidget::choiceButtonClicked, bar, [this] {
+        if (m_hooks.chooseFolder)
+            m_hooks.chooseFolder();
+    });
+    layout->addWidget(m_pathBar, 1);
+
+    m_recentButton = new QToolButton(bar);
+    m_recentButton->setObjectName(QStringLiteral("recentImagesButton"));
+    m_recentButton->setText(tr("Recent Images"));
+    m_recentButton->setCheckable(true);
+    QObject::connect(m_recentButton, &QToolButton::toggled, bar, [this](bool recent) { showRecentImages(recent); });
+    layout->addWidget(m_recentButton);
+
+    m_sortButton = buildSortButton(bar);
+    layout->addWidget(m_sortButton);
+
+    m_sizeSlider = new QSlider(Qt::Horizontal, bar);
+    m_sizeSlider->setObjectName(QStringLiteral("thumbnailSizeSlider"));
+    m_sizeSlider->setToolTip(tr("Thumbnail size"));
+    // The value is the columns' count from the right: more to the right, fewer and larger cells.
+    m_sizeSlider->setRange(kFewestColumns, kMostColumns);
+    m_sizeSlider->setInvertedAppearance(true);
+    m_sizeSlider->setInvertedControls(true);
+    m_sizeSlider->setValue(kStartColumns);
+    m_sizeSlider->setFixedWidth(160);
+    QObject::connect(m_sizeSlider, &QSlider::valueChanged, bar, [this](int columns) {
+        m_folderView->setColumnsCount(columns);
+        m_recentView->setColumnsCount(columns);
+    });
+    m_folderView->setColumnsCount(kStartColumns);
+    m_recentView->setColumnsCount(kStartColumns);
+    layout->addWidget(m_sizeSlider);
+    return bar;
+}
+
+QToolButton* CFileBrowserPage::buildSortButton(QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QStringLiteral("sortOrderButton"));
+    button->setText(tr("Sort"));
+    button->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(button);
+    m_sortCriteria = new QActionGroup(menu);
+    m_sortDirections = new QActionGroup(menu);
+    const int order = m_folderView->proxy()->sortOrder();
+    const auto add = [&](QActionGroup* group, const QString& text, int bit) {
+        QAction* action = menu->addAction(text);
+        action->setCheckable(true);
+        action->setData(bit);
+        action->setChecked(order & bit);
+        group->addAction(action);
+    };
+    add(m_sortCriteria, tr("Shooting Date"), CFileBrowserProxyModel::ByShootDate);
+    add(m_sortCriteria, tr("Modification Date"), CFileBrowserProxyModel::ByModificationDate);
+    add(m_sortCriteria, tr("File Name"), CFileBrowserProxyModel::ByName);
+    add(m_sortCriteria, tr("File Type"), CFileBrowserProxyModel::ByFileType);
+    menu->addSeparator();
+    add(m_sortDirections, tr("Ascending"), CFileBrowserProxyModel::Ascending);
+    add(m_sortDirections, tr("Descending"), CFileBrowserProxyModel::Descending);
+    if (!m_sortDirections->checkedAction())
+        m_sortDirections->actions().constLast()->setChecked(true);
+    QObject::connect(menu, &QMenu::triggered, button, [this] { applySortChoice(); });
+    button->setMenu(menu);
+    return button;
+}
+
+void CFileBrowserPage::applySortChoice()
+{
+    const QAction* criterion = m_sortCriteria->checkedAction();
+    const QAction* direction = m_sortDirections->checkedAction();
+    if (!criterion || !direction)
+        return;
+    m_folderView->setSortOrder(criterion->data().toInt() | direction->data().toInt());
+}
+
+void CFileBrowserPage::setFolderTree(QWidget* tree)
+{
+    ASSERT_X_RETURN(tree, "No folder tree");
+    m_treeSlot->layout()->addWidget(tree);
+    m_treeSlot->show();
+    m_splitter->setSizes({260, qMax(1, m_splitter->width() - 260)});
+}
+
+void CFileBrowserPage::showRecentImages(bool recent)
+{
+    if (recent && m_hooks.recentFiles)
+        m_recentView->setRecentFiles(m_hooks.recentFiles());
+    m_grids->setCurrentWidget(recent ? static_cast<QWidget*>(m_recentView) : m_folderView);
+    m_recentView->enableProcessing(recent);
+    m_folderView->enableProcessing(!recent);
+    if (m_recentButton->isChecked() != recent)
+        m_recentButton->setChecked(recent);
+}
+
+void CFileBrowserPage::showFolder(const QString& folder)
+{
+    m_folderView->setDirectory(folder);
+    m_pathBar->setCurrentPath(m_folderView->currentDirectory());
+}
+
+void CFileBrowserPage::enter(const QString& folder)
+{
+    showRecentImages(false);
+    showFolder(folder.isEmpty() ? CFileBrowserView::lastDirectoryPath(true) : folder);
+    m_folderView->setFocus();
+}
+
+void CFileBrowserPage::leave()
+{
+    m_folderView->enableProcessing(false);
+    m_recentView->enableProcessing(false);
+}
+
+QStringList CFileBrowserPage::selectedFiles() const
+{
+    const CThumbnailGridView* shown =
+        m_grids->currentWidget() == m_recentView ? static_cast<const CThumbnailGridView*>(m_recentView) : m_folderView;
+    return shown->selectedFiles();
+}
+
+void CFileBrowserPage::refilter()
+{
+    m_folderView->proxy()->invalidate();
+}
+
+void CFileBrowserPage::attach(const SFileBrowserPageHooks& hooks)
+{
+    m_hooks = hooks;
+}
+
+IFolderListing* CFileBrowserPage::folderListing()
+{
+    return m_listing;
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+// The window's file browser page: a slot for the folder tree beside the
+// folder's thumbnail grid (or the recent images' grid), and the bottom bar
+// with the path bar, the recent-images switch, the sort menu and the
+// thumbnail size slider. The window drives it through IFileBrowserPage.
+
+#include "fileBrowserSeams.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+class CBrowserFolderListing;
+class CFileBrowserView;
+class CFolderPathWidget;
+class CRecentFilesView;
+class QActionGroup;
+class QSlider;
+class QSplitter;
+class QStackedWidget;
+class QToolButton;
+
+class CFileBrowserPage final : public IFileBrowserPage
+{
+    Q_DECLARE_TR_FUNCTIONS(CFileBrowserPage)
+
+public:
+    CFileBrowserPage();
+    ~CFileBrowserPage() override;
+
+    QWidget* takeWidget() override;
+    void enter(const QString& folder) override;
+    void leave() override;
+    QStringList selectedFiles() const override;
+    void refilter() override;
+    void attach(const SFileBrowserPageHooks& hooks) override;
+    IFolderListing* folderListing() override;
+
+    // Puts the folder tree in its place left of the grid; the page owns it.
+    void setFolderTree(QWidget* tree);
+    // Shows the recent images in place of the folder (or the folder again).
+    void showRecentImages(bool recent);
+
+    CFileBrowserView* folderView() const { return m_folderView; }
+    CRecentFilesView* recentView() const { return m_recentView; }
+    CFolderPathWidget* pathBar() const { return m_pathBar; }
+    QSlider* sizeSlider() const { return m_sizeSlider; }
+    QToolButton* sortButton() const { return m_sortButton; }
+
+private:
+    QWidget* buildBottomBar();
+    QToolButton* buildSortButton(QWidget* parent);
+    void showFolder(const QString& folder);
+    void applySortChoice();
+
+    QPointer<QWidget> m_widget;
+    bool m_widgetTaken = false;
+    QSplitter* m_splitter = nullptr;
+    QWidget* m_treeSlot = nullptr;
+    QStackedWidget* m_grids = nullptr;
+    CFileBrowserView* m_folderView = nullptr;
+    CRecentFilesView* m_recentView = nullptr;
+    CFolderPathWidget* m_pathBar = nullptr;
+    QToolButton* m_recentButton = nullptr;
+    QToolButton* m_sortButton = nullptr;
+    QActionGroup* m_sortCriteria = nullptr;
+    QActionGroup* m_sortDirections = nullptr;
+    QSlider* m_sizeSlider = nullptr;
+    CBrowserFolderListing* m_listing = nullptr;
+    SFileBrowserPageHooks m_hooks;
+};

@@ -1,0 +1,392 @@
+// The thumbnail grids on the real engine: the folder's grid (columns, keys,
+// wheel, context menu, opening, deletion, drag and drop, the folder's
+// changes on disk shown as they happen) and the recent images' grid.
+
+#include "../../correctionEngine/engineSession.h"
+#include "../browserTestFiles.h"
+
+#include <fileBrowser/FileBrowserModel.h>
+#include <fileBrowser/FileBrowserTypes.h>
+#include <fileBrowser/views/FileBrowserView.h>
+#include <fileBrowser/views/RecentFilesView.h>
+#include <fileBrowser/views/droppedImageSources.h>
+#include <keys/settingsKeys.h>
+#include <modalAnswerer.h>
+#include <qovTestSupport.h>
+#include <utilsDll/settings/settings.h>
+
+#include <QAction>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QtTest>
+
+namespace {
+
+QStringList shownNames(const CFileBrowserView& view)
+{
+    QStringList names;
+    for (int row = 0; row < view.model()->rowCount(); ++row)
+        names << view.model()->index(row, 0).data(FileBrowser::FileNameRole).toString();
+    names.sort();
+    return names;
+}
+
+QModelIndex rowNamed(const CFileBrowserView& view, const QString& name)
+{
+    return BrowserTest::rowNamed(*view.model(), name);
+}
+
+// A view whose available width is exactly `width` (the scroll bar's room is kept aside).
+void resizeToAvailable(CFileBrowserView& view, int width)
+{
+    const int scrollBar = view.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view.verticalScrollBar());
+    view.resize(width + 1 + scrollBar, 600);
+}
+
+} // namespace
+
+class CFileBrowserViewTest final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase() { CeUtils::releaseQovEngine(); }
+    void init();
+    void columnsCountIsKeptWithinTwoToTen();
+    void ctrlWheelZoomsAndNeverScrolls();
+    void leftAndRightWrapAcrossRowsOfCells();
+    void contextMenuOffersBatchOnlyForSeveralWithAReceiver();
+    void doubleClickOnTheCellOpensTheImage();
+    void deleteKeyMovesTheSelectionToTheTrash();
+    void folderChangesOnDiskShowLive();
+    void shownFolderRenamedAndRemoved();
+    void dropsKeepFoldersAndImagesOnly_data();
+    void dropsKeepFoldersAndImagesOnly();
+    void dropOnTheGridHandsItsSourcesOn();
+    void dragCarriesTheSelectedFilesAsUrls();
+    void recentGridShowsTheGivenFilesInOrder();
+    void deletingFromTheRecentGridReportsTheImage();
+
+private:
+    bool showFolder(CFileBrowserView& view, const QString& folder);
+
+    QTemporaryDir m_engineDir;
+    QString m_folder;
+};
+
+void CFileBrowserViewTest::initTestCase()
+{
+    QVERIFY(m_engineDir.isValid());
+    QVERIFY(EngineTest::startEngine(m_engineDir.path()));
+    QOV_ztnv7::CSettings().setValue(FileBrowserSettingsKeys::kCacheLocation, QovTest::scratchFolder("diskCache"));
+}
+
+void CFileBrowserViewTest::init()
+{
+    m_folder = QFileInfo(QovTest::scratchFolder("grid")).canonicalFilePath() + "/Photos";
+    QMap<QString, QByteArray> files;
+    for (int i = 0; i < 8; ++i)
+        files.insert(QString("img%1.jpg").arg(i), BrowserTest::photo(BrowserTest::kJpeg));
+    QVERIFY(QovTest::makeTree(m_folder, files));
+}
+
+bool CFileBrowserViewTest::showFolder(CFileBrowserView& view, const QString& folder)
+{
+    QSignalSpy finished(&view, &CFileBrowserView::dirScanFinished);
+    return view.setDirectory(folder) && (finished.size() > 0 || finished.wait(20000));
+}
+
+void CFileBrowserViewTest::columnsCountIsKeptWithinTwoToTen()
+{
+    CFileBrowserView view;
+    resizeToAvailable(view, 1000);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QCOMPARE(view.availableViewportWidth(), 1000);
+    view.setColumnsCount(4);
+    QCOMPARE(view.gridSize(), QSize(250, 250));
+
+    view.setColumnsCount(1);
+    view.setColumnsCount(11);
+
+    QCOMPARE(view.gridSize(), QSize(250, 250));
+    QCOMPARE(view.currentColumnsCount(), 4);
+}
+
+void CFileBrowserViewTest::ctrlWheelZoomsAndNeverScrolls()
+{
+    CFileBrowserView view;
+    resizeToAvailable(view, 400);
+    view.show();
+    QVERIFY(showFolder(view, m_folder));
+    view.setVignetteSize(200); // two columns, four rows: more than one screen
+    QTRY_VERIFY(view.verticalScrollBar()->maximum() > 0);
+    QSignalSpy zoom(&view, &CFileBrowserView::zoomFileBrowserView);
+    const QPoint at = view.viewport()->rect().center();
+
+    QWheelEvent ctrlWheel(at, view.viewport()->mapToGlobal(at), {}, {0, -120}, Qt::NoButton, Qt::ControlModifier,
+                          Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view.viewport(), &ctrlWheel);
+
+    QCOMPARE(zoom.count(), 1);
+    QCOMPARE(zoom.first().first().toInt(), -120);
+    QCOMPARE(view.verticalScrollBar()->value(), 0);
+}
+
+void CFileBrowserViewTest::leftAndRightWrapAcrossRowsOfCells()
+{
+    CFileBrowserView view;
+    resizeToAvailable(view, 400);
+    view.show();
+    QVERIFY(showFolder(view, m_folder));
+    view.setColumnsCount(4);
+    view.setFocus();
+    view.setCurrentIndex(view.model()->index(3, 0)); // the last cell of the first row
+
+    QTest::keyClick(&view, Qt::Key_Right);
+    QCOMPARE(view.currentIndex().row(), 4);
+    QTest::keyClick(&view, Qt::Key_Left);
+    QCOMPARE(view.currentIndex().row(), 3);
+    view.setCurrentIndex(view.model()->index(0, 0));
+    QTest::keyClick(&view, Qt::Key_Left);
+    QCOMPARE(view.currentIndex().row(), 0);
+}
+
+void CFileBrowserViewTest::contextMenuOffersBatchOnlyForSeveralWithAReceiver()
+{
+    CFileBrowserView view;
+    view.show();
+    QVERIFY(showFolder(view, m_folder));
+    const auto texts = [&view] {
+        QObject owner;
+        QStringList result;
+        for (const QAction* action : view.contextMenuActions(&owner))
+            result << action->text();
+        return result;
+    };
+    const QStringList four{"Open", "Rename", "Delete", "Show in File Manager"};
+
+    view.selectionModel()->select(view.model()->index(0, 0), QItemSelectionModel::Select);
+    QCOMPARE(texts(), four);
+    view.selectionModel()->select(view.model()->index(1, 0), QItemSelectionModel::Select);
+    QCOMPARE(texts(), four); // nobody takes a batch yet
+    connect(&view, &CFileBrowserView::startBatchProcessing, this, [] {});
+    QCOMPARE(texts(), four + QStringList{"Process in batch"});
+    view.setBatchProcessingAvailable(false); // a batch is running
+    QCOMPARE(texts(), four);
+}
+
+void CFileBrowserViewTest::doubleClickOnTheCellOpensTheImage()
+{
+    CFileBrowserView view;
+    resizeToAvailable(view, 800);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(showFolder(view, m_folder));
+    QSignalSpy opened(&view, &CFileBrowserView::fileSelected);
+    const QModelIndex item = rowNamed(view, "img2.jpg");
+    QVERIFY(item.isValid());
+    const QPoint onPicture = view.visualRect(item).center() - QPoint(0, view.visualRect(item).height() / 4);
+
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, onPicture);
+
+    QCOMPARE(opened.count(), 1);
+    QCOMPARE(opened.first().first().toString(), m_folder + "/img2.jpg");
+}
+
+void CFileBrowserViewTest::deleteKeyMovesTheSelectionToTheTrash()
+{
+    CFileBrowserView view;
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(showFolder(view, m_folder));
+    view.setFocus();
+    view.setCurrentIndex(rowNamed(view, "img5.jpg"));
+    QovTest::CModalAnswerer answerer;
+    answerer.press(QStringLiteral("Yes"), "delete this image");
+
+    QTest::keyClick(&view, Qt::Key_Delete);
+
+    QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
+    QVERIFY(!QFileInfo::exists(m_folder + "/img5.jpg"));
+    QVERIFY(QFileInfo::exists(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                              + "/Trash/files/img5.jpg"));
+    QVERIFY(!rowNamed(view, "img5.jpg").isValid());
+}
+
+void CFileBrowserViewTest::folderChangesOnDiskShowLive()
+{
+    CFileBrowserView view;
+    view.show();
+    QVERIFY(showFolder(view, m_folder));
+    QCOMPARE(view.model()->rowCount(), 8);
+
+    QVERIFY(QFile::copy(QovTest::testDataDir() + "/photos/" + BrowserTest::kOtherJpeg, m_folder + "/new.jpg"));
+    QTRY_VERIFY_WITH_TIMEOUT(rowNamed(view, "new.jpg").isValid(), 5000);
+    QVERIFY(QFile::rename(m_folder + "/img0.jpg", m_folder + "/renamed.jpg"));
+    QVERIFY(QFile::remove(m_folder + "/img1.jpg"));
+
+    QTRY_VERIFY_WITH_TIMEOUT(rowNamed(view, "renamed.jpg").isValid() && !rowNamed(view, "img1.jpg").isValid(), 5000);
+    QCOMPARE(shownNames(view), (QStringList{"img2.jpg", "img3.jpg", "img4.jpg", "img5.jpg", "img6.jpg", "img7.jpg",
+                                            "new.jpg", "renamed.jpg"}));
+}
+
+void CFileBrowserViewTest::shownFolderRenamedAndRemoved()
+{
+    CFileBrowserView view;
+    view.show();
+    QVERIFY(showFolder(view, m_folder));
+    QSignalSpy renamed(&view, &CFileBrowserView::directoryRenamed);
+    QSignalSpy removed(&view, &CFileBrowserView::currentDirWasRemoved);
+    QSignalSpy rejected(&view, &CFileBrowserView::deviceOfCurrentDirWasRejected);
+    const QString newPath = m_folder + " 2024";
+
+    QVERIFY(QDir().rename(m_folder, newPath));
+    QTRY_COMPARE_WITH_TIMEOUT(renamed.count(), 1, 5000);
+    QCOMPARE(renamed.first(), (QList<QVariant>{newPath, m_folder}));
+    QCOMPARE(view.currentDirectory(), newPath);
+
+    QVERIFY(QDir(newPath).removeRecursively());
+    QTRY_COMPARE_WITH_TIMEOUT(removed.count(), 1, 5000);
+    QCOMPARE(rejected.count(), 0);
+}
+
+void CFileBrowserViewTest::dropsKeepFoldersAndImagesOnly_data()
+{
+    QTest::addColumn<QStringList>("dropped");
+    QTest::addColumn<QStringList>("folders");
+    QTest::addColumn<QStringList>("images");
+    QTest::newRow("an image") << QStringList{"img0.jpg"} << QStringList{} << QStringList{"img0.jpg"};
+    QTest::newRow("a folder") << QStringList{"sub"} << QStringList{"sub"} << QStringList{};
+    QTest::newRow("both, in their order")
+        << QStringList{"img3.jpg", "sub", "img1.jpg"} << QStringList{"sub"} << QStringList{"img3.jpg", "img1.jpg"};
+    QTest::newRow("a text file") << QStringList{"notes.txt"} << QStringList{} << QStringList{};
+    QTest::newRow("a link to an image") << QStringList{"link.jpg"} << QStringList{} << QStringList{};
+    QTest::newRow("a file that is gone") << QStringList{"gone.jpg"} << QStringList{} << QStringList{};
+    QTest::newRow("a web address") << QStringList{"https://example.org/a.jpg"} << QStringList{} << QStringList{};
+}
+
+void CFileBrowserViewTest::dropsKeepFoldersAndImagesOnly()
+{
+    QFETCH(QStringList, dropped);
+    QFETCH(QStringList, folders);
+    QFETCH(QStringList, images);
+    QVERIFY(QDir().mkpath(m_folder + "/sub"));
+    QVERIFY(QovTest::writeFile(m_folder + "/notes.txt", "not a picture"));
+    QVERIFY(QFile::exists(m_folder + "/link.jpg") || QFile::link(m_folder + "/img0.jpg", m_folder + "/link.jpg"));
+    QList<QUrl> urls;
+    for (const QString& name : dropped)
+        urls << (name.startsWith("https:") ? QUrl(name) : QUrl::fromLocalFile(m_folder + "/" + name));
+    QMimeData mime;
+    mime.setUrls(urls);
+    const auto inFolder = [this](const QStringList& names) {
+        QStringList paths;
+        for (const QString& name : names)
+            paths << m_folder + "/" + name;
+        return paths;
+    };
+
+    const FileBrowser::SDroppedSources sources = FileBrowser::droppedSources(&mime);
+
+    QCOMPARE(sources.folders, inFolder(folders));
+    QCOMPARE(sources.images, inFolder(images));
+}
+
+void CFileBrowserViewTest::dropOnTheGridHandsItsSourcesOn()
+{
+    CFileBrowserView view;
+    view.show();
+    QVERIFY(showFolder(view, m_folder));
+    QVERIFY(QDir().mkpath(m_folder + "/sub"));
+    QVERIFY(QovTest::writeFile(m_folder + "/notes.txt", "not a picture"));
+    QSignalSpy dropped(&view, &CFileBrowserView::imageSourceDropped);
+    const QPoint at = view.viewport()->rect().center();
+    const auto drop = [&](const QStringList& names) {
+        QMimeData mime;
+        QList<QUrl> urls;
+        for (const QString& name : names)
+            urls << QUrl::fromLocalFile(m_folder + "/" + name);
+        mime.setUrls(urls);
+        QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view.viewport(), &enter);
+        QDropEvent dropEvent(QPointF(at), Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view.viewport(), &dropEvent);
+        return enter.isAccepted() && dropEvent.isAccepted();
+    };
+
+    QVERIFY(!drop({"notes.txt"}));
+    QCOMPARE(dropped.count(), 0);
+    QVERIFY(drop({"sub", "img2.jpg", "notes.txt"}));
+
+    QCOMPARE(dropped.count(), 1);
+    QCOMPARE(dropped.first().at(0).toStringList(), QStringList{m_folder + "/sub"});
+    QCOMPARE(dropped.first().at(1).toStringList(), QStringList{m_folder + "/img2.jpg"});
+}
+
+void CFileBrowserViewTest::dragCarriesTheSelectedFilesAsUrls()
+{
+    CFileBrowserView view;
+    view.show();
+    QVERIFY(showFolder(view, m_folder));
+    QVERIFY(view.dragMimeData() == nullptr);
+    view.selectionModel()->select(rowNamed(view, "img4.jpg"), QItemSelectionModel::Select);
+    view.selectionModel()->select(rowNamed(view, "img1.jpg"), QItemSelectionModel::Select);
+
+    const std::unique_ptr<QMimeData> mime(view.dragMimeData());
+
+    QVERIFY(mime);
+    QCOMPARE(mime->urls(),
+             (QList<QUrl>{QUrl::fromLocalFile(m_folder + "/img4.jpg"), QUrl::fromLocalFile(m_folder + "/img1.jpg")}));
+}
+
+void CFileBrowserViewTest::recentGridShowsTheGivenFilesInOrder()
+{
+    const QString elsewhere = QFileInfo(QovTest::scratchFolder("elsewhere")).canonicalFilePath();
+    QVERIFY(QovTest::writeFile(elsewhere + "/img0.jpg", BrowserTest::photo(BrowserTest::kOtherJpeg)));
+    CRecentFilesView view;
+    view.resize(600, 400);
+    view.show();
+
+    view.setRecentFiles(
+        {m_folder + "/img6.jpg", elsewhere + "/img0.jpg", m_folder + "/gone.jpg", m_folder + "/img0.jpg"});
+
+    QTRY_COMPARE(view.model()->rowCount(), 3);
+    QStringList paths;
+    for (int row = 0; row < view.model()->rowCount(); ++row)
+        paths << view.model()->index(row, 0).data(FileBrowser::FilePathRole).toString();
+    QCOMPARE(paths, (QStringList{m_folder + "/img6.jpg", elsewhere + "/img0.jpg", m_folder + "/img0.jpg"}));
+    view.selectionModel()->select(view.model()->index(0, 0), QItemSelectionModel::Select);
+    QObject owner;
+    QStringList texts;
+    for (const QAction* action : view.contextMenuActions(&owner))
+        texts << action->text();
+    QCOMPARE(texts, (QStringList{"Open", "Delete", "Show in File Manager"}));
+}
+
+void CFileBrowserViewTest::deletingFromTheRecentGridReportsTheImage()
+{
+    CRecentFilesView view;
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.setRecentFiles({m_folder + "/img3.jpg", m_folder + "/img7.jpg"});
+    QTRY_COMPARE(view.model()->rowCount(), 2);
+    QSignalSpy removed(&view, &CRecentFilesView::recentFileRemoved);
+    view.setFocus();
+    view.setCurrentIndex(view.model()->index(1, 0));
+    QovTest::CModalAnswerer answerer;
+    answerer.press(QStringLiteral("Yes"), "delete this image");
+
+    QTest::keyClick(&view, Qt::Key_Delete);
+
+    QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
+    QCOMPARE(removed.count(), 1);
+    QCOMPARE(removed.first().first().toString(), m_folder + "/img7.jpg");
+    QVERIFY(!QFileInfo::exists(m_folder + "/img7.jpg"));
+    QCOMPARE(view.model()->rowCount(), 1);
+}
+
+QOV_TEST_MAIN(CFileBrowserViewTest)
+#include "tst_fileBrowserView.moc"

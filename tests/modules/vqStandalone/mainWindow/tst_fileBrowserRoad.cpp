@@ -1,0 +1,249 @@
+// The browser on the road in the real window, on the real engine: a start
+// without a file shows the pictures folder (the repository's photos and a
+// damaged JPEG) with thumbnails and the placeholder; a file copied in
+// appears; the sort menu and the size slider rearrange the grid; a double
+// click opens the editor, the next-image command walks the grid's order,
+// the browser command returns; Delete moves a file to the trash and its row
+// goes.
+
+#include "windowSession.h"
+
+#include "../../../Corlune/modules/fileBrowser/browserTestFiles.h"
+
+#include <fileBrowser/FileBrowserTypes.h>
+#include <fileBrowser/FolderPathWidget.h>
+#include <fileBrowser/views/FileBrowserView.h>
+#include <mainWindow/FileBrowserPage.h>
+#include <modalAnswerer.h>
+
+#include <QMenu>
+#include <QSet>
+#include <QSlider>
+#include <QToolButton>
+#include <QStandardPaths>
+
+namespace {
+
+const QStringList kPhotos{"canon_eos_6d_adobergb_small.jpg", "canon_eos_1000d_orient6.jpg",
+                          "fujifilm_finepix_f40fd.jpg", "flower_rgb16_small.tif", "canon_eos_d30.crw"};
+const char* const kDamaged = "damaged.jpg";
+
+QModelIndex rowNamed(const CFileBrowserView& view, const QString& name)
+{
+    return BrowserTest::rowNamed(*view.model(), name);
+}
+
+// Distinct colours in the picture part of a cell as painted: an empty cell has one or two.
+int coloursInCell(CFileBrowserView& view, const QModelIndex& index)
+{
+    const QRect cell = view.visualRect(index);
+    const QRect picture = cell.adjusted(cell.width() / 4, cell.height() / 4, -cell.width() / 4, -cell.height() / 3);
+    const QImage shown = view.viewport()->grab(picture).toImage().convertToFormat(QImage::Format_RGB32);
+    QSet<QRgb> colours;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            colours.insert(shown.pixel(x, y));
+    return colours.size();
+}
+
+} // namespace
+
+class CFileBrowserRoadTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase() { m_session.stop(); }
+    void startWithoutAFileShowsThePicturesFolder();
+    void thumbnailsAndThePlaceholderShow();
+    void aFileCopiedInAppears();
+    void sortMenuOrdersTheGrid_data();
+    void sortMenuOrdersTheGrid();
+    void sizeSliderSetsTheColumns();
+    void doubleClickOpensTheEditorAndTheBrowserReturns();
+    void deleteMovesTheFileToTheTrash();
+
+private:
+    CFileBrowserView* view() const { return m_page->folderView(); }
+
+    WindowTest::CWindowSession m_session;
+    QString m_pictures;
+    CFileBrowserPage* m_page = nullptr;
+};
+
+void CFileBrowserRoadTest::initTestCase()
+{
+    m_pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    QVERIFY(!m_pictures.isEmpty());
+    for (const QString& name : kPhotos)
+        QVERIFY(QovTest::writeFile(m_pictures + "/" + name,
+                                   QovTest::readFile(WindowTest::CWindowSession::photo(name.toUtf8().constData()))));
+    // Its header reads, its picture does not.
+    const QByteArray whole = QovTest::readFile(WindowTest::CWindowSession::photo("canon_eos_6d_adobergb_small.jpg"));
+    QVERIFY(QovTest::writeFile(m_pictures + "/" + kDamaged, whole.left(whole.size() / 5)));
+    m_pictures = QFileInfo(m_pictures).canonicalFilePath();
+
+    CMainWindowOptions options;
+    options.showFileBrowser = true;
+    m_session.start(options);
+    auto page = std::make_unique<CFileBrowserPage>();
+    m_page = page.get();
+    QSignalSpy scanned(m_page->folderView(), &CFileBrowserView::dirScanFinished);
+    m_session.window->setFileBrowserPage(std::move(page));
+    QVERIFY(scanned.size() > 0 || scanned.wait(WindowTest::CWindowSession::kWaitMs));
+}
+
+void CFileBrowserRoadTest::startWithoutAFileShowsThePicturesFolder()
+{
+    QVERIFY(m_session.window->isFileBrowserShown());
+    QVERIFY(!m_session.window->hasImage());
+    QCOMPARE(QFileInfo(view()->currentDirectory()).canonicalFilePath(), m_pictures);
+    QCOMPARE(QFileInfo(m_page->pathBar()->currentPath()).canonicalFilePath(), m_pictures);
+    QStringList names;
+    for (int row = 0; row < view()->model()->rowCount(); ++row)
+        names << view()->model()->index(row, 0).data(FileBrowser::FileNameRole).toString();
+    names.sort();
+    QStringList expected = kPhotos;
+    expected << kDamaged;
+    expected.sort();
+    QCOMPARE(names, expected);
+}
+
+void CFileBrowserRoadTest::thumbnailsAndThePlaceholderShow()
+{
+    view()->setColumnsCount(4);
+    const QModelIndex damaged = rowNamed(*view(), kDamaged);
+    const QModelIndex photo = rowNamed(*view(), "fujifilm_finepix_f40fd.jpg");
+    QVERIFY(damaged.isValid() && photo.isValid());
+    view()->scrollTo(photo);
+    QTRY_VERIFY_WITH_TIMEOUT(photo.data(FileBrowser::ThumbnailStateRole).toInt() >= FileBrowser::Preview
+                                 && photo.data(FileBrowser::ThumbnailStateRole).toInt() <= FileBrowser::Full,
+                             WindowTest::CWindowSession::kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(damaged.data(FileBrowser::ThumbnailStateRole).toInt(), int(FileBrowser::Failed),
+                              WindowTest::CWindowSession::kWaitMs);
+    view()->scrollTo(photo);
+    QTRY_VERIFY(coloursInCell(*view(), photo) > 100);
+    view()->scrollTo(damaged);
+    // The placeholder: a drawing of a few colours, not the empty cell.
+    QTRY_VERIFY(coloursInCell(*view(), damaged) > 2);
+}
+
+void CFileBrowserRoadTest::aFileCopiedInAppears()
+{
+    QVERIFY(QFile::copy(WindowTest::CWindowSession::photo("olympus_c7070wz_rgb8.tif"), m_pictures + "/copied.tif"));
+    QTRY_VERIFY_WITH_TIMEOUT(rowNamed(*view(), "copied.tif").isValid(), 5000);
+}
+
+void CFileBrowserRoadTest::sortMenuOrdersTheGrid_data()
+{
+    QTest::addColumn<QStringList>("choices");
+    QTest::addColumn<QStringList>("order");
+    QTest::newRow("names, descending") << QStringList{"File Name", "Descending"}
+                                       << QStringList{"olympus_c7070wz_rgb8.tif",
+                                                      "fujifilm_finepix_f40fd.jpg",
+                                                      "flower_rgb16_small.tif",
+                                                      "damaged.jpg",
+                                                      "copied.tif",
+                                                      "canon_eos_d30.crw",
+                                                      "canon_eos_6d_adobergb_small.jpg",
+                                                      "canon_eos_1000d_orient6.jpg"};
+    QTest::newRow("types, ascending: JPEG, raw, TIFF, names within") << QStringList{"File Type", "Ascending"}
+                                                                     << QStringList{"canon_eos_1000d_orient6.jpg",
+                                                                                    "canon_eos_6d_adobergb_small.jpg",
+                                                                                    "damaged.jpg",
+                                                                                    "fujifilm_finepix_f40fd.jpg",
+                                                                                    "canon_eos_d30.crw",
+                                                                                    "copied.tif",
+                                                                                    "flower_rgb16_small.tif",
+                                                                                    "olympus_c7070wz_rgb8.tif"};
+}
+
+void CFileBrowserRoadTest::sortMenuOrdersTheGrid()
+{
+    QFETCH(QStringList, choices);
+    QFETCH(QStringList, order);
+    QVERIFY(QFile::exists(m_pictures + "/olympus_c7070wz_rgb8.tif")
+            || QFile::copy(WindowTest::CWindowSession::photo("olympus_c7070wz_rgb8.tif"),
+                           m_pictures + "/olympus_c7070wz_rgb8.tif"));
+    QTRY_COMPARE_WITH_TIMEOUT(view()->model()->rowCount(), order.size(), 5000);
+    const auto choose = [this](const QString& text) {
+        for (QAction* action : m_page->sortButton()->menu()->actions()) {
+            if (action->text() == text) {
+                action->trigger();
+                return true;
+            }
+        }
+        return false;
+    };
+
+    for (const QString& choice : choices)
+        QVERIFY2(choose(choice), qPrintable(choice));
+
+    QStringList shown;
+    for (int row = 0; row < view()->model()->rowCount(); ++row)
+        shown << view()->model()->index(row, 0).data(FileBrowser::FileNameRole).toString();
+    QCOMPARE(shown, order);
+    QVERIFY(choose("File Name") && choose("Ascending"));
+}
+
+void CFileBrowserRoadTest::sizeSliderSetsTheColumns()
+{
+    const int width = view()->availableViewportWidth();
+    for (const int columns : {3, 7, 5}) {
+        m_page->sizeSlider()->setValue(columns);
+        QCOMPARE(view()->currentColumnsCount(), columns);
+        QCOMPARE(view()->gridSize().width(), view()->fittedVignetteSize(width / columns));
+    }
+}
+
+void CFileBrowserRoadTest::doubleClickOpensTheEditorAndTheBrowserReturns()
+{
+    const QModelIndex first = view()->model()->index(0, 0);
+    const QString firstPath = first.data(FileBrowser::FilePathRole).toString();
+    const QString secondPath = view()->model()->index(1, 0).data(FileBrowser::FilePathRole).toString();
+    view()->scrollTo(first);
+    const QRect cell = view()->visualRect(first);
+    QSignalSpy shown(m_session.window.get(), &CMainWindow::firstPreviewShown);
+
+    QTest::mouseDClick(view()->viewport(), Qt::LeftButton, {}, cell.center() - QPoint(0, cell.height() / 4));
+
+    QVERIFY(shown.size() > 0 || shown.wait(WindowTest::CWindowSession::kWaitMs));
+    QVERIFY(!m_session.window->isFileBrowserShown());
+    QCOMPARE(QFileInfo(m_session.window->openedPath()).canonicalFilePath(), QFileInfo(firstPath).canonicalFilePath());
+    m_session.settle();
+
+    // The next image is the grid's next row.
+    shown.clear();
+    WindowTest::windowAction(*m_session.window, "actionActionOpenNextFile")->trigger();
+    QVERIFY(shown.size() > 0 || shown.wait(WindowTest::CWindowSession::kWaitMs));
+    QCOMPARE(QFileInfo(m_session.window->openedPath()).canonicalFilePath(), QFileInfo(secondPath).canonicalFilePath());
+    m_session.settle();
+
+    WindowTest::windowAction(*m_session.window, "actionReturnToFileBrowser")->trigger();
+    QVERIFY(m_session.window->isFileBrowserShown());
+    QVERIFY(!m_session.window->hasImage());
+    QCOMPARE(QFileInfo(view()->currentDirectory()).canonicalFilePath(), m_pictures);
+}
+
+void CFileBrowserRoadTest::deleteMovesTheFileToTheTrash()
+{
+    const QString name = "canon_eos_1000d_orient6.jpg";
+    const QModelIndex row = rowNamed(*view(), name);
+    QVERIFY(row.isValid());
+    view()->setFocus();
+    view()->setCurrentIndex(row);
+    QovTest::CModalAnswerer answerer;
+    answerer.press(QStringLiteral("Yes"), "delete this image");
+
+    QTest::keyClick(view(), Qt::Key_Delete);
+
+    QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
+    const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash";
+    QVERIFY(!QFileInfo::exists(m_pictures + "/" + name));
+    QVERIFY(QFileInfo::exists(trash + "/files/" + name));
+    QVERIFY(QFileInfo::exists(trash + "/info/" + name + ".trashinfo"));
+    QTRY_VERIFY(!rowNamed(*view(), name).isValid());
+}
+
+QOV_TEST_MAIN(CFileBrowserRoadTest)
+#include "tst_fileBrowserRoad.moc"
