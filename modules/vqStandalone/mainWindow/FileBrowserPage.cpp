@@ -1,5 +1,7 @@
 #include "FileBrowserPage.h"
 
+#include <dirView/FolderTreeView.h>
+
 #include "BrowserFolderListing.h"
 
 #include <fileBrowser/FileBrowserProxyModel.h>
@@ -58,6 +60,12 @@ CFileBrowserPage::CFileBrowserPage()
     layout->addWidget(buildBottomBar());
 
     m_listing = new CBrowserFolderListing(m_folderView, m_folderView);
+
+    m_folderTree = new CFolderTreeView;
+    m_folderTree->setObjectName(QStringLiteral("folderTreeView"));
+    setFolderTree(m_folderTree);
+    QObject::connect(m_folderTree, &CFolderTreeView::browseRequested, m_folderTree,
+                     [this](const QString& folder) { showFolder(folder); });
 
     for (CThumbnailGridView* grid :
          {static_cast<CThumbnailGridView*>(m_folderView), static_cast<CThumbnailGridView*>(m_recentView)}) {
@@ -206,6 +214,8 @@ void CFileBrowserPage::showFolder(const QString& folder)
 {
     m_folderView->setDirectory(folder);
     m_pathBar->setCurrentPath(m_folderView->currentDirectory());
+    // The tree follows without asking to browse again.
+    m_folderTree->expandToFolder(m_folderView->currentDirectory());
 }
 
 void CFileBrowserPage::enter(const QString& folder)

@@ -13,6 +13,7 @@
 class CBrowserFolderListing;
 class CFileBrowserView;
 class CFolderPathWidget;
+class CFolderTreeView;
 class CRecentFilesView;
 class QActionGroup;
 class QSlider;
@@ -44,6 +45,7 @@ public:
     CFileBrowserView* folderView() const { return m_folderView; }
     CRecentFilesView* recentView() const { return m_recentView; }
     CFolderPathWidget* pathBar() const { return m_pathBar; }
+    CFolderTreeView* folderTree() const { return m_folderTree; }
     QSlider* sizeSlider() const { return m_sizeSlider; }
     QToolButton* sortButton() const { return m_sortButton; }
 
@@ -57,6 +59,7 @@ private:
     bool m_widgetTaken = false;
     QSplitter* m_splitter = nullptr;
     QWidget* m_treeSlot = nullptr;
+    CFolderTreeView* m_folderTree = nullptr;
     QStackedWidget* m_grids = nullptr;
     CFileBrowserView* m_folderView = nullptr;
     CRecentFilesView* m_recentView = nullptr;

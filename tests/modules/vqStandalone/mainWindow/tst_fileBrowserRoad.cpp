@@ -4,12 +4,15 @@
 // appears; the sort menu and the size slider rearrange the grid; a double
 // click opens the editor, the next-image command walks the grid's order,
 // the browser command returns; Delete moves a file to the trash and its row
-// goes.
+// goes; the folder tree selects the shown folder, lists a folder made on
+// disk, and a click on it shows that folder in the grid.
 
 #include "windowSession.h"
 
 #include "../../../Corlune/modules/fileBrowser/browserTestFiles.h"
 
+#include <dirView/FolderTreeView.h>
+#include <dirView/models/FolderTreeModel.h>
 #include <fileBrowser/FileBrowserTypes.h>
 #include <fileBrowser/FolderPathWidget.h>
 #include <fileBrowser/views/FileBrowserView.h>
@@ -19,8 +22,8 @@
 #include <QMenu>
 #include <QSet>
 #include <QSlider>
-#include <QToolButton>
 #include <QStandardPaths>
+#include <QToolButton>
 
 namespace {
 
@@ -62,6 +65,7 @@ private slots:
     void sizeSliderSetsTheColumns();
     void doubleClickOpensTheEditorAndTheBrowserReturns();
     void deleteMovesTheFileToTheTrash();
+    void folderTreeFollowsAndBrowses();
 
 private:
     CFileBrowserView* view() const { return m_page->folderView(); }
@@ -243,6 +247,27 @@ void CFileBrowserRoadTest::deleteMovesTheFileToTheTrash()
     QVERIFY(QFileInfo::exists(trash + "/files/" + name));
     QVERIFY(QFileInfo::exists(trash + "/info/" + name + ".trashinfo"));
     QTRY_VERIFY(!rowNamed(*view(), name).isValid());
+}
+
+void CFileBrowserRoadTest::folderTreeFollowsAndBrowses()
+{
+    CFolderTreeView* tree = m_page->folderTree();
+    QVERIFY(tree && tree->isVisible());
+    auto* model = qobject_cast<CFolderTreeModel*>(tree->model());
+    QVERIFY(model);
+    QTRY_COMPARE_WITH_TIMEOUT(tree->currentIndex(), model->findIndex(m_pictures), WindowTest::CWindowSession::kWaitMs);
+    QVERIFY(tree->currentIndex().isValid());
+
+    const QString made = m_pictures + "/made later";
+    QVERIFY(QDir().mkpath(made));
+    QVERIFY(QFile::copy(WindowTest::CWindowSession::photo("fujifilm_finepix_f40fd.jpg"), made + "/inside.jpg"));
+    QTRY_VERIFY_WITH_TIMEOUT(model->findIndex(made).isValid(), 5000);
+    const QModelIndex madeRow = model->findIndex(made);
+    tree->scrollTo(madeRow);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(madeRow).center());
+    QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(view()->currentDirectory()).canonicalFilePath(), made, 5000);
+    QCOMPARE(QFileInfo(m_page->pathBar()->currentPath()).canonicalFilePath(), made);
+    QTRY_VERIFY_WITH_TIMEOUT(rowNamed(*view(), "inside.jpg").isValid(), WindowTest::CWindowSession::kWaitMs);
 }
 
 QOV_TEST_MAIN(CFileBrowserRoadTest)
