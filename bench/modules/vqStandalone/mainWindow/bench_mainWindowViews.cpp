@@ -11,100 +11,19 @@
 //     is resized.
 // Run under xvfb-run (offscreen works too); it never judges the figures.
 
-#include "benchMedian.h"
-#include "benchPhoto.h"
+#include "benchEditorWindow.h"
 
-#include <correctionEngine/CEEngine.h>
-#include <keys/settingsKeys.h>
-#include <mainWindow/MainWindow.h>
 #include <previewViews/SplittedPicture.h>
-#include <processEngine/ProcessEngine.h>
-#include <storageLocation/storageLocation.h>
-#include <undo/UndoController.h>
-#include <utilsDll/settings/settings.h>
-#include <vqPresets/presetController.h>
-#include <vqPresets/presetUtils.h>
 
 #include <QAction>
-#include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QGraphicsView>
-#include <QTemporaryDir>
-#include <QTextStream>
-#include <QTimer>
 #include <QWheelEvent>
-
-#include <algorithm>
-#include <functional>
-#include <vector>
 
 namespace {
 
+using namespace QovBench;
+
 constexpr int kRepeats = 20;
-constexpr int kGiveUpMs = 120000;
-
-// Runs the event loop for `ms`.
-void runFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-// Runs the event loop until `done` or the give-up time; false on give-up.
-bool runUntil(const std::function<bool()>& done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > kGiveUpMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
-// Notes when the watched widget receives a paint event.
-class CPaintWatch : public QObject
-{
-public:
-    explicit CPaintWatch(QWidget* target)
-        : m_target(target)
-    {
-        target->installEventFilter(this);
-    }
-    ~CPaintWatch() override
-    {
-        if (m_target)
-            m_target->removeEventFilter(this);
-    }
-    bool painted = false;
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == m_target && event->type() == QEvent::Paint)
-            painted = true;
-        return false;
-    }
-
-private:
-    QPointer<QWidget> m_target;
-};
-
-// Milliseconds from `command` to the end of the event-loop pass in which
-// `target` painted; -1 when it never painted.
-double msUntilPainted(QWidget* target, const std::function<void()>& command)
-{
-    CPaintWatch watch(target);
-    QElapsedTimer clock;
-    clock.start();
-    command();
-    if (!runUntil([&watch] { return watch.painted; }))
-        return -1;
-    return double(clock.nsecsElapsed()) / 1e6;
-}
 
 // The largest gap between the ticks of a 1 ms timer while `work` runs.
 double largestGapMs(const std::function<void()>& work)
@@ -125,17 +44,6 @@ double largestGapMs(const std::function<void()>& work)
     work();
     ticker.stop();
     return double(largest) / 1e6;
-}
-
-void print(QTextStream& out, const QString& label, const std::vector<double>& values)
-{
-    if (values.empty()) {
-        out << label << ": no figures\n";
-        return;
-    }
-    out << label << ": median " << QovBench::median(values) << " ms, max "
-        << *std::max_element(values.begin(), values.end()) << " ms (" << values.size() << " times)\n";
-    out.flush();
 }
 
 QWidget* viewport(CMainWindow& window, const char* name)
@@ -172,8 +80,8 @@ void benchCompare(QTextStream& out, CMainWindow& window, CProcessEngine& engine)
         runFor(50);
     }
     QObject::disconnect(counting);
-    print(out, QStringLiteral("Compare held: before picture painted after"), hold);
-    print(out, QStringLiteral("Compare released: after picture painted after"), release);
+    printFigures(out, QStringLiteral("Compare held: before picture painted after"), hold);
+    printFigures(out, QStringLiteral("Compare released: after picture painted after"), release);
     out << "Engine renders during " << kRepeats << " compares: " << renders << "\n";
 }
 
@@ -190,9 +98,9 @@ void benchViewSwitch(QTextStream& out, CMainWindow& window)
             runFor(100);
         }
     }
-    print(out, QStringLiteral("Single -> side by side: painted after"), toSide);
-    print(out, QStringLiteral("Side by side -> split: painted after"), toSplit);
-    print(out, QStringLiteral("Split -> single: painted after"), toSingle);
+    printFigures(out, QStringLiteral("Single -> side by side: painted after"), toSide);
+    printFigures(out, QStringLiteral("Side by side -> split: painted after"), toSplit);
+    printFigures(out, QStringLiteral("Split -> single: painted after"), toSingle);
 }
 
 void benchWheelZoom(QTextStream& out, CMainWindow& window)
@@ -210,7 +118,7 @@ void benchWheelZoom(QTextStream& out, CMainWindow& window)
             runFor(50);
         }
     }
-    print(out, QStringLiteral("Wheel zoom step: repainted after"), steps);
+    printFigures(out, QStringLiteral("Wheel zoom step: repainted after"), steps);
     window.onFitManual();
     runFor(300);
 }
@@ -241,62 +149,21 @@ void benchStalls(QTextStream& out, CMainWindow& window)
             }
         }));
     }
-    print(out, QStringLiteral("GUI thread's largest stall, full screen and back"), fullScreen);
-    print(out, QStringLiteral("GUI thread's largest stall, panel folded and unfolded"), fold);
-    print(out, QStringLiteral("GUI thread's largest stall, window resized"), resize);
+    printFigures(out, QStringLiteral("GUI thread's largest stall, full screen and back"), fullScreen);
+    printFigures(out, QStringLiteral("GUI thread's largest stall, panel folded and unfolded"), fold);
+    printFigures(out, QStringLiteral("GUI thread's largest stall, window resized"), resize);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTextStream out(stdout);
-    const QString photo = QovBench::photo24Megapixels(argc > 1 ? QString::fromLocal8Bit(argv[1])
-                                                               : QStringLiteral(QOV_BENCH_PHOTO),
-                                                      QStringLiteral(QOV_FALLBACK_PHOTO), home, out);
-    if (photo.isEmpty())
-        return 0;
-
-    QOV_ztnv7::CStorageLocation::setDataDirectory(QDir(home.path()).filePath(QStringLiteral("data")));
-    if (!CeUtils::initializeQovEngine(CeUtils::engineResourcePathsIn(QStringLiteral(QOV_ENGINE_BIN)))) {
-        out << "The correction engine did not start\n";
-        return 0;
-    }
-    CPresetUtils::installPresetLibraryLookup();
-    QOV_ztnv7::CSettings().setValue(QLatin1String(MainWindowSettingsKeys::kMainWindowIsMaximized), false);
-    {
-        CProcessEngine engine;
-        engine.resetBeforeOpen();
-        CPresetController::instance().setProcessEngine(&engine);
-        CUndoController::instance().setProcessEngine(&engine);
-        CMainWindow window(&engine, CMainWindowOptions());
-        CPresetController::instance().setMainWindow(&window);
-        window.resize(1920, 1080);
-        window.show();
-        bool shown = false;
-        QObject::connect(&window, &CMainWindow::firstPreviewShown, [&shown] { shown = true; });
-        if (!window.openFile(photo, false) || !runUntil([&shown] { return shown; })) {
-            out << "The photo did not open\n";
-        } else {
-            // The sharp region and the strip's thumbnails first.
-            runFor(3000);
-            engine.waitUntilProcessingIsActive();
-            benchCompare(out, window, engine);
-            benchViewSwitch(out, window);
-            benchWheelZoom(out, window);
-            benchStalls(out, window);
-        }
-        engine.waitUntilProcessingIsActive();
-        CPresetController::instance().setMainWindow(nullptr);
-    }
-    CPresetController::instance().setProcessEngine(nullptr);
-    CUndoController::instance().setProcessEngine(nullptr);
-    CeUtils::releaseQovEngine();
-    return 0;
+    return runInEditorWindow(argc, argv, QStringLiteral(QOV_BENCH_PHOTO), QStringLiteral(QOV_FALLBACK_PHOTO),
+                             QStringLiteral(QOV_ENGINE_BIN),
+                             [](QTextStream& out, CMainWindow& window, CProcessEngine& engine) {
+                                 benchCompare(out, window, engine);
+                                 benchViewSwitch(out, window);
+                                 benchWheelZoom(out, window);
+                                 benchStalls(out, window);
+                             });
 }
