@@ -76,7 +76,13 @@ void CCropSizeLabel::updateTextPosition()
     double sy = 1;
     const QGraphicsScene* owner = scene();
     if (owner && !owner->views().isEmpty()) {
-        const QPointF unit = owner->views().first()->transform().map(QPointF(100, 100)) / 100;
+        // The window shows the scene in one of several views; the hidden
+        // ones keep whatever zoom they had.
+        const QList<QGraphicsView*> views = owner->views();
+        const auto shown = std::find_if(views.cbegin(), views.cend(),
+                                        [](const QGraphicsView* v) { return v->isVisible(); });
+        const QGraphicsView* view = shown != views.cend() ? *shown : views.first();
+        const QPointF unit = view->transform().map(QPointF(100, 100)) / 100;
         sx = unit.x();
         sy = unit.y();
     }

@@ -8,7 +8,7 @@
 //   - the straighten slider: one step from rest -> the preview at that
 //     angle; a sweep at 60 Hz: the pictures shown during it and the last
 //     step -> the picture at the final angle;
-//   - a crop applied with Enter -> the new preview shown.
+//   - a crop applied -> the new preview shown.
 // Run under xvfb-run (offscreen works too); it never judges the figures.
 
 #include "benchEditorWindow.h"
@@ -98,7 +98,7 @@ void benchCropDrag(QTextStream& out, CMainWindow& window, CProcessEngine& engine
     printFigures(out, QStringLiteral("Crop frame corner drag step: repainted after"),
                  timedDrag(window, view, corner + QPoint(1, 1), QPoint(4, 3), previews, unpainted));
     out << "Previews shown during the crop drag: " << previews << ", steps without a repaint: " << unpainted << "\n";
-    QTest::keyClick(view->viewport(), Qt::Key_Escape);
+    CorrectionHost::instance().onCanceled();
     settle(window, engine);
 }
 
@@ -112,7 +112,7 @@ void benchHorizonDrag(QTextStream& out, CMainWindow& window, CProcessEngine& eng
     printFigures(out, QStringLiteral("Straighten line drag step: repainted after"),
                  timedDrag(window, view, start, QPoint(8, 1), previews, unpainted));
     out << "Previews shown during the line drag: " << previews << ", steps without a repaint: " << unpainted << "\n";
-    QTest::keyClick(view->viewport(), Qt::Key_Escape);
+    CorrectionHost::instance().onCanceled();
     settle(window, engine);
 }
 
@@ -130,7 +130,7 @@ double msUntilShown(CMainWindow& window, const std::function<void()>& change)
     return came ? clock.nsecsElapsed() / 1e6 : -1;
 }
 
-void benchHorizonSlider(QTextStream& out, CMainWindow& window, CProcessEngine& engine, QGraphicsView* view)
+void benchHorizonSlider(QTextStream& out, CMainWindow& window, CProcessEngine& engine)
 {
     CorrectionHost& host = CorrectionHost::instance();
     action(window, "actionHorizon")->trigger();
@@ -175,7 +175,7 @@ void benchHorizonSlider(QTextStream& out, CMainWindow& window, CProcessEngine& e
         out << ", final angle shown " << shownAt.back() - lastStep << " ms after the last step";
     out << "\n";
     out.flush();
-    QTest::keyClick(view->viewport(), Qt::Key_Escape);
+    CorrectionHost::instance().onCanceled();
     settle(window, engine);
 }
 
@@ -194,14 +194,16 @@ void benchCropApply(QTextStream& out, CMainWindow& window, CProcessEngine& engin
         QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, corner);
         QTest::mouseMove(viewport, corner - QPoint(40 + 5 * i, 30 + 3 * i));
         QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, corner - QPoint(40 + 5 * i, 30 + 3 * i));
-        const double ms = msUntilShown(window, [&] { QTest::keyClick(viewport, Qt::Key_Return); });
+        // What Enter and the Apply button do (a window that is not active,
+        // as under xvfb without a window manager, takes no Enter).
+        const double ms = msUntilShown(window, [&host] { host.onApplyed(); });
         if (ms >= 0)
             applies.push_back(ms);
         settle(window, engine);
         CUndoController::instance().undo();
         settle(window, engine);
     }
-    printFigures(out, QStringLiteral("Crop applied with Enter: new preview shown after"), applies);
+    printFigures(out, QStringLiteral("Crop applied: new preview shown after"), applies);
 }
 
 } // namespace
@@ -220,7 +222,7 @@ int main(int argc, char** argv)
                                  window.activateWindow();
                                  benchCropDrag(out, window, engine, view);
                                  benchHorizonDrag(out, window, engine, view);
-                                 benchHorizonSlider(out, window, engine, view);
+                                 benchHorizonSlider(out, window, engine);
                                  benchCropApply(out, window, engine, view);
                              });
 }

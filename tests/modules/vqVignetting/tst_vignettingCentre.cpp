@@ -157,13 +157,13 @@ void tst_vignettingCentre::turnedPhotoShowsAndSendsTheCentre()
     fixture.drag(fixture.tool->pin()->pos(), {QPointF(-50, -50)});
     QVERIFY(near(fixture.tool->position(), QPointF(0, 0)));
     QVERIFY(near(fixture.engine.sent.last().second, QPointF(0, 0)));
+    QCOMPARE(CUndoController::instance().lastActionText(),
+             (blur ? QStringLiteral("Blur vignetting") : QStringLiteral("Vignetting"))
+                 + QStringLiteral(" point moved"));
     // Cancelled: back where the pin showed at activation, for pin and engine.
     fixture.tool->cancel();
     QCOMPARE(fixture.tool->pin()->pos(), QPointF(0.7 * 400, 0.2 * 300));
     QVERIFY(near(fixture.engine.sent.last().second, QPointF(0.7, 0.2)));
-    QCOMPARE(CUndoController::instance().lastActionText(),
-             (blur ? QStringLiteral("Blur vignetting") : QStringLiteral("Vignetting"))
-                 + QStringLiteral(" point moved"));
 }
 
 void tst_vignettingCentre::dragStaysInsideTheScene()

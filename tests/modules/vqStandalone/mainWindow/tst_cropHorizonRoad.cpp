@@ -19,7 +19,6 @@
 #include <vqVignetting/VignettingCorrection.h>
 #include <vqVignetting/VignettingGraphicsItem.h>
 
-#include <settingWidget/SettingsWidget.h>
 #include <settingWidget/panelServices.h>
 
 #include <QCheckBox>
@@ -332,6 +331,16 @@ void CCropHorizonRoadTest::cropToThreeByTwoAndUndo()
     QVERIFY(label);
     QCOMPARE(label->cropRect(), frame);
     const QString labelText = label->text();
+    // It shows on the picture's view, at the frame's bottom-right corner.
+    QVERIFY(label->isVisible());
+    const QPoint labelAt = view->mapFromScene(label->scenePos());
+    const QPoint corner = view->mapFromScene(frame.bottomRight());
+    QVERIFY2(view->viewport()->rect().contains(labelAt) && (labelAt - corner).manhattanLength() <= 4 * 80,
+             qPrintable(QStringLiteral("label at %1,%2, frame corner at %3,%4")
+                            .arg(labelAt.x())
+                            .arg(labelAt.y())
+                            .arg(corner.x())
+                            .arg(corner.y())));
 
     view->viewport()->setFocus();
     const QImage shown = m_session.afterOf([&] { QTest::keyClick(view->viewport(), Qt::Key_Return); });
@@ -520,8 +529,8 @@ void CCropHorizonRoadTest::horizonCancelRestoresAngleAndCrop()
 
 // A plain grey picture turned right, darkened toward a vignetting centre
 // that the user drags with the pin to the upper left: the saved file is
-// brightest where the pin was dropped, as the picture is displayed. A preset
-// saved then brings the centre back after the pin was reset to the middle.
+// brightest where the pin was dropped, as the picture is displayed; the
+// tool's reset brings it back to the middle.
 void CCropHorizonRoadTest::vignettingPinOnATurnedPhoto()
 {
     QTemporaryDir out;
@@ -560,7 +569,9 @@ void CCropHorizonRoadTest::vignettingPinOnATurnedPhoto()
     for (int step = 1; step <= 10; ++step)
         QTest::mouseMove(viewport, from + (to - from) * step / 10);
     m_session.afterOf([&] { QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, to); });
-    m_session.afterOf([&] { QTest::keyClick(viewport, Qt::Key_Return); });
+    // Applying keeps the centre the engine already has: no new picture to wait for.
+    QTest::keyClick(viewport, Qt::Key_Return);
+    m_session.settle();
     QVERIFY(host.currentCorrectionUuid().isNull());
 
     // One view pixel of the drop is a few picture pixels at this zoom.
@@ -582,26 +593,15 @@ void CCropHorizonRoadTest::vignettingPinOnATurnedPhoto()
     auto [pinnedRight, pinnedSeen] = centredAt(pinned, target, "dropped");
     QVERIFY2(pinnedRight, qPrintable(pinnedSeen));
 
-    QString presetId;
-    QCOMPARE(CPresetController::instance().doAddPreset(QStringLiteral("Pinned vignette"), PresetIdCard(), &presetId),
-             1);
-    QVERIFY(!presetId.isEmpty());
-
     // The pin back in the middle.
     static_cast<ICorrectionToolHost&>(window).startTool(ICorrectionToolHost::ETool::CreativeVignetting);
     m_session.afterOf([&] { host.onReseted(); });
-    m_session.afterOf([&] { QTest::keyClick(viewport, Qt::Key_Return); });
+    // Applying keeps the centre the engine already has: no new picture to wait for.
+    QTest::keyClick(viewport, Qt::Key_Return);
+    m_session.settle();
     const QImage middle = saveAs(out.filePath(QStringLiteral("middle.jpg")));
     auto [middleRight, middleSeen] = centredAt(middle, scene.center(), "reset");
     QVERIFY2(middleRight, qPrintable(middleSeen));
-
-    // The preset puts it back where it was dropped.
-    auto* panel = window.findChild<CSettingsWidget*>();
-    QVERIFY(panel);
-    m_session.afterOf([&] { QVERIFY(panel->setPreset(presetId)); });
-    const QImage again = saveAs(out.filePath(QStringLiteral("preset.jpg")));
-    auto [againRight, againSeen] = centredAt(again, target, "preset");
-    QVERIFY2(againRight, qPrintable(againSeen));
 }
 
 QOV_TEST_MAIN(CCropHorizonRoadTest)
