@@ -52,6 +52,7 @@ private slots:
     void widthFollowsTheText();
     void placeBesideOrInsideTheCorner_data();
     void placeBesideOrInsideTheCorner();
+    void zoomOfTheShownView();
     void settingSwitchesItOff_data();
     void settingSwitchesItOff();
 };
@@ -140,6 +141,23 @@ void tst_cropSizeLabel::placeBesideOrInsideTheCorner()
              qPrintable(QStringLiteral("label at %1,%2, expected %3,%4").arg(at.x()).arg(at.y()).arg(x).arg(y)));
     QVERIFY(at.x() + plate.width() <= fixture.scene.width());
     QVERIFY(at.y() + plate.height() <= fixture.scene.height());
+}
+
+// The window shows the scene in one of several views; a hidden one, even
+// the first, does not set the label's distance from the corner.
+void tst_cropSizeLabel::zoomOfTheShownView()
+{
+    LabelFixture fixture;
+    QGraphicsView hidden(&fixture.scene);
+    hidden.setTransform(QTransform::fromScale(0.01, 0.01));
+    QGraphicsView shown(&fixture.scene);
+    shown.setTransform(QTransform::fromScale(0.5, 0.5));
+    shown.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&shown));
+    const QRectF frame(100, 100, 400, 300);
+    fixture.label->onCropRectChanged(frame);
+    // Ten screen pixels at half size: twenty scene units.
+    QCOMPARE(fixture.label->pos(), frame.bottomRight() + QPointF(20, 20));
 }
 
 void tst_cropSizeLabel::settingSwitchesItOff_data()
