@@ -116,7 +116,8 @@ void benchHorizonDrag(QTextStream& out, CMainWindow& window, CProcessEngine& eng
     settle(window, engine);
 }
 
-// Milliseconds from `change` to the first after picture shown; -1 when none came.
+// Milliseconds from `change` to the first after picture shown; -1 when none
+// came within 15 seconds.
 double msUntilShown(CMainWindow& window, const std::function<void()>& change)
 {
     bool shown = false;
@@ -125,7 +126,7 @@ double msUntilShown(CMainWindow& window, const std::function<void()>& change)
     QElapsedTimer clock;
     clock.start();
     change();
-    const bool came = runUntil([&shown] { return shown; });
+    const bool came = runUntil([&shown] { return shown; }, 15000);
     QObject::disconnect(watching);
     return came ? clock.nsecsElapsed() / 1e6 : -1;
 }
@@ -179,31 +180,36 @@ void benchHorizonSlider(QTextStream& out, CMainWindow& window, CProcessEngine& e
     settle(window, engine);
 }
 
-void benchCropApply(QTextStream& out, CMainWindow& window, CProcessEngine& engine, QGraphicsView* view)
+void benchCropApply(QTextStream& out, CMainWindow& window, CProcessEngine& engine)
 {
     CorrectionHost& host = CorrectionHost::instance();
     auto* crop = dynamic_cast<CCropCorrection*>(host.getCorrection(CorrectionToolIds::kCrop));
     std::vector<double> applies;
+    int withoutPreview = 0;
     for (int i = 0; i < kApplies && crop; ++i) {
         action(window, "actionCrop")->trigger();
         settle(window, engine);
         if (!crop->frame())
             break;
-        QWidget* viewport = view->viewport();
-        const QPoint corner = view->mapFromScene(crop->frame()->handle(BottomRightPoint)->scenePos());
-        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, corner);
-        QTest::mouseMove(viewport, corner - QPoint(40 + 5 * i, 30 + 3 * i));
-        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, corner - QPoint(40 + 5 * i, 30 + 3 * i));
+        // The frame as a handle drag leaves it: smaller each time, so each
+        // apply gives the engine a new crop.
+        CCropRect* frame = crop->frame();
+        const QRectF whole = frame->frame();
+        frame->setRect(0, 0, whole.width() * (0.9 - 0.02 * i), whole.height() * (0.9 - 0.02 * i));
+        frame->updatedRectChildItems();
         // What Enter and the Apply button do (a window that is not active,
         // as under xvfb without a window manager, takes no Enter).
         const double ms = msUntilShown(window, [&host] { host.onApplyed(); });
         if (ms >= 0)
             applies.push_back(ms);
+        else
+            ++withoutPreview;
         settle(window, engine);
         CUndoController::instance().undo();
         settle(window, engine);
     }
     printFigures(out, QStringLiteral("Crop applied: new preview shown after"), applies);
+    out << "Crop applies without a new preview within 15 s: " << withoutPreview << "\n";
 }
 
 } // namespace
@@ -223,6 +229,6 @@ int main(int argc, char** argv)
                                  benchCropDrag(out, window, engine, view);
                                  benchHorizonDrag(out, window, engine, view);
                                  benchHorizonSlider(out, window, engine);
-                                 benchCropApply(out, window, engine, view);
+                                 benchCropApply(out, window, engine);
                              });
 }
