@@ -7,6 +7,7 @@
 // Problems are said on stdout and end the run without figures. Needs the
 // program's window library (ztnv7_mainWindow).
 
+#include "benchMedian.h"
 #include "benchPhoto.h"
 #include "benchWindowEngines.h"
 
@@ -23,12 +24,78 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace QovBench {
+
+constexpr int kGiveUpMs = 120000;
+
+// Runs the event loop for `ms`.
+inline void runFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Notes when the watched widget receives a paint event.
+class CPaintWatch : public QObject
+{
+public:
+    explicit CPaintWatch(QWidget* target)
+        : m_target(target)
+    {
+        target->installEventFilter(this);
+    }
+    ~CPaintWatch() override
+    {
+        if (m_target)
+            m_target->removeEventFilter(this);
+    }
+    bool painted = false;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_target && event->type() == QEvent::Paint)
+            painted = true;
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_target;
+};
+
+// Milliseconds from `command` to the end of the event-loop pass in which
+// `target` painted; -1 when it did not paint within the give-up time.
+inline double msUntilPainted(QWidget* target, const std::function<void()>& command, int giveUpMs = kGiveUpMs)
+{
+    CPaintWatch watch(target);
+    QElapsedTimer clock;
+    clock.start();
+    command();
+    if (!runUntil([&watch] { return watch.painted; }, giveUpMs))
+        return -1;
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+inline void printFigures(QTextStream& out, const QString& label, const std::vector<double>& values)
+{
+    if (values.empty()) {
+        out << label << ": no figures\n";
+        return;
+    }
+    out << label << ": median " << median(values) << " ms, max " << *std::max_element(values.begin(), values.end())
+        << " ms (" << values.size() << " times)\n";
+    out.flush();
+}
 
 inline int runInEditorWindow(int& argc, char** argv, const QString& photo, const QString& fallback,
                              const QString& engineBin,

@@ -3,6 +3,7 @@
 #include "CropGraphicsItems.h"
 #include "CropGraphicsRect.h"
 #include "CropRatios.h"
+#include "CropSizeLabel.h"
 #include "CropToolPane.h"
 
 #include <vqCorrection/CorrectionHost.h>
@@ -147,6 +148,9 @@ void CCropCorrection::resetBeforeOpen()
     connect(m_scene, &QGraphicsScene::sceneRectChanged, m_overlay, &CCropOverlayRect::onSceneRectChanged);
     connect(m_frame.data(), &CCropRect::rectMovedOnScene, m_overlay, &CCropOverlayRect::onCropRectChanged);
     connect(m_pane.get(), &CCropToolPane::backgroundOpacityChanged, m_overlay, &CCropOverlayRect::setBackgroundOpacity);
+    m_sizeLabel = new CCropSizeLabel(m_group);
+    connect(m_frame.data(), &CCropRect::rectMovedOnScene, m_sizeLabel, &CCropSizeLabel::onCropRectChanged);
+    connect(m_frame.data(), &CCropRect::showToolTip, m_sizeLabel, &CCropSizeLabel::onCropRectChanged);
     m_frameConnected = false;
     m_savedCropRatio = m_cropRatio = 0;
     m_cropRectRotatedOnScene = false;
@@ -369,14 +373,23 @@ void CCropCorrection::onUserCropRectDoubleClick()
 void CCropCorrection::onAspectRatioChanged(qreal value)
 {
     ASSERT(value >= 1 || CropRatios::same(value, CropRatios::kPreserve) || CropRatios::same(value, CropRatios::kFree));
-    m_cropRatio = CropRatios::fromPaneValue(value, sourceSize(), m_cropRectRotatedOnScene);
+    const double ratio = CropRatios::fromPaneValue(value, sourceSize(), m_cropRectRotatedOnScene);
+    // The list reports a choice of the entry already selected too: a choice
+    // that changes neither the ratio nor the frame is no step.
+    const bool ratioChanged = !CropRatios::same(ratio, m_cropRatio);
+    m_cropRatio = ratio;
+    bool frameChanged = false;
     if (m_frame) {
         const QRectF r = adjustCurrentCropRectToNewCropRatio(m_cropRatio);
-        m_frame->setRect(0, 0, r.width(), r.height());
-        m_frame->setPos(r.topLeft());
-        m_frame->updatedRectChildItems();
+        frameChanged = r != m_frame->frame();
+        if (frameChanged) {
+            m_frame->setRect(0, 0, r.width(), r.height());
+            m_frame->setPos(r.topLeft());
+            m_frame->updatedRectChildItems();
+        }
     }
-    record("Aspect ratio changed");
+    if (ratioChanged || frameChanged)
+        record("Aspect ratio changed");
 }
 
 QRectF CCropCorrection::adjustCurrentCropRectToNewCropRatio(double ratio) const

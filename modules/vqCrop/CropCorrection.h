@@ -12,6 +12,7 @@
 
 class CCropOverlayRect;
 class CCropRect;
+class CCropSizeLabel;
 class CCropToolPane;
 class QGraphicsItemGroup;
 
@@ -50,6 +51,7 @@ public:
 
     CCropRect* frame() const { return m_frame; }
     CCropOverlayRect* overlay() const { return m_overlay; }
+    CCropSizeLabel* sizeLabel() const { return m_sizeLabel; }
     double cropRatio() const { return m_cropRatio; }
     const Qov::ValueArray& cropRectArray() const { return m_cropRectArray; }
 
@@ -77,6 +79,7 @@ private:
 
     QPointer<CCropRect> m_frame;
     CCropOverlayRect* m_overlay = nullptr;
+    CCropSizeLabel* m_sizeLabel = nullptr;
     bool m_frameConnected = false;
     QGraphicsScene* m_scene = nullptr;
     QGraphicsItemGroup* m_group = nullptr;

@@ -58,6 +58,12 @@ CCropToolPane::CCropToolPane()
     m_gridBox = new QCheckBox(main);
     m_gridBox->setObjectName(QStringLiteral("showGridCheckBox"));
     m_gridBox->setMaximumSize(20, 20);
+    // The window's style draws no tick on its dark boxes: the box draws its
+    // own states, so a shown grid never sits beside an empty box.
+    m_gridBox->setStyleSheet(
+        QStringLiteral("QCheckBox::indicator { width: 14px; height: 14px; }"
+                       "QCheckBox::indicator:unchecked { image: url(:/icons/crop/checkbox-unchecked.svg); }"
+                       "QCheckBox::indicator:checked { image: url(:/icons/crop/checkbox-checked.svg); }"));
     m_gridBox->setChecked(true);
     m_opacityLabel = new QLabel(tr("Background opacity"), main);
     m_opacitySlider = new QSlider(Qt::Horizontal, main);

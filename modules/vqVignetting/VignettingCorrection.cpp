@@ -98,6 +98,13 @@ void VignettingCorrection::resetPosition()
         m_sceneSize = m_scene->sceneRect().size().toSize();
 }
 
+// The engine places a vignette in the output picture as displayed (turned
+// and cropped), so it takes the centre where the pin shows it.
+QPointF VignettingCorrection::shownCentre() const
+{
+    return VignettingMapping::toDisplay(m_position, m_angle);
+}
+
 void VignettingCorrection::updateItemPosition()
 {
     if (m_pin)
@@ -119,9 +126,9 @@ void VignettingCorrection::activate()
 
 void VignettingCorrection::apply(bool)
 {
-    CUndoController::instance().pushUndoCommand(
-        new CCECustomUndoCommand(correctionName() + QStringLiteral(" applied"), CCEDualString(centerPointKey()),
-                                 Qov::Value(pair(VignettingMapping::toEngine(m_position, m_ceAngle)))));
+    CUndoController::instance().pushUndoCommand(new CCECustomUndoCommand(correctionName() + QStringLiteral(" applied"),
+                                                                         CCEDualString(centerPointKey()),
+                                                                         Qov::Value(pair(shownCentre()))));
 }
 
 void VignettingCorrection::cancel()
@@ -129,6 +136,8 @@ void VignettingCorrection::cancel()
     if (!m_pin)
         return;
     m_position = m_savedPosition;
+    // The pin's place at activation: a display position.
+    m_angle = 0;
     m_pin->setNormalizedPos(m_position);
     if (m_scene && m_scene->sceneRect().width() > 0 && m_scene->sceneRect().height() > 0)
         m_sceneSize = m_scene->sceneRect().size().toSize();
@@ -156,8 +165,7 @@ void VignettingCorrection::sendParamsToProcessEngine()
 {
     if (!m_processEngine)
         return;
-    m_processEngine->onCEPropertyValueArrayChanged(centerPointKey(),
-                                                   pair(VignettingMapping::toEngine(m_position, m_ceAngle)));
+    m_processEngine->onCEPropertyValueArrayChanged(centerPointKey(), pair(shownCentre()));
 }
 
 void VignettingCorrection::onItemPropChanged(QPointF prop)

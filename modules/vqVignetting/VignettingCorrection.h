@@ -11,7 +11,8 @@ class VignettingGraphicsItem;
 
 // Places the centre of the artistic vignetting with a pin on the picture.
 // The centre is kept as the user sees it on an upright picture; turns of the
-// picture change how the pin shows it and how the engine receives it.
+// picture change where the pin shows it, and the engine receives it where
+// the pin shows it.
 class VignettingCorrection : public CBaseCorrection
 {
     Q_OBJECT
@@ -53,6 +54,7 @@ protected:
     virtual QString keyPrefix() const;
 
 private:
+    QPointF shownCentre() const;
     void updateItemPosition();
     void resetPosition();
     void record(const QString& what);

@@ -4,8 +4,8 @@
 #include <QSizeF>
 
 // The vignetting centre is kept as stored; the pin shows it turned with the
-// picture (display mapping) and the engine takes it in the stored image's
-// frame (engine mapping). Angles are the picture's turn in degrees.
+// picture (display mapping); the engine mapping undoes that turn. Angles are
+// the picture's turn in degrees.
 namespace VignettingMapping {
 
 QPointF toDisplay(QPointF centre, double angle);

@@ -12,6 +12,7 @@
 #include <processEngine/IProcessEngine.h>
 #include <undo/UndoController.h>
 
+#include <QComboBox>
 #include <QGraphicsScene>
 #include <QTest>
 
@@ -99,6 +100,9 @@ private slots:
     void emptyCropStaysEmptyThroughUndo();
     void ratioChoiceReshapesTheFrame_data();
     void ratioChoiceReshapesTheFrame();
+    void ratioChoiceIsAStepOnlyWhenSomethingChanges_data();
+    void ratioChoiceIsAStepOnlyWhenSomethingChanges();
+    void sameListEntryChosenAgainAddsNoStep();
 };
 
 void tst_cropCorrection::activateApplyCancel()
@@ -181,6 +185,68 @@ void tst_cropCorrection::ratioChoiceReshapesTheFrame()
         QVERIFY(std::abs(fixture.tool.getSceneAspectRatio() - pane) < 1e-9);
         QCOMPARE(CUndoController::instance().lastActionText(), QStringLiteral("Aspect ratio changed"));
     }
+}
+
+void tst_cropCorrection::ratioChoiceIsAStepOnlyWhenSomethingChanges_data()
+{
+    QTest::addColumn<double>("before");
+    QTest::addColumn<QRectF>("frameBefore");
+    QTest::addColumn<double>("chosen");
+    QTest::addColumn<bool>("step");
+    // The scene is 600 x 400 (a 3:2 picture); the frame starts on all of it
+    // with the picture's own ratio.
+    const QRectF untouched;
+    QTest::newRow("3:2 chosen again") << 1.5 << untouched << 1.5 << false;
+    QTest::newRow("1:1 chosen again") << 1.0 << untouched << 1.0 << false;
+    QTest::newRow("free chosen again") << -1.0 << QRectF(50, 50, 200, 300) << -1.0 << false;
+    QTest::newRow("preserve on the picture's own frame") << 0.0 << untouched << 0.0 << false;
+    QTest::newRow("free after preserve, frame kept") << 0.0 << untouched << -1.0 << true;
+    QTest::newRow("3:2 after 1:1") << 1.0 << untouched << 1.5 << true;
+    QTest::newRow("preserve again on a frame of another shape") << 0.0 << QRectF(100, 50, 300, 300) << 0.0 << true;
+}
+
+// The list reports each choice, also of the entry already selected; only a
+// choice that changes the ratio or the frame is an undo step.
+void tst_cropCorrection::ratioChoiceIsAStepOnlyWhenSomethingChanges()
+{
+    QFETCH(double, before);
+    QFETCH(QRectF, frameBefore);
+    QFETCH(double, chosen);
+    QFETCH(bool, step);
+    CropFixture fixture;
+    fixture.tool.activate();
+    fixture.tool.onAspectRatioChanged(before);
+    CCropRect& frame = *fixture.tool.frame();
+    if (!frameBefore.isNull()) {
+        frame.setRect(0, 0, frameBefore.width(), frameBefore.height());
+        frame.setPos(frameBefore.topLeft());
+    }
+    const QRectF shown = frame.frame();
+    CUndoController& undo = CUndoController::instance();
+    const int steps = undo.count();
+    fixture.tool.onAspectRatioChanged(chosen);
+    QCOMPARE(undo.count(), steps + (step ? 1 : 0));
+    if (!step)
+        QCOMPARE(frame.frame(), shown);
+}
+
+void tst_cropCorrection::sameListEntryChosenAgainAddsNoStep()
+{
+    CropFixture fixture;
+    fixture.tool.activate();
+    auto* list = fixture.tool.toolPanel()->findChild<QComboBox*>();
+    QVERIFY(list);
+    const int threeByTwo = list->findText(QStringLiteral("3/2"));
+    QVERIFY(threeByTwo >= 0);
+    CUndoController& undo = CUndoController::instance();
+    const int steps = undo.count();
+    // What the list's popup does on a click on an entry.
+    list->setCurrentIndex(threeByTwo);
+    emit list->activated(threeByTwo);
+    QCOMPARE(undo.count(), steps + 1);
+    QCOMPARE(undo.lastActionText(), QStringLiteral("Aspect ratio changed"));
+    emit list->activated(threeByTwo);
+    QCOMPARE(undo.count(), steps + 1);
 }
 
 QOV_TEST_MAIN(tst_cropCorrection)

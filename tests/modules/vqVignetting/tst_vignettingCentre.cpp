@@ -137,7 +137,8 @@ void tst_vignettingCentre::turnedPhotoShowsAndSendsTheCentre_data()
 }
 
 // On a photo turned by 90 degrees the stored centre (0.2, 0.3) shows at
-// (0.7, 0.2) and reaches the engine as (0.3, 0.8).
+// (0.7, 0.2) and reaches the engine there: the engine places vignettes in the
+// picture as displayed.
 void tst_vignettingCentre::turnedPhotoShowsAndSendsTheCentre()
 {
     QFETCH(bool, blur);
@@ -150,16 +151,19 @@ void tst_vignettingCentre::turnedPhotoShowsAndSendsTheCentre()
     QCOMPARE(fixture.tool->pin()->pos(), QPointF(0.7 * 400, 0.2 * 300));
     fixture.tool->sendParamsToProcessEngine();
     QCOMPARE(fixture.engine.sent.last().first, key);
-    QVERIFY(near(fixture.engine.sent.last().second, QPointF(0.3, 0.8)));
-    // Dropped in the top-left corner as displayed: the engine gets the
-    // stored image's matching corner, the bottom-left.
+    QVERIFY(near(fixture.engine.sent.last().second, QPointF(0.7, 0.2)));
+    // Dropped in the top-left corner as displayed: the engine gets that corner.
     fixture.tool->activate();
     fixture.drag(fixture.tool->pin()->pos(), {QPointF(-50, -50)});
     QVERIFY(near(fixture.tool->position(), QPointF(0, 0)));
-    QVERIFY(near(fixture.engine.sent.last().second, QPointF(0, 1)));
+    QVERIFY(near(fixture.engine.sent.last().second, QPointF(0, 0)));
     QCOMPARE(CUndoController::instance().lastActionText(),
              (blur ? QStringLiteral("Blur vignetting") : QStringLiteral("Vignetting"))
                  + QStringLiteral(" point moved"));
+    // Cancelled: back where the pin showed at activation, for pin and engine.
+    fixture.tool->cancel();
+    QCOMPARE(fixture.tool->pin()->pos(), QPointF(0.7 * 400, 0.2 * 300));
+    QVERIFY(near(fixture.engine.sent.last().second, QPointF(0.7, 0.2)));
 }
 
 void tst_vignettingCentre::dragStaysInsideTheScene()

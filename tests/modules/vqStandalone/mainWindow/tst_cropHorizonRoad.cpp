@@ -14,11 +14,21 @@
 #include <vqCrop/CropCorrection.h>
 #include <vqCrop/CropGraphicsItems.h>
 #include <vqCrop/CropGraphicsRect.h>
+#include <vqCrop/CropSizeLabel.h>
+#include <vqHorizon/HorizonDefines.h>
+#include <vqVignetting/VignettingCorrection.h>
+#include <vqVignetting/VignettingGraphicsItem.h>
 
+#include <settingWidget/panelServices.h>
+
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QSlider>
 #include <QPainter>
 #include <QGraphicsView>
 #include <QImageReader>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 using namespace WindowTest;
@@ -93,18 +103,99 @@ double darkRowCentre(const QImage& picture, int column)
     return count ? sum / count : -1;
 }
 
+// A white picture with a dark line through its middle, 3.5 degrees up to the right.
+constexpr double kTilt = 3.5;
+const QSize kTiltedSize(900, 600);
+
+QPointF onTiltedLine(double x)
+{
+    const QPointF centre(kTiltedSize.width() / 2.0, kTiltedSize.height() / 2.0);
+    return QPointF(x, centre.y() - (x - centre.x()) * std::tan(qDegreesToRadians(kTilt)));
+}
+
+QImage tiltedPicture()
+{
+    QImage tilted(kTiltedSize, QImage::Format_RGB32);
+    tilted.fill(Qt::white);
+    QPainter painter(&tilted);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::black, 4));
+    painter.drawLine(onTiltedLine(0), onTiltedLine(kTiltedSize.width()));
+    return tilted;
+}
+
+// The user draws the straighten line on the picture from one scene point to another.
+void layLine(QGraphicsView* view, QPointF fromScene, QPointF toScene)
+{
+    const QPoint from = view->mapFromScene(fromScene);
+    const QPoint to = view->mapFromScene(toScene);
+    QWidget* viewport = view->viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
+    constexpr int kSteps = 20;
+    for (int step = 1; step <= kSteps; ++step)
+        QTest::mouseMove(viewport, from + (to - from) * step / kSteps);
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, to);
+}
+
+// The pixels whose colour differs clearly between two pictures of one size.
+int differingPixels(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return a.width() * a.height();
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) > 60)
+                ++count;
+        }
+    }
+    return count;
+}
+
+// The centre of the brightest part of a picture darkened toward its edges:
+// the mean place of the pixels within a few levels of the brightest.
+QPointF brightestCentre(const QImage& picture)
+{
+    int brightest = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x)
+            brightest = std::max(brightest, qGray(picture.pixel(x, y)));
+    }
+    QPointF sum;
+    int count = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (qGray(picture.pixel(x, y)) >= brightest - 3) {
+                sum += QPointF(x, y);
+                ++count;
+            }
+        }
+    }
+    return count ? sum / count : QPointF(-1, -1);
+}
+
 } // namespace
 
 class CCropHorizonRoadTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { m_session.start(); }
+    void initTestCase()
+    {
+        // An earlier run left the grid switched off.
+        QOV_ztnv7::CSettings().setValue(QStringLiteral("crop.showGrid"), false);
+        m_session.start();
+    }
+    void gridFollowsShowGrid();
     void cleanupTestCase() { m_session.stop(); }
     void cropToThreeByTwoAndUndo_data();
     void cropToThreeByTwoAndUndo();
     void escapeUndoAndResetLeaveNoEmptyCrop();
     void horizonLineLevelsATiltedLine();
+    void horizonCancelRestoresAngleAndCrop();
+    void vignettingPinOnATurnedPhoto();
 
 private:
     QImage saveAs(const QString& path)
@@ -122,24 +213,85 @@ private:
     CWindowSession m_session;
 };
 
+// The thirds grid shows exactly while "Show grid" is checked, and the box
+// shows which: as an earlier run left it, after the user switches it, and
+// on the next photo.
+void CCropHorizonRoadTest::gridFollowsShowGrid()
+{
+    CMainWindow& window = *m_session.window;
+    CorrectionHost& host = CorrectionHost::instance();
+    auto* crop = dynamic_cast<CCropCorrection*>(host.getCorrection(CorrectionToolIds::kCrop));
+    QVERIFY(crop);
+    QAction* cropAction = windowAction(window, "actionCrop");
+    auto* view = window.findChild<QGraphicsView*>(QStringLiteral("graphicsViewSingle"));
+    QVERIFY(view);
+    const char* photos[] = {"canon_eos_6d_adobergb_small.jpg", "fujifilm_finepix_f40fd.jpg",
+                            "canon_eos_6d_adobergb_small.jpg", "canon_powershot_a85_orient8.jpg"};
+    // The box as the user leaves it on each photo, after the first.
+    const bool chosen[] = {false, true, true, false};
+    bool expected = false;
+    for (int i = 0; i < 4; ++i) {
+        const QString step = QStringLiteral("photo %1").arg(i);
+        QVERIFY(m_session.open(CWindowSession::photo(photos[i])));
+        cropAction->trigger();
+        QCOMPARE(host.currentCorrectionUuid(), CorrectionToolIds::kCrop);
+        auto* box = crop->toolPanel()->findChild<QCheckBox*>(QStringLiteral("showGridCheckBox"));
+        QVERIFY(box);
+        QVERIFY2(box->isChecked() == expected, qPrintable(step));
+        QVERIFY2(crop->frame()->isGridShown() == expected, qPrintable(step));
+        // A drag of the frame shows no grid the box hides.
+        dragHandle(view, crop->frame()->handle(TopLeftPoint), QPoint(30, 20));
+        QVERIFY2(crop->frame()->isGridShown() == expected, qPrintable(step));
+        if (box->isChecked() != chosen[i]) {
+            // The box looks different in its two states, as the window draws it.
+            const QImage before = box->grab().toImage();
+            QTest::mouseClick(box, Qt::LeftButton);
+            const int changed = differingPixels(before, box->grab().toImage());
+            QVERIFY2(changed >= 20, qPrintable(step + QStringLiteral(": %1 pixels changed").arg(changed)));
+        }
+        expected = chosen[i];
+        QVERIFY2(crop->frame()->isGridShown() == expected, qPrintable(step));
+        QCOMPARE(QOV_ztnv7::CSettings().value(QStringLiteral("crop.showGrid")).toBool(), expected);
+        // Off and on again the tool keeps the choice.
+        QTest::keyClick(view->viewport(), Qt::Key_Escape);
+        cropAction->trigger();
+        QVERIFY2(crop->frame()->isGridShown() == expected, qPrintable(step));
+        QTest::keyClick(view->viewport(), Qt::Key_Escape);
+        QVERIFY(host.currentCorrectionUuid().isNull());
+    }
+}
+
 void CCropHorizonRoadTest::cropToThreeByTwoAndUndo_data()
 {
     QTest::addColumn<QString>("photo");
-    QTest::newRow("landscape JPEG") << QStringLiteral("fujifilm_finepix_f40fd.jpg");
-    QTest::newRow("orientation 8") << QStringLiteral("canon_powershot_a85_orient8.jpg");
-    QTest::newRow("orientation 6") << QStringLiteral("canon_eos_1000d_orient6.jpg");
+    QTest::addColumn<bool>("turned");
+    QTest::newRow("landscape JPEG") << QStringLiteral("fujifilm_finepix_f40fd.jpg") << false;
+    QTest::newRow("orientation 8") << QStringLiteral("canon_powershot_a85_orient8.jpg") << false;
+    QTest::newRow("orientation 6") << QStringLiteral("canon_eos_1000d_orient6.jpg") << false;
+    QTest::newRow("landscape JPEG turned right") << QStringLiteral("fujifilm_finepix_f40fd.jpg") << true;
+    QTest::newRow("orientation 6 turned right") << QStringLiteral("canon_eos_1000d_orient6.jpg") << true;
 }
 
 void CCropHorizonRoadTest::cropToThreeByTwoAndUndo()
 {
     QFETCH(QString, photo);
+    QFETCH(bool, turned);
     CMainWindow& window = *m_session.window;
     CorrectionHost& host = CorrectionHost::instance();
     CUndoController& undo = CUndoController::instance();
     QVERIFY(m_session.open(CWindowSession::photo(photo.toLatin1().constData())));
     QTemporaryDir out;
-    const QImage whole = saveAs(out.filePath(QStringLiteral("whole.jpg")));
+    const QImage upright = saveAs(out.filePath(QStringLiteral("upright.jpg")));
+    QVERIFY(!upright.isNull());
+    if (turned) {
+        m_session.afterOf([&] { windowAction(window, "actionRotateRight")->trigger(); });
+        m_session.settle();
+    }
+    // The whole picture as it shows now, turned or not.
+    const QImage whole = turned ? saveAs(out.filePath(QStringLiteral("whole.jpg"))) : upright;
     QVERIFY(!whole.isNull());
+    if (turned)
+        QCOMPARE(whole.size(), upright.size().transposed());
 
     QAction* cropAction = windowAction(window, "actionCrop");
     QVERIFY(cropAction && cropAction->isEnabled());
@@ -174,6 +326,22 @@ void CCropHorizonRoadTest::cropToThreeByTwoAndUndo()
                             .arg(frame.y())));
 
     // Enter on the picture applies the crop.
+    // The label beside the frame tells the size the file will have.
+    CCropSizeLabel* label = crop->sizeLabel();
+    QVERIFY(label);
+    QCOMPARE(label->cropRect(), frame);
+    const QString labelText = label->text();
+    // It shows on the picture's view, at the frame's bottom-right corner.
+    QVERIFY(label->isVisible());
+    const QPoint labelAt = view->mapFromScene(label->scenePos());
+    const QPoint corner = view->mapFromScene(frame.bottomRight());
+    QVERIFY2(view->viewport()->rect().contains(labelAt) && (labelAt - corner).manhattanLength() <= 4 * 80,
+             qPrintable(QStringLiteral("label at %1,%2, frame corner at %3,%4")
+                            .arg(labelAt.x())
+                            .arg(labelAt.y())
+                            .arg(corner.x())
+                            .arg(corner.y())));
+
     view->viewport()->setFocus();
     const QImage shown = m_session.afterOf([&] { QTest::keyClick(view->viewport(), Qt::Key_Return); });
     QVERIFY(!shown.isNull());
@@ -194,6 +362,11 @@ void CCropHorizonRoadTest::cropToThreeByTwoAndUndo()
     const int longSide = std::max(cropped.width(), cropped.height());
     const int shortSide = std::min(cropped.width(), cropped.height());
     QVERIFY2(std::abs(longSide * 2 - shortSide * 3) <= 3, qPrintable(sizes));
+    const QRegularExpressionMatch labelled = QRegularExpression(QStringLiteral("(\\d+)\\D+(\\d+)")).match(labelText);
+    QVERIFY2(labelled.hasMatch(), qPrintable(labelText));
+    QVERIFY2(std::abs(labelled.captured(1).toInt() - cropped.width()) <= 1
+                 && std::abs(labelled.captured(2).toInt() - cropped.height()) <= 1,
+             qPrintable(sizes + QStringLiteral(", label \"%1\"").arg(labelText)));
     const QImage region = whole.copy(QRect(frame.topLeft().toPoint(), cropped.size()));
     const double difference = largestCellDifference(region, cropped);
     QVERIFY2(difference <= kSameRegionLevels,
@@ -258,23 +431,9 @@ void CCropHorizonRoadTest::escapeUndoAndResetLeaveNoEmptyCrop()
 
 void CCropHorizonRoadTest::horizonLineLevelsATiltedLine()
 {
-    // A white picture with a dark line through its middle, 3.5 degrees up to the right.
-    constexpr double kTilt = 3.5;
-    const QSize size(900, 600);
-    QImage tilted(size, QImage::Format_RGB32);
-    tilted.fill(Qt::white);
-    const QPointF centre(size.width() / 2.0, size.height() / 2.0);
-    const double slope = std::tan(qDegreesToRadians(kTilt));
-    auto onLine = [&](double x) { return QPointF(x, centre.y() - (x - centre.x()) * slope); };
-    {
-        QPainter painter(&tilted);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(Qt::black, 4));
-        painter.drawLine(onLine(0), onLine(size.width()));
-    }
     QTemporaryDir out;
     const QString source = out.filePath(QStringLiteral("tilted.jpg"));
-    QVERIFY(tilted.save(source, "JPEG", 100));
+    QVERIFY(tiltedPicture().save(source, "JPEG", 100));
 
     CMainWindow& window = *m_session.window;
     CorrectionHost& host = CorrectionHost::instance();
@@ -283,16 +442,9 @@ void CCropHorizonRoadTest::horizonLineLevelsATiltedLine()
     QCOMPARE(host.currentCorrectionUuid(), CorrectionToolIds::kHorizon);
     auto* view = window.findChild<QGraphicsView*>(QStringLiteral("graphicsViewSingle"));
     QVERIFY(view);
-    const QPoint from = view->mapFromScene(onLine(size.width() * 0.2));
-    const QPoint to = view->mapFromScene(onLine(size.width() * 0.8));
-    QWidget* viewport = view->viewport();
-    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
-    constexpr int kSteps = 20;
-    for (int step = 1; step <= kSteps; ++step)
-        QTest::mouseMove(viewport, from + (to - from) * step / kSteps);
-    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, to);
+    layLine(view, onTiltedLine(kTiltedSize.width() * 0.2), onTiltedLine(kTiltedSize.width() * 0.8));
     m_session.settle();
-    m_session.afterOf([&] { QTest::keyClick(viewport, Qt::Key_Return); });
+    m_session.afterOf([&] { QTest::keyClick(view->viewport(), Qt::Key_Return); });
     QVERIFY(host.currentCorrectionUuid().isNull());
 
     const QImage level = saveAs(out.filePath(QStringLiteral("level.jpg")));
@@ -305,7 +457,151 @@ void CCropHorizonRoadTest::horizonLineLevelsATiltedLine()
                             .arg(right)
                             .arg(level.width())
                             .arg(level.height())));
-    QVERIFY(level.width() < size.width() && level.height() < size.height());
+    QVERIFY(level.width() < kTiltedSize.width() && level.height() < kTiltedSize.height());
+
+    // The same angle given to the engine directly on a copy of the picture:
+    // the engine's own automatic crop for it has the size of the file.
+    const double angle = m_session.engine->getKeystoningHorizon(false);
+    QVERIFY2(std::abs(std::abs(angle) - kTilt) < 0.5, qPrintable(QString::number(angle)));
+    const QString copy = out.filePath(QStringLiteral("tiltedCopy.jpg"));
+    QVERIFY(QFile::copy(source, copy));
+    QVERIFY(m_session.open(copy));
+    m_session.afterOf([&] { m_session.engine->setKeystoningHorizon(angle, true); });
+    const QImage automatic = saveAs(out.filePath(QStringLiteral("automatic.jpg")));
+    QVERIFY2(std::abs(automatic.width() - level.width()) <= 1 && std::abs(automatic.height() - level.height()) <= 1,
+             qPrintable(QStringLiteral("straightened %1x%2, the engine's crop %3x%4")
+                            .arg(level.width())
+                            .arg(level.height())
+                            .arg(automatic.width())
+                            .arg(automatic.height())));
+}
+
+// A picture straightened by the slider and then cropped; the straighten tool
+// opened again, turned further, then cancelled: the angle and the crop are
+// those from before, in the engine and in the saved file.
+void CCropHorizonRoadTest::horizonCancelRestoresAngleAndCrop()
+{
+    QTemporaryDir out;
+    const QString source = out.filePath(QStringLiteral("tiltedForCancel.jpg"));
+    QVERIFY(tiltedPicture().save(source, "JPEG", 100));
+    CMainWindow& window = *m_session.window;
+    CorrectionHost& host = CorrectionHost::instance();
+    QVERIFY(m_session.open(source));
+    auto* view = window.findChild<QGraphicsView*>(QStringLiteral("graphicsViewSingle"));
+    QVERIFY(view);
+
+    // Two degrees on the pane's slider, applied.
+    windowAction(window, "actionHorizon")->trigger();
+    auto* slider = host.getCorrection(CorrectionToolIds::kHorizon)->toolPanel()->findChild<QSlider*>();
+    QVERIFY(slider);
+    const double perDegree = slider->maximum() / HorizonAngles::kLimit;
+    m_session.afterOf([&] { slider->setValue(int(std::lround(2 * perDegree))); });
+    m_session.afterOf([&] { QTest::keyClick(view->viewport(), Qt::Key_Return); });
+    QVERIFY(host.currentCorrectionUuid().isNull());
+    const double angle = m_session.engine->getKeystoningHorizon(false);
+    QVERIFY2(std::abs(angle - 2) < 0.05, qPrintable(QString::number(angle)));
+
+    // A crop inside the straightened picture.
+    auto* crop = dynamic_cast<CCropCorrection*>(host.getCorrection(CorrectionToolIds::kCrop));
+    QVERIFY(crop);
+    windowAction(window, "actionCrop")->trigger();
+    dragHandle(view, crop->frame()->handle(TopLeftPoint), QPoint(60, 40));
+    m_session.afterOf([&] { QTest::keyClick(view->viewport(), Qt::Key_Return); });
+    const Qov::ValueArray cropped = m_session.engine->getCropRect(false, false);
+    QCOMPARE(cropped.Count(), 4u);
+    const QImage before = saveAs(out.filePath(QStringLiteral("before.jpg")));
+    QVERIFY(!before.isNull());
+
+    // Straighten again, by minus three degrees on the slider, then cancel.
+    windowAction(window, "actionHorizon")->trigger();
+    QCOMPARE(host.currentCorrectionUuid(), CorrectionToolIds::kHorizon);
+    m_session.afterOf([&] { slider->setValue(int(std::lround(-3 * perDegree))); });
+    QVERIFY2(std::abs(m_session.engine->getKeystoningHorizon(false) + 3) < 0.05, "the slider did not reach the engine");
+    m_session.afterOf([&] { QTest::keyClick(view->viewport(), Qt::Key_Escape); });
+    QVERIFY(host.currentCorrectionUuid().isNull());
+    QCOMPARE(m_session.engine->getKeystoningHorizon(false), angle);
+    const Qov::ValueArray restored = m_session.engine->getCropRect(false, false);
+    QCOMPARE(restored.Count(), 4u);
+    for (int i = 0; i < 4; ++i)
+        QVERIFY2(std::abs(restored[i].AsDouble() - cropped[i].AsDouble()) < 1e-9, qPrintable(QString::number(i)));
+    QCOMPARE(saveAs(out.filePath(QStringLiteral("cancelled.jpg"))).size(), before.size());
+}
+
+// A plain grey picture turned right, darkened toward a vignetting centre
+// that the user drags with the pin to the upper left: the saved file is
+// brightest where the pin was dropped, as the picture is displayed; the
+// tool's reset brings it back to the middle.
+void CCropHorizonRoadTest::vignettingPinOnATurnedPhoto()
+{
+    QTemporaryDir out;
+    const QString source = out.filePath(QStringLiteral("grey.jpg"));
+    QImage grey(900, 600, QImage::Format_RGB32);
+    grey.fill(QColor(170, 170, 170));
+    QVERIFY(grey.save(source, "JPEG", 100));
+
+    CMainWindow& window = *m_session.window;
+    CorrectionHost& host = CorrectionHost::instance();
+    CProcessEngine& engine = *m_session.engine;
+    QVERIFY(m_session.open(source));
+    m_session.afterOf([&] { windowAction(window, "actionRotateRight")->trigger(); });
+    m_session.settle();
+    // A strong vignette whose fall-off starts at its centre.
+    m_session.afterOf([&] {
+        engine.onCEPropertyFloatChanged("ArtisticVignettingCornerAttenuation", 100);
+        engine.onCEPropertyFloatChanged("ArtisticVignettingMidFieldAttenuation", 0);
+        engine.onCEPropertyBoolChanged("ArtisticVignettingActive", true);
+    });
+
+    auto* view = window.findChild<QGraphicsView*>(QStringLiteral("graphicsViewSingle"));
+    QVERIFY(view);
+    auto* vignetting =
+        dynamic_cast<VignettingCorrection*>(host.getCorrection(CorrectionToolIds::kArtisticVignettingCenter));
+    QVERIFY(vignetting && vignetting->pin());
+    static_cast<ICorrectionToolHost&>(window).startTool(ICorrectionToolHost::ETool::CreativeVignetting);
+    QCOMPARE(host.currentCorrectionUuid(), CorrectionToolIds::kArtisticVignettingCenter);
+    const QRectF scene = view->scene()->sceneRect();
+    QCOMPARE(scene.size().toSize(), QSize(600, 900));
+    const QPointF target(scene.width() * 0.25, scene.height() * 0.3);
+    QWidget* viewport = view->viewport();
+    const QPoint from = view->mapFromScene(vignetting->pin()->scenePos());
+    const QPoint to = view->mapFromScene(target);
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
+    for (int step = 1; step <= 10; ++step)
+        QTest::mouseMove(viewport, from + (to - from) * step / 10);
+    m_session.afterOf([&] { QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, to); });
+    // Applying keeps the centre the engine already has: no new picture to wait for.
+    QTest::keyClick(viewport, Qt::Key_Return);
+    m_session.settle();
+    QVERIFY(host.currentCorrectionUuid().isNull());
+
+    // One view pixel of the drop is a few picture pixels at this zoom.
+    const double tolerance = 0.05 * scene.width();
+    const auto centredAt = [&](const QImage& saved, QPointF expected, const char* what) {
+        const QPointF found = brightestCentre(saved);
+        const QString seen = QStringLiteral("%1: brightest at %2,%3, expected %4,%5 in %6x%7")
+                                 .arg(QLatin1String(what))
+                                 .arg(found.x())
+                                 .arg(found.y())
+                                 .arg(expected.x())
+                                 .arg(expected.y())
+                                 .arg(saved.width())
+                                 .arg(saved.height());
+        return std::make_pair(QLineF(found, expected).length() <= tolerance, seen);
+    };
+    const QImage pinned = saveAs(out.filePath(QStringLiteral("pinned.jpg")));
+    QCOMPARE(pinned.size(), QSize(600, 900));
+    auto [pinnedRight, pinnedSeen] = centredAt(pinned, target, "dropped");
+    QVERIFY2(pinnedRight, qPrintable(pinnedSeen));
+
+    // The pin back in the middle.
+    static_cast<ICorrectionToolHost&>(window).startTool(ICorrectionToolHost::ETool::CreativeVignetting);
+    m_session.afterOf([&] { host.onReseted(); });
+    // Applying keeps the centre the engine already has: no new picture to wait for.
+    QTest::keyClick(viewport, Qt::Key_Return);
+    m_session.settle();
+    const QImage middle = saveAs(out.filePath(QStringLiteral("middle.jpg")));
+    auto [middleRight, middleSeen] = centredAt(middle, scene.center(), "reset");
+    QVERIFY2(middleRight, qPrintable(middleSeen));
 }
 
 QOV_TEST_MAIN(CCropHorizonRoadTest)
