@@ -4,10 +4,11 @@
 
 namespace {
 
-// Bytes a render of one pixel holds at its peak (source, working and output
-// buffers of the engine's whole-picture save: about 23 measured on a 24 MP
-// JPEG); raw files whose size is not read cheaply count as a large picture.
-constexpr qint64 kBytesPerPixel = 24;
+// Bytes a render of one pixel holds at its peak (source and working buffers
+// of the engine's save, which streams JPEGs in bands: about 16 measured on a
+// 24 MP JPEG beside the process's own 120 MiB); raw files whose size is not
+// read cheaply count as a large picture.
+constexpr qint64 kBytesPerPixel = 16;
 constexpr qint64 kUnknownPicturePixels = 50'000'000;
 
 qint64 expectedBytesFor(const QString& path)
