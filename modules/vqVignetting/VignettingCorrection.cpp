@@ -213,6 +213,7 @@ void VignettingCorrection::setParams(const QVariantHash& params)
     ASSERT_X_RETURN(array.Count() == 2, "2 == valueArray.Count()");
     m_position = QPointF(array[0].AsDouble(), array[1].AsDouble());
     m_pin->setNormalizedPos(m_position);
+    sendParamsToProcessEngine();
 }
 
 QByteArray VignettingCorrection::serialize() const

@@ -140,6 +140,13 @@ void CMainWindow::initCanvasTools()
     host.resetAllBeforeOpen();
     CUndoController::instance().addSerializableInterface(&host);
     CPresetController::instance().setCorrectionParamsSource(&host);
+    // A preset brings back the tools' places it stored (the vignetting centres).
+    connect(m_settingsWidget, &CSettingsWidget::presetParamsApplied, this, [](const StringsMap& params) {
+        QVariantHash values;
+        for (auto it = params.constBegin(); it != params.constEnd(); ++it)
+            values.insert(it.key(), it.value());
+        CorrectionHost::instance().setCorrectionParams(values);
+    });
 
     Ui::QovClass& ui = *m_ui;
     connect(ui.actionCrop, &QAction::triggered, this,

@@ -120,6 +120,8 @@ signals:
     void backToPresetsButtonClicked();
     void clearPEAfterImageParams(bool bRemoveCrop);
     void addPEDictionaryParameters(Qov::Dictionary dict);
+    // The applied preset's own values, for the on-canvas tools' keys in it.
+    void presetParamsApplied(const StringsMap& params);
     void propertyPEIntChanged(const std::string& propertyName, int val);
     void propertyPEFloatChanged(const std::string& propertyName, double val);
     void propertyPEStringChanged(const std::string& propertyName, const QString& val);

@@ -95,6 +95,7 @@ void CSettingsWidget::setData(StringsMap arPresetParams, QString sPresetID)
                 m_ui->lightleakSide->setValue(side.value(), true);
             alignDictionaryWithControls(dictionary, modes);
             emit addPEDictionaryParameters(dictionary);
+            emit presetParamsApplied(arPresetParams);
             if (!wholeSet)
                 setColorModeControls(isColor, true);
             refreshEffectPalettes();

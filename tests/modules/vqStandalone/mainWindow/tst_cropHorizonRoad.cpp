@@ -16,6 +16,8 @@
 #include <vqCrop/CropGraphicsRect.h>
 #include <vqCrop/CropSizeLabel.h>
 #include <vqHorizon/HorizonDefines.h>
+#include <settingWidget/SettingsWidget.h>
+#include <vqPresets/presetController.h>
 #include <vqVignetting/VignettingCorrection.h>
 #include <vqVignetting/VignettingGraphicsItem.h>
 
@@ -592,6 +594,9 @@ void CCropHorizonRoadTest::vignettingPinOnATurnedPhoto()
     QCOMPARE(pinned.size(), QSize(600, 900));
     auto [pinnedRight, pinnedSeen] = centredAt(pinned, target, "dropped");
     QVERIFY2(pinnedRight, qPrintable(pinnedSeen));
+    QString presetId;
+    QCOMPARE(CPresetController::instance().doAddPreset(QStringLiteral("Pinned vignette"), PresetIdCard(), &presetId),
+             1);
 
     // The pin back in the middle.
     static_cast<ICorrectionToolHost&>(window).startTool(ICorrectionToolHost::ETool::CreativeVignetting);
@@ -602,6 +607,24 @@ void CCropHorizonRoadTest::vignettingPinOnATurnedPhoto()
     const QImage middle = saveAs(out.filePath(QStringLiteral("middle.jpg")));
     auto [middleRight, middleSeen] = centredAt(middle, scene.center(), "reset");
     QVERIFY2(middleRight, qPrintable(middleSeen));
+
+    // The preset saved with the pin puts the centre back where it was.
+    bool applied = false;
+    m_session.afterOf([&] { applied = window.settingsWidget()->setPreset(presetId); });
+    QVERIFY(applied);
+    m_session.afterOf([&] {
+        engine.onCEPropertyFloatChanged("ArtisticVignettingCornerAttenuation", 100);
+        engine.onCEPropertyFloatChanged("ArtisticVignettingMidFieldAttenuation", 0);
+        engine.onCEPropertyBoolChanged("ArtisticVignettingActive", true);
+    });
+    const QImage fromPreset = saveAs(out.filePath(QStringLiteral("preset.jpg")));
+    auto [presetRight, presetSeen] = centredAt(fromPreset, target, "preset");
+    QVERIFY2(presetRight, qPrintable(presetSeen));
+    // The pin shows it there too.
+    QVERIFY2(QLineF(vignetting->pin()->scenePos(), target).length() <= tolerance,
+             qPrintable(QStringLiteral("pin at %1,%2")
+                            .arg(vignetting->pin()->scenePos().x())
+                            .arg(vignetting->pin()->scenePos().y())));
 }
 
 QOV_TEST_MAIN(CCropHorizonRoadTest)
