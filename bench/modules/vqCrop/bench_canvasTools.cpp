@@ -187,7 +187,9 @@ void benchCropApply(QTextStream& out, CMainWindow& window, CProcessEngine& engin
     std::vector<double> applies;
     int withoutPreview = 0;
     for (int i = 0; i < kApplies && crop; ++i) {
-        action(window, "actionCrop")->trigger();
+        // Undoing an apply opens the tool again with the frame it had.
+        if (host.currentCorrectionUuid() != CorrectionToolIds::kCrop)
+            action(window, "actionCrop")->trigger();
         settle(window, engine);
         if (!crop->frame())
             break;
