@@ -21,9 +21,11 @@ namespace {
 // extracted presets, never what a hostile entry unpacks to.
 constexpr quint64 kBytesWrittenBound = quint64(32) << 20;
 #if defined(__SANITIZE_ADDRESS__)
-// AddressSanitizer keeps freed blocks in a quarantine of up to 256 MiB, so
-// the process's peak grows by that much more than the program's own use.
-constexpr quint64 kMemoryGrowthBound = (quint64(256) << 20) + (quint64(256) << 20);
+// AddressSanitizer keeps freed blocks in a quarantine of up to 256 MiB and
+// pads every block with red zones (small blocks double), so the process's
+// peak grows by up to that much more than the program's own use: 20,000
+// presets measured 490-555 MiB there against 108 MiB without it.
+constexpr quint64 kMemoryGrowthBound = (quint64(256) << 20) * 3;
 #else
 constexpr quint64 kMemoryGrowthBound = quint64(256) << 20;
 #endif
