@@ -34,67 +34,10 @@ namespace {
 
 constexpr int kRepeats = 20;
 
-// Runs the event loop for `ms`.
-void runFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 using QovBench::largestGapMs;
+using QovBench::msUntilPainted;
+using QovBench::runFor;
 using QovBench::runUntil;
-
-// Notes when the watched widget receives a paint event.
-class CPaintWatch : public QObject
-{
-public:
-    explicit CPaintWatch(QWidget* target)
-        : m_target(target)
-    {
-        target->installEventFilter(this);
-    }
-    ~CPaintWatch() override
-    {
-        if (m_target)
-            m_target->removeEventFilter(this);
-    }
-    bool painted = false;
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == m_target && event->type() == QEvent::Paint)
-            painted = true;
-        return false;
-    }
-
-private:
-    QPointer<QWidget> m_target;
-};
-
-// Milliseconds from `command` to the end of the event-loop pass in which
-// `target` painted; -1 when it never painted.
-double msUntilPainted(QWidget* target, const std::function<void()>& command)
-{
-    CPaintWatch watch(target);
-    QElapsedTimer clock;
-    clock.start();
-    command();
-    if (!runUntil([&watch] { return watch.painted; }))
-        return -1;
-    return double(clock.nsecsElapsed()) / 1e6;
-}
-
-void print(QTextStream& out, const QString& label, const std::vector<double>& values)
-{
-    if (values.empty()) {
-        out << label << ": no figures\n";
-        return;
-    }
-    out << label << ": median " << QovBench::median(values) << " ms, max "
-        << *std::max_element(values.begin(), values.end()) << " ms (" << values.size() << " times)\n";
-    out.flush();
-}
 
 QWidget* viewport(CMainWindow& window, const char* name)
 {
@@ -130,8 +73,8 @@ void benchCompare(QTextStream& out, CMainWindow& window, CProcessEngine& engine)
         runFor(50);
     }
     QObject::disconnect(counting);
-    print(out, QStringLiteral("Compare held: before picture painted after"), hold);
-    print(out, QStringLiteral("Compare released: after picture painted after"), release);
+    QovBench::printFigures(out, QStringLiteral("Compare held: before picture painted after"), hold);
+    QovBench::printFigures(out, QStringLiteral("Compare released: after picture painted after"), release);
     out << "Engine renders during " << kRepeats << " compares: " << renders << "\n";
 }
 
@@ -148,9 +91,9 @@ void benchViewSwitch(QTextStream& out, CMainWindow& window)
             runFor(100);
         }
     }
-    print(out, QStringLiteral("Single -> side by side: painted after"), toSide);
-    print(out, QStringLiteral("Side by side -> split: painted after"), toSplit);
-    print(out, QStringLiteral("Split -> single: painted after"), toSingle);
+    QovBench::printFigures(out, QStringLiteral("Single -> side by side: painted after"), toSide);
+    QovBench::printFigures(out, QStringLiteral("Side by side -> split: painted after"), toSplit);
+    QovBench::printFigures(out, QStringLiteral("Split -> single: painted after"), toSingle);
 }
 
 void benchWheelZoom(QTextStream& out, CMainWindow& window)
@@ -168,7 +111,7 @@ void benchWheelZoom(QTextStream& out, CMainWindow& window)
             runFor(50);
         }
     }
-    print(out, QStringLiteral("Wheel zoom step: repainted after"), steps);
+    QovBench::printFigures(out, QStringLiteral("Wheel zoom step: repainted after"), steps);
     window.onFitManual();
     runFor(300);
 }
@@ -199,9 +142,9 @@ void benchStalls(QTextStream& out, CMainWindow& window)
             }
         }));
     }
-    print(out, QStringLiteral("GUI thread's largest stall, full screen and back"), fullScreen);
-    print(out, QStringLiteral("GUI thread's largest stall, panel folded and unfolded"), fold);
-    print(out, QStringLiteral("GUI thread's largest stall, window resized"), resize);
+    QovBench::printFigures(out, QStringLiteral("GUI thread's largest stall, full screen and back"), fullScreen);
+    QovBench::printFigures(out, QStringLiteral("GUI thread's largest stall, panel folded and unfolded"), fold);
+    QovBench::printFigures(out, QStringLiteral("GUI thread's largest stall, window resized"), resize);
 }
 
 } // namespace
