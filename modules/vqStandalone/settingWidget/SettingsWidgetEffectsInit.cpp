@@ -14,12 +14,31 @@
 
 #include <keys/correctionEngineKeys.h>
 
+#include <QCoreApplication>
+#include <QIcon>
+
 using namespace CorrectionEngineKeys;
 using namespace SliderSetup;
 
 namespace {
 
 constexpr int kGrooveHueSpectrum = 2;
+const QSize kCenterButtonSize(18, 18);
+
+// The button that puts the centre pin on the picture: it stays disabled until
+// a photo is open.
+void setupCenterButton(QOV_ztnv7::CSettingsPushButton* button, const QString& toolTip)
+{
+    button->init(QCoreApplication::translate("CSettingsWidget", "Choose center"));
+    button->setButtonToolTip(toolTip);
+    button->setButtonCheckable(true);
+    button->setButtonSize(kCenterButtonSize);
+    QIcon icon(QStringLiteral(":/icons/settingsPanel/choose-center.svg"));
+    icon.addFile(QStringLiteral(":/icons/settingsPanel/choose-center-on.svg"), kCenterButtonSize, QIcon::Normal,
+                 QIcon::On);
+    button->setButtonIcon(icon);
+    button->setEnabled(false);
+}
 
 } // namespace
 
@@ -173,11 +192,7 @@ void CSettingsWidget::initVignettingPalette()
         setupIntSlider(slider, label, from, to, initial, key);
         connectSlider(slider);
     }
-    // The on-canvas centre tool is not there yet: its button stays disabled.
-    ui.vignettingSettingsPanel_2->init(tr("Choose center"));
-    ui.vignettingSettingsPanel_2->setButtonToolTip(tr("Set creative vignetting center"));
-    ui.vignettingSettingsPanel_2->setButtonCheckable(true);
-    ui.vignettingSettingsPanel_2->setEnabled(false);
+    setupCenterButton(ui.vignettingSettingsPanel_2, tr("Set creative vignetting center"));
     ui.vignetingGroup->setCEParameter(kArtisticVignettingActive);
 }
 
@@ -200,9 +215,6 @@ void CSettingsWidget::initBlurPalette()
         connectSlider(slider);
     }
     registerBlurModeSliders();
-    ui.vignettingBlurSettingsPanel_2->init(tr("Choose center"));
-    ui.vignettingBlurSettingsPanel_2->setButtonToolTip(tr("Set creative blur vignetting center"));
-    ui.vignettingBlurSettingsPanel_2->setButtonCheckable(true);
-    ui.vignettingBlurSettingsPanel_2->setEnabled(false);
+    setupCenterButton(ui.vignettingBlurSettingsPanel_2, tr("Set creative blur vignetting center"));
     ui.blurVignetingGroup->setCEParameter(kVignettedBlurActive);
 }

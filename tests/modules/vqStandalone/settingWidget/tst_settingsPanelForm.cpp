@@ -61,7 +61,8 @@ private slots:
     void darkLookOfPalettesAndStrips();
     void paletteSwitchesLeaveTheirTitlesFree_data();
     void paletteSwitchesLeaveTheirTitlesFree();
-    void whiteBalancePickersShowTheirPicture();
+    void pictureButtonsShowTheirPicture_data();
+    void pictureButtonsShowTheirPicture();
     void everyFormTextIsTranslated();
     void panelLabelsAreTranslated();
 
@@ -268,25 +269,46 @@ void TestSettingsPanelForm::paletteSwitchesLeaveTheirTitlesFree()
     QVERIFY(button.bottom() > title.top());
 }
 
-void TestSettingsPanelForm::whiteBalancePickersShowTheirPicture()
+void TestSettingsPanelForm::pictureButtonsShowTheirPicture_data()
 {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QSize>("side");
+    QTest::newRow("raw white balance picker") << QStringLiteral("whiteBalanceColorPickerRaw") << QSize(14, 14);
+    QTest::newRow("RGB white balance picker") << QStringLiteral("whiteBalanceColorPickerRGB") << QSize(14, 14);
+    QTest::newRow("vignetting centre") << QStringLiteral("vignettingSettingsPanel_2") << QSize(18, 18);
+    QTest::newRow("blur vignetting centre") << QStringLiteral("vignettingBlurSettingsPanel_2") << QSize(18, 18);
+}
+
+void TestSettingsPanelForm::pictureButtonsShowTheirPicture()
+{
+    QFETCH(QString, name);
+    QFETCH(QSize, side);
     SStyledPanel styled;
     QVERIFY(QTest::qWaitForWindowExposed(&styled.window));
-    Ui_SettingsWidget& ui = *styled.panel->ui();
-    for (CCESettingsPushButton* picker : {ui.whiteBalanceColorPickerRaw, ui.whiteBalanceColorPickerRGB}) {
-        auto* button = picker->findChild<QToolButton*>(QStringLiteral("settingsPushButtonButton"));
-        QVERIFY(button);
-        QCOMPARE(button->size(), QSize(14, 14));
-        QCOMPARE(button->iconSize(), QSize(14, 14));
-        // Drawn: the button is more than its background.
-        const QImage drawn = button->grab().toImage();
+    auto* owner = styled.panel->findChild<QOV_ztnv7::CSettingsPushButton*>(name);
+    QVERIFY(owner);
+    auto* button = owner->findChild<QToolButton*>(QStringLiteral("settingsPushButtonButton"));
+    QVERIFY(button);
+    QCOMPARE(button->size(), side);
+    QCOMPARE(button->iconSize(), side);
+    // Drawn: the button is more than its background, whether it is
+    // enabled or not, and a checked button looks different.
+    const auto coloursOf = [](const QImage& drawn) {
         QSet<QRgb> colours;
         for (int y = 0; y < drawn.height(); ++y) {
             for (int x = 0; x < drawn.width(); ++x)
                 colours.insert(drawn.pixel(x, y));
         }
-        QVERIFY2(colours.size() > 2, qPrintable(picker->objectName()));
-    }
+        return colours;
+    };
+    owner->setEnabled(true);
+    const QImage off = button->grab().toImage();
+    QVERIFY2(coloursOf(off).size() > 2, qPrintable(name));
+    button->setChecked(true);
+    const QImage on = button->grab().toImage();
+    QVERIFY2(coloursOf(on).size() > 2, qPrintable(name));
+    if (name.startsWith(QLatin1String("vignetting")))
+        QVERIFY2(on != off, qPrintable(name));
 }
 
 void TestSettingsPanelForm::everyFormTextIsTranslated()
