@@ -43,6 +43,7 @@
 #include <QStandardPaths>
 #include <QStyle>
 #include <QStyledItemDelegate>
+#include <QThread>
 #include <QToolButton>
 
 #include <algorithm>
@@ -127,6 +128,7 @@ CStandaloneBatchDlg::CStandaloneBatchDlg(CBackgroundSaver* saver, QWidget* paren
     m_cancelGrace.setSingleShot(true);
     m_cancelGrace.setInterval(kCancelGraceMs);
     connect(&m_cancelGrace, &QTimer::timeout, this, &CStandaloneBatchDlg::scheduleFinish);
+    connect(&m_dictionaryBuilder, &CBatchDictionaryBuilder::finished, this, &CStandaloneBatchDlg::onDictionariesBuilt);
 }
 
 CStandaloneBatchDlg::~CStandaloneBatchDlg() = default;
@@ -466,7 +468,7 @@ bool CStandaloneBatchDlg::prepareBatch()
         return false;
     }
     const IPresetLookup* presets = presetLookup();
-    const Qov::Dictionary preset = presets ? presets->dictionaryForPreset(m_presetId) : Qov::Dictionary();
+    m_presetDictionary = presets ? presets->dictionaryForPreset(m_presetId) : Qov::Dictionary();
     if (!presets)
         LOG_W("CStandaloneBatchDlg::prepareBatch: no preset library; the photos get the default look");
 
@@ -495,7 +497,6 @@ bool CStandaloneBatchDlg::prepareBatch()
             m_batchData.replaceableOutputs.append(output);
         m_batchData.inputFiles.append(m_files.at(i));
         m_batchData.outputFiles.append(output);
-        m_batchData.dictionaries.append(dictionaryForFile(m_files.at(i), preset));
     }
     return true;
 }
@@ -512,6 +513,34 @@ void CStandaloneBatchDlg::startProcessing()
     m_tally.start(m_batchData.inputFiles, m_batchData.outputFiles);
     const int total = m_tally.fileCount();
     LOG_I("CStandaloneBatchDlg::startProcessing: " << total << " files with the preset " << m_presetId);
+    // The photos' dictionaries are built off the GUI thread while the
+    // progress dialog already shows; the saver gets the batch after them.
+    const Qov::Dictionary preset = m_presetDictionary;
+    m_dictionaryBuilder.start(
+        m_batchData.inputFiles, [preset](const QString& path) { return dictionaryForFile(path, preset); },
+        std::max(1, QThread::idealThreadCount() / 2));
+    // The saver reports through the event loop, or at once when it cannot
+    // start; either way the end comes while the progress dialog runs.
+    if (m_progressDlg)
+        m_progressDlg->start(total);
+}
+
+void CStandaloneBatchDlg::onDictionariesBuilt(bool complete)
+{
+    if (m_finished)
+        return;
+    if (!complete || m_canceled) {
+        // Cancelled before anything reached the saver: nothing was written.
+        scheduleFinish();
+        return;
+    }
+    m_batchData.dictionaries = m_dictionaryBuilder.takeResults();
+    sendToSaver();
+}
+
+void CStandaloneBatchDlg::sendToSaver()
+{
+    const int total = m_tally.fileCount();
     if (!m_saver) {
         for (int i = 0; i < total; ++i) {
             onFileProcessed(m_batchData.outputFiles.at(i), false);
@@ -522,10 +551,6 @@ void CStandaloneBatchDlg::startProcessing()
     } else {
         m_saver->saveBatchAsJpeg(m_batchData, m_qualitySlider->value());
     }
-    // The saver reports through the event loop, or at once when it cannot
-    // start; either way the end comes while the progress dialog runs.
-    if (m_progressDlg)
-        m_progressDlg->start(total);
 }
 
 void CStandaloneBatchDlg::onFileProcessed(const QString& outputFile, bool success)
@@ -557,7 +582,9 @@ void CStandaloneBatchDlg::scheduleFinish()
 {
     // Queued: the saver names a failure's reason right after the report, and
     // the run must not end from inside the progress dialog's own handlers.
-    if (m_finishScheduled || m_finished || !m_progressDlg)
+    // While the photos are read the saver has nothing of this run: what it
+    // reports belongs to an earlier save.
+    if (m_finishScheduled || m_finished || !m_progressDlg || m_dictionaryBuilder.isRunning())
         return;
     m_finishScheduled = true;
     QMetaObject::invokeMethod(this, &CStandaloneBatchDlg::onProcessingFinished, Qt::QueuedConnection);
@@ -589,6 +616,12 @@ void CStandaloneBatchDlg::onProcessingCanceled()
     if (m_finished || !m_progressDlg || m_canceled)
         return;
     m_canceled = true;
+    if (m_dictionaryBuilder.isRunning()) {
+        // The saver has nothing yet; the run ends once the photos being read
+        // are done.
+        m_dictionaryBuilder.cancel();
+        return;
+    }
     if (m_saver)
         m_saver->cancelPendingTasks();
     m_cancelGrace.start();

@@ -8,6 +8,7 @@
 // and a summary ends the run and closes this dialog. Nothing is rendered
 // here. Main thread.
 
+#include "batchDictionaryBuilder.h"
 #include "batchOutputPaths.h"
 #include "batchRunTally.h"
 #include "batchSummary.h"
@@ -78,6 +79,7 @@ private slots:
     void onFileFailed(const QString& inputFile, ApplicationCommand::SaveErrorCode code);
     void onProcessingFinished();
     void onProcessingCanceled();
+    void onDictionariesBuilt(bool complete);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -89,6 +91,7 @@ private:
     void updateTiffOptions();
     EBatchFormat currentFormat() const;
     bool prepareBatch();
+    void sendToSaver();
     void finishWhenDone();
     void scheduleFinish();
     void showResultMessage();
@@ -99,6 +102,8 @@ private:
     QString m_presetId;
 
     ApplicationCommand::BatchFilesData m_batchData;
+    Qov::Dictionary m_presetDictionary;
+    CBatchDictionaryBuilder m_dictionaryBuilder;
     SBatchSummary m_summary;
     CBatchRunTally m_tally;
     int m_skipped = 0;

@@ -1,17 +1,18 @@
 // Usage: bench_batch [folder of photos] [count]
 // The first `count` (50) *.jpg of the folder, by name (default: /tmp/peers/in/folder when it
 // exists, else the peers' inputs beside the repository; make them with make_inputs.sh):
-//  0. the batch dialog's preparation on the GUI thread: one dictionary per photo from its metadata;
+//  0. the batch dialog's preparation on the thread pool: one dictionary per photo from its metadata;
 //  1. batch: one batch command to the background saver, as the batch dialog sends it (JPEG q90,
 //     the B&W film look of film_look_end_to_end), timed from the command to the last report;
 //  2. file by file: film_look_end_to_end run on each photo in turn.
 // Prints both times, the ratio, the saver's peak resident memory and the longest gap of a 1 ms
-// timer in this program during the batch (the GUI thread's longest stall). For a machine of
+// timer in this program from the preparation to the batch's end (the GUI thread's longest stall). For a machine of
 // 2 CPUs run it under `taskset -c 0,1`; the saver inherits the affinity.
 
 #include "benchFilmLook.h"
 #include "benchSaverProcess.h"
 
+#include <vqStandalone/batchProcessing/batchDictionaryBuilder.h>
 #include <vqStandalone/batchProcessing/standaloneBatchDlg.h>
 
 #include <correctionEngine/CEEngine.h>
@@ -19,6 +20,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -61,21 +63,29 @@ int main(int argc, char* argv[])
     }
     ApplicationCommand::BatchFilesData batch;
     const Qov::Dictionary look = QovBench::filmLook();
-    QElapsedTimer clock;
-    clock.start();
     for (const QString& name : std::as_const(photos)) {
         batch.inputFiles << folder + QLatin1Char('/') + name;
         batch.outputFiles << batchOut + QLatin1Char('/') + name;
-        batch.dictionaries << CStandaloneBatchDlg::dictionaryForFile(batch.inputFiles.last(), look);
     }
+    QovBench::CLoopGapWatch gaps;
+    QElapsedTimer clock;
+    clock.start();
+    gaps.start();
+    CBatchDictionaryBuilder builder;
+    QEventLoop preparing;
+    QObject::connect(&builder, &CBatchDictionaryBuilder::finished, &preparing, &QEventLoop::quit);
+    builder.start(
+        batch.inputFiles, [look](const QString& path) { return CStandaloneBatchDlg::dictionaryForFile(path, look); },
+        std::max(1, QThread::idealThreadCount() / 2));
+    preparing.exec();
+    batch.dictionaries = builder.takeResults();
     const qint64 prepareMs = clock.elapsed();
+    const qint64 prepareGapMs = gaps.longestGapMs();
     CeUtils::releaseQovEngine();
 
-    QovBench::CLoopGapWatch gaps;
     CBackgroundSaver saver{QStringLiteral(QOV_SAVER_PROGRAM)};
     int failed = 0;
     clock.restart();
-    gaps.start();
     saver.saveBatchAsJpeg(batch, 90);
     if (!QovBench::waitForFiles(saver, count, failed, 3600000)) {
         std::fprintf(stderr, "bench_batch: the batch did not end within an hour\n");
@@ -96,7 +106,7 @@ int main(int argc, char* argv[])
     const qint64 singleMs = clock.elapsed();
 
     std::printf("photos: %d from %s, %d CPUs\n", count, qPrintable(folder), QThread::idealThreadCount());
-    std::printf("dictionaries on the GUI thread before the batch: %lld ms (%.1f ms a photo)\n",
+    std::printf("dictionaries on the thread pool before the batch: %lld ms (%.1f ms a photo)\n",
                 static_cast<long long>(prepareMs), double(prepareMs) / count);
     std::printf("batch through the saver: %lld ms (%.0f ms a photo), %d failed\n", static_cast<long long>(batchMs),
                 double(batchMs) / count, failed);
@@ -104,7 +114,9 @@ int main(int argc, char* argv[])
                 static_cast<long long>(singleMs), double(singleMs) / count, singleFailed);
     std::printf("batch throughput / file by file: %.2fx\n", batchMs > 0 ? double(singleMs) / double(batchMs) : 0.0);
     std::printf("saver peak resident memory: %.0f MiB\n", peakMiB);
-    std::printf("longest gap of the 1 ms timer during the batch: %lld ms\n",
+    std::printf("longest gap of the 1 ms timer during the preparation: %lld ms\n",
+                static_cast<long long>(prepareGapMs));
+    std::printf("longest gap of the 1 ms timer during preparation and batch: %lld ms\n",
                 static_cast<long long>(gaps.longestGapMs()));
     return failed == 0 && singleFailed == 0 ? 0 : 1;
 }
