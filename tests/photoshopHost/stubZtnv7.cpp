@@ -86,6 +86,28 @@ void report(int argc, char* argv[], const std::string& recordPath)
     std::ofstream(reportPath, std::ios::app) << out.str();
 }
 
+// What the connector wrote into the record; a NUL shows as "\\0".
+void reportValues(const PhotoshopClientDataStructure& record)
+{
+    const std::string reportPath = environment("QOV_STUB_REPORT");
+    if (reportPath.empty())
+        return;
+    std::ostringstream out;
+    for (const auto& [key, value] : record.values()) {
+        out << "value " << key << " ";
+        if (value.type == PhotoshopDataStructure::DataVariant::TypeString
+            || value.type == PhotoshopDataStructure::DataVariant::TypeByteArray) {
+            out << value.bytes.size() << " ";
+            for (const char c : value.bytes)
+                out << (c == '\0' ? std::string("\\0") : c == '\n' ? std::string("\\n") : std::string(1, c));
+        } else {
+            out << value.number;
+        }
+        out << "\n";
+    }
+    std::ofstream(reportPath, std::ios::app) << out.str();
+}
+
 std::string optionValue(int argc, char* argv[], const std::string& name)
 {
     for (int i = 1; i + 1 < argc; ++i)
@@ -133,6 +155,7 @@ int main(int argc, char* argv[])
     record.setFilePath(recordPath);
     if (!record.load())
         return 2;
+    reportValues(record);
     std::vector<uint8_t> pixels = record.pixels();
     const int32_t width = record.width(), height = record.height(), depth = record.depth();
     if (mode == "controlError" || mode == "exit5") {

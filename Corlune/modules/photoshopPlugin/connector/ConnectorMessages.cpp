@@ -2,7 +2,7 @@
 
 #include "ConnectorTexts.h"
 
-#include <support/PhotoshopPluginLogger.h>
+#include <support/UserMessage.h>
 
 #include <cstdio>
 #include <poll.h>
@@ -44,7 +44,7 @@ void showWaitWindowUntil(const CWaitSignal& done)
 void showNotEnoughDiskSpaceMessage()
 {
     const SMessageTexts texts = notEnoughDiskSpaceTexts(connectorLanguage(readAppLanguageValue()));
-    std::fprintf(stderr, "%s: %s\n", texts.caption, texts.text);
+    showUserMessage(texts.caption, texts.text);
 }
 
 } // namespace QovPhotoshopPlugin

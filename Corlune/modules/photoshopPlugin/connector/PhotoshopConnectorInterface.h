@@ -46,7 +46,9 @@ struct SConnectorFunctions
     decltype(&::deleteImageData) deleteImageData = nullptr;
 };
 
-// dlsym of each name; false (table untouched) when one is missing.
-bool bindConnectorFunctions(void* libraryHandle, SConnectorFunctions& table);
+// dlsym of each name. The filter needs all but deletePhotoshopPluginApplication
+// and deleteICCProfileData; false (table untouched, the first missing name in
+// missing) when one of those it needs is not there.
+bool bindConnectorFunctions(void* libraryHandle, SConnectorFunctions& table, std::string& missing);
 
 } // namespace QovPhotoshopPlugin

@@ -18,7 +18,8 @@ CConnectorHarness::CConnectorHarness(bool withStub)
     // The connector logs only where the main program made its data folder.
     QDir().mkpath(qEnvironmentVariable("XDG_DATA_HOME") + "/Qov_Labs/Qov Tintora 7");
     m_library = ::dlopen(QFile::encodeName(library).constData(), RTLD_NOW | RTLD_LOCAL);
-    if (m_library != nullptr && !QovPhotoshopPlugin::bindConnectorFunctions(m_library, m_functions)) {
+    std::string missing;
+    if (m_library != nullptr && !QovPhotoshopPlugin::bindConnectorFunctions(m_library, m_functions, missing)) {
         ::dlclose(m_library);
         m_library = nullptr;
     }
