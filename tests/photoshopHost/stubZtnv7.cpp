@@ -13,6 +13,8 @@
 //   hugeSize          a record that claims 30000 x 30000 pixels of 16 bits
 //   wider             a picture one column wider (grey)
 //   delay:<ms>        waits, then inverts
+//   passThrough       "exitCode" 0, the pixel file left as the connector wrote it
+//                     (the hand-over's own cost, for the benchmark)
 // An invert answer also returns "pPluginData" = "stub parameters".
 
 #include <photoshopRecord/PhotoshopClientDataStructure.h>
@@ -153,6 +155,12 @@ int main(int argc, char* argv[])
 
     PhotoshopClientDataStructure record;
     record.setFilePath(recordPath);
+    if (mode == "passThrough") {
+        if (!record.loadData(recordPath, false))
+            return 2;
+        record.setExitCode(0);
+        return record.save() ? 0 : 2;
+    }
     if (!record.load())
         return 2;
     reportValues(record);

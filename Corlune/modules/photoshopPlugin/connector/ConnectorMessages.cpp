@@ -2,7 +2,9 @@
 
 #include "ConnectorTexts.h"
 
+#include <support/PhotoshopPluginLogger.h>
 #include <support/UserMessage.h>
+#include <support/X11Dialogs.h>
 
 #include <cstdio>
 #include <poll.h>
@@ -39,12 +41,15 @@ void showWaitWindowUntil(const CWaitSignal& done)
 {
     if (done.isSet())
         return;
+    const SWaitTexts texts = waitTexts(connectorLanguage(readAppLanguageValue()));
+    if (!runX11WaitWindow(texts.firstLine, texts.secondLine, done.fd()))
+        CPhotoshopPluginLogger::instance("Connector").write("No display for the wait window");
 }
 
 void showNotEnoughDiskSpaceMessage()
 {
     const SMessageTexts texts = notEnoughDiskSpaceTexts(connectorLanguage(readAppLanguageValue()));
-    showUserMessage(texts.caption, texts.text);
+    showUserMessage(texts.caption, texts.text, true);
 }
 
 } // namespace QovPhotoshopPlugin

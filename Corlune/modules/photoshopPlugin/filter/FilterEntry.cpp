@@ -235,7 +235,7 @@ int32_t about()
 {
     const std::string message = launchApplicationToShowAboutDialog(filterLogger("Filter-about"));
     if (!message.empty())
-        showUserMessage("Qov Tintora 7", message);
+        showUserMessage("Qov Tintora 7", message, false);
     return 0;
 }
 

@@ -7,6 +7,6 @@
 
 namespace QovPhotoshopPlugin {
 
-void showUserMessage(const std::string& caption, const std::string& text);
+void showUserMessage(const std::string& caption, const std::string& text, bool errorIcon);
 
 } // namespace QovPhotoshopPlugin
