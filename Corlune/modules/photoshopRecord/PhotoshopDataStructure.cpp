@@ -107,7 +107,8 @@ bool readFile(const std::string& path, uint64_t cap, std::string& out)
     return static_cast<bool>(file.read(out.data(), size));
 }
 
-// Through a temporary file beside the target, renamed over it when whole.
+// Through a temporary file beside the target, renamed over it when whole, so
+// the reader never sees half a file.
 bool writeFileAtomically(const std::string& path, const void* data, uint64_t size)
 {
     std::string pattern = path + ".tmp-XXXXXX";
@@ -124,7 +125,10 @@ bool writeFileAtomically(const std::string& path, const void* data, uint64_t siz
             break;
         written += static_cast<uint64_t>(n);
     }
-    const bool complete = written == size && ::fsync(fd) == 0;
+    // No fsync: the files live only as long as one exchange between two
+    // running processes, which see the written pages at once; flushing a
+    // whole picture to the disk would only make the user wait.
+    const bool complete = written == size;
     if (::close(fd) != 0 || !complete || ::rename(pattern.c_str(), path.c_str()) != 0) {
         ::unlink(pattern.c_str());
         return false;
