@@ -23,6 +23,8 @@ packages=(
   # tests and benchmarks; LibRaw's and libjpeg-turbo's own tools are the references
   # of the raw brightness test and the raw and JPEG benchmarks
   libbenchmark-dev xvfb xauth fonts-roboto fonts-open-sans
+  # the photo host plug-in's own windows (plain Xlib and Xft), its UUIDs
+  libx11-dev libxft-dev uuid-dev
   libraw-bin libjpeg-turbo-progs
   # the catalogue host's preset reader in the preset writer's test
   lua5.4

@@ -107,7 +107,8 @@ bool readFile(const std::string& path, uint64_t cap, std::string& out)
     return static_cast<bool>(file.read(out.data(), size));
 }
 
-// Through a temporary file beside the target, renamed over it when whole.
+// Through a temporary file beside the target, renamed over it when whole, so
+// the reader never sees half a file.
 bool writeFileAtomically(const std::string& path, const void* data, uint64_t size)
 {
     std::string pattern = path + ".tmp-XXXXXX";
@@ -124,7 +125,10 @@ bool writeFileAtomically(const std::string& path, const void* data, uint64_t siz
             break;
         written += static_cast<uint64_t>(n);
     }
-    const bool complete = written == size && ::fsync(fd) == 0;
+    // No fsync: the files live only as long as one exchange between two
+    // running processes, which see the written pages at once; flushing a
+    // whole picture to the disk would only make the user wait.
+    const bool complete = written == size;
     if (::close(fd) != 0 || !complete || ::rename(pattern.c_str(), path.c_str()) != 0) {
         ::unlink(pattern.c_str());
         return false;
@@ -225,17 +229,41 @@ void PhotoshopDataStructure::loadPixels(const std::string& recordPath)
 {
     m_pixels.clear();
     const uint64_t size = pixelFileBytes(width(), height(), depth());
-    std::string pixels;
-    if (size > 0 && size <= kMaxPixelBytes && readFile(pixelFilePath(recordPath), size, pixels)
-        && pixels.size() == size)
-        m_pixels.assign(pixels.begin(), pixels.end());
+    if (size == 0 || size > kMaxPixelBytes)
+        return;
+    // Read straight into the pixel buffer: one buffer of the picture, never two.
+    std::ifstream file(pixelFilePath(recordPath), std::ios::binary | std::ios::ate);
+    if (!file || file.tellg() != static_cast<std::streamoff>(size))
+        return;
+    file.seekg(0);
+    m_pixels.resize(size);
+    if (!file.read(reinterpret_cast<char*>(m_pixels.data()), static_cast<std::streamsize>(size)))
+        m_pixels.clear();
 }
 
 bool PhotoshopDataStructure::saveData(const std::string& recordPath)
 {
+    return writeRecord(recordPath, m_pixels.data(), m_pixels.size());
+}
+
+bool PhotoshopDataStructure::saveDataWithPixels(const std::string& recordPath, const uint8_t* pixels, int32_t width,
+                                                int32_t height, int32_t depth)
+{
+    const uint64_t size = pixelFileBytes(width, height, depth);
+    if (size == 0 || size > kMaxPixelBytes || pixels == nullptr)
+        return false;
+    m_pixels.clear();
+    setInt32("width", width);
+    setInt32("height", height);
+    setInt32("depth", depth);
+    return writeRecord(recordPath, pixels, size);
+}
+
+bool PhotoshopDataStructure::writeRecord(const std::string& recordPath, const uint8_t* pixels, uint64_t pixelBytes)
+{
     if (!m_readWhole)
         return false;
-    if (!m_pixels.empty() && !writeFileAtomically(pixelFilePath(recordPath), m_pixels.data(), m_pixels.size()))
+    if (pixelBytes != 0 && !writeFileAtomically(pixelFilePath(recordPath), pixels, pixelBytes))
         return false;
     std::string out;
     putNumber<int32_t>(out, kCountTag);

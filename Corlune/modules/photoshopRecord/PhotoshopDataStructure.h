@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace QOV_ztnv7 {
@@ -59,6 +60,11 @@ public:
     // through a temporary file renamed over it. Refused for a record that
     // was read in part.
     bool saveData(const std::string& recordPath);
+    // As saveData, with the pixels taken straight from the caller's buffer
+    // (no copy): sets width, height and depth and writes size bytes. False
+    // when the size does not match the dimensions.
+    bool saveDataWithPixels(const std::string& recordPath, const uint8_t* pixels, int32_t width, int32_t height,
+                            int32_t depth);
 
     bool readWhole() const { return m_readWhole; }
     bool hasImage() const { return !m_pixels.empty(); }
@@ -67,6 +73,8 @@ public:
     // kept) when the size does not match.
     bool setImage(int32_t width, int32_t height, int32_t depth, std::vector<uint8_t> pixels);
     void clearImage();
+    // Hands the pixels read over to the caller (no copy); none stay here.
+    std::vector<uint8_t> takePixels() { return std::move(m_pixels); }
     // No values, no pixels, and writable again.
     void clear();
 
@@ -104,6 +112,8 @@ protected:
     void loadPixels(const std::string& recordPath);
 
 private:
+    bool writeRecord(const std::string& recordPath, const uint8_t* pixels, uint64_t pixelBytes);
+
     std::map<std::string, DataVariant> m_values;
     std::vector<uint8_t> m_pixels;
     bool m_readWhole = true;

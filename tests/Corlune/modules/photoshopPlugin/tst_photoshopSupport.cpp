@@ -1,0 +1,241 @@
+// The support sources both plug-in libraries carry: log folders and lines,
+// the settings values they read, and the private exchange folder.
+
+#include <support/AppLanguage.h>
+#include <support/ExchangeFolder.h>
+#include <support/PhotoshopPluginLogger.h>
+#include <support/PluginFolders.h>
+#include <support/SettingsIniReader.h>
+
+#include <connector/ConnectorTexts.h>
+
+#include <qovTestSupport.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace QovPhotoshopPlugin;
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+QString fromLocal(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+mode_t modeOf(const QString& path)
+{
+    struct stat info = {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & 07777) : 0;
+}
+
+} // namespace
+
+class TestPhotoshopSupport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void logFolderAndFileNames_data();
+    void logFolderAndFileNames();
+    void loggerWritesLinesOnlyIntoTheProductFolder();
+    void languageValue_data();
+    void languageValue();
+    void machineSettingsGiveTheInstallFolder();
+    void exchangeFolderIsPrivate();
+    void exchangeFolderRefusesUnsafeFolders_data();
+    void exchangeFolderRefusesUnsafeFolders();
+    void recordPathsAreFreshUuids();
+};
+
+void TestPhotoshopSupport::logFolderAndFileNames_data()
+{
+    QTest::addColumn<QByteArray>("xdgDataHome");
+    QTest::addColumn<QString>("part");
+    QTest::addColumn<QString>("expected"); // below $HOME when relative
+
+    QTest::newRow("connector, default data home")
+        << QByteArray() << "Connector"
+        << ".local/share/Qov_Labs/Qov Tintora 7/Logs/PhotoshopPluginLog-Connector.log";
+    QTest::newRow("filter start, XDG data home")
+        << QByteArray("/srv/data") << "Filter-application"
+        << "/srv/data/Qov_Labs/Qov Tintora 7/Logs/PhotoshopPluginLog-Filter-application.log";
+    QTest::newRow("about, relative XDG value ignored")
+        << QByteArray("relative/data") << "Filter-about"
+        << ".local/share/Qov_Labs/Qov Tintora 7/Logs/PhotoshopPluginLog-Filter-about.log";
+}
+
+void TestPhotoshopSupport::logFolderAndFileNames()
+{
+    QFETCH(QByteArray, xdgDataHome);
+    QFETCH(QString, part);
+    QFETCH(QString, expected);
+    const QByteArray saved = qgetenv("XDG_DATA_HOME");
+    if (xdgDataHome.isEmpty())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", xdgDataHome);
+    const QString path = fromLocal(CPhotoshopPluginLogger::logFilePath(part.toStdString()));
+    qputenv("XDG_DATA_HOME", saved);
+    const QString wanted = expected.startsWith('/') ? expected : QDir::homePath() + "/" + expected;
+    QCOMPARE(path, wanted);
+}
+
+void TestPhotoshopSupport::loggerWritesLinesOnlyIntoTheProductFolder()
+{
+    const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
+    const QString product = dataHome + "/Qov_Labs/Qov Tintora 7";
+    QDir(product).removeRecursively();
+    {
+        // The main program never ran: no folder is made, lines are dropped.
+        CPhotoshopPluginLogger logger("Filter-about");
+        logger.write("dropped");
+        QVERIFY(!QFileInfo::exists(dataHome + "/Qov_Labs"));
+    }
+    QVERIFY(QDir().mkpath(product));
+    const QString logPath = product + "/Logs/PhotoshopPluginLog-Filter-application.log";
+    {
+        CPhotoshopPluginLogger earlier("Filter-application");
+        earlier.write("from an earlier load");
+    }
+    {
+        CPhotoshopPluginLogger logger("Filter-application");
+        logger.write("Image data size: 3000000");
+        logger.write("Original image file path: /photos/été.tif");
+    }
+    QFile file(logPath);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    // A new load starts the file afresh; every line is "<seconds>: <text>".
+    QCOMPARE(lines.size(), 5);
+    QVERIFY(lines.last().isEmpty());
+    const QStringList texts = {"---Photoshop Logger started---", "Image data size: 3000000",
+                               "Original image file path: /photos/été.tif", "---Photoshop Logger stopped---"};
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    for (int i = 0; i < texts.size(); ++i) {
+        const QString line = QString::fromUtf8(lines[i]);
+        const QRegularExpressionMatch match = QRegularExpression("^(\\d+): (.*)$").match(line);
+        QVERIFY2(match.hasMatch(), qPrintable(line));
+        QVERIFY(qAbs(match.captured(1).toLongLong() - now) < 600);
+        QCOMPARE(match.captured(2), texts[i]);
+    }
+    QCOMPARE(fromLocal(CPhotoshopPluginLogger::formatLine(1700000000, "text")), QString("1700000000: text"));
+}
+
+void TestPhotoshopSupport::languageValue_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("diskCaption");
+
+    const int english = int(EConnectorLanguage::English);
+    QTest::newRow("number 1036") << QByteArray("[General]\nQovAppLanguage=1036\n") << int(EConnectorLanguage::French)
+                                 << "Erreur";
+    QTest::newRow("text 1031") << QByteArray("[General]\nQovAppLanguage=\"1031\"\n") << int(EConnectorLanguage::German)
+                               << "Fehler";
+    QTest::newRow("number 1041, no section")
+        << QByteArray("QovAppLanguage = 1041\n") << int(EConnectorLanguage::Japanese) << "エラー";
+    QTest::newRow("2052: Chinese window, English message")
+        << QByteArray("[General]\nQovAppLanguage=2052\n") << int(EConnectorLanguage::Chinese) << "Error";
+    QTest::newRow("text with a trailing blank")
+        << QByteArray("[General]\nQovAppLanguage=\"1041 \"\n") << english << "Error";
+    QTest::newRow("more digits") << QByteArray("[General]\nQovAppLanguage=10360\n") << english << "Error";
+    QTest::newRow("in another section") << QByteArray("[Window]\nQovAppLanguage=1036\n") << english << "Error";
+    QTest::newRow("missing value") << QByteArray("[General]\nOther=1036\n") << english << "Error";
+    QTest::newRow("no file") << QByteArray() << english << "Error";
+}
+
+void TestPhotoshopSupport::languageValue()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(int, language);
+    QFETCH(QString, diskCaption);
+    const QString file = fromLocal(userSettingsFile());
+    QCOMPARE(file, qEnvironmentVariable("XDG_CONFIG_HOME") + "/Qov Labs/Qov Tintora 7.conf");
+    QFile::remove(file);
+    if (!settings.isEmpty())
+        writeFile(file, settings);
+    const SAppLanguageValue value = readAppLanguageValue();
+    QCOMPARE(int(connectorLanguage(value)), language);
+    QCOMPARE(QString::fromUtf8(notEnoughDiskSpaceTexts(connectorLanguage(value)).caption), diskCaption);
+    QFile::remove(file);
+}
+
+void TestPhotoshopSupport::machineSettingsGiveTheInstallFolder()
+{
+    QTemporaryDir machine;
+    writeFile(machine.path() + "/Qov Labs/Qov Tintora 7.conf",
+              "[General]\nQovPSQtPlugInDllDir=/opt/qov tintora/plugin\n");
+    const QByteArray saved = qgetenv("XDG_CONFIG_DIRS");
+    qputenv("XDG_CONFIG_DIRS", QFile::encodeName(machine.path()) + ":/etc/xdg");
+    const std::string folder = pluginDllDirFromSettings();
+    qputenv("XDG_CONFIG_DIRS", QFile::encodeName(machine.path() + "/empty"));
+    const std::string none = pluginDllDirFromSettings();
+    qputenv("XDG_CONFIG_DIRS", saved);
+    QCOMPARE(fromLocal(folder), QString("/opt/qov tintora/plugin"));
+    QVERIFY(none.empty());
+}
+
+void TestPhotoshopSupport::exchangeFolderIsPrivate()
+{
+    QTemporaryDir temp;
+    ::umask(022);
+    const QString folder = fromLocal(privateExchangeFolder(QFile::encodeName(temp.path() + "/").toStdString()));
+    QCOMPARE(folder, temp.path() + "/qov-photoshop-" + QString::number(::getuid()));
+    QCOMPARE(modeOf(folder), mode_t(0700));
+    // Made once, found again.
+    QCOMPARE(fromLocal(privateExchangeFolder(QFile::encodeName(temp.path()).toStdString())), folder);
+}
+
+void TestPhotoshopSupport::exchangeFolderRefusesUnsafeFolders_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("open to others") << "mode0755";
+    QTest::newRow("symbolic link to a private folder") << "link";
+    QTest::newRow("a file") << "file";
+}
+
+void TestPhotoshopSupport::exchangeFolderRefusesUnsafeFolders()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir temp;
+    const QString name = temp.path() + "/qov-photoshop-" + QString::number(::getuid());
+    if (kind == "mode0755") {
+        QVERIFY(QDir().mkdir(name));
+        QVERIFY(::chmod(QFile::encodeName(name).constData(), 0755) == 0);
+    } else if (kind == "link") {
+        QVERIFY(QDir().mkdir(temp.path() + "/elsewhere"));
+        QVERIFY(::chmod(QFile::encodeName(temp.path() + "/elsewhere").constData(), 0700) == 0);
+        QVERIFY(QFile::link(temp.path() + "/elsewhere", name));
+    } else {
+        writeFile(name, "not a folder");
+    }
+    QVERIFY(privateExchangeFolder(QFile::encodeName(temp.path()).toStdString()).empty());
+}
+
+void TestPhotoshopSupport::recordPathsAreFreshUuids()
+{
+    const QRegularExpression form("^/tmp/x/[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$");
+    const QString first = fromLocal(makeRecordFilePath("/tmp/x"));
+    const QString second = fromLocal(makeRecordFilePath("/tmp/x/"));
+    QVERIFY2(form.match(first).hasMatch(), qPrintable(first));
+    QVERIFY2(form.match(second).hasMatch(), qPrintable(second));
+    QVERIFY(first != second);
+    QVERIFY(makeRecordFilePath("").empty());
+}
+
+QOV_TEST_GUILESS_MAIN(TestPhotoshopSupport)
+#include "tst_photoshopSupport.moc"

@@ -1,0 +1,96 @@
+// The whole road with the real main program: the host simulator runs the
+// filter, the filter the connector, the connector "ztnv7" from the build's
+// bin folder as a silent action step (recorded step played with its dialog
+// off), on real 8- and 16-bit photos.
+
+#include "photoshopHostSimulator.h"
+
+#include <qovTestSupport.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
+namespace {
+
+// The filter, the connector and the real main program side by side, as
+// installed.
+class CRealInstall
+{
+public:
+    CRealInstall()
+    {
+        const QString folder = m_root.path() + "/install";
+        QDir().mkpath(folder);
+        QFile::link(QStringLiteral(QOV_FILTER_LIBRARY), folder + "/PhotoshopPlugin-filter64ztnv7.so");
+        QFile::link(QStringLiteral(QOV_CONNECTOR_LIBRARY), folder + "/PhotoshopPlugin-connectorztnv7.so");
+        QFile::link(QStringLiteral(QOV_REAL_ZTNV7), folder + "/ztnv7");
+        const QString machine = m_root.path() + "/machine";
+        QDir().mkpath(machine + "/Qov Labs");
+        QFile settings(machine + "/Qov Labs/Qov Tintora 7.conf");
+        settings.open(QIODevice::WriteOnly);
+        settings.write("[General]\nQovPSQtPlugInDllDir=" + QFile::encodeName(folder) + "\n");
+        QDir().mkpath(m_root.path() + "/tmp");
+        qputenv("XDG_CONFIG_DIRS", QFile::encodeName(machine));
+        qputenv("TMPDIR", QFile::encodeName(m_root.path() + "/tmp"));
+    }
+    ~CRealInstall() { qunsetenv("TMPDIR"); }
+    QString filter() const { return m_root.path() + "/install/PhotoshopPlugin-filter64ztnv7.so"; }
+    QStringList exchangeLeftovers() const
+    {
+        return QDir(m_root.path() + "/tmp/qov-photoshop-" + QString::number(::getuid())).entryList(QDir::Files);
+    }
+
+private:
+    QTemporaryDir m_root;
+};
+
+} // namespace
+
+class TestPhotoshopRoundTrip : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void silentActionStep_data();
+    void silentActionStep();
+};
+
+void TestPhotoshopRoundTrip::silentActionStep_data()
+{
+    QTest::addColumn<QString>("photo");
+    QTest::addColumn<int>("depth");
+    QTest::newRow("8-bit JPEG with a profile") << "canon_eos_6d_adobergb_small.jpg" << 8;
+    QTest::newRow("16-bit TIFF") << "flower_rgb16_small.tif" << 16;
+}
+
+void TestPhotoshopRoundTrip::silentActionStep()
+{
+    QFETCH(QString, photo);
+    QFETCH(int, depth);
+    CRealInstall install;
+    CPhotoshopHostSimulator host;
+    QString error;
+    QVERIFY2(host.loadFilter(install.filter(), &error), qPrintable(error));
+    SHostDocument doc;
+    QVERIFY2(loadHostDocument(QovTest::testDataDir() + "/photos/" + photo, doc, &error), qPrintable(error));
+    QCOMPARE(doc.depth, depth);
+    // A played step with its dialog off: the main program renders without a
+    // window and without recorded settings, from the engine's starting state.
+    doc.playingAction = true;
+    doc.playInfo = 0;
+    const SHostRunResult run = host.runFilter(doc);
+    QCOMPARE(run.result, int16_t(0));
+    // The filter refuses a result of another size or depth (-50), so 0 means
+    // the same size and depth came back, written whole.
+    QCOMPARE(run.output.size(), doc.pixels.size());
+    QVERIFY(run.outputWritten);
+    QVERIFY(run.rectanglesEmptyAfterContinue);
+    QCOMPARE(run.releasedSuites, run.acquiredSuites);
+    QCOMPARE(install.exchangeLeftovers(), QStringList());
+}
+
+QOV_TEST_GUILESS_MAIN(TestPhotoshopRoundTrip)
+#include "tst_photoshopRoundTrip.moc"
