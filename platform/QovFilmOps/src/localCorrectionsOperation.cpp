@@ -281,17 +281,19 @@ void CLocalCorrectionsOperation::applyCorrections(const CMask& mask, float weigh
     const float lightness = encodeTable()(y);
     // Tone: exposure, the three lighting bands, contrast about mid grey and
     // micro-contrast on the detail, all as one luminance change in EV.
+    // A term whose amount is 0 adds exactly 0: the costly ones are left out then.
     float ev = mask.exposureEv;
     ev += mask.shadows * (1.f - smooth(lightness / 0.5f));
     ev += mask.midtones * (1.f - std::fabs(lightness - 0.5f) * 2.f);
     ev += mask.highlights * smooth((lightness - 0.5f) / 0.5f);
-    ev += mask.contrast * 0.6f * std::log2(y / kMidGrey) * (1.f - lightness) * (0.5f + lightness);
+    if (mask.contrast != 0.f)
+        ev += mask.contrast * 0.6f * std::log2(y / kMidGrey) * (1.f - lightness) * (0.5f + lightness);
     ev += mask.microContrast * 1.5f * detailEv;
     const float gain = std::exp2(ev);
+    // Blacks move the black point by up to 2 % of white.
+    const float black = mask.blacks != 0.f ? mask.blacks * 0.02f * std::pow(1.f - std::min(1.f, lightness), 4.f) : 0.f;
     for (int i = 0; i < 3; ++i) {
-        float v = a[i] * gain;
-        // Blacks move the black point by up to 2 % of white.
-        v = v + mask.blacks * 0.02f * std::pow(1.f - std::min(1.f, lightness), 4.f);
+        const float v = a[i] * gain + black;
         c[i] += weight * (std::max(0.f, v) - c[i]);
     }
 }
