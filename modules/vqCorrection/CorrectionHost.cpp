@@ -286,6 +286,15 @@ void CorrectionHost::deserialize(const QByteArray& bytes, bool reload, const QSt
     const QUuid restored = QUuid::fromString(map.value(kCurrentKey).toString());
     if (restored == m_data->current)
         return;
+    // A tool that keeps no state of its own (the mask brush paints into the
+    // mask panel's state) gives an undo nothing to take back: undo and redo
+    // leave it open or closed as the user has it.
+    const auto stateless = [this](const QUuid& uuid) {
+        const CorrectionEntry* entry = uuid.isNull() ? nullptr : m_data->find(uuid);
+        return entry && entry->correction && entry->correction->serialize().isEmpty();
+    };
+    if (stateless(m_data->current) || stateless(restored))
+        return;
     hideCorrectionTools(m_data->current, restored.isNull());
     m_data->current = restored;
     if (!restored.isNull())

@@ -91,6 +91,8 @@ Slider::Slider(QWidget* parent)
 {
     setAttribute(Qt::WA_Hover);
     setStyleSheet(sliderStyleSheet());
+    // A click or Tab gives it the wheel; passing over it does not.
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 QString Slider::valueText() const
@@ -170,6 +172,12 @@ void Slider::showBubble()
 
 bool Slider::event(QEvent* event)
 {
+    // The wheel of a panel being scrolled passes over sliders: only the one
+    // the user chose takes it; the others hand it on to the scroll area.
+    if (event->type() == QEvent::Wheel && !hasFocus()) {
+        event->ignore();
+        return false;
+    }
     const bool result = QSlider::event(event);
     switch (event->type()) {
     case QEvent::FocusIn:

@@ -208,9 +208,11 @@ public:
     {
         None,         // nothing: the preview pans
         WhiteBalance, // picks the colour the white balance makes neutral
+        Luminosity,   // picks the grey the selected mask's range centres on
     };
     PickerMode pickerMode() const { return m_pickerMode; }
     void setWhiteBalancePicking(bool active) override;
+    void setLuminosityPicking(bool active) override;
     // The panel's vignetting centre tools, through the correction host.
     void startTool(ETool tool) override;
     void applyCurrentTool() override;
@@ -269,6 +271,7 @@ signals:
     void imageSaved(const QString& path, bool success);
     // A click while picking: the point of the opened picture (input image).
     void colorPicked(const QPointF& imagePos);
+    void luminosityPicked(const QPointF& imagePos);
     // The first show has placed the window; then every show.
     void firstTimeShowed();
     void windowIsShown();
@@ -429,6 +432,8 @@ private:
     // The views' cursor and interactivity for the picker mode and the space bar.
     void updateViewsCursor();
     void stopPicking();
+    // Switches picking of `kind` on, or off when it is the current mode.
+    void setPickerMode(PickerMode kind, bool active);
 
     // View events: true when the event was used up.
     bool handleKeyEvent(QObject* watched, QKeyEvent* event);

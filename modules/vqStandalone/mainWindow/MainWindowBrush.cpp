@@ -19,6 +19,12 @@ const QGraphicsView* paintedView(const QWidget* viewport, const QGraphicsScene* 
     return view && view->scene() == afterScene ? view : nullptr;
 }
 
+// Scene units are full-size picture pixels: the view's scale is the zoom.
+double zoomPercentOf(const QGraphicsView& view)
+{
+    return view.transform().map(QLineF(0, 0, 1, 0)).length() * 100.0;
+}
+
 } // namespace
 
 bool CMainWindow::brushMousePress(QWidget* viewport, const QMouseEvent* event)
@@ -28,7 +34,7 @@ bool CMainWindow::brushMousePress(QWidget* viewport, const QMouseEvent* event)
     const QGraphicsView* view = paintedView(viewport, m_afterScene);
     if (!view)
         return false;
-    m_maskBrush->begin(view->mapToScene(event->position().toPoint()));
+    m_maskBrush->begin(m_afterScene, view->mapToScene(event->position().toPoint()), zoomPercentOf(*view));
     return true;
 }
 
@@ -47,9 +53,7 @@ bool CMainWindow::brushMouseRelease(QWidget* viewport, const QMouseEvent* event)
         return false;
     if (const QGraphicsView* view = paintedView(viewport, m_afterScene)) {
         m_maskBrush->extend(view->mapToScene(event->position().toPoint()));
-        // Scene units are full-size picture pixels: the view's scale is the zoom.
-        const double zoomPercent = view->transform().map(QLineF(0, 0, 1, 0)).length() * 100.0;
-        m_maskBrush->finish(zoomPercent);
+        m_maskBrush->finish(zoomPercentOf(*view));
     }
     return true;
 }

@@ -192,7 +192,8 @@ bool CMainWindow::onViewMousePress(QWidget* viewport, QMouseEvent* event)
         pressCompareButton(true);
         return true;
     }
-    if (brushMousePress(viewport, event))
+    // A picker takes the click before the mask brush: it was chosen last.
+    if (m_pickerMode == PickerMode::None && brushMousePress(viewport, event))
         return true;
     if (event->button() != Qt::LeftButton || !hasImage() || canvasToolTakesPress(viewport, event))
         return false;
@@ -201,7 +202,12 @@ bool CMainWindow::onViewMousePress(QWidget* viewport, QMouseEvent* event)
         updateViewsCursor();
         return true;
     }
-    if (const std::optional<QPointF> point = imagePointAt(viewport, event->position().toPoint()))
+    const std::optional<QPointF> point = imagePointAt(viewport, event->position().toPoint());
+    if (!point)
+        return true;
+    if (m_pickerMode == PickerMode::Luminosity)
+        emit luminosityPicked(*point);
+    else
         emit colorPicked(*point);
     return true;
 }

@@ -4,6 +4,7 @@
 // quarter turn shows the turned picture at once and becomes one undo step.
 
 #include "MainWindow.h"
+#include "MaskBrushLink.h"
 
 #include "MainWindowImageInitializer.h"
 #include "mainWindowTexts.h"
@@ -228,19 +229,23 @@ void CMainWindow::doUpdateHiResRegion()
     if (!(scale > 0 && scale <= 16))
         return;
     Ui::QovClass& ui = *m_ui;
+    QRectF afterRegion;
     switch (ui.stackedWidget->currentIndex()) {
     case PageSingle:
-        m_engine->processHiResImage(false, ui.graphicsViewSingle->getHiResRectForProcessing(scale));
+        afterRegion = ui.graphicsViewSingle->getHiResRectForProcessing(scale);
         break;
     case PageSplit:
         m_engine->processHiResImage(true, ui.splittedPicture->getHiResRectForProcessing(true, scale));
-        m_engine->processHiResImage(false, ui.splittedPicture->getHiResRectForProcessing(false, scale));
+        afterRegion = ui.splittedPicture->getHiResRectForProcessing(false, scale);
         break;
     default:
         m_engine->processHiResImage(true, ui.graphicsViewDoubledBefore->getHiResRectForProcessing(scale));
-        m_engine->processHiResImage(false, ui.graphicsViewDoubledAfter->getHiResRectForProcessing(scale));
+        afterRegion = ui.graphicsViewDoubledAfter->getHiResRectForProcessing(scale);
         break;
     }
+    m_engine->processHiResImage(false, afterRegion);
+    if (m_maskBrush)
+        m_maskBrush->showMaskRegion(afterRegion, scale);
 }
 
 void CMainWindow::onZoomPlusManual()

@@ -1,7 +1,8 @@
-// The white-balance picker and the on-canvas tools as the window hosts them.
-// The settings panel switches picking on and off (IColorPickerHost); while
-// it is on, a left click on the preview picks (MainWindowEvents.cpp) and the
-// views show the picker cursor. The on-canvas tools (crop, straighten, the
+// The white-balance and mask-range pickers and the on-canvas tools as the
+// window hosts them. The settings panel switches picking on and off
+// (IColorPickerHost); while it is on, a left click on the preview picks
+// (MainWindowEvents.cpp), even over the mask brush, and the views show the
+// picker cursor; Escape ends it. The on-canvas tools (crop, straighten, the
 // vignetting centres) live in the correction host: the window gives them its
 // picture's scene and engine, a tool bar above the picture and its commands.
 
@@ -71,6 +72,7 @@ void CMainWindow::initTools()
     m_settingsWidget->setColorPickerHost(this);
     m_settingsWidget->setCorrectionToolHost(this);
     connect(this, &CMainWindow::colorPicked, m_settingsWidget, &CSettingsWidget::onWhiteBalanceColorPicked);
+    connect(this, &CMainWindow::luminosityPicked, m_settingsWidget, &CSettingsWidget::onLuminosityPicked);
 
     initCanvasTools();
 
@@ -87,11 +89,25 @@ void CMainWindow::initTools()
 
 void CMainWindow::setWhiteBalancePicking(bool active)
 {
-    const PickerMode mode = active ? PickerMode::WhiteBalance : PickerMode::None;
+    setPickerMode(PickerMode::WhiteBalance, active);
+}
+
+void CMainWindow::setLuminosityPicking(bool active)
+{
+    setPickerMode(PickerMode::Luminosity, active);
+}
+
+void CMainWindow::setPickerMode(PickerMode kind, bool active)
+{
+    // Switching off a mode that is not on (the other picker's button was released) changes nothing.
+    if (!active && m_pickerMode != kind)
+        return;
+    const PickerMode mode = active ? kind : PickerMode::None;
     if (mode == m_pickerMode)
         return;
     m_pickerMode = mode;
     updateViewsCursor();
+    // The panel releases the other picker's button.
     m_settingsWidget->onMouseCorrectionChanged(static_cast<int>(mode));
 }
 
@@ -99,9 +115,9 @@ void CMainWindow::stopPicking()
 {
     if (m_pickerMode == PickerMode::None)
         return;
-    // The panel releases its picker button, which comes back here.
+    // The panel releases its picker buttons, which come back here.
     m_settingsWidget->stopColorPicking();
-    setWhiteBalancePicking(false);
+    setPickerMode(m_pickerMode, false);
 }
 
 void CMainWindow::initCanvasTools()
@@ -170,6 +186,9 @@ void CMainWindow::initMaskBrush(CMaskCorrection* tool)
     m_maskBrush = std::make_unique<CMaskBrushLink>(tool, m_engine, m_settingsWidget);
     connect(&CorrectionHost::instance(), &CorrectionHost::currentCorrectionChanged, m_maskBrush.get(),
             &CMaskBrushLink::onCurrentToolChanged);
+    // The mask's full-resolution region follows the tool in and out.
+    connect(&CorrectionHost::instance(), &CorrectionHost::currentCorrectionChanged, this,
+            &CMainWindow::scheduleHiResRegion);
     connect(m_maskBrush.get(), &CMaskBrushLink::brushChanged, this, &CMainWindow::updateViewsCursor);
     // The palette's brush button opens and closes the tool.
     connect(m_settingsWidget->luminosityWidget()->brushButton(), &QToolButton::toggled, this, [this](bool on) {
@@ -298,7 +317,7 @@ void CMainWindow::updateViewsCursor()
     static const QCursor dragging = viewCursor("draging");
     static const QCursor picker = pickerCursor();
     const bool panning = m_spacePanActive || m_pickerMode == PickerMode::None;
-    const bool painting = !m_spacePanActive && m_maskBrush && m_maskBrush->brush();
+    const bool painting = !m_spacePanActive && m_pickerMode == PickerMode::None && m_maskBrush && m_maskBrush->brush();
     const QCursor brush = painting ? m_maskBrush->brushCursor() : QCursor();
     const QCursor& cursor = painting ? brush : (!panning ? picker : (m_panPressPos ? dragging : hand));
     Ui::QovClass& ui = *m_ui;

@@ -1,6 +1,7 @@
 #include "MaskBrushLink.h"
 
 #include <loggerSupport/qovLog.h>
+#include <luminosityMask/LiveStrokeItem.h>
 #include <luminosityMask/LuminosityWidget.h>
 #include <luminosityMask/MaskCorrection.h>
 #include <processEngine/ProcessEngine.h>
@@ -9,8 +10,10 @@
 
 #include <Qov/Target.h>
 
+#include <QGraphicsScene>
 #include <QPainter>
 #include <QPixmap>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -19,6 +22,8 @@
 namespace {
 
 constexpr int kLargestCursor = 256;
+// Above the mask overlay.
+constexpr qreal kLiveStrokeZ = 1001;
 
 } // namespace
 
@@ -39,9 +44,13 @@ CMaskBrushLink::CMaskBrushLink(CMaskCorrection* tool, CProcessEngine* engine, CS
         }
         if (m_engine)
             m_engine->processLoResMaskImage(std::nullopt);
-        // Nothing left to paint into.
-        if (isToolCurrent())
-            CorrectionHost::instance().onApplyed();
+        // Nothing left to paint into. An undo or redo restores the list and
+        // then its selection: the list is empty of a selection only for that
+        // moment, so the tool stays unless none is selected once it is done.
+        QTimer::singleShot(0, this, [this] {
+            if (isToolCurrent() && m_panel && !m_panel->luminosityWidget()->getSelectedMask())
+                CorrectionHost::instance().onApplyed();
+        });
     });
     // Strokes, sliders, undo and redo change the mask's picture.
     connect(panel, &CSettingsWidget::valueChanged, this, [this] {
@@ -69,19 +78,34 @@ std::optional<BrushType> CMaskBrushLink::brush() const
     return isToolCurrent() ? m_tool->currentBrushType() : std::nullopt;
 }
 
-void CMaskBrushLink::begin(const QPointF& scenePos)
+void CMaskBrushLink::begin(QGraphicsScene* scene, const QPointF& scenePos, double zoomPercent)
 {
     m_scenePoints = {scenePos};
+    delete m_liveStroke.data();
+    if (!scene || !m_tool || zoomPercent <= 0)
+        return;
+    // As wide as the brush cursor on screen.
+    const double width = (2.0 * m_tool->getBrushParams().size + 1) * 100.0 / zoomPercent;
+    QColor color = brush() == Erase ? QColor(235, 235, 235) : m_tool->overlayColor();
+    color.setAlphaF(float(std::clamp(m_tool->overlayOpacity(), 0.2, 1.0)));
+    m_liveStroke = new CLiveStrokeItem(scenePos, width, color);
+    m_liveStroke->setZValue(kLiveStrokeZ);
+    scene->addItem(m_liveStroke);
 }
 
 void CMaskBrushLink::extend(const QPointF& scenePos)
 {
-    if (isDragging() && m_scenePoints.constLast() != scenePos)
-        m_scenePoints.append(scenePos);
+    if (!isDragging() || m_scenePoints.constLast() == scenePos)
+        return;
+    m_scenePoints.append(scenePos);
+    if (m_liveStroke)
+        m_liveStroke->addPoint(scenePos);
 }
 
 void CMaskBrushLink::finish(double zoomPercent)
 {
+    // The engine's render of the stroke takes over from here.
+    delete m_liveStroke.data();
     const QList<QPointF> scenePoints = std::exchange(m_scenePoints, {});
     const std::optional<BrushType> type = brush();
     if (scenePoints.isEmpty() || !type || !m_engine || zoomPercent <= 0)
@@ -122,6 +146,20 @@ void CMaskBrushLink::showSelectedMask()
         m_engine->processLoResMaskImage(item->id);
     else
         m_engine->processLoResMaskImage(std::nullopt);
+}
+
+void CMaskBrushLink::showMaskRegion(const QRectF& region, double zoom)
+{
+    if (!m_engine)
+        return;
+    // Below 100 % the preview-size mask has all the detail the screen shows.
+    if (isToolCurrent() && zoom >= 1.0) {
+        m_engine->processHiResMaskImage(region);
+        return;
+    }
+    m_engine->processHiResMaskImage(QRectF());
+    if (m_tool)
+        m_tool->resetOverlay();
 }
 
 void CMaskBrushLink::onCurrentToolChanged(const QUuid& current)

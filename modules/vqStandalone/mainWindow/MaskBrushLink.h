@@ -7,7 +7,8 @@
 // tool's stroke goes to the selected mask of the settings panel. It asks
 // the engine for the selected mask's picture whenever the selection or the
 // masks change while the tool is current, and closes the tool when no mask
-// is selected any more.
+// is selected any more. While a drag lasts the path painted so far shows
+// over the picture.
 
 #include <luminosityMask/BrushStroke.h>
 
@@ -20,7 +21,9 @@
 
 #include <optional>
 
+class CLiveStrokeItem;
 class CMaskCorrection;
+class QGraphicsScene;
 class CProcessEngine;
 class CSettingsWidget;
 
@@ -36,8 +39,9 @@ public:
     // The brush chosen in the tool's pane while the tool is current.
     std::optional<BrushType> brush() const;
     bool isDragging() const { return !m_scenePoints.isEmpty(); }
-    // A drag in scene coordinates (the full-size output picture).
-    void begin(const QPointF& scenePos);
+    // A drag in scene coordinates (the full-size output picture), drawn in
+    // `scene` as it goes; `zoomPercent` is the view's zoom.
+    void begin(QGraphicsScene* scene, const QPointF& scenePos, double zoomPercent);
     void extend(const QPointF& scenePos);
     // Ends the drag; `zoomPercent` is the view's zoom.
     void finish(double zoomPercent);
@@ -45,6 +49,9 @@ public:
     QCursor brushCursor() const;
     // Asks the engine for the selected mask's picture (none empties it).
     void showSelectedMask();
+    // The after view shows `region` (scene units) at `zoom` (1 = 100 %): from
+    // 100 % up the overlay there is drawn from the full-resolution mask.
+    void showMaskRegion(const QRectF& region, double zoom);
     // The host's current tool changed.
     void onCurrentToolChanged(const QUuid& current);
 
@@ -58,4 +65,6 @@ private:
     QPointer<CProcessEngine> m_engine;
     QPointer<CSettingsWidget> m_panel;
     QList<QPointF> m_scenePoints;
+    // The scene owns it (and deletes it with a new picture).
+    QPointer<CLiveStrokeItem> m_liveStroke;
 };

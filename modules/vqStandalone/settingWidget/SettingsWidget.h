@@ -156,6 +156,9 @@ public slots:
     // The user picked `pos` (engine picture coordinates) with a
     // white-balance picker.
     void onWhiteBalanceColorPicked(QPointF pos);
+    // A point of the picture picked for the selected mask's range: the range
+    // centres on its grey (one undo step).
+    void onLuminosityPicked(QPointF pos);
     // Forgets a picked colour and releases both picker buttons.
     void resetWhiteBalance();
     void stopColorPicking();

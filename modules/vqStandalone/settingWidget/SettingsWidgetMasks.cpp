@@ -6,11 +6,14 @@
 #include "MaskRangeWidget.h"
 #include "SettingsWidget.h"
 #include "TrapezoidWidget.h"
+#include "colorPickerHost.h"
 #include "ui_SettingsWidget.h"
 
+#include <loggerSupport/qovLog.h>
 #include <luminosityMask/LuminosityModel.h>
 #include <luminosityMask/LuminosityView.h>
 #include <luminosityMask/LuminosityWidget.h>
+#include <processEngine/IProcessEngine.h>
 #include <uiControls/GroupBox.h>
 #include <uiControls/Slider.h>
 #include <undo/UndoController.h>
@@ -170,6 +173,11 @@ void CSettingsWidget::initLuminosityMasks()
             m_trapezoid->setStateAndEmit(TrapezoidPoints(l1, l2, r1, r2));
     });
     connect(m_trapezoid, &TrapezoidWidget::stateChanged, this, &CSettingsWidget::setSelectedMaskRange);
+    // The palette's pick button: the window's pointer picks a grey of the picture.
+    connect(m_luminosity, &LuminosityWidget::luminosityPickerToggled, this, [this](bool checked) {
+        if (m_colorPickerHost)
+            m_colorPickerHost->setLuminosityPicking(checked);
+    });
     connect(m_trapezoid, &TrapezoidWidget::dragFinished, this, [this] {
         // The preview followed the drag; the whole drag is one step.
         LocalParametersBuilder builder = m_luminosity->localParametersBuilder();
@@ -177,6 +185,18 @@ void CSettingsWidget::initLuminosityMasks()
         builder.makeSeparateUndoCommand(LocalParametersBuilder::MaskRange);
         emit valueChanged();
     });
+}
+
+void CSettingsWidget::onLuminosityPicked(QPointF pos)
+{
+    ASSERT_X_RETURN(m_processEngine, "BUG!");
+    if (!m_luminosity->getSelectedMask())
+        return;
+    const std::optional<float> grey = m_processEngine->getGrayLevelAtPoint(pos);
+    if (!grey)
+        return;
+    // Passed on as the range editor's own edit, like a zone button.
+    m_maskRange->setStateFromGrayLevel(*grey);
 }
 
 void CSettingsWidget::setSelectedMaskRange(double l1, double l2, double r1, double r2)

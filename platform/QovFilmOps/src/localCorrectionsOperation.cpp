@@ -148,13 +148,65 @@ int CLocalCorrectionsOperation::overlapPx(double scale) const
     return m_detailSigmaFullPx > 0.f ? int(std::ceil(3. * m_detailSigmaFullPx * scale)) + 2 : 0;
 }
 
-float CLocalCorrectionsOperation::strokeCoverage(const CStroke& stroke, float fx, float fy)
+namespace {
+
+// Per-thread planes of one tile; they only grow.
+struct CMaskPlanes
 {
-    if (fx < stroke.minX - stroke.radiusPx || fx > stroke.maxX + stroke.radiusPx || fy < stroke.minY - stroke.radiusPx
-        || fy > stroke.maxY + stroke.radiusPx)
+    std::vector<float> lightness; // of the input pixel under each output pixel
+    std::vector<float> weight;    // the mask being worked on
+    std::vector<float> distance2; // squared distance to the stroke being drawn
+
+    void reserve(size_t count)
+    {
+        if (lightness.size() >= count)
+            return;
+        lightness.resize(count);
+        weight.resize(count);
+        distance2.resize(count);
+    }
+};
+
+// Output columns (or rows) of a tile whose pixel centres may lie within [from, to] of the full frame,
+// one pixel wider on each side than needed (the pixels added compute a coverage of 0, as they would
+// anywhere else), clipped to [0, size).
+void pixelSpan(double from, double to, int origin, double scale, int size, int& first, int& last)
+{
+    first = std::max(0, int(std::floor(from * scale - origin - 0.5)) - 1);
+    last = std::min(size - 1, int(std::ceil(to * scale - origin - 0.5)) + 1);
+}
+
+} // namespace
+
+float CLocalCorrectionsOperation::rangeWeight(const CMask& mask, float lightness)
+{
+    if (!mask.hasRange)
         return 0.f;
-    // Distance to the polyline.
-    float best = 1e30f;
+    const float* r = mask.range;
+    if (lightness >= r[1] && lightness <= r[2])
+        return 1.f;
+    if (lightness > r[0] && lightness < r[1])
+        return (lightness - r[0]) / (r[1] - r[0]);
+    if (lightness > r[2] && lightness < r[3])
+        return (r[3] - lightness) / (r[3] - r[2]);
+    return 0.f;
+}
+
+// Adds one stroke to the mask plane of a tile. Each pixel takes its distance to the stroke's path
+// from the segments passing near it only (a segment's box widened by the radius holds every pixel
+// it can reach), which gives the distance to the whole path bit for bit wherever it is below the
+// radius; elsewhere the coverage is 0 either way.
+void CLocalCorrectionsOperation::drawStroke(const CStroke& stroke, const CTileView& out, float* weight,
+                                            float* distance2)
+{
+    const float radius = stroke.radiusPx;
+    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    pixelSpan(stroke.minX - radius, stroke.maxX + radius, out.originX, out.scale, out.width, x0, x1);
+    pixelSpan(stroke.minY - radius, stroke.maxY + radius, out.originY, out.scale, out.height, y0, y1);
+    if (x0 > x1 || y0 > y1)
+        return;
+    for (int y = y0; y <= y1; ++y)
+        std::fill(distance2 + size_t(y) * out.width + x0, distance2 + size_t(y) * out.width + x1 + 1, 1e30f);
     const size_t count = stroke.path.size() / 2;
     for (size_t i = 0; i < count; ++i) {
         const float ax = stroke.path[i * 2], ay = stroke.path[i * 2 + 1];
@@ -162,37 +214,64 @@ float CLocalCorrectionsOperation::strokeCoverage(const CStroke& stroke, float fx
         const float by = i + 1 < count ? stroke.path[i * 2 + 3] : ay;
         const float dx = bx - ax, dy = by - ay;
         const float length2 = dx * dx + dy * dy;
-        const float t = length2 > 0.f ? std::clamp(((fx - ax) * dx + (fy - ay) * dy) / length2, 0.f, 1.f) : 0.f;
-        const float ex = fx - (ax + t * dx), ey = fy - (ay + t * dy);
-        best = std::min(best, ex * ex + ey * ey);
+        int sx0 = 0, sx1 = 0, sy0 = 0, sy1 = 0;
+        pixelSpan(std::min(ax, bx) - radius, std::max(ax, bx) + radius, out.originX, out.scale, out.width, sx0, sx1);
+        pixelSpan(std::min(ay, by) - radius, std::max(ay, by) + radius, out.originY, out.scale, out.height, sy0, sy1);
+        sx0 = std::max(sx0, x0);
+        sx1 = std::min(sx1, x1);
+        sy0 = std::max(sy0, y0);
+        sy1 = std::min(sy1, y1);
+        for (int y = sy0; y <= sy1; ++y) {
+            const float fy = float((out.originY + y + 0.5) / out.scale);
+            float* row = distance2 + size_t(y) * out.width;
+            for (int x = sx0; x <= sx1; ++x) {
+                const float fx = float((out.originX + x + 0.5) / out.scale);
+                const float t = length2 > 0.f ? std::clamp(((fx - ax) * dx + (fy - ay) * dy) / length2, 0.f, 1.f) : 0.f;
+                const float ex = fx - (ax + t * dx), ey = fy - (ay + t * dy);
+                row[x] = std::min(row[x], ex * ex + ey * ey);
+            }
+        }
     }
-    const float distance = std::sqrt(best);
-    if (distance >= stroke.radiusPx)
-        return 0.f;
-    if (distance <= stroke.hardRadiusPx)
-        return stroke.opacity;
-    return stroke.opacity * smooth((stroke.radiusPx - distance) / (stroke.radiusPx - stroke.hardRadiusPx));
+    for (int y = y0; y <= y1; ++y) {
+        const float fy = float((out.originY + y + 0.5) / out.scale);
+        const float* row = distance2 + size_t(y) * out.width;
+        float* m = weight + size_t(y) * out.width;
+        for (int x = x0; x <= x1; ++x) {
+            const float fx = float((out.originX + x + 0.5) / out.scale);
+            if (fx < stroke.minX - radius || fx > stroke.maxX + radius || fy < stroke.minY - radius
+                || fy > stroke.maxY + radius)
+                continue;
+            const float distance = std::sqrt(row[x]);
+            float coverage = 0.f;
+            if (distance < radius)
+                coverage = distance <= stroke.hardRadiusPx
+                               ? stroke.opacity
+                               : stroke.opacity * smooth((radius - distance) / (radius - stroke.hardRadiusPx));
+            m[x] = stroke.erase ? m[x] * (1.f - coverage) : std::min(1.f, m[x] + coverage);
+        }
+    }
 }
 
-float CLocalCorrectionsOperation::maskWeight(const CMask& mask, float lightness, float fx, float fy) const
+// The mask's weight for every pixel of the tile: its range, then each stroke in order, then the
+// complement and the opacity. False when it is 0 throughout.
+bool CLocalCorrectionsOperation::maskWeights(const CMask& mask, const CTileView& out, const float* lightness,
+                                             float* weight, float* distance2)
 {
-    float m = 0.f;
-    if (mask.hasRange) {
-        const float* r = mask.range;
-        if (lightness >= r[1] && lightness <= r[2])
-            m = 1.f;
-        else if (lightness > r[0] && lightness < r[1])
-            m = (lightness - r[0]) / (r[1] - r[0]);
-        else if (lightness > r[2] && lightness < r[3])
-            m = (r[3] - lightness) / (r[3] - r[2]);
+    const size_t count = size_t(out.width) * size_t(out.height);
+    if (mask.hasRange)
+        for (size_t i = 0; i < count; ++i)
+            weight[i] = rangeWeight(mask, lightness[i]);
+    else
+        std::fill(weight, weight + count, 0.f);
+    for (const CStroke& stroke : mask.strokes)
+        drawStroke(stroke, out, weight, distance2);
+    bool any = false;
+    for (size_t i = 0; i < count; ++i) {
+        const float m = mask.complement ? 1.f - weight[i] : weight[i];
+        weight[i] = m * mask.opacity;
+        any = any || weight[i] > 0.f;
     }
-    for (const CStroke& stroke : mask.strokes) {
-        const float coverage = strokeCoverage(stroke, fx, fy);
-        m = stroke.erase ? m * (1.f - coverage) : std::min(1.f, m + coverage);
-    }
-    if (mask.complement)
-        m = 1.f - m;
-    return m * mask.opacity;
+    return any;
 }
 
 void CLocalCorrectionsOperation::applyCorrections(const CMask& mask, float weight, float detailEv, float* c) const
@@ -202,17 +281,19 @@ void CLocalCorrectionsOperation::applyCorrections(const CMask& mask, float weigh
     const float lightness = encodeTable()(y);
     // Tone: exposure, the three lighting bands, contrast about mid grey and
     // micro-contrast on the detail, all as one luminance change in EV.
+    // A term whose amount is 0 adds exactly 0: the costly ones are left out then.
     float ev = mask.exposureEv;
     ev += mask.shadows * (1.f - smooth(lightness / 0.5f));
     ev += mask.midtones * (1.f - std::fabs(lightness - 0.5f) * 2.f);
     ev += mask.highlights * smooth((lightness - 0.5f) / 0.5f);
-    ev += mask.contrast * 0.6f * std::log2(y / kMidGrey) * (1.f - lightness) * (0.5f + lightness);
+    if (mask.contrast != 0.f)
+        ev += mask.contrast * 0.6f * std::log2(y / kMidGrey) * (1.f - lightness) * (0.5f + lightness);
     ev += mask.microContrast * 1.5f * detailEv;
     const float gain = std::exp2(ev);
+    // Blacks move the black point by up to 2 % of white.
+    const float black = mask.blacks != 0.f ? mask.blacks * 0.02f * std::pow(1.f - std::min(1.f, lightness), 4.f) : 0.f;
     for (int i = 0; i < 3; ++i) {
-        float v = a[i] * gain;
-        // Blacks move the black point by up to 2 % of white.
-        v = v + mask.blacks * 0.02f * std::pow(1.f - std::min(1.f, lightness), 4.f);
+        const float v = a[i] * gain + black;
         c[i] += weight * (std::max(0.f, v) - c[i]);
     }
 }
@@ -242,33 +323,49 @@ void CLocalCorrectionsOperation::process(const CTileView& in, CTileView& out) co
         std::copy(logY, logY + count, blurred);
         gaussianBlurPlane(blurred, in.width, in.height, float(m_detailSigmaFullPx * in.scale), scratch.data());
     }
-    const size_t count = size_t(in.width) * size_t(in.height);
+    // The masks are drawn a whole tile at a time (a stroke visits only the pixels it can reach), then
+    // each one corrects the tile in turn: every pixel sees the masks in their order, as one at a time.
+    thread_local CMaskPlanes planes;
+    planes.reserve(size_t(out.width) * size_t(out.height));
+    float* lightness = planes.lightness.data();
     for (int y = 0; y < out.height; ++y) {
-        const float fy = float((out.originY + y + 0.5) / out.scale);
         const float* src = pixelAt(in, dx, y + dy);
         float* dst = pixelAt(out, 0, y);
+        float* l = lightness + size_t(y) * out.width;
         for (int x = 0; x < out.width; ++x, src += 3, dst += 3) {
-            const float fx = float((out.originX + x + 0.5) / out.scale);
-            const float lightness = encodeTable()(luminance(src[0], src[1], src[2]));
-            float c[3] = {src[0], src[1], src[2]};
-            if (m_showMask) {
-                const float m = maskWeight(m_masks.front(), lightness, fx, fy);
-                dst[0] = dst[1] = dst[2] = decodeSrgb(m);
-                continue;
+            l[x] = encodeTable()(luminance(src[0], src[1], src[2]));
+            if (dst != src)
+                std::copy(src, src + 3, dst);
+        }
+    }
+    float* weight = planes.weight.data();
+    if (m_showMask) {
+        maskWeights(m_masks.front(), out, lightness, weight, planes.distance2.data());
+        for (int y = 0; y < out.height; ++y) {
+            float* dst = pixelAt(out, 0, y);
+            const float* w = weight + size_t(y) * out.width;
+            for (int x = 0; x < out.width; ++x, dst += 3)
+                dst[0] = dst[1] = dst[2] = decodeSrgb(w[x]);
+        }
+        return;
+    }
+    const size_t count = size_t(in.width) * size_t(in.height);
+    for (const CMask& mask : m_masks) {
+        if (!maskWeights(mask, out, lightness, weight, planes.distance2.data()))
+            continue;
+        for (int y = 0; y < out.height; ++y) {
+            float* dst = pixelAt(out, 0, y);
+            const float* w = weight + size_t(y) * out.width;
+            for (int x = 0; x < out.width; ++x, dst += 3) {
+                if (!(w[x] > 0.f))
+                    continue;
+                float detailEv = 0.f;
+                if (useDetail) {
+                    const size_t index = size_t(y + dy) * in.width + size_t(x + dx);
+                    detailEv = detail[index] - detail[count + index];
+                }
+                applyCorrections(mask, w[x], detailEv, dst);
             }
-            float detailEv = 0.f;
-            if (useDetail) {
-                const size_t index = size_t(y + dy) * in.width + size_t(x + dx);
-                detailEv = detail[index] - detail[count + index];
-            }
-            for (const CMask& mask : m_masks) {
-                const float weight = maskWeight(mask, lightness, fx, fy);
-                if (weight > 0.f)
-                    applyCorrections(mask, weight, detailEv, c);
-            }
-            dst[0] = c[0];
-            dst[1] = c[1];
-            dst[2] = c[2];
         }
     }
 }

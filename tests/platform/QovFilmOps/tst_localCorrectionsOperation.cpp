@@ -94,6 +94,101 @@ float lightnessOf(float linear)
     return linear <= 0.0031308f ? 12.92f * linear : 1.055f * std::pow(linear, 1.f / 2.4f) - 0.055f;
 }
 
+// A brush stroke as the test draws it: path as fractions of the picture.
+struct CTestStroke
+{
+    int size;
+    int feather;
+    std::vector<double> path;
+    bool erase;
+};
+
+// Four strokes that cross, erase, stand alone as a dab and leave the picture, over a range that
+// half-covers mid grey.
+const std::vector<CTestStroke>& crossingStrokes()
+{
+    static const std::vector<CTestStroke> strokes = {
+        {30, 50, {0.1, 0.2, 0.3, 0.6, 0.5, 0.3, 0.7, 0.8}, false},
+        {20, 80, {0.4, 0.0, 0.45, 1.0}, true},
+        {40, 30, {0.8, 0.3}, false},
+        {24, 60, {-0.1, 0.9, 0.2, 1.1}, false},
+    };
+    return strokes;
+}
+
+Qov::Dictionary crossingStrokesEntry(const char* id)
+{
+    Qov::ValueArray list;
+    list.Append(Qov::Value(rangeElement(0.3, 0.6, 1, 1)));
+    for (const CTestStroke& stroke : crossingStrokes()) {
+        Qov::Dictionary element = brushElement(stroke.size, stroke.feather, {}, stroke.erase);
+        Qov::ValueArray points;
+        for (double v : stroke.path)
+            points.Append(Qov::Value(v));
+        Qov::Dictionary brush = element.GetValueForKey("Element").AsDictionary();
+        Qov::Dictionary record = brush.GetValueForKey("Strokes").AsValueArray()[0].AsDictionary();
+        record.SetValueForKey("Path", Qov::Value(points));
+        brush.SetValueForKey("Strokes", Qov::Value(Qov::ValueArray{Qov::Value(record)}));
+        element.SetValueForKey("Element", Qov::Value(brush));
+        list.Append(Qov::Value(element));
+    }
+    Qov::Dictionary entry = maskEntry({}, exposure(1.0), false, id);
+    Qov::Dictionary geometry = entry.GetValueForKey("Geometry").AsDictionary();
+    Qov::Dictionary blendList = geometry.GetValueForKey("Element").AsDictionary();
+    blendList.SetValueForKey("Elements", Qov::Value(list));
+    geometry.SetValueForKey("Element", Qov::Value(blendList));
+    entry.SetValueForKey("Geometry", Qov::Value(geometry));
+    return entry;
+}
+
+// The mask of crossingStrokesEntry() at a point of a width x height picture, worked out plainly in
+// double precision: the range's value, then each stroke's coverage by its distance to the path.
+double crossingStrokesWeight(double lightness, double x, double y, int width, int height)
+{
+    double m = lightness >= 0.6 ? 1. : lightness > 0.3 ? (lightness - 0.3) / 0.3 : 0.;
+    for (const CTestStroke& stroke : crossingStrokes()) {
+        double best = 1e300;
+        const size_t count = stroke.path.size() / 2;
+        for (size_t i = 0; i < count; ++i) {
+            const double ax = stroke.path[i * 2] * width, ay = stroke.path[i * 2 + 1] * height;
+            const double bx = (i + 1 < count ? stroke.path[i * 2 + 2] : stroke.path[i * 2]) * width;
+            const double by = (i + 1 < count ? stroke.path[i * 2 + 3] : stroke.path[i * 2 + 1]) * height;
+            const double length2 = (bx - ax) * (bx - ax) + (by - ay) * (by - ay);
+            const double t = length2 > 0 ? std::clamp(((x - ax) * (bx - ax) + (y - ay) * (by - ay)) / length2, 0., 1.)
+                                         : 0.;
+            best = std::min(best, std::hypot(x - ax - t * (bx - ax), y - ay - t * (by - ay)));
+        }
+        const double radius = stroke.size / 2., hard = radius * (1. - stroke.feather / 100.);
+        const double s = std::clamp((radius - best) / (radius - hard), 0., 1.);
+        const double coverage = best >= radius ? 0. : best <= hard ? 1. : s * s * (3. - 2. * s);
+        m = stroke.erase ? m * (1. - coverage) : std::min(1., m + coverage);
+    }
+    return m;
+}
+
+// Renders a picture through an operation in tiles of tileWidth x tileHeight, as the engine cuts a
+// region, each tile knowing where it lies.
+CPicture renderTiled(const Qov::IPixelOperation& op, const CPicture& picture, double scale, int tileWidth,
+                     int tileHeight)
+{
+    CPicture out(picture.width, picture.height, 0.f);
+    for (int top = 0; top < picture.height; top += tileHeight) {
+        for (int left = 0; left < picture.width; left += tileWidth) {
+            const int w = std::min(tileWidth, picture.width - left), h = std::min(tileHeight, picture.height - top);
+            CPicture tile(w, h);
+            for (int y = 0; y < h; ++y)
+                std::copy(picture.at(left, top + y), picture.at(left, top + y) + w * 3, tile.at(0, y));
+            CPicture tileOut(w, h, 0.f);
+            auto inView = tile.view(scale, left, top);
+            auto outView = tileOut.view(scale, left, top);
+            op.process(inView, outView);
+            for (int y = 0; y < h; ++y)
+                std::copy(tileOut.at(0, y), tileOut.at(0, y) + w * 3, out.at(left, top + y));
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 class CLocalCorrectionsOperationTest : public QObject
@@ -109,6 +204,8 @@ private slots:
     void correctionsMoveGreyAsAsked_data();
     void correctionsMoveGreyAsAsked();
     void rasterisationShowsTheMask();
+    void strokesFollowTheirPathInAnyTiling_data();
+    void strokesFollowTheirPathInAnyTiling();
 };
 
 void CLocalCorrectionsOperationTest::neutralWithoutMasks()
@@ -231,6 +328,61 @@ void CLocalCorrectionsOperationTest::rasterisationShowsTheMask()
     const CPicture out = render(op, CPicture(100, 100, 0.18f));
     QCOMPARE(out.at(50, 50)[0], 1.f);
     QCOMPARE(out.at(50, 10)[0], 0.f);
+}
+
+void CLocalCorrectionsOperationTest::strokesFollowTheirPathInAnyTiling_data()
+{
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<int>("tileWidth");
+    QTest::addColumn<int>("tileHeight");
+    QTest::newRow("full size, small odd tiles") << 1.0 << 16 << 9;
+    QTest::newRow("half size, narrow tiles") << 0.5 << 7 << 13;
+    QTest::newRow("quarter size, one tile") << 0.25 << 64 << 64;
+}
+
+void CLocalCorrectionsOperationTest::strokesFollowTheirPathInAnyTiling()
+{
+    // Crossing, erasing, single-dab and off-picture strokes over a range: the mask drawn in tiles at a
+    // preview scale equals the whole-frame render bit for bit, both as the shown mask and as the
+    // corrected picture (two masks, the second on top of the first), and the mask follows the
+    // distance of each pixel to each stroke's path.
+    QFETCH(double, scale);
+    QFETCH(int, tileWidth);
+    QFETCH(int, tileHeight);
+    constexpr int kWidth = 200, kHeight = 120;
+    const int width = int(kWidth * scale), height = int(kHeight * scale);
+    CPicture picture(width, height, 0.18f);
+    // a little texture, so the range's value varies from pixel to pixel
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            std::fill(picture.at(x, y), picture.at(x, y) + 3, 0.12f + 0.002f * float((x * 7 + y * 3) % 50));
+
+    Qov::Dictionary shown = params({crossingStrokesEntry("1"), crossingStrokesEntry("2")});
+    shown.SetValueForKey("RasterizationMaskArray", Qov::Value(Qov::ValueArray{Qov::Value("1")}));
+    CLocalCorrectionsOperation maskOp;
+    QVERIFY(maskOp.prepare(shown, {false, kWidth, kHeight}));
+    const CPicture mask = render(maskOp, picture, scale);
+    QCOMPARE(renderTiled(maskOp, picture, scale, tileWidth, tileHeight).rgb, mask.rgb);
+    double covered = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const float* c = picture.at(x, y);
+            const double expected = crossingStrokesWeight(lightnessOf(c[0]), (x + 0.5) / scale, (y + 0.5) / scale,
+                                                          kWidth, kHeight);
+            covered += expected;
+            QVERIFY2(
+                std::fabs(lightnessOf(mask.at(x, y)[0]) - expected) < 2e-3,
+                qPrintable(QString("%1,%2: %3 for %4").arg(x).arg(y).arg(lightnessOf(mask.at(x, y)[0])).arg(expected)));
+        }
+    }
+    // the strokes do change the mask: neither empty nor full
+    QVERIFY(covered > 0.1 * width * height && covered < 0.9 * width * height);
+
+    CLocalCorrectionsOperation op;
+    QVERIFY(op.prepare(params({crossingStrokesEntry("1"), crossingStrokesEntry("2")}), {false, kWidth, kHeight}));
+    const CPicture corrected = render(op, picture, scale);
+    QCOMPARE(renderTiled(op, picture, scale, tileWidth, tileHeight).rgb, corrected.rgb);
+    QVERIFY(corrected.rgb != picture.rgb);
 }
 
 QOV_TEST_GUILESS_MAIN(CLocalCorrectionsOperationTest)

@@ -127,7 +127,9 @@ void CProcessEnginePreviews::processHiResMaskImage(const QRectF& rect)
 {
     m_hiResMaskRect = rect;
     CProcessEngineJobsPool* pool = m_document.pool();
-    if (!pool || !m_currentMaskIndex)
+    // Without a region (below 100 % zoom) the low-resolution mask is all the overlay shows: a render
+    // of the whole picture at the zoom's scale would cost far more than the preview it serves.
+    if (!pool || !m_currentMaskIndex || !(rect.width() > 0 && rect.height() > 0))
         return;
     auto* task = new CProcessEngineHiResMaskRasterizationTask(pool, *m_currentMaskIndex, rect);
     connect(task, &CProcessEngineHiResMaskRasterizationTask::hiResMaskProcessed, this,

@@ -5,12 +5,13 @@
 //   - a master-curve anchor dragged at 60 Hz: each position -> the first
 //     preview rendered with it (positions overtaken before a render are
 //     counted, not timed);
-//   - a mask's Brightness slider moved at 60 Hz, the same way.
+//   - a mask's Brightness slider moved at 60 Hz, the same way;
+//   - with the brush tool open, a stroke added to that mask (20 strokes) ->
+//     the mask overlay's picture that holds it.
 // A preview counts as showing a value when the engine's after-side
 // parameters hold it as the preview appears: the engine takes new values as
 // they come, so a render begun just before may be counted for the newest
 // one, and the figures lean low.
-// The overlay that paints the stroke on the picture is not timed here.
 
 #include "curvesMasksWindow.h"
 
@@ -24,11 +25,14 @@
 #include <toneCurves/ToneCurvesCorrection.h>
 #include <uiControls/Slider.h>
 #include <undo/UndoController.h>
+#include <keys/processingIds.h>
+#include <vqCorrection/CorrectionHost.h>
 
 #include <ui_SettingsWidget.h>
 
 #include <QElapsedTimer>
 #include <QTextStream>
+#include <QToolButton>
 
 #include <algorithm>
 #include <cmath>
@@ -168,6 +172,43 @@ void benchStroke(QTextStream& out, CMainWindow& window, CProcessEngine& engine)
     print(out, QStringLiteral("Stroke added to a mask of 19 -> preview with it"), delays);
 }
 
+// With the brush tool open (it asks the engine for the selected mask's
+// picture after every change), a stroke added -> the overlay's mask picture.
+void benchOverlay(QTextStream& out, CMainWindow& window, CProcessEngine& engine)
+{
+    LuminosityWidget& masks = *window.settingsWidget()->luminosityWidget();
+    masks.brushButton()->click();
+    if (CorrectionHost::instance().currentCorrectionUuid() != CorrectionToolIds::kMaskBrush) {
+        out << "Overlay: the brush tool did not open\n";
+        return;
+    }
+    settle(window);
+    QElapsedTimer clock;
+    clock.start();
+    double arrived = -1;
+    const QMetaObject::Connection watch = QObject::connect(&engine, &ProcessEngineSignals::loResMaskChanged,
+                                                           [&clock, &arrived](const QImage& mask, const QSize&) {
+                                                               if (!mask.isNull())
+                                                                   arrived = clock.nsecsElapsed() / 1e6;
+                                                           });
+    std::vector<double> delays;
+    for (int i = 0; i < kStrokeRepeats; ++i) {
+        arrived = -1;
+        const double at = clock.nsecsElapsed() / 1e6;
+        masks.addBrushStroke(stroke(19));
+        runUntil([&] { return arrived >= at; });
+        if (arrived >= at)
+            delays.push_back(arrived - at);
+        settle(window, 500);
+        CUndoController::instance().undo();
+        settle(window, 500);
+    }
+    QObject::disconnect(watch);
+    print(out, QStringLiteral("Stroke added to a mask of 19 -> overlay with it"), delays);
+    masks.brushButton()->click();
+    settle(window);
+}
+
 // Sets `kSteps` values at 60 Hz through `set` and prints how soon each one
 // was shown.
 void benchDrag(QTextStream& out, const QString& label, CMainWindow& window, CProcessEngine& engine,
@@ -228,6 +269,7 @@ int run(int argc, char** argv)
                     panel.ui()->localExposure->slider()->setValue(step);
                     return double(step);
                 });
+            benchOverlay(out, window, engine);
         });
 }
 

@@ -56,8 +56,10 @@ private:
         bool showMask = false;
     };
 
-    static float strokeCoverage(const CStroke& stroke, float fx, float fy);
-    float maskWeight(const CMask& mask, float lightness, float fx, float fy) const;
+    static float rangeWeight(const CMask& mask, float lightness);
+    static void drawStroke(const CStroke& stroke, const CTileView& out, float* weight, float* distance2);
+    static bool maskWeights(const CMask& mask, const CTileView& out, const float* lightness, float* weight,
+                            float* distance2);
     void applyCorrections(const CMask& mask, float weight, float detailEv, float* c) const;
 
     std::vector<CMask> m_masks;

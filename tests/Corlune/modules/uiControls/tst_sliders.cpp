@@ -56,6 +56,29 @@ struct SIntegerSliderFixture
     CIntegerSlider* slider = nullptr;
 };
 
+// `row` at the top of a panel far taller than the scroll area showing it.
+void showInTallPanel(QScrollArea& area, QWidget* row)
+{
+    auto* content = new QWidget;
+    content->setMinimumHeight(2000);
+    auto* layout = new QVBoxLayout(content);
+    layout->addWidget(row);
+    layout->addStretch();
+    area.setWidget(content);
+    area.resize(300, 200);
+    area.show();
+}
+
+// One wheel notch down over the middle of `target`; whether someone took it.
+bool wheelDown(QWidget* target)
+{
+    const QPointF pos(target->rect().center());
+    QWheelEvent event(pos, target->mapToGlobal(pos), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &event);
+    return event.isAccepted();
+}
+
 QList<int> intValues(const QSignalSpy& spy)
 {
     QList<int> values;
@@ -158,26 +181,15 @@ private slots:
     void wheelOverAnInactiveSliderScrollsTheArea()
     {
         QScrollArea area;
-        auto* content = new QWidget;
-        content->setMinimumHeight(2000);
-        auto* layout = new QVBoxLayout(content);
-        auto* slider = new CIntegerSlider(content);
+        auto* slider = new CIntegerSlider;
         TSliderParams<int> params;
         slider->sliderData().init(params);
-        layout->addWidget(slider);
-        layout->addStretch();
-        area.setWidget(content);
-        area.resize(300, 200);
-        area.show();
+        showInTallPanel(area, slider);
         QVERIFY(QTest::qWaitForWindowExposed(&area));
         slider->setScrollArea(&area);
         area.verticalScrollBar()->setValue(500);
         const int before = slider->visualValue();
-        const QPointF pos(slider->innerSlider()->rect().center());
-        QWheelEvent event(pos, slider->innerSlider()->mapToGlobal(pos), QPoint(), QPoint(0, -120), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(slider->innerSlider(), &event);
-        QVERIFY(event.isAccepted());
+        QVERIFY(wheelDown(slider->innerSlider()));
         QCOMPARE(area.verticalScrollBar()->value(), 515);
         QCOMPARE(slider->visualValue(), before);
     }
@@ -392,6 +404,30 @@ private slots:
         QCOMPARE(slider.sliderData().getLogicValue(), 1);
         const QImage image = slider.grab().toImage();
         QVERIFY(!image.isNull());
+    }
+
+    // A row's slider passed over while the panel scrolls keeps its value and
+    // leaves the wheel to the panel (Qt hands an ignored wheel event from the
+    // system on to the parents, up to the scroll area); once clicked it takes
+    // the wheel.
+    void labeledSliderTakesTheWheelOnlyWhenFocused()
+    {
+        QScrollArea area;
+        auto* row = new LabeledSlider;
+        row->slider()->setRange(0, 100);
+        row->slider()->setValue(50);
+        showInTallPanel(area, row);
+        QVERIFY(QTest::qWaitForWindowActive(&area));
+        QSlider* slider = row->slider();
+        // The window gave the first focusable widget its focus when it came up.
+        slider->clearFocus();
+        QVERIFY(!wheelDown(slider));
+        QCOMPARE(slider->value(), 50);
+        QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, slider->rect().center());
+        QVERIFY(slider->hasFocus());
+        const int clicked = slider->value();
+        QVERIFY(wheelDown(slider));
+        QVERIFY(slider->value() != clicked);
     }
 
     void labeledSliderState()

@@ -2,6 +2,7 @@
 
 #include <keys/processingIds.h>
 #include <luminosityMask/BrushSettingsWidget.h>
+#include <luminosityMask/LiveStrokeItem.h>
 #include <luminosityMask/LuminosityWidget.h>
 #include <luminosityMask/MaskCorrection.h>
 #include <luminosityMask/MaskOverlayItem.h>
@@ -11,7 +12,9 @@
 #include <settingWidget/MaskRangeWidget.h>
 #include <settingWidget/SettingsWidget.h>
 #include <settingWidget/TrapezoidWidget.h>
+#include <pushButtons/ceSettingsPushButton.h>
 #include <uiControls/Slider.h>
+#include <undo/UndoController.h>
 #include <toneCurves/ToneCurvesCorrection.h>
 
 #include <QMouseEvent>
@@ -113,6 +116,9 @@ private slots:
     void dabStaysOnItsContent_data();
     void dabStaysOnItsContent();
     void overlayShowsWhileTheBrushIsCurrent();
+    void strokeShowsUnderTheCursorWhileDragging();
+    void overlayFromFullResolutionAt100PercentAndAbove();
+    void pickedGreyCentresTheRangeInOneStep();
 
 private:
     bool saveTo(const QString& path)
@@ -266,6 +272,16 @@ private:
         });
     }
     CToneCurvesCorrection& curves() { return *m_session.window->settingsWidget()->toneCurves(); }
+    // The strokes being dragged that the picture's scene shows.
+    QList<CLiveStrokeItem*> liveStrokes()
+    {
+        QList<CLiveStrokeItem*> found;
+        for (QGraphicsItem* item : singleView().scene()->items()) {
+            if (auto* stroke = dynamic_cast<CLiveStrokeItem*>(item))
+                found << stroke;
+        }
+        return found;
+    }
 
     CWindowSession m_session;
 };
@@ -542,6 +558,9 @@ void CMasksRoadTest::brushStrokeBrightensThePaintedBandOnly()
     const QImage undoneAdd = m_session.afterOf([&] { undo.undo(); });
     QVERIFY(std::abs(meanIn(undoneAdd, masked, core) - meanIn(masked, masked, core)) < 1.0);
     QCOMPARE(masks.itemAt(0)->strokes.size(), 0);
+    // Undoing the first stroke leaves the brush open, ready for the next.
+    QCOMPARE(CorrectionHost::instance().currentCorrectionUuid(), CorrectionToolIds::kMaskBrush);
+    QVERIFY(masks.brushButton()->isChecked());
     const QImage redone = m_session.afterOf([&] { undo.redo(); });
     QVERIFY(std::abs(meanIn(redone, masked, core) - meanIn(added, masked, core)) < 1.0);
     QCOMPARE(masks.itemAt(0)->strokes.size(), 1);
@@ -632,6 +651,158 @@ void CMasksRoadTest::overlayShowsWhileTheBrushIsCurrent()
     QCOMPARE(overlay->opacity(), brushPane().opacity() / 100.0);
     closeBrush();
     QVERIFY(!overlay->isVisible());
+    removeMasks();
+}
+
+void CMasksRoadTest::strokeShowsUnderTheCursorWhileDragging()
+{
+    // While the button is held the path dragged so far shows over the
+    // picture, as wide as the brush on screen and above the mask overlay;
+    // the mask itself gets the stroke only on release, when the path goes.
+    QVERIFY(openWithPaintedOnlyMask());
+    setBrush(20, 0, 100);
+    QVERIFY(startBrush());
+    QGraphicsView& view = singleView();
+    const QList<QPointF> photoPoints = {QPointF(0.3, 0.4), QPointF(0.4, 0.45), QPointF(0.5, 0.5)};
+    view.centerOn(scenePointOf(photoPoints.at(1)));
+    QCoreApplication::processEvents();
+    QList<QPoint> positions;
+    for (const QPointF& point : photoPoints)
+        positions << view.mapFromScene(scenePointOf(point));
+    QVERIFY(liveStrokes().isEmpty());
+    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, positions.at(0));
+    QCOMPARE(liveStrokes().size(), 1);
+    QTest::mouseMove(view.viewport(), positions.at(1));
+    QTest::mouseMove(view.viewport(), positions.at(2));
+    const CLiveStrokeItem* live = liveStrokes().constFirst();
+    QVERIFY(live->isVisible());
+    QVERIFY(live->zValue() > brushTool().overlayItem()->zValue());
+    const double zoom = view.transform().m11();
+    QVERIFY(std::abs(live->pen().widthF() * zoom - (2 * 20 + 1)) < 0.5);
+    // Every point dragged through lies on the path, in scene units.
+    for (const QPoint& position : positions) {
+        const QPointF scene = view.mapToScene(position);
+        const QPainterPath& path = live->path();
+        bool onPath = false;
+        for (int i = 0; i < path.elementCount(); ++i)
+            onPath = onPath || QLineF(QPointF(path.elementAt(i)), scene).length() < 1.0 / zoom + 1;
+        QVERIFY2(onPath, qPrintable(QString("%1,%2").arg(scene.x()).arg(scene.y())));
+    }
+    // Nothing reached the mask yet.
+    LuminosityWidget& masks = *panel().luminosityWidget();
+    QCOMPARE(masks.itemAt(0)->strokes.size(), 0);
+    const QImage painted =
+        m_session.afterOf([&] { QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, positions.at(2)); });
+    QVERIFY(!painted.isNull());
+    QVERIFY(liveStrokes().isEmpty());
+    QCOMPARE(masks.itemAt(0)->strokes.size(), 1);
+    QCOMPARE(masks.itemAt(0)->strokes.first().points.size(), photoPoints.size());
+    // With the last mask deleted there is nothing to paint into: the tool closes.
+    removeMasks();
+    QTRY_VERIFY(CorrectionHost::instance().currentCorrectionUuid() != CorrectionToolIds::kMaskBrush);
+    QVERIFY(!masks.brushButton()->isChecked());
+}
+
+void CMasksRoadTest::pickedGreyCentresTheRangeInOneStep()
+{
+    // The palette's pick button makes a click on the picture pick a grey:
+    // the selected mask's range centres on the grey the engine reads there,
+    // in one undo step, and the preview follows. The mode lasts until Escape,
+    // which releases the button; clicks then pan again.
+    QVERIFY(openWithPaintedOnlyMask());
+    LuminosityWidget& masks = *panel().luminosityWidget();
+    const TrapezoidPoints before = masks.getMaskPoints(0);
+    const QImage unmasked = m_session.afterOf([] {});
+    masks.rangePicker()->checkButton(true);
+    QVERIFY(masks.rangePicker()->isButtonChecked());
+    QCOMPARE(m_session.window->pickerMode(), CMainWindow::PickerMode::Luminosity);
+
+    QGraphicsView& view = singleView();
+    const QPointF photoPoint(0.6, 0.3);
+    view.centerOn(scenePointOf(photoPoint));
+    QCoreApplication::processEvents();
+    const QPoint position = view.mapFromScene(scenePointOf(photoPoint));
+    // The grey the engine reads where the click lands, in its input picture.
+    const QList<QPointF> input = m_session.engine->projectPointCoordinates({view.mapToScene(position)},
+                                                                           Qov::kOutputImage, Qov::kInputImage, 0);
+    QCOMPARE(input.size(), 1);
+    const std::optional<float> grey = m_session.engine->getGrayLevelAtPoint(input.first());
+    QVERIFY(grey && *grey > 0.f && *grey < 1.f);
+    const TrapezoidPoints expected = MaskRangeWidget::rangeAroundGrey(*grey);
+
+    CUndoController& undo = CUndoController::instance();
+    const int steps = undo.index();
+    const QImage picked = m_session.afterOf([&] { QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, position); });
+    QVERIFY(!picked.isNull());
+    const TrapezoidPoints range = masks.getMaskPoints(0);
+    QVERIFY2(qFuzzyCompare(range.l1, expected.l1) && qFuzzyCompare(range.l2, expected.l2)
+                 && qFuzzyCompare(range.r1, expected.r1) && qFuzzyCompare(range.r2, expected.r2),
+             qPrintable(QString("%1 %2 %3 %4").arg(range.l1).arg(range.l2).arg(range.r1).arg(range.r2)));
+    QCOMPARE(undo.index(), steps + 1);
+    // The mask (Brightness +100) now acts on the picked tones: the picture changed.
+    QVERIFY(changedCentre(unmasked, picked, 10).has_value());
+    // Picking stays on for another try; Escape ends it and releases the button.
+    QCOMPARE(m_session.window->pickerMode(), CMainWindow::PickerMode::Luminosity);
+    QTest::keyClick(m_session.window.get(), Qt::Key_Escape);
+    QCOMPARE(m_session.window->pickerMode(), CMainWindow::PickerMode::None);
+    QVERIFY(!masks.rangePicker()->isButtonChecked());
+    // A click now pans: the range stays.
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, position + QPoint(20, 20));
+    QVERIFY(qFuzzyCompare(masks.getMaskPoints(0).l2, expected.l2));
+    // One undo brings the range from before the pick back.
+    m_session.afterOf([&] { undo.undo(); });
+    QCOMPARE(masks.getMaskPoints(0).l2, before.l2);
+    QCOMPARE(masks.getMaskPoints(0).r1, before.r1);
+    removeMasks();
+}
+
+void CMasksRoadTest::overlayFromFullResolutionAt100PercentAndAbove()
+{
+    // At 200 % the overlay over the visible part of the picture comes from
+    // the full-resolution mask: one mask pixel per picture pixel, placed on
+    // the region shown, red on the dab. Back at 50 % the preview-size mask
+    // shows again over the whole picture.
+    const QPointF target(0.5, 0.5);
+    QVERIFY(openWithPaintedOnlyMask());
+    setBrush(20, 0, 100);
+    QVERIFY(startBrush());
+    QVERIFY(!paint({target}).isNull());
+    CMaskOverlayItem* overlay = brushTool().overlayItem();
+    QVERIFY(overlay);
+    QTRY_VERIFY_WITH_TIMEOUT(!overlay->loResLayer()->pixmap().isNull(), CWindowSession::kWaitMs);
+    QVERIFY(overlay->hiResLayer()->pixmap().isNull());
+
+    QGraphicsView& view = singleView();
+    CZoomController::instance().setZoom(200 / qApp->devicePixelRatio());
+    view.centerOn(scenePointOf(target));
+    m_session.settle();
+    QTRY_VERIFY_WITH_TIMEOUT(!overlay->hiResLayer()->pixmap().isNull(), CWindowSession::kWaitMs);
+    QVERIFY(!overlay->loResLayer()->isVisible());
+    QGraphicsPixmapItem& hiRes = *overlay->hiResLayer();
+    QVERIFY2(std::abs(hiRes.scale() - 1.0) < 0.01, qPrintable(QString("scale %1").arg(hiRes.scale())));
+    const QRectF covered = hiRes.mapRectToScene(hiRes.boundingRect());
+    const QRectF sceneRect = singleView().sceneRect();
+    // A region of the picture, not all of it, holding the dab.
+    const QPointF dab = scenePointOf(target);
+    QVERIFY(covered.contains(dab));
+    QVERIFY(covered.width() < sceneRect.width() || covered.height() < sceneRect.height());
+    const QImage shown = hiRes.pixmap().toImage();
+    const QPointF local = hiRes.mapFromScene(dab);
+    QVERIFY(shown.pixelColor(local.toPoint()).alpha() > 200);
+    QCOMPARE(shown.pixelColor(local.toPoint()).red(), 255);
+    // Just beyond the dab's edge nothing is tinted.
+    const int radius = panel().luminosityWidget()->itemAt(0)->strokes.first().size / 2;
+    const QPoint outside = local.toPoint() + QPoint(radius + 8, 0);
+    QVERIFY(shown.rect().contains(outside));
+    QCOMPARE(shown.pixelColor(outside).alpha(), 0);
+    QVERIFY(shown.pixelColor(local.toPoint() + QPoint(radius - 8, 0)).alpha() > 200);
+
+    CZoomController::instance().setZoom(50 / qApp->devicePixelRatio());
+    m_session.settle();
+    QTRY_VERIFY_WITH_TIMEOUT(overlay->hiResLayer()->pixmap().isNull(), CWindowSession::kWaitMs);
+    QVERIFY(overlay->loResLayer()->isVisible());
+    closeBrush();
+    CZoomController::instance().setZoom(100);
     removeMasks();
 }
 

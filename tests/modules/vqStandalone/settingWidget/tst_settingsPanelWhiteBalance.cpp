@@ -23,7 +23,9 @@ class CPickerHostRecorder : public IColorPickerHost
 {
 public:
     void setWhiteBalancePicking(bool active) override { requests.append(active); }
+    void setLuminosityPicking(bool active) override { rangeRequests.append(active); }
     QList<bool> requests;
+    QList<bool> rangeRequests;
 };
 
 // The last value sent for `key` of `kind`; invalid when none was.
@@ -223,6 +225,8 @@ void TestSettingsPanelWhiteBalance::pickersReachTheHostAndPaletteOffReleasesThem
     panel().stopColorPicking();
     QVERIFY(!ui().whiteBalanceColorPickerRaw->isButtonChecked());
     QCOMPARE(clicked.last().at(0).toBool(), false);
+    // The white-balance pickers never switch the mask range's picking on.
+    QVERIFY(!host.rangeRequests.contains(true));
     panel().setColorPickerHost(nullptr);
 }
 
