@@ -121,26 +121,36 @@ int main(int argc, char** argv)
     QOV_ztnv7::allowStatisticSending(true);
     QWidget window;
 
-    // Start-up work on the GUI thread, as the program does it before its window shows.
+    // Start-up work on the GUI thread, as the program does it before its
+    // window shows: each service's share, then all four.
     constexpr int kRuns = 20;
-    std::vector<double> startMs;
+    std::vector<double> watcherMs, statisticsMs, collectorMs, updatesMs, totalMs;
     for (int run = 0; run < kRuns; ++run) {
         QElapsedTimer clock;
         clock.start();
         {
             QOV_ztnv7::CCrashWatcher watcher(QStringLiteral("bench"));
             watcher.startModule(QStringLiteral("benchCrashFlag"));
+            watcherMs.push_back(clock.nsecsElapsed() / 1e6);
             QOV_ztnv7::CStatisticHandler statistics(nullptr);
+            statisticsMs.push_back(clock.nsecsElapsed() / 1e6 - watcherMs.back());
             QOV_ztnv7::CHardwareCollector collector;
             collector.collect();
+            collectorMs.push_back(clock.nsecsElapsed() / 1e6 - watcherMs.back() - statisticsMs.back());
             QOV_ztnv7::CCheckForUpdateManager updates(&window);
-            startMs.push_back(clock.nsecsElapsed() / 1e6);
+            totalMs.push_back(clock.nsecsElapsed() / 1e6);
+            updatesMs.push_back(totalMs.back() - watcherMs.back() - statisticsMs.back() - collectorMs.back());
             QOV_ztnv7::CCrashWatcher::enableCrashWatcher(false);
         }
     }
-    std::sort(startMs.begin(), startMs.end());
-    std::printf("services' start on the GUI thread: median %.2f ms, max %.2f ms (%d runs)\n", startMs[kRuns / 2],
-                startMs.back(), kRuns);
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    std::printf("start on the GUI thread (median of %d): crash watcher %.2f ms, statistics handler %.2f ms, "
+                "hardware collector %.2f ms, update manager %.2f ms; all %.2f ms\n",
+                kRuns, median(watcherMs), median(statisticsMs), median(collectorMs), median(updatesMs),
+                median(totalMs));
 
     printGaps("service answers after 1.5 s:", 1500, window, nullptr);
     printGaps("service never answers:", -1, window, nullptr);
