@@ -91,18 +91,35 @@ void printGaps(const char* label, int delayMs, QWidget& window, IApplication* ap
     statistics.setServiceUrl(service.url());
     QOV_ztnv7::CCheckForUpdateManager updates(&window);
     updates.setServiceUrl(service.url());
+    // The longest single call of ours, apart from the machine's scheduling.
+    double longestSendMs = 0;
+    double longestCheckMs = 0;
+    const auto timed = [](double& longest, const std::function<void()>& call) {
+        QElapsedTimer clock;
+        clock.start();
+        call();
+        longest = std::max(longest, clock.nsecsElapsed() / 1e6);
+    };
     const qint64 gap = longestGap(
         [&] {
-            for (int i = 0; i < 20; ++i)
-                statistics.sendFeatureUsedStatistics(QStringLiteral("Frame was used"));
+            // As the program sends them: one event per user action, 20 ms apart.
+            for (int i = 0; i < 20; ++i) {
+                QTimer::singleShot(20 * i, &statistics, [&] {
+                    timed(longestSendMs,
+                          [&statistics] { statistics.sendFeatureUsedStatistics(QStringLiteral("Frame was used")); });
+                });
+            }
             QOV_ztnv7::CSettings().remove(QStringLiteral("CheckForUpdate/lastCheckDate"));
-            updates.onCheckForUpdate();
+            QTimer::singleShot(500, &updates,
+                               [&] { timed(longestCheckMs, [&updates] { updates.onCheckForUpdate(); }); });
         },
         3000);
     QElapsedTimer quit;
     quit.start();
     statistics.onAppAboutToQuit();
-    std::printf("%-32s longest GUI gap %4lld ms; quit waited %4lld ms\n", label, static_cast<long long>(gap),
+    std::printf("%-32s longest GUI gap %4lld ms (longest event send %.1f ms, update check call %.1f ms); "
+                "quit waited %4lld ms\n",
+                label, static_cast<long long>(gap), longestSendMs, longestCheckMs,
                 static_cast<long long>(quit.elapsed()));
 }
 
@@ -152,6 +169,9 @@ int main(int argc, char** argv)
                 kRuns, median(watcherMs), median(statisticsMs), median(collectorMs), median(updatesMs),
                 median(totalMs));
 
+    // The machine's own noise: the same timer with nothing under way.
+    std::printf("%-32s longest GUI gap %4lld ms\n",
+                "nothing under way:", static_cast<long long>(longestGap([] {}, 3000)));
     printGaps("service answers after 1.5 s:", 1500, window, nullptr);
     printGaps("service never answers:", -1, window, nullptr);
     return 0;
