@@ -44,6 +44,8 @@ struct SEvent
 {
     QString name;
     QJsonObject properties;
+    // The payload left "+", "/" and "=" of its Base64 text unencoded.
+    bool rawBase64Characters = false;
 };
 
 // What the service reads from one request.
@@ -54,9 +56,9 @@ SEvent decode(const CStubHttpServer::Request& request)
     SEvent event;
     if (url.path() != QLatin1String("/track/") || query.queryItemValue(QStringLiteral("ip")) != QLatin1String("0"))
         return event;
-    const QByteArray base64 =
-        QUrl::fromPercentEncoding(query.queryItemValue(QStringLiteral("data"), QUrl::FullyEncoded).toLatin1())
-            .toLatin1();
+    const QByteArray encoded = query.queryItemValue(QStringLiteral("data"), QUrl::FullyEncoded).toLatin1();
+    event.rawBase64Characters = encoded.contains('+') || encoded.contains('/') || encoded.contains('=');
+    const QByteArray base64 = QUrl::fromPercentEncoding(encoded).toLatin1();
     const QJsonObject root = QJsonDocument::fromJson(QByteArray::fromBase64(base64)).object();
     event.name = root.value(QStringLiteral("event")).toString();
     event.properties = root.value(QStringLiteral("properties")).toObject();
@@ -95,6 +97,8 @@ private slots:
     void eventsAndTheirProperties_data();
     void eventsAndTheirProperties();
     void quitWithSilentServiceIsBounded();
+    void refusedAddresses_data();
+    void refusedAddresses();
 
 private:
     CStatisticHandler* makeHandler();
@@ -197,6 +201,7 @@ void TestStatistics::sessionStartCarriesHardwareAndPreviousEnd()
 
     const QList<SEvent> sent = events();
     QCOMPARE(sent[0].name, CStatisticHandler::sessionStartedEventName());
+    QVERIFY(!sent[0].rawBase64Characters);
     const QJsonObject& start = sent[0].properties;
     QCOMPARE(start.value("Method").toString(), QStringLiteral("Direct launch"));
     QCOMPARE(start.value("CPU model").toString(), QStringLiteral("Test CPU & Co"));
@@ -307,6 +312,27 @@ void TestStatistics::quitWithSilentServiceIsBounded()
     QCOMPARE(handler.sender()->pendingCount(), 0);
     // Bounded: the wait ends at its limit, not when the service gives up.
     QVERIFY2(waited < CStatisticHandler::kQuitWaitMs + 3000, qPrintable(QString::number(waited)));
+}
+
+void TestStatistics::refusedAddresses_data()
+{
+    QTest::addColumn<QUrl>("service");
+    QTest::newRow("plain http, not loopback") << QUrl(QStringLiteral("http://192.0.2.1:8080"));
+    QTest::newRow("built-in host") << CStatisticSender::configuredServiceUrl();
+    QTest::newRow("no scheme") << QUrl(QStringLiteral("//127.0.0.1:1"));
+}
+
+// Plain http goes only to loopback, and the built-in host (no service
+// configured) is never contacted: no request is even started.
+void TestStatistics::refusedAddresses()
+{
+    QFETCH(QUrl, service);
+    QVERIFY(CStatisticSender::configuredServiceUrl().host().endsWith(QLatin1String(".invalid")));
+    CStatisticHandler& handler = *makeHandler();
+    handler.setServiceUrl(service);
+    handler.sendFeatureUsedStatistics(QStringLiteral("Texture was used"));
+    QVERIFY(handler.sender());
+    QCOMPARE(handler.sender()->pendingCount(), 0);
 }
 
 QOV_TEST_MAIN(TestStatistics)

@@ -10,11 +10,19 @@
 #include <onlineServices/checkForUpdateDialog.h>
 #include <onlineServices/checkForUpdateManager.h>
 #include <onlineServices/releaseNotes.h>
+#include <storageLocation/storageLocation.h>
 #include <utilsDll/appSetup/productVersion.h>
 #include <utilsDll/settings/settings.h>
 
 #include <QDateTime>
+#include <QFile>
 #include <QLabel>
+#include <QSettings>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
 #include <QWidget>
 
 using namespace QOV_ztnv7;
@@ -60,6 +68,53 @@ QByteArray fault()
                     "</soap:Fault>");
 }
 
+// An HTTPS service on 127.0.0.1 with the certificate given: answers every
+// request with `answer`.
+class CTlsStub : public QObject
+{
+public:
+    CTlsStub(const QString& certificate, const QString& key, QByteArray answer)
+        : m_answer(std::move(answer))
+    {
+        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+        configuration.setLocalCertificate(QSslCertificate::fromPath(certificate).value(0));
+        QFile keyFile(key);
+        if (keyFile.open(QIODevice::ReadOnly))
+            configuration.setPrivateKey(QSslKey(&keyFile, QSsl::Rsa));
+        configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+        m_server.setSslConfiguration(configuration);
+        m_server.listen(QHostAddress::LocalHost);
+        connect(&m_server, &QTcpServer::pendingConnectionAvailable, this, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    m_received += socket->readAll();
+                    if (!m_received.contains("Envelope>"))
+                        return;
+                    ++m_requests;
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nConnection: close\r\n"
+                                  "Content-Length: "
+                                  + QByteArray::number(m_answer.size()) + "\r\n\r\n" + m_answer);
+                    socket->disconnectFromHost();
+                    m_received.clear();
+                });
+            }
+        });
+    }
+    QUrl url() const { return QUrl(QStringLiteral("https://127.0.0.1:%1").arg(m_server.serverPort())); }
+    int requests() const { return m_requests; }
+
+private:
+    QSslServer m_server;
+    QByteArray m_answer;
+    QByteArray m_received;
+    int m_requests = 0;
+};
+
+QString tlsFile(const char* name)
+{
+    return QovTest::testDataDir() + QStringLiteral("/tls/") + QLatin1String(name);
+}
+
 } // namespace
 
 class TestUpdateCheck : public QObject
@@ -80,6 +135,8 @@ private slots:
     void skippedVersion();
     void dialogAnswersAreRemembered_data();
     void dialogAnswersAreRemembered();
+    void certificatesAreChecked_data();
+    void certificatesAreChecked();
     void releaseNotesAreSanitised_data();
     void releaseNotesAreSanitised();
 
@@ -331,6 +388,49 @@ void TestUpdateCheck::dialogAnswersAreRemembered()
     QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
     QCOMPARE(CSettings().value(kSkipped).toString(), skippedAfter);
     QVERIFY(m_opened.isEmpty());
+}
+
+void TestUpdateCheck::certificatesAreChecked_data()
+{
+    QTest::addColumn<QString>("certificate");
+    QTest::addColumn<bool>("trusted");
+    QTest::newRow("signed by a trusted authority") << "server" << true;
+    QTest::newRow("self-signed, errors to be ignored") << "selfsigned" << false;
+}
+
+// Over https the certificate is checked whatever the preferences file says:
+// an untrusted one ends the check with an error, never with the offer.
+void TestUpdateCheck::certificatesAreChecked()
+{
+    QFETCH(QString, certificate);
+    QFETCH(bool, trusted);
+    const QString preferences = QovTest::scratchFolder(QStringLiteral("tls")) + QStringLiteral("/preferences.ini");
+    {
+        QSettings file(preferences, QSettings::IniFormat);
+        file.setValue(QStringLiteral("CheckForUpdate/IgnoreSSLErrors"), QStringLiteral("1"));
+        file.setValue(QStringLiteral("CheckForUpdate/UseHTTPS"), QStringLiteral("0"));
+    }
+    CStorageLocation::initializeFromPreferencesFile(preferences);
+    const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = before;
+    trusting.addCaCertificates(tlsFile("ca.pem"));
+    QSslConfiguration::setDefaultConfiguration(trusting);
+
+    CTlsStub service(tlsFile(qPrintable(certificate + ".pem")), tlsFile(qPrintable(certificate + ".key")),
+                     offerWithNotes("7.12.0", "https://127.0.0.1/get"));
+    CCheckForUpdateManager& manager = *makeManager();
+    manager.setServiceUrl(service.url());
+    QovTest::CModalAnswerer answerer;
+    if (trusted)
+        answerer.press(QStringLiteral("pbRemindMeLater"));
+    else
+        answerer.accept(QStringLiteral("Check for update error"));
+    manager.onForceCheckForUpdate();
+    QTRY_VERIFY_WITH_TIMEOUT(!manager.isRequestRunning(), 20000);
+    QTRY_COMPARE(answerer.pending(), 0);
+    QSslConfiguration::setDefaultConfiguration(before);
+    QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
+    QCOMPARE(service.requests(), trusted ? 1 : 0);
 }
 
 void TestUpdateCheck::releaseNotesAreSanitised_data()
