@@ -115,6 +115,17 @@ bool isStatisticSent()
     return readSwitch(kSendStatisticsKey);
 }
 
+bool statisticsConsentGiven()
+{
+    const CSettings settings;
+    return settings.contains(kSendStatisticsKey) && isSwitchOn(settings.value(kSendStatisticsKey));
+}
+
+void allowStatisticSending(bool allowed)
+{
+    CSettings().setValue(kSendStatisticsKey, switchText(allowed));
+}
+
 bool crashReportSendingAllowed()
 {
     return readSwitch(kSendCrashReportKey);

@@ -28,6 +28,9 @@ UTILSDLL_EXPORT QString getLogLevel();
 UTILSDLL_EXPORT bool isLoggerEnabled();
 UTILSDLL_EXPORT void setLoggerEnabled(bool enabled);
 UTILSDLL_EXPORT bool isStatisticSent();
+// Only a consent the user gave: an absent switch is no.
+UTILSDLL_EXPORT bool statisticsConsentGiven();
+UTILSDLL_EXPORT void allowStatisticSending(bool allowed);
 UTILSDLL_EXPORT bool crashReportSendingAllowed();
 // Only a consent the user gave: an absent switch is no.
 UTILSDLL_EXPORT bool crashReportConsentGiven();

@@ -13,8 +13,7 @@
 #include <loggerSupport/loggerInterface.h>
 #include <loggerSupport/qovLog.h>
 #include <storageLocation/storageLocation.h>
-#include <utilsDll/qovConstants.h>
-#include <utilsDll/settings/settings.h>
+#include <utilsDll/crashReport/crashWatcher.h>
 
 #include <QGuiApplication>
 #include <QImageReader>
@@ -35,13 +34,6 @@ qint64 memoryCapBytes()
     return ok && mebibytes > 0 ? mebibytes * 1024 * 1024 : kMemoryCapBytes;
 }
 
-void setCrashState(const QString& state)
-{
-    QOV_ztnv7::CSettings settings;
-    settings.setValue(IPC::kImageSaverCrashKey, state);
-    settings.sync();
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
@@ -56,8 +48,8 @@ int main(int argc, char* argv[])
     QImageReader::setAllocationLimit(0);
     QGuiApplication app(argc, argv);
 
-    QOV_ztnv7::CStorageLocation::initializeFromPreferencesFile(
-        QOV_ztnv7::CStorageLocation::getDefaultPreferencesFilePath());
+    const QString preferencesFile = QOV_ztnv7::CStorageLocation::getDefaultPreferencesFilePath();
+    QOV_ztnv7::CStorageLocation::initializeFromPreferencesFile(preferencesFile);
     if (app.arguments().contains(QLatin1String(kHelperModeOption))) {
         QOV_ztnv7::initLogger(IPC::kSaverProgramName + QStringLiteral("_helper"), QOV_ztnv7::LoggerType::File);
         return runHelper(app);
@@ -68,7 +60,11 @@ int main(int argc, char* argv[])
         return 2;
     }
     IPC::writeSaverPidFile();
-    setCrashState(QOV_ztnv7::kCrashFlagStarted);
+    // The main program reads the state when the saver has gone: "finished"
+    // once this watcher is destroyed, "crashed" from its crash handler.
+    QOV_ztnv7::CCrashWatcher::setPreferencesFilePath(preferencesFile);
+    QOV_ztnv7::CCrashWatcher crashWatcher(IPC::kSaverProgramName);
+    crashWatcher.startModule(IPC::kImageSaverCrashKey);
     if (!CeUtils::initializeQovEngine())
         LOG_E("ztnv7_saver: the engine did not start; every file will fail");
 
@@ -76,7 +72,6 @@ int main(int argc, char* argv[])
     QString error;
     if (!transport.open(&error)) {
         LOG_E("ztnv7_saver: cannot listen: " << error);
-        setCrashState(QOV_ztnv7::kCrashFlagFinished);
         IPC::removeSaverPidFile();
         return 3;
     }
@@ -91,7 +86,6 @@ int main(int argc, char* argv[])
     // The files' engines go before the engine they render with.
     session.reset();
     CeUtils::releaseQovEngine();
-    setCrashState(QOV_ztnv7::kCrashFlagFinished);
     IPC::removeSaverPidFile();
     LOG_I("ztnv7_saver: ended with " << exitCode);
     return exitCode;

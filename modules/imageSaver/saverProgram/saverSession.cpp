@@ -7,8 +7,6 @@
 #include <interprocessApi/linkConstants.h>
 #include <interprocessApi/tcpTransport.h>
 #include <loggerSupport/qovLog.h>
-#include <utilsDll/qovConstants.h>
-#include <utilsDll/settings/settings.h>
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -16,6 +14,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 
 namespace {
@@ -241,10 +240,8 @@ void CSaverSession::endSession()
 void CSaverSession::crash()
 {
     LOG_F("CSaverSession::crash: crashing on request");
-    QOV_ztnv7::CSettings settings;
-    settings.setValue(IPC::kImageSaverCrashKey, QOV_ztnv7::kCrashFlagCrashed);
-    settings.sync();
-    std::abort();
+    // A real crash: the crash watcher marks the saver and reports it.
+    std::raise(SIGSEGV);
 }
 
 void CSaverSession::sendProgress(double percent)

@@ -11,6 +11,7 @@
 #include <loggerSupport/loggerInterface.h>
 #include <loggerSupport/qovLog.h>
 #include <storageLocation/storageLocation.h>
+#include <utilsDll/crashReport/crashWatcher.h>
 #include <utilsDll/errors/errStrings.h>
 
 #include <QFile>
@@ -27,11 +28,12 @@ QOV_ztnv7::CErrStrings& errorTexts()
     return texts;
 }
 
-int launchApplication(int& argc, char** argv, QString& exitCodeXmlPath, QString& exitCodeFilePath)
+int launchApplication(int& argc, char** argv, QOV_ztnv7::CCrashWatcher& crashWatcher, QString& exitCodeXmlPath,
+                      QString& exitCodeFilePath)
 {
     CApplication::setCorrectionEngine(std::make_unique<CQovCorrectionEngine>());
     CApplication app(argc, argv);
-    app.setStartupHooks(std::make_unique<CProductStartupHooks>());
+    app.setStartupHooks(std::make_unique<CProductStartupHooks>(crashWatcher));
     errorTexts().Retranslate();
     LOG_D("Linux");
     installOutOfMemoryHandler();
@@ -69,11 +71,14 @@ int main(int argc, char* argv[])
         preferencesFile = QOV_ztnv7::CStorageLocation::getDefaultPreferencesFilePath();
 
     QOV_ztnv7::CStorageLocation::initializeFromPreferencesFile(preferencesFile);
+    QOV_ztnv7::CCrashWatcher::setPreferencesFilePath(preferencesFile);
     QOV_ztnv7::initLogger(QStringLiteral("ztnv7"), QOV_ztnv7::LoggerType::File);
+    // Commits "finished" for the launch mode's module when main returns.
+    QOV_ztnv7::CCrashWatcher crashWatcher(QStringLiteral("Qov Tintora 7"));
 
     QString exitCodeXmlPath;
     QString exitCodeFilePath;
-    const int exitCode = launchApplication(argc, argv, exitCodeXmlPath, exitCodeFilePath);
+    const int exitCode = launchApplication(argc, argv, crashWatcher, exitCodeXmlPath, exitCodeFilePath);
 
     if (CAFModulesManager::isInitialized())
         CAFModulesManager::release();

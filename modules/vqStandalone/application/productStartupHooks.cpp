@@ -10,9 +10,43 @@
 #include <mainWindow/MainWindow.h>
 #include <processEngine/ProcessEngine.h>
 #include <undo/UndoController.h>
+#include <utilsDll/crashReport/crashWatcher.h>
 #include <vqPresets/presetController.h>
 
+#include <onlineServices/checkForUpdateManager.h>
+#include <onlineServices/hardwareCollector.h>
+#include <onlineServices/statisticHandler.h>
+#include <settingWidget/SettingsWidget.h>
+#include <settingWidget/panelServices.h>
+
+#include <QAction>
 #include <QCoreApplication>
+#include <QTimer>
+
+namespace {
+
+// The settings panel's feature events go to the statistics handler.
+class CPanelUsageStatistics final : public IUsageStatistics
+{
+public:
+    explicit CPanelUsageStatistics(QOV_ztnv7::CStatisticHandler* handler)
+        : m_handler(handler)
+    {
+    }
+    void featureUsed(const QString& feature) override
+    {
+        if (m_handler)
+            m_handler->sendFeatureUsedStatistics(feature);
+    }
+
+private:
+    QPointer<QOV_ztnv7::CStatisticHandler> m_handler;
+};
+
+// The automatic update check waits this long after the window first shows.
+constexpr int kAutomaticUpdateCheckDelayMs = 2000;
+
+} // namespace
 
 QString CQovCorrectionEngine::frameworkVersion() const
 {
@@ -29,6 +63,48 @@ bool CQovCorrectionEngine::start()
 void CQovCorrectionEngine::release()
 {
     CeUtils::releaseQovEngine();
+}
+
+CProductStartupHooks::CProductStartupHooks(QOV_ztnv7::CCrashWatcher& crashWatcher)
+    : m_crashWatcher(crashWatcher)
+{
+}
+
+CProductStartupHooks::~CProductStartupHooks() = default;
+
+QString CProductStartupHooks::startCrashWatcherModule(const QString& crashFlagKey)
+{
+    return m_crashWatcher.startModule(crashFlagKey);
+}
+
+void CProductStartupHooks::enableCrashWatcher(bool enabled)
+{
+    // The preferences' crash-report box: the watcher keeps watching so that a
+    // crash is still marked, but writes a dump and starts the sender only
+    // with the consent.
+    QOV_ztnv7::CCrashWatcher::setReportConsent(enabled);
+}
+
+void CProductStartupHooks::createStatisticsHandler(CApplication& app)
+{
+    auto* statistics = new QOV_ztnv7::CStatisticHandler(&app, &app);
+    m_statistics = statistics;
+    m_usageStatistics = std::make_unique<CPanelUsageStatistics>(statistics);
+    // The session's end goes first, then the quit's bounded wait for requests.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, statistics, [statistics, &app] {
+        statistics->sendSessionEndStatistic(app.startTime().secsTo(QDateTime::currentDateTime()));
+        statistics->onAppAboutToQuit();
+    });
+}
+
+void CProductStartupHooks::startHardwareCollector(CApplication& app)
+{
+    auto* collector = new QOV_ztnv7::CHardwareCollector(&app);
+    if (m_statistics) {
+        QObject::connect(collector, &QOV_ztnv7::CHardwareCollector::finished, m_statistics.data(),
+                         &QOV_ztnv7::CStatisticHandler::receiveHardwareData);
+    }
+    collector->collect();
 }
 
 IProcessEngine* CProductStartupHooks::createProcessEngine()
@@ -62,10 +138,32 @@ QWidget* CProductStartupHooks::createMainWindow(CApplication& app, IProcessEngin
         window->setBackgroundSaver(saver);
         window->setBatchProcessing(std::make_unique<CStandaloneBatchProcessing>(saver));
     }
+    connectOnlineServices(window);
     CPresetController& presets = CPresetController::instance();
     presets.setMainWindow(window);
     presets.setParentWidget(window);
     return window;
+}
+
+void CProductStartupHooks::connectOnlineServices(CMainWindow* window)
+{
+    auto* updates = new QOV_ztnv7::CCheckForUpdateManager(window);
+    if (auto* action = window->findChild<QAction*>(QStringLiteral("actionCheckForUpdate")))
+        QObject::connect(action, &QAction::triggered, updates,
+                         &QOV_ztnv7::CCheckForUpdateManager::onForceCheckForUpdate);
+    QObject::connect(window, &CMainWindow::firstTimeShowed, updates, [updates] {
+        QTimer::singleShot(kAutomaticUpdateCheckDelayMs, updates, &QOV_ztnv7::CCheckForUpdateManager::onCheckForUpdate);
+    });
+    if (!m_statistics)
+        return;
+    QObject::connect(window, &CMainWindow::firstTimeShowed, m_statistics.data(),
+                     &QOV_ztnv7::CStatisticHandler::sendSessionStartedStatistics);
+    if (CBackgroundSaver* saver = window->findChild<CBackgroundSaver*>()) {
+        QObject::connect(saver, &CBackgroundSaver::abnormalTermination, m_statistics.data(),
+                         &QOV_ztnv7::CStatisticHandler::sendAbnormalTerminationStatistics);
+    }
+    if (CSettingsWidget* panel = window->settingsWidget())
+        panel->setUsageStatistics(m_usageStatistics.get());
 }
 
 void CProductStartupHooks::importPresets(const QStringList& paths)

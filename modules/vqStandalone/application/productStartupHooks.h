@@ -3,11 +3,23 @@
 // The product's start-up services: our correction engine, started with the
 // engine data installed beside the program, and the hooks that create the
 // document engine and the editor window and hand them to the preset library
-// and the undo history. Services that do not exist yet keep the base class's
-// defaults (crash watcher, print link, statistics, hardware collector, host
-// launch modules).
+// and the undo history, the crash watcher's module, usage statistics with
+// the hardware facts, and the update check. Services that do not exist yet
+// keep the base class's defaults (print link, host launch modules).
 
 #include "startupHooks.h"
+
+#include <QPointer>
+
+#include <memory>
+
+class CMainWindow;
+class IUsageStatistics;
+
+namespace QOV_ztnv7 {
+class CCrashWatcher;
+class CStatisticHandler;
+}
 
 // The correction engine of this build.
 class CQovCorrectionEngine final : public ICorrectionEngine
@@ -21,10 +33,27 @@ public:
 class CProductStartupHooks : public CStartupHooks
 {
 public:
+    // The watcher is main's and outlives the application.
+    explicit CProductStartupHooks(QOV_ztnv7::CCrashWatcher& crashWatcher);
+
+    ~CProductStartupHooks() override;
+
+    QString startCrashWatcherModule(const QString& crashFlagKey) override;
+    void enableCrashWatcher(bool enabled) override;
+    void createStatisticsHandler(CApplication& app) override;
+    void startHardwareCollector(CApplication& app) override;
     IProcessEngine* createProcessEngine() override;
     void processEngineCreated(CApplication& app, IProcessEngine* engine) override;
     QWidget* createMainWindow(CApplication& app, IProcessEngine* engine, bool showFileBrowser, bool saveWithoutDialog,
                               const QString& saveImagePath) override;
     void importPresets(const QStringList& paths) override;
     void releaseSingletons() override;
+
+private:
+    // Update check, session start, the saver's abnormal ends, panel features.
+    void connectOnlineServices(CMainWindow* window);
+
+    QOV_ztnv7::CCrashWatcher& m_crashWatcher;
+    QPointer<QOV_ztnv7::CStatisticHandler> m_statistics;
+    std::unique_ptr<IUsageStatistics> m_usageStatistics;
 };

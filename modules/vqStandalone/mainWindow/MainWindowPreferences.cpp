@@ -12,6 +12,7 @@
 #include <keys/settingsKeys.h>
 #include <processEngine/ProcessEngine.h>
 #include <previewViews/SplittedPicture.h>
+#include <onlineServices/checkForUpdateManager.h>
 #include <shellServices/PreferenciesDialog.h>
 #include <utilsDll/settings/settings.h>
 
@@ -27,6 +28,11 @@ void CMainWindow::onSettings()
     {
         CPreferenciesDialog dialog(dynamic_cast<IApplication*>(QCoreApplication::instance()), m_engine, this);
         connect(&dialog, &CPreferenciesDialog::about, m_ui->actionAbout, &QAction::trigger);
+        if (auto* updates = findChild<QOV_ztnv7::CCheckForUpdateManager*>()) {
+            connect(&dialog, &CPreferenciesDialog::checkUpdates, updates,
+                    &QOV_ztnv7::CCheckForUpdateManager::onForceCheckForUpdate);
+            connect(&dialog, &QDialog::finished, updates, &QOV_ztnv7::CCheckForUpdateManager::onCancelCheckForUpdate);
+        }
         dialog.exec();
     }
     // Whatever the answer: what the dialog stored is what the preview shows.

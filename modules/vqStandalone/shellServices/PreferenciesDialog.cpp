@@ -87,7 +87,9 @@ CPreferenciesDialog::CPreferenciesDialog(IApplication* application, QObject* /*m
 
     m_autoUpdate->setChecked(settings.value(updateKey(UpdateCheckSettingsKeys::kIsAutoCheck), true).toBool());
     m_checkUpdatesLink->installEventFilter(this);
-    m_sendCrashLog->setChecked(QOV_ztnv7::crashReportSendingAllowed());
+    // Both consents are opt-in: a box the user never ticked shows unticked.
+    m_sendCrashLog->setChecked(QOV_ztnv7::crashReportConsentGiven());
+    m_sendStatistics->setChecked(QOV_ztnv7::statisticsConsentGiven());
 
     {
         const QSignalBlocker blocker(m_jpegSlider);
@@ -176,6 +178,10 @@ void CPreferenciesDialog::buildForm()
     m_sendCrashLog = new QCheckBox(QCoreApplication::translate("preferences", "Send crash reports"), general);
     m_sendCrashLog->setObjectName(QStringLiteral("sendCrashLogCheckbox"));
     generalLayout->addWidget(m_sendCrashLog);
+    m_sendStatistics = new QCheckBox(QCoreApplication::translate("preferences", "Send anonymous usage statistics"),
+                                     general);
+    m_sendStatistics->setObjectName(QStringLiteral("sendStatisticsCheckbox"));
+    generalLayout->addWidget(m_sendStatistics);
     generalLayout->addStretch();
     m_tabs->addTab(general, QCoreApplication::translate("preferences", "General"));
 
@@ -297,6 +303,7 @@ void CPreferenciesDialog::accept()
     settings.setValue(updateKey(UpdateCheckSettingsKeys::kIsAutoCheck), m_autoUpdate->isChecked());
 
     QOV_ztnv7::allowCrashReportSending(m_sendCrashLog->isChecked());
+    QOV_ztnv7::allowStatisticSending(m_sendStatistics->isChecked());
     if (auto* application = dynamic_cast<IApplication*>(QCoreApplication::instance()))
         application->enableCrashWatcher(m_sendCrashLog->isChecked());
 

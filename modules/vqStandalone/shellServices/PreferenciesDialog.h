@@ -52,6 +52,7 @@ private:
     QCheckBox* m_autoUpdate = nullptr;
     QLabel* m_checkUpdatesLink = nullptr;
     QCheckBox* m_sendCrashLog = nullptr;
+    QCheckBox* m_sendStatistics = nullptr;
     QLineEdit* m_suffix = nullptr;
     QCheckBox* m_jpegDefault = nullptr;
     QSlider* m_jpegSlider = nullptr;

@@ -4,8 +4,8 @@
 #include <storageLocation/storageLocation.h>
 #include <utilsDll/buildInfo.h>
 #include <utilsDll/launchFlags.h>
+#include <utilsDll/network/serviceUrl.h>
 #include <utilsDll/qovConstants.h>
-#include <utilsDll/settings/settings.h>
 #include <utilsDll/soap/qtSoapHttpTransport.h>
 #include <utilsDll/zip/compressDir.h>
 
@@ -13,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHostAddress>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QXmlStreamWriter>
@@ -66,19 +65,6 @@ QByteArray reportLine(const QString& tag, const QString& value)
     return line + "\r\n";
 }
 
-QString preferencesHostText()
-{
-    try {
-        const QString preferencesFile = CStorageLocation::getCurrentPreferencesFilePath();
-        return CSettings::getValueFromIniFile(preferencesFile, kCrashReportHostPreferenceKey, QString())
-            .toString()
-            .trimmed();
-    } catch (const std::exception& error) {
-        LOG_E("No preferences file: " << error.what());
-        return QString();
-    }
-}
-
 // A crash-report folder, or an empty string (logged) while the data folder
 // is not set: a report must never take the program down.
 QString crashFolder(const QString& (*accessor)())
@@ -89,11 +75,6 @@ QString crashFolder(const QString& (*accessor)())
         LOG_E("Crash-report folders unavailable: " << error.what());
         return QString();
     }
-}
-
-bool isLoopbackHost(const QString& host)
-{
-    return host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0 || QHostAddress(host).isLoopback();
 }
 
 } // namespace
@@ -167,19 +148,7 @@ UnZipMod::CExtractLimits CZipCrashReport::archiveLimits()
 
 QUrl CZipCrashReport::uploadUrl()
 {
-    QString hostText = preferencesHostText();
-    if (hostText.isEmpty())
-        hostText = kDefaultCrashReportHost;
-    const QUrl parsed(QStringLiteral("//") + hostText);
-    const QString host = parsed.isValid() && !parsed.host().isEmpty() ? parsed.host() : kDefaultCrashReportHost;
-    const bool secure = !isLoopbackHost(host);
-
-    QUrl url;
-    url.setScheme(secure ? QStringLiteral("https") : QStringLiteral("http"));
-    url.setHost(host);
-    url.setPort(parsed.port(secure ? 443 : 80));
-    url.setPath(kCrashReportRequestPath);
-    return url;
+    return serviceUrl(kCrashReportHostPreferenceKey, kDefaultCrashReportHost, kCrashReportRequestPath);
 }
 
 void CZipCrashReport::createCrashReport()

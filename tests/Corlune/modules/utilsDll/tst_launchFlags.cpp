@@ -45,6 +45,31 @@ private slots:
         QCOMPARE(crashReportSendingAllowed(), on);
     }
 
+    // The consents to crash reports and statistics are opt-in: only a stored
+    // switch that is on counts, and the writers round-trip.
+    void consentsAreOptIn_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<bool>("given");
+        QTest::newRow("absent") << QVariant() << false;
+        QTest::newRow("text 0") << QVariant(QStringLiteral("0")) << false;
+        QTest::newRow("text 1") << QVariant(QStringLiteral("1")) << true;
+    }
+    void consentsAreOptIn()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(bool, given);
+        for (const char* key : {"QovSendStat", "QovSentCrashReport"}) {
+            if (stored.isValid())
+                CSettings().setValue(QString::fromLatin1(key), stored);
+        }
+        QCOMPARE(statisticsConsentGiven(), given);
+        QCOMPARE(crashReportConsentGiven(), given);
+        allowStatisticSending(!given);
+        QCOMPARE(statisticsConsentGiven(), !given);
+        QCOMPARE(crashReportConsentGiven(), given);
+    }
+
     // Missing switches are on; the writers store "1" and "0" and read back.
     void switchDefaultsAndWriters()
     {

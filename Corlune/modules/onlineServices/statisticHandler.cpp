@@ -1,0 +1,222 @@
+#include "statisticHandler.h"
+
+#include <interfaces/IApplication.h>
+#include <keys/statisticsNames.h>
+#include <keys/textHelpers.h>
+#include <loggerSupport/qovLog.h>
+#include <storageLocation/storageLocation.h>
+#include <vqPresets/presetUtils.h>
+#include <utilsDll/launchFlags.h>
+#include <utilsDll/qovConstants.h>
+
+#include <QDateTime>
+
+namespace QOV_ztnv7 {
+
+namespace {
+
+constexpr int kRetryMs = 500;
+// After this many retries (ten seconds) the session start goes out without
+// the hardware facts rather than never.
+constexpr int kMaxSessionStartTries = 20;
+
+QString name(const char* packed)
+{
+    return uncompressHexString(packed);
+}
+
+QString oneDecimal(double value)
+{
+    return QString::number(value, 'f', 1);
+}
+
+QString boolText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+} // namespace
+
+CStatisticHandler::CStatisticHandler(IApplication* application, QObject* parent)
+    : QObject(parent)
+    , m_application(application)
+    , m_serviceUrl(CStatisticSender::configuredServiceUrl())
+{
+    m_sessionStartTimer.setSingleShot(true);
+    m_abnormalTerminationTimer.setSingleShot(true);
+    connect(&m_sessionStartTimer, &QTimer::timeout, this, &CStatisticHandler::sendSessionStartedStatistics);
+}
+
+CStatisticHandler::~CStatisticHandler() = default;
+
+QString CStatisticHandler::sessionStartedEventName()
+{
+    return QStringLiteral("Session started");
+}
+
+bool CStatisticHandler::allowToSend() const
+{
+    return statisticsConsentGiven();
+}
+
+bool CStatisticHandler::isHostSessionRepeat() const
+{
+    return m_application && !m_application->windowStateForPhotoshop().isEmpty();
+}
+
+void CStatisticHandler::sendEvent(const QString& eventName, const StatisticPairs& pairs)
+{
+    ASSERT_X_RETURN(!eventName.isEmpty() && !pairs.isEmpty(), "");
+    if (!m_sender) {
+        const QString instance = m_application ? m_application->launchedInstanceName() : QString();
+        m_sender = new CStatisticSender(instance, CStatisticSender::configuredToken(), m_serviceUrl, this);
+    }
+    m_sender->send(m_hardware, eventName, pairs);
+}
+
+void CStatisticHandler::receiveHardwareData(const ComputerData* data)
+{
+    if (data && !m_hardware)
+        m_hardware = data;
+}
+
+void CStatisticHandler::sendFeatureUsedStatistics(const QString& eventName)
+{
+    if (!allowToSend())
+        return;
+    sendEvent(eventName, {{eventName, QStringLiteral("1")}});
+}
+
+QString CStatisticHandler::startupTime() const
+{
+    const qint64 ms = m_application->startTime().msecsTo(QDateTime::currentDateTime());
+    return oneDecimal(ms / 1000.0);
+}
+
+QString CStatisticHandler::methodLaunch() const
+{
+    ASSERT_X_RETURN_VALUE(m_application, "Bug!!!", QString());
+    if (m_application->launchMode() != LaunchMode::Standalone)
+        return name(StatisticsNames::kPlugin);
+    if (m_application->launchedWithFiles())
+        return name(StatisticsNames::kOpenWith);
+    return name(StatisticsNames::kDirectLaunch);
+}
+
+StatisticPairs CStatisticHandler::sessionStartedParams() const
+{
+    StatisticPairs pairs;
+    if (m_application)
+        pairs.append({name(StatisticsNames::kStartupTime), startupTime()});
+    pairs.append({name(StatisticsNames::kMethod), methodLaunch()});
+    const QStringList presets = CPresetUtils::presetFilesInDir(CStorageLocation::getPresetDir(), false);
+    pairs.append({name(StatisticsNames::kNumberOfCustomPresets), QString::number(presets.size())});
+    if (!m_hardware)
+        return pairs;
+    pairs.append({name(StatisticsNames::kCPUModel), m_hardware->cpuModel});
+    pairs.append({name(StatisticsNames::kCPUSpeed), oneDecimal(m_hardware->cpuSpeed)});
+    pairs.append({name(StatisticsNames::kCPUCount), QString::number(m_hardware->cpuCount)});
+    pairs.append({name(StatisticsNames::kMemorySize), oneDecimal(m_hardware->memorySize / 1024.0)});
+    pairs.append({name(StatisticsNames::kSwapSize), oneDecimal(m_hardware->swapSize / 1024.0)});
+    pairs.append({name(StatisticsNames::kDisplayCount), QString::number(m_hardware->displays.size())});
+    for (qsizetype i = 0; i < qMin<qsizetype>(2, m_hardware->displays.size()); ++i) {
+        const DisplayInfo& display = m_hardware->displays[i];
+        const QString number = QString::number(i + 1);
+        pairs.append({name(StatisticsNames::kDisplayModel).arg(number), display.model});
+        pairs.append({name(StatisticsNames::kDisplayWidth).arg(number), QString::number(display.width)});
+        pairs.append({name(StatisticsNames::kDisplayHeight).arg(number), QString::number(display.height)});
+        pairs.append(
+            {name(StatisticsNames::kDisplayResolution).arg(number), QString::number(display.resolution, 'g', 6)});
+        pairs.append({name(StatisticsNames::kDisplayHires).arg(number), boolText(display.highDpi)});
+    }
+    return pairs;
+}
+
+void CStatisticHandler::sendSessionStartedStatistics()
+{
+    if (!m_application || m_sessionStartedSent || !allowToSend() || isHostSessionRepeat())
+        return;
+    if (!m_hardware && ++m_sessionStartTries < kMaxSessionStartTries) {
+        m_sessionStartTimer.start(kRetryMs);
+        m_sessionStartPending = true;
+        return;
+    }
+    m_sessionStartTimer.stop();
+    sendEvent(sessionStartedEventName(), sessionStartedParams());
+
+    const QString previous = m_application->previousSessionState();
+    QString reason;
+    if (previous == kCrashFlagStarted)
+        reason = name(StatisticsNames::kHangout);
+    else if (previous == kCrashFlagCrashed)
+        reason = name(StatisticsNames::kCrashed);
+    if (!reason.isEmpty()) {
+        sendEvent(name(StatisticsNames::kAbnormalTermination),
+                  {{name(StatisticsNames::kReason), reason},
+                   {name(StatisticsNames::kProcess), name(StatisticsNames::kMainApp)}});
+    }
+    m_sessionStartedSent = true;
+    m_sessionStartPending = false;
+}
+
+void CStatisticHandler::sendAbnormalTerminationStatistics(const QString& instanceName, const QString& reason)
+{
+    if (!m_application || !allowToSend() || isHostSessionRepeat())
+        return;
+    if (m_hardware) {
+        m_abnormalTerminationTimer.stop();
+        if (!reason.isEmpty()) {
+            sendEvent(name(StatisticsNames::kAbnormalTermination),
+                      {{name(StatisticsNames::kReason), reason}, {name(StatisticsNames::kProcess), instanceName}});
+        }
+        return;
+    }
+    // Only the latest report waits for the hardware facts.
+    m_abnormalTerminationTimer.disconnect(this);
+    connect(&m_abnormalTerminationTimer, &QTimer::timeout, this,
+            [this, instanceName, reason] { sendAbnormalTerminationStatistics(instanceName, reason); });
+    m_abnormalTerminationTimer.start(kRetryMs);
+}
+
+void CStatisticHandler::sendSessionEndStatistic(qint64 timeInSeconds)
+{
+    m_sessionDurationSeconds = timeInSeconds;
+    if (!allowToSend() || !m_sessionStartedSent)
+        return;
+    sendEvent(name(StatisticsNames::kSessionEnded),
+              {{name(StatisticsNames::kSessionDuration), oneDecimal(timeInSeconds / 60.0)}});
+}
+
+void CStatisticHandler::sendBatchStatistics(bool aborted, qsizetype numberOfItems, qsizetype numberOfProcessedItems,
+                                            qsizetype numberOfErrors, const QString& presetName)
+{
+    if (!allowToSend())
+        return;
+    const bool userPreset = presetName.startsWith(QLatin1Char('{')) && presetName.endsWith(QLatin1Char('}'));
+    sendEvent(name(StatisticsNames::kBatchProcessingDone),
+              {{name(StatisticsNames::kAborted), boolText(aborted)},
+               {name(StatisticsNames::kNumberOfItems), QString::number(numberOfItems)},
+               {name(StatisticsNames::kNumberOfProcessedItems), QString::number(numberOfProcessedItems)},
+               {name(StatisticsNames::kNumberOfErrors), QString::number(numberOfErrors)},
+               {name(StatisticsNames::kPresetName), userPreset ? name(StatisticsNames::kCustom) : presetName}});
+}
+
+void CStatisticHandler::onAppAboutToQuit()
+{
+    if (m_sessionStartPending) {
+        m_sessionStartTimer.stop();
+        StatisticPairs pairs;
+        if (m_application)
+            pairs.append({name(StatisticsNames::kStartupTime), startupTime()});
+        pairs.append({name(StatisticsNames::kMethod), methodLaunch()});
+        sendEvent(sessionStartedEventName(), pairs);
+        sendEvent(name(StatisticsNames::kSessionEnded),
+                  {{name(StatisticsNames::kSessionDuration), oneDecimal(m_sessionDurationSeconds / 60.0)}});
+        m_sessionStartPending = false;
+    }
+    // The last events get a bounded chance to leave.
+    if (m_sender)
+        m_sender->finishPending(kQuitWaitMs);
+}
+
+} // namespace QOV_ztnv7

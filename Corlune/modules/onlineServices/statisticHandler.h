@@ -1,0 +1,67 @@
+#pragma once
+
+// Decides which usage events the program sends, when, and with which
+// properties; the one entry point for usage statistics. Nothing is built or
+// sent without the user's consent ("QovSendStat" stored as on: an absent
+// switch is no). The session start waits for the hardware facts, retrying
+// every 500 ms for a bounded time; quitting sends what a pending start left
+// and waits at most two seconds for requests under way.
+
+#include "statisticSender.h"
+
+#include <QObject>
+#include <QTimer>
+
+class IApplication;
+
+namespace QOV_ztnv7 {
+
+class CStatisticHandler : public QObject
+{
+    Q_OBJECT
+public:
+    // How long quitting waits for requests under way.
+    static constexpr int kQuitWaitMs = 2000;
+
+    CStatisticHandler(IApplication* application, QObject* parent = nullptr);
+    ~CStatisticHandler() override;
+
+    // Where the events go (the preferences' service by default).
+    void setServiceUrl(const QUrl& url) { m_serviceUrl = url; }
+    CStatisticSender* sender() const { return m_sender; }
+
+    // The name of the session-start event.
+    static QString sessionStartedEventName();
+
+public slots:
+    void onAppAboutToQuit();
+    void sendSessionEndStatistic(qint64 timeInSeconds);
+    void sendBatchStatistics(bool aborted, qsizetype numberOfItems, qsizetype numberOfProcessedItems,
+                             qsizetype numberOfErrors, const QString& presetName);
+    void sendSessionStartedStatistics();
+    void sendAbnormalTerminationStatistics(const QString& instanceName, const QString& reason);
+    void receiveHardwareData(const QOV_ztnv7::ComputerData* data);
+    // A feature-used event; the name is the event's.
+    void sendFeatureUsedStatistics(const QString& eventName);
+    bool allowToSend() const;
+
+private:
+    void sendEvent(const QString& eventName, const StatisticPairs& pairs);
+    StatisticPairs sessionStartedParams() const;
+    QString methodLaunch() const;
+    QString startupTime() const;
+    bool isHostSessionRepeat() const;
+
+    IApplication* m_application;
+    QUrl m_serviceUrl;
+    CStatisticSender* m_sender = nullptr;
+    const ComputerData* m_hardware = nullptr;
+    bool m_sessionStartedSent = false;
+    bool m_sessionStartPending = false;
+    int m_sessionStartTries = 0;
+    qint64 m_sessionDurationSeconds = 0;
+    QTimer m_sessionStartTimer;
+    QTimer m_abnormalTerminationTimer;
+};
+
+} // namespace QOV_ztnv7

@@ -1,0 +1,424 @@
+#include "crashHandlerState.h"
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+
+#include <execinfo.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace QOV_ztnv7::crashHandler {
+
+namespace {
+
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr int kEndSignals[] = {SIGTERM, SIGINT};
+constexpr size_t kPathCapacity = 4096;
+constexpr size_t kKeyCapacity = 256;
+constexpr int kMaxRelayArguments = 8;
+// A settings file larger than this is left as it is rather than cut.
+constexpr size_t kSettingsCapacity = 1024 * 1024;
+constexpr int kBacktraceDepth = 64;
+
+// Everything below is written by ordinary code before a crash and only read
+// by the handlers. The flag `g_ready*` is set after the text is complete.
+char g_settingsPath[kPathCapacity];
+char g_settingsTempPath[kPathCapacity + 8];
+char g_key[kKeyCapacity];
+std::atomic<bool> g_stateReady{false};
+
+char g_dumpPath[kPathCapacity];
+std::atomic<bool> g_dumpReady{false};
+
+char g_relayProgram[kPathCapacity];
+char g_relayArgumentText[kMaxRelayArguments][kPathCapacity];
+char* g_relayArgv[kMaxRelayArguments + 2];
+std::atomic<bool> g_relayReady{false};
+
+std::atomic<bool> g_consent{false};
+std::atomic<bool> g_installed{false};
+std::atomic_flag g_crashing = ATOMIC_FLAG_INIT;
+
+struct sigaction g_previous[NSIG];
+std::terminate_handler g_previousTerminate = nullptr;
+
+char g_readBuffer[kSettingsCapacity + 1];
+char g_writeBuffer[kSettingsCapacity + kKeyCapacity + 64];
+alignas(16) char g_alternateStack[64 * 1024];
+
+bool copyText(char* target, size_t capacity, const QByteArray& text)
+{
+    if (text.size() <= 0 || static_cast<size_t>(text.size()) >= capacity || text.contains('\0'))
+        return false;
+    std::memcpy(target, text.constData(), static_cast<size_t>(text.size()));
+    target[text.size()] = '\0';
+    return true;
+}
+
+// --- async-signal-safe helpers: system calls and plain loops only ---
+
+bool writeAll(int fd, const char* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+void writeText(int fd, const char* text)
+{
+    writeAll(fd, text, std::strlen(text));
+}
+
+void writeNumber(int fd, unsigned long long value, unsigned base)
+{
+    char digits[24];
+    int count = 0;
+    do {
+        const unsigned digit = static_cast<unsigned>(value % base);
+        digits[count++] = static_cast<char>(digit < 10 ? '0' + digit : 'a' + digit - 10);
+        value /= base;
+    } while (value != 0 && count < static_cast<int>(sizeof(digits)));
+    char text[34];
+    int length = 0;
+    if (base == 16) {
+        text[length++] = '0';
+        text[length++] = 'x';
+    }
+    while (count > 0)
+        text[length++] = digits[--count];
+    writeAll(fd, text, static_cast<size_t>(length));
+}
+
+const char* signalName(int signalNumber)
+{
+    switch (signalNumber) {
+    case SIGSEGV:
+        return "SIGSEGV";
+    case SIGBUS:
+        return "SIGBUS";
+    case SIGFPE:
+        return "SIGFPE";
+    case SIGILL:
+        return "SIGILL";
+    case SIGABRT:
+        return "SIGABRT";
+    case SIGTERM:
+        return "SIGTERM";
+    case SIGINT:
+        return "SIGINT";
+    default:
+        return "TERMINATE_CALL";
+    }
+}
+
+size_t appendBytes(char* target, size_t at, const char* data, size_t size)
+{
+    std::memcpy(target + at, data, size);
+    return at + size;
+}
+
+// Reads the whole settings file; false when it cannot be read or is too large.
+bool readSettings(size_t& size)
+{
+    size = 0;
+    const int fd = ::open(g_settingsPath, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT;
+    bool ok = true;
+    for (;;) {
+        const ssize_t got = ::read(fd, g_readBuffer + size, kSettingsCapacity + 1 - size);
+        if (got < 0) {
+            ok = false;
+            break;
+        }
+        if (got == 0)
+            break;
+        size += static_cast<size_t>(got);
+        if (size > kSettingsCapacity) {
+            ok = false;
+            break;
+        }
+    }
+    ::close(fd);
+    return ok;
+}
+
+// A line of the top-level section ("[General]") that sets the key.
+bool isKeyLine(const char* line, size_t length, size_t keyLength)
+{
+    return length > keyLength && line[keyLength] == '=' && std::memcmp(line, g_key, keyLength) == 0;
+}
+
+// The new file: the old one with the key's line replaced, or inserted at the
+// start of the top-level section, or a new section in front.
+size_t buildSettings(size_t size, const char* value)
+{
+    const size_t keyLength = std::strlen(g_key);
+    const size_t valueLength = std::strlen(value);
+    static constexpr char kGeneral[] = "[General]";
+    const size_t generalLength = sizeof(kGeneral) - 1;
+
+    bool inGeneral = false;
+    size_t generalEnd = size + 1; // past the "[General]" line; none yet
+    size_t lineStart = 0;
+    while (lineStart < size) {
+        size_t lineEnd = lineStart;
+        while (lineEnd < size && g_readBuffer[lineEnd] != '\n')
+            ++lineEnd;
+        const char* line = g_readBuffer + lineStart;
+        const size_t length = lineEnd - lineStart;
+        const size_t next = lineEnd < size ? lineEnd + 1 : lineEnd;
+        if (length > 0 && line[0] == '[') {
+            inGeneral = length >= generalLength && std::memcmp(line, kGeneral, generalLength) == 0;
+            if (inGeneral && generalEnd > size)
+                generalEnd = next;
+        } else if (inGeneral && isKeyLine(line, length, keyLength)) {
+            size_t at = appendBytes(g_writeBuffer, 0, g_readBuffer, lineStart);
+            at = appendBytes(g_writeBuffer, at, g_key, keyLength);
+            at = appendBytes(g_writeBuffer, at, "=", 1);
+            at = appendBytes(g_writeBuffer, at, value, valueLength);
+            at = appendBytes(g_writeBuffer, at, "\n", 1);
+            return appendBytes(g_writeBuffer, at, g_readBuffer + next, size - next);
+        }
+        lineStart = next;
+    }
+    size_t at = 0;
+    if (generalEnd <= size) {
+        at = appendBytes(g_writeBuffer, 0, g_readBuffer, generalEnd);
+        if (generalEnd == size && size > 0 && g_readBuffer[size - 1] != '\n')
+            at = appendBytes(g_writeBuffer, at, "\n", 1);
+    } else {
+        at = appendBytes(g_writeBuffer, 0, kGeneral, generalLength);
+        at = appendBytes(g_writeBuffer, at, "\n", 1);
+    }
+    at = appendBytes(g_writeBuffer, at, g_key, keyLength);
+    at = appendBytes(g_writeBuffer, at, "=", 1);
+    at = appendBytes(g_writeBuffer, at, value, valueLength);
+    at = appendBytes(g_writeBuffer, at, "\n", 1);
+    if (generalEnd <= size)
+        return appendBytes(g_writeBuffer, at, g_readBuffer + generalEnd, size - generalEnd);
+    if (size > 0)
+        at = appendBytes(g_writeBuffer, at, "\n", 1);
+    return appendBytes(g_writeBuffer, at, g_readBuffer, size);
+}
+
+void writeDump(int signalNumber, const siginfo_t* info, const char* reason)
+{
+    if (!g_dumpReady.load())
+        return;
+    const int fd = ::open(g_dumpPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        writeText(STDERR_FILENO, "crash handler: cannot create the dump file\n");
+        return;
+    }
+    writeText(fd, "QovCrashDump 1\nreason: ");
+    writeText(fd, reason);
+    writeText(fd, "\nsignal: ");
+    writeNumber(fd, static_cast<unsigned>(signalNumber), 10);
+    writeText(fd, "\npid: ");
+    writeNumber(fd, static_cast<unsigned long long>(::getpid()), 10);
+    writeText(fd, "\nthread: ");
+    writeNumber(fd, static_cast<unsigned long long>(::syscall(SYS_gettid)), 10);
+    if (info) {
+        writeText(fd, "\ncode: ");
+        if (info->si_code < 0)
+            writeText(fd, "-");
+        writeNumber(fd, static_cast<unsigned>(info->si_code < 0 ? -info->si_code : info->si_code), 10);
+        writeText(fd, "\naddress: ");
+        writeNumber(fd, reinterpret_cast<unsigned long long>(info->si_addr), 16);
+    }
+    writeText(fd, "\nbacktrace:\n");
+    void* frames[kBacktraceDepth];
+    const int depth = ::backtrace(frames, kBacktraceDepth);
+    ::backtrace_symbols_fd(frames, depth, fd);
+    ::fsync(fd);
+    ::close(fd);
+}
+
+void startRelay()
+{
+    if (!g_relayReady.load())
+        return;
+    // _Fork runs no fork handlers, so a lock held by another thread at the
+    // crash cannot stop the child.
+    const pid_t child = ::_Fork();
+    if (child == 0) {
+        ::setsid();
+        ::execv(g_relayProgram, g_relayArgv);
+        ::_exit(127);
+    }
+    if (child < 0)
+        writeText(STDERR_FILENO, "crash handler: cannot start the crash sender\n");
+}
+
+// The common path of every crash. Returns only without the user's consent;
+// the caller then hands the crash on to the handler installed before.
+void handleCrash(int signalNumber, const siginfo_t* info)
+{
+    if (g_crashing.test_and_set()) {
+        // Another thread is already reporting; it ends the process.
+        for (;;)
+            ::pause();
+    }
+    const char* reason = signalName(signalNumber);
+    writeText(STDERR_FILENO, "===================Crash====================\n");
+    writeText(STDERR_FILENO, reason);
+    writeText(STDERR_FILENO, "\n");
+    const bool consent = g_consent.load();
+    if (consent)
+        writeDump(signalNumber, info, reason);
+    writeState("crashed");
+    if (!consent) {
+        g_crashing.clear();
+        return;
+    }
+    startRelay();
+    ::_exit(1);
+}
+
+// Puts the previous disposition back and raises the signal again: it is
+// delivered with that disposition once this handler returns.
+void handOn(int signalNumber)
+{
+    ::sigaction(signalNumber, &g_previous[signalNumber], nullptr);
+    ::raise(signalNumber);
+}
+
+void onFatalSignal(int signalNumber, siginfo_t* info, void* /*context*/)
+{
+    handleCrash(signalNumber, info);
+    handOn(signalNumber);
+}
+
+void onEndSignal(int signalNumber, siginfo_t* /*info*/, void* /*context*/)
+{
+    writeState("finished");
+    handOn(signalNumber);
+}
+
+void onTerminate()
+{
+    handleCrash(0, nullptr);
+    if (g_previousTerminate)
+        g_previousTerminate();
+    std::abort();
+}
+
+void installSignal(int signalNumber, void (*handler)(int, siginfo_t*, void*))
+{
+    struct sigaction action = {};
+    action.sa_sigaction = handler;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signalNumber, &action, &g_previous[signalNumber]);
+}
+
+} // namespace
+
+void prepareStateKey(const QByteArray& settingsFilePath, const QByteArray& key)
+{
+    g_stateReady = false;
+    if (!copyText(g_settingsPath, kPathCapacity, settingsFilePath) || !copyText(g_key, kKeyCapacity, key)
+        || key.contains('\n') || key.contains('='))
+        return;
+    copyText(g_settingsTempPath, sizeof(g_settingsTempPath), settingsFilePath + ".crash");
+    g_stateReady = true;
+}
+
+void prepareDumpPath(const QByteArray& dumpPath)
+{
+    g_dumpReady = false;
+    g_dumpReady = copyText(g_dumpPath, kPathCapacity, dumpPath);
+}
+
+void prepareRelay(const QByteArray& program, const QList<QByteArray>& arguments)
+{
+    g_relayReady = false;
+    if (arguments.size() > kMaxRelayArguments || !copyText(g_relayProgram, kPathCapacity, program))
+        return;
+    g_relayArgv[0] = g_relayProgram;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        if (!copyText(g_relayArgumentText[i], kPathCapacity, arguments[i]))
+            return;
+        g_relayArgv[i + 1] = g_relayArgumentText[i];
+    }
+    g_relayArgv[arguments.size() + 1] = nullptr;
+    g_relayReady = true;
+}
+
+void setReportConsent(bool allowed)
+{
+    g_consent = allowed;
+}
+
+void install()
+{
+    if (g_installed.exchange(true))
+        return;
+    // The first backtrace loads the unwinder; later ones in a handler do not.
+    void* frames[4];
+    ::backtrace(frames, 4);
+    // A stack of its own, so that a stack overflow of this thread still reports.
+    stack_t stack = {};
+    stack.ss_sp = g_alternateStack;
+    stack.ss_size = sizeof(g_alternateStack);
+    ::sigaltstack(&stack, nullptr);
+    for (const int signalNumber : kFatalSignals)
+        installSignal(signalNumber, onFatalSignal);
+    for (const int signalNumber : kEndSignals)
+        installSignal(signalNumber, onEndSignal);
+    g_previousTerminate = std::set_terminate(onTerminate);
+}
+
+void uninstall()
+{
+    if (!g_installed.exchange(false))
+        return;
+    for (const int signalNumber : kFatalSignals)
+        ::sigaction(signalNumber, &g_previous[signalNumber], nullptr);
+    for (const int signalNumber : kEndSignals)
+        ::sigaction(signalNumber, &g_previous[signalNumber], nullptr);
+    std::set_terminate(g_previousTerminate);
+    g_previousTerminate = nullptr;
+}
+
+bool isInstalled()
+{
+    return g_installed.load();
+}
+
+bool writeState(const char* value)
+{
+    if (!g_stateReady.load() || std::strlen(value) > 32)
+        return false;
+    size_t size = 0;
+    if (!readSettings(size))
+        return false;
+    const size_t newSize = buildSettings(size, value);
+    const int fd = ::open(g_settingsTempPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const bool written = writeAll(fd, g_writeBuffer, newSize) && ::fsync(fd) == 0;
+    ::close(fd);
+    // A half-written file never replaces the settings.
+    if (!written) {
+        ::unlink(g_settingsTempPath);
+        return false;
+    }
+    return ::rename(g_settingsTempPath, g_settingsPath) == 0;
+}
+
+} // namespace QOV_ztnv7::crashHandler

@@ -1,0 +1,83 @@
+// A program that runs a crash watcher and then ends the way its first
+// argument says, for the crash watcher's tests:
+//   crashWatcherChild <action> <preferences file> consent|refuse|absent
+// It prints "previous=<state>" and "dump=<path>" once the module has started.
+// Started as "crashWatcherChild --preferencesFile <path>" it stands in for the
+// crash sender: it writes its arguments, one a line, to "<path>.relay".
+
+#include <storageLocation/storageLocation.h>
+#include <utilsDll/crashReport/crashWatcher.h>
+#include <utilsDll/launchFlags.h>
+#include <utilsDll/qovConstants.h>
+#include <utilsDll/settings/settings.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <csignal>
+#include <cstdio>
+#include <exception>
+
+#include <unistd.h>
+
+namespace {
+
+int recordRelayArguments(int argc, char* argv[])
+{
+    QFile record(QFile::decodeName(argv[2]) + QStringLiteral(".relay"));
+    if (!record.open(QIODevice::WriteOnly))
+        return 3;
+    for (int i = 1; i < argc; ++i)
+        record.write(QByteArray(argv[i]) + '\n');
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc >= 3 && QByteArray(argv[1]) == "--preferencesFile")
+        return recordRelayArguments(argc, argv);
+    if (argc < 4)
+        return 2;
+    QCoreApplication app(argc, argv);
+    const QByteArray action = argv[1];
+    const QString preferencesFile = QFile::decodeName(argv[2]);
+    QOV_ztnv7::CStorageLocation::initializeFromPreferencesFile(preferencesFile);
+    const QByteArray consent = argv[3];
+    if (consent == "absent")
+        QOV_ztnv7::CSettings().remove(QStringLiteral("QovSentCrashReport"));
+    else
+        QOV_ztnv7::allowCrashReportSending(consent == "consent");
+
+    QOV_ztnv7::CCrashWatcher::setPreferencesFilePath(preferencesFile);
+    QOV_ztnv7::CCrashWatcher::setFaultRelayProgram(QCoreApplication::applicationFilePath());
+    QOV_ztnv7::CCrashWatcher watcher(QStringLiteral("Qov Tintora 7"));
+    const QString previous = watcher.startModule(QOV_ztnv7::kStandaloneCrashFlagKey);
+    std::printf("previous=%s\ndump=%s\n", qPrintable(previous),
+                qPrintable(QDir(QOV_ztnv7::CStorageLocation::crashTempFilesPath()).filePath("Qov Tintora 7.dmp")));
+    std::fflush(stdout);
+
+    if (action == "segv") {
+        volatile int* volatile nowhere = nullptr;
+        *nowhere = 1;
+    } else if (action == "abort") {
+        std::abort();
+    } else if (action == "terminate") {
+        std::terminate();
+    } else if (action == "fpe") {
+        std::raise(SIGFPE);
+    } else if (action == "disabledSegv") {
+        QOV_ztnv7::CCrashWatcher::enableCrashWatcher(false);
+        std::raise(SIGSEGV);
+    } else if (action == "killed") {
+        std::raise(SIGKILL);
+    } else if (action == "wait") {
+        std::printf("ready\n");
+        std::fflush(stdout);
+        for (;;)
+            ::pause();
+    }
+    return 0;
+}
