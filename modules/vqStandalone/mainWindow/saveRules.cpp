@@ -1,5 +1,6 @@
 #include "saveRules.h"
 
+#include <correctionEngine/imageExtensions.h>
 #include <keys/settingsKeys.h>
 #include <loggerSupport/qovLog.h>
 #include <utilsDll/platform/fileManagement.h>
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <set>
 #include <string>
 
 namespace SaveRules {
@@ -26,12 +26,6 @@ QString windowText(const char* text)
 Qov::FileFormat formatFromPath(const QString& path)
 {
     return Qov::GetFileFormatFromPath(path.toStdString());
-}
-
-const std::set<std::string>& tiffExportExtensions()
-{
-    static const std::set<std::string> extensions = Qov::ListExtensionsForExport({Qov::kExportTypeTIFF});
-    return extensions;
 }
 
 QString usableSuffix(const QString& suffix)
@@ -93,7 +87,7 @@ QString saveAsProposal(const QString& openedFile, const QString& lastSaveDir, co
 
 bool proposalPrefersTiff(const QString& proposal)
 {
-    return tiffExportExtensions().count(QFileInfo(proposal).suffix().toStdString()) > 0;
+    return hasImageExtension(tiffExtensionsForExport(), QFileInfo(proposal).suffix());
 }
 
 QString editedCopyPath(const QString& openedPath)
