@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <string>
 
 namespace SaveRules {
@@ -87,7 +88,9 @@ QString saveAsProposal(const QString& openedFile, const QString& lastSaveDir, co
 
 bool proposalPrefersTiff(const QString& proposal)
 {
-    return hasImageExtension(tiffExtensionsForExport(), QFileInfo(proposal).suffix());
+    // Exact comparison: only the program's own lower-case suffix picks TIFF.
+    const ImageExtensions& tiff = tiffExtensionsForExport();
+    return std::find(tiff.begin(), tiff.end(), QFileInfo(proposal).suffix().toStdString()) != tiff.end();
 }
 
 QString editedCopyPath(const QString& openedPath)
