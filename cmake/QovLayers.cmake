@@ -29,6 +29,7 @@ set(QOV_LAYERS
     services            # beside the interface chain: file dialogs, printing, file browser, online services
     productControls     # the product's own controls
     catalogueModels
+    timeMachine         # the decades of film history, their list and the event overlay
     views               # image views and snapshots
     fileBrowser         # folder and recent-image models, thumbnail loaders, disk thumbnail cache
     dirView             # the file browser's folder tree, its scanner and volume observer

@@ -9,6 +9,8 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config git
   # Qt 6
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-tools-dev qt6-tools-dev-tools
+  # the welcome pages' web view
+  qt6-webengine-dev
   qt6-l10n-tools qt6-translations-l10n libgl-dev
   # logging, archives
   liblog4cplus-dev libminizip-dev zlib1g-dev

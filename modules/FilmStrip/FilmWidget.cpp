@@ -6,10 +6,12 @@
 #include "FilmsUniversalFilter.h"
 #include "filmRoles.h"
 #include "filmThumbnailRelay.h"
-#include "timeMachineFilms.h"
 
 #include <dataModels/CameraMatchingProxyModel.h>
 #include <dataModels/CategoryProxyModel.h>
+#include <timeMachine/decadesListView.h>
+#include <timeMachine/decadesListWidget.h>
+#include <timeMachine/timeMachineModel.h>
 #include <vqPresets/filmItem.h>
 #include <vqPresets/presetConverter.h>
 
@@ -80,13 +82,13 @@ void FilmWidget::buildForm()
     column->addWidget(m_filter);
     column->addSpacerItem(new QSpacerItem(20, 10, QSizePolicy::Minimum, QSizePolicy::Fixed));
     auto* row = new QHBoxLayout();
-    // The time machine's decades list comes here; its place stays hidden.
-    m_decadesPlace = new QWidget(container);
-    m_decadesPlace->setObjectName(QStringLiteral("decadesListWidget"));
-    m_decadesPlace->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
-    m_decadesPlace->setMaximumSize(160, QWIDGETSIZE_MAX);
-    m_decadesPlace->hide();
-    row->addWidget(m_decadesPlace);
+    // The time machine's decades list, shown while the time machine is on.
+    m_decades = new DecadesListWidget(container);
+    m_decades->setObjectName(QStringLiteral("decadesListWidget"));
+    m_decades->setMinimumSize(0, 0);
+    m_decades->setMaximumSize(160, QWIDGETSIZE_MAX);
+    m_decades->hide();
+    row->addWidget(m_decades);
     m_view = new FilmView(container);
     m_view->setObjectName(QStringLiteral("lvFilmView"));
     m_view->setFrameShape(QFrame::NoFrame);
@@ -112,8 +114,6 @@ void FilmWidget::buildModels()
     m_categoryProxy = new CategoryProxyModel(m_view);
     m_categoryProxy->setSourceModel(m_filmProxy);
     m_view->setModel(m_categoryProxy);
-    m_timeMachineFilms = new CTimeMachineFilms(m_view);
-    m_timeMachineFilms->setSourceModel(m_filmModel);
 }
 
 void FilmWidget::connectParts()
@@ -154,6 +154,7 @@ void FilmWidget::connectParts()
         connect(counted, &QAbstractItemModel::layoutChanged, this, update);
     }
     connect(m_filter, &CFilmsUniversalFilter::timeMachineClicked, this, &FilmWidget::onTimeMachineClicked);
+    connect(m_decades->decadesList(), &DecadesListView::currentDecadeChanged, this, &FilmWidget::onDecadeChange);
     updateFilterTotalCount();
     updateFilterMatchCount();
 }
@@ -324,11 +325,20 @@ void FilmWidget::onPresetFilterTagsChanged(const QStringList& tags)
 void FilmWidget::onTimeMachineClicked(bool on)
 {
     ASSERT_X_RETURN(m_view, "FilmView is a nullptr");
-    // Until the decades list exists, the time machine shows every film
-    // tagged "TimeMachine"; its place stays hidden.
+    const QString selected = getSelectedPresetId();
+    m_decades->setVisible(on);
     m_view->setTimeMachineMode(on);
-    if (on)
-        m_filmProxy->setDecadeFilmsModel(m_timeMachineFilms);
+    DecadesListView* decades = m_decades->decadesList();
+    if (on) {
+        // The decade of the selected film (the first decade when none holds it).
+        QModelIndex decade = decades->decadesModel()->indexOfFilm(selected);
+        if (!decade.isValid())
+            decade = decades->decadesModel()->index(0, 0);
+        decades->scrollTo(decade);
+        decades->setCurrentIndex(decade);
+        onDecadeChange(decade);
+        emit decades->decadeSelected(decade);
+    }
     m_filmProxy->setTimeMachineMode(on);
     m_filmModel->setTimeMachineMode(on);
     const QString remembered = m_view->hiddenSelectedId();
@@ -338,6 +348,15 @@ void FilmWidget::onTimeMachineClicked(bool on)
         emit requestHideHistoryInfo();
     }
     m_view->emitViewportSizeChanged();
+}
+
+void FilmWidget::onDecadeChange(const QModelIndex& decade)
+{
+    if (!decade.isValid())
+        return;
+    m_filter->showDecade(decade.data(TimeMachineRoles::kDecadeName).toString());
+    auto* films = decade.data(TimeMachineRoles::kDecadeFilmsModel).value<QStandardItemModel*>();
+    m_filmProxy->setDecadeFilmsModel(films);
 }
 
 QString FilmWidget::selectedPresetNameEn() const

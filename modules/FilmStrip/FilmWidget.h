@@ -1,7 +1,8 @@
 #pragma once
 
 // FilmWidget: the film strip panel. The filter bar on top, below it the
-// place of the time machine's decades list (hidden) beside the film view.
+// time machine's decades list (shown while the time machine is on) beside
+// the film view.
 // It owns the film model and the proxies between it and the view, wires
 // them together, forwards the view's requests, records one undo step per
 // applied preset and keeps the strip's selection: selecting a preset by id,
@@ -18,7 +19,7 @@
 class CameraMatchingProxyModel;
 class CategoryProxyModel;
 class CFilmsUniversalFilter;
-class CTimeMachineFilms;
+class DecadesListWidget;
 class FilmModel;
 class FilmProxyModel;
 class FilmView;
@@ -43,7 +44,7 @@ public:
     FilmModel* filmModel() const;
     FilmProxyModel* filmProxy() const;
     CFilmsUniversalFilter* universalFilter() const { return m_filter; }
-    QWidget* decadesListPlace() const { return m_decadesPlace; }
+    DecadesListWidget* decadesListWidget() const { return m_decades; }
     void onImageClosed();
     void setRotation(int orientation);
     void setPreviewImage(const QPixmap& image);
@@ -87,6 +88,7 @@ private slots:
     void updateFilterTotalCount();
     void onPresetFilterTagsChanged(const QStringList& tags);
     void onTimeMachineClicked(bool on);
+    void onDecadeChange(const QModelIndex& decade);
 
 private:
     void buildForm();
@@ -95,12 +97,11 @@ private:
     QModelIndex viewIndexOf(const QString& id) const;
 
     CFilmsUniversalFilter* m_filter = nullptr;
-    QWidget* m_decadesPlace = nullptr;
+    DecadesListWidget* m_decades = nullptr;
     FilmView* m_view = nullptr;
     QPointer<FilmModel> m_filmModel;
     QPointer<CameraMatchingProxyModel> m_cameraProxy;
     QPointer<FilmProxyModel> m_filmProxy;
     QPointer<CategoryProxyModel> m_categoryProxy;
-    QPointer<CTimeMachineFilms> m_timeMachineFilms;
     int m_orientation = 1;
 };

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -35,6 +36,10 @@ QString isolateEnvironment()
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QStandardPaths::setTestModeEnabled(true);
+    // The program's welcome pages open a modal dialog at start unless told
+    // never to: no test is to wait on it (the program's own settings store).
+    QSettings(QStringLiteral("Qov Labs"), QStringLiteral("Qov Tintora 7"))
+        .setValue(QStringLiteral("kOnboardingShowFrequencyKey"), 3);
     return root;
 }
 

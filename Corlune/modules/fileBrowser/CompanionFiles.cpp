@@ -2,6 +2,7 @@
 
 #include "FileBrowserTypes.h"
 
+#include <correctionEngine/imageExtensions.h>
 #include <keys/settingsKeys.h>
 #include <utilsDll/settings/settings.h>
 
@@ -13,7 +14,7 @@ namespace FileBrowser {
 
 namespace {
 
-QStringList lowerCaseList(const std::set<std::string>& extensions)
+QStringList lowerCaseList(const ImageExtensions& extensions)
 {
     QStringList list;
     for (const std::string& extension : extensions)
@@ -62,13 +63,13 @@ bool isJpegOrTiff(int format)
 
 const QStringList& rawExtensions()
 {
-    static const QStringList extensions = lowerCaseList(Qov::ListExtensionsForLoading({Qov::kLoadingTypeRaw}));
+    static const QStringList extensions = lowerCaseList(rawExtensionsForLoading());
     return extensions;
 }
 
 const QStringList& jpegExtensions()
 {
-    static const QStringList extensions = lowerCaseList(Qov::ListExtensionsForExport({Qov::kExportTypeJPEG}));
+    static const QStringList extensions = lowerCaseList(jpegExtensionsForExport());
     return extensions;
 }
 

@@ -1,13 +1,13 @@
 #include "imageFileFilters.h"
 
-#include <Qov/FileFormat.h>
+#include <correctionEngine/imageExtensions.h>
 
 #include <QCoreApplication>
 #include <QFileInfo>
 
 namespace {
 
-QStringList toStringList(const std::vector<std::string>& extensions)
+QStringList toStringList(const ImageExtensions& extensions)
 {
     QStringList result;
     for (const std::string& extension : extensions)
@@ -25,26 +25,25 @@ QString filterText(const char* name, const QStringList& extensions)
 
 const QStringList& loadableImageExtensions()
 {
-    static const QStringList list =
-        toStringList(Qov::OrderedExtensionsForLoading({Qov::kLoadingTypeRaw, Qov::kLoadingTypeJPEGTIFF}));
+    static const QStringList list = toStringList(allExtensionsForLoading());
     return list;
 }
 
 const QStringList& rawImageExtensions()
 {
-    static const QStringList list = toStringList(Qov::OrderedExtensionsForLoading({Qov::kLoadingTypeRaw}));
+    static const QStringList list = toStringList(rawExtensionsForLoading());
     return list;
 }
 
 const QStringList& jpegExportExtensions()
 {
-    static const QStringList list = toStringList(Qov::OrderedExtensionsForExport({Qov::kExportTypeJPEG}));
+    static const QStringList list = toStringList(jpegExtensionsForExport());
     return list;
 }
 
 const QStringList& tiffExportExtensions()
 {
-    static const QStringList list = toStringList(Qov::OrderedExtensionsForExport({Qov::kExportTypeTIFF}));
+    static const QStringList list = toStringList(tiffExtensionsForExport());
     return list;
 }
 

@@ -5,6 +5,7 @@
 #include "MainWindowImageInitializer.h"
 
 #include <correctionEngine/CELoader.h>
+#include <correctionEngine/imageExtensions.h>
 #include <correctionEngine/presetDictionary.h>
 #include <keys/interfaceConstants.h>
 #include <keys/settingsKeys.h>
@@ -38,12 +39,6 @@ QString normalizedPath(const QString& path)
 bool isSameFile(const QString& first, const QString& second)
 {
     return QOV_ztnv7::isEqualFileOrDirNames(first, second, QOV_ztnv7::FileManagement::FullPath);
-}
-
-bool isRawSuffix(const QString& suffix)
-{
-    static const std::set<std::string> rawSuffixes = Qov::ListExtensionsForLoading({Qov::kLoadingTypeRaw});
-    return rawSuffixes.count(suffix.toLower().toStdString()) > 0;
 }
 
 // Ends the navigator's wait when the listing reports its end.
@@ -88,7 +83,8 @@ bool isSameFileOrRawPair(const QString& opened, const QString& candidate, bool s
     const QFileInfo openedInfo(opened);
     const QFileInfo candidateInfo(candidate);
     return Qov::GetFileFormatFromPath(opened.toStdString()) == Qov::kFileFormatJPEG
-           && isRawSuffix(candidateInfo.suffix()) && isSameFile(openedInfo.path(), candidateInfo.path())
+           && hasImageExtension(rawExtensionsForLoading(), candidateInfo.suffix())
+           && isSameFile(openedInfo.path(), candidateInfo.path())
            && openedInfo.completeBaseName() == candidateInfo.completeBaseName();
 }
 

@@ -84,6 +84,7 @@ CMainWindow::CMainWindow(CProcessEngine* engine, const CMainWindowOptions& optio
     initViews();
     initSettingsAndPresetPanels();
     setupActions();
+    initOnboarding();
     initRecentMenus();
     initFilesNavigator();
     initChrome();
@@ -307,11 +308,6 @@ void CMainWindow::showEvent(QShowEvent* event)
         emit firstTimeShowed();
     }
     emit windowIsShown();
-}
-
-void CMainWindow::showOnboardingIfNeeded()
-{
-    // No onboarding in this build.
 }
 
 void CMainWindow::setExportAllPresetsEnabled(bool enabled)

@@ -62,6 +62,10 @@ class CMainWindowImageInitializer;
 class CProcessEngine;
 class CSettingsWidget;
 class CSnapshotPanels;
+class CFileBrowserInfoWidget;
+class COnboardingDialog;
+class QHBoxLayout;
+class CTimeMachinePanels;
 class CVQ5ToolButton;
 class FilmWidget;
 class QAction;
@@ -255,6 +259,8 @@ public:
     const QPixmap& beforePixmap() const { return m_beforePixmap; }
     CSettingsWidget* settingsWidget() const { return m_settingsWidget; }
     FilmWidget* filmWidget() const { return m_filmWidget; }
+    CTimeMachinePanels* timeMachinePanels() const { return m_timeMachinePanels; }
+    CFileBrowserInfoWidget* learningPanel() const { return m_learningPanel; }
     CProcessEngine* documentEngine() const { return m_engine; }
     // Save and Save As go to the background saver (stand-alone mode): its
     // strip goes under the preview, and a save it cannot take is made here.
@@ -279,6 +285,9 @@ signals:
     void currentSnapshotChanged(const QString& name);
 
 public slots:
+    // Opens the welcome pages ("Qov Hub") modally once their page is chosen
+    // (at most 3 s later; the window stays responsive meanwhile).
+    void onQovHubOnboarding();
     void onSaveAs();
     void onSave();
     void onZoomPlusManual();
@@ -337,6 +346,9 @@ private:
     void initRecentMenus();
     void initViews();
     void initSettingsAndPresetPanels();
+    QHBoxLayout* fileBrowserRow();
+    void initOnboarding();
+    void offerLearningPanel();
     void connectEngine();
     // The top tool bar, main menu button, panel manager, full screen and help.
     void initChrome();
@@ -478,6 +490,13 @@ private:
     std::unique_ptr<IMainWindowDialogs> m_dialogs;
     CSettingsWidget* m_settingsWidget = nullptr;
     FilmWidget* m_filmWidget = nullptr;
+    CTimeMachinePanels* m_timeMachinePanels = nullptr;
+    // Beside the file browser; offered once per session unless the user closed it.
+    CFileBrowserInfoWidget* m_learningPanel = nullptr;
+    QHBoxLayout* m_fileBrowserRow = nullptr;
+    bool m_learningPanelOffered = false;
+    QPointer<COnboardingDialog> m_onboarding;
+    bool m_onboardingPending = false;
     std::unique_ptr<CMainWindowImageInitializer> m_imageInitializer;
     CFolderFileListing* m_folderListing = nullptr;
     CMainWindowFilesNavigator* m_filesNavigator = nullptr;

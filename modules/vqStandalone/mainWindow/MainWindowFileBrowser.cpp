@@ -11,11 +11,15 @@
 #include "fileBrowserSeams.h"
 #include "ui_QovMainWindow.h"
 
+#include <fileBrowserInfoWidget/fileBrowserInfoWidget.h>
+#include <keys/settingsKeys.h>
 #include <loggerSupport/qovLog.h>
 #include <shellServices/RecentFiles.h>
+#include <utilsDll/settings/settings.h>
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHBoxLayout>
 
 void CMainWindow::initFileBrowserCommands()
 {
@@ -64,7 +68,7 @@ void CMainWindow::setFileBrowserPage(std::unique_ptr<IFileBrowserPage> page)
     if (IFolderListing* listing = m_fileBrowserPage->folderListing())
         m_filesNavigator->setListing(listing);
     if (QWidget* widget = m_fileBrowserPage->takeWidget())
-        m_ui->fileBrowserUi->layout()->addWidget(widget);
+        fileBrowserRow()->addWidget(widget, 1);
     updateFileBrowserCommands();
     // A start without an image opens on the browser, with the last folder.
     if (m_options.showFileBrowser && !hasImage())
@@ -97,6 +101,7 @@ void CMainWindow::switchToFilesBrowser(bool show, const QString& folder)
     const bool shown = isFileBrowserShown();
     if (show) {
         stopPicking();
+        offerLearningPanel();
         ui.mainStackedWidget->setCurrentWidget(ui.fileBrowserUi);
         ui.fileBrowserUi->setEnabled(true);
         m_fileBrowserPage->enter(QFileInfo(folder).isReadable() ? folder : QString());
@@ -107,6 +112,38 @@ void CMainWindow::switchToFilesBrowser(bool show, const QString& folder)
         ui.fileBrowserUi->setEnabled(false);
     }
     m_mainMenu->showForFileBrowser(show, m_toolBarWidget);
+}
+
+QHBoxLayout* CMainWindow::fileBrowserRow()
+{
+    // The learning panel, then the browser page.
+    if (!m_fileBrowserRow) {
+        m_fileBrowserRow = new QHBoxLayout;
+        m_fileBrowserRow->setSpacing(0);
+        m_fileBrowserRow->setContentsMargins(0, 0, 0, 0);
+        qobject_cast<QBoxLayout*>(m_ui->fileBrowserUi->layout())->addLayout(m_fileBrowserRow, 1);
+        m_learningPanel = new CFileBrowserInfoWidget(m_ui->fileBrowserUi);
+        m_learningPanel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::MinimumExpanding);
+        m_learningPanel->setMinimumSize(CFileBrowserInfoWidget::kPanelWidth, 0);
+        m_learningPanel->setMaximumSize(CFileBrowserInfoWidget::kPanelWidth, QWIDGETSIZE_MAX);
+        m_learningPanel->hide();
+        m_fileBrowserRow->addWidget(m_learningPanel);
+    }
+    return m_fileBrowserRow;
+}
+
+void CMainWindow::offerLearningPanel()
+{
+    // Shown at the browser's first opening in a session unless the user
+    // closed it once; hidden at later openings.
+    fileBrowserRow();
+    const bool wanted = !m_learningPanelOffered
+                        && QOV_ztnv7::CSettings()
+                               .value(QLatin1String(ApplicationSettingsKeys::kShowFileBrowserSidebar),
+                                      ApplicationSettingsKeys::kShowFileBrowserSidebarDefault)
+                               .toBool();
+    m_learningPanelOffered = true;
+    m_learningPanel->setVisible(wanted);
 }
 
 bool CMainWindow::isFileBrowserShown() const

@@ -11,6 +11,7 @@
 
 #include <FilmStrip/FilmWidget.h>
 #include <correctionEngine/CELoader.h>
+#include <correctionEngine/imageExtensions.h>
 #include <graphicScene/graphicScene.h>
 #include <loggerSupport/qovLog.h>
 #include <snapshot/SnapshotWidget.h>
@@ -33,13 +34,8 @@ namespace {
 // "Image files (*.jpg *.nef ...)" over every extension the engine loads.
 QString openDialogFilter()
 {
-    static const QString filter = [] {
-        QStringList patterns;
-        for (const std::string& extension : Qov::OrderedExtensionsForLoading({0, 1}))
-            patterns << QStringLiteral("*.") + QString::fromStdString(extension);
-        return QObject::tr("Image files") + QStringLiteral(" (") + patterns.join(QLatin1Char(' '))
-               + QStringLiteral(")");
-    }();
+    static const QString filter = QObject::tr("Image files") + QStringLiteral(" (")
+                                  + imageExtensionPatterns(allExtensionsForLoading()) + QLatin1Char(')');
     return filter;
 }
 

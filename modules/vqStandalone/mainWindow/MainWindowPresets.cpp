@@ -3,6 +3,7 @@
 // that the undo history records.
 
 #include "MainWindow.h"
+#include "timeMachinePanels.h"
 
 #include "ui_QovMainWindow.h"
 
@@ -35,6 +36,7 @@ void CMainWindow::initSettingsAndPresetPanels()
     m_filmWidget = new FilmWidget(this);
     m_ui->presetsTab->layout()->addWidget(m_filmWidget);
     connect(this, &CMainWindow::cameraMatchingPresetChanged, m_filmWidget, &FilmWidget::cameraMatchingPresetChanged);
+    m_timeMachinePanels = new CTimeMachinePanels(this, m_ui->mainWidgetContainer, m_filmWidget);
 
     CPresetController& presets = CPresetController::instance();
     connect(m_filmWidget, &FilmWidget::switchToSettings, this, &CMainWindow::switchToSettingsTab);

@@ -13,6 +13,7 @@
 
 #include <backgroundSaver/backgroundSaver.h>
 #include <backgroundSaver/progressStrip.h>
+#include <correctionEngine/imageExtensions.h>
 #include <keys/settingsKeys.h>
 #include <loggerSupport/qovLog.h>
 #include <processEngine/ProcessEngine.h>
@@ -75,8 +76,8 @@ bool CMainWindow::saveAs()
         return false;
     const QString proposal = SaveRules::saveAsProposal(m_openedPath, m_lastSaveDir, SaveRules::saveSuffixFromSettings(),
                                                        QDir::homePath());
-    const QString jpegFilter = QStringLiteral("JPEG (*.jpg *.jpeg)");
-    const QString tiffFilter = QStringLiteral("TIFF (*.tif *.tiff)");
+    const QString jpegFilter = QStringLiteral("JPEG (%1)").arg(imageExtensionPatterns(jpegExtensionsForExport()));
+    const QString tiffFilter = QStringLiteral("TIFF (%1)").arg(imageExtensionPatterns(tiffExtensionsForExport()));
     const QString filter = SaveRules::proposalPrefersTiff(proposal) ? tiffFilter + QStringLiteral(";;") + jpegFilter
                                                                     : jpegFilter + QStringLiteral(";;") + tiffFilter;
     const QString chosen = m_dialogs->saveFileName(this, tr("Save As"), proposal, filter);

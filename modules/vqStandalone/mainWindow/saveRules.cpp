@@ -1,5 +1,6 @@
 #include "saveRules.h"
 
+#include <correctionEngine/imageExtensions.h>
 #include <keys/settingsKeys.h>
 #include <loggerSupport/qovLog.h>
 #include <utilsDll/platform/fileManagement.h>
@@ -11,7 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <set>
+#include <algorithm>
 #include <string>
 
 namespace SaveRules {
@@ -26,12 +27,6 @@ QString windowText(const char* text)
 Qov::FileFormat formatFromPath(const QString& path)
 {
     return Qov::GetFileFormatFromPath(path.toStdString());
-}
-
-const std::set<std::string>& tiffExportExtensions()
-{
-    static const std::set<std::string> extensions = Qov::ListExtensionsForExport({Qov::kExportTypeTIFF});
-    return extensions;
 }
 
 QString usableSuffix(const QString& suffix)
@@ -93,7 +88,9 @@ QString saveAsProposal(const QString& openedFile, const QString& lastSaveDir, co
 
 bool proposalPrefersTiff(const QString& proposal)
 {
-    return tiffExportExtensions().count(QFileInfo(proposal).suffix().toStdString()) > 0;
+    // Exact comparison: only the program's own lower-case suffix picks TIFF.
+    const ImageExtensions& tiff = tiffExtensionsForExport();
+    return std::find(tiff.begin(), tiff.end(), QFileInfo(proposal).suffix().toStdString()) != tiff.end();
 }
 
 QString editedCopyPath(const QString& openedPath)

@@ -10,6 +10,9 @@
 #include <FilmStrip/FilmWidget.h>
 #include <FilmStrip/FilmsUniversalFilter.h>
 #include <FilmStrip/FilmsUniversalFilterSelection.h>
+#include <timeMachine/decadesListView.h>
+#include <timeMachine/decadesListWidget.h>
+#include <timeMachine/timeMachineModel.h>
 #include <vqPresets/filmTags.h>
 #include <vqPresets/presetUtils.h>
 
@@ -198,23 +201,49 @@ void CFilmWidgetTest::settingChangesClearTheSelectionUnlessApplying()
 
 void CFilmWidgetTest::timeMachineShowsItsFilmsAndComesBack()
 {
-    // The time machine lists its films only, in one column without headers; leaving it selects the preset
+    // The time machine opens the decades list at the selected film's decade and lists that decade's films
+    // only, in one column without headers; another decade lists its own; leaving it selects the preset
     // chosen before and asks to hide the history.
     QVERIFY(m_widget->selectPreset(QStringLiteral("KodakTriX400")));
     const int allRows = m_widget->filmView()->model()->rowCount();
     QSignalSpy hide(m_widget.get(), &FilmWidget::requestHideHistoryInfo);
+    DecadesListView* decades = m_widget->decadesListWidget()->decadesList();
+    QSignalSpy chosen(decades, &DecadesListView::decadeSelected);
     m_widget->universalFilter()->pressTimeMachineButton();
+    QVERIFY(!m_widget->decadesListWidget()->isHidden());
+    QCOMPARE(decades->getCurrentDecade(), QStringLiteral("1950's"));
+    QCOMPARE(chosen.count(), 1);
+    const auto shownIds = [this] {
+        const QAbstractItemModel* shown = m_widget->filmView()->model();
+        QStringList ids;
+        for (int row = 0; row < shown->rowCount(); ++row) {
+            if (!shown->index(row, 0).data(FilmRoles::kHeaderMarker).isValid())
+                ids << shown->index(row, 0).data(FilmRoles::kId).toString();
+        }
+        ids.sort();
+        return ids;
+    };
+    const auto decadeIds = [decades] {
+        const auto* films =
+            decades->currentIndex().data(TimeMachineRoles::kDecadeFilmsModel).value<QStandardItemModel*>();
+        QStringList ids;
+        for (int row = 0; row < films->rowCount(); ++row)
+            ids << films->item(row)->data(TimeMachineRoles::kFilmId).toString();
+        ids.sort();
+        return ids;
+    };
     const QAbstractItemModel* shown = m_widget->filmView()->model();
-    QVERIFY(shown->rowCount() > 0);
-    QVERIFY(shown->rowCount() < allRows);
-    for (int row = 0; row < shown->rowCount(); ++row) {
-        QVERIFY(!shown->index(row, 0).data(FilmRoles::kHeaderMarker).isValid());
-        QVERIFY(FilmTags::contains(shown->index(row, 0).data(FilmRoles::kTags).toStringList(), FilmTags::TimeMachine));
-    }
+    QCOMPARE(shown->rowCount(), shownIds().size());
+    QCOMPARE(shownIds(), decadeIds());
+    QVERIFY(shownIds().contains(QStringLiteral("KodakTriX400")));
     QVERIFY(!m_widget->filmView()->isTwoColumns());
-    QVERIFY(m_widget->decadesListPlace()->isHidden());
+    decades->onRequestNextDecade();
+    QCOMPARE(decades->getCurrentDecade(), QStringLiteral("1960's"));
+    QCOMPARE(shownIds(), decadeIds());
+    QVERIFY(shownIds().contains(QStringLiteral("1963 - Instamatic Square")));
 
     m_widget->universalFilter()->pressTimeMachineButton();
+    QVERIFY(m_widget->decadesListWidget()->isHidden());
     QCOMPARE(shown->rowCount(), allRows);
     QCOMPARE(hide.count(), 1);
     QCOMPARE(selectedId(*m_widget->filmView()), QStringLiteral("KodakTriX400"));

@@ -1,9 +1,11 @@
 #include <qovTestSupport.h>
 
+#include <correctionEngine/imageExtensions.h>
 #include <vqStandalone/application/imageFileFilters.h>
 #include <vqStandalone/application/launchPaths.h>
 
 #include <QDir>
+#include <set>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -30,6 +32,12 @@ void CImageFileFiltersTest::extensionSetsComeFromTheCodecs()
     QVERIFY(jpegExportExtensions().contains(QStringLiteral("jpg")));
     QVERIFY(tiffExportExtensions().contains(QStringLiteral("tif")));
     QVERIFY(!jpegExportExtensions().contains(QStringLiteral("tif")));
+
+    // Everything that opens is exactly raw and non-raw together.
+    std::set<std::string> joined(rawExtensionsForLoading().begin(), rawExtensionsForLoading().end());
+    joined.insert(nonRawExtensionsForLoading().begin(), nonRawExtensionsForLoading().end());
+    QCOMPARE(std::set<std::string>(allExtensionsForLoading().begin(), allExtensionsForLoading().end()), joined);
+    QCOMPARE(loadableImageExtensions().size(), qsizetype(allExtensionsForLoading().size()));
 }
 
 void CImageFileFiltersTest::filtersListTheirPatterns()

@@ -1,0 +1,40 @@
+// The welcome pages ("Qov Hub"): shown at start as often as the user chose,
+// and from the Help menu.
+
+#include "MainWindow.h"
+#include "ui_QovMainWindow.h"
+
+#include <loggerSupport/qovLog.h>
+#include <onboardingDialog/onboardingDialog.h>
+
+void CMainWindow::initOnboarding()
+{
+    connect(m_ui->actionQov_Hub, &QAction::triggered, this, &CMainWindow::onQovHubOnboarding);
+}
+
+void CMainWindow::showOnboardingIfNeeded()
+{
+    const bool show = COnboardingDialog::shouldBeShown();
+    LOG_I("Onboarding should be shown: " << (show ? 1 : 0));
+    if (show)
+        onQovHubOnboarding();
+}
+
+void CMainWindow::onQovHubOnboarding()
+{
+    if (m_onboarding) {
+        m_onboarding->exec();
+        return;
+    }
+    if (m_onboardingPending)
+        return;
+    m_onboardingPending = true;
+    // The page is chosen once per dialog: the probe of the maker's host runs
+    // without blocking, and the dialog opens on its answer.
+    COnboardingDialog::choosePage(this, [this](const QUrl& page) {
+        m_onboardingPending = false;
+        if (!m_onboarding)
+            m_onboarding = new COnboardingDialog(this, page);
+        m_onboarding->exec();
+    });
+}

@@ -1,0 +1,156 @@
+#include "onboardingDialog.h"
+
+#include "onboardingProbe.h"
+#include "onboardingRules.h"
+#include "onboardingWebView.h"
+
+#include <keys/settingsKeys.h>
+#include <loggerSupport/qovLog.h>
+#include <utilsDll/language/languageManager.h>
+#include <utilsDll/settings/settings.h>
+
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <unistd.h>
+
+namespace {
+
+bool runsAsRoot()
+{
+    return geteuid() == 0;
+}
+
+// The web engine ends a process run by root unless its sandbox is off.
+void allowWebEngineForRoot()
+{
+    if (!runsAsRoot() || qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        return;
+    LOG_I("Running as root: the web view's sandbox is switched off and only the program's own pages show");
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
+
+QString pageLanguage()
+{
+    return Onboarding::languageCode(QOV_ztnv7::CLanguageManager::getInstance().loadedLanguageID());
+}
+
+} // namespace
+
+COnboardingDialog::COnboardingDialog(QWidget* parent, const QUrl& page)
+    : CBaseDialog(parent)
+    , m_page(page)
+{
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("OnboardingDialog"));
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    buildForm();
+    m_frequency->setCurrentIndex(Onboarding::savedFrequency());
+    // Only now: the initial choice is not stored.
+    connect(m_frequency, &QComboBox::currentIndexChanged, this, &COnboardingDialog::onFrequencyOptionChanged);
+    new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &QWidget::close, Qt::WindowShortcut);
+}
+
+COnboardingDialog::~COnboardingDialog() = default;
+
+void COnboardingDialog::buildForm()
+{
+    setFixedSize(kSize);
+    setAutoFillBackground(true);
+    auto* outer = new QVBoxLayout(this);
+    outer->setSpacing(0);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* root = new QWidget(this);
+    root->setObjectName(QStringLiteral("rootWidget"));
+    root->setMinimumSize(0, 60);
+    outer->addWidget(root);
+    auto* column = new QVBoxLayout(root);
+    column->setSpacing(8);
+    column->setContentsMargins(8, 8, 8, 8);
+    auto* title = new QLabel(tr("Qov Hub"), root);
+    title->setObjectName(QStringLiteral("label"));
+    title->setAlignment(Qt::AlignCenter);
+    column->addWidget(title);
+
+    auto* mainView = new QWidget(root);
+    mainView->setObjectName(QStringLiteral("mainView"));
+    mainView->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    auto* viewLayout = new QVBoxLayout(mainView);
+    viewLayout->setSpacing(0);
+    viewLayout->setContentsMargins(0, 0, 0, 0);
+    allowWebEngineForRoot();
+    m_view = new COnboardingWebEngineView(this, m_page);
+    viewLayout->addWidget(m_view);
+    column->addWidget(mainView);
+
+    auto* foot = new QWidget(root);
+    foot->setObjectName(QStringLiteral("widget"));
+    auto* footLayout = new QHBoxLayout(foot);
+    footLayout->setSpacing(8);
+    footLayout->setContentsMargins(8, 0, 8, 0);
+    auto* product = new QLabel(QStringLiteral("Qov Tintora 7.11.0"), foot);
+    product->setObjectName(QStringLiteral("productNameVersionLabel"));
+    footLayout->addWidget(product);
+    footLayout->addStretch();
+    auto* choiceLabel = new QLabel(tr("Show on startup:"), foot);
+    choiceLabel->setObjectName(QStringLiteral("label_3"));
+    footLayout->addWidget(choiceLabel);
+    m_frequency = new QComboBox(foot);
+    m_frequency->setObjectName(QStringLiteral("showFrequencyCombo"));
+    m_frequency->setMinimumSize(133, 21);
+    m_frequency->addItems({tr("Every time"), tr("Once a week"), tr("For updates only"), tr("Never")});
+    footLayout->addWidget(m_frequency);
+    auto* close = new QPushButton(tr("Close"), foot);
+    close->setObjectName(QStringLiteral("closeButton"));
+    close->setMinimumSize(70, 21);
+    close->setCursor(Qt::PointingHandCursor);
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    footLayout->addWidget(close);
+    column->addWidget(foot);
+}
+
+bool COnboardingDialog::shouldBeShown()
+{
+    const int frequency = Onboarding::savedFrequency();
+    LOG_I("Onboarding frequency: " << Onboarding::frequencyName(frequency));
+    return Onboarding::shouldBeShown(frequency, Onboarding::lastShownDate(), QDate::currentDate(),
+                                     Onboarding::wasShownByThisVersion());
+}
+
+void COnboardingDialog::choosePage(QObject* context, const std::function<void(const QUrl&)>& done)
+{
+    const QString code = pageLanguage();
+    if (runsAsRoot()) {
+        QTimer::singleShot(0, context, [done, code] { done(Onboarding::localPage(code)); });
+        return;
+    }
+    auto* probe = new COnboardingProbe(context);
+    connect(probe, &COnboardingProbe::answered, context, [probe, done, code](bool reachable) {
+        probe->deleteLater();
+        done(reachable ? Onboarding::onlinePage(Onboarding::pageHost(), code) : Onboarding::localPage(code));
+    });
+    probe->start(Onboarding::probeHost());
+}
+
+void COnboardingDialog::showEvent(QShowEvent* event)
+{
+    CBaseDialog::showEvent(event);
+    Onboarding::markShown();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect placed = geometry();
+        placed.moveCenter(screen->availableGeometry().center());
+        move(placed.topLeft());
+    }
+}
+
+void COnboardingDialog::onFrequencyOptionChanged(int option)
+{
+    QOV_ztnv7::CSettings().setValue(QLatin1String(OnboardingSettingsKeys::kShowFrequency), option);
+}

@@ -1,0 +1,40 @@
+#include "onboardingWebView.h"
+
+#include <loggerSupport/qovLog.h>
+
+#include <QDesktopServices>
+#include <QWebEngineSettings>
+
+namespace {
+
+const char kAfterLoadScript[] =
+    "document.body.style.zoom='100%'; document.addEventListener('wheel', function(e) { if (e.ctrlKey) "
+    "e.preventDefault(); }, { passive: false });";
+
+} // namespace
+
+COnboardingWebEngineView::COnboardingWebEngineView(QWidget* parent, const QUrl& page)
+    : QWebEngineView(parent)
+{
+    ASSERT_X_RETURN(!page.isEmpty(), "Onboarding URL is not valid");
+    settings()->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    connect(this->page(), &QWebEnginePage::linkHovered, this, [this](const QString& link) { m_hoveredLink = link; });
+    connect(this->page(), &QWebEnginePage::loadFinished, this,
+            [this](bool) { this->page()->runJavaScript(QString::fromLatin1(kAfterLoadScript), 0); });
+    load(page);
+}
+
+COnboardingWebEngineView::~COnboardingWebEngineView() = default;
+
+QWebEngineView* COnboardingWebEngineView::createWindow(QWebEnginePage::WebWindowType type)
+{
+    if (type != QWebEnginePage::WebBrowserTab || m_hoveredLink.isEmpty())
+        return nullptr;
+    const QUrl link = QUrl::fromUserInput(m_hoveredLink);
+    const QString scheme = link.scheme().toLower();
+    if (scheme == QLatin1String("https") || scheme == QLatin1String("http"))
+        QDesktopServices::openUrl(link);
+    else
+        LOG_W("A new tab for a link that is no web address is not opened: " << link.toString());
+    return nullptr;
+}

@@ -1,0 +1,108 @@
+// discoveryPanelsDemo --panel timeMachine|event|onboarding|learning [--photo FILE]
+//
+// Shows the editor window on the real engine (a photo open when given) with
+// one discovery panel open: the time machine's decades list and history
+// panel, an event over the window, the welcome pages, or the learning panel
+// beside the file browser. It stays open until closed; it prints what it did.
+
+#include "engineStart.h"
+#include "toolPaths.h"
+
+#include <FilmStrip/FilmWidget.h>
+#include <FilmStrip/FilmsUniversalFilter.h>
+#include <correctionEngine/CEEngine.h>
+#include <dataModels/presetInfo/presetInfoWidget.h>
+#include <keys/settingsKeys.h>
+#include <mainWindow/FileBrowserPage.h>
+#include <mainWindow/MainWindow.h>
+#include <mainWindow/timeMachinePanels.h>
+#include <processEngine/ProcessEngine.h>
+#include <storageLocation/storageLocation.h>
+#include <timeMachine/decadesListView.h>
+#include <timeMachine/decadesListWidget.h>
+#include <timeMachine/timeMachineModel.h>
+#include <undo/UndoController.h>
+#include <utilsDll/appSetup/sharedUtils.h>
+#include <utilsDll/settings/settings.h>
+#include <utilsDll/widgets/customQovAppStyle.h>
+#include <vqPresets/presetController.h>
+#include <vqPresets/presetUtils.h>
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimer>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addOption({QStringLiteral("panel"), QStringLiteral("timeMachine, event, onboarding or learning"),
+                      QStringLiteral("panel"), QStringLiteral("timeMachine")});
+    parser.addOption({QStringLiteral("photo"), QStringLiteral("a photo to open"), QStringLiteral("file")});
+    parser.process(app);
+    const QString panel = parser.value(QStringLiteral("panel"));
+    QTextStream out(stdout);
+
+    // User presets must not take part, and the preset library needs a data folder: an empty one of our own.
+    QTemporaryDir userData;
+    QOV_ztnv7::CStorageLocation::setDataDirectory(userData.path());
+    QString tried;
+    const QString dataDir = QovTools::engineDataFolder(&tried);
+    if (dataDir.isEmpty() || !QovTools::startEngine(dataDir)) {
+        QTextStream(stderr) << "discoveryPanelsDemo: no engine data in " << tried << "\n";
+        return 2;
+    }
+    QOV_ztnv7::addApplicationFonts();
+    QApplication::setStyle(new QOV_ztnv7::CustomQovAppStyle());
+    CPresetUtils::installPresetLibraryLookup();
+    QOV_ztnv7::CSettings().setValue(QLatin1String(MainWindowSettingsKeys::kMainWindowIsMaximized), false);
+    QOV_ztnv7::CSettings().setValue(QLatin1String(ApplicationSettingsKeys::kShowFileBrowserSidebar), true);
+
+    CProcessEngine engine;
+    engine.resetBeforeOpen();
+    CPresetController::instance().setProcessEngine(&engine);
+    CUndoController::instance().setProcessEngine(&engine);
+    CMainWindowOptions options;
+    options.showFileBrowser = panel == QLatin1String("learning");
+    CMainWindow window(&engine, options);
+    CPresetController::instance().setMainWindow(&window);
+    if (panel == QLatin1String("learning"))
+        window.setFileBrowserPage(std::make_unique<CFileBrowserPage>());
+    window.resize(1900, 1040);
+    window.move(10, 10);
+    window.show();
+    if (parser.isSet(QStringLiteral("photo")))
+        window.openFile(parser.value(QStringLiteral("photo")), true);
+
+    QTimer::singleShot(1500, &window, [&] {
+        FilmWidget* strip = window.filmWidget();
+        if (panel == QLatin1String("timeMachine") || panel == QLatin1String("event")) {
+            strip->universalFilter()->pressTimeMachineButton();
+            DecadesListView* decades = strip->decadesListWidget()->decadesList();
+            decades->selectDecade(QStringLiteral("1930's"));
+            emit decades->decadeSelected(decades->currentIndex());
+            out << "Time machine on at " << decades->getCurrentDecade() << "\n";
+            if (panel == QLatin1String("event")) {
+                const auto* events =
+                    decades->currentIndex().data(TimeMachineRoles::kDecadeEventsModel).value<QStandardItemModel*>();
+                window.timeMachinePanels()->showEvent(events->index(0, 0));
+                out << "Event shown: " << events->index(0, 0).data(TimeMachineRoles::kEventTitle).toString() << "\n";
+            }
+        } else if (panel == QLatin1String("onboarding")) {
+            out << "Welcome pages opening\n";
+            out.flush();
+            window.onQovHubOnboarding();
+        } else {
+            out << "File browser with the learning panel\n";
+        }
+        out.flush();
+    });
+    const int status = app.exec();
+    CPresetController::instance().setMainWindow(nullptr);
+    CPresetController::instance().setProcessEngine(nullptr);
+    CUndoController::instance().setProcessEngine(nullptr);
+    CeUtils::releaseQovEngine();
+    return status;
+}
