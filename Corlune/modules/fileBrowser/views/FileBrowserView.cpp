@@ -122,6 +122,7 @@ void CFileBrowserView::paintEvent(QPaintEvent* event)
 {
     if (m_model->isScanFinished() && m_proxy->rowCount() == 0) {
         // An empty folder says so, in one line that shrinks to fit a narrow view.
+        paintViewportBackground(event);
         QPainter painter(viewport());
         QFont font("OpenSansLight");
         font.setPointSize(27);
