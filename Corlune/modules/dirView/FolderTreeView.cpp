@@ -31,7 +31,12 @@ CFolderTreeView::CFolderTreeView(CFolderTreeModel* model, QWidget* parent)
 void CFolderTreeView::setUp()
 {
     ASSERT_X_RETURN(m_model, "A folder tree needs a model");
+    // Before the selection model connects its own: a current folder whose
+    // row goes (removed on disk) moves the current row, which is no request
+    // to browse. Cleared after the selection model has moved it.
+    connect(m_model, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { m_removingRows = true; });
     setModel(m_model);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] { m_removingRows = false; });
     header()->hide();
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -40,6 +45,10 @@ void CFolderTreeView::setUp()
     setContextMenuPolicy(Qt::DefaultContextMenu);
     // Opening a folder lists the subfolders of its children, for their expanders.
     connect(this, &QTreeView::expanded, m_model, &CFolderTreeModel::expandIndex);
+    // Folders listed later above the shown one push it down: it is brought back into view.
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &CFolderTreeView::revealShownFolderLater);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &CFolderTreeView::revealShownFolderLater);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, &CFolderTreeView::revealShownFolderLater);
 
     m_expand = new QAction(tr("Expand"), this);
     m_collapse = new QAction(tr("Collapse"), this);
@@ -81,12 +90,65 @@ bool CFolderTreeView::expandToFolder(const QString& folderPath)
     ASSERT_X_RETURN_VALUE(index.isValid(), "Cannot expand the tree to " + QDir::cleanPath(folderPath), false);
     for (QModelIndex above = index.parent(); above.isValid(); above = above.parent())
         expand(above);
-    scrollTo(index, QAbstractItemView::EnsureVisible);
+    m_shownFolder = index;
+    revealShownFolder();
     // Selected and made current without a request to browse: the page shows it already.
     m_selectingQuietly = true;
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     m_selectingQuietly = false;
     return true;
+}
+
+void CFolderTreeView::revealShownFolderLater()
+{
+    if (!m_shownFolder.isValid() || m_revealQueued)
+        return;
+    m_revealQueued = true;
+    QMetaObject::invokeMethod(this, &CFolderTreeView::revealShownFolder, Qt::QueuedConnection);
+}
+
+void CFolderTreeView::revealShownFolder()
+{
+    m_revealQueued = false;
+    if (m_shownFolder.isValid())
+        scrollTo(m_shownFolder, QAbstractItemView::EnsureVisible);
+}
+
+void CFolderTreeView::forgetShownFolder()
+{
+    m_shownFolder = QPersistentModelIndex();
+}
+
+void CFolderTreeView::showEvent(QShowEvent* event)
+{
+    QTreeView::showEvent(event);
+    // Selected while hidden (at start): the view had no height to scroll in.
+    revealShownFolderLater();
+}
+
+void CFolderTreeView::resizeEvent(QResizeEvent* event)
+{
+    QTreeView::resizeEvent(event);
+    revealShownFolderLater();
+}
+
+void CFolderTreeView::mousePressEvent(QMouseEvent* event)
+{
+    // The user looks around: the tree stays where the user takes it.
+    forgetShownFolder();
+    QTreeView::mousePressEvent(event);
+}
+
+void CFolderTreeView::wheelEvent(QWheelEvent* event)
+{
+    forgetShownFolder();
+    QTreeView::wheelEvent(event);
+}
+
+void CFolderTreeView::keyPressEvent(QKeyEvent* event)
+{
+    forgetShownFolder();
+    QTreeView::keyPressEvent(event);
 }
 
 QList<QAction*> CFolderTreeView::contextMenuActions() const
@@ -100,7 +162,7 @@ QList<QAction*> CFolderTreeView::contextMenuActions() const
 void CFolderTreeView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QTreeView::currentChanged(current, previous);
-    if (m_selectingQuietly || !current.isValid())
+    if (m_selectingQuietly || m_removingRows || !current.isValid())
         return;
     const QString folder = current.data(CFolderTreeModel::FolderPathRole).toString();
     if (!folder.isEmpty())

@@ -33,13 +33,15 @@ void FileBrowserDelegate::paintPixmap(QPainter* painter, const QRect& thumbnailR
     const QPixmap pixmap = index.data(Qt::DecorationRole).value<QPixmap>();
     if (pixmap.isNull())
         return;
-    const QSize fitted = pixmap.size().scaled(thumbnailRect.size(), Qt::KeepAspectRatio);
-    QRect target(QPoint(0, 0), fitted);
+    // The model fitted the picture to the cell off the GUI thread: drawn as
+    // it is. One fitted to a former size shows cropped to the box until its
+    // new fit comes.
+    QRect target(QPoint(0, 0), pixmap.deviceIndependentSize().toSize());
     target.moveCenter(thumbnailRect.center());
-    painter->save();
-    painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    painter->drawPixmap(target, pixmap);
-    painter->restore();
+    const QRect shown = target.intersected(thumbnailRect);
+    painter->drawPixmap(shown.topLeft(), pixmap,
+                        QRectF(QPointF(shown.topLeft() - target.topLeft()) * pixmap.devicePixelRatio(),
+                               QSizeF(shown.size()) * pixmap.devicePixelRatio()));
 }
 
 void FileBrowserDelegate::paintPlaceholder(QPainter* painter, const QRect& rect, const QString& errorText) const
@@ -48,7 +50,16 @@ void FileBrowserDelegate::paintPlaceholder(QPainter* painter, const QRect& rect,
     const int side = std::min(rect.width(), rect.height()) / 2;
     QRect icon(0, 0, side, side);
     icon.moveCenter(QPoint(rect.center().x(), rect.top() + rect.height() * 2 / 5));
-    m_placeholder.render(painter, icon);
+    // Rendered once per size, not for every paint.
+    if (m_placeholderPicture.size() != icon.size()) {
+        QImage picture(icon.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        QPainter iconPainter(&picture);
+        m_placeholder.render(&iconPainter, QRectF(QPointF(0, 0), QSizeF(icon.size())));
+        iconPainter.end();
+        m_placeholderPicture = QPixmap::fromImage(std::move(picture));
+    }
+    painter->drawPixmap(icon.topLeft(), m_placeholderPicture);
     QFont font = painter->font();
     font.setPointSizeF(font.pointSizeF() * 0.85);
     painter->setFont(font);

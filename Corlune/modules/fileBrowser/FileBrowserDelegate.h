@@ -1,6 +1,7 @@
 #pragma once
 
-// Paints one file of the browser: its thumbnail fitted into the cell, the
+// Paints one file of the browser: its thumbnail, fitted to the cell by the
+// model before (painting never scales nor decodes), the
 // placeholder with the load error for a file that cannot be shown, and the
 // name, elided before the format label so the label always shows. Renaming
 // takes a name of at most 200 characters that can be a file name.
@@ -33,5 +34,6 @@ private:
 
     QSize m_cellSize = QSize(180, 160);
     mutable QSvgRenderer m_placeholder;
+    mutable QPixmap m_placeholderPicture;
     QPointer<QValidator> m_validator;
 };

@@ -46,6 +46,7 @@ public:
     DiskCachePtr cache;
     std::unique_ptr<CFileBrowserThumbnailList> list;
     int loaderThreads = 0;
+    QSize shownSize;
     mutable QHash<QString, CompanionGroup> groups;
     mutable bool groupsDirty = true;
 };
@@ -110,6 +111,13 @@ void CFileBrowserModelBase::enableProcessing(bool enable)
         m_d->list->enableProcessing(enable);
 }
 
+void CFileBrowserModelBase::setShownSize(const QSize& size)
+{
+    m_d->shownSize = size;
+    if (m_d->list)
+        m_d->list->setShownSize(size);
+}
+
 void CFileBrowserModelBase::resetList(const std::optional<QString>& folder)
 {
     if (m_d->list) {
@@ -121,12 +129,15 @@ void CFileBrowserModelBase::resetList(const std::optional<QString>& folder)
     if (!folder)
         return;
     m_d->list = std::make_unique<CFileBrowserThumbnailList>(*folder, m_d->cache, m_d->loaderThreads);
+    m_d->list->setShownSize(m_d->shownSize);
     connect(m_d->list.get(), &CFileBrowserThumbnailList::pixmapLoaded, this, [this](const QString& filePath) {
         const int row = m_d->list->lineIndex(filePath);
         if (row < 0)
             return;
         const QModelIndex changed = index(row);
-        emit dataChanged(changed, changed);
+        // Only the picture's roles: what the rows are sorted and filtered by stays.
+        emit dataChanged(changed, changed,
+                         {Qt::DecorationRole, Qt::ToolTipRole, ThumbnailStateRole, LoadErrorRole, ImageSizeRole});
         emit decorationRoleChanged(changed);
     });
     connect(m_d->list.get(), &CFileBrowserThumbnailList::shootDatesRead, this, [this] {

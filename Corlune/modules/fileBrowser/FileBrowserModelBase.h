@@ -45,6 +45,9 @@ public:
     // Null while nothing is shown.
     CFileBrowserThumbnailList* list() const;
     void enableProcessing(bool enable);
+    // The box the grid draws a picture in; thumbnails are fitted to it
+    // before they are shown.
+    void setShownSize(const QSize& size);
 
 public slots:
     // A file appeared; false when it is not shown (yet). A file that cannot

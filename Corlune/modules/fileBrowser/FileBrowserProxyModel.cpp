@@ -7,12 +7,40 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+
 using namespace FileBrowser;
 
 CFileBrowserProxyModel::CFileBrowserProxyModel(QObject* parent)
     : QSortFilterProxyModel(parent)
     , m_sortOrder(storedSortOrder())
 {
+    setDynamicSortFilter(false);
+    m_resortTimer.setSingleShot(true);
+    m_resortTimer.setInterval(kResortDelayMs);
+    connect(&m_resortTimer, &QTimer::timeout, this, &CFileBrowserProxyModel::invalidate);
+}
+
+void CFileBrowserProxyModel::setSourceModel(QAbstractItemModel* sourceModel)
+{
+    if (QAbstractItemModel* old = this->sourceModel())
+        disconnect(old, &QAbstractItemModel::dataChanged, this, nullptr);
+    m_resortTimer.stop();
+    QSortFilterProxyModel::setSourceModel(sourceModel);
+    if (sourceModel)
+        connect(
+            sourceModel, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex&, const QModelIndex&, const QList<int>& roles) { onSourceDataChanged(roles); });
+}
+
+void CFileBrowserProxyModel::onSourceDataChanged(const QList<int>& roles)
+{
+    static const QList<int> kOrderRoles = {Qt::DisplayRole, Qt::EditRole,         FileFormatRole,
+                                           ShootDateRole,   ModificationDateRole, HiddenCompanionRole};
+    const bool ordering =
+        roles.isEmpty() || std::any_of(roles.begin(), roles.end(), [](int role) { return kOrderRoles.contains(role); });
+    if (ordering && !m_resortTimer.isActive())
+        m_resortTimer.start();
 }
 
 void CFileBrowserProxyModel::setSortOrder(int order)

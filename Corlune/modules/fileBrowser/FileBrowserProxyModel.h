@@ -6,8 +6,14 @@
 // settings: criterion 1 shoot date, 2 modification date, 4 name, 8 file
 // type (the lowest set bit counts), and 16 for ascending (else descending).
 // Ties fall back to the name, ascending.
+//
+// A change of the data the rows are ordered or filtered by sorts and filters
+// them again once for a whole burst of changes (kResortDelayMs after the
+// first), not on each: thumbnails and shoot dates arrive by the thousand.
+// Rows added or removed take their places at once.
 
 #include <QSortFilterProxyModel>
+#include <QTimer>
 
 class CFileBrowserProxyModel : public QSortFilterProxyModel
 {
@@ -23,7 +29,11 @@ public:
         Descending = 32,
     };
 
+    static constexpr int kResortDelayMs = 100;
+
     explicit CFileBrowserProxyModel(QObject* parent = nullptr);
+
+    void setSourceModel(QAbstractItemModel* sourceModel) override;
 
     int sortOrder() const { return m_sortOrder; }
     // Stores the order in the settings and sorts again; nothing when equal.
@@ -41,5 +51,8 @@ protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
 
 private:
+    void onSourceDataChanged(const QList<int>& roles);
+
     int m_sortOrder;
+    QTimer m_resortTimer;
 };

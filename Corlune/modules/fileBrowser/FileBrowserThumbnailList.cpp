@@ -2,6 +2,7 @@
 
 #include "diskCache/ImageDiskCache.h"
 #include "memoryStorage/ThumbnailPixmapCache.h"
+#include "memoryStorage/thumbnailFitting.h"
 #include "tasks/ThumbnailLoaderPool.h"
 
 #include <keys/settingsKeys.h>
@@ -57,16 +58,67 @@ public:
 
     QPixmap picture(const QString& key) const
     {
-        if (const CFileBrowserThumbnailPixmap* full = fullDecodes.pixmap(key); full && !full->isNull())
-            return *full;
-        const CFileBrowserThumbnailPixmap* preview = previews.pixmap(key);
-        return preview ? QPixmap(*preview) : QPixmap();
+        const CFileBrowserThumbnailPixmap* entry = shownEntry(key);
+        return entry ? QPixmap(*entry) : QPixmap();
     }
 
     void queue(const QString& key, bool full)
     {
         states.insert(key, full ? FullPending : PreviewPending);
-        pool.addTask(new CThumbnailLoaderTask(key, full, cache));
+        pool.addTask(new CThumbnailLoaderTask(key, full, cache, shownSize));
+    }
+
+    // The entry whose pixmap the row shows now; null without a picture.
+    const CFileBrowserThumbnailPixmap* shownEntry(const QString& key) const
+    {
+        if (const CFileBrowserThumbnailPixmap* full = fullDecodes.pixmap(key); full && !full->isNull())
+            return full;
+        const CFileBrowserThumbnailPixmap* preview = previews.pixmap(key);
+        return preview && !preview->isNull() ? preview : nullptr;
+    }
+
+    bool fitsShownSize(const CFileBrowserThumbnailPixmap& entry) const
+    {
+        return entry.source().isNull() || shownSize.isEmpty()
+               || entry.size() == entry.source().size().scaled(shownSize, Qt::KeepAspectRatio);
+    }
+
+    // Fits the row's picture to the cells again, off the GUI thread, once;
+    // the old pixmap shows meanwhile.
+    void refit(const QString& key)
+    {
+        const CFileBrowserThumbnailPixmap* entry = shownEntry(key);
+        if (!entry || fitsShownSize(*entry) || refitting.contains(key))
+            return;
+        refitting.insert(key);
+        QPointer<CFileBrowserThumbnailList> guard(owner);
+        QThreadPool::globalInstance()->start([guard, key, source = entry->source(), box = shownSize] {
+            const QImage fitted = fitThumbnail(source, box);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [guard, key, source, box, fitted] {
+                    if (guard)
+                        guard->m_d->onRefitted(key, source, box, fitted);
+                },
+                Qt::QueuedConnection);
+        });
+    }
+
+    void onRefitted(const QString& key, const QImage& source, const QSize& box, const QImage& fitted)
+    {
+        refitting.remove(key);
+        const CFileBrowserThumbnailPixmap* entry = shownEntry(key);
+        // The picture was replaced meanwhile, or the cells changed again.
+        if (!entry || entry->source().cacheKey() != source.cacheKey() || box != shownSize)
+            return;
+        CFileBrowserThumbnailPixmapCache& holder = entry == fullDecodes.pixmap(key) ? fullDecodes : previews;
+        holder.insert(key, CFileBrowserThumbnailPixmap(QPixmap::fromImage(fitted), source, entry->state()));
+        emit owner->pixmapLoaded(key);
+    }
+
+    static CFileBrowserThumbnailPixmap shownPixmap(const CThumbnailResult& result, int state)
+    {
+        return CFileBrowserThumbnailPixmap(QPixmap::fromImage(result.shown), result.image, state);
     }
 
     void queueWantedFullDecodes()
@@ -96,6 +148,7 @@ public:
         states.remove(key);
         reachAttempts.remove(key);
         wantsFull.remove(key);
+        refitting.remove(key);
     }
 
     void onResult(const CThumbnailResult& result)
@@ -112,13 +165,13 @@ public:
             if (result.full) {
                 if (result.imageSize.isValid())
                     record->setImageSize(result.imageSize);
-                fullDecodes.insert(key, CFileBrowserThumbnailPixmap(QPixmap::fromImage(result.image), Full));
+                fullDecodes.insert(key, shownPixmap(result, Full));
                 states.insert(key, Full);
             } else {
                 // A new preview replaces whatever showed before (an
                 // outdated full decode included).
                 fullDecodes.take(key);
-                previews.insert(key, CFileBrowserThumbnailPixmap(QPixmap::fromImage(result.image), Preview));
+                previews.insert(key, shownPixmap(result, Preview));
                 states.insert(key, Preview);
             }
             break;
@@ -190,6 +243,8 @@ public:
     QHash<QString, int> reachAttempts;
     QSet<QString> wantsFull;
     QTimer graceTimer;
+    QSize shownSize;
+    QSet<QString> refitting;
     QSet<QString> datesRequested;
     QTimer datesTimer;
 };
@@ -385,6 +440,7 @@ QPixmap CFileBrowserThumbnailList::queryPixmap(int row)
     default:
         break;
     }
+    m_d->refit(key);
     return m_d->picture(key);
 }
 
@@ -418,6 +474,18 @@ void CFileBrowserThumbnailList::clearPendingRequests(const QString& filePath)
 void CFileBrowserThumbnailList::dropPendingLoadsExcept(const QSet<QString>& keep)
 {
     m_d->pool.cancelTasks([&keep](const CThumbnailLoaderTask& task) { return !keep.contains(task.filePath()); });
+    // Rows scrolled past ask for their full decode again when they are back.
+    m_d->wantsFull.intersect(keep);
+}
+
+void CFileBrowserThumbnailList::setShownSize(const QSize& size)
+{
+    m_d->shownSize = size;
+}
+
+QSize CFileBrowserThumbnailList::shownSize() const
+{
+    return m_d->shownSize;
 }
 
 void CFileBrowserThumbnailList::enableProcessing(bool enable)
@@ -436,6 +504,11 @@ void CFileBrowserThumbnailList::clearImagesCache()
 
 void CFileBrowserThumbnailList::readShootDates()
 {
+    // A pass under way already covers the lines: sorting asks for every
+    // comparison, and a walk of all lines each time would make it quadratic.
+    // Lines that come meanwhile are read by the call after it.
+    if (!m_d->datesRequested.isEmpty())
+        return;
     QPointer<CFileBrowserThumbnailList> guard(this);
     for (const auto& record : m_d->lines) {
         const QString key = record->filePath();

@@ -6,7 +6,8 @@
 // pixmap caches (embedded previews and full decodes), keyed by the file's
 // full path, and loaded on every core by a loader pool: first the preview,
 // then, once the row has been asked for again after a grace time, the full
-// decode. A file that cannot be opened is tried a few times, then shows as
+// decode. Pictures are kept fitted to the grid's cells, so that painting
+// only draws them. A file that cannot be opened is tried a few times, then shows as
 // failed. Shoot dates are read on the global thread pool, in parallel.
 //
 // The scan thread calls addLine; everything else runs on the GUI thread.
@@ -75,9 +76,15 @@ public:
     void dropPendingLoadsExcept(const QSet<QString>& keep);
     void enableProcessing(bool enable);
     void clearImagesCache();
+    // The grid's picture box: thumbnails are fitted to it once, on the
+    // loader threads, and fitted again (off the GUI thread) when a row
+    // whose picture was fitted to another size is asked for.
+    void setShownSize(const QSize& size);
+    QSize shownSize() const;
 
     // ---- shoot dates ----
-    // Starts reading the dates not read yet; shootDatesRead follows.
+    // Starts reading the dates not read yet, unless a reading is under way;
+    // shootDatesRead follows.
     void readShootDates();
 
 signals:

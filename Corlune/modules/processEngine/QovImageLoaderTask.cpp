@@ -25,8 +25,19 @@ public:
         , loadType(loadType)
         , checkSupport(checkSupport)
     {
-        parameters.SetValueForKey("CropAuto", Qov::Value(true));
-        applyFujiRenderingToDictionary(fujiRenderingPresetIdForImage(path), parameters);
+    }
+
+    // Built on first use: the maker's rendering is read from the file, which
+    // belongs on the thread that runs the task, not on the one that makes it
+    // (a grid makes them while it paints).
+    const Qov::Dictionary& parameters()
+    {
+        if (!parametersRead) {
+            parametersRead = true;
+            dictionary.SetValueForKey("CropAuto", Qov::Value(true));
+            applyFujiRenderingToDictionary(fujiRenderingPresetIdForImage(fileInfo.filePath()), dictionary);
+        }
+        return dictionary;
     }
 
     ~pimpl() override
@@ -137,7 +148,8 @@ public:
     int loadType = 0;
     bool checkSupport = false;
     int minLongSide = 0;
-    Qov::Dictionary parameters;
+    Qov::Dictionary dictionary;
+    bool parametersRead = false;
     std::unique_ptr<Qov::Agent> agent;
     int loadState = 0;
     CeUtils::ImageKind kind;
@@ -188,7 +200,7 @@ IQovAgentProvider* CQovImageLoaderTask::agentProvider() const
 
 Qov::Dictionary CQovImageLoaderTask::getDictionaryParameters()
 {
-    Qov::Dictionary dictionary = m_d->parameters;
+    Qov::Dictionary dictionary = m_d->parameters();
     if (m_d->loadImage(nullptr) && m_d->orientation != 1)
         CeUtils::setOutputOrientation(dictionary, ImageOrientation(m_d->orientation));
     addIccProfileParameters(dictionary);
@@ -273,7 +285,7 @@ int CQovImageLoaderTask::loadStatus() const
 
 const Qov::Dictionary& CQovImageLoaderTask::parameters() const
 {
-    return m_d->parameters;
+    return m_d->parameters();
 }
 
 const QString& CQovImageLoaderTask::errorText() const

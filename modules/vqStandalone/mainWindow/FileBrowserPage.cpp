@@ -88,7 +88,29 @@ CFileBrowserPage::CFileBrowserPage()
                              m_hooks.drop(folders + images);
                      });
     QObject::connect(m_folderView, &CFileBrowserView::directoryRenamed, m_pathBar,
-                     [this](const QString& newPath) { m_pathBar->setCurrentPath(newPath); });
+                     [this](const QString& newPath, const QString& oldPath) {
+                         m_pathBar->setCurrentPath(newPath);
+                         if (m_hooks.folderRenamed)
+                             m_hooks.folderRenamed(oldPath, newPath);
+                     });
+    QObject::connect(m_folderView, &CFileBrowserView::addDirectoryToRecentList, m_folderView,
+                     [this](const QString& folder) {
+                         if (m_hooks.folderShown)
+                             m_hooks.folderShown(folder);
+                     });
+    // Queued: the window may show another folder, which the grid must not do
+    // inside its own watcher's report.
+    for (const bool withVolume : {false, true}) {
+        const auto signal = withVolume ? &CFileBrowserView::deviceOfCurrentDirWasRejected
+                                       : &CFileBrowserView::currentDirWasRemoved;
+        QObject::connect(
+            m_folderView, signal, m_folderView,
+            [this, withVolume] {
+                if (m_hooks.folderLost)
+                    m_hooks.folderLost(m_folderView->currentDirectory(), withVolume);
+            },
+            Qt::QueuedConnection);
+    }
     QObject::connect(m_recentView, &CRecentFilesView::recentFileRemoved, m_recentView, [this](const QString& path) {
         if (m_hooks.recentFileRemoved)
             m_hooks.recentFileRemoved(path);

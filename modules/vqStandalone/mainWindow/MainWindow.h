@@ -466,6 +466,10 @@ private:
     // File browser.
     void initFileBrowserCommands();
     void updateFileBrowserCommands();
+    // The browser's folder was removed or went with its volume: the recent
+    // folders forget a removed one; a browser on show says so and shows the
+    // sample pictures or the user's pictures instead.
+    void onBrowserFolderLost(const QString& folder, bool withVolume);
 
     // Screens.
     void followScreenChanges();

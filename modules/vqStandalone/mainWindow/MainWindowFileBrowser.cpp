@@ -15,11 +15,13 @@
 #include <keys/settingsKeys.h>
 #include <loggerSupport/qovLog.h>
 #include <shellServices/RecentFiles.h>
+#include <storageLocation/storageLocation.h>
 #include <utilsDll/settings/settings.h>
 
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QStandardPaths>
 
 void CMainWindow::initFileBrowserCommands()
 {
@@ -64,6 +66,15 @@ void CMainWindow::setFileBrowserPage(std::unique_ptr<IFileBrowserPage> page)
         if (m_recentFiles)
             m_recentFiles->removeFile(path);
     };
+    hooks.folderShown = [this](const QString& folder) {
+        if (m_recentFolders)
+            m_recentFolders->addFile(folder);
+    };
+    hooks.folderRenamed = [this](const QString& oldPath, const QString& newPath) {
+        if (m_recentFolders)
+            m_recentFolders->renameFile(oldPath, newPath);
+    };
+    hooks.folderLost = [this](const QString& folder, bool withVolume) { onBrowserFolderLost(folder, withVolume); };
     m_fileBrowserPage->attach(hooks);
     if (IFolderListing* listing = m_fileBrowserPage->folderListing())
         m_filesNavigator->setListing(listing);
@@ -112,6 +123,31 @@ void CMainWindow::switchToFilesBrowser(bool show, const QString& folder)
         ui.fileBrowserUi->setEnabled(false);
     }
     m_mainMenu->showForFileBrowser(show, m_toolBarWidget);
+    // The top bar's areas act on an open photo: the browser page shows only
+    // the main menu button there.
+    if (QWidget* editing = m_toolBarWidget
+                               ? m_toolBarWidget->findChild<QWidget*>(QStringLiteral("mainPopupToolbarContentsWidget"))
+                               : nullptr)
+        editing->setVisible(!show);
+}
+
+void CMainWindow::onBrowserFolderLost(const QString& folder, bool withVolume)
+{
+    // A folder removed is gone for good; one on a card taken out comes back with the card.
+    if (!withVolume && m_recentFolders)
+        m_recentFolders->removeFile(folder);
+    if (!isFileBrowserShown())
+        return;
+    showWarning(tr("The current folder is no longer reachable."));
+    QStringList candidates{QOV_ztnv7::CStorageLocation::getSamplePicturesLocation()};
+    candidates << QStandardPaths::standardLocations(QStandardPaths::PicturesLocation);
+    for (const QString& candidate : candidates) {
+        const QFileInfo info(candidate);
+        if (!candidate.isEmpty() && info.isDir() && info.isReadable()) {
+            switchToFilesBrowser(true, candidate);
+            return;
+        }
+    }
 }
 
 QHBoxLayout* CMainWindow::fileBrowserRow()

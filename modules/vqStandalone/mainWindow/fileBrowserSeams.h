@@ -28,6 +28,13 @@ struct SFileBrowserPageHooks
     // The recent images, newest first, and one of them gone to the trash.
     std::function<QStringList()> recentFiles;
     std::function<void(const QString& path)> recentFileRemoved;
+    // A folder was shown (for the recent folders).
+    std::function<void(const QString& folder)> folderShown;
+    // The shown folder got a new path on disk; the grid shows it there.
+    std::function<void(const QString& oldPath, const QString& newPath)> folderRenamed;
+    // The shown folder went away: removed (its volume still mounted) or
+    // with its volume (a card taken out).
+    std::function<void(const QString& folder, bool withVolume)> folderLost;
 };
 
 class IFileBrowserPage

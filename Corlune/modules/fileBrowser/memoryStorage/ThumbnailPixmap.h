@@ -1,10 +1,12 @@
 #pragma once
 
-// A thumbnail as the browser keeps it: a pixmap (may be null) and the state
-// of its loading.
+// A thumbnail as the browser keeps it: a pixmap (may be null) fitted to the
+// grid's cells, the picture it was fitted from (kept to fit it again when
+// the cells change size) and the state of its loading.
 
 #include <fileBrowser/FileBrowserTypes.h>
 
+#include <QImage>
 #include <QPixmap>
 
 class CFileBrowserThumbnailPixmap : public QPixmap
@@ -17,6 +19,15 @@ public:
     {
     }
 
+    CFileBrowserThumbnailPixmap(const QPixmap& pixmap, const QImage& source, int state)
+        : QPixmap(pixmap)
+        , m_source(source)
+        , m_state(state)
+    {
+    }
+
+    // What the pixmap was fitted from; null when it was not kept.
+    const QImage& source() const { return m_source; }
     int state() const { return m_state; }
     void setState(int state) { m_state = state; }
 
@@ -29,5 +40,6 @@ public:
     bool fallBackState();
 
 private:
+    QImage m_source;
     int m_state = FileBrowser::Empty;
 };

@@ -20,6 +20,11 @@ double CFileBrowserThumbnailPixmapCache::costFromSize(const QSize& size)
     return std::round(double(size.width()) * double(size.height()) / 1000.0);
 }
 
+double CFileBrowserThumbnailPixmapCache::costOf(const CFileBrowserThumbnailPixmap& pixmap)
+{
+    return pixmap.isNull() ? 0 : costFromSize(pixmap.size()) + costFromSize(pixmap.source().size());
+}
+
 int CFileBrowserThumbnailPixmapCache::bytesPerPixel()
 {
     // Without a screen (or with one that reports no depth) a 32-bit screen
@@ -38,12 +43,12 @@ CFileBrowserThumbnailPixmap CFileBrowserThumbnailPixmapCache::insert(const QStri
                                                                      const CFileBrowserThumbnailPixmap& pixmap)
 {
     ASSERT_X(!key.isEmpty(), "empty key");
-    const double cost = costFromSize(pixmap.size());
+    const double cost = costOf(pixmap);
     if (cost == 0 || cost > m_maxCost)
         return insertWithZeroCost(key, pixmap);
     auto existing = m_entries.find(key);
     if (existing != m_entries.end()) {
-        const double old = costFromSize(existing->size());
+        const double old = costOf(*existing);
         if (old == cost) {
             *existing = pixmap;
             return pixmap;
@@ -86,7 +91,7 @@ void CFileBrowserThumbnailPixmapCache::freeRoom(double cost, const QString& spar
         }
         auto entry = m_entries.find(it.value());
         if (entry != m_entries.end()) {
-            m_currentCost -= costFromSize(entry->size());
+            m_currentCost -= costOf(*entry);
             m_entries.erase(entry);
         }
         it = m_insertionOrder.erase(it);
@@ -111,7 +116,7 @@ CFileBrowserThumbnailPixmap CFileBrowserThumbnailPixmapCache::take(const QString
         return CFileBrowserThumbnailPixmap();
     const CFileBrowserThumbnailPixmap taken = *it;
     m_entries.erase(it);
-    const double cost = costFromSize(taken.size());
+    const double cost = costOf(taken);
     if (cost > 0) {
         m_currentCost -= cost;
         removeFromOrder(key);

@@ -22,6 +22,8 @@ public:
     explicit CFileBrowserThumbnailPixmapCache(qint64 bytes);
 
     static double costFromSize(const QSize& size);
+    // The pixmap's and the kept source picture's pixels.
+    static double costOf(const CFileBrowserThumbnailPixmap& pixmap);
     static double costFromBytes(qint64 bytes);
     static int bytesPerPixel();
 

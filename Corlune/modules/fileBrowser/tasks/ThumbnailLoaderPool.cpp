@@ -2,9 +2,12 @@
 
 #include <loggerSupport/qovLog.h>
 
+#include <processEngine/job/threadNiceness.h>
+
 #include <Qov/Progress.h>
 
 #include <QMutex>
+#include <QSet>
 #include <QRunnable>
 #include <QThread>
 #include <QThreadPool>
@@ -12,6 +15,7 @@
 #include <algorithm>
 #include <deque>
 #include <set>
+#include <utility>
 
 class CThumbnailLoaderPool::pimpl
 {
@@ -36,6 +40,7 @@ public:
         }
         CThumbnailLoaderTask* task = *next;
         waiting.erase(next);
+        waitingKeys.remove(keyOf(*task));
         running.insert(task);
         fullRunning += task->holdsWholeImage();
         return task;
@@ -56,6 +61,11 @@ public:
 
     void work()
     {
+        // Once per thread of the pool: the grid's thread gets the cores
+        // first while thumbnails load.
+        static thread_local bool lowered = false;
+        if (!std::exchange(lowered, true))
+            ProcessEngine::lowerThisThreadsPriority();
         while (CThumbnailLoaderTask* task = takeNext()) {
             Qov::Progress progress(&task->cancelable());
             task->markRunStarted();
@@ -77,10 +87,16 @@ public:
         }
     }
 
+    using TaskKey = std::pair<QString, bool>;
+    static TaskKey keyOf(const CThumbnailLoaderTask& task) { return {task.filePath(), task.isFull()}; }
+
     CThumbnailLoaderPool* owner;
     QThreadPool threads;
     mutable QMutex mutex;
     std::deque<CThumbnailLoaderTask*> waiting;
+    // The waiting tasks' keys: a new task is checked against them at once,
+    // not against a queue that may hold thousands.
+    QSet<TaskKey> waitingKeys;
     std::set<CThumbnailLoaderTask*> running;
     int workers = 0;
     int fullRunning = 0;
@@ -107,15 +123,18 @@ void CThumbnailLoaderPool::addTask(CThumbnailLoaderTask* task)
     if (!task)
         return;
     QMutexLocker locker(&m_d->mutex);
-    for (auto it = m_d->waiting.begin(); it != m_d->waiting.end(); ++it) {
-        // By path: file information of files that are gone compares equal.
-        if ((*it)->filePath() == task->filePath() && (*it)->isFull() == task->isFull()) {
-            destroyTask(*it);
-            m_d->waiting.erase(it);
-            break;
+    const pimpl::TaskKey key = pimpl::keyOf(*task);
+    // By path: file information of files that are gone compares equal.
+    if (m_d->waitingKeys.contains(key)) {
+        auto same = std::find_if(m_d->waiting.begin(), m_d->waiting.end(),
+                                 [&key](const CThumbnailLoaderTask* waiting) { return pimpl::keyOf(*waiting) == key; });
+        if (same != m_d->waiting.end()) {
+            destroyTask(*same);
+            m_d->waiting.erase(same);
         }
     }
     m_d->waiting.push_back(task);
+    m_d->waitingKeys.insert(key);
     m_d->startWorkers();
 }
 
@@ -126,6 +145,7 @@ void CThumbnailLoaderPool::cancelTasks(const Predicate& predicate)
         QMutexLocker locker(&m_d->mutex);
         for (auto it = m_d->waiting.begin(); it != m_d->waiting.end();) {
             if (predicate(**it)) {
+                m_d->waitingKeys.remove(pimpl::keyOf(**it));
                 dropped.push_back(*it);
                 it = m_d->waiting.erase(it);
             } else {

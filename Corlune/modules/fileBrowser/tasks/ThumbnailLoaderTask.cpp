@@ -2,6 +2,7 @@
 
 #include <fileBrowser/diskCache/CachedImageInfo.h>
 #include <fileBrowser/diskCache/ImageDiskCache.h>
+#include <fileBrowser/memoryStorage/thumbnailFitting.h>
 
 #include <correctionEngine/CELoader.h>
 #include <correctionEngine/CEutils.h>
@@ -34,10 +35,12 @@ bool isReachable(const QFileInfo& fileInfo)
 
 } // namespace
 
-CThumbnailLoaderTask::CThumbnailLoaderTask(const QString& filePath, bool full, DiskCachePtr cache)
+CThumbnailLoaderTask::CThumbnailLoaderTask(const QString& filePath, bool full, DiskCachePtr cache,
+                                           const QSize& shownSize)
     : CQovImageLoaderTask(filePath, full ? CeUtils::LoadFullWithSidecar : CeUtils::LoadSmall, full)
     , m_full(full)
     , m_cache(std::move(cache))
+    , m_shownSize(shownSize)
 {
     m_result.filePath = filePath;
     m_result.full = full;
@@ -63,9 +66,11 @@ int CThumbnailLoaderTask::cacheBound() const
 
 bool CThumbnailLoaderTask::run(IQovAgentProvider* provider, Qov::Progress& progress)
 {
-    if (loadFromDiskCache())
-        return true;
-    return CQovImageLoaderTask::run(provider, progress);
+    const bool done = loadFromDiskCache() || CQovImageLoaderTask::run(provider, progress);
+    // Scaled here, once, so that the grid only draws it.
+    if (m_result.outcome == CThumbnailResult::Outcome::Loaded && !isCancelled())
+        m_result.shown = FileBrowser::fitThumbnail(m_result.image, m_shownSize);
+    return done;
 }
 
 bool CThumbnailLoaderTask::loadFromDiskCache()

@@ -39,6 +39,8 @@ struct CThumbnailResult
     QString filePath;
     bool full = false;
     QImage image;
+    // image fitted to the grid's picture box, on the loader thread.
+    QImage shown;
     QDateTime fileTime;
     // Of the whole image as displayed; (-1, -1) for a preview.
     QSize imageSize = QSize(-1, -1);
@@ -55,8 +57,9 @@ public:
     using DiskCachePtr = std::shared_ptr<DiskCache::CImageDiskCache>;
 
     // full: decode the whole image (with the engine's support test first);
-    // otherwise the embedded preview. cache may be null.
-    CThumbnailLoaderTask(const QString& filePath, bool full, DiskCachePtr cache);
+    // otherwise the embedded preview. cache may be null. shownSize: the
+    // grid's picture box the result is fitted to (empty: not fitted).
+    CThumbnailLoaderTask(const QString& filePath, bool full, DiskCachePtr cache, const QSize& shownSize = QSize());
     ~CThumbnailLoaderTask() override;
 
     bool isFull() const { return m_full; }
@@ -84,6 +87,7 @@ private:
 
     const bool m_full;
     DiskCachePtr m_cache;
+    const QSize m_shownSize;
     bool m_holdsWholeImage = false;
     CThumbnailResult m_result;
 };

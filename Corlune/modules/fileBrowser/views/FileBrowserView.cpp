@@ -122,6 +122,7 @@ void CFileBrowserView::paintEvent(QPaintEvent* event)
 {
     if (m_model->isScanFinished() && m_proxy->rowCount() == 0) {
         // An empty folder says so, in one line that shrinks to fit a narrow view.
+        paintViewportBackground(event);
         QPainter painter(viewport());
         QFont font("OpenSansLight");
         font.setPointSize(27);
@@ -212,9 +213,15 @@ void CFileBrowserView::onDirRenamed(const QFileInfo& oldDir, const QFileInfo& ne
     if (!isCurrentDirectory(oldDir))
         return;
     m_watchedFolder = newDir.absoluteFilePath();
+    const QString oldFolder = m_model->currentDirectory();
     m_model->renameCurrentDirectory(newDir.absoluteFilePath());
+    // The next start opens the folder under its new name.
+    QOV_ztnv7::CSettings settings;
+    if (QDir::cleanPath(settings.value(FileBrowserSettingsKeys::kStartFolder).toString()) == QDir::cleanPath(oldFolder))
+        settings.setValue(FileBrowserSettingsKeys::kStartFolder, newDir.absoluteFilePath());
     viewport()->repaint();
-    emit directoryRenamed(newDir.absoluteFilePath(), oldDir.absoluteFilePath());
+    // The old path as the grid was given it: as the recent folders know it.
+    emit directoryRenamed(newDir.absoluteFilePath(), oldFolder);
 }
 
 void CFileBrowserView::onDirRemoved(const QFileInfo& dir)

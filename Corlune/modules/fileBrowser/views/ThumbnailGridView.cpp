@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMetaMethod>
 #include <QMimeData>
+#include <QPainter>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QUrl>
@@ -34,6 +35,10 @@ CThumbnailGridView::CThumbnailGridView(CFileBrowserModelBase* model, QAbstractIt
     , m_model(model)
 {
     viewport()->setAttribute(Qt::WA_Hover);
+    // The grid fills its own background (paintEvent): the widgets beneath are
+    // not painted again for every scroll step, and a scroll moves the pixels
+    // already drawn, painting only the strip that comes into view.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setFrameShape(QFrame::NoFrame);
     setMovement(QListView::Static);
     setFlow(QListView::LeftToRight);
@@ -55,7 +60,7 @@ CThumbnailGridView::CThumbnailGridView(CFileBrowserModelBase* model, QAbstractIt
     setItemDelegate(m_delegate);
     setModel(shown);
 
-    // A scroll lets the loads of what went out of sight go, once it rests a moment.
+    // A scroll lets the loads of what went out of sight go, a moment after it starts.
     m_dropLoadsTimer.setSingleShot(true);
     m_dropLoadsTimer.setInterval(100);
     connect(&m_dropLoadsTimer, &QTimer::timeout, this, &CThumbnailGridView::dropLoadsOutOfSight);
@@ -148,10 +153,25 @@ void CThumbnailGridView::adjustGrid(bool keepColumnsCount, bool emitSignals)
         setGridSize(QSize(side, side));
         setUpdatesEnabled(true);
     }
+    m_model->setShownSize(m_delegate->thumbnailRect(QRect(0, 0, side, side)).size());
     if (!keepColumnsCount)
         m_columnsCount = FileBrowserGrid::columnsCount(width, side);
     if (emitSignals && oldGrid != gridSize())
         emit vignetteSizeChanged(side, oldGrid.isValid() ? oldGrid.width() : -1);
+}
+
+void CThumbnailGridView::paintViewportBackground(const QPaintEvent* event)
+{
+    QPainter painter(viewport());
+    const QBrush background = viewport()->palette().brush(viewport()->backgroundRole());
+    for (const QRect& rect : event->region())
+        painter.fillRect(rect, background);
+}
+
+void CThumbnailGridView::paintEvent(QPaintEvent* event)
+{
+    paintViewportBackground(event);
+    QListView::paintEvent(event);
 }
 
 void CThumbnailGridView::resizeEvent(QResizeEvent* event)
@@ -220,7 +240,9 @@ QModelIndex CThumbnailGridView::moveCursor(CursorAction action, Qt::KeyboardModi
 
 void CThumbnailGridView::scrollContentsBy(int dx, int dy)
 {
-    if (dy != 0)
+    // Not restarted while the scroll goes on: rows scrolled past let their
+    // loads go every tenth of a second, so the queue stays a few screens long.
+    if (dy != 0 && !m_dropLoadsTimer.isActive())
         m_dropLoadsTimer.start();
     QListView::scrollContentsBy(dx, dy);
 }

@@ -75,6 +75,9 @@ protected:
     // The deletion's target besides the view and the model.
     virtual void prepareDeletion(FileBrowser::SDeletionTarget& target);
 
+    void paintEvent(QPaintEvent* event) override;
+    // The viewport paints opaquely: every paint fills its region first.
+    void paintViewportBackground(const QPaintEvent* event);
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -88,7 +91,8 @@ protected:
 
 private:
     int applyVignetteSize(int size);
-    // Drops the queued loads of rows more than a screen away from the shown ones.
+    // Drops the queued loads of rows more than a screen away from the shown
+    // ones (and their wish for a full decode).
     void dropLoadsOutOfSight();
     void adjustGrid(bool keepColumnsCount, bool emitSignals);
 

@@ -3,6 +3,7 @@
 #include <processEngine/BaseTask.h>
 #include <processEngine/job/AgentProviders.h>
 #include <processEngine/job/private/GlobalTasksPool.h>
+#include <processEngine/job/threadNiceness.h>
 
 #include <loggerSupport/qovLog.h>
 
@@ -10,7 +11,6 @@
 #include <Qov/Progress.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -19,32 +19,12 @@
 #include <thread>
 #include <vector>
 
-#ifdef __linux__
-#include <sys/resource.h>
-#include <unistd.h>
-#endif
-
 namespace {
 
 // How often a worker held back by the priority job looks again.
 constexpr std::chrono::milliseconds kPriorityPollInterval{2};
 constexpr int kMinWorkers = 2;
 constexpr int kMaxWorkers = 6;
-// Niceness added to the workers' threads, so that the main thread and the
-// processing thread (the preview) get a busy machine's cores first.
-constexpr int kWorkerNiceness = 5;
-
-void lowerThisThreadsPriority()
-{
-#ifdef __linux__
-    // On Linux the niceness belongs to the thread.
-    const auto thread = static_cast<id_t>(gettid());
-    errno = 0;
-    const int current = getpriority(PRIO_PROCESS, thread);
-    if (errno == 0)
-        setpriority(PRIO_PROCESS, thread, current + kWorkerNiceness);
-#endif
-}
 
 } // namespace
 
@@ -92,7 +72,7 @@ void CThumbnailWorkers::pimpl::loop()
     // Made on the worker's thread at its first task and kept: the engine
     // keeps its per-agent preparation between renders.
     std::unique_ptr<CSequentialAgentProvider> agent;
-    lowerThisThreadsPriority();
+    ProcessEngine::lowerThisThreadsPriority();
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
         wake.wait(lock, [this] { return stopping || !queue.empty(); });

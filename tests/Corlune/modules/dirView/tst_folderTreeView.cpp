@@ -1,6 +1,7 @@
 // The folder tree's view: showing the browsed folder without asking to
-// browse it again, the request when the user picks a folder, and the
-// context menu's entries.
+// browse it again, brought into view once the tree shows, the request when the
+// user picks a folder (and none when the current folder's row goes), and
+// the context menu's entries.
 
 #include "folderTreeFixture.h"
 
@@ -19,9 +20,11 @@ private slots:
     void init();
     void cleanup();
     void expandToFolderSelectsWithoutBrowsing();
+    void shownFolderComesIntoViewWhenTheTreeShows();
     void refusedFolderChangesNothing_data();
     void refusedFolderChangesNothing();
     void pickingAFolderAsksToBrowseIt();
+    void currentFolderGoingAwayAsksNothing();
     void contextMenuOffersWhatFitsTheFolder();
     void browseFolderHandsTheFolderOn();
 
@@ -67,6 +70,35 @@ void CFolderTreeViewTest::expandToFolderSelectsWithoutBrowsing()
     QCOMPARE(m_view->currentIndex(), m_model->findIndex(summer));
 }
 
+void CFolderTreeViewTest::shownFolderComesIntoViewWhenTheTreeShows()
+{
+    // Sixty folders listed before the shown one: far below a short tree's rows.
+    for (int i = 0; i < 60; ++i)
+        QVERIFY(QDir(m_disk.root + "/Pictures").mkpath(QStringLiteral("aa%1").arg(i, 2, 10, QLatin1Char('0'))));
+    const QString last = m_disk.root + "/Pictures/zz last";
+    QVERIFY(QDir().mkpath(last));
+    CFolderTreeModel model(m_disk.sources(), nullptr);
+    CFolderTreeView tree(&model, nullptr);
+    tree.resize(300, 150);
+
+    // As at start: chosen before the tree is on screen, its rows still being listed.
+    QVERIFY(tree.expandToFolder(last));
+    tree.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tree));
+
+    const QModelIndex index = model.findIndex(last);
+    QVERIFY(index.isValid());
+    QTRY_VERIFY(!model.isScanning(model.findIndex(m_disk.root + "/Pictures")));
+    const auto rowShown = [&tree, &index] {
+        const QRect row = tree.visualRect(index);
+        return row.top() >= 0 && row.bottom() < tree.viewport()->height();
+    };
+    QTRY_VERIFY2(
+        rowShown(),
+        qPrintable(
+            QStringLiteral("row at %1 in %2 pixels").arg(tree.visualRect(index).top()).arg(tree.viewport()->height())));
+}
+
 void CFolderTreeViewTest::refusedFolderChangesNothing_data()
 {
     QTest::addColumn<QString>("folder");
@@ -102,6 +134,21 @@ void CFolderTreeViewTest::pickingAFolderAsksToBrowseIt()
 
     QCOMPARE(browse.size(), 1);
     QCOMPARE(browse.at(0).at(0).toString(), m_disk.root + "/Pictures/2024");
+}
+
+// The row of the shown folder goes (its card taken out): the tree makes
+// another row current, which the user did not pick.
+void CFolderTreeViewTest::currentFolderGoingAwayAsksNothing()
+{
+    QVERIFY(m_view->expandToFolder(m_disk.card));
+    QSignalSpy browse(m_view.get(), &CFolderTreeView::browseRequested);
+
+    m_model->onVolumeUnmounted(m_disk.card);
+
+    QTRY_VERIFY(!m_model->findIndex(m_disk.card).isValid());
+    // The row before it became current (the other volume), unasked.
+    QCOMPARE(m_view->currentIndex(), m_model->findIndex(m_disk.root));
+    QCOMPARE(browse.size(), 0);
 }
 
 void CFolderTreeViewTest::contextMenuOffersWhatFitsTheFolder()

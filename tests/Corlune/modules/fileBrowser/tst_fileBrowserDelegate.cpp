@@ -1,6 +1,7 @@
 // The thumbnail delegate: the caption keeps its format label, the rename
 // editor takes only file names, a failed row shows the placeholder and a
-// loaded one its picture.
+// loaded one its picture, drawn as the model fitted it (never scaled while
+// painting).
 
 #include <qovTestSupport.h>
 
@@ -41,6 +42,36 @@ int redPixels(const QImage& image)
             const QColor c = image.pixelColor(x, y);
             count += c.red() > 150 && c.green() < 90 && c.blue() < 90;
         }
+    return count;
+}
+
+// A loaded row whose picture is a plain colour.
+QStandardItem* pictureItem(const QSize& size, const QColor& colour)
+{
+    QPixmap picture(size);
+    picture.fill(colour);
+    QStandardItem* entry = item("photo", " - JPG", Full);
+    entry->setData(picture, Qt::DecorationRole);
+    return entry;
+}
+
+// The row's picture painted into `box` of a white canvas.
+QImage painted(COpenDelegate& delegate, const QModelIndex& index, const QSize& canvas, const QRect& box)
+{
+    QImage image(canvas, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    delegate.paintPixmap(&painter, box, index, box);
+    painter.end();
+    return image;
+}
+
+int colouredPixels(const QImage& image, const QColor& colour)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += image.pixelColor(x, y) == colour;
     return count;
 }
 
@@ -101,32 +132,35 @@ private slots:
         QStandardItemModel model;
         model.appendRow(item("broken", " - JPG", Failed));
         model.item(0)->setData(QStringLiteral("This file is damaged"), LoadErrorRole);
-        QPixmap green(40, 30);
-        green.fill(Qt::green);
-        QStandardItem* shown = item("fine", " - JPG", Full);
-        shown->setData(green, Qt::DecorationRole);
-        model.appendRow(shown);
+        model.appendRow(pictureItem(QSize(40, 30), Qt::green));
 
         COpenDelegate delegate;
         const QRect rect(0, 0, 160, 120);
-        QImage failed(rect.size(), QImage::Format_RGB32);
-        failed.fill(Qt::white);
-        {
-            QPainter painter(&failed);
-            delegate.paintPixmap(&painter, rect, model.index(0, 0), rect);
-        }
-        QVERIFY(redPixels(failed) > 20);
+        QVERIFY(redPixels(painted(delegate, model.index(0, 0), rect.size(), rect)) > 20);
 
-        QImage loaded(rect.size(), QImage::Format_RGB32);
-        loaded.fill(Qt::white);
-        {
-            QPainter painter(&loaded);
-            delegate.paintPixmap(&painter, rect, model.index(1, 0), rect);
-        }
+        const QImage loaded = painted(delegate, model.index(1, 0), rect.size(), rect);
         QCOMPARE(loaded.pixelColor(rect.center()), QColor(Qt::green));
         QCOMPARE(redPixels(loaded), 0);
-        // Fitted, keeping the picture's shape: 160 x 120 is filled exactly.
-        QCOMPARE(loaded.pixelColor(1, 1), QColor(Qt::green));
+        // Drawn at its own size, centred: 40 x 30 pixels, no more.
+        QCOMPARE(colouredPixels(loaded, Qt::green), 40 * 30);
+        QCOMPARE(loaded.pixelColor(1, 1), QColor(Qt::white));
+    }
+
+    // A picture still fitted to larger cells (its new fit is on its way)
+    // shows cropped to the box, and nothing around the box is touched.
+    void pictureLargerThanTheBoxStaysInside()
+    {
+        QStandardItemModel model;
+        model.appendRow(pictureItem(QSize(300, 200), Qt::blue));
+
+        COpenDelegate delegate;
+        const QRect box(20, 20, 160, 120);
+        const QImage shown = painted(delegate, model.index(0, 0), QSize(200, 160), box);
+        QCOMPARE(colouredPixels(shown, Qt::blue), box.width() * box.height());
+        QCOMPARE(shown.pixelColor(box.topLeft()), QColor(Qt::blue));
+        QCOMPARE(shown.pixelColor(box.bottomRight()), QColor(Qt::blue));
+        QCOMPARE(shown.pixelColor(box.topLeft() - QPoint(1, 1)), QColor(Qt::white));
+        QCOMPARE(shown.pixelColor(box.bottomRight() + QPoint(1, 1)), QColor(Qt::white));
     }
 };
 

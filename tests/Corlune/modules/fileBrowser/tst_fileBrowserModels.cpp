@@ -136,7 +136,8 @@ private slots:
         QCOMPARE(column(proxy, FileNameRole), QStringList({"a.JPG"}));
         QVERIFY(QovTest::writeFile(folder + "/a.NEF", BrowserTest::photo(BrowserTest::kRaw)));
         QVERIFY(model.addFileInfo(QFileInfo(folder + "/a.NEF")));
-        QCOMPARE(column(proxy, FileNameRole), QStringList({"a.NEF"}));
+        // Filtered again with the burst of changes the new file brings.
+        QTRY_COMPARE(column(proxy, FileNameRole), QStringList({"a.NEF"}));
         QCOMPARE(rowNamed(model, "a.NEF").data(FileFormatRole).toInt(), int(RawPlusJpegFormat));
     }
 

@@ -1,5 +1,6 @@
 // The browser's sorting proxy: each order with its ties, type ranks, hidden
-// JPEG companions, and the stored order.
+// JPEG companions, the stored order, and sorting again once per burst of
+// changes (never for a new thumbnail).
 
 #include <qovTestSupport.h>
 
@@ -119,6 +120,38 @@ private slots:
         QOV_ztnv7::CSettings().setValue(CommonSettingsKeys::kSeparateJpeg, true);
         proxy.invalidate();
         QCOMPARE(proxy.rowCount(), 3);
+    }
+
+    void changesAreSortedOnceForABurst()
+    {
+        QStandardItemModel source;
+        fill(source, kRows);
+        CFileBrowserProxyModel proxy;
+        proxy.setSortOrder(20); // names, ascending
+        proxy.setSourceModel(&source);
+        proxy.sort(0, Qt::AscendingOrder);
+        QSignalSpy sorted(&proxy, &QAbstractItemModel::layoutChanged);
+
+        // A thousand new thumbnails: nothing the rows are ordered by.
+        for (int i = 0; i < 1000; ++i)
+            source.item(i % source.rowCount())->setData(QPixmap(1 + i % 3, 1), Qt::DecorationRole);
+        QTest::qWait(3 * CFileBrowserProxyModel::kResortDelayMs);
+        QCOMPARE(sorted.size(), 0);
+
+        // Renames in a burst: sorted again once, after the burst.
+        source.item(1)->setText("zebra");    // apple
+        source.item(0)->setText("aardvark"); // cherry
+        source.item(2)->setText("yak");      // Banana
+        // Not yet: the rows keep their places until the burst is over.
+        QCOMPARE(namesOf(proxy), (QStringList{"zebra", "yak", "aardvark", "date", "Elder"}));
+        QTRY_COMPARE(namesOf(proxy), (QStringList{"aardvark", "date", "Elder", "yak", "zebra"}));
+        QTest::qWait(2 * CFileBrowserProxyModel::kResortDelayMs);
+        QCOMPARE(sorted.size(), 1);
+
+        // A hidden companion's change reaches the filter the same way.
+        source.item(3)->setData(true, HiddenCompanionRole);
+        source.item(3)->setData(int(JpegFormat), FileFormatRole);
+        QTRY_COMPARE(proxy.rowCount(), int(kRows.size()) - 1);
     }
 
     void orderIsStoredAndAnnounced()

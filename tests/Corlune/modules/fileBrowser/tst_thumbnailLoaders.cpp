@@ -1,6 +1,8 @@
 // The thumbnail loaders and the thumbnail list on the real engine and the
 // repository's photos: disk cache hits, changed files, orientation,
-// cancellation, the full-decode grace time, damaged and unreachable files.
+// cancellation, the full-decode grace time, pictures fitted to the cells on
+// the loader threads and again when the cells change, damaged and
+// unreachable files.
 
 #include "../correctionEngine/engineSession.h"
 #include "browserTestFiles.h"
@@ -20,6 +22,7 @@
 #include <QImageReader>
 #include <QSemaphore>
 
+#include <algorithm>
 #include <atomic>
 #include <QSignalSpy>
 #include <QtTest>
@@ -343,6 +346,40 @@ private slots:
         QTRY_COMPARE(list.thumbnailState(0), int(Full));
         QCOMPARE(list.line(0)->imageSize(), storedSize(path("other.jpg")));
         QVERIFY(!list.queryPixmap(0).isNull());
+    }
+
+    // The loader fits the picture to the cells; the list keeps the source
+    // and fits it again, without loading, when the cells change size.
+    void picturesAreFittedToTheCellsAndAgainWhenTheyChange()
+    {
+        CThumbnailLoaderTask task(path("other.jpg"), false, nullptr, QSize(60, 60));
+        Qov::Progress progress(&task.cancelable());
+        task.markRunStarted();
+        task.run(task.agentProvider(), progress);
+        const CThumbnailResult& result = task.result();
+        QCOMPARE(result.outcome, CThumbnailResult::Outcome::Loaded);
+        QCOMPARE(result.shown.size(), result.image.size().scaled(60, 60, Qt::KeepAspectRatio));
+
+        CFileBrowserThumbnailList list(m_folder, m_cache, 2);
+        list.setShownSize(QSize(60, 60));
+        QVERIFY(list.addLine(QFileInfo(path("other.jpg")), 0, true));
+        list.commitPendingLines(nullptr);
+        list.queryPixmap(0);
+        QTRY_VERIFY(list.thumbnailState(0) == Preview || list.thumbnailState(0) == Full);
+        // No more loads: only a new fit can change the picture from here.
+        list.enableProcessing(false);
+        const int state = list.thumbnailState(0);
+        // Fitted: the long side fills the box.
+        const auto fills = [](const QSize& size, int side) { return std::max(size.width(), size.height()) == side; };
+        QVERIFY(fills(list.queryPixmap(0).size(), 60));
+
+        QSignalSpy loaded(&list, &CFileBrowserThumbnailList::pixmapLoaded);
+        list.setShownSize(QSize(120, 120));
+        // The old fit shows until the new one is made off the GUI thread.
+        QVERIFY(fills(list.queryPixmap(0).size(), 60));
+        QTRY_VERIFY(fills(list.queryPixmap(0).size(), 120));
+        QCOMPARE(loaded.size(), 1);
+        QVERIFY(list.thumbnailState(0) == state || list.thumbnailState(0) == FullPending);
     }
 
     // The list goes while its loads still wait: the pool it owns drops them

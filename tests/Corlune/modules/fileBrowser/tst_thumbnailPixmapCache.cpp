@@ -1,9 +1,11 @@
-// The thumbnail pixmap cache: costs, first in first out eviction, state-only
-// entries, renames and state fallbacks.
+// The thumbnail pixmap cache: costs (with the kept source picture), first in
+// first out eviction, state-only entries, renames and state fallbacks; and
+// the fitting of a picture to the grid's cells.
 
 #include <qovTestSupport.h>
 
 #include <fileBrowser/memoryStorage/ThumbnailPixmapCache.h>
+#include <fileBrowser/memoryStorage/thumbnailFitting.h>
 
 #include <QtTest>
 
@@ -71,6 +73,62 @@ private slots:
         QVERIFY(CFileBrowserThumbnailPixmapCache::bytesPerPixel() > 0);
         if (CFileBrowserThumbnailPixmapCache::bytesPerPixel() == 4)
             QCOMPARE(CFileBrowserThumbnailPixmapCache(3000000).maxCost(), 750.0);
+    }
+
+    // The source a pixmap was fitted from counts too: both take memory.
+    void keptSourceIsPaidFor()
+    {
+        auto cache = cacheOf(30);
+        QImage source(100, 100, QImage::Format_RGB32); // 10 kilopixels
+        source.fill(Qt::gray);
+        QPixmap fitted(50, 40); // 2 kilopixels
+        fitted.fill(Qt::gray);
+        const CFileBrowserThumbnailPixmap entry(fitted, source, Preview);
+        QCOMPARE(CFileBrowserThumbnailPixmapCache::costOf(entry), 12.0);
+        cache.insert("a", entry);
+        cache.insert("b", entry);
+        QCOMPARE(cache.currentCost(), 24.0);
+        cache.insert("c", entry); // no room for three: the first goes
+        QVERIFY(!cache.pixmap("a"));
+        QVERIFY(holdsPicture(cache, "b") && holdsPicture(cache, "c"));
+        QCOMPARE(cache.pixmap("c")->source().size(), source.size());
+        cache.take("b");
+        QCOMPARE(cache.currentCost(), 12.0);
+    }
+
+    void fittingKeepsTheShapeInTheBox_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QSize>("box");
+        QTest::addColumn<QSize>("fitted");
+        QTest::newRow("camera preview into a cell") << QSize(160, 107) << QSize(150, 130) << QSize(150, 100);
+        QTest::newRow("tall picture") << QSize(400, 600) << QSize(150, 130) << QSize(86, 130);
+        QTest::newRow("small picture grows") << QSize(100, 50) << QSize(300, 300) << QSize(300, 150);
+        QTest::newRow("fits exactly") << QSize(120, 80) << QSize(120, 80) << QSize(120, 80);
+        QTest::newRow("no box: as it is") << QSize(120, 80) << QSize() << QSize(120, 80);
+    }
+    void fittingKeepsTheShapeInTheBox()
+    {
+        QFETCH(QSize, picture);
+        QFETCH(QSize, box);
+        QImage source(picture, QImage::Format_RGB888);
+        source.fill(QColor(200, 40, 40));
+        const QImage fitted = FileBrowser::fitThumbnail(source, box);
+        QTEST(fitted.size(), "fitted");
+        // A format a pixmap takes without converting it on the GUI thread.
+        QCOMPARE(fitted.format(), QImage::Format_RGB32);
+        QCOMPARE(fitted.pixelColor(fitted.rect().center()), QColor(200, 40, 40));
+    }
+
+    void fittingKeepsTransparency()
+    {
+        QImage clear(64, 32, QImage::Format_ARGB32);
+        clear.fill(Qt::transparent);
+        const QImage fitted = FileBrowser::fitThumbnail(clear, QSize(32, 32));
+        QCOMPARE(fitted.size(), QSize(32, 16));
+        QCOMPARE(fitted.format(), QImage::Format_ARGB32_Premultiplied);
+        QCOMPARE(qAlpha(fitted.pixel(5, 5)), 0);
+        QVERIFY(FileBrowser::fitThumbnail(QImage(), QSize(32, 32)).isNull());
     }
 
     void oldestEntriesGoFirst()

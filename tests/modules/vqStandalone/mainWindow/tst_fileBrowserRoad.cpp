@@ -5,7 +5,9 @@
 // click opens the editor, the next-image command walks the grid's order,
 // the browser command returns; Delete moves a file to the trash and its row
 // goes; the folder tree selects the shown folder, lists a folder made on
-// disk, and a click on it shows that folder in the grid.
+// disk, and a click on it shows that folder in the grid; the top bar's
+// editing commands show only on the editor; the shown folder renamed or
+// removed on disk reaches the recent folders.
 
 #include "windowSession.h"
 
@@ -21,6 +23,7 @@
 
 #include <QMenu>
 #include <QSet>
+#include <shellServices/RecentFiles.h>
 #include <QSlider>
 #include <QStandardPaths>
 #include <QToolButton>
@@ -66,9 +69,13 @@ private slots:
     void doubleClickOpensTheEditorAndTheBrowserReturns();
     void deleteMovesTheFileToTheTrash();
     void folderTreeFollowsAndBrowses();
+    void shownFolderRenamedOrRemovedReachesTheRecentFolders();
 
 private:
     CFileBrowserView* view() const { return m_page->folderView(); }
+    // The top bar's buttons that show (the main menu button aside).
+    QStringList shownTopBarButtons() const;
+    QStringList recentFolders() const;
 
     WindowTest::CWindowSession m_session;
     QString m_pictures;
@@ -97,6 +104,27 @@ void CFileBrowserRoadTest::initTestCase()
     QVERIFY(scanned.size() > 0 || scanned.wait(WindowTest::CWindowSession::kWaitMs));
 }
 
+QStringList CFileBrowserRoadTest::shownTopBarButtons() const
+{
+    auto* bar = m_session.window->findChild<QWidget*>(QStringLiteral("widgetToolBar"));
+    if (!bar)
+        return {QStringLiteral("no top bar")};
+    QStringList shown;
+    for (const QAbstractButton* button : bar->findChildren<QAbstractButton*>())
+        if (!button->objectName().startsWith(QLatin1String("mainMenu")) && button->isVisibleTo(bar))
+            shown << (button->objectName().isEmpty() ? button->toolTip() : button->objectName());
+    return shown;
+}
+
+QStringList CFileBrowserRoadTest::recentFolders() const
+{
+    QStringList folders;
+    if (const auto* menu = m_session.window->findChild<CRecentFolders*>())
+        for (const QString& folder : menu->files())
+            folders << QDir::cleanPath(folder);
+    return folders;
+}
+
 void CFileBrowserRoadTest::startWithoutAFileShowsThePicturesFolder()
 {
     QVERIFY(m_session.window->isFileBrowserShown());
@@ -111,6 +139,8 @@ void CFileBrowserRoadTest::startWithoutAFileShowsThePicturesFolder()
     expected << kDamaged;
     expected.sort();
     QCOMPARE(names, expected);
+    // The editing commands wait for a photo: the browser shows none of them.
+    QVERIFY2(shownTopBarButtons().isEmpty(), qPrintable(shownTopBarButtons().join(", ")));
 }
 
 void CFileBrowserRoadTest::thumbnailsAndThePlaceholderShow()
@@ -214,6 +244,8 @@ void CFileBrowserRoadTest::doubleClickOpensTheEditorAndTheBrowserReturns()
     QVERIFY(shown.size() > 0 || shown.wait(WindowTest::CWindowSession::kWaitMs));
     QVERIFY(!m_session.window->isFileBrowserShown());
     QCOMPARE(QFileInfo(m_session.window->openedPath()).canonicalFilePath(), QFileInfo(firstPath).canonicalFilePath());
+    // Back on the editor, its commands are back in the top bar.
+    QVERIFY2(shownTopBarButtons().size() >= 5, qPrintable(shownTopBarButtons().join(", ")));
     m_session.settle();
 
     // The next image is the grid's next row.
@@ -226,6 +258,7 @@ void CFileBrowserRoadTest::doubleClickOpensTheEditorAndTheBrowserReturns()
     WindowTest::windowAction(*m_session.window, "actionReturnToFileBrowser")->trigger();
     QVERIFY(m_session.window->isFileBrowserShown());
     QVERIFY(!m_session.window->hasImage());
+    QVERIFY2(shownTopBarButtons().isEmpty(), qPrintable(shownTopBarButtons().join(", ")));
     QCOMPARE(QFileInfo(view()->currentDirectory()).canonicalFilePath(), m_pictures);
 }
 
@@ -268,6 +301,35 @@ void CFileBrowserRoadTest::folderTreeFollowsAndBrowses()
     QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(view()->currentDirectory()).canonicalFilePath(), made, 5000);
     QCOMPARE(QFileInfo(m_page->pathBar()->currentPath()).canonicalFilePath(), made);
     QTRY_VERIFY_WITH_TIMEOUT(rowNamed(*view(), "inside.jpg").isValid(), WindowTest::CWindowSession::kWaitMs);
+}
+
+void CFileBrowserRoadTest::shownFolderRenamedOrRemovedReachesTheRecentFolders()
+{
+    const QString made = m_pictures + "/made later";
+    QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(view()->currentDirectory()).canonicalFilePath(), made, 5000);
+    QTRY_VERIFY(recentFolders().contains(made));
+
+    const QString renamed = m_pictures + "/renamed on disk";
+    QVERIFY(QDir().rename(made, renamed));
+
+    QTRY_COMPARE_WITH_TIMEOUT(view()->currentDirectory(), renamed, 5000);
+    QTRY_VERIFY(recentFolders().contains(renamed));
+    QVERIFY(!recentFolders().contains(made));
+    QCOMPARE(QDir::cleanPath(m_page->pathBar()->currentPath()), renamed);
+    const QModelIndex inside = rowNamed(*view(), "inside.jpg");
+    QVERIFY(inside.isValid());
+    QCOMPARE(inside.data(FileBrowser::FilePathRole).toString(), renamed + "/inside.jpg");
+
+    // Removed: the window says so and shows the pictures folder instead.
+    QovTest::CModalAnswerer answerer;
+    answerer.press(QMessageBox::Ok, QStringLiteral("no longer reachable"));
+    QVERIFY(QDir(renamed).removeRecursively());
+    QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(view()->currentDirectory()).canonicalFilePath(), m_pictures, 5000);
+    QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
+    QVERIFY(!recentFolders().contains(renamed));
+    const QStringList folders = recentFolders();
+    QVERIFY(std::any_of(folders.begin(), folders.end(),
+                        [this](const QString& folder) { return QFileInfo(folder).canonicalFilePath() == m_pictures; }));
 }
 
 QOV_TEST_MAIN(CFileBrowserRoadTest)

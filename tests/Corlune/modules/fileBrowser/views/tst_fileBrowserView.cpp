@@ -248,6 +248,14 @@ void CFileBrowserViewTest::shownFolderRenamedAndRemoved()
     QTRY_COMPARE_WITH_TIMEOUT(renamed.count(), 1, 5000);
     QCOMPARE(renamed.first(), (QList<QVariant>{newPath, m_folder}));
     QCOMPARE(view.currentDirectory(), newPath);
+    // The grid follows: its rows are the files under the new path, and the
+    // next start opens the folder under its new name.
+    QVERIFY(view.model()->rowCount() > 0);
+    for (int row = 0; row < view.model()->rowCount(); ++row) {
+        const QString file = view.model()->index(row, 0).data(FileBrowser::FilePathRole).toString();
+        QVERIFY2(file.startsWith(newPath + "/") && QFileInfo::exists(file), qPrintable(file));
+    }
+    QCOMPARE(CFileBrowserView::lastDirectoryPath(false), newPath);
 
     QVERIFY(QDir(newPath).removeRecursively());
     QTRY_COMPARE_WITH_TIMEOUT(removed.count(), 1, 5000);
