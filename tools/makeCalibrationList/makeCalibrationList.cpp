@@ -11,6 +11,7 @@
 
 #include <lensfun.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -39,6 +40,18 @@ const Pair kBuiltIn[] = {
 std::string text(const lfMLstr name)
 {
     return name ? std::string(lf_mlstr_get(name)) : std::string();
+}
+
+bool sameMaker(const std::string& camera, const std::string& lens)
+{
+    // "Nikon Corporation" and "Nikon", "SONY" and "Sony".
+    const auto firstWord = [](const std::string& name) {
+        std::string word = name.substr(0, name.find(' '));
+        for (char& c : word)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        return word;
+    };
+    return !camera.empty() && firstWord(camera) == firstWord(lens);
 }
 
 } // namespace
@@ -71,7 +84,9 @@ int main(int argc, char** argv)
             bool sameMount = false;
             for (int m = 0; lens->Mounts && lens->Mounts[m]; ++m)
                 sameMount = sameMount || std::strcmp(lens->Mounts[m], camera->Mount) == 0;
-            if (!sameMount)
+            // The maker's own lenses: a list of every third-party lens would
+            // take the program's start several times longer to read.
+            if (!sameMount || !sameMaker(text(camera->Maker), text(lens->Maker)))
                 continue;
             Qov::CAFList::Entry entry;
             if (Qov::CAFList::EntryForCamera(text(camera->Maker), text(camera->Model), text(lens->Model), entry)

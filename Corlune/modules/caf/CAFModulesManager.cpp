@@ -18,7 +18,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QReadLocker>
+#include <QPromise>
+#include <QThreadPool>
 #include <QTimer>
 #include <QReadWriteLock>
 #include <QWriteLocker>
@@ -105,6 +108,10 @@ class CAFModulesManagerPrivate
 {
 public:
     Qov::CAFList cafList;
+    // The list is prepared and read on a worker thread; it is touched on the
+    // GUI thread only after this finished (waitForCafList).
+    QFuture<bool> listReady;
+    QFutureWatcher<bool> listWatcher;
     CalibrationModuleLoader loader;
     Qov::CalibrationModule* currentModule = nullptr; // one reference held
     mutable QReadWriteLock moduleLock;
@@ -121,6 +128,7 @@ public:
 
     ~CAFModulesManagerPrivate()
     {
+        listReady.waitForFinished();
         downloader.reset();
         replaceModule(nullptr);
     }
@@ -144,13 +152,8 @@ bool CAFModulesManager::init(int mode)
     CAFModulesManager& manager = instance();
     setInitialized(false);
     manager.m_d.reset();
-    if (mode == ApplicationStartMode) {
-        QDir().mkpath(QOV_ztnv7::CStorageLocation::getCafModulesPathCurrent());
-        CafDbUpdater::replaceDownloadedCafDb();
-        if (!CafFiles::copyCafListToUserStorage())
-            return false;
-        copyBuiltInModules();
-    }
+    if (mode == ApplicationStartMode && !QDir().mkpath(QOV_ztnv7::CStorageLocation::getCafModulesPathCurrent()))
+        return false;
     manager.m_d = std::make_unique<CAFModulesManagerPrivate>();
     CAFModulesManagerPrivate& d = *manager.m_d;
     connect(&d.loader, &CalibrationModuleLoader::loaded, &manager, &CAFModulesManager::onCalibrationModuleLoaded);
@@ -161,17 +164,50 @@ bool CAFModulesManager::init(int mode)
     connect(&d.downloader, &CafDownloader::moduleDownloaded, &manager, &CAFModulesManager::onModuleDownloaded);
     d.downloader.setModuleCheck(
         [&manager](const QString& cid, const QString& path) { return manager.isListedModule(cid, path); });
-    manager.loadCafDb();
     d.loader.setCafList(&d.cafList);
+    connect(&d.listWatcher, &QFutureWatcher<bool>::finished, &manager, &CAFModulesManager::onCafListReady);
+    // Reading a list of every camera takes a good part of a second: the
+    // window comes up meanwhile, and the first photo waits for the rest.
+    const QString path = QOV_ztnv7::CStorageLocation::getCafDbFilePathCurrent();
+    Qov::CAFList* list = &d.cafList;
+    auto promise = std::make_shared<QPromise<bool>>();
+    d.listReady = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, mode, path, list] {
+        bool ready = true;
+        if (mode == ApplicationStartMode) {
+            CafDbUpdater::replaceDownloadedCafDb();
+            ready = CafFiles::copyCafListToUserStorage();
+            if (!ready)
+                LOG_E("Cannot initialize CAFModulesManager: the calibration list cannot be put in place");
+            else
+                copyBuiltInModules();
+        }
+        promise->addResult(ready && loadCafDbFile(*list, path));
+        promise->finish();
+    });
+    d.listWatcher.setFuture(d.listReady);
+    setInitialized(true);
+    return isInitialized();
+}
+
+void CAFModulesManager::onCafListReady()
+{
+    if (!m_d || !m_d->listReady.result())
+        return;
     if (QOV_ztnv7::CSettings()
             .value(QString::fromLatin1(UpdateCheckSettingsKeys::kCafDbUpdateEnabled),
                    UpdateCheckSettingsKeys::kCafDbUpdateEnabledDefault)
             .toBool())
-        d.updater.checkNewCafDbVersion(QString::fromStdString(d.cafList.GetVersion()));
+        m_d->updater.checkNewCafDbVersion(QString::fromStdString(m_d->cafList.GetVersion()));
     else
         LOG_D("CafDb check for update is disabled");
-    setInitialized(true);
-    return isInitialized();
+}
+
+void CAFModulesManager::waitForCafList() const
+{
+    if (m_d)
+        m_d->listReady.waitForFinished();
 }
 
 void CAFModulesManager::copyBuiltInModules()
@@ -213,13 +249,21 @@ void CAFModulesManager::shutdown()
 void CAFModulesManager::loadCafDb()
 {
     ASSERT_X_RETURN(m_d, "Data is not initialized");
-    const QString path = QOV_ztnv7::CStorageLocation::getCafDbFilePathCurrent();
+    waitForCafList();
+    loadCafDbFile(m_d->cafList, QOV_ztnv7::CStorageLocation::getCafDbFilePathCurrent());
+}
+
+bool CAFModulesManager::loadCafDbFile(Qov::CAFList& list, const QString& path)
+{
     if (!QFileInfo::exists(path)) {
         LOG_I("No calibration list at " << path << "; no image will get a calibration module");
-        return;
+        return false;
     }
-    if (!m_d->cafList.LoadDB(QFile::encodeName(path).toStdString()))
+    if (!list.LoadDB(QFile::encodeName(path).toStdString())) {
         LOG_W("Cannot read the calibration list " << path);
+        return false;
+    }
+    return true;
 }
 
 void CAFModulesManager::restart()
@@ -250,6 +294,7 @@ QStringList CAFModulesManager::matchingModuleIds(const Qov::Metadata::Metadata* 
     const std::shared_ptr<Qov::Exif> exif = metadata->GetExifRepresentation();
     if (!exif)
         return ids;
+    waitForCafList();
     std::vector<std::string> found;
     m_d->cafList.GetMatchingModules(*exif, found);
     for (const std::string& id : found)
@@ -338,6 +383,7 @@ QString CAFModulesManager::lensOfModule(const QString& cid) const
 {
     if (!isInitialized() || !m_d || cid.isEmpty())
         return {};
+    waitForCafList();
     const Qov::Dictionary info = m_d->cafList.GetModuleInfo(cid.toStdString());
     ASSERT_X(!infoText(info, "maker").isEmpty(), "Maker is not valid");
     ASSERT_X(!infoText(info, "model").isEmpty(), "Model is not valid");
@@ -348,6 +394,7 @@ bool CAFModulesManager::isListedModule(const QString& cid, const QString& path) 
 {
     if (!m_d)
         return false;
+    waitForCafList();
     const Qov::Dictionary info = m_d->cafList.GetModuleInfo(cid.toStdString());
     return CalibrationModuleLoader::isModuleFor(path, cid, infoText(info, "maker"), infoText(info, "model"),
                                                 infoText(info, "lens"));
@@ -466,6 +513,7 @@ void CAFModulesManager::onModuleDownloaded(const QString& cid, DownloadedModuleD
 {
     if (!m_d)
         return;
+    waitForCafList();
     const Qov::Dictionary info = m_d->cafList.GetModuleInfo(cid.toStdString());
     DownloadedModuleData data;
     data.cid = cid;

@@ -24,6 +24,7 @@
 #include <memory>
 
 namespace Qov {
+class CAFList;
 class CalibrationModule;
 namespace Metadata {
 class Metadata;
@@ -47,8 +48,10 @@ public:
 
     // Starts the manager. At application start the shipped list and the two
     // built-in modules are put in place first, and a downloaded list waiting
-    // for this start replaces the current one. False only when the list
-    // cannot be put in place (calibration is then off).
+    // for this start replaces the current one; this and reading the list
+    // run on a worker thread (waitForCafList). False when the modules folder
+    // cannot be made; a list that cannot be put in place is logged and
+    // leaves calibration off.
     static bool init(int mode = ApplicationStartMode);
     static bool isInitialized();
     // Drops the loaded module and the list; the manager stops.
@@ -56,7 +59,11 @@ public:
     // The name the program's exit path uses.
     static void release() { shutdown(); }
 
+    // Reads the current list again (waits for the start's reading first).
     void loadCafDb();
+    // Blocks until the list read at start is in memory; every use of the list
+    // waits for it.
+    void waitForCafList() const;
     // Loads the list again, keeping the notification bar.
     void restart();
     // Forgets the loaded module, then remembers the image whose module is wanted.
@@ -107,6 +114,8 @@ private:
     CAFModulesManager();
     ~CAFModulesManager() override;
 
+    void onCafListReady();
+    static bool loadCafDbFile(Qov::CAFList& list, const QString& path);
     void onDbDownloaded();
     void onCalibrationModuleLoaded(Qov::CalibrationModule* module);
     void applyDownloadedModule(const QString& cid);

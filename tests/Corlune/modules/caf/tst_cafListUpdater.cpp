@@ -223,6 +223,7 @@ void CCafListUpdaterTest::newListReplacesCurrentAtNextStart()
 
     CAFModulesManager::shutdown();
     QVERIFY(CAFModulesManager::init());
+    manager.waitForCafList();
     QCOMPARE(currentListVersion(), QStringLiteral("1.0.0.1"));
     QVERIFY(!QFileInfo::exists(CafFiles::downloadedListPath()));
     QVERIFY(!CafDbUpdater::isCafDbReplaceRequested());
@@ -253,6 +254,7 @@ void CCafListUpdaterTest::unusableDownloadKeepsCurrentList()
     QVERIFY(QovTest::writeFile(CafFiles::downloadedListPath(), downloaded));
     CafDbUpdater::requestCafDbReplace();
     QVERIFY(CAFModulesManager::init());
+    CAFModulesManager::instance().waitForCafList();
     QCOMPARE(currentListVersion(), QString::fromLatin1(kCurrentVersion));
     QVERIFY(!CafDbUpdater::isCafDbReplaceRequested());
 }
