@@ -76,6 +76,7 @@ QString CDowloadManager::startDownload(const QUrl& url, const QString& filePath,
     m_downloads.insert(id, info);
     connect(reply, &QNetworkReply::downloadProgress, this,
             [this, id](qint64 received, qint64 total) { onProgress(id, received, total); });
+    connect(reply, &QNetworkReply::readyRead, this, [this, id] { onReadyRead(id); });
     connect(reply, &QNetworkReply::finished, this, [this, id] { onFinished(id); });
     emit progressChanged(id, 0, 0);
     return id;
@@ -113,19 +114,36 @@ void CDowloadManager::onProgress(const QString& id, qint64 received, qint64 tota
     emit totalProgressChanged(totalProgress());
 }
 
+void CDowloadManager::onReadyRead(const QString& id)
+{
+    const auto found = m_downloads.find(id);
+    if (found == m_downloads.end() || !found->reply)
+        return;
+    found->body += found->reply->readAll();
+    if (found->body.size() > found->checks.maxBytes) {
+        LOG_W("Download of " << found->reply->url().toString() << " stopped: more than " << found->checks.maxBytes
+                             << " bytes");
+        found->body.clear();
+        found->tooLarge = true;
+        found->reply->abort(); // finishes as a network failure
+    }
+}
+
 void CDowloadManager::onFinished(const QString& id)
 {
     const auto found = m_downloads.constFind(id);
     if (found == m_downloads.constEnd())
         return;
-    const DownloadInfo info = *found;
+    if (found->reply && found->reply->error() == QNetworkReply::NoError)
+        onReadyRead(id);
+    const DownloadInfo info = m_downloads.value(id);
     removeDownload(id);
     QNetworkReply* reply = info.reply;
     const int status = reply ? reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() : 0;
     if (!reply || reply->error() != QNetworkReply::NoError || status != 200) {
         LOG_D("Download of " << (reply ? reply->url().toString() : QString())
                              << " failed: " << (reply ? reply->errorString() : QStringLiteral("no reply")));
-        emit error(id, reply && reply->error() == QNetworkReply::OperationCanceledError
+        emit error(id, reply && reply->error() == QNetworkReply::OperationCanceledError && !info.tooLarge
                                && QOV_ztnv7::CBoundedNetworkAccessManager::limitReached(reply).isEmpty()
                            ? Canceled
                            : NetworkError);
@@ -145,7 +163,7 @@ void CDowloadManager::onFinished(const QString& id)
 
 bool CDowloadManager::save(const DownloadInfo& info, DownloadError& failure)
 {
-    const QByteArray body = info.reply->readAll();
+    const QByteArray& body = info.body;
     failure = SaveError;
     if (freeSpaceFor(info.filePath) - body.size() < kMinFreeBytes)
         return false;

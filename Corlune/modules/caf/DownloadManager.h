@@ -74,9 +74,12 @@ private:
         qint64 bytesTotal = 0;
         QString filePath;
         CDownloadChecks checks;
+        QByteArray body; // read as it arrives, so the size cap holds at once
+        bool tooLarge = false;
     };
 
     void onProgress(const QString& id, qint64 received, qint64 total);
+    void onReadyRead(const QString& id);
     void onFinished(const QString& id);
     // Writes, checks and renames the body; the error kind when that failed.
     bool save(const DownloadInfo& info, DownloadError& failure);

@@ -24,8 +24,9 @@ Q_DECLARE_METATYPE(CStubHttpServer::Reply)
 
 namespace {
 
-// Short waits, so a silent server ends a download within the test.
-const QOV_ztnv7::CReplyLimits kLimits{qint64(4) << 20, 1000ms, 3000ms};
+// Waits longer than the test waits for a line to clear: an endless or
+// oversized body must be stopped by the size cap, not by a timeout.
+const QOV_ztnv7::CReplyLimits kLimits{qint64(4) << 20, 20000ms, 60000ms};
 
 QString tlsFile(const char* name)
 {
