@@ -11,6 +11,9 @@
 #include <QRegularExpression>
 #include <QVersionNumber>
 
+#include <filesystem>
+#include <system_error>
+
 namespace CafFiles {
 
 namespace {
@@ -80,6 +83,15 @@ bool removeFile(const QString& path)
     return QFile::remove(path);
 }
 
+bool replaceFile(const QString& source, const QString& target)
+{
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(source).toStdString(), QFile::encodeName(target).toStdString(), error);
+    if (error)
+        LOG_W("Cannot move " << source << " to " << target << ": " << QString::fromStdString(error.message()));
+    return !error;
+}
+
 bool copyCafListToUserStorage()
 {
     const QString modules = QOV_ztnv7::CStorageLocation::getCafModulesPathCurrent();
@@ -105,13 +117,19 @@ bool copyCafListToUserStorage()
                                    QVersionNumber::fromString(currentVersion))
                <= 0)
         return true;
-    CCafBackuper backup(current);
-    removeFile(current);
-    if (QFile::copy(builtInListPath(), current)) {
-        QFile::setPermissions(current, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        backup.setRestore(false);
-        LOG_I("The calibration list " << currentVersion << " is replaced by the shipped " << builtInVersion);
+    // Copied beside the list and moved over it in one step: the old list
+    // stays until the new one is in place.
+    const QString staged = current + QStringLiteral(".part");
+    removeFile(staged);
+    if (!QFile::copy(builtInListPath(), staged)) {
+        LOG_W("Cannot copy the shipped calibration list " << builtInVersion << "; " << currentVersion << " stays");
+        return true;
     }
+    QFile::setPermissions(staged, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (replaceFile(staged, current))
+        LOG_I("The calibration list " << currentVersion << " is replaced by the shipped " << builtInVersion);
+    else
+        removeFile(staged);
     return true;
 }
 
@@ -135,30 +153,4 @@ QString DownloadedModuleData::methodToString(DownloadingMethod method)
 bool CafAmbiguityStructure::operator<(const CafAmbiguityStructure& other) const
 {
     return lensName.compare(other.lensName, Qt::CaseInsensitive) < 0;
-}
-
-CCafBackuper::CCafBackuper(const QString& filePath)
-    : m_filePath(filePath)
-{
-    if (!QFileInfo::exists(filePath))
-        return;
-    m_backupFilePath = filePath + QStringLiteral("backUp");
-    CafFiles::removeFile(m_backupFilePath);
-    QFile::copy(filePath, m_backupFilePath);
-}
-
-CCafBackuper::~CCafBackuper()
-{
-    if (m_backupFilePath.isEmpty())
-        return;
-    if (m_restore && QFileInfo::exists(m_backupFilePath)) {
-        CafFiles::removeFile(m_filePath);
-        QFile::copy(m_backupFilePath, m_filePath);
-    }
-    CafFiles::removeFile(m_backupFilePath);
-}
-
-CCafDeleter::~CCafDeleter()
-{
-    CafFiles::removeFile(m_filePath);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 // The file side of calibration modules shared by the manager, the list
-// updater and the downloader: module ids, the records a download reports,
-// the start-up copy of the shipped list and two scope guards for its files.
+// updater and the downloader: module ids, the records a download reports
+// and the start-up copy of the shipped list.
 
 #include <QMetaType>
 #include <QObject>
@@ -31,9 +31,12 @@ QString listVersion(const QString& path);
 // is left at path.
 bool removeFile(const QString& path);
 
+// Moves source over target in one step (the old target goes only then);
+// false, logged, when the move failed (another volume, say).
+bool replaceFile(const QString& source, const QString& target);
+
 // The manager's start: copies the shipped list into the user's storage when
-// none is there, and replaces an older one (kept as a backup until the copy
-// succeeded). False when calibration support cannot start: no modules
+// none is there, and replaces an older one once the copy is complete. False when calibration support cannot start: no modules
 // folder, or a current list whose version is not four numbers.
 bool copyCafListToUserStorage();
 
@@ -72,38 +75,3 @@ struct CafAmbiguityStructure
     bool operator<(const CafAmbiguityStructure& other) const;
 };
 Q_DECLARE_METATYPE(CafAmbiguityStructure)
-
-// Keeps a copy of a file while it is being replaced: unless restoring is
-// turned off, the destructor puts the old file back; the copy is removed
-// in any case.
-class CCafBackuper
-{
-public:
-    explicit CCafBackuper(const QString& filePath);
-    ~CCafBackuper();
-    CCafBackuper(const CCafBackuper&) = delete;
-    CCafBackuper& operator=(const CCafBackuper&) = delete;
-
-    void setRestore(bool restore) { m_restore = restore; }
-
-private:
-    bool m_restore = true;
-    QString m_filePath;
-    QString m_backupFilePath;
-};
-
-// Removes a file when the guard goes out of scope.
-class CCafDeleter
-{
-public:
-    explicit CCafDeleter(const QString& filePath)
-        : m_filePath(filePath)
-    {
-    }
-    ~CCafDeleter();
-    CCafDeleter(const CCafDeleter&) = delete;
-    CCafDeleter& operator=(const CCafDeleter&) = delete;
-
-private:
-    QString m_filePath;
-};

@@ -15,8 +15,6 @@
 #include <QFileInfo>
 #include <QNetworkReply>
 
-#include <filesystem>
-#include <system_error>
 
 namespace {
 
@@ -190,12 +188,6 @@ void CafDbUpdater::replaceDownloadedCafDb()
     const QString current = QOV_ztnv7::CStorageLocation::getCafDbFilePathCurrent();
     LOG_D("CafDb " << current << " is replaced from " << downloaded);
     // One step: the current list stays in place unless the new one took it.
-    std::error_code renameError;
-    std::filesystem::rename(QFile::encodeName(downloaded).toStdString(), QFile::encodeName(current).toStdString(),
-                            renameError);
-    if (renameError) {
-        LOG_E("Cannot move the downloaded calibration list into place: "
-              << QString::fromStdString(renameError.message()) << "; the current list stays");
-        return;
-    }
+    if (!CafFiles::replaceFile(downloaded, current))
+        LOG_E("The downloaded calibration list is not in place; the current list stays");
 }

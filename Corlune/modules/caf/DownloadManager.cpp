@@ -1,5 +1,6 @@
 #include "DownloadManager.h"
 
+#include "CAFUtils.h"
 #include "CafServiceAddress.h"
 
 #include <loggerSupport/qovLog.h>
@@ -13,8 +14,6 @@
 #include <QNetworkRequest>
 #include <QUuid>
 
-#include <filesystem>
-#include <system_error>
 
 namespace {
 
@@ -184,12 +183,7 @@ bool CDowloadManager::save(const DownloadInfo& info, DownloadError& failure)
         return false;
     }
     // Replaces the target in one step; the old file goes only now.
-    std::error_code renameError;
-    std::filesystem::rename(QFile::encodeName(temporary).toStdString(), QFile::encodeName(info.filePath).toStdString(),
-                            renameError);
-    if (renameError) {
-        LOG_W("Cannot move " << temporary << " to " << info.filePath << ": "
-                             << QString::fromStdString(renameError.message()));
+    if (!CafFiles::replaceFile(temporary, info.filePath)) {
         QFile::remove(temporary);
         return false;
     }

@@ -6,6 +6,7 @@
 //
 // Usage: bench_cafDownloads   (QT_QPA_PLATFORM=offscreen unless set)
 
+#include <cafTestSupport.h>
 #include <stubHttpServer.h>
 
 #include <caf/CAFModulesManager.h>
@@ -21,30 +22,6 @@
 #include <cstdio>
 
 namespace {
-
-// The notification bar's behaviour without its looks.
-class CBar : public CafInteractionWidget
-{
-public:
-    void setWidget(QWidget* widget, int type) override
-    {
-        delete m_widget;
-        widget->setParent(this);
-        m_widget = widget;
-        m_type = type;
-    }
-    void closeWidget() override
-    {
-        delete m_widget;
-        hide();
-    }
-    QWidget* widget() const override { return m_widget; }
-    int widgetType() const override { return m_widget ? m_type : -1; }
-
-private:
-    QPointer<QWidget> m_widget;
-    int m_type = -1;
-};
 
 // The largest interval between two ticks of a 1 ms timer.
 class CGapWatch
@@ -115,7 +92,7 @@ int main(int argc, char** argv)
         server.setResponder([&c](const CStubHttpServer::Request& request) {
             return request.method == "HEAD" ? CStubHttpServer::Reply::html(200, QByteArray()) : c.download;
         });
-        CBar bar;
+        CafTest::CTestNotificationBar bar;
         bar.show();
         CafDownloader downloader;
         downloader.setNotifyInterface(&bar);
