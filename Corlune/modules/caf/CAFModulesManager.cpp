@@ -1,6 +1,13 @@
 #include "CAFModulesManager.h"
 
+#include "CafDbUpdater.h"
+#include "CafDownloader.h"
+#include "CafInteractionWidget.h"
+#include "CalibrationModuleLoader.h"
+
+#include <keys/settingsKeys.h>
 #include <loggerSupport/qovLog.h>
+#include <utilsDll/settings/settings.h>
 #include <storageLocation/storageLocation.h>
 
 #include <Qov/CAFList.h>
@@ -11,7 +18,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QReadLocker>
+#include <QPromise>
+#include <QThreadPool>
+#include <QTimer>
 #include <QReadWriteLock>
 #include <QWriteLocker>
 
@@ -42,23 +53,85 @@ QString nativePath(const QString& path)
     return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
 }
 
+struct CafIdParts
+{
+    unsigned number = 0;
+    std::string text;
+    unsigned revision = 0;
+};
+
+CafIdParts parseCafId(const QString& cid)
+{
+    CafIdParts parts;
+    Qov::CAFList::ParseCAFId(cid.toStdString(), parts.number, parts.text, parts.revision);
+    return parts;
+}
+
+// The newest id of list in the family (same number) of cid; empty when none.
+QString newestOfSameFamily(const QString& cid, const QStringList& list)
+{
+    const unsigned family = parseCafId(cid).number;
+    QString result;
+    CafIdParts resultParts;
+    for (const QString& entry : list) {
+        const CafIdParts parts = parseCafId(entry);
+        if (parts.number != family)
+            continue;
+        if (result.isEmpty() || resultParts.text < parts.text || resultParts.revision < parts.revision) {
+            result = entry;
+            resultParts = parts;
+        }
+    }
+    return result;
+}
+
+QString candidateOfSameFamily(const QStringList& candidates, const QString& cid)
+{
+    if (candidates.isEmpty() || cid.isEmpty())
+        return {};
+    const unsigned family = parseCafId(cid).number;
+    for (const QString& candidate : candidates) {
+        if (parseCafId(candidate).number == family)
+            return candidate;
+    }
+    return {};
+}
+
+QString infoText(const Qov::Dictionary& info, const char* key)
+{
+    return QString::fromStdString(info.GetValueForKey(key).AsString());
+}
+
 } // namespace
 
 class CAFModulesManagerPrivate
 {
 public:
     Qov::CAFList cafList;
+    // The list is prepared and read on a worker thread; it is touched on the
+    // GUI thread only after this finished (waitForCafList).
+    QFuture<bool> listReady;
+    QFutureWatcher<bool> listWatcher;
+    CalibrationModuleLoader loader;
     Qov::CalibrationModule* currentModule = nullptr; // one reference held
     mutable QReadWriteLock moduleLock;
     QovImageProxyPtr currentImage;
+    CafDbUpdater updater;
     QStringList candidateIds;
     QString currentCafId;
+    CafDownloader downloader;
+    QPointer<CafInteractionWidget> notificationWidget;
     // (module id, image path): the module used for an image, so reopening it
     // loads the same module.
     QList<QPair<QString, QString>> cidCache;
     bool matchingModulesFound = false;
 
-    ~CAFModulesManagerPrivate() { replaceModule(nullptr); }
+    ~CAFModulesManagerPrivate()
+    {
+        listReady.waitForFinished();
+        downloader.reset();
+        replaceModule(nullptr);
+    }
 
     // Makes module (its reference handed over, or null) the loaded one and
     // drops the reference of the one loaded before.
@@ -78,12 +151,86 @@ bool CAFModulesManager::init(int mode)
 {
     CAFModulesManager& manager = instance();
     setInitialized(false);
+    manager.m_d.reset();
+    if (mode == ApplicationStartMode && !QDir().mkpath(QOV_ztnv7::CStorageLocation::getCafModulesPathCurrent()))
+        return false;
     manager.m_d = std::make_unique<CAFModulesManagerPrivate>();
-    if (mode == ApplicationStartMode)
-        QDir().mkpath(QOV_ztnv7::CStorageLocation::getCafModulesPathCurrent());
-    manager.loadCafDb();
+    CAFModulesManagerPrivate& d = *manager.m_d;
+    connect(&d.loader, &CalibrationModuleLoader::loaded, &manager, &CAFModulesManager::onCalibrationModuleLoaded);
+    connect(&d.updater, &CafDbUpdater::detectedNewCafListVersion, &manager,
+            &CAFModulesManager::detectedNewCafListVersion);
+    connect(&d.updater, &CafDbUpdater::dbDownloaded, &manager, &CAFModulesManager::onDbDownloaded);
+    connect(&d.downloader, &CafDownloader::requestApplyModule, &manager, &CAFModulesManager::applyDownloadedModule);
+    connect(&d.downloader, &CafDownloader::moduleDownloaded, &manager, &CAFModulesManager::onModuleDownloaded);
+    d.downloader.setModuleCheck(
+        [&manager](const QString& cid, const QString& path) { return manager.isListedModule(cid, path); });
+    d.loader.setCafList(&d.cafList);
+    connect(&d.listWatcher, &QFutureWatcher<bool>::finished, &manager, &CAFModulesManager::onCafListReady);
+    // Reading a list of every camera takes a good part of a second: the
+    // window comes up meanwhile, and the first photo waits for the rest.
+    const QString path = QOV_ztnv7::CStorageLocation::getCafDbFilePathCurrent();
+    Qov::CAFList* list = &d.cafList;
+    auto promise = std::make_shared<QPromise<bool>>();
+    d.listReady = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, mode, path, list] {
+        bool ready = true;
+        if (mode == ApplicationStartMode) {
+            CafDbUpdater::replaceDownloadedCafDb();
+            ready = CafFiles::copyCafListToUserStorage();
+            if (!ready)
+                LOG_E("Cannot initialize CAFModulesManager: the calibration list cannot be put in place");
+            else
+                copyBuiltInModules();
+        }
+        promise->addResult(ready && loadCafDbFile(*list, path));
+        promise->finish();
+    });
+    d.listWatcher.setFuture(d.listReady);
     setInitialized(true);
     return isInitialized();
+}
+
+void CAFModulesManager::onCafListReady()
+{
+    if (!m_d || !m_d->listReady.result())
+        return;
+    if (QOV_ztnv7::CSettings()
+            .value(QString::fromLatin1(UpdateCheckSettingsKeys::kCafDbUpdateEnabled),
+                   UpdateCheckSettingsKeys::kCafDbUpdateEnabledDefault)
+            .toBool())
+        m_d->updater.checkNewCafDbVersion(QString::fromStdString(m_d->cafList.GetVersion()));
+    else
+        LOG_D("CafDb check for update is disabled");
+}
+
+void CAFModulesManager::waitForCafList() const
+{
+    if (m_d)
+        m_d->listReady.waitForFinished();
+}
+
+void CAFModulesManager::copyBuiltInModules()
+{
+    const QString modules = QOV_ztnv7::CStorageLocation::getCafModulesPathCurrent();
+    if (!QFileInfo(modules).isDir())
+        return;
+    const QString resources = QStringLiteral(":/calibration/caf/");
+    const QStringList builtIn = QDir(resources).entryList(QDir::Files);
+    for (const QString& name : builtIn) {
+        // Installed under the id the module names; an installed file is never replaced.
+        const QString staged = QDir(modules).filePath(name + QStringLiteral(".part"));
+        CafFiles::removeFile(staged);
+        if (!QFile::copy(resources + name, staged))
+            continue;
+        QFile::setPermissions(staged, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        auto* module = new Qov::CalibrationModule(QFile::encodeName(staged).toStdString());
+        const QString cid = module->Load() ? QString::fromStdString(module->GetId()) : QString();
+        module->Release();
+        const QString target = CafFiles::moduleFilePath(cid);
+        if (target.isEmpty() || QFileInfo::exists(target) || !QFile::rename(staged, target))
+            CafFiles::removeFile(staged);
+    }
 }
 
 bool CAFModulesManager::isInitialized()
@@ -102,13 +249,32 @@ void CAFModulesManager::shutdown()
 void CAFModulesManager::loadCafDb()
 {
     ASSERT_X_RETURN(m_d, "Data is not initialized");
-    const QString path = QOV_ztnv7::CStorageLocation::getCafDbFilePathCurrent();
+    waitForCafList();
+    loadCafDbFile(m_d->cafList, QOV_ztnv7::CStorageLocation::getCafDbFilePathCurrent());
+}
+
+bool CAFModulesManager::loadCafDbFile(Qov::CAFList& list, const QString& path)
+{
     if (!QFileInfo::exists(path)) {
         LOG_I("No calibration list at " << path << "; no image will get a calibration module");
-        return;
+        return false;
     }
-    if (!m_d->cafList.LoadDB(path.toStdString()))
+    if (!list.LoadDB(QFile::encodeName(path).toStdString())) {
         LOG_W("Cannot read the calibration list " << path);
+        return false;
+    }
+    return true;
+}
+
+void CAFModulesManager::restart()
+{
+    const QPointer<CafInteractionWidget> widget = m_d ? m_d->notificationWidget : nullptr;
+    ASSERT_X_RETURN(widget, "Bug!!!");
+    setInitialized(false);
+    m_d.reset();
+    init(RestartMode);
+    ASSERT_X_RETURN(m_d, "Bug!!!");
+    setNotificationWidget(widget);
 }
 
 void CAFModulesManager::setCurrentImage(const QovImageProxyPtr& image)
@@ -128,6 +294,7 @@ QStringList CAFModulesManager::matchingModuleIds(const Qov::Metadata::Metadata* 
     const std::shared_ptr<Qov::Exif> exif = metadata->GetExifRepresentation();
     if (!exif)
         return ids;
+    waitForCafList();
     std::vector<std::string> found;
     m_d->cafList.GetMatchingModules(*exif, found);
     for (const std::string& id : found)
@@ -135,22 +302,37 @@ QStringList CAFModulesManager::matchingModuleIds(const Qov::Metadata::Metadata* 
     return ids;
 }
 
-Qov::CalibrationModule* CAFModulesManager::currentCalibrationModule() const
+CalibrationModuleRef CAFModulesManager::currentCalibrationModule() const
 {
     if (!isInitialized() || !m_d)
-        return nullptr;
+        return {};
     QReadLocker locker(&m_d->moduleLock);
-    return m_d->currentModule;
+    return CalibrationModuleRef::retain(m_d->currentModule);
 }
 
 void CAFModulesManager::resetCurrentModule()
 {
     if (!isInitialized() || !m_d)
         return;
+    m_d->downloader.reset();
+    {
+        const QSignalBlocker blocker(&m_d->loader);
+        m_d->loader.reset();
+    }
     m_d->replaceModule(nullptr);
     m_d->currentImage.reset();
     m_d->candidateIds.clear();
     m_d->currentCafId.clear();
+    if (CafDbUpdater::isCafDbReplaceRequested() && m_d->notificationWidget)
+        restart();
+}
+
+void CAFModulesManager::onCalibrationModuleLoaded(Qov::CalibrationModule* module)
+{
+    if (m_d)
+        m_d->replaceModule(module);
+    else if (module)
+        module->Release();
 }
 
 QString CAFModulesManager::currentCafId() const
@@ -185,7 +367,37 @@ void CAFModulesManager::setMatchingModulesFound(bool found)
 
 QString CAFModulesManager::moduleFilePath(const QString& cid)
 {
-    return QOV_ztnv7::CStorageLocation::getCafModulesPathCurrent() + cid + ".caf";
+    return CafFiles::moduleFilePath(cid);
+}
+
+void CAFModulesManager::setNotificationWidget(const QPointer<CafInteractionWidget>& widget)
+{
+    if (!isInitialized() || !m_d)
+        return;
+    ASSERT_X_RETURN(widget, "Bug!!!");
+    m_d->notificationWidget = widget;
+    m_d->downloader.setNotifyInterface(widget);
+}
+
+QString CAFModulesManager::lensOfModule(const QString& cid) const
+{
+    if (!isInitialized() || !m_d || cid.isEmpty())
+        return {};
+    waitForCafList();
+    const Qov::Dictionary info = m_d->cafList.GetModuleInfo(cid.toStdString());
+    ASSERT_X(!infoText(info, "maker").isEmpty(), "Maker is not valid");
+    ASSERT_X(!infoText(info, "model").isEmpty(), "Model is not valid");
+    return infoText(info, "lens");
+}
+
+bool CAFModulesManager::isListedModule(const QString& cid, const QString& path) const
+{
+    if (!m_d)
+        return false;
+    waitForCafList();
+    const Qov::Dictionary info = m_d->cafList.GetModuleInfo(cid.toStdString());
+    return CalibrationModuleLoader::isModuleFor(path, cid, infoText(info, "maker"), infoText(info, "model"),
+                                                infoText(info, "lens"));
 }
 
 bool CAFModulesManager::addCafModules(const QString& folder)
@@ -226,29 +438,102 @@ void CAFModulesManager::applyCalibrationModule(const QString& cid)
         applyLocalModule(remembered);
         return;
     }
+    QStringList installedMatching = installedMatchingIds(candidates);
+    const QStringList newest = newestInstalledPerCandidate(candidates);
+    const bool upgrade = attemptToFindOldModule(installedMatching, newest, candidates);
+    const bool unambiguous = newest.size() <= 1
+                             && (!cid.isEmpty() || installedMatching.size() == 1 || candidates.size() == 1);
+    if (!unambiguous) {
+        m_d->downloader.showAmbiguityWidget(buildAmbiguityChoices(candidates, newest));
+        return;
+    }
+    QString target = cid;
+    if (target.isEmpty())
+        target = installedMatching.size() == 1 ? installedMatching.first() : candidates.first();
+    if (!upgrade && installedMatching.contains(target))
+        applyLocalModule(target);
+    else
+        m_d->downloader.download(target, DownloadedModuleData::AutoDownload);
+}
+
+QStringList CAFModulesManager::newestInstalledPerCandidate(const QStringList& candidates) const
+{
     const QStringList installed = installedModuleIds();
-    QStringList installedCandidates;
-    for (const QString& id : installed) {
+    QStringList newest;
+    for (const QString& candidate : candidates) {
+        const QString found = newestOfSameFamily(candidate, installed);
+        if (!found.isEmpty())
+            newest << found;
+    }
+    // Candidates of one family share their installed module: one lens, not a choice.
+    newest.removeDuplicates();
+    return newest;
+}
+
+QStringList CAFModulesManager::installedMatchingIds(const QStringList& candidates) const
+{
+    QStringList matching;
+    for (const QString& id : installedModuleIds()) {
         if (candidates.contains(id, Qt::CaseInsensitive))
-            installedCandidates << id;
+            matching << id;
     }
-    QString target;
-    if (!cid.isEmpty())
-        target = cid;
-    else if (installedCandidates.size() == 1)
-        target = installedCandidates.first();
-    else if (candidates.size() == 1)
-        target = candidates.first();
-    if (target.isEmpty()) {
-        LOG_I("Several calibration modules match " << imagePath << " (" << candidates.join(", ")
-                                                   << "); none is applied");
+    return matching;
+}
+
+bool CAFModulesManager::attemptToFindOldModule(QStringList& installedMatching, const QStringList& newest,
+                                               const QStringList& candidates) const
+{
+    if (!installedMatching.isEmpty() || newest.size() != 1)
+        return false;
+    // An older module of the image's family is installed; the list names a newer one.
+    const QString candidate = candidateOfSameFamily(candidates, newest.first());
+    ASSERT_X_RETURN_VALUE(!candidate.isEmpty(), "Bug!!!", false);
+    installedMatching << candidate;
+    return true;
+}
+
+QList<CafAmbiguityStructure> CAFModulesManager::buildAmbiguityChoices(const QStringList& candidates,
+                                                                      const QStringList& newest) const
+{
+    QList<CafAmbiguityStructure> choices;
+    for (const QString& candidate : candidates)
+        choices << CafAmbiguityStructure{candidate, lensOfModule(candidate), newestOfSameFamily(candidate, newest)};
+    std::sort(choices.begin(), choices.end());
+    return choices;
+}
+
+void CAFModulesManager::applyDownloadedModule(const QString& cid)
+{
+    applyLocalModule(cid);
+    ASSERT_X_RETURN(currentCalibrationModule(), "Bug!!!");
+    emit requestApplyModule(cid);
+}
+
+void CAFModulesManager::onModuleDownloaded(const QString& cid, DownloadedModuleData::DownloadingMethod method)
+{
+    if (!m_d)
         return;
-    }
-    if (!installedCandidates.contains(target)) {
-        LOG_I("The calibration module " << target << " for " << imagePath << " is not installed");
-        return;
-    }
-    applyLocalModule(target);
+    waitForCafList();
+    const Qov::Dictionary info = m_d->cafList.GetModuleInfo(cid.toStdString());
+    DownloadedModuleData data;
+    data.cid = cid;
+    data.maker = infoText(info, "maker");
+    data.model = infoText(info, "model");
+    data.lens = infoText(info, "lens");
+    data.method = method;
+    emit moduleDownloaded(data);
+}
+
+void CAFModulesManager::onDbDownloaded()
+{
+    CafDbUpdater::requestCafDbReplace();
+    // Later: the updater that reports the download goes with the restart.
+    if (m_d && !m_d->currentImage && m_d->notificationWidget)
+        QTimer::singleShot(0, this, [this] {
+            if (m_d && !m_d->currentImage && m_d->notificationWidget)
+                restart();
+        });
+    emit cafDbDownloaded();
 }
 
 void CAFModulesManager::clearCidCache()
@@ -302,19 +587,18 @@ QString CAFModulesManager::cachedCafIdForImage(const QString& imagePath) const
 
 void CAFModulesManager::applyLocalModule(const QString& cid)
 {
-    if (!m_d->currentImage || cid.isEmpty())
+    if (!m_d || !m_d->currentImage || cid.isEmpty())
         return;
     const QString imagePath = m_d->currentImage->filePath();
     if (cachedCafIdForImage(imagePath).isEmpty())
         m_d->cidCache.append({cid, nativePath(imagePath)});
-    const QString file = moduleFilePath(cid);
-    auto* module = new Qov::CalibrationModule(file.toStdString());
-    if (!module->Load()) {
-        LOG_W("Cannot load the calibration module " << file);
-        module->Release();
+    m_d->loader.setImage(m_d->currentImage);
+    m_d->loader.setCid(cid);
+    m_d->loader.runEx(); // hands the module to onCalibrationModuleLoaded
+    if (!currentCalibrationModule()) {
+        LOG_W("Cannot load the calibration module " << cid << " for " << imagePath);
         return;
     }
-    m_d->replaceModule(module);
     m_d->currentCafId = cid;
     emit arbitraryAvailableCalibrationModuleLoaded(true);
 }

@@ -248,7 +248,8 @@ bool CProcessEngineJobsPool::installCafModuleOnImage(bool synchronous, const QSt
         manager.setMatchingModulesFound(!manager.matchingModuleIds(m_d->image->currentMetadata()).isEmpty());
     }
     manager.applyCalibrationModule(cafId);
-    const Qov::CalibrationModule* module = manager.currentCalibrationModule();
+    const CalibrationModuleRef moduleRef = manager.currentCalibrationModule();
+    const Qov::CalibrationModule* module = moduleRef.get();
     if (!module)
         return false;
     if (m_d->geometryProvider && !m_d->geometryProvider->setCafModule(module))

@@ -4,9 +4,14 @@
 
 #include <interprocessApi/saverProcessFiles.h>
 #include <loggerSupport/qovLog.h>
+#include <caf/CAFUtils.h>
+#include <caf/CalibrationModuleLoader.h>
 #include <processEngine/ProcessEngine.h>
+#include <processEngine/ProcessEngineJobsPool.h>
 
 #include <Qov/FileFormat.h>
+
+#include <QFileInfo>
 
 #include <unistd.h>
 
@@ -31,8 +36,6 @@ void CSaveJob::start()
         finish(ProcessingError);
         return;
     }
-    if (!request().cafFile.isEmpty())
-        LOG_I("CSaveJob::start: the calibration module is chosen by the engine for " << request().inputFile);
     m_engine = std::make_unique<CProcessEngine>();
     m_engine->resetBeforeOpen();
     connect(m_engine.get(), &CProcessEngine::fileSaveCompleted, this,
@@ -43,6 +46,10 @@ void CSaveJob::start()
         finish(ProcessingError);
         return;
     }
+    if (!request().cafFile.isEmpty() && !applyCalibrationModule()) {
+        finish(ProcessingError);
+        return;
+    }
     const Qov::FileFormat format = Qov::GetFileFormatFromPath(request().outputFile.toStdString());
     if (format != Qov::kFileFormatJPEG && format != Qov::kFileFormatTIFF) {
         finish(ProcessingError);
@@ -50,6 +57,30 @@ void CSaveJob::start()
     }
     m_engine->saveOpenedFile(request().outputFile, request().jpegQuality, request().tiffCompression, request().tiff8Bit,
                              format, nullptr);
+}
+
+bool CSaveJob::applyCalibrationModule()
+{
+    // The module the photo shows in the window: named by its file in the
+    // modules folder, and used only when it fits the photo.
+    const QFileInfo named(request().cafFile);
+    const QString cid = named.completeBaseName();
+    const QString installed = CafFiles::moduleFilePath(cid);
+    if (installed.isEmpty() || named.suffix() != QLatin1String("caf") || QFileInfo(installed) != named) {
+        LOG_W("CSaveJob::applyCalibrationModule: refused calibration module " << request().cafFile);
+        return false;
+    }
+    CProcessEngineJobsPool* pool = m_engine->jobsPool();
+    if (!pool)
+        return false;
+    CalibrationModuleLoader loader;
+    m_module = CalibrationModuleRef::adopt(loader.load(pool->initialImage(), cid));
+    if (!m_module || !pool->applyCafModuleToRenderProvider(m_module.get())) {
+        LOG_W("CSaveJob::applyCalibrationModule: the calibration module " << cid << " does not fit "
+                                                                          << request().inputFile);
+        return false;
+    }
+    return true;
 }
 
 void CSaveJob::cancel()

@@ -7,6 +7,8 @@
 
 #include "fileSave.h"
 
+#include <caf/CalibrationModuleRef.h>
+
 #include <memory>
 
 class CProcessEngine;
@@ -24,7 +26,12 @@ public:
 private:
     void onSaveCompleted(bool success);
     void finish(ApplicationCommand::SaveErrorCode code);
+    // Puts the request's calibration module on the opened photo; false when
+    // it is not an installed module or does not fit the photo.
+    bool applyCalibrationModule();
 
+    // Declared before the engine, so it outlives the engine's use of it.
+    CalibrationModuleRef m_module;
     std::unique_ptr<CProcessEngine> m_engine;
     bool m_canceled = false;
 };

@@ -93,6 +93,7 @@ CMainWindow::CMainWindow(CProcessEngine* engine, const CMainWindowOptions& optio
     initTools();
     initFileBrowserCommands();
     connectEngine();
+    initCalibrationDownloads();
     CUndoController& undo = CUndoController::instance();
     undo.addSerializableInterface(m_settingsWidget);
     if (m_engine)

@@ -350,6 +350,9 @@ private:
     void initOnboarding();
     void offerLearningPanel();
     void connectEngine();
+    // The calibration-module prompts over the preview, and applying a module
+    // the user accepted to the open image.
+    void initCalibrationDownloads();
     // The top tool bar, main menu button, panel manager, full screen and help.
     void initChrome();
     // The snapshot strip, hidden until its button opens it.

@@ -1,0 +1,156 @@
+#include "CAFUtils.h"
+
+#include <loggerSupport/qovLog.h>
+#include <storageLocation/storageLocation.h>
+
+#include <Qov/CAFList.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QVersionNumber>
+
+#include <filesystem>
+#include <system_error>
+
+namespace CafFiles {
+
+namespace {
+
+const char* const kResourceListName = "ResourceCAFList.db";
+const char* const kDownloadedListName = "TmpCAFList.db";
+
+QString modulesFolderFile(const QString& name)
+{
+    return QDir(QOV_ztnv7::CStorageLocation::getCafModulesPathCurrent()).filePath(name);
+}
+
+bool isFourNumberVersion(const QString& version)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\d+\\.\\d+\\.\\d+\\.\\d+$"));
+    return pattern.match(version).hasMatch();
+}
+
+} // namespace
+
+bool isValidCafId(const QString& cid)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_]+$"));
+    return pattern.match(cid).hasMatch();
+}
+
+QString moduleFilePath(const QString& cid)
+{
+    if (!isValidCafId(cid))
+        return {};
+    return modulesFolderFile(cid + QStringLiteral(".caf"));
+}
+
+QString builtInListPath()
+{
+    return QStringLiteral(":/calibration/db/") + QOV_ztnv7::CStorageLocation::getCafDbFileNameDefault();
+}
+
+QString downloadedListPath()
+{
+    return modulesFolderFile(QString::fromLatin1(kDownloadedListName));
+}
+
+QString listVersion(const QString& path)
+{
+    QString version;
+    if (path.startsWith(QLatin1Char(':'))) {
+        // The framework reads real files only: look at a copy of a resource.
+        const QString copy = modulesFolderFile(QStringLiteral("VersionProbeCAFList.db"));
+        removeFile(copy);
+        if (QFile::copy(path, copy))
+            version = listVersion(copy);
+        removeFile(copy);
+        return version;
+    }
+    Qov::CAFList list;
+    if (list.LoadDB(QFile::encodeName(path).toStdString()))
+        version = QString::fromStdString(list.GetVersion());
+    return isFourNumberVersion(version) ? version : QString();
+}
+
+bool removeFile(const QString& path)
+{
+    if (!QFileInfo::exists(path))
+        return true;
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return QFile::remove(path);
+}
+
+bool replaceFile(const QString& source, const QString& target)
+{
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(source).toStdString(), QFile::encodeName(target).toStdString(), error);
+    if (error)
+        LOG_W("Cannot move " << source << " to " << target << ": " << QString::fromStdString(error.message()));
+    return !error;
+}
+
+bool copyCafListToUserStorage()
+{
+    const QString modules = QOV_ztnv7::CStorageLocation::getCafModulesPathCurrent();
+    if (!QFileInfo(modules).isDir())
+        return false;
+    const QString current = QOV_ztnv7::CStorageLocation::getCafDbFilePathCurrent();
+    if (!QFileInfo::exists(current))
+        return QFile::copy(builtInListPath(), current);
+    const QString currentVersion = listVersion(current);
+    if (currentVersion.isEmpty()) {
+        LOG_E("The calibration list " << current << " has no four-number version; calibration is off");
+        return false;
+    }
+    // A copy left by an interrupted start: leave the list alone this time.
+    const QString resourceCopy = modulesFolderFile(QString::fromLatin1(kResourceListName));
+    if (!QFile::copy(builtInListPath(), resourceCopy))
+        return true;
+    const QString builtInVersion = listVersion(resourceCopy);
+    ASSERT_X(!builtInVersion.isEmpty(), "The shipped calibration list has no four-number version");
+    removeFile(resourceCopy);
+    if (builtInVersion.isEmpty()
+        || QVersionNumber::compare(QVersionNumber::fromString(builtInVersion),
+                                   QVersionNumber::fromString(currentVersion))
+               <= 0)
+        return true;
+    // Copied beside the list and moved over it in one step: the old list
+    // stays until the new one is in place.
+    const QString staged = current + QStringLiteral(".part");
+    removeFile(staged);
+    if (!QFile::copy(builtInListPath(), staged)) {
+        LOG_W("Cannot copy the shipped calibration list " << builtInVersion << "; " << currentVersion << " stays");
+        return true;
+    }
+    QFile::setPermissions(staged, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (replaceFile(staged, current))
+        LOG_I("The calibration list " << currentVersion << " is replaced by the shipped " << builtInVersion);
+    else
+        removeFile(staged);
+    return true;
+}
+
+} // namespace CafFiles
+
+QString DownloadedModuleData::methodToString(DownloadingMethod method)
+{
+    switch (method) {
+    case Unknown:
+        return QStringLiteral("Unknown");
+    case AutoDownload:
+        return QStringLiteral("Auto download");
+    case WithAmbiguity:
+        return QStringLiteral("With ambiguity");
+    case Upgrade:
+        return QStringLiteral("Upgrade");
+    }
+    ASSERT_X_RETURN_VALUE(false, "Bug!!!", QString());
+}
+
+bool CafAmbiguityStructure::operator<(const CafAmbiguityStructure& other) const
+{
+    return lensName.compare(other.lensName, Qt::CaseInsensitive) < 0;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+// Finds and loads the calibration module file for an image: the module of a
+// given id, or else each installed file whose name starts with an id the
+// list matches to the image, the first that fits the image's camera and
+// lens winning.
+
+#include <correctionEngine/qovimageproxy.h>
+
+#include <QObject>
+#include <QStringList>
+
+namespace Qov {
+class CAFList;
+class CalibrationModule;
+}
+
+class CalibrationModuleLoader : public QObject
+{
+    Q_OBJECT
+public:
+    CalibrationModuleLoader() = default;
+
+    void setImage(const QovImageProxyPtr& image) { m_image = image; }
+    void setCid(const QString& cid) { m_cid = cid; }
+    bool setCafList(const Qov::CAFList* cafList);
+    void reset();
+
+    // Loads the module; emits loaded with it (or null) and returns it. The
+    // receiver of the signal owns the module's one reference.
+    Qov::CalibrationModule* runEx();
+    Qov::CalibrationModule* load(const QovImageProxyPtr& image, const QString& cid);
+
+    // Ids the list matches to the metadata's camera and lens.
+    QStringList modules(const Qov::Metadata::Metadata* metadata) const;
+
+    // Whether the file at path is a module that loads and names exactly this
+    // camera body and lens (a downloaded file is kept only then).
+    static bool isModuleFor(const QString& path, const QString& cid, const QString& maker, const QString& model,
+                            const QString& lens);
+
+signals:
+    void loaded(Qov::CalibrationModule* module);
+
+private:
+    QStringList candidateModuleFiles() const;
+
+    QovImageProxyPtr m_image;
+    const Qov::CAFList* m_cafList = nullptr;
+    QString m_cid;
+};
