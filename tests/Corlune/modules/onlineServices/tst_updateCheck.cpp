@@ -394,8 +394,8 @@ void TestUpdateCheck::certificatesAreChecked_data()
 {
     QTest::addColumn<QString>("certificate");
     QTest::addColumn<bool>("trusted");
-    QTest::newRow("signed by a trusted authority") << "server" << true;
-    QTest::newRow("self-signed, errors to be ignored") << "selfsigned" << false;
+    QTest::newRow("signed by a trusted authority") << "loopbackServer" << true;
+    QTest::newRow("self-signed, errors to be ignored") << "selfSigned" << false;
 }
 
 // Over https the certificate is checked whatever the preferences file says:
@@ -413,7 +413,7 @@ void TestUpdateCheck::certificatesAreChecked()
     CStorageLocation::initializeFromPreferencesFile(preferences);
     const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
     QSslConfiguration trusting = before;
-    trusting.addCaCertificates(tlsFile("ca.pem"));
+    trusting.addCaCertificates(tlsFile("testCa.pem"));
     QSslConfiguration::setDefaultConfiguration(trusting);
 
     CTlsStub service(tlsFile(qPrintable(certificate + ".pem")), tlsFile(qPrintable(certificate + ".key")),
