@@ -262,7 +262,9 @@ void CPrintSender::sendImage(const QImage& source)
         return;
     QImage image;
     if (!source.isNull()) {
-        image = source.format() == QImage::Format_RGB888 ? source : source.convertToFormat(QImage::Format_RGB888);
+        // 32-bit pixels: the print manager paints its preview from them many
+        // times, and a 24-bit image would be converted on every paint.
+        image = source.format() == QImage::Format_RGB32 ? source : source.convertToFormat(QImage::Format_RGB32);
         // The print manager copies the rows straight into an image of its own.
         if (!hasDefaultRows(image))
             image = image.copy();
