@@ -37,7 +37,12 @@ class CPrintLayoutTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { qRegisterMetaType<SPrintParams>(); }
+    void initTestCase()
+    {
+        // No printer of this machine takes part: the window works with Qt's PDF printer.
+        qputenv("CUPS_SERVER", "/nonexistent/cups.sock");
+        qRegisterMetaType<SPrintParams>();
+    }
 
     void scaleFollowsTheEntryWithinLimits_data();
     void scaleFollowsTheEntryWithinLimits();

@@ -52,7 +52,12 @@ class CPrintManagerLinkTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { m_log.start(); }
+    void initTestCase()
+    {
+        // No printer of this machine takes part (the print manager processes inherit it).
+        qputenv("CUPS_SERVER", "/nonexistent/cups.sock");
+        m_log.start();
+    }
 
     void piecesDoNotMatter_data();
     void piecesDoNotMatter();
