@@ -24,6 +24,8 @@ packages=(
   # of the raw brightness test and the raw and JPEG benchmarks
   libbenchmark-dev xvfb xauth fonts-roboto fonts-open-sans
   libraw-bin libjpeg-turbo-progs
+  # the print tests read the printed PDF files back (pdfinfo, pdfimages, pdftoppm)
+  poppler-utils
   # the catalogue host's preset reader in the preset writer's test
   lua5.4
   python3
