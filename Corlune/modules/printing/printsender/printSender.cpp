@@ -112,14 +112,15 @@ void CPrintSender::printCurrentImage()
 
 void CPrintSender::startPrintManager()
 {
-    const QStringList arguments = {QStringLiteral("--") + kStandaloneCrashFlagOption,
-                                   kStandaloneCrashFlag,
-                                   QStringLiteral("--") + kManagerToSenderServerNameOption,
-                                   readServerName(),
-                                   QStringLiteral("--") + kSenderToManagerServerNameOption,
-                                   writeServerName(),
-                                   QStringLiteral("--") + QOV_ztnv7::CSettings::preferencesFilePathCommandLineOption(),
-                                   m_options.preferencesFile};
+    QStringList arguments = {QStringLiteral("--") + kStandaloneCrashFlagOption,
+                             kStandaloneCrashFlag,
+                             QStringLiteral("--") + kManagerToSenderServerNameOption,
+                             readServerName(),
+                             QStringLiteral("--") + kSenderToManagerServerNameOption,
+                             writeServerName(),
+                             QStringLiteral("--") + QOV_ztnv7::CSettings::preferencesFilePathCommandLineOption(),
+                             m_options.preferencesFile};
+    arguments += m_options.extraArguments;
     LOG_I("CPrintSender: starting " << m_options.program);
     m_process->start(m_options.program, arguments);
 }
