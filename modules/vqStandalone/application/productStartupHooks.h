@@ -4,10 +4,15 @@
 // engine data installed beside the program, and the hooks that create the
 // document engine and the editor window and hand them to the preset library
 // and the undo history. Services that do not exist yet keep the base class's
-// defaults (crash watcher, print link, statistics, hardware collector, host
-// launch modules).
+// defaults (crash watcher, statistics, hardware collector, host launch
+// modules).
 
 #include "startupHooks.h"
+
+#include <QPointer>
+
+class CMainWindow;
+class CPrintSender;
 
 // The correction engine of this build.
 class CQovCorrectionEngine final : public ICorrectionEngine
@@ -25,6 +30,15 @@ public:
     void processEngineCreated(CApplication& app, IProcessEngine* engine) override;
     QWidget* createMainWindow(CApplication& app, IProcessEngine* engine, bool showFileBrowser, bool saveWithoutDialog,
                               const QString& saveImagePath) override;
+    void createPrintLink(CApplication& app) override;
     void importPresets(const QStringList& paths) override;
     void releaseSingletons() override;
+
+private:
+    // Print: the print sender starts the print manager program and streams it
+    // the document engine's print renders.
+    void connectPrintLink(CMainWindow* window);
+
+    QPointer<CPrintSender> m_printSender;
+    QPointer<CMainWindow> m_mainWindow;
 };
