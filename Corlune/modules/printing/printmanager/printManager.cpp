@@ -109,6 +109,7 @@ void CPrintManager::onImageReceived()
         return;
     }
     m_imageReady = true;
+    emit imageReady();
     m_window->onImageReceived();
 }
 

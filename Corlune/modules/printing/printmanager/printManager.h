@@ -41,6 +41,8 @@ public:
     static void paintImage(QPrinter& printer, const QImage& image, const QSizeF& size, int position);
 
 signals:
+    // A complete image is in and the window shows it.
+    void imageReady();
     // The program is to end (quit command, a socket closed or failed, the
     // window hidden).
     void finished();
