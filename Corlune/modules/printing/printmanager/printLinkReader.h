@@ -29,6 +29,7 @@ public:
     const QImage& image() const { return m_image; }
     void dropImage() { m_image = QImage(); }
     bool isReceivingPixels() const { return m_mode == Mode::ImageData; }
+    qint64 pixelBytesMissing() const { return isReceivingPixels() ? m_header.imageSizeInBytes - m_pixelBytes : 0; }
     bool isBroken() const { return m_broken; }
 
     // Why the header cannot be taken; empty when it is one the main program

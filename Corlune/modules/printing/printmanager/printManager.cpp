@@ -14,6 +14,8 @@ using namespace PrintingGlobalData;
 
 namespace {
 constexpr int kConnectTimeoutMs = 5000;
+// How long a pause in the pixels may be before the event loop runs again.
+constexpr int kPixelWaitMs = 20;
 }
 
 CPrintManager::CPrintManager(const QString& writeServer, const QString& readServer)
@@ -82,7 +84,17 @@ void CPrintManager::createPrintPreviewWindow()
 
 void CPrintManager::onReadyRead()
 {
+    if (m_pullingPixels)
+        return;
     m_reader.readFrom(m_readSocket);
+    // The pixels of a large print image come as fast as the main program
+    // writes them: they are taken here until they stop coming for a moment,
+    // rather than one socket buffer per turn of the event loop (the window
+    // is busy meanwhile and waits for them anyway).
+    m_pullingPixels = true;
+    while (m_reader.pixelBytesMissing() > kPixelChunkSize && m_readSocket.waitForReadyRead(kPixelWaitMs))
+        m_reader.readFrom(m_readSocket);
+    m_pullingPixels = false;
 }
 
 void CPrintManager::onShowWindow(int width, int height)
@@ -159,8 +171,12 @@ void CPrintManager::write(const QByteArray& bytes)
     m_writeSocket.flush();
 }
 
-void CPrintManager::onSocketError()
+void CPrintManager::onSocketError(QLocalSocket::LocalSocketError error)
 {
+    // A wait for pixels that timed out reports itself as an error too; the
+    // link is fine.
+    if (error == QLocalSocket::SocketTimeoutError)
+        return;
     m_socketError = true;
     closeApp();
 }

@@ -57,7 +57,7 @@ private:
     void onPaintRequested(QPrinter* printer);
     void onPrintPreviewWindowHidden();
     void onUpdateImage(const PrintingGlobalData::SPrintParams& params);
-    void onSocketError();
+    void onSocketError(QLocalSocket::LocalSocketError error);
     void write(const QByteArray& bytes);
     void closeApp();
 
@@ -68,6 +68,7 @@ private:
     bool m_imageReady = false;
     bool m_socketError = false;
     bool m_closing = false;
+    bool m_pullingPixels = false;
     QString m_firstImagePdf;
     std::function<void()> m_crashHandler;
 };

@@ -245,6 +245,8 @@ void CPrintPreviewWindow::createToolBar()
             tr(positions[index].first), index);
     }
     m_imagePositionList->setCurrentIndex(4);
+    // Closed, it shows only the icon; the popup is wider (showPopup).
+    m_imagePositionList->setFixedWidth(56);
     connect(m_imagePositionList, &QComboBox::currentIndexChanged, this, &CPrintPreviewWindow::onImagePositionChanged);
     bar->addWidget(group(bar, {15, positionLabel, 10, m_imagePositionList}));
     bar->addSeparator();

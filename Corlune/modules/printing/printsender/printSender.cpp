@@ -325,6 +325,11 @@ void CPrintSender::pump()
     // must not count against the peer.
     if (progressed)
         m_writeSocket->flush();
+    // A flush that emptied the socket raises no bytesWritten when it runs
+    // inside a bytesWritten handler: with nothing left in the socket, no
+    // signal would come to write the rest.
+    if (m_writeSocket && m_writeSocket->bytesToWrite() == 0 && !m_outgoing.empty())
+        QMetaObject::invokeMethod(this, &CPrintSender::pump, Qt::QueuedConnection);
     if (m_writeSocket->bytesToWrite() > 0 || !m_outgoing.empty()) {
         if (progressed || !m_stallTimer.isActive())
             m_stallTimer.start();

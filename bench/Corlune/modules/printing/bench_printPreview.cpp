@@ -6,6 +6,7 @@
 // screen, split into render, transfer and paint; the time from the last pixel
 // byte to the preview on screen; printing the page to PDF; and the peak
 // memory of the print manager program printing the first image to PDF.
+// QOV_BENCH_HOLD_MS keeps the window shown that long after its first showing.
 
 #include "benchFilmLook.h"
 #include "benchPhoto.h"
@@ -22,6 +23,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QGraphicsView>
 #include <QLineEdit>
@@ -35,6 +37,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -45,16 +48,27 @@ namespace {
 
 constexpr int kWaitMs = 300000;
 
-// The main program's end of the link, in this process: it renders what the
-// window asks for with the document engine and sends it back, 32-bit.
+// The main program's end of the link, in this process but on a thread of its
+// own, so that writing and reading run side by side as in two programs: it
+// renders what the window asks for with the document engine and sends it
+// back in 32-bit pixels, as the print sender does.
 class CBenchMainSide
 {
 public:
     explicit CBenchMainSide(CProcessEngine& engine)
+        : m_engine(&engine)
     {
+        m_thread.start();
+        m_linkSide.moveToThread(&m_thread);
         const QString id = QString::number(QCoreApplication::applicationPid());
-        m_toManager.listen(QStringLiteral("bench_print_sm") + id);
-        m_fromManager.listen(QStringLiteral("bench_print_ms") + id);
+        onLinkThread([this, id] {
+            m_toManager = new QLocalServer(&m_linkSide);
+            m_fromManager = new QLocalServer(&m_linkSide);
+            m_toManager->listen(QStringLiteral("bench_print_sm") + id);
+            m_fromManager->listen(QStringLiteral("bench_print_ms") + id);
+            m_readsFrom = m_toManager->serverName();
+            m_writesTo = m_fromManager->serverName();
+        });
         QObject::connect(&engine, &CProcessEngine::printImageCreated, &m_context, [this](const PixelDataPtr& pixels) {
             rendered = clock.elapsed();
             const QImage image = pixels.toQImage(9, QImage::Format_RGB888).convertToFormat(QImage::Format_RGB32);
@@ -65,32 +79,47 @@ public:
             header.bytesPerLine = image.bytesPerLine();
             header.format = image.format();
             imageBytes = image.sizeInBytes();
-            m_out->write(QByteArray(1, char(PrintManImageCommand)) + header.toBytes());
-            for (qint64 at = 0; at < image.sizeInBytes(); at += kPixelChunkSize)
-                m_out->write(reinterpret_cast<const char*>(image.constBits()) + at,
-                             std::min<qint64>(kPixelChunkSize, image.sizeInBytes() - at));
+            QMetaObject::invokeMethod(&m_linkSide, [this, header, image] {
+                m_out->write(QByteArray(1, char(PrintManImageCommand)) + header.toBytes());
+                m_out->write(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
+            });
         });
-        m_engine = &engine;
     }
 
-    QString managerWritesTo() const { return m_fromManager.serverName(); }
-    QString managerReadsFrom() const { return m_toManager.serverName(); }
+    ~CBenchMainSide()
+    {
+        onLinkThread([this] {
+            delete m_toManager;
+            delete m_fromManager;
+        });
+        m_thread.quit();
+        m_thread.wait();
+    }
+
+    QString managerWritesTo() const { return m_writesTo; }
+    QString managerReadsFrom() const { return m_readsFrom; }
 
     bool accept()
     {
-        const bool both = QTest::qWaitFor([this] {
-            if (!m_out && m_toManager.hasPendingConnections())
-                m_out = m_toManager.nextPendingConnection();
-            if (!m_in && m_fromManager.hasPendingConnections()) {
-                m_in = m_fromManager.nextPendingConnection();
-                QObject::connect(m_in, &QLocalSocket::readyRead, &m_context, [this] { onParams(); });
-            }
-            return m_out && m_in;
+        return QTest::qWaitFor([this] {
+            bool both = false;
+            onLinkThread([this, &both] {
+                if (!m_out && m_toManager->hasPendingConnections())
+                    m_out = m_toManager->nextPendingConnection();
+                if (!m_in && m_fromManager->hasPendingConnections()) {
+                    m_in = m_fromManager->nextPendingConnection();
+                    QObject::connect(m_in, &QLocalSocket::readyRead, &m_linkSide, [this] { onParams(); });
+                }
+                both = m_out && m_in;
+            });
+            return both;
         });
-        return both;
     }
 
-    void send(const QByteArray& bytes) { m_out->write(bytes); }
+    void send(const QByteArray& bytes)
+    {
+        QMetaObject::invokeMethod(&m_linkSide, [this, bytes] { m_out->write(bytes); });
+    }
 
     QElapsedTimer clock;
     qint64 asked = -1;
@@ -98,24 +127,36 @@ public:
     qint64 imageBytes = 0;
 
 private:
+    template <typename F>
+    void onLinkThread(F work)
+    {
+        QMetaObject::invokeMethod(&m_linkSide, work, Qt::BlockingQueuedConnection);
+    }
+
+    // On the link thread: the window's parameters go to the engine.
     void onParams()
     {
         m_buffer += m_in->readAll();
         while (m_buffer.size() >= 25 && m_buffer.at(0) == char(PrintManParamsCommand)) {
             const std::optional<SPrintParams> params = SPrintParams::fromBytes(m_buffer.mid(1, 24));
             m_buffer.remove(0, 25);
-            asked = clock.elapsed();
-            m_engine->processResultImageForPrinting(params->imageWidth, params->imageHeight, params->unit(),
-                                                    params->printerDpi);
+            QMetaObject::invokeMethod(&m_context, [this, p = *params] {
+                asked = clock.elapsed();
+                m_engine->processResultImageForPrinting(p.imageWidth, p.imageHeight, p.unit(), p.printerDpi);
+            });
         }
         if (!m_buffer.isEmpty() && m_buffer.at(0) != char(PrintManParamsCommand))
             m_buffer.remove(0, 1);
     }
 
-    QObject m_context; // ends the connections with this object
+    QObject m_context; // this thread's end: ends the connections with this object
     CProcessEngine* m_engine = nullptr;
-    QLocalServer m_toManager;
-    QLocalServer m_fromManager;
+    QThread m_thread;
+    QObject m_linkSide; // the link thread's end
+    QString m_readsFrom;
+    QString m_writesTo;
+    QLocalServer* m_toManager = nullptr;
+    QLocalServer* m_fromManager = nullptr;
     QPointer<QLocalSocket> m_out;
     QPointer<QLocalSocket> m_in;
     QByteArray m_buffer;
@@ -129,7 +170,8 @@ public:
     {
         if (event->type() == QEvent::Paint && armed) {
             armed = false;
-            shown = clock->elapsed();
+            // Taken when the paint is done: from the event loop right after it.
+            QTimer::singleShot(0, this, [this] { shown = clock->elapsed(); });
         }
         return QObject::eventFilter(watched, event);
     }
@@ -137,6 +179,25 @@ public:
     bool armed = false;
     qint64 shown = -1;
 };
+
+// Runs the event loop until the condition holds, checking it every
+// millisecond (QTest::qWaitFor sleeps 10 ms between its turns, which would
+// slow the link this thread drives); false after timeoutMs.
+template <typename Condition>
+bool waitUntil(Condition condition, int timeoutMs = kWaitMs)
+{
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (condition())
+            loop.quit();
+    });
+    check.start(1);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    if (!condition())
+        loop.exec();
+    return condition();
+}
 
 double peakMiB(qint64 pid)
 {
@@ -201,9 +262,7 @@ int main(int argc, char* argv[])
             imageIn = main.clock.elapsed();
             paints.armed = true;
         });
-        auto waitShown = [&] {
-            return QTest::qWaitFor([&] { return paints.shown >= 0 && !window->isBusy(); }, kWaitMs);
-        };
+        auto waitShown = [&] { return waitUntil([&] { return paints.shown >= 0 && !window->isBusy(); }); };
 
         main.clock.start();
         main.send(QByteArray(1, char(PrintManShowWndCommand))
@@ -211,6 +270,12 @@ int main(int argc, char* argv[])
         if (!waitShown()) {
             out << "The first preview did not show\n";
             return 0;
+        }
+        // QOV_BENCH_HOLD_MS: the window stays that long after its first
+        // showing, so that it can be looked at (a screenshot of the display).
+        if (const int hold = qEnvironmentVariableIntValue("QOV_BENCH_HOLD_MS"); hold > 0) {
+            out << "Holding the window for " << hold << " ms" << Qt::endl;
+            QTest::qWait(hold);
         }
         out << "First showing: " << paints.shown << " ms to the preview (window " << window->width() << " x "
             << window->height() << ", print image " << main.imageBytes / (1024.0 * 1024.0) << " MiB)\n";
@@ -240,12 +305,19 @@ int main(int argc, char* argv[])
             << " ms (at most 300); median last byte to preview: " << lastByteToScreen.at(lastByteToScreen.size() / 2)
             << " ms (at most 50)\n";
 
+        // The page printed is the whole A4 page at 300 dpi.
+        paints.shown = -1;
+        window->onScaleToFitTriggered();
+        if (!waitShown()) {
+            out << "No preview for the fitted page\n";
+            return 0;
+        }
         const QString pdf = scratch.filePath(QStringLiteral("page.pdf"));
         window->printer()->setOutputFileName(pdf);
         QElapsedTimer printing;
         printing.start();
         window->onPrint();
-        out << "Printing the page to PDF: " << printing.elapsed() << " ms (at most 500), "
+        out << "Printing the fitted page to PDF: " << printing.elapsed() << " ms (at most 500), "
             << QFileInfo(pdf).size() / (1024.0 * 1024.0) << " MiB\n";
     }
 
@@ -279,7 +351,7 @@ int main(int argc, char* argv[])
         sender.printCurrentImage();
         double peak = 0;
         qint64 pid = 0;
-        const bool ended = QTest::qWaitFor(
+        const bool ended = waitUntil(
             [&] {
                 pid = std::max(pid, sender.printManagerPid());
                 if (pid > 0)

@@ -60,6 +60,8 @@ void CPrintEndToEndTest::photoGoesFromTheEngineOntoAPdfPage()
     CPrintSender::Options options;
     options.program = QStringLiteral(QOV_PRINT_MANAGER);
     options.preferencesFile = m_dir.filePath(QStringLiteral("preferences.ini"));
+    // A loaded machine may keep either program from its socket for a while.
+    options.stallTimeout = std::chrono::milliseconds(kWaitMs);
     options.hasPrinter = [] { return true; };
     options.imageName = [] { return QLatin1String(kPhoto); };
     options.extraArguments = {QStringLiteral("--printFirstImageTo"), pdf};
@@ -72,10 +74,13 @@ void CPrintEndToEndTest::photoGoesFromTheEngineOntoAPdfPage()
     QSignalSpy renders(&sender, &CPrintSender::renderRequested);
     QSignalSpy activations(&sender, &CPrintSender::activateMainWindowRequested);
     QSignalSpy abnormal(&sender, &CPrintSender::printManagerEndedAbnormally);
+    QSignalSpy dropped(&sender, &CPrintSender::linkDropped);
 
     sender.onResultImageSizeChanged(engine.getOriginalImageSize());
     sender.printCurrentImage();
-    QTRY_COMPARE_WITH_TIMEOUT(activations.count(), 1, kWaitMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        activations.count() == 1,
+        qPrintable(dropped.isEmpty() ? QStringLiteral("no byte 2 yet") : dropped.first().first().toString()), kWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(sender.printManagerPid(), qint64(0), kWaitMs);
     QCOMPARE(abnormal.count(), 0);
     QCOMPARE(crashStateOfChild(PrintingGlobalData::kStandaloneCrashFlag + PrintingGlobalData::kCrashKeySuffix),
