@@ -58,18 +58,26 @@ QByteArray SImageParams::toBytes() const
     return bytes;
 }
 
-std::optional<SImageParams> SImageParams::fromBytes(const QByteArray& bytes)
+SImageParams SImageParams::fromBytesUnchecked(const QByteArray& bytes)
 {
-    if (bytes.size() != kWireSize)
-        return std::nullopt;
-    const char* data = bytes.constData();
     SImageParams params;
+    if (bytes.size() != kWireSize)
+        return params;
+    const char* data = bytes.constData();
     params.imageSizeInBytes = get<qint64>(data + 0);
     params.nameSizeInBytes = get<qint64>(data + 8);
     params.width = get<qint32>(data + 16);
     params.height = get<qint32>(data + 20);
     params.bytesPerLine = get<qint64>(data + 24);
     params.format = get<qint32>(data + 32);
+    return params;
+}
+
+std::optional<SImageParams> SImageParams::fromBytes(const QByteArray& bytes)
+{
+    if (bytes.size() != kWireSize)
+        return std::nullopt;
+    const SImageParams params = fromBytesUnchecked(bytes);
     if (params.nameSizeInBytes < 0 || params.nameSizeInBytes > kMaxNameBytes || params.nameSizeInBytes % 4 != 0)
         return std::nullopt;
     if (params.width < 0 || params.height < 0 || params.bytesPerLine < 0 || params.imageSizeInBytes < 0
@@ -77,8 +85,9 @@ std::optional<SImageParams> SImageParams::fromBytes(const QByteArray& bytes)
         return std::nullopt;
     if (params.imageSizeInBytes == 0)
         return params.width == 0 && params.height == 0 ? std::optional(params) : std::nullopt;
-    // Only 24-bit RGB rows travel; each row holds the whole width.
-    if (params.format != 13 || params.bytesPerLine < qint64(params.width) * 3
+    // 24-bit RGB rows or 32-bit pixels travel; each row holds the whole width.
+    const int bytesPerPixel = params.format == 13 ? 3 : params.format >= 4 && params.format <= 6 ? 4 : 0;
+    if (bytesPerPixel == 0 || params.bytesPerLine < qint64(params.width) * bytesPerPixel
         || params.bytesPerLine * params.height != params.imageSizeInBytes)
         return std::nullopt;
     return params;

@@ -48,13 +48,16 @@ struct SImageParams
     qint32 width = 0;
     qint32 height = 0;
     qint64 bytesPerLine = 0;
-    qint32 format = 0; // QImage::Format; 13 (RGB888) or 0 for no image
+    qint32 format = 0; // QImage::Format; 4 (RGB32), 13 (RGB888) or 0 for no image
 
     QByteArray toBytes() const;
     // Empty when the record is inconsistent: negative or oversized fields,
     // a pixel count that is not bytesPerLine * height, rows shorter than the
     // width needs, or a name length that is not whole code units.
     static std::optional<SImageParams> fromBytes(const QByteArray& bytes);
+    // The fields as they came, for a reader that checks them itself; all
+    // zero when the size is not the record's.
+    static SImageParams fromBytesUnchecked(const QByteArray& bytes);
 };
 
 struct SShowWndParams

@@ -8,8 +8,12 @@
 #include <loggerSupport/qovLog.h>
 #include <mainWindow/FileBrowserPage.h>
 #include <mainWindow/MainWindow.h>
+#include <mainWindow/crashMenu.h>
+#include <printing/printsender/printManagerProgram.h>
+#include <printing/printsender/printSender.h>
 #include <processEngine/ProcessEngine.h>
 #include <undo/UndoController.h>
+#include <storageLocation/storageLocation.h>
 #include <utilsDll/crashReport/crashWatcher.h>
 #include <vqPresets/presetController.h>
 
@@ -21,6 +25,8 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QTimer>
 
 namespace {
@@ -118,6 +124,48 @@ void CProductStartupHooks::processEngineCreated(CApplication& /*app*/, IProcessE
 {
     CPresetController::instance().setProcessEngine(engine);
     CUndoController::instance().setProcessEngine(engine);
+    auto* processEngine = dynamic_cast<CProcessEngine*>(engine);
+    if (!m_printSender || !processEngine)
+        return;
+    QObject::connect(m_printSender, &CPrintSender::renderRequested, processEngine,
+                     [processEngine](double width, double height, const QString& unit, int dpi) {
+                         processEngine->processResultImageForPrinting(width, height, unit, dpi);
+                     });
+    QObject::connect(processEngine, &CProcessEngine::printImageCreated, m_printSender, &CPrintSender::onImageUpdated);
+    QObject::connect(processEngine, &CProcessEngine::afterImageSizeChanged, m_printSender,
+                     [sender = m_printSender](const QSize& size, bool) { sender->onResultImageSizeChanged(size); });
+}
+
+void CProductStartupHooks::createPrintLink(CApplication& app)
+{
+    CPrintSender::Options options;
+    options.program = printManagerProgramPath();
+    options.preferencesFile = QOV_ztnv7::CStorageLocation::getCurrentPreferencesFilePath();
+    // No printer check: where no printer is installed, the print manager
+    // prints into a PDF file, so there is always somewhere to print to.
+    options.imageName = [this] { return m_mainWindow ? QFileInfo(m_mainWindow->openedPath()).fileName() : QString(); };
+    m_printSender = new CPrintSender(std::move(options), &app);
+}
+
+void CProductStartupHooks::connectPrintLink(CMainWindow* window)
+{
+    m_mainWindow = window;
+    if (!m_printSender)
+        return;
+    if (auto* print = window->findChild<QAction*>(QStringLiteral("actionPrint")))
+        QObject::connect(print, &QAction::triggered, m_printSender, &CPrintSender::printCurrentImage);
+    QObject::connect(window, &CMainWindow::imageDeleted, m_printSender, &CPrintSender::onImageDeleted);
+    QObject::connect(m_printSender, &CPrintSender::activateMainWindowRequested, window, [window] {
+        window->raise();
+        window->activateWindow();
+    });
+    if (auto* crashMenu = window->findChild<CCrashMenu*>())
+        QObject::connect(crashMenu, &CCrashMenu::printManagerCrashRequested, m_printSender,
+                         &CPrintSender::crashPrintManager);
+    QObject::connect(m_printSender, &CPrintSender::crashWithoutPrintManager, window, [window] {
+        QMessageBox::information(window, QCoreApplication::translate("CMainWindow", "Print"),
+                                 QCoreApplication::translate("CMainWindow", "The print manager is not running."));
+    });
 }
 
 QWidget* CProductStartupHooks::createMainWindow(CApplication& app, IProcessEngine* engine, bool showFileBrowser,
@@ -139,6 +187,7 @@ QWidget* CProductStartupHooks::createMainWindow(CApplication& app, IProcessEngin
         window->setBatchProcessing(std::make_unique<CStandaloneBatchProcessing>(saver));
     }
     connectOnlineServices(window);
+    connectPrintLink(window);
     CPresetController& presets = CPresetController::instance();
     presets.setMainWindow(window);
     presets.setParentWidget(window);

@@ -4,8 +4,8 @@
 // engine data installed beside the program, and the hooks that create the
 // document engine and the editor window and hand them to the preset library
 // and the undo history, the crash watcher's module, usage statistics with
-// the hardware facts, and the update check. Services that do not exist yet
-// keep the base class's defaults (print link, host launch modules).
+// the hardware facts, the update check and the print link. Services that do
+// not exist yet keep the base class's defaults (host launch modules).
 
 #include "startupHooks.h"
 
@@ -14,6 +14,7 @@
 #include <memory>
 
 class CMainWindow;
+class CPrintSender;
 class IUsageStatistics;
 
 namespace QOV_ztnv7 {
@@ -46,6 +47,7 @@ public:
     void processEngineCreated(CApplication& app, IProcessEngine* engine) override;
     QWidget* createMainWindow(CApplication& app, IProcessEngine* engine, bool showFileBrowser, bool saveWithoutDialog,
                               const QString& saveImagePath) override;
+    void createPrintLink(CApplication& app) override;
     void importPresets(const QStringList& paths) override;
     void releaseSingletons() override;
 
@@ -56,4 +58,11 @@ private:
     QOV_ztnv7::CCrashWatcher& m_crashWatcher;
     QPointer<QOV_ztnv7::CStatisticHandler> m_statistics;
     std::unique_ptr<IUsageStatistics> m_usageStatistics;
+
+    // Print: the print sender starts the print manager program and streams it
+    // the document engine's print renders.
+    void connectPrintLink(CMainWindow* window);
+
+    QPointer<CPrintSender> m_printSender;
+    QPointer<CMainWindow> m_mainWindow;
 };

@@ -112,14 +112,15 @@ void CPrintSender::printCurrentImage()
 
 void CPrintSender::startPrintManager()
 {
-    const QStringList arguments = {QStringLiteral("--") + kStandaloneCrashFlagOption,
-                                   kStandaloneCrashFlag,
-                                   QStringLiteral("--") + kManagerToSenderServerNameOption,
-                                   readServerName(),
-                                   QStringLiteral("--") + kSenderToManagerServerNameOption,
-                                   writeServerName(),
-                                   QStringLiteral("--") + QOV_ztnv7::CSettings::preferencesFilePathCommandLineOption(),
-                                   m_options.preferencesFile};
+    QStringList arguments = {QStringLiteral("--") + kStandaloneCrashFlagOption,
+                             kStandaloneCrashFlag,
+                             QStringLiteral("--") + kManagerToSenderServerNameOption,
+                             readServerName(),
+                             QStringLiteral("--") + kSenderToManagerServerNameOption,
+                             writeServerName(),
+                             QStringLiteral("--") + QOV_ztnv7::CSettings::preferencesFilePathCommandLineOption(),
+                             m_options.preferencesFile};
+    arguments += m_options.extraArguments;
     LOG_I("CPrintSender: starting " << m_options.program);
     m_process->start(m_options.program, arguments);
 }
@@ -262,7 +263,9 @@ void CPrintSender::sendImage(const QImage& source)
         return;
     QImage image;
     if (!source.isNull()) {
-        image = source.format() == QImage::Format_RGB888 ? source : source.convertToFormat(QImage::Format_RGB888);
+        // 32-bit pixels: the print manager paints its preview from them many
+        // times, and a 24-bit image would be converted on every paint.
+        image = source.format() == QImage::Format_RGB32 ? source : source.convertToFormat(QImage::Format_RGB32);
         // The print manager copies the rows straight into an image of its own.
         if (!hasDefaultRows(image))
             image = image.copy();
@@ -322,6 +325,11 @@ void CPrintSender::pump()
     // must not count against the peer.
     if (progressed)
         m_writeSocket->flush();
+    // A flush that emptied the socket raises no bytesWritten when it runs
+    // inside a bytesWritten handler: with nothing left in the socket, no
+    // signal would come to write the rest.
+    if (m_writeSocket && m_writeSocket->bytesToWrite() == 0 && !m_outgoing.empty())
+        QMetaObject::invokeMethod(this, &CPrintSender::pump, Qt::QueuedConnection);
     if (m_writeSocket->bytesToWrite() > 0 || !m_outgoing.empty()) {
         if (progressed || !m_stallTimer.isActive())
             m_stallTimer.start();

@@ -29,6 +29,9 @@ public:
     {
         QString program;         // the print manager program, by full path
         QString preferencesFile; // handed to the print manager
+        // Further options for the print manager's command line (tests: print
+        // the first image into a PDF file and close).
+        QStringList extraArguments;
         // A connection that takes no bytes for this long is dropped.
         std::chrono::milliseconds stallTimeout{5000};
         std::function<bool()> hasPrinter;   // false: no print manager is started

@@ -134,7 +134,10 @@ void CPrintSenderTest::inconsistentImageRecordsAreRefused_data()
     QTest::newRow("name not whole code units") << qint64(8) << qint64(6) << 1 << 2 << qint64(4) << 13 << false;
     QTest::newRow("negative name length") << qint64(8) << qint64(-4) << 1 << 2 << qint64(4) << 13 << false;
     QTest::newRow("64-bit pixel count") << (qint64(1) << 62) << qint64(0) << 1 << 1 << (qint64(1) << 62) << 13 << false;
-    QTest::newRow("other pixel format") << qint64(8) << qint64(0) << 1 << 2 << qint64(4) << 4 << false;
+    QTest::newRow("32-bit pixels") << qint64(8) << qint64(0) << 1 << 2 << qint64(4) << 4 << true;
+    QTest::newRow("32-bit rows narrower than the width")
+        << qint64(12) << qint64(0) << 2 << 2 << qint64(6) << 4 << false;
+    QTest::newRow("other pixel format") << qint64(8) << qint64(0) << 1 << 2 << qint64(4) << 7 << false;
     QTest::newRow("empty image with a size") << qint64(0) << qint64(0) << 5 << 5 << qint64(0) << 0 << false;
 }
 
@@ -161,7 +164,7 @@ void CPrintSenderTest::imageArrivesIntact_data()
 {
     QTest::addColumn<QImage>("image");
     QTest::addColumn<QString>("name");
-    QTest::newRow("one pixel wide, rows padded to 4") << patternImage(1, 7) << QString();
+    QTest::newRow("one pixel wide") << patternImage(1, 7) << QString();
     QTest::newRow("several chunks, unicode name")
         << patternImage(1501, 799) << QStringLiteral("Fj\u00f6ll \U0001F4F7.jpg");
     // Rows laid out wider than the default are repacked before they travel.
@@ -187,17 +190,17 @@ void CPrintSenderTest::imageArrivesIntact()
     const QByteArray received = bench.file(QStringLiteral("image1"));
     const std::optional<SImageParams> params = SImageParams::fromBytes(received.left(SImageParams::kWireSize));
     QVERIFY(params);
-    const QImage expected = image.convertToFormat(QImage::Format_RGB888);
+    const QImage expected = image.convertToFormat(QImage::Format_RGB32);
     QCOMPARE(params->width, expected.width());
     QCOMPARE(params->height, expected.height());
-    QCOMPARE(params->format, 13);
-    QCOMPARE(params->bytesPerLine, (expected.width() * 3 + 3) / 4 * 4);
+    QCOMPARE(params->format, int(QImage::Format_RGB32));
+    QCOMPARE(params->bytesPerLine, expected.width() * 4);
     QCOMPARE(params->nameSizeInBytes, 4 * qint64(name.toUcs4().size()));
     QCOMPARE(imageNameFromBytes(received.mid(SImageParams::kWireSize, params->nameSizeInBytes)), name);
     const QByteArray pixels = received.mid(SImageParams::kWireSize + params->nameSizeInBytes);
     QCOMPARE(pixels.size(), params->imageSizeInBytes);
     const QImage arrived(reinterpret_cast<const uchar*>(pixels.constData()), params->width, params->height,
-                         params->bytesPerLine, QImage::Format_RGB888);
+                         params->bytesPerLine, QImage::Format_RGB32);
     QCOMPARE(arrived, expected);
 }
 
@@ -237,8 +240,9 @@ void CPrintSenderTest::imagesFollowEachOtherWithoutDesync()
     const QByteArray empty = bench.file(QStringLiteral("image2"));
     QCOMPARE(empty, SImageParams{}.toBytes());
     const QByteArray last = bench.file(QStringLiteral("image3"));
+    const QImage sent = second.convertToFormat(QImage::Format_RGB32);
     QCOMPARE(last.mid(SImageParams::kWireSize),
-             QByteArray(reinterpret_cast<const char*>(second.constBits()), second.sizeInBytes()));
+             QByteArray(reinterpret_cast<const char*>(sent.constBits()), sent.sizeInBytes()));
     QVERIFY(bench.sender->isConnected());
 }
 

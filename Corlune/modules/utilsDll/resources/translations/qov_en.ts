@@ -27,6 +27,105 @@
     </message>
 </context>
 <context>
+    <name>CPrintPreviewWindow</name>
+    <message>
+        <source>Print Preview</source>
+        <translation>Print Preview</translation>
+    </message>
+    <message>
+        <source>Scale to fit</source>
+        <translation>Scale to fit</translation>
+    </message>
+    <message>
+        <source>Image width</source>
+        <translation>Image width</translation>
+    </message>
+    <message>
+        <source>Image height</source>
+        <translation>Image height</translation>
+    </message>
+    <message>
+        <source>Image size unit</source>
+        <translation>Image size unit</translation>
+    </message>
+    <message>
+        <source>Position</source>
+        <translation>Position</translation>
+    </message>
+    <message>
+        <source>Image position</source>
+        <translation>Image position</translation>
+    </message>
+    <message>
+        <source>Top-left</source>
+        <translation>Top-left</translation>
+    </message>
+    <message>
+        <source>Top-center</source>
+        <translation>Top-center</translation>
+    </message>
+    <message>
+        <source>Top-right</source>
+        <translation>Top-right</translation>
+    </message>
+    <message>
+        <source>Middle-left</source>
+        <translation>Middle-left</translation>
+    </message>
+    <message>
+        <source>Center (default)</source>
+        <translation>Center (default)</translation>
+    </message>
+    <message>
+        <source>Middle-right</source>
+        <translation>Middle-right</translation>
+    </message>
+    <message>
+        <source>Bottom-left</source>
+        <translation>Bottom-left</translation>
+    </message>
+    <message>
+        <source>Bottom-center</source>
+        <translation>Bottom-center</translation>
+    </message>
+    <message>
+        <source>Bottom-right</source>
+        <translation>Bottom-right</translation>
+    </message>
+    <message>
+        <source>Printer DPI</source>
+        <translation>Printer DPI</translation>
+    </message>
+    <message>
+        <source>in</source>
+        <translation>in</translation>
+    </message>
+    <message>
+        <source>cm</source>
+        <translation>cm</translation>
+    </message>
+    <message>
+        <source>mm</source>
+        <translation>mm</translation>
+    </message>
+    <message>
+        <source>Page Setup</source>
+        <translation>Page Setup</translation>
+    </message>
+    <message>
+        <source>Printer Setup</source>
+        <translation>Printer Setup</translation>
+    </message>
+    <message>
+        <source>Print image</source>
+        <translation>Print image</translation>
+    </message>
+    <message>
+        <source>No printer installed: Print saves the page as %1</source>
+        <translation>No printer installed: Print saves the page as %1</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>Error</source>

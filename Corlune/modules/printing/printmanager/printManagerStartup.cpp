@@ -1,0 +1,90 @@
+#include "printManagerStartup.h"
+
+#include "printApplication.h"
+#include "printCrashState.h"
+#include "printManager.h"
+
+#include <interprocessApi/printLinkData.h>
+#include <loggerSupport/loggerInterface.h>
+#include <loggerSupport/qovLog.h>
+#include <storageLocation/storageLocation.h>
+#include <utilsDll/language/languageManager.h>
+#include <utilsDll/settings/settings.h>
+
+#include <QCommandLineParser>
+#include <QImageReader>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+const QString kPrintFirstImageToOption = QStringLiteral("printFirstImageTo");
+
+// Logs the first failed allocation; each failure reaches its caller as
+// std::bad_alloc.
+void onOutOfMemory()
+{
+    static std::atomic<bool> logged{false};
+    if (!logged.exchange(true))
+        LOG_E("Out Of Memory!!!!!");
+    throw std::bad_alloc();
+}
+
+QCommandLineOption valueOption(const QString& name)
+{
+    return QCommandLineOption(name, QString(), name);
+}
+
+} // namespace
+
+QList<QCommandLineOption> addPrintManagerOptions()
+{
+    using namespace PrintingGlobalData;
+    return {valueOption(kStandaloneCrashFlagOption), valueOption(kManagerToSenderServerNameOption),
+            valueOption(kSenderToManagerServerNameOption)};
+}
+
+int runPrintManager(int argc, char* argv[])
+{
+    using namespace PrintingGlobalData;
+    QImageReader::setAllocationLimit(0);
+    CPrintApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addOptions(addPrintManagerOptions());
+    QOV_ztnv7::CSettings::addPreferencesFileOption(parser);
+    parser.addOption(valueOption(kPrintFirstImageToOption));
+    parser.process(app);
+    for (const QString& option :
+         {kStandaloneCrashFlagOption, kManagerToSenderServerNameOption, kSenderToManagerServerNameOption}) {
+        if (!parser.isSet(option))
+            return -1;
+    }
+
+    const QString preferences = QOV_ztnv7::CSettings::getPreferencesFilePathFromCommandLine(
+        parser, QOV_ztnv7::CStorageLocation::getDefaultPreferencesFilePath());
+    QOV_ztnv7::CStorageLocation::initializeFromPreferencesFile(preferences);
+    QOV_ztnv7::initLogger(QStringLiteral("QovPrintClient"), QOV_ztnv7::LoggerType::File);
+    CPrintManagerCrashWatcher crashWatcher(parser.value(kStandaloneCrashFlagOption));
+    LOG_D("Linux");
+    std::set_new_handler(&onOutOfMemory);
+    QOV_ztnv7::CLanguageManager::getInstance().loadLanguageForApp();
+
+    CPrintManager manager(parser.value(kManagerToSenderServerNameOption),
+                          parser.value(kSenderToManagerServerNameOption));
+    if (manager.hasSocketError()) {
+        LOG_E("Socket error occured in Print server");
+        return 0;
+    }
+    manager.setCrashHandler([&crashWatcher] {
+        LOG_E("The main program asked for a crash");
+        crashWatcher.recordCrash();
+        std::abort();
+    });
+    if (parser.isSet(kPrintFirstImageToOption))
+        manager.printFirstImageTo(parser.value(kPrintFirstImageToOption));
+    QObject::connect(
+        &manager, &CPrintManager::finished, &app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    return app.exec();
+}
