@@ -4,8 +4,7 @@
 // engine data installed beside the program, and the hooks that create the
 // document engine and the editor window and hand them to the preset library
 // and the undo history. Services that do not exist yet keep the base class's
-// defaults (crash watcher, print link, statistics, hardware collector, host
-// launch modules).
+// defaults (crash watcher, print link, statistics, hardware collector).
 
 #include "startupHooks.h"
 
@@ -25,6 +24,9 @@ public:
     void processEngineCreated(CApplication& app, IProcessEngine* engine) override;
     QWidget* createMainWindow(CApplication& app, IProcessEngine* engine, bool showFileBrowser, bool saveWithoutDialog,
                               const QString& saveImagePath) override;
+    int startPhotoshop(CApplication& app, bool uiRequested) override;
+    int startLightroom(CApplication& app, const QHash<QString, QString>& options,
+                       const QStringList& positional) override;
     void importPresets(const QStringList& paths) override;
     void releaseSingletons() override;
 };
