@@ -488,6 +488,9 @@ int CApplication::run()
     if (launchMode() == LaunchMode::Photoshop)
         return runPhotoshop();
     exec();
+    // The catalogue host is told 0 only when its file was written.
+    if (launchMode() == LaunchMode::Lightroom)
+        return s_pictureChanged ? 0 : 3;
     return s_pictureChanged || Singleton<CUndoController>::instance().isPictureChanged() ? 0 : 3;
 }
 

@@ -215,10 +215,12 @@ void CMainWindow::closeEvent(QCloseEvent* event)
     case CloseQuestion::ChangesOnClose::Nothing:
         break;
     case CloseQuestion::ChangesOnClose::SaveToSaveImagePath:
-        canClose = saveTo(m_options.saveImagePath, true);
+        canClose = launchMode() == LaunchMode::Lightroom ? saveForCatalogueHost(m_options.saveImagePath)
+                                                         : saveTo(m_options.saveImagePath, true);
         break;
     case CloseQuestion::ChangesOnClose::SaveOverOpenedFile:
-        canClose = saveTo(m_openedPath, true);
+        canClose = launchMode() == LaunchMode::Lightroom ? saveForCatalogueHost(m_openedPath)
+                                                         : saveTo(m_openedPath, true);
         break;
     case CloseQuestion::ChangesOnClose::SaveEditedCopy:
         canClose = writeCopyBeforeClosing();

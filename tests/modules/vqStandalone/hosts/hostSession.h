@@ -15,11 +15,14 @@
 #include <correctionEngine/CEEngine.h>
 #include <keys/settingsKeys.h>
 #include <mainWindow/MainWindow.h>
+#include <settingWidget/SettingsWidget.h>
+#include <uiControls/Slider.h>
 #include <storageLocation/storageLocation.h>
 #include <utilsDll/settings/settings.h>
 
 #include <QAction>
 #include <QDir>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -89,4 +92,59 @@ inline bool waitForPicture(CMainWindow* shown)
     return true;
 }
 
+// The user drags the exposure slider to the right on the settings tab; true
+// once the brighter picture is shown.
+inline bool brighten(CMainWindow* shown)
+{
+    shown->switchToSettingsTab();
+    QCoreApplication::processEvents();
+    auto* exposure = shown->settingsWidget()->findChild<CFloatSlider*>(QStringLiteral("brightnessSlider"));
+    if (!exposure)
+        return false;
+    Slider* slider = exposure->innerSlider();
+    const QPoint start = slider->handleRect().center();
+    QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, start);
+    for (int dx = 3; dx <= 60; dx += 3)
+        QTest::mouseMove(slider, start + QPoint(dx, 0));
+    QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, start + QPoint(60, 0));
+    return waitForPicture(shown);
+}
+
+// The program runs its event loop once per process, so each in-process run
+// of a test is a child process of the test: `run` ("function" or
+// "function:row") of the class that QOV_HOST_TEST_MAIN runs for children.
+// Passes when the child passed it.
+inline void runInChildProcess(const QString& run, const QString& childClass)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QOV_HOST_IN_PROCESS_RUN"), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {run});
+    QVERIFY(child.waitForFinished(600000));
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(output));
+    const QString function = run.section(QLatin1Char(':'), 0, 0);
+    QVERIFY2(output.contains(QStringLiteral("PASS   : ") + childClass + QStringLiteral("::") + function),
+             qPrintable(output));
+}
+
 } // namespace HostTest
+
+// The test's main: the program's application object; the in-process class
+// in a child started by runInChildProcess, the other class otherwise.
+#define QOV_HOST_TEST_MAIN(ProcessClass, InProcessClass)            \
+    int main(int argc, char* argv[])                                \
+    {                                                               \
+        QovTest::isolateEnvironment();                              \
+        CApplication app(argc, argv);                               \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                    \
+        QTEST_SET_MAIN_SOURCE_PATH                                  \
+        if (qEnvironmentVariableIsSet("QOV_HOST_IN_PROCESS_RUN")) { \
+            InProcessClass runs;                                    \
+            return QTest::qExec(&runs, argc, argv);                 \
+        }                                                           \
+        ProcessClass test;                                          \
+        return QTest::qExec(&test, argc, argv);                     \
+    }

@@ -12,13 +12,10 @@
 
 #include <photoshopRecord/PhotoshopClientDataStructure.h>
 #include <processEngine/ProcessEngine.h>
-#include <settingWidget/SettingsWidget.h>
-#include <uiControls/Slider.h>
 #include <undo/UndoController.h>
 
 #include <QDataStream>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -48,14 +45,6 @@ QImage answerImage(const PhotoAnswer& answer)
     return HostSimulator::imageFromHostPixels(answer.pixels, answer.width, answer.height, answer.depth);
 }
 
-void dragRight(Slider* slider, int pixels)
-{
-    const QPoint start = slider->handleRect().center();
-    QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, start);
-    for (int dx = 3; dx <= pixels; dx += 3)
-        QTest::mouseMove(slider, start + QPoint(dx, 0));
-    QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, start + QPoint(pixels, 0));
-}
 
 } // namespace
 
@@ -138,16 +127,7 @@ void TestHostPhotoshop::interactiveRuns_data()
 void TestHostPhotoshop::interactiveRuns()
 {
     QFETCH(QString, run);
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QOV_HOST_INTERACTIVE_RUN"), QStringLiteral("1"));
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {run});
-    QVERIFY(child.waitForFinished(600000));
-    const QString output = QString::fromLocal8Bit(child.readAll());
-    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(output));
-    QVERIFY2(output.contains(QStringLiteral("PASS   : TestHostPhotoshopInteractive::") + run), qPrintable(output));
+    runInChildProcess(run, QStringLiteral("TestHostPhotoshopInteractive"));
 }
 
 void CPlainRenders::make(const QString& folder)
@@ -292,12 +272,7 @@ void TestHostPhotoshopInteractive::interactiveSaveReturnsTheEditAndARepeatGivesI
     QCOMPARE(save->text(), QStringLiteral("Save && return to Photoshop"));
     QCOMPARE(windowAction("actionExit")->text(), QStringLiteral("Return to Photoshop"));
 
-    shown->switchToSettingsTab();
-    QCoreApplication::processEvents();
-    auto* exposure = shown->settingsWidget()->findChild<CFloatSlider*>(QStringLiteral("brightnessSlider"));
-    QVERIFY(exposure);
-    dragRight(exposure->innerSlider(), 60);
-    QVERIFY(waitForPicture(shown));
+    QVERIFY(brighten(shown));
     QVERIFY(CUndoController::instance().isPictureChanged());
 
     QTimer::singleShot(0, save, &QAction::trigger);
@@ -358,12 +333,7 @@ void TestHostPhotoshopInteractive::hostGoneOffersAFileInstead()
     const QByteArray written = QovTest::readFile(record);
     QVERIFY(startInProcess(record));
     CMainWindow* shown = window();
-    shown->switchToSettingsTab();
-    QCoreApplication::processEvents();
-    auto* exposure = shown->settingsWidget()->findChild<CFloatSlider*>(QStringLiteral("brightnessSlider"));
-    QVERIFY(exposure);
-    dragRight(exposure->innerSlider(), 60);
-    QVERIFY(waitForPicture(shown));
+    QVERIFY(brighten(shown));
     QVERIFY(CUndoController::instance().isPictureChanged());
 
     QovTest::CModalAnswerer answerer;
@@ -375,17 +345,5 @@ void TestHostPhotoshopInteractive::hostGoneOffersAFileInstead()
     QCOMPARE(QovTest::readFile(record), written);
 }
 
-int main(int argc, char* argv[])
-{
-    QovTest::isolateEnvironment();
-    CApplication app(argc, argv);
-    app.setAttribute(Qt::AA_Use96Dpi, true);
-    QTEST_SET_MAIN_SOURCE_PATH
-    if (qEnvironmentVariableIsSet("QOV_HOST_INTERACTIVE_RUN")) {
-        TestHostPhotoshopInteractive runs;
-        return QTest::qExec(&runs, argc, argv);
-    }
-    TestHostPhotoshop test;
-    return QTest::qExec(&test, argc, argv);
-}
+QOV_HOST_TEST_MAIN(TestHostPhotoshop, TestHostPhotoshopInteractive)
 #include "tst_hostPhotoshop.moc"
