@@ -15,6 +15,9 @@
 #include <undo/UndoController.h>
 #include <vqPresets/presetUtils.h>
 
+#include <storageLocation/storageLocation.h>
+#include <utilsDll/launchFlags.h>
+
 #include <QAbstractScrollArea>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -112,6 +115,7 @@ private slots:
     void workerChoiceRecordsTheSessionsPreset();
     void workerProcessStep_data();
     void workerProcessStep();
+    void firstLaunchTakesOverTheSisterProductsModules();
 
 private:
     QTemporaryDir m_dir;
@@ -154,7 +158,8 @@ void TestHostLightroom::inProcessRuns_data()
           "workerChoiceRecordsTheSessionsPreset:cancelled", "workerChoiceRecordsTheSessionsPreset:no session",
           "workerProcessStep:save-image written, input untouched", "workerProcessStep:handed file rewritten",
           "workerProcessStep:unknown session", "workerProcessStep:folder that is not there",
-          "workerProcessStep:raw handed file fails untouched", "workerProcessStep:raw save-image refused"})
+          "workerProcessStep:raw handed file fails untouched", "workerProcessStep:raw save-image refused",
+          "firstLaunchTakesOverTheSisterProductsModules"})
         QTest::newRow(run) << QString::fromLatin1(run);
 }
 
@@ -367,6 +372,29 @@ void TestHostLightroomInProcess::workerProcessStep()
     if (!output.isEmpty())
         QCOMPARE(isPicture(output, size), code == 2);
     QVERIFY(noSavesLeftIn(folder));
+}
+
+void TestHostLightroomInProcess::firstLaunchTakesOverTheSisterProductsModules()
+{
+    // The first launch that creates the engine copies the calibration modules the user has for the sister
+    // product: only ".caf" files, and never over a module already installed.
+    const QString sister = QOV_ztnv7::CStorageLocation::dataLocationInUserFolder(QStringLiteral("Qov Lensaro 11"), true)
+                           + QStringLiteral("Modules/");
+    QVERIFY(QovTest::writeFile(sister + QStringLiteral("new.caf"), "new module"));
+    QVERIFY(QovTest::writeFile(sister + QStringLiteral("kept.caf"), "sister's copy"));
+    QVERIFY(QovTest::writeFile(sister + QStringLiteral("notes.txt"), "not a module"));
+    const QString installed = QOV_ztnv7::CStorageLocation::getCafModulesPathCurrent();
+    QVERIFY(QovTest::writeFile(installed + QStringLiteral("kept.caf"), "installed"));
+    QVERIFY(QOV_ztnv7::isFirstLaunch());
+
+    // Any start that opens the engine: here the worker's step for a session without a preset.
+    QCOMPARE(
+        app().initialize({QStringLiteral("ztnv7"), QStringLiteral("--plugin-name"), QStringLiteral("lightroom"),
+                          QStringLiteral("--batch-mode=true"), QStringLiteral("--session"), QStringLiteral("none")}),
+        7);
+    QCOMPARE(QovTest::readFile(installed + QStringLiteral("new.caf")), QByteArray("new module"));
+    QCOMPARE(QovTest::readFile(installed + QStringLiteral("kept.caf")), QByteArray("installed"));
+    QVERIFY(!QFile::exists(installed + QStringLiteral("notes.txt")));
 }
 
 QOV_HOST_TEST_MAIN(TestHostLightroom, TestHostLightroomInProcess)
