@@ -284,7 +284,7 @@ void TestPhotoshopFilter::successInvertsAndRecordsParameters()
     QCOMPARE(install.value("HostAppVersion"), QString("6 25.0.5"));
     QCOMPARE(install.value("originalImageFilePath"), QString("18 /photos/street.tif"));
     QCOMPARE(install.value("exif"), QString("27 <x:xmpmeta>look</x:xmpmeta>"));
-    QCOMPARE(install.value("iccProfile"), QString("13 profile bytes"));
+    QCOMPARE(install.value("IccProfile"), QString("13 profile bytes"));
     QCOMPARE(install.value("showUI"), QString("0"));
     QCOMPARE(install.value("pPluginData"), QString());
     QCOMPARE(install.exchangeLeftovers(), QStringList());
@@ -455,7 +455,7 @@ void TestPhotoshopFilter::realPhotos()
     const SHostRunResult run = host->runFilter(doc);
     QCOMPARE(run.result, int16_t(0));
     QVERIFY(run.output == invertedRows(doc));
-    QCOMPARE(install.value("iccProfile").section(' ', 0, 0).toLongLong(), qint64(doc.iccProfile.size()));
+    QCOMPARE(install.value("IccProfile").section(' ', 0, 0).toLongLong(), qint64(doc.iccProfile.size()));
     QCOMPARE(install.value("originalImageFilePath").section(' ', 1), QString::fromUtf8(doc.filePath));
     if (depth == 8)
         QVERIFY(!doc.iccProfile.isEmpty());

@@ -41,6 +41,16 @@ public:
     virtual bool launchedWithFiles() const = 0;
     // The main window's state list kept in the host exchange record.
     virtual QList<QByteArray> windowStateForPhotoshop() const = 0;
+    // Keeps the main window's state list for the record's answer (photo
+    // host only; elsewhere nothing is kept).
+    virtual void storeWindowStateForPhotoshop(const QList<QByteArray>& /*state*/) {}
+    // Renders the opened image for the photo host now, with the current
+    // settings; the answer takes it when the run ends.
+    virtual void renderImageForPS() {}
+    // Whether the run hands a picture back: set by the window's save for the
+    // host, cleared when the user lets the changes go.
+    virtual void setImageModified(bool /*modified*/) {}
+    virtual bool isImageModified() const { return false; }
     // The crash-flag state found for this launch mode at start-up.
     virtual QString previousSessionState() const = 0;
     // Switches the crash watcher on or off (the preferences' choice).

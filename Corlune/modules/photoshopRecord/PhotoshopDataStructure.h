@@ -98,7 +98,7 @@ public:
     std::string hostAppName() const { return bytes("HostAppName"); }
     std::string hostAppVersion() const { return bytes("HostAppVersion"); }
     std::string originalImageFilePath() const { return bytes("originalImageFilePath"); }
-    std::string iccProfile() const { return bytes("iccProfile"); }
+    std::string iccProfile() const { return bytes("IccProfile"); }
     std::string exif() const { return bytes("exif"); }
     std::string pluginData() const { return bytes("pPluginData"); }
     int64_t serverPID() const { return int64("serverPID", 0); }

@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "PSHelper.h"
 #include "QtLocalPeer.h"
 #include "appExitCode.h"
 #include "launchPaths.h"
@@ -15,6 +16,10 @@
 #include <processEngine/IProcessEngine.h>
 #include <storageLocation/storageLocation.h>
 #include <undo/UndoController.h>
+
+#include <Qov/FileFormat.h>
+#include <Qov/ImageStatus.h>
+#include <Qov/Metadata.h>
 #include <utilsDll/appSetup/sharedUtils.h>
 #include <utilsDll/language/languageManager.h>
 #include <utilsDll/launchFlags.h>
@@ -27,8 +32,10 @@
 #include <correctionEngine/commonTexts.h>
 #include <shellServices/vqUtils.h>
 
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QMetaObject>
 #include <QSslConfiguration>
@@ -394,6 +401,7 @@ int CApplication::initialize(const QStringList& commandLine)
             return m_hooks->startLightroom(*this, m_options, m_positional);
         case LaunchMode::Photoshop:
             QOV_ztnv7::setLastLaunchMode(QString::fromLatin1(LaunchModeNames::kPhotoshop));
+            loadDataFromPS();
             return m_hooks->startPhotoshop(*this, m_photoshopData.showUI());
         default:
             LOG_E("CApplication::initializeLaunchModule: unknown launch module " << m_launchModule);
@@ -477,8 +485,123 @@ bool CApplication::startApp()
 
 int CApplication::run()
 {
+    if (launchMode() == LaunchMode::Photoshop)
+        return runPhotoshop();
     exec();
+    // The catalogue host is told 0 only when its file was written.
+    if (launchMode() == LaunchMode::Lightroom)
+        return s_pictureChanged ? 0 : 3;
     return s_pictureChanged || Singleton<CUndoController>::instance().isPictureChanged() ? 0 : 3;
+}
+
+int CApplication::runPhotoshop()
+{
+    if (!m_spImage) {
+        LOG_D("m_spImage is nullptr");
+        return -1;
+    }
+    const bool interactive = m_photoshopData.showUI();
+    if (interactive)
+        exec();
+    // Only the window's save for the host marks the picture as going back;
+    // a run without a window always renders.
+    if (interactive && !s_pictureChanged) {
+        // The record keeps the connector's "no answer" code: nothing is rewritten.
+        LOG_D("The picture was not changed: no answer for the host");
+        m_spImage.reset();
+        return 3;
+    }
+    if (!interactive && !m_renderedPSImage)
+        renderImageForPS();
+    int result = -1;
+    if (!m_renderedPSImage) {
+        LOG_D("m_renderedPSImage is nullptr");
+        PSHelper::save(PixelDataPtr(), m_photoshopData);
+    } else if (PSHelper::save(m_renderedPSImage, m_photoshopData)) {
+        result = m_photoshopData.exitCode();
+    }
+    m_renderedPSImage = PixelDataPtr();
+    m_spImage.reset();
+    LOG_D("The host's answer: " << result << (m_windowStateStoredForPS ? " with the window state" : ""));
+    return result;
+}
+
+void CApplication::loadDataFromPS()
+{
+    m_spImage.reset();
+    m_psFileFormat = -1;
+    if (!m_photoshopData.load())
+        LOG_E("The host's record cannot be read: " << QString::fromStdString(m_photoshopData.filePath()));
+    const QovImageProxyPtr image = PSHelper::load(m_photoshopData);
+    ASSERT_X_RETURN(image, "No data is taken from Photoshop");
+    std::shared_ptr<const Qov::Metadata::Metadata> metadata;
+    const QString documentPath = QString::fromStdString(m_photoshopData.originalImageFilePath());
+    if (!documentPath.isEmpty() && QFileInfo(documentPath).isFile()) {
+        LOG_D("Load exif from image file path: " << documentPath);
+        Qov::ImageStatus status;
+        metadata = Qov::Metadata::LoadMetadata(documentPath.toStdString(), status);
+        if (!metadata)
+            LOG_E("Error loading metadata from file: " << documentPath << "\n"
+                                                       << QString::fromStdString(status.GetMessage()));
+        m_psFileFormat = Qov::GetFileFormat(documentPath.toStdString());
+    }
+    if (!metadata) {
+        LOG_D("Image file path is unkown. Exif is extracted from XMP.");
+        metadata = PSHelper::createMetadataFromPhotoshopData(m_photoshopData);
+    }
+    if (metadata)
+        image->setMetadata(metadata);
+    m_spImage = image;
+}
+
+void CApplication::renderImageForPS()
+{
+    if (!m_processEngine)
+        return;
+    m_renderedPSImage = m_processEngine->processOpenedImageForPS();
+    LOG_D("m_renderedPSImage=" << static_cast<const void*>(m_renderedPSImage.data()));
+}
+
+QList<QByteArray> CApplication::windowStateForPhotoshop() const
+{
+    if (launchMode() != LaunchMode::Photoshop)
+        return {};
+    const std::string stored = m_photoshopData.pluginData();
+    if (stored.empty())
+        return {};
+    const QByteArray decoded = QByteArray::fromBase64(QByteArray(stored.data(), static_cast<qsizetype>(stored.size())));
+    QDataStream stream(decoded);
+    quint32 count = 0;
+    stream >> count;
+    // Each entry takes at least its four length bytes: a count the data
+    // cannot hold is a damaged state.
+    if (stream.status() != QDataStream::Ok || count > quint32(decoded.size() / 4))
+        return {};
+    QList<QByteArray> state;
+    for (quint32 i = 0; i < count; ++i) {
+        QByteArray entry;
+        stream >> entry;
+        if (stream.status() != QDataStream::Ok)
+            return {};
+        state.append(entry);
+    }
+    return state;
+}
+
+void CApplication::storeWindowStateForPhotoshop(const QList<QByteArray>& state)
+{
+    if (launchMode() != LaunchMode::Photoshop)
+        return;
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream << quint32(state.size());
+    for (const QByteArray& entry : state)
+        stream << entry;
+    const QByteArray text = bytes.toBase64();
+    if (text.isEmpty())
+        return;
+    m_photoshopData.setByteArray("pPluginData", std::string(text.constData(), static_cast<size_t>(text.size())));
+    m_windowStateStoredForPS = true;
 }
 
 int CApplication::showAboutDialog(Qt::WindowFlags flags)

@@ -3,6 +3,8 @@
 #include "StandaloneApplicationPlatform.h"
 #include "startupHooks.h"
 
+#include <correctionEngine/CETypedef.h>
+#include <correctionEngine/qovimageproxy.h>
 #include <interfaces/IApplication.h>
 #include <photoshopRecord/PhotoshopClientDataStructure.h>
 
@@ -103,7 +105,20 @@ public:
     QDateTime startTime() const override { return m_startTime; }
     QWidget* mainWindow() const override { return m_mainWindow.data(); }
     bool launchedWithFiles() const override { return m_launchedWithFiles; }
-    QList<QByteArray> windowStateForPhotoshop() const override { return {}; }
+    QList<QByteArray> windowStateForPhotoshop() const override;
+    void storeWindowStateForPhotoshop(const QList<QByteArray>& state) override;
+    void renderImageForPS() override;
+    void setImageModified(bool modified) override { setPictureChanged(modified); }
+    bool isImageModified() const override { return isPictureChanged(); }
+    // The photo host's image, read from the record at start; null when the
+    // record gave none.
+    QovImageProxyPtr photoshopImage() const { return m_spImage; }
+    // The file format of the host's document (-1 when not known).
+    int photoshopFileFormat() const { return m_psFileFormat; }
+    // Reads the record named at launch and makes its image, with the
+    // metadata of the host's document when that file is readable, else of
+    // the record's XMP text.
+    void loadDataFromPS();
     QString previousSessionState() const override { return m_previousSessionState; }
     void enableCrashWatcher(bool enabled) override { m_hooks->enableCrashWatcher(enabled); }
 
@@ -124,6 +139,9 @@ private:
     void handleForwardedMessage(const QString& message);
     void processPendingMessages();
     IShellMainWindow* shellWindow() const;
+    // The photo host's run: the event loop when the window is shown, then
+    // the answer in the record.
+    int runPhotoshop();
     void showMainWindow();
     // Hands the images to the main window's batch processing from the event loop.
     void queueBatchProcessing(const QStringList& images);
@@ -134,6 +152,10 @@ private:
     QString m_fileToOpen;
     QString m_launchModule;
     QOV_ztnv7::PhotoshopClientDataStructure m_photoshopData;
+    QovImageProxyPtr m_spImage;
+    PixelDataPtr m_renderedPSImage;
+    int m_psFileFormat = -1;
+    bool m_windowStateStoredForPS = false;
     bool m_crashTestEntriesEnabled = false;
     bool m_launchedWithFiles = false;
     QString m_previousSessionState;

@@ -1,6 +1,8 @@
 #include "productStartupHooks.h"
 
 #include "Application.h"
+#include "lightroomLaunch.h"
+#include "photoshopLaunch.h"
 
 #include <backgroundSaver/backgroundSaver.h>
 #include <vqStandalone/batchProcessing/standaloneBatchProcessing.h>
@@ -213,6 +215,17 @@ void CProductStartupHooks::connectOnlineServices(CMainWindow* window)
     }
     if (CSettingsWidget* panel = window->settingsWidget())
         panel->setUsageStatistics(m_usageStatistics.get());
+}
+
+int CProductStartupHooks::startPhotoshop(CApplication& app, bool uiRequested)
+{
+    return PhotoshopLaunch::start(app, uiRequested);
+}
+
+int CProductStartupHooks::startLightroom(CApplication& app, const QHash<QString, QString>& options,
+                                         const QStringList& positional)
+{
+    return LightroomLaunch::start(app, options, positional);
 }
 
 void CProductStartupHooks::importPresets(const QStringList& paths)

@@ -4,8 +4,8 @@
 // engine data installed beside the program, and the hooks that create the
 // document engine and the editor window and hand them to the preset library
 // and the undo history, the crash watcher's module, usage statistics with
-// the hardware facts, the update check and the print link. Services that do
-// not exist yet keep the base class's defaults (host launch modules).
+// the hardware facts, the update check, the print link and the two hosts'
+// launch modules.
 
 #include "startupHooks.h"
 
@@ -48,6 +48,9 @@ public:
     QWidget* createMainWindow(CApplication& app, IProcessEngine* engine, bool showFileBrowser, bool saveWithoutDialog,
                               const QString& saveImagePath) override;
     void createPrintLink(CApplication& app) override;
+    int startPhotoshop(CApplication& app, bool uiRequested) override;
+    int startLightroom(CApplication& app, const QHash<QString, QString>& options,
+                       const QStringList& positional) override;
     void importPresets(const QStringList& paths) override;
     void releaseSingletons() override;
 

@@ -6,6 +6,8 @@
 #include <caf/CAFModulesManager.h>
 #include <keys/interfaceConstants.h>
 #include <loggerSupport/qovLog.h>
+#include <storageLocation/storageLocation.h>
+#include <utilsDll/launchFlags.h>
 #include <utilsDll/appSetup/sharedUtils.h>
 
 #include <QDialog>
@@ -64,6 +66,16 @@ int CStartupHooks::showAboutDialog(Qt::WindowFlags flags)
 
 void CStartupHooks::initializeCafManager(CApplication& /*app*/)
 {
+    // On the first launch the modules the user already has for the sister
+    // product are taken over; existing modules are never replaced.
+    if (QOV_ztnv7::isFirstLaunch()) {
+        const QString folder = QOV_ztnv7::CStorageLocation::cafDataPathOfLensaroLatestVersion();
+        if (!folder.isEmpty()) {
+            LOG_D("Attempts to copy CAFs from latest version of Lensaro: " << folder);
+            if (!CAFModulesManager::instance().addCafModules(folder))
+                LOG_W("Some calibration modules of " << folder << " were not copied");
+        }
+    }
     if (!CAFModulesManager::init(CAFModulesManager::ApplicationStartMode))
         LOG_E("Cannot initialize CAFModulesManager");
 }

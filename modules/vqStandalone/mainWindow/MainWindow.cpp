@@ -218,6 +218,7 @@ void CMainWindow::applyLaunchModeToActions()
     Ui::QovClass& ui = *m_ui;
     if (!isHostMode())
         return;
+    setupHostMenuTexts();
     for (QAction* action :
          {ui.actionOpen, ui.actionOpen_folder, ui.actionBatchProcessing, ui.actionSaveAs, ui.actionClose})
         action->setVisible(false);

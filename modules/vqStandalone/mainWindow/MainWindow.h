@@ -29,6 +29,8 @@
 #include <vqCorrection/CorrectionFlags.h>
 #include <vqPresets/presetController.h>
 
+#include <correctionEngine/qovimageproxy.h>
+
 #include <Qov/Dictionary.h>
 #include <Qov/FileFormat.h>
 
@@ -253,7 +255,29 @@ public:
     bool openFileEx(const QString& path, const OpenFileExInfo& openInfo, bool addToRecentList = true);
     CMainWindowFilesNavigator* filesNavigator() const { return m_filesNavigator; }
 
-    bool hasImage() const { return !m_openedPath.isEmpty(); }
+    // ---- Host modes (MainWindowHost.cpp) ----
+    // Opens the photo host's image (no file); false outside the host modes,
+    // without an image or engine, or when the engine refuses it.
+    bool openPhotoshopImage(const QovImageProxyPtr& image, Qov::FileFormat format);
+    // The four entries the photo host keeps between runs: the window's own
+    // state, the document engine's state, the selected preset id (UTF-8) and
+    // the settings panel's state.
+    QList<QByteArray> photoshopWindowState() const;
+    // Hands the state to the application for the host's record.
+    void saveWindowStateForPhotoshop();
+    // Restores the state the application read from the record; false (and
+    // nothing restored) with fewer than four entries.
+    bool restoreWindowStateForPhotoshop();
+    // Save in the photo host's mode: stores the state, has the picture
+    // rendered for the host and closes. With the host gone the user may
+    // keep the picture in a file instead. False when the user cancelled.
+    bool handBackToPhotoshop(bool closeAfterwards);
+    // The Save command's and the Exit command's texts of a host mode ("&"
+    // doubled, so it shows); empty outside the host modes.
+    static QString hostSaveText(LaunchMode mode);
+    static QString hostExitText(LaunchMode mode);
+
+    bool hasImage() const { return !m_openedPath.isEmpty() || m_hostImageOpened; }
     QString openedPath() const { return m_openedPath; }
     const QPixmap& afterPixmap() const { return m_afterPixmap; }
     const QPixmap& beforePixmap() const { return m_beforePixmap; }
@@ -491,6 +515,10 @@ private:
     // Runs the event loop until every queued save has been reported.
     void waitForQueuedSaves();
     bool writeCopyBeforeClosing();
+    void setupHostMenuTexts();
+    // Save in the catalogue host's mode: the file is written whole through a
+    // temporary file, or the user is told it was not and the window stays.
+    bool saveForCatalogueHost(const QString& target);
 
     CProcessEngine* m_engine = nullptr;
     CMainWindowOptions m_options;
@@ -511,6 +539,8 @@ private:
     CGraphicScene* m_afterScene = nullptr;
 
     QString m_openedPath;
+    // The photo host's image is open (it has no path).
+    bool m_hostImageOpened = false;
     QString m_lastSaveDir;
     // Saves wait in turn: the engine runs one at a time.
     struct SQueuedSave

@@ -26,6 +26,7 @@
 
 #include <Qov/FileFormat.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -108,11 +109,18 @@ bool CMainWindow::askToSaveChanges()
         this, MainWindowTexts::productTitle(), CloseQuestion::saveChangesText());
     switch (answer) {
     case QMessageBox::Save:
+        if (launchMode() == LaunchMode::Photoshop)
+            return handBackToPhotoshop(false);
+        if (launchMode() == LaunchMode::Lightroom)
+            return saveForCatalogueHost(m_options.saveImagePath.isEmpty() ? m_openedPath : m_options.saveImagePath);
         // A Save As that the user leaves keeps the photo and its changes.
         if (!m_options.saveImagePath.isEmpty())
             return saveTo(m_options.saveImagePath);
         return saveAs();
     case QMessageBox::Discard:
+        if (isHostMode())
+            if (auto* app = dynamic_cast<IApplication*>(QCoreApplication::instance()))
+                app->setImageModified(false);
         return true;
     default:
         return false;
@@ -207,6 +215,7 @@ void CMainWindow::closeImage(const CMainWindowImageInitializer* initializer)
     m_filmWidget->onImageClosed();
     resetForNewImage(initializer);
     m_openedPath.clear();
+    m_hostImageOpened = false;
     m_filesNavigator->setOpenedImagePath(QString());
     emit imageDeleted();
 }

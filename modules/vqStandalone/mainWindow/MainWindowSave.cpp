@@ -7,6 +7,7 @@
 #include "MainWindow.h"
 
 #include "closeQuestion.h"
+#include "hostSaveFile.h"
 #include "mainWindowTexts.h"
 #include "saveRules.h"
 #include "ui_QovMainWindow.h"
@@ -63,6 +64,16 @@ bool CMainWindow::save()
 {
     if (!hasImage() || m_holdCommands)
         return false;
+    if (launchMode() == LaunchMode::Photoshop)
+        return handBackToPhotoshop(true);
+    if (launchMode() == LaunchMode::Lightroom) {
+        // The run ends with the save; a failed one keeps the window open.
+        if (!saveForCatalogueHost(m_options.saveImagePath.isEmpty() ? m_openedPath : m_options.saveImagePath))
+            return false;
+        m_closeAccepted = true;
+        close();
+        return true;
+    }
     // With the background saver the user works on while the file is written.
     const bool synchronous = !m_backgroundSaver;
     if (!m_options.saveImagePath.isEmpty())
@@ -117,8 +128,13 @@ bool CMainWindow::saveWithFormat(const QString& path, Qov::FileFormat format, co
     waitForQueuedSaves();
     m_activeSave = path;
     m_holdCommands = true;
-    const bool saved = m_engine->saveOpenedFileSync(path, options.jpegQuality, options.tiffCompress,
-                                                    options.tiffConvertTo8Bits, format, false);
+    const auto write = [&](const QString& target) {
+        return m_engine->saveOpenedFileSync(target, options.jpegQuality, options.tiffCompress,
+                                            options.tiffConvertTo8Bits, format, false);
+    };
+    // The catalogue host's file is its working copy: it is replaced whole or not at all.
+    const bool saved = launchMode() == LaunchMode::Lightroom ? HostSaveFile::writeThroughTemporary(path, write)
+                                                             : write(path);
     m_holdCommands = false;
     if (saved)
         CUndoController::instance().setPictureChangesAreCommited();
@@ -200,10 +216,12 @@ void CMainWindow::closeEvent(QCloseEvent* event)
     case CloseQuestion::ChangesOnClose::Nothing:
         break;
     case CloseQuestion::ChangesOnClose::SaveToSaveImagePath:
-        canClose = saveTo(m_options.saveImagePath, true);
+        canClose = launchMode() == LaunchMode::Lightroom ? saveForCatalogueHost(m_options.saveImagePath)
+                                                         : saveTo(m_options.saveImagePath, true);
         break;
     case CloseQuestion::ChangesOnClose::SaveOverOpenedFile:
-        canClose = saveTo(m_openedPath, true);
+        canClose = launchMode() == LaunchMode::Lightroom ? saveForCatalogueHost(m_openedPath)
+                                                         : saveTo(m_openedPath, true);
         break;
     case CloseQuestion::ChangesOnClose::SaveEditedCopy:
         canClose = writeCopyBeforeClosing();

@@ -147,7 +147,7 @@ int32_t CPhotoshopPluginApplication::handOver(const std::string& recordPath)
     if (in.pPluginData != nullptr && in.pluginDataSize != 0)
         record.setByteArray("pPluginData", bytesOf(in.pPluginData, in.pluginDataSize));
     if (in.pIccProfile != nullptr && in.iccProfileSize != 0)
-        record.setByteArray("iccProfile", bytesOf(in.pIccProfile, in.iccProfileSize));
+        record.setByteArray("IccProfile", bytesOf(in.pIccProfile, in.iccProfileSize));
     record.setExitCode(3); // what a main program that never answers leaves
     record.setInt32("showUI", m_showUI ? 0 : 1);
     // The host's buffer goes straight to the pixel file.

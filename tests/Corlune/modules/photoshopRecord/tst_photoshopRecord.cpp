@@ -315,7 +315,7 @@ void TestPhotoshopRecord::namedValues_data()
     QTest::newRow("host name as number") << QByteArray("HostAppName") << 0 << "" << qint64(0);
     QTest::newRow("host version") << QByteArray("HostAppVersion") << 1 << "seven" << qint64(0);
     QTest::newRow("original path") << QByteArray("originalImageFilePath") << 1 << "seven" << qint64(0);
-    QTest::newRow("icc profile") << QByteArray("iccProfile") << 1 << "seven" << qint64(0);
+    QTest::newRow("icc profile") << QByteArray("IccProfile") << 1 << "seven" << qint64(0);
     QTest::newRow("exif") << QByteArray("exif") << 1 << "seven" << qint64(0);
     QTest::newRow("plug-in data") << QByteArray("pPluginData") << 1 << "seven" << qint64(0);
     QTest::newRow("host pid") << QByteArray("serverPID") << 2 << "" << qint64(7);
@@ -338,7 +338,7 @@ void TestPhotoshopRecord::namedValues()
     const std::map<QByteArray, std::string> texts{{"HostAppName", record.hostAppName()},
                                                   {"HostAppVersion", record.hostAppVersion()},
                                                   {"originalImageFilePath", record.originalImageFilePath()},
-                                                  {"iccProfile", record.iccProfile()},
+                                                  {"IccProfile", record.iccProfile()},
                                                   {"exif", record.exif()},
                                                   {"pPluginData", record.pluginData()}};
     for (const auto& [name, value] : texts)

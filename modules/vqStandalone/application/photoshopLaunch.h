@@ -1,0 +1,15 @@
+#pragma once
+
+// The photo host's launch module: the image that the application read from
+// the host's record is opened in the editor window, which is shown for an
+// interactive hand-over or, for a repeat one, restores the state the last
+// interactive run stored and stays hidden while the application renders.
+
+class CApplication;
+
+namespace PhotoshopLaunch {
+
+// The init code: 5 (the run goes on in CApplication::run) or 7.
+int start(CApplication& app, bool interactive);
+
+} // namespace PhotoshopLaunch

@@ -1,0 +1,401 @@
+// The catalogue host's runs: the simulator starts the real program as the
+// batch worker on copies of real photos, or the test runs the program's own
+// application and window in-process (one photo in the editor, several with
+// one preset, the worker's preset choice).
+
+#include "hostSession.h"
+
+#include <modalAnswerer.h>
+
+#include <vqStandalone/batchProcessing/pluginBatchDlg.h>
+
+#include <dataModels/batchPresets.h>
+#include <dataModels/sectionedModels.h>
+#include <treeCombo/treeComboBox.h>
+#include <undo/UndoController.h>
+#include <vqPresets/presetUtils.h>
+
+#include <storageLocation/storageLocation.h>
+#include <utilsDll/launchFlags.h>
+
+#include <QAbstractScrollArea>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QTimer>
+
+using namespace HostTest;
+
+namespace {
+
+constexpr char kOtherPhoto[] = "canon_powershot_a85_orient8.jpg";
+constexpr char kRawPhoto[] = "canon_eos_d30.crw";
+constexpr char kSession[] = "host-session-1";
+
+// The first preset row the chooser offers, and its id.
+QModelIndex firstPresetRow(const QAbstractItemModel* model, const QModelIndex& parent = QModelIndex())
+{
+    for (int row = 0; model && row < model->rowCount(parent); ++row) {
+        const QModelIndex index = model->index(row, 0, parent);
+        if (model->rowCount(index) == 0 && !index.data(CTintoraModels::kIdRole).toString().isEmpty())
+            return index;
+        const QModelIndex inside = firstPresetRow(model, index);
+        if (inside.isValid())
+            return inside;
+    }
+    return QModelIndex();
+}
+
+QString firstPresetId()
+{
+    QStandardItemModel owner;
+    return firstPresetRow(CTintoraModels::batchPresets(&owner)).data(CTintoraModels::kIdRole).toString();
+}
+
+// The user picks the first preset and presses "Process".
+void chooseFirstPreset(QDialog* dialog)
+{
+    auto* chooser = qobject_cast<CPluginBatchDlg*>(dialog);
+    QVERIFY(chooser);
+    QVERIFY(!chooser->processButton()->isEnabled());
+    chooser->presetCombo()->setCurrentModelIndex(firstPresetRow(chooser->presetCombo()->model()));
+    QVERIFY(chooser->processButton()->isEnabled());
+    chooser->processButton()->click();
+}
+
+QString copyPhoto(const QString& folder, const char* name, const QString& as)
+{
+    const QString path = folder + QLatin1Char('/') + as;
+    QFile::remove(path);
+    return QFile::copy(photo(name), path) ? path : QString();
+}
+
+bool isPicture(const QString& path, const QSize& size)
+{
+    // A photo turned by its metadata is written upright, so its sides may swap.
+    const QImage image(path);
+    return !image.isNull() && (image.size() == size || image.size() == size.transposed());
+}
+
+// No temporary file of a save is left beside the photos.
+bool noSavesLeftIn(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral(".*saving*")}, QDir::Files | QDir::Hidden).isEmpty();
+}
+
+
+} // namespace
+
+// The batch worker's process step, each a run of the program in its own process.
+class TestHostLightroom : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void workerWithUnknownSessionFails();
+    void inProcessRuns_data();
+    void inProcessRuns();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// The program's own application and window in this process.
+class TestHostLightroomInProcess : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void oneImageSavesForTheHost_data();
+    void oneImageSavesForTheHost();
+    void failedSaveSaysSoAndKeepsTheWindow();
+    void severalImagesTakeOnePreset_data();
+    void severalImagesTakeOnePreset();
+    void workerChoiceRecordsTheSessionsPreset_data();
+    void workerChoiceRecordsTheSessionsPreset();
+    void workerProcessStep_data();
+    void workerProcessStep();
+    void firstLaunchTakesOverTheSisterProductsModules();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestHostLightroom::initTestCase()
+{
+    startProduct();
+}
+
+void TestHostLightroom::workerWithUnknownSessionFails()
+{
+    // The real program as the host's worker: a session it has no preset for ends with -1 in the exit code
+    // and the result file, and nothing is written.
+    const QString folder = m_dir.filePath(QStringLiteral("unknownSession"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString handed = copyPhoto(folder, kSmallPhoto, QStringLiteral("handed.jpg"));
+    const QByteArray before = QovTest::readFile(handed);
+    const QString output = folder + QStringLiteral("/out.jpg");
+    const QString resultFile = folder + QStringLiteral("/result.xml");
+    QCOMPARE(
+        HostSimulator::runProgram(program(), {QStringLiteral("--plugin-name"), QStringLiteral("lightroom"),
+                                              QStringLiteral("--batch-mode"), QStringLiteral("true"),
+                                              QStringLiteral("--session"), QStringLiteral("no-such-session"),
+                                              QStringLiteral("--process-image"), handed, QStringLiteral("--save-image"),
+                                              output, QStringLiteral("--app-result-xml-file-path"), resultFile}),
+        255);
+    QCOMPARE(HostSimulator::resultXmlExitCode(resultFile), -1);
+    QCOMPARE(QovTest::readFile(handed), before);
+    QVERIFY(!QFile::exists(output));
+}
+
+void TestHostLightroom::inProcessRuns_data()
+{
+    QTest::addColumn<QString>("run");
+    for (const char* run :
+         {"oneImageSavesForTheHost:into the handed file", "oneImageSavesForTheHost:to save-image",
+          "failedSaveSaysSoAndKeepsTheWindow", "severalImagesTakeOnePreset:processed",
+          "severalImagesTakeOnePreset:cancelled", "workerChoiceRecordsTheSessionsPreset:chosen",
+          "workerChoiceRecordsTheSessionsPreset:cancelled", "workerChoiceRecordsTheSessionsPreset:no session",
+          "workerProcessStep:save-image written, input untouched", "workerProcessStep:handed file rewritten",
+          "workerProcessStep:unknown session", "workerProcessStep:folder that is not there",
+          "workerProcessStep:raw handed file fails untouched", "workerProcessStep:raw save-image refused",
+          "firstLaunchTakesOverTheSisterProductsModules"})
+        QTest::newRow(run) << QString::fromLatin1(run);
+}
+
+void TestHostLightroom::inProcessRuns()
+{
+    QFETCH(QString, run);
+    runInChildProcess(run, QStringLiteral("TestHostLightroomInProcess"));
+}
+
+void TestHostLightroomInProcess::initTestCase()
+{
+    startProduct();
+}
+
+void TestHostLightroomInProcess::oneImageSavesForTheHost_data()
+{
+    QTest::addColumn<bool>("withSaveImage");
+    QTest::newRow("into the handed file") << false;
+    QTest::newRow("to save-image") << true;
+}
+
+void TestHostLightroomInProcess::oneImageSavesForTheHost()
+{
+    // One photo opens in the window; "Save & return to Lightroom" writes the target and ends the run with 0.
+    QFETCH(bool, withSaveImage);
+    const QString handed = copyPhoto(m_dir.path(), kSmallPhoto, QStringLiteral("handed.jpg"));
+    const QByteArray before = QovTest::readFile(handed);
+    const QString output = m_dir.filePath(QStringLiteral("out.jpg"));
+    QStringList arguments{QStringLiteral("ztnv7"), QStringLiteral("--plugin-name"), QStringLiteral("lightroom"),
+                          QStringLiteral("--process-image"), handed};
+    if (withSaveImage)
+        arguments << QStringLiteral("--save-image") << output;
+    QCOMPARE(app().initialize(arguments), 5);
+    CMainWindow* shown = window();
+    QVERIFY(waitForPicture(shown));
+    QVERIFY(shown->isVisible());
+    QCOMPARE(windowAction("actionSave")->text(), QStringLiteral("Save && return to Lightroom"));
+    QCOMPARE(windowAction("actionExit")->text(), QStringLiteral("Return to Lightroom"));
+
+    QVERIFY(brighten(shown));
+    QTimer::singleShot(0, windowAction("actionSave"), &QAction::trigger);
+    QCOMPARE(app().run(), 0);
+    QVERIFY(!shown->isVisible());
+    const QString target = withSaveImage ? output : handed;
+    QVERIFY(isPicture(target, QSize(497, 331)));
+    QCOMPARE(QovTest::readFile(handed) == before, withSaveImage);
+    QVERIFY(noSavesLeftIn(m_dir.path()));
+}
+
+void TestHostLightroomInProcess::failedSaveSaysSoAndKeepsTheWindow()
+{
+    // A save-image the program cannot write: the user is told, the window stays, and a run that wrote
+    // nothing never ends with 0.
+    const QString handed = copyPhoto(m_dir.path(), kSmallPhoto, QStringLiteral("kept.jpg"));
+    const QByteArray before = QovTest::readFile(handed);
+    const QString output = m_dir.filePath(QStringLiteral("missing/out.jpg"));
+    QCOMPARE(app().initialize({QStringLiteral("ztnv7"), QStringLiteral("--plugin-name"), QStringLiteral("lightroom"),
+                               QStringLiteral("--process-image"), handed, QStringLiteral("--save-image"), output}),
+             5);
+    CMainWindow* shown = window();
+    QVERIFY(waitForPicture(shown));
+    QVERIFY(brighten(shown));
+
+    QovTest::CModalAnswerer answerer;
+    answerer.press(QMessageBox::Ok, QStringLiteral("could not be saved"));
+    bool stillShown = false;
+    QTimer::singleShot(0, shown, [&] {
+        windowAction("actionSave")->trigger();
+        stillShown = shown->isVisible();
+        // The user gives up: Exit, and "Don't save" to the question about the changes.
+        answerer.press(QStringLiteral("discardButton"));
+        windowAction("actionExit")->trigger();
+    });
+    QCOMPARE(app().run(), 3);
+    QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
+    QVERIFY(stillShown);
+    QVERIFY(!QFile::exists(output));
+    QCOMPARE(QovTest::readFile(handed), before);
+}
+
+void TestHostLightroomInProcess::severalImagesTakeOnePreset_data()
+{
+    QTest::addColumn<bool>("choose");
+    QTest::newRow("processed") << true;
+    QTest::newRow("cancelled") << false;
+}
+
+void TestHostLightroomInProcess::severalImagesTakeOnePreset()
+{
+    // Several photos: one preset from the chooser, each JPEG rewritten whole, the raw left as it is and
+    // counted as not processed; a cancelled chooser touches nothing.
+    QFETCH(bool, choose);
+    const QStringList photos{copyPhoto(m_dir.path(), kSmallPhoto, QStringLiteral("one.jpg")),
+                             copyPhoto(m_dir.path(), kOtherPhoto, QStringLiteral("two.jpg")),
+                             copyPhoto(m_dir.path(), kRawPhoto, QStringLiteral("three.crw"))};
+    QList<QByteArray> before;
+    QList<QSize> sizes;
+    for (const QString& path : photos) {
+        before << QovTest::readFile(path);
+        sizes << QImage(path).size();
+    }
+    QovTest::CModalAnswerer answerer;
+    if (choose) {
+        answerer.handle(chooseFirstPreset);
+        answerer.press(QMessageBox::Ok, QStringLiteral("could not be processed"));
+    } else {
+        answerer.reject();
+    }
+    QCOMPARE(app().initialize(
+                 QStringList{QStringLiteral("ztnv7"), QStringLiteral("--plugin-name"), QStringLiteral("lightroom")}
+                 + photos),
+             choose ? 2 : 4);
+    QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
+    QVERIFY(!window());
+    if (choose)
+        QVERIFY2(answerer.texts().last().contains(QStringLiteral("2 image(s)")), qPrintable(answerer.texts().last()));
+    for (int i = 0; i < photos.size(); ++i) {
+        const bool rewritten = choose && i < 2;
+        QCOMPARE(QovTest::readFile(photos.at(i)) != before.at(i), rewritten);
+        if (rewritten)
+            QVERIFY(isPicture(photos.at(i), sizes.at(i)));
+    }
+    QVERIFY(noSavesLeftIn(m_dir.path()));
+}
+
+void TestHostLightroomInProcess::workerChoiceRecordsTheSessionsPreset_data()
+{
+    QTest::addColumn<bool>("choose");
+    QTest::addColumn<QString>("session");
+    QTest::addColumn<int>("code");
+    QTest::newRow("chosen") << true << kSession << 3;
+    QTest::newRow("cancelled") << false << kSession << 4;
+    QTest::newRow("no session") << true << "" << 4;
+}
+
+void TestHostLightroomInProcess::workerChoiceRecordsTheSessionsPreset()
+{
+    // The worker's first step shows the chooser once ("false" asks for it too) and records the choice for
+    // the host's session; a cancel or a missing session records nothing.
+    QFETCH(bool, choose);
+    QFETCH(QString, session);
+    QFETCH(int, code);
+    QovTest::CModalAnswerer answerer;
+    if (choose)
+        answerer.handle(chooseFirstPreset);
+    else
+        answerer.reject();
+    QStringList arguments{QStringLiteral("ztnv7"),           QStringLiteral("--plugin-name"),
+                          QStringLiteral("lightroom"),       QStringLiteral("--batch-mode=true"),
+                          QStringLiteral("--select-preset"), QStringLiteral("false")};
+    if (!session.isEmpty())
+        arguments << QStringLiteral("--session") << session;
+    QCOMPARE(app().initialize(arguments), code);
+    QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
+    QCOMPARE(CPresetUtils::sessionPreset(QString::fromLatin1(kSession)), code == 3 ? firstPresetId() : QString());
+}
+
+void TestHostLightroomInProcess::workerProcessStep_data()
+{
+    QTest::addColumn<bool>("knownSession");
+    QTest::addColumn<QString>("input");     // the photo the host hands over
+    QTest::addColumn<QString>("saveImage"); // "" none, else a name in the folder
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("inputRewritten");
+    QTest::newRow("save-image written, input untouched") << true << kSmallPhoto << "out.jpg" << 2 << false;
+    QTest::newRow("handed file rewritten") << true << kSmallPhoto << "" << 2 << true;
+    QTest::newRow("unknown session") << false << kSmallPhoto << "out.jpg" << 7 << false;
+    QTest::newRow("folder that is not there") << true << kSmallPhoto << "missing/out.jpg" << 7 << false;
+    QTest::newRow("raw handed file fails untouched") << true << kRawPhoto << "" << 7 << false;
+    QTest::newRow("raw save-image refused") << true << kSmallPhoto << "out.crw" << 7 << false;
+}
+
+void TestHostLightroomInProcess::workerProcessStep()
+{
+    // The worker applies the session's preset to the handed photo and writes "save-image", else the photo
+    // itself, through a temporary file; it deletes nothing first and fails before opening where it cannot write.
+    QFETCH(bool, knownSession);
+    QFETCH(QString, input);
+    QFETCH(QString, saveImage);
+    QFETCH(int, code);
+    QFETCH(bool, inputRewritten);
+    const QString folder = m_dir.path();
+    const QString handed = copyPhoto(folder, input.toLatin1().constData(),
+                                     QStringLiteral("handed.") + QFileInfo(input).suffix());
+    QVERIFY(!handed.isEmpty());
+    const QByteArray before = QovTest::readFile(handed);
+    const QSize size = QImage(handed).size();
+    CPresetUtils::installPresetLibraryLookup();
+    const QString presetId = firstPresetId();
+    QVERIFY(!presetId.isEmpty());
+    CPresetUtils::setSessionPreset(QString::fromLatin1(kSession), presetId);
+    const QString output = saveImage.isEmpty() ? QString() : folder + QLatin1Char('/') + saveImage;
+
+    QStringList arguments{QStringLiteral("ztnv7"),
+                          QStringLiteral("--plugin-name"),
+                          QStringLiteral("lightroom"),
+                          QStringLiteral("--batch-mode"),
+                          QStringLiteral("true"),
+                          QStringLiteral("--session"),
+                          knownSession ? QString::fromLatin1(kSession) : QStringLiteral("other"),
+                          QStringLiteral("--process-image"),
+                          handed};
+    if (!output.isEmpty())
+        arguments << QStringLiteral("--save-image") << output;
+    QCOMPARE(app().initialize(arguments), code);
+    QVERIFY(!window());
+    QCOMPARE(QovTest::readFile(handed) != before, inputRewritten);
+    if (inputRewritten)
+        QVERIFY(isPicture(handed, size));
+    if (!output.isEmpty())
+        QCOMPARE(isPicture(output, size), code == 2);
+    QVERIFY(noSavesLeftIn(folder));
+}
+
+void TestHostLightroomInProcess::firstLaunchTakesOverTheSisterProductsModules()
+{
+    // The first launch that creates the engine copies the calibration modules the user has for the sister
+    // product: only ".caf" files, and never over a module already installed.
+    const QString sister = QOV_ztnv7::CStorageLocation::dataLocationInUserFolder(QStringLiteral("Qov Lensaro 11"), true)
+                           + QStringLiteral("Modules/");
+    QVERIFY(QovTest::writeFile(sister + QStringLiteral("new.caf"), "new module"));
+    QVERIFY(QovTest::writeFile(sister + QStringLiteral("kept.caf"), "sister's copy"));
+    QVERIFY(QovTest::writeFile(sister + QStringLiteral("notes.txt"), "not a module"));
+    const QString installed = QOV_ztnv7::CStorageLocation::getCafModulesPathCurrent();
+    QVERIFY(QovTest::writeFile(installed + QStringLiteral("kept.caf"), "installed"));
+    QVERIFY(QOV_ztnv7::isFirstLaunch());
+
+    // Any start that opens the engine: here the worker's step for a session without a preset.
+    QCOMPARE(
+        app().initialize({QStringLiteral("ztnv7"), QStringLiteral("--plugin-name"), QStringLiteral("lightroom"),
+                          QStringLiteral("--batch-mode=true"), QStringLiteral("--session"), QStringLiteral("none")}),
+        7);
+    QCOMPARE(QovTest::readFile(installed + QStringLiteral("new.caf")), QByteArray("new module"));
+    QCOMPARE(QovTest::readFile(installed + QStringLiteral("kept.caf")), QByteArray("installed"));
+    QVERIFY(!QFile::exists(installed + QStringLiteral("notes.txt")));
+}
+
+QOV_HOST_TEST_MAIN(TestHostLightroom, TestHostLightroomInProcess)
+#include "tst_hostLightroom.moc"
