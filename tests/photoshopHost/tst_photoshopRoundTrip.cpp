@@ -79,8 +79,11 @@ void TestPhotoshopRoundTrip::silentActionStep()
     QCOMPARE(doc.depth, depth);
     // A played step with its dialog off: the main program renders without a
     // window and without recorded settings, from the engine's starting state.
+    // (A step without any descriptor shows the dialog, as the host asks of a
+    // step it never recorded.)
     doc.playingAction = true;
     doc.playInfo = 0;
+    doc.hasDescriptor = true;
     const SHostRunResult run = host.runFilter(doc);
     QCOMPARE(run.result, int16_t(0));
     // The filter refuses a result of another size or depth (-50), so 0 means

@@ -7,6 +7,7 @@
 
 #include "hostSimulator.h"
 
+#include <utilsDll/crashReport/crashWatcher.h>
 #include <qovTestSupport.h>
 
 #include <vqStandalone/application/Application.h>
@@ -54,7 +55,10 @@ inline void startProduct()
     QOV_ztnv7::CStorageLocation::initializeFromPreferencesFile(
         QOV_ztnv7::CStorageLocation::getDefaultPreferencesFilePath());
     CApplication::setCorrectionEngine(std::make_unique<CBuildCorrectionEngine>());
-    app().setStartupHooks(std::make_unique<CProductStartupHooks>());
+    // The program's crash watcher, kept for the whole test run as main()
+    // keeps it for the program's.
+    static auto* const crashWatcher = new QOV_ztnv7::CCrashWatcher(QStringLiteral("tst_host"));
+    app().setStartupHooks(std::make_unique<CProductStartupHooks>(*crashWatcher));
     // The test screen is small: the window keeps a size that fits it.
     QOV_ztnv7::CSettings().setValue(QLatin1String(MainWindowSettingsKeys::kMainWindowIsMaximized), false);
 }
