@@ -1,13 +1,13 @@
 #include "printManagerStartup.h"
 
 #include "printApplication.h"
-#include "printCrashState.h"
 #include "printManager.h"
 
 #include <interprocessApi/printLinkData.h>
 #include <loggerSupport/loggerInterface.h>
 #include <loggerSupport/qovLog.h>
 #include <storageLocation/storageLocation.h>
+#include <utilsDll/crashReport/crashWatcher.h>
 #include <utilsDll/language/languageManager.h>
 #include <utilsDll/settings/settings.h>
 
@@ -66,7 +66,11 @@ int runPrintManager(int argc, char* argv[])
         parser, QOV_ztnv7::CStorageLocation::getDefaultPreferencesFilePath());
     QOV_ztnv7::CStorageLocation::initializeFromPreferencesFile(preferences);
     QOV_ztnv7::initLogger(QStringLiteral("QovPrintClient"), QOV_ztnv7::LoggerType::File);
-    CPrintManagerCrashWatcher crashWatcher(parser.value(kStandaloneCrashFlagOption));
+    // "started" now, "finished" when the watcher goes, "crashed" from its
+    // crash handler, which also leaves a dump when the user allows reports.
+    QOV_ztnv7::CCrashWatcher::setPreferencesFilePath(preferences);
+    QOV_ztnv7::CCrashWatcher crashWatcher(QStringLiteral("QovPrintClient"));
+    crashWatcher.startModule(parser.value(kStandaloneCrashFlagOption) + kCrashKeySuffix);
     LOG_D("Linux");
     std::set_new_handler(&onOutOfMemory);
     QOV_ztnv7::CLanguageManager::getInstance().loadLanguageForApp();
@@ -77,9 +81,8 @@ int runPrintManager(int argc, char* argv[])
         LOG_E("Socket error occured in Print server");
         return 0;
     }
-    manager.setCrashHandler([&crashWatcher] {
+    manager.setCrashHandler([] {
         LOG_E("The main program asked for a crash");
-        crashWatcher.recordCrash();
         std::abort();
     });
     if (parser.isSet(kPrintFirstImageToOption))
