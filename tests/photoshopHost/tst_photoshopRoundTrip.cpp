@@ -90,6 +90,10 @@ void TestPhotoshopRoundTrip::silentActionStep()
     // the same size and depth came back, written whole.
     QCOMPARE(run.output.size(), doc.pixels.size());
     QVERIFY(run.outputWritten);
+    // Without recorded settings the document engine's render is neutral: the
+    // host gets its own pixels back, so rows, depth, the host's 16-bit range
+    // and the profile all made the trip both ways unchanged.
+    QVERIFY(run.output == doc.pixels);
     QVERIFY(run.rectanglesEmptyAfterContinue);
     QCOMPARE(run.releasedSuites, run.acquiredSuites);
     QCOMPARE(install.exchangeLeftovers(), QStringList());
