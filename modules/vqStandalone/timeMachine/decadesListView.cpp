@@ -8,6 +8,7 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QLinearGradient>
+#include <QSignalBlocker>
 #include <QMouseEvent>
 
 DecadesListView::DecadesListView(QWidget* parent)
@@ -17,7 +18,9 @@ DecadesListView::DecadesListView(QWidget* parent)
 
 DecadesListView::~DecadesListView()
 {
-    // The view lets go of the model before deleting it.
+    // The view lets go of the model before deleting it. Its owner is already
+    // gone down to QWidget here, so the change of current row is not announced.
+    const QSignalBlocker quiet(this);
     CTimeMachineModel* model = m_model;
     m_model = nullptr;
     QListView::setModel(nullptr);
