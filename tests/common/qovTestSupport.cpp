@@ -49,4 +49,14 @@ QString testDataDir()
     return fromEnv.isEmpty() ? QStringLiteral(QOV_SOURCE_DIR "/tests/data") : fromEnv;
 }
 
+QByteArray sanitizerOptionsLeavingCrashSignals(const QByteArray& current)
+{
+    return current + ":handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0";
+}
+
+void letChildrenHandleCrashSignals()
+{
+    qputenv("ASAN_OPTIONS", sanitizerOptionsLeavingCrashSignals(qgetenv("ASAN_OPTIONS")));
+}
+
 } // namespace QovTest

@@ -21,6 +21,16 @@ QString isolateEnvironment();
 // Root of the repository's test data (tests/data).
 QString testDataDir();
 
+// The sanitizer options that leave SEGV, BUS, FPE, ILL and ABRT to the
+// program's own handler, appended to what ASAN_OPTIONS held. For children
+// whose crash handling is what a test checks: in a sanitizer build the
+// sanitizer would otherwise take those signals first.
+QByteArray sanitizerOptionsLeavingCrashSignals(const QByteArray& current);
+
+// Puts those options into this process's environment, for the children it
+// starts from now on (directly or through the code under test).
+void letChildrenHandleCrashSignals();
+
 } // namespace QovTest
 
 #define QOV_TEST_MAIN_IMPL(TestObject, AppClass) \

@@ -267,6 +267,8 @@ void TestBackgroundSaver::cancelDropsFilesNotStarted()
 
 void TestBackgroundSaver::crashReportsPendingFilesOnce()
 {
+    // The saver's crash command crashes it for real; its own handler must see it.
+    QovTest::letChildrenHandleCrashSignals();
     CSignalLog log(*m_saver);
     QSignalSpy started(m_saver.get(), &CBackgroundSaver::imageSaveStarted);
     QSignalSpy finished(m_saver.get(), &CBackgroundSaver::backgroundProcessingFinished);

@@ -210,7 +210,7 @@ void TestUpdateCheck::manualCheck()
     QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
 
     QCOMPARE(m_stub->requests().size(), 1);
-    const CStubHttpServer::Request& request = m_stub->requests().first();
+    const CStubHttpServer::Request request = m_stub->requests().first(); // a copy: requests() returns a temporary
     QVERIFY(request.header("SOAPAction").contains("/FindUpdateWithNotes"));
     QVERIFY(request.body.contains(">Linux</platform>"));
     QVERIFY(request.body.contains(">" + productVersion().toLatin1() + '.'));

@@ -73,9 +73,9 @@ SChildRun TestCrashWatcher::runChild(const QString& action, const QString& conse
     // In a sanitizer build the sanitizer would take the crash signals first;
     // the child's own handler is what is tested, as in a release build.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    QString sanitizer = environment.value(QStringLiteral("ASAN_OPTIONS"));
-    sanitizer += QStringLiteral(":handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0");
-    environment.insert(QStringLiteral("ASAN_OPTIONS"), sanitizer);
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       QString::fromLatin1(QovTest::sanitizerOptionsLeavingCrashSignals(
+                           environment.value(QStringLiteral("ASAN_OPTIONS")).toLatin1())));
     child.setProcessEnvironment(environment);
     child.start(QStringLiteral(QOV_CRASH_WATCHER_CHILD), {action, m_preferencesFile, consent});
     if (!child.waitForStarted(kChildWaitMs))
