@@ -2,8 +2,11 @@
 
 #include "parallelRanges.h"
 
+#include <QovCodecs/bayerDemosaic.h>
+
 #include <algorithm>
 #include <cstring>
+#include <sys/mman.h>
 #include <vector>
 
 namespace Qov::Codecs::Internal {
@@ -20,6 +23,34 @@ inline uint16_t clip16(int value)
 CRawProcessor::CRawProcessor()
     : LibRaw(LIBRAW_OPTIONS_NONE)
 {
+    // LibRaw calls it in place of its own demosaic for every mosaic of 2 x 2 or 8 x 2 pixels, after
+    // the black level, white balance and the folding of the second green into the first.
+    callbacks.interpolate_bayer_cb = &CRawProcessor::interpolateBayer;
+}
+
+void CRawProcessor::interpolateBayer(void* processor)
+{
+    auto* self = static_cast<CRawProcessor*>(processor);
+    const auto& data = self->imgdata;
+    if (data.idata.colors == 3 && isPlainBayer(data.idata.filters)
+        && !self->libraw_internal_data.internal_output_params.fuji_width) {
+        demosaicBayer(data.image, data.sizes.iwidth, data.sizes.iheight, data.idata.filters);
+        return;
+    }
+    self->ahd_interpolate();
+}
+
+void CRawProcessor::copy_bayer(unsigned short cblack[4], unsigned short* dmaxp)
+{
+    // The library's picture of four channels a pixel (64 MiB for 8 MP) is freshly allocated and
+    // first written here: asked for in huge pages, it takes a few hundred faults instead of tens of
+    // thousands, which on a busy machine cost more than the copy itself.
+    const auto& sizes = imgdata.sizes;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(imgdata.image) & ~uintptr_t(4095);
+    const uintptr_t end = reinterpret_cast<uintptr_t>(imgdata.image) + size_t(sizes.iwidth) * sizes.iheight * 8;
+    if (imgdata.image && end - start >= (size_t(4) << 20))
+        ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+    LibRaw::copy_bayer(cblack, dmaxp);
 }
 
 void CRawProcessor::scale_colors_loop(float scale_mul[4])

@@ -1,9 +1,11 @@
 #pragma once
 
 // LibRaw with its whole-picture colour loops spread over all cores. The library's own build runs
-// only its demosaic on several threads; the white-balance scaling, the camera-to-RGB matrix and the
-// copy of the finished picture walk every pixel on one thread, a third of a large raw's decode.
-// The results equal the library's own, value for value.
+// its white-balance scaling, camera-to-RGB matrix and the copy of the finished picture on one
+// thread, a third of a large raw's decode; those results equal the library's own, value for value.
+// A plain red-green-blue Bayer mosaic is demosaiced by demosaicBayer (<QovCodecs/bayerDemosaic.h>)
+// instead of the library's AHD, which takes several times as long for a picture within a fraction
+// of a level of it; other sensors keep the library's own.
 
 #include <libraw/libraw.h>
 
@@ -23,6 +25,8 @@ public:
     bool copyLinearImage(uint16_t* out, size_t stride);
 
 protected:
+    static void interpolateBayer(void* processor);
+    void copy_bayer(unsigned short cblack[4], unsigned short* dmaxp) override;
     void scale_colors_loop(float scale_mul[4]) override;
     void convert_to_rgb_loop(float out_cam[3][4]) override;
 };

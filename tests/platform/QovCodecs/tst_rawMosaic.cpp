@@ -1,11 +1,13 @@
-// Demosaicing through LibRaw, checked against a known answer: a real photo is sampled through an RGGB
-// colour filter into a DNG written here, and the decoded image must come back close to the photo.
+// Demosaicing of a raw, checked against a known answer: a real photo is sampled through an RGGB
+// colour filter into a DNG written here, and the decoded image must come back close to the photo,
+// as close as LibRaw's own AHD demosaic brings it.
 
 #include "codecTestUtil.h"
 
 #include <QovCodecs/whiteBalance.h>
 
 #include <QTemporaryDir>
+#include <libraw/libraw.h>
 #include <tiffio.h>
 
 using namespace Qov::Codecs;
@@ -79,6 +81,26 @@ bool writeMosaicDng(const QString& path, const std::vector<double>& linear, uint
     return ok;
 }
 
+// Mean absolute difference to the photo's linear values, away from the border where demosaicing has
+// less context. `pixel(index)` gives the decoded value of sample `index` in 0..1.
+template <typename Pixel>
+double meanErrorInside(const std::vector<double>& linear, uint32_t width, uint32_t height, Pixel&& pixel)
+{
+    constexpr uint32_t kBorder = 4;
+    double difference = 0;
+    size_t count = 0;
+    for (uint32_t y = kBorder; y < height - kBorder; ++y) {
+        for (uint32_t x = kBorder; x < width - kBorder; ++x) {
+            for (size_t c = 0; c < 3; ++c) {
+                const size_t index = (size_t(y) * width + x) * 3 + c;
+                difference += std::abs(linear[index] - pixel(index));
+                ++count;
+            }
+        }
+    }
+    return difference / double(count);
+}
+
 } // namespace
 
 class CRawMosaicTest : public QObject
@@ -86,19 +108,40 @@ class CRawMosaicTest : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void mosaicDngDecodesBackToThePhoto();
+    void demosaicIsAsCloseAsLibRawsAhd();
+
+private:
+    QTemporaryDir m_folder;
+    QString m_path;
+    uint32_t m_width = 0;
+    uint32_t m_height = 0;
+    std::vector<double> m_linear;
 };
+
+void CRawMosaicTest::initTestCase()
+{
+    CImageBuffer source;
+    CMetadata sourceMetadata;
+    QVERIFY(loadFull(photo("olympus_c7070wz_rgb8.tif"), {}, source, sourceMetadata).ok());
+    m_width = source.width;
+    m_height = source.height;
+    m_linear = linearPixels(source);
+    m_path = m_folder.filePath("mosaic.dng");
+    QVERIFY(writeMosaicDng(m_path, m_linear, m_width, m_height));
+}
 
 void CRawMosaicTest::mosaicDngDecodesBackToThePhoto()
 {
     // A photo sampled through an RGGB filter into a DNG demosaics back close to the photo, without a colour cast.
-    CImageBuffer source;
-    CMetadata sourceMetadata;
-    QVERIFY(loadFull(photo("olympus_c7070wz_rgb8.tif"), {}, source, sourceMetadata).ok());
-    const std::vector<double> linear = linearPixels(source);
-    QTemporaryDir folder;
-    const QString path = folder.filePath("mosaic.dng");
-    QVERIFY(writeMosaicDng(path, linear, source.width, source.height));
+    const QString& path = m_path;
+    const std::vector<double>& linear = m_linear;
+    struct
+    {
+        uint32_t width;
+        uint32_t height;
+    } const source{m_width, m_height};
 
     CMetadata info;
     QVERIFY(loadInfo(path.toStdString(), {}, info).ok());
@@ -155,6 +198,40 @@ void CRawMosaicTest::mosaicDngDecodesBackToThePhoto()
         const double ratio = meanDecoded[c] / meanSource[c];
         QVERIFY2(ratio > 0.95 && ratio < 1.05, qPrintable(QString("channel %1 ratio %2").arg(c).arg(ratio)));
     }
+}
+
+void CRawMosaicTest::demosaicIsAsCloseAsLibRawsAhd()
+{
+    // The decode's own demosaic against LibRaw's AHD (its default) on the same file and settings.
+    CLoadOptions options;
+    options.rawLinear = true;
+    CImageBuffer decoded;
+    CMetadata metadata;
+    QVERIFY(loadFull(m_path.toStdString(), options, decoded, metadata).ok());
+    const double ours =
+        meanErrorInside(m_linear, m_width, m_height, [&](size_t index) { return CodecTest::sampleAt(decoded, index); });
+
+    LibRaw ahd(LIBRAW_OPTIONS_NONE);
+    auto& params = ahd.imgdata.params;
+    params.output_bps = 16;
+    params.use_camera_wb = 1;
+    params.use_camera_matrix = 1;
+    params.gamm[0] = 1.0;
+    params.gamm[1] = 1.0;
+    params.no_auto_bright = 1;
+    params.user_qual = 3;
+    QCOMPARE(ahd.open_file(m_path.toLocal8Bit().constData()), int(LIBRAW_SUCCESS));
+    QCOMPARE(ahd.unpack(), int(LIBRAW_SUCCESS));
+    QCOMPARE(ahd.dcraw_process(), int(LIBRAW_SUCCESS));
+    QCOMPARE(uint32_t(ahd.imgdata.sizes.width), m_width);
+    QCOMPARE(uint32_t(ahd.imgdata.sizes.height), m_height);
+    std::vector<uint16_t> reference(size_t(m_width) * m_height * 3);
+    QCOMPARE(ahd.copy_mem_image(reference.data(), int(m_width) * 6, 0), int(LIBRAW_SUCCESS));
+    const double libRaws =
+        meanErrorInside(m_linear, m_width, m_height, [&](size_t index) { return reference[index] / 65535.0; });
+
+    QVERIFY2(ours <= libRaws * 1.05,
+             qPrintable(QStringLiteral("mean error %1, LibRaw's AHD %2").arg(ours).arg(libRaws)));
 }
 
 QOV_TEST_GUILESS_MAIN(CRawMosaicTest)

@@ -1,10 +1,12 @@
 // The raw decode runs LibRaw's per-pixel colour loops (white balance, camera matrix, the copy of the
 // finished picture) on all cores. Each raw of the test data, in each way the program decodes raws,
-// must come out exactly as LibRaw's own single-threaded loops give it.
+// must come out exactly as LibRaw's own single-threaded loops give it, with the same demosaic.
 
 #include <qovTestSupport.h>
 
 #include "codecTestUtil.h"
+
+#include <QovCodecs/bayerDemosaic.h>
 
 #include <libraw/libraw.h>
 
@@ -23,10 +25,28 @@ enum class EMode
     HalfSize, // the fast small decode
 };
 
+// LibRaw's own loops around the codec layer's demosaic of a plain Bayer mosaic.
+class CPlainLibRaw : public LibRaw
+{
+public:
+    CPlainLibRaw()
+        : LibRaw(LIBRAW_OPTIONS_NONE)
+    {
+        callbacks.interpolate_bayer_cb = [](void* processor) {
+            auto* self = static_cast<CPlainLibRaw*>(processor);
+            auto& data = self->imgdata;
+            if (data.idata.colors == 3 && isPlainBayer(data.idata.filters))
+                demosaicBayer(data.image, data.sizes.iwidth, data.sizes.iheight, data.idata.filters);
+            else
+                self->ahd_interpolate();
+        };
+    }
+};
+
 // The file through a plain LibRaw with the settings the codec layer uses, as 16-bit RGB.
 bool decodeWithLibRaw(const std::string& path, EMode mode, std::vector<uint16_t>& pixels, int& width, int& height)
 {
-    auto processor = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
+    auto processor = std::make_unique<CPlainLibRaw>();
     auto& params = processor->imgdata.params;
     params.user_flip = 0;
     params.output_bps = 16;
