@@ -50,7 +50,43 @@ void CRawProcessor::copy_bayer(unsigned short cblack[4], unsigned short* dmaxp)
     const uintptr_t end = reinterpret_cast<uintptr_t>(imgdata.image) + size_t(sizes.iwidth) * sizes.iheight * 8;
     if (imgdata.image && end - start >= (size_t(4) << 20))
         ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-    LibRaw::copy_bayer(cblack, dmaxp);
+    // The library's loop runs on OpenMP, whose threads then spin for a while on cores the rest of
+    // the decode wants. Only the plain 2 x 2 or 8 x 2 patterns are copied here (the others name
+    // their colours through tables).
+    if (imgdata.idata.filters < 1000 || !imgdata.rawdata.raw_image) {
+        LibRaw::copy_bayer(cblack, dmaxp);
+        return;
+    }
+    const int rows = std::min(int(sizes.height), int(sizes.raw_height) - int(sizes.top_margin));
+    if (rows <= 0)
+        return;
+    const int columns = std::min(int(sizes.width), int(sizes.raw_width) - int(sizes.left_margin));
+    const int shrink = libraw_internal_data.internal_output_params.shrink;
+    const uint16_t* raw = imgdata.rawdata.raw_image;
+    const size_t pitch = sizes.raw_pitch / 2;
+    const size_t parts = rowPartCount(size_t(rows), size_t(std::max(columns, 1)));
+    std::vector<unsigned short> partMaxima(parts, 0);
+    forEachPartOf(size_t(rows), parts, [&](size_t part, size_t firstRow, size_t endRow) {
+        unsigned short maximum = 0;
+        for (size_t row = firstRow; row < endRow; ++row) {
+            const uint16_t* source = raw + (row + sizes.top_margin) * pitch + sizes.left_margin;
+            auto* target = imgdata.image + (row >> shrink) * sizes.iwidth;
+            for (int col = 0; col < columns; ++col) {
+                const int c = FC(int(row), col);
+                unsigned short value = source[col];
+                if (value > cblack[c]) {
+                    value = static_cast<unsigned short>(value - cblack[c]);
+                    maximum = std::max(maximum, value);
+                } else {
+                    value = 0;
+                }
+                target[col >> shrink][c] = value;
+            }
+        }
+        partMaxima[part] = maximum;
+    });
+    for (unsigned short maximum : partMaxima)
+        *dmaxp = std::max(*dmaxp, maximum);
 }
 
 void CRawProcessor::scale_colors_loop(float scale_mul[4])
