@@ -532,26 +532,69 @@ CStatus loadSmallFromMemory(const uint8_t* data, size_t size, const CLoadOptions
     return Internal::decodeTiff(data, size, options.cancel, image);
 }
 
+namespace {
+
+// A raw's full load: the container's metadata is read on a thread of its own beside the decode
+// (Exiv2 copies a whole CRW before it parses it), the decode starting from what LibRaw alone says
+// of the file. The decode then sets what it would have set over the container's metadata: the
+// other fields it fills only where they are blank, from the same LibRaw data the information
+// read fills them from.
+CStatus loadFullRawFromMemory(const uint8_t* data, size_t size, EFileFormat format, const CLoadOptions& options,
+                              CImageBuffer& image, CMetadata& metadata)
+{
+    CMetadata decoded;
+    decoded.format = format;
+    CStatus status = Internal::readRawInfo(data, size, decoded);
+    if (!status.ok()) {
+        return loadInfoFromMemory(data, size, options, metadata); // its own failure, as before
+    }
+    CStatus infoStatus;
+    const auto readInfo = [&] { infoStatus = loadInfoFromMemory(data, size, options, metadata); };
+    std::thread reader;
+    try {
+        reader = std::thread(readInfo);
+    } catch (const std::system_error&) {
+        readInfo();
+    }
+    const uint32_t fileWidth = decoded.width;
+    const uint32_t fileHeight = decoded.height;
+    const bool halfIsEnough =
+        options.fullMinLongSide > 0 && std::max(fileWidth, fileHeight) / 2 >= options.fullMinLongSide;
+    status = Internal::decodeRaw(data, size, options.rawHalfSize || halfIsEnough, options.rawLinear,
+                                 options.rawLinear && options.rawDefaultBrightness, options.cancel, image, decoded);
+    if (reader.joinable()) {
+        reader.join();
+    }
+    if (!infoStatus.ok()) {
+        return infoStatus;
+    }
+    metadata.format = decoded.format;
+    metadata.width = decoded.width;
+    metadata.height = decoded.height;
+    metadata.bitsPerSample = decoded.bitsPerSample;
+    metadata.orientation = decoded.orientation;
+    metadata.raw = decoded.raw;
+    if (halfIsEnough && !options.rawHalfSize) {
+        // LibRaw reports the halved size; a reduced load still describes the file.
+        metadata.width = fileWidth;
+        metadata.height = fileHeight;
+    }
+    return status;
+}
+
+} // namespace
+
 CStatus loadFullFromMemory(const uint8_t* data, size_t size, const CLoadOptions& options, CImageBuffer& image,
                            CMetadata& metadata)
 {
+    if (checkInput(data, size).ok()) {
+        const EFileFormat format = detectFormat(data, size);
+        if (isRawFormat(format)) {
+            return loadFullRawFromMemory(data, size, format, options, image, metadata);
+        }
+    }
     CStatus status = loadInfoFromMemory(data, size, options, metadata);
     if (!status.ok()) {
-        return status;
-    }
-    const uint32_t longSide = std::max(metadata.width, metadata.height);
-    if (metadata.isRaw()) {
-        const bool halfIsEnough = options.fullMinLongSide > 0 && longSide / 2 >= options.fullMinLongSide;
-        const uint32_t fileWidth = metadata.width;
-        const uint32_t fileHeight = metadata.height;
-        status = Internal::decodeRaw(data, size, options.rawHalfSize || halfIsEnough, options.rawLinear,
-                                     options.rawLinear && options.rawDefaultBrightness, options.cancel, image,
-                                     metadata);
-        if (halfIsEnough && !options.rawHalfSize) {
-            // LibRaw reports the halved size; a reduced load still describes the file.
-            metadata.width = fileWidth;
-            metadata.height = fileHeight;
-        }
         return status;
     }
     if (metadata.format == EFileFormat::Jpeg) {

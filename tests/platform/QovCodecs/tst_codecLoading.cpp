@@ -188,6 +188,8 @@ class CCodecLoadingTest : public QObject
 
 private slots:
     void init() { setDecodeLimits(CDecodeLimits()); }
+    void rawFullLoadKeepsTheFilesMetadata_data();
+    void rawFullLoadKeepsTheFilesMetadata();
 
     void formatByContent_data();
     void formatByContent();
@@ -362,6 +364,58 @@ void CCodecLoadingTest::metadataFields()
     QVERIFY(raw.raw->asShotKnown);
     QVERIFY(raw.raw->cameraMultipliers[1] > 0);
     QVERIFY(raw.raw->whiteLevel > raw.raw->blackLevel);
+}
+
+void CCodecLoadingTest::rawFullLoadKeepsTheFilesMetadata_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("halfSize");
+    for (const char* file : {"canon_eos_d30.crw", "canon_eos_6d_linear.dng"}) {
+        QTest::addRow("%s", file) << file << false;
+        QTest::addRow("%s half size", file) << file << true;
+    }
+}
+
+void CCodecLoadingTest::rawFullLoadKeepsTheFilesMetadata()
+{
+    // A raw's full load reads the container's metadata beside the decode: it must describe the file
+    // as its information load does, with the colour data of the decode.
+    QFETCH(QString, file);
+    QFETCH(bool, halfSize);
+    const std::string path = photo(file.toUtf8().constData());
+    CMetadata info;
+    QVERIFY(loadInfo(path, {}, info).ok());
+    CLoadOptions options;
+    options.rawLinear = true;
+    if (halfSize)
+        options.fullMinLongSide = std::max(info.width, info.height) / 2;
+    CMetadata full;
+    CImageBuffer image;
+    const CStatus status = loadFull(path, options, image, full);
+    QVERIFY2(status.ok(), status.message.c_str());
+    // (LibRaw halves only a mosaic.)
+    QVERIFY(image.width == info.width || (halfSize && image.width == (info.width + 1) / 2));
+    QCOMPARE(full.format, info.format);
+    QCOMPARE(full.width, info.width);
+    QCOMPARE(full.height, info.height);
+    QCOMPARE(full.bitsPerSample, 16u);
+    QCOMPARE(full.orientation, info.orientation);
+    QCOMPARE(full.make, info.make);
+    QCOMPARE(full.model, info.model);
+    QCOMPARE(full.lens, info.lens);
+    QCOMPARE(full.software, info.software);
+    QVERIFY(full.captureDate.has_value() == info.captureDate.has_value());
+    QCOMPARE(full.exposureTimeSeconds, info.exposureTimeSeconds);
+    QCOMPARE(full.fNumber, info.fNumber);
+    QCOMPARE(full.isoSpeed, info.isoSpeed);
+    QCOMPARE(full.focalLengthMm, info.focalLengthMm);
+    QVERIFY(full.exif == info.exif);
+    QVERIFY(!full.exif.empty());
+    QCOMPARE(full.xmpPacket, info.xmpPacket);
+    QCOMPARE(full.contentId, info.contentId);
+    QVERIFY(full.contentId != 0);
+    QVERIFY(full.raw.has_value());
+    QVERIFY(full.raw->cameraMultipliers[1] > 0);
 }
 
 void CCodecLoadingTest::adobeRgbProfileIsKept()
