@@ -6,6 +6,9 @@
 #include <Qov/Image.h>
 #include <Qov/Metadata.h>
 
+#include <system_error>
+#include <thread>
+
 namespace {
 
 // The file's format when its description says it is an image the engine
@@ -35,15 +38,32 @@ int supportedFileFormat(const QString& path, QString* error)
 
 SImageFileRead readImageFile(const QString& path, Qov::Progress* progress)
 {
+    // The check of what the file is runs beside the full read, which it rarely stops: a raw's
+    // description (its whole container parsed) takes a fair share of its decode. A file the check
+    // refuses loses the full read's work and keeps the check's message.
+    QString checkError;
+    int checkedFormat = -1;
+    const auto check = [&] { checkedFormat = supportedFileFormat(path, &checkError); };
+    std::thread checker;
+    try {
+        checker = std::thread(check);
+    } catch (const std::system_error&) {
+        check();
+    }
     SImageFileRead read;
-    read.fileFormat = supportedFileFormat(path, &read.error);
-    if (read.fileFormat == -1) {
-        if (read.error.isEmpty())
-            read.error = commonTexts().unsupportedFileType;
+    int loadedFormat = -1;
+    Qov::Image* image = CeUtils::loadQovImage(path, CeUtils::LoadFullWithSidecar,
+                                              CeUtils::LoadImageParams{progress, &read.error, &loadedFormat, true});
+    if (checker.joinable())
+        checker.join();
+    if (checkedFormat == -1) {
+        if (image)
+            image->Release();
+        read.error = checkError.isEmpty() ? commonTexts().unsupportedFileType : checkError;
         return read;
     }
-    read.image = CeUtils::loadQovImage(path, CeUtils::LoadFullWithSidecar,
-                                       CeUtils::LoadImageParams{progress, &read.error, &read.fileFormat, true});
+    read.image = image;
+    read.fileFormat = image ? loadedFormat : checkedFormat;
     return read;
 }
 

@@ -23,8 +23,9 @@ struct SImageFileRead
     QString error;
 };
 
-// Any thread: the file's description first (an image the engine takes, at
-// least 32 pixels a side), then the whole image. progress may be null.
+// Any thread: the whole image, read beside a check of the file's description
+// (an image the engine takes, at least 32 pixels a side) whose refusal wins.
+// progress (may be null) is asked only on the calling thread.
 SImageFileRead readImageFile(const QString& path, Qov::Progress* progress);
 
 class CImageFilePrefetch final
