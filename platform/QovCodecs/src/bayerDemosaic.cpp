@@ -46,25 +46,46 @@ void interpolateBorder(CPixel* pixels, size_t width, size_t height, unsigned fil
     }
 }
 
-// Green at every red and blue pixel of rows [firstRow, endRow), away from the border.
-void interpolateGreen(CPixel* pixels, size_t width, unsigned filters, size_t firstRow, size_t endRow)
+// How much the picture changes across a red or blue pixel, horizontally and vertically: the green
+// neighbours' difference and the pixel's own colour's second difference.
+inline void changesAt(const CPixel* p, ptrdiff_t width, int c, int& horizontal, int& vertical)
 {
-    const ptrdiff_t up = -ptrdiff_t(width);
-    const ptrdiff_t down = ptrdiff_t(width);
+    const int twice = 2 * int(p[0][c]);
+    horizontal = std::abs(int(p[-1][1]) - int(p[1][1])) + std::abs(twice - p[-2][c] - p[2][c]);
+    vertical = std::abs(int(p[-width][1]) - int(p[width][1])) + std::abs(twice - p[-2 * width][c] - p[2 * width][c]);
+}
+
+// Green at every red and blue pixel of rows [firstRow, endRow), away from the border. The direction
+// is chosen from the changes at the pixel and at its four nearest pixels of the same colour where the
+// picture has them, so one noisy pixel does not flip it.
+void interpolateGreen(CPixel* pixels, size_t width, size_t height, unsigned filters, size_t firstRow, size_t endRow)
+{
+    const ptrdiff_t w = ptrdiff_t(width);
     for (size_t row = firstRow; row < endRow; ++row) {
         size_t col = bayerColour(filters, row, 2) == 1 ? 3 : 2;
         const int c = bayerColour(filters, row, col);
+        const bool rowsAround = row >= 4 && row + 4 < height;
         for (; col + 2 < width; col += 2) {
             CPixel* p = pixels + row * width + col;
             const int value = p[0][c];
             const int left = p[-1][1];
             const int right = p[1][1];
-            const int above = p[up][1];
-            const int below = p[down][1];
+            const int above = p[-w][1];
+            const int below = p[w][1];
+            int changeH = 0;
+            int changeV = 0;
+            changesAt(p, w, c, changeH, changeV);
+            if (rowsAround && col >= 4 && col + 4 < width) {
+                for (const CPixel* q : {p - 2, p + 2, p - 2 * w, p + 2 * w}) {
+                    int h = 0;
+                    int v = 0;
+                    changesAt(q, w, c, h, v);
+                    changeH += h;
+                    changeV += v;
+                }
+            }
             const int curveH = 2 * value - p[-2][c] - p[2][c];
-            const int curveV = 2 * value - p[2 * up][c] - p[2 * down][c];
-            const int changeH = std::abs(left - right) + std::abs(curveH);
-            const int changeV = std::abs(above - below) + std::abs(curveV);
+            const int curveV = 2 * value - p[-2 * w][c] - p[2 * w][c];
             // Each estimate stays between its two neighbours, so a sharp edge does not overshoot.
             const int alongH = std::clamp((2 * (left + right) + curveH) / 4, std::min(left, right), std::max(left, right));
             const int alongV =
@@ -128,7 +149,7 @@ void demosaicBayer(uint16_t (*pixels)[4], size_t width, size_t height, unsigned 
     const size_t rows = height - 2 * kBorder;
     // Green everywhere first: the red and blue pass reads it at the neighbours.
     Internal::forEachRowPart(rows, width, [&](size_t, size_t first, size_t end) {
-        interpolateGreen(pixels, width, filters, first + kBorder, end + kBorder);
+        interpolateGreen(pixels, width, height, filters, first + kBorder, end + kBorder);
     });
     Internal::forEachRowPart(rows, width, [&](size_t, size_t first, size_t end) {
         interpolateRedBlue(pixels, width, filters, first + kBorder, end + kBorder);

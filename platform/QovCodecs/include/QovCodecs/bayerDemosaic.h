@@ -1,9 +1,9 @@
 #pragma once
 
 // The full-size demosaic of a Bayer raw, on all cores. Green is interpolated along the direction
-// of least change (the horizontal or vertical estimate with its second-derivative correction,
-// clamped between its two green neighbours), red and blue from their differences to green; the
-// outer two rows and columns take the mean of each colour in their 3 x 3 neighbourhood.
+// of least change around the pixel (the horizontal or vertical estimate with its second-derivative
+// correction, clamped between its two green neighbours), red and blue from their differences to
+// green; the outer two rows and columns take the mean of each colour in their 3 x 3 neighbourhood.
 
 #include <cstddef>
 #include <cstdint>
