@@ -28,6 +28,8 @@ packages=(
   # the photo host plug-in's own windows (plain Xlib and Xft), its UUIDs
   libx11-dev libxft-dev uuid-dev
   libraw-bin libjpeg-turbo-progs
+  # the raw benchmark's 8 MP CR2 (/usr/share/doc/rawtran/IMG_5952.CR2)
+  rawtran-doc
   # the print tests read the printed PDF files back (pdfinfo, pdfimages, pdftoppm)
   poppler-utils
   # the catalogue host's preset reader in the preset writer's test
