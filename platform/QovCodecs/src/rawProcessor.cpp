@@ -37,7 +37,14 @@ void CRawProcessor::interpolateBayer(void* processor)
         demosaicBayer(data.image, data.sizes.iwidth, data.sizes.iheight, data.idata.filters);
         return;
     }
-    self->ahd_interpolate();
+    // What the library runs itself when no quality is asked for: VNG for four colours, PPG for the
+    // diagonal Fuji layout, AHD otherwise.
+    if (data.idata.colors > 3)
+        self->vng_interpolate();
+    else if (self->libraw_internal_data.internal_output_params.fuji_width)
+        self->ppg_interpolate();
+    else
+        self->ahd_interpolate();
 }
 
 void CRawProcessor::copy_bayer(unsigned short cblack[4], unsigned short* dmaxp)
