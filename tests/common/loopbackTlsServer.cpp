@@ -8,12 +8,28 @@
 namespace {
 
 constexpr qsizetype kMaxHeaderBytes = 64 * 1024;
+constexpr qint64 kMaxBodyBytes = 1024 * 1024;
 const char kBufferProperty[] = "loopbackTlsBuffer";
 
 QByteArray readAll(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The Content-Length of the request's headers; 0 without one, -1 for one
+// that is not a number.
+qint64 contentLength(const QByteArray& headers)
+{
+    for (const QByteArray& line : headers.split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0 && line.left(colon).trimmed().compare("Content-Length", Qt::CaseInsensitive) == 0) {
+            bool ok = false;
+            const qint64 length = line.mid(colon + 1).trimmed().toLongLong(&ok);
+            return ok && length >= 0 ? length : -1;
+        }
+    }
+    return 0;
 }
 
 QByteArray reasonOf(int status)
@@ -82,13 +98,24 @@ void CLoopbackTlsServer::onReadyRead(QSslSocket* socket)
             socket->abort();
         return;
     }
+    const qsizetype bodyStart = headerEnd + 4;
+    const qint64 bodyLength = contentLength(buffer.left(headerEnd));
+    if (bodyLength < 0 || bodyLength > kMaxBodyBytes) {
+        socket->abort();
+        return;
+    }
+    if (buffer.size() - bodyStart < bodyLength)
+        return; // the rest of the body is on its way
     disconnect(socket, &QSslSocket::readyRead, this, nullptr);
     const QList<QByteArray> requestLine = buffer.left(buffer.indexOf("\r\n")).split(' ');
     const QByteArray method = requestLine.value(0);
     const QByteArray path = requestLine.value(1);
     m_paths.append(path);
-    const Answer answer = m_responder ? m_responder(method, path) : Answer{404, {}};
+    m_bodies.append(buffer.mid(bodyStart, bodyLength));
+    const Answer answer = m_responder ? m_responder(method, path) : Answer{404, {}, {}};
     QByteArray reply = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reasonOf(answer.status) + "\r\n";
+    if (!answer.contentType.isEmpty())
+        reply += "Content-Type: " + answer.contentType + "\r\n";
     reply += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\nConnection: close\r\n\r\n";
     if (method != "HEAD")
         reply += answer.body;

@@ -158,4 +158,12 @@ uint32_t describeImageFlags(int fileFormat, const MetadataPtr& metadata)
     return flags;
 }
 
+QString metadataTagText(const Qov::Metadata::Metadata& metadata, int tag, const std::string& fallback)
+{
+    const std::optional<Qov::Metadata::TagItem> item = metadata.GetTagItem(tag);
+    if (item && std::holds_alternative<std::string>(*item))
+        return QString::fromStdString(std::get<std::string>(*item));
+    return QString::fromStdString(fallback);
+}
+
 } // namespace CeUtils

@@ -11,9 +11,12 @@
 #include <Qov/Dictionary.h>
 #include <Qov/Metadata.h>
 
+#include <QString>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace Qov {
 class Image;
@@ -71,5 +74,9 @@ uint32_t nightModeFlag(const MetadataPtr& metadata);
 // Every bit above for an opened file. A host plug-in clears bits 1 and 4
 // itself (it offers neither optics nor the zoom thumbnail).
 uint32_t describeImageFlags(int fileFormat, const MetadataPtr& metadata);
+
+// A text tag (maker, model, lens...) of the metadata; `fallback` when the
+// tag is missing or not text.
+QString metadataTagText(const Qov::Metadata::Metadata& metadata, int tag, const std::string& fallback = std::string());
 
 } // namespace CeUtils

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QString>
 
+class IUsageStatistics;
 class QWidget;
 
 namespace QOV_ztnv7 {
@@ -55,6 +56,8 @@ public:
     virtual QString previousSessionState() const = 0;
     // Switches the crash watcher on or off (the preferences' choice).
     virtual void enableCrashWatcher(bool enabled) = 0;
+    // Where usage events go; null when the program has no statistics.
+    virtual IUsageStatistics* usageStatistics() const { return nullptr; }
 
 protected:
     // Not deleted through the interface: the Qt application owns the object.

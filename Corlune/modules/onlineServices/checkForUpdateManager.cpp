@@ -125,21 +125,19 @@ void CCheckForUpdateManager::onCancelCheckForUpdate()
 void CCheckForUpdateManager::checkForUpdate(bool manual)
 {
     m_reportResult = manual;
-    CSettings settings;
+    const QString now = QDateTime::currentDateTime().toString(Qt::ISODate);
     if (manual) {
-        settings.setValue(key(UpdateCheckSettingsKeys::kLastCheckDate),
-                          QDateTime::currentDateTime().toString(Qt::ISODate));
+        CSettings::setValuesInBackground({{key(UpdateCheckSettingsKeys::kLastCheckDate), now}});
         checkForUpdateRequest(true);
         return;
     }
     if (!isAutoCheck())
         return;
-    const QDateTime last =
-        QDateTime::fromString(settings.value(key(UpdateCheckSettingsKeys::kLastCheckDate)).toString(), Qt::ISODate);
-    const QDateTime now = QDateTime::currentDateTime();
-    if (last.isValid() && now < last.addDays(1))
+    const QDateTime last = QDateTime::fromString(
+        CSettings().value(key(UpdateCheckSettingsKeys::kLastCheckDate)).toString(), Qt::ISODate);
+    if (last.isValid() && QDateTime::currentDateTime() < last.addDays(1))
         return;
-    settings.setValue(key(UpdateCheckSettingsKeys::kLastCheckDate), now.toString(Qt::ISODate));
+    CSettings::setValuesInBackground({{key(UpdateCheckSettingsKeys::kLastCheckDate), now}});
     checkForUpdateRequest(false);
 }
 
@@ -224,12 +222,13 @@ void CCheckForUpdateManager::responseSuccess()
 
 void CCheckForUpdateManager::showResult(const SCheckForUpdateData& data)
 {
-    CSettings settings;
-    settings.setValue(key(UpdateCheckSettingsKeys::kLastCheckDate), QDateTime::currentDateTime().toString(Qt::ISODate));
+    // The settings file is written (and flushed to disk) off the GUI thread.
+    CSettings::setValuesInBackground(
+        {{key(UpdateCheckSettingsKeys::kLastCheckDate), QDateTime::currentDateTime().toString(Qt::ISODate)}});
     if (!m_reportResult)
         return;
     emit checkForUpdateStopAnimation();
-    const QString skipped = settings.value(key(UpdateCheckSettingsKeys::kSkippedVersion)).toString();
+    const QString skipped = CSettings().value(key(UpdateCheckSettingsKeys::kSkippedVersion)).toString();
     const bool isSkipped = !m_forced && !skipped.isEmpty() && skipped == data.newVersion;
     if (!data.newVersion.isEmpty() && !isSkipped && !data.downloadURL.isEmpty()) {
         CCheckForUpdateDialog dialog(m_parentWidget, data.releaseNotes,
@@ -237,9 +236,9 @@ void CCheckForUpdateManager::showResult(const SCheckForUpdateData& data)
         if (dialog.exec() == QDialog::Accepted)
             openOfferedPage(QUrl(data.downloadURL, QUrl::StrictMode));
         else if (dialog.remindMeLater())
-            settings.setValue(key(UpdateCheckSettingsKeys::kSkippedVersion), QString());
+            CSettings::setValuesInBackground({{key(UpdateCheckSettingsKeys::kSkippedVersion), QString()}});
         else if (dialog.skipUpdate())
-            settings.setValue(key(UpdateCheckSettingsKeys::kSkippedVersion), data.newVersion);
+            CSettings::setValuesInBackground({{key(UpdateCheckSettingsKeys::kSkippedVersion), data.newVersion}});
     } else if (!data.errorString.isEmpty()) {
         CMessageBox::critical(m_parentWidget, kProductName, tr("Check for update error: %1").arg(data.errorString),
                               QMessageBox::Ok);

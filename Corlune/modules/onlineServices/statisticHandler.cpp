@@ -1,6 +1,9 @@
 #include "statisticHandler.h"
 
+#include <caf/CAFModulesManager.h>
+#include <correctionEngine/CEImageUtils.h>
 #include <interfaces/IApplication.h>
+#include <keys/correctionEngineKeys.h>
 #include <keys/statisticsNames.h>
 #include <keys/textHelpers.h>
 #include <loggerSupport/qovLog.h>
@@ -8,6 +11,12 @@
 #include <vqPresets/presetUtils.h>
 #include <utilsDll/launchFlags.h>
 #include <utilsDll/qovConstants.h>
+
+#include <photoshopRecord/PhotoshopDataStructure.h>
+
+#include <Qov/Dictionary.h>
+#include <Qov/FileFormat.h>
+#include <Qov/Metadata.h>
 
 #include <QDateTime>
 
@@ -33,6 +42,25 @@ QString oneDecimal(double value)
 QString boolText(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+// The text of a dictionary value; empty when missing or not text.
+QString dictionaryText(const Qov::Dictionary& settings, const CCEDualString& key)
+{
+    return QString::fromStdString(settings.GetValueForKey(key.stdString()).AsString());
+}
+
+bool isBlackAndWhite(const Qov::Dictionary& settings)
+{
+    const Qov::Value& switchValue = settings.GetValueForKey(CorrectionEngineKeys::kBlackAndWhiteActive.stdString());
+    // The switch is a boolean, or the text "true" in a preset's dictionary.
+    bool isBool = false;
+    const bool boolValue = switchValue.AsBool(&isBool);
+    const QString switchText = dictionaryText(settings, CorrectionEngineKeys::kBlackAndWhiteActive);
+    if (isBool ? boolValue : switchText.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QString presetType = dictionaryText(settings, CorrectionEngineKeys::kPresetType);
+    return presetType.compare(CorrectionEngineKeys::kBWPreset.qString(), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -199,6 +227,68 @@ void CStatisticHandler::sendBatchStatistics(bool aborted, qsizetype numberOfItem
                {name(StatisticsNames::kNumberOfProcessedItems), QString::number(numberOfProcessedItems)},
                {name(StatisticsNames::kNumberOfErrors), QString::number(numberOfErrors)},
                {name(StatisticsNames::kPresetName), userPreset ? name(StatisticsNames::kCustom) : presetName}});
+}
+
+void CStatisticHandler::sendImageSavedStatistics(const SSavedImageFacts& facts, const Qov::Dictionary& settings)
+{
+    if (!allowToSend())
+        return;
+    // Logged and sent all the same.
+    ASSERT_BARE(!facts.inputFormat.isEmpty());
+    ASSERT_BARE(!facts.outputFormat.isEmpty());
+    ASSERT_BARE(facts.sourceSize.width() >= 1 && facts.sourceSize.height() >= 1);
+    const qint64 pixels = qint64(facts.sourceSize.width()) * facts.sourceSize.height();
+    const QString rendering = dictionaryText(settings, CorrectionEngineKeys::kColorRenderingType);
+    const QString cafId = CAFModulesManager::isInitialized() ? CAFModulesManager::instance().currentCafId() : QString();
+    StatisticPairs pairs{
+        {name(StatisticsNames::kInputFormat), facts.inputFormat},
+        {name(StatisticsNames::kInputMegapixels), oneDecimal(pixels / 1000000.0)},
+        {name(StatisticsNames::kBodyMaker), facts.bodyMaker},
+        {name(StatisticsNames::kBodyModel), facts.bodyModel},
+        {name(StatisticsNames::kLens), facts.lens},
+        {name(StatisticsNames::kIsBw), boolText(isBlackAndWhite(settings))},
+        {name(StatisticsNames::kColorRendering), rendering.isEmpty() ? name(StatisticsNames::kNone) : rendering},
+        {name(StatisticsNames::kOutputFormat), facts.outputFormat},
+        {name(StatisticsNames::kCafId), cafId},
+        {name(StatisticsNames::kPresetName),
+         facts.presetName.isEmpty() ? name(StatisticsNames::kNone) : facts.presetName},
+    };
+    pairs.append(productImageSavedProperties(settings));
+    sendEvent(name(StatisticsNames::kImageSaved), pairs);
+}
+
+void CStatisticHandler::sendImageSavedStatisticsForPS(const PhotoshopDataStructure& record,
+                                                      const Qov::Dictionary& settings, const QString& presetName)
+{
+    if (!allowToSend())
+        return;
+    const std::string path = record.originalImageFilePath();
+    Qov::ImageStatus status;
+    const std::shared_ptr<const Qov::Metadata::Metadata> metadata = Qov::Metadata::LoadMetadata(path, status);
+    ASSERT_X_RETURN(metadata && status.IsOK(),
+                    "Unable to load original photoshop image metadata from " << QString::fromStdString(path));
+    SSavedImageFacts facts;
+    facts.inputFormat = SSavedImageFacts::formatLabel(Qov::GetFileFormatFromPath(path));
+    facts.outputFormat = QString::fromLatin1(StatisticsNames::kBufferPlain);
+    facts.sourceSize = QSize(record.width(), record.height());
+    facts.presetName = presetName;
+    facts.bodyMaker = CeUtils::metadataTagText(*metadata, Qov::Metadata::kTagMake);
+    facts.bodyModel = CeUtils::metadataTagText(*metadata, Qov::Metadata::kTagModel);
+    facts.lens = CeUtils::metadataTagText(*metadata, Qov::Metadata::kTagLens);
+    sendImageSavedStatistics(facts, settings);
+}
+
+void CStatisticHandler::sendNewModuleInstalledStatistics(const DownloadedModuleData& data)
+{
+    if (data.method == DownloadedModuleData::Unknown || data.method == DownloadedModuleData::Upgrade
+        || !allowToSend())
+        return;
+    sendEvent(name(StatisticsNames::kNewModuleInstalled),
+              {{name(StatisticsNames::kCafId), data.cid},
+               {name(StatisticsNames::kBodyMaker), data.maker},
+               {name(StatisticsNames::kBodyModel), data.model},
+               {name(StatisticsNames::kLens), data.lens},
+               {name(StatisticsNames::kMethod), DownloadedModuleData::methodToString(data.method)}});
 }
 
 void CStatisticHandler::onAppAboutToQuit()

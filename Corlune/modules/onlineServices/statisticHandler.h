@@ -5,9 +5,13 @@
 // sent without the user's consent ("QovSendStat" stored as on: an absent
 // switch is no). The session start waits for the hardware facts, retrying
 // every 500 ms for a bounded time; quitting sends what a pending start left
-// and waits at most two seconds for requests under way.
+// and waits at most two seconds for requests under way. The rest of the
+// program reports through IUsageStatistics.
 
 #include "statisticSender.h"
+
+#include <caf/CAFUtils.h>
+#include <interfaces/IUsageStatistics.h>
 
 #include <QObject>
 #include <QTimer>
@@ -16,7 +20,7 @@ class IApplication;
 
 namespace QOV_ztnv7 {
 
-class CStatisticHandler : public QObject
+class CStatisticHandler : public QObject, public IUsageStatistics
 {
     Q_OBJECT
 public:
@@ -33,17 +37,47 @@ public:
     // The name of the session-start event.
     static QString sessionStartedEventName();
 
+    // IUsageStatistics
+    void featureUsed(const QString& eventName) override { sendFeatureUsedStatistics(eventName); }
+    void imageSaved(const SSavedImageFacts& facts, const Qov::Dictionary& settings) override
+    {
+        sendImageSavedStatistics(facts, settings);
+    }
+    void imageHandedToHost(const QOV_ztnv7::PhotoshopDataStructure& record, const Qov::Dictionary& settings,
+                           const QString& presetName) override
+    {
+        sendImageSavedStatisticsForPS(record, settings, presetName);
+    }
+    void batchDone(bool aborted, qsizetype items, qsizetype processed, qsizetype errors,
+                   const QString& presetName) override
+    {
+        sendBatchStatistics(aborted, items, processed, errors, presetName);
+    }
+    void finishPendingEvents() override { onAppAboutToQuit(); }
+
 public slots:
     void onAppAboutToQuit();
     void sendSessionEndStatistic(qint64 timeInSeconds);
     void sendBatchStatistics(bool aborted, qsizetype numberOfItems, qsizetype numberOfProcessedItems,
                              qsizetype numberOfErrors, const QString& presetName);
+    // "CAF ID" is the loaded calibration module's.
+    void sendImageSavedStatistics(const SSavedImageFacts& facts, const Qov::Dictionary& settings);
+    // The host's picture: the facts come from its record and its document's
+    // metadata; a document whose metadata cannot be read is not reported.
+    void sendImageSavedStatisticsForPS(const QOV_ztnv7::PhotoshopDataStructure& record,
+                                       const Qov::Dictionary& settings, const QString& presetName);
+    // Fetched modules only: an upgrade or an unknown way is not reported.
+    void sendNewModuleInstalledStatistics(const DownloadedModuleData& data);
     void sendSessionStartedStatistics();
     void sendAbnormalTerminationStatistics(const QString& instanceName, const QString& reason);
     void receiveHardwareData(const QOV_ztnv7::ComputerData* data);
     // A feature-used event; the name is the event's.
     void sendFeatureUsedStatistics(const QString& eventName);
     bool allowToSend() const;
+
+protected:
+    // The product's own pairs of the image-saved event.
+    virtual StatisticPairs productImageSavedProperties(const Qov::Dictionary& /*settings*/) const { return {}; }
 
 private:
     void sendEvent(const QString& eventName, const StatisticPairs& pairs);

@@ -121,6 +121,7 @@ public:
     void loadDataFromPS();
     QString previousSessionState() const override { return m_previousSessionState; }
     void enableCrashWatcher(bool enabled) override { m_hooks->enableCrashWatcher(enabled); }
+    IUsageStatistics* usageStatistics() const override { return m_hooks->usageStatistics(); }
 
     Q_INVOKABLE bool presetCardIdAvailable(const QString& presetId);
 

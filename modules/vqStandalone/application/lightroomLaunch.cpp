@@ -14,6 +14,7 @@
 #include <mainWindow/hostSaveFile.h>
 #include <mainWindow/saveRules.h>
 #include <processEngine/IProcessEngine.h>
+#include <processEngine/savedImageFacts.h>
 #include <utilsDll/widgets/messageBox.h>
 #include <vqPresets/presetUtils.h>
 
@@ -80,6 +81,10 @@ int multipleSelection(CApplication& app, const QStringList& paths)
             ++written;
     }
     const int failed = int(paths.size()) - written;
+    if (IUsageStatistics* statistics = app.usageStatistics()) {
+        statistics->batchDone(false, paths.size(), written, failed, presetId);
+        statistics->finishPendingEvents();
+    }
     LOG_D("uNumOKProcFiles = " << written);
     LOG_D("uNumBadlyProcFiles = " << failed);
     const QString highlight = QStringLiteral("<span style=\"color:#a13f1b;\">%1</span>");
@@ -113,8 +118,10 @@ int processStep(CApplication& app, const QString& presetId, const QString& outpu
     IProcessEngine* engine = app.ensureProcessEngine();
     if (!engine)
         return AppInitCode::kStartFailed;
-    return applyPresetAndSave(*engine, input, presetId, output.isEmpty() ? input : output) ? kProcessed
-                                                                                           : AppInitCode::kStartFailed;
+    const bool saved = applyPresetAndSave(*engine, input, presetId, output.isEmpty() ? input : output);
+    if (IUsageStatistics* statistics = app.usageStatistics())
+        statistics->finishPendingEvents();
+    return saved ? kProcessed : AppInitCode::kStartFailed;
 }
 
 int batchMode(CApplication& app, const QHash<QString, QString>& options)
@@ -151,6 +158,10 @@ bool applyPresetAndSave(IProcessEngine& engine, const QString& input, const QStr
     const bool saved = HostSaveFile::writeThroughTemporary(target, [&](const QString& temporary) {
         return engine.saveOpenedFileSync(temporary, quality, false, false, Qov::kFileFormatUnknown, false);
     });
+    auto* app = dynamic_cast<IApplication*>(QCoreApplication::instance());
+    if (IUsageStatistics* statistics = app ? app->usageStatistics() : nullptr; statistics && saved)
+        statistics->imageSaved(savedImageFacts(engine, Qov::GetFileFormatFromPath(target.toStdString()), presetId),
+                               engine.getCurrentParameters());
     engine.resetBeforeOpen();
     return saved;
 }

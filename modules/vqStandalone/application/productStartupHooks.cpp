@@ -3,8 +3,10 @@
 #include "Application.h"
 #include "lightroomLaunch.h"
 #include "photoshopLaunch.h"
+#include "productStatisticHandler.h"
 
 #include <backgroundSaver/backgroundSaver.h>
+#include <caf/CAFModulesManager.h>
 #include <vqStandalone/batchProcessing/standaloneBatchProcessing.h>
 #include <correctionEngine/CEEngine.h>
 #include <loggerSupport/qovLog.h>
@@ -21,9 +23,7 @@
 
 #include <onlineServices/checkForUpdateManager.h>
 #include <onlineServices/hardwareCollector.h>
-#include <onlineServices/statisticHandler.h>
 #include <settingWidget/SettingsWidget.h>
-#include <settingWidget/panelServices.h>
 
 #include <QAction>
 #include <QCoreApplication>
@@ -32,24 +32,6 @@
 #include <QTimer>
 
 namespace {
-
-// The settings panel's feature events go to the statistics handler.
-class CPanelUsageStatistics final : public IUsageStatistics
-{
-public:
-    explicit CPanelUsageStatistics(QOV_ztnv7::CStatisticHandler* handler)
-        : m_handler(handler)
-    {
-    }
-    void featureUsed(const QString& feature) override
-    {
-        if (m_handler)
-            m_handler->sendFeatureUsedStatistics(feature);
-    }
-
-private:
-    QPointer<QOV_ztnv7::CStatisticHandler> m_handler;
-};
 
 // The automatic update check waits this long after the window first shows.
 constexpr int kAutomaticUpdateCheckDelayMs = 2000;
@@ -95,14 +77,26 @@ void CProductStartupHooks::enableCrashWatcher(bool enabled)
 
 void CProductStartupHooks::createStatisticsHandler(CApplication& app)
 {
-    auto* statistics = new QOV_ztnv7::CStatisticHandler(&app, &app);
+    auto* statistics = new CProductStatisticHandler(&app, &app);
     m_statistics = statistics;
-    m_usageStatistics = std::make_unique<CPanelUsageStatistics>(statistics);
     // The session's end goes first, then the quit's bounded wait for requests.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, statistics, [statistics, &app] {
         statistics->sendSessionEndStatistic(app.startTime().secsTo(QDateTime::currentDateTime()));
         statistics->onAppAboutToQuit();
     });
+}
+
+IUsageStatistics* CProductStartupHooks::usageStatistics() const
+{
+    return m_statistics.data();
+}
+
+void CProductStartupHooks::initializeCafManager(CApplication& app)
+{
+    CStartupHooks::initializeCafManager(app);
+    if (m_statistics && CAFModulesManager::isInitialized())
+        QObject::connect(&CAFModulesManager::instance(), &CAFModulesManager::moduleDownloaded, m_statistics.data(),
+                         &QOV_ztnv7::CStatisticHandler::sendNewModuleInstalledStatistics, Qt::UniqueConnection);
 }
 
 void CProductStartupHooks::startHardwareCollector(CApplication& app)
@@ -214,7 +208,7 @@ void CProductStartupHooks::connectOnlineServices(CMainWindow* window)
                          &QOV_ztnv7::CStatisticHandler::sendAbnormalTerminationStatistics);
     }
     if (CSettingsWidget* panel = window->settingsWidget())
-        panel->setUsageStatistics(m_usageStatistics.get());
+        panel->setUsageStatistics(m_statistics.data());
 }
 
 int CProductStartupHooks::startPhotoshop(CApplication& app, bool uiRequested)

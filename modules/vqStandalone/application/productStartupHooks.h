@@ -11,11 +11,9 @@
 
 #include <QPointer>
 
-#include <memory>
 
 class CMainWindow;
 class CPrintSender;
-class IUsageStatistics;
 
 namespace QOV_ztnv7 {
 class CCrashWatcher;
@@ -42,6 +40,8 @@ public:
     QString startCrashWatcherModule(const QString& crashFlagKey) override;
     void enableCrashWatcher(bool enabled) override;
     void createStatisticsHandler(CApplication& app) override;
+    IUsageStatistics* usageStatistics() const override;
+    void initializeCafManager(CApplication& app) override;
     void startHardwareCollector(CApplication& app) override;
     IProcessEngine* createProcessEngine() override;
     void processEngineCreated(CApplication& app, IProcessEngine* engine) override;
@@ -60,7 +60,6 @@ private:
 
     QOV_ztnv7::CCrashWatcher& m_crashWatcher;
     QPointer<QOV_ztnv7::CStatisticHandler> m_statistics;
-    std::unique_ptr<IUsageStatistics> m_usageStatistics;
 
     // Print: the print sender starts the print manager program and streams it
     // the document engine's print renders.

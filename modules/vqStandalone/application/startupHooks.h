@@ -14,6 +14,7 @@
 
 class CApplication;
 class IProcessEngine;
+class IUsageStatistics;
 class QWidget;
 
 // The correction engine, started once per process and released by main after
@@ -58,6 +59,8 @@ public:
     virtual void createPrintLink(CApplication& /*app*/) {}
     // The usage-statistics handler, a Qt child of the application.
     virtual void createStatisticsHandler(CApplication& /*app*/) {}
+    // The handler made there, while it exists.
+    virtual IUsageStatistics* usageStatistics() const { return nullptr; }
     // The hardware collector, started on the global thread pool.
     virtual void startHardwareCollector(CApplication& /*app*/) {}
     // Shows the about box modally and returns its result.

@@ -11,6 +11,8 @@
 #include <correctionEngine/CELoader.h>
 #include <correctionEngine/CEutils.h>
 #include <correctionEngine/presetDictionary.h>
+#include <interfaces/IApplication.h>
+#include <interfaces/IUsageStatistics.h>
 #include <keys/settingsKeys.h>
 #include <loggerSupport/qovLog.h>
 #include <shellServices/PreferenciesDialog.h>
@@ -607,6 +609,9 @@ void CStandaloneBatchDlg::onProcessingFinished()
     LOG_I("CStandaloneBatchDlg::onProcessingFinished: processed "
           << m_summary.processed << ", skipped " << m_summary.skipped << ", failed " << m_summary.failures.size()
           << (m_canceled ? " (cancelled)" : ""));
+    if (auto* app = dynamic_cast<IApplication*>(QCoreApplication::instance()); app && app->usageStatistics())
+        app->usageStatistics()->batchDone(m_canceled, m_files.size(), m_summary.processed, m_summary.failures.size(),
+                                          m_presetId);
     showResultMessage();
     accept();
 }

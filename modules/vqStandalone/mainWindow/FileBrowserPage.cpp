@@ -143,6 +143,10 @@ QWidget* CFileBrowserPage::buildBottomBar()
             m_hooks.chooseFolder();
     });
     layout->addWidget(m_pathBar, 1);
+    QObject::connect(m_pathBar, &CFolderPathWidget::currentPathChanged, bar, [this] {
+        if (m_hooks.folderChanged)
+            m_hooks.folderChanged();
+    });
 
     m_recentButton = new QToolButton(bar);
     m_recentButton->setObjectName(QStringLiteral("recentImagesButton"));

@@ -548,7 +548,13 @@ private:
         QString path;
         Qov::FileFormat format = Qov::kFileFormatJPEG;
         SaveRules::SaveOptions options;
+        // For the usage statistics, as they were when the save was asked.
+        SSavedImageFacts facts;
+        Qov::Dictionary settings;
     };
+    // The save request with what the usage statistics say of it (MainWindowStatistics.cpp).
+    SQueuedSave saveRequest(const QString& path, Qov::FileFormat format, const SaveRules::SaveOptions& options) const;
+    void reportImageSaved(const SQueuedSave& save) const;
     QList<SQueuedSave> m_saveQueue;
     // The target of the save the engine runs now; empty when none.
     QString m_activeSave;

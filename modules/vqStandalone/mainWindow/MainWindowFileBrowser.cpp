@@ -11,6 +11,7 @@
 #include "fileBrowserSeams.h"
 #include "ui_QovMainWindow.h"
 
+#include <caf/CAFModulesManager.h>
 #include <fileBrowserInfoWidget/fileBrowserInfoWidget.h>
 #include <keys/settingsKeys.h>
 #include <loggerSupport/qovLog.h>
@@ -75,6 +76,12 @@ void CMainWindow::setFileBrowserPage(std::unique_ptr<IFileBrowserPage> page)
             m_recentFolders->renameFile(oldPath, newPath);
     };
     hooks.folderLost = [this](const QString& folder, bool withVolume) { onBrowserFolderLost(folder, withVolume); };
+    // Modules remembered for the images of one folder are forgotten when
+    // the browser moves on.
+    hooks.folderChanged = [] {
+        if (CAFModulesManager::isInitialized())
+            CAFModulesManager::instance().clearCidCache();
+    };
     m_fileBrowserPage->attach(hooks);
     if (IFolderListing* listing = m_fileBrowserPage->folderListing())
         m_filesNavigator->setListing(listing);

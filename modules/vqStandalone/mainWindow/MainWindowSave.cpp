@@ -121,12 +121,13 @@ bool CMainWindow::saveWithFormat(const QString& path, Qov::FileFormat format, co
     if (!hasImage() || !m_engine)
         return false;
     if (!synchronous) {
-        m_saveQueue.append({path, format, options});
+        m_saveQueue.append(saveRequest(path, format, options));
         startNextQueuedSave();
         return true;
     }
     waitForQueuedSaves();
     m_activeSave = path;
+    m_activeSaveRequest = saveRequest(path, format, options);
     m_holdCommands = true;
     const auto write = [&](const QString& target) {
         return m_engine->saveOpenedFileSync(target, options.jpegQuality, options.tiffCompress,
@@ -191,7 +192,9 @@ void CMainWindow::onFileSaveCompleted(bool success, Qov::FileFormat /*format*/)
     m_activeSave.clear();
     if (!success)
         LOG_E("The save of " << path << " failed");
-    else if (m_saveQueue.isEmpty())
+    else if (!path.isEmpty()) // not the photo host's render
+        reportImageSaved(m_activeSaveRequest);
+    if (success && m_saveQueue.isEmpty())
         CUndoController::instance().setPictureChangesAreCommited();
     startNextQueuedSave();
     emit imageSaved(path, success);

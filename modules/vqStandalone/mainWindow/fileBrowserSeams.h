@@ -30,6 +30,8 @@ struct SFileBrowserPageHooks
     std::function<void(const QString& path)> recentFileRemoved;
     // A folder was shown (for the recent folders).
     std::function<void(const QString& folder)> folderShown;
+    // The path bar shows another folder than before.
+    std::function<void()> folderChanged;
     // The shown folder got a new path on disk; the grid shows it there.
     std::function<void(const QString& oldPath, const QString& newPath)> folderRenamed;
     // The shown folder went away: removed (its volume still mounted) or

@@ -4,6 +4,8 @@
 // later. Each default does nothing, so the panel works without them: the
 // panel keeps a default instance until the owner sets its own.
 
+#include <interfaces/IUsageStatistics.h>
+
 #include <QString>
 
 #include <functional>
@@ -51,10 +53,3 @@ public:
     virtual void sendMasksToEngine() {}
 };
 
-// The usage statistics service; events leave only through it.
-class IUsageStatistics
-{
-public:
-    virtual ~IUsageStatistics() = default;
-    virtual void featureUsed(const QString& /*feature*/) {}
-};

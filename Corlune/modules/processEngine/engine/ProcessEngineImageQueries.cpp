@@ -4,6 +4,7 @@
 
 #include <processEngine/ProcessEngineJobsPool.h>
 
+#include <correctionEngine/CEImageUtils.h>
 #include <correctionEngine/CEutils.h>
 #include <loggerSupport/qovLog.h>
 
@@ -12,14 +13,6 @@
 #include <variant>
 
 namespace {
-
-QString metadataTagAsString(const Qov::Metadata::Metadata& metadata, int tag, const std::string& fallback)
-{
-    const std::optional<Qov::Metadata::TagItem> item = metadata.GetTagItem(tag);
-    if (item && std::holds_alternative<std::string>(*item))
-        return QString::fromStdString(std::get<std::string>(*item));
-    return QString::fromStdString(fallback);
-}
 
 QSize toQSize(const Qov::Size& size)
 {
@@ -78,7 +71,7 @@ QString CProcessEngineImageQueries::metadataValueAsText(int tagId) const
     const auto metadata = image->image()->GetMetadata();
     if (!metadata)
         return QString();
-    return metadataTagAsString(*metadata, tagId, std::string());
+    return CeUtils::metadataTagText(*metadata, tagId);
 }
 
 // ---- Orientation, parameters, geometry ----------------------------------------

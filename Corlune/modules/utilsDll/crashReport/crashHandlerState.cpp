@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace QOV_ztnv7::crashHandler {
@@ -25,6 +26,8 @@ constexpr int kMaxRelayArguments = 8;
 // A settings file larger than this is left as it is rather than cut.
 constexpr size_t kSettingsCapacity = 1024 * 1024;
 constexpr int kBacktraceDepth = 64;
+// How many milliseconds a state write waits for one under way.
+constexpr int kStateWriteWaits = 200;
 
 // Everything below is written by ordinary code before a crash and only read
 // by the handlers. The flag `g_ready*` is set after the text is complete.
@@ -32,6 +35,8 @@ char g_settingsPath[kPathCapacity];
 char g_settingsTempPath[kPathCapacity + 8];
 char g_key[kKeyCapacity];
 std::atomic<bool> g_stateReady{false};
+// Set while one thread rewrites the settings file (its buffers are shared).
+std::atomic<bool> g_stateWriting{false};
 
 char g_dumpPath[kPathCapacity];
 std::atomic<bool> g_dumpReady{false};
@@ -400,25 +405,34 @@ bool isInstalled()
     return g_installed.load();
 }
 
-bool writeState(const char* value)
+bool writeState(const char* value, bool flushToDisk)
 {
     if (!g_stateReady.load() || std::strlen(value) > 32)
         return false;
-    size_t size = 0;
-    if (!readSettings(size))
-        return false;
-    const size_t newSize = buildSettings(size, value);
-    const int fd = ::open(g_settingsTempPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    const bool written = writeAll(fd, g_writeBuffer, newSize) && ::fsync(fd) == 0;
-    ::close(fd);
-    // A half-written file never replaces the settings.
-    if (!written) {
-        ::unlink(g_settingsTempPath);
-        return false;
+    // A crash on another thread while the start writes: the handler waits
+    // for that write, a bounded time (nanosleep is async-signal-safe).
+    for (int tries = 0; g_stateWriting.exchange(true); ++tries) {
+        if (tries >= kStateWriteWaits)
+            return false;
+        const timespec pause{0, 1000000};
+        ::nanosleep(&pause, nullptr);
     }
-    return ::rename(g_settingsTempPath, g_settingsPath) == 0;
+    size_t size = 0;
+    bool written = readSettings(size);
+    if (written) {
+        const size_t newSize = buildSettings(size, value);
+        const int fd = ::open(g_settingsTempPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        written = fd >= 0 && writeAll(fd, g_writeBuffer, newSize) && (!flushToDisk || ::fsync(fd) == 0);
+        if (fd >= 0)
+            ::close(fd);
+        // A half-written file never replaces the settings.
+        if (!written)
+            ::unlink(g_settingsTempPath);
+        else
+            written = ::rename(g_settingsTempPath, g_settingsPath) == 0;
+    }
+    g_stateWriting.store(false);
+    return written;
 }
 
 } // namespace QOV_ztnv7::crashHandler

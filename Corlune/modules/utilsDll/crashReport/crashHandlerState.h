@@ -30,6 +30,8 @@ bool isInstalled();
 
 // Writes `value` for the prepared key into the settings file with plain
 // system calls only. Public so that the normal path and tests share it.
-bool writeState(const char* value);
+// Without flushToDisk the file is replaced but not flushed to the disk: it
+// outlives a crash of this process all the same (not of the system).
+bool writeState(const char* value, bool flushToDisk = true);
 
 } // namespace QOV_ztnv7::crashHandler

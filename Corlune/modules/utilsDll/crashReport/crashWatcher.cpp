@@ -90,12 +90,19 @@ QString CCrashWatcher::startModule(const QString& moduleKey)
 {
     m_moduleKey = moduleKey;
     const QString previous = moduleState();
-    CSettings settings;
-    commitState(settings, m_moduleKey, kCrashFlagStarted);
     // The handler rewrites the very file that the settings store keeps.
     const QString settingsFile =
         QSettings(QSettings::NativeFormat, QSettings::UserScope, kOrganizationName, kApplicationName).fileName();
     crashHandler::prepareStateKey(QFile::encodeName(settingsFile), m_moduleKey.toUtf8());
+    // "started" is in the file before this returns, written the handler's
+    // way without the flush to the disk that the settings store's own save
+    // does (that flush was most of the start's cost): a crash or kill of
+    // this process finds it all the same. The store reads the changed file
+    // again at its next use.
+    if (!crashHandler::writeState(kCrashFlagStarted.toUtf8().constData(), false)) {
+        CSettings settings;
+        commitState(settings, m_moduleKey, kCrashFlagStarted);
+    }
     return previous;
 }
 

@@ -5,10 +5,27 @@
 #include <utilsDll/qovConstants.h>
 
 #include <QMetaObject>
+#include <QThreadPool>
 
 #include <stdexcept>
 
 namespace QOV_ztnv7 {
+
+namespace {
+
+// One thread: the writes keep their order. Its end at exit waits for them.
+QThreadPool& backgroundWriter()
+{
+    static QThreadPool pool;
+    static const bool oneThread = [] {
+        pool.setMaxThreadCount(1);
+        return true;
+    }();
+    Q_UNUSED(oneThread);
+    return pool;
+}
+
+} // namespace
 
 SettingsChangeNotificator CSettings::m_notificator;
 QPointer<CTemporarySettings> CSettings::m_tempSettings;
@@ -146,6 +163,27 @@ void CSettings::sync()
         store->sync();
     else
         m_settings.sync();
+}
+
+void CSettings::setValuesInBackground(const QList<QPair<QString, QVariant>>& values)
+{
+    if (CSettings().usingTemporarySettings()) {
+        CSettings settings;
+        for (const auto& [key, value] : values)
+            settings.setValue(key, value);
+        return;
+    }
+    backgroundWriter().start([values] {
+        CSettings settings(nullptr, true);
+        for (const auto& [key, value] : values)
+            settings.setValue(key, value);
+        settings.sync();
+    });
+}
+
+void CSettings::waitForBackgroundWrites()
+{
+    backgroundWriter().waitForDone();
 }
 
 void CSettings::setTemporarySettings(CTemporarySettings& store)

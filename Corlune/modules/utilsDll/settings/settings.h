@@ -41,6 +41,15 @@ public:
     QSettings::Status status() const;
     void sync();
 
+    // Writes the values on a worker thread, in the order of the calls, so
+    // that the file's write and its flush to disk stay off the calling (GUI)
+    // thread. This process reads them once the worker has taken them (see
+    // waitForBackgroundWrites). With a temporary store installed they are
+    // written at once, to that store.
+    static void setValuesInBackground(const QList<QPair<QString, QVariant>>& values);
+    // Waits until every background write has reached the file.
+    static void waitForBackgroundWrites();
+
     // The key with the temporary-mode group in front ("group/key").
     QString localKey(const QString& key) const;
     bool usingTemporarySettings() const;

@@ -100,6 +100,8 @@ void printGaps(const char* label, int delayMs, QWidget& window, IApplication* ap
         call();
         longest = std::max(longest, clock.nsecsElapsed() / 1e6);
     };
+    // Not part of the figure: the automatic check must find no earlier check.
+    QOV_ztnv7::CSettings().remove(QStringLiteral("CheckForUpdate/lastCheckDate"));
     const qint64 gap = longestGap(
         [&] {
             // As the program sends them: one event per user action, 20 ms apart.
@@ -109,7 +111,6 @@ void printGaps(const char* label, int delayMs, QWidget& window, IApplication* ap
                           [&statistics] { statistics.sendFeatureUsedStatistics(QStringLiteral("Frame was used")); });
                 });
             }
-            QOV_ztnv7::CSettings().remove(QStringLiteral("CheckForUpdate/lastCheckDate"));
             QTimer::singleShot(500, &updates,
                                [&] { timed(longestCheckMs, [&updates] { updates.onCheckForUpdate(); }); });
         },

@@ -266,7 +266,7 @@ void CCafDownloadsTest::tlsCertificatesAreChecked()
                          tlsFile(qPrintable(certificate + QStringLiteral(".key")))));
     const QByteArray module = CafTest::moduleBytes(m_entry, m_entry.cid);
     server.setResponder([module](const QByteArray&, const QByteArray&) {
-        return CLoopbackTlsServer::Answer{200, module};
+        return CLoopbackTlsServer::Answer{200, module, {}};
     });
     const QSslConfiguration original = QSslConfiguration::defaultConfiguration();
     QSslConfiguration trusting = original;

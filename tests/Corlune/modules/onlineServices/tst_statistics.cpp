@@ -5,17 +5,20 @@
 
 #include <qovTestSupport.h>
 #include <stubHttpServer.h>
+#include <usageEvents.h>
 
 #include <interfaces/IApplication.h>
+#include <keys/correctionEngineKeys.h>
 #include <onlineServices/statisticHandler.h>
+#include <photoshopRecord/PhotoshopDataStructure.h>
 #include <storageLocation/storageLocation.h>
 #include <utilsDll/launchFlags.h>
 #include <utilsDll/settings/settings.h>
 
+#include <Qov/Dictionary.h>
+#include <Qov/Metadata.h>
+
 #include <QElapsedTimer>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QUrlQuery>
 
 using namespace QOV_ztnv7;
 
@@ -40,30 +43,7 @@ public:
     QString previousState = QStringLiteral("finished");
 };
 
-struct SEvent
-{
-    QString name;
-    QJsonObject properties;
-    // The payload left "+", "/" and "=" of its Base64 text unencoded.
-    bool rawBase64Characters = false;
-};
-
-// What the service reads from one request.
-SEvent decode(const CStubHttpServer::Request& request)
-{
-    const QUrl url(QString::fromLatin1(request.path));
-    const QUrlQuery query(url);
-    SEvent event;
-    if (url.path() != QLatin1String("/track/") || query.queryItemValue(QStringLiteral("ip")) != QLatin1String("0"))
-        return event;
-    const QByteArray encoded = query.queryItemValue(QStringLiteral("data"), QUrl::FullyEncoded).toLatin1();
-    event.rawBase64Characters = encoded.contains('+') || encoded.contains('/') || encoded.contains('=');
-    const QByteArray base64 = QUrl::fromPercentEncoding(encoded).toLatin1();
-    const QJsonObject root = QJsonDocument::fromJson(QByteArray::fromBase64(base64)).object();
-    event.name = root.value(QStringLiteral("event")).toString();
-    event.properties = root.value(QStringLiteral("properties")).toObject();
-    return event;
-}
+using SEvent = QovTest::SUsageEvent;
 
 ComputerData sampleHardware(int displays)
 {
@@ -78,6 +58,64 @@ ComputerData sampleHardware(int displays)
     for (int i = 0; i < displays; ++i)
         data.displays << DisplayInfo{QStringLiteral("Screen %1").arg(i + 1), 1920, 1080, 96.f, i == 1};
     return data;
+}
+
+// The settings of a saved picture: "key=value" texts, "true" and "false" as
+// switches.
+Qov::Dictionary savedSettings(const QStringList& entries)
+{
+    Qov::Dictionary settings;
+    for (const QString& entry : entries) {
+        const QString key = entry.section(QLatin1Char('='), 0, 0);
+        const QString value = entry.section(QLatin1Char('='), 1);
+        if (value == QLatin1String("true") || value == QLatin1String("false"))
+            settings.SetValueForKey(key.toStdString(), Qov::Value(value == QLatin1String("true")));
+        else
+            settings.SetValueForKey(key.toStdString(), Qov::Value(value.toStdString()));
+    }
+    return settings;
+}
+
+QString photoPath()
+{
+    return QovTest::testDataDir() + QStringLiteral("/photos/canon_eos_6d_adobergb_small.jpg");
+}
+
+// What the program reports, by name: each runs one report through the
+// interface the program reaches the handler by.
+void report(IUsageStatistics& statistics, const QString& trigger)
+{
+    using namespace CorrectionEngineKeys;
+    if (trigger == QLatin1String("saved")) {
+        const SSavedImageFacts facts{QStringLiteral("JPG"),   QStringLiteral("TIFF"),   QSize(6000, 4000),
+                                     QStringLiteral("Warm"),  QStringLiteral("Canon"), QStringLiteral("EOS 6D"),
+                                     QStringLiteral("24-105")};
+        statistics.imageSaved(facts, savedSettings({kBlackAndWhiteActive.qString() + QStringLiteral("=true"),
+                                                    kColorRenderingType.qString() + QStringLiteral("=Film")}));
+    } else if (trigger == QLatin1String("savedBare")) {
+        statistics.imageSaved({QStringLiteral("RAW"), QStringLiteral("JPG"), QSize(4000, 3001), {}, {}, {}, {}},
+                              Qov::Dictionary());
+    } else if (trigger == QLatin1String("savedBwPreset")) {
+        statistics.imageSaved({QStringLiteral("JPG"), QStringLiteral("JPG"), QSize(10, 10), {}, {}, {}, {}},
+                              savedSettings({kBlackAndWhiteActive.qString() + QStringLiteral("=false"),
+                                             kPresetType.qString() + QStringLiteral("=bwpreset")}));
+    } else if (trigger.startsWith(QLatin1String("host"))) {
+        PhotoshopDataStructure record;
+        record.setString("originalImageFilePath",
+                         trigger == QLatin1String("hostMissing") ? std::string("/nonexistent/photo.jpg")
+                                                                 : photoPath().toStdString());
+        record.setInt32("width", 600);
+        record.setInt32("height", 400);
+        statistics.imageHandedToHost(record, Qov::Dictionary(), QStringLiteral("Warm"));
+    } else if (trigger == QLatin1String("batch")) {
+        statistics.batchDone(false, 3, 2, 1, QStringLiteral("Warm"));
+    }
+}
+
+DownloadedModuleData fetchedModule(DownloadedModuleData::DownloadingMethod method)
+{
+    return {QStringLiteral("C33759b_023"), QStringLiteral("Canon"), QStringLiteral("Canon EOS 6D"),
+            QStringLiteral("EF24-105mm f/4L IS USM"), method};
 }
 
 } // namespace
@@ -96,6 +134,8 @@ private slots:
     void sessionStartWaitsForHardware();
     void eventsAndTheirProperties_data();
     void eventsAndTheirProperties();
+    void reportsFromTheProgram_data();
+    void reportsFromTheProgram();
     void quitWithSilentServiceIsBounded();
     void refusedAddresses_data();
     void refusedAddresses();
@@ -134,10 +174,7 @@ CStatisticHandler* TestStatistics::makeHandler()
 
 QList<SEvent> TestStatistics::events() const
 {
-    QList<SEvent> decoded;
-    for (const CStubHttpServer::Request& request : m_stub->requests())
-        decoded << decode(request);
-    return decoded;
+    return QovTest::decodeUsageEvents(*m_stub);
 }
 
 void TestStatistics::noConsentNoRequest_data()
@@ -164,6 +201,9 @@ void TestStatistics::noConsentNoRequest()
     handler.sendBatchStatistics(false, 3, 3, 0, QStringLiteral("Warm"));
     handler.sendAbnormalTerminationStatistics(QStringLiteral("ZUDuvi"), QStringLiteral("Crashed"));
     handler.sendSessionEndStatistic(120);
+    for (const char* trigger : {"saved", "host", "batch"})
+        report(handler, QLatin1String(trigger));
+    handler.sendNewModuleInstalledStatistics(fetchedModule(DownloadedModuleData::AutoDownload));
     handler.onAppAboutToQuit();
     QTest::qWait(300);
     QCOMPARE(m_stub->requests().size(), 0);
@@ -294,6 +334,89 @@ void TestStatistics::eventsAndTheirProperties()
     QTRY_VERIFY(!m_stub->requests().isEmpty() && events().last().name == event);
     QCOMPARE(events().last().properties.value(property).toString(), value);
     QCOMPARE(events().last().properties.value("Instance").toString(), QStringLiteral("Standalone"));
+}
+
+void TestStatistics::reportsFromTheProgram_data()
+{
+    QTest::addColumn<QString>("trigger");
+    QTest::addColumn<QString>("event"); // empty: nothing is sent
+    QTest::addColumn<QStringList>("properties");
+    QTest::newRow("picture saved") << "saved"
+                                   << "Image saved"
+                                   << QStringList{"Input format=JPG",    "Input megapixels=24.0", "Body maker=Canon",
+                                                  "Body model=EOS 6D",   "Lens=24-105",           "is BW=true",
+                                                  "Color Rendering=Film", "Output format=TIFF",   "CAF ID=",
+                                                  "Preset name=Warm"};
+    QTest::newRow("picture saved, nothing set") << "savedBare"
+                                                << "Image saved"
+                                                << QStringList{"Input format=RAW", "Input megapixels=12.0",
+                                                               "is BW=false", "Color Rendering=None",
+                                                               "Preset name=None", "Lens="};
+    QTest::newRow("black-and-white preset") << "savedBwPreset"
+                                            << "Image saved" << QStringList{"is BW=true", "Input megapixels=0.0"};
+    QTest::newRow("host took its picture") << "host"
+                                           << "Image saved"
+                                           << QStringList{"Input format=JPG", "Output format=Buffer",
+                                                          "Input megapixels=0.2", "Preset name=Warm"};
+    QTest::newRow("host document unreadable") << "hostMissing" << "" << QStringList{};
+    QTest::newRow("batch done") << "batch"
+                                << "Batch processing done"
+                                << QStringList{"Aborted=false", "Number of items=3", "Number of processed items=2",
+                                               "Number of errors=1", "Preset name=Warm"};
+    QTest::newRow("module fetched") << "moduleAuto"
+                                    << "New module installed"
+                                    << QStringList{"CAF ID=C33759b_023", "Body maker=Canon", "Body model=Canon EOS 6D",
+                                                   "Lens=EF24-105mm f/4L IS USM", "Method=Auto download"};
+    QTest::newRow("module for the chosen lens") << "moduleChosen"
+                                                << "New module installed" << QStringList{"Method=With ambiguity"};
+    QTest::newRow("module upgraded") << "moduleUpgrade" << "" << QStringList{};
+    QTest::newRow("module fetched an unknown way") << "moduleUnknown" << "" << QStringList{};
+}
+
+// Each report of the program gives exactly one event with its properties,
+// or none where nothing is to be told.
+void TestStatistics::reportsFromTheProgram()
+{
+    QFETCH(QString, trigger);
+    QFETCH(QString, event);
+    QFETCH(QStringList, properties);
+    CStatisticHandler& handler = *makeHandler();
+    const ComputerData hardware = sampleHardware(1);
+    handler.receiveHardwareData(&hardware);
+    const QHash<QString, DownloadedModuleData::DownloadingMethod> modules{
+        {QStringLiteral("moduleAuto"), DownloadedModuleData::AutoDownload},
+        {QStringLiteral("moduleChosen"), DownloadedModuleData::WithAmbiguity},
+        {QStringLiteral("moduleUpgrade"), DownloadedModuleData::Upgrade},
+        {QStringLiteral("moduleUnknown"), DownloadedModuleData::Unknown}};
+    if (modules.contains(trigger))
+        handler.sendNewModuleInstalledStatistics(fetchedModule(modules.value(trigger)));
+    else
+        report(handler, trigger);
+
+    const int expected = event.isEmpty() ? 0 : 1;
+    if (expected)
+        QTRY_COMPARE(m_stub->requests().size(), 1);
+    QTest::qWait(200);
+    QCOMPARE(m_stub->requests().size(), expected);
+    if (!expected)
+        return;
+    const SEvent sent = events().first();
+    QCOMPARE(sent.name, event);
+    for (const QString& property : properties) {
+        const QString name = property.section(QLatin1Char('='), 0, 0);
+        QVERIFY2(sent.properties.contains(name), qPrintable(name));
+        QCOMPARE(sent.properties.value(name).toString(), property.section(QLatin1Char('='), 1));
+    }
+    if (trigger == QLatin1String("host")) {
+        // The camera as the host's document records it.
+        Qov::ImageStatus status;
+        const auto metadata = Qov::Metadata::LoadMetadata(photoPath().toStdString(), status);
+        QVERIFY(metadata);
+        const auto maker = metadata->GetTagItem(Qov::Metadata::kTagMake);
+        QVERIFY(maker && std::holds_alternative<std::string>(*maker));
+        QVERIFY(!std::get<std::string>(*maker).empty());
+        QCOMPARE(sent.properties.value("Body maker").toString(), QString::fromStdString(std::get<std::string>(*maker)));
+    }
 }
 
 // A service that never answers holds the quit for at most the quit wait;

@@ -2,6 +2,7 @@
 // checks, a skipped version, faults, the pages an offer may open, and the
 // release notes the dialog shows.
 
+#include <loopbackTlsServer.h>
 #include <modalAnswerer.h>
 #include <qovTestSupport.h>
 #include <stubHttpServer.h>
@@ -18,11 +19,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QSettings>
-#include <QSslCertificate>
 #include <QSslConfiguration>
-#include <QSslKey>
-#include <QSslServer>
-#include <QSslSocket>
 #include <QWidget>
 
 using namespace QOV_ztnv7;
@@ -68,48 +65,6 @@ QByteArray fault()
                     "</soap:Fault>");
 }
 
-// An HTTPS service on 127.0.0.1 with the certificate given: answers every
-// request with `answer`.
-class CTlsStub : public QObject
-{
-public:
-    CTlsStub(const QString& certificate, const QString& key, QByteArray answer)
-        : m_answer(std::move(answer))
-    {
-        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-        configuration.setLocalCertificate(QSslCertificate::fromPath(certificate).value(0));
-        QFile keyFile(key);
-        if (keyFile.open(QIODevice::ReadOnly))
-            configuration.setPrivateKey(QSslKey(&keyFile, QSsl::Rsa));
-        configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
-        m_server.setSslConfiguration(configuration);
-        m_server.listen(QHostAddress::LocalHost);
-        connect(&m_server, &QTcpServer::pendingConnectionAvailable, this, [this] {
-            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                    m_received += socket->readAll();
-                    if (!m_received.contains("Envelope>"))
-                        return;
-                    ++m_requests;
-                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nConnection: close\r\n"
-                                  "Content-Length: "
-                                  + QByteArray::number(m_answer.size()) + "\r\n\r\n" + m_answer);
-                    socket->disconnectFromHost();
-                    m_received.clear();
-                });
-            }
-        });
-    }
-    QUrl url() const { return QUrl(QStringLiteral("https://127.0.0.1:%1").arg(m_server.serverPort())); }
-    int requests() const { return m_requests; }
-
-private:
-    QSslServer m_server;
-    QByteArray m_answer;
-    QByteArray m_received;
-    int m_requests = 0;
-};
-
 QString tlsFile(const char* name)
 {
     return QovTest::testDataDir() + QStringLiteral("/tls/") + QLatin1String(name);
@@ -154,6 +109,8 @@ void TestUpdateCheck::init()
     m_stub = std::make_unique<CStubHttpServer>();
     QVERIFY(m_stub->start());
     m_opened.clear();
+    // A write the last case left under way lands before the keys go.
+    CSettings::waitForBackgroundWrites();
     CSettings settings;
     for (const QString& key : {kLastCheck, kSkipped, kAutoCheck})
         settings.remove(key);
@@ -216,6 +173,7 @@ void TestUpdateCheck::manualCheck()
     QVERIFY(request.body.contains(">" + productVersion().toLatin1() + '.'));
     QVERIFY(request.body.contains("</locale>"));
     QCOMPARE(m_opened, opened.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(opened)});
+    CSettings::waitForBackgroundWrites();
     QVERIFY(!CSettings().value(kLastCheck).toString().isEmpty());
 }
 
@@ -386,6 +344,7 @@ void TestUpdateCheck::dialogAnswersAreRemembered()
     makeManager()->onForceCheckForUpdate();
     QTRY_COMPARE(answerer.pending(), 0);
     QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
+    CSettings::waitForBackgroundWrites();
     QCOMPARE(CSettings().value(kSkipped).toString(), skippedAfter);
     QVERIFY(m_opened.isEmpty());
 }
@@ -416,10 +375,14 @@ void TestUpdateCheck::certificatesAreChecked()
     trusting.addCaCertificates(tlsFile("testCa.pem"));
     QSslConfiguration::setDefaultConfiguration(trusting);
 
-    CTlsStub service(tlsFile(qPrintable(certificate + ".pem")), tlsFile(qPrintable(certificate + ".key")),
-                     offerWithNotes("7.12.0", "https://127.0.0.1/get"));
+    CLoopbackTlsServer service;
+    QVERIFY(service.start(tlsFile(qPrintable(certificate + ".pem")), tlsFile(qPrintable(certificate + ".key"))));
+    const QByteArray offer = offerWithNotes("7.12.0", "https://127.0.0.1/get");
+    service.setResponder([&offer](const QByteArray&, const QByteArray&) {
+        return CLoopbackTlsServer::Answer{200, offer, "text/xml; charset=utf-8"};
+    });
     CCheckForUpdateManager& manager = *makeManager();
-    manager.setServiceUrl(service.url());
+    manager.setServiceUrl(QUrl(QStringLiteral("https://127.0.0.1:%1").arg(service.port())));
     QovTest::CModalAnswerer answerer;
     if (trusted)
         answerer.press(QStringLiteral("pbRemindMeLater"));
@@ -430,7 +393,9 @@ void TestUpdateCheck::certificatesAreChecked()
     QTRY_COMPARE(answerer.pending(), 0);
     QSslConfiguration::setDefaultConfiguration(before);
     QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
-    QCOMPARE(service.requests(), trusted ? 1 : 0);
+    QCOMPARE(service.requestedPaths().size(), trusted ? 1 : 0);
+    if (trusted)
+        QVERIFY(service.requestBodies().constFirst().contains("FindUpdateWithNotes"));
 }
 
 void TestUpdateCheck::releaseNotesAreSanitised_data()

@@ -3,6 +3,7 @@
 
 #include <loggerSupport/loggerInterface.h>
 #include <storageLocation/storageLocation.h>
+#include <utilsDll/qovConstants.h>
 #include <utilsDll/settings/settings.h>
 
 #include <QCoreApplication>
@@ -149,6 +150,31 @@ private slots:
         QTRY_COMPARE(announcedKey, QStringLiteral("fromWorker"));
         QCOMPARE(announcedOn, QCoreApplication::instance()->thread());
         disconnect(connection);
+    }
+
+    // Background writes run off the calling thread, keep the order of the
+    // calls (the last value of a key wins) and are in the file once waited for;
+    // with a temporary store they go to that store at once.
+    void backgroundWritesKeepTheirOrder()
+    {
+        const QString key = QStringLiteral("background/key");
+        for (int i = 0; i < 20; ++i)
+            CSettings::setValuesInBackground({{key, i}, {QStringLiteral("background/other"), -i}});
+        CSettings::waitForBackgroundWrites();
+        QCOMPARE(CSettings().value(key).toInt(), 19);
+        QCOMPARE(CSettings().value(QStringLiteral("background/other")).toInt(), -19);
+        // In the file itself, not only in this process's cache.
+        const QString file =
+            QSettings(QSettings::NativeFormat, QSettings::UserScope, kOrganizationName, kApplicationName).fileName();
+        QVERIFY2(QovTest::readFile(file).contains("key=19"), qPrintable(file));
+
+        auto store = std::make_unique<CTemporarySettings>(QDir(QDir::tempPath()));
+        CSettings::setTemporarySettings(*store);
+        CSettings::setValuesInBackground({{key, QStringLiteral("temporary")}});
+        QCOMPARE(CSettings().value(key).toString(), QStringLiteral("temporary"));
+        store.reset();
+        CSettings::waitForBackgroundWrites();
+        QCOMPARE(CSettings().value(key).toInt(), 19);
     }
 
     // Destroying the store removes its folder, logs the switch back and returns instances to the registry.

@@ -2,7 +2,8 @@
 
 // A Qt application that is the program's application (IApplication) for
 // the window tests: it tells how the program was launched, names the main
-// window and remembers what was asked of the crash watcher.
+// window, remembers what was asked of the crash watcher and hands out the
+// usage statistics a test gives it.
 
 #include <interfaces/IApplication.h>
 
@@ -22,6 +23,7 @@ public:
     LaunchMode mode = LaunchMode::Standalone;
     QWidget* window = nullptr;
     std::optional<bool> crashWatcher;
+    IUsageStatistics* statistics = nullptr;
 
     LaunchMode launchMode() const override { return mode; }
     QString launchedInstanceName() const override { return {}; }
@@ -32,6 +34,7 @@ public:
     QList<QByteArray> windowStateForPhotoshop() const override { return {}; }
     QString previousSessionState() const override { return {}; }
     void enableCrashWatcher(bool enabled) override { crashWatcher = enabled; }
+    IUsageStatistics* usageStatistics() const override { return statistics; }
 
     static CTestApplication& instance() { return *static_cast<CTestApplication*>(QCoreApplication::instance()); }
 };

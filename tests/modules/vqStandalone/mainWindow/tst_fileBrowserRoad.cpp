@@ -70,6 +70,7 @@ private slots:
     void deleteMovesTheFileToTheTrash();
     void folderTreeFollowsAndBrowses();
     void shownFolderRenamedOrRemovedReachesTheRecentFolders();
+    void eachNewFolderIsOneFolderChange();
 
 private:
     CFileBrowserView* view() const { return m_page->folderView(); }
@@ -330,6 +331,29 @@ void CFileBrowserRoadTest::shownFolderRenamedOrRemovedReachesTheRecentFolders()
     const QStringList folders = recentFolders();
     QVERIFY(std::any_of(folders.begin(), folders.end(),
                         [this](const QString& folder) { return QFileInfo(folder).canonicalFilePath() == m_pictures; }));
+}
+
+// The page tells its owner each time the path bar moves to another folder
+// (the window then forgets the calibration modules remembered per image).
+void CFileBrowserRoadTest::eachNewFolderIsOneFolderChange()
+{
+    const QString other = m_pictures + "/another folder";
+    QVERIFY(QDir().mkpath(other));
+    CFileBrowserPage page;
+    const std::unique_ptr<QWidget> widget(page.takeWidget());
+    int changes = 0;
+    SFileBrowserPageHooks hooks;
+    hooks.folderChanged = [&changes] { ++changes; };
+    page.attach(hooks);
+    page.enter(m_pictures);
+    QCOMPARE(changes, 0); // the first folder is no change
+    page.enter(other);
+    QCOMPARE(changes, 1);
+    page.enter(other);
+    QCOMPARE(changes, 1);
+    page.enter(m_pictures);
+    QCOMPARE(changes, 2);
+    page.leave();
 }
 
 QOV_TEST_MAIN(CFileBrowserRoadTest)

@@ -2,16 +2,22 @@
 // left and a close stores where it is; a new pixel density renders the
 // previews and thumbnails again; the preferences command runs one dialog at
 // a time and applies its choices (the preview's background grey, the crash
-// watcher through the application).
+// watcher through the application); a written picture is one image-saved
+// event at the application's usage statistics.
 
 #include "testApplication.h"
 #include "windowSession.h"
 
 #include <modalAnswerer.h>
+#include <stubHttpServer.h>
+#include <usageEvents.h>
 
 #include <mainWindow/fileBrowserSeams.h>
 #include <mainWindow/mainWindowGeometry.h>
 #include <linkButtons/vq5ToolButton.h>
+#include <onlineServices/statisticHandler.h>
+#include <processEngine/ProcessEngine.h>
+#include <utilsDll/launchFlags.h>
 #include <settingWidget/SettingsWidget.h>
 
 #include <QApplication>
@@ -20,6 +26,8 @@
 #include <QMimeData>
 #include <QUrl>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QScreen>
 #include <QSlider>
 #include <QSplitter>
@@ -134,6 +142,7 @@ private slots:
     void absentNeighboursLeaveTheirCommandsDisabled();
     void theBrowserPageTakesOverWhenPlugged();
     void batchProcessingTakesImagesWhenPlugged();
+    void eachWrittenPictureIsOneImageSavedEvent();
 
 private:
     std::unique_ptr<CMainWindow> makeWindow() const;
@@ -459,6 +468,50 @@ void CMainWindowShellTest::batchProcessingTakesImagesWhenPlugged()
     log->batchRunning = false;
     windowAction(*window, "actionBatchProcessing")->trigger();
     QCOMPARE(log->batches, (QList<QStringList>{images, QStringList()}));
+}
+
+// Each picture written is one image-saved event with the photo's facts and
+// the format written; a save refused before anything is written is none.
+void CMainWindowShellTest::eachWrittenPictureIsOneImageSavedEvent()
+{
+    CStubHttpServer service;
+    QVERIFY(service.start());
+    service.setDefaultReply(CStubHttpServer::Reply::html(200, "1"));
+    QOV_ztnv7::allowStatisticSending(true);
+    QOV_ztnv7::CStatisticHandler statistics(&application());
+    statistics.setServiceUrl(service.url());
+    application().statistics = &statistics;
+    const auto detach = qScopeGuard([] { application().statistics = nullptr; });
+
+    CMainWindow& window = *m_session.window;
+    QVERIFY(m_session.open(CWindowSession::photo("fujifilm_finepix_f40fd.jpg")));
+    const CProcessEngine& engine = *m_session.engine;
+    const QSize size = engine.getOriginalImageSize();
+    const QString maker = engine.metadataValueAsText(Qov::Metadata::kTagMake);
+    QVERIFY(!maker.isEmpty());
+    QTemporaryDir dir;
+    const QStringList targets{dir.filePath(QStringLiteral("one.jpg")), dir.filePath(QStringLiteral("two.tif"))};
+    for (const QString& target : targets)
+        QVERIFY(window.saveTo(target, true));
+    QovTest::CModalAnswerer answerer;
+    answerer.accept(); // the warning that PNG is not written
+    QVERIFY(!window.saveTo(dir.filePath(QStringLiteral("three.png")), true));
+    QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
+    QTRY_COMPARE(service.requests().size(), 2);
+    QTest::qWait(200);
+    QCOMPARE(service.requests().size(), 2);
+
+    const QList<QovTest::SUsageEvent> events = QovTest::decodeUsageEvents(service);
+    const QStringList written{QStringLiteral("JPG"), QStringLiteral("TIFF")};
+    for (qsizetype i = 0; i < events.size(); ++i) {
+        const QJsonObject& properties = events[i].properties;
+        QCOMPARE(events[i].name, QStringLiteral("Image saved"));
+        QCOMPARE(properties.value("Output format").toString(), written[i]);
+        QCOMPARE(properties.value("Input format").toString(), QStringLiteral("JPG"));
+        QCOMPARE(properties.value("Input megapixels").toString(),
+                 QString::number(qint64(size.width()) * size.height() / 1000000.0, 'f', 1));
+        QCOMPARE(properties.value("Body maker").toString(), maker);
+    }
 }
 
 int main(int argc, char* argv[])
