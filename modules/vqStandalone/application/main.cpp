@@ -114,8 +114,8 @@ int main(int argc, char* argv[])
     QString exitCodeXmlPath;
     QString exitCodeFilePath;
     CArgumentsForQt arguments(argc, argv);
-    const int exitCode =
-        launchApplication(arguments.count(), arguments.values(), crashWatcher, exitCodeXmlPath, exitCodeFilePath);
+    const int exitCode = launchApplication(arguments.count(), arguments.values(), crashWatcher, exitCodeXmlPath,
+                                           exitCodeFilePath);
 
     if (CAFModulesManager::isInitialized())
         CAFModulesManager::release();

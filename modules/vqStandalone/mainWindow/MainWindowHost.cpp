@@ -100,8 +100,8 @@ void CMainWindow::initializePS()
     // The editor's bar with the main menu button first: the photo host's
     // window has no file browser page and so never shows its bar.
     m_mainMenu->showForFileBrowser(false, m_toolBarWidget);
-    const bool open =
-        m_toolBarStates->toolBarAnimation()->isShown() || m_toolBarStates->popupToolBarAnimation()->isShown();
+    const bool open = m_toolBarStates->toolBarAnimation()->isShown()
+                      || m_toolBarStates->popupToolBarAnimation()->isShown();
     m_toolBarWidget->setVisible(open);
     // Save hands the picture back, so it waits for a change; every step of
     // the undo stack may add or take back the last one.

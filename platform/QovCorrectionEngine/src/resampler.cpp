@@ -556,9 +556,8 @@ void CResampler::sampleTranslated(int x, int y, int count, float* out) const
     if (last > first) {
         const int sx = floorToInt(column(first) + 0.5);
         const int sy = std::clamp(floorToInt(ly + 0.5), 0, m_level->height - 1);
-        const int inside = std::clamp(sx, 0, m_level->width - 1) == sx && sx + (last - first) <= m_level->width
-                               ? last - first
-                               : 0;
+        const int inside =
+            std::clamp(sx, 0, m_level->width - 1) == sx && sx + (last - first) <= m_level->width ? last - first : 0;
         std::copy_n(m_level->row(sy) + size_t(sx) * 3, size_t(inside) * 3, out + size_t(first) * 3);
         // Columns at the rounding edge of the source are clamped onto it, as the general loop does.
         for (int i = first + inside; i < last; ++i) {
