@@ -32,20 +32,63 @@ inline bool waitForFiles(CBackgroundSaver& saver, int count, int& failed, int ti
     return reported == count;
 }
 
+// The saver's process id from its pid file; empty when unknown.
+inline QString saverPid()
+{
+    QFile pidFile(IPC::saverPidFilePath());
+    return pidFile.open(QIODevice::ReadOnly) ? QString::fromLatin1(pidFile.readAll().trimmed()) : QString();
+}
+
+// A field of a process's status file in MiB ("VmHWM", "VmRSS"); -1 when unknown.
+inline double statusMiB(const QString& pid, const QByteArray& field)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (pid.isEmpty() || !status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').first().toDouble() / 1024.0;
+    return -1;
+}
+
 // The saver's peak resident memory in MiB, from its pid file; -1 when unknown.
 inline double saverPeakMiB()
 {
-    QFile pidFile(IPC::saverPidFilePath());
-    if (!pidFile.open(QIODevice::ReadOnly))
-        return -1;
-    QFile status(QStringLiteral("/proc/%1/status").arg(QString::fromLatin1(pidFile.readAll().trimmed())));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return -1;
+    return statusMiB(saverPid(), "VmHWM");
 }
+
+// The largest resident memory of the saver and its helper processes together,
+// sampled every 50 ms while it runs (a helper's peak between two samples is
+// missed, so this is a lower bound of the true peak).
+class CSaverTreeMemoryWatch
+{
+public:
+    CSaverTreeMemoryWatch()
+    {
+        m_sampler.setInterval(50);
+        QObject::connect(&m_sampler, &QTimer::timeout, [this] { sample(); });
+    }
+    void start() { m_sampler.start(); }
+    void stop() { m_sampler.stop(); }
+    double peakMiB() const { return m_peakMiB; }
+
+private:
+    void sample()
+    {
+        const QString pid = saverPid();
+        double total = statusMiB(pid, "VmRSS");
+        if (total < 0)
+            return;
+        QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
+        if (children.open(QIODevice::ReadOnly))
+            for (const QByteArray& child : children.readAll().simplified().split(' '))
+                total += std::max(0.0, statusMiB(QString::fromLatin1(child), "VmRSS"));
+        m_peakMiB = std::max(m_peakMiB, total);
+    }
+
+    QTimer m_sampler;
+    double m_peakMiB = 0;
+};
 
 // The longest gap between two turns of a 1 ms timer of this thread's event
 // loop while it runs: the longest stall the user would see.

@@ -41,7 +41,7 @@ void CSaveJob::start()
     connect(m_engine.get(), &CProcessEngine::fileSaveCompleted, this,
             [this](bool success, Qov::FileFormat) { onSaveCompleted(success); });
     QString error;
-    if (!m_engine->openFile(request().inputFile, false, *dictionary, &error)) {
+    if (!m_engine->openFileForSaving(request().inputFile, *dictionary, &error)) {
         LOG_W("CSaveJob::start: cannot open " << request().inputFile << ": " << error);
         finish(ProcessingError);
         return;

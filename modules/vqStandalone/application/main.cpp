@@ -18,6 +18,9 @@
 #include <QGuiApplication>
 #include <QImageReader>
 
+#include <cstring>
+#include <vector>
+
 namespace {
 
 constexpr char kPreferencesFileArgument[] = "--preferences-file";
@@ -54,6 +57,38 @@ int launchApplication(int& argc, char** argv, QOV_ztnv7::CCrashWatcher& crashWat
     return exitCode;
 }
 
+// Qt takes "--session <id>" for the desktop's session manager and removes
+// it from the arguments, but the catalogue host names its batch session with
+// it: written as the one argument "--session=<id>", which Qt leaves alone and
+// the start-up reads the same.
+class CArgumentsForQt
+{
+public:
+    CArgumentsForQt(int argc, char* argv[])
+    {
+        for (int i = 0; i < argc; ++i) {
+            if (i + 1 < argc && std::strcmp(argv[i], kSessionArgument) == 0) {
+                m_owned.push_back(QByteArray(kSessionArgument) + '=' + argv[i + 1]);
+                ++i;
+            } else {
+                m_owned.push_back(QByteArray(argv[i]));
+            }
+        }
+        for (QByteArray& argument : m_owned)
+            m_pointers.push_back(argument.data());
+        m_count = int(m_pointers.size());
+        m_pointers.push_back(nullptr);
+    }
+    int& count() { return m_count; }
+    char** values() { return m_pointers.data(); }
+
+private:
+    static constexpr char kSessionArgument[] = "--session";
+    std::vector<QByteArray> m_owned;
+    std::vector<char*> m_pointers;
+    int m_count = 0;
+};
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -78,7 +113,9 @@ int main(int argc, char* argv[])
 
     QString exitCodeXmlPath;
     QString exitCodeFilePath;
-    const int exitCode = launchApplication(argc, argv, crashWatcher, exitCodeXmlPath, exitCodeFilePath);
+    CArgumentsForQt arguments(argc, argv);
+    const int exitCode = launchApplication(arguments.count(), arguments.values(), crashWatcher, exitCodeXmlPath,
+                                           exitCodeFilePath);
 
     if (CAFModulesManager::isInitialized())
         CAFModulesManager::release();

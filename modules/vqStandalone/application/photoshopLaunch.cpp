@@ -32,6 +32,7 @@ int start(CApplication& app, bool interactive)
     } else if (!record.pluginData().empty()) {
         window->restoreWindowStateForPhotoshop();
     }
+    window->initializePS();
     return AppInitCode::kMainWindowStarted;
 }
 

@@ -273,6 +273,7 @@ void CMainWindow::updateImageActions()
     Ui::QovClass& ui = *m_ui;
     for (QAction* action : {ui.actionSave, ui.actionSaveAs, ui.actionClose, ui.actionPrint, ui.actionRotateRight})
         action->setEnabled(open);
+    updatePhotoshopSaveAction();
     updateCanvasToolActions();
     updateSwitchViewButton(open);
     m_snapshotButton->setButtonsEnabled(open);

@@ -259,6 +259,12 @@ public:
     // Opens the photo host's image (no file); false outside the host modes,
     // without an image or engine, or when the engine refuses it.
     bool openPhotoshopImage(const QovImageProxyPtr& image, Qov::FileFormat format);
+    // The photo host's tool bar, once the image is open: the main menu button
+    // first, the bar shown when pinned or popped up.
+    void initializePS();
+    // Photoshop mode: Save is enabled only while the picture has unsaved
+    // changes (its tool tip says so meanwhile); nothing in the other modes.
+    void updatePhotoshopSaveAction();
     // The four entries the photo host keeps between runs: the window's own
     // state, the document engine's state, the selected preset id (UTF-8) and
     // the settings panel's state.

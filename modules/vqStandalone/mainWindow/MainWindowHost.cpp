@@ -4,7 +4,9 @@
 
 #include "MainWindow.h"
 
+#include "MainMenuButton.h"
 #include "MainWindowImageInitializer.h"
+#include "TopToolBarStates.h"
 #include "hostSaveFile.h"
 #include "mainWindowTexts.h"
 #include "ui_QovMainWindow.h"
@@ -14,6 +16,7 @@
 #include <photoshopRecord/PhotoshopClientDataStructure.h>
 #include <processEngine/ProcessEngine.h>
 #include <settingWidget/SettingsWidget.h>
+#include <uiControls/WidgetAnimation.h>
 #include <undo/UndoController.h>
 #include <utilsDll/widgets/messageBox.h>
 
@@ -89,6 +92,34 @@ bool CMainWindow::openPhotoshopImage(const QovImageProxyPtr& image, Qov::FileFor
     updateTitle();
     updateImageActions();
     return true;
+}
+
+void CMainWindow::initializePS()
+{
+    ASSERT_X_RETURN(m_toolBarWidget && m_mainMenu && m_toolBarStates, "The tool bar is not built");
+    // The editor's bar with the main menu button first: the photo host's
+    // window has no file browser page and so never shows its bar.
+    m_mainMenu->showForFileBrowser(false, m_toolBarWidget);
+    const bool open = m_toolBarStates->toolBarAnimation()->isShown()
+                      || m_toolBarStates->popupToolBarAnimation()->isShown();
+    m_toolBarWidget->setVisible(open);
+    // Save hands the picture back, so it waits for a change; every step of
+    // the undo stack may add or take back the last one.
+    connect(&CUndoController::instance(), &CUndoController::lastActionChanged, this,
+            &CMainWindow::updatePhotoshopSaveAction, Qt::UniqueConnection);
+    updatePhotoshopSaveAction();
+}
+
+void CMainWindow::updatePhotoshopSaveAction()
+{
+    if (launchMode() != LaunchMode::Photoshop)
+        return;
+    SaveRules::SaveActionsInput input;
+    input.mode = LaunchMode::Photoshop;
+    input.correctionToolActive = isCorrectionToolActive();
+    input.pictureLoaded = hasImage();
+    input.pictureChanged = hasImage() && CUndoController::instance().isPictureChanged();
+    SaveRules::applySaveActionsState(SaveRules::saveActionsState(input), m_ui->actionSave, nullptr, nullptr);
 }
 
 QList<QByteArray> CMainWindow::photoshopWindowState() const

@@ -513,6 +513,12 @@ void CResampler::sampleRun(int x, int y, int count, float* out) const
 
 void CResampler::sampleNearest(int x, int y, int count, float* out) const
 {
+    if (m_map.a == 1.0 && m_map.b == 0.0 && m_map.c == 0.0 && m_map.d == 1.0) {
+        // Unturned and unmirrored (every full-size render of an upright photo): the run is a part of one
+        // source row, copied whole; the pixels are the ones the general loop below picks.
+        sampleTranslated(x, y, count, out);
+        return;
+    }
     for (int i = 0; i < count; ++i, out += 3) {
         const double lx = m_map.a * (x + i) + m_map.b * y + m_map.tx;
         const double ly = m_map.c * (x + i) + m_map.d * y + m_map.ty;
@@ -525,6 +531,41 @@ void CResampler::sampleNearest(int x, int y, int count, float* out) const
         out[1] = p[1];
         out[2] = p[2];
     }
+}
+
+void CResampler::sampleTranslated(int x, int y, int count, float* out) const
+{
+    const auto column = [&](int i) { return m_map.a * (x + i) + m_map.b * y + m_map.tx; };
+    const double ly = m_map.c * x + m_map.d * y + m_map.ty;
+    if (ly < m_minY || ly > m_maxY) {
+        std::fill_n(out, size_t(count) * 3, kFill);
+        return;
+    }
+    // The columns inside the source: from the estimate, moved until the test of the general loop agrees.
+    int first = std::clamp(int(std::ceil(m_minX - column(0))), 0, count);
+    while (first > 0 && column(first - 1) >= m_minX)
+        --first;
+    while (first < count && column(first) < m_minX)
+        ++first;
+    int last = std::clamp(int(std::floor(m_maxX - column(0))) + 1, first, count);
+    while (last < count && column(last) <= m_maxX)
+        ++last;
+    while (last > first && column(last - 1) > m_maxX)
+        --last;
+    std::fill_n(out, size_t(first) * 3, kFill);
+    if (last > first) {
+        const int sx = floorToInt(column(first) + 0.5);
+        const int sy = std::clamp(floorToInt(ly + 0.5), 0, m_level->height - 1);
+        const int inside =
+            std::clamp(sx, 0, m_level->width - 1) == sx && sx + (last - first) <= m_level->width ? last - first : 0;
+        std::copy_n(m_level->row(sy) + size_t(sx) * 3, size_t(inside) * 3, out + size_t(first) * 3);
+        // Columns at the rounding edge of the source are clamped onto it, as the general loop does.
+        for (int i = first + inside; i < last; ++i) {
+            const float* p = clampedPixel(*m_level, floorToInt(column(i) + 0.5), sy);
+            std::copy_n(p, 3, out + size_t(i) * 3);
+        }
+    }
+    std::fill_n(out + size_t(last) * 3, size_t(count - last) * 3, kFill);
 }
 
 void CResampler::sampleArea(int x, int y, int count, float* out) const

@@ -48,6 +48,7 @@ private:
     void sampleArea(int x, int y, int count, float* out) const;
     void sampleBilinear(int x, int y, int count, float* out) const;
     void sampleNearest(int x, int y, int count, float* out) const;
+    void sampleTranslated(int x, int y, int count, float* out) const;
     void sampleWarped(int x, int y, float* out) const;
     float areaChannel(double lx, double ly, int c) const;
     float bilinearChannel(double lx, double ly, int c) const;

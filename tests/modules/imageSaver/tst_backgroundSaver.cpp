@@ -3,6 +3,8 @@
 // signals, cancel, the saver's crash, its death half-way and its quit.
 
 #include <backgroundSaver/backgroundSaver.h>
+#include <correctionEngine/CEEngine.h>
+#include <processEngine/ProcessEngine.h>
 #include <interprocessApi/linkConstants.h>
 #include <interprocessApi/saverProcessFiles.h>
 #include <utilsDll/qovConstants.h>
@@ -101,6 +103,8 @@ private slots:
 
     void batchOfThreeInSignalOrder();
     void batchWithTwoFilesAtOnce();
+    void picturesAreTheEditorsWhateverRunsThem_data();
+    void picturesAreTheEditorsWhateverRunsThem();
     void cancelDropsFilesNotStarted_data();
     void cancelDropsFilesNotStarted();
     void quitWithTwoFilesRunning();
@@ -220,6 +224,41 @@ void TestBackgroundSaver::batchWithTwoFilesAtOnce()
     QCOMPARE(log.matching("batch finished").size(), 1);
     QVERIFY(log.matching("error").isEmpty());
     QVERIFY(temporaryFilesIn(m_outputs).isEmpty());
+}
+
+void TestBackgroundSaver::picturesAreTheEditorsWhateverRunsThem_data()
+{
+    QTest::addColumn<QByteArray>("filesAtOnce");
+    QTest::newRow("one at a time, in the saver's process") << QByteArray("1");
+    QTest::newRow("three at once, two of them in helpers") << QByteArray("3");
+}
+
+// Whether the saver writes a file in its own process or in a helper beside
+// others, the picture is the one the editor's engine saves for the same edit
+// in this process, pixel for pixel.
+void TestBackgroundSaver::picturesAreTheEditorsWhateverRunsThem()
+{
+    QFETCH(QByteArray, filesAtOnce);
+    qputenv(kFilesAtOnceVariable, filesAtOnce);
+    QSignalSpy finished(m_saver.get(), &CBackgroundSaver::backgroundProcessingFinished);
+    const ApplicationCommand::BatchFilesData files = batch(3, kLargerPhoto);
+    m_saver->saveBatchAsJpeg(files, 90);
+    QTRY_VERIFY_WITH_TIMEOUT(finished.count() > 0, kSaveWaitMs);
+
+    QVERIFY(CeUtils::initializeQovEngine(CeUtils::engineResourcePathsIn(QStringLiteral(QOV_ENGINE_BIN))));
+    const QString reference = m_outputs + QStringLiteral("/editor.jpg");
+    {
+        CProcessEngine engine;
+        engine.resetBeforeOpen();
+        QString error;
+        QVERIFY2(engine.openFile(files.inputFiles.first(), false, blackAndWhite(), &error), qPrintable(error));
+        QVERIFY(engine.saveOpenedFileSync(reference, 90, false, true, Qov::kFileFormatJPEG, false));
+    }
+    CeUtils::releaseQovEngine();
+    const QImage expected(reference);
+    QVERIFY(!expected.isNull());
+    for (const QString& output : files.outputFiles)
+        QVERIFY2(QImage(output) == expected, qPrintable(output));
 }
 
 void TestBackgroundSaver::cancelDropsFilesNotStarted_data()

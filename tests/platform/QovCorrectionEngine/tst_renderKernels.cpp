@@ -129,6 +129,8 @@ private slots:
     void initTestCase();
     void matchesDefinition_data();
     void matchesDefinition();
+    void nearestCopiesSourcePixels_data();
+    void nearestCopiesSourcePixels();
     void outputRowsMatchPixels_data();
     void outputRowsMatchPixels();
 
@@ -224,6 +226,66 @@ void CRenderKernelsTest::matchesDefinition()
     for (int y = 0; y < th; ++y)
         QVERIFY(std::equal(part.begin() + ptrdiff_t(y) * tw * 3, part.begin() + ptrdiff_t(y + 1) * tw * 3,
                            pixels.begin() + ptrdiff_t((y + ty + border) * width + tx + border) * 3));
+}
+
+void CRenderKernelsTest::nearestCopiesSourcePixels_data()
+{
+    QTest::addColumn<int>("a");
+    QTest::addColumn<int>("b");
+    QTest::addColumn<int>("c");
+    QTest::addColumn<int>("d");
+    QTest::addColumn<int>("shiftX"); // output pixel 0 reads this source column (before the turn)
+    QTest::addColumn<int>("shiftY");
+    QTest::newRow("upright, margin on every side") << 1 << 0 << 0 << 1 << -2 << -3;
+    QTest::newRow("upright, cut on the left and top") << 1 << 0 << 0 << 1 << 40 << 25;
+    QTest::newRow("mirrored") << -1 << 0 << 0 << 1 << 485 << -1;
+    QTest::newRow("quarter turn") << 0 << -1 << 1 << 0 << 333 << -2;
+}
+
+// At full size with a map of whole pixels, each output pixel is one source pixel, or the fill
+// outside the source, whatever the tile's offset.
+void CRenderKernelsTest::nearestCopiesSourcePixels()
+{
+    QFETCH(int, a);
+    QFETCH(int, b);
+    QFETCH(int, c);
+    QFETCH(int, d);
+    QFETCH(int, shiftX);
+    QFETCH(int, shiftY);
+    // The map takes pixel corners; pixel centres then move by half a pixel through the linear part.
+    Qov::CAffine map;
+    map.a = a;
+    map.b = b;
+    map.c = c;
+    map.d = d;
+    map.tx = shiftX + 0.5 - 0.5 * (a + b);
+    map.ty = shiftY + 0.5 - 0.5 * (c + d);
+    const int frameWidth = 520;
+    const int frameHeight = 500;
+    const Qov::CResampler resampler(*m_source, map, nullptr, 0, frameWidth, frameHeight);
+    QCOMPARE(resampler.levelIndex(), 0);
+    const Qov::CFloatImage& level = m_source->level(0);
+    for (const QRect tile : {QRect(-3, -2, frameWidth + 6, frameHeight + 5), QRect(29, 13, 201, 77)}) {
+        std::vector<float> pixels(size_t(tile.width()) * tile.height() * 3, -7.f);
+        resampler.fill({pixels.data(), tile.x(), tile.y(), tile.width(), tile.height(), size_t(tile.width()) * 3});
+        int inside = 0;
+        for (int y = 0; y < tile.height(); ++y)
+            for (int x = 0; x < tile.width(); ++x) {
+                const int ox = tile.x() + x;
+                const int oy = tile.y() + y;
+                const int sx = a * ox + b * oy + shiftX;
+                const int sy = c * ox + d * oy + shiftY;
+                const bool inFrame = ox >= 0 && oy >= 0 && ox < frameWidth && oy < frameHeight;
+                const bool inSource = sx >= 0 && sy >= 0 && sx < level.width && sy < level.height;
+                const float* got = &pixels[(size_t(y) * tile.width() + x) * 3];
+                const float fill[3] = {Qov::CResampler::kFill, Qov::CResampler::kFill, Qov::CResampler::kFill};
+                const float* want = inFrame && inSource ? levelPixel(level, sx, sy) : fill;
+                inside += inFrame && inSource;
+                QVERIFY2(std::equal(got, got + 3, want),
+                         qPrintable(QString("output pixel %1,%2 (source %3,%4)").arg(ox).arg(oy).arg(sx).arg(sy)));
+            }
+        QVERIFY(inside > 0);
+    }
 }
 
 void CRenderKernelsTest::outputRowsMatchPixels_data()

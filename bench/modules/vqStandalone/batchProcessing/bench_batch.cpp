@@ -5,7 +5,7 @@
 //  1. batch: one batch command to the background saver, as the batch dialog sends it (JPEG q90,
 //     the B&W film look of film_look_end_to_end), timed from the command to the last report;
 //  2. file by file: film_look_end_to_end run on each photo in turn.
-// Prints both times, the ratio, the saver's peak resident memory and the longest gap of a 1 ms
+// Prints both times, the ratio, the saver's peak resident memory (alone, and with its helpers) and the longest gap of a 1 ms
 // timer in this program from the preparation to the batch's end (the GUI thread's longest stall). For a machine of
 // 2 CPUs run it under `taskset -c 0,1`; the saver inherits the affinity.
 
@@ -85,6 +85,8 @@ int main(int argc, char* argv[])
 
     CBackgroundSaver saver{QStringLiteral(QOV_SAVER_PROGRAM)};
     int failed = 0;
+    QovBench::CSaverTreeMemoryWatch treeMemory;
+    treeMemory.start();
     clock.restart();
     saver.saveBatchAsJpeg(batch, 90);
     if (!QovBench::waitForFiles(saver, count, failed, 3600000)) {
@@ -93,6 +95,7 @@ int main(int argc, char* argv[])
     }
     const qint64 batchMs = clock.elapsed();
     gaps.stop();
+    treeMemory.stop();
     const double peakMiB = QovBench::saverPeakMiB();
     saver.closeDaemon();
 
@@ -114,6 +117,8 @@ int main(int argc, char* argv[])
                 static_cast<long long>(singleMs), double(singleMs) / count, singleFailed);
     std::printf("batch throughput / file by file: %.2fx\n", batchMs > 0 ? double(singleMs) / double(batchMs) : 0.0);
     std::printf("saver peak resident memory: %.0f MiB\n", peakMiB);
+    std::printf("saver and its helpers together, sampled every 50 ms: at least %.0f MiB at the peak\n",
+                treeMemory.peakMiB());
     std::printf("longest gap of the 1 ms timer during the preparation: %lld ms\n",
                 static_cast<long long>(prepareGapMs));
     std::printf("longest gap of the 1 ms timer during preparation and batch: %lld ms\n",

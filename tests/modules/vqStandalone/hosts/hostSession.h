@@ -23,8 +23,10 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 
 namespace HostTest {
@@ -49,9 +51,29 @@ inline CApplication& app()
     return *CApplication::instance();
 }
 
+// The program the simulator starts runs outside Qt's test mode, where the
+// data, settings and cache folders are those of the XDG variables: they are
+// pointed at this test's own folders, so both read the same presets,
+// sessions and settings, as the user's program and its host would.
+inline void shareFoldersWithStartedPrograms()
+{
+    const struct
+    {
+        const char* variable;
+        QStandardPaths::StandardLocation location;
+    } folders[] = {
+        {"XDG_DATA_HOME", QStandardPaths::GenericDataLocation},
+        {"XDG_CONFIG_HOME", QStandardPaths::GenericConfigLocation},
+        {"XDG_CACHE_HOME", QStandardPaths::GenericCacheLocation},
+    };
+    for (const auto& folder : folders)
+        qputenv(folder.variable, QFile::encodeName(QStandardPaths::writableLocation(folder.location)));
+}
+
 // From initTestCase.
 inline void startProduct()
 {
+    shareFoldersWithStartedPrograms();
     QOV_ztnv7::CStorageLocation::initializeFromPreferencesFile(
         QOV_ztnv7::CStorageLocation::getDefaultPreferencesFilePath());
     CApplication::setCorrectionEngine(std::make_unique<CBuildCorrectionEngine>());

@@ -5,6 +5,7 @@
 
 #include "hostSession.h"
 
+#include <imageComparison.h>
 #include <modalAnswerer.h>
 
 #include <vqStandalone/batchProcessing/pluginBatchDlg.h>
@@ -31,6 +32,9 @@ namespace {
 constexpr char kOtherPhoto[] = "canon_powershot_a85_orient8.jpg";
 constexpr char kRawPhoto[] = "canon_eos_d30.crw";
 constexpr char kSession[] = "host-session-1";
+// Mean 8-bit difference above which a preset's render counts as changed from
+// the photo (a JPEG rewrite alone stays well below it).
+constexpr double kPresetVisibleDifference = 2.0;
 
 // The first preset row the chooser offers, and its id.
 QModelIndex firstPresetRow(const QAbstractItemModel* model, const QModelIndex& parent = QModelIndex())
@@ -92,7 +96,8 @@ class TestHostLightroom : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
-    void workerWithUnknownSessionFails();
+    void workerStepOfTheProgram_data();
+    void workerStepOfTheProgram();
     void inProcessRuns_data();
     void inProcessRuns();
 
@@ -126,26 +131,50 @@ void TestHostLightroom::initTestCase()
     startProduct();
 }
 
-void TestHostLightroom::workerWithUnknownSessionFails()
+void TestHostLightroom::workerStepOfTheProgram_data()
 {
-    // The real program as the host's worker: a session it has no preset for ends with -1 in the exit code
-    // and the result file, and nothing is written.
-    const QString folder = m_dir.filePath(QStringLiteral("unknownSession"));
+    QTest::addColumn<bool>("knownSession");
+    QTest::addColumn<int>("exitCode"); // as the shell sees it
+    QTest::addColumn<int>("resultCode");
+    QTest::newRow("known session: output written, input untouched") << true << 0 << 0;
+    QTest::newRow("unknown session: nothing written") << false << 255 << -1;
+}
+
+void TestHostLightroom::workerStepOfTheProgram()
+{
+    // The real program as the host's worker, on a session the host's earlier step recorded (here through the
+    // same sessions file the program reads) or on one it never heard of: the preset's render goes to
+    // "save-image" and the handed photo stays as it was; without the session's preset nothing is written and
+    // the exit code and the result file say -1.
+    QFETCH(bool, knownSession);
+    QFETCH(int, exitCode);
+    QFETCH(int, resultCode);
+    const QString folder = m_dir.filePath(QStringLiteral("worker-%1").arg(int(knownSession)));
     QVERIFY(QDir().mkpath(folder));
     const QString handed = copyPhoto(folder, kSmallPhoto, QStringLiteral("handed.jpg"));
     const QByteArray before = QovTest::readFile(handed);
     const QString output = folder + QStringLiteral("/out.jpg");
     const QString resultFile = folder + QStringLiteral("/result.xml");
-    QCOMPARE(
-        HostSimulator::runProgram(program(), {QStringLiteral("--plugin-name"), QStringLiteral("lightroom"),
-                                              QStringLiteral("--batch-mode"), QStringLiteral("true"),
-                                              QStringLiteral("--session"), QStringLiteral("no-such-session"),
-                                              QStringLiteral("--process-image"), handed, QStringLiteral("--save-image"),
-                                              output, QStringLiteral("--app-result-xml-file-path"), resultFile}),
-        255);
-    QCOMPARE(HostSimulator::resultXmlExitCode(resultFile), -1);
+    CPresetUtils::installPresetLibraryLookup();
+    const QString presetId = firstPresetId();
+    QVERIFY(!presetId.isEmpty());
+    CPresetUtils::setSessionPreset(QString::fromLatin1(kSession), presetId);
+    const int ran = HostSimulator::runProgram(
+        program(), {QStringLiteral("--plugin-name"), QStringLiteral("lightroom"), QStringLiteral("--batch-mode"),
+                    QStringLiteral("true"), QStringLiteral("--session"),
+                    knownSession ? QString::fromLatin1(kSession) : QStringLiteral("no-such-session"),
+                    QStringLiteral("--process-image"), handed, QStringLiteral("--save-image"), output,
+                    QStringLiteral("--app-result-xml-file-path"), resultFile});
+    QCOMPARE(ran, exitCode);
+    QCOMPARE(HostSimulator::resultXmlExitCode(resultFile), resultCode);
     QCOMPARE(QovTest::readFile(handed), before);
-    QVERIFY(!QFile::exists(output));
+    QCOMPARE(isPicture(output, QImage(handed).size()), knownSession);
+    if (knownSession)
+        QVERIFY2(QovTest::meanDifference(QImage(output).convertToFormat(QImage::Format_RGB32),
+                                         QImage(handed).convertToFormat(QImage::Format_RGB32))
+                     > kPresetVisibleDifference,
+                 "the session's preset did not reach the written photo");
+    QVERIFY(noSavesLeftIn(folder));
 }
 
 void TestHostLightroom::inProcessRuns_data()

@@ -14,6 +14,7 @@
 #include <processEngine/ProcessEngine.h>
 #include <undo/UndoController.h>
 
+#include <QBoxLayout>
 #include <QDataStream>
 #include <QFile>
 #include <QTemporaryDir>
@@ -315,6 +316,18 @@ void TestHostPhotoshopInteractive::interactiveRunWithoutChangesAnswersNothing()
     QVERIFY(startInProcess(record));
     QVERIFY(window()->isVisible());
     QVERIFY(!CUndoController::instance().isPictureChanged());
+    // Nothing to hand back yet: Save waits for a change and says so.
+    QAction* save = windowAction("actionSave");
+    QVERIFY(!save->isEnabled());
+    QCOMPARE(save->toolTip(), QStringLiteral("You need to modify settings to save an image"));
+    // The editor's tool bar, the main menu button first; no file browser in the host's window.
+    auto* toolBar = window()->findChild<QWidget*>(QStringLiteral("widgetToolBar"));
+    QVERIFY(toolBar && toolBar->isVisible());
+    auto* layout = qobject_cast<QBoxLayout*>(toolBar->layout());
+    QVERIFY(layout && layout->count() > 0);
+    QVERIFY(layout->itemAt(0)->widget());
+    QCOMPARE(layout->itemAt(0)->widget()->objectName(), QStringLiteral("mainMenuToolButton"));
+    QVERIFY(!window()->isFileBrowserShown());
     QTimer::singleShot(0, windowAction("actionExit"), &QAction::trigger);
     QCOMPARE(app().run(), 3);
     QCOMPARE(QovTest::readFile(record), written);
