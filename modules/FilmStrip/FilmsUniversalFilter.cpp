@@ -382,7 +382,9 @@ void CFilmsUniversalFilter::updateTimeMachineState(bool on)
             favorites->setChecked(false);
             favorites->setDisplayState(MarkerMuted);
         }
-        m_selection->addTagLink(timeMachineLinkName());
+        // Without a decade yet, the link waits for setTimeMachineDecade.
+        if (!m_decadeName.isEmpty())
+            m_selection->addTagLink(timeMachineLinkName());
         return;
     }
     for (const QString& tag : std::as_const(m_filterTags))
@@ -403,9 +405,9 @@ void CFilmsUniversalFilter::updateTimeMachineState(bool on)
 
 void CFilmsUniversalFilter::setTimeMachineDecade(const QString& decadeName)
 {
-    const bool shown = !m_decadeName.isEmpty() && m_selection->removeTagLink(timeMachineLinkName());
+    const bool shown = m_selection->removeTagLink(timeMachineLinkName());
     m_decadeName = decadeName;
-    if (shown || m_timeMachineMode)
+    if ((shown || m_timeMachineMode) && !m_decadeName.isEmpty())
         m_selection->addTagLink(timeMachineLinkName());
 }
 

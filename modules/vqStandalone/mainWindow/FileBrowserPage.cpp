@@ -56,7 +56,12 @@ CFileBrowserPage::CFileBrowserPage()
     m_splitter->addWidget(m_treeSlot);
     m_splitter->addWidget(m_grids);
     m_splitter->setStretchFactor(1, 1);
-    layout->addWidget(m_splitter, 1);
+    // The learning panel, when the window gives it, stands left of the splitter.
+    m_contentRow = new QHBoxLayout;
+    m_contentRow->setContentsMargins(0, 0, 0, 0);
+    m_contentRow->setSpacing(0);
+    m_contentRow->addWidget(m_splitter, 1);
+    layout->addLayout(m_contentRow, 1);
     layout->addWidget(buildBottomBar());
 
     m_listing = new CBrowserFolderListing(m_folderView, m_folderView);
@@ -131,12 +136,21 @@ QWidget* CFileBrowserPage::takeWidget()
     return m_widget;
 }
 
+bool CFileBrowserPage::placeLearningPanel(QWidget* panel, QWidget* barSpacer)
+{
+    ASSERT_X_RETURN_VALUE(panel && barSpacer, "Bug!!!", false);
+    m_contentRow->insertWidget(0, panel);
+    m_barLayout->insertWidget(0, barSpacer);
+    return true;
+}
+
 QWidget* CFileBrowserPage::buildBottomBar()
 {
     auto* bar = new QWidget(m_widget);
     bar->setObjectName(QStringLiteral("fileBrowserBottomBar"));
     auto* layout = new QHBoxLayout(bar);
     layout->setContentsMargins(0, 4, 10, 4);
+    m_barLayout = layout;
     m_pathBar = new CFolderPathWidget(bar);
     QObject::connect(m_pathBar, &CFolderPathWidget::choiceButtonClicked, bar, [this] {
         if (m_hooks.chooseFolder)

@@ -16,6 +16,7 @@ class CFolderPathWidget;
 class CFolderTreeView;
 class CRecentFilesView;
 class QActionGroup;
+class QHBoxLayout;
 class QSlider;
 class QSplitter;
 class QStackedWidget;
@@ -36,6 +37,7 @@ public:
     void refilter() override;
     void attach(const SFileBrowserPageHooks& hooks) override;
     IFolderListing* folderListing() override;
+    bool placeLearningPanel(QWidget* panel, QWidget* barSpacer) override;
 
     // Puts the folder tree in its place left of the grid; the page owns it.
     void setFolderTree(QWidget* tree);
@@ -57,6 +59,8 @@ private:
 
     QPointer<QWidget> m_widget;
     bool m_widgetTaken = false;
+    QHBoxLayout* m_contentRow = nullptr;
+    QHBoxLayout* m_barLayout = nullptr;
     QSplitter* m_splitter = nullptr;
     QWidget* m_treeSlot = nullptr;
     CFolderTreeView* m_folderTree = nullptr;

@@ -45,7 +45,8 @@ void installModuleTranslations()
     if (installed)
         return;
     installed = true;
-    for (const char* name : {"settingsPanel_en", "catalogue_en", "filmStrip_en", "snapshots_en", "canvasTools_en"}) {
+    for (const char* name : {"settingsPanel_en", "catalogue_en", "filmStrip_en", "snapshots_en", "canvasTools_en",
+                             "timeMachine_en", "onboarding_en", "learningPanel_en"}) {
         auto* translator = new QTranslator(QCoreApplication::instance());
         if (translator->load(QStringLiteral(":/translations/%1.qm").arg(QLatin1String(name))))
             QCoreApplication::installTranslator(translator);

@@ -65,6 +65,7 @@ class CProcessEngine;
 class CSettingsWidget;
 class CSnapshotPanels;
 class CFileBrowserInfoWidget;
+class CFileBrowserToolbarResizeWidget;
 class COnboardingDialog;
 class QHBoxLayout;
 class CTimeMachinePanels;
@@ -291,6 +292,7 @@ public:
     FilmWidget* filmWidget() const { return m_filmWidget; }
     CTimeMachinePanels* timeMachinePanels() const { return m_timeMachinePanels; }
     CFileBrowserInfoWidget* learningPanel() const { return m_learningPanel; }
+    CFileBrowserToolbarResizeWidget* learningPanelRoom() const { return m_learningPanelRoom; }
     CProcessEngine* documentEngine() const { return m_engine; }
     // Save and Save As go to the background saver (stand-alone mode): its
     // strip goes under the preview, and a save it cannot take is made here.
@@ -534,6 +536,7 @@ private:
     CTimeMachinePanels* m_timeMachinePanels = nullptr;
     // Beside the file browser; offered once per session unless the user closed it.
     CFileBrowserInfoWidget* m_learningPanel = nullptr;
+    CFileBrowserToolbarResizeWidget* m_learningPanelRoom = nullptr;
     QHBoxLayout* m_fileBrowserRow = nullptr;
     bool m_learningPanelOffered = false;
     QPointer<COnboardingDialog> m_onboarding;

@@ -9,6 +9,7 @@
 #include "IFolderListing.h"
 #include "MainMenuButton.h"
 #include "fileBrowserSeams.h"
+#include "fileBrowserToolbarResizeWidget.h"
 #include "ui_QovMainWindow.h"
 
 #include <caf/CAFModulesManager.h>
@@ -85,8 +86,14 @@ void CMainWindow::setFileBrowserPage(std::unique_ptr<IFileBrowserPage> page)
     m_fileBrowserPage->attach(hooks);
     if (IFolderListing* listing = m_fileBrowserPage->folderListing())
         m_filesNavigator->setListing(listing);
-    if (QWidget* widget = m_fileBrowserPage->takeWidget())
+    if (QWidget* widget = m_fileBrowserPage->takeWidget()) {
         fileBrowserRow()->addWidget(widget, 1);
+        // The page puts the panel beside its grids and the spacer in its
+        // bottom bar; else the panel stays left of the whole page.
+        m_fileBrowserRow->removeWidget(m_learningPanel);
+        if (!m_fileBrowserPage->placeLearningPanel(m_learningPanel, m_learningPanelRoom))
+            m_fileBrowserRow->insertWidget(0, m_learningPanel);
+    }
     updateFileBrowserCommands();
     // A start without an image opens on the browser, with the last folder.
     if (m_options.showFileBrowser && !hasImage())
@@ -171,6 +178,9 @@ QHBoxLayout* CMainWindow::fileBrowserRow()
         m_learningPanel->setMaximumSize(CFileBrowserInfoWidget::kPanelWidth, QWIDGETSIZE_MAX);
         m_learningPanel->hide();
         m_fileBrowserRow->addWidget(m_learningPanel);
+        m_learningPanelRoom = new CFileBrowserToolbarResizeWidget(m_ui->fileBrowserUi);
+        connect(m_learningPanel, &CFileBrowserInfoWidget::visibilityChanged, m_learningPanelRoom,
+                &CFileBrowserToolbarResizeWidget::changeSize);
     }
     return m_fileBrowserRow;
 }

@@ -61,6 +61,12 @@ public:
     // The grid's sorted rows for the previous/next navigation; null: the
     // window lists folders itself.
     virtual IFolderListing* folderListing() { return nullptr; }
+    // Takes the window's learning panel left of the grids, above the bottom
+    // bar, and `barSpacer` as the bar's first item (it keeps the bar's
+    // items clear of the panel while that shows); the page owns both from
+    // then on. False: the page has no place for them and the window keeps
+    // the panel beside the whole page.
+    virtual bool placeLearningPanel(QWidget* /*panel*/, QWidget* /*barSpacer*/) { return false; }
 };
 
 class IBatchProcessing

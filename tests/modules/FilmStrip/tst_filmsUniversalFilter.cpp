@@ -54,6 +54,8 @@ private slots:
     void storedSortOrder_data();
     void storedSortOrder();
     void criteriaSurviveTheTimeMachine();
+    void timeMachineLinkNamesItsDecadeOnce_data();
+    void timeMachineLinkNamesItsDecadeOnce();
     void openingSortLeavesTheTimeMachine();
     void leftMarginIsNeverNegative();
     void bubbleCounts_data();
@@ -253,6 +255,32 @@ void CFilmsUniversalFilterTest::criteriaSurviveTheTimeMachine()
     QVERIFY(m_bar->button(QStringLiteral("favoritesButton"))->isChecked());
     QCOMPARE(m_bar->button(QStringLiteral("searchButton"))->displayState(), int(CFilmsUniversalFilter::MarkerActive));
     QCOMPARE(m_bar->button(QStringLiteral("filterButton"))->displayState(), int(CFilmsUniversalFilter::MarkerActive));
+}
+
+void CFilmsUniversalFilterTest::timeMachineLinkNamesItsDecadeOnce_data()
+{
+    // The strip names the decade after the button switched the bar over (the first entry of a
+    // session), or the bar already knows it from an earlier visit.
+    QTest::addColumn<bool>("decadeKnownBefore");
+    QTest::newRow("decade named after entering") << false;
+    QTest::newRow("decade known before entering") << true;
+}
+
+void CFilmsUniversalFilterTest::timeMachineLinkNamesItsDecadeOnce()
+{
+    QFETCH(bool, decadeKnownBefore);
+    m_bar->setMatchCount(3);
+    m_bar->setTotalCount(300);
+    if (decadeKnownBefore)
+        m_bar->setTimeMachineDecade(QStringLiteral("1930's"));
+    m_bar->pressTimeMachineButton();
+    if (!decadeKnownBefore)
+        m_bar->setTimeMachineDecade(QStringLiteral("1930's"));
+    QTRY_COMPARE(linkTexts(*m_bar->selection()), QStringList{QStringLiteral("Time Machine: 1930's")});
+    m_bar->setTimeMachineDecade(QStringLiteral("1940's"));
+    QTRY_COMPARE(linkTexts(*m_bar->selection()), QStringList{QStringLiteral("Time Machine: 1940's")});
+    m_bar->pressTimeMachineButton();
+    QTRY_COMPARE(linkTexts(*m_bar->selection()), QStringList());
 }
 
 void CFilmsUniversalFilterTest::openingSortLeavesTheTimeMachine()

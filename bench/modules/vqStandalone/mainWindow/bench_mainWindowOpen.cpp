@@ -3,12 +3,15 @@
 // the first preview on screen (the program logs it), and the peak resident
 // memory. The 24-megapixel JPEG of the shared inputs is used when present;
 // otherwise a test photo scaled to 6000 x 4000 stands in. A raw test photo
-// follows. Run under xvfb-run; it never judges the figures.
+// follows. The JPEG runs twice: with the welcome pages switched off, and
+// with fresh settings, which show them over the window at every start.
+// Run under xvfb-run; it never judges the figures.
 
 #include "benchMedian.h"
 #include "benchPhoto.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -43,7 +46,7 @@ double peakResidentMiB(qint64 pid)
     return -1;
 }
 
-SRun runOnce(const QString& photo)
+SRun runOnce(const QString& photo, bool welcomePages)
 {
     SRun run;
     QTemporaryDir home;
@@ -53,6 +56,13 @@ SRun runOnce(const QString& photo)
         return run;
     file.write("[GlobalSettings]\nDataDirectory=" + home.filePath(QStringLiteral("data")).toUtf8() + "\n");
     file.close();
+    if (!welcomePages) {
+        // The program's own settings store: the pages never show.
+        QFile settings(home.filePath(QStringLiteral(".config/Qov Labs/Qov Tintora 7.conf")));
+        if (!QDir().mkpath(QFileInfo(settings).path()) || !settings.open(QIODevice::WriteOnly))
+            return run;
+        settings.write("[General]\nkOnboardingShowFrequencyKey=3\n");
+    }
     const QString log = home.filePath(QStringLiteral("data/Logs/ztnv7.txt"));
 
     QProcess program;
@@ -82,12 +92,12 @@ SRun runOnce(const QString& photo)
     return run;
 }
 
-void report(QTextStream& out, const QString& label, const QString& photo)
+void report(QTextStream& out, const QString& label, const QString& photo, bool welcomePages = false)
 {
     std::vector<double> times;
     std::vector<double> memory;
     for (int i = 0; i < kRuns; ++i) {
-        const SRun run = runOnce(photo);
+        const SRun run = runOnce(photo, welcomePages);
         if (run.firstPreviewMs < 0) {
             out << label << ": run " << i + 1 << " showed no preview\n";
             continue;
@@ -116,6 +126,7 @@ int main(int argc, char** argv)
     if (photo.isEmpty())
         return 0;
     report(out, QStringLiteral("JPEG 24 MP"), photo);
+    report(out, QStringLiteral("JPEG 24 MP, welcome pages shown"), photo, true);
     report(out, QStringLiteral("raw"), QStringLiteral(QOV_RAW_PHOTO));
     return 0;
 }

@@ -53,6 +53,20 @@ QString settingKey(const char* key)
     return QString::fromLatin1(key);
 }
 
+// Places a check box whose bottom edge rests at `bottom`. A text wider than
+// `width` breaks after the last word that still fits, and the box grows
+// upwards to hold its lines: the box never cuts its text.
+void placeCheckBox(QCheckBox* box, const QString& text, int left, int bottom, int width)
+{
+    box->ensurePolished(); // measured in the font its style sheet gives
+    box->setText(text);
+    for (qsizetype at = text.lastIndexOf(QLatin1Char(' ')); at > 0 && box->sizeHint().width() > width;
+         at = text.lastIndexOf(QLatin1Char(' '), at - 1))
+        box->setText(text.left(at) + QLatin1Char('\n') + text.mid(at + 1));
+    const int height = std::max(20, box->sizeHint().height());
+    box->setGeometry(left, bottom - height, width, height);
+}
+
 bool boolSetting(const char* key)
 {
     return QOV_ztnv7::CSettings().value(settingKey(key), true).toBool();
@@ -794,6 +808,14 @@ void PresetInfoWidget::resizeEvent(QResizeEvent* event)
     updateInternalContent();
 }
 
+void PresetInfoWidget::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // A new style sheet or font changes what the texts need.
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange)
+        updateInternalContent();
+}
+
 void PresetInfoWidget::updateInternalContent()
 {
     PresetInfoWidgetData& d = *m_data;
@@ -815,8 +837,9 @@ void PresetInfoWidget::updateInternalContent()
     }
     d.bottomPanel->setGeometry(kContentLeft, h - 85, kContentWidth, 50);
     d.bottomPanelHistory->setGeometry(kContentLeft, h - 85, kContentWidth, 50);
-    d.autoShow->setGeometry(kContentLeft, h - 25, kContentWidth, 20);
-    d.autoShowHistoryEvent->setGeometry(kContentLeft, h - 25, kContentWidth, 20);
+    placeCheckBox(d.autoShow, tr("Show description automatically"), kContentLeft, h - 5, kContentWidth);
+    placeCheckBox(d.autoShowHistoryEvent, tr("Show Time Machine description automatically"), kContentLeft, h - 5,
+                  kContentWidth);
     const int listTop = bottomOf(d.decade->geometry()) + 15;
     const int listBottom = d.bottomPanelHistory->y() - 16;
     d.historyEventWidget->setGeometry(0, listTop, d.swMode->width(), std::max(0, listBottom - listTop + 1));

@@ -12,6 +12,7 @@
 #include <dataModels/presetInfo/presetInfoWidget.h>
 #include <keys/settingsKeys.h>
 #include <storageLocation/storageLocation.h>
+#include <utilsDll/appSetup/sharedUtils.h>
 #include <utilsDll/settings/settings.h>
 #include <vqPresets/presetController.h>
 
@@ -22,6 +23,7 @@
 #include <QMetaMethod>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QStandardItemModel>
@@ -137,6 +139,7 @@ private slots:
     void historyListOfADecade();
     void historyPagingAcrossDecades();
     void historyPageFollowsItsSetting();
+    void checkBoxesShowTheirWholeText();
 
 private:
     void act(const QString& step);
@@ -576,6 +579,31 @@ void TestPresetInfoWidget::historyPageFollowsItsSetting()
     QVERIFY(panel.modeStack().isEmpty());
     panel.showHistoryEvents(QModelIndex());
     QVERIFY(panel.modeStack().isEmpty());
+}
+
+void TestPresetInfoWidget::checkBoxesShowTheirWholeText()
+{
+    // Under the program's style sheets the longer box needs two lines in the panel's width; it
+    // keeps every word and stays above the panel's bottom edge.
+    QWidget window;
+    m_panel->setParent(&window);
+    const auto release = qScopeGuard([this] { m_panel->setParent(nullptr); });
+    QOV_ztnv7::setCustomStyleSheet(&window, QOV_ztnv7::LoadBaseStyleSheets);
+    window.resize(280, 766);
+    m_panel->setGeometry(window.rect());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QList<QPair<QString, QString>> boxes = {
+        {QStringLiteral("autoShow"), QStringLiteral("Show description automatically")},
+        {QStringLiteral("autoShowHistoryEvent"), QStringLiteral("Show Time Machine description automatically")}};
+    for (const auto& [name, text] : boxes) {
+        const QCheckBox* box = m_panel->findChild<QCheckBox*>(name);
+        QVERIFY2(box, qPrintable(name));
+        QCOMPARE(QString(box->text()).replace(QLatin1Char('\n'), QLatin1Char(' ')), text);
+        QVERIFY2(box->sizeHint().width() <= box->width() && box->sizeHint().height() <= box->height(),
+                 qPrintable(name));
+        QVERIFY(box->geometry().bottom() < m_panel->height());
+    }
 }
 
 QOV_TEST_MAIN(TestPresetInfoWidget)

@@ -18,7 +18,10 @@
 #include <fileBrowser/FileBrowserTypes.h>
 #include <fileBrowser/FolderPathWidget.h>
 #include <fileBrowser/views/FileBrowserView.h>
+#include <fileBrowserInfoWidget/fileBrowserInfoWidget.h>
+#include <linkButtons/vq5ToolButton.h>
 #include <mainWindow/FileBrowserPage.h>
+#include <mainWindow/fileBrowserToolbarResizeWidget.h>
 #include <modalAnswerer.h>
 
 #include <QMenu>
@@ -61,6 +64,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase() { m_session.stop(); }
     void startWithoutAFileShowsThePicturesFolder();
+    void learningPanelMakesRoomInTheBottomBar();
     void thumbnailsAndThePlaceholderShow();
     void aFileCopiedInAppears();
     void sortMenuOrdersTheGrid_data();
@@ -142,6 +146,35 @@ void CFileBrowserRoadTest::startWithoutAFileShowsThePicturesFolder()
     QCOMPARE(names, expected);
     // The editing commands wait for a photo: the browser shows none of them.
     QVERIFY2(shownTopBarButtons().isEmpty(), qPrintable(shownTopBarButtons().join(", ")));
+}
+
+void CFileBrowserRoadTest::learningPanelMakesRoomInTheBottomBar()
+{
+    // The first opening of the session offers the panel left of the grids; the bottom bar under
+    // both starts its path after the panel's room and takes it back when the panel is closed.
+    CFileBrowserInfoWidget* panel = m_session.window->learningPanel();
+    CFileBrowserToolbarResizeWidget* room = m_session.window->learningPanelRoom();
+    QVERIFY(panel && room);
+    QTRY_VERIFY(panel->isVisible());
+    QWidget* window = m_session.window.get();
+    const auto inWindow = [window](const QWidget* widget) {
+        return QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    };
+    const QRect shown = inWindow(panel);
+    QVERIFY(shown.right() < inWindow(view()).left());
+    QVERIFY(shown.bottom() < inWindow(m_page->pathBar()->parentWidget()).top());
+    QTRY_COMPARE(room->width(), CFileBrowserToolbarResizeWidget::kPanelRoom);
+    QVERIFY(m_page->pathBar()->x() >= CFileBrowserToolbarResizeWidget::kPanelRoom);
+
+    QSignalSpy visibility(panel, &CFileBrowserInfoWidget::visibilityChanged);
+    QTest::mouseClick(panel->closeButton(), Qt::LeftButton);
+    QTRY_VERIFY(panel->isHidden());
+    QCOMPARE(visibility.size(), 1);
+    QCOMPARE(visibility.at(0).at(0).toBool(), false);
+    QCOMPARE(QOV_ztnv7::CSettings().value(QLatin1String(ApplicationSettingsKeys::kShowFileBrowserSidebar)).toBool(),
+             false);
+    QTRY_COMPARE(room->width(), 0);
+    QTRY_VERIFY(m_page->pathBar()->x() < CFileBrowserToolbarResizeWidget::kPanelRoom);
 }
 
 void CFileBrowserRoadTest::thumbnailsAndThePlaceholderShow()

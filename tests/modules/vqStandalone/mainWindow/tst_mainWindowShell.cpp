@@ -14,6 +14,8 @@
 
 #include <mainWindow/fileBrowserSeams.h>
 #include <mainWindow/mainWindowGeometry.h>
+#include <onboardingDialog/onboardingDialog.h>
+#include <onboardingDialog/onboardingRules.h>
 #include <linkButtons/vq5ToolButton.h>
 #include <onlineServices/statisticHandler.h>
 #include <processEngine/ProcessEngine.h>
@@ -25,6 +27,7 @@
 #include <QFile>
 #include <QMimeData>
 #include <QUrl>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -143,6 +146,8 @@ private slots:
     void theBrowserPageTakesOverWhenPlugged();
     void batchProcessingTakesImagesWhenPlugged();
     void eachWrittenPictureIsOneImageSavedEvent();
+    void welcomePagesShowAsOftenAsChosen_data();
+    void welcomePagesShowAsOftenAsChosen();
 
 private:
     std::unique_ptr<CMainWindow> makeWindow() const;
@@ -511,6 +516,70 @@ void CMainWindowShellTest::eachWrittenPictureIsOneImageSavedEvent()
         QCOMPARE(properties.value("Input megapixels").toString(),
                  QString::number(qint64(size.width()) * size.height() / 1000000.0, 'f', 1));
         QCOMPARE(properties.value("Body maker").toString(), maker);
+    }
+}
+
+void CMainWindowShellTest::welcomePagesShowAsOftenAsChosen_data()
+{
+    QTest::addColumn<int>("frequency");
+    QTest::addColumn<int>("lastShownDaysAgo"); // -1: never recorded
+    QTest::addColumn<bool>("shownByThisVersion");
+    QTest::addColumn<int>("shownOverTwoStarts");
+    using F = Onboarding::ShowFrequency;
+    QTest::newRow("every time") << int(F::Everytime) << 0 << true << 2;
+    QTest::newRow("weekly, last shown eight days ago") << int(F::Everyweek) << 8 << true << 1;
+    QTest::newRow("weekly, shown yesterday") << int(F::Everyweek) << 1 << true << 0;
+    QTest::newRow("first start of this version") << int(F::FirstStart) << -1 << false << 1;
+    QTest::newRow("this version showed them") << int(F::FirstStart) << 30 << true << 0;
+    QTest::newRow("never") << int(F::Never) << -1 << false << 0;
+}
+
+void CMainWindowShellTest::welcomePagesShowAsOftenAsChosen()
+{
+    // Each launch path calls showOnboardingIfNeeded right after showing the window; the pages
+    // open as a modal dialog over it as often as the user chose.
+    QFETCH(int, frequency);
+    QFETCH(int, lastShownDaysAgo);
+    QFETCH(bool, shownByThisVersion);
+    QFETCH(int, shownOverTwoStarts);
+    // Every other test runs with the pages switched off.
+    const auto restore =
+        qScopeGuard([] { store(OnboardingSettingsKeys::kShowFrequency, int(Onboarding::ShowFrequency::Never)); });
+    QOV_ztnv7::CSettings settings;
+    settings.setValue(QLatin1String(OnboardingSettingsKeys::kShowFrequency), frequency);
+    settings.setValue(QLatin1String(OnboardingSettingsKeys::kWasShownForThisVersion), shownByThisVersion);
+    if (lastShownDaysAgo < 0)
+        settings.remove(QLatin1String(OnboardingSettingsKeys::kLastShownDate));
+    else
+        settings.setValue(QLatin1String(OnboardingSettingsKeys::kLastShownDate),
+                          QDate::currentDate().addDays(-lastShownDaysAgo));
+    // A refused port: the reachability probe answers at once, with the program's own page.
+    settings.setValue(QLatin1String(Onboarding::kProbeHostKey), QStringLiteral("127.0.0.1:9"));
+
+    const std::unique_ptr<CMainWindow> window = makeWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QovTest::CModalAnswerer answerer;
+    QList<QPointer<QWidget>> parents;
+    for (int shown = 0; shown < shownOverTwoStarts; ++shown)
+        answerer.handleAs<COnboardingDialog>([&parents](COnboardingDialog* dialog) {
+            parents << dialog->parentWidget();
+            dialog->reject();
+        });
+    for (int start = 1; start <= 2; ++start) {
+        window->showOnboardingIfNeeded();
+        // The page is chosen without blocking: the dialog opens on the probe's answer.
+        const int expected = std::min(start, shownOverTwoStarts);
+        QTRY_COMPARE(answerer.texts().size(), expected);
+        QTest::qWait(300); // a dialog that should not open has had its chance
+        QCOMPARE(answerer.texts().size(), expected);
+    }
+    QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
+    for (const QPointer<QWidget>& parent : std::as_const(parents))
+        QCOMPARE(parent.data(), window.get());
+    if (shownOverTwoStarts > 0) {
+        QVERIFY(Onboarding::wasShownByThisVersion());
+        QCOMPARE(Onboarding::lastShownDate(), QDate::currentDate());
     }
 }
 

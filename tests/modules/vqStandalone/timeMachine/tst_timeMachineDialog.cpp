@@ -6,6 +6,7 @@
 #include <timeMachine/timeMachineEventDialog.h>
 #include <timeMachine/timeMachineModel.h>
 #include <timeMachine/timeMachineReader.h>
+#include <utilsDll/appSetup/sharedUtils.h>
 #include <utilsDll/widgets/iconViewer.h>
 
 #include <QLabel>
@@ -41,6 +42,7 @@ private slots:
     void clicksOutsideThePictureClose_data();
     void clicksOutsideThePictureClose();
     void keysStepAndClose();
+    void labelsAndButtonsSitOnTheShade();
 
 private:
     QModelIndex event(int decade, int row) const;
@@ -191,6 +193,39 @@ void CTimeMachineDialogTest::keysStepAndClose()
     // Hidden, the keys no longer reach it.
     QTest::keyClick(m_window.get(), Qt::Key_Right);
     QCOMPARE(next.count(), 2);
+}
+
+void CTimeMachineDialogTest::labelsAndButtonsSitOnTheShade()
+{
+    // Under the program's style sheets the texts have no plate of their own (the base sheet
+    // gives every widget one) and the film buttons are round at their ends.
+    QOV_ztnv7::setCustomStyleSheet(m_window.get(), QOV_ztnv7::LoadBaseStyleSheets);
+    QVERIFY(m_dialog->setCurrentEvent(event(0, 0)));
+    m_dialog->setGeometry(m_window->rect());
+    m_dialog->show();
+    QTRY_VERIFY(m_dialog->matchingFilms()->isVisible());
+    const QImage shown = m_window->grab().toImage();
+    const auto at = [&shown, this](const QWidget* widget, const QPoint& point) {
+        return shown.pixelColor(widget->mapTo(m_window.get(), point));
+    };
+    // The top rows of the overlay hold nothing but the shade.
+    const QColor shade = at(m_dialog, QPoint(3, 3));
+    for (const char* name : {"title", "description", "filmsLabel", "copyright"}) {
+        const QLabel* label = m_dialog->findChild<QLabel*>(QLatin1String(name));
+        QVERIFY2(label && label->isVisible(), name);
+        // A top corner away from the text, which is shorter than the column.
+        const bool right = label->alignment().testFlag(Qt::AlignRight);
+        QCOMPARE(at(label, QPoint(right ? 1 : label->width() - 2, 1)), shade);
+    }
+    const QList<QPushButton*> buttons = m_dialog->matchingFilms()->findChildren<QPushButton*>();
+    QVERIFY(!buttons.isEmpty());
+    for (const QPushButton* button : buttons) {
+        QVERIFY2(button->height() >= 34, qPrintable(QString::number(button->height())));
+        // Outside the rounded border; the middle of the top edge is on it.
+        QCOMPARE(at(button, QPoint(1, 1)), shade);
+        QCOMPARE(at(button, QPoint(button->width() - 2, button->height() - 2)), shade);
+        QVERIFY(at(button, QPoint(button->width() / 2, 0)) != shade);
+    }
 }
 
 QOV_TEST_MAIN(CTimeMachineDialogTest)
