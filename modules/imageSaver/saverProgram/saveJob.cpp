@@ -63,11 +63,13 @@ void CSaveJob::start()
 
 bool CSaveJob::applyCalibrationModule()
 {
+    if (request().cafFile.isEmpty() && !request().findsModule)
+        return true; // the photo shows no module in the window
     CProcessEngineJobsPool* pool = m_engine->jobsPool();
     if (!pool)
         return false;
     const QovImageProxyPtr& image = pool->initialImage();
-    if (request().cafFile.isEmpty()) {
+    if (request().findsModule) {
         // A batch file names no module: the one installed module that fits
         // the photo, as the window would choose (none when none or several
         // fit), for the photos lens corrections are made for.

@@ -91,9 +91,9 @@ private:
     bool openInEngine(CProcessEngine& engine, bool corrections);
     // The photo saved by this process's engine.
     QImage savedInProcess(bool corrections);
-    // The photo saved through the saver: as the window's Save does, or as a
-    // batch of this one photo with the dictionary a batch is given.
-    QImage savedBySaver(bool corrections, bool batch);
+    // The photo saved through the saver: as the window's Save does, or in a
+    // batch with the dictionary a batch is given; empty when a file failed.
+    QList<QImage> savedBySaver(bool corrections, bool batch);
 
     QString m_input;
     QString m_rawInput;
@@ -124,6 +124,11 @@ void TestSaverCalibrationModule::initTestCase()
     m_rawInput = inputs + QStringLiteral("/raw.dng");
     QVERIFY(QFile::copy(QovTest::testDataDir() + QStringLiteral("/photos/") + QLatin1String(kRawPhoto), m_rawInput));
     m_outputs = QovTest::scratchFolder(QStringLiteral("outputs"));
+    // Two files at once, whatever the machine: a batch's second file goes
+    // to a helper process (a raw photo's size is not read ahead, so it
+    // counts as a large picture against the memory cap).
+    qputenv("QOV_SAVER_FILES_AT_ONCE", "2");
+    qputenv("QOV_SAVER_MEMORY_CAP_MIB", "4096");
     m_saver = std::make_unique<CBackgroundSaver>(QStringLiteral(QOV_SAVER_PROGRAM));
 
     // This process's engine (with the saver's settings) and calibration
@@ -213,14 +218,21 @@ QImage TestSaverCalibrationModule::savedInProcess(bool corrections)
     return QImage(output);
 }
 
-QImage TestSaverCalibrationModule::savedBySaver(bool corrections, bool batch)
+QList<QImage> TestSaverCalibrationModule::savedBySaver(bool corrections, bool batch)
 {
-    const QString output = m_outputs + QLatin1Char('/') + QString::fromLatin1(QTest::currentDataTag()) + ".jpg";
+    const QString name = m_outputs + QLatin1Char('/') + QString::fromLatin1(QTest::currentDataTag());
+    // A batch of the photo twice: the saver writes the second file in a
+    // helper process of its own while its engine writes the first.
+    const QStringList outputs = batch ? QStringList{name + "-1.jpg", name + "-2.jpg"} : QStringList{name + ".jpg"};
     QSignalSpy saved(m_saver.get(), &CBackgroundSaver::imageSaveComplete);
     QSignalSpy failed(m_saver.get(), &CBackgroundSaver::imageSaveError);
     const auto written = [&] {
-        return QTest::qWaitFor([&] { return saved.count() + failed.count() > 0; }, kSaveWaitMs)
-               && saved.count() == 1;
+        QList<QImage> images;
+        if (!QTest::qWaitFor([&] { return saved.count() + failed.count() == outputs.size(); }, kSaveWaitMs))
+            return images;
+        for (const QString& output : outputs)
+            images << QImage(output);
+        return images;
     };
     if (batch) {
         // What the batch dialog hands the saver: a preset's settings made
@@ -237,19 +249,20 @@ QImage TestSaverCalibrationModule::savedBySaver(bool corrections, bool batch)
         image->Release();
         Qov::Dictionary preset;
         preset.SetValueForKey(CorrectionEngineKeys::kDCVCustomActive.stdString(), Qov::Value(corrections));
+        const Qov::Dictionary dictionary = CeUtils::enableVQCorrections(preset, kind, flags, ImageOrientation(1));
         ApplicationCommand::BatchFilesData files;
-        files.inputFiles = {m_rawInput};
-        files.outputFiles = {output};
-        files.dictionaries = {CeUtils::enableVQCorrections(preset, kind, flags, ImageOrientation(1))};
+        files.inputFiles = {m_rawInput, m_rawInput};
+        files.outputFiles = outputs;
+        files.dictionaries = {dictionary, dictionary};
         m_saver->saveBatchAsJpeg(files, 90);
-        return written() ? QImage(output) : QImage();
+        return written();
     }
     // The window's Save: the engine hands its edit to the saver.
     CProcessEngine engine;
     if (!openInEngine(engine, corrections))
         return {};
-    engine.saveOpenedFile(output, 90, false, false, Qov::kFileFormatJPEG, m_saver.get());
-    return written() ? QImage(output) : QImage();
+    engine.saveOpenedFile(outputs.first(), 90, false, false, Qov::kFileFormatJPEG, m_saver.get());
+    return written();
 }
 
 void TestSaverCalibrationModule::savedPixelsMatchTheInProcessSave_data()
@@ -273,9 +286,10 @@ void TestSaverCalibrationModule::savedPixelsMatchTheInProcessSave()
     // corrections (or adds them) cannot pass.
     QVERIFY2(QovTest::largestDifference(expected, otherwise) > kCorrectionsVisible,
              qPrintable(QString::number(QovTest::largestDifference(expected, otherwise))));
-    const QImage actual = savedBySaver(corrections, batch);
-    QVERIFY(!actual.isNull());
-    QOV_COMPARE_IMAGES(actual, expected, 2, 0);
+    const QList<QImage> saved = savedBySaver(corrections, batch);
+    QCOMPARE(saved.size(), batch ? 2 : 1);
+    for (qsizetype i = 0; i < saved.size(); ++i)
+        QOV_COMPARE_NAMED_IMAGES(QStringLiteral("file %1").arg(i + 1), saved.at(i), expected, 2, 0);
 }
 
 QOV_TEST_MAIN(TestSaverCalibrationModule)
