@@ -91,9 +91,17 @@ private:
     bool openInEngine(CProcessEngine& engine, bool corrections);
     // The photo saved by this process's engine.
     QImage savedInProcess(bool corrections);
-    // The photo saved through the saver: as the window's Save does, or in a
-    // batch with the dictionary a batch is given; empty when a file failed.
-    QList<QImage> savedBySaver(bool corrections, bool batch);
+    enum ERoute
+    {
+        WindowSave,        // the window's Save of the photo with its module
+        SaveWithoutModule, // a Save of the photo shown without a module
+        Batch,             // a batch, which names no module
+    };
+    // The raw photo saved through the saver on a route; empty when a file failed.
+    QList<QImage> savedBySaver(bool corrections, ERoute route);
+    // A preset's settings made ready for the raw photo's kind and flags, as
+    // the batch dialog makes them.
+    Qov::Dictionary readyForRawPhoto(const Qov::Dictionary& preset) const;
 
     QString m_input;
     QString m_rawInput;
@@ -218,12 +226,28 @@ QImage TestSaverCalibrationModule::savedInProcess(bool corrections)
     return QImage(output);
 }
 
-QList<QImage> TestSaverCalibrationModule::savedBySaver(bool corrections, bool batch)
+Qov::Dictionary TestSaverCalibrationModule::readyForRawPhoto(const Qov::Dictionary& preset) const
+{
+    int format = Qov::kFileFormatUnknown;
+    CeUtils::LoadImageParams load;
+    load.fileFormat = &format;
+    Qov::Image* image = CeUtils::loadQovImage(m_rawInput, CeUtils::LoadInfoWithSidecar, load);
+    if (!image)
+        return {};
+    const CeUtils::MetadataPtr metadata = image->GetMetadata();
+    const CeUtils::ImageKind kind = CeUtils::readRawInfo(metadata.get());
+    const uint32_t flags = CeUtils::describeImageFlags(format, metadata);
+    image->Release();
+    return CeUtils::enableVQCorrections(preset, kind, flags, ImageOrientation(1));
+}
+
+QList<QImage> TestSaverCalibrationModule::savedBySaver(bool corrections, ERoute route)
 {
     const QString name = m_outputs + QLatin1Char('/') + QString::fromLatin1(QTest::currentDataTag());
     // A batch of the photo twice: the saver writes the second file in a
     // helper process of its own while its engine writes the first.
-    const QStringList outputs = batch ? QStringList{name + "-1.jpg", name + "-2.jpg"} : QStringList{name + ".jpg"};
+    const QStringList outputs =
+        route == Batch ? QStringList{name + "-1.jpg", name + "-2.jpg"} : QStringList{name + ".jpg"};
     QSignalSpy saved(m_saver.get(), &CBackgroundSaver::imageSaveComplete);
     QSignalSpy failed(m_saver.get(), &CBackgroundSaver::imageSaveError);
     const auto written = [&] {
@@ -234,22 +258,27 @@ QList<QImage> TestSaverCalibrationModule::savedBySaver(bool corrections, bool ba
             images << QImage(output);
         return images;
     };
-    if (batch) {
+    Qov::Dictionary preset;
+    preset.SetValueForKey(CorrectionEngineKeys::kDCVCustomActive.stdString(), Qov::Value(corrections));
+    switch (route) {
+    case WindowSave: {
+        // The engine hands its edit to the saver.
+        CProcessEngine engine;
+        if (!openInEngine(engine, corrections))
+            return {};
+        engine.saveOpenedFile(outputs.first(), 90, false, false, Qov::kFileFormatJPEG, m_saver.get());
+        return written();
+    }
+    case SaveWithoutModule:
+        // A photo the window shows without a module: no module named and
+        // no corrections' switch in its settings; the saver adds none.
+        m_saver->saveImage(m_rawInput, outputs.first(), readyForRawPhoto(Qov::Dictionary()), 90, false, false,
+                           QString());
+        return written();
+    case Batch: {
         // What the batch dialog hands the saver: a preset's settings made
         // ready for the photo's kind and flags, with no calibration module named.
-        int format = Qov::kFileFormatUnknown;
-        CeUtils::LoadImageParams load;
-        load.fileFormat = &format;
-        Qov::Image* image = CeUtils::loadQovImage(m_rawInput, CeUtils::LoadInfoWithSidecar, load);
-        if (!image)
-            return {};
-        const CeUtils::MetadataPtr metadata = image->GetMetadata();
-        const CeUtils::ImageKind kind = CeUtils::readRawInfo(metadata.get());
-        const uint32_t flags = CeUtils::describeImageFlags(format, metadata);
-        image->Release();
-        Qov::Dictionary preset;
-        preset.SetValueForKey(CorrectionEngineKeys::kDCVCustomActive.stdString(), Qov::Value(corrections));
-        const Qov::Dictionary dictionary = CeUtils::enableVQCorrections(preset, kind, flags, ImageOrientation(1));
+        const Qov::Dictionary dictionary = readyForRawPhoto(preset);
         ApplicationCommand::BatchFilesData files;
         files.inputFiles = {m_rawInput, m_rawInput};
         files.outputFiles = outputs;
@@ -257,28 +286,25 @@ QList<QImage> TestSaverCalibrationModule::savedBySaver(bool corrections, bool ba
         m_saver->saveBatchAsJpeg(files, 90);
         return written();
     }
-    // The window's Save: the engine hands its edit to the saver.
-    CProcessEngine engine;
-    if (!openInEngine(engine, corrections))
-        return {};
-    engine.saveOpenedFile(outputs.first(), 90, false, false, Qov::kFileFormatJPEG, m_saver.get());
-    return written();
+    }
+    return {};
 }
 
 void TestSaverCalibrationModule::savedPixelsMatchTheInProcessSave_data()
 {
     QTest::addColumn<bool>("corrections");
-    QTest::addColumn<bool>("batch");
-    QTest::newRow("save, lens corrections on") << true << false;
-    QTest::newRow("save, lens corrections off") << false << false;
-    QTest::newRow("batch, lens corrections on") << true << true;
-    QTest::newRow("batch, lens corrections off") << false << true;
+    QTest::addColumn<int>("route");
+    QTest::newRow("save, lens corrections on") << true << int(WindowSave);
+    QTest::newRow("save, lens corrections off") << false << int(WindowSave);
+    QTest::newRow("save, no module in the window") << false << int(SaveWithoutModule);
+    QTest::newRow("batch, lens corrections on") << true << int(Batch);
+    QTest::newRow("batch, lens corrections off") << false << int(Batch);
 }
 
 void TestSaverCalibrationModule::savedPixelsMatchTheInProcessSave()
 {
     QFETCH(bool, corrections);
-    QFETCH(bool, batch);
+    QFETCH(int, route);
     const QImage expected = savedInProcess(corrections);
     const QImage otherwise = savedInProcess(!corrections);
     QVERIFY(!expected.isNull() && !otherwise.isNull());
@@ -286,8 +312,8 @@ void TestSaverCalibrationModule::savedPixelsMatchTheInProcessSave()
     // corrections (or adds them) cannot pass.
     QVERIFY2(QovTest::largestDifference(expected, otherwise) > kCorrectionsVisible,
              qPrintable(QString::number(QovTest::largestDifference(expected, otherwise))));
-    const QList<QImage> saved = savedBySaver(corrections, batch);
-    QCOMPARE(saved.size(), batch ? 2 : 1);
+    const QList<QImage> saved = savedBySaver(corrections, ERoute(route));
+    QCOMPARE(saved.size(), route == Batch ? 2 : 1);
     for (qsizetype i = 0; i < saved.size(); ++i)
         QOV_COMPARE_NAMED_IMAGES(QStringLiteral("file %1").arg(i + 1), saved.at(i), expected, 2, 0);
 }
