@@ -103,11 +103,11 @@ public:
     // calibration flag and "DCVCustomActive" then read false. False when the
     // provider refused or the pool is stopped (nothing changed).
     bool removeCafModule();
-    // Installs a module loaded by the caller on both agents, the render
-    // agent's the same way, for rendering the after parameters as they are:
-    // their "DCVCustomActive" (the lens corrections' switch the user left)
-    // is kept when they hold one. True when set: the calibration flag then reads true and the
-    // default crop is recomputed. The saver program renders this way.
+    // Installs a module the caller loaded on both agents (the render agent's
+    // the same way), to render the after parameters as they are: a
+    // "DCVCustomActive" they hold (the lens corrections' switch the user
+    // left) is kept. True when set: the calibration flag then reads true and
+    // the default crop is recomputed. The saver program renders this way.
     bool applyCafModuleToRenderProvider(const Qov::CalibrationModule* module);
     // Has the calibration-module manager choose the image's module (cafId,
     // or its own choice when empty) and installs it on both agents; the

@@ -50,8 +50,9 @@ void useSaverModulesFolder()
 {
     using QOV_ztnv7::CStorageLocation;
     const QString testData = QDir::homePath() + QStringLiteral("/.qttest/share");
-    const QString folder = QDir::cleanPath(QDir::homePath() + QStringLiteral("/.local/share/")
-                                           + QDir(testData).relativeFilePath(CStorageLocation::getCafModulesPathCurrent()));
+    const QString folder =
+        QDir::cleanPath(QDir::homePath() + QStringLiteral("/.local/share/")
+                        + QDir(testData).relativeFilePath(CStorageLocation::getCafModulesPathCurrent()));
     CStorageLocation::setCafModulesPath(folder + QLatin1Char('/'));
     CStorageLocation::setCafDbFilePath(folder + QLatin1Char('/') + CStorageLocation::getCafDbFileNameDefault());
 }
@@ -147,8 +148,8 @@ void TestSaverCalibrationModule::initTestCase()
     QVERIFY(CeUtils::initializeQovEngine(engineFiles));
     QVERIFY(Qov::CAFList::EntryForCamera("Canon", "Canon EOS 6D", "EF24-105mm f/4L IS USM", m_rawEntry));
     const std::vector<Qov::CAFList::Entry> listed{m_entry, m_otherLens, m_rawEntry};
-    QVERIFY(Qov::CAFList::WriteDB(QFile::encodeName(QOV_ztnv7::CStorageLocation::getCafDbFilePathCurrent()).toStdString(),
-                                  "1.0.0.0", listed));
+    QVERIFY(Qov::CAFList::WriteDB(
+        QFile::encodeName(QOV_ztnv7::CStorageLocation::getCafDbFilePathCurrent()).toStdString(), "1.0.0.0", listed));
     QVERIFY(writeModule(saverModulePath(m_rawEntry.cid), m_rawEntry));
     QVERIFY(CAFModulesManager::init(CAFModulesManager::RestartMode));
 }
@@ -246,8 +247,8 @@ QList<QImage> TestSaverCalibrationModule::savedBySaver(bool corrections, ERoute 
     const QString name = m_outputs + QLatin1Char('/') + QString::fromLatin1(QTest::currentDataTag());
     // A batch of the photo twice: the saver writes the second file in a
     // helper process of its own while its engine writes the first.
-    const QStringList outputs =
-        route == Batch ? QStringList{name + "-1.jpg", name + "-2.jpg"} : QStringList{name + ".jpg"};
+    const QStringList outputs = route == Batch ? QStringList{name + "-1.jpg", name + "-2.jpg"}
+                                               : QStringList{name + ".jpg"};
     QSignalSpy saved(m_saver.get(), &CBackgroundSaver::imageSaveComplete);
     QSignalSpy failed(m_saver.get(), &CBackgroundSaver::imageSaveError);
     const auto written = [&] {
