@@ -40,21 +40,49 @@ Qov::CalibrationModule* CalibrationModuleLoader::runEx()
     if (files.isEmpty())
         return nullptr;
     Qov::CalibrationModule* result = nullptr;
-    const std::shared_ptr<Qov::Exif> exif = m_image->image() ? m_image->image()->GetExif() : nullptr;
-    const std::shared_ptr<Qov::Exif> metadataExif =
-        m_image->currentMetadata() ? m_image->currentMetadata()->GetExifRepresentation() : nullptr;
-    const std::shared_ptr<Qov::Exif> shot = exif ? exif : metadataExif;
     for (const QString& path : files) {
-        auto* module = new Qov::CalibrationModule(QFile::encodeName(path).toStdString());
-        if (module->Load() && shot && module->ValidateImage(*shot, m_image->image())) {
+        result = loadFitting(path, m_image);
+        if (result) {
             LOG_D("CAF module applied: " << path);
-            result = module;
             break;
         }
-        module->Release();
     }
     emit loaded(result);
     return result;
+}
+
+Qov::CalibrationModule* CalibrationModuleLoader::loadFitting(const QString& path, const QovImageProxyPtr& image)
+{
+    if (!image)
+        return nullptr;
+    const std::shared_ptr<Qov::Exif> exif = image->image() ? image->image()->GetExif() : nullptr;
+    const std::shared_ptr<Qov::Exif> metadataExif =
+        image->currentMetadata() ? image->currentMetadata()->GetExifRepresentation() : nullptr;
+    const std::shared_ptr<Qov::Exif> shot = exif ? exif : metadataExif;
+    auto* module = new Qov::CalibrationModule(QFile::encodeName(path).toStdString());
+    if (module->Load() && shot && module->ValidateImage(*shot, image->image()))
+        return module;
+    module->Release();
+    return nullptr;
+}
+
+Qov::CalibrationModule* CalibrationModuleLoader::loadOnlyFittingModule(const QovImageProxyPtr& image)
+{
+    const QDir folder(QOV_ztnv7::CStorageLocation::getCafModulesPathCurrent());
+    Qov::CalibrationModule* found = nullptr;
+    for (const QString& file : folder.entryList({QStringLiteral("*.caf")}, QDir::Files, QDir::Name)) {
+        Qov::CalibrationModule* module = loadFitting(folder.filePath(file), image);
+        if (!module)
+            continue;
+        if (found) {
+            LOG_I("Several calibration modules fit " << image->filePath() << "; none is applied");
+            found->Release();
+            module->Release();
+            return nullptr;
+        }
+        found = module;
+    }
+    return found;
 }
 
 Qov::CalibrationModule* CalibrationModuleLoader::load(const QovImageProxyPtr& image, const QString& cid)

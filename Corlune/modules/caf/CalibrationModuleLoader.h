@@ -31,6 +31,12 @@ public:
     Qov::CalibrationModule* runEx();
     Qov::CalibrationModule* load(const QovImageProxyPtr& image, const QString& cid);
 
+    // The installed module that fits the image's camera and lens when exactly
+    // one does, else null (several fit: no one is there to say which lens).
+    // For a photo saved without the window, as a batch file is. The caller
+    // owns the module's one reference.
+    static Qov::CalibrationModule* loadOnlyFittingModule(const QovImageProxyPtr& image);
+
     // Ids the list matches to the metadata's camera and lens.
     QStringList modules(const Qov::Metadata::Metadata* metadata) const;
 
@@ -44,6 +50,9 @@ signals:
 
 private:
     QStringList candidateModuleFiles() const;
+    // The module in the file if it loads and names the image's camera and
+    // lens (one reference, the caller's), else null.
+    static Qov::CalibrationModule* loadFitting(const QString& path, const QovImageProxyPtr& image);
 
     QovImageProxyPtr m_image;
     const Qov::CAFList* m_cafList = nullptr;

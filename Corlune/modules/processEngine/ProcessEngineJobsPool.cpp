@@ -220,13 +220,19 @@ bool CProcessEngineJobsPool::removeCafModule()
 
 bool CProcessEngineJobsPool::applyCafModuleToRenderProvider(const Qov::CalibrationModule* module)
 {
+    if (!attachCafModule(module, false))
+        return false;
+    m_d->renderState->setCalibrationApplied(true, CProcessEngineRenderState::KeepCorrectionsSwitch);
+    recalculateDefaultCropRect();
+    return true;
+}
+
+bool CProcessEngineJobsPool::attachCafModule(const Qov::CalibrationModule* module, bool synchronous)
+{
     // The geometry queries see the same corrections as the renders.
     if (m_d->geometryProvider && !m_d->geometryProvider->setCafModule(module))
         return false;
-    if (!runCafInstaller(module))
-        return false;
-    m_d->renderState->setCalibrationApplied(true);
-    return true;
+    return synchronous ? m_d->renderProvider->setCafModule(module) : runCafInstaller(module);
 }
 
 bool CProcessEngineJobsPool::installCafModule(const QString& cafId)
@@ -252,9 +258,7 @@ bool CProcessEngineJobsPool::installCafModuleOnImage(bool synchronous, const QSt
     const Qov::CalibrationModule* module = moduleRef.get();
     if (!module)
         return false;
-    if (m_d->geometryProvider && !m_d->geometryProvider->setCafModule(module))
-        return false;
-    const bool installed = synchronous ? m_d->renderProvider->setCafModule(module) : runCafInstaller(module);
+    const bool installed = attachCafModule(module, synchronous);
     if (installed)
         m_d->renderState->setCalibrationApplied(true);
     return installed;

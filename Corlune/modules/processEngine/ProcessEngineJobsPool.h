@@ -103,8 +103,11 @@ public:
     // calibration flag and "DCVCustomActive" then read false. False when the
     // provider refused or the pool is stopped (nothing changed).
     bool removeCafModule();
-    // Sets the render provider's module the same way; true when set, and the
-    // calibration flag then reads true.
+    // Installs a module the caller loaded on both agents (the render agent's
+    // the same way), to render the after parameters as they are: a
+    // "DCVCustomActive" they hold (the lens corrections' switch the user
+    // left) is kept. True when set: the calibration flag then reads true and
+    // the default crop is recomputed. The saver program renders this way.
     bool applyCafModuleToRenderProvider(const Qov::CalibrationModule* module);
     // Has the calibration-module manager choose the image's module (cafId,
     // or its own choice when empty) and installs it on both agents; the
@@ -210,6 +213,9 @@ private:
     // synchronous: set the render agent's module directly (only while no
     // task of the image can run, i.e. during construction).
     bool installCafModuleOnImage(bool synchronous, const QString& cafId);
+    // Gives the module to the geometry agent and the render agent: what
+    // every way of installing a module shares.
+    bool attachCafModule(const Qov::CalibrationModule* module, bool synchronous);
 
     class pimpl;
     std::unique_ptr<pimpl> m_d;

@@ -6,6 +6,8 @@
 #include <loggerSupport/qovLog.h>
 #include <caf/CAFUtils.h>
 #include <caf/CalibrationModuleLoader.h>
+#include <correctionEngine/CEImageUtils.h>
+#include <correctionEngine/qovimageproxy.h>
 #include <processEngine/ProcessEngine.h>
 #include <processEngine/ProcessEngineJobsPool.h>
 
@@ -46,7 +48,7 @@ void CSaveJob::start()
         finish(ProcessingError);
         return;
     }
-    if (!request().cafFile.isEmpty() && !applyCalibrationModule()) {
+    if (!applyCalibrationModule()) {
         finish(ProcessingError);
         return;
     }
@@ -61,6 +63,21 @@ void CSaveJob::start()
 
 bool CSaveJob::applyCalibrationModule()
 {
+    if (request().cafFile.isEmpty() && !request().findsModule)
+        return true; // the photo shows no module in the window
+    CProcessEngineJobsPool* pool = m_engine->jobsPool();
+    if (!pool)
+        return false;
+    const QovImageProxyPtr& image = pool->initialImage();
+    if (request().findsModule) {
+        // A batch file names no module: the one installed module that fits
+        // the photo, as the window would choose (none when none or several
+        // fit), for the photos lens corrections are made for.
+        if (!image || !image->image() || !CeUtils::opticalCorrectionsAreAllowed(image->image()->GetMetadata()))
+            return true;
+        m_module = CalibrationModuleRef::adopt(CalibrationModuleLoader::loadOnlyFittingModule(image));
+        return !m_module || pool->applyCafModuleToRenderProvider(m_module.get());
+    }
     // The module the photo shows in the window: named by its file in the
     // modules folder, and used only when it fits the photo.
     const QFileInfo named(request().cafFile);
@@ -70,11 +87,8 @@ bool CSaveJob::applyCalibrationModule()
         LOG_W("CSaveJob::applyCalibrationModule: refused calibration module " << request().cafFile);
         return false;
     }
-    CProcessEngineJobsPool* pool = m_engine->jobsPool();
-    if (!pool)
-        return false;
     CalibrationModuleLoader loader;
-    m_module = CalibrationModuleRef::adopt(loader.load(pool->initialImage(), cid));
+    m_module = CalibrationModuleRef::adopt(loader.load(image, cid));
     if (!m_module || !pool->applyCafModuleToRenderProvider(m_module.get())) {
         LOG_W("CSaveJob::applyCalibrationModule: the calibration module " << cid << " does not fit "
                                                                           << request().inputFile);

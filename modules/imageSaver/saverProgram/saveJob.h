@@ -26,8 +26,9 @@ public:
 private:
     void onSaveCompleted(bool success);
     void finish(ApplicationCommand::SaveErrorCode code);
-    // Puts the request's calibration module on the opened photo; false when
-    // it is not an installed module or does not fit the photo.
+    // Puts the request's calibration module on the opened photo (for a
+    // batch file, the installed module that fits it); false when the named
+    // one is not an installed module or does not fit the photo.
     bool applyCalibrationModule();
 
     // Declared before the engine, so it outlives the engine's use of it.

@@ -12,6 +12,7 @@ const QString kJpegQuality = QStringLiteral("jpegQuality");
 const QString kTiff8Bit = QStringLiteral("tiff8Bit");
 const QString kTiffCompression = QStringLiteral("tiffCompression");
 const QString kCaf = QStringLiteral("caf");
+const QString kFindsModule = QStringLiteral("findsModule");
 const QString kMayReplace = QStringLiteral("mayReplace");
 
 } // namespace
@@ -25,6 +26,7 @@ QByteArray saveRequestToLine(const SSaveRequest& request)
                              {kTiff8Bit, request.tiff8Bit},
                              {kTiffCompression, request.tiffCompression},
                              {kCaf, request.cafFile},
+                             {kFindsModule, request.findsModule},
                              {kMayReplace, request.mayReplace}};
     return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
 }
@@ -46,6 +48,7 @@ std::optional<SSaveRequest> saveRequestFromLine(const QByteArray& line)
     request.tiff8Bit = object.value(kTiff8Bit).toBool();
     request.tiffCompression = object.value(kTiffCompression).toBool();
     request.cafFile = object.value(kCaf).toString();
+    request.findsModule = object.value(kFindsModule).toBool();
     request.mayReplace = object.value(kMayReplace).toBool();
     return request;
 }

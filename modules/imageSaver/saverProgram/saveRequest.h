@@ -17,6 +17,9 @@ struct SSaveRequest
     bool tiff8Bit = false;
     bool tiffCompression = false;
     QString cafFile;
+    // A batch names no calibration module: the saver finds the photo's.
+    // Otherwise an empty cafFile means the photo shows none.
+    bool findsModule = false;
     bool mayReplace = false;
 };
 

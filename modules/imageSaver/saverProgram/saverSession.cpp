@@ -130,6 +130,7 @@ void CSaverSession::enqueueBatch(const IPC::CJSonProtocolData& command)
         request.jpegQuality = command.getKey(kJpegQualityKey).toInt();
         request.tiff8Bit = command.getKey(kTiff8BitKey).toBool();
         request.tiffCompression = false;
+        request.findsModule = true;
         request.mayReplace = replaceable.contains(outputs.at(i))
                              && !inputFiles.contains(QFileInfo(outputs.at(i)).canonicalFilePath());
         m_waiting.append(request);

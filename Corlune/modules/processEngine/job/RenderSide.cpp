@@ -32,12 +32,15 @@ bool CProcessEngineRenderState::calibrationApplied() const
     return m_calibrationApplied;
 }
 
-void CProcessEngineRenderState::setCalibrationApplied(bool applied)
+void CProcessEngineRenderState::setCalibrationApplied(bool applied, ECorrectionsSwitch corrections)
 {
     {
         QWriteLocker locker(&m_lock);
         m_calibrationApplied = applied;
     }
     QWriteLocker locker(&m_after.lock);
+    if (corrections == KeepCorrectionsSwitch
+        && m_after.parameters.GetValueForKey(CorrectionEngineKeys::kDCVCustomActive.stdString()).IsValid())
+        return;
     m_after.parameters.SetValueForKey(CorrectionEngineKeys::kDCVCustomActive.stdString(), Qov::Value(applied));
 }

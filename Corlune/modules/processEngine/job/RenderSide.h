@@ -47,10 +47,16 @@ public:
     int currentOrientation() const { return m_currentOrientation.load(); }
     void setCurrentOrientation(int orientation) { m_currentOrientation.store(orientation); }
 
+    enum ECorrectionsSwitch
+    {
+        FollowCalibration,    // the lens corrections go on and off with the module
+        KeepCorrectionsSwitch // a switch the after parameters hold stays as it is
+    };
     bool calibrationApplied() const;
     // Stores the flag, then (never holding both locks) mirrors it as
-    // "DCVCustomActive" in the after parameters.
-    void setCalibrationApplied(bool applied);
+    // "DCVCustomActive" in the after parameters, unless told to keep a
+    // switch they hold.
+    void setCalibrationApplied(bool applied, ECorrectionsSwitch corrections = FollowCalibration);
 
 private:
     RenderSide m_before;

@@ -6,6 +6,8 @@
 #include "engineSession.h"
 
 #include <caf/CAFModulesManager.h>
+#include <caf/CalibrationModuleLoader.h>
+#include <caf/CalibrationModuleRef.h>
 #include <processEngine/ProcessEngineJobsPool.h>
 #include <processEngine/job/RenderSide.h>
 #include <storageLocation/storageLocation.h>
@@ -39,6 +41,8 @@ private slots:
     void remembersModuleOfAnImageUntilFolderChanges();
     void addsModulesWithoutReplacing();
     void poolInstallsModuleForItsImage();
+    void loadsTheOnlyFittingModule_data();
+    void loadsTheOnlyFittingModule();
 
 private:
     // Writes the list with the photo's camera and lens (id m_cid) plus the
@@ -204,6 +208,48 @@ void CCafModulesManagerTest::poolInstallsModuleForItsImage()
     QVERIFY(!pool.renderState().calibrationApplied());
     QVERIFY(pool.installCafModule());
     QVERIFY(pool.renderState().calibrationApplied());
+}
+
+void CCafModulesManagerTest::loadsTheOnlyFittingModule_data()
+{
+    // Installed modules: the photo's, another revision of it, one of another lens.
+    QTest::addColumn<bool>("photos");
+    QTest::addColumn<bool>("revision");
+    QTest::addColumn<bool>("otherLens");
+    QTest::addColumn<bool>("loaded");
+    QTest::newRow("none installed") << false << false << false << false;
+    QTest::newRow("only another lens's") << false << false << true << false;
+    QTest::newRow("the photo's") << true << false << false << true;
+    QTest::newRow("the photo's beside another lens's") << true << false << true << true;
+    QTest::newRow("two that fit") << true << true << false << false;
+}
+
+void CCafModulesManagerTest::loadsTheOnlyFittingModule()
+{
+    // Without the window to ask which lens, only a module that alone fits the photo is used.
+    QFETCH(bool, photos);
+    QFETCH(bool, revision);
+    QFETCH(bool, otherLens);
+    QFETCH(bool, loaded);
+    Qov::CAFList::Entry sibling = m_entry;
+    unsigned number = 0;
+    unsigned revisionNumber = 0;
+    std::string text;
+    QVERIFY(Qov::CAFList::ParseCAFId(m_entry.cid, number, text, revisionNumber));
+    sibling.cid = "L" + std::to_string(number) + text + "_" + std::to_string(revisionNumber + 1);
+    Qov::CAFList::Entry other;
+    QVERIFY(Qov::CAFList::EntryForCamera("Canon", "Canon EOS 6D", "EF70-200mm f/4L IS USM", other));
+    if (photos)
+        installModule(m_entry);
+    if (revision)
+        installModule(sibling);
+    if (otherLens)
+        installModule(other);
+    const CalibrationModuleRef module =
+        CalibrationModuleRef::adopt(CalibrationModuleLoader::loadOnlyFittingModule(m_photo));
+    QCOMPARE(bool(module), loaded);
+    if (loaded)
+        QCOMPARE(module->GetId(), m_entry.cid);
 }
 
 QOV_TEST_GUILESS_MAIN(CCafModulesManagerTest)

@@ -288,6 +288,9 @@ private slots:
         QCOMPARE(provider->module, module);
         QVERIFY(pool.renderState().calibrationApplied());
         QCOMPARE(pool.processingOptions(), 1);
+        // Parameters without a switch get the corrections on with the module.
+        QCOMPARE(pool.afterDictionary().GetValueForKey(CorrectionEngineKeys::kDCVCustomActive.stdString()).AsBool(),
+                 true);
 
         QVERIFY(pool.removeCafModule());
         QVERIFY(!provider->module);
@@ -296,11 +299,18 @@ private slots:
         QCOMPARE(pool.afterDictionary().GetValueForKey(CorrectionEngineKeys::kDCVCustomActive.stdString()).AsBool(),
                  false);
 
+        // A module given for rendering the parameters as they are keeps the
+        // corrections' switch they hold.
+        QVERIFY(pool.applyCafModuleToRenderProvider(module));
+        QVERIFY(pool.renderState().calibrationApplied());
+        QCOMPARE(pool.afterDictionary().GetValueForKey(CorrectionEngineKeys::kDCVCustomActive.stdString()).AsBool(),
+                 false);
+
         pool.renderState().setCalibrationApplied(true);
         provider->accept = false;
         QVERIFY(!pool.removeCafModule());
         QVERIFY(pool.renderState().calibrationApplied());
-        QCOMPARE(m_journal.count("caf"), 3);
+        QCOMPARE(m_journal.count("caf"), 4);
     }
 
     // The pool's dictionaries and values: the initial after parameters, the
