@@ -63,13 +63,14 @@ public:
     virtual bool needsVQCorrections() const;
 
     // Which side of the open image a preview renders; the open image's
-    // provider keeps one target for all after-side previews. None for every
-    // other task.
+    // provider keeps one target for all after-side previews, and one for the
+    // masks of the local adjustments (Mask). None for every other task.
     enum class RenderSideKind
     {
         None,
         After,
         Before,
+        Mask,
     };
     virtual RenderSideKind renderSide() const;
 

@@ -460,7 +460,7 @@ void CProcessEngineLoResMaskRasterizationTask::prepareScale()
 
 CBaseQovImageTask::RenderSideKind CProcessEngineLoResMaskRasterizationTask::renderSide() const
 {
-    return RenderSideKind::None;
+    return RenderSideKind::Mask;
 }
 
 CProcessEngineHiResMaskRasterizationTask::CProcessEngineHiResMaskRasterizationTask(

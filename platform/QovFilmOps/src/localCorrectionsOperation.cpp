@@ -129,6 +129,9 @@ bool CLocalCorrectionsOperation::prepare(const Qov::Dictionary& params, const CI
         mask.midtones = float(clamped(corrections, "LightingV3MidTones") / 100.);
         mask.shadows = float(clamped(corrections, "LightingV3Shadows") / 100.);
         mask.blacks = float(clamped(corrections, "LightingV3BlackPoint") / 100.);
+        mask.flatGain = mask.highlights == 0.f && mask.midtones == 0.f && mask.shadows == 0.f && mask.blacks == 0.f
+                        && mask.contrast == 0.f && mask.microContrast == 0.f;
+        mask.gain = std::exp2(mask.exposureEv);
         mask.showMask = !shownId.empty() && entry.GetValueForKey("Id").AsString() == shownId;
         m_showMask = m_showMask || mask.showMask;
         m_masks.push_back(std::move(mask));
@@ -277,6 +280,12 @@ bool CLocalCorrectionsOperation::maskWeights(const CMask& mask, const CTileView&
 void CLocalCorrectionsOperation::applyCorrections(const CMask& mask, float weight, float detailEv, float* c) const
 {
     float a[3] = {c[0] * mask.gains[0], c[1] * mask.gains[1], c[2] * mask.gains[2]};
+    if (mask.flatGain) {
+        // Each term left out below adds exactly 0 (its amount is 0), as does the black point.
+        for (int i = 0; i < 3; ++i)
+            c[i] += weight * (std::max(0.f, a[i] * mask.gain) - c[i]);
+        return;
+    }
     const float y = std::max(1e-6f, luminance(a[0], a[1], a[2]));
     const float lightness = encodeTable()(y);
     // Tone: exposure, the three lighting bands, contrast about mid grey and

@@ -203,6 +203,8 @@ private slots:
     void eraseStrokeRemovesFromTheMask();
     void correctionsMoveGreyAsAsked_data();
     void correctionsMoveGreyAsAsked();
+    void toneTermsAtZeroLeaveTheExposureAlone_data();
+    void toneTermsAtZeroLeaveTheExposureAlone();
     void rasterisationShowsTheMask();
     void strokesFollowTheirPathInAnyTiling_data();
     void strokesFollowTheirPathInAnyTiling();
@@ -315,6 +317,47 @@ void CLocalCorrectionsOperationTest::correctionsMoveGreyAsAsked()
     QVERIFY(op.prepare(params({maskEntry({rangeElement(0, 0, 1, 1)}, corrections)}), {false, 4, 4}));
     const CPicture out = render(op, CPicture(4, 4, 0.18f));
     QVERIFY(out.at(1, 1)[higherChannel] > out.at(1, 1)[lowerChannel] * 1.05f);
+}
+
+void CLocalCorrectionsOperationTest::toneTermsAtZeroLeaveTheExposureAlone_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::newRow("highlights") << "LightingV3Highlights";
+    QTest::newRow("midtones") << "LightingV3MidTones";
+    QTest::newRow("shadows") << "LightingV3Shadows";
+    QTest::newRow("blacks") << "LightingV3BlackPoint";
+    QTest::newRow("contrast") << "ColorModeContrast";
+    QTest::newRow("micro-contrast") << "LightingV2LocalContrastAmount";
+}
+
+void CLocalCorrectionsOperationTest::toneTermsAtZeroLeaveTheExposureAlone()
+{
+    // A mask with exposure and white balance only (every lightness term at 0) gives, over a ramp
+    // and a partial range, the picture the same mask gives with one term at a hair above 0.
+    QFETCH(QString, key);
+    CPicture ramp(64, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 64; ++x)
+            for (int c = 0; c < 3; ++c)
+                ramp.at(x, y)[c] = std::pow(float(x) / 63.f, 2.4f) * (1.f - 0.1f * float(c + y));
+    Qov::Dictionary corrections = exposure(0.7);
+    corrections.SetValueForKey("LocalWhiteBalanceRawTemperature", Qov::Value(6500.0));
+    corrections.SetValueForKey("LocalWhiteBalanceRawTint", Qov::Value(-20.0));
+    const Qov::Dictionary range = rangeElement(0.1, 0.3, 0.6, 0.9);
+    CLocalCorrectionsOperation flat;
+    QVERIFY(flat.prepare(params({maskEntry({range}, corrections)}), {false, 64, 4}));
+    corrections.SetValueForKey(key.toStdString(), Qov::Value(1e-4));
+    CLocalCorrectionsOperation hair;
+    QVERIFY(hair.prepare(params({maskEntry({range}, corrections)}), {false, 64, 4}));
+    const CPicture a = render(flat, ramp);
+    const CPicture b = render(hair, ramp);
+    bool changed = false;
+    for (size_t i = 0; i < a.rgb.size(); ++i) {
+        QVERIFY2(std::fabs(a.rgb[i] - b.rgb[i]) <= 1e-5f * std::max(1.f, std::fabs(b.rgb[i])),
+                 qPrintable(QString("sample %1: %2, %3").arg(i).arg(a.rgb[i]).arg(b.rgb[i])));
+        changed = changed || std::fabs(a.rgb[i] - ramp.rgb[i]) > 1e-3f;
+    }
+    QVERIFY(changed);
 }
 
 void CLocalCorrectionsOperationTest::rasterisationShowsTheMask()

@@ -139,7 +139,7 @@ CProcessEngineAgentProvider::~CProcessEngineAgentProvider() = default;
 
 void CProcessEngineAgentProvider::removeTarget(Qov::Target* target)
 {
-    if (!target || target == m_imageTarget || target == m_histogramTarget)
+    if (!target || target == m_imageTarget || target == m_maskTarget || target == m_histogramTarget)
         return;
     CSequentialAgentProvider::removeTarget(target->Name());
 }
@@ -174,13 +174,17 @@ Qov::Target* CProcessEngineAgentProvider::targetForImageProcessingTask(int mode,
         return nullptr;
     if (imageTask->renderSide() == CBaseQovImageTask::RenderSideKind::Before)
         return addTarget(mode, parameters);
-    if (!m_imageTarget) {
-        m_imageTarget = addTarget(mode, parameters);
-        ASSERT_X(m_imageTarget, "Bug!!!");
-        return m_imageTarget;
+    // A mask's renders keep their own target: its cache holds the resampled
+    // picture from one brush stroke to the next.
+    Qov::Target*& kept =
+        imageTask->renderSide() == CBaseQovImageTask::RenderSideKind::Mask ? m_maskTarget : m_imageTarget;
+    if (!kept) {
+        kept = addTarget(mode, parameters);
+        ASSERT_X(kept, "Bug!!!");
+        return kept;
     }
-    ASSERT_X(m_imageTarget->SetParameters(parameters),
-             "Cannot set target " << QString::fromStdString(m_imageTarget->Name()) << " parameters: "
+    ASSERT_X(kept->SetParameters(parameters),
+             "Cannot set target " << QString::fromStdString(kept->Name()) << " parameters: "
                                   << QString::fromStdString(parameters.OrderedStringRepr(std::string())));
-    return m_imageTarget;
+    return kept;
 }

@@ -4,8 +4,9 @@
 // one engine agent over one image and gives every task a fresh target that it
 // discards after the render. CProcessEngineAgentProvider, the open image's
 // provider, keeps one target for all after-image previews (only its
-// parameters change between renders, so the engine's caches stay) and one
-// named "TestHisto" for the histogram pass.
+// parameters change between renders, so the engine's caches stay), one for
+// the masks of the local adjustments (the same, for the brush overlay) and
+// one named "TestHisto" for the histogram pass.
 
 #include "IQovAgentProvider.h"
 
@@ -67,16 +68,18 @@ public:
     using CSequentialAgentProvider::removeTarget;
     // "TestHisto" is made once and then only gets new parameters.
     Qov::Target* addTarget(const std::string& name, int mode, const Qov::Dictionary& parameters) override;
-    // After-image previews (mode 2) share one target.
+    // After-image previews (mode 2) share one target; masks share another.
     Qov::Target* addTarget(int mode, const Qov::Dictionary& parameters, CBaseTask* task) override;
     using CSequentialAgentProvider::addTarget;
 
     Qov::Target* cachedImageTarget() const { return m_imageTarget; }
     Qov::Target* cachedHistogramTarget() const { return m_histogramTarget; }
+    Qov::Target* cachedMaskTarget() const { return m_maskTarget; }
 
 private:
     Qov::Target* targetForImageProcessingTask(int mode, const Qov::Dictionary& parameters, CBaseTask* task);
 
     Qov::Target* m_histogramTarget = nullptr;
     Qov::Target* m_imageTarget = nullptr;
+    Qov::Target* m_maskTarget = nullptr;
 };

@@ -54,6 +54,10 @@ private:
         float microContrast = 0.f;                                           // -1..1
         float highlights = 0.f, midtones = 0.f, shadows = 0.f, blacks = 0.f; // -1..1
         bool showMask = false;
+        // With no term that depends on the pixel's lightness or detail, the gain is the
+        // exposure's alone: worked out once, it is the same number every pixel would compute.
+        bool flatGain = false;
+        float gain = 1.f;
     };
 
     static float rangeWeight(const CMask& mask, float lightness);

@@ -292,6 +292,27 @@ private slots:
         QCOMPARE(provider.cachedImageTarget(), first.target);
     }
 
+    void maskRendersReuseTheirOwnTarget()
+    {
+        // Mask renders share one target that stays in the agent, apart from the after previews' one.
+        CProcessEngineAgentProvider provider(m_session.photo);
+        Qov::Progress progress;
+        CRecordingImageTask after(QRectF(), m_session.photo, 1, Side::After);
+        QVERIFY(after.run(&provider, progress));
+        CRecordingImageTask first(QRectF(), m_session.photo, 1, Side::Mask);
+        QVERIFY(first.run(&provider, progress));
+        CRecordingImageTask second(QRectF(), m_session.photo, 1, Side::Mask);
+        second.parameters.SetValueForKey("KeystoningHorizon", Qov::Value(10.0));
+        QVERIFY(second.run(&provider, progress));
+        QCOMPARE(second.target, first.target);
+        QCOMPARE(provider.cachedMaskTarget(), first.target);
+        QVERIFY(first.target != after.target);
+        QCOMPARE(provider.cachedImageTarget(), after.target);
+        QVERIFY(provider.agent()->GetTarget(first.targetName));
+        // The second render used its own parameters on the kept target.
+        QVERIFY(!samePixels(first.result, second.result));
+    }
+
     void histogramTargetIsCachedByName()
     {
         // "TestHisto" is made once; a second request updates its parameters and answers the same target.

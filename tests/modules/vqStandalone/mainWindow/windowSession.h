@@ -75,6 +75,8 @@ class CWindowSession
 {
 public:
     static constexpr int kWaitMs = 120000;
+    // How long without a new after picture settle() waits at least.
+    int settleQuietMs = 1500;
 
     // From initTestCase: the engine with the build's data, the window shown.
     void start(const CMainWindowOptions& options = CMainWindowOptions())
@@ -126,14 +128,20 @@ public:
         return true;
     }
 
-    // Waits until no after picture has come for a while.
+    // Waits until no after picture has come for settleQuietMs and the engine
+    // has no work left; a picture that the last of the work delivers starts
+    // the wait again.
     void settle()
     {
         QSignalSpy shown(window.get(), &CMainWindow::afterPictureShown);
-        while (shown.wait(1500)) {
+        qsizetype seen = -1;
+        while (seen != shown.count()) {
+            while (shown.wait(settleQuietMs)) {
+            }
+            seen = shown.count();
+            engine->waitUntilProcessingIsActive();
+            QCoreApplication::processEvents();
         }
-        engine->waitUntilProcessingIsActive();
-        QCoreApplication::processEvents();
     }
 
     // Runs `change`, then waits for the after picture it causes and the

@@ -103,7 +103,13 @@ class CMasksRoadTest : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { m_session.start(); }
+    void initTestCase()
+    {
+        m_session.start();
+        // The test photos render in a few milliseconds, and every step waits for the engine to be
+        // idle as well: a shorter quiet time loses no picture.
+        m_session.settleQuietMs = 300;
+    }
     void cleanupTestCase() { m_session.stop(); }
 
     void masterCurveDownDarkensMidTones();
@@ -712,7 +718,9 @@ void CMasksRoadTest::pickedGreyCentresTheRangeInOneStep()
     QVERIFY(openWithPaintedOnlyMask());
     LuminosityWidget& masks = *panel().luminosityWidget();
     const TrapezoidPoints before = masks.getMaskPoints(0);
-    const QImage unmasked = m_session.afterOf([] {});
+    // The picture as it is settled now (the mask acts nowhere yet).
+    const QImage unmasked = m_session.window->afterPixmap().toImage();
+    QVERIFY(!unmasked.isNull());
     masks.rangePicker()->checkButton(true);
     QVERIFY(masks.rangePicker()->isButtonChecked());
     QCOMPARE(m_session.window->pickerMode(), CMainWindow::PickerMode::Luminosity);
