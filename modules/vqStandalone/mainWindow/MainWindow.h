@@ -320,6 +320,7 @@ public slots:
     // Opens the welcome pages ("Qov Hub") modally once their page is chosen
     // (at most 3 s later; the window stays responsive meanwhile).
     void onQovHubOnboarding();
+    void showOnboardingDialog();
     void onSaveAs();
     void onSave();
     void onZoomPlusManual();

@@ -23,7 +23,7 @@ void CMainWindow::showOnboardingIfNeeded()
 void CMainWindow::onQovHubOnboarding()
 {
     if (m_onboarding) {
-        m_onboarding->exec();
+        showOnboardingDialog();
         return;
     }
     if (m_onboardingPending)
@@ -35,6 +35,17 @@ void CMainWindow::onQovHubOnboarding()
         m_onboardingPending = false;
         if (!m_onboarding)
             m_onboarding = new COnboardingDialog(this, page);
-        m_onboarding->exec();
+        showOnboardingDialog();
     });
+}
+
+void CMainWindow::showOnboardingDialog()
+{
+    // Modal, but without a nested event loop: the photo opened at start goes
+    // on to its first preview behind the dialog, which a nested loop held
+    // back (work the outer loop had scheduled waited for it to end).
+    m_onboarding->setWindowModality(Qt::ApplicationModal);
+    m_onboarding->show();
+    m_onboarding->raise();
+    m_onboarding->activateWindow();
 }

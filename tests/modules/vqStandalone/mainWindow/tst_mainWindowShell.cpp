@@ -26,12 +26,14 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QMimeData>
+#include <QTimer>
 #include <QUrl>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QSplitter>
 
@@ -148,6 +150,7 @@ private slots:
     void eachWrittenPictureIsOneImageSavedEvent();
     void welcomePagesShowAsOftenAsChosen_data();
     void welcomePagesShowAsOftenAsChosen();
+    void aPhotoOpenedAtStartShowsBehindTheWelcomePages();
 
 private:
     std::unique_ptr<CMainWindow> makeWindow() const;
@@ -581,6 +584,37 @@ void CMainWindowShellTest::welcomePagesShowAsOftenAsChosen()
         QVERIFY(Onboarding::wasShownByThisVersion());
         QCOMPARE(Onboarding::lastShownDate(), QDate::currentDate());
     }
+}
+
+// At a start with a photo the welcome pages open over the window right after
+// it; the photo goes on to its first preview behind them. (Shown from a
+// nested event loop, the dialog held the preview back until it closed.)
+void CMainWindowShellTest::aPhotoOpenedAtStartShowsBehindTheWelcomePages()
+{
+    const auto restore =
+        qScopeGuard([] { store(OnboardingSettingsKeys::kShowFrequency, int(Onboarding::ShowFrequency::Never)); });
+    QOV_ztnv7::CSettings settings;
+    settings.setValue(QLatin1String(OnboardingSettingsKeys::kShowFrequency), int(Onboarding::ShowFrequency::Everytime));
+    settings.setValue(QLatin1String(Onboarding::kProbeHostKey), QStringLiteral("127.0.0.1:9"));
+    // Whatever happens, no dialog outlives the test.
+    QTimer closer;
+    closer.setSingleShot(true);
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<COnboardingDialog*>(widget))
+                dialog->reject();
+    });
+    closer.start(40000);
+
+    CMainWindow& window = *m_session.window;
+    QSignalSpy firstPreview(&window, &CMainWindow::firstPreviewShown);
+    QVERIFY(window.openFile(CWindowSession::photo("canon_eos_6d_adobergb_small.jpg"), true));
+    window.showOnboardingIfNeeded();
+    QPointer<COnboardingDialog> dialog;
+    QTRY_VERIFY_WITH_TIMEOUT(dialog = qobject_cast<COnboardingDialog*>(QApplication::activeModalWidget()), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!firstPreview.isEmpty(), 30000);
+    QVERIFY(dialog && dialog->isVisible());
+    dialog->reject();
 }
 
 int main(int argc, char* argv[])
