@@ -7,6 +7,17 @@
 #include <loggerSupport/qovLog.h>
 #include <onboardingDialog/onboardingDialog.h>
 
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+// The longest the welcome pages wait for the first preview of a photo opened at start.
+constexpr int kOnboardingAfterOpenWaitMs = 5000;
+
+} // namespace
+
 void CMainWindow::initOnboarding()
 {
     connect(m_ui->actionQov_Hub, &QAction::triggered, this, &CMainWindow::onQovHubOnboarding);
@@ -16,8 +27,26 @@ void CMainWindow::showOnboardingIfNeeded()
 {
     const bool show = COnboardingDialog::shouldBeShown();
     LOG_I("Onboarding should be shown: " << (show ? 1 : 0));
-    if (show)
+    if (!show)
+        return;
+    if (m_openedPath.isEmpty() || m_initialFitDone) {
         onQovHubOnboarding();
+        return;
+    }
+    // A photo opened at start shows first: the pages start a web view on this
+    // thread, which would hold its first preview back. They follow that
+    // preview, or a few seconds, whichever comes first (an open can fail).
+    auto* fallback = new QTimer(this);
+    fallback->setSingleShot(true);
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    const auto openOnce = [this, fallback, connection] {
+        QObject::disconnect(*connection);
+        fallback->deleteLater();
+        onQovHubOnboarding();
+    };
+    *connection = connect(this, &CMainWindow::firstPreviewShown, fallback, openOnce, Qt::QueuedConnection);
+    connect(fallback, &QTimer::timeout, this, openOnce);
+    fallback->start(kOnboardingAfterOpenWaitMs);
 }
 
 void CMainWindow::onQovHubOnboarding()

@@ -150,7 +150,7 @@ private slots:
     void eachWrittenPictureIsOneImageSavedEvent();
     void welcomePagesShowAsOftenAsChosen_data();
     void welcomePagesShowAsOftenAsChosen();
-    void aPhotoOpenedAtStartShowsBehindTheWelcomePages();
+    void aPhotoOpenedAtStartShowsBeforeTheWelcomePages();
 
 private:
     std::unique_ptr<CMainWindow> makeWindow() const;
@@ -586,10 +586,9 @@ void CMainWindowShellTest::welcomePagesShowAsOftenAsChosen()
     }
 }
 
-// At a start with a photo the welcome pages open over the window right after
-// it; the photo goes on to its first preview behind them. (Shown from a
-// nested event loop, the dialog held the preview back until it closed.)
-void CMainWindowShellTest::aPhotoOpenedAtStartShowsBehindTheWelcomePages()
+// At a start with a photo, the photo's first preview shows before the welcome
+// pages open over the window, and goes on showing behind them.
+void CMainWindowShellTest::aPhotoOpenedAtStartShowsBeforeTheWelcomePages()
 {
     const auto restore =
         qScopeGuard([] { store(OnboardingSettingsKeys::kShowFrequency, int(Onboarding::ShowFrequency::Never)); });
@@ -612,7 +611,11 @@ void CMainWindowShellTest::aPhotoOpenedAtStartShowsBehindTheWelcomePages()
     window.showOnboardingIfNeeded();
     QPointer<COnboardingDialog> dialog;
     QTRY_VERIFY_WITH_TIMEOUT(dialog = qobject_cast<COnboardingDialog*>(QApplication::activeModalWidget()), 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(!firstPreview.isEmpty(), 30000);
+    QCOMPARE(firstPreview.size(), 1);
+    // Modal without an event loop of its own: the window goes on working behind it.
+    QSignalSpy shown(&window, &CMainWindow::afterPictureShown);
+    window.onRotateRight();
+    QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), 20000);
     QVERIFY(dialog && dialog->isVisible());
     dialog->reject();
 }
