@@ -33,6 +33,15 @@ int recordRelayArguments(int argc, char* argv[])
     return 0;
 }
 
+// A real invalid write. Left out of the undefined-behaviour checks of a
+// sanitizer build, which would end the program at the null store before the
+// signal that the crash watcher is there to catch.
+__attribute__((no_sanitize("undefined"))) void writeThroughNull()
+{
+    volatile int* volatile nowhere = nullptr;
+    *nowhere = 1;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -60,8 +69,7 @@ int main(int argc, char* argv[])
     std::fflush(stdout);
 
     if (action == "segv") {
-        volatile int* volatile nowhere = nullptr;
-        *nowhere = 1;
+        writeThroughNull();
     } else if (action == "abort") {
         std::abort();
     } else if (action == "terminate") {
