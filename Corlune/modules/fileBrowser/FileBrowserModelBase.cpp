@@ -13,8 +13,12 @@
 #include <Qov/FileFormat.h>
 
 #include <QFile>
+#include <QList>
 #include <QSet>
 #include <QTimer>
+
+#include <algorithm>
+#include <utility>
 
 using namespace FileBrowser;
 
@@ -49,6 +53,9 @@ public:
     QSize shownSize;
     mutable QHash<QString, CompanionGroup> groups;
     mutable bool groupsDirty = true;
+    // Thumbnails landed since the last announcement, by path.
+    QSet<QString> delivered;
+    bool deliveryQueued = false;
 };
 
 CFileBrowserModelBase::CFileBrowserModelBase(QObject* parent, int loaderThreads)
@@ -125,25 +132,49 @@ void CFileBrowserModelBase::resetList(const std::optional<QString>& folder)
         // Its loaders may still report; they go with it.
         m_d->list.release()->deleteLater();
     }
+    m_d->delivered.clear();
     invalidateGroups();
     if (!folder)
         return;
     m_d->list = std::make_unique<CFileBrowserThumbnailList>(*folder, m_d->cache, m_d->loaderThreads);
     m_d->list->setShownSize(m_d->shownSize);
     connect(m_d->list.get(), &CFileBrowserThumbnailList::pixmapLoaded, this, [this](const QString& filePath) {
-        const int row = m_d->list->lineIndex(filePath);
-        if (row < 0)
-            return;
-        const QModelIndex changed = index(row);
-        // Only the picture's roles: what the rows are sorted and filtered by stays.
-        emit dataChanged(changed, changed,
-                         {Qt::DecorationRole, Qt::ToolTipRole, ThumbnailStateRole, LoadErrorRole, ImageSizeRole});
-        emit decorationRoleChanged(changed);
+        // Told once the thumbnails that land in this turn of the event loop are all in.
+        m_d->delivered.insert(filePath);
+        if (!std::exchange(m_d->deliveryQueued, true))
+            QMetaObject::invokeMethod(this, &CFileBrowserModelBase::announceDeliveries, Qt::QueuedConnection);
     });
     connect(m_d->list.get(), &CFileBrowserThumbnailList::shootDatesRead, this, [this] {
         if (rowCount() > 0)
             emit dataChanged(index(0), index(rowCount() - 1), {ShootDateRole});
     });
+}
+
+void CFileBrowserModelBase::announceDeliveries()
+{
+    m_d->deliveryQueued = false;
+    const QSet<QString> delivered = std::exchange(m_d->delivered, {});
+    if (!m_d->list)
+        return;
+    QList<int> rows;
+    rows.reserve(delivered.size());
+    for (const QString& path : delivered)
+        if (const int row = m_d->list->lineIndex(path); row >= 0)
+            rows.append(row);
+    std::sort(rows.begin(), rows.end());
+    // Only the picture's roles: what the rows are sorted and filtered by stays.
+    static const QList<int> kPictureRoles = {Qt::DecorationRole, Qt::ToolTipRole, ThumbnailStateRole, LoadErrorRole,
+                                             ImageSizeRole};
+    // One change per run of adjacent rows.
+    for (qsizetype start = 0; start < rows.size();) {
+        qsizetype end = start;
+        while (end + 1 < rows.size() && rows[end + 1] == rows[end] + 1)
+            ++end;
+        emit dataChanged(index(rows[start]), index(rows[end]), kPictureRoles);
+        start = end + 1;
+    }
+    for (const int row : rows)
+        emit decorationRoleChanged(index(row));
 }
 
 void CFileBrowserModelBase::updateData()

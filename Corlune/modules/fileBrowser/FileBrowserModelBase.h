@@ -60,6 +60,7 @@ public slots:
 signals:
     void scanStarted();
     void scanFinished(bool cancelled);
+    // Once per row, after the rows' dataChanged.
     void decorationRoleChanged(const QModelIndex& index);
     // A rename was refused; the text says why, for the user.
     void renameRefused(const QString& text);
@@ -94,6 +95,9 @@ private:
     void invalidateGroups();
     void announcePartnersOf(int first, int count);
     void retryAdding(const QFileInfo& fileInfo, int attemptsLeft);
+    // The thumbnails landed in one turn of the event loop, told as one
+    // change per run of adjacent rows rather than one per picture.
+    void announceDeliveries();
 
     class pimpl;
     std::unique_ptr<pimpl> m_d;

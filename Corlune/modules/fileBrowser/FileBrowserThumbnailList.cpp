@@ -112,13 +112,15 @@ public:
         if (!entry || entry->source().cacheKey() != source.cacheKey() || box != shownSize)
             return;
         CFileBrowserThumbnailPixmapCache& holder = entry == fullDecodes.pixmap(key) ? fullDecodes : previews;
-        holder.insert(key, CFileBrowserThumbnailPixmap(QPixmap::fromImage(fitted), source, entry->state()));
+        holder.insert(key, CFileBrowserThumbnailPixmap(QPixmap::fromImage(QImage(fitted)), source, entry->state()));
         emit owner->pixmapLoaded(key);
     }
 
+    // The pixmap takes the fitted picture's pixels as they are: fitted on the
+    // loader thread to the screen's format, they need no copy here.
     static CFileBrowserThumbnailPixmap shownPixmap(const CThumbnailResult& result, int state)
     {
-        return CFileBrowserThumbnailPixmap(QPixmap::fromImage(result.shown), result.image, state);
+        return CFileBrowserThumbnailPixmap(QPixmap::fromImage(QImage(result.shown)), result.image, state);
     }
 
     void queueWantedFullDecodes()

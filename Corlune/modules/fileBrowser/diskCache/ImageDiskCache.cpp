@@ -14,6 +14,7 @@
 #include <QMutex>
 #include <QReadWriteLock>
 #include <QSaveFile>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <atomic>
@@ -70,6 +71,11 @@ public:
     QMutex saveMutex;
     std::atomic<bool> dirty = false;
     QTimer saveTimer;
+    // Runs the quiet-time saves, off the thread whose event loop times them.
+    QThreadPool saver;
+    // The index's bound, fixed once the cache is open: asked for without
+    // the lock, so that a caller never waits for a write to the data file.
+    int bound = 0;
 
     bool isWritable() const { return data && data->isWritable(); }
 
@@ -113,6 +119,8 @@ CImageDiskCache::CImageDiskCache()
 
 CImageDiskCache::~CImageDiskCache()
 {
+    if (m_d)
+        m_d->saver.waitForDone();
     save();
 }
 
@@ -138,9 +146,15 @@ std::unique_ptr<CImageDiskCache> CImageDiskCache::open(const QString& folder, in
         d->index.reset(slotCount, CDiskCacheIndex::kDefaultBound, CDiskCacheIndex::kDefaultSlotSize);
         d->dirty = true;
     }
+    d->bound = d->index.bound();
     d->saveTimer.setSingleShot(true);
     d->saveTimer.setInterval(kQuietSaveMs);
-    connect(&d->saveTimer, &QTimer::timeout, cache.get(), &CImageDiskCache::save);
+    d->saver.setMaxThreadCount(1);
+    // The index is written and synced to disk on a thread of the cache's own,
+    // which the handle waits for when it goes.
+    connect(&d->saveTimer, &QTimer::timeout, cache.get(), [raw = cache.get()] {
+        raw->m_d->saver.start([raw] { raw->save(); });
+    });
     cache->m_d = std::move(d);
     return cache;
 }
@@ -187,8 +201,7 @@ bool CImageDiskCache::isReadOnly() const
 
 int CImageDiskCache::boundSize() const
 {
-    QReadLocker locker(m_d ? &m_d->lock : nullptr);
-    return m_d ? m_d->index.bound() : 0;
+    return m_d ? m_d->bound : 0;
 }
 
 int CImageDiskCache::slotCount() const
@@ -352,6 +365,7 @@ bool CImageDiskCache::removeFiles()
         return false;
     const QString indexPath = m_d->indexPath;
     const QString dataPath = m_d->data->path();
+    m_d->saver.waitForDone();
     m_d.reset();
     const bool indexRemoved = !QFile::exists(indexPath) || QFile::remove(indexPath);
     return indexRemoved && QFile::remove(dataPath);

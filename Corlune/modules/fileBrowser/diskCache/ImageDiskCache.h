@@ -10,9 +10,10 @@
 //
 // One handle per cache folder and process (shared()), so that every user
 // sees the same index. Any thread may call it: reads share the lock, changes
-// take it alone, and encoding and decoding happen outside it. The index
-// reaches its file atomically, one quiet second after the last change and
-// when the handle goes away. A handle without a cache (folder unusable)
+// take it alone, and encoding and decoding happen outside it; the bound is
+// read without the lock. The index reaches its file atomically, one quiet
+// second after the last change (written on a thread of the handle's own)
+// and when the handle goes away. A handle without a cache (folder unusable)
 // answers every call with its neutral value.
 
 #include "DiskCacheIndex.h"

@@ -4,9 +4,12 @@
 
 #include <QDateTime>
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QScreen>
+#include <QThreadPool>
 
 #include <cmath>
+#include <vector>
 
 CFileBrowserThumbnailPixmapCache::CFileBrowserThumbnailPixmapCache(qint64 bytes)
     : m_maxCost(costFromBytes(bytes))
@@ -83,6 +86,14 @@ CFileBrowserThumbnailPixmapCache::insertWithZeroCost(const QString& key, const C
 
 void CFileBrowserThumbnailPixmapCache::freeRoom(double cost, const QString& spared)
 {
+    // The pictures kept to fit again are the large part of an entry: their
+    // memory goes back on a pool thread, so that the GUI thread does not wait
+    // for the allocator while decoders allocate.
+    std::vector<QImage> sources;
+    const auto releaseSources = qScopeGuard([&sources] {
+        if (!sources.empty())
+            QThreadPool::globalInstance()->start([released = std::move(sources)] { Q_UNUSED(released); });
+    });
     auto it = m_insertionOrder.begin();
     while (cost > m_maxCost - m_currentCost && it != m_insertionOrder.end()) {
         if (it.value() == spared) {
@@ -92,6 +103,8 @@ void CFileBrowserThumbnailPixmapCache::freeRoom(double cost, const QString& spar
         auto entry = m_entries.find(it.value());
         if (entry != m_entries.end()) {
             m_currentCost -= costOf(*entry);
+            if (!entry->source().isNull())
+                sources.push_back(entry->source());
             m_entries.erase(entry);
         }
         it = m_insertionOrder.erase(it);

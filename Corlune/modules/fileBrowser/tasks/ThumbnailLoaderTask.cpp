@@ -44,7 +44,6 @@ CThumbnailLoaderTask::CThumbnailLoaderTask(const QString& filePath, bool full, D
 {
     m_result.filePath = filePath;
     m_result.full = full;
-    m_result.fileTime = fileInfo().lastModified();
     // The render fits the cache's bound: the decode needs no more pixels.
     setLoadMinLongSide(m_full ? cacheBound() : kPreviewLongSide);
     // Told by the name: a JPEG misnamed is only counted as light.
@@ -66,6 +65,9 @@ int CThumbnailLoaderTask::cacheBound() const
 
 bool CThumbnailLoaderTask::run(IQovAgentProvider* provider, Qov::Progress& progress)
 {
+    // Read here, not where the task is made: tasks are made on the GUI
+    // thread, which touches no disk.
+    m_result.fileTime = fileInfo().lastModified();
     const bool done = loadFromDiskCache() || CQovImageLoaderTask::run(provider, progress);
     // Scaled here, once, so that the grid only draws it.
     if (m_result.outcome == CThumbnailResult::Outcome::Loaded && !isCancelled())

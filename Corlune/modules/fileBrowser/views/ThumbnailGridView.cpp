@@ -13,6 +13,8 @@
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QDrag>
+#include <QGuiApplication>
+#include <QHoverEvent>
 #include <QMenu>
 #include <QMetaMethod>
 #include <QMimeData>
@@ -245,6 +247,61 @@ void CThumbnailGridView::scrollContentsBy(int dx, int dy)
     if (dy != 0 && !m_dropLoadsTimer.isActive())
         m_dropLoadsTimer.start();
     QListView::scrollContentsBy(dx, dy);
+}
+
+bool CThumbnailGridView::viewportEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove:
+        m_pointer = static_cast<QHoverEvent*>(event)->position().toPoint();
+        break;
+    case QEvent::MouseMove:
+        m_pointer = static_cast<QMouseEvent*>(event)->position().toPoint();
+        break;
+    case QEvent::HoverLeave:
+    case QEvent::Leave:
+        m_pointer.reset();
+        break;
+    default:
+        break;
+    }
+    return QListView::viewportEvent(event);
+}
+
+void CThumbnailGridView::verticalScrollbarValueChanged(int value)
+{
+    // What the base class does, but for the pointer's place: asking it of an
+    // X server is a round trip, at every scroll step.
+    if (verticalScrollBar()->maximum() == value && model() && model()->canFetchMore(rootIndex()))
+        model()->fetchMore(rootIndex());
+    if (!m_pointer || !viewport()->rect().contains(*m_pointer))
+        return;
+    // A hover over the same place: the hovered cell is the one now beneath it.
+    const QPointF at(*m_pointer);
+    QHoverEvent hover(QEvent::HoverMove, at, viewport()->mapToGlobal(at), at, QGuiApplication::keyboardModifiers());
+    QCoreApplication::sendEvent(viewport(), &hover);
+}
+
+void CThumbnailGridView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                                     const QList<int>& roles)
+{
+    if (!topLeft.isValid() || !bottomRight.isValid() || topLeft == bottomRight || !isVisible()
+        || state() == EditingState) {
+        QListView::dataChanged(topLeft, bottomRight, roles);
+        return;
+    }
+    // Rows are laid out in order: the rows on screen are one run.
+    const QModelIndex firstShown = indexAt(QPoint(1, 1));
+    const QModelIndex lastShown = indexAt(viewport()->rect().bottomRight() - QPoint(1, 1));
+    const int first = qMax(topLeft.row(), firstShown.isValid() ? firstShown.row() : 0);
+    const int last = qMin(bottomRight.row(), lastShown.isValid() ? lastShown.row() : model()->rowCount() - 1);
+    if (first > last)
+        return;
+    const QRect area = visualRect(model()->index(first, 0, rootIndex()))
+                           .united(visualRect(model()->index(last, 0, rootIndex())));
+    // The cells between the two run across the whole width.
+    viewport()->update(QRect(0, area.top(), viewport()->width(), area.height()));
 }
 
 void CThumbnailGridView::dropLoadsOutOfSight()

@@ -10,6 +10,8 @@
 #include <QPixmap>
 #include <QTimer>
 
+#include <optional>
+
 class CFileBrowserModelBase;
 class FileBrowserDelegate;
 class QMimeData;
@@ -86,6 +88,16 @@ protected:
     void startDrag(Qt::DropActions supportedActions) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void scrollContentsBy(int dx, int dy) override;
+    bool viewportEvent(QEvent* event) override;
+    // A range of rows repaints only its cells on screen, found without a
+    // walk over every row of the range.
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles = QList<int>()) override;
+
+protected slots:
+    // The hovered cell follows the scroll from the pointer's last known
+    // place: the pointer is not asked of the display server at every step.
+    void verticalScrollbarValueChanged(int value) override;
 
     void openFile(const QModelIndex& index);
 
@@ -103,4 +115,6 @@ private:
     int m_wantedColumns = 0; // 0: the requested size decides
     QTimer m_dropLoadsTimer;
     bool m_batchAvailable = true;
+    // The pointer over the viewport, in viewport coordinates; none when it is elsewhere.
+    std::optional<QPoint> m_pointer;
 };

@@ -5,7 +5,10 @@
 //   - the time from choosing the folder to all rows listed, and to the first
 //     screen of thumbnails painted;
 //   - scrolling from top to bottom at 60 Hz while thumbnails load: the
-//     largest gap of a 1 ms timer (a GUI stall);
+//     largest gap of a 1 ms timer (a GUI stall) and how the gaps spread
+//     (how many pass 8, 16 and 33 ms); with QOV_BENCH_GAP_LOG set, each gap
+//     over 8 ms with its CLOCK_MONOTONIC start and end, to line it up with
+//     `perf record -k CLOCK_MONOTONIC` samples of the GUI thread;
 //   - the time until a file copied into the shown folder has its row;
 //   - the peak resident memory.
 // Run under xvfb-run (offscreen works too); it never judges the figures.
@@ -29,10 +32,12 @@
 #include <QTimer>
 
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -99,6 +104,68 @@ private:
     QWidget* m_target;
 };
 
+qint64 monotonicNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// The gaps between the ticks of a 1 ms timer while `work` runs.
+struct SGaps
+{
+    struct SGap
+    {
+        qint64 startNs;
+        qint64 endNs;
+        double ms() const { return double(endNs - startNs) / 1e6; }
+    };
+    std::vector<SGap> all;
+
+    double largestMs() const
+    {
+        double largest = 0;
+        for (const SGap& gap : all)
+            largest = std::max(largest, gap.ms());
+        return largest;
+    }
+    int countOver(double ms) const
+    {
+        return int(std::count_if(all.begin(), all.end(), [ms](const SGap& gap) { return gap.ms() > ms; }));
+    }
+    // The gap that `share` of all gaps do not exceed.
+    double percentileMs(double share) const
+    {
+        if (all.empty())
+            return 0;
+        std::vector<double> sorted;
+        for (const SGap& gap : all)
+            sorted.push_back(gap.ms());
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[std::min(sorted.size() - 1, size_t(share * double(sorted.size())))];
+    }
+};
+
+SGaps recordGaps(const std::function<void()>& work)
+{
+    SGaps gaps;
+    gaps.all.reserve(60000);
+    qint64 last = monotonicNs();
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = monotonicNs();
+        gaps.all.push_back({last, now});
+        last = now;
+    });
+    ticker.start();
+    work();
+    ticker.stop();
+    gaps.all.push_back({last, monotonicNs()});
+    return gaps;
+}
+
 double peakResidentMiB()
 {
     rusage usage{};
@@ -145,13 +212,20 @@ void benchBrowser(QTextStream& out, CMainWindow& window, CFileBrowserPage& page,
     QObject::connect(&frames, &QTimer::timeout, [&] { bar->setValue(bar->value() + step); });
     QElapsedTimer scrollClock;
     scrollClock.start();
-    const double largest = QovBench::largestGapMs([&] {
+    const SGaps gaps = recordGaps([&] {
         frames.start();
         QovBench::runUntil([&] { return bar->value() >= bar->maximum(); }, kGiveUpMs);
         frames.stop();
     });
     out << "Scrolling top to bottom at 60 Hz (" << scrollClock.elapsed() << " ms, " << paints.paints
-        << " paints in all): largest GUI gap " << largest << " ms\n";
+        << " paints in all): largest GUI gap " << gaps.largestMs() << " ms\n";
+    out << "  gaps of the 1 ms timer: " << gaps.all.size() << " in all, 99th percentile " << gaps.percentileMs(0.99)
+        << " ms, 99.9th " << gaps.percentileMs(0.999) << " ms; over 8 ms: " << gaps.countOver(8)
+        << ", over 16 ms: " << gaps.countOver(16) << ", over 33 ms: " << gaps.countOver(33) << "\n";
+    if (qEnvironmentVariableIsSet("QOV_BENCH_GAP_LOG"))
+        for (const SGaps::SGap& gap : gaps.all)
+            if (gap.ms() > 8)
+                out << "  gap " << gap.ms() << " ms: monotonic " << gap.startNs << " .. " << gap.endNs << " ns\n";
     out.flush();
 
     // A file copied into the shown folder.
