@@ -80,6 +80,39 @@ QString FileBrowserDelegate::elidedText(const QFont& font, const QModelIndex& in
            + label;
 }
 
+const QStaticText& FileBrowserDelegate::shapedName(const QFont& font, const QModelIndex& index, int width) const
+{
+    if (font != m_namesFont) {
+        m_names.clear();
+        m_namesFont = font;
+    }
+    const QString key = index.data(Qt::DisplayRole).toString() + QLatin1Char('\n')
+                        + index.data(FormatLabelRole).toString() + QLatin1Char('\n') + QString::number(width);
+    if (const QStaticText* known = m_names.object(key))
+        return *known;
+    auto* text = new QStaticText(elidedText(font, index, width));
+    text->setTextFormat(Qt::PlainText);
+    text->prepare(QTransform(), font);
+    m_names.insert(key, text);
+    return *text;
+}
+
+void FileBrowserDelegate::paintText(QPainter* painter, const QRect& textRect, const QModelIndex& index,
+                                    const QStyle::State& state, const QWidget*) const
+{
+    if (!painter || (editingIndex().isValid() && index == QModelIndex(editingIndex())))
+        return;
+    const QStaticText& name = shapedName(painter->font(), index, textRect.width());
+    const QSizeF size = name.size();
+    const QPen pen = painter->pen();
+    painter->setPen(textPen(state.testFlag(QStyle::State_Selected) || state.testFlag(QStyle::State_MouseOver)));
+    // Centred as a single line of text in the rectangle.
+    painter->drawStaticText(QPointF(textRect.left() + (textRect.width() - size.width()) / 2,
+                                    textRect.top() + (textRect.height() - size.height()) / 2),
+                            name);
+    painter->setPen(pen);
+}
+
 QPointer<QValidator> FileBrowserDelegate::editorValidator(QObject* parent)
 {
     if (!m_validator) {

@@ -4,10 +4,15 @@
 // model before (painting never scales nor decodes), the
 // placeholder with the load error for a file that cannot be shown, and the
 // name, elided before the format label so the label always shows. Renaming
-// takes a name of at most 200 characters that can be a file name.
+// takes a name of at most 200 characters that can be a file name. Names are
+// shaped once per name, label and width, not at every paint: a scroll paints
+// a strip of new cells at every step.
 
 #include <previewViews/BaseTintoraDelegate.h>
 
+#include <QCache>
+#include <QFont>
+#include <QStaticText>
 #include <QSvgRenderer>
 
 class FileBrowserDelegate : public CBaseTintoraDelegate
@@ -27,13 +32,20 @@ protected:
     void paintPixmap(QPainter* painter, const QRect& thumbnailRect, const QModelIndex& index,
                      const QRect& optionRect) const override;
     QString elidedText(const QFont& font, const QModelIndex& index, int width) const override;
+    void paintText(QPainter* painter, const QRect& textRect, const QModelIndex& index, const QStyle::State& state,
+                   const QWidget* widget) const override;
     QPointer<QValidator> editorValidator(QObject* parent) override;
 
 private:
     void paintPlaceholder(QPainter* painter, const QRect& rect, const QString& errorText) const;
+    // The row's name as drawn in that width and font, laid out once.
+    const QStaticText& shapedName(const QFont& font, const QModelIndex& index, int width) const;
 
     QSize m_cellSize = QSize(180, 160);
     mutable QSvgRenderer m_placeholder;
     mutable QPixmap m_placeholderPicture;
     QPointer<QValidator> m_validator;
+    // By name, label and width, in m_namesFont; a few screens of cells.
+    mutable QCache<QString, QStaticText> m_names{2000};
+    mutable QFont m_namesFont;
 };

@@ -157,6 +157,11 @@ const QPen& CBaseTintoraDelegate::borderPen() const
     return m_pimpl->m_borderPen;
 }
 
+const QPen& CBaseTintoraDelegate::textPen(bool highlighted) const
+{
+    return highlighted ? m_pimpl->m_highlightedTextPen : m_pimpl->m_textPen;
+}
+
 void CBaseTintoraDelegate::setupEditor(QLineEdit* editor)
 {
     if (!editor)
@@ -194,7 +199,7 @@ void CBaseTintoraDelegate::paintText(QPainter* painter, const QRect& textRect, c
         return;
     CPainterPenBrushGuard guard(painter);
     const bool highlighted = state.testFlag(QStyle::State_Selected) || state.testFlag(QStyle::State_MouseOver);
-    painter->setPen(highlighted ? m_pimpl->m_highlightedTextPen : m_pimpl->m_textPen);
+    painter->setPen(textPen(highlighted));
     painter->drawText(textRect, Qt::AlignCenter, elidedText(painter->font(), index, textRect.width()));
 }
 

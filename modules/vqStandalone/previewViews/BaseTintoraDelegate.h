@@ -51,6 +51,8 @@ signals:
 
 protected:
     virtual const QPen& borderPen() const;
+    // The pen of an item's name, highlighted (selected or hovered) or not.
+    const QPen& textPen(bool highlighted) const;
     virtual void setupEditor(QLineEdit* editor);
     virtual QPointer<QValidator> editorValidator(QObject* parent);
     virtual void textMargins(int& left, int& right) const;
