@@ -86,13 +86,14 @@ CFileBrowserThumbnailPixmapCache::insertWithZeroCost(const QString& key, const C
 
 void CFileBrowserThumbnailPixmapCache::freeRoom(double cost, const QString& spared)
 {
-    // The pictures kept to fit again are the large part of an entry: their
-    // memory goes back on a pool thread, so that the GUI thread does not wait
-    // for the allocator while decoders allocate.
-    std::vector<QImage> sources;
-    const auto releaseSources = qScopeGuard([&sources] {
-        if (!sources.empty())
-            QThreadPool::globalInstance()->start([released = std::move(sources)] { Q_UNUSED(released); });
+    // An entry's pictures (the pixmap's pixels and the picture kept to fit
+    // again) go back to the allocator on a pool thread, so that the GUI
+    // thread does not wait for it while decoders allocate. A raster pixmap
+    // shares its pixels with the image it gives.
+    std::vector<QImage> pictures;
+    const auto release = qScopeGuard([&pictures] {
+        if (!pictures.empty())
+            QThreadPool::globalInstance()->start([released = std::move(pictures)]() mutable { released.clear(); });
     });
     auto it = m_insertionOrder.begin();
     while (cost > m_maxCost - m_currentCost && it != m_insertionOrder.end()) {
@@ -104,7 +105,9 @@ void CFileBrowserThumbnailPixmapCache::freeRoom(double cost, const QString& spar
         if (entry != m_entries.end()) {
             m_currentCost -= costOf(*entry);
             if (!entry->source().isNull())
-                sources.push_back(entry->source());
+                pictures.push_back(entry->source());
+            if (!entry->isNull())
+                pictures.push_back(entry->toImage());
             m_entries.erase(entry);
         }
         it = m_insertionOrder.erase(it);
