@@ -495,6 +495,11 @@ void CFileBrowserThumbnailList::enableProcessing(bool enable)
     m_d->pool.setPaused(!enable);
 }
 
+bool CFileBrowserThumbnailList::isLoading() const
+{
+    return m_d->pool.isBusy();
+}
+
 void CFileBrowserThumbnailList::clearImagesCache()
 {
     m_d->pool.cancelTasks([](const CThumbnailLoaderTask&) { return true; });

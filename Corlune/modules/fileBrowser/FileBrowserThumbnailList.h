@@ -75,6 +75,8 @@ public:
     // rows scrolled out of sight do not hold up the ones shown.
     void dropPendingLoadsExcept(const QSet<QString>& keep);
     void enableProcessing(bool enable);
+    // Whether loads wait or run; when not, every result has been posted.
+    bool isLoading() const;
     void clearImagesCache();
     // The grid's picture box: thumbnails are fitted to it once, on the
     // loader threads, and fitted again (off the GUI thread) when a row

@@ -48,14 +48,16 @@ public:
 
     void finished(CThumbnailLoaderTask* task)
     {
+        // Reported while the task still counts as running: once the pool is
+        // idle, every result is on its way.
+        if (!task->isCancelled() && task->result().outcome != CThumbnailResult::Outcome::Cancelled)
+            emit owner->resultReady(task->result());
         {
             QMutexLocker locker(&mutex);
             running.erase(task);
             fullRunning -= task->holdsWholeImage();
             startWorkers();
         }
-        if (!task->isCancelled() && task->result().outcome != CThumbnailResult::Outcome::Cancelled)
-            emit owner->resultReady(task->result());
         destroyTask(task);
     }
 

@@ -1,6 +1,7 @@
 // The folder and recent-image models on the real engine: the scan and its
 // batches, raw and JPEG pairs, adding, removing and renaming files with
-// their companions, and recent images of one name in different folders.
+// their companions, recent images of one name in different folders, and
+// thumbnails that land together told as one change per run of rows.
 
 #include "../correctionEngine/engineSession.h"
 #include "browserTestFiles.h"
@@ -16,7 +17,9 @@
 #include <storageLocation/storageLocation.h>
 #include <utilsDll/settings/settings.h>
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QThread>
 #include <QtTest>
 
 using namespace FileBrowser;
@@ -243,6 +246,52 @@ private slots:
         for (int row = 0; row < model.rowCount(); ++row)
             QVERIFY(model.index(row, 0).data(ShootDateRole).toDateTime().isValid());
         QVERIFY(model.index(0, 0).data(ShootDateRole) != model.index(1, 0).data(ShootDateRole));
+    }
+
+    void thumbnailsLandedTogetherAreOneChangePerRunOfRows()
+    {
+        const QString folder = QovTest::scratchFolder("deliveries");
+        QMap<QString, QByteArray> files;
+        for (int i = 0; i < 12; ++i)
+            files.insert(QStringLiteral("img%1.jpg").arg(i, 2, 10, QLatin1Char('0')),
+                         BrowserTest::photo(i % 2 ? BrowserTest::kJpeg : BrowserTest::kOtherJpeg));
+        QVERIFY(QovTest::makeTree(folder, files));
+        CFileBrowserModel model(nullptr, 3);
+        QVERIFY(showFolder(model, folder));
+        QCOMPARE(model.rowCount(), 12);
+
+        // Two runs of rows asked for while the loaders wait, then loaded
+        // while this thread turns no event loop: their results land together.
+        const QList<int> asked = {0, 1, 2, 3, 8, 9, 10, 11};
+        model.enableProcessing(false);
+        for (const int row : asked)
+            model.index(row, 0).data(Qt::DecorationRole);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        QSignalSpy perRow(&model, &CFileBrowserModelBase::decorationRoleChanged);
+        model.enableProcessing(true);
+        QElapsedTimer clock;
+        clock.start();
+        while (model.list()->isLoading() && clock.elapsed() < 60000)
+            QThread::msleep(20);
+        QVERIFY(!model.list()->isLoading());
+        const auto landed = [&] {
+            return std::all_of(asked.begin(), asked.end(), [&](int row) {
+                return model.index(row, 0).data(ThumbnailStateRole).toInt() == Preview;
+            });
+        };
+        QTRY_VERIFY(landed());
+
+        QList<QPair<int, int>> ranges;
+        for (const QList<QVariant>& signal : changed) {
+            QVERIFY(signal.at(2).value<QList<int>>().contains(Qt::DecorationRole));
+            QVERIFY(!signal.at(2).value<QList<int>>().contains(Qt::DisplayRole));
+            ranges.append({signal.at(0).toModelIndex().row(), signal.at(1).toModelIndex().row()});
+        }
+        std::sort(ranges.begin(), ranges.end());
+        QCOMPARE(ranges, (QList<QPair<int, int>>{{0, 3}, {8, 11}}));
+        QCOMPARE(perRow.size(), asked.size());
+        // Rows not asked for loaded nothing.
+        QCOMPARE(model.index(5, 0).data(ThumbnailStateRole).toInt(), int(Empty));
     }
 
     void scanWithoutStartedEngineEndsCancelled()
