@@ -1,5 +1,6 @@
 // The thumbnail grids on the real engine: the folder's grid (columns, keys,
-// wheel, context menu, opening, deletion, drag and drop, the folder's
+// wheel, the hovered cell kept under a resting pointer as the grid scrolls,
+// context menu, opening, deletion, drag and drop, the folder's
 // changes on disk shown as they happen) and the recent images' grid.
 
 #include "../../correctionEngine/engineSession.h"
@@ -58,6 +59,7 @@ private slots:
     void columnsCountIsKeptWithinTwoToTen();
     void ctrlWheelZoomsAndNeverScrolls();
     void leftAndRightWrapAcrossRowsOfCells();
+    void hoveredCellFollowsTheScroll();
     void contextMenuOffersBatchOnlyForSeveralWithAReceiver();
     void doubleClickOnTheCellOpensTheImage();
     void deleteKeyMovesTheSelectionToTheTrash();
@@ -153,6 +155,41 @@ void CFileBrowserViewTest::leftAndRightWrapAcrossRowsOfCells()
     view.setCurrentIndex(view.model()->index(0, 0));
     QTest::keyClick(&view, Qt::Key_Left);
     QCOMPARE(view.currentIndex().row(), 0);
+}
+
+void CFileBrowserViewTest::hoveredCellFollowsTheScroll()
+{
+    CFileBrowserView view;
+    resizeToAvailable(view, 800);
+    view.resize(view.width(), 150);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(showFolder(view, m_folder));
+    view.setColumnsCount(4);
+    view.clearSelection();
+    QTRY_VERIFY(view.verticalScrollBar()->maximum() >= view.gridSize().height());
+    view.verticalScrollBar()->setValue(0);
+    // The highlight band runs along each cell's top edge.
+    const QColor highlight("#a33f12");
+    const auto hovered = [&view, &highlight](int row) {
+        const QRect cell = view.visualRect(view.model()->index(row, 0));
+        const QImage shot = view.viewport()->grab().toImage();
+        return shot.pixelColor(cell.left() + cell.width() / 2, cell.top() + 1) == highlight;
+    };
+
+    // The pointer rests over the second cell of the first row.
+    const QPointF pointer(240, 100);
+    QHoverEvent enter(QEvent::HoverEnter, pointer, view.viewport()->mapToGlobal(pointer), QPointF(-1, -1));
+    QCoreApplication::sendEvent(view.viewport(), &enter);
+    QVERIFY(hovered(1));
+
+    // Scrolled by a row: the second cell of the second row is now beneath it.
+    view.verticalScrollBar()->setValue(view.gridSize().height());
+    QCOMPARE(view.indexAt(pointer.toPoint()).row(), 5);
+    QVERIFY(hovered(5));
+    view.verticalScrollBar()->setValue(0);
+    QVERIFY(hovered(1));
+    QVERIFY(!hovered(5));
 }
 
 void CFileBrowserViewTest::contextMenuOffersBatchOnlyForSeveralWithAReceiver()
