@@ -286,9 +286,12 @@ void CThumbnailGridView::verticalScrollbarValueChanged(int value)
 void CThumbnailGridView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                                      const QList<int>& roles)
 {
+    // Every cell is of the grid's size, whatever its row holds: a change of
+    // data never moves a cell. QListView would lay all the rows out again
+    // for a new decoration, at every thumbnail that lands; it is passed by.
     if (!topLeft.isValid() || !bottomRight.isValid() || topLeft == bottomRight || !isVisible()
         || state() == EditingState) {
-        QListView::dataChanged(topLeft, bottomRight, roles);
+        QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
         return;
     }
     // Rows are laid out in order: the rows on screen are one run.

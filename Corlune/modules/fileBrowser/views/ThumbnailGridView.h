@@ -89,8 +89,9 @@ protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void scrollContentsBy(int dx, int dy) override;
     bool viewportEvent(QEvent* event) override;
-    // A range of rows repaints only its cells on screen, found without a
-    // walk over every row of the range.
+    // Changed rows are repainted, never laid out again (the cells are all
+    // of the grid's size); a range repaints only its cells on screen, found
+    // without a walk over every row of the range.
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                      const QList<int>& roles = QList<int>()) override;
 

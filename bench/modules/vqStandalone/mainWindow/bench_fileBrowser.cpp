@@ -4,7 +4,8 @@
 // Prints:
 //   - the time from choosing the folder to all rows listed, and to the first
 //     screen of thumbnails painted;
-//   - scrolling from top to bottom at 60 Hz while thumbnails load: the
+//   - scrolling from top to bottom at 60 Hz while thumbnails load, in an
+//     event loop as the program runs one: the
 //     largest gap of a 1 ms timer (a GUI stall) and how the gaps spread
 //     (how many pass 8, 16 and 33 ms); with QOV_BENCH_GAP_LOG set, each gap
 //     over 8 ms with its CLOCK_MONOTONIC start and end, to line it up with
@@ -26,6 +27,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -209,12 +211,21 @@ void benchBrowser(QTextStream& out, CMainWindow& window, CFileBrowserPage& page,
     frames.setInterval(16);
     // About 20 s from top to bottom.
     const int step = std::max(1, bar->maximum() / (20 * 60));
-    QObject::connect(&frames, &QTimer::timeout, [&] { bar->setValue(bar->value() + step); });
+    // In an event loop of its own, as the program's: the GUI thread sleeps
+    // between events rather than polling for them, so the scheduler treats
+    // it as the program's thread, not as a thread that never yields.
+    QEventLoop scrolling;
+    QObject::connect(&frames, &QTimer::timeout, [&] {
+        bar->setValue(bar->value() + step);
+        if (bar->value() >= bar->maximum())
+            scrolling.quit();
+    });
+    QTimer::singleShot(kGiveUpMs, &scrolling, &QEventLoop::quit);
     QElapsedTimer scrollClock;
     scrollClock.start();
     const SGaps gaps = recordGaps([&] {
         frames.start();
-        QovBench::runUntil([&] { return bar->value() >= bar->maximum(); }, kGiveUpMs);
+        scrolling.exec();
         frames.stop();
     });
     out << "Scrolling top to bottom at 60 Hz (" << scrollClock.elapsed() << " ms, " << paints.paints

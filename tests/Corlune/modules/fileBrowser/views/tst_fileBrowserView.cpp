@@ -60,6 +60,7 @@ private slots:
     void ctrlWheelZoomsAndNeverScrolls();
     void leftAndRightWrapAcrossRowsOfCells();
     void hoveredCellFollowsTheScroll();
+    void landingThumbnailsNeverLayTheGridOutAgain();
     void contextMenuOffersBatchOnlyForSeveralWithAReceiver();
     void doubleClickOnTheCellOpensTheImage();
     void deleteKeyMovesTheSelectionToTheTrash();
@@ -190,6 +191,40 @@ void CFileBrowserViewTest::hoveredCellFollowsTheScroll()
     view.verticalScrollBar()->setValue(0);
     QVERIFY(hovered(1));
     QVERIFY(!hovered(5));
+}
+
+void CFileBrowserViewTest::landingThumbnailsNeverLayTheGridOutAgain()
+{
+    struct CCountingView : CFileBrowserView
+    {
+        int layouts = 0;
+        void doItemsLayout() override
+        {
+            ++layouts;
+            CFileBrowserView::doItemsLayout();
+        }
+    };
+    CCountingView view;
+    resizeToAvailable(view, 800);
+    QVERIFY(showFolder(view, m_folder));
+    // The shown cells ask for their thumbnails while the loaders wait.
+    view.enableProcessing(false);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.setColumnsCount(4);
+    QTest::qWait(50);
+    view.layouts = 0;
+
+    view.enableProcessing(true);
+    const auto landed = [&view] {
+        for (int row = 0; row < view.model()->rowCount(); ++row)
+            if (view.model()->index(row, 0).data(FileBrowser::ThumbnailStateRole).toInt() != FileBrowser::Preview)
+                return false;
+        return true;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(landed(), 30000);
+    QTest::qWait(50);
+    QCOMPARE(view.layouts, 0);
 }
 
 void CFileBrowserViewTest::contextMenuOffersBatchOnlyForSeveralWithAReceiver()
