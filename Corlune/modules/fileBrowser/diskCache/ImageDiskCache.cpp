@@ -152,9 +152,8 @@ std::unique_ptr<CImageDiskCache> CImageDiskCache::open(const QString& folder, in
     d->saver.setMaxThreadCount(1);
     // The index is written and synced to disk on a thread of the cache's own,
     // which the handle waits for when it goes.
-    connect(&d->saveTimer, &QTimer::timeout, cache.get(), [raw = cache.get()] {
-        raw->m_d->saver.start([raw] { raw->save(); });
-    });
+    connect(&d->saveTimer, &QTimer::timeout, cache.get(),
+            [raw = cache.get()] { raw->m_d->saver.start([raw] { raw->save(); }); });
     cache->m_d = std::move(d);
     return cache;
 }

@@ -301,8 +301,8 @@ void CThumbnailGridView::dataChanged(const QModelIndex& topLeft, const QModelInd
     const int last = qMin(bottomRight.row(), lastShown.isValid() ? lastShown.row() : model()->rowCount() - 1);
     if (first > last)
         return;
-    const QRect area = visualRect(model()->index(first, 0, rootIndex()))
-                           .united(visualRect(model()->index(last, 0, rootIndex())));
+    const QRect area =
+        visualRect(model()->index(first, 0, rootIndex())).united(visualRect(model()->index(last, 0, rootIndex())));
     // The cells between the two run across the whole width.
     viewport()->update(QRect(0, area.top(), viewport()->width(), area.height()));
 }
