@@ -55,7 +55,7 @@ public:
     mutable bool groupsDirty = true;
     // Thumbnails landed since the last announcement, by path.
     QSet<QString> delivered;
-    bool deliveryQueued = false;
+    QTimer announceTimer;
 };
 
 CFileBrowserModelBase::CFileBrowserModelBase(QObject* parent, int loaderThreads)
@@ -64,6 +64,9 @@ CFileBrowserModelBase::CFileBrowserModelBase(QObject* parent, int loaderThreads)
 {
     m_d->cache = diskCacheFromSettings();
     m_d->loaderThreads = loaderThreads;
+    m_d->announceTimer.setSingleShot(true);
+    m_d->announceTimer.setInterval(kAnnounceDelayMs);
+    connect(&m_d->announceTimer, &QTimer::timeout, this, &CFileBrowserModelBase::announceDeliveries);
 }
 
 CFileBrowserModelBase::~CFileBrowserModelBase()
@@ -133,16 +136,17 @@ void CFileBrowserModelBase::resetList(const std::optional<QString>& folder)
         m_d->list.release()->deleteLater();
     }
     m_d->delivered.clear();
+    m_d->announceTimer.stop();
     invalidateGroups();
     if (!folder)
         return;
     m_d->list = std::make_unique<CFileBrowserThumbnailList>(*folder, m_d->cache, m_d->loaderThreads);
     m_d->list->setShownSize(m_d->shownSize);
     connect(m_d->list.get(), &CFileBrowserThumbnailList::pixmapLoaded, this, [this](const QString& filePath) {
-        // Told once the thumbnails that land in this turn of the event loop are all in.
+        // Told once a frame, for all the thumbnails landed meanwhile.
         m_d->delivered.insert(filePath);
-        if (!std::exchange(m_d->deliveryQueued, true))
-            QMetaObject::invokeMethod(this, &CFileBrowserModelBase::announceDeliveries, Qt::QueuedConnection);
+        if (!m_d->announceTimer.isActive())
+            m_d->announceTimer.start();
     });
     connect(m_d->list.get(), &CFileBrowserThumbnailList::shootDatesRead, this, [this] {
         if (rowCount() > 0)
@@ -152,7 +156,6 @@ void CFileBrowserModelBase::resetList(const std::optional<QString>& folder)
 
 void CFileBrowserModelBase::announceDeliveries()
 {
-    m_d->deliveryQueued = false;
     const QSet<QString> delivered = std::exchange(m_d->delivered, {});
     if (!m_d->list)
         return;

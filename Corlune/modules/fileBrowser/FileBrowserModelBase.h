@@ -27,6 +27,9 @@ class CFileBrowserModelBase : public QAbstractListModel
 public:
     using DiskCachePtr = std::shared_ptr<DiskCache::CImageDiskCache>;
 
+    // How long landed thumbnails wait to be told together: a frame.
+    static constexpr int kAnnounceDelayMs = 16;
+
     ~CFileBrowserModelBase() override;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -95,8 +98,9 @@ private:
     void invalidateGroups();
     void announcePartnersOf(int first, int count);
     void retryAdding(const QFileInfo& fileInfo, int attemptsLeft);
-    // The thumbnails landed in one turn of the event loop, told as one
-    // change per run of adjacent rows rather than one per picture.
+    // The thumbnails landed within kAnnounceDelayMs, told as one change per
+    // run of adjacent rows rather than one per picture: the grid repaints
+    // them once a frame, not at every picture.
     void announceDeliveries();
 
     class pimpl;

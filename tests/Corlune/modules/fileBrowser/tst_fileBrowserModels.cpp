@@ -280,6 +280,8 @@ private slots:
             });
         };
         QTRY_VERIFY(landed());
+        // Told a frame later, all together.
+        QTRY_COMPARE(perRow.size(), asked.size());
 
         QList<QPair<int, int>> ranges;
         for (const QList<QVariant>& signal : changed) {
@@ -289,7 +291,6 @@ private slots:
         }
         std::sort(ranges.begin(), ranges.end());
         QCOMPARE(ranges, (QList<QPair<int, int>>{{0, 3}, {8, 11}}));
-        QCOMPARE(perRow.size(), asked.size());
         // Rows not asked for loaded nothing.
         QCOMPARE(model.index(5, 0).data(ThumbnailStateRole).toInt(), int(Empty));
     }
