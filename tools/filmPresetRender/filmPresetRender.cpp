@@ -11,9 +11,9 @@
 // 2 nothing to render (no engine data, unknown preset, unreadable photo), 3 bad arguments.
 
 #include "engineStart.h"
+#include "processEnd.h"
 #include "toolPaths.h"
 
-#include <correctionEngine/CEEngine.h>
 #include <processEngine/ProcessEngine.h>
 #include <storageLocation/storageLocation.h>
 #include <vqPresets/presetUtils.h>
@@ -27,8 +27,6 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
-#include <cstdio>
-#include <cstdlib>
 
 int main(int argc, char** argv)
 {
@@ -74,35 +72,34 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    // The photo is read and decoded on a worker thread while the catalogue is read for the preset.
+    CProcessEngine engine;
+    engine.resetBeforeOpen();
+    QElapsedTimer timer;
+    timer.start();
+    engine.prefetchFile(photo);
+
     CPresetUtils::installPresetLibraryLookup();
     const Qov::Dictionary preset = CPresetUtils::presetLibrary().dictionaryForPreset(presetId);
     if (preset.IsEmpty()) {
         QTextStream(stderr) << "film_preset_render: the catalogue has no preset \"" << presetId << "\"\n";
-        CeUtils::releaseQovEngine();
-        return 2;
+        QovTools::endWithoutTeardown(2, &userData);
     }
     out << "Preset " << presetId << ": " << preset.Count() << " parameters\n";
 
-    int status = 0;
-    {
-        CProcessEngine engine;
-        engine.resetBeforeOpen();
-        QElapsedTimer timer;
-        timer.start();
-        QString error;
-        if (!engine.openFileForSaving(photo, preset, &error)) {
-            QTextStream(stderr) << "film_preset_render: cannot open " << photo << ": " << error << "\n";
-            status = 2;
-        } else {
-            out << "Opened " << photo << " (" << engine.getOriginalImageSize().width() << " x "
-                << engine.getOriginalImageSize().height() << ") in " << timer.elapsed() << " ms\n";
-
-            timer.restart();
-            const bool saved = engine.saveOpenedFileSync(output, 92, false, false, Qov::kFileFormatJPEG, false);
-            out << (saved ? "Saved " : "Could not save ") << output << " in " << timer.elapsed() << " ms\n";
-            status = saved ? 0 : 1;
-        }
+    QString error;
+    if (!engine.openFileForSaving(photo, preset, &error)) {
+        QTextStream(stderr) << "film_preset_render: cannot open " << photo << ": " << error << "\n";
+        out.flush();
+        QovTools::endWithoutTeardown(2, &userData);
     }
-    CeUtils::releaseQovEngine();
-    return status;
+    out << "Opened " << photo << " (" << engine.getOriginalImageSize().width() << " x "
+        << engine.getOriginalImageSize().height() << ") in " << timer.elapsed() << " ms\n";
+
+    timer.restart();
+    const bool saved = engine.saveOpenedFileSync(output, 92, false, false, Qov::kFileFormatJPEG, false);
+    out << (saved ? "Saved " : "Could not save ") << output << " in " << timer.elapsed() << " ms\n";
+    out.flush();
+    // The saved file is in its place: the engine's teardown would only slow the exit.
+    QovTools::endWithoutTeardown(saved ? 0 : 1, &userData);
 }
