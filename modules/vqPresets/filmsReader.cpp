@@ -75,8 +75,7 @@ public:
         , lock(QReadWriteLock::Recursive)
     {
         cache.setMaxCost(kCacheLimit);
-        const QStringList ids{CorrectionEngineKeys::kDefault.qString(),
-                              CorrectionEngineKeys::kAutoCorrection.qString(),
+        const QStringList ids{CorrectionEngineKeys::kDefault.qString(), CorrectionEngineKeys::kAutoCorrection.qString(),
                               CorrectionEngineKeys::kNoCorrection.qString()};
         // One read of the catalogue for the three: each read inflates and converts the whole file,
         // which takes longer than finding a preset in it (every command-line render waits for it).

@@ -2,7 +2,7 @@
 // document engine, applies a film preset of the catalogue as the starting
 // after parameters and saves the rendered image as a JPEG. It opens the photo
 // only to save it, so no preview is rendered and the save is the one render.
-// Headless (offscreen). A tool for looking at what a film preset does to a
+// Headless (no GUI application). A tool for looking at what a film preset does to a
 // real photo; it prints what it did and never judges the picture.
 //
 //   film_preset_render [photo] [preset id] [output.jpg]
@@ -20,19 +20,18 @@
 
 #include <Qov/FileFormat.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTextStream>
 
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    // A save renders no preview: no platform plug-in, no GUI application.
+    QCoreApplication app(argc, argv);
     QTextStream out(stdout);
 
     const QStringList args = app.arguments();

@@ -23,9 +23,9 @@
 
 #include <Qov/FileFormat.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -157,8 +157,8 @@ void printBudget(const std::string& convertCommand, const std::string& marksPath
 int main(int argc, char** argv)
 {
     const double mainMs = clockMs();
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    // As film_preset_render: a save renders no preview, so no GUI application.
+    QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() == 4 && args.at(1) == QLatin1String("--convert"))
         convert(args.at(2), args.at(3), mainMs, clockMs());

@@ -99,9 +99,9 @@ private slots:
             QVERIFY(engine.saveOpenedFileSync(saved, kQuality, false, false, Qov::kFileFormatJPEG, false));
         }
         const QByteArray engine = fileBytes(saved);
-        QVERIFY2(tool == engine, qPrintable(QStringLiteral("the tool wrote %1 bytes, the engine %2")
-                                                .arg(tool.size())
-                                                .arg(engine.size())));
+        QVERIFY2(
+            tool == engine,
+            qPrintable(QStringLiteral("the tool wrote %1 bytes, the engine %2").arg(tool.size()).arg(engine.size())));
     }
 
     void failedRunSaysWhy_data()
