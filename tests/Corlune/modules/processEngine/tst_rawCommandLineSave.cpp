@@ -6,6 +6,7 @@
 #include "../../../modules/lrPresetScribe/rawProcess.h"
 
 #include <qovTestSupport.h>
+#include <testFiles.h>
 
 #include <correctionEngine/CEEngine.h>
 #include <processEngine/ProcessEngine.h>
@@ -44,12 +45,6 @@ QovTest::SRawRun runTool(const QStringList& arguments)
     return QovTest::runRaw(QByteArrayLiteral("/bin/sh"), {QByteArrayLiteral("-c"), command + " 2>&1"});
 }
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 } // namespace
 
 class CRawCommandLineSaveTest : public QObject
@@ -85,7 +80,7 @@ private slots:
         const QovTest::SRawRun run = m_toolRuns.value(raw);
         QVERIFY2(run.exitCode == 0, run.output.constData());
         QVERIFY2(run.output.contains("Saved "), run.output.constData());
-        const QByteArray tool = fileBytes(toolOutput(raw));
+        const QByteArray tool = QovTest::readFile(toolOutput(raw));
         QVERIFY(!tool.isEmpty());
 
         const Qov::Dictionary preset = CPresetUtils::presetLibrary().dictionaryForPreset(kPreset);
@@ -98,7 +93,7 @@ private slots:
             QVERIFY2(engine.openFileForSaving(raw, preset, &error), qPrintable(error));
             QVERIFY(engine.saveOpenedFileSync(saved, kQuality, false, false, Qov::kFileFormatJPEG, false));
         }
-        const QByteArray engine = fileBytes(saved);
+        const QByteArray engine = QovTest::readFile(saved);
         QVERIFY2(
             tool == engine,
             qPrintable(QStringLiteral("the tool wrote %1 bytes, the engine %2").arg(tool.size()).arg(engine.size())));
