@@ -27,7 +27,6 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
-
 int main(int argc, char** argv)
 {
     // A save renders no preview: no platform plug-in, no GUI application.
@@ -88,8 +87,8 @@ int main(int argc, char** argv)
 
     QString error;
     if (!engine.openFileForSaving(photo, preset, &error)) {
-        QTextStream(stderr) << "film_preset_render: cannot open " << photo << ": " << error << "\n";
         out.flush();
+        QTextStream(stderr) << "film_preset_render: cannot open " << photo << ": " << error << "\n";
         QovTools::endWithoutTeardown(2, &userData);
     }
     out << "Opened " << photo << " (" << engine.getOriginalImageSize().width() << " x "
