@@ -7,6 +7,7 @@
 #include <loggerSupport/qovLog.h>
 
 #include <QCache>
+#include <QHash>
 #include <QFile>
 #include <QReadLocker>
 #include <QReadWriteLock>
@@ -39,6 +40,33 @@ bool readParamsFromFile(const QString& id, StringsMap& params, const QString& pa
     return true;
 }
 
+// Collects the presets of a set of ids and ends the read once it has them all.
+class CBasePresetsCallback final : public CPresetsBaseReader::IReaderCallback
+{
+public:
+    CBasePresetsCallback(const QStringList& ids, QHash<QString, StringsMap>& found)
+        : m_ids(ids)
+        , m_found(found)
+    {
+    }
+    bool accept(const QString& id) override
+    {
+        m_current = m_ids.contains(id) && !m_found.contains(id) ? id : QString();
+        return !m_current.isEmpty();
+    }
+    bool stop() override { return m_found.size() == m_ids.size(); }
+    void presetReaded(int, PresetHeader*, StringsMap* params) override
+    {
+        if (params && !m_current.isEmpty())
+            m_found.insert(m_current, *params);
+    }
+
+private:
+    const QStringList m_ids;
+    QHash<QString, StringsMap>& m_found;
+    QString m_current;
+};
+
 class CatalogueStore
 {
 public:
@@ -47,14 +75,17 @@ public:
         , lock(QReadWriteLock::Recursive)
     {
         cache.setMaxCost(kCacheLimit);
-        const QString ids[] = {CorrectionEngineKeys::kDefault.qString(),
-                               CorrectionEngineKeys::kAutoCorrection.qString(),
-                               CorrectionEngineKeys::kNoCorrection.qString()};
+        const QStringList ids{CorrectionEngineKeys::kDefault.qString(), CorrectionEngineKeys::kAutoCorrection.qString(),
+                              CorrectionEngineKeys::kNoCorrection.qString()};
+        // One read of the catalogue for the three: each read inflates and converts the whole file,
+        // which takes longer than finding a preset in it (every command-line render waits for it).
+        QString xml;
+        if (readFileText(path, xml)) {
+            CBasePresetsCallback callback(ids, basePresets);
+            CPresetsBaseReader::readPresets(ReadPresetParams, xml, &callback);
+        }
         for (const QString& id : ids) {
-            StringsMap params;
-            if (readParamsFromFile(id, params, path))
-                basePresets.insert(id, params);
-            else
+            if (!basePresets.contains(id))
                 LOG_W("The catalogue has no base preset " << id);
         }
     }

@@ -2,7 +2,7 @@
 // document engine, applies a film preset of the catalogue as the starting
 // after parameters and saves the rendered image as a JPEG. It opens the photo
 // only to save it, so no preview is rendered and the save is the one render.
-// Headless (offscreen). A tool for looking at what a film preset does to a
+// Headless (no GUI application). A tool for looking at what a film preset does to a
 // real photo; it prints what it did and never judges the picture.
 //
 //   film_preset_render [photo] [preset id] [output.jpg]
@@ -11,30 +11,26 @@
 // 2 nothing to render (no engine data, unknown preset, unreadable photo), 3 bad arguments.
 
 #include "engineStart.h"
+#include "processEnd.h"
 #include "toolPaths.h"
 
-#include <correctionEngine/CEEngine.h>
 #include <processEngine/ProcessEngine.h>
 #include <storageLocation/storageLocation.h>
 #include <vqPresets/presetUtils.h>
 
 #include <Qov/FileFormat.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTextStream>
 
-#include <cstdio>
-#include <cstdlib>
-
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    // A save renders no preview: no platform plug-in, no GUI application.
+    QCoreApplication app(argc, argv);
     QTextStream out(stdout);
 
     const QStringList args = app.arguments();
@@ -74,35 +70,34 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    // The photo is read and decoded on a worker thread while the catalogue is read for the preset.
+    CProcessEngine engine;
+    engine.resetBeforeOpen();
+    QElapsedTimer timer;
+    timer.start();
+    engine.prefetchFile(photo);
+
     CPresetUtils::installPresetLibraryLookup();
     const Qov::Dictionary preset = CPresetUtils::presetLibrary().dictionaryForPreset(presetId);
     if (preset.IsEmpty()) {
         QTextStream(stderr) << "film_preset_render: the catalogue has no preset \"" << presetId << "\"\n";
-        CeUtils::releaseQovEngine();
-        return 2;
+        QovTools::endWithoutTeardown(2, &userData);
     }
     out << "Preset " << presetId << ": " << preset.Count() << " parameters\n";
 
-    int status = 0;
-    {
-        CProcessEngine engine;
-        engine.resetBeforeOpen();
-        QElapsedTimer timer;
-        timer.start();
-        QString error;
-        if (!engine.openFileForSaving(photo, preset, &error)) {
-            QTextStream(stderr) << "film_preset_render: cannot open " << photo << ": " << error << "\n";
-            status = 2;
-        } else {
-            out << "Opened " << photo << " (" << engine.getOriginalImageSize().width() << " x "
-                << engine.getOriginalImageSize().height() << ") in " << timer.elapsed() << " ms\n";
-
-            timer.restart();
-            const bool saved = engine.saveOpenedFileSync(output, 92, false, false, Qov::kFileFormatJPEG, false);
-            out << (saved ? "Saved " : "Could not save ") << output << " in " << timer.elapsed() << " ms\n";
-            status = saved ? 0 : 1;
-        }
+    QString error;
+    if (!engine.openFileForSaving(photo, preset, &error)) {
+        out.flush();
+        QTextStream(stderr) << "film_preset_render: cannot open " << photo << ": " << error << "\n";
+        QovTools::endWithoutTeardown(2, &userData);
     }
-    CeUtils::releaseQovEngine();
-    return status;
+    out << "Opened " << photo << " (" << engine.getOriginalImageSize().width() << " x "
+        << engine.getOriginalImageSize().height() << ") in " << timer.elapsed() << " ms\n";
+
+    timer.restart();
+    const bool saved = engine.saveOpenedFileSync(output, 92, false, false, Qov::kFileFormatJPEG, false);
+    out << (saved ? "Saved " : "Could not save ") << output << " in " << timer.elapsed() << " ms\n";
+    out.flush();
+    // The saved file is in its place: the engine's teardown would only slow the exit.
+    QovTools::endWithoutTeardown(saved ? 0 : 1, &userData);
 }

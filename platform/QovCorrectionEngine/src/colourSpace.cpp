@@ -229,11 +229,20 @@ CInputConversion::CInputConversion(const std::vector<uint8_t>& iccBytes, uint32_
         m_matrix = Colour::multiply(workingInverse, source);
         const size_t entries = m_bits == 8 ? 256 : 65536;
         m_valid = true;
+        const cmsToneCurve* read[3] = {};
         for (int c = 0; c < 3; ++c) {
             const auto* curve = static_cast<const cmsToneCurve*>(cmsReadTag(profile, kTrcTags[c]));
+            read[c] = curve;
             if (!curve) {
                 m_valid = false;
                 break;
+            }
+            // Channels whose tags are linked to one curve (most profiles, the working space's
+            // among them) share its table: a 16-bit table takes 65536 evaluations, each a pow(),
+            // on the way from a raw's decode to its render.
+            if (c > 0 && curve == read[c - 1]) {
+                m_curves[c] = m_curves[c - 1];
+                continue;
             }
             m_curves[c].resize(entries);
             for (size_t i = 0; i < entries; ++i)

@@ -4,13 +4,17 @@
 //
 //   bench_rawToJpeg [runs] [raw files...]      (default: 5 runs of every raw of the test data and
 //                                               of /usr/share/doc/rawtran/IMG_5952.CR2 when installed)
-//   bench_rawToJpeg --convert in.raw out.jpg   (one conversion: what the benchmark times; its stages'
-//                                               times go to standard error)
+//   bench_rawToJpeg --convert in.raw out.jpg   (one conversion: what the benchmark times; the times
+//                                               its stages end at go to standard error)
 //
 // The conversion opens the raw in CProcessEngine with the neutral preset of the catalogue and saves
-// it as a JPEG of quality 90, as the program's save does.
+// it as a JPEG of quality 90, as the program's save does, and as film_preset_render does: the raw
+// decodes on a worker thread while the catalogue is read, and the process ends without its
+// teardown once the file is in its place. After the paired runs one more conversion of each raw
+// prints where its whole-process time goes.
 
 #include "benchMedian.h"
+#include "processEnd.h"
 
 #include <correctionEngine/CEEngine.h>
 #include <processEngine/ProcessEngine.h>
@@ -19,13 +23,17 @@
 
 #include <Qov/FileFormat.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,51 +41,52 @@
 
 namespace {
 
-double msSince(std::chrono::steady_clock::time_point start)
+// Milliseconds on the clock every process of the machine shares, so a child's marks line up with
+// its parent's.
+double clockMs()
 {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-int convert(const QString& raw, const QString& jpeg)
+// The stages' end times, on standard error in one line the budget run reads back.
+void printMarks(const std::vector<std::pair<const char*, double>>& marks)
 {
-    const auto start = std::chrono::steady_clock::now();
+    std::string line = "marks";
+    for (const auto& [name, ms] : marks)
+        line += " " + std::string(name) + "=" + std::to_string(ms);
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+[[noreturn]] void convert(const QString& raw, const QString& jpeg, double mainMs, double appMs)
+{
+    std::vector<std::pair<const char*, double>> marks{{"main", mainMs}, {"app", appMs}};
     QTemporaryDir userData;
     QOV_ztnv7::CStorageLocation::setDataDirectory(userData.path());
     QFile toggles(userData.filePath(QStringLiteral("HN7.lua")));
     if (!toggles.open(QIODevice::WriteOnly) || toggles.write("settings = {}\n") <= 0)
-        return 2;
+        QovTools::endWithoutTeardown(2, &userData);
     toggles.close();
     CeUtils::EngineResourcePaths paths;
     paths.featureToggles = toggles.fileName();
     if (!CeUtils::initializeQovEngine(paths))
-        return 2;
-    const double engineMs = msSince(start);
+        QovTools::endWithoutTeardown(2, &userData);
+    marks.emplace_back("engine", clockMs());
+    CProcessEngine engine;
+    engine.resetBeforeOpen();
+    engine.prefetchFile(raw);
     CPresetUtils::installPresetLibraryLookup();
     const Qov::Dictionary neutral = CPresetUtils::presetLibrary().dictionaryForPreset(QStringLiteral("noCorrection"));
-    const double catalogueMs = msSince(start);
-    int status = 1;
-    double openedMs = 0;
-    double savedMs = 0;
-    {
-        CProcessEngine engine;
-        engine.resetBeforeOpen();
-        QString error;
-        if (!engine.openFileForSaving(raw, neutral, &error)) {
-            std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(raw), qPrintable(error));
-            status = 2;
-        } else {
-            openedMs = msSince(start);
-            if (engine.saveOpenedFileSync(jpeg, 90, false, false, Qov::kFileFormatJPEG, false))
-                status = 0;
-            savedMs = msSince(start);
-        }
+    marks.emplace_back("catalogue", clockMs());
+    QString error;
+    if (!engine.openFileForSaving(raw, neutral, &error)) {
+        std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(raw), qPrintable(error));
+        QovTools::endWithoutTeardown(2, &userData);
     }
-    CeUtils::releaseQovEngine();
-    if (status == 0)
-        std::fprintf(
-            stderr, "engine start %.0f ms, catalogue %.0f ms, open (decode) %.0f ms, save %.0f ms, close %.0f ms\n",
-            engineMs, catalogueMs - engineMs, openedMs - catalogueMs, savedMs - openedMs, msSince(start) - savedMs);
-    return status;
+    marks.emplace_back("decode", clockMs());
+    const bool saved = engine.saveOpenedFileSync(jpeg, 90, false, false, Qov::kFileFormatJPEG, false);
+    marks.emplace_back("save", clockMs());
+    printMarks(marks);
+    QovTools::endWithoutTeardown(saved ? 0 : 1, &userData);
 }
 
 // Wall time of one command run by the shell (output to /dev/null), or -1 when it fails.
@@ -102,15 +111,57 @@ std::string quoted(const QString& text)
     return ("'" + escaped + "'").toStdString();
 }
 
+// The "name=ms" marks of a conversion's standard error.
+std::map<std::string, double> readMarks(const std::string& path)
+{
+    std::ifstream file(path);
+    std::string line;
+    std::map<std::string, double> marks;
+    while (std::getline(file, line)) {
+        if (line.rfind("marks ", 0) != 0)
+            continue;
+        std::istringstream words(line.substr(6));
+        std::string word;
+        while (words >> word) {
+            const size_t equals = word.find('=');
+            if (equals != std::string::npos)
+                marks[word.substr(0, equals)] = std::atof(word.c_str() + equals + 1);
+        }
+    }
+    return marks;
+}
+
+// One more conversion whose stages are timed from the fork to the parent's wait: start-up to
+// main (libraries, their relocations and static initialisers), the application object, the engine,
+// the catalogue (beside the decode), the rest of the decode, the render and encode, and the exit.
+void printBudget(const std::string& convertCommand, const std::string& marksPath)
+{
+    const double start = clockMs();
+    if (runMs(convertCommand + " >/dev/null 2>" + marksPath) < 0)
+        return;
+    const double end = clockMs();
+    std::map<std::string, double> m = readMarks(marksPath);
+    const char* order[] = {"main", "app", "engine", "catalogue", "decode", "save"};
+    for (const char* name : order) {
+        if (!m.count(name))
+            return;
+    }
+    std::printf("    budget ms: start-up %.0f, application %.0f, engine %.0f, catalogue %.0f (decode running), "
+                "decode %.0f, render+encode %.0f, exit %.0f\n",
+                m["main"] - start, m["app"] - m["main"], m["engine"] - m["app"], m["catalogue"] - m["engine"],
+                m["decode"] - m["catalogue"], m["save"] - m["decode"], end - m["save"]);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    const double mainMs = clockMs();
+    // As film_preset_render: a save renders no preview, so no GUI application.
+    QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() == 4 && args.at(1) == QLatin1String("--convert"))
-        return convert(args.at(2), args.at(3));
+        convert(args.at(2), args.at(3), mainMs, clockMs());
 
     int runs = 5;
     QStringList raws;
@@ -137,8 +188,8 @@ int main(int argc, char** argv)
         const std::string in = quoted(raw);
         // A new file each time, as an export writes it (replacing a picture also syncs it to the disk).
         const std::string oursJpeg = quoted(out.filePath(QStringLiteral("ours.jpg")));
-        const std::string ours = "rm -f " + oursJpeg + " && exec " + self + " --convert " + in + " " + oursJpeg
-                                 + " >/dev/null 2>&1";
+        const std::string convert = "rm -f " + oursJpeg + " && exec " + self + " --convert " + in + " " + oursJpeg;
+        const std::string ours = convert + " >/dev/null 2>&1";
         const std::string peer = "dcraw_emu -Z - " + in + " 2>/dev/null | cjpeg -quality 90 > "
                                  + quoted(out.filePath(QStringLiteral("peer.jpg")));
         std::vector<double> oursMs, peerMs;
@@ -154,6 +205,7 @@ int main(int argc, char** argv)
             continue;
         }
         std::printf("%-28s %10.0f %18.0f %7.2f\n", qPrintable(QFileInfo(raw).fileName()), a, b, a / b);
+        printBudget(convert, out.filePath(QStringLiteral("marks.txt")).toStdString());
     }
     return 0;
 }
