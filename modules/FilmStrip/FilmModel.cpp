@@ -476,7 +476,8 @@ QString FilmModel::defaultName() const
     const QString base = tr("New preset");
     // The names new presets bear in every interface language, and this one.
     QStringList localized{base};
-    const char* localizedSource = "New preset localized list";
+    // An id, not English words: its translation is the list.
+    const char* localizedSource = QT_TR_NOOP("New preset localized list");
     const QString translatedList = tr(localizedSource);
     if (translatedList != QLatin1String(localizedSource))
         localized += translatedList.split(QLatin1Char(','));

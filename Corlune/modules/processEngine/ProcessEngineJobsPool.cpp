@@ -15,6 +15,7 @@
 #include <utilsDll/tasks/threadSafeVariable.h>
 
 #include <correctionEngine/CEutils.h>
+#include <correctionEngine/presetDictionary.h>
 #include <keys/processingIds.h>
 #include <loggerSupport/qovLog.h>
 
@@ -74,6 +75,12 @@ CProcessEngineJobsPool::CProcessEngineJobsPool(const QSharedPointer<IQovAgentPro
     m_d->outputJob = std::make_unique<CProcessEngineJob>(renderProvider, receiver);
     m_d->imageJob->setPushInterval(kImageJobPushIntervalMs);
     m_d->outputJob->setPushInterval(kOutputJobPushIntervalMs);
+    // The before picture is the photo as taken, the after one the automatic corrections, until
+    // the opener gives its own; both carry the automatic crop of the base preset.
+    if (const IPresetLookup* presets = presetLookup()) {
+        m_d->renderState->beforeSide().setParameters(presets->dictionaryForPreset(QStringLiteral("noCorrection")));
+        m_d->renderState->afterSide().setParameters(presets->dictionaryForPreset(QStringLiteral("autoCorrection")));
+    }
     if (!initialAfterParameters.IsEmpty())
         m_d->renderState->afterSide().setParameters(initialAfterParameters);
 }

@@ -2,66 +2,10 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
-    <name>FilmTags</name>
+    <name>CFilmSearchEdit</name>
     <message>
-        <source>Favorite</source>
-        <translation>Favorite</translation>
-    </message>
-    <message>
-        <source>Film</source>
-        <translation>Film</translation>
-    </message>
-    <message>
-        <source>Designer</source>
-        <translation>Designer</translation>
-    </message>
-    <message>
-        <source>Custom</source>
-        <translation>Custom</translation>
-    </message>
-    <message>
-        <source>Color</source>
-        <translation>Color</translation>
-    </message>
-    <message>
-        <source>B&amp;W</source>
-        <translation>Black &amp; White</translation>
-    </message>
-    <message>
-        <source>Negative</source>
-        <translation>Negative</translation>
-    </message>
-    <message>
-        <source>Slide</source>
-        <translation>Slide</translation>
-    </message>
-    <message>
-        <source>Digital</source>
-        <translation>Digital</translation>
-    </message>
-    <message>
-        <source>Cinematic</source>
-        <translation>Cinematic</translation>
-    </message>
-    <message>
-        <source>Toned</source>
-        <translation>Toned</translation>
-    </message>
-    <message>
-        <source>Vignette</source>
-        <translation>Vignette</translation>
-    </message>
-    <message>
-        <source>Frame</source>
-        <translation>Frame</translation>
-    </message>
-    <message>
-        <source>Grain</source>
-        <translation>Grain</translation>
-    </message>
-    <message>
-        <source>TimeMachine</source>
-        <translation>Time Machine</translation>
+        <source>Reset search</source>
+        <translation>Reset search</translation>
     </message>
 </context>
 <context>
@@ -162,15 +106,23 @@
         <translation>Filtered by</translation>
     </message>
     <message>
-        <source>Name: "%1"</source>
-        <translation>Name: "%1"</translation>
+        <source>Name: &quot;%1&quot;</source>
+        <translation>Name: &quot;%1&quot;</translation>
     </message>
 </context>
 <context>
-    <name>CFilmSearchEdit</name>
+    <name>FilmDelegate</name>
     <message>
-        <source>Reset search</source>
-        <translation>Reset search</translation>
+        <source>Remove this preset from favorites</source>
+        <translation>Remove this preset from favorites</translation>
+    </message>
+    <message>
+        <source>Mark this preset as favorite</source>
+        <translation>Mark this preset as favorite</translation>
+    </message>
+    <message>
+        <source>Show info</source>
+        <translation>Show info</translation>
     </message>
 </context>
 <context>
@@ -182,6 +134,112 @@
     <message>
         <source>New preset localized list</source>
         <translation>New preset,Nouveau préréglage,Neue Vorgabe</translation>
+    </message>
+</context>
+<context>
+    <name>FilmTags</name>
+    <message>
+        <source>Favorite</source>
+        <translation>Favorite</translation>
+    </message>
+    <message>
+        <source>Film</source>
+        <translation>Film</translation>
+    </message>
+    <message>
+        <source>Designer</source>
+        <translation>Designer</translation>
+    </message>
+    <message>
+        <source>Custom</source>
+        <translation>Custom</translation>
+    </message>
+    <message>
+        <source>Color</source>
+        <translation>Color</translation>
+    </message>
+    <message>
+        <source>B&amp;W</source>
+        <translation>Black &amp; White</translation>
+    </message>
+    <message>
+        <source>Negative</source>
+        <translation>Negative</translation>
+    </message>
+    <message>
+        <source>Slide</source>
+        <translation>Slide</translation>
+    </message>
+    <message>
+        <source>Digital</source>
+        <translation>Digital</translation>
+    </message>
+    <message>
+        <source>Cinematic</source>
+        <translation>Cinematic</translation>
+    </message>
+    <message>
+        <source>Toned</source>
+        <translation>Toned</translation>
+    </message>
+    <message>
+        <source>Vignette</source>
+        <translation>Vignette</translation>
+    </message>
+    <message>
+        <source>Frame</source>
+        <translation>Frame</translation>
+    </message>
+    <message>
+        <source>Grain</source>
+        <translation>Grain</translation>
+    </message>
+    <message>
+        <source>TimeMachine</source>
+        <translation>Time Machine</translation>
+    </message>
+</context>
+<context>
+    <name>FilmView</name>
+    <message>
+        <source>Apply</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>Update with current settings</source>
+        <translation>Update with current settings</translation>
+    </message>
+    <message>
+        <source>Remove from favorites</source>
+        <translation>Remove from favorites</translation>
+    </message>
+    <message>
+        <source>Add to favorites</source>
+        <translation>Add to favorites</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>Rename</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>No matching preset</source>
+        <translation>No matching preset</translation>
+    </message>
+    <message>
+        <source>No favorite preset is currently defined.%1Use the star button to mark your favorite presets.</source>
+        <translation>No favorite preset is currently defined.%1Use the star button to mark your favorite presets.</translation>
+    </message>
+    <message>
+        <source>No custom preset is currently defined.%1You can save settings at any time in a custom preset in order to reuse them later.</source>
+        <translation>No custom preset is currently defined.%1You can save settings at any time in a custom preset in order to reuse them later.</translation>
     </message>
 </context>
 </TS>

@@ -118,6 +118,9 @@ void CFilmsUniversalFilterTest::englishTexts_data()
     QTest::newRow("time machine") << "FilmTags"
                                   << "TimeMachine"
                                   << "Time Machine";
+    QTest::newRow("new preset names") << "FilmModel"
+                                      << "New preset localized list"
+                                      << "New preset,Nouveau préréglage,Neue Vorgabe";
 }
 
 void CFilmsUniversalFilterTest::englishTexts()

@@ -8,6 +8,9 @@
 #include <processEngine/job/RenderSide.h>
 #include <processEngine/tasks/HistogramData.h>
 
+#include <correctionEngine/CEutils.h>
+#include <keys/correctionEngineKeys.h>
+
 #include <loggerSupport/qovLog.h>
 
 #include <QWriteLocker>
@@ -34,7 +37,10 @@ void CProcessEnginePreviews::processFirstPreviews(const Qov::Dictionary& initial
     CProcessEngineJobsPool* pool = m_document.pool();
     if (!pool)
         return;
-    if (pool->removeDefaultParameters(initialAfterParams).IsEmpty()) {
+    Qov::Dictionary changes = pool->removeDefaultParameters(initialAfterParams);
+    // The automatic crop is what every picture starts with, the before picture too.
+    CeUtils::removeKeyIfEqual(changes, CorrectionEngineKeys::kCropAuto, true);
+    if (changes.IsEmpty()) {
         m_document.addTask(new CProcessEngineLoResUnitedTask(pool));
     } else {
         m_document.addTask(new CProcessEngineLoResTask(pool, true));

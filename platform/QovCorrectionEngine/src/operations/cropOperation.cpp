@@ -37,7 +37,9 @@ bool CCropOperation::prepare(const Dictionary& params, const CPrepareContext& co
                              : 0.0;
     const bool straightened = std::isfinite(angle) && std::abs(angle) > 1e-9 && std::abs(angle) <= 45.0;
     const bool userCrop = Parameters::flag(params, "CropActive", false);
-    const bool autoCrop = Parameters::flag(params, "CropAuto", false);
+    // CropActive is the switch of the group: while the crop tool is shown it is off and the
+    // whole picture renders, whatever ratio the tool has chosen.
+    const bool autoCrop = userCrop && Parameters::flag(params, "CropAuto", false);
     bool ok = true;
     if (userCrop && !autoCrop) {
         const std::vector<double> rect = Parameters::numbers(params, "CropRect");

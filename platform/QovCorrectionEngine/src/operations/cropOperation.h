@@ -1,9 +1,10 @@
 #pragma once
 
 // Crop: the user's rectangle ("CropActive", "CropRect" {x, y, width, height} as fractions of the
-// straightened picture), or the automatic crop ("CropAuto", or any straightening without a user
-// crop): the largest rectangle of "CropRatio" (the picture's own ratio when 0) inside the turned
-// picture, centred. "KeystoningKeepOriginalSize" scales the automatic crop back to the source size.
+// straightened picture), or the automatic crop ("CropAuto" with "CropActive", or any straightening
+// without a user crop): the largest rectangle of "CropRatio" (the picture's own ratio when 0)
+// inside the turned picture, centred. "KeystoningKeepOriginalSize" scales the automatic crop back
+// to the source size.
 
 #include "../operation.h"
 

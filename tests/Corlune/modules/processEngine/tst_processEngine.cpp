@@ -2,6 +2,7 @@
 #include "engineTestSupport.h"
 
 #include <imageComparison.h>
+#include <logCapture.h>
 #include <qovTestSupport.h>
 
 #include <processEngine/IExternalImageSaver.h>
@@ -30,6 +31,7 @@
 #include <QSignalSpy>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -78,6 +80,7 @@ class CProcessEngineTest : public QObject
 private slots:
     void initTestCase()
     {
+        m_log.start();
         QVERIFY(m_dir.isValid());
         QVERIFY(EngineTest::startEngine(m_dir.path()));
         // Fixed snapshots and preset thumbnails take their settings from the catalogue.
@@ -949,6 +952,36 @@ private slots:
         m_engine->waitUntilProcessingIsActive();
     }
 
+    // Every picture starts with the automatic crop and every render carries it. A square ratio
+    // chosen in the crop tool leaves the whole picture on screen while the tool is shown; the
+    // frame applied where the tool proposes it (the automatic crop, so no rectangle is stored)
+    // renders the square.
+    void automaticCropIsRendered()
+    {
+        m_log.newLines();
+        openAndWait(kSmallPhoto);
+        QCOMPARE(m_firstAfter.size(), QSize(497, 331));
+        QVERIFY(m_engine->getAfterParameters().GetValueForKey("CropAuto").AsBool());
+        const auto afterRenderOf = [this](const std::function<void()>& change) {
+            QSignalSpy rendered(m_engine.get(), &CProcessEngine::loResImagesRendered);
+            change();
+            return settle() ? EngineTest::lastAfterImage(rendered).size() : QSize();
+        };
+        const QString cropTool = CorrectionToolIds::kCrop.toString();
+        QCOMPARE(afterRenderOf([&] {
+                     m_engine->onCEPropertyStringChanged("ActiveCorrectionID", cropTool);
+                     m_engine->onCEPropertyFloatChanged("CropRatio", 1.0);
+                 }),
+                 QSize(497, 331));
+        QCOMPARE(afterRenderOf([&] {
+                     m_engine->setCropRect(m_engine->jobsPool()->defaultCropRect());
+                     m_engine->onCEPropertyStringChanged("ActiveCorrectionID", QString());
+                 }),
+                 QSize(331, 331));
+        QVERIFY(!m_engine->getAfterParameters().GetValueForKey("CropRect").IsValid());
+        QCOMPARE(m_log.countNew(QStringLiteral("At least auto crop must be always applied")), 0);
+    }
+
     // The lo-res scale keeps the cropped picture at least as large as the target.
     void lowResScale_data()
     {
@@ -990,6 +1023,7 @@ private:
         QVERIFY(!m_firstAfter.isNull());
     }
 
+    QovTest::CLogCapture m_log{QStringLiteral("tst_processEngine")};
     QTemporaryDir m_dir;
     std::unique_ptr<CProcessEngine> m_engine;
     QPixmap m_firstAfter;

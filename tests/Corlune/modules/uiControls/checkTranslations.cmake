@@ -1,5 +1,6 @@
 # Runs lupdate over source folders into a copy of a translation file and
-# fails when a user-visible text of the sources is missing from the file.
+# fails when a user-visible text of the sources is missing from the file or
+# is there without a translation (an id would show as it is written).
 #   cmake -DLUPDATE=<lupdate> -DTS_FILE=<file.ts> -DWORK_DIR=<dir>
 #         -DSOURCE_DIRS=<dir;dir> -P checkTranslations.cmake
 file(MAKE_DIRECTORY ${WORK_DIR})
@@ -25,5 +26,11 @@ if(NOT new EQUAL 0)
     file(READ ${copy} updated)
     string(REGEX MATCHALL "<source>[^<]*</source>\n[ ]*<translation type=\"unfinished\">" missing "${updated}")
     message(FATAL_ERROR "${new} text(s) of the sources are missing from ${TS_FILE}:\n${missing}")
+endif()
+file(READ ${copy} updated)
+string(REGEX MATCHALL "<source>[^<]*</source>\n[ ]*<translation( type=\"unfinished\")?></translation>" untranslated
+       "${updated}")
+if(untranslated)
+    message(FATAL_ERROR "Text(s) of ${TS_FILE} without a translation:\n${untranslated}")
 endif()
 message(STATUS "${total} source text(s), all in ${name}")
