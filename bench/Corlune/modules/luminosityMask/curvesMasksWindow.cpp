@@ -237,8 +237,12 @@ int run(int argc, char** argv)
 {
     std::printf("\nEditor window, curves and masks\n");
     std::fflush(stdout);
+    // QOV_BENCH_JPEG24 names the 24-megapixel input when it lies elsewhere.
+    const QByteArray given = qgetenv("QOV_BENCH_JPEG24");
+    const QString photo = given.isEmpty() ? QStringLiteral(QOV_BENCH_PHOTO) : QString::fromLocal8Bit(given);
+    std::printf("Photo: %s\n", qPrintable(photo));
     return QovBench::runInEditorWindow(
-        argc, argv, QStringLiteral(QOV_BENCH_PHOTO), QStringLiteral(QOV_FALLBACK_PHOTO), QStringLiteral(QOV_ENGINE_BIN),
+        argc, argv, photo, QStringLiteral(QOV_FALLBACK_PHOTO), QStringLiteral(QOV_ENGINE_BIN),
         [](QTextStream& out, CMainWindow& window, CProcessEngine& engine) {
             window.switchToSettingsTab();
             settle(window, 2000);
