@@ -5,7 +5,9 @@
 //   - a master-curve anchor dragged at 60 Hz: each position -> the first
 //     preview rendered with it (positions overtaken before a render are
 //     counted, not timed);
-//   - a mask's Brightness slider moved at 60 Hz, the same way;
+//   - a mask's Brightness slider moved at 60 Hz, the same way; for both
+//     drags, the sharp pictures of the region shown that arrived during
+//     the drag and the time from the last step to the sharp picture;
 //   - with the brush tool open, a stroke added to that mask (20 strokes) ->
 //     the mask overlay's picture that holds it.
 // A preview counts as showing a value when the engine's after-side
@@ -216,19 +218,32 @@ void benchDrag(QTextStream& out, const QString& label, CMainWindow& window, CPro
 {
     settle(window);
     CPreviewLog log(window, engine, probe);
+    // The sharp pictures of the region shown (the whole picture at fit zoom).
+    std::vector<double> sharp;
+    const QMetaObject::Connection watch = QObject::connect(
+        &engine, &CProcessEngine::hiResAfterImageProcessed, [&sharp, &log] { sharp.push_back(log.now()); });
     std::map<double, double> setAt;
     double next = log.now();
+    double last = next;
     for (int step = 1; step <= kSteps; ++step) {
         next += kFrameMs;
         while (log.now() < next)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-        const double at = log.now();
-        setAt.emplace(set(step), at);
+        last = log.now();
+        setAt.emplace(set(step), last);
     }
     settle(window);
+    QObject::disconnect(watch);
     int missed = 0;
     print(out, label, log.delays(setAt, missed));
     out << "  positions never shown: " << missed << " of " << setAt.size() << "\n";
+    const auto after = std::find_if(sharp.begin(), sharp.end(), [last](double at) { return at >= last; });
+    out << "  sharp pictures during the drag: " << (after - sharp.begin()) << "; the last step -> sharp picture: ";
+    if (after == sharp.end())
+        out << "none\n";
+    else
+        out << (*after - last) << " ms\n";
+    out.flush();
 }
 
 } // namespace
