@@ -9,7 +9,7 @@
 //     drags, the sharp pictures of the region shown that arrived during
 //     the drag and the time from the last step to the sharp picture;
 //   - with the brush tool open, a stroke added to that mask (20 strokes) ->
-//     the mask overlay's picture that holds it.
+//     the mask overlay's picture that holds it, and -> the preview with it.
 // A preview counts as showing a value when the engine's after-side
 // parameters hold it as the preview appears: the engine takes new values as
 // they come, so a render begun just before may be counted for the newest
@@ -193,20 +193,28 @@ void benchOverlay(QTextStream& out, CMainWindow& window, CProcessEngine& engine)
                                                                if (!mask.isNull())
                                                                    arrived = clock.nsecsElapsed() / 1e6;
                                                            });
+    // The preview too: the overlay's render must not hold it up.
+    CPreviewLog log(window, engine, strokeCount);
     std::vector<double> delays;
+    std::vector<double> previews;
     for (int i = 0; i < kStrokeRepeats; ++i) {
         arrived = -1;
+        const std::size_t from = log.shown.size();
         const double at = clock.nsecsElapsed() / 1e6;
+        const double previewAt = log.now();
         masks.addBrushStroke(stroke(19));
-        runUntil([&] { return arrived >= at; });
+        runUntil([&] { return arrived >= at && log.shown.size() > from && log.shown.back().second == 20; });
         if (arrived >= at)
             delays.push_back(arrived - at);
+        if (log.shown.size() > from && log.shown.back().second == 20)
+            previews.push_back(log.shown.back().first - previewAt);
         settle(window, 500);
         CUndoController::instance().undo();
         settle(window, 500);
     }
     QObject::disconnect(watch);
     print(out, QStringLiteral("Stroke added to a mask of 19 -> overlay with it"), delays);
+    print(out, QStringLiteral("  the same strokes -> preview with them (brush tool open)"), previews);
     masks.brushButton()->click();
     settle(window);
 }
