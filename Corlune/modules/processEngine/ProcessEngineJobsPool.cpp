@@ -217,6 +217,11 @@ void CProcessEngineJobsPool::setSettleInterval(int intervalMs)
     m_d->settling->setSettleInterval(intervalMs);
 }
 
+void CProcessEngineJobsPool::handOnSettlingTasks()
+{
+    m_d->settling->handOnAll();
+}
+
 void CProcessEngineJobsPool::removeImageTasks(int mask, bool cancelRunning)
 {
     const CImageProcessingRemover remover(mask);

@@ -100,6 +100,8 @@ public:
     void addTaskWhenSettled(CBaseTask* task);
     // Negative counts as 0; a wait under way starts again.
     void setSettleInterval(int intervalMs);
+    // The tasks waiting for the requests to settle go on now.
+    void handOnSettlingTasks();
     // Drops the image tasks of the kinds (CImageProcessingRemover), held,
     // pending or queued; cancelRunning cancels the running one too.
     void removeImageTasks(int mask, bool cancelRunning);

@@ -109,6 +109,10 @@ void CProcessEngineDocument::waitUntilProcessingIsActive(ProcessingTypes types)
             document->m_waitingForProcessing = value;
         }
     } restore{this, previous};
+    // No change comes while the caller waits: what waits for the changes to
+    // settle goes now rather than after the settle time.
+    if (m_pool && types.testFlag(ImageProcessing))
+        m_pool->handOnSettlingTasks();
     QCoreApplication::sendPostedEvents();
     if (!isProcessingActive(types))
         return;

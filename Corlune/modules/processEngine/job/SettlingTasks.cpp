@@ -39,6 +39,7 @@ void CSettlingTasks::setSettleInterval(int intervalMs)
 
 void CSettlingTasks::handOnAll()
 {
+    m_timer.stop();
     const QList<CTasksGlobalQueue::defferedTasksList::Item> items = m_tasks.takeItems();
     for (const CTasksGlobalQueue::defferedTasksList::Item& item : items)
         m_handOn(item.task);

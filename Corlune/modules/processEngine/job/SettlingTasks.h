@@ -31,6 +31,8 @@ public:
     void hold(CBaseTask* task);
     // Destroys the held tasks the predicate accepts (null: nothing).
     void remove(const ITasksListPredicate* predicate);
+    // Ends the wait now: the held tasks are handed on.
+    void handOnAll();
     bool isEmpty() const { return m_tasks.isEmpty(); }
 
     // Negative counts as 0. A wait under way starts again with the new
@@ -39,8 +41,6 @@ public:
     int settleInterval() const { return m_timer.interval(); }
 
 private:
-    void handOnAll();
-
     std::function<void(CBaseTask*)> m_handOn;
     CTasksGlobalQueue::defferedTasksList m_tasks;
     SingleshotTimer m_timer;
