@@ -38,7 +38,6 @@ public:
     // Negative counts as 0. A wait under way starts again with the new
     // interval.
     void setSettleInterval(int intervalMs);
-    int settleInterval() const { return m_timer.interval(); }
 
 private:
     std::function<void(CBaseTask*)> m_handOn;
