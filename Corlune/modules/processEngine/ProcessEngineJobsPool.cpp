@@ -10,6 +10,7 @@
 #include <processEngine/job/IQovAgentProvider.h>
 #include <processEngine/job/ProcessEngineJob.h>
 #include <processEngine/job/RenderSide.h>
+#include <processEngine/job/SettlingTasks.h>
 #include <processEngine/job/ThumbnailWorkers.h>
 #include <processEngine/job/private/GlobalTasksPool.h>
 #include <utilsDll/tasks/threadSafeVariable.h>
@@ -44,6 +45,8 @@ public:
     QSharedPointer<CProcessEngineRenderState> renderState;
     std::unique_ptr<CProcessEngineJob> imageJob;
     std::unique_ptr<CProcessEngineJob> outputJob;
+    // Image tasks waiting for the requests to settle.
+    std::unique_ptr<CSettlingTasks> settling;
     // Preset thumbnails of an opened image; null without image.
     std::unique_ptr<CThumbnailWorkers> thumbnailWorkers;
     Qov::Dictionary pendingDictionary;
@@ -81,6 +84,7 @@ CProcessEngineJobsPool::CProcessEngineJobsPool(const QSharedPointer<IQovAgentPro
         m_d->renderState->beforeSide().setParameters(presets->dictionaryForPreset(QStringLiteral("noCorrection")));
         m_d->renderState->afterSide().setParameters(presets->dictionaryForPreset(QStringLiteral("autoCorrection")));
     }
+    m_d->settling = std::make_unique<CSettlingTasks>([this](CBaseTask* task) { addTask(task); });
     if (!initialAfterParameters.IsEmpty())
         m_d->renderState->afterSide().setParameters(initialAfterParameters);
 }
@@ -128,6 +132,7 @@ CProcessEngineJobsPool::CProcessEngineJobsPool(const QovImageProxyPtr& image, in
 
 CProcessEngineJobsPool::~CProcessEngineJobsPool()
 {
+    m_d->settling.reset();
     m_d->thumbnailWorkers.reset();
     const CImageProcessingRemover imageWork(CImageProcessingRemover::kAllImageKinds);
     m_d->imageJob->cancelTasks(&imageWork);
@@ -180,6 +185,7 @@ void CProcessEngineJobsPool::addTask(CBaseTask* task, const QVariant& userData)
     const bool immediately = type != HiResAfterTaskType && type != HiResBeforeTaskType && type != LoResBeforeTaskType;
     if (const std::optional<int> mask = CImageProcessingRemover::supersededBy(type)) {
         const CImageProcessingRemover superseded(*mask);
+        m_d->settling->remove(&superseded);
         m_d->imageJob->removeTasks(&superseded);
         // A preview being rendered runs to its end: cancelled at every step
         // of a drag, none would show until the hand stops. The new request
@@ -193,6 +199,44 @@ void CProcessEngineJobsPool::addTask(CBaseTask* task, const QVariant& userData)
     }
     emit updateOfCurrentRotationRequired();
     m_d->imageJob->addTask(task, userData, immediately);
+}
+
+void CProcessEngineJobsPool::addTaskWhenSettled(CBaseTask* task)
+{
+    if (!task)
+        return;
+    if (!isImageTaskType(task->type())) {
+        addTask(task);
+        return;
+    }
+    // What the task supersedes goes now: an older sharp render of the side
+    // must not start meanwhile.
+    if (const std::optional<int> mask = CImageProcessingRemover::supersededBy(task->type())) {
+        const CImageProcessingRemover superseded(*mask);
+        m_d->settling->remove(&superseded);
+        m_d->imageJob->cancelTasks(&superseded);
+    }
+    m_d->settling->hold(task);
+}
+
+void CProcessEngineJobsPool::setSettleInterval(int intervalMs)
+{
+    m_d->settling->setSettleInterval(intervalMs);
+}
+
+void CProcessEngineJobsPool::handOnSettlingTasks()
+{
+    m_d->settling->handOnAll();
+}
+
+void CProcessEngineJobsPool::removeImageTasks(int mask, bool cancelRunning)
+{
+    const CImageProcessingRemover remover(mask);
+    m_d->settling->remove(&remover);
+    if (cancelRunning)
+        m_d->imageJob->cancelTasks(&remover);
+    else
+        m_d->imageJob->removeTasks(&remover);
 }
 
 void CProcessEngineJobsPool::removeThumbnailTasks(const QStringList& presetIds)
@@ -273,7 +317,7 @@ bool CProcessEngineJobsPool::installCafModuleOnImage(bool synchronous, const QSt
 
 bool CProcessEngineJobsPool::isImageJobBusy() const
 {
-    return m_d->imageJob->isExecuting() || m_d->imageJob->hasTasks();
+    return m_d->imageJob->isExecuting() || m_d->imageJob->hasTasks() || !m_d->settling->isEmpty();
 }
 
 bool CProcessEngineJobsPool::isOutputJobBusy() const

@@ -93,6 +93,18 @@ public:
     // its thumbnail workers, which render several at once and yield to the
     // image job; every other task waits in the output job's pending list.
     void addTask(CBaseTask* task, const QVariant& userData = QVariant());
+    // An image task that waits for the requests to settle: it goes the way
+    // of addTask once no task came this way for the settle interval (each
+    // one restarts the wait). Meanwhile it counts as the image job's work,
+    // and a task added that supersedes its kind drops it. Null: nothing.
+    void addTaskWhenSettled(CBaseTask* task);
+    // Negative counts as 0; a wait under way starts again.
+    void setSettleInterval(int intervalMs);
+    // The tasks waiting for the requests to settle go on now.
+    void handOnSettlingTasks();
+    // Drops the image tasks of the kinds (CImageProcessingRemover), held,
+    // pending or queued; cancelRunning cancels the running one too.
+    void removeImageTasks(int mask, bool cancelRunning);
     // Drops and cancels preset thumbnails of those ids (all but "default"
     // when empty).
     void removeThumbnailTasks(const QStringList& presetIds);
@@ -117,6 +129,7 @@ public:
     // running or no module fits.
     bool installCafModule(const QString& cafId = QString());
 
+    // Also while a task waits for the requests to settle.
     bool isImageJobBusy() const;
     // The output job or the thumbnail workers have work.
     bool isOutputJobBusy() const;

@@ -1,8 +1,7 @@
 #include "ProcessEngineDocument.h"
 
+#include <processEngine/BaseTask.h>
 #include <processEngine/ProcessEngineJobsPool.h>
-#include <processEngine/ProcessingRemovers.h>
-#include <processEngine/job/ProcessEngineJob.h>
 #include <processEngine/job/RenderSide.h>
 
 #include <QCoreApplication>
@@ -62,13 +61,8 @@ void CProcessEngineDocument::addTask(CBaseTask* task)
 
 void CProcessEngineDocument::removeImageTasks(int mask, bool cancelRunning)
 {
-    if (!m_pool)
-        return;
-    const CImageProcessingRemover remover(mask);
-    if (cancelRunning)
-        m_pool->imageJob().cancelTasks(&remover);
-    else
-        m_pool->imageJob().removeTasks(&remover);
+    if (m_pool)
+        m_pool->removeImageTasks(mask, cancelRunning);
 }
 
 RenderSide& CProcessEngineDocument::side(bool isBefore) const
@@ -115,6 +109,10 @@ void CProcessEngineDocument::waitUntilProcessingIsActive(ProcessingTypes types)
             document->m_waitingForProcessing = value;
         }
     } restore{this, previous};
+    // No change comes while the caller waits: what waits for the changes to
+    // settle goes now rather than after the settle time.
+    if (m_pool && types.testFlag(ImageProcessing))
+        m_pool->handOnSettlingTasks();
     QCoreApplication::sendPostedEvents();
     if (!isProcessingActive(types))
         return;

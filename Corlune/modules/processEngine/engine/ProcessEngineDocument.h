@@ -63,7 +63,8 @@ public:
 
     bool isProcessingActive(ProcessingTypes types) const;
     // Waits (events delivered, user input excluded) until no work of those
-    // kinds is pending or running. A nested call returns at once.
+    // kinds is pending or running; image tasks held for the requests to
+    // settle start at once. A nested call returns at once.
     void waitUntilProcessingIsActive(ProcessingTypes types);
 
 private:

@@ -67,7 +67,9 @@ void CProcessEnginePreviews::reprocessSide(bool isBefore, bool resetHiResRegion)
             if (!isBefore)
                 task->setRect(QRectF(0, 0, 0, 0));
         }
-        m_document.addTask(copy);
+        // The preview goes first: while the changes keep coming (a drag) the
+        // sharp render would only hold up the next one.
+        pool->addTaskWhenSettled(copy);
     }
 }
 

@@ -43,8 +43,9 @@ public:
     // The first previews of a newly opened image: one serving both sides
     // when the initial after parameters are all defaults, else one per side.
     void processFirstPreviews(const Qov::Dictionary& initialAfterParams);
-    // The side's preview and its kept tile again; resetHiResRegion renders
-    // the whole picture as tile (the after side also forgets its region).
+    // The side's preview at once and its kept tile once the requests settle
+    // (a drag asks for one at every step); resetHiResRegion renders the
+    // whole picture as tile (the after side also forgets its region).
     void reprocessSide(bool isBefore, bool resetHiResRegion);
     // Both sides again: one preview and whole-picture tiles when their
     // parameters render the same.

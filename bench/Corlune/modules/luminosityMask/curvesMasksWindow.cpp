@@ -5,9 +5,11 @@
 //   - a master-curve anchor dragged at 60 Hz: each position -> the first
 //     preview rendered with it (positions overtaken before a render are
 //     counted, not timed);
-//   - a mask's Brightness slider moved at 60 Hz, the same way;
+//   - a mask's Brightness slider moved at 60 Hz, the same way; for both
+//     drags, the sharp pictures of the region shown that arrived during
+//     the drag and the time from the last step to the sharp picture;
 //   - with the brush tool open, a stroke added to that mask (20 strokes) ->
-//     the mask overlay's picture that holds it.
+//     the mask overlay's picture that holds it, and -> the preview with it.
 // A preview counts as showing a value when the engine's after-side
 // parameters hold it as the preview appears: the engine takes new values as
 // they come, so a render begun just before may be counted for the newest
@@ -191,20 +193,28 @@ void benchOverlay(QTextStream& out, CMainWindow& window, CProcessEngine& engine)
                                                                if (!mask.isNull())
                                                                    arrived = clock.nsecsElapsed() / 1e6;
                                                            });
+    // The preview too: the overlay's render must not hold it up.
+    CPreviewLog log(window, engine, strokeCount);
     std::vector<double> delays;
+    std::vector<double> previews;
     for (int i = 0; i < kStrokeRepeats; ++i) {
         arrived = -1;
+        const std::size_t from = log.shown.size();
         const double at = clock.nsecsElapsed() / 1e6;
+        const double previewAt = log.now();
         masks.addBrushStroke(stroke(19));
-        runUntil([&] { return arrived >= at; });
+        runUntil([&] { return arrived >= at && log.shown.size() > from && log.shown.back().second == 20; });
         if (arrived >= at)
             delays.push_back(arrived - at);
+        if (log.shown.size() > from && log.shown.back().second == 20)
+            previews.push_back(log.shown.back().first - previewAt);
         settle(window, 500);
         CUndoController::instance().undo();
         settle(window, 500);
     }
     QObject::disconnect(watch);
     print(out, QStringLiteral("Stroke added to a mask of 19 -> overlay with it"), delays);
+    print(out, QStringLiteral("  the same strokes -> preview with them (brush tool open)"), previews);
     masks.brushButton()->click();
     settle(window);
 }
@@ -216,19 +226,32 @@ void benchDrag(QTextStream& out, const QString& label, CMainWindow& window, CPro
 {
     settle(window);
     CPreviewLog log(window, engine, probe);
+    // The sharp pictures of the region shown (the whole picture at fit zoom).
+    std::vector<double> sharp;
+    const QMetaObject::Connection watch = QObject::connect(
+        &engine, &CProcessEngine::hiResAfterImageProcessed, [&sharp, &log] { sharp.push_back(log.now()); });
     std::map<double, double> setAt;
     double next = log.now();
+    double last = next;
     for (int step = 1; step <= kSteps; ++step) {
         next += kFrameMs;
         while (log.now() < next)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-        const double at = log.now();
-        setAt.emplace(set(step), at);
+        last = log.now();
+        setAt.emplace(set(step), last);
     }
     settle(window);
+    QObject::disconnect(watch);
     int missed = 0;
     print(out, label, log.delays(setAt, missed));
     out << "  positions never shown: " << missed << " of " << setAt.size() << "\n";
+    const auto after = std::find_if(sharp.begin(), sharp.end(), [last](double at) { return at >= last; });
+    out << "  sharp pictures during the drag: " << (after - sharp.begin()) << "; the last step -> sharp picture: ";
+    if (after == sharp.end())
+        out << "none\n";
+    else
+        out << (*after - last) << " ms\n";
+    out.flush();
 }
 
 } // namespace
@@ -237,8 +260,12 @@ int run(int argc, char** argv)
 {
     std::printf("\nEditor window, curves and masks\n");
     std::fflush(stdout);
+    // QOV_BENCH_JPEG24 names the 24-megapixel input when it lies elsewhere.
+    const QByteArray given = qgetenv("QOV_BENCH_JPEG24");
+    const QString photo = given.isEmpty() ? QStringLiteral(QOV_BENCH_PHOTO) : QString::fromLocal8Bit(given);
+    std::printf("Photo: %s\n", qPrintable(photo));
     return QovBench::runInEditorWindow(
-        argc, argv, QStringLiteral(QOV_BENCH_PHOTO), QStringLiteral(QOV_FALLBACK_PHOTO), QStringLiteral(QOV_ENGINE_BIN),
+        argc, argv, photo, QStringLiteral(QOV_FALLBACK_PHOTO), QStringLiteral(QOV_ENGINE_BIN),
         [](QTextStream& out, CMainWindow& window, CProcessEngine& engine) {
             window.switchToSettingsTab();
             settle(window, 2000);

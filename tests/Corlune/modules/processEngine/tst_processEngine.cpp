@@ -383,6 +383,67 @@ private slots:
         QCOMPARE(tiles.count(), 2);
     }
 
+    // While the parameters keep changing, as in a slider drag, each change shows its preview and the
+    // sharp render of the region waits, counted as work: started, it would hold up the next preview.
+    // A wait for the image work starts it at once, with the last value. A request for another region
+    // takes its place, and cancelled image work takes it along.
+    void sharpRenderWaitsForTheChangesToSettle()
+    {
+        openAndWait(kTallPhoto);
+        // At this zoom the sharp render of the whole picture has the preview's size.
+        m_engine->setZoomFactor(0.2);
+        QSignalSpy tiles(m_engine.get(), &CProcessEngine::hiResAfterImageProcessed);
+        m_engine->processHiResImage(false, QRectF());
+        QVERIFY(tiles.wait(kWaitMs));
+        QVERIFY(settle());
+        tiles.clear();
+
+        // However slow the machine, the changes come within the settle time; should the held render
+        // never start, the guard starts it once the wait has failed.
+        CProcessEngineJobsPool& pool = *m_engine->jobsPool();
+        pool.setSettleInterval(3600 * 1000);
+        bool guardFired = false;
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, [&] {
+            guardFired = true;
+            pool.setSettleInterval(0);
+        });
+        const CProcessEngineJob& job = pool.imageJob();
+        QSignalSpy previews(m_engine.get(), &CProcessEngine::loResImagesRendered);
+        for (int step = 1; step <= 6; ++step) {
+            m_engine->onCEPropertyFloatChanged("ExposureBias", step * 0.25);
+            QVERIFY(QTest::qWaitFor([&] { return previews.count() == step; }, kWaitMs));
+            QVERIFY(QTest::qWaitFor([&] { return !job.isExecuting() && !job.hasTasks(); }, kWaitMs));
+            QCOMPARE(tiles.count(), 0);
+            QVERIFY(m_engine->isProcessingActive(ImageProcessing));
+        }
+        guard.start(kWaitMs);
+        m_engine->waitUntilProcessingIsActive();
+        QVERIFY(!guardFired);
+        QVERIFY(settle());
+        QCOMPARE(tiles.count(), 1);
+        QCOMPARE(previews.count(), 6);
+        const QPixmap lastPreview = EngineTest::lastAfterImage(previews);
+        const QImage sharp = tiles.at(0).at(0).value<QPixmap>().toImage();
+        QCOMPARE(sharp.size(), lastPreview.size());
+        QVERIFY2(QovTest::meanDifference(sharp, lastPreview.toImage()) < 4.0,
+                 qPrintable(QString::number(QovTest::meanDifference(sharp, lastPreview.toImage()))));
+        QVERIFY(EngineTest::meanLevel(sharp) > EngineTest::meanLevel(m_firstAfter.toImage()) + 10);
+
+        m_engine->onCEPropertyFloatChanged("ExposureBias", 0.5);
+        const QRectF region(0, 0, 400, 400);
+        m_engine->processHiResImage(false, region);
+        QVERIFY(settle());
+        QCOMPARE(tiles.count(), 2);
+        QCOMPARE(tiles.at(1).at(1).toRectF(), region);
+
+        m_engine->onCEPropertyFloatChanged("ExposureBias", 0.75);
+        m_engine->cancelImageProcessing();
+        QVERIFY(settle());
+        QCOMPARE(tiles.count(), 2);
+    }
+
     // Turning the picture clockwise turns both images and completes the rotation once.
     void rotateClockwise()
     {
