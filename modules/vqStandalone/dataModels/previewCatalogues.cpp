@@ -8,9 +8,37 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QHash>
 #include <QStandardItemModel>
 
 namespace {
+
+// The preview path of each row in this role; the decoration is read from it
+// at the first request and kept.
+constexpr int kPreviewPathRole = Qt::UserRole + 100;
+
+class CPreviewModel final : public QStandardItemModel
+{
+public:
+    using QStandardItemModel::QStandardItemModel;
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::DecorationRole)
+            return QStandardItemModel::data(index, role);
+        const QString path = QStandardItemModel::data(index, kPreviewPathRole).toString();
+        if (path.isEmpty())
+            return QStandardItemModel::data(index, role);
+        auto found = m_previews.constFind(path);
+        if (found == m_previews.cend())
+            found = m_previews.insert(path, QPixmap(path));
+        return *found;
+    }
+
+private:
+    mutable QHash<QString, QPixmap> m_previews;
+};
 
 AuxPresetList buildList(std::span<const CTintoraModels::Tables::SPreviewRow> rows, const QString& folder)
 {
@@ -47,9 +75,14 @@ SAuxPresetDataWithPreview::SAuxPresetDataWithPreview(const QString& name, const 
                                                      const QString& previewFile)
     : name(name)
     , id(id)
-    , preview(CTintoraModels::previewFolder(folder) + QLatin1Char('/') + previewFile)
+    , previewPath(CTintoraModels::previewFolder(folder) + QLatin1Char('/') + previewFile)
 {
-    ASSERT_X(!preview.isNull(), "no preview " << previewFile << " in " << folder);
+    ASSERT_X(QFileInfo(previewPath).isFile(), "no preview " << previewFile << " in " << folder);
+}
+
+QPixmap SAuxPresetDataWithPreview::preview() const
+{
+    return QPixmap(previewPath);
 }
 
 namespace CTintoraModels {
@@ -85,11 +118,11 @@ const AuxPresetList& frames()
 
 QStandardItemModel* createPreviewModel(const AuxPresetList& entries, QObject* parent)
 {
-    auto* model = new QStandardItemModel(parent);
+    auto* model = new CPreviewModel(parent);
     for (const SAuxPresetDataWithPreview& entry : entries) {
         auto* item = new QStandardItem(entry.name);
         item->setData(entry.id, kIdRole);
-        item->setData(entry.preview, Qt::DecorationRole);
+        item->setData(entry.previewPath, kPreviewPathRole);
         item->setEditable(false);
         model->appendRow(item);
     }
