@@ -10,9 +10,50 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QImage>
+#include <QStringList>
 #include <QStandardItemModel>
 
+#include <future>
+#include <mutex>
+#include <utility>
+
 namespace {
+
+constexpr char kTexturesFolder[] = "Textures";
+constexpr char kLightLeaksFolder[] = "Defects";
+constexpr char kFramesFolder[] = "Framing";
+
+QString previewPathOf(const QString& folder, const QString& previewFile)
+{
+    return CTintoraModels::previewFolder(folder) + QLatin1Char('/') + previewFile;
+}
+
+// The pictures read ahead by readPreviewsInBackground(); each is taken once.
+struct SPreviewsReadAhead
+{
+    std::mutex mutex;
+    QHash<QString, QImage> images;
+    std::future<void> reading;
+};
+
+SPreviewsReadAhead& readAhead()
+{
+    static SPreviewsReadAhead state;
+    return state;
+}
+
+QPixmap readPreview(const QString& path)
+{
+    SPreviewsReadAhead& ahead = readAhead();
+    QImage image;
+    if (ahead.reading.valid()) {
+        ahead.reading.wait();
+        const std::lock_guard<std::mutex> lock(ahead.mutex);
+        image = ahead.images.take(path);
+    }
+    return image.isNull() ? QPixmap(path) : QPixmap::fromImage(image);
+}
 
 // The preview path of each row in this role; the decoration is read from it
 // at the first request and kept.
@@ -32,7 +73,7 @@ public:
             return QStandardItemModel::data(index, role);
         auto found = m_previews.constFind(path);
         if (found == m_previews.cend())
-            found = m_previews.insert(path, QPixmap(path));
+            found = m_previews.insert(path, readPreview(path));
         return *found;
     }
 
@@ -75,7 +116,7 @@ SAuxPresetDataWithPreview::SAuxPresetDataWithPreview(const QString& name, const 
                                                      const QString& previewFile)
     : name(name)
     , id(id)
-    , previewPath(CTintoraModels::previewFolder(folder) + QLatin1Char('/') + previewFile)
+    , previewPath(previewPathOf(folder, previewFile))
 {
     ASSERT_X(QFileInfo(previewPath).isFile(), "no preview " << previewFile << " in " << folder);
 }
@@ -93,9 +134,35 @@ QString previewFolder(const QString& catalogueFolder)
                            + catalogueFolder + QStringLiteral("/Previews"));
 }
 
+void readPreviewsInBackground()
+{
+    QStringList paths;
+    for (const auto& [rows, folder] : {std::pair(Tables::textures, kTexturesFolder),
+                                       std::pair(Tables::lightLeaks, kLightLeaksFolder),
+                                       std::pair(Tables::frames, kFramesFolder)}) {
+        for (const auto& row : rows)
+            paths << previewPathOf(QLatin1String(folder), QString::fromUtf8(row.previewFile));
+    }
+    readPreviewsInBackground(paths);
+}
+
+void readPreviewsInBackground(const QStringList& paths)
+{
+    SPreviewsReadAhead& ahead = readAhead();
+    if (ahead.reading.valid())
+        return;
+    ahead.reading = std::async(std::launch::async, [&ahead, paths] {
+        for (const QString& path : paths) {
+            const QImage image(path);
+            const std::lock_guard<std::mutex> lock(ahead.mutex);
+            ahead.images.insert(path, image);
+        }
+    });
+}
+
 const AuxPresetList& textures()
 {
-    static const AuxPresetList list = buildList(Tables::textures, QStringLiteral("Textures"));
+    static const AuxPresetList list = buildList(Tables::textures, QLatin1String(kTexturesFolder));
     return list;
 }
 
@@ -106,13 +173,13 @@ const AuxPresetList& allTextures()
 
 const AuxPresetList& lightLeaks()
 {
-    static const AuxPresetList list = buildList(Tables::lightLeaks, QStringLiteral("Defects"));
+    static const AuxPresetList list = buildList(Tables::lightLeaks, QLatin1String(kLightLeaksFolder));
     return list;
 }
 
 const AuxPresetList& frames()
 {
-    static const AuxPresetList list = buildList(Tables::frames, QStringLiteral("Framing"));
+    static const AuxPresetList list = buildList(Tables::frames, QLatin1String(kFramesFolder));
     return list;
 }
 

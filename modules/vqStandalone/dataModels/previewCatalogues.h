@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPixmap>
 #include <QString>
+#include <QStringList>
 
 class QObject;
 class QStandardItemModel;
@@ -35,6 +36,12 @@ const AuxPresetList& textures();
 const AuxPresetList& allTextures(); // the same list as textures()
 const AuxPresetList& lightLeaks();
 const AuxPresetList& frames();
+
+// Starts reading every catalogue's previews on a thread of its own; the
+// models made later take them from there (for a program's start, while the
+// window is made). Only the first call of either form reads.
+void readPreviewsInBackground();
+void readPreviewsInBackground(const QStringList& paths);
 
 // One row per entry: the name, its identifier in the identifier role, its
 // preview as decoration, read when a view first asks for it (the three

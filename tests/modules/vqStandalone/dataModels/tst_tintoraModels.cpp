@@ -360,6 +360,17 @@ void TestTintoraModels::previewsAreReadWhenFirstShown()
     QVERIFY(QFile::remove(entry.previewPath));
     QCOMPARE(model->index(0, 0).data(Qt::DecorationRole).value<QPixmap>().size(), QSize(150, 100));
     QVERIFY(entry.preview().isNull());
+
+    // Read ahead in the background, the picture is there though its file went before it was asked for.
+    QVERIFY(picture.save(entry.previewPath));
+    readPreviewsInBackground({entry.previewPath});
+    SAuxPresetDataWithPreview other = entry;
+    other.previewPath = folder.filePath(QStringLiteral("other.png"));
+    QStandardItemModel* readAhead = createPreviewModel({other, entry}, &parent);
+    // Any first request waits for the reading to end.
+    QVERIFY(readAhead->index(0, 0).data(Qt::DecorationRole).value<QPixmap>().isNull());
+    QVERIFY(QFile::remove(entry.previewPath));
+    QCOMPARE(readAhead->index(1, 0).data(Qt::DecorationRole).value<QPixmap>().toImage(), shown.toImage());
 }
 
 void TestTintoraModels::pictorialModelsAndLookups()
