@@ -11,6 +11,7 @@
 #include <loggerSupport/loggerInterface.h>
 #include <loggerSupport/qovLog.h>
 #include <storageLocation/storageLocation.h>
+#include <utilsDll/appSetup/sharedUtils.h>
 #include <utilsDll/crashReport/crashWatcher.h>
 #include <utilsDll/errors/errStrings.h>
 
@@ -95,6 +96,7 @@ int main(int argc, char* argv[])
 {
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
     QImageReader::setAllocationLimit(0);
+    QOV_ztnv7::readApplicationIconInBackground();
 
     // Only the two-argument form is seen here; the last one wins.
     QString preferencesFile = QOV_ztnv7::CStorageLocation::getDefaultPreferencesFilePath();

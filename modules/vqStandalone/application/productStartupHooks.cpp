@@ -9,6 +9,7 @@
 #include <caf/CAFModulesManager.h>
 #include <vqStandalone/batchProcessing/standaloneBatchProcessing.h>
 #include <correctionEngine/CEEngine.h>
+#include <dataModels/previewCatalogues.h>
 #include <loggerSupport/qovLog.h>
 #include <mainWindow/FileBrowserPage.h>
 #include <mainWindow/MainWindow.h>
@@ -169,6 +170,8 @@ QWidget* CProductStartupHooks::createMainWindow(CApplication& app, IProcessEngin
 {
     auto* processEngine = dynamic_cast<CProcessEngine*>(engine);
     ASSERT_X_RETURN_VALUE(processEngine, "The main window needs the document engine", nullptr);
+    // The settings panel's choosers show previews: they are read while the window is made.
+    CTintoraModels::readPreviewsInBackground();
     CMainWindowOptions options;
     options.showFileBrowser = showFileBrowser;
     options.saveWithoutDialog = saveWithoutDialog;

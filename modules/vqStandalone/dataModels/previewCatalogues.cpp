@@ -8,9 +8,78 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QImage>
+#include <QStringList>
 #include <QStandardItemModel>
 
+#include <future>
+#include <mutex>
+#include <utility>
+
 namespace {
+
+constexpr char kTexturesFolder[] = "Textures";
+constexpr char kLightLeaksFolder[] = "Defects";
+constexpr char kFramesFolder[] = "Framing";
+
+QString previewPathOf(const QString& folder, const QString& previewFile)
+{
+    return CTintoraModels::previewFolder(folder) + QLatin1Char('/') + previewFile;
+}
+
+// The pictures read ahead by readPreviewsInBackground(); each is taken once.
+struct SPreviewsReadAhead
+{
+    std::mutex mutex;
+    QHash<QString, QImage> images;
+    std::future<void> reading;
+};
+
+SPreviewsReadAhead& readAhead()
+{
+    static SPreviewsReadAhead state;
+    return state;
+}
+
+QPixmap readPreview(const QString& path)
+{
+    SPreviewsReadAhead& ahead = readAhead();
+    QImage image;
+    if (ahead.reading.valid()) {
+        ahead.reading.wait();
+        const std::lock_guard<std::mutex> lock(ahead.mutex);
+        image = ahead.images.take(path);
+    }
+    return image.isNull() ? QPixmap(path) : QPixmap::fromImage(image);
+}
+
+// The preview path of each row in this role; the decoration is read from it
+// at the first request and kept.
+constexpr int kPreviewPathRole = Qt::UserRole + 100;
+
+class CPreviewModel final : public QStandardItemModel
+{
+public:
+    using QStandardItemModel::QStandardItemModel;
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::DecorationRole)
+            return QStandardItemModel::data(index, role);
+        const QString path = QStandardItemModel::data(index, kPreviewPathRole).toString();
+        if (path.isEmpty())
+            return QStandardItemModel::data(index, role);
+        auto found = m_previews.constFind(path);
+        if (found == m_previews.cend())
+            found = m_previews.insert(path, readPreview(path));
+        return *found;
+    }
+
+private:
+    mutable QHash<QString, QPixmap> m_previews;
+};
 
 AuxPresetList buildList(std::span<const CTintoraModels::Tables::SPreviewRow> rows, const QString& folder)
 {
@@ -47,9 +116,14 @@ SAuxPresetDataWithPreview::SAuxPresetDataWithPreview(const QString& name, const 
                                                      const QString& previewFile)
     : name(name)
     , id(id)
-    , preview(CTintoraModels::previewFolder(folder) + QLatin1Char('/') + previewFile)
+    , previewPath(previewPathOf(folder, previewFile))
 {
-    ASSERT_X(!preview.isNull(), "no preview " << previewFile << " in " << folder);
+    ASSERT_X(QFileInfo(previewPath).isFile(), "no preview " << previewFile << " in " << folder);
+}
+
+QPixmap SAuxPresetDataWithPreview::preview() const
+{
+    return QPixmap(previewPath);
 }
 
 namespace CTintoraModels {
@@ -60,9 +134,35 @@ QString previewFolder(const QString& catalogueFolder)
                            + catalogueFolder + QStringLiteral("/Previews"));
 }
 
+void readPreviewsInBackground()
+{
+    QStringList paths;
+    for (const auto& [rows, folder] : {std::pair(Tables::textures, kTexturesFolder),
+                                       std::pair(Tables::lightLeaks, kLightLeaksFolder),
+                                       std::pair(Tables::frames, kFramesFolder)}) {
+        for (const auto& row : rows)
+            paths << previewPathOf(QLatin1String(folder), QString::fromUtf8(row.previewFile));
+    }
+    readPreviewsInBackground(paths);
+}
+
+void readPreviewsInBackground(const QStringList& paths)
+{
+    SPreviewsReadAhead& ahead = readAhead();
+    if (ahead.reading.valid())
+        return;
+    ahead.reading = std::async(std::launch::async, [&ahead, paths] {
+        for (const QString& path : paths) {
+            const QImage image(path);
+            const std::lock_guard<std::mutex> lock(ahead.mutex);
+            ahead.images.insert(path, image);
+        }
+    });
+}
+
 const AuxPresetList& textures()
 {
-    static const AuxPresetList list = buildList(Tables::textures, QStringLiteral("Textures"));
+    static const AuxPresetList list = buildList(Tables::textures, QLatin1String(kTexturesFolder));
     return list;
 }
 
@@ -73,23 +173,23 @@ const AuxPresetList& allTextures()
 
 const AuxPresetList& lightLeaks()
 {
-    static const AuxPresetList list = buildList(Tables::lightLeaks, QStringLiteral("Defects"));
+    static const AuxPresetList list = buildList(Tables::lightLeaks, QLatin1String(kLightLeaksFolder));
     return list;
 }
 
 const AuxPresetList& frames()
 {
-    static const AuxPresetList list = buildList(Tables::frames, QStringLiteral("Framing"));
+    static const AuxPresetList list = buildList(Tables::frames, QLatin1String(kFramesFolder));
     return list;
 }
 
 QStandardItemModel* createPreviewModel(const AuxPresetList& entries, QObject* parent)
 {
-    auto* model = new QStandardItemModel(parent);
+    auto* model = new CPreviewModel(parent);
     for (const SAuxPresetDataWithPreview& entry : entries) {
         auto* item = new QStandardItem(entry.name);
         item->setData(entry.id, kIdRole);
-        item->setData(entry.preview, Qt::DecorationRole);
+        item->setData(entry.previewPath, kPreviewPathRole);
         item->setEditable(false);
         model->appendRow(item);
     }

@@ -9,8 +9,6 @@
 
 #include <QTimer>
 
-#include <memory>
-
 namespace {
 
 // The longest the welcome pages wait for the first preview of a photo opened at start.
@@ -36,16 +34,18 @@ void CMainWindow::showOnboardingIfNeeded()
     // A photo opened at start shows first: the pages start a web view on this
     // thread, which would hold its first preview back. They follow that
     // preview, or a few seconds, whichever comes first (an open can fail).
+    // The timer is the context of both ways: the first to come deletes it,
+    // which drops the other.
     auto* fallback = new QTimer(this);
     fallback->setSingleShot(true);
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    const auto openOnce = [this, fallback, connection] {
-        QObject::disconnect(*connection);
+    const auto openOnce = [this, fallback] {
+        fallback->stop();
         fallback->deleteLater();
         onQovHubOnboarding();
     };
-    *connection = connect(this, &CMainWindow::firstPreviewShown, fallback, openOnce, Qt::QueuedConnection);
-    connect(fallback, &QTimer::timeout, this, openOnce);
+    connect(this, &CMainWindow::firstPreviewShown, fallback, openOnce,
+            static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    connect(fallback, &QTimer::timeout, fallback, openOnce);
     fallback->start(kOnboardingAfterOpenWaitMs);
 }
 

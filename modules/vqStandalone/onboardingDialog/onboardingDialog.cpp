@@ -2,7 +2,7 @@
 
 #include "onboardingProbe.h"
 #include "onboardingRules.h"
-#include "onboardingWebView.h"
+#include "onboardingWebViewLoader.h"
 
 #include <keys/settingsKeys.h>
 #include <loggerSupport/qovLog.h>
@@ -86,7 +86,13 @@ void COnboardingDialog::buildForm()
     viewLayout->setSpacing(0);
     viewLayout->setContentsMargins(0, 0, 0, 0);
     allowWebEngineForRoot();
-    m_view = new COnboardingWebEngineView(this, m_page);
+    m_view = OnboardingWebViewLoader::createView(this, m_page);
+    if (!m_view) {
+        auto* missing = new QLabel(tr("The welcome pages cannot be shown: a part of the program is missing."), this);
+        missing->setObjectName(QStringLiteral("missingViewLabel"));
+        missing->setAlignment(Qt::AlignCenter);
+        m_view = missing;
+    }
     viewLayout->addWidget(m_view);
     column->addWidget(mainView);
 

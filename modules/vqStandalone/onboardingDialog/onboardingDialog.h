@@ -12,7 +12,6 @@
 #include <functional>
 
 class QComboBox;
-class COnboardingWebEngineView;
 
 class COnboardingDialog : public QOV_ztnv7::CBaseDialog
 {
@@ -32,7 +31,8 @@ public:
     static void choosePage(QObject* context, const std::function<void(const QUrl&)>& done);
 
     QComboBox* frequencyChoice() const { return m_frequency; }
-    COnboardingWebEngineView* view() const { return m_view; }
+    // The web view, or a line saying why the pages cannot show.
+    QWidget* view() const { return m_view; }
     QUrl page() const { return m_page; }
 
 protected:
@@ -46,5 +46,5 @@ private:
 
     QUrl m_page;
     QComboBox* m_frequency = nullptr;
-    COnboardingWebEngineView* m_view = nullptr;
+    QWidget* m_view = nullptr;
 };

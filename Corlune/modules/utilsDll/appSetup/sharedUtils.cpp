@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
@@ -17,6 +19,7 @@
 #include <link.h>
 
 #include <cstring>
+#include <future>
 
 // Resource registration functions live outside any namespace.
 static void registerLibraryResources()
@@ -185,11 +188,48 @@ void setCustomStyleSheet(QWidget* widget, const QFlags<QssLoadOption>& options, 
     widget->setStyleSheet(text);
 }
 
+namespace {
+
+QString appIconPath(int size)
+{
+    return QStringLiteral(":/icons/app_icon/logo_%1.png").arg(size);
+}
+
+// The icon's images, read by readApplicationIconInBackground() for the next qovAppIcon().
+std::shared_future<QList<QImage>>& appIconImages()
+{
+    static std::shared_future<QList<QImage>> images;
+    return images;
+}
+
+} // namespace
+
+void readApplicationIconInBackground()
+{
+    appIconImages() = std::async(std::launch::async, [] {
+                          QList<QImage> images;
+                          for (int size : kAppIconSizes) {
+                              QImage image(appIconPath(size));
+                              if (!image.isNull())
+                                  images << image;
+                          }
+                          return images;
+                      }).share();
+}
+
 QIcon qovAppIcon()
 {
     QIcon icon;
+    if (appIconImages().valid()) {
+        // Used once: later calls read the files again rather than keep the images.
+        const QList<QImage> images = appIconImages().get();
+        appIconImages() = {};
+        for (const QImage& image : images)
+            icon.addPixmap(QPixmap::fromImage(image), QIcon::Normal, QIcon::Off);
+        return icon;
+    }
     for (int size : kAppIconSizes) {
-        const QString path = QStringLiteral(":/icons/app_icon/logo_%1.png").arg(size);
+        const QString path = appIconPath(size);
         if (QFile::exists(path))
             icon.addFile(path, QSize(), QIcon::Normal, QIcon::Off);
     }

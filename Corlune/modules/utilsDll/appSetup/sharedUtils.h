@@ -51,7 +51,12 @@ UTILSDLL_EXPORT void addApplicationFonts();
 UTILSDLL_EXPORT void setCustomStyleSheet(QWidget* widget, const QFlags<QssLoadOption>& options,
                                          const QString& extraFilePath = QString());
 
+// The application icon in its eight sizes.
 UTILSDLL_EXPORT QIcon qovAppIcon();
+// Starts reading the icon's images on a thread of their own, so that
+// qovAppIcon() only waits for what is left; for a program's start, before
+// its application object is made (the reading overlaps with that).
+UTILSDLL_EXPORT void readApplicationIconInBackground();
 // Makes qovAppIcon() the application's window icon; false without a GUI
 // application or without icon images.
 UTILSDLL_EXPORT bool setupApplicationIcon();

@@ -31,5 +31,9 @@
         <source>Close</source>
         <translation>Close</translation>
     </message>
+    <message>
+        <source>The welcome pages cannot be shown: a part of the program is missing.</source>
+        <translation>The welcome pages cannot be shown: a part of the program is missing.</translation>
+    </message>
 </context>
 </TS>

@@ -16,9 +16,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPixmap>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QStandardItemModel>
 #include <QTranslator>
 #include <QXmlStreamReader>
@@ -190,6 +193,7 @@ private slots:
 
     void pictorialCatalogues();
     void pictorialModelsAndLookups();
+    void previewsAreReadWhenFirstShown();
     void catalogueWithoutResourcesKeepsEveryRow();
 
     void sortOrders();
@@ -336,6 +340,37 @@ void TestTintoraModels::pictorialCatalogues()
     QCOMPARE(frames().at(16).id, QStringLiteral("1"));
     QCOMPARE(textures().at(6).id, QStringLiteral("tachesBW"));
     QCOMPARE(textures().at(6).name, QStringLiteral("tachesBW"));
+}
+
+// The model reads a preview when a view first asks for it, not when it is made.
+void TestTintoraModels::previewsAreReadWhenFirstShown()
+{
+    QTemporaryDir folder;
+    SAuxPresetDataWithPreview entry = frames().at(1);
+    entry.previewPath = folder.filePath(QStringLiteral("preview.png"));
+    QObject parent;
+    QStandardItemModel* model = createPreviewModel({entry}, &parent);
+    QImage picture(150, 100, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QVERIFY(picture.save(entry.previewPath));
+    const QPixmap shown = model->index(0, 0).data(Qt::DecorationRole).value<QPixmap>();
+    QCOMPARE(shown.size(), QSize(150, 100));
+    QCOMPARE(shown.toImage().pixelColor(10, 10), QColor(Qt::red));
+    // Read once: a changed file no longer matters.
+    QVERIFY(QFile::remove(entry.previewPath));
+    QCOMPARE(model->index(0, 0).data(Qt::DecorationRole).value<QPixmap>().size(), QSize(150, 100));
+    QVERIFY(entry.preview().isNull());
+
+    // Read ahead in the background, the picture is there though its file went before it was asked for.
+    QVERIFY(picture.save(entry.previewPath));
+    readPreviewsInBackground({entry.previewPath});
+    SAuxPresetDataWithPreview other = entry;
+    other.previewPath = folder.filePath(QStringLiteral("other.png"));
+    QStandardItemModel* readAhead = createPreviewModel({other, entry}, &parent);
+    // Any first request waits for the reading to end.
+    QVERIFY(readAhead->index(0, 0).data(Qt::DecorationRole).value<QPixmap>().isNull());
+    QVERIFY(QFile::remove(entry.previewPath));
+    QCOMPARE(readAhead->index(1, 0).data(Qt::DecorationRole).value<QPixmap>().toImage(), shown.toImage());
 }
 
 void TestTintoraModels::pictorialModelsAndLookups()

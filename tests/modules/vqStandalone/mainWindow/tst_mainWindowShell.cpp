@@ -612,6 +612,8 @@ void CMainWindowShellTest::aPhotoOpenedAtStartShowsBeforeTheWelcomePages()
     QPointer<COnboardingDialog> dialog;
     QTRY_VERIFY_WITH_TIMEOUT(dialog = qobject_cast<COnboardingDialog*>(QApplication::activeModalWidget()), 20000);
     QCOMPARE(firstPreview.size(), 1);
+    // The web view's library, loaded only now, made the page's view.
+    QVERIFY(dialog->view()->inherits("QWebEngineView"));
     // Modal without an event loop of its own: the window goes on working behind it.
     QSignalSpy shown(&window, &CMainWindow::afterPictureShown);
     window.onRotateRight();
@@ -631,6 +633,8 @@ int main(int argc, char* argv[])
     qputenv("QT_QPA_PLATFORM", QFile::encodeName(QStringLiteral("offscreen:configfile=") + screens));
     CShellApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
+    // The welcome pages load their web view's library from beside the program, as it runs from the build.
+    QCoreApplication::addLibraryPath(QStringLiteral(QOV_ENGINE_BIN));
     CMainWindowShellTest test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

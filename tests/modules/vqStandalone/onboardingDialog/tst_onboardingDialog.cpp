@@ -5,13 +5,16 @@
 #include <onboardingDialog/onboardingDialog.h>
 #include <onboardingDialog/onboardingProbe.h>
 #include <onboardingDialog/onboardingRules.h>
-#include <onboardingDialog/onboardingWebView.h>
+#include <onboardingDialog/onboardingWebViewLoader.h>
+#include <onboardingWebView/onboardingWebView.h>
 #include <utilsDll/settings/settings.h>
 
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QOpenGLContext>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QWebEnginePage>
 
 #include <unistd.h>
@@ -62,6 +65,7 @@ private slots:
     void dialogStoresChoiceAndShowing();
     void newTabRequests_data();
     void newTabRequests();
+    void webViewLibrary();
 
 private:
     QovTest::CLogCapture m_log{QStringLiteral("tst_onboardingDialog")};
@@ -240,6 +244,7 @@ void COnboardingDialogTest::dialogStoresChoiceAndShowing()
     QCOMPARE(stored(OnboardingSettingsKeys::kLastShownDate).toDate(), QDate::currentDate());
     QTest::keyClick(&dialog, Qt::Key_Escape);
     QVERIFY(dialog.isHidden());
+    QVERIFY(dialog.view()->inherits("QWebEngineView"));
 }
 
 void COnboardingDialogTest::newTabRequests_data()
@@ -266,6 +271,24 @@ void COnboardingDialogTest::newTabRequests()
     QCOMPARE(view.hoveredLink(), hovered);
     QCOMPARE(view.createWindow(QWebEnginePage::WebWindowType(type)), nullptr);
     QCOMPARE(m_browser.opened, opened.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(opened)});
+}
+
+// The view comes from its own library; a damaged one gives no view and says why.
+void COnboardingDialogTest::webViewLibrary()
+{
+    const QUrl page = Onboarding::localPage(QStringLiteral("en"));
+    QTemporaryDir damaged;
+    QFile library(damaged.filePath(QStringLiteral("libztnv7_onboardingWebView.so")));
+    QVERIFY(library.open(QIODevice::WriteOnly) && library.write("not a library") > 0);
+    library.close();
+    m_log.newLines();
+    QCOMPARE(OnboardingWebViewLoader::createView(nullptr, page, {damaged.path()}), nullptr);
+    QCOMPARE(m_log.countNew(QStringLiteral("The welcome pages' web view cannot be loaded")), 1);
+
+    // Found in no folder, the system's search finds the one this test links.
+    const std::unique_ptr<QWidget> view(OnboardingWebViewLoader::createView(nullptr, page, {}));
+    QVERIFY(view && view->inherits("QWebEngineView"));
+    QVERIFY(QOpenGLContext::globalShareContext());
 }
 
 QOV_TEST_MAIN(COnboardingDialogTest)

@@ -138,15 +138,24 @@ private slots:
         QCOMPARE(m_log.since(nullMark), QString());
     }
 
-    // The application icon offers its eight sizes and becomes the window icon.
+    // The application icon offers its eight sizes and becomes the window icon; read in the
+    // background, it is the same icon.
     void applicationIcon()
     {
+        const auto widthsOf = [](const QIcon& icon) {
+            QList<int> widths;
+            for (const QSize& size : icon.availableSizes())
+                widths << size.width();
+            std::sort(widths.begin(), widths.end());
+            return widths;
+        };
         const QIcon icon = qovAppIcon();
-        QList<int> widths;
-        for (const QSize& size : icon.availableSizes())
-            widths << size.width();
-        std::sort(widths.begin(), widths.end());
-        QCOMPARE(widths, QList<int>({16, 32, 48, 64, 128, 256, 512, 1024}));
+        QCOMPARE(widthsOf(icon), QList<int>({16, 32, 48, 64, 128, 256, 512, 1024}));
+        readApplicationIconInBackground();
+        const QIcon readInBackground = qovAppIcon();
+        QCOMPARE(widthsOf(readInBackground), widthsOf(icon));
+        for (int width : {16, 1024})
+            QCOMPARE(readInBackground.pixmap(width).toImage(), icon.pixmap(width).toImage());
         QVERIFY(setupApplicationIcon());
         QVERIFY(!QApplication::windowIcon().isNull());
     }

@@ -1,4 +1,5 @@
 #include "onboardingWebView.h"
+#include "onboardingWebViewEntry.h"
 
 #include <loggerSupport/qovLog.h>
 
@@ -37,4 +38,9 @@ QWebEngineView* COnboardingWebEngineView::createWindow(QWebEnginePage::WebWindow
     else
         LOG_W("A new tab for a link that is no web address is not opened: " << link.toString());
     return nullptr;
+}
+
+QWidget* qovCreateOnboardingWebView(QWidget* parent, const QUrl& page)
+{
+    return new COnboardingWebEngineView(parent, page);
 }
