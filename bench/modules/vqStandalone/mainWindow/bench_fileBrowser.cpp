@@ -236,7 +236,8 @@ void benchBrowser(QTextStream& out, CMainWindow& window, CFileBrowserPage& page,
     if (qEnvironmentVariableIsSet("QOV_BENCH_GAP_LOG"))
         for (const SGaps::SGap& gap : gaps.all)
             if (gap.ms() > 8)
-                out << "  gap " << gap.ms() << " ms: monotonic " << gap.startNs << " .. " << gap.endNs << " ns\n";
+                out << "  gap " << gap.ms() << " ms, " << double(gap.startNs - gaps.all.front().startNs) / 1e6
+                    << " ms into the scroll: monotonic " << gap.startNs << " .. " << gap.endNs << " ns\n";
     out.flush();
 
     // A file copied into the shown folder.
