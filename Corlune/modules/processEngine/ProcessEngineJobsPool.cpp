@@ -17,6 +17,7 @@
 
 #include <correctionEngine/CEutils.h>
 #include <correctionEngine/presetDictionary.h>
+#include <keys/correctionEngineKeys.h>
 #include <keys/processingIds.h>
 #include <loggerSupport/qovLog.h>
 
@@ -81,8 +82,10 @@ CProcessEngineJobsPool::CProcessEngineJobsPool(const QSharedPointer<IQovAgentPro
     // The before picture is the photo as taken, the after one the automatic corrections, until
     // the opener gives its own; both carry the automatic crop of the base preset.
     if (const IPresetLookup* presets = presetLookup()) {
-        m_d->renderState->beforeSide().setParameters(presets->dictionaryForPreset(QStringLiteral("noCorrection")));
-        m_d->renderState->afterSide().setParameters(presets->dictionaryForPreset(QStringLiteral("autoCorrection")));
+        m_d->renderState->beforeSide().setParameters(
+            presets->dictionaryForPreset(CorrectionEngineKeys::kNoCorrection.qString()));
+        m_d->renderState->afterSide().setParameters(
+            presets->dictionaryForPreset(CorrectionEngineKeys::kAutoCorrection.qString()));
     }
     m_d->settling = std::make_unique<CSettlingTasks>([this](CBaseTask* task) { addTask(task); });
     if (!initialAfterParameters.IsEmpty())

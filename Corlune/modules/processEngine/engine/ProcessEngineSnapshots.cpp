@@ -13,6 +13,7 @@
 #include <correctionEngine/CEImageUtils.h>
 #include <correctionEngine/CEutils.h>
 #include <correctionEngine/presetDictionary.h>
+#include <keys/correctionEngineKeys.h>
 #include <keys/processingIds.h>
 #include <loggerSupport/qovLog.h>
 
@@ -41,9 +42,11 @@ void CProcessEngineSnapshots::resetToFixedSnapshots()
     const IPresetLookup* presets = presetLookup();
     ASSERT_X(presets, "No preset lookup: the fixed snapshots have no settings");
     m_snapshots.insert(CorrectionToolIds::kAutoCorrectionSnapshot,
-                       presets ? presets->dictionaryForPreset(QStringLiteral("autoCorrection")) : Qov::Dictionary());
+                       presets ? presets->dictionaryForPreset(CorrectionEngineKeys::kAutoCorrection.qString())
+                               : Qov::Dictionary());
     m_snapshots.insert(CorrectionToolIds::kNoCorrectionSnapshot,
-                       presets ? presets->dictionaryForPreset(QStringLiteral("noCorrection")) : Qov::Dictionary());
+                       presets ? presets->dictionaryForPreset(CorrectionEngineKeys::kNoCorrection.qString())
+                               : Qov::Dictionary());
 }
 
 void CProcessEngineSnapshots::applySnapshotAsBefore(const Qov::Dictionary& dictionary)
