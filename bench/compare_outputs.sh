@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs the programs of a build that write images, with fixed arguments, into a
 # temporary folder, and prints one sha256 per output file, then the figures of
-# the film-look end-to-end run and of the preview-burst benchmarks. Two builds
-# whose changes leave the pixels alone print the same hashes; the figures are
-# medians and vary with the machine's load.
+# the film-look end-to-end run and of the preview-burst benchmarks, and the
+# peak resident memory of the film-look run and of a save of the same 24 MP
+# JPEG. Two builds whose changes leave the pixels alone print the same hashes;
+# the figures are medians and vary with the machine's load.
 #
 # Every image is made twice; a hash that differs between the two runs of the
 # same build is printed with "NOT DETERMINISTIC" (the second hash follows).
@@ -14,7 +15,8 @@
 #
 # Usage: bench/compare_outputs.sh [--runs N] [--fixed-clock] [--keep] <build dir>
 #   --runs N       timed runs of the film-look end-to-end program and of each
-#                  preview-burst benchmark (default 5 and 3); figures are medians.
+#                  preview-burst benchmark, and measured runs of the memory
+#                  figures (default 5, 3 and 3); figures are medians.
 #   --fixed-clock  time() returns one fixed date while the images are made
 #                  (the timed runs keep the real clock).
 #   --keep         keeps the temporary folder and prints its path.
@@ -33,7 +35,7 @@ while [ $# -gt 0 ]; do
     --runs) runs="$2"; shift 2 ;;
     --keep) keep=1; shift ;;
     --fixed-clock) fixed_clock=1; shift ;;
-    -h|--help) sed -n '2,23p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,25p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) build="$1"; shift ;;
   esac
 done
@@ -85,6 +87,14 @@ time_ms() {
   awk -v s="$start" -v e="$end" 'BEGIN { printf "%.1f\n", (e - s) * 1000 }'
 }
 
+# Peak resident memory of one command in MiB (/usr/bin/time's %M, in KiB), its output sent to a log.
+peak_mib() {
+  local log="$1"
+  shift
+  /usr/bin/time -f %M -o "$work/peak.txt" "$@" >>"$log" 2>&1
+  awk '{ printf "%.1f\n", $1 / 1024 }' "$work/peak.txt"
+}
+
 # The input of the film-look run: a 6000 x 4000 JPEG (q95) with the EXIF of a real photo, made
 # the same way on every run (Pillow, as the engine data generators use).
 make_input() {
@@ -121,6 +131,8 @@ make_images() {
   if exe=$(program film_preset_render); then
     "$exe" "$photos/canon_eos_6d_linear.dng" KodakTriX400 "$out/film_preset_render-KodakTriX400.jpg" \
       >>"$work/log.txt" 2>&1 || echo "film_preset_render failed" >&2
+    "$exe" "$work/input-24mp.jpg" KodakTriX400 "$out/film_preset_render-24mp-KodakTriX400.jpg" \
+      >>"$work/log.txt" 2>&1 || echo "film_preset_render of the 24 MP JPEG failed" >&2
   fi
   if exe=$(program film_contact_sheet); then
     "$exe" -o "$out/film_contact_sheet.png" >>"$work/log.txt" 2>&1 || echo "film_contact_sheet failed" >&2
@@ -177,6 +189,23 @@ if exe=$(program film_look_end_to_end w1_film); then
       time_ms "$work/log.txt" "$exe" "${args[@]}" "$work/input-24mp.jpg" "$work/timed.jpg"
     done | median | xargs printf "  film look end to end (24 MP JPEG -> JPEG q90), $mode: %s ms wall, median of $n runs\n"
   done
+fi
+if [ -x /usr/bin/time ]; then
+  n="${runs:-3}"
+  if exe=$(program film_look_end_to_end w1_film); then
+    for mode in banded whole; do
+      args=()
+      [ "$mode" = whole ] && args=(--whole)
+      for _ in $(seq "$n"); do
+        peak_mib "$work/log.txt" "$exe" "${args[@]}" "$work/input-24mp.jpg" "$work/timed.jpg"
+      done | median | xargs printf "  film look end to end, $mode: %s MiB peak resident, median of $n runs\n"
+    done
+  fi
+  if exe=$(program film_preset_render); then
+    for _ in $(seq "$n"); do
+      peak_mib "$work/log.txt" "$exe" "$work/input-24mp.jpg" KodakTriX400 "$work/saved.jpg"
+    done | median | xargs printf "  film preset render (save of the 24 MP JPEG): %s MiB peak resident, median of $n runs\n"
+  fi
 fi
 if exe=$(program bench_previewBurstEngine bench_previewBurstReal); then
   echo "  preview burst through the engine ($(basename "$exe") 100 5 2 ${runs:-3}):"

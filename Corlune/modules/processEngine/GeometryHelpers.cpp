@@ -172,9 +172,7 @@ QList<QPointF> CProcessEngineGeometryCalculator::projectPointCoordinates(const G
     Qov::Target* target = cache.getTarget(image, parameters, 2);
     if (!target)
         return {};
-    ASSERT_X(target->EnsurePrepared(0), "Cannot prepare target "
-                                            << QString::fromStdString(target->Name()) << " with input parameters: "
-                                            << QString::fromStdString(parameters.OrderedStringRepr(std::string())));
+    // Points map through the geometry alone: the picture's pixels are not converted for it.
     const std::unique_ptr<Qov::ICoordConverter> converter =
         target->GetCoordConverterFromOutputParams(target->GetOutputParams(0, false));
     if (!converter)

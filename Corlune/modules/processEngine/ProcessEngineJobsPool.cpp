@@ -509,10 +509,8 @@ Qov::Dictionary CProcessEngineJobsPool::prepareOutputParameters(const Qov::Dicti
         return Qov::Dictionary();
     Qov::Target* target = m_d->targetCache->getTarget(geometryImageInfo(*this, m_d->imageKind), parameters, 2);
     ASSERT_X_RETURN_VALUE(target, "Bug!!!", Qov::Dictionary());
-    ASSERT_X(target->EnsurePrepared(0), "Cannot prepare target "
-                                            << QString::fromStdString(target->Name())
-                                            << " output parameters for input params: "
-                                            << QString::fromStdString(parameters.OrderedStringRepr(std::string())));
+    // The geometry and the automatic crop come from the parameters and the picture's size alone: no
+    // float copy of the picture is made for them (a render that counts a histogram makes its own).
     return target->GetOutputParams(0, false);
 }
 

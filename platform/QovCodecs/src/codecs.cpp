@@ -222,7 +222,7 @@ void prefaultPages(const std::shared_ptr<CPixelMemory>& memory)
 
 } // namespace
 
-std::shared_ptr<CPixelMemory> CPixelMemory::allocate(size_t bytes)
+std::shared_ptr<CPixelMemory> CPixelMemory::allocate(size_t bytes, EPages pages)
 {
     constexpr size_t kMappedFrom = size_t(4) << 20;
     constexpr size_t kHugePage = size_t(2) << 20;
@@ -240,6 +240,9 @@ std::shared_ptr<CPixelMemory> CPixelMemory::allocate(size_t bytes)
         memory->m_mappingSize = mappingSize;
         memory->m_data = reinterpret_cast<uint8_t*>(start);
         memory->m_size = bytes;
+        if (pages == EPages::MappedOnWrite) {
+            return memory;
+        }
         try {
             std::thread(prefaultPages, memory).detach();
         } catch (const std::system_error&) {
@@ -558,8 +561,8 @@ CStatus loadFullRawFromMemory(const uint8_t* data, size_t size, EFileFormat form
     }
     const uint32_t fileWidth = decoded.width;
     const uint32_t fileHeight = decoded.height;
-    const bool halfIsEnough =
-        options.fullMinLongSide > 0 && std::max(fileWidth, fileHeight) / 2 >= options.fullMinLongSide;
+    const bool halfIsEnough = options.fullMinLongSide > 0
+                              && std::max(fileWidth, fileHeight) / 2 >= options.fullMinLongSide;
     status = Internal::decodeRaw(data, size, options.rawHalfSize || halfIsEnough, options.rawLinear,
                                  options.rawLinear && options.rawDefaultBrightness, options.cancel, image, decoded);
     if (reader.joinable()) {

@@ -5,6 +5,7 @@
 #include "colourSpace.h"
 #include "engineLog.h"
 #include "operation.h"
+#include "pendingConversion.h"
 #include "tilePool.h"
 
 #include <algorithm>
@@ -16,11 +17,12 @@ namespace {
 
 std::atomic<uint64_t> g_nextSourceId{1};
 
-bool allocateLevel(CFloatImage& level, int width, int height)
+bool allocateLevel(CFloatImage& level, int width, int height,
+                   Codecs::CPixelMemory::EPages pages = Codecs::CPixelMemory::EPages::MappedAhead)
 {
     level.width = width;
     level.height = height;
-    const Codecs::CPixelStorage block = Codecs::CPixelMemory::allocate(level.bytes());
+    const Codecs::CPixelStorage block = Codecs::CPixelMemory::allocate(level.bytes(), pages);
     level.memory = block ? std::shared_ptr<float[]>(block, reinterpret_cast<float*>(block->data())) : nullptr;
     return level.memory != nullptr;
 }
@@ -107,17 +109,13 @@ std::shared_ptr<const CRenderSource> CRenderSource::fromBufferOnFirstUse(const C
         return failSource(kUnusableBuffer, error);
     auto conversion = std::make_shared<const CInputConversion>(iccProfile, buffer.bitsPerSample);
     std::shared_ptr<CRenderSource> source = allocate(buffer.width, buffer.height, *conversion, iccProfile,
-                                                     exifOrientation, error, false);
+                                                     exifOrientation, error, EFullSize::Later);
     if (!source)
         return {};
     source->m_contentId = contentId ? contentId : contentHash(buffer, iccProfile);
     if (camera)
         source->m_raw = *camera;
-    const CRenderSource* self = source.get();
-    source->m_convertFullSize = [self, buffer, conversion] {
-        if (!self->convertFullSize(buffer, *conversion))
-            engineLog(ELogLevel::Error, "render source: not enough memory for the working copy of the image");
-    };
+    source->m_pending = std::make_shared<const CPendingConversion>(CPendingConversion{buffer, std::move(conversion)});
     return source;
 }
 
@@ -142,7 +140,7 @@ CRenderSource::~CRenderSource() = default;
 std::shared_ptr<CRenderSource> CRenderSource::allocate(uint32_t width, uint32_t height,
                                                        const CInputConversion& conversion,
                                                        const std::vector<uint8_t>& iccProfile, uint32_t exifOrientation,
-                                                       std::string* error, bool allocateFullSize)
+                                                       std::string* error, EFullSize fullSize)
 {
     if (!conversion.isValid())
         return failSource("no colour conversion to the working space could be built", error);
@@ -159,13 +157,21 @@ std::shared_ptr<CRenderSource> CRenderSource::allocate(uint32_t width, uint32_t 
     source->m_levelCount = levels;
     source->m_levels.resize(size_t(levels));
     CFloatImage& full = source->m_levels.front();
-    if (!allocateFullSize) {
+    const auto pages = fullSize == EFullSize::InBands ? Codecs::CPixelMemory::EPages::MappedOnWrite
+                                                      : Codecs::CPixelMemory::EPages::MappedAhead;
+    if (fullSize == EFullSize::Later) {
         full.width = int(width);
         full.height = int(height);
-    } else if (!allocateLevel(full, int(width), int(height))) {
+    } else if (!allocateLevel(full, int(width), int(height), pages)) {
         return failSource("not enough memory for the working copy of the image", error);
     }
     return source;
+}
+
+std::shared_ptr<const CPendingConversion> CRenderSource::pendingConversion() const
+{
+    std::lock_guard<std::mutex> lock(m_pendingMutex);
+    return m_pending;
 }
 
 int CRenderSource::levelCount() const
@@ -176,11 +182,14 @@ int CRenderSource::levelCount() const
 const CFloatImage& CRenderSource::level(int n) const
 {
     std::call_once(m_fullSizeOnce, [this] {
-        // Run once and let go, with the buffer it reads.
-        const std::function<void()> convert = std::move(m_convertFullSize);
-        m_convertFullSize = nullptr;
-        if (convert)
-            convert();
+        // Converted once; the buffer it reads is let go after.
+        std::shared_ptr<const CPendingConversion> pending;
+        {
+            std::lock_guard<std::mutex> lock(m_pendingMutex);
+            pending = std::move(m_pending);
+        }
+        if (pending && !convertFullSize(pending->buffer, *pending->conversion))
+            engineLog(ELogLevel::Error, "render source: not enough memory for the working copy of the image");
     });
     if (n <= 0)
         return m_levels.front();

@@ -4,6 +4,7 @@
 
 #include "colourSpace.h"
 #include "engineLog.h"
+#include "pendingConversion.h"
 #include "pipeline.h"
 #include "renderer.h"
 #include "targetPrivate.h"
@@ -98,9 +99,18 @@ std::unique_ptr<CRenderSourceBands> CRenderSourceBands::create(uint32_t width, u
     if (width == 0 || height == 0 || width > 65535 || height > 65535
         || (channels != 1 && channels != 3 && channels != 4) || (bitsPerSample != 8 && bitsPerSample != 16))
         return fail("the image is empty or not 8/16-bit gray, RGB or RGBA");
-    auto conversion = std::make_unique<CInputConversion>(iccProfile, bitsPerSample);
-    std::shared_ptr<CRenderSource> source = CRenderSource::allocate(width, height, *conversion, iccProfile,
-                                                                    exifOrientation, error);
+    return createConverting(width, height, channels,
+                            std::make_shared<const CInputConversion>(iccProfile, bitsPerSample), iccProfile,
+                            exifOrientation, error);
+}
+
+std::unique_ptr<CRenderSourceBands> CRenderSourceBands::createConverting(
+    uint32_t width, uint32_t height, uint32_t channels, std::shared_ptr<const CInputConversion> conversion,
+    const std::vector<uint8_t>& iccProfile, uint32_t exifOrientation, std::string* error)
+{
+    // The rows in flight only: pages mapped ahead would hold the whole picture from the start.
+    std::shared_ptr<CRenderSource> source = CRenderSource::allocate(
+        width, height, *conversion, iccProfile, exifOrientation, error, CRenderSource::EFullSize::InBands);
     if (!source)
         return {};
     CFloatImage& full = source->m_levels.front();
@@ -160,7 +170,12 @@ void CRenderSourceBands::releaseRowsBefore(uint32_t endRow) const
 // ---- CStripRenderer ----
 
 CStripRenderer::CStripRenderer(const Target& target, int scale)
-    : m_source(target.m_d->source)
+    : CStripRenderer(target, scale, target.m_d->source)
+{
+}
+
+CStripRenderer::CStripRenderer(const Target& target, int scale, CRenderSourcePtr source)
+    : m_source(std::move(source))
     , m_pipeline(target.m_d->currentPipeline())
     , m_scale(std::clamp(scale, 0, 30))
 {
@@ -228,6 +243,103 @@ bool CStripRenderer::render(int y, int height, COutputBuffer& pixels, Progress* 
     if (progress)
         request.cancelled = [progress] { return progress->TestCancel(); };
     return Qov::render(request) == ERenderStatus::Ok;
+}
+
+// ---- CTopDownStripRenderer ----
+
+CTopDownStripRenderer::CTopDownStripRenderer(const Target& target, int scale)
+    : m_strips(std::make_unique<CStripRenderer>(target, scale))
+{
+    m_targetSource = m_strips->m_source;
+    if (!readsSourceTopDown())
+        return;
+    m_pending = m_targetSource->pendingConversion();
+    if (!m_pending)
+        return;
+    const Codecs::CImageBuffer& buffer = m_pending->buffer;
+    m_bands = CRenderSourceBands::createConverting(buffer.width, buffer.height, buffer.channels, m_pending->conversion,
+                                                   m_targetSource->iccProfile(), m_targetSource->exifOrientation(),
+                                                   nullptr);
+    if (!m_bands) {
+        m_pending.reset();
+        return; // logged; the target's source converts whole
+    }
+    // The identity and camera data the target's pipeline was prepared with.
+    m_bands->setContentId(m_targetSource->contentId());
+    const_cast<CRenderSource&>(*m_bands->source()).m_raw = m_targetSource->m_raw; // not read by anyone yet
+    m_strips.reset(new CStripRenderer(target, scale, m_bands->source()));
+}
+
+CTopDownStripRenderer::~CTopDownStripRenderer() = default;
+
+bool CTopDownStripRenderer::readsSourceTopDown() const
+{
+    // A warp or a coarser level reads every row for any band; a half or quarter turn, or a flip,
+    // reads the last rows first or every row for each band: bands would hold them all anyway.
+    const int outputHeight = m_strips->outputSize().Height();
+    if (m_strips->m_wholeSource || outputHeight < 2)
+        return false;
+    int topFirst = 0;
+    int topEnd = 0;
+    int bottomFirst = 0;
+    int bottomEnd = 0;
+    m_strips->sourceRowsFor(0, 1, topFirst, topEnd);
+    m_strips->sourceRowsFor(outputHeight - 1, 1, bottomFirst, bottomEnd);
+    return topFirst < bottomFirst && topEnd < bottomEnd;
+}
+
+void CTopDownStripRenderer::convertSourceRows(uint32_t first, uint32_t end)
+{
+    const Codecs::CImageBuffer& buffer = m_pending->buffer;
+    const auto convert = [&](uint32_t from, uint32_t to) {
+        if (to > from)
+            m_bands->convertRows(from, to - from, buffer.row(from), buffer.strideBytes);
+    };
+    // The rows converted form one run: rows above the first one read (a crop's) are never converted.
+    if (m_convertedBegin == m_convertedEnd) {
+        convert(first, end);
+        m_convertedBegin = first;
+        m_convertedEnd = std::max(first, end);
+        return;
+    }
+    if (first < m_convertedBegin) {
+        convert(first, m_convertedBegin);
+        m_convertedBegin = first;
+    }
+    if (end > m_convertedEnd) {
+        convert(m_convertedEnd, end);
+        m_convertedEnd = end;
+    }
+}
+
+bool CTopDownStripRenderer::renderNext(int height, COutputBuffer& pixels, Progress* progress)
+{
+    const int outputHeight = m_strips->outputSize().Height();
+    if (height <= 0 || m_nextRow + height > outputHeight) {
+        engineLog(ELogLevel::Error, "top-down render: rows %d..%d lie outside the output of %d rows", m_nextRow,
+                  m_nextRow + height, outputHeight);
+        return false;
+    }
+    int first = 0;
+    int end = 0;
+    if (m_bands) {
+        m_strips->sourceRowsFor(m_nextRow, height, first, end);
+        convertSourceRows(uint32_t(first), uint32_t(end));
+        const uint32_t held = m_convertedEnd - std::max(m_convertedBegin, std::min(m_releasedEnd, m_convertedEnd));
+        m_mostHeld = std::max(m_mostHeld, held);
+    }
+    if (!m_strips->render(m_nextRow, height, pixels, progress))
+        return false;
+    m_nextRow += height;
+    if (m_bands && m_nextRow < outputHeight) {
+        // Rows no band from here on reads go back, to be reused under the rows converted next.
+        m_strips->sourceRowsFor(m_nextRow, outputHeight - m_nextRow, first, end);
+        if (uint32_t(first) > m_releasedEnd) {
+            m_releasedEnd = uint32_t(first);
+            m_bands->releaseRowsBefore(m_releasedEnd);
+        }
+    }
+    return true;
 }
 
 } // namespace Qov

@@ -22,15 +22,19 @@ private slots:
     void freshBlockHoldsZerosThenWhatIsWritten_data()
     {
         QTest::addColumn<qulonglong>("bytes");
-        QTest::newRow("small block, in the heap") << qulonglong(1000);
-        QTest::newRow("smallest mapped block") << qulonglong(4u << 20);
-        QTest::newRow("24 MP RGB picture") << qulonglong(6000ull * 4000ull * 3ull);
+        QTest::addColumn<bool>("mappedOnWrite");
+        QTest::newRow("small block, in the heap") << qulonglong(1000) << false;
+        QTest::newRow("smallest mapped block") << qulonglong(4u << 20) << false;
+        QTest::newRow("24 MP RGB picture") << qulonglong(6000ull * 4000ull * 3ull) << false;
+        QTest::newRow("24 MP RGB picture, pages mapped on write") << qulonglong(6000ull * 4000ull * 3ull) << true;
     }
 
     void freshBlockHoldsZerosThenWhatIsWritten()
     {
         QFETCH(qulonglong, bytes);
-        const CPixelStorage block = CPixelMemory::allocate(size_t(bytes));
+        QFETCH(bool, mappedOnWrite);
+        const CPixelStorage block = CPixelMemory::allocate(
+            size_t(bytes), mappedOnWrite ? CPixelMemory::EPages::MappedOnWrite : CPixelMemory::EPages::MappedAhead);
         QVERIFY(block);
         QCOMPARE(qulonglong(block->size()), bytes);
         uint8_t* data = block->data();

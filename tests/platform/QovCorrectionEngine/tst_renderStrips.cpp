@@ -14,6 +14,9 @@
 
 #include <QtTest>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstring>
 
 using namespace EngineTest;
@@ -97,6 +100,27 @@ QImage imageOfRows(const std::vector<uint8_t>& rows, int width)
                   QImage::Format_RGB888);
 }
 
+// Bytes of [data, data + bytes) that hold memory now (mincore; `data` starts on a page).
+size_t residentBytes(const void* data, size_t bytes)
+{
+    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> pages((bytes + page - 1) / page);
+    if (::mincore(const_cast<void*>(data), bytes, pages.data()) != 0)
+        return bytes; // unknown: counts as all
+    size_t resident = 0;
+    for (unsigned char flags : pages)
+        resident += (flags & 1) ? page : 0;
+    return resident;
+}
+
+// The photo tiled 3 x 3, so that its float copy spans several huge pages.
+Qov::Codecs::CImageBuffer tiledThrice(const Qov::Codecs::CImageBuffer& photo)
+{
+    return makeBuffer(photo.width * 3, photo.height * 3, [&](int x, int y, uint8_t* rgb) {
+        std::memcpy(rgb, photo.row(uint32_t(y) % photo.height) + (uint32_t(x) % photo.width) * 3, 3);
+    });
+}
+
 bool renderInStrips(const Qov::CStripRenderer& strips, int stripHeight, CRendered& out)
 {
     out.width = strips.outputSize().Width();
@@ -128,6 +152,8 @@ private slots:
     void stripReadsOnlyItsSourceRows_data();
     void stripReadsOnlyItsSourceRows();
     void onePassWithReleasedRowsMatchesWholeRender();
+    void topDownRenderConvertsOnlyTheRowsInFlight_data();
+    void topDownRenderConvertsOnlyTheRowsInFlight();
     void wholeLoadAndBandedDecodeShowOneGrain();
     void badRequestsFail();
 
@@ -260,13 +286,11 @@ void CRenderStripsTest::stripReadsOnlyItsSourceRows()
 void CRenderStripsTest::onePassWithReleasedRowsMatchesWholeRender()
 {
     // Rows converted band by band, bands rendered as soon as their rows are in and rows released
-    // behind them (their memory moved under the next rows): the output of a whole render. The
-    // photo is tiled 3 x 3 so the source spans several huge pages.
-    const uint32_t width = m_buffer.width * 3;
-    const uint32_t height = m_buffer.height * 3;
-    const Qov::Codecs::CImageBuffer tiled = makeBuffer(width, height, [&](int x, int y, uint8_t* rgb) {
-        std::memcpy(rgb, m_buffer.row(uint32_t(y) % m_buffer.height) + (uint32_t(x) % m_buffer.width) * 3, 3);
-    });
+    // behind them (their memory moved under the next rows): the output of a whole render, and the
+    // source's memory never holds much more than the rows in flight.
+    const Qov::Codecs::CImageBuffer tiled = tiledThrice(m_buffer);
+    const uint32_t width = tiled.width;
+    const uint32_t height = tiled.height;
     // Grain included: the band source is given the whole source's identity, which seeds the grain.
     const Qov::Dictionary params = presetNamed("framed");
     const Qov::CRenderSourcePtr whole = Qov::CRenderSource::fromBuffer(tiled, m_metadata.iccProfile, 1);
@@ -291,6 +315,16 @@ void CRenderStripsTest::onePassWithReleasedRowsMatchesWholeRender()
         firstRow[size_t(band)] = std::min(firstRow[size_t(band)], firstRow[size_t(band) + 1]);
 
     CRendered banded{expected.width, expected.height, 1, std::vector<uint8_t>(expected.bytes.size(), 0)};
+    // Rows read by a band and the 64 converted ahead, in huge pages, one more at each end.
+    const Qov::CFloatImage& pixels = bands->source()->level(0);
+    const size_t rowBytes = size_t(width) * 3 * sizeof(float);
+    const size_t hugePage = size_t(2) << 20;
+    size_t mostRowsRead = 0;
+    for (int band = 0; band < bandCount; ++band)
+        mostRowsRead = std::max(mostRowsRead, size_t(endRow[size_t(band)] - firstRow[size_t(band)]));
+    const size_t inFlight = ((mostRowsRead + 64) * rowBytes + hugePage - 1) / hugePage * hugePage + 2 * hugePage;
+    QVERIFY2(inFlight < pixels.bytes() * 3 / 4, "the fixture is too small to tell the rows in flight from the whole");
+    size_t mostResident = 0;
     int next = 0;
     for (uint32_t y = 0; y < height || next < bandCount;) {
         if (y < height) {
@@ -309,9 +343,73 @@ void CRenderStripsTest::onePassWithReleasedRowsMatchesWholeRender()
                                       banded.bytes.data() + size_t(top) * banded.width * 3};
             QVERIFY(strips.render(top, rows, buffer));
             bands->releaseRowsBefore(uint32_t(firstRow[size_t(next) + 1]));
+            mostResident = std::max(mostResident, residentBytes(pixels.pixels(), pixels.bytes()));
         }
     }
     QOV_COMPARE_IMAGES(imageOf(banded), imageOf(expected), 0, 0);
+    QVERIFY2(mostResident <= inFlight, qPrintable(QStringLiteral("the source held %1 KiB at once, the rows in flight "
+                                                                 "take %2 KiB")
+                                                      .arg(mostResident >> 10)
+                                                      .arg(inFlight >> 10)));
+}
+
+void CRenderStripsTest::topDownRenderConvertsOnlyTheRowsInFlight_data()
+{
+    QTest::addColumn<QString>("preset");
+    QTest::addColumn<bool>("inBands");
+    QTest::newRow("film look") << "film" << true;
+    QTest::newRow("outside frame") << "framed" << true;
+    QTest::newRow("crop and tilted horizon") << "tilted" << true;
+    // The last rows first, or every row for each band: the source converts whole.
+    QTest::newRow("crop and half turn") << "cropped" << false;
+    QTest::newRow("crop, horizon and quarter turn") << "turned" << false;
+}
+
+void CRenderStripsTest::topDownRenderConvertsOnlyTheRowsInFlight()
+{
+    // A save renders from the top down over a source that has not converted its pixels yet: the
+    // rows are converted as the bands reach them and given back behind them, the source itself is
+    // never converted, and the pixels are those of a whole render of a converted source.
+    QFETCH(QString, preset);
+    QFETCH(bool, inBands);
+    const Qov::Codecs::CImageBuffer tiled = tiledThrice(m_buffer);
+    const Qov::Dictionary params = presetNamed(preset);
+    const Qov::CRenderSourcePtr whole = Qov::CRenderSource::fromBuffer(tiled, m_metadata.iccProfile, 1);
+    Qov::Agent wholeAgent(whole);
+    CRendered expected;
+    QVERIFY(renderWhole(wholeAgent.AddTarget("whole", 1, params), 0, expected));
+
+    const Qov::CRenderSourcePtr unconverted =
+        Qov::CRenderSource::fromBufferOnFirstUse(tiled, m_metadata.iccProfile, 1, nullptr, nullptr, whole->contentId());
+    QVERIFY(unconverted);
+    Qov::Agent agent(unconverted);
+    Qov::CTopDownStripRenderer strips(*agent.AddTarget("top down", 1, params), 0);
+    QCOMPARE(strips.convertsInBands(), inBands);
+    QCOMPARE(strips.outputSize().Width(), expected.width);
+    QCOMPARE(strips.outputSize().Height(), expected.height);
+    const int bandHeight = 48;
+    CRendered banded{expected.width, expected.height, 1, std::vector<uint8_t>(expected.bytes.size(), 0)};
+    while (strips.nextRow() < expected.height) {
+        const int top = strips.nextRow();
+        const int rows = std::min(bandHeight, expected.height - top);
+        Qov::COutputBuffer buffer{
+            1, 9, banded.width, rows, size_t(banded.width) * 3, banded.bytes.data() + size_t(top) * banded.width * 3};
+        QVERIFY(strips.renderNext(rows, buffer));
+    }
+    QOV_COMPARE_IMAGES(imageOf(banded), imageOf(expected), 0, 0);
+    std::vector<uint8_t> spare(size_t(expected.width) * 3);
+    Qov::COutputBuffer beyond{1, 9, expected.width, 1, spare.size(), spare.data()};
+    QVERIFY(!strips.renderNext(1, beyond));
+    const uint32_t mostHeld = strips.mostSourceRowsHeld();
+    if (inBands) {
+        QCOMPARE(unconverted->memoryBytes(), size_t(0));
+        // A band's rows and the rows its stages read around it, never the picture.
+        QVERIFY2(mostHeld > 0 && mostHeld <= uint32_t(tiled.height) / 3,
+                 qPrintable(QStringLiteral("%1 of %2 source rows held at once").arg(mostHeld).arg(tiled.height)));
+    } else {
+        QCOMPARE(mostHeld, 0u);
+        QVERIFY(unconverted->memoryBytes() > 0);
+    }
 }
 
 void CRenderStripsTest::wholeLoadAndBandedDecodeShowOneGrain()

@@ -35,7 +35,9 @@ bool saveTargetAsJpegInBands(Qov::Target& target, const QString& path, int jpegQ
         status.Set(Qov::kImageStatusInvalidArgument, "the image has no metadata");
         return false;
     }
-    const Qov::CStripRenderer strips(target, 0);
+    // Top down: a picture not converted for a render yet is converted band by band as the bands
+    // reach its rows, so the save holds no float copy of the whole picture.
+    Qov::CTopDownStripRenderer strips(target, 0);
     const int width = strips.outputSize().Width();
     const int height = strips.outputSize().Height();
     Qov::CJpegBandSaver saver;
@@ -55,7 +57,7 @@ bool saveTargetAsJpegInBands(Qov::Target& target, const QString& path, int jpegQ
         const int rows = std::min(kBandRows, height - y);
         uint8_t* pixels = bands[band % 2].get();
         Qov::COutputBuffer output{1, Qov::kSampleLayoutRGB, width, rows, stride, pixels};
-        const bool rendered = !cancelled() && strips.render(y, rows, output, progress);
+        const bool rendered = !cancelled() && strips.renderNext(rows, output, progress);
         if (!rendered) {
             encodedBefore();
             const bool stopped = cancelled() || (progress && progress->TestCancel());

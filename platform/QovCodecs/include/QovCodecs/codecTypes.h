@@ -84,8 +84,19 @@ bool checkDimensions(uint64_t width, uint64_t height, CStatus& status);
 class CPixelMemory final
 {
 public:
+    // How the pages of a large block come to hold memory.
+    enum class EPages
+    {
+        // Mapped by a thread of their own, from the top, ahead of a writer that fills the whole
+        // block top down (a decoder, a whole conversion).
+        MappedAhead,
+        // Mapped by the first write to each page: a block of which only a part is ever written at
+        // once (a source filled band by band that hands the pages of the rows it gave back to the
+        // rows written next) holds only the pages written.
+        MappedOnWrite,
+    };
     // Null when the memory cannot be had. The bytes start as zero.
-    static std::shared_ptr<CPixelMemory> allocate(size_t bytes);
+    static std::shared_ptr<CPixelMemory> allocate(size_t bytes, EPages pages = EPages::MappedAhead);
     static std::shared_ptr<CPixelMemory> fromVector(std::vector<uint8_t>&& bytes);
     // Pixels owned by the caller, who keeps them alive and unchanged while the result is in use.
     static std::shared_ptr<CPixelMemory> borrow(uint8_t* data, size_t bytes);

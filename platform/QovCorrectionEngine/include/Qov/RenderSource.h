@@ -25,6 +25,7 @@ struct CImageBuffer;
 namespace Qov {
 
 class CInputConversion;
+struct CPendingConversion;
 
 // One level of the source: interleaved float RGB, rows without padding.
 struct CFloatImage
@@ -72,7 +73,8 @@ public:
                                                               std::string* error = nullptr, uint64_t contentId = 0);
     // As fromBuffer (fromRawBuffer with `camera`), but the pixels are converted by the first
     // level() call, not here: a source made only to ask a target its size or geometry costs no
-    // conversion. `buffer`'s pixels must stay valid and unchanged as long as the source. Null with
+    // conversion, and a save's top-down render (CTopDownStripRenderer) converts the rows band by
+    // band instead. `buffer`'s pixels must stay valid and unchanged as long as the source. Null with
     // `error` set when the buffer is invalid or no conversion can be built.
     static std::shared_ptr<const CRenderSource>
     fromBufferOnFirstUse(const Codecs::CImageBuffer& buffer, const std::vector<uint8_t>& iccProfile,
@@ -106,17 +108,25 @@ public:
 
 private:
     friend class CRenderSourceBands;
+    friend class CTopDownStripRenderer;
     CRenderSource() = default;
     void buildPyramid() const;
     // Allocates and converts the full size from `buffer` on all cores; false when memory cannot be
     // had.
     bool convertFullSize(const Codecs::CImageBuffer& buffer, const CInputConversion& conversion) const;
+    // What allocate() does with the memory of the full-size level.
+    enum class EFullSize
+    {
+        Whole,   // allocated for a conversion of every row at once: its pages are mapped ahead
+        InBands, // allocated for rows converted band by band: a page holds memory once written
+        Later,   // not allocated: the first level() call converts into memory of its own
+    };
     // A new source of width x height in the profile `conversion` reads (its pyramid laid out, the
-    // full-size level allocated but not filled, or not even allocated without `allocateFullSize`);
-    // null, logged and with `error` set, when the conversion is unusable or memory cannot be had.
+    // full-size level allocated as `fullSize` says, not filled); null, logged and with `error` set,
+    // when the conversion is unusable or memory cannot be had.
     static std::shared_ptr<CRenderSource> allocate(uint32_t width, uint32_t height, const CInputConversion& conversion,
                                                    const std::vector<uint8_t>& iccProfile, uint32_t exifOrientation,
-                                                   std::string* error, bool allocateFullSize = true);
+                                                   std::string* error, EFullSize fullSize = EFullSize::Whole);
 
     uint64_t m_id = 0;
     uint64_t m_contentId = 0;
@@ -124,8 +134,13 @@ private:
     uint32_t m_orientation = 1;
     std::vector<uint8_t> m_icc;
     int m_levelCount = 1;
+    // The pixels of a source made by fromBufferOnFirstUse, until the first level() call takes them
+    // to convert; null for a source converted (or being converted) already.
+    std::shared_ptr<const CPendingConversion> pendingConversion() const;
+
     mutable std::once_flag m_fullSizeOnce;
-    mutable std::function<void()> m_convertFullSize; // empty once converted, or for a converted source
+    mutable std::mutex m_pendingMutex;
+    mutable std::shared_ptr<const CPendingConversion> m_pending;
     mutable std::once_flag m_pyramidOnce;
     mutable std::vector<CFloatImage> m_levels;
 };

@@ -59,7 +59,13 @@ public:
     void releaseRowsBefore(uint32_t endRow) const;
 
 private:
+    friend class CTopDownStripRenderer;
     CRenderSourceBands() = default;
+    // As create(), with a conversion made already; `iccProfile` is the one it was made from.
+    static std::unique_ptr<CRenderSourceBands> createConverting(uint32_t width, uint32_t height, uint32_t channels,
+                                                                std::shared_ptr<const CInputConversion> conversion,
+                                                                const std::vector<uint8_t>& iccProfile,
+                                                                uint32_t exifOrientation, std::string* error);
     CRenderSourcePtr m_source;
     float* m_pixels = nullptr;
     uint32_t m_width = 0;
@@ -67,7 +73,7 @@ private:
     uint32_t m_channels = 3;
     struct CPages;
     std::unique_ptr<CPages> m_pages; // the recycling of released memory
-    std::unique_ptr<CInputConversion> m_conversion;
+    std::shared_ptr<const CInputConversion> m_conversion;
 };
 
 // Renders bands of rows of a target's output at one scale, with the target's parameters at the
@@ -91,12 +97,59 @@ public:
     bool render(int y, int height, COutputBuffer& pixels, Progress* progress = nullptr) const;
 
 private:
+    friend class CTopDownStripRenderer;
+    // Reads `source` in place of the target's: a source of the same pixels, layout and identity.
+    CStripRenderer(const Target& target, int scale, CRenderSourcePtr source);
     CRenderSourcePtr m_source;
     std::shared_ptr<const CPipeline> m_pipeline;
     int m_scale = 0;
     Size m_size;
     int m_padding = 0; // pixels around a band that the pixel stages read
     bool m_wholeSource = false;
+};
+
+// Renders a target's output band after band from the top, as a save writes it. When the target's
+// source has not converted its pixels yet (made by CRenderSource::fromBufferOnFirstUse and read by
+// no render so far) and each band reads only some of its rows, the rows a band reads are converted
+// just before it renders, into a band source that gives back the rows no later band reads: the
+// render holds the rows in flight, not a float copy of the whole picture, and the target's source
+// stays unconverted. Otherwise the target's source is read. The pixels are those of a whole render
+// either way. Used by one thread at a time.
+class QOVCORRECTIONENGINE_EXPORT CTopDownStripRenderer final
+{
+public:
+    explicit CTopDownStripRenderer(const Target& target, int scale = 0);
+    ~CTopDownStripRenderer();
+    CTopDownStripRenderer(const CTopDownStripRenderer&) = delete;
+    CTopDownStripRenderer& operator=(const CTopDownStripRenderer&) = delete;
+
+    Size outputSize() const { return m_strips->outputSize(); }
+    // True when the source's rows are converted here, band by band.
+    bool convertsInBands() const { return m_bands != nullptr; }
+    // The most source rows converted here and not given back yet at once so far, while a band
+    // renders (0 when the target's source is read).
+    uint32_t mostSourceRowsHeld() const { return m_mostHeld; }
+    // The first output row the next renderNext() renders.
+    int nextRow() const { return m_nextRow; }
+    // Renders output rows [nextRow(), nextRow() + height) into `pixels` (as CStripRenderer::render)
+    // and moves past them. False on rows beyond the output, a failure or a cancel.
+    bool renderNext(int height, COutputBuffer& pixels, Progress* progress = nullptr);
+
+private:
+    // True when the later output rows read later source rows, each band only some of them.
+    bool readsSourceTopDown() const;
+    // Converts the rows of [first, end) not converted yet.
+    void convertSourceRows(uint32_t first, uint32_t end);
+
+    CRenderSourcePtr m_targetSource; // keeps the pixels the bands convert alive
+    std::shared_ptr<const CPendingConversion> m_pending;
+    std::unique_ptr<CRenderSourceBands> m_bands;
+    std::unique_ptr<CStripRenderer> m_strips;
+    int m_nextRow = 0;
+    uint32_t m_convertedBegin = 0; // rows [m_convertedBegin, m_convertedEnd) were converted
+    uint32_t m_convertedEnd = 0;
+    uint32_t m_releasedEnd = 0; // rows below were given back
+    uint32_t m_mostHeld = 0;
 };
 
 } // namespace Qov

@@ -8,6 +8,7 @@
 #include <processEngine/job/AgentProviders.h>
 
 #include <Qov/Agent.h>
+#include <Qov/RenderSource.h>
 #include <Qov/Target.h>
 #include <processEngine/job/RenderSide.h>
 
@@ -117,6 +118,23 @@ private slots:
         QVERIFY(crop.height() > 0.5 && crop.height() < 1.0);
         QVERIFY(std::abs(crop.center().x() - 0.5) < 1e-6);
         QVERIFY(std::abs(crop.center().y() - 0.5) < 1e-6);
+    }
+
+    void geometryQueriesConvertNoPixels()
+    {
+        // The default crop and point projections come from the geometry alone: a picture opened only
+        // to be saved gets no float copy of its pixels before the save's render.
+        CProcessEngineJobsPool pool(m_session.photo, nullptr, nullptr, Qov::Dictionary());
+        Qov::Dictionary turned;
+        turned.SetValueForKey("KeystoningHorizon", Qov::Value(10.0));
+        setAfter(pool, turned);
+        pool.recalculateDefaultCropRect();
+        QVERIFY(toRect(pool.defaultCropRect()).width() < 1.0);
+        QCOMPARE(pool.projectPointCoordinates(true, {QPointF(10.5, 20.5)}, false).size(), 1);
+        const Qov::CRenderSourcePtr source = Qov::renderSourceForImage(*m_session.photo->image());
+        QVERIFY(source);
+        QVERIFY2(source.use_count() > 1, "the pool's targets read another source");
+        QCOMPARE(source->memoryBytes(), size_t(0));
     }
 
     void cropInEffectWhileHorizonToolIsActive()
