@@ -12,12 +12,11 @@
 #include <interfaces/IApplication.h>
 #include <processEngine/IProcessEngine.h>
 #include <uiControls/GroupBox.h>
+#include <uiControls/OriginalSlider.h>
 
 #include <QCoreApplication>
 
-namespace {
-
-bool isStandalone()
+bool CSettingsWidget::isStandaloneLaunch()
 {
     // Without the program's application object (tools, tests) the panel
     // stands alone too.
@@ -25,7 +24,11 @@ bool isStandalone()
     return !application || application->launchMode() == LaunchMode::Standalone;
 }
 
-} // namespace
+bool CSettingsWidget::isPhotoshopLaunch()
+{
+    const auto* application = dynamic_cast<const IApplication*>(QCoreApplication::instance());
+    return application && application->launchMode() == LaunchMode::Photoshop;
+}
 
 void CSettingsWidget::showHidePalettesDeactivationButtons()
 {
@@ -56,7 +59,7 @@ void CSettingsWidget::showHidePalettesDeactivationButtons()
     ui.Hue_Group->setEnableButtonPressed(usage.isHslHueUsed());
     ui.Saturation_Group->setEnableButtonPressed(usage.isHslSaturationUsed());
     ui.Lightness_Group->setEnableButtonPressed(usage.isHslLuminanceUsed());
-    if (isStandalone()) {
+    if (isStandaloneLaunch()) {
         ui.whiteBalanceRawGroup->setVisible(picture.kind.isRaw);
         ui.whiteBalanceRGBGroup->setVisible(!picture.kind.isRaw);
         if (picture.kind.isRaw)
@@ -75,4 +78,16 @@ void CSettingsWidget::reportFeatureUsedOnce(bool& reported, const QString& featu
         return;
     reported = true;
     m_usageStatistics->featureUsed(feature);
+}
+
+void CSettingsWidget::connectHslUsageEvent()
+{
+    // The first move of any HSL slider is reported once per panel.
+    auto& ui = *m_ui;
+    for (GroupBox* palette : {ui.Hue_Group, ui.Saturation_Group, ui.Lightness_Group}) {
+        for (CSlider* slider : palette->findChildren<CSlider*>()) {
+            connect(slider, qOverload<CCEDualString, int>(&COriginalSlider::parameterChanged), this,
+                    [this] { reportFeatureUsedOnce(m_hslReported, QStringLiteral("HSL was used")); });
+        }
+    }
 }
