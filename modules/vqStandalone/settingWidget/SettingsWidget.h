@@ -314,7 +314,7 @@ private:
     void emitNumber(const CCEDualString& key, double value);
     void emitControlValue(QWidget* control);
     // Every control of the mode as the engine had it: changed sliders,
-    // effects chosen, buttons and seeds.
+    // effects chosen, two-state and press-check buttons, seeds.
     void resendModeControls(bool color);
     // What a combo's value is in the engine: a hidden toning half sends no
     // colour, "the current film rendering" grain the film's id.

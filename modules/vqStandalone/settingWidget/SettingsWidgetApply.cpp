@@ -204,12 +204,10 @@ void CSettingsWidget::setupControls(const StringsMap& base, const StringsMap& pr
             button->setCurrentValue(seed);
     }
     for (CFriendlyButton* button : buttons) {
-        const auto* control = dynamic_cast<const ICEUIControlInterface*>(button);
-        if (!control || control->getCEParameter().stdString().empty()
-            || control->getCEParameter() == EngineValueTables::kNotCEControl)
+        if (!button->isBound() || button->getCEParameter() == EngineValueTables::kNotCEControl)
             continue;
         // Absent, the engine takes the button's default.
-        const std::optional<QString> text = lookUp(base, preset, control->getCEParameter().qString());
+        const std::optional<QString> text = lookUp(base, preset, button->getCEParameter().qString());
         if (qobject_cast<CTwoStateButton*>(button))
             button->setEnabled(true);
         button->setValue(text.value_or(button->defaultValue()), false);

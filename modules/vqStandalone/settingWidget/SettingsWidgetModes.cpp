@@ -7,6 +7,7 @@
 
 #include <keys/correctionEngineKeys.h>
 #include <loggerSupport/qovLog.h>
+#include <processEngine/IProcessEngine.h>
 #include <undo/UndoController.h>
 
 #include <optional>
@@ -43,6 +44,9 @@ void CSettingsWidget::applyParamsFromColorOrBWTab()
     ASSERT_X_RETURN(m_processEngine, "BUG!");
     ASSERT_X_RETURN(!palettes.contains(nullptr), "bug");
     std::optional<CUndoSuspension> suspension(std::in_place);
+    // The automatic corrections are the same in both modes; the engine
+    // holds them as the palette's switch left them.
+    const Qov::Dictionary before = m_processEngine->getCurrentParameters();
     emit clearPEAfterImageParams(false);
     resendPickedWhiteBalance();
     if (m_toneCurveEditor)
@@ -50,6 +54,13 @@ void CSettingsWidget::applyParamsFromColorOrBWTab()
     if (m_maskList)
         m_maskList->sendMasksToEngine();
     resendModeControls(color);
+    for (CCESettingsPushButton* button : m_settingsPushButtons) {
+        if (!button->isButtonCheckable())
+            continue;
+        const Qov::Value& held = before.GetValueForKey(button->getCEParameter().stdString());
+        emit propertyPEBoolChanged(button->getCEParameter().stdString(),
+                                   held.IsValid() ? held.AsBool() : button->isButtonChecked());
+    }
     emit propertyPEBoolChanged(kBlackAndWhiteActive.stdString(), !color);
     if (!color && m_ui->colorRenderingType_2->getValue() == m_ui->colorRenderingType_2->defaultComboValue()) {
         emit propertyPEStringChanged(kColorRenderingType.stdString(), kDefaultBW.qString());
@@ -93,10 +104,6 @@ void CSettingsWidget::resendModeControls(bool color)
         if (button->isBound())
             twoStateButtonValueChanged(button->getCEParameter(), button->getValue());
     }
-    for (CCESettingsPushButton* button : m_settingsPushButtons) {
-        if (button->isButtonCheckable())
-            emit propertyPEBoolChanged(button->getCEParameter().stdString(), button->isButtonChecked());
-    }
 }
 
 QString CSettingsWidget::engineValueOfCombo(const CComboBoxBaseWrapper* combo) const
@@ -117,12 +124,10 @@ QString CSettingsWidget::engineValueOfCombo(const CComboBoxBaseWrapper* combo) c
 void CSettingsWidget::resendPaletteSwitchedOff(CGroupBox* palette, bool color)
 {
     const CCEDualStringsList& keys = palette->ceParameters();
-    if (palette == m_ui->autoSettingsGroup) {
-        // Switched off, every automatic correction is on, as the palette's
-        // own switch sends it.
-        for (const CCEDualString& key : keys)
-            emit propertyPEBoolChanged(key.stdString(), true);
-    } else if (keys.size() == 1) {
+    // The automatic corrections went out as the engine held them.
+    if (palette == m_ui->autoSettingsGroup)
+        return;
+    if (keys.size() == 1) {
         emit propertyPEBoolChanged(keys.constFirst().stdString(), false);
         if (!color && keys.constFirst() == kColorRenderingActive)
             emit propertyPEStringChanged(kColorRenderingType.stdString(), kDefaultBW.qString());

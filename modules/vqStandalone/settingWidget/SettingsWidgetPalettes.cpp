@@ -213,8 +213,8 @@ QHash<QString, QVariant> CSettingsWidget::collectControlValues(bool colorTab) co
         if (combo->isBound() && combo->getCEParameter() != EngineValueTables::kNotCEControl)
             values.insert(combo->getCEParameter().qString(), combo->getValue());
     }
-    const auto engineBound = [&bound](const ICEUIControlInterface* control) {
-        return bound(control) && control->getCEParameter() != EngineValueTables::kNotCEControl;
+    const auto engineBound = [](const auto* control) {
+        return control->isBound() && control->getCEParameter() != EngineValueTables::kNotCEControl;
     };
     for (CRandomizePushButton* button : colorTab ? m_colorRandomizeButtons : m_bwRandomizeButtons) {
         if (engineBound(button))

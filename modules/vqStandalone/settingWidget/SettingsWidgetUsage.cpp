@@ -49,27 +49,33 @@ void CSettingsWidget::showHidePalettesDeactivationButtons()
     CPaletteUsageChecker usage(m_processEngine->getCurrentParameters(), picture);
     const bool color = isColorTab();
     auto& ui = *m_ui;
-
-    ui.vignetingGroup->setEnableButtonPressed(usage.isArtisticVignettingUsed());
-    ui.blurVignetingGroup->setEnableButtonPressed(usage.isVignettedBlurUsed());
-    ui.lightGroup->setEnableButtonPressed(usage.isLightUsed());
+    // A palette the mode hides keeps its switch for the way back: its keys
+    // are not in the engine meanwhile, which says nothing of its use.
+    const WidgetList& shown = color ? m_colorTabPalettes : m_bwTabPalettes;
+    const auto show = [&shown](GroupBox* palette, bool used) {
+        if (shown.contains(palette))
+            palette->setEnableButtonPressed(used);
+    };
+    show(ui.vignetingGroup, usage.isArtisticVignettingUsed());
+    show(ui.blurVignetingGroup, usage.isVignettedBlurUsed());
+    show(ui.lightGroup, usage.isLightUsed());
     ui.colorGroup->setVisible(color);
-    ui.colorGroup->setEnableButtonPressed(usage.isColorUsed(color));
-    ui.toneCurve->setEnableButtonPressed(usage.isToneCurveUsed());
-    ui.Hue_Group->setEnableButtonPressed(usage.isHslHueUsed());
-    ui.Saturation_Group->setEnableButtonPressed(usage.isHslSaturationUsed());
-    ui.Lightness_Group->setEnableButtonPressed(usage.isHslLuminanceUsed());
+    show(ui.colorGroup, usage.isColorUsed(color));
+    show(ui.toneCurve, usage.isToneCurveUsed());
+    show(ui.Hue_Group, usage.isHslHueUsed());
+    show(ui.Saturation_Group, usage.isHslSaturationUsed());
+    show(ui.Lightness_Group, usage.isHslLuminanceUsed());
     if (isStandaloneLaunch()) {
         ui.whiteBalanceRawGroup->setVisible(picture.kind.isRaw);
         ui.whiteBalanceRGBGroup->setVisible(!picture.kind.isRaw);
         if (picture.kind.isRaw)
-            ui.whiteBalanceRawGroup->setEnableButtonPressed(usage.isWhiteBalanceRawUsed());
+            show(ui.whiteBalanceRawGroup, usage.isWhiteBalanceRawUsed());
         else
-            ui.whiteBalanceRGBGroup->setEnableButtonPressed(usage.isWhiteBalanceRgbUsed());
+            show(ui.whiteBalanceRGBGroup, usage.isWhiteBalanceRgbUsed());
     }
-    ui.autoSettingsGroup->setEnableButtonPressed(usage.isAutoSettingsUsed(color));
-    ui.colorFilterGroup->setEnableButtonPressed(usage.isChannelMixerUsed());
-    ui.contrastGroup->setEnableButtonPressed(usage.isContrastEnhancementUsed());
+    show(ui.autoSettingsGroup, usage.isAutoSettingsUsed(color));
+    show(ui.colorFilterGroup, usage.isChannelMixerUsed());
+    show(ui.contrastGroup, usage.isContrastEnhancementUsed());
 }
 
 void CSettingsWidget::reportFeatureUsedOnce(bool& reported, const QString& feature)

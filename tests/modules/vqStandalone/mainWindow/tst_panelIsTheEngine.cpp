@@ -15,6 +15,7 @@
 #include <keys/correctionEngineKeys.h>
 #include <luminosityMask/LuminosityWidget.h>
 #include <toneCurves/ToneCurvesCorrection.h>
+#include <uiControls/GroupBox.h>
 #include <treeCombo/treeComboBox.h>
 #include <uiControls/RangeMapper.h>
 
@@ -141,11 +142,9 @@ void compareButtons(const CSettingsWidget& panel, const Qov::Dictionary& engine,
     const WidgetList& palettes = panel.isColorTab() ? panel.colorTabPalettes() : panel.bwTabPalettes();
     for (QWidget* palette : palettes) {
         for (CFriendlyButton* button : palette->findChildren<CFriendlyButton*>()) {
-            const auto* control = dynamic_cast<const ICEUIControlInterface*>(button);
-            if (!control || qobject_cast<CComboBoxBaseWrapper*>(button)
-                || control->getCEParameter().stdString().empty())
+            if (qobject_cast<CComboBoxBaseWrapper*>(button) || !button->isBound())
                 continue;
-            const CCEDualString& key = control->getCEParameter();
+            const CCEDualString& key = button->getCEParameter();
             const Qov::Value value = engineValue(engine, key);
             QString held = button->defaultValue();
             if (value.Type() == Qov::ValueType::kBool)
@@ -168,6 +167,8 @@ void compareButtons(const CSettingsWidget& panel, const Qov::Dictionary& engine,
         }
     }
     for (CCESettingsPushButton* button : panel.ui()->autoSettingsGroup->findChildren<CCESettingsPushButton*>()) {
+        if (!button->isBound())
+            continue;
         const Qov::Value value = engineValue(engine, button->getCEParameter());
         if (value.IsValid() && value.AsBool() != button->isButtonChecked())
             out << button->getCEParameter().qString()
@@ -274,6 +275,9 @@ void TestPanelIsTheEngine::initTestCase()
 {
     m_session.start();
     QVERIFY(m_session.open(CWindowSession::photo("canon_eos_6d_adobergb_small.jpg")));
+    // A folded palette's controls take no clicks.
+    for (GroupBox* palette : panel().findChildren<GroupBox*>())
+        palette->setChecked(true);
 }
 
 void TestPanelIsTheEngine::cleanupTestCase()
