@@ -19,6 +19,8 @@
 #include <treeCombo/treeComboBox.h>
 #include <uiControls/RangeMapper.h>
 
+#include <QovParameterTable/parameterTable.h>
+
 #include <Qov/Color.h>
 #include <Qov/ColorSpace.h>
 
@@ -76,7 +78,12 @@ void compareSliders(const CSettingsWidget& panel, const Qov::Dictionary& engine,
         const CCEDualString& key = slider->getCEParameter();
         const Qov::Value value = engineValue(engine, key);
         if (keysLeftTheEngine(panel, slider)) {
-            if (value.IsValid())
+            // Off, the engine renders the palette as if it were absent.
+            const Qov::CParameterRow* row = Qov::findParameter(key.stdString());
+            const bool atDefault =
+                !value.IsValid() || (row && row->defaultKind == Qov::EDefaultKind::Number
+                                     && std::abs(value.AsDouble() - row->numberDefault) < 1e-9);
+            if (!atDefault)
                 out << key.qString() + QStringLiteral(": its palette is off, the engine has ")
                            + QString::fromStdString(value.StringRepr());
             continue;
@@ -227,6 +234,14 @@ QString grainFilm(const CSettingsWidget& panel, const QString& other = QString()
     return found;
 }
 
+// The user moves a slider to `position`: the value goes out and the edit is
+// a manual one (its palette switches on, one undo step).
+void moveSlider(CSlider* slider, int position)
+{
+    slider->setVisualValue(position, true);
+    emit slider->valueChangedManually(slider->getCEParameter(), QString());
+}
+
 int largestDifference(const QImage& a, const QImage& b)
 {
     if (a.size() != b.size())
@@ -309,11 +324,15 @@ void TestPanelIsTheEngine::verifyRoundTripKeepsThePicture()
     QVERIFY(!before.isNull());
     const bool color = panel().isColorTab();
     const QImage other = m_session.afterOf([&] { panel().switchToColorTabAndApplyControls(!color); });
-    QVERIFY(!other.isNull());
+    QVERIFY2(!other.isNull(), "no picture in the other mode");
     verifyPanelIsEngine("in the other mode");
+    if (QTest::currentTestFailed())
+        return;
     const QImage back = m_session.afterOf([&] { panel().switchToColorTabAndApplyControls(color); });
-    QVERIFY(!back.isNull());
+    QVERIFY2(!back.isNull(), "no picture back in the first mode");
     verifyPanelIsEngine("back in the first mode");
+    if (QTest::currentTestFailed())
+        return;
     const int difference = largestDifference(before, back);
     QVERIFY2(difference == 0,
              qPrintable(QStringLiteral("the round trip changed the picture by up to %1 levels").arg(difference)));
@@ -342,13 +361,13 @@ void TestPanelIsTheEngine::controlsAreTheEngineAndModesRoundTrip_data()
         ui.defectName->setValue(QStringLiteral("lightleak10"), true);
         ui.defectRandomize->clickButton();
         ui.softFocus->clickSecondButton();
-        ui.blurVignettingIntensity->setVisualValue(60, true);
+        moveSlider(ui.blurVignettingIntensity, 60);
     });
     QTest::newRow("light and colour palettes switched off") << Sequence([](CSettingsWidget& panel) {
         Ui_SettingsWidget& ui = *panel.ui();
-        ui.brightnessSlider->setVisualValue(8, true);
-        ui.saturationSlider->setVisualValue(-40, true);
-        ui.contrastSlider->setVisualValue(30, true);
+        moveSlider(ui.brightnessSlider, 8);
+        moveSlider(ui.saturationSlider, -40);
+        moveSlider(ui.contrastSlider, 30);
         ui.lightGroup->pressEnableButton(false);
         ui.colorGroup->pressEnableButton(false);
     });
@@ -375,7 +394,7 @@ void TestPanelIsTheEngine::controlsAreTheEngineAndModesRoundTrip_data()
     QTest::newRow("reset to default drops the masks") << Sequence([](CSettingsWidget& panel) {
         panel.luminosityWidget()->addButton()->click();
         QCOMPARE(panel.luminosityWidget()->getMasksCount(), 1);
-        panel.ui()->brightnessSlider->setVisualValue(5, true);
+        moveSlider(panel.ui()->brightnessSlider, 5);
         panel.resetAll();
         QCOMPARE(panel.luminosityWidget()->getMasksCount(), 0);
     });
@@ -408,7 +427,8 @@ void TestPanelIsTheEngine::controlsAreTheEngineAndModesRoundTrip()
         return;
     m_session.settle();
     verifyPanelIsEngine("after the sequence");
-    verifyRoundTripKeepsThePicture();
+    if (!QTest::currentTestFailed())
+        verifyRoundTripKeepsThePicture();
 }
 
 void TestPanelIsTheEngine::rawOpensWithItsCameraWhiteBalance()
