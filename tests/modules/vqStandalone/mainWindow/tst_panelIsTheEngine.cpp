@@ -80,9 +80,9 @@ void compareSliders(const CSettingsWidget& panel, const Qov::Dictionary& engine,
         if (keysLeftTheEngine(panel, slider)) {
             // Off, the engine renders the palette as if it were absent.
             const Qov::CParameterRow* row = Qov::findParameter(key.stdString());
-            const bool atDefault =
-                !value.IsValid() || (row && row->defaultKind == Qov::EDefaultKind::Number
-                                     && std::abs(value.AsDouble() - row->numberDefault) < 1e-9);
+            const bool atDefault = !value.IsValid()
+                                   || (row && row->defaultKind == Qov::EDefaultKind::Number
+                                       && std::abs(value.AsDouble() - row->numberDefault) < 1e-9);
             if (!atDefault)
                 out << key.qString() + QStringLiteral(": its palette is off, the engine has ")
                            + QString::fromStdString(value.StringRepr());
