@@ -139,6 +139,20 @@ int writeShots(QWidget& window, CSettingsWidget& panel, QSignalSpy& rendered, co
         saved = widget.grab().save(file) && saved;
         out << "Wrote " << file << "\n";
     };
+    // The white balance palette of the picture as it opened (a RAW one
+    // shows its camera's presets).
+    const auto showWhiteBalance = [&panel] {
+        GroupBox* whiteBalance = panel.ui()->whiteBalanceRawGroup->isVisibleTo(&panel)
+                                     ? panel.ui()->whiteBalanceRawGroup
+                                     : panel.ui()->whiteBalanceRGBGroup;
+        whiteBalance->setChecked(true);
+        QCoreApplication::processEvents();
+        QScrollBar* bar = panel.ui()->colorEffectsScrollArea->verticalScrollBar();
+        bar->setValue(whiteBalance->mapTo(panel.ui()->colorEffectsScrollAreaContents, QPoint()).y() - 200);
+    };
+    SliderWalk::settle(preview, kPreviewWaitMs);
+    showWhiteBalance();
+    shoot(window, QStringLiteral("whiteBalance.png"));
     for (const bool color : {true, false}) {
         panel.switchToColorTabAndApplyControls(color);
         SliderWalk::setPrerequisites(panel);
@@ -164,6 +178,11 @@ int writeShots(QWidget& window, CSettingsWidget& panel, QSignalSpy& rendered, co
     if (QWidget* popup = colours->tableView() ? colours->tableView()->window() : nullptr)
         shoot(*popup, QStringLiteral("toningPopup.png"));
     colours->hidePopup();
+    // Back in colour: the panel and the preview as before the switch.
+    panel.switchToColorTabAndApplyControls(true);
+    SliderWalk::settle(preview, kPreviewWaitMs);
+    showWhiteBalance();
+    shoot(window, QStringLiteral("afterRoundTrip.png"));
     return saved ? 0 : 1;
 }
 
@@ -263,6 +282,8 @@ int main(int argc, char** argv)
         } else {
             window.resize(1100, 900);
             window.show();
+            // As the main window does after every open.
+            panel->updateAutoSettingsPaletteAfterImageOpen();
             const bool opened = waitForNewPreview(rendered, *preview, QImage());
             out << (opened ? "Opened " : "No preview for ") << parser.value(photoOption) << "\n";
             const QString preset = parser.value(presetOption);

@@ -88,6 +88,8 @@ bool CMainWindow::openPhotoshopImage(const QovImageProxyPtr& image, Qov::FileFor
         m_filmWidget->fillFilmModel();
     }
     m_hostImageOpened = true;
+    if (m_settingsWidget)
+        m_settingsWidget->updateAutoSettingsPaletteAfterImageOpen();
     switchToFilesBrowser(false, QString());
     updateTitle();
     updateImageActions();

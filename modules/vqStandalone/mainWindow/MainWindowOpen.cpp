@@ -181,6 +181,8 @@ bool CMainWindow::openFileEx(const QString& path, const OpenFileExInfo& openInfo
                 m_firstImageOpened = true;
                 m_filmWidget->fillFilmModel();
             }
+            if (m_settingsWidget)
+                m_settingsWidget->updateAutoSettingsPaletteAfterImageOpen();
             initToolsAfterOpenFile(path, addToRecentList);
             return true;
         }

@@ -27,11 +27,13 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 class CBlurSpecialModeHelper;
 class CCESettingsPushButton;
+class ICEUIControlInterface;
 class CGroupBox;
 class LabeledSlider;
 class LuminosityWidget;
@@ -130,6 +132,12 @@ signals:
     void removePEProperty(const std::string& propertyName);
     // A white-balance picker button was pressed or released.
     void whiteBalanceColorPickerClicked(bool checked, CCEDualString parameter);
+    // The mask palette's range picker was pressed or released.
+    void luminosityPickerToggled(bool checked);
+    // The selected mask's row (none while masks are off or none is
+    // selected), and its engine id while it renders.
+    void maskSelectionChanged(std::optional<int> maskRow);
+    void maskSelectionChangedId(std::optional<int> maskId);
 
 public slots:
     bool isColorTab() const;
@@ -153,6 +161,12 @@ public slots:
     // A RAW picture opened: its camera's presets fill the RAW palette, the
     // As Shot values become the sliders' defaults and go to the engine.
     void updateWhiteBalancePresets();
+    // After every open: the auto-settings buttons that apply to the picture
+    // show, and a RAW picture's white balance is set up.
+    void updateAutoSettingsPaletteAfterImageOpen();
+    // The optical-corrections button shows when the picture allows them
+    // and is checked as the engine's correction says.
+    void validateIfCafModuleWasInstalled();
     // The user picked `pos` (engine picture coordinates) with a
     // white-balance picker.
     void onWhiteBalanceColorPicked(QPointF pos);
@@ -170,6 +184,8 @@ public slots:
     // so that the one undo step sends it with the stroke and it renders at
     // once. Dropped when no mask is selected.
     void addMaskStroke(const BrushStroke& stroke);
+    // The horizon tool changed the horizon: the masks go to the engine again.
+    void onHorizonChanged();
     // The centre buttons start and end the on-canvas tools; they stay
     // disabled until the window has the tools.
     void onVignettingToolClicked(bool checked);
@@ -244,6 +260,13 @@ private:
     void sendMasks();
     // The local controls follow the selected mask; disabled without one.
     void updateMaskControls();
+    void applyLocalWhiteBalanceRules();
+    // Launched on its own, not by a host program.
+    static bool isStandaloneLaunch();
+    // Launched by the photo host, which has its own lens corrections and
+    // canvas.
+    static bool isPhotoshopLaunch();
+    int maskEngineId(int row) const;
     void setToneCurvesFromPreset(const StringsMap& base, const StringsMap& preset, const QString& presetId);
     void createBackToPresetsButton();
     void initPaletteControls();
@@ -290,6 +313,13 @@ private:
     // Sends `value` as the parameter table's type of `key`.
     void emitNumber(const CCEDualString& key, double value);
     void emitControlValue(QWidget* control);
+    // Every control of the mode as the engine had it: changed sliders,
+    // effects chosen, two-state and press-check buttons, seeds.
+    void resendModeControls(bool color);
+    // What a combo's value is in the engine: a hidden toning half sends no
+    // colour, "the current film rendering" grain the film's id.
+    QString engineValueOfCombo(const CComboBoxBaseWrapper* combo) const;
+    void resendPaletteSwitchedOff(CGroupBox* palette, bool color);
 
     // effect palettes (SettingsWidgetEffects.cpp); kCurrentValue stands for
     // "the combo's current value" in the handlers
@@ -320,6 +350,8 @@ private:
 
     // category headers (SettingsWidgetHeaders.cpp)
     void createCategoryHeaders();
+    // Each palette's category headers above and below it in the scroll area.
+    void initCategoryHeaderLists();
     void applyGraphicalEffectsHidden(bool hide);
 
     // vignetting and blur tools (SettingsWidgetLensTools.cpp)
@@ -347,6 +379,15 @@ private:
     // service unless `reported`, which it then sets; without a service
     // nothing is sent and nothing set.
     void reportFeatureUsedOnce(bool& reported, const QString& feature);
+    void connectHslUsageEvent();
+
+    // auto settings (SettingsWidgetAutoSettings.cpp)
+    void connectCalibrationModules();
+    // The picture's correction-option flags; none without a picture.
+    uint32_t correctionOptions() const;
+    // Shows or hides `control`; its palette shows while any of its
+    // engine-bound controls was asked to.
+    void setControlVisibleWithGroup(ICEUIControlInterface* control, bool visible);
 
     // palettes (SettingsWidgetPalettes.cpp)
     void disableAutoSettingsGroupCorrections(bool active);
@@ -403,4 +444,8 @@ private:
     bool m_toningShadowsReported = false;
     bool m_toningColorAddedReported = false;
     bool m_toningColorRemovedReported = false;
+    bool m_hslReported = false;
+    bool m_textureReported = false;
+    bool m_lightLeakReported = false;
+    bool m_frameReported = false;
 };

@@ -4,12 +4,14 @@
 #include "SettingsWidget.h"
 
 #include "BlurSpecialModeHelper.h"
+#include "settingsScrollArea.h"
 #include "ui_SettingsWidget.h"
 
 #include <correctionEngine/presetDictionary.h>
 #include <keys/correctionEngineKeys.h>
 #include <keys/engineValueTables.h>
 #include <loggerSupport/qovLog.h>
+#include <luminosityMask/LuminosityWidget.h>
 #include <uiControls/RangeMapper.h>
 #include <uiControls/exclusiveHighlight.h>
 #include <undo/UndoController.h>
@@ -44,6 +46,8 @@ std::optional<QString> lookUp(const StringsMap& base, const StringsMap& preset, 
 
 bool CSettingsWidget::setPreset(QString sPresetID)
 {
+    // The palettes that grow or shrink with the preset start no scrolls.
+    m_ui->colorEffectsScrollArea->onPresetApplyed(sPresetID);
     if (sPresetID == defaultPresetId()) {
         setData(StringsMap(), sPresetID);
         return true;
@@ -132,6 +136,8 @@ void CSettingsWidget::resetAll()
         emit valueChanged();
         emit settingsWasReset();
         showHidePalettesDeactivationButtons();
+        // The engine dropped the masks with everything else.
+        m_luminosity->clear();
     }
     CUndoController::instance().createUndoCommand(QStringLiteral("Reset to default"));
 }
@@ -176,15 +182,34 @@ void CSettingsWidget::setupControls(const StringsMap& base, const StringsMap& pr
         else
             combo->setValue(combo->defaultComboValue(), false); // absent: the engine's default
     }
-    QList<CTwoStateButton*> twoStateButtons;
-    if (color)
-        twoStateButtons += m_colorTwoStateButtons;
-    if (blackAndWhite)
-        twoStateButtons += m_bwTwoStateButtons;
-    for (CTwoStateButton* button : twoStateButtons) {
-        if (!button->isBound())
+    QList<CRandomizePushButton*> randomizeButtons;
+    QList<CFriendlyButton*> buttons;
+    if (color) {
+        randomizeButtons += m_colorRandomizeButtons;
+        buttons += QList<CFriendlyButton*>(m_colorTwoStateButtons.cbegin(), m_colorTwoStateButtons.cend());
+        buttons += QList<CFriendlyButton*>(m_colorPressCheckButtons.cbegin(), m_colorPressCheckButtons.cend());
+    }
+    if (blackAndWhite) {
+        randomizeButtons += m_bwRandomizeButtons;
+        buttons += QList<CFriendlyButton*>(m_bwTwoStateButtons.cbegin(), m_bwTwoStateButtons.cend());
+        buttons += QList<CFriendlyButton*>(m_bwPressCheckButtons.cbegin(), m_bwPressCheckButtons.cend());
+    }
+    for (CRandomizePushButton* button : randomizeButtons) {
+        if (!button->isBound() || button->getCEParameter() == EngineValueTables::kNotCEControl)
             continue;
+        // Absent, the engine draws with its default seed, 0.
         const std::optional<QString> text = lookUp(base, preset, button->getCEParameter().qString());
+        const int seed = text ? text->toInt() : 0;
+        if (seed != button->currentValue())
+            button->setCurrentValue(seed);
+    }
+    for (CFriendlyButton* button : buttons) {
+        if (!button->isBound() || button->getCEParameter() == EngineValueTables::kNotCEControl)
+            continue;
+        // Absent, the engine takes the button's default.
+        const std::optional<QString> text = lookUp(base, preset, button->getCEParameter().qString());
+        if (qobject_cast<CTwoStateButton*>(button))
+            button->setEnabled(true);
         button->setValue(text.value_or(button->defaultValue()), false);
     }
     setupAutoSettingsButtons(base, preset);
@@ -202,10 +227,12 @@ void CSettingsWidget::setupSliders(const StringsMap& base, const StringsMap& pre
         const CCEDualString& key = slider->getCEParameter();
         const std::optional<QString> text = lookUp(base, preset, key.qString());
         if (!text) {
-            // The picture supplies its white balance; any other key the maps
-            // lack is at the engine's default, which the slider then shows.
-            if (key != kWhiteBalanceRawTemperature && key != kWhiteBalanceRawTint && slider->isChanged()) {
-                LOG_D("Default parameter must be present for " << key.qString());
+            // Any key the maps lack is at the engine's default, which the
+            // slider then shows; for the RAW white balance that is the
+            // picture's As Shot, the sliders' default once a RAW opened.
+            if (slider->isChanged()) {
+                if (key != kWhiteBalanceRawTemperature && key != kWhiteBalanceRawTint)
+                    LOG_D("Default parameter must be present for " << key.qString());
                 slider->applyValue(slider->rangeMapper()->defaultVisualValue(), false, false);
                 emit slider->valueUpdated();
             }

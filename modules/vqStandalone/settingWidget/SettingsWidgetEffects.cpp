@@ -83,9 +83,13 @@ void CSettingsWidget::onFilmRenderingChanged(const QString& newVal)
     };
     show(ui.colorRenderingType, ui.colorModesGroup, color);
     show(ui.colorRenderingType_2, ui.colorModesGroup_2, !color);
-    // "The current film rendering" grain exists only for films with a grain.
+    // "The current film rendering" grain exists only for films with a grain,
+    // and it is the grain of the film shown now.
     const QString film = newVal != kCurrentValue ? newVal : currentFilmRendering();
-    ui.filmGrainType->setEntryEnabled(kCurrentRenderingGrainRow, CTintoraModels::isGrainFilm(film));
+    const bool grainFilm = CTintoraModels::isGrainFilm(film);
+    ui.filmGrainType->setEntryEnabled(kCurrentRenderingGrainRow, grainFilm);
+    if (grainFilm && newVal != kCurrentValue && ui.filmGrainType->getValue() == kCurrentColorRendering.qString())
+        emit propertyPEStringChanged(kGrainType.stdString(), film);
 }
 
 void CSettingsWidget::onEffectNameChangedHelper(CComboBoxBaseWrapper* combo, const SliderList& sliders,
@@ -155,6 +159,8 @@ void CSettingsWidget::onFilterTypeChanged(const QString& newVal)
 void CSettingsWidget::onTextureNameChanged(const QString& newVal)
 {
     auto& ui = *m_ui;
+    if (newVal != kCurrentValue)
+        reportFeatureUsedOnce(m_textureReported, QStringLiteral("Texture was used"));
     onEffectNameChangedHelper(ui.textureName, {ui.textureInsitySlider}, *ui.texturesGroup, {ui.textureRandomize},
                               newVal);
 }
@@ -162,6 +168,8 @@ void CSettingsWidget::onTextureNameChanged(const QString& newVal)
 void CSettingsWidget::onDefectNameChanged(const QString& newVal)
 {
     auto& ui = *m_ui;
+    if (newVal != kCurrentValue)
+        reportFeatureUsedOnce(m_lightLeakReported, QStringLiteral("LightLeak was used"));
     onEffectNameChangedHelper(ui.defectName, {ui.defectInsitySlider}, *ui.texturesDefectGroup,
                               {ui.defectRandomize, ui.lightleakSide}, newVal);
 }
@@ -169,8 +177,13 @@ void CSettingsWidget::onDefectNameChanged(const QString& newVal)
 void CSettingsWidget::onFrameNameChanged(const QString& newVal)
 {
     auto& ui = *m_ui;
-    onEffectNameChangedHelper(ui.frameName, {}, *ui.frameGroup, {ui.frameRandomize, ui.frameSize, ui.frameOutsideImage},
-                              newVal);
+    // The photo host's picture has no room outside it for a frame.
+    WidgetList extras = {ui.frameRandomize, ui.frameSize};
+    if (!isPhotoshopLaunch())
+        extras.append(ui.frameOutsideImage);
+    onEffectNameChangedHelper(ui.frameName, {}, *ui.frameGroup, extras, newVal);
+    if (newVal != kCurrentValue)
+        reportFeatureUsedOnce(m_frameReported, QStringLiteral("Frame was used"));
     const QString frame = newVal == kCurrentValue ? ui.frameName->getValue() : newVal;
     if (frame.isEmpty())
         return;

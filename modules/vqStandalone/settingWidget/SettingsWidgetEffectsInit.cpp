@@ -149,6 +149,8 @@ void CSettingsWidget::initFramePalette()
     ui.frameRandomize->setValueList({0, 4, 3, 1});
     onFrameNameChanged(kCurrentValue);
     ui.frameGroup->setCEParameter(kFramingActive);
+    if (isPhotoshopLaunch())
+        ui.frameOutsideImage->hide();
 }
 
 void CSettingsWidget::initTexturePalette()

@@ -10,6 +10,8 @@
 
 #include <uiControls/GroupBox.h>
 
+#include <QPointer>
+
 namespace {
 
 constexpr int kDelayedScrollMs = 1000;
@@ -47,6 +49,7 @@ void CSettingsWidget::createCategoryHeaders()
     m_headerScrollContainer->addHeaderWidget(ui.categoryLensEffect, ui.lecsGroupEndMarker,
                                              paletteList({ui.filterGroup, ui.vignetingGroup, ui.blurVignetingGroup}),
                                              {});
+    initCategoryHeaderLists();
     m_delayedScrollTimer.setSingleShot(true);
     connect(&m_delayedScrollTimer, &QTimer::timeout, this, &CSettingsWidget::onDelayedScrollToTop);
     m_graphicalEffectsTimer.setSingleShot(true);
@@ -56,6 +59,32 @@ void CSettingsWidget::createCategoryHeaders()
     // The film rendering palettes fold last; the end of their animation
     // starts the delayed scroll.
     connect(ui.colorModesGroup_2, &GroupBox::endToggled, this, &CSettingsWidget::onFoldingIndicatorGroupToggled);
+}
+
+void CSettingsWidget::initCategoryHeaderLists()
+{
+    // A palette brought into view stays clear of the headers pinned above
+    // it and of those that follow below it.
+    auto& ui = *m_ui;
+    const QList<QWidget*> headers = {ui.categoryFilm, ui.categoryDevelopment, ui.categoryGraphicalEffects,
+                                     ui.categoryLensEffect};
+    const QList<QList<GroupBox*>> categories = {
+        {ui.colorModesGroup_2, ui.colorModesGroup, ui.filmGrainGroup, ui.toningGroup},
+        {ui.lightGroup, ui.colorGroup, ui.luminosityMasksGroup, ui.whiteBalanceRawGroup, ui.contrastGroup,
+         ui.colorFilterGroup, ui.Hue_Group, ui.Saturation_Group, ui.Lightness_Group, ui.toneCurve,
+         ui.autoSettingsGroup},
+        {ui.frameGroup, ui.texturesGroup, ui.texturesDefectGroup},
+        {ui.filterGroup, ui.vignetingGroup, ui.blurVignetingGroup}};
+    for (qsizetype category = 0; category < categories.size(); ++category) {
+        for (GroupBox* palette : categories.at(category)) {
+            palette->stackedAboveWidgets().clear();
+            palette->stackedBelowWidgets().clear();
+            for (qsizetype header = 0; header < headers.size(); ++header) {
+                auto& list = header <= category ? palette->stackedAboveWidgets() : palette->stackedBelowWidgets();
+                list.append(QPointer<QWidget>(headers.at(header)));
+            }
+        }
+    }
 }
 
 void CSettingsWidget::delayedGroupBoxesInit()

@@ -10,6 +10,7 @@
 #include <dataModels/CameraMatchingProxyModel.h>
 #include <dataModels/sectionedModels.h>
 
+#include <correctionEngine/CEImageKind.h>
 #include <keys/correctionEngineKeys.h>
 #include <loggerSupport/qovLog.h>
 
@@ -92,6 +93,7 @@ void CSettingsWidget::initPaletteControls()
     bindOneKeyPalettes();
     initPaletteLists();
     wireManualChanges();
+    connectHslUsageEvent();
 }
 
 void CSettingsWidget::initLightPalette()
@@ -288,6 +290,9 @@ void CSettingsWidget::initAutoSettingsPalette()
     ui.autoSettingsGroup->setCEParameters({ui.chxNoiseRemoval->getCEParameter(),
                                            ui.chxAutoOpticalCorrections->getCEParameter(),
                                            ui.preserveSaturatedColorsButton->getCEParameter()});
+    connectCalibrationModules();
+    validateIfCafModuleWasInstalled();
+    setControlVisibleWithGroup(ui.chxNoiseRemoval, (correctionOptions() & CeUtils::ImageFlags::kAutoNoiseAllowed) != 0);
 }
 
 void CSettingsWidget::bindOneKeyPalettes()

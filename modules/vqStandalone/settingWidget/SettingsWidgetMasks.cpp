@@ -71,6 +71,14 @@ void setupLocalSlider(LabeledSlider* slider, const QString& label, int from, int
     slider->setProperty("Serializable", false);
 }
 
+// The opacity shown truncated, as a percentage: 0.755 shows 75. The tiny
+// allowance keeps a value set from the slider (0.29f is 28.999...) at its
+// own percentage.
+int opacityPercent(float opacity)
+{
+    return static_cast<int>(std::floor(double(opacity) * 100.0 + 1e-3));
+}
+
 } // namespace
 
 void CSettingsWidget::initLuminosityMasks()
@@ -90,6 +98,14 @@ void CSettingsWidget::initLuminosityMasks()
     for (GroupBox* group : {ui.localLightGroup, ui.localContrastGroup, ui.localWhitebalanceGroup}) {
         if (group->isEnableButtonVisible())
             group->hideEnableButton();
+    }
+    applyLocalWhiteBalanceRules();
+    // The sub-groups sit inside the palette's own line.
+    for (GroupBox* group : {ui.localWhitebalanceGroup, ui.localContrastGroup, ui.localLightGroup}) {
+        if (group->isHoverMarkerShown()) {
+            group->hideGuideLine();
+            group->update();
+        }
     }
     connect(ui.luminosityMasksGroup, &GroupBox::enableButtonToggled, this, [this](bool on) {
         if (m_luminosity->enableLuminosity(on))
@@ -143,6 +159,11 @@ void CSettingsWidget::initLuminosityMasks()
 
     // Changes made in the list itself (its buttons, its rows).
     connect(m_luminosity, &LuminosityWidget::maskCountChangedManually, this, [this] {
+        // The palette is on exactly while it holds masks; the switch is
+        // part of this one step.
+        constexpr int kSwitchOn = 0;
+        constexpr int kSwitchOff = 1;
+        GroupBox::applyChildCheckState(m_luminosity, m_luminosity->getMasksCount() > 0 ? kSwitchOn : kSwitchOff);
         pushMasks(LocalParametersBuilder::MaskCount);
         updateMaskControls();
     });
@@ -154,8 +175,26 @@ void CSettingsWidget::initLuminosityMasks()
         pushMasks(LocalParametersBuilder::MaskReset);
         updateMaskControls();
     });
-    connect(m_luminosity, &LuminosityWidget::maskActivated, this,
-            [this] { pushMasks(LocalParametersBuilder::MaskEnabled); });
+    connect(m_luminosity, &LuminosityWidget::maskActivated, this, [this](int row, bool active) {
+        // A mask switched on renders only while the palette is on.
+        switchPaletteOnQuietly(m_luminosity);
+        LocalParametersBuilder builder = m_luminosity->localParametersBuilder();
+        builder.buildIntoEgine(m_processEngine);
+        emit maskSelectionChanged(active ? std::optional<int>(row) : std::nullopt);
+        builder.makeUndoCommand(LocalParametersBuilder::MaskEnabled);
+        emit valueChanged();
+    });
+    // "Reset" of the palette removes every mask, within the reset's own step.
+    connect(ui.luminosityMasksGroup, &GroupBox::resetActivated0, this, [this] {
+        const CUndoSuspension suspension;
+        m_luminosity->clear();
+    });
+    // Outside the panel a mask is known by its engine id, and only while it
+    // renders.
+    connect(this, &CSettingsWidget::maskSelectionChanged, this, [this](std::optional<int> row) {
+        const bool renders = row && m_luminosity->isMaskActive(*row);
+        emit maskSelectionChangedId(renders ? std::optional<int>(maskEngineId(*row)) : std::nullopt);
+    });
     connect(m_luminosity, &LuminosityWidget::opacityChanged, this,
             [this] { pushMasks(LocalParametersBuilder::MaskOpacity); });
     connect(m_luminosity, &LuminosityWidget::contrastChanged, this,
@@ -169,14 +208,22 @@ void CSettingsWidget::initLuminosityMasks()
     // A zone (or a picked grey) is shown by the range editor, which passes
     // it on as its own edit.
     connect(m_maskRange, &MaskRangeWidget::selected, this, [this](double l1, double l2, double r1, double r2) {
-        if (m_luminosity->getSelectedMask())
-            m_trapezoid->setStateAndEmit(TrapezoidPoints(l1, l2, r1, r2));
+        if (!m_luminosity->getSelectedMask())
+            return;
+        // The range shown already, not inverted, is no change; an inverted
+        // editor comes back upright with it.
+        const TrapezoidPoints shown = m_trapezoid->trapezoidState();
+        if (shown.l1 == l1 && shown.l2 == l2 && shown.r1 == r1 && shown.r2 == r2 && !m_trapezoid->isInverted())
+            return;
+        m_trapezoid->setInverted(false);
+        m_trapezoid->setStateAndEmit(TrapezoidPoints(l1, l2, r1, r2));
     });
     connect(m_trapezoid, &TrapezoidWidget::stateChanged, this, &CSettingsWidget::setSelectedMaskRange);
     // The palette's pick button: the window's pointer picks a grey of the picture.
     connect(m_luminosity, &LuminosityWidget::luminosityPickerToggled, this, [this](bool checked) {
         if (m_colorPickerHost)
             m_colorPickerHost->setLuminosityPicking(checked);
+        emit luminosityPickerToggled(checked);
     });
     connect(m_trapezoid, &TrapezoidWidget::dragFinished, this, [this] {
         // The preview followed the drag; the whole drag is one step.
@@ -185,6 +232,21 @@ void CSettingsWidget::initLuminosityMasks()
         builder.makeSeparateUndoCommand(LocalParametersBuilder::MaskRange);
         emit valueChanged();
     });
+}
+
+void CSettingsWidget::onHorizonChanged()
+{
+    // A new horizon moves the picture under the masks' strokes: the masks go
+    // to the engine again.
+    m_luminosity->localParametersBuilder().buildIntoEgine(m_processEngine);
+}
+
+void CSettingsWidget::applyLocalWhiteBalanceRules()
+{
+    // Local white balance is offered in stand-alone use only, and not on a
+    // RAW picture.
+    m_ui->localWhitebalanceGroup->setEnabled(!isRawPicture());
+    m_ui->localWhitebalanceGroup->setVisible(isStandaloneLaunch());
 }
 
 void CSettingsWidget::onLuminosityPicked(QPointF pos)
@@ -268,8 +330,16 @@ QList<LabeledSlider*> CSettingsWidget::localMaskControls() const
             ui.maskTint};
 }
 
+int CSettingsWidget::maskEngineId(int row) const
+{
+    return m_luminosity->model()->index(row, 0).data(LuminosityModel::MaskIdRole).toInt();
+}
+
 void CSettingsWidget::updateMaskControls()
 {
+    // Not quiet: switching the palette follows its usual path.
+    m_ui->luminosityMasksGroup->pressEnableButton(m_luminosity->isLuminosityEnabled());
+    emit maskSelectionChanged(m_luminosity->getSelectedMaskIfEnabled());
     const std::optional<int> row = m_luminosity->getSelectedMask();
     const std::optional<LuminosityMaskItem> mask = row ? m_luminosity->itemAt(*row) : std::nullopt;
     m_maskRange->setEnabled(mask.has_value());
@@ -280,7 +350,7 @@ void CSettingsWidget::updateMaskControls()
     }
     const LuminosityMaskItem shown = mask.value_or(LuminosityMaskItem());
     const std::pair<LabeledSlider*, int> values[] = {
-        {m_ui->opacitySlider, int(std::lround(shown.opacity * 100))},
+        {m_ui->opacitySlider, opacityPercent(shown.opacity)},
         {m_ui->luminosityContrast, shown.contrast},
         {m_ui->luminosityMicroContrast, shown.microContrast},
         {m_ui->localExposure, int(shown.exposure)},

@@ -7,6 +7,7 @@
 
 #include <keys/correctionEngineKeys.h>
 #include <loggerSupport/qovLog.h>
+#include <processEngine/IProcessEngine.h>
 #include <undo/UndoController.h>
 
 #include <optional>
@@ -32,9 +33,10 @@ void CSettingsWidget::setColorModeControls(bool color, bool moveSwitch)
 
 void CSettingsWidget::applyParamsFromColorOrBWTab()
 {
-    // The new mode's controls are what the engine renders: everything is
-    // sent again, in the parameter table's types, with the palettes' switches
-    // kept as they stand.
+    // The engine forgets everything but the crop and the horizon; the new
+    // mode's controls are then what it renders: every control goes out
+    // again, in the parameter table's types, and each palette keeps its
+    // switch as it stood.
     const bool color = isColorTab();
     const WidgetList& palettes = color ? m_colorTabPalettes : m_bwTabPalettes;
     // Checked before anything goes out: a half-sent mode would leave the
@@ -42,22 +44,23 @@ void CSettingsWidget::applyParamsFromColorOrBWTab()
     ASSERT_X_RETURN(m_processEngine, "BUG!");
     ASSERT_X_RETURN(!palettes.contains(nullptr), "bug");
     std::optional<CUndoSuspension> suspension(std::in_place);
+    // The automatic corrections are the same in both modes; the engine
+    // holds them as the palette's switch left them.
+    const Qov::Dictionary before = m_processEngine->getCurrentParameters();
     emit clearPEAfterImageParams(false);
     resendPickedWhiteBalance();
     if (m_toneCurveEditor)
         m_toneCurveEditor->sendCurvesToEngine();
     if (m_maskList)
         m_maskList->sendMasksToEngine();
-    for (CSlider* slider : sliders(color)) {
-        if (slider->isBound() && slider->isChanged())
-            emitControlValue(slider);
+    resendModeControls(color);
+    for (CCESettingsPushButton* button : m_settingsPushButtons) {
+        if (!button->isButtonCheckable())
+            continue;
+        const Qov::Value& held = before.GetValueForKey(button->getCEParameter().stdString());
+        emit propertyPEBoolChanged(button->getCEParameter().stdString(),
+                                   held.IsValid() ? held.AsBool() : button->isButtonChecked());
     }
-    for (CComboBoxBaseWrapper* combo : comboWrappers(color)) {
-        if (combo->isBound() && combo->getValue() != combo->defaultComboValue())
-            emit propertyPEStringChanged(combo->getCEParameter().stdString(), combo->getValue());
-    }
-    for (CCESettingsPushButton* button : m_settingsPushButtons)
-        emit propertyPEBoolChanged(button->getCEParameter().stdString(), button->isButtonChecked());
     emit propertyPEBoolChanged(kBlackAndWhiteActive.stdString(), !color);
     if (!color && m_ui->colorRenderingType_2->getValue() == m_ui->colorRenderingType_2->defaultComboValue()) {
         emit propertyPEStringChanged(kColorRenderingType.stdString(), kDefaultBW.qString());
@@ -65,13 +68,74 @@ void CSettingsWidget::applyParamsFromColorOrBWTab()
     }
     for (QWidget* widget : palettes) {
         auto* palette = qobject_cast<CGroupBox*>(widget);
-        if (palette && !palette->isEnableButtonPressed() && palette->ceParameters().size() == 1)
-            emit propertyPEBoolChanged(palette->ceParameters().constFirst().stdString(), false);
+        if (palette && !palette->isEnableButtonPressed())
+            resendPaletteSwitchedOff(palette, color);
     }
     emit propertyPEStringChanged(kEdgeTexturingPosition.stdString(), m_ui->lightleakSide->value());
     suspension.reset();
     showHidePalettesDeactivationButtons();
     CUndoController::instance().createUndoCommand(QStringLiteral("Switch between Color and B&W tabs"));
+}
+
+void CSettingsWidget::resendModeControls(bool color)
+{
+    for (CSlider* slider : sliders(color)) {
+        // A slider at its reset position left the engine when it got there.
+        if (slider->isBound() && (slider->isChanged() || sendsValueAtDefault(slider->getCEParameter())))
+            emitControlValue(slider);
+    }
+    for (CComboBoxBaseWrapper* combo : comboWrappers(color)) {
+        if (!combo->isBound() || combo->getValue() == combo->defaultComboValue())
+            continue;
+        emit propertyPEStringChanged(combo->getCEParameter().stdString(), engineValueOfCombo(combo));
+    }
+    for (CRandomizePushButton* button : color ? m_colorRandomizeButtons : m_bwRandomizeButtons) {
+        if (button->isBound())
+            emit propertyPEIntChanged(button->getCEParameter().stdString(), button->currentValue());
+    }
+    QList<CFriendlyButton*> buttons;
+    for (CTwoStateButton* button : color ? m_colorTwoStateButtons : m_bwTwoStateButtons)
+        buttons.append(button);
+    for (CPressCheckButton* button : color ? m_colorPressCheckButtons : m_bwPressCheckButtons)
+        buttons.append(button);
+    for (CFriendlyButton* button : buttons) {
+        // Straight to the engine: the buttons' own handlers would release
+        // the toning halves' hide buttons.
+        if (button->isBound())
+            twoStateButtonValueChanged(button->getCEParameter(), button->getValue());
+    }
+}
+
+QString CSettingsWidget::engineValueOfCombo(const CComboBoxBaseWrapper* combo) const
+{
+    const CCEDualString& key = combo->getCEParameter();
+    const auto& ui = *m_ui;
+    // A hidden toning half renders no colour.
+    if (key == kHighlightToningStyle && ui.disableHiToning->isChecked())
+        return QString();
+    if (key == kLowlightToningStyle && ui.disableLowToning->isChecked())
+        return QString();
+    // "The current film rendering" grain is the shown film's own grain.
+    if (key == kGrainType && combo->getValue() == kCurrentColorRendering.qString())
+        return currentFilmRendering();
+    return combo->getValue();
+}
+
+void CSettingsWidget::resendPaletteSwitchedOff(CGroupBox* palette, bool color)
+{
+    const CCEDualStringsList& keys = palette->ceParameters();
+    // The automatic corrections went out as the engine held them.
+    if (palette == m_ui->autoSettingsGroup)
+        return;
+    if (keys.size() == 1) {
+        emit propertyPEBoolChanged(keys.constFirst().stdString(), false);
+        if (!color && keys.constFirst() == kColorRenderingActive)
+            emit propertyPEStringChanged(kColorRenderingType.stdString(), kDefaultBW.qString());
+    } else {
+        // Its values stay remembered (or in its controls) for the switch-on.
+        for (const CCEDualString& key : keys)
+            emit removePEProperty(key.stdString());
+    }
 }
 
 void CSettingsWidget::emitControlValue(QWidget* control)

@@ -9,6 +9,7 @@
 #include <keys/engineValueTables.h>
 #include <loggerSupport/qovLog.h>
 #include <processEngine/IProcessEngine.h>
+#include <toneCurves/ToneCurvesCorrection.h>
 #include <undo/UndoController.h>
 
 #include <QDataStream>
@@ -212,6 +213,21 @@ QHash<QString, QVariant> CSettingsWidget::collectControlValues(bool colorTab) co
         if (combo->isBound() && combo->getCEParameter() != EngineValueTables::kNotCEControl)
             values.insert(combo->getCEParameter().qString(), combo->getValue());
     }
+    const auto engineBound = [](const auto* control) {
+        return control->isBound() && control->getCEParameter() != EngineValueTables::kNotCEControl;
+    };
+    for (CRandomizePushButton* button : colorTab ? m_colorRandomizeButtons : m_bwRandomizeButtons) {
+        if (engineBound(button))
+            values.insert(button->getCEParameter().qString(), button->currentValue());
+    }
+    for (CTwoStateButton* button : colorTab ? m_colorTwoStateButtons : m_bwTwoStateButtons) {
+        if (engineBound(button))
+            values.insert(button->getCEParameter().qString(), button->getValue());
+    }
+    for (CPressCheckButton* button : colorTab ? m_colorPressCheckButtons : m_bwPressCheckButtons) {
+        if (engineBound(button))
+            values.insert(button->getCEParameter().qString(), button->getValue());
+    }
     for (CCESettingsPushButton* button : m_settingsPushButtons) {
         if (bound(button) && button->isButtonCheckable())
             values.insert(button->getCEParameter().qString(), button->isButtonChecked());
@@ -219,6 +235,11 @@ QHash<QString, QVariant> CSettingsWidget::collectControlValues(bool colorTab) co
     values.insert(kEdgeTexturingPosition.qString(), m_ui->lightleakSide->value());
     if (values.value(kColorIntentAutoActive.qString()).toBool())
         values.remove(kColorRenderingIntent.qString());
+    if (m_toneCurves) {
+        const StringsMap curves = m_toneCurves->engineParams();
+        for (auto it = curves.constBegin(); it != curves.constEnd(); ++it)
+            values.insert(it.key(), it.value());
+    }
     values.remove(kKeystoningHorizon.qString());
     return values;
 }

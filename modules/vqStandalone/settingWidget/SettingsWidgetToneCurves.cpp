@@ -10,6 +10,7 @@
 #include <undo/UndoController.h>
 
 #include <QLayout>
+#include <QPointer>
 
 namespace {
 
@@ -38,14 +39,15 @@ void CSettingsWidget::initToneCurves()
     m_ui->toneCurve->layout()->setAlignment(editor, Qt::AlignHCenter);
     m_ownToneCurveEditor = std::make_unique<CToneCurveEditorLink>(m_toneCurves);
     m_toneCurveEditor = m_ownToneCurveEditor.get();
-    // The palette's switch shows the curves in use, as a preset's curves
-    // show it; a colour/B&W switch then keeps them on instead of sending
-    // the palette's switch as off.
-    auto curvesChanged = [this] {
-        const bool used = !m_toneCurves->isAtDefault();
-        if (m_ui->toneCurve->isEnableButtonPressed() != used)
-            m_ui->toneCurve->setEnableButtonPressed(used);
+    // An edit while the palette is off switches it on, through its switch,
+    // so that the engine renders the curves; the switches then show what
+    // the engine uses.
+    const QPointer<QWidget> editorWidget(editor);
+    auto curvesChanged = [this, editorWidget] {
+        if (editorWidget)
+            switchPaletteOnQuietly(editorWidget);
         emit valueChanged();
+        showHidePalettesDeactivationButtons();
     };
     connect(m_toneCurves, &CToneCurvesCorrection::channelDataChanged, this, curvesChanged);
     connect(m_toneCurves, &CToneCurvesCorrection::anchorsStateAreReset, this, curvesChanged);

@@ -12,12 +12,11 @@
 #include <interfaces/IApplication.h>
 #include <processEngine/IProcessEngine.h>
 #include <uiControls/GroupBox.h>
+#include <uiControls/OriginalSlider.h>
 
 #include <QCoreApplication>
 
-namespace {
-
-bool isStandalone()
+bool CSettingsWidget::isStandaloneLaunch()
 {
     // Without the program's application object (tools, tests) the panel
     // stands alone too.
@@ -25,7 +24,11 @@ bool isStandalone()
     return !application || application->launchMode() == LaunchMode::Standalone;
 }
 
-} // namespace
+bool CSettingsWidget::isPhotoshopLaunch()
+{
+    const auto* application = dynamic_cast<const IApplication*>(QCoreApplication::instance());
+    return application && application->launchMode() == LaunchMode::Photoshop;
+}
 
 void CSettingsWidget::showHidePalettesDeactivationButtons()
 {
@@ -46,27 +49,33 @@ void CSettingsWidget::showHidePalettesDeactivationButtons()
     CPaletteUsageChecker usage(m_processEngine->getCurrentParameters(), picture);
     const bool color = isColorTab();
     auto& ui = *m_ui;
-
-    ui.vignetingGroup->setEnableButtonPressed(usage.isArtisticVignettingUsed());
-    ui.blurVignetingGroup->setEnableButtonPressed(usage.isVignettedBlurUsed());
-    ui.lightGroup->setEnableButtonPressed(usage.isLightUsed());
+    // A palette the mode hides keeps its switch for the way back: its keys
+    // are not in the engine meanwhile, which says nothing of its use.
+    const WidgetList& shown = color ? m_colorTabPalettes : m_bwTabPalettes;
+    const auto show = [&shown](GroupBox* palette, bool used) {
+        if (shown.contains(palette))
+            palette->setEnableButtonPressed(used);
+    };
+    show(ui.vignetingGroup, usage.isArtisticVignettingUsed());
+    show(ui.blurVignetingGroup, usage.isVignettedBlurUsed());
+    show(ui.lightGroup, usage.isLightUsed());
     ui.colorGroup->setVisible(color);
-    ui.colorGroup->setEnableButtonPressed(usage.isColorUsed(color));
-    ui.toneCurve->setEnableButtonPressed(usage.isToneCurveUsed());
-    ui.Hue_Group->setEnableButtonPressed(usage.isHslHueUsed());
-    ui.Saturation_Group->setEnableButtonPressed(usage.isHslSaturationUsed());
-    ui.Lightness_Group->setEnableButtonPressed(usage.isHslLuminanceUsed());
-    if (isStandalone()) {
+    show(ui.colorGroup, usage.isColorUsed(color));
+    show(ui.toneCurve, usage.isToneCurveUsed());
+    show(ui.Hue_Group, usage.isHslHueUsed());
+    show(ui.Saturation_Group, usage.isHslSaturationUsed());
+    show(ui.Lightness_Group, usage.isHslLuminanceUsed());
+    if (isStandaloneLaunch()) {
         ui.whiteBalanceRawGroup->setVisible(picture.kind.isRaw);
         ui.whiteBalanceRGBGroup->setVisible(!picture.kind.isRaw);
         if (picture.kind.isRaw)
-            ui.whiteBalanceRawGroup->setEnableButtonPressed(usage.isWhiteBalanceRawUsed());
+            show(ui.whiteBalanceRawGroup, usage.isWhiteBalanceRawUsed());
         else
-            ui.whiteBalanceRGBGroup->setEnableButtonPressed(usage.isWhiteBalanceRgbUsed());
+            show(ui.whiteBalanceRGBGroup, usage.isWhiteBalanceRgbUsed());
     }
-    ui.autoSettingsGroup->setEnableButtonPressed(usage.isAutoSettingsUsed(color));
-    ui.colorFilterGroup->setEnableButtonPressed(usage.isChannelMixerUsed());
-    ui.contrastGroup->setEnableButtonPressed(usage.isContrastEnhancementUsed());
+    show(ui.autoSettingsGroup, usage.isAutoSettingsUsed(color));
+    show(ui.colorFilterGroup, usage.isChannelMixerUsed());
+    show(ui.contrastGroup, usage.isContrastEnhancementUsed());
 }
 
 void CSettingsWidget::reportFeatureUsedOnce(bool& reported, const QString& feature)
@@ -75,4 +84,16 @@ void CSettingsWidget::reportFeatureUsedOnce(bool& reported, const QString& featu
         return;
     reported = true;
     m_usageStatistics->featureUsed(feature);
+}
+
+void CSettingsWidget::connectHslUsageEvent()
+{
+    // The first move of any HSL slider is reported once per panel.
+    auto& ui = *m_ui;
+    for (GroupBox* palette : {ui.Hue_Group, ui.Saturation_Group, ui.Lightness_Group}) {
+        for (CSlider* slider : palette->findChildren<CSlider*>()) {
+            connect(slider, qOverload<CCEDualString, int>(&COriginalSlider::parameterChanged), this,
+                    [this] { reportFeatureUsedOnce(m_hslReported, QStringLiteral("HSL was used")); });
+        }
+    }
 }

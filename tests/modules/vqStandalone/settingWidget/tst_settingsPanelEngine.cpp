@@ -6,7 +6,10 @@
 #include "presetTestFiles.h"
 
 #include <keys/correctionEngineKeys.h>
+#include <pushButtons/randomizePushButton.h>
+#include <toneCurves/ToneCurvesCorrection.h>
 #include <twoStateButtons/pressCheckButton.h>
+#include <twoStateButtons/twoStateButton.h>
 #include <uiControls/GroupBox.h>
 #include <undo/UndoController.h>
 #include <vqPresets/presetController.h>
@@ -44,6 +47,8 @@ private slots:
     void modeSwitchSendsTheNewModesSettings();
     void stateRoundTrip();
     void undoAndRedoRestoreModeAndSwitches();
+    void collectedValuesHoldEveryControlKind();
+    void presetSetsEveryButtonKind();
 
 private:
     CSettingsWidget& panel() { return *m_session.panel; }
@@ -435,6 +440,53 @@ void TestSettingsPanelEngine::undoAndRedoRestoreModeAndSwitches()
     undo.redo();
     QVERIFY(!panel().isColorTab());
     QVERIFY(!ui().texturesGroup->isEnableButtonPressed());
+}
+
+void TestSettingsPanelEngine::collectedValuesHoldEveryControlKind()
+{
+    // A look that touches each kind of control; what a preset made from the
+    // panel would store holds all of them.
+    for (GroupBox* palette : panel().findChildren<GroupBox*>())
+        palette->setChecked(true); // a folded palette's controls take no clicks
+    ui().frameName->setValue(QStringLiteral("17"), true);
+    ui().frameOutsideImage->clickSecondButton();
+    ui().frameRandomize->clickButton();
+    ui().softFocus->clickSecondButton();
+    ui().toningTexture->button()->click();
+    QVERIFY(panel().toneCurves()->addNewAnchor(ToneCurvesChannel::RGB, QPointF(100, 160)) >= 0);
+    const QHash<QString, QVariant> values = panel().collectControlValues(true);
+    const QList<std::pair<const char*, QVariant>> expected = {{"FramingOutside", QStringLiteral("true")},
+                                                              {"FramingSeed", ui().frameRandomize->currentValue()},
+                                                              {"VignettedBlurMode", QStringLiteral("SoftFocus")},
+                                                              {"TexturingApplyToning", QStringLiteral("true")},
+                                                              {"TexturingSeed", 0},
+                                                              {"EdgeTexturingSeed", 0}};
+    for (const auto& [key, value] : expected)
+        QVERIFY2(
+            values.value(QLatin1String(key)) == value,
+            qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(key), values.value(QLatin1String(key)).toString())));
+    QVERIFY(ui().frameRandomize->currentValue() != 0);
+    const StringsMap curves = panel().toneCurves()->engineParams();
+    QVERIFY(!curves.isEmpty());
+    for (auto it = curves.constBegin(); it != curves.constEnd(); ++it)
+        QCOMPARE(values.value(it.key()).toString(), it.value());
+}
+
+void TestSettingsPanelEngine::presetSetsEveryButtonKind()
+{
+    // Buttons a preset names take its values; buttons it lacks go back to
+    // the base preset's, so that nothing stale goes out later.
+    ui().frameRandomize->setCurrentValue(3);
+    ui().toningTexture->setValue(QStringLiteral("true"), false);
+    QVERIFY(panel().setPreset(QStringLiteral("Photo70s")));
+    QCOMPARE(ui().frameOutsideImage->getValue(), QStringLiteral("true"));
+    QCOMPARE(ui().toningTexture->getValue(), QStringLiteral("false"));
+    QCOMPARE(ui().frameRandomize->currentValue(), 0);
+    QVERIFY(panel().setPreset(QStringLiteral("FoundInAttic")));
+    QCOMPARE(ui().toningTexture->getValue(), QStringLiteral("true"));
+    QVERIFY(panel().setPreset(QStringLiteral("default")));
+    QCOMPARE(ui().toningTexture->getValue(), QStringLiteral("false"));
+    QCOMPARE(ui().frameOutsideImage->getValue(), QStringLiteral("false"));
 }
 
 QOV_TEST_MAIN(TestSettingsPanelEngine)

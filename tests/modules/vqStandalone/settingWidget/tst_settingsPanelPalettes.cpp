@@ -31,6 +31,7 @@ private slots:
     void grainSizeOnlyForACustomFormat();
     void frameThatCannotBeOutsideStaysInside();
     void lightLeakSideGoesToTheEngine();
+    void effectUsageEventsGoOncePerPanel();
 
 private:
     std::unique_ptr<CSettingsWidget> m_panel;
@@ -299,6 +300,28 @@ void TestSettingsPanelPalettes::lightLeakSideGoesToTheEngine()
     m_panel->ui()->lightleakSide->setValue(QStringLiteral("Left"), false);
     QCOMPARE(recorder.lines(), QStringList({QStringLiteral("string EdgeTexturingPosition=Left")}));
     QCOMPARE(changed.count(), 1);
+}
+
+void TestSettingsPanelPalettes::effectUsageEventsGoOncePerPanel()
+{
+    class CUsageRecorder : public IUsageStatistics
+    {
+    public:
+        void featureUsed(const QString& feature) override { features << feature; }
+        QStringList features;
+    };
+    Ui_SettingsWidget& ui = *m_panel->ui();
+    CUsageRecorder recorder;
+    m_panel->setUsageStatistics(&recorder);
+    for (int again = 0; again < 2; ++again) {
+        ui.HSL_saturationSliderRed->setVisualValue(10 + again, true);
+        ui.textureName->setValue(again ? QString() : QStringLiteral("texture11"), true);
+        ui.defectName->setValue(again ? QString() : QStringLiteral("lightleak10"), true);
+        ui.frameName->setValue(again ? QString() : QStringLiteral("17"), true);
+    }
+    m_panel->setUsageStatistics(nullptr);
+    QCOMPARE(recorder.features, QStringList({QStringLiteral("HSL was used"), QStringLiteral("Texture was used"),
+                                             QStringLiteral("LightLeak was used"), QStringLiteral("Frame was used")}));
 }
 
 QOV_TEST_MAIN(TestSettingsPanelPalettes)

@@ -1,0 +1,480 @@
+// What the settings panel shows is what the engine renders, in the real
+// window on the real engine and photos. After each sequence of a table
+// (presets, effects chosen by hand, palettes switched off, hidden toning
+// halves, curves, masks, reset, undo and redo) every control of the shown
+// mode says what the engine's key holds, and a switch to the other mode and
+// back renders the same pixels as before it. A raw opens with its camera's
+// white balance.
+
+#include "windowSession.h"
+
+#include <settingWidget/SettingsWidget.h>
+#include <ui_SettingsWidget.h>
+
+#include <dataModels/grainModels.h>
+#include <keys/correctionEngineKeys.h>
+#include <luminosityMask/LuminosityWidget.h>
+#include <toneCurves/ToneCurvesCorrection.h>
+#include <uiControls/GroupBox.h>
+#include <treeCombo/treeComboBox.h>
+#include <uiControls/RangeMapper.h>
+
+#include <QovParameterTable/parameterTable.h>
+
+#include <Qov/Color.h>
+#include <Qov/ColorSpace.h>
+
+#include <QToolButton>
+
+#include <functional>
+
+using namespace WindowTest;
+using namespace CorrectionEngineKeys;
+
+namespace {
+
+using Sequence = std::function<void(CSettingsWidget&)>;
+
+Qov::Value engineValue(const Qov::Dictionary& engine, const CCEDualString& key)
+{
+    return engine.GetValueForKey(key.stdString());
+}
+
+// The palette of the shown mode that holds `control`.
+CGroupBox* paletteOf(const CSettingsWidget& panel, QWidget* control)
+{
+    const WidgetList& palettes = panel.isColorTab() ? panel.colorTabPalettes() : panel.bwTabPalettes();
+    for (QWidget* parent = control->parentWidget(); parent; parent = parent->parentWidget()) {
+        if (palettes.contains(parent))
+            return qobject_cast<CGroupBox*>(parent);
+    }
+    return nullptr;
+}
+
+// A palette of several keys that is switched off has taken its keys out of
+// the engine; its controls keep their values for the switch-on.
+bool keysLeftTheEngine(const CSettingsWidget& panel, QWidget* control)
+{
+    const CGroupBox* palette = paletteOf(panel, control);
+    return palette && palette != panel.ui()->autoSettingsGroup && palette->ceParameters().size() > 1
+           && !palette->isEnableButtonPressed();
+}
+
+// Half the engine step of one slider position.
+double halfStep(const CSlider* slider)
+{
+    const CAbstractRangeMapper* mapper = slider->rangeMapper();
+    const int positions = std::abs(mapper->visualMaximum() - mapper->visualMinimum());
+    const double low = mapper->mapToLogic(mapper->visualMinimum()).toDouble();
+    const double high = mapper->mapToLogic(mapper->visualMaximum()).toDouble();
+    return positions > 0 ? std::abs(high - low) / positions / 2 + 1e-6 : 1e-6;
+}
+
+void compareSliders(const CSettingsWidget& panel, const Qov::Dictionary& engine, QStringList& out)
+{
+    for (CSlider* slider : panel.sliders(panel.isColorTab())) {
+        if (!slider->isBound())
+            continue;
+        const CCEDualString& key = slider->getCEParameter();
+        const Qov::Value value = engineValue(engine, key);
+        if (keysLeftTheEngine(panel, slider)) {
+            // Off, the engine renders the palette as if it were absent.
+            const Qov::CParameterRow* row = Qov::findParameter(key.stdString());
+            const bool atDefault = !value.IsValid()
+                                   || (row && row->defaultKind == Qov::EDefaultKind::Number
+                                       && std::abs(value.AsDouble() - row->numberDefault) < 1e-9);
+            if (!atDefault)
+                out << key.qString() + QStringLiteral(": its palette is off, the engine has ")
+                           + QString::fromStdString(value.StringRepr());
+            continue;
+        }
+        const double shown = slider->getValue().toDouble();
+        if (!value.IsValid()) {
+            // A slider leaves the engine at its reset position.
+            if (slider->isChanged())
+                out << key.qString() + QStringLiteral(": shows %1, the engine has none").arg(shown);
+            continue;
+        }
+        bool isNumber = false;
+        const double held = value.AsDouble(&isNumber);
+        if (!isNumber || std::abs(held - shown) > halfStep(slider))
+            out << key.qString()
+                       + QStringLiteral(": shows %1, the engine has %2")
+                             .arg(shown)
+                             .arg(QString::fromStdString(value.StringRepr()));
+    }
+}
+
+// What the engine holds for a combo's value.
+QStringList engineTextsOf(const CSettingsWidget& panel, const CComboBoxBaseWrapper* combo)
+{
+    const Ui_SettingsWidget& ui = *panel.ui();
+    const CCEDualString& key = combo->getCEParameter();
+    if ((key == kHighlightToningStyle && ui.disableHiToning->isChecked())
+        || (key == kLowlightToningStyle && ui.disableLowToning->isChecked()))
+        return {QString()};
+    if (key == kGrainType && combo->getValue() == kCurrentColorRendering.qString()) {
+        // The engine resolves the literal itself; a film id must be the shown film.
+        const CTreeComboBoxWrapper* film = panel.isColorTab() ? ui.colorRenderingType : ui.colorRenderingType_2;
+        return {film->getValue(), kCurrentColorRendering.qString()};
+    }
+    if (combo == ui.colorRenderingType_2 && combo->getValue() == combo->defaultComboValue())
+        return {kDefaultBW.qString()};
+    return {combo->getValue()};
+}
+
+void compareCombos(const CSettingsWidget& panel, const Qov::Dictionary& engine, QStringList& out)
+{
+    for (CComboBoxBaseWrapper* combo : panel.comboWrappers(panel.isColorTab())) {
+        if (!combo->isBound())
+            continue;
+        const CCEDualString& key = combo->getCEParameter();
+        const Qov::Value value = engineValue(engine, key);
+        const QStringList expected = engineTextsOf(panel, combo);
+        if (!value.IsValid()) {
+            if (combo->getValue() != combo->defaultComboValue() && expected != QStringList{QString()})
+                out << key.qString() + QStringLiteral(": shows \"%1\", the engine has none").arg(combo->getValue());
+            continue;
+        }
+        const QString held = QString::fromStdString(value.AsString());
+        if (!expected.contains(held))
+            out << key.qString()
+                       + QStringLiteral(": shows \"%1\" (the engine should hold \"%2\"), the engine has \"%3\"")
+                             .arg(combo->getValue(), expected.join(QStringLiteral("\" or \"")), held);
+    }
+}
+
+void compareButtons(const CSettingsWidget& panel, const Qov::Dictionary& engine, QStringList& out)
+{
+    const WidgetList& palettes = panel.isColorTab() ? panel.colorTabPalettes() : panel.bwTabPalettes();
+    for (QWidget* palette : palettes) {
+        for (CFriendlyButton* button : palette->findChildren<CFriendlyButton*>()) {
+            if (qobject_cast<CComboBoxBaseWrapper*>(button) || !button->isBound())
+                continue;
+            const CCEDualString& key = button->getCEParameter();
+            const Qov::Value value = engineValue(engine, key);
+            QString held = button->defaultValue();
+            if (value.Type() == Qov::ValueType::kBool)
+                held = value.AsBool() ? QStringLiteral("true") : QStringLiteral("false");
+            else if (value.IsValid())
+                held = QString::fromStdString(value.AsString());
+            if (held != button->getValue())
+                out << key.qString()
+                           + QStringLiteral(": shows \"%1\", the engine has \"%2\"").arg(button->getValue(), held);
+        }
+        for (CRandomizePushButton* button : palette->findChildren<CRandomizePushButton*>()) {
+            if (!button->isBound())
+                continue;
+            const Qov::Value value = engineValue(engine, button->getCEParameter());
+            // Without the key the engine draws with seed 0.
+            const int held = value.IsValid() ? value.AsInt() : 0;
+            if (held != button->currentValue())
+                out << button->getCEParameter().qString()
+                           + QStringLiteral(": shows seed %1, the engine has %2").arg(button->currentValue()).arg(held);
+        }
+    }
+    for (CCESettingsPushButton* button : panel.ui()->autoSettingsGroup->findChildren<CCESettingsPushButton*>()) {
+        if (!button->isBound())
+            continue;
+        const Qov::Value value = engineValue(engine, button->getCEParameter());
+        if (value.IsValid() && value.AsBool() != button->isButtonChecked())
+            out << button->getCEParameter().qString()
+                       + QStringLiteral(": checked %1, the engine has %2")
+                             .arg(button->isButtonChecked())
+                             .arg(value.AsBool());
+    }
+}
+
+void comparePalettes(const CSettingsWidget& panel, const Qov::Dictionary& engine, QStringList& out)
+{
+    const WidgetList& palettes = panel.isColorTab() ? panel.colorTabPalettes() : panel.bwTabPalettes();
+    for (QWidget* widget : palettes) {
+        auto* palette = qobject_cast<CGroupBox*>(widget);
+        if (!palette || palette->ceParameters().size() != 1 || palette == panel.ui()->autoSettingsGroup)
+            continue;
+        const Qov::Value value = engineValue(engine, palette->ceParameters().constFirst());
+        // Shown on, the effect must not be switched off in the engine.
+        if (palette->isEnableButtonPressed() && value.IsValid() && !value.AsBool())
+            out << palette->objectName() + QStringLiteral(" shows on, the engine has ")
+                       + palette->ceParameters().constFirst().qString() + QStringLiteral(" false");
+    }
+    const Qov::Value masks = engineValue(engine, kLocalParameters);
+    const qsizetype held = masks.IsValid() ? masks.AsValueArray().Count() : 0;
+    const qsizetype shown = panel.luminosityWidget()->localParametersBuilder().build().Count();
+    if (held != shown)
+        out << QStringLiteral("masks: the panel sends %1, the engine has %2").arg(shown).arg(held);
+}
+
+// Every control of the shown mode against the engine's current parameters.
+QStringList panelVersusEngine(const CSettingsWidget& panel, const Qov::Dictionary& engine)
+{
+    QStringList mismatches;
+    compareSliders(panel, engine, mismatches);
+    compareCombos(panel, engine, mismatches);
+    compareButtons(panel, engine, mismatches);
+    comparePalettes(panel, engine, mismatches);
+    return mismatches;
+}
+
+// A film of the catalogue with a grain of its own (skipping `other`).
+QString grainFilm(const CSettingsWidget& panel, const QString& other = QString())
+{
+    QAbstractItemModel* films = panel.ui()->colorRenderingType->treeComboBox()->model();
+    QString found;
+    const std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+        for (int row = 0; row < films->rowCount(parent) && found.isEmpty(); ++row) {
+            const QModelIndex index = films->index(row, 0, parent);
+            walk(index);
+            const QString id = index.data(CTreeComboBoxWrapper::kValueRole).toString();
+            if (found.isEmpty() && id != other && CTintoraModels::isGrainFilm(id))
+                found = id;
+        }
+    };
+    walk(QModelIndex());
+    return found;
+}
+
+// The user moves a slider to `position`: the value goes out and the edit is
+// a manual one (its palette switches on, one undo step).
+void moveSlider(CSlider* slider, int position)
+{
+    slider->setVisualValue(position, true);
+    emit slider->valueChangedManually(slider->getCEParameter(), QString());
+}
+
+int largestDifference(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return 256;
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    int largest = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col)
+            largest = std::max({largest, std::abs(qRed(p[col]) - qRed(q[col])),
+                                std::abs(qGreen(p[col]) - qGreen(q[col])), std::abs(qBlue(p[col]) - qBlue(q[col]))});
+    }
+    return largest;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Sequence)
+
+class TestPanelIsTheEngine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void controlsAreTheEngineAndModesRoundTrip_data();
+    void controlsAreTheEngineAndModesRoundTrip();
+    void rawOpensWithItsCameraWhiteBalance();
+    void pickOnRawMakesManualTemp();
+
+private:
+    CSettingsWidget& panel() { return *m_session.window->settingsWidget(); }
+    Ui_SettingsWidget& ui() { return *panel().ui(); }
+    void backToDefault();
+    void verifyPanelIsEngine(const char* when);
+    // Switches to the other mode and back; the pictures before and after.
+    void verifyRoundTripKeepsThePicture();
+
+    CWindowSession m_session;
+};
+
+void TestPanelIsTheEngine::initTestCase()
+{
+    m_session.start();
+    QVERIFY(m_session.open(CWindowSession::photo("canon_eos_6d_adobergb_small.jpg")));
+    // A folded palette's controls take no clicks.
+    for (GroupBox* palette : panel().findChildren<GroupBox*>())
+        palette->setChecked(true);
+}
+
+void TestPanelIsTheEngine::cleanupTestCase()
+{
+    m_session.stop();
+}
+
+void TestPanelIsTheEngine::backToDefault()
+{
+    if (!panel().isColorTab())
+        panel().switchToColorTabAndApplyControls(true);
+    ui().disableHiToning->setChecked(false);
+    ui().disableLowToning->setChecked(false);
+    panel().resetAll();
+    m_session.settle();
+}
+
+void TestPanelIsTheEngine::verifyPanelIsEngine(const char* when)
+{
+    const QStringList mismatches = panelVersusEngine(panel(), m_session.engine->getCurrentParameters());
+    QVERIFY2(mismatches.isEmpty(),
+             qPrintable(QLatin1String(when) + QStringLiteral(":\n  ") + mismatches.join(QStringLiteral("\n  "))));
+}
+
+void TestPanelIsTheEngine::verifyRoundTripKeepsThePicture()
+{
+    m_session.settle();
+    const QImage before = m_session.window->afterPixmap().toImage();
+    QVERIFY(!before.isNull());
+    const bool color = panel().isColorTab();
+    const QImage other = m_session.afterOf([&] { panel().switchToColorTabAndApplyControls(!color); });
+    QVERIFY2(!other.isNull(), "no picture in the other mode");
+    verifyPanelIsEngine("in the other mode");
+    if (QTest::currentTestFailed())
+        return;
+    const QImage back = m_session.afterOf([&] { panel().switchToColorTabAndApplyControls(color); });
+    QVERIFY2(!back.isNull(), "no picture back in the first mode");
+    verifyPanelIsEngine("back in the first mode");
+    if (QTest::currentTestFailed())
+        return;
+    const int difference = largestDifference(before, back);
+    QVERIFY2(difference == 0,
+             qPrintable(QStringLiteral("the round trip changed the picture by up to %1 levels").arg(difference)));
+}
+
+void TestPanelIsTheEngine::controlsAreTheEngineAndModesRoundTrip_data()
+{
+    QTest::addColumn<Sequence>("sequence");
+    const auto preset = [](const char* id) {
+        return Sequence([id](CSettingsWidget& panel) { QVERIFY(panel.setPreset(QLatin1String(id))); });
+    };
+    // A tone curve, split toning, a grain film, a frame outside the picture.
+    QTest::newRow("film preset") << preset("Photo70s");
+    QTest::newRow("soft-focus blur and a light leak") << preset("Dreamy");
+    QTest::newRow("toning applied to the texture") << preset("FoundInAttic");
+    QTest::newRow("black-and-white preset") << preset("SilentMovie");
+    QTest::newRow("frame, texture and light leak by hand") << Sequence([](CSettingsWidget& panel) {
+        Ui_SettingsWidget& ui = *panel.ui();
+        ui.frameName->setValue(QStringLiteral("17"), true);
+        ui.frameOutsideImage->clickSecondButton();
+        ui.frameRandomize->clickButton();
+        ui.textureName->setValue(QStringLiteral("texture11"), true);
+        ui.textureRandomize->clickButton();
+        ui.toningTexture->button()->click();
+        ui.toningHiType->setValue(QStringLiteral("Sepia"), true);
+        ui.defectName->setValue(QStringLiteral("lightleak10"), true);
+        ui.defectRandomize->clickButton();
+        ui.softFocus->clickSecondButton();
+        moveSlider(ui.blurVignettingIntensity, 60);
+    });
+    QTest::newRow("light and colour palettes switched off") << Sequence([](CSettingsWidget& panel) {
+        Ui_SettingsWidget& ui = *panel.ui();
+        moveSlider(ui.brightnessSlider, 8);
+        moveSlider(ui.saturationSlider, -40);
+        moveSlider(ui.contrastSlider, 30);
+        ui.lightGroup->pressEnableButton(false);
+        ui.colorGroup->pressEnableButton(false);
+    });
+    QTest::newRow("hidden toning half") << Sequence([](CSettingsWidget& panel) {
+        Ui_SettingsWidget& ui = *panel.ui();
+        ui.toningHiType->setValue(QStringLiteral("Sepia"), true);
+        ui.toningLowType->setValue(QStringLiteral("SepiaGold"), true);
+        ui.disableHiToning->setChecked(true);
+    });
+    QTest::newRow("curve edited while its palette is off") << Sequence([](CSettingsWidget& panel) {
+        panel.ui()->toneCurve->pressEnableButton(false);
+        QVERIFY(panel.toneCurves()->addNewAnchor(ToneCurvesChannel::RGB, QPointF(100, 160)) >= 0);
+        QVERIFY(panel.ui()->toneCurve->isEnableButtonPressed());
+    });
+    QTest::newRow("current-rendering grain follows a new film") << Sequence([](CSettingsWidget& panel) {
+        Ui_SettingsWidget& ui = *panel.ui();
+        const QString first = grainFilm(panel);
+        const QString second = grainFilm(panel, first);
+        QVERIFY(!first.isEmpty() && !second.isEmpty());
+        ui.colorRenderingType->setValue(first, true);
+        ui.filmGrainType->setValue(kCurrentColorRendering.qString(), true);
+        ui.colorRenderingType->setValue(second, true);
+    });
+    QTest::newRow("reset to default drops the masks") << Sequence([](CSettingsWidget& panel) {
+        panel.luminosityWidget()->addButton()->click();
+        QCOMPARE(panel.luminosityWidget()->getMasksCount(), 1);
+        moveSlider(panel.ui()->brightnessSlider, 5);
+        panel.resetAll();
+        QCOMPARE(panel.luminosityWidget()->getMasksCount(), 0);
+    });
+    QTest::newRow("mask palette reset") << Sequence([](CSettingsWidget& panel) {
+        panel.luminosityWidget()->addButton()->click();
+        QVERIFY(panel.ui()->luminosityMasksGroup->isEnableButtonPressed());
+        panel.ui()->luminosityMasksGroup->resetSubControls();
+        QCOMPARE(panel.luminosityWidget()->getMasksCount(), 0);
+        QVERIFY(!panel.ui()->luminosityMasksGroup->isEnableButtonPressed());
+    });
+    QTest::newRow("undo and redo over a mode switch") << Sequence([](CSettingsWidget& panel) {
+        QVERIFY(panel.setPreset(QStringLiteral("Dreamy")));
+        panel.ui()->lightGroup->pressEnableButton(false);
+        panel.switchToColorTabAndApplyControls(false);
+        CUndoController& undo = CUndoController::instance();
+        undo.undo();
+        QVERIFY(panel.isColorTab());
+        undo.undo();
+        undo.redo();
+        QVERIFY(!panel.ui()->lightGroup->isEnableButtonPressed());
+    });
+}
+
+void TestPanelIsTheEngine::controlsAreTheEngineAndModesRoundTrip()
+{
+    QFETCH(Sequence, sequence);
+    backToDefault();
+    sequence(panel());
+    if (QTest::currentTestFailed())
+        return;
+    m_session.settle();
+    verifyPanelIsEngine("after the sequence");
+    if (!QTest::currentTestFailed())
+        verifyRoundTripKeepsThePicture();
+}
+
+void TestPanelIsTheEngine::rawOpensWithItsCameraWhiteBalance()
+{
+    QVERIFY(m_session.open(CWindowSession::photo("canon_eos_6d_linear.dng")));
+    const std::vector<Qov::Metadata::WhiteBalanceEntry> presets = m_session.engine->getWhiteBalancePresets();
+    QVERIFY(!presets.empty());
+    QCOMPARE(presets.front().name, kAsShot.stdString());
+    QVERIFY(ui().whiteBalanceRawGroup->isVisibleTo(&panel()));
+    QCOMPARE(ui().whiteBalancePresetRaw->treeComboBox()->model()->rowCount(), int(presets.size()));
+    QCOMPARE(ui().whiteBalancePresetRaw->getValue(), kAsShot.qString());
+    QCOMPARE(ui().whiteBalanceTemperatureRaw->getValue().toInt(), qRound(presets.front().temperature));
+    QCOMPARE(ui().whiteBalanceTintRaw->getValue().toInt(), qRound(presets.front().tint));
+    verifyPanelIsEngine("a raw opened");
+    // A camera preset of its own, then back through the mode switch.
+    ui().whiteBalancePresetRaw->setValue(QString::fromStdString(presets.at(1).name), true);
+    m_session.settle();
+    verifyPanelIsEngine("a camera preset chosen");
+    verifyRoundTripKeepsThePicture();
+}
+
+void TestPanelIsTheEngine::pickOnRawMakesManualTemp()
+{
+    QVERIFY(m_session.open(CWindowSession::photo("canon_eos_6d_linear.dng")));
+    const QSize size = m_session.engine->getOriginalImageSize();
+    const QPointF point(size.width() * 0.3, size.height() * 0.4);
+    const Qov::ValueArray picked = m_session.engine->getColorAtPoint(point);
+    QCOMPARE(int(picked.Count()), int(Qov::Color::kComponentCount));
+    auto* space = new Qov::ColorSpace();
+    const Qov::Color color(space, float(picked[0].AsDouble()), float(picked[1].AsDouble()),
+                           float(picked[2].AsDouble()));
+    space->Release();
+    const auto balance = m_session.engine->getWhiteBalanceFromColor(color);
+    QVERIFY(balance);
+    panel().onWhiteBalanceColorPicked(point);
+    QCOMPARE(ui().whiteBalancePresetRaw->getValue(), kManualTemp.qString());
+    QCOMPARE(ui().whiteBalanceTemperatureRaw->getValue().toInt(), qRound(balance->temperature));
+    QCOMPARE(ui().whiteBalanceTintRaw->getValue().toInt(), qRound(balance->tint));
+    m_session.settle();
+    QCOMPARE(
+        QString::fromStdString(
+            m_session.engine->getCurrentParameters().GetValueForKey(kWhiteBalanceRawPreset.stdString()).AsString()),
+        kManualTemp.qString());
+    verifyPanelIsEngine("after the pick");
+    verifyRoundTripKeepsThePicture();
+}
+
+QOV_TEST_MAIN(TestPanelIsTheEngine)
+#include "tst_panelIsTheEngine.moc"
