@@ -14,6 +14,7 @@
 class CFileBrowserModel;
 class CFileBrowserProxyModel;
 class CFileWatcher;
+class QLabel;
 
 class CFileBrowserView : public CThumbnailGridView
 {
@@ -28,6 +29,9 @@ public:
     CFileBrowserModel* folderModel() const { return m_model; }
     CFileBrowserProxyModel* proxy() const { return m_proxy; }
     QString currentDirectory() const;
+    // The line at the foot of the grid that names the folder's images that
+    // cannot be shown (names that are not valid text); hidden when none.
+    QLabel* unshownImagesNotice() const { return m_unshownNotice; }
 
     // The folder shown last ("fsd.start_folder"). With validate, a folder
     // that cannot be read is replaced by the first readable of the user's
@@ -39,6 +43,9 @@ public slots:
     // A readable folder becomes the last folder.
     bool setDirectory(const QString& folder);
     void setSortOrder(int order);
+    // Empties the thumbnail memory caches; the cells on screen keep their
+    // pictures while they load again.
+    void clearMemoryCache();
 
 signals:
     void dirScanStarted();
@@ -58,6 +65,7 @@ signals:
 protected:
     bool canRename() const override { return true; }
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -71,10 +79,13 @@ private:
     void onDirModified(const QFileInfo& dir);
     bool isCurrentDirectory(const QFileInfo& dir) const;
     bool acceptsDrag(const QDropEvent* event) const;
+    void updateUnshownImagesNotice();
+    void placeUnshownImagesNotice();
 
     CFileBrowserModel* m_model = nullptr;
     CFileBrowserProxyModel* m_proxy = nullptr;
     QPointer<CFileWatcher> m_watcher;
+    QLabel* m_unshownNotice = nullptr;
     QTimer m_resortTimer;
     QTimer m_reloadTimer;
     QString m_volumeRoot;    // mount point of the shown folder
