@@ -22,6 +22,7 @@
 #include <correctionEngine/CEEngine.h>
 #include <keys/settingsKeys.h>
 #include <storageLocation/storageLocation.h>
+#include <utilsDll/appSetup/sharedUtils.h>
 #include <utilsDll/settings/settings.h>
 
 #include <QApplication>
@@ -143,6 +144,8 @@ int main(int argc, char* argv[])
     {
         QWidget window;
         window.setWindowTitle(QStringLiteral("file_browser_demo"));
+        // The program's own style sheets, so the grids look as they do in the browser.
+        QOV_ztnv7::setCustomStyleSheet(&window, QOV_ztnv7::LoadBaseStyleSheets);
         auto* layout = new QVBoxLayout(&window);
         auto* folderView = new CFileBrowserView(&window);
         layout->addWidget(new QLabel(QDir::toNativeSeparators(QDir(options.folder).absolutePath()), &window));

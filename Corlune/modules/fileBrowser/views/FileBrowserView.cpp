@@ -48,6 +48,9 @@ CFileBrowserView::CFileBrowserView(QWidget* parent)
 
     connect(m_model, &CFileBrowserModel::scanStarted, this, &CFileBrowserView::dirScanStarted);
     connect(m_model, &CFileBrowserModel::scanFinished, this, [this](bool cancelled) {
+        // The scan's rows came in batches, each put at the end: they take
+        // their places in the user's order once, now.
+        m_proxy->invalidate();
         if (cancelled)
             emit dirScanAborted();
         else

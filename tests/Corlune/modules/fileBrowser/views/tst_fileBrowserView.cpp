@@ -32,6 +32,7 @@
 #include <QtTest>
 
 #include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -80,6 +81,8 @@ private slots:
     void dropsKeepFoldersAndImagesOnly();
     void dropOnTheGridHandsItsSourcesOn();
     void dragCarriesTheSelectedFilesAsUrls();
+    void scannedRowsTakeTheStoredOrder_data();
+    void scannedRowsTakeTheStoredOrder();
     void renameOntoAnExistingNameIsRefusedWithAMessage();
     void reSortKeepsTheSelectionInView();
     void pagesBesideTheViewportAreReadAhead();
@@ -455,6 +458,46 @@ void CFileBrowserViewTest::dragCarriesTheSelectedFilesAsUrls()
     QVERIFY(mime);
     QCOMPARE(mime->urls(),
              (QList<QUrl>{QUrl::fromLocalFile(m_folder + "/img4.jpg"), QUrl::fromLocalFile(m_folder + "/img1.jpg")}));
+}
+
+void CFileBrowserViewTest::scannedRowsTakeTheStoredOrder_data()
+{
+    QTest::addColumn<int>("order");
+    QTest::addColumn<bool>("ascending");
+    QTest::newRow("names ascending") << int(CFileBrowserProxyModel::ByName | CFileBrowserProxyModel::Ascending) << true;
+    QTest::newRow("names descending") << int(CFileBrowserProxyModel::ByName | CFileBrowserProxyModel::Descending)
+                                      << false;
+}
+
+// A folder large enough to be listed in several batches, shown while it is
+// scanned: every batch's rows end in the stored order.
+void CFileBrowserViewTest::scannedRowsTakeTheStoredOrder()
+{
+    QFETCH(int, order);
+    QFETCH(bool, ascending);
+    const QString folder = QovTest::scratchFolder("batches");
+    QVERIFY(QovTest::writeFile(folder + "/img0000.jpg", BrowserTest::photo(BrowserTest::kJpeg)));
+    const QByteArray source = QFile::encodeName(folder + "/img0000.jpg");
+    for (int i = 1; i < 3000; ++i)
+        QCOMPARE(::link(source.constData(),
+                        QFile::encodeName(folder + QString("/img%1.jpg").arg(i, 4, 10, QLatin1Char('0'))).constData()),
+                 0);
+    CFileBrowserView(nullptr).setSortOrder(order); // stored for the next grid
+    CFileBrowserView view;
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    QVERIFY(showFolder(view, folder));
+
+    QCOMPARE(view.model()->rowCount(), 3000);
+    QStringList shown;
+    for (int row = 0; row < view.model()->rowCount(); ++row)
+        shown << view.model()->index(row, 0).data(FileBrowser::FileNameRole).toString();
+    QStringList sorted = shown;
+    sorted.sort();
+    if (!ascending)
+        std::reverse(sorted.begin(), sorted.end());
+    QCOMPARE(shown, sorted);
 }
 
 void CFileBrowserViewTest::renameOntoAnExistingNameIsRefusedWithAMessage()
