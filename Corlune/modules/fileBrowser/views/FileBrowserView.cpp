@@ -13,6 +13,7 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPainter>
 #include <QStandardPaths>
@@ -63,6 +64,9 @@ CFileBrowserView::CFileBrowserView(QWidget* parent)
     m_resortTimer.setSingleShot(true);
     m_resortTimer.setInterval(0);
     connect(&m_resortTimer, &QTimer::timeout, m_proxy, &CFileBrowserProxyModel::invalidate);
+    m_addTimer.setSingleShot(true);
+    m_addTimer.setInterval(0);
+    connect(&m_addTimer, &QTimer::timeout, this, &CFileBrowserView::addQueuedFiles);
     m_reloadTimer.setSingleShot(true);
     m_reloadTimer.setInterval(kReloadDelayMs);
     connect(&m_reloadTimer, &QTimer::timeout, m_model, &CFileBrowserModel::tryToReloadDirectory);
@@ -117,6 +121,8 @@ bool CFileBrowserView::setDirectory(const QString& folder)
         return false;
     m_resortTimer.stop();
     m_reloadTimer.stop();
+    m_addTimer.stop();
+    m_addedFiles.clear();
     clearAwaitedChanges();
     m_watcher->clear();
     m_volumeRoot = QStorageInfo(folder).rootPath();
@@ -243,8 +249,26 @@ void CFileBrowserView::dropEvent(QDropEvent* event)
 
 void CFileBrowserView::onFileAdded(const QFileInfo& fileInfo)
 {
-    if (m_model->addFileInfo(fileInfo))
+    m_addedFiles.append(fileInfo);
+    if (!m_addTimer.isActive())
+        m_addTimer.start();
+}
+
+void CFileBrowserView::addQueuedFiles()
+{
+    constexpr qint64 kSliceMs = 4;
+    QElapsedTimer slice;
+    slice.start();
+    qsizetype done = 0;
+    bool added = false;
+    while (done < m_addedFiles.size() && (done == 0 || slice.elapsed() < kSliceMs))
+        added = m_model->addFileInfo(m_addedFiles.at(done++)) || added;
+    m_addedFiles.remove(0, done);
+    // Several files added at once are sorted once.
+    if (added)
         m_resortTimer.start();
+    if (!m_addedFiles.isEmpty())
+        m_addTimer.start();
 }
 
 void CFileBrowserView::onFileRemoved(const QFileInfo& fileInfo)

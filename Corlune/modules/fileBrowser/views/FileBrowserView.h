@@ -72,6 +72,9 @@ protected:
 
 private:
     void onFileAdded(const QFileInfo& fileInfo);
+    // Hands the queued new files to the model for a few milliseconds, and
+    // the rest at the next turn of the event loop.
+    void addQueuedFiles();
     void onFileRemoved(const QFileInfo& fileInfo);
     void onFileRenamed(const QFileInfo& oldFileInfo, const QFileInfo& newFileInfo);
     void onDirRenamed(const QFileInfo& oldDir, const QFileInfo& newDir);
@@ -87,6 +90,10 @@ private:
     QPointer<CFileWatcher> m_watcher;
     QLabel* m_unshownNotice = nullptr;
     QTimer m_resortTimer;
+    // New files the watcher told of, not yet looked at: a burst (hundreds of
+    // sidecars copied in) is looked at in slices, so the grid keeps painting.
+    QList<QFileInfo> m_addedFiles;
+    QTimer m_addTimer;
     QTimer m_reloadTimer;
     QString m_volumeRoot;    // mount point of the shown folder
     QString m_watchedFolder; // the shown folder's canonical path

@@ -13,6 +13,7 @@
 #include "engineStart.h"
 
 #include <fileBrowser/FileBrowserModel.h>
+#include <fileBrowser/FileBrowserTypes.h>
 #include <fileBrowser/views/FileBrowserView.h>
 #include <keys/settingsKeys.h>
 #include <storageLocation/storageLocation.h>
@@ -33,6 +34,7 @@
 namespace {
 
 QTextStream out(stdout);
+constexpr qint64 kQuietMs = 2000;
 
 // Runs events until `done` holds or `limitMs` passed; the milliseconds it took.
 template <typename Done>
@@ -84,7 +86,18 @@ int main(int argc, char* argv[])
         QObject::connect(&view, &CFileBrowserView::dirScanFinished, &view, [&scanned] { scanned = true; });
         view.setDirectory(folder.path());
         runUntil(20000, [&] { return scanned; });
-        runUntil(500, [] { return false; }); // first thumbnails and their paints
+        // The photos' thumbnails all in (full decodes and their pixmaps), so
+        // that the figures below are the sidecars' alone.
+        const auto settled = [&view] {
+            for (int row = 0; row < view.model()->rowCount(); ++row) {
+                const int state = view.model()->index(row, 0).data(FileBrowser::ThumbnailStateRole).toInt();
+                if (state != FileBrowser::Full && state != FileBrowser::Failed)
+                    return false;
+            }
+            return true;
+        };
+        runUntil(60000, settled);
+        runUntil(1000, [] { return false; });
 
         CFileBrowserModel* model = view.folderModel();
         int mostAwaited = 0;
@@ -103,18 +116,19 @@ int main(int argc, char* argv[])
                 }
                 copied = true;
             });
-            // Until the copies are done, the watcher's reports are in and
-            // handled, and nothing is awaited: a quiet half second.
+            // Until the copies are done, the watcher's reports (told once
+            // they are half a second old) are in and handled, and nothing is
+            // awaited: two quiet seconds.
             QElapsedTimer quiet;
             quiet.start();
             runUntil(120000, [&] {
                 mostAwaited = std::max(mostAwaited, model->awaitedFileCount());
                 if (!copied || model->awaitedFileCount() > 0)
                     quiet.restart();
-                return quiet.elapsed() > 500;
+                return quiet.elapsed() > kQuietMs;
             });
             copier.join();
-            settledMs = clock.elapsed() - 500;
+            settledMs = clock.elapsed() - kQuietMs;
         });
         out << count << " sidecars copied into the shown folder of " << model->rowCount() << " photos\n";
         out << "GUI thread: largest gap " << gaps.largestMs() << " ms; gaps over 8 ms: " << gaps.countOver(8)
