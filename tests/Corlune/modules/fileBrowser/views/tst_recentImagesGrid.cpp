@@ -40,18 +40,22 @@ int textPixels(CRecentFilesView& view)
     return count;
 }
 
-// Renames the cell's image through its in-place editor.
-QLineEdit* startRenaming(CRecentFilesView& view, int row)
+// Types a new name into the cell's in-place editor and presses Return;
+// false when no editor opened. The editor hands its text on once the event
+// loop turns.
+bool typeNewName(CRecentFilesView& view, int row, const QString& name)
 {
     const QModelIndex index = view.model()->index(row, 0);
     view.setCurrentIndex(index);
     view.edit(index);
     QLineEdit* editor = view.findChild<QLineEdit*>();
-    if (editor) {
-        editor->selectAll();
-        editor->del();
-    }
-    return editor;
+    if (!editor)
+        return false;
+    editor->selectAll();
+    editor->del();
+    QTest::keyClicks(editor, name);
+    QTest::keyClick(editor, Qt::Key_Return);
+    return true;
 }
 
 } // namespace
@@ -140,14 +144,10 @@ void CRecentImagesGridTest::renameInPlaceKeepsTheImagesFolder()
     CRecentFilesView view;
     showGrid(view);
     view.setRecentFiles({m_second + "/one.jpg", m_first + "/pair.NEF"});
-    QLineEdit* editor = startRenaming(view, 1);
-    QVERIFY(editor);
-    QTest::keyClicks(editor, "renamed");
 
-    QTest::keyClick(editor, Qt::Key_Return);
+    QVERIFY(typeNewName(view, 1, "renamed"));
 
-    // The raw file and its companion, both in their own folder (the editor
-    // hands its text on once the event loop turns).
+    // The raw file and its companion, both in their own folder.
     QTRY_VERIFY(QFile::exists(m_first + "/renamed.NEF"));
     QVERIFY(QFile::exists(m_first + "/renamed.JPG"));
     QVERIFY(!QFile::exists(m_first + "/pair.NEF"));
@@ -159,13 +159,11 @@ void CRecentImagesGridTest::refusedRenameSaysWhyAndKeepsBothFiles()
     CRecentFilesView view;
     showGrid(view);
     view.setRecentFiles({m_first + "/one.jpg", m_second + "/one.jpg"});
-    QLineEdit* editor = startRenaming(view, 0);
-    QVERIFY(editor);
-    QTest::keyClicks(editor, "two"); // two.jpg lies beside it, though not in the history
     QovTest::CModalAnswerer answerer;
     answerer.press(QMessageBox::Ok, "A file with the same name already exists in this folder");
 
-    QTest::keyClick(editor, Qt::Key_Return);
+    // two.jpg lies beside it, though not in the history.
+    QVERIFY(typeNewName(view, 0, "two"));
 
     QTRY_VERIFY2(answerer.done(), qPrintable(answerer.problems()));
     QCOMPARE(QovTest::readFile(m_first + "/two.jpg"), BrowserTest::photo(BrowserTest::kOtherJpeg));
