@@ -168,7 +168,9 @@ QWidget* CFileBrowserPage::buildBottomBar()
     m_recentButton->setObjectName(QStringLiteral("recentImagesButton"));
     m_recentButton->setPrimaryText(tr("Recent images"));
     m_recentButton->setSecondaryText(tr("Clear"));
-    m_recentButton->setMinimumSize(m_recentButton->layout()->sizeHint().width(), 30);
+    // As wide as both texts in the faces the labels' style sheets give them
+    // once shown (the tool button's own size knows nothing of its labels).
+    m_recentButton->layout()->setSizeConstraint(QLayout::SetMinimumSize);
     QObject::connect(m_recentButton, &QToolButton::toggled, bar, [this](bool recent) { showRecentImages(recent); });
     QObject::connect(m_recentButton, &CFileBrowserButton::secondaryTextClicked, bar, [this] {
         if (m_hooks.clearRecentFiles)
