@@ -1,24 +1,28 @@
-// file_browser_demo folder [--recent FILE...] [--screenshot out.png]
+// file_browser_demo folder [--select NAME] [--sort ORDER] [--recent [FILE...]]
+//                   [--screenshot out.png]
 //
-// Shows the folder's images through the browser's folder model, sorting
-// proxy and thumbnail delegate in a list view, and with --recent the given
-// files through the recent-images model below it. With --screenshot it waits
-// until every row shows its thumbnail or the placeholder (at most a minute),
-// saves the window and quits: 0 when every row got there, 1 otherwise. It
-// prints what it did and never judges the picture.
+// Shows the folder in the browser's thumbnail grid (CFileBrowserView), and
+// with --recent the given files (none: an empty history) in the recent
+// images' grid (CRecentFilesView) below it. --select selects that file of the
+// folder; --sort then orders the grid anew (the bits of the sort order: 1
+// shoot date, 2 modification date, 4 name, 8 type; 16 ascending, 32
+// descending), which brings the selection into view. With --screenshot it
+// waits until every cell on screen shows its thumbnail or the placeholder
+// (at most a minute), saves the window and quits: 0 when every cell got
+// there, 1 otherwise. It prints what it did and never judges the picture.
 
 #include "engineStart.h"
 #include "toolPaths.h"
 
-#include <fileBrowser/FileBrowserDelegate.h>
 #include <fileBrowser/FileBrowserModel.h>
-#include <fileBrowser/FileBrowserProxyModel.h>
 #include <fileBrowser/FileBrowserTypes.h>
-#include <fileBrowser/RecentFilesModel.h>
+#include <fileBrowser/views/FileBrowserView.h>
+#include <fileBrowser/views/RecentFilesView.h>
 
 #include <correctionEngine/CEEngine.h>
 #include <keys/settingsKeys.h>
 #include <storageLocation/storageLocation.h>
+#include <utilsDll/appSetup/sharedUtils.h>
 #include <utilsDll/settings/settings.h>
 
 #include <QApplication>
@@ -34,7 +38,10 @@ namespace {
 struct Options
 {
     QString folder;
+    bool showRecent = false;
     QStringList recent;
+    QString select;
+    int sortOrder = 0;
     QString screenshot;
 };
 
@@ -45,6 +52,13 @@ bool parse(const QStringList& args, Options& options, QString& error)
         const QString& arg = args.at(i);
         if (arg == QLatin1String("--recent")) {
             inRecent = true;
+            options.showRecent = true;
+        } else if (arg == QLatin1String("--select") && i + 1 < args.size()) {
+            options.select = args.at(++i);
+            inRecent = false;
+        } else if (arg == QLatin1String("--sort") && i + 1 < args.size()) {
+            options.sortOrder = args.at(++i).toInt();
+            inRecent = false;
         } else if (arg == QLatin1String("--screenshot") && i + 1 < args.size()) {
             options.screenshot = args.at(++i);
             inRecent = false;
@@ -63,24 +77,15 @@ bool parse(const QStringList& args, Options& options, QString& error)
     return error.isEmpty();
 }
 
-QListView* makeList(QWidget* parent, QAbstractItemModel* model)
+// Every cell on screen has its full thumbnail or the placeholder.
+bool isSettled(const QListView& grid)
 {
-    auto* view = new QListView(parent);
-    view->setViewMode(QListView::IconMode);
-    view->setResizeMode(QListView::Adjust);
-    view->setMovement(QListView::Static);
-    view->setUniformItemSizes(true);
-    view->setSpacing(4);
-    view->setItemDelegate(new FileBrowserDelegate(view));
-    view->setModel(model);
-    return view;
-}
-
-// Every shown row has its full thumbnail or the placeholder.
-bool isSettled(const QAbstractItemModel& shown)
-{
+    const QAbstractItemModel& shown = *grid.model();
     for (int row = 0; row < shown.rowCount(); ++row) {
-        const int state = shown.index(row, 0).data(FileBrowser::ThumbnailStateRole).toInt();
+        const QModelIndex index = shown.index(row, 0);
+        if (!grid.viewport()->rect().intersects(grid.visualRect(index)))
+            continue;
+        const int state = index.data(FileBrowser::ThumbnailStateRole).toInt();
         if (state != FileBrowser::Full && state != FileBrowser::Failed)
             return false;
     }
@@ -116,7 +121,8 @@ int main(int argc, char* argv[])
     QString error;
     if (!parse(app.arguments(), options, error)) {
         QTextStream(stderr) << "file_browser_demo: " << error << "\n"
-                            << "usage: file_browser_demo folder [--recent FILE...] [--screenshot out.png]\n";
+                            << "usage: file_browser_demo folder [--select NAME] [--sort ORDER] [--recent [FILE...]] "
+                               "[--screenshot out.png]\n";
         return 3;
     }
     QString tried;
@@ -138,50 +144,57 @@ int main(int argc, char* argv[])
     {
         QWidget window;
         window.setWindowTitle(QStringLiteral("file_browser_demo"));
+        // The program's own style sheets, so the grids look as they do in the browser.
+        QOV_ztnv7::setCustomStyleSheet(&window, QOV_ztnv7::LoadBaseStyleSheets);
         auto* layout = new QVBoxLayout(&window);
-        CFileBrowserModel folderModel;
-        CFileBrowserProxyModel folderProxy;
-        folderProxy.setSourceModel(&folderModel);
-        folderProxy.setDynamicSortFilter(true);
-        folderProxy.sort(0, Qt::AscendingOrder);
+        auto* folderView = new CFileBrowserView(&window);
         layout->addWidget(new QLabel(QDir::toNativeSeparators(QDir(options.folder).absolutePath()), &window));
-        layout->addWidget(makeList(&window, &folderProxy), 2);
-
-        CRecentFilesModel recentModel;
-        CFileBrowserProxyModel recentProxy;
-        if (!options.recent.isEmpty()) {
-            recentProxy.setSourceModel(&recentModel);
+        layout->addWidget(folderView, 2);
+        CRecentFilesView* recentView = nullptr;
+        if (options.showRecent) {
+            recentView = new CRecentFilesView(&window);
             layout->addWidget(new QLabel(QObject::tr("Recent images"), &window));
-            layout->addWidget(makeList(&window, &recentProxy), 1);
+            layout->addWidget(recentView, 1);
         }
-        QObject::connect(&folderModel, &CFileBrowserModelBase::renameRefused, &window,
-                         [&out](const QString& text) { out << "Rename refused: " << text << "\n"; });
-        window.resize(1000, options.recent.isEmpty() ? 560 : 800);
+        window.resize(1000, options.showRecent ? 800 : 560);
         window.show();
+        folderView->setColumnsCount(5);
+        if (recentView)
+            recentView->setColumnsCount(6);
 
         QElapsedTimer clock;
         clock.start();
-        folderModel.setDirectory(options.folder);
-        recentModel.setFiles(options.recent);
+        bool scanned = false;
+        QObject::connect(folderView, &CFileBrowserView::dirScanFinished, &window, [&scanned] { scanned = true; });
+        folderView->setDirectory(options.folder);
+        if (recentView)
+            recentView->setRecentFiles(options.recent);
+        while (clock.elapsed() < 60000 && !scanned)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (!options.select.isEmpty()) {
+            const QModelIndex chosen = folderView->indexOfFile(QFileInfo(QDir(options.folder), options.select));
+            folderView->setCurrentIndex(chosen);
+            out << (chosen.isValid() ? "Selected " : "Not found: ") << options.select << "\n";
+        }
+        if (options.sortOrder != 0)
+            folderView->setSortOrder(options.sortOrder);
         if (options.screenshot.isEmpty())
             return app.exec();
 
-        const auto settled = [&] {
-            return folderModel.isScanFinished() && isSettled(folderProxy)
-                   && (options.recent.isEmpty() || isSettled(recentProxy));
-        };
+        const auto settled = [&] { return isSettled(*folderView) && (!recentView || isSettled(*recentView)); };
         while (clock.elapsed() < 60000 && !settled())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         const bool done = settled();
-        // A last moment for the view to paint what arrived.
+        // A last moment for the grids to paint what arrived.
         QElapsedTimer paint;
         paint.start();
         while (paint.elapsed() < 300)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        out << (done ? "Every row settled" : "Rows still loading") << " after " << clock.elapsed() << " ms\n";
-        describe(out, "Folder", folderProxy);
-        if (!options.recent.isEmpty())
-            describe(out, "Recent", recentProxy);
+        out << (done ? "Every cell on screen settled" : "Cells still loading") << " after " << clock.elapsed()
+            << " ms\n";
+        describe(out, "Folder", *folderView->model());
+        if (recentView)
+            describe(out, "Recent", *recentView->model());
         const QPixmap shot = window.grab();
         const bool saved = shot.save(options.screenshot);
         if (saved)

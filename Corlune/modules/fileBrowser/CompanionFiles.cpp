@@ -98,11 +98,12 @@ bool isSameOrPairedImage(const QString& current, const QString& other, bool pair
     const QFileInfo otherInfo(other);
     if (QDir::cleanPath(currentInfo.absoluteFilePath()) == QDir::cleanPath(otherInfo.absoluteFilePath()))
         return true;
-    if (!pairingWanted || isJpegSeparated() || int(Qov::GetFileFormatFromPath(current.toStdString())) != JpegFormat)
+    if (!pairingWanted || int(Qov::GetFileFormatFromPath(current.toStdString())) != JpegFormat)
         return false;
+    // The setting last: a walk over a folder's rows reads it for the pair only.
     return currentInfo.absoluteDir() == otherInfo.absoluteDir()
            && currentInfo.completeBaseName().compare(otherInfo.completeBaseName(), Qt::CaseInsensitive) == 0
-           && rawExtensions().contains(otherInfo.suffix().toLower());
+           && rawExtensions().contains(otherInfo.suffix().toLower()) && !isJpegSeparated();
 }
 
 bool hasRawCompanion(const QString& folder, const QString& completeBaseName)

@@ -9,9 +9,15 @@
 using namespace FileBrowser;
 
 FileBrowserDelegate::FileBrowserDelegate(QObject* parent)
-    : CBaseTintoraDelegate(parent, QMargins(6, 6, 6, 2), kTextHeight, 2)
+    : CBaseTintoraDelegate(parent, kCellMargins, kTextHeight, kFrameWidth)
     , m_placeholder(QStringLiteral(":/icons/fileBrowser/thumbnail-failed.svg"))
+    , m_framePen(QColor(kFrameColour))
 {
+}
+
+const QPen& FileBrowserDelegate::borderPen() const
+{
+    return m_framePen;
 }
 
 FileBrowserDelegate::~FileBrowserDelegate() = default;

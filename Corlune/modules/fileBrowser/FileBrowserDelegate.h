@@ -12,6 +12,8 @@
 
 #include <QCache>
 #include <QFont>
+#include <QMargins>
+#include <QPen>
 #include <QStaticText>
 #include <QSvgRenderer>
 
@@ -20,6 +22,11 @@ class FileBrowserDelegate : public CBaseTintoraDelegate
     Q_OBJECT
 public:
     static constexpr int kTextHeight = 20;
+    // A cell: the picture inset by these margins, a thin outline a shade
+    // lighter than the grid's background.
+    static constexpr QMargins kCellMargins{17, 17, 17, 1};
+    static constexpr int kFrameWidth = 1;
+    static constexpr const char* kFrameColour = "#3b3b3b";
     static constexpr int kMaxNameLength = 200;
 
     explicit FileBrowserDelegate(QObject* parent = nullptr);
@@ -29,6 +36,7 @@ public:
     void setCellSize(const QSize& size) { m_cellSize = size; }
 
 protected:
+    const QPen& borderPen() const override;
     void paintPixmap(QPainter* painter, const QRect& thumbnailRect, const QModelIndex& index,
                      const QRect& optionRect) const override;
     QString elidedText(const QFont& font, const QModelIndex& index, int width) const override;
@@ -45,6 +53,7 @@ private:
     mutable QSvgRenderer m_placeholder;
     mutable QPixmap m_placeholderPicture;
     QPointer<QValidator> m_validator;
+    QPen m_framePen;
     // By name, label and width, in m_namesFont; a few screens of cells.
     mutable QCache<QString, QStaticText> m_names{2000};
     mutable QFont m_namesFont;

@@ -1,6 +1,7 @@
 #include "FileBrowserModel.h"
 
 #include "FileBrowserThumbnailList.h"
+#include "systemFolders.h"
 #include "tasks/DirectoryScanTask.h"
 
 #include <loggerSupport/qovLog.h>
@@ -17,6 +18,7 @@ public:
     bool scanFinished = true;
     QTimer flushTimer;
     QElapsedTimer scanClock;
+    QStringList unshownImageNames;
 };
 
 CFileBrowserModel::CFileBrowserModel(QObject* parent, int loaderThreads)
@@ -41,6 +43,21 @@ const QString& CFileBrowserModel::currentDirectory() const
 bool CFileBrowserModel::isScanFinished() const
 {
     return m_d->scanFinished;
+}
+
+const QStringList& CFileBrowserModel::unshownImageNames() const
+{
+    return m_d->unshownImageNames;
+}
+
+void CFileBrowserModel::setUnshownImageNames(const QStringList& names)
+{
+    if (names == m_d->unshownImageNames)
+        return;
+    m_d->unshownImageNames = names;
+    if (!names.isEmpty())
+        LOG_W("CFileBrowserModel: images whose names are not valid UTF-8 cannot be shown: " << names.join(", "));
+    emit unshownImagesChanged();
 }
 
 bool CFileBrowserModel::acceptsFolderOf(const QFileInfo& fileInfo) const
@@ -70,9 +87,12 @@ bool CFileBrowserModel::setDirectory(const QString& folder)
     m_d->flushTimer.stop();
     beginResetModel();
     m_d->currentDirectory = folder;
-    const bool readable = !folder.isEmpty() && QFileInfo(folder).isDir() && QFileInfo(folder).isReadable();
+    setUnshownImageNames({});
+    const bool readable = !folder.isEmpty() && QFileInfo(folder).isDir() && QFileInfo(folder).isReadable()
+                          && !FileBrowser::isSystemFolder(folder);
     if (readable) {
         LOG_D("CFileBrowserModel::setDirectory: FileBrowser: try to scan of '" << folder << "' directory...");
+        emit prepareToScan();
         resetList(QDir(folder).absolutePath());
         m_d->scanClock.start();
         startScan(true);
@@ -127,6 +147,8 @@ void CFileBrowserModel::onDirScanFinished(const QDir& dir, bool cancelled, bool 
     m_d->flushTimer.stop();
     if (m_d->scan) {
         m_d->scan->waitFinished();
+        if (!cancelled)
+            setUnshownImageNames(m_d->scan->unaddressableImages());
         m_d->scan.reset();
     }
     m_d->scanFinished = true;
@@ -167,8 +189,13 @@ void CFileBrowserModel::renameCurrentDirectory(const QString& newPath)
     m_d->currentDirectory = newPath;
     if (!list())
         return;
+    // A scan under way read the old path, which is gone: what it had not
+    // reached yet is found by a scan of the new path.
+    const bool scanCut = !m_d->scanFinished;
     stopScan();
     list()->changeDirectory(QDir(newPath).absolutePath());
     if (rowCount() > 0)
         emit dataChanged(index(0), index(rowCount() - 1));
+    if (scanCut)
+        startScan(false);
 }

@@ -21,16 +21,25 @@ public:
 
     const QString& currentDirectory() const;
     bool isScanFinished() const;
+    // The folder's images that cannot be rows because their names are not
+    // valid text (see CDirectoryScanTask), as of the last finished scan.
+    const QStringList& unshownImageNames() const;
 
 public slots:
     // Shows the folder; false (nothing changes) when it is already shown.
-    // An unreadable folder or an empty path shows no rows.
+    // An unreadable folder, a system folder (/proc, /sys, ...) or an empty
+    // path shows no rows.
     bool setDirectory(const QString& folder);
     // Scans the shown folder again: new files are added, gone ones removed,
     // changed ones reloaded.
     void tryToReloadDirectory();
     // The shown folder itself got a new path.
     void renameCurrentDirectory(const QString& newPath);
+
+signals:
+    // A readable folder is about to be scanned (before scanStarted).
+    void prepareToScan();
+    void unshownImagesChanged();
 
 protected:
     bool acceptsFolderOf(const QFileInfo& fileInfo) const override;
@@ -42,6 +51,7 @@ private:
     void stopScan();
     void onDirScanStarted(const QDir& dir, bool initialScan);
     void onDirScanFinished(const QDir& dir, bool cancelled, bool hasContent, bool initialScan);
+    void setUnshownImageNames(const QStringList& names);
 
     class pimpl;
     std::unique_ptr<pimpl> m_d;

@@ -24,10 +24,27 @@ using namespace FileBrowser;
 
 namespace {
 
-// How long a new file may stay unreadable (being copied) before it is
-// given up: attempts of kAddRetryMs each.
+// How long a new file may go on arriving (being copied) before it is given
+// up: looks kAddRetryMs apart.
 constexpr int kAddAttempts = 1200;
 constexpr int kAddRetryMs = 50;
+
+// Whether a file that is no image yet may still become one: it is still
+// being written. sizeBefore is its size at the last look, none at the first.
+// A folder, or a file of another kind (a sidecar, a text) that has content,
+// is given up at once; a file whose size stopped changing, too. Only a file
+// with an image's name waits while it is empty or cannot be opened.
+bool mayStillArrive(const QFileInfo& file, std::optional<qint64> sizeBefore)
+{
+    if (!file.exists() || !file.isFile() || file.isSymLink())
+        return false;
+    const bool imageName = Qov::GetFileFormatFromPath(file.absoluteFilePath().toStdString()) != Qov::kFileFormatUnknown;
+    const bool waitsForContent = imageName
+                                 && (file.size() == 0 || !QFile(file.absoluteFilePath()).open(QIODevice::ReadOnly));
+    if (!sizeBefore)
+        return imageName || file.size() == 0;
+    return waitsForContent || file.size() != *sizeBefore;
+}
 
 QString groupKey(const QString& filePath)
 {
@@ -53,6 +70,17 @@ public:
     QSize shownSize;
     mutable QHash<QString, CompanionGroup> groups;
     mutable bool groupsDirty = true;
+    // Files that appeared but cannot be read as images yet, by path.
+    struct SAwaited
+    {
+        qint64 size = 0;
+        int looksLeft = 0;
+    };
+    QHash<QString, SAwaited> awaited;
+    QTimer awaitTimer;
+    // Pinned pictures by path, and those being named by the grid.
+    QHash<QString, QPixmap> persistent;
+    std::optional<QHash<QString, QPixmap>> pendingPersistent;
     // Thumbnails landed since the last announcement, by path.
     QSet<QString> delivered;
     QTimer announceTimer;
@@ -67,6 +95,8 @@ CFileBrowserModelBase::CFileBrowserModelBase(QObject* parent, int loaderThreads)
     m_d->announceTimer.setSingleShot(true);
     m_d->announceTimer.setInterval(kAnnounceDelayMs);
     connect(&m_d->announceTimer, &QTimer::timeout, this, &CFileBrowserModelBase::announceDeliveries);
+    m_d->awaitTimer.setInterval(kAddRetryMs);
+    connect(&m_d->awaitTimer, &QTimer::timeout, this, &CFileBrowserModelBase::lookAtAwaitedFiles);
 }
 
 CFileBrowserModelBase::~CFileBrowserModelBase()
@@ -137,6 +167,10 @@ void CFileBrowserModelBase::resetList(const std::optional<QString>& folder)
     }
     m_d->delivered.clear();
     m_d->announceTimer.stop();
+    m_d->awaited.clear();
+    m_d->awaitTimer.stop();
+    m_d->persistent.clear();
+    m_d->pendingPersistent.reset();
     invalidateGroups();
     if (!folder)
         return;
@@ -148,6 +182,8 @@ void CFileBrowserModelBase::resetList(const std::optional<QString>& folder)
         if (!m_d->announceTimer.isActive())
             m_d->announceTimer.start();
     });
+    connect(m_d->list.get(), &CFileBrowserThumbnailList::hiResQueriesIsAllowed, this,
+            &CFileBrowserModelBase::hiResQueriesIsAllowed);
     connect(m_d->list.get(), &CFileBrowserThumbnailList::shootDatesRead, this, [this] {
         if (rowCount() > 0)
             emit dataChanged(index(0), index(rowCount() - 1), {ShootDateRole});
@@ -176,8 +212,16 @@ void CFileBrowserModelBase::announceDeliveries()
         emit dataChanged(index(rows[start]), index(rows[end]), kPictureRoles);
         start = end + 1;
     }
-    for (const int row : rows)
+    for (const int row : rows) {
+        // A pinned row pins its new picture.
+        const QString& path = m_d->list->line(row)->filePath();
+        if (auto pinned = m_d->persistent.find(path); pinned != m_d->persistent.end()) {
+            const QPixmap current = m_d->list->pixmap(row);
+            if (!current.isNull())
+                *pinned = current;
+        }
         emit decorationRoleChanged(index(row));
+    }
 }
 
 void CFileBrowserModelBase::updateData()
@@ -323,7 +367,7 @@ QVariant CFileBrowserModelBase::data(const QModelIndex& index, int role) const
     case Qt::EditRole:
         return record->completeBaseName();
     case Qt::DecorationRole:
-        return m_d->list->queryPixmap(row);
+        return decoration(row);
     case Qt::ToolTipRole:
         return m_d->list->thumbnailState(row) == Failed ? tr("Invalid file format") : record->fileName();
     case Qt::TextAlignmentRole:
@@ -363,7 +407,46 @@ bool CFileBrowserModelBase::setData(const QModelIndex& index, const QVariant& va
         refreshRow(index.row());
         return true;
     }
+    if (role == PersistPixmapRole && m_d->pendingPersistent) {
+        const QString& path = m_d->list->line(index.row())->filePath();
+        QPixmap picture = m_d->list->pixmap(index.row());
+        if (picture.isNull())
+            picture = m_d->persistent.value(path);
+        if (!picture.isNull())
+            m_d->pendingPersistent->insert(path, picture);
+        return true;
+    }
     return QAbstractListModel::setData(index, value, role);
+}
+
+QPixmap CFileBrowserModelBase::decoration(int row) const
+{
+    const QPixmap current = m_d->list->queryPixmap(row);
+    if (!current.isNull() || m_d->persistent.isEmpty())
+        return current;
+    // Evicted (or the caches emptied): the pinned picture shows while the
+    // load the query started runs.
+    return m_d->persistent.value(m_d->list->line(row)->filePath(), current);
+}
+
+void CFileBrowserModelBase::beginPersistentPixmaps()
+{
+    if (m_d->list)
+        m_d->pendingPersistent.emplace();
+}
+
+void CFileBrowserModelBase::commitPersistentPixmaps()
+{
+    if (!m_d->pendingPersistent)
+        return;
+    m_d->persistent = std::move(*m_d->pendingPersistent);
+    m_d->pendingPersistent.reset();
+}
+
+void CFileBrowserModelBase::clearImagesCache()
+{
+    if (m_d->list)
+        m_d->list->clearImagesCache();
 }
 
 void CFileBrowserModelBase::refreshRow(int row)
@@ -410,20 +493,36 @@ bool CFileBrowserModelBase::addFileInfo(const QFileInfo& fileInfo)
         return true;
     // Perhaps still being written: looked at again by a timer, so that no
     // nested event loop runs here.
-    if (fileInfo.exists() && m_d->list->lineIndex(fileInfo.absoluteFilePath()) < 0)
-        retryAdding(fileInfo, kAddAttempts);
+    const QFileInfo fresh(fileInfo.absoluteFilePath());
+    if (mayStillArrive(fresh, std::nullopt) && m_d->list->lineIndex(fresh.absoluteFilePath()) < 0) {
+        m_d->awaited.insert(fresh.absoluteFilePath(), {fresh.size(), kAddAttempts});
+        if (!m_d->awaitTimer.isActive())
+            m_d->awaitTimer.start();
+    }
     return false;
 }
 
-void CFileBrowserModelBase::retryAdding(const QFileInfo& fileInfo, int attemptsLeft)
+int CFileBrowserModelBase::awaitedFileCount() const
 {
-    QTimer::singleShot(kAddRetryMs, this, [this, path = fileInfo.absoluteFilePath(), attemptsLeft] {
-        const QFileInfo fresh(path);
-        if (!m_d->list || !fresh.exists() || !acceptsFolderOf(fresh) || addReadableFile(fresh))
-            return;
-        if (attemptsLeft > 1)
-            retryAdding(fresh, attemptsLeft - 1);
-    });
+    return int(m_d->awaited.size());
+}
+
+void CFileBrowserModelBase::lookAtAwaitedFiles()
+{
+    for (auto it = m_d->awaited.begin(); it != m_d->awaited.end();) {
+        const QFileInfo fresh(it.key());
+        const bool keep = m_d->list && acceptsFolderOf(fresh) && !addReadableFile(fresh) && it->looksLeft > 1
+                          && mayStillArrive(fresh, it->size);
+        if (!keep) {
+            it = m_d->awaited.erase(it);
+            continue;
+        }
+        it->size = fresh.size();
+        --it->looksLeft;
+        ++it;
+    }
+    if (m_d->awaited.isEmpty())
+        m_d->awaitTimer.stop();
 }
 
 bool CFileBrowserModelBase::addReadableFile(const QFileInfo& fileInfo)

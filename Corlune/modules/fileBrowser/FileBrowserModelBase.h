@@ -11,6 +11,7 @@
 #include <QAbstractListModel>
 #include <QFileInfo>
 #include <QHash>
+#include <QPixmap>
 
 #include <memory>
 #include <optional>
@@ -51,10 +52,22 @@ public:
     // The box the grid draws a picture in; thumbnails are fitted to it
     // before they are shown.
     void setShownSize(const QSize& size);
+    // The grid keeps the pictures of the cells on screen (and of the next
+    // page): between these two calls it names them with setData on
+    // PersistPixmapRole. A pinned row whose picture left the memory caches
+    // shows its last picture while it loads again.
+    void beginPersistentPixmaps();
+    void commitPersistentPixmaps();
+    // Empties the thumbnail memory caches; pinned pictures still show.
+    void clearImagesCache();
+    // Files that appeared while still being written, looked at again until
+    // they can be read or stop changing.
+    int awaitedFileCount() const;
 
 public slots:
-    // A file appeared; false when it is not shown (yet). A file that cannot
-    // be read yet is looked at again a little later.
+    // A file appeared; false when it is not shown (yet). A file that is
+    // still being written is looked at again a little later; one of another
+    // kind is not.
     bool addFileInfo(const QFileInfo& fileInfo);
     bool removeFileInfo(const QFileInfo& fileInfo);
     void refreshImageContent(const QFileInfo& fileInfo);
@@ -67,6 +80,9 @@ signals:
     void decorationRoleChanged(const QModelIndex& index);
     // A rename was refused; the text says why, for the user.
     void renameRefused(const QString& text);
+    // Rows asked for during the grace time get their full decodes now; a
+    // grid repaints, so that what it shows asks again.
+    void hiResQueriesIsAllowed();
 
 protected:
     // loaderThreads below 1: one per core.
@@ -93,11 +109,14 @@ private:
     int rowFormat(int row) const;
     bool isHiddenCompanion(int row) const;
     QDateTime shootDate(int row) const;
+    QPixmap decoration(int row) const;
     bool rename(int row, const QString& newBaseName);
     void refreshRow(int row);
     void invalidateGroups();
     void announcePartnersOf(int first, int count);
-    void retryAdding(const QFileInfo& fileInfo, int attemptsLeft);
+    // Adds the awaited files that can be read now; gives up those that no
+    // longer change.
+    void lookAtAwaitedFiles();
     // The thumbnails landed within kAnnounceDelayMs, told as one change per
     // run of adjacent rows rather than one per picture: the grid repaints
     // them once a frame, not at every picture.

@@ -260,7 +260,10 @@ CFileBrowserThumbnailList::CFileBrowserThumbnailList(const QString& folder, Disk
             [this](const CThumbnailResult& result) { m_d->onResult(result); });
     connect(&m_d->pool, &CThumbnailLoaderPool::taskDropped, this,
             [this](const QString& key, bool full) { m_d->onTaskDropped(key, full); });
-    connect(&m_d->graceTimer, &QTimer::timeout, this, [this] { m_d->queueWantedFullDecodes(); });
+    connect(&m_d->graceTimer, &QTimer::timeout, this, [this] {
+        m_d->queueWantedFullDecodes();
+        emit hiResQueriesIsAllowed();
+    });
     connect(&m_d->datesTimer, &QTimer::timeout, this, &CFileBrowserThumbnailList::shootDatesRead);
 }
 
@@ -408,9 +411,14 @@ void CFileBrowserThumbnailList::changeDirectory(const QString& newFolder)
     m_d->pool.cancelTasks([](const CThumbnailLoaderTask&) { return true; });
     m_d->folder = moved;
     QWriteLocker locker(&m_d->lock);
+    // Lines a scan found but the model has not taken in yet move too: they
+    // would be taken in under the old paths otherwise.
+    for (const auto& record : m_d->pending)
+        record->moveToDirectory(moved);
     m_d->known.clear();
-    for (const auto& record : m_d->lines)
-        m_d->known.insert(record->filePath());
+    for (const auto* records : {&m_d->lines, &m_d->pending})
+        for (const auto& record : *records)
+            m_d->known.insert(record->filePath());
     m_d->rowsDirty = true;
 }
 
@@ -444,6 +452,12 @@ QPixmap CFileBrowserThumbnailList::queryPixmap(int row)
     }
     m_d->refit(key);
     return m_d->picture(key);
+}
+
+QPixmap CFileBrowserThumbnailList::pixmap(int row) const
+{
+    const CFileBrowserThumbnailData* record = line(row);
+    return record ? m_d->picture(record->filePath()) : QPixmap();
 }
 
 int CFileBrowserThumbnailList::thumbnailState(int row) const

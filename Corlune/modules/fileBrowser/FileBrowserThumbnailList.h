@@ -60,12 +60,14 @@ public:
     // The line follows its file to a new name; thumbnails and the disk
     // cache entry go along.
     void renameLine(int row, const QFileInfo& fileInfo, int format);
-    // The listed folder itself got a new path.
+    // The listed folder itself got a new path; lines and pending lines follow.
     void changeDirectory(const QString& newFolder);
 
     // ---- thumbnails ----
     // The row's current picture; starts the loading its state calls for.
     QPixmap queryPixmap(int row);
+    // The row's current picture; starts nothing.
+    QPixmap pixmap(int row) const;
     int thumbnailState(int row) const;
     // The file changed: the old picture shows until the new one is loaded.
     void refreshPixmap(int row);
@@ -91,6 +93,8 @@ public:
 
 signals:
     void pixmapLoaded(const QString& filePath);
+    // The grace time ran out: rows asked for meanwhile get their full decode.
+    void hiResQueriesIsAllowed();
     void shootDatesRead();
 
 private:

@@ -18,6 +18,7 @@ enum Role
     ImageSizeRole = Qt::UserRole + 7,        // 263 QSize, (-1, -1) until a full decode
     ShootDateRole = Qt::UserRole + 8,        // 264 QDateTime, invalid until read
     ModificationDateRole = Qt::UserRole + 9, // 265 QDateTime
+    PersistPixmapRole = Qt::UserRole + 10,   // 266 setData: keep the row's picture on screen
     RefreshPixmapRole = Qt::UserRole + 11,   // 267 setData: load the thumbnail again
     HiddenCompanionRole = Qt::UserRole + 12, // 268 bool: a JPEG beside its raw file
 };

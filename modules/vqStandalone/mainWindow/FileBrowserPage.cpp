@@ -10,6 +10,7 @@
 #include <fileBrowser/views/RecentFilesView.h>
 
 #include <loggerSupport/qovLog.h>
+#include <uiControls/FileBrowserButton.h>
 
 #include <QActionGroup>
 #include <QHBoxLayout>
@@ -162,11 +163,21 @@ QWidget* CFileBrowserPage::buildBottomBar()
             m_hooks.folderChanged();
     });
 
-    m_recentButton = new QToolButton(bar);
+    // Its underlined "Clear" empties the recent list without switching the grid.
+    m_recentButton = new CFileBrowserButton(bar);
     m_recentButton->setObjectName(QStringLiteral("recentImagesButton"));
-    m_recentButton->setText(tr("Recent Images"));
-    m_recentButton->setCheckable(true);
+    m_recentButton->setPrimaryText(tr("Recent images"));
+    m_recentButton->setSecondaryText(tr("Clear"));
+    // As wide as both texts in the faces the labels' style sheets give them
+    // once shown (the tool button's own size knows nothing of its labels).
+    m_recentButton->layout()->setSizeConstraint(QLayout::SetMinimumSize);
     QObject::connect(m_recentButton, &QToolButton::toggled, bar, [this](bool recent) { showRecentImages(recent); });
+    QObject::connect(m_recentButton, &CFileBrowserButton::secondaryTextClicked, bar, [this] {
+        if (m_hooks.clearRecentFiles)
+            m_hooks.clearRecentFiles();
+        if (m_recentButton->isChecked())
+            m_recentView->setRecentFiles({});
+    });
     layout->addWidget(m_recentButton);
 
     m_sortButton = buildSortButton(bar);
@@ -281,6 +292,12 @@ QStringList CFileBrowserPage::selectedFiles() const
 void CFileBrowserPage::refilter()
 {
     m_folderView->proxy()->invalidate();
+    m_recentView->proxy()->invalidate();
+}
+
+void CFileBrowserPage::recentFileModified(const QFileInfo& file)
+{
+    m_recentView->onFileModified(file);
 }
 
 void CFileBrowserPage::attach(const SFileBrowserPageHooks& hooks)

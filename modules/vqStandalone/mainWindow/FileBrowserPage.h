@@ -11,6 +11,7 @@
 #include <QPointer>
 
 class CBrowserFolderListing;
+class CFileBrowserButton;
 class CFileBrowserView;
 class CFolderPathWidget;
 class CFolderTreeView;
@@ -35,6 +36,7 @@ public:
     void leave() override;
     QStringList selectedFiles() const override;
     void refilter() override;
+    void recentFileModified(const QFileInfo& file) override;
     void attach(const SFileBrowserPageHooks& hooks) override;
     IFolderListing* folderListing() override;
     bool placeLearningPanel(QWidget* panel, QWidget* barSpacer) override;
@@ -50,6 +52,7 @@ public:
     CFolderTreeView* folderTree() const { return m_folderTree; }
     QSlider* sizeSlider() const { return m_sizeSlider; }
     QToolButton* sortButton() const { return m_sortButton; }
+    CFileBrowserButton* recentButton() const { return m_recentButton; }
 
 private:
     QWidget* buildBottomBar();
@@ -68,7 +71,7 @@ private:
     CFileBrowserView* m_folderView = nullptr;
     CRecentFilesView* m_recentView = nullptr;
     CFolderPathWidget* m_pathBar = nullptr;
-    QToolButton* m_recentButton = nullptr;
+    CFileBrowserButton* m_recentButton = nullptr;
     QToolButton* m_sortButton = nullptr;
     QActionGroup* m_sortCriteria = nullptr;
     QActionGroup* m_sortDirections = nullptr;

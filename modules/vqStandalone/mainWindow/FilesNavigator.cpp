@@ -5,8 +5,8 @@
 #include "MainWindowImageInitializer.h"
 
 #include <correctionEngine/CELoader.h>
-#include <correctionEngine/imageExtensions.h>
 #include <correctionEngine/presetDictionary.h>
+#include <fileBrowser/CompanionFiles.h>
 #include <keys/interfaceConstants.h>
 #include <keys/settingsKeys.h>
 #include <loggerSupport/qovLog.h>
@@ -76,16 +76,7 @@ bool carriesOnlyDefaults(StringsMap settings, IProcessEngine* engine)
 
 bool isSameFileOrRawPair(const QString& opened, const QString& candidate, bool separateJpeg)
 {
-    if (isSameFile(opened, candidate))
-        return true;
-    if (separateJpeg)
-        return false;
-    const QFileInfo openedInfo(opened);
-    const QFileInfo candidateInfo(candidate);
-    return Qov::GetFileFormatFromPath(opened.toStdString()) == Qov::kFileFormatJPEG
-           && hasImageExtension(rawExtensionsForLoading(), candidateInfo.suffix())
-           && isSameFile(openedInfo.path(), candidateInfo.path())
-           && openedInfo.completeBaseName() == candidateInfo.completeBaseName();
+    return FileBrowser::isSameOrPairedImage(opened, candidate, !separateJpeg);
 }
 
 CMainWindowFilesNavigator::CMainWindowFilesNavigator(IFolderListing* listing, IMainWindowSidebar* sidebar,

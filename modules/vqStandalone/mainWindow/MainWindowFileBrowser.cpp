@@ -68,6 +68,10 @@ void CMainWindow::setFileBrowserPage(std::unique_ptr<IFileBrowserPage> page)
         if (m_recentFiles)
             m_recentFiles->removeFile(path);
     };
+    hooks.clearRecentFiles = [this] {
+        if (m_recentFiles)
+            m_recentFiles->clear();
+    };
     hooks.folderShown = [this](const QString& folder) {
         if (m_recentFolders)
             m_recentFolders->addFile(folder);
@@ -84,6 +88,11 @@ void CMainWindow::setFileBrowserPage(std::unique_ptr<IFileBrowserPage> page)
             CAFModulesManager::instance().clearCidCache();
     };
     m_fileBrowserPage->attach(hooks);
+    if (m_recentFiles)
+        connect(m_recentFiles, &CRecentFiles::fileModified, this, [this](const QFileInfo& file) {
+            if (m_fileBrowserPage)
+                m_fileBrowserPage->recentFileModified(file);
+        });
     if (IFolderListing* listing = m_fileBrowserPage->folderListing())
         m_filesNavigator->setListing(listing);
     if (QWidget* widget = m_fileBrowserPage->takeWidget()) {

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+class QFileInfo;
+
 #include <functional>
 
 class IFolderListing;
@@ -28,6 +30,8 @@ struct SFileBrowserPageHooks
     // The recent images, newest first, and one of them gone to the trash.
     std::function<QStringList()> recentFiles;
     std::function<void(const QString& path)> recentFileRemoved;
+    // Empties the recent images' list (the button's "Clear").
+    std::function<void()> clearRecentFiles;
     // A folder was shown (for the recent folders).
     std::function<void(const QString& folder)> folderShown;
     // The path bar shows another folder than before.
@@ -56,6 +60,9 @@ public:
     virtual QStringList selectedFiles() const = 0;
     // Sorts and filters again: the preferences may have changed what shows.
     virtual void refilter() = 0;
+    // A file of the recent images' list changed on disk: its thumbnail is
+    // loaded again.
+    virtual void recentFileModified(const QFileInfo& /*file*/) {}
     // The window's requests, given once when the page is set.
     virtual void attach(const SFileBrowserPageHooks& /*hooks*/) {}
     // The grid's sorted rows for the previous/next navigation; null: the

@@ -3,6 +3,7 @@
 #include "VolumeObserver.h"
 #include "mountTable.h"
 
+#include <fileBrowser/systemFolders.h>
 #include <fileBrowser/FileWatcher/FileWatcher.h>
 #include <fileBrowser/FileWatcher/watchedPaths.h>
 #include <loggerSupport/qovLog.h>
@@ -338,6 +339,8 @@ void CFolderTreeModel::refreshExpander(SFolderNode* node)
 
 bool CFolderTreeModel::isWatchable(const SFolderNode* node) const
 {
+    if (FileBrowser::isSystemFolder(node->path()))
+        return false;
     const SFolderNode* volume = node->volume();
     return volume && (node->isVolume() || volume->kind != SFolderNode::EKind::NetworkVolume);
 }

@@ -1,5 +1,7 @@
 #include "ImageDiskCache.h"
 
+#include <QDebug>
+
 #include "CachedImageInfo.h"
 #include "DiskCacheSlotFile.h"
 
@@ -231,15 +233,27 @@ bool CImageDiskCache::put(const QImage& image, const QString& key, const QVarian
             return true;
         }
     }
-    const QByteArray bytes = encoded(fitted(image, boundSize()));
+    const int bound = boundSize();
+    const QImage stored = fitted(image, bound);
+    const QByteArray bytes = encoded(stored);
     if (bytes.isEmpty())
         return false;
     QWriteLocker locker(&m_d->lock);
     if (bytes.size() > m_d->index.slotSize())
         return false;
-    const bool stored = m_d->store(key, bytes, userData, fileTime);
+    const bool isNew = m_d->index.entry(key) == nullptr;
+    if (!m_d->store(key, bytes, userData, fileTime))
+        return false;
     scheduleSave();
-    return stored;
+    // A new entry whose picture is not kept as given (smaller, or 24-bit)
+    // says so; a rewrite of an entry's own slot does not.
+    if (isNew && (stored.size() != image.size() || image.format() != stored.format()))
+        qWarning() << "disk cache warning: image" << key
+                   << QStringLiteral("was re-sampled (bound size = %1, image size = %2 x %3)!")
+                          .arg(bound)
+                          .arg(image.width())
+                          .arg(image.height());
+    return true;
 }
 
 bool CImageDiskCache::put(const QImage& image, const QFileInfo& fileInfo, const QVariant& userData)

@@ -9,6 +9,10 @@
 #include <Qov/FileFormat.h>
 
 #include <QDirIterator>
+#include <QFile>
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 CDirectoryScanTask::CDirectoryScanTask(const QDir& dir, bool initialScan, IFileBrowserThumbnailList* consumer)
     : m_dir(dir)
@@ -41,6 +45,8 @@ void CDirectoryScanTask::run()
     if (!CeUtils::isQovEngineStarted())
         m_stop = true;
     const bool hasContent = !m_stop && m_dir.isReadable() && scan() > 0;
+    if (!m_stop)
+        findUnaddressableImages();
     emit dirScanFinished(m_dir, m_stop, hasContent, m_initialScan);
     markFinished();
 }
@@ -71,4 +77,31 @@ int CDirectoryScanTask::scan()
             ++count;
     }
     return count;
+}
+
+void CDirectoryScanTask::findUnaddressableImages()
+{
+    // Qt skips such names when it lists a folder: the folder is read
+    // through the system here, with the names' bytes as they are.
+    const QByteArray folder = QFile::encodeName(m_dir.absolutePath());
+    DIR* dir = opendir(folder.constData());
+    if (!dir)
+        return;
+    while (!m_stop) {
+        const dirent* entry = readdir(dir);
+        if (!entry)
+            break;
+        const QByteArray name(entry->d_name);
+        if (QFile::encodeName(QFile::decodeName(name)) == name)
+            continue;
+        const QByteArray path = folder + '/' + name;
+        struct stat status
+        {
+        };
+        if (lstat(path.constData(), &status) != 0 || !S_ISREG(status.st_mode))
+            continue;
+        if (Qov::GetFileFormat(path.toStdString()) != Qov::kFileFormatUnknown)
+            m_unaddressable << QFile::decodeName(name);
+    }
+    closedir(dir);
 }

@@ -10,6 +10,7 @@
 #include <QWaitCondition>
 #include <QObject>
 #include <QRunnable>
+#include <QStringList>
 
 #include <atomic>
 
@@ -33,12 +34,19 @@ public:
     // special files, unreadable or unsupported files).
     static int classifyFile(const QFileInfo& fileInfo);
 
+    // The images of the folder whose names are no valid text in the file
+    // names' encoding (UTF-8): Qt can neither list nor open them, so they
+    // cannot be rows. Their names as shown, with replacement characters.
+    // Read once the task has finished.
+    const QStringList& unaddressableImages() const { return m_unaddressable; }
+
 signals:
     void dirScanStarted(const QDir& dir, bool initialScan);
     void dirScanFinished(const QDir& dir, bool cancelled, bool hasContent, bool initialScan);
 
 private:
     int scan();
+    void findUnaddressableImages();
     void markFinished();
 
     const QDir m_dir;
@@ -48,4 +56,5 @@ private:
     QMutex m_doneMutex;
     QWaitCondition m_doneCondition;
     bool m_done = false;
+    QStringList m_unaddressable;
 };

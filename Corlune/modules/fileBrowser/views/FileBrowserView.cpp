@@ -3,6 +3,7 @@
 #include "../FileBrowserModel.h"
 #include "../FileBrowserProxyModel.h"
 #include "../FileWatcher/FileWatcher.h"
+#include "../systemFolders.h"
 #include "droppedImageSources.h"
 
 #include <keys/settingsKeys.h>
@@ -12,6 +13,8 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QPainter>
 #include <QStandardPaths>
 #include <QStorageInfo>
@@ -21,7 +24,7 @@ namespace {
 bool isReadableFolder(const QString& folder)
 {
     const QFileInfo info(folder);
-    return !folder.isEmpty() && info.isDir() && info.isReadable();
+    return !folder.isEmpty() && info.isDir() && info.isReadable() && !FileBrowser::isSystemFolder(folder);
 }
 
 } // namespace
@@ -38,12 +41,17 @@ CFileBrowserView::CFileBrowserView(QWidget* parent)
     m_model->setParent(m_proxy);
     m_proxy->setSourceModel(m_model);
     m_proxy->sort(0, Qt::AscendingOrder);
+    // A new order moves the rows: the selected image stays in sight.
+    connect(m_proxy, &CFileBrowserProxyModel::sortOrderChanged, this, &CFileBrowserView::scrollToSelectionLater);
     setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::DragDrop);
     setDropIndicatorShown(false);
 
     connect(m_model, &CFileBrowserModel::scanStarted, this, &CFileBrowserView::dirScanStarted);
     connect(m_model, &CFileBrowserModel::scanFinished, this, [this](bool cancelled) {
+        // The scan's rows came in batches, each put at the end: they take
+        // their places in the user's order once, now.
+        m_proxy->invalidate();
         if (cancelled)
             emit dirScanAborted();
         else
@@ -56,15 +64,27 @@ CFileBrowserView::CFileBrowserView(QWidget* parent)
     m_resortTimer.setSingleShot(true);
     m_resortTimer.setInterval(0);
     connect(&m_resortTimer, &QTimer::timeout, m_proxy, &CFileBrowserProxyModel::invalidate);
+    m_addTimer.setSingleShot(true);
+    m_addTimer.setInterval(0);
+    connect(&m_addTimer, &QTimer::timeout, this, &CFileBrowserView::addQueuedFiles);
     m_reloadTimer.setSingleShot(true);
     m_reloadTimer.setInterval(kReloadDelayMs);
     connect(&m_reloadTimer, &QTimer::timeout, m_model, &CFileBrowserModel::tryToReloadDirectory);
+
+    m_unshownNotice = new QLabel(this);
+    m_unshownNotice->setObjectName(QStringLiteral("unshownImagesNotice"));
+    m_unshownNotice->setTextFormat(Qt::PlainText);
+    m_unshownNotice->setWordWrap(true);
+    m_unshownNotice->setContentsMargins(10, 6, 10, 6);
+    m_unshownNotice->setStyleSheet(QStringLiteral("QLabel { background-color: #3b3b3b; color: #e0e0e0; }"));
+    m_unshownNotice->hide();
+    connect(m_model, &CFileBrowserModel::unshownImagesChanged, this, &CFileBrowserView::updateUnshownImagesNotice);
 
     m_watcher = CFileWatcher::create(this);
     connect(m_watcher, &CFileWatcher::fileDirAdded, this, &CFileBrowserView::onFileAdded);
     connect(m_watcher, &CFileWatcher::fileDirRemoved, this, &CFileBrowserView::onFileRemoved);
     connect(m_watcher, &CFileWatcher::fileDirRenamed, this, &CFileBrowserView::onFileRenamed);
-    connect(m_watcher, &CFileWatcher::fileDirModified, m_model, &CFileBrowserModel::refreshImageContent);
+    connect(m_watcher, &CFileWatcher::fileDirModified, this, &CFileBrowserView::onFileModified);
     connect(m_watcher, &CFileWatcher::watchingDirRenamed, this, &CFileBrowserView::onDirRenamed);
     connect(m_watcher, &CFileWatcher::watchingDirRemoved, this, &CFileBrowserView::onDirRemoved);
     connect(m_watcher, &CFileWatcher::watchingDirModified, this, &CFileBrowserView::onDirModified);
@@ -101,6 +121,9 @@ bool CFileBrowserView::setDirectory(const QString& folder)
         return false;
     m_resortTimer.stop();
     m_reloadTimer.stop();
+    m_addTimer.stop();
+    m_addedFiles.clear();
+    clearAwaitedChanges();
     m_watcher->clear();
     m_volumeRoot = QStorageInfo(folder).rootPath();
     m_watchedFolder = QFileInfo(folder).canonicalFilePath();
@@ -116,6 +139,12 @@ bool CFileBrowserView::setDirectory(const QString& folder)
 void CFileBrowserView::setSortOrder(int order)
 {
     m_proxy->setSortOrder(order);
+}
+
+void CFileBrowserView::clearMemoryCache()
+{
+    m_model->clearImagesCache();
+    viewport()->update();
 }
 
 void CFileBrowserView::paintEvent(QPaintEvent* event)
@@ -141,6 +170,43 @@ void CFileBrowserView::paintEvent(QPaintEvent* event)
         return;
     }
     CThumbnailGridView::paintEvent(event);
+}
+
+void CFileBrowserView::updateUnshownImagesNotice()
+{
+    const QStringList& names = m_model->unshownImageNames();
+    if (names.isEmpty()) {
+        m_unshownNotice->hide();
+        return;
+    }
+    constexpr int kNamesShown = 3;
+    QString listed = QStringList(names.mid(0, kNamesShown)).join(QStringLiteral(", "));
+    if (names.size() > kNamesShown)
+        listed += QStringLiteral(", …");
+    m_unshownNotice->setText(
+        names.size() == 1
+            ? tr("The image \"%1\" cannot be shown: its file name is not valid UTF-8 text. Rename it to show it.")
+                  .arg(listed)
+            : tr("%1 images cannot be shown: their file names are not valid UTF-8 text (%2). Rename them to show "
+                 "them.")
+                  .arg(names.size())
+                  .arg(listed));
+    placeUnshownImagesNotice();
+    m_unshownNotice->show();
+    m_unshownNotice->raise();
+}
+
+void CFileBrowserView::placeUnshownImagesNotice()
+{
+    const QRect area = viewport()->geometry();
+    const int height = m_unshownNotice->heightForWidth(area.width());
+    m_unshownNotice->setGeometry(area.left(), area.bottom() + 1 - height, area.width(), height);
+}
+
+void CFileBrowserView::resizeEvent(QResizeEvent* event)
+{
+    CThumbnailGridView::resizeEvent(event);
+    placeUnshownImagesNotice();
 }
 
 bool CFileBrowserView::acceptsDrag(const QDropEvent* event) const
@@ -183,8 +249,26 @@ void CFileBrowserView::dropEvent(QDropEvent* event)
 
 void CFileBrowserView::onFileAdded(const QFileInfo& fileInfo)
 {
-    if (m_model->addFileInfo(fileInfo))
+    m_addedFiles.append(fileInfo);
+    if (!m_addTimer.isActive())
+        m_addTimer.start();
+}
+
+void CFileBrowserView::addQueuedFiles()
+{
+    constexpr qint64 kSliceMs = 4;
+    QElapsedTimer slice;
+    slice.start();
+    qsizetype done = 0;
+    bool added = false;
+    while (done < m_addedFiles.size() && (done == 0 || slice.elapsed() < kSliceMs))
+        added = m_model->addFileInfo(m_addedFiles.at(done++)) || added;
+    m_addedFiles.remove(0, done);
+    // Several files added at once are sorted once.
+    if (added)
         m_resortTimer.start();
+    if (!m_addedFiles.isEmpty())
+        m_addTimer.start();
 }
 
 void CFileBrowserView::onFileRemoved(const QFileInfo& fileInfo)

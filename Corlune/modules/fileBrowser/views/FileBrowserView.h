@@ -14,6 +14,7 @@
 class CFileBrowserModel;
 class CFileBrowserProxyModel;
 class CFileWatcher;
+class QLabel;
 
 class CFileBrowserView : public CThumbnailGridView
 {
@@ -28,6 +29,9 @@ public:
     CFileBrowserModel* folderModel() const { return m_model; }
     CFileBrowserProxyModel* proxy() const { return m_proxy; }
     QString currentDirectory() const;
+    // The line at the foot of the grid that names the folder's images that
+    // cannot be shown (names that are not valid text); hidden when none.
+    QLabel* unshownImagesNotice() const { return m_unshownNotice; }
 
     // The folder shown last ("fsd.start_folder"). With validate, a folder
     // that cannot be read is replaced by the first readable of the user's
@@ -39,6 +43,9 @@ public slots:
     // A readable folder becomes the last folder.
     bool setDirectory(const QString& folder);
     void setSortOrder(int order);
+    // Empties the thumbnail memory caches; the cells on screen keep their
+    // pictures while they load again.
+    void clearMemoryCache();
 
 signals:
     void dirScanStarted();
@@ -58,12 +65,16 @@ signals:
 protected:
     bool canRename() const override { return true; }
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
     void onFileAdded(const QFileInfo& fileInfo);
+    // Hands the queued new files to the model for a few milliseconds, and
+    // the rest at the next turn of the event loop.
+    void addQueuedFiles();
     void onFileRemoved(const QFileInfo& fileInfo);
     void onFileRenamed(const QFileInfo& oldFileInfo, const QFileInfo& newFileInfo);
     void onDirRenamed(const QFileInfo& oldDir, const QFileInfo& newDir);
@@ -71,11 +82,18 @@ private:
     void onDirModified(const QFileInfo& dir);
     bool isCurrentDirectory(const QFileInfo& dir) const;
     bool acceptsDrag(const QDropEvent* event) const;
+    void updateUnshownImagesNotice();
+    void placeUnshownImagesNotice();
 
     CFileBrowserModel* m_model = nullptr;
     CFileBrowserProxyModel* m_proxy = nullptr;
     QPointer<CFileWatcher> m_watcher;
+    QLabel* m_unshownNotice = nullptr;
     QTimer m_resortTimer;
+    // New files the watcher told of, not yet looked at: a burst (hundreds of
+    // sidecars copied in) is looked at in slices, so the grid keeps painting.
+    QList<QFileInfo> m_addedFiles;
+    QTimer m_addTimer;
     QTimer m_reloadTimer;
     QString m_volumeRoot;    // mount point of the shown folder
     QString m_watchedFolder; // the shown folder's canonical path

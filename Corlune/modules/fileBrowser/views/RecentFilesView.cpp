@@ -1,16 +1,22 @@
 #include "RecentFilesView.h"
 
+#include "../FileBrowserProxyModel.h"
 #include "../RecentFilesModel.h"
 #include "../deletion/imageDeletion.h"
 
+#include <QPainter>
 #include <QPointer>
 
 CRecentFilesView::CRecentFilesView(QWidget* parent)
-    : CThumbnailGridView(new CRecentFilesModel(nullptr), nullptr, parent)
+    : CThumbnailGridView(new CRecentFilesModel(nullptr), new CFileBrowserProxyModel(nullptr), parent)
 {
+    // The model and the proxy were made before the view existed to own them.
     m_model = static_cast<CRecentFilesModel*>(browserModel());
-    m_model->setParent(this);
-    setModel(m_model);
+    m_proxy = static_cast<CFileBrowserProxyModel*>(model());
+    m_proxy->setParent(this);
+    m_model->setParent(m_proxy);
+    // Filtered, never sorted: the history's own order, newest first.
+    m_proxy->setSourceModel(m_model);
 }
 
 void CRecentFilesView::setRecentFiles(const QStringList& files)
@@ -26,4 +32,27 @@ void CRecentFilesView::prepareDeletion(FileBrowser::SDeletionTarget& target)
         if (view)
             emit view->recentFileRemoved(path);
     };
+}
+
+void CRecentFilesView::paintEvent(QPaintEvent* event)
+{
+    if (m_proxy->rowCount() > 0) {
+        CThumbnailGridView::paintEvent(event);
+        return;
+    }
+    // No scan to wait for: an empty history says so at once, clipped (not
+    // shrunk) in a narrow view.
+    paintViewportBackground(event);
+    QPainter painter(viewport());
+    QFont font(QStringLiteral("OpenSansLight"));
+    font.setPointSize(27);
+    painter.setFont(font);
+    painter.setPen(QColor(80, 80, 80));
+    painter.drawText(viewport()->rect(), Qt::AlignCenter, tr("You have no image history yet"));
+}
+
+void CRecentFilesView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    CThumbnailGridView::selectionChanged(selected, deselected);
+    emit selectionUpdated();
 }

@@ -9,6 +9,8 @@
 #include "showInFileManager.h"
 
 #include <loggerSupport/qovLog.h>
+#include <utilsDll/qovConstants.h>
+#include <utilsDll/widgets/messageBox.h>
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -66,6 +68,17 @@ CThumbnailGridView::CThumbnailGridView(CFileBrowserModelBase* model, QAbstractIt
     m_dropLoadsTimer.setSingleShot(true);
     m_dropLoadsTimer.setInterval(100);
     connect(&m_dropLoadsTimer, &QTimer::timeout, this, &CThumbnailGridView::dropLoadsOutOfSight);
+
+    connect(m_model, &CFileBrowserModelBase::hiResQueriesIsAllowed, viewport(), qOverload<>(&QWidget::update));
+
+    // After the editor has closed: the box must not open inside its commit.
+    connect(
+        m_model, &CFileBrowserModelBase::renameRefused, this,
+        [this](const QString& text) {
+            QOV_ztnv7::CMessageBox::warning(this, QOV_ztnv7::kProductNameQ, text, QMessageBox::Ok,
+                                            QMessageBox::NoButton);
+        },
+        Qt::QueuedConnection);
 
     auto* deleteKey = new QShortcut(QKeySequence::Delete, this);
     deleteKey->setContext(Qt::WidgetWithChildrenShortcut);
@@ -172,8 +185,56 @@ void CThumbnailGridView::paintViewportBackground(const QPaintEvent* event)
 
 void CThumbnailGridView::paintEvent(QPaintEvent* event)
 {
+    // A whole repaint (a scroll that moved the pixels paints only a strip)
+    // pins what shows and reads ahead.
+    const bool whole = event->rect() == viewport()->rect();
+    if (whole)
+        pinShownPictures();
     paintViewportBackground(event);
     QListView::paintEvent(event);
+    if (whole)
+        querySiblingPages();
+}
+
+CThumbnailGridView::SShownRows CThumbnailGridView::shownRows() const
+{
+    const int rows = model() ? model()->rowCount() : 0;
+    const QModelIndex first = indexAt(QPoint(1, 1));
+    const QSize cell = gridSize();
+    if (rows == 0 || !first.isValid() || cell.width() <= 0 || cell.height() <= 0)
+        return {};
+    // Whole screens of cells, a row of cells cut at the bottom counted in.
+    const int columns = qMax(1, viewport()->width() / cell.width());
+    const int visibleRows = (viewport()->height() + cell.height() - 1) / cell.height();
+    return {first.row(), columns * qMax(1, visibleRows), rows};
+}
+
+void CThumbnailGridView::pinShownPictures()
+{
+    const SShownRows shown = shownRows();
+    if (shown.page == 0 || !m_model->list())
+        return;
+    m_model->beginPersistentPixmaps();
+    // This page and the next.
+    for (int row = shown.first; row < qMin(shown.rows, shown.first + 2 * shown.page); ++row)
+        model()->setData(model()->index(row, 0), QVariant(), FileBrowser::PersistPixmapRole);
+    m_model->commitPersistentPixmaps();
+}
+
+void CThumbnailGridView::querySiblingPages()
+{
+    if (verticalScrollBar()->maximum() == verticalScrollBar()->minimum())
+        return;
+    const SShownRows shown = shownRows();
+    if (shown.page == 0)
+        return;
+    // Reading a decoration queues its load: the page before (nearest
+    // first) when scrolled down, and the page after.
+    if (verticalOffset() > 0)
+        for (int row = shown.first - 1; row >= qMax(0, shown.first - shown.page); --row)
+            model()->index(row, 0).data(Qt::DecorationRole);
+    for (int row = shown.first + shown.page; row < qMin(shown.rows, shown.first + 2 * shown.page); ++row)
+        model()->index(row, 0).data(Qt::DecorationRole);
 }
 
 void CThumbnailGridView::resizeEvent(QResizeEvent* event)
@@ -310,16 +371,12 @@ void CThumbnailGridView::dataChanged(const QModelIndex& topLeft, const QModelInd
 void CThumbnailGridView::dropLoadsOutOfSight()
 {
     CFileBrowserThumbnailList* list = m_model->list();
-    const int rows = model() ? model()->rowCount() : 0;
-    const QModelIndex first = indexAt(QPoint(1, 1));
-    if (!list || rows == 0 || !first.isValid())
+    const SShownRows shown = shownRows();
+    if (!list || shown.page == 0)
         return;
-    const QModelIndex lastShown = indexAt(viewport()->rect().bottomRight() - QPoint(1, 1));
-    const int last = lastShown.isValid() ? lastShown.row() : rows - 1;
     // The screen before and the screen after stay, so a short scroll back finds them loading.
-    const int screen = last - first.row() + 1;
     QSet<QString> keep;
-    for (int row = qMax(0, first.row() - screen); row <= qMin(rows - 1, last + screen); ++row)
+    for (int row = qMax(0, shown.first - shown.page); row < qMin(shown.rows, shown.first + 2 * shown.page); ++row)
         keep.insert(model()->index(row, 0).data(FileBrowser::FilePathRole).toString());
     list->dropPendingLoadsExcept(keep);
 }
@@ -332,6 +389,59 @@ void CThumbnailGridView::openFile(const QModelIndex& index)
     const QSize size = index.data(FileBrowser::ImageSizeRole).toSize();
     const bool sized = size.width() >= 0 && size.height() >= 0;
     emit fileSelected(path, sized ? index.data(Qt::DecorationRole).value<QPixmap>() : QPixmap(), size);
+}
+
+QModelIndex CThumbnailGridView::indexOfFile(const QFileInfo& file) const
+{
+    const QString path = file.absoluteFilePath();
+    for (int row = 0; model() && row < model()->rowCount(); ++row) {
+        const QModelIndex index = model()->index(row, 0);
+        if (QFileInfo(index.data(FileBrowser::FilePathRole).toString()).absoluteFilePath() == path)
+            return index;
+    }
+    return QModelIndex();
+}
+
+void CThumbnailGridView::setOutOfDated(const QFileInfo& file)
+{
+    const QModelIndex index = indexOfFile(file);
+    if (!index.isValid())
+        return;
+    m_awaitingChange.append(file);
+    model()->setData(index, QVariant(), FileBrowser::RefreshPixmapRole);
+}
+
+void CThumbnailGridView::onFileModified(const QFileInfo& file)
+{
+    m_model->refreshImageContent(file);
+    const auto awaited = std::find_if(m_awaitingChange.begin(), m_awaitingChange.end(), [&file](const QFileInfo& one) {
+        return one.absoluteFilePath() == file.absoluteFilePath();
+    });
+    if (awaited == m_awaitingChange.end())
+        return;
+    m_awaitingChange.erase(awaited);
+    scrollTo(file);
+}
+
+void CThumbnailGridView::scrollTo(const QFileInfo& file)
+{
+    const QModelIndex index = indexOfFile(file);
+    if (index.isValid())
+        scrollTo(index, QAbstractItemView::EnsureVisible);
+}
+
+void CThumbnailGridView::scrollToSelectionLater()
+{
+    QTimer::singleShot(0, this, [this] {
+        const QModelIndex current = currentIndex();
+        if (current.isValid() && selectionModel()->isSelected(current)) {
+            scrollTo(current, QAbstractItemView::EnsureVisible);
+            return;
+        }
+        const QModelIndexList selected = selectedIndexes();
+        if (!selected.isEmpty())
+            scrollTo(selected.first(), QAbstractItemView::EnsureVisible);
+    });
 }
 
 void CThumbnailGridView::prepareDeletion(FileBrowser::SDeletionTarget&)

@@ -6,6 +6,7 @@
 // opens; Left and Right go on across rows; a context menu; deletion to the
 // trash; "Show in File Manager"; dragging the selected files out as URLs.
 
+#include <QFileInfo>
 #include <QListView>
 #include <QPixmap>
 #include <QTimer>
@@ -51,7 +52,18 @@ public:
     // What a drag of the selection carries: the files as local URLs; null without a selection.
     QMimeData* dragMimeData() const;
 
+    using QListView::scrollTo;
+    // The row that shows the file; invalid when none does.
+    QModelIndex indexOfFile(const QFileInfo& file) const;
+
 public slots:
+    // The file was just written (an image saved over itself): its thumbnail
+    // is loaded again, and its next change notice brings it into view.
+    void setOutOfDated(const QFileInfo& file);
+    // A change notice of a shown file.
+    void onFileModified(const QFileInfo& file);
+    // Brings the file's cell into view; nothing when no row shows it.
+    void scrollTo(const QFileInfo& file);
     // Cells of about `size` pixels, fitted to the width; returns the side used.
     int setVignetteSize(int size = 0);
     // Only 2 to 10 columns; other counts are ignored. The count is kept when
@@ -71,6 +83,11 @@ signals:
 protected:
     // `shown` is what the view shows: the model itself or a proxy over it.
     CThumbnailGridView(CFileBrowserModelBase* model, QAbstractItemModel* shown, QWidget* parent);
+
+    void clearAwaitedChanges() { m_awaitingChange.clear(); }
+    // Brings the selection back into view once the rows have their new
+    // places (after a re-sort).
+    void scrollToSelectionLater();
 
     // Whether items can be renamed in place.
     virtual bool canRename() const = 0;
@@ -103,6 +120,19 @@ protected slots:
     void openFile(const QModelIndex& index);
 
 private:
+    struct SShownRows
+    {
+        int first = 0; // the top-left cell's row
+        int page = 0;  // cells of a screen; 0 when nothing shows
+        int rows = 0;
+    };
+    SShownRows shownRows() const;
+    // The pictures of this page and the next stay while the memory caches
+    // let others go.
+    void pinShownPictures();
+    // Reads the page before and the page after, so that their thumbnails
+    // load before they scroll into view.
+    void querySiblingPages();
     int applyVignetteSize(int size);
     // Drops the queued loads of rows more than a screen away from the shown
     // ones (and their wish for a full decode).
@@ -116,6 +146,8 @@ private:
     int m_wantedColumns = 0; // 0: the requested size decides
     QTimer m_dropLoadsTimer;
     bool m_batchAvailable = true;
+    // Files setOutOfDated named, until their change notice.
+    QList<QFileInfo> m_awaitingChange;
     // The pointer over the viewport, in viewport coordinates; none when it is elsewhere.
     std::optional<QPoint> m_pointer;
 };

@@ -43,6 +43,7 @@ private slots:
     void folderMadeAndRemovedOnDiskAppearsAndGoes();
     void folderRenamedOnDiskKeepsWhatIsBelow();
     void lostChangesReloadTheFolder();
+    void systemFoldersAreListedButNeverWatched();
     void volumesFollowTheMountTable();
     void batchesOfAnUnmountedVolumeAreDropped();
 
@@ -208,6 +209,28 @@ void CFolderTreeModelTest::lostChangesReloadTheFolder()
     QVERIFY(backEnd.released.contains(pictures + "/filesOnly"));
     QVERIFY(!backEnd.allDirs().contains(pictures + "/filesOnly"));
     QVERIFY(backEnd.allDirs().contains(pictures));
+}
+
+void CFolderTreeModelTest::systemFoldersAreListedButNeverWatched()
+{
+    CToldBackEnd backEnd;
+    CFileWatcher watcher(&backEnd, nullptr);
+    CFolderTreeModel model({{"/", m_disk.card}, nullptr, &watcher}, nullptr);
+    const QModelIndex root = model.findIndex("/");
+    QVERIFY(root.isValid());
+    model.expandIndex(root);
+    QTRY_VERIFY(model.findIndex("/proc").isValid() && model.findIndex("/dev").isValid());
+
+    // A folder per process and per device: none of them is watched.
+    for (const QString system : {"/proc", "/dev"}) {
+        const QModelIndex index = model.findIndex(system);
+        model.expandIndex(index);
+        QTRY_VERIFY(!model.isScanning(index) && model.rowCount(index) > 0);
+    }
+    const QSet<QString> watched = backEnd.allDirs();
+    QVERIFY(watched.contains("/"));
+    for (const QString& path : watched)
+        QVERIFY2(!path.startsWith("/proc") && !path.startsWith("/dev") && !path.startsWith("/sys"), qPrintable(path));
 }
 
 void CFolderTreeModelTest::volumesFollowTheMountTable()

@@ -146,6 +146,30 @@ private slots:
         QCOMPARE(loaded.pixelColor(1, 1), QColor(Qt::white));
     }
 
+    // A whole cell: its picture inset 17 pixels from the cell's sides, and
+    // a one-pixel outline of the grid's dark shade.
+    void cellIsOutlinedDarkAroundItsInsetPicture()
+    {
+        QStandardItemModel model;
+        model.appendRow(pictureItem(QSize(400, 400), Qt::blue));
+        COpenDelegate delegate;
+        const QRect cell(0, 0, 200, 200);
+        QImage image(cell.size() + QSize(1, 1), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QStyleOptionViewItem option;
+        option.rect = cell;
+        delegate.paint(&painter, option, model.index(0, 0));
+        painter.end();
+
+        QCOMPARE(image.pixelColor(0, 0), QColor("#3b3b3b"));
+        QCOMPARE(image.pixelColor(1, 1), QColor(Qt::white)); // one pixel wide
+        const QRect box = delegate.thumbnailRect(cell);
+        QVERIFY(box.left() >= 17 && box.top() >= 17 && cell.right() - box.right() >= 17);
+        QCOMPARE(image.pixelColor(box.topLeft()), QColor(Qt::blue));
+        QCOMPARE(image.pixelColor(box.topLeft() - QPoint(1, 1)), QColor(Qt::white));
+    }
+
     // A picture still fitted to larger cells (its new fit is on its way)
     // shows cropped to the box, and nothing around the box is touched.
     void pictureLargerThanTheBoxStaysInside()

@@ -1,7 +1,9 @@
 // The folder and recent-image models on the real engine: the scan and its
 // batches, raw and JPEG pairs, adding, removing and renaming files with
-// their companions, recent images of one name in different folders, and
-// thumbnails that land together told as one change per run of rows.
+// their companions, files that are no images not waited for, the folder
+// renamed during its scan, system folders, names that are no valid text,
+// recent images of one name in different folders, and thumbnails that land
+// together told as one change per run of rows.
 
 #include "../correctionEngine/engineSession.h"
 #include "browserTestFiles.h"
@@ -18,9 +20,13 @@
 #include <utilsDll/settings/settings.h>
 
 #include <QElapsedTimer>
+#include <QSet>
 #include <QSignalSpy>
 #include <QThread>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace FileBrowser;
 
@@ -181,6 +187,112 @@ private slots:
         QVERIFY(!model.addFileInfo(QFileInfo(folder + "/late.jpg")));
         QVERIFY(QovTest::writeFile(folder + "/late.jpg", BrowserTest::photo(BrowserTest::kJpeg)));
         QTRY_VERIFY(rowNamed(model, "late.jpg").isValid());
+    }
+
+    // A file that appears is waited for only while it may still become an
+    // image: a sidecar, a text or a folder is looked at once. (A file that
+    // is written after it appeared: filesComeAndGo.)
+    void onlyFilesBeingWrittenAreWaitedFor_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content"); // null: a folder
+        QTest::addColumn<int>("awaited");
+        QTest::newRow("sidecar") << "IMG_1.xmp" << QByteArray("<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>") << 0;
+        QTest::newRow("text") << "notes.txt" << QByteArray("not an image") << 0;
+        QTest::newRow("folder") << "sub.jpg" << QByteArray() << 0;
+        QTest::newRow("image name, broken header") << "broken.jpg" << BrowserTest::corruptBytes() << 1;
+    }
+    void onlyFilesBeingWrittenAreWaitedFor()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(int, awaited);
+        const QString folder = QovTest::scratchFolder("arrivals");
+        QVERIFY(QovTest::makeTree(folder, {{"first.jpg", BrowserTest::photo(BrowserTest::kJpeg)}}));
+        CFileBrowserModel model;
+        QVERIFY(showFolder(model, folder));
+        const QString path = folder + "/" + name;
+        QVERIFY(content.isNull() ? QDir(folder).mkdir(name) : QovTest::writeFile(path, content));
+
+        QVERIFY(!model.addFileInfo(QFileInfo(path)));
+
+        QCOMPARE(model.awaitedFileCount(), awaited);
+        // One that does not change is given up after a look or two, not after a minute.
+        QTRY_COMPARE_WITH_TIMEOUT(model.awaitedFileCount(), 0, 2000);
+        QCOMPARE(model.rowCount(), 1);
+    }
+
+    // The shown folder renamed while its first scan runs: the rows found
+    // before and after all end under the new path.
+    void folderRenamedDuringItsFirstScanEndsComplete()
+    {
+        const QString parent = QovTest::scratchFolder("renamedWhileScanned");
+        const QString before = parent + "/before";
+        const QString after = parent + "/after";
+        QVERIFY(QovTest::makeTree(before, {{"img0000.jpg", BrowserTest::photo(BrowserTest::kJpeg)}}));
+        // Hard links: 2,000 files of a real photo for the space of one.
+        const QByteArray source = QFile::encodeName(before + "/img0000.jpg");
+        for (int i = 1; i < 2000; ++i) {
+            const QByteArray link =
+                QFile::encodeName(before + QStringLiteral("/img%1.jpg").arg(i, 4, 10, QLatin1Char('0')));
+            QCOMPARE(::link(source.constData(), link.constData()), 0);
+        }
+        CFileBrowserModel model;
+        QSignalSpy finished(&model, &CFileBrowserModel::scanFinished);
+        QVERIFY(model.setDirectory(before));
+        QVERIFY(QDir().rename(before, after));
+        model.renameCurrentDirectory(after);
+
+        QTRY_VERIFY_WITH_TIMEOUT(model.isScanFinished() && model.rowCount() == 2000, 60000);
+        QCOMPARE(model.list()->pendingCount(), 0);
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const QString path = model.index(row, 0).data(FilePathRole).toString();
+            QVERIFY2(path.startsWith(QFileInfo(after).absoluteFilePath() + "/") && QFileInfo::exists(path),
+                     qPrintable(path));
+        }
+        const QStringList names = column(model, FileNameRole);
+        QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), 2000);
+    }
+
+    // The kernel's and the system's folders are never scanned.
+    void systemFoldersShowNoRows()
+    {
+        CFileBrowserModel model;
+        QSignalSpy finished(&model, &CFileBrowserModel::scanFinished);
+        QSignalSpy prepared(&model, &CFileBrowserModel::prepareToScan);
+        QVERIFY(model.setDirectory("/proc"));
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(prepared.size(), 0);
+        QCOMPARE(model.rowCount(), 0);
+        QVERIFY(model.list() == nullptr);
+    }
+
+    // A photo whose name is not valid UTF-8 cannot be a row (Qt can neither
+    // list nor open it); the model names it instead of leaving it out unsaid.
+    void imageWithAnUndecodableNameIsNamedNotLost()
+    {
+        const QString folder = QovTest::scratchFolder("undecodable");
+        QVERIFY(QovTest::makeTree(folder, {{"plain.jpg", BrowserTest::photo(BrowserTest::kJpeg)},
+                                           {"line\nbreak.jpg", BrowserTest::photo(BrowserTest::kJpeg)}}));
+        const QList<QPair<QByteArray, QByteArray>> undecodable{
+            {"bad\xff\xfe.jpg", BrowserTest::photo(BrowserTest::kJpeg)}, {"notes\xff.txt", "not an image"}};
+        for (const auto& [name, bytes] : undecodable) {
+            QFile raw;
+            const int fd = ::open((QFile::encodeName(folder) + "/" + name).constData(), O_CREAT | O_WRONLY, 0600);
+            QVERIFY(fd >= 0);
+            QVERIFY(raw.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+            QCOMPARE(raw.write(bytes), bytes.size());
+        }
+        CFileBrowserModel model;
+        QSignalSpy unshown(&model, &CFileBrowserModel::unshownImagesChanged);
+
+        QVERIFY(showFolder(model, folder));
+
+        QCOMPARE(column(model, FileNameRole), QStringList({"line\nbreak.jpg", "plain.jpg"}));
+        QCOMPARE(model.unshownImageNames(), QStringList{QFile::decodeName("bad\xff\xfe.jpg")});
+        QCOMPARE(unshown.size(), 1);
+        QVERIFY(model.setDirectory(QString()));
+        QVERIFY(model.unshownImageNames().isEmpty());
     }
 
     void rescanFindsWhatChanged()

@@ -136,6 +136,38 @@ private slots:
         QTEST(cache->get("k").size(), "stored");
     }
 
+    // A new entry whose picture is not kept as given says so on Qt's warning
+    // channel: larger than the bound, or not 24-bit RGB.
+    void newEntryTellsWhenItsPictureWasResampled_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QImage::Format>("format");
+        QTest::addColumn<QString>("warning"); // empty: none
+        QTest::newRow("larger, 32-bit") << QSize(6000, 4000) << QImage::Format_RGB32
+                                        << "bound size = 700, image size = 6000 x 4000";
+        QTest::newRow("fits, 32-bit") << QSize(700, 700) << QImage::Format_RGB32
+                                      << "bound size = 700, image size = 700 x 700";
+        QTest::newRow("fits, 24-bit") << QSize(700, 700) << QImage::Format_RGB888 << QString();
+    }
+    void newEntryTellsWhenItsPictureWasResampled()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QImage::Format, format);
+        QFETCH(QString, warning);
+        auto cache = CImageDiskCache::open(QovTest::scratchFolder("resampled"), 10);
+        const QImage image = gradient(size.width(), size.height(), format);
+        if (warning.isEmpty())
+            QTest::failOnWarning(QRegularExpression("re-sampled"));
+        else
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(QRegularExpression::escape(
+                                     "disk cache warning: image \"k\" \"was re-sampled (" + warning + ")!\"")));
+        QVERIFY(cache->put(image, "k", infoOf(size), kTime));
+        // Its own slot rewritten for a new file time: no word.
+        QTest::failOnWarning(QRegularExpression("re-sampled"));
+        QVERIFY(cache->put(image, "k", infoOf(size), kTime.addSecs(1)));
+    }
+
     void sameFileTimeOnlyReplacesUserData()
     {
         const QString folder = QovTest::scratchFolder("sameTime");

@@ -4,7 +4,9 @@
 // appears; the sort menu and the size slider rearrange the grid; a double
 // click opens the editor, the next-image command walks the grid's order,
 // the browser command returns; Delete moves a file to the trash and its row
-// goes; the folder tree selects the shown folder, lists a folder made on
+// goes; a name edited in the grid renames the file; the recent images show
+// the image opened (under its new name), open it in the editor again and
+// are cleared by the button's "Clear"; the folder tree selects the shown folder, lists a folder made on
 // disk, and a click on it shows that folder in the grid; the top bar's
 // editing commands show only on the editor; the shown folder renamed or
 // removed on disk reaches the recent folders.
@@ -23,7 +25,12 @@
 #include <mainWindow/FileBrowserPage.h>
 #include <mainWindow/fileBrowserToolbarResizeWidget.h>
 #include <modalAnswerer.h>
+#include <previewViews/BaseTintoraDelegate.h>
+#include <uiControls/FileBrowserButton.h>
+#include <fileBrowser/views/RecentFilesView.h>
 
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSet>
 #include <shellServices/RecentFiles.h>
@@ -72,6 +79,8 @@ private slots:
     void sizeSliderSetsTheColumns();
     void doubleClickOpensTheEditorAndTheBrowserReturns();
     void deleteMovesTheFileToTheTrash();
+    void nameEditedInTheGridRenamesTheFile();
+    void recentImagesOpenTheEditorAgainAndClear();
     void folderTreeFollowsAndBrowses();
     void shownFolderRenamedOrRemovedReachesTheRecentFolders();
     void eachNewFolderIsOneFolderChange();
@@ -314,6 +323,80 @@ void CFileBrowserRoadTest::deleteMovesTheFileToTheTrash()
     QVERIFY(QFileInfo::exists(trash + "/files/" + name));
     QVERIFY(QFileInfo::exists(trash + "/info/" + name + ".trashinfo"));
     QTRY_VERIFY(!rowNamed(*view(), name).isValid());
+}
+
+void CFileBrowserRoadTest::nameEditedInTheGridRenamesTheFile()
+{
+    // Opened in the editor above: one of the recent images.
+    const QString name = "canon_eos_6d_adobergb_small.jpg";
+    const QModelIndex row = rowNamed(*view(), name);
+    QVERIFY(row.isValid());
+    view()->scrollTo(row);
+    auto* delegate = qobject_cast<CBaseTintoraDelegate*>(view()->itemDelegate());
+    QVERIFY(delegate);
+
+    QTest::mouseDClick(view()->viewport(), Qt::LeftButton, {}, delegate->textRect(view()->visualRect(row)).center());
+    QLineEdit* editor = nullptr;
+    QTRY_VERIFY((editor = view()->findChild<QLineEdit*>()) != nullptr && editor->isVisible());
+    editor->selectAll();
+    QTest::keyClicks(editor, "six d");
+    QTest::keyClick(editor, Qt::Key_Return);
+
+    QTRY_VERIFY(QFile::exists(m_pictures + "/six d.jpg"));
+    QVERIFY(!QFile::exists(m_pictures + "/" + name));
+    QTRY_VERIFY(rowNamed(*view(), "six d.jpg").isValid());
+    QVERIFY(!rowNamed(*view(), name).isValid());
+}
+
+void CFileBrowserRoadTest::recentImagesOpenTheEditorAgainAndClear()
+{
+    CFileBrowserButton* button = m_page->recentButton();
+    QVERIFY(button && button->isVisible());
+    QCOMPARE(button->primaryText(), QStringLiteral("Recent images"));
+    const QPoint onPrimaryText(10, button->height() / 2);
+    CRecentFilesView* recent = m_page->recentView();
+
+    QTest::mouseClick(button, Qt::LeftButton, {}, onPrimaryText);
+
+    QVERIFY(button->isChecked());
+    QTRY_VERIFY(recent->isVisible() && !view()->isVisible());
+    // The image opened and deleted is gone from the history; the one
+    // renamed follows its new name.
+    QTRY_COMPARE_WITH_TIMEOUT(recent->model()->rowCount(), 1, 5000);
+    const QPersistentModelIndex cell = recent->model()->index(0, 0);
+    QTRY_COMPARE(QFileInfo(cell.data(FileBrowser::FilePathRole).toString()).canonicalFilePath(),
+                 m_pictures + "/six d.jpg");
+    QTRY_VERIFY_WITH_TIMEOUT(!cell.data(Qt::DecorationRole).value<QPixmap>().isNull(),
+                             WindowTest::CWindowSession::kWaitMs);
+
+    // Back to the editor from the recent images, and back to the browser.
+    QSignalSpy shown(m_session.window.get(), &CMainWindow::firstPreviewShown);
+    const QRect area = recent->visualRect(cell);
+    QTest::mouseDClick(recent->viewport(), Qt::LeftButton, {}, area.center() - QPoint(0, area.height() / 4));
+    QVERIFY(shown.size() > 0 || shown.wait(WindowTest::CWindowSession::kWaitMs));
+    QVERIFY(!m_session.window->isFileBrowserShown());
+    QCOMPARE(QFileInfo(m_session.window->openedPath()).canonicalFilePath(), m_pictures + "/six d.jpg");
+    m_session.settle();
+    WindowTest::windowAction(*m_session.window, "actionReturnToFileBrowser")->trigger();
+    QVERIFY(m_session.window->isFileBrowserShown());
+    QTRY_VERIFY(view()->isVisible());
+    QVERIFY(!button->isChecked());
+
+    // "Clear" empties the history, and only that: the grid stays as it is.
+    QTest::mouseClick(button, Qt::LeftButton, {}, onPrimaryText);
+    QTRY_COMPARE(recent->model()->rowCount(), 1);
+    QLabel* clear = button->secondaryLabel();
+    QCOMPARE(clear->text(), QStringLiteral("Clear"));
+    const QPoint onClear(clear->width() - 3, clear->height() / 2);
+    QTest::mousePress(clear, Qt::LeftButton, {}, onClear);
+    QTest::mouseRelease(clear, Qt::LeftButton, {}, onClear);
+    QVERIFY(button->isChecked());
+    QCOMPARE(recent->model()->rowCount(), 0);
+    QTest::mouseClick(button, Qt::LeftButton, {}, onPrimaryText);
+    QTest::mouseClick(button, Qt::LeftButton, {}, onPrimaryText);
+    QCOMPARE(recent->model()->rowCount(), 0); // read from the emptied list
+    QTest::mouseClick(button, Qt::LeftButton, {}, onPrimaryText);
+    QTRY_VERIFY(view()->isVisible());
 }
 
 void CFileBrowserRoadTest::folderTreeFollowsAndBrowses()

@@ -1,12 +1,17 @@
 // The thumbnail grids on the real engine: the folder's grid (columns, keys,
 // wheel, the hovered cell kept under a resting pointer as the grid scrolls,
-// context menu, opening, deletion, drag and drop, the folder's
-// changes on disk shown as they happen) and the recent images' grid.
+// context menu, opening, deletion, drag and drop, the folder's changes on
+// disk shown as they happen, a refused rename's message, the selection kept
+// in sight across a re-sort, the pages beside the screen read ahead and the
+// pictures on screen kept while the memory cache is emptied, a saved image
+// brought into view, images whose names are no valid text named at the foot)
+// and the recent images' grid.
 
 #include "../../correctionEngine/engineSession.h"
 #include "../browserTestFiles.h"
 
 #include <fileBrowser/FileBrowserModel.h>
+#include <fileBrowser/FileBrowserProxyModel.h>
 #include <fileBrowser/FileBrowserTypes.h>
 #include <fileBrowser/views/FileBrowserView.h>
 #include <fileBrowser/views/RecentFilesView.h>
@@ -17,11 +22,17 @@
 #include <utilsDll/settings/settings.h>
 
 #include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -70,11 +81,22 @@ private slots:
     void dropsKeepFoldersAndImagesOnly();
     void dropOnTheGridHandsItsSourcesOn();
     void dragCarriesTheSelectedFilesAsUrls();
+    void scannedRowsTakeTheStoredOrder_data();
+    void scannedRowsTakeTheStoredOrder();
+    void renameOntoAnExistingNameIsRefusedWithAMessage();
+    void reSortKeepsTheSelectionInView();
+    void pagesBesideTheViewportAreReadAhead();
+    void shownPicturesStayWhileTheMemoryCacheIsEmptied();
+    void savedImageComesIntoViewAtItsChangeNotice();
+    void imagesWithUndecodableNamesAreNamedAtTheFoot();
     void recentGridShowsTheGivenFilesInOrder();
     void deletingFromTheRecentGridReportsTheImage();
 
 private:
     bool showFolder(CFileBrowserView& view, const QString& folder);
+    // A folder of `count` photos, img00.jpg ... in a grid of two columns
+    // and three rows of cells on screen.
+    bool showTallFolder(CFileBrowserView& view, int count);
 
     QTemporaryDir m_engineDir;
     QString m_folder;
@@ -100,6 +122,22 @@ bool CFileBrowserViewTest::showFolder(CFileBrowserView& view, const QString& fol
 {
     QSignalSpy finished(&view, &CFileBrowserView::dirScanFinished);
     return view.setDirectory(folder) && (finished.size() > 0 || finished.wait(20000));
+}
+
+bool CFileBrowserViewTest::showTallFolder(CFileBrowserView& view, int count)
+{
+    const QString folder = QFileInfo(QovTest::scratchFolder("tall")).canonicalFilePath();
+    for (int i = 0; i < count; ++i)
+        if (!QovTest::writeFile(folder + QString("/img%1.jpg").arg(i, 2, 10, QLatin1Char('0')),
+                                BrowserTest::photo(i % 2 ? BrowserTest::kJpeg : BrowserTest::kOtherJpeg)))
+            return false;
+    const int scrollBar = view.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view.verticalScrollBar());
+    view.resize(400 + 1 + scrollBar, 600);
+    view.show();
+    if (!QTest::qWaitForWindowExposed(&view) || !showFolder(view, folder))
+        return false;
+    view.setVignetteSize(200);
+    return view.gridSize() == QSize(200, 200) && view.model()->rowCount() == count;
 }
 
 void CFileBrowserViewTest::columnsCountIsKeptWithinTwoToTen()
@@ -422,6 +460,181 @@ void CFileBrowserViewTest::dragCarriesTheSelectedFilesAsUrls()
              (QList<QUrl>{QUrl::fromLocalFile(m_folder + "/img4.jpg"), QUrl::fromLocalFile(m_folder + "/img1.jpg")}));
 }
 
+void CFileBrowserViewTest::scannedRowsTakeTheStoredOrder_data()
+{
+    QTest::addColumn<int>("order");
+    QTest::addColumn<bool>("ascending");
+    QTest::newRow("names ascending") << int(CFileBrowserProxyModel::ByName | CFileBrowserProxyModel::Ascending) << true;
+    QTest::newRow("names descending") << int(CFileBrowserProxyModel::ByName | CFileBrowserProxyModel::Descending)
+                                      << false;
+}
+
+// A folder large enough to be listed in several batches, shown while it is
+// scanned: every batch's rows end in the stored order.
+void CFileBrowserViewTest::scannedRowsTakeTheStoredOrder()
+{
+    QFETCH(int, order);
+    QFETCH(bool, ascending);
+    const QString folder = QovTest::scratchFolder("batches");
+    QVERIFY(QovTest::writeFile(folder + "/img0000.jpg", BrowserTest::photo(BrowserTest::kJpeg)));
+    const QByteArray source = QFile::encodeName(folder + "/img0000.jpg");
+    for (int i = 1; i < 3000; ++i)
+        QCOMPARE(::link(source.constData(),
+                        QFile::encodeName(folder + QString("/img%1.jpg").arg(i, 4, 10, QLatin1Char('0'))).constData()),
+                 0);
+    CFileBrowserView(nullptr).setSortOrder(order); // stored for the next grid
+    CFileBrowserView view;
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    QVERIFY(showFolder(view, folder));
+
+    QCOMPARE(view.model()->rowCount(), 3000);
+    QStringList shown;
+    for (int row = 0; row < view.model()->rowCount(); ++row)
+        shown << view.model()->index(row, 0).data(FileBrowser::FileNameRole).toString();
+    QStringList sorted = shown;
+    sorted.sort();
+    if (!ascending)
+        std::reverse(sorted.begin(), sorted.end());
+    QCOMPARE(shown, sorted);
+}
+
+void CFileBrowserViewTest::renameOntoAnExistingNameIsRefusedWithAMessage()
+{
+    CFileBrowserView view;
+    view.resize(800, 600);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(showFolder(view, m_folder));
+    const QModelIndex one = rowNamed(view, "img1.jpg");
+    view.setCurrentIndex(one);
+    view.edit(one);
+    QLineEdit* editor = nullptr;
+    QTRY_VERIFY((editor = view.findChild<QLineEdit*>()) != nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "img2");
+    QovTest::CModalAnswerer answerer;
+    answerer.press(QMessageBox::Ok, "A file with the same name already exists in this folder");
+
+    QTest::keyClick(editor, Qt::Key_Return);
+
+    QTRY_VERIFY2(answerer.done(), qPrintable(answerer.problems()));
+    QVERIFY(QFile::exists(m_folder + "/img1.jpg"));
+    QVERIFY(QFile::exists(m_folder + "/img2.jpg"));
+    QVERIFY(rowNamed(view, "img1.jpg").isValid());
+    QVERIFY(rowNamed(view, "img2.jpg").isValid());
+}
+
+void CFileBrowserViewTest::reSortKeepsTheSelectionInView()
+{
+    CFileBrowserView view;
+    QVERIFY(showTallFolder(view, 30));
+    view.setSortOrder(CFileBrowserProxyModel::ByName | CFileBrowserProxyModel::Ascending);
+    const QModelIndex first = rowNamed(view, "img00.jpg");
+    QCOMPARE(first.row(), 0);
+    view.setCurrentIndex(first);
+    view.scrollToTop();
+
+    view.setSortOrder(CFileBrowserProxyModel::ByName | CFileBrowserProxyModel::Descending);
+
+    // Now the last cell: the grid follows it down.
+    QCOMPARE(view.currentIndex().row(), 29);
+    QTRY_VERIFY(view.viewport()->rect().contains(view.visualRect(view.currentIndex())));
+    QVERIFY(view.verticalScrollBar()->value() > 0);
+    view.setSortOrder(CFileBrowserProxyModel::ByName | CFileBrowserProxyModel::Ascending);
+    QTRY_COMPARE(view.verticalScrollBar()->value(), 0);
+}
+
+void CFileBrowserViewTest::pagesBesideTheViewportAreReadAhead()
+{
+    CFileBrowserView view;
+    QVERIFY(showTallFolder(view, 30));
+    view.setSortOrder(CFileBrowserProxyModel::ByName | CFileBrowserProxyModel::Ascending);
+    // Two columns, three rows of cells: a page is six cells.
+    QTRY_VERIFY(view.verticalScrollBar()->maximum() > view.gridSize().height() * 6);
+    view.verticalScrollBar()->setValue(view.gridSize().height() * 6); // rows 12 to 17 on screen
+    QCOMPARE(view.indexAt(QPoint(1, 1)).row(), 12);
+    // Nothing loaded, nothing loading: what the next paint asks for waits.
+    view.enableProcessing(false);
+    view.clearMemoryCache();
+    const auto asked = [&view](int row) {
+        return view.model()->index(row, 0).data(FileBrowser::ThumbnailStateRole).toInt() != FileBrowser::Empty;
+    };
+
+    view.viewport()->repaint();
+
+    for (const int row : {6, 11, 12, 17, 18, 23})
+        QVERIFY2(asked(row), qPrintable(QString::number(row)));
+    for (const int row : {0, 5, 24, 29})
+        QVERIFY2(!asked(row), qPrintable(QString::number(row)));
+    view.enableProcessing(true);
+}
+
+void CFileBrowserViewTest::shownPicturesStayWhileTheMemoryCacheIsEmptied()
+{
+    CFileBrowserView view;
+    QVERIFY(showTallFolder(view, 30));
+    view.setSortOrder(CFileBrowserProxyModel::ByName | CFileBrowserProxyModel::Ascending);
+    const auto loaded = [&view](int row) {
+        return !view.model()->index(row, 0).data(Qt::DecorationRole).value<QPixmap>().isNull();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(loaded(0) && loaded(5), 20000);
+    view.viewport()->repaint();
+    view.enableProcessing(false);
+
+    view.clearMemoryCache();
+
+    // Shown meanwhile, and loading again.
+    QVERIFY(loaded(0));
+    QVERIFY(loaded(5));
+    QCOMPARE(view.model()->index(0, 0).data(FileBrowser::ThumbnailStateRole).toInt(), int(FileBrowser::PreviewPending));
+    QVERIFY(!loaded(20)); // not on screen: not kept
+    view.enableProcessing(true);
+}
+
+void CFileBrowserViewTest::savedImageComesIntoViewAtItsChangeNotice()
+{
+    CFileBrowserView view;
+    QVERIFY(showTallFolder(view, 30));
+    view.setSortOrder(CFileBrowserProxyModel::ByName | CFileBrowserProxyModel::Ascending);
+    view.scrollToTop();
+    const QString saved = view.model()->index(27, 0).data(FileBrowser::FilePathRole).toString();
+    QVERIFY(!view.viewport()->rect().intersects(view.visualRect(view.model()->index(27, 0))));
+
+    view.setOutOfDated(QFileInfo(saved));
+    QCOMPARE(view.verticalScrollBar()->value(), 0);
+    QVERIFY(QovTest::writeFile(saved, BrowserTest::photo(BrowserTest::kTurnedJpeg)));
+
+    QTRY_VERIFY_WITH_TIMEOUT(view.viewport()->rect().contains(view.visualRect(view.indexOfFile(QFileInfo(saved)))),
+                             5000);
+}
+
+void CFileBrowserViewTest::imagesWithUndecodableNamesAreNamedAtTheFoot()
+{
+    const QByteArray bytes = BrowserTest::photo(BrowserTest::kJpeg);
+    QFile raw;
+    const int fd = ::open((QFile::encodeName(m_folder) + "/bad\xff\xfe.jpg").constData(), O_CREAT | O_WRONLY, 0600);
+    QVERIFY(fd >= 0);
+    QVERIFY(raw.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+    QCOMPARE(raw.write(bytes), bytes.size());
+    raw.close();
+    CFileBrowserView view;
+    view.resize(800, 600);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    QVERIFY(showFolder(view, m_folder));
+
+    QCOMPARE(view.model()->rowCount(), 8);
+    QTRY_VERIFY(view.unshownImagesNotice()->isVisible());
+    QVERIFY(view.unshownImagesNotice()->text().contains("cannot be shown"));
+    QVERIFY(view.unshownImagesNotice()->text().contains(QFile::decodeName("bad\xff\xfe.jpg")));
+    QVERIFY(view.viewport()->geometry().contains(view.unshownImagesNotice()->geometry()));
+    QVERIFY(view.setDirectory(QFileInfo(m_folder).path()));
+    QVERIFY(!view.unshownImagesNotice()->isVisible());
+}
+
 void CFileBrowserViewTest::recentGridShowsTheGivenFilesInOrder()
 {
     const QString elsewhere = QFileInfo(QovTest::scratchFolder("elsewhere")).canonicalFilePath();
@@ -443,7 +656,7 @@ void CFileBrowserViewTest::recentGridShowsTheGivenFilesInOrder()
     QStringList texts;
     for (const QAction* action : view.contextMenuActions(&owner))
         texts << action->text();
-    QCOMPARE(texts, (QStringList{"Open", "Delete", "Show in File Manager"}));
+    QCOMPARE(texts, (QStringList{"Open", "Rename", "Delete", "Show in File Manager"}));
 }
 
 void CFileBrowserViewTest::deletingFromTheRecentGridReportsTheImage()
