@@ -13,7 +13,6 @@
 #include <correctionEngine/CEEngine.h>
 #include <dataModels/presetInfo/presetInfoWidget.h>
 #include <keys/settingsKeys.h>
-#include <mainWindow/FileBrowserPage.h>
 #include <mainWindow/MainWindow.h>
 #include <mainWindow/timeMachinePanels.h>
 #include <processEngine/ProcessEngine.h>
@@ -27,12 +26,15 @@
 #include <utilsDll/widgets/customQovAppStyle.h>
 #include <vqPresets/presetController.h>
 #include <vqPresets/presetUtils.h>
+#include <vqStandalone/application/mainWindowParts.h>
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
+
+#include <memory>
 
 int main(int argc, char** argv)
 {
@@ -64,12 +66,10 @@ int main(int argc, char** argv)
     engine.resetBeforeOpen();
     CPresetController::instance().setProcessEngine(&engine);
     CUndoController::instance().setProcessEngine(&engine);
-    CMainWindowOptions options;
-    options.showFileBrowser = panel == QLatin1String("learning");
-    CMainWindow window(&engine, options);
-    CPresetController::instance().setMainWindow(&window);
-    if (panel == QLatin1String("learning"))
-        window.setFileBrowserPage(std::make_unique<CFileBrowserPage>());
+    CMainWindowParts::SOptions parts;
+    parts.window.showFileBrowser = panel == QLatin1String("learning");
+    const std::unique_ptr<CMainWindow> owned(CMainWindowParts::compose(&engine, std::move(parts)));
+    CMainWindow& window = *owned;
     window.resize(1900, 1040);
     window.move(10, 10);
     window.show();

@@ -101,11 +101,11 @@ void CFileBrowserRoadTest::initTestCase()
 
     CMainWindowOptions options;
     options.showFileBrowser = true;
-    m_session.start(options);
     auto page = std::make_unique<CFileBrowserPage>();
     m_page = page.get();
     QSignalSpy scanned(m_page->folderView(), &CFileBrowserView::dirScanFinished);
-    m_session.window->setFileBrowserPage(std::move(page));
+    m_session.fileBrowserPage = std::move(page);
+    m_session.start(options);
     QVERIFY(scanned.size() > 0 || scanned.wait(WindowTest::CWindowSession::kWaitMs));
 }
 
