@@ -1,21 +1,25 @@
 #include "mainWindowParts.h"
 
 #include <backgroundSaver/backgroundSaver.h>
+#include <keys/commandLineOptions.h>
 #include <loggerSupport/qovLog.h>
 #include <mainWindow/FileBrowserPage.h>
+#include <mainWindow/MainMenuButton.h>
 #include <mainWindow/crashMenu.h>
 #include <mainWindow/mainWindowDialogs.h>
 #include <onlineServices/checkForUpdateManager.h>
+#include <onlineServices/performanceLogger.h>
 #include <onlineServices/statisticHandler.h>
 #include <printing/printsender/printSender.h>
 #include <processEngine/ProcessEngine.h>
 #include <settingWidget/SettingsWidget.h>
+#include <utilsDll/widgets/messageBox.h>
 #include <vqPresets/presetController.h>
 #include <vqStandalone/batchProcessing/standaloneBatchProcessing.h>
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QMessageBox>
+#include <QMenu>
 #include <QTimer>
 
 namespace {
@@ -47,7 +51,9 @@ CMainWindow* CMainWindowParts::compose(CProcessEngine* engine, SOptions options,
     presets.setMainWindow(window);
     presets.setParentWidget(window);
     joinOnlineServices(window, services);
-    joinPrintLink(window, services.printSender);
+    joinPrintLink(window, services.printSender, services.statistics);
+    joinPerformanceLogger(window, engine);
+    joinCrashMenu(window, services.printSender, options.crashMenu);
     return window;
 }
 
@@ -59,9 +65,10 @@ CMainWindow* CMainWindowParts::compose(CProcessEngine* engine, SOptions options)
 void CMainWindowParts::joinOnlineServices(CMainWindow* window, const SServices& services)
 {
     auto* updates = new QOV_ztnv7::CCheckForUpdateManager(window);
-    if (QAction* action = formAction(window, "actionCheckForUpdate"))
-        QObject::connect(action, &QAction::triggered, updates,
-                         &QOV_ztnv7::CCheckForUpdateManager::onForceCheckForUpdate);
+    for (const char* name : {"actionCheckForUpdate", "actionCheck_for_updates"})
+        if (QAction* action = formAction(window, name))
+            QObject::connect(action, &QAction::triggered, updates,
+                             &QOV_ztnv7::CCheckForUpdateManager::onForceCheckForUpdate);
     QObject::connect(window, &CMainWindow::firstTimeShowed, updates, [updates] {
         QTimer::singleShot(kAutomaticUpdateCheckDelayMs, updates, &QOV_ztnv7::CCheckForUpdateManager::onCheckForUpdate);
     });
@@ -77,7 +84,8 @@ void CMainWindowParts::joinOnlineServices(CMainWindow* window, const SServices& 
         panel->setUsageStatistics(statistics);
 }
 
-void CMainWindowParts::joinPrintLink(CMainWindow* window, CPrintSender* printSender)
+void CMainWindowParts::joinPrintLink(CMainWindow* window, CPrintSender* printSender,
+                                     QOV_ztnv7::CStatisticHandler* statistics)
 {
     if (!printSender)
         return;
@@ -89,10 +97,40 @@ void CMainWindowParts::joinPrintLink(CMainWindow* window, CPrintSender* printSen
         window->activateWindow();
     });
     QObject::connect(printSender, &CPrintSender::crashWithoutPrintManager, window, [window] {
-        QMessageBox::information(window, QCoreApplication::translate("CMainWindow", "Print"),
-                                 QCoreApplication::translate("CMainWindow", "The print manager is not running."));
+        QOV_ztnv7::CMessageBox::warning(
+            window, QCoreApplication::translate("CMainWindow", "Warning"),
+            QCoreApplication::translate("CMainWindow", "Cannot crash Print Manager because it is not started!"));
     });
-    if (auto* crashMenu = window->findChild<CCrashMenu*>())
+    if (statistics)
+        QObject::connect(printSender, &CPrintSender::printManagerEndedAbnormally, statistics,
+                         [statistics](const QString& reason) {
+                             statistics->sendAbnormalTerminationStatistics(
+                                 QLatin1String(CrashFlagKeys::kPrintManagerInstanceName), reason);
+                         });
+}
+
+void CMainWindowParts::joinPerformanceLogger(CMainWindow* window, CProcessEngine* engine)
+{
+    // The window names the picture on open and closes the last measure when
+    // it turns to the browser; the engine times every render.
+    QOV_ztnv7::CPerformanceLogger* logger = QOV_ztnv7::CPerformanceLogger::instance();
+    QObject::connect(engine, &CProcessEngine::processingStarted, logger,
+                     &QOV_ztnv7::CPerformanceLogger::onProcessingStarted);
+    QObject::connect(engine, &CProcessEngine::processingFinished, logger,
+                     &QOV_ztnv7::CPerformanceLogger::onProcessingFinished);
+    window->setPerformanceLogger(logger);
+}
+
+void CMainWindowParts::joinCrashMenu(CMainWindow* window, CPrintSender* printSender, bool switchedOn)
+{
+    if (!switchedOn || !CCrashMenu::isBuiltIn())
+        return;
+    QMenu* help = window->mainMenu() ? window->mainMenu()->helpMenu() : nullptr;
+    ASSERT_X_RETURN(help, "The main menu has no Help submenu");
+    auto* crashMenu = new CCrashMenu(window, help, true);
+    if (CBackgroundSaver* saver = window->findChild<CBackgroundSaver*>())
+        QObject::connect(crashMenu, &CCrashMenu::imageSaverCrashRequested, saver, &CBackgroundSaver::crashDaemon);
+    if (printSender)
         QObject::connect(crashMenu, &CCrashMenu::printManagerCrashRequested, printSender,
                          &CPrintSender::crashPrintManager);
 }

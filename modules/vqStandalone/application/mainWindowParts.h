@@ -17,7 +17,8 @@
 // - Everything the window is joined to from outside is joined here, in
 //   compose(): the file dialogs, the file browser page, the background saver
 //   and batch processing (stand-alone only), the preset controller, the
-//   update check, the usage statistics and the print link.
+//   update check, the usage statistics, the print link, the performance
+//   logger and the developer crash menu.
 
 #include <interfaces/IApplication.h>
 #include <mainWindow/MainWindow.h>
@@ -65,5 +66,7 @@ public:
 
 private:
     static void joinOnlineServices(CMainWindow* window, const SServices& services);
-    static void joinPrintLink(CMainWindow* window, CPrintSender* printSender);
+    static void joinPrintLink(CMainWindow* window, CPrintSender* printSender, QOV_ztnv7::CStatisticHandler* statistics);
+    static void joinPerformanceLogger(CMainWindow* window, CProcessEngine* engine);
+    static void joinCrashMenu(CMainWindow* window, CPrintSender* printSender, bool switchedOn);
 };

@@ -8,6 +8,7 @@
 
 #include <caf/CAFModulesManager.h>
 #include <correctionEngine/CEEngine.h>
+#include <dataModels/presetInfo/presetInfoManager.h>
 #include <dataModels/previewCatalogues.h>
 #include <loggerSupport/qovLog.h>
 #include <mainWindow/MainWindow.h>
@@ -141,6 +142,7 @@ QWidget* CProductStartupHooks::createMainWindow(CApplication& app, IProcessEngin
     options.window.saveWithoutDialog = saveWithoutDialog;
     options.window.saveImagePath = saveImagePath;
     options.launchMode = app.launchMode();
+    options.crashMenu = app.crashTestEntriesEnabled();
     CMainWindowParts::SServices services;
     services.printSender = m_printSender.data();
     services.statistics = m_statistics.data();
@@ -163,6 +165,11 @@ int CProductStartupHooks::startLightroom(CApplication& app, const QHash<QString,
 void CProductStartupHooks::importPresets(const QStringList& paths)
 {
     CPresetController::instance().doImportPresets(paths);
+}
+
+bool CProductStartupHooks::hasPresetInfo(const QString& presetId) const
+{
+    return Singleton<CPresetInfoManager>::instance().hasPresetInfo(presetId);
 }
 
 void CProductStartupHooks::releaseSingletons()

@@ -52,6 +52,8 @@ public:
     int startLightroom(CApplication& app, const QHash<QString, QString>& options,
                        const QStringList& positional) override;
     void importPresets(const QStringList& paths) override;
+    // From the preset information store.
+    bool hasPresetInfo(const QString& presetId) const override;
     void releaseSingletons() override;
 
 private:
