@@ -29,7 +29,10 @@
 #include <vqStandalone/application/mainWindowParts.h>
 
 #include <QApplication>
+#include <QAction>
 #include <QCommandLineParser>
+#include <QMouseEvent>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
@@ -40,7 +43,8 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.addOption({QStringLiteral("panel"), QStringLiteral("timeMachine, event, onboarding or learning"),
+    parser.addOption({QStringLiteral("panel"),
+                      QStringLiteral("timeMachine, event, onboarding, learning, about, sideBySide, busy or foldTab"),
                       QStringLiteral("panel"), QStringLiteral("timeMachine")});
     parser.addOption({QStringLiteral("photo"), QStringLiteral("a photo to open"), QStringLiteral("file")});
     parser.process(app);
@@ -90,6 +94,29 @@ int main(int argc, char** argv)
                 window.timeMachinePanels()->showEvent(events->index(0, 0));
                 out << "Event shown: " << events->index(0, 0).data(TimeMachineRoles::kEventTitle).toString() << "\n";
             }
+        } else if (panel == QLatin1String("about")) {
+            window.findChild<QAction*>(QStringLiteral("actionAbout"))->trigger();
+            out << "About box shown\n";
+        } else if (panel == QLatin1String("sideBySide")) {
+            while (window.currentView() != CMainWindow::PageDoubled)
+                window.findChild<QAction*>(QStringLiteral("actionChangeView"))->trigger();
+            out << "Side by side with captions\n";
+        } else if (panel == QLatin1String("busy")) {
+            // The engine says it works: the indicator shows once the work lasts.
+            emit engine.processingStarted();
+            out << "Busy indicator over the preview\n";
+        } else if (panel == QLatin1String("foldTab")) {
+            // The panel closed, the pointer over its handle: the tab unfolds.
+            window.findChild<QAction*>(QStringLiteral("actionShowSettings"))->setChecked(false);
+            QTimer::singleShot(800, &window, [&window, &out] {
+                QWidget* handle = window.findChild<QSplitter*>(QStringLiteral("splitterSettings"))->handle(1);
+                const QPoint centre = handle->rect().center();
+                QMouseEvent move(QEvent::MouseMove, centre, handle->mapToGlobal(centre), Qt::NoButton, Qt::NoButton,
+                                 Qt::NoModifier);
+                QCoreApplication::sendEvent(handle, &move);
+                out << "Fold tab unfolding over the panel's handle\n";
+                out.flush();
+            });
         } else if (panel == QLatin1String("onboarding")) {
             out << "Welcome pages opening\n";
             out.flush();
