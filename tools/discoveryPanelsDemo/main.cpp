@@ -107,8 +107,8 @@ int main(int argc, char** argv)
             out << "Busy indicator over the preview\n";
         } else if (panel == QLatin1String("foldTab")) {
             // The panel closed, the pointer over its handle: the tab unfolds.
-            window.findChild<QAction*>(QStringLiteral("actionShowSettings"))->setChecked(false);
-            QTimer::singleShot(800, &window, [&window, &out] {
+            window.findChild<QAction*>(QStringLiteral("actionShowHideAllPanels"))->trigger();
+            QTimer::singleShot(1500, &window, [&window, &out] {
                 QWidget* handle = window.findChild<QSplitter*>(QStringLiteral("splitterSettings"))->handle(1);
                 const QPoint centre = handle->rect().center();
                 QMouseEvent move(QEvent::MouseMove, centre, handle->mapToGlobal(centre), Qt::NoButton, Qt::NoButton,
