@@ -137,6 +137,7 @@ private slots:
     void openToolHoldsRotateAndReference();
     void cropTurnsTheStripThumbnails();
     void foldTabStaysStillWhileTheHistogramShows();
+    void undoBringsTheTabBack();
     void refusedFileLeavesNoStaleTitle();
 
 private:
@@ -454,6 +455,31 @@ void CMainRoadTest::foldTabStaysStillWhileTheHistogramShows()
     moveMouseOver(&window, QPoint(10, window.height() / 2));
     QTRY_VERIFY(!fold->isVisible() && !fold->isShowPending());
     fold->setHotZoneTracking(tracking);
+}
+
+void CMainRoadTest::undoBringsTheTabBack()
+{
+    CMainWindow& window = *m_session.window;
+    if (!window.hasImage())
+        QVERIFY(m_session.open(WindowTest::CWindowSession::photo(kJpeg)));
+    CUndoController& undo = CUndoController::instance();
+    // A step taken on the settings tab, then a switch to the presets.
+    window.switchToSettingsTab();
+    QCoreApplication::processEvents();
+    auto* exposure = window.settingsWidget()->findChild<CFloatSlider*>(QStringLiteral("brightnessSlider"));
+    QVERIFY(exposure);
+    const int before = undo.index();
+    m_session.afterOf([&] { dragRight(exposure->innerSlider(), 30); });
+    QCOMPARE(undo.index(), before + 1);
+    window.openPresets(true);
+    QCOMPARE(undo.index(), before + 2);
+    QVERIFY(window.isPresetsOpened());
+
+    // Undone, the switch takes the tab back; redone, it switches again.
+    undo.undo();
+    QVERIFY(window.isSettingsTabOpened());
+    undo.redo();
+    QVERIFY(window.isPresetsOpened());
 }
 
 void CMainRoadTest::refusedFileLeavesNoStaleTitle()
