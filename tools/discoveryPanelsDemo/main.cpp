@@ -13,7 +13,6 @@
 #include <correctionEngine/CEEngine.h>
 #include <dataModels/presetInfo/presetInfoWidget.h>
 #include <keys/settingsKeys.h>
-#include <mainWindow/FileBrowserPage.h>
 #include <mainWindow/MainWindow.h>
 #include <mainWindow/timeMachinePanels.h>
 #include <processEngine/ProcessEngine.h>
@@ -27,18 +26,25 @@
 #include <utilsDll/widgets/customQovAppStyle.h>
 #include <vqPresets/presetController.h>
 #include <vqPresets/presetUtils.h>
+#include <vqStandalone/application/mainWindowParts.h>
 
 #include <QApplication>
+#include <QAction>
 #include <QCommandLineParser>
+#include <QMouseEvent>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
+
+#include <memory>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.addOption({QStringLiteral("panel"), QStringLiteral("timeMachine, event, onboarding or learning"),
+    parser.addOption({QStringLiteral("panel"),
+                      QStringLiteral("timeMachine, event, onboarding, learning, about, sideBySide, busy or foldTab"),
                       QStringLiteral("panel"), QStringLiteral("timeMachine")});
     parser.addOption({QStringLiteral("photo"), QStringLiteral("a photo to open"), QStringLiteral("file")});
     parser.process(app);
@@ -64,12 +70,10 @@ int main(int argc, char** argv)
     engine.resetBeforeOpen();
     CPresetController::instance().setProcessEngine(&engine);
     CUndoController::instance().setProcessEngine(&engine);
-    CMainWindowOptions options;
-    options.showFileBrowser = panel == QLatin1String("learning");
-    CMainWindow window(&engine, options);
-    CPresetController::instance().setMainWindow(&window);
-    if (panel == QLatin1String("learning"))
-        window.setFileBrowserPage(std::make_unique<CFileBrowserPage>());
+    CMainWindowParts::SOptions parts;
+    parts.window.showFileBrowser = panel == QLatin1String("learning");
+    const std::unique_ptr<CMainWindow> owned(CMainWindowParts::compose(&engine, std::move(parts)));
+    CMainWindow& window = *owned;
     window.resize(1900, 1040);
     window.move(10, 10);
     window.show();
@@ -90,6 +94,29 @@ int main(int argc, char** argv)
                 window.timeMachinePanels()->showEvent(events->index(0, 0));
                 out << "Event shown: " << events->index(0, 0).data(TimeMachineRoles::kEventTitle).toString() << "\n";
             }
+        } else if (panel == QLatin1String("about")) {
+            window.findChild<QAction*>(QStringLiteral("actionAbout"))->trigger();
+            out << "About box shown\n";
+        } else if (panel == QLatin1String("sideBySide")) {
+            while (window.currentView() != CMainWindow::PageDoubled)
+                window.findChild<QAction*>(QStringLiteral("actionChangeView"))->trigger();
+            out << "Side by side with captions\n";
+        } else if (panel == QLatin1String("busy")) {
+            // The engine says it works: the indicator shows once the work lasts.
+            emit engine.processingStarted();
+            out << "Busy indicator over the preview\n";
+        } else if (panel == QLatin1String("foldTab")) {
+            // The panel closed, the pointer over its handle: the tab unfolds.
+            window.findChild<QAction*>(QStringLiteral("actionShowHideAllPanels"))->trigger();
+            QTimer::singleShot(1500, &window, [&window, &out] {
+                QWidget* handle = window.findChild<QSplitter*>(QStringLiteral("splitterSettings"))->handle(1);
+                const QPoint centre = handle->rect().center();
+                QMouseEvent move(QEvent::MouseMove, centre, handle->mapToGlobal(centre), Qt::NoButton, Qt::NoButton,
+                                 Qt::NoModifier);
+                QCoreApplication::sendEvent(handle, &move);
+                out << "Fold tab unfolding over the panel's handle\n";
+                out.flush();
+            });
         } else if (panel == QLatin1String("onboarding")) {
             out << "Welcome pages opening\n";
             out.flush();

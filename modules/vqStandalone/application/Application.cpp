@@ -478,8 +478,12 @@ bool CApplication::startApp()
         platform()->showPlatformMainWindow(m_mainWindow.data());
     else
         m_mainWindow->show();
-    if (!m_fileToOpen.isEmpty() && shellWindow())
-        return shellWindow()->openFile(m_fileToOpen, true);
+    if (!m_fileToOpen.isEmpty() && shellWindow() && !shellWindow()->openFile(m_fileToOpen, true))
+        return false;
+    // The welcome pages, on a plain start too; with a photo they follow its
+    // first preview.
+    if (IShellMainWindow* window = shellWindow())
+        window->showOnboardingIfNeeded();
     return true;
 }
 

@@ -2,18 +2,16 @@
 
 #include "Application.h"
 #include "lightroomLaunch.h"
+#include "mainWindowParts.h"
 #include "photoshopLaunch.h"
 #include "productStatisticHandler.h"
 
-#include <backgroundSaver/backgroundSaver.h>
 #include <caf/CAFModulesManager.h>
-#include <vqStandalone/batchProcessing/standaloneBatchProcessing.h>
 #include <correctionEngine/CEEngine.h>
+#include <dataModels/presetInfo/presetInfoManager.h>
 #include <dataModels/previewCatalogues.h>
 #include <loggerSupport/qovLog.h>
-#include <mainWindow/FileBrowserPage.h>
 #include <mainWindow/MainWindow.h>
-#include <mainWindow/crashMenu.h>
 #include <printing/printsender/printManagerProgram.h>
 #include <printing/printsender/printSender.h>
 #include <processEngine/ProcessEngine.h>
@@ -22,22 +20,10 @@
 #include <utilsDll/crashReport/crashWatcher.h>
 #include <vqPresets/presetController.h>
 
-#include <onlineServices/checkForUpdateManager.h>
 #include <onlineServices/hardwareCollector.h>
-#include <settingWidget/SettingsWidget.h>
 
-#include <QAction>
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QMessageBox>
-#include <QTimer>
-
-namespace {
-
-// The automatic update check waits this long after the window first shows.
-constexpr int kAutomaticUpdateCheckDelayMs = 2000;
-
-} // namespace
 
 QString CQovCorrectionEngine::frameworkVersion() const
 {
@@ -144,27 +130,6 @@ void CProductStartupHooks::createPrintLink(CApplication& app)
     m_printSender = new CPrintSender(std::move(options), &app);
 }
 
-void CProductStartupHooks::connectPrintLink(CMainWindow* window)
-{
-    m_mainWindow = window;
-    if (!m_printSender)
-        return;
-    if (auto* print = window->findChild<QAction*>(QStringLiteral("actionPrint")))
-        QObject::connect(print, &QAction::triggered, m_printSender, &CPrintSender::printCurrentImage);
-    QObject::connect(window, &CMainWindow::imageDeleted, m_printSender, &CPrintSender::onImageDeleted);
-    QObject::connect(m_printSender, &CPrintSender::activateMainWindowRequested, window, [window] {
-        window->raise();
-        window->activateWindow();
-    });
-    if (auto* crashMenu = window->findChild<CCrashMenu*>())
-        QObject::connect(crashMenu, &CCrashMenu::printManagerCrashRequested, m_printSender,
-                         &CPrintSender::crashPrintManager);
-    QObject::connect(m_printSender, &CPrintSender::crashWithoutPrintManager, window, [window] {
-        QMessageBox::information(window, QCoreApplication::translate("CMainWindow", "Print"),
-                                 QCoreApplication::translate("CMainWindow", "The print manager is not running."));
-    });
-}
-
 QWidget* CProductStartupHooks::createMainWindow(CApplication& app, IProcessEngine* engine, bool showFileBrowser,
                                                 bool saveWithoutDialog, const QString& saveImagePath)
 {
@@ -172,46 +137,18 @@ QWidget* CProductStartupHooks::createMainWindow(CApplication& app, IProcessEngin
     ASSERT_X_RETURN_VALUE(processEngine, "The main window needs the document engine", nullptr);
     // The settings panel's choosers show previews: they are read while the window is made.
     CTintoraModels::readPreviewsInBackground();
-    CMainWindowOptions options;
-    options.showFileBrowser = showFileBrowser;
-    options.saveWithoutDialog = saveWithoutDialog;
-    options.saveImagePath = saveImagePath;
-    auto* window = new CMainWindow(processEngine, options);
-    window->setFileBrowserPage(std::make_unique<CFileBrowserPage>());
-    // Only the stand-alone program saves in the background; the hosts wait
-    // for their picture.
-    if (app.launchMode() == LaunchMode::Standalone) {
-        auto* saver = new CBackgroundSaver(QString(), window);
-        window->setBackgroundSaver(saver);
-        window->setBatchProcessing(std::make_unique<CStandaloneBatchProcessing>(saver));
-    }
-    connectOnlineServices(window);
-    connectPrintLink(window);
-    CPresetController& presets = CPresetController::instance();
-    presets.setMainWindow(window);
-    presets.setParentWidget(window);
+    CMainWindowParts::SOptions options;
+    options.window.showFileBrowser = showFileBrowser;
+    options.window.saveWithoutDialog = saveWithoutDialog;
+    options.window.saveImagePath = saveImagePath;
+    options.launchMode = app.launchMode();
+    options.crashMenu = app.crashTestEntriesEnabled();
+    CMainWindowParts::SServices services;
+    services.printSender = m_printSender.data();
+    services.statistics = m_statistics.data();
+    CMainWindow* window = CMainWindowParts::compose(processEngine, std::move(options), services);
+    m_mainWindow = window;
     return window;
-}
-
-void CProductStartupHooks::connectOnlineServices(CMainWindow* window)
-{
-    auto* updates = new QOV_ztnv7::CCheckForUpdateManager(window);
-    if (auto* action = window->findChild<QAction*>(QStringLiteral("actionCheckForUpdate")))
-        QObject::connect(action, &QAction::triggered, updates,
-                         &QOV_ztnv7::CCheckForUpdateManager::onForceCheckForUpdate);
-    QObject::connect(window, &CMainWindow::firstTimeShowed, updates, [updates] {
-        QTimer::singleShot(kAutomaticUpdateCheckDelayMs, updates, &QOV_ztnv7::CCheckForUpdateManager::onCheckForUpdate);
-    });
-    if (!m_statistics)
-        return;
-    QObject::connect(window, &CMainWindow::firstTimeShowed, m_statistics.data(),
-                     &QOV_ztnv7::CStatisticHandler::sendSessionStartedStatistics);
-    if (CBackgroundSaver* saver = window->findChild<CBackgroundSaver*>()) {
-        QObject::connect(saver, &CBackgroundSaver::abnormalTermination, m_statistics.data(),
-                         &QOV_ztnv7::CStatisticHandler::sendAbnormalTerminationStatistics);
-    }
-    if (CSettingsWidget* panel = window->settingsWidget())
-        panel->setUsageStatistics(m_statistics.data());
 }
 
 int CProductStartupHooks::startPhotoshop(CApplication& app, bool uiRequested)
@@ -228,6 +165,11 @@ int CProductStartupHooks::startLightroom(CApplication& app, const QHash<QString,
 void CProductStartupHooks::importPresets(const QStringList& paths)
 {
     CPresetController::instance().doImportPresets(paths);
+}
+
+bool CProductStartupHooks::hasPresetInfo(const QString& presetId) const
+{
+    return Singleton<CPresetInfoManager>::instance().hasPresetInfo(presetId);
 }
 
 void CProductStartupHooks::releaseSingletons()

@@ -52,19 +52,16 @@ public:
     int startLightroom(CApplication& app, const QHash<QString, QString>& options,
                        const QStringList& positional) override;
     void importPresets(const QStringList& paths) override;
+    // From the preset information store.
+    bool hasPresetInfo(const QString& presetId) const override;
     void releaseSingletons() override;
 
 private:
-    // Update check, session start, the saver's abnormal ends, panel features.
-    void connectOnlineServices(CMainWindow* window);
-
     QOV_ztnv7::CCrashWatcher& m_crashWatcher;
     QPointer<QOV_ztnv7::CStatisticHandler> m_statistics;
-
     // Print: the print sender starts the print manager program and streams it
-    // the document engine's print renders.
-    void connectPrintLink(CMainWindow* window);
-
+    // the document engine's print renders; the window is joined to it by
+    // CMainWindowParts.
     QPointer<CPrintSender> m_printSender;
     QPointer<CMainWindow> m_mainWindow;
 };

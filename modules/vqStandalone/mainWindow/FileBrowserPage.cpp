@@ -206,7 +206,7 @@ QToolButton* CFileBrowserPage::buildSortButton(QWidget* parent)
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(QStringLiteral("sortOrderButton"));
-    button->setText(tr("Sort"));
+    button->setText(tr("Sort by"));
     button->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(button);
     m_sortCriteria = new QActionGroup(menu);
@@ -219,10 +219,10 @@ QToolButton* CFileBrowserPage::buildSortButton(QWidget* parent)
         action->setChecked(order & bit);
         group->addAction(action);
     };
-    add(m_sortCriteria, tr("Shooting Date"), CFileBrowserProxyModel::ByShootDate);
-    add(m_sortCriteria, tr("Modification Date"), CFileBrowserProxyModel::ByModificationDate);
-    add(m_sortCriteria, tr("File Name"), CFileBrowserProxyModel::ByName);
-    add(m_sortCriteria, tr("File Type"), CFileBrowserProxyModel::ByFileType);
+    add(m_sortCriteria, tr("Shooting date"), CFileBrowserProxyModel::ByShootDate);
+    add(m_sortCriteria, tr("Modification date"), CFileBrowserProxyModel::ByModificationDate);
+    add(m_sortCriteria, tr("Alphabetical order"), CFileBrowserProxyModel::ByName);
+    add(m_sortCriteria, tr("File type"), CFileBrowserProxyModel::ByFileType);
     menu->addSeparator();
     add(m_sortDirections, tr("Ascending"), CFileBrowserProxyModel::Ascending);
     add(m_sortDirections, tr("Descending"), CFileBrowserProxyModel::Descending);

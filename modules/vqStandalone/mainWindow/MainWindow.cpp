@@ -7,6 +7,7 @@
 #include "mainWindowGeometry.h"
 #include "mainWindowTexts.h"
 #include "snapshotPanels.h"
+#include "windowUiState.h"
 #include "ui_QovMainWindow.h"
 
 #include <FilmStrip/FilmWidget.h>
@@ -14,6 +15,8 @@
 #include <keys/settingsKeys.h>
 #include <loggerSupport/qovLog.h>
 #include <printing/printsender/printManagerProgram.h>
+#include <aboutDlg/aboutDlg.h>
+#include <onlineServices/performanceLogger.h>
 #include <processEngine/ProcessEngine.h>
 #include <settingWidget/SettingsWidget.h>
 #include <shellServices/RecentFiles.h>
@@ -71,6 +74,7 @@ CMainWindow::CMainWindow(CProcessEngine* engine, const CMainWindowOptions& optio
     , m_dialogs(std::make_unique<CQtMainWindowDialogs>())
 {
     installModuleTranslations();
+    m_lastSaveDir = QOV_ztnv7::CSettings().value(QLatin1String(MainWindowSettingsKeys::kLastSaveDir)).toString();
     // No menu bar: its actions live on the window so their shortcuts work.
     m_ui->menuBar->hide();
     m_ui->menuBar->blockSignals(true);
@@ -82,6 +86,8 @@ CMainWindow::CMainWindow(CProcessEngine* engine, const CMainWindowOptions& optio
     m_ui->splitterSettings->setStretchFactor(1, 0);
     m_ui->settingsContainer->setMinimumWidth(ApplicationSettingsKeys::kSettingsPanelWidthDefault);
     m_ui->settingsContainer->setMaximumWidth(MainWindowGeometry::kSettingsPaneMaxWidth);
+    // The grip on the handle between the preview and the side panel.
+    m_ui->splitterSettings->setIcon(QStringLiteral(":/icons/side_bars/ellipse.svg"));
     initViews();
     initSettingsAndPresetPanels();
     setupActions();
@@ -96,6 +102,8 @@ CMainWindow::CMainWindow(CProcessEngine* engine, const CMainWindowOptions& optio
     connectEngine();
     initCalibrationDownloads();
     CUndoController& undo = CUndoController::instance();
+    m_uiState = std::make_unique<CWindowUiState>(m_ui->controlsTab);
+    undo.addSerializableInterface(m_uiState.get());
     undo.addSerializableInterface(m_settingsWidget);
     if (m_engine)
         undo.addSerializableInterface(m_engine);
@@ -104,11 +112,15 @@ CMainWindow::CMainWindow(CProcessEngine* engine, const CMainWindowOptions& optio
     m_ui->mainStackedWidget->setCurrentWidget(m_ui->workUi);
     QOV_ztnv7::setCustomStyleSheet(this, QOV_ztnv7::LoadBaseStyleSheets);
     qApp->installEventFilter(this);
+    // A screen smaller than the form was laid out for takes its shortfall
+    // off the window's minimum size.
+    MainWindowGeometry::setupMinimumSizeWithHDPi(this);
 }
 
 CMainWindow::~CMainWindow()
 {
     saveLayoutState();
+    QOV_ztnv7::CSettings().setValue(QLatin1String(MainWindowSettingsKeys::kLastSaveDir), m_lastSaveDir);
     qApp->removeEventFilter(this);
     releaseCanvasTools();
     m_hiResRegionTimer.stop();
@@ -118,6 +130,7 @@ CMainWindow::~CMainWindow()
     }
     // The settings panel and the snapshot strip go with the window; the engine stays.
     CUndoController& undo = CUndoController::instance();
+    undo.removeSerializableInterface(m_uiState.get());
     undo.removeSerializableInterface(m_settingsWidget);
     if (m_snapshotWidget)
         undo.removeSerializableInterface(m_snapshotWidget);
@@ -174,6 +187,15 @@ void CMainWindow::setupActions()
     connect(ui.actionResetImageSettings, &QAction::triggered, m_settingsWidget, &CSettingsWidget::resetAll);
     connect(ui.actionDisplayPresetsColumns, &QAction::triggered, this, &CMainWindow::onDisplayColumnTriggered);
     connect(ui.actionView_Settings, &QAction::triggered, this, &CMainWindow::onSettings);
+    connect(ui.actionAbout, &QAction::triggered, this, &CMainWindow::onAbout);
+    connect(ui.actionUpdate_qss, &QAction::triggered, this, &CMainWindow::onUpdate_qss);
+    // Kept in the form for old scripts; the window has neither a status bar
+    // nor a second tool-bar switch.
+    ui.actionView_Statusbar->setEnabled(false);
+    ui.actionView_Statusbar->setToolTip(tr("The window has no status bar"));
+    ui.actionView_Toolbar->setEnabled(false);
+    ui.actionView_Toolbar->setToolTip(tr("The tool bar is shown and hidden with Show/Hide Toolbar"));
+    connect(ui.actionFoldPalettes, &QAction::triggered, this, &CMainWindow::onTogglePalettes);
     ui.actionOnlineHelp->setShortcut(QKeySequence::HelpContents);
     ui.actionShowHideAllPanels->setAutoRepeat(false);
     ui.actionShowHideAllPanels->setIconVisibleInMenu(false);
@@ -275,13 +297,14 @@ void CMainWindow::updateImageActions()
     for (QAction* action : {ui.actionSave, ui.actionSaveAs, ui.actionClose, ui.actionPrint, ui.actionRotateRight})
         action->setEnabled(open);
     updatePhotoshopSaveAction();
-    updateCanvasToolActions();
     updateSwitchViewButton(open);
     m_snapshotButton->setButtonsEnabled(open);
     if (!open) {
         m_snapshotButton->setCompareButtonDown(false);
         showBeforeImage(false);
     }
+    // Last: an open tool holds Rotate and the snapshot commands back.
+    updateCanvasToolActions();
 }
 
 // ---- Seams whose services come later ----

@@ -23,6 +23,7 @@
 #include "mainWindowDialogs.h"
 #include "saveRules.h"
 
+#include <foldWidget/foldWidgetOwner.h>
 #include <interfaces/IShellMainWindow.h>
 #include <settingWidget/colorPickerHost.h>
 #include <settingWidget/panelServices.h>
@@ -48,6 +49,9 @@ class CMaskBrushLink;
 class CMaskCorrection;
 class CFolderFileListing;
 namespace QOV_ztnv7 {
+class CAboutDlg;
+class CPerformanceLogger;
+class ProgressPainter;
 class ZoomPainter;
 }
 class IBatchProcessing;
@@ -61,6 +65,7 @@ class CMainMenuButton;
 class CMainWindowPanelManager;
 class CMainWindowFilesNavigator;
 class CMainWindowImageInitializer;
+class CWindowUiState;
 class CProcessEngine;
 class CSettingsWidget;
 class CSnapshotPanels;
@@ -100,7 +105,8 @@ class CMainWindow : public MainWindowNative,
                     public IPanelManagerHost,
                     public ITopToolBarHost,
                     public IColorPickerHost,
-                    public ICorrectionToolHost
+                    public ICorrectionToolHost,
+                    public IFoldWidgetOwner
 {
     Q_OBJECT
 public:
@@ -195,9 +201,11 @@ public:
     // The stored choice ("NavigatorVisible", "HistogramVisible").
     Q_INVOKABLE bool isNavigatorButtonChecked() const;
     Q_INVOKABLE bool isHistogramButtonChecked() const;
-    // The docked copy is shown.
-    Q_INVOKABLE bool isNavigatorVisible() const;
-    Q_INVOKABLE bool isHistogramVisible() const;
+    // The docked copy is shown (also what the fold tab asks, IFoldWidgetOwner).
+    Q_INVOKABLE bool isNavigatorVisible() const override;
+    Q_INVOKABLE bool isHistogramVisible() const override;
+    // ---- IFoldWidgetOwner ----
+    QPixmap renderArea(const QRect& area) override;
     Q_INVOKABLE bool isPopupNavigatorVisible() const;
     Q_INVOKABLE bool isPopupHistogramVisible() const;
     Q_INVOKABLE void showPopupNavigator();
@@ -208,6 +216,13 @@ public:
 
     // Switches into or out of full screen with the tool bar and panel following.
     void setFullScreenMode(bool fullScreen);
+    // The busy indicator over the preview.
+    QOV_ztnv7::ProgressPainter* progressPainter() const { return m_progressPainter; }
+    // The about box on show; null when none is.
+    QOV_ztnv7::CAboutDlg* aboutDialog() const;
+    // The measures of the engine's renders: the window names the picture on
+    // open and ends the measure under way when it turns to the browser.
+    void setPerformanceLogger(QOV_ztnv7::CPerformanceLogger* logger);
 
     // ---- Picking and on-canvas tools (MainWindowTools.cpp) ----
     // What a left click on the preview does besides panning.
@@ -317,6 +332,12 @@ signals:
     void currentSnapshotChanged(const QString& name);
 
 public slots:
+    // Shows the about box, or brings the one on show to the front.
+    void onAbout();
+    // The fold-palettes command (Ctrl+F): folds or unfolds the settings
+    // panel's palettes, only while the panel is open on its settings tab and
+    // the editing page shows.
+    void onTogglePalettes();
     // Opens the welcome pages ("Qov Hub") modally once their page is chosen
     // (at most 3 s later; the window stays responsive meanwhile).
     void onQovHubOnboarding();
@@ -443,6 +464,8 @@ private:
     void onThumbnailCreated(const QString& id, const QPixmap& image, quint64 version);
     void onHiResRegionRendered(bool before, const QPixmap& image, const QRectF& rect, const QSize& originalSize);
     void onRotationChanged(ImageOrientation orientation);
+    // The film strip's tiles follow the picture's crop and horizon.
+    void updateStripPreviewGeometry();
     void onZoomChanged(double zoom);
     void scheduleHiResRegion();
     // A fitted picture stays fitted when the view changes size.
@@ -450,6 +473,12 @@ private:
     void doUpdateHiResRegion();
     void showOutOfMemoryMessage();
     void onProcessingError(int errorCode);
+    // The side-by-side views go one above the other, or back side by side.
+    void onRotateViews();
+    void layOutDoubledViews(Qt::Orientation orientation);
+    // The busy indicator follows the engine's work.
+    void onStartImageProcessing();
+    void onStopImageProcessing();
     bool isPreviewViewport(const QObject* object) const;
 
     // Picking and on-canvas tools.
@@ -543,6 +572,8 @@ private:
     QPointer<COnboardingDialog> m_onboarding;
     bool m_onboardingPending = false;
     std::unique_ptr<CMainWindowImageInitializer> m_imageInitializer;
+    // The side tab shown, as part of every undo step.
+    std::unique_ptr<CWindowUiState> m_uiState;
     CFolderFileListing* m_folderListing = nullptr;
     CMainWindowFilesNavigator* m_filesNavigator = nullptr;
     CGraphicScene* m_beforeScene = nullptr;
@@ -583,6 +614,10 @@ private:
     bool m_closeAccepted = false;
     QTimer m_hiResRegionTimer;
     QOV_ztnv7::ZoomPainter* m_zoomPainter = nullptr;
+    // The busy indicator over the preview while the engine renders.
+    QOV_ztnv7::ProgressPainter* m_progressPainter = nullptr;
+    QPointer<QOV_ztnv7::CAboutDlg> m_aboutDialog;
+    QPointer<QOV_ztnv7::CPerformanceLogger> m_performanceLogger;
 
     // Chrome.
     QWidget* m_toolBarWidget = nullptr;

@@ -52,6 +52,7 @@ void CMainWindow::initChrome()
     m_mainMenu = new CMainMenuButton(
         {this, menuButton, menuBar->iconSize(), isHostMode(), ui.menuView, m_recentFiles, m_recentFolders});
     m_mainMenu->showForFileBrowser(false, m_toolBarWidget);
+    connect(ui.actionMainMenu, &QAction::triggered, menuButton, &QToolButton::showMenu);
     connect(m_mainMenu, &CMainMenuButton::aboutToShowMenu, this, &CMainWindow::updateImageActions);
 
     m_toolBarStates = new CTopToolBarStates(this, m_toolBarWidget, menuBar, nullptr, isHostMode(), this);
@@ -59,7 +60,7 @@ void CMainWindow::initChrome()
     connect(ui.actionShowHideToolbar, &QAction::triggered, m_toolBarStates, &CTopToolBarStates::onShowHideToolbar);
     m_toolBarStates->updateShowHideToolbarActionText();
 
-    m_panelManager = new CMainWindowPanelManager(this, ui.splitterSettings, this);
+    m_panelManager = new CMainWindowPanelManager(this, ui.splitterSettings, this, this);
     m_panelManager->init();
     initPanelWidgets();
 
@@ -102,6 +103,8 @@ void CMainWindow::resizeEvent(QResizeEvent* event)
     fitToolBar();
     if (m_zoomPainter)
         m_zoomPainter->updateZoomPos(zoomOverlayTop());
+    if (m_progressPainter && m_progressPainter->isVisible())
+        m_progressPainter->moveToCenter(0);
     // An open snapshot strip keeps its place under its button, once the tool
     // bar has laid its buttons out for the new width.
     if (m_snapshotWidget && m_snapshotWidget->isVisible())
@@ -130,6 +133,18 @@ bool CMainWindow::isCorrectionToolActive() const
 bool CMainWindow::isBackgroundSaving() const
 {
     return !m_activeSave.isEmpty();
+}
+
+// ---- IFoldWidgetOwner ----
+
+QPixmap CMainWindow::renderArea(const QRect& area)
+{
+    // What the fold tab slides over: the window's own pixels under it.
+    QPixmap pixmap(area.size() * devicePixelRatioF());
+    pixmap.setDevicePixelRatio(devicePixelRatioF());
+    pixmap.fill(Qt::transparent);
+    render(&pixmap, QPoint(), QRegion(area), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    return pixmap;
 }
 
 // ---- ITopToolBarHost ----

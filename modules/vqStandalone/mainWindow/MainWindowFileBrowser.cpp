@@ -16,6 +16,7 @@
 #include <fileBrowserInfoWidget/fileBrowserInfoWidget.h>
 #include <keys/settingsKeys.h>
 #include <loggerSupport/qovLog.h>
+#include <onlineServices/performanceLogger.h>
 #include <shellServices/RecentFiles.h>
 #include <storageLocation/storageLocation.h>
 #include <utilsDll/settings/settings.h>
@@ -135,6 +136,9 @@ void CMainWindow::switchToFilesBrowser(bool show, const QString& folder)
     const bool shown = isFileBrowserShown();
     if (show) {
         stopPicking();
+        // The last render's measure ends with the editing page.
+        if (m_performanceLogger && !shown)
+            m_performanceLogger->onProcessingFinished();
         offerLearningPanel();
         ui.mainStackedWidget->setCurrentWidget(ui.fileBrowserUi);
         ui.fileBrowserUi->setEnabled(true);

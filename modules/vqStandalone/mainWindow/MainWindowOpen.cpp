@@ -14,6 +14,7 @@
 #include <correctionEngine/imageExtensions.h>
 #include <graphicScene/graphicScene.h>
 #include <loggerSupport/qovLog.h>
+#include <onlineServices/performanceLogger.h>
 #include <snapshot/SnapshotWidget.h>
 #include <processEngine/ProcessEngine.h>
 #include <settingWidget/SettingsWidget.h>
@@ -188,11 +189,19 @@ bool CMainWindow::openFileEx(const QString& path, const OpenFileExInfo& openInfo
         }
     }
     if (!error.isEmpty()) {
-        if (hasImage())
+        // The window leaves the image for the browser before it tells why:
+        // after a refused open the previous photo is already gone, so its
+        // title, its commands and the editing page must go too.
+        if (!isFileBrowserShown())
             onClose(QString());
         showWarning(error);
     }
     return false;
+}
+
+void CMainWindow::setPerformanceLogger(QOV_ztnv7::CPerformanceLogger* logger)
+{
+    m_performanceLogger = logger;
 }
 
 void CMainWindow::initToolsAfterOpenFile(const QString& path, bool addToRecentList)
@@ -201,6 +210,8 @@ void CMainWindow::initToolsAfterOpenFile(const QString& path, bool addToRecentLi
     const QString previousFolder = m_openedPath.isEmpty() ? QString() : QFileInfo(m_openedPath).absolutePath();
     m_openedPath = path;
     m_filesNavigator->setOpenedImagePath(path);
+    if (m_performanceLogger)
+        m_performanceLogger->setPictureName(path);
     // A save folder chosen for this folder's photos is kept while the user stays in it.
     if (!m_lastSaveDir.isEmpty()
         && (QFileInfo(path).absolutePath() != previousFolder || !QFileInfo(m_lastSaveDir).isWritable()))
@@ -230,6 +241,7 @@ void CMainWindow::resetForNewImage(const CMainWindowImageInitializer* initialize
     stopPicking();
     m_hiResRegionTimer.stop();
     m_ui->stackedWidget->setCurrentIndex(PageSingle);
+    CZoomController::instance().resetZoom();
     CZoomController::instance().setCurrentViewGroup(PageSingle);
     m_beforePixmap = QPixmap();
     m_afterPixmap = QPixmap();

@@ -38,11 +38,13 @@ bool storedBool(const char* key, bool fallback)
 
 } // namespace
 
-CMainWindowPanelManager::CMainWindowPanelManager(QWidget* window, QSplitter* splitter, IPanelManagerHost* host)
+CMainWindowPanelManager::CMainWindowPanelManager(QWidget* window, QSplitter* splitter, IPanelManagerHost* host,
+                                                 IFoldWidgetOwner* foldOwner)
     : QObject(window)
     , m_window(window)
     , m_splitter(splitter)
     , m_host(host)
+    , m_foldOwner(foldOwner)
 {
     ASSERT_X(window, "The panel manager needs the main window");
     ASSERT_X(splitter, "The panel manager needs the settings splitter");
@@ -79,7 +81,7 @@ void CMainWindowPanelManager::init()
         splitterHandle->setCursor(Qt::SplitHCursor);
         // Hovering over the handle of a closed panel opens it.
         splitterHandle->setMouseTracking(true);
-        m_foldWidget = new CAnimatedFoldWidget(m_window);
+        m_foldWidget = new CAnimatedFoldWidget(m_window, m_foldOwner);
         m_foldWidget->setHotZoneWidget(splitterHandle, QStringLiteral(":/icons/side_bars/settingsAnimation.png"));
         connect(m_foldWidget, &CAnimatedFoldWidget::triggered, this, &CMainWindowPanelManager::onShowHideSettingsPanel);
     }

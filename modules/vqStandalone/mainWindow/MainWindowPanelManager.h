@@ -19,6 +19,7 @@
 class CAnimatedFoldWidget;
 class CSplitterAnimation;
 class CVQ5ToolButton;
+class IFoldWidgetOwner;
 class IPanelManagerHost;
 class QAction;
 class QSplitter;
@@ -36,8 +37,11 @@ public:
     static constexpr int kResetDelayMs = 100;
 
     // `window` parents the manager and holds the form's actions; the
-    // splitter's second section is the settings panel.
-    CMainWindowPanelManager(QWidget* window, QSplitter* splitter, IPanelManagerHost* host);
+    // splitter's second section is the settings panel. `foldOwner` tells the
+    // fold tab over the handle whether the histogram or navigator is docked
+    // and paints what lies under it.
+    CMainWindowPanelManager(QWidget* window, QSplitter* splitter, IPanelManagerHost* host,
+                            IFoldWidgetOwner* foldOwner = nullptr);
     ~CMainWindowPanelManager() override;
 
     void init();
@@ -112,6 +116,7 @@ private:
     QPointer<QWidget> m_window;
     QPointer<QSplitter> m_splitter;
     IPanelManagerHost* m_host;
+    IFoldWidgetOwner* m_foldOwner;
     CAnimatedFoldWidget* m_foldWidget = nullptr;
     CSplitterAnimation* m_animation = nullptr;
     QPointer<CVQ5ToolButton> m_showHideButton;

@@ -17,6 +17,7 @@
 #include <previewViews/HistogramWidget.h>
 #include <previewViews/NavigatorWidget.h>
 #include <previewViews/PopupWidgetToolButton.h>
+#include <settingWidget/SettingsWidget.h>
 #include <graphicView/StyledGraphicsView.h>
 #include <processEngine/ProcessEngine.h>
 #include <uiControls/AnimationManager.h>
@@ -212,6 +213,13 @@ bool CMainWindow::isNavigatorButtonChecked() const
 bool CMainWindow::isHistogramButtonChecked() const
 {
     return storedVisible(MainWindowSettingsKeys::kHistogramVisible);
+}
+
+void CMainWindow::onTogglePalettes()
+{
+    if (isFileBrowserShown() || !m_panelManager || !m_panelManager->isSettingsPanelVisible() || !isSettingsTabOpened())
+        return;
+    m_settingsWidget->foldUnfoldPalettes();
 }
 
 bool CMainWindow::isNavigatorVisible() const

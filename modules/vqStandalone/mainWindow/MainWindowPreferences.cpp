@@ -27,7 +27,7 @@ void CMainWindow::onSettings()
     open = true;
     {
         CPreferenciesDialog dialog(dynamic_cast<IApplication*>(QCoreApplication::instance()), m_engine, this);
-        connect(&dialog, &CPreferenciesDialog::about, m_ui->actionAbout, &QAction::trigger);
+        connect(&dialog, &CPreferenciesDialog::about, this, &CMainWindow::onAbout);
         if (auto* updates = findChild<QOV_ztnv7::CCheckForUpdateManager*>()) {
             connect(&dialog, &CPreferenciesDialog::checkUpdates, updates,
                     &QOV_ztnv7::CCheckForUpdateManager::onForceCheckForUpdate);

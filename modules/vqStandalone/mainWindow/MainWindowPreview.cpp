@@ -11,19 +11,23 @@
 #include "ui_QovMainWindow.h"
 
 #include <FilmStrip/FilmWidget.h>
+#include <correctionEngine/CEutils.h>
 #include <correctionEngine/ImageOrientation.h>
 #include <graphicScene/graphicScene.h>
 #include <keys/correctionEngineKeys.h>
+#include <keys/processingIds.h>
 #include <loggerSupport/qovLog.h>
 #include <processEngine/ProcessEngine.h>
 #include <snapshot/SnapshotWidget.h>
 #include <undo/CustomUndoCommands.h>
 #include <undo/UndoController.h>
 #include <utilsDll/widgets/messageBox.h>
+#include <pushButtons/sideBySideRotateWidget.h>
 #include <utilsDll/widgets/progressPainter.h>
 #include <vqCorrection/CorrectionHost.h>
 #include <vqZoomController/ZoomController.h>
 
+#include <QGridLayout>
 #include <QScrollBar>
 
 namespace {
@@ -66,6 +70,17 @@ void CMainWindow::initViews()
     ui.splittedPicture->onSnapshotChanged(QString());
     ui.graphicsViewDoubledBefore->setScene(m_beforeScene);
     ui.graphicsViewDoubledAfter->setScene(m_afterScene);
+    // The side-by-side views' captions lie on their page, beside the line
+    // between them; the button between them stacks or unstacks them.
+    ui.graphicsViewDoubledBefore->setDescriptionParent(ui.pageDoubled);
+    ui.graphicsViewDoubledBefore->setVerticalSplitOffset(0, 1);
+    ui.graphicsViewDoubledBefore->setHorizontalSplitOffset(1, 0);
+    ui.graphicsViewDoubledAfter->setDescriptionParent(ui.pageDoubled);
+    ui.graphicsViewDoubledAfter->setVerticalSplitOffset(0, 0);
+    ui.graphicsViewDoubledAfter->setHorizontalSplitOffset(1, 0);
+    ui.graphicsViewDoubledAfter->updateDescriptionText();
+    connect(ui.rotateViewsWidget, &CSideBySidePictureRotateWidget::clicked, this, &CMainWindow::onRotateViews);
+    layOutDoubledViews(Qt::Horizontal);
     ui.graphicsViewDoubledBefore->onSnapshotChanged(QString());
     loadPreviewBackgroundColor();
     paintPreviewBackgroundOnce(ui.stackedWidget);
@@ -89,6 +104,8 @@ void CMainWindow::initViews()
 
     m_zoomPainter = new QOV_ztnv7::ZoomPainter(this, ui.stackedWidget);
     m_zoomPainter->hide();
+    m_progressPainter = new QOV_ztnv7::ProgressPainter(this, ui.stackedWidget);
+    m_progressPainter->hide();
 
     m_hiResRegionTimer.setSingleShot(true);
     m_hiResRegionTimer.setInterval(kHiResDelayMs);
@@ -115,6 +132,64 @@ void CMainWindow::connectEngine()
     connect(m_engine, &CProcessEngine::outOfProcessingMemory, this, &CMainWindow::showOutOfMemoryMessage);
     connect(m_engine, &CProcessEngine::processingError, this, &CMainWindow::onProcessingError);
     connect(m_engine, &CProcessEngine::fileSaveCompleted, this, &CMainWindow::onFileSaveCompleted);
+    connect(m_engine, &CProcessEngine::processingStarted, this, &CMainWindow::onStartImageProcessing);
+    connect(m_engine, &CProcessEngine::processingFinished, this, &CMainWindow::onStopImageProcessing);
+}
+
+void CMainWindow::onRotateViews()
+{
+    const auto next = m_ui->rotateViewsWidget->orientation() == Qt::Horizontal ? Qt::Vertical : Qt::Horizontal;
+    layOutDoubledViews(next);
+    m_ui->stackedWidget->update();
+}
+
+void CMainWindow::layOutDoubledViews(Qt::Orientation orientation)
+{
+    Ui::QovClass& ui = *m_ui;
+    QGridLayout* grid = ui.gridLayout;
+    QWidget* before = ui.graphicsViewDoubledBefore;
+    QWidget* after = ui.graphicsViewDoubledAfter;
+    CSideBySidePictureRotateWidget* button = ui.rotateViewsWidget;
+    button->hide();
+    for (QWidget* widget : {before, after, static_cast<QWidget*>(button)})
+        grid->removeWidget(widget);
+    // The views share the room equally; the button keeps its own size.
+    const bool sideBySide = orientation == Qt::Horizontal;
+    for (int i = 0; i < 3; ++i) {
+        grid->setColumnStretch(i, 0);
+        grid->setRowStretch(i, 0);
+    }
+    grid->addWidget(before, 0, 0);
+    grid->addWidget(button, sideBySide ? 0 : 1, sideBySide ? 1 : 0);
+    grid->addWidget(after, sideBySide ? 0 : 2, sideBySide ? 2 : 0);
+    grid->setColumnStretch(0, 1);
+    grid->setRowStretch(0, 1);
+    grid->setColumnStretch(sideBySide ? 2 : 0, 1);
+    grid->setRowStretch(sideBySide ? 0 : 2, 1);
+    // The views' own orientation codes: 1 side by side, 2 one above the other.
+    const int code = sideBySide ? 1 : 2;
+    ui.graphicsViewDoubledBefore->setOrientation(code);
+    ui.graphicsViewDoubledAfter->setOrientation(code);
+    button->setOrientation(orientation);
+    button->show();
+}
+
+void CMainWindow::onStartImageProcessing()
+{
+    // A render that takes a while shows the busy indicator over the preview;
+    // a quick one never flashes it.
+    if (isFileBrowserShown())
+        return;
+    m_progressPainter->moveToCenter(0);
+    m_progressPainter->onStartProgress(true);
+}
+
+void CMainWindow::onStopImageProcessing()
+{
+    m_progressPainter->onStopProgress(true);
+    // The engine's parameters are settled now (an undone crop among them).
+    if (hasImage())
+        updateStripPreviewGeometry();
 }
 
 void CMainWindow::onLowResImagesRendered(const QPixmap& before, const QSize& beforeSize, const QPixmap& after,
@@ -130,10 +205,13 @@ void CMainWindow::onLowResImagesRendered(const QPixmap& before, const QSize& bef
             m_stripPreviewSet = true;
             m_filmWidget->resetRotation();
             m_filmWidget->setPreviewImage(before);
-            // The fixed snapshots show the photo as opened; "No correction"
-            // is the reference.
-            if (m_snapshotWidget)
-                m_snapshotWidget->resetWithInitialImage(before);
+            // The fixed snapshots start from the photo as opened ("No
+            // correction" is the reference); the engine renders both, so
+            // "Auto-corrected" shows its own look.
+            if (m_snapshotWidget && m_snapshotWidget->resetWithInitialImage(before) && m_engine) {
+                m_engine->createImageForSnapshot(CorrectionToolIds::kNoCorrectionSnapshot);
+                m_engine->createImageForSnapshot(CorrectionToolIds::kAutoCorrectionSnapshot);
+            }
             // The panel and strip take the photo's start; the undo history
             // starts from it.
             if (const std::unique_ptr<CMainWindowImageInitializer> initializer = std::move(m_imageInitializer))
@@ -147,6 +225,7 @@ void CMainWindow::onLowResImagesRendered(const QPixmap& before, const QSize& bef
             applyFirstAfterImage();
         showAfterPictureInNavigators();
         updateHistograms();
+        updateStripPreviewGeometry();
         scheduleHiResRegion();
         emit afterPictureShown();
     }
@@ -302,9 +381,31 @@ void CMainWindow::onRotateRight()
         m_rotationInProgress = false;
 }
 
+void CMainWindow::updateStripPreviewGeometry()
+{
+    if (!m_engine)
+        return;
+    // The strip's tiles show the picture as cropped and levelled; while a
+    // tool edits one of the two, the tiles keep its last applied value.
+    const QUuid tool = CorrectionHost::instance().currentCorrectionUuid();
+    // While the crop tool works the tiles keep its base (the last applied
+    // crop); otherwise they follow the picture's current crop, undone or not.
+    const QRectF crop = CeUtils::qovCropToQRectF(m_engine->getCropRect(true, tool == CorrectionToolIds::kCrop));
+    const Qov::Dictionary after = m_engine->getAfterParameters();
+    const Qov::Value& horizon = after.GetValueForKey(CorrectionEngineKeys::kKeystoningHorizon.stdString());
+    const double angle = horizon.IsValid() ? horizon.AsDouble() : 0.0;
+    if (tool == CorrectionToolIds::kCrop)
+        m_filmWidget->setPreviewGeometry(crop, m_filmWidget->previewRatio());
+    else if (tool == CorrectionToolIds::kHorizon)
+        m_filmWidget->setPreviewGeometry(m_filmWidget->previewRect(), angle);
+    else
+        m_filmWidget->setPreviewGeometry(crop, angle);
+}
+
 void CMainWindow::onRotationChanged(ImageOrientation orientation)
 {
     m_filmWidget->setRotation(orientation.value());
+    updateStripPreviewGeometry();
     if (m_snapshotWidget && m_snapshotWidget->isVisible())
         onShowSnapshot();
     CorrectionHost::instance().setRotation(orientation.value());

@@ -12,6 +12,7 @@
 
 #include "ui_QovMainWindow.h"
 
+#include <FilmStrip/FilmWidget.h>
 #include <graphicScene/graphicScene.h>
 #include <keys/processingIds.h>
 #include <loggerSupport/qovLog.h>
@@ -20,6 +21,8 @@
 #include <previewViews/SplittedPicture.h>
 #include <processEngine/ProcessEngine.h>
 #include <settingWidget/SettingsWidget.h>
+#include <snapshot/SnapshotButton.h>
+#include <snapshot/SnapshotWidget.h>
 #include <undo/UndoController.h>
 #include <vqCorrection/CorrectionHost.h>
 #include <vqCrop/CropCorrection.h>
@@ -27,6 +30,7 @@
 #include <vqHorizon/HorizonCorrection.h>
 #include <vqHorizon/HorizonLine.h>
 #include <vqVignetting/VignettingCorrection.h>
+#include <vqZoomController/ZoomController.h>
 
 #include <QBoxLayout>
 #include <QGraphicsItem>
@@ -139,11 +143,23 @@ void CMainWindow::initCanvasTools()
     auto* horizon = new HorizonCorrection;
     connect(horizon, &HorizonCorrection::horizonChanged, m_settingsWidget,
             &CSettingsWidget::showHidePalettesDeactivationButtons);
+    // A crop changes the scene at once (a grown frame moves the picture, a
+    // shrunk one cuts it) so that nothing jumps before the re-render.
+    auto* crop = new CCropCorrection;
+    // The picture's size is about to change: the next size gets a fresh fit.
+    const auto freshFit = [] { CZoomController::instance().setFitEnabled(false); };
+    connect(crop, &CCropCorrection::cropScene, &CZoomController::instance(), freshFit);
+    connect(crop, &CCropCorrection::moveImageToNewPosition, &CZoomController::instance(), freshFit);
+    connect(crop, &CCropCorrection::moveImageToNewPosition, m_afterScene, &CGraphicScene::moveImageToNewPosition,
+            Qt::UniqueConnection);
+    connect(crop, &CCropCorrection::cropScene, m_afterScene, &CGraphicScene::cropScene, Qt::UniqueConnection);
+    // A moved vignetting centre is a new look: the strip's tiles follow it.
+    auto* vignetting = new VignettingCorrection;
+    connect(vignetting, &VignettingCorrection::positionChanged, m_filmWidget, &FilmWidget::settingChanged,
+            Qt::UniqueConnection);
     const QList<QPair<CBaseCorrection*, CorrectionFlags>> tools = {
-        {new CCropCorrection, HasApply | HasReset},
-        {horizon, HasApply | HasReset | HasPreview},
-        {new VignettingCorrection, HasApply | HasReset},
-        {new VignettingBlurCorrection, HasApply | HasReset},
+        {crop, HasApply | HasReset},       {horizon, HasApply | HasReset | HasPreview},
+        {vignetting, HasApply | HasReset}, {new VignettingBlurCorrection, HasApply | HasReset},
         {maskBrush, HasApply | HasReset},
     };
     for (const auto& [tool, flags] : tools) {
@@ -261,6 +277,18 @@ void CMainWindow::onCurrentToolChanged(const QUuid& uuid, CorrectionFlags flags)
 {
     if (m_canvasToolBar)
         m_canvasToolBar->showButtonsFor(flags);
+    if (!uuid.isNull()) {
+        // A tool works on the single view: the split view gives way.
+        if (currentView() == PageSplit) {
+            m_ui->stackedWidget->setCurrentIndex(PageSingle);
+            CZoomController::instance().setCurrentViewGroup(PageSingle);
+            updateSwitchViewButton(hasImage());
+        }
+        if (m_snapshotWidget && m_snapshotWidget->isVisible()) {
+            m_snapshotWidget->hide();
+            onSnapshotHidden();
+        }
+    }
     updateCanvasToolActions();
     updateViewsCursor();
     if (m_toolActivationListener)
@@ -282,6 +310,24 @@ void CMainWindow::updateCanvasToolActions()
     }
     m_settingsWidget->enableVignettingTool(hasImage());
     m_settingsWidget->enableVignettingBlurTool(hasImage());
+
+    // While a tool is open the picture neither turns nor changes its reference.
+    const bool toolOpen = !current.isNull();
+    QAction* rotate = ui.actionRotateRight;
+    rotate->setEnabled(hasImage() && !toolOpen);
+    rotate->setToolTip(toolOpen ? tr("You cannot rotate an image in this mode")
+                                : QStringLiteral("%1 (%2)").arg(tr("Rotate Right"),
+                                                                rotate->shortcut().toString(QKeySequence::NativeText)));
+    if (m_snapshotButton) {
+        const QString tip = toolOpen ? tr("You cannot change a reference image in this mode")
+                                     : tr("Change reference image");
+        for (QAction* action : {m_snapshotButton->takeSnapshotAction(), m_snapshotButton->changeReferenceAction()})
+            action->setToolTip(tip);
+        if (toolOpen)
+            setSnapshotCommandsEnabled(false);
+        else if (!m_showingBefore)
+            setSnapshotCommandsEnabled(hasImage());
+    }
 }
 
 void CMainWindow::startTool(ETool tool)

@@ -110,11 +110,11 @@ void CFileBrowserRoadTest::initTestCase()
 
     CMainWindowOptions options;
     options.showFileBrowser = true;
-    m_session.start(options);
     auto page = std::make_unique<CFileBrowserPage>();
     m_page = page.get();
     QSignalSpy scanned(m_page->folderView(), &CFileBrowserView::dirScanFinished);
-    m_session.window->setFileBrowserPage(std::move(page));
+    m_session.fileBrowserPage = std::move(page);
+    m_session.start(options);
     QVERIFY(scanned.size() > 0 || scanned.wait(WindowTest::CWindowSession::kWaitMs));
 }
 
@@ -215,7 +215,7 @@ void CFileBrowserRoadTest::sortMenuOrdersTheGrid_data()
 {
     QTest::addColumn<QStringList>("choices");
     QTest::addColumn<QStringList>("order");
-    QTest::newRow("names, descending") << QStringList{"File Name", "Descending"}
+    QTest::newRow("names, descending") << QStringList{"Alphabetical order", "Descending"}
                                        << QStringList{"olympus_c7070wz_rgb8.tif",
                                                       "fujifilm_finepix_f40fd.jpg",
                                                       "flower_rgb16_small.tif",
@@ -224,7 +224,7 @@ void CFileBrowserRoadTest::sortMenuOrdersTheGrid_data()
                                                       "canon_eos_d30.crw",
                                                       "canon_eos_6d_adobergb_small.jpg",
                                                       "canon_eos_1000d_orient6.jpg"};
-    QTest::newRow("types, ascending: JPEG, raw, TIFF, names within") << QStringList{"File Type", "Ascending"}
+    QTest::newRow("types, ascending: JPEG, raw, TIFF, names within") << QStringList{"File type", "Ascending"}
                                                                      << QStringList{"canon_eos_1000d_orient6.jpg",
                                                                                     "canon_eos_6d_adobergb_small.jpg",
                                                                                     "damaged.jpg",
@@ -260,7 +260,7 @@ void CFileBrowserRoadTest::sortMenuOrdersTheGrid()
     for (int row = 0; row < view()->model()->rowCount(); ++row)
         shown << view()->model()->index(row, 0).data(FileBrowser::FileNameRole).toString();
     QCOMPARE(shown, order);
-    QVERIFY(choose("File Name") && choose("Ascending"));
+    QVERIFY(choose("Alphabetical order") && choose("Ascending"));
 }
 
 void CFileBrowserRoadTest::sizeSliderSetsTheColumns()

@@ -3,11 +3,30 @@
 // the exposure slider, undo and redo, compare with the photo as opened
 // (held, side by side), keep the look as a snapshot, change it, undo with
 // Ctrl+Z, recall the snapshot, and Save As with Ctrl+Alt+S, for a JPEG and
-// a raw. What the views show is read from their pixels.
+// a raw. What the views show is read from their pixels. Then what a user
+// notices of the window's parts: the about box, Ctrl+F on the palettes, the
+// side-by-side captions, an open tool holding Rotate and the reference back,
+// a crop reaching the strip's tiles, the fold tab keeping still beside the
+// docked histogram, and a refused file leaving no stale title behind.
 
 #include "windowSession.h"
 
+#include <aboutDlg/aboutDlg.h>
+#include <correctionEngine/CEutils.h>
+#include <foldWidget/animatedFoldWidget.h>
+#include <graphicView/DescriptionGraphicsView.h>
+#include <keys/processingIds.h>
 #include <linkButtons/vq5ToolButton.h>
+#include <mainWindow/MainWindowPanelManager.h>
+#include <modalAnswerer.h>
+#include <previewViews/HistogramWidget.h>
+#include <pushButtons/sideBySideRotateWidget.h>
+#include <uiControls/AnimationManager.h>
+#include <uiControls/GroupBox.h>
+#include <vqCorrection/CorrectionHost.h>
+#include <vqCrop/CropCorrection.h>
+#include <vqCrop/CropGraphicsItems.h>
+#include <vqCrop/CropGraphicsRect.h>
 #include <settingWidget/SettingsWidget.h>
 #include <snapshot/SnapshotButton.h>
 #include <snapshot/SnapshotModel.h>
@@ -19,6 +38,8 @@
 #include <QGraphicsView>
 
 #include <QImageReader>
+#include <QLabel>
+#include <QSplitter>
 #include <QTemporaryDir>
 
 namespace {
@@ -67,6 +88,38 @@ QString levels(const WindowTest::SPictureFigures& expected, const WindowTest::SP
 // scaling only.
 constexpr double kShownLevelTolerance = 2.0;
 
+constexpr char kJpeg[] = "fujifilm_finepix_f40fd.jpg";
+
+// The palettes of the settings panel the fold command folds (not the
+// top-level sections), and how many of them are unfolded.
+int unfoldedPalettes(const QWidget& panel)
+{
+    const QList<GroupBox*> palettes = panel.findChildren<GroupBox*>();
+    return static_cast<int>(std::count_if(palettes.cbegin(), palettes.cend(), [](const GroupBox* palette) {
+        return !qobject_cast<const TopLevelGroupBox*>(palette) && palette->isChecked();
+    }));
+}
+
+// A mouse move that the application sees at `globalPos`, over `widget`.
+void moveMouseOver(QWidget* widget, const QPoint& localPos)
+{
+    QMouseEvent move(QEvent::MouseMove, localPos, widget->mapToGlobal(localPos), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &move);
+}
+
+// The user drags a frame handle on the view by `offset` view pixels.
+void dragHandle(QGraphicsView* view, const QGraphicsItem* handle, QPoint offset)
+{
+    QWidget* viewport = view->viewport();
+    const QPoint start = view->mapFromScene(handle->sceneBoundingRect().center());
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, start);
+    constexpr int kSteps = 10;
+    for (int step = 1; step <= kSteps; ++step)
+        QTest::mouseMove(viewport, start + offset * step / kSteps);
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, start + offset);
+}
+
 } // namespace
 
 class CMainRoadTest : public QObject
@@ -77,6 +130,15 @@ private slots:
     void cleanupTestCase() { m_session.stop(); }
     void openLookAdjustSave_data();
     void openLookAdjustSave();
+    // What a user notices of the window's parts being joined.
+    void aboutShowsOneBox();
+    void foldCommandFoldsAndUnfoldsThePalettes();
+    void sideBySidePageShowsBothCaptions();
+    void openToolHoldsRotateAndReference();
+    void cropTurnsTheStripThumbnails();
+    void foldTabStaysStillWhileTheHistogramShows();
+    void undoBringsTheTabBack();
+    void refusedFileLeavesNoStaleTitle();
 
 private:
     WindowTest::CWindowSession m_session;
@@ -219,6 +281,237 @@ void CMainRoadTest::openLookAdjustSave()
              qPrintable(QStringLiteral("channel spread %1").arg(adjustedFigures.largestChannelSpread)));
     QVERIFY2(adjustedFigures.meanLevel > lookFigures.meanLevel + 3,
              qPrintable(QStringLiteral("%1 -> %2").arg(lookFigures.meanLevel).arg(adjustedFigures.meanLevel)));
+}
+
+void CMainRoadTest::aboutShowsOneBox()
+{
+    CMainWindow& window = *m_session.window;
+    QAction* about = WindowTest::windowAction(window, "actionAbout");
+    QVERIFY(about);
+    about->trigger();
+    QPointer<QOV_ztnv7::CAboutDlg> box = window.aboutDialog();
+    QVERIFY(box);
+    QVERIFY(QTest::qWaitForWindowExposed(box));
+    // Asked again while it shows: the same box comes to the front.
+    about->trigger();
+    QCOMPARE(window.aboutDialog(), box.data());
+    QCOMPARE(window.findChildren<QOV_ztnv7::CAboutDlg*>().size(), 1);
+    // Closed, it is forgotten; the next command makes a new one.
+    box->reject();
+    QTRY_VERIFY(!box);
+    QVERIFY(!window.aboutDialog());
+    about->trigger();
+    QVERIFY(window.aboutDialog() && window.aboutDialog()->isVisible());
+    window.aboutDialog()->reject();
+    QTRY_VERIFY(!window.aboutDialog());
+}
+
+void CMainRoadTest::foldCommandFoldsAndUnfoldsThePalettes()
+{
+    CMainWindow& window = *m_session.window;
+    QVERIFY(m_session.open(WindowTest::CWindowSession::photo(kJpeg)));
+    window.switchToSettingsTab();
+    QTRY_VERIFY(window.panelManager()->isSettingsPanelVisible());
+    QWidget& panel = *window.settingsWidget();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    // Ctrl+F: a palette is open, so all fold; again, all unfold.
+    if (unfoldedPalettes(panel) == 0)
+        QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(unfoldedPalettes(panel) > 0);
+    QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(unfoldedPalettes(panel), 0);
+    QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier);
+    const int unfolded = unfoldedPalettes(panel);
+    QVERIFY2(unfolded > 3, qPrintable(QString::number(unfolded)));
+
+    // On the presets tab the command leaves the palettes alone.
+    window.openPresets(true);
+    QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(unfoldedPalettes(panel), unfolded);
+    window.switchToSettingsTab();
+}
+
+void CMainRoadTest::sideBySidePageShowsBothCaptions()
+{
+    CMainWindow& window = *m_session.window;
+    QVERIFY(window.hasImage());
+    while (window.currentView() != CMainWindow::PageDoubled)
+        WindowTest::windowAction(window, "actionChangeView")->trigger();
+    auto* before = window.findChild<DescriptionGraphicsView*>(QStringLiteral("graphicsViewDoubledBefore"));
+    auto* after = window.findChild<DescriptionGraphicsView*>(QStringLiteral("graphicsViewDoubledAfter"));
+    QVERIFY(before && after && before->descriptionLabel() && after->descriptionLabel());
+    QTRY_VERIFY(before->descriptionLabel()->isVisible() && after->descriptionLabel()->isVisible());
+    QCOMPARE(before->descriptionLabel()->text(), QStringLiteral("No correction"));
+    QCOMPARE(after->descriptionLabel()->text(), QStringLiteral("Current image"));
+    // Left of the line the reference, right of it the current image.
+    QVERIFY(before->descriptionLabel()->geometry().center().x() < after->descriptionLabel()->geometry().center().x());
+
+    // The button between the views stacks them, and back.
+    auto* turn = window.findChild<CSideBySidePictureRotateWidget*>(QStringLiteral("rotateViewsWidget"));
+    QVERIFY(turn && turn->isVisible());
+    QTest::mouseClick(turn->rotateButton(), Qt::LeftButton);
+    QTRY_VERIFY(before->geometry().bottom() < after->geometry().top());
+    QTest::mouseClick(turn->rotateButton(), Qt::LeftButton);
+    QTRY_VERIFY(before->geometry().right() < after->geometry().left());
+    while (window.currentView() != CMainWindow::PageSingle)
+        WindowTest::windowAction(window, "actionChangeView")->trigger();
+}
+
+void CMainRoadTest::openToolHoldsRotateAndReference()
+{
+    CMainWindow& window = *m_session.window;
+    QVERIFY(window.hasImage());
+    QAction* rotate = WindowTest::windowAction(window, "actionRotateRight");
+    QAction* crop = WindowTest::windowAction(window, "actionCrop");
+    QAction* reference = window.snapshotButton()->changeReferenceAction();
+    QVERIFY(rotate->isEnabled() && reference->isEnabled());
+
+    // The split view gives way to the single one when the tool opens.
+    while (window.currentView() != CMainWindow::PageSplit)
+        WindowTest::windowAction(window, "actionChangeView")->trigger();
+    crop->trigger();
+    QCOMPARE(CorrectionHost::instance().currentCorrectionUuid(), CorrectionToolIds::kCrop);
+    QCOMPARE(window.currentView(), int(CMainWindow::PageSingle));
+    QVERIFY(!rotate->isEnabled());
+    QCOMPARE(rotate->toolTip(), QStringLiteral("You cannot rotate an image in this mode"));
+    QVERIFY(!reference->isEnabled() && !window.snapshotButton()->takeSnapshotAction()->isEnabled());
+    QCOMPARE(reference->toolTip(), QStringLiteral("You cannot change a reference image in this mode"));
+
+    // Closed, the commands come back.
+    crop->trigger();
+    QVERIFY(CorrectionHost::instance().currentCorrectionUuid().isNull());
+    QVERIFY(rotate->isEnabled() && reference->isEnabled());
+    QCOMPARE(reference->toolTip(), QStringLiteral("Change reference image"));
+    QVERIFY(rotate->toolTip().startsWith(QStringLiteral("Rotate Right")));
+}
+
+void CMainRoadTest::cropTurnsTheStripThumbnails()
+{
+    CMainWindow& window = *m_session.window;
+    QVERIFY(m_session.open(WindowTest::CWindowSession::photo(kJpeg)));
+    FilmWidget* strip = window.filmWidget();
+    QCOMPARE(strip->previewRect(), QRectF(0, 0, 1, 1));
+
+    CorrectionHost& host = CorrectionHost::instance();
+    WindowTest::windowAction(window, "actionCrop")->trigger();
+    auto* crop = dynamic_cast<CCropCorrection*>(host.getCorrection(CorrectionToolIds::kCrop));
+    QVERIFY(crop && crop->frame());
+    auto* view = window.findChild<QGraphicsView*>(QStringLiteral("graphicsViewSingle"));
+    dragHandle(view, crop->frame()->handle(TopLeftPoint), QPoint(80, 50));
+    view->viewport()->setFocus();
+    m_session.afterOf([&] { QTest::keyClick(view->viewport(), Qt::Key_Return); });
+    QVERIFY(host.currentCorrectionUuid().isNull());
+
+    // The tiles show the cropped picture: the strip's geometry is the crop.
+    const QRectF tiles = strip->previewRect();
+    QVERIFY2(
+        tiles.left() > 0.01 && tiles.top() > 0.01 && tiles.right() <= 1.0001 && tiles.bottom() <= 1.0001,
+        qPrintable(QStringLiteral("%1,%2 %3x%4").arg(tiles.x()).arg(tiles.y()).arg(tiles.width()).arg(tiles.height())));
+    // What the tiles are cut to is the picture's crop.
+    const QRectF applied = CeUtils::qovCropToQRectF(m_session.engine->getCropRect(true, false));
+    QVERIFY(std::abs(tiles.left() - applied.left()) < 1e-6 && std::abs(tiles.bottom() - applied.bottom()) < 1e-6);
+}
+
+void CMainRoadTest::foldTabStaysStillWhileTheHistogramShows()
+{
+    CMainWindow& window = *m_session.window;
+    if (!window.hasImage())
+        QVERIFY(m_session.open(WindowTest::CWindowSession::photo(kJpeg)));
+    auto* fold = window.findChild<CAnimatedFoldWidget*>();
+    auto* splitter = window.findChild<QSplitter*>(QStringLiteral("splitterSettings"));
+    QVERIFY(fold && splitter);
+    QWidget* handle = splitter->handle(1);
+    auto* docked = window.findChild<QWidget*>(QStringLiteral("settingsContainer"))->findChild<CHistogramWidget*>();
+    QVERIFY(docked);
+    const auto setHistogram = [&](bool on) {
+        QTRY_VERIFY(!CAnimationManager::isAnimationRunning(docked));
+        if (window.isHistogramVisible() != on)
+            window.toggleHistogram();
+        QTRY_COMPARE(window.isHistogramVisible(), on);
+        QTRY_VERIFY(!CAnimationManager::isAnimationRunning(docked));
+    };
+    if (window.isNavigatorButtonChecked())
+        window.toggleNavigator();
+    QTRY_VERIFY(!window.isNavigatorVisible());
+    // The tab watches the handle as it does while the panel is closed.
+    const bool tracking = fold->hotZoneTracking();
+    fold->setHotZoneTracking(true);
+
+    // With the histogram docked, the pointer over the handle leaves the tab still.
+    setHistogram(true);
+    moveMouseOver(handle, handle->rect().center());
+    QVERIFY(!fold->isShowPending());
+    QVERIFY(!fold->isVisible());
+
+    // Without it the tab unfolds, over the window's own pixels.
+    setHistogram(false);
+    moveMouseOver(handle, handle->rect().center());
+    QVERIFY(fold->isShowPending() || fold->isVisible());
+    QTRY_VERIFY(fold->isVisible());
+    const QImage background = fold->grabBackground(fold->pos(), fold->size()).toImage();
+    QVERIFY(!background.isNull());
+    moveMouseOver(&window, QPoint(10, window.height() / 2));
+    QTRY_VERIFY(!fold->isVisible() && !fold->isShowPending());
+    fold->setHotZoneTracking(tracking);
+}
+
+void CMainRoadTest::undoBringsTheTabBack()
+{
+    CMainWindow& window = *m_session.window;
+    if (!window.hasImage())
+        QVERIFY(m_session.open(WindowTest::CWindowSession::photo(kJpeg)));
+    CUndoController& undo = CUndoController::instance();
+    // A step taken on the settings tab, then a switch to the presets.
+    window.switchToSettingsTab();
+    QCoreApplication::processEvents();
+    auto* exposure = window.settingsWidget()->findChild<CFloatSlider*>(QStringLiteral("brightnessSlider"));
+    QVERIFY(exposure);
+    const int before = undo.index();
+    m_session.afterOf([&] { dragRight(exposure->innerSlider(), 30); });
+    QCOMPARE(undo.index(), before + 1);
+    window.openPresets(true);
+    QCOMPARE(undo.index(), before + 2);
+    QVERIFY(window.isPresetsOpened());
+
+    // Undone, the switch takes the tab back; redone, it switches again.
+    undo.undo();
+    QVERIFY(window.isSettingsTabOpened());
+    undo.redo();
+    QVERIFY(window.isPresetsOpened());
+}
+
+void CMainRoadTest::refusedFileLeavesNoStaleTitle()
+{
+    CMainWindow& window = *m_session.window;
+    QVERIFY(m_session.open(WindowTest::CWindowSession::photo(kJpeg)));
+    QVERIFY(window.windowTitle().endsWith(QLatin1String(kJpeg)));
+    QVERIFY(WindowTest::windowAction(window, "actionSave")->isEnabled());
+
+    // A damaged photo: its header passes the support test, its picture does not read.
+    QTemporaryDir folder;
+    const QString damaged = folder.filePath(QStringLiteral("damaged.jpg"));
+    const QByteArray whole = QovTest::readFile(WindowTest::CWindowSession::photo("canon_eos_6d_adobergb_small.jpg"));
+    QVERIFY(QovTest::writeFile(damaged, whole.left(whole.size() / 5)));
+    QovTest::CModalAnswerer answerer;
+    answerer.accept();
+    QVERIFY(!window.openFile(damaged, true));
+    QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
+
+    QCOMPARE(window.windowTitle(), QStringLiteral("Qov Tintora 7"));
+    QVERIFY(!window.hasImage());
+    for (const char* name : {"actionSave", "actionClose", "actionRotateRight"})
+        QVERIFY2(!WindowTest::windowAction(window, name)->isEnabled(), name);
+    QVERIFY(window.isFileBrowserShown());
+
+    // From the browser a refused file leaves the browser showing.
+    QovTest::CModalAnswerer again;
+    again.accept();
+    QVERIFY(!window.openFile(damaged, true));
+    QVERIFY2(again.done(), qPrintable(again.problems()));
+    QVERIFY(window.isFileBrowserShown());
+    window.switchToFilesBrowser(false, QString());
 }
 
 QOV_TEST_MAIN(CMainRoadTest)

@@ -437,10 +437,11 @@ void CMainWindowEventsTest::drops_data()
         << QStringLiteral("1 presets were successfully imported") << QString() << QStringLiteral("Dropped");
     QTest::newRow("two images wait for batch processing")
         << QStringList{other, tiff} << notAvailable << QString() << QString();
-    QTest::newRow("a folder waits for the file browser")
-        << QStringList{QStringLiteral("{home}/drop")} << notAvailable << QString() << QString();
-    QTest::newRow("a folder and an image")
-        << QStringList{QStringLiteral("{home}/drop"), other} << notAvailable << QString() << QString();
+    // The window has its file browser: a dropped folder is shown there.
+    QTest::newRow("a folder is browsed") << QStringList{QStringLiteral("{home}/drop")} << QString() << QString()
+                                         << QString();
+    QTest::newRow("a folder and an image: the folder is browsed")
+        << QStringList{QStringLiteral("{home}/drop"), other} << QString() << QString() << QString();
     QTest::newRow("a text file is refused")
         << QStringList{QStringLiteral("{home}/drop/notes.txt")} << unsupported << QString() << QString();
 }
@@ -486,6 +487,13 @@ void CMainWindowEventsTest::drops()
     }
     QVERIFY(drop.isAccepted());
     QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
+    const bool folder = QFileInfo(urls.constFirst().toLocalFile()).isDir();
+    QTRY_COMPARE(window.isFileBrowserShown(), folder);
+    if (folder) {
+        // The photo was left for the browser; the next rows start from it again.
+        QVERIFY(window.openedPath().isEmpty());
+        QVERIFY(m_session.open(m_photo));
+    }
     QCOMPARE(window.openedPath(), QDir::toNativeSeparators(opened.isEmpty() ? m_photo : opened));
     // Every file stays where it was.
     for (const QUrl& url : urls)

@@ -1,7 +1,8 @@
 #pragma once
 
-// The editor window on the real correction engine and document engine, as
-// the program builds it, with file dialogs that answer from a list, and the
+// The editor window on the real correction engine and document engine, built
+// and joined by the program's own composition (CMainWindowParts), with file
+// dialogs that answer from a list, and the
 // waits a test needs: the first preview of an opened photo, the next settled
 // after picture, the end of the thumbnails' rendering.
 
@@ -9,6 +10,7 @@
 
 #include <mainWindow/MainWindow.h>
 #include <mainWindow/mainWindowDialogs.h>
+#include <vqStandalone/application/mainWindowParts.h>
 
 #include <FilmStrip/FilmView.h>
 #include <FilmStrip/FilmWidget.h>
@@ -77,6 +79,10 @@ public:
     static constexpr int kWaitMs = 120000;
     // How long without a new after picture settle() waits at least.
     int settleQuietMs = 1500;
+    // How the window is launched; set before start().
+    LaunchMode launchMode = LaunchMode::Standalone;
+    // The browsing page start() gives the window; the real file browser when null.
+    std::unique_ptr<IFileBrowserPage> fileBrowserPage;
 
     // From initTestCase: the engine with the build's data, the window shown.
     void start(const CMainWindowOptions& options = CMainWindowOptions())
@@ -90,10 +96,17 @@ public:
         engine->resetBeforeOpen();
         CPresetController::instance().setProcessEngine(engine.get());
         CUndoController::instance().setProcessEngine(engine.get());
-        window = std::make_unique<CMainWindow>(engine.get(), options);
-        CPresetController::instance().setMainWindow(window.get());
         dialogs = std::make_shared<CScriptedDialogs::SLog>();
-        window->setFileDialogs(std::make_unique<CScriptedDialogs>(dialogs));
+        CMainWindowParts::SOptions parts;
+        parts.window = options;
+        parts.launchMode = launchMode;
+        // Saves are checked as the window writes them; the saver program
+        // has its own road tests.
+        parts.saveInBackground = false;
+        parts.dialogs = std::make_unique<CScriptedDialogs>(dialogs);
+        parts.fileBrowserPage = std::move(fileBrowserPage);
+        window.reset(CMainWindowParts::compose(engine.get(), std::move(parts)));
+        QVERIFY(window);
         window->resize(1600, 1000);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -104,6 +117,7 @@ public:
         if (engine)
             engine->waitUntilProcessingIsActive();
         CPresetController::instance().setMainWindow(nullptr);
+        CPresetController::instance().setParentWidget(nullptr);
         window.reset();
         CPresetController::instance().setProcessEngine(nullptr);
         CUndoController::instance().setProcessEngine(nullptr);

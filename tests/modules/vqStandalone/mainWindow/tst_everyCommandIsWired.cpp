@@ -1,0 +1,177 @@
+// No dead command: in every launch mode, each command the window offers
+// (its form's actions, the main menu, the preview's context menu and the
+// actions added to the window for their keys) does something when the user
+// triggers it, or is disabled with a tool tip that says why. The window is
+// the one the program builds (CMainWindowParts), on the real engine.
+
+#include "testApplication.h"
+#include "windowSession.h"
+
+#include <actionableMenu/ActionableMenu.h>
+#include <linkButtons/vq5ToolButton.h>
+#include <mainWindow/MainMenuButton.h>
+
+#include <QActionGroup>
+#include <QMenu>
+#include <QMetaMethod>
+#include <QRegularExpression>
+#include <QSet>
+#include <QToolButton>
+
+namespace {
+
+using CModeApplication = WindowTest::CTestApplication;
+
+// QObject::receivers is protected; a using-declaration in a derived class
+// makes a pointer to the base's own member, callable on any QObject.
+struct SReceiversAccess : QObject
+{
+    using QObject::receivers;
+};
+
+int receiverCount(const QObject* object, const char* signal)
+{
+    const auto receivers = &SReceiversAccess::receivers;
+    return (object->*receivers)(signal);
+}
+
+// Menus and buttons listen to the actions they show (Qt's tool buttons and
+// our tool-bar buttons connect to their default action); only what the
+// program itself connected counts.
+int programReceivers(const QAction* action, const char* signal)
+{
+    int shownOnly = 0;
+    if (qstrcmp(signal, SIGNAL(triggered(bool))) == 0) {
+        const QList<QObject*> shownBy = action->associatedObjects();
+        for (const QObject* object : shownBy) {
+            const auto* barButton = qobject_cast<const CVQ5ToolButton*>(object);
+            if (qobject_cast<const QMenu*>(object) || qobject_cast<const QToolButton*>(object)
+                || (barButton && barButton->defaultAction() == action))
+                ++shownOnly;
+        }
+        if (action->actionGroup())
+            ++shownOnly;
+    }
+    return receiverCount(action, signal) - shownOnly;
+}
+
+bool isWired(const QAction* action)
+{
+    if (programReceivers(action, SIGNAL(triggered(bool))) > 0)
+        return true;
+    if (action->isCheckable() && programReceivers(action, SIGNAL(toggled(bool))) > 0)
+        return true;
+    // An action of a group acts through the group's signal.
+    const QActionGroup* group = action->actionGroup();
+    return group && receiverCount(group, SIGNAL(triggered(QAction*))) > 0;
+}
+
+// Disabled on purpose: the tool tip says why, not just the command's name
+// (with its shortcut).
+bool isDisabledWithReason(const QAction* action)
+{
+    if (action->isEnabled())
+        return false;
+    QString name = action->text();
+    name.remove(QLatin1Char('&'));
+    const QString tip = action->toolTip();
+    return !tip.isEmpty() && (name.isEmpty() || !tip.startsWith(name));
+}
+
+void collectMenu(const QMenu* menu, QSet<QAction*>& into)
+{
+    if (!menu)
+        return;
+    const QList<QAction*> actions = menu->actions();
+    for (QAction* action : actions) {
+        into.insert(action);
+        collectMenu(action->menu(), into);
+    }
+}
+
+// Every command the user can reach in the window.
+QList<QAction*> windowCommands(CMainWindow& window)
+{
+    QSet<QAction*> commands;
+    const QList<QAction*> formActions = window.findChildren<QAction*>(QRegularExpression(QStringLiteral("^action")),
+                                                                      Qt::FindDirectChildrenOnly);
+    for (QAction* action : formActions)
+        commands.insert(action);
+    const QList<QAction*> keyed = window.actions();
+    for (QAction* action : keyed)
+        commands.insert(action);
+    if (CMainMenuButton* menu = window.mainMenu()) {
+        // The open submenus fill themselves as they show.
+        for (QMenu* fills : {menu->openMenu(), menu->openFolderMenu()})
+            if (fills)
+                emit fills->aboutToShow();
+        collectMenu(menu->menu(), commands);
+    }
+    collectMenu(window.previewContextMenu(), commands);
+    QList<QAction*> result;
+    for (QAction* action : std::as_const(commands))
+        if (!action->isSeparator() && !action->menu() && action->isVisible())
+            result << action;
+    return result;
+}
+
+QString describe(const QAction* action)
+{
+    return action->objectName().isEmpty() ? QStringLiteral("\"%1\"").arg(action->text()) : action->objectName();
+}
+
+// Commands another piece of work joins; each leaves this list when it is
+// joined, and the check below then passes unexpectedly, which fails.
+const QStringList kJoinedByThePresetsWork = {QStringLiteral("actionCreatePreset")};
+
+} // namespace
+
+class CEveryCommandIsWiredTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void everyCommandIsWired_data();
+    void everyCommandIsWired();
+};
+
+void CEveryCommandIsWiredTest::everyCommandIsWired_data()
+{
+    QTest::addColumn<LaunchMode>("mode");
+    QTest::newRow("stand-alone") << LaunchMode::Standalone;
+    QTest::newRow("catalogue host") << LaunchMode::Lightroom;
+    QTest::newRow("photo host") << LaunchMode::Photoshop;
+}
+
+void CEveryCommandIsWiredTest::everyCommandIsWired()
+{
+    QFETCH(LaunchMode, mode);
+    CModeApplication::instance().mode = mode;
+    WindowTest::CWindowSession session;
+    session.launchMode = mode;
+    session.start();
+    CModeApplication::instance().window = session.window.get();
+    const QList<QAction*> commands = windowCommands(*session.window);
+    QVERIFY2(commands.size() > 30, qPrintable(QString::number(commands.size())));
+
+    QStringList dead;
+    QList<std::pair<QString, bool>> pending;
+    for (const QAction* action : commands) {
+        const bool wired = isWired(action) || isDisabledWithReason(action);
+        if (kJoinedByThePresetsWork.contains(action->objectName()))
+            pending.append({action->objectName(), wired});
+        else if (!wired)
+            dead << describe(action);
+    }
+    dead.sort();
+    CModeApplication::instance().window = nullptr;
+    session.stop();
+    QVERIFY2(dead.isEmpty(),
+             qPrintable(QStringLiteral("commands that do nothing: ") + dead.join(QStringLiteral(", "))));
+    for (const auto& [name, wired] : std::as_const(pending)) {
+        QEXPECT_FAIL("", "joined by the presets work", Continue);
+        QVERIFY2(wired, qPrintable(name));
+    }
+}
+
+QOV_TEST_MAIN_IMPL(CEveryCommandIsWiredTest, CModeApplication)
+#include "tst_everyCommandIsWired.moc"
