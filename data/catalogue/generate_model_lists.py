@@ -92,6 +92,8 @@ class Tables:
         for key, title in texts["sections"].items():
             self.translate(title["source"], title["en"])
             self.titles[key] = title["source"]
+        for source, en in texts["whiteBalance"].items():
+            self.translate(source, en)
 
         self.lists["digitalFilms"] = self.rows(lists["digital"])
         self.lists["cinematicFilms"] = self.rows(lists["cinematic"])

@@ -440,6 +440,10 @@ void TestPanelIsTheEngine::rawOpensWithItsCameraWhiteBalance()
     QVERIFY(ui().whiteBalanceRawGroup->isVisibleTo(&panel()));
     QCOMPARE(ui().whiteBalancePresetRaw->treeComboBox()->model()->rowCount(), int(presets.size()));
     QCOMPARE(ui().whiteBalancePresetRaw->getValue(), kAsShot.qString());
+    // The engine's names are ids; the combo shows readable texts.
+    const QAbstractItemModel* shown = ui().whiteBalancePresetRaw->treeComboBox()->model();
+    QCOMPARE(shown->index(0, 0).data().toString(), QStringLiteral("As Shot"));
+    QCOMPARE(shown->index(shown->rowCount() - 1, 0).data().toString(), QStringLiteral("Custom"));
     QCOMPARE(ui().whiteBalanceTemperatureRaw->getValue().toInt(), qRound(presets.front().temperature));
     QCOMPARE(ui().whiteBalanceTintRaw->getValue().toInt(), qRound(presets.front().tint));
     verifyPanelIsEngine("a raw opened");
