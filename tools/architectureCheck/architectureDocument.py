@@ -286,7 +286,8 @@ def main(argv):
     for error in errors:
         print(f"{args.document}: {error}")
     if errors:
-        print(f"{len(errors)} faults: the document does not match the build's layers and folders")
+        count = f"{len(errors)} fault" + ("s" if len(errors) > 1 else "")
+        print(f"{count}: the document does not match the build's layers and folders")
         return 1
     print(f"{len(layer_map['layers'])} layers and {len(layer_map['libraries'])} libraries shown; every path exists")
     return 0
