@@ -155,7 +155,7 @@ function(qov_add_program_library target)
     qov_set_layer(${target} ${ARG_LAYER})
 endfunction()
 
-# qov_add_library_folder(<target> [EXCLUDE <regex>...])
+# qov_add_library_folder(<target>)
 #
 # Joins the current source folder to <target>, a library made before by
 # qov_add_program_library() in another folder: its sources are built into
@@ -163,8 +163,11 @@ endfunction()
 # own folder's are. The top CMakeLists.txt adds such a folder right after
 # its library's.
 function(qov_add_library_folder target)
-    cmake_parse_arguments(ARG "" "" "EXCLUDE" ${ARGN})
     set(folder ${CMAKE_CURRENT_SOURCE_DIR})
+    if(ARGN)
+        message(FATAL_ERROR "qov_add_library_folder: takes only the library, not '${ARGN}'\n"
+            "  ${folder} joins ${target}")
+    endif()
     if(NOT TARGET ${target})
         message(FATAL_ERROR "qov_add_library_folder: ${target} is not made yet\n"
             "  ${folder} joins it; add the folder after the library's own")
@@ -183,9 +186,6 @@ function(qov_add_library_folder target)
         endif()
     endforeach()
     _qov_take_folder_sources(sources ${folder})
-    foreach(pattern IN LISTS ARG_EXCLUDE)
-        list(FILTER sources EXCLUDE REGEX "${pattern}")
-    endforeach()
     target_sources(${target} PRIVATE ${sources})
     _qov_attach_folder(${target} ${folder})
 endfunction()
