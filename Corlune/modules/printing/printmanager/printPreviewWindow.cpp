@@ -634,7 +634,7 @@ void CPrintPreviewWindow::onPrint()
     createPreviewWidget();
     used.reset();
     if (!problem.isEmpty()) {
-        LOG_E("CPrintPreviewWindow::onPrint: nothing printed of " << docName << ": " << problem);
+        LOG_E("nothing printed of " << docName << ": " << problem);
         emit printFailed(problem);
         if (m_unattendedPdfPath.isEmpty()) {
             QOV_ztnv7::CMessageBox::warning(this, tr("Print"), tr("The picture was not printed.\n%1").arg(problem));
@@ -644,8 +644,7 @@ void CPrintPreviewWindow::onPrint()
         close();
         return;
     }
-    LOG_I("CPrintPreviewWindow::onPrint: printed "
-          << docName << (pdfPath.isEmpty() ? QString() : QStringLiteral(" to ") + pdfPath));
+    LOG_I("printed " << docName << (pdfPath.isEmpty() ? QString() : QStringLiteral(" to ") + pdfPath));
     emit printed(pdfPath);
     close();
 }
