@@ -74,7 +74,9 @@ public:
     }
     QStringList exchangeLeftovers() const
     {
-        return QDir(m_root.path() + "/tmp/qov-photoshop-" + QString::number(::getuid())).entryList(QDir::Files);
+        // Each hand-over's private folder goes with it.
+        return QDir(m_root.path() + "/tmp")
+            .entryList({"qov-photoshop-" + QString::number(::getuid()) + "-*"}, QDir::AllEntries | QDir::Hidden);
     }
 
 private:

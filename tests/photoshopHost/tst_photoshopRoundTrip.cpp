@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -37,10 +38,20 @@ public:
         qputenv("TMPDIR", QFile::encodeName(m_root.path() + "/tmp"));
     }
     ~CRealInstall() { qunsetenv("TMPDIR"); }
+    // The folder name a fixed-name exchange folder would have, taken first as
+    // another local user would take it: this test cannot be another user, so
+    // the folder is made open to everybody, as theirs would look to us.
+    bool squatExchangeFolderName() const
+    {
+        const QByteArray name = QFile::encodeName(m_root.path() + "/tmp/qov-photoshop-" + QString::number(::getuid()));
+        return ::mkdir(name.constData(), 0700) == 0 && ::chmod(name.constData(), 0777) == 0;
+    }
     QString filter() const { return m_root.path() + "/install/PhotoshopPlugin-filter64ztnv7.so"; }
     QStringList exchangeLeftovers() const
     {
-        return QDir(m_root.path() + "/tmp/qov-photoshop-" + QString::number(::getuid())).entryList(QDir::Files);
+        // Each hand-over's private folder goes with it.
+        return QDir(m_root.path() + "/tmp")
+            .entryList({"qov-photoshop-" + QString::number(::getuid()) + "-*"}, QDir::AllEntries | QDir::Hidden);
     }
 
 private:
@@ -62,15 +73,20 @@ void TestPhotoshopRoundTrip::silentActionStep_data()
 {
     QTest::addColumn<QString>("photo");
     QTest::addColumn<int>("depth");
-    QTest::newRow("8-bit JPEG with a profile") << "canon_eos_6d_adobergb_small.jpg" << 8;
-    QTest::newRow("16-bit TIFF") << "flower_rgb16_small.tif" << 16;
+    QTest::addColumn<bool>("nameTakenFirst");
+    QTest::newRow("8-bit JPEG with a profile") << "canon_eos_6d_adobergb_small.jpg" << 8 << false;
+    QTest::newRow("16-bit TIFF") << "flower_rgb16_small.tif" << 16 << false;
+    QTest::newRow("exchange folder name taken by another user first") << "canon_eos_6d_adobergb_small.jpg" << 8 << true;
 }
 
 void TestPhotoshopRoundTrip::silentActionStep()
 {
     QFETCH(QString, photo);
     QFETCH(int, depth);
+    QFETCH(bool, nameTakenFirst);
     CRealInstall install;
+    if (nameTakenFirst)
+        QVERIFY(install.squatExchangeFolderName());
     CPhotoshopHostSimulator host;
     QString error;
     QVERIFY2(host.loadFilter(install.filter(), &error), qPrintable(error));

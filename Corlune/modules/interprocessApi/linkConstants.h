@@ -31,6 +31,15 @@ inline constexpr char kPortEnvironmentVariable[] = "QOV_LINK_PORT";
 // more loses its connection before anything is allocated.
 inline constexpr uint32_t kMaxFrameBytes = 10'485'760;
 
+// Until a connection has proved the token it may send no more than a hello
+// can be: an announced frame over this is refused at once, before its bytes
+// are read. A hello is about 120 bytes (the longest peer name, the token and
+// a port).
+inline constexpr uint32_t kMaxHelloFrameBytes = 512;
+// No more connections that have not proved the token than this are kept; the
+// oldest goes when another arrives. Ours prove it in their first bytes.
+inline constexpr int kMaxUnprovedConnections = 4;
+
 // A connection must prove the token this soon after it was accepted, and a
 // frame once begun must be complete this soon after its last bytes came.
 inline constexpr int kHelloTimeoutMs = 5000;

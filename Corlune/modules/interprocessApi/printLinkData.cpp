@@ -80,8 +80,10 @@ std::optional<SImageParams> SImageParams::fromBytes(const QByteArray& bytes)
     const SImageParams params = fromBytesUnchecked(bytes);
     if (params.nameSizeInBytes < 0 || params.nameSizeInBytes > kMaxNameBytes || params.nameSizeInBytes % 4 != 0)
         return std::nullopt;
-    if (params.width < 0 || params.height < 0 || params.bytesPerLine < 0 || params.imageSizeInBytes < 0
-        || params.imageSizeInBytes > kMaxImageBytes)
+    // Every factor is bounded before it is multiplied: a row of at most
+    // kMaxImageBytes times a 32-bit height stays far inside 64 bits.
+    if (params.width < 0 || params.height < 0 || params.bytesPerLine < 0 || params.bytesPerLine > kMaxImageBytes
+        || params.imageSizeInBytes < 0 || params.imageSizeInBytes > kMaxImageBytes)
         return std::nullopt;
     if (params.imageSizeInBytes == 0)
         return params.width == 0 && params.height == 0 ? std::optional(params) : std::nullopt;

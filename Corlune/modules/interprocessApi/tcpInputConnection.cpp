@@ -9,13 +9,22 @@
 
 namespace IPC {
 
+namespace {
+
+// A whole hello frame at most: its length and the largest payload allowed.
+constexpr qint64 kUnprovedReadBytes = qint64(kMaxHelloFrameBytes) + 4;
+
+} // namespace
+
 CTcpInputConnection::CTcpInputConnection(QTcpSocket* socket, const QByteArray& token, QObject* parent)
     : QObject(parent)
     , m_socket(socket)
     , m_token(token)
-    , m_decoder(kMaxFrameBytes)
+    , m_decoder(kMaxHelloFrameBytes)
 {
     m_socket->setParent(this);
+    // Qt reads no more from the system than this until we take it.
+    m_socket->setReadBufferSize(kUnprovedReadBytes);
     m_helloTimer.setSingleShot(true);
     m_stallTimer.setSingleShot(true);
     connect(&m_helloTimer, &QTimer::timeout, this, [this] { drop(QStringLiteral("no token in time")); });
@@ -45,17 +54,23 @@ void CTcpInputConnection::drop(const QString& reason)
 
 void CTcpInputConnection::onReadyRead()
 {
-    if (m_closed)
-        return;
-    if (!m_decoder.append(m_socket->readAll())) {
-        drop(QStringLiteral("frame over the size limit"));
-        return;
-    }
     while (!m_closed) {
-        const std::optional<QByteArray> payload = m_decoder.takeFrame();
-        if (!payload)
+        // Before the token only the rest of one hello frame is taken; what
+        // comes behind a proved hello is read in the next round.
+        const QByteArray bytes = isProved() ? m_socket->readAll()
+                                            : m_socket->read(kUnprovedReadBytes - m_decoder.bufferedBytes());
+        if (bytes.isEmpty())
             break;
-        handlePayload(*payload);
+        if (!m_decoder.append(bytes)) {
+            drop(QStringLiteral("frame over the size limit"));
+            return;
+        }
+        while (!m_closed) {
+            const std::optional<QByteArray> payload = m_decoder.takeFrame();
+            if (!payload)
+                break;
+            handlePayload(*payload);
+        }
     }
     if (m_closed)
         return;
@@ -84,6 +99,8 @@ void CTcpInputConnection::handlePayload(const QByteArray& payload)
         }
         m_helloTimer.stop();
         m_senderId = message->senderId;
+        m_decoder.setMaxPayloadBytes(kMaxFrameBytes);
+        m_socket->setReadBufferSize(0);
         emit proved(m_senderId, hello->port);
         return;
     }

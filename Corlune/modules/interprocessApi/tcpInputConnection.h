@@ -2,10 +2,12 @@
 
 // One accepted connection of the link: the other peer writes, we read. Its
 // first frame must be the hello with the session token; until then nothing
-// else is read. Reading never blocks: bytes are gathered as they come. A peer
-// that does not prove the token in time, announces a frame over the cap,
-// leaves a frame half sent, or sends bytes that are not a message loses the
-// connection (closed is emitted once, with the reason).
+// else is read, and no more bytes than a hello can be (the socket's own
+// buffer is held to that too). Reading never blocks: bytes are gathered as
+// they come. A peer that does not prove the token in time, announces a frame
+// over the cap (the hello's before the token, the link's after), leaves a
+// frame half sent, or sends bytes that are not a message loses the connection
+// (closed is emitted once, with the reason).
 
 #include "transportMessage.h"
 
@@ -26,6 +28,7 @@ public:
 
     // Empty until the hello was proved.
     const QString& senderId() const { return m_senderId; }
+    bool isProved() const { return !m_senderId.isEmpty(); }
     // Closes the connection (closed follows, once).
     void drop(const QString& reason);
 

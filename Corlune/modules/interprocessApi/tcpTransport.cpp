@@ -133,6 +133,7 @@ void CTcpTransport::dropPeer(const QString& peerId, const QString& reason)
 void CTcpTransport::onNewConnection()
 {
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+        dropOldestUnprovedBeyond(kMaxUnprovedConnections - 1);
         auto* input = new CTcpInputConnection(socket, m_token, this);
         m_inputs.append(input);
         connect(input, &CTcpInputConnection::proved, this, &CTcpTransport::onProved);
@@ -141,6 +142,17 @@ void CTcpTransport::onNewConnection()
             input, &CTcpInputConnection::closed, this,
             [this, input](const QString& senderId, const QString& reason) { onInputClosed(input, senderId, reason); });
     }
+}
+
+void CTcpTransport::dropOldestUnprovedBeyond(int kept)
+{
+    QList<CTcpInputConnection*> unproved;
+    for (CTcpInputConnection* input : std::as_const(m_inputs))
+        if (!input->isProved())
+            unproved.append(input);
+    // m_inputs is in the order of arrival.
+    for (qsizetype i = 0; i < unproved.size() - kept; ++i)
+        unproved.at(i)->drop(QStringLiteral("too many connections without the token"));
 }
 
 void CTcpTransport::onProved(const QString& senderId, quint16 port)

@@ -84,6 +84,9 @@ private:
     };
 
     void onNewConnection();
+    // Drops the oldest connections that have not proved the token until no
+    // more than `kept` are left.
+    void dropOldestUnprovedBeyond(int kept);
     void onProved(const QString& senderId, quint16 port);
     void onInputClosed(CTcpInputConnection* connection, const QString& senderId, const QString& reason);
     void ensureConnection(const QString& receiverId);

@@ -46,6 +46,11 @@ public:
 
     // Takes the next bytes; false once the stream is broken.
     bool append(const QByteArray& bytes);
+    // A new cap for the frames still to come (also one begun and not yet
+    // complete).
+    void setMaxPayloadBytes(quint32 maxPayloadBytes) { m_maxPayloadBytes = maxPayloadBytes; }
+    // Bytes held: a frame begun, or frames not yet taken.
+    qsizetype bufferedBytes() const { return m_buffer.size(); }
     // The next complete payload, if any.
     std::optional<QByteArray> takeFrame();
     bool failed() const { return m_failed; }

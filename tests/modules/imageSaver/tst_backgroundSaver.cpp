@@ -10,6 +10,7 @@
 #include <utilsDll/qovConstants.h>
 #include <utilsDll/settings/settings.h>
 
+#include <processUsage.h>
 #include <qovTestSupport.h>
 
 #include <QDir>
@@ -17,8 +18,13 @@
 #include <QImage>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTcpSocket>
+#include <QtEndian>
 
+#include <algorithm>
 #include <csignal>
+#include <memory>
+#include <vector>
 
 using namespace ApplicationCommand;
 
@@ -112,6 +118,7 @@ private slots:
     void saverKilledHalfWay();
     void quitEndsTheSaverNormally();
     void saverThatCannotStart();
+    void connectionsWithoutTheTokenLeaveTheSaversMemory();
 
 private:
     ApplicationCommand::BatchFilesData batch(int count, const char* photo = kSmallPhoto,
@@ -434,6 +441,52 @@ void TestBackgroundSaver::saverThatCannotStart()
     QCOMPARE(log.matching("processed").size(), 2);
     QCOMPARE(missing.pendingFileCount(), 0);
     QVERIFY(!missing.isProcessing());
+}
+
+// 200 connections to the running saver that never prove the token, each
+// announcing a 10 MiB frame and sending 1 MiB of it: the saver keeps no more
+// than a few and reads no more than a hello from any, so its memory stays
+// within a few MiB of where it was, and it saves on.
+void TestBackgroundSaver::connectionsWithoutTheTokenLeaveTheSaversMemory()
+{
+    QSignalSpy finished(m_saver.get(), &CBackgroundSaver::backgroundProcessingFinished);
+    m_saver->saveBatchAsJpeg(batch(1), 90);
+    QTRY_VERIFY_WITH_TIMEOUT(finished.count() == 1, kSaveWaitMs);
+    QFile pidFile(IPC::saverPidFilePath());
+    QVERIFY(pidFile.open(QIODevice::ReadOnly));
+    const qint64 pid = pidFile.readAll().trimmed().toLongLong();
+    QOV_ztnv7::CSettings settings;
+    settings.sync();
+    const int port = settings.value(IPC::kServerPortKeyPrefix + IPC::kImageSaverId).toInt();
+    QVERIFY(pid > 0 && port > 0);
+    QVERIFY(QovTest::resetPeakResident(pid));
+    const quint64 before = QovTest::peakResidentBytesOf(pid);
+
+    QByteArray frameStart(4, Qt::Uninitialized);
+    qToLittleEndian<quint32>(IPC::kMaxFrameBytes - 1, frameStart.data());
+    const QByteArray part = frameStart + QByteArray(1024 * 1024, 'x');
+    std::vector<std::unique_ptr<QTcpSocket>> flood;
+    for (int i = 0; i < 200; ++i) {
+        flood.push_back(std::make_unique<QTcpSocket>());
+        QTcpSocket& socket = *flood.back();
+        socket.connectToHost(QHostAddress::LocalHost, quint16(port));
+        QTRY_VERIFY(socket.state() == QAbstractSocket::ConnectedState);
+        socket.write(part);
+    }
+    // Each is closed by the saver (an unproved one lives 5 s at most).
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(flood.cbegin(), flood.cend(),
+                                         [](const std::unique_ptr<QTcpSocket>& socket) {
+                                             return socket->state() == QAbstractSocket::UnconnectedState;
+                                         }),
+                             30000);
+    const quint64 after = QovTest::peakResidentBytesOf(pid);
+    QVERIFY(before > 0);
+    QVERIFY2(after < before + 8 * 1024 * 1024,
+             qPrintable(QStringLiteral("%1 KiB, then %2 KiB").arg(before / 1024).arg(after / 1024)));
+
+    m_saver->saveBatchAsJpeg(batch(1, kSmallPhoto, QStringLiteral("after")), 90);
+    QTRY_VERIFY_WITH_TIMEOUT(finished.count() == 2, kSaveWaitMs);
+    QVERIFY(QFile::exists(m_outputs + QStringLiteral("/after0.jpg")));
 }
 
 QOV_TEST_MAIN(TestBackgroundSaver)

@@ -113,7 +113,9 @@ int32_t CPhotoshopPluginApplication::run() noexcept
 int32_t CPhotoshopPluginApplication::runUnguarded()
 {
     const SPluginImageData& in = *m_inputImage;
-    const std::string folder = privateExchangeFolder(temporaryFolder());
+    // Made for this run and gone with it, whichever way the run ends.
+    const CExchangeFolder exchange(temporaryFolder());
+    const std::string& folder = exchange.path();
     if (folder.empty()) {
         logger().write("No private exchange folder in " + temporaryFolder());
         return kHostIoError;

@@ -133,19 +133,32 @@ void CPrintManager::onHideWindow()
 
 void CPrintManager::onPaintRequested(QPrinter* printer)
 {
-    if (!printer || !m_window || !m_imageReady || !printer->isValid())
+    if (!printer || !m_window)
         return;
-    paintImage(*printer, m_reader.image(), m_window->printedImageSize(), m_window->getSelectedImagePosition());
+    QString problem;
+    if (!printer->isValid())
+        problem = tr("The printer %1 is not available.").arg(printer->printerName());
+    else if (!m_imageReady)
+        problem = tr("The picture to print has not arrived yet.");
+    else
+        problem = paintImage(*printer, m_reader.image(), m_window->printedImageSize(),
+                             m_window->getSelectedImagePosition());
+    m_window->setPaintOutcome(problem);
 }
 
-void CPrintManager::paintImage(QPrinter& printer, const QImage& image, const QSizeF& size, int position)
+QString CPrintManager::paintImage(QPrinter& printer, const QImage& image, const QSizeF& size, int position)
 {
     QPainter painter;
-    if (!painter.begin(&printer))
-        return;
-    const QSizeF area = printer.pageLayout().paintRectPixels(printer.resolution()).size();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(PrintLayout::imageOffset(area, size, position), size), image);
+    if (painter.begin(&printer)) {
+        const QSizeF area = printer.pageLayout().paintRectPixels(printer.resolution()).size();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(PrintLayout::imageOffset(area, size, position), size), image);
+        if (painter.end())
+            return {};
+    }
+    return printer.outputFormat() == QPrinter::PdfFormat
+               ? tr("The file %1 could not be written.").arg(printer.outputFileName())
+               : tr("The printer %1 did not take the page.").arg(printer.printerName());
 }
 
 void CPrintManager::onPrintPreviewWindowHidden()

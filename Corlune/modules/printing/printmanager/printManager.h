@@ -37,8 +37,9 @@ public:
     void setCrashHandler(std::function<void()> handler) { m_crashHandler = std::move(handler); }
 
     // Paints the image on the printer's printable area at the window's
-    // printed size and position.
-    static void paintImage(QPrinter& printer, const QImage& image, const QSizeF& size, int position);
+    // printed size and position. Empty when the page was painted, else what
+    // failed, in words for the user.
+    static QString paintImage(QPrinter& printer, const QImage& image, const QSizeF& size, int position);
 
 signals:
     // A complete image is in and the window shows it.

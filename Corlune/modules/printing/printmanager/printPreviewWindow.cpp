@@ -8,6 +8,7 @@
 #include <loggerSupport/qovLog.h>
 #include <utilsDll/appSetup/sharedUtils.h>
 #include <utilsDll/settings/settings.h>
+#include <utilsDll/widgets/messageBox.h>
 #include <utilsDll/widgets/progressPainter.h>
 
 #include <QAbstractItemView>
@@ -622,14 +623,28 @@ void CPrintPreviewWindow::onPrint()
     updatePdfTarget();
     const QString pdfPath = pdfTarget();
     const QByteArray snapshot = savePrinterSettings(m_printer.get());
+    m_paintOutcome = tr("Nothing was painted on the page.");
     emit paintRequested(m_printer.get());
-    LOG_I("CPrintPreviewWindow::onPrint: printed "
-          << m_printer->docName() << (pdfPath.isEmpty() ? QString() : QStringLiteral(" to ") + pdfPath));
+    const QString problem = m_paintOutcome;
+    const QString docName = m_printer->docName();
+    // A printer that has begun a job is not used again, whatever came of it.
     auto used = std::move(m_printer);
     m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     restorePrinterSettings(snapshot, m_printer.get());
     createPreviewWidget();
     used.reset();
+    if (!problem.isEmpty()) {
+        LOG_E("nothing printed of " << docName << ": " << problem);
+        emit printFailed(problem);
+        if (m_unattendedPdfPath.isEmpty()) {
+            QOV_ztnv7::CMessageBox::warning(this, tr("Print"), tr("The picture was not printed.\n%1").arg(problem));
+            return;
+        }
+        // Unattended: nobody is there to try again.
+        close();
+        return;
+    }
+    LOG_I("printed " << docName << (pdfPath.isEmpty() ? QString() : QStringLiteral(" to ") + pdfPath));
     emit printed(pdfPath);
     close();
 }

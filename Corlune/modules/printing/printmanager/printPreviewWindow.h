@@ -46,6 +46,9 @@ public:
     // Prints the next image into this PDF file and closes (for unattended
     // runs).
     void printNextImageTo(const QString& pdfPath);
+    // Whoever answers paintRequested says here how it went: empty when the
+    // page was painted, else what failed. A print that nobody painted failed.
+    void setPaintOutcome(const QString& problem) { m_paintOutcome = problem; }
 
     int getSelectedImagePosition() const;
     int getSelectedImageSizeUnit() const;
@@ -74,6 +77,9 @@ signals:
     void paintRequested(QPrinter* printer);
     // A print went out; for PDF output the file it went to.
     void printed(const QString& pdfPath);
+    // A print painted nothing; the user is told why (unless unattended) and
+    // the window stays open for another try.
+    void printFailed(const QString& problem);
 
 public slots:
     void onFit(QAction* action);
@@ -153,4 +159,5 @@ private:
     // dialog is kept instead.
     QString m_ownPdfPath;
     QString m_unattendedPdfPath;
+    QString m_paintOutcome;
 };

@@ -3,23 +3,34 @@
 #include "localPeer.h"
 
 #include <loggerSupport/qovLog.h>
+#include <storageLocation/storageLocation.h>
 #include <utilsDll/settings/settings.h>
 
+#include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QRandomGenerator>
+
+#include <utility>
 
 using namespace PrintingGlobalData;
 
 namespace {
 
 // Unguessable, so another local program cannot take the name first or
-// connect by guessing it.
+// connect by guessing it; a full path in the user's private runtime folder,
+// so the socket file is nowhere another user can see or reach it.
 QString randomServerName(const char* prefix)
 {
     QRandomGenerator* random = QRandomGenerator::system();
-    return QString::fromLatin1(prefix) + QString::number(random->generate64(), 16)
-           + QString::number(random->generate64(), 16);
+    const QString name = QString::fromLatin1(prefix) + QString::number(random->generate64(), 16)
+                         + QString::number(random->generate64(), 16);
+    const QString folder = QOV_ztnv7::CStorageLocation::sessionSingleAppDirectory();
+    if (folder.isEmpty()) {
+        LOG_E("CPrintSender: no private runtime folder; the print link listens in the temporary folder");
+        return name;
+    }
+    return QDir(folder).filePath(name);
 }
 
 bool hasDefaultRows(const QImage& image)
@@ -35,6 +46,8 @@ CPrintSender::CPrintSender(Options options, QObject* parent)
     , m_process(new QProcess(this))
     , m_readServer(new QLocalServer(this))
     , m_writeServer(new QLocalServer(this))
+    , m_readServerName(randomServerName("ztnv7_printer_ms"))
+    , m_writeServerName(randomServerName("ztnv7_printer_sm"))
 {
     connect(m_process, &QProcess::errorOccurred, this, [](QProcess::ProcessError error) {
         LOG_D("CPrintSender: error starting printing process: " << int(error));
@@ -42,8 +55,8 @@ CPrintSender::CPrintSender(Options options, QObject* parent)
     connect(m_process, &QProcess::stateChanged, this, &CPrintSender::onProcessStateChanged);
     connect(m_readServer, &QLocalServer::newConnection, this, &CPrintSender::onNewReadConnection);
     connect(m_writeServer, &QLocalServer::newConnection, this, &CPrintSender::onNewWriteConnection);
-    listen(*m_readServer, randomServerName("ztnv7_printer_ms"));
-    listen(*m_writeServer, randomServerName("ztnv7_printer_sm"));
+    m_readServer->setSocketOptions(QLocalServer::UserAccessOption);
+    m_writeServer->setSocketOptions(QLocalServer::UserAccessOption);
 
     m_stallTimer.setSingleShot(true);
     m_stallTimer.setInterval(m_options.stallTimeout);
@@ -63,20 +76,40 @@ CPrintSender::~CPrintSender()
     m_process->disconnect(this);
 }
 
-void CPrintSender::listen(QLocalServer& server, const QString& name)
+bool CPrintSender::listen()
 {
-    server.setSocketOptions(QLocalServer::UserAccessOption);
-    ASSERT_X(server.listen(name), "CPrintSender: cannot listen on " << name << ": " << server.errorString());
+    const std::pair<QLocalServer*, QString> servers[] = {{m_readServer, m_readServerName},
+                                                         {m_writeServer, m_writeServerName}};
+    for (const auto& [server, name] : servers) {
+        if (server->isListening())
+            continue;
+        // A file left by a run of ours that was killed would refuse the name.
+        QLocalServer::removeServer(name);
+        if (!server->listen(name)) {
+            LOG_E("CPrintSender: cannot listen on " << name << ": " << server->errorString());
+            closeServers();
+            return false;
+        }
+    }
+    return true;
+}
+
+void CPrintSender::closeServers()
+{
+    // Closing removes the socket files; a print later listens again on the
+    // same names.
+    m_readServer->close();
+    m_writeServer->close();
 }
 
 QString CPrintSender::writeServerName() const
 {
-    return m_writeServer->serverName();
+    return m_writeServerName;
 }
 
 QString CPrintSender::readServerName() const
 {
-    return m_readServer->serverName();
+    return m_readServerName;
 }
 
 bool CPrintSender::isConnected() const
@@ -112,6 +145,11 @@ void CPrintSender::printCurrentImage()
 
 void CPrintSender::startPrintManager()
 {
+    // The servers listen only while a print manager is started or linked.
+    if (!listen()) {
+        m_showOnConnect = false;
+        return;
+    }
     QStringList arguments = {QStringLiteral("--") + kStandaloneCrashFlagOption,
                              kStandaloneCrashFlag,
                              QStringLiteral("--") + kManagerToSenderServerNameOption,
@@ -361,8 +399,11 @@ void CPrintSender::dropLink(const QString& why)
 
 void CPrintSender::onProcessStateChanged(QProcess::ProcessState state)
 {
-    if (state == QProcess::NotRunning)
-        reportPrintManagerTermination();
+    if (state != QProcess::NotRunning)
+        return;
+    // The link has ended with its print manager.
+    closeServers();
+    reportPrintManagerTermination();
 }
 
 void CPrintSender::reportPrintManagerTermination()

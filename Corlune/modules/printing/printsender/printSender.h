@@ -41,6 +41,9 @@ public:
     explicit CPrintSender(Options options, QObject* parent = nullptr);
     ~CPrintSender() override;
 
+    // The servers' names: full paths in the user's private runtime folder,
+    // fixed for the sender's life. They listen from the start of a print
+    // manager until it has ended; no socket file is left between links.
     QString writeServerName() const;
     QString readServerName() const;
     // Both channels are connected to the started print manager.
@@ -73,7 +76,9 @@ private:
         qint64 offset = 0;
     };
 
-    void listen(QLocalServer& server, const QString& name);
+    // Both servers listen; false (logged, none listens) when one cannot.
+    bool listen();
+    void closeServers();
     bool isPrintManagerRunning() const;
     void startPrintManager();
     // Takes the server's pending connections: the first from the started
@@ -95,6 +100,8 @@ private:
     QProcess* m_process = nullptr;
     QLocalServer* m_readServer = nullptr;
     QLocalServer* m_writeServer = nullptr;
+    QString m_readServerName;
+    QString m_writeServerName;
     QPointer<QLocalSocket> m_readSocket;
     QPointer<QLocalSocket> m_writeSocket;
     bool m_showOnConnect = false;

@@ -9,6 +9,7 @@
 
 #include <execinfo.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <time.h>
@@ -28,11 +29,17 @@ constexpr size_t kSettingsCapacity = 1024 * 1024;
 constexpr int kBacktraceDepth = 64;
 // How many milliseconds a state write waits for one under way.
 constexpr int kStateWriteWaits = 200;
+// How many milliseconds a state write waits for the settings store's lock.
+constexpr int kLockWaits = 2000;
+constexpr size_t kLockContentsCapacity = 1024;
 
 // Everything below is written by ordinary code before a crash and only read
 // by the handlers. The flag `g_ready*` is set after the text is complete.
 char g_settingsPath[kPathCapacity];
 char g_settingsTempPath[kPathCapacity + 8];
+char g_lockPath[kPathCapacity + 8];
+char g_lockContents[kLockContentsCapacity];
+size_t g_lockContentsLength = 0;
 char g_key[kKeyCapacity];
 std::atomic<bool> g_stateReady{false};
 // Set while one thread rewrites the settings file (its buffers are shared).
@@ -135,13 +142,23 @@ size_t appendBytes(char* target, size_t at, const char* data, size_t size)
     return at + size;
 }
 
-// Reads the whole settings file; false when it cannot be read or is too large.
-bool readSettings(size_t& size)
+long long modifiedMs(const struct stat& info)
+{
+    return static_cast<long long>(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
+}
+
+// Reads the whole settings file and its modification time (-1 when there is
+// no file); false when it cannot be read or is too large.
+bool readSettings(size_t& size, long long& oldModifiedMs)
 {
     size = 0;
+    oldModifiedMs = -1;
     const int fd = ::open(g_settingsPath, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return errno == ENOENT;
+    struct stat info = {};
+    if (::fstat(fd, &info) == 0)
+        oldModifiedMs = modifiedMs(info);
     bool ok = true;
     for (;;) {
         const ssize_t got = ::read(fd, g_readBuffer + size, kSettingsCapacity + 1 - size);
@@ -159,6 +176,21 @@ bool readSettings(size_t& size)
     }
     ::close(fd);
     return ok;
+}
+
+// The settings store notices a change of its file by the size and the
+// modification time in milliseconds, and the file's clock is coarser than
+// that: a new file of the same size ("crashed" for "started") must still not
+// look like the one it replaces, or a settings write would put the old one
+// back.
+void stampLaterThan(int fd, long long oldModifiedMs)
+{
+    struct stat info = {};
+    if (oldModifiedMs < 0 || ::fstat(fd, &info) != 0 || modifiedMs(info) > oldModifiedMs)
+        return;
+    const long long stampMs = oldModifiedMs + 1;
+    const timespec times[2] = {{0, UTIME_OMIT}, {stampMs / 1000, (stampMs % 1000) * 1000000}};
+    ::futimens(fd, times);
 }
 
 // A line of the top-level section ("[General]") that sets the key.
@@ -218,6 +250,73 @@ size_t buildSettings(size_t size, const char* value)
     if (size > 0)
         at = appendBytes(g_writeBuffer, at, "\n", 1);
     return appendBytes(g_writeBuffer, at, g_readBuffer, size);
+}
+
+void pauseOneMillisecond()
+{
+    const timespec pause{0, 1000000};
+    ::nanosleep(&pause, nullptr);
+}
+
+// The pid in the first line of a lock file; 0 when there is none yet (the
+// holder is still writing it) or it cannot be read.
+pid_t lockHolder()
+{
+    const int fd = ::open(g_lockPath, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    char text[24];
+    const ssize_t got = ::read(fd, text, sizeof(text));
+    ::close(fd);
+    long long pid = 0;
+    ssize_t at = 0;
+    for (; at < got && text[at] >= '0' && text[at] <= '9'; ++at)
+        pid = pid * 10 + (text[at] - '0');
+    return at > 0 && at < got && text[at] == '\n' ? static_cast<pid_t>(pid) : 0;
+}
+
+// A lock left by a program that has ended is removed as the settings store
+// removes it: only when nobody holds the file's flock.
+void removeLockOfEndedHolder()
+{
+    const pid_t holder = lockHolder();
+    if (holder <= 0 || holder == ::getpid() || ::kill(holder, 0) == 0 || errno != ESRCH)
+        return;
+    const int fd = ::open(g_lockPath, O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        ::unlink(g_lockPath);
+    ::close(fd);
+}
+
+// The settings store's lock: the descriptor of our lock file, or -1 when it
+// could not be had (then the state is written without it).
+int takeSettingsLock()
+{
+    for (int waited = 0; waited < kLockWaits; ++waited) {
+        const int fd = ::open(g_lockPath, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            // Keeps a stale-lock check of another program from removing it.
+            ::flock(fd, LOCK_EX | LOCK_NB);
+            writeAll(fd, g_lockContents, g_lockContentsLength);
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+        removeLockOfEndedHolder();
+        pauseOneMillisecond();
+    }
+    writeText(STDERR_FILENO, "crash handler: the settings lock is held too long; writing without it\n");
+    return -1;
+}
+
+void releaseSettingsLock(int fd)
+{
+    if (fd < 0)
+        return;
+    ::unlink(g_lockPath);
+    ::close(fd);
 }
 
 void writeDump(int signalNumber, const siginfo_t* info, const char* reason)
@@ -333,13 +432,16 @@ void installSignal(int signalNumber, void (*handler)(int, siginfo_t*, void*))
 
 } // namespace
 
-void prepareStateKey(const QByteArray& settingsFilePath, const QByteArray& key)
+void prepareStateKey(const QByteArray& settingsFilePath, const QByteArray& key, const QByteArray& lockFileContents)
 {
     g_stateReady = false;
     if (!copyText(g_settingsPath, kPathCapacity, settingsFilePath) || !copyText(g_key, kKeyCapacity, key)
-        || key.contains('\n') || key.contains('='))
+        || key.contains('\n') || key.contains('=')
+        || !copyText(g_lockContents, kLockContentsCapacity, lockFileContents))
         return;
+    g_lockContentsLength = static_cast<size_t>(lockFileContents.size());
     copyText(g_settingsTempPath, sizeof(g_settingsTempPath), settingsFilePath + ".crash");
+    copyText(g_lockPath, sizeof(g_lockPath), settingsFilePath + ".lock");
     g_stateReady = true;
 }
 
@@ -414,15 +516,19 @@ bool writeState(const char* value, bool flushToDisk)
     for (int tries = 0; g_stateWriting.exchange(true); ++tries) {
         if (tries >= kStateWriteWaits)
             return false;
-        const timespec pause{0, 1000000};
-        ::nanosleep(&pause, nullptr);
+        pauseOneMillisecond();
     }
+    const int lock = takeSettingsLock();
     size_t size = 0;
-    bool written = readSettings(size);
+    long long oldModifiedMs = -1;
+    bool written = readSettings(size, oldModifiedMs);
     if (written) {
         const size_t newSize = buildSettings(size, value);
         const int fd = ::open(g_settingsTempPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        written = fd >= 0 && writeAll(fd, g_writeBuffer, newSize) && (!flushToDisk || ::fsync(fd) == 0);
+        written = fd >= 0 && writeAll(fd, g_writeBuffer, newSize);
+        if (written)
+            stampLaterThan(fd, oldModifiedMs);
+        written = written && (!flushToDisk || ::fsync(fd) == 0);
         if (fd >= 0)
             ::close(fd);
         // A half-written file never replaces the settings.
@@ -431,6 +537,7 @@ bool writeState(const char* value, bool flushToDisk)
         else
             written = ::rename(g_settingsTempPath, g_settingsPath) == 0;
     }
+    releaseSettingsLock(lock);
     g_stateWriting.store(false);
     return written;
 }

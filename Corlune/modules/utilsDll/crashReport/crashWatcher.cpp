@@ -8,11 +8,13 @@
 #include <utilsDll/qovConstants.h>
 #include <utilsDll/settings/settings.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStringList>
+#include <QSysInfo>
 
 #include <exception>
 
@@ -61,6 +63,17 @@ QString crashTempFolder()
     }
 }
 
+// The lines a lock file of the settings store holds, as its other users read
+// them to tell a live lock from one left behind: pid, program, host, machine
+// and boot ids.
+QByteArray settingsLockFileContents()
+{
+    const QString program = QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).fileName();
+    return QByteArray::number(QCoreApplication::applicationPid()) + '\n' + QFile::encodeName(program) + '\n'
+           + QSysInfo::machineHostName().toUtf8() + '\n' + QSysInfo::machineUniqueId() + '\n' + QSysInfo::bootUniqueId()
+           + '\n';
+}
+
 void commitState(CSettings& settings, const QString& key, const QString& state)
 {
     ASSERT_X_RETURN(!key.isEmpty(), "Module flag name was not set");
@@ -93,12 +106,12 @@ QString CCrashWatcher::startModule(const QString& moduleKey)
     // The handler rewrites the very file that the settings store keeps.
     const QString settingsFile =
         QSettings(QSettings::NativeFormat, QSettings::UserScope, kOrganizationName, kApplicationName).fileName();
-    crashHandler::prepareStateKey(QFile::encodeName(settingsFile), m_moduleKey.toUtf8());
+    crashHandler::prepareStateKey(QFile::encodeName(settingsFile), m_moduleKey.toUtf8(), settingsLockFileContents());
     // "started" is in the file before this returns, written the handler's
-    // way without the flush to the disk that the settings store's own save
-    // does (that flush was most of the start's cost): a crash or kill of
-    // this process finds it all the same. The store reads the changed file
-    // again at its next use.
+    // way (under the store's own lock) without the flush to the disk that the
+    // settings store's own save does (that flush was most of the start's
+    // cost): a crash or kill of this process finds it all the same. The store
+    // reads the changed file again at its next use.
     if (!crashHandler::writeState(kCrashFlagStarted.toUtf8().constData(), false)) {
         CSettings settings;
         commitState(settings, m_moduleKey, kCrashFlagStarted);

@@ -151,7 +151,6 @@ int main(int argc, char* argv[])
     ::unlink((install + "/PhotoshopPlugin-connectorztnv7.so").c_str());
     ::unlink((install + "/ztnv7").c_str());
     ::rmdir(install.c_str());
-    ::rmdir((root + "/qov-photoshop-" + std::to_string(::getuid())).c_str());
     ::rmdir(root.c_str());
     return 0;
 }

@@ -21,6 +21,9 @@
 #include <QTimer>
 #include <QtEndian>
 
+#include <memory>
+#include <vector>
+
 using namespace IPC;
 
 namespace {
@@ -55,6 +58,20 @@ private:
     qint64 m_longestGapMs = 0;
 };
 
+// A saver with the token connects to the main program's transport and sends
+// one block; true when it arrives.
+bool peerWithTheTokenGetsThrough(CTcpTransport& main, const QByteArray& block)
+{
+    QSignalSpy received(&main, &CTcpTransport::incomingDataReceived);
+    CTcpTransport saver(kImageSaverId, kToken);
+    if (!saver.open())
+        return false;
+    saver.setReceiverPort(kMainProgramId, main.port());
+    saver.sendData(kMainProgramId, block);
+    return QTest::qWaitFor([&received] { return received.count() == 1; }, 5000)
+           && received.at(0).at(1).toByteArray() == block;
+}
+
 } // namespace
 
 class TestIpcTransport : public QObject
@@ -77,6 +94,7 @@ private slots:
     void queuedBlocksGoFirstInOrder();
     void hostilePeerIsDropped_data();
     void hostilePeerIsDropped();
+    void unprovedConnectionsAreCapped();
     void badCommandsDropTheConnection_data();
     void badCommandsDropTheConnection();
     void leftoverTemporaryFiles_data();
@@ -307,6 +325,12 @@ void TestIpcTransport::hostilePeerIsDropped_data()
         packMessage(kImageSaverId, ApplicationCommand::plainCommand(ApplicationCommand::kQuitCommand).toByteArray()))
                                                 << "the session token was not proved";
     QTest::newRow("4 GiB length") << QByteArray(lengthLE(0xFFFFFFFFu) + "xx") << "frame over the size limit";
+    // Before the token a frame may be no larger than a hello: a frame the
+    // link would take later is refused at its length, its bytes never read.
+    QTest::newRow("a 10 MiB frame before the token")
+        << QByteArray(lengthLE(kMaxFrameBytes - 1) + QByteArray(256 * 1024, 'x')) << "frame over the size limit";
+    QTest::newRow("a whole 1 KiB frame before the token")
+        << QByteArray(lengthLE(1024) + QByteArray(1024, 'x')) << "frame over the size limit";
     QTest::newRow("4 GiB length after the token")
         << QByteArray(goodHello + lengthLE(0xFFFFFFFFu)) << "frame over the size limit";
     QTest::newRow("half a frame then silence")
@@ -340,12 +364,36 @@ void TestIpcTransport::hostilePeerIsDropped()
 
     // A well-behaved peer still gets through afterwards.
     QSignalSpy connected(&main, &CTcpTransport::peerConnected);
-    CTcpTransport saver(kImageSaverId, kToken);
-    QVERIFY(saver.open());
-    saver.setReceiverPort(kMainProgramId, main.port());
-    saver.sendData(kMainProgramId, "still listening");
-    QTRY_COMPARE(received.count(), 1);
+    QVERIFY(peerWithTheTokenGetsThrough(main, "still listening"));
     QCOMPARE(connected.count(), 1);
+}
+
+// A flood of connections that never prove the token: only the newest few are
+// kept, each older one is dropped as the next arrives, and a peer with the
+// token still gets through.
+void TestIpcTransport::unprovedConnectionsAreCapped()
+{
+    constexpr int kFlood = 200;
+    CTcpTransport main(kMainProgramId, kToken);
+    QVERIFY(main.open());
+    QSignalSpy errors(&main, &CTcpTransport::readingErrorOccurred);
+    std::vector<std::unique_ptr<QTcpSocket>> flood;
+    for (int i = 0; i < kFlood; ++i) {
+        flood.push_back(std::make_unique<QTcpSocket>());
+        QTcpSocket& socket = *flood.back();
+        socket.connectToHost(QHostAddress::LocalHost, main.port());
+        // One by one, so none waits in the system's queue of the listener.
+        QTRY_VERIFY(socket.state() == QAbstractSocket::ConnectedState);
+        // Half a hello's length: nothing the transport could act on.
+        socket.write(lengthLE(100).left(2));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(errors.count() >= kFlood - kMaxUnprovedConnections, 20000);
+    for (const QList<QVariant>& error : std::as_const(errors)) {
+        QCOMPARE(error.at(0).toString(), QString());
+        QCOMPARE(error.at(1).toString(), QStringLiteral("too many connections without the token"));
+    }
+
+    QVERIFY(peerWithTheTokenGetsThrough(main, "through the flood"));
 }
 
 void TestIpcTransport::badCommandsDropTheConnection_data()

@@ -38,14 +38,16 @@ CConnectorHarness::~CConnectorHarness()
         qputenv("TMPDIR", m_savedTemporaryFolder);
 }
 
-QString CConnectorHarness::exchangeFolder() const
+QString CConnectorHarness::exchangeFolderPattern() const
 {
-    return m_temp.path() + "/qov-photoshop-" + QString::number(::getuid());
+    return QRegularExpression::escape(m_temp.path() + "/qov-photoshop-" + QString::number(::getuid()) + "-")
+           + "[A-Za-z0-9]{6}";
 }
 
 QStringList CConnectorHarness::leftovers() const
 {
-    return QDir(exchangeFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    return QDir(m_temp.path())
+        .entryList({QStringLiteral("qov-photoshop-*")}, QDir::AllEntries | QDir::Hidden | QDir::System);
 }
 
 QStringList CConnectorHarness::stubReport() const

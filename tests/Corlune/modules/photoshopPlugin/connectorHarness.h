@@ -23,10 +23,11 @@ public:
     bool isLoaded() const { return m_library != nullptr; }
     const QovPhotoshopPlugin::SConnectorFunctions& functions() const { return m_functions; }
     QString installFolder() const { return m_install.path(); }
-    // $TMPDIR of the runs, and the private folder the connector uses in it.
+    // $TMPDIR of the runs, and (as a regular expression) the form of the
+    // private folder each run makes in it.
     QString temporaryFolder() const { return m_temp.path(); }
-    QString exchangeFolder() const;
-    // The files the runs left in the exchange folder.
+    QString exchangeFolderPattern() const;
+    // The exchange folders the runs left behind.
     QStringList leftovers() const;
     QString reportPath() const { return m_temp.path() + "/stub-report.txt"; }
     // The stub's report of its last start, one entry a line.

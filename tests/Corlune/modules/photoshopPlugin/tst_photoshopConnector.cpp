@@ -297,8 +297,7 @@ void TestPhotoshopConnector::stubAnswers()
     QCOMPARE(arguments.size(), 5);
     QCOMPARE(arguments[0], harness.installFolder() + "/ztnv7");
     QCOMPARE(arguments.mid(1, 3), (QStringList{"--plugin-name", "photoshop", "--process-image"}));
-    QVERIFY2(QRegularExpression("^" + QRegularExpression::escape(harness.exchangeFolder())
-                                + "/[0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12}$")
+    QVERIFY2(QRegularExpression("^" + harness.exchangeFolderPattern() + "/[0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12}$")
                  .match(arguments[4])
                  .hasMatch(),
              qPrintable(arguments[4]));
@@ -398,17 +397,15 @@ void TestPhotoshopConnector::temporaryFolderThatIsNotUtf8()
     QVERIFY(harness.stubReport().isEmpty());
     const QStringList log = connectorLogTextsSince(0);
     QVERIFY(log.contains("Failed to build args for process"));
-    // The record made there is gone too.
-    const QByteArray exchange = odd + "/qov-photoshop-" + QByteArray::number(::getuid());
-    DIR* folder = ::opendir(exchange.constData());
+    // The exchange folder made there is gone with its record: the folder is
+    // empty again.
+    DIR* folder = ::opendir(odd.constData());
     QVERIFY(folder != nullptr);
-    int files = 0;
+    int entries = 0;
     while (const dirent* entry = ::readdir(folder))
-        files += entry->d_name[0] != '.';
+        entries += entry->d_name[0] != '.';
     ::closedir(folder);
-    QCOMPARE(files, 0);
-    // Names that are not UTF-8 are beyond the temporary folder's own clean-up.
-    QVERIFY(::rmdir(exchange.constData()) == 0);
+    QCOMPARE(entries, 0);
     QVERIFY(::rmdir(odd.constData()) == 0);
 }
 

@@ -189,41 +189,76 @@ void TestPhotoshopSupport::machineSettingsGiveTheInstallFolder()
     QVERIFY(none.empty());
 }
 
+// Each hand-over gets a folder of its own, private, removed with what is
+// left in it.
 void TestPhotoshopSupport::exchangeFolderIsPrivate()
 {
     QTemporaryDir temp;
-    ::umask(022);
-    const QString folder = fromLocal(privateExchangeFolder(QFile::encodeName(temp.path() + "/").toStdString()));
-    QCOMPARE(folder, temp.path() + "/qov-photoshop-" + QString::number(::getuid()));
-    QCOMPARE(modeOf(folder), mode_t(0700));
-    // Made once, found again.
-    QCOMPARE(fromLocal(privateExchangeFolder(QFile::encodeName(temp.path()).toStdString())), folder);
+    QString first;
+    {
+        // Even under a umask that would leave the owner nothing.
+        const mode_t umask = ::umask(0700);
+        const CExchangeFolder folder(QFile::encodeName(temp.path() + "/").toStdString());
+        const CExchangeFolder second(QFile::encodeName(temp.path()).toStdString());
+        ::umask(umask);
+        first = fromLocal(folder.path());
+        QVERIFY2(QRegularExpression("^" + QRegularExpression::escape(temp.path()) + "/qov-photoshop-"
+                                    + QString::number(::getuid()) + "-[A-Za-z0-9]{6}$")
+                     .match(first)
+                     .hasMatch(),
+                 qPrintable(first));
+        QVERIFY(fromLocal(second.path()) != first);
+        QCOMPARE(modeOf(first), mode_t(0700));
+        writeFile(first + "/left behind", "half an answer");
+    }
+    QVERIFY(!QFileInfo::exists(first));
+    QCOMPARE(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 }
 
+// What another user may have put in the temporary folder first (here made by
+// us with the mode or kind another user's would show) blocks nothing; a
+// temporary folder that others could rename our folder in is refused.
 void TestPhotoshopSupport::exchangeFolderRefusesUnsafeFolders_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("open to others") << "mode0755";
-    QTest::newRow("symbolic link to a private folder") << "link";
-    QTest::newRow("a file") << "file";
+    QTest::addColumn<bool>("made");
+    QTest::newRow("the old fixed name taken, open to others") << "squatted0777" << true;
+    QTest::newRow("the old fixed name a symbolic link") << "squattedLink" << true;
+    QTest::newRow("the old fixed name a file") << "squattedFile" << true;
+    QTest::newRow("temporary folder writable by all, not sticky") << "parent0777" << false;
+    QTest::newRow("temporary folder writable by all, sticky") << "parent1777" << true;
+    QTest::newRow("temporary folder is a file") << "parentFile" << false;
 }
 
 void TestPhotoshopSupport::exchangeFolderRefusesUnsafeFolders()
 {
     QFETCH(QString, kind);
+    QFETCH(bool, made);
     QTemporaryDir temp;
-    const QString name = temp.path() + "/qov-photoshop-" + QString::number(::getuid());
-    if (kind == "mode0755") {
-        QVERIFY(QDir().mkdir(name));
-        QVERIFY(::chmod(QFile::encodeName(name).constData(), 0755) == 0);
-    } else if (kind == "link") {
-        QVERIFY(QDir().mkdir(temp.path() + "/elsewhere"));
-        QVERIFY(::chmod(QFile::encodeName(temp.path() + "/elsewhere").constData(), 0700) == 0);
-        QVERIFY(QFile::link(temp.path() + "/elsewhere", name));
+    QString parent = temp.path();
+    const QString squatted = parent + "/qov-photoshop-" + QString::number(::getuid());
+    if (kind == "squatted0777") {
+        QVERIFY(QDir().mkdir(squatted));
+        QVERIFY(::chmod(QFile::encodeName(squatted).constData(), 0777) == 0);
+    } else if (kind == "squattedLink") {
+        QVERIFY(QDir().mkdir(parent + "/elsewhere"));
+        QVERIFY(QFile::link(parent + "/elsewhere", squatted));
+    } else if (kind == "squattedFile") {
+        writeFile(squatted, "not a folder");
+    } else if (kind == "parentFile") {
+        parent += "/file";
+        writeFile(parent, "not a folder");
     } else {
-        writeFile(name, "not a folder");
+        QVERIFY(::chmod(QFile::encodeName(parent).constData(), kind == "parent0777" ? 0777 : 01777) == 0);
     }
-    QVERIFY(privateExchangeFolder(QFile::encodeName(temp.path()).toStdString()).empty());
+    const CExchangeFolder folder(QFile::encodeName(parent).toStdString());
+    QCOMPARE(!folder.path().empty(), made);
+    QCOMPARE(isSafeTemporaryFolder(QFile::encodeName(parent).toStdString()), made);
+    if (made) {
+        QVERIFY(fromLocal(folder.path()).startsWith(squatted + "-"));
+        QCOMPARE(modeOf(fromLocal(folder.path())), mode_t(0700));
+    }
+    ::chmod(QFile::encodeName(temp.path()).constData(), 0700);
 }
 
 void TestPhotoshopSupport::recordPathsAreFreshUuids()

@@ -2,9 +2,11 @@
 
 #include <interprocessApi/printLinkData.h>
 #include <printing/printsender/printSender.h>
+#include <storageLocation/storageLocation.h>
 #include <utilsDll/settings/settings.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -23,6 +25,7 @@ struct SenderBench
     {
         qputenv("QOV_FAKE_PRINT_MODE", mode);
         qputenv("QOV_FAKE_PRINT_DIR", folder.path().toLocal8Bit());
+        qunsetenv("QOV_FAKE_PRINT_GATE");
         CPrintSender::Options options;
         options.program = QStringLiteral(QOV_FAKE_PRINT_MANAGER);
         options.preferencesFile = folder.filePath(QStringLiteral("preferences.ini"));
@@ -44,6 +47,15 @@ struct SenderBench
         sender->printCurrentImage();
         return QTest::qWaitFor([this] { return sender->isConnected(); }, 10000);
     }
+
+    // The print manager started next waits before it connects, until openGate.
+    void holdNextPrintManager() { qputenv("QOV_FAKE_PRINT_GATE", QFile::encodeName(gatePath())); }
+    void openGate() const
+    {
+        QFile gate(gatePath());
+        QVERIFY(gate.open(QIODevice::WriteOnly));
+    }
+    QString gatePath() const { return folder.filePath(QStringLiteral("gate")); }
 
     QTemporaryDir folder;
     QString imageName;
@@ -77,6 +89,7 @@ private slots:
     void stalledPeerLosesOnlyItsConnection();
     void absurdPrintSizeEndsTheLink();
     void foreignProcessIsRefused();
+    void socketFilesGoWhenTheLinkEnds();
     void noPrinterStartsNothing();
     void printManagerEndIsReportedByItsCrashState_data();
     void printManagerEndIsReportedByItsCrashState();
@@ -134,6 +147,10 @@ void CPrintSenderTest::inconsistentImageRecordsAreRefused_data()
     QTest::newRow("name not whole code units") << qint64(8) << qint64(6) << 1 << 2 << qint64(4) << 13 << false;
     QTest::newRow("negative name length") << qint64(8) << qint64(-4) << 1 << 2 << qint64(4) << 13 << false;
     QTest::newRow("64-bit pixel count") << (qint64(1) << 62) << qint64(0) << 1 << 1 << (qint64(1) << 62) << 13 << false;
+    // 4 rows of 2^62 + 1000 bytes wrap around 64 bits to 4000: the row size
+    // is refused before it is multiplied.
+    QTest::newRow("rows whose total wraps around")
+        << qint64(4000) << qint64(0) << 100 << 4 << ((qint64(1) << 62) + 1000) << 13 << false;
     QTest::newRow("32-bit pixels") << qint64(8) << qint64(0) << 1 << 2 << qint64(4) << 4 << true;
     QTest::newRow("32-bit rows narrower than the width")
         << qint64(12) << qint64(0) << 2 << 2 << qint64(6) << 4 << false;
@@ -279,7 +296,18 @@ void CPrintSenderTest::absurdPrintSizeEndsTheLink()
 void CPrintSenderTest::foreignProcessIsRefused()
 {
     SenderBench bench("record");
-    for (const QString& server : {bench.sender->writeServerName(), bench.sender->readServerName()}) {
+    const QStringList servers{bench.sender->writeServerName(), bench.sender->readServerName()};
+    // Nothing listens before a print manager is started.
+    for (const QString& server : servers) {
+        QLocalSocket early;
+        early.connectToServer(server);
+        QVERIFY(!early.waitForConnected(1000));
+    }
+    // Another program that connects before the started child is refused.
+    bench.holdNextPrintManager();
+    QSignalSpy renders(bench.sender.get(), &CPrintSender::renderRequested);
+    bench.sender->printCurrentImage();
+    for (const QString& server : servers) {
         QLocalSocket intruder;
         intruder.connectToServer(server);
         QVERIFY(intruder.waitForConnected(5000));
@@ -287,8 +315,8 @@ void CPrintSenderTest::foreignProcessIsRefused()
     }
     QVERIFY(!bench.sender->isConnected());
     // The started child is still let in on the same names.
-    QSignalSpy renders(bench.sender.get(), &CPrintSender::renderRequested);
-    QVERIFY(bench.connectPrintManager());
+    bench.openGate();
+    QTRY_VERIFY_WITH_TIMEOUT(bench.sender->isConnected(), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(renders.count(), 1, 10000);
 
     // Once connected, the intruder is refused all the same.
@@ -297,6 +325,31 @@ void CPrintSenderTest::foreignProcessIsRefused()
     QVERIFY(late.waitForConnected(5000));
     QTRY_COMPARE_WITH_TIMEOUT(late.state(), QLocalSocket::UnconnectedState, 5000);
     QVERIFY(bench.sender->isConnected());
+}
+
+// The link's socket files are in the user's private runtime folder, only
+// while a print manager is started or linked: none is left once the link has
+// ended, nor after the sender has gone, and a later print links again.
+void CPrintSenderTest::socketFilesGoWhenTheLinkEnds()
+{
+    auto bench = std::make_unique<SenderBench>("record");
+    const QStringList servers{bench->sender->writeServerName(), bench->sender->readServerName()};
+    for (const QString& server : servers)
+        QCOMPARE(QFileInfo(server).absolutePath(), QOV_ztnv7::CStorageLocation::sessionSingleAppDirectory());
+    for (int link = 0; link < 2; ++link) {
+        QSignalSpy dropped(bench->sender.get(), &CPrintSender::linkDropped);
+        QVERIFY(bench->connectPrintManager());
+        for (const QString& server : servers)
+            QVERIFY2(QFileInfo::exists(server), qPrintable(server));
+        bench->sender->crashPrintManager();
+        QTRY_VERIFY_WITH_TIMEOUT(dropped.count() == 1 && bench->sender->printManagerPid() == 0, 10000);
+        for (const QString& server : servers)
+            QVERIFY2(!QFileInfo::exists(server), qPrintable(server));
+    }
+    QVERIFY(bench->connectPrintManager());
+    bench.reset();
+    for (const QString& server : servers)
+        QVERIFY2(!QFileInfo::exists(server), qPrintable(server));
 }
 
 void CPrintSenderTest::noPrinterStartsNothing()

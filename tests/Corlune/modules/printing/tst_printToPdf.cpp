@@ -12,14 +12,17 @@
 #include <printmanager/printPreviewWindow.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPrinter>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 
 using namespace PrintTest;
 
@@ -58,6 +61,7 @@ private slots:
     void printsThePageAsLaidOut_data();
     void printsThePageAsLaidOut();
     void withoutPrinterThePdfGoesToTheDocumentsFolder();
+    void printThatFailsSaysWhatFailed();
 };
 
 void CPrintToPdfTest::printsThePageAsLaidOut_data()
@@ -194,6 +198,52 @@ void CPrintToPdfTest::withoutPrinterThePdfGoesToTheDocumentsFolder()
     QTRY_COMPARE(finished.count(), 1);
     QVERIFY(PdfCheck::pageSizePoints(target));
     QCOMPARE(QovTest::readTextFile(existing.fileName()), QStringLiteral("not ours"));
+}
+
+// A print whose page cannot be written is no "printed": the user is told
+// what failed, the window stays for another try, and that one prints.
+void CPrintToPdfTest::printThatFailsSaysWhatFailed()
+{
+    CFakeMainProgram main;
+    CPrintManager manager(main.managerWritesTo(), main.managerReadsFrom());
+    QSignalSpy finished(&manager, &CPrintManager::finished);
+    QVERIFY(main.accept());
+    CPrintPreviewWindow* window = manager.window();
+    QSignalSpy printed(window, &CPrintPreviewWindow::printed);
+    QSignalSpy failed(window, &CPrintPreviewWindow::printFailed);
+    main.send(showCommand(300, 200));
+    QVERIFY(main.waitForReceived(25));
+    main.send(imageCommand(renderFor(patternImage(300, 200), *lastParams(main.received())), QStringLiteral("a.jpg")));
+    QTRY_VERIFY(manager.isImageReady());
+
+    QTemporaryDir folder;
+    const QString unwritable = folder.filePath(QStringLiteral("no such folder/page.pdf"));
+    window->printer()->setOutputFormat(QPrinter::PdfFormat);
+    window->printer()->setOutputFileName(unwritable);
+    QString told;
+    QTimer::singleShot(0, window, [&told] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            told = box->text();
+            box->accept();
+        }
+    });
+    window->onPrint();
+    QCOMPARE(printed.count(), 0);
+    QCOMPARE(failed.count(), 1);
+    const QString problem = failed.at(0).at(0).toString();
+    QCOMPARE(problem, QStringLiteral("The file %1 could not be written.").arg(unwritable));
+    QCOMPARE(told, QStringLiteral("The picture was not printed.\n") + problem);
+    QVERIFY(window->isVisible());
+    QCOMPARE(finished.count(), 0);
+
+    const QString pdf = folder.filePath(QStringLiteral("page.pdf"));
+    QCOMPARE(window->printer()->outputFileName(), unwritable);
+    window->printer()->setOutputFileName(pdf);
+    window->onPrint();
+    QCOMPARE(printed.count(), 1);
+    QCOMPARE(failed.count(), 1);
+    QTRY_COMPARE(finished.count(), 1);
+    QVERIFY(PdfCheck::pageSizePoints(pdf));
 }
 
 QOV_TEST_MAIN(CPrintToPdfTest)

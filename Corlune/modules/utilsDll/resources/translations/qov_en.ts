@@ -124,6 +124,39 @@
         <source>No printer installed: Print saves the page as %1</source>
         <translation>No printer installed: Print saves the page as %1</translation>
     </message>
+    <message>
+        <source>Nothing was painted on the page.</source>
+        <translation>Nothing was painted on the page.</translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation>Print</translation>
+    </message>
+    <message>
+        <source>The picture was not printed.
+%1</source>
+        <translation>The picture was not printed.
+%1</translation>
+    </message>
+</context>
+<context>
+    <name>CPrintManager</name>
+    <message>
+        <source>The printer %1 is not available.</source>
+        <translation>The printer %1 is not available.</translation>
+    </message>
+    <message>
+        <source>The picture to print has not arrived yet.</source>
+        <translation>The picture to print has not arrived yet.</translation>
+    </message>
+    <message>
+        <source>The file %1 could not be written.</source>
+        <translation>The file %1 could not be written.</translation>
+    </message>
+    <message>
+        <source>The printer %1 did not take the page.</source>
+        <translation>The printer %1 did not take the page.</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

@@ -2,7 +2,8 @@
 // records what arrives, for the print sender's tests. The mode comes from
 // QOV_FAKE_PRINT_MODE: "record" (default) answers a show command with print
 // sizes and keeps each image; "stall" connects and never reads; "garbage"
-// asks for an impossible print size.
+// asks for an impossible print size. With QOV_FAKE_PRINT_GATE set it
+// connects only once that file exists.
 
 #include <interprocessApi/printLinkData.h>
 
@@ -61,6 +62,10 @@ int main(int argc, char** argv)
     parser.process(app);
     const QByteArray mode = qgetenv("QOV_FAKE_PRINT_MODE");
     const QString folder = QString::fromLocal8Bit(qgetenv("QOV_FAKE_PRINT_DIR"));
+
+    const QString gate = QString::fromLocal8Bit(qgetenv("QOV_FAKE_PRINT_GATE"));
+    for (int waited = 0; !gate.isEmpty() && !QFile::exists(gate) && waited < 20000; waited += 20)
+        QThread::msleep(20);
 
     QLocalSocket toSender;
     QLocalSocket fromSender;

@@ -2,10 +2,14 @@
 // argument says, for the crash watcher's tests:
 //   crashWatcherChild <action> <preferences file> consent|refuse|absent
 // It prints "previous=<state>" and "dump=<path>" once the module has started.
+// The action "race" writes the state the crash handler's way, "started" and
+// "crashed" in turn (2 ms apart), until a line comes on standard input; it then prints
+// "writes=<n> failures=<n> last=<state>" and ends without its normal end.
 // Started as "crashWatcherChild --preferencesFile <path>" it stands in for the
 // crash sender: it writes its arguments, one a line, to "<path>.relay".
 
 #include <storageLocation/storageLocation.h>
+#include <utilsDll/crashReport/crashHandlerState.h>
 #include <utilsDll/crashReport/crashWatcher.h>
 #include <utilsDll/launchFlags.h>
 #include <utilsDll/qovConstants.h>
@@ -19,6 +23,7 @@
 #include <cstdio>
 #include <exception>
 
+#include <poll.h>
 #include <unistd.h>
 
 namespace {
@@ -81,6 +86,25 @@ int main(int argc, char* argv[])
         std::raise(SIGSEGV);
     } else if (action == "killed") {
         std::raise(SIGKILL);
+    } else if (action == "race") {
+        std::printf("ready\n");
+        std::fflush(stdout);
+        int writes = 0;
+        int failures = 0;
+        const char* last = "";
+        pollfd input{STDIN_FILENO, POLLIN, 0};
+        while (::poll(&input, 1, 0) == 0) {
+            last = writes % 2 == 0 ? "started" : "crashed";
+            failures += QOV_ztnv7::crashHandler::writeState(last, false) ? 0 : 1;
+            ++writes;
+            // A program writes its state now and then, never in a loop: the
+            // settings store, which waits 100 ms and more between tries for
+            // its lock, would never get it.
+            ::usleep(2000);
+        }
+        std::printf("writes=%d failures=%d last=%s\n", writes, failures, last);
+        std::fflush(stdout);
+        ::_exit(0);
     } else if (action == "wait") {
         std::printf("ready\n");
         std::fflush(stdout);

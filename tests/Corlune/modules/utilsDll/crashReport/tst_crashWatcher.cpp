@@ -8,6 +8,8 @@
 #include <utilsDll/settings/settings.h>
 
 #include <QProcess>
+#include <QSet>
+#include <QSettings>
 #include <QStandardPaths>
 
 #include <csignal>
@@ -40,6 +42,7 @@ private slots:
     void crashWithoutConsent_data();
     void crashWithoutConsent();
     void crashKeepsOtherSettings();
+    void settingsWritesRacingTheStateLoseNothing();
 
 private:
     // Runs the child to its end; `signalToSend` (0: none) is sent once it is ready.
@@ -211,6 +214,51 @@ void TestCrashWatcher::crashKeepsOtherSettings()
     QCOMPARE(settings.value(QStringLiteral("group/inner")).toInt(), 42);
     QCOMPARE(settings.value(QStringLiteral("group/appStandaloneCrashFlag")).toString(), QStringLiteral("elsewhere"));
     QCOMPARE(settings.value(QStringLiteral("QovSentCrashReport")).toString(), QStringLiteral("0"));
+}
+
+// The programs share one settings file and the state is written beside the
+// settings store's own code: 1,000 settings writes of this process racing the
+// state writes of another lose nothing, and the state's last value stays.
+void TestCrashWatcher::settingsWritesRacingTheStateLoseNothing()
+{
+    constexpr int kWrites = 1000;
+    QProcess child;
+    child.start(QStringLiteral(QOV_CRASH_WATCHER_CHILD), {QStringLiteral("race"), m_preferencesFile, "refuse"});
+    QVERIFY(child.waitForStarted(kChildWaitMs));
+    while (!child.readAllStandardOutput().contains("ready"))
+        QVERIFY(child.waitForReadyRead(kChildWaitMs));
+    for (int i = 0; i < kWrites; ++i) {
+        QOV_ztnv7::CSettings settings;
+        settings.setValue(QStringLiteral("race/%1").arg(i), i);
+        settings.sync();
+    }
+    child.write("stop\n");
+    QVERIFY(child.waitForFinished(kChildWaitMs));
+    const QList<QByteArray> report = child.readAllStandardOutput().trimmed().split(' ');
+    QCOMPARE(report.size(), 3);
+    QVERIFY2(report.at(0).mid(7).toInt() > 1, report.at(0).constData()); // the race did happen
+    QCOMPARE(report.at(1), QByteArray("failures=0"));
+    const QByteArray last = report.at(2).mid(5);
+
+    // The file itself: this process's settings store would answer from what
+    // it wrote whether or not the file still holds it.
+    const QString file = QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Qov Labs"),
+                                   QStringLiteral("Qov Tintora 7"))
+                             .fileName();
+    QByteArray section;
+    QSet<QByteArray> raced;
+    QByteArray state;
+    for (const QByteArray& line : QovTest::readFile(file).split('\n')) {
+        if (line.startsWith('['))
+            section = line;
+        else if (section == "[race]")
+            raced.insert(line);
+        else if (section == "[General]" && line.startsWith("appStandaloneCrashFlag="))
+            state = line.mid(23);
+    }
+    for (int i = 0; i < kWrites; ++i)
+        QVERIFY2(raced.contains(QByteArray::number(i) + '=' + QByteArray::number(i)), qPrintable(QString::number(i)));
+    QCOMPARE(state, last);
 }
 
 QOV_TEST_GUILESS_MAIN(TestCrashWatcher)
