@@ -262,6 +262,9 @@ void CFileBrowserPage::showRecentImages(bool recent)
     if (recent && m_hooks.recentFiles)
         m_recentView->setRecentFiles(m_hooks.recentFiles());
     m_grids->setCurrentWidget(recent ? static_cast<QWidget*>(m_recentView) : m_folderView);
+    // The folder tree belongs to the folder's grid.
+    if (m_treeSlot->layout()->count() > 0)
+        m_treeSlot->setVisible(!recent);
     m_recentView->enableProcessing(recent);
     m_folderView->enableProcessing(!recent);
     if (m_recentButton->isChecked() != recent)

@@ -7,8 +7,8 @@
 // command returns; Delete moves a file to the trash and its row
 // goes; a name edited in the grid renames the file; the recent images show
 // the image opened (under its new name), open it in the editor again and
-// are cleared by the button's "Clear", follow the sort menu and have the
-// path bar name the folder of the one chosen; the folder tree selects the shown folder, lists a folder made on
+// are cleared by the button's "Clear", follow the sort menu, have the
+// path bar name the folder of the one chosen and hide the folder tree; the folder tree selects the shown folder, lists a folder made on
 // disk, and a click on it shows that folder in the grid; the top bar's
 // editing commands show only on the editor; the shown folder renamed or
 // removed on disk reaches the recent folders.
@@ -431,6 +431,7 @@ void CFileBrowserRoadTest::recentImagesFollowTheSortMenuAndNameTheirFolder()
     CRecentFilesView* recent = m_page->recentView();
     QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(10, button->height() / 2));
     QTRY_COMPARE(recent->model()->rowCount(), 2);
+    QVERIFY(!m_page->folderTree()->isVisible()); // the folder's grid's alone
     const auto shownNames = [recent] {
         QStringList names;
         for (int row = 0; row < recent->model()->rowCount(); ++row)
@@ -450,6 +451,7 @@ void CFileBrowserRoadTest::recentImagesFollowTheSortMenuAndNameTheirFolder()
     QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(10, button->height() / 2));
     QTRY_VERIFY(view()->isVisible());
     QCOMPARE(QFileInfo(m_page->pathBar()->currentPath()).canonicalFilePath(), m_pictures);
+    QVERIFY(m_page->folderTree()->isVisible());
 }
 
 void CFileBrowserRoadTest::folderTreeFollowsAndBrowses()
