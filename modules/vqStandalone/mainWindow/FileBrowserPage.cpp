@@ -121,6 +121,11 @@ CFileBrowserPage::CFileBrowserPage()
         if (m_hooks.recentFileRemoved)
             m_hooks.recentFileRemoved(path);
     });
+    // On the recent images the path bar names the folder of the image chosen.
+    QObject::connect(m_recentView, &CRecentFilesView::selectionUpdated, m_recentView, [this] {
+        if (m_grids->currentWidget() == m_recentView)
+            showPathOfShownGrid();
+    });
 }
 
 CFileBrowserPage::~CFileBrowserPage()
@@ -239,7 +244,9 @@ void CFileBrowserPage::applySortChoice()
     const QAction* direction = m_sortDirections->checkedAction();
     if (!criterion || !direction)
         return;
-    m_folderView->setSortOrder(criterion->data().toInt() | direction->data().toInt());
+    const int order = criterion->data().toInt() | direction->data().toInt();
+    m_folderView->setSortOrder(order);
+    m_recentView->setSortOrder(order);
 }
 
 void CFileBrowserPage::setFolderTree(QWidget* tree)
@@ -255,10 +262,28 @@ void CFileBrowserPage::showRecentImages(bool recent)
     if (recent && m_hooks.recentFiles)
         m_recentView->setRecentFiles(m_hooks.recentFiles());
     m_grids->setCurrentWidget(recent ? static_cast<QWidget*>(m_recentView) : m_folderView);
+    // The folder tree belongs to the folder's grid.
+    if (m_treeSlot->layout()->count() > 0)
+        m_treeSlot->setVisible(!recent);
     m_recentView->enableProcessing(recent);
     m_folderView->enableProcessing(!recent);
     if (m_recentButton->isChecked() != recent)
         m_recentButton->setChecked(recent);
+    showPathOfShownGrid();
+}
+
+void CFileBrowserPage::showPathOfShownGrid()
+{
+    // The folder's grid: its folder. The recent images: the folder of the
+    // first image chosen, else the path stays.
+    if (m_grids->currentWidget() == m_folderView) {
+        if (!m_folderView->currentDirectory().isEmpty())
+            m_pathBar->setCurrentPath(m_folderView->currentDirectory());
+        return;
+    }
+    const QStringList chosen = m_recentView->selectedFiles();
+    if (!chosen.isEmpty())
+        m_pathBar->setCurrentPath(QFileInfo(chosen.first()).absolutePath());
 }
 
 void CFileBrowserPage::showFolder(const QString& folder)
@@ -298,6 +323,11 @@ void CFileBrowserPage::refilter()
 void CFileBrowserPage::recentFileModified(const QFileInfo& file)
 {
     m_recentView->onFileModified(file);
+}
+
+void CFileBrowserPage::imageWritten(const QFileInfo& file)
+{
+    m_folderView->setOutOfDated(file);
 }
 
 void CFileBrowserPage::attach(const SFileBrowserPageHooks& hooks)

@@ -37,6 +37,7 @@ public:
     QStringList selectedFiles() const override;
     void refilter() override;
     void recentFileModified(const QFileInfo& file) override;
+    void imageWritten(const QFileInfo& file) override;
     void attach(const SFileBrowserPageHooks& hooks) override;
     IFolderListing* folderListing() override;
     bool placeLearningPanel(QWidget* panel, QWidget* barSpacer) override;
@@ -59,6 +60,8 @@ private:
     QToolButton* buildSortButton(QWidget* parent);
     void showFolder(const QString& folder);
     void applySortChoice();
+    // The path bar names the folder of what the shown grid shows.
+    void showPathOfShownGrid();
 
     QPointer<QWidget> m_widget;
     bool m_widgetTaken = false;

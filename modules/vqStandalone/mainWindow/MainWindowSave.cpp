@@ -7,6 +7,7 @@
 #include "MainWindow.h"
 
 #include "closeQuestion.h"
+#include "fileBrowserSeams.h"
 #include "hostSaveFile.h"
 #include "mainWindowTexts.h"
 #include "saveRules.h"
@@ -120,6 +121,9 @@ bool CMainWindow::saveWithFormat(const QString& path, Qov::FileFormat format, co
 {
     if (!hasImage() || !m_engine)
         return false;
+    // The browser shows the written file's new look, and brings it into view.
+    if (m_fileBrowserPage)
+        m_fileBrowserPage->imageWritten(QFileInfo(path));
     if (!synchronous) {
         m_saveQueue.append(saveRequest(path, format, options));
         startNextQueuedSave();

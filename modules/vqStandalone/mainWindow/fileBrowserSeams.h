@@ -63,6 +63,9 @@ public:
     // A file of the recent images' list changed on disk: its thumbnail is
     // loaded again.
     virtual void recentFileModified(const QFileInfo& /*file*/) {}
+    // The editor is about to write the image to `file`: the folder's grid
+    // loads its thumbnail again and brings it into view once it changed.
+    virtual void imageWritten(const QFileInfo& /*file*/) {}
     // The window's requests, given once when the page is set.
     virtual void attach(const SFileBrowserPageHooks& /*hooks*/) {}
     // The grid's sorted rows for the previous/next navigation; null: the

@@ -86,11 +86,21 @@ void CRecentFiles::checkWatchedEntries()
         if (known == m_stamps.cend())
             continue;
         FileStamp now;
-        if (stampOf(entry, now) && now.device == known->device && now.inode == known->inode) {
+        const bool present = stampOf(entry, now);
+        if (present && now.device == known->device && now.inode == known->inode) {
             if (now.modified != known->modified) {
                 m_stamps[entry] = now;
                 emit fileModified(QFileInfo(entry));
             }
+            continue;
+        }
+        if (present) {
+            // Another file under its name: it was saved as editors save (a
+            // new file renamed over it), so it changed and is still there.
+            // The file's own watch went with the old file: watched anew.
+            m_stamps[entry] = now;
+            emit fileModified(QFileInfo(entry));
+            changed = true;
             continue;
         }
         // Gone from its name: the same file under another name in its

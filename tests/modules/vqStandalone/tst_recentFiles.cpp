@@ -13,6 +13,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <cstdio>
+
 namespace {
 
 const QString kKey = QString::fromLatin1(ApplicationSettingsKeys::kRecentFiles);
@@ -190,7 +192,7 @@ void CRecentFilesTest::renameAndRemoveFollowTheFiles()
 
 void CRecentFilesTest::watchedEntriesFollowChangesOnDisk()
 {
-    // Files renamed, rewritten or deleted by another program are followed by the watching menu only.
+    // Files renamed, rewritten, replaced or deleted by another program are followed by the watching menu only.
     CRecentFiles menu(&m_window, nullptr, kKey, true);
     CRecentFiles unwatched(&m_window, nullptr, QStringLiteral("recent-unwatched"), false);
     const QString a = makeFile(QStringLiteral("a.jpg"));
@@ -215,6 +217,13 @@ void CRecentFilesTest::watchedEntriesFollowChangesOnDisk()
         QVERIFY(file.open(QIODevice::Append));
         file.write("more");
     }
+    QTRY_VERIFY(!modified.isEmpty());
+    QCOMPARE(modified.last().at(0).value<QFileInfo>().absoluteFilePath(), renamed);
+    QCOMPARE(menu.files(), QStringList{renamed});
+    // Saved as editors save, a new file renamed over it: changed, not gone.
+    modified.clear();
+    const QByteArray saved = QFile::encodeName(makeFile(QStringLiteral("saved.tmp")));
+    QCOMPARE(std::rename(saved.constData(), QFile::encodeName(renamed).constData()), 0);
     QTRY_VERIFY(!modified.isEmpty());
     QCOMPARE(modified.last().at(0).value<QFileInfo>().absoluteFilePath(), renamed);
     QCOMPARE(menu.files(), QStringList{renamed});

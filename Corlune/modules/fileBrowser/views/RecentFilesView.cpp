@@ -15,8 +15,16 @@ CRecentFilesView::CRecentFilesView(QWidget* parent)
     m_proxy = static_cast<CFileBrowserProxyModel*>(model());
     m_proxy->setParent(this);
     m_model->setParent(m_proxy);
-    // Filtered, never sorted: the history's own order, newest first.
     m_proxy->setSourceModel(m_model);
+    // Sorted like the folder's grid, by the user's order.
+    m_proxy->sort(0, Qt::AscendingOrder);
+    // A new order moves the rows: the selected image stays in sight.
+    connect(m_proxy, &CFileBrowserProxyModel::sortOrderChanged, this, &CRecentFilesView::scrollToSelectionLater);
+}
+
+void CRecentFilesView::setSortOrder(int order)
+{
+    m_proxy->setSortOrder(order);
 }
 
 void CRecentFilesView::setRecentFiles(const QStringList& files)

@@ -1,7 +1,7 @@
 #pragma once
 
-// The grid of the recently opened images, in the order of the recent list,
-// from any folders. The JPEG half of a raw and JPEG pair is hidden behind
+// The grid of the recently opened images, from any folders, sorted by the
+// user's order as the folder's grid is. The JPEG half of a raw and JPEG pair is hidden behind
 // its raw file (unless JPEGs are shown as files of their own); images are
 // renamed in place within their own folders; an image deleted from it is
 // reported, so the recent list can drop it.
@@ -21,8 +21,10 @@ public:
     CFileBrowserProxyModel* proxy() const { return m_proxy; }
 
 public slots:
-    // Shows the files that exist, in order.
+    // Shows the files that exist.
     void setRecentFiles(const QStringList& files);
+    // The order of both grids (the bits of CFileBrowserProxyModel), kept in the settings.
+    void setSortOrder(int order);
 
 signals:
     // The selection changed (also when it became empty).

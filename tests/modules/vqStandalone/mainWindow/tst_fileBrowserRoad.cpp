@@ -3,10 +3,12 @@
 // damaged JPEG) with thumbnails and the placeholder; a file copied in
 // appears; the sort menu and the size slider rearrange the grid; a double
 // click opens the editor, the next-image command walks the grid's order,
-// the browser command returns; Delete moves a file to the trash and its row
+// an image saved over itself is loaded again in the grid, the browser
+// command returns; Delete moves a file to the trash and its row
 // goes; a name edited in the grid renames the file; the recent images show
 // the image opened (under its new name), open it in the editor again and
-// are cleared by the button's "Clear"; the folder tree selects the shown folder, lists a folder made on
+// are cleared by the button's "Clear", follow the sort menu, have the
+// path bar name the folder of the one chosen and hide the folder tree; the folder tree selects the shown folder, lists a folder made on
 // disk, and a click on it shows that folder in the grid; the top bar's
 // editing commands show only on the editor; the shown folder renamed or
 // removed on disk reaches the recent folders.
@@ -62,6 +64,18 @@ int coloursInCell(CFileBrowserView& view, const QModelIndex& index)
     return colours.size();
 }
 
+// Triggers the sort menu's entry of that text; false when there is none.
+bool chooseSortEntry(CFileBrowserPage& page, const QString& text)
+{
+    for (QAction* action : page.sortButton()->menu()->actions()) {
+        if (action->text() == text) {
+            action->trigger();
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 class CFileBrowserRoadTest : public QObject
@@ -81,6 +95,7 @@ private slots:
     void deleteMovesTheFileToTheTrash();
     void nameEditedInTheGridRenamesTheFile();
     void recentImagesOpenTheEditorAgainAndClear();
+    void recentImagesFollowTheSortMenuAndNameTheirFolder();
     void folderTreeFollowsAndBrowses();
     void shownFolderRenamedOrRemovedReachesTheRecentFolders();
     void eachNewFolderIsOneFolderChange();
@@ -243,15 +258,7 @@ void CFileBrowserRoadTest::sortMenuOrdersTheGrid()
             || QFile::copy(WindowTest::CWindowSession::photo("olympus_c7070wz_rgb8.tif"),
                            m_pictures + "/olympus_c7070wz_rgb8.tif"));
     QTRY_COMPARE_WITH_TIMEOUT(view()->model()->rowCount(), order.size(), 5000);
-    const auto choose = [this](const QString& text) {
-        for (QAction* action : m_page->sortButton()->menu()->actions()) {
-            if (action->text() == text) {
-                action->trigger();
-                return true;
-            }
-        }
-        return false;
-    };
+    const auto choose = [this](const QString& text) { return chooseSortEntry(*m_page, text); };
 
     for (const QString& choice : choices)
         QVERIFY2(choose(choice), qPrintable(choice));
@@ -298,11 +305,20 @@ void CFileBrowserRoadTest::doubleClickOpensTheEditorAndTheBrowserReturns()
     QCOMPARE(QFileInfo(m_session.window->openedPath()).canonicalFilePath(), QFileInfo(secondPath).canonicalFilePath());
     m_session.settle();
 
+    // Saved over itself: its thumbnail in the grid is loaded again.
+    const QPersistentModelIndex saved = rowNamed(*view(), QFileInfo(secondPath).fileName());
+    QTRY_COMPARE_WITH_TIMEOUT(saved.data(FileBrowser::ThumbnailStateRole).toInt(), int(FileBrowser::Full),
+                              WindowTest::CWindowSession::kWaitMs);
+    WindowTest::windowAction(*m_session.window, "actionSave")->trigger();
+    QCOMPARE(saved.data(FileBrowser::ThumbnailStateRole).toInt(), int(FileBrowser::Outdated));
+
     WindowTest::windowAction(*m_session.window, "actionReturnToFileBrowser")->trigger();
     QVERIFY(m_session.window->isFileBrowserShown());
     QVERIFY(!m_session.window->hasImage());
     QVERIFY2(shownTopBarButtons().isEmpty(), qPrintable(shownTopBarButtons().join(", ")));
     QCOMPARE(QFileInfo(view()->currentDirectory()).canonicalFilePath(), m_pictures);
+    QTRY_COMPARE_WITH_TIMEOUT(saved.data(FileBrowser::ThumbnailStateRole).toInt(), int(FileBrowser::Full),
+                              WindowTest::CWindowSession::kWaitMs);
 }
 
 void CFileBrowserRoadTest::deleteMovesTheFileToTheTrash()
@@ -397,6 +413,45 @@ void CFileBrowserRoadTest::recentImagesOpenTheEditorAgainAndClear()
     QCOMPARE(recent->model()->rowCount(), 0); // read from the emptied list
     QTest::mouseClick(button, Qt::LeftButton, {}, onPrimaryText);
     QTRY_VERIFY(view()->isVisible());
+}
+
+void CFileBrowserRoadTest::recentImagesFollowTheSortMenuAndNameTheirFolder()
+{
+    const QString elsewhere = QFileInfo(QovTest::scratchFolder("recent elsewhere")).canonicalFilePath();
+    QVERIFY(QFile::copy(WindowTest::CWindowSession::photo("canon_eos_1000d_orient6.jpg"), elsewhere + "/alpha.jpg"));
+    // The recent images' list (not the recent folders', a kind of it).
+    CRecentFiles* history = nullptr;
+    for (CRecentFiles* list : m_session.window->findChildren<CRecentFiles*>())
+        if (list->metaObject() == &CRecentFiles::staticMetaObject)
+            history = list;
+    QVERIFY(history && history->files().isEmpty());
+    history->addFile(elsewhere + "/alpha.jpg");
+    history->addFile(m_pictures + "/fujifilm_finepix_f40fd.jpg");
+    CFileBrowserButton* button = m_page->recentButton();
+    CRecentFilesView* recent = m_page->recentView();
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(10, button->height() / 2));
+    QTRY_COMPARE(recent->model()->rowCount(), 2);
+    QVERIFY(!m_page->folderTree()->isVisible()); // the folder's grid's alone
+    const auto shownNames = [recent] {
+        QStringList names;
+        for (int row = 0; row < recent->model()->rowCount(); ++row)
+            names << recent->model()->index(row, 0).data(FileBrowser::FileNameRole).toString();
+        return names;
+    };
+    QCOMPARE(shownNames(), (QStringList{"alpha.jpg", "fujifilm_finepix_f40fd.jpg"}));
+
+    QVERIFY(chooseSortEntry(*m_page, "Descending"));
+    QCOMPARE(shownNames(), (QStringList{"fujifilm_finepix_f40fd.jpg", "alpha.jpg"}));
+    QVERIFY(chooseSortEntry(*m_page, "Ascending"));
+
+    // The path bar names the folder of the image chosen, and the grid's
+    // folder again on the folder's grid.
+    recent->setCurrentIndex(recent->model()->index(0, 0));
+    QCOMPARE(QDir::cleanPath(m_page->pathBar()->currentPath()), elsewhere);
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(10, button->height() / 2));
+    QTRY_VERIFY(view()->isVisible());
+    QCOMPARE(QFileInfo(m_page->pathBar()->currentPath()).canonicalFilePath(), m_pictures);
+    QVERIFY(m_page->folderTree()->isVisible());
 }
 
 void CFileBrowserRoadTest::folderTreeFollowsAndBrowses()

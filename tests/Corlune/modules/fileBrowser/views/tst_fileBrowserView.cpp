@@ -89,7 +89,7 @@ private slots:
     void shownPicturesStayWhileTheMemoryCacheIsEmptied();
     void savedImageComesIntoViewAtItsChangeNotice();
     void imagesWithUndecodableNamesAreNamedAtTheFoot();
-    void recentGridShowsTheGivenFilesInOrder();
+    void recentGridShowsTheGivenFilesSorted();
     void deletingFromTheRecentGridReportsTheImage();
 
 private:
@@ -635,13 +635,15 @@ void CFileBrowserViewTest::imagesWithUndecodableNamesAreNamedAtTheFoot()
     QVERIFY(!view.unshownImagesNotice()->isVisible());
 }
 
-void CFileBrowserViewTest::recentGridShowsTheGivenFilesInOrder()
+void CFileBrowserViewTest::recentGridShowsTheGivenFilesSorted()
 {
     const QString elsewhere = QFileInfo(QovTest::scratchFolder("elsewhere")).canonicalFilePath();
     QVERIFY(QovTest::writeFile(elsewhere + "/img0.jpg", BrowserTest::photo(BrowserTest::kOtherJpeg)));
     CRecentFilesView view;
     view.resize(600, 400);
     view.show();
+
+    view.setSortOrder(CFileBrowserProxyModel::ByName | CFileBrowserProxyModel::Ascending);
 
     view.setRecentFiles(
         {m_folder + "/img6.jpg", elsewhere + "/img0.jpg", m_folder + "/gone.jpg", m_folder + "/img0.jpg"});
@@ -650,7 +652,8 @@ void CFileBrowserViewTest::recentGridShowsTheGivenFilesInOrder()
     QStringList paths;
     for (int row = 0; row < view.model()->rowCount(); ++row)
         paths << view.model()->index(row, 0).data(FileBrowser::FilePathRole).toString();
-    QCOMPARE(paths, (QStringList{m_folder + "/img6.jpg", elsewhere + "/img0.jpg", m_folder + "/img0.jpg"}));
+    // Sorted; equal names in the history's order.
+    QCOMPARE(paths, (QStringList{elsewhere + "/img0.jpg", m_folder + "/img0.jpg", m_folder + "/img6.jpg"}));
     view.selectionModel()->select(view.model()->index(0, 0), QItemSelectionModel::Select);
     QObject owner;
     QStringList texts;

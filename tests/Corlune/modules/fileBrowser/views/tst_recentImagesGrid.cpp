@@ -1,11 +1,12 @@
 // The recent images' grid on the real engine and photos: a raw and JPEG
-// pair shows once in the history's order, an empty history says so, images
+// pair shows once in the user's order, an empty history says so, images
 // are renamed in place (a refused rename says why), selection changes are
 // told, and a change notice reloads a thumbnail.
 
 #include "../../correctionEngine/engineSession.h"
 #include "../browserTestFiles.h"
 
+#include <fileBrowser/FileBrowserProxyModel.h>
 #include <fileBrowser/FileBrowserTypes.h>
 #include <fileBrowser/views/RecentFilesView.h>
 #include <keys/settingsKeys.h>
@@ -27,6 +28,11 @@ QStringList shownPaths(const CRecentFilesView& view)
     for (int row = 0; row < view.model()->rowCount(); ++row)
         paths << view.model()->index(row, 0).data(FileBrowser::FilePathRole).toString();
     return paths;
+}
+
+int rowOf(const CRecentFilesView& view, const QString& path)
+{
+    return int(shownPaths(view).indexOf(path));
 }
 
 // Pixels of the empty-history text's colour in the viewport.
@@ -68,7 +74,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase() { CeUtils::releaseQovEngine(); }
     void init();
-    void rawAndJpegPairShowsOnceInTheHistorysOrder();
+    void rawAndJpegPairShowsOnceInTheUsersOrder();
     void emptyHistorySaysSo();
     void renameInPlaceKeepsTheImagesFolder();
     void refusedRenameSaysWhyAndKeepsBothFiles();
@@ -93,6 +99,9 @@ void CRecentImagesGridTest::initTestCase()
 void CRecentImagesGridTest::init()
 {
     QOV_ztnv7::CSettings().setValue(CommonSettingsKeys::kSeparateJpeg, false);
+    // By name, ascending (a case before may have stored another order).
+    QOV_ztnv7::CSettings().setValue(FileBrowserSettingsKeys::kSortOrder,
+                                    CFileBrowserProxyModel::ByName | CFileBrowserProxyModel::Ascending);
     m_first = QFileInfo(QovTest::scratchFolder("first")).canonicalFilePath();
     m_second = QFileInfo(QovTest::scratchFolder("second")).canonicalFilePath();
     QVERIFY(QovTest::makeTree(m_first, {{"pair.NEF", BrowserTest::photo(BrowserTest::kRaw)},
@@ -109,19 +118,25 @@ void CRecentImagesGridTest::showGrid(CRecentFilesView& view)
     QVERIFY(QTest::qWaitForWindowExposed(&view));
 }
 
-void CRecentImagesGridTest::rawAndJpegPairShowsOnceInTheHistorysOrder()
+void CRecentImagesGridTest::rawAndJpegPairShowsOnceInTheUsersOrder()
 {
     CRecentFilesView view;
     showGrid(view);
+    view.setSortOrder(CFileBrowserProxyModel::ByName | CFileBrowserProxyModel::Descending);
 
     view.setRecentFiles({m_second + "/one.jpg", m_first + "/pair.JPG", m_first + "/pair.NEF", m_first + "/one.jpg"});
 
-    QCOMPARE(shownPaths(view), (QStringList{m_second + "/one.jpg", m_first + "/pair.NEF", m_first + "/one.jpg"}));
-    QCOMPARE(view.model()->index(1, 0).data(FileBrowser::FormatLabelRole).toString(), QStringLiteral(" - RAW+JPG"));
-    // JPEGs as files of their own: both halves, still in the history's order.
+    // Equal names keep the history's order between them.
+    QCOMPARE(shownPaths(view), (QStringList{m_first + "/pair.NEF", m_second + "/one.jpg", m_first + "/one.jpg"}));
+    QCOMPARE(view.model()->index(0, 0).data(FileBrowser::FormatLabelRole).toString(), QStringLiteral(" - RAW+JPG"));
+    // The pair ranks as a pair: after the JPEGs.
+    view.setSortOrder(CFileBrowserProxyModel::ByFileType | CFileBrowserProxyModel::Ascending);
+    QCOMPARE(shownPaths(view), (QStringList{m_second + "/one.jpg", m_first + "/one.jpg", m_first + "/pair.NEF"}));
+    // JPEGs as files of their own: both halves.
     QOV_ztnv7::CSettings().setValue(CommonSettingsKeys::kSeparateJpeg, true);
+    view.setSortOrder(CFileBrowserProxyModel::ByName | CFileBrowserProxyModel::Descending);
     view.setRecentFiles({m_second + "/one.jpg", m_first + "/pair.JPG", m_first + "/pair.NEF"});
-    QCOMPARE(shownPaths(view), (QStringList{m_second + "/one.jpg", m_first + "/pair.JPG", m_first + "/pair.NEF"}));
+    QCOMPARE(shownPaths(view), (QStringList{m_first + "/pair.JPG", m_first + "/pair.NEF", m_second + "/one.jpg"}));
 }
 
 void CRecentImagesGridTest::emptyHistorySaysSo()
@@ -145,13 +160,13 @@ void CRecentImagesGridTest::renameInPlaceKeepsTheImagesFolder()
     showGrid(view);
     view.setRecentFiles({m_second + "/one.jpg", m_first + "/pair.NEF"});
 
-    QVERIFY(typeNewName(view, 1, "renamed"));
+    QVERIFY(typeNewName(view, rowOf(view, m_first + "/pair.NEF"), "renamed"));
 
     // The raw file and its companion, both in their own folder.
     QTRY_VERIFY(QFile::exists(m_first + "/renamed.NEF"));
     QVERIFY(QFile::exists(m_first + "/renamed.JPG"));
     QVERIFY(!QFile::exists(m_first + "/pair.NEF"));
-    QCOMPARE(shownPaths(view), (QStringList{m_second + "/one.jpg", m_first + "/renamed.NEF"}));
+    QTRY_COMPARE(shownPaths(view), (QStringList{m_second + "/one.jpg", m_first + "/renamed.NEF"}));
 }
 
 void CRecentImagesGridTest::refusedRenameSaysWhyAndKeepsBothFiles()
@@ -163,7 +178,7 @@ void CRecentImagesGridTest::refusedRenameSaysWhyAndKeepsBothFiles()
     answerer.press(QMessageBox::Ok, "A file with the same name already exists in this folder");
 
     // two.jpg lies beside it, though not in the history.
-    QVERIFY(typeNewName(view, 0, "two"));
+    QVERIFY(typeNewName(view, rowOf(view, m_first + "/one.jpg"), "two"));
 
     QTRY_VERIFY2(answerer.done(), qPrintable(answerer.problems()));
     QCOMPARE(QovTest::readFile(m_first + "/two.jpg"), BrowserTest::photo(BrowserTest::kOtherJpeg));
