@@ -38,7 +38,7 @@ CBackgroundSaverProgressWidget::CBackgroundSaverProgressWidget(QWidget* parent)
     , m_errors(new ErrorCollection(this))
 {
     m_linkTemplate = QStringLiteral("<a href=\"%1\"><span style=\"text-decoration:underline;color:%2;font-size:%3px;"
-                                    "font-family:Roboto Light;\">%4</span></a>")
+                                    "font-family:'Roboto Light';\">%4</span></a>")
                          .arg(QLatin1String(kErrorsLink), kLinkColour)
                          .arg(kLinkFontSizePx)
                          .arg(QStringLiteral("%1"));
