@@ -148,6 +148,9 @@ bool CMainWindow::saveWithFormat(const QString& path, Qov::FileFormat format, co
     const bool saved = launchMode() == LaunchMode::Lightroom ? HostSaveFile::writeThroughTemporary(path, write)
                                                              : write(path);
     m_holdCommands = false;
+    // Ended either way, also when nothing was written and so nothing reported.
+    if (m_activeSave == path)
+        m_activeSave.clear();
     if (saved)
         CUndoController::instance().setPictureChangesAreCommited(request.changeState);
     return saved;
