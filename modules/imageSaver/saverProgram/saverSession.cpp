@@ -25,7 +25,7 @@ constexpr int kFinishRunningMs = 300000;
 // How long stopped files may take to end.
 constexpr int kStopRunningMs = 10000;
 // Progress within the running files goes out at most this often.
-constexpr int kProgressIntervalMs = 200;
+constexpr int kProgressIntervalMs = 100;
 // Overrides how many files are written at once (at least one), whatever the
 // cores; the memory cap still holds.
 constexpr char kFilesAtOnceVariable[] = "QOV_SAVER_FILES_AT_ONCE";
@@ -67,7 +67,6 @@ CSaverSession::CSaverSession(IPC::CTcpTransport& transport, qint64 memoryCapByte
     connect(m_exchange, &IPC::CDataExchange::sendingErrorOccurred, this,
             [this](const QString& error) { endSession("the main program cannot be reached: " + error); });
     m_progressThrottle.setSingleShot(true);
-    m_progressThrottle.setInterval(kProgressIntervalMs);
     connect(&m_progressThrottle, &QTimer::timeout, this, &CSaverSession::sendProgress);
     m_finishWatchdog.setSingleShot(true);
     connect(&m_finishWatchdog, &QTimer::timeout, this, [this] {
@@ -223,8 +222,13 @@ void CSaverSession::onJobProgressed(CFileSave* job, double percent)
     if (!m_runningPercent.contains(job))
         return;
     m_runningPercent[job] = std::clamp(percent, 0.0, 100.0);
-    if (!m_ending && !m_progressThrottle.isActive())
-        m_progressThrottle.start();
+    if (m_ending || m_progressThrottle.isActive())
+        return;
+    // At once after a quiet while, else once the interval is over.
+    if (!m_progressSent.isValid() || m_progressSent.elapsed() >= kProgressIntervalMs)
+        sendProgress();
+    else
+        m_progressThrottle.start(int(kProgressIntervalMs - m_progressSent.elapsed()));
 }
 
 void CSaverSession::onJobFinished(CFileSave* job, ApplicationCommand::SaveErrorCode code)
@@ -283,6 +287,7 @@ void CSaverSession::crash()
 void CSaverSession::sendProgress()
 {
     m_progressThrottle.stop();
+    m_progressSent.start();
     double percent = 0;
     for (const double running : std::as_const(m_runningPercent))
         percent += running;

@@ -17,6 +17,7 @@
 
 #include <interprocessApi/jsonProtocolData.h>
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -68,8 +69,9 @@ private:
     int m_totalCount = 0;
     bool m_ending = false;
     bool m_startScheduled = false;
-    // Progress within files is sent at most this often.
+    // Progress within files is sent at most every so often.
     QTimer m_progressThrottle;
+    QElapsedTimer m_progressSent;
     // How long the running files may take to land once the program is to end.
     QTimer m_finishWatchdog;
     // How long cancelled files may take to stop after that.

@@ -126,6 +126,8 @@ private slots:
     void batchWithTwoFilesAtOnce();
     void picturesAreTheEditorsWhateverRunsThem_data();
     void picturesAreTheEditorsWhateverRunsThem();
+    void progressWithinLargeFiles_data();
+    void progressWithinLargeFiles();
     void cancelDropsFilesNotStarted_data();
     void cancelDropsFilesNotStarted();
     void quitWithTwoFilesRunning();
@@ -281,6 +283,42 @@ void TestBackgroundSaver::picturesAreTheEditorsWhateverRunsThem()
     QVERIFY(!expected.isNull());
     for (const QString& output : files.outputFiles)
         QVERIFY2(QImage(output) == expected, qPrintable(output));
+}
+
+void TestBackgroundSaver::progressWithinLargeFiles_data()
+{
+    QTest::addColumn<QByteArray>("filesAtOnce");
+    QTest::newRow("in the saver's process") << QByteArray("1");
+    QTest::newRow("in a helper") << QByteArray("2");
+}
+
+// A large file reports how far it is while it is written, not only at its
+// start and end, so the strip's bar and time left move; also when a helper
+// writes it. A small file goes first (in the saver's own process): once it
+// is done, only the large one runs.
+void TestBackgroundSaver::progressWithinLargeFiles()
+{
+    QFETCH(QByteArray, filesAtOnce);
+    qputenv(kFilesAtOnceVariable, filesAtOnce);
+    ApplicationCommand::BatchFilesData files = batch(1, kSmallPhoto);
+    const QString large = m_inputs + QStringLiteral("/large.jpg");
+    QVERIFY(QImage(QovTest::testDataDir() + QStringLiteral("/photos/") + QLatin1String(kLargerPhoto))
+                .scaled(QSize(5760, 4320), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                .save(large, "JPEG", 90));
+    files.inputFiles << large;
+    files.outputFiles << m_outputs + QStringLiteral("/large.jpg");
+    files.dictionaries << blackAndWhite();
+    QList<double> withinLarge;
+    connect(m_saver.get(), &CBackgroundSaver::progressChanged, this, [&](double percent, int processed, int total) {
+        if (total > 0 && processed == 1 && percent > 0 && percent < 100)
+            withinLarge << percent;
+    });
+    QSignalSpy finished(m_saver.get(), &CBackgroundSaver::backgroundProcessingFinished);
+    m_saver->saveBatchAsJpeg(files, 90);
+    QTRY_VERIFY_WITH_TIMEOUT(finished.count() > 0, kSaveWaitMs);
+    QCOMPARE(QImage(files.outputFiles.last()).size(), QSize(5760, 4320));
+    QVERIFY2(!withinLarge.isEmpty(), "no progress within the large file");
+    QVERIFY(std::is_sorted(withinLarge.cbegin(), withinLarge.cend()));
 }
 
 void TestBackgroundSaver::cancelDropsFilesNotStarted_data()
