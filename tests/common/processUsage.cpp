@@ -1,7 +1,9 @@
 #include "processUsage.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <sys/resource.h>
 
@@ -44,6 +46,31 @@ quint64 bytesWrittenSoFar()
             return line.mid(6).trimmed().toULongLong();
     }
     return 0;
+}
+
+} // namespace QovTest
+
+namespace QovTest {
+
+QList<SRunningProcess> runningProcesses()
+{
+    QList<SRunningProcess> running;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool ok = false;
+        const qint64 pid = entry.toLongLong(&ok);
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!ok || !stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid pgrp ...": the name may hold blanks and parentheses.
+        const QByteArray line = stat.read(1024);
+        const qsizetype nameEnd = line.lastIndexOf(')');
+        const QList<QByteArray> fields = nameEnd < 0 ? QList<QByteArray>() : line.mid(nameEnd + 2).split(' ');
+        if (fields.size() < 3 || fields.at(0) == "Z" || fields.at(0) == "X")
+            continue;
+        running.append({pid, fields.at(1).toLongLong(), fields.at(2).toLongLong(),
+                        QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(entry))).fileName()});
+    }
+    return running;
 }
 
 } // namespace QovTest

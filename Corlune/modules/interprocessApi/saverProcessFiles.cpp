@@ -3,9 +3,11 @@
 #include <loggerSupport/qovLog.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QThread>
 
 #include <cerrno>
 #include <csignal>
@@ -24,6 +26,34 @@ bool isOurSaver(qint64 pid)
     if (::stat(QFile::encodeName(proc).constData(), &info) != 0 || info.st_uid != ::getuid())
         return false;
     return QFileInfo(QFile::symLinkTarget(proc + QStringLiteral("/exe"))).fileName() == kSaverProgramName;
+}
+
+// Processes of ours in the process group, still running (a zombie has
+// ended: its files are closed).
+QList<qint64> runningGroupMembers(qint64 group)
+{
+    QList<qint64> members;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        bool ok = false;
+        const qint64 pid = entry.toLongLong(&ok);
+        if (!ok || pid == ::getpid())
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid pgrp ...": the name may hold blanks and parentheses.
+        const QByteArray line = stat.read(1024);
+        const qsizetype nameEnd = line.lastIndexOf(')');
+        if (nameEnd < 0)
+            continue;
+        const QList<QByteArray> fields = line.mid(nameEnd + 2).split(' ');
+        if (fields.size() < 3 || fields.at(0) == "Z" || fields.at(0) == "X" || fields.at(2).toLongLong() != group)
+            continue;
+        if (isOurSaver(pid))
+            members.append(pid);
+    }
+    return members;
 }
 
 } // namespace
@@ -65,6 +95,29 @@ bool endLeftoverSaver()
         return false;
     LOG_I("endLeftoverSaver: ending the image saver left running, pid " << pid);
     return ::kill(static_cast<pid_t>(pid), SIGKILL) == 0;
+}
+
+bool endSaverHelpers(qint64 saverPid, int waitMs)
+{
+    if (saverPid <= 1)
+        return true;
+    QList<qint64> helpers = runningGroupMembers(saverPid);
+    if (helpers.isEmpty())
+        return true;
+    LOG_I("endSaverHelpers: ending " << helpers.size() << " helpers of the image saver " << saverPid);
+    for (const qint64 pid : std::as_const(helpers))
+        ::kill(static_cast<pid_t>(pid), SIGKILL);
+    // A killed process ends within moments; the wait is a short poll.
+    QElapsedTimer waited;
+    waited.start();
+    while (!(helpers = runningGroupMembers(saverPid)).isEmpty()) {
+        if (waited.elapsed() >= waitMs) {
+            LOG_W("endSaverHelpers: " << helpers.size() << " helpers of the image saver still run");
+            return false;
+        }
+        QThread::msleep(5);
+    }
+    return true;
 }
 
 int removeUnfinishedSaveFiles(const QString& targetPath, qint64 pid)

@@ -21,6 +21,13 @@ void removeSaverPidFile();
 // when one was ended.
 bool endLeftoverSaver();
 
+// After the saver `saverPid` ended without a quit (crashed, killed): ends the
+// helper processes it left (savers of ours in its process group; they end
+// with it anyway) and waits, at most waitMs, until none of them runs any
+// more, so that no file of theirs appears after the caller cleared them.
+// False when one still ran at the end of the wait.
+bool endSaverHelpers(qint64 saverPid, int waitMs = 2000);
+
 // Removes the temporary files that a save of `targetPath` by process `pid`
 // left beside it (".<name>.qovsave-<pid>-…"); the count removed.
 int removeUnfinishedSaveFiles(const QString& targetPath, qint64 pid);

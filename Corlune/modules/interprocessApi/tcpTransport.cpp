@@ -230,6 +230,7 @@ void CTcpTransport::onSocketError(const QString& receiverId, QTcpSocket* socket)
         LOG_I("CTcpTransport::onSocketError: connection to " << receiverId << " ended: " << error);
         if (!receiver.queue.isEmpty())
             fail(receiverId, error);
+        emit receiverDisconnected(receiverId);
         return;
     }
     if (receiver.waitStartedMs >= 0 && nowMs() - receiver.waitStartedMs < kReceiverWaitMs) {

@@ -72,6 +72,9 @@ signals:
     void peerConnected(const QString& peerId);
     // The peer closed its connection to us.
     void peerDisconnected(const QString& peerId);
+    // Our connection to the receiver, up and ready, ended (the receiver
+    // closed it or went away); a later block connects anew.
+    void receiverDisconnected(const QString& receiverId);
 
 private:
     struct SReceiver

@@ -587,6 +587,11 @@ void CProcessEngine::onRotationFailed(const QovImageProxyWeakPtr& pInitialImageP
     m_rotation->onRotationFailed(pInitialImagePtr, r);
 }
 
+void CProcessEngine::onSaveProgressed(const QovImageProxyWeakPtr& /*pInitialImagePtr*/, int percent)
+{
+    emit fileSaveProgressed(percent);
+}
+
 void CProcessEngine::onSaveFailed(const QovImageProxyWeakPtr& pInitialImagePtr)
 {
     m_saving->onSaveFailed(pInitialImagePtr);

@@ -192,6 +192,8 @@ public slots:
     void createImageForSnapshot(const QUuid& snapshotId) override;
 
 signals:
+    // A save's render is `percent` done (whole percents, rising); before its fileSaveCompleted.
+    void fileSaveProgressed(int percent);
     void cafModuleWasInstalled(const QString& cid);
     void fileBatchCompleted(bool success);
     void rotationCompleted(bool success);
@@ -233,6 +235,7 @@ private:
                             const ImageLowResProcessingResult& beforeImageResult,
                             const ImageLowResProcessingResult& afterImageResult) override;
     void onRotationFailed(const QovImageProxyWeakPtr& pInitialImagePtr, ImageOrientation r) override;
+    void onSaveProgressed(const QovImageProxyWeakPtr& pInitialImagePtr, int percent) override;
     void onSaveFailed(const QovImageProxyWeakPtr& pInitialImagePtr) override;
     void onSaveImageToFileCompleted(const QovImageProxyWeakPtr& pInitialImagePtr, Qov::FileFormat format) override;
     void onImageForSnapshotCreated(const QovImageProxyWeakPtr& pInitialImagePtr, const QUuid& snapshotId,

@@ -69,6 +69,8 @@ protected:
 class IOutputResultReceiver
 {
 public:
+    // A save's render is `percent` done; optional (nothing by default).
+    virtual void onSaveProgressed(const QovImageProxyWeakPtr& /*image*/, int /*percent*/) {}
     virtual void onSaveFailed(const QovImageProxyWeakPtr& image) = 0;
     virtual void onSaveImageToFileCompleted(const QovImageProxyWeakPtr& image, Qov::FileFormat format) = 0;
     virtual void onImageForSnapshotCreated(const QovImageProxyWeakPtr& image, const QUuid& snapshotId,

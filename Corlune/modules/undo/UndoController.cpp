@@ -165,13 +165,28 @@ void CUndoController::setPictureChangesAreCommited()
 
 bool CUndoController::isPictureChanged() const
 {
+    return isPictureChangedFrom(m_d->committedChangeIds);
+}
+
+QList<int> CUndoController::pictureChangeState() const
+{
+    return m_d->appliedChangeIds();
+}
+
+bool CUndoController::isPictureChangedFrom(const QList<int>& state) const
+{
     if (!m_d->engine || !m_d->engine->isPictureLoaded())
         return false;
     // std::equal, not QList's operator==: Qt 6.4's passes a null pointer to
     // memcmp for two empty lists, which is undefined.
     const QList<int> applied = m_d->appliedChangeIds();
-    const QList<int>& committed = m_d->committedChangeIds;
-    return !std::equal(applied.cbegin(), applied.cend(), committed.cbegin(), committed.cend());
+    return !std::equal(applied.cbegin(), applied.cend(), state.cbegin(), state.cend());
+}
+
+void CUndoController::setPictureChangesAreCommited(const QList<int>& state)
+{
+    if (m_d->engine && m_d->engine->isPictureLoaded())
+        m_d->committedChangeIds = state;
 }
 
 void CUndoController::resetUndoStack()

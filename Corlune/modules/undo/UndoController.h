@@ -50,6 +50,14 @@ public:
     // Whether the applied steps' change ids differ from those committed by
     // the last save.
     Q_INVOKABLE bool isPictureChanged() const;
+    // The picture's changes as they are now (the applied steps' change ids):
+    // what a save started now holds, to be committed when it has landed.
+    QList<int> pictureChangeState() const;
+    // Whether the picture's changes differ from such a state.
+    bool isPictureChangedFrom(const QList<int>& state) const;
+    // The picture as it was at `state` is saved (a save that took a while:
+    // later changes stay unsaved).
+    void setPictureChangesAreCommited(const QList<int>& state);
 
 signals:
     void canRedoChanged(bool canRedo);

@@ -19,6 +19,8 @@ namespace {
 const QString kSaverInstanceName = QStringLiteral("ZUDuvi");
 // A started saver that has not connected by then is taken for one that failed.
 constexpr int kStartTimeoutMs = 30000;
+// How long a killed saver that was still starting may take to end.
+constexpr int kStopStartingSaverMs = 2000;
 
 QString normalizedPath(const QString& path)
 {
@@ -56,15 +58,35 @@ CBackgroundSaver::CBackgroundSaver(const QString& saverProgram, QObject* parent)
 
 CBackgroundSaver::~CBackgroundSaver()
 {
+    if (m_state == ESaverState::Starting) {
+        // Nothing has reached a saver that has not proved the token yet: it
+        // has nothing to finish, and without us it would wait in vain.
+        stopStartingSaver();
+        return;
+    }
     closeDaemon();
     if (m_transport)
         m_transport->flush();
     if (m_process && m_process->state() != QProcess::NotRunning) {
-        // The saver ends by itself once the quit or the closed connection
-        // reaches it; killing it could leave a half-written file.
+        // The saver lands the files it is writing and ends once the quit or
+        // the closed connection reaches it; killing it could leave a
+        // half-written file.
         m_process->disconnect(this);
         m_process->setParent(nullptr);
         connect(m_process, &QProcess::finished, m_process, &QObject::deleteLater);
+    }
+}
+
+void CBackgroundSaver::stopStartingSaver()
+{
+    LOG_I("CBackgroundSaver::stopStartingSaver: the image saver is not needed any more");
+    QProcess* process = m_process;
+    releaseLink();
+    if (process) {
+        process->disconnect(this);
+        process->kill();
+        process->waitForFinished(kStopStartingSaverMs);
+        process->deleteLater();
     }
 }
 
@@ -201,8 +223,10 @@ void CBackgroundSaver::onSaverFinished(int exitCode, QProcess::ExitStatus status
         emit backgroundProcessingFinished();
         emit batchFinished();
     }
-    // A file the saver was writing when it ended may have left its
-    // temporary file beside the target.
+    // A file the saver or one of its helpers was writing when it ended may
+    // have left its temporary file beside the target; the helpers go first,
+    // so that none writes after the clearing.
+    IPC::endSaverHelpers(pid);
     for (const SPendingFile& file : std::as_const(m_pending)) {
         IPC::removeUnfinishedSaveFiles(file.output, pid);
         IPC::removeOrphanedSaveFiles(file.output);
@@ -259,13 +283,22 @@ void CBackgroundSaver::onFileFinished(const IPC::CJSonProtocolData& command)
 void CBackgroundSaver::cancelPendingTasks()
 {
     LOG_D("CBackgroundSaver::cancelPendingTasks: Send CCancelPendingTasksCommand");
-    if (m_exchange)
+    const bool starting = m_state == ESaverState::Starting;
+    if (starting)
+        stopStartingSaver(); // all it would have had to do is canceled now
+    else if (m_exchange)
         m_exchange->sendCommand(plainCommand(kCancelPendingTasksCommand));
     const QList<SPendingFile> canceled = m_pending;
     m_pending.clear();
     for (const SPendingFile& file : canceled) {
         emit m_notifier.batchFileProcessed(file.output, false);
         emit imageSaveError(QFileInfo(file.input), OperationCanceled);
+    }
+    if (starting && m_processing) {
+        m_processing = false;
+        emit progressChanged(0, 0, 0);
+        emit batchFinished();
+        emit backgroundProcessingFinished();
     }
 }
 

@@ -7,8 +7,9 @@
 // event loop. A saver that cannot start is reported once; its batch files
 // fail with ProcessingError and a single save is handed back for the
 // in-process save; the next save tries to start it again. When the saver
-// ends, the files it had not finished are reported once, and its crash state
-// says whether it hung ("Hangout") or crashed ("Crashed"). Main thread.
+// ends, the helpers it left are ended, what they and it left half-written is
+// cleared, the files it had not finished are reported once, and its crash
+// state says whether it hung ("Hangout") or crashed ("Crashed"). Main thread.
 
 #include <interprocessApi/applicationCommands.h>
 #include <processEngine/IExternalImageSaver.h>
@@ -48,9 +49,13 @@ public:
     // The saver runs and is connected (or about to be).
     bool isSaverRunning() const;
 
-    // Files not yet started are dropped; each is reported canceled now.
+    // Every file not finished is reported canceled now; the saver drops
+    // those it has not started, and the ones it is writing go on to their
+    // end (reported then). A saver still starting has received nothing: it
+    // is ended.
     void cancelPendingTasks();
-    // Asks the saver to end (once per run of this program).
+    // Asks the saver to end (once per run of this program): it drops what
+    // it has not started and ends once its running files have landed.
     void closeDaemon();
     // Makes the saver crash: a diagnostic.
     void crashDaemon();
@@ -95,6 +100,8 @@ private:
     void reportLostFiles(ApplicationCommand::SaveErrorCode code, bool fallBackForSingleSaves);
     void reportAbnormalTermination();
     void releaseLink();
+    // Kills a saver that has not connected yet (nothing was sent to it).
+    void stopStartingSaver();
 
     QString m_saverProgram;
     CExternalImageSaverNotifier m_notifier;

@@ -4,66 +4,66 @@
 #include "backgroundSaver.h"
 #include "errorDialog.h"
 #include "remainingTimer.h"
+#include "ui_BackgroundProgressWidget.h"
+
+#include <loggerSupport/qovLog.h>
+#include <uiControls/AnimationManager.h>
+#include <utilsDll/appSetup/sharedUtils.h>
 
 #include <QBoxLayout>
-#include <QIcon>
+#include <QContextMenuEvent>
 #include <QLabel>
-#include <QScreen>
+#include <QTextDocumentFragment>
 #include <QToolButton>
 
 namespace {
 
 constexpr int kCollapseDelayMs = 5000;
 constexpr int kRefreshIntervalMs = 100;
-constexpr int kStripHeight = 30;
+constexpr int kLinkFontSizePx = 12;
+const QString kLinkColour = QStringLiteral("#999999");
+const QString kLinkHoverColour = QStringLiteral("#d57244");
+const QString kTimeLinkSeparator = QStringLiteral(" | ");
+const QString kCheckmarkStyle = QStringLiteral("image: url(:/icons/saving/checkmark.svg);");
+const QString kAlertStyle = QStringLiteral("image: url(:/icons/saving/alert.svg);");
+
+// One popup of failed images in the whole program at a time.
+bool g_popupOpen = false;
 
 } // namespace
 
 CBackgroundSaverProgressWidget::CBackgroundSaverProgressWidget(QWidget* parent)
     : QWidget(parent)
+    , m_ui(std::make_unique<Ui::BackgroundProgressWidget>())
+    , m_errors(new ErrorCollection(this))
 {
-    setObjectName(QStringLiteral("backgroundSaverProgress"));
-    setFixedHeight(kStripHeight);
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#backgroundSaverProgress { background: #1b1b1b; }"
-                                 "#backgroundSaverProgress QLabel { color: #999999; font-size: 12px; }"
-                                 "#backgroundSaverProgress QProgressBar { background: #000000; border: none; "
-                                 "border-radius: 4px; }"
-                                 "#backgroundSaverProgress QToolButton { border: none; }"));
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(12, 0, 12, 0);
-    layout->setSpacing(10);
-    m_icon = new QLabel(this);
-    m_icon->setFixedSize(16, 16);
-    m_count = new QLabel(this);
-    m_bar = new AnimatedProgressBar(this);
-    m_bar->setFixedSize(160, 8);
-    m_time = new QLabel(this);
-    m_status = new QLabel(this);
-    m_status->setTextFormat(Qt::RichText);
-    m_cancel = new QToolButton(this);
-    m_cancel->setFixedSize(16, 16);
-    m_cancel->setIcon(QIcon(QStringLiteral(":/icons/saving/cancel.svg")));
-    m_cancel->setToolTip(tr("Cancel saving"));
-    layout->addWidget(m_icon);
-    layout->addWidget(m_count);
-    layout->addWidget(m_bar);
-    layout->addWidget(m_time);
-    layout->addWidget(m_status);
-    layout->addStretch(1);
-    layout->addWidget(m_cancel);
-
-    connect(m_cancel, &QToolButton::clicked, this, &CBackgroundSaverProgressWidget::cancelRequest);
-    connect(m_status, &QLabel::linkActivated, this, &CBackgroundSaverProgressWidget::onStatusLink);
-    connect(&m_errors, &ErrorCollection::errorsChanged, this, &CBackgroundSaverProgressWidget::refresh);
+    m_linkTemplate = QStringLiteral("<a href=\"%1\"><span style=\"text-decoration:underline;color:%2;font-size:%3px;"
+                                    "font-family:'Roboto Light';\">%4</span></a>")
+                         .arg(QLatin1String(kErrorsLink), kLinkColour)
+                         .arg(kLinkFontSizePx)
+                         .arg(QStringLiteral("%1"));
+    m_ui->setupUi(this);
+    m_ui->backgroundProgressWidgetInternal->setAttribute(Qt::WA_StyledBackground);
+    QOV_ztnv7::setCustomStyleSheet(this, {}, QStringLiteral(":/qss/savingStrip.qss"));
+    m_ui->errorLabel->installEventFilter(this);
+    m_ui->doneButton->setStyleSheet(kCheckmarkStyle);
+    connect(m_ui->errorLabel, &QLabel::linkActivated, this, &CBackgroundSaverProgressWidget::onLinkActivated);
+    connect(m_ui->cancelButton, &QToolButton::clicked, this, &CBackgroundSaverProgressWidget::cancelRequest);
     m_updateTimer.setInterval(kRefreshIntervalMs);
-    connect(&m_updateTimer, &QTimer::timeout, this, &CBackgroundSaverProgressWidget::refresh);
+    connect(&m_updateTimer, &QTimer::timeout, this, [this] { updateErrorLabel(false); });
     m_hideTimer.setSingleShot(true);
-    connect(&m_hideTimer, &QTimer::timeout, this, &CBackgroundSaverProgressWidget::collapse);
-    setVisible(false);
+    connect(&m_hideTimer, &QTimer::timeout, this, &CBackgroundSaverProgressWidget::runHideAnimation);
+    m_ui->cancelButton->setVisible(false);
+    setVisible(m_running);
 }
 
-CBackgroundSaverProgressWidget::~CBackgroundSaverProgressWidget() = default;
+CBackgroundSaverProgressWidget::~CBackgroundSaverProgressWidget()
+{
+    if (m_popup) {
+        delete m_popup;
+        g_popupOpen = false;
+    }
+}
 
 CBackgroundSaverProgressWidget* CBackgroundSaverProgressWidget::installIn(QWidget* container, CBackgroundSaver& saver)
 {
@@ -86,62 +86,87 @@ CBackgroundSaverProgressWidget* CBackgroundSaverProgressWidget::installIn(QWidge
     return strip;
 }
 
-void CBackgroundSaverProgressWidget::onFilesAddedForProcessing(int count)
+void CBackgroundSaverProgressWidget::setProgressEnabled(bool enabled)
 {
-    if (!m_enabled || count <= 0)
+    m_enabled = enabled;
+    if (enabled)
         return;
-    if (!m_running) {
-        // A new run; what the last one left is folded away first.
-        m_hideTimer.stop();
-        if (!m_running && isVisible())
-            collapse();
-        m_running = true;
-        m_totalCount = 0;
-        m_savedCount = 0;
-        m_currentProgress = 0;
-        m_canceled = false;
-        m_errorsViewed = false;
-        m_bar->startAnimation();
-        m_updateTimer.start();
-        setVisible(true);
-    }
-    m_totalCount += count;
-    refresh();
+    m_running = false;
+    m_updateTimer.stop();
+    m_remainingTimer.reset();
+    CAnimationManager::stopAnimation(this);
+    setVisible(false);
 }
 
-void CBackgroundSaverProgressWidget::updateProgress(double currentProgress, int /*processedCount*/, int totalCount)
+void CBackgroundSaverProgressWidget::onFilesAddedForProcessing(int count)
 {
-    if (!m_enabled || !m_running)
+    if (m_enabled && count > 0)
+        m_totalCount += count;
+}
+
+void CBackgroundSaverProgressWidget::updateProgress(double currentProgress, int processedCount, int totalCount)
+{
+    if (!m_enabled)
         return;
-    if (totalCount == 0) {
-        finishRun();
+    if (totalCount <= 0) {
+        setRunning(false);
         return;
     }
-    m_currentProgress = currentProgress;
-    const double done =
-        m_totalCount > 0 ? (100.0 * (m_savedCount + m_errors.errorCount()) + currentProgress) / m_totalCount : 0;
-    if (!m_remaining) {
-        m_remaining = std::make_unique<CRemainingTimer>();
-        m_remaining->start(done);
+    // Reports of files this strip was not told of (they came while it was off).
+    if (m_totalCount <= 0)
+        return;
+    m_ui->progressBar->setMaximum(m_totalCount * 100);
+    const int done = (m_savedCount + m_errors->errorCount()) * 100 + int(currentProgress);
+    m_ui->progressBar->setValue(std::clamp(done, 0, m_ui->progressBar->maximum()));
+    const double overallPercent = (processedCount * 100.0 + currentProgress) / totalCount;
+    if (m_remainingTimer) {
+        m_remainingTimer->setProgress(overallPercent);
     } else {
-        m_remaining->setProgress(done);
+        m_updateTimer.start();
+        m_remainingTimer = std::make_unique<CRemainingTimer>();
+        m_remainingTimer->start(overallPercent);
     }
-    refresh();
+    m_ui->statusLabel->setText(tr("Saving %1 of %2").arg(std::min(m_savedCount + 1, m_totalCount)).arg(m_totalCount));
+    m_ui->statusLabel->setVisible(true);
+    setRunning(true);
+}
+
+void CBackgroundSaverProgressWidget::setRunning(bool running)
+{
+    if (running) {
+        m_hideTimer.stop();
+        if (!m_running && !isVisible())
+            CAnimationManager::startAnimation(this, CAnimationManager::ExpandHeight, kStripHeight);
+        m_ui->cancelButton->setVisible(true);
+        updateErrorLabel(false);
+        m_ui->progressBar->startAnimation();
+    } else if (m_running) {
+        m_ui->cancelButton->setVisible(false);
+        m_ui->progressBar->setValue(m_ui->progressBar->maximum());
+        m_ui->progressBar->stopAnimation();
+        m_ui->statusLabel->setVisible(false);
+        updateErrorLabel(true);
+        m_remainingTimer.reset();
+        if (!m_errors->isErrorExist() || m_errorsViewed)
+            m_hideTimer.start(kCollapseDelayMs);
+        m_updateTimer.stop();
+    }
+    m_ui->doneButton->setVisible(!m_ui->cancelButton->isVisibleTo(this));
+    m_running = running;
 }
 
 void CBackgroundSaverProgressWidget::onImageSaveError(const QFileInfo& file, ApplicationCommand::SaveErrorCode code)
 {
-    if (m_enabled)
-        m_errors.addError(code, file);
+    if (m_enabled && m_errors->addError(code, file))
+        updateErrorLabel(false);
 }
 
 void CBackgroundSaverProgressWidget::onImageSaveComplete(const QFileInfo& input, const QFileInfo& /*output*/)
 {
     if (!m_enabled)
         return;
-    m_errors.removeFile(input);
+    m_errors->removeFile(input);
     ++m_savedCount;
-    refresh();
 }
 
 void CBackgroundSaverProgressWidget::setCanceled()
@@ -150,107 +175,144 @@ void CBackgroundSaverProgressWidget::setCanceled()
         m_canceled = true;
 }
 
-void CBackgroundSaverProgressWidget::finishRun()
+QString CBackgroundSaverProgressWidget::errorLinkText() const
 {
-    m_running = false;
-    m_remaining.reset();
-    m_updateTimer.stop();
-    m_bar->stopAnimation();
-    m_currentProgress = 0;
-    refresh();
-    if (!m_errors.isErrorExist() || m_errorsViewed)
-        m_hideTimer.start(kCollapseDelayMs);
+    const int count = m_errors->errorCount();
+    return count == 1 ? tr("Show %1 error").arg(count) : tr("Show %1 errors").arg(count);
 }
 
-void CBackgroundSaverProgressWidget::collapse()
+void CBackgroundSaverProgressWidget::updateErrorLabel(bool insideHide)
 {
+    QString timeText;
+    QString errorText;
+    if (insideHide) {
+        errorText = m_canceled ? tr("Canceled") : tr("Done");
+        m_canceled = false;
+    } else if (m_remainingTimer && m_remainingTimer->progress() != 0) {
+        timeText = CRemainingTimer::toText(m_remainingTimer->remainingTime());
+        if (m_errors->isErrorExist())
+            timeText += kTimeLinkSeparator;
+    }
+    const bool failures = m_errors->isErrorExist();
+    m_ui->doneButton->setStyleSheet(failures ? kAlertStyle : kCheckmarkStyle);
+    if (failures) {
+        errorText = m_linkTemplate.arg(errorLinkText().toHtmlEscaped());
+        if (m_linkHovered)
+            errorText.replace(kLinkColour, kLinkHoverColour);
+    }
+    m_ui->timeLabel->setText(timeText);
+    m_ui->errorLabel->setText(errorText);
+    update();
+}
+
+bool CBackgroundSaverProgressWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_ui->errorLabel || !event || m_ui->errorLabel->text().isEmpty())
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::Enter:
+        m_ui->errorLabel->setText(m_ui->errorLabel->text().replace(kLinkColour, kLinkHoverColour));
+        m_linkHovered = true;
+        break;
+    case QEvent::Leave:
+        m_ui->errorLabel->setText(m_ui->errorLabel->text().replace(kLinkHoverColour, kLinkColour));
+        m_linkHovered = false;
+        break;
+    case QEvent::ContextMenu:
+        // The label offers no menu of its own (copy link); a parent may.
+        event->ignore();
+        return true;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CBackgroundSaverProgressWidget::onLinkActivated(const QString& link)
+{
+    ASSERT_X(m_enabled, "the error link of a strip that is off");
+    ASSERT_X(link == QLatin1String(kErrorsLink), "unknown link " << link);
+    if (g_popupOpen)
+        return;
+    g_popupOpen = true;
     m_hideTimer.stop();
-    if (m_dialog)
-        m_dialog->close();
-    m_errors.clear();
-    m_canceled = false;
-    setVisible(false);
+    // Above the link, its notch pointing at it.
+    const QPoint anchor = m_ui->errorLabel->mapToGlobal(QPoint(m_ui->errorLabel->width() / 2, height() / 6));
+    // The popup is not modal: the strip goes on with its run meanwhile, and
+    // its end is handled when the popup closes.
+    m_popup = new CErrorDialog(m_errors);
+    m_popup->setAnchor(anchor);
+    connect(m_popup, &CErrorDialog::closed, this, &CBackgroundSaverProgressWidget::onPopupClosed);
+    m_popup->show();
 }
 
-QString CBackgroundSaverProgressWidget::countText() const
+void CBackgroundSaverProgressWidget::onPopupClosed()
 {
-    // Only the images really saved: failures are counted by the link.
-    const int saved = std::min(m_savedCount, m_totalCount);
-    return m_totalCount == 1 ? tr("Saving 1 image") : tr("%1 of %2 images saved").arg(saved).arg(m_totalCount);
+    if (!m_popup)
+        return;
+    m_popup->deleteLater();
+    m_popup = nullptr;
+    if (!m_running)
+        m_hideTimer.start(kCollapseDelayMs);
+    m_errorsViewed = true;
+    g_popupOpen = false;
+}
+
+void CBackgroundSaverProgressWidget::runHideAnimation()
+{
+    CAnimationManager::startAnimation(this, CAnimationManager::CollapseHeight);
+    m_totalCount = 0;
+    m_savedCount = 0;
+    m_errors->clear();
+    m_errorsViewed = false;
 }
 
 QString CBackgroundSaverProgressWidget::statusText() const
 {
-    if (m_errors.isErrorExist()) {
-        const int count = m_errors.errorCount();
-        return count == 1 ? tr("Show 1 error") : tr("Show %1 errors").arg(count);
-    }
-    if (m_running)
-        return QString();
-    return m_canceled ? tr("Canceled") : tr("Done");
+    return m_ui->statusLabel->isVisibleTo(this) ? m_ui->statusLabel->text() : QString();
 }
 
 QString CBackgroundSaverProgressWidget::timeText() const
 {
-    return m_time->text();
+    return m_ui->timeLabel->text();
+}
+
+QString CBackgroundSaverProgressWidget::errorLabelText() const
+{
+    return m_ui->errorLabel->text();
+}
+
+QString CBackgroundSaverProgressWidget::errorText() const
+{
+    return QTextDocumentFragment::fromHtml(m_ui->errorLabel->text()).toPlainText();
+}
+
+CErrorDialog* CBackgroundSaverProgressWidget::errorPopup() const
+{
+    return m_popup;
+}
+
+QLabel* CBackgroundSaverProgressWidget::errorLabel() const
+{
+    return m_ui->errorLabel;
 }
 
 int CBackgroundSaverProgressWidget::barValue() const
 {
-    return m_bar->value();
+    return m_ui->progressBar->value();
 }
 
 int CBackgroundSaverProgressWidget::barMaximum() const
 {
-    return m_bar->maximum();
+    return m_ui->progressBar->maximum();
 }
 
-void CBackgroundSaverProgressWidget::refresh()
+bool CBackgroundSaverProgressWidget::isBarAnimated() const
 {
-    m_count->setText(countText());
-    m_bar->setMaximum(std::max(1, m_totalCount * 100));
-    const int done = m_running ? (m_savedCount + m_errors.errorCount()) * 100 + int(m_currentProgress)
-                               : m_bar->maximum();
-    m_bar->setValue(std::min(done, m_bar->maximum()));
-    const bool withTime = m_running && m_remaining && m_remaining->progress() != 0;
-    m_time->setText(withTime ? CRemainingTimer::toText(m_remaining->remainingTime()) : QString());
-    const QString status = statusText();
-    m_status->setText(
-        m_errors.isErrorExist()
-            ? QStringLiteral("<a href=\"errors\" style=\"color:#d57244;\">%1</a>").arg(status.toHtmlEscaped())
-            : status.toHtmlEscaped());
-    m_cancel->setVisible(m_running);
-    const QString icon = m_running                 ? QString()
-                         : m_errors.isErrorExist() ? QStringLiteral(":/icons/saving/alert.svg")
-                                                   : QStringLiteral(":/icons/saving/checkmark.svg");
-    m_icon->setPixmap(icon.isEmpty() ? QPixmap() : QIcon(icon).pixmap(16, 16));
+    return m_ui->progressBar->isAnimated();
 }
 
-void CBackgroundSaverProgressWidget::onStatusLink()
+bool CBackgroundSaverProgressWidget::isCancelShown() const
 {
-    showErrors();
-}
-
-void CBackgroundSaverProgressWidget::showErrors()
-{
-    if (!m_errors.isErrorExist())
-        return;
-    if (!m_dialog) {
-        m_dialog = new CErrorDialog(&m_errors, this);
-        m_dialog->setAttribute(Qt::WA_DeleteOnClose);
-    }
-    m_dialog->adjustSize();
-    // Above the link, kept on the screen.
-    const QPoint anchor = m_status->mapToGlobal(QPoint(m_status->width() / 2, 0));
-    QRect placed(QPoint(anchor.x() - m_dialog->width() / 2, anchor.y() - m_dialog->height()), m_dialog->size());
-    if (const QScreen* screen = m_status->screen()) {
-        const QRect available = screen->availableGeometry();
-        placed.moveLeft(std::clamp(placed.left(), available.left(), available.right() - placed.width()));
-        placed.moveTop(std::clamp(placed.top(), available.top(), available.bottom() - placed.height()));
-    }
-    m_dialog->move(placed.topLeft());
-    m_dialog->show();
-    m_errorsViewed = true;
-    if (!m_running)
-        m_hideTimer.start(kCollapseDelayMs);
+    return m_ui->cancelButton->isVisibleTo(this);
 }

@@ -1,10 +1,14 @@
 #pragma once
 
-// The strip under the preview while files are saved in the background: how
-// many files of the run are done, a striped bar, the time left, a cancel
-// button; at the end "Done", "Canceled" or a link to the popup that lists the
-// failed images. The strip collapses 5 s after the end, unless failures wait
-// to be looked at (then 5 s after the popup was opened).
+// The strip under the preview while files are saved in the background
+// (form BackgroundProgressWidget): "Saving 2 of 5", the time left, a striped
+// bar that moves while saving runs, and at its right end the cancel button,
+// or once the run has ended a check mark or an alert sign. After the run the
+// error label says "Done", "Canceled" or links to the popup that lists the
+// failed images. The strip expands into view (250 ms) at the first report of
+// a run and collapses (250 ms) 5 s after the run ended, unless failures wait
+// to be looked at: then 5 s after their popup was closed. Counters and
+// failures carry on over runs until the collapse. GUI thread.
 
 #include "errorCollection.h"
 
@@ -12,19 +16,26 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <optional>
+#include <memory>
 
-class AnimatedProgressBar;
 class CBackgroundSaver;
 class CErrorDialog;
 class CRemainingTimer;
 class QLabel;
-class QToolButton;
+
+namespace Ui {
+class BackgroundProgressWidget;
+}
 
 class CBackgroundSaverProgressWidget final : public QWidget
 {
     Q_OBJECT
 public:
+    // The strip's height when shown (the form's).
+    static constexpr int kStripHeight = 81;
+    // The link target of the error link.
+    static constexpr char kErrorsLink[] = "showErrorslink";
+
     explicit CBackgroundSaverProgressWidget(QWidget* parent = nullptr);
     ~CBackgroundSaverProgressWidget() override;
 
@@ -32,50 +43,68 @@ public:
     // it to the saver.
     static CBackgroundSaverProgressWidget* installIn(QWidget* container, CBackgroundSaver& saver);
 
-    // Off (around a batch dialog that shows its own progress): reports are ignored.
-    void setProgressEnabled(bool enabled) { m_enabled = enabled; }
+    // Off (around a batch dialog, which shows its own progress): the strip
+    // hides at once, ends its run and ignores every report until it is on
+    // again. On again shows nothing until the next run.
+    void setProgressEnabled(bool enabled);
+    bool isProgressEnabled() const { return m_enabled; }
     void onFilesAddedForProcessing(int count);
+    // One report of the saver: the running files' percent, the files it
+    // has done and its total (0: all its work is done; also when it ended).
     void updateProgress(double currentProgress, int processedCount, int totalCount);
     void onImageSaveError(const QFileInfo& file, ApplicationCommand::SaveErrorCode code);
     void onImageSaveComplete(const QFileInfo& input, const QFileInfo& output);
+    // The user canceled the run: its end says "Canceled".
     void setCanceled();
-    // Opens the popup of failed images below the link.
-    void showErrors();
 
+    // What the strip shows.
     bool isRunning() const { return m_running; }
-    const ErrorCollection& errors() const { return m_errors; }
-    QString countText() const;
+    const ErrorCollection& errors() const { return *m_errors; }
     QString statusText() const;
     QString timeText() const;
+    // The error label as it is shown (rich text while it is a link).
+    QString errorLabelText() const;
+    // The same without markup: "Done", "Canceled", "Show 2 errors".
+    QString errorText() const;
+    QLabel* errorLabel() const;
     int barValue() const;
     int barMaximum() const;
+    bool isBarAnimated() const;
+    bool isCancelShown() const;
     bool hideScheduled() const { return m_hideTimer.isActive(); }
+    // The popup of failed images while it is open, else null.
+    CErrorDialog* errorPopup() const;
+
+public slots:
+    // Opens the popup of failed images above the link (once at a time).
+    void onLinkActivated(const QString& link);
+    // Collapses the strip and starts the next run's tallies from nothing.
+    void runHideAnimation();
+    void updateErrorLabel(bool insideHide = false);
 
 signals:
     void cancelRequest();
 
-private:
-    void refresh();
-    void finishRun();
-    void collapse();
-    void onStatusLink();
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
+private:
+    void setRunning(bool running);
+    void onPopupClosed();
+    QString errorLinkText() const;
+
+    std::unique_ptr<Ui::BackgroundProgressWidget> m_ui;
     bool m_enabled = true;
     bool m_running = false;
     bool m_canceled = false;
+    ErrorCollection* m_errors = nullptr;
     bool m_errorsViewed = false;
     int m_totalCount = 0;
     int m_savedCount = 0;
-    double m_currentProgress = 0;
-    ErrorCollection m_errors;
-    std::unique_ptr<CRemainingTimer> m_remaining;
-    QLabel* m_icon = nullptr;
-    QLabel* m_count = nullptr;
-    AnimatedProgressBar* m_bar = nullptr;
-    QLabel* m_time = nullptr;
-    QLabel* m_status = nullptr;
-    QToolButton* m_cancel = nullptr;
+    std::unique_ptr<CRemainingTimer> m_remainingTimer;
+    bool m_linkHovered = false;
+    QString m_linkTemplate;
     QTimer m_updateTimer;
     QTimer m_hideTimer;
-    QPointer<CErrorDialog> m_dialog;
+    QPointer<CErrorDialog> m_popup;
 };

@@ -11,11 +11,6 @@ constexpr qint64 kSecondMs = 1000;
 constexpr qint64 kMinuteMs = 60 * kSecondMs;
 constexpr qint64 kHourMs = 60 * kMinuteMs;
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("CRemainingTimer", text);
-}
-
 // Whole units, a half and more rounded up.
 qint64 roundedUnits(qint64 ms, qint64 unit)
 {
@@ -26,10 +21,10 @@ QString hoursText(qint64 ms)
 {
     const qint64 hours = ms / kHourMs;
     if (ms % kHourMs >= kHourMs / 2)
-        return tr("Less than %1 hours remaining").arg(hours + 1);
+        return CRemainingTimer::tr("Less than %1 hours remaining").arg(hours + 1);
     if (hours <= 1)
-        return tr("About 1 hour remaining");
-    return tr("About %1 hours remaining").arg(hours);
+        return CRemainingTimer::tr("About 1 hour remaining");
+    return CRemainingTimer::tr("About %1 hours remaining").arg(hours);
 }
 
 QString minutesText(qint64 ms)
@@ -38,8 +33,8 @@ QString minutesText(qint64 ms)
     if (minutes >= 60)
         return hoursText(std::max(ms, kHourMs));
     if (minutes <= 1)
-        return tr("About 1 minute remaining");
-    return tr("About %1 minutes remaining").arg(minutes);
+        return CRemainingTimer::tr("About 1 minute remaining");
+    return CRemainingTimer::tr("About %1 minutes remaining").arg(minutes);
 }
 
 } // namespace
@@ -108,6 +103,6 @@ QString CRemainingTimer::toText(qint64 ms)
     if (seconds >= 60)
         return minutesText(kMinuteMs);
     if (seconds <= 1)
-        return tr("About 1 second remaining");
-    return tr("About %1 seconds remaining").arg(seconds);
+        return CRemainingTimer::tr("About 1 second remaining");
+    return CRemainingTimer::tr("About %1 seconds remaining").arg(seconds);
 }

@@ -5,6 +5,7 @@
 // smoothed, so the estimate does not jump: each new rate r enters as
 // (1 - a) x last + a x r with a = 2 / (n + 2) after n samples.
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QString>
 
@@ -12,6 +13,8 @@
 
 class CRemainingTimer
 {
+    Q_DECLARE_TR_FUNCTIONS(CRemainingTimer)
+
 public:
     // Starts the clock; a second call changes nothing.
     void start(double progressPercent);

@@ -26,6 +26,8 @@ public:
     virtual void cancel() = 0;
 
 signals:
+    // How far the file's render and write are, 0 to 100; any number of times before finished.
+    void progressed(double percent);
     void finished(ApplicationCommand::SaveErrorCode code);
 
 protected:

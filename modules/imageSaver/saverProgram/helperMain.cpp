@@ -54,6 +54,12 @@ int runHelper(QGuiApplication& app)
             exitCode = code;
             app.quit();
         });
+        QObject::connect(&job, &CFileSave::progressed, &app, [](double percent) {
+            const QByteArray line = kHelperProgressPrefix + QByteArray::number(percent, 'f', 1) + '\n';
+            // The saver reads it as it comes; a saver gone is found by the cancel.
+            if (::write(STDOUT_FILENO, line.constData(), size_t(line.size())) < 0)
+                return;
+        });
         QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
         QObject::connect(&input, &QSocketNotifier::activated, &job, [&job, &input] {
             char buffer[64];

@@ -21,7 +21,7 @@ CHelperSave::CHelperSave(const QString& program, const SSaveRequest& request, QO
     , m_program(program)
 {
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.setStandardOutputFile(QProcess::nullDevice());
+    connect(&m_process, &QProcess::readyReadStandardOutput, this, &CHelperSave::readProgress);
     connect(&m_process, &QProcess::started, this, [this] {
         m_pid = m_process.processId();
         m_process.write(saveRequestToLine(this->request()));
@@ -65,6 +65,26 @@ void CHelperSave::cancel()
     m_canceled = true;
     if (m_process.state() == QProcess::Running)
         m_process.write(kHelperCancelLine);
+}
+
+void CHelperSave::readProgress()
+{
+    m_output += m_process.readAllStandardOutput();
+    // A helper tells no more than a line now and then; anything else is not read further.
+    constexpr qsizetype kMaxLineBytes = 256;
+    qsizetype end = 0;
+    while ((end = m_output.indexOf('\n')) >= 0) {
+        const QByteArray line = m_output.left(end);
+        m_output.remove(0, end + 1);
+        bool ok = false;
+        const double percent = line.startsWith(kHelperProgressPrefix)
+                                   ? line.mid(qsizetype(sizeof kHelperProgressPrefix) - 1).toDouble(&ok)
+                                   : 0;
+        if (ok)
+            emit progressed(percent);
+    }
+    if (m_output.size() > kMaxLineBytes)
+        m_output.clear();
 }
 
 void CHelperSave::onFinished(int exitCode, QProcess::ExitStatus status)

@@ -28,10 +28,12 @@ public:
 
 private:
     void onFinished(int exitCode, QProcess::ExitStatus status);
+    void readProgress();
     void finish(ApplicationCommand::SaveErrorCode code);
 
     QString m_program;
     QProcess m_process;
     qint64 m_pid = 0;
     bool m_canceled = false;
+    QByteArray m_output; // the helper's output not yet read as lines
 };

@@ -20,6 +20,8 @@
 
 #include <memory>
 
+#include <unistd.h>
+
 namespace {
 
 // What the files running at once may be expected to need; a measurement
@@ -59,6 +61,11 @@ int main(int argc, char* argv[])
         LOG_E("ztnv7_saver: started without the session token or the main program's port");
         return 2;
     }
+    // A group of its own, which its helpers join: when the saver ends
+    // abnormally the main program finds them by it and waits until they are
+    // gone before it clears what they wrote.
+    if (::setpgid(0, 0) != 0)
+        LOG_W("ztnv7_saver: no process group of its own");
     IPC::writeSaverPidFile();
     // The main program reads the state when the saver has gone: "finished"
     // once this watcher is destroyed, "crashed" from its crash handler.

@@ -42,6 +42,7 @@ void CSaveJob::start()
     m_engine->resetBeforeOpen();
     connect(m_engine.get(), &CProcessEngine::fileSaveCompleted, this,
             [this](bool success, Qov::FileFormat) { onSaveCompleted(success); });
+    connect(m_engine.get(), &CProcessEngine::fileSaveProgressed, this, &CFileSave::progressed);
     QString error;
     if (!m_engine->openFileForSaving(request().inputFile, *dictionary, &error)) {
         LOG_W("CSaveJob::start: cannot open " << request().inputFile << ": " << error);

@@ -19,8 +19,13 @@
 
 namespace {
 
-// How long running files may take to stop when the program is to end.
-constexpr int kEndWatchdogMs = 10000;
+// How long the files running when the program is to end may take to land;
+// a file still running then is stopped (leaving no temporary file).
+constexpr int kFinishRunningMs = 300000;
+// How long stopped files may take to end.
+constexpr int kStopRunningMs = 10000;
+// Progress within the running files goes out at most this often.
+constexpr int kProgressIntervalMs = 100;
 // Overrides how many files are written at once (at least one), whatever the
 // cores; the memory cap still holds.
 constexpr char kFilesAtOnceVariable[] = "QOV_SAVER_FILES_AT_ONCE";
@@ -49,17 +54,29 @@ CSaverSession::CSaverSession(IPC::CTcpTransport& transport, qint64 memoryCapByte
     , m_filesAtOnce(filesAtOnce())
 {
     connect(m_exchange, &IPC::CDataExchange::commandReceived, this, &CSaverSession::onCommand);
-    // Without the main program there is no one to save for.
+    // Without the main program there is no one to save for: either of our
+    // two connections with it ending says it has gone.
     connect(&transport, &IPC::CTcpTransport::peerDisconnected, this, [this](const QString& peerId) {
         if (peerId == IPC::kMainProgramId)
-            endSession();
+            endSession(QStringLiteral("the main program closed its link"));
     });
-    connect(m_exchange, &IPC::CDataExchange::sendingErrorOccurred, this, [this](const QString& error) {
-        LOG_W("CSaverSession: the main program cannot be reached: " << error);
-        endSession();
+    connect(&transport, &IPC::CTcpTransport::receiverDisconnected, this, [this](const QString& receiverId) {
+        if (receiverId == IPC::kMainProgramId)
+            endSession(QStringLiteral("the link to the main program ended"));
     });
-    m_endWatchdog.setSingleShot(true);
-    connect(&m_endWatchdog, &QTimer::timeout, this, [this] {
+    connect(m_exchange, &IPC::CDataExchange::sendingErrorOccurred, this,
+            [this](const QString& error) { endSession("the main program cannot be reached: " + error); });
+    m_progressThrottle.setSingleShot(true);
+    connect(&m_progressThrottle, &QTimer::timeout, this, &CSaverSession::sendProgress);
+    m_finishWatchdog.setSingleShot(true);
+    connect(&m_finishWatchdog, &QTimer::timeout, this, [this] {
+        LOG_W("CSaverSession: " << m_running.size() << " running files did not land in time; stopping them");
+        for (CFileSave* job : std::as_const(m_running))
+            job->cancel();
+        m_stopWatchdog.start(kStopRunningMs);
+    });
+    m_stopWatchdog.setSingleShot(true);
+    connect(&m_stopWatchdog, &QTimer::timeout, this, [this] {
         LOG_W("CSaverSession: running files did not stop in time");
         emit ended(0);
     });
@@ -78,7 +95,7 @@ void CSaverSession::onCommand(const IPC::CJSonProtocolData& command)
     else if (kind == kCancelPendingTasksCommand)
         cancelPending();
     else if (kind == kQuitCommand)
-        endSession();
+        endSession(QStringLiteral("quit"));
     else if (kind == kCrashCommand)
         crash();
     else
@@ -141,18 +158,19 @@ void CSaverSession::enqueueBatch(const IPC::CJSonProtocolData& command)
 
 void CSaverSession::cancelPending()
 {
+    // The files not started are dropped; the main program has reported them
+    // canceled. A running file goes on to its end, which is reported: the
+    // user asked for it, and it may be written whole already.
     const QList<SSaveRequest> dropped = m_waiting;
     m_waiting.clear();
-    // The files being rendered stop too: a cancelled job leaves no file.
-    for (CFileSave* job : std::as_const(m_running))
-        job->cancel();
     for (const SSaveRequest& request : dropped) {
         ++m_processedCount;
         m_exchange->sendCommand(fileFinishedCommand(request.inputFile, request.outputFile, OperationCanceled));
     }
-    if (m_running.isEmpty() && !dropped.isEmpty()) {
+    if (m_running.isEmpty()) {
+        // Nothing left: TotalCount 0 ends the main program's processing state.
         m_processedCount = m_totalCount = 0;
-        sendProgress(0);
+        sendProgress();
     }
 }
 
@@ -189,53 +207,74 @@ void CSaverSession::startNextFile()
     }
     m_waiting.removeFirst();
     m_running.append(job);
+    m_runningPercent.insert(job, 0);
     connect(job, &CFileSave::finished, this,
             [this, job](ApplicationCommand::SaveErrorCode code) { onJobFinished(job, code); });
+    connect(job, &CFileSave::progressed, this, [this, job](double percent) { onJobProgressed(job, percent); });
     m_exchange->sendCommand(fileStartedCommand(job->request().inputFile, job->request().outputFile));
-    sendProgress(0);
+    sendProgress();
     job->start();
     startWaitingFiles();
+}
+
+void CSaverSession::onJobProgressed(CFileSave* job, double percent)
+{
+    if (!m_runningPercent.contains(job))
+        return;
+    m_runningPercent[job] = std::clamp(percent, 0.0, 100.0);
+    if (m_ending || m_progressThrottle.isActive())
+        return;
+    // At once after a quiet while, else once the interval is over.
+    if (!m_progressSent.isValid() || m_progressSent.elapsed() >= kProgressIntervalMs)
+        sendProgress();
+    else
+        m_progressThrottle.start(int(kProgressIntervalMs - m_progressSent.elapsed()));
 }
 
 void CSaverSession::onJobFinished(CFileSave* job, ApplicationCommand::SaveErrorCode code)
 {
     m_running.removeOne(job);
+    m_runningPercent.remove(job);
     // The next file starts once this one's engine and pictures are gone, so
     // two files' memory is never held at once by one file's turn.
     connect(job, &QObject::destroyed, this, &CSaverSession::startWaitingFiles);
     job->deleteLater();
     ++m_processedCount;
-    // Reported while ending too: a file written whole before the quit
-    // reached it is there, and the main program is told so.
+    // Reported while ending too: a file written whole before the quit is
+    // there, and the main program (if it is still there) is told so.
     m_exchange->sendCommand(fileFinishedCommand(job->request().inputFile, job->request().outputFile, code));
     if (m_ending) {
         if (m_running.isEmpty()) {
-            m_endWatchdog.stop();
+            m_finishWatchdog.stop();
+            m_stopWatchdog.stop();
             emit ended(0);
         }
         return;
     }
-    sendProgress(100);
     if (m_running.isEmpty() && m_waiting.isEmpty()) {
         // All work done: TotalCount 0 says so.
         m_processedCount = m_totalCount = 0;
-        sendProgress(0);
     }
+    sendProgress();
 }
 
-void CSaverSession::endSession()
+void CSaverSession::endSession(const QString& reason)
 {
     if (m_ending)
         return;
     m_ending = true;
+    m_progressThrottle.stop();
+    const QList<SSaveRequest> dropped = m_waiting;
     m_waiting.clear();
+    for (const SSaveRequest& request : dropped)
+        m_exchange->sendCommand(fileFinishedCommand(request.inputFile, request.outputFile, OperationCanceled));
+    LOG_I("CSaverSession::endSession: " << reason << "; " << dropped.size() << " files dropped, " << m_running.size()
+                                        << " running files finish first");
     if (m_running.isEmpty()) {
         emit ended(0);
         return;
     }
-    for (CFileSave* job : m_running)
-        job->cancel();
-    m_endWatchdog.start(kEndWatchdogMs);
+    m_finishWatchdog.start(kFinishRunningMs);
 }
 
 void CSaverSession::crash()
@@ -245,7 +284,12 @@ void CSaverSession::crash()
     std::raise(SIGSEGV);
 }
 
-void CSaverSession::sendProgress(double percent)
+void CSaverSession::sendProgress()
 {
+    m_progressThrottle.stop();
+    m_progressSent.start();
+    double percent = 0;
+    for (const double running : std::as_const(m_runningPercent))
+        percent += running;
     m_exchange->sendCommand(progressCommand(percent, m_processedCount, m_totalCount));
 }

@@ -3,11 +3,13 @@
 // The saver's side of the link: takes the main program's commands, runs the
 // files (several at once while their expected memory stays within the cap:
 // one in this process, the others in helper processes),
-// and reports each file's start and end and the progress of the work. The
-// work ends with a progress of TotalCount 0. A cancel drops the files not yet
-// started (each reported canceled); a quit or the main program's end lets
-// the running files stop and ends the program without leaving a temporary
-// file; the crash command crashes the program for real.
+// and reports each file's start, its progress and its end. The work ends
+// with a progress of TotalCount 0. A cancel drops the files not yet started
+// (each reported canceled); the files already running go on to their end,
+// as a save the user asked for. A quit, or the main program's end (its link
+// closes without a quit), does the same and then ends the program: a file
+// that was being written lands whole and no temporary file stays. The crash
+// command crashes the program for real.
 
 #include "saveRequest.h"
 
@@ -15,6 +17,8 @@
 
 #include <interprocessApi/jsonProtocolData.h>
 
+#include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QTimer>
@@ -46,10 +50,12 @@ private:
     void cancelPending();
     void startWaitingFiles();
     void startNextFile();
+    void onJobProgressed(CFileSave* job, double percent);
     void onJobFinished(CFileSave* job, ApplicationCommand::SaveErrorCode code);
-    void endSession();
+    void endSession(const QString& reason);
     void crash();
-    void sendProgress(double percent);
+    // The progress of the running files: the sum of their percentages.
+    void sendProgress();
 
     IPC::CTcpTransport& m_transport;
     IPC::CDataExchange* m_exchange;
@@ -57,9 +63,17 @@ private:
     int m_filesAtOnce;
     QList<SSaveRequest> m_waiting;
     QList<CFileSave*> m_running;
+    // Percent done of each running file.
+    QHash<CFileSave*, double> m_runningPercent;
     int m_processedCount = 0;
     int m_totalCount = 0;
     bool m_ending = false;
     bool m_startScheduled = false;
-    QTimer m_endWatchdog;
+    // Progress within files is sent at most every so often.
+    QTimer m_progressThrottle;
+    QElapsedTimer m_progressSent;
+    // How long the running files may take to land once the program is to end.
+    QTimer m_finishWatchdog;
+    // How long cancelled files may take to stop after that.
+    QTimer m_stopWatchdog;
 };

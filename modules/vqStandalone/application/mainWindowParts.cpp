@@ -43,7 +43,7 @@ CMainWindow* CMainWindowParts::compose(CProcessEngine* engine, SOptions options,
     window->setFileBrowserPage(options.fileBrowserPage ? std::move(options.fileBrowserPage)
                                                        : std::make_unique<CFileBrowserPage>());
     if (options.saveInBackground && options.launchMode == LaunchMode::Standalone) {
-        auto* saver = new CBackgroundSaver(QString(), window);
+        auto* saver = new CBackgroundSaver(options.saverProgram, window);
         window->setBackgroundSaver(saver);
         window->setBatchProcessing(std::make_unique<CStandaloneBatchProcessing>(saver));
     }

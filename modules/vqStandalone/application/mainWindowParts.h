@@ -44,6 +44,8 @@ public:
         // Saves go to the background saver program. Only the stand-alone
         // program saves in the background; the hosts wait for their picture.
         bool saveInBackground = true;
+        // The background saver program; empty: "ztnv7_saver" beside this program.
+        QString saverProgram;
         // The diagnostic crash entries of the Help menu (developer builds only).
         bool crashMenu = false;
         // The window's file dialogs; Qt's when null.

@@ -49,7 +49,7 @@ void installModuleTranslations()
         return;
     installed = true;
     for (const char* name : {"settingsPanel_en", "catalogue_en", "filmStrip_en", "snapshots_en", "canvasTools_en",
-                             "timeMachine_en", "onboarding_en", "learningPanel_en"}) {
+                             "timeMachine_en", "onboarding_en", "learningPanel_en", "backgroundSaver_en"}) {
         auto* translator = new QTranslator(QCoreApplication::instance());
         if (translator->load(QStringLiteral(":/translations/%1.qm").arg(QLatin1String(name))))
             QCoreApplication::installTranslator(translator);

@@ -19,6 +19,7 @@
 #include "MainWindowNative.h"
 #include "OpenFileExInfo.h"
 #include "TopToolBarStates.h"
+#include "closeQuestion.h"
 #include "panelManagerHost.h"
 #include "mainWindowDialogs.h"
 #include "saveRules.h"
@@ -44,6 +45,7 @@
 #include <optional>
 
 class CBackgroundSaver;
+class CBackgroundSaverProgressWidget;
 class CCanvasToolBar;
 class CMaskBrushLink;
 class CMaskCorrection;
@@ -446,7 +448,20 @@ private:
 
     // Opening and closing.
     // False when the user cancelled (or a chosen save did not happen).
-    bool askToSaveChanges();
+    // closing: the window goes next, so a save chosen here is written
+    // before this returns (never left to the background saver).
+    bool askToSaveChanges(bool closing = false);
+    // What closing finds: unsaved changes (a save of them under way counts
+    // as saved), background saves, the launch.
+    CloseQuestion::CloseState closeState() const;
+    // Files still waiting to be saved in the background: the user stays
+    // (false), or quits, and what waits is canceled first.
+    bool askToQuitWhileSaving();
+    // A save started for the picture's changes as they are now has not ended yet.
+    bool isSaveOfCurrentChangesUnderWay() const;
+    // The unattended save of a close, in a host mode: written whole, or
+    // false (the user is told nothing: the close asks instead).
+    bool saveUnattendedForHost(const QString& target);
     // `initializer`: what the panel and strip show meanwhile; the opening one when null.
     void closeImage(const CMainWindowImageInitializer* initializer);
     void resetForNewImage(const CMainWindowImageInitializer* initializer);
@@ -544,6 +559,8 @@ private:
     void storePlacement();
 
     // Saving.
+    // Asks for the file and its options and saves to it; synchronous: written before this returns.
+    bool saveAsChosenFile(bool synchronous);
     bool saveWithFormat(const QString& path, Qov::FileFormat format, const SaveRules::SaveOptions& options,
                         bool synchronous);
     void onFileSaveCompleted(bool success, Qov::FileFormat format);
@@ -592,6 +609,8 @@ private:
         // For the usage statistics, as they were when the save was asked.
         SSavedImageFacts facts;
         Qov::Dictionary settings;
+        // The picture's changes the save holds (committed when it lands).
+        QList<int> changeState;
     };
     // The save request with what the usage statistics say of it (MainWindowStatistics.cpp).
     SQueuedSave saveRequest(const QString& path, Qov::FileFormat format, const SaveRules::SaveOptions& options) const;
@@ -601,6 +620,7 @@ private:
     QString m_activeSave;
     SQueuedSave m_activeSaveRequest;
     QPointer<CBackgroundSaver> m_backgroundSaver;
+    QPointer<CBackgroundSaverProgressWidget> m_progressStrip;
     QPixmap m_beforePixmap;
     QPixmap m_afterPixmap;
     bool m_initialFitDone = false;

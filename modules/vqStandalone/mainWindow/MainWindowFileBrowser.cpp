@@ -5,6 +5,9 @@
 
 #include "MainWindow.h"
 
+#include <backgroundSaver/backgroundSaver.h>
+#include <backgroundSaver/progressStrip.h>
+
 #include "FilesNavigator.h"
 #include "IFolderListing.h"
 #include "MainMenuButton.h"
@@ -225,9 +228,19 @@ void CMainWindow::startBatchProcessing(const QStringList& paths)
     }
     if (m_batchProcessing->isRunning())
         return;
+    // One run of the background saver at a time: its strip tells of it.
+    if (m_backgroundSaver && m_backgroundSaver->isProcessing()) {
+        LOG_I("A batch waits until the background saves have ended; " << paths.size() << " files not processed");
+        return;
+    }
     QStringList files = paths;
     if (files.isEmpty() && m_fileBrowserPage && isFileBrowserShown())
         files = m_fileBrowserPage->selectedFiles();
+    // The batch's progress dialog follows the run; the strip stays out of it.
+    if (m_progressStrip)
+        m_progressStrip->setProgressEnabled(false);
     m_batchProcessing->run(this, files);
+    if (m_progressStrip)
+        m_progressStrip->setProgressEnabled(true);
     activateWindow();
 }

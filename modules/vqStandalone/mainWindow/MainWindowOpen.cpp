@@ -102,9 +102,10 @@ void CMainWindow::showWarning(const QString& text)
     QOV_ztnv7::CMessageBox::warning(isVisible() ? this : nullptr, MainWindowTexts::productTitle(), text);
 }
 
-bool CMainWindow::askToSaveChanges()
+bool CMainWindow::askToSaveChanges(bool closing)
 {
-    if (!CUndoController::instance().isPictureChanged())
+    // A save of the changes as they are is under way: nothing is left to ask about.
+    if (!CUndoController::instance().isPictureChanged() || isSaveOfCurrentChangesUnderWay())
         return true;
     const QMessageBox::StandardButton answer = QOV_ztnv7::CMessageBox::saveDiscardCancelMessage(
         this, MainWindowTexts::productTitle(), CloseQuestion::saveChangesText());
@@ -117,7 +118,9 @@ bool CMainWindow::askToSaveChanges()
         // A Save As that the user leaves keeps the photo and its changes.
         if (!m_options.saveImagePath.isEmpty())
             return saveTo(m_options.saveImagePath);
-        return saveAs();
+        // Before the window goes the file is written here: a save left to the
+        // background saver would be dropped with the window.
+        return closing ? saveAsChosenFile(true) : saveAs();
     case QMessageBox::Discard:
         if (isHostMode())
             if (auto* app = dynamic_cast<IApplication*>(QCoreApplication::instance()))

@@ -28,11 +28,8 @@ void CMainWindow::onSettings()
     {
         CPreferenciesDialog dialog(dynamic_cast<IApplication*>(QCoreApplication::instance()), m_engine, this);
         connect(&dialog, &CPreferenciesDialog::about, this, &CMainWindow::onAbout);
-        if (auto* updates = findChild<QOV_ztnv7::CCheckForUpdateManager*>()) {
-            connect(&dialog, &CPreferenciesDialog::checkUpdates, updates,
-                    &QOV_ztnv7::CCheckForUpdateManager::onForceCheckForUpdate);
-            connect(&dialog, &QDialog::finished, updates, &QOV_ztnv7::CCheckForUpdateManager::onCancelCheckForUpdate);
-        }
+        if (auto* updates = findChild<QOV_ztnv7::CCheckForUpdateManager*>())
+            dialog.followUpdateCheck(updates);
         dialog.exec();
     }
     // Whatever the answer: what the dialog stored is what the preview shows.

@@ -1,8 +1,10 @@
 // Saving: Save writes the opened photo's target, Save As asks for one; both
 // hand the photo with its current settings to the document engine, which
 // writes JPEG or TIFF, through the background saver program when the window
-// has one (the user works on meanwhile). Closing asks about unsaved changes
-// first and saves in this process.
+// has one (the user works on meanwhile). Closing asks first about images
+// still waiting in the background saver, then about unsaved changes (a save
+// of them under way counts as saved), and a save chosen there is written in
+// this process before the window goes.
 
 #include "MainWindow.h"
 
@@ -16,6 +18,7 @@
 #include <backgroundSaver/backgroundSaver.h>
 #include <backgroundSaver/progressStrip.h>
 #include <correctionEngine/imageExtensions.h>
+#include <interfaces/IApplication.h>
 #include <keys/settingsKeys.h>
 #include <loggerSupport/qovLog.h>
 #include <processEngine/ProcessEngine.h>
@@ -24,6 +27,7 @@
 #include <utilsDll/widgets/messageBox.h>
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -84,6 +88,11 @@ bool CMainWindow::save()
 
 bool CMainWindow::saveAs()
 {
+    return saveAsChosenFile(!m_backgroundSaver);
+}
+
+bool CMainWindow::saveAsChosenFile(bool synchronous)
+{
     if (!hasImage() || m_holdCommands)
         return false;
     const QString proposal = SaveRules::saveAsProposal(m_openedPath, m_lastSaveDir, SaveRules::saveSuffixFromSettings(),
@@ -101,7 +110,7 @@ bool CMainWindow::saveAs()
     if (SaveRules::askSaveOptions(target.format, allow16Bits, options, this) != SaveRules::OptionsResult::Accepted)
         return false;
     m_lastSaveDir = QFileInfo(target.path).absolutePath();
-    return saveWithFormat(target.path, target.format, options, !m_backgroundSaver);
+    return saveWithFormat(target.path, target.format, options, synchronous);
 }
 
 bool CMainWindow::saveTo(const QString& path, bool synchronous)
@@ -124,14 +133,16 @@ bool CMainWindow::saveWithFormat(const QString& path, Qov::FileFormat format, co
     // The browser shows the written file's new look, and brings it into view.
     if (m_fileBrowserPage)
         m_fileBrowserPage->imageWritten(QFileInfo(path));
+    SQueuedSave request = saveRequest(path, format, options);
+    request.changeState = CUndoController::instance().pictureChangeState();
     if (!synchronous) {
-        m_saveQueue.append(saveRequest(path, format, options));
+        m_saveQueue.append(request);
         startNextQueuedSave();
         return true;
     }
     waitForQueuedSaves();
     m_activeSave = path;
-    m_activeSaveRequest = saveRequest(path, format, options);
+    m_activeSaveRequest = request;
     m_holdCommands = true;
     const auto write = [&](const QString& target) {
         return m_engine->saveOpenedFileSync(target, options.jpegQuality, options.tiffCompress,
@@ -141,8 +152,11 @@ bool CMainWindow::saveWithFormat(const QString& path, Qov::FileFormat format, co
     const bool saved = launchMode() == LaunchMode::Lightroom ? HostSaveFile::writeThroughTemporary(path, write)
                                                              : write(path);
     m_holdCommands = false;
+    // Ended either way, also when nothing was written and so nothing reported.
+    if (m_activeSave == path)
+        m_activeSave.clear();
     if (saved)
-        CUndoController::instance().setPictureChangesAreCommited();
+        CUndoController::instance().setPictureChangesAreCommited(request.changeState);
     return saved;
 }
 
@@ -161,7 +175,7 @@ void CMainWindow::setBackgroundSaver(CBackgroundSaver* saver)
 {
     ASSERT_X_RETURN(saver && !m_backgroundSaver, "one background saver per window");
     m_backgroundSaver = saver;
-    CBackgroundSaverProgressWidget::installIn(m_ui->mainWidgetContainer, *saver);
+    m_progressStrip = CBackgroundSaverProgressWidget::installIn(m_ui->mainWidgetContainer, *saver);
     connect(saver, &CBackgroundSaver::inProcessSaveNeeded, this, &CMainWindow::saveInProcess);
 }
 
@@ -198,10 +212,54 @@ void CMainWindow::onFileSaveCompleted(bool success, Qov::FileFormat /*format*/)
         LOG_E("The save of " << path << " failed");
     else if (!path.isEmpty()) // not the photo host's render
         reportImageSaved(m_activeSaveRequest);
-    if (success && m_saveQueue.isEmpty())
-        CUndoController::instance().setPictureChangesAreCommited();
+    // What the save held is saved; changes made while it ran are not.
+    if (success)
+        CUndoController::instance().setPictureChangesAreCommited(m_activeSaveRequest.changeState);
     startNextQueuedSave();
     emit imageSaved(path, success);
+}
+
+CloseQuestion::CloseState CMainWindow::closeState() const
+{
+    CloseQuestion::CloseState state;
+    state.busyClosing = m_closeAccepted;
+    state.backgroundSaving = !m_saveQueue.isEmpty() || (m_backgroundSaver && m_backgroundSaver->isProcessing());
+    state.pictureChanged = hasImage() && CUndoController::instance().isPictureChanged()
+                           && !isSaveOfCurrentChangesUnderWay();
+    state.noSaveDialog = m_options.saveWithoutDialog;
+    const IApplication* app = dynamic_cast<const IApplication*>(QCoreApplication::instance());
+    state.programApplication = app != nullptr;
+    state.imageModifiedFlag = !app || app->isImageModified();
+    state.mode = launchMode();
+    state.saveImagePath = m_options.saveImagePath;
+    state.openedFile = m_openedPath;
+    return state;
+}
+
+bool CMainWindow::isSaveOfCurrentChangesUnderWay() const
+{
+    const CUndoController& undo = CUndoController::instance();
+    if (!m_activeSave.isEmpty() && !undo.isPictureChangedFrom(m_activeSaveRequest.changeState))
+        return true;
+    return std::any_of(m_saveQueue.cbegin(), m_saveQueue.cend(),
+                       [&undo](const SQueuedSave& queued) { return !undo.isPictureChangedFrom(queued.changeState); });
+}
+
+bool CMainWindow::askToQuitWhileSaving()
+{
+    ASSERT_X(!m_options.saveWithoutDialog, "background saves of a run that saves without asking");
+    ASSERT_X(!isHostMode(), "background saves in a host's run");
+    const int queued = (m_backgroundSaver ? m_backgroundSaver->pendingFileCount() : 0) + int(m_saveQueue.size());
+    const QMessageBox::StandardButton answer = QOV_ztnv7::CMessageBox::backgroundProcessingCancelMessage(
+        this, CloseQuestion::title(), CloseQuestion::backgroundSavesText(queued));
+    if (answer == QMessageBox::Cancel)
+        return false;
+    // What waits is dropped; a file the saver is writing lands all the same.
+    LOG_I("Closing with " << queued << " images not saved yet: they are canceled");
+    m_saveQueue.clear();
+    if (m_backgroundSaver)
+        m_backgroundSaver->cancelPendingTasks();
+    return true;
 }
 
 void CMainWindow::closeEvent(QCloseEvent* event)
@@ -210,40 +268,58 @@ void CMainWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    CloseQuestion::CloseState state;
-    state.busyClosing = m_closeAccepted;
-    state.pictureChanged = hasImage() && CUndoController::instance().isPictureChanged();
-    state.noSaveDialog = m_options.saveWithoutDialog;
-    state.mode = launchMode();
-    state.saveImagePath = m_options.saveImagePath;
-    state.openedFile = m_openedPath;
+    const CloseQuestion::CloseState state = closeState();
     const CloseQuestion::CloseDecision decision = CloseQuestion::decideClose(state);
+    if (decision.acceptAtOnce) {
+        event->accept();
+        return;
+    }
+    if (decision.askAboutBackgroundSaves && !askToQuitWhileSaving()) {
+        m_closeAccepted = false;
+        event->ignore();
+        return;
+    }
     bool canClose = true;
     switch (decision.changes) {
     case CloseQuestion::ChangesOnClose::Nothing:
         break;
     case CloseQuestion::ChangesOnClose::SaveToSaveImagePath:
-        canClose = launchMode() == LaunchMode::Lightroom ? saveForCatalogueHost(m_options.saveImagePath)
-                                                         : saveTo(m_options.saveImagePath, true);
+        canClose = isHostMode() ? saveUnattendedForHost(m_options.saveImagePath) || askToSaveChanges(true)
+                                : saveTo(m_options.saveImagePath, true);
         break;
     case CloseQuestion::ChangesOnClose::SaveOverOpenedFile:
-        canClose = launchMode() == LaunchMode::Lightroom ? saveForCatalogueHost(m_openedPath)
-                                                         : saveTo(m_openedPath, true);
+        canClose = saveUnattendedForHost(m_openedPath) || askToSaveChanges(true);
         break;
     case CloseQuestion::ChangesOnClose::SaveEditedCopy:
         canClose = writeCopyBeforeClosing();
         break;
     case CloseQuestion::ChangesOnClose::Ask:
-        canClose = askToSaveChanges();
+        canClose = askToSaveChanges(true);
         break;
     }
     if (!canClose) {
+        m_closeAccepted = false;
         event->ignore();
         return;
     }
     m_closeAccepted = true;
     storePlacement();
     event->accept();
+}
+
+bool CMainWindow::saveUnattendedForHost(const QString& target)
+{
+    const Qov::FileFormat format = Qov::GetFileFormatFromPath(target.toStdString());
+    if (!SaveRules::isSaveableFormat(format)) {
+        LOG_W("Not saved on close: " << target << " is neither JPEG nor TIFF");
+        return false;
+    }
+    const bool saved = saveTo(target, true);
+    if (!saved)
+        LOG_W("The save on close to " << target << " failed; the user is asked");
+    else if (auto* app = dynamic_cast<IApplication*>(QCoreApplication::instance()))
+        app->setImageModified(true);
+    return saved;
 }
 
 bool CMainWindow::writeCopyBeforeClosing()

@@ -19,12 +19,15 @@ bool isHostMode(LaunchMode mode)
 }
 
 // Unattended runs save without asking: started so, started by another
-// program's application object, or a host run whose image nobody changed
-// on purpose.
+// program's application object, or a host run whose image was not saved
+// yet and that has a file to write it to (the photo host's image has none:
+// going without asking would lose the changes).
 bool savesWithoutAsking(const CloseState& state)
 {
-    return state.noSaveDialog || !state.programApplication
-           || (!state.imageModifiedFlag && state.mode != LaunchMode::Standalone);
+    if (state.noSaveDialog || !state.programApplication)
+        return true;
+    return !state.imageModifiedFlag && state.mode != LaunchMode::Standalone
+           && (!state.saveImagePath.isEmpty() || !state.openedFile.isEmpty());
 }
 
 } // namespace

@@ -6,10 +6,13 @@
 #include <interfaces/IShellMainWindow.h>
 #include <keys/interfaceConstants.h>
 #include <keys/settingsKeys.h>
+#include <loggerSupport/qovLog.h>
+#include <onlineServices/checkForUpdateManager.h>
 #include <utilsDll/language/languageManager.h>
 #include <utilsDll/launchFlags.h>
 #include <utilsDll/settings/settings.h>
 #include <utilsDll/widgets/messageBox.h>
+#include <utilsDll/widgets/progressPainter.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -272,6 +275,35 @@ bool CPreferenciesDialog::eventFilter(QObject* watched, QEvent* event)
         && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
         emit checkUpdates();
     return QOV_ztnv7::CBaseDialog::eventFilter(watched, event);
+}
+
+void CPreferenciesDialog::followUpdateCheck(QOV_ztnv7::CCheckForUpdateManager* manager)
+{
+    ASSERT_X_RETURN(manager, "no update check to follow");
+    connect(this, &CPreferenciesDialog::checkUpdates, this, &CPreferenciesDialog::startUpdateCheckAnimation);
+    connect(this, &CPreferenciesDialog::checkUpdates, manager,
+            &QOV_ztnv7::CCheckForUpdateManager::onForceCheckForUpdate);
+    connect(manager, &QOV_ztnv7::CCheckForUpdateManager::checkForUpdateStopAnimation, this,
+            &CPreferenciesDialog::stopUpdateCheckAnimation);
+    connect(this, &QDialog::finished, manager, &QOV_ztnv7::CCheckForUpdateManager::onCancelCheckForUpdate);
+    connect(this, &QDialog::finished, this, &CPreferenciesDialog::stopUpdateCheckAnimation);
+}
+
+void CPreferenciesDialog::startUpdateCheckAnimation()
+{
+    if (!m_updateCheckProgress)
+        m_updateCheckProgress = new QOV_ztnv7::ProgressPainter(this, this);
+    m_updateCheckBusy = true;
+    m_updateCheckProgress->moveToCenter(0);
+    m_updateCheckProgress->onStartProgress(true);
+}
+
+void CPreferenciesDialog::stopUpdateCheckAnimation()
+{
+    m_updateCheckBusy = false;
+    // At once: the result is about to show over the dialog.
+    if (m_updateCheckProgress)
+        m_updateCheckProgress->onStopProgress(false);
 }
 
 void CPreferenciesDialog::showEvent(QShowEvent* event)

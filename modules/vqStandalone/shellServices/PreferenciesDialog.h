@@ -9,6 +9,11 @@
 #include <utilsDll/widgets/baseDialog.h>
 
 class IApplication;
+
+namespace QOV_ztnv7 {
+class CCheckForUpdateManager;
+class ProgressPainter;
+} // namespace QOV_ztnv7
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -29,6 +34,12 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    // The "Check for Update" link asks the manager for a check; the busy
+    // indicator shows while it runs, until its result is about to show;
+    // closing the dialog, either way, abandons a check still running.
+    void followUpdateCheck(QOV_ztnv7::CCheckForUpdateManager* manager);
+    bool isUpdateCheckBusy() const { return m_updateCheckBusy; }
+
 signals:
     void about();
     void checkUpdates();
@@ -36,6 +47,8 @@ signals:
 public slots:
     void accept() override;
     void onColorSliderChanged(int value);
+    void startUpdateCheckAnimation();
+    void stopUpdateCheckAnimation();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -64,4 +77,6 @@ private:
     QCheckBox* m_separateJpeg = nullptr;
     QPushButton* m_save = nullptr;
     QPushButton* m_cancel = nullptr;
+    QOV_ztnv7::ProgressPainter* m_updateCheckProgress = nullptr;
+    bool m_updateCheckBusy = false;
 };

@@ -521,7 +521,16 @@ ERenderStatus render(const CRenderRequest& request)
 
     if (request.histogram)
         *request.histogram = CHistogram{};
-    const bool ok = CTilePool::run(tilesX * tilesY, work, request.cancelled);
+    const int tileCount = tilesX * tilesY;
+    std::atomic<int> tilesDone{0};
+    const auto counted = [&](int task) {
+        if (!work(task))
+            return false;
+        request.progressed(double(++tilesDone) / tileCount);
+        return true;
+    };
+    const bool ok = request.progressed ? CTilePool::run(tileCount, counted, request.cancelled)
+                                       : CTilePool::run(tileCount, work, request.cancelled);
     if (!ok)
         return request.cancelled && request.cancelled() ? ERenderStatus::Cancelled : ERenderStatus::Failed;
     for (auto& entry : stores)

@@ -31,6 +31,9 @@ struct CRenderRequest
     int height = 0;
     COutputBuffer* output = nullptr;
     std::function<bool()> cancelled; // polled before every tile; may be empty
+    // Told the fraction of the tiles done after each tile, on the worker threads (concurrently);
+    // may be empty.
+    std::function<void(double)> progressed;
     CStageCache* cache = nullptr;    // may be null
     CHistogram* histogram = nullptr; // filled (8-bit bins of the output) when not null
 };

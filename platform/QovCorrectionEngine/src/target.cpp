@@ -118,8 +118,13 @@ bool TargetPrivate::renderRegion(COutputBuffer& pixels, int scale, int x, int y,
     request.width = width;
     request.height = height;
     request.output = &pixels;
-    if (progress)
+    if (progress) {
         request.cancelled = [progress] { return progress->TestCancel(); };
+        // A whole frame is the work of its call; a region is a part of the caller's work, which
+        // says itself how far it is.
+        if (wholeFrame)
+            request.progressed = [progress](double fraction) { progress->SetProgress(fraction); };
+    }
     request.cache = &cache;
     request.histogram = wantHistogram ? &counts : nullptr;
     ERenderStatus result;

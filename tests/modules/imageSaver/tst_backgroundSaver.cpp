@@ -3,10 +3,13 @@
 // signals, cancel, the saver's crash, its death half-way and its quit.
 
 #include <backgroundSaver/backgroundSaver.h>
+#include <backgroundSaver/progressStrip.h>
 #include <correctionEngine/CEEngine.h>
 #include <processEngine/ProcessEngine.h>
 #include <interprocessApi/linkConstants.h>
+#include <interprocessApi/linkToken.h>
 #include <interprocessApi/saverProcessFiles.h>
+#include <interprocessApi/tcpTransport.h>
 #include <utilsDll/qovConstants.h>
 #include <utilsDll/settings/settings.h>
 
@@ -16,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTcpSocket>
@@ -91,6 +95,22 @@ private:
     QStringList m_lines;
 };
 
+// The saver's own pid, from its pid file; 0 when there is none.
+qint64 saverPid()
+{
+    QFile pidFile(IPC::saverPidFilePath());
+    return pidFile.open(QIODevice::ReadOnly) ? pidFile.readAll().trimmed().toLongLong() : 0;
+}
+
+// Saver processes still running (not zombies) in the process group.
+int runningSaversInGroup(qint64 group)
+{
+    const QList<QovTest::SRunningProcess> running = QovTest::runningProcesses();
+    return int(std::count_if(running.cbegin(), running.cend(), [group](const QovTest::SRunningProcess& process) {
+        return process.group == group && process.program == IPC::kSaverProgramName;
+    }));
+}
+
 // Whether any save left a temporary file in the folder.
 QStringList temporaryFilesIn(const QString& folder)
 {
@@ -111,12 +131,15 @@ private slots:
     void batchWithTwoFilesAtOnce();
     void picturesAreTheEditorsWhateverRunsThem_data();
     void picturesAreTheEditorsWhateverRunsThem();
+    void progressWithinLargeFiles_data();
+    void progressWithinLargeFiles();
     void cancelDropsFilesNotStarted_data();
     void cancelDropsFilesNotStarted();
     void quitWithTwoFilesRunning();
     void crashReportsPendingFilesOnce();
     void saverKilledHalfWay();
     void quitEndsTheSaverNormally();
+    void saverEndsWhenTheMainProgramGoes();
     void saverThatCannotStart();
     void connectionsWithoutTheTokenLeaveTheSaversMemory();
 
@@ -268,6 +291,42 @@ void TestBackgroundSaver::picturesAreTheEditorsWhateverRunsThem()
         QVERIFY2(QImage(output) == expected, qPrintable(output));
 }
 
+void TestBackgroundSaver::progressWithinLargeFiles_data()
+{
+    QTest::addColumn<QByteArray>("filesAtOnce");
+    QTest::newRow("in the saver's process") << QByteArray("1");
+    QTest::newRow("in a helper") << QByteArray("2");
+}
+
+// A large file reports how far it is while it is written, not only at its
+// start and end, so the strip's bar and time left move; also when a helper
+// writes it. A small file goes first (in the saver's own process): once it
+// is done, only the large one runs.
+void TestBackgroundSaver::progressWithinLargeFiles()
+{
+    QFETCH(QByteArray, filesAtOnce);
+    qputenv(kFilesAtOnceVariable, filesAtOnce);
+    ApplicationCommand::BatchFilesData files = batch(1, kSmallPhoto);
+    const QString large = m_inputs + QStringLiteral("/large.jpg");
+    QVERIFY(QImage(QovTest::testDataDir() + QStringLiteral("/photos/") + QLatin1String(kLargerPhoto))
+                .scaled(QSize(5760, 4320), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                .save(large, "JPEG", 90));
+    files.inputFiles << large;
+    files.outputFiles << m_outputs + QStringLiteral("/large.jpg");
+    files.dictionaries << blackAndWhite();
+    QList<double> withinLarge;
+    connect(m_saver.get(), &CBackgroundSaver::progressChanged, this, [&](double percent, int processed, int total) {
+        if (total > 0 && processed == 1 && percent > 0 && percent < 100)
+            withinLarge << percent;
+    });
+    QSignalSpy finished(m_saver.get(), &CBackgroundSaver::backgroundProcessingFinished);
+    m_saver->saveBatchAsJpeg(files, 90);
+    QTRY_VERIFY_WITH_TIMEOUT(finished.count() > 0, kSaveWaitMs);
+    QCOMPARE(QImage(files.outputFiles.last()).size(), QSize(5760, 4320));
+    QVERIFY2(!withinLarge.isEmpty(), "no progress within the large file");
+    QVERIFY(std::is_sorted(withinLarge.cbegin(), withinLarge.cend()));
+}
+
 void TestBackgroundSaver::cancelDropsFilesNotStarted_data()
 {
     QTest::addColumn<QByteArray>("filesAtOnce");
@@ -286,6 +345,7 @@ void TestBackgroundSaver::cancelDropsFilesNotStarted()
     m_saver->saveBatchAsJpeg(files, 90);
     QTRY_VERIFY_WITH_TIMEOUT(started.count() > 0, kSaveWaitMs);
     const QStringList savedBeforeCancel = log.matching(QStringLiteral("saved "));
+    const QStringList startedBeforeCancel = log.matching(QStringLiteral("started "));
     m_saver->cancelPendingTasks();
     QCOMPARE(m_saver->pendingFileCount(), 0);
     QCOMPARE(log.matching(QStringLiteral("error ")).size() + savedBeforeCancel.size(), 12);
@@ -295,8 +355,12 @@ void TestBackgroundSaver::cancelDropsFilesNotStarted()
     QVERIFY(!m_saver->isProcessing());
 
     // Canceled files not yet started are never written; a file already
-    // running when the cancel came is stopped, or, when it was written
-    // before the cancel reached it, is whole and reported saved.
+    // running when the cancel came goes on to its end: it is whole and
+    // reported saved.
+    for (const QString& line : startedBeforeCancel) {
+        const QString name = line.mid(QStringLiteral("started ").size());
+        QVERIFY2(log.indexOf("saved " + name) >= 0, qPrintable(name + '\n' + log.lines().join('\n')));
+    }
     int written = 0;
     for (const QString& output : files.outputFiles) {
         const QString name = QFileInfo(output).fileName();
@@ -311,18 +375,27 @@ void TestBackgroundSaver::cancelDropsFilesNotStarted()
     QVERIFY(temporaryFilesIn(m_outputs).isEmpty());
 }
 
+// The saver crashed while it writes three files (two in helpers): every
+// pending file is reported once, no helper is left running and nothing half
+// written stays.
 void TestBackgroundSaver::crashReportsPendingFilesOnce()
 {
     // The saver's crash command crashes it for real; its own handler must see it.
     QovTest::letChildrenHandleCrashSignals();
+    qputenv(kFilesAtOnceVariable, "3");
     CSignalLog log(*m_saver);
     QSignalSpy started(m_saver.get(), &CBackgroundSaver::imageSaveStarted);
     QSignalSpy finished(m_saver.get(), &CBackgroundSaver::backgroundProcessingFinished);
     m_saver->saveBatchAsJpeg(batch(8, kLargerPhoto), 90);
-    QTRY_VERIFY_WITH_TIMEOUT(started.count() > 0, kSaveWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(started.count() >= 3, kSaveWaitMs);
+    const qint64 crashed = saverPid();
+    QVERIFY(crashed > 0);
     m_saver->crashDaemon();
     QTRY_VERIFY_WITH_TIMEOUT(finished.count() > 0, kSaveWaitMs);
     QTRY_VERIFY(!m_saver->isSaverRunning());
+    // Once the saver's end is reported, none of its helpers runs any more.
+    QCOMPARE(runningSaversInGroup(crashed), 0);
+    QVERIFY(temporaryFilesIn(m_outputs).isEmpty());
     QTest::qWait(200);
 
     const QStringList errors = log.matching(QStringLiteral("error "));
@@ -347,14 +420,22 @@ void TestBackgroundSaver::crashReportsPendingFilesOnce()
     QVERIFY(QFile::exists(m_outputs + QStringLiteral("/after0.jpg")));
 }
 
+// The saver killed while it writes: every file is written whole or
+// reported failed, no temporary file stays, and the strip's run ends with
+// it (no "Saving", no moving bar, the failures to look at).
 void TestBackgroundSaver::saverKilledHalfWay()
 {
+    QWidget container;
+    CBackgroundSaverProgressWidget* strip = CBackgroundSaverProgressWidget::installIn(&container, *m_saver);
+    container.show();
     CSignalLog log(*m_saver);
     QSignalSpy started(m_saver.get(), &CBackgroundSaver::imageSaveStarted);
     QSignalSpy finished(m_saver.get(), &CBackgroundSaver::backgroundProcessingFinished);
     const ApplicationCommand::BatchFilesData files = batch(8, kLargerPhoto);
     m_saver->saveBatchAsJpeg(files, 90);
     QTRY_VERIFY_WITH_TIMEOUT(started.count() > 0, kSaveWaitMs);
+    QTRY_VERIFY(strip->isRunning());
+    QVERIFY(strip->statusText().startsWith(QLatin1String("Saving ")));
     QFile pidFile(IPC::saverPidFilePath());
     QVERIFY(pidFile.open(QIODevice::ReadOnly));
     const qint64 pid = pidFile.readAll().trimmed().toLongLong();
@@ -373,11 +454,16 @@ void TestBackgroundSaver::saverKilledHalfWay()
     QVERIFY(!log.matching(QStringLiteral("error ")).isEmpty());
     QCOMPARE(log.matching("abnormal"), QStringList{QStringLiteral("abnormal ZUDuvi Hangout")});
     QVERIFY(temporaryFilesIn(m_outputs).isEmpty());
+    QVERIFY(!strip->isRunning());
+    QVERIFY(strip->statusText().isEmpty());
+    QVERIFY(!strip->isBarAnimated());
+    QVERIFY(!strip->isCancelShown());
+    QVERIFY2(strip->errorText().startsWith(QLatin1String("Show ")), qPrintable(strip->errorText()));
 }
 
 // A quit while two files are being written (one by a helper): the saver
-// ends normally, each file is either written whole and reported saved or
-// absent and reported failed, and no temporary file stays.
+// lets them land and ends normally, the files it had not started are not
+// written, and no temporary file stays.
 void TestBackgroundSaver::quitWithTwoFilesRunning()
 {
     qputenv(kFilesAtOnceVariable, "2");
@@ -386,8 +472,13 @@ void TestBackgroundSaver::quitWithTwoFilesRunning()
     const ApplicationCommand::BatchFilesData files = batch(6, kLargerPhoto);
     m_saver->saveBatchAsJpeg(files, 90);
     QTRY_VERIFY_WITH_TIMEOUT(started.count() >= 2, kSaveWaitMs);
+    const QStringList startedBeforeQuit = log.matching(QStringLiteral("started "));
     m_saver->closeDaemon();
-    QTRY_VERIFY_WITH_TIMEOUT(!m_saver->isSaverRunning(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_saver->isSaverRunning(), kSaveWaitMs);
+    for (const QString& line : startedBeforeQuit) {
+        const QString name = line.mid(QStringLiteral("started ").size());
+        QVERIFY2(log.indexOf("saved " + name) >= 0, qPrintable(name + '\n' + log.lines().join('\n')));
+    }
     QTRY_COMPARE_WITH_TIMEOUT(m_saver->pendingFileCount(), 0, 10000);
 
     for (const QString& output : files.outputFiles) {
@@ -419,6 +510,30 @@ void TestBackgroundSaver::quitEndsTheSaverNormally()
     QVERIFY(log.matching("abnormal").isEmpty());
     QCOMPARE(QOV_ztnv7::CSettings().value(IPC::kImageSaverCrashKey).toString(), QOV_ztnv7::kCrashFlagFinished);
     QVERIFY(!QFile::exists(IPC::saverPidFilePath()));
+}
+
+// The main program gone without a quit, and before it ever connected to the
+// saver (only the saver's own connection to it was up): the saver ends as
+// on a quit, normally, instead of waiting for nobody.
+void TestBackgroundSaver::saverEndsWhenTheMainProgramGoes()
+{
+    const QByteArray token = IPC::newSessionToken();
+    auto mainProgram = std::make_unique<IPC::CTcpTransport>(IPC::kMainProgramId, token);
+    QVERIFY(mainProgram->open());
+    QSignalSpy proved(mainProgram.get(), &IPC::CTcpTransport::peerConnected);
+    QProcess saver;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(IPC::kTokenEnvironmentVariable), QString::fromLatin1(token));
+    environment.insert(QString::fromLatin1(IPC::kPortEnvironmentVariable), QString::number(mainProgram->port()));
+    saver.setProcessEnvironment(environment);
+    saver.start(QStringLiteral(QOV_SAVER_PROGRAM), QStringList());
+    QVERIFY(proved.wait(kSaveWaitMs));
+    QVERIFY(saver.state() == QProcess::Running);
+    mainProgram.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(saver.state() == QProcess::NotRunning, 20000);
+    QCOMPARE(saver.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(saver.exitCode(), 0);
+    QCOMPARE(QOV_ztnv7::CSettings().value(IPC::kImageSaverCrashKey).toString(), QOV_ztnv7::kCrashFlagFinished);
 }
 
 void TestBackgroundSaver::saverThatCannotStart()

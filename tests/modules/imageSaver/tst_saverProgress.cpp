@@ -1,5 +1,6 @@
 // The saving strip's parts: the wording and smoothing of the time left, the
-// collection of failed images, and the strip's states through a run.
+// collection of failed images, the strip's states through a run and the
+// popup of failed images.
 
 #include <backgroundSaver/errorCollection.h>
 #include <backgroundSaver/errorDialog.h>
@@ -7,8 +8,15 @@
 #include <backgroundSaver/remainingTimer.h>
 
 #include <qovTestSupport.h>
+#include <uiControls/AnimationManager.h>
 
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
 #include <QSignalSpy>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 using namespace ApplicationCommand;
 
@@ -30,7 +38,11 @@ private slots:
     void titles();
 
     void stripThroughARun();
+    void stripFormAndAnimations();
     void stripWithErrorsWaitsUntilViewed();
+    void errorLinkHover();
+    void errorPopupStaysUntilClosed();
+    void errorPopupBubble();
     void canceledRunSaysSo();
 };
 
@@ -164,74 +176,269 @@ void TestSaverProgress::titles()
     QCOMPARE(CErrorDialog::errorTitle(SaveErrorCode(code), count), title);
 }
 
+namespace {
+
+// A strip shown in a window of its own, as under the preview.
+struct SShownStrip
+{
+    SShownStrip()
+    {
+        container.resize(900, 200);
+        auto* layout = new QVBoxLayout(&container);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addStretch(1);
+        strip = new CBackgroundSaverProgressWidget(&container);
+        layout->addWidget(strip);
+        container.show();
+    }
+    // A run of `files` files in which the failures were reported, ended.
+    void runWithFailures(int files, const QList<QPair<QString, SaveErrorCode>>& failures)
+    {
+        strip->onFilesAddedForProcessing(files);
+        strip->updateProgress(0, 0, files);
+        for (const auto& [path, code] : failures)
+            strip->onImageSaveError(QFileInfo(path), code);
+        strip->updateProgress(0, 0, 0);
+    }
+    QWidget container;
+    CBackgroundSaverProgressWidget* strip = nullptr;
+};
+
+void hoverOver(QWidget* widget, bool inside)
+{
+    QEvent event(inside ? QEvent::Enter : QEvent::Leave);
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+} // namespace
+
+// A run of two files as the saver reports it: the strip expands at the
+// first report, counts the file being saved, fills the bar by the files
+// done plus the running one's percent, and ends with "Done", the check
+// mark and a full, still bar.
 void TestSaverProgress::stripThroughARun()
 {
-    QWidget container;
-    CBackgroundSaverProgressWidget strip(&container);
-    container.show();
+    SShownStrip shown;
+    CBackgroundSaverProgressWidget& strip = *shown.strip;
     QVERIFY(!strip.isVisible());
     strip.onFilesAddedForProcessing(2);
+    QVERIFY(!strip.isVisible()); // nothing before the saver's first report
+    strip.updateProgress(0, 0, 2);
     QVERIFY(strip.isRunning());
     QVERIFY(strip.isVisible());
-    QCOMPARE(strip.countText(), QStringLiteral("0 of 2 images saved"));
+    QCOMPARE(strip.statusText(), QStringLiteral("Saving 1 of 2"));
+    QVERIFY(strip.isCancelShown());
+    QVERIFY(strip.isBarAnimated());
     QCOMPARE(strip.barMaximum(), 200);
     strip.updateProgress(50, 0, 2);
     QCOMPARE(strip.barValue(), 50);
+    // The time left follows the progress within the file.
+    QTRY_VERIFY(strip.timeText().endsWith(QLatin1String("remaining")));
     strip.onImageSaveComplete(QFileInfo("/p/a.jpg"), QFileInfo("/o/a.jpg"));
-    strip.updateProgress(0, 1, 2);
-    QCOMPARE(strip.countText(), QStringLiteral("1 of 2 images saved"));
-    QCOMPARE(strip.barValue(), 100);
-    QVERIFY(strip.statusText().isEmpty());
+    strip.updateProgress(30, 1, 2);
+    QCOMPARE(strip.statusText(), QStringLiteral("Saving 2 of 2"));
+    QCOMPARE(strip.barValue(), 130);
+    QVERIFY(strip.errorText().isEmpty());
     strip.onImageSaveComplete(QFileInfo("/p/b.jpg"), QFileInfo("/o/b.jpg"));
     strip.updateProgress(0, 0, 0);
     QVERIFY(!strip.isRunning());
-    QCOMPARE(strip.statusText(), QStringLiteral("Done"));
+    QVERIFY(strip.statusText().isEmpty());
+    QVERIFY(strip.timeText().isEmpty());
+    QCOMPARE(strip.errorText(), QStringLiteral("Done"));
+    QVERIFY(!strip.isCancelShown());
+    QVERIFY(!strip.isBarAnimated());
     QCOMPARE(strip.barValue(), strip.barMaximum());
     // Nothing failed: it folds away by itself.
     QVERIFY(strip.hideScheduled());
 }
 
+// The strip's form as the user sees it: 81 pixels high once expanded, the
+// bar 44 pixels in from the left, the cancel button named "Cancel"; it
+// expands and collapses over 250 ms.
+void TestSaverProgress::stripFormAndAnimations()
+{
+    SShownStrip shown;
+    CBackgroundSaverProgressWidget& strip = *shown.strip;
+    strip.onFilesAddedForProcessing(1);
+    QElapsedTimer clock;
+    clock.start();
+    strip.updateProgress(0, 0, 1);
+    QVERIFY(CAnimationManager::isAnimationRunning(&strip));
+    QTRY_VERIFY(!CAnimationManager::isAnimationRunning(&strip));
+    QVERIFY2(clock.elapsed() >= 200, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(strip.height(), CBackgroundSaverProgressWidget::kStripHeight);
+    auto* bar = strip.findChild<QProgressBar*>(QStringLiteral("progressBar"));
+    QVERIFY(bar);
+    QCOMPARE(bar->mapTo(&strip, QPoint(0, 0)).x(), 44);
+    QCOMPARE(bar->width(), strip.width() - 44 - 44 - 13 - 16);
+    auto* status = strip.findChild<QLabel*>(QStringLiteral("statusLabel"));
+    QCOMPARE(status->mapTo(&strip, QPoint(0, 0)).y(), 24);
+    auto* cancel = strip.findChild<QToolButton*>(QStringLiteral("cancelButton"));
+    QCOMPARE(cancel->toolTip(), QStringLiteral("Cancel"));
+    QCOMPARE(cancel->size(), QSize(16, 16));
+
+    strip.updateProgress(0, 0, 0);
+    clock.restart();
+    strip.runHideAnimation();
+    QVERIFY(strip.isVisible());
+    QTRY_VERIFY(!strip.isVisible());
+    QVERIFY2(clock.elapsed() >= 200, qPrintable(QString::number(clock.elapsed())));
+}
+
+// Failures during a run: the link counts them after the time left, with
+// " | " between; the done button shows the alert; the strip waits for the
+// user once the run has ended.
 void TestSaverProgress::stripWithErrorsWaitsUntilViewed()
 {
-    QWidget container;
-    CBackgroundSaverProgressWidget strip(&container);
-    container.show();
+    SShownStrip shown;
+    CBackgroundSaverProgressWidget& strip = *shown.strip;
     strip.onFilesAddedForProcessing(3);
+    strip.updateProgress(40, 0, 3);
     strip.onImageSaveError(QFileInfo("/p/a.jpg"), OutputFileExists);
-    QCOMPARE(strip.statusText(), QStringLiteral("Show 1 error"));
+    QCOMPARE(strip.errorText(), QStringLiteral("Show 1 error"));
+    QTRY_VERIFY2(strip.timeText().endsWith(QLatin1String("remaining | ")), qPrintable(strip.timeText()));
     strip.onImageSaveError(QFileInfo("/p/b.jpg"), ProcessingError);
     strip.onImageSaveComplete(QFileInfo("/p/c.jpg"), QFileInfo("/o/c.jpg"));
     strip.updateProgress(0, 0, 0);
-    QCOMPARE(strip.statusText(), QStringLiteral("Show 2 errors"));
-    // Failed images are not counted as saved.
-    QCOMPARE(strip.countText(), QStringLiteral("1 of 3 images saved"));
+    QCOMPARE(strip.errorText(), QStringLiteral("Show 2 errors"));
+    QVERIFY(strip.timeText().isEmpty());
+    QVERIFY(strip.findChild<QToolButton*>(QStringLiteral("doneButton"))->styleSheet().contains("alert.svg"));
     // Failures wait for the user.
     QVERIFY(!strip.hideScheduled());
-    strip.showErrors();
-    QVERIFY(strip.hideScheduled());
-    // A new run folds the last one away and starts counting afresh.
-    strip.onFilesAddedForProcessing(1);
-    QVERIFY(strip.isRunning());
-    QCOMPARE(strip.errors().errorCount(), 0);
-    QCOMPARE(strip.countText(), QStringLiteral("Saving 1 image"));
 }
 
+// The error link turns rust while the mouse is over it, also across the
+// refreshes of a run, and grey again when it leaves.
+void TestSaverProgress::errorLinkHover()
+{
+    SShownStrip shown;
+    CBackgroundSaverProgressWidget& strip = *shown.strip;
+    strip.onFilesAddedForProcessing(2);
+    strip.updateProgress(10, 0, 2);
+    strip.onImageSaveError(QFileInfo("/p/a.jpg"), ProcessingError);
+    QVERIFY(strip.errorLabelText().contains(QLatin1String("#999999")));
+    hoverOver(strip.errorLabel(), true);
+    QVERIFY(strip.errorLabelText().contains(QLatin1String("#d57244")));
+    strip.updateErrorLabel(false);
+    QVERIFY(strip.errorLabelText().contains(QLatin1String("#d57244")));
+    QVERIFY(!strip.errorLabelText().contains(QLatin1String("#999999")));
+    hoverOver(strip.errorLabel(), false);
+    QVERIFY(strip.errorLabelText().contains(QLatin1String("#999999")));
+    QVERIFY(!strip.errorLabelText().contains(QLatin1String("#d57244")));
+}
+
+// The popup opened after a run with failures stays open (and its list
+// whole) however long the user reads; only once it is closed does the
+// strip collapse, 5 s later, and start afresh.
+void TestSaverProgress::errorPopupStaysUntilClosed()
+{
+    SShownStrip shown;
+    CBackgroundSaverProgressWidget& strip = *shown.strip;
+    shown.runWithFailures(3, {{"/p/a.jpg", OutputFileExists}, {"/p/b.jpg", ProcessingError}});
+    strip.onLinkActivated(QLatin1String(CBackgroundSaverProgressWidget::kErrorsLink));
+    QPointer<CErrorDialog> popup = strip.errorPopup();
+    QVERIFY(popup);
+    QVERIFY(QTest::qWaitForWindowExposed(popup));
+    // A second activation opens no second popup.
+    strip.onLinkActivated(QLatin1String(CBackgroundSaverProgressWidget::kErrorsLink));
+    QCOMPARE(strip.errorPopup(), popup.data());
+    QTest::qWait(6000);
+    QVERIFY(popup && popup->isVisible());
+    QCOMPARE(popup->listedImageCount(), 2);
+    QCOMPARE(strip.errors().errorCount(), 2);
+    QVERIFY(strip.isVisible());
+
+    QElapsedTimer clock;
+    clock.start();
+    popup->close();
+    QVERIFY(strip.hideScheduled());
+    QTRY_VERIFY_WITH_TIMEOUT(!strip.isVisible(), 8000);
+    QVERIFY2(clock.elapsed() >= 5000, qPrintable(QString::number(clock.elapsed())));
+    QTRY_VERIFY(!popup);
+    QCOMPARE(strip.errors().errorCount(), 0);
+    // The next run counts from nothing.
+    strip.onFilesAddedForProcessing(1);
+    strip.updateProgress(0, 0, 1);
+    QCOMPARE(strip.statusText(), QStringLiteral("Saving 1 of 1"));
+}
+
+// The popup is a speech bubble above the link: the notch's tip points at
+// the anchor; with many failures it grows by 5 px steps to its greatest
+// height, and shows its scroll bar only while the mouse is over it.
+void TestSaverProgress::errorPopupBubble()
+{
+    ErrorCollection errors;
+    for (int i = 0; i < 40; ++i)
+        errors.addError(ProcessingError, QFileInfo(QStringLiteral("/p/%1.jpg").arg(i)));
+    CErrorDialog few(&errors);
+    const QPoint anchor(700, 700);
+    few.setAnchor(anchor);
+    few.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&few));
+    QCOMPARE(few.height(), few.maximumHeight());
+    QCOMPARE(few.listedImageCount(), 40);
+    const QRect placed = few.geometry();
+    const int a = few.arrowSize();
+    // The notch's tip: 3 notch sizes left of the bubble's right edge, just above the anchor.
+    QCOMPARE(placed.right() + 1 - 3 * a, anchor.x());
+    QCOMPARE(placed.bottom() + 1, anchor.y() - a / 2);
+    QVERIFY(!few.isScrollBarShown());
+    hoverOver(&few, true);
+    QVERIFY(few.isScrollBarShown());
+    hoverOver(&few, false);
+    QVERIFY(!few.isScrollBarShown());
+
+    // One failure needs no growth: the bubble keeps its content's height.
+    ErrorCollection one;
+    one.addError(ProcessingError, QFileInfo(QStringLiteral("/p/only.jpg")));
+    CErrorDialog small(&one);
+    small.setAnchor(anchor);
+    small.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&small));
+    QVERIFY2(small.height() < small.maximumHeight() / 2, qPrintable(QString::number(small.height())));
+    // It follows the collection while open, growing as rows come.
+    const int before = small.height();
+    for (int i = 0; i < 5; ++i)
+        one.addError(OutputFileExists, QFileInfo(QStringLiteral("/p/more%1.jpg").arg(i)));
+    QCOMPARE(small.listedImageCount(), 6);
+    QVERIFY(small.height() > before);
+    QCOMPARE(small.geometry().bottom() + 1, anchor.y() - a / 2);
+}
+
+// A canceled run ends with "Canceled"; switched off (a batch dialog shows
+// its own progress) the strip hides at once and ignores every report.
 void TestSaverProgress::canceledRunSaysSo()
 {
-    QWidget container;
-    CBackgroundSaverProgressWidget strip(&container);
-    container.show();
+    SShownStrip shown;
+    CBackgroundSaverProgressWidget& strip = *shown.strip;
     strip.onFilesAddedForProcessing(2);
+    strip.updateProgress(0, 0, 2);
     strip.setCanceled();
     strip.onImageSaveError(QFileInfo("/p/a.jpg"), OperationCanceled);
     strip.onImageSaveError(QFileInfo("/p/b.jpg"), OperationCanceled);
     strip.updateProgress(0, 0, 0);
-    QCOMPARE(strip.statusText(), QStringLiteral("Canceled"));
+    QCOMPARE(strip.errorText(), QStringLiteral("Canceled"));
     QVERIFY(strip.hideScheduled());
-    // Switched off (a batch dialog shows its own progress): nothing moves.
+    // The next run that ends normally says "Done".
+    strip.onFilesAddedForProcessing(1);
+    strip.updateProgress(0, 0, 1);
+    strip.onImageSaveComplete(QFileInfo("/p/c.jpg"), QFileInfo("/o/c.jpg"));
+    strip.updateProgress(0, 0, 0);
+    QCOMPARE(strip.errorText(), QStringLiteral("Done"));
+
+    strip.onFilesAddedForProcessing(2);
+    strip.updateProgress(0, 0, 2);
+    QVERIFY(strip.isRunning());
     strip.setProgressEnabled(false);
-    strip.onFilesAddedForProcessing(4);
+    QVERIFY(!strip.isVisible());
     QVERIFY(!strip.isRunning());
+    strip.onFilesAddedForProcessing(4);
+    strip.updateProgress(0, 0, 4);
+    QVERIFY(!strip.isRunning());
+    QVERIFY(!strip.isVisible());
+    // On again: hidden until the next run.
+    strip.setProgressEnabled(true);
+    QVERIFY(!strip.isVisible());
 }
 
 QOV_TEST_MAIN(TestSaverProgress)

@@ -1,8 +1,12 @@
+#include <modalAnswerer.h>
 #include <qovTestSupport.h>
+#include <stubHttpServer.h>
 
 #include <shellServices/PreferenciesDialog.h>
 
 #include <keys/settingsKeys.h>
+#include <onlineServices/checkForUpdateManager.h>
+#include <utilsDll/widgets/progressPainter.h>
 #include <utilsDll/settings/settings.h>
 
 #include <QCheckBox>
@@ -46,6 +50,7 @@ private slots:
     void clearDiskCacheFollowsFilmSimulationChange();
     void doubleClickResetsBackgroundGrey();
     void checkUpdateLinkAsksForACheck();
+    void updateCheckShowsBusyUntilItsResult();
     void suffixValidator_data();
     void suffixValidator();
 };
@@ -150,6 +155,45 @@ void CPreferenciesDialogTest::checkUpdateLinkAsksForACheck()
     QCOMPARE(spy.count(), 0);
     QTest::mouseClick(link, Qt::LeftButton);
     QCOMPARE(spy.count(), 1);
+}
+
+// A check from the link, against a service slow to answer: the busy
+// indicator shows while the check runs and is gone when its result shows.
+void CPreferenciesDialogTest::updateCheckShowsBusyUntilItsResult()
+{
+    CStubHttpServer service;
+    QVERIFY(service.start());
+    service.enqueueReply(CStubHttpServer::Reply::soap(
+        200,
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+        "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+        "<FindUpdateWithNotesResponse xmlns=\"http://qovlabs.invalid/CheckForUpdates\">"
+        "<FindUpdateWithNotesResult>NoUpdate</FindUpdateWithNotesResult></FindUpdateWithNotesResponse>"
+        "</soap:Body></soap:Envelope>",
+        2000));
+    CPreferenciesDialog dialog(nullptr, nullptr);
+    auto* updates = new QOV_ztnv7::CCheckForUpdateManager(&dialog);
+    updates->setServiceUrl(service.url());
+    dialog.followUpdateCheck(updates);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    bool busyWhenShown = true;
+    QovTest::CModalAnswerer answerer;
+    answerer.handle([&](QDialog* box) {
+        busyWhenShown = dialog.isUpdateCheckBusy() || dialog.findChild<QOV_ztnv7::ProgressPainter*>()->isVisible();
+        box->accept();
+    });
+    QTest::mouseClick(child<QLabel>(dialog, "labelCheckUpdates"), Qt::LeftButton);
+    QVERIFY(dialog.isUpdateCheckBusy());
+    auto* busy = dialog.findChild<QOV_ztnv7::ProgressPainter*>();
+    QVERIFY(busy);
+    QTRY_VERIFY(busy->isVisible());
+    QVERIFY(updates->isRequestRunning());
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.pending(), 0, 20000);
+    QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
+    QVERIFY(answerer.texts().join('\n').contains(QLatin1String("latest version")));
+    QVERIFY(!busyWhenShown);
+    QVERIFY(!busy->isVisible());
 }
 
 void CPreferenciesDialogTest::suffixValidator_data()

@@ -72,6 +72,9 @@ bool saveTargetAsJpegInBands(Qov::Target& target, const QString& path, int jpegQ
         encoding = std::async(std::launch::async, [&saver, &encoded, pixels, stride, rows] {
             return saver.WriteRows(pixels, stride, rows, encoded);
         });
+        // The bands rendered so far: rendering is the save's work.
+        if (progress)
+            progress->SetProgress(double(y + rows) / height);
     }
     if (!encodedBefore()) {
         status = encoded;

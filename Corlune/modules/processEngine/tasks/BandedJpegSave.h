@@ -24,7 +24,7 @@ class Target;
 bool canSaveJpegInBands(const QString& path, bool eightBit);
 
 // Renders `target` at full size and writes it to `path`. `progress` and `cancelled` (asked
-// between bands) may stop it. A failed or cancelled save leaves the path as it was; `status` says
+// between bands) may stop it; `progress` is told the fraction of the rows rendered. A failed or cancelled save leaves the path as it was; `status` says
 // why.
 bool saveTargetAsJpegInBands(Qov::Target& target, const QString& path, int jpegQuality,
                              const std::shared_ptr<const Qov::Metadata::Metadata>& metadata, Qov::Progress* progress,

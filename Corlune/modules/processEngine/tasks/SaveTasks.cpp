@@ -93,11 +93,15 @@ void CProcessEngineSaveTask::connectResultSignals(QObject* receiver)
 {
     CProcessEngineOutputTask::connectResultSignals(receiver);
     connectToReceiver(this, &CProcessEngineSaveTask::saveFailed, receiver, &IOutputResultReceiver::onSaveFailed);
+    connectToReceiver(this, &CProcessEngineSaveTask::saveProgressed, receiver,
+                      &IOutputResultReceiver::onSaveProgressed);
 }
 
 bool CProcessEngineSaveTask::run(IQovAgentProvider* provider, Qov::Progress& progress)
 {
+    progress.SetObserver([this](double fraction) { reportProgress(fraction); });
     const bool result = CProcessEngineOutputTask::run(provider, progress);
+    progress.SetObserver({});
     // A save cancelled before its render began reports like any other failure.
     if (!endReported())
         reportFailure();
@@ -124,6 +128,17 @@ void CProcessEngineSaveTask::onProcessingFailed(bool)
 void CProcessEngineSaveTask::onEndedWithoutResult(ETaskEnd)
 {
     reportFailure();
+}
+
+void CProcessEngineSaveTask::reportProgress(double fraction)
+{
+    const int percent = int(fraction * 100);
+    int reported = m_reportedPercent.load();
+    while (percent > reported)
+        if (m_reportedPercent.compare_exchange_weak(reported, percent)) {
+            emit saveProgressed(initialImage(), percent);
+            return;
+        }
 }
 
 void CProcessEngineSaveTask::reportFailure()

@@ -7,6 +7,9 @@
 // software tag. Saves go to the output job; type 602, id "SaveTaskId".
 //
 // CProcessEngineSaveTask (provider, eightBit): the abstract base. Emits
+//   saveProgressed(image, percent) while it renders, each time a whole
+//   percent more is done (from the processing thread; queued to the
+//   receiver's onSaveProgressed), and
 //   saveFailed(image), connected to the receiver's onSaveFailed, exactly once
 //   for every save that does not deliver: render failure, cancellation, no
 //   pixels, a refused write, and also a task dropped unrun (replaced, removed
@@ -36,6 +39,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 
 namespace Qov {
@@ -81,6 +85,7 @@ public:
     void onEndedWithoutResult(ETaskEnd reason) override;
 
 signals:
+    void saveProgressed(const QovImageProxyWeakPtr& pInitialImagePtr, int percent);
     void saveFailed(const QovImageProxyWeakPtr& pInitialImagePtr);
 
 protected:
@@ -91,9 +96,13 @@ protected:
     bool endReported() const { return m_endReported; }
 
 private:
+    // Called on the render's threads.
+    void reportProgress(double fraction);
+
     bool m_eightBit;
     std::unique_ptr<AgentProvider> m_agentProvider;
     bool m_endReported = false;
+    std::atomic<int> m_reportedPercent{0};
 };
 
 class CProcessEngineSaveToFileTask : public CProcessEngineSaveTask

@@ -4,6 +4,7 @@
 #include <Qov/Testable.h>
 
 #include <atomic>
+#include <functional>
 
 namespace Qov {
 
@@ -32,6 +33,10 @@ public:
     // reports it.
     void SetProgress(double fraction);
     double GetProgress() const;
+    // Called with every fraction SetProgress stores, on the reporting
+    // thread (several at once when the work runs in parallel, so the calls
+    // may come out of order). Set it before the work starts; empty: none.
+    void SetObserver(std::function<void(double)> observer);
 
     const Testable* GetTestable() const { return m_cancelTest; }
 
@@ -39,6 +44,7 @@ private:
     const Testable* m_cancelTest;
     mutable std::atomic<bool> m_cancelled{false};
     std::atomic<double> m_fraction{0.0};
+    std::function<void(double)> m_observer;
 };
 
 } // namespace Qov

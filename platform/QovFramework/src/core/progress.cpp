@@ -32,12 +32,20 @@ void Progress::Cancel()
 void Progress::SetProgress(double fraction)
 {
     // NaN is stored as 0.
-    m_fraction.store(fraction > 0.0 ? std::min(fraction, 1.0) : 0.0, std::memory_order_relaxed);
+    const double clamped = fraction > 0.0 ? std::min(fraction, 1.0) : 0.0;
+    m_fraction.store(clamped, std::memory_order_relaxed);
+    if (m_observer)
+        m_observer(clamped);
 }
 
 double Progress::GetProgress() const
 {
     return m_fraction.load(std::memory_order_relaxed);
+}
+
+void Progress::SetObserver(std::function<void(double)> observer)
+{
+    m_observer = std::move(observer);
 }
 
 } // namespace Qov

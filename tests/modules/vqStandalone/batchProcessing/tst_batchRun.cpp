@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QStandardPaths>
 
 #include <unistd.h>
@@ -361,15 +362,24 @@ void TestBatchRun::cancelAfterOneOfFour()
     dialog->findChild<QRadioButton*>(QStringLiteral("otherFolderButton"))->click();
     dialog->findChild<QLineEdit*>(QStringLiteral("destinationDirLineEdit"))->setText(out);
 
-    // Every file the saver reports written, also after the dialog closed.
+    // One file at a time, whatever the machine's cores: later files still
+    // wait when the first one is written.
+    qputenv("QOV_SAVER_FILES_AT_ONCE", "1");
+    const auto restoreFilesAtOnce = qScopeGuard([] { qunsetenv("QOV_SAVER_FILES_AT_ONCE"); });
+    // Every file the saver reports started and written, also after the dialog closed.
+    QStringList reportedStarted;
     QStringList reportedWritten;
+    connect(m_saver.get(), &CBackgroundSaver::imageSaveStarted, this,
+            [&](const QFileInfo&, const QFileInfo& output) { reportedStarted << output.fileName(); });
     connect(m_saver.get(), &CBackgroundSaver::imageSaveComplete, this,
             [&](const QFileInfo&, const QFileInfo& output) { reportedWritten << output.fileName(); });
     int writtenAtCancel = -1;
+    QStringList startedAtCancel;
     QString progressAtCancel;
     const SRunSeen seen = process(*dialog, {}, [&](CProgressDlg* progress) {
         QTRY_VERIFY_WITH_TIMEOUT(!reportedWritten.isEmpty(), kRunWaitMs);
         writtenAtCancel = int(reportedWritten.size());
+        startedAtCancel = reportedStarted;
         progressAtCancel = progress->topText();
         progress->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
     });
@@ -378,9 +388,12 @@ void TestBatchRun::cancelAfterOneOfFour()
     QVERIFY2(progressAtCancel.startsWith(QStringLiteral("Processing image %1 out of 4").arg(writtenAtCancel + 1)),
              qPrintable(progressAtCancel));
 
-    // The run ended once the file being written had ended too: the summary
-    // counts every file the saver wrote, the rest were cancelled.
+    // A cancel drops the files not started; a file already being written
+    // goes on to its end. The run ended once that file had ended too: the
+    // summary counts every file the saver wrote, the rest were cancelled.
     const int written = int(reportedWritten.size());
+    for (const QString& name : std::as_const(startedAtCancel))
+        QVERIFY2(reportedWritten.contains(name), qPrintable(name + " was running at the cancel but not written"));
     QVERIFY(written >= writtenAtCancel);
     QVERIFY(written < 4);
     QCOMPARE(dialog->lastSummary().processed, written);

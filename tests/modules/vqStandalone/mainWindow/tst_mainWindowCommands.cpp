@@ -2,6 +2,7 @@
 // steps, opening and closing with the unsaved-changes question, Save As and
 // the saved reports.
 
+#include "testApplication.h"
 #include "windowSession.h"
 
 #include <modalAnswerer.h>
@@ -323,5 +324,5 @@ void CMainWindowCommandsTest::twoSavesGiveTwoReports()
     QCOMPARE(int(Qov::GetFileFormat(second.toStdString())), int(Qov::kFileFormatTIFF));
 }
 
-QOV_TEST_MAIN(CMainWindowCommandsTest)
+QOV_TEST_MAIN_IMPL(CMainWindowCommandsTest, WindowTest::CTestApplication)
 #include "tst_mainWindowCommands.moc"

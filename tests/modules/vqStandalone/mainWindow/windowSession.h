@@ -83,6 +83,11 @@ public:
     LaunchMode launchMode = LaunchMode::Standalone;
     // The browsing page start() gives the window; the real file browser when null.
     std::unique_ptr<IFileBrowserPage> fileBrowserPage;
+    // Saves go to the background saver program (this one when not empty).
+    // Off by default: saves are checked as the window writes them, and the
+    // saver program has its own road tests.
+    bool saveInBackground = false;
+    QString saverProgram;
 
     // From initTestCase: the engine with the build's data, the window shown.
     void start(const CMainWindowOptions& options = CMainWindowOptions())
@@ -97,12 +102,18 @@ public:
         CPresetController::instance().setProcessEngine(engine.get());
         CUndoController::instance().setProcessEngine(engine.get());
         dialogs = std::make_shared<CScriptedDialogs::SLog>();
+        showWindow(options);
+    }
+
+    // A new window over the same engine (the previous one, if any, goes first).
+    void showWindow(const CMainWindowOptions& options = CMainWindowOptions())
+    {
+        window.reset();
         CMainWindowParts::SOptions parts;
         parts.window = options;
         parts.launchMode = launchMode;
-        // Saves are checked as the window writes them; the saver program
-        // has its own road tests.
-        parts.saveInBackground = false;
+        parts.saveInBackground = saveInBackground;
+        parts.saverProgram = saverProgram;
         parts.dialogs = std::make_unique<CScriptedDialogs>(dialogs);
         parts.fileBrowserPage = std::move(fileBrowserPage);
         window.reset(CMainWindowParts::compose(engine.get(), std::move(parts)));

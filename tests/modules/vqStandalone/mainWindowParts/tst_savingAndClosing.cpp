@@ -467,9 +467,11 @@ void CSavingAndClosingTest::closeDecision_data()
         << ChangesOnClose::SaveOverOpenedFile;
     QTest::newRow("lightroom flag on: ask") << LaunchMode::Lightroom << false << false << true << false << true << true
                                             << "" << file << false << false << ChangesOnClose::Ask;
-    QTest::newRow("photoshop flag off: nothing")
+    // The photo host's image has no file to write without asking: going
+    // without the question would lose the changes.
+    QTest::newRow("photoshop flag off: still asks")
         << LaunchMode::Photoshop << false << false << true << false << true << false << ""
-        << "" << false << false << ChangesOnClose::Nothing;
+        << "" << false << false << ChangesOnClose::Ask;
     QTest::newRow("other module flag off: the copy")
         << LaunchMode::UnknownModule << false << false << true << false << true << false << "" << file << false << false
         << ChangesOnClose::SaveEditedCopy;

@@ -1,0 +1,212 @@
+// Closing the window never loses a save the user asked for, on the real
+// window, document engine and background saver program, with a 24 MP photo:
+// the question about images still waiting in the background saver (the
+// user stays and the file lands, or quits and the waiting save is dropped
+// without a trace), and Save chosen in the question about changes, which
+// writes the file before the window goes.
+
+#include "testApplication.h"
+#include "windowSession.h"
+
+#include <modalAnswerer.h>
+#include <processUsage.h>
+
+#include <backgroundSaver/backgroundSaver.h>
+#include <interprocessApi/linkConstants.h>
+#include <interprocessApi/saverProcessFiles.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QStandardPaths>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr char kSourcePhoto[] = "fujifilm_finepix_f40fd.jpg"; // 3296 x 2472
+const QSize kLargeSize(5760, 4320);                           // 24.9 MP
+// How long the slow saver waits before it starts the real one.
+constexpr int kSaverDelaySeconds = 3;
+constexpr int kSaveWaitMs = 180000;
+constexpr char kNotSavedQuestion[] = "Your image is not saved yet.";
+constexpr char kModifiedQuestion[] = "The picture has been modified";
+
+// The saver programs this process started that still run.
+QList<qint64> saversOfThisProcess()
+{
+    QList<qint64> found;
+    for (const QovTest::SRunningProcess& process : QovTest::runningProcesses())
+        if (process.parent == ::getpid() && process.program == IPC::kSaverProgramName)
+            found << process.pid;
+    return found;
+}
+
+QStringList temporaryFilesIn(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral(".*qovsave-*")}, QDir::Files | QDir::Hidden);
+}
+
+// The whole picture decodes at the size the photo has.
+bool decodesWhole(const QString& path)
+{
+    QImageReader reader(path);
+    const QImage picture = reader.read();
+    return !picture.isNull() && picture.size() == kLargeSize;
+}
+
+} // namespace
+
+class CCloseKeepsSavesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void quitWhileASaveAsWaits_data();
+    void quitWhileASaveAsWaits();
+    void saveChosenOnCloseLands();
+
+private:
+    // A new window with the large photo open and changed (a black-and-white film).
+    bool showEditedPhoto();
+
+    WindowTest::CWindowSession m_session;
+    QString m_photo;
+    QString m_slowSaver;
+    QString m_outputs;
+};
+
+void CCloseKeepsSavesTest::initTestCase()
+{
+    // The saver writes its crash state into the settings store; in test mode
+    // ours is elsewhere, so the saver is pointed at it.
+    qputenv("XDG_CONFIG_HOME",
+            QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)));
+    const QString scratch = QovTest::scratchFolder(QStringLiteral("closeKeepsSaves"));
+    const QImage source(WindowTest::CWindowSession::photo(kSourcePhoto));
+    QVERIFY(!source.isNull());
+    m_photo = scratch + QStringLiteral("/large.jpg");
+    QVERIFY(source.scaled(kLargeSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).save(m_photo, "JPEG", 90));
+    // A saver slow to start: the save waits in the window's link meanwhile.
+    m_slowSaver = scratch + QStringLiteral("/slow_saver");
+    QFile script(m_slowSaver);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\nsleep %1\nexec '%2' \"$@\"\n")
+                     .arg(kSaverDelaySeconds)
+                     .arg(QStringLiteral(QOV_SAVER_PROGRAM))
+                     .toUtf8());
+    script.close();
+    QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    m_session.saveInBackground = true;
+    m_session.start();
+}
+
+void CCloseKeepsSavesTest::cleanupTestCase()
+{
+    m_session.stop();
+}
+
+void CCloseKeepsSavesTest::init()
+{
+    m_outputs = QovTest::scratchFolder(QStringLiteral("outputs"));
+}
+
+void CCloseKeepsSavesTest::cleanup()
+{
+    // The window goes as at the program's end: its saver is told to quit.
+    m_session.window.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(saversOfThisProcess().isEmpty(), kSaveWaitMs);
+}
+
+bool CCloseKeepsSavesTest::showEditedPhoto()
+{
+    m_session.showWindow();
+    if (!m_session.window || !m_session.open(m_photo))
+        return false;
+    const QModelIndex tile = m_session.firstBlackAndWhiteTile();
+    if (!tile.isValid())
+        return false;
+    m_session.afterOf([&] { m_session.clickTile(tile); });
+    return CUndoController::instance().isPictureChanged();
+}
+
+void CCloseKeepsSavesTest::quitWhileASaveAsWaits_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("stays");
+    QTest::newRow("don't quit") << QStringLiteral("cancelButton") << true;
+    QTest::newRow("quit without saving") << QStringLiteral("discardButton") << false;
+}
+
+// Save As while the saver is still starting, then the quit command: the
+// window asks about the image not saved yet and nothing about the changes
+// (the Save As holds them). Staying keeps the window, and the file lands;
+// quitting drops the waiting save: no file, no temporary file, no saver.
+void CCloseKeepsSavesTest::quitWhileASaveAsWaits()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, stays);
+    m_session.saverProgram = m_slowSaver;
+    QVERIFY(showEditedPhoto());
+    auto* saver = m_session.window->findChild<CBackgroundSaver*>();
+    QVERIFY(saver);
+    const QString target = m_outputs + QStringLiteral("/saved.jpg");
+    m_session.dialogs->saveAnswers.push_back(target);
+    QSignalSpy saved(m_session.window.get(), &CMainWindow::imageSaved);
+    QVERIFY(m_session.window->saveAs());
+    QVERIFY(saver->isProcessing());
+
+    QovTest::CModalAnswerer answerer;
+    answerer.press(answer, QLatin1String(kNotSavedQuestion));
+    WindowTest::windowAction(*m_session.window, "actionExit")->trigger();
+    QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
+    QVERIFY2(!answerer.texts().join('\n').contains(QLatin1String(kModifiedQuestion)),
+             qPrintable(answerer.texts().join('\n')));
+    QCOMPARE(m_session.window->isVisible(), stays);
+    if (stays) {
+        QVERIFY(saved.wait(kSaveWaitMs));
+        QCOMPARE(saved.first().at(0).toString(), target);
+        QVERIFY(saved.first().at(1).toBool());
+        QVERIFY(decodesWhole(target));
+        // Saved: the next close asks nothing and goes.
+        QovTest::CModalAnswerer none;
+        QVERIFY(m_session.window->close());
+        QVERIFY2(none.done(), qPrintable(none.problems()));
+    } else {
+        m_session.window.reset();
+        // Past the saver's delay: no saver came up, nothing was written.
+        QTest::qWait((kSaverDelaySeconds + 1) * 1000);
+        QVERIFY(saversOfThisProcess().isEmpty());
+        QVERIFY(!QFile::exists(target));
+        QVERIFY2(temporaryFilesIn(m_outputs).isEmpty(), qPrintable(temporaryFilesIn(m_outputs).join(' ')));
+    }
+}
+
+// Save in the question about changes on close: the file is written before
+// the window goes, every time.
+void CCloseKeepsSavesTest::saveChosenOnCloseLands()
+{
+    m_session.saverProgram.clear();
+    for (int i = 0; i < 10; ++i) {
+        QVERIFY(showEditedPhoto());
+        const QString target = m_outputs + QStringLiteral("/closed%1.jpg").arg(i);
+        m_session.dialogs->saveAnswers.push_back(target);
+        QovTest::CModalAnswerer answerer;
+        answerer.press(QStringLiteral("saveButton"), QLatin1String(kModifiedQuestion));
+        WindowTest::windowAction(*m_session.window, "actionExit")->trigger();
+        QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
+        QVERIFY(!m_session.window->isVisible());
+        m_session.window.reset();
+        QVERIFY2(decodesWhole(target), qPrintable(QStringLiteral("repetition %1").arg(i)));
+        QVERIFY(temporaryFilesIn(m_outputs).isEmpty());
+    }
+}
+
+QOV_TEST_MAIN_IMPL(CCloseKeepsSavesTest, WindowTest::CTestApplication)
+#include "tst_closeKeepsSaves.moc"
