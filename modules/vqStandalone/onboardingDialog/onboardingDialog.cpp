@@ -98,6 +98,9 @@ void COnboardingDialog::buildForm()
         missing->setAlignment(Qt::AlignCenter);
         m_view = missing;
     }
+    // The pages are laid out for this size; the title and the foot bar share
+    // what is left of the dialog, whatever the faces of their texts.
+    m_view->setFixedSize(kWebViewSize);
     viewLayout->addWidget(m_view);
     column->addWidget(mainView);
     // The pages are made for a view of exactly this size; a wrong one is only logged.

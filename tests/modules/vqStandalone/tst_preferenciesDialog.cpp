@@ -3,6 +3,8 @@
 #include <shellServices/PreferenciesDialog.h>
 
 #include <keys/settingsKeys.h>
+#include <utilsDll/appSetup/sharedUtils.h>
+#include <uiControls/Slider.h>
 #include <utilsDll/settings/settings.h>
 
 #include <QCheckBox>
@@ -10,7 +12,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QSlider>
+#include <QStyleOptionButton>
+#include <QTabWidget>
 #include <QValidator>
 
 namespace {
@@ -34,6 +37,21 @@ T* child(QWidget& dialog, const char* name)
     return widget;
 }
 
+// What a check box's indicator shows.
+QImage indicatorOf(QCheckBox* box)
+{
+    QStyleOptionButton option;
+    option.initFrom(box);
+    const QRect area = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+    return box->grab(area).toImage();
+}
+
+// The inner slider of one of the dialog's program sliders, where the user's clicks land.
+Slider* slider(QWidget& dialog, const char* name)
+{
+    return child<CIntegerSlider>(dialog, name)->innerSlider();
+}
+
 } // namespace
 
 class CPreferenciesDialogTest : public QObject
@@ -46,6 +64,7 @@ private slots:
     void clearDiskCacheFollowsFilmSimulationChange();
     void doubleClickResetsBackgroundGrey();
     void checkUpdateLinkAsksForACheck();
+    void checkBoxesShowTheirState();
     void suffixValidator_data();
     void suffixValidator();
 };
@@ -60,10 +79,14 @@ void CPreferenciesDialogTest::defaultsShownWhenKeysAreAbsent()
 {
     // Without stored values the controls show the documented defaults.
     CPreferenciesDialog dialog(nullptr, nullptr);
-    QCOMPARE(child<QSlider>(dialog, "colorSlider")->value(), 3);
-    QCOMPARE(child<QSlider>(dialog, "jpegSlider")->value(), 75);
-    QCOMPARE(child<QSlider>(dialog, "jpegSlider")->minimum(), 5);
-    QCOMPARE(child<QSlider>(dialog, "jpegSlider")->maximum(), 100);
+    QCOMPARE(slider(dialog, "colorSlider")->value(), 3);
+    QCOMPARE(slider(dialog, "jpegSlider")->value(), 75);
+    QCOMPARE(slider(dialog, "jpegSlider")->minimum(), 5);
+    QCOMPARE(slider(dialog, "jpegSlider")->maximum(), 100);
+    // The quality shows its number above the handle; the grey has its swatch instead.
+    QVERIFY(slider(dialog, "jpegSlider")->isBubbleEnabled());
+    QCOMPARE(slider(dialog, "jpegSlider")->valueText(), QStringLiteral("75"));
+    QVERIFY(!slider(dialog, "colorSlider")->isBubbleEnabled());
     QVERIFY(child<QCheckBox>(dialog, "jpegCheckBox")->isChecked());
     QVERIFY(child<QCheckBox>(dialog, "checkBoxAutoUpdate")->isChecked());
     QVERIFY(child<QCheckBox>(dialog, "automaticallyApplyFujiDigitalRendering")->isChecked());
@@ -81,11 +104,11 @@ void CPreferenciesDialogTest::saveWritesEveryValueAndCancelNothing()
     store(SaveDialogSettingsKeys::kSaveFileSuffix, QStringLiteral("_ed"));
     {
         CPreferenciesDialog dialog(nullptr, nullptr);
-        QCOMPARE(child<QSlider>(dialog, "colorSlider")->value(), 40);
-        QCOMPARE(child<QSlider>(dialog, "jpegSlider")->value(), 90);
+        QCOMPARE(slider(dialog, "colorSlider")->value(), 40);
+        QCOMPARE(slider(dialog, "jpegSlider")->value(), 90);
         QVERIFY(child<QCheckBox>(dialog, "separateJPEGCheckBox")->isChecked());
         QCOMPARE(child<QLineEdit>(dialog, "leTerminateSuffix")->text(), QStringLiteral("_ed"));
-        child<QSlider>(dialog, "jpegSlider")->setValue(60);
+        slider(dialog, "jpegSlider")->setValue(60);
         child<QCheckBox>(dialog, "showFileBrowserSideBarCheckBox")->setChecked(false);
         dialog.reject();
     }
@@ -93,7 +116,7 @@ void CPreferenciesDialogTest::saveWritesEveryValueAndCancelNothing()
     QVERIFY(!stored(ApplicationSettingsKeys::kShowFileBrowserSidebar).isValid());
 
     CPreferenciesDialog dialog(nullptr, nullptr);
-    child<QSlider>(dialog, "jpegSlider")->setValue(60);
+    slider(dialog, "jpegSlider")->setValue(60);
     child<QCheckBox>(dialog, "showFileBrowserSideBarCheckBox")->setChecked(false);
     child<QLineEdit>(dialog, "leTerminateSuffix")->setText(QString());
     child<QPushButton>(dialog, "pushButtonSave")->click();
@@ -131,10 +154,10 @@ void CPreferenciesDialogTest::doubleClickResetsBackgroundGrey()
     // A double click on the background slider brings it back to grey 3, which Save stores.
     store(CommonSettingsKeys::kSceneBackgroundColor, 200);
     CPreferenciesDialog dialog(nullptr, nullptr);
-    auto* slider = child<QSlider>(dialog, "colorSlider");
-    QCOMPARE(slider->value(), 200);
-    QTest::mouseDClick(slider, Qt::LeftButton);
-    QCOMPARE(slider->value(), 3);
+    Slider* grey = slider(dialog, "colorSlider");
+    QCOMPARE(grey->value(), 200);
+    QTest::mouseDClick(grey, Qt::LeftButton);
+    QCOMPARE(grey->value(), 3);
     QVERIFY(child<QLabel>(dialog, "labelColorPicker")->styleSheet().contains(QStringLiteral("rgb(3, 3, 3)")));
     dialog.accept();
     QCOMPARE(stored(CommonSettingsKeys::kSceneBackgroundColor).toInt(), 3);
@@ -150,6 +173,32 @@ void CPreferenciesDialogTest::checkUpdateLinkAsksForACheck()
     QCOMPARE(spy.count(), 0);
     QTest::mouseClick(link, Qt::LeftButton);
     QCOMPARE(spy.count(), 1);
+}
+
+void CPreferenciesDialogTest::checkBoxesShowTheirState()
+{
+    // Under the program's style sheets, as the main window gives them to the
+    // dialog, a ticked box looks ticked and follows a click.
+    QWidget window;
+    QOV_ztnv7::setCustomStyleSheet(&window, QOV_ztnv7::LoadBaseStyleSheets);
+    CPreferenciesDialog dialog(nullptr, nullptr, &window);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto* on = child<QCheckBox>(dialog, "jpegCheckBox");
+    auto* off = child<QCheckBox>(dialog, "separateJPEGCheckBox");
+    child<QTabWidget>(dialog, "preferencesTab")->setCurrentIndex(1);
+    QVERIFY(on->isChecked() && !off->isChecked());
+    const QImage ticked = indicatorOf(on);
+    const QImage unticked = indicatorOf(off);
+    QVERIFY(!ticked.isNull());
+    QVERIFY(ticked != unticked);
+    off->click();
+    QCOMPARE(indicatorOf(off), ticked);
+    on->click();
+    QCOMPARE(indicatorOf(on), unticked);
+    // A box that cannot be changed looks so.
+    off->setEnabled(false);
+    QVERIFY(indicatorOf(off) != ticked);
 }
 
 void CPreferenciesDialogTest::suffixValidator_data()

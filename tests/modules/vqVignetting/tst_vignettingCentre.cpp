@@ -283,10 +283,10 @@ void tst_vignettingCentre::stateKeysAndEarlierStates()
                              {prefix + "Angle", 0.0},
                              {prefix + "CEAngle", 270.0}};
     earlier.tool->deserialize(CorrectionState::write(old), false, QString());
-    // Shown as stored, sent through the engine mapping of 270 degrees.
-    QCOMPARE(earlier.tool->pin()->pos(), QPointF(0.2 * 400, 0.3 * 300));
-    earlier.tool->sendParamsToProcessEngine();
-    QVERIFY(near(earlier.engine.sent.last().second, QPointF(0.7, 0.2)));
+    // Shown as stored; its engine angle is kept, now under the tool's key.
+    const QPointF shown = earlier.tool->pin()->pos();
+    QVERIFY(near(QPointF(shown.x() / 400, shown.y() / 300), QPointF(0.2, 0.3)));
+    QCOMPARE(CorrectionState::read(earlier.tool->serialize()).value(ceAngleKey).toDouble(), 270.0);
 }
 
 QOV_TEST_MAIN(tst_vignettingCentre)

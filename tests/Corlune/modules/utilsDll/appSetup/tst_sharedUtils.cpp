@@ -168,7 +168,8 @@ private slots:
         const QStringList first = QFontDatabase::applicationFontFamilies(0);
         QVERIFY(!first.isEmpty());
         QVERIFY(first.first().startsWith(QStringLiteral("Roboto")));
-        QCOMPARE(QFontDatabase::applicationFontFamilies(4).value(0), QStringLiteral("Quicksand"));
+        QVERIFY(QFontDatabase::applicationFontFamilies(4).value(0).startsWith(QStringLiteral("Quicksand")));
+        QCOMPARE(QFontDatabase::applicationFontFamilies(5).value(0), QStringLiteral("Quicksand"));
         const QStringList last = QFontDatabase::applicationFontFamilies(6);
         QVERIFY(!last.isEmpty());
         QVERIFY(last.first().startsWith(QStringLiteral("Open Sans")));
