@@ -4,9 +4,13 @@
 
 #include <keys/settingsKeys.h>
 #include <utilsDll/appSetup/sharedUtils.h>
+#include <utilsDll/widgets/customQovAppStyle.h>
 #include <uiControls/Slider.h>
 #include <utilsDll/settings/settings.h>
 
+#include <array>
+
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,6 +48,29 @@ QImage indicatorOf(QCheckBox* box)
     option.initFrom(box);
     const QRect area = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
     return box->grab(area).toImage();
+}
+
+// How far apart two pictures are on the whole: the distance of their mean
+// colours, summed over red, green and blue. A frame drawn raised or sunken
+// moves it little; a box filled or marked moves it much.
+int colourDistance(const QImage& a, const QImage& b)
+{
+    const auto mean = [](const QImage& image) {
+        std::array<qint64, 3> sum{};
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                sum[0] += c.red();
+                sum[1] += c.green();
+                sum[2] += c.blue();
+            }
+        }
+        const qint64 count = std::max<qint64>(1, qint64(image.width()) * image.height());
+        return std::array<qint64, 3>{sum[0] / count, sum[1] / count, sum[2] / count};
+    };
+    const auto ma = mean(a);
+    const auto mb = mean(b);
+    return int(std::abs(ma[0] - mb[0]) + std::abs(ma[1] - mb[1]) + std::abs(ma[2] - mb[2]));
 }
 
 // The inner slider of one of the dialog's program sliders, where the user's clicks land.
@@ -177,8 +204,9 @@ void CPreferenciesDialogTest::checkUpdateLinkAsksForACheck()
 
 void CPreferenciesDialogTest::checkBoxesShowTheirState()
 {
-    // Under the program's style sheets, as the main window gives them to the
-    // dialog, a ticked box looks ticked and follows a click.
+    // Under the program's style and style sheets, as the main window gives
+    // them to the dialog, a ticked box looks ticked and follows a click.
+    QApplication::setStyle(new QOV_ztnv7::CustomQovAppStyle());
     QWidget window;
     QOV_ztnv7::setCustomStyleSheet(&window, QOV_ztnv7::LoadBaseStyleSheets);
     CPreferenciesDialog dialog(nullptr, nullptr, &window);
@@ -191,14 +219,14 @@ void CPreferenciesDialogTest::checkBoxesShowTheirState()
     const QImage ticked = indicatorOf(on);
     const QImage unticked = indicatorOf(off);
     QVERIFY(!ticked.isNull());
-    QVERIFY(ticked != unticked);
+    QVERIFY2(colourDistance(ticked, unticked) > 60, qPrintable(QString::number(colourDistance(ticked, unticked))));
     off->click();
     QCOMPARE(indicatorOf(off), ticked);
     on->click();
     QCOMPARE(indicatorOf(on), unticked);
     // A box that cannot be changed looks so.
     off->setEnabled(false);
-    QVERIFY(indicatorOf(off) != ticked);
+    QVERIFY(colourDistance(indicatorOf(off), ticked) > 60);
 }
 
 void CPreferenciesDialogTest::suffixValidator_data()
