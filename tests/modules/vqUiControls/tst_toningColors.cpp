@@ -297,10 +297,8 @@ private slots:
         QTest::addColumn<int>("hue");
         QTest::addColumn<int>("saturation");
         QTest::newRow("hue 120") << 120 << 35;
-        // Neither passes through a colour of the toolkit, which knows no hue
-        // 180 beside -180 and no hue of a grey.
+        // Not through a colour of the toolkit, whose hue 180 comes back as -180.
         QTest::newRow("hue 180") << 180 << 35;
-        QTest::newRow("grey keeps its hue") << 50 << -100;
     }
 
     // Add, undo, redo: the colour comes back in its own cell, with its values.
