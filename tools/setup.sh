@@ -24,7 +24,7 @@ packages=(
   clang libclang-rt-14-dev llvm
   # tests and benchmarks; LibRaw's and libjpeg-turbo's own tools are the references
   # of the raw brightness test and the raw and JPEG benchmarks
-  libbenchmark-dev xvfb xauth fonts-roboto fonts-open-sans
+  libbenchmark-dev xvfb xauth fonts-roboto fonts-open-sans fonts-quicksand
   # the photo host plug-in's own windows (plain Xlib and Xft), its UUIDs
   libx11-dev libxft-dev uuid-dev
   libraw-bin libjpeg-turbo-progs

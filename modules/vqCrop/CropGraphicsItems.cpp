@@ -1,35 +1,107 @@
 #include "CropGraphicsItems.h"
 
+#include "CropGraphicsRect.h"
+
+#include <loggerSupport/qovLog.h>
+
 #include <QBrush>
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPen>
 
-CCropPoint::CCropPoint(PointType type)
+CCropPoint::CCropPoint(PointType type, CCropRect* frame)
     : QGraphicsRectItem(-kSize / 2, -kSize / 2, kSize, kSize)
     , m_type(type)
+    , m_frame(frame)
 {
-    setFlag(ItemIgnoresTransformations);
+    setFlags(ItemIsMovable | ItemIsFocusable | ItemIgnoresTransformations);
     setZValue(502);
-    setPen(QPen(Qt::black, 1));
-    setBrush(Qt::white);
+    setPen(QPen(Qt::white, 1));
+    setBrush(Qt::NoBrush);
     setAcceptedMouseButtons(Qt::LeftButton);
+}
+
+QRectF CCropPoint::catchRect() const
+{
+    // In device pixels: the frame's size at the zoom it was last drawn with.
+    const double scale = m_frame ? m_frame->viewScale() : 1.0;
+    const QSizeF frame = m_frame ? m_frame->rect().size() * scale : QSizeF();
+    const double half = kCatchSize / 2;
+    switch (m_type) {
+    case TopMiddlePoint:
+    case BottomMiddlePoint:
+        return {half - frame.width() / 2, -half, frame.width() - kCatchSize, kCatchSize};
+    case LeftMiddlePoint:
+    case RightMiddlePoint:
+        return {-half, half - frame.height() / 2, kCatchSize, frame.height() - kCatchSize};
+    default:
+        return {-half, -half, kCatchSize, kCatchSize};
+    }
+}
+
+QPainterPath CCropPoint::shape() const
+{
+    QPainterPath path;
+    path.addRect(catchRect().normalized());
+    return path;
+}
+
+QRectF CCropPoint::boundingRect() const
+{
+    return shape().controlPointRect();
+}
+
+void CCropPoint::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setPen(pen());
+    painter->setBrush(brush());
+    painter->drawRect(rect());
+}
+
+void CCropPoint::setHighlighted(bool highlighted)
+{
+    setBrush(QBrush(highlighted ? QColor(255, 255, 255, 150) : QColor(Qt::transparent), Qt::SolidPattern));
+}
+
+void CCropPoint::focusInEvent(QFocusEvent* event)
+{
+    QGraphicsRectItem::focusInEvent(event);
+    // The frame draws the focus outline and takes the arrow keys.
+    if (m_frame)
+        m_frame->setFocus(Qt::OtherFocusReason);
 }
 
 void CCropPoint::mousePressEvent(QGraphicsSceneMouseEvent* event)
 {
-    event->accept();
+    ASSERT_BARE(m_type != NonePoint);
+    QGraphicsRectItem::mousePressEvent(event);
+    if (event->buttons() != Qt::LeftButton)
+        return;
+    m_pressed = true;
+    update();
     emit mousePress();
 }
 
 void CCropPoint::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
 {
-    emit itemPosWillChanged(m_type, event->scenePos() - scenePos(), event->scenePos());
+    if (!m_pressed) {
+        QGraphicsRectItem::mouseMoveEvent(event);
+        return;
+    }
+    // The frame computes the new frame and puts every handle in its place.
+    emit itemPosWillChanged(m_type, event->scenePos() - pos(), event->scenePos());
+    event->accept();
 }
 
 void CCropPoint::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 {
-    event->accept();
+    QGraphicsRectItem::mouseReleaseEvent(event);
+    if (!m_pressed || event->buttons() != Qt::NoButton)
+        return;
+    m_pressed = false;
+    update();
     emit mouseRelease();
 }
 

@@ -18,17 +18,31 @@ enum PointType
     NonePoint = 9,
 };
 
-// A handle of the frame; it keeps its screen size at every zoom and reports
-// drags as the offset from itself to the mouse.
+class CCropRect;
+
+// A handle of the frame: an 8 x 8 pixel square that keeps its screen size at
+// every zoom. A corner handle catches the mouse in a 16 x 16 pixel square; an
+// edge handle along its whole edge between the corner squares, 16 pixels
+// thick. Drags are reported as the offset from the handle to the mouse; the
+// frame moves the handle.
 class CCropPoint : public QObject, public QGraphicsRectItem
 {
     Q_OBJECT
 
 public:
-    static constexpr double kSize = 10;
+    static constexpr double kSize = 8;
+    static constexpr double kCatchSize = 16;
 
-    explicit CCropPoint(PointType type);
+    CCropPoint(PointType type, CCropRect* frame);
     PointType pointType() const { return m_type; }
+    // White with alpha 150 while the pointer is over the frame.
+    void setHighlighted(bool highlighted);
+    // The frame's size or zoom changed, and with it the edge handles' shape.
+    void frameGeometryChanged() { prepareGeometryChange(); }
+
+    QRectF boundingRect() const override;
+    QPainterPath shape() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
 signals:
     void itemPosWillChanged(PointType type, QPointF offset, QPointF mousePos);
@@ -36,12 +50,17 @@ signals:
     void mouseRelease();
 
 protected:
+    void focusInEvent(QFocusEvent* event) override;
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
 
 private:
+    QRectF catchRect() const;
+
     PointType m_type;
+    CCropRect* m_frame;
+    bool m_pressed = false;
 };
 
 // Darkens the scene outside the crop frame.

@@ -1,5 +1,6 @@
 #include "CropGraphicsRect.h"
 
+#include "CropFrameLines.h"
 #include "CropFrameOwner.h"
 
 #include <loggerSupport/qovLog.h>
@@ -11,6 +12,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QPen>
 
 namespace {
@@ -86,7 +88,7 @@ CCropRect::CCropRect(ICropFrameOwner* owner, QGraphicsItemGroup* group)
     : m_owner(owner)
 {
     for (int type = TopLeftPoint; type <= RightMiddlePoint; ++type) {
-        auto* handle = new CCropPoint(PointType(type));
+        auto* handle = new CCropPoint(PointType(type), this);
         m_handles.insert(PointType(type), handle);
         if (group)
             group->addToGroup(handle);
@@ -95,24 +97,16 @@ CCropRect::CCropRect(ICropFrameOwner* owner, QGraphicsItemGroup* group)
         connect(handle, &CCropPoint::mousePress, this, &CCropRect::onItemMousePress);
         connect(handle, &CCropPoint::mouseRelease, this, &CCropRect::onItemMouseRelease);
     }
-    // Cosmetic pens keep one screen pixel at every zoom.
-    QPen edgePen(QColor(255, 255, 255, 220), 1);
-    edgePen.setCosmetic(true);
-    QPen gridPen(Qt::white, 1, Qt::DashLine, Qt::SquareCap, Qt::BevelJoin);
+    QPen gridPen(QBrush(Qt::white, Qt::SolidPattern), 1, Qt::DashLine, Qt::SquareCap, Qt::BevelJoin);
     gridPen.setDashPattern({2, 2});
     gridPen.setDashOffset(2);
-    gridPen.setCosmetic(true);
+    for (int i = 0; i < 4; ++i)
+        m_edges << new COuterLine(group, this);
     for (int i = 0; i < 4; ++i) {
-        m_edges << new QGraphicsLineItem;
-        m_edges.last()->setPen(edgePen);
-        m_grid << new QGraphicsLineItem;
+        m_grid << new CLine;
         m_grid.last()->setPen(gridPen);
-    }
-    for (QGraphicsLineItem* line : m_edges + m_grid) {
-        line->setZValue(502);
-        line->setAcceptedMouseButtons(Qt::NoButton);
         if (group)
-            group->addToGroup(line);
+            group->addToGroup(m_grid.last());
     }
     setZValue(501);
     setAcceptHoverEvents(true);
@@ -141,7 +135,7 @@ bool CCropRect::isGridShown() const
 
 void CCropRect::setShowGrid(bool show)
 {
-    for (QGraphicsLineItem* line : std::as_const(m_grid))
+    for (CLine* line : std::as_const(m_grid))
         line->setVisible(show);
 }
 
@@ -153,8 +147,10 @@ QRectF CCropRect::sceneBounds() const
 void CCropRect::updatedRectChildItems()
 {
     const QRectF r = frame();
-    for (auto it = m_handles.constBegin(); it != m_handles.constEnd(); ++it)
+    for (auto it = m_handles.constBegin(); it != m_handles.constEnd(); ++it) {
+        it.value()->frameGeometryChanged();
         it.value()->setPos(pointOfRect(r, it.key()));
+    }
     const double w = r.width();
     const double h = r.height();
     m_grid[0]->setLine(QLineF(r.topLeft() + QPointF(0, h / 3), r.topRight() + QPointF(0, h / 3)));
@@ -323,15 +319,50 @@ void CCropRect::keyReleaseEvent(QKeyEvent* event)
         m_keyStep.setY(0);
 }
 
+void CCropRect::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    const double scale = painter->transform().m11();
+    if (!qFuzzyCompare(scale, m_viewScale)) {
+        m_viewScale = scale;
+        // The edge handles' catch areas follow the zoom; their geometry may
+        // not change while the scene paints.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                for (CCropPoint* handle : std::as_const(m_handles))
+                    handle->frameGeometryChanged();
+            },
+            Qt::QueuedConnection);
+    }
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    const QTransform transform = painter->transform();
+    painter->resetTransform();
+    painter->setPen(hasFocus() ? QPen(QColor(QStringLiteral("#eabf78")), 1) : pen());
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(transform.mapRect(rect()));
+    painter->restore();
+}
+
+void CCropRect::setHighlighted(bool highlighted)
+{
+    for (COuterLine* line : std::as_const(m_edges))
+        line->setHighlighted(highlighted);
+    for (CCropPoint* handle : std::as_const(m_handles))
+        handle->setHighlighted(highlighted);
+}
+
 void CCropRect::hoverEnterEvent(QGraphicsSceneHoverEvent* event)
 {
     QGraphicsRectItem::hoverEnterEvent(event);
+    setHighlighted(true);
     emit showToolTip(frame());
 }
 
 void CCropRect::hoverLeaveEvent(QGraphicsSceneHoverEvent* event)
 {
     QGraphicsRectItem::hoverLeaveEvent(event);
+    setHighlighted(false);
     emit showToolTip(frame());
 }
 

@@ -7,9 +7,10 @@
 #include <QMap>
 #include <QObject>
 
+class CLine;
+class COuterLine;
 class ICropFrameOwner;
 class QGraphicsItemGroup;
-class QGraphicsLineItem;
 
 // The crop frame on the editing scene: moved by the mouse or the arrow keys,
 // resized by eight handles, freely or at the owner's ratio, and always kept
@@ -27,6 +28,10 @@ public:
     // The frame in scene coordinates.
     QRectF frame() const { return rect().translated(pos()); }
     CCropPoint* handle(PointType type) const { return m_handles.value(type); }
+    // Top, bottom, left, right.
+    COuterLine* edge(int index) const { return m_edges.value(index); }
+    // The view's zoom at the last paint; the handles size their catch areas by it.
+    double viewScale() const { return m_viewScale; }
     bool isGridShown() const;
     void moveToPos(QPointF position);
     // Fits the frame to the owner's ratio within bounds (the scene when empty).
@@ -46,6 +51,8 @@ public slots:
     void updatedRectFromCorrection();
     void updatedRectWhenSceneSizeIsChanged();
     void updatedRectChildItems();
+
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
 protected:
     void hoverEnterEvent(QGraphicsSceneHoverEvent* event) override;
@@ -71,11 +78,13 @@ private:
     void resizeFromMiddle(PointType type, QPointF point, double ratio);
     QPointF fixedRatioCornerPoint(PointType type, QPointF mousePos, double ratio);
     void rememberNormalisedFrame();
+    void setHighlighted(bool highlighted);
 
     ICropFrameOwner* m_owner;
     QMap<PointType, CCropPoint*> m_handles;
-    QList<QGraphicsLineItem*> m_edges;
-    QList<QGraphicsLineItem*> m_grid;
+    QList<COuterLine*> m_edges;
+    QList<CLine*> m_grid;
+    double m_viewScale = 1.0;
     CropAspectRatioCalculator m_calculator{kMinimumSize, kMinimumSize};
     bool m_mousePressed = false;
     QPointF m_keyStep;

@@ -6,6 +6,7 @@
 #include <vqCorrection/CorrectionState.h>
 
 #include <keys/CEDualString.h>
+#include <keys/interfaceConstants.h>
 #include <keys/processingIds.h>
 #include <keys/undoActionNames.h>
 #include <loggerSupport/qovLog.h>
@@ -44,10 +45,24 @@ QString VignettingCorrection::correctionName() const
     return tr("Vignetting");
 }
 
-// Undo-state keys: "<prefix>XProp", "<prefix>YProp", "<prefix>Angle" and the engine angle.
-QString VignettingCorrection::keyPrefix() const
+QString VignettingCorrection::xPropKey() const
 {
-    return QStringLiteral("VignettingCorrection");
+    return QString::fromLatin1(SerializedStateNames::kVignettingCenterX);
+}
+
+QString VignettingCorrection::yPropKey() const
+{
+    return QString::fromLatin1(SerializedStateNames::kVignettingCenterY);
+}
+
+QString VignettingCorrection::angleKey() const
+{
+    return QString::fromLatin1(SerializedStateNames::kVignettingAngle);
+}
+
+QString VignettingCorrection::ceAngleKey() const
+{
+    return QString::fromLatin1(SerializedStateNames::kVignettingEngineAngle);
 }
 
 QString VignettingCorrection::iconPath() const
@@ -218,25 +233,24 @@ void VignettingCorrection::setParams(const QVariantHash& params)
 
 QByteArray VignettingCorrection::serialize() const
 {
-    const QString prefix = keyPrefix();
-    return writeState({{prefix + QStringLiteral("XProp"), m_position.x()},
-                       {prefix + QStringLiteral("YProp"), m_position.y()},
-                       {prefix + QStringLiteral("Angle"), m_angle},
-                       {prefix + QStringLiteral("CEAngle"), m_ceAngle}});
+    return writeState(
+        {{xPropKey(), m_position.x()}, {yPropKey(), m_position.y()}, {angleKey(), m_angle}, {ceAngleKey(), m_ceAngle}});
 }
 
 void VignettingCorrection::deserialize(const QByteArray& bytes, bool, const QString&)
 {
     const QVariantMap own = readState(bytes);
-    const QString prefix = keyPrefix();
-    const QString x = prefix + QStringLiteral("XProp");
-    const QString y = prefix + QStringLiteral("YProp");
-    if (own.contains(x) && own.contains(y))
-        m_position = QPointF(own.value(x).toFloat(), own.value(y).toFloat());
-    if (own.contains(prefix + QStringLiteral("Angle")))
-        m_angle = own.value(prefix + QStringLiteral("Angle")).toFloat();
-    if (own.contains(prefix + QStringLiteral("CEAngle")))
-        m_ceAngle = own.value(prefix + QStringLiteral("CEAngle")).toFloat();
+    if (own.contains(xPropKey()) && own.contains(yPropKey()))
+        m_position = QPointF(own.value(xPropKey()).toFloat(), own.value(yPropKey()).toFloat());
+    if (own.contains(angleKey()))
+        m_angle = own.value(angleKey()).toFloat();
+    // States written by earlier builds name the engine angle after the angle
+    // key: "VignettingCorrectionCEAngle", "BlurVignettingCorrectionCEAngle".
+    const QString earlierCeAngleKey = angleKey().chopped(int(qstrlen("Angle"))) + QStringLiteral("CEAngle");
+    if (own.contains(ceAngleKey()))
+        m_ceAngle = own.value(ceAngleKey()).toFloat();
+    else if (own.contains(earlierCeAngleKey))
+        m_ceAngle = own.value(earlierCeAngleKey).toFloat();
     updateItemPosition();
 }
 
@@ -255,7 +269,22 @@ QString VignettingBlurCorrection::correctionName() const
     return tr("Blur vignetting");
 }
 
-QString VignettingBlurCorrection::keyPrefix() const
+QString VignettingBlurCorrection::xPropKey() const
 {
-    return QStringLiteral("BlurVignettingCorrection");
+    return QString::fromLatin1(SerializedStateNames::kBlurVignettingCenterX);
+}
+
+QString VignettingBlurCorrection::yPropKey() const
+{
+    return QString::fromLatin1(SerializedStateNames::kBlurVignettingCenterY);
+}
+
+QString VignettingBlurCorrection::angleKey() const
+{
+    return QString::fromLatin1(SerializedStateNames::kBlurVignettingAngle);
+}
+
+QString VignettingBlurCorrection::ceAngleKey() const
+{
+    return QString::fromLatin1(SerializedStateNames::kBlurVignettingEngineAngle);
 }

@@ -51,7 +51,11 @@ public slots:
 protected:
     virtual const char* centerPointKey() const;
     virtual QString correctionName() const;
-    virtual QString keyPrefix() const;
+    // The keys of the undo state.
+    virtual QString xPropKey() const;
+    virtual QString yPropKey() const;
+    virtual QString angleKey() const;
+    virtual QString ceAngleKey() const;
 
 private:
     QPointF shownCentre() const;
@@ -80,5 +84,8 @@ public:
 protected:
     const char* centerPointKey() const override;
     QString correctionName() const override;
-    QString keyPrefix() const override;
+    QString xPropKey() const override;
+    QString yPropKey() const override;
+    QString angleKey() const override;
+    QString ceAngleKey() const override;
 };

@@ -5,8 +5,7 @@
 // panel, an event over the window, the welcome pages, or the learning panel
 // beside the file browser. It stays open until closed; it prints what it did.
 
-#include "engineStart.h"
-#include "toolPaths.h"
+#include "editorDemo.h"
 
 #include <FilmStrip/FilmWidget.h>
 #include <FilmStrip/FilmsUniversalFilter.h>
@@ -51,25 +50,13 @@ int main(int argc, char** argv)
     const QString panel = parser.value(QStringLiteral("panel"));
     QTextStream out(stdout);
 
-    // User presets must not take part, and the preset library needs a data folder: an empty one of our own.
     QTemporaryDir userData;
-    QOV_ztnv7::CStorageLocation::setDataDirectory(userData.path());
-    QString tried;
-    const QString dataDir = QovTools::engineDataFolder(&tried);
-    if (dataDir.isEmpty() || !QovTools::startEngine(dataDir)) {
-        QTextStream(stderr) << "discoveryPanelsDemo: no engine data in " << tried << "\n";
+    if (!QovTools::startEditorDemo(userData, "discoveryPanelsDemo"))
         return 2;
-    }
-    QOV_ztnv7::addApplicationFonts();
-    QApplication::setStyle(new QOV_ztnv7::CustomQovAppStyle());
-    CPresetUtils::installPresetLibraryLookup();
-    QOV_ztnv7::CSettings().setValue(QLatin1String(MainWindowSettingsKeys::kMainWindowIsMaximized), false);
     QOV_ztnv7::CSettings().setValue(QLatin1String(ApplicationSettingsKeys::kShowFileBrowserSidebar), true);
 
-    CProcessEngine engine;
-    engine.resetBeforeOpen();
-    CPresetController::instance().setProcessEngine(&engine);
-    CUndoController::instance().setProcessEngine(&engine);
+    QovTools::CEditorDemo demo;
+    CProcessEngine& engine = demo.engine;
     CMainWindowParts::SOptions parts;
     parts.window.showFileBrowser = panel == QLatin1String("learning");
     const std::unique_ptr<CMainWindow> owned(CMainWindowParts::compose(&engine, std::move(parts)));
@@ -126,10 +113,5 @@ int main(int argc, char** argv)
         }
         out.flush();
     });
-    const int status = app.exec();
-    CPresetController::instance().setMainWindow(nullptr);
-    CPresetController::instance().setProcessEngine(nullptr);
-    CUndoController::instance().setProcessEngine(nullptr);
-    CeUtils::releaseQovEngine();
-    return status;
+    return app.exec();
 }

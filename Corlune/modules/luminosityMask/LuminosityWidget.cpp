@@ -26,9 +26,26 @@ QString panelText(const char* text)
     return QCoreApplication::translate("LuminosityWidget", text);
 }
 
-QToolButton* maskButton(QWidget* parent, const char* name, const char* icon, const char* toolTip)
+// The identities under which the panel's widgets keep their state.
+constexpr char kPickerGuid[] = "{5E2F5822-4A5F-483D-9FBC-97902B0DE0CE}";
+constexpr char kViewGuid[] = "{7CB73B69-387C-49CB-A38C-9631F325E6E0}";
+constexpr char kAddGuid[] = "{27C48086-0A81-4FB4-8786-EE44F9AC3F9D}";
+constexpr char kDuplicateGuid[] = "{F171113A-7DC4-4E13-A023-A35E163754E4}";
+constexpr char kInvertGuid[] = "{8FE1BA7C-2463-4730-93B3-6B3255448F3C}";
+constexpr char kResetGuid[] = "{9981881C-F0BD-4964-8883-2532B9C36496}";
+constexpr char kDeleteGuid[] = "{74233CCB-378B-410C-8F8D-C5159C7F8127}";
+
+void setGuid(QWidget* widget, const char* guid)
+{
+    widget->setProperty("GUID", QString::fromLatin1(guid));
+}
+
+QToolButton* maskButton(QWidget* parent, const char* name, const char* icon, const char* toolTip,
+                        const char* guid = nullptr)
 {
     auto* button = new QToolButton(parent);
+    if (guid)
+        setGuid(button, guid);
     button->setIcon(QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(icon))));
     button->setAutoRaise(true);
     button->setObjectName(QLatin1String(name));
@@ -78,6 +95,7 @@ void LuminosityWidget::initUi()
     layout->setContentsMargins(0, 0, 0, 0);
     m_picker = new CCESettingsPushButton(this);
     m_picker->setObjectName(QStringLiteral("luminosityPicker"));
+    setGuid(m_picker, kPickerGuid);
     m_picker->init(tr(QT_TRANSLATE_NOOP("LuminosityWidget", "Pick range")));
     m_picker->setButtonSize(QSize(14, 14));
     m_picker->setContentsMargins(0, 6, 0, 6);
@@ -86,21 +104,23 @@ void LuminosityWidget::initUi()
     layout->addWidget(m_picker);
     m_view = new LuminosityView(this);
     m_view->setObjectName(QStringLiteral("luminosityView"));
+    setGuid(m_view, kViewGuid);
     layout->addWidget(m_view);
     m_model = m_view->luminosityModel();
     auto* row = new QHBoxLayout();
     row->setObjectName(QStringLiteral("horizontalLayout"));
     const QMargins margins = row->contentsMargins();
     row->setContentsMargins(margins.left(), margins.top(), margins.right(), 0);
-    m_add = maskButton(this, "addMaskButton", "mask-add", QT_TRANSLATE_NOOP("LuminosityWidget", "Add new mask"));
+    m_add = maskButton(this, "addMaskButton", "mask-add", QT_TRANSLATE_NOOP("LuminosityWidget", "Add new mask"),
+                       kAddGuid);
     m_duplicate = maskButton(this, "duplicateMaskButton", "mask-duplicate",
-                             QT_TRANSLATE_NOOP("LuminosityWidget", "Duplicate selected mask"));
+                             QT_TRANSLATE_NOOP("LuminosityWidget", "Duplicate selected mask"), kDuplicateGuid);
     m_invert = maskButton(this, "invertMaskButton", "mask-invert",
-                          QT_TRANSLATE_NOOP("LuminosityWidget", "Invert selected mask"));
+                          QT_TRANSLATE_NOOP("LuminosityWidget", "Invert selected mask"), kInvertGuid);
     m_reset = maskButton(this, "resetMaskButton", "mask-reset",
-                         QT_TRANSLATE_NOOP("LuminosityWidget", "Reset selected mask"));
+                         QT_TRANSLATE_NOOP("LuminosityWidget", "Reset selected mask"), kResetGuid);
     m_delete = maskButton(this, "deleteMaskButton", "mask-delete",
-                          QT_TRANSLATE_NOOP("LuminosityWidget", "Delete selected mask"));
+                          QT_TRANSLATE_NOOP("LuminosityWidget", "Delete selected mask"), kDeleteGuid);
     m_delete->setIconSize(QSize(30, 30));
     m_brush = maskButton(this, "brushMaskButton", "mask/brush-icon-add",
                          QT_TRANSLATE_NOOP("LuminosityWidget", "Paint the selected mask with the brush"));

@@ -422,7 +422,7 @@ void CNewImageTransitionCommand::undo()
     withoutRecording([settingsPanel] { settingsPanel->resetAll(); });
 }
 
-CCustomColorCommand::CCustomColorCommand(const QString& text, const QColor& color, int position,
+CCustomColorCommand::CCustomColorCommand(const QString& text, const SCustomColor& color, int position,
                                          ICustomColorList* colorComboBox)
     : CUndoCommand(text)
     , m_comboBox(colorComboBox)

@@ -279,19 +279,19 @@ private:
 class CCustomColorCommand : public CUndoCommand
 {
 public:
-    CCustomColorCommand(const QString& text, const QColor& color, int position, ICustomColorList* colorComboBox);
+    CCustomColorCommand(const QString& text, const SCustomColor& color, int position, ICustomColorList* colorComboBox);
     int id() const override { return CustomUndo::kCustomColorStepId; }
     bool mergeWith(const QUndoCommand*) override { return false; }
 
 protected:
     void insertColor(int position);
     void removeColor(int position);
-    QColor color() const { return m_color; }
+    SCustomColor color() const { return m_color; }
     int position() const { return m_position; }
 
 private:
     TGuardedTarget<ICustomColorList> m_comboBox;
-    QColor m_color;
+    SCustomColor m_color;
     int m_position = 0;
 };
 

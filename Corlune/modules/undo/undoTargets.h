@@ -67,12 +67,23 @@ public:
     virtual void resetAll() = 0;
 };
 
+// A custom colour as the colour lists keep it: hue -180 to 180, saturation
+// -100 to 100, lightness 0 to 200. Kept as these numbers, not as a QColor,
+// which would turn hue 180 into -180 and lose the hue of a grey.
+struct SCustomColor
+{
+    int hue = 0;
+    int saturation = 0;
+    int lightness = 100;
+    bool operator==(const SCustomColor& other) const = default;
+};
+
 // The custom colours of a colour combo box: insert before list index k,
 // remove the colour at position p (its list index + 1).
 class ICustomColorList
 {
 public:
     virtual ~ICustomColorList() = default;
-    virtual void insertCustomColorItem(const QColor& color, int listIndex) = 0;
+    virtual void insertCustomColorItem(const SCustomColor& color, int listIndex) = 0;
     virtual void removeCustomColorItem(int position) = 0;
 };

@@ -9,6 +9,7 @@
 #include <utilsDll/settings/settings.h>
 
 #include <QFrame>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
@@ -152,7 +153,10 @@ void CFileBrowserInfoWidget::buildForm()
     linkRow->addStretch();
     academyLayout->addLayout(linkRow);
     auto* description =
-        new QLabel(tr("Discover how to process your first images, find many tutorials, webinars and video."), academy);
+        new QLabel(QCoreApplication::translate(
+                       "fileBrowserInfoWidget",
+                       "Discover how to process your first images, find many tutorials, webinars and video."),
+                   academy);
     description->setObjectName(QStringLiteral("labelLinkDescription"));
     description->setWordWrap(true);
     academyLayout->addWidget(description);
@@ -173,7 +177,8 @@ void CFileBrowserInfoWidget::buildForm()
     m_close->setObjectName(QStringLiteral("closeButton"));
     m_close->setLayoutDirection(Qt::RightToLeft);
     m_close->setIconSize(QSize(30, 30));
-    m_close->setText(tr("Close"));
+    // The form's texts are translated in the form's context; the link's in the class's.
+    m_close->setText(QCoreApplication::translate("fileBrowserInfoWidget", "Close"));
     bottomLayout->addWidget(m_close);
     column->addWidget(bottom);
 }

@@ -10,6 +10,7 @@
 #include <utilsDll/settings/settings.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,6 +24,7 @@
 
 namespace {
 
+// The dialog's texts are translated in the context of its form, "OnboardingDialog".
 bool runsAsRoot()
 {
     return geteuid() == 0;
@@ -74,7 +76,7 @@ void COnboardingDialog::buildForm()
     auto* column = new QVBoxLayout(root);
     column->setSpacing(8);
     column->setContentsMargins(8, 8, 8, 8);
-    auto* title = new QLabel(tr("Qov Hub"), root);
+    auto* title = new QLabel(QCoreApplication::translate("OnboardingDialog", "Qov Hub"), root);
     title->setObjectName(QStringLiteral("label"));
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
@@ -88,13 +90,25 @@ void COnboardingDialog::buildForm()
     allowWebEngineForRoot();
     m_view = OnboardingWebViewLoader::createView(this, m_page);
     if (!m_view) {
-        auto* missing = new QLabel(tr("The welcome pages cannot be shown: a part of the program is missing."), this);
+        auto* missing = new QLabel(
+            QCoreApplication::translate("OnboardingDialog",
+                                        "The welcome pages cannot be shown: a part of the program is missing."),
+            this);
         missing->setObjectName(QStringLiteral("missingViewLabel"));
         missing->setAlignment(Qt::AlignCenter);
         m_view = missing;
     }
+    // The pages are laid out for this size; the title and the foot bar share
+    // what is left of the dialog, whatever the faces of their texts.
+    m_view->setFixedSize(kWebViewSize);
     viewLayout->addWidget(m_view);
     column->addWidget(mainView);
+    // The pages are made for a view of exactly this size; a wrong one is only logged.
+    QTimer::singleShot(1000, m_view, [view = m_view] {
+        const QSize sz = view->size();
+        LOG_D("IAV window size = {" << sz.width() << ", " << sz.height() << "}");
+        ASSERT_X(sz == kWebViewSize, "sz == QSize(1069, 607)");
+    });
 
     auto* foot = new QWidget(root);
     foot->setObjectName(QStringLiteral("widget"));
@@ -105,15 +119,18 @@ void COnboardingDialog::buildForm()
     product->setObjectName(QStringLiteral("productNameVersionLabel"));
     footLayout->addWidget(product);
     footLayout->addStretch();
-    auto* choiceLabel = new QLabel(tr("Show on startup:"), foot);
+    auto* choiceLabel = new QLabel(QCoreApplication::translate("OnboardingDialog", "Show on startup:"), foot);
     choiceLabel->setObjectName(QStringLiteral("label_3"));
     footLayout->addWidget(choiceLabel);
     m_frequency = new QComboBox(foot);
     m_frequency->setObjectName(QStringLiteral("showFrequencyCombo"));
     m_frequency->setMinimumSize(133, 21);
-    m_frequency->addItems({tr("Every time"), tr("Once a week"), tr("For updates only"), tr("Never")});
+    m_frequency->addItems({QCoreApplication::translate("OnboardingDialog", "Every time"),
+                           QCoreApplication::translate("OnboardingDialog", "Once a week"),
+                           QCoreApplication::translate("OnboardingDialog", "For updates only"),
+                           QCoreApplication::translate("OnboardingDialog", "Never")});
     footLayout->addWidget(m_frequency);
-    auto* close = new QPushButton(tr("Close"), foot);
+    auto* close = new QPushButton(QCoreApplication::translate("OnboardingDialog", "Close"), foot);
     close->setObjectName(QStringLiteral("closeButton"));
     close->setMinimumSize(70, 21);
     close->setCursor(Qt::PointingHandCursor);

@@ -18,6 +18,8 @@ class COnboardingDialog : public QOV_ztnv7::CBaseDialog
     Q_OBJECT
 public:
     static constexpr QSize kSize{1085, 684};
+    // The web view inside the dialog's margins, foot bar and title.
+    static constexpr QSize kWebViewSize{1069, 607};
 
     COnboardingDialog(QWidget* parent, const QUrl& page);
     ~COnboardingDialog() override;

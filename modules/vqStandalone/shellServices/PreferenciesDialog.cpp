@@ -8,6 +8,7 @@
 #include <keys/settingsKeys.h>
 #include <loggerSupport/qovLog.h>
 #include <onlineServices/checkForUpdateManager.h>
+#include <uiControls/Slider.h>
 #include <utilsDll/language/languageManager.h>
 #include <utilsDll/launchFlags.h>
 #include <utilsDll/settings/settings.h>
@@ -22,7 +23,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QSlider>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -51,12 +51,20 @@ QCheckBox* addCheckBox(QVBoxLayout* layout, const char* objectName, const QStrin
     return box;
 }
 
-QSlider* makeSlider(const char* objectName, int minimum, int maximum, QWidget* parent)
+// The program's integer slider without a label of its own; `bubble` shows
+// the value above the handle while the pointer is over it or it has focus.
+CIntegerSlider* makeSlider(const char* objectName, int minimum, int maximum, int defaultValue, bool bubble,
+                           QWidget* parent)
 {
-    auto* slider = new QSlider(Qt::Horizontal, parent);
-    slider->setObjectName(QString::fromLatin1(objectName));
-    slider->setRange(minimum, maximum);
-    slider->setSingleStep(1);
+    auto* slider = new CIntegerSlider(parent, false);
+    slider->setObjectNames(QString::fromLatin1(objectName));
+    TSliderParams<int> params;
+    params.visualFrom = minimum;
+    params.visualTo = maximum;
+    params.defaultValue = defaultValue;
+    params.singleStep = 1;
+    slider->sliderData().init(params);
+    slider->setBubbleEnabled(bubble);
     return slider;
 }
 
@@ -80,10 +88,12 @@ CPreferenciesDialog::CPreferenciesDialog(IApplication* application, QObject* /*m
     m_language->setItemDelegate(new QStyledItemDelegate(m_language));
 
     QOV_ztnv7::CSettings settings;
-    m_colorSlider->setValue(settings.value(key(CommonSettingsKeys::kSceneBackgroundColor), kColorDefault).toInt());
-    m_colorSlider->installEventFilter(this);
-    connect(m_colorSlider, &QSlider::valueChanged, this, &CPreferenciesDialog::onColorSliderChanged);
-    onColorSliderChanged(m_colorSlider->value());
+    m_colorSlider->setValue(settings.value(key(CommonSettingsKeys::kSceneBackgroundColor), kColorDefault).toInt(),
+                            true);
+    // The user's clicks land on the inner slider.
+    m_colorSlider->innerSlider()->installEventFilter(this);
+    connect(m_colorSlider->innerSlider(), &QSlider::valueChanged, this, &CPreferenciesDialog::onColorSliderChanged);
+    onColorSliderChanged(m_colorSlider->visualValue());
 
     connect(m_save, &QPushButton::clicked, this, &CPreferenciesDialog::accept);
     connect(m_cancel, &QPushButton::clicked, this, &CPreferenciesDialog::reject);
@@ -94,11 +104,8 @@ CPreferenciesDialog::CPreferenciesDialog(IApplication* application, QObject* /*m
     m_sendCrashLog->setChecked(QOV_ztnv7::crashReportConsentGiven());
     m_sendStatistics->setChecked(QOV_ztnv7::statisticsConsentGiven());
 
-    {
-        const QSignalBlocker blocker(m_jpegSlider);
-        m_jpegSlider->setValue(
-            settings.value(key(ApplicationSettingsKeys::kUserJpegQuality), kJpegQualityDefault).toInt());
-    }
+    m_jpegSlider->setValue(settings.value(key(ApplicationSettingsKeys::kUserJpegQuality), kJpegQualityDefault).toInt(),
+                           false);
     m_jpegDefault->setChecked(settings.value(key(ApplicationSettingsKeys::kUseDefaultJpegQuality), 1).toBool());
     m_showFileBrowserSideBar->setChecked(
         settings.value(key(ApplicationSettingsKeys::kShowFileBrowserSidebar), true).toBool());
@@ -151,8 +158,9 @@ void CPreferenciesDialog::buildForm()
     intensity->setObjectName(QStringLiteral("intensityContainer"));
     auto* intensityLayout = new QHBoxLayout(intensity);
     intensityLayout->setContentsMargins(0, 0, 0, 0);
-    m_colorSlider = makeSlider("colorSlider", 0, 255, intensity);
+    m_colorSlider = makeSlider("colorSlider", 0, 255, kColorDefault, false, intensity);
     m_colorSlider->setFixedWidth(167);
+    m_colorSlider->setLabel(m_colorLabel);
     m_colorSwatch = new QLabel(intensity);
     m_colorSwatch->setObjectName(QStringLiteral("labelColorPicker"));
     m_colorSwatch->setFixedSize(47, 25);
@@ -211,7 +219,7 @@ void CPreferenciesDialog::buildForm()
     m_jpegDefault = new QCheckBox(QCoreApplication::translate("preferences", "Save JPG with default quality"),
                                   processing);
     m_jpegDefault->setObjectName(QStringLiteral("jpegCheckBox"));
-    m_jpegSlider = makeSlider("jpegSlider", 5, 100, processing);
+    m_jpegSlider = makeSlider("jpegSlider", 5, 100, kJpegQualityDefault, true, processing);
     m_jpegSlider->setFixedWidth(172);
     jpegRow->addWidget(m_jpegDefault);
     jpegRow->addWidget(m_jpegSlider);
@@ -266,8 +274,8 @@ void CPreferenciesDialog::buildForm()
 
 bool CPreferenciesDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_colorSlider && event->type() == QEvent::MouseButtonDblClick) {
-        m_colorSlider->setValue(kColorDefault);
+    if (watched == m_colorSlider->innerSlider() && event->type() == QEvent::MouseButtonDblClick) {
+        m_colorSlider->setValue(kColorDefault, true);
         event->accept();
         return true;
     }
@@ -339,12 +347,12 @@ void CPreferenciesDialog::accept()
     if (auto* application = dynamic_cast<IApplication*>(QCoreApplication::instance()))
         application->enableCrashWatcher(m_sendCrashLog->isChecked());
 
-    settings.setValue(key(CommonSettingsKeys::kSceneBackgroundColor), m_colorSlider->value());
+    settings.setValue(key(CommonSettingsKeys::kSceneBackgroundColor), m_colorSlider->visualValue());
     if (auto* window = m_application ? dynamic_cast<IShellMainWindow*>(m_application->mainWindow()) : nullptr)
         window->loadPreviewBackgroundColor();
-    onColorSliderChanged(m_colorSlider->value());
+    onColorSliderChanged(m_colorSlider->visualValue());
 
-    settings.setValue(key(ApplicationSettingsKeys::kUserJpegQuality), m_jpegSlider->value());
+    settings.setValue(key(ApplicationSettingsKeys::kUserJpegQuality), m_jpegSlider->visualValue());
     settings.setValue(key(ApplicationSettingsKeys::kUseDefaultJpegQuality), m_jpegDefault->isChecked());
     settings.setValue(key(ApplicationSettingsKeys::kShowFileBrowserSidebar), m_showFileBrowserSideBar->isChecked());
     settings.setValue(key(SaveDialogSettingsKeys::kSaveFileSuffix), m_suffix->text());

@@ -8,6 +8,7 @@
 
 #include <utilsDll/widgets/baseDialog.h>
 
+class CIntegerSlider;
 class IApplication;
 
 namespace QOV_ztnv7 {
@@ -19,7 +20,6 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QSlider;
 class QTabWidget;
 
 // The suffix added to the names of saved files; empty when not set.
@@ -60,7 +60,7 @@ private:
     QTabWidget* m_tabs = nullptr;
     QComboBox* m_language = nullptr;
     QLabel* m_colorLabel = nullptr;
-    QSlider* m_colorSlider = nullptr;
+    CIntegerSlider* m_colorSlider = nullptr;
     QLabel* m_colorSwatch = nullptr;
     QCheckBox* m_autoUpdate = nullptr;
     QLabel* m_checkUpdatesLink = nullptr;
@@ -68,7 +68,7 @@ private:
     QCheckBox* m_sendStatistics = nullptr;
     QLineEdit* m_suffix = nullptr;
     QCheckBox* m_jpegDefault = nullptr;
-    QSlider* m_jpegSlider = nullptr;
+    CIntegerSlider* m_jpegSlider = nullptr;
     QCheckBox* m_showFileBrowserSideBar = nullptr;
     QCheckBox* m_showPresetSideCard = nullptr;
     QCheckBox* m_showHistorySideCard = nullptr;

@@ -85,10 +85,10 @@ void TimeMachineDescriptionBigDialog::buildForm()
 
     m_previous = arrow(QStringLiteral("left"), this);
     m_previous->setObjectName(QStringLiteral("arrowPrev"));
-    m_previous->setToolTip(tr("Previous event"));
+    m_previous->setToolTip(tr("Previous preset"));
     m_next = arrow(QStringLiteral("right"), this);
     m_next->setObjectName(QStringLiteral("arrowNext"));
-    m_next->setToolTip(tr("Next event"));
+    m_next->setToolTip(tr("Next preset"));
 
     m_title = label("title", this);
     m_title->setWordWrap(true);

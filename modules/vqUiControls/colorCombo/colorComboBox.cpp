@@ -54,6 +54,12 @@ CustomColorsFile::CStore& colorsStore()
     return *store;
 }
 
+// The numbers of a colour as an undo step keeps them.
+SCustomColor undoRecord(const ColorData& color)
+{
+    return {color.hue, color.saturation, color.lightness};
+}
+
 } // namespace
 
 CColorComboBox::CColorComboBox(QWidget* parent)
@@ -255,7 +261,7 @@ void CColorComboBox::addProviderColor()
         return;
     update();
     CUndoController::instance().pushUndoCommand(
-        new CAddCustomColorCommand(QStringLiteral("Add custom color"), color.toQColor(), position, this));
+        new CAddCustomColorCommand(QStringLiteral("Add custom color"), undoRecord(color), position, this));
     emit colorAdded();
 }
 
@@ -441,13 +447,13 @@ void CColorComboBox::onItemDeleteTriggered()
         table->viewport()->update();
     const int listIndex = index.column() + (index.row() - Model::kFirstCustomRow) * m_model->columnCount() - 1;
     CUndoController::instance().pushUndoCommand(
-        new CDeleteCustomColorCommand(QStringLiteral("Delete custom color"), color.toQColor(), listIndex, this));
+        new CDeleteCustomColorCommand(QStringLiteral("Delete custom color"), undoRecord(color), listIndex, this));
     emit colorRemoved();
 }
 
-void CColorComboBox::insertCustomColorItem(const QColor& color, int listIndex)
+void CColorComboBox::insertCustomColorItem(const SCustomColor& color, int listIndex)
 {
-    Model::insertCustomColorItemAt(ColorData(color), listIndex);
+    Model::insertCustomColorItemAt(ColorData(true, color.hue, color.saturation, color.lightness), listIndex);
     adjustSize();
     if (QTableView* table = tableView())
         table->viewport()->update();

@@ -49,7 +49,7 @@ public:
     QMenu* contextMenu() const { return m_contextMenu.data(); }
 
     // The undo steps' edits: no signal, the add-colour item unchanged.
-    void insertCustomColorItem(const QColor& color, int listIndex) override;
+    void insertCustomColorItem(const SCustomColor& color, int listIndex) override;
     void removeCustomColorItem(int position) override;
 
     void showPopup() override;

@@ -25,7 +25,7 @@ private slots:
             ->linkActivated(QStringLiteral("Qov Tintora"));
         const QString text = dialog.findChild<QTextBrowser*>(QStringLiteral("description"))->toPlainText();
         for (const char* library : {"Qt 6", "log4cplus", "zlib", "minizip", "libjpeg-turbo", "LibTIFF", "LibRaw",
-                                    "Exiv2", "Little CMS", "Lensfun", "Roboto", "Open Sans"})
+                                    "Exiv2", "Little CMS", "Lensfun", "Roboto", "Open Sans", "Quicksand"})
             QVERIFY2(text.contains(QLatin1String(library)), library);
         // The acknowledgement holds two separators; one more between each two notices.
         QCOMPARE(text.count(QString(54, QLatin1Char('*'))), 2 + shipped.size() - 1);

@@ -3,13 +3,17 @@
 
 #include <qovTestSupport.h>
 
+#include <vqCrop/CropFrameLines.h>
 #include <vqCrop/CropFrameOwner.h>
 #include <vqCrop/CropGraphicsItems.h>
 #include <vqCrop/CropGraphicsRect.h>
 
 #include <QGraphicsItemGroup>
 #include <QGraphicsScene>
+#include <QGraphicsSceneHoverEvent>
 #include <QGraphicsSceneMouseEvent>
+#include <QImage>
+#include <QPainter>
 #include <QKeyEvent>
 #include <QSignalSpy>
 #include <QTest>
@@ -82,6 +86,40 @@ QPolygonF turnedPicture()
     return QPolygonF({QPointF(50, 0), QPointF(1000, 50), QPointF(950, 800), QPointF(0, 750)});
 }
 
+// The scene drawn at `zoom` on black, as a view draws it (the frame keeps that zoom).
+QImage renderScene(QGraphicsScene& scene, double zoom)
+{
+    const QRectF source = scene.sceneRect();
+    QImage image((source.size() * zoom).toSize(), QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    scene.render(&painter, QRectF(image.rect()), source);
+    return image;
+}
+
+// The share of the pixels of row y, from x0 to x1, that have `color`, and
+// the longest run of them.
+struct RowRuns
+{
+    double share = 0;
+    int longest = 0;
+};
+
+RowRuns runsOf(const QImage& image, int y, int x0, int x1, const QColor& color)
+{
+    RowRuns runs;
+    int count = 0;
+    int run = 0;
+    for (int x = x0; x < x1; ++x) {
+        const bool hit = image.pixelColor(x, y) == color;
+        count += hit;
+        run = hit ? run + 1 : 0;
+        runs.longest = std::max(runs.longest, run);
+    }
+    runs.share = double(count) / (x1 - x0);
+    return runs;
+}
+
 } // namespace
 
 class tst_cropFrame : public QObject
@@ -97,6 +135,9 @@ private slots:
     void twoCornerMoveIsRefused();
     void emptySceneKeepsTheLastPositions();
     void gridFollowsThePane();
+    void edgeHandleCatchesAlongTheEdge_data();
+    void edgeHandleCatchesAlongTheEdge();
+    void edgesAreDashedAndLightUpOnHover();
 };
 
 void tst_cropFrame::handleDrag_data()
@@ -232,6 +273,64 @@ void tst_cropFrame::gridFollowsThePane()
     QVERIFY(fixture.frame->isGridShown());
     fixture.frame->setShowGrid(false);
     QVERIFY(!fixture.frame->isGridShown());
+}
+
+void tst_cropFrame::edgeHandleCatchesAlongTheEdge_data()
+{
+    QTest::addColumn<double>("zoom");
+    QTest::addColumn<QRectF>("topMiddle");
+    QTest::addColumn<QRectF>("leftMiddle");
+    // A frame of 200 x 160 scene units; the bands are in screen pixels.
+    QTest::newRow("zoom 0.5") << 0.5 << QRectF(-42, -8, 84, 16) << QRectF(-8, -32, 16, 64);
+    QTest::newRow("zoom 2") << 2.0 << QRectF(-192, -8, 384, 16) << QRectF(-8, -152, 16, 304);
+}
+
+void tst_cropFrame::edgeHandleCatchesAlongTheEdge()
+{
+    QFETCH(double, zoom);
+    QFETCH(QRectF, topMiddle);
+    QFETCH(QRectF, leftMiddle);
+    FrameFixture fixture;
+    fixture.owner.crop = QRectF(0.1, 0.125, 0.2, 0.2);
+    fixture.frame->updatedRectFromCorrection();
+    renderScene(fixture.scene, zoom);
+    QCOMPARE(fixture.frame->viewScale(), zoom);
+    QCOMPARE(fixture.frame->handle(TopMiddlePoint)->shape().boundingRect(), topMiddle);
+    QCOMPARE(fixture.frame->handle(LeftMiddlePoint)->shape().boundingRect(), leftMiddle);
+    QCOMPARE(fixture.frame->handle(TopRightPoint)->shape().boundingRect(), QRectF(-8, -8, 16, 16));
+    // A press on the top edge, 30 pixels short of the corner square, catches
+    // the top-middle handle: the scene hands out its new area.
+    const QPointF onTopEdge = fixture.frame->frame().topLeft() + QPointF((8 + 30) / zoom, 5 / zoom);
+    const QTransform view = QTransform::fromScale(zoom, zoom);
+    QTRY_VERIFY(fixture.scene.items(onTopEdge, Qt::IntersectsItemShape, Qt::DescendingOrder, view)
+                    .contains(fixture.frame->handle(TopMiddlePoint)));
+}
+
+void tst_cropFrame::edgesAreDashedAndLightUpOnHover()
+{
+    FrameFixture fixture;
+    fixture.frame->setShowGrid(false);
+    // The top edge of the frame (100, 100, 400, 300), away from its handles.
+    const int y = 100;
+    const int from = 130;
+    const int to = 270;
+    const RowRuns atRest = runsOf(renderScene(fixture.scene, 1), y, from, to, Qt::white);
+    QVERIFY2(atRest.share > 0.35 && atRest.share < 0.65, qPrintable(QString::number(atRest.share)));
+    QVERIFY2(atRest.longest <= 6, qPrintable(QString::number(atRest.longest)));
+    // Under the pointer the edges are solid accent lines and the handles fill.
+    QGraphicsSceneHoverEvent enter(QEvent::GraphicsSceneHoverEnter);
+    enter.setScenePos(QPointF(300, 250));
+    fixture.scene.sendEvent(fixture.frame, &enter);
+    const QImage hovered = renderScene(fixture.scene, 1);
+    QCOMPARE(runsOf(hovered, y, from, to, COuterLine::kAccent).share, 1.0);
+    QCOMPARE(runsOf(hovered, 150, 500, 501, COuterLine::kAccent).share, 1.0);
+    QCOMPARE(fixture.frame->handle(TopLeftPoint)->brush().color(), QColor(255, 255, 255, 150));
+    QGraphicsSceneHoverEvent leave(QEvent::GraphicsSceneHoverLeave);
+    leave.setScenePos(QPointF(700, 700));
+    fixture.scene.sendEvent(fixture.frame, &leave);
+    const RowRuns left = runsOf(renderScene(fixture.scene, 1), y, from, to, Qt::white);
+    QCOMPARE(left.share, atRest.share);
+    QCOMPARE(fixture.frame->handle(TopLeftPoint)->brush().color().alpha(), 0);
 }
 
 QOV_TEST_MAIN(tst_cropFrame)

@@ -7,14 +7,21 @@
 #include <keys/settingsKeys.h>
 #include <onlineServices/checkForUpdateManager.h>
 #include <utilsDll/widgets/progressPainter.h>
+#include <utilsDll/appSetup/sharedUtils.h>
+#include <utilsDll/widgets/customQovAppStyle.h>
+#include <uiControls/Slider.h>
 #include <utilsDll/settings/settings.h>
 
+#include <array>
+
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QSlider>
+#include <QStyleOptionButton>
+#include <QTabWidget>
 #include <QValidator>
 
 namespace {
@@ -38,6 +45,44 @@ T* child(QWidget& dialog, const char* name)
     return widget;
 }
 
+// What a check box's indicator shows.
+QImage indicatorOf(QCheckBox* box)
+{
+    QStyleOptionButton option;
+    option.initFrom(box);
+    const QRect area = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+    return box->grab(area).toImage();
+}
+
+// How far apart two pictures are on the whole: the distance of their mean
+// colours, summed over red, green and blue. A frame drawn raised or sunken
+// moves it little; a box filled or marked moves it much.
+int colourDistance(const QImage& a, const QImage& b)
+{
+    const auto mean = [](const QImage& image) {
+        std::array<qint64, 3> sum{};
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                sum[0] += c.red();
+                sum[1] += c.green();
+                sum[2] += c.blue();
+            }
+        }
+        const qint64 count = std::max<qint64>(1, qint64(image.width()) * image.height());
+        return std::array<qint64, 3>{sum[0] / count, sum[1] / count, sum[2] / count};
+    };
+    const auto ma = mean(a);
+    const auto mb = mean(b);
+    return int(std::abs(ma[0] - mb[0]) + std::abs(ma[1] - mb[1]) + std::abs(ma[2] - mb[2]));
+}
+
+// The inner slider of one of the dialog's program sliders, where the user's clicks land.
+Slider* slider(QWidget& dialog, const char* name)
+{
+    return child<CIntegerSlider>(dialog, name)->innerSlider();
+}
+
 } // namespace
 
 class CPreferenciesDialogTest : public QObject
@@ -51,6 +96,7 @@ private slots:
     void doubleClickResetsBackgroundGrey();
     void checkUpdateLinkAsksForACheck();
     void updateCheckShowsBusyUntilItsResult();
+    void checkBoxesShowTheirState();
     void suffixValidator_data();
     void suffixValidator();
 };
@@ -65,10 +111,14 @@ void CPreferenciesDialogTest::defaultsShownWhenKeysAreAbsent()
 {
     // Without stored values the controls show the documented defaults.
     CPreferenciesDialog dialog(nullptr, nullptr);
-    QCOMPARE(child<QSlider>(dialog, "colorSlider")->value(), 3);
-    QCOMPARE(child<QSlider>(dialog, "jpegSlider")->value(), 75);
-    QCOMPARE(child<QSlider>(dialog, "jpegSlider")->minimum(), 5);
-    QCOMPARE(child<QSlider>(dialog, "jpegSlider")->maximum(), 100);
+    QCOMPARE(slider(dialog, "colorSlider")->value(), 3);
+    QCOMPARE(slider(dialog, "jpegSlider")->value(), 75);
+    QCOMPARE(slider(dialog, "jpegSlider")->minimum(), 5);
+    QCOMPARE(slider(dialog, "jpegSlider")->maximum(), 100);
+    // The quality shows its number above the handle; the grey has its swatch instead.
+    QVERIFY(slider(dialog, "jpegSlider")->isBubbleEnabled());
+    QCOMPARE(slider(dialog, "jpegSlider")->valueText(), QStringLiteral("75"));
+    QVERIFY(!slider(dialog, "colorSlider")->isBubbleEnabled());
     QVERIFY(child<QCheckBox>(dialog, "jpegCheckBox")->isChecked());
     QVERIFY(child<QCheckBox>(dialog, "checkBoxAutoUpdate")->isChecked());
     QVERIFY(child<QCheckBox>(dialog, "automaticallyApplyFujiDigitalRendering")->isChecked());
@@ -86,11 +136,11 @@ void CPreferenciesDialogTest::saveWritesEveryValueAndCancelNothing()
     store(SaveDialogSettingsKeys::kSaveFileSuffix, QStringLiteral("_ed"));
     {
         CPreferenciesDialog dialog(nullptr, nullptr);
-        QCOMPARE(child<QSlider>(dialog, "colorSlider")->value(), 40);
-        QCOMPARE(child<QSlider>(dialog, "jpegSlider")->value(), 90);
+        QCOMPARE(slider(dialog, "colorSlider")->value(), 40);
+        QCOMPARE(slider(dialog, "jpegSlider")->value(), 90);
         QVERIFY(child<QCheckBox>(dialog, "separateJPEGCheckBox")->isChecked());
         QCOMPARE(child<QLineEdit>(dialog, "leTerminateSuffix")->text(), QStringLiteral("_ed"));
-        child<QSlider>(dialog, "jpegSlider")->setValue(60);
+        slider(dialog, "jpegSlider")->setValue(60);
         child<QCheckBox>(dialog, "showFileBrowserSideBarCheckBox")->setChecked(false);
         dialog.reject();
     }
@@ -98,7 +148,7 @@ void CPreferenciesDialogTest::saveWritesEveryValueAndCancelNothing()
     QVERIFY(!stored(ApplicationSettingsKeys::kShowFileBrowserSidebar).isValid());
 
     CPreferenciesDialog dialog(nullptr, nullptr);
-    child<QSlider>(dialog, "jpegSlider")->setValue(60);
+    slider(dialog, "jpegSlider")->setValue(60);
     child<QCheckBox>(dialog, "showFileBrowserSideBarCheckBox")->setChecked(false);
     child<QLineEdit>(dialog, "leTerminateSuffix")->setText(QString());
     child<QPushButton>(dialog, "pushButtonSave")->click();
@@ -136,10 +186,10 @@ void CPreferenciesDialogTest::doubleClickResetsBackgroundGrey()
     // A double click on the background slider brings it back to grey 3, which Save stores.
     store(CommonSettingsKeys::kSceneBackgroundColor, 200);
     CPreferenciesDialog dialog(nullptr, nullptr);
-    auto* slider = child<QSlider>(dialog, "colorSlider");
-    QCOMPARE(slider->value(), 200);
-    QTest::mouseDClick(slider, Qt::LeftButton);
-    QCOMPARE(slider->value(), 3);
+    Slider* grey = slider(dialog, "colorSlider");
+    QCOMPARE(grey->value(), 200);
+    QTest::mouseDClick(grey, Qt::LeftButton);
+    QCOMPARE(grey->value(), 3);
     QVERIFY(child<QLabel>(dialog, "labelColorPicker")->styleSheet().contains(QStringLiteral("rgb(3, 3, 3)")));
     dialog.accept();
     QCOMPARE(stored(CommonSettingsKeys::kSceneBackgroundColor).toInt(), 3);
@@ -194,6 +244,33 @@ void CPreferenciesDialogTest::updateCheckShowsBusyUntilItsResult()
     QVERIFY(answerer.texts().join('\n').contains(QLatin1String("latest version")));
     QVERIFY(!busyWhenShown);
     QVERIFY(!busy->isVisible());
+}
+
+void CPreferenciesDialogTest::checkBoxesShowTheirState()
+{
+    // Under the program's style and style sheets, as the main window gives
+    // them to the dialog, a ticked box looks ticked and follows a click.
+    QApplication::setStyle(new QOV_ztnv7::CustomQovAppStyle());
+    QWidget window;
+    QOV_ztnv7::setCustomStyleSheet(&window, QOV_ztnv7::LoadBaseStyleSheets);
+    CPreferenciesDialog dialog(nullptr, nullptr, &window);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto* on = child<QCheckBox>(dialog, "jpegCheckBox");
+    auto* off = child<QCheckBox>(dialog, "separateJPEGCheckBox");
+    child<QTabWidget>(dialog, "preferencesTab")->setCurrentIndex(1);
+    QVERIFY(on->isChecked() && !off->isChecked());
+    const QImage ticked = indicatorOf(on);
+    const QImage unticked = indicatorOf(off);
+    QVERIFY(!ticked.isNull());
+    QVERIFY2(colourDistance(ticked, unticked) > 60, qPrintable(QString::number(colourDistance(ticked, unticked))));
+    off->click();
+    QCOMPARE(indicatorOf(off), ticked);
+    on->click();
+    QCOMPARE(indicatorOf(on), unticked);
+    // A box that cannot be changed looks so.
+    off->setEnabled(false);
+    QVERIFY(colourDistance(indicatorOf(off), ticked) > 60);
 }
 
 void CPreferenciesDialogTest::suffixValidator_data()

@@ -292,9 +292,21 @@ private slots:
         }
     }
 
-    // Add, undo, redo: the colour comes back in its own cell.
+    void addUndoRedo_data()
+    {
+        QTest::addColumn<int>("hue");
+        QTest::addColumn<int>("saturation");
+        QTest::newRow("hue 120") << 120 << 35;
+        // Not through a colour of the toolkit, whose hue 180 comes back as -180.
+        QTest::newRow("hue 180") << 180 << 35;
+    }
+
+    // Add, undo, redo: the colour comes back in its own cell, with its values.
     void addUndoRedo()
     {
+        QFETCH(int, hue);
+        QFETCH(int, saturation);
+        const QString values = QStringLiteral("%1/%2").arg(hue).arg(saturation);
         CToningColorPicker picker;
         picker.init(QStringLiteral("Highlights"), QString());
         auto provider = std::make_shared<CTestProvider>();
@@ -311,20 +323,21 @@ private slots:
         QCOMPARE(added.size(), 0);
         QCOMPARE(CColorComboBox::customColors().size(), 0);
 
-        provider->setColor(ColorData(true, 120, 35, 100));
+        provider->setColor(ColorData(true, hue, saturation, 100));
         emit combo->tableView()->clicked(addCell);
         QCOMPARE(added.size(), 1);
         QCOMPARE(undo.lastActionText(), QStringLiteral("Add custom color"));
         const QModelIndex cell = combo->tableModel()->index(Model::kFirstCustomRow, 1);
-        QCOMPARE(hues({colorAt(cell)}), QStringLiteral("120/35"));
+        QCOMPARE(hues({colorAt(cell)}), values);
         QCOMPARE(combo->currentModelIndex(), combo->tableModel()->index(0, 2));
 
         undo.undo();
         QVERIFY(!colorAt(cell).isValid());
         QCOMPARE(CColorComboBox::customColors().size(), 0);
         undo.redo();
-        QCOMPARE(hues({colorAt(cell)}), QStringLiteral("120/35"));
-        QCOMPARE(cell.data(Qt::ToolTipRole).toString(), QStringLiteral("Custom color 1\nH:120, S:35"));
+        QCOMPARE(hues({colorAt(cell)}), values);
+        QCOMPARE(cell.data(Qt::ToolTipRole).toString(),
+                 QStringLiteral("Custom color 1\nH:%1, S:%2").arg(hue).arg(saturation));
     }
 
     // Deleting the third custom colour and undoing puts it back third.

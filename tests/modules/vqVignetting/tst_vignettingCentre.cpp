@@ -96,6 +96,8 @@ private slots:
     void presetKeepsTheCentre();
     void stateRoundTripAndCancel();
     void resizedFrameKeepsThePlace();
+    void stateKeysAndEarlierStates_data();
+    void stateKeysAndEarlierStates();
 
 private:
     QovTest::CLogCapture m_log{QStringLiteral("tst_vignettingCentre")};
@@ -245,6 +247,46 @@ void tst_vignettingCentre::resizedFrameKeepsThePlace()
     fixture.scene.setSceneRect(0, 0, -1, -1);
     QCOMPARE(fixture.tool->pin()->pos(), QPointF(300, 225));
     undo.removeSerializableInterface(&panel);
+}
+
+void tst_vignettingCentre::stateKeysAndEarlierStates_data()
+{
+    QTest::addColumn<bool>("blur");
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("ceAngleKey");
+    QTest::newRow("vignetting") << false << "VignettingCorrection"
+                                << "CEVignettingCorrectionAngle";
+    QTest::newRow("blur vignetting") << true << "BlurVignettingCorrection"
+                                     << "BlurVignettingCECorrectionAngle";
+}
+
+// The undo state carries the centre and both angles under the tool's keys;
+// a state of an earlier build, whose engine angle was "<prefix>CEAngle", still loads.
+void tst_vignettingCentre::stateKeysAndEarlierStates()
+{
+    QFETCH(bool, blur);
+    QFETCH(QString, prefix);
+    QFETCH(QString, ceAngleKey);
+    PinFixture fixture(blur ? new VignettingBlurCorrection : new VignettingCorrection);
+    fixture.tool->setRotation(6);
+    const QVariantMap state = CorrectionState::read(fixture.tool->serialize());
+    QStringList expected = {CorrectionState::kBaseKey, prefix + "XProp", prefix + "YProp", prefix + "Angle",
+                            ceAngleKey};
+    expected.sort();
+    QCOMPARE(state.keys(), expected);
+    QCOMPARE(state.value(ceAngleKey).toDouble(), 90.0);
+
+    PinFixture earlier(blur ? new VignettingBlurCorrection : new VignettingCorrection);
+    const QVariantMap old = {{CorrectionState::kBaseKey, CorrectionState::write(QVariantMap())},
+                             {prefix + "XProp", 0.2},
+                             {prefix + "YProp", 0.3},
+                             {prefix + "Angle", 0.0},
+                             {prefix + "CEAngle", 270.0}};
+    earlier.tool->deserialize(CorrectionState::write(old), false, QString());
+    // Shown as stored; its engine angle is kept, now under the tool's key.
+    const QPointF shown = earlier.tool->pin()->pos();
+    QVERIFY(near(QPointF(shown.x() / 400, shown.y() / 300), QPointF(0.2, 0.3)));
+    QCOMPARE(CorrectionState::read(earlier.tool->serialize()).value(ceAngleKey).toDouble(), 270.0);
 }
 
 QOV_TEST_MAIN(tst_vignettingCentre)

@@ -69,7 +69,9 @@ int runPrintManager(int argc, char* argv[])
     // "started" now, "finished" when the watcher goes, "crashed" from its
     // crash handler, which also leaves a dump when the user allows reports.
     QOV_ztnv7::CCrashWatcher::setPreferencesFilePath(preferences);
-    QOV_ztnv7::CCrashWatcher crashWatcher(QStringLiteral("QovPrintClient"));
+    // The crash handlers and the dump file know the program by this name; the
+    // log file keeps the logger's.
+    QOV_ztnv7::CCrashWatcher crashWatcher(QStringLiteral("ztnv5PrintManager"));
     crashWatcher.startModule(parser.value(kStandaloneCrashFlagOption) + kCrashKeySuffix);
     LOG_D("Linux");
     std::set_new_handler(&onOutOfMemory);

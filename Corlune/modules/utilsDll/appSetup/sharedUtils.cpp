@@ -8,6 +8,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImage>
@@ -59,10 +60,13 @@ const struct
     {":/fonts/Roboto-Medium.ttf", "/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Medium.ttf"},
     {":/fonts/Roboto-Regular.ttf", "/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Regular.ttf"},
     {":/fonts/Roboto-Bold.ttf", "/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Bold.ttf"},
-    {":/fonts/MavenProLight-200.otf", nullptr},
-    {":/fonts/MavenPro-Regular.ttf", nullptr},
+    {":/fonts/Quicksand-Light.ttf", "/usr/share/fonts/truetype/quicksand/Quicksand-Light.ttf"},
+    {":/fonts/Quicksand-Regular.ttf", "/usr/share/fonts/truetype/quicksand/Quicksand-Regular.ttf"},
     {":/fonts/OpenSans-Light.ttf", "/usr/share/fonts/truetype/open-sans/OpenSans-Light.ttf"},
 };
+
+const char* const kCaptionFamily = "Maven Pro";
+const char* const kCaptionSubstitute = "Quicksand";
 
 const int kAppIconSizes[] = {16, 32, 48, 64, 128, 256, 512, 1024};
 
@@ -140,6 +144,10 @@ void addApplicationFonts()
         }
         QFontDatabase::addApplicationFont(path);
     }
+    // The time machine's captions ask for "Maven Pro", which no Debian package
+    // holds; Quicksand, a geometric sans with the same soft curves under the
+    // same licence, stands in for it.
+    QFont::insertSubstitution(QString::fromLatin1(kCaptionFamily), QString::fromLatin1(kCaptionSubstitute));
 }
 
 QStringList baseStyleSheetPaths(const QString& languageAbbreviation, bool skipEssential)

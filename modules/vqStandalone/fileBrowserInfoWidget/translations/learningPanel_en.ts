@@ -7,6 +7,9 @@
         <source>Check out the Qov Academy.</source>
         <translation>Check out the Qov Academy.</translation>
     </message>
+</context>
+<context>
+    <name>fileBrowserInfoWidget</name>
     <message>
         <source>Discover how to process your first images, find many tutorials, webinars and video.</source>
         <translation>Discover how to process your first images, find many tutorials, webinars and video.</translation>

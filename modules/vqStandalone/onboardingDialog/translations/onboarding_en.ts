@@ -2,7 +2,7 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
-    <name>COnboardingDialog</name>
+    <name>OnboardingDialog</name>
     <message>
         <source>Qov Hub</source>
         <translation>Qov Hub</translation>

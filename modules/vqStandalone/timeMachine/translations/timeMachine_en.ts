@@ -15,12 +15,12 @@
 <context>
     <name>TimeMachineDescriptionBigDialog</name>
     <message>
-        <source>Previous event</source>
-        <translation>Previous event</translation>
+        <source>Previous preset</source>
+        <translation>Previous preset</translation>
     </message>
     <message>
-        <source>Next event</source>
-        <translation>Next event</translation>
+        <source>Next preset</source>
+        <translation>Next preset</translation>
     </message>
     <message>
         <source>Matching renderings:</source>

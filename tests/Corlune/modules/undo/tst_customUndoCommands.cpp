@@ -75,9 +75,13 @@ public:
         calls << QStringLiteral("take snapshot %1 %2").arg(name, id.toString());
     }
     void resetAll() override { calls << QStringLiteral("resetAll"); }
-    void insertCustomColorItem(const QColor& color, int position) override
+    void insertCustomColorItem(const SCustomColor& color, int position) override
     {
-        calls << QStringLiteral("insert %1 %2").arg(color.name()).arg(position);
+        calls << QStringLiteral("insert %1/%2/%3 %4")
+                     .arg(color.hue)
+                     .arg(color.saturation)
+                     .arg(color.lightness)
+                     .arg(position);
     }
     void removeCustomColorItem(int position) override { calls << QStringLiteral("remove %1").arg(position); }
 
@@ -214,7 +218,7 @@ CUndoCommand* CCustomUndoCommandsTest::makeStep(EStepKind kind, CRecorder* targe
     case EStepKind::NewImageTransition:
         return new CNewImageTransitionCommand(QStringLiteral("Apply previous settings to image"), target);
     case EStepKind::AddCustomColor:
-        return new CAddCustomColorCommand(QStringLiteral("Add custom color"), QColor(Qt::red), 5, target);
+        return new CAddCustomColorCommand(QStringLiteral("Add custom color"), SCustomColor{-180, 100, 100}, 5, target);
     }
     return nullptr;
 }
@@ -407,16 +411,17 @@ void CCustomUndoCommandsTest::newImageTransitionResetsPanelAndReloads()
 void CCustomUndoCommandsTest::customColorPositions()
 {
     // Adding at 5: undo removes 5, redo inserts at 4; deleting at 5: undo inserts at 5, redo removes 6.
-    CAddCustomColorCommand add(QStringLiteral("Add custom color"), QColor(Qt::red), 5, &m_recorder);
+    CAddCustomColorCommand add(QStringLiteral("Add custom color"), SCustomColor{180, 35, 100}, 5, &m_recorder);
     add.redo();
     add.undo();
     add.redo();
-    CDeleteCustomColorCommand remove(QStringLiteral("Delete custom color"), QColor(Qt::blue), 5, &m_recorder);
+    CDeleteCustomColorCommand remove(QStringLiteral("Delete custom color"), SCustomColor{50, -100, 100}, 5,
+                                     &m_recorder);
     remove.redo();
     remove.undo();
     remove.redo();
-    QCOMPARE(m_recorder.calls, (QStringList{QStringLiteral("remove 5"), QStringLiteral("insert #ff0000 4"),
-                                            QStringLiteral("insert #0000ff 5"), QStringLiteral("remove 6")}));
+    QCOMPARE(m_recorder.calls, (QStringList{QStringLiteral("remove 5"), QStringLiteral("insert 180/35/100 4"),
+                                            QStringLiteral("insert 50/-100/100 5"), QStringLiteral("remove 6")}));
     QCOMPARE(add.id(), CustomUndo::kCustomColorStepId);
     QVERIFY(!add.mergeWith(&remove));
 }

@@ -3,6 +3,7 @@
 #include <vqStandalone/application/metaTypes.h>
 
 #include <Qov/Dictionary.h>
+#include <processEngine/tasks/HistogramData.h>
 
 #include <QSharedPointer>
 #include <QVariant>
@@ -61,6 +62,11 @@ void CMetaTypesTest::dictionaryIsKnownByNameWithEquality()
     b.SetValueForKey("Exposure", Qov::Value(2.0));
     QVERIFY(QVariant::fromValue(a) != QVariant::fromValue(b));
     QVERIFY(QMetaType::fromName("CCEDualString").isValid());
+    // The histogram's data, under its alias, and its channels by name.
+    const QMetaType histogramData = QMetaType::fromName("CHistogramDataPtr");
+    const QMetaType histogramChannel = QMetaType::fromName("HistogramChannel");
+    QCOMPARE(histogramData, QMetaType::fromType<CHistogramDataPtr>());
+    QCOMPARE(histogramChannel, QMetaType::fromType<HistogramChannel>());
 }
 
 void CMetaTypesTest::aliasNameResolvesInQueuedConnection()

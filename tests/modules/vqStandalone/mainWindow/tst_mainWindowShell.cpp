@@ -325,7 +325,8 @@ void CMainWindowShellTest::preferencesApplyTheirChoices()
 
     QovTest::CModalAnswerer answerer;
     answerer.handle([&button](QDialog* dialog) {
-        dialog->findChild<QSlider*>(QStringLiteral("colorSlider"))->setValue(90);
+        // The background row's own slider, where the user's drag lands.
+        dialog->findChild<QSlider*>(QStringLiteral("colorSlider_Slider"))->setValue(90);
         QCheckBox* crashReports = dialog->findChild<QCheckBox*>(QStringLiteral("sendCrashLogCheckbox"));
         crashReports->setChecked(true);
         QTest::mouseClick(dialog->findChild<QPushButton*>(button), Qt::LeftButton);

@@ -242,6 +242,13 @@ void COnboardingDialogTest::dialogStoresChoiceAndShowing()
     dialog.show();
     QCOMPARE(stored(OnboardingSettingsKeys::kWasShownForThisVersion).toBool(), true);
     QCOMPARE(stored(OnboardingSettingsKeys::kLastShownDate).toDate(), QDate::currentDate());
+    // A second after it was built the dialog logs the web view's size, which
+    // the pages are made for.
+    QString logged;
+    QTRY_VERIFY_WITH_TIMEOUT((logged += m_log.newLines().join('\n'), logged.contains("IAV window size = ")), 10000);
+    const QString sizeLine = logged.mid(logged.indexOf("IAV window size = ")).section('\n', 0, 0);
+    QVERIFY2(sizeLine.startsWith("IAV window size = {1069, 607}"), qPrintable(sizeLine));
+    QVERIFY(!logged.contains("sz == QSize(1069, 607)"));
     QTest::keyClick(&dialog, Qt::Key_Escape);
     QVERIFY(dialog.isHidden());
     QVERIFY(dialog.view()->inherits("QWebEngineView"));

@@ -9,7 +9,7 @@
 
 namespace PanelTest {
 
-inline constexpr std::array<std::pair<const char*, const char*>, 159> kFormGuids = {{
+inline constexpr std::array<std::pair<const char*, const char*>, 166> kFormGuids = {{
     {"categoryFilm", "{35EBB1C2-7519-422C-8DDD-E32BD9711A63}"},
     {"categoryDevelopment", "{48C81FB1-182B-43DF-B1E4-EBE51D1F1A3A}"},
     {"categoryGraphicalEffects", "{AAE82CEC-6A5D-4E65-85ED-F2A82DD7D6C8}"},
@@ -72,6 +72,13 @@ inline constexpr std::array<std::pair<const char*, const char*>, 159> kFormGuids
     {"saturationSlider", "{F50B1EE5-5699-4B14-82E7-44D22C8966BC}"},
     {"vibrancySlider", "{68BA7E80-0342-467C-9057-6D9264A35BB9}"},
     {"luminosityMasksWidget", "{354D862F-6113-475C-BDF2-6362B1CDE261}"},
+    {"luminosityPicker", "{5E2F5822-4A5F-483D-9FBC-97902B0DE0CE}"},
+    {"luminosityView", "{7CB73B69-387C-49CB-A38C-9631F325E6E0}"},
+    {"addMaskButton", "{27C48086-0A81-4FB4-8786-EE44F9AC3F9D}"},
+    {"duplicateMaskButton", "{F171113A-7DC4-4E13-A023-A35E163754E4}"},
+    {"invertMaskButton", "{8FE1BA7C-2463-4730-93B3-6B3255448F3C}"},
+    {"resetMaskButton", "{9981881C-F0BD-4964-8883-2532B9C36496}"},
+    {"deleteMaskButton", "{74233CCB-378B-410C-8F8D-C5159C7F8127}"},
     {"luminositySeparator", "{9A3309FF-1060-4203-AB6B-D6884E89574B}"},
     {"opacitySlider", "{8BE22A8B-EF3C-46E7-B002-A7A44873EB3C}"},
     {"maskRangeWidget", "{BF190378-D4ED-4F4F-A012-C4794166B54D}"},

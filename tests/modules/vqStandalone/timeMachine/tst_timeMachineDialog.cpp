@@ -98,8 +98,8 @@ void CTimeMachineDialogTest::eventFillsTheOverlay()
     // A translucent shade; the picture keeps its own size; each arrow says where it goes.
     QCOMPARE(m_dialog->palette().window().color().alpha(), 179);
     QTRY_COMPARE(m_dialog->image()->outputRect().size(), QSize(300, 200));
-    QVERIFY(!m_dialog->arrowPrevious()->toolTip().isEmpty());
-    QVERIFY(m_dialog->arrowPrevious()->toolTip() != m_dialog->arrowNext()->toolTip());
+    QCOMPARE(m_dialog->arrowPrevious()->toolTip(), QStringLiteral("Previous preset"));
+    QCOMPARE(m_dialog->arrowNext()->toolTip(), QStringLiteral("Next preset"));
 }
 
 void CTimeMachineDialogTest::unusableIndexChangesNothing()

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -167,10 +168,14 @@ private slots:
         const QStringList first = QFontDatabase::applicationFontFamilies(0);
         QVERIFY(!first.isEmpty());
         QVERIFY(first.first().startsWith(QStringLiteral("Roboto")));
-        const QStringList last = QFontDatabase::applicationFontFamilies(4);
+        QVERIFY(QFontDatabase::applicationFontFamilies(4).value(0).startsWith(QStringLiteral("Quicksand")));
+        QCOMPARE(QFontDatabase::applicationFontFamilies(5).value(0), QStringLiteral("Quicksand"));
+        const QStringList last = QFontDatabase::applicationFontFamilies(6);
         QVERIFY(!last.isEmpty());
         QVERIFY(last.first().startsWith(QStringLiteral("Open Sans")));
-        QVERIFY(QFontDatabase::applicationFontFamilies(5).isEmpty());
+        QVERIFY(QFontDatabase::applicationFontFamilies(7).isEmpty());
+        // The captions' family, which is not shipped, is drawn in its stand-in.
+        QCOMPARE(QFontInfo(QFont(QStringLiteral("Maven Pro"))).family(), QStringLiteral("Quicksand"));
     }
 
     // Arguments become texts in order, decoded as UTF-8.
