@@ -302,34 +302,47 @@ void FilmView::selectFilm(QKeyEvent* event)
         return;
     const int r = selected.first().row();
     const int step = m_bTwoColumns ? 2 : 1;
+    // Section titles are no presets: the keys pass over them in the
+    // direction they move, as a click on a title selects nothing.
     int target = -1;
     switch (event->key()) {
     case Qt::Key_Home:
-        target = 0;
+        target = tileFrom(0, 1);
         break;
     case Qt::Key_End:
-        target = n - 1;
+        target = tileFrom(n - 1, -1);
         break;
     case Qt::Key_Left:
-        target = r - 1 < 0 ? n - 1 : r - 1;
+        target = tileFrom(r - 1 < 0 ? n - 1 : r - 1, -1);
         break;
     case Qt::Key_Up:
-        target = r - step < 0 ? n - 1 : r - step;
+        target = tileFrom(r - step < 0 ? n - 1 : r - step, -1);
         break;
     case Qt::Key_Right:
-        target = r + 1 < n ? r + 1 : 0;
+        target = tileFrom(r + 1 < n ? r + 1 : 0, 1);
         break;
     case Qt::Key_Down:
-        target = r + step < n ? r + step : 0;
+        target = tileFrom(r + step < n ? r + step : 0, 1);
         break;
     default:
         return;
     }
-    if (target < 0 || target >= n)
+    // The preset shown already is not applied again.
+    if (target < 0 || target >= n || target == r)
         return;
     const QModelIndex index = model()->index(target, 0);
     selectIndex(index, EnsureVisible);
     scrollTo(index, EnsureVisible);
+}
+
+int FilmView::tileFrom(int row, int direction) const
+{
+    const int n = model()->rowCount();
+    for (int tried = 0; tried < n; ++tried, row = (row + direction + n) % n) {
+        if (!model()->index(row, 0).data(FilmRoles::kHeaderMarker).isValid())
+            return row;
+    }
+    return -1;
 }
 
 void FilmView::contextMenuEvent(QContextMenuEvent* event)

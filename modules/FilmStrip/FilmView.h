@@ -113,6 +113,10 @@ private:
     void paintEmptyState(QPainter& painter);
     QString idOf(const QModelIndex& index) const;
     void emitDescriptionNavigation(const QModelIndex& index = QModelIndex());
+    // The first row from `row` on, stepping by `direction` (1 or -1) and
+    // wrapping at the ends, that is a preset and not a section title; -1
+    // when the model holds none.
+    int tileFrom(int row, int direction) const;
 
     float m_opacity = 0;
     QSize m_reportedSize;

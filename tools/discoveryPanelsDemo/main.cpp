@@ -1,13 +1,20 @@
-// discoveryPanelsDemo --panel timeMachine|event|onboarding|learning [--photo FILE]
+// discoveryPanelsDemo --panel timeMachine|event|onboarding|learning|presetInfo|createPreset|userPreset
+//                    [--photo FILE]
 //
 // Shows the editor window on the real engine (a photo open when given) with
 // one discovery panel open: the time machine's decades list and history
-// panel, an event over the window, the welcome pages, or the learning panel
-// beside the file browser. It stays open until closed; it prints what it did.
+// panel, an event over the window, the welcome pages, the learning panel
+// beside the file browser, a film's description as its information mark
+// opens it, the page that names a new preset, or a new user preset made of
+// the current settings in the strip. It stays open until closed; it prints
+// what it did.
 
 #include "editorDemo.h"
 
+#include <FilmStrip/FilmDelegate.h>
+#include <FilmStrip/FilmView.h>
 #include <FilmStrip/FilmWidget.h>
+#include <FilmStrip/filmRoles.h>
 #include <FilmStrip/FilmsUniversalFilter.h>
 #include <correctionEngine/CEEngine.h>
 #include <dataModels/presetInfo/presetInfoWidget.h>
@@ -30,7 +37,9 @@
 #include <QApplication>
 #include <QAction>
 #include <QCommandLineParser>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -43,7 +52,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addOption({QStringLiteral("panel"),
-                      QStringLiteral("timeMachine, event, onboarding, learning, about, sideBySide, busy or foldTab"),
+                      QStringLiteral("timeMachine, event, onboarding, learning, about, sideBySide, busy, foldTab, "
+                                     "presetInfo, createPreset or userPreset"),
                       QStringLiteral("panel"), QStringLiteral("timeMachine")});
     parser.addOption({QStringLiteral("photo"), QStringLiteral("a photo to open"), QStringLiteral("file")});
     parser.process(app);
@@ -104,6 +114,27 @@ int main(int argc, char** argv)
                 out << "Fold tab unfolding over the panel's handle\n";
                 out.flush();
             });
+        } else if (panel == QLatin1String("presetInfo")) {
+            // The first described film, as a click on its information mark asks.
+            FilmView* view = strip->filmView();
+            for (int row = 0; row < view->model()->rowCount(); ++row) {
+                const QModelIndex tile = view->model()->index(row, 0);
+                if (tile.data(FilmRoles::kHeaderMarker).isValid() || !FilmDelegate::hasInformation(tile))
+                    continue;
+                view->emitPresetInfoChecked(tile);
+                out << "Description of " << tile.data(FilmRoles::kId).toString() << "\n";
+                break;
+            }
+        } else if (panel == QLatin1String("createPreset") || panel == QLatin1String("userPreset")) {
+            window.findChild<QAction*>(QStringLiteral("actionCreatePreset"))->trigger();
+            out << "Create page over the window\n";
+            if (panel == QLatin1String("userPreset")) {
+                PresetInfoWidget* info = window.presetInfoWidget();
+                info->findChild<QLineEdit*>(QStringLiteral("lePresetName"))->setText(QStringLiteral("Warm afternoon"));
+                info->findChild<QPushButton*>(QStringLiteral("pbOk"))->click();
+                strip->ensureVisibleOfSelectedPreset();
+                out << "New user preset " << strip->getSelectedPresetId() << " in the strip\n";
+            }
         } else if (panel == QLatin1String("onboarding")) {
             out << "Welcome pages opening\n";
             out.flush();

@@ -11,6 +11,7 @@
 #include "ui_QovMainWindow.h"
 
 #include <FilmStrip/FilmWidget.h>
+#include <dataModels/presetInfo/presetInfoWidget.h>
 #include <graphicScene/graphicScene.h>
 #include <keys/settingsKeys.h>
 #include <loggerSupport/qovLog.h>
@@ -96,6 +97,7 @@ CMainWindow::CMainWindow(CProcessEngine* engine, const CMainWindowOptions& optio
     initFilesNavigator();
     initChrome();
     initSnapshotWidget();
+    initPresetInfoConnections();
     initPreviewContextMenus();
     initTools();
     initFileBrowserCommands();
@@ -134,6 +136,9 @@ CMainWindow::~CMainWindow()
     undo.removeSerializableInterface(m_settingsWidget);
     if (m_snapshotWidget)
         undo.removeSerializableInterface(m_snapshotWidget);
+    // The engine outlives the window, but a window built later registers it again.
+    if (m_engine)
+        undo.removeSerializableInterface(m_engine);
     CPresetController& presets = CPresetController::instance();
     if (presets.parentWidget() == this)
         presets.setParentWidget(nullptr);
@@ -281,8 +286,9 @@ IProcessEngine* CMainWindow::processEngine() const
 
 bool CMainWindow::isPresetInfoVisible() const
 {
-    // The preset information panel is not part of this window yet.
-    return false;
+    // A preset's description is shown (not the time machine's history).
+    const PresetInfoWidget* info = presetInfoWidget();
+    return info && info->isInfoShown();
 }
 
 void CMainWindow::updateTitle()

@@ -76,6 +76,7 @@ class CFileBrowserToolbarResizeWidget;
 class COnboardingDialog;
 class QHBoxLayout;
 class CTimeMachinePanels;
+class PresetInfoWidget;
 class CVQ5ToolButton;
 class FilmWidget;
 class QAction;
@@ -308,6 +309,8 @@ public:
     CSettingsWidget* settingsWidget() const { return m_settingsWidget; }
     FilmWidget* filmWidget() const { return m_filmWidget; }
     CTimeMachinePanels* timeMachinePanels() const { return m_timeMachinePanels; }
+    // The preset information panel (also the time machine's history page).
+    PresetInfoWidget* presetInfoWidget() const;
     CFileBrowserInfoWidget* learningPanel() const { return m_learningPanel; }
     CFileBrowserToolbarResizeWidget* learningPanelRoom() const { return m_learningPanelRoom; }
     CProcessEngine* documentEngine() const { return m_engine; }
@@ -358,6 +361,9 @@ public slots:
     void switchToSettingsTab();
     void onDisplayColumnTriggered();
     void onControlsTabChanged(int tab);
+    // Opens the information panel's page that names a new preset made of
+    // the current settings; nothing while the file browser shows.
+    void onCreatePresetTriggered();
     void onActionChangeView();
     void onCompareActionActivated();
     void onCompareActionDeactivated();
@@ -402,6 +408,13 @@ private:
     void initRecentMenus();
     void initViews();
     void initSettingsAndPresetPanels();
+    // The preset information panel joined to the film strip, the snapshot
+    // strip, the preset library and the create-preset commands.
+    void initPresetInfoConnections();
+    // "Export all presets" is enabled while a user preset file exists.
+    void onCustomPresetCountChanged();
+    // A new user preset: the export command follows, the presets tab shows.
+    void onCustomPresetAppend();
     QHBoxLayout* fileBrowserRow();
     void initOnboarding();
     void offerLearningPanel();

@@ -9,7 +9,9 @@
 #include "mainWindowTexts.h"
 #include "ui_QovMainWindow.h"
 
+#include <FilmStrip/FilmModel.h>
 #include <FilmStrip/FilmWidget.h>
+#include <correctionEngine/cameraFilmSimulation.h>
 #include <correctionEngine/CELoader.h>
 #include <correctionEngine/imageExtensions.h>
 #include <graphicScene/graphicScene.h>
@@ -39,6 +41,17 @@ QString openDialogFilter()
     static const QString filter = QObject::tr("Image files") + QStringLiteral(" (")
                                   + imageExtensionPatterns(allExtensionsForLoading()) + QLatin1Char(')');
     return filter;
+}
+
+// Lets the camera's film (empty: none) replace the preset or join the
+// parameters the open carries; true when it became the preset.
+bool takeCameraFilm(const QString& cameraFilm, OpenFileExInfo& info)
+{
+    auto params = info.presetParams.isEmpty() ? QSharedPointer<StringsMap>()
+                                              : QSharedPointer<StringsMap>::create(info.presetParams);
+    const bool replaced = applyFujiRenderingOnOpen(cameraFilm, info.presetId, params);
+    info.presetParams = params ? *params : StringsMap();
+    return replaced;
 }
 
 } // namespace
@@ -172,12 +185,17 @@ bool CMainWindow::openFileEx(const QString& path, const OpenFileExInfo& openInfo
     } else if (!CeUtils::isSupportedForLoading(path, 1)) {
         error = MainWindowTexts::unsupportedFileText();
     } else {
-        m_imageInitializer = std::make_unique<CMainWindowImageInitializer>(
-            openInfo.presetId, QString(),
-            openInfo.keepPresetInfo ? unsigned(CMainWindowImageInitializer::KeepPresetInfo) : 0u,
-            openInfo.presetParams);
+        // The camera's own film simulation may take the place of what the
+        // open carries.
+        OpenFileExInfo start = openInfo;
+        const QString cameraFilm = fujiRenderingPresetIdForImage(path);
+        unsigned mode = openInfo.keepPresetInfo ? unsigned(CMainWindowImageInitializer::KeepPresetInfo) : 0u;
+        if (takeCameraFilm(cameraFilm, start))
+            mode |= CMainWindowImageInitializer::CameraRenderingApplied;
+        m_imageInitializer = std::make_unique<CMainWindowImageInitializer>(start.presetId, cameraFilm, mode,
+                                                                           start.presetParams);
         closeImage(nullptr);
-        opened = m_engine->openFile(path, isHostMode(), startingParameters(openInfo), &error);
+        opened = m_engine->openFile(path, isHostMode(), startingParameters(start), &error);
         if (!opened)
             m_imageInitializer.reset();
         if (opened) {
@@ -185,6 +203,11 @@ bool CMainWindow::openFileEx(const QString& path, const OpenFileExInfo& openInfo
                 m_firstImageOpened = true;
                 m_filmWidget->fillFilmModel();
             }
+            // The strip labels the camera's film "(Camera matching)" by its name.
+            const FilmModel* films = m_filmWidget->filmModel();
+            emit cameraMatchingPresetChanged(cameraFilm.isEmpty() || !films
+                                                 ? QString()
+                                                 : films->indexOfId(cameraFilm).data(Qt::DisplayRole).toString());
             if (m_settingsWidget)
                 m_settingsWidget->updateAutoSettingsPaletteAfterImageOpen();
             initToolsAfterOpenFile(path, addToRecentList);

@@ -9,14 +9,13 @@
 
 #include <FilmStrip/FilmView.h>
 #include <FilmStrip/FilmWidget.h>
+#include <dataModels/presetInfo/presetInfoWidget.h>
 #include <keys/settingsKeys.h>
 #include <loggerSupport/qovLog.h>
 #include <processEngine/ProcessEngine.h>
 #include <settingWidget/SettingsWidget.h>
-#include <storageLocation/storageLocation.h>
 #include <undo/UndoController.h>
 #include <utilsDll/settings/settings.h>
-#include <vqPresets/presetUtils.h>
 
 namespace {
 
@@ -52,13 +51,6 @@ void CMainWindow::initSettingsAndPresetPanels()
     connect(m_settingsWidget, &CSettingsWidget::valueChanged, m_filmWidget, &FilmWidget::settingChanged);
     connect(m_filmWidget->filmView(), &FilmView::resetSettings, m_settingsWidget, &CSettingsWidget::resetAll);
     connect(m_ui->controlsTab, &QTabWidget::currentChanged, this, &CMainWindow::onControlsTabChanged);
-
-    const auto refreshExportAll = [this] {
-        setExportAllPresetsEnabled(
-            !CPresetUtils::presetFilesInDir(QOV_ztnv7::CStorageLocation::getPresetDir(), true).isEmpty());
-    };
-    connect(&presets, &CPresetController::customPresetCountChanged, this, refreshExportAll);
-    refreshExportAll();
 }
 
 bool CMainWindow::isColorTab() const
@@ -123,6 +115,9 @@ void CMainWindow::resetAllSettings()
     m_ui->controlsTab->setCurrentIndex(SettingsTab);
     connect(m_ui->controlsTab, &QTabWidget::currentChanged, this, &CMainWindow::onControlsTabChanged);
     m_settingsWidget->resetAll();
+    // A create or modify page under way gives way, back to what it covered.
+    if (PresetInfoWidget* info = presetInfoWidget(); info && info->isVisible())
+        info->animatedHide();
 }
 
 bool CMainWindow::isSideBarIn2Columns() const

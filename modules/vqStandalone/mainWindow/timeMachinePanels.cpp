@@ -25,7 +25,6 @@ CTimeMachinePanels::CTimeMachinePanels(QWidget* window, QWidget* pictureArea, Fi
         return films ? films->indexOfId(id).data(Qt::DisplayRole).toString() : QString();
     };
     m_history = new PresetInfoWidget(pictureArea);
-    m_history->setObjectName(QStringLiteral("timeMachineHistoryPanel"));
     m_history->setFilmNameProvider(filmName);
     m_history->hide();
     m_dialog = new TimeMachineDescriptionBigDialog(window, filmName);
@@ -40,9 +39,11 @@ CTimeMachinePanels::CTimeMachinePanels(QWidget* window, QWidget* pictureArea, Fi
             &CTimeMachinePanels::showEvent);
     connect(m_history->historyEventWidget(), &HistoryEventWidget::filmClicked, filmWidget,
             [filmWidget](const QString& id) { filmWidget->selectPreset(id); });
+    // Leaving the time machine leaves the history page: the panel goes back
+    // to the preset description it covered, or hides.
     connect(filmWidget, &FilmWidget::requestHideHistoryInfo, m_history, [this] {
         if (m_history->isVisible())
-            m_history->animatedHide();
+            m_history->onHideHistoryInfoRequest();
         m_dialog->hide();
     });
 

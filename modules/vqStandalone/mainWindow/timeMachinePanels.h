@@ -1,11 +1,12 @@
 #pragma once
 
-// The main window's side of the time machine: the history panel that tells
-// the current decade's events (over the right edge of the picture area,
-// beside the film strip) and the event overlay over the window below its
-// tool bar. Choosing a decade in the film strip's list shows the panel;
-// clicking an event opens the overlay; the overlay's arrows walk every event
-// of every decade as one ring; a film button selects the film in the strip.
+// The main window's side of the time machine: the preset information panel
+// (over the right edge of the picture area, beside the film strip), whose
+// history page tells the current decade's events, and the event overlay over
+// the window below its tool bar. Choosing a decade in the film strip's list
+// shows the history page; clicking an event opens the overlay; the overlay's
+// arrows walk every event of every decade as one ring; a film button selects
+// the film in the strip. The window joins the panel's preset pages itself.
 
 #include <QObject>
 #include <QPointer>

@@ -241,5 +241,14 @@ QHash<QString, QVariant> CSettingsWidget::collectControlValues(bool colorTab) co
             values.insert(it.key(), it.value());
     }
     values.remove(kKeystoningHorizon.qString());
+    // A photo has the white balance of its kind only. The other kind's
+    // controls hold no choice of the user's (a raw temperature of 2000 K on
+    // a JPEG) and would force it on the next photo of that kind.
+    const std::initializer_list<const CCEDualString*> rawKeys = {&kWhiteBalanceRawPreset, &kWhiteBalanceRawTemperature,
+                                                                 &kWhiteBalanceRawTint, &kWhiteBalanceRawActive};
+    const std::initializer_list<const CCEDualString*> rgbKeys = {&kWhiteBalanceRGBTemperature, &kWhiteBalanceRGBColor,
+                                                                 &kWhiteBalanceRGBActive};
+    for (const CCEDualString* key : isRawPicture() ? rgbKeys : rawKeys)
+        values.remove(key->qString());
     return values;
 }

@@ -42,15 +42,26 @@ void setSetting(const char* key, const QVariant& value)
     QOV_ztnv7::CSettings().setValue(QLatin1String(key), value);
 }
 
-// A plain list of n items, ids "r0", "r1", ...
-void fillPlain(QStandardItemModel& model, int n)
+// A list by `layout`, one letter a row: 'p' a preset (id "r<row>"), 'T' a
+// section title, as the film model marks its titles.
+void fillRows(QStandardItemModel& model, const QString& layout)
 {
-    for (int row = 0; row < n; ++row) {
+    for (int row = 0; row < layout.size(); ++row) {
         auto* entry = new QStandardItem(QStringLiteral("Row %1").arg(row));
-        entry->setData(QStringLiteral("r%1").arg(row), FilmRoles::kId);
-        entry->setData(QSize(100, 80), Qt::SizeHintRole);
+        if (layout.at(row) == QLatin1Char('T')) {
+            entry->setData(true, FilmRoles::kHeaderMarker);
+        } else {
+            entry->setData(QStringLiteral("r%1").arg(row), FilmRoles::kId);
+            entry->setData(QSize(100, 80), Qt::SizeHintRole);
+        }
         model.appendRow(entry);
     }
+}
+
+// A plain list of n presets, ids "r0", "r1", ...
+void fillPlain(QStandardItemModel& model, int n)
+{
+    fillRows(model, QString(n, QLatin1Char('p')));
 }
 
 QPoint pictureCentre(const FilmView& view, const QModelIndex& index)
@@ -151,33 +162,49 @@ void CFilmViewTest::showView()
 
 void CFilmViewTest::keyTable_data()
 {
+    QTest::addColumn<QString>("layout"); // 'p' a preset, 'T' a section title
     QTest::addColumn<bool>("twoColumns");
     QTest::addColumn<int>("from");
     QTest::addColumn<int>("key");
-    QTest::addColumn<int>("to");
-    // Five rows.
-    QTest::newRow("two: up on 0") << true << 0 << int(Qt::Key_Up) << 4;
-    QTest::newRow("two: up on 1") << true << 1 << int(Qt::Key_Up) << 4;
-    QTest::newRow("two: up on 3") << true << 3 << int(Qt::Key_Up) << 1;
-    QTest::newRow("two: down on 2") << true << 2 << int(Qt::Key_Down) << 4;
-    QTest::newRow("two: down on 3") << true << 3 << int(Qt::Key_Down) << 0;
-    QTest::newRow("two: down on 4") << true << 4 << int(Qt::Key_Down) << 0;
-    QTest::newRow("two: left on 0") << true << 0 << int(Qt::Key_Left) << 4;
-    QTest::newRow("two: right on 4") << true << 4 << int(Qt::Key_Right) << 0;
-    QTest::newRow("two: home") << true << 3 << int(Qt::Key_Home) << 0;
-    QTest::newRow("two: end") << true << 1 << int(Qt::Key_End) << 4;
-    QTest::newRow("one: up on 0") << false << 0 << int(Qt::Key_Up) << 4;
-    QTest::newRow("one: up on 3") << false << 3 << int(Qt::Key_Up) << 2;
-    QTest::newRow("one: down on 3") << false << 3 << int(Qt::Key_Down) << 4;
-    QTest::newRow("one: down on 4") << false << 4 << int(Qt::Key_Down) << 0;
-    QTest::newRow("one: right on 2") << false << 2 << int(Qt::Key_Right) << 3;
-    QTest::newRow("one: left on 2") << false << 2 << int(Qt::Key_Left) << 1;
+    QTest::addColumn<int>("to"); // -1: nothing moves
+    const QString plain = QStringLiteral("ppppp");
+    QTest::newRow("two: up on 0") << plain << true << 0 << int(Qt::Key_Up) << 4;
+    QTest::newRow("two: up on 1") << plain << true << 1 << int(Qt::Key_Up) << 4;
+    QTest::newRow("two: up on 3") << plain << true << 3 << int(Qt::Key_Up) << 1;
+    QTest::newRow("two: down on 2") << plain << true << 2 << int(Qt::Key_Down) << 4;
+    QTest::newRow("two: down on 3") << plain << true << 3 << int(Qt::Key_Down) << 0;
+    QTest::newRow("two: down on 4") << plain << true << 4 << int(Qt::Key_Down) << 0;
+    QTest::newRow("two: left on 0") << plain << true << 0 << int(Qt::Key_Left) << 4;
+    QTest::newRow("two: right on 4") << plain << true << 4 << int(Qt::Key_Right) << 0;
+    QTest::newRow("two: home") << plain << true << 3 << int(Qt::Key_Home) << 0;
+    QTest::newRow("two: end") << plain << true << 1 << int(Qt::Key_End) << 4;
+    QTest::newRow("one: up on 0") << plain << false << 0 << int(Qt::Key_Up) << 4;
+    QTest::newRow("one: up on 3") << plain << false << 3 << int(Qt::Key_Up) << 2;
+    QTest::newRow("one: down on 3") << plain << false << 3 << int(Qt::Key_Down) << 4;
+    QTest::newRow("one: down on 4") << plain << false << 4 << int(Qt::Key_Down) << 0;
+    QTest::newRow("one: right on 2") << plain << false << 2 << int(Qt::Key_Right) << 3;
+    QTest::newRow("one: left on 2") << plain << false << 2 << int(Qt::Key_Left) << 1;
+    // Two sections as the strip shows them: the keys pass over the titles.
+    const QString sections = QStringLiteral("TpppTpp");
+    QTest::newRow("titles: home") << sections << true << 5 << int(Qt::Key_Home) << 1;
+    QTest::newRow("titles: end") << sections << true << 1 << int(Qt::Key_End) << 6;
+    QTest::newRow("titles: left on the first") << sections << false << 1 << int(Qt::Key_Left) << 6;
+    QTest::newRow("titles: up on the first") << sections << false << 1 << int(Qt::Key_Up) << 6;
+    QTest::newRow("titles: two, up on the first") << sections << true << 1 << int(Qt::Key_Up) << 6;
+    QTest::newRow("titles: two, up over a title") << sections << true << 6 << int(Qt::Key_Up) << 3;
+    QTest::newRow("titles: up into the section above") << sections << false << 5 << int(Qt::Key_Up) << 3;
+    QTest::newRow("titles: right into the next section") << sections << false << 3 << int(Qt::Key_Right) << 5;
+    QTest::newRow("titles: down on the last") << sections << true << 6 << int(Qt::Key_Down) << 1;
+    QTest::newRow("titles: home on the first") << sections << true << 1 << int(Qt::Key_Home) << -1;
+    QTest::newRow("titles: one preset only") << QStringLiteral("Tp") << false << 1 << int(Qt::Key_Down) << -1;
 }
 
 void CFilmViewTest::keyTable()
 {
-    // Up and down move by a grid row (two items with two columns), wrapping at both ends; every move
-    // applies the preset it lands on.
+    // Up and down move by a grid row (two items with two columns), wrapping at both ends and passing
+    // over section titles; every move applies the preset it lands on, and a key that would land on
+    // the selected preset applies nothing.
+    QFETCH(QString, layout);
     QFETCH(bool, twoColumns);
     QFETCH(int, from);
     QFETCH(int, key);
@@ -185,15 +212,16 @@ void CFilmViewTest::keyTable()
     setSetting(MainWindowSettingsKeys::kShowPresetsInTwoColumns, twoColumns);
     m_view->applyTwoColumnsSetting();
     QStandardItemModel model;
-    fillPlain(model, 5);
+    fillRows(model, layout);
     m_view->setModel(&model);
     m_view->selectionModel()->select(model.index(from, 0), QItemSelectionModel::ClearAndSelect);
     QSignalSpy applied(m_view.get(), &FilmView::applyPreset);
     QTest::keyClick(m_view.get(), Qt::Key(key));
     QCOMPARE(m_view->selectionModel()->selectedIndexes().size(), 1);
-    QCOMPARE(m_view->selectionModel()->selectedIndexes().first().row(), to);
-    QCOMPARE(applied.count(), 1);
-    QCOMPARE(applied.at(0).at(0).toString(), QStringLiteral("r%1").arg(to));
+    QCOMPARE(m_view->selectionModel()->selectedIndexes().first().row(), to < 0 ? from : to);
+    QCOMPARE(applied.count(), to < 0 ? 0 : 1);
+    if (to >= 0)
+        QCOMPARE(applied.at(0).at(0).toString(), QStringLiteral("r%1").arg(to));
 }
 
 void CFilmViewTest::singleRowIgnoresKeys()

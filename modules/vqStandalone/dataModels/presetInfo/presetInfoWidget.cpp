@@ -331,6 +331,8 @@ void PresetInfoWidget::buildForm()
     edit->addSpacing(10);
     auto* border = new QWidget(d.wPageEdit);
     border->setObjectName(QStringLiteral("presetDescriptionBorder"));
+    // The style sheet draws the field's frame on it.
+    border->setAttribute(Qt::WA_StyledBackground);
     border->setFixedHeight(370);
     border->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* borderLayout = new QVBoxLayout(border);

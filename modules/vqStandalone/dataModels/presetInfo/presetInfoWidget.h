@@ -77,6 +77,8 @@ public slots:
     void onSyncTitleChanged(const QString& txt, const QString& id, bool editorDestroyed);
     void onPrevImageClicked();
     void onNextImageClicked();
+    // Leaves the history page: back to the mode below it, or hidden.
+    void onHideHistoryInfoRequest();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -95,7 +97,6 @@ private slots:
     void onSaveClicked();
     void onCancelClicked();
     void onGlobalFocusChanged(QWidget* old, QWidget* current);
-    void onHideHistoryInfoRequest();
     void onHistoryItemClicked(const QModelIndex& index);
 
 private:

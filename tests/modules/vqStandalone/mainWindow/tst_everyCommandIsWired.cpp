@@ -120,10 +120,6 @@ QString describe(const QAction* action)
     return action->objectName().isEmpty() ? QStringLiteral("\"%1\"").arg(action->text()) : action->objectName();
 }
 
-// Commands another piece of work joins; each leaves this list when it is
-// joined, and the check below then passes unexpectedly, which fails.
-const QStringList kJoinedByThePresetsWork = {QStringLiteral("actionCreatePreset")};
-
 } // namespace
 
 class CEveryCommandIsWiredTest : public QObject
@@ -154,12 +150,8 @@ void CEveryCommandIsWiredTest::everyCommandIsWired()
     QVERIFY2(commands.size() > 30, qPrintable(QString::number(commands.size())));
 
     QStringList dead;
-    QList<std::pair<QString, bool>> pending;
     for (const QAction* action : commands) {
-        const bool wired = isWired(action) || isDisabledWithReason(action);
-        if (kJoinedByThePresetsWork.contains(action->objectName()))
-            pending.append({action->objectName(), wired});
-        else if (!wired)
+        if (!isWired(action) && !isDisabledWithReason(action))
             dead << describe(action);
     }
     dead.sort();
@@ -167,10 +159,6 @@ void CEveryCommandIsWiredTest::everyCommandIsWired()
     session.stop();
     QVERIFY2(dead.isEmpty(),
              qPrintable(QStringLiteral("commands that do nothing: ") + dead.join(QStringLiteral(", "))));
-    for (const auto& [name, wired] : std::as_const(pending)) {
-        QEXPECT_FAIL("", "joined by the presets work", Continue);
-        QVERIFY2(wired, qPrintable(name));
-    }
 }
 
 QOV_TEST_MAIN_IMPL(CEveryCommandIsWiredTest, CModeApplication)

@@ -3,6 +3,7 @@
 // files, the dictionary and open-preset merges with the setting on and off, and
 // the image-loading task's dictionary.
 
+#include <cameraFilmFixture.h>
 #include <qovTestSupport.h>
 
 #include <correctionEngine/CELoader.h>
@@ -16,8 +17,6 @@
 
 #include <QFile>
 #include <QTemporaryDir>
-
-#include <exiv2/exiv2.hpp>
 
 #include <optional>
 
@@ -47,25 +46,7 @@ void setFilmSetting(bool on)
 // Writes the two maker-note tags (absent when negative) into a copy of the camera JPEG.
 QString writeFixture(const QString& folder, const QString& name, int colorMode, int filmMode)
 {
-    const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".jpg");
-    QFile::remove(path);
-    if (!QFile::copy(cameraJpeg(), path))
-        return {};
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    auto image = Exiv2::ImageFactory::open(path.toStdString());
-    image->readMetadata();
-    Exiv2::ExifData& exif = image->exifData();
-    const auto setTag = [&](const char* key, int value) {
-        const auto found = exif.findKey(Exiv2::ExifKey(key));
-        if (found != exif.end())
-            exif.erase(found);
-        if (value >= 0)
-            exif[key] = uint16_t(value);
-    };
-    setTag("Exif.Fujifilm.Color", colorMode);
-    setTag("Exif.Fujifilm.FilmMode", filmMode);
-    image->writeMetadata();
-    return path;
+    return QovTest::writeCameraFilmFixture(cameraJpeg(), folder, name, colorMode, filmMode);
 }
 
 Parameters parameters(std::initializer_list<std::pair<QString, QString>> values)
