@@ -6,6 +6,7 @@
 #include <interfaces/IShellMainWindow.h>
 #include <keys/interfaceConstants.h>
 #include <keys/settingsKeys.h>
+#include <uiControls/TabWidget.h>
 #include <utilsDll/language/languageManager.h>
 #include <utilsDll/launchFlags.h>
 #include <utilsDll/settings/settings.h>
@@ -21,7 +22,6 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QStyledItemDelegate>
-#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -126,8 +126,12 @@ void CPreferenciesDialog::buildForm()
     mainLayout->setSpacing(0);
     mainLayout->setContentsMargins(0, 0, 0, 0);
 
-    m_tabs = new QTabWidget(this);
+    // The product's dark tabs: fixed colours, font and tab sizes.
+    m_tabs = new TabWidget(this);
     m_tabs->setObjectName(QStringLiteral("preferencesTab"));
+    m_tabs->setTabShape(QTabWidget::Rounded);
+    m_tabs->setUsesScrollButtons(false);
+    m_tabs->setDocumentMode(false);
     mainLayout->addWidget(m_tabs);
 
     // General

@@ -15,7 +15,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSlider;
-class QTabWidget;
+class TabWidget;
 
 // The suffix added to the names of saved files; empty when not set.
 QString preferencesSaveFileSuffix();
@@ -44,7 +44,7 @@ private:
     void buildForm();
 
     IApplication* m_application = nullptr;
-    QTabWidget* m_tabs = nullptr;
+    TabWidget* m_tabs = nullptr;
     QComboBox* m_language = nullptr;
     QLabel* m_colorLabel = nullptr;
     QSlider* m_colorSlider = nullptr;
