@@ -83,6 +83,12 @@ public:
     LaunchMode launchMode = LaunchMode::Standalone;
     // The browsing page start() gives the window; the real file browser when null.
     std::unique_ptr<IFileBrowserPage> fileBrowserPage;
+    // Saves through the background saver program (stand-alone only); the
+    // road tests check saves as the window writes them, the saver program
+    // has its own road tests.
+    bool saveInBackground = false;
+    // The application's crash-menu switch.
+    bool crashMenu = false;
 
     // From initTestCase: the engine with the build's data, the window shown.
     void start(const CMainWindowOptions& options = CMainWindowOptions())
@@ -100,9 +106,8 @@ public:
         CMainWindowParts::SOptions parts;
         parts.window = options;
         parts.launchMode = launchMode;
-        // Saves are checked as the window writes them; the saver program
-        // has its own road tests.
-        parts.saveInBackground = false;
+        parts.saveInBackground = saveInBackground;
+        parts.crashMenu = crashMenu;
         parts.dialogs = std::make_unique<CScriptedDialogs>(dialogs);
         parts.fileBrowserPage = std::move(fileBrowserPage);
         window.reset(CMainWindowParts::compose(engine.get(), std::move(parts)));
