@@ -416,6 +416,25 @@ void CMainRoadTest::cropTurnsTheStripThumbnails()
     // What the tiles are cut to is the picture's crop.
     const QRectF applied = CeUtils::qovCropToQRectF(m_session.engine->getCropRect(true, false));
     QVERIFY(std::abs(tiles.left() - applied.left()) < 1e-6 && std::abs(tiles.bottom() - applied.bottom()) < 1e-6);
+
+    // Cropped narrower than high, the landscape photo's tiles turn to portrait cells.
+    const QAbstractItemModel* model = strip->filmView()->model();
+    const auto cell = [model] {
+        // The model lays out again when the geometry changes: the tile is looked up each time.
+        for (int row = 0; row < model->rowCount(); ++row)
+            if (!model->index(row, 0).data(FilmRoles::kHeaderMarker).isValid())
+                return model->index(row, 0).data(FilmRoles::kItemSize).toSize();
+        return QSize();
+    };
+    QVERIFY2(cell().height() < cell().width(),
+             qPrintable(QStringLiteral("%1x%2").arg(cell().width()).arg(cell().height())));
+    WindowTest::windowAction(window, "actionCrop")->trigger();
+    const QRect frame = view->mapFromScene(crop->frame()->sceneBoundingRect()).boundingRect();
+    dragHandle(view, crop->frame()->handle(TopLeftPoint), QPoint(frame.width() * 6 / 10, 0));
+    view->viewport()->setFocus();
+    m_session.afterOf([&] { QTest::keyClick(view->viewport(), Qt::Key_Return); });
+    QTRY_VERIFY2(cell().height() == cell().width(),
+                 qPrintable(QStringLiteral("%1x%2").arg(cell().width()).arg(cell().height())));
 }
 
 void CMainRoadTest::foldTabStaysStillWhileTheHistogramShows()
@@ -516,6 +535,11 @@ void CMainRoadTest::refusedFileLeavesNoStaleTitle()
     answerer.accept();
     QVERIFY(!window.openFile(damaged, true));
     QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
+    // The warning is the engine's own text for the refusal.
+    QString refusal;
+    QVERIFY(!m_session.engine->openFile(damaged, false, Qov::Dictionary(), &refusal));
+    QVERIFY(!refusal.isEmpty());
+    QCOMPARE(answerer.texts(), QStringList{refusal});
 
     QCOMPARE(window.windowTitle(), QStringLiteral("Qov Tintora 7"));
     QVERIFY(!window.hasImage());
