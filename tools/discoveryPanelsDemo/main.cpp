@@ -1,13 +1,18 @@
 // discoveryPanelsDemo --panel timeMachine|event|onboarding|learning|presetInfo|createPreset|userPreset
-//                    [--photo FILE]
+//                               |about|sideBySide|busy|foldTab
+//                    [--photo FILE] [--screenshot FILE [--shot-delay MS]]
 //
 // Shows the editor window on the real engine (a photo open when given) with
 // one discovery panel open: the time machine's decades list and history
 // panel, an event over the window, the welcome pages, the learning panel
 // beside the file browser, a film's description as its information mark
 // opens it, the page that names a new preset, or a new user preset made of
-// the current settings in the strip. It stays open until closed; it prints
-// what it did.
+// the current settings in the strip; or one of the window's joined parts:
+// the about box, the side-by-side page with its captions, the busy indicator
+// while the photo renders (a photo whose renders last longer than the
+// indicator's 300 ms delay, a large one), the fold tab unfolding. It stays
+// open until closed, or writes the screen to the screenshot file and quits;
+// it prints what it did.
 
 #include "editorDemo.h"
 
@@ -30,16 +35,20 @@
 #include <utilsDll/appSetup/sharedUtils.h>
 #include <utilsDll/settings/settings.h>
 #include <utilsDll/widgets/customQovAppStyle.h>
+#include <utilsDll/widgets/progressPainter.h>
 #include <vqPresets/presetController.h>
 #include <vqPresets/presetUtils.h>
 #include <vqStandalone/application/mainWindowParts.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QAction>
 #include <QCommandLineParser>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -56,6 +65,10 @@ int main(int argc, char** argv)
                                      "presetInfo, createPreset or userPreset"),
                       QStringLiteral("panel"), QStringLiteral("timeMachine")});
     parser.addOption({QStringLiteral("photo"), QStringLiteral("a photo to open"), QStringLiteral("file")});
+    parser.addOption({QStringLiteral("screenshot"), QStringLiteral("writes the screen to the file, then quits"),
+                      QStringLiteral("file")});
+    parser.addOption({QStringLiteral("shot-delay"), QStringLiteral("milliseconds from the panel to the screenshot"),
+                      QStringLiteral("ms"), QStringLiteral("1500")});
     parser.process(app);
     const QString panel = parser.value(QStringLiteral("panel"));
     QTextStream out(stdout);
@@ -74,8 +87,21 @@ int main(int argc, char** argv)
     window.resize(1900, 1040);
     window.move(10, 10);
     window.show();
-    if (parser.isSet(QStringLiteral("photo")))
+    // The busy indicator shows while the photo renders: it opens with the panel.
+    const bool busy = panel == QLatin1String("busy");
+    if (parser.isSet(QStringLiteral("photo")) && !busy)
         window.openFile(parser.value(QStringLiteral("photo")), true);
+    const auto screenshot = [&] {
+        const QString file = parser.value(QStringLiteral("screenshot"));
+        const bool written = QGuiApplication::primaryScreen()->grabWindow(0).save(file);
+        out << (written ? "Screenshot written to " : "Screenshot NOT written to ") << file << "\n";
+        out.flush();
+        QCoreApplication::exit(written ? 0 : 1);
+    };
+    const auto screenshotLater = [&] {
+        if (parser.isSet(QStringLiteral("screenshot")) && !busy)
+            QTimer::singleShot(parser.value(QStringLiteral("shot-delay")).toInt(), &window, screenshot);
+    };
 
     QTimer::singleShot(1500, &window, [&] {
         FilmWidget* strip = window.filmWidget();
@@ -98,10 +124,29 @@ int main(int argc, char** argv)
             while (window.currentView() != CMainWindow::PageDoubled)
                 window.findChild<QAction*>(QStringLiteral("actionChangeView"))->trigger();
             out << "Side by side with captions\n";
-        } else if (panel == QLatin1String("busy")) {
-            // The engine says it works: the indicator shows once the work lasts.
-            emit engine.processingStarted();
-            out << "Busy indicator over the preview\n";
+        } else if (busy) {
+            // The photo's first renders: the indicator shows once they last
+            // longer than its delay; the shot is taken as it shows.
+            window.openFile(parser.value(QStringLiteral("photo")), true);
+            auto* watch = new QTimer(&window);
+            const auto waited = std::make_shared<QElapsedTimer>();
+            waited->start();
+            QObject::connect(watch, &QTimer::timeout, &window, [&, watch, waited] {
+                const auto* indicator = window.findChild<QOV_ztnv7::ProgressPainter*>();
+                if (indicator && indicator->isVisible()) {
+                    watch->stop();
+                    out << "Busy indicator shown after " << waited->elapsed() << " ms\n";
+                    if (parser.isSet(QStringLiteral("screenshot")))
+                        QTimer::singleShot(150, &window, screenshot);
+                } else if (waited->elapsed() > 20000) {
+                    watch->stop();
+                    out << "The renders were quicker than the indicator's delay: it did not show\n";
+                    out.flush();
+                    QCoreApplication::exit(1);
+                }
+            });
+            watch->start(5);
+            out << "Busy indicator over the preview while the photo renders\n";
         } else if (panel == QLatin1String("foldTab")) {
             // The panel closed, the pointer over its handle: the tab unfolds.
             window.findChild<QAction*>(QStringLiteral("actionShowHideAllPanels"))->trigger();
@@ -144,5 +189,7 @@ int main(int argc, char** argv)
         }
         out.flush();
     });
+    // The about box runs its own loop: the shot is timed from before it opens.
+    QTimer::singleShot(1400, &window, screenshotLater);
     return app.exec();
 }

@@ -72,7 +72,6 @@ signals:
     void brushToggled(std::optional<BrushType> type);
     void brushSettingsChanged();
     void hiResMaskChanged(QImage overlay);
-    void overlayOpacityChanged(double opacity);
     void newStrokeCreated(BrushStroke stroke);
 
 public slots:

@@ -9,8 +9,10 @@
 #include <fileBrowser/views/FileBrowserView.h>
 #include <fileBrowser/views/RecentFilesView.h>
 
+#include <keys/settingsKeys.h>
 #include <loggerSupport/qovLog.h>
 #include <uiControls/FileBrowserButton.h>
+#include <utilsDll/settings/settings.h>
 
 #include <QActionGroup>
 #include <QHBoxLayout>
@@ -21,12 +23,25 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // Thumbnail columns the slider offers; the slider's right end is the largest thumbnails.
 constexpr int kFewestColumns = 2;
 constexpr int kMostColumns = 10;
-constexpr int kStartColumns = 5;
+// The stored thumbnail size v (2..10) shows 12 - v columns.
+constexpr int kSizeAndColumns = 12;
+
+// The columns the user left the grids with last time (4 at first).
+int storedColumns()
+{
+    const int size = QOV_ztnv7::CSettings()
+                         .value(QLatin1String(MainWindowSettingsKeys::kFileBrowserThumbnailSize),
+                                MainWindowSettingsKeys::kFileBrowserThumbnailSizeDefault)
+                         .toInt();
+    return std::clamp(kSizeAndColumns - size, kFewestColumns, kMostColumns);
+}
 
 } // namespace
 
@@ -195,14 +210,18 @@ QWidget* CFileBrowserPage::buildBottomBar()
     m_sizeSlider->setRange(kFewestColumns, kMostColumns);
     m_sizeSlider->setInvertedAppearance(true);
     m_sizeSlider->setInvertedControls(true);
-    m_sizeSlider->setValue(kStartColumns);
+    const int columns = storedColumns();
+    m_sizeSlider->setValue(columns);
     m_sizeSlider->setFixedWidth(160);
-    QObject::connect(m_sizeSlider, &QSlider::valueChanged, bar, [this](int columns) {
-        m_folderView->setColumnsCount(columns);
-        m_recentView->setColumnsCount(columns);
+    QObject::connect(m_sizeSlider, &QSlider::valueChanged, bar, [this](int chosen) {
+        m_folderView->setColumnsCount(chosen);
+        m_recentView->setColumnsCount(chosen);
+        // Kept at once, so that the next run shows the grids the same way.
+        QOV_ztnv7::CSettings().setValue(QLatin1String(MainWindowSettingsKeys::kFileBrowserThumbnailSize),
+                                        kSizeAndColumns - chosen);
     });
-    m_folderView->setColumnsCount(kStartColumns);
-    m_recentView->setColumnsCount(kStartColumns);
+    m_folderView->setColumnsCount(columns);
+    m_recentView->setColumnsCount(columns);
     layout->addWidget(m_sizeSlider);
     return bar;
 }

@@ -16,6 +16,7 @@
 #include <correctionEngine/imageExtensions.h>
 #include <graphicScene/graphicScene.h>
 #include <loggerSupport/qovLog.h>
+#include <utilsDll/platform/fileManagement.h>
 #include <onlineServices/performanceLogger.h>
 #include <snapshot/SnapshotWidget.h>
 #include <processEngine/ProcessEngine.h>
@@ -233,14 +234,17 @@ void CMainWindow::setPerformanceLogger(QOV_ztnv7::CPerformanceLogger* logger)
 void CMainWindow::initToolsAfterOpenFile(const QString& path, bool addToRecentList)
 {
     switchToFilesBrowser(false, QString());
-    const QString previousFolder = m_openedPath.isEmpty() ? QString() : QFileInfo(m_openedPath).absolutePath();
     m_openedPath = path;
     m_filesNavigator->setOpenedImagePath(path);
     if (m_performanceLogger)
         m_performanceLogger->setPictureName(path);
-    // A save folder chosen for this folder's photos is kept while the user stays in it.
+    // A save folder chosen for this folder's photos is kept while the user
+    // stays in it, also into the next run: the navigator knows the folder of
+    // the photo opened before (the previous photo is closed by now).
     if (!m_lastSaveDir.isEmpty()
-        && (QFileInfo(path).absolutePath() != previousFolder || !QFileInfo(m_lastSaveDir).isWritable()))
+        && (!QOV_ztnv7::isEqualFileOrDirNames(QFileInfo(path).absolutePath(), m_filesNavigator->previousFolder(),
+                                              QOV_ztnv7::FileManagement::FullPath)
+            || !QFileInfo(m_lastSaveDir).isWritable()))
         m_lastSaveDir.clear();
     updateTitle();
     updateImageActions();

@@ -49,7 +49,7 @@ void CMainWindow::followScreenChanges()
 void CMainWindow::restorePlacement()
 {
     QOV_ztnv7::CSettings settings;
-    QScreen* screen = storedScreen(this);
+    const QScreen* screen = storedScreen(this);
     const QRect available = screen ? screen->availableGeometry() : QRect();
     const bool maximized = settings
                                .value(QLatin1String(MainWindowSettingsKeys::kMainWindowIsMaximized),
@@ -62,12 +62,12 @@ void CMainWindow::restorePlacement()
         return;
     }
     const QRect stored = settings.value(QLatin1String(MainWindowSettingsKeys::kMainWindowRect), QRect()).toRect();
-    // A size that no longer fits the screen is not restored: the window keeps its own.
+    // A window left in normal state keeps its own size when the stored one
+    // is gone or no longer fits the screen, rather than filling the screen.
     if (!stored.isValid() || !available.isValid() || stored.width() > available.width()
         || stored.height() > available.height())
         return;
-    resize(stored.size());
-    move(MainWindowGeometry::centredTopLeft(available, stored.size()));
+    MainWindowGeometry::restoreWindowGeometry(this, screen);
 }
 
 void CMainWindow::storePlacement()

@@ -90,7 +90,7 @@ QPoint centredTopLeft(const QRect& available, const QSize& size)
             centre.y() - static_cast<int>(std::lround(size.height() * 0.5))};
 }
 
-void restoreWindowGeometry(QWidget* widget)
+void restoreWindowGeometry(QWidget* widget, const QScreen* screen)
 {
     ASSERT_X_RETURN(widget, "No window");
     QOV_ztnv7::CSettings settings;
@@ -99,7 +99,8 @@ void restoreWindowGeometry(QWidget* widget)
         widget->setWindowState(Qt::WindowMaximized);
         return;
     }
-    const QScreen* screen = screenOf(widget);
+    if (!screen)
+        screen = screenOf(widget);
     const QRect available = screen ? screen->availableGeometry() : QRect();
     if (available.width() < stored.width() || available.height() < stored.height()) {
         widget->setWindowState(Qt::WindowMaximized);

@@ -13,6 +13,7 @@
 
 #include <optional>
 
+class QScreen;
 class QWidget;
 
 namespace MainWindowGeometry {
@@ -41,9 +42,10 @@ QSize minimumSizeForScreen(const QSize& minimum, const QSize& screen, int titleB
 // Applies minimumSizeForScreen for the primary screen.
 void setupMinimumSizeWithHDPi(QWidget* widget);
 
-// The stored size, centred on the available area; maximized when none is
-// stored, when it does not fit, or when stored so.
-void restoreWindowGeometry(QWidget* widget);
+// The stored size, centred on the available area of `screen` (by default
+// the widget's own); maximized when none is stored, when it does not fit,
+// or when stored so.
+void restoreWindowGeometry(QWidget* widget, const QScreen* screen = nullptr);
 void saveWindowGeometry(QWidget* widget);
 // Moves a just-shown normal window up by half its title bar and stores it.
 void centerWindowVertically(QWidget* widget);

@@ -9,6 +9,7 @@
 #include <loggerSupport/qovLog.h>
 #include <onlineServices/checkForUpdateManager.h>
 #include <uiControls/Slider.h>
+#include <uiControls/TabWidget.h>
 #include <utilsDll/language/languageManager.h>
 #include <utilsDll/launchFlags.h>
 #include <utilsDll/settings/settings.h>
@@ -24,7 +25,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStyledItemDelegate>
-#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -136,8 +136,12 @@ void CPreferenciesDialog::buildForm()
     mainLayout->setSpacing(0);
     mainLayout->setContentsMargins(0, 0, 0, 0);
 
-    m_tabs = new QTabWidget(this);
+    // The product's dark tabs: fixed colours, font and tab sizes.
+    m_tabs = new TabWidget(this);
     m_tabs->setObjectName(QStringLiteral("preferencesTab"));
+    m_tabs->setTabShape(QTabWidget::Rounded);
+    m_tabs->setUsesScrollButtons(false);
+    m_tabs->setDocumentMode(false);
     mainLayout->addWidget(m_tabs);
 
     // General

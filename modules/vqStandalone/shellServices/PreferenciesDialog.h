@@ -20,7 +20,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTabWidget;
+class TabWidget;
 
 // The suffix added to the names of saved files; empty when not set.
 QString preferencesSaveFileSuffix();
@@ -57,7 +57,7 @@ private:
     void buildForm();
 
     IApplication* m_application = nullptr;
-    QTabWidget* m_tabs = nullptr;
+    TabWidget* m_tabs = nullptr;
     QComboBox* m_language = nullptr;
     QLabel* m_colorLabel = nullptr;
     CIntegerSlider* m_colorSlider = nullptr;

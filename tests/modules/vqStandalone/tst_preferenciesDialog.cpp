@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStyleOptionButton>
+#include <QSlider>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QValidator>
 
@@ -91,6 +93,7 @@ class CPreferenciesDialogTest : public QObject
 private slots:
     void init();
     void defaultsShownWhenKeysAreAbsent();
+    void tabsAreTheProductsDarkTabs();
     void saveWritesEveryValueAndCancelNothing();
     void clearDiskCacheFollowsFilmSimulationChange();
     void doubleClickResetsBackgroundGrey();
@@ -125,6 +128,18 @@ void CPreferenciesDialogTest::defaultsShownWhenKeysAreAbsent()
     QVERIFY(!child<QCheckBox>(dialog, "separateJPEGCheckBox")->isChecked());
     QCOMPARE(child<QLineEdit>(dialog, "leTerminateSuffix")->text(), QString());
     QVERIFY(child<QLabel>(dialog, "labelColorPicker")->styleSheet().contains(QStringLiteral("rgb(3, 3, 3)")));
+}
+
+void CPreferenciesDialogTest::tabsAreTheProductsDarkTabs()
+{
+    // The two tabs are the product's own: 130 and 110 pixels wide, 55 high.
+    CPreferenciesDialog dialog(nullptr, nullptr);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QTabBar* bar = child<QTabWidget>(dialog, "preferencesTab")->tabBar();
+    QCOMPARE(bar->count(), 2);
+    QCOMPARE(bar->tabRect(0).size(), QSize(130, 55));
+    QCOMPARE(bar->tabRect(1).size(), QSize(110, 55));
 }
 
 void CPreferenciesDialogTest::saveWritesEveryValueAndCancelNothing()

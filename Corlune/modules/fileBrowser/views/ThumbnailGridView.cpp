@@ -128,7 +128,7 @@ int CThumbnailGridView::applyVignetteSize(int size)
         return fitted;
     const QPersistentModelIndex centre = indexAt(viewport()->rect().center());
     m_requestedSize = fitted;
-    adjustGrid(false, false);
+    adjustGrid(false);
     if (centre.isValid())
         scrollTo(centre, QAbstractItemView::PositionAtCenter);
     return fitted;
@@ -150,7 +150,7 @@ void CThumbnailGridView::enableProcessing(bool enable)
         viewport()->update();
 }
 
-void CThumbnailGridView::adjustGrid(bool keepColumnsCount, bool emitSignals)
+void CThumbnailGridView::adjustGrid(bool keepColumnsCount)
 {
     const int width = availableViewportWidth();
     int side = 0;
@@ -171,8 +171,6 @@ void CThumbnailGridView::adjustGrid(bool keepColumnsCount, bool emitSignals)
     m_model->setShownSize(m_delegate->thumbnailRect(QRect(0, 0, side, side)).size());
     if (!keepColumnsCount)
         m_columnsCount = FileBrowserGrid::columnsCount(width, side);
-    if (emitSignals && oldGrid != gridSize())
-        emit vignetteSizeChanged(side, oldGrid.isValid() ? oldGrid.width() : -1);
 }
 
 void CThumbnailGridView::paintViewportBackground(const QPaintEvent* event)
@@ -243,7 +241,7 @@ void CThumbnailGridView::resizeEvent(QResizeEvent* event)
     // Columns the user chose stay as many at any width.
     if (m_wantedColumns > 0)
         m_requestedSize = fittedVignetteSize(availableViewportWidth() / m_wantedColumns);
-    adjustGrid(false, true);
+    adjustGrid(false);
 }
 
 void CThumbnailGridView::wheelEvent(QWheelEvent* event)

@@ -75,7 +75,6 @@ public slots:
     void enableProcessing(bool enable);
 
 signals:
-    void vignetteSizeChanged(int newSize, int oldSize);
     void fileSelected(const QString& path, const QPixmap& pixmap, const QSize& originalImageSize);
     void zoomFileBrowserView(int delta);
     void startBatchProcessing(const QStringList& files);
@@ -137,7 +136,7 @@ private:
     // Drops the queued loads of rows more than a screen away from the shown
     // ones (and their wish for a full decode).
     void dropLoadsOutOfSight();
-    void adjustGrid(bool keepColumnsCount, bool emitSignals);
+    void adjustGrid(bool keepColumnsCount);
 
     CFileBrowserModelBase* m_model = nullptr;
     FileBrowserDelegate* m_delegate = nullptr;

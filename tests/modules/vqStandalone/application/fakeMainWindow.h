@@ -17,6 +17,7 @@ public:
     bool openSucceeds = true;
     int panelWidthRestores = 0;
     int backgroundReloads = 0;
+    int onboardingOffers = 0;
 
     bool openFile(const QString& path, bool) override
     {
@@ -30,6 +31,6 @@ public:
     void startBatchProcessing(const QStringList& paths) override { batches.append(paths); }
     void initSettingsPaneWidth() override { ++panelWidthRestores; }
     void loadPreviewBackgroundColor() override { ++backgroundReloads; }
-    void showOnboardingIfNeeded() override {}
+    void showOnboardingIfNeeded() override { ++onboardingOffers; }
     void setExportAllPresetsEnabled(bool) override {}
 };

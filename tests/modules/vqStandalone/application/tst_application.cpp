@@ -304,6 +304,7 @@ void CApplicationTest::initCodes()
     QFETCH(int, aboutShown);
     QFETCH(QString, box);
 
+    delete app().mainWindow();
     CFakeEngine::s_startSucceeds = engineStarts;
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setPeerVerifyMode(QSslSocket::VerifyNone);
@@ -315,6 +316,9 @@ void CApplicationTest::initCodes()
     QCOMPARE(CFakeHooks::s_aboutShown, aboutShown);
     QCOMPARE(m_boxTexts, box.isEmpty() ? QStringList() : QStringList{box});
     QCOMPARE(CApplication::isEngineStarted(), engineStarts && engineStartCalls > 0);
+    // A plain start offers the welcome pages once, as a start with files does.
+    if (code == AppInitCode::kMainWindowStarted)
+        QCOMPARE(fakeWindow()->onboardingOffers, 1);
 }
 
 void CApplicationTest::crashTestSwitchAndResultPaths_data()
@@ -498,6 +502,7 @@ void CApplicationTest::launchFilesOpenFolderImageOrBatch()
     QVERIFY(window);
     QCOMPARE(window->browsedFolders.size(), foldersBrowsed);
     QCOMPARE(window->opened.size(), imagesOpened);
+    QCOMPARE(window->onboardingOffers, 1);
     QVERIFY(window->batches.isEmpty()); // the batch starts from the event loop
     QCoreApplication::processEvents();
     QCOMPARE(window->batches.isEmpty() ? 0 : window->batches.first().size(), batchSize);

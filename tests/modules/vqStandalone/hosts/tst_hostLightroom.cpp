@@ -121,6 +121,8 @@ private slots:
     void workerProcessStep_data();
     void workerProcessStep();
     void firstLaunchTakesOverTheSisterProductsModules();
+    void presetCardsAnswerFromTheStore_data();
+    void presetCardsAnswerFromTheStore();
 
 private:
     QTemporaryDir m_dir;
@@ -188,7 +190,7 @@ void TestHostLightroom::inProcessRuns_data()
           "workerProcessStep:save-image written, input untouched", "workerProcessStep:handed file rewritten",
           "workerProcessStep:unknown session", "workerProcessStep:folder that is not there",
           "workerProcessStep:raw handed file fails untouched", "workerProcessStep:raw save-image refused",
-          "firstLaunchTakesOverTheSisterProductsModules"})
+          "firstLaunchTakesOverTheSisterProductsModules", "presetCardsAnswerFromTheStore"})
         QTest::newRow(run) << QString::fromLatin1(run);
 }
 
@@ -424,6 +426,27 @@ void TestHostLightroomInProcess::firstLaunchTakesOverTheSisterProductsModules()
     QCOMPARE(QovTest::readFile(installed + QStringLiteral("new.caf")), QByteArray("new module"));
     QCOMPARE(QovTest::readFile(installed + QStringLiteral("kept.caf")), QByteArray("installed"));
     QVERIFY(!QFile::exists(installed + QStringLiteral("notes.txt")));
+}
+
+void TestHostLightroomInProcess::presetCardsAnswerFromTheStore_data()
+{
+    QTest::addColumn<QString>("presetId");
+    QTest::addColumn<bool>("available");
+    QTest::newRow("the base preset, described") << QStringLiteral("default") << true;
+    QTest::newRow("a fixed snapshot, not described") << QStringLiteral("noCorrection") << false;
+    QTest::newRow("an unknown id") << QStringLiteral("no such preset") << false;
+}
+
+void TestHostLightroomInProcess::presetCardsAnswerFromTheStore()
+{
+    // A script asks the application whether a preset has its card (a title
+    // and a description in the preset information store).
+    QFETCH(QString, presetId);
+    QFETCH(bool, available);
+    bool answer = !available;
+    QVERIFY(QMetaObject::invokeMethod(&app(), "presetCardIdAvailable", Q_RETURN_ARG(bool, answer),
+                                      Q_ARG(QString, presetId)));
+    QCOMPARE(answer, available);
 }
 
 QOV_HOST_TEST_MAIN(TestHostLightroom, TestHostLightroomInProcess)

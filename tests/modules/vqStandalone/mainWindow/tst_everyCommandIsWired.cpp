@@ -9,7 +9,10 @@
 
 #include <actionableMenu/ActionableMenu.h>
 #include <linkButtons/vq5ToolButton.h>
+#include <backgroundSaver/backgroundSaver.h>
+#include <caf/CAFModulesManager.h>
 #include <mainWindow/MainMenuButton.h>
+#include <mainWindow/crashMenu.h>
 
 #include <QActionGroup>
 #include <QMenu>
@@ -128,6 +131,9 @@ class CEveryCommandIsWiredTest : public QObject
 private slots:
     void everyCommandIsWired_data();
     void everyCommandIsWired();
+    void crashEntriesOnlyInDeveloperBuilds();
+    void downloadedModulesApplyInTheStandAloneProgramOnly_data() { everyCommandIsWired_data(); }
+    void downloadedModulesApplyInTheStandAloneProgramOnly();
 };
 
 void CEveryCommandIsWiredTest::everyCommandIsWired_data()
@@ -159,6 +165,51 @@ void CEveryCommandIsWiredTest::everyCommandIsWired()
     session.stop();
     QVERIFY2(dead.isEmpty(),
              qPrintable(QStringLiteral("commands that do nothing: ") + dead.join(QStringLiteral(", "))));
+}
+
+void CEveryCommandIsWiredTest::crashEntriesOnlyInDeveloperBuilds()
+{
+    // The crash-menu switch on: the Help menu's crash entries exist in
+    // developer builds only, and there each reaches what it crashes.
+    CModeApplication::instance().mode = LaunchMode::Standalone;
+    WindowTest::CWindowSession session;
+    session.saveInBackground = true;
+    session.crashMenu = true;
+    session.start();
+    const auto* crash = session.window->findChild<CCrashMenu*>();
+    QMenu* help = session.window->mainMenu()->helpMenu();
+    QStringList helpEntries;
+    for (const QAction* entry : help->actions())
+        helpEntries << entry->text();
+    const bool builtIn = CCrashMenu::isBuiltIn();
+    QCOMPARE(helpEntries.contains(QStringLiteral("Crash image saver")), builtIn);
+    if (builtIn) {
+        QVERIFY(crash && crash->entries().size() == 3);
+        QVERIFY(session.window->findChild<CBackgroundSaver*>());
+        QVERIFY(receiverCount(crash, SIGNAL(imageSaverCrashRequested())) > 0);
+    }
+    session.stop();
+}
+
+void CEveryCommandIsWiredTest::downloadedModulesApplyInTheStandAloneProgramOnly()
+{
+    // A calibration module downloaded for the open photo is applied to it by
+    // the stand-alone program; a host's picture is not changed behind it.
+    QFETCH(LaunchMode, mode);
+    QOV_ztnv7::CStorageLocation::initializeFromPreferencesFile(
+        QOV_ztnv7::CStorageLocation::getDefaultPreferencesFilePath());
+    QVERIFY(CAFModulesManager::init(CAFModulesManager::RestartMode));
+    CAFModulesManager& manager = CAFModulesManager::instance();
+    const char* const applyRequest = SIGNAL(requestApplyModule(QString));
+    const int before = receiverCount(&manager, applyRequest);
+    CModeApplication::instance().mode = mode;
+    WindowTest::CWindowSession session;
+    session.launchMode = mode;
+    session.start();
+    const int joined = receiverCount(&manager, applyRequest) - before;
+    session.stop();
+    CAFModulesManager::shutdown();
+    QCOMPARE(joined, mode == LaunchMode::Standalone ? 1 : 0);
 }
 
 QOV_TEST_MAIN_IMPL(CEveryCommandIsWiredTest, CModeApplication)

@@ -273,11 +273,16 @@ void CFileBrowserRoadTest::sortMenuOrdersTheGrid()
 void CFileBrowserRoadTest::sizeSliderSetsTheColumns()
 {
     const int width = view()->availableViewportWidth();
-    for (const int columns : {3, 7, 5}) {
+    for (const int columns : {3, 7, 6}) {
         m_page->sizeSlider()->setValue(columns);
         QCOMPARE(view()->currentColumnsCount(), columns);
         QCOMPARE(view()->gridSize().width(), view()->fittedVignetteSize(width / columns));
     }
+    // The size is kept: the next run's browser shows as many columns.
+    QCOMPARE(QOV_ztnv7::CSettings().value(QLatin1String(MainWindowSettingsKeys::kFileBrowserThumbnailSize)).toInt(),
+             12 - 6);
+    const CFileBrowserPage nextRun;
+    QCOMPARE(nextRun.sizeSlider()->value(), 6);
 }
 
 void CFileBrowserRoadTest::doubleClickOpensTheEditorAndTheBrowserReturns()

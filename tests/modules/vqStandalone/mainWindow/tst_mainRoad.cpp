@@ -14,11 +14,13 @@
 #include <aboutDlg/aboutDlg.h>
 #include <correctionEngine/CEutils.h>
 #include <foldWidget/animatedFoldWidget.h>
+#include <imageComparison.h>
 #include <graphicView/DescriptionGraphicsView.h>
 #include <keys/processingIds.h>
 #include <linkButtons/vq5ToolButton.h>
 #include <mainWindow/MainWindowPanelManager.h>
 #include <modalAnswerer.h>
+#include <onlineServices/performanceLogger.h>
 #include <previewViews/HistogramWidget.h>
 #include <pushButtons/sideBySideRotateWidget.h>
 #include <uiControls/AnimationManager.h>
@@ -28,6 +30,7 @@
 #include <vqCrop/CropGraphicsItems.h>
 #include <vqCrop/CropGraphicsRect.h>
 #include <settingWidget/SettingsWidget.h>
+#include <splitter/editWorkspaceSplitter.h>
 #include <snapshot/SnapshotButton.h>
 #include <snapshot/SnapshotModel.h>
 #include <snapshot/SnapshotView.h>
@@ -139,6 +142,7 @@ private slots:
     void foldTabStaysStillWhileTheHistogramShows();
     void undoBringsTheTabBack();
     void refusedFileLeavesNoStaleTitle();
+    void performanceLoggerTimesOpenAndBrowse();
 
 private:
     WindowTest::CWindowSession m_session;
@@ -412,6 +416,25 @@ void CMainRoadTest::cropTurnsTheStripThumbnails()
     // What the tiles are cut to is the picture's crop.
     const QRectF applied = CeUtils::qovCropToQRectF(m_session.engine->getCropRect(true, false));
     QVERIFY(std::abs(tiles.left() - applied.left()) < 1e-6 && std::abs(tiles.bottom() - applied.bottom()) < 1e-6);
+
+    // Cropped narrower than high, the landscape photo's tiles turn to portrait cells.
+    const QAbstractItemModel* model = strip->filmView()->model();
+    const auto cell = [model] {
+        // The model lays out again when the geometry changes: the tile is looked up each time.
+        for (int row = 0; row < model->rowCount(); ++row)
+            if (!model->index(row, 0).data(FilmRoles::kHeaderMarker).isValid())
+                return model->index(row, 0).data(FilmRoles::kItemSize).toSize();
+        return QSize();
+    };
+    QVERIFY2(cell().height() < cell().width(),
+             qPrintable(QStringLiteral("%1x%2").arg(cell().width()).arg(cell().height())));
+    WindowTest::windowAction(window, "actionCrop")->trigger();
+    const QRect frame = view->mapFromScene(crop->frame()->sceneBoundingRect()).boundingRect();
+    dragHandle(view, crop->frame()->handle(TopLeftPoint), QPoint(frame.width() * 6 / 10, 0));
+    view->viewport()->setFocus();
+    m_session.afterOf([&] { QTest::keyClick(view->viewport(), Qt::Key_Return); });
+    QTRY_VERIFY2(cell().height() == cell().width(),
+                 qPrintable(QStringLiteral("%1x%2").arg(cell().width()).arg(cell().height())));
 }
 
 void CMainRoadTest::foldTabStaysStillWhileTheHistogramShows()
@@ -423,6 +446,16 @@ void CMainRoadTest::foldTabStaysStillWhileTheHistogramShows()
     auto* splitter = window.findChild<QSplitter*>(QStringLiteral("splitterSettings"));
     QVERIFY(fold && splitter);
     QWidget* handle = splitter->handle(1);
+    // The handle between the preview and the panel shows its grip: lighter
+    // dots in the middle of the dark handle.
+    QVERIFY(qobject_cast<CEditWorkspaceSplitter*>(splitter));
+    const QImage grip = handle->grab().toImage();
+    const QImage middle = grip.copy(0, grip.height() / 2 - 10, grip.width(), 20);
+    const QImage top = grip.copy(0, 0, grip.width(), 20);
+    QVERIFY2(WindowTest::pictureFigures(middle).meanLevel > WindowTest::pictureFigures(top).meanLevel + 2,
+             qPrintable(QStringLiteral("%1 vs %2")
+                            .arg(WindowTest::pictureFigures(middle).meanLevel)
+                            .arg(WindowTest::pictureFigures(top).meanLevel)));
     auto* docked = window.findChild<QWidget*>(QStringLiteral("settingsContainer"))->findChild<CHistogramWidget*>();
     QVERIFY(docked);
     const auto setHistogram = [&](bool on) {
@@ -450,11 +483,15 @@ void CMainRoadTest::foldTabStaysStillWhileTheHistogramShows()
     moveMouseOver(handle, handle->rect().center());
     QVERIFY(fold->isShowPending() || fold->isVisible());
     QTRY_VERIFY(fold->isVisible());
-    const QImage background = fold->grabBackground(fold->pos(), fold->size()).toImage();
-    QVERIFY(!background.isNull());
+    const QRect tab(fold->pos(), fold->size());
     moveMouseOver(&window, QPoint(10, window.height() / 2));
     QTRY_VERIFY(!fold->isVisible() && !fold->isShowPending());
     fold->setHotZoneTracking(tracking);
+    // What the tab slides over is the window's own picture under it.
+    const QImage background = fold->grabBackground(tab.topLeft(), tab.size()).toImage();
+    const QImage shown = window.grab(tab).toImage();
+    const QovTest::CImageComparison same = QovTest::compareImages(background, shown, 2, tab.height());
+    QVERIFY2(same.ok, qPrintable(same.message));
 }
 
 void CMainRoadTest::undoBringsTheTabBack()
@@ -498,6 +535,11 @@ void CMainRoadTest::refusedFileLeavesNoStaleTitle()
     answerer.accept();
     QVERIFY(!window.openFile(damaged, true));
     QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
+    // The warning is the engine's own text for the refusal.
+    QString refusal;
+    QVERIFY(!m_session.engine->openFile(damaged, false, Qov::Dictionary(), &refusal));
+    QVERIFY(!refusal.isEmpty());
+    QCOMPARE(answerer.texts(), QStringList{refusal});
 
     QCOMPARE(window.windowTitle(), QStringLiteral("Qov Tintora 7"));
     QVERIFY(!window.hasImage());
@@ -511,6 +553,32 @@ void CMainRoadTest::refusedFileLeavesNoStaleTitle()
     QVERIFY(!window.openFile(damaged, true));
     QVERIFY2(again.done(), qPrintable(again.problems()));
     QVERIFY(window.isFileBrowserShown());
+    window.switchToFilesBrowser(false, QString());
+}
+
+void CMainRoadTest::performanceLoggerTimesOpenAndBrowse()
+{
+    // A performance run's measures: an open settles with its renders and is
+    // written under the photo's name; a turn to the browser settles too.
+    CMainWindow& window = *m_session.window;
+    QOV_ztnv7::CPerformanceLogger& logger = *QOV_ztnv7::CPerformanceLogger::instance();
+    const qsizetype before = logger.entries().size();
+    const QString path = WindowTest::CWindowSession::photo(kJpeg);
+    logger.startUserAction(QStringLiteral("open"));
+    QVERIFY(m_session.open(path));
+    constexpr int kSettledMs = QOV_ztnv7::CPerformanceLogger::kSettleMs * 4;
+    QTRY_COMPARE_WITH_TIMEOUT(logger.entries().size(), before + 1, kSettledMs);
+    const QString opened = logger.entries().constLast();
+    QVERIFY2(opened.contains(QStringLiteral("<Test Name=\"open\">")) && opened.contains(QStringLiteral("passed"))
+                 && opened.contains(QStringLiteral(">%1</Picture>").arg(QDir::toNativeSeparators(path))),
+             qPrintable(opened));
+
+    logger.startUserAction(QStringLiteral("browse"));
+    window.switchToFilesBrowser(true, QString());
+    QTRY_COMPARE_WITH_TIMEOUT(logger.entries().size(), before + 2, kSettledMs);
+    const QString browsed = logger.entries().constLast();
+    QVERIFY2(browsed.contains(QStringLiteral("<Test Name=\"browse\">")) && browsed.contains(QStringLiteral("passed")),
+             qPrintable(browsed));
     window.switchToFilesBrowser(false, QString());
 }
 

@@ -8,6 +8,7 @@
 #include <modalAnswerer.h>
 
 #include <settingWidget/SettingsWidget.h>
+#include <vqZoomController/ZoomController.h>
 
 #include <Qov/FileFormat.h>
 
@@ -45,6 +46,7 @@ private slots:
     void saveAsWritesTheChosenFormat_data();
     void saveAsWritesTheChosenFormat();
     void saveAsProposesWhatItWillWrite();
+    void saveFolderIsKeptWhileInTheFolder();
     void saveToRefusesFormatsItCannotWrite();
     void previousAndNextWalkTheFolder();
     void twoSavesGiveTwoReports();
@@ -121,7 +123,12 @@ void CMainWindowCommandsTest::openAndCloseShowThePhotoInTheWindow()
     QCOMPARE(window.windowTitle(), QStringLiteral("Qov Tintora 7 - ") + QLatin1String(kJpeg));
     for (const char* name : photoActions)
         QVERIFY2(WindowTest::windowAction(window, name)->isEnabled(), name);
+    // A zoom of the user's goes with the photo: closed, the zoom is 100 % again.
+    CZoomController& zoom = CZoomController::instance();
+    WindowTest::windowAction(window, "actionZoomPlus")->trigger();
+    QVERIFY(!qFuzzyCompare(zoom.currentZoom(), zoom.defaultZoom()));
     window.onClose(QString());
+    QCOMPARE(zoom.currentZoom(), zoom.defaultZoom());
     QVERIFY(!window.hasImage());
     QVERIFY(window.afterPixmap().isNull());
     QCOMPARE(window.windowTitle(), QStringLiteral("Qov Tintora 7"));
@@ -269,6 +276,34 @@ void CMainWindowCommandsTest::saveAsProposesWhatItWillWrite()
         QCOMPARE(proposal.suffix(), QStringLiteral("jpg"));
         QCOMPARE(proposal.absolutePath(), QFileInfo(WindowTest::CWindowSession::photo(photo)).absolutePath());
     }
+}
+
+void CMainWindowCommandsTest::saveFolderIsKeptWhileInTheFolder()
+{
+    // Saved elsewhere, the next photo of the same folder proposes that
+    // folder again; a photo of another folder proposes its own.
+    QTemporaryDir photos;
+    QTemporaryDir saves;
+    const QString first = photos.filePath(QStringLiteral("a.jpg"));
+    const QString second = photos.filePath(QStringLiteral("b.jpg"));
+    QVERIFY(QFile::copy(WindowTest::CWindowSession::photo(kJpeg), first));
+    QVERIFY(QFile::copy(WindowTest::CWindowSession::photo(kOtherJpeg), second));
+    CMainWindow& window = *m_session.window;
+    const auto proposedFolder = [&] {
+        m_session.dialogs->saveProposals.clear();
+        const bool saved = window.saveAs(); // no answer: the dialog is left
+        return saved || m_session.dialogs->saveProposals.size() != 1
+                   ? QStringLiteral("(no single proposal)")
+                   : QFileInfo(m_session.dialogs->saveProposals.constFirst()).absolutePath();
+    };
+
+    QVERIFY(m_session.open(first));
+    m_session.dialogs->saveAnswers.push_back(saves.filePath(QStringLiteral("a.jpg")));
+    QVERIFY(window.saveAs());
+    QVERIFY(m_session.open(second));
+    QCOMPARE(proposedFolder(), QFileInfo(saves.path()).absoluteFilePath());
+    QVERIFY(m_session.open(WindowTest::CWindowSession::photo(kJpeg)));
+    QCOMPARE(proposedFolder(), QFileInfo(WindowTest::CWindowSession::photo(kJpeg)).absolutePath());
 }
 
 void CMainWindowCommandsTest::previousAndNextWalkTheFolder()

@@ -17,7 +17,9 @@
 #include <onboardingDialog/onboardingDialog.h>
 #include <onboardingDialog/onboardingRules.h>
 #include <linkButtons/vq5ToolButton.h>
+#include <onlineServices/hardwareInfo.h>
 #include <onlineServices/statisticHandler.h>
+#include <printing/printsender/printSender.h>
 #include <processEngine/ProcessEngine.h>
 #include <utilsDll/launchFlags.h>
 #include <settingWidget/SettingsWidget.h>
@@ -111,6 +113,23 @@ private:
     std::shared_ptr<SBrowserLog> m_log;
 };
 
+// The application's usage statistics, sent to a service on the loopback
+// interface that takes every event.
+struct CLoopbackStatistics
+{
+    CLoopbackStatistics()
+        : started(service.start())
+        , statistics(&application())
+    {
+        service.setDefaultReply(CStubHttpServer::Reply::html(200, "1"));
+        QOV_ztnv7::allowStatisticSending(true);
+        statistics.setServiceUrl(service.url());
+    }
+    CStubHttpServer service;
+    bool started;
+    QOV_ztnv7::CStatisticHandler statistics;
+};
+
 // Drags the files onto the window's single view and drops them; the
 // answer comes queued.
 void drop(CMainWindow& window, const QStringList& files)
@@ -148,6 +167,7 @@ private slots:
     void theBrowserPageTakesOverWhenPlugged();
     void batchProcessingTakesImagesWhenPlugged();
     void eachWrittenPictureIsOneImageSavedEvent();
+    void printLinkWarnsAndReportsItsEnd();
     void welcomePagesShowAsOftenAsChosen_data();
     void welcomePagesShowAsOftenAsChosen();
     void aPhotoOpenedAtStartShowsBeforeTheWelcomePages();
@@ -483,13 +503,10 @@ void CMainWindowShellTest::batchProcessingTakesImagesWhenPlugged()
 // the format written; a save refused before anything is written is none.
 void CMainWindowShellTest::eachWrittenPictureIsOneImageSavedEvent()
 {
-    CStubHttpServer service;
-    QVERIFY(service.start());
-    service.setDefaultReply(CStubHttpServer::Reply::html(200, "1"));
-    QOV_ztnv7::allowStatisticSending(true);
-    QOV_ztnv7::CStatisticHandler statistics(&application());
-    statistics.setServiceUrl(service.url());
-    application().statistics = &statistics;
+    CLoopbackStatistics usage;
+    QVERIFY(usage.started);
+    CStubHttpServer& service = usage.service;
+    application().statistics = &usage.statistics;
     const auto detach = qScopeGuard([] { application().statistics = nullptr; });
 
     CMainWindow& window = *m_session.window;
@@ -521,6 +538,51 @@ void CMainWindowShellTest::eachWrittenPictureIsOneImageSavedEvent()
                  QString::number(qint64(size.width()) * size.height() / 1000000.0, 'f', 1));
         QCOMPARE(properties.value("Body maker").toString(), maker);
     }
+}
+
+void CMainWindowShellTest::printLinkWarnsAndReportsItsEnd()
+{
+    // The window the program composes with its print link: a crash request
+    // without a print manager is a warning, and an abnormal end of the print
+    // manager reaches the usage statistics as the print module's.
+    CLoopbackStatistics usage;
+    QVERIFY(usage.started);
+    CStubHttpServer& service = usage.service;
+    QOV_ztnv7::CStatisticHandler& statistics = usage.statistics;
+    QOV_ztnv7::ComputerData hardware;
+    hardware.platform = QStringLiteral("Linux");
+    statistics.receiveHardwareData(&hardware);
+    CPrintSender::Options printing;
+    printing.hasPrinter = [] { return false; };
+    CPrintSender sender(printing);
+    CMainWindowParts::SServices services;
+    services.printSender = &sender;
+    services.statistics = &statistics;
+    CMainWindowParts::SOptions parts;
+    parts.saveInBackground = false;
+    const std::unique_ptr<CMainWindow> window(
+        CMainWindowParts::compose(m_session.engine.get(), std::move(parts), services));
+    QVERIFY(window);
+
+    QovTest::CModalAnswerer answerer;
+    QString title;
+    QString text;
+    answerer.handleAs<QMessageBox>(std::function<void(QMessageBox*)>([&](QMessageBox* box) {
+        title = box->windowTitle();
+        text = box->text();
+        box->accept();
+    }));
+    sender.crashPrintManager();
+    QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
+    QCOMPARE(title, QStringLiteral("Warning"));
+    QCOMPARE(text, QStringLiteral("Cannot crash Print Manager because it is not started!"));
+
+    emit sender.printManagerEndedAbnormally(QStringLiteral("Crashed"));
+    QTRY_COMPARE(service.requests().size(), 1);
+    const QovTest::SUsageEvent event = QovTest::decodeUsageEvent(service.requests().constFirst());
+    QCOMPARE(event.name, QStringLiteral("Abnormal termination"));
+    QCOMPARE(event.properties.value("Process").toString(), QStringLiteral("Print Module"));
+    QCOMPARE(event.properties.value("Reason").toString(), QStringLiteral("Crashed"));
 }
 
 void CMainWindowShellTest::welcomePagesShowAsOftenAsChosen_data()

@@ -2,11 +2,13 @@
 // command opens the strip under the compare control with a new snapshot
 // that becomes the reference the views name; renaming and deleting are undo
 // steps; recalling a snapshot brings its look back; the strip hides on a
-// click elsewhere and a new photo starts with the fixed snapshots only.
+// click elsewhere and a new photo starts with the fixed snapshots only; the
+// "Auto-corrected" snapshot shows the engine's own render of the photo.
 
 #include "windowSession.h"
 
 #include <graphicView/DescriptionGraphicsView.h>
+#include <imageComparison.h>
 #include <settingWidget/SettingsWidget.h>
 #include <previewViews/SplittedPicture.h>
 #include <snapshot/SnapshotButton.h>
@@ -42,6 +44,7 @@ private slots:
     void snapshotStepsAreUndone();
     void recallBringsTheSnapshotsLookBack();
     void stripHidesOnAClickElsewhereAndResetsWithANewPhoto();
+    void autoCorrectedSnapshotShowsItsOwnRender();
 
 private:
     SnapshotWidget& strip() const { return *m_session.window->snapshotWidget(); }
@@ -190,6 +193,19 @@ void CMainWindowSnapshotsTest::stripHidesOnAClickElsewhereAndResetsWithANewPhoto
     QVERIFY(m_session.open(WindowTest::CWindowSession::photo(kPhoto.toLatin1().constData())));
     QCOMPARE(snapshotNames(model()), fixed);
     QCOMPARE(referenceCaption(), QStringLiteral("No correction"));
+}
+
+void CMainWindowSnapshotsTest::autoCorrectedSnapshotShowsItsOwnRender()
+{
+    // The two fixed snapshots of a freshly opened raw: "No correction" is the
+    // photo as taken, "Auto-corrected" the engine's render of the automatic
+    // corrections (noise removal and optics, which a raw shows).
+    const auto picture = [this](int row) {
+        return model().index(row, 0).data(Qt::DecorationRole).value<QPixmap>().toImage();
+    };
+    QVERIFY(m_session.open(WindowTest::CWindowSession::photo("canon_eos_6d_linear.dng")));
+    QCOMPARE(model().index(1, 0).data(Qt::DisplayRole).toString(), QStringLiteral("Auto-corrected"));
+    QTRY_VERIFY_WITH_TIMEOUT(QovTest::largestDifference(picture(0), picture(1)) > 8, 30000);
 }
 
 QOV_TEST_MAIN(CMainWindowSnapshotsTest)

@@ -88,6 +88,8 @@ public:
     // saver program has its own road tests.
     bool saveInBackground = false;
     QString saverProgram;
+    // The application's crash-menu switch.
+    bool crashMenu = false;
 
     // From initTestCase: the engine with the build's data, the window shown.
     void start(const CMainWindowOptions& options = CMainWindowOptions())
@@ -114,6 +116,7 @@ public:
         parts.launchMode = launchMode;
         parts.saveInBackground = saveInBackground;
         parts.saverProgram = saverProgram;
+        parts.crashMenu = crashMenu;
         parts.dialogs = std::make_unique<CScriptedDialogs>(dialogs);
         parts.fileBrowserPage = std::move(fileBrowserPage);
         window.reset(CMainWindowParts::compose(engine.get(), std::move(parts)));
