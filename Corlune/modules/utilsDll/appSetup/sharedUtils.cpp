@@ -65,8 +65,21 @@ const struct
     {":/fonts/OpenSans-Light.ttf", "/usr/share/fonts/truetype/open-sans/OpenSans-Light.ttf"},
 };
 
-const char* const kCaptionFamily = "Maven Pro";
-const char* const kCaptionSubstitute = "Quicksand";
+// Families the style sheets and forms ask for under other names than the
+// fonts we ship carry: the one-word names of the Roboto faces, and the time
+// machine's captions' "Maven Pro", which no Debian package holds (Quicksand,
+// a geometric sans with the same soft curves under the same licence, stands
+// in for it).
+const struct
+{
+    const char* asked;
+    const char* shipped;
+} kFamilySubstitutes[] = {
+    {"RobotoRegular", "Roboto"},
+    {"RobotoLight", "Roboto Light"},
+    {"RobotoMedium", "Roboto Medium"},
+    {"Maven Pro", "Quicksand"},
+};
 
 const int kAppIconSizes[] = {16, 32, 48, 64, 128, 256, 512, 1024};
 
@@ -144,10 +157,8 @@ void addApplicationFonts()
         }
         QFontDatabase::addApplicationFont(path);
     }
-    // The time machine's captions ask for "Maven Pro", which no Debian package
-    // holds; Quicksand, a geometric sans with the same soft curves under the
-    // same licence, stands in for it.
-    QFont::insertSubstitution(QString::fromLatin1(kCaptionFamily), QString::fromLatin1(kCaptionSubstitute));
+    for (const auto& substitute : kFamilySubstitutes)
+        QFont::insertSubstitution(QString::fromLatin1(substitute.asked), QString::fromLatin1(substitute.shipped));
 }
 
 QStringList baseStyleSheetPaths(const QString& languageAbbreviation, bool skipEssential)

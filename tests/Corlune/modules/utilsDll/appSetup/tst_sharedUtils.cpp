@@ -174,8 +174,12 @@ private slots:
         QVERIFY(!last.isEmpty());
         QVERIFY(last.first().startsWith(QStringLiteral("Open Sans")));
         QVERIFY(QFontDatabase::applicationFontFamilies(7).isEmpty());
-        // The captions' family, which is not shipped, is drawn in its stand-in.
+        // Families asked for under other names are drawn in the faces shipped:
+        // the captions' family, which is not shipped, in its stand-in.
         QCOMPARE(QFontInfo(QFont(QStringLiteral("Maven Pro"))).family(), QStringLiteral("Quicksand"));
+        QCOMPARE(QFontInfo(QFont(QStringLiteral("RobotoRegular"))).family(), QStringLiteral("Roboto"));
+        QCOMPARE(QFontInfo(QFont(QStringLiteral("RobotoLight"))).family(), QStringLiteral("Roboto Light"));
+        QCOMPARE(QFontInfo(QFont(QStringLiteral("RobotoMedium"))).family(), QStringLiteral("Roboto Medium"));
     }
 
     // Arguments become texts in order, decoded as UTF-8.
