@@ -13,6 +13,7 @@
 #include <correctionEngine/CELoader.h>
 #include <correctionEngine/imageExtensions.h>
 #include <graphicScene/graphicScene.h>
+#include <luminosityMask/LuminosityWidget.h>
 #include <loggerSupport/qovLog.h>
 #include <onlineServices/performanceLogger.h>
 #include <snapshot/SnapshotWidget.h>
@@ -30,6 +31,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -255,6 +257,11 @@ void CMainWindow::resetForNewImage(const CMainWindowImageInitializer* initialize
     m_rotationInProgress = false;
     if (initializer)
         initializer->applyOnClose(m_settingsWidget, m_filmWidget);
+    // The masks were painted on the picture that goes; nothing to announce.
+    if (m_settingsWidget && m_settingsWidget->luminosityWidget()->getMasksCount() > 0) {
+        const QSignalBlocker quiet(m_settingsWidget);
+        m_settingsWidget->resetLuminosityMasks();
+    }
     if (m_engine)
         m_engine->resetBeforeOpen();
     // The snapshots belonged to the photo that goes.

@@ -186,6 +186,8 @@ public slots:
     void addMaskStroke(const BrushStroke& stroke);
     // The horizon tool changed the horizon: the masks go to the engine again.
     void onHorizonChanged();
+    // Every mask goes (the picture they belong to goes).
+    void resetLuminosityMasks();
     // The centre buttons start and end the on-canvas tools; they stay
     // disabled until the window has the tools.
     void onVignettingToolClicked(bool checked);
