@@ -352,8 +352,9 @@ private:
 
     // category headers (SettingsWidgetHeaders.cpp)
     void createCategoryHeaders();
-    // Each palette's category headers above and below it in the scroll area.
-    void initCategoryHeaderLists();
+    // Each palette's category headers above and below it in the scroll area
+    // (`headerIds`: the four categories' headers in their order).
+    void initCategoryHeaderLists(const QList<int>& headerIds);
     void applyGraphicalEffectsHidden(bool hide);
 
     // vignetting and blur tools (SettingsWidgetLensTools.cpp)
