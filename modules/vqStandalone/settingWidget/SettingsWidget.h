@@ -315,9 +315,10 @@ private:
     // Sends `value` as the parameter table's type of `key`.
     void emitNumber(const CCEDualString& key, double value);
     void emitControlValue(QWidget* control);
-    // Every control of the mode as the engine had it: changed sliders,
+    // Every control of the mode as the engine had it (`before`, the engine's
+    // parameters ahead of the switch): changed sliders and those it held,
     // effects chosen, two-state and press-check buttons, seeds.
-    void resendModeControls(bool color);
+    void resendModeControls(bool color, const Qov::Dictionary& before);
     // What a combo's value is in the engine: a hidden toning half sends no
     // colour, "the current film rendering" grain the film's id.
     QString engineValueOfCombo(const CComboBoxBaseWrapper* combo) const;

@@ -253,6 +253,18 @@ void moveSlider(CSlider* slider, int position)
     emit slider->valueChangedManually(slider->getCEParameter(), QString());
 }
 
+// The palettes of the shown mode whose switch is on.
+QStringList paletteSwitches(const CSettingsWidget& panel)
+{
+    QStringList on;
+    for (QWidget* widget : panel.isColorTab() ? panel.colorTabPalettes() : panel.bwTabPalettes()) {
+        const auto* palette = qobject_cast<const GroupBox*>(widget);
+        if (palette && palette->isEnableButtonPressed())
+            on << palette->objectName();
+    }
+    return on;
+}
+
 int largestDifference(const QImage& a, const QImage& b)
 {
     if (a.size() != b.size())
@@ -337,6 +349,7 @@ void TestPanelIsTheEngine::verifyRoundTripKeepsThePicture()
     const QImage before = m_session.window->afterPixmap().toImage();
     QVERIFY(!before.isNull());
     const bool color = panel().isColorTab();
+    const QStringList switchesBefore = paletteSwitches(panel());
     const QImage other = m_session.afterOf([&] { panel().switchToColorTabAndApplyControls(!color); });
     QVERIFY2(!other.isNull(), "no picture in the other mode");
     verifyPanelIsEngine("in the other mode");
@@ -347,6 +360,7 @@ void TestPanelIsTheEngine::verifyRoundTripKeepsThePicture()
     verifyPanelIsEngine("back in the first mode");
     if (QTest::currentTestFailed())
         return;
+    QCOMPARE(paletteSwitches(panel()), switchesBefore);
     const int difference = largestDifference(before, back);
     QVERIFY2(difference == 0,
              qPrintable(QStringLiteral("the round trip changed the picture by up to %1 levels").arg(difference)));
@@ -561,6 +575,10 @@ void TestPanelIsTheEngine::rawOpensWithItsCameraWhiteBalance()
     QCOMPARE(ui().whiteBalanceTemperatureRaw->getValue().toInt(), qRound(presets.front().temperature));
     QCOMPARE(ui().whiteBalanceTintRaw->getValue().toInt(), qRound(presets.front().tint));
     verifyPanelIsEngine("a raw opened");
+    // An edit elsewhere, then the mode switch and back: the camera's white
+    // balance and the palettes' switches stay as they were.
+    moveSlider(ui().brightnessSlider, 6);
+    verifyRoundTripKeepsThePicture();
     // A camera preset of its own, then back through the mode switch.
     ui().whiteBalancePresetRaw->setValue(QString::fromStdString(presets.at(1).name), true);
     m_session.settle();
