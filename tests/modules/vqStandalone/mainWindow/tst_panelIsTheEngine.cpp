@@ -406,8 +406,11 @@ void TestPanelIsTheEngine::controlsAreTheEngineAndModesRoundTrip_data()
         ui.disableHiToning->setChecked(true);
     });
     QTest::newRow("curve edited while its palette is off") << Sequence([](CSettingsWidget& panel) {
-        panel.ui()->toneCurve->pressEnableButton(false);
+        // A curve, its palette switched off, then another edit of the curve.
         QVERIFY(panel.toneCurves()->addNewAnchor(ToneCurvesChannel::RGB, QPointF(100, 160)) >= 0);
+        QVERIFY(panel.ui()->toneCurve->isEnableButtonPressed());
+        panel.ui()->toneCurve->pressEnableButton(false);
+        QVERIFY(panel.toneCurves()->addNewAnchor(ToneCurvesChannel::RGB, QPointF(180, 200)) >= 0);
         QVERIFY(panel.ui()->toneCurve->isEnableButtonPressed());
     });
     QTest::newRow("current-rendering grain follows a new film") << Sequence([](CSettingsWidget& panel) {
