@@ -141,14 +141,26 @@ int writeShots(QWidget& window, CSettingsWidget& panel, QSignalSpy& rendered, co
     };
     // The white balance palette of the picture as it opened (a RAW one
     // shows its camera's presets).
-    const auto showWhiteBalance = [&panel] {
+    const auto showWhiteBalance = [&panel, &out] {
+        // The picture says which of the two palettes shows (the window's
+        // preset after an open asks the same).
+        panel.showHidePalettesDeactivationButtons();
         GroupBox* whiteBalance = panel.ui()->whiteBalanceRawGroup->isVisibleTo(&panel)
                                      ? panel.ui()->whiteBalanceRawGroup
                                      : panel.ui()->whiteBalanceRGBGroup;
         whiteBalance->setChecked(true);
-        QCoreApplication::processEvents();
+        // The palette unfolds (animated) before the content is long enough
+        // to scroll it into view.
+        const bool unfolded = QTest::qWaitFor(
+            [whiteBalance] { return whiteBalance->height() >= whiteBalance->minimumSizeHint().height(); }, 2000);
+        if (!unfolded)
+            out << "The white balance palette did not unfold\n";
         QScrollBar* bar = panel.ui()->colorEffectsScrollArea->verticalScrollBar();
-        bar->setValue(whiteBalance->mapTo(panel.ui()->colorEffectsScrollAreaContents, QPoint()).y() - 200);
+        const int target = whiteBalance->mapTo(panel.ui()->colorEffectsScrollAreaContents, QPoint()).y() - 200;
+        // The scroll range follows the grown content a moment later.
+        if (!QTest::qWaitFor([bar, target] { return bar->maximum() >= target; }, 2000))
+            out << "The panel cannot scroll to the white balance palette\n";
+        bar->setValue(target);
     };
     SliderWalk::settle(preview, kPreviewWaitMs);
     showWhiteBalance();

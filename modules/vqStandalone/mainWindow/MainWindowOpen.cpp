@@ -15,6 +15,7 @@
 #include <correctionEngine/CELoader.h>
 #include <correctionEngine/imageExtensions.h>
 #include <graphicScene/graphicScene.h>
+#include <luminosityMask/LuminosityWidget.h>
 #include <loggerSupport/qovLog.h>
 #include <utilsDll/platform/fileManagement.h>
 #include <onlineServices/performanceLogger.h>
@@ -33,6 +34,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -285,6 +287,11 @@ void CMainWindow::resetForNewImage(const CMainWindowImageInitializer* initialize
     m_rotationInProgress = false;
     if (initializer)
         initializer->applyOnClose(m_settingsWidget, m_filmWidget);
+    // The masks were painted on the picture that goes; nothing to announce.
+    if (m_settingsWidget && m_settingsWidget->luminosityWidget()->getMasksCount() > 0) {
+        const QSignalBlocker quiet(m_settingsWidget);
+        m_settingsWidget->resetLuminosityMasks();
+    }
     if (m_engine)
         m_engine->resetBeforeOpen();
     // The snapshots belonged to the photo that goes.

@@ -143,6 +143,7 @@ void CMainWindow::initCanvasTools()
     auto* horizon = new HorizonCorrection;
     connect(horizon, &HorizonCorrection::horizonChanged, m_settingsWidget,
             &CSettingsWidget::showHidePalettesDeactivationButtons);
+    connect(horizon, &HorizonCorrection::horizonChanged, m_settingsWidget, &CSettingsWidget::onHorizonChanged);
     // A crop changes the scene at once (a grown frame moves the picture, a
     // shrunk one cuts it) so that nothing jumps before the re-render.
     auto* crop = new CCropCorrection;

@@ -37,11 +37,15 @@ CMaskBrushLink::CMaskBrushLink(CMaskCorrection* tool, CProcessEngine* engine, CS
     connect(tool, &CMaskCorrection::brushToggled, this, &CMaskBrushLink::brushChanged);
     connect(tool, &CMaskCorrection::brushSettingsChanged, this, &CMaskBrushLink::brushChanged);
     LuminosityWidget* masks = panel->luminosityWidget();
+    // The panel names the engine's mask that is current after each change of
+    // the masks (none while it does not render); the brush shows that one.
+    connect(panel, &CSettingsWidget::maskSelectionChangedId, this, [this](std::optional<int> maskId) {
+        if (m_engine && isToolCurrent())
+            m_engine->processLoResMaskImage(maskId);
+    });
     connect(masks, &LuminosityWidget::selectionChanged, this, [this](std::optional<int> row) {
-        if (row) {
-            showSelectedMask();
+        if (row)
             return;
-        }
         if (m_engine)
             m_engine->processLoResMaskImage(std::nullopt);
         // Nothing left to paint into. An undo or redo restores the list and
@@ -52,12 +56,8 @@ CMaskBrushLink::CMaskBrushLink(CMaskCorrection* tool, CProcessEngine* engine, CS
                 CorrectionHost::instance().onApplyed();
         });
     });
-    // Strokes, sliders, undo and redo change the mask's picture.
+    // The picture's own edits change what a luminosity mask covers.
     connect(panel, &CSettingsWidget::valueChanged, this, [this] {
-        if (isToolCurrent())
-            showSelectedMask();
-    });
-    connect(masks, &LuminosityWidget::modelAndViewReset, this, [this] {
         if (isToolCurrent())
             showSelectedMask();
     });

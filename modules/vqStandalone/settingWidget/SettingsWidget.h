@@ -186,6 +186,8 @@ public slots:
     void addMaskStroke(const BrushStroke& stroke);
     // The horizon tool changed the horizon: the masks go to the engine again.
     void onHorizonChanged();
+    // Every mask goes (the picture they belong to goes).
+    void resetLuminosityMasks();
     // The centre buttons start and end the on-canvas tools; they stay
     // disabled until the window has the tools.
     void onVignettingToolClicked(bool checked);
@@ -313,9 +315,10 @@ private:
     // Sends `value` as the parameter table's type of `key`.
     void emitNumber(const CCEDualString& key, double value);
     void emitControlValue(QWidget* control);
-    // Every control of the mode as the engine had it: changed sliders,
+    // Every control of the mode as the engine had it (`before`, the engine's
+    // parameters ahead of the switch): changed sliders and those it held,
     // effects chosen, two-state and press-check buttons, seeds.
-    void resendModeControls(bool color);
+    void resendModeControls(bool color, const Qov::Dictionary& before);
     // What a combo's value is in the engine: a hidden toning half sends no
     // colour, "the current film rendering" grain the film's id.
     QString engineValueOfCombo(const CComboBoxBaseWrapper* combo) const;
@@ -350,8 +353,9 @@ private:
 
     // category headers (SettingsWidgetHeaders.cpp)
     void createCategoryHeaders();
-    // Each palette's category headers above and below it in the scroll area.
-    void initCategoryHeaderLists();
+    // Each palette's category headers above and below it in the scroll area
+    // (`headerIds`: the four categories' headers in their order).
+    void initCategoryHeaderLists(const QList<int>& headerIds);
     void applyGraphicalEffectsHidden(bool hide);
 
     // vignetting and blur tools (SettingsWidgetLensTools.cpp)

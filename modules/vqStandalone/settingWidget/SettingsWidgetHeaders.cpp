@@ -5,9 +5,11 @@
 #include "SettingsWidget.h"
 
 #include "headerScrollContainer.h"
+#include "headerScrollItem.h"
 #include "settingsScrollArea.h"
 #include "ui_SettingsWidget.h"
 
+#include <loggerSupport/qovLog.h>
 #include <uiControls/GroupBox.h>
 
 #include <QPointer>
@@ -33,10 +35,10 @@ void CSettingsWidget::createCategoryHeaders()
 {
     auto& ui = *m_ui;
     m_headerScrollContainer = new HeaderScrollContainer(ui.colorBWwidget, ui.colorEffectsScrollArea);
-    m_headerScrollContainer->addHeaderWidget(ui.categoryFilm, ui.filmGroupEndMarker,
-                                             paletteList({ui.colorModesGroup, ui.filmGrainGroup, ui.toningGroup}),
-                                             paletteList({ui.colorModesGroup_2, ui.filmGrainGroup, ui.toningGroup}));
-    m_headerScrollContainer->addHeaderWidget(
+    const int film = m_headerScrollContainer->addHeaderWidget(
+        ui.categoryFilm, ui.filmGroupEndMarker, paletteList({ui.colorModesGroup, ui.filmGrainGroup, ui.toningGroup}),
+        paletteList({ui.colorModesGroup_2, ui.filmGrainGroup, ui.toningGroup}));
+    const int development = m_headerScrollContainer->addHeaderWidget(
         ui.categoryDevelopment, ui.developmentGroupEndMarker,
         paletteList({ui.lightGroup, ui.colorGroup, ui.luminosityMasksGroup, ui.whiteBalanceRawGroup,
                      ui.whiteBalanceRGBGroup, ui.contrastGroup, ui.Hue_Group, ui.Saturation_Group, ui.Lightness_Group,
@@ -46,10 +48,10 @@ void CSettingsWidget::createCategoryHeaders()
     m_effectsHeaderId = m_headerScrollContainer->addHeaderWidget(
         ui.categoryGraphicalEffects, ui.graphicalEndMarker,
         paletteList({ui.frameGroup, ui.texturesGroup, ui.texturesDefectGroup}), {});
-    m_headerScrollContainer->addHeaderWidget(ui.categoryLensEffect, ui.lecsGroupEndMarker,
-                                             paletteList({ui.filterGroup, ui.vignetingGroup, ui.blurVignetingGroup}),
-                                             {});
-    initCategoryHeaderLists();
+    const int lens = m_headerScrollContainer->addHeaderWidget(
+        ui.categoryLensEffect, ui.lecsGroupEndMarker,
+        paletteList({ui.filterGroup, ui.vignetingGroup, ui.blurVignetingGroup}), {});
+    initCategoryHeaderLists({film, development, m_effectsHeaderId, lens});
     m_delayedScrollTimer.setSingleShot(true);
     connect(&m_delayedScrollTimer, &QTimer::timeout, this, &CSettingsWidget::onDelayedScrollToTop);
     m_graphicalEffectsTimer.setSingleShot(true);
@@ -61,27 +63,27 @@ void CSettingsWidget::createCategoryHeaders()
     connect(ui.colorModesGroup_2, &GroupBox::endToggled, this, &CSettingsWidget::onFoldingIndicatorGroupToggled);
 }
 
-void CSettingsWidget::initCategoryHeaderLists()
+void CSettingsWidget::initCategoryHeaderLists(const QList<int>& headerIds)
 {
     // A palette brought into view stays clear of the headers pinned above
-    // it and of those that follow below it.
+    // it and of those that stack below it: the floating header items, whose
+    // heights the scroll area sums (a hidden header counts nothing).
     auto& ui = *m_ui;
-    const QList<QWidget*> headers = {ui.categoryFilm, ui.categoryDevelopment, ui.categoryGraphicalEffects,
-                                     ui.categoryLensEffect};
     const QList<QList<GroupBox*>> categories = {
         {ui.colorModesGroup_2, ui.colorModesGroup, ui.filmGrainGroup, ui.toningGroup},
-        {ui.lightGroup, ui.colorGroup, ui.luminosityMasksGroup, ui.whiteBalanceRawGroup, ui.contrastGroup,
-         ui.colorFilterGroup, ui.Hue_Group, ui.Saturation_Group, ui.Lightness_Group, ui.toneCurve,
+        {ui.lightGroup, ui.colorGroup, ui.luminosityMasksGroup, ui.whiteBalanceRawGroup, ui.whiteBalanceRGBGroup,
+         ui.contrastGroup, ui.colorFilterGroup, ui.Hue_Group, ui.Saturation_Group, ui.Lightness_Group, ui.toneCurve,
          ui.autoSettingsGroup},
         {ui.frameGroup, ui.texturesGroup, ui.texturesDefectGroup},
         {ui.filterGroup, ui.vignetingGroup, ui.blurVignetingGroup}};
+    ASSERT_X_RETURN(headerIds.size() == categories.size(), "one header per category");
     for (qsizetype category = 0; category < categories.size(); ++category) {
         for (GroupBox* palette : categories.at(category)) {
             palette->stackedAboveWidgets().clear();
             palette->stackedBelowWidgets().clear();
-            for (qsizetype header = 0; header < headers.size(); ++header) {
+            for (qsizetype header = 0; header < headerIds.size(); ++header) {
                 auto& list = header <= category ? palette->stackedAboveWidgets() : palette->stackedBelowWidgets();
-                list.append(QPointer<QWidget>(headers.at(header)));
+                list.append(QPointer<QWidget>(m_headerScrollContainer->headerItem(headerIds.at(header))));
             }
         }
     }

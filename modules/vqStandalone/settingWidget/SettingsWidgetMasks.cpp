@@ -108,8 +108,10 @@ void CSettingsWidget::initLuminosityMasks()
         }
     }
     connect(ui.luminosityMasksGroup, &GroupBox::enableButtonToggled, this, [this](bool on) {
-        if (m_luminosity->enableLuminosity(on))
-            pushMasks(LocalParametersBuilder::LocalMasksEnabled);
+        if (!m_luminosity->enableLuminosity(on))
+            return;
+        pushMasks(LocalParametersBuilder::LocalMasksEnabled);
+        emit maskSelectionChanged(m_luminosity->getSelectedMaskIfEnabled());
     });
 
     setupLocalSlider(ui.localExposure, tr("Brightness"), -100, 100, 0);
@@ -201,9 +203,17 @@ void CSettingsWidget::initLuminosityMasks()
             [this] { pushMasks(LocalParametersBuilder::MaskContrast); });
     connect(m_luminosity, &LuminosityWidget::microContrastChanged, this,
             [this] { pushMasks(LocalParametersBuilder::MaskMicroContrast); });
-    connect(m_luminosity, &LuminosityWidget::brushStrokeAdded, this,
-            [this] { pushMasks(LocalParametersBuilder::MaskStroke); });
-    connect(m_luminosity, &LuminosityWidget::selectionChanged, this, &CSettingsWidget::updateMaskControls);
+    connect(m_luminosity, &LuminosityWidget::brushStrokeAdded, this, [this] {
+        pushMasks(LocalParametersBuilder::MaskStroke);
+        emit maskSelectionChanged(m_luminosity->getSelectedMask());
+    });
+    // A selection that moves while masks are added or removed is followed
+    // by the count change, which brings the controls in line.
+    connect(m_luminosity, &LuminosityWidget::selectionChanged, this,
+            [this](std::optional<int> /*row*/, bool insideRowCountChange) {
+                if (!insideRowCountChange)
+                    updateMaskControls();
+            });
     connect(m_luminosity, &LuminosityWidget::modelAndViewReset, this, &CSettingsWidget::updateMaskControls);
     // A zone (or a picked grey) is shown by the range editor, which passes
     // it on as its own edit.
@@ -237,8 +247,13 @@ void CSettingsWidget::initLuminosityMasks()
 void CSettingsWidget::onHorizonChanged()
 {
     // A new horizon moves the picture under the masks' strokes: the masks go
-    // to the engine again.
-    m_luminosity->localParametersBuilder().buildIntoEgine(m_processEngine);
+    // to the engine again (a picture without masks gains no mask keys).
+    sendMasks();
+}
+
+void CSettingsWidget::resetLuminosityMasks()
+{
+    m_luminosity->clear();
 }
 
 void CSettingsWidget::applyLocalWhiteBalanceRules()
@@ -271,11 +286,11 @@ void CSettingsWidget::setSelectedMaskRange(double l1, double l2, double r1, doub
         const QSignalBlocker blocker(m_luminosity);
         m_luminosity->setMaskPoints(*row, TrapezoidPoints(l1, l2, r1, r2));
     }
-    if (m_trapezoid->isDragging()) {
+    if (m_trapezoid->isDragging())
         m_luminosity->localParametersBuilder().buildIntoEgine(m_processEngine);
-        return;
-    }
-    pushMasks(LocalParametersBuilder::MaskRange);
+    else
+        pushMasks(LocalParametersBuilder::MaskRange);
+    emit maskSelectionChanged(row);
 }
 
 void CSettingsWidget::activateMask(int row)
@@ -306,6 +321,8 @@ void CSettingsWidget::setSelectedMaskValue(const QVariant& value, int role, int 
         m_luminosity->model()->setData(*row, value, role);
     }
     pushMasks(kind);
+    // The mask edited is the current one now, and it renders.
+    emit maskSelectionChanged(row);
 }
 
 void CSettingsWidget::pushMasks(int kind)

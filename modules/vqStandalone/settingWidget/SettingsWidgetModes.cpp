@@ -53,7 +53,7 @@ void CSettingsWidget::applyParamsFromColorOrBWTab()
         m_toneCurveEditor->sendCurvesToEngine();
     if (m_maskList)
         m_maskList->sendMasksToEngine();
-    resendModeControls(color);
+    resendModeControls(color, before);
     for (CCESettingsPushButton* button : m_settingsPushButtons) {
         if (!button->isButtonCheckable())
             continue;
@@ -77,11 +77,16 @@ void CSettingsWidget::applyParamsFromColorOrBWTab()
     CUndoController::instance().createUndoCommand(QStringLiteral("Switch between Color and B&W tabs"));
 }
 
-void CSettingsWidget::resendModeControls(bool color)
+void CSettingsWidget::resendModeControls(bool color, const Qov::Dictionary& before)
 {
     for (CSlider* slider : sliders(color)) {
-        // A slider at its reset position left the engine when it got there.
-        if (slider->isBound() && (slider->isChanged() || sendsValueAtDefault(slider->getCEParameter())))
+        if (!slider->isBound())
+            continue;
+        // A slider at its reset position left the engine when it got there,
+        // unless its value was sent without a move (a RAW picture's white
+        // balance, a preset's dictionary): the engine's keys stay the same.
+        const CCEDualString& key = slider->getCEParameter();
+        if (slider->isChanged() || sendsValueAtDefault(key) || before.GetValueForKey(key.stdString()).IsValid())
             emitControlValue(slider);
     }
     for (CComboBoxBaseWrapper* combo : comboWrappers(color)) {

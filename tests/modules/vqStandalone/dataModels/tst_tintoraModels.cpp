@@ -13,6 +13,8 @@
 #include <dataModels/presetModel.h>
 #include <storageLocation/storageLocation.h>
 
+#include <QovColour/whiteBalance.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -662,11 +664,17 @@ void TestTintoraModels::englishRowsShowNoRawIdentifier()
         englishTexts.insert(text);
 
     QObject parent;
+    // Every white balance the engine can name for a RAW picture.
+    std::vector<Qov::Metadata::WhiteBalanceEntry> whiteBalances(1);
+    whiteBalances.front().name = "AsShot";
+    for (const Qov::Colour::CWhiteBalanceEntry& light : Qov::Colour::whiteBalancePresetTable())
+        whiteBalances.emplace_back().name = light.name;
+    whiteBalances.emplace_back().name = "ManualTemp";
     const QList<QAbstractItemModel*> models{colorFilmModel(&parent),   blackAndWhiteFilmModel(&parent),
                                             grainTypeModel(&parent),   grainFilmFormatModel(&parent),
                                             colorFilterModel(&parent), textureModel(&parent),
                                             lightLeakModel(&parent),   frameModel(&parent),
-                                            batchPresets(&parent)};
+                                            batchPresets(&parent),     whiteBalancePresetModel(&parent, whiteBalances)};
     int checked = 0;
     for (QAbstractItemModel* model : models) {
         for (const auto& [shown, id] : rowsOf(*model)) {

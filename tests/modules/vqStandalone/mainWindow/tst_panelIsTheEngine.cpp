@@ -13,7 +13,9 @@
 
 #include <dataModels/grainModels.h>
 #include <keys/correctionEngineKeys.h>
+#include <luminosityMask/LuminosityModel.h>
 #include <luminosityMask/LuminosityWidget.h>
+#include <settingWidget/TrapezoidWidget.h>
 #include <toneCurves/ToneCurvesCorrection.h>
 #include <uiControls/GroupBox.h>
 #include <treeCombo/treeComboBox.h>
@@ -216,8 +218,9 @@ QStringList panelVersusEngine(const CSettingsWidget& panel, const Qov::Dictionar
     return mismatches;
 }
 
-// A film of the catalogue with a grain of its own (skipping `other`).
-QString grainFilm(const CSettingsWidget& panel, const QString& other = QString())
+// A colour film of the catalogue with (or without) a grain of its own,
+// other than `other`.
+QString filmWithGrain(const CSettingsWidget& panel, bool withGrain, const QString& other = QString())
 {
     QAbstractItemModel* films = panel.ui()->colorRenderingType->treeComboBox()->model();
     QString found;
@@ -226,12 +229,20 @@ QString grainFilm(const CSettingsWidget& panel, const QString& other = QString()
             const QModelIndex index = films->index(row, 0, parent);
             walk(index);
             const QString id = index.data(CTreeComboBoxWrapper::kValueRole).toString();
-            if (found.isEmpty() && id != other && CTintoraModels::isGrainFilm(id))
+            if (found.isEmpty() && !id.isEmpty() && id != other && CTintoraModels::isGrainFilm(id) == withGrain)
                 found = id;
         }
     };
     walk(QModelIndex());
     return found;
+}
+
+// The user toggles the mask's switch in the mask list.
+void toggleMask(CSettingsWidget& panel, int row)
+{
+    LuminosityModel& model = *panel.luminosityWidget()->model();
+    model.setData(row, !model.index(row, 0).data(LuminosityModel::MaskActiveRole).toBool(),
+                  LuminosityModel::MaskActiveRole);
 }
 
 // The user moves a slider to `position`: the value goes out and the edit is
@@ -240,6 +251,18 @@ void moveSlider(CSlider* slider, int position)
 {
     slider->setVisualValue(position, true);
     emit slider->valueChangedManually(slider->getCEParameter(), QString());
+}
+
+// The palettes of the shown mode whose switch is on.
+QStringList paletteSwitches(const CSettingsWidget& panel)
+{
+    QStringList on;
+    for (QWidget* widget : panel.isColorTab() ? panel.colorTabPalettes() : panel.bwTabPalettes()) {
+        const auto* palette = qobject_cast<const GroupBox*>(widget);
+        if (palette && palette->isEnableButtonPressed())
+            on << palette->objectName();
+    }
+    return on;
 }
 
 int largestDifference(const QImage& a, const QImage& b)
@@ -272,6 +295,9 @@ private slots:
     void cleanupTestCase();
     void controlsAreTheEngineAndModesRoundTrip_data();
     void controlsAreTheEngineAndModesRoundTrip();
+    void maskSelectionIdFollowsEveryMaskChange_data();
+    void maskSelectionIdFollowsEveryMaskChange();
+    void selectedMaskShowsItsValuesTruncated();
     void rawOpensWithItsCameraWhiteBalance();
     void pickOnRawMakesManualTemp();
 
@@ -323,6 +349,7 @@ void TestPanelIsTheEngine::verifyRoundTripKeepsThePicture()
     const QImage before = m_session.window->afterPixmap().toImage();
     QVERIFY(!before.isNull());
     const bool color = panel().isColorTab();
+    const QStringList switchesBefore = paletteSwitches(panel());
     const QImage other = m_session.afterOf([&] { panel().switchToColorTabAndApplyControls(!color); });
     QVERIFY2(!other.isNull(), "no picture in the other mode");
     verifyPanelIsEngine("in the other mode");
@@ -333,6 +360,7 @@ void TestPanelIsTheEngine::verifyRoundTripKeepsThePicture()
     verifyPanelIsEngine("back in the first mode");
     if (QTest::currentTestFailed())
         return;
+    QCOMPARE(paletteSwitches(panel()), switchesBefore);
     const int difference = largestDifference(before, back);
     QVERIFY2(difference == 0,
              qPrintable(QStringLiteral("the round trip changed the picture by up to %1 levels").arg(difference)));
@@ -378,18 +406,40 @@ void TestPanelIsTheEngine::controlsAreTheEngineAndModesRoundTrip_data()
         ui.disableHiToning->setChecked(true);
     });
     QTest::newRow("curve edited while its palette is off") << Sequence([](CSettingsWidget& panel) {
-        panel.ui()->toneCurve->pressEnableButton(false);
+        // A curve, its palette switched off, then another edit of the curve.
         QVERIFY(panel.toneCurves()->addNewAnchor(ToneCurvesChannel::RGB, QPointF(100, 160)) >= 0);
+        QVERIFY(panel.ui()->toneCurve->isEnableButtonPressed());
+        panel.ui()->toneCurve->pressEnableButton(false);
+        QVERIFY(panel.toneCurves()->addNewAnchor(ToneCurvesChannel::RGB, QPointF(180, 200)) >= 0);
         QVERIFY(panel.ui()->toneCurve->isEnableButtonPressed());
     });
     QTest::newRow("current-rendering grain follows a new film") << Sequence([](CSettingsWidget& panel) {
         Ui_SettingsWidget& ui = *panel.ui();
-        const QString first = grainFilm(panel);
-        const QString second = grainFilm(panel, first);
+        const QString first = filmWithGrain(panel, true);
+        const QString second = filmWithGrain(panel, true, first);
         QVERIFY(!first.isEmpty() && !second.isEmpty());
         ui.colorRenderingType->setValue(first, true);
         ui.filmGrainType->setValue(kCurrentColorRendering.qString(), true);
         ui.colorRenderingType->setValue(second, true);
+    });
+    QTest::newRow("current-rendering grain, then a film without grain") << Sequence([](CSettingsWidget& panel) {
+        Ui_SettingsWidget& ui = *panel.ui();
+        const QString grainy = filmWithGrain(panel, true);
+        const QString plain = filmWithGrain(panel, false);
+        QVERIFY(!grainy.isEmpty() && !plain.isEmpty());
+        ui.colorRenderingType->setValue(grainy, true);
+        ui.filmGrainType->setValue(kCurrentColorRendering.qString(), true);
+        ui.colorRenderingType->setValue(plain, true);
+        // Such a film has no grain to follow: "No grain".
+        QCOMPARE(ui.filmGrainType->getValue(), QString());
+    });
+    QTest::newRow("a mask switched while its palette is off") << Sequence([](CSettingsWidget& panel) {
+        panel.luminosityWidget()->addButton()->click();
+        panel.ui()->luminosityMasksGroup->pressEnableButton(false);
+        toggleMask(panel, 0);
+        toggleMask(panel, 0);
+        QVERIFY(panel.luminosityWidget()->isMaskActive(0));
+        QVERIFY(panel.ui()->luminosityMasksGroup->isEnableButtonPressed());
     });
     QTest::newRow("reset to default drops the masks") << Sequence([](CSettingsWidget& panel) {
         panel.luminosityWidget()->addButton()->click();
@@ -397,6 +447,12 @@ void TestPanelIsTheEngine::controlsAreTheEngineAndModesRoundTrip_data()
         moveSlider(panel.ui()->brightnessSlider, 5);
         panel.resetAll();
         QCOMPARE(panel.luminosityWidget()->getMasksCount(), 0);
+    });
+    QTest::newRow("reset to default from black and white") << Sequence([](CSettingsWidget& panel) {
+        QVERIFY(panel.setPreset(QStringLiteral("SilentMovie")));
+        moveSlider(panel.ui()->redChannelSlider, 40);
+        panel.resetAll();
+        QVERIFY(panel.isColorTab());
     });
     QTest::newRow("mask palette reset") << Sequence([](CSettingsWidget& panel) {
         panel.luminosityWidget()->addButton()->click();
@@ -431,9 +487,84 @@ void TestPanelIsTheEngine::controlsAreTheEngineAndModesRoundTrip()
         verifyRoundTripKeepsThePicture();
 }
 
+void TestPanelIsTheEngine::maskSelectionIdFollowsEveryMaskChange_data()
+{
+    // Each sequence starts with two masks, the first one switched off and
+    // selected. `renders`: the window then hears the first mask's engine id;
+    // otherwise it hears that no mask renders.
+    QTest::addColumn<Sequence>("sequence");
+    QTest::addColumn<bool>("renders");
+    QTest::newRow("selected while off") << Sequence([](CSettingsWidget&) {}) << false;
+    QTest::newRow("a local slider moved")
+        << Sequence([](CSettingsWidget& panel) { panel.ui()->localExposure->slider()->setValue(30); }) << true;
+    QTest::newRow("opacity moved") << Sequence([](CSettingsWidget& panel) {
+        panel.ui()->opacitySlider->slider()->setValue(60);
+    }) << true;
+    QTest::newRow("range edited") << Sequence([](CSettingsWidget& panel) {
+        panel.trapezoidWidget()->setStateAndEmit(TrapezoidPoints(0.1, 0.2, 0.6, 0.7));
+    }) << true;
+    QTest::newRow("brush stroke") << Sequence([](CSettingsWidget& panel) {
+        BrushStroke stroke;
+        stroke.points = {QPointF(0.2, 0.2), QPointF(0.4, 0.3)};
+        stroke.size = 20;
+        panel.addMaskStroke(stroke);
+    }) << true;
+    QTest::newRow("masks switched off") << Sequence([](CSettingsWidget& panel) {
+        toggleMask(panel, 0);
+        panel.ui()->luminosityMasksGroup->pressEnableButton(false);
+    }) << false;
+    QTest::newRow("masks switched on again") << Sequence([](CSettingsWidget& panel) {
+        panel.ui()->localExposure->slider()->setValue(30);
+        panel.ui()->luminosityMasksGroup->pressEnableButton(false);
+        panel.ui()->luminosityMasksGroup->pressEnableButton(true);
+    }) << true;
+}
+
+void TestPanelIsTheEngine::maskSelectionIdFollowsEveryMaskChange()
+{
+    QFETCH(Sequence, sequence);
+    QFETCH(bool, renders);
+    backToDefault();
+    LuminosityWidget& masks = *panel().luminosityWidget();
+    masks.addButton()->click();
+    masks.addButton()->click();
+    QCOMPARE(masks.getMasksCount(), 2);
+    toggleMask(panel(), 0);
+    QVERIFY(!masks.isMaskActive(0));
+    const int firstId = masks.model()->index(0, 0).data(LuminosityModel::MaskIdRole).toInt();
+    QSignalSpy heard(&panel(), &CSettingsWidget::maskSelectionChangedId);
+    masks.selectMask(0);
+    sequence(panel());
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(!heard.isEmpty());
+    const auto last = heard.constLast().constFirst().value<std::optional<int>>();
+    QCOMPARE(last, renders ? std::optional<int>(firstId) : std::nullopt);
+    m_session.settle();
+    verifyPanelIsEngine("after the mask change");
+}
+
+void TestPanelIsTheEngine::selectedMaskShowsItsValuesTruncated()
+{
+    backToDefault();
+    LuminosityWidget& masks = *panel().luminosityWidget();
+    masks.addButton()->click();
+    masks.addButton()->click();
+    masks.model()->setData(0, 0.758f, LuminosityModel::MaskOpacityRole);
+    masks.model()->setData(0, 12.9, LuminosityModel::MaskExposureRole);
+    masks.model()->setData(0, -7.6, LuminosityModel::MaskShadowsRole);
+    masks.selectMask(0);
+    QCOMPARE(ui().opacitySlider->slider()->value(), 75);
+    QCOMPARE(ui().localExposure->slider()->value(), 12);
+    QCOMPARE(ui().localShadows->slider()->value(), -7);
+}
+
 void TestPanelIsTheEngine::rawOpensWithItsCameraWhiteBalance()
 {
+    // The masks of the photo before belong to it: the raw opens without.
+    panel().luminosityWidget()->addButton()->click();
     QVERIFY(m_session.open(CWindowSession::photo("canon_eos_6d_linear.dng")));
+    QCOMPARE(panel().luminosityWidget()->getMasksCount(), 0);
     const std::vector<Qov::Metadata::WhiteBalanceEntry> presets = m_session.engine->getWhiteBalancePresets();
     QVERIFY(!presets.empty());
     QCOMPARE(presets.front().name, kAsShot.stdString());
@@ -447,6 +578,10 @@ void TestPanelIsTheEngine::rawOpensWithItsCameraWhiteBalance()
     QCOMPARE(ui().whiteBalanceTemperatureRaw->getValue().toInt(), qRound(presets.front().temperature));
     QCOMPARE(ui().whiteBalanceTintRaw->getValue().toInt(), qRound(presets.front().tint));
     verifyPanelIsEngine("a raw opened");
+    // An edit elsewhere, then the mode switch and back: the camera's white
+    // balance and the palettes' switches stay as they were.
+    moveSlider(ui().brightnessSlider, 6);
+    verifyRoundTripKeepsThePicture();
     // A camera preset of its own, then back through the mode switch.
     ui().whiteBalancePresetRaw->setValue(QString::fromStdString(presets.at(1).name), true);
     m_session.settle();

@@ -135,6 +135,9 @@ public:
         window.reset();
         CPresetController::instance().setProcessEngine(nullptr);
         CUndoController::instance().setProcessEngine(nullptr);
+        // The window registered the engine's state for undo; the engine goes
+        // before the next session's window comes.
+        CUndoController::instance().removeSerializableInterface(engine.get());
         engine.reset();
         CeUtils::releaseQovEngine();
     }

@@ -4,6 +4,7 @@
 // category's palettes (the scroll goes on queued, a click meanwhile is
 // dropped); a wheel turn over a header scrolls a fixed step; folding or
 // unfolding all palettes scrolls back to the Film category a second later;
+// a palette that grows comes into view clear of the headers around it;
 // the graphical effects hide while a correction tool of the host is active.
 
 #include <settingWidget/SettingsWidget.h>
@@ -80,6 +81,7 @@ private slots:
     void wheelOverAHeaderScrollsAFixedStep_data();
     void wheelOverAHeaderScrollsAFixedStep();
     void foldUnfoldAllThenBackToFilm();
+    void growingPaletteEndsAboveTheHeadersBelowIt();
     void activeToolHidesGraphicalEffectsAWhileLater();
     void twoToolReportsInQuickSuccessionApplyTheLast();
     void onlyTheCurrentHostIsHeard();
@@ -260,6 +262,29 @@ void TestSettingsPanelHeaders::foldUnfoldAllThenBackToFilm()
     m_panel->foldUnfoldPalettes();
     for (CGroupBox* palette : palettes)
         QVERIFY2(palette->isChecked(), qPrintable(palette->objectName()));
+}
+
+void TestSettingsPanelHeaders::growingPaletteEndsAboveTheHeadersBelowIt()
+{
+    // A Development palette: the Graphical and Lens effects headers stack
+    // below it, the Film and Development headers pin above it.
+    GroupBox& palette = *ui().toneCurve;
+    // Unfolded: it takes its content's height.
+    QTRY_COMPARE(palette.height(), palette.minimumSizeHint().height());
+    const QWidget& view = *ui().colorEffectsScrollArea->viewport();
+    const int below = item(kGraphicalEffects).height() + item(kLensEffects).height();
+    const int above = item(kFilm).height() + item(kDevelopment).height();
+    const auto topInView = [&] { return palette.mapTo(&view, QPoint(0, 0)).y(); };
+    // Grown to its height, it ends 40 rows under the top of the bottom
+    // stack, with room above it to move up.
+    const int start = view.height() - below - palette.height() + 40;
+    QVERIFY2(start - above > 40, qPrintable(QString::number(start)));
+    bar().setValue(bar().value() + topInView() - start);
+    QCOMPARE(topInView(), start);
+    // The palette reports its growth.
+    ui().colorEffectsScrollArea->onGroupSizeChanged(&palette);
+    QTRY_COMPARE(palette.mapTo(&view, QPoint(0, palette.height())).y() + below, view.height());
+    QCOMPARE(topInView(), start - 40);
 }
 
 void TestSettingsPanelHeaders::activeToolHidesGraphicalEffectsAWhileLater()

@@ -1,0 +1,145 @@
+// The settings panel in each launch mode, in the window the program
+// composes, on the real engine and photos: what a host program does itself
+// is not offered. A calibration module installed for the open RAW picture
+// shows the optical corrections button only stand-alone (a host corrects
+// the lens); the photo host has no room outside the picture for a frame;
+// local white balance is a stand-alone feature and is not for a RAW
+// picture, whose white balance has a palette of its own. The mask palette's
+// sub-groups have neither a switch nor a guide line.
+
+#include "testApplication.h"
+#include "windowSession.h"
+
+#include <settingWidget/SettingsWidget.h>
+#include <ui_SettingsWidget.h>
+
+#include <caf/CAFModulesManager.h>
+#include <correctionEngine/CELoader.h>
+#include <correctionEngine/qovimageproxy.h>
+#include <storageLocation/storageLocation.h>
+#include <uiControls/GroupBox.h>
+
+#include <Qov/CAFList.h>
+#include <Qov/CalibrationModule.h>
+#include <Qov/Exif.h>
+
+#include <QDir>
+#include <QScopeGuard>
+
+using CModeApplication = WindowTest::CTestApplication;
+
+namespace {
+
+// The calibration module of the photo's camera and lens as a download
+// leaves it (the list entry and the module file), the module manager
+// started over them; its id, empty when that fails.
+QString writeCalibrationModule(const QString& photoPath)
+{
+    Qov::Image* image = CeUtils::loadQovImage(photoPath, CeUtils::LoadFull, {});
+    if (!image)
+        return {};
+    const QovImageProxyPtr photo(new CQovImageProxy(image, photoPath));
+    const std::shared_ptr<Qov::Exif> exif = photo->currentMetadata()->GetExifRepresentation();
+    Qov::CAFList::Entry entry;
+    if (!exif
+        || !Qov::CAFList::EntryForCamera(exif->GetValue(Qov::Exif::kMetaDataMakeKey).AsString(),
+                                         exif->GetValue(Qov::Exif::kMetaDataModelKey).AsString(),
+                                         exif->GetValue(Qov::Exif::kMetaDataLensKey).AsString(), entry))
+        return {};
+    const QString modules = QOV_ztnv7::CStorageLocation::getCafModulesPathCurrent();
+    const bool written =
+        QDir().mkpath(modules)
+        && Qov::CAFList::WriteDB(QOV_ztnv7::CStorageLocation::getCafDbFilePathCurrent().toStdString(), "1.0.0.0",
+                                 {entry})
+        && Qov::CalibrationModule::WriteModuleFile((modules + QString::fromStdString(entry.cid) + ".caf").toStdString(),
+                                                   entry.cid, entry.maker, entry.model, entry.lensMaker, entry.lens);
+    return written && CAFModulesManager::init() ? QString::fromStdString(entry.cid) : QString();
+}
+
+} // namespace
+
+class TestPanelHostModes : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void hostProgramsKeepTheirOwnFeatures_data();
+    void hostProgramsKeepTheirOwnFeatures();
+};
+
+void TestPanelHostModes::initTestCase()
+{
+    // Where downloaded calibration modules and their list go (the test's
+    // private home).
+    QOV_ztnv7::CStorageLocation::initializeFromPreferencesFile(
+        QOV_ztnv7::CStorageLocation::getDefaultPreferencesFilePath());
+}
+
+void TestPanelHostModes::hostProgramsKeepTheirOwnFeatures_data()
+{
+    QTest::addColumn<LaunchMode>("mode");
+    QTest::addColumn<QString>("photo");
+    QTest::addColumn<bool>("optics");
+    QTest::addColumn<bool>("framePosition");
+    QTest::addColumn<bool>("localWhiteBalance");
+    QTest::addColumn<bool>("localWhiteBalanceEnabled");
+    const QString raw = QStringLiteral("canon_eos_6d_linear.dng");
+    const QString jpeg = QStringLiteral("canon_eos_6d_adobergb_small.jpg");
+    // The RAW picture gets its calibration module, which allows the optical
+    // corrections stand-alone; a JPEG picture allows none.
+    QTest::newRow("stand-alone, RAW") << LaunchMode::Standalone << raw << true << true << true << false;
+    QTest::newRow("stand-alone, JPEG") << LaunchMode::Standalone << jpeg << false << true << true << true;
+    QTest::newRow("catalogue host, RAW") << LaunchMode::Lightroom << raw << false << true << false << false;
+    QTest::newRow("photo host, RAW") << LaunchMode::Photoshop << raw << false << false << false << false;
+}
+
+void TestPanelHostModes::hostProgramsKeepTheirOwnFeatures()
+{
+    QFETCH(LaunchMode, mode);
+    QFETCH(QString, photo);
+    QFETCH(bool, optics);
+    QFETCH(bool, framePosition);
+    QFETCH(bool, localWhiteBalance);
+    QFETCH(bool, localWhiteBalanceEnabled);
+    CModeApplication::instance().mode = mode;
+    WindowTest::CWindowSession session;
+    session.launchMode = mode;
+    session.start();
+    CModeApplication::instance().window = session.window.get();
+    const auto stop = qScopeGuard([&session] {
+        CModeApplication::instance().window = nullptr;
+        session.stop();
+        CAFModulesManager::shutdown();
+    });
+    const QString path = WindowTest::CWindowSession::photo(photo.toLatin1().constData());
+    QVERIFY(session.open(path));
+    CSettingsWidget& panel = *session.window->settingsWidget();
+    Ui_SettingsWidget& ui = *panel.ui();
+    if (photo.endsWith(QLatin1String(".dng"))) {
+        // A module arrives while the picture is open, as after a download;
+        // the engine applies none in a host mode.
+        const QString module = writeCalibrationModule(path);
+        QVERIFY(!module.isEmpty());
+        session.engine->installCafModule(module, true);
+        session.settle();
+    }
+    // A frame that can lie outside the picture shows the position button
+    // where the host leaves room for it.
+    ui.frameName->setValue(QStringLiteral("17"), true);
+    const QList<std::pair<const char*, bool>> checks = {
+        {"optical corrections button shown", !ui.chxAutoOpticalCorrections->isHidden()},
+        {"frame position button shown", !ui.frameOutsideImage->isHidden()},
+        {"local white balance shown", !ui.localWhitebalanceGroup->isHidden()},
+        {"local white balance enabled", ui.localWhitebalanceGroup->isEnabled()}};
+    const QList<bool> expected = {optics, framePosition, localWhiteBalance, localWhiteBalanceEnabled};
+    for (qsizetype i = 0; i < checks.size(); ++i)
+        QVERIFY2(checks.at(i).second == expected.at(i), checks.at(i).first);
+    for (GroupBox* group : {ui.localLightGroup, ui.localContrastGroup, ui.localWhitebalanceGroup}) {
+        QVERIFY2(!group->isEnableButtonVisible(), qPrintable(group->objectName()));
+        QVERIFY2(!group->isHoverMarkerShown(), qPrintable(group->objectName()));
+    }
+}
+
+QOV_TEST_MAIN_IMPL(TestPanelHostModes, CModeApplication)
+#include "tst_panelHostModes.moc"
