@@ -6,11 +6,14 @@
 #include <loggerSupport/qovLog.h>
 #include <utilsDll/geometry/auxGeometry.h>
 
+#include <cmath>
+
 #include <QCursor>
 #include <QIcon>
 #include <QGraphicsItemGroup>
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
+#include <QGraphicsView>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPen>
@@ -137,6 +140,19 @@ void CCropRect::setShowGrid(bool show)
 {
     for (CLine* line : std::as_const(m_grid))
         line->setVisible(show);
+}
+
+double CCropRect::viewScale() const
+{
+    // Read from the view, not from the last paint: a frame that has not been
+    // painted at the current zoom yet (just created, or a zoom still queued)
+    // must not hand its edge handles a catch band sized for another zoom,
+    // which would cover the corner handles.
+    const QGraphicsScene* owner = scene();
+    if (!owner || owner->views().isEmpty())
+        return m_viewScale;
+    const QTransform device = sceneTransform() * owner->views().constFirst()->viewportTransform();
+    return std::hypot(device.m11(), device.m12());
 }
 
 QRectF CCropRect::sceneBounds() const

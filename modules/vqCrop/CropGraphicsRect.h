@@ -30,8 +30,9 @@ public:
     CCropPoint* handle(PointType type) const { return m_handles.value(type); }
     // Top, bottom, left, right.
     COuterLine* edge(int index) const { return m_edges.value(index); }
-    // The view's zoom at the last paint; the handles size their catch areas by it.
-    double viewScale() const { return m_viewScale; }
+    // The zoom of the view that shows the frame (of the last paint when no
+    // view shows it); the handles size their catch areas by it.
+    double viewScale() const;
     bool isGridShown() const;
     void moveToPos(QPointF position);
     // Fits the frame to the owner's ratio within bounds (the scene when empty).

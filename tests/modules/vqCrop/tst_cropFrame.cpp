@@ -12,6 +12,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsSceneHoverEvent>
 #include <QGraphicsSceneMouseEvent>
+#include <QGraphicsView>
 #include <QImage>
 #include <QPainter>
 #include <QKeyEvent>
@@ -137,6 +138,7 @@ private slots:
     void gridFollowsThePane();
     void edgeHandleCatchesAlongTheEdge_data();
     void edgeHandleCatchesAlongTheEdge();
+    void cornerCatchesBeforeTheFirstPaint();
     void edgesAreDashedAndLightUpOnHover();
 };
 
@@ -304,6 +306,29 @@ void tst_cropFrame::edgeHandleCatchesAlongTheEdge()
     const QTransform view = QTransform::fromScale(zoom, zoom);
     QTRY_VERIFY(fixture.scene.items(onTopEdge, Qt::IntersectsItemShape, Qt::DescendingOrder, view)
                     .contains(fixture.frame->handle(TopMiddlePoint)));
+}
+
+void tst_cropFrame::cornerCatchesBeforeTheFirstPaint()
+{
+    // A frame shown zoomed out and not painted yet (the tool just opened):
+    // the edge bands are sized for the view's zoom, so a press on a corner
+    // goes to the corner, not to the edge band running past it.
+    FrameFixture fixture;
+    QGraphicsView view(&fixture.scene);
+    view.setTransform(QTransform::fromScale(0.25, 0.25));
+    const QTransform device = view.viewportTransform();
+    for (PointType corner : {TopLeftPoint, TopRightPoint, BottomLeftPoint, BottomRightPoint}) {
+        QGraphicsItem* grabber = nullptr;
+        // The scene gives a press to the topmost item under it that takes the left button.
+        for (QGraphicsItem* item : fixture.scene.items(fixture.frame->handle(corner)->scenePos(),
+                                                       Qt::IntersectsItemShape, Qt::DescendingOrder, device)) {
+            if (item->acceptedMouseButtons() & Qt::LeftButton) {
+                grabber = item;
+                break;
+            }
+        }
+        QVERIFY2(grabber == fixture.frame->handle(corner), qPrintable(QStringLiteral("corner %1").arg(corner)));
+    }
 }
 
 void tst_cropFrame::edgesAreDashedAndLightUpOnHover()
