@@ -28,8 +28,34 @@ bool isOurSaver(qint64 pid)
     return QFileInfo(QFile::symLinkTarget(proc + QStringLiteral("/exe"))).fileName() == kSaverProgramName;
 }
 
-// Processes of ours in the process group, still running (a zombie has
-// ended: its files are closed).
+// The state letter and process group of a process from /proc/<pid>/stat;
+// false when no such process is there any more.
+bool readProcessStat(qint64 pid, char& state, qint64& group)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    // "pid (name) state ppid pgrp ...": the name may hold blanks and parentheses.
+    const QByteArray line = stat.read(1024);
+    const qsizetype nameEnd = line.lastIndexOf(')');
+    if (nameEnd < 0)
+        return false;
+    const QList<QByteArray> fields = line.mid(nameEnd + 2).split(' ');
+    if (fields.size() < 3 || fields.at(0).isEmpty())
+        return false;
+    state = fields.at(0).at(0);
+    group = fields.at(2).toLongLong();
+    return true;
+}
+
+// A zombie has ended: its files are closed, though its parent has not
+// collected it yet.
+bool hasEnded(char state)
+{
+    return state == 'Z' || state == 'X';
+}
+
+// Processes of ours in the process group, still running.
 QList<qint64> runningGroupMembers(qint64 group)
 {
     QList<qint64> members;
@@ -39,21 +65,25 @@ QList<qint64> runningGroupMembers(qint64 group)
         const qint64 pid = entry.toLongLong(&ok);
         if (!ok || pid == ::getpid())
             continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        // "pid (name) state ppid pgrp ...": the name may hold blanks and parentheses.
-        const QByteArray line = stat.read(1024);
-        const qsizetype nameEnd = line.lastIndexOf(')');
-        if (nameEnd < 0)
-            continue;
-        const QList<QByteArray> fields = line.mid(nameEnd + 2).split(' ');
-        if (fields.size() < 3 || fields.at(0) == "Z" || fields.at(0) == "X" || fields.at(2).toLongLong() != group)
+        char state = 0;
+        qint64 memberOf = 0;
+        if (!readProcessStat(pid, state, memberOf) || hasEnded(state) || memberOf != group)
             continue;
         if (isOurSaver(pid))
             members.append(pid);
     }
     return members;
+}
+
+// The process no longer runs: gone, or a zombie (a helper killed with the
+// saver stays one until the system collects it).
+bool writerHasEnded(qint64 pid)
+{
+    if (::kill(static_cast<pid_t>(pid), 0) != 0)
+        return errno == ESRCH;
+    char state = 0;
+    qint64 group = 0;
+    return !readProcessStat(pid, state, group) || hasEnded(state);
 }
 
 } // namespace
@@ -141,7 +171,7 @@ int removeOrphanedSaveFiles(const QString& targetPath)
          target.dir().entryInfoList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden)) {
         bool ok = false;
         const qint64 pid = leftover.fileName().mid(prefix.size()).section(QLatin1Char('-'), 0, 0).toLongLong(&ok);
-        const bool writerGone = ok && pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+        const bool writerGone = ok && pid > 0 && writerHasEnded(pid);
         if (writerGone && leftover.ownerId() == ::getuid() && QFile::remove(leftover.filePath()))
             ++removed;
     }

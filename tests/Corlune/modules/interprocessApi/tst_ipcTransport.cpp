@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSize>
 #include <QTcpSocket>
@@ -23,6 +24,9 @@
 
 #include <memory>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace IPC;
 
@@ -438,6 +442,8 @@ void TestIpcTransport::leftoverTemporaryFiles_data()
     QTest::addColumn<bool>("removedAsDeadWritersFile");
     // {ended}: a writer that has ended, {self}: this running process.
     QTest::newRow("ended writer") << ".out.jpg.qovsave-{ended}-AbC123.jpg" << true << true;
+    // {zombie}: a writer that has ended and that its parent has not collected yet.
+    QTest::newRow("ended writer not collected") << ".out.jpg.qovsave-{zombie}-AbC123.jpg" << true << false;
     QTest::newRow("running writer") << ".out.jpg.qovsave-{self}-AbC123.jpg" << false << false;
     QTest::newRow("another target") << ".other.jpg.qovsave-{ended}-AbC123.jpg" << false << false;
     QTest::newRow("no writer in the name") << ".out.jpg.qovsave-x-AbC123.jpg" << false << false;
@@ -454,11 +460,19 @@ void TestIpcTransport::leftoverTemporaryFiles()
     QVERIFY(ended.waitForStarted());
     const qint64 endedPid = ended.processId();
     QVERIFY(ended.waitForFinished());
+    // A child that ends at once and stays a zombie until it is waited for.
+    const pid_t zombie = ::fork();
+    if (zombie == 0)
+        ::_exit(0);
+    QVERIFY(zombie > 0);
+    const auto collect = qScopeGuard([zombie] { ::waitpid(zombie, nullptr, 0); });
+    QTRY_VERIFY(QovTest::readFile(QStringLiteral("/proc/%1/stat").arg(zombie)).contains(") Z "));
     const QString folder = QovTest::scratchFolder(QStringLiteral("leftovers"));
     const QString target = folder + QStringLiteral("/out.jpg");
     const QString file = folder + QLatin1Char('/')
                          + QString(name)
                                .replace(QStringLiteral("{ended}"), QString::number(endedPid))
+                               .replace(QStringLiteral("{zombie}"), QString::number(zombie))
                                .replace(QStringLiteral("{self}"), QString::number(QCoreApplication::applicationPid()));
 
     for (const bool byPid : {true, false}) {
