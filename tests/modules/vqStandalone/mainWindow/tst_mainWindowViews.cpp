@@ -211,8 +211,9 @@ void CMainWindowViewsTest::splitShowsThePictureOnBothSides()
     switchTo(CMainWindow::PageSplit);
     auto* split = window.findChild<CSplittedPicture*>(QStringLiteral("splittedPicture"));
     QVERIFY(split->isVisible());
-    // Past the delay in which a move of the line shows the composed picture only.
-    QTest::qWait(CSplittedPicture::kShowViewsDelayMs + 100);
+    // Once the delay in which a move of the line shows the composed picture only is over.
+    QTRY_VERIFY_WITH_TIMEOUT(split->afterView()->isVisible() && split->beforeView()->isVisible(),
+                             QovTest::CProgramSession::kWaitMs);
     const QImage shown = split->grab().toImage();
     const int line = split->visibleHandle()->geometry().center().x() + split->splitter()->x();
     const int margin = split->width() / 20;
