@@ -29,17 +29,17 @@ void runInChildProcess(const QString& run, const QString& childClass);
 
 // The test's main: the program's application object; the in-process class
 // in a child started by runInChildProcess, the other class otherwise.
-#define QOV_APPLICATION_TEST_MAIN(ProcessClass, InProcessClass)        \
-    int main(int argc, char* argv[])                                   \
-    {                                                                  \
-        QovTest::isolateEnvironment();                                 \
-        CApplication app(argc, argv);                                  \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                       \
-        QTEST_SET_MAIN_SOURCE_PATH                                     \
+#define QOV_APPLICATION_TEST_MAIN(ProcessClass, InProcessClass)       \
+    int main(int argc, char* argv[])                                  \
+    {                                                                 \
+        QovTest::isolateEnvironment();                                \
+        CApplication app(argc, argv);                                 \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                      \
+        QTEST_SET_MAIN_SOURCE_PATH                                    \
         if (qEnvironmentVariableIsSet("QOV_APPLICATION_CHILD_RUN")) { \
-            InProcessClass runs;                                       \
-            return QTest::qExec(&runs, argc, argv);                    \
-        }                                                              \
-        ProcessClass test;                                             \
-        return QTest::qExec(&test, argc, argv);                        \
+            InProcessClass runs;                                      \
+            return QTest::qExec(&runs, argc, argv);                   \
+        }                                                             \
+        ProcessClass test;                                            \
+        return QTest::qExec(&test, argc, argv);                       \
     }

@@ -37,7 +37,7 @@ CProgramSession::~CProgramSession()
 void CProgramSession::startHome(const QString& dataFolder)
 {
     QOV_ztnv7::CStorageLocation::setDataDirectory(dataFolder.isEmpty() ? QDir::homePath() + QStringLiteral("/data")
-                                                                        : dataFolder);
+                                                                       : dataFolder);
     QOV_ztnv7::CSettings().setValue(QLatin1String(MainWindowSettingsKeys::kMainWindowIsMaximized), false);
 }
 

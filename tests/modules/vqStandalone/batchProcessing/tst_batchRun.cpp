@@ -244,7 +244,8 @@ void TestBatchRun::outputPaths()
     QMap<QString, QByteArray> original;
     for (const QString& entry : inputs) {
         const QString name = entry.section(QLatin1Char('='), 0, 0);
-        const QByteArray bytes = QovTest::readFile(QovTest::CProgramSession::photoPath(qPrintable(entry.section(QLatin1Char('='), 1))));
+        const QByteArray bytes =
+            QovTest::readFile(QovTest::CProgramSession::photoPath(qPrintable(entry.section(QLatin1Char('='), 1))));
         QVERIFY(QovTest::writeFile(in + QLatin1Char('/') + name, bytes));
         files << in + QLatin1Char('/') + name;
         original.insert(files.last(), bytes);

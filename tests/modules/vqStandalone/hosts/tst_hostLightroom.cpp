@@ -164,11 +164,11 @@ void TestHostLightroom::workerStepOfTheProgram()
     QVERIFY(!presetId.isEmpty());
     CPresetUtils::setSessionPreset(QString::fromLatin1(kSession), presetId);
     const int ran = HostSimulator::runProgram(
-        QStringLiteral(QOV_ZTNV7), {QStringLiteral("--plugin-name"), QStringLiteral("lightroom"), QStringLiteral("--batch-mode"),
-                    QStringLiteral("true"), QStringLiteral("--session"),
-                    knownSession ? QString::fromLatin1(kSession) : QStringLiteral("no-such-session"),
-                    QStringLiteral("--process-image"), handed, QStringLiteral("--save-image"), output,
-                    QStringLiteral("--app-result-xml-file-path"), resultFile});
+        QStringLiteral(QOV_ZTNV7), {QStringLiteral("--plugin-name"), QStringLiteral("lightroom"),
+                                    QStringLiteral("--batch-mode"), QStringLiteral("true"), QStringLiteral("--session"),
+                                    knownSession ? QString::fromLatin1(kSession) : QStringLiteral("no-such-session"),
+                                    QStringLiteral("--process-image"), handed, QStringLiteral("--save-image"), output,
+                                    QStringLiteral("--app-result-xml-file-path"), resultFile});
     QCOMPARE(ran, exitCode);
     QCOMPARE(HostSimulator::resultXmlExitCode(resultFile), resultCode);
     QCOMPARE(QovTest::readFile(handed), before);
@@ -249,9 +249,10 @@ void TestHostLightroomInProcess::failedSaveSaysSoAndKeepsTheWindow()
     const QString handed = copyPhoto(m_dir.path(), CProgramSession::kSmallPhoto, QStringLiteral("kept.jpg"));
     const QByteArray before = QovTest::readFile(handed);
     const QString output = m_dir.filePath(QStringLiteral("missing/out.jpg"));
-    QCOMPARE(application().initialize({QStringLiteral("ztnv7"), QStringLiteral("--plugin-name"), QStringLiteral("lightroom"),
-                               QStringLiteral("--process-image"), handed, QStringLiteral("--save-image"), output}),
-             5);
+    QCOMPARE(
+        application().initialize({QStringLiteral("ztnv7"), QStringLiteral("--plugin-name"), QStringLiteral("lightroom"),
+                                  QStringLiteral("--process-image"), handed, QStringLiteral("--save-image"), output}),
+        5);
     CMainWindow* shown = CProgramSession::applicationWindow();
     QVERIFY(CProgramSession::waitForPicture(shown));
     QVERIFY(brighten(shown));
@@ -357,10 +358,12 @@ void TestHostLightroomInProcess::workerProcessStep_data()
     QTest::addColumn<QString>("saveImage"); // "" none, else a name in the folder
     QTest::addColumn<int>("code");
     QTest::addColumn<bool>("inputRewritten");
-    QTest::newRow("save-image written, input untouched") << true << CProgramSession::kSmallPhoto << "out.jpg" << 2 << false;
+    QTest::newRow("save-image written, input untouched")
+        << true << CProgramSession::kSmallPhoto << "out.jpg" << 2 << false;
     QTest::newRow("handed file rewritten") << true << CProgramSession::kSmallPhoto << "" << 2 << true;
     QTest::newRow("unknown session") << false << CProgramSession::kSmallPhoto << "out.jpg" << 7 << false;
-    QTest::newRow("folder that is not there") << true << CProgramSession::kSmallPhoto << "missing/out.jpg" << 7 << false;
+    QTest::newRow("folder that is not there")
+        << true << CProgramSession::kSmallPhoto << "missing/out.jpg" << 7 << false;
     QTest::newRow("raw handed file fails untouched") << true << kRawPhoto << "" << 7 << false;
     QTest::newRow("raw save-image refused") << true << CProgramSession::kSmallPhoto << "out.crw" << 7 << false;
 }
@@ -421,10 +424,10 @@ void TestHostLightroomInProcess::firstLaunchTakesOverTheSisterProductsModules()
     QVERIFY(QOV_ztnv7::isFirstLaunch());
 
     // Any start that opens the engine: here the worker's step for a session without a preset.
-    QCOMPARE(
-        application().initialize({QStringLiteral("ztnv7"), QStringLiteral("--plugin-name"), QStringLiteral("lightroom"),
-                          QStringLiteral("--batch-mode=true"), QStringLiteral("--session"), QStringLiteral("none")}),
-        7);
+    QCOMPARE(application().initialize({QStringLiteral("ztnv7"), QStringLiteral("--plugin-name"),
+                                       QStringLiteral("lightroom"), QStringLiteral("--batch-mode=true"),
+                                       QStringLiteral("--session"), QStringLiteral("none")}),
+             7);
     QCOMPARE(QovTest::readFile(installed + QStringLiteral("new.caf")), QByteArray("new module"));
     QCOMPARE(QovTest::readFile(installed + QStringLiteral("kept.caf")), QByteArray("installed"));
     QVERIFY(!QFile::exists(installed + QStringLiteral("notes.txt")));

@@ -138,7 +138,8 @@ void CPlainRenders::make(const QString& folder)
     QVERIFY(CApplication::startEngine());
     for (int depth : {8, 16}) {
         const QString path = folder + QStringLiteral("/reference%1").arg(depth);
-        QVERIFY(HostSimulator::writeRecord(path, HostSimulator::photoFromTestData(CProgramSession::photoPath(CProgramSession::kSmallPhoto), depth)));
+        QVERIFY(HostSimulator::writeRecord(
+            path, HostSimulator::photoFromTestData(CProgramSession::photoPath(CProgramSession::kSmallPhoto), depth)));
         QOV_ztnv7::PhotoshopClientDataStructure record;
         record.setFilePath(path.toStdString());
         QVERIFY(record.load());
@@ -177,7 +178,8 @@ void TestHostPhotoshop::silentRunHandsBackThePlainRender()
     QFETCH(int, depth);
     QFETCH(QByteArray, pluginData);
     const QString record = recordPath(QStringLiteral("silent%1").arg(QTest::currentDataTag()));
-    PhotoHandOver handOver = HostSimulator::photoFromTestData(CProgramSession::photoPath(CProgramSession::kSmallPhoto), depth);
+    PhotoHandOver handOver = HostSimulator::photoFromTestData(CProgramSession::photoPath(CProgramSession::kSmallPhoto),
+                                                              depth);
     handOver.showUI = false;
     handOver.pluginData = pluginData;
     QVERIFY(HostSimulator::writeRecord(record, handOver));
@@ -211,7 +213,8 @@ void TestHostPhotoshop::hostileRecordsAreNotRewritten()
     QFETCH(QString, fault);
     const QString record = recordPath(QStringLiteral("hostile-") + QString(fault).replace(QLatin1Char(' '), '-'));
     const QString pixelFile = record + QStringLiteral("-image");
-    QVERIFY(HostSimulator::writeRecord(record, HostSimulator::photoFromTestData(CProgramSession::photoPath(CProgramSession::kSmallPhoto), 8)));
+    QVERIFY(HostSimulator::writeRecord(
+        record, HostSimulator::photoFromTestData(CProgramSession::photoPath(CProgramSession::kSmallPhoto), 8)));
     QOV_ztnv7::PhotoshopDataStructure values;
     QVERIFY(values.loadData(record.toStdString(), false));
     if (fault == QLatin1String("depth 12"))
@@ -248,14 +251,16 @@ void TestHostPhotoshop::hostileRecordsAreNotRewritten()
 PhotoHandOver TestHostPhotoshopInteractive::inProcessHandOver(int depth)
 {
     // The program runs in this process here, so the host is the process that started it.
-    PhotoHandOver handOver = HostSimulator::photoFromTestData(CProgramSession::photoPath(CProgramSession::kSmallPhoto), depth);
+    PhotoHandOver handOver = HostSimulator::photoFromTestData(CProgramSession::photoPath(CProgramSession::kSmallPhoto),
+                                                              depth);
     handOver.hostPid = ::getppid();
     return handOver;
 }
 
 bool TestHostPhotoshopInteractive::startInProcess(const QString& record)
 {
-    const int code = application().initialize(QStringList{QStringLiteral("ztnv7")} + HostSimulator::photoHostArguments(record));
+    const int code =
+        application().initialize(QStringList{QStringLiteral("ztnv7")} + HostSimulator::photoHostArguments(record));
     return code == 5 && CProgramSession::waitForPicture(CProgramSession::applicationWindow());
 }
 
@@ -342,7 +347,8 @@ void TestHostPhotoshopInteractive::hostGoneOffersAFileInstead()
     // The host ended while the user edited: Save asks whether to keep the picture in a file; "No" closes
     // the window and the host's record stays as it was.
     const QString record = recordPath(QStringLiteral("hostGone"));
-    PhotoHandOver handOver = HostSimulator::photoFromTestData(CProgramSession::photoPath(CProgramSession::kSmallPhoto), 8);
+    PhotoHandOver handOver = HostSimulator::photoFromTestData(CProgramSession::photoPath(CProgramSession::kSmallPhoto),
+                                                              8);
     handOver.hostPid = kGoneHostPid;
     QVERIFY(HostSimulator::writeRecord(record, handOver));
     const QByteArray written = QovTest::readFile(record);

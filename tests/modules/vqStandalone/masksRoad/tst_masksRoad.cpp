@@ -103,10 +103,7 @@ class CMasksRoadTest : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        m_session.start();
-    }
+    void initTestCase() { m_session.start(); }
     void cleanupTestCase() { m_session.stop(); }
 
     void masterCurveDownDarkensMidTones();
