@@ -14,7 +14,9 @@
 // open until closed, or writes the screen to the screenshot file and quits;
 // it prints what it did.
 
-#include "editorDemo.h"
+#include "demoSession.h"
+
+#include <programWindow.h>
 
 #include <FilmStrip/FilmDelegate.h>
 #include <FilmStrip/FilmView.h>
@@ -74,19 +76,18 @@ int main(int argc, char** argv)
     QTextStream out(stdout);
 
     QTemporaryDir userData;
-    if (!QovTools::startEditorDemo(userData, "discoveryPanelsDemo"))
+    QovTest::CProgramSession session;
+    if (!QovTools::startDemoSession(session, userData, "discoveryPanelsDemo"))
         return 2;
     QOV_ztnv7::CSettings().setValue(QLatin1String(ApplicationSettingsKeys::kShowFileBrowserSidebar), true);
 
-    QovTools::CEditorDemo demo;
-    CProcessEngine& engine = demo.engine;
-    CMainWindowParts::SOptions parts;
-    parts.window.showFileBrowser = panel == QLatin1String("learning");
-    const std::unique_ptr<CMainWindow> owned(CMainWindowParts::compose(&engine, std::move(parts)));
-    CMainWindow& window = *owned;
+    CMainWindowOptions options;
+    options.showFileBrowser = panel == QLatin1String("learning");
+    if (!session.showWindow(options))
+        return 2;
+    CMainWindow& window = *session.window;
     window.resize(1900, 1040);
     window.move(10, 10);
-    window.show();
     // The busy indicator shows while the photo renders: it opens with the panel.
     const bool busy = panel == QLatin1String("busy");
     if (parser.isSet(QStringLiteral("photo")) && !busy)

@@ -10,7 +10,9 @@
 //                            with "Remember this choice" on
 // It then closes everything and exits; it prints what it wrote.
 
-#include "editorDemo.h"
+#include "demoSession.h"
+
+#include <programWindow.h>
 
 #include <mainWindow/MainWindow.h>
 #include <uiControls/Slider.h>
@@ -78,15 +80,11 @@ int main(int argc, char** argv)
 
     // The settings and presets of a fresh installation.
     QTemporaryDir userData;
-    if (!QovTools::startEditorDemo(userData, "preferencesDemo"))
+    QovTest::CProgramSession session;
+    if (!QovTools::startDemoSession(session, userData, "preferencesDemo") || !session.showWindow())
         return 2;
-    QovTools::CEditorDemo demo;
-    CProcessEngine& engine = demo.engine;
-    const std::unique_ptr<CMainWindow> owned(CMainWindowParts::compose(&engine, CMainWindowParts::SOptions()));
-    CMainWindow& window = *owned;
-    window.resize(1600, 1000);
+    CMainWindow& window = *session.window;
     window.move(10, 10);
-    window.show();
 
     bool saved = false;
     QTimer::singleShot(1500, &window, [&] {

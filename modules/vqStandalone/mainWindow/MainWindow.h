@@ -314,6 +314,8 @@ public:
     CFileBrowserInfoWidget* learningPanel() const { return m_learningPanel; }
     CFileBrowserToolbarResizeWidget* learningPanelRoom() const { return m_learningPanelRoom; }
     CProcessEngine* documentEngine() const { return m_engine; }
+    // Whether the sharp region of the preview is yet to be asked of the engine.
+    bool isHiResRegionScheduled() const { return m_hiResRegionTimer.isActive(); }
     // Save and Save As go to the background saver (stand-alone mode): its
     // strip goes under the preview, and a save it cannot take is made here.
     void setBackgroundSaver(CBackgroundSaver* saver);

@@ -2,7 +2,7 @@
 #include "presetTestMessages.h"
 #include "undoTestFakes.h"
 
-#include <engineSession.h>
+#include <programSession.h>
 #include <qovTestSupport.h>
 
 #include <FilmStrip/FilmModel.h>
@@ -128,7 +128,7 @@ void CFilmModelTest::initTestCase()
     undoController().setProcessEngine(&m_undoEngine);
     undoController().addSerializableInterface(&m_panel);
     QVERIFY(m_engineDir.isValid());
-    QVERIFY(EngineTest::startEngine(m_engineDir.path()));
+    QVERIFY(QovTest::CProgramSession::startBareEngine(m_engineDir.path()));
     CPresetUtils::installPresetLibraryLookup();
 }
 

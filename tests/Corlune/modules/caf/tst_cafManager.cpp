@@ -4,7 +4,7 @@
 // reader of the loaded module holds.
 
 #include "cafTestSupport.h"
-#include "engineSession.h"
+#include <programSession.h>
 
 #include <qovTestSupport.h>
 #include <stubHttpServer.h>
@@ -80,8 +80,8 @@ void CCafManagerTest::initTestCase()
                                              QStringLiteral("127.0.0.1:%1").arg(m_server.port())},
                                             {QStringLiteral("CheckForUpdate/UseHTTPS"), QStringLiteral("0")}});
     QOV_ztnv7::CSettings().setValue(QString::fromLatin1(UpdateCheckSettingsKeys::kCafDbUpdateEnabled), false);
-    QVERIFY(EngineTest::startEngine(m_folder.path()));
-    m_photo = EngineTest::loadPhoto(kPhoto);
+    QVERIFY(QovTest::CProgramSession::startBareEngine(m_folder.path()));
+    m_photo = QovTest::CProgramSession::loadPhoto(kPhoto);
     QVERIFY(m_photo);
     const std::shared_ptr<Qov::Exif> exif = m_photo->currentMetadata()->GetExifRepresentation();
     QVERIFY(exif);

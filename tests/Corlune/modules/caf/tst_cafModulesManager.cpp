@@ -3,7 +3,7 @@
 
 #include <qovTestSupport.h>
 
-#include "engineSession.h"
+#include <programSession.h>
 
 #include <caf/CAFModulesManager.h>
 #include <caf/CalibrationModuleLoader.h>
@@ -59,8 +59,8 @@ void CCafModulesManagerTest::initTestCase()
 {
     QOV_ztnv7::CStorageLocation::initializeFromPreferencesFile(
         QOV_ztnv7::CStorageLocation::getDefaultPreferencesFilePath());
-    QVERIFY(EngineTest::startEngine(m_engineFolder.path()));
-    m_photo = EngineTest::loadPhoto(kPhoto);
+    QVERIFY(QovTest::CProgramSession::startBareEngine(m_engineFolder.path()));
+    m_photo = QovTest::CProgramSession::loadPhoto(kPhoto);
     QVERIFY(m_photo);
     const std::shared_ptr<Qov::Exif> exif = m_photo->currentMetadata()->GetExifRepresentation();
     QVERIFY(exif);

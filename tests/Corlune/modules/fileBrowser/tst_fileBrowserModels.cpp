@@ -5,7 +5,7 @@
 // recent images of one name in different folders, and thumbnails that land
 // together told as one change per run of rows.
 
-#include "../correctionEngine/engineSession.h"
+#include <programSession.h>
 #include "browserTestFiles.h"
 
 #include <qovTestSupport.h>
@@ -64,7 +64,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_engineDir.isValid());
-        QVERIFY(EngineTest::startEngine(m_engineDir.path()));
+        QVERIFY(QovTest::CProgramSession::startBareEngine(m_engineDir.path()));
         QOV_ztnv7::CSettings().setValue(FileBrowserSettingsKeys::kCacheLocation, QovTest::scratchFolder("diskCache"));
     }
     void cleanupTestCase() { CeUtils::releaseQovEngine(); }
@@ -418,7 +418,7 @@ private slots:
         QVERIFY(finished.wait(20000));
         QCOMPARE(finished.first().at(0).toBool(), true);
         QCOMPARE(model.rowCount(), 0);
-        QVERIFY(EngineTest::startEngine(m_engineDir.path()));
+        QVERIFY(QovTest::CProgramSession::startBareEngine(m_engineDir.path()));
     }
 
 private:

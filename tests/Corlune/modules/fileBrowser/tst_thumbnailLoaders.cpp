@@ -4,7 +4,7 @@
 // the loader threads and again when the cells change, damaged and
 // unreachable files.
 
-#include "../correctionEngine/engineSession.h"
+#include <programSession.h>
 #include "browserTestFiles.h"
 
 #include <imageComparison.h>
@@ -93,7 +93,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_engineDir.isValid());
-        QVERIFY(EngineTest::startEngine(m_engineDir.path()));
+        QVERIFY(QovTest::CProgramSession::startBareEngine(m_engineDir.path()));
         m_folder = QovTest::scratchFolder("photos");
         QVERIFY(QovTest::makeTree(m_folder, {{"small.jpg", BrowserTest::photo(BrowserTest::kJpeg)},
                                              {"other.jpg", BrowserTest::photo(BrowserTest::kOtherJpeg)},

@@ -2,7 +2,7 @@
 // print sender, and the real print manager program, which prints the first
 // complete image into a PDF file and closes.
 
-#include "../correctionEngine/engineSession.h"
+#include <programSession.h>
 #include "pdfCheck.h"
 
 #include <qovTestSupport.h>
@@ -37,7 +37,7 @@ private slots:
         // No printer of this machine takes part: the print manager prints to PDF.
         qputenv("CUPS_SERVER", "/nonexistent/cups.sock");
         QVERIFY(m_dir.isValid());
-        QVERIFY(EngineTest::startEngine(m_dir.path()));
+        QVERIFY(QovTest::CProgramSession::startBareEngine(m_dir.path()));
     }
 
     void photoGoesFromTheEngineOntoAPdfPage();

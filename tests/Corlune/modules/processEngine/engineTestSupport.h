@@ -3,7 +3,7 @@
 // An image task that records what the render path reports, and the helpers
 // the output tests share, over the engine session of engineSession.h.
 
-#include "../correctionEngine/engineSession.h"
+#include <programSession.h>
 
 #include <processEngine/BaseProcessEngineTask.h>
 #include <processEngine/job/IQovAgentProvider.h>

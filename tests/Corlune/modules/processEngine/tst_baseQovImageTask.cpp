@@ -128,7 +128,7 @@ private slots:
     void initTestCase()
     {
         m_log.start();
-        m_session.start();
+        m_session.startRenderEngine();
     }
 
     void cleanupTestCase() { m_session.stop(); }
@@ -459,7 +459,7 @@ private slots:
 
 private:
     QovTest::CLogCapture m_log{QStringLiteral("tst_baseQovImageTask")};
-    EngineTest::CEngineSession m_session;
+    QovTest::CProgramSession m_session;
 };
 
 QOV_TEST_MAIN(CBaseQovImageTaskTest)

@@ -55,7 +55,7 @@ class CJobsPoolQueriesTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { m_session.start(); }
+    void initTestCase() { m_session.startRenderEngine(); }
 
     void cleanupTestCase() { m_session.stop(); }
 
@@ -275,7 +275,7 @@ private slots:
     }
 
 private:
-    EngineTest::CEngineSession m_session;
+    QovTest::CProgramSession m_session;
 };
 
 QOV_TEST_GUILESS_MAIN(CJobsPoolQueriesTest)

@@ -82,7 +82,7 @@ private slots:
     {
         m_log.start();
         QVERIFY(m_dir.isValid());
-        QVERIFY(EngineTest::startEngine(m_dir.path()));
+        QVERIFY(QovTest::CProgramSession::startBareEngine(m_dir.path()));
         // Fixed snapshots and preset thumbnails take their settings from the catalogue.
         CPresetUtils::installPresetLibraryLookup();
     }
@@ -665,7 +665,7 @@ private slots:
     void resultOfPreviousImageIsDropped()
     {
         openAndWait(kSmallPhoto);
-        const QovImageProxyPtr previous = EngineTest::loadPhoto(kSmallPhoto);
+        const QovImageProxyPtr previous = QovTest::CProgramSession::loadPhoto(kSmallPhoto);
         QVERIFY(previous);
         ImageLowResProcessingResult result;
         result.image = m_firstAfter.toImage();
@@ -742,11 +742,11 @@ private slots:
         const auto exif = metadata->GetExifRepresentation();
         QVERIFY(exif);
         // The picture keeps the source's colour profile; one without gets sRGB.
-        const QString profile = EngineTest::profileDescription(exif->GetICCProfileBytes());
+        const QString profile = QovTest::profileDescription(exif->GetICCProfileBytes());
         if (sourceProfile.empty())
             QVERIFY2(profile.contains(QStringLiteral("sRGB")), qPrintable(profile));
         else
-            QCOMPARE(profile, EngineTest::profileDescription(sourceProfile));
+            QCOMPARE(profile, QovTest::profileDescription(sourceProfile));
 
         QSignalSpy rendered(m_engine.get(), &CProcessEngine::loResImagesRendered);
         QVERIFY(m_engine->openFile(path));

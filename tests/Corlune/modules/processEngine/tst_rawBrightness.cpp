@@ -2,7 +2,7 @@
 // saved, comes out as bright as LibRaw's own default conversion (dcraw_emu -w) of the same file,
 // counting a DNG's baseline exposure, and clips no more channels than it.
 
-#include "../correctionEngine/engineSession.h"
+#include <programSession.h>
 
 #include <qovTestSupport.h>
 
@@ -203,7 +203,7 @@ private slots:
             if (reference.found)
                 reference.baselineEv = baselineExposure(path, reference.failure);
         }
-        QVERIFY(EngineTest::startEngine(m_dir.path()));
+        QVERIFY(QovTest::CProgramSession::startBareEngine(m_dir.path()));
         CPresetUtils::installPresetLibraryLookup();
     }
 

@@ -77,7 +77,7 @@ private slots:
     void initTestCase()
     {
         m_log.start();
-        m_session.start();
+        m_session.startRenderEngine();
     }
 
     void cleanupTestCase() { m_session.stop(); }
@@ -145,7 +145,7 @@ private slots:
 
 private:
     QovTest::CLogCapture m_log{QStringLiteral("tst_taskResultReceivers")};
-    EngineTest::CEngineSession m_session;
+    QovTest::CProgramSession m_session;
 };
 
 QOV_TEST_MAIN(CTaskResultReceiversTest)

@@ -84,7 +84,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        QVERIFY(EngineTest::startEngine(m_dir.path()));
+        QVERIFY(QovTest::CProgramSession::startBareEngine(m_dir.path()));
     }
 
     void init()

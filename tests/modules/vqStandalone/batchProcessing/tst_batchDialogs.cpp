@@ -1,7 +1,9 @@
 // The batch dialog's form, the progress dialog's texts and cancel, the
 // overwrite question and the summary at the end of a run.
 
-#include "batchSession.h"
+#include "batchPresetChoice.h"
+
+#include <programSession.h>
 
 #include <modalAnswerer.h>
 
@@ -87,6 +89,7 @@ private slots:
     void windowCommandRunsOneDialog();
 
 private:
+    QovTest::CProgramSession m_session;
     QString m_folder;
     QString m_jpeg;
     QString m_tiff16;
@@ -94,17 +97,17 @@ private:
 
 void TestBatchDialogs::initTestCase()
 {
-    QVERIFY(BatchTest::startEngine());
+    QVERIFY(m_session.startProgram());
     m_folder = QovTest::scratchFolder(QStringLiteral("photos"));
     m_jpeg = m_folder + QStringLiteral("/small.jpg");
     m_tiff16 = m_folder + QStringLiteral("/flower16.tif");
-    QVERIFY(QFile::copy(BatchTest::photo("canon_eos_6d_adobergb_small.jpg"), m_jpeg));
-    QVERIFY(QFile::copy(BatchTest::photo("flower_rgb16_small.tif"), m_tiff16));
+    QVERIFY(QFile::copy(QovTest::CProgramSession::photoPath("canon_eos_6d_adobergb_small.jpg"), m_jpeg));
+    QVERIFY(QFile::copy(QovTest::CProgramSession::photoPath("flower_rgb16_small.tif"), m_tiff16));
 }
 
 void TestBatchDialogs::cleanupTestCase()
 {
-    CeUtils::releaseQovEngine();
+    m_session.stop();
 }
 
 void TestBatchDialogs::formListsLoadableFilesOnce()

@@ -2,7 +2,9 @@
 // real photos: where the outputs go and how they are named, the answers to
 // the overwrite question, a cancel half-way and files that fail on their own.
 
-#include "batchSession.h"
+#include "batchPresetChoice.h"
+
+#include <programSession.h>
 
 #include <modalAnswerer.h>
 
@@ -113,6 +115,7 @@ private:
     std::unique_ptr<CStandaloneBatchDlg> makeDialog(const QStringList& files, const QString& suffix);
     void waitForIdleSaver();
 
+    QovTest::CProgramSession m_session;
     QString m_root;
     QString m_preset;
     std::unique_ptr<CBackgroundSaver> m_saver;
@@ -120,7 +123,7 @@ private:
 
 void TestBatchRun::initTestCase()
 {
-    QVERIFY(BatchTest::startEngine());
+    QVERIFY(m_session.startProgram());
     m_preset = BatchTest::firstPresetId();
     QVERIFY(!m_preset.isEmpty());
     // The saver writes its crash state into the settings store; in test mode
@@ -131,7 +134,7 @@ void TestBatchRun::initTestCase()
 
 void TestBatchRun::cleanupTestCase()
 {
-    CeUtils::releaseQovEngine();
+    m_session.stop();
 }
 
 void TestBatchRun::init()
@@ -241,7 +244,8 @@ void TestBatchRun::outputPaths()
     QMap<QString, QByteArray> original;
     for (const QString& entry : inputs) {
         const QString name = entry.section(QLatin1Char('='), 0, 0);
-        const QByteArray bytes = QovTest::readFile(BatchTest::photo(qPrintable(entry.section(QLatin1Char('='), 1))));
+        const QByteArray bytes =
+            QovTest::readFile(QovTest::CProgramSession::photoPath(qPrintable(entry.section(QLatin1Char('='), 1))));
         QVERIFY(QovTest::writeFile(in + QLatin1Char('/') + name, bytes));
         files << in + QLatin1Char('/') + name;
         original.insert(files.last(), bytes);
@@ -296,7 +300,7 @@ void TestBatchRun::overwriteAnswers()
     QFETCH(int, questions);
     QFETCH(QList<bool>, replaced);
     QFETCH(QString, counts);
-    const QByteArray bytes = QovTest::readFile(BatchTest::photo(kSmallPhoto));
+    const QByteArray bytes = QovTest::readFile(QovTest::CProgramSession::photoPath(kSmallPhoto));
     QStringList files;
     for (const char* name : {"p1", "p2", "p3"}) {
         files << m_root + QStringLiteral("/%1.jpg").arg(QLatin1String(name));
@@ -351,7 +355,7 @@ void TestBatchRun::overwriteAnswers()
 
 void TestBatchRun::cancelAfterOneOfFour()
 {
-    const QByteArray bytes = QovTest::readFile(BatchTest::photo(kLargerPhoto));
+    const QByteArray bytes = QovTest::readFile(QovTest::CProgramSession::photoPath(kLargerPhoto));
     QStringList files;
     for (int i = 1; i <= 4; ++i) {
         files << m_root + QStringLiteral("/in/f%1.jpg").arg(i);
@@ -433,7 +437,7 @@ void TestBatchRun::perFileFailures()
     // The damaged file is reported with its reason; the others are written.
     QFETCH(QString, damage);
     QFETCH(int, code);
-    const QByteArray bytes = QovTest::readFile(BatchTest::photo(kSmallPhoto));
+    const QByteArray bytes = QovTest::readFile(QovTest::CProgramSession::photoPath(kSmallPhoto));
     const QString good1 = m_root + QStringLiteral("/good1.jpg");
     const QString bad = m_root + QStringLiteral("/bad.jpg");
     const QString good2 = m_root + QStringLiteral("/good2.jpg");
@@ -494,7 +498,7 @@ void TestBatchRun::folderThatCannotBeMade()
 {
     // A file stands where the folder should be: a warning, nothing sent, the dialog stays.
     const QString photoPath = m_root + QStringLiteral("/p.jpg");
-    QVERIFY(QovTest::writeFile(photoPath, QovTest::readFile(BatchTest::photo(kSmallPhoto))));
+    QVERIFY(QovTest::writeFile(photoPath, QovTest::readFile(QovTest::CProgramSession::photoPath(kSmallPhoto))));
     QVERIFY(QovTest::writeFile(m_root + QStringLiteral("/blocker"), "a file"));
     auto dialog = makeDialog({photoPath}, QStringLiteral("_x"));
     dialog->findChild<QRadioButton*>(QStringLiteral("otherFolderButton"))->click();
@@ -517,7 +521,7 @@ void TestBatchRun::saverThatCannotStart()
     QStringList files;
     for (const char* name : {"a", "b"}) {
         files << m_root + QStringLiteral("/%1.jpg").arg(QLatin1String(name));
-        QVERIFY(QovTest::writeFile(files.last(), QovTest::readFile(BatchTest::photo(kSmallPhoto))));
+        QVERIFY(QovTest::writeFile(files.last(), QovTest::readFile(QovTest::CProgramSession::photoPath(kSmallPhoto))));
     }
     auto dialog = makeDialog(files, QStringLiteral("_x"));
     const SRunSeen seen = process(*dialog, {});

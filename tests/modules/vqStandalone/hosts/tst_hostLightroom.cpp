@@ -3,7 +3,9 @@
 // application and window in-process (one photo in the editor, several with
 // one preset, the worker's preset choice).
 
-#include "hostSession.h"
+#include "hostSimulator.h"
+
+#include <programApplication.h>
 
 #include <imageComparison.h>
 #include <modalAnswerer.h>
@@ -25,7 +27,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-using namespace HostTest;
+using namespace QovTest;
 
 namespace {
 
@@ -71,7 +73,7 @@ QString copyPhoto(const QString& folder, const char* name, const QString& as)
 {
     const QString path = folder + QLatin1Char('/') + as;
     QFile::remove(path);
-    return QFile::copy(photo(name), path) ? path : QString();
+    return QFile::copy(CProgramSession::photoPath(name), path) ? path : QString();
 }
 
 bool isPicture(const QString& path, const QSize& size)
@@ -130,7 +132,7 @@ private:
 
 void TestHostLightroom::initTestCase()
 {
-    startProduct();
+    CProgramSession::startApplication();
 }
 
 void TestHostLightroom::workerStepOfTheProgram_data()
@@ -153,7 +155,7 @@ void TestHostLightroom::workerStepOfTheProgram()
     QFETCH(int, resultCode);
     const QString folder = m_dir.filePath(QStringLiteral("worker-%1").arg(int(knownSession)));
     QVERIFY(QDir().mkpath(folder));
-    const QString handed = copyPhoto(folder, kSmallPhoto, QStringLiteral("handed.jpg"));
+    const QString handed = copyPhoto(folder, CProgramSession::kSmallPhoto, QStringLiteral("handed.jpg"));
     const QByteArray before = QovTest::readFile(handed);
     const QString output = folder + QStringLiteral("/out.jpg");
     const QString resultFile = folder + QStringLiteral("/result.xml");
@@ -162,11 +164,11 @@ void TestHostLightroom::workerStepOfTheProgram()
     QVERIFY(!presetId.isEmpty());
     CPresetUtils::setSessionPreset(QString::fromLatin1(kSession), presetId);
     const int ran = HostSimulator::runProgram(
-        program(), {QStringLiteral("--plugin-name"), QStringLiteral("lightroom"), QStringLiteral("--batch-mode"),
-                    QStringLiteral("true"), QStringLiteral("--session"),
-                    knownSession ? QString::fromLatin1(kSession) : QStringLiteral("no-such-session"),
-                    QStringLiteral("--process-image"), handed, QStringLiteral("--save-image"), output,
-                    QStringLiteral("--app-result-xml-file-path"), resultFile});
+        QStringLiteral(QOV_ZTNV7), {QStringLiteral("--plugin-name"), QStringLiteral("lightroom"),
+                                    QStringLiteral("--batch-mode"), QStringLiteral("true"), QStringLiteral("--session"),
+                                    knownSession ? QString::fromLatin1(kSession) : QStringLiteral("no-such-session"),
+                                    QStringLiteral("--process-image"), handed, QStringLiteral("--save-image"), output,
+                                    QStringLiteral("--app-result-xml-file-path"), resultFile});
     QCOMPARE(ran, exitCode);
     QCOMPARE(HostSimulator::resultXmlExitCode(resultFile), resultCode);
     QCOMPARE(QovTest::readFile(handed), before);
@@ -202,7 +204,7 @@ void TestHostLightroom::inProcessRuns()
 
 void TestHostLightroomInProcess::initTestCase()
 {
-    startProduct();
+    CProgramSession::startApplication();
 }
 
 void TestHostLightroomInProcess::oneImageSavesForTheHost_data()
@@ -216,23 +218,23 @@ void TestHostLightroomInProcess::oneImageSavesForTheHost()
 {
     // One photo opens in the window; "Save & return to Lightroom" writes the target and ends the run with 0.
     QFETCH(bool, withSaveImage);
-    const QString handed = copyPhoto(m_dir.path(), kSmallPhoto, QStringLiteral("handed.jpg"));
+    const QString handed = copyPhoto(m_dir.path(), CProgramSession::kSmallPhoto, QStringLiteral("handed.jpg"));
     const QByteArray before = QovTest::readFile(handed);
     const QString output = m_dir.filePath(QStringLiteral("out.jpg"));
     QStringList arguments{QStringLiteral("ztnv7"), QStringLiteral("--plugin-name"), QStringLiteral("lightroom"),
                           QStringLiteral("--process-image"), handed};
     if (withSaveImage)
         arguments << QStringLiteral("--save-image") << output;
-    QCOMPARE(app().initialize(arguments), 5);
-    CMainWindow* shown = window();
-    QVERIFY(waitForPicture(shown));
+    QCOMPARE(application().initialize(arguments), 5);
+    CMainWindow* shown = CProgramSession::applicationWindow();
+    QVERIFY(CProgramSession::waitForPicture(shown));
     QVERIFY(shown->isVisible());
-    QCOMPARE(windowAction("actionSave")->text(), QStringLiteral("Save && return to Lightroom"));
-    QCOMPARE(windowAction("actionExit")->text(), QStringLiteral("Return to Lightroom"));
+    QCOMPARE(applicationAction("actionSave")->text(), QStringLiteral("Save && return to Lightroom"));
+    QCOMPARE(applicationAction("actionExit")->text(), QStringLiteral("Return to Lightroom"));
 
     QVERIFY(brighten(shown));
-    QTimer::singleShot(0, windowAction("actionSave"), &QAction::trigger);
-    QCOMPARE(app().run(), 0);
+    QTimer::singleShot(0, applicationAction("actionSave"), &QAction::trigger);
+    QCOMPARE(application().run(), 0);
     QVERIFY(!shown->isVisible());
     const QString target = withSaveImage ? output : handed;
     QVERIFY(isPicture(target, QSize(497, 331)));
@@ -244,27 +246,28 @@ void TestHostLightroomInProcess::failedSaveSaysSoAndKeepsTheWindow()
 {
     // A save-image the program cannot write: the user is told, the window stays, and a run that wrote
     // nothing never ends with 0.
-    const QString handed = copyPhoto(m_dir.path(), kSmallPhoto, QStringLiteral("kept.jpg"));
+    const QString handed = copyPhoto(m_dir.path(), CProgramSession::kSmallPhoto, QStringLiteral("kept.jpg"));
     const QByteArray before = QovTest::readFile(handed);
     const QString output = m_dir.filePath(QStringLiteral("missing/out.jpg"));
-    QCOMPARE(app().initialize({QStringLiteral("ztnv7"), QStringLiteral("--plugin-name"), QStringLiteral("lightroom"),
-                               QStringLiteral("--process-image"), handed, QStringLiteral("--save-image"), output}),
-             5);
-    CMainWindow* shown = window();
-    QVERIFY(waitForPicture(shown));
+    QCOMPARE(
+        application().initialize({QStringLiteral("ztnv7"), QStringLiteral("--plugin-name"), QStringLiteral("lightroom"),
+                                  QStringLiteral("--process-image"), handed, QStringLiteral("--save-image"), output}),
+        5);
+    CMainWindow* shown = CProgramSession::applicationWindow();
+    QVERIFY(CProgramSession::waitForPicture(shown));
     QVERIFY(brighten(shown));
 
     QovTest::CModalAnswerer answerer;
     answerer.press(QMessageBox::Ok, QStringLiteral("could not be saved"));
     bool stillShown = false;
     QTimer::singleShot(0, shown, [&] {
-        windowAction("actionSave")->trigger();
+        applicationAction("actionSave")->trigger();
         stillShown = shown->isVisible();
         // The user gives up: Exit, and "Don't save" to the question about the changes.
         answerer.press(QStringLiteral("discardButton"));
-        windowAction("actionExit")->trigger();
+        applicationAction("actionExit")->trigger();
     });
-    QCOMPARE(app().run(), 3);
+    QCOMPARE(application().run(), 3);
     QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
     QVERIFY(stillShown);
     QVERIFY(!QFile::exists(output));
@@ -283,7 +286,7 @@ void TestHostLightroomInProcess::severalImagesTakeOnePreset()
     // Several photos: one preset from the chooser, each JPEG rewritten whole, the raw left as it is and
     // counted as not processed; a cancelled chooser touches nothing.
     QFETCH(bool, choose);
-    const QStringList photos{copyPhoto(m_dir.path(), kSmallPhoto, QStringLiteral("one.jpg")),
+    const QStringList photos{copyPhoto(m_dir.path(), CProgramSession::kSmallPhoto, QStringLiteral("one.jpg")),
                              copyPhoto(m_dir.path(), kOtherPhoto, QStringLiteral("two.jpg")),
                              copyPhoto(m_dir.path(), kRawPhoto, QStringLiteral("three.crw"))};
     QList<QByteArray> before;
@@ -299,12 +302,12 @@ void TestHostLightroomInProcess::severalImagesTakeOnePreset()
     } else {
         answerer.reject();
     }
-    QCOMPARE(app().initialize(
+    QCOMPARE(application().initialize(
                  QStringList{QStringLiteral("ztnv7"), QStringLiteral("--plugin-name"), QStringLiteral("lightroom")}
                  + photos),
              choose ? 2 : 4);
     QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
-    QVERIFY(!window());
+    QVERIFY(!CProgramSession::applicationWindow());
     if (choose)
         QVERIFY2(answerer.texts().last().contains(QStringLiteral("2 image(s)")), qPrintable(answerer.texts().last()));
     for (int i = 0; i < photos.size(); ++i) {
@@ -343,7 +346,7 @@ void TestHostLightroomInProcess::workerChoiceRecordsTheSessionsPreset()
                           QStringLiteral("--select-preset"), QStringLiteral("false")};
     if (!session.isEmpty())
         arguments << QStringLiteral("--session") << session;
-    QCOMPARE(app().initialize(arguments), code);
+    QCOMPARE(application().initialize(arguments), code);
     QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
     QCOMPARE(CPresetUtils::sessionPreset(QString::fromLatin1(kSession)), code == 3 ? firstPresetId() : QString());
 }
@@ -355,12 +358,14 @@ void TestHostLightroomInProcess::workerProcessStep_data()
     QTest::addColumn<QString>("saveImage"); // "" none, else a name in the folder
     QTest::addColumn<int>("code");
     QTest::addColumn<bool>("inputRewritten");
-    QTest::newRow("save-image written, input untouched") << true << kSmallPhoto << "out.jpg" << 2 << false;
-    QTest::newRow("handed file rewritten") << true << kSmallPhoto << "" << 2 << true;
-    QTest::newRow("unknown session") << false << kSmallPhoto << "out.jpg" << 7 << false;
-    QTest::newRow("folder that is not there") << true << kSmallPhoto << "missing/out.jpg" << 7 << false;
+    QTest::newRow("save-image written, input untouched")
+        << true << CProgramSession::kSmallPhoto << "out.jpg" << 2 << false;
+    QTest::newRow("handed file rewritten") << true << CProgramSession::kSmallPhoto << "" << 2 << true;
+    QTest::newRow("unknown session") << false << CProgramSession::kSmallPhoto << "out.jpg" << 7 << false;
+    QTest::newRow("folder that is not there")
+        << true << CProgramSession::kSmallPhoto << "missing/out.jpg" << 7 << false;
     QTest::newRow("raw handed file fails untouched") << true << kRawPhoto << "" << 7 << false;
-    QTest::newRow("raw save-image refused") << true << kSmallPhoto << "out.crw" << 7 << false;
+    QTest::newRow("raw save-image refused") << true << CProgramSession::kSmallPhoto << "out.crw" << 7 << false;
 }
 
 void TestHostLightroomInProcess::workerProcessStep()
@@ -395,8 +400,8 @@ void TestHostLightroomInProcess::workerProcessStep()
                           handed};
     if (!output.isEmpty())
         arguments << QStringLiteral("--save-image") << output;
-    QCOMPARE(app().initialize(arguments), code);
-    QVERIFY(!window());
+    QCOMPARE(application().initialize(arguments), code);
+    QVERIFY(!CProgramSession::applicationWindow());
     QCOMPARE(QovTest::readFile(handed) != before, inputRewritten);
     if (inputRewritten)
         QVERIFY(isPicture(handed, size));
@@ -419,10 +424,10 @@ void TestHostLightroomInProcess::firstLaunchTakesOverTheSisterProductsModules()
     QVERIFY(QOV_ztnv7::isFirstLaunch());
 
     // Any start that opens the engine: here the worker's step for a session without a preset.
-    QCOMPARE(
-        app().initialize({QStringLiteral("ztnv7"), QStringLiteral("--plugin-name"), QStringLiteral("lightroom"),
-                          QStringLiteral("--batch-mode=true"), QStringLiteral("--session"), QStringLiteral("none")}),
-        7);
+    QCOMPARE(application().initialize({QStringLiteral("ztnv7"), QStringLiteral("--plugin-name"),
+                                       QStringLiteral("lightroom"), QStringLiteral("--batch-mode=true"),
+                                       QStringLiteral("--session"), QStringLiteral("none")}),
+             7);
     QCOMPARE(QovTest::readFile(installed + QStringLiteral("new.caf")), QByteArray("new module"));
     QCOMPARE(QovTest::readFile(installed + QStringLiteral("kept.caf")), QByteArray("installed"));
     QVERIFY(!QFile::exists(installed + QStringLiteral("notes.txt")));
@@ -444,10 +449,10 @@ void TestHostLightroomInProcess::presetCardsAnswerFromTheStore()
     QFETCH(QString, presetId);
     QFETCH(bool, available);
     bool answer = !available;
-    QVERIFY(QMetaObject::invokeMethod(&app(), "presetCardIdAvailable", Q_RETURN_ARG(bool, answer),
+    QVERIFY(QMetaObject::invokeMethod(&application(), "presetCardIdAvailable", Q_RETURN_ARG(bool, answer),
                                       Q_ARG(QString, presetId)));
     QCOMPARE(answer, available);
 }
 
-QOV_HOST_TEST_MAIN(TestHostLightroom, TestHostLightroomInProcess)
+QOV_APPLICATION_TEST_MAIN(TestHostLightroom, TestHostLightroomInProcess)
 #include "tst_hostLightroom.moc"

@@ -3,7 +3,9 @@
 // the test runs the program's own application and window in-process on such a
 // record (interactive runs).
 
-#include "hostSession.h"
+#include "hostSimulator.h"
+
+#include <programApplication.h>
 
 #include <imageComparison.h>
 #include <modalAnswerer.h>
@@ -22,7 +24,7 @@
 
 #include <unistd.h>
 
-using namespace HostTest;
+using namespace QovTest;
 using HostSimulator::PhotoAnswer;
 using HostSimulator::PhotoHandOver;
 
@@ -105,14 +107,14 @@ private:
 
 void TestHostPhotoshop::initTestCase()
 {
-    startProduct();
+    CProgramSession::startApplication();
     QVERIFY(CApplication::startEngine());
     m_plainRender.make(m_dir.path());
 }
 
 void TestHostPhotoshopInteractive::initTestCase()
 {
-    startProduct();
+    CProgramSession::startApplication();
     QVERIFY(CApplication::startEngine());
     m_plainRender.make(m_dir.path());
 }
@@ -136,7 +138,8 @@ void CPlainRenders::make(const QString& folder)
     QVERIFY(CApplication::startEngine());
     for (int depth : {8, 16}) {
         const QString path = folder + QStringLiteral("/reference%1").arg(depth);
-        QVERIFY(HostSimulator::writeRecord(path, HostSimulator::photoFromTestData(photo(kSmallPhoto), depth)));
+        QVERIFY(HostSimulator::writeRecord(
+            path, HostSimulator::photoFromTestData(CProgramSession::photoPath(CProgramSession::kSmallPhoto), depth)));
         QOV_ztnv7::PhotoshopClientDataStructure record;
         record.setFilePath(path.toStdString());
         QVERIFY(record.load());
@@ -175,12 +178,13 @@ void TestHostPhotoshop::silentRunHandsBackThePlainRender()
     QFETCH(int, depth);
     QFETCH(QByteArray, pluginData);
     const QString record = recordPath(QStringLiteral("silent%1").arg(QTest::currentDataTag()));
-    PhotoHandOver handOver = HostSimulator::photoFromTestData(photo(kSmallPhoto), depth);
+    PhotoHandOver handOver = HostSimulator::photoFromTestData(CProgramSession::photoPath(CProgramSession::kSmallPhoto),
+                                                              depth);
     handOver.showUI = false;
     handOver.pluginData = pluginData;
     QVERIFY(HostSimulator::writeRecord(record, handOver));
 
-    QCOMPARE(HostSimulator::runProgram(program(), HostSimulator::photoHostArguments(record)), 0);
+    QCOMPARE(HostSimulator::runProgram(QStringLiteral(QOV_ZTNV7), HostSimulator::photoHostArguments(record)), 0);
     const PhotoAnswer answer = HostSimulator::readAnswer(record);
     QVERIFY(answer.readable);
     QCOMPARE(answer.exitCode, 0);
@@ -209,7 +213,8 @@ void TestHostPhotoshop::hostileRecordsAreNotRewritten()
     QFETCH(QString, fault);
     const QString record = recordPath(QStringLiteral("hostile-") + QString(fault).replace(QLatin1Char(' '), '-'));
     const QString pixelFile = record + QStringLiteral("-image");
-    QVERIFY(HostSimulator::writeRecord(record, HostSimulator::photoFromTestData(photo(kSmallPhoto), 8)));
+    QVERIFY(HostSimulator::writeRecord(
+        record, HostSimulator::photoFromTestData(CProgramSession::photoPath(CProgramSession::kSmallPhoto), 8)));
     QOV_ztnv7::PhotoshopDataStructure values;
     QVERIFY(values.loadData(record.toStdString(), false));
     if (fault == QLatin1String("depth 12"))
@@ -237,7 +242,7 @@ void TestHostPhotoshop::hostileRecordsAreNotRewritten()
     QVERIFY(QovTest::writeFile(record, recordBytes));
     QVERIFY(QovTest::writeFile(pixelFile, pixelBytes));
 
-    QCOMPARE(HostSimulator::runProgram(program(), HostSimulator::photoHostArguments(record)), 255);
+    QCOMPARE(HostSimulator::runProgram(QStringLiteral(QOV_ZTNV7), HostSimulator::photoHostArguments(record)), 255);
     QCOMPARE(QovTest::readFile(record), recordBytes);
     QCOMPARE(QovTest::readFile(pixelFile), pixelBytes);
     QVERIFY(QDir(m_dir.path()).entryList({QFileInfo(record).fileName() + QStringLiteral(".tmp*")}).isEmpty());
@@ -246,15 +251,17 @@ void TestHostPhotoshop::hostileRecordsAreNotRewritten()
 PhotoHandOver TestHostPhotoshopInteractive::inProcessHandOver(int depth)
 {
     // The program runs in this process here, so the host is the process that started it.
-    PhotoHandOver handOver = HostSimulator::photoFromTestData(photo(kSmallPhoto), depth);
+    PhotoHandOver handOver = HostSimulator::photoFromTestData(CProgramSession::photoPath(CProgramSession::kSmallPhoto),
+                                                              depth);
     handOver.hostPid = ::getppid();
     return handOver;
 }
 
 bool TestHostPhotoshopInteractive::startInProcess(const QString& record)
 {
-    const int code = app().initialize(QStringList{QStringLiteral("ztnv7")} + HostSimulator::photoHostArguments(record));
-    return code == 5 && waitForPicture(window());
+    const int code =
+        application().initialize(QStringList{QStringLiteral("ztnv7")} + HostSimulator::photoHostArguments(record));
+    return code == 5 && CProgramSession::waitForPicture(CProgramSession::applicationWindow());
 }
 
 void TestHostPhotoshopInteractive::interactiveSaveReturnsTheEditAndARepeatGivesItAgain()
@@ -265,19 +272,19 @@ void TestHostPhotoshopInteractive::interactiveSaveReturnsTheEditAndARepeatGivesI
     const PhotoHandOver handOver = inProcessHandOver(16);
     QVERIFY(HostSimulator::writeRecord(record, handOver));
     QVERIFY(startInProcess(record));
-    CMainWindow* shown = window();
+    CMainWindow* shown = CProgramSession::applicationWindow();
     QVERIFY(shown->isVisible());
-    QAction* save = windowAction("actionSave");
+    QAction* save = applicationAction("actionSave");
     QVERIFY(save);
     // One visible ampersand: the menu shows "&&" as "&".
     QCOMPARE(save->text(), QStringLiteral("Save && return to Photoshop"));
-    QCOMPARE(windowAction("actionExit")->text(), QStringLiteral("Return to Photoshop"));
+    QCOMPARE(applicationAction("actionExit")->text(), QStringLiteral("Return to Photoshop"));
 
     QVERIFY(brighten(shown));
     QVERIFY(CUndoController::instance().isPictureChanged());
 
     QTimer::singleShot(0, save, &QAction::trigger);
-    QCOMPARE(app().run(), 0);
+    QCOMPARE(application().run(), 0);
     QVERIFY(!shown->isVisible());
     const PhotoAnswer edited = HostSimulator::readAnswer(record);
     QVERIFY(edited.readable);
@@ -299,7 +306,7 @@ void TestHostPhotoshopInteractive::interactiveSaveReturnsTheEditAndARepeatGivesI
     again.hostPid = 0;
     again.pluginData = edited.pluginData;
     QVERIFY(HostSimulator::writeRecord(repeat, again));
-    QCOMPARE(HostSimulator::runProgram(program(), HostSimulator::photoHostArguments(repeat)), 0);
+    QCOMPARE(HostSimulator::runProgram(QStringLiteral(QOV_ZTNV7), HostSimulator::photoHostArguments(repeat)), 0);
     const PhotoAnswer repeated = HostSimulator::readAnswer(repeat);
     QCOMPARE(repeated.exitCode, 0);
     QCOMPARE(repeated.depth, 16);
@@ -314,22 +321,22 @@ void TestHostPhotoshopInteractive::interactiveRunWithoutChangesAnswersNothing()
     const QByteArray written = QovTest::readFile(record);
     const QByteArray pixels = QovTest::readFile(record + QStringLiteral("-image"));
     QVERIFY(startInProcess(record));
-    QVERIFY(window()->isVisible());
+    QVERIFY(CProgramSession::applicationWindow()->isVisible());
     QVERIFY(!CUndoController::instance().isPictureChanged());
     // Nothing to hand back yet: Save waits for a change and says so.
-    QAction* save = windowAction("actionSave");
+    QAction* save = applicationAction("actionSave");
     QVERIFY(!save->isEnabled());
     QCOMPARE(save->toolTip(), QStringLiteral("You need to modify settings to save an image"));
     // The editor's tool bar, the main menu button first; no file browser in the host's window.
-    auto* toolBar = window()->findChild<QWidget*>(QStringLiteral("widgetToolBar"));
+    auto* toolBar = CProgramSession::applicationWindow()->findChild<QWidget*>(QStringLiteral("widgetToolBar"));
     QVERIFY(toolBar && toolBar->isVisible());
     auto* layout = qobject_cast<QBoxLayout*>(toolBar->layout());
     QVERIFY(layout && layout->count() > 0);
     QVERIFY(layout->itemAt(0)->widget());
     QCOMPARE(layout->itemAt(0)->widget()->objectName(), QStringLiteral("mainMenuToolButton"));
-    QVERIFY(!window()->isFileBrowserShown());
-    QTimer::singleShot(0, windowAction("actionExit"), &QAction::trigger);
-    QCOMPARE(app().run(), 3);
+    QVERIFY(!CProgramSession::applicationWindow()->isFileBrowserShown());
+    QTimer::singleShot(0, applicationAction("actionExit"), &QAction::trigger);
+    QCOMPARE(application().run(), 3);
     QCOMPARE(QovTest::readFile(record), written);
     QCOMPARE(QovTest::readFile(record + QStringLiteral("-image")), pixels);
     QCOMPARE(HostSimulator::readAnswer(record).exitCode, 3);
@@ -340,23 +347,24 @@ void TestHostPhotoshopInteractive::hostGoneOffersAFileInstead()
     // The host ended while the user edited: Save asks whether to keep the picture in a file; "No" closes
     // the window and the host's record stays as it was.
     const QString record = recordPath(QStringLiteral("hostGone"));
-    PhotoHandOver handOver = HostSimulator::photoFromTestData(photo(kSmallPhoto), 8);
+    PhotoHandOver handOver = HostSimulator::photoFromTestData(CProgramSession::photoPath(CProgramSession::kSmallPhoto),
+                                                              8);
     handOver.hostPid = kGoneHostPid;
     QVERIFY(HostSimulator::writeRecord(record, handOver));
     const QByteArray written = QovTest::readFile(record);
     QVERIFY(startInProcess(record));
-    CMainWindow* shown = window();
+    CMainWindow* shown = CProgramSession::applicationWindow();
     QVERIFY(brighten(shown));
     QVERIFY(CUndoController::instance().isPictureChanged());
 
     QovTest::CModalAnswerer answerer;
     answerer.press(QMessageBox::No, QStringLiteral("Would you like to save image to the file?"));
-    QTimer::singleShot(0, windowAction("actionSave"), &QAction::trigger);
-    QCOMPARE(app().run(), 3);
+    QTimer::singleShot(0, applicationAction("actionSave"), &QAction::trigger);
+    QCOMPARE(application().run(), 3);
     QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
     QVERIFY(!shown->isVisible());
     QCOMPARE(QovTest::readFile(record), written);
 }
 
-QOV_HOST_TEST_MAIN(TestHostPhotoshop, TestHostPhotoshopInteractive)
+QOV_APPLICATION_TEST_MAIN(TestHostPhotoshop, TestHostPhotoshopInteractive)
 #include "tst_hostPhotoshop.moc"

@@ -6,7 +6,7 @@
 // writes the file before the window goes.
 
 #include "testApplication.h"
-#include "windowSession.h"
+#include <programWindow.h>
 
 #include <modalAnswerer.h>
 #include <processUsage.h>
@@ -76,7 +76,7 @@ private:
     // A new window with the large photo open and changed (a black-and-white film).
     bool showEditedPhoto();
 
-    WindowTest::CWindowSession m_session;
+    QovTest::CProgramSession m_session;
     QString m_photo;
     QString m_slowSaver;
     QString m_outputs;
@@ -89,7 +89,7 @@ void CCloseKeepsSavesTest::initTestCase()
     qputenv("XDG_CONFIG_HOME",
             QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)));
     const QString scratch = QovTest::scratchFolder(QStringLiteral("closeKeepsSaves"));
-    const QImage source(WindowTest::CWindowSession::photo(kSourcePhoto));
+    const QImage source(QovTest::CProgramSession::photoPath(kSourcePhoto));
     QVERIFY(!source.isNull());
     m_photo = scratch + QStringLiteral("/large.jpg");
     QVERIFY(source.scaled(kLargeSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).save(m_photo, "JPEG", 90));
@@ -164,7 +164,7 @@ void CCloseKeepsSavesTest::quitWhileASaveAsWaits()
 
     QovTest::CModalAnswerer answerer;
     answerer.press(answer, QLatin1String(kNotSavedQuestion));
-    WindowTest::windowAction(*m_session.window, "actionExit")->trigger();
+    QovTest::windowAction(*m_session.window, "actionExit")->trigger();
     QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
     QVERIFY2(!answerer.texts().join('\n').contains(QLatin1String(kModifiedQuestion)),
              qPrintable(answerer.texts().join('\n')));
@@ -199,7 +199,7 @@ void CCloseKeepsSavesTest::saveChosenOnCloseLands()
         m_session.dialogs->saveAnswers.push_back(target);
         QovTest::CModalAnswerer answerer;
         answerer.press(QStringLiteral("saveButton"), QLatin1String(kModifiedQuestion));
-        WindowTest::windowAction(*m_session.window, "actionExit")->trigger();
+        QovTest::windowAction(*m_session.window, "actionExit")->trigger();
         QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
         QVERIFY(!m_session.window->isVisible());
         m_session.window.reset();

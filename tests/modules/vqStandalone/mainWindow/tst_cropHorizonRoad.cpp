@@ -6,7 +6,7 @@
 // resetting every setting never leave a crop without area. A line laid along
 // a tilted line and applied levels it in the saved file.
 
-#include "windowSession.h"
+#include <programWindow.h>
 
 #include <correctionEngine/CEutils.h>
 #include <keys/processingIds.h>
@@ -33,7 +33,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-using namespace WindowTest;
+using namespace QovTest;
 
 namespace {
 
@@ -207,12 +207,12 @@ private:
         m_session.dialogs->saveAnswers.push_back(path);
         if (!window.saveAs())
             return QImage();
-        if (saved.isEmpty() && !saved.wait(CWindowSession::kWaitMs))
+        if (saved.isEmpty() && !saved.wait(CProgramSession::kWaitMs))
             return QImage();
         return QImageReader(path).read();
     }
 
-    CWindowSession m_session;
+    CProgramSession m_session;
 };
 
 // The thirds grid shows exactly while "Show grid" is checked, and the box
@@ -234,7 +234,7 @@ void CCropHorizonRoadTest::gridFollowsShowGrid()
     bool expected = false;
     for (int i = 0; i < 4; ++i) {
         const QString step = QStringLiteral("photo %1").arg(i);
-        QVERIFY(m_session.open(CWindowSession::photo(photos[i])));
+        QVERIFY(m_session.open(CProgramSession::photoPath(photos[i])));
         cropAction->trigger();
         QCOMPARE(host.currentCorrectionUuid(), CorrectionToolIds::kCrop);
         auto* box = crop->toolPanel()->findChild<QCheckBox*>(QStringLiteral("showGridCheckBox"));
@@ -281,7 +281,7 @@ void CCropHorizonRoadTest::cropToThreeByTwoAndUndo()
     CMainWindow& window = *m_session.window;
     CorrectionHost& host = CorrectionHost::instance();
     CUndoController& undo = CUndoController::instance();
-    QVERIFY(m_session.open(CWindowSession::photo(photo.toLatin1().constData())));
+    QVERIFY(m_session.open(CProgramSession::photoPath(photo.toLatin1().constData())));
     QTemporaryDir out;
     const QImage upright = saveAs(out.filePath(QStringLiteral("upright.jpg")));
     QVERIFY(!upright.isNull());
@@ -385,7 +385,7 @@ void CCropHorizonRoadTest::escapeUndoAndResetLeaveNoEmptyCrop()
     CMainWindow& window = *m_session.window;
     CorrectionHost& host = CorrectionHost::instance();
     CUndoController& undo = CUndoController::instance();
-    QVERIFY(m_session.open(CWindowSession::photo("canon_eos_6d_adobergb_small.jpg")));
+    QVERIFY(m_session.open(CProgramSession::photoPath("canon_eos_6d_adobergb_small.jpg")));
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     QTemporaryDir out;

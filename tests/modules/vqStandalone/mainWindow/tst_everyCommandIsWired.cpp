@@ -5,7 +5,7 @@
 // the one the program builds (CMainWindowParts), on the real engine.
 
 #include "testApplication.h"
-#include "windowSession.h"
+#include <programWindow.h>
 
 #include <actionableMenu/ActionableMenu.h>
 #include <linkButtons/vq5ToolButton.h>
@@ -148,7 +148,7 @@ void CEveryCommandIsWiredTest::everyCommandIsWired()
 {
     QFETCH(LaunchMode, mode);
     CModeApplication::instance().mode = mode;
-    WindowTest::CWindowSession session;
+    QovTest::CProgramSession session;
     session.launchMode = mode;
     session.start();
     CModeApplication::instance().window = session.window.get();
@@ -172,7 +172,7 @@ void CEveryCommandIsWiredTest::crashEntriesOnlyInDeveloperBuilds()
     // The crash-menu switch on: the Help menu's crash entries exist in
     // developer builds only, and there each reaches what it crashes.
     CModeApplication::instance().mode = LaunchMode::Standalone;
-    WindowTest::CWindowSession session;
+    QovTest::CProgramSession session;
     session.saveInBackground = true;
     session.crashMenu = true;
     session.start();
@@ -203,7 +203,7 @@ void CEveryCommandIsWiredTest::downloadedModulesApplyInTheStandAloneProgramOnly(
     const char* const applyRequest = SIGNAL(requestApplyModule(QString));
     const int before = receiverCount(&manager, applyRequest);
     CModeApplication::instance().mode = mode;
-    WindowTest::CWindowSession session;
+    QovTest::CProgramSession session;
     session.launchMode = mode;
     session.start();
     const int joined = receiverCount(&manager, applyRequest) - before;

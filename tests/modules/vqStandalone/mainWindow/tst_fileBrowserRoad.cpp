@@ -13,7 +13,7 @@
 // editing commands show only on the editor; the shown folder renamed or
 // removed on disk reaches the recent folders.
 
-#include "windowSession.h"
+#include <programWindow.h>
 
 #include "../../../Corlune/modules/fileBrowser/browserTestFiles.h"
 
@@ -106,7 +106,7 @@ private:
     QStringList shownTopBarButtons() const;
     QStringList recentFolders() const;
 
-    WindowTest::CWindowSession m_session;
+    QovTest::CProgramSession m_session;
     QString m_pictures;
     CFileBrowserPage* m_page = nullptr;
 };
@@ -117,9 +117,9 @@ void CFileBrowserRoadTest::initTestCase()
     QVERIFY(!m_pictures.isEmpty());
     for (const QString& name : kPhotos)
         QVERIFY(QovTest::writeFile(m_pictures + "/" + name,
-                                   QovTest::readFile(WindowTest::CWindowSession::photo(name.toUtf8().constData()))));
+                                   QovTest::readFile(QovTest::CProgramSession::photoPath(name.toUtf8().constData()))));
     // Its header reads, its picture does not.
-    const QByteArray whole = QovTest::readFile(WindowTest::CWindowSession::photo("canon_eos_6d_adobergb_small.jpg"));
+    const QByteArray whole = QovTest::readFile(QovTest::CProgramSession::photoPath("canon_eos_6d_adobergb_small.jpg"));
     QVERIFY(QovTest::writeFile(m_pictures + "/" + kDamaged, whole.left(whole.size() / 5)));
     m_pictures = QFileInfo(m_pictures).canonicalFilePath();
 
@@ -130,7 +130,7 @@ void CFileBrowserRoadTest::initTestCase()
     QSignalSpy scanned(m_page->folderView(), &CFileBrowserView::dirScanFinished);
     m_session.fileBrowserPage = std::move(page);
     m_session.start(options);
-    QVERIFY(scanned.size() > 0 || scanned.wait(WindowTest::CWindowSession::kWaitMs));
+    QVERIFY(scanned.size() > 0 || scanned.wait(QovTest::CProgramSession::kWaitMs));
 }
 
 QStringList CFileBrowserRoadTest::shownTopBarButtons() const
@@ -210,9 +210,9 @@ void CFileBrowserRoadTest::thumbnailsAndThePlaceholderShow()
     view()->scrollTo(photo);
     QTRY_VERIFY_WITH_TIMEOUT(photo.data(FileBrowser::ThumbnailStateRole).toInt() >= FileBrowser::Preview
                                  && photo.data(FileBrowser::ThumbnailStateRole).toInt() <= FileBrowser::Full,
-                             WindowTest::CWindowSession::kWaitMs);
+                             QovTest::CProgramSession::kWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(damaged.data(FileBrowser::ThumbnailStateRole).toInt(), int(FileBrowser::Failed),
-                              WindowTest::CWindowSession::kWaitMs);
+                              QovTest::CProgramSession::kWaitMs);
     view()->scrollTo(photo);
     QTRY_VERIFY(coloursInCell(*view(), photo) > 100);
     view()->scrollTo(damaged);
@@ -222,7 +222,7 @@ void CFileBrowserRoadTest::thumbnailsAndThePlaceholderShow()
 
 void CFileBrowserRoadTest::aFileCopiedInAppears()
 {
-    QVERIFY(QFile::copy(WindowTest::CWindowSession::photo("olympus_c7070wz_rgb8.tif"), m_pictures + "/copied.tif"));
+    QVERIFY(QFile::copy(QovTest::CProgramSession::photoPath("olympus_c7070wz_rgb8.tif"), m_pictures + "/copied.tif"));
     QTRY_VERIFY_WITH_TIMEOUT(rowNamed(*view(), "copied.tif").isValid(), 5000);
 }
 
@@ -255,7 +255,7 @@ void CFileBrowserRoadTest::sortMenuOrdersTheGrid()
     QFETCH(QStringList, choices);
     QFETCH(QStringList, order);
     QVERIFY(QFile::exists(m_pictures + "/olympus_c7070wz_rgb8.tif")
-            || QFile::copy(WindowTest::CWindowSession::photo("olympus_c7070wz_rgb8.tif"),
+            || QFile::copy(QovTest::CProgramSession::photoPath("olympus_c7070wz_rgb8.tif"),
                            m_pictures + "/olympus_c7070wz_rgb8.tif"));
     QTRY_COMPARE_WITH_TIMEOUT(view()->model()->rowCount(), order.size(), 5000);
     const auto choose = [this](const QString& text) { return chooseSortEntry(*m_page, text); };
@@ -296,7 +296,7 @@ void CFileBrowserRoadTest::doubleClickOpensTheEditorAndTheBrowserReturns()
 
     QTest::mouseDClick(view()->viewport(), Qt::LeftButton, {}, cell.center() - QPoint(0, cell.height() / 4));
 
-    QVERIFY(shown.size() > 0 || shown.wait(WindowTest::CWindowSession::kWaitMs));
+    QVERIFY(shown.size() > 0 || shown.wait(QovTest::CProgramSession::kWaitMs));
     QVERIFY(!m_session.window->isFileBrowserShown());
     QCOMPARE(QFileInfo(m_session.window->openedPath()).canonicalFilePath(), QFileInfo(firstPath).canonicalFilePath());
     // Back on the editor, its commands are back in the top bar.
@@ -305,25 +305,25 @@ void CFileBrowserRoadTest::doubleClickOpensTheEditorAndTheBrowserReturns()
 
     // The next image is the grid's next row.
     shown.clear();
-    WindowTest::windowAction(*m_session.window, "actionActionOpenNextFile")->trigger();
-    QVERIFY(shown.size() > 0 || shown.wait(WindowTest::CWindowSession::kWaitMs));
+    QovTest::windowAction(*m_session.window, "actionActionOpenNextFile")->trigger();
+    QVERIFY(shown.size() > 0 || shown.wait(QovTest::CProgramSession::kWaitMs));
     QCOMPARE(QFileInfo(m_session.window->openedPath()).canonicalFilePath(), QFileInfo(secondPath).canonicalFilePath());
     m_session.settle();
 
     // Saved over itself: its thumbnail in the grid is loaded again.
     const QPersistentModelIndex saved = rowNamed(*view(), QFileInfo(secondPath).fileName());
     QTRY_COMPARE_WITH_TIMEOUT(saved.data(FileBrowser::ThumbnailStateRole).toInt(), int(FileBrowser::Full),
-                              WindowTest::CWindowSession::kWaitMs);
-    WindowTest::windowAction(*m_session.window, "actionSave")->trigger();
+                              QovTest::CProgramSession::kWaitMs);
+    QovTest::windowAction(*m_session.window, "actionSave")->trigger();
     QCOMPARE(saved.data(FileBrowser::ThumbnailStateRole).toInt(), int(FileBrowser::Outdated));
 
-    WindowTest::windowAction(*m_session.window, "actionReturnToFileBrowser")->trigger();
+    QovTest::windowAction(*m_session.window, "actionReturnToFileBrowser")->trigger();
     QVERIFY(m_session.window->isFileBrowserShown());
     QVERIFY(!m_session.window->hasImage());
     QVERIFY2(shownTopBarButtons().isEmpty(), qPrintable(shownTopBarButtons().join(", ")));
     QCOMPARE(QFileInfo(view()->currentDirectory()).canonicalFilePath(), m_pictures);
     QTRY_COMPARE_WITH_TIMEOUT(saved.data(FileBrowser::ThumbnailStateRole).toInt(), int(FileBrowser::Full),
-                              WindowTest::CWindowSession::kWaitMs);
+                              QovTest::CProgramSession::kWaitMs);
 }
 
 void CFileBrowserRoadTest::deleteMovesTheFileToTheTrash()
@@ -388,17 +388,17 @@ void CFileBrowserRoadTest::recentImagesOpenTheEditorAgainAndClear()
     QTRY_COMPARE(QFileInfo(cell.data(FileBrowser::FilePathRole).toString()).canonicalFilePath(),
                  m_pictures + "/six d.jpg");
     QTRY_VERIFY_WITH_TIMEOUT(!cell.data(Qt::DecorationRole).value<QPixmap>().isNull(),
-                             WindowTest::CWindowSession::kWaitMs);
+                             QovTest::CProgramSession::kWaitMs);
 
     // Back to the editor from the recent images, and back to the browser.
     QSignalSpy shown(m_session.window.get(), &CMainWindow::firstPreviewShown);
     const QRect area = recent->visualRect(cell);
     QTest::mouseDClick(recent->viewport(), Qt::LeftButton, {}, area.center() - QPoint(0, area.height() / 4));
-    QVERIFY(shown.size() > 0 || shown.wait(WindowTest::CWindowSession::kWaitMs));
+    QVERIFY(shown.size() > 0 || shown.wait(QovTest::CProgramSession::kWaitMs));
     QVERIFY(!m_session.window->isFileBrowserShown());
     QCOMPARE(QFileInfo(m_session.window->openedPath()).canonicalFilePath(), m_pictures + "/six d.jpg");
     m_session.settle();
-    WindowTest::windowAction(*m_session.window, "actionReturnToFileBrowser")->trigger();
+    QovTest::windowAction(*m_session.window, "actionReturnToFileBrowser")->trigger();
     QVERIFY(m_session.window->isFileBrowserShown());
     QTRY_VERIFY(view()->isVisible());
     QVERIFY(!button->isChecked());
@@ -423,7 +423,7 @@ void CFileBrowserRoadTest::recentImagesOpenTheEditorAgainAndClear()
 void CFileBrowserRoadTest::recentImagesFollowTheSortMenuAndNameTheirFolder()
 {
     const QString elsewhere = QFileInfo(QovTest::scratchFolder("recent elsewhere")).canonicalFilePath();
-    QVERIFY(QFile::copy(WindowTest::CWindowSession::photo("canon_eos_1000d_orient6.jpg"), elsewhere + "/alpha.jpg"));
+    QVERIFY(QFile::copy(QovTest::CProgramSession::photoPath("canon_eos_1000d_orient6.jpg"), elsewhere + "/alpha.jpg"));
     // The recent images' list (not the recent folders', a kind of it).
     CRecentFiles* history = nullptr;
     for (CRecentFiles* list : m_session.window->findChildren<CRecentFiles*>())
@@ -465,19 +465,19 @@ void CFileBrowserRoadTest::folderTreeFollowsAndBrowses()
     QVERIFY(tree && tree->isVisible());
     auto* model = qobject_cast<CFolderTreeModel*>(tree->model());
     QVERIFY(model);
-    QTRY_COMPARE_WITH_TIMEOUT(tree->currentIndex(), model->findIndex(m_pictures), WindowTest::CWindowSession::kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(tree->currentIndex(), model->findIndex(m_pictures), QovTest::CProgramSession::kWaitMs);
     QVERIFY(tree->currentIndex().isValid());
 
     const QString made = m_pictures + "/made later";
     QVERIFY(QDir().mkpath(made));
-    QVERIFY(QFile::copy(WindowTest::CWindowSession::photo("fujifilm_finepix_f40fd.jpg"), made + "/inside.jpg"));
+    QVERIFY(QFile::copy(QovTest::CProgramSession::photoPath("fujifilm_finepix_f40fd.jpg"), made + "/inside.jpg"));
     QTRY_VERIFY_WITH_TIMEOUT(model->findIndex(made).isValid(), 5000);
     const QModelIndex madeRow = model->findIndex(made);
     tree->scrollTo(madeRow);
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(madeRow).center());
     QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(view()->currentDirectory()).canonicalFilePath(), made, 5000);
     QCOMPARE(QFileInfo(m_page->pathBar()->currentPath()).canonicalFilePath(), made);
-    QTRY_VERIFY_WITH_TIMEOUT(rowNamed(*view(), "inside.jpg").isValid(), WindowTest::CWindowSession::kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(rowNamed(*view(), "inside.jpg").isValid(), QovTest::CProgramSession::kWaitMs);
 }
 
 void CFileBrowserRoadTest::shownFolderRenamedOrRemovedReachesTheRecentFolders()

@@ -9,7 +9,7 @@
 // a crop reaching the strip's tiles, the fold tab keeping still beside the
 // docked histogram, and a refused file leaving no stale title behind.
 
-#include "windowSession.h"
+#include <programWindow.h>
 
 #include <aboutDlg/aboutDlg.h>
 #include <correctionEngine/CEutils.h>
@@ -73,12 +73,12 @@ QImage shownMiddle(const QWidget& window, const char* viewName)
     return shown.copy(shown.width() / 4, shown.height() / 4, shown.width() / 2, shown.height() / 2);
 }
 
-bool sameLevel(const WindowTest::SPictureFigures& a, const WindowTest::SPictureFigures& b, double tolerance)
+bool sameLevel(const QovTest::SPictureFigures& a, const QovTest::SPictureFigures& b, double tolerance)
 {
     return std::abs(a.meanLevel - b.meanLevel) < tolerance;
 }
 
-QString levels(const WindowTest::SPictureFigures& expected, const WindowTest::SPictureFigures& shown)
+QString levels(const QovTest::SPictureFigures& expected, const QovTest::SPictureFigures& shown)
 {
     return QStringLiteral("expected level %1 spread %2, shown %3 spread %4")
         .arg(expected.meanLevel)
@@ -145,7 +145,7 @@ private slots:
     void performanceLoggerTimesOpenAndBrowse();
 
 private:
-    WindowTest::CWindowSession m_session;
+    QovTest::CProgramSession m_session;
 };
 
 void CMainRoadTest::openLookAdjustSave_data()
@@ -158,13 +158,13 @@ void CMainRoadTest::openLookAdjustSave_data()
 void CMainRoadTest::openLookAdjustSave()
 {
     QFETCH(QString, photo);
-    using namespace WindowTest;
+    using namespace QovTest;
     CMainWindow& window = *m_session.window;
     CUndoController& undo = CUndoController::instance();
     QTemporaryDir out;
 
     // Open.
-    QVERIFY(m_session.open(CWindowSession::photo(photo.toLatin1().constData())));
+    QVERIFY(m_session.open(CProgramSession::photoPath(photo.toLatin1().constData())));
     QVERIFY(!window.afterPixmap().isNull());
     QCOMPARE(window.windowTitle(), QStringLiteral("Qov Tintora 7 - ") + photo);
     const SPictureFigures opened = pictureFigures(window.afterPixmap().toImage());
@@ -270,7 +270,7 @@ void CMainRoadTest::openLookAdjustSave()
     m_session.dialogs->saveAnswers.push_back(adjusted);
     QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
     if (saved.count() < 2)
-        QVERIFY(saved.wait(CWindowSession::kWaitMs));
+        QVERIFY(saved.wait(CProgramSession::kWaitMs));
     QCOMPARE(saved.count(), 2);
     QCOMPARE(saved.at(0).at(0).toString(), lookOnly);
     QCOMPARE(saved.at(1).at(0).toString(), adjusted);
@@ -290,7 +290,7 @@ void CMainRoadTest::openLookAdjustSave()
 void CMainRoadTest::aboutShowsOneBox()
 {
     CMainWindow& window = *m_session.window;
-    QAction* about = WindowTest::windowAction(window, "actionAbout");
+    QAction* about = QovTest::windowAction(window, "actionAbout");
     QVERIFY(about);
     about->trigger();
     QPointer<QOV_ztnv7::CAboutDlg> box = window.aboutDialog();
@@ -313,7 +313,7 @@ void CMainRoadTest::aboutShowsOneBox()
 void CMainRoadTest::foldCommandFoldsAndUnfoldsThePalettes()
 {
     CMainWindow& window = *m_session.window;
-    QVERIFY(m_session.open(WindowTest::CWindowSession::photo(kJpeg)));
+    QVERIFY(m_session.open(QovTest::CProgramSession::photoPath(kJpeg)));
     window.switchToSettingsTab();
     QTRY_VERIFY(window.panelManager()->isSettingsPanelVisible());
     QWidget& panel = *window.settingsWidget();
@@ -342,7 +342,7 @@ void CMainRoadTest::sideBySidePageShowsBothCaptions()
     CMainWindow& window = *m_session.window;
     QVERIFY(window.hasImage());
     while (window.currentView() != CMainWindow::PageDoubled)
-        WindowTest::windowAction(window, "actionChangeView")->trigger();
+        QovTest::windowAction(window, "actionChangeView")->trigger();
     auto* before = window.findChild<DescriptionGraphicsView*>(QStringLiteral("graphicsViewDoubledBefore"));
     auto* after = window.findChild<DescriptionGraphicsView*>(QStringLiteral("graphicsViewDoubledAfter"));
     QVERIFY(before && after && before->descriptionLabel() && after->descriptionLabel());
@@ -360,21 +360,21 @@ void CMainRoadTest::sideBySidePageShowsBothCaptions()
     QTest::mouseClick(turn->rotateButton(), Qt::LeftButton);
     QTRY_VERIFY(before->geometry().right() < after->geometry().left());
     while (window.currentView() != CMainWindow::PageSingle)
-        WindowTest::windowAction(window, "actionChangeView")->trigger();
+        QovTest::windowAction(window, "actionChangeView")->trigger();
 }
 
 void CMainRoadTest::openToolHoldsRotateAndReference()
 {
     CMainWindow& window = *m_session.window;
     QVERIFY(window.hasImage());
-    QAction* rotate = WindowTest::windowAction(window, "actionRotateRight");
-    QAction* crop = WindowTest::windowAction(window, "actionCrop");
+    QAction* rotate = QovTest::windowAction(window, "actionRotateRight");
+    QAction* crop = QovTest::windowAction(window, "actionCrop");
     QAction* reference = window.snapshotButton()->changeReferenceAction();
     QVERIFY(rotate->isEnabled() && reference->isEnabled());
 
     // The split view gives way to the single one when the tool opens.
     while (window.currentView() != CMainWindow::PageSplit)
-        WindowTest::windowAction(window, "actionChangeView")->trigger();
+        QovTest::windowAction(window, "actionChangeView")->trigger();
     crop->trigger();
     QCOMPARE(CorrectionHost::instance().currentCorrectionUuid(), CorrectionToolIds::kCrop);
     QCOMPARE(window.currentView(), int(CMainWindow::PageSingle));
@@ -394,12 +394,12 @@ void CMainRoadTest::openToolHoldsRotateAndReference()
 void CMainRoadTest::cropTurnsTheStripThumbnails()
 {
     CMainWindow& window = *m_session.window;
-    QVERIFY(m_session.open(WindowTest::CWindowSession::photo(kJpeg)));
+    QVERIFY(m_session.open(QovTest::CProgramSession::photoPath(kJpeg)));
     FilmWidget* strip = window.filmWidget();
     QCOMPARE(strip->previewRect(), QRectF(0, 0, 1, 1));
 
     CorrectionHost& host = CorrectionHost::instance();
-    WindowTest::windowAction(window, "actionCrop")->trigger();
+    QovTest::windowAction(window, "actionCrop")->trigger();
     auto* crop = dynamic_cast<CCropCorrection*>(host.getCorrection(CorrectionToolIds::kCrop));
     QVERIFY(crop && crop->frame());
     auto* view = window.findChild<QGraphicsView*>(QStringLiteral("graphicsViewSingle"));
@@ -428,7 +428,7 @@ void CMainRoadTest::cropTurnsTheStripThumbnails()
     };
     QVERIFY2(cell().height() < cell().width(),
              qPrintable(QStringLiteral("%1x%2").arg(cell().width()).arg(cell().height())));
-    WindowTest::windowAction(window, "actionCrop")->trigger();
+    QovTest::windowAction(window, "actionCrop")->trigger();
     const QRect frame = view->mapFromScene(crop->frame()->sceneBoundingRect()).boundingRect();
     dragHandle(view, crop->frame()->handle(TopLeftPoint), QPoint(frame.width() * 6 / 10, 0));
     view->viewport()->setFocus();
@@ -441,7 +441,7 @@ void CMainRoadTest::foldTabStaysStillWhileTheHistogramShows()
 {
     CMainWindow& window = *m_session.window;
     if (!window.hasImage())
-        QVERIFY(m_session.open(WindowTest::CWindowSession::photo(kJpeg)));
+        QVERIFY(m_session.open(QovTest::CProgramSession::photoPath(kJpeg)));
     auto* fold = window.findChild<CAnimatedFoldWidget*>();
     auto* splitter = window.findChild<QSplitter*>(QStringLiteral("splitterSettings"));
     QVERIFY(fold && splitter);
@@ -452,10 +452,10 @@ void CMainRoadTest::foldTabStaysStillWhileTheHistogramShows()
     const QImage grip = handle->grab().toImage();
     const QImage middle = grip.copy(0, grip.height() / 2 - 10, grip.width(), 20);
     const QImage top = grip.copy(0, 0, grip.width(), 20);
-    QVERIFY2(WindowTest::pictureFigures(middle).meanLevel > WindowTest::pictureFigures(top).meanLevel + 2,
+    QVERIFY2(QovTest::pictureFigures(middle).meanLevel > QovTest::pictureFigures(top).meanLevel + 2,
              qPrintable(QStringLiteral("%1 vs %2")
-                            .arg(WindowTest::pictureFigures(middle).meanLevel)
-                            .arg(WindowTest::pictureFigures(top).meanLevel)));
+                            .arg(QovTest::pictureFigures(middle).meanLevel)
+                            .arg(QovTest::pictureFigures(top).meanLevel)));
     auto* docked = window.findChild<QWidget*>(QStringLiteral("settingsContainer"))->findChild<CHistogramWidget*>();
     QVERIFY(docked);
     const auto setHistogram = [&](bool on) {
@@ -498,7 +498,7 @@ void CMainRoadTest::undoBringsTheTabBack()
 {
     CMainWindow& window = *m_session.window;
     if (!window.hasImage())
-        QVERIFY(m_session.open(WindowTest::CWindowSession::photo(kJpeg)));
+        QVERIFY(m_session.open(QovTest::CProgramSession::photoPath(kJpeg)));
     CUndoController& undo = CUndoController::instance();
     // A step taken on the settings tab, then a switch to the presets.
     window.switchToSettingsTab();
@@ -522,14 +522,14 @@ void CMainRoadTest::undoBringsTheTabBack()
 void CMainRoadTest::refusedFileLeavesNoStaleTitle()
 {
     CMainWindow& window = *m_session.window;
-    QVERIFY(m_session.open(WindowTest::CWindowSession::photo(kJpeg)));
+    QVERIFY(m_session.open(QovTest::CProgramSession::photoPath(kJpeg)));
     QVERIFY(window.windowTitle().endsWith(QLatin1String(kJpeg)));
-    QVERIFY(WindowTest::windowAction(window, "actionSave")->isEnabled());
+    QVERIFY(QovTest::windowAction(window, "actionSave")->isEnabled());
 
     // A damaged photo: its header passes the support test, its picture does not read.
     QTemporaryDir folder;
     const QString damaged = folder.filePath(QStringLiteral("damaged.jpg"));
-    const QByteArray whole = QovTest::readFile(WindowTest::CWindowSession::photo("canon_eos_6d_adobergb_small.jpg"));
+    const QByteArray whole = QovTest::readFile(QovTest::CProgramSession::photoPath("canon_eos_6d_adobergb_small.jpg"));
     QVERIFY(QovTest::writeFile(damaged, whole.left(whole.size() / 5)));
     QovTest::CModalAnswerer answerer;
     answerer.accept();
@@ -544,7 +544,7 @@ void CMainRoadTest::refusedFileLeavesNoStaleTitle()
     QCOMPARE(window.windowTitle(), QStringLiteral("Qov Tintora 7"));
     QVERIFY(!window.hasImage());
     for (const char* name : {"actionSave", "actionClose", "actionRotateRight"})
-        QVERIFY2(!WindowTest::windowAction(window, name)->isEnabled(), name);
+        QVERIFY2(!QovTest::windowAction(window, name)->isEnabled(), name);
     QVERIFY(window.isFileBrowserShown());
 
     // From the browser a refused file leaves the browser showing.
@@ -563,7 +563,7 @@ void CMainRoadTest::performanceLoggerTimesOpenAndBrowse()
     CMainWindow& window = *m_session.window;
     QOV_ztnv7::CPerformanceLogger& logger = *QOV_ztnv7::CPerformanceLogger::instance();
     const qsizetype before = logger.entries().size();
-    const QString path = WindowTest::CWindowSession::photo(kJpeg);
+    const QString path = QovTest::CProgramSession::photoPath(kJpeg);
     logger.startUserAction(QStringLiteral("open"));
     QVERIFY(m_session.open(path));
     constexpr int kSettledMs = QOV_ztnv7::CPerformanceLogger::kSettleMs * 4;

@@ -3,7 +3,7 @@
 // between runs.
 
 #include "testApplication.h"
-#include "windowSession.h"
+#include <programWindow.h>
 
 #include <previewViews/SplittedPicture.h>
 #include <snapshot/SnapshotButton.h>
@@ -25,7 +25,7 @@ CModeApplication& application()
     return CModeApplication::instance();
 }
 
-using WindowTest::windowAction;
+using QovTest::windowAction;
 
 QString keys(const QAction* action)
 {
@@ -59,28 +59,23 @@ private slots:
 
 private:
     std::unique_ptr<CMainWindow> makeWindow(LaunchMode mode);
-    std::unique_ptr<CProcessEngine> m_engine;
+    QovTest::CProgramSession m_session;
 };
 
 void CMainWindowActionsTest::initTestCase()
 {
-    QOV_ztnv7::CStorageLocation::setDataDirectory(QDir::homePath() + QStringLiteral("/data"));
-    QVERIFY(CeUtils::initializeQovEngine(CeUtils::engineResourcePathsIn(QStringLiteral(QOV_ENGINE_BIN))));
-    CPresetUtils::installPresetLibraryLookup();
-    m_engine = std::make_unique<CProcessEngine>();
-    m_engine->resetBeforeOpen();
+    QVERIFY(m_session.startProgram());
 }
 
 void CMainWindowActionsTest::cleanupTestCase()
 {
-    m_engine.reset();
-    CeUtils::releaseQovEngine();
+    m_session.stop();
 }
 
 std::unique_ptr<CMainWindow> CMainWindowActionsTest::makeWindow(LaunchMode mode)
 {
     application().mode = mode;
-    return std::make_unique<CMainWindow>(m_engine.get(), CMainWindowOptions());
+    return std::make_unique<CMainWindow>(m_session.engine.get(), CMainWindowOptions());
 }
 
 void CMainWindowActionsTest::actionsFollowTheLaunchMode_data()

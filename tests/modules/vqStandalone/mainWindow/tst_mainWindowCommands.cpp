@@ -3,7 +3,7 @@
 // the saved reports.
 
 #include "testApplication.h"
-#include "windowSession.h"
+#include <programWindow.h>
 
 #include <modalAnswerer.h>
 
@@ -54,7 +54,7 @@ private slots:
 private:
     // Opens the test JPEG and changes it (one exposure step) so it has unsaved changes.
     void openModified();
-    WindowTest::CWindowSession m_session;
+    QovTest::CProgramSession m_session;
 };
 
 void CMainWindowCommandsTest::init()
@@ -62,14 +62,14 @@ void CMainWindowCommandsTest::init()
     m_session.dialogs->saveAnswers.clear();
     m_session.dialogs->openAnswers.clear();
     // Every case starts on the test photo as opened.
-    if (!m_session.window->hasImage() || m_session.window->openedPath() != WindowTest::CWindowSession::photo(kJpeg)
+    if (!m_session.window->hasImage() || m_session.window->openedPath() != QovTest::CProgramSession::photoPath(kJpeg)
         || CUndoController::instance().isPictureChanged())
-        QVERIFY(m_session.open(WindowTest::CWindowSession::photo(kJpeg)));
+        QVERIFY(m_session.open(QovTest::CProgramSession::photoPath(kJpeg)));
 }
 
 void CMainWindowCommandsTest::openModified()
 {
-    QVERIFY(m_session.open(WindowTest::CWindowSession::photo(kJpeg)));
+    QVERIFY(m_session.open(QovTest::CProgramSession::photoPath(kJpeg)));
     m_session.afterOf([&] { m_session.window->onRotateRight(); });
     QVERIFY(CUndoController::instance().isPictureChanged());
 }
@@ -122,10 +122,10 @@ void CMainWindowCommandsTest::openAndCloseShowThePhotoInTheWindow()
     const char* const photoActions[] = {"actionSave", "actionSaveAs", "actionClose", "actionRotateRight"};
     QCOMPARE(window.windowTitle(), QStringLiteral("Qov Tintora 7 - ") + QLatin1String(kJpeg));
     for (const char* name : photoActions)
-        QVERIFY2(WindowTest::windowAction(window, name)->isEnabled(), name);
+        QVERIFY2(QovTest::windowAction(window, name)->isEnabled(), name);
     // A zoom of the user's goes with the photo: closed, the zoom is 100 % again.
     CZoomController& zoom = CZoomController::instance();
-    WindowTest::windowAction(window, "actionZoomPlus")->trigger();
+    QovTest::windowAction(window, "actionZoomPlus")->trigger();
     QVERIFY(!qFuzzyCompare(zoom.currentZoom(), zoom.defaultZoom()));
     window.onClose(QString());
     QCOMPARE(zoom.currentZoom(), zoom.defaultZoom());
@@ -133,7 +133,7 @@ void CMainWindowCommandsTest::openAndCloseShowThePhotoInTheWindow()
     QVERIFY(window.afterPixmap().isNull());
     QCOMPARE(window.windowTitle(), QStringLiteral("Qov Tintora 7"));
     for (const char* name : photoActions)
-        QVERIFY2(!WindowTest::windowAction(window, name)->isEnabled(), name);
+        QVERIFY2(!QovTest::windowAction(window, name)->isEnabled(), name);
 }
 
 void CMainWindowCommandsTest::unsupportedFileKeepsThePhoto()
@@ -145,7 +145,7 @@ void CMainWindowCommandsTest::unsupportedFileKeepsThePhoto()
     answerer.press(QMessageBox::Ok, QStringLiteral("this file type is not supported"));
     m_session.window->onOpen(notAPhoto);
     QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
-    QCOMPARE(m_session.window->openedPath(), WindowTest::CWindowSession::photo(kJpeg));
+    QCOMPARE(m_session.window->openedPath(), QovTest::CProgramSession::photoPath(kJpeg));
     QVERIFY(!m_session.window->afterPixmap().isNull());
 }
 
@@ -174,10 +174,10 @@ void CMainWindowCommandsTest::questionAnswersDecideTheOpen()
     m_session.dialogs->saveAnswers.push_back(saveAsChosen ? target : QString());
     QovTest::CModalAnswerer answerer;
     answerer.press(answer, QLatin1String(kModifiedQuestion));
-    const QString other = WindowTest::CWindowSession::photo(kOtherJpeg);
+    const QString other = QovTest::CProgramSession::photoPath(kOtherJpeg);
     m_session.window->onOpen(other);
     QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
-    QCOMPARE(m_session.window->openedPath(), otherOpened ? other : WindowTest::CWindowSession::photo(kJpeg));
+    QCOMPARE(m_session.window->openedPath(), otherOpened ? other : QovTest::CProgramSession::photoPath(kJpeg));
     QCOMPARE(CUndoController::instance().isPictureChanged(), !otherOpened);
     QCOMPARE(QFile::exists(target), fileWritten);
     m_session.settle();
@@ -259,7 +259,7 @@ void CMainWindowCommandsTest::saveAsWritesTheChosenFormat()
     if (format == Qov::kFileFormatJPEG) {
         QImageReader reader(dir.filePath(written));
         QVERIFY2(reader.canRead(), qPrintable(reader.errorString()));
-        QCOMPARE(reader.size(), QImageReader(WindowTest::CWindowSession::photo(kJpeg)).size());
+        QCOMPARE(reader.size(), QImageReader(QovTest::CProgramSession::photoPath(kJpeg)).size());
     }
 }
 
@@ -267,14 +267,14 @@ void CMainWindowCommandsTest::saveAsProposesWhatItWillWrite()
 {
     // A raw cannot be written back: its proposal is the JPEG it becomes.
     for (const char* photo : {kJpeg, "canon_eos_6d_linear.dng"}) {
-        QVERIFY(m_session.open(WindowTest::CWindowSession::photo(photo)));
+        QVERIFY(m_session.open(QovTest::CProgramSession::photoPath(photo)));
         m_session.dialogs->saveProposals.clear();
         QVERIFY(!m_session.window->saveAs()); // the dialog is left
         QCOMPARE(m_session.dialogs->saveProposals.size(), 1);
         const QFileInfo proposal(m_session.dialogs->saveProposals.first());
         QCOMPARE(proposal.completeBaseName(), QFileInfo(QLatin1String(photo)).completeBaseName());
         QCOMPARE(proposal.suffix(), QStringLiteral("jpg"));
-        QCOMPARE(proposal.absolutePath(), QFileInfo(WindowTest::CWindowSession::photo(photo)).absolutePath());
+        QCOMPARE(proposal.absolutePath(), QFileInfo(QovTest::CProgramSession::photoPath(photo)).absolutePath());
     }
 }
 
@@ -286,8 +286,8 @@ void CMainWindowCommandsTest::saveFolderIsKeptWhileInTheFolder()
     QTemporaryDir saves;
     const QString first = photos.filePath(QStringLiteral("a.jpg"));
     const QString second = photos.filePath(QStringLiteral("b.jpg"));
-    QVERIFY(QFile::copy(WindowTest::CWindowSession::photo(kJpeg), first));
-    QVERIFY(QFile::copy(WindowTest::CWindowSession::photo(kOtherJpeg), second));
+    QVERIFY(QFile::copy(QovTest::CProgramSession::photoPath(kJpeg), first));
+    QVERIFY(QFile::copy(QovTest::CProgramSession::photoPath(kOtherJpeg), second));
     CMainWindow& window = *m_session.window;
     const auto proposedFolder = [&] {
         m_session.dialogs->saveProposals.clear();
@@ -302,8 +302,8 @@ void CMainWindowCommandsTest::saveFolderIsKeptWhileInTheFolder()
     QVERIFY(window.saveAs());
     QVERIFY(m_session.open(second));
     QCOMPARE(proposedFolder(), QFileInfo(saves.path()).absoluteFilePath());
-    QVERIFY(m_session.open(WindowTest::CWindowSession::photo(kJpeg)));
-    QCOMPARE(proposedFolder(), QFileInfo(WindowTest::CWindowSession::photo(kJpeg)).absolutePath());
+    QVERIFY(m_session.open(QovTest::CProgramSession::photoPath(kJpeg)));
+    QCOMPARE(proposedFolder(), QFileInfo(QovTest::CProgramSession::photoPath(kJpeg)).absolutePath());
 }
 
 void CMainWindowCommandsTest::previousAndNextWalkTheFolder()
@@ -311,16 +311,16 @@ void CMainWindowCommandsTest::previousAndNextWalkTheFolder()
     // Three photos in a folder, names ascending; next wraps at the end.
     QTemporaryDir dir;
     const QStringList names{QStringLiteral("a.jpg"), QStringLiteral("b.txt"), QStringLiteral("c.jpg")};
-    QVERIFY(QFile::copy(WindowTest::CWindowSession::photo(kJpeg), dir.filePath(names[0])));
+    QVERIFY(QFile::copy(QovTest::CProgramSession::photoPath(kJpeg), dir.filePath(names[0])));
     QVERIFY(QovTest::writeFile(dir.filePath(names[1]), "not a photo"));
-    QVERIFY(QFile::copy(WindowTest::CWindowSession::photo(kOtherJpeg), dir.filePath(names[2])));
+    QVERIFY(QFile::copy(QovTest::CProgramSession::photoPath(kOtherJpeg), dir.filePath(names[2])));
     QVERIFY(m_session.open(dir.filePath(names[0])));
-    QAction* next = WindowTest::windowAction(*m_session.window, "actionActionOpenNextFile");
-    QAction* previous = WindowTest::windowAction(*m_session.window, "actionActionOpenPrevFile");
+    QAction* next = QovTest::windowAction(*m_session.window, "actionActionOpenNextFile");
+    QAction* previous = QovTest::windowAction(*m_session.window, "actionActionOpenPrevFile");
     const auto step = [&](QAction* action) {
         QSignalSpy shown(m_session.window.get(), &CMainWindow::firstPreviewShown);
         action->trigger();
-        QVERIFY(shown.wait(WindowTest::CWindowSession::kWaitMs));
+        QVERIFY(shown.wait(QovTest::CProgramSession::kWaitMs));
         m_session.settle();
     };
     step(next); // the text file is skipped
@@ -351,7 +351,7 @@ void CMainWindowCommandsTest::twoSavesGiveTwoReports()
     QSignalSpy saved(m_session.window.get(), &CMainWindow::imageSaved);
     QVERIFY(m_session.window->saveTo(first, false));
     QVERIFY(m_session.window->saveTo(second, false));
-    QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 2, WindowTest::CWindowSession::kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 2, QovTest::CProgramSession::kWaitMs);
     QCOMPARE(saved.at(0).at(0).toString(), first);
     QCOMPARE(saved.at(1).at(0).toString(), second);
     QVERIFY(saved.at(0).at(1).toBool() && saved.at(1).at(1).toBool());

@@ -5,7 +5,7 @@
 // goes between the fitted picture and one's own zoom; dropped files open,
 // import or say what is not available.
 
-#include "windowSession.h"
+#include <programWindow.h>
 
 #include <modalAnswerer.h>
 
@@ -27,7 +27,7 @@
 
 namespace {
 
-using WindowTest::CWindowSession;
+using QovTest::CProgramSession;
 
 constexpr int kBlock = 10;
 
@@ -170,13 +170,13 @@ private:
     CCESettingsPushButton* whiteBalancePicker() const;
     bool hasPickedWhiteBalance() const;
     QString m_photo;
-    CWindowSession m_session;
+    CProgramSession m_session;
 };
 
 void CMainWindowEventsTest::initTestCase()
 {
     m_session.start();
-    m_photo = CWindowSession::photo("fujifilm_finepix_f40fd.jpg");
+    m_photo = CProgramSession::photoPath("fujifilm_finepix_f40fd.jpg");
     QVERIFY(m_session.open(m_photo));
     m_session.window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_session.window.get()));
@@ -210,7 +210,7 @@ void CMainWindowEventsTest::switchTo(int mode)
 {
     CMainWindow& window = *m_session.window;
     for (int step = 0; step < 3 && window.currentView() != mode; ++step)
-        WindowTest::windowAction(window, "actionChangeView")->trigger();
+        QovTest::windowAction(window, "actionChangeView")->trigger();
     QCOMPARE(window.currentView(), mode);
     QCoreApplication::processEvents();
 }
@@ -427,8 +427,8 @@ void CMainWindowEventsTest::drops_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("opened");
     QTest::addColumn<QString>("imported");
-    const QString other = CWindowSession::photo("canon_eos_6d_adobergb_small.jpg");
-    const QString tiff = CWindowSession::photo("olympus_c7070wz_rgb8.tif");
+    const QString other = CProgramSession::photoPath("canon_eos_6d_adobergb_small.jpg");
+    const QString tiff = CProgramSession::photoPath("olympus_c7070wz_rgb8.tif");
     const QString notAvailable = QStringLiteral("not available in this version");
     const QString unsupported = QStringLiteral("this file type is not supported");
     QTest::newRow("one image opens") << QStringList{other} << QString() << other << QString();
@@ -482,7 +482,7 @@ void CMainWindowEventsTest::drops()
     } else {
         QSignalSpy shown(&window, &CMainWindow::firstPreviewShown);
         QCoreApplication::sendEvent(target, &drop);
-        QVERIFY(shown.wait(CWindowSession::kWaitMs));
+        QVERIFY(shown.wait(CProgramSession::kWaitMs));
         m_session.settle();
     }
     QVERIFY(drop.isAccepted());
@@ -501,7 +501,7 @@ void CMainWindowEventsTest::drops()
     if (!imported.isEmpty()) {
         const QStringList presets = CPresetUtils::presetFilesInDir(QOV_ztnv7::CStorageLocation::getPresetDir(), false);
         QVERIFY2(presets.join(QLatin1Char(' ')).contains(imported), qPrintable(presets.join(QLatin1Char(' '))));
-        QVERIFY(WindowTest::windowAction(window, "actionExport_All_Presets")->isEnabled());
+        QVERIFY(QovTest::windowAction(window, "actionExport_All_Presets")->isEnabled());
     }
 }
 

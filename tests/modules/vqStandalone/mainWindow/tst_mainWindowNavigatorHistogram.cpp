@@ -4,7 +4,7 @@
 // (the before one while compare is held) on one shared channel, and the
 // navigator's frame follows the zoom and scrolls the view it is dragged to.
 
-#include "windowSession.h"
+#include <programWindow.h>
 
 #include <mainWindow/MainWindowPanelManager.h>
 #include <mainWindow/SplitterAnimation.h>
@@ -21,7 +21,7 @@
 
 namespace {
 
-using WindowTest::windowAction;
+using QovTest::windowAction;
 
 struct SPanel
 {
@@ -79,13 +79,13 @@ private:
     {
         return m_session.window->findChild<T*>(QLatin1String(name));
     }
-    WindowTest::CWindowSession m_session;
+    QovTest::CProgramSession m_session;
 };
 
 void CMainWindowNavigatorHistogramTest::initTestCase()
 {
     m_session.start();
-    QVERIFY(m_session.open(WindowTest::CWindowSession::photo("fujifilm_finepix_f40fd.jpg")));
+    QVERIFY(m_session.open(QovTest::CProgramSession::photoPath("fujifilm_finepix_f40fd.jpg")));
 }
 
 void CMainWindowNavigatorHistogramTest::init()

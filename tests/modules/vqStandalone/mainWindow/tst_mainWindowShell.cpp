@@ -6,7 +6,7 @@
 // event at the application's usage statistics.
 
 #include "testApplication.h"
-#include "windowSession.h"
+#include <programWindow.h>
 
 #include <modalAnswerer.h>
 #include <stubHttpServer.h>
@@ -41,8 +41,8 @@
 
 namespace {
 
-using WindowTest::CWindowSession;
-using WindowTest::windowAction;
+using QovTest::CProgramSession;
+using QovTest::windowAction;
 
 using CShellApplication = WindowTest::CTestApplication;
 
@@ -174,7 +174,7 @@ private slots:
 
 private:
     std::unique_ptr<CMainWindow> makeWindow() const;
-    CWindowSession m_session;
+    CProgramSession m_session;
 };
 
 void CMainWindowShellTest::initTestCase()
@@ -292,8 +292,8 @@ void CMainWindowShellTest::newPixelDensityRendersAgain()
             newest = std::max(newest, arguments.at(2).value<quint64>());
         return newest;
     };
-    QVERIFY(m_session.open(CWindowSession::photo("fujifilm_finepix_f40fd.jpg")));
-    QTRY_VERIFY_WITH_TIMEOUT(!thumbnails.isEmpty(), CWindowSession::kWaitMs);
+    QVERIFY(m_session.open(CProgramSession::photoPath("fujifilm_finepix_f40fd.jpg")));
+    QTRY_VERIFY_WITH_TIMEOUT(!thumbnails.isEmpty(), CProgramSession::kWaitMs);
     const double ratio = window.devicePixelRatioF();
     QSignalSpy rendered(m_session.engine.get(), &CProcessEngine::loResImagesRendered);
     // The density the previews have: nothing is rendered.
@@ -314,9 +314,9 @@ void CMainWindowShellTest::newPixelDensityRendersAgain()
         }
         return before && after;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(hasBoth(), CWindowSession::kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(hasBoth(), CProgramSession::kWaitMs);
     // The strip's thumbnails are rendered again, as a new version.
-    QTRY_VERIFY_WITH_TIMEOUT(newestVersion() > version, CWindowSession::kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(newestVersion() > version, CProgramSession::kWaitMs);
     QVERIFY(window.applyDevicePixelRatio(ratio));
     m_session.settle();
 }
@@ -484,8 +484,8 @@ void CMainWindowShellTest::batchProcessingTakesImagesWhenPlugged()
     const auto log = std::make_shared<SBrowserLog>();
     window->setBatchProcessing(std::make_unique<CFakeBatch>(log));
     QVERIFY(windowAction(*window, "actionBatchProcessing")->isEnabled());
-    const QStringList images = {CWindowSession::photo("fujifilm_finepix_f40fd.jpg"),
-                                CWindowSession::photo("olympus_c7070wz_rgb8.tif")};
+    const QStringList images = {CProgramSession::photoPath("fujifilm_finepix_f40fd.jpg"),
+                                CProgramSession::photoPath("olympus_c7070wz_rgb8.tif")};
     drop(*window, images);
     QCOMPARE(log->batches, QList<QStringList>{images});
     // While a batch runs no other starts.
@@ -510,7 +510,7 @@ void CMainWindowShellTest::eachWrittenPictureIsOneImageSavedEvent()
     const auto detach = qScopeGuard([] { application().statistics = nullptr; });
 
     CMainWindow& window = *m_session.window;
-    QVERIFY(m_session.open(CWindowSession::photo("fujifilm_finepix_f40fd.jpg")));
+    QVERIFY(m_session.open(CProgramSession::photoPath("fujifilm_finepix_f40fd.jpg")));
     const CProcessEngine& engine = *m_session.engine;
     const QSize size = engine.getOriginalImageSize();
     const QString maker = engine.metadataValueAsText(Qov::Metadata::kTagMake);
@@ -670,7 +670,7 @@ void CMainWindowShellTest::aPhotoOpenedAtStartShowsBeforeTheWelcomePages()
 
     CMainWindow& window = *m_session.window;
     QSignalSpy firstPreview(&window, &CMainWindow::firstPreviewShown);
-    QVERIFY(window.openFile(CWindowSession::photo("canon_eos_6d_adobergb_small.jpg"), true));
+    QVERIFY(window.openFile(CProgramSession::photoPath("canon_eos_6d_adobergb_small.jpg"), true));
     window.showOnboardingIfNeeded();
     QPointer<COnboardingDialog> dialog;
     QTRY_VERIFY_WITH_TIMEOUT(dialog = qobject_cast<COnboardingDialog*>(QApplication::activeModalWidget()), 20000);

@@ -5,7 +5,7 @@
 // click elsewhere and a new photo starts with the fixed snapshots only; the
 // "Auto-corrected" snapshot shows the engine's own render of the photo.
 
-#include "windowSession.h"
+#include <programWindow.h>
 
 #include <graphicView/DescriptionGraphicsView.h>
 #include <imageComparison.h>
@@ -54,13 +54,13 @@ private:
         const auto* split = m_session.window->findChild<CSplittedPicture*>(QStringLiteral("splittedPicture"));
         return split->beforeView()->descriptionText();
     }
-    WindowTest::CWindowSession m_session;
+    QovTest::CProgramSession m_session;
 };
 
 void CMainWindowSnapshotsTest::init()
 {
     // Every case starts from the photo as opened: the fixed snapshots only.
-    QVERIFY(m_session.open(WindowTest::CWindowSession::photo(kPhoto.toLatin1().constData())));
+    QVERIFY(m_session.open(QovTest::CProgramSession::photoPath(kPhoto.toLatin1().constData())));
     QVERIFY(!strip().isVisible());
 }
 
@@ -147,7 +147,7 @@ void CMainWindowSnapshotsTest::snapshotStepsAreUndone()
 
 void CMainWindowSnapshotsTest::recallBringsTheSnapshotsLookBack()
 {
-    using namespace WindowTest;
+    using namespace QovTest;
     CMainWindow& window = *m_session.window;
     const SPictureFigures colour = pictureFigures(window.afterPixmap().toImage());
     QVERIFY2(colour.largestChannelSpread > 20, "the test photo should have colours");
@@ -190,7 +190,7 @@ void CMainWindowSnapshotsTest::stripHidesOnAClickElsewhereAndResetsWithANewPhoto
     QVERIFY(!strip().isVisible());
     QVERIFY(!window.isSnapshotPanelVisible());
 
-    QVERIFY(m_session.open(WindowTest::CWindowSession::photo(kPhoto.toLatin1().constData())));
+    QVERIFY(m_session.open(QovTest::CProgramSession::photoPath(kPhoto.toLatin1().constData())));
     QCOMPARE(snapshotNames(model()), fixed);
     QCOMPARE(referenceCaption(), QStringLiteral("No correction"));
 }
@@ -203,7 +203,7 @@ void CMainWindowSnapshotsTest::autoCorrectedSnapshotShowsItsOwnRender()
     const auto picture = [this](int row) {
         return model().index(row, 0).data(Qt::DecorationRole).value<QPixmap>().toImage();
     };
-    QVERIFY(m_session.open(WindowTest::CWindowSession::photo("canon_eos_6d_linear.dng")));
+    QVERIFY(m_session.open(QovTest::CProgramSession::photoPath("canon_eos_6d_linear.dng")));
     QCOMPARE(model().index(1, 0).data(Qt::DisplayRole).toString(), QStringLiteral("Auto-corrected"));
     QTRY_VERIFY_WITH_TIMEOUT(QovTest::largestDifference(picture(0), picture(1)) > 8, 30000);
 }

@@ -4,7 +4,7 @@
 
 #include <qovTestSupport.h>
 
-#include "windowSession.h"
+#include <programWindow.h>
 
 #include <graphicView/DescriptionGraphicsView.h>
 #include <linkButtons/vq5ToolButton.h>
@@ -28,7 +28,7 @@
 
 namespace {
 
-using WindowTest::windowAction;
+using QovTest::windowAction;
 
 // The scene each view mode shows where the after picture belongs.
 QGraphicsScene* afterPlaceScene(const CMainWindow& window, int mode)
@@ -85,13 +85,13 @@ private slots:
 
 private:
     void switchTo(int mode);
-    WindowTest::CWindowSession m_session;
+    QovTest::CProgramSession m_session;
 };
 
 void CMainWindowViewsTest::initTestCase()
 {
     m_session.start();
-    QVERIFY(m_session.open(WindowTest::CWindowSession::photo("fujifilm_finepix_f40fd.jpg")));
+    QVERIFY(m_session.open(QovTest::CProgramSession::photoPath("fujifilm_finepix_f40fd.jpg")));
     m_session.window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_session.window.get()));
     // A black-and-white film: the look differs from the reference.
@@ -211,8 +211,9 @@ void CMainWindowViewsTest::splitShowsThePictureOnBothSides()
     switchTo(CMainWindow::PageSplit);
     auto* split = window.findChild<CSplittedPicture*>(QStringLiteral("splittedPicture"));
     QVERIFY(split->isVisible());
-    // Past the delay in which a move of the line shows the composed picture only.
-    QTest::qWait(CSplittedPicture::kShowViewsDelayMs + 100);
+    // Once the delay in which a move of the line shows the composed picture only is over.
+    QTRY_VERIFY_WITH_TIMEOUT(split->afterView()->isVisible() && split->beforeView()->isVisible(),
+                             QovTest::CProgramSession::kWaitMs);
     const QImage shown = split->grab().toImage();
     const int line = split->visibleHandle()->geometry().center().x() + split->splitter()->x();
     const int margin = split->width() / 20;

@@ -8,7 +8,7 @@
 // sub-groups have neither a switch nor a guide line.
 
 #include "testApplication.h"
-#include "windowSession.h"
+#include <programWindow.h>
 
 #include <settingWidget/SettingsWidget.h>
 #include <ui_SettingsWidget.h>
@@ -103,7 +103,7 @@ void TestPanelHostModes::hostProgramsKeepTheirOwnFeatures()
     QFETCH(bool, localWhiteBalance);
     QFETCH(bool, localWhiteBalanceEnabled);
     CModeApplication::instance().mode = mode;
-    WindowTest::CWindowSession session;
+    QovTest::CProgramSession session;
     session.launchMode = mode;
     session.start();
     CModeApplication::instance().window = session.window.get();
@@ -112,7 +112,7 @@ void TestPanelHostModes::hostProgramsKeepTheirOwnFeatures()
         session.stop();
         CAFModulesManager::shutdown();
     });
-    const QString path = WindowTest::CWindowSession::photo(photo.toLatin1().constData());
+    const QString path = QovTest::CProgramSession::photoPath(photo.toLatin1().constData());
     QVERIFY(session.open(path));
     CSettingsWidget& panel = *session.window->settingsWidget();
     Ui_SettingsWidget& ui = *panel.ui();

@@ -6,7 +6,7 @@
 // back renders the same pixels as before it. A raw opens with its camera's
 // white balance.
 
-#include "windowSession.h"
+#include <programWindow.h>
 
 #include <settingWidget/SettingsWidget.h>
 #include <ui_SettingsWidget.h>
@@ -30,7 +30,7 @@
 
 #include <functional>
 
-using namespace WindowTest;
+using namespace QovTest;
 using namespace CorrectionEngineKeys;
 
 namespace {
@@ -309,13 +309,13 @@ private:
     // Switches to the other mode and back; the pictures before and after.
     void verifyRoundTripKeepsThePicture();
 
-    CWindowSession m_session;
+    CProgramSession m_session;
 };
 
 void TestPanelIsTheEngine::initTestCase()
 {
     m_session.start();
-    QVERIFY(m_session.open(CWindowSession::photo("canon_eos_6d_adobergb_small.jpg")));
+    QVERIFY(m_session.open(CProgramSession::photoPath("canon_eos_6d_adobergb_small.jpg")));
     // A folded palette's controls take no clicks.
     for (GroupBox* palette : panel().findChildren<GroupBox*>())
         palette->setChecked(true);
@@ -563,7 +563,7 @@ void TestPanelIsTheEngine::rawOpensWithItsCameraWhiteBalance()
 {
     // The masks of the photo before belong to it: the raw opens without.
     panel().luminosityWidget()->addButton()->click();
-    QVERIFY(m_session.open(CWindowSession::photo("canon_eos_6d_linear.dng")));
+    QVERIFY(m_session.open(CProgramSession::photoPath("canon_eos_6d_linear.dng")));
     QCOMPARE(panel().luminosityWidget()->getMasksCount(), 0);
     const std::vector<Qov::Metadata::WhiteBalanceEntry> presets = m_session.engine->getWhiteBalancePresets();
     QVERIFY(!presets.empty());
@@ -591,7 +591,7 @@ void TestPanelIsTheEngine::rawOpensWithItsCameraWhiteBalance()
 
 void TestPanelIsTheEngine::pickOnRawMakesManualTemp()
 {
-    QVERIFY(m_session.open(CWindowSession::photo("canon_eos_6d_linear.dng")));
+    QVERIFY(m_session.open(CProgramSession::photoPath("canon_eos_6d_linear.dng")));
     const QSize size = m_session.engine->getOriginalImageSize();
     const QPointF point(size.width() * 0.3, size.height() * 0.4);
     const Qov::ValueArray picked = m_session.engine->getColorAtPoint(point);

@@ -6,7 +6,7 @@
 // the modify page renames a preset as one undoable step, and a photo whose
 // camera recorded a film simulation opens with that film.
 
-#include "windowSession.h"
+#include <programWindow.h>
 
 #include <cameraFilmFixture.h>
 
@@ -33,7 +33,7 @@
 #include <algorithm>
 #include <functional>
 
-using namespace WindowTest;
+using namespace QovTest;
 using namespace CorrectionEngineKeys;
 
 namespace {
@@ -186,7 +186,7 @@ private:
     // Applies the preset from its tile; the engine's parameters then (empty without its tile).
     Qov::Dictionary applyTile(const QString& id);
 
-    CWindowSession m_session;
+    CProgramSession m_session;
     // What each preset made by the round trip gave the engine on its first photo.
     QHash<QString, Qov::Dictionary> m_made;
 };
@@ -205,7 +205,7 @@ void TestPresetRoundTrip::startSession()
 {
     m_session.start();
     // The strip's tiles are laid out once the first photo opened.
-    QVERIFY(m_session.open(CWindowSession::photo("canon_eos_6d_adobergb_small.jpg")));
+    QVERIFY(m_session.open(CProgramSession::photoPath("canon_eos_6d_adobergb_small.jpg")));
     // A folded palette's controls take no clicks.
     for (GroupBox* palette : panel().findChildren<GroupBox*>())
         palette->setChecked(true);
@@ -242,7 +242,7 @@ QString TestPresetRoundTrip::createPreset(const QString& name)
 
 Qov::Dictionary TestPresetRoundTrip::applyOnPhoto(const char* photo, const QString& id)
 {
-    if (!m_session.open(CWindowSession::photo(photo)))
+    if (!m_session.open(CProgramSession::photoPath(photo)))
         return {};
     return applyTile(id);
 }
@@ -309,7 +309,7 @@ void TestPresetRoundTrip::lookRoundTripsThroughAPreset()
     // another photo: the engine holds the same parameters.
     QFETCH(Look, look);
     QFETCH(QString, key);
-    QVERIFY(m_session.open(CWindowSession::photo("canon_eos_6d_adobergb_small.jpg")));
+    QVERIFY(m_session.open(CProgramSession::photoPath("canon_eos_6d_adobergb_small.jpg")));
     backToDefault();
     const Qov::Dictionary base = m_session.engine->getCurrentParameters();
     const QHash<QString, QVariant> baseControls = panel().collectControlValues(true);
@@ -339,7 +339,7 @@ void TestPresetRoundTrip::lookRoundTripsThroughAPreset()
     QVERIFY2(again.isEmpty(), qPrintable(again.join(QLatin1Char('\n'))));
 
     // The next photo opens with the default preset, which every control shows again.
-    QVERIFY(m_session.open(CWindowSession::photo("flower_rgb16_small.tif")));
+    QVERIFY(m_session.open(CProgramSession::photoPath("flower_rgb16_small.tif")));
     const QStringList stale = differences(baseControls, panel().collectControlValues(true));
     QVERIFY2(stale.isEmpty(), qPrintable(QStringLiteral("the default's controls, first photo, then second:\n")
                                          + stale.join(QLatin1Char('\n'))));
@@ -361,7 +361,7 @@ void TestPresetRoundTrip::aRawKeepsItsOwnWhiteBalance()
     // recorded, and gets the look.
     QVERIFY(!m_made.isEmpty());
     const QString id = m_made.constBegin().key();
-    QVERIFY(m_session.open(CWindowSession::photo("canon_eos_6d_linear.dng")));
+    QVERIFY(m_session.open(CProgramSession::photoPath("canon_eos_6d_linear.dng")));
     const Qov::Dictionary own = m_session.engine->getCurrentParameters();
     const Qov::Dictionary applied = applyOnPhoto("canon_eos_6d_linear.dng", id);
     QVERIFY(!applied.IsEmpty());
@@ -494,7 +494,7 @@ void TestPresetRoundTrip::cameraFilmSimulationAtOpen()
     QFETCH(QString, film);
     QTemporaryDir folder;
     const QString path =
-        QovTest::writeCameraFilmFixture(CWindowSession::photo("fujifilm_finepix_f40fd.jpg"), folder.path(),
+        QovTest::writeCameraFilmFixture(CProgramSession::photoPath("fujifilm_finepix_f40fd.jpg"), folder.path(),
                                         QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_'), 0, filmMode);
     QVERIFY(!path.isEmpty());
     QVERIFY(m_session.open(path));

@@ -3,7 +3,7 @@
 // below the tool bar, its arrows walking every event of every decade as one
 // ring, and a film button selecting its film in the strip.
 
-#include "windowSession.h"
+#include <programWindow.h>
 
 #include <FilmStrip/FilmsUniversalFilter.h>
 #include <dataModels/presetInfo/presetInfoWidget.h>
@@ -46,7 +46,7 @@ private slots:
 private:
     QModelIndex firstEventShown();
 
-    WindowTest::CWindowSession m_session;
+    QovTest::CProgramSession m_session;
 };
 
 void CTimeMachineWindowTest::initTestCase()

@@ -1,4 +1,4 @@
-#include "panelSession.h"
+#include <programWindow.h>
 
 #include <mainWindow/MainWindowImageInitializer.h>
 
@@ -84,12 +84,12 @@ private slots:
 private:
     CSettingsWidget& panel() { return *m_session.panel; }
 
-    PanelTest::CPanelSession m_session;
+    QovTest::CProgramSession m_session;
 };
 
 void CImageInitializerTest::initTestCase()
 {
-    m_session.start("canon_eos_6d_adobergb_small.jpg");
+    m_session.startPanel("canon_eos_6d_adobergb_small.jpg");
 }
 
 void CImageInitializerTest::cleanupTestCase()
@@ -182,7 +182,7 @@ void CImageInitializerTest::panelSwitchesToTheStartsColourMode()
     QFETCH(QString, presetId);
     QFETCH(StringsMap, params);
     QFETCH(bool, onOpen);
-    m_session.reset();
+    m_session.resetPanel();
     panel().switchToColorTabAndApplyControls(panelColor);
     QCOMPARE(panel().isColorTab(), panelColor);
     const CI initializer(presetId, QString(), 0, params);
@@ -213,9 +213,9 @@ void CImageInitializerTest::undoHistoryStartsFromTheBaseline()
     QFETCH(StringsMap, params);
     QFETCH(unsigned, mode);
     QFETCH(bool, undoable);
-    m_session.reset();
+    m_session.resetPanel();
     CUndoController& undo = CUndoController::instance();
-    PanelTest::dragSlider(panel().ui()->brightnessSlider->innerSlider(), 60); // an old image's step to forget
+    QovTest::dragSlider(panel().ui()->brightnessSlider->innerSlider(), 60); // an old image's step to forget
     QVERIFY(undo.canUndo());
 
     const CI initializer(presetId, QString(), mode, params);
@@ -228,7 +228,7 @@ void CImageInitializerTest::undoHistoryStartsFromTheBaseline()
 
 void CImageInitializerTest::undoingCarriedSettingsResetsThePanel()
 {
-    m_session.reset();
+    m_session.resetPanel();
     const CI initializer(QString(), QString(), 0, carriedBlackAndWhiteParams());
     initializer.applyOnClose(&panel(), nullptr);
     initializer.applyOnOpen(&panel(), nullptr);
@@ -240,7 +240,7 @@ void CImageInitializerTest::undoingCarriedSettingsResetsThePanel()
 
 void CImageInitializerTest::vignettingButtonsWaitForTheNewImage()
 {
-    m_session.reset();
+    m_session.resetPanel();
     QVERIFY(vignettingButtonsEnabled(panel()));
     const CI initializer(QString::fromLatin1(kColorPreset), QString(), 0, StringsMap());
     initializer.applyOnClose(&panel(), nullptr);

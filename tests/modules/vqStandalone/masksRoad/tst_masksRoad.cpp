@@ -1,4 +1,4 @@
-#include "windowSession.h"
+#include <programWindow.h>
 
 #include <keys/processingIds.h>
 #include <luminosityMask/BrushSettingsWidget.h>
@@ -28,7 +28,7 @@
 
 #include <cmath>
 
-using namespace WindowTest;
+using namespace QovTest;
 
 namespace {
 
@@ -103,13 +103,7 @@ class CMasksRoadTest : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        m_session.start();
-        // The test photos render in a few milliseconds, and every step waits for the engine to be
-        // idle as well: a shorter quiet time loses no picture.
-        m_session.settleQuietMs = 300;
-    }
+    void initTestCase() { m_session.start(); }
     void cleanupTestCase() { m_session.stop(); }
 
     void masterCurveDownDarkensMidTones();
@@ -133,14 +127,14 @@ private:
         m_session.dialogs->saveAnswers.push_back(path);
         if (!m_session.window->saveAs())
             return false;
-        if (saved.isEmpty() && !saved.wait(CWindowSession::kWaitMs))
+        if (saved.isEmpty() && !saved.wait(CProgramSession::kWaitMs))
             return false;
         return saved.constFirst().at(1).toBool();
     }
     // The test photo opened on the settings tab and saved as it is.
     bool openAndSave(const QString& path)
     {
-        if (!m_session.open(CWindowSession::photo("fujifilm_finepix_f40fd.jpg")))
+        if (!m_session.open(CProgramSession::photoPath("fujifilm_finepix_f40fd.jpg")))
             return false;
         m_session.window->switchToSettingsTab();
         return saveTo(path);
@@ -164,7 +158,7 @@ private:
     // level: it acts only where it is painted.
     bool openWithPaintedOnlyMask()
     {
-        if (!m_session.open(CWindowSession::photo("fujifilm_finepix_f40fd.jpg")))
+        if (!m_session.open(CProgramSession::photoPath("fujifilm_finepix_f40fd.jpg")))
             return false;
         m_session.window->switchToSettingsTab();
         if (addShadowsMask().isNull())
@@ -232,7 +226,7 @@ private:
         // The tool bar opens above the picture: the view has its size once it is open.
         QSignalSpy opened(&CorrectionHost::instance(), &CorrectionHost::currentCorrectionActivated);
         QTest::mouseClick(masks.brushButton(), Qt::LeftButton);
-        if (opened.isEmpty() && !opened.wait(CWindowSession::kWaitMs))
+        if (opened.isEmpty() && !opened.wait(CProgramSession::kWaitMs))
             return false;
         m_session.settle();
         if (CorrectionHost::instance().currentCorrectionUuid() != CorrectionToolIds::kMaskBrush
@@ -250,7 +244,7 @@ private:
         QSignalSpy closed(&CorrectionHost::instance(), &CorrectionHost::currentCorrectionActivated);
         QTest::mouseClick(panel().luminosityWidget()->brushButton(), Qt::LeftButton);
         if (closed.isEmpty())
-            closed.wait(CWindowSession::kWaitMs);
+            closed.wait(CProgramSession::kWaitMs);
         m_session.settle();
     }
     // The scene point of a point of the stored photo (fractions).
@@ -289,14 +283,14 @@ private:
         return found;
     }
 
-    CWindowSession m_session;
+    CProgramSession m_session;
 };
 
 void CMasksRoadTest::masterCurveDownDarkensMidTones()
 {
     // The master curve's middle pulled down: mid-tones darker, the black and
     // white ends where they were; undo and redo bring each render back.
-    QVERIFY(m_session.open(CWindowSession::photo("fujifilm_finepix_f40fd.jpg")));
+    QVERIFY(m_session.open(CProgramSession::photoPath("fujifilm_finepix_f40fd.jpg")));
     m_session.window->switchToSettingsTab();
     CUndoController& undo = CUndoController::instance();
     const QImage opened = m_session.window->afterPixmap().toImage();
@@ -451,7 +445,7 @@ void CMasksRoadTest::masksSurviveColourSwitch()
 {
     // After a colour/B&W switch the engine still holds the mask and renders
     // it: the dark areas stay brightened.
-    QVERIFY(m_session.open(CWindowSession::photo("fujifilm_finepix_f40fd.jpg")));
+    QVERIFY(m_session.open(CProgramSession::photoPath("fujifilm_finepix_f40fd.jpg")));
     m_session.window->switchToSettingsTab();
     const QImage before = m_session.window->afterPixmap().toImage();
     const QImage masked = addShadowsMask();
@@ -473,7 +467,7 @@ void CMasksRoadTest::curvesSurviveColourSwitch()
 {
     // After a colour/B&W switch the engine still holds the curves and
     // renders them.
-    QVERIFY(m_session.open(CWindowSession::photo("fujifilm_finepix_f40fd.jpg")));
+    QVERIFY(m_session.open(CProgramSession::photoPath("fujifilm_finepix_f40fd.jpg")));
     CSettingsWidget& panel = *m_session.window->settingsWidget();
     m_session.afterOf([&] { QCOMPARE(curves().addNewAnchor(RGB, QPointF(128, 60)), 1); });
     m_session.afterOf([&] { panel.switchToColorTabAndApplyControls(false); });
@@ -499,7 +493,7 @@ void CMasksRoadTest::brushStrokeBrightensThePaintedBandOnly()
     // same path removes the mask's effect there. Each stroke is one undo
     // step, and undo and redo bring each render back.
     QTemporaryDir dir;
-    QVERIFY(m_session.open(CWindowSession::photo("fujifilm_finepix_f40fd.jpg")));
+    QVERIFY(m_session.open(CProgramSession::photoPath("fujifilm_finepix_f40fd.jpg")));
     m_session.window->switchToSettingsTab();
     CUndoController& undo = CUndoController::instance();
     const QString plain = dir.filePath(QStringLiteral("plain.jpg"));
@@ -643,7 +637,7 @@ void CMasksRoadTest::overlayShowsWhileTheBrushIsCurrent()
             return -1;
         return shown.pixelColor(int((shown.width() - 1) * point.x()), int((shown.height() - 1) * point.y())).alpha();
     };
-    QTRY_VERIFY_WITH_TIMEOUT(alphaAt(target) > 200, CWindowSession::kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(alphaAt(target) > 200, CProgramSession::kWaitMs);
     QVERIFY(overlay->isVisible());
     QCOMPARE(alphaAt(QPointF(0.1, 0.8)), 0);
     const QImage shown = overlay->loResLayer()->pixmap().toImage();
@@ -777,14 +771,14 @@ void CMasksRoadTest::overlayFromFullResolutionAt100PercentAndAbove()
     QVERIFY(!paint({target}).isNull());
     CMaskOverlayItem* overlay = brushTool().overlayItem();
     QVERIFY(overlay);
-    QTRY_VERIFY_WITH_TIMEOUT(!overlay->loResLayer()->pixmap().isNull(), CWindowSession::kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!overlay->loResLayer()->pixmap().isNull(), CProgramSession::kWaitMs);
     QVERIFY(overlay->hiResLayer()->pixmap().isNull());
 
     QGraphicsView& view = singleView();
     CZoomController::instance().setZoom(200 / qApp->devicePixelRatio());
     view.centerOn(scenePointOf(target));
     m_session.settle();
-    QTRY_VERIFY_WITH_TIMEOUT(!overlay->hiResLayer()->pixmap().isNull(), CWindowSession::kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!overlay->hiResLayer()->pixmap().isNull(), CProgramSession::kWaitMs);
     QVERIFY(!overlay->loResLayer()->isVisible());
     QGraphicsPixmapItem& hiRes = *overlay->hiResLayer();
     QVERIFY2(std::abs(hiRes.scale() - 1.0) < 0.01, qPrintable(QString("scale %1").arg(hiRes.scale())));
@@ -807,7 +801,7 @@ void CMasksRoadTest::overlayFromFullResolutionAt100PercentAndAbove()
 
     CZoomController::instance().setZoom(50 / qApp->devicePixelRatio());
     m_session.settle();
-    QTRY_VERIFY_WITH_TIMEOUT(overlay->hiResLayer()->pixmap().isNull(), CWindowSession::kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(overlay->hiResLayer()->pixmap().isNull(), CProgramSession::kWaitMs);
     QVERIFY(overlay->loResLayer()->isVisible());
     closeBrush();
     CZoomController::instance().setZoom(100);

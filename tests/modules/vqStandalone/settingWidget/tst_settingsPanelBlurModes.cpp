@@ -2,7 +2,19 @@
 // value and one reset value per mode, the memory travels in the panel's own
 // state, and soft focus's diffusion default (50) reaches the engine.
 
-#include "panelSession.h"
+#include "sentRecorder.h"
+
+#include <qovTestSupport.h>
+
+#include <correctionEngine/CEEngine.h>
+#include <processEngine/ProcessEngine.h>
+#include <storageLocation/storageLocation.h>
+#include <ui_SettingsWidget.h>
+#include <undo/UndoController.h>
+#include <vqPresets/presetUtils.h>
+
+#include <QDir>
+#include <QSignalSpy>
 
 #include <settingWidget/BlurSpecialModeHelper.h>
 

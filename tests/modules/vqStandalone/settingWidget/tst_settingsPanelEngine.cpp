@@ -2,7 +2,8 @@
 // in, manual edits out with their undo steps, palettes switched off and on,
 // and the panel's own state through the undo history.
 
-#include "panelSession.h"
+#include "sentRecorder.h"
+#include <programWindow.h>
 #include "presetTestFiles.h"
 
 #include <keys/correctionEngineKeys.h>
@@ -18,6 +19,7 @@
 #include <QToolButton>
 
 using namespace PanelTest;
+using QovTest::dragSlider;
 
 class TestSettingsPanelEngine : public QObject
 {
@@ -56,12 +58,12 @@ private:
     // A manual change of a slider to a position, as a user's edit arrives.
     void moveSlider(CSlider* slider, int position);
 
-    CPanelSession m_session;
+    QovTest::CProgramSession m_session;
 };
 
 void TestSettingsPanelEngine::initTestCase()
 {
-    m_session.start("canon_eos_6d_adobergb_small.jpg");
+    m_session.startPanel("canon_eos_6d_adobergb_small.jpg");
 }
 
 void TestSettingsPanelEngine::cleanupTestCase()
@@ -71,7 +73,7 @@ void TestSettingsPanelEngine::cleanupTestCase()
 
 void TestSettingsPanelEngine::init()
 {
-    m_session.reset();
+    m_session.resetPanel();
 }
 
 void TestSettingsPanelEngine::moveSlider(CSlider* slider, int position)

@@ -4,12 +4,11 @@
 
 #include <qovTestSupport.h>
 
-#include "panelSession.h"
+#include <programWindow.h>
 
 #include <keys/correctionEngineKeys.h>
 #include <settingWidget/panelServices.h>
 
-using namespace PanelTest;
 using namespace CorrectionEngineKeys;
 
 namespace {
@@ -40,9 +39,9 @@ class TestSettingsPanelLensTools : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { m_session.start("canon_eos_6d_adobergb_small.jpg"); }
+    void initTestCase() { m_session.startPanel("canon_eos_6d_adobergb_small.jpg"); }
     void cleanupTestCase() { m_session.stop(); }
-    void init() { m_session.reset(); }
+    void init() { m_session.resetPanel(); }
     void vignettingShapeShowsForAnIntensity_data();
     void vignettingShapeShowsForAnIntensity();
     void blurSlidersFollowModeAndIntensity_data();
@@ -55,7 +54,7 @@ private:
     Ui_SettingsWidget& ui() { return *m_session.panel->ui(); }
     bool shown(QWidget* widget) { return widget->isVisibleTo(&panel()); }
 
-    CPanelSession m_session;
+    QovTest::CProgramSession m_session;
 };
 
 void TestSettingsPanelLensTools::vignettingShapeShowsForAnIntensity_data()

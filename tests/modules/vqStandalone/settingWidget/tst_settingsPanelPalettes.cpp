@@ -4,7 +4,19 @@
 // onto engine values at the chosen points; effect combos show and hide their
 // palettes' controls; frames that cannot lie outside keep the frame inside.
 
-#include "panelSession.h"
+#include "sentRecorder.h"
+
+#include <qovTestSupport.h>
+
+#include <correctionEngine/CEEngine.h>
+#include <processEngine/ProcessEngine.h>
+#include <storageLocation/storageLocation.h>
+#include <ui_SettingsWidget.h>
+#include <undo/UndoController.h>
+#include <vqPresets/presetUtils.h>
+
+#include <QDir>
+#include <QSignalSpy>
 
 #include <keys/correctionEngineKeys.h>
 #include <treeCombo/treeComboBox.h>

@@ -4,7 +4,8 @@
 
 #include <qovTestSupport.h>
 
-#include "panelSession.h"
+#include "sentRecorder.h"
+#include <programWindow.h>
 
 #include <keys/correctionEngineKeys.h>
 
@@ -15,7 +16,7 @@ class TestSettingsPanelPickedWhiteBalance : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { m_session.start("canon_eos_6d_adobergb_small.jpg"); }
+    void initTestCase() { m_session.startPanel("canon_eos_6d_adobergb_small.jpg"); }
     void cleanupTestCase() { m_session.stop(); }
     void rgbPickIsSentAndReplacedByTheTemperature();
     void modeSwitchSendsThePickedColourAgain();
@@ -25,12 +26,12 @@ private:
     CSettingsWidget& panel() { return *m_session.panel; }
     Ui_SettingsWidget& ui() { return *m_session.panel->ui(); }
 
-    CPanelSession m_session;
+    QovTest::CProgramSession m_session;
 };
 
 void TestSettingsPanelPickedWhiteBalance::rgbPickIsSentAndReplacedByTheTemperature()
 {
-    m_session.reset();
+    m_session.resetPanel();
     ui().whiteBalanceRGBGroup->setEnableButtonPressed(false);
     const QSize size = m_session.engine->getOriginalImageSize();
     const QPointF point(size.width() / 2.0, size.height() / 2.0);
@@ -58,7 +59,7 @@ void TestSettingsPanelPickedWhiteBalance::rgbPickIsSentAndReplacedByTheTemperatu
 
 void TestSettingsPanelPickedWhiteBalance::modeSwitchSendsThePickedColourAgain()
 {
-    m_session.reset();
+    m_session.resetPanel();
     const QSize size = m_session.engine->getOriginalImageSize();
     panel().onWhiteBalanceColorPicked(QPointF(size.width() / 3.0, size.height() / 3.0));
     for (const bool color : {false, true}) {
@@ -74,7 +75,7 @@ void TestSettingsPanelPickedWhiteBalance::modeSwitchSendsThePickedColourAgain()
 
 void TestSettingsPanelPickedWhiteBalance::presetForgetsThePickedColour()
 {
-    m_session.reset();
+    m_session.resetPanel();
     const QSize size = m_session.engine->getOriginalImageSize();
     panel().onWhiteBalanceColorPicked(QPointF(size.width() / 3.0, size.height() / 3.0));
     panel().setPreset(QStringLiteral("default"));

@@ -7,11 +7,9 @@
 
 #include <qovTestSupport.h>
 
-#include "panelSession.h"
+#include <programWindow.h>
 
 #include <settingsPanelWalk.h>
-
-using namespace PanelTest;
 
 class TestSettingsPanelPreviewWalk : public QObject
 {
@@ -28,13 +26,13 @@ private slots:
 private:
     SliderWalk::SPreview preview();
 
-    CPanelSession m_session;
+    QovTest::CProgramSession m_session;
     std::unique_ptr<QSignalSpy> m_rendered;
 };
 
 void TestSettingsPanelPreviewWalk::initTestCase()
 {
-    m_session.start("canon_eos_6d_adobergb_small.jpg");
+    m_session.startPanel("canon_eos_6d_adobergb_small.jpg");
     m_rendered = std::make_unique<QSignalSpy>(m_session.engine.get(), &CProcessEngine::loResImagesRendered);
 }
 
@@ -46,7 +44,7 @@ void TestSettingsPanelPreviewWalk::cleanupTestCase()
 
 void TestSettingsPanelPreviewWalk::init()
 {
-    m_session.reset();
+    m_session.resetPanel();
 }
 
 SliderWalk::SPreview TestSettingsPanelPreviewWalk::preview()

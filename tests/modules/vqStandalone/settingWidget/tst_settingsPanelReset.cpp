@@ -4,13 +4,12 @@
 // brings everything back. "Reset HSL" does the same for the HSL palettes
 // alone.
 
-#include "panelSession.h"
+#include <programWindow.h>
 
 #include <settingWidget/BlurSpecialModeHelper.h>
 
 #include <undo/UndoController.h>
 
-using namespace PanelTest;
 
 namespace {
 
@@ -37,12 +36,12 @@ private:
     CSettingsWidget& panel() { return *m_session.panel; }
     Ui_SettingsWidget& ui() { return *m_session.panel->ui(); }
 
-    CPanelSession m_session;
+    QovTest::CProgramSession m_session;
 };
 
 void TestSettingsPanelReset::initTestCase()
 {
-    m_session.start("canon_eos_6d_adobergb_small.jpg");
+    m_session.startPanel("canon_eos_6d_adobergb_small.jpg");
 }
 
 void TestSettingsPanelReset::cleanupTestCase()
@@ -52,7 +51,7 @@ void TestSettingsPanelReset::cleanupTestCase()
 
 void TestSettingsPanelReset::resetAllIsOneStepBackToColourDefaults()
 {
-    m_session.reset();
+    m_session.resetPanel();
     CUndoController& undo = CUndoController::instance();
     moveSlider(ui().brightnessSlider, 10);
     QVERIFY(ui().lightGroup->isEnableButtonPressed());
@@ -85,7 +84,7 @@ void TestSettingsPanelReset::resetAllIsOneStepBackToColourDefaults()
 
 void TestSettingsPanelReset::resetHslIsOneStepForTheHslKeysAlone()
 {
-    m_session.reset();
+    m_session.resetPanel();
     CUndoController& undo = CUndoController::instance();
     moveSlider(ui().HSL_hueSliderMaster, 30);
     moveSlider(ui().HSL_saturationSliderBlue, -40);

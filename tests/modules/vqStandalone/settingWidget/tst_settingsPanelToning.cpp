@@ -7,7 +7,8 @@
 
 #include <qovTestSupport.h>
 
-#include "panelSession.h"
+#include "sentRecorder.h"
+#include <programWindow.h>
 
 #include <settingWidget/ToningColorDataProvider.h>
 
@@ -79,12 +80,12 @@ private:
     Ui_SettingsWidget& ui() { return *m_session.panel->ui(); }
     CToningColorPicker* picker(bool highlights) { return highlights ? ui().toningHiType : ui().toningLowType; }
 
-    CPanelSession m_session;
+    QovTest::CProgramSession m_session;
 };
 
 void TestSettingsPanelToning::initTestCase()
 {
-    m_session.start("canon_eos_6d_adobergb_small.jpg");
+    m_session.startPanel("canon_eos_6d_adobergb_small.jpg");
 }
 
 void TestSettingsPanelToning::cleanupTestCase()
@@ -94,7 +95,7 @@ void TestSettingsPanelToning::cleanupTestCase()
 
 void TestSettingsPanelToning::init()
 {
-    m_session.reset();
+    m_session.resetPanel();
     ui().toningHiType->setValue(QString(), true);
     ui().toningLowType->setValue(QString(), true);
     ui().disableHiToning->setChecked(false);

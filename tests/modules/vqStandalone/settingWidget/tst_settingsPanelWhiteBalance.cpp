@@ -4,7 +4,8 @@
 
 #include <qovTestSupport.h>
 
-#include "panelSession.h"
+#include "sentRecorder.h"
+#include <programWindow.h>
 
 #include <settingWidget/colorPickerHost.h>
 
@@ -59,13 +60,13 @@ private:
     Ui_SettingsWidget& ui() { return *m_session.panel->ui(); }
     const Qov::Metadata::WhiteBalanceEntry& preset(const char* name) const;
 
-    CPanelSession m_session;
+    QovTest::CProgramSession m_session;
     std::vector<Qov::Metadata::WhiteBalanceEntry> m_presets;
 };
 
 void TestSettingsPanelWhiteBalance::initTestCase()
 {
-    m_session.start("canon_eos_6d_linear.dng");
+    m_session.startPanel("canon_eos_6d_linear.dng");
     m_presets = m_session.engine->getWhiteBalancePresets();
     QVERIFY2(m_presets.size() >= 3, "the camera's presets besides As Shot and ManualTemp");
 }
@@ -87,7 +88,7 @@ const Qov::Metadata::WhiteBalanceEntry& TestSettingsPanelWhiteBalance::preset(co
 
 void TestSettingsPanelWhiteBalance::asShotValuesBecomeTheDefaultsAndGoOut()
 {
-    m_session.reset();
+    m_session.resetPanel();
     ui().whiteBalanceRawGroup->setEnableButtonPressed(true);
     CSentRecorder recorder(&panel());
     panel().updateWhiteBalancePresets();
@@ -111,7 +112,7 @@ void TestSettingsPanelWhiteBalance::asShotValuesBecomeTheDefaultsAndGoOut()
 
 void TestSettingsPanelWhiteBalance::everyCameraPresetSetsBothSliders()
 {
-    m_session.reset();
+    m_session.resetPanel();
     panel().updateWhiteBalancePresets();
     // From the last entry back, so that each entry differs from the one shown.
     for (auto it = m_presets.rbegin(); it != m_presets.rend(); ++it) {
@@ -129,7 +130,7 @@ void TestSettingsPanelWhiteBalance::everyCameraPresetSetsBothSliders()
 
 void TestSettingsPanelWhiteBalance::tintAwayMakesManualAndBackMakesAsShot()
 {
-    m_session.reset();
+    m_session.resetPanel();
     panel().updateWhiteBalancePresets();
     CIntegerSlider* tint = ui().whiteBalanceTintRaw;
     const int asShotTint = tint->visualValue();
@@ -157,7 +158,7 @@ void TestSettingsPanelWhiteBalance::tintAwayMakesManualAndBackMakesAsShot()
 
 void TestSettingsPanelWhiteBalance::rawPickFillsManualTemp()
 {
-    m_session.reset();
+    m_session.resetPanel();
     panel().updateWhiteBalancePresets();
     const QSize size = m_session.engine->getOriginalImageSize();
     QVERIFY(size.isValid());
@@ -205,7 +206,7 @@ void TestSettingsPanelWhiteBalance::rawPickFillsManualTemp()
 
 void TestSettingsPanelWhiteBalance::pickersReachTheHostAndPaletteOffReleasesThem()
 {
-    m_session.reset();
+    m_session.resetPanel();
     panel().updateWhiteBalancePresets();
     CPickerHostRecorder host;
     panel().setColorPickerHost(&host);

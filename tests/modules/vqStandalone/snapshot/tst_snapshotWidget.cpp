@@ -1,4 +1,4 @@
-#include "snapshotTestBench.h"
+#include "snapshotStrip.h"
 
 #include <snapshot/SnapshotButton.h>
 #include <snapshot/SnapshotComparePreview.h>

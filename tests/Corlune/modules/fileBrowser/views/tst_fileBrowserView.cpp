@@ -7,7 +7,7 @@
 // brought into view, images whose names are no valid text named at the foot)
 // and the recent images' grid.
 
-#include "../../correctionEngine/engineSession.h"
+#include <programSession.h>
 #include "../browserTestFiles.h"
 
 #include <fileBrowser/FileBrowserModel.h>
@@ -105,7 +105,7 @@ private:
 void CFileBrowserViewTest::initTestCase()
 {
     QVERIFY(m_engineDir.isValid());
-    QVERIFY(EngineTest::startEngine(m_engineDir.path()));
+    QVERIFY(QovTest::CProgramSession::startBareEngine(m_engineDir.path()));
     QOV_ztnv7::CSettings().setValue(FileBrowserSettingsKeys::kCacheLocation, QovTest::scratchFolder("diskCache"));
 }
 

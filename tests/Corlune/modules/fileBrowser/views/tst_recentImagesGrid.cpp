@@ -3,7 +3,7 @@
 // are renamed in place (a refused rename says why), selection changes are
 // told, and a change notice reloads a thumbnail.
 
-#include "../../correctionEngine/engineSession.h"
+#include <programSession.h>
 #include "../browserTestFiles.h"
 
 #include <fileBrowser/FileBrowserProxyModel.h>
@@ -92,7 +92,7 @@ private:
 void CRecentImagesGridTest::initTestCase()
 {
     QVERIFY(m_engineDir.isValid());
-    QVERIFY(EngineTest::startEngine(m_engineDir.path()));
+    QVERIFY(QovTest::CProgramSession::startBareEngine(m_engineDir.path()));
     QOV_ztnv7::CSettings().setValue(FileBrowserSettingsKeys::kCacheLocation, QovTest::scratchFolder("diskCache"));
 }
 

@@ -59,7 +59,7 @@ class CBandedJpegSaveTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { m_session.start(); }
+    void initTestCase() { m_session.startRenderEngine(); }
     void cleanupTestCase() { m_session.stop(); }
 
     void bandedSaveWritesTheWholeSavesFile_data();
@@ -71,7 +71,7 @@ private:
     // Saves the open photo with `after` through the engine's save task; true when it reported success.
     bool saveThroughTask(const QovImageProxyPtr& image, const Qov::Dictionary& after, const QString& path);
 
-    EngineTest::CEngineSession m_session;
+    QovTest::CProgramSession m_session;
 };
 
 bool CBandedJpegSaveTest::saveThroughTask(const QovImageProxyPtr& image, const Qov::Dictionary& after,
@@ -107,7 +107,7 @@ void CBandedJpegSaveTest::bandedSaveWritesTheWholeSavesFile()
 {
     QFETCH(QString, photo);
     QFETCH(QString, edit);
-    const QovImageProxyPtr image = EngineTest::loadPhoto(photo.toLatin1().constData());
+    const QovImageProxyPtr image = QovTest::CProgramSession::loadPhoto(photo.toLatin1().constData());
     QVERIFY(image);
     Qov::Dictionary after;
     CeUtils::setOutputOrientation(after, ImageOrientation(image->metadata()->GetExifOrientation()));
@@ -160,7 +160,7 @@ void CBandedJpegSaveTest::cancelledSaveKeepsTheOldFile()
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("kept.jpg"));
     QVERIFY(QFile::copy(QovTest::testDataDir() + QStringLiteral("/photos/")
-                            + QLatin1String(EngineTest::CEngineSession::kSmallPhoto),
+                            + QLatin1String(QovTest::CProgramSession::kSmallPhoto),
                         path));
     const QByteArray before = bytesOf(path);
     CProcessEngineJobsPool pool(m_session.photo, nullptr, nullptr, Qov::Dictionary());

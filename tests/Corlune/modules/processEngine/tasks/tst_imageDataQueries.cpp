@@ -58,8 +58,8 @@ class CImageDataQueriesTest : public QObject
 private slots:
     void initTestCase()
     {
-        m_session.start();
-        m_raw = EngineTest::loadPhoto("canon_eos_6d_linear.dng");
+        m_session.startRenderEngine();
+        m_raw = QovTest::CProgramSession::loadPhoto("canon_eos_6d_linear.dng");
         QVERIFY(m_raw);
     }
 
@@ -249,7 +249,7 @@ private slots:
     }
 
 private:
-    EngineTest::CEngineSession m_session;
+    QovTest::CProgramSession m_session;
     QovImageProxyPtr m_raw;
 };
 

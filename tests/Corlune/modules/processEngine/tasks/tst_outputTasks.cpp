@@ -156,7 +156,7 @@ class COutputTasksTest : public QObject
 private slots:
     void initTestCase()
     {
-        m_session.start();
+        m_session.startRenderEngine();
         // Preset thumbnails take their settings from the catalogue.
         CPresetUtils::installPresetLibraryLookup();
     }
@@ -192,7 +192,7 @@ private slots:
         QFETCH(bool, eightBit);
         QFETCH(int, format);
         QFETCH(int, bits);
-        const QovImageProxyPtr image = EngineTest::loadPhoto(photo.toLatin1().constData());
+        const QovImageProxyPtr image = QovTest::CProgramSession::loadPhoto(photo.toLatin1().constData());
         QVERIFY(image);
         CRecordingReceiver receiver;
         const QString path = m_session.dir.filePath(file);
@@ -221,9 +221,9 @@ private slots:
         // The photo's own profile; sRGB for a photo without one.
         const std::vector<uint8_t> sourceIcc = iccOf(image);
         const QString expectedProfile = sourceIcc.empty() ? QStringLiteral("sRGB")
-                                                          : EngineTest::profileDescription(sourceIcc);
-        QVERIFY2(EngineTest::profileDescription(saved.icc).contains(expectedProfile),
-                 qPrintable(EngineTest::profileDescription(saved.icc)));
+                                                          : QovTest::profileDescription(sourceIcc);
+        QVERIFY2(QovTest::profileDescription(saved.icc).contains(expectedProfile),
+                 qPrintable(QovTest::profileDescription(saved.icc)));
     }
 
     void givenFormatIsReportedAsWritten()
@@ -593,7 +593,7 @@ private slots:
     }
 
 private:
-    EngineTest::CEngineSession m_session;
+    QovTest::CProgramSession m_session;
 };
 
 QOV_TEST_MAIN(COutputTasksTest)

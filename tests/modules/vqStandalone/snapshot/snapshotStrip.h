@@ -1,12 +1,13 @@
 #pragma once
 
-// The snapshot strip over the real document engine with a real photo, wired
-// as the main window wires it, and registered with the undo controller with
-// the engine, so undo and redo restore list, selection and dictionaries.
-// One bench serves a whole test program (the undo controller keeps its state
-// holders for the run); openPhoto() gives every test a fresh image.
+// The snapshot strip over the program session's document engine with a real
+// photo, joined to the engine as the main window joins it, and registered
+// with the undo controller with the engine, so undo and redo restore list,
+// selection and dictionaries. One bench serves a whole test program (the undo
+// controller keeps its state holders for the run); openPhoto() gives every
+// test a fresh image.
 
-#include "../../../Corlune/modules/correctionEngine/engineSession.h"
+#include <programSession.h>
 
 #include <processEngine/ProcessEngine.h>
 #include <snapshot/SnapshotModel.h>
@@ -14,7 +15,6 @@
 #include <snapshot/SnapshotWidget.h>
 #include <snapshot/snapshotCollaborators.h>
 #include <undo/UndoController.h>
-#include <vqPresets/presetUtils.h>
 
 #include <QAction>
 #include <QSignalSpy>
@@ -63,15 +63,15 @@ public:
 
 class CSnapshotBench
 {
+    QovTest::CProgramSession m_session;
+
 public:
     void start()
     {
-        QVERIFY(dir.isValid());
-        QVERIFY(EngineTest::startEngine(dir.path()));
+        m_session.startRenderEngine();
         // The fixed snapshots take their settings from the catalogue.
-        CPresetUtils::installPresetLibraryLookup();
-        engine = std::make_unique<CProcessEngine>();
-        engine->resetBeforeOpen();
+        QovTest::CProgramSession::startCatalogue();
+        m_session.startDocumentEngine();
         takeAction = std::make_unique<QAction>();
         strip = std::make_unique<SnapshotWidget>(&settings, &presets, engine.get(), takeAction.get());
         // What the main window does with a chosen reference: the engine keeps
@@ -79,7 +79,6 @@ public:
         QObject::connect(strip.get(), &SnapshotWidget::snapshotSelected, engine.get(),
                          [this](const QUuid& id, const QString&) { engine->createSnaphot(id); });
         CUndoController& undo = Singleton<CUndoController>::instance();
-        undo.setProcessEngine(engine.get());
         undo.addSerializableInterface(engine.get());
         undo.addSerializableInterface(strip.get());
     }
@@ -88,25 +87,21 @@ public:
     {
         engine->waitUntilProcessingIsActive();
         strip.reset();
-        engine.reset();
+        m_session.stop();
     }
 
     // Opens the photo afresh: only the fixed snapshots, "No correction"
     // selected, an empty history with its baseline taken.
     void openPhoto(const char* name = kSmallPhoto)
     {
-        engine->waitUntilProcessingIsActive();
-        engine->resetBeforeOpen();
-        QSignalSpy rendered(engine.get(), &CProcessEngine::loResImagesRendered);
-        const QString path = QovTest::testDataDir() + QStringLiteral("/photos/") + QLatin1String(name);
-        QVERIFY(engine->openFile(path, false, Qov::Dictionary()));
-        QVERIFY(rendered.wait(kWaitMs));
+        const QPixmap opened = m_session.openInEngine(QovTest::CProgramSession::photoPath(name));
+        QVERIFY(!opened.isNull());
         engine->waitUntilProcessingIsActive();
         presets = CPresetSelection();
         settings = CSettingsDisplay();
         takeAction->setEnabled(true);
         strip->hide();
-        QVERIFY(strip->resetWithInitialImage(rendered.at(0).at(0).value<QPixmap>()));
+        QVERIFY(strip->resetWithInitialImage(opened));
         CUndoController& undo = Singleton<CUndoController>::instance();
         undo.resetUndoStack();
         undo.createUndoCommand(QStringLiteral("Open"));
@@ -175,8 +170,8 @@ public:
         return ids;
     }
 
-    QTemporaryDir dir;
-    std::unique_ptr<CProcessEngine> engine;
+    // The session's document engine.
+    std::unique_ptr<CProcessEngine>& engine = m_session.engine;
     std::unique_ptr<QAction> takeAction;
     std::unique_ptr<SnapshotWidget> strip;
     CPresetSelection presets;

@@ -1,36 +1,13 @@
 #pragma once
 
-// What the batch tests share: the engine with the build's data and the
-// preset library, the test photos and a preset to run.
-
-#include <qovTestSupport.h>
+// The preset a batch test runs: the first one the batch chooser offers.
 
 #include <dataModels/batchPresets.h>
 #include <dataModels/sectionedModels.h>
 
-#include <correctionEngine/CEEngine.h>
-#include <storageLocation/storageLocation.h>
-#include <vqPresets/presetUtils.h>
-
-#include <QDir>
 #include <QStandardItemModel>
 
 namespace BatchTest {
-
-// From initTestCase.
-inline bool startEngine()
-{
-    QOV_ztnv7::CStorageLocation::setDataDirectory(QDir::homePath() + QStringLiteral("/data"));
-    if (!CeUtils::initializeQovEngine(CeUtils::engineResourcePathsIn(QStringLiteral(QOV_ENGINE_BIN))))
-        return false;
-    CPresetUtils::installPresetLibraryLookup();
-    return true;
-}
-
-inline QString photo(const char* name)
-{
-    return QovTest::testDataDir() + QStringLiteral("/photos/") + QLatin1String(name);
-}
 
 // The identifier of the first preset the batch chooser offers (a leaf of its tree).
 inline QString firstPresetId()
