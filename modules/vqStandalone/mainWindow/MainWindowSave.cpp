@@ -228,7 +228,6 @@ CloseQuestion::CloseState CMainWindow::closeState() const
                            && !isSaveOfCurrentChangesUnderWay();
     state.noSaveDialog = m_options.saveWithoutDialog;
     const IApplication* app = dynamic_cast<const IApplication*>(QCoreApplication::instance());
-    state.programApplication = app != nullptr;
     state.imageModifiedFlag = !app || app->isImageModified();
     state.mode = launchMode();
     state.saveImagePath = m_options.saveImagePath;

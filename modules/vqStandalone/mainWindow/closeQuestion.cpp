@@ -18,13 +18,14 @@ bool isHostMode(LaunchMode mode)
     return mode == LaunchMode::Photoshop || mode == LaunchMode::Lightroom;
 }
 
-// Unattended runs save without asking: started so, started by another
-// program's application object, or a host run whose image was not saved
-// yet and that has a file to write it to (the photo host's image has none:
-// going without asking would lose the changes).
+// Unattended runs save without asking: started so, or a host run whose
+// image was not saved yet and that has a file to write it to (the photo
+// host's image has none: going without asking would lose the changes). The
+// application object says nothing of it: a window on any other application
+// is a stand-alone one, which asks.
 bool savesWithoutAsking(const CloseState& state)
 {
-    if (state.noSaveDialog || !state.programApplication)
+    if (state.noSaveDialog)
         return true;
     return !state.imageModifiedFlag && state.mode != LaunchMode::Standalone
            && (!state.saveImagePath.isEmpty() || !state.openedFile.isEmpty());

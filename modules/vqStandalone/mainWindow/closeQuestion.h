@@ -26,7 +26,6 @@ struct CloseState
     bool backgroundSaving = false;  // the background saver still works
     bool pictureChanged = false;    // unsaved changes
     bool noSaveDialog = false;      // started for unattended work
-    bool programApplication = true; // the application object is the program's own
     bool imageModifiedFlag = true;  // the application's image-modified flag
     LaunchMode mode = LaunchMode::Standalone;
     QString saveImagePath; // the save-image target of the command line

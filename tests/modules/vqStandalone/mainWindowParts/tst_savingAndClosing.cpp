@@ -436,7 +436,6 @@ void CSavingAndClosingTest::closeDecision_data()
     QTest::addColumn<bool>("background");
     QTest::addColumn<bool>("changed");
     QTest::addColumn<bool>("noSaveDialog");
-    QTest::addColumn<bool>("programApplication");
     QTest::addColumn<bool>("modifiedFlag");
     QTest::addColumn<QString>("saveImagePath");
     QTest::addColumn<QString>("opened");
@@ -446,34 +445,32 @@ void CSavingAndClosingTest::closeDecision_data()
     const QString file = QStringLiteral("/p/a.jpg");
     const QString target = QStringLiteral("/out/b.jpg");
     const auto S = LaunchMode::Standalone;
-    QTest::newRow("second close passes") << S << true << true << true << false << true << true << "" << file << true
+    QTest::newRow("second close passes") << S << true << true << true << false << true << "" << file << true
                                          << false << ChangesOnClose::Nothing;
-    QTest::newRow("unchanged") << S << false << false << false << false << true << true << "" << file << false << false
+    QTest::newRow("unchanged") << S << false << false << false << false << true << "" << file << false << false
                                << ChangesOnClose::Nothing;
-    QTest::newRow("background saves") << S << false << true << false << false << true << true << "" << file << false
+    QTest::newRow("background saves") << S << false << true << false << false << true << "" << file << false
                                       << true << ChangesOnClose::Nothing;
-    QTest::newRow("changed: ask") << S << false << false << true << false << true << true << "" << file << false
+    QTest::newRow("changed: ask") << S << false << false << true << false << true << "" << file << false
                                   << false << ChangesOnClose::Ask;
     QTest::newRow("flag off stand-alone still asks")
-        << S << false << false << true << false << true << false << "" << file << false << false << ChangesOnClose::Ask;
-    QTest::newRow("no-save-dialog: the copy") << S << false << false << true << true << true << true << "" << file
+        << S << false << false << true << false << false << "" << file << false << false << ChangesOnClose::Ask;
+    QTest::newRow("no-save-dialog: the copy") << S << false << false << true << true << true << "" << file
                                               << false << false << ChangesOnClose::SaveEditedCopy;
-    QTest::newRow("no-save-dialog with save-image") << S << false << false << true << true << true << true << target
+    QTest::newRow("no-save-dialog with save-image") << S << false << false << true << true << true << target
                                                     << file << false << false << ChangesOnClose::SaveToSaveImagePath;
-    QTest::newRow("foreign application") << S << false << false << true << false << false << true << "" << file << false
-                                         << false << ChangesOnClose::SaveEditedCopy;
     QTest::newRow("lightroom flag off: over its file")
-        << LaunchMode::Lightroom << false << false << true << false << true << false << "" << file << false << false
+        << LaunchMode::Lightroom << false << false << true << false << false << "" << file << false << false
         << ChangesOnClose::SaveOverOpenedFile;
-    QTest::newRow("lightroom flag on: ask") << LaunchMode::Lightroom << false << false << true << false << true << true
+    QTest::newRow("lightroom flag on: ask") << LaunchMode::Lightroom << false << false << true << false << true
                                             << "" << file << false << false << ChangesOnClose::Ask;
     // The photo host's image has no file to write without asking: going
     // without the question would lose the changes.
     QTest::newRow("photoshop flag off: still asks")
-        << LaunchMode::Photoshop << false << false << true << false << true << false << ""
+        << LaunchMode::Photoshop << false << false << true << false << false << ""
         << "" << false << false << ChangesOnClose::Ask;
     QTest::newRow("other module flag off: the copy")
-        << LaunchMode::UnknownModule << false << false << true << false << true << false << "" << file << false << false
+        << LaunchMode::UnknownModule << false << false << true << false << false << "" << file << false << false
         << ChangesOnClose::SaveEditedCopy;
 }
 
@@ -484,7 +481,6 @@ void CSavingAndClosingTest::closeDecision()
     QFETCH(bool, background);
     QFETCH(bool, changed);
     QFETCH(bool, noSaveDialog);
-    QFETCH(bool, programApplication);
     QFETCH(bool, modifiedFlag);
     QFETCH(QString, saveImagePath);
     QFETCH(QString, opened);
@@ -497,7 +493,6 @@ void CSavingAndClosingTest::closeDecision()
     state.backgroundSaving = background;
     state.pictureChanged = changed;
     state.noSaveDialog = noSaveDialog;
-    state.programApplication = programApplication;
     state.imageModifiedFlag = modifiedFlag;
     state.saveImagePath = saveImagePath;
     state.openedFile = opened;
