@@ -5,6 +5,7 @@
 // without a trace), and Save chosen in the question about changes, which
 // writes the file before the window goes.
 
+#include "editedPhoto.h"
 #include "testApplication.h"
 #include "windowSession.h"
 
@@ -73,9 +74,6 @@ private slots:
     void saveChosenOnCloseLands();
 
 private:
-    // A new window with the large photo open and changed (a black-and-white film).
-    bool showEditedPhoto();
-
     WindowTest::CWindowSession m_session;
     QString m_photo;
     QString m_slowSaver;
@@ -124,18 +122,6 @@ void CCloseKeepsSavesTest::cleanup()
     QTRY_VERIFY_WITH_TIMEOUT(saversOfThisProcess().isEmpty(), kSaveWaitMs);
 }
 
-bool CCloseKeepsSavesTest::showEditedPhoto()
-{
-    m_session.showWindow();
-    if (!m_session.window || !m_session.open(m_photo))
-        return false;
-    const QModelIndex tile = m_session.firstBlackAndWhiteTile();
-    if (!tile.isValid())
-        return false;
-    m_session.afterOf([&] { m_session.clickTile(tile); });
-    return CUndoController::instance().isPictureChanged();
-}
-
 void CCloseKeepsSavesTest::quitWhileASaveAsWaits_data()
 {
     QTest::addColumn<QString>("answer");
@@ -153,7 +139,7 @@ void CCloseKeepsSavesTest::quitWhileASaveAsWaits()
     QFETCH(QString, answer);
     QFETCH(bool, stays);
     m_session.saverProgram = m_slowSaver;
-    QVERIFY(showEditedPhoto());
+    QVERIFY(WindowTest::showEditedPhoto(m_session, m_photo));
     auto* saver = m_session.window->findChild<CBackgroundSaver*>();
     QVERIFY(saver);
     const QString target = m_outputs + QStringLiteral("/saved.jpg");
@@ -194,7 +180,7 @@ void CCloseKeepsSavesTest::saveChosenOnCloseLands()
 {
     m_session.saverProgram.clear();
     for (int i = 0; i < 10; ++i) {
-        QVERIFY(showEditedPhoto());
+        QVERIFY(WindowTest::showEditedPhoto(m_session, m_photo));
         const QString target = m_outputs + QStringLiteral("/closed%1.jpg").arg(i);
         m_session.dialogs->saveAnswers.push_back(target);
         QovTest::CModalAnswerer answerer;

@@ -3,7 +3,7 @@
 // and no file appears beside the photo unless the user saves one; Save
 // writes the photo itself and nothing else.
 
-#include "windowSession.h"
+#include "editedPhoto.h"
 
 #include <modalAnswerer.h>
 
@@ -31,8 +31,6 @@ private slots:
     void saveWritesThePhotoOnly();
 
 private:
-    // A new window with the photo open and changed (a black-and-white film).
-    bool showEditedPhoto();
     QStringList filesBesideThePhoto() const { return QDir(m_folder).entryList(QDir::Files | QDir::Hidden); }
 
     WindowTest::CWindowSession m_session;
@@ -58,18 +56,6 @@ void CStandaloneCloseTest::init()
     QVERIFY(QFile::copy(WindowTest::CWindowSession::photo("canon_eos_6d_adobergb_small.jpg"), m_photo));
 }
 
-bool CStandaloneCloseTest::showEditedPhoto()
-{
-    m_session.showWindow();
-    if (!m_session.window || !m_session.open(m_photo))
-        return false;
-    const QModelIndex tile = m_session.firstBlackAndWhiteTile();
-    if (!tile.isValid())
-        return false;
-    m_session.afterOf([&] { m_session.clickTile(tile); });
-    return CUndoController::instance().isPictureChanged();
-}
-
 void CStandaloneCloseTest::closeAsksAndWritesNothingBeside_data()
 {
     QTest::addColumn<QString>("answer");
@@ -84,7 +70,7 @@ void CStandaloneCloseTest::closeAsksAndWritesNothingBeside()
 {
     QFETCH(QString, answer);
     QFETCH(bool, stays);
-    QVERIFY(showEditedPhoto());
+    QVERIFY(WindowTest::showEditedPhoto(m_session, m_photo));
     QovTest::CModalAnswerer answerer;
     answerer.press(answer, QLatin1String(kModifiedQuestion));
     WindowTest::windowAction(*m_session.window, "actionExit")->trigger();
@@ -95,7 +81,7 @@ void CStandaloneCloseTest::closeAsksAndWritesNothingBeside()
 
 void CStandaloneCloseTest::saveWritesThePhotoOnly()
 {
-    QVERIFY(showEditedPhoto());
+    QVERIFY(WindowTest::showEditedPhoto(m_session, m_photo));
     const QByteArray original = [&] {
         QFile file(m_photo);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
