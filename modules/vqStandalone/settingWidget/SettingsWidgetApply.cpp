@@ -99,6 +99,10 @@ void CSettingsWidget::setData(StringsMap arPresetParams, QString sPresetID)
                 m_ui->lightleakSide->setValue(side.value(), true);
             alignDictionaryWithControls(dictionary, modes);
             emit addPEDictionaryParameters(dictionary);
+            // The masks are the photo's, not the look's: they stay, and the
+            // engine, which forgot them with everything else, gets them again.
+            if (m_maskList)
+                m_maskList->sendMasksToEngine();
             emit presetParamsApplied(arPresetParams);
             if (!wholeSet)
                 setColorModeControls(isColor, true);

@@ -6,6 +6,8 @@
 // back renders the same pixels as before it. A raw opens with its camera's
 // white balance.
 
+#include "panelLooks.h"
+
 #include <programWindow.h>
 
 #include <settingWidget/SettingsWidget.h>
@@ -29,6 +31,7 @@
 #include <QToolButton>
 
 #include <functional>
+#include <optional>
 
 using namespace QovTest;
 using namespace CorrectionEngineKeys;
@@ -72,6 +75,19 @@ double halfStep(const CSlider* slider)
     return positions > 0 ? std::abs(high - low) / positions / 2 + 1e-6 : 1e-6;
 }
 
+// The control value the engine renders for a missing key, when the
+// parameter table gives one.
+std::optional<double> renderedWithoutKey(const CCEDualString& key)
+{
+    const Qov::CParameterRow* row = Qov::findParameter(key.stdString());
+    if (!row || row->defaultKind != Qov::EDefaultKind::Number)
+        return std::nullopt;
+    // The engine reads the diffusion control's value inverted.
+    if (key == kVignettedBlurBlendFactor)
+        return 100 - row->numberDefault;
+    return row->numberDefault;
+}
+
 void compareSliders(const CSettingsWidget& panel, const Qov::Dictionary& engine, QStringList& out)
 {
     for (CSlider* slider : panel.sliders(panel.isColorTab())) {
@@ -92,9 +108,15 @@ void compareSliders(const CSettingsWidget& panel, const Qov::Dictionary& engine,
         }
         const double shown = slider->getValue().toDouble();
         if (!value.IsValid()) {
-            // A slider leaves the engine at its reset position.
-            if (slider->isChanged())
-                out << key.qString() + QStringLiteral(": shows %1, the engine has none").arg(shown);
+            // Without the key the engine renders the parameter's default,
+            // which a slider's reset position need not be (it may follow a
+            // mode); without one, the picture supplies it.
+            const std::optional<double> rendered = renderedWithoutKey(key);
+            if (rendered ? std::abs(*rendered - shown) > halfStep(slider) : slider->isChanged())
+                out << key.qString()
+                           + QStringLiteral(": shows %1, the engine has none (renders %2)")
+                                 .arg(shown)
+                                 .arg(rendered ? QString::number(*rendered) : QStringLiteral("the picture's"));
             continue;
         }
         bool isNumber = false;
@@ -200,11 +222,14 @@ void comparePalettes(const CSettingsWidget& panel, const Qov::Dictionary& engine
             out << palette->objectName() + QStringLiteral(" shows on, the engine has ")
                        + palette->ceParameters().constFirst().qString() + QStringLiteral(" false");
     }
-    const Qov::Value masks = engineValue(engine, kLocalParameters);
-    const qsizetype held = masks.IsValid() ? masks.AsValueArray().Count() : 0;
-    const qsizetype shown = panel.luminosityWidget()->localParametersBuilder().build().Count();
-    if (held != shown)
-        out << QStringLiteral("masks: the panel sends %1, the engine has %2").arg(shown).arg(held);
+    // The masks and their local values, as the panel builds them.
+    const Qov::Value held = engineValue(engine, kLocalParameters);
+    const Qov::Value shown(panel.luminosityWidget()->localParametersBuilder().build());
+    if (!(shown == (held.IsValid() ? held : Qov::Value(Qov::ValueArray()))))
+        out << QStringLiteral("masks: the panel sends %1, the engine has %2")
+                   .arg(QString::fromStdString(shown.StringRepr()), QString::fromStdString(held.StringRepr()));
+    if (!shown.AsValueArray().IsEmpty() && !engineValue(engine, kLocalParametersActive).AsBool())
+        out << QStringLiteral("masks: the panel sends masks, the engine renders none");
 }
 
 // Every control of the shown mode against the engine's current parameters.
@@ -243,14 +268,6 @@ void toggleMask(CSettingsWidget& panel, int row)
     LuminosityModel& model = *panel.luminosityWidget()->model();
     model.setData(row, !model.index(row, 0).data(LuminosityModel::MaskActiveRole).toBool(),
                   LuminosityModel::MaskActiveRole);
-}
-
-// The user moves a slider to `position`: the value goes out and the edit is
-// a manual one (its palette switches on, one undo step).
-void moveSlider(CSlider* slider, int position)
-{
-    slider->setVisualValue(position, true);
-    emit slider->valueChangedManually(slider->getCEParameter(), QString());
 }
 
 // The palettes of the shown mode whose switch is on.
@@ -460,6 +477,33 @@ void TestPanelIsTheEngine::controlsAreTheEngineAndModesRoundTrip_data()
         panel.ui()->luminosityMasksGroup->resetSubControls();
         QCOMPARE(panel.luminosityWidget()->getMasksCount(), 0);
         QVERIFY(!panel.ui()->luminosityMasksGroup->isEnableButtonPressed());
+    });
+    QTest::newRow("a preset of every kind of control") << Sequence([](CSettingsWidget& panel) {
+        everyPanelLook(panel);
+        if (QTest::currentTestFailed())
+            return;
+        QString id;
+        QCOMPARE(CPresetController::instance().doAddPreset(QStringLiteral("Every control"), PresetIdCard(), &id), 1);
+        panel.resetAll();
+        QVERIFY(panel.setPreset(id));
+    });
+    QTest::newRow("a preset over masks") << Sequence([](CSettingsWidget& panel) {
+        // A luminosity mask with a local value, and a brush mask: they are
+        // the photo's, not the look's, and stay as they are.
+        LuminosityWidget& masks = *panel.luminosityWidget();
+        masks.addButton()->click();
+        masks.selectMask(0);
+        panel.ui()->localExposure->slider()->setValue(30);
+        masks.addButton()->click();
+        masks.selectMask(1);
+        BrushStroke stroke;
+        stroke.points = {QPointF(0.2, 0.2), QPointF(0.4, 0.3)};
+        stroke.size = 20;
+        panel.addMaskStroke(stroke);
+        const QList<LuminosityMaskItem> before = masks.items();
+        QVERIFY(panel.setPreset(QStringLiteral("Photo70s")));
+        QVERIFY(masks.items() == before);
+        QVERIFY(panel.ui()->luminosityMasksGroup->isEnableButtonPressed());
     });
     QTest::newRow("undo and redo over a mode switch") << Sequence([](CSettingsWidget& panel) {
         QVERIFY(panel.setPreset(QStringLiteral("Dreamy")));

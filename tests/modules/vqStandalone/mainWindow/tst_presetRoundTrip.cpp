@@ -6,6 +6,8 @@
 // the modify page renames a preset as one undoable step, and a photo whose
 // camera recorded a film simulation opens with that film.
 
+#include "panelLooks.h"
+
 #include <programWindow.h>
 
 #include <cameraFilmFixture.h>
@@ -16,7 +18,6 @@
 #include <dataModels/presetInfo/presetInfoWidget.h>
 #include <keys/correctionEngineKeys.h>
 #include <settingWidget/SettingsWidget.h>
-#include <toneCurves/ToneCurvesCorrection.h>
 #include <ui_SettingsWidget.h>
 #include <utilsDll/tasks/singleton.h>
 
@@ -38,14 +39,7 @@ using namespace CorrectionEngineKeys;
 
 namespace {
 
-using Look = std::function<void(CSettingsWidget&)>;
-
-// The user moves a slider: the value goes out as a manual edit.
-void moveSlider(CSlider* slider, int position)
-{
-    slider->setVisualValue(position, true);
-    emit slider->valueChangedManually(slider->getCEParameter(), QString());
-}
+using Look = PanelLook;
 
 QString numberText(double number)
 {
@@ -262,45 +256,9 @@ void TestPresetRoundTrip::lookRoundTripsThroughAPreset_data()
     QTest::addColumn<Look>("look");
     // The key the look must change (empty: several).
     QTest::addColumn<QString>("key");
-    const Look film = [](CSettingsWidget& panel) {
-        panel.ui()->colorRenderingType->setValue(QStringLiteral("FujiVelvia50"), true);
-    };
-    const Look grain = [](CSettingsWidget& panel) {
-        panel.ui()->filmGrainType->setValue(QStringLiteral("KodakKodachrome64"), true);
-        moveSlider(panel.ui()->filmGrainIntensitySlider, 160);
-    };
-    const Look toningOnTexture = [](CSettingsWidget& panel) {
-        Ui_SettingsWidget& ui = *panel.ui();
-        ui.textureName->setValue(QStringLiteral("texture11"), true);
-        ui.toningHiType->setValue(QStringLiteral("Sepia"), true);
-        ui.toningTexture->button()->click();
-    };
-    const Look frameOutside = [](CSettingsWidget& panel) {
-        panel.ui()->frameName->setValue(QStringLiteral("17"), true);
-        panel.ui()->frameOutsideImage->clickSecondButton();
-    };
-    const Look softFocus = [](CSettingsWidget& panel) {
-        panel.ui()->softFocus->clickSecondButton();
-        moveSlider(panel.ui()->blurVignettingIntensity, 60);
-    };
-    const Look toneCurve = [](CSettingsWidget& panel) {
-        QVERIFY(panel.toneCurves()->addNewAnchor(ToneCurvesChannel::RGB, QPointF(100, 160)) >= 0);
-    };
-    const Look randomLightLeak = [](CSettingsWidget& panel) {
-        panel.ui()->defectName->setValue(QStringLiteral("lightleak10"), true);
-        panel.ui()->defectRandomize->clickButton();
-    };
-    QTest::newRow("film") << film << kColorRenderingType.qString();
-    QTest::newRow("grain") << grain << kGrainType.qString();
-    QTest::newRow("toning applied to the texture") << toningOnTexture << kTexturingApplyToning.qString();
-    QTest::newRow("frame outside the picture") << frameOutside << kFramingOutside.qString();
-    QTest::newRow("soft-focus blur") << softFocus << kVignettedBlurMode.qString();
-    QTest::newRow("tone curve") << toneCurve << kToneCurveMasterPoints.qString();
-    QTest::newRow("randomized light leak") << randomLightLeak << kEdgeTexturingSeed.qString();
-    QTest::newRow("all of them") << Look([=](CSettingsWidget& panel) {
-        for (const Look& part : {film, grain, toningOnTexture, frameOutside, softFocus, toneCurve, randomLightLeak})
-            part(panel);
-    }) << QString();
+    for (const SPanelLook& part : panelLooks())
+        QTest::newRow(part.name) << Look(part.look) << part.key;
+    QTest::newRow("all of them") << Look(everyPanelLook) << QString();
 }
 
 void TestPresetRoundTrip::lookRoundTripsThroughAPreset()
