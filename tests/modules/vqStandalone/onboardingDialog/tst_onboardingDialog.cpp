@@ -19,6 +19,16 @@
 
 #include <unistd.h>
 
+// Read by AddressSanitizer, when the test is built with it, before the
+// options of the environment. The web engine frees some of its own objects,
+// allocated and released inside its library, with a size other than the one
+// it allocated them with; none of our code takes part, every other check
+// stays on.
+extern "C" const char* __asan_default_options()
+{
+    return "new_delete_type_mismatch=0";
+}
+
 namespace {
 
 // Records the addresses handed to the user's browser.
