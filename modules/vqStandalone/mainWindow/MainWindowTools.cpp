@@ -42,7 +42,6 @@
 namespace {
 
 constexpr int kCursorSize = 32;
-constexpr int kZoomCursorMs = 300;
 
 QCursor viewCursor(const char* name)
 {
@@ -70,26 +69,6 @@ QUuid toolUuid(ICorrectionToolHost::ETool tool)
 }
 
 } // namespace
-
-void CMainWindow::initTools()
-{
-    m_settingsWidget->setColorPickerHost(this);
-    m_settingsWidget->setCorrectionToolHost(this);
-    connect(this, &CMainWindow::colorPicked, m_settingsWidget, &CSettingsWidget::onWhiteBalanceColorPicked);
-    connect(this, &CMainWindow::luminosityPicked, m_settingsWidget, &CSettingsWidget::onLuminosityPicked);
-
-    initCanvasTools();
-
-    // Files dropped on the picture reach the window's event filter.
-    const QList<QWidget*> viewports = previewViewports();
-    for (QWidget* viewport : viewports)
-        viewport->setAcceptDrops(true);
-
-    m_zoomCursorTimer.setSingleShot(true);
-    m_zoomCursorTimer.setInterval(kZoomCursorMs);
-    connect(&m_zoomCursorTimer, &QTimer::timeout, this, &CMainWindow::onDoubleClickCursorTimeout);
-    updateViewsCursor();
-}
 
 void CMainWindow::setWhiteBalancePicking(bool active)
 {
@@ -122,97 +101,6 @@ void CMainWindow::stopPicking()
     // The panel releases its picker buttons, which come back here.
     m_settingsWidget->stopColorPicking();
     setPickerMode(m_pickerMode, false);
-}
-
-void CMainWindow::initCanvasTools()
-{
-    CorrectionHost& host = CorrectionHost::instance();
-    m_canvasToolBar = new CCanvasToolBar(m_ui->previewWidget);
-    auto* previewLayout = qobject_cast<QBoxLayout*>(m_ui->previewWidget->layout());
-    ASSERT_X_RETURN(previewLayout, "The preview has no box layout");
-    previewLayout->insertWidget(0, m_canvasToolBar);
-    host.setToolBarContainer(m_canvasToolBar, m_canvasToolBar->paneContainer());
-    host.setEditingArea(m_ui->previewWidget);
-    connect(m_canvasToolBar, &CCanvasToolBar::applyClicked, &host, &CorrectionHost::onApplyed);
-    connect(m_canvasToolBar, &CCanvasToolBar::cancelClicked, &host, &CorrectionHost::onCanceled);
-    connect(m_canvasToolBar, &CCanvasToolBar::resetClicked, &host, &CorrectionHost::onReseted);
-    connect(m_canvasToolBar, &CCanvasToolBar::previewClicked, &host, &CorrectionHost::onPreview);
-    connect(&host, &CorrectionHost::currentCorrectionChanged, this, &CMainWindow::onCurrentToolChanged);
-
-    auto* maskBrush = new CMaskCorrection;
-    auto* horizon = new HorizonCorrection;
-    connect(horizon, &HorizonCorrection::horizonChanged, m_settingsWidget,
-            &CSettingsWidget::showHidePalettesDeactivationButtons);
-    connect(horizon, &HorizonCorrection::horizonChanged, m_settingsWidget, &CSettingsWidget::onHorizonChanged);
-    // A crop changes the scene at once (a grown frame moves the picture, a
-    // shrunk one cuts it) so that nothing jumps before the re-render.
-    auto* crop = new CCropCorrection;
-    // The picture's size is about to change: the next size gets a fresh fit.
-    const auto freshFit = [] { CZoomController::instance().setFitEnabled(false); };
-    connect(crop, &CCropCorrection::cropScene, &CZoomController::instance(), freshFit);
-    connect(crop, &CCropCorrection::moveImageToNewPosition, &CZoomController::instance(), freshFit);
-    connect(crop, &CCropCorrection::moveImageToNewPosition, m_afterScene, &CGraphicScene::moveImageToNewPosition,
-            Qt::UniqueConnection);
-    connect(crop, &CCropCorrection::cropScene, m_afterScene, &CGraphicScene::cropScene, Qt::UniqueConnection);
-    // A moved vignetting centre is a new look: the strip's tiles follow it.
-    auto* vignetting = new VignettingCorrection;
-    connect(vignetting, &VignettingCorrection::positionChanged, m_filmWidget, &FilmWidget::settingChanged,
-            Qt::UniqueConnection);
-    const QList<QPair<CBaseCorrection*, CorrectionFlags>> tools = {
-        {crop, HasApply | HasReset},       {horizon, HasApply | HasReset | HasPreview},
-        {vignetting, HasApply | HasReset}, {new VignettingBlurCorrection, HasApply | HasReset},
-        {maskBrush, HasApply | HasReset},
-    };
-    for (const auto& [tool, flags] : tools) {
-        tool->setScene(m_afterScene);
-        if (m_engine)
-            tool->setProcessEngine(m_engine);
-        host.addCorrection(tool, flags);
-    }
-    initMaskBrush(maskBrush);
-    host.resetAllBeforeOpen();
-    CUndoController::instance().addSerializableInterface(&host);
-    CPresetController::instance().setCorrectionParamsSource(&host);
-    // A preset brings back the tools' places it stored (the vignetting centres).
-    connect(m_settingsWidget, &CSettingsWidget::presetParamsApplied, this, [](const StringsMap& params) {
-        QVariantHash values;
-        for (auto it = params.constBegin(); it != params.constEnd(); ++it)
-            values.insert(it.key(), it.value());
-        CorrectionHost::instance().setCorrectionParams(values);
-    });
-
-    Ui::QovClass& ui = *m_ui;
-    connect(ui.actionCrop, &QAction::triggered, this,
-            [this](bool on) { switchCanvasTool(CorrectionToolIds::kCrop, on); });
-    connect(ui.actionHorizon, &QAction::triggered, this,
-            [this](bool on) { switchCanvasTool(CorrectionToolIds::kHorizon, on); });
-    // Reset all takes the tools along, inside the panel's one undo step.
-    disconnect(ui.actionResetImageSettings, &QAction::triggered, m_settingsWidget, &CSettingsWidget::resetAll);
-    connect(ui.actionResetImageSettings, &QAction::triggered, this, [this] {
-        {
-            const CUndoSuspension noSteps;
-            CorrectionHost::instance().onResetAll();
-        }
-        m_settingsWidget->resetAll();
-    });
-    updateCanvasToolActions();
-}
-
-void CMainWindow::initMaskBrush(CMaskCorrection* tool)
-{
-    m_maskBrush = std::make_unique<CMaskBrushLink>(tool, m_engine, m_settingsWidget);
-    connect(&CorrectionHost::instance(), &CorrectionHost::currentCorrectionChanged, m_maskBrush.get(),
-            &CMaskBrushLink::onCurrentToolChanged);
-    // The mask's full-resolution region follows the tool in and out.
-    connect(&CorrectionHost::instance(), &CorrectionHost::currentCorrectionChanged, this,
-            &CMainWindow::scheduleHiResRegion);
-    connect(m_maskBrush.get(), &CMaskBrushLink::brushChanged, this, &CMainWindow::updateViewsCursor);
-    // The palette's brush button opens and closes the tool.
-    connect(m_settingsWidget->luminosityWidget()->brushButton(), &QToolButton::toggled, this, [this](bool on) {
-        switchCanvasTool(CorrectionToolIds::kMaskBrush, on);
-        // Without a picture the tool does not open: the button follows.
-        m_maskBrush->onCurrentToolChanged(CorrectionHost::instance().currentCorrectionUuid());
-    });
 }
 
 void CMainWindow::releaseCanvasTools()
