@@ -27,6 +27,7 @@
 
 #include <foldWidget/foldWidgetOwner.h>
 #include <interfaces/IShellMainWindow.h>
+#include <keys/CEDualString.h>
 #include <settingWidget/colorPickerHost.h>
 #include <settingWidget/panelServices.h>
 #include <vqCorrection/CorrectionFlags.h>
@@ -237,7 +238,8 @@ public:
         Luminosity,   // picks the grey the selected mask's range centres on
     };
     PickerMode pickerMode() const { return m_pickerMode; }
-    void setWhiteBalancePicking(bool active) override;
+    // The panel's white-balance picker was pressed or released.
+    void onWhiteBalanceColorPickerClicked(bool checked, const CCEDualString& parameter);
     void setLuminosityPicking(bool active) override;
     // The panel's vignetting centre tools, through the correction host.
     void startTool(ETool tool) override;
@@ -423,6 +425,8 @@ private:
     // The calibration-module prompts over the preview, and applying a module
     // the user accepted to the open image.
     void initCalibrationDownloads();
+    // The module goes into the open photo; the "Auto-corrected" snapshot and
+    // the strip's tiles are rendered again with it.
     void onApplyDownloadedCAFToImage(const QString& cid);
     // The top tool bar, main menu button, panel manager, full screen and help.
     void initChrome();
@@ -562,6 +566,8 @@ private:
 
     // File browser.
     void initFileBrowserCommands();
+    // The recent images' list changed: a browser showing it follows.
+    void onRecentFilesUpdated();
     // Asks for a folder and shows it in the browser (closing the photo first).
     void onOpenFolder();
     void updateFileBrowserCommands();

@@ -587,6 +587,8 @@ void CMainWindow::initTools()
 {
     m_settingsWidget->setColorPickerHost(this);
     m_settingsWidget->setCorrectionToolHost(this);
+    connect(m_settingsWidget, &CSettingsWidget::whiteBalanceColorPickerClicked, this,
+            &CMainWindow::onWhiteBalanceColorPickerClicked);
     connect(this, &CMainWindow::colorPicked, m_settingsWidget, &CSettingsWidget::onWhiteBalanceColorPicked);
     connect(this, &CMainWindow::luminosityPicked, m_settingsWidget, &CSettingsWidget::onLuminosityPicked);
 
@@ -617,6 +619,11 @@ void CMainWindow::initCanvasTools()
     connect(m_canvasToolBar, &CCanvasToolBar::resetClicked, &host, &CorrectionHost::onReseted);
     connect(m_canvasToolBar, &CCanvasToolBar::previewClicked, &host, &CorrectionHost::onPreview);
     connect(&host, &CorrectionHost::currentCorrectionChanged, this, &CMainWindow::onCurrentToolChanged);
+    // The panel's graphical effects leave while a tool's bar is open.
+    connect(&host, &CorrectionHost::currentCorrectionActivated, this, [this](bool active) {
+        if (m_toolActivationListener)
+            m_toolActivationListener(active);
+    });
 
     auto* maskBrush = new CMaskCorrection;
     auto* horizon = new HorizonCorrection;
@@ -685,6 +692,8 @@ void CMainWindow::initMaskBrush(CMaskCorrection* tool)
     connect(&CorrectionHost::instance(), &CorrectionHost::currentCorrectionChanged, this,
             &CMainWindow::scheduleHiResRegion);
     connect(m_maskBrush.get(), &CMaskBrushLink::brushChanged, this, &CMainWindow::updateViewsCursor);
+    // An applied mask ends any picking that was under way.
+    connect(tool, &CMaskCorrection::maskApplied, m_settingsWidget, &CSettingsWidget::stopColorPicking);
     // The palette's brush button opens and closes the tool.
     connect(m_settingsWidget->luminosityWidget()->brushButton(), &QToolButton::toggled, this, [this](bool on) {
         switchCanvasTool(CorrectionToolIds::kMaskBrush, on);
@@ -780,11 +789,13 @@ void CMainWindow::setFileBrowserPage(std::unique_ptr<IFileBrowserPage> page)
             CAFModulesManager::instance().clearCidCache();
     };
     m_fileBrowserPage->attach(hooks);
-    if (m_recentFiles)
+    if (m_recentFiles) {
         connect(m_recentFiles, &CRecentFiles::fileModified, this, [this](const QFileInfo& file) {
             if (m_fileBrowserPage)
                 m_fileBrowserPage->recentFileModified(file);
         });
+        connect(m_recentFiles, &CRecentFiles::filesUpdated, this, &CMainWindow::onRecentFilesUpdated);
+    }
     if (IFolderListing* listing = m_fileBrowserPage->folderListing())
         m_filesNavigator->setListing(listing);
     if (QWidget* widget = m_fileBrowserPage->takeWidget()) {

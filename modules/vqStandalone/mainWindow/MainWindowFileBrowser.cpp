@@ -40,6 +40,12 @@ void CMainWindow::onOpenFolder()
         switchToFilesBrowser(true, folder);
 }
 
+void CMainWindow::onRecentFilesUpdated()
+{
+    if (m_fileBrowserPage && m_recentFiles)
+        m_fileBrowserPage->recentFilesUpdated(m_recentFiles->files());
+}
+
 void CMainWindow::updateFileBrowserCommands()
 {
     Ui::QovClass& ui = *m_ui;

@@ -1,10 +1,11 @@
 // The white-balance and mask-range pickers and the on-canvas tools as the
-// window hosts them. The settings panel switches picking on and off
-// (IColorPickerHost); while it is on, a left click on the preview picks
-// (MainWindowEvents.cpp), even over the mask brush, and the views show the
-// picker cursor; Escape ends it. The on-canvas tools (crop, straighten, the
-// vignetting centres) live in the correction host: the window gives them its
-// picture's scene and engine, a tool bar above the picture and its commands.
+// window hosts them. The settings panel switches picking on and off (its
+// white-balance picker's signal, IColorPickerHost for the mask range); while
+// it is on, a left click on the preview picks (MainWindowEvents.cpp), even
+// over the mask brush, and the views show the picker cursor; Escape ends it.
+// The on-canvas tools (crop, straighten, the vignetting centres) live in the
+// correction host: the window gives them its picture's scene and engine, a
+// tool bar above the picture and its commands.
 
 #include "CanvasToolBar.h"
 #include "MainWindow.h"
@@ -19,6 +20,7 @@
 #include <luminosityMask/LuminosityWidget.h>
 #include <luminosityMask/MaskCorrection.h>
 #include <previewViews/SplittedPicture.h>
+#include <printing/printsender/printManagerProgram.h>
 #include <processEngine/ProcessEngine.h>
 #include <settingWidget/SettingsWidget.h>
 #include <snapshot/SnapshotButton.h>
@@ -70,9 +72,9 @@ QUuid toolUuid(ICorrectionToolHost::ETool tool)
 
 } // namespace
 
-void CMainWindow::setWhiteBalancePicking(bool active)
+void CMainWindow::onWhiteBalanceColorPickerClicked(bool checked, const CCEDualString& /*parameter*/)
 {
-    setPickerMode(PickerMode::WhiteBalance, active);
+    setPickerMode(PickerMode::WhiteBalance, checked);
 }
 
 void CMainWindow::setLuminosityPicking(bool active)
@@ -180,8 +182,6 @@ void CMainWindow::onCurrentToolChanged(const QUuid& uuid, CorrectionFlags flags)
     }
     updateCanvasToolActions();
     updateViewsCursor();
-    if (m_toolActivationListener)
-        m_toolActivationListener(!uuid.isNull());
 }
 
 void CMainWindow::updateCanvasToolActions()
@@ -207,6 +207,14 @@ void CMainWindow::updateCanvasToolActions()
     rotate->setToolTip(toolOpen ? tr("You cannot rotate an image in this mode")
                                 : QStringLiteral("%1 (%2)").arg(tr("Rotate Right"),
                                                                 rotate->shortcut().toString(QKeySequence::NativeText)));
+    // Nor is it saved under a new name or printed while the tool holds it;
+    // the photo hosts have no print command then.
+    if (isHostMode()) {
+        ui.actionPrint->setVisible(!toolOpen && isPrintManagerInstalled());
+    } else {
+        ui.actionSaveAs->setEnabled(hasImage() && !toolOpen);
+        ui.actionPrint->setEnabled(hasImage() && !toolOpen);
+    }
     if (m_snapshotButton) {
         const QString tip = toolOpen ? tr("You cannot change a reference image in this mode")
                                      : tr("Change reference image");
