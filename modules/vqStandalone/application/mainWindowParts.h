@@ -7,13 +7,16 @@
 //
 // The parts, and where each is joined:
 // - The window itself (CMainWindow) creates the parts of its form and joins
-//   them in its constructor, one init function per part: the preview views
-//   and scenes (initViews), the settings panel and the film strip
-//   (initSettingsAndPresetPanels), the form's commands (setupActions), the
-//   welcome pages, the recent menus, the previous/next navigator, the tool
-//   bars with the main menu and the panel manager (initChrome), the snapshot
-//   strip, the preview's context menu, the on-canvas tools (initTools), the
-//   file browser's commands and the document engine's signals (connectEngine).
+//   them to each other in its constructor, all in one file,
+//   mainWindow/MainWindowComposition.cpp: one init function per part, in the
+//   order the constructor runs them (the preview views and scenes, the
+//   settings panel and the film strip, the form's commands, the welcome
+//   pages, the recent menus, the previous/next navigator, the tool bars with
+//   the main menu and the panel manager, the snapshot strip, the preset
+//   information panel, the preview's context menu, the on-canvas tools, the
+//   file browser's commands, the document engine's signals and the
+//   calibration downloads). Its head comment names the few joins made per
+//   event elsewhere.
 // - Everything the window is joined to from outside is joined here, in
 //   compose(): the file dialogs, the file browser page, the background saver
 //   and batch processing (stand-alone only), the preset controller, the

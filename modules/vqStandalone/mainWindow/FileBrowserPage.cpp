@@ -344,6 +344,13 @@ void CFileBrowserPage::recentFileModified(const QFileInfo& file)
     m_recentView->onFileModified(file);
 }
 
+void CFileBrowserPage::recentFilesUpdated(const QStringList& files)
+{
+    // A hidden list is read again when it is shown.
+    if (m_recentButton->isChecked())
+        m_recentView->setRecentFiles(files);
+}
+
 void CFileBrowserPage::imageWritten(const QFileInfo& file)
 {
     m_folderView->setOutOfDated(file);

@@ -37,6 +37,7 @@ public:
     QStringList selectedFiles() const override;
     void refilter() override;
     void recentFileModified(const QFileInfo& file) override;
+    void recentFilesUpdated(const QStringList& files) override;
     void imageWritten(const QFileInfo& file) override;
     void attach(const SFileBrowserPageHooks& hooks) override;
     IFolderListing* folderListing() override;

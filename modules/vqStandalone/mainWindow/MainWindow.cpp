@@ -38,85 +38,12 @@
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QScreen>
-#include <QTranslator>
-
-namespace {
-
-// The English texts of the modules the window hosts, installed once.
-void installModuleTranslations()
-{
-    static bool installed = false;
-    if (installed)
-        return;
-    installed = true;
-    for (const char* name : {"settingsPanel_en", "catalogue_en", "filmStrip_en", "snapshots_en", "canvasTools_en",
-                             "timeMachine_en", "onboarding_en", "learningPanel_en", "backgroundSaver_en"}) {
-        auto* translator = new QTranslator(QCoreApplication::instance());
-        if (translator->load(QStringLiteral(":/translations/%1.qm").arg(QLatin1String(name))))
-            QCoreApplication::installTranslator(translator);
-        else
-            delete translator;
-    }
-}
-
-} // namespace
 
 QString MainWindowTexts::windowTitle(const QString& openedPath)
 {
     if (openedPath.isEmpty())
         return productTitle();
     return productTitle() + QStringLiteral(" - ") + QFileInfo(openedPath).fileName();
-}
-
-CMainWindow::CMainWindow(CProcessEngine* engine, const CMainWindowOptions& options, QWidget* parent)
-    : MainWindowNative(parent)
-    , m_engine(engine)
-    , m_options(options)
-    , m_dialogs(std::make_unique<CQtMainWindowDialogs>())
-{
-    installModuleTranslations();
-    m_lastSaveDir = QOV_ztnv7::CSettings().value(QLatin1String(MainWindowSettingsKeys::kLastSaveDir)).toString();
-    // No menu bar: its actions live on the window so their shortcuts work.
-    m_ui->menuBar->hide();
-    m_ui->menuBar->blockSignals(true);
-    m_ui->stackedWidget->setCurrentIndex(PageSingle);
-    // Shown only while it has something to say.
-    m_ui->notificationContainerWidget->hide();
-    // The preview takes what the side panel leaves.
-    m_ui->splitterSettings->setStretchFactor(0, 1);
-    m_ui->splitterSettings->setStretchFactor(1, 0);
-    m_ui->settingsContainer->setMinimumWidth(ApplicationSettingsKeys::kSettingsPanelWidthDefault);
-    m_ui->settingsContainer->setMaximumWidth(MainWindowGeometry::kSettingsPaneMaxWidth);
-    // The grip on the handle between the preview and the side panel.
-    m_ui->splitterSettings->setIcon(QStringLiteral(":/icons/side_bars/ellipse.svg"));
-    initViews();
-    initSettingsAndPresetPanels();
-    setupActions();
-    initOnboarding();
-    initRecentMenus();
-    initFilesNavigator();
-    initChrome();
-    initSnapshotWidget();
-    initPresetInfoConnections();
-    initPreviewContextMenus();
-    initTools();
-    initFileBrowserCommands();
-    connectEngine();
-    initCalibrationDownloads();
-    CUndoController& undo = CUndoController::instance();
-    m_uiState = std::make_unique<CWindowUiState>(m_ui->controlsTab);
-    undo.addSerializableInterface(m_uiState.get());
-    undo.addSerializableInterface(m_settingsWidget);
-    if (m_engine)
-        undo.addSerializableInterface(m_engine);
-    updateTitle();
-    updateImageActions();
-    m_ui->mainStackedWidget->setCurrentWidget(m_ui->workUi);
-    QOV_ztnv7::setCustomStyleSheet(this, QOV_ztnv7::LoadBaseStyleSheets);
-    qApp->installEventFilter(this);
-    // A screen smaller than the form was laid out for takes its shortfall
-    // off the window's minimum size.
-    MainWindowGeometry::setupMinimumSizeWithHDPi(this);
 }
 
 CMainWindow::~CMainWindow()
@@ -158,87 +85,6 @@ void CMainWindow::setFileDialogs(std::unique_ptr<IMainWindowDialogs> dialogs)
 {
     if (dialogs)
         m_dialogs = std::move(dialogs);
-}
-
-void CMainWindow::setupActions()
-{
-    Ui::QovClass& ui = *m_ui;
-    CUndoController& undo = CUndoController::instance();
-    connect(&undo, &CUndoController::canUndoChanged, ui.actionUndo, &QAction::setEnabled);
-    connect(&undo, &CUndoController::canRedoChanged, ui.actionRedo, &QAction::setEnabled);
-    ui.actionUndo->setEnabled(undo.canUndo());
-    ui.actionRedo->setEnabled(undo.canRedo());
-    connect(ui.actionUndo, &QAction::triggered, &undo, &CUndoController::undo);
-    connect(ui.actionRedo, &QAction::triggered, &undo, &CUndoController::redo);
-
-    connect(ui.actionOpen, &QAction::triggered, this, [this] { onOpen(QString()); });
-    connect(ui.actionSaveAs, &QAction::triggered, this, &CMainWindow::onSaveAs);
-    connect(ui.actionSave, &QAction::triggered, this, &CMainWindow::onSave);
-    connect(ui.actionClose, &QAction::triggered, this, [this] { onClose(QString()); });
-    connect(ui.action_Import_preset, &QAction::triggered, &CPresetController::instance(),
-            &CPresetController::onImportPreset);
-    connect(ui.actionExport_All_Presets, &QAction::triggered, &CPresetController::instance(),
-            &CPresetController::onExportAllPresets);
-    ui.actionCreatePreset->setToolTip(QStringLiteral("%1 (%2)").arg(
-        ui.actionCreatePreset->text(), ui.actionCreatePreset->shortcut().toString(QKeySequence::NativeText)));
-    connect(ui.actionRotateRight, &QAction::triggered, this, &CMainWindow::onRotateRight);
-    ui.actionShowSettings->setChecked(false);
-    connect(ui.actionShowSettings, &QAction::toggled, this, &CMainWindow::onShowSettings);
-    connect(ui.actionFit, &QAction::triggered, this, &CMainWindow::onFitManual);
-    connect(ui.actionZoom_Default, &QAction::triggered, this, &CMainWindow::onDefaultManual);
-    ui.actionZoomPlus->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
-    connect(ui.actionZoomPlus, &QAction::triggered, this, &CMainWindow::onZoomPlusManual);
-    connect(ui.actionZoomMinus, &QAction::triggered, this, &CMainWindow::onZoomMinusManual);
-    connect(ui.actionResetImageSettings, &QAction::triggered, m_settingsWidget, &CSettingsWidget::resetAll);
-    connect(ui.actionDisplayPresetsColumns, &QAction::triggered, this, &CMainWindow::onDisplayColumnTriggered);
-    connect(ui.actionView_Settings, &QAction::triggered, this, &CMainWindow::onSettings);
-    connect(ui.actionAbout, &QAction::triggered, this, &CMainWindow::onAbout);
-    connect(ui.actionUpdate_qss, &QAction::triggered, this, &CMainWindow::onUpdate_qss);
-    // Kept in the form for old scripts; the window has neither a status bar
-    // nor a second tool-bar switch.
-    ui.actionView_Statusbar->setEnabled(false);
-    ui.actionView_Statusbar->setToolTip(tr("The window has no status bar"));
-    ui.actionView_Toolbar->setEnabled(false);
-    ui.actionView_Toolbar->setToolTip(tr("The tool bar is shown and hidden with Show/Hide Toolbar"));
-    connect(ui.actionFoldPalettes, &QAction::triggered, this, &CMainWindow::onTogglePalettes);
-    ui.actionOnlineHelp->setShortcut(QKeySequence::HelpContents);
-    ui.actionShowHideAllPanels->setAutoRepeat(false);
-    ui.actionShowHideAllPanels->setIconVisibleInMenu(false);
-    ui.actionSeparator->setSeparator(true);
-
-    applyLaunchModeToActions();
-    ui.actionPrint->setVisible(isPrintManagerInstalled());
-
-    // On the window, so their shortcuts work while the menu bar is hidden.
-    addActions({ui.actionOpen,
-                ui.actionOpen_folder,
-                ui.actionSaveAs,
-                ui.actionSave,
-                ui.actionPrint,
-                ui.actionBatchProcessing,
-                ui.actionClose,
-                ui.actionExit,
-                ui.actionUndo,
-                ui.actionRedo,
-                ui.actionZoomPlus,
-                ui.actionZoomMinus,
-                ui.actionFit,
-                ui.actionZoom_Default,
-                ui.actionFullScreen,
-                ui.actionShowHideAllPanels,
-                ui.actionShowHideToolbar,
-                ui.actionFoldPalettes,
-                ui.actionView_Settings,
-                ui.actionOnlineHelp,
-                ui.actionCrop,
-                ui.actionHorizon,
-                ui.actionCreatePreset,
-                ui.actionRotateRight,
-                ui.actionChangeView,
-                ui.actionActionOpenNextFile,
-                ui.actionActionOpenPrevFile,
-                ui.actionDisplayPresetsColumns});
-    updateDisplayColumnsActionText();
 }
 
 void CMainWindow::applyLaunchModeToActions()

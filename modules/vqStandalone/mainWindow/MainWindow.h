@@ -7,13 +7,14 @@
 // (IShellMainWindow) and what the preset library asks of the settings
 // (IPresetSettingsSource).
 //
-// The work is spread over files by topic: MainWindow.cpp (construction and
-// actions), MainWindowOpen.cpp (opening, closing, recent menus),
-// MainWindowPreview.cpp (renders, zoom, rotation), MainWindowPresets.cpp
-// (film strip and settings panel), MainWindowSave.cpp (saving),
-// MainWindowSnapshots.cpp (the snapshot strip), MainWindowPanels.cpp
-// (navigator and histogram), MainWindowLayout.cpp (style sheet reload,
-// preview context menu, layout kept between runs).
+// The work is spread over files by topic: MainWindowComposition.cpp (the
+// constructor: every part of the window created and joined),
+// MainWindow.cpp (the window's interfaces and events), MainWindowOpen.cpp
+// (opening, closing, recent menus), MainWindowPreview.cpp (renders, zoom,
+// rotation), MainWindowPresets.cpp (film strip and settings panel),
+// MainWindowSave.cpp (saving), MainWindowSnapshots.cpp (the snapshot strip),
+// MainWindowPanels.cpp (navigator and histogram), MainWindowLayout.cpp
+// (style sheet reload, preview context menu, layout kept between runs).
 
 #include "IMainWindowSidebar.h"
 #include "MainWindowNative.h"
@@ -26,6 +27,7 @@
 
 #include <foldWidget/foldWidgetOwner.h>
 #include <interfaces/IShellMainWindow.h>
+#include <keys/CEDualString.h>
 #include <settingWidget/colorPickerHost.h>
 #include <settingWidget/panelServices.h>
 #include <vqCorrection/CorrectionFlags.h>
@@ -236,7 +238,8 @@ public:
         Luminosity,   // picks the grey the selected mask's range centres on
     };
     PickerMode pickerMode() const { return m_pickerMode; }
-    void setWhiteBalancePicking(bool active) override;
+    // The panel's white-balance picker was pressed or released.
+    void onWhiteBalanceColorPickerClicked(bool checked, const CCEDualString& parameter);
     void setLuminosityPicking(bool active) override;
     // The panel's vignetting centre tools, through the correction host.
     void startTool(ETool tool) override;
@@ -424,10 +427,15 @@ private:
     // The calibration-module prompts over the preview, and applying a module
     // the user accepted to the open image.
     void initCalibrationDownloads();
+    // The module goes into the open photo; the "Auto-corrected" snapshot and
+    // the strip's tiles are rendered again with it.
+    void onApplyDownloadedCAFToImage(const QString& cid);
     // The top tool bar, main menu button, panel manager, full screen and help.
     void initChrome();
     // The snapshot strip, hidden until its button opens it.
     void initSnapshotWidget();
+    // The strip hangs from the tool bar: a collapsed bar pops up for it.
+    void showToolBarForSnapshotStrip();
     // The docked and pop-up navigator and histogram; created before the tool
     // bar (whose buttons show the pop-ups), connected after it.
     void createPanelWidgets();
@@ -560,6 +568,10 @@ private:
 
     // File browser.
     void initFileBrowserCommands();
+    // The recent images' list changed: a browser showing it follows.
+    void onRecentFilesUpdated();
+    // Asks for a folder and shows it in the browser (closing the photo first).
+    void onOpenFolder();
     void updateFileBrowserCommands();
     // The browser's folder was removed or went with its volume: the recent
     // folders forget a removed one; a browser on show says so and shows the

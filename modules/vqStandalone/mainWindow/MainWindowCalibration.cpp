@@ -1,23 +1,25 @@
-#include "MainWindow.h"
-#include "ui_QovMainWindow.h"
+// A calibration module downloaded for the open photo and accepted by the
+// user is applied to it (stand-alone only: the hosts' pictures are not
+// changed behind their back).
 
-#include <caf/CAFModulesManager.h>
+#include "MainWindow.h"
+
+#include <FilmStrip/FilmWidget.h>
+#include <keys/processingIds.h>
 #include <loggerSupport/qovLog.h>
-#include <previewViews/NotificationContainerWidget.h>
 #include <processEngine/ProcessEngine.h>
 
-void CMainWindow::initCalibrationDownloads()
+void CMainWindow::onApplyDownloadedCAFToImage(const QString& cid)
 {
-    if (!CAFModulesManager::isInitialized())
+    if (!m_engine)
         return;
-    CAFModulesManager& manager = CAFModulesManager::instance();
-    manager.setNotificationWidget(m_ui->notificationContainerWidget);
-    // A module downloaded for the open photo and accepted by the user; the
-    // hosts' pictures are not changed behind their back.
-    if (isHostMode())
+    if (!m_engine->installCafModule(cid)) {
+        LOG_W("The calibration module " << cid << " could not be applied to the open photo");
         return;
-    connect(&manager, &CAFModulesManager::requestApplyModule, this, [this](const QString& cid) {
-        if (m_engine && !m_engine->installCafModule(cid))
-            LOG_W("The calibration module " << cid << " could not be applied to the open photo");
-    });
+    }
+    // The photo's own look changed: the snapshot of it and the strip's tiles,
+    // rendered from it, are rendered again.
+    m_engine->createImageForSnapshot(CorrectionToolIds::kAutoCorrectionSnapshot);
+    if (m_filmWidget)
+        m_filmWidget->clearThumbnails();
 }

@@ -1,6 +1,6 @@
-// The window's chrome: the top tool bar with its areas and states, the main
-// menu button, the settings panel manager, the full-screen commands and the
-// help links, created once the form and the side panels exist.
+// The window's chrome at work: full screen, the tool bar fitted to the
+// window's width, and what the panel manager, the fold tab and the tool bar
+// ask of the window (built and joined in MainWindowComposition.cpp).
 
 #include "MainWindow.h"
 
@@ -26,55 +26,6 @@
 #include <utilsDll/widgets/progressPainter.h>
 
 #include <QToolButton>
-
-void CMainWindow::initChrome()
-{
-    Ui::QovClass& ui = *m_ui;
-    QToolBar* menuBar = ui.mainMenuToolBar;
-    menuBar->setFixedHeight(CTopToolBarStates::kOpenHeight);
-    menuBar->setVisible(true);
-
-    // Laid over the main menu bar by hand: a widget added with
-    // QToolBar::addWidget would be shown again by the bar's own layout.
-    m_toolBarWidget = new QWidget(menuBar);
-    m_toolBarWidget->setObjectName(QStringLiteral("widgetToolBar"));
-    m_snapshotButton = new SnapshotButton;
-    createPanelWidgets();
-    const TopToolBarContents contents = CTopToolBarAreas::build(
-        {this, m_toolBarWidget, launchMode(), m_snapshotButton, m_popupNavigator.data(), m_popupHistogram.data()});
-    m_toolBarCaptions = contents.captions;
-    m_navigatorPopupButton = contents.navigatorButton;
-    m_histogramPopupButton = contents.histogramButton;
-
-    auto* menuButton = new QToolButton(this);
-    menuButton->setObjectName(QStringLiteral("mainMenuButton"));
-    CMainMenuButton::markEditModeActions(this);
-    m_mainMenu = new CMainMenuButton(
-        {this, menuButton, menuBar->iconSize(), isHostMode(), ui.menuView, m_recentFiles, m_recentFolders});
-    m_mainMenu->showForFileBrowser(false, m_toolBarWidget);
-    connect(ui.actionMainMenu, &QAction::triggered, menuButton, &QToolButton::showMenu);
-    connect(m_mainMenu, &CMainMenuButton::aboutToShowMenu, this, &CMainWindow::updateImageActions);
-
-    m_toolBarStates = new CTopToolBarStates(this, m_toolBarWidget, menuBar, nullptr, isHostMode(), this);
-    connect(m_mainMenu, &CMainMenuButton::menuClosed, m_toolBarStates, &CTopToolBarStates::onMainMenuClosed);
-    connect(ui.actionShowHideToolbar, &QAction::triggered, m_toolBarStates, &CTopToolBarStates::onShowHideToolbar);
-    m_toolBarStates->updateShowHideToolbarActionText();
-
-    m_panelManager = new CMainWindowPanelManager(this, ui.splitterSettings, this, this);
-    m_panelManager->init();
-    initPanelWidgets();
-
-    // The form's texts stand until the first switch names the other mode.
-    connect(ui.actionFullScreen, &QAction::triggered, this, [this] { setFullScreenMode(!isFullScreen()); });
-    connect(ui.actionMinimizeFullscreenMode, &QAction::triggered, this, [this] { setFullScreenMode(!isFullScreen()); });
-    addAction(ui.actionMinimizeFullscreenMode);
-    CHelpLinks::connectActions(this);
-
-    connect(ui.actionChangeView, &QAction::triggered, this, &CMainWindow::onActionChangeView);
-    connect(m_snapshotButton, &SnapshotButton::compareActionActivated, this, &CMainWindow::onCompareActionActivated);
-    connect(m_snapshotButton, &SnapshotButton::compareActionDeactivated, this,
-            &CMainWindow::onCompareActionDeactivated);
-}
 
 void CMainWindow::setFullScreenMode(bool fullScreen)
 {

@@ -29,21 +29,21 @@
 #include <QHBoxLayout>
 #include <QStandardPaths>
 
-void CMainWindow::initFileBrowserCommands()
+void CMainWindow::onOpenFolder()
 {
-    Ui::QovClass& ui = *m_ui;
-    connect(ui.actionReturnToFileBrowser, &QAction::triggered, this, [this] { onClose(QString()); });
-    connect(ui.actionOpen_folder, &QAction::triggered, this, [this] {
-        const QString folder = QFileDialog::getExistingDirectory(this, tr("Select Folder"));
-        if (folder.isEmpty())
-            return;
-        if (hasImage())
-            onClose(folder);
-        else
-            switchToFilesBrowser(true, folder);
-    });
-    connect(ui.actionBatchProcessing, &QAction::triggered, this, [this] { startBatchProcessing({}); });
-    updateFileBrowserCommands();
+    const QString folder = QFileDialog::getExistingDirectory(this, tr("Select Folder"));
+    if (folder.isEmpty())
+        return;
+    if (hasImage())
+        onClose(folder);
+    else
+        switchToFilesBrowser(true, folder);
+}
+
+void CMainWindow::onRecentFilesUpdated()
+{
+    if (m_fileBrowserPage && m_recentFiles)
+        m_fileBrowserPage->recentFilesUpdated(m_recentFiles->files());
 }
 
 void CMainWindow::updateFileBrowserCommands()
@@ -53,70 +53,6 @@ void CMainWindow::updateFileBrowserCommands()
     ui.actionReturnToFileBrowser->setEnabled(browsing);
     ui.actionOpen_folder->setEnabled(browsing);
     ui.actionBatchProcessing->setEnabled(m_batchProcessing && !isHostMode());
-}
-
-void CMainWindow::setFileBrowserPage(std::unique_ptr<IFileBrowserPage> page)
-{
-    ASSERT_X_RETURN(page && !m_fileBrowserPage, "The file browser page is set once");
-    m_fileBrowserPage = std::move(page);
-    SFileBrowserPageHooks hooks;
-    hooks.open = [this](const QString& path) {
-        if (askToSaveChanges())
-            openFile(path);
-    };
-    hooks.drop = [this](const QStringList& paths) { onDrop(paths); };
-    hooks.batch = [this](const QStringList& files) { startBatchProcessing(files); };
-    hooks.chooseFolder = [this] { m_ui->actionOpen_folder->trigger(); };
-    hooks.recentFiles = [this] { return m_recentFiles ? m_recentFiles->files() : QStringList(); };
-    hooks.recentFileRemoved = [this](const QString& path) {
-        if (m_recentFiles)
-            m_recentFiles->removeFile(path);
-    };
-    hooks.clearRecentFiles = [this] {
-        if (m_recentFiles)
-            m_recentFiles->clear();
-    };
-    hooks.folderShown = [this](const QString& folder) {
-        if (m_recentFolders)
-            m_recentFolders->addFile(folder);
-    };
-    hooks.folderRenamed = [this](const QString& oldPath, const QString& newPath) {
-        if (m_recentFolders)
-            m_recentFolders->renameFile(oldPath, newPath);
-    };
-    hooks.folderLost = [this](const QString& folder, bool withVolume) { onBrowserFolderLost(folder, withVolume); };
-    // Modules remembered for the images of one folder are forgotten when
-    // the browser moves on.
-    hooks.folderChanged = [] {
-        if (CAFModulesManager::isInitialized())
-            CAFModulesManager::instance().clearCidCache();
-    };
-    m_fileBrowserPage->attach(hooks);
-    if (m_recentFiles)
-        connect(m_recentFiles, &CRecentFiles::fileModified, this, [this](const QFileInfo& file) {
-            if (m_fileBrowserPage)
-                m_fileBrowserPage->recentFileModified(file);
-        });
-    if (IFolderListing* listing = m_fileBrowserPage->folderListing())
-        m_filesNavigator->setListing(listing);
-    if (QWidget* widget = m_fileBrowserPage->takeWidget()) {
-        fileBrowserRow()->addWidget(widget, 1);
-        // The page puts the panel beside its grids and the spacer in its
-        // bottom bar; else the panel stays left of the whole page.
-        m_fileBrowserRow->removeWidget(m_learningPanel);
-        if (!m_fileBrowserPage->placeLearningPanel(m_learningPanel, m_learningPanelRoom))
-            m_fileBrowserRow->insertWidget(0, m_learningPanel);
-    }
-    updateFileBrowserCommands();
-    // A start without an image opens on the browser, with the last folder.
-    if (m_options.showFileBrowser && !hasImage())
-        switchToFilesBrowser(true, QString());
-}
-
-void CMainWindow::setBatchProcessing(std::unique_ptr<IBatchProcessing> batch)
-{
-    m_batchProcessing = std::move(batch);
-    updateFileBrowserCommands();
 }
 
 bool CMainWindow::hasFileBrowserPage() const

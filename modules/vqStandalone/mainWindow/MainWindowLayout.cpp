@@ -56,19 +56,6 @@ void CMainWindow::onUpdate_qss()
     setStyleSheet(rules + styleSheet());
 }
 
-void CMainWindow::initPreviewContextMenus()
-{
-    Ui::QovClass& ui = *m_ui;
-    const QList<QWidget*> targets = {ui.graphicsViewSingle,           ui.graphicsViewDoubledBefore,
-                                     ui.graphicsViewDoubledAfter,     ui.splittedPicture->beforeView(),
-                                     ui.splittedPicture->afterView(), ui.splittedPicture->splitter()};
-    for (QWidget* target : targets) {
-        target->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(target, &QWidget::customContextMenuRequested, this,
-                [this, target](const QPoint& point) { showGraphicContexMenu(point, target); });
-    }
-}
-
 QMenu* CMainWindow::previewContextMenu()
 {
     if (m_previewContextMenu)

@@ -16,11 +16,6 @@ constexpr int kOnboardingAfterOpenWaitMs = 5000;
 
 } // namespace
 
-void CMainWindow::initOnboarding()
-{
-    connect(m_ui->actionQov_Hub, &QAction::triggered, this, &CMainWindow::onQovHubOnboarding);
-}
-
 void CMainWindow::showOnboardingIfNeeded()
 {
     const bool show = COnboardingDialog::shouldBeShown();

@@ -75,44 +75,6 @@ Qov::Dictionary CMainWindow::startingParameters(const OpenFileExInfo& openInfo) 
     return CPresetDictionary::convertPresetParamsToDictionary(defaults, openInfo.presetParams, &isColor);
 }
 
-void CMainWindow::initFilesNavigator()
-{
-    m_folderListing = new CFolderFileListing(this);
-    m_filesNavigator = new CMainWindowFilesNavigator(m_folderListing, this, this);
-    connect(
-        m_filesNavigator, &CMainWindowFilesNavigator::savePictureDuringOpeningNewImage, this,
-        [this](bool& canceled) { canceled = !askToSaveChanges(); }, Qt::DirectConnection);
-    connect(m_filesNavigator, &CMainWindowFilesNavigator::fileSelected, this,
-            [this](const QString& path, const QPixmap&, const QSize&, const OpenFileExInfo& openInfo) {
-                openFileEx(path, openInfo, true);
-            });
-    connect(m_filesNavigator, &CMainWindowFilesNavigator::closeCurrentImage, this, [this] { onClose(QString()); });
-    connect(m_ui->actionActionOpenPrevFile, &QAction::triggered, m_filesNavigator,
-            &CMainWindowFilesNavigator::seekToPrevious);
-    connect(m_ui->actionActionOpenNextFile, &QAction::triggered, m_filesNavigator,
-            &CMainWindowFilesNavigator::seekToNext);
-}
-
-void CMainWindow::initRecentMenus()
-{
-    Ui::QovClass& ui = *m_ui;
-    if (isHostMode()) {
-        for (QAction* action : {ui.actionRecent_images, ui.actionRecent_folders}) {
-            action->setEnabled(false);
-            action->setVisible(false);
-        }
-        return;
-    }
-    connect(m_recentFiles, &CRecentFiles::openFile, this, &CMainWindow::onRecentFileClick);
-    m_recentFiles->setMenuAction(ui.actionRecent_images);
-    m_recentFiles->updateMenu();
-    ui.actionRecent_images->setMenu(m_recentFiles);
-    connect(m_recentFolders, &CRecentFiles::openFile, this, &CMainWindow::onRecentFolderClick);
-    m_recentFolders->setMenuAction(ui.actionRecent_folders);
-    m_recentFolders->updateMenu();
-    ui.actionRecent_folders->setMenu(m_recentFolders);
-}
-
 void CMainWindow::showWarning(const QString& text)
 {
     QOV_ztnv7::CMessageBox::warning(isVisible() ? this : nullptr, MainWindowTexts::productTitle(), text);

@@ -42,49 +42,6 @@ void scrollToRatio(QGraphicsView* view, double x, double y)
 
 } // namespace
 
-void CMainWindow::createPanelWidgets()
-{
-    m_popupNavigator = new CNavigatorPanel(this, true);
-    m_popupNavigator->setObjectName(QStringLiteral("navigatorPanel"));
-    m_popupNavigator->hide();
-    m_popupHistogram = new CHistogramWidget(this, true, CHistogramWidget::kDefaultHeight);
-    m_popupHistogram->setObjectName(QStringLiteral("popupHistogram"));
-    m_popupHistogram->hide();
-
-    auto* panelLayout = qobject_cast<QVBoxLayout*>(m_ui->settingsContainer->layout());
-    ASSERT_X_RETURN(panelLayout, "The side panel has no vertical layout for the docked navigator and histogram");
-    m_histogram = new CHistogramWidget(m_ui->settingsContainer, false, CHistogramWidget::kDefaultHeight);
-    m_histogram->setObjectName(QStringLiteral("dockedHistogram"));
-    panelLayout->insertWidget(0, m_histogram);
-    // Inserted last at the top: the navigator stands above the histogram.
-    m_navigator = new CNavigatorPanel(m_ui->settingsContainer, false);
-    m_navigator->setObjectName(QStringLiteral("dockedNavigator"));
-    panelLayout->insertWidget(0, m_navigator);
-    m_navigator->setVisible(storedVisible(MainWindowSettingsKeys::kNavigatorVisible));
-    m_histogram->setVisible(storedVisible(MainWindowSettingsKeys::kHistogramVisible));
-}
-
-void CMainWindow::initPanelWidgets()
-{
-    Ui::QovClass& ui = *m_ui;
-    for (CHistogramWidget* histogram : {m_histogram.data(), m_popupHistogram.data()}) {
-        if (histogram)
-            connect(histogram, &CHistogramWidget::channelChanged, this, &CMainWindow::onChannelChanged);
-    }
-    for (CNavigatorPanel* navigator : {m_navigator.data(), m_popupNavigator.data()}) {
-        if (navigator)
-            connect(navigator, &CNavigatorPanel::changeProportion, this, &CMainWindow::onChangeProportion);
-    }
-    ui.actionNavigator->setShortcut(QKeySequence(Qt::Key_N));
-    ui.actionShowHideHistogram->setShortcut(QKeySequence(Qt::Key_H));
-    connect(ui.actionNavigator, &QAction::triggered, this, &CMainWindow::onNavigator);
-    connect(ui.actionShowHideHistogram, &QAction::triggered, this, &CMainWindow::onShowHideHistogram);
-    addActions({ui.actionNavigator, ui.actionShowHideHistogram});
-    // A closed panel shows both buttons unchecked, with their pop-ups.
-    const bool open = m_panelManager && m_panelManager->isSettingsPanelVisible();
-    updatePanelButtons(open);
-}
-
 void CMainWindow::updatePanelButtons(bool panelOpen)
 {
     if (!m_panelManager)

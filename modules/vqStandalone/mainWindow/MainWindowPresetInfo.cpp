@@ -25,44 +25,6 @@ PresetInfoWidget* CMainWindow::presetInfoWidget() const
     return m_timeMachinePanels ? m_timeMachinePanels->historyPanel() : nullptr;
 }
 
-void CMainWindow::initPresetInfoConnections()
-{
-    PresetInfoWidget* info = presetInfoWidget();
-    ASSERT_X_RETURN(info && m_filmWidget && m_settingsWidget, "Bug!!!");
-    FilmView* view = m_filmWidget->filmView();
-
-    connect(info, &PresetInfoWidget::presetAboutToBeModified, m_filmWidget, &FilmWidget::forceCloseEditor);
-    connect(view, qOverload<const QString&>(&FilmView::selectionChanged), info,
-            &PresetInfoWidget::onCurrentPresetChanged);
-    connect(view, &FilmView::requestShowPresetInfo, info, &PresetInfoWidget::showRequest);
-    connect(view, &FilmView::requestShowPresetInfoIfHidden, info, &PresetInfoWidget::showRequestIfHidden);
-    connect(view, &FilmView::requestEnableSelectPresetInfo, info, &PresetInfoWidget::enableSelectPresetInfo);
-    connect(view, &FilmView::textChanged, info, &PresetInfoWidget::onSyncTitleChanged);
-    connect(info, &PresetInfoWidget::requestApplyPreviousPreset, view, &FilmView::selectPreviousPresetWithDescription);
-    connect(info, &PresetInfoWidget::requestApplyNextPreset, view, &FilmView::selectNextPresetWithDescription);
-    connect(view, &FilmView::applyPreset, info, &PresetInfoWidget::onCurrentPresetChanged);
-    if (m_snapshotWidget) {
-        // The snapshot strip opens where the panel lies.
-        connect(m_snapshotWidget, &SnapshotWidget::widgetShown, info, [info] {
-            if (info->isVisible())
-                info->animatedHide();
-        });
-    }
-    connectToPresetController(info, CPresetController::instance());
-
-    connect(m_ui->actionCreatePreset, &QAction::triggered, this, &CMainWindow::onCreatePresetTriggered);
-    connect(m_settingsWidget, &CSettingsWidget::addPreset, this, &CMainWindow::onCreatePresetTriggered);
-    // "New" in the filter bar starts a look from the default settings.
-    connect(m_filmWidget->universalFilter(), &CFilmsUniversalFilter::newPresetRequested, this,
-            &CMainWindow::resetAllSettings);
-
-    CPresetController& presets = CPresetController::instance();
-    connect(&presets, &CPresetController::customPresetAppend, this, &CMainWindow::onCustomPresetAppend);
-    connect(&presets, &CPresetController::customPresetDeleted, this, &CMainWindow::onCustomPresetCountChanged);
-    connect(&presets, &CPresetController::customPresetCountChanged, this, &CMainWindow::onCustomPresetCountChanged);
-    onCustomPresetCountChanged();
-}
-
 void CMainWindow::onCreatePresetTriggered()
 {
     if (isFileBrowserShown())

@@ -1,6 +1,6 @@
-// The side tabs: the film strip (presets) and the settings panel, how they
-// are wired to each other and to the preset library, and the tab switches
-// that the undo history records.
+// The side tabs: the film strip (presets) and the settings panel, what the
+// preset library asks of them, and the tab switches that the undo history
+// records.
 
 #include "MainWindow.h"
 #include "timeMachinePanels.h"
@@ -22,36 +22,6 @@ namespace {
 const char kTabSwitchText[] = "Switching between presets and settings";
 
 } // namespace
-
-void CMainWindow::initSettingsAndPresetPanels()
-{
-    m_settingsWidget = new CSettingsWidget(this, m_engine);
-    m_ui->settingsTab->layout()->addWidget(m_settingsWidget);
-    connect(this, &CMainWindow::cameraMatchingPresetChanged, m_settingsWidget,
-            &CSettingsWidget::cameraMatchingPresetChanged);
-    connect(m_settingsWidget, &CSettingsWidget::backToPresetsButtonClicked, this,
-            &CMainWindow::onBackToPresetsButtonClicked);
-
-    m_filmWidget = new FilmWidget(this);
-    m_ui->presetsTab->layout()->addWidget(m_filmWidget);
-    connect(this, &CMainWindow::cameraMatchingPresetChanged, m_filmWidget, &FilmWidget::cameraMatchingPresetChanged);
-    m_timeMachinePanels = new CTimeMachinePanels(this, m_ui->mainWidgetContainer, m_filmWidget);
-
-    CPresetController& presets = CPresetController::instance();
-    connect(m_filmWidget, &FilmWidget::switchToSettings, this, &CMainWindow::switchToSettingsTab);
-    connect(m_filmWidget, &FilmWidget::applyPreset, m_settingsWidget, &CSettingsWidget::setPreset);
-    connect(m_filmWidget, &FilmWidget::deleteCustomPresetRequired, &presets,
-            [&presets](const QString& id, bool favorite) { presets.onDeletePreset(id, favorite); });
-    connect(&presets, &CPresetController::customPresetDeleted, m_filmWidget,
-            [this](const QString& id, const QString&) { m_filmWidget->onDeletePreset(id); });
-    connect(&presets, &CPresetController::customPresetAboutToBeDeleted, m_filmWidget,
-            &FilmWidget::onCustomPresetAboutToBeDeleted);
-    connect(m_filmWidget, &FilmWidget::exportPreset, &presets, &CPresetController::onExportPreset);
-    connect(m_filmWidget, &FilmWidget::updatePreset, &presets, &CPresetController::onUpdatePreset);
-    connect(m_settingsWidget, &CSettingsWidget::valueChanged, m_filmWidget, &FilmWidget::settingChanged);
-    connect(m_filmWidget->filmView(), &FilmView::resetSettings, m_settingsWidget, &CSettingsWidget::resetAll);
-    connect(m_ui->controlsTab, &QTabWidget::currentChanged, this, &CMainWindow::onControlsTabChanged);
-}
 
 bool CMainWindow::isColorTab() const
 {

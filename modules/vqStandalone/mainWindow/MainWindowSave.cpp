@@ -171,14 +171,6 @@ void CMainWindow::startNextQueuedSave()
                              next.options.tiffConvertTo8Bits, next.format, m_backgroundSaver.data());
 }
 
-void CMainWindow::setBackgroundSaver(CBackgroundSaver* saver)
-{
-    ASSERT_X_RETURN(saver && !m_backgroundSaver, "one background saver per window");
-    m_backgroundSaver = saver;
-    m_progressStrip = CBackgroundSaverProgressWidget::installIn(m_ui->mainWidgetContainer, *saver);
-    connect(saver, &CBackgroundSaver::inProcessSaveNeeded, this, &CMainWindow::saveInProcess);
-}
-
 void CMainWindow::saveInProcess(const QString& target)
 {
     if (target != m_activeSave || !m_engine)

@@ -34,33 +34,9 @@ void showToolBarForStrip(CTopToolBarStates* states)
 
 } // namespace
 
-void CMainWindow::initSnapshotWidget()
+void CMainWindow::showToolBarForSnapshotStrip()
 {
-    ASSERT_X_RETURN(m_snapshotButton, "The tool bar made no compare control before the snapshot strip");
-    m_snapshotPanels = std::make_unique<CSnapshotPanels>(m_settingsWidget, m_filmWidget);
-    QAction* take = m_snapshotButton->takeSnapshotAction();
-    m_snapshotWidget = new SnapshotWidget(m_snapshotPanels.get(), m_snapshotPanels.get(), m_engine, take, this);
-    m_snapshotWidget->setObjectName(QStringLiteral("snapshotWidget"));
-    m_snapshotWidget->hide();
-    // The window's shortcuts work while the strip has the focus.
-    m_snapshotWidget->addActions(findChildren<QAction*>());
-    // And the take-snapshot key works anywhere in the window.
-    addAction(take);
-
-    connect(m_snapshotWidget, &SnapshotWidget::snapshotSelected, this, &CMainWindow::onTakeSnapshotTriggered);
-    connect(m_snapshotWidget, &SnapshotWidget::widgetHidden, this, &CMainWindow::onSnapshotHidden);
-    connect(m_snapshotWidget, &SnapshotWidget::showMainWindowToolbar, this,
-            [this] { showToolBarForStrip(m_toolBarStates); });
-    connect(m_snapshotButton, &SnapshotButton::snapshotClicked, this, &CMainWindow::onShowSnapshot);
-    connect(m_snapshotButton, &SnapshotButton::snapshotTriggered, this, qOverload<>(&CMainWindow::onTakeSnapshot));
-    connect(this, &CMainWindow::currentSnapshotChanged, this, [this](const QString& name) {
-        Ui::QovClass& ui = *m_ui;
-        ui.graphicsViewDoubledBefore->onSnapshotChanged(name);
-        ui.splittedPicture->onSnapshotChanged(name);
-    });
-    // Taking, renaming and deleting snapshots are undo steps; undo also
-    // gives back which snapshot is the reference.
-    CUndoController::instance().addSerializableInterface(m_snapshotWidget);
+    showToolBarForStrip(m_toolBarStates);
 }
 
 void CMainWindow::onShowSnapshot()

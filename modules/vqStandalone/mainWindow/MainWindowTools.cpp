@@ -1,10 +1,11 @@
 // The white-balance and mask-range pickers and the on-canvas tools as the
-// window hosts them. The settings panel switches picking on and off
-// (IColorPickerHost); while it is on, a left click on the preview picks
-// (MainWindowEvents.cpp), even over the mask brush, and the views show the
-// picker cursor; Escape ends it. The on-canvas tools (crop, straighten, the
-// vignetting centres) live in the correction host: the window gives them its
-// picture's scene and engine, a tool bar above the picture and its commands.
+// window hosts them. The settings panel switches picking on and off (its
+// white-balance picker's signal, IColorPickerHost for the mask range); while
+// it is on, a left click on the preview picks (MainWindowEvents.cpp), even
+// over the mask brush, and the views show the picker cursor; Escape ends it.
+// The on-canvas tools (crop, straighten, the vignetting centres) live in the
+// correction host: the window gives them its picture's scene and engine, a
+// tool bar above the picture and its commands.
 
 #include "CanvasToolBar.h"
 #include "MainWindow.h"
@@ -19,6 +20,7 @@
 #include <luminosityMask/LuminosityWidget.h>
 #include <luminosityMask/MaskCorrection.h>
 #include <previewViews/SplittedPicture.h>
+#include <printing/printsender/printManagerProgram.h>
 #include <processEngine/ProcessEngine.h>
 #include <settingWidget/SettingsWidget.h>
 #include <snapshot/SnapshotButton.h>
@@ -42,7 +44,6 @@
 namespace {
 
 constexpr int kCursorSize = 32;
-constexpr int kZoomCursorMs = 300;
 
 QCursor viewCursor(const char* name)
 {
@@ -71,29 +72,9 @@ QUuid toolUuid(ICorrectionToolHost::ETool tool)
 
 } // namespace
 
-void CMainWindow::initTools()
+void CMainWindow::onWhiteBalanceColorPickerClicked(bool checked, const CCEDualString& /*parameter*/)
 {
-    m_settingsWidget->setColorPickerHost(this);
-    m_settingsWidget->setCorrectionToolHost(this);
-    connect(this, &CMainWindow::colorPicked, m_settingsWidget, &CSettingsWidget::onWhiteBalanceColorPicked);
-    connect(this, &CMainWindow::luminosityPicked, m_settingsWidget, &CSettingsWidget::onLuminosityPicked);
-
-    initCanvasTools();
-
-    // Files dropped on the picture reach the window's event filter.
-    const QList<QWidget*> viewports = previewViewports();
-    for (QWidget* viewport : viewports)
-        viewport->setAcceptDrops(true);
-
-    m_zoomCursorTimer.setSingleShot(true);
-    m_zoomCursorTimer.setInterval(kZoomCursorMs);
-    connect(&m_zoomCursorTimer, &QTimer::timeout, this, &CMainWindow::onDoubleClickCursorTimeout);
-    updateViewsCursor();
-}
-
-void CMainWindow::setWhiteBalancePicking(bool active)
-{
-    setPickerMode(PickerMode::WhiteBalance, active);
+    setPickerMode(PickerMode::WhiteBalance, checked);
 }
 
 void CMainWindow::setLuminosityPicking(bool active)
@@ -122,97 +103,6 @@ void CMainWindow::stopPicking()
     // The panel releases its picker buttons, which come back here.
     m_settingsWidget->stopColorPicking();
     setPickerMode(m_pickerMode, false);
-}
-
-void CMainWindow::initCanvasTools()
-{
-    CorrectionHost& host = CorrectionHost::instance();
-    m_canvasToolBar = new CCanvasToolBar(m_ui->previewWidget);
-    auto* previewLayout = qobject_cast<QBoxLayout*>(m_ui->previewWidget->layout());
-    ASSERT_X_RETURN(previewLayout, "The preview has no box layout");
-    previewLayout->insertWidget(0, m_canvasToolBar);
-    host.setToolBarContainer(m_canvasToolBar, m_canvasToolBar->paneContainer());
-    host.setEditingArea(m_ui->previewWidget);
-    connect(m_canvasToolBar, &CCanvasToolBar::applyClicked, &host, &CorrectionHost::onApplyed);
-    connect(m_canvasToolBar, &CCanvasToolBar::cancelClicked, &host, &CorrectionHost::onCanceled);
-    connect(m_canvasToolBar, &CCanvasToolBar::resetClicked, &host, &CorrectionHost::onReseted);
-    connect(m_canvasToolBar, &CCanvasToolBar::previewClicked, &host, &CorrectionHost::onPreview);
-    connect(&host, &CorrectionHost::currentCorrectionChanged, this, &CMainWindow::onCurrentToolChanged);
-
-    auto* maskBrush = new CMaskCorrection;
-    auto* horizon = new HorizonCorrection;
-    connect(horizon, &HorizonCorrection::horizonChanged, m_settingsWidget,
-            &CSettingsWidget::showHidePalettesDeactivationButtons);
-    connect(horizon, &HorizonCorrection::horizonChanged, m_settingsWidget, &CSettingsWidget::onHorizonChanged);
-    // A crop changes the scene at once (a grown frame moves the picture, a
-    // shrunk one cuts it) so that nothing jumps before the re-render.
-    auto* crop = new CCropCorrection;
-    // The picture's size is about to change: the next size gets a fresh fit.
-    const auto freshFit = [] { CZoomController::instance().setFitEnabled(false); };
-    connect(crop, &CCropCorrection::cropScene, &CZoomController::instance(), freshFit);
-    connect(crop, &CCropCorrection::moveImageToNewPosition, &CZoomController::instance(), freshFit);
-    connect(crop, &CCropCorrection::moveImageToNewPosition, m_afterScene, &CGraphicScene::moveImageToNewPosition,
-            Qt::UniqueConnection);
-    connect(crop, &CCropCorrection::cropScene, m_afterScene, &CGraphicScene::cropScene, Qt::UniqueConnection);
-    // A moved vignetting centre is a new look: the strip's tiles follow it.
-    auto* vignetting = new VignettingCorrection;
-    connect(vignetting, &VignettingCorrection::positionChanged, m_filmWidget, &FilmWidget::settingChanged,
-            Qt::UniqueConnection);
-    const QList<QPair<CBaseCorrection*, CorrectionFlags>> tools = {
-        {crop, HasApply | HasReset},       {horizon, HasApply | HasReset | HasPreview},
-        {vignetting, HasApply | HasReset}, {new VignettingBlurCorrection, HasApply | HasReset},
-        {maskBrush, HasApply | HasReset},
-    };
-    for (const auto& [tool, flags] : tools) {
-        tool->setScene(m_afterScene);
-        if (m_engine)
-            tool->setProcessEngine(m_engine);
-        host.addCorrection(tool, flags);
-    }
-    initMaskBrush(maskBrush);
-    host.resetAllBeforeOpen();
-    CUndoController::instance().addSerializableInterface(&host);
-    CPresetController::instance().setCorrectionParamsSource(&host);
-    // A preset brings back the tools' places it stored (the vignetting centres).
-    connect(m_settingsWidget, &CSettingsWidget::presetParamsApplied, this, [](const StringsMap& params) {
-        QVariantHash values;
-        for (auto it = params.constBegin(); it != params.constEnd(); ++it)
-            values.insert(it.key(), it.value());
-        CorrectionHost::instance().setCorrectionParams(values);
-    });
-
-    Ui::QovClass& ui = *m_ui;
-    connect(ui.actionCrop, &QAction::triggered, this,
-            [this](bool on) { switchCanvasTool(CorrectionToolIds::kCrop, on); });
-    connect(ui.actionHorizon, &QAction::triggered, this,
-            [this](bool on) { switchCanvasTool(CorrectionToolIds::kHorizon, on); });
-    // Reset all takes the tools along, inside the panel's one undo step.
-    disconnect(ui.actionResetImageSettings, &QAction::triggered, m_settingsWidget, &CSettingsWidget::resetAll);
-    connect(ui.actionResetImageSettings, &QAction::triggered, this, [this] {
-        {
-            const CUndoSuspension noSteps;
-            CorrectionHost::instance().onResetAll();
-        }
-        m_settingsWidget->resetAll();
-    });
-    updateCanvasToolActions();
-}
-
-void CMainWindow::initMaskBrush(CMaskCorrection* tool)
-{
-    m_maskBrush = std::make_unique<CMaskBrushLink>(tool, m_engine, m_settingsWidget);
-    connect(&CorrectionHost::instance(), &CorrectionHost::currentCorrectionChanged, m_maskBrush.get(),
-            &CMaskBrushLink::onCurrentToolChanged);
-    // The mask's full-resolution region follows the tool in and out.
-    connect(&CorrectionHost::instance(), &CorrectionHost::currentCorrectionChanged, this,
-            &CMainWindow::scheduleHiResRegion);
-    connect(m_maskBrush.get(), &CMaskBrushLink::brushChanged, this, &CMainWindow::updateViewsCursor);
-    // The palette's brush button opens and closes the tool.
-    connect(m_settingsWidget->luminosityWidget()->brushButton(), &QToolButton::toggled, this, [this](bool on) {
-        switchCanvasTool(CorrectionToolIds::kMaskBrush, on);
-        // Without a picture the tool does not open: the button follows.
-        m_maskBrush->onCurrentToolChanged(CorrectionHost::instance().currentCorrectionUuid());
-    });
 }
 
 void CMainWindow::releaseCanvasTools()
@@ -292,8 +182,6 @@ void CMainWindow::onCurrentToolChanged(const QUuid& uuid, CorrectionFlags flags)
     }
     updateCanvasToolActions();
     updateViewsCursor();
-    if (m_toolActivationListener)
-        m_toolActivationListener(!uuid.isNull());
 }
 
 void CMainWindow::updateCanvasToolActions()
@@ -319,6 +207,14 @@ void CMainWindow::updateCanvasToolActions()
     rotate->setToolTip(toolOpen ? tr("You cannot rotate an image in this mode")
                                 : QStringLiteral("%1 (%2)").arg(tr("Rotate Right"),
                                                                 rotate->shortcut().toString(QKeySequence::NativeText)));
+    // Nor is it saved under a new name or printed while the tool holds it;
+    // the photo hosts have no print command then.
+    if (isHostMode()) {
+        ui.actionPrint->setVisible(!toolOpen && isPrintManagerInstalled());
+    } else {
+        ui.actionSaveAs->setEnabled(hasImage() && !toolOpen);
+        ui.actionPrint->setEnabled(hasImage() && !toolOpen);
+    }
     if (m_snapshotButton) {
         const QString tip = toolOpen ? tr("You cannot change a reference image in this mode")
                                      : tr("Change reference image");

@@ -63,6 +63,8 @@ public:
     // A file of the recent images' list changed on disk: its thumbnail is
     // loaded again.
     virtual void recentFileModified(const QFileInfo& /*file*/) {}
+    // The recent images' list changed: the page shows the new one if it shows it.
+    virtual void recentFilesUpdated(const QStringList& /*files*/) {}
     // The editor is about to write the image to `file`: the folder's grid
     // loads its thumbnail again and brings it into view once it changed.
     virtual void imageWritten(const QFileInfo& /*file*/) {}

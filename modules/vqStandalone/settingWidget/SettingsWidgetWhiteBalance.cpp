@@ -181,8 +181,6 @@ void CSettingsWidget::onWhiteBalanceGroupToggled(CCEDualString /*parameter*/, bo
 void CSettingsWidget::onWhiteBalancePickerToggled(bool checked, CCEDualString parameter)
 {
     emit whiteBalanceColorPickerClicked(checked, parameter);
-    if (m_colorPickerHost)
-        m_colorPickerHost->setWhiteBalancePicking(checked);
 }
 
 void CSettingsWidget::onWhiteBalanceColorPicked(QPointF pos)

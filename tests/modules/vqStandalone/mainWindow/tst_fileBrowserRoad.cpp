@@ -105,6 +105,8 @@ private:
     // The top bar's buttons that show (the main menu button aside).
     QStringList shownTopBarButtons() const;
     QStringList recentFolders() const;
+    // The recent images' list (not the recent folders', a kind of it).
+    CRecentFiles* recentImages() const;
 
     QovTest::CProgramSession m_session;
     QString m_pictures;
@@ -143,6 +145,14 @@ QStringList CFileBrowserRoadTest::shownTopBarButtons() const
         if (!button->objectName().startsWith(QLatin1String("mainMenu")) && button->isVisibleTo(bar))
             shown << (button->objectName().isEmpty() ? button->toolTip() : button->objectName());
     return shown;
+}
+
+CRecentFiles* CFileBrowserRoadTest::recentImages() const
+{
+    for (CRecentFiles* list : m_session.window->findChildren<CRecentFiles*>())
+        if (list->metaObject() == &CRecentFiles::staticMetaObject)
+            return list;
+    return nullptr;
 }
 
 QStringList CFileBrowserRoadTest::recentFolders() const
@@ -416,6 +426,13 @@ void CFileBrowserRoadTest::recentImagesOpenTheEditorAgainAndClear()
     QTest::mouseClick(button, Qt::LeftButton, {}, onPrimaryText);
     QTest::mouseClick(button, Qt::LeftButton, {}, onPrimaryText);
     QCOMPARE(recent->model()->rowCount(), 0); // read from the emptied list
+    // While they show, the recent images follow the list as it changes.
+    CRecentFiles* history = recentImages();
+    QVERIFY(history);
+    history->addFile(m_pictures + "/six d.jpg");
+    QTRY_COMPARE(recent->model()->rowCount(), 1);
+    history->clear();
+    QTRY_COMPARE(recent->model()->rowCount(), 0);
     QTest::mouseClick(button, Qt::LeftButton, {}, onPrimaryText);
     QTRY_VERIFY(view()->isVisible());
 }
@@ -424,11 +441,7 @@ void CFileBrowserRoadTest::recentImagesFollowTheSortMenuAndNameTheirFolder()
 {
     const QString elsewhere = QFileInfo(QovTest::scratchFolder("recent elsewhere")).canonicalFilePath();
     QVERIFY(QFile::copy(QovTest::CProgramSession::photoPath("canon_eos_1000d_orient6.jpg"), elsewhere + "/alpha.jpg"));
-    // The recent images' list (not the recent folders', a kind of it).
-    CRecentFiles* history = nullptr;
-    for (CRecentFiles* list : m_session.window->findChildren<CRecentFiles*>())
-        if (list->metaObject() == &CRecentFiles::staticMetaObject)
-            history = list;
+    CRecentFiles* history = recentImages();
     QVERIFY(history && history->files().isEmpty());
     history->addFile(elsewhere + "/alpha.jpg");
     history->addFile(m_pictures + "/fujifilm_finepix_f40fd.jpg");

@@ -5,7 +5,8 @@
 // Ctrl+Z, recall the snapshot, and Save As with Ctrl+Alt+S, for a JPEG and
 // a raw. What the views show is read from their pixels. Then what a user
 // notices of the window's parts: the about box, Ctrl+F on the palettes, the
-// side-by-side captions, an open tool holding Rotate and the reference back,
+// side-by-side captions, an open tool holding Rotate, Save As and the
+// reference back and the panel's graphical effects out of the way,
 // a crop reaching the strip's tiles, the fold tab keeping still beside the
 // docked histogram, and a refused file leaving no stale title behind.
 
@@ -36,6 +37,7 @@
 #include <snapshot/SnapshotView.h>
 #include <snapshot/SnapshotWidget.h>
 #include <uiControls/Slider.h>
+#include <ui_SettingsWidget.h>
 
 #include <QApplication>
 #include <QGraphicsView>
@@ -370,7 +372,16 @@ void CMainRoadTest::openToolHoldsRotateAndReference()
     QAction* rotate = QovTest::windowAction(window, "actionRotateRight");
     QAction* crop = QovTest::windowAction(window, "actionCrop");
     QAction* reference = window.snapshotButton()->changeReferenceAction();
-    QVERIFY(rotate->isEnabled() && reference->isEnabled());
+    QAction* saveAs = QovTest::windowAction(window, "actionSaveAs");
+    QVERIFY(rotate->isEnabled() && reference->isEnabled() && saveAs->isEnabled());
+    // The panel's graphical effects leave while a tool's bar is open.
+    Ui_SettingsWidget& panel = *window.settingsWidget()->ui();
+    const QList<QWidget*> effects = {panel.texturesGroup, panel.frameGroup, panel.texturesDefectGroup,
+                                     panel.categoryGraphicalEffects};
+    const auto effectsHidden = [&effects](bool hidden) {
+        return std::all_of(effects.cbegin(), effects.cend(), [hidden](QWidget* w) { return w->isHidden() == hidden; });
+    };
+    QVERIFY(effectsHidden(false));
 
     // The split view gives way to the single one when the tool opens.
     while (window.currentView() != CMainWindow::PageSplit)
@@ -382,11 +393,14 @@ void CMainRoadTest::openToolHoldsRotateAndReference()
     QCOMPARE(rotate->toolTip(), QStringLiteral("You cannot rotate an image in this mode"));
     QVERIFY(!reference->isEnabled() && !window.snapshotButton()->takeSnapshotAction()->isEnabled());
     QCOMPARE(reference->toolTip(), QStringLiteral("You cannot change a reference image in this mode"));
+    QVERIFY(!saveAs->isEnabled());
+    QTRY_VERIFY(effectsHidden(true));
 
     // Closed, the commands come back.
     crop->trigger();
     QVERIFY(CorrectionHost::instance().currentCorrectionUuid().isNull());
-    QVERIFY(rotate->isEnabled() && reference->isEnabled());
+    QVERIFY(rotate->isEnabled() && reference->isEnabled() && saveAs->isEnabled());
+    QTRY_VERIFY(effectsHidden(false));
     QCOMPARE(reference->toolTip(), QStringLiteral("Change reference image"));
     QVERIFY(rotate->toolTip().startsWith(QStringLiteral("Rotate Right")));
 }

@@ -5,7 +5,9 @@
 // the lens); the photo host has no room outside the picture for a frame;
 // local white balance is a stand-alone feature and is not for a RAW
 // picture, whose white balance has a palette of its own. The mask palette's
-// sub-groups have neither a switch nor a guide line.
+// sub-groups have neither a switch nor a guide line. A module the user
+// accepts for the open picture renders its "Auto-corrected" snapshot and
+// the strip's tiles again.
 
 #include "testApplication.h"
 #include <programWindow.h>
@@ -14,6 +16,8 @@
 #include <ui_SettingsWidget.h>
 
 #include <caf/CAFModulesManager.h>
+#include <keys/processingIds.h>
+#include <processEngine/ProcessEngine.h>
 #include <correctionEngine/CELoader.h>
 #include <correctionEngine/qovimageproxy.h>
 #include <storageLocation/storageLocation.h>
@@ -25,6 +29,9 @@
 
 #include <QDir>
 #include <QScopeGuard>
+#include <QSignalSpy>
+
+#include <algorithm>
 
 using CModeApplication = WindowTest::CTestApplication;
 
@@ -66,6 +73,7 @@ private slots:
     void initTestCase();
     void hostProgramsKeepTheirOwnFeatures_data();
     void hostProgramsKeepTheirOwnFeatures();
+    void downloadedModuleRendersTheAutoCorrectedSnapshotAndTilesAgain();
 };
 
 void TestPanelHostModes::initTestCase()
@@ -139,6 +147,53 @@ void TestPanelHostModes::hostProgramsKeepTheirOwnFeatures()
         QVERIFY2(!group->isEnableButtonVisible(), qPrintable(group->objectName()));
         QVERIFY2(!group->isHoverMarkerShown(), qPrintable(group->objectName()));
     }
+}
+
+void TestPanelHostModes::downloadedModuleRendersTheAutoCorrectedSnapshotAndTilesAgain()
+{
+    CModeApplication::instance().mode = LaunchMode::Standalone;
+    const QString path = QovTest::CProgramSession::photoPath("canon_eos_6d_linear.dng");
+    // The module is on disk and its manager runs before the window starts,
+    // as after a download (the engine reads the photo for it).
+    QString module;
+    {
+        QovTest::CProgramSession reader;
+        reader.start();
+        module = writeCalibrationModule(path);
+        reader.stop();
+    }
+    QVERIFY(!module.isEmpty());
+    QovTest::CProgramSession session;
+    session.start();
+    const auto stop = qScopeGuard([&session] {
+        session.stop();
+        CAFModulesManager::shutdown();
+    });
+    QSignalSpy tiles(session.engine.get(), &CProcessEngine::thumbnailCreated);
+    QVERIFY(session.open(path));
+    QTRY_VERIFY_WITH_TIMEOUT(!tiles.isEmpty(), QovTest::CProgramSession::kWaitMs);
+    session.settle();
+    quint64 shownVersion = 0;
+    for (const QList<QVariant>& tile : std::as_const(tiles))
+        shownVersion = std::max(shownVersion, tile.at(2).value<quint64>());
+
+    QSignalSpy snapshots(session.engine.get(), &CProcessEngine::imageForSnapshotCreated);
+    tiles.clear();
+    // The user accepts the module for the open photo.
+    emit CAFModulesManager::instance().requestApplyModule(module);
+    const auto autoCorrectedRendered = [&snapshots] {
+        return std::any_of(snapshots.cbegin(), snapshots.cend(), [](const QList<QVariant>& snapshot) {
+            return snapshot.at(0).toUuid() == CorrectionToolIds::kAutoCorrectionSnapshot;
+        });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(autoCorrectedRendered(), QovTest::CProgramSession::kWaitMs);
+    // The strip's tiles are rendered anew, not the ones they had.
+    const auto newerTile = [&tiles, shownVersion] {
+        return std::any_of(tiles.cbegin(), tiles.cend(), [shownVersion](const QList<QVariant>& tile) {
+            return tile.at(2).value<quint64>() > shownVersion;
+        });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(newerTile(), QovTest::CProgramSession::kWaitMs);
 }
 
 QOV_TEST_MAIN_IMPL(TestPanelHostModes, CModeApplication)

@@ -119,6 +119,7 @@ private slots:
     void strokeShowsUnderTheCursorWhileDragging();
     void overlayFromFullResolutionAt100PercentAndAbove();
     void pickedGreyCentresTheRangeInOneStep();
+    void applyingTheBrushEndsPicking();
 
 private:
     bool saveTo(const QString& path)
@@ -806,6 +807,22 @@ void CMasksRoadTest::overlayFromFullResolutionAt100PercentAndAbove()
     closeBrush();
     CZoomController::instance().setZoom(100);
     removeMasks();
+}
+
+void CMasksRoadTest::applyingTheBrushEndsPicking()
+{
+    // The pick button pressed while the brush is open; applying the brush
+    // ends the picking and releases the button.
+    QVERIFY(openWithPaintedOnlyMask());
+    QVERIFY(startBrush());
+    LuminosityWidget& masks = *panel().luminosityWidget();
+    masks.rangePicker()->checkButton(true);
+    QCOMPARE(m_session.window->pickerMode(), CMainWindow::PickerMode::Luminosity);
+    CorrectionHost::instance().onApplyed();
+    QVERIFY(CorrectionHost::instance().currentCorrectionUuid().isNull());
+    QCOMPARE(m_session.window->pickerMode(), CMainWindow::PickerMode::None);
+    QVERIFY(!masks.rangePicker()->isButtonChecked());
+    m_session.settle();
 }
 
 QOV_TEST_MAIN(CMasksRoadTest)

@@ -23,9 +23,7 @@ namespace {
 class CPickerHostRecorder : public IColorPickerHost
 {
 public:
-    void setWhiteBalancePicking(bool active) override { requests.append(active); }
     void setLuminosityPicking(bool active) override { rangeRequests.append(active); }
-    QList<bool> requests;
     QList<bool> rangeRequests;
 };
 
@@ -215,12 +213,13 @@ void TestSettingsPanelWhiteBalance::pickersReachTheHostAndPaletteOffReleasesThem
     ui().whiteBalanceRawGroup->setChecked(true); // unfolded: its controls are enabled
     ui().whiteBalanceColorPickerRaw->clickButton();
     QVERIFY(ui().whiteBalanceColorPickerRaw->isButtonChecked());
-    QCOMPARE(host.requests, QList<bool>({true}));
+    QCOMPARE(clicked.size(), 1);
+    QCOMPARE(clicked.last().at(0).toBool(), true);
     // Switching the palette off by its button releases the picker.
     ui().whiteBalanceRawGroup->pressEnableButton(false);
     QVERIFY(!ui().whiteBalanceColorPickerRaw->isButtonChecked());
-    QCOMPARE(host.requests, QList<bool>({true, false}));
     QCOMPARE(clicked.size(), 2);
+    QCOMPARE(clicked.last().at(0).toBool(), false);
     // Stopping the picking from outside releases a pressed picker too.
     ui().whiteBalanceColorPickerRaw->clickButton();
     panel().stopColorPicking();
