@@ -508,6 +508,9 @@ private:
     void scheduleHiResRegion();
     // A fitted picture stays fitted when the view changes size.
     void onPreviewAreaSizeChanged();
+    // After every reset of the settings: a fitted split page whose halves
+    // came apart is fitted again.
+    void onResetAll();
     void doUpdateHiResRegion();
     void showOutOfMemoryMessage();
     void onProcessingError(int errorCode);

@@ -672,14 +672,12 @@ void CMainWindow::initCanvasTools()
             [this](bool on) { switchCanvasTool(CorrectionToolIds::kCrop, on); });
     connect(ui.actionHorizon, &QAction::triggered, this,
             [this](bool on) { switchCanvasTool(CorrectionToolIds::kHorizon, on); });
-    // Reset all takes the tools along, inside the panel's one undo step.
-    connect(ui.actionResetImageSettings, &QAction::triggered, this, [this] {
-        {
-            const CUndoSuspension noSteps;
-            CorrectionHost::instance().onResetAll();
-        }
-        m_settingsWidget->resetAll();
-    });
+    // Every reset of the panel (the command, the strip's reset, a new look)
+    // takes the tools along, inside the panel's one undo step, and lines up
+    // the split page's halves again.
+    connect(ui.actionResetImageSettings, &QAction::triggered, m_settingsWidget, &CSettingsWidget::resetAll);
+    connect(m_settingsWidget, &CSettingsWidget::settingsWasReset, &host, &CorrectionHost::onResetAll);
+    connect(m_settingsWidget, &CSettingsWidget::settingsWasReset, this, &CMainWindow::onResetAll);
     updateCanvasToolActions();
 }
 

@@ -22,6 +22,7 @@
 #include <undo/CustomUndoCommands.h>
 #include <undo/UndoController.h>
 #include <utilsDll/widgets/messageBox.h>
+#include <previewViews/SplittedPicture.h>
 #include <pushButtons/sideBySideRotateWidget.h>
 #include <utilsDll/widgets/progressPainter.h>
 #include <vqCorrection/CorrectionHost.h>
@@ -29,6 +30,8 @@
 
 #include <QGridLayout>
 #include <QScrollBar>
+
+#include <array>
 
 void CMainWindow::onRotateViews()
 {
@@ -187,6 +190,22 @@ void CMainWindow::onPreviewAreaSizeChanged()
     if (!m_afterPixmap.isNull() && zoom.isFitToView())
         zoom.setZoom(zoom.currentFitToViewZoom());
     scheduleHiResRegion();
+}
+
+void CMainWindow::onResetAll()
+{
+    if (m_ui->stackedWidget->currentIndex() != PageSplit)
+        return;
+    const CSplittedPicture* split = m_ui->splittedPicture;
+    const auto scrollState = [](const QGraphicsView* view) {
+        return std::array{view->horizontalScrollBar()->value(), view->horizontalScrollBar()->maximum(),
+                          view->verticalScrollBar()->value(), view->verticalScrollBar()->maximum()};
+    };
+    if (scrollState(split->beforeView()) == scrollState(split->afterView()))
+        return;
+    CZoomController& zoom = CZoomController::instance();
+    if (!m_afterPixmap.isNull() && zoom.isFitToView())
+        zoom.setZoom(zoom.currentFitToViewZoom());
 }
 
 void CMainWindow::doUpdateHiResRegion()

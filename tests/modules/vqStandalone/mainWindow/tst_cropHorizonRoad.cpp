@@ -6,6 +6,8 @@
 // resetting every setting never leave a crop without area. A line laid along
 // a tilted line and applied levels it in the saved file.
 
+#include <FilmStrip/FilmView.h>
+#include <FilmStrip/FilmWidget.h>
 #include <programWindow.h>
 
 #include <correctionEngine/CEutils.h>
@@ -429,6 +431,10 @@ void CCropHorizonRoadTest::escapeUndoAndResetLeaveNoEmptyCrop()
     // The reset is one step: its undo brings the crop back.
     m_session.afterOf([&] { undo.undo(); });
     QCOMPARE(saveAs(out.filePath(QStringLiteral("resetUndone.jpg"))).size(), cropped.size());
+    // The strip's reset (a click on the preset already shown) resets the panel, and the tools with it.
+    m_session.afterOf([&] { emit window.filmWidget()->filmView()->resetSettings(); });
+    QVERIFY2(cropIsNoneOrHasArea(*m_session.engine, seen), qPrintable(seen));
+    QCOMPARE(saveAs(out.filePath(QStringLiteral("stripReset.jpg"))).size(), whole.size());
 }
 
 void CCropHorizonRoadTest::horizonLineLevelsATiltedLine()

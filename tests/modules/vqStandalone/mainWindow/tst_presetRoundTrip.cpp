@@ -107,8 +107,11 @@ QStringList differences(const Qov::Dictionary& expected, const Qov::Dictionary& 
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     QStringList out;
     for (const std::string& key : keys) {
-        // The masks are drawn on one photo; a look carries none.
-        if (key == kLocalParameters.stdString() || key == kLocalParametersActive.stdString())
+        // The masks are drawn on one photo, and the crop's ratio is chosen
+        // for one (a reset of the panel resets it to 0 there); a look carries
+        // neither.
+        if (key == kLocalParameters.stdString() || key == kLocalParametersActive.stdString()
+            || key == kCropRatio.stdString())
             continue;
         const QString a = readAs(expected, key);
         const QString b = readAs(actual, key);
