@@ -312,6 +312,8 @@ private:
     // modes and engine sends (SettingsWidgetModes.cpp)
     void setColorModeControls(bool color, bool moveSwitch);
     void applyParamsFromColorOrBWTab();
+    // A preset's mode `color` in its engine dictionary.
+    void putModeIntoDictionary(Qov::Dictionary& dictionary, bool color) const;
     // Sends `value` as the parameter table's type of `key`.
     void emitNumber(const CCEDualString& key, double value);
     void emitControlValue(QWidget* control);

@@ -98,6 +98,10 @@ void CSettingsWidget::setData(StringsMap arPresetParams, QString sPresetID)
             if (const auto side = merged.constFind(kEdgeTexturingPosition.qString()); side != merged.constEnd())
                 m_ui->lightleakSide->setValue(side.value(), true);
             alignDictionaryWithControls(dictionary, modes);
+            // A preset holds its mode, which a user's preset names only by
+            // its type: the engine renders the mode the panel switches to.
+            if (!wholeSet)
+                putModeIntoDictionary(dictionary, isColor);
             emit addPEDictionaryParameters(dictionary);
             // The masks are the photo's, not the look's: they stay, and the
             // engine, which forgot them with everything else, gets them again.

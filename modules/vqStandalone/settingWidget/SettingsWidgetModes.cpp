@@ -77,6 +77,17 @@ void CSettingsWidget::applyParamsFromColorOrBWTab()
     CUndoController::instance().createUndoCommand(QStringLiteral("Switch between Color and B&W tabs"));
 }
 
+void CSettingsWidget::putModeIntoDictionary(Qov::Dictionary& dictionary, bool color) const
+{
+    dictionary.SetValueForKey(kBlackAndWhiteActive.stdString(), Qov::Value(!color));
+    // Without a film the panel shows the default one with its palette off:
+    // the engine renders it so, as after a switch into black and white.
+    if (!color && !dictionary.GetValueForKey(kColorRenderingType.stdString()).IsValid()) {
+        dictionary.SetValueForKey(kColorRenderingType.stdString(), Qov::Value(kDefaultBW.stdString()));
+        dictionary.SetValueForKey(kColorRenderingActive.stdString(), Qov::Value(false));
+    }
+}
+
 void CSettingsWidget::resendModeControls(bool color, const Qov::Dictionary& before)
 {
     for (CSlider* slider : sliders(color)) {

@@ -1,10 +1,11 @@
 // What the settings panel shows is what the engine renders, in the real
 // window on the real engine and photos. After each sequence of a table
-// (presets, effects chosen by hand, palettes switched off, hidden toning
-// halves, curves, masks, reset, undo and redo) every control of the shown
-// mode says what the engine's key holds, and a switch to the other mode and
-// back renders the same pixels as before it. A raw opens with its camera's
-// white balance.
+// (presets of the catalogue, the strip and the user, effects chosen by
+// hand, palettes switched off, hidden toning halves, curves, masks, reset,
+// undo and redo) the engine renders the mode the panel shows, every control
+// of that mode says what the engine's key holds, and a switch to the other
+// mode and back renders the same pixels as before it. A raw opens with its
+// camera's white balance.
 
 #include "panelLooks.h"
 
@@ -22,6 +23,7 @@
 #include <uiControls/GroupBox.h>
 #include <treeCombo/treeComboBox.h>
 #include <uiControls/RangeMapper.h>
+#include <vqPresets/filmItem.h>
 
 #include <QovParameterTable/parameterTable.h>
 
@@ -232,10 +234,23 @@ void comparePalettes(const CSettingsWidget& panel, const Qov::Dictionary& engine
         out << QStringLiteral("masks: the panel sends masks, the engine renders none");
 }
 
+// The mode the panel shows is the mode the engine renders; without the key
+// the engine renders colour.
+void compareMode(const CSettingsWidget& panel, const Qov::Dictionary& engine, QStringList& out)
+{
+    const Qov::Value value = engineValue(engine, kBlackAndWhiteActive);
+    const bool blackAndWhite = value.IsValid() && value.AsBool();
+    if (blackAndWhite == panel.isColorTab())
+        out << QStringLiteral("mode: shows %1, the engine has %2 %3")
+                   .arg(panel.isColorTab() ? QStringLiteral("colour") : QStringLiteral("black and white"),
+                        kBlackAndWhiteActive.qString(), QString::fromStdString(value.StringRepr()));
+}
+
 // Every control of the shown mode against the engine's current parameters.
 QStringList panelVersusEngine(const CSettingsWidget& panel, const Qov::Dictionary& engine)
 {
     QStringList mismatches;
+    compareMode(panel, engine, mismatches);
     compareSliders(panel, engine, mismatches);
     compareCombos(panel, engine, mismatches);
     compareButtons(panel, engine, mismatches);
@@ -486,6 +501,31 @@ void TestPanelIsTheEngine::controlsAreTheEngineAndModesRoundTrip_data()
         QCOMPARE(CPresetController::instance().doAddPreset(QStringLiteral("Every control"), PresetIdCard(), &id), 1);
         panel.resetAll();
         QVERIFY(panel.setPreset(id));
+    });
+    QTest::newRow("a black-and-white film of the strip clicked in colour") << Sequence([this](CSettingsWidget& panel) {
+        m_session.window->openPresets(true);
+        const QModelIndex tile = m_session.firstBlackAndWhiteTile();
+        QVERIFY(tile.isValid());
+        QCOMPARE(tile.data(FilmRoles::kKind).toInt(), int(FilmItem::BuiltIn));
+        const QImage applied = m_session.afterOf([&] { m_session.clickTile(tile); });
+        QVERIFY2(!applied.isNull(), "no picture after the click");
+        QVERIFY(!panel.isColorTab());
+    });
+    QTest::newRow("a black-and-white user preset applied in colour") << Sequence([this](CSettingsWidget& panel) {
+        // Saved in black and white without toning: it renders grey.
+        panel.switchToColorTabAndApplyControls(false);
+        moveSlider(panel.ui()->redChannelSlider, 40);
+        QString id;
+        QCOMPARE(CPresetController::instance().doAddPreset(QStringLiteral("Grey"), PresetIdCard(), &id), 1);
+        panel.resetAll();
+        QVERIFY(panel.isColorTab());
+        m_session.settle();
+        QVERIFY2(pictureFigures(m_session.window->afterPixmap().toImage()).largestChannelSpread > 20, "the photo is not colourful");
+        const QImage applied = m_session.afterOf([&] { QVERIFY(panel.setPreset(id)); });
+        QVERIFY(!panel.isColorTab());
+        QVERIFY2(!applied.isNull(), "no picture after the preset");
+        const int colour = pictureFigures(applied).largestChannelSpread;
+        QVERIFY2(colour <= 2, qPrintable(QStringLiteral("the preset renders colours %1 levels apart").arg(colour)));
     });
     QTest::newRow("a preset over masks") << Sequence([](CSettingsWidget& panel) {
         // A luminosity mask with a local value, and a brush mask: they are
