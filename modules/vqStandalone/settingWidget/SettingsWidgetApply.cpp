@@ -14,6 +14,8 @@
 #include <luminosityMask/LuminosityWidget.h>
 #include <uiControls/RangeMapper.h>
 #include <uiControls/exclusiveHighlight.h>
+#include <toningPicker/toningColorPicker.h>
+#include <colorCombo/colorComboBox.h>
 #include <undo/UndoController.h>
 #include <vqPresets/presetController.h>
 #include <vqPresets/presetUtils.h>
@@ -41,6 +43,14 @@ std::optional<QString> lookUp(const StringsMap& base, const StringsMap& preset, 
     return std::nullopt;
 }
 
+// The picker's chosen cell is the built-in colour `style` names.
+bool showsNamedColour(const CToningColorPicker* picker, const QString& style)
+{
+    if (style.isEmpty() || style == QLatin1String("Custom"))
+        return false;
+    const CColorComboBox* combo = picker->colorComboBox();
+    return combo && combo->currentModelIndex() == combo->getItemIndexByName(style);
+}
 
 } // namespace
 
@@ -190,6 +200,7 @@ void CSettingsWidget::setupControls(const StringsMap& base, const StringsMap& pr
         else
             combo->setValue(combo->defaultComboValue(), false); // absent: the engine's default
     }
+    followNamedToningColours(base, preset);
     QList<CRandomizePushButton*> randomizeButtons;
     QList<CFriendlyButton*> buttons;
     if (color) {
@@ -255,6 +266,32 @@ void CSettingsWidget::setupSliders(const StringsMap& base, const StringsMap& pre
         slider->applyValue(mapper->clampVisual(mapper->mapToVisual(QVariant(value))), false, false);
         if (slider->visualValue() != before)
             emit slider->valueUpdated();
+    }
+}
+
+QList<CSettingsWidget::SToningHalf> CSettingsWidget::toningHalves() const
+{
+    const auto& ui = *m_ui;
+    return {{ui.toningHiType, ui.toningHiHueSlider, ui.toningHiSaturationSlider},
+            {ui.toningLowType, ui.toningLowHueSlider, ui.toningLowSaturationSlider}};
+}
+
+void CSettingsWidget::followNamedToningColours(const StringsMap& base, const StringsMap& preset)
+{
+    for (const SToningHalf& half : toningHalves()) {
+        const std::optional<QString> style = lookUp(base, preset, half.picker->getCEParameter().qString());
+        if (!style || !showsNamedColour(half.picker, *style))
+            continue;
+        // The colour is named by its hue and saturation; the sliders keep
+        // the base preset's until they show the colour's own.
+        const ColorData color = half.picker->getSelectedColor();
+        const QSignalBlocker blocker(half.picker);
+        for (const auto& [slider, value] : {std::pair(half.hue, color.hue), std::pair(half.saturation, color.saturation)}) {
+            if (slider->visualValue() == value)
+                continue;
+            slider->applyValue(value, false, false);
+            emit slider->valueUpdated();
+        }
     }
 }
 
@@ -331,5 +368,24 @@ void CSettingsWidget::alignDictionaryWithControls(Qov::Dictionary& dictionary, C
             combo->setValue(combo->defaultComboValue(), false);
         }
         dictionary.RemoveValueForKey(it.key().toStdString());
+    }
+    // Without a colour in either half the toning renders nothing and its
+    // palette shows off: the engine holds no switch for it either.
+    const QList<SToningHalf> halves = toningHalves();
+    if (std::none_of(halves.cbegin(), halves.cend(), [&dictionary](const SToningHalf& half) {
+            return !dictionary.GetValueForKey(half.picker->getCEParameter().stdString()).AsString().empty();
+        }))
+        dictionary.RemoveValueForKey(kToningActive.stdString());
+    // A named toning colour renders its own hue and saturation, which its
+    // sliders then show: the engine holds the same.
+    for (const SToningHalf& half : halves) {
+        bool isText = false;
+        const std::string style =
+            dictionary.GetValueForKey(half.picker->getCEParameter().stdString()).AsString(&isText);
+        if (!isText || !showsNamedColour(half.picker, QString::fromStdString(style)))
+            continue;
+        for (CSlider* slider : {half.hue, half.saturation})
+            dictionary.SetValueForKey(slider->getCEParameter().stdString(),
+                                      Qov::Value(static_cast<int32_t>(qRound(slider->getValue().toDouble()))));
     }
 }

@@ -218,11 +218,16 @@ void comparePalettes(const CSettingsWidget& panel, const Qov::Dictionary& engine
         auto* palette = qobject_cast<CGroupBox*>(widget);
         if (!palette || palette->ceParameters().size() != 1 || palette == panel.ui()->autoSettingsGroup)
             continue;
-        const Qov::Value value = engineValue(engine, palette->ceParameters().constFirst());
-        // Shown on, the effect must not be switched off in the engine.
+        const CCEDualString& key = palette->ceParameters().constFirst();
+        const Qov::Value value = engineValue(engine, key);
+        // Shown on, the effect must not be switched off in the engine; shown
+        // off, the engine must not render it.
         if (palette->isEnableButtonPressed() && value.IsValid() && !value.AsBool())
-            out << palette->objectName() + QStringLiteral(" shows on, the engine has ")
-                       + palette->ceParameters().constFirst().qString() + QStringLiteral(" false");
+            out << palette->objectName() + QStringLiteral(" shows on, the engine has ") + key.qString()
+                       + QStringLiteral(" false");
+        if (!palette->isEnableButtonPressed() && value.IsValid() && value.AsBool())
+            out << palette->objectName() + QStringLiteral(" shows off, the engine has ") + key.qString()
+                       + QStringLiteral(" true");
     }
     // The masks and their local values, as the panel builds them.
     const Qov::Value held = engineValue(engine, kLocalParameters);
@@ -566,6 +571,7 @@ void TestPanelIsTheEngine::controlsAreTheEngineAndModesRoundTrip()
     if (QTest::currentTestFailed())
         return;
     m_session.settle();
+    qWarning("DBGX after: [%s] [%s] engine [%s]", qPrintable(ui().toningHiType->getValue()), qPrintable(ui().toningLowType->getValue()), m_session.engine->getCurrentParameters().GetValueForKey("HighlightToningStyle").StringRepr().c_str());
     verifyPanelIsEngine("after the sequence");
     if (!QTest::currentTestFailed())
         verifyRoundTripKeepsThePicture();
