@@ -414,6 +414,10 @@ void TestPanelIsTheEngine::controlsAreTheEngineAndModesRoundTrip_data()
     QTest::newRow("soft-focus blur and a light leak") << preset("Dreamy");
     QTest::newRow("toning applied to the texture") << preset("FoundInAttic");
     QTest::newRow("black-and-white preset") << preset("SilentMovie");
+    // Toned black and white on the default film, switched on.
+    for (const char* id : {"Sepia", "Cyanotype", "RedTone"})
+        QTest::newRow(qPrintable(QStringLiteral("black-and-white preset on the default film: %1").arg(QLatin1String(id))))
+            << preset(id);
     QTest::newRow("frame, texture and light leak by hand") << Sequence([](CSettingsWidget& panel) {
         Ui_SettingsWidget& ui = *panel.ui();
         ui.frameName->setValue(QStringLiteral("17"), true);
@@ -571,7 +575,6 @@ void TestPanelIsTheEngine::controlsAreTheEngineAndModesRoundTrip()
     if (QTest::currentTestFailed())
         return;
     m_session.settle();
-    qWarning("DBGX after: [%s] [%s] engine [%s]", qPrintable(ui().toningHiType->getValue()), qPrintable(ui().toningLowType->getValue()), m_session.engine->getCurrentParameters().GetValueForKey("HighlightToningStyle").StringRepr().c_str());
     verifyPanelIsEngine("after the sequence");
     if (!QTest::currentTestFailed())
         verifyRoundTripKeepsThePicture();
