@@ -286,7 +286,8 @@ void CSettingsWidget::followNamedToningColours(const StringsMap& base, const Str
         // the base preset's until they show the colour's own.
         const ColorData color = half.picker->getSelectedColor();
         const QSignalBlocker blocker(half.picker);
-        for (const auto& [slider, value] : {std::pair(half.hue, color.hue), std::pair(half.saturation, color.saturation)}) {
+        for (const auto& [slider, value] :
+             {std::pair(half.hue, color.hue), std::pair(half.saturation, color.saturation)}) {
             if (slider->visualValue() == value)
                 continue;
             slider->applyValue(value, false, false);
@@ -326,9 +327,15 @@ void CSettingsWidget::alignDictionaryWithControls(Qov::Dictionary& dictionary, C
             continue;
         const double low = mapper->mapToLogic(mapper->visualMinimum()).toDouble();
         const double high = mapper->mapToLogic(mapper->visualMaximum()).toDouble();
-        if (number >= std::min(low, high) && number <= std::max(low, high))
-            continue;
         const double shown = slider->getValue().toDouble();
+        const int positions = std::abs(mapper->visualMaximum() - mapper->visualMinimum());
+        const double halfStep = positions > 0 ? std::abs(high - low) / positions / 2 : 0;
+        const bool inRange = number >= std::min(low, high) && number <= std::max(low, high);
+        // In range, a value between two positions is shown at the nearer one.
+        const bool betweenPositions = std::abs(number - shown) > 1e-6 && std::abs(number - shown) <= halfStep + 1e-9;
+        // This road never sets the master luminance slider.
+        if (inRange && (!betweenPositions || key == kHSLMasterLuminance.stdString()))
+            continue;
         // The control took the nearest value it can show: the engine gets
         // the same, in the value's own type.
         if (value.Type() == Qov::ValueType::kInt)

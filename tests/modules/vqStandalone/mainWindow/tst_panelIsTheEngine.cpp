@@ -415,8 +415,9 @@ void TestPanelIsTheEngine::controlsAreTheEngineAndModesRoundTrip_data()
     QTest::newRow("toning applied to the texture") << preset("FoundInAttic");
     QTest::newRow("black-and-white preset") << preset("SilentMovie");
     // Toned black and white on the default film, switched on.
-    for (const char* id : {"Sepia", "Cyanotype", "RedTone"})
-        QTest::newRow(qPrintable(QStringLiteral("black-and-white preset on the default film: %1").arg(QLatin1String(id))))
+    for (const char* id : {"Sepia", "Cyanotype", "RedTone", "Photo1900"})
+        QTest::newRow(
+            qPrintable(QStringLiteral("black-and-white preset on the default film: %1").arg(QLatin1String(id))))
             << preset(id);
     QTest::newRow("frame, texture and light leak by hand") << Sequence([](CSettingsWidget& panel) {
         Ui_SettingsWidget& ui = *panel.ui();
@@ -529,7 +530,8 @@ void TestPanelIsTheEngine::controlsAreTheEngineAndModesRoundTrip_data()
         panel.resetAll();
         QVERIFY(panel.isColorTab());
         m_session.settle();
-        QVERIFY2(pictureFigures(m_session.window->afterPixmap().toImage()).largestChannelSpread > 20, "the photo is not colourful");
+        QVERIFY2(pictureFigures(m_session.window->afterPixmap().toImage()).largestChannelSpread > 20,
+                 "the photo is not colourful");
         const QImage applied = m_session.afterOf([&] { QVERIFY(panel.setPreset(id)); });
         QVERIFY(!panel.isColorTab());
         QVERIFY2(!applied.isNull(), "no picture after the preset");
