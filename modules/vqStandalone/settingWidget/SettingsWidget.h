@@ -46,6 +46,7 @@ class CPressCheckButton;
 class CRandomizePushButton;
 class CTwoStateButton;
 class CToneCurvesCorrection;
+class CToningColorPicker;
 class GroupBox;
 class HeaderScrollContainer;
 class IColorPickerHost;
@@ -306,6 +307,16 @@ private:
     void setupControls(const StringsMap& base, const StringsMap& preset, ControlModes modes);
     void setupSliders(const StringsMap& base, const StringsMap& preset, const SliderList& sliders);
     void setupAutoSettingsButtons(const StringsMap& base, const StringsMap& preset);
+    // The toning halves' pickers with their hue and saturation sliders.
+    struct SToningHalf
+    {
+        CToningColorPicker* picker;
+        CSlider* hue;
+        CSlider* saturation;
+    };
+    QList<SToningHalf> toningHalves() const;
+    // A named toning colour shows its own hue and saturation, as a pick does.
+    void followNamedToningColours(const StringsMap& base, const StringsMap& preset);
     // Brings values the controls could not take in line with the controls.
     void alignDictionaryWithControls(Qov::Dictionary& dictionary, ControlModes modes);
 

@@ -14,6 +14,8 @@
 #include <luminosityMask/LuminosityWidget.h>
 #include <uiControls/RangeMapper.h>
 #include <uiControls/exclusiveHighlight.h>
+#include <toningPicker/toningColorPicker.h>
+#include <colorCombo/colorComboBox.h>
 #include <undo/UndoController.h>
 #include <vqPresets/presetController.h>
 #include <vqPresets/presetUtils.h>
@@ -41,6 +43,14 @@ std::optional<QString> lookUp(const StringsMap& base, const StringsMap& preset, 
     return std::nullopt;
 }
 
+// The picker's chosen cell is the built-in colour `style` names.
+bool showsNamedColour(const CToningColorPicker* picker, const QString& style)
+{
+    if (style.isEmpty() || style == QLatin1String("Custom"))
+        return false;
+    const CColorComboBox* combo = picker->colorComboBox();
+    return combo && combo->currentModelIndex() == combo->getItemIndexByName(style);
+}
 
 } // namespace
 
@@ -190,6 +200,7 @@ void CSettingsWidget::setupControls(const StringsMap& base, const StringsMap& pr
         else
             combo->setValue(combo->defaultComboValue(), false); // absent: the engine's default
     }
+    followNamedToningColours(base, preset);
     QList<CRandomizePushButton*> randomizeButtons;
     QList<CFriendlyButton*> buttons;
     if (color) {
@@ -258,6 +269,33 @@ void CSettingsWidget::setupSliders(const StringsMap& base, const StringsMap& pre
     }
 }
 
+QList<CSettingsWidget::SToningHalf> CSettingsWidget::toningHalves() const
+{
+    const auto& ui = *m_ui;
+    return {{ui.toningHiType, ui.toningHiHueSlider, ui.toningHiSaturationSlider},
+            {ui.toningLowType, ui.toningLowHueSlider, ui.toningLowSaturationSlider}};
+}
+
+void CSettingsWidget::followNamedToningColours(const StringsMap& base, const StringsMap& preset)
+{
+    for (const SToningHalf& half : toningHalves()) {
+        const std::optional<QString> style = lookUp(base, preset, half.picker->getCEParameter().qString());
+        if (!style || !showsNamedColour(half.picker, *style))
+            continue;
+        // The colour is named by its hue and saturation; the sliders keep
+        // the base preset's until they show the colour's own.
+        const ColorData color = half.picker->getSelectedColor();
+        const QSignalBlocker blocker(half.picker);
+        for (const auto& [slider, value] :
+             {std::pair(half.hue, color.hue), std::pair(half.saturation, color.saturation)}) {
+            if (slider->visualValue() == value)
+                continue;
+            slider->applyValue(value, false, false);
+            emit slider->valueUpdated();
+        }
+    }
+}
+
 void CSettingsWidget::setupAutoSettingsButtons(const StringsMap& base, const StringsMap& preset)
 {
     for (CCESettingsPushButton* button : m_settingsPushButtons) {
@@ -289,9 +327,15 @@ void CSettingsWidget::alignDictionaryWithControls(Qov::Dictionary& dictionary, C
             continue;
         const double low = mapper->mapToLogic(mapper->visualMinimum()).toDouble();
         const double high = mapper->mapToLogic(mapper->visualMaximum()).toDouble();
-        if (number >= std::min(low, high) && number <= std::max(low, high))
-            continue;
         const double shown = slider->getValue().toDouble();
+        const int positions = std::abs(mapper->visualMaximum() - mapper->visualMinimum());
+        const double halfStep = positions > 0 ? std::abs(high - low) / positions / 2 : 0;
+        const bool inRange = number >= std::min(low, high) && number <= std::max(low, high);
+        // In range, a value between two positions is shown at the nearer one.
+        const bool betweenPositions = std::abs(number - shown) > 1e-6 && std::abs(number - shown) <= halfStep + 1e-9;
+        // This road never sets the master luminance slider.
+        if (inRange && (!betweenPositions || key == kHSLMasterLuminance.stdString()))
+            continue;
         // The control took the nearest value it can show: the engine gets
         // the same, in the value's own type.
         if (value.Type() == Qov::ValueType::kInt)
@@ -331,5 +375,24 @@ void CSettingsWidget::alignDictionaryWithControls(Qov::Dictionary& dictionary, C
             combo->setValue(combo->defaultComboValue(), false);
         }
         dictionary.RemoveValueForKey(it.key().toStdString());
+    }
+    // Without a colour in either half the toning renders nothing and its
+    // palette shows off: the engine holds no switch for it either.
+    const QList<SToningHalf> halves = toningHalves();
+    if (std::none_of(halves.cbegin(), halves.cend(), [&dictionary](const SToningHalf& half) {
+            return !dictionary.GetValueForKey(half.picker->getCEParameter().stdString()).AsString().empty();
+        }))
+        dictionary.RemoveValueForKey(kToningActive.stdString());
+    // A named toning colour renders its own hue and saturation, which its
+    // sliders then show: the engine holds the same.
+    for (const SToningHalf& half : halves) {
+        bool isText = false;
+        const std::string style =
+            dictionary.GetValueForKey(half.picker->getCEParameter().stdString()).AsString(&isText);
+        if (!isText || !showsNamedColour(half.picker, QString::fromStdString(style)))
+            continue;
+        for (CSlider* slider : {half.hue, half.saturation})
+            dictionary.SetValueForKey(slider->getCEParameter().stdString(),
+                                      Qov::Value(static_cast<int32_t>(qRound(slider->getValue().toDouble()))));
     }
 }

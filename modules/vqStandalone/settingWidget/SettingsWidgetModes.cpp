@@ -80,9 +80,11 @@ void CSettingsWidget::applyParamsFromColorOrBWTab()
 void CSettingsWidget::putModeIntoDictionary(Qov::Dictionary& dictionary, bool color) const
 {
     dictionary.SetValueForKey(kBlackAndWhiteActive.stdString(), Qov::Value(!color));
-    // Without a film the panel shows the default one with its palette off:
-    // the engine renders it so, as after a switch into black and white.
-    if (!color && !dictionary.GetValueForKey(kColorRenderingType.stdString()).IsValid()) {
+    // Without a film, or with the default one, the panel shows the default
+    // film with its palette off: the engine renders it so, as after a switch
+    // into black and white.
+    const Qov::Value& film = dictionary.GetValueForKey(kColorRenderingType.stdString());
+    if (!color && (!film.IsValid() || film.AsString() == kDefaultBW.stdString())) {
         dictionary.SetValueForKey(kColorRenderingType.stdString(), Qov::Value(kDefaultBW.stdString()));
         dictionary.SetValueForKey(kColorRenderingActive.stdString(), Qov::Value(false));
     }

@@ -218,11 +218,16 @@ void comparePalettes(const CSettingsWidget& panel, const Qov::Dictionary& engine
         auto* palette = qobject_cast<CGroupBox*>(widget);
         if (!palette || palette->ceParameters().size() != 1 || palette == panel.ui()->autoSettingsGroup)
             continue;
-        const Qov::Value value = engineValue(engine, palette->ceParameters().constFirst());
-        // Shown on, the effect must not be switched off in the engine.
+        const CCEDualString& key = palette->ceParameters().constFirst();
+        const Qov::Value value = engineValue(engine, key);
+        // Shown on, the effect must not be switched off in the engine; shown
+        // off, the engine must not render it.
         if (palette->isEnableButtonPressed() && value.IsValid() && !value.AsBool())
-            out << palette->objectName() + QStringLiteral(" shows on, the engine has ")
-                       + palette->ceParameters().constFirst().qString() + QStringLiteral(" false");
+            out << palette->objectName() + QStringLiteral(" shows on, the engine has ") + key.qString()
+                       + QStringLiteral(" false");
+        if (!palette->isEnableButtonPressed() && value.IsValid() && value.AsBool())
+            out << palette->objectName() + QStringLiteral(" shows off, the engine has ") + key.qString()
+                       + QStringLiteral(" true");
     }
     // The masks and their local values, as the panel builds them.
     const Qov::Value held = engineValue(engine, kLocalParameters);
@@ -409,6 +414,11 @@ void TestPanelIsTheEngine::controlsAreTheEngineAndModesRoundTrip_data()
     QTest::newRow("soft-focus blur and a light leak") << preset("Dreamy");
     QTest::newRow("toning applied to the texture") << preset("FoundInAttic");
     QTest::newRow("black-and-white preset") << preset("SilentMovie");
+    // Toned black and white on the default film, switched on.
+    for (const char* id : {"Sepia", "Cyanotype", "RedTone", "Photo1900"})
+        QTest::newRow(
+            qPrintable(QStringLiteral("black-and-white preset on the default film: %1").arg(QLatin1String(id))))
+            << preset(id);
     QTest::newRow("frame, texture and light leak by hand") << Sequence([](CSettingsWidget& panel) {
         Ui_SettingsWidget& ui = *panel.ui();
         ui.frameName->setValue(QStringLiteral("17"), true);
@@ -520,7 +530,8 @@ void TestPanelIsTheEngine::controlsAreTheEngineAndModesRoundTrip_data()
         panel.resetAll();
         QVERIFY(panel.isColorTab());
         m_session.settle();
-        QVERIFY2(pictureFigures(m_session.window->afterPixmap().toImage()).largestChannelSpread > 20, "the photo is not colourful");
+        QVERIFY2(pictureFigures(m_session.window->afterPixmap().toImage()).largestChannelSpread > 20,
+                 "the photo is not colourful");
         const QImage applied = m_session.afterOf([&] { QVERIFY(panel.setPreset(id)); });
         QVERIFY(!panel.isColorTab());
         QVERIFY2(!applied.isNull(), "no picture after the preset");
