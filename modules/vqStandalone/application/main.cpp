@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QScopeGuard>
 
 #include <cstring>
 #include <vector>
@@ -37,6 +38,8 @@ int launchApplication(int& argc, char** argv, QOV_ztnv7::CCrashWatcher& crashWat
 {
     CApplication::setCorrectionEngine(std::make_unique<CQovCorrectionEngine>());
     CApplication app(argc, argv);
+    QOV_ztnv7::readApplicationIconInBackground();
+    const auto iconReadEnds = qScopeGuard(&QOV_ztnv7::finishApplicationIconRead);
     app.setStartupHooks(std::make_unique<CProductStartupHooks>(crashWatcher));
     errorTexts().Retranslate();
     LOG_D("Linux");
@@ -96,7 +99,6 @@ int main(int argc, char* argv[])
 {
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
     QImageReader::setAllocationLimit(0);
-    QOV_ztnv7::readApplicationIconInBackground();
 
     // Only the two-argument form is seen here; the last one wins.
     QString preferencesFile = QOV_ztnv7::CStorageLocation::getDefaultPreferencesFilePath();

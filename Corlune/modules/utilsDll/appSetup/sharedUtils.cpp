@@ -236,6 +236,12 @@ void readApplicationIconInBackground()
                       }).share();
 }
 
+void finishApplicationIconRead()
+{
+    // The last future of an asynchronous call waits for it as it goes.
+    appIconImages() = {};
+}
+
 QIcon qovAppIcon()
 {
     QIcon icon;

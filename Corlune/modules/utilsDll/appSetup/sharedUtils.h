@@ -54,9 +54,13 @@ UTILSDLL_EXPORT void setCustomStyleSheet(QWidget* widget, const QFlags<QssLoadOp
 // The application icon in its eight sizes.
 UTILSDLL_EXPORT QIcon qovAppIcon();
 // Starts reading the icon's images on a thread of their own, so that
-// qovAppIcon() only waits for what is left; for a program's start, before
-// its application object is made (the reading overlaps with that).
+// qovAppIcon() only waits for what is left; for a program's start, once its
+// application object is made (Qt looks up its image plugins while it reads,
+// which must not overlap with that object being made or destroyed).
 UTILSDLL_EXPORT void readApplicationIconInBackground();
+// Waits for a read still running and drops its images; before the
+// application object goes.
+UTILSDLL_EXPORT void finishApplicationIconRead();
 // Makes qovAppIcon() the application's window icon; false without a GUI
 // application or without icon images.
 UTILSDLL_EXPORT bool setupApplicationIcon();
