@@ -17,6 +17,7 @@
 #include <settingWidget/SettingsWidget.h>
 #include <ui_SettingsWidget.h>
 #include <storageLocation/storageLocation.h>
+#include <uiControls/GroupBox.h>
 #include <uiControls/Slider.h>
 #include <undo/UndoController.h>
 #include <utilsDll/settings/settings.h>
@@ -82,6 +83,13 @@ QImage CProgramSession::afterOf(Change change)
         return QImage();
     settle();
     return window->afterPixmap().toImage();
+}
+
+// Unfolds every palette of the panel: a folded palette's controls take no clicks.
+inline void unfoldPalettes(const CSettingsWidget& panel)
+{
+    for (GroupBox* palette : panel.findChildren<GroupBox*>())
+        palette->setChecked(true);
 }
 
 // The window's action of that object name (the form's names).

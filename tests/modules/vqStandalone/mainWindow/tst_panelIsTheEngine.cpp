@@ -353,9 +353,7 @@ void TestPanelIsTheEngine::initTestCase()
 {
     m_session.start();
     QVERIFY(m_session.open(CProgramSession::photoPath("canon_eos_6d_adobergb_small.jpg")));
-    // A folded palette's controls take no clicks.
-    for (GroupBox* palette : panel().findChildren<GroupBox*>())
-        palette->setChecked(true);
+    unfoldPalettes(panel());
 }
 
 void TestPanelIsTheEngine::cleanupTestCase()

@@ -203,9 +203,7 @@ void TestPresetRoundTrip::startSession()
     m_session.start();
     // The strip's tiles are laid out once the first photo opened.
     QVERIFY(m_session.open(CProgramSession::photoPath("canon_eos_6d_adobergb_small.jpg")));
-    // A folded palette's controls take no clicks.
-    for (GroupBox* palette : panel().findChildren<GroupBox*>())
-        palette->setChecked(true);
+    unfoldPalettes(panel());
 }
 
 void TestPresetRoundTrip::backToDefault()

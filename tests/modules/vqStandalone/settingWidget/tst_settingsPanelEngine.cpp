@@ -20,6 +20,7 @@
 
 using namespace PanelTest;
 using QovTest::dragSlider;
+using QovTest::unfoldPalettes;
 
 class TestSettingsPanelEngine : public QObject
 {
@@ -448,8 +449,7 @@ void TestSettingsPanelEngine::collectedValuesHoldEveryControlKind()
 {
     // A look that touches each kind of control; what a preset made from the
     // panel would store holds all of them.
-    for (GroupBox* palette : panel().findChildren<GroupBox*>())
-        palette->setChecked(true); // a folded palette's controls take no clicks
+    unfoldPalettes(panel());
     ui().frameName->setValue(QStringLiteral("17"), true);
     ui().frameOutsideImage->clickSecondButton();
     ui().frameRandomize->clickButton();
