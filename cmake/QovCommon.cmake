@@ -1,9 +1,14 @@
 # Project-wide compiler settings and small helpers shared by every target.
 
+# The compiler cache serves every clone of the repository, wherever it lies:
+# paths below the repository are hashed relative to the build folder, and the
+# build folder itself is neither hashed nor written into the debug info.
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
-    set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
-    set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+    set(_qov_launcher ${CMAKE_COMMAND} -E env
+        CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=true ${CCACHE_PROGRAM})
+    set(CMAKE_C_COMPILER_LAUNCHER ${_qov_launcher})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${_qov_launcher})
 endif()
 
 # Warnings are fixed in our code, not silenced. CI builds with QOV_WERROR=ON
@@ -36,7 +41,11 @@ endif()
 
 # Source paths in log and assertion lines are relative to the repository,
 # which also lets ccache share results between checkouts.
-add_compile_options(-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=)
+# The relative forms are what the compiler sees behind ccache's base folder.
+file(RELATIVE_PATH _qov_source_from_build ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+add_compile_options(-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=
+    -fmacro-prefix-map=${_qov_source_from_build}/=
+    -fdebug-prefix-map=${CMAKE_BINARY_DIR}=.)
 
 # Version of our image framework, written into each log header.
 set(QOV_FRAMEWORK_VERSION "24.13.1.3")
