@@ -1,13 +1,16 @@
 #include <QovCodecs/lensCalibration.h>
 
-#include "libraryLeakScope.h"
+#include "lensDatabaseFiles.h"
 
 #include <algorithm>
 #include <cctype>
 #include <condition_variable>
 #include <cstdio>
+#include <iterator>
 #include <lensfun/lensfun.h>
+#include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 namespace Qov::Codecs {
@@ -41,29 +44,152 @@ struct CLfList
     ~CLfList() { lf_free(items); }
 };
 
+// Lensfun keeps state no database owns (its lens-name expressions are shared by every lens of
+// every database, and a search writes scores into the database's own objects): every call into it
+// is made under this one lock.
+std::mutex& lensfunMutex()
+{
+    static std::mutex* const mutex = new std::mutex;
+    return *mutex;
+}
+
+// What one camera's lookups have asked lensfun for: a database of every mount, the cameras that
+// can match the EXIF names, and the lenses earlier lookups needed. It grows when a lookup needs
+// more; it is built again whole then, so entries keep the files' order (a later entry overrides an
+// earlier one in lensfun, as the user's own files override the system's).
+struct CCameraDatabase
+{
+    lfDatabase* database = nullptr;
+    std::vector<size_t> entries;   // ascending
+    const lfCamera* camera = nullptr;
+    std::vector<std::string> mounts; // the camera's mount and those it takes through it, normalised
+    bool lensesOfMountsLoaded = false;
+
+    ~CCameraDatabase()
+    {
+        if (database)
+            lf_db_destroy(database);
+    }
+};
+
 } // namespace
 
 struct CLensDatabase::CPrivate
 {
-    lfDatabase* m_database = nullptr;
+    Internal::CLensDatabaseFiles files;
     bool m_loaded = false;
-    mutable std::mutex m_mutex;
+    // Under lensfunMutex(): one database per camera, by its EXIF maker and model.
+    mutable std::map<std::pair<std::string, std::string>, std::unique_ptr<CCameraDatabase>> cameras;
+
+    // Makes `camera` hold `needed` too (ascending indexes); false when lensfun refuses every document.
+    bool extend(CCameraDatabase& camera, const std::vector<size_t>& needed) const
+    {
+        std::vector<size_t> merged;
+        std::set_union(camera.entries.begin(), camera.entries.end(), needed.begin(), needed.end(),
+                       std::back_inserter(merged));
+        if (camera.database && merged.size() == camera.entries.size())
+            return true;
+        std::vector<std::string> names;
+        const std::vector<std::string> documents = files.documents(merged, names);
+        lfDatabase* database = lf_db_new();
+        if (!database)
+            return false;
+        for (size_t i = 0; i < documents.size(); ++i)
+            lf_db_load_data(database, names[i].c_str(), documents[i].data(), documents[i].size());
+        if (camera.database)
+            lf_db_destroy(camera.database);
+        camera.database = database;
+        camera.entries = std::move(merged);
+        camera.camera = nullptr;
+        return true;
+    }
+
+    // The camera's database with its best matching camera, or null when no camera matches.
+    CCameraDatabase* cameraFor(const std::string& maker, const std::string& model) const
+    {
+        std::unique_ptr<CCameraDatabase>& slot = cameras[{maker, model}];
+        if (!slot) {
+            slot = std::make_unique<CCameraDatabase>();
+            extend(*slot, files.mountsAndCameras(maker, model));
+        }
+        return findCamera(*slot, maker, model) ? slot.get() : nullptr;
+    }
+
+    bool findCamera(CCameraDatabase& entry, const std::string& maker, const std::string& model) const
+    {
+        if (entry.camera || !entry.database)
+            return entry.camera != nullptr;
+        CLfList<lfCamera> found{lf_db_find_cameras_ext(entry.database, maker.c_str(), model.c_str(), 0)};
+        if (!found.items || !found.items[0])
+            return false;
+        entry.camera = found.items[0];
+        if (entry.mounts.empty() && entry.camera->Mount) {
+            entry.mounts.push_back(Internal::normalisedName(entry.camera->Mount));
+            const auto compatible = files.compatibleMounts(entry.camera->Mount);
+            entry.mounts.insert(entry.mounts.end(), compatible.begin(), compatible.end());
+        }
+        return true;
+    }
+
+    // The lenses lensfun finds for the camera and the EXIF lens name, best first. With
+    // `firstTwo`, a search without a lens name may stop at two: enough to tell that the camera
+    // has no single fixed lens.
+    std::vector<const lfLens*> lenses(CCameraDatabase& entry, const std::string& maker, const std::string& model,
+                                      const std::string& lens, bool firstTwo) const
+    {
+        const auto search = [&] {
+            std::vector<const lfLens*> result;
+            if (!findCamera(entry, maker, model))
+                return result;
+            CLfList<lfLens> found{
+                lf_db_find_lenses_hd(entry.database, entry.camera, nullptr, lens.empty() ? nullptr : lens.c_str(), 0)};
+            for (int i = 0; found.items && found.items[i]; ++i)
+                result.push_back(found.items[i]);
+            return result;
+        };
+        if (!lens.empty()) {
+            extend(entry, files.lensesNamed(lens));
+            return search();
+        }
+        std::vector<const lfLens*> result = search();
+        if (entry.lensesOfMountsLoaded || (firstTwo && result.size() >= 2))
+            return result;
+        // More lenses only add to what lensfun finds: batches of growing size, in the files' order,
+        // until two are found or none is left.
+        const std::vector<size_t> candidates = files.lensesOfMounts(entry.mounts);
+        size_t taken = 0;
+        for (size_t batch = firstTwo ? 8 : candidates.size(); taken < candidates.size(); batch *= 2) {
+            const size_t next = std::min(candidates.size(), taken + std::max<size_t>(batch, 1));
+            extend(entry, std::vector<size_t>(candidates.begin() + long(taken), candidates.begin() + long(next)));
+            taken = next;
+            result = search();
+            if (firstTwo && result.size() >= 2)
+                break;
+        }
+        if (taken == candidates.size())
+            entry.lensesOfMountsLoaded = true;
+        return result;
+    }
 };
 
 CLensDatabase::CLensDatabase()
     : m_d(std::make_unique<CPrivate>())
 {
-    m_d->m_database = lf_db_new();
-    // lensfun 0.3 loses a folder name that it builds while it looks for its database.
-    const Internal::CLibraryLeakScope lensfunLeaks;
-    m_d->m_loaded = m_d->m_database && lf_db_load(m_d->m_database) == LF_NO_ERROR;
+    std::lock_guard<std::mutex> lock(lensfunMutex());
+    // lensfun names the user's folders; its own load (lf_db_load) would parse every file.
+    lfDatabase* folders = lf_db_new();
+    if (folders) {
+        m_d->files = Internal::CLensDatabaseFiles::read(folders->HomeDataDir ? folders->HomeDataDir : "",
+                                                        folders->UserUpdatesDir ? folders->UserUpdatesDir : "");
+        lf_db_destroy(folders);
+    }
+    m_d->m_loaded = !m_d->files.entries().empty();
 }
 
 CLensDatabase::~CLensDatabase()
 {
-    if (m_d->m_database) {
-        lf_db_destroy(m_d->m_database);
-    }
+    std::lock_guard<std::mutex> lock(lensfunMutex());
+    m_d->cameras.clear();
 }
 
 namespace {
@@ -128,15 +254,13 @@ std::vector<std::string> CLensDatabase::candidateLenses(const std::string& camer
     if (!m_d->m_loaded || cameraMaker.empty() || cameraModel.empty()) {
         return names;
     }
-    std::lock_guard<std::mutex> lock(m_d->m_mutex);
-    CLfList<lfCamera> cameras{lf_db_find_cameras_ext(m_d->m_database, cameraMaker.c_str(), cameraModel.c_str(), 0)};
-    if (!cameras.items || !cameras.items[0]) {
+    std::lock_guard<std::mutex> lock(lensfunMutex());
+    CCameraDatabase* camera = m_d->cameraFor(cameraMaker, cameraModel);
+    if (!camera) {
         return names;
     }
-    CLfList<lfLens> lenses{
-        lf_db_find_lenses_hd(m_d->m_database, cameras.items[0], nullptr, lens.empty() ? nullptr : lens.c_str(), 0)};
-    for (int i = 0; lenses.items && lenses.items[i]; ++i) {
-        names.push_back(text(lenses.items[i]->Model));
+    for (const lfLens* found : m_d->lenses(*camera, cameraMaker, cameraModel, lens, false)) {
+        names.push_back(text(found->Model));
     }
     return names;
 }
@@ -146,20 +270,20 @@ std::optional<CLensCorrection> CLensDatabase::find(const CLensQuery& query) cons
     if (!m_d->m_loaded || query.cameraMaker.empty() || query.cameraModel.empty()) {
         return std::nullopt;
     }
-    std::lock_guard<std::mutex> lock(m_d->m_mutex);
-    CLfList<lfCamera> cameras{
-        lf_db_find_cameras_ext(m_d->m_database, query.cameraMaker.c_str(), query.cameraModel.c_str(), 0)};
-    if (!cameras.items || !cameras.items[0]) {
+    std::lock_guard<std::mutex> lock(lensfunMutex());
+    CCameraDatabase* entry = m_d->cameraFor(query.cameraMaker, query.cameraModel);
+    if (!entry) {
         return std::nullopt;
     }
-    const lfCamera* camera = cameras.items[0];
     // Without a lens name only a camera with one fixed lens (a compact) has an answer.
-    CLfList<lfLens> lenses{
-        lf_db_find_lenses_hd(m_d->m_database, camera, nullptr, query.lens.empty() ? nullptr : query.lens.c_str(), 0)};
-    if (!lenses.items || !lenses.items[0] || (query.lens.empty() && lenses.items[1])) {
+    const std::vector<const lfLens*> lenses =
+        m_d->lenses(*entry, query.cameraMaker, query.cameraModel, query.lens, query.lens.empty());
+    if (lenses.empty() || (query.lens.empty() && lenses.size() > 1)) {
         return std::nullopt;
     }
-    const lfLens* lens = lenses.items[0];
+    // Taken after the search: a search that needs more lenses builds the database again.
+    const lfCamera* camera = entry->camera;
+    const lfLens* lens = lenses.front();
 
     CLensCorrection correction;
     correction.cameraMaker = text(camera->Maker);

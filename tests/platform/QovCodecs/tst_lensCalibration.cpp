@@ -1,9 +1,21 @@
 // Calibration modules from the lensfun database: lookups by the EXIF camera and lens of real photos,
-// interpolation by focal length, and the module id format.
+// interpolation by focal length, the same answers as lensfun over its whole database, the user's own
+// database folder, and the module id format.
 
 #include "codecTestUtil.h"
 
 #include <QovCodecs/lensCalibration.h>
+
+#include <lensfun/lensfun.h>
+
+#include <QDir>
+#include <QScopeGuard>
+
+#include <cstring>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 using namespace Qov::Codecs;
 
@@ -12,13 +24,182 @@ class CLensCalibrationTest : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void interchangeableLensFromExif();
+    void answersAsTheWholeDatabase();
+    void userFolderIsRead();
     void compactWithFixedLens();
     void unknownCameraOrLens_data();
     void unknownCameraOrLens();
     void moduleIds_data();
     void moduleIds();
 };
+
+namespace {
+
+// A camera and lens of the user's own database folder, which lensfun reads after the system's.
+constexpr const char* kUserDatabase = R"(<lensdatabase version="1">
+    <mount><name>Tintmount</name></mount>
+    <camera><maker>Tintcam</maker><model>TC-1</model><mount>Tintmount</mount><cropfactor>1.5</cropfactor></camera>
+    <lens>
+        <maker>Tintlux</maker><model>Tintlux 28mm f/2.8</model><mount>Tintmount</mount><cropfactor>1.5</cropfactor>
+        <calibration><distortion model="poly3" focal="28" k1="-0.0125"/></calibration>
+    </lens>
+</lensdatabase>
+)";
+
+// While one lives, LeakSanitizer does not report what this thread loses (in sanitizer builds).
+struct CLensfunLeaks
+{
+#if defined(__SANITIZE_ADDRESS__)
+    CLensfunLeaks() { __lsan_disable(); }
+    ~CLensfunLeaks() { __lsan_enable(); }
+#endif
+};
+
+template <typename T>
+struct CLfList
+{
+    const T** items;
+    ~CLfList() { lf_free(items); }
+};
+
+// What the lookup answered before it read only what a camera needs: lensfun over its whole
+// database. "-" when there is no module; else the lens, the camera and the distortion terms.
+QString wholeDatabaseAnswer(const lfDatabase* database, const CLensQuery& query)
+{
+    CLfList<lfCamera> cameras{lf_db_find_cameras_ext(database, query.cameraMaker.c_str(), query.cameraModel.c_str(), 0)};
+    if (!cameras.items || !cameras.items[0])
+        return QStringLiteral("-");
+    CLfList<lfLens> lenses{lf_db_find_lenses_hd(database, cameras.items[0], nullptr,
+                                                query.lens.empty() ? nullptr : query.lens.c_str(), 0)};
+    if (!lenses.items || !lenses.items[0] || (query.lens.empty() && lenses.items[1]))
+        return QStringLiteral("-");
+    const lfLens* lens = lenses.items[0];
+    lfLensCalibDistortion distortion{};
+    const float focal = query.focalMm > 0 ? query.focalMm : lens->MinFocal;
+    const bool distorts = lf_lens_interpolate_distortion(lens, focal, &distortion);
+    return QStringLiteral("%1 | %2 | %3 %4").arg(QString::fromUtf8(lf_mlstr_get(lens->Model)),
+                                                 QString::fromUtf8(lf_mlstr_get(cameras.items[0]->Model)))
+        .arg(distorts ? distortion.Terms[0] : 0.f).arg(distorts ? distortion.Terms[1] : 0.f);
+}
+
+QString answer(const CLensQuery& query)
+{
+    const auto found = CLensDatabase::instance().find(query);
+    if (!found)
+        return QStringLiteral("-");
+    return QStringLiteral("%1 | %2 | %3 %4").arg(QString::fromStdString(found->lensModel),
+                                                 QString::fromStdString(found->cameraModel))
+        .arg(found->distortionModel != EDistortionModel::None ? found->distortion[0] : 0.f)
+        .arg(found->distortionModel != EDistortionModel::None ? found->distortion[1] : 0.f);
+}
+
+QStringList wholeDatabaseCandidates(const lfDatabase* database, const CLensQuery& query)
+{
+    QStringList names;
+    CLfList<lfCamera> cameras{lf_db_find_cameras_ext(database, query.cameraMaker.c_str(), query.cameraModel.c_str(), 0)};
+    if (!cameras.items || !cameras.items[0])
+        return names;
+    CLfList<lfLens> lenses{lf_db_find_lenses_hd(database, cameras.items[0], nullptr,
+                                                query.lens.empty() ? nullptr : query.lens.c_str(), 0)};
+    for (int i = 0; lenses.items && lenses.items[i]; ++i)
+        names << QString::fromUtf8(lf_mlstr_get(lenses.items[i]->Model));
+    return names;
+}
+
+QStringList candidates(const CLensQuery& query)
+{
+    QStringList names;
+    for (const std::string& name : CLensDatabase::instance().candidateLenses(query.cameraMaker, query.cameraModel, query.lens))
+        names << QString::fromStdString(name);
+    return names;
+}
+
+} // namespace
+
+void CLensCalibrationTest::initTestCase()
+{
+    // Before the first lookup: the database's files are listed once per process. lensfun's own
+    // folder is in the user's data folder (the test's private one).
+    const QString folder = qEnvironmentVariable("XDG_DATA_HOME") + "/lensfun";
+    QVERIFY(!qEnvironmentVariableIsEmpty("XDG_DATA_HOME"));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QovTest::writeFile(folder + "/tintcam.xml", kUserDatabase));
+}
+
+void CLensCalibrationTest::answersAsTheWholeDatabase()
+{
+    // A lookup reads only the entries a camera and lens can match: over a sample of the database's
+    // cameras, each with no lens name and with the names of lenses it takes and of others, it finds
+    // the module and the candidate lenses that lensfun finds over the whole database.
+    lfDatabase* whole = lf_db_new();
+    QVERIFY(whole);
+    {
+        // lensfun 0.3 loses a folder name it builds while it looks for its database.
+        const CLensfunLeaks leaks;
+        QVERIFY(lf_db_load(whole) == LF_NO_ERROR);
+    }
+    const auto release = qScopeGuard([whole] { lf_db_destroy(whole); });
+    const lfCamera* const* cameras = lf_db_get_cameras(whole);
+    const lfLens* const* lenses = lf_db_get_lenses(whole);
+    QVERIFY(cameras && lenses);
+    int cameraCount = 0;
+    while (cameras[cameraCount])
+        ++cameraCount;
+    int lensCount = 0;
+    while (lenses[lensCount])
+        ++lensCount;
+    QVERIFY(cameraCount > 100 && lensCount > 100);
+    QStringList differences;
+    int modules = 0;
+    for (int c = 0; c < cameraCount; c += 23) {
+        const lfCamera* camera = cameras[c];
+        const std::string maker = lf_mlstr_get(camera->Maker);
+        const std::string model = lf_mlstr_get(camera->Model);
+        std::vector<std::string> names{""};
+        // Lenses of the camera's own mount first, then any.
+        for (int l = 0; l < lensCount && names.size() < 4; ++l) {
+            for (int m = 0; lenses[l]->Mounts && lenses[l]->Mounts[m]; ++m) {
+                if (camera->Mount && std::strcmp(lenses[l]->Mounts[m], camera->Mount) == 0) {
+                    names.push_back(lf_mlstr_get(lenses[l]->Model));
+                    break;
+                }
+            }
+        }
+        names.push_back(lf_mlstr_get(lenses[(c * 7) % lensCount]->Model));
+        for (const std::string& lens : names) {
+            const CLensQuery query{maker, model, lens, 0.f, 0.f, 1000.f};
+            const QString expected = wholeDatabaseAnswer(whole, query);
+            const QString found = answer(query);
+            modules += expected != QLatin1String("-");
+            if (found != expected)
+                differences << QStringLiteral("%1 %2 / %3: %4, whole database %5")
+                                   .arg(QString::fromStdString(maker), QString::fromStdString(model),
+                                        QString::fromStdString(lens), found, expected);
+            if (candidates(query) != wholeDatabaseCandidates(whole, query))
+                differences << QStringLiteral("%1 %2 / %3: other candidate lenses")
+                                   .arg(QString::fromStdString(maker), QString::fromStdString(model),
+                                        QString::fromStdString(lens));
+        }
+    }
+    QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QLatin1Char('\n'))));
+    // The sample is worth something: most of its lookups find a module.
+    QVERIFY2(modules > 50, qPrintable(QString::number(modules)));
+}
+
+void CLensCalibrationTest::userFolderIsRead()
+{
+    // The user's own database folder is read beside the system's, as lensfun reads it.
+    const auto module = CLensDatabase::instance().find({"Tintcam", "TC-1", "Tintlux 28mm f/2.8", 28.f, 2.8f, 1000.f});
+    QVERIFY(module.has_value());
+    QCOMPARE(module->lensModel, std::string("Tintlux 28mm f/2.8"));
+    QCOMPARE(module->distortionModel, EDistortionModel::Poly3);
+    QCOMPARE(module->distortion[0], -0.0125f);
+    QCOMPARE(module->cropFactor, 1.5f);
+    // Without a lens name the body's only lens is its module.
+    QVERIFY(CLensDatabase::instance().find({"Tintcam", "TC-1", "", 0.f, 0.f, 1000.f}).has_value());
+}
 
 void CLensCalibrationTest::interchangeableLensFromExif()
 {
