@@ -2,6 +2,7 @@
 // decoders and the metadata reader.
 
 #include <QovCodecs/codecs.h>
+#include <QovCodecs/lensCalibration.h>
 #include <QovCodecs/jpegStream.h>
 #include "codecInternal.h"
 
@@ -552,7 +553,15 @@ CStatus loadFullRawFromMemory(const uint8_t* data, size_t size, EFileFormat form
         return loadInfoFromMemory(data, size, options, metadata); // its own failure, as before
     }
     CStatus infoStatus;
-    const auto readInfo = [&] { infoStatus = loadInfoFromMemory(data, size, options, metadata); };
+    const auto readInfo = [&] {
+        infoStatus = loadInfoFromMemory(data, size, options, metadata);
+        // The lens database's entries for this camera and lens are read now, beside the decode,
+        // not when the image's kind is first asked for.
+        if (infoStatus.ok())
+            CLensDatabase::instance().find(
+                {metadata.make, metadata.model, metadata.lens, float(metadata.focalLengthMm.value_or(0.0)),
+                 float(metadata.fNumber.value_or(0.0)), 1000.f});
+    };
     std::thread reader;
     try {
         reader = std::thread(readInfo);
