@@ -272,6 +272,7 @@ CStatus decodeRaw(const uint8_t* data, size_t size, bool halfSize, bool linear, 
     if (!status.ok()) {
         return status;
     }
+    processor->decodeTilesInParallel(data, size);
     fillFromProcessor(*processor, metadata);
     int error = LIBRAW_SUCCESS;
     {

@@ -5,7 +5,8 @@
 // thread, a third of a large raw's decode; those results equal the library's own, value for value.
 // A plain red-green-blue Bayer mosaic is demosaiced by demosaicBayer (<QovCodecs/bayerDemosaic.h>)
 // instead of the library's AHD, which takes several times as long for a picture within a fraction
-// of a level of it; other sensors keep the library's own.
+// of a level of it; other sensors keep the library's own. A DNG of lossy JPEG tiles has its tiles
+// decoded on all cores (the library decodes them one after the other), into the same values.
 
 #include <libraw/libraw.h>
 
@@ -24,11 +25,29 @@ public:
     // would brighten, flip or stretch the picture (the caller then uses copy_mem_image).
     bool copyLinearImage(uint16_t* out, size_t stride);
 
+    // After opening `data` (the whole file, alive until unpack returns): a DNG of lossy JPEG
+    // tiles is unpacked by parallelLossyDngLoad instead of the library's own loader.
+    void decodeTilesInParallel(const uint8_t* data, size_t size);
+
 protected:
     static void interpolateBayer(void* processor);
     void copy_bayer(unsigned short cblack[4], unsigned short* dmaxp) override;
     void scale_colors_loop(float scale_mul[4]) override;
     void convert_to_rgb_loop(float out_cam[3][4]) override;
+
+private:
+    // LibRaw's lossy DNG loader, the tiles spread over the cores; throws LibRaw's decode error
+    // when a tile cannot be read, as the library's own loader does.
+    void parallelLossyDngLoad();
+
+    // The file's own 8-bit-to-16-bit curves (its opcode list's MapPolynomial), one per colour;
+    // false when it has none and the library's sRGB curve applies.
+    bool readFileCurves(const uint8_t* data, size_t size);
+
+    const uint8_t* m_data = nullptr;
+    size_t m_size = 0;
+    bool m_fileCurves = false;
+    uint16_t m_curves[3][256]{};
 };
 
 } // namespace Qov::Codecs::Internal
