@@ -148,7 +148,6 @@ signals:
     void customPresetUpdated(const QString& id);
     void presetPackAdded(PresetPack items);
     void customPresetRenamed(const QString& id, const QString& newPresetName);
-    void modifiedPresetdDataPrepared(PresetIdCard newCard);
 
 public slots:
     void onImportPreset();

@@ -93,7 +93,6 @@ bool CDowloadManager::cancelDownload(const QString& id)
         reply->abort();
     }
     emit error(id, Canceled);
-    emit totalProgressChanged(totalProgress());
     return true;
 }
 
@@ -110,7 +109,6 @@ void CDowloadManager::onProgress(const QString& id, qint64 received, qint64 tota
     found->bytesReceived = received;
     found->bytesTotal = total;
     emit progressChanged(id, received, total);
-    emit totalProgressChanged(totalProgress());
 }
 
 void CDowloadManager::onReadyRead(const QString& id)
@@ -146,8 +144,7 @@ void CDowloadManager::onFinished(const QString& id)
                                && QOV_ztnv7::CBoundedNetworkAccessManager::limitReached(reply).isEmpty()
                            ? Canceled
                            : NetworkError);
-        emit totalProgressChanged(totalProgress());
-        return;
+            return;
     }
     emit progressChanged(id, info.bytesReceived, info.bytesTotal);
     DownloadError failure = SaveError;
@@ -157,7 +154,6 @@ void CDowloadManager::onFinished(const QString& id)
     } else {
         emit error(id, failure);
     }
-    emit totalProgressChanged(totalProgress());
 }
 
 bool CDowloadManager::save(const DownloadInfo& info, DownloadError& failure)
@@ -200,13 +196,3 @@ void CDowloadManager::removeDownload(const QString& id)
     m_downloads.erase(found);
 }
 
-int CDowloadManager::totalProgress() const
-{
-    qint64 received = 0;
-    qint64 total = 0;
-    for (const DownloadInfo& info : m_downloads) {
-        received += info.bytesReceived;
-        total += info.bytesTotal;
-    }
-    return total > 0 ? int(received * 100 / total) : 0;
-}

@@ -64,7 +64,6 @@ signals:
     void downloaded(const QString& id);
     void error(const QString& id, CDowloadManager::DownloadError error);
     void progressChanged(const QString& id, qint64 bytesReceived, qint64 bytesTotal);
-    void totalProgressChanged(int percent);
 
 private:
     struct DownloadInfo
@@ -84,7 +83,6 @@ private:
     // Writes, checks and renames the body; the error kind when that failed.
     bool save(const DownloadInfo& info, DownloadError& failure);
     void removeDownload(const QString& id);
-    int totalProgress() const;
 
     QOV_ztnv7::CBoundedNetworkAccessManager* m_networkManager = nullptr;
     QMap<QString, DownloadInfo> m_downloads;

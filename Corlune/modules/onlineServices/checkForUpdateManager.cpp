@@ -210,13 +210,11 @@ void CCheckForUpdateManager::responseSuccess()
         }
     }
     if (!m_withNotes) {
-        emit checkForUpdateRequestCompleted();
         // An automatic check asks for the notes only for an "Auto" update.
         if (m_updateType == QLatin1String("Auto"))
             checkForUpdateRequest(true);
         return;
     }
-    emit checkForUpdateWithNotesCompleted(data);
     showResult(data);
 }
 

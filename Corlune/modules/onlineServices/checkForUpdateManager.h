@@ -57,10 +57,6 @@ public slots:
 
 signals:
     void checkForUpdateStopAnimation();
-    // The plain answer of an automatic check has been handled.
-    void checkForUpdateRequestCompleted();
-    // The answer with release notes has been handled (before it is shown).
-    void checkForUpdateWithNotesCompleted(const QOV_ztnv7::SCheckForUpdateData& data);
 
 private:
     void checkForUpdate(bool manual);

@@ -195,7 +195,6 @@ signals:
     // A save's render is `percent` done (whole percents, rising); before its fileSaveCompleted.
     void fileSaveProgressed(int percent);
     void cafModuleWasInstalled(const QString& cid);
-    void fileBatchCompleted(bool success);
     void rotationCompleted(bool success);
     void outOfProcessingMemory();
     void loResImagesRendered(const QPixmap& beforeImage = QPixmap(),
@@ -207,8 +206,6 @@ signals:
     // originalImageSize: the full-resolution area the pixmap covers.
     void hiResBeforeImageProcessed(const QPixmap& image, const QRectF& rect, const QSize& originalImageSize);
     void hiResAfterImageProcessed(const QPixmap& image, const QRectF& rect, const QSize& originalImageSize);
-    void loupeInitialImageProcessed(const PixelDataPtr& image, const QRect& rect);
-    void loupeResultImageProcessed(const PixelDataPtr& image, const QRect& rect);
     void printImageCreated(const PixelDataPtr& image);
     void thumbnailCreated(const QString& id, const QPixmap& image, quint64 nVersion);
     void rotationChanged(ImageOrientation currRotation);

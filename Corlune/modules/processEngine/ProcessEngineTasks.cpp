@@ -215,11 +215,6 @@ Qov::Target* CProcessEngineBaseLoResTask::createTarget(const Qov::Dictionary& pa
     return CImageProcessEngineTask::createTarget(parameters, provider);
 }
 
-void CProcessEngineBaseLoResTask::onProcessingFailed(bool)
-{
-    emit processed(false);
-}
-
 void CProcessEngineBaseLoResTask::prepareScale()
 {
     prepareLowResScale();
@@ -293,7 +288,6 @@ void CProcessEngineLoResTask::sendResult(const PixelDataPtr& pixels, uint32_t fu
 {
     if (pixels)
         emit loResImageProcessed(initialImage(), isBefore(), makeResult(pixels, fullWidth, fullHeight));
-    emit processed(!pixels.isNull());
 }
 
 CProcessEngineLoResUnitedTask::CProcessEngineLoResUnitedTask(IImageProcessingDataProvider* provider)
@@ -317,7 +311,6 @@ void CProcessEngineLoResUnitedTask::sendResult(const PixelDataPtr& pixels, uint3
 {
     if (pixels)
         emit unitedLoResImageProcessed(initialImage(), makeResult(pixels, fullWidth, fullHeight));
-    emit processed(!pixels.isNull());
 }
 
 // ---- Hi-res ------------------------------------------------------------------
@@ -524,7 +517,6 @@ void CProcessEngineBaseRotationTask::connectResultSignals(QObject* receiver)
 
 void CProcessEngineBaseRotationTask::onProcessingFailed(bool)
 {
-    emit processed(false);
     m_failed = true;
     reportFailed();
 }

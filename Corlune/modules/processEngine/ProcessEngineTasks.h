@@ -97,15 +97,11 @@ public:
 
     Qov::Dictionary getDictionaryParameters() override;
     Qov::Target* createTarget(const Qov::Dictionary& parameters, IQovAgentProvider* provider) override;
-    void onProcessingFailed(bool cancelled) override;
     void onOutputComputed(int width, int height, IQovAgentProvider* provider, Qov::Target* target,
                           Qov::Progress* progress) override;
     void prepareScale() override;
 
     const Qov::Dictionary& outputParameters() const { return m_outputParameters; }
-
-signals:
-    void processed(bool bOk);
 
 protected:
     ImageLowResProcessingResult makeResult(const PixelDataPtr& pixels, uint32_t fullWidth, uint32_t fullHeight) const;

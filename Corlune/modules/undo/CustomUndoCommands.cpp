@@ -384,7 +384,6 @@ void CUpdateSnapshotCommand::updateSnapshot(const QString& presetId)
         else
             LOG_W("No snapshot model to show preset " << presetId << " for snapshot " << m_snapshotId.toString());
         reprocessSnapshot();
-        emit reprocessInitialImage(m_snapshotId, m_isCurrent);
     });
 }
 

@@ -245,9 +245,6 @@ public:
     int id() const override { return CustomUndo::kSnapshotStepId; }
     bool mergeWith(const QUndoCommand*) override { return false; }
 
-signals:
-    void reprocessInitialImage(const QUuid& snapshotId, bool isCurrent);
-
 private:
     void updateSnapshot(const QString& presetId);
     void reprocessSnapshot();

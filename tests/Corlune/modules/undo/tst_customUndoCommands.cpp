@@ -474,11 +474,6 @@ void CCustomUndoCommandsTest::snapshotUpdateShowsPresetAndRenders()
     const QUuid id = QUuid::createUuid();
     CUpdateSnapshotCommand update(QStringLiteral("Update snapshot"), id, true, QStringLiteral("old"),
                                   QStringLiteral("new"), &m_recorder, &m_engineObject);
-    QList<QPair<QUuid, bool>> announced;
-    connect(&update, &CUpdateSnapshotCommand::reprocessInitialImage, this,
-            [&announced](const QUuid& snapshot, bool current) {
-                announced.append({snapshot, current});
-            });
     update.redo();
     update.undo();
     update.redo();
@@ -486,7 +481,6 @@ void CCustomUndoCommandsTest::snapshotUpdateShowsPresetAndRenders()
              (QStringList{QStringLiteral("snapshot preset old"), QStringLiteral("snapshot preset new")}));
     const QList<QPair<QUuid, bool>> expected{{id, true}, {id, true}};
     QCOMPARE(m_engineObject.reprocessed, expected);
-    QCOMPARE(announced, expected);
     QCOMPARE(troubleLines(m_log.newLines()), QStringList());
 }
 
