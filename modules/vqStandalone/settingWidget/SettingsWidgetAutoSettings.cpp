@@ -9,6 +9,7 @@
 #include <correctionEngine/CEImageKind.h>
 #include <keys/correctionEngineKeys.h>
 #include <processEngine/IProcessEngine.h>
+#include <processEngine/ProcessEngine.h>
 #include <uiControls/GroupBox.h>
 
 
@@ -21,9 +22,10 @@ void CSettingsWidget::connectCalibrationModules()
         setControlVisibleWithGroup(m_ui->chxAutoOpticalCorrections, false);
         return;
     }
-    QObject* engine = m_processEngine ? m_processEngine->qobject() : nullptr;
-    if (engine && engine->metaObject()->indexOfSignal("cafModuleWasInstalled(QString)") >= 0)
-        connect(engine, SIGNAL(cafModuleWasInstalled(QString)), this, SLOT(validateIfCafModuleWasInstalled()));
+    // Only the document engine installs modules; a stand-in engine has none to announce.
+    auto* engine = qobject_cast<CProcessEngine*>(m_processEngine ? m_processEngine->qobject() : nullptr);
+    if (engine)
+        connect(engine, &CProcessEngine::cafModuleWasInstalled, this, &CSettingsWidget::validateIfCafModuleWasInstalled);
 }
 
 uint32_t CSettingsWidget::correctionOptions() const
