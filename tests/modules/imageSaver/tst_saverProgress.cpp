@@ -342,7 +342,10 @@ void TestSaverProgress::errorPopupStaysUntilClosed()
     // A second activation opens no second popup.
     strip.onLinkActivated(QLatin1String(CBackgroundSaverProgressWidget::kErrorsLink));
     QCOMPARE(strip.errorPopup(), popup.data());
-    QTest::qWait(6000);
+    // Only the collapse timer hides the strip and only the user closes the
+    // popup: while it is open no collapse may be pending.
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(!strip.hideScheduled());
     QVERIFY(popup && popup->isVisible());
     QCOMPARE(popup->listedImageCount(), 2);
     QCOMPARE(strip.errors().errorCount(), 2);

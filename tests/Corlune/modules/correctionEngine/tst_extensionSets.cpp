@@ -8,11 +8,15 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -82,6 +86,16 @@ std::vector<std::string> recordCall(ECall call, const std::set<int>& types)
     return answerFor(call, types);
 }
 
+// Whether thread `tid` of this process sleeps in a futex wait, as a thread
+// held by the start guard of a function-local static does.
+bool waitsOnFutex(pid_t tid)
+{
+    std::ifstream syscall("/proc/self/task/" + std::to_string(tid) + "/syscall");
+    long number = -1;
+    syscall >> number;
+    return number == SYS_futex;
+}
+
 } // namespace
 
 namespace Qov {
@@ -127,14 +141,14 @@ void CExtensionSetsTest::twoThreadsShareOneFilling()
         std::unique_lock lock(fake.mutex);
         fake.changed.wait(lock, [&fake] { return fake.held; });
     }
-    std::atomic<bool> secondStarted = false;
-    std::thread two([&second, &secondStarted] {
-        secondStarted = true;
+    std::atomic<pid_t> secondThread = 0;
+    std::thread two([&second, &secondThread] {
+        secondThread = ::gettid();
         second = &tiffExtensionsForExport();
     });
-    while (!secondStarted)
-        std::this_thread::yield();
-    QTest::qWait(50); // lets the second thread reach the list's start guard
+    // The second thread sleeps in the list's start guard (a futex wait)
+    // before the first call is let go.
+    QTRY_VERIFY(secondThread != 0 && waitsOnFutex(secondThread));
     {
         std::lock_guard lock(fake.mutex);
         fake.released = true;

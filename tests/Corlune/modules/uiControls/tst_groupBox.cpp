@@ -348,9 +348,12 @@ private slots:
         group.setCheckable(true);
         group.setChecked(true); // unfolded: no height limit
         group.resize(300, 100);
+        // The first show grows the palette from nothing: that check is
+        // announced once, and must be out of the way before the rows below.
+        QSignalSpy shown(&group, &GroupBox::sizeChanged);
         root.show();
         QVERIFY(QTest::qWaitForWindowExposed(&root));
-        QTest::qWait(250);
+        QTRY_COMPARE(shown.size(), 1);
         QSignalSpy changed(&group, &GroupBox::sizeChanged);
         group.resize(300, 120);
         group.resize(300, 140);

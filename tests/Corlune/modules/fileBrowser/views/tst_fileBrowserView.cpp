@@ -241,6 +241,13 @@ void CFileBrowserViewTest::landingThumbnailsNeverLayTheGridOutAgain()
             ++layouts;
             CFileBrowserView::doItemsLayout();
         }
+        // Runs the layout the view has put off, if any, now: what the
+        // posted events asked for is then done or counted.
+        void layOutWhatIsPending()
+        {
+            QCoreApplication::sendPostedEvents();
+            executeDelayedItemsLayout();
+        }
     };
     CCountingView view;
     resizeToAvailable(view, 800);
@@ -250,7 +257,7 @@ void CFileBrowserViewTest::landingThumbnailsNeverLayTheGridOutAgain()
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     view.setColumnsCount(4);
-    QTest::qWait(50);
+    view.layOutWhatIsPending();
     view.layouts = 0;
 
     view.enableProcessing(true);
@@ -261,7 +268,7 @@ void CFileBrowserViewTest::landingThumbnailsNeverLayTheGridOutAgain()
         return true;
     };
     QTRY_VERIFY_WITH_TIMEOUT(landed(), 30000);
-    QTest::qWait(50);
+    view.layOutWhatIsPending();
     QCOMPARE(view.layouts, 0);
 }
 
