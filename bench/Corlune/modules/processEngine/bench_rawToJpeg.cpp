@@ -2,16 +2,18 @@
 // encoder (dcraw_emu -Z - raw | cjpeg -quality 90), both timed as whole processes in the same run,
 // the runs of the two paired one after the other so a busy machine slows both alike.
 //
-//   bench_rawToJpeg [runs] [raw files...]      (default: 5 runs of every raw of the test data and
-//                                               of /usr/share/doc/rawtran/IMG_5952.CR2 when installed)
-//   bench_rawToJpeg --convert in.raw out.jpg   (one conversion: what the benchmark times; the times
-//                                               its stages end at go to standard error)
+//   bench_rawToJpeg [runs] [raw files or folders...]   (default: 5 runs of every raw of the test
+//                                                       data and of /usr/share/doc/rawtran/IMG_5952.CR2
+//                                                       when installed; a folder gives its raws)
+//   bench_rawToJpeg --convert in.raw out.jpg           (one conversion: what the benchmark times; the
+//                                                       times its stages end at go to standard error)
 //
 // The conversion opens the raw in CProcessEngine with the neutral preset of the catalogue and saves
 // it as a JPEG of quality 90, as the program's save does, and as film_preset_render does: the raw
 // decodes on a worker thread while the catalogue is read, and the process ends without its
-// teardown once the file is in its place. After the paired runs one more conversion of each raw
-// prints where its whole-process time goes.
+// teardown once the file is in its place. Each raw gets its row with its size and the ratio it is
+// held to (1.0 above 1.5 megapixels, 1.2 at or below); after the paired runs one more conversion
+// of each raw prints where its whole-process time goes.
 
 #include "benchMedian.h"
 #include "processEnd.h"
@@ -22,6 +24,7 @@
 #include <vqPresets/presetUtils.h>
 
 #include <Qov/FileFormat.h>
+#include <Qov/ImageLoading.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -152,6 +155,34 @@ void printBudget(const std::string& convertCommand, const std::string& marksPath
                 m["decode"] - m["catalogue"], m["save"] - m["decode"], end - m["save"]);
 }
 
+// Megapixels of a raw as the framework reads its size; 0 when it cannot.
+double megapixels(const QString& raw)
+{
+    Qov::ImageStatus status;
+    Qov::Image* image = Qov::LoadInfoImage(raw.toStdString(), Qov::Dictionary(), status);
+    if (!image)
+        return 0;
+    const Qov::Size size = image->Size();
+    image->Release();
+    return double(size.Width()) * double(size.Height()) / 1e6;
+}
+
+// The raws of `path`: the file itself, or the raw files of a folder by name.
+QStringList rawsIn(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isDir())
+        return {path};
+    QStringList patterns;
+    for (const std::string& extension : Qov::ListExtensionsForLoading({Qov::kLoadingTypeRaw}))
+        patterns << QStringLiteral("*.") + QString::fromStdString(extension);
+    QStringList raws;
+    const QDir folder(path);
+    for (const QString& name : folder.entryList(patterns, QDir::Files, QDir::Name | QDir::IgnoreCase))
+        raws << folder.filePath(name);
+    return raws;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -171,19 +202,17 @@ int main(int argc, char** argv)
         if (number && value > 0)
             runs = value;
         else
-            raws << args.at(i);
+            raws << rawsIn(args.at(i));
     }
     if (raws.isEmpty()) {
-        const QDir photos(QStringLiteral(QOV_BENCH_DATA_DIR "/photos"));
-        for (const QString& name : photos.entryList({QStringLiteral("*.crw"), QStringLiteral("*.dng")}, QDir::Files))
-            raws << photos.filePath(name);
+        raws << rawsIn(QStringLiteral(QOV_BENCH_DATA_DIR "/photos"));
         if (QFileInfo::exists(QStringLiteral("/usr/share/doc/rawtran/IMG_5952.CR2")))
             raws << QStringLiteral("/usr/share/doc/rawtran/IMG_5952.CR2");
     }
     QTemporaryDir out;
     const std::string self = quoted(QCoreApplication::applicationFilePath());
-    std::printf("%-28s %10s %18s %7s   (median of %d paired runs, whole processes)\n", "raw -> JPEG q90", "ours ms",
-                "dcraw_emu|cjpeg ms", "ratio", runs);
+    std::printf("%-28s %6s %10s %18s %7s %7s   (median of %d paired runs, whole processes)\n", "raw -> JPEG q90",
+                "MP", "ours ms", "dcraw_emu|cjpeg ms", "ratio", "held to", runs);
     for (const QString& raw : raws) {
         const std::string in = quoted(raw);
         // A new file each time, as an export writes it (replacing a picture also syncs it to the disk).
@@ -199,12 +228,15 @@ int main(int argc, char** argv)
         }
         const double a = QovBench::median(oursMs);
         const double b = QovBench::median(peerMs);
+        const double mp = megapixels(raw);
+        const double heldTo = mp > 1.5 ? 1.0 : 1.2;
         if (a < 0 || b < 0) {
-            std::printf("%-28s failed (ours %.0f, peer %.0f; is libraw-bin / libjpeg-turbo-progs installed?)\n",
-                        qPrintable(QFileInfo(raw).fileName()), a, b);
+            std::printf("%-28s %6.1f failed (ours %.0f, peer %.0f; is libraw-bin / libjpeg-turbo-progs installed?)\n",
+                        qPrintable(QFileInfo(raw).fileName()), mp, a, b);
             continue;
         }
-        std::printf("%-28s %10.0f %18.0f %7.2f\n", qPrintable(QFileInfo(raw).fileName()), a, b, a / b);
+        std::printf("%-28s %6.1f %10.0f %18.0f %7.2f %7.1f\n", qPrintable(QFileInfo(raw).fileName()), mp, a, b, a / b,
+                    heldTo);
         printBudget(convert, out.filePath(QStringLiteral("marks.txt")).toStdString());
     }
     return 0;
