@@ -81,3 +81,43 @@ function(qov_glob_sources var)
     endforeach()
     set(${var} ${result} PARENT_SCOPE)
 endfunction()
+
+# Paths for the tests, benchmarks and tools of the build tree. A define that
+# holds an absolute path differs between clones, so the compiler cache could
+# not serve a clone at another path: such paths are defined relative to the
+# build folder or the source tree instead, and found again at run time
+# (QovBuildTree::path() of tools/buildTree/qovBuildTree.h).
+add_library(QovBuildTree INTERFACE)
+target_include_directories(QovBuildTree INTERFACE ${CMAKE_SOURCE_DIR}/tools/buildTree)
+
+# qov_path_definitions(<target> <NAME> <path> [<NAME> <path>]...)
+#
+# Defines each NAME for <target>'s sources as its path, absolute in the build
+# folder or the source tree (or a generator expression that names a build
+# output, such as $<TARGET_FILE:...>), written "build:<path in the build
+# folder>" or "source:<path in the source tree>"; links QovBuildTree.
+function(qov_path_definitions target)
+    set(pairs ${ARGN})
+    list(LENGTH pairs count)
+    math(EXPR odd "${count} % 2")
+    if(odd OR count EQUAL 0)
+        message(FATAL_ERROR "qov_path_definitions(${target}): takes pairs of a name and a path")
+    endif()
+    while(pairs)
+        list(POP_FRONT pairs name path)
+        if(path MATCHES "^\\$<")
+            set(value "build:$<PATH:RELATIVE_PATH,${path},${CMAKE_BINARY_DIR}>")
+        else()
+            cmake_path(IS_PREFIX CMAKE_BINARY_DIR "${path}" NORMALIZE in_build)
+            if(in_build)
+                file(RELATIVE_PATH relative ${CMAKE_BINARY_DIR} ${path})
+                set(value "build:${relative}")
+            else()
+                file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${path})
+                set(value "source:${relative}")
+            endif()
+        endif()
+        target_compile_definitions(${target} PRIVATE ${name}="${value}")
+    endwhile()
+    target_link_libraries(${target} PRIVATE QovBuildTree)
+endfunction()

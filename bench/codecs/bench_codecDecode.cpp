@@ -10,6 +10,8 @@
 
 #include <QovCodecs/codecs.h>
 
+#include <qovBuildTree.h>
+
 #include "benchMedian.h"
 
 #include <algorithm>
@@ -164,7 +166,7 @@ int main(int argc, char** argv)
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     const fs::path work = fs::temp_directory_path() / ("qov_bench_codecDecode_" + std::to_string(::getpid()));
     fs::create_directories(work);
-    const std::string data = QOV_TEST_DATA_DIR "/photos/";
+    const std::string data = QovBuildTree::path(QOV_TEST_DATA_DIR) + "/photos/";
 
     // 24 MP JPEG
     const std::string jpeg = (work / "24mp.jpg").string();

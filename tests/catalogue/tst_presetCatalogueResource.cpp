@@ -1,5 +1,7 @@
 #include <qovTestSupport.h>
 
+#include <qovBuildTree.h>
+
 #include <QFile>
 #include <QHash>
 #include <QSet>
@@ -44,7 +46,7 @@ private slots:
     {
         QFile embedded(kCataloguePath);
         QVERIFY(embedded.open(QIODevice::ReadOnly));
-        QFile generated(QStringLiteral(QOV_GENERATED_CATALOGUE));
+        QFile generated(QovBuildTree::qPath(QOV_GENERATED_CATALOGUE));
         QVERIFY(generated.open(QIODevice::ReadOnly));
         const QByteArray bytes = embedded.readAll();
         QVERIFY(bytes.size() > 100000);

@@ -1,5 +1,7 @@
 #include <qovTestSupport.h>
 
+#include <qovBuildTree.h>
+
 #include <correctionEngine/CEutils.h>
 #include <correctionEngine/qovimageproxy.h>
 #include <storageLocation/storageLocation.h>
@@ -72,10 +74,10 @@ void CPresetRenderingTest::initTestCase()
     QOV_ztnv7::CStorageLocation::setDataDirectory(QDir::homePath() + QStringLiteral("/data"));
     PresetEnvironment::setLanguageAbbreviation(QStringLiteral("en"));
     Qov::Engine::Configuration configuration;
-    configuration.grainDataPath = QOV_ENGINE_DATA_DIR "/lsn.gpa";
-    configuration.texturesPackPath = QOV_ENGINE_DATA_DIR "/Resources/Textures.lua";
-    configuration.defectsPackPath = QOV_ENGINE_DATA_DIR "/Resources/Defects.lua";
-    configuration.framesPackPath = QOV_ENGINE_DATA_DIR "/Resources/Frames.lua";
+    configuration.grainDataPath = QovBuildTree::path(QOV_ENGINE_DATA_DIR) + "/lsn.gpa";
+    configuration.texturesPackPath = QovBuildTree::path(QOV_ENGINE_DATA_DIR) + "/Resources/Textures.lua";
+    configuration.defectsPackPath = QovBuildTree::path(QOV_ENGINE_DATA_DIR) + "/Resources/Defects.lua";
+    configuration.framesPackPath = QovBuildTree::path(QOV_ENGINE_DATA_DIR) + "/Resources/Frames.lua";
     QCOMPARE(Qov::Engine::Initialize(configuration), int(Qov::Engine::kStarted));
 
     const QString path = QovTest::testDataDir() + QStringLiteral("/photos/canon_eos_6d_adobergb_small.jpg");

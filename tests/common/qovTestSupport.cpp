@@ -1,5 +1,7 @@
 #include "qovTestSupport.h"
 
+#include <qovBuildTree.h>
+
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -46,7 +48,7 @@ QString isolateEnvironment()
 QString testDataDir()
 {
     const QString fromEnv = qEnvironmentVariable("QOV_TEST_DATA_DIR");
-    return fromEnv.isEmpty() ? QStringLiteral(QOV_SOURCE_DIR "/tests/data") : fromEnv;
+    return fromEnv.isEmpty() ? QovBuildTree::qPath(QOV_SOURCE_DIR) + QStringLiteral("/tests/data") : fromEnv;
 }
 
 QByteArray sanitizerOptionsLeavingCrashSignals(const QByteArray& current)

@@ -5,6 +5,8 @@
 
 #include "photoshopHostSimulator.h"
 
+#include <qovBuildTree.h>
+
 #include <qovTestSupport.h>
 
 #include <QDir>
@@ -34,10 +36,10 @@ public:
     {
         const QString folder = m_root.path() + "/install";
         QDir().mkpath(folder);
-        QFile::link(QStringLiteral(QOV_FILTER_LIBRARY), folder + "/PhotoshopPlugin-filter64ztnv7.so");
+        QFile::link(QovBuildTree::qPath(QOV_FILTER_LIBRARY), folder + "/PhotoshopPlugin-filter64ztnv7.so");
         if (withConnector)
-            QFile::link(QStringLiteral(QOV_CONNECTOR_LIBRARY), folder + "/PhotoshopPlugin-connectorztnv7.so");
-        QFile::link(QStringLiteral(QOV_STUB_ZTNV7), folder + "/ztnv7");
+            QFile::link(QovBuildTree::qPath(QOV_CONNECTOR_LIBRARY), folder + "/PhotoshopPlugin-connectorztnv7.so");
+        QFile::link(QovBuildTree::qPath(QOV_STUB_ZTNV7), folder + "/ztnv7");
         const QString machine = m_root.path() + "/machine";
         QDir().mkpath(machine + "/Qov Labs");
         if (withSettings) {
@@ -199,13 +201,13 @@ void TestPhotoshopFilter::propertyListAndTerminologyBytes()
 void TestPhotoshopFilter::exportsOnlyItsEntryPoint()
 {
     QProcess nm;
-    nm.start("nm", {"-D", "--defined-only", QStringLiteral(QOV_FILTER_LIBRARY)});
+    nm.start("nm", {"-D", "--defined-only", QovBuildTree::qPath(QOV_FILTER_LIBRARY)});
     QVERIFY(nm.waitForFinished());
     const QStringList lines = QString::fromLatin1(nm.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 1);
     QVERIFY(lines.first().endsWith(" T PluginMain"));
     QProcess readelf;
-    readelf.start("readelf", {"-d", QStringLiteral(QOV_FILTER_LIBRARY)});
+    readelf.start("readelf", {"-d", QovBuildTree::qPath(QOV_FILTER_LIBRARY)});
     QVERIFY(readelf.waitForFinished());
     const QString dynamic = QString::fromLatin1(readelf.readAllStandardOutput());
     QVERIFY2(!dynamic.contains("Qt6") && !dynamic.contains("UtilsDll") && !dynamic.contains("connector"),

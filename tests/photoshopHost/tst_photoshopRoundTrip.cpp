@@ -5,6 +5,8 @@
 
 #include "photoshopHostSimulator.h"
 
+#include <qovBuildTree.h>
+
 #include <qovTestSupport.h>
 
 #include <QDir>
@@ -25,9 +27,9 @@ public:
     {
         const QString folder = m_root.path() + "/install";
         QDir().mkpath(folder);
-        QFile::link(QStringLiteral(QOV_FILTER_LIBRARY), folder + "/PhotoshopPlugin-filter64ztnv7.so");
-        QFile::link(QStringLiteral(QOV_CONNECTOR_LIBRARY), folder + "/PhotoshopPlugin-connectorztnv7.so");
-        QFile::link(QStringLiteral(QOV_REAL_ZTNV7), folder + "/ztnv7");
+        QFile::link(QovBuildTree::qPath(QOV_FILTER_LIBRARY), folder + "/PhotoshopPlugin-filter64ztnv7.so");
+        QFile::link(QovBuildTree::qPath(QOV_CONNECTOR_LIBRARY), folder + "/PhotoshopPlugin-connectorztnv7.so");
+        QFile::link(QovBuildTree::qPath(QOV_REAL_ZTNV7), folder + "/ztnv7");
         const QString machine = m_root.path() + "/machine";
         QDir().mkpath(machine + "/Qov Labs");
         QFile settings(machine + "/Qov Labs/Qov Tintora 7.conf");

@@ -8,6 +8,8 @@
 
 #include <vqStandalone/batchProcessing/standaloneBatchDlg.h>
 
+#include <qovBuildTree.h>
+
 #include <backgroundSaver/backgroundSaver.h>
 #include <correctionEngine/CEEngine.h>
 #include <storageLocation/storageLocation.h>
@@ -69,11 +71,11 @@ int main(int argc, char* argv[])
     for (int i = 3; i < argc; ++i)
         photos << QString::fromLocal8Bit(argv[i]);
     QOV_ztnv7::CStorageLocation::setDataDirectory(QDir::homePath() + QStringLiteral("/data"));
-    if (!CeUtils::initializeQovEngine(CeUtils::engineResourcePathsIn(QStringLiteral(QOV_ENGINE_BIN))))
+    if (!CeUtils::initializeQovEngine(CeUtils::engineResourcePathsIn(QovBuildTree::qPath(QOV_ENGINE_BIN))))
         return 1;
     CPresetUtils::installPresetLibraryLookup();
 
-    CBackgroundSaver saver{QStringLiteral(QOV_SAVER_PROGRAM)};
+    CBackgroundSaver saver{QovBuildTree::qPath(QOV_SAVER_PROGRAM)};
     CStandaloneBatchDlg dialog(&saver, nullptr, photos);
     const QString preset = blackAndWhitePreset();
     if (!dialog.selectPreset(preset))

@@ -9,6 +9,8 @@
 
 #include "toolPaths.h"
 
+#include <qovBuildTree.h>
+
 #include <QovFilmOps/filmLooks.h>
 #include <QovFilmOps/filmRenderingOperation.h>
 #include <QovFilmOps/grainOperation.h>
@@ -125,7 +127,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "film_contact_sheet: one photo at most (see --help)\n");
         return 3;
     }
-    const std::string photo = positional.size() > 0 ? positional[0] : QOV_DEFAULT_PHOTO;
+    const std::string photo = positional.size() > 0 ? positional[0] : QovBuildTree::path(QOV_DEFAULT_PHOTO);
     QString tried;
     const std::string dataDir = QovTools::engineDataFolder(&tried).toStdString();
     if (dataDir.empty()) {

@@ -17,6 +17,8 @@
 
 #include "toolPaths.h"
 
+#include <qovBuildTree.h>
+
 #include <correctionEngine/CEutils.h>
 #include <correctionEngine/qovimageproxy.h>
 #include <storageLocation/storageLocation.h>
@@ -80,7 +82,7 @@ struct CCell
 QSet<QString> ownPresetIds()
 {
     QSet<QString> ids;
-    QFile file(QStringLiteral(QOV_OWN_PRESETS_TOML));
+    QFile file(QovBuildTree::qPath(QOV_OWN_PRESETS_TOML));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return ids;
     static const QRegularExpression idLine(QStringLiteral("^id\\s*=\\s*\"([^\"]+)\""));
@@ -218,7 +220,7 @@ int main(int argc, char** argv)
     int longSide = 400;
     int columns = 8;
     QString outPath = QStringLiteral("preset_contact_sheet.png");
-    QString photo = QStringLiteral(QOV_DEFAULT_PHOTO);
+    QString photo = QovBuildTree::qPath(QOV_DEFAULT_PHOTO);
     QStringList only;
     bool dump = false;
     QList<QPair<QString, QString>> overrides;

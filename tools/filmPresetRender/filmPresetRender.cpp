@@ -14,6 +14,8 @@
 #include "processEnd.h"
 #include "toolPaths.h"
 
+#include <qovBuildTree.h>
+
 #include <processEngine/ProcessEngine.h>
 #include <storageLocation/storageLocation.h>
 #include <vqPresets/presetUtils.h>
@@ -50,7 +52,7 @@ int main(int argc, char** argv)
         QTextStream(stderr) << "film_preset_render: too many arguments (see --help)\n";
         return 3;
     }
-    const QString photo = args.size() > 1 ? args.at(1) : QStringLiteral(QOV_DEFAULT_RAW);
+    const QString photo = args.size() > 1 ? args.at(1) : QovBuildTree::qPath(QOV_DEFAULT_RAW);
     const QString presetId = args.size() > 2 ? args.at(2) : QStringLiteral("KodakTriX400");
     const QString output =
         args.size() > 3 ? args.at(3)

@@ -7,6 +7,8 @@
 
 #include "galleryPages.h"
 
+#include <qovBuildTree.h>
+
 #include <colorCombo/colorComboBox.h>
 #include <comboWrappers/treeComboBoxWrapper.h>
 #include <correctionEngine/CEEngine.h>
@@ -36,7 +38,7 @@
 
 namespace {
 
-const QString kDataDir = QStringLiteral(QOV_ENGINE_DATA_DIR);
+const QString kDataDir = QovBuildTree::qPath(QOV_ENGINE_DATA_DIR);
 // The rendering the page switches to before its screenshot.
 const QString kShownRendering = QStringLiteral("KodakTriX400");
 

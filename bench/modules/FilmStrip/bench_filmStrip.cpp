@@ -14,6 +14,8 @@
 
 #include "engineStart.h"
 
+#include <qovBuildTree.h>
+
 #include <FilmStrip/FilmModel.h>
 #include <FilmStrip/FilmView.h>
 #include <FilmStrip/FilmWidget.h>
@@ -130,7 +132,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QTextStream out(stdout);
-    const QString photo = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(QOV_BENCH_PHOTO);
+    const QString photo = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QovBuildTree::qPath(QOV_BENCH_PHOTO);
     if (!QFile::exists(photo)) {
         out << "No photo " << photo << " (make it with ../shared/bench/peers/make_inputs.sh)\n";
         return 2;
@@ -138,7 +140,7 @@ int main(int argc, char** argv)
     QTemporaryDir userData;
     QOV_ztnv7::CStorageLocation::setDataDirectory(userData.path());
     QOV_ztnv7::CSettings().setValue(QLatin1String(MainWindowSettingsKeys::kShowPresetsInTwoColumns), true);
-    if (!QovTools::startEngine(QStringLiteral(QOV_ENGINE_DATA_DIR))) {
+    if (!QovTools::startEngine(QovBuildTree::qPath(QOV_ENGINE_DATA_DIR))) {
         out << "The correction engine did not start\n";
         return 2;
     }

@@ -10,6 +10,8 @@
 #include "benchFilmLook.h"
 #include "benchSaverProcess.h"
 
+#include <qovBuildTree.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -82,7 +84,7 @@ bool runBatch(CBackgroundSaver& saver, const QString& photo, const QString& outF
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    const QString photo = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(QOV_BENCH_PHOTO);
+    const QString photo = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QovBuildTree::qPath(QOV_BENCH_PHOTO);
     if (!QFile::exists(photo)) {
         std::fprintf(stderr, "bench_backgroundSave: no photo at %s\n", qPrintable(photo));
         return 1;
@@ -91,7 +93,7 @@ int main(int argc, char* argv[])
     const QString outFolder = argc > 2 ? QString::fromLocal8Bit(argv[2]) : scratch.path();
 
     QovBench::CLoopGapWatch gaps;
-    CBackgroundSaver saver{QStringLiteral(QOV_SAVER_PROGRAM)};
+    CBackgroundSaver saver{QovBuildTree::qPath(QOV_SAVER_PROGRAM)};
     const Qov::Dictionary look = QovBench::filmLook();
     int failed = 0;
     gaps.start();

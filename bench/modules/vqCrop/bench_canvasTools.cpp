@@ -13,6 +13,8 @@
 
 #include "benchEditorWindow.h"
 
+#include <qovBuildTree.h>
+
 #include <keys/processingIds.h>
 #include <vqCorrection/CorrectionHost.h>
 #include <vqCrop/CropCorrection.h>
@@ -218,8 +220,8 @@ void benchCropApply(QTextStream& out, CMainWindow& window, CProcessEngine& engin
 
 int main(int argc, char** argv)
 {
-    const QString photo = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(QOV_BENCH_PHOTO);
-    return runInEditorWindow(argc, argv, photo, QStringLiteral(QOV_FALLBACK_PHOTO), QStringLiteral(QOV_ENGINE_BIN),
+    const QString photo = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QovBuildTree::qPath(QOV_BENCH_PHOTO);
+    return runInEditorWindow(argc, argv, photo, QovBuildTree::qPath(QOV_FALLBACK_PHOTO), QovBuildTree::qPath(QOV_ENGINE_BIN),
                              [](QTextStream& out, CMainWindow& window, CProcessEngine& engine) {
                                  // The sharp region and the strip's thumbnails first.
                                  runFor(3000);

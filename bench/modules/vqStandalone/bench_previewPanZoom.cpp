@@ -10,6 +10,8 @@
 #include "engineStart.h"
 #include "toolPaths.h"
 
+#include <qovBuildTree.h>
+
 #include <benchMedian.h>
 #include <graphicView/StyledGraphicsView.h>
 #include <previewViews/HistogramView.h>
@@ -57,7 +59,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QTextStream out(stdout);
-    const QString photo = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(QOV_BENCH_PHOTO);
+    const QString photo = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QovBuildTree::qPath(QOV_BENCH_PHOTO);
     QString tried;
     const QString dataDir = QovTools::engineDataFolder(&tried);
     if (dataDir.isEmpty() || !QFileInfo::exists(photo)) {

@@ -8,6 +8,8 @@
 #include <treeCombo/treeComboBox.h>
 #include <treeCombo/treeView.h>
 
+#include <qovBuildTree.h>
+
 #include <QovFilmOps/filmLooks.h>
 
 #include <QApplication>
@@ -38,7 +40,7 @@ protected:
 QStandardItemModel* catalogueModel(QObject* parent, int* renderings)
 {
     auto* model = new QStandardItemModel(parent);
-    const auto looks = Qov::Film::CFilmLooks::load(std::string(QOV_ENGINE_DATA_DIR) + "/FilmLooks.lua");
+    const auto looks = Qov::Film::CFilmLooks::load(QovBuildTree::path(QOV_ENGINE_DATA_DIR) + "/FilmLooks.lua");
     *renderings = 0;
     if (!looks)
         return model;

@@ -9,6 +9,8 @@
 #include <QovCodecs/codecs.h>
 #include <QovCodecs/colourProfile.h>
 
+#include <qovBuildTree.h>
+
 #include "benchSupport.h"
 
 #include <sched.h>
@@ -33,7 +35,7 @@ int main(int argc, char** argv)
 {
     // "preview": only the preview figure, many times (for a profiler).
     const bool previewOnly = argc > 1 && std::string(argv[1]) == "preview";
-    const std::string path = std::string(QOV_TEST_DATA_DIR) + "/photos/canon_powershot_a85_orient8.jpg";
+    const std::string path = QovBuildTree::path(QOV_TEST_DATA_DIR) + "/photos/canon_powershot_a85_orient8.jpg";
     Qov::Codecs::CImageBuffer photo;
     Qov::Codecs::CMetadata metadata;
     if (!Qov::Codecs::loadFull(path, {}, photo, metadata).ok()) {

@@ -12,6 +12,8 @@
 #include <QovCodecs/codecs.h>
 #include <QovCodecs/colourProfile.h>
 
+#include <qovBuildTree.h>
+
 #include "benchSupport.h"
 
 #include <sched.h>
@@ -80,7 +82,7 @@ int main(int argc, char** argv)
     const std::string only = argc > 1 ? argv[1] : "";
     // A second argument "preview": only previews, many times.
     const bool previewOnly = argc > 2 && std::string(argv[2]) == "preview";
-    const std::string data = QOV_ENGINE_DATA_DIR;
+    const std::string data = QovBuildTree::path(QOV_ENGINE_DATA_DIR);
     Qov::Engine::Configuration configuration;
     configuration.grainDataPath = data + "/lsn.gpa";
     configuration.framesPackPath = data + "/Resources/Frames.lua";
@@ -88,7 +90,7 @@ int main(int argc, char** argv)
     configuration.defectsPackPath = data + "/Resources/Defects.lua";
     Qov::Engine::Initialize(configuration);
 
-    const std::string path = std::string(QOV_TEST_DATA_DIR) + "/photos/canon_powershot_a85_orient8.jpg";
+    const std::string path = QovBuildTree::path(QOV_TEST_DATA_DIR) + "/photos/canon_powershot_a85_orient8.jpg";
     Qov::Codecs::CImageBuffer photo;
     Qov::Codecs::CMetadata metadata;
     if (!Qov::Codecs::loadFull(path, {}, photo, metadata).ok()) {

@@ -17,6 +17,8 @@
 
 #include "benchFilmLook.h"
 
+#include <qovBuildTree.h>
+
 #include <Qov/Agent.h>
 #include <Qov/Engine.h>
 #include <Qov/RenderSource.h>
@@ -353,7 +355,7 @@ int runBanded(const std::vector<uint8_t>& bytes, const std::string& outPath, boo
 int main(int argc, char** argv)
 {
     const auto processStart = Clock::now();
-    std::string dataFolder = QOV_ENGINE_DATA_DIR;
+    std::string dataFolder = QovBuildTree::path(QOV_ENGINE_DATA_DIR);
     bool whole = false;
     int arg = 1;
     for (; arg < argc; ++arg) {

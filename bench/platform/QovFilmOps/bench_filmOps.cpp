@@ -9,6 +9,8 @@
 #include <QovFilmOps/grainOperation.h>
 #include <QovFilmOps/lightLeakOperation.h>
 
+#include <qovBuildTree.h>
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -28,7 +30,7 @@ constexpr int kTile = 512;
 
 std::string dataDir()
 {
-    return QOV_ENGINE_DATA_DIR;
+    return QovBuildTree::path(QOV_ENGINE_DATA_DIR);
 }
 
 std::vector<float> makePicture(int w, int h)

@@ -6,6 +6,8 @@
 
 #include <QovFilmOps/filmAssets.h>
 
+#include <qovBuildTree.h>
+
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -16,7 +18,7 @@ const char* const kImages[] = {"Textures/texture01.png", "Defects/lightleak02.pn
 
 std::string imagePath(int index)
 {
-    return std::string(QOV_ENGINE_DATA_DIR) + "/Resources/" + kImages[index];
+    return QovBuildTree::path(QOV_ENGINE_DATA_DIR) + "/Resources/" + kImages[index];
 }
 
 void wholeImage(benchmark::State& state)

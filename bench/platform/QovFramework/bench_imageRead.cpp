@@ -4,6 +4,8 @@
 
 #include <Qov/ImageFramework.h>
 
+#include <qovBuildTree.h>
+
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -12,7 +14,7 @@ namespace {
 
 std::string photo(const char* name)
 {
-    return std::string(QOV_TEST_DATA_DIR) + "/photos/" + name;
+    return QovBuildTree::path(QOV_TEST_DATA_DIR) + "/photos/" + name;
 }
 
 const Qov::Image& decodedPhoto()

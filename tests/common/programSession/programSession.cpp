@@ -1,5 +1,7 @@
 #include "programSession.h"
 
+#include <qovBuildTree.h>
+
 #include <qovTestSupport.h>
 
 #include <correctionEngine/CEEngine.h>
@@ -43,7 +45,7 @@ void CProgramSession::startHome(const QString& dataFolder)
 
 QString CProgramSession::buildEngineData()
 {
-    return QStringLiteral(QOV_ENGINE_BIN);
+    return QovBuildTree::qPath(QOV_ENGINE_BIN);
 }
 
 bool CProgramSession::startEngine(const QString& dataFolder)

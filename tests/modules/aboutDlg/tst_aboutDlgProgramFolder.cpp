@@ -1,5 +1,7 @@
 #include <qovTestSupport.h>
 
+#include <qovBuildTree.h>
+
 #include <aboutDlg/aboutDlg.h>
 
 #include <QDir>
@@ -16,7 +18,7 @@ private slots:
     void shippedNoticesBesideProgram()
     {
         const QStringList shipped =
-            QDir(QStringLiteral(QOV_SHIPPED_LICENSES_DIR)).entryList(QStringList{QStringLiteral("*.txt")});
+            QDir(QovBuildTree::qPath(QOV_SHIPPED_LICENSES_DIR)).entryList(QStringList{QStringLiteral("*.txt")});
         QVERIFY(shipped.size() >= 10);
         QVERIFY(QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/Licenses")).exists());
 

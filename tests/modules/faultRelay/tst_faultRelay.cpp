@@ -6,6 +6,8 @@
 #include "faultRelay.h"
 #include "faultRelayDialog.h"
 
+#include <qovBuildTree.h>
+
 #include <qovTestSupport.h>
 #include <stubHttpServer.h>
 
@@ -132,7 +134,7 @@ void TestFaultRelay::programRefusesBadPreferencesPath()
     const int requestsBefore = int(m_server.requests().size());
     const QString bad = m_folder.path() + QStringLiteral("/missing/Preferences.ini");
     QProcess relay;
-    relay.start(QStringLiteral(QOV_FAULT_RELAY_PROGRAM), {QStringLiteral("--preferencesFile"), bad});
+    relay.start(QovBuildTree::qPath(QOV_FAULT_RELAY_PROGRAM), {QStringLiteral("--preferencesFile"), bad});
     QVERIFY(relay.waitForFinished(30000));
     QCOMPARE(relay.exitStatus(), QProcess::NormalExit);
     QCOMPARE(relay.exitCode(), 2);

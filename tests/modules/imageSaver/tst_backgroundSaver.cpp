@@ -13,6 +13,8 @@
 #include <utilsDll/qovConstants.h>
 #include <utilsDll/settings/settings.h>
 
+#include <qovBuildTree.h>
+
 #include <processUsage.h>
 #include <qovTestSupport.h>
 
@@ -162,7 +164,7 @@ void TestBackgroundSaver::init()
             QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)));
     QOV_ztnv7::CSettings().remove(IPC::kImageSaverCrashKey);
     qunsetenv(kFilesAtOnceVariable);
-    m_saver = std::make_unique<CBackgroundSaver>(QStringLiteral(QOV_SAVER_PROGRAM));
+    m_saver = std::make_unique<CBackgroundSaver>(QovBuildTree::qPath(QOV_SAVER_PROGRAM));
 }
 
 void TestBackgroundSaver::cleanup()
@@ -275,7 +277,7 @@ void TestBackgroundSaver::picturesAreTheEditorsWhateverRunsThem()
     m_saver->saveBatchAsJpeg(files, 90);
     QTRY_VERIFY_WITH_TIMEOUT(finished.count() > 0, kSaveWaitMs);
 
-    QVERIFY(CeUtils::initializeQovEngine(CeUtils::engineResourcePathsIn(QStringLiteral(QOV_ENGINE_BIN))));
+    QVERIFY(CeUtils::initializeQovEngine(CeUtils::engineResourcePathsIn(QovBuildTree::qPath(QOV_ENGINE_BIN))));
     const QString reference = m_outputs + QStringLiteral("/editor.jpg");
     {
         CProcessEngine engine;
@@ -526,7 +528,7 @@ void TestBackgroundSaver::saverEndsWhenTheMainProgramGoes()
     environment.insert(QString::fromLatin1(IPC::kTokenEnvironmentVariable), QString::fromLatin1(token));
     environment.insert(QString::fromLatin1(IPC::kPortEnvironmentVariable), QString::number(mainProgram->port()));
     saver.setProcessEnvironment(environment);
-    saver.start(QStringLiteral(QOV_SAVER_PROGRAM), QStringList());
+    saver.start(QovBuildTree::qPath(QOV_SAVER_PROGRAM), QStringList());
     QVERIFY(proved.wait(kSaveWaitMs));
     QVERIFY(saver.state() == QProcess::Running);
     mainProgram.reset();

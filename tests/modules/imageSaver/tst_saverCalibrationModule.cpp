@@ -16,6 +16,8 @@
 #include <processEngine/ProcessEngine.h>
 #include <storageLocation/storageLocation.h>
 
+#include <qovBuildTree.h>
+
 #include <imageComparison.h>
 #include <qovTestSupport.h>
 
@@ -138,13 +140,13 @@ void TestSaverCalibrationModule::initTestCase()
     // counts as a large picture against the memory cap).
     qputenv("QOV_SAVER_FILES_AT_ONCE", "2");
     qputenv("QOV_SAVER_MEMORY_CAP_MIB", "4096");
-    m_saver = std::make_unique<CBackgroundSaver>(QStringLiteral(QOV_SAVER_PROGRAM));
+    m_saver = std::make_unique<CBackgroundSaver>(QovBuildTree::qPath(QOV_SAVER_PROGRAM));
 
     // This process's engine (with the saver's settings) and calibration
     // manager, as the window has them: a list naming the lenses and the raw
     // photo's module installed.
     CeUtils::EngineResourcePaths engineFiles;
-    engineFiles.featureToggles = QFileInfo(QStringLiteral(QOV_SAVER_PROGRAM)).dir().filePath(QStringLiteral("HN7.lua"));
+    engineFiles.featureToggles = QFileInfo(QovBuildTree::qPath(QOV_SAVER_PROGRAM)).dir().filePath(QStringLiteral("HN7.lua"));
     QVERIFY(CeUtils::initializeQovEngine(engineFiles));
     QVERIFY(Qov::CAFList::EntryForCamera("Canon", "Canon EOS 6D", "EF24-105mm f/4L IS USM", m_rawEntry));
     const std::vector<Qov::CAFList::Entry> listed{m_entry, m_otherLens, m_rawEntry};

@@ -5,6 +5,8 @@
 #include "qovTestSupport.h"
 #include "rawProcess.h"
 
+#include <qovBuildTree.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,7 +15,7 @@
 
 namespace {
 
-const QByteArray kProgram = QOV_LR_PRESET_SCRIBE;
+const QByteArray kProgram = QByteArray::fromStdString(QovBuildTree::path(QOV_LR_PRESET_SCRIBE));
 const QByteArray kFailurePrefix = "Failed to do stuff: ";
 
 // The values of the golden preset, in argument order 2 to 7.
@@ -50,7 +52,7 @@ struct SHostView
 SHostView readInHost(const QString& presetPath)
 {
     const QovTest::SRawRun run = QovTest::runRaw(QOV_LUA54,
-                                                 {QOV_HOST_SIMULATOR, "dump", QFile::encodeName(presetPath)});
+                                                 {QByteArray::fromStdString(QovBuildTree::path(QOV_HOST_SIMULATOR)), "dump", QFile::encodeName(presetPath)});
     return {run.exitCode, run.output.split('\0')};
 }
 
@@ -101,7 +103,7 @@ void CLrPresetScribeTest::writesTheGoldenPresetForPlainValues()
 
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.output, expectedRecordHead(arguments) + "\n");
-    const QByteArray golden = QovTest::readFile(QOV_GOLDEN_DIR "/plainValues.lrtemplate");
+    const QByteArray golden = QovTest::readFile(QovBuildTree::qPath(QOV_GOLDEN_DIR) + "/plainValues.lrtemplate");
     QVERIFY(!golden.isEmpty());
     QCOMPARE(QovTest::readFile(path), golden);
     qsizetype valueBytes = 0;
@@ -195,7 +197,7 @@ void CLrPresetScribeTest::replacesAnExistingPresetWhole()
     const QovTest::SRawRun run = QovTest::runRaw(kProgram, argumentsFor(path, kPlainValues));
 
     QCOMPARE(run.exitCode, 0);
-    QCOMPARE(QovTest::readFile(path), QovTest::readFile(QOV_GOLDEN_DIR "/plainValues.lrtemplate"));
+    QCOMPARE(QovTest::readFile(path), QovTest::readFile(QovBuildTree::qPath(QOV_GOLDEN_DIR) + "/plainValues.lrtemplate"));
     QCOMPARE(modeOf(path), 0644u);
     QCOMPARE(entriesOf(folder), QStringList{"t.lrtemplate"});
 }
@@ -339,7 +341,7 @@ void CLrPresetScribeTest::hostStartsTheEditorNamedInThePreset()
     const QString work = folder + "/host work";
     QVERIFY(QDir().mkpath(work));
 
-    const QovTest::SRawRun run = QovTest::runRaw(QOV_LUA54, {QOV_HOST_SIMULATOR, "edit", QFile::encodeName(preset),
+    const QovTest::SRawRun run = QovTest::runRaw(QOV_LUA54, {QByteArray::fromStdString(QovBuildTree::path(QOV_HOST_SIMULATOR)), "edit", QFile::encodeName(preset),
                                                              QFile::encodeName(photo), QFile::encodeName(work)});
 
     QCOMPARE(run.exitCode, 7); // the editor's own exit code: the host waited for it

@@ -1,5 +1,7 @@
 #include "engineTestUtil.h"
 
+#include <qovBuildTree.h>
+
 #include <Qov/Engine.h>
 #include <Qov/ValueArray.h>
 
@@ -86,7 +88,7 @@ private:
 
 void CFilmPipelineTest::initTestCase()
 {
-    QCOMPARE(EngineTest::startEngineWithFilmData(QOV_ENGINE_DATA_DIR), int(Qov::Engine::kStarted));
+    QCOMPARE(EngineTest::startEngineWithFilmData(QovBuildTree::path(QOV_ENGINE_DATA_DIR)), int(Qov::Engine::kStarted));
     Qov::Codecs::CMetadata metadata;
     const std::string path = (QovTest::testDataDir() + "/photos/" + kPhoto).toStdString();
     QVERIFY(Qov::Codecs::loadFull(path, {}, m_photoBuffer, metadata).ok());

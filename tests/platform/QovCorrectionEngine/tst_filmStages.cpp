@@ -1,5 +1,7 @@
 #include "engineTestUtil.h"
 
+#include <qovBuildTree.h>
+
 #include <Qov/Engine.h>
 
 #include <QtTest>
@@ -80,7 +82,7 @@ private slots:
 
 void CFilmStagesTest::initTestCase()
 {
-    QCOMPARE(EngineTest::startEngineWithFilmData(QOV_ENGINE_DATA_DIR), int(Qov::Engine::kStarted));
+    QCOMPARE(EngineTest::startEngineWithFilmData(QovBuildTree::path(QOV_ENGINE_DATA_DIR)), int(Qov::Engine::kStarted));
 }
 
 void CFilmStagesTest::cleanupTestCase()

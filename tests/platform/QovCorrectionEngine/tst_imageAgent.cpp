@@ -1,5 +1,7 @@
 #include "engineTestUtil.h"
 
+#include <qovBuildTree.h>
+
 #include <Qov/CAFList.h>
 #include <Qov/CalibrationModule.h>
 #include <Qov/Engine.h>
@@ -417,7 +419,7 @@ void CImageAgentTest::maskChannelShowsBrushStroke()
 // "canBeOutside"; unknown and empty names cannot be outside.
 void CImageAgentTest::framePackLoadsEveryFrame()
 {
-    const QString path = QStringLiteral(QOV_BIN_DIR) + "/Resources/Frames.lua";
+    const QString path = QovBuildTree::qPath(QOV_BIN_DIR) + "/Resources/Frames.lua";
     const QString text = QovTest::readTextFile(path);
     QVERIFY(!text.isEmpty());
     Qov::FramePack pack;

@@ -5,6 +5,8 @@
 
 #include "engineTestUtil.h"
 
+#include <qovBuildTree.h>
+
 #include <QovFilmOps/filmLooks.h>
 
 #include <QtTest>
@@ -73,7 +75,7 @@ class CLookClippingTest : public QObject
 private slots:
     void initTestCase()
     {
-        QCOMPARE(EngineTest::startEngineWithFilmData(QOV_ENGINE_DATA_DIR), int(Qov::Engine::kStarted));
+        QCOMPARE(EngineTest::startEngineWithFilmData(QovBuildTree::path(QOV_ENGINE_DATA_DIR)), int(Qov::Engine::kStarted));
         m_source = photoSource(kPortrait);
         QVERIFY(m_source);
         QCOMPARE(m_source->width(), 512);
@@ -98,7 +100,7 @@ private slots:
         QTest::addColumn<QString>("family");
         QTest::addColumn<bool>("mono");
         std::string error;
-        const auto looks = Qov::Film::CFilmLooks::load(std::string(QOV_ENGINE_DATA_DIR) + "/FilmLooks.lua", &error);
+        const auto looks = Qov::Film::CFilmLooks::load(QovBuildTree::path(QOV_ENGINE_DATA_DIR) + "/FilmLooks.lua", &error);
         QVERIFY2(looks, error.c_str());
         QVERIFY(looks->looks().size() > 50);
         for (const auto& [id, look] : looks->looks())

@@ -6,6 +6,8 @@
 #include "engineTestUtil.h"
 #include "pipeline.h"
 
+#include <qovBuildTree.h>
+
 #include <Qov/Engine.h>
 #include <Qov/RenderSource.h>
 #include <QovParameterTable/parameterTable.h>
@@ -43,7 +45,7 @@ class CParametersReadTest : public QObject
 private slots:
     void initTestCase()
     {
-        QCOMPARE(EngineTest::startEngineWithFilmData(QOV_ENGINE_DATA_DIR), int(Qov::Engine::kStarted));
+        QCOMPARE(EngineTest::startEngineWithFilmData(QovBuildTree::path(QOV_ENGINE_DATA_DIR)), int(Qov::Engine::kStarted));
     }
     void cleanupTestCase() { Qov::Engine::Finalize(); }
 

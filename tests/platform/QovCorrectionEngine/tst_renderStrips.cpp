@@ -4,6 +4,8 @@
 
 #include "engineTestUtil.h"
 
+#include <qovBuildTree.h>
+
 #include <Qov/Engine.h>
 #include <Qov/Image.h>
 #include <Qov/ImageLoading.h>
@@ -164,7 +166,7 @@ private:
 
 void CRenderStripsTest::initTestCase()
 {
-    QCOMPARE(EngineTest::startEngineWithFilmData(QOV_ENGINE_DATA_DIR), int(Qov::Engine::kStarted));
+    QCOMPARE(EngineTest::startEngineWithFilmData(QovBuildTree::path(QOV_ENGINE_DATA_DIR)), int(Qov::Engine::kStarted));
     const std::string path = (QovTest::testDataDir() + "/photos/" + kPhoto).toStdString();
     QVERIFY(Qov::Codecs::loadFull(path, {}, m_buffer, m_metadata).ok());
     QVERIFY(!m_metadata.iccProfile.empty());

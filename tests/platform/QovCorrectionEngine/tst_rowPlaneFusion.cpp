@@ -5,6 +5,8 @@
 #include "engineTestUtil.h"
 #include "renderer.h"
 
+#include <qovBuildTree.h>
+
 #include <Qov/ValueArray.h>
 
 #include <QtTest>
@@ -68,7 +70,7 @@ private:
 
 void CRowPlaneFusionTest::initTestCase()
 {
-    QCOMPARE(EngineTest::startEngineWithFilmData(QOV_ENGINE_DATA_DIR), int(Qov::Engine::kStarted));
+    QCOMPARE(EngineTest::startEngineWithFilmData(QovBuildTree::path(QOV_ENGINE_DATA_DIR)), int(Qov::Engine::kStarted));
     m_photo = photoSource(kPhoto);
     QVERIFY(m_photo);
 }

@@ -6,6 +6,8 @@
 #include "renderer.h"
 #include "stageCache.h"
 
+#include <qovBuildTree.h>
+
 #include <Qov/Engine.h>
 
 #include <QtTest>
@@ -38,7 +40,7 @@ private slots:
 
 void CStageKeepingTest::initTestCase()
 {
-    QCOMPARE(EngineTest::startEngineWithFilmData(QOV_ENGINE_DATA_DIR), int(Qov::Engine::kStarted));
+    QCOMPARE(EngineTest::startEngineWithFilmData(QovBuildTree::path(QOV_ENGINE_DATA_DIR)), int(Qov::Engine::kStarted));
 }
 
 void CStageKeepingTest::cleanupTestCase()

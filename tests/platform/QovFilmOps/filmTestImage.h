@@ -4,6 +4,8 @@
 
 #include <QovPixelOperation/pixelOperation.h>
 
+#include <qovBuildTree.h>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -12,7 +14,7 @@ namespace FilmTest {
 
 inline std::string dataDir()
 {
-    return QOV_ENGINE_DATA_DIR;
+    return QovBuildTree::path(QOV_ENGINE_DATA_DIR);
 }
 
 // An interleaved linear RGB picture.

@@ -1,5 +1,7 @@
 #include <qovTestSupport.h>
 
+#include <qovBuildTree.h>
+
 #include <QovParameterTable/parameterTable.h>
 
 #include <QCoreApplication>
@@ -34,7 +36,7 @@ CRun generate(const QByteArray& table, const QByteArray& keyList = {})
     const QString output = folder.filePath(QStringLiteral("table.cpp"));
     if (!writeFile(input, table) || (!keyList.isEmpty() && !writeFile(keyListInput, keyList)))
         return {};
-    QStringList arguments{QStringLiteral(QOV_TABLE_GENERATOR)};
+    QStringList arguments{QovBuildTree::qPath(QOV_TABLE_GENERATOR)};
     if (!keyList.isEmpty())
         arguments << QStringLiteral("--key-list") << input << keyListInput << output;
     else

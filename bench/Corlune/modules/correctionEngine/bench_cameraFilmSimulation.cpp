@@ -8,6 +8,8 @@
 
 #include <correctionEngine/cameraFilmSimulation.h>
 
+#include <qovBuildTree.h>
+
 #include <Qov/CameraRendering.h>
 
 #include <QFile>
@@ -24,7 +26,7 @@ namespace {
 
 std::string photo(const char* name)
 {
-    return std::string(QOV_TEST_DATA_DIR) + "/photos/" + name;
+    return QovBuildTree::path(QOV_TEST_DATA_DIR) + "/photos/" + name;
 }
 
 // Sets the camera's film mode (classic chrome) in the file's maker note, taking the

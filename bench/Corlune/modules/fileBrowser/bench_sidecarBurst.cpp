@@ -12,6 +12,8 @@
 #include "benchGuiGaps.h"
 #include "engineStart.h"
 
+#include <qovBuildTree.h>
+
 #include <fileBrowser/FileBrowserModel.h>
 #include <fileBrowser/FileBrowserTypes.h>
 #include <fileBrowser/views/FileBrowserView.h>
@@ -68,7 +70,7 @@ int main(int argc, char* argv[])
     QTemporaryDir folder;
     QOV_ztnv7::CStorageLocation::setDataDirectory(userData.path());
     QOV_ztnv7::CSettings().setValue(FileBrowserSettingsKeys::kCacheLocation, userData.filePath("DiskCache"));
-    if (!QovTools::startEngine(QStringLiteral(QOV_ENGINE_DATA_DIR))) {
+    if (!QovTools::startEngine(QovBuildTree::qPath(QOV_ENGINE_DATA_DIR))) {
         out << "The correction engine did not start\n";
         return 2;
     }

@@ -16,6 +16,8 @@
 
 #include "engineStart.h"
 
+#include <qovBuildTree.h>
+
 #include <fileBrowser/FileBrowserModel.h>
 #include <fileBrowser/FileBrowserProxyModel.h>
 #include <fileBrowser/FileBrowserTypes.h>
@@ -124,7 +126,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    QString folder = QStringLiteral(QOV_BENCH_FOLDER);
+    QString folder = QovBuildTree::qPath(QOV_BENCH_FOLDER);
     if (!QDir(folder).exists())
         folder = QStringLiteral("/tmp/peers/in/folder");
     int listCount = 10000;
@@ -137,7 +139,7 @@ int main(int argc, char* argv[])
     QTemporaryDir userData;
     QOV_ztnv7::CStorageLocation::setDataDirectory(userData.path());
     QOV_ztnv7::CSettings().setValue(FileBrowserSettingsKeys::kCacheLocation, userData.filePath("DiskCache"));
-    if (!QovTools::startEngine(QStringLiteral(QOV_ENGINE_DATA_DIR))) {
+    if (!QovTools::startEngine(QovBuildTree::qPath(QOV_ENGINE_DATA_DIR))) {
         out << "The correction engine did not start\n";
         return 2;
     }

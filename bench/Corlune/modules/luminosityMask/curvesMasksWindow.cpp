@@ -17,6 +17,8 @@
 
 #include "curvesMasksWindow.h"
 
+#include <qovBuildTree.h>
+
 #include "benchEditorWindow.h"
 #include "benchMedian.h"
 
@@ -262,10 +264,10 @@ int run(int argc, char** argv)
     std::fflush(stdout);
     // QOV_BENCH_JPEG24 names the 24-megapixel input when it lies elsewhere.
     const QByteArray given = qgetenv("QOV_BENCH_JPEG24");
-    const QString photo = given.isEmpty() ? QStringLiteral(QOV_BENCH_PHOTO) : QString::fromLocal8Bit(given);
+    const QString photo = given.isEmpty() ? QovBuildTree::qPath(QOV_BENCH_PHOTO) : QString::fromLocal8Bit(given);
     std::printf("Photo: %s\n", qPrintable(photo));
     return QovBench::runInEditorWindow(
-        argc, argv, photo, QStringLiteral(QOV_FALLBACK_PHOTO), QStringLiteral(QOV_ENGINE_BIN),
+        argc, argv, photo, QovBuildTree::qPath(QOV_FALLBACK_PHOTO), QovBuildTree::qPath(QOV_ENGINE_BIN),
         [](QTextStream& out, CMainWindow& window, CProcessEngine& engine) {
             window.switchToSettingsTab();
             settle(window, 2000);

@@ -7,6 +7,8 @@
 
 #include <connector/PhotoshopConnectorInterface.h>
 
+#include <qovBuildTree.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -89,8 +91,8 @@ int main(int argc, char* argv[])
     const std::string root = ::mkdtemp(folderTemplate);
     const std::string install = root + "/install";
     ::mkdir(install.c_str(), 0700);
-    if (::symlink(QOV_CONNECTOR_LIBRARY, (install + "/PhotoshopPlugin-connectorztnv7.so").c_str()) != 0
-        || ::symlink(QOV_STUB_ZTNV7, (install + "/ztnv7").c_str()) != 0)
+    if (::symlink(QovBuildTree::path(QOV_CONNECTOR_LIBRARY).c_str(), (install + "/PhotoshopPlugin-connectorztnv7.so").c_str()) != 0
+        || ::symlink(QovBuildTree::path(QOV_STUB_ZTNV7).c_str(), (install + "/ztnv7").c_str()) != 0)
         return 1;
     ::setenv("TMPDIR", root.c_str(), 1);
     void* library = ::dlopen((install + "/PhotoshopPlugin-connectorztnv7.so").c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -13,6 +13,8 @@
 #include "engineStart.h"
 #include "toolPaths.h"
 
+#include <qovBuildTree.h>
+
 #include <interprocessApi/printLinkData.h>
 #include <printing/printsender/printSender.h>
 #include <printmanager/printManager.h>
@@ -219,8 +221,8 @@ int main(int argc, char* argv[])
     QTextStream out(stdout);
     QTemporaryDir scratch;
     const QString photo = QovBench::photo24Megapixels(argc > 1 ? QString::fromLocal8Bit(argv[1])
-                                                               : QStringLiteral(QOV_BENCH_PHOTO),
-                                                      QStringLiteral(QOV_FALLBACK_PHOTO), scratch, out);
+                                                               : QovBuildTree::qPath(QOV_BENCH_PHOTO),
+                                                      QovBuildTree::qPath(QOV_FALLBACK_PHOTO), scratch, out);
     QString tried;
     const QString dataDir = QovTools::engineDataFolder(&tried);
     if (photo.isEmpty() || dataDir.isEmpty()) {
@@ -326,7 +328,7 @@ int main(int argc, char* argv[])
     {
         const QString pdf = scratch.filePath(QStringLiteral("program.pdf"));
         CPrintSender::Options options;
-        options.program = QStringLiteral(QOV_PRINT_MANAGER);
+        options.program = QovBuildTree::qPath(QOV_PRINT_MANAGER);
         options.preferencesFile = scratch.filePath(QStringLiteral("preferences.ini"));
         options.extraArguments = {QStringLiteral("--printFirstImageTo"), pdf};
         CPrintSender sender(options);

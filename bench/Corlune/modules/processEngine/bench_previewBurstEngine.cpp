@@ -16,6 +16,8 @@
 
 #include "burstSupport.h"
 
+#include <qovBuildTree.h>
+
 #include "benchMedian.h"
 
 #include <correctionEngine/CEEngine.h>
@@ -155,7 +157,7 @@ int main(int argc, char** argv)
         std::printf("the engine did not start\n");
         return 1;
     }
-    const QString source = QStringLiteral(QOV_BENCH_DATA_DIR "/photos/canon_powershot_a85_orient8.jpg");
+    const QString source = QovBuildTree::qPath(QOV_BENCH_DATA_DIR) + QStringLiteral("/photos/canon_powershot_a85_orient8.jpg");
     const QImage photo(source);
     const QString big = dir.filePath(QStringLiteral("24mp.jpg"));
     if (photo.isNull()

@@ -18,6 +18,8 @@
 #include "benchMedian.h"
 #include "processEnd.h"
 
+#include <qovBuildTree.h>
+
 #include <correctionEngine/CEEngine.h>
 #include <processEngine/ProcessEngine.h>
 #include <storageLocation/storageLocation.h>
@@ -205,7 +207,7 @@ int main(int argc, char** argv)
             raws << rawsIn(args.at(i));
     }
     if (raws.isEmpty()) {
-        raws << rawsIn(QStringLiteral(QOV_BENCH_DATA_DIR "/photos"));
+        raws << rawsIn(QovBuildTree::qPath(QOV_BENCH_DATA_DIR) + QStringLiteral("/photos"));
         if (QFileInfo::exists(QStringLiteral("/usr/share/doc/rawtran/IMG_5952.CR2")))
             raws << QStringLiteral("/usr/share/doc/rawtran/IMG_5952.CR2");
     }

@@ -12,6 +12,8 @@
 #include "benchFilmLook.h"
 #include "benchSaverProcess.h"
 
+#include <qovBuildTree.h>
+
 #include <vqStandalone/batchProcessing/batchDictionaryBuilder.h>
 #include <vqStandalone/batchProcessing/standaloneBatchDlg.h>
 
@@ -34,7 +36,7 @@ namespace {
 QString defaultInputs()
 {
     const QString local = QStringLiteral("/tmp/peers/in/folder");
-    return QFileInfo(local).isDir() ? local : QStringLiteral(QOV_BENCH_INPUTS);
+    return QFileInfo(local).isDir() ? local : QovBuildTree::qPath(QOV_BENCH_INPUTS);
 }
 
 } // namespace
@@ -57,7 +59,7 @@ int main(int argc, char* argv[])
     QDir().mkpath(batchOut);
     QDir().mkpath(singleOut);
 
-    if (!CeUtils::initializeQovEngine(CeUtils::engineResourcePathsIn(QStringLiteral(QOV_ENGINE_BIN)))) {
+    if (!CeUtils::initializeQovEngine(CeUtils::engineResourcePathsIn(QovBuildTree::qPath(QOV_ENGINE_BIN)))) {
         std::fprintf(stderr, "bench_batch: the engine did not start\n");
         return 1;
     }
@@ -83,7 +85,7 @@ int main(int argc, char* argv[])
     const qint64 prepareGapMs = gaps.longestGapMs();
     CeUtils::releaseQovEngine();
 
-    CBackgroundSaver saver{QStringLiteral(QOV_SAVER_PROGRAM)};
+    CBackgroundSaver saver{QovBuildTree::qPath(QOV_SAVER_PROGRAM)};
     int failed = 0;
     QovBench::CSaverTreeMemoryWatch treeMemory;
     treeMemory.start();
@@ -102,7 +104,7 @@ int main(int argc, char* argv[])
     clock.restart();
     int singleFailed = 0;
     for (const QString& name : std::as_const(photos)) {
-        const int code = QProcess::execute(QStringLiteral(QOV_FILE_BY_FILE_PROGRAM),
+        const int code = QProcess::execute(QovBuildTree::qPath(QOV_FILE_BY_FILE_PROGRAM),
                                            {folder + QLatin1Char('/') + name, singleOut + QLatin1Char('/') + name});
         singleFailed += code == 0 ? 0 : 1;
     }

@@ -18,6 +18,8 @@
 #include "benchGuiGaps.h"
 #include "benchWindowEngines.h"
 
+#include <qovBuildTree.h>
+
 #include <fileBrowser/FileBrowserModel.h>
 #include <fileBrowser/FileBrowserTypes.h>
 #include <fileBrowser/views/FileBrowserView.h>
@@ -206,7 +208,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTextStream out(stdout);
-    const QString source = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(QOV_BENCH_FOLDER);
+    const QString source = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QovBuildTree::qPath(QOV_BENCH_FOLDER);
     // Beside the inputs: hard links cannot cross file systems.
     QTemporaryDir links(QDir(source).absoluteFilePath("../fileBrowserBench-XXXXXX"));
     const QString folder = links.path() + "/Photos";
@@ -216,7 +218,7 @@ int main(int argc, char** argv)
     }
     QOV_ztnv7::CSettings().setValue(FileBrowserSettingsKeys::kCacheLocation, home.path() + "/thumbnailCache");
 
-    QovBench::CBenchEditorWindow session(home.path(), QStringLiteral(QOV_ENGINE_BIN));
+    QovBench::CBenchEditorWindow session(home.path(), QovBuildTree::qPath(QOV_ENGINE_BIN));
     if (!session.isStarted()) {
         out << "The correction engine did not start\n";
         return 0;

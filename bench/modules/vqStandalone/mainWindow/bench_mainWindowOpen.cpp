@@ -10,6 +10,8 @@
 #include "benchMedian.h"
 #include "benchPhoto.h"
 
+#include <qovBuildTree.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -73,7 +75,7 @@ SRun runOnce(const QString& photo, bool welcomePages)
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QElapsedTimer clock;
     clock.start();
-    program.start(QStringLiteral(QOV_ZTNV7), {QStringLiteral("--preferences-file"), preferences, photo});
+    program.start(QovBuildTree::qPath(QOV_ZTNV7), {QStringLiteral("--preferences-file"), preferences, photo});
     if (!program.waitForStarted())
         return run;
     while (clock.elapsed() < kGiveUpMs && program.state() == QProcess::Running) {
@@ -121,12 +123,12 @@ int main(int argc, char** argv)
     QTextStream out(stdout);
     QTemporaryDir scratch;
     const QString photo = QovBench::photo24Megapixels(argc > 1 ? QString::fromLocal8Bit(argv[1])
-                                                               : QStringLiteral(QOV_BENCH_PHOTO),
-                                                      QStringLiteral(QOV_FALLBACK_PHOTO), scratch, out);
+                                                               : QovBuildTree::qPath(QOV_BENCH_PHOTO),
+                                                      QovBuildTree::qPath(QOV_FALLBACK_PHOTO), scratch, out);
     if (photo.isEmpty())
         return 0;
     report(out, QStringLiteral("JPEG 24 MP"), photo);
     report(out, QStringLiteral("JPEG 24 MP, welcome pages shown"), photo, true);
-    report(out, QStringLiteral("raw"), QStringLiteral(QOV_RAW_PHOTO));
+    report(out, QStringLiteral("raw"), QovBuildTree::qPath(QOV_RAW_PHOTO));
     return 0;
 }

@@ -14,6 +14,8 @@
 #include "benchEditorWindow.h"
 #include "benchMedian.h"
 
+#include <qovBuildTree.h>
+
 #include <mainWindow/MainWindow.h>
 #include <previewViews/SplittedPicture.h>
 #include <processEngine/ProcessEngine.h>
@@ -151,9 +153,9 @@ void benchStalls(QTextStream& out, CMainWindow& window)
 
 int main(int argc, char** argv)
 {
-    const QString photo = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(QOV_BENCH_PHOTO);
-    return QovBench::runInEditorWindow(argc, argv, photo, QStringLiteral(QOV_FALLBACK_PHOTO),
-                                       QStringLiteral(QOV_ENGINE_BIN),
+    const QString photo = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QovBuildTree::qPath(QOV_BENCH_PHOTO);
+    return QovBench::runInEditorWindow(argc, argv, photo, QovBuildTree::qPath(QOV_FALLBACK_PHOTO),
+                                       QovBuildTree::qPath(QOV_ENGINE_BIN),
                                        [](QTextStream& out, CMainWindow& window, CProcessEngine& engine) {
                                            // The sharp region and the strip's thumbnails first.
                                            runFor(3000);

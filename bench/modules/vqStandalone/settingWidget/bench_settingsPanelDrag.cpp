@@ -18,6 +18,8 @@
 
 #include "benchMedian.h"
 
+#include <qovBuildTree.h>
+
 #include <settingWidget/SettingsWidget.h>
 #include <ui_SettingsWidget.h>
 
@@ -75,13 +77,13 @@ int main(int argc, char** argv)
 
     QTemporaryDir dir;
     QOV_ztnv7::CStorageLocation::setDataDirectory(dir.path());
-    const QString bin = QStringLiteral(QOV_ENGINE_BIN);
+    const QString bin = QovBuildTree::qPath(QOV_ENGINE_BIN);
     if (!CeUtils::initializeQovEngine(CeUtils::engineResourcePathsIn(bin))) {
         std::printf("the engine did not start\n");
         return 1;
     }
     CPresetUtils::installPresetLibraryLookup();
-    const QString source = QStringLiteral(QOV_BENCH_DATA_DIR "/photos/canon_powershot_a85_orient8.jpg");
+    const QString source = QovBuildTree::qPath(QOV_BENCH_DATA_DIR) + QStringLiteral("/photos/canon_powershot_a85_orient8.jpg");
     const QString big = dir.filePath(QStringLiteral("24mp.jpg"));
     if (!QImage(source).scaled(6000, 4000, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).save(big, "JPEG", 92)) {
         std::printf("cannot make the 24-megapixel picture\n");

@@ -14,6 +14,8 @@
 #include <benchMedian.h>
 #include <widgetBenchmarkMain.h>
 
+#include <qovBuildTree.h>
+
 #include <correctionEngine/CEEngine.h>
 #include <keys/correctionEngineKeys.h>
 #include <processEngine/ProcessEngine.h>
@@ -49,7 +51,7 @@ QString jpeg24(const QTemporaryDir& folder)
 {
     if (const QByteArray given = qgetenv("QOV_BENCH_JPEG24"); !given.isEmpty())
         return QString::fromLocal8Bit(given);
-    QImage image = QImage(QStringLiteral(QOV_TEST_DATA_DIR "/photos/fujifilm_finepix_f40fd.jpg"))
+    QImage image = QImage(QovBuildTree::qPath(QOV_TEST_DATA_DIR) + QStringLiteral("/photos/fujifilm_finepix_f40fd.jpg"))
                        .scaled(6000, 4000, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                        .convertToFormat(QImage::Format_RGB32);
     QRandomGenerator random(24);
@@ -111,8 +113,8 @@ struct CStripOnPhoto
     CStripOnPhoto()
     {
         CeUtils::EngineResourcePaths paths;
-        paths.featureToggles = QStringLiteral(QOV_ENGINE_DATA_DIR "/HN7.lua");
-        paths.grainData = QStringLiteral(QOV_ENGINE_DATA_DIR "/lsn.gpa");
+        paths.featureToggles = QovBuildTree::qPath(QOV_ENGINE_DATA_DIR) + QStringLiteral("/HN7.lua");
+        paths.grainData = QovBuildTree::qPath(QOV_ENGINE_DATA_DIR) + QStringLiteral("/lsn.gpa");
         QOV_ztnv7::CStorageLocation::setDataDirectory(folder.path());
         started = CeUtils::initializeQovEngine(paths);
         CPresetUtils::installPresetLibraryLookup();

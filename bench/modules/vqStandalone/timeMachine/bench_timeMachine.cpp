@@ -12,6 +12,8 @@
 #include <timeMachine/timeMachineModel.h>
 #include <timeMachine/timeMachineReader.h>
 
+#include <qovBuildTree.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -48,7 +50,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QTextStream out(stdout);
-    const QDir pictures(QStringLiteral(QOV_PICTURES_DIR));
+    const QDir pictures(QovBuildTree::qPath(QOV_PICTURES_DIR));
 
     // Reading, as the film strip does when it is built.
     std::vector<double> reads;

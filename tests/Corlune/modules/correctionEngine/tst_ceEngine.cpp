@@ -2,6 +2,8 @@
 #include <qovTestSupport.h>
 #include "fakeEngineRuntime.h"
 
+#include <qovBuildTree.h>
+
 #include <correctionEngine/CEEngine.h>
 #include <keys/settingsKeys.h>
 #include <utilsDll/settings/settings.h>
@@ -17,7 +19,7 @@ using CeUtils::EngineResourcePaths;
 
 namespace {
 
-const QString kProgramDir = QStringLiteral(QOV_PROGRAM_DIR);
+const QString kProgramDir = QovBuildTree::qPath(QOV_PROGRAM_DIR);
 
 QString shippedFeatureToggles()
 {

@@ -1,5 +1,7 @@
 #include <qovTestSupport.h>
 
+#include <qovBuildTree.h>
+
 #include <correctionEngine/framePack.h>
 
 #include <QDir>
@@ -46,7 +48,7 @@ void CFramePackTest::generatedFramePackLoads()
 {
     // The program's own frame pack parses; its photo corners stay over the picture, its film rolls may lie outside.
     CFramePack pack;
-    QVERIFY(pack.load(QStringLiteral(QOV_GENERATED_FRAMES_LUA)));
+    QVERIFY(pack.load(QovBuildTree::qPath(QOV_GENERATED_FRAMES_LUA)));
     QVERIFY(pack.count() >= 30);
     QVERIFY(pack.canBeOutside(QStringLiteral("17")));
     QVERIFY(pack.contains(QStringLiteral("23")));

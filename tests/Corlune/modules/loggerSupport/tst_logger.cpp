@@ -1,5 +1,7 @@
 #include <qovTestSupport.h>
 
+#include <qovBuildTree.h>
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -37,7 +39,7 @@ public:
     {
         QProcess process;
         process.setProcessEnvironment(m_environment);
-        process.start(QStringLiteral(QOV_LOG_WRITER), arguments);
+        process.start(QovBuildTree::qPath(QOV_LOG_WRITER), arguments);
         return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit
                && process.exitCode() == 0;
     }

@@ -1,5 +1,7 @@
 #include "connectorHarness.h"
 
+#include <qovBuildTree.h>
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -10,9 +12,9 @@
 CConnectorHarness::CConnectorHarness(bool withStub)
 {
     const QString library = m_install.path() + "/PhotoshopPlugin-connectorztnv7.so";
-    QFile::link(QStringLiteral(QOV_CONNECTOR_LIBRARY), library);
+    QFile::link(QovBuildTree::qPath(QOV_CONNECTOR_LIBRARY), library);
     if (withStub)
-        QFile::link(QStringLiteral(QOV_STUB_ZTNV7), m_install.path() + "/ztnv7");
+        QFile::link(QovBuildTree::qPath(QOV_STUB_ZTNV7), m_install.path() + "/ztnv7");
     qputenv("TMPDIR", QFile::encodeName(m_temp.path()));
     qputenv("QOV_STUB_REPORT", QFile::encodeName(reportPath()));
     // The connector logs only where the main program made its data folder.

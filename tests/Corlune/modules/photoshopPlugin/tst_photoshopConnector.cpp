@@ -4,6 +4,8 @@
 
 #include "connectorHarness.h"
 
+#include <qovBuildTree.h>
+
 #include <connector/HandOverRules.h>
 #include <connector/PluginImageData.h>
 #include <connector/StandaloneLauncher.h>
@@ -201,7 +203,7 @@ void TestPhotoshopConnector::commandLine()
 void TestPhotoshopConnector::libraryExportsOnlyItsNineFunctions()
 {
     QProcess nm;
-    nm.start("nm", {"-D", "--defined-only", QStringLiteral(QOV_CONNECTOR_LIBRARY)});
+    nm.start("nm", {"-D", "--defined-only", QovBuildTree::qPath(QOV_CONNECTOR_LIBRARY)});
     QVERIFY(nm.waitForFinished());
     QStringList names;
     for (const QString& line : QString::fromLatin1(nm.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
@@ -212,7 +214,7 @@ void TestPhotoshopConnector::libraryExportsOnlyItsNineFunctions()
                                  "getPhotoshopPluginApplication", "getPluginData", "getSize"}));
 
     QProcess readelf;
-    readelf.start("readelf", {"-d", QStringLiteral(QOV_CONNECTOR_LIBRARY)});
+    readelf.start("readelf", {"-d", QovBuildTree::qPath(QOV_CONNECTOR_LIBRARY)});
     QVERIFY(readelf.waitForFinished());
     const QString dynamic = QString::fromLatin1(readelf.readAllStandardOutput());
     QVERIFY(dynamic.contains("NEEDED"));

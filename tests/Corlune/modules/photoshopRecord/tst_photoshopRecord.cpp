@@ -6,6 +6,8 @@
 #include <photoshopRecord/PhotoshopDataStructure.h>
 #include <photoshopRecord/PhotoshopServerDataStructure.h>
 
+#include <qovBuildTree.h>
+
 #include <qovTestSupport.h>
 
 #include <QDir>
@@ -190,14 +192,14 @@ void TestPhotoshopRecord::unknownKeysAreKept()
 void TestPhotoshopRecord::roundTripWithAnotherProcess()
 {
     const QString file = QovTest::scratchFolder("roundTrip") + "/record";
-    QCOMPARE(QProcess::execute(QStringLiteral(QOV_RECORD_PEER), {"create", file}), 0);
+    QCOMPARE(QProcess::execute(QovBuildTree::qPath(QOV_RECORD_PEER), {"create", file}), 0);
     PhotoshopDataStructure record;
     QVERIFY(record.loadData(path(file), true));
     QCOMPARE(record.exitCode(), 3);
     QCOMPARE(record.width(), 3);
     QCOMPARE(record.depth(), 16);
     QCOMPARE(int(record.pixels().size()), 36);
-    QCOMPARE(QProcess::execute(QStringLiteral(QOV_RECORD_PEER), {"answer", file}), 0);
+    QCOMPARE(QProcess::execute(QovBuildTree::qPath(QOV_RECORD_PEER), {"answer", file}), 0);
     PhotoshopDataStructure answer;
     QVERIFY(answer.loadData(path(file), true));
     QCOMPARE(answer.exitCode(), 0);

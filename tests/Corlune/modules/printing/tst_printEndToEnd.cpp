@@ -5,6 +5,8 @@
 #include <programSession.h>
 #include "pdfCheck.h"
 
+#include <qovBuildTree.h>
+
 #include <qovTestSupport.h>
 
 #include <printing/printsender/printSender.h>
@@ -58,7 +60,7 @@ void CPrintEndToEndTest::photoGoesFromTheEngineOntoAPdfPage()
 
     const QString pdf = m_dir.filePath(QStringLiteral("printed.pdf"));
     CPrintSender::Options options;
-    options.program = QStringLiteral(QOV_PRINT_MANAGER);
+    options.program = QovBuildTree::qPath(QOV_PRINT_MANAGER);
     options.preferencesFile = m_dir.filePath(QStringLiteral("preferences.ini"));
     // A loaded machine may keep either program from its socket for a while.
     options.stallTimeout = std::chrono::milliseconds(kWaitMs);

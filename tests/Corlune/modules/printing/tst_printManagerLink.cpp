@@ -4,6 +4,8 @@
 
 #include "printManagerTestSupport.h"
 
+#include <qovBuildTree.h>
+
 #include <logCapture.h>
 #include <qovTestSupport.h>
 
@@ -275,7 +277,7 @@ void CPrintManagerLinkTest::startUpWithoutAnOptionEndsAtOnce()
     QStringList arguments = printManagerArguments(QStringLiteral("a"), QStringLiteral("b"));
     arguments.remove(missing, 2);
     QProcess process;
-    process.start(QStringLiteral(QOV_PRINT_MANAGER), arguments);
+    process.start(QovBuildTree::qPath(QOV_PRINT_MANAGER), arguments);
     QVERIFY(process.waitForFinished(30000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     // -1 as the system reports it.
@@ -289,7 +291,7 @@ void CPrintManagerLinkTest::startUpWithoutAnOptionEndsAtOnce()
 void CPrintManagerLinkTest::startUpWithoutServersLogsAndFinishes()
 {
     QProcess process;
-    process.start(QStringLiteral(QOV_PRINT_MANAGER),
+    process.start(QovBuildTree::qPath(QOV_PRINT_MANAGER),
                   printManagerArguments(QStringLiteral("tst_print_none_a"), QStringLiteral("tst_print_none_b")));
     QVERIFY(process.waitForFinished(30000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
@@ -305,7 +307,7 @@ void CPrintManagerLinkTest::crashCommandLeavesCrashed()
 {
     CFakeMainProgram main;
     QProcess process;
-    process.start(QStringLiteral(QOV_PRINT_MANAGER),
+    process.start(QovBuildTree::qPath(QOV_PRINT_MANAGER),
                   printManagerArguments(main.managerWritesTo(), main.managerReadsFrom()));
     QVERIFY(main.accept());
     QTRY_COMPARE(crashStateOfChild(kKey), QStringLiteral("started"));

@@ -1,5 +1,7 @@
 #include <qovTestSupport.h>
 
+#include <qovBuildTree.h>
+
 #include <interprocessApi/printLinkData.h>
 #include <printing/printsender/printSender.h>
 #include <storageLocation/storageLocation.h>
@@ -27,7 +29,7 @@ struct SenderBench
         qputenv("QOV_FAKE_PRINT_DIR", folder.path().toLocal8Bit());
         qunsetenv("QOV_FAKE_PRINT_GATE");
         CPrintSender::Options options;
-        options.program = QStringLiteral(QOV_FAKE_PRINT_MANAGER);
+        options.program = QovBuildTree::qPath(QOV_FAKE_PRINT_MANAGER);
         options.preferencesFile = folder.filePath(QStringLiteral("preferences.ini"));
         options.stallTimeout = stallTimeout;
         options.hasPrinter = [printer] { return printer; };

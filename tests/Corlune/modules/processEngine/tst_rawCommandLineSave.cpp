@@ -5,6 +5,8 @@
 
 #include "../../../modules/lrPresetScribe/rawProcess.h"
 
+#include <qovBuildTree.h>
+
 #include <qovTestSupport.h>
 #include <testFiles.h>
 
@@ -39,7 +41,7 @@ QStringList rawPhotos()
 // The tool's run with standard error joined to its output.
 QovTest::SRawRun runTool(const QStringList& arguments)
 {
-    QByteArray command = QByteArrayLiteral("exec '" QOV_FILM_PRESET_RENDER "'");
+    QByteArray command = "exec '" + QByteArray::fromStdString(QovBuildTree::path(QOV_FILM_PRESET_RENDER)) + "'";
     for (const QString& argument : arguments)
         command += " '" + QFile::encodeName(argument) + "'";
     return QovTest::runRaw(QByteArrayLiteral("/bin/sh"), {QByteArrayLiteral("-c"), command + " 2>&1"});
@@ -59,7 +61,7 @@ private slots:
             m_toolRuns.insert(raw, runTool({raw, kPreset, toolOutput(raw)}));
         QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("user")));
         QOV_ztnv7::CStorageLocation::setDataDirectory(m_dir.filePath(QStringLiteral("user")));
-        QVERIFY(CeUtils::initializeQovEngine(CeUtils::engineResourcePathsIn(QStringLiteral(QOV_ENGINE_DATA_DIR))));
+        QVERIFY(CeUtils::initializeQovEngine(CeUtils::engineResourcePathsIn(QovBuildTree::qPath(QOV_ENGINE_DATA_DIR))));
         CPresetUtils::installPresetLibraryLookup();
     }
 

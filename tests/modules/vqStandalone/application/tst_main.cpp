@@ -1,5 +1,7 @@
 #include <qovTestSupport.h>
 
+#include <qovBuildTree.h>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -12,7 +14,7 @@ namespace {
 int runProgram(const QStringList& arguments)
 {
     QProcess process;
-    process.start(QStringLiteral(QOV_ZTNV7), arguments);
+    process.start(QovBuildTree::qPath(QOV_ZTNV7), arguments);
     if (!process.waitForFinished(30000)) {
         process.kill();
         return -1000;

@@ -1,5 +1,7 @@
 #include <qovTestSupport.h>
 
+#include <qovBuildTree.h>
+
 #include <vqStandalone/application/QtLocalPeer.h>
 
 #include <QDir>
@@ -13,7 +15,7 @@
 
 namespace {
 
-const QString kProbe = QStringLiteral(QOV_PROBE);
+const QString kProbe = QovBuildTree::qPath(QOV_PROBE);
 
 // A probe process; deleted (and killed if still running) with the test.
 std::unique_ptr<QProcess> startProbe(const QStringList& arguments)

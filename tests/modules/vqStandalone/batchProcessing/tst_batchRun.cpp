@@ -4,6 +4,8 @@
 
 #include "batchPresetChoice.h"
 
+#include <qovBuildTree.h>
+
 #include <programSession.h>
 
 #include <modalAnswerer.h>
@@ -142,7 +144,7 @@ void TestBatchRun::init()
     m_root = QovTest::scratchFolder(QStringLiteral("batch"));
     QDir(pictures()).removeRecursively();
     QOV_ztnv7::CSettings().remove(IPC::kImageSaverCrashKey);
-    m_saver = std::make_unique<CBackgroundSaver>(QStringLiteral(QOV_SAVER_PROGRAM));
+    m_saver = std::make_unique<CBackgroundSaver>(QovBuildTree::qPath(QOV_SAVER_PROGRAM));
 }
 
 void TestBatchRun::cleanup()

@@ -5,6 +5,8 @@
 
 #include <qovTestSupport.h>
 
+#include <qovBuildTree.h>
+
 #include <logCapture.h>
 
 #include <dataModels/CameraMatchingProxyModel.h>
@@ -61,7 +63,7 @@ QSet<QString> luaTableKeys(const QString& path, const QString& table)
 QSet<QString> catalogueIds()
 {
     QSet<QString> ids;
-    QFile file(QStringLiteral(QOV_CATALOGUE_XML));
+    QFile file(QovBuildTree::qPath(QOV_CATALOGUE_XML));
     if (!file.open(QIODevice::ReadOnly))
         return ids;
     QXmlStreamReader xml(&file);
@@ -76,7 +78,7 @@ QSet<QString> catalogueIds()
 QHash<QString, QString> englishNames()
 {
     QHash<QString, QString> names;
-    QFile file(QStringLiteral(QOV_CATALOGUE_TS));
+    QFile file(QovBuildTree::qPath(QOV_CATALOGUE_TS));
     if (!file.open(QIODevice::ReadOnly))
         return names;
     QXmlStreamReader xml(&file);
@@ -266,7 +268,7 @@ void TestTintoraModels::listCounts()
 
 void TestTintoraModels::identifiersAreUniqueAndKnown_data()
 {
-    const QString bin = QStringLiteral(QOV_ENGINE_BIN);
+    const QString bin = QovBuildTree::qPath(QOV_ENGINE_BIN);
     const QSet<QString> renderings = luaTableKeys(bin + QStringLiteral("/FilmLooks.lua"), QStringLiteral("FilmLooks"));
     const QSet<QString> grainFilms = luaTableKeys(bin + QStringLiteral("/lsn.gpa"), QStringLiteral("GrainFilms"));
     const QSet<QString> presets = catalogueIds();

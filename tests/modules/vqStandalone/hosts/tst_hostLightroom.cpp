@@ -5,6 +5,8 @@
 
 #include "hostSimulator.h"
 
+#include <qovBuildTree.h>
+
 #include <programApplication.h>
 
 #include <imageComparison.h>
@@ -164,7 +166,7 @@ void TestHostLightroom::workerStepOfTheProgram()
     QVERIFY(!presetId.isEmpty());
     CPresetUtils::setSessionPreset(QString::fromLatin1(kSession), presetId);
     const int ran = HostSimulator::runProgram(
-        QStringLiteral(QOV_ZTNV7), {QStringLiteral("--plugin-name"), QStringLiteral("lightroom"),
+        QovBuildTree::qPath(QOV_ZTNV7), {QStringLiteral("--plugin-name"), QStringLiteral("lightroom"),
                                     QStringLiteral("--batch-mode"), QStringLiteral("true"), QStringLiteral("--session"),
                                     knownSession ? QString::fromLatin1(kSession) : QStringLiteral("no-such-session"),
                                     QStringLiteral("--process-image"), handed, QStringLiteral("--save-image"), output,

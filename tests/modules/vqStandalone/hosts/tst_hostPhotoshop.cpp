@@ -5,6 +5,8 @@
 
 #include "hostSimulator.h"
 
+#include <qovBuildTree.h>
+
 #include <programApplication.h>
 
 #include <imageComparison.h>
@@ -184,7 +186,7 @@ void TestHostPhotoshop::silentRunHandsBackThePlainRender()
     handOver.pluginData = pluginData;
     QVERIFY(HostSimulator::writeRecord(record, handOver));
 
-    QCOMPARE(HostSimulator::runProgram(QStringLiteral(QOV_ZTNV7), HostSimulator::photoHostArguments(record)), 0);
+    QCOMPARE(HostSimulator::runProgram(QovBuildTree::qPath(QOV_ZTNV7), HostSimulator::photoHostArguments(record)), 0);
     const PhotoAnswer answer = HostSimulator::readAnswer(record);
     QVERIFY(answer.readable);
     QCOMPARE(answer.exitCode, 0);
@@ -242,7 +244,7 @@ void TestHostPhotoshop::hostileRecordsAreNotRewritten()
     QVERIFY(QovTest::writeFile(record, recordBytes));
     QVERIFY(QovTest::writeFile(pixelFile, pixelBytes));
 
-    QCOMPARE(HostSimulator::runProgram(QStringLiteral(QOV_ZTNV7), HostSimulator::photoHostArguments(record)), 255);
+    QCOMPARE(HostSimulator::runProgram(QovBuildTree::qPath(QOV_ZTNV7), HostSimulator::photoHostArguments(record)), 255);
     QCOMPARE(QovTest::readFile(record), recordBytes);
     QCOMPARE(QovTest::readFile(pixelFile), pixelBytes);
     QVERIFY(QDir(m_dir.path()).entryList({QFileInfo(record).fileName() + QStringLiteral(".tmp*")}).isEmpty());
@@ -306,7 +308,7 @@ void TestHostPhotoshopInteractive::interactiveSaveReturnsTheEditAndARepeatGivesI
     again.hostPid = 0;
     again.pluginData = edited.pluginData;
     QVERIFY(HostSimulator::writeRecord(repeat, again));
-    QCOMPARE(HostSimulator::runProgram(QStringLiteral(QOV_ZTNV7), HostSimulator::photoHostArguments(repeat)), 0);
+    QCOMPARE(HostSimulator::runProgram(QovBuildTree::qPath(QOV_ZTNV7), HostSimulator::photoHostArguments(repeat)), 0);
     const PhotoAnswer repeated = HostSimulator::readAnswer(repeat);
     QCOMPARE(repeated.exitCode, 0);
     QCOMPARE(repeated.depth, 16);

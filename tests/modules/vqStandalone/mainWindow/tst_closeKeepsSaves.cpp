@@ -8,6 +8,8 @@
 #include "testApplication.h"
 #include <programWindow.h>
 
+#include <qovBuildTree.h>
+
 #include <modalAnswerer.h>
 #include <processUsage.h>
 
@@ -99,7 +101,7 @@ void CCloseKeepsSavesTest::initTestCase()
     QVERIFY(script.open(QIODevice::WriteOnly));
     script.write(QStringLiteral("#!/bin/sh\nsleep %1\nexec '%2' \"$@\"\n")
                      .arg(kSaverDelaySeconds)
-                     .arg(QStringLiteral(QOV_SAVER_PROGRAM))
+                     .arg(QovBuildTree::qPath(QOV_SAVER_PROGRAM))
                      .toUtf8());
     script.close();
     QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));

@@ -8,6 +8,8 @@
 #include "testApplication.h"
 #include <programWindow.h>
 
+#include <qovBuildTree.h>
+
 #include <modalAnswerer.h>
 #include <stubHttpServer.h>
 #include <usageEvents.h>
@@ -697,7 +699,7 @@ int main(int argc, char* argv[])
     CShellApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
     // The welcome pages load their web view's library from beside the program, as it runs from the build.
-    QCoreApplication::addLibraryPath(QStringLiteral(QOV_ENGINE_BIN));
+    QCoreApplication::addLibraryPath(QovBuildTree::qPath(QOV_ENGINE_BIN));
     CMainWindowShellTest test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

@@ -1,5 +1,7 @@
 #include <qovTestSupport.h>
 
+#include <qovBuildTree.h>
+
 #include <mainWindow/TopToolBarAreas.h>
 #include <mainWindow/toggleButtonIcons.h>
 
@@ -19,7 +21,7 @@ QList<std::pair<QString, QString>> resourceNamesInSources()
 {
     static const QRegularExpression literal(QStringLiteral("\"(:/?icons/[^\"%<>]+\\.(?:svg|png))\""));
     QList<std::pair<QString, QString>> names;
-    QDirIterator files(QStringLiteral(MAIN_WINDOW_SOURCE_DIR), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+    QDirIterator files(QovBuildTree::qPath(MAIN_WINDOW_SOURCE_DIR), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
                        QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString path = files.next();
@@ -49,7 +51,7 @@ private slots:
 void CMainWindowResourcesTest::namesInSourcesExist()
 {
     const auto names = resourceNamesInSources();
-    QVERIFY2(!names.isEmpty(), "no resource names found in " MAIN_WINDOW_SOURCE_DIR);
+    QVERIFY2(!names.isEmpty(), qPrintable("no resource names found in " + QovBuildTree::qPath(MAIN_WINDOW_SOURCE_DIR)));
     for (const auto& [name, file] : names)
         QVERIFY2(QFile::exists(name), qPrintable(name + QStringLiteral(" used in ") + file));
 }

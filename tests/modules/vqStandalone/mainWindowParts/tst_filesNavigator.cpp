@@ -1,6 +1,8 @@
 #include <modalAnswerer.h>
 #include <qovTestSupport.h>
 
+#include <qovBuildTree.h>
+
 #include <mainWindow/FilesNavigator.h>
 #include <mainWindow/FolderFileListing.h>
 #include <mainWindow/IFolderListing.h>
@@ -184,7 +186,7 @@ private slots:
 void CFilesNavigatorTest::initTestCase()
 {
     QOV_ztnv7::CStorageLocation::setDataDirectory(QDir::homePath() + QStringLiteral("/data"));
-    QVERIFY(CeUtils::initializeQovEngine(CeUtils::engineResourcePathsIn(QStringLiteral(QOV_ENGINE_BIN))));
+    QVERIFY(CeUtils::initializeQovEngine(CeUtils::engineResourcePathsIn(QovBuildTree::qPath(QOV_ENGINE_BIN))));
 }
 
 void CFilesNavigatorTest::cleanupTestCase()

@@ -1,5 +1,7 @@
 #include "timeMachineFixture.h"
 
+#include <qovBuildTree.h>
+
 #include <logCapture.h>
 #include <qovTestSupport.h>
 
@@ -202,7 +204,7 @@ void CTimeMachineModelTest::shippedDecadesMatchTheCatalogue()
 {
     // The program's own decades: in order of years, each with films and events, every film a preset of
     // the built-in catalogue and every event's film one of its decade's, every picture named.
-    QFile catalogue(QStringLiteral(QOV_CATALOGUE_XML));
+    QFile catalogue(QovBuildTree::qPath(QOV_CATALOGUE_XML));
     QVERIFY(catalogue.open(QIODevice::ReadOnly));
     QSet<QString> presets;
     QXmlStreamReader xml(&catalogue);

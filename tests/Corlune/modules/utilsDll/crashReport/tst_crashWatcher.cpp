@@ -4,6 +4,8 @@
 
 #include <qovTestSupport.h>
 
+#include <qovBuildTree.h>
+
 #include <utilsDll/qovConstants.h>
 #include <utilsDll/settings/settings.h>
 
@@ -80,7 +82,7 @@ SChildRun TestCrashWatcher::runChild(const QString& action, const QString& conse
                        QString::fromLatin1(QovTest::sanitizerOptionsLeavingCrashSignals(
                            environment.value(QStringLiteral("ASAN_OPTIONS")).toLatin1())));
     child.setProcessEnvironment(environment);
-    child.start(QStringLiteral(QOV_CRASH_WATCHER_CHILD), {action, m_preferencesFile, consent});
+    child.start(QovBuildTree::qPath(QOV_CRASH_WATCHER_CHILD), {action, m_preferencesFile, consent});
     if (!child.waitForStarted(kChildWaitMs))
         return run;
     if (signalToSend != 0) {
@@ -223,7 +225,7 @@ void TestCrashWatcher::settingsWritesRacingTheStateLoseNothing()
 {
     constexpr int kWrites = 1000;
     QProcess child;
-    child.start(QStringLiteral(QOV_CRASH_WATCHER_CHILD), {QStringLiteral("race"), m_preferencesFile, "refuse"});
+    child.start(QovBuildTree::qPath(QOV_CRASH_WATCHER_CHILD), {QStringLiteral("race"), m_preferencesFile, "refuse"});
     QVERIFY(child.waitForStarted(kChildWaitMs));
     while (!child.readAllStandardOutput().contains("ready"))
         QVERIFY(child.waitForReadyRead(kChildWaitMs));
