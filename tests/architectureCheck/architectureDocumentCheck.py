@@ -60,6 +60,8 @@ DOCUMENT_FAULTS = [
     ("a bare file name found nowhere", "(`middle.txt`)", "(`muddle.txt`)",
      "names `muddle.txt`, which does not exist"),
     ("a name ending in … that matches nothing", "`side/s…`", "`side/x…`", "names `side/x…`, which does not exist"),
+    ("a table row too long to read", LOW_ROW, LOW_ROW.replace("the lowest", "the lowest" + ", and more" * 40),
+     "a table row of 473 characters; keep rows to 400"),
     ("a program the build does not make", "The program `ztnv7_program`", "The program `ztnv7_programs`",
      "names `ztnv7_programs`, which the build does not make"),
 ]

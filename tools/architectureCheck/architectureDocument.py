@@ -14,6 +14,8 @@ with its layer and its folders, and the names of all the build's targets. The do
   folders cell naming every folder of the library and no other;
 - no program-side target (`ztnv7_...`) in backticks that the build does not
   make;
+- no table row longer than MAX_ROW_CHARACTERS: a row is read across the
+  screen, so its detail goes into the text below the table;
 - no file or folder in backticks that does not exist ("…" and "*" match
   any characters, and such a name must match something). A path that starts
   with a folder of the source tree's top is looked up from the top; any
@@ -46,6 +48,7 @@ FILE_SUFFIXES = (
     ".qrc", ".ts", ".lua", ".svg", ".allow", ".supp", ".xml", ".png", ".gpa",
 )
 BUILD_OUTPUT_PREFIXES = ("build/", "bin/")
+MAX_ROW_CHARACTERS = 400
 
 
 def sections(lines):
@@ -236,6 +239,15 @@ def check_program_names(lines, targets):
     return errors
 
 
+def check_row_lengths(lines):
+    errors = []
+    for number, line in enumerate(lines, 1):
+        if line.startswith("|") and len(line) > MAX_ROW_CHARACTERS:
+            errors.append(f"line {number}: a table row of {len(line)} characters; keep rows to "
+                          f"{MAX_ROW_CHARACTERS} and put the detail in the text below the table")
+    return errors
+
+
 def check_paths(lines, tree):
     errors = []
     inside_code = False
@@ -268,6 +280,7 @@ def check(layer_map, document, tree):
     else:
         errors += check_library_table(first_table(found[LIBRARY_SECTION]), layers, libraries)
     errors += check_program_names(lines, set(layer_map["targets"]))
+    errors += check_row_lengths(lines)
     errors += check_paths(lines, tree)
     return errors
 
