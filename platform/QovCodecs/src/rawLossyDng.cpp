@@ -191,13 +191,14 @@ void CRawProcessor::parallelLossyDngLoad()
     // The tiles in the library's order, each offset read from the table at data_offset.
     const unsigned across = (unsigned(sizes.raw_width) + unpacker.tile_width - 1) / unpacker.tile_width;
     const unsigned down = (unsigned(sizes.raw_height) + unpacker.tile_length - 1) / unpacker.tile_length;
+    const uint64_t count = uint64_t(across) * down;
+    // The table holds four bytes a tile within the file.
+    if (count == 0 || unpacker.data_offset < 0 || uint64_t(unpacker.data_offset) + count * 4 > m_size)
+        throw LIBRAW_EXCEPTION_IO_CORRUPT;
     std::vector<CTile> tiles;
-    tiles.reserve(size_t(across) * down);
-    for (unsigned i = 0; i < across * down; ++i) {
-        const uint64_t at = uint64_t(unpacker.data_offset) + uint64_t(i) * 4;
-        if (unpacker.data_offset < 0 || at + 4 > m_size)
-            throw LIBRAW_EXCEPTION_IO_CORRUPT;
-        const uint8_t* bytes = m_data + at;
+    tiles.reserve(size_t(count));
+    for (unsigned i = 0; i < count; ++i) {
+        const uint8_t* bytes = m_data + size_t(unpacker.data_offset) + size_t(i) * 4;
         const uint32_t offset = unpacker.order == 0x4949
                                     ? uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16
                                           | uint32_t(bytes[3]) << 24
