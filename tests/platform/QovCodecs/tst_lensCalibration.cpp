@@ -137,7 +137,7 @@ void CLensCalibrationTest::answersAsTheWholeDatabase()
     QVERIFY(whole);
     {
         // lensfun 0.3 loses a folder name it builds while it looks for its database.
-        const CLensfunLeaks leaks;
+        [[maybe_unused]] const CLensfunLeaks leaks; // does something only under the leak checker
         QVERIFY(lf_db_load(whole) == LF_NO_ERROR);
     }
     const auto release = qScopeGuard([whole] { lf_db_destroy(whole); });
