@@ -121,3 +121,53 @@ function(qov_path_definitions target)
     endwhile()
     target_link_libraries(${target} PRIVATE QovBuildTree)
 endfunction()
+
+# qov_qt_same_in_every_clone(): what Qt adds to the build in a form that
+# differs between clones, made the same in all of them; call it after
+# find_package(Qt6).
+# - rcc writes each file's modification time into the resource data it
+#   generates, and a fresh clone's files are as new as the clone: rcc runs
+#   through a wrapper with a fixed time (SOURCE_DATE_EPOCH, 0 unless the caller
+#   sets one), for AUTORCC and qt_add_resources alike, so the generated sources
+#   are the same and the compiler cache serves them too.
+# - Qt's test module defines the absolute source and build folder of each test
+#   (QT_TESTCASE_SOURCEDIR, QT_TESTCASE_BUILDDIR), which only QFINDTESTDATA
+#   reads (no test of ours): they are left out, so every test compiles alike
+#   in every clone and the tests can share one set of precompiled headers.
+function(qov_qt_same_in_every_clone)
+    if(TARGET Qt6::Test)
+        get_target_property(definitions Qt6::Test INTERFACE_COMPILE_DEFINITIONS)
+        list(FILTER definitions EXCLUDE REGEX "^QT_TESTCASE_(SOURCE|BUILD)DIR=")
+        set_target_properties(Qt6::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS "${definitions}")
+    endif()
+    if(NOT TARGET Qt6::rcc)
+        return()
+    endif()
+    get_target_property(configurations Qt6::rcc IMPORTED_CONFIGURATIONS)
+    set(real_rcc)
+    foreach(configuration IN LISTS configurations)
+        get_target_property(location Qt6::rcc IMPORTED_LOCATION_${configuration})
+        if(location)
+            set(real_rcc ${location})
+        endif()
+    endforeach()
+    if(NOT real_rcc)
+        get_target_property(real_rcc Qt6::rcc IMPORTED_LOCATION)
+    endif()
+    if(NOT real_rcc)
+        message(FATAL_ERROR "qov_qt_same_in_every_clone: Qt's rcc was not found")
+    endif()
+    set(wrapper ${CMAKE_BINARY_DIR}/tools/rcc)
+    file(CONFIGURE OUTPUT ${wrapper} CONTENT "#!/bin/sh
+# Qt's rcc with a fixed time for the files it embeds (cmake/QovCommon.cmake).
+SOURCE_DATE_EPOCH=\${SOURCE_DATE_EPOCH:-0}
+export SOURCE_DATE_EPOCH
+exec \"${real_rcc}\" \"$@\"
+" @ONLY)
+    file(CHMOD ${wrapper} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+        WORLD_READ WORLD_EXECUTE)
+    set_target_properties(Qt6::rcc PROPERTIES IMPORTED_LOCATION ${wrapper})
+    foreach(configuration IN LISTS configurations)
+        set_target_properties(Qt6::rcc PROPERTIES IMPORTED_LOCATION_${configuration} ${wrapper})
+    endforeach()
+endfunction()
