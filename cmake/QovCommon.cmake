@@ -3,10 +3,14 @@
 # The compiler cache serves every clone of the repository, wherever it lies:
 # paths below the repository are hashed relative to the build folder, and the
 # build folder itself is neither hashed nor written into the debug info.
+# Precompiled headers are made during the build, just before the sources that
+# use them: the sloppiness lets the cache take them (they hold no define or
+# time of their own that the sources' hash would miss).
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
     set(_qov_launcher ${CMAKE_COMMAND} -E env
-        CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=true ${CCACHE_PROGRAM})
+        CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=true
+        CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${CCACHE_PROGRAM})
     set(CMAKE_C_COMPILER_LAUNCHER ${_qov_launcher})
     set(CMAKE_CXX_COMPILER_LAUNCHER ${_qov_launcher})
 endif()

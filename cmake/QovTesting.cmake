@@ -32,6 +32,7 @@ function(qov_add_qtest name)
     cmake_parse_arguments(ARG "GUI" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE QovTestSupport Qt6::Test ${ARG_LIBS})
+    qov_use_test_precompiled_headers(${name})
     if(QOV_SANITIZE MATCHES "thread")
         # ThreadSanitizer cannot see Qt's event-queue lock; this tells it.
         target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tools/sanitizers/tsanQtHandoff.cpp)
