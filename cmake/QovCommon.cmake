@@ -5,12 +5,30 @@
 # build folder itself is neither hashed nor written into the debug info.
 # Precompiled headers are made during the build, just before the sources that
 # use them: the sloppiness lets the cache take them (they hold no define or
-# time of their own that the sources' hash would miss).
+# time of their own that the sources' hash would miss). The command that makes
+# one also names it with -include, so the header made by the last build would
+# look to the cache like one the command reads, and its old contents would be
+# hashed: the launcher removes it first, and every clone hashes alike.
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
-    set(_qov_launcher ${CMAKE_COMMAND} -E env
-        CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=true
-        CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${CCACHE_PROGRAM})
+    set(_qov_launcher ${CMAKE_BINARY_DIR}/tools/compilerCache)
+    file(CONFIGURE OUTPUT ${_qov_launcher} CONTENT "#!/bin/sh
+# The compiler through ccache, as every clone runs it (cmake/QovCommon.cmake).
+previous=
+for argument in \"$@\"; do
+    if [ \"$previous\" = -o ]; then
+        case \"$argument\" in *.gch | *.pch) rm -f \"$argument\" ;; esac
+    fi
+    previous=$argument
+done
+CCACHE_BASEDIR='${CMAKE_SOURCE_DIR}'
+CCACHE_NOHASHDIR=true
+CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+export CCACHE_BASEDIR CCACHE_NOHASHDIR CCACHE_SLOPPINESS
+exec '${CCACHE_PROGRAM}' \"$@\"
+" @ONLY)
+    file(CHMOD ${_qov_launcher} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+        WORLD_READ WORLD_EXECUTE)
     set(CMAKE_C_COMPILER_LAUNCHER ${_qov_launcher})
     set(CMAKE_CXX_COMPILER_LAUNCHER ${_qov_launcher})
 endif()
