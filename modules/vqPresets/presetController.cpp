@@ -60,6 +60,7 @@ CPresetController::CPresetController()
     qRegisterMetaType<PresetPack>();
     m_importExport = std::make_unique<CPresetImportExport>(m_packManager, nullptr);
     connect(&m_packManager, &PresetPackManager::presetPackLoaded, this, &CPresetController::presetPackAdded);
+    connect(&m_packManager, &PresetPackManager::presetPackInstalled, this, &CPresetController::presetPackImported);
     connect(m_importExport.get(), &CPresetImportExport::customPresetAppend, this,
             &CPresetController::customPresetAppend);
     connect(m_importExport.get(), &CPresetImportExport::customPresetCountChanged, this,

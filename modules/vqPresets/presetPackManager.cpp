@@ -103,6 +103,7 @@ PresetImportResult PresetPackManager::installPack(const QString& sourcePath, Pre
         QFile::remove(destination);
         return alreadyThere;
     }
+    emit presetPackInstalled(pack);
     PresetImportResult result;
     result.importedCount = static_cast<int>(pack.items().size());
     for (int i = 0; i < result.importedCount; ++i)

@@ -63,7 +63,10 @@ public:
     QList<PresetPack> packs() const;
 
 signals:
+    // A pack became available: a stored one read, or one installed.
     void presetPackLoaded(PresetPack items);
+    // A pack the user imported was installed (after presetPackLoaded).
+    void presetPackInstalled(PresetPack items);
 
 private:
     // Keeps an opened pack unless its identifier is loaded already; true

@@ -23,6 +23,7 @@
 #include <QUuid>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <atomic>
 
 namespace CPresetUtils {
@@ -213,6 +214,12 @@ void getCustomPresets(FilmItemReaderCallBack* callback)
         if (!callback->stop())
             callback->filmItemReaded(item);
     }
+}
+
+bool hasCustomPresets()
+{
+    const QStringList paths = presetFilesInDir(QOV_ztnv7::CStorageLocation::getPresetDir(), true);
+    return std::any_of(paths.cbegin(), paths.cend(), [](const QString& path) { return !customPreset(path).isEmpty(); });
 }
 
 FilmItem customPreset(const QString& filePath)
