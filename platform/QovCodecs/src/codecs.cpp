@@ -60,9 +60,13 @@ std::string lowerSuffix(std::string_view suffixOrPath)
 const std::vector<std::string>& rawExtensions()
 {
     // Raw containers LibRaw decodes; each was read by our tests or by LibRaw's identification.
-    static const std::vector<std::string> list = {"3fr", "arw", "cr2", "cr3", "crw", "dcr", "dng", "erf", "iiq",
-                                                  "k25", "kdc", "mef", "mos", "mrw", "nef", "nrw", "orf", "pef",
-                                                  "raf", "rw2", "rwl", "sr2", "srf", "srw", "x3f"};
+    // The file browser shows every file LibRaw identifies, and the open dialog offers this list:
+    // the cameras' own names are here too ("raw" of Panasonic, Leica and Casio, "fff" of
+    // Hasselblad, "mfw" of Mamiya, "bay" of Casio, "mdc" of Minolta, "cap" of Phase One...).
+    static const std::vector<std::string> list = {
+        "3fr", "ari", "arw", "bay", "cap", "cr2", "cr3", "crw", "dcr", "dcs", "dng", "drf", "eip", "erf",
+        "fff", "gpr", "iiq", "k25", "kdc", "mdc", "mef", "mfw", "mos", "mrw", "nef", "nrw", "orf", "ori",
+        "pef", "ptx", "pxn", "raf", "raw", "rw2", "rwl", "rwz", "sr2", "srf", "srw", "sti", "x3f"};
     return list;
 }
 
