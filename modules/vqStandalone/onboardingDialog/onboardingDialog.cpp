@@ -9,11 +9,13 @@
 #include <utilsDll/language/languageManager.h>
 #include <utilsDll/settings/settings.h>
 
+#include <QColor>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPalette>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -65,6 +67,10 @@ COnboardingDialog::~COnboardingDialog() = default;
 void COnboardingDialog::buildForm()
 {
     setFixedSize(kSize);
+    // Dark from the first frame, before the style sheet and the page arrive.
+    QPalette dark = palette();
+    dark.setColor(QPalette::Window, QColor(QStringLiteral("#1b1b1b")));
+    setPalette(dark);
     setAutoFillBackground(true);
     auto* outer = new QVBoxLayout(this);
     outer->setSpacing(0);
