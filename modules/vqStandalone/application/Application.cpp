@@ -3,6 +3,7 @@
 #include "PSHelper.h"
 #include "QtLocalPeer.h"
 #include "appExitCode.h"
+#include "commandLineHelp.h"
 #include "launchPaths.h"
 #include "metaTypes.h"
 
@@ -175,9 +176,16 @@ bool CApplication::parseCmdParams(QStringList arguments, Options* options, QStri
         pending.clear();
     };
 
+    bool optionsEnded = false;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& argument = arguments.at(i);
-        if (argument.startsWith(QLatin1String("--"))) {
+        if (optionsEnded) {
+            unknown(argument);
+        } else if (argument == QLatin1String(CommandLineHelp::kEndOfOptions)) {
+            // What follows is a file, whatever its name starts with.
+            dropPending();
+            optionsEnded = true;
+        } else if (argument.startsWith(QLatin1String("--"))) {
             dropPending();
             const QString body = argument.mid(2);
             if (body.contains(QLatin1Char('='))) {
@@ -668,8 +676,7 @@ int CApplication::openLaunchFiles(const QStringList& paths)
         QOV_ztnv7::waitWithProcessingEvents(10);
         m_hooks->importPresets(found.images);
         if (IShellMainWindow* window = shellWindow())
-            window->setExportAllPresetsEnabled(
-                !CPresetUtils::presetFilesInDir(QOV_ztnv7::CStorageLocation::getPresetDir(), false).isEmpty());
+            window->setExportAllPresetsEnabled(CPresetUtils::hasCustomPresets());
     }
     return AppInitCode::kRunEventLoop;
 }

@@ -4,6 +4,7 @@
 
 #include "Application.h"
 #include "appExitCode.h"
+#include "commandLineHelp.h"
 #include "outOfMemoryHandler.h"
 #include "productStartupHooks.h"
 
@@ -20,6 +21,7 @@
 #include <QImageReader>
 #include <QScopeGuard>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -97,6 +99,15 @@ private:
 
 int main(int argc, char* argv[])
 {
+    // The options and nothing else: no window, no engine, no log file.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (CommandLineHelp::isHelpRequested(arguments)) {
+        std::fputs(CommandLineHelp::helpText().toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
     QImageReader::setAllocationLimit(0);
 
@@ -117,9 +128,9 @@ int main(int argc, char* argv[])
 
     QString exitCodeXmlPath;
     QString exitCodeFilePath;
-    CArgumentsForQt arguments(argc, argv);
-    const int exitCode = launchApplication(arguments.count(), arguments.values(), crashWatcher, exitCodeXmlPath,
-                                           exitCodeFilePath);
+    CArgumentsForQt forQt(argc, argv);
+    const int exitCode =
+        launchApplication(forQt.count(), forQt.values(), crashWatcher, exitCodeXmlPath, exitCodeFilePath);
 
     if (CAFModulesManager::isInitialized())
         CAFModulesManager::release();

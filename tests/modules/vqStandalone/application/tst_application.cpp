@@ -207,6 +207,9 @@ void CApplicationTest::parseCmdParams_data()
     row("single hyphen is positional", {"-x"}, "", {"-x"});
     row("show-about alone still counts", {"--show-about"}, "show-about=", {});
     row("show-about before another name", {"--show-about", "--session", "s"}, "session=s;show-about=", {});
+    row("-- ends the options", {"--session", "s", "--", "-dash.jpg", "--terminate-app", "true"}, "session=s",
+        {"-dash.jpg", "--terminate-app", "true"});
+    row("a name pending before -- is dropped", {"--session", "--", "a.jpg"}, "", {"a.jpg"});
 }
 
 void CApplicationTest::parseCmdParams()
