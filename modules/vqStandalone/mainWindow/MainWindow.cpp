@@ -220,6 +220,8 @@ bool CMainWindow::eventFilter(QObject* watched, QEvent* event)
             break;
         }
     }
+    if (aboutBoxTakesEvent(event))
+        return true;
     if (keyboardShortcutShowsBeforeImage(event))
         return true;
     if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)

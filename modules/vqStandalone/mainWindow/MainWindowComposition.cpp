@@ -90,7 +90,6 @@
 #include <QGraphicsView>
 #include <QScrollBar>
 #include <QToolButton>
-#include <QTranslator>
 #include <QVBoxLayout>
 
 namespace {
@@ -99,23 +98,6 @@ namespace {
 constexpr int kHiResDelayMs = 100;
 // How long a double click's zoom cursor stays.
 constexpr int kZoomCursorMs = 300;
-
-// The English texts of the modules the window hosts, installed once.
-void installModuleTranslations()
-{
-    static bool installed = false;
-    if (installed)
-        return;
-    installed = true;
-    for (const char* name : {"settingsPanel_en", "catalogue_en", "filmStrip_en", "snapshots_en", "canvasTools_en",
-                             "timeMachine_en", "onboarding_en", "learningPanel_en", "backgroundSaver_en"}) {
-        auto* translator = new QTranslator(QCoreApplication::instance());
-        if (translator->load(QStringLiteral(":/translations/%1.qm").arg(QLatin1String(name))))
-            QCoreApplication::installTranslator(translator);
-        else
-            delete translator;
-    }
-}
 
 void noScrollBars(QGraphicsView* view)
 {
@@ -147,7 +129,6 @@ CMainWindow::CMainWindow(CProcessEngine* engine, const CMainWindowOptions& optio
     , m_options(options)
     , m_dialogs(std::make_unique<CQtMainWindowDialogs>())
 {
-    installModuleTranslations();
     m_lastSaveDir = QOV_ztnv7::CSettings().value(QLatin1String(MainWindowSettingsKeys::kLastSaveDir)).toString();
     // No menu bar: its actions live on the window so their shortcuts work.
     m_ui->menuBar->hide();
@@ -291,6 +272,8 @@ void CMainWindow::setupActions()
     ui.actionRedo->setEnabled(undo.canRedo());
     connect(ui.actionUndo, &QAction::triggered, &undo, &CUndoController::undo);
     connect(ui.actionRedo, &QAction::triggered, &undo, &CUndoController::redo);
+    // Ctrl+Y, and the desktop's own redo key beside it.
+    ui.actionRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
 
     connect(ui.actionOpen, &QAction::triggered, this, [this] { onOpen(QString()); });
     connect(ui.actionSaveAs, &QAction::triggered, this, &CMainWindow::onSaveAs);
@@ -565,6 +548,7 @@ void CMainWindow::initPresetInfoConnections()
     connect(&presets, &CPresetController::customPresetAppend, this, &CMainWindow::onCustomPresetAppend);
     connect(&presets, &CPresetController::customPresetDeleted, this, &CMainWindow::onCustomPresetCountChanged);
     connect(&presets, &CPresetController::customPresetCountChanged, this, &CMainWindow::onCustomPresetCountChanged);
+    connect(&presets, &CPresetController::presetPackImported, this, &CMainWindow::onPresetPackImported);
     onCustomPresetCountChanged();
 }
 

@@ -16,6 +16,7 @@
 #include "ui_QovMainWindow.h"
 
 #include <caf/CAFModulesManager.h>
+#include <fileBrowser/views/FileBrowserView.h>
 #include <fileBrowserInfoWidget/fileBrowserInfoWidget.h>
 #include <keys/settingsKeys.h>
 #include <loggerSupport/qovLog.h>
@@ -24,14 +25,15 @@
 #include <storageLocation/storageLocation.h>
 #include <utilsDll/settings/settings.h>
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QStandardPaths>
 
 void CMainWindow::onOpenFolder()
 {
-    const QString folder = QFileDialog::getExistingDirectory(this, tr("Select Folder"));
+    // From the folder the browser shows, through the window's dialogs.
+    const QString folder =
+        m_dialogs->existingFolder(this, tr("Select Folder"), CFileBrowserView::lastDirectoryPath(true));
     if (folder.isEmpty())
         return;
     if (hasImage())

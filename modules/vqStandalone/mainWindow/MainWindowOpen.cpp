@@ -14,6 +14,7 @@
 #include <correctionEngine/cameraFilmSimulation.h>
 #include <correctionEngine/CELoader.h>
 #include <correctionEngine/imageExtensions.h>
+#include <dataModels/presetInfo/presetInfoWidget.h>
 #include <graphicScene/graphicScene.h>
 #include <luminosityMask/LuminosityWidget.h>
 #include <loggerSupport/qovLog.h>
@@ -232,6 +233,14 @@ void CMainWindow::resetForNewImage(const CMainWindowImageInitializer* initialize
     if (!initializer)
         initializer = m_imageInitializer.get();
     const CUndoSuspension noSteps;
+    // The preset information panel stays only for a carried preset whose
+    // description was open; a new preset's page never stays over the next photo.
+    if (PresetInfoWidget* info = presetInfoWidget()) {
+        const bool keep = initializer && initializer->keepPresetInfo() && !initializer->presetId().isEmpty()
+                          && initializer->presetId() != CMainWindowImageInitializer::defaultPresetId();
+        if (!keep)
+            info->closeAllModes();
+    }
     stopPicking();
     m_hiResRegionTimer.stop();
     m_ui->stackedWidget->setCurrentIndex(PageSingle);

@@ -10,6 +10,7 @@
 #include "CanvasToolBar.h"
 #include "MainWindow.h"
 #include "MaskBrushLink.h"
+#include "saveRules.h"
 
 #include "ui_QovMainWindow.h"
 
@@ -214,6 +215,7 @@ void CMainWindow::updateCanvasToolActions()
     } else {
         ui.actionSaveAs->setEnabled(hasImage() && !toolOpen);
         ui.actionPrint->setEnabled(hasImage() && !toolOpen);
+        updateStandaloneSaveAction(toolOpen);
     }
     if (m_snapshotButton) {
         const QString tip = toolOpen ? tr("You cannot change a reference image in this mode")
@@ -225,6 +227,25 @@ void CMainWindow::updateCanvasToolActions()
         else if (!m_showingBefore)
             setSnapshotCommandsEnabled(hasImage());
     }
+}
+
+void CMainWindow::updateStandaloneSaveAction(bool toolOpen)
+{
+    if (isHostMode())
+        return;
+    SaveRules::SaveActionsInput input;
+    input.mode = launchMode();
+    input.correctionToolActive = toolOpen;
+    input.pictureLoaded = hasImage();
+    if (m_engine && hasImage()) {
+        bool pocket = false;
+        bool kind2 = false;
+        m_engine->getRawInfo(input.rawOpened, pocket, kind2);
+    }
+    SaveRules::SaveActionsState state = SaveRules::saveActionsState(input);
+    // Nothing open, nothing to save.
+    state.saveEnabled = state.saveEnabled && hasImage();
+    SaveRules::applySaveActionsState(state, m_ui->actionSave, nullptr, nullptr);
 }
 
 void CMainWindow::startTool(ETool tool)
