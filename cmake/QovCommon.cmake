@@ -43,6 +43,7 @@ endif()
 # which also lets ccache share results between checkouts.
 # The relative forms are what the compiler sees behind ccache's base folder.
 file(RELATIVE_PATH _qov_source_from_build ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+string(REGEX REPLACE "/$" "" _qov_source_from_build "${_qov_source_from_build}")
 add_compile_options(-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=
     -fmacro-prefix-map=${_qov_source_from_build}/=
     -fdebug-prefix-map=${CMAKE_BINARY_DIR}=.)
