@@ -56,7 +56,10 @@ void CMaskCorrection::cancel()
 
 void CMaskCorrection::reset()
 {
-    ASSERT_X_RETURN(m_toolPane, "m_toolPane");
+    // The pane is made when the tool first opens, from the stored colour and
+    // opacity; before that nothing of it shows and nothing is to be reset.
+    if (!m_toolPane)
+        return;
     m_toolPane->setColor(kDefaultColor);
     m_toolPane->setOpacity(kDefaultOpacity);
     m_toolPane->setShowMaskChecked();

@@ -253,8 +253,8 @@ void CMainWindow::initSettingsAndPresetPanels()
 {
     m_settingsWidget = new CSettingsWidget(this, m_engine);
     m_ui->settingsTab->layout()->addWidget(m_settingsWidget);
-    connect(this, &CMainWindow::cameraMatchingPresetChanged, m_settingsWidget,
-            &CSettingsWidget::cameraMatchingPresetChanged);
+    connect(this, &CMainWindow::cameraMatchingFilmChanged, m_settingsWidget,
+            &CSettingsWidget::setCameraMatchingFilm);
     connect(m_settingsWidget, &CSettingsWidget::backToPresetsButtonClicked, this,
             &CMainWindow::onBackToPresetsButtonClicked);
 
@@ -659,13 +659,6 @@ void CMainWindow::initCanvasTools()
     host.resetAllBeforeOpen();
     CUndoController::instance().addSerializableInterface(&host);
     CPresetController::instance().setCorrectionParamsSource(&host);
-    // A preset brings back the tools' places it stored (the vignetting centres).
-    connect(m_settingsWidget, &CSettingsWidget::presetParamsApplied, this, [](const StringsMap& params) {
-        QVariantHash values;
-        for (auto it = params.constBegin(); it != params.constEnd(); ++it)
-            values.insert(it.key(), it.value());
-        CorrectionHost::instance().setCorrectionParams(values);
-    });
 
     Ui::QovClass& ui = *m_ui;
     connect(ui.actionCrop, &QAction::triggered, this,

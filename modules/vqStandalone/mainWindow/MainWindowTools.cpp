@@ -254,6 +254,14 @@ void CMainWindow::setToolActivationListener(std::function<void(bool active)> lis
     m_toolActivationListener = std::move(listener);
 }
 
+void CMainWindow::setCorrectionParams(const QHash<QString, QString>& params)
+{
+    QVariantHash values;
+    for (auto it = params.constBegin(); it != params.constEnd(); ++it)
+        values.insert(it.key(), it.value());
+    CorrectionHost::instance().setCorrectionParams(values);
+}
+
 void CMainWindow::updateViewsCursor()
 {
     static const QCursor hand = viewCursor("hand");
