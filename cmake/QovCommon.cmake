@@ -5,8 +5,11 @@
 # build folder itself is neither hashed nor written into the debug info.
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
+    # The namespace parts these results from those made while the relative
+    # source prefix map was wrong: ccache does not tell the two maps apart.
     set(_qov_launcher ${CMAKE_COMMAND} -E env
-        CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=true ${CCACHE_PROGRAM})
+        CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=true CCACHE_NAMESPACE=qov-relative-paths
+        ${CCACHE_PROGRAM})
     set(CMAKE_C_COMPILER_LAUNCHER ${_qov_launcher})
     set(CMAKE_CXX_COMPILER_LAUNCHER ${_qov_launcher})
 endif()
