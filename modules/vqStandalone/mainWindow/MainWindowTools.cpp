@@ -199,6 +199,10 @@ void CMainWindow::updateCanvasToolActions()
     }
     m_settingsWidget->enableVignettingTool(hasImage());
     m_settingsWidget->enableVignettingBlurTool(hasImage());
+    // A centre button stays checked only while its own tool is open, however
+    // the tool was closed (the canvas tool bar's Apply, another tool).
+    m_settingsWidget->checkVignettingSettingsPanel(current == toolUuid(ETool::CreativeVignetting));
+    m_settingsWidget->checkVignettingBlurSettingsPanel(current == toolUuid(ETool::BlurVignetting));
 
     // While a tool is open the picture neither turns nor changes its reference.
     const bool toolOpen = !current.isNull();

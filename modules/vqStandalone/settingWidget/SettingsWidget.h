@@ -198,6 +198,9 @@ public slots:
     void onVignettingBlurToolClicked(bool checked);
     void enableVignettingTool(bool enable);
     void enableVignettingBlurTool(bool enable);
+    // The centre buttons show whether their tool is the current one.
+    void checkVignettingSettingsPanel(bool checked);
+    void checkVignettingBlurSettingsPanel(bool checked);
     // Folds every palette when one shown is unfolded, else unfolds them all;
     // a second after the last fold the view goes back to the Film category.
     void foldUnfoldPalettes();
@@ -228,6 +231,7 @@ private slots:
     void onFoldingIndicatorGroupToggled();
     void onDelayedScrollToTop();
     void delayedGroupBoxesInit();
+    void adjustGroupBoxesAnimationAfterShowEvent();
     void onWhiteBalanceRawPresetChanged(CCEDualString parameter, QString value);
     void onWhiteBalanceSliderValueChanged(CCEDualString parameter, int value);
     void onWhiteBalanceGroupToggled(CCEDualString parameter, bool value);
@@ -445,6 +449,7 @@ private:
     std::unique_ptr<Ui_SettingsWidget> m_ui;
     IProcessEngine* m_processEngine = nullptr;
     bool m_firstShow = true;
+    bool m_groupBoxAnimationAdjusted = false;
     QString m_lastDisabledPalette;
     WidgetList m_colorOnlyPalettes;
     WidgetList m_bwOnlyPalettes;

@@ -108,8 +108,18 @@ void CSettingsWidget::onFilmRenderingChanged(const QString& newVal)
     const CUndoSuspension suspension;
     const CTreeComboBoxWrapper* shownFilm = color ? ui.colorRenderingType : ui.colorRenderingType_2;
     const QString shownValue = newVal != kCurrentValue ? newVal : shownFilm->getValue();
-    (color ? ui.colorModesGroup : ui.colorModesGroup_2)
-        ->setEnableButtonPressed((!shownValue.isEmpty() || defaultFilmRenders) && switchedOn);
+    const bool filmChosen = !shownValue.isEmpty() || defaultFilmRenders;
+    (color ? ui.colorModesGroup : ui.colorModesGroup_2)->setEnableButtonPressed(filmChosen && switchedOn);
+    // A film's intensity belongs to a film: without one the slider hides,
+    // and a choice of no film takes its value out of the engine.
+    CIntegerSlider* intensity = color ? ui.colorIntensitySlider : ui.colorIntensitySlider_2;
+    intensity->setVisible(filmChosen);
+    if (newVal != kCurrentValue) {
+        if (filmChosen)
+            emitNumber(intensity->getCEParameter(), numberShownBy(intensity));
+        else
+            emit removePEProperty(intensity->getCEParameter().stdString());
+    }
     // "The current film rendering" grain exists only for films with a grain,
     // and it is the grain of the film shown now.
     const QString film = newVal != kCurrentValue ? newVal : currentFilmRendering();

@@ -29,6 +29,11 @@ void CSettingsWidget::setColorModeControls(bool color, bool moveSwitch)
             box->setHiddenState(color);
     }
     m_ui->colorGroup->setHiddenState(!color);
+    for (CSlider* slider : m_colorOnlySliders)
+        slider->setVisible(color);
+    // Colour protection has no colours to protect in black and white; its
+    // palette hides when none of its buttons is left.
+    setControlVisibleWithGroup(m_ui->preserveSaturatedColorsButton, color);
 }
 
 void CSettingsWidget::applyParamsFromColorOrBWTab()

@@ -134,6 +134,10 @@ inline void compareSliders(const CSettingsWidget& panel, const Qov::Dictionary& 
             continue;
         }
         const double shown = slider->getValue().toDouble();
+        // A slider hidden with its effect (a film's intensity without a
+        // film) shows nothing; it keeps its value for the effect's return.
+        if (!value.IsValid() && slider->isHidden())
+            continue;
         if (!value.IsValid()) {
             // Without the key the engine renders the parameter's default,
             // which a slider's reset position need not be (it may follow a

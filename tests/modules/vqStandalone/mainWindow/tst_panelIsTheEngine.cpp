@@ -88,6 +88,8 @@ private slots:
     void selectedMaskShowsItsValuesTruncated();
     void rawOpensWithItsCameraWhiteBalance();
     void pickOnRawMakesManualTemp();
+    void blackAndWhiteShowsNoColourProtection();
+    void noFilmTakesItsIntensityAway();
 
 private:
     CSettingsWidget& panel() { return *m_session.window->settingsWidget(); }
@@ -457,6 +459,48 @@ void TestPanelIsTheEngine::pickOnRawMakesManualTemp()
         kManualTemp.qString());
     verifyPanelIsEngine("after the pick");
     verifyRoundTripKeepsThePicture();
+}
+
+void TestPanelIsTheEngine::blackAndWhiteShowsNoColourProtection()
+{
+    // "Color protection" is a colour control; in black and white the
+    // automatic corrections' palette shows only while another button does.
+    backToDefault();
+    QWidget& shown = panel();
+    QVERIFY(ui().preserveSaturatedColorsButton->isVisibleTo(&shown));
+    QVERIFY(ui().autoSettingsGroup->isVisibleTo(&shown));
+    panel().switchToColorTabAndApplyControls(false);
+    QVERIFY(!ui().preserveSaturatedColorsButton->isVisibleTo(&shown));
+    const bool othersShown =
+        ui().chxNoiseRemoval->isVisibleTo(&shown) || ui().chxAutoOpticalCorrections->isVisibleTo(&shown);
+    QCOMPARE(ui().autoSettingsGroup->isVisibleTo(&shown), othersShown);
+    m_session.settle();
+    verifyPanelIsEngine("in black and white");
+    panel().switchToColorTabAndApplyControls(true);
+    QVERIFY(ui().preserveSaturatedColorsButton->isVisibleTo(&shown));
+    QVERIFY(ui().autoSettingsGroup->isVisibleTo(&shown));
+}
+
+void TestPanelIsTheEngine::noFilmTakesItsIntensityAway()
+{
+    // A film's intensity shows with a film; "no film" hides it and takes its
+    // value out of the engine; the film again renders the intensity shown.
+    backToDefault();
+    CSlider* intensity = ui().colorIntensitySlider;
+    ui().colorRenderingType->setValue(QStringLiteral("FujiVelvia50"), true);
+    moveSlider(intensity, 150);
+    QVERIFY(intensity->isVisibleTo(&panel()));
+    QCOMPARE(m_session.engineValue(kColorRenderingIntensity.stdString().c_str()).AsInt(), 150);
+    ui().colorRenderingType->setValue(QString(), true);
+    QVERIFY(!intensity->isVisibleTo(&panel()));
+    QVERIFY(!m_session.engineValue(kColorRenderingIntensity.stdString().c_str()).IsValid());
+    m_session.settle();
+    verifyPanelIsEngine("without a film");
+    ui().colorRenderingType->setValue(QStringLiteral("FujiVelvia50"), true);
+    QVERIFY(intensity->isVisibleTo(&panel()));
+    QCOMPARE(m_session.engineValue(kColorRenderingIntensity.stdString().c_str()).AsInt(), 150);
+    m_session.settle();
+    verifyPanelIsEngine("with the film again");
 }
 
 QOV_TEST_MAIN(TestPanelIsTheEngine)
