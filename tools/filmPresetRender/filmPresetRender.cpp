@@ -75,7 +75,7 @@ int main(int argc, char** argv)
     engine.resetBeforeOpen();
     QElapsedTimer timer;
     timer.start();
-    engine.prefetchFile(photo);
+    engine.prefetchFileForSaving(photo);
 
     CPresetUtils::installPresetLibraryLookup();
     const Qov::Dictionary preset = CPresetUtils::presetLibrary().dictionaryForPreset(presetId);

@@ -20,7 +20,9 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QDateTime>
 #include <QSignalSpy>
+#include <QThread>
 #include <QStandardPaths>
 #include <QTcpSocket>
 #include <QtEndian>
@@ -40,6 +42,22 @@ constexpr char kLargerPhoto[] = "fujifilm_finepix_f40fd.jpg";
 constexpr int kSaveWaitMs = 120000;
 // How many files the saver writes at once, whatever the machine's cores.
 constexpr char kFilesAtOnceVariable[] = "QOV_SAVER_FILES_AT_ONCE";
+// The saver's memory cap in MiB, in place of its 1 GiB.
+constexpr char kMemoryCapVariable[] = "QOV_SAVER_MEMORY_CAP_MIB";
+
+// The most files running at once along the log: started and not yet processed.
+int mostRunningAtOnce(const QStringList& lines)
+{
+    int running = 0;
+    int most = 0;
+    for (const QString& line : lines) {
+        if (line.startsWith(QLatin1String("started ")))
+            most = std::max(most, ++running);
+        else if (line.startsWith(QLatin1String("processed ")))
+            --running;
+    }
+    return most;
+}
 
 Qov::Dictionary blackAndWhite()
 {
@@ -129,6 +147,8 @@ private slots:
 
     void batchOfThreeInSignalOrder();
     void batchWithTwoFilesAtOnce();
+    void filesAtOnceWithinTheMemoryCap_data();
+    void filesAtOnceWithinTheMemoryCap();
     void picturesAreTheEditorsWhateverRunsThem_data();
     void picturesAreTheEditorsWhateverRunsThem();
     void progressWithinLargeFiles_data();
@@ -162,6 +182,7 @@ void TestBackgroundSaver::init()
             QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)));
     QOV_ztnv7::CSettings().remove(IPC::kImageSaverCrashKey);
     qunsetenv(kFilesAtOnceVariable);
+    qunsetenv(kMemoryCapVariable);
     m_saver = std::make_unique<CBackgroundSaver>(QStringLiteral(QOV_SAVER_PROGRAM));
 }
 
@@ -252,6 +273,50 @@ void TestBackgroundSaver::batchWithTwoFilesAtOnce()
     }
     QCOMPARE(log.matching("processing finished").size(), 1);
     QCOMPARE(log.matching("batch finished").size(), 1);
+    QVERIFY(log.matching("error").isEmpty());
+    QVERIFY(temporaryFilesIn(m_outputs).isEmpty());
+}
+
+void TestBackgroundSaver::filesAtOnceWithinTheMemoryCap_data()
+{
+    // The 8 MP JPEG counts about 55 MiB in the saver's process and 175 MiB in a helper.
+    QTest::addColumn<int>("capMiB");
+    QTest::addColumn<int>("mostAtOnce");
+    QTest::newRow("room for the saver's file and one helper's") << 250 << 2;
+    QTest::newRow("room for three helpers more") << 620 << 4;
+    QTest::newRow("the cap refuses a second file") << 60 << 1;
+}
+
+void TestBackgroundSaver::filesAtOnceWithinTheMemoryCap()
+{
+    // The saver starts as many files as the cores take and its cap lets fit, never more; each file
+    // is reported once, as it finishes, whatever order they finish in.
+    QFETCH(int, capMiB);
+    QFETCH(int, mostAtOnce);
+    if (QThread::idealThreadCount() < mostAtOnce)
+        QSKIP("fewer cores than files to run at once");
+    qputenv(kMemoryCapVariable, QByteArray::number(capMiB));
+    CSignalLog log(*m_saver);
+    QSignalSpy finished(m_saver.get(), &CBackgroundSaver::backgroundProcessingFinished);
+    const ApplicationCommand::BatchFilesData files = batch(6, kLargerPhoto);
+    m_saver->saveBatchAsJpeg(files, 90);
+    QTRY_VERIFY_WITH_TIMEOUT(finished.count() > 0, kSaveWaitMs);
+
+    const QStringList& lines = log.lines();
+    QVERIFY2(mostRunningAtOnce(lines) <= mostAtOnce, qPrintable(lines.join('\n')));
+    if (mostAtOnce > 1)
+        QVERIFY2(mostRunningAtOnce(lines) > 1, qPrintable(lines.join('\n')));
+    const QStringList ends = log.matching(QStringLiteral("processed "));
+    QCOMPARE(ends.size(), 6);
+    QDateTime previous;
+    for (const QString& end : ends) {
+        const QString name = end.section(QLatin1Char(' '), 1, 1);
+        QCOMPARE(log.matching("processed " + name), QStringList{"processed " + name + " 1"});
+        // Reported in the order the files were written.
+        const QDateTime written = QFileInfo(m_outputs + QLatin1Char('/') + name).lastModified();
+        QVERIFY2(!previous.isValid() || previous <= written, qPrintable(lines.join('\n')));
+        previous = written;
+    }
     QVERIFY(log.matching("error").isEmpty());
     QVERIFY(temporaryFilesIn(m_outputs).isEmpty());
 }
