@@ -20,7 +20,6 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
-#include <QDateTime>
 #include <QSignalSpy>
 #include <QThread>
 #include <QStandardPaths>
@@ -303,19 +302,22 @@ void TestBackgroundSaver::filesAtOnceWithinTheMemoryCap()
     QTRY_VERIFY_WITH_TIMEOUT(finished.count() > 0, kSaveWaitMs);
 
     const QStringList& lines = log.lines();
-    QVERIFY2(mostRunningAtOnce(lines) <= mostAtOnce, qPrintable(lines.join('\n')));
-    if (mostAtOnce > 1)
-        QVERIFY2(mostRunningAtOnce(lines) > 1, qPrintable(lines.join('\n')));
+    // Files start one per turn of the saver's loop, far quicker than an 8 MP file saves.
+    QVERIFY2(mostRunningAtOnce(lines) == mostAtOnce, qPrintable(lines.join('\n')));
+    // Each file reported once, as it ended: its report comes after its start and before the start
+    // of a file that waited for its room.
     const QStringList ends = log.matching(QStringLiteral("processed "));
     QCOMPARE(ends.size(), 6);
-    QDateTime previous;
-    for (const QString& end : ends) {
-        const QString name = end.section(QLatin1Char(' '), 1, 1);
+    for (int i = 0; i < 6; ++i) {
+        const QString name = QStringLiteral("out%1.jpg").arg(i);
         QCOMPARE(log.matching("processed " + name), QStringList{"processed " + name + " 1"});
-        // Reported in the order the files were written.
-        const QDateTime written = QFileInfo(m_outputs + QLatin1Char('/') + name).lastModified();
-        QVERIFY2(!previous.isValid() || previous <= written, qPrintable(lines.join('\n')));
-        previous = written;
+        QVERIFY(log.indexOf("started " + name) < log.indexOf("processed " + name + " 1"));
+    }
+    if (mostAtOnce == 1) {
+        for (int i = 1; i < 6; ++i)
+            QVERIFY2(log.indexOf(QStringLiteral("processed out%1.jpg 1").arg(i - 1))
+                         < log.indexOf(QStringLiteral("started out%1.jpg").arg(i)),
+                     qPrintable(lines.join('\n')));
     }
     QVERIFY(log.matching("error").isEmpty());
     QVERIFY(temporaryFilesIn(m_outputs).isEmpty());
