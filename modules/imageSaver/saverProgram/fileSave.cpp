@@ -2,23 +2,38 @@
 
 #include <QFileInfo>
 #include <QImageReader>
+#include <QRegularExpression>
 
 namespace {
 
-// What a streaming save holds at its peak besides its process (measured with the saver's
-// helpers on 24 MP photos, /usr/bin/time's peak resident memory less that of a helper without a
-// picture): a JPEG is decoded, rendered and encoded in bands, and a turned one holds its 8-bit
-// output (3 bytes a pixel), about 4 bytes a pixel with the bands in flight; a TIFF is decoded
+// What a streaming save holds at its peak besides its process, measured on 24 MP photos
+// (/usr/bin/time's peak resident memory of a save less that of a save of a small photo): a JPEG is
+// decoded, converted, rendered and encoded in bands, about 3 bytes a pixel in flight (the decoded
+// and converted rows ahead of the render, the rendered bands waiting for the encoder); one turned
+// by its orientation holds its 8-bit output besides (5 bytes a pixel in all); a TIFF is decoded
 // whole (up to 6 bytes a pixel) beside the same; a camera raw is decoded whole by LibRaw in 16-bit
 // with its working buffers. Pictures whose size is not read cheaply count as a large raw.
-constexpr qint64 kJpegBytesPerPixel = 4;
+constexpr qint64 kJpegBytesPerPixel = 3;
+constexpr qint64 kTurnedJpegBytesPerPixel = 5;
 constexpr qint64 kTiffBytesPerPixel = 10;
 constexpr qint64 kRawBytesPerPixel = 16;
 constexpr qint64 kUnknownPicturePixels = 50'000'000;
-// Band buffers, the encoder and the render's tiles, whatever the picture's size.
-constexpr qint64 kBandBytes = 24ll * 1024 * 1024;
+// The render's tiles and the encoder, whatever the picture's size.
+constexpr qint64 kBandBytes = 8ll * 1024 * 1024;
 
-qint64 expectedBytesFor(const QString& path)
+// True when the save turns the picture upside down or by a quarter: its output is held whole.
+bool turnsOutput(const QString& path, const QString& dictionaryText)
+{
+    // The edit's orientation, else the file's own.
+    if (dictionaryText.contains(QLatin1String("OutputOrientation"))) {
+        static const QRegularExpression turned(QStringLiteral("OutputOrientation\\W+(180CW|VerticalFlip|90CW|270CW)"));
+        return turned.match(dictionaryText).hasMatch();
+    }
+    const QImageIOHandler::Transformations transformation = QImageReader(path).transformation();
+    return transformation & (QImageIOHandler::TransformationRotate90 | QImageIOHandler::TransformationFlip);
+}
+
+qint64 expectedBytesFor(const QString& path, const QString& dictionaryText)
 {
     // The kind by the name, as the engine saves it: Qt reads some raws as the TIFF of their
     // thumbnail.
@@ -29,7 +44,10 @@ qint64 expectedBytesFor(const QString& path)
     if (!size.isValid())
         return kUnknownPicturePixels * kRawBytesPerPixel + kBandBytes;
     const qint64 pixels = qint64(size.width()) * size.height();
-    return pixels * (jpeg ? kJpegBytesPerPixel : kTiffBytesPerPixel) + kBandBytes;
+    const qint64 perPixel = !jpeg                                ? kTiffBytesPerPixel
+                            : turnsOutput(path, dictionaryText) ? kTurnedJpegBytesPerPixel
+                                                                 : kJpegBytesPerPixel;
+    return pixels * perPixel + kBandBytes;
 }
 
 } // namespace
@@ -37,7 +55,7 @@ qint64 expectedBytesFor(const QString& path)
 CFileSave::CFileSave(const SSaveRequest& request, QObject* parent)
     : QObject(parent)
     , m_request(request)
-    , m_pictureBytes(expectedBytesFor(request.inputFile))
+    , m_pictureBytes(expectedBytesFor(request.inputFile, request.dictionaryText))
 {
 }
 

@@ -24,10 +24,12 @@ constexpr int kRenderBand = 128;      // output rows (or columns) per rendered b
 constexpr int kRenderSlots = 6;       // rendered bands held at once when written as they come
 constexpr int kRenderThreads = 2;     // bands rendering at once, so the cores that finish one band's
                                       // last tiles start on the next
-// Source rows converted ahead of the first one still read: a sixteenth of the picture, enough for
-// the renders never to wait, within bounds.
+// Source rows converted ahead of the first one still read, so the renders never wait for rows: a
+// sixth of the picture, at most 640 rows, when the bands are written as they come; a sixteenth,
+// at most 256 rows, when the output is held whole and already takes its memory.
 constexpr uint32_t kRowsAheadLeast = 64;
-constexpr uint32_t kRowsAheadMost = 256;
+constexpr uint32_t kRowsAheadStreamed = 640;
+constexpr uint32_t kRowsAheadHeld = 256;
 
 struct CBand
 {
@@ -271,7 +273,8 @@ bool CStreamingRender::runBands(int sampleType, int layout, const FRowSink* sink
 
     // ---- convert: decoded rows into the band source, a window ahead of the renders ----
     std::thread convertThread;
-    const uint32_t rowsAhead = std::clamp(sourceHeight / 16, kRowsAheadLeast, kRowsAheadMost);
+    const uint32_t rowsAhead = held ? std::clamp(sourceHeight / 16, kRowsAheadLeast, kRowsAheadHeld)
+                                    : std::clamp(sourceHeight / 6, kRowsAheadLeast, kRowsAheadStreamed);
     uint32_t releasedEnd = 0;
     uint32_t convertedEnd = 0;
     if (pending) {

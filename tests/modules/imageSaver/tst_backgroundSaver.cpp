@@ -278,11 +278,11 @@ void TestBackgroundSaver::batchWithTwoFilesAtOnce()
 
 void TestBackgroundSaver::filesAtOnceWithinTheMemoryCap_data()
 {
-    // The 8 MP JPEG counts about 55 MiB in the saver's process and 175 MiB in a helper.
+    // The upright 8 MP JPEG counts about 31 MiB in the saver's process and 79 MiB in a helper.
     QTest::addColumn<int>("capMiB");
     QTest::addColumn<int>("mostAtOnce");
-    QTest::newRow("room for the saver's file and one helper's") << 250 << 2;
-    QTest::newRow("room for three helpers more") << 620 << 4;
+    QTest::newRow("room for the saver's file and one helper's") << 150 << 2;
+    QTest::newRow("room for three helpers more") << 300 << 4;
     QTest::newRow("the cap refuses a second file") << 60 << 1;
 }
 

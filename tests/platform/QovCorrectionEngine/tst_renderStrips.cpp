@@ -362,9 +362,9 @@ void CRenderStripsTest::topDownRenderConvertsOnlyTheRowsInFlight_data()
     // The most of the picture's rows held at once: a band's rows, the rows its stages read around
     // it and the rows converted ahead; a tilted column reads a slanted run of rows.
     QTest::addColumn<double>("mostShare");
-    QTest::newRow("film look") << "film" << true << 1.0 / 3;
-    QTest::newRow("outside frame") << "framed" << true << 1.0 / 3;
-    QTest::newRow("crop and tilted horizon") << "tilted" << true << 1.0 / 3;
+    QTest::newRow("film look") << "film" << true << 0.5;
+    QTest::newRow("outside frame") << "framed" << true << 0.5;
+    QTest::newRow("crop and tilted horizon") << "tilted" << true << 0.5;
     // The bands go from the bottom, or across: the output is held, the source still streams.
     QTest::newRow("crop and half turn") << "cropped" << true << 1.0 / 3;
     QTest::newRow("crop, horizon and quarter turn") << "turned" << true << 0.75;
