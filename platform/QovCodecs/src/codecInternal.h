@@ -35,8 +35,6 @@ uint32_t jpegEighthsForLongSide(uint32_t width, uint32_t height, uint32_t minLon
 CStatus readTiffInfo(const uint8_t* data, size_t size, CMetadata& metadata);
 // Decodes the first image: 16-bit data stays 16-bit RGB, everything else becomes 8-bit RGB.
 CStatus decodeTiff(const uint8_t* data, size_t size, const CCancelCallback& cancel, CImageBuffer& image);
-CStatus encodeTiff(const std::string& path, const CImageBuffer& image, bool compress, bool force8Bits,
-                   const std::vector<uint8_t>& icc, const std::string& software, const CCancelCallback& cancel);
 
 // ---- Camera raw (LibRaw) ----
 // True when LibRaw identifies the content as a raw it can decode; dng tells DNG apart.
