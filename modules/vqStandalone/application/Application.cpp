@@ -20,6 +20,7 @@
 #include <Qov/FileFormat.h>
 #include <Qov/ImageStatus.h>
 #include <Qov/Metadata.h>
+#include <Qov/SaveRecord.h>
 #include <utilsDll/appSetup/sharedUtils.h>
 #include <utilsDll/language/languageManager.h>
 #include <utilsDll/launchFlags.h>
@@ -39,6 +40,7 @@
 #include <QFontDatabase>
 #include <QMetaObject>
 #include <QSslConfiguration>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <exception>
@@ -124,7 +126,14 @@ bool CApplication::startEngine()
     s_engineStarted = correctionEngine()->start();
     if (!s_engineStarted) {
         QOV_ztnv7::CMessageBox::warning(nullptr, tr("Warning"), QStringLiteral("Initializing CE"), QMessageBox::Ok);
+        return false;
     }
+    // What saves of an earlier run left half-written when they were killed;
+    // reading the folders they wrote to is no work for the interface.
+    QThreadPool::globalInstance()->start([] {
+        if (const int removed = Qov::RemoveAbandonedSaves(); removed > 0)
+            LOG_I("Removed " << removed << " partial files of saves that never ended");
+    });
     return s_engineStarted;
 }
 
