@@ -12,6 +12,7 @@
 #include <keys/settingsKeys.h>
 #include <keys/textHelpers.h>
 #include <keys/xmlVocabulary.h>
+#include <loggerSupport/logFileStart.h>
 #include <loggerSupport/qovLog.h>
 #include <processEngine/IProcessEngine.h>
 #include <storageLocation/storageLocation.h>
@@ -341,8 +342,12 @@ int CApplication::initialize(const QStringList& commandLine)
     if (!hasOption(CommandLineOptions::kPluginName)) {
         switch (peer()->lockStatus()) {
         case QtLocalPeer::LockStatus::HeldByThisProcess:
+            QOV_ztnv7::startLogFile(true);
             break;
         case QtLocalPeer::LockStatus::HeldByOtherProcess: {
+            // The running instance writes the log file: this launch adds its
+            // few lines to it and leaves it where it is.
+            QOV_ztnv7::startLogFile(false);
             const QString message = m_positional.join(QLatin1Char(kSingleInstanceMessageSeparator));
             m_handOverDelivered = sendMessage(message, kSendMessageTimeoutMs);
             LOG_D(
@@ -350,6 +355,7 @@ int CApplication::initialize(const QStringList& commandLine)
             return AppInitCode::kSentToRunningInstance;
         }
         case QtLocalPeer::LockStatus::Unavailable: {
+            QOV_ztnv7::startLogFile(false);
             // Without the lock we can neither run as the first instance nor
             // reach one: say so instead of ending as if all went well.
             const QString text = tr("The program cannot start because its instance lock at %1 cannot be taken.")
@@ -359,6 +365,9 @@ int CApplication::initialize(const QStringList& commandLine)
             return AppInitCode::kStartFailed;
         }
         }
+    } else {
+        // A host's launch runs beside any other instance, in its own run.
+        QOV_ztnv7::startLogFile(true);
     }
 
     // 18: the host's exchange record.
