@@ -60,6 +60,7 @@
 #include <loggerSupport/qovLog.h>
 #include <luminosityMask/LuminosityWidget.h>
 #include <luminosityMask/MaskCorrection.h>
+#include <onlineServices/performanceLogger.h>
 #include <previewViews/HistogramWidget.h>
 #include <previewViews/NavigatorWidget.h>
 #include <previewViews/NotificationContainerWidget.h>
@@ -380,6 +381,10 @@ void CMainWindow::initFilesNavigator()
                 openFileEx(path, openInfo, true);
             });
     connect(m_filesNavigator, &CMainWindowFilesNavigator::closeCurrentImage, this, [this] { onClose(QString()); });
+    connect(m_filesNavigator, &CMainWindowFilesNavigator::listingFolderSet, this, [this] {
+        if (m_performanceLogger)
+            m_performanceLogger->onProcessingFinished();
+    });
     connect(m_ui->actionActionOpenPrevFile, &QAction::triggered, m_filesNavigator,
             &CMainWindowFilesNavigator::seekToPrevious);
     connect(m_ui->actionActionOpenNextFile, &QAction::triggered, m_filesNavigator,

@@ -74,6 +74,14 @@ CStatus createTempBeside(const std::string& path, const std::string& suffix, std
 // user's usual permissions) and renames it over `path`.
 CStatus replaceWithTemp(const std::string& temp, const std::string& path);
 
+// The record of saves under way (saveRecord.h): an entry for the temporary files named
+// `tempPrefix`..., written before the file is created (empty when no record is kept); the
+// temporary file made for it (empty: none was made, the entry goes); the end of a save whose
+// temporary file was renamed into place.
+std::string recordSaveStart(const std::string& tempPrefix);
+void recordSaveTemp(const std::string& entry, const std::string& temp);
+void recordSaveEnd(const std::string& temp);
+
 // Reduces a 16-bit buffer to 8 bits (rounded); an 8-bit buffer is returned as is.
 CImageBuffer to8Bit(const CImageBuffer& image);
 
