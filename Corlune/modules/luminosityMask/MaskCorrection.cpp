@@ -57,9 +57,13 @@ void CMaskCorrection::cancel()
 void CMaskCorrection::reset()
 {
     // The pane is made when the tool first opens, from the stored colour and
-    // opacity; before that nothing of it shows and nothing is to be reset.
-    if (!m_toolPane)
+    // opacity: before that, the stored ones are what goes back to default.
+    if (!m_toolPane) {
+        QOV_ztnv7::CSettings settings;
+        settings.setValue(kColorKey, kDefaultColor);
+        settings.setValue(kOpacityKey, kDefaultOpacity);
         return;
+    }
     m_toolPane->setColor(kDefaultColor);
     m_toolPane->setOpacity(kDefaultOpacity);
     m_toolPane->setShowMaskChecked();
