@@ -5,8 +5,11 @@
 # build folder itself is neither hashed nor written into the debug info.
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
+    # The namespace parts these results from those made while the relative
+    # source prefix map was wrong: ccache does not tell the two maps apart.
     set(_qov_launcher ${CMAKE_COMMAND} -E env
-        CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=true ${CCACHE_PROGRAM})
+        CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=true CCACHE_NAMESPACE=qov-relative-paths
+        ${CCACHE_PROGRAM})
     set(CMAKE_C_COMPILER_LAUNCHER ${_qov_launcher})
     set(CMAKE_CXX_COMPILER_LAUNCHER ${_qov_launcher})
 endif()
@@ -43,6 +46,7 @@ endif()
 # which also lets ccache share results between checkouts.
 # The relative forms are what the compiler sees behind ccache's base folder.
 file(RELATIVE_PATH _qov_source_from_build ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+string(REGEX REPLACE "/$" "" _qov_source_from_build "${_qov_source_from_build}")
 add_compile_options(-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=
     -fmacro-prefix-map=${_qov_source_from_build}/=
     -fdebug-prefix-map=${CMAKE_BINARY_DIR}=.)

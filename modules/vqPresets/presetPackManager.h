@@ -28,6 +28,8 @@ struct PresetImportResult
     QStringList failedFiles;
     // Sources of packs that were installed already.
     QStringList alreadyAvailableFiles;
+    // Presets of installed packs that were not taken, each with the reason.
+    QStringList refusedPresets;
     // Set when the files failed only because of their format version.
     bool versionFailure = false;
     int importedCount = 0;

@@ -13,6 +13,7 @@
 #include <keys/settingsKeys.h>
 #include <keys/textHelpers.h>
 #include <keys/xmlVocabulary.h>
+#include <loggerSupport/logFileStart.h>
 #include <loggerSupport/qovLog.h>
 #include <processEngine/IProcessEngine.h>
 #include <storageLocation/storageLocation.h>
@@ -21,6 +22,7 @@
 #include <Qov/FileFormat.h>
 #include <Qov/ImageStatus.h>
 #include <Qov/Metadata.h>
+#include <Qov/SaveRecord.h>
 #include <utilsDll/appSetup/sharedUtils.h>
 #include <utilsDll/language/languageManager.h>
 #include <utilsDll/launchFlags.h>
@@ -40,6 +42,7 @@
 #include <QFontDatabase>
 #include <QMetaObject>
 #include <QSslConfiguration>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <exception>
@@ -125,7 +128,14 @@ bool CApplication::startEngine()
     s_engineStarted = correctionEngine()->start();
     if (!s_engineStarted) {
         QOV_ztnv7::CMessageBox::warning(nullptr, tr("Warning"), QStringLiteral("Initializing CE"), QMessageBox::Ok);
+        return false;
     }
+    // What saves of an earlier run left half-written when they were killed;
+    // reading the folders they wrote to is no work for the interface.
+    QThreadPool::globalInstance()->start([] {
+        if (const int removed = Qov::RemoveAbandonedSaves(); removed > 0)
+            LOG_I("Removed " << removed << " partial files of saves that never ended");
+    });
     return s_engineStarted;
 }
 
@@ -340,8 +350,12 @@ int CApplication::initialize(const QStringList& commandLine)
     if (!hasOption(CommandLineOptions::kPluginName)) {
         switch (peer()->lockStatus()) {
         case QtLocalPeer::LockStatus::HeldByThisProcess:
+            QOV_ztnv7::startLogFile(true);
             break;
         case QtLocalPeer::LockStatus::HeldByOtherProcess: {
+            // The running instance writes the log file: this launch adds its
+            // few lines to it and leaves it where it is.
+            QOV_ztnv7::startLogFile(false);
             const QString message = m_positional.join(QLatin1Char(kSingleInstanceMessageSeparator));
             m_handOverDelivered = sendMessage(message, kSendMessageTimeoutMs);
             LOG_D(
@@ -349,6 +363,7 @@ int CApplication::initialize(const QStringList& commandLine)
             return AppInitCode::kSentToRunningInstance;
         }
         case QtLocalPeer::LockStatus::Unavailable: {
+            QOV_ztnv7::startLogFile(false);
             // Without the lock we can neither run as the first instance nor
             // reach one: say so instead of ending as if all went well.
             const QString text = tr("The program cannot start because its instance lock at %1 cannot be taken.")
@@ -358,6 +373,9 @@ int CApplication::initialize(const QStringList& commandLine)
             return AppInitCode::kStartFailed;
         }
         }
+    } else {
+        // A host's launch runs beside any other instance, in its own run.
+        QOV_ztnv7::startLogFile(true);
     }
 
     // 18: the host's exchange record.

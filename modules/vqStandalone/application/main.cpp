@@ -9,6 +9,7 @@
 #include "productStartupHooks.h"
 
 #include <caf/CAFModulesManager.h>
+#include <loggerSupport/logFileStart.h>
 #include <loggerSupport/loggerInterface.h>
 #include <loggerSupport/qovLog.h>
 #include <storageLocation/storageLocation.h>
@@ -122,7 +123,10 @@ int main(int argc, char* argv[])
 
     QOV_ztnv7::CStorageLocation::initializeFromPreferencesFile(preferencesFile);
     QOV_ztnv7::CCrashWatcher::setPreferencesFilePath(preferencesFile);
-    QOV_ztnv7::initLogger(QStringLiteral("ztnv7"), QOV_ztnv7::LoggerType::File);
+    // The log file starts once the launch knows whether it is the running
+    // instance: one that only hands its files over must not roll the running
+    // instance's file over.
+    QOV_ztnv7::initFileLoggerAfterInstanceCheck(QStringLiteral("ztnv7"));
     // Commits "finished" for the launch mode's module when main returns.
     QOV_ztnv7::CCrashWatcher crashWatcher(QStringLiteral("Qov Tintora 7"));
 
@@ -131,6 +135,9 @@ int main(int argc, char* argv[])
     CArgumentsForQt forQt(argc, argv);
     const int exitCode =
         launchApplication(forQt.count(), forQt.values(), crashWatcher, exitCodeXmlPath, exitCodeFilePath);
+    // A launch that ended before it knew (--terminate-app, a refused start)
+    // adds its lines to the file as it is.
+    QOV_ztnv7::startLogFile(false);
 
     if (CAFModulesManager::isInitialized())
         CAFModulesManager::release();

@@ -246,6 +246,7 @@ public:
     void applyCurrentTool() override;
     ETool currentTool() const override;
     void setToolActivationListener(std::function<void(bool active)> listener) override;
+    void setCorrectionParams(const QHash<QString, QString>& params) override;
     // The space bar is held: the preview pans whatever the picker does.
     bool isSpacePanActive() const { return m_spacePanActive; }
 
@@ -329,6 +330,8 @@ public:
 
 signals:
     void cameraMatchingPresetChanged(QString cameraMatchingPreset);
+    // The film id of the open photo's camera film (empty: none).
+    void cameraMatchingFilmChanged(QString filmId);
     void imageDeleted();
     // The first after picture of an opened photo is on screen.
     void firstPreviewShown();

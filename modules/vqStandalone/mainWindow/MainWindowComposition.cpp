@@ -60,6 +60,7 @@
 #include <loggerSupport/qovLog.h>
 #include <luminosityMask/LuminosityWidget.h>
 #include <luminosityMask/MaskCorrection.h>
+#include <onlineServices/performanceLogger.h>
 #include <previewViews/HistogramWidget.h>
 #include <previewViews/NavigatorWidget.h>
 #include <previewViews/NotificationContainerWidget.h>
@@ -234,8 +235,8 @@ void CMainWindow::initSettingsAndPresetPanels()
 {
     m_settingsWidget = new CSettingsWidget(this, m_engine);
     m_ui->settingsTab->layout()->addWidget(m_settingsWidget);
-    connect(this, &CMainWindow::cameraMatchingPresetChanged, m_settingsWidget,
-            &CSettingsWidget::cameraMatchingPresetChanged);
+    connect(this, &CMainWindow::cameraMatchingFilmChanged, m_settingsWidget,
+            &CSettingsWidget::setCameraMatchingFilm);
     connect(m_settingsWidget, &CSettingsWidget::backToPresetsButtonClicked, this,
             &CMainWindow::onBackToPresetsButtonClicked);
 
@@ -363,6 +364,10 @@ void CMainWindow::initFilesNavigator()
                 openFileEx(path, openInfo, true);
             });
     connect(m_filesNavigator, &CMainWindowFilesNavigator::closeCurrentImage, this, [this] { onClose(QString()); });
+    connect(m_filesNavigator, &CMainWindowFilesNavigator::listingFolderSet, this, [this] {
+        if (m_performanceLogger)
+            m_performanceLogger->onProcessingFinished();
+    });
     connect(m_ui->actionActionOpenPrevFile, &QAction::triggered, m_filesNavigator,
             &CMainWindowFilesNavigator::seekToPrevious);
     connect(m_ui->actionActionOpenNextFile, &QAction::triggered, m_filesNavigator,
@@ -643,13 +648,6 @@ void CMainWindow::initCanvasTools()
     host.resetAllBeforeOpen();
     CUndoController::instance().addSerializableInterface(&host);
     CPresetController::instance().setCorrectionParamsSource(&host);
-    // A preset brings back the tools' places it stored (the vignetting centres).
-    connect(m_settingsWidget, &CSettingsWidget::presetParamsApplied, this, [](const StringsMap& params) {
-        QVariantHash values;
-        for (auto it = params.constBegin(); it != params.constEnd(); ++it)
-            values.insert(it.key(), it.value());
-        CorrectionHost::instance().setCorrectionParams(values);
-    });
 
     Ui::QovClass& ui = *m_ui;
     connect(ui.actionCrop, &QAction::triggered, this,

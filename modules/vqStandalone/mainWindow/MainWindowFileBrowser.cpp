@@ -77,13 +77,14 @@ void CMainWindow::switchToFilesBrowser(bool show, const QString& folder)
     const bool shown = isFileBrowserShown();
     if (show) {
         stopPicking();
-        // The last render's measure ends with the editing page.
-        if (m_performanceLogger && !shown)
-            m_performanceLogger->onProcessingFinished();
         offerLearningPanel();
         ui.mainStackedWidget->setCurrentWidget(ui.fileBrowserUi);
         ui.fileBrowserUi->setEnabled(true);
         m_fileBrowserPage->enter(QFileInfo(folder).isReadable() ? folder : QString());
+        // Loading the browser's folder counts as a processing run for a
+        // performance measure, also when the browser showed already.
+        if (m_performanceLogger)
+            m_performanceLogger->onProcessingFinished();
     } else {
         if (shown)
             m_fileBrowserPage->leave();

@@ -174,6 +174,7 @@ bool CMainWindow::openFileEx(const QString& path, const OpenFileExInfo& openInfo
             emit cameraMatchingPresetChanged(cameraFilm.isEmpty() || !films
                                                  ? QString()
                                                  : films->indexOfId(cameraFilm).data(Qt::DisplayRole).toString());
+            emit cameraMatchingFilmChanged(cameraFilm);
             if (m_settingsWidget)
                 m_settingsWidget->updateAutoSettingsPaletteAfterImageOpen();
             initToolsAfterOpenFile(path, addToRecentList);
@@ -220,6 +221,7 @@ void CMainWindow::initToolsAfterOpenFile(const QString& path, bool addToRecentLi
 void CMainWindow::closeImage(const CMainWindowImageInitializer* initializer)
 {
     emit cameraMatchingPresetChanged(QString());
+    emit cameraMatchingFilmChanged(QString());
     m_filmWidget->onImageClosed();
     resetForNewImage(initializer);
     m_openedPath.clear();

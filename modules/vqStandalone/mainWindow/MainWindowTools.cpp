@@ -200,6 +200,10 @@ void CMainWindow::updateCanvasToolActions()
     }
     m_settingsWidget->enableVignettingTool(hasImage());
     m_settingsWidget->enableVignettingBlurTool(hasImage());
+    // A centre button stays checked only while its own tool is open, however
+    // the tool was closed (the canvas tool bar's Apply, another tool).
+    m_settingsWidget->checkVignettingSettingsPanel(current == toolUuid(ETool::CreativeVignetting));
+    m_settingsWidget->checkVignettingBlurSettingsPanel(current == toolUuid(ETool::BlurVignetting));
 
     // While a tool is open the picture neither turns nor changes its reference.
     const bool toolOpen = !current.isNull();
@@ -273,6 +277,14 @@ ICorrectionToolHost::ETool CMainWindow::currentTool() const
 void CMainWindow::setToolActivationListener(std::function<void(bool active)> listener)
 {
     m_toolActivationListener = std::move(listener);
+}
+
+void CMainWindow::setCorrectionParams(const QHash<QString, QString>& params)
+{
+    QVariantHash values;
+    for (auto it = params.constBegin(); it != params.constEnd(); ++it)
+        values.insert(it.key(), it.value());
+    CorrectionHost::instance().setCorrectionParams(values);
 }
 
 void CMainWindow::updateViewsCursor()

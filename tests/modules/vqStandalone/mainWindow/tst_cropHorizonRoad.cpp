@@ -19,6 +19,9 @@
 #include <vqCrop/CropSizeLabel.h>
 #include <vqHorizon/HorizonDefines.h>
 #include <settingWidget/SettingsWidget.h>
+#include <uiControls/Slider.h>
+#include <undo/UndoController.h>
+#include <utilsDll/widgets/settingsPushButton.h>
 #include <vqPresets/presetController.h>
 #include <vqVignetting/VignettingCorrection.h>
 #include <vqVignetting/VignettingGraphicsItem.h>
@@ -32,6 +35,7 @@
 #include <QPainter>
 #include <QGraphicsView>
 #include <QImageReader>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -200,6 +204,8 @@ private slots:
     void horizonLineLevelsATiltedLine();
     void horizonCancelRestoresAngleAndCrop();
     void vignettingPinOnATurnedPhoto();
+    void centreButtonFollowsItsTool_data();
+    void centreButtonFollowsItsTool();
 
 private:
     QImage saveAs(const QString& path)
@@ -634,4 +640,58 @@ void CCropHorizonRoadTest::vignettingPinOnATurnedPhoto()
 }
 
 QOV_TEST_MAIN(CCropHorizonRoadTest)
+void CCropHorizonRoadTest::centreButtonFollowsItsTool_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("intensity");
+    QTest::addColumn<QUuid>("tool");
+    QTest::newRow("creative vignetting") << QStringLiteral("vignettingSettingsPanel_2")
+                                         << QStringLiteral("vignettingIntensitySlider_2")
+                                         << QUuid(CorrectionToolIds::kArtisticVignettingCenter);
+    QTest::newRow("blur") << QStringLiteral("vignettingBlurSettingsPanel_2")
+                          << QStringLiteral("blurVignettingIntensity") << QUuid(CorrectionToolIds::kBlurVignettingCenter);
+}
+
+void CCropHorizonRoadTest::centreButtonFollowsItsTool()
+{
+    // The centre button opens its tool; applied from the canvas tool bar the
+    // tool closes and the button is released, so one click opens it again;
+    // the intensity back to 0 closes an open tool.
+    QFETCH(QString, button);
+    QFETCH(QString, intensity);
+    QFETCH(QUuid, tool);
+    CMainWindow& window = *m_session.window;
+    QVERIFY(m_session.open(CProgramSession::photoPath(CProgramSession::kSmallPhoto)));
+    window.openPresets(false);
+    CSettingsWidget& panel = *window.settingsWidget();
+    auto* centre = panel.findChild<QOV_ztnv7::CSettingsPushButton*>(button);
+    auto* slider = panel.findChild<CSlider*>(intensity);
+    QVERIFY(centre && slider);
+    slider->setVisualValue(40, true);
+    m_session.settle();
+    CorrectionHost& host = CorrectionHost::instance();
+    auto* apply = window.findChild<QPushButton*>(QStringLiteral("canvasToolApply"));
+    QVERIFY(apply);
+    for (int round = 0; round < 2; ++round) {
+        centre->click();
+        QCOMPARE(host.currentCorrectionUuid(), tool);
+        QVERIFY(centre->isButtonChecked());
+        QVERIFY(apply->isVisible());
+        QTest::mouseClick(apply, Qt::LeftButton);
+        m_session.settle();
+        QVERIFY(host.currentCorrectionUuid().isNull());
+        QVERIFY2(!centre->isButtonChecked(), "the centre button stays checked after its tool closed");
+    }
+    centre->click();
+    QCOMPARE(host.currentCorrectionUuid(), tool);
+    const int steps = CUndoController::instance().count();
+    slider->setVisualValue(0, true);
+    m_session.settle();
+    QVERIFY2(host.currentCorrectionUuid().isNull(), "the tool stays open without an intensity");
+    QVERIFY(!centre->isButtonChecked());
+    QVERIFY(!centre->isVisibleTo(&panel));
+    // Closing the tool is part of the intensity's change, not a step of its own.
+    QVERIFY(CUndoController::instance().count() <= steps + 1);
+}
+
 #include "tst_cropHorizonRoad.moc"
