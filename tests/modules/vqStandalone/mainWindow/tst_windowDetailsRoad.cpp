@@ -41,6 +41,7 @@
 
 #include <QGraphicsView>
 #include <QLineEdit>
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QLabel>
 #include <QProcess>
@@ -48,6 +49,7 @@
 #include <QSplitter>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -131,6 +133,7 @@ private slots:
     void stackedCompareShowsTheWholePhoto();
     void returnNamesThePresetAndItsPageStaysWithItsPhoto();
     void nextImageMarksTheCarriedFilm();
+    void firstClickWithTheSearchOpenTakesTheTile();
     void importedPackShowsItsLooks();
     void commandsThatCannotActSayWhy();
     void saveIsDisabledOnARaw();
@@ -371,6 +374,51 @@ void CWindowDetailsRoadTest::nextImageMarksTheCarriedFilm()
     const QModelIndexList marked = window.filmWidget()->filmView()->selectionModel()->selectedIndexes();
     QCOMPARE(marked.size(), 1);
     QCOMPARE(marked.first().data(FilmRoles::kId).toString(), film);
+}
+
+void CWindowDetailsRoadTest::firstClickWithTheSearchOpenTakesTheTile()
+{
+    // The search field's popup is open; one press on a tile closes it and
+    // takes the tile, as a click anywhere else in the window would act.
+    CMainWindow& window = *m_session.window;
+    window.openPresets(true);
+    FilmView* view = window.filmWidget()->filmView();
+    const QString before = window.filmWidget()->getSelectedPresetId();
+    QModelIndex tile;
+    for (int row = 0; row < view->model()->rowCount() && !tile.isValid(); ++row) {
+        const QModelIndex index = view->model()->index(row, 0);
+        if (!index.data(FilmRoles::kHeaderMarker).isValid() && index.data(FilmRoles::kId).toString() != before)
+            tile = index;
+    }
+    QVERIFY(tile.isValid());
+    view->scrollTo(tile);
+    QCoreApplication::processEvents();
+
+    auto* search = window.filmWidget()->findChild<QAbstractButton*>(QStringLiteral("searchButton"));
+    QVERIFY(search);
+    // Through the window, as the window system delivers it: the popup sees
+    // the press first. The popup may run its own event loop, so the press
+    // comes from a timer while it is open.
+    bool popupWasOpen = false;
+    QWidget* top = view->window();
+    const QPoint at = view->viewport()->mapTo(top, view->visualRect(tile).center());
+    QTimer::singleShot(300, this, [&] {
+        popupWasOpen = QApplication::activePopupWidget() != nullptr;
+        QTest::mousePress(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+        QCoreApplication::processEvents();
+        QTest::mouseRelease(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+    });
+    // A popup the press left open is closed, so that the test ends.
+    QTimer::singleShot(5000, this, [] {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    });
+    search->click();
+    QTRY_VERIFY(popupWasOpen);
+    QVERIFY(!QApplication::activePopupWidget());
+    QTRY_COMPARE_WITH_TIMEOUT(window.filmWidget()->getSelectedPresetId(), tile.data(FilmRoles::kId).toString(),
+                              QovTest::CProgramSession::kWaitMs);
+    m_session.settle();
 }
 
 void CWindowDetailsRoadTest::importedPackShowsItsLooks()
