@@ -186,6 +186,11 @@ Qov::Dictionary CProcessEnginePresetThumbnailTask::getDictionaryParameters()
     return dictionary;
 }
 
+bool CProcessEnginePresetThumbnailTask::needsVQCorrections() const
+{
+    return m_presetFound && CProcessEngineOutputTask::needsVQCorrections();
+}
+
 Qov::Target* CProcessEnginePresetThumbnailTask::createTarget(const Qov::Dictionary& parameters,
                                                              IQovAgentProvider* provider)
 {

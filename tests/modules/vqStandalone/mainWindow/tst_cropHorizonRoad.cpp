@@ -38,6 +38,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTransform>
 
 using namespace QovTest;
 
@@ -206,6 +207,7 @@ private slots:
     void vignettingPinOnATurnedPhoto();
     void centreButtonFollowsItsTool_data();
     void centreButtonFollowsItsTool();
+    void turnedBackToItsStoredSide();
 
 private:
     QImage saveAs(const QString& path)
@@ -692,6 +694,38 @@ void CCropHorizonRoadTest::centreButtonFollowsItsTool()
     QVERIFY(!centre->isVisibleTo(&panel));
     // Closing the tool is part of the intensity's change, not a step of its own.
     QVERIFY(CUndoController::instance().count() <= steps + 1);
+}
+
+// A photo turned by its EXIF orientation and then by the user all the way
+// round: each quarter turn shows, the one that reaches the file's stored side
+// too, and a full turn gives back the upright photo.
+void CCropHorizonRoadTest::turnedBackToItsStoredSide()
+{
+    CMainWindow& window = *m_session.window;
+    QVERIFY(m_session.open(CProgramSession::photoPath("canon_eos_1000d_orient6.jpg")));
+    QTemporaryDir out;
+    const QImage upright = saveAs(out.filePath(QStringLiteral("upright.jpg")));
+    QVERIFY(!upright.isNull());
+    for (int turns = 1; turns <= 4; ++turns) {
+        m_session.afterOf([&] { windowAction(window, "actionRotateRight")->trigger(); });
+        m_session.settle();
+        const QImage turned = saveAs(out.filePath(QStringLiteral("turned%1.jpg").arg(turns)));
+        QVERIFY(!turned.isNull());
+        const QSize expected = turns % 2 ? upright.size().transposed() : upright.size();
+        QVERIFY2(turned.size() == expected, qPrintable(QStringLiteral("after %1 quarter turns: %2x%3")
+                                                          .arg(turns)
+                                                          .arg(turned.width())
+                                                          .arg(turned.height())));
+        // Turned back by as many quarters, it is the upright photo.
+        const QImage back = turned.transformed(QTransform().rotate(-90.0 * turns));
+        const QImage a = back.scaled(64, 64).convertToFormat(QImage::Format_RGB32);
+        const QImage b = upright.scaled(64, 64).convertToFormat(QImage::Format_RGB32);
+        qint64 difference = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                difference += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y)));
+        QVERIFY2(difference / (64 * 64) < 8, qPrintable(QString::number(difference / (64 * 64))));
+    }
 }
 
 #include "tst_cropHorizonRoad.moc"
