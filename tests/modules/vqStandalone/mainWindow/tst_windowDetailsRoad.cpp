@@ -279,6 +279,15 @@ void CWindowDetailsRoadTest::welcomePagesLeaveTheFitAlone()
     QVERIFY(zoom.isFitToView());
     QVERIFY2(QovTest::pictureFigures(first).meanLevel < 90,
              qPrintable(QString::number(QovTest::pictureFigures(first).meanLevel)));
+    // It opens over the picture and leaves the film strip beside it in sight.
+    const QWidget* strip = window.filmWidget();
+    const QRect stripArea(strip->mapToGlobal(QPoint(0, 0)), strip->size());
+    QVERIFY(strip->isVisible());
+    QVERIFY2(!dialog->frameGeometry().intersects(stripArea),
+             qPrintable(QStringLiteral("pages %1..%2, strip from %3")
+                            .arg(dialog->frameGeometry().left())
+                            .arg(dialog->frameGeometry().right())
+                            .arg(stripArea.left())));
     dialog->reject();
 }
 
