@@ -96,15 +96,19 @@ peak_mib() {
 }
 
 # The input of the film-look run: a 6000 x 4000 JPEG (q95) with the EXIF of a real photo, made
-# the same way on every run (Pillow, as the engine data generators use).
+# the same way on every run (Pillow, as the engine data generators use). That EXIF says
+# orientation 8 (a quarter turn); the second file is the same picture with orientation 1.
 make_input() {
-  /usr/bin/python3 - "$photos/canon_powershot_a85_orient8.jpg" "$1" <<'EOF'
+  /usr/bin/python3 - "$photos/canon_powershot_a85_orient8.jpg" "$1" "$2" <<'EOF'
 import sys
 from PIL import Image
 source = Image.open(sys.argv[1])
 exif = source.info.get("exif", b"")
-source.convert("RGB").resize((6000, 4000), Image.Resampling.BILINEAR).save(
-    sys.argv[2], "JPEG", quality=95, exif=exif)
+picture = source.convert("RGB").resize((6000, 4000), Image.Resampling.BILINEAR)
+picture.save(sys.argv[2], "JPEG", quality=95, exif=exif)
+upright = source.getexif()
+upright[0x0112] = 1
+picture.save(sys.argv[3], "JPEG", quality=95, exif=upright.tobytes())
 EOF
 }
 
@@ -133,6 +137,12 @@ make_images() {
       >>"$work/log.txt" 2>&1 || echo "film_preset_render failed" >&2
     "$exe" "$work/input-24mp.jpg" KodakTriX400 "$out/film_preset_render-24mp-KodakTriX400.jpg" \
       >>"$work/log.txt" 2>&1 || echo "film_preset_render of the 24 MP JPEG failed" >&2
+    "$exe" "$work/input-24mp-upright.jpg" KodakTriX400 "$out/film_preset_render-24mp-upright-KodakTriX400.jpg" \
+      >>"$work/log.txt" 2>&1 || echo "film_preset_render of the upright 24 MP JPEG failed" >&2
+    "$exe" "$work/input-24mp.jpg" KodakTriX400 "$out/film_preset_render-24mp-KodakTriX400-16bit.tif" \
+      >>"$work/log.txt" 2>&1 || echo "film_preset_render of the 24 MP JPEG to a TIFF failed" >&2
+    "$exe" "$photos/flower_rgb16_small.tif" KodakTriX400 "$out/film_preset_render-tiff16-KodakTriX400.tif" \
+      >>"$work/log.txt" 2>&1 || echo "film_preset_render of the 16-bit TIFF failed" >&2
   fi
   if exe=$(program film_contact_sheet); then
     "$exe" -o "$out/film_contact_sheet.png" >>"$work/log.txt" 2>&1 || echo "film_contact_sheet failed" >&2
@@ -155,9 +165,10 @@ for pair in "film look end to end:film_look_end_to_end w1_film" "film preset ren
   printf '  %-26s %s\n' "${pair%%:*}" "$(program ${pair#*:} || echo 'not built')"
 done
 
-make_input "$work/input-24mp.jpg"
+make_input "$work/input-24mp.jpg" "$work/input-24mp-upright.jpg"
 echo
 echo "input 6000 x 4000 JPEG: $(sha256sum "$work/input-24mp.jpg" | cut -d' ' -f1)"
+echo "the same, upright: $(sha256sum "$work/input-24mp-upright.jpg" | cut -d' ' -f1)"
 echo
 if [ "$fixed_clock" = 1 ]; then
   fixed_clock_shim
@@ -204,7 +215,10 @@ if [ -x /usr/bin/time ]; then
   if exe=$(program film_preset_render); then
     for _ in $(seq "$n"); do
       peak_mib "$work/log.txt" "$exe" "$work/input-24mp.jpg" KodakTriX400 "$work/saved.jpg"
-    done | median | xargs printf "  film preset render (save of the 24 MP JPEG): %s MiB peak resident, median of $n runs\n"
+    done | median | xargs printf "  film preset render (save of the 24 MP JPEG, turned by orientation 8): %s MiB peak resident, median of $n runs\n"
+    for _ in $(seq "$n"); do
+      peak_mib "$work/log.txt" "$exe" "$work/input-24mp-upright.jpg" KodakTriX400 "$work/saved.jpg"
+    done | median | xargs printf "  film preset render (save of the upright 24 MP JPEG): %s MiB peak resident, median of $n runs\n"
   fi
 fi
 if exe=$(program bench_previewBurstEngine bench_previewBurstReal); then

@@ -24,7 +24,10 @@ done
 CCACHE_BASEDIR='${CMAKE_SOURCE_DIR}'
 CCACHE_NOHASHDIR=true
 CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
-export CCACHE_BASEDIR CCACHE_NOHASHDIR CCACHE_SLOPPINESS
+# Parts these results from those made while the relative source prefix map
+# was wrong: ccache does not tell the two maps apart.
+CCACHE_NAMESPACE=qov-relative-paths
+export CCACHE_BASEDIR CCACHE_NOHASHDIR CCACHE_SLOPPINESS CCACHE_NAMESPACE
 exec '${CCACHE_PROGRAM}' \"$@\"
 " @ONLY)
     file(CHMOD ${_qov_launcher} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
@@ -65,6 +68,7 @@ endif()
 # which also lets ccache share results between checkouts.
 # The relative forms are what the compiler sees behind ccache's base folder.
 file(RELATIVE_PATH _qov_source_from_build ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+string(REGEX REPLACE "/$" "" _qov_source_from_build "${_qov_source_from_build}")
 add_compile_options(-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=
     -fmacro-prefix-map=${_qov_source_from_build}/=
     -fdebug-prefix-map=${CMAKE_BINARY_DIR}=.)

@@ -503,6 +503,13 @@ void FilmView::scrollContentsBy(int dx, int dy)
     updateHoveredIndex();
 }
 
+void FilmView::updateGeometries()
+{
+    QListView::updateGeometries();
+    // After the layout has settled, not inside it.
+    QMetaObject::invokeMethod(this, &FilmView::updateHoveredIndex, Qt::QueuedConnection);
+}
+
 void FilmView::onResolveThumbnails()
 {
     emit enableThumbnailProcessing(true);

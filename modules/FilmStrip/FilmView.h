@@ -106,6 +106,9 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    // The tiles were laid out again: the hover frame follows the tile now
+    // under the pointer, not the one that was.
+    void updateGeometries() override;
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
 
 private:

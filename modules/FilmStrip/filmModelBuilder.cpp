@@ -4,6 +4,7 @@
 
 #include <vqPresets/filmsReader.h>
 #include <vqPresets/presetController.h>
+#include <vqPresets/presetFileText.h>
 #include <vqPresets/presetConverter.h>
 #include <vqPresets/presetUtils.h>
 
@@ -73,12 +74,11 @@ void CFilmModelBuilder::runItem()
 
 void CFilmModelBuilder::readUserPresetFile(const QString& path)
 {
-    QFile file(path);
-    // Read-only: a preset file the user cannot write is still listed.
-    if (!file.open(QIODevice::ReadOnly))
+    // Read-only: a preset file the user cannot write is still listed. A file
+    // that is none (a pipe, a device, a huge one) is skipped, named in the log.
+    QString text;
+    if (!PresetFileText::readText(path, text))
         return;
-    const QString text = QString::fromUtf8(file.readAll());
-    file.close();
     const int version = CFilmsReader::presetVersion(text).toInt();
     if (version != PresetConverter::kCurrentPresetVersion && QOV_ztnv7::isFirstLaunch()
         && PresetConverter::upgradeUserPresetInPlace(path)) {

@@ -10,6 +10,8 @@
 #include <QPainterPath>
 #include <QPen>
 
+#include <cmath>
+
 CCropPoint::CCropPoint(PointType type, CCropRect* frame)
     : QGraphicsRectItem(-kSize / 2, -kSize / 2, kSize, kSize)
     , m_type(type)
@@ -113,8 +115,17 @@ CCropOverlayRect::CCropOverlayRect()
 
 void CCropOverlayRect::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 {
-    // Four bands around the frame, so the frame itself is never painted over.
+    // No frame yet (or one of no area) shades nothing: bands around an empty
+    // frame would darken the whole picture.
+    if (m_cropRect.width() <= 0 || m_cropRect.height() <= 0)
+        return;
     const QRectF all = m_sceneRect;
+    // A frame that covers the scene within a unit leaves no band worth drawing.
+    constexpr double kTolerance = 1e-7;
+    if (std::abs(all.width() - m_cropRect.width()) - 1 <= kTolerance
+        && std::abs(all.height() - m_cropRect.height()) - 1 <= kTolerance)
+        return;
+    // Four bands around the frame, so the frame itself is never painted over.
     const QRectF crop = m_cropRect.intersected(all);
     const QColor shade(0, 0, 0, m_opacity);
     painter->fillRect(QRectF(all.left(), all.top(), all.width(), crop.top() - all.top()), shade);

@@ -19,7 +19,7 @@ namespace {
 
 const QString kShowGridKey = QStringLiteral("crop.showGrid");
 const QString kOpacityKey = QStringLiteral("crop.opacity");
-constexpr int kNarrowWidth = 600;
+constexpr int kNarrowWidth = 450;
 constexpr int kWideWidth = 810;
 
 QSpacerItem* fixedSpacer(int width, int height = 20)
@@ -162,13 +162,15 @@ void CCropToolPane::showEvent(QShowEvent* event)
 void CCropToolPane::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    // The grid switch and the ratio's label say what the pane does; the
+    // opacity slider, which only tunes the shade, gives way first.
     const int w = width();
-    const bool roomForOpacity = w > kNarrowWidth;
+    const bool roomForOpacity = w > kWideWidth;
     resizeSpacer(m_afterOpacityLabel, roomForOpacity ? 10 : 0);
     resizeSpacer(m_afterGridBox, roomForOpacity ? 17 : 0);
     m_opacitySlider->setVisible(roomForOpacity);
     m_opacityLabel->setVisible(roomForOpacity);
-    const bool roomForLabels = w > kWideWidth;
+    const bool roomForLabels = w > kNarrowWidth;
     resizeSpacer(m_afterGridLabel, roomForLabels ? 5 : 0);
     resizeSpacer(m_leadingSpacer, roomForLabels ? 17 : 0);
     m_gridLabel->setVisible(roomForLabels);

@@ -1,6 +1,7 @@
 #include "filmsReader.h"
 
 #include <vqPresets/presetEnvironment.h>
+#include <vqPresets/presetFileText.h>
 
 #include <keys/correctionEngineKeys.h>
 #include <keys/xmlVocabulary.h>
@@ -20,11 +21,7 @@ constexpr int kCacheLimit = 150;
 
 bool readFileText(const QString& path, QString& text)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return false;
-    text = QString::fromUtf8(file.readAll());
-    return true;
+    return PresetFileText::readText(path, text);
 }
 
 // The parameters of `id` read from the file at `path`.

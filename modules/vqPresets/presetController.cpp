@@ -1,5 +1,6 @@
 #include "presetController.h"
 
+#include <vqPresets/presetFileText.h>
 #include <vqPresets/filmTags.h>
 #include <vqPresets/filmsReader.h>
 #include <vqPresets/presetEnvironment.h>
@@ -37,10 +38,9 @@ constexpr int kPresetFormatVersion = 6;
 
 QString readWholeFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return QString();
-    return QString::fromUtf8(file.readAll());
+    QString text;
+    PresetFileText::readText(path, text);
+    return text;
 }
 
 bool isReadableFile(const QString& path)
@@ -60,6 +60,7 @@ CPresetController::CPresetController()
     qRegisterMetaType<PresetPack>();
     m_importExport = std::make_unique<CPresetImportExport>(m_packManager, nullptr);
     connect(&m_packManager, &PresetPackManager::presetPackLoaded, this, &CPresetController::presetPackAdded);
+    connect(&m_packManager, &PresetPackManager::presetPackInstalled, this, &CPresetController::presetPackImported);
     connect(m_importExport.get(), &CPresetImportExport::customPresetAppend, this,
             &CPresetController::customPresetAppend);
     connect(m_importExport.get(), &CPresetImportExport::customPresetCountChanged, this,

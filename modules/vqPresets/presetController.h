@@ -147,6 +147,8 @@ signals:
     void customPresetDeleted(const QString& id, const QString& filePath);
     void customPresetUpdated(const QString& id);
     void presetPackAdded(PresetPack items);
+    // The user imported a pack (the window shows its looks).
+    void presetPackImported(PresetPack items);
     void customPresetRenamed(const QString& id, const QString& newPresetName);
 
 public slots:

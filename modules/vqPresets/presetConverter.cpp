@@ -1,5 +1,6 @@
 #include "presetConverter.h"
 
+#include <vqPresets/presetFileText.h>
 #include <vqPresets/filmTags.h>
 #include <vqPresets/presetUtils.h>
 
@@ -41,10 +42,8 @@ QString key(const char* name)
 
 bool readDocument(const QString& path, QDomDocument& document)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return false;
-    return document.setContent(file.readAll());
+    QByteArray bytes;
+    return PresetFileText::read(path, bytes) && document.setContent(bytes);
 }
 
 // The only Preset element of the document, or a null element.

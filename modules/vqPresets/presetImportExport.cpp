@@ -1,5 +1,6 @@
 #include "presetImportExport.h"
 
+#include <vqPresets/presetFileText.h>
 #include <vqPresets/filmsReader.h>
 #include <vqPresets/presetConverter.h>
 #include <vqPresets/presetMessages.h>
@@ -184,6 +185,12 @@ void CPresetImportExport::showImportResult(const PresetImportResult& result)
             m_parentWidget,
             QCoreApplication::translate("CPresetController", "Presets from previous versions of %1 cannot be imported.")
                 .arg(QLatin1String(kProductDisplayName)));
+    } else if (!result.refusedPresets.isEmpty()) {
+        // What a pack held but could not give is named with its reason, beside
+        // the files that failed whole.
+        messages.showImportFailures(
+            m_parentWidget, result.failedFiles + result.refusedPresets,
+            static_cast<unsigned>(failed + result.refusedPresets.size() + result.importedCount));
     } else if (imported == 0 && failed != 0) {
         messages.information(m_parentWidget,
                              QCoreApplication::translate("CPresetController", "Import error: Invalid file format."));
@@ -199,10 +206,8 @@ void CPresetImportExport::showImportResult(const PresetImportResult& result)
 
 bool CPresetImportExport::copyPresetFileOver(const QString& source, const QString& destination)
 {
-    QFile file(source);
-    if (source.isEmpty() || !file.open(QIODevice::ReadOnly))
-        return false;
-    return CPresetUtils::writePresetFile(destination, file.readAll());
+    QByteArray bytes;
+    return PresetFileText::read(source, bytes) && CPresetUtils::writePresetFile(destination, bytes);
 }
 
 void CPresetImportExport::showExportFailure()

@@ -1,4 +1,5 @@
 #include "presetPack.h"
+#include "presetFileText.h"
 
 #include <keys/textHelpers.h>
 #include <keys/xmlVocabulary.h>
@@ -6,7 +7,9 @@
 #include <utilsDll/settings/settings.h>
 #include <utilsDll/zip/compressDir.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 #include <QtEndian>
@@ -142,10 +145,12 @@ bool PresetPack::open(PresetReaderCallback* callback)
     // Entries that would leave the content folder are skipped by the
     // extraction; entries in sub-folders are not read.
     const QString content = temporary.filePath(QStringLiteral("content"));
-    if (!QOV_ztnv7::DecompressFiles(m_fileInfo, QDir(content), password(), extractLimits())) {
+    QStringList skipped;
+    if (!QOV_ztnv7::DecompressFiles(m_fileInfo, QDir(content), password(), extractLimits(), &skipped)) {
         LOG_W("The preset pack " << m_fileInfo.fileName() << " does not extract whole");
         return false;
     }
+    noteRefusedEntries(content, skipped);
 
     const QFileInfoList entries = QDir(content).entryInfoList(
         {QStringLiteral("*")}, QDir::Files | QDir::NoSymLinks | QDir::NoDotAndDotDot, QDir::Unsorted);
@@ -182,6 +187,31 @@ StringsMap PresetPack::presetParams(const QString& id) const
     return it == m_itemOfId.cend() ? StringsMap() : m_items.at(it.value()).params;
 }
 
+void PresetPack::noteRefusedEntries(const QString& content, const QStringList& skipped)
+{
+    m_refusedEntries.clear();
+    const auto isPreset = [](const QString& name) {
+        return name.endsWith(QLatin1String(".preset"), Qt::CaseInsensitive);
+    };
+    for (const QString& name : skipped) {
+        if (isPreset(name))
+            m_refusedEntries.append(
+                QCoreApplication::translate("PresetPack", "%1 (its name leads out of the pack)").arg(entryLabel(name)));
+    }
+    // Only the top level of a pack holds its presets.
+    QDirIterator below(content, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (below.hasNext()) {
+        const QString path = below.next();
+        const QString relative = QDir(content).relativeFilePath(path);
+        if (relative.contains(QLatin1Char('/')) && isPreset(relative))
+            m_refusedEntries.append(QCoreApplication::translate("PresetPack", "%1 (it lies in a folder of the pack)")
+                                        .arg(entryLabel(relative)));
+    }
+    if (!m_refusedEntries.isEmpty())
+        LOG_W("The preset pack " << m_fileInfo.fileName() << " holds presets that are not read: "
+                                 << m_refusedEntries.join(QStringLiteral(", ")));
+}
+
 QString PresetPack::readPackId(const QFileInfo& infoFile)
 {
     QFile file(infoFile.absoluteFilePath());
@@ -201,13 +231,12 @@ QString PresetPack::readPackId(const QFileInfo& infoFile)
 
 PresetPack::RawItem PresetPack::readRawItem(const QFileInfo& presetFile, PresetReaderCallback* callback) const
 {
-    QFile file(presetFile.absoluteFilePath());
-    if (!file.open(QIODevice::ReadOnly))
+    QString text;
+    if (!PresetFileText::readText(presetFile.absoluteFilePath(), text))
         return RawItem();
     RawItem item;
     RawItemCallback reader(&item, callback);
-    const int delivered = readPresets(ReadPresetHeader | ReadPresetParams, QString::fromUtf8(file.readAll()), &reader,
-                                      QString());
+    const int delivered = readPresets(ReadPresetHeader | ReadPresetParams, text, &reader, QString());
     if (delivered == 0)
         return RawItem();
     const QVariant id = item.id();

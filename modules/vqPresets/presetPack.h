@@ -96,9 +96,15 @@ public:
     // valid preset, and of every preset entry read.
     const QStringList& invalidFiles() const { return m_invalidFiles; }
     const QStringList& files() const { return m_files; }
+    // "<label> (<reason>)" of every preset entry the pack holds but that is
+    // not read: a name leading out of the pack, or a place in a folder of it.
+    const QStringList& refusedEntries() const { return m_refusedEntries; }
 
 private:
     QString entryLabel(const QString& entryName) const;
+    // Fills refusedEntries() from the extraction's skipped names and what lies
+    // below the top level of `content`.
+    void noteRefusedEntries(const QString& content, const QStringList& skipped);
 
     QFileInfo m_fileInfo;
     QList<RawItem> m_items;
@@ -108,6 +114,7 @@ private:
     QString m_id;
     QStringList m_invalidFiles;
     QStringList m_files;
+    QStringList m_refusedEntries;
 };
 
 Q_DECLARE_METATYPE(PresetPack)

@@ -23,6 +23,7 @@ PresetImportResult& PresetImportResult::operator+=(const PresetImportResult& oth
     importedFiles += other.importedFiles;
     failedFiles += other.failedFiles;
     alreadyAvailableFiles += other.alreadyAvailableFiles;
+    refusedPresets += other.refusedPresets;
     versionFailure = versionFailure || other.versionFailure;
     importedCount += other.importedCount;
     packImport = packImport || other.packImport;
@@ -103,7 +104,9 @@ PresetImportResult PresetPackManager::installPack(const QString& sourcePath, Pre
         QFile::remove(destination);
         return alreadyThere;
     }
+    emit presetPackInstalled(pack);
     PresetImportResult result;
+    result.refusedPresets = pack.refusedEntries();
     result.importedCount = static_cast<int>(pack.items().size());
     for (int i = 0; i < result.importedCount; ++i)
         result.importedFiles.append(QString());

@@ -28,6 +28,8 @@ struct PresetImportResult
     QStringList failedFiles;
     // Sources of packs that were installed already.
     QStringList alreadyAvailableFiles;
+    // Presets of installed packs that were not taken, each with the reason.
+    QStringList refusedPresets;
     // Set when the files failed only because of their format version.
     bool versionFailure = false;
     int importedCount = 0;
@@ -63,7 +65,10 @@ public:
     QList<PresetPack> packs() const;
 
 signals:
+    // A pack became available: a stored one read, or one installed.
     void presetPackLoaded(PresetPack items);
+    // A pack the user imported was installed (after presetPackLoaded).
+    void presetPackInstalled(PresetPack items);
 
 private:
     // Keeps an opened pack unless its identifier is loaded already; true

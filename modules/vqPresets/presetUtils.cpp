@@ -1,5 +1,6 @@
 #include "presetUtils.h"
 
+#include <vqPresets/presetFileText.h>
 #include <vqPresets/filmsReader.h>
 #include <vqPresets/presetController.h>
 #include <vqPresets/presetEnvironment.h>
@@ -23,6 +24,7 @@
 #include <QUuid>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <atomic>
 
 namespace CPresetUtils {
@@ -58,11 +60,7 @@ QString shortenedName(const QString& name)
 
 bool readWholeFile(const QString& path, QString& text)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return false;
-    text = QString::fromUtf8(file.readAll());
-    return true;
+    return PresetFileText::readText(path, text);
 }
 
 // Parses `path` as a document holding exactly one Preset element with
@@ -191,8 +189,11 @@ QStringList presetFilesInDir(const QString& folder, bool fullPaths)
     const QDir dir(folder);
     if (folder.isEmpty() || !dir.exists())
         return {};
+    // Pipes and devices of the name are listed too: reading refuses them by name
+    // (PresetFileText), so the user learns why they do not show.
     QStringList entries = dir.entryList({QStringLiteral("*") + QLatin1String(kPresetSuffix)},
-                                        QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+                                        QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot,
+                                        QDir::Name | QDir::IgnoreCase);
     if (fullPaths) {
         for (QString& entry : entries)
             entry = joinPath(folder, entry);
@@ -213,6 +214,12 @@ void getCustomPresets(FilmItemReaderCallBack* callback)
         if (!callback->stop())
             callback->filmItemReaded(item);
     }
+}
+
+bool hasCustomPresets()
+{
+    const QStringList paths = presetFilesInDir(QOV_ztnv7::CStorageLocation::getPresetDir(), true);
+    return std::any_of(paths.cbegin(), paths.cend(), [](const QString& path) { return !customPreset(path).isEmpty(); });
 }
 
 FilmItem customPreset(const QString& filePath)

@@ -69,6 +69,9 @@ void installPresetLibraryLookup();
 QStringList presetFilesInDir(const QString& folder, bool fullPaths);
 // Hands every user preset, as a film-strip item, to the callback.
 void getCustomPresets(FilmItemReaderCallBack* callback);
+// Whether the user-preset folder holds a user preset that reads (what the
+// strip shows and Export all writes); a damaged or foreign file is none.
+bool hasCustomPresets();
 // The item of one user preset file, or the empty item.
 FilmItem customPreset(const QString& filePath);
 // The file of the user preset `id`, or "".

@@ -2,6 +2,7 @@
 // of an older preset up to the parameters of the current version.
 
 #include "presetUtils.h"
+#include "presetFileText.h"
 
 #include <keys/correctionEngineKeys.h>
 #include <keys/xmlVocabulary.h>
@@ -68,13 +69,13 @@ int toIntOrZero(const QString& text)
 
 int validatePreset(const QString& filePath, QString& version)
 {
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        ASSERT_BARE(false);
+    // A file that is no regular file or is too large is refused (and named in
+    // the log) before anything is read.
+    QByteArray bytes;
+    if (!PresetFileText::read(filePath, bytes))
         return PresetUnreadable;
-    }
     QDomDocument document;
-    if (!document.setContent(file.readAll()) || document.documentElement().isNull()) {
+    if (!document.setContent(bytes) || document.documentElement().isNull()) {
         ASSERT_BARE(false);
         return PresetNotXml;
     }

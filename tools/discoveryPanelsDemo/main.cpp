@@ -1,5 +1,5 @@
 // discoveryPanelsDemo --panel timeMachine|event|onboarding|learning|presetInfo|createPreset|userPreset
-//                               |about|sideBySide|busy|foldTab
+//                               |about|sideBySide|stacked|compare|crop|busy|foldTab
 //                    [--photo FILE] [--screenshot FILE [--shot-delay MS]]
 //
 // Shows the editor window on the real engine (a photo open when given) with
@@ -8,7 +8,9 @@
 // beside the file browser, a film's description as its information mark
 // opens it, the page that names a new preset, or a new user preset made of
 // the current settings in the strip; or one of the window's joined parts:
-// the about box, the side-by-side page with its captions, the busy indicator
+// the about box, the side-by-side page with its captions (or with the views
+// stacked), the compare button's strip of references, the crop tool's bar in
+// a window 1400 pixels wide, the busy indicator
 // while the photo renders (a photo whose renders last longer than the
 // indicator's 300 ms delay, a large one), the fold tab unfolding. It stays
 // open until closed, or writes the screen to the screenshot file and quits;
@@ -29,6 +31,8 @@
 #include <mainWindow/MainWindow.h>
 #include <mainWindow/timeMachinePanels.h>
 #include <processEngine/ProcessEngine.h>
+#include <linkButtons/vq5ToolButton.h>
+#include <pushButtons/sideBySideRotateWidget.h>
 #include <storageLocation/storageLocation.h>
 #include <timeMachine/decadesListView.h>
 #include <timeMachine/decadesListWidget.h>
@@ -63,8 +67,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addOption({QStringLiteral("panel"),
-                      QStringLiteral("timeMachine, event, onboarding, learning, about, sideBySide, busy, foldTab, "
-                                     "presetInfo, createPreset or userPreset"),
+                      QStringLiteral("timeMachine, event, onboarding, learning, about, sideBySide, stacked, "
+                                     "compare, crop, busy, foldTab, presetInfo, createPreset or userPreset"),
                       QStringLiteral("panel"), QStringLiteral("timeMachine")});
     parser.addOption({QStringLiteral("photo"), QStringLiteral("a photo to open"), QStringLiteral("file")});
     parser.addOption({QStringLiteral("screenshot"), QStringLiteral("writes the screen to the file, then quits"),
@@ -121,10 +125,22 @@ int main(int argc, char** argv)
         } else if (panel == QLatin1String("about")) {
             window.findChild<QAction*>(QStringLiteral("actionAbout"))->trigger();
             out << "About box shown\n";
-        } else if (panel == QLatin1String("sideBySide")) {
+        } else if (panel == QLatin1String("sideBySide") || panel == QLatin1String("stacked")) {
             while (window.currentView() != CMainWindow::PageDoubled)
                 window.findChild<QAction*>(QStringLiteral("actionChangeView"))->trigger();
-            out << "Side by side with captions\n";
+            if (panel == QLatin1String("stacked")) {
+                window.findChild<CSideBySidePictureRotateWidget*>()->rotateButton()->click();
+                out << "The two views stacked\n";
+            } else {
+                out << "Side by side with captions\n";
+            }
+        } else if (panel == QLatin1String("crop")) {
+            window.resize(1400, 900);
+            window.findChild<QAction*>(QStringLiteral("actionCrop"))->trigger();
+            out << "The crop tool's bar at 1400 pixels\n";
+        } else if (panel == QLatin1String("compare")) {
+            window.onShowSnapshot();
+            out << "The compare button's references\n";
         } else if (busy) {
             // The photo's first renders: the indicator shows once they last
             // longer than its delay; the shot is taken as it shows.

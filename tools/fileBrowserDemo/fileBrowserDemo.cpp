@@ -1,12 +1,14 @@
-// file_browser_demo folder [--select NAME] [--sort ORDER] [--recent [FILE...]]
-//                   [--screenshot out.png]
+// file_browser_demo folder [--select NAME] [--sort ORDER] [--rename NAME]
+//                   [--recent [FILE...]] [--screenshot out.png]
 //
 // Shows the folder in the browser's thumbnail grid (CFileBrowserView), and
 // with --recent the given files (none: an empty history) in the recent
 // images' grid (CRecentFilesView) below it. --select selects that file of the
 // folder; --sort then orders the grid anew (the bits of the sort order: 1
 // shoot date, 2 modification date, 4 name, 8 type; 16 ascending, 32
-// descending), which brings the selection into view. With --screenshot it
+// descending), which brings the selection into view. --rename opens the
+// in-place rename of that file's cell (the grid brings the editor into view)
+// once the thumbnails have settled. With --screenshot it
 // waits until every cell on screen shows its thumbnail or the placeholder
 // (at most a minute), saves the window and quits: 0 when every cell got
 // there, 1 otherwise. It prints what it did and never judges the picture.
@@ -42,6 +44,7 @@ struct Options
     QStringList recent;
     QString select;
     int sortOrder = 0;
+    QString rename;
     QString screenshot;
 };
 
@@ -58,6 +61,9 @@ bool parse(const QStringList& args, Options& options, QString& error)
             inRecent = false;
         } else if (arg == QLatin1String("--sort") && i + 1 < args.size()) {
             options.sortOrder = args.at(++i).toInt();
+            inRecent = false;
+        } else if (arg == QLatin1String("--rename") && i + 1 < args.size()) {
+            options.rename = args.at(++i);
             inRecent = false;
         } else if (arg == QLatin1String("--screenshot") && i + 1 < args.size()) {
             options.screenshot = args.at(++i);
@@ -121,8 +127,8 @@ int main(int argc, char* argv[])
     QString error;
     if (!parse(app.arguments(), options, error)) {
         QTextStream(stderr) << "file_browser_demo: " << error << "\n"
-                            << "usage: file_browser_demo folder [--select NAME] [--sort ORDER] [--recent [FILE...]] "
-                               "[--screenshot out.png]\n";
+                            << "usage: file_browser_demo folder [--select NAME] [--sort ORDER] [--rename NAME] "
+                               "[--recent [FILE...]] [--screenshot out.png]\n";
         return 3;
     }
     QString tried;
@@ -185,6 +191,12 @@ int main(int argc, char* argv[])
         while (clock.elapsed() < 60000 && !settled())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         const bool done = settled();
+        if (!options.rename.isEmpty()) {
+            const QModelIndex renamed = folderView->indexOfFile(QFileInfo(QDir(options.folder), options.rename));
+            if (renamed.isValid())
+                folderView->edit(renamed);
+            out << (renamed.isValid() ? "Renaming " : "Not found: ") << options.rename << "\n";
+        }
         // A last moment for the grids to paint what arrived.
         QElapsedTimer paint;
         paint.start();

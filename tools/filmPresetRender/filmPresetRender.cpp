@@ -5,11 +5,15 @@
 // Headless (no GUI application). A tool for looking at what a film preset does to a
 // real photo; it prints what it did and never judges the picture.
 //
-//   film_preset_render [photo] [preset id] [output.jpg]
+//   film_preset_render [--film-look] [photo] [preset id] [output.jpg]
+//
+// --film-look applies the benchmarks' B&W film look (film_look_end_to_end's) in place of a
+// catalogue preset, so the program's save and that pipeline can be timed on one look.
 //
 // The engine data are read beside the program (toolPaths.h). Exit codes: 0 saved, 1 not saved,
 // 2 nothing to render (no engine data, unknown preset, unreadable photo), 3 bad arguments.
 
+#include "benchFilmLook.h"
 #include "engineStart.h"
 #include "processEnd.h"
 #include "toolPaths.h"
@@ -35,11 +39,13 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
 
-    const QStringList args = app.arguments();
+    QStringList args = app.arguments();
+    const bool filmLook = args.removeAll(QStringLiteral("--film-look")) > 0;
     if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
-        out << "usage: film_preset_render [photo] [preset id] [output.jpg]\n"
+        out << "usage: film_preset_render [--film-look] [photo] [preset id] [output.jpg]\n"
                "Opens the photo (default: a raw of the test data) in the document engine, applies the catalogue\n"
-               "preset (default KodakTriX400) and saves the result as a JPEG (default <photo>_<preset>.jpg).\n";
+               "preset (default KodakTriX400) and saves the result as a JPEG (default <photo>_<preset>.jpg).\n"
+               "--film-look: the benchmarks' B&W film look (film_look_end_to_end's) instead of the preset.\n";
         return 0;
     }
     for (int i = 1; i < args.size(); ++i) {
@@ -77,10 +83,11 @@ int main(int argc, char** argv)
     engine.resetBeforeOpen();
     QElapsedTimer timer;
     timer.start();
-    engine.prefetchFile(photo);
+    engine.prefetchFileForSaving(photo);
 
     CPresetUtils::installPresetLibraryLookup();
-    const Qov::Dictionary preset = CPresetUtils::presetLibrary().dictionaryForPreset(presetId);
+    const Qov::Dictionary preset = filmLook ? QovBench::filmLook()
+                                            : CPresetUtils::presetLibrary().dictionaryForPreset(presetId);
     if (preset.IsEmpty()) {
         QTextStream(stderr) << "film_preset_render: the catalogue has no preset \"" << presetId << "\"\n";
         QovTools::endWithoutTeardown(2, &userData);

@@ -7,6 +7,7 @@
 
 #include <Qov/CameraBlacklist.h>
 #include <Qov/LuaSerializer.h>
+#include <Qov/SaveRecord.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -25,6 +26,20 @@
 namespace CeUtils {
 
 namespace {
+
+// Where the saves of this process note their partial files (see Qov/SaveRecord.h); empty
+// without a data folder.
+std::string pendingSavesFolder()
+{
+    try {
+        return QOV_ztnv7::CStorageLocation::dataLocation(QStringLiteral("PendingSaves"),
+                                                         QOV_ztnv7::CStorageLocation::CreateIfNotExists)
+            .toStdString();
+    } catch (const std::exception& error) {
+        LOG_W("Saves keep no record of their partial files: " << error.what());
+        return std::string();
+    }
+}
 
 // The status the engine's start returned; read without a lock by the loaders
 // of every thread.
@@ -229,6 +244,8 @@ bool initializeQovEngine(const EngineResourcePaths& paths)
 
     readLogLevelsFromSettings();
     Qov::SetLoggingToUseCallback(&engineLogCallback);
+    // A save killed half-way is then cleared by the program's next start.
+    Qov::SetSaveRecordFolder(pendingSavesFolder());
 
     const std::shared_ptr<ICorrectionEngineRuntime> runtime = correctionEngineRuntime();
     setStartedRuntime(runtime);

@@ -16,10 +16,9 @@ namespace CeUtils {
 
 void setOutputOrientation(Qov::Dictionary& parameters, ImageOrientation orientation)
 {
-    if (orientation.value() == 1)
-        parameters.RemoveValueForKey(kOutputOrientation.stdString());
-    else
-        parameters.SetValueForKey(kOutputOrientation.stdString(), Qov::Value(orientation.toEngineString()));
+    // Named even when it is the file's stored side: without the key the
+    // engine turns the picture by the file's EXIF orientation.
+    parameters.SetValueForKey(kOutputOrientation.stdString(), Qov::Value(orientation.toEngineString()));
 }
 
 Qov::Value outputOrientationValue(const Qov::Dictionary& parameters)

@@ -24,7 +24,7 @@ class Image;
 
 namespace CeUtils {
 
-// Orientation 1 removes the entry; any other writes its engine name.
+// Writes the engine name of the orientation, 1 included.
 void setOutputOrientation(Qov::Dictionary& parameters, ImageOrientation orientation);
 // A copy of the entry (invalid when absent).
 Qov::Value outputOrientationValue(const Qov::Dictionary& parameters);

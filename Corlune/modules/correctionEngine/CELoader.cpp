@@ -92,6 +92,12 @@ Qov::Image* auxLoadQovImage(const QString& path, int loadType, const LoadImagePa
         image = Qov::LoadFullImage(utf8Path, loadOptions(loadType == LoadFullWithSidecar, params.minLongSide),
                                    loadStatus, progress);
         break;
+    case LoadFullForSaving: {
+        Qov::Dictionary options = loadOptions(true, params.minLongSide);
+        options.SetValueForKey(Qov::kImageLoadOptionDecodeOnFirstUse, Qov::Value(true));
+        image = Qov::LoadFullImage(utf8Path, options, loadStatus, progress);
+        break;
+    }
     default:
         ASSERT_X_RETURN_VALUE(false, "Unknown load type " << loadType, nullptr);
     }

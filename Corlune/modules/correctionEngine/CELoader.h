@@ -33,6 +33,10 @@ enum LoadType : int
     LoadFull = 3,            // the full image; minimal size and processability checked
     LoadFullChecked = 4,     // the same as 3
     LoadFullWithSidecar = 5, // the full image with its XMP sidecar, checked as 3
+    // The same for an image opened only to be saved: a JPEG keeps its file's bytes and decodes on
+    // the first read of its pixels, or band by band in a streaming save
+    // (Qov::kImageLoadOptionDecodeOnFirstUse); corrupt data then fails that read.
+    LoadFullForSaving = 6,
 };
 
 // The caller's request of loadQovImage; every pointer may be null.

@@ -5,6 +5,9 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QRegularExpressionValidator>
+#include <QTextLayout>
+
+#include <algorithm>
 
 using namespace FileBrowser;
 
@@ -50,30 +53,88 @@ void FileBrowserDelegate::paintPixmap(QPainter* painter, const QRect& thumbnailR
                                QSizeF(shown.size()) * pixmap.devicePixelRatio()));
 }
 
+QFont FileBrowserDelegate::placeholderFont(const QFont& base)
+{
+    QFont font = base;
+    font.setPointSizeF(font.pointSizeF() * 0.85);
+    return font;
+}
+
+namespace {
+
+// The text broken into lines of at most `width`, at word boundaries where it can.
+QStringList wrappedLines(const QFont& font, const QString& text, int width)
+{
+    QTextLayout layout(text, font);
+    QTextOption option(Qt::AlignHCenter);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    lines.removeAll(QString());
+    return lines;
+}
+
+} // namespace
+
+FileBrowserDelegate::CPlaceholderLayout FileBrowserDelegate::placeholderLayout(const QFont& font, const QRect& box,
+                                                                               const QString& errorText)
+{
+    constexpr int kGap = 4;
+    CPlaceholderLayout layout;
+    const QFontMetrics metrics(font);
+    layout.lineSpacing = metrics.lineSpacing();
+    const int width = std::max(1, box.width() - 2 * kGap);
+    const QString text = errorText.isEmpty() ? tr("This image cannot be shown") : errorText.simplified();
+    QStringList lines = wrappedLines(font, text, width);
+
+    // The picture gives up to half its side to the text.
+    const int fullSide = std::min(box.width(), box.height()) / 2;
+    const int room = box.height() - 3 * kGap;
+    const int side = std::clamp(room - int(lines.size()) * layout.lineSpacing, fullSide / 2, fullSide);
+    const int wanted = std::max(1, int(lines.size()));
+    const int shownLines = std::clamp((room - side) / std::max(1, layout.lineSpacing), 1, wanted);
+    if (lines.size() > shownLines) {
+        const QString rest = lines.mid(shownLines - 1).join(QLatin1Char(' '));
+        lines = lines.mid(0, shownLines - 1);
+        lines << metrics.elidedText(rest, Qt::ElideRight, width);
+    }
+    const int textHeight = int(lines.size()) * layout.lineSpacing;
+    // Picture and text together, a little above the middle as the picture alone was.
+    const int top = box.top() + std::max(kGap, (box.height() - side - kGap - textHeight) * 2 / 5);
+    layout.picture = QRect(box.center().x() - side / 2, top, side, side);
+    layout.text = QRect(box.left() + kGap, layout.picture.bottom() + 1 + kGap, width, textHeight);
+    layout.lines = lines;
+    return layout;
+}
+
 void FileBrowserDelegate::paintPlaceholder(QPainter* painter, const QRect& rect, const QString& errorText) const
 {
     painter->save();
-    const int side = std::min(rect.width(), rect.height()) / 2;
-    QRect icon(0, 0, side, side);
-    icon.moveCenter(QPoint(rect.center().x(), rect.top() + rect.height() * 2 / 5));
+    const QFont font = placeholderFont(painter->font());
+    const CPlaceholderLayout layout = placeholderLayout(font, rect, errorText);
     // Rendered once per size, not for every paint.
-    if (m_placeholderPicture.size() != icon.size()) {
-        QImage picture(icon.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    if (m_placeholderPicture.size() != layout.picture.size()) {
+        QImage picture(layout.picture.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
         picture.fill(Qt::transparent);
         QPainter iconPainter(&picture);
-        m_placeholder.render(&iconPainter, QRectF(QPointF(0, 0), QSizeF(icon.size())));
+        m_placeholder.render(&iconPainter, QRectF(QPointF(0, 0), QSizeF(layout.picture.size())));
         iconPainter.end();
         m_placeholderPicture = QPixmap::fromImage(std::move(picture));
     }
-    painter->drawPixmap(icon.topLeft(), m_placeholderPicture);
-    QFont font = painter->font();
-    font.setPointSizeF(font.pointSizeF() * 0.85);
+    painter->drawPixmap(layout.picture.topLeft(), m_placeholderPicture);
     painter->setFont(font);
     painter->setPen(QColor(0x90, 0x90, 0x90)); // readable on light and dark views
-    const QRect textRect(rect.left() + 4, icon.bottom() + 4, rect.width() - 8, rect.bottom() - icon.bottom() - 4);
-    const QString text = errorText.isEmpty() ? tr("This image cannot be shown") : errorText;
-    painter->drawText(textRect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
-                      QFontMetrics(font).elidedText(text, Qt::ElideRight, textRect.width() * 2));
+    QRect line(layout.text.left(), layout.text.top(), layout.text.width(), layout.lineSpacing);
+    for (const QString& text : layout.lines) {
+        painter->drawText(line, Qt::AlignHCenter | Qt::AlignTop, text);
+        line.translate(0, layout.lineSpacing);
+    }
     painter->restore();
 }
 

@@ -14,7 +14,9 @@
 #include <QFont>
 #include <QMargins>
 #include <QPen>
+#include <QRect>
 #include <QStaticText>
+#include <QStringList>
 #include <QSvgRenderer>
 
 class FileBrowserDelegate : public CBaseTintoraDelegate
@@ -33,6 +35,20 @@ public:
     ~FileBrowserDelegate() override;
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    // Where the placeholder of a file that cannot be shown draws its picture
+    // and its error text in a thumbnail box: the text wrapped into the lines
+    // that fit (the last elided only when even a smaller picture leaves too
+    // little room), the picture above it, made smaller for a long text.
+    struct CPlaceholderLayout
+    {
+        QRect picture;
+        QRect text;
+        QStringList lines;
+        int lineSpacing = 0;
+    };
+    static CPlaceholderLayout placeholderLayout(const QFont& font, const QRect& box, const QString& errorText);
+    static QFont placeholderFont(const QFont& base);
     void setCellSize(const QSize& size) { m_cellSize = size; }
 
 protected:

@@ -172,6 +172,22 @@ void CFileBrowserModel::onDirScanFinished(const QDir& dir, bool cancelled, bool 
     }
 }
 
+void CFileBrowserModel::stopBeforeQuit()
+{
+    m_d->flushTimer.stop();
+    stopScan();
+}
+
+void CFileBrowserModel::refreshAllPixmaps()
+{
+    CFileBrowserThumbnailList* rows = list();
+    if (!rows || rowCount() == 0)
+        return;
+    for (int row = 0; row < rowCount(); ++row)
+        rows->refreshPixmap(row);
+    emit dataChanged(index(0), index(rowCount() - 1));
+}
+
 void CFileBrowserModel::tryToReloadDirectory()
 {
     if (!list() || !QFileInfo(m_d->currentDirectory).isReadable())

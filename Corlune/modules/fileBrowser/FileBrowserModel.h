@@ -35,6 +35,9 @@ public slots:
     void tryToReloadDirectory();
     // The shown folder itself got a new path.
     void renameCurrentDirectory(const QString& newPath);
+    // Every row's thumbnail is loaded again (its disk cache entry dropped);
+    // the rows show their old pictures meanwhile, and the grid repaints once.
+    void refreshAllPixmaps();
 
 signals:
     // A readable folder is about to be scanned (before scanStarted).
@@ -45,6 +48,7 @@ protected:
     bool acceptsFolderOf(const QFileInfo& fileInfo) const override;
     bool looksForCompanionsOnDisk() const override;
     bool isScanRunning() const override;
+    void stopBeforeQuit() override;
 
 private:
     void startScan(bool initialScan);

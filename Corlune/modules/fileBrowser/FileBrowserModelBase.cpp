@@ -12,6 +12,7 @@
 
 #include <Qov/FileFormat.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QList>
 #include <QSet>
@@ -97,6 +98,18 @@ CFileBrowserModelBase::CFileBrowserModelBase(QObject* parent, int loaderThreads)
     connect(&m_d->announceTimer, &QTimer::timeout, this, &CFileBrowserModelBase::announceDeliveries);
     m_d->awaitTimer.setInterval(kAddRetryMs);
     connect(&m_d->awaitTimer, &QTimer::timeout, this, &CFileBrowserModelBase::lookAtAwaitedFiles);
+    if (QCoreApplication* application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, &CFileBrowserModelBase::onAppQuit);
+}
+
+void CFileBrowserModelBase::onAppQuit()
+{
+    if (!m_d->list)
+        return;
+    stopBeforeQuit();
+    beginResetModel();
+    resetList(std::nullopt, true);
+    endResetModel();
 }
 
 CFileBrowserModelBase::~CFileBrowserModelBase()
@@ -140,6 +153,11 @@ CFileBrowserThumbnailList* CFileBrowserModelBase::list() const
     return m_d->list.get();
 }
 
+bool CFileBrowserModelBase::hasSession() const
+{
+    return m_d->list != nullptr;
+}
+
 int CFileBrowserModelBase::loaderThreads() const
 {
     return m_d->loaderThreads;
@@ -158,12 +176,15 @@ void CFileBrowserModelBase::setShownSize(const QSize& size)
         m_d->list->setShownSize(size);
 }
 
-void CFileBrowserModelBase::resetList(const std::optional<QString>& folder)
+void CFileBrowserModelBase::resetList(const std::optional<QString>& folder, bool now)
 {
     if (m_d->list) {
         disconnect(m_d->list.get(), nullptr, this, nullptr);
         // Its loaders may still report; they go with it.
-        m_d->list.release()->deleteLater();
+        if (now)
+            m_d->list.reset();
+        else
+            m_d->list.release()->deleteLater();
     }
     m_d->delivered.clear();
     m_d->announceTimer.stop();

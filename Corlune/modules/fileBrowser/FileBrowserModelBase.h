@@ -48,6 +48,8 @@ public:
     const DiskCachePtr& diskCache() const;
     // Null while nothing is shown.
     CFileBrowserThumbnailList* list() const;
+    // Whether rows are shown (a folder, or a list of files).
+    bool hasSession() const;
     void enableProcessing(bool enable);
     // The box the grid draws a picture in; thumbnails are fitted to it
     // before they are shown.
@@ -89,8 +91,12 @@ protected:
     explicit CFileBrowserModelBase(QObject* parent, int loaderThreads);
 
     // Replaces what is shown (inside a model reset): a list of the folder
-    // (empty: files of any folders), or nothing.
-    void resetList(const std::optional<QString>& folder);
+    // (empty: files of any folders), or nothing. The list replaced goes once
+    // the loads it still hears from are in; with `now`, at once.
+    void resetList(const std::optional<QString>& folder, bool now = false);
+    // Ends what runs besides the loaders (a folder's scan) before the rows go
+    // at the application's end.
+    virtual void stopBeforeQuit() {}
     // Shows the pending lines.
     void updateData();
     // Whether a file of that folder may be a row.
@@ -104,6 +110,10 @@ protected:
     int loaderThreads() const;
 
 private:
+    // At the application's end the rows go at once, their loaders stopped and
+    // the disk cache's index saved, before the objects they report to do.
+    void onAppQuit();
+
     struct CompanionGroup;
     const CompanionGroup& groupOf(const QString& filePath) const;
     int rowFormat(int row) const;

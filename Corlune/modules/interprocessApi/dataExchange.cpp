@@ -19,8 +19,13 @@ CDataExchange::CDataExchange(CTcpTransport* transport, const QString& peerId, QO
                 if (receiverId == m_peerId)
                     emit sendingErrorOccurred(error);
             });
+    // A connection that never proved the token is nobody's error of ours:
+    // the transport sums those up in its log.
     connect(transport, &CTcpTransport::readingErrorOccurred, this,
-            [this](const QString&, const QString& error) { emit readingErrorOccurred(error); });
+            [this](const QString& senderId, const QString& error) {
+                if (senderId == m_peerId)
+                    emit readingErrorOccurred(error);
+            });
 }
 
 void CDataExchange::sendCommand(const CJSonProtocolData& command)

@@ -37,12 +37,42 @@ CTcpTransport::CTcpTransport(const QString& ownId, const QByteArray& token, QObj
     ASSERT_X(!token.isEmpty(), "empty session token");
     m_waitCheck.setInterval(kWaitCheckIntervalMs);
     connect(&m_waitCheck, &QTimer::timeout, this, &CTcpTransport::checkWaitingReceivers);
+    m_refusedLog.setInterval(kRefusedLogIntervalMs);
+    connect(&m_refusedLog, &QTimer::timeout, this, &CTcpTransport::logRefusedConnections);
 }
 
 CTcpTransport::~CTcpTransport()
 {
+    logRefusedConnections();
     for (SReceiver& receiver : m_receivers)
         releaseSocket(receiver);
+}
+
+void CTcpTransport::noteRefusedConnection(const QString& reason)
+{
+    ++m_refused[reason];
+    if (m_refusedLog.isActive())
+        return;
+    logRefusedConnections();
+    m_refusedLog.start();
+}
+
+void CTcpTransport::logRefusedConnections()
+{
+    if (m_refused.isEmpty()) {
+        m_refusedLog.stop();
+        return;
+    }
+    int count = 0;
+    QStringList reasons;
+    for (auto it = m_refused.cbegin(); it != m_refused.cend(); ++it) {
+        count += it.value();
+        reasons << QStringLiteral("%1: %2").arg(it.key()).arg(it.value());
+    }
+    reasons.sort();
+    m_refused.clear();
+    LOG_I("CTcpTransport: " << m_ownId << ": connections without the session token refused: " << count << " ("
+                            << reasons.join(QStringLiteral(", ")) << ")");
 }
 
 bool CTcpTransport::open(QString* error)
@@ -172,6 +202,8 @@ void CTcpTransport::onInputClosed(CTcpInputConnection* connection, const QString
 {
     m_inputs.removeOne(connection);
     connection->deleteLater();
+    if (senderId.isEmpty())
+        noteRefusedConnection(reason);
     if (reason == QLatin1String("peer closed the connection")) {
         if (!senderId.isEmpty())
             emit peerDisconnected(senderId);

@@ -30,6 +30,10 @@ class CTcpTransport final : public QObject
 {
     Q_OBJECT
 public:
+    // Connections refused for not proving the token are logged together: the
+    // first at once, then one line with their count per interval while more come.
+    static constexpr int kRefusedLogIntervalMs = 5000;
+
     CTcpTransport(const QString& ownId, const QByteArray& token, QObject* parent = nullptr);
     ~CTcpTransport() override;
 
@@ -100,6 +104,9 @@ private:
     void fail(const QString& receiverId, const QString& error);
     void checkWaitingReceivers();
     void releaseSocket(SReceiver& receiver);
+    void noteRefusedConnection(const QString& reason);
+    // Logs the refusals counted since the last line; stops the interval when there were none.
+    void logRefusedConnections();
 
     QString m_ownId;
     QByteArray m_token;
@@ -107,6 +114,9 @@ private:
     QList<CTcpInputConnection*> m_inputs;
     QHash<QString, SReceiver> m_receivers;
     QTimer m_waitCheck;
+    // Refused connections without the token since the last log line, by reason.
+    QHash<QString, int> m_refused;
+    QTimer m_refusedLog;
 };
 
 } // namespace IPC

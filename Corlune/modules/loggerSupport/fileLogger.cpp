@@ -23,7 +23,7 @@ CLoggerWrapper::~CLoggerWrapper()
 }
 
 std::unique_ptr<CLoggerWrapper> CLoggerWrapper::create(const std::string& folder, const std::string& fileName,
-                                                       char thresholdLetter)
+                                                       char thresholdLetter, bool ownFile)
 {
     log4cplus::Logger logger = log4cplus::Logger::getInstance(fileName);
     const int threshold = LogLevels::thresholdFromLetter(thresholdLetter);
@@ -37,7 +37,7 @@ std::unique_ptr<CLoggerWrapper> CLoggerWrapper::create(const std::string& folder
     }
 
     const std::string filePath = QDir(folderPath).filePath(QString::fromStdString(fileName)).toStdString();
-    log4cplus::SharedAppenderPtr appender(new QovRollingFileAppender(filePath));
+    log4cplus::SharedAppenderPtr appender(new QovRollingFileAppender(filePath, ownFile));
     appender->setName(LOG4CPLUS_TEXT("QovAppender"));
     log4cplus::helpers::Properties noProperties;
     appender->setLayout(std::make_unique<log4cplus::TTCCLayout>(noProperties));

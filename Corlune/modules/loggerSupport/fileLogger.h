@@ -14,9 +14,10 @@ namespace QOV_ztnv7 {
 class CLoggerWrapper final : public ILoggerInterface
 {
 public:
-    // Builds a logger writing `folder`/`fileName` with the threshold letter.
+    // Builds a logger writing `folder`/`fileName` with the threshold letter;
+    // with ownFile false it adds to the file as it is (see QovRollingFileAppender).
     static std::unique_ptr<CLoggerWrapper> create(const std::string& folder, const std::string& fileName,
-                                                  char thresholdLetter);
+                                                  char thresholdLetter, bool ownFile = true);
     // A logger that writes nothing and creates no file (logging switched off).
     static std::unique_ptr<CLoggerWrapper> createDisabled(const std::string& fileName);
 

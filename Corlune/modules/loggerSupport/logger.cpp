@@ -1,4 +1,5 @@
 #include "consoleLogger.h"
+#include "logFileStart.h"
 #include "fileLogger.h"
 #include "logLevels.h"
 #include "qovLog.h"
@@ -19,6 +20,7 @@
 #include <iostream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -41,6 +43,15 @@ struct CLoggerState
     std::mutex bufferMutex;
     std::vector<std::pair<char, std::string>> earlyBuffer;
 
+    // A file logger waiting for startLogFile (initLogger with AfterInstanceCheck).
+    struct SPendingFile
+    {
+        QString folder;
+        QString fileName;
+        char thresholdLetter = 0;
+    };
+    std::optional<SPendingFile> pendingFile;
+
     QtMessageHandler previousHandler = nullptr;
 
     ~CLoggerState() { current.store(nullptr); }
@@ -58,7 +69,7 @@ void install(std::unique_ptr<ILoggerInterface> logger, int threshold)
 void qtMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     const ILoggerInterface* logger = s_state.current.load();
-    if (!logger) {
+    if (!logger && !s_state.pendingFile) {
         std::fputs("Logger not initialized", stderr);
         if (s_state.previousHandler)
             s_state.previousHandler(type, context, message);
@@ -91,23 +102,24 @@ void qtMessageHandler(QtMsgType type, const QMessageLogContext& context, const Q
                              .arg(message, QString::fromUtf8(context.file ? context.file : ""))
                              .arg(context.line)
                              .arg(QString::fromUtf8(context.function ? context.function : ""));
-    logger->log(letter, text.toUtf8().constData());
+    writeLogLine(letter, text.toStdString());
 }
 
-void installFileLogger(const QString& folder, const QString& fileName, char thresholdLetter)
+void installFileLogger(const QString& folder, const QString& fileName, char thresholdLetter, bool ownFile)
 {
-    if (s_state.current.load()) {
-        ASSERT_X_RETURN(false, "Logger is initialized several times");
-    }
-
     std::unique_ptr<CLoggerWrapper> logger;
     if (isLoggerEnabled())
-        logger = CLoggerWrapper::create(folder.toStdString(), fileName.toStdString(), thresholdLetter);
+        logger = CLoggerWrapper::create(folder.toStdString(), fileName.toStdString(), thresholdLetter, ownFile);
     else
         logger = CLoggerWrapper::createDisabled(fileName.toStdString());
     const int threshold = logger->threshold();
     install(std::move(logger), threshold);
-    s_state.previousHandler = qInstallMessageHandler(qtMessageHandler);
+}
+
+void installMessageHandler()
+{
+    if (!s_state.previousHandler)
+        s_state.previousHandler = qInstallMessageHandler(qtMessageHandler);
 }
 
 void installConsoleLogger()
@@ -128,6 +140,33 @@ void replayEarlyBuffer()
     }
     for (const auto& [letter, text] : lines)
         logger->log(letter, text.c_str());
+}
+
+// The start header's lines carry initLogger's name, also when the file
+// starts later (startLogFile).
+void writeHeaderLine(const QString& text)
+{
+    if (isLogLevelEnabled('I'))
+        writeLogLine('I', "QOV_ztnv7::initLogger: " + text.toStdString());
+}
+
+void writeStartHeader()
+{
+    writeHeaderLine(QStringLiteral("Current time (UTC): ") + QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+    writeHeaderLine(QStringLiteral("Current timestamp: ") + QString::number(QDateTime::currentMSecsSinceEpoch()));
+    writeHeaderLine(kProductNameQ + QStringLiteral(" Version: ") + QLatin1String(BuildInfo::kProductVersion));
+    writeHeaderLine(QStringLiteral("UserID: ") + getUserID());
+    writeHeaderLine(QStringLiteral("QovFramework version: ") + QLatin1String(BuildInfo::kFrameworkVersion));
+    writeHeaderLine(QStringLiteral("App branch name: '%1', hash: '%2'")
+                        .arg(QLatin1String(BuildInfo::kBranch), QLatin1String(BuildInfo::kCommitHash)));
+    writeHeaderLine(QStringLiteral("Configuration: ") + QLatin1String(BuildInfo::kConfiguration));
+    writeHeaderLine(QStringLiteral("Build type: ") + QLatin1String(BuildInfo::kBuildType));
+    CStorageLocation::logInformation();
+}
+
+void refuseSecondLogger()
+{
+    ASSERT_X_RETURN(false, "Logger is initialized several times");
 }
 
 } // namespace
@@ -159,7 +198,9 @@ bool isLogLevelEnabled(char level)
     return threshold < 0 || LogLevels::lineLevelFromLetter(level) >= threshold;
 }
 
-void initLogger(const QString& name, LoggerType type)
+namespace {
+
+void startLogger(const QString& name, LoggerType type, bool waitForInstanceCheck)
 {
     const QString fileName = name + QStringLiteral(".txt");
 
@@ -177,7 +218,17 @@ void initLogger(const QString& name, LoggerType type)
         qDebug().noquote() << announcement;
         const QString levelText = getLogLevel();
         const char letter = levelText.isEmpty() ? '\0' : levelText.at(0).toLatin1();
-        installFileLogger(folder, fileName, letter);
+        if (s_state.current.load() || s_state.pendingFile) {
+            refuseSecondLogger();
+        } else if (waitForInstanceCheck) {
+            // The header waits with everything else until the file starts.
+            s_state.pendingFile = CLoggerState::SPendingFile{folder, fileName, letter};
+            installMessageHandler();
+            return;
+        } else {
+            installFileLogger(folder, fileName, letter, true);
+            installMessageHandler();
+        }
         break;
     }
     case LoggerType::Console: {
@@ -191,16 +242,31 @@ void initLogger(const QString& name, LoggerType type)
         break;
     }
 
-    LOG_I("Current time (UTC): " << QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
-    LOG_I("Current timestamp: " << QDateTime::currentMSecsSinceEpoch());
-    LOG_I(kProductNameQ << " Version: " << BuildInfo::kProductVersion);
-    LOG_I("UserID: " << getUserID());
-    LOG_I("QovFramework version: " << BuildInfo::kFrameworkVersion);
-    LOG_I("App branch name: '" << BuildInfo::kBranch << "', hash: '" << BuildInfo::kCommitHash << "'");
-    LOG_I("Configuration: " << BuildInfo::kConfiguration);
-    LOG_I("Build type: " << BuildInfo::kBuildType);
-    CStorageLocation::logInformation();
+    writeStartHeader();
     replayEarlyBuffer();
+}
+
+} // namespace
+
+void startLogFile(bool ownFile)
+{
+    if (!s_state.pendingFile)
+        return;
+    const CLoggerState::SPendingFile pending = *s_state.pendingFile;
+    s_state.pendingFile.reset();
+    installFileLogger(pending.folder, pending.fileName, pending.thresholdLetter, ownFile);
+    writeStartHeader();
+    replayEarlyBuffer();
+}
+
+void initLogger(const QString& name, LoggerType type)
+{
+    startLogger(name, type, false);
+}
+
+void initFileLoggerAfterInstanceCheck(const QString& name)
+{
+    startLogger(name, LoggerType::File, true);
 }
 
 } // namespace QOV_ztnv7

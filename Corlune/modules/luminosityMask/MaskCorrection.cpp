@@ -56,7 +56,14 @@ void CMaskCorrection::cancel()
 
 void CMaskCorrection::reset()
 {
-    ASSERT_X_RETURN(m_toolPane, "m_toolPane");
+    // The pane is made when the tool first opens, from the stored colour and
+    // opacity: before that, the stored ones are what goes back to default.
+    if (!m_toolPane) {
+        QOV_ztnv7::CSettings settings;
+        settings.setValue(kColorKey, kDefaultColor);
+        settings.setValue(kOpacityKey, kDefaultOpacity);
+        return;
+    }
     m_toolPane->setColor(kDefaultColor);
     m_toolPane->setOpacity(kDefaultOpacity);
     m_toolPane->setShowMaskChecked();

@@ -132,6 +132,11 @@ void CProcessEngine::prefetchFile(const QString& path)
     m_opening->prefetchFile(path);
 }
 
+void CProcessEngine::prefetchFileForSaving(const QString& path)
+{
+    m_opening->prefetchFile(path, EOpenPurpose::SavingOnly);
+}
+
 bool CProcessEngine::openFile(const QString& path, bool bInPluginMode, const Qov::Dictionary& initialAfterParams,
                               QString* strError)
 {

@@ -153,6 +153,9 @@ public slots:
     // but no preview is rendered, so the save is the first and only render.
     bool openFileForSaving(const QString& path, const Qov::Dictionary& initialAfterParams = Qov::Dictionary(),
                            QString* strError = nullptr);
+    // Starts reading a file that openFileForSaving will open: a JPEG's pixels
+    // are left to the save, which decodes them band by band.
+    void prefetchFileForSaving(const QString& path);
 
     void saveOpenedFile(const QString& path, int jpgCompression, bool tiffCompress, bool tiffConvert,
                         Qov::FileFormat fileFormat, IExternalImageSaver* pExternalSaver = nullptr) override;

@@ -126,6 +126,9 @@ public:
         return found;
     }
 
+    // Folding and unfolding animate.
+    bool isCollapseExpandAnimationEnabled() const { return m_animationEnabled; }
+
 signals:
     void beginToggled();
     void endToggled();

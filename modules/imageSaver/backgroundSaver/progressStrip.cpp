@@ -236,8 +236,9 @@ void CBackgroundSaverProgressWidget::onLinkActivated(const QString& link)
         return;
     g_popupOpen = true;
     m_hideTimer.stop();
-    // Above the link, its notch pointing at it.
-    const QPoint anchor = m_ui->errorLabel->mapToGlobal(QPoint(m_ui->errorLabel->width() / 2, height() / 6));
+    // Above the link, its notch pointing down at the link's top edge: the
+    // popup never covers the words it was opened from.
+    const QPoint anchor = m_ui->errorLabel->mapToGlobal(QPoint(m_ui->errorLabel->width() / 2, 0));
     // The popup is not modal: the strip goes on with its run meanwhile, and
     // its end is handled when the popup closes.
     m_popup = new CErrorDialog(m_errors);

@@ -7,8 +7,9 @@
 
 namespace {
 
-// Resident memory of a helper process with its engine and no picture yet.
-constexpr qint64 kHelperProcessBytes = 120ll * 1024 * 1024;
+// Resident memory of a helper process with its engine and no picture yet (a save of a small photo
+// peaks at about 40 MiB).
+constexpr qint64 kHelperProcessBytes = 48ll * 1024 * 1024;
 // How long a helper may take to stop when this object goes.
 constexpr int kStopWaitMs = 5000;
 

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <sched.h>
 #include <cstdlib>
 
 namespace {
@@ -30,16 +31,21 @@ constexpr int kProgressIntervalMs = 100;
 // cores; the memory cap still holds.
 constexpr char kFilesAtOnceVariable[] = "QOV_SAVER_FILES_AT_ONCE";
 
-// Files written side by side: each render already uses every core, so a
-// second file mainly overlaps its reading and writing with the first's
-// render; more than a few only add memory.
+// Files written side by side: a file's decode and encode are serial, so
+// several files at once fill the cores a file by file save leaves idle. Never
+// more files than the cores this program may run on; the memory cap decides
+// how many of those fit.
 int filesAtOnce()
 {
     bool ok = false;
     const int chosen = qEnvironmentVariableIntValue(kFilesAtOnceVariable, &ok);
     if (ok && chosen > 0)
         return chosen;
-    return std::clamp(QThread::idealThreadCount() / 3, 1, 3);
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    const int usable = ::sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores)
+                                                                         : QThread::idealThreadCount();
+    return std::max(1, usable);
 }
 
 } // namespace

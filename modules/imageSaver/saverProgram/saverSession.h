@@ -1,8 +1,8 @@
 #pragma once
 
 // The saver's side of the link: takes the main program's commands, runs the
-// files (several at once while their expected memory stays within the cap:
-// one in this process, the others in helper processes),
+// files (several at once, at most one a core, while their expected memory
+// stays within the cap: one in this process, the others in helper processes),
 // and reports each file's start, its progress and its end. The work ends
 // with a progress of TotalCount 0. A cancel drops the files not yet started
 // (each reported canceled); the files already running go on to their end,

@@ -3,6 +3,7 @@
 #include "PSHelper.h"
 #include "QtLocalPeer.h"
 #include "appExitCode.h"
+#include "commandLineHelp.h"
 #include "launchPaths.h"
 #include "metaTypes.h"
 
@@ -12,6 +13,7 @@
 #include <keys/settingsKeys.h>
 #include <keys/textHelpers.h>
 #include <keys/xmlVocabulary.h>
+#include <loggerSupport/logFileStart.h>
 #include <loggerSupport/qovLog.h>
 #include <processEngine/IProcessEngine.h>
 #include <storageLocation/storageLocation.h>
@@ -20,6 +22,7 @@
 #include <Qov/FileFormat.h>
 #include <Qov/ImageStatus.h>
 #include <Qov/Metadata.h>
+#include <Qov/SaveRecord.h>
 #include <utilsDll/appSetup/sharedUtils.h>
 #include <utilsDll/language/languageManager.h>
 #include <utilsDll/launchFlags.h>
@@ -39,6 +42,7 @@
 #include <QFontDatabase>
 #include <QMetaObject>
 #include <QSslConfiguration>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <exception>
@@ -124,7 +128,14 @@ bool CApplication::startEngine()
     s_engineStarted = correctionEngine()->start();
     if (!s_engineStarted) {
         QOV_ztnv7::CMessageBox::warning(nullptr, tr("Warning"), QStringLiteral("Initializing CE"), QMessageBox::Ok);
+        return false;
     }
+    // What saves of an earlier run left half-written when they were killed;
+    // reading the folders they wrote to is no work for the interface.
+    QThreadPool::globalInstance()->start([] {
+        if (const int removed = Qov::RemoveAbandonedSaves(); removed > 0)
+            LOG_I("Removed " << removed << " partial files of saves that never ended");
+    });
     return s_engineStarted;
 }
 
@@ -175,9 +186,16 @@ bool CApplication::parseCmdParams(QStringList arguments, Options* options, QStri
         pending.clear();
     };
 
+    bool optionsEnded = false;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& argument = arguments.at(i);
-        if (argument.startsWith(QLatin1String("--"))) {
+        if (optionsEnded) {
+            unknown(argument);
+        } else if (argument == QLatin1String(CommandLineHelp::kEndOfOptions)) {
+            // What follows is a file, whatever its name starts with.
+            dropPending();
+            optionsEnded = true;
+        } else if (argument.startsWith(QLatin1String("--"))) {
             dropPending();
             const QString body = argument.mid(2);
             if (body.contains(QLatin1Char('='))) {
@@ -332,8 +350,12 @@ int CApplication::initialize(const QStringList& commandLine)
     if (!hasOption(CommandLineOptions::kPluginName)) {
         switch (peer()->lockStatus()) {
         case QtLocalPeer::LockStatus::HeldByThisProcess:
+            QOV_ztnv7::startLogFile(true);
             break;
         case QtLocalPeer::LockStatus::HeldByOtherProcess: {
+            // The running instance writes the log file: this launch adds its
+            // few lines to it and leaves it where it is.
+            QOV_ztnv7::startLogFile(false);
             const QString message = m_positional.join(QLatin1Char(kSingleInstanceMessageSeparator));
             m_handOverDelivered = sendMessage(message, kSendMessageTimeoutMs);
             LOG_D(
@@ -341,6 +363,7 @@ int CApplication::initialize(const QStringList& commandLine)
             return AppInitCode::kSentToRunningInstance;
         }
         case QtLocalPeer::LockStatus::Unavailable: {
+            QOV_ztnv7::startLogFile(false);
             // Without the lock we can neither run as the first instance nor
             // reach one: say so instead of ending as if all went well.
             const QString text = tr("The program cannot start because its instance lock at %1 cannot be taken.")
@@ -350,6 +373,9 @@ int CApplication::initialize(const QStringList& commandLine)
             return AppInitCode::kStartFailed;
         }
         }
+    } else {
+        // A host's launch runs beside any other instance, in its own run.
+        QOV_ztnv7::startLogFile(true);
     }
 
     // 18: the host's exchange record.
@@ -668,8 +694,7 @@ int CApplication::openLaunchFiles(const QStringList& paths)
         QOV_ztnv7::waitWithProcessingEvents(10);
         m_hooks->importPresets(found.images);
         if (IShellMainWindow* window = shellWindow())
-            window->setExportAllPresetsEnabled(
-                !CPresetUtils::presetFilesInDir(QOV_ztnv7::CStorageLocation::getPresetDir(), false).isEmpty());
+            window->setExportAllPresetsEnabled(CPresetUtils::hasCustomPresets());
     }
     return AppInitCode::kRunEventLoop;
 }

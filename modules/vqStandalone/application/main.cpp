@@ -4,10 +4,12 @@
 
 #include "Application.h"
 #include "appExitCode.h"
+#include "commandLineHelp.h"
 #include "outOfMemoryHandler.h"
 #include "productStartupHooks.h"
 
 #include <caf/CAFModulesManager.h>
+#include <loggerSupport/logFileStart.h>
 #include <loggerSupport/loggerInterface.h>
 #include <loggerSupport/qovLog.h>
 #include <storageLocation/storageLocation.h>
@@ -20,6 +22,7 @@
 #include <QImageReader>
 #include <QScopeGuard>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -97,6 +100,15 @@ private:
 
 int main(int argc, char* argv[])
 {
+    // The options and nothing else: no window, no engine, no log file.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (CommandLineHelp::isHelpRequested(arguments)) {
+        std::fputs(CommandLineHelp::helpText().toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
     QImageReader::setAllocationLimit(0);
 
@@ -111,15 +123,21 @@ int main(int argc, char* argv[])
 
     QOV_ztnv7::CStorageLocation::initializeFromPreferencesFile(preferencesFile);
     QOV_ztnv7::CCrashWatcher::setPreferencesFilePath(preferencesFile);
-    QOV_ztnv7::initLogger(QStringLiteral("ztnv7"), QOV_ztnv7::LoggerType::File);
+    // The log file starts once the launch knows whether it is the running
+    // instance: one that only hands its files over must not roll the running
+    // instance's file over.
+    QOV_ztnv7::initFileLoggerAfterInstanceCheck(QStringLiteral("ztnv7"));
     // Commits "finished" for the launch mode's module when main returns.
     QOV_ztnv7::CCrashWatcher crashWatcher(QStringLiteral("Qov Tintora 7"));
 
     QString exitCodeXmlPath;
     QString exitCodeFilePath;
-    CArgumentsForQt arguments(argc, argv);
-    const int exitCode = launchApplication(arguments.count(), arguments.values(), crashWatcher, exitCodeXmlPath,
-                                           exitCodeFilePath);
+    CArgumentsForQt forQt(argc, argv);
+    const int exitCode =
+        launchApplication(forQt.count(), forQt.values(), crashWatcher, exitCodeXmlPath, exitCodeFilePath);
+    // A launch that ended before it knew (--terminate-app, a refused start)
+    // adds its lines to the file as it is.
+    QOV_ztnv7::startLogFile(false);
 
     if (CAFModulesManager::isInitialized())
         CAFModulesManager::release();

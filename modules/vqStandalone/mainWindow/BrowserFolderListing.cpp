@@ -1,6 +1,6 @@
 #include "BrowserFolderListing.h"
 
-#include <fileBrowser/FileBrowserModelBase.h>
+#include <fileBrowser/FileBrowserModel.h>
 #include <fileBrowser/FileBrowserTypes.h>
 #include <fileBrowser/views/FileBrowserView.h>
 
@@ -66,8 +66,6 @@ QSize CBrowserFolderListing::originalSize(int row) const
 
 void CBrowserFolderListing::refreshThumbnails()
 {
-    if (!m_view)
-        return;
-    for (int row = 0; row < count(); ++row)
-        m_view->model()->setData(m_view->model()->index(row, 0), QVariant(), FileBrowser::RefreshPixmapRole);
+    if (m_view)
+        m_view->folderModel()->refreshAllPixmaps();
 }

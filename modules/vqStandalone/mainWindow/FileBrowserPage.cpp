@@ -232,6 +232,10 @@ QToolButton* CFileBrowserPage::buildSortButton(QWidget* parent)
     button->setObjectName(QStringLiteral("sortOrderButton"));
     button->setText(tr("Sort by"));
     button->setPopupMode(QToolButton::InstantPopup);
+    // The menu's arrow has room of its own right of the text, never over it.
+    button->setStyleSheet(QStringLiteral("QToolButton#sortOrderButton { padding-right: 18px; }"
+                                         "QToolButton#sortOrderButton::menu-indicator { subcontrol-origin: padding;"
+                                         " subcontrol-position: right center; right: 4px; }"));
     auto* menu = new QMenu(button);
     m_sortCriteria = new QActionGroup(menu);
     m_sortDirections = new QActionGroup(menu);

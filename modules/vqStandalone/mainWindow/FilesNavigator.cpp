@@ -141,6 +141,7 @@ bool CMainWindowFilesNavigator::showOpenedImageFolder()
             &QOV_ztnv7::COperationCompletionWaiter::setOperationFailed);
     // A folder the user did not pick is not stored as the last one.
     m_listing->showFolder(imageFolder, !shown.isEmpty());
+    emit listingFolderSet();
     waiter.startWaiting(m_listingTimeoutMs);
     return waiter.isOperationSuccess();
 }

@@ -74,6 +74,9 @@ public:
     static QString folderUnreachableText();
 
 signals:
+    // The listing was brought to the image's folder for a step: the folder's
+    // load ends a performance measure as a processing run does.
+    void listingFolderSet();
     // The file to open and what it carries over.
     void fileSelected(QString strFullFilePath, QPixmap px, QSize originalImageSize, OpenFileExInfo openInfo);
     // Asks to save changes first; connect directly so the receiver can set

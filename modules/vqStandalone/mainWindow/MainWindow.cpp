@@ -13,6 +13,7 @@
 #include <FilmStrip/FilmWidget.h>
 #include <dataModels/presetInfo/presetInfoWidget.h>
 #include <graphicScene/graphicScene.h>
+#include <keys/correctionEngineKeys.h>
 #include <keys/settingsKeys.h>
 #include <loggerSupport/qovLog.h>
 #include <printing/printsender/printManagerProgram.h>
@@ -119,9 +120,13 @@ QString CMainWindow::selectedPresetId() const
 StringsMap CMainWindow::currentSettings() const
 {
     StringsMap settings;
-    const QHash<QString, QVariant> values = m_settingsWidget->collectControlValues(m_settingsWidget->isColorTab());
+    const bool color = m_settingsWidget->isColorTab();
+    const QHash<QString, QVariant> values = m_settingsWidget->collectControlValues(color);
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         settings.insert(it.key(), it.value().toString());
+    // Carried on like a preset, the settings name their mode as a preset does.
+    settings.insert(CorrectionEngineKeys::kPresetType.qString(), color ? CorrectionEngineKeys::kColorPreset.qString()
+                                                                       : CorrectionEngineKeys::kBWPreset.qString());
     return settings;
 }
 
@@ -220,6 +225,8 @@ bool CMainWindow::eventFilter(QObject* watched, QEvent* event)
             break;
         }
     }
+    if (aboutBoxTakesEvent(event))
+        return true;
     if (keyboardShortcutShowsBeforeImage(event))
         return true;
     if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)

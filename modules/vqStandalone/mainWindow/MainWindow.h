@@ -246,6 +246,7 @@ public:
     void applyCurrentTool() override;
     ETool currentTool() const override;
     void setToolActivationListener(std::function<void(bool active)> listener) override;
+    void setCorrectionParams(const QHash<QString, QString>& params) override;
     // The space bar is held: the preview pans whatever the picker does.
     bool isSpacePanActive() const { return m_spacePanActive; }
 
@@ -287,6 +288,10 @@ public:
     // Photoshop mode: Save is enabled only while the picture has unsaved
     // changes (its tool tip says so meanwhile); nothing in the other modes.
     void updatePhotoshopSaveAction();
+    // Outside the host modes: Save is disabled on a camera raw file (it is
+    // never written over; Save As is) and while an on-canvas tool is open,
+    // its tool tip saying why.
+    void updateStandaloneSaveAction(bool toolOpen);
     // The four entries the photo host keeps between runs: the window's own
     // state, the document engine's state, the selected preset id (UTF-8) and
     // the settings panel's state.
@@ -325,6 +330,8 @@ public:
 
 signals:
     void cameraMatchingPresetChanged(QString cameraMatchingPreset);
+    // The film id of the open photo's camera film (empty: none).
+    void cameraMatchingFilmChanged(QString filmId);
     void imageDeleted();
     // The first after picture of an opened photo is on screen.
     void firstPreviewShown();
@@ -420,6 +427,8 @@ private:
     void onCustomPresetCountChanged();
     // A new user preset: the export command follows, the presets tab shows.
     void onCustomPresetAppend();
+    // An imported pack: the presets tab shows its looks.
+    void onPresetPackImported();
     QHBoxLayout* fileBrowserRow();
     void initOnboarding();
     void offerLearningPanel();
@@ -442,6 +451,8 @@ private:
     void initPanelWidgets();
     // The buttons' checked look: the stored choices on an open panel, else off.
     void updatePanelButtons(bool panelOpen);
+    // A docked navigator or histogram is shown on screen.
+    bool isDockedOnScreen(const QWidget* docked) const;
     void updateHistograms();
     void updateNavigators();
     void showAfterPictureInNavigators();
@@ -552,6 +563,12 @@ private:
     void stopPicking();
     // Switches picking of `kind` on, or off when it is the current mode.
     void setPickerMode(PickerMode kind, bool active);
+
+    // While the about box is open: a press outside it closes it, Escape
+    // closes it wherever the pointer is, and no shortcut of the window
+    // fires. True when the event was used up.
+    bool aboutBoxTakesEvent(QEvent* event);
+    void closeAboutBox();
 
     // View events: true when the event was used up.
     bool handleKeyEvent(QObject* watched, QKeyEvent* event);

@@ -1,12 +1,17 @@
 // The mask brush's drags over the picture. While the brush tool is current
 // and a brush is chosen in its pane, a left drag on the after picture is a
 // stroke: its scene points go to the brush link, which hands the finished
-// stroke to the tool. Panning with the space bar still pans.
+// stroke to the tool. Panning with the space bar still pans. While the tool
+// bar still slides in above the picture a press paints nothing: it was
+// meant for the bar's buttons, arriving where the picture was a moment ago.
 
 #include "MainWindow.h"
 #include "MaskBrushLink.h"
 
+#include "CanvasToolBar.h"
+
 #include <graphicScene/graphicScene.h>
+#include <uiControls/AnimationManager.h>
 
 #include <QGraphicsView>
 #include <QMouseEvent>
@@ -34,6 +39,8 @@ bool CMainWindow::brushMousePress(QWidget* viewport, const QMouseEvent* event)
     const QGraphicsView* view = paintedView(viewport, m_afterScene);
     if (!view)
         return false;
+    if (m_canvasToolBar && CAnimationManager::isAnimationRunning(m_canvasToolBar))
+        return true;
     m_maskBrush->begin(m_afterScene, view->mapToScene(event->position().toPoint()), zoomPercentOf(*view));
     return true;
 }

@@ -60,6 +60,7 @@
 #include <loggerSupport/qovLog.h>
 #include <luminosityMask/LuminosityWidget.h>
 #include <luminosityMask/MaskCorrection.h>
+#include <onlineServices/performanceLogger.h>
 #include <previewViews/HistogramWidget.h>
 #include <previewViews/NavigatorWidget.h>
 #include <previewViews/NotificationContainerWidget.h>
@@ -90,7 +91,6 @@
 #include <QGraphicsView>
 #include <QScrollBar>
 #include <QToolButton>
-#include <QTranslator>
 #include <QVBoxLayout>
 
 namespace {
@@ -99,23 +99,6 @@ namespace {
 constexpr int kHiResDelayMs = 100;
 // How long a double click's zoom cursor stays.
 constexpr int kZoomCursorMs = 300;
-
-// The English texts of the modules the window hosts, installed once.
-void installModuleTranslations()
-{
-    static bool installed = false;
-    if (installed)
-        return;
-    installed = true;
-    for (const char* name : {"settingsPanel_en", "catalogue_en", "filmStrip_en", "snapshots_en", "canvasTools_en",
-                             "timeMachine_en", "onboarding_en", "learningPanel_en", "backgroundSaver_en"}) {
-        auto* translator = new QTranslator(QCoreApplication::instance());
-        if (translator->load(QStringLiteral(":/translations/%1.qm").arg(QLatin1String(name))))
-            QCoreApplication::installTranslator(translator);
-        else
-            delete translator;
-    }
-}
 
 void noScrollBars(QGraphicsView* view)
 {
@@ -147,7 +130,6 @@ CMainWindow::CMainWindow(CProcessEngine* engine, const CMainWindowOptions& optio
     , m_options(options)
     , m_dialogs(std::make_unique<CQtMainWindowDialogs>())
 {
-    installModuleTranslations();
     m_lastSaveDir = QOV_ztnv7::CSettings().value(QLatin1String(MainWindowSettingsKeys::kLastSaveDir)).toString();
     // No menu bar: its actions live on the window so their shortcuts work.
     m_ui->menuBar->hide();
@@ -253,8 +235,8 @@ void CMainWindow::initSettingsAndPresetPanels()
 {
     m_settingsWidget = new CSettingsWidget(this, m_engine);
     m_ui->settingsTab->layout()->addWidget(m_settingsWidget);
-    connect(this, &CMainWindow::cameraMatchingPresetChanged, m_settingsWidget,
-            &CSettingsWidget::cameraMatchingPresetChanged);
+    connect(this, &CMainWindow::cameraMatchingFilmChanged, m_settingsWidget,
+            &CSettingsWidget::setCameraMatchingFilm);
     connect(m_settingsWidget, &CSettingsWidget::backToPresetsButtonClicked, this,
             &CMainWindow::onBackToPresetsButtonClicked);
 
@@ -291,6 +273,8 @@ void CMainWindow::setupActions()
     ui.actionRedo->setEnabled(undo.canRedo());
     connect(ui.actionUndo, &QAction::triggered, &undo, &CUndoController::undo);
     connect(ui.actionRedo, &QAction::triggered, &undo, &CUndoController::redo);
+    // Ctrl+Y, and the desktop's own redo key beside it.
+    ui.actionRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
 
     connect(ui.actionOpen, &QAction::triggered, this, [this] { onOpen(QString()); });
     connect(ui.actionSaveAs, &QAction::triggered, this, &CMainWindow::onSaveAs);
@@ -380,6 +364,10 @@ void CMainWindow::initFilesNavigator()
                 openFileEx(path, openInfo, true);
             });
     connect(m_filesNavigator, &CMainWindowFilesNavigator::closeCurrentImage, this, [this] { onClose(QString()); });
+    connect(m_filesNavigator, &CMainWindowFilesNavigator::listingFolderSet, this, [this] {
+        if (m_performanceLogger)
+            m_performanceLogger->onProcessingFinished();
+    });
     connect(m_ui->actionActionOpenPrevFile, &QAction::triggered, m_filesNavigator,
             &CMainWindowFilesNavigator::seekToPrevious);
     connect(m_ui->actionActionOpenNextFile, &QAction::triggered, m_filesNavigator,
@@ -565,6 +553,7 @@ void CMainWindow::initPresetInfoConnections()
     connect(&presets, &CPresetController::customPresetAppend, this, &CMainWindow::onCustomPresetAppend);
     connect(&presets, &CPresetController::customPresetDeleted, this, &CMainWindow::onCustomPresetCountChanged);
     connect(&presets, &CPresetController::customPresetCountChanged, this, &CMainWindow::onCustomPresetCountChanged);
+    connect(&presets, &CPresetController::presetPackImported, this, &CMainWindow::onPresetPackImported);
     onCustomPresetCountChanged();
 }
 
@@ -659,13 +648,6 @@ void CMainWindow::initCanvasTools()
     host.resetAllBeforeOpen();
     CUndoController::instance().addSerializableInterface(&host);
     CPresetController::instance().setCorrectionParamsSource(&host);
-    // A preset brings back the tools' places it stored (the vignetting centres).
-    connect(m_settingsWidget, &CSettingsWidget::presetParamsApplied, this, [](const StringsMap& params) {
-        QVariantHash values;
-        for (auto it = params.constBegin(); it != params.constEnd(); ++it)
-            values.insert(it.key(), it.value());
-        CorrectionHost::instance().setCorrectionParams(values);
-    });
 
     Ui::QovClass& ui = *m_ui;
     connect(ui.actionCrop, &QAction::triggered, this,

@@ -18,7 +18,6 @@
 #include <loggerSupport/qovLog.h>
 #include <previewViews/SplittedPicture.h>
 #include <processEngine/ProcessEngine.h>
-#include <storageLocation/storageLocation.h>
 #include <utilsDll/widgets/messageBox.h>
 #include <vqPresets/presetController.h>
 #include <vqPresets/presetUtils.h>
@@ -333,6 +332,5 @@ void CMainWindow::onDrop(const QStringList& paths)
         return;
     }
     CPresetController::instance().doImportPresets(dropped.presets);
-    setExportAllPresetsEnabled(
-        !CPresetUtils::presetFilesInDir(QOV_ztnv7::CStorageLocation::getPresetDir(), false).isEmpty());
+    setExportAllPresetsEnabled(CPresetUtils::hasCustomPresets());
 }

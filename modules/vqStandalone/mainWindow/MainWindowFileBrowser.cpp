@@ -16,6 +16,7 @@
 #include "ui_QovMainWindow.h"
 
 #include <caf/CAFModulesManager.h>
+#include <fileBrowser/views/FileBrowserView.h>
 #include <fileBrowserInfoWidget/fileBrowserInfoWidget.h>
 #include <keys/settingsKeys.h>
 #include <loggerSupport/qovLog.h>
@@ -24,14 +25,15 @@
 #include <storageLocation/storageLocation.h>
 #include <utilsDll/settings/settings.h>
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QStandardPaths>
 
 void CMainWindow::onOpenFolder()
 {
-    const QString folder = QFileDialog::getExistingDirectory(this, tr("Select Folder"));
+    // From the folder the browser shows, through the window's dialogs.
+    const QString folder =
+        m_dialogs->existingFolder(this, tr("Select Folder"), CFileBrowserView::lastDirectoryPath(true));
     if (folder.isEmpty())
         return;
     if (hasImage())
@@ -75,13 +77,14 @@ void CMainWindow::switchToFilesBrowser(bool show, const QString& folder)
     const bool shown = isFileBrowserShown();
     if (show) {
         stopPicking();
-        // The last render's measure ends with the editing page.
-        if (m_performanceLogger && !shown)
-            m_performanceLogger->onProcessingFinished();
         offerLearningPanel();
         ui.mainStackedWidget->setCurrentWidget(ui.fileBrowserUi);
         ui.fileBrowserUi->setEnabled(true);
         m_fileBrowserPage->enter(QFileInfo(folder).isReadable() ? folder : QString());
+        // Loading the browser's folder counts as a processing run for a
+        // performance measure, also when the browser showed already.
+        if (m_performanceLogger)
+            m_performanceLogger->onProcessingFinished();
     } else {
         if (shown)
             m_fileBrowserPage->leave();

@@ -14,6 +14,7 @@
 #include <correctionEngine/cameraFilmSimulation.h>
 #include <correctionEngine/CELoader.h>
 #include <correctionEngine/imageExtensions.h>
+#include <dataModels/presetInfo/presetInfoWidget.h>
 #include <graphicScene/graphicScene.h>
 #include <luminosityMask/LuminosityWidget.h>
 #include <loggerSupport/qovLog.h>
@@ -173,6 +174,7 @@ bool CMainWindow::openFileEx(const QString& path, const OpenFileExInfo& openInfo
             emit cameraMatchingPresetChanged(cameraFilm.isEmpty() || !films
                                                  ? QString()
                                                  : films->indexOfId(cameraFilm).data(Qt::DisplayRole).toString());
+            emit cameraMatchingFilmChanged(cameraFilm);
             if (m_settingsWidget)
                 m_settingsWidget->updateAutoSettingsPaletteAfterImageOpen();
             initToolsAfterOpenFile(path, addToRecentList);
@@ -219,6 +221,7 @@ void CMainWindow::initToolsAfterOpenFile(const QString& path, bool addToRecentLi
 void CMainWindow::closeImage(const CMainWindowImageInitializer* initializer)
 {
     emit cameraMatchingPresetChanged(QString());
+    emit cameraMatchingFilmChanged(QString());
     m_filmWidget->onImageClosed();
     resetForNewImage(initializer);
     m_openedPath.clear();
@@ -232,6 +235,14 @@ void CMainWindow::resetForNewImage(const CMainWindowImageInitializer* initialize
     if (!initializer)
         initializer = m_imageInitializer.get();
     const CUndoSuspension noSteps;
+    // The preset information panel stays only for a carried preset whose
+    // description was open; a new preset's page never stays over the next photo.
+    if (PresetInfoWidget* info = presetInfoWidget()) {
+        const bool keep = initializer && initializer->keepPresetInfo() && !initializer->presetId().isEmpty()
+                          && initializer->presetId() != CMainWindowImageInitializer::defaultPresetId();
+        if (!keep)
+            info->closeAllModes();
+    }
     stopPicking();
     m_hiResRegionTimer.stop();
     m_ui->stackedWidget->setCurrentIndex(PageSingle);

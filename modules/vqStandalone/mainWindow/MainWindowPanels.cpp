@@ -179,14 +179,22 @@ void CMainWindow::onTogglePalettes()
     m_settingsWidget->foldUnfoldPalettes();
 }
 
+bool CMainWindow::isDockedOnScreen(const QWidget* docked) const
+{
+    // The docked copies live in the side panel: folded away (to its last
+    // couple of pixels), the panel shows neither.
+    return docked && docked->isVisible() && !docked->visibleRegion().isEmpty() && m_panelManager
+           && m_panelManager->isOpened();
+}
+
 bool CMainWindow::isNavigatorVisible() const
 {
-    return m_navigator && m_navigator->isVisible();
+    return isDockedOnScreen(m_navigator);
 }
 
 bool CMainWindow::isHistogramVisible() const
 {
-    return m_histogram && m_histogram->isVisible();
+    return isDockedOnScreen(m_histogram);
 }
 
 bool CMainWindow::isPopupNavigatorVisible() const

@@ -16,7 +16,6 @@
 #include <loggerSupport/qovLog.h>
 #include <settingWidget/SettingsWidget.h>
 #include <snapshot/SnapshotWidget.h>
-#include <storageLocation/storageLocation.h>
 #include <undo/UndoController.h>
 #include <vqPresets/presetUtils.h>
 
@@ -37,14 +36,18 @@ void CMainWindow::onCreatePresetTriggered()
 
 void CMainWindow::onCustomPresetCountChanged()
 {
-    setExportAllPresetsEnabled(
-        !CPresetUtils::presetFilesInDir(QOV_ztnv7::CStorageLocation::getPresetDir(), true).isEmpty());
+    setExportAllPresetsEnabled(CPresetUtils::hasCustomPresets());
 }
 
 void CMainWindow::onCustomPresetAppend()
 {
     onCustomPresetCountChanged();
-    // The new preset's tile is in the presets tab; going there is no step of its own.
+    onPresetPackImported();
+}
+
+void CMainWindow::onPresetPackImported()
+{
+    // The new looks' tiles are in the presets tab; going there is no step of its own.
     const CUndoSuspension noStep;
     m_ui->controlsTab->setCurrentIndex(PresetsTab);
 }

@@ -37,6 +37,10 @@ void CMainWindow::onRotateViews()
 {
     const auto next = m_ui->rotateViewsWidget->orientation() == Qt::Horizontal ? Qt::Vertical : Qt::Horizontal;
     layOutDoubledViews(next);
+    // The views have their new sizes now: a fitted picture is fitted into
+    // them again (a portrait stacked shows whole); a zoom of one's own stays.
+    m_ui->gridLayout->activate();
+    onPreviewAreaSizeChanged();
     m_ui->stackedWidget->update();
 }
 

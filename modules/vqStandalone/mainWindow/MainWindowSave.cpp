@@ -31,6 +31,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QTimer>
 
 namespace {
 
@@ -242,10 +243,32 @@ bool CMainWindow::askToQuitWhileSaving()
     ASSERT_X(!m_options.saveWithoutDialog, "background saves of a run that saves without asking");
     ASSERT_X(!isHostMode(), "background saves in a host's run");
     const int queued = (m_backgroundSaver ? m_backgroundSaver->pendingFileCount() : 0) + int(m_saveQueue.size());
+    // The question stops being true when the last save it asks about ends:
+    // it closes then, and the close goes on.
+    const auto closeWhenSaved = [this](const std::function<void()>& closeQuestion) {
+        const auto check = [this, closeQuestion] {
+            if (!closeState().backgroundSaving)
+                closeQuestion();
+        };
+        QList<QMetaObject::Connection> connections{connect(this, &CMainWindow::imageSaved, this, check)};
+        if (m_backgroundSaver) {
+            connections << connect(m_backgroundSaver.data(), &CBackgroundSaver::backgroundProcessingFinished, this,
+                                   check)
+                        << connect(m_backgroundSaver.data(), &CBackgroundSaver::imageSaveComplete, this, check)
+                        << connect(m_backgroundSaver.data(), &CBackgroundSaver::imageSaveError, this, check);
+        }
+        // A save that ended before the question showed.
+        QTimer::singleShot(0, this, check);
+        return connections;
+    };
     const QMessageBox::StandardButton answer = QOV_ztnv7::CMessageBox::backgroundProcessingCancelMessage(
-        this, CloseQuestion::title(), CloseQuestion::backgroundSavesText(queued));
+        this, CloseQuestion::title(), CloseQuestion::backgroundSavesText(queued), closeWhenSaved);
     if (answer == QMessageBox::Cancel)
         return false;
+    if (answer == QMessageBox::Ignore) {
+        LOG_I("The saves the close asked about have ended: closing");
+        return true;
+    }
     // What waits is dropped; a file the saver is writing lands all the same.
     LOG_I("Closing with " << queued << " images not saved yet: they are canceled");
     m_saveQueue.clear();

@@ -6,6 +6,8 @@
 
 #include "MainWindow.h"
 
+#include "FilesNavigator.h"
+#include "IFolderListing.h"
 #include "MainWindowPanelManager.h"
 #include "mainWindowGeometry.h"
 
@@ -103,8 +105,11 @@ bool CMainWindow::applyDevicePixelRatio(double ratio)
     if (qFuzzyCompare(ratio, m_devicePixelRatio))
         return false;
     m_devicePixelRatio = ratio;
-    // The strip's thumbnails and the previews were rendered for the old density.
+    // The strip's and the browser's thumbnails and the previews were rendered
+    // for the old density.
     m_filmWidget->clearThumbnails();
+    if (m_filesNavigator)
+        m_filesNavigator->refreshThumbnails();
     if (!m_engine || !m_engine->isPictureLoaded())
         return true;
     m_engine->reprocessBeforeImage(false);

@@ -10,6 +10,7 @@
 #include "CanvasToolBar.h"
 #include "MainWindow.h"
 #include "MaskBrushLink.h"
+#include "saveRules.h"
 
 #include "ui_QovMainWindow.h"
 
@@ -199,6 +200,10 @@ void CMainWindow::updateCanvasToolActions()
     }
     m_settingsWidget->enableVignettingTool(hasImage());
     m_settingsWidget->enableVignettingBlurTool(hasImage());
+    // A centre button stays checked only while its own tool is open, however
+    // the tool was closed (the canvas tool bar's Apply, another tool).
+    m_settingsWidget->checkVignettingSettingsPanel(current == toolUuid(ETool::CreativeVignetting));
+    m_settingsWidget->checkVignettingBlurSettingsPanel(current == toolUuid(ETool::BlurVignetting));
 
     // While a tool is open the picture neither turns nor changes its reference.
     const bool toolOpen = !current.isNull();
@@ -214,6 +219,7 @@ void CMainWindow::updateCanvasToolActions()
     } else {
         ui.actionSaveAs->setEnabled(hasImage() && !toolOpen);
         ui.actionPrint->setEnabled(hasImage() && !toolOpen);
+        updateStandaloneSaveAction(toolOpen);
     }
     if (m_snapshotButton) {
         const QString tip = toolOpen ? tr("You cannot change a reference image in this mode")
@@ -225,6 +231,25 @@ void CMainWindow::updateCanvasToolActions()
         else if (!m_showingBefore)
             setSnapshotCommandsEnabled(hasImage());
     }
+}
+
+void CMainWindow::updateStandaloneSaveAction(bool toolOpen)
+{
+    if (isHostMode())
+        return;
+    SaveRules::SaveActionsInput input;
+    input.mode = launchMode();
+    input.correctionToolActive = toolOpen;
+    input.pictureLoaded = hasImage();
+    if (m_engine && hasImage()) {
+        bool pocket = false;
+        bool kind2 = false;
+        m_engine->getRawInfo(input.rawOpened, pocket, kind2);
+    }
+    SaveRules::SaveActionsState state = SaveRules::saveActionsState(input);
+    // Nothing open, nothing to save.
+    state.saveEnabled = state.saveEnabled && hasImage();
+    SaveRules::applySaveActionsState(state, m_ui->actionSave, nullptr, nullptr);
 }
 
 void CMainWindow::startTool(ETool tool)
@@ -252,6 +277,14 @@ ICorrectionToolHost::ETool CMainWindow::currentTool() const
 void CMainWindow::setToolActivationListener(std::function<void(bool active)> listener)
 {
     m_toolActivationListener = std::move(listener);
+}
+
+void CMainWindow::setCorrectionParams(const QHash<QString, QString>& params)
+{
+    QVariantHash values;
+    for (auto it = params.constBegin(); it != params.constEnd(); ++it)
+        values.insert(it.key(), it.value());
+    CorrectionHost::instance().setCorrectionParams(values);
 }
 
 void CMainWindow::updateViewsCursor()

@@ -1,10 +1,14 @@
 #include "helpLinks.h"
 
+#include "mainWindowTexts.h"
+
 #include <loggerSupport/qovLog.h>
 #include <utilsDll/language/languageManager.h>
 #include <utilsDll/redirection/redirectionLinks.h>
+#include <utilsDll/widgets/messageBox.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QWidget>
 
@@ -49,6 +53,14 @@ bool CHelpLinks::open(Page page, quint32 languageId)
     return !address.isEmpty() && QDesktopServices::openUrl(address);
 }
 
+QString CHelpLinks::noBrowserText(const QUrl& page)
+{
+    return QCoreApplication::translate("CHelpLinks",
+                                       "The page could not be opened: no web browser was found. Open %1 in a web "
+                                       "browser to read it.")
+        .arg(page.toString());
+}
+
 void CHelpLinks::connectActions(QWidget* window)
 {
     ASSERT_X_RETURN(window, "Bug!!!");
@@ -62,7 +74,13 @@ void CHelpLinks::connectActions(QWidget* window)
         QAction* action = window->findChild<QAction*>(QString::fromLatin1(name));
         if (!action)
             continue;
-        QObject::connect(action, &QAction::triggered, window,
-                         [page = page] { open(page, QOV_ztnv7::CLanguageManager::getInstance().loadedLanguageID()); });
+        QObject::connect(action, &QAction::triggered, window, [window, page = page] {
+            const quint32 language = QOV_ztnv7::CLanguageManager::getInstance().loadedLanguageID();
+            if (open(page, language))
+                return;
+            // Without a web browser nothing would happen: the user is told, with the address.
+            LOG_W("CHelpLinks: no web browser opened " << url(page, language).toString());
+            QOV_ztnv7::CMessageBox::warning(window, MainWindowTexts::productTitle(), noBrowserText(url(page, language)));
+        });
     }
 }

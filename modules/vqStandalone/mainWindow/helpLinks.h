@@ -4,6 +4,7 @@
 // built by the shared redirect links on the host fixed when the program is
 // built; only https addresses on that host are ever opened.
 
+#include <QString>
 #include <QUrl>
 
 class QWidget;
@@ -25,7 +26,10 @@ public:
     static bool isAllowed(const QUrl& url);
     // Opens the page in the system's browser; false when nothing was opened.
     static bool open(Page page, quint32 languageId);
+    // What the user reads when no web browser opened `page`.
+    static QString noBrowserText(const QUrl& page);
     // Connects the form's four help actions, found by object name under the
-    // window, to their pages in the loaded interface language.
+    // window, to their pages in the loaded interface language; a page no
+    // browser opened is named in a message.
     static void connectActions(QWidget* window);
 };

@@ -13,3 +13,8 @@ QString CQtMainWindowDialogs::saveFileName(QWidget* parent, const QString& capti
 {
     return QFileDialog::getSaveFileName(parent, caption, proposedPath, filter);
 }
+
+QString CQtMainWindowDialogs::existingFolder(QWidget* parent, const QString& caption, const QString& folder)
+{
+    return QFileDialog::getExistingDirectory(parent, caption, folder);
+}

@@ -17,6 +17,8 @@ public:
                                  const QString& filter) = 0;
     virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& proposedPath,
                                  const QString& filter) = 0;
+    // A folder, starting in `folder`; empty when the user cancelled.
+    virtual QString existingFolder(QWidget* parent, const QString& caption, const QString& folder) = 0;
 };
 
 class CQtMainWindowDialogs final : public IMainWindowDialogs
@@ -26,4 +28,5 @@ public:
                          const QString& filter) override;
     QString saveFileName(QWidget* parent, const QString& caption, const QString& proposedPath,
                          const QString& filter) override;
+    QString existingFolder(QWidget* parent, const QString& caption, const QString& folder) override;
 };

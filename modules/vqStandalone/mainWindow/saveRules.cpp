@@ -172,6 +172,11 @@ SaveActionsState saveActionsState(const SaveActionsInput& input)
     if (!isHostMode(input.mode))
         state.saveAsToolTip = windowText("Save image as");
     state.appendShortcuts = true;
+    if (input.mode != LaunchMode::Photoshop && input.rawOpened) {
+        // Disabled with its reason: a camera raw file is never written over.
+        state.saveToolTip = windowText("A camera raw file cannot be written over: save it with Save As");
+        state.saveToolTipIsReason = true;
+    }
     return state;
 }
 
@@ -188,7 +193,7 @@ void applySaveActionsState(const SaveActionsState& state, QAction* save, QAction
     if (save) {
         save->setEnabled(state.saveEnabled);
         save->setToolTip(state.saveToolTip);
-        if (state.appendShortcuts)
+        if (state.appendShortcuts && !state.saveToolTipIsReason)
             appendShortcutToToolTip(save);
     }
     if (saveAs) {

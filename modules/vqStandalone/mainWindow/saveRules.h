@@ -102,6 +102,7 @@ struct SaveActionsState
     QString saveAsToolTip;        // empty: keep the action's tool tip
     QString createPresetToolTip;  // empty: keep the action's tool tip
     bool appendShortcuts = false; // the save and save-as tool tips set here get their shortcuts
+    bool saveToolTipIsReason = false; // the save tool tip says why it is disabled: no shortcut
 };
 SaveActionsState saveActionsState(const SaveActionsInput& input);
 // Sets the state on the actions (any may be null); the create-preset tool

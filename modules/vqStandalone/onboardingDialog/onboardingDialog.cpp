@@ -9,16 +9,20 @@
 #include <utilsDll/language/languageManager.h>
 #include <utilsDll/settings/settings.h>
 
+#include <QColor>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPalette>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include <unistd.h>
 
@@ -65,6 +69,10 @@ COnboardingDialog::~COnboardingDialog() = default;
 void COnboardingDialog::buildForm()
 {
     setFixedSize(kSize);
+    // Dark from the first frame, before the style sheet and the page arrive.
+    QPalette dark = palette();
+    dark.setColor(QPalette::Window, QColor(QStringLiteral("#1b1b1b")));
+    setPalette(dark);
     setAutoFillBackground(true);
     auto* outer = new QVBoxLayout(this);
     outer->setSpacing(0);
@@ -166,9 +174,21 @@ void COnboardingDialog::showEvent(QShowEvent* event)
 {
     CBaseDialog::showEvent(event);
     Onboarding::markShown();
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect placed = geometry();
-        placed.moveCenter(screen->availableGeometry().center());
+    const QScreen* screen =
+        m_placementArea.isValid() ? QGuiApplication::screenAt(m_placementArea.center()) : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect available = screen->availableGeometry();
+        QRect placed = frameGeometry();
+        const bool fitsTheArea = m_placementArea.isValid() && placed.width() <= m_placementArea.width()
+                                 && placed.height() <= m_placementArea.height();
+        placed.moveCenter(fitsTheArea ? m_placementArea.center() : available.center());
+        // Whole on the screen.
+        placed.moveLeft(std::clamp(placed.left(), available.left(),
+                                   std::max(available.left(), available.right() - placed.width() + 1)));
+        placed.moveTop(std::clamp(placed.top(), available.top(),
+                                  std::max(available.top(), available.bottom() - placed.height() + 1)));
         move(placed.topLeft());
     }
 }

@@ -7,6 +7,7 @@
 
 #include <utilsDll/widgets/baseDialog.h>
 
+#include <QRect>
 #include <QUrl>
 
 #include <functional>
@@ -36,6 +37,10 @@ public:
     // The web view, or a line saying why the pages cannot show.
     QWidget* view() const { return m_view; }
     QUrl page() const { return m_page; }
+    // The part of the screen the pages open over, centred there (the
+    // window's picture, so that the film strip beside it stays in sight);
+    // the screen's middle when none is given or the pages are wider.
+    void setPlacementArea(const QRect& globalArea) { m_placementArea = globalArea; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -47,6 +52,7 @@ private:
     void buildForm();
 
     QUrl m_page;
+    QRect m_placementArea;
     QComboBox* m_frequency = nullptr;
     QWidget* m_view = nullptr;
 };

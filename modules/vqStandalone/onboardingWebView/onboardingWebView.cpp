@@ -3,10 +3,14 @@
 
 #include <loggerSupport/qovLog.h>
 
+#include <QColor>
 #include <QDesktopServices>
 #include <QWebEngineSettings>
 
 namespace {
+
+// The ground of the welcome pages (their style sheet's body).
+constexpr char kPageBackground[] = "#1b1b1b";
 
 const char kAfterLoadScript[] =
     "document.body.style.zoom='100%'; document.addEventListener('wheel', function(e) { if (e.ctrlKey) "
@@ -19,6 +23,8 @@ COnboardingWebEngineView::COnboardingWebEngineView(QWidget* parent, const QUrl& 
 {
     ASSERT_X_RETURN(!page.isEmpty(), "Onboarding URL is not valid");
     settings()->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    // Until the page paints, the view shows its page's dark ground, not white.
+    this->page()->setBackgroundColor(QColor(kPageBackground));
     connect(this->page(), &QWebEnginePage::linkHovered, this, [this](const QString& link) { m_hoveredLink = link; });
     connect(this->page(), &QWebEnginePage::loadFinished, this,
             [this](bool) { this->page()->runJavaScript(QString::fromLatin1(kAfterLoadScript), 0); });

@@ -205,7 +205,19 @@ void CBaseTintoraDelegate::paintText(QPainter* painter, const QRect& textRect, c
 
 QString CBaseTintoraDelegate::elidedText(const QFont& font, const QModelIndex& index, int width) const
 {
-    return QFontMetrics(font).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, width);
+    const QFontMetrics metrics(font);
+    const QString text = index.data(Qt::DisplayRole).toString();
+    if (metrics.horizontalAdvance(text) <= width)
+        return text;
+    const qsizetype open = text.lastIndexOf(QLatin1String(" ("));
+    if (open > 0 && text.endsWith(QLatin1Char(')'))) {
+        const QString note = text.mid(open);
+        const int room = width - metrics.horizontalAdvance(note);
+        // Room for a letter and the ellipsis at least.
+        if (room > metrics.horizontalAdvance(QStringLiteral("M\u2026")))
+            return metrics.elidedText(text.left(open), Qt::ElideRight, room) + note;
+    }
+    return metrics.elidedText(text, Qt::ElideRight, width);
 }
 
 QRect CBaseTintoraDelegate::editorRect(QWidget* /*editor*/, const QStyleOptionViewItem& option,

@@ -61,6 +61,9 @@ protected:
                            const QStyle::State& state, const QWidget* widget) const;
     virtual void paintPixmap(QPainter* painter, const QRect& thumbnailRect, const QModelIndex& index,
                              const QRect& optionRect) const = 0;
+    // The item's name in `width` as `font` measures it. A trailing note in
+    // brackets ("(Camera matching)") stays whole while the name before it
+    // gives way.
     virtual QString elidedText(const QFont& font, const QModelIndex& index, int width) const;
     virtual QRect editorRect(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex& index) const;
 

@@ -26,12 +26,15 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <array>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 class CBlurSpecialModeHelper;
+class CameraMatchingProxyModel;
 class CCESettingsPushButton;
 class ICEUIControlInterface;
 class CGroupBox;
@@ -116,15 +119,12 @@ public:
                                  QList<CPressCheckButton*>& pressCheckButtons);
 
 signals:
-    void cameraMatchingPresetChanged(QString cameraMatchingPreset);
     void addPreset(bool colorPreset);
     void valueChanged();
     void settingsWasReset();
     void backToPresetsButtonClicked();
     void clearPEAfterImageParams(bool bRemoveCrop);
     void addPEDictionaryParameters(Qov::Dictionary dict);
-    // The applied preset's own values, for the on-canvas tools' keys in it.
-    void presetParamsApplied(const StringsMap& params);
     void propertyPEIntChanged(const std::string& propertyName, int val);
     void propertyPEFloatChanged(const std::string& propertyName, double val);
     void propertyPEStringChanged(const std::string& propertyName, const QString& val);
@@ -142,6 +142,9 @@ signals:
 
 public slots:
     bool isColorTab() const;
+    // The film combos label the film `filmId` (the open photo's camera
+    // film; empty: none) "(Camera matching)", under their own name of it.
+    void setCameraMatchingFilm(const QString& filmId);
     void setupControlsAndNoEmitSignals(Qov::Dictionary dictionary);
     // False (logged) when no preset has that id; nothing is applied then.
     bool setPreset(QString sPresetID);
@@ -195,6 +198,9 @@ public slots:
     void onVignettingBlurToolClicked(bool checked);
     void enableVignettingTool(bool enable);
     void enableVignettingBlurTool(bool enable);
+    // The centre buttons show whether their tool is the current one.
+    void checkVignettingSettingsPanel(bool checked);
+    void checkVignettingBlurSettingsPanel(bool checked);
     // Folds every palette when one shown is unfolded, else unfolds them all;
     // a second after the last fold the view goes back to the Film category.
     void foldUnfoldPalettes();
@@ -225,6 +231,7 @@ private slots:
     void onFoldingIndicatorGroupToggled();
     void onDelayedScrollToTop();
     void delayedGroupBoxesInit();
+    void adjustGroupBoxesAnimationAfterShowEvent();
     void onWhiteBalanceRawPresetChanged(CCEDualString parameter, QString value);
     void onWhiteBalanceSliderValueChanged(CCEDualString parameter, int value);
     void onWhiteBalanceGroupToggled(CCEDualString parameter, bool value);
@@ -315,19 +322,47 @@ private:
         CSlider* saturation;
     };
     QList<SToningHalf> toningHalves() const;
-    // A named toning colour shows its own hue and saturation, as a pick does.
+    // A half with a named toning colour renders that colour: its hue and
+    // saturation sliders show the colour's own numbers, as a pick does; the
+    // engine keeps the numbers it was given.
     void followNamedToningColours(const StringsMap& base, const StringsMap& preset);
-    // Brings values the controls could not take in line with the controls.
-    void alignDictionaryWithControls(Qov::Dictionary& dictionary, ControlModes modes);
+    // The merged parameters to the canvas tools and the light-leak side.
+    void setupToolsAndLightleakSide(const StringsMap& base, const StringsMap& preset);
+
+    // the engine's own values behind the controls (SettingsWidgetEngineValues.cpp)
+    bool isCommonControl(const CSlider* slider) const;
+    bool isCommonControl(const CComboBoxBaseWrapper* combo) const;
+    // The exact value an apply gave `slider` (none: forget it).
+    void rememberShownNumber(const CSlider* slider, std::optional<double> value);
+    // That value while the slider still shows it.
+    std::optional<double> shownNumber(const CSlider* slider) const;
+    // What `slider` stands for: that value, else its own.
+    double numberShownBy(const CSlider* slider) const;
+    // Sends `value` under `key` in its own type.
+    void emitValue(const CCEDualString& key, const Qov::Value& value);
 
     // modes and engine sends (SettingsWidgetModes.cpp)
     void setColorModeControls(bool color, bool moveSwitch);
     void applyParamsFromColorOrBWTab();
-    // A preset's mode `color` in its engine dictionary.
+    // The first switch into a mode since an apply: its controls one by one.
+    void sendModeForTheFirstTime(bool color, const Qov::Dictionary& before);
+    // What the engine renders first in the new mode: the keys both modes
+    // share as it holds them now (`before`), and, switching back into a
+    // mode left before, that mode's own keys as it had them there.
+    Qov::Dictionary dictionaryOfNewMode(const Qov::Dictionary& before, const std::optional<Qov::Dictionary>& returning,
+                                        bool color) const;
+    // "The current film rendering" grain sent as a film's id follows the
+    // shown mode's film.
+    void followFilmWithGrain();
+    // The keys only one mode's controls and palettes hold, and the mode itself.
+    std::set<std::string> modeSpecificKeys() const;
+    // An apply, a restored state: no mode is left as the engine had it.
+    void forgetModeDictionaries();
+    // A preset's mode `color` in its engine dictionary (a user's preset
+    // names it only by its type).
     void putModeIntoDictionary(Qov::Dictionary& dictionary, bool color) const;
     // Sends `value` as the parameter table's type of `key`.
     void emitNumber(const CCEDualString& key, double value);
-    void emitControlValue(QWidget* control);
     // Every control of the mode as the engine had it (`before`, the engine's
     // parameters ahead of the switch): changed sliders and those it held,
     // effects chosen, two-state and press-check buttons, seeds.
@@ -414,6 +449,7 @@ private:
     std::unique_ptr<Ui_SettingsWidget> m_ui;
     IProcessEngine* m_processEngine = nullptr;
     bool m_firstShow = true;
+    bool m_groupBoxAnimationAdjusted = false;
     QString m_lastDisabledPalette;
     WidgetList m_colorOnlyPalettes;
     WidgetList m_bwOnlyPalettes;
@@ -432,6 +468,13 @@ private:
     QList<CPressCheckButton*> m_bwPressCheckButtons;
     QList<CCESettingsPushButton*> m_settingsPushButtons;
     QHash<QString, QVariant> m_disabledPaletteValues;
+    // The film combos' labels of the camera film.
+    QList<CameraMatchingProxyModel*> m_cameraMatchingProxies;
+    // Each mode's engine dictionary when it was last left (colour, black
+    // and white), until the next apply.
+    std::array<std::optional<Qov::Dictionary>, 2> m_modeDictionaries;
+    // The exact value each slider was last set to by an apply.
+    QHash<const CSlider*, double> m_shownNumbers;
     SingleshotTimer m_animationTimer;
     CBlurSpecialModeHelper* m_blurModeHelper = nullptr;
     // The open RAW picture's camera presets; a pick rewrites "ManualTemp".

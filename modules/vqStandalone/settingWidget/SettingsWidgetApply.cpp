@@ -85,6 +85,7 @@ void CSettingsWidget::setData(StringsMap arPresetParams, QString sPresetID)
     {
         CUndoSuspension suspension;
         m_disabledPaletteValues.clear();
+        forgetModeDictionaries();
         StringsMap base;
         if (CPresetUtils::findPresetParams(defaultPresetId(), base)) {
             const bool wholeSet = arPresetParams.isEmpty() || sPresetID == defaultPresetId() || arPresetParams == base;
@@ -102,14 +103,8 @@ void CSettingsWidget::setData(StringsMap arPresetParams, QString sPresetID)
                 fillBlurSlidersValuesFromPreset(dictionary);
             setupControls(base, arPresetParams, modes);
             setToneCurvesFromPreset(base, arPresetParams, sPresetID);
-            StringsMap merged = base;
-            for (auto it = arPresetParams.constBegin(); it != arPresetParams.constEnd(); ++it)
-                merged.insert(it.key(), it.value());
-            if (const auto side = merged.constFind(kEdgeTexturingPosition.qString()); side != merged.constEnd())
-                m_ui->lightleakSide->setValue(side.value(), true);
-            alignDictionaryWithControls(dictionary, modes);
-            // A preset holds its mode, which a user's preset names only by
-            // its type: the engine renders the mode the panel switches to.
+            // The engine renders the preset's own values, whatever the
+            // controls can show of them.
             if (!wholeSet)
                 putModeIntoDictionary(dictionary, isColor);
             emit addPEDictionaryParameters(dictionary);
@@ -117,10 +112,19 @@ void CSettingsWidget::setData(StringsMap arPresetParams, QString sPresetID)
             // engine, which forgot them with everything else, gets them again.
             if (m_maskList)
                 m_maskList->sendMasksToEngine();
-            emit presetParamsApplied(arPresetParams);
+            setupToolsAndLightleakSide(base, arPresetParams);
             if (!wholeSet)
                 setColorModeControls(isColor, true);
             refreshEffectPalettes();
+            // The hidden mode's film palette follows its film after a whole
+            // set (the shown one follows what the engine renders).
+            if (wholeSet) {
+                auto& ui = *m_ui;
+                const bool color = isColorTab();
+                CGroupBox* hidden = color ? ui.colorModesGroup_2 : ui.colorModesGroup;
+                const CTreeComboBoxWrapper* film = color ? ui.colorRenderingType_2 : ui.colorRenderingType;
+                hidden->setEnableButtonPressed(!film->getValue().isEmpty());
+            }
             onBlurModeChanged(kVignettedBlurMode, blurMode());
             showHidePalettesDeactivationButtons();
         } else {
@@ -163,6 +167,7 @@ void CSettingsWidget::resetAll()
 void CSettingsWidget::setupControlsAndNoEmitSignals(Qov::Dictionary dictionary)
 {
     CUndoSuspension suspension;
+    forgetModeDictionaries();
     bool isColor = true;
     const StringsMap preset = CPresetDictionary::convertDictionaryToPresetParams(dictionary, &isColor);
     StringsMap base;
@@ -171,6 +176,7 @@ void CSettingsWidget::setupControlsAndNoEmitSignals(Qov::Dictionary dictionary)
     fillBlurSlidersValuesFromPreset(dictionary);
     setupControls(base, preset, isColor ? ControlModes::ColorOnly : ControlModes::BlackAndWhiteOnly);
     setToneCurvesFromPreset(base, preset, QString());
+    setupToolsAndLightleakSide(base, preset);
     setColorModeControls(isColor, true);
     refreshEffectPalettes();
     onBlurModeChanged(kVignettedBlurMode, blurMode());
@@ -181,10 +187,16 @@ void CSettingsWidget::setupControls(const StringsMap& base, const StringsMap& pr
 {
     const bool color = modes != ControlModes::BlackAndWhiteOnly;
     const bool blackAndWhite = modes != ControlModes::ColorOnly;
-    if (color)
-        setupSliders(base, preset, m_colorSliders);
-    if (blackAndWhite)
-        setupSliders(base, preset, m_bwSliders);
+    {
+        // A toning picker reads its sliders' colour: moved here, it would
+        // announce a colour of its own before it is set itself.
+        const QSignalBlocker highlights(m_ui->toningHiType);
+        const QSignalBlocker shadows(m_ui->toningLowType);
+        if (color)
+            setupSliders(base, preset, m_colorSliders);
+        if (blackAndWhite)
+            setupSliders(base, preset, m_bwSliders);
+    }
     QList<CComboBoxBaseWrapper*> combos;
     if (color)
         combos += m_colorComboWrappers;
@@ -246,6 +258,7 @@ void CSettingsWidget::setupSliders(const StringsMap& base, const StringsMap& pre
         const CCEDualString& key = slider->getCEParameter();
         const std::optional<QString> text = lookUp(base, preset, key.qString());
         if (!text) {
+            rememberShownNumber(slider, std::nullopt);
             // Any key the maps lack is at the engine's default, which the
             // slider then shows; for the RAW white balance that is the
             // picture's As Shot, the sliders' default once a RAW opened.
@@ -257,13 +270,15 @@ void CSettingsWidget::setupSliders(const StringsMap& base, const StringsMap& pre
             }
             continue;
         }
-        // A number outside the slider's range is taken at the nearest end.
+        // The slider shows the nearest position it has (a number outside its
+        // range at that end) and remembers the number it stands for.
         const int before = slider->visualValue();
         const double value = text->toDouble();
         const CAbstractRangeMapper* mapper = slider->rangeMapper();
         if (!mapper)
             continue;
         slider->applyValue(mapper->clampVisual(mapper->mapToVisual(QVariant(value))), false, false);
+        rememberShownNumber(slider, value);
         if (slider->visualValue() != before)
             emit slider->valueUpdated();
     }
@@ -296,6 +311,15 @@ void CSettingsWidget::followNamedToningColours(const StringsMap& base, const Str
     }
 }
 
+void CSettingsWidget::setupToolsAndLightleakSide(const StringsMap& base, const StringsMap& preset)
+{
+    // The tools' places (the vignetting centres) the parameters hold.
+    toolHost().setCorrectionParams(preset);
+    const std::optional<QString> side = lookUp(base, preset, kEdgeTexturingPosition.qString());
+    if (side)
+        m_ui->lightleakSide->setValue(*side, true);
+}
+
 void CSettingsWidget::setupAutoSettingsButtons(const StringsMap& base, const StringsMap& preset)
 {
     for (CCESettingsPushButton* button : m_settingsPushButtons) {
@@ -304,95 +328,5 @@ void CSettingsWidget::setupAutoSettingsButtons(const StringsMap& base, const Str
             continue;
         const QSignalBlocker blocker(button);
         button->checkButton(text->compare(QLatin1String("true"), Qt::CaseInsensitive) == 0);
-    }
-}
-
-void CSettingsWidget::alignDictionaryWithControls(Qov::Dictionary& dictionary, ControlModes modes)
-{
-    const bool color = modes != ControlModes::BlackAndWhiteOnly;
-    SliderList sliders = color ? m_colorSliders : m_bwSliders;
-    if (modes == ControlModes::Both)
-        sliders += m_bwSliders;
-    for (CSlider* slider : sliders) {
-        if (!slider->isBound())
-            continue;
-        const std::string& key = slider->getCEParameter().stdString();
-        const Qov::Value& value = dictionary.GetValueForKey(key);
-        bool isNumber = false;
-        const double number = value.AsDouble(&isNumber);
-        if (!isNumber)
-            continue;
-        const CAbstractRangeMapper* mapper = slider->rangeMapper();
-        if (!mapper)
-            continue;
-        const double low = mapper->mapToLogic(mapper->visualMinimum()).toDouble();
-        const double high = mapper->mapToLogic(mapper->visualMaximum()).toDouble();
-        const double shown = slider->getValue().toDouble();
-        const int positions = std::abs(mapper->visualMaximum() - mapper->visualMinimum());
-        const double halfStep = positions > 0 ? std::abs(high - low) / positions / 2 : 0;
-        const bool inRange = number >= std::min(low, high) && number <= std::max(low, high);
-        // In range, a value between two positions is shown at the nearer one.
-        const bool betweenPositions = std::abs(number - shown) > 1e-6 && std::abs(number - shown) <= halfStep + 1e-9;
-        // This road never sets the master luminance slider.
-        if (inRange && (!betweenPositions || key == kHSLMasterLuminance.stdString()))
-            continue;
-        // The control took the nearest value it can show: the engine gets
-        // the same, in the value's own type.
-        if (value.Type() == Qov::ValueType::kInt)
-            dictionary.SetValueForKey(key, Qov::Value(static_cast<int32_t>(qRound(shown))));
-        else
-            dictionary.SetValueForKey(key, Qov::Value(shown));
-    }
-    BaseComboList combos = color ? m_colorComboWrappers : m_bwComboWrappers;
-    if (modes == ControlModes::Both)
-        combos += m_bwComboWrappers;
-    // A key is shown when any combo of the applied modes shows its value (the
-    // two film combos share their key but not their films).
-    QHash<QString, bool> shown;
-    QHash<QString, QList<CComboBoxBaseWrapper*>> combosOfKey;
-    for (CComboBoxBaseWrapper* combo : combos) {
-        if (!combo->isBound() || combo->getCEParameter() == EngineValueTables::kNotCEControl)
-            continue;
-        const CCEDualString& key = combo->getCEParameter();
-        bool isText = false;
-        const QString wanted = QString::fromStdString(dictionary.GetValueForKey(key.stdString()).AsString(&isText));
-        if (!isText || wanted == kDefaultBW.qString())
-            continue;
-        combosOfKey[key.qString()].append(combo);
-        shown[key.qString()] = shown.value(key.qString()) || wanted == combo->getValue();
-    }
-    for (auto it = shown.constBegin(); it != shown.constEnd(); ++it) {
-        if (it.value())
-            continue;
-        // An id the catalogue does not know: the controls show their default
-        // and the id never reaches the engine.
-        LOG_W("Unknown " << it.key() << " \""
-                         << QString::fromStdString(dictionary.GetValueForKey(it.key().toStdString()).AsString())
-                         << "\": the default is shown instead");
-        for (CComboBoxBaseWrapper* combo : combosOfKey.value(it.key())) {
-            // Silently: a toning picker announces every change of its value.
-            const QSignalBlocker blocker(combo);
-            combo->setValue(combo->defaultComboValue(), false);
-        }
-        dictionary.RemoveValueForKey(it.key().toStdString());
-    }
-    // Without a colour in either half the toning renders nothing and its
-    // palette shows off: the engine holds no switch for it either.
-    const QList<SToningHalf> halves = toningHalves();
-    if (std::none_of(halves.cbegin(), halves.cend(), [&dictionary](const SToningHalf& half) {
-            return !dictionary.GetValueForKey(half.picker->getCEParameter().stdString()).AsString().empty();
-        }))
-        dictionary.RemoveValueForKey(kToningActive.stdString());
-    // A named toning colour renders its own hue and saturation, which its
-    // sliders then show: the engine holds the same.
-    for (const SToningHalf& half : halves) {
-        bool isText = false;
-        const std::string style =
-            dictionary.GetValueForKey(half.picker->getCEParameter().stdString()).AsString(&isText);
-        if (!isText || !showsNamedColour(half.picker, QString::fromStdString(style)))
-            continue;
-        for (CSlider* slider : {half.hue, half.saturation})
-            dictionary.SetValueForKey(slider->getCEParameter().stdString(),
-                                      Qov::Value(static_cast<int32_t>(qRound(slider->getValue().toDouble()))));
     }
 }

@@ -134,6 +134,8 @@ void CSettingsWidget::onSliderValueChangedManually(CCEDualString commandText, QS
     ASSERT_X_RETURN(slider, "what is default value?");
     if (!slider->isBound())
         return;
+    // Moved by the user, the slider stands for what it shows.
+    rememberShownNumber(slider, std::nullopt);
     const CCEDualString& key = slider->getCEParameter();
     if (slider->rangeMapper() && slider->isChanged()) {
         // The value just sent must win over the one remembered when the

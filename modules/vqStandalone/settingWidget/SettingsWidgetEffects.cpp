@@ -8,6 +8,7 @@
 #include "ui_SettingsWidget.h"
 
 #include <correctionEngine/framePack.h>
+#include <dataModels/CameraMatchingProxyModel.h>
 #include <dataModels/grainModels.h>
 #include <keys/correctionEngineKeys.h>
 #include <loggerSupport/qovLog.h>
@@ -15,12 +16,35 @@
 #include <undo/CustomUndoCommands.h>
 #include <undo/UndoController.h>
 
+#include <comboWrappers/treeComboBoxWrapper.h>
+
+#include <functional>
+
 using namespace CorrectionEngineKeys;
 
 namespace {
 
 // The grain type model's row of "the current film rendering".
 constexpr int kCurrentRenderingGrainRow = 1;
+
+// The text `model` shows for the film `id`, searched through its sections.
+QString filmName(const QAbstractItemModel* model, const QString& id)
+{
+    if (!model || id.isEmpty())
+        return {};
+    QString name;
+    const std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+        for (int row = 0; row < model->rowCount(parent) && name.isEmpty(); ++row) {
+            const QModelIndex index = model->index(row, 0, parent);
+            if (index.data(CTreeComboBoxWrapper::kValueRole).toString() == id)
+                name = index.data(Qt::DisplayRole).toString();
+            else
+                walk(index);
+        }
+    };
+    walk(QModelIndex());
+    return name;
+}
 
 bool isCustomFormat(const QString& format)
 {
@@ -65,24 +89,37 @@ void CSettingsWidget::refreshEffectPalettes()
 
 void CSettingsWidget::onFilmRenderingChanged(const QString& newVal)
 {
-    // The film rendering palettes' switches show whether a film renders: one
-    // is chosen and the palette is not switched off. A new value is the
-    // shown mode's; the other mode's palette follows its own combo.
+    // The shown mode's film rendering palette shows whether a film renders:
+    // one is chosen and the palette is not switched off. The hidden mode's
+    // palette keeps the switch its mode left it with.
     auto& ui = *m_ui;
-    bool switchedOn = true;
-    if (m_processEngine && m_processEngine->isPictureLoaded()) {
-        const Qov::Value& active =
-            m_processEngine->getCurrentParameters().GetValueForKey(kColorRenderingActive.stdString());
-        switchedOn = !active.IsValid() || active.AsBool();
-    }
     const bool color = isColorTab();
+    bool switchedOn = true;
+    // In black and white the default film renders too when the engine has
+    // it (a preset on the default film; the mode switch sends it).
+    bool defaultFilmRenders = false;
+    if (m_processEngine && m_processEngine->isPictureLoaded()) {
+        const Qov::Dictionary engine = m_processEngine->getCurrentParameters();
+        const Qov::Value& active = engine.GetValueForKey(kColorRenderingActive.stdString());
+        switchedOn = !active.IsValid() || active.AsBool();
+        defaultFilmRenders =
+            !color && engine.GetValueForKey(kColorRenderingType.stdString()).AsString() == kDefaultBW.stdString();
+    }
     const CUndoSuspension suspension;
-    const auto show = [&](const CTreeComboBoxWrapper* combo, CGroupBox* palette, bool shown) {
-        const QString film = shown && newVal != kCurrentValue ? newVal : combo->getValue();
-        palette->setEnableButtonPressed(!film.isEmpty() && switchedOn);
-    };
-    show(ui.colorRenderingType, ui.colorModesGroup, color);
-    show(ui.colorRenderingType_2, ui.colorModesGroup_2, !color);
+    const CTreeComboBoxWrapper* shownFilm = color ? ui.colorRenderingType : ui.colorRenderingType_2;
+    const QString shownValue = newVal != kCurrentValue ? newVal : shownFilm->getValue();
+    const bool filmChosen = !shownValue.isEmpty() || defaultFilmRenders;
+    (color ? ui.colorModesGroup : ui.colorModesGroup_2)->setEnableButtonPressed(filmChosen && switchedOn);
+    // A film's intensity belongs to a film: without one the slider hides,
+    // and a choice of no film takes its value out of the engine.
+    CIntegerSlider* intensity = color ? ui.colorIntensitySlider : ui.colorIntensitySlider_2;
+    intensity->setVisible(filmChosen);
+    if (newVal != kCurrentValue) {
+        if (filmChosen)
+            emitNumber(intensity->getCEParameter(), numberShownBy(intensity));
+        else
+            emit removePEProperty(intensity->getCEParameter().stdString());
+    }
     // "The current film rendering" grain exists only for films with a grain,
     // and it is the grain of the film shown now.
     const QString film = newVal != kCurrentValue ? newVal : currentFilmRendering();
@@ -90,6 +127,14 @@ void CSettingsWidget::onFilmRenderingChanged(const QString& newVal)
     ui.filmGrainType->setEntryEnabled(kCurrentRenderingGrainRow, grainFilm);
     if (grainFilm && newVal != kCurrentValue && ui.filmGrainType->getValue() == kCurrentColorRendering.qString())
         emit propertyPEStringChanged(kGrainType.stdString(), film);
+}
+
+void CSettingsWidget::setCameraMatchingFilm(const QString& filmId)
+{
+    // The panel names its films with their trademarks, the strip without:
+    // each combo's label goes by its own name of the film.
+    for (CameraMatchingProxyModel* proxy : std::as_const(m_cameraMatchingProxies))
+        proxy->setCameraMatchingPreset(filmName(proxy->sourceModel(), filmId));
 }
 
 void CSettingsWidget::onEffectNameChangedHelper(CComboBoxBaseWrapper* combo, const SliderList& sliders,

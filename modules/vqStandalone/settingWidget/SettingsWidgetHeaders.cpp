@@ -89,8 +89,22 @@ void CSettingsWidget::initCategoryHeaderLists(const QList<int>& headerIds)
     }
 }
 
+void CSettingsWidget::adjustGroupBoxesAnimationAfterShowEvent()
+{
+    // Once: the palettes fold and unfold with their animation from the first
+    // second after the panel first showed (restored folds do not animate).
+    if (m_groupBoxAnimationAdjusted)
+        return;
+    const QList<GroupBox*> palettes = findChildren<GroupBox*>();
+    ASSERT_X_RETURN(!palettes.contains(nullptr), "qt bug");
+    for (GroupBox* palette : palettes)
+        palette->enableCollapseExpandAnimation(true);
+    m_groupBoxAnimationAdjusted = true;
+}
+
 void CSettingsWidget::delayedGroupBoxesInit()
 {
+    adjustGroupBoxesAnimationAfterShowEvent();
     SettingsScrollArea* area = m_ui->colorEffectsScrollArea;
     for (GroupBox* palette : findChildren<GroupBox*>()) {
         if (qobject_cast<MirrorGroupBox*>(palette))

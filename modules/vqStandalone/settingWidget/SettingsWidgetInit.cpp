@@ -248,9 +248,8 @@ void CSettingsWidget::initFilmRenderingPalettes()
     auto& ui = *m_ui;
     const auto cameraMatching = [this](QAbstractItemModel* films) {
         auto* proxy = new CameraMatchingProxyModel({Qt::DisplayRole, Qt::DecorationRole}, this);
-        connect(this, &CSettingsWidget::cameraMatchingPresetChanged, proxy,
-                &CameraMatchingProxyModel::setCameraMatchingPreset);
         proxy->setSourceModel(films);
+        m_cameraMatchingProxies.append(proxy);
         return proxy;
     };
     ui.colorRenderingType->init(tr("Film"), cameraMatching(CTintoraModels::colorFilmModel(this)), QString());

@@ -82,6 +82,12 @@ void CSettingsWidget::onVignettingIntensityChanged()
     showSliders({ui.vignettingMidpointSlider_2, ui.vignettingRoundnessSlider_2, ui.vignettingTransitionSlider_2}, on,
                 on);
     ui.vignettingSettingsPanel_2->setVisible(on);
+    // Without a vignette there is no centre to choose: an open tool closes
+    // with its centre applied.
+    if (!on && toolHost().currentTool() == ICorrectionToolHost::ETool::CreativeVignetting) {
+        const CUndoSuspension suspension;
+        toolHost().applyCurrentTool();
+    }
 }
 
 void CSettingsWidget::showBlurSliders(const QString& mode)
@@ -101,6 +107,10 @@ void CSettingsWidget::showBlurSliders(const QString& mode)
     }
     showSliders(shape + QList<CIntegerSlider*>{ui.blurVignettingDiffusion}, on, on);
     ui.vignettingBlurSettingsPanel_2->setVisible(on);
+    if (!on && toolHost().currentTool() == ICorrectionToolHost::ETool::BlurVignetting) {
+        const CUndoSuspension suspension;
+        toolHost().applyCurrentTool();
+    }
 }
 
 void CSettingsWidget::onVignettingToolClicked(bool checked)
@@ -131,4 +141,16 @@ void CSettingsWidget::enableVignettingTool(bool enable)
 void CSettingsWidget::enableVignettingBlurTool(bool enable)
 {
     m_ui->vignettingBlurSettingsPanel_2->setEnabled(enable);
+}
+
+void CSettingsWidget::checkVignettingSettingsPanel(bool checked)
+{
+    const QSignalBlocker blocker(m_ui->vignettingSettingsPanel_2);
+    m_ui->vignettingSettingsPanel_2->checkButton(checked);
+}
+
+void CSettingsWidget::checkVignettingBlurSettingsPanel(bool checked)
+{
+    const QSignalBlocker blocker(m_ui->vignettingBlurSettingsPanel_2);
+    m_ui->vignettingBlurSettingsPanel_2->checkButton(checked);
 }

@@ -29,14 +29,17 @@ void CSettingsWidget::setColorModeControls(bool color, bool moveSwitch)
             box->setHiddenState(color);
     }
     m_ui->colorGroup->setHiddenState(!color);
+    for (CSlider* slider : m_colorOnlySliders)
+        slider->setVisible(color);
+    // Colour protection has no colours to protect in black and white; its
+    // palette hides when none of its buttons is left.
+    setControlVisibleWithGroup(m_ui->preserveSaturatedColorsButton, color);
 }
 
 void CSettingsWidget::applyParamsFromColorOrBWTab()
 {
     // The engine forgets everything but the crop and the horizon; the new
-    // mode's controls are then what it renders: every control goes out
-    // again, in the parameter table's types, and each palette keeps its
-    // switch as it stood.
+    // mode's controls are then what it renders.
     const bool color = isColorTab();
     const WidgetList& palettes = color ? m_colorTabPalettes : m_bwTabPalettes;
     // Checked before anything goes out: a half-sent mode would leave the
@@ -44,78 +47,176 @@ void CSettingsWidget::applyParamsFromColorOrBWTab()
     ASSERT_X_RETURN(m_processEngine, "BUG!");
     ASSERT_X_RETURN(!palettes.contains(nullptr), "bug");
     std::optional<CUndoSuspension> suspension(std::in_place);
-    // The automatic corrections are the same in both modes; the engine
-    // holds them as the palette's switch left them.
     const Qov::Dictionary before = m_processEngine->getCurrentParameters();
+    // The mode left is remembered as the engine rendered it: its own
+    // controls cannot change while it is hidden, so coming back they go out
+    // exactly so, and the round trip changes nothing.
+    const std::optional<Qov::Dictionary> returning = m_modeDictionaries[color ? 1 : 0];
+    m_modeDictionaries[color ? 0 : 1] = before;
     emit clearPEAfterImageParams(false);
+    emit addPEDictionaryParameters(dictionaryOfNewMode(before, returning, color));
     resendPickedWhiteBalance();
     if (m_toneCurveEditor)
         m_toneCurveEditor->sendCurvesToEngine();
     if (m_maskList)
         m_maskList->sendMasksToEngine();
-    resendModeControls(color, before);
-    for (CCESettingsPushButton* button : m_settingsPushButtons) {
-        if (!button->isButtonCheckable())
-            continue;
-        const Qov::Value& held = before.GetValueForKey(button->getCEParameter().stdString());
-        emit propertyPEBoolChanged(button->getCEParameter().stdString(),
-                                   held.IsValid() ? held.AsBool() : button->isButtonChecked());
-    }
-    emit propertyPEBoolChanged(kBlackAndWhiteActive.stdString(), !color);
-    if (!color && m_ui->colorRenderingType_2->getValue() == m_ui->colorRenderingType_2->defaultComboValue()) {
-        emit propertyPEStringChanged(kColorRenderingType.stdString(), kDefaultBW.qString());
-        emit propertyPEBoolChanged(kColorRenderingActive.stdString(), true);
-    }
-    for (QWidget* widget : palettes) {
-        auto* palette = qobject_cast<CGroupBox*>(widget);
-        if (palette && !palette->isEnableButtonPressed())
-            resendPaletteSwitchedOff(palette, color);
-    }
-    emit propertyPEStringChanged(kEdgeTexturingPosition.stdString(), m_ui->lightleakSide->value());
+    if (!returning)
+        sendModeForTheFirstTime(color, before);
+    followFilmWithGrain();
     suspension.reset();
     showHidePalettesDeactivationButtons();
     CUndoController::instance().createUndoCommand(QStringLiteral("Switch between Color and B&W tabs"));
 }
 
+void CSettingsWidget::forgetModeDictionaries()
+{
+    m_modeDictionaries = {};
+}
+
+std::set<std::string> CSettingsWidget::modeSpecificKeys() const
+{
+    std::set<std::string> keys = {kBlackAndWhiteActive.stdString(), kPresetType.stdString()};
+    const auto addOwn = [&keys](const auto& colorList, const auto& bwList) {
+        for (const auto* control : colorList) {
+            if (!bwList.contains(control) && control->isBound())
+                keys.insert(control->getCEParameter().stdString());
+        }
+        for (const auto* control : bwList) {
+            if (!colorList.contains(control) && control->isBound())
+                keys.insert(control->getCEParameter().stdString());
+        }
+    };
+    addOwn(m_colorSliders, m_bwSliders);
+    addOwn(m_colorComboWrappers, m_bwComboWrappers);
+    addOwn(m_colorRandomizeButtons, m_bwRandomizeButtons);
+    addOwn(m_colorTwoStateButtons, m_bwTwoStateButtons);
+    addOwn(m_colorPressCheckButtons, m_bwPressCheckButtons);
+    for (const WidgetList* own : {&m_colorTabPalettes, &m_bwTabPalettes}) {
+        const WidgetList& other = own == &m_colorTabPalettes ? m_bwTabPalettes : m_colorTabPalettes;
+        for (QWidget* widget : *own) {
+            const auto* palette = qobject_cast<const CGroupBox*>(widget);
+            if (!palette || other.contains(widget))
+                continue;
+            for (const CCEDualString& key : palette->ceParameters())
+                keys.insert(key.stdString());
+        }
+    }
+    return keys;
+}
+
+Qov::Dictionary CSettingsWidget::dictionaryOfNewMode(const Qov::Dictionary& before,
+                                                    const std::optional<Qov::Dictionary>& returning, bool color) const
+{
+    // Every key no single mode's controls or palettes hold is shared: it
+    // stays as the engine held it, the user's changes in the mode left
+    // included. The keys of one mode's own come from that mode as it was
+    // left, when it was.
+    const std::set<std::string> ownKeys = modeSpecificKeys();
+    const Qov::Dictionary kept = m_processEngine->getCurrentParameters();
+    Qov::Dictionary result;
+    const auto take = [&](const Qov::Dictionary& from, bool own) {
+        for (const std::string& key : from.GetKeys()) {
+            // What the engine kept through the switch (the crop) stays.
+            if ((ownKeys.count(key) > 0) != own || kept.GetValueForKey(key).IsValid())
+                continue;
+            result.SetValueForKey(key, from.GetValueForKey(key));
+        }
+    };
+    take(before, false);
+    if (returning)
+        take(*returning, true);
+    result.SetValueForKey(kBlackAndWhiteActive.stdString(), Qov::Value(!color));
+    return result;
+}
+
+void CSettingsWidget::followFilmWithGrain()
+{
+    // "The current film rendering" grain sent as a film's id is the film of
+    // the mode shown now (the literal the engine resolves itself).
+    const CComboBoxBaseWrapper* grain = m_ui->filmGrainType;
+    if (grain->getValue() != kCurrentColorRendering.qString())
+        return;
+    const Qov::Value& held = m_processEngine->getCurrentParameters().GetValueForKey(kGrainType.stdString());
+    if (held.AsString() != kCurrentColorRendering.stdString())
+        emit propertyPEStringChanged(kGrainType.stdString(), currentFilmRendering());
+}
+
+void CSettingsWidget::sendModeForTheFirstTime(bool color, const Qov::Dictionary& before)
+{
+    // The shared keys went out as the engine held them; every control of
+    // the mode goes out again, in the parameter table's types, and each of
+    // the mode's own palettes keeps its switch as it stood.
+    resendModeControls(color, before);
+    for (CCESettingsPushButton* button : m_settingsPushButtons) {
+        if (!button->isButtonCheckable())
+            continue;
+        // The automatic corrections are the same in both modes; the engine
+        // holds them as the palette's switch left them.
+        const Qov::Value& held = before.GetValueForKey(button->getCEParameter().stdString());
+        emit propertyPEBoolChanged(button->getCEParameter().stdString(),
+                                   held.IsValid() ? held.AsBool() : button->isButtonChecked());
+    }
+    // A preset's type follows its mode, as its black-and-white switch does.
+    if (before.GetValueForKey(kPresetType.stdString()).IsValid())
+        emit propertyPEStringChanged(kPresetType.stdString(),
+                                     color ? kColorPreset.qString() : kBWPreset.qString());
+    if (!color && m_ui->colorRenderingType_2->getValue() == m_ui->colorRenderingType_2->defaultComboValue()) {
+        emit propertyPEStringChanged(kColorRenderingType.stdString(), kDefaultBW.qString());
+        emit propertyPEBoolChanged(kColorRenderingActive.stdString(), true);
+    }
+    const WidgetList& palettes = color ? m_colorTabPalettes : m_bwTabPalettes;
+    const WidgetList& otherPalettes = color ? m_bwTabPalettes : m_colorTabPalettes;
+    for (QWidget* widget : palettes) {
+        auto* palette = qobject_cast<CGroupBox*>(widget);
+        // A palette of both modes kept its switch in the shared keys (one
+        // that shows off because its effect is unused may hold it on, which
+        // renders nothing).
+        if (!palette || palette->isEnableButtonPressed() || otherPalettes.contains(widget))
+            continue;
+        resendPaletteSwitchedOff(palette, color);
+    }
+    emit propertyPEStringChanged(kEdgeTexturingPosition.stdString(), m_ui->lightleakSide->value());
+}
+
 void CSettingsWidget::putModeIntoDictionary(Qov::Dictionary& dictionary, bool color) const
 {
     dictionary.SetValueForKey(kBlackAndWhiteActive.stdString(), Qov::Value(!color));
-    // Without a film, or with the default one, the panel shows the default
-    // film with its palette off: the engine renders it so, as after a switch
-    // into black and white.
-    const Qov::Value& film = dictionary.GetValueForKey(kColorRenderingType.stdString());
-    if (!color && (!film.IsValid() || film.AsString() == kDefaultBW.stdString())) {
-        dictionary.SetValueForKey(kColorRenderingType.stdString(), Qov::Value(kDefaultBW.stdString()));
-        dictionary.SetValueForKey(kColorRenderingActive.stdString(), Qov::Value(false));
-    }
 }
 
 void CSettingsWidget::resendModeControls(bool color, const Qov::Dictionary& before)
 {
+    // The controls of both modes went out with the shared keys, as the
+    // engine held them; these are the mode's own.
     for (CSlider* slider : sliders(color)) {
-        if (!slider->isBound())
+        if (!slider->isBound() || isCommonControl(slider))
             continue;
+        const CCEDualString& key = slider->getCEParameter();
+        const Qov::Value& held = before.GetValueForKey(key.stdString());
         // A slider at its reset position left the engine when it got there,
         // unless its value was sent without a move (a RAW picture's white
         // balance, a preset's dictionary): the engine's keys stay the same.
-        const CCEDualString& key = slider->getCEParameter();
-        if (slider->isChanged() || sendsValueAtDefault(key) || before.GetValueForKey(key.stdString()).IsValid())
-            emitControlValue(slider);
+        if (slider->isChanged() || sendsValueAtDefault(key) || held.IsValid() || shownNumber(slider))
+            emitNumber(key, numberShownBy(slider));
     }
     for (CComboBoxBaseWrapper* combo : comboWrappers(color)) {
-        if (!combo->isBound() || combo->getValue() == combo->defaultComboValue())
+        if (!combo->isBound() || isCommonControl(combo) || combo->getValue() == combo->defaultComboValue())
             continue;
         emit propertyPEStringChanged(combo->getCEParameter().stdString(), engineValueOfCombo(combo));
     }
     for (CRandomizePushButton* button : color ? m_colorRandomizeButtons : m_bwRandomizeButtons) {
-        if (button->isBound())
+        const bool common = m_colorRandomizeButtons.contains(button) && m_bwRandomizeButtons.contains(button);
+        if (button->isBound() && !common)
             emit propertyPEIntChanged(button->getCEParameter().stdString(), button->currentValue());
     }
     QList<CFriendlyButton*> buttons;
-    for (CTwoStateButton* button : color ? m_colorTwoStateButtons : m_bwTwoStateButtons)
-        buttons.append(button);
-    for (CPressCheckButton* button : color ? m_colorPressCheckButtons : m_bwPressCheckButtons)
-        buttons.append(button);
+    for (CTwoStateButton* button : color ? m_colorTwoStateButtons : m_bwTwoStateButtons) {
+        if (!(m_colorTwoStateButtons.contains(button) && m_bwTwoStateButtons.contains(button)))
+            buttons.append(button);
+    }
+    for (CPressCheckButton* button : color ? m_colorPressCheckButtons : m_bwPressCheckButtons) {
+        if (!(m_colorPressCheckButtons.contains(button) && m_bwPressCheckButtons.contains(button)))
+            buttons.append(button);
+    }
     for (CFriendlyButton* button : buttons) {
         // Straight to the engine: the buttons' own handlers would release
         // the toning halves' hide buttons.
@@ -154,12 +255,6 @@ void CSettingsWidget::resendPaletteSwitchedOff(CGroupBox* palette, bool color)
         for (const CCEDualString& key : keys)
             emit removePEProperty(key.stdString());
     }
-}
-
-void CSettingsWidget::emitControlValue(QWidget* control)
-{
-    if (auto* slider = qobject_cast<CSlider*>(control))
-        emitNumber(slider->getCEParameter(), slider->getValue().toDouble());
 }
 
 void CSettingsWidget::switchToColorTabAndApplyControls(bool color)

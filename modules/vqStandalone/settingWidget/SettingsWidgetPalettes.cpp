@@ -103,9 +103,15 @@ void CSettingsWidget::onDisableGroupCorrections(CCEDualStringsList parameters, b
 
 void CSettingsWidget::resendControlValues(GroupBox* palette, const CCEDualStringsList& keys)
 {
+    const Qov::Dictionary engine = m_processEngine ? m_processEngine->getCurrentParameters() : Qov::Dictionary();
     for (CSlider* slider : palette->findChildren<CSlider*>()) {
-        if (slider->isBound() && slider->isChanged() && keys.contains(slider->getCEParameter()))
-            emitNumber(slider->getCEParameter(), slider->getValue().toDouble());
+        if (!slider->isBound() || !keys.contains(slider->getCEParameter()))
+            continue;
+        // A value the engine holds (a preset applied since) stays as it is.
+        if (engine.GetValueForKey(slider->getCEParameter().stdString()).IsValid())
+            continue;
+        if (slider->isChanged() || shownNumber(slider))
+            emitNumber(slider->getCEParameter(), numberShownBy(slider));
     }
 }
 
@@ -196,6 +202,7 @@ void CSettingsWidget::deserializeExclusive(const QByteArray& bytes)
             m_lastDisabledPalette.clear();
     }
     m_disabledPaletteValues.clear();
+    forgetModeDictionaries();
     m_blurModeHelper->fromQByteArray(state.value(blurModeEntry()).toByteArray());
 }
 
@@ -205,9 +212,22 @@ QHash<QString, QVariant> CSettingsWidget::collectControlValues(bool colorTab) co
     const auto bound = [](const ICEUIControlInterface* control) {
         return control->getCEParameter().stdString().empty() == false;
     };
+    // The shown mode's values are the engine's: a slider that shows a value
+    // only at its nearest position hands on the exact one.
+    const bool engineHoldsTheMode = colorTab == isColorTab() && m_processEngine && m_processEngine->isPictureLoaded();
+    const Qov::Dictionary engine = engineHoldsTheMode ? m_processEngine->getCurrentParameters() : Qov::Dictionary();
     for (CSlider* slider : colorTab ? m_colorSliders : m_bwSliders) {
-        if (slider->isBound() && slider->getCEParameter() != EngineValueTables::kNotCEControl)
-            values.insert(slider->getCEParameter().qString(), slider->getValue());
+        if (!slider->isBound() || slider->getCEParameter() == EngineValueTables::kNotCEControl)
+            continue;
+        const Qov::Value& held = engine.GetValueForKey(slider->getCEParameter().stdString());
+        QVariant value = slider->getValue();
+        if (held.Type() == Qov::ValueType::kDouble)
+            value = held.AsDouble();
+        else if (held.Type() == Qov::ValueType::kInt || held.Type() == Qov::ValueType::kUnsignedInt)
+            value = held.AsInt();
+        else if (const std::optional<double> exact = shownNumber(slider))
+            value = *exact;
+        values.insert(slider->getCEParameter().qString(), value);
     }
     for (CComboBoxBaseWrapper* combo : colorTab ? m_colorComboWrappers : m_bwComboWrappers) {
         if (combo->isBound() && combo->getCEParameter() != EngineValueTables::kNotCEControl)

@@ -101,6 +101,17 @@ void CSettingsWidget::onToningComboBoxValueChanged(CCEDualString parameter)
     // An empty style switches that half's toning off in the engine; a
     // colour switches the palette on there too.
     emit propertyPEStringChanged(parameter.stdString(), value);
+    // A half that leaves a named colour for its sliders' own (one of them
+    // moved) renders what both sliders show; the engine had kept the numbers
+    // a preset gave beside the name.
+    if (value == QLatin1String("Custom")) {
+        for (const SToningHalf& half : toningHalves()) {
+            if (half.picker->getCEParameter() != parameter)
+                continue;
+            for (CSlider* slider : {half.hue, half.saturation})
+                emitNumber(slider->getCEParameter(), slider->getValue().toDouble());
+        }
+    }
     if (!value.isEmpty())
         switchPaletteOnQuietly(parameter == kHighlightToningStyle ? ui.toningHiType : ui.toningLowType);
     onToningTypeChanged();

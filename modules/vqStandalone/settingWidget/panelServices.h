@@ -6,6 +6,7 @@
 
 #include <interfaces/IUsageStatistics.h>
 
+#include <QHash>
 #include <QString>
 
 #include <functional>
@@ -30,6 +31,9 @@ public:
     // becomes active and with false when none is; an empty listener stops
     // the calls. The panel sets it when it is given the host.
     virtual void setToolActivationListener(std::function<void(bool active)> /*listener*/) {}
+    // The tools take their places (the vignetting centres) from the
+    // parameters of an applied preset or a recalled correction.
+    virtual void setCorrectionParams(const QHash<QString, QString>& /*params*/) {}
 };
 
 // The tone-curve editor of the tone curve palette.

@@ -67,8 +67,9 @@ void SnapshotDelegate::paintPixmap(QPainter* painter, const QRect& thumbnailRect
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->translate(QRectF(thumbnailRect).center());
-    // Only the turn: the mirrored orientations are drawn unmirrored.
-    painter->rotate(orientation.angle());
+    // The thumbnail is kept as the file stores the picture: turned (and
+    // mirrored) here as the views show it.
+    painter->setTransform(orientation.toTransform(), true);
     const QPixmap scaled = scaledPicture(picture, target.size().toSize());
     painter->drawPixmap(target, scaled, QRectF(scaled.rect()));
     painter->restore();

@@ -5,6 +5,7 @@
 #include <loggerSupport/qovLog.h>
 
 #include <QActionEvent>
+#include <QApplication>
 #include <QMap>
 #include <QMouseEvent>
 #include <QPainter>
@@ -541,7 +542,34 @@ void CBalloonMenu::mousePressEvent(QMouseEvent* event)
 {
     if (isInIndentStrip(event->position().toPoint()))
         return;
+    if (rect().contains(event->position().toPoint())) {
+        QMenu::mousePressEvent(event);
+        return;
+    }
+    // A press outside closes the menu and also acts where it was made (a
+    // tile of the strip is taken at the first click). Qt passes such a press
+    // on only where the window system granted the menu its pointer grab, so
+    // the menu passes it on itself, once.
+    const QPointF global = event->globalPosition();
+    const Qt::MouseButton button = event->button();
+    const Qt::MouseButtons buttons = event->buttons();
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    setAttribute(Qt::WA_NoMouseReplay);
+    QPointer<QWidget> opener = parentWidget();
     QMenu::mousePressEvent(event);
+    QWidget* under = QApplication::widgetAt(global.toPoint());
+    if (!under && opener) {
+        // Just closed, the menu can still stand for that place in the window
+        // system's list: its opener's window is asked.
+        QWidget* window = opener->window();
+        const QPoint inWindow = window->mapFromGlobal(global.toPoint());
+        under = window->rect().contains(inWindow) ? window->childAt(inWindow) : nullptr;
+    }
+    // The button that opened the menu would open it again.
+    if (!under || under->window() == this || (opener && (under == opener || opener->isAncestorOf(under))))
+        return;
+    QCoreApplication::postEvent(under, new QMouseEvent(QEvent::MouseButtonPress, under->mapFromGlobal(global), global,
+                                                       button, buttons, modifiers));
 }
 
 void CBalloonMenu::mouseReleaseEvent(QMouseEvent* event)

@@ -265,22 +265,39 @@ void CColorComboBox::addProviderColor()
     emit colorAdded();
 }
 
+void CColorComboBox::selectProvidedColor()
+{
+    // The add-colour cell may be disabled (a full list): it still stands for
+    // the provider's colour.
+    setModelColumn(0);
+    setCurrentIndex(Model::kFirstCustomRow);
+    m_model->setFreeSpaceAvailable(Model::customColorCount() < CustomColorsFile::kCapacity);
+    updateToolTip();
+    update();
+    emit selectedItemChanged();
+}
+
 void CColorComboBox::chooseCell(const QModelIndex& ndx, bool addColor, bool closePopup)
 {
+    const bool isAddColorItem = ndx.isValid() && ndx.row() == Model::kFirstCustomRow && ndx.column() == 0;
+    if (isAddColorItem && !addColor) {
+        // Chosen by code (a preset, a restored state): the provider's colour.
+        selectProvidedColor();
+        if (closePopup)
+            hidePopup();
+        return;
+    }
     if (!isEnabledCell(ndx))
         return;
     const bool hasFreeSpace = Model::customColorCount() < CustomColorsFile::kCapacity;
     if (ndx.row() >= Model::kFirstCustomRow) {
-        const bool isAddColorItem = ndx.row() == Model::kFirstCustomRow && ndx.column() == 0;
-        if (isAddColorItem && addColor) {
+        if (isAddColorItem) {
             // Stores the slider's colour; the popup stays open.
             addProviderColor();
             return;
         }
-        if (!isAddColorItem) {
-            setSelectedIndex(ndx);
-            m_model->setFreeSpaceAvailable(hasFreeSpace);
-        }
+        setSelectedIndex(ndx);
+        m_model->setFreeSpaceAvailable(hasFreeSpace);
     } else if (ndx.row() == 0) {
         const bool isColor = m_model->itemColorData(ndx).isValid();
         setSelectedIndex(ndx);
@@ -350,6 +367,8 @@ QModelIndex CColorComboBox::currentModelIndex() const
 
 ColorData CColorComboBox::currentColorData() const
 {
+    if (isAddColorItemSelected())
+        return m_model->providerColorData();
     return currentModelIndex().data(Model::ColorDataRole).value<ColorData>();
 }
 
@@ -357,6 +376,8 @@ QString CColorComboBox::currentColorUserData() const
 {
     if (isNoToningSelected())
         return QString();
+    if (isAddColorItemSelected())
+        return QStringLiteral("Custom");
     const ColorData provided = m_model->providerColorData();
     if (provided.isValid() && !Model::sameToningColor(provided, currentColorData()))
         return QStringLiteral("Custom");
@@ -375,7 +396,7 @@ bool CColorComboBox::isAddColorItemSelected() const
 
 bool CColorComboBox::isColorItemSelected() const
 {
-    return !isNoToningSelected() && !isAddColorItemSelected();
+    return !isNoToningSelected();
 }
 
 bool CColorComboBox::isCustomColorSelected() const
@@ -409,7 +430,7 @@ bool CColorComboBox::moveCellSelectionToFirstOrLast(bool first)
 void CColorComboBox::updateToolTip()
 {
     const QModelIndex current = currentModelIndex();
-    if (m_model->isCustomColorIndex(current)) {
+    if (m_model->isCustomColorIndex(current) || isAddColorItemSelected()) {
         setToolTip(QString());
     } else if (!current.data(Model::IsColorRole).toBool()) {
         setToolTip(current.data(Qt::ToolTipRole).toString());
@@ -542,6 +563,18 @@ void CColorComboBox::keyPressEvent(QKeyEvent* event)
     default:
         CElidedComboBox::keyPressEvent(event);
     }
+}
+
+void CColorComboBox::initStyleOption(QStyleOptionComboBox* option) const
+{
+    CElidedComboBox::initStyleOption(option);
+    if (!isAddColorItemSelected())
+        return;
+    // The provider's colour, as a custom colour's swatch shows it.
+    const ColorData color = m_model->providerColorData();
+    QPixmap swatch(m_cellSize.isValid() ? m_cellSize : iconSize());
+    swatch.fill(color.isValid() ? color.toQColor() : QColor(Qt::transparent));
+    option->currentIcon = QIcon(swatch);
 }
 
 void CColorComboBox::paintEvent(QPaintEvent* event)

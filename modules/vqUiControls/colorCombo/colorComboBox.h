@@ -17,6 +17,9 @@ class QTableView;
 // a table of the no-toning item and the built-in colours (row 0), the
 // "Custom colors" label (row 1), the add-colour item and up to twenty custom
 // colours (rows 2-4). The current cell is (currentIndex(), modelColumn()).
+// The add-colour item as the current cell stands for the provider's colour
+// itself (a preset's own custom tone): "Custom", shown with that colour,
+// without a stored custom colour.
 // Adding and deleting custom colours are undo steps, which come back through
 // ICustomColorList.
 class CColorComboBox : public CElidedComboBox, public ICustomColorList
@@ -39,7 +42,10 @@ public:
     // colour, else "Custom".
     QString currentColorUserData() const;
     bool isNoToningSelected() const;
+    // The provider's colour is the current colour (the add-colour cell is current).
     bool isAddColorItemSelected() const;
+    // Makes the provider's colour the current colour; emits selectedItemChanged().
+    void selectProvidedColor();
     bool isColorItemSelected() const;
     bool isCustomColorSelected() const;
     bool moveCellSelection(bool forward);
@@ -89,6 +95,7 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void initStyleOption(QStyleOptionComboBox* option) const override;
 
 private:
     void chooseCell(const QModelIndex& ndx, bool addColor, bool closePopup);

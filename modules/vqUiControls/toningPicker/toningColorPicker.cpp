@@ -92,9 +92,11 @@ void CToningColorPicker::setValueFromPresets(const QHash<QString, QString>& defa
     ASSERT_X_RETURN(source, "Default parameter must be present for all controls: " << m_parameter.stdString());
     const QString value = source->value(key);
     if (value == QLatin1String("Custom")) {
-        // The preset's own hue and saturation follow through the sliders.
+        // The preset's own hue and saturation come with the sliders: a stored
+        // custom colour already chosen stays, else the picker shows the
+        // sliders' colour itself (a stored colour would replace the preset's).
         if (!combo->tableModel()->isCustomColorIndex(combo->currentModelIndex()))
-            combo->selectCell(CDropdownTableModel::kFirstCustomRow, 1);
+            combo->selectProvidedColor();
         return;
     }
     setValue(value, true);

@@ -10,9 +10,10 @@ class CColorComboBox;
 
 // The toning colour control: caption, a small colour combo box and a reset
 // arrow. The value is the chosen colour's name: "" (no toning), a built-in
-// name ("Iron", "Gold", ...) or "Custom" (a custom colour, or a built-in one
-// whose hue and saturation the sliders have left). It is announced whenever
-// the name changes, whatever the cause.
+// name ("Iron", "Gold", ...) or "Custom" (a stored custom colour, the
+// sliders' own colour that a preset brings, or a built-in one whose hue and
+// saturation the sliders have left). It is announced whenever the name
+// changes, whatever the cause.
 class CToningColorPicker : public CComboBoxBaseWrapper
 {
     Q_OBJECT

@@ -35,8 +35,6 @@ uint32_t jpegEighthsForLongSide(uint32_t width, uint32_t height, uint32_t minLon
 CStatus readTiffInfo(const uint8_t* data, size_t size, CMetadata& metadata);
 // Decodes the first image: 16-bit data stays 16-bit RGB, everything else becomes 8-bit RGB.
 CStatus decodeTiff(const uint8_t* data, size_t size, const CCancelCallback& cancel, CImageBuffer& image);
-CStatus encodeTiff(const std::string& path, const CImageBuffer& image, bool compress, bool force8Bits,
-                   const std::vector<uint8_t>& icc, const std::string& software, const CCancelCallback& cancel);
 
 // ---- Camera raw (LibRaw) ----
 // True when LibRaw identifies the content as a raw it can decode; dng tells DNG apart.
@@ -75,6 +73,14 @@ CStatus createTempBeside(const std::string& path, const std::string& suffix, std
 // Gives the complete temporary file the mode of the file it replaces (or, for a new file, the
 // user's usual permissions) and renames it over `path`.
 CStatus replaceWithTemp(const std::string& temp, const std::string& path);
+
+// The record of saves under way (saveRecord.h): an entry for the temporary files named
+// `tempPrefix`..., written before the file is created (empty when no record is kept); the
+// temporary file made for it (empty: none was made, the entry goes); the end of a save whose
+// temporary file was renamed into place.
+std::string recordSaveStart(const std::string& tempPrefix);
+void recordSaveTemp(const std::string& entry, const std::string& temp);
+void recordSaveEnd(const std::string& temp);
 
 // Reduces a 16-bit buffer to 8 bits (rounded); an 8-bit buffer is returned as is.
 CImageBuffer to8Bit(const CImageBuffer& image);

@@ -4,6 +4,7 @@
 #include <QovCodecs/codecs.h>
 #include <QovCodecs/lensCalibration.h>
 #include <QovCodecs/jpegStream.h>
+#include <QovCodecs/tiffStream.h>
 #include "codecInternal.h"
 
 #include <algorithm>
@@ -61,9 +62,13 @@ std::string lowerSuffix(std::string_view suffixOrPath)
 const std::vector<std::string>& rawExtensions()
 {
     // Raw containers LibRaw decodes; each was read by our tests or by LibRaw's identification.
-    static const std::vector<std::string> list = {"3fr", "arw", "cr2", "cr3", "crw", "dcr", "dng", "erf", "iiq",
-                                                  "k25", "kdc", "mef", "mos", "mrw", "nef", "nrw", "orf", "pef",
-                                                  "raf", "rw2", "rwl", "sr2", "srf", "srw", "x3f"};
+    // The file browser shows every file LibRaw identifies, and the open dialog offers this list:
+    // the cameras' own names are here too ("raw" of Panasonic, Leica and Casio, "fff" of
+    // Hasselblad, "mfw" of Mamiya, "bay" of Casio, "mdc" of Minolta, "cap" of Phase One...).
+    static const std::vector<std::string> list = {
+        "3fr", "ari", "arw", "bay", "cap", "cr2", "cr3", "crw", "dcr", "dcs", "dng", "drf", "eip", "erf",
+        "fff", "gpr", "iiq", "k25", "kdc", "mdc", "mef", "mfw", "mos", "mrw", "nef", "nrw", "orf", "ori",
+        "pef", "ptx", "pxn", "raf", "raw", "rw2", "rwl", "rwz", "sr2", "srf", "srw", "sti", "x3f"};
     return list;
 }
 
@@ -661,6 +666,41 @@ CStatus loadFull(const std::string& path, const CLoadOptions& options, CImageBuf
     return status;
 }
 
+CStatus loadEncoded(const std::string& path, const CLoadOptions& options, std::vector<uint8_t>& encoded,
+                    CMetadata& metadata)
+{
+    encoded.clear();
+    if (detectFileFormat(path) != EFileFormat::Jpeg) {
+        return CStatus::failure(EStatusCode::Unsupported, "only a JPEG is kept encoded: " + path);
+    }
+    std::vector<uint8_t> bytes;
+    CStatus status = readWholeFile(path, bytes);
+    if (status.ok()) {
+        status = withPathContext(path, loadInfoFromMemory(bytes.data(), bytes.size(), options, metadata));
+    }
+    if (status.ok() && metadata.format != EFileFormat::Jpeg) {
+        return CStatus::failure(EStatusCode::Unsupported, "only a JPEG is kept encoded: " + path);
+    }
+    uint32_t width = 0;
+    uint32_t height = 0;
+    if (status.ok()) {
+        status = withPathContext(path, Internal::readJpegHeader(bytes.data(), bytes.size(), width, height));
+    }
+    if (!status.ok()) {
+        return status;
+    }
+    if (options.readXmpSidecar) {
+        applySidecar(path, metadata);
+    }
+    encoded = std::move(bytes);
+    return status;
+}
+
+CStatus decodeEncoded(const std::vector<uint8_t>& encoded, const CCancelCallback& cancel, CImageBuffer& image)
+{
+    return Internal::decodeJpeg(encoded.data(), encoded.size(), 8, cancel, image);
+}
+
 bool saveFormatFromPath(std::string_view path, ESaveFormat& format)
 {
     const EFileFormat byExtension = formatFromExtension(path);
@@ -714,41 +754,20 @@ CStatus saveImage(const std::string& path, const CImageBuffer& image, const CSav
     if (format == ESaveFormat::Jpeg) {
         return saveJpegInBands(path, image, options, replacing);
     }
-    std::string temp;
-    int fd = -1;
-    const CStatus created = Internal::createTempBeside(path, "." + lowerSuffix(path), temp, fd);
-    if (!created.ok()) {
-        return created;
+    // One TIFF encoder for whole and banded saves, so both write the same bytes.
+    const CImageBuffer& rows = image;
+    if (rows.channels != 1 && rows.channels != 3) {
+        return CStatus::failure(EStatusCode::InvalidArgument, "TIFF saving needs a gray or RGB image");
     }
-    struct CRemoveOnFailure
-    {
-        std::string path;
-        bool keep = false;
-        ~CRemoveOnFailure()
-        {
-            if (!keep) {
-                ::unlink(path.c_str());
-            }
+    CTiffStreamWriter writer;
+    CStatus status = writer.open(path, rows.width, rows.height, rows.channels, rows.bitsPerSample, options);
+    for (uint32_t y = 0; status.ok() && y < rows.height; y += Internal::kCancelPollRows) {
+        if (Internal::cancelled(options.cancel)) {
+            return CStatus::failure(EStatusCode::Cancelled, "saving was cancelled");
         }
-    } cleanup{temp};
-
-    ::close(fd);
-    CStatus status = Internal::encodeTiff(temp, image, options.tiffCompression, options.tiffForce8Bits,
-                                          options.iccProfile, options.softwareTag, options.cancel);
-    if (status.ok() && (options.writeExif || !options.softwareTag.empty())) {
-        static const std::vector<uint8_t> noExif;
-        status = Internal::writeExifToFile(temp, options.writeExif ? options.exif : noExif, options.softwareTag,
-                                           image.width, image.height);
+        status = writer.writeRows(rows.row(y), rows.strideBytes, std::min(Internal::kCancelPollRows, rows.height - y));
     }
-    if (!status.ok()) {
-        if (status.code == EStatusCode::Cancelled) {
-            status.message = "saving was cancelled";
-        }
-        return status;
-    }
-    status = Internal::replaceWithTemp(temp, path);
-    cleanup.keep = status.ok();
-    return status;
+    return status.ok() ? writer.finish() : status;
 }
 
 } // namespace Qov::Codecs

@@ -1,7 +1,8 @@
 // Saving through a temporary file beside the destination, renamed over it once complete.
 //
 // Temporary files are named ".<name>.qovsave-<pid>-XXXXXX<suffix>": a save killed half-way leaves
-// one behind, and the next save into that folder removes those whose process has ended.
+// one behind, and the next save into that folder removes those whose process has ended; the
+// record of saves under way (saveRecord.h) lets a later start remove it wherever it is.
 
 #include "codecInternal.h"
 
@@ -75,15 +76,21 @@ CStatus createTempBeside(const std::string& path, const std::string& suffix, std
     const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     removeLeftovers(folder);
-    const std::string wanted = folder + "/." + name + kTempMarker + std::to_string(::getpid()) + "-XXXXXX" + suffix;
+    const std::string prefix = folder + "/." + name + kTempMarker + std::to_string(::getpid()) + "-";
+    const std::string wanted = prefix + "XXXXXX" + suffix;
     std::vector<char> pattern(wanted.begin(), wanted.end());
     pattern.push_back('\0');
+    // Recorded first: a kill at any later moment leaves a file the record names.
+    const std::string entry = recordSaveStart(prefix);
     fd = ::mkstemps(pattern.data(), int(suffix.size()));
     if (fd < 0) {
+        const int error = errno;
+        recordSaveTemp(entry, std::string());
         return CStatus::failure(EStatusCode::WriteFailed,
-                                "cannot create a temporary file beside " + path + ": " + std::strerror(errno));
+                                "cannot create a temporary file beside " + path + ": " + std::strerror(error));
     }
     temp.assign(pattern.data());
+    recordSaveTemp(entry, temp);
     return CStatus::success();
 }
 
@@ -98,6 +105,7 @@ CStatus replaceWithTemp(const std::string& temp, const std::string& path)
     if (::rename(temp.c_str(), path.c_str()) != 0) {
         return CStatus::failure(EStatusCode::WriteFailed, "cannot replace " + path + ": " + std::strerror(errno));
     }
+    recordSaveEnd(temp);
     return CStatus::success();
 }
 

@@ -3,10 +3,14 @@
 
 #include "codecInternal.h"
 
+#include <QovCodecs/tiffStream.h>
+
 #include <algorithm>
 #include <cstdarg>
+#include <cctype>
 #include <cstring>
 #include <tiffio.h>
+#include <unistd.h>
 
 namespace Qov::Codecs::Internal {
 
@@ -347,59 +351,176 @@ CStatus decodeTiff(const uint8_t* data, size_t size, const CCancelCallback& canc
     return decodeTiffRgba(tiff, file, width, height, cancel, image);
 }
 
-CStatus encodeTiff(const std::string& path, const CImageBuffer& source, bool compress, bool force8Bits,
-                   const std::vector<uint8_t>& icc, const std::string& software, const CCancelCallback& cancel)
+} // namespace Qov::Codecs::Internal
+
+namespace Qov::Codecs {
+
+struct CTiffStreamWriter::CState
 {
-    if (!source.isValid() || (source.channels != 1 && source.channels != 3)) {
+    std::string path;
+    std::string temp;
+    TIFF* tiff = nullptr;
+    Internal::CMemoryFile errors; // only its message sink is used
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t channels = 3;
+    uint32_t bits = 8;   // of the rows given
+    bool to8 = false;    // 16-bit rows written as 8-bit samples
+    uint32_t next = 0;   // rows written
+    bool addExif = false;
+    std::vector<uint8_t> exif;
+    std::string software;
+    std::vector<uint8_t> scratch;
+    bool finished = false;
+
+    void closeTiff()
+    {
+        if (tiff)
+            TIFFClose(tiff);
+        tiff = nullptr;
+    }
+    void discard()
+    {
+        closeTiff();
+        if (!temp.empty() && !finished)
+            ::unlink(temp.c_str());
+    }
+};
+
+CTiffStreamWriter::CTiffStreamWriter() = default;
+
+CTiffStreamWriter::~CTiffStreamWriter()
+{
+    if (m_state)
+        m_state->discard();
+}
+
+CStatus CTiffStreamWriter::open(const std::string& path, uint32_t width, uint32_t height, uint32_t channels,
+                                uint32_t bitsPerSample, const CSaveOptions& options)
+{
+    if (m_state)
+        m_state->discard();
+    m_state = std::make_unique<CState>();
+    if (width == 0 || height == 0 || (channels != 1 && channels != 3) || (bitsPerSample != 8 && bitsPerSample != 16))
         return CStatus::failure(EStatusCode::InvalidArgument, "TIFF saving needs a gray or RGB image");
+    ESaveFormat format;
+    if (!saveFormatFromPath(path, format) || format != ESaveFormat::Tiff)
+        return CStatus::failure(EStatusCode::InvalidArgument, "not a TIFF file name: " + path);
+    CState& state = *m_state;
+    state.path = path;
+    state.width = width;
+    state.height = height;
+    state.channels = channels;
+    state.bits = bitsPerSample;
+    state.to8 = options.tiffForce8Bits && bitsPerSample == 16;
+    state.addExif = options.writeExif || !options.softwareTag.empty();
+    if (options.writeExif)
+        state.exif = options.exif;
+    state.software = options.softwareTag;
+    int fd = -1;
+    const size_t dot = path.find_last_of('.');
+    std::string suffix = path.substr(dot);
+    std::transform(suffix.begin(), suffix.end(), suffix.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    const CStatus created = Internal::createTempBeside(path, suffix, state.temp, fd);
+    if (!created.ok()) {
+        state.temp.clear();
+        return created;
     }
-    const CImageBuffer image = force8Bits ? to8Bit(source) : source;
-    CMemoryFile errors; // only its message sink is used
+    ::close(fd);
+
     TIFFOpenOptions* openOptions = TIFFOpenOptionsAlloc();
-    TIFFOpenOptionsSetErrorHandlerExtR(openOptions, onTiffError, &errors);
-    TIFFOpenOptionsSetWarningHandlerExtR(openOptions, onTiffWarning, &errors);
-    TIFF* tiff = TIFFOpenExt(path.c_str(), "w", openOptions);
+    TIFFOpenOptionsSetErrorHandlerExtR(openOptions, Internal::onTiffError, &state.errors);
+    TIFFOpenOptionsSetWarningHandlerExtR(openOptions, Internal::onTiffWarning, &state.errors);
+    state.tiff = TIFFOpenExt(state.temp.c_str(), "w", openOptions);
     TIFFOpenOptionsFree(openOptions);
-    if (!tiff) {
-        return CStatus::failure(EStatusCode::WriteFailed, "cannot create " + path + ": " + errors.lastError);
+    if (!state.tiff) {
+        return CStatus::failure(EStatusCode::WriteFailed, "cannot create " + state.temp + ": " + state.errors.lastError);
     }
-    CTiffCloser closer{tiff};
-    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, image.width);
-    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, image.height);
-    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(image.channels));
-    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, uint16_t(image.bitsPerSample));
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, image.channels == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
+    TIFF* tiff = state.tiff;
+    const uint32_t written = state.to8 ? 8 : bitsPerSample;
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(channels));
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, uint16_t(written));
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, channels == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
-    TIFFSetField(tiff, TIFFTAG_COMPRESSION, compress ? COMPRESSION_ADOBE_DEFLATE : COMPRESSION_NONE);
-    if (compress) {
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, options.tiffCompression ? COMPRESSION_ADOBE_DEFLATE : COMPRESSION_NONE);
+    if (options.tiffCompression) {
         TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
     }
     TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0));
-    if (!software.empty()) {
-        TIFFSetField(tiff, TIFFTAG_SOFTWARE, software.c_str());
+    if (!options.softwareTag.empty()) {
+        TIFFSetField(tiff, TIFFTAG_SOFTWARE, options.softwareTag.c_str());
     }
-    if (!icc.empty()) {
-        TIFFSetField(tiff, TIFFTAG_ICCPROFILE, uint32_t(icc.size()), icc.data());
+    if (!options.iccProfile.empty()) {
+        TIFFSetField(tiff, TIFFTAG_ICCPROFILE, uint32_t(options.iccProfile.size()), options.iccProfile.data());
     }
-    // libtiff's predictor rewrites the row it is given, and the image's pixels are shared and
-    // immutable, so each row goes through a scratch copy.
-    std::vector<uint8_t> scratch(image.strideBytes);
-    for (uint32_t y = 0; y < image.height; ++y) {
-        if (y % kCancelPollRows == 0 && cancelled(cancel)) {
-            return cancelledStatus();
+    state.scratch.resize(size_t(width) * channels * (written / 8));
+    return CStatus::success();
+}
+
+uint32_t CTiffStreamWriter::nextRow() const
+{
+    return m_state ? m_state->next : 0;
+}
+
+CStatus CTiffStreamWriter::writeRows(const uint8_t* pixels, size_t stride, uint32_t count)
+{
+    if (!m_state || !m_state->tiff)
+        return CStatus::failure(EStatusCode::InvalidArgument, "the TIFF writer is not open");
+    CState& state = *m_state;
+    if (count > state.height - state.next)
+        return CStatus::failure(EStatusCode::InvalidArgument, "more rows than the image has");
+    const size_t samples = size_t(state.width) * state.channels;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t* row = pixels + stride * i;
+        // libtiff's predictor rewrites the row it is given, and the caller's rows are read only, so
+        // each row goes through a scratch copy.
+        if (state.to8) {
+            const auto* in = reinterpret_cast<const uint16_t*>(row);
+            for (size_t s = 0; s < samples; ++s)
+                state.scratch[s] = uint8_t((uint32_t(in[s]) * 255 + 32767) / 65535);
+        } else {
+            std::memcpy(state.scratch.data(), row, state.scratch.size());
         }
-        std::memcpy(scratch.data(), image.row(y), image.strideBytes);
-        if (TIFFWriteScanline(tiff, scratch.data(), y, 0) < 0) {
-            return CStatus::failure(EStatusCode::WriteFailed,
-                                    "writing TIFF rows failed for " + path + ": " + errors.lastError);
+        if (TIFFWriteScanline(state.tiff, state.scratch.data(), state.next, 0) < 0) {
+            const CStatus failed = CStatus::failure(
+                EStatusCode::WriteFailed, "writing TIFF rows failed for " + state.temp + ": " + state.errors.lastError);
+            state.discard();
+            return failed;
         }
-    }
-    if (!TIFFWriteDirectory(tiff)) {
-        return CStatus::failure(EStatusCode::WriteFailed,
-                                "writing the TIFF directory failed for " + path + ": " + errors.lastError);
+        ++state.next;
     }
     return CStatus::success();
 }
 
-} // namespace Qov::Codecs::Internal
+CStatus CTiffStreamWriter::finish()
+{
+    if (!m_state || !m_state->tiff)
+        return CStatus::failure(EStatusCode::InvalidArgument, "the TIFF writer is not open");
+    CState& state = *m_state;
+    if (state.next < state.height)
+        return CStatus::failure(EStatusCode::InvalidArgument, "the image is not complete");
+    if (!TIFFWriteDirectory(state.tiff)) {
+        const CStatus failed = CStatus::failure(
+            EStatusCode::WriteFailed, "writing the TIFF directory failed for " + state.temp + ": " + state.errors.lastError);
+        state.discard();
+        return failed;
+    }
+    state.closeTiff();
+    if (state.addExif) {
+        const CStatus status = Internal::writeExifToFile(state.temp, state.exif, state.software, state.width, state.height);
+        if (!status.ok()) {
+            state.discard();
+            return status;
+        }
+    }
+    const CStatus replaced = Internal::replaceWithTemp(state.temp, state.path);
+    state.finished = replaced.ok();
+    if (!state.finished)
+        state.discard();
+    return replaced;
+}
+
+} // namespace Qov::Codecs

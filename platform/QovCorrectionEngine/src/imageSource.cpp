@@ -4,12 +4,14 @@
 
 #include <Qov/ColorSpace.h>
 #include <Qov/Image.h>
+#include <Qov/ImageRowReader.h>
 #include <Qov/Metadata.h>
 #include <Qov/PixelData.h>
 #include <Qov/Rect.h>
 
 #include <QovCodecs/codecTypes.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <mutex>
@@ -62,10 +64,34 @@ bool pixelsOf(const Image& image, Codecs::CImageBuffer& buffer)
     return true;
 }
 
+// The rows of an image that keeps its JPEG's bytes, decoded as they are read.
+class CImageRows final : public IRowReader
+{
+public:
+    explicit CImageRows(std::unique_ptr<ImageRowReader> reader)
+        : m_reader(std::move(reader))
+    {
+    }
+    bool readRows(uint8_t* rows, size_t stride, uint32_t count, uint32_t& read, std::string& error) override
+    {
+        ImageStatus status;
+        int done = 0;
+        const bool ok = m_reader->ReadRows(rows, stride, int(count), done, status);
+        read = uint32_t(std::max(0, done));
+        if (!ok)
+            error = status.GetMessage();
+        return ok;
+    }
+
+private:
+    std::unique_ptr<ImageRowReader> m_reader;
+};
+
 CRenderSourcePtr makeSource(const Image& image)
 {
     Codecs::CImageBuffer buffer;
-    if (!pixelsOf(image, buffer)) {
+    const bool encoded = image.KeepsEncodedPixels();
+    if (!encoded && !pixelsOf(image, buffer)) {
         engineLog(ELogLevel::Error, "render source: the image has no pixels to render");
         return {};
     }
@@ -91,8 +117,26 @@ CRenderSourcePtr makeSource(const Image& image)
     // Converted on the first read of its pixels: an agent made only to ask a target the output's
     // size (the loader's check of a new image) costs no float copy of the picture. The buffer
     // reads the image's pixels, which the source keeps (below).
-    CRenderSourcePtr made = CRenderSource::fromBufferOnFirstUse(buffer, icc, orientation, camera ? &*camera : nullptr,
-                                                                nullptr, contentId);
+    CRenderSourcePtr made;
+    if (encoded) {
+        // A JPEG opened to be saved: decoded band by band by a streaming save, or whole by the
+        // first other read. The source keeps the image (below), so the opener may borrow it.
+        const Image* kept = &image;
+        const FOpenRows openRows = [kept]() -> std::unique_ptr<IRowReader> {
+            ImageStatus status;
+            std::unique_ptr<ImageRowReader> reader = ImageRowReader::Open(*kept, status);
+            if (!reader) {
+                engineLog(ELogLevel::Error, "render source: the image cannot be read: %s", status.GetMessage().c_str());
+                return nullptr;
+            }
+            return std::make_unique<CImageRows>(std::move(reader));
+        };
+        made = CRenderSource::fromRowsOnFirstUse(uint32_t(image.Width()), uint32_t(image.Height()), 3, 8, icc,
+                                                 orientation, openRows, contentId, camera ? &*camera : nullptr);
+    } else {
+        made = CRenderSource::fromBufferOnFirstUse(buffer, icc, orientation, camera ? &*camera : nullptr, nullptr,
+                                                   contentId);
+    }
     if (!made)
         return {};
     // The alias keeps the image alive as long as the source, and forgets the slot when both go.

@@ -6,6 +6,7 @@
 
 #include "colourSpace.h"
 
+#include <Qov/RenderSource.h>
 #include <QovCodecs/codecTypes.h>
 
 #include <memory>
@@ -15,6 +16,12 @@ namespace Qov {
 struct CPendingConversion
 {
     Codecs::CImageBuffer buffer; // the caller's pixels, valid and unchanged as long as the source
+    // A picture not decoded yet (buffer invalid): its layout and the reader of its rows.
+    FOpenRows openRows;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t channels = 3;
+    uint32_t bitsPerSample = 8;
     std::shared_ptr<const CInputConversion> conversion;
 };
 

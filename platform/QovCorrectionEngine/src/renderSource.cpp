@@ -115,8 +115,69 @@ std::shared_ptr<const CRenderSource> CRenderSource::fromBufferOnFirstUse(const C
     source->m_contentId = contentId ? contentId : contentHash(buffer, iccProfile);
     if (camera)
         source->m_raw = *camera;
-    source->m_pending = std::make_shared<const CPendingConversion>(CPendingConversion{buffer, std::move(conversion)});
+    CPendingConversion pending;
+    pending.buffer = buffer;
+    pending.conversion = std::move(conversion);
+    source->m_pending = std::make_shared<const CPendingConversion>(std::move(pending));
     return source;
+}
+
+std::shared_ptr<const CRenderSource> CRenderSource::fromRowsOnFirstUse(uint32_t width, uint32_t height,
+                                                                       uint32_t channels, uint32_t bitsPerSample,
+                                                                       const std::vector<uint8_t>& iccProfile,
+                                                                       uint32_t exifOrientation, FOpenRows openRows,
+                                                                       uint64_t contentId, const CRawCamera* camera,
+                                                                       std::string* error)
+{
+    if (width == 0 || height == 0 || width > 65535 || height > 65535 || (channels != 1 && channels != 3 && channels != 4)
+        || (bitsPerSample != 8 && bitsPerSample != 16) || !openRows)
+        return failSource(kUnusableBuffer, error);
+    auto conversion = std::make_shared<const CInputConversion>(iccProfile, bitsPerSample);
+    std::shared_ptr<CRenderSource> source = allocate(width, height, *conversion, iccProfile, exifOrientation, error,
+                                                     EFullSize::Later);
+    if (!source)
+        return {};
+    source->m_contentId = contentId;
+    if (camera)
+        source->m_raw = *camera;
+    CPendingConversion pending;
+    pending.openRows = std::move(openRows);
+    pending.width = width;
+    pending.height = height;
+    pending.channels = channels;
+    pending.bitsPerSample = bitsPerSample;
+    pending.conversion = std::move(conversion);
+    source->m_pending = std::make_shared<const CPendingConversion>(std::move(pending));
+    return source;
+}
+
+bool CRenderSource::convertPending(const CPendingConversion& pending) const
+{
+    if (pending.buffer.isValid())
+        return convertFullSize(pending.buffer, *pending.conversion);
+    // Not decoded yet: every row is read first, converted whole, and let go.
+    std::unique_ptr<IRowReader> reader = pending.openRows ? pending.openRows() : nullptr;
+    if (!reader)
+        return false;
+    Codecs::CPixelStorage storage;
+    Codecs::CStatus status;
+    if (!Codecs::CImageBuffer::allocate(pending.width, pending.height, pending.channels, pending.bitsPerSample, storage,
+                                        status))
+        return false;
+    const size_t stride = size_t(pending.width) * pending.channels * (pending.bitsPerSample / 8);
+    uint32_t done = 0;
+    std::string error;
+    while (done < pending.height) {
+        uint32_t read = 0;
+        if (!reader->readRows(storage->data() + stride * done, stride, pending.height - done, read, error) || read == 0) {
+            engineLog(ELogLevel::Error, "render source: the picture's rows cannot be read: %s", error.c_str());
+            return false;
+        }
+        done += read;
+    }
+    const Codecs::CImageBuffer buffer = Codecs::CImageBuffer::fromStorage(
+        pending.width, pending.height, pending.channels, pending.bitsPerSample, std::move(storage));
+    return convertFullSize(buffer, *pending.conversion);
 }
 
 bool CRenderSource::convertFullSize(const Codecs::CImageBuffer& buffer, const CInputConversion& conversion) const
@@ -179,7 +240,7 @@ int CRenderSource::levelCount() const
     return m_levelCount;
 }
 
-const CFloatImage& CRenderSource::level(int n) const
+void CRenderSource::convertFullSizeOnce() const
 {
     std::call_once(m_fullSizeOnce, [this] {
         // Converted once; the buffer it reads is let go after.
@@ -188,16 +249,24 @@ const CFloatImage& CRenderSource::level(int n) const
             std::lock_guard<std::mutex> lock(m_pendingMutex);
             pending = std::move(m_pending);
         }
-        if (pending && !convertFullSize(pending->buffer, *pending->conversion))
-            engineLog(ELogLevel::Error, "render source: not enough memory for the working copy of the image");
+        if (pending && !convertPending(*pending))
+            engineLog(ELogLevel::Error, "render source: the working copy of the image could not be made");
     });
-    if (n <= 0)
+}
+
+const CFloatImage& CRenderSource::level(int n) const
+{
+    if (n <= 0) {
+        convertFullSizeOnce();
         return m_levels.front();
+    }
     std::call_once(m_pyramidOnce, [this] { buildPyramid(); });
     n = std::min(n, m_levelCount - 1);
     // A level that could not be allocated falls back to the nearest finer one.
     while (n > 0 && !m_levels[size_t(n)].memory)
         --n;
+    if (n == 0)
+        convertFullSizeOnce();
     return m_levels[size_t(n)];
 }
 
@@ -210,9 +279,82 @@ size_t CRenderSource::memoryBytes() const
     return total;
 }
 
+bool CRenderSource::halveFromPending(const CPendingConversion& pending, CFloatImage& to) const
+{
+    const uint32_t width = pending.buffer.isValid() ? pending.buffer.width : pending.width;
+    const uint32_t height = pending.buffer.isValid() ? pending.buffer.height : pending.height;
+    const uint32_t channels = pending.buffer.isValid() ? pending.buffer.channels : pending.channels;
+    const uint32_t bits = pending.buffer.isValid() ? pending.buffer.bitsPerSample : pending.bitsPerSample;
+    const size_t stride = pending.buffer.isValid() ? pending.buffer.strideBytes
+                                                   : size_t(width) * channels * (bits / 8);
+    std::unique_ptr<IRowReader> reader;
+    std::vector<uint8_t> chunk;
+    if (!pending.buffer.isValid()) {
+        reader = pending.openRows ? pending.openRows() : nullptr;
+        if (!reader)
+            return false;
+        chunk.resize(stride * size_t(2 * kRowsPerTask));
+    }
+    // Chunks of source rows: each pair converted into a worker's two float rows and averaged, the
+    // values of a pyramid built from the converted full size.
+    for (int first = 0; first < to.height; first += kRowsPerTask) {
+        const int rows = std::min(kRowsPerTask, to.height - first);
+        const uint32_t sourceFirst = uint32_t(2 * first);
+        const uint32_t sourceEnd = std::min(height, uint32_t(2 * (first + rows)));
+        const uint8_t* base = nullptr;
+        if (reader) {
+            uint32_t done = 0;
+            std::string error;
+            while (done < sourceEnd - sourceFirst) {
+                uint32_t read = 0;
+                if (!reader->readRows(chunk.data() + stride * done, stride, sourceEnd - sourceFirst - done, read, error)
+                    || read == 0) {
+                    engineLog(ELogLevel::Error, "render source: the picture's rows cannot be read: %s", error.c_str());
+                    return false;
+                }
+                done += read;
+            }
+            base = chunk.data();
+        } else {
+            base = pending.buffer.row(sourceFirst);
+        }
+        const CInputConversion& conversion = *pending.conversion;
+        const int tasks = (rows + 3) / 4;
+        CTilePool::run(tasks, [&](int task) {
+            thread_local std::vector<float> a;
+            thread_local std::vector<float> b;
+            a.resize(size_t(width) * 3);
+            b.resize(size_t(width) * 3);
+            const int end = std::min(rows, (task + 1) * 4);
+            for (int local = task * 4; local < end; ++local) {
+                const uint32_t y = uint32_t(first + local);
+                const uint32_t rowA = std::min(2 * y, height - 1) - sourceFirst;
+                const uint32_t rowB = std::min(2 * y + 1, height - 1) - sourceFirst;
+                conversion.convertRow(base + stride * rowA, channels, a.data(), width);
+                conversion.convertRow(base + stride * rowB, channels, b.data(), width);
+                float* out = to.pixels() + size_t(y) * to.width * 3;
+                for (int x = 0; x < to.width; ++x) {
+                    const int x0 = std::min(2 * x, int(width) - 1) * 3;
+                    const int x1 = std::min(2 * x + 1, int(width) - 1) * 3;
+                    for (int c = 0; c < 3; ++c)
+                        out[x * 3 + c] = 0.25f * (a[size_t(x0 + c)] + a[size_t(x1 + c)] + b[size_t(x0 + c)] + b[size_t(x1 + c)]);
+                }
+            }
+            return true;
+        });
+    }
+    return true;
+}
+
 void CRenderSource::buildPyramid() const
 {
-    if (!m_levels.front().memory)
+    // A source not converted yet builds its first halved level straight from its stored rows, so a
+    // preview never needs the full-size float copy beside the decoded picture; the full size is
+    // converted only when a render reads it.
+    std::shared_ptr<const CPendingConversion> pending = pendingConversion();
+    if (!pending && !m_levels.front().memory)
+        convertFullSizeOnce();
+    if (!pending && !m_levels.front().memory)
         return; // every level falls back to the full size, which tells the render it has no pixels
     for (int n = 1; n < m_levelCount; ++n) {
         const CFloatImage& from = m_levels[size_t(n - 1)];
@@ -221,6 +363,13 @@ void CRenderSource::buildPyramid() const
             engineLog(ELogLevel::Error, "render source: not enough memory for pyramid level %d", n);
             to.memory.reset();
             return;
+        }
+        if (n == 1 && pending) {
+            if (!halveFromPending(*pending, to)) {
+                to.memory.reset();
+                return;
+            }
+            continue;
         }
         const int tasks = (to.height + kRowsPerTask - 1) / kRowsPerTask;
         CTilePool::run(tasks, [&](int task) {

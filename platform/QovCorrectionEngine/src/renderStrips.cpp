@@ -195,18 +195,24 @@ CStripRenderer::~CStripRenderer() = default;
 
 void CStripRenderer::sourceRowsFor(int y, int height, int& firstRow, int& endRow) const
 {
+    sourceRowsFor(0, y, m_size.Width(), height, firstRow, endRow);
+}
+
+void CStripRenderer::sourceRowsFor(int x, int y, int width, int height, int& firstRow, int& endRow) const
+{
     const int sourceHeight = m_source->height();
-    if (m_wholeSource || height <= 0) {
+    if (m_wholeSource || height <= 0 || width <= 0) {
         firstRow = 0;
-        endRow = height <= 0 ? 0 : sourceHeight;
+        endRow = height <= 0 || width <= 0 ? 0 : sourceHeight;
         return;
     }
-    // The band with the stages' padding (the renderer clamps reads to the output frame), its pixel
-    // centres mapped to the source; bilinear reads reach one row beyond.
+    // The rectangle with the stages' padding (the renderer clamps reads to the output frame), its
+    // pixel centres mapped to the source; bilinear reads reach one row beyond. The maps are affine,
+    // so the corners bound the rows.
     const double top = std::clamp(y - m_padding, 0, m_size.Height() - 1);
     const double bottom = std::clamp(y + height - 1 + m_padding, 0, m_size.Height() - 1);
-    const double left = 0;
-    const double right = m_size.Width() - 1;
+    const double left = std::clamp(x - m_padding, 0, m_size.Width() - 1);
+    const double right = std::clamp(x + width - 1 + m_padding, 0, m_size.Width() - 1);
     const CAffine& map = m_pipeline->outputToSource();
     const double step = std::ldexp(1.0, m_scale);
     double lowest = 1e300;
@@ -226,120 +232,28 @@ void CStripRenderer::sourceRowsFor(int y, int height, int& firstRow, int& endRow
 
 bool CStripRenderer::render(int y, int height, COutputBuffer& pixels, Progress* progress) const
 {
-    if (y < 0 || height <= 0 || y + height > m_size.Height()) {
-        engineLog(ELogLevel::Error, "strip render: rows %d..%d lie outside the output of %d rows", y, y + height,
-                  m_size.Height());
+    return render(0, y, m_size.Width(), height, pixels, progress);
+}
+
+bool CStripRenderer::render(int x, int y, int width, int height, COutputBuffer& pixels, Progress* progress) const
+{
+    if (y < 0 || height <= 0 || y + height > m_size.Height() || x < 0 || width <= 0 || x + width > m_size.Width()) {
+        engineLog(ELogLevel::Error, "strip render: %d x %d at %d,%d lies outside the output of %d x %d", width, height,
+                  x, y, m_size.Width(), m_size.Height());
         return false;
     }
     CRenderRequest request;
     request.source = m_source.get();
     request.pipeline = m_pipeline.get();
     request.scale = m_scale;
-    request.x = 0;
+    request.x = x;
     request.y = y;
-    request.width = m_size.Width();
+    request.width = width;
     request.height = height;
     request.output = &pixels;
     if (progress)
         request.cancelled = [progress] { return progress->TestCancel(); };
     return Qov::render(request) == ERenderStatus::Ok;
-}
-
-// ---- CTopDownStripRenderer ----
-
-CTopDownStripRenderer::CTopDownStripRenderer(const Target& target, int scale)
-    : m_strips(std::make_unique<CStripRenderer>(target, scale))
-{
-    m_targetSource = m_strips->m_source;
-    if (!readsSourceTopDown())
-        return;
-    m_pending = m_targetSource->pendingConversion();
-    if (!m_pending)
-        return;
-    const Codecs::CImageBuffer& buffer = m_pending->buffer;
-    m_bands = CRenderSourceBands::createConverting(buffer.width, buffer.height, buffer.channels, m_pending->conversion,
-                                                   m_targetSource->iccProfile(), m_targetSource->exifOrientation(),
-                                                   nullptr);
-    if (!m_bands) {
-        m_pending.reset();
-        return; // logged; the target's source converts whole
-    }
-    // The identity and camera data the target's pipeline was prepared with.
-    m_bands->setContentId(m_targetSource->contentId());
-    const_cast<CRenderSource&>(*m_bands->source()).m_raw = m_targetSource->m_raw; // not read by anyone yet
-    m_strips.reset(new CStripRenderer(target, scale, m_bands->source()));
-}
-
-CTopDownStripRenderer::~CTopDownStripRenderer() = default;
-
-bool CTopDownStripRenderer::readsSourceTopDown() const
-{
-    // A warp or a coarser level reads every row for any band; a half or quarter turn, or a flip,
-    // reads the last rows first or every row for each band: bands would hold them all anyway.
-    const int outputHeight = m_strips->outputSize().Height();
-    if (m_strips->m_wholeSource || outputHeight < 2)
-        return false;
-    int topFirst = 0;
-    int topEnd = 0;
-    int bottomFirst = 0;
-    int bottomEnd = 0;
-    m_strips->sourceRowsFor(0, 1, topFirst, topEnd);
-    m_strips->sourceRowsFor(outputHeight - 1, 1, bottomFirst, bottomEnd);
-    return topFirst < bottomFirst && topEnd < bottomEnd;
-}
-
-void CTopDownStripRenderer::convertSourceRows(uint32_t first, uint32_t end)
-{
-    const Codecs::CImageBuffer& buffer = m_pending->buffer;
-    const auto convert = [&](uint32_t from, uint32_t to) {
-        if (to > from)
-            m_bands->convertRows(from, to - from, buffer.row(from), buffer.strideBytes);
-    };
-    // The rows converted form one run: rows above the first one read (a crop's) are never converted.
-    if (m_convertedBegin == m_convertedEnd) {
-        convert(first, end);
-        m_convertedBegin = first;
-        m_convertedEnd = std::max(first, end);
-        return;
-    }
-    if (first < m_convertedBegin) {
-        convert(first, m_convertedBegin);
-        m_convertedBegin = first;
-    }
-    if (end > m_convertedEnd) {
-        convert(m_convertedEnd, end);
-        m_convertedEnd = end;
-    }
-}
-
-bool CTopDownStripRenderer::renderNext(int height, COutputBuffer& pixels, Progress* progress)
-{
-    const int outputHeight = m_strips->outputSize().Height();
-    if (height <= 0 || m_nextRow + height > outputHeight) {
-        engineLog(ELogLevel::Error, "top-down render: rows %d..%d lie outside the output of %d rows", m_nextRow,
-                  m_nextRow + height, outputHeight);
-        return false;
-    }
-    int first = 0;
-    int end = 0;
-    if (m_bands) {
-        m_strips->sourceRowsFor(m_nextRow, height, first, end);
-        convertSourceRows(uint32_t(first), uint32_t(end));
-        const uint32_t held = m_convertedEnd - std::max(m_convertedBegin, std::min(m_releasedEnd, m_convertedEnd));
-        m_mostHeld = std::max(m_mostHeld, held);
-    }
-    if (!m_strips->render(m_nextRow, height, pixels, progress))
-        return false;
-    m_nextRow += height;
-    if (m_bands && m_nextRow < outputHeight) {
-        // Rows no band from here on reads go back, to be reused under the rows converted next.
-        m_strips->sourceRowsFor(m_nextRow, outputHeight - m_nextRow, first, end);
-        if (uint32_t(first) > m_releasedEnd) {
-            m_releasedEnd = uint32_t(first);
-            m_bands->releaseRowsBefore(m_releasedEnd);
-        }
-    }
-    return true;
 }
 
 } // namespace Qov

@@ -1,9 +1,14 @@
 #include "programWindow.h"
 
+#include <actionableMenu/ActionableMenu.h>
+#include <mainWindow/MainMenuButton.h>
 #include <undo/UndoController.h>
 #include <vqPresets/presetUtils.h>
 
 #include <QCoreApplication>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QSet>
 
 namespace QovTest {
 
@@ -106,6 +111,46 @@ QImage CProgramSession::nextPreview()
     if (!rendered.wait(kWaitMs) || !settle())
         return QImage();
     return lastAfter;
+}
+
+namespace {
+
+void collectMenu(const QMenu* menu, QSet<QAction*>& into)
+{
+    if (!menu)
+        return;
+    const QList<QAction*> actions = menu->actions();
+    for (QAction* action : actions) {
+        into.insert(action);
+        collectMenu(action->menu(), into);
+    }
+}
+
+} // namespace
+
+QList<QAction*> windowCommands(CMainWindow& window)
+{
+    QSet<QAction*> commands;
+    const QList<QAction*> formActions = window.findChildren<QAction*>(QRegularExpression(QStringLiteral("^action")),
+                                                                      Qt::FindDirectChildrenOnly);
+    for (QAction* action : formActions)
+        commands.insert(action);
+    const QList<QAction*> keyed = window.actions();
+    for (QAction* action : keyed)
+        commands.insert(action);
+    if (CMainMenuButton* menu = window.mainMenu()) {
+        // The open submenus fill themselves as they show.
+        for (QMenu* fills : {menu->openMenu(), menu->openFolderMenu()})
+            if (fills)
+                emit fills->aboutToShow();
+        collectMenu(menu->menu(), commands);
+    }
+    collectMenu(window.previewContextMenu(), commands);
+    QList<QAction*> result;
+    for (QAction* action : std::as_const(commands))
+        if (!action->isSeparator() && !action->menu() && action->isVisible())
+            result << action;
+    return result;
 }
 
 SPictureFigures pictureFigures(const QImage& picture)

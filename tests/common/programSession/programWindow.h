@@ -39,9 +39,13 @@ namespace QovTest {
 struct SDialogAnswers
 {
     QStringList openFolders;
+    QStringList openFilters;
     QStringList saveProposals;
+    // Where the folder dialog started, and what it answers.
+    QStringList folderStarts;
     std::deque<QString> openAnswers;
     std::deque<QString> saveAnswers;
+    std::deque<QString> folderAnswers;
 };
 
 class CScriptedDialogs final : public IMainWindowDialogs
@@ -51,15 +55,21 @@ public:
         : m_answers(std::move(answers))
     {
     }
-    QString openFileName(QWidget*, const QString&, const QString& folder, const QString&) override
+    QString openFileName(QWidget*, const QString&, const QString& folder, const QString& filter) override
     {
         m_answers->openFolders << folder;
+        m_answers->openFilters << filter;
         return next(m_answers->openAnswers);
     }
     QString saveFileName(QWidget*, const QString&, const QString& proposedPath, const QString&) override
     {
         m_answers->saveProposals << proposedPath;
         return next(m_answers->saveAnswers);
+    }
+    QString existingFolder(QWidget*, const QString&, const QString& folder) override
+    {
+        m_answers->folderStarts << folder;
+        return next(m_answers->folderAnswers);
     }
 
 private:
@@ -91,6 +101,12 @@ inline void unfoldPalettes(const CSettingsWidget& panel)
     for (GroupBox* palette : panel.findChildren<GroupBox*>())
         palette->setChecked(true);
 }
+
+// Every command the user can reach in the window: its form's actions, the
+// actions added to it for their keys, the main menu (its open submenus
+// filled as they are when shown) and the preview's context menu; visible
+// ones only, no separators or submenu entries.
+QList<QAction*> windowCommands(CMainWindow& window);
 
 // The window's action of that object name (the form's names).
 inline QAction* windowAction(const CMainWindow& window, const char* name)

@@ -23,6 +23,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QThread>
 #include <QStandardPaths>
 #include <QTcpSocket>
 #include <QtEndian>
@@ -42,6 +43,22 @@ constexpr char kLargerPhoto[] = "fujifilm_finepix_f40fd.jpg";
 constexpr int kSaveWaitMs = 120000;
 // How many files the saver writes at once, whatever the machine's cores.
 constexpr char kFilesAtOnceVariable[] = "QOV_SAVER_FILES_AT_ONCE";
+// The saver's memory cap in MiB, in place of its 1 GiB.
+constexpr char kMemoryCapVariable[] = "QOV_SAVER_MEMORY_CAP_MIB";
+
+// The most files running at once along the log: started and not yet processed.
+int mostRunningAtOnce(const QStringList& lines)
+{
+    int running = 0;
+    int most = 0;
+    for (const QString& line : lines) {
+        if (line.startsWith(QLatin1String("started ")))
+            most = std::max(most, ++running);
+        else if (line.startsWith(QLatin1String("processed ")))
+            --running;
+    }
+    return most;
+}
 
 Qov::Dictionary blackAndWhite()
 {
@@ -131,6 +148,8 @@ private slots:
 
     void batchOfThreeInSignalOrder();
     void batchWithTwoFilesAtOnce();
+    void filesAtOnceWithinTheMemoryCap_data();
+    void filesAtOnceWithinTheMemoryCap();
     void picturesAreTheEditorsWhateverRunsThem_data();
     void picturesAreTheEditorsWhateverRunsThem();
     void progressWithinLargeFiles_data();
@@ -164,6 +183,7 @@ void TestBackgroundSaver::init()
             QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)));
     QOV_ztnv7::CSettings().remove(IPC::kImageSaverCrashKey);
     qunsetenv(kFilesAtOnceVariable);
+    qunsetenv(kMemoryCapVariable);
     m_saver = std::make_unique<CBackgroundSaver>(QovBuildTree::qPath(QOV_SAVER_PROGRAM));
 }
 
@@ -254,6 +274,53 @@ void TestBackgroundSaver::batchWithTwoFilesAtOnce()
     }
     QCOMPARE(log.matching("processing finished").size(), 1);
     QCOMPARE(log.matching("batch finished").size(), 1);
+    QVERIFY(log.matching("error").isEmpty());
+    QVERIFY(temporaryFilesIn(m_outputs).isEmpty());
+}
+
+void TestBackgroundSaver::filesAtOnceWithinTheMemoryCap_data()
+{
+    // The upright 8 MP JPEG counts about 31 MiB in the saver's process and 79 MiB in a helper.
+    QTest::addColumn<int>("capMiB");
+    QTest::addColumn<int>("mostAtOnce");
+    QTest::newRow("room for the saver's file and one helper's") << 150 << 2;
+    QTest::newRow("room for three helpers more") << 300 << 4;
+    QTest::newRow("the cap refuses a second file") << 60 << 1;
+}
+
+void TestBackgroundSaver::filesAtOnceWithinTheMemoryCap()
+{
+    // The saver starts as many files as the cores take and its cap lets fit, never more; each file
+    // is reported once, as it finishes, whatever order they finish in.
+    QFETCH(int, capMiB);
+    QFETCH(int, mostAtOnce);
+    if (QThread::idealThreadCount() < mostAtOnce)
+        QSKIP("fewer cores than files to run at once");
+    qputenv(kMemoryCapVariable, QByteArray::number(capMiB));
+    CSignalLog log(*m_saver);
+    QSignalSpy finished(m_saver.get(), &CBackgroundSaver::backgroundProcessingFinished);
+    const ApplicationCommand::BatchFilesData files = batch(6, kLargerPhoto);
+    m_saver->saveBatchAsJpeg(files, 90);
+    QTRY_VERIFY_WITH_TIMEOUT(finished.count() > 0, kSaveWaitMs);
+
+    const QStringList& lines = log.lines();
+    // Files start one per turn of the saver's loop, far quicker than an 8 MP file saves.
+    QVERIFY2(mostRunningAtOnce(lines) == mostAtOnce, qPrintable(lines.join('\n')));
+    // Each file reported once, as it ended: its report comes after its start and before the start
+    // of a file that waited for its room.
+    const QStringList ends = log.matching(QStringLiteral("processed "));
+    QCOMPARE(ends.size(), 6);
+    for (int i = 0; i < 6; ++i) {
+        const QString name = QStringLiteral("out%1.jpg").arg(i);
+        QCOMPARE(log.matching("processed " + name), QStringList{"processed " + name + " 1"});
+        QVERIFY(log.indexOf("started " + name) < log.indexOf("processed " + name + " 1"));
+    }
+    if (mostAtOnce == 1) {
+        for (int i = 1; i < 6; ++i)
+            QVERIFY2(log.indexOf(QStringLiteral("processed out%1.jpg 1").arg(i - 1))
+                         < log.indexOf(QStringLiteral("started out%1.jpg").arg(i)),
+                     qPrintable(lines.join('\n')));
+    }
     QVERIFY(log.matching("error").isEmpty());
     QVERIFY(temporaryFilesIn(m_outputs).isEmpty());
 }

@@ -43,6 +43,7 @@ private slots:
     void errorLinkHover();
     void errorPopupStaysUntilClosed();
     void errorPopupBubble();
+    void errorPopupLeavesTheLinkReadable();
     void canceledRunSaysSo();
 };
 
@@ -406,6 +407,40 @@ void TestSaverProgress::errorPopupBubble()
     QCOMPARE(small.listedImageCount(), 6);
     QVERIFY(small.height() > before);
     QCOMPARE(small.geometry().bottom() + 1, anchor.y() - a / 2);
+}
+
+// The popup opened from the strip's link stands above the link with its
+// notch pointing at it: no part of the bubble or its notch covers the words
+// "Show 1 error".
+void TestSaverProgress::errorPopupLeavesTheLinkReadable()
+{
+    SShownStrip shown;
+    CBackgroundSaverProgressWidget& strip = *shown.strip;
+    shown.runWithFailures(1, {{"/p/a.jpg", ProcessingError}});
+    QTRY_VERIFY(!CAnimationManager::isAnimationRunning(&strip));
+    QCOMPARE(strip.height(), CBackgroundSaverProgressWidget::kStripHeight);
+    QCOMPARE(strip.errorText(), QStringLiteral("Show 1 error"));
+    strip.onLinkActivated(QLatin1String(CBackgroundSaverProgressWidget::kErrorsLink));
+    QPointer<CErrorDialog> popup = strip.errorPopup();
+    QVERIFY(popup);
+    QVERIFY(QTest::qWaitForWindowExposed(popup));
+    const QLabel* link = strip.errorLabel();
+    const QRect linkOnScreen(link->mapToGlobal(QPoint(0, 0)), link->size());
+    QVERIFY2(!popup->geometry().intersects(linkOnScreen),
+             qPrintable(QStringLiteral("popup %1,%2 %3x%4 over the link %5,%6 %7x%8")
+                            .arg(popup->geometry().x())
+                            .arg(popup->geometry().y())
+                            .arg(popup->width())
+                            .arg(popup->height())
+                            .arg(linkOnScreen.x())
+                            .arg(linkOnScreen.y())
+                            .arg(linkOnScreen.width())
+                            .arg(linkOnScreen.height())));
+    // The notch's tip, at the popup's bottom, is over the link and near it.
+    const int tipX = popup->geometry().right() + 1 - 3 * popup->arrowSize();
+    QVERIFY(tipX >= linkOnScreen.left() && tipX <= linkOnScreen.right());
+    QVERIFY(linkOnScreen.top() - (popup->geometry().bottom() + 1) <= popup->arrowSize());
+    popup->close();
 }
 
 // A canceled run ends with "Canceled"; switched off (a batch dialog shows

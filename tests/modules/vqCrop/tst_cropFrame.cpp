@@ -140,6 +140,8 @@ private slots:
     void edgeHandleCatchesAlongTheEdge();
     void cornerCatchesBeforeTheFirstPaint();
     void edgesAreDashedAndLightUpOnHover();
+    void shadeNeedsAFrameInsideTheScene_data();
+    void shadeNeedsAFrameInsideTheScene();
 };
 
 void tst_cropFrame::handleDrag_data()
@@ -356,6 +358,40 @@ void tst_cropFrame::edgesAreDashedAndLightUpOnHover()
     const RowRuns left = runsOf(renderScene(fixture.scene, 1), y, from, to, Qt::white);
     QCOMPARE(left.share, atRest.share);
     QCOMPARE(fixture.frame->handle(TopLeftPoint)->brush().color().alpha(), 0);
+}
+
+void tst_cropFrame::shadeNeedsAFrameInsideTheScene_data()
+{
+    QTest::addColumn<QRectF>("frame");
+    QTest::addColumn<bool>("shaded");
+    // Before the frame first reports where it is, the shade has none.
+    QTest::newRow("no frame yet") << QRectF() << false;
+    QTest::newRow("a frame of no width") << QRectF(100, 100, 0, 300) << false;
+    QTest::newRow("the whole scene") << QRectF(0, 0, 1000, 800) << false;
+    QTest::newRow("a unit short of the scene") << QRectF(0, 0, 999, 799) << false;
+    QTest::newRow("a frame inside") << QRectF(100, 100, 400, 300) << true;
+}
+
+void tst_cropFrame::shadeNeedsAFrameInsideTheScene()
+{
+    // The shade darkens what lies outside a frame inside the scene, and
+    // nothing at all for an empty frame or one covering the scene.
+    QFETCH(QRectF, frame);
+    QFETCH(bool, shaded);
+    QGraphicsScene scene(0, 0, 1000, 800);
+    scene.setBackgroundBrush(Qt::white);
+    auto* overlay = new CCropOverlayRect;
+    overlay->onSceneRectChanged(scene.sceneRect());
+    scene.addItem(overlay);
+    overlay->onCropRectChanged(frame);
+    const QImage shown = renderScene(scene, 1);
+    int darkened = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            darkened += shown.pixelColor(x, y) != QColor(Qt::white);
+    QCOMPARE(darkened > 0, shaded);
+    if (shaded)
+        QCOMPARE(darkened, 1000 * 800 - 400 * 300);
 }
 
 QOV_TEST_MAIN(tst_cropFrame)

@@ -122,9 +122,9 @@ void tst_cropToolPane::narrowPaneHidesItsParts_data()
     QTest::addColumn<int>("width");
     QTest::addColumn<bool>("sliderShown");
     QTest::addColumn<bool>("labelsShown");
-    QTest::newRow("600") << 600 << false << false;
-    QTest::newRow("601") << 601 << true << false;
-    QTest::newRow("810") << 810 << true << false;
+    QTest::newRow("450") << 450 << false << false;
+    QTest::newRow("451: the grid switch and the ratio's label first") << 451 << false << true;
+    QTest::newRow("810") << 810 << false << true;
     QTest::newRow("811") << 811 << true << true;
 }
 

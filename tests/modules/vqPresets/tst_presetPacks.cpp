@@ -109,6 +109,7 @@ void TestPresetPacks::packMadeWithThePasswordOpensAndInstalls()
 
     PresetPackManager manager;
     QSignalSpy loaded(&manager, &PresetPackManager::presetPackLoaded);
+    QSignalSpy installed(&manager, &PresetPackManager::presetPackInstalled);
     const PresetImportResult result = manager.installPack(source, nullptr);
     const QString storage = QOV_ztnv7::CStorageLocation::packUserStoragePath();
     QCOMPARE(QovTest::filesBelow(storage), QStringList({QStringLiteral("Pack.presetpack")}));
@@ -117,6 +118,8 @@ void TestPresetPacks::packMadeWithThePasswordOpensAndInstalls()
     QCOMPARE(result.importedFiles, QStringList({QString(), QString()}));
     QVERIFY(result.failedFiles.isEmpty());
     QCOMPARE(loaded.count(), 1);
+    // An install is told apart from a stored pack read at start (the window shows its looks).
+    QCOMPARE(installed.count(), 1);
     const PresetPack pack = loaded.first().first().value<PresetPack>();
     QCOMPARE(pack.id(), QStringLiteral("pack-A"));
     QVERIFY(pack.invalidFiles().isEmpty());
@@ -321,7 +324,9 @@ void TestPresetPacks::startUpKeepsPacksThatFailToOpen()
                         storage + QStringLiteral(".installing-x1Y2z3/Half.presetpack")));
 
     PresetPackManager manager;
+    QSignalSpy installed(&manager, &PresetPackManager::presetPackInstalled);
     QStringList failed = manager.loadPresetPacks(nullptr);
+    QCOMPARE(installed.count(), 0);
     failed.sort();
     QCOMPARE(failed.size(), 2);
     QVERIFY(failed.contains(storage + QStringLiteral("Broken.presetpack")));

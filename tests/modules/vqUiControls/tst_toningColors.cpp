@@ -252,10 +252,31 @@ private slots:
         QCOMPARE(manual.size(), 1);
         QVERIFY(picker.isChanged());
 
+        // A preset's custom tone is the sliders' own colour, not a stored
+        // one: "Custom", shown in the sliders' colour, kept through the
+        // picker's state; the stored colours stay as they were.
+        auto provider = std::make_shared<CTestProvider>();
+        provider->setColor(ColorData(true, 25, 40, 100));
+        picker.setColorDataProvider(provider);
         picker.setValueFromPresets(defaults, {{"SplitToningShadowsColor", "Custom"}});
-        QCOMPARE(picker.colorComboBox()->currentModelIndex(), picker.colorComboBox()->tableModel()->index(2, 1));
+        QCOMPARE(picker.getValue(), QStringLiteral("Custom"));
+        QVERIFY(picker.colorComboBox()->isAddColorItemSelected());
+        QCOMPARE(picker.getSelectedColor().hue, 25);
+        QCOMPARE(picker.getSelectedColor().saturation, 40);
+        QCOMPARE(CColorComboBox::customColors().size(), 2);
         QCOMPARE(manual.size(), 1);
         QVERIFY(picker.isChanged());
+        {
+            CToningColorPicker restored;
+            restored.setCEParameter(CCEDualString("SplitToningShadowsColor"));
+            restored.init(QStringLiteral("Shadows"), QString());
+            restored.setColorDataProvider(provider);
+            restored.deserializeExclusive(picker.serializeExclusive());
+            QCOMPARE(restored.getValue(), QStringLiteral("Custom"));
+        }
+        // A pick of a cell leaves it.
+        picker.colorComboBox()->selectCell(0, 1);
+        QVERIFY(!picker.colorComboBox()->isAddColorItemSelected());
         // A custom colour already chosen stays chosen.
         picker.colorComboBox()->selectCell(2, 2);
         picker.setValueFromPresets(defaults, {{"SplitToningShadowsColor", "Custom"}});

@@ -1,14 +1,18 @@
 // The permissions and the leftovers of saving: a replaced file keeps its mode on both save paths
 // (whole image, streamed JPEG), a new file gets the user's umask, and the temporary files of saves
-// killed half-way are removed by the next save into their folder.
+// killed half-way are removed by the next save into their folder, or wherever they are by a later
+// start that reads the record of saves under way.
 
 #include "codecTestUtil.h"
 
 #include <QovCodecs/jpegStream.h>
+#include <QovCodecs/saveRecord.h>
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <csignal>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -64,6 +68,8 @@ private slots:
     void modes_data();
     void modes();
     void leftoversOfEndedSavesAreRemoved();
+    void partialsOfKilledSavesAreRemovedLater_data();
+    void partialsOfKilledSavesAreRemovedLater();
 };
 
 void CSavedFileModesTest::modes_data()
@@ -117,6 +123,67 @@ void CSavedFileModesTest::leftoversOfEndedSavesAreRemoved()
     QStringList found = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
     found.sort();
     QCOMPARE(found, expected);
+}
+
+void CSavedFileModesTest::partialsOfKilledSavesAreRemovedLater_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("streamed");
+    QTest::newRow("whole JPEG") << "photo.jpg" << false;
+    QTest::newRow("whole TIFF") << "photo.tif" << false;
+    QTest::newRow("streamed JPEG") << "photo.jpg" << true;
+}
+
+void CSavedFileModesTest::partialsOfKilledSavesAreRemovedLater()
+{
+    // A process killed in the middle of a save leaves its temporary file; the record of saves
+    // under way names it, so that a later start removes it without another save into that
+    // folder. The record of a save still running, and its file, stay until it ends.
+    QFETCH(QString, name);
+    QFETCH(bool, streamed);
+    QTemporaryDir folder;
+    QTemporaryDir record;
+    QTemporaryDir elsewhere;
+    setSaveRecordFolder(record.path().toStdString());
+    const std::string path = folder.filePath(name).toStdString();
+    std::vector<uint8_t> storage(64 * 64 * 3, 128);
+    const CImageBuffer image = CImageBuffer::fromStorage(64, 64, 3, 8, std::move(storage));
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        if (streamed) {
+            CJpegStreamWriter partial;
+            if (partial.open(path, image.width, image.height, 3, {}).ok())
+                partial.writeRows(image.row(0), image.strideBytes, 16);
+            ::raise(SIGKILL);
+        }
+        CSaveOptions options;
+        options.cancel = [] {
+            ::raise(SIGKILL);
+            return false;
+        };
+        saveImage(path, image, options);
+        ::_exit(3);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(writer, &status, 0), writer);
+    QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    const QStringList partial{QStringLiteral(".*qovsave-*")};
+    QCOMPARE(QDir(folder.path()).entryList(partial, QDir::Files | QDir::Hidden).size(), 1);
+
+    CJpegStreamWriter running;
+    QVERIFY(running.open(elsewhere.filePath("running.jpg").toStdString(), image.width, image.height, 3, {}).ok());
+    QCOMPARE(QDir(record.path()).entryList(QDir::Files).size(), 2);
+
+    QCOMPARE(removeAbandonedSaves(), 1);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(QDir(elsewhere.path()).entryList(partial, QDir::Files | QDir::Hidden).size(), 1);
+    QCOMPARE(QDir(record.path()).entryList(QDir::Files).size(), 1);
+
+    QVERIFY(running.writeRows(image.row(0), image.strideBytes, image.height).ok());
+    QVERIFY(running.finish().ok());
+    QCOMPARE(QDir(record.path()).entryList(QDir::Files), QStringList());
+    QCOMPARE(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"running.jpg"});
+    setSaveRecordFolder(std::string());
 }
 
 QOV_TEST_GUILESS_MAIN(CSavedFileModesTest)

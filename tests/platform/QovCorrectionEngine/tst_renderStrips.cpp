@@ -11,6 +11,7 @@
 #include <Qov/ImageLoading.h>
 #include <Qov/ImageStatus.h>
 #include <Qov/RenderStrips.h>
+#include <Qov/StreamingRender.h>
 
 #include <QovCodecs/jpegStream.h>
 
@@ -157,6 +158,7 @@ private slots:
     void topDownRenderConvertsOnlyTheRowsInFlight_data();
     void topDownRenderConvertsOnlyTheRowsInFlight();
     void wholeLoadAndBandedDecodeShowOneGrain();
+    void pyramidWithoutTheFullSize();
     void badRequestsFail();
 
 private:
@@ -359,12 +361,15 @@ void CRenderStripsTest::topDownRenderConvertsOnlyTheRowsInFlight_data()
 {
     QTest::addColumn<QString>("preset");
     QTest::addColumn<bool>("inBands");
-    QTest::newRow("film look") << "film" << true;
-    QTest::newRow("outside frame") << "framed" << true;
-    QTest::newRow("crop and tilted horizon") << "tilted" << true;
-    // The last rows first, or every row for each band: the source converts whole.
-    QTest::newRow("crop and half turn") << "cropped" << false;
-    QTest::newRow("crop, horizon and quarter turn") << "turned" << false;
+    // The most of the picture's rows held at once: a band's rows, the rows its stages read around
+    // it and the rows converted ahead; a tilted column reads a slanted run of rows.
+    QTest::addColumn<double>("mostShare");
+    QTest::newRow("film look") << "film" << true << 0.5;
+    QTest::newRow("outside frame") << "framed" << true << 0.5;
+    QTest::newRow("crop and tilted horizon") << "tilted" << true << 0.5;
+    // The bands go from the bottom, or across: the output is held, the source still streams.
+    QTest::newRow("crop and half turn") << "cropped" << true << 1.0 / 3;
+    QTest::newRow("crop, horizon and quarter turn") << "turned" << true << 0.75;
 }
 
 void CRenderStripsTest::topDownRenderConvertsOnlyTheRowsInFlight()
@@ -374,6 +379,7 @@ void CRenderStripsTest::topDownRenderConvertsOnlyTheRowsInFlight()
     // never converted, and the pixels are those of a whole render of a converted source.
     QFETCH(QString, preset);
     QFETCH(bool, inBands);
+    QFETCH(double, mostShare);
     const Qov::Codecs::CImageBuffer tiled = tiledThrice(m_buffer);
     const Qov::Dictionary params = presetNamed(preset);
     const Qov::CRenderSourcePtr whole = Qov::CRenderSource::fromBuffer(tiled, m_metadata.iccProfile, 1);
@@ -385,28 +391,26 @@ void CRenderStripsTest::topDownRenderConvertsOnlyTheRowsInFlight()
         Qov::CRenderSource::fromBufferOnFirstUse(tiled, m_metadata.iccProfile, 1, nullptr, nullptr, whole->contentId());
     QVERIFY(unconverted);
     Qov::Agent agent(unconverted);
-    Qov::CTopDownStripRenderer strips(*agent.AddTarget("top down", 1, params), 0);
+    Qov::CStreamingRender strips(*agent.AddTarget("top down", 1, params), 0);
     QCOMPARE(strips.convertsInBands(), inBands);
     QCOMPARE(strips.outputSize().Width(), expected.width);
     QCOMPARE(strips.outputSize().Height(), expected.height);
-    const int bandHeight = 48;
-    CRendered banded{expected.width, expected.height, 1, std::vector<uint8_t>(expected.bytes.size(), 0)};
-    while (strips.nextRow() < expected.height) {
-        const int top = strips.nextRow();
-        const int rows = std::min(bandHeight, expected.height - top);
-        Qov::COutputBuffer buffer{
-            1, 9, banded.width, rows, size_t(banded.width) * 3, banded.bytes.data() + size_t(top) * banded.width * 3};
-        QVERIFY(strips.renderNext(rows, buffer));
-    }
+    CRendered banded{expected.width, expected.height, 1, std::vector<uint8_t>()};
+    QVERIFY(strips.run(1, 9, [&](const uint8_t* rows, size_t stride, int count) {
+        for (int row = 0; row < count; ++row)
+            banded.bytes.insert(banded.bytes.end(), rows + stride * size_t(row),
+                                rows + stride * size_t(row) + size_t(expected.width) * 3);
+        return true;
+    }));
+    QCOMPARE(banded.bytes.size(), expected.bytes.size());
     QOV_COMPARE_IMAGES(imageOf(banded), imageOf(expected), 0, 0);
-    std::vector<uint8_t> spare(size_t(expected.width) * 3);
-    Qov::COutputBuffer beyond{1, 9, expected.width, 1, spare.size(), spare.data()};
-    QVERIFY(!strips.renderNext(1, beyond));
+    // A streaming render runs once.
+    QVERIFY(!strips.run(1, 9, [](const uint8_t*, size_t, int) { return true; }));
     const uint32_t mostHeld = strips.mostSourceRowsHeld();
     if (inBands) {
         QCOMPARE(unconverted->memoryBytes(), size_t(0));
         // A band's rows and the rows its stages read around it, never the picture.
-        QVERIFY2(mostHeld > 0 && mostHeld <= uint32_t(tiled.height) / 3,
+        QVERIFY2(mostHeld > 0 && mostHeld <= uint32_t(tiled.height * mostShare),
                  qPrintable(QStringLiteral("%1 of %2 source rows held at once").arg(mostHeld).arg(tiled.height)));
     } else {
         QCOMPARE(mostHeld, 0u);
@@ -459,6 +463,33 @@ void CRenderStripsTest::wholeLoadAndBandedDecodeShowOneGrain()
     CRendered other;
     QVERIFY(renderInStrips(Qov::CStripRenderer(*reseeded.AddTarget("reseeded", 1, filmLook()), 0), 40, other));
     QVERIFY(other.bytes != whole.bytes);
+}
+
+void CRenderStripsTest::pyramidWithoutTheFullSize()
+{
+    // A preview of a source not converted yet reads the pyramid: it is built from the stored rows
+    // without converting the full size, and holds the values of the pyramid of a converted source.
+    const Qov::Codecs::CImageBuffer tiled = tiledThrice(m_buffer);
+    const Qov::CRenderSourcePtr converted = Qov::CRenderSource::fromBuffer(tiled, m_metadata.iccProfile, 1);
+    const Qov::CRenderSourcePtr unconverted =
+        Qov::CRenderSource::fromBufferOnFirstUse(tiled, m_metadata.iccProfile, 1, nullptr, nullptr, 1);
+    QVERIFY(converted && unconverted);
+    QVERIFY(unconverted->levelCount() > 2);
+    size_t pyramidBytes = 0;
+    for (int n = unconverted->levelCount() - 1; n >= 1; --n) {
+        const Qov::CFloatImage& level = unconverted->level(n);
+        const Qov::CFloatImage& reference = converted->level(n);
+        QCOMPARE(level.width, reference.width);
+        QCOMPARE(level.height, reference.height);
+        QVERIFY(level.pixels() && std::equal(level.pixels(), level.pixels() + level.bytes() / sizeof(float),
+                                             reference.pixels()));
+        pyramidBytes += level.bytes();
+    }
+    QCOMPARE(unconverted->memoryBytes(), pyramidBytes);
+    // The full size is converted when a render first reads it, to the same values.
+    const Qov::CFloatImage& full = unconverted->level(0);
+    QVERIFY(full.pixels());
+    QVERIFY(std::equal(full.pixels(), full.pixels() + full.bytes() / sizeof(float), converted->level(0).pixels()));
 }
 
 void CRenderStripsTest::badRequestsFail()

@@ -1,7 +1,22 @@
 #include "FolderScanner.h"
 
 #include <QDirIterator>
+#include <QStringList>
 #include <QThread>
+
+namespace {
+
+// The kernel's and the session's pseudo folders at the top of the tree hold
+// no pictures (the browser never scans them): the tree does not list them.
+// Volumes mounted below /run/media are listed as volumes of their own.
+bool isSystemFolder(const QFileInfo& folder)
+{
+    static const QStringList system{QStringLiteral("/proc"), QStringLiteral("/sys"), QStringLiteral("/dev"),
+                                    QStringLiteral("/run")};
+    return system.contains(folder.absoluteFilePath());
+}
+
+} // namespace
 
 CFolderScanner::CFolderScanner(const std::shared_ptr<SFolderNode>& node, std::shared_ptr<const std::atomic_bool> stop)
     : m_node(node)
@@ -33,7 +48,8 @@ void CFolderScanner::run()
             if ((stopped = shouldStop()))
                 break;
             it.next();
-            batch.folders << it.fileInfo();
+            if (!isSystemFolder(it.fileInfo()))
+                batch.folders << it.fileInfo();
         }
         if (stopped || (stopped = shouldStop()) || batch.folders.isEmpty())
             break;

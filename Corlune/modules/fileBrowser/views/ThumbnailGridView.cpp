@@ -10,6 +10,7 @@
 
 #include <loggerSupport/qovLog.h>
 #include <utilsDll/qovConstants.h>
+#include <utilsDll/uiHelpers/uiHelpers.h>
 #include <utilsDll/widgets/messageBox.h>
 
 #include <QAction>
@@ -17,6 +18,8 @@
 #include <QDrag>
 #include <QGuiApplication>
 #include <QHoverEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMetaMethod>
 #include <QMimeData>
@@ -27,6 +30,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -83,6 +87,110 @@ CThumbnailGridView::CThumbnailGridView(CFileBrowserModelBase* model, QAbstractIt
     auto* deleteKey = new QShortcut(QKeySequence::Delete, this);
     deleteKey->setContext(Qt::WidgetWithChildrenShortcut);
     connect(deleteKey, &QShortcut::activated, this, &CThumbnailGridView::deleteSelection);
+    followParent(parentWidget());
+}
+
+void CThumbnailGridView::followParent(QWidget* parent)
+{
+    if (parent)
+        parent->installEventFilter(this);
+}
+
+bool CThumbnailGridView::event(QEvent* event)
+{
+    // The filter goes with the parent it was installed on.
+    if (event->type() == QEvent::ParentAboutToChange && parentWidget())
+        parentWidget()->removeEventFilter(this);
+    const bool handled = QListView::event(event);
+    if (event->type() == QEvent::ParentChange)
+        followParent(parentWidget());
+    return handled;
+}
+
+bool CThumbnailGridView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && parentEvent(event))
+        return true;
+    return QListView::eventFilter(watched, event);
+}
+
+bool CThumbnailGridView::parentEvent(QEvent* event)
+{
+    if (!isVisible() || !parentWidget()->isVisible())
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
+            return false;
+        // A click beside the grid lets go of what was selected.
+        selectionModel()->clear();
+        return true;
+    case QEvent::KeyPress: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        QModelIndexList selected = selectedIndexes();
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !selected.isEmpty()) {
+            std::sort(selected.begin(), selected.end());
+            openFile(selected.first());
+        } else {
+            keyPressEvent(key);
+        }
+        return true;
+    }
+    case QEvent::KeyRelease:
+        keyReleaseEvent(static_cast<QKeyEvent*>(event));
+        return true;
+    case QEvent::FocusIn:
+        setFocus(static_cast<QFocusEvent*>(event)->reason());
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CThumbnailGridView::updateGeometries()
+{
+    QListView::updateGeometries();
+    updateWheelStep();
+}
+
+void CThumbnailGridView::updateWheelStep()
+{
+    if (verticalScrollMode() != QAbstractItemView::ScrollPerPixel)
+        return;
+    const int smallest = FileBrowserGrid::minVignetteSize(availableViewportWidth());
+    const int step = std::max(1, int(std::lround(13.0 * gridSize().height() / smallest)));
+    if (verticalScrollBar()->singleStep() != step)
+        verticalScrollBar()->setSingleStep(step);
+}
+
+void CThumbnailGridView::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    QScrollBar* bar = verticalScrollBar();
+    if (!index.isValid() || bar->maximum() == bar->minimum() || m_delegate->editingIndex().isValid())
+        return;
+    QListView::scrollTo(index, hint);
+    const int rows = model()->rowCount(rootIndex());
+    const QSize cell = gridSize();
+    if (rows < 2 || cell.width() <= 0)
+        return;
+    // The first and the last row of cells show at the very top and bottom,
+    // without a strip of the margin beside them.
+    const int columns = std::max(1, viewport()->width() / cell.width());
+    const int lastRowStart = columns * (rows % columns == 0 ? rows / columns - 1 : rows / columns);
+    if (index.row() < columns)
+        bar->setValue(bar->minimum());
+    else if (index.row() >= lastRowStart)
+        bar->setValue(bar->maximum());
+}
+
+bool CThumbnailGridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    if (!QListView::edit(index, trigger, event))
+        return false;
+    // The name line may lie below the viewport's edge: the editor shows whole.
+    if (QLineEdit* editor = m_delegate->editor())
+        QOV_ztnv7::ensureWidgetVisible(this, editor, 0, 0);
+    return true;
 }
 
 QStringList CThumbnailGridView::selectedFiles() const
@@ -171,6 +279,7 @@ void CThumbnailGridView::adjustGrid(bool keepColumnsCount)
     m_model->setShownSize(m_delegate->thumbnailRect(QRect(0, 0, side, side)).size());
     if (!keepColumnsCount)
         m_columnsCount = FileBrowserGrid::columnsCount(width, side);
+    updateWheelStep();
 }
 
 void CThumbnailGridView::paintViewportBackground(const QPaintEvent* event)
@@ -210,7 +319,7 @@ CThumbnailGridView::SShownRows CThumbnailGridView::shownRows() const
 void CThumbnailGridView::pinShownPictures()
 {
     const SShownRows shown = shownRows();
-    if (shown.page == 0 || !m_model->list())
+    if (shown.page == 0 || !m_model->hasSession())
         return;
     m_model->beginPersistentPixmaps();
     // This page and the next.

@@ -37,6 +37,8 @@ public:
     };
 
     CFileBrowserModelBase* browserModel() const { return m_model; }
+    // Renames the item in place (the overload below is the one that opens the editor).
+    using QAbstractItemView::edit;
     // The selected items' paths, in selection order.
     QStringList selectedFiles() const;
     // Whether "Process in batch" may be offered (no batch running elsewhere).
@@ -52,7 +54,10 @@ public:
     // What a drag of the selection carries: the files as local URLs; null without a selection.
     QMimeData* dragMimeData() const;
 
-    using QListView::scrollTo;
+    // Brings the item into view, nothing while an item is being renamed or
+    // while everything shows; an item of the first or the last row of cells
+    // takes the view to its very top or bottom.
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     // The row that shows the file; invalid when none does.
     QModelIndex indexOfFile(const QFileInfo& file) const;
 
@@ -93,6 +98,14 @@ protected:
     // The deletion's target besides the view and the model.
     virtual void prepareDeletion(FileBrowser::SDeletionTarget& target);
 
+    bool event(QEvent* event) override;
+    // The parent widget's clicks, keys and focus serve the grid (see parentEvent).
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // A wheel step moves about a tenth of a cell row per 13 px of the
+    // smallest cell, whatever the cells' size.
+    void updateGeometries() override;
+    // A rename brings its editor into view.
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     // The viewport paints opaquely: every paint fills its region first.
     void paintViewportBackground(const QPaintEvent* event);
@@ -137,6 +150,12 @@ private:
     // ones (and their wish for a full decode).
     void dropLoadsOutOfSight();
     void adjustGrid(bool keepColumnsCount);
+    // Around the grid on its parent: a left click clears the selection,
+    // Return opens the first selected image, other keys and the focus go to
+    // the grid. Only while both are shown.
+    bool parentEvent(QEvent* event);
+    void followParent(QWidget* parent);
+    void updateWheelStep();
 
     CFileBrowserModelBase* m_model = nullptr;
     FileBrowserDelegate* m_delegate = nullptr;

@@ -36,7 +36,7 @@ int supportedFileFormat(const QString& path, QString* error)
 
 } // namespace
 
-SImageFileRead readImageFile(const QString& path, Qov::Progress* progress)
+SImageFileRead readImageFile(const QString& path, Qov::Progress* progress, bool forSaving)
 {
     // The check of what the file is runs beside the full read, which it rarely stops: a raw's
     // description (its whole container parsed) takes a fair share of its decode. A file the check
@@ -52,7 +52,7 @@ SImageFileRead readImageFile(const QString& path, Qov::Progress* progress)
     }
     SImageFileRead read;
     int loadedFormat = -1;
-    Qov::Image* image = CeUtils::loadQovImage(path, CeUtils::LoadFullWithSidecar,
+    Qov::Image* image = CeUtils::loadQovImage(path, forSaving ? CeUtils::LoadFullForSaving : CeUtils::LoadFullWithSidecar,
                                               CeUtils::LoadImageParams{progress, &read.error, &loadedFormat, true});
     if (checker.joinable())
         checker.join();
@@ -72,11 +72,11 @@ CImageFilePrefetch::~CImageFilePrefetch()
     drop();
 }
 
-void CImageFilePrefetch::start(const QString& path)
+void CImageFilePrefetch::start(const QString& path, bool forSaving)
 {
     drop();
     m_path = path;
-    m_read = std::async(std::launch::async, [path] { return readImageFile(path, nullptr); });
+    m_read = std::async(std::launch::async, [path, forSaving] { return readImageFile(path, nullptr, forSaving); });
 }
 
 bool CImageFilePrefetch::holds(const QString& path) const

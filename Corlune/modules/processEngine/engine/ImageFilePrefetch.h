@@ -25,8 +25,10 @@ struct SImageFileRead
 
 // Any thread: the whole image, read beside a check of the file's description
 // (an image the engine takes, at least 32 pixels a side) whose refusal wins.
-// progress (may be null) is asked only on the calling thread.
-SImageFileRead readImageFile(const QString& path, Qov::Progress* progress);
+// progress (may be null) is asked only on the calling thread. forSaving: the
+// image is only to be saved, so a JPEG keeps its bytes and is decoded band by
+// band by the save (CeUtils::LoadFullForSaving).
+SImageFileRead readImageFile(const QString& path, Qov::Progress* progress, bool forSaving = false);
 
 class CImageFilePrefetch final
 {
@@ -37,8 +39,9 @@ public:
     // Waits for a running read and lets its image go.
     ~CImageFilePrefetch();
 
-    // Starts reading path; a read started before and not taken is dropped.
-    void start(const QString& path);
+    // Starts reading path (for saving only: see readImageFile); a read started
+    // before and not taken is dropped.
+    void start(const QString& path, bool forSaving = false);
     bool holds(const QString& path) const;
     // The read of path, waiting for it to finish; nothing when no read of
     // path was started (a read of another file is dropped then).

@@ -119,7 +119,7 @@ bool CProcessEngineOpening::openFile(const QString& path, bool pluginMode, const
         CImageLoadProgress progress;
         read = m_prefetch.take(path);
         if (!read)
-            read = readImageFile(path, &progress);
+            read = readImageFile(path, &progress, purpose == EOpenPurpose::SavingOnly);
     }
     const std::optional<LoadedImage> loaded = loadedImage(path, pluginMode, *read, strError);
     if (!loaded)
@@ -128,9 +128,9 @@ bool CProcessEngineOpening::openFile(const QString& path, bool pluginMode, const
     return true;
 }
 
-void CProcessEngineOpening::prefetchFile(const QString& path)
+void CProcessEngineOpening::prefetchFile(const QString& path, EOpenPurpose purpose)
 {
-    m_prefetch.start(path);
+    m_prefetch.start(path, purpose == EOpenPurpose::SavingOnly);
 }
 
 bool CProcessEngineOpening::openPhotoshopImage(const QovImageProxyPtr& image, Qov::FileFormat fileFormat)

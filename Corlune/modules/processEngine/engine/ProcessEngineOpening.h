@@ -44,7 +44,7 @@ public:
                   EOpenPurpose purpose = EOpenPurpose::Editing);
     // Starts reading path on a worker thread; the next openFile of path
     // takes the read instead of reading the file again.
-    void prefetchFile(const QString& path);
+    void prefetchFile(const QString& path, EOpenPurpose purpose = EOpenPurpose::Editing);
     // The host's image, with orientation 1 and no description flags.
     bool openPhotoshopImage(const QovImageProxyPtr& image, Qov::FileFormat fileFormat);
 

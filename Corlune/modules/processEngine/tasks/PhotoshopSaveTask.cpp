@@ -2,6 +2,9 @@
 
 #include <loggerSupport/qovLog.h>
 
+#include <Qov/StreamingRender.h>
+#include <Qov/Target.h>
+
 #include <QCoreApplication>
 
 CProcessEngineSavePSImageTask::CProcessEngineSavePSImageTask(IImageProcessingDataProvider* provider, bool eightBit)
@@ -27,6 +30,28 @@ void CProcessEngineSavePSImageTask::sendResult(const PixelDataPtr& pixels, uint3
     }
     markEndReported();
     emit photoshopImageSaveCompleted(initialImage(), pixels);
+}
+
+bool CProcessEngineSavePSImageTask::runProcessing(IQovAgentProvider* agents, Qov::Target* target,
+                                                  Qov::Progress* progress)
+{
+    const bool wholeOutput = scale() == 0 && (subRect().width() <= 0 || subRect().height() <= 0);
+    if (!target || !wholeOutput)
+        return CProcessEngineSaveTask::runProcessing(agents, target, progress);
+    Qov::CStreamingRender render(*target, 0);
+    const Qov::Size size = render.outputSize();
+    const PixelDataPtr pixels = PixelDataPtr::forOverwrite(size, static_cast<Qov::SampleType>(outputSampleType()));
+    if (!pixels || cancelled(progress))
+        return false;
+    Qov::COutputBuffer buffer{outputSampleType(), Qov::kSampleLayoutRGB, pixels->Width(), pixels->Height(),
+                              pixels->Stride(), pixels->Buffer(0)};
+    if (!render.renderInto(buffer, progress) || cancelled(progress)) {
+        LOG_D("CProcessEngineSavePSImageTask::runProcessing: the render failed: "
+              << QString::fromStdString(render.error()));
+        return false;
+    }
+    sendResult(pixels, uint32_t(size.Width()), uint32_t(size.Height()));
+    return true;
 }
 
 CProcessEngineSavePSImageWaiter::CProcessEngineSavePSImageWaiter(CProcessEngineSavePSImageTask* task)

@@ -6,7 +6,8 @@
 // CProcessEngineSavePSImageTask (provider, eightBit): renders like a save
 //   (private agent, after dictionary, full resolution; type 602, id
 //   "SaveTaskId") with 8-bit samples when the opened image has them, else
-//   the host's 16-bit samples. Emits photoshopImageSaveCompleted(image,
+//   the host's 16-bit samples, rendered band by band into the handed-back
+//   pixels. Emits photoshopImageSaveCompleted(image,
 //   pixels) or, on any failure, saveFailed(image): exactly one of the two,
 //   also when the task is dropped unrun or ended by an exception. Only the
 //   processing signals go to the job's receiver; the waiter connects the
@@ -33,6 +34,12 @@ public:
     void connectResultSignals(QObject* receiver) override;
     int outputSampleType() const override;
     void sendResult(const PixelDataPtr& pixels, uint32_t fullWidth, uint32_t fullHeight) override;
+
+protected:
+    // The whole picture renders band by band from the image's stored pixels
+    // (Qov::CStreamingRender), so no float copy of the whole picture is made
+    // beside the pixels handed back.
+    bool runProcessing(IQovAgentProvider* agents, Qov::Target* target, Qov::Progress* progress) override;
 
 signals:
     void photoshopImageSaveCompleted(const QovImageProxyWeakPtr& pInitialImagePtr, const PixelDataPtr& ptr);

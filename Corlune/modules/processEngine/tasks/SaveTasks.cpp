@@ -1,6 +1,6 @@
 #include "SaveTasks.h"
 
-#include "BandedJpegSave.h"
+#include "StreamingSave.h"
 #include "SaveFileOptions.h"
 
 #include <processEngine/IImageProcessingDataProvider.h>
@@ -215,12 +215,12 @@ bool CProcessEngineSaveToFileTask::runProcessing(IQovAgentProvider* agents, Qov:
 {
     const QovImageProxyPtr image = provider() ? provider()->initialImage() : QovImageProxyPtr();
     const bool wholeOutput = scale() == 0 && (subRect().width() <= 0 || subRect().height() <= 0);
-    if (!target || !wholeOutput || !image || !image->image() || !canSaveJpegInBands(m_path, eightBit()))
+    if (!target || !wholeOutput || !image || !image->image() || !canSaveInBands(m_path))
         return CProcessEngineSaveTask::runProcessing(agents, target, progress);
     const Qov::FileFormat format = writtenFormat();
     Qov::ImageStatus status;
-    if (saveTargetAsJpegInBands(
-            *target, m_path, m_jpegQuality, image->image()->GetMetadata(), progress,
+    if (saveTargetInBands(
+            *target, m_path, m_jpegQuality, m_tiffCompression, eightBit(), image->image()->GetMetadata(), progress,
             [this, progress] { return cancelled(progress); }, status)) {
         markEndReported();
         emit saveImageToFileCompleted(initialImage(), format);

@@ -17,8 +17,9 @@
 //
 // CProcessEngineSaveToFileTask (provider, path, jpegQuality, tiffCompression,
 //   eightBit, fileFormat): writes the file (8-bit samples when eightBit, else
-//   16-bit; the format follows the extension). A JPEG is rendered and encoded
-//   in bands (BandedJpegSave.h), with the same file as a whole render saved. Emits
+//   16-bit; the format follows the extension). A JPEG or TIFF is decoded,
+//   rendered and encoded in bands at once (StreamingSave.h), with the same
+//   file as a whole render saved. Emits
 //   saveImageToFileCompleted(image, format written), connected to the
 //   receiver's onSaveImageToFileCompleted, or saveFailed.
 //
@@ -121,7 +122,7 @@ public:
     void sendResult(const PixelDataPtr& pixels, uint32_t fullWidth, uint32_t fullHeight) override;
 
 protected:
-    // An 8-bit JPEG of the whole picture is rendered in bands straight into the encoder; any
+    // A JPEG or TIFF of the whole picture is rendered in bands straight into the encoder; any
     // other save renders the whole picture first.
     bool runProcessing(IQovAgentProvider* agents, Qov::Target* target, Qov::Progress* progress) override;
 

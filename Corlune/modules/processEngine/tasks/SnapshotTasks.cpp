@@ -6,7 +6,9 @@
 
 #include <correctionEngine/CEImageUtils.h>
 #include <correctionEngine/CEutils.h>
+#include <correctionEngine/ImageOrientation.h>
 #include <correctionEngine/presetDictionary.h>
+#include <keys/correctionEngineKeys.h>
 #include <keys/processingIds.h>
 #include <loggerSupport/qovLog.h>
 
@@ -59,8 +61,12 @@ bool CProcessEngineSnapshotTask::emitsProcessingSignals() const
 
 Qov::Dictionary CProcessEngineSnapshotTask::getDictionaryParameters()
 {
+    // The picture as the file stores it, neither turned by the user nor by
+    // the file's own orientation: the snapshot strip keeps its thumbnails so
+    // and turns them as it draws them.
     Qov::Dictionary dictionary = m_dictionary;
-    dictionary.RemoveValueForKey("OutputOrientation");
+    dictionary.SetValueForKey(CorrectionEngineKeys::kOutputOrientation.stdString(),
+                              Qov::Value(ImageOrientation().toEngineString()));
     addIccProfileParameters(dictionary);
     return dictionary;
 }
@@ -178,6 +184,11 @@ Qov::Dictionary CProcessEnginePresetThumbnailTask::getDictionaryParameters()
     }
     dictionary.SetValueForKey("NoiseActive", Qov::Value(false));
     return dictionary;
+}
+
+bool CProcessEnginePresetThumbnailTask::needsVQCorrections() const
+{
+    return m_presetFound && CProcessEngineOutputTask::needsVQCorrections();
 }
 
 Qov::Target* CProcessEnginePresetThumbnailTask::createTarget(const Qov::Dictionary& parameters,

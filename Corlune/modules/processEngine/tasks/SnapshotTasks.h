@@ -74,7 +74,9 @@ public:
     // Option 4 is cleared for "default" and while the crop or horizon tool
     // is active.
     int processingOptions() const override;
-    // Null for a preset found nowhere: nothing is rendered.
+    // Null for a preset found nowhere: nothing is rendered, and its empty
+    // settings are not completed for a render.
+    bool needsVQCorrections() const override;
     Qov::Target* createTarget(const Qov::Dictionary& parameters, IQovAgentProvider* provider) override;
     void sendResult(const PixelDataPtr& pixels, uint32_t fullWidth, uint32_t fullHeight) override;
 

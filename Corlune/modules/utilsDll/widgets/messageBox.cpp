@@ -411,7 +411,8 @@ QMessageBox::StandardButton CMessageBox::saveDiscardCancelMessage(QWidget* paren
 }
 
 QMessageBox::StandardButton CMessageBox::backgroundProcessingCancelMessage(QWidget* parent, const QString& title,
-                                                                           const QString& text)
+                                                                           const QString& text,
+                                                                           const SettledHook& closeWhenSettled)
 {
     CActionManager& actions = Singleton<CActionManager>::instance();
     actions.blockActions();
@@ -424,8 +425,24 @@ QMessageBox::StandardButton CMessageBox::backgroundProcessingCancelMessage(QWidg
     box.addButton(stay, QMessageBox::NoRole);
     box.setDefaultButton(quit);
     box.setEscapeButton(stay);
+    bool settled = false;
+    QList<QMetaObject::Connection> settledConnections;
+    if (closeWhenSettled) {
+        // Called late (the box gone) it does nothing.
+        const QPointer<CQovMessageBox> open(&box);
+        settledConnections = closeWhenSettled([open, &settled] {
+            if (!open || !open->isVisible())
+                return;
+            settled = true;
+            open->done(QMessageBox::Ignore);
+        });
+    }
     box.exec();
+    for (const QMetaObject::Connection& connection : std::as_const(settledConnections))
+        QObject::disconnect(connection);
     actions.unBlockActionsDroppingPending();
+    if (settled)
+        return QMessageBox::Ignore;
     QAbstractButton* clicked = box.clickedButton();
     return (!clicked || clicked == stay) ? QMessageBox::Cancel : QMessageBox::Discard;
 }

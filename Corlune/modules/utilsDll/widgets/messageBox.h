@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QPair>
 
+#include <functional>
+
 namespace QOV_ztnv7 {
 
 // Sets the dynamic property "highlighted" on the widget and re-polishes it so
@@ -59,8 +61,14 @@ public:
     saveDiscardCancelMessage(QWidget* parent, const QString& title, const QString& text,
                              QMessageBox::StandardButton defaultButton = QMessageBox::Save);
     // Discard ("Quit without saving") or Cancel ("Don't quit", Escape, close).
+    // `closeWhenSettled`, when given, receives a function that closes the
+    // question with the answer Ignore (what it asked about has ended); it
+    // connects that function to whatever ends the reason for asking and
+    // returns the connections, which are undone when the question goes.
+    using SettledHook = std::function<QList<QMetaObject::Connection>(const std::function<void()>& closeQuestion)>;
     static QMessageBox::StandardButton backgroundProcessingCancelMessage(QWidget* parent, const QString& title,
-                                                                         const QString& text);
+                                                                         const QString& text,
+                                                                         const SettledHook& closeWhenSettled = {});
 
     // Creates the scripting instance (replacing an earlier one).
     static void initializeScripting();

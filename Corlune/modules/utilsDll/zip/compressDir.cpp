@@ -83,10 +83,10 @@ bool CompressDirAndClearContent(const QDir& folder, const QFileInfo& archive)
 }
 
 bool DecompressFiles(const QFileInfo& archive, const QDir& destination, const QString& password,
-                     const UnZipMod::CExtractLimits& limits)
+                     const UnZipMod::CExtractLimits& limits, QStringList* skipped)
 {
     return UnZipMod::extractZipArchive(destination.absolutePath(), archive.absoluteFilePath(), QString(),
-                                       password.toUtf8(), limits);
+                                       password.toUtf8(), limits, skipped);
 }
 
 } // namespace QOV_ztnv7

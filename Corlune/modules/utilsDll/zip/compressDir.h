@@ -23,8 +23,9 @@ UTILSDLL_EXPORT bool CompressDirAndClearContent(const QDir& folder, const QFileI
 
 // Extracts every entry of `archive` under `destination`, decrypting with
 // `password` (UTF-8) when it is not empty; all or nothing, within `limits`
-// (see UnZipMod::extractZipArchive).
+// (see UnZipMod::extractZipArchive). `skipped` receives the names of the
+// entries left out for their names (ones that would leave the destination).
 UTILSDLL_EXPORT bool DecompressFiles(const QFileInfo& archive, const QDir& destination, const QString& password,
-                                     const UnZipMod::CExtractLimits& limits);
+                                     const UnZipMod::CExtractLimits& limits, QStringList* skipped = nullptr);
 
 } // namespace QOV_ztnv7

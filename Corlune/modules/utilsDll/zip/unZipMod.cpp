@@ -258,6 +258,8 @@ public:
     }
 
     int extractCurrentFile(unzFile archive);
+    // Entries left out because their name would leave the destination or is no name.
+    const QStringList& skipped() const { return m_skipped; }
     // Moves every staged file to its target; false when one cannot move.
     bool commit();
     void rollBack();
@@ -278,6 +280,7 @@ private:
     CreatedFolders m_createdFolders;
     std::vector<CStaged> m_staged;
     int m_stagedNames = 0;
+    QStringList m_skipped;
 };
 
 bool CExtraction::openStaged(QFile& file, const QString& target)
@@ -315,6 +318,7 @@ int CExtraction::extractCurrentFile(unzFile archive)
     const QString target = targetPathOf(m_root, name);
     if (target.isEmpty()) {
         LOG_W("Entry outside the destination folder skipped: " << name);
+        m_skipped.append(name);
         return UNZ_OK;
     }
 
@@ -426,7 +430,7 @@ bool isEmptyArchive(const QString& archive)
 } // namespace
 
 bool extractZipArchive(const QString& destination, const QString& archive, const QString& entry,
-                       const QByteArray& password, const CExtractLimits& limits)
+                       const QByteArray& password, const CExtractLimits& limits, QStringList* skipped)
 {
     const QByteArray narrowArchive = QFile::encodeName(archive);
     unzFile handle = unzOpen64(narrowArchive.constData());
@@ -457,8 +461,11 @@ bool extractZipArchive(const QString& destination, const QString& archive, const
 
     CExtraction extraction(QDir(destination).absolutePath(), password);
     const int result = entry.isEmpty() ? extractAllFiles(handle, extraction) : extraction.extractCurrentFile(handle);
-    if (result == UNZ_OK && extraction.commit())
+    if (result == UNZ_OK && extraction.commit()) {
+        if (skipped)
+            *skipped = extraction.skipped();
         return true;
+    }
     extraction.rollBack();
     return false;
 }

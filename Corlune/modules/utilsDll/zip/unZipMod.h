@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace UnZipMod {
 
@@ -18,8 +19,10 @@ namespace UnZipMod {
 // that have no usable name, are skipped. All or nothing: files are put in
 // place only once every entry was read whole, matching its declared size and
 // CRC; a wrong password, a damaged entry or an entry holding more than it
-// declares leaves no file and no new folder behind.
+// declares leaves no file and no new folder behind. `skipped`, when given,
+// receives the names of the entries skipped for their names.
 UTILSDLL_EXPORT bool extractZipArchive(const QString& destination, const QString& archive, const QString& entry,
-                                       const QByteArray& password, const CExtractLimits& limits);
+                                       const QByteArray& password, const CExtractLimits& limits,
+                                       QStringList* skipped = nullptr);
 
 } // namespace UnZipMod

@@ -4,7 +4,10 @@
 //  0. the batch dialog's preparation on the thread pool: one dictionary per photo from its metadata;
 //  1. batch: one batch command to the background saver, as the batch dialog sends it (JPEG q90,
 //     the B&W film look of film_look_end_to_end), timed from the command to the last report;
-//  2. file by file: film_look_end_to_end run on each photo in turn.
+//  2. file by file: film_look_end_to_end run on each photo in turn;
+//  3. the peers' libvips program (QOV_VIPS_FILM, default /tmp/peers/bin/vips_film, built by the peers'
+//     w1_film.sh) run as parallel processes over the same photos, as many at once as this program
+//     has CPUs (what `xargs -P <cores>` does); skipped when it is not there.
 // Prints both times, the ratio, the saver's peak resident memory (alone, and with its helpers) and the longest gap of a 1 ms
 // timer in this program from the preparation to the batch's end (the GUI thread's longest stall). For a machine of
 // 2 CPUs run it under `taskset -c 0,1`; the saver inherits the affinity.
@@ -29,9 +32,42 @@
 #include <QThread>
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 
 namespace {
+
+// Runs `program input output` for every photo, `atOnce` processes at a time; the milliseconds it
+// took, or -1 when a run failed.
+qint64 runInParallel(const QString& program, const QStringList& inputs, const QString& outputFolder, int atOnce)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QList<QProcess*> running;
+    int next = 0;
+    bool failed = false;
+    QEventLoop loop;
+    std::function<void()> startMore = [&] {
+        while (running.size() < atOnce && next < inputs.size()) {
+            auto* process = new QProcess;
+            const QString input = inputs.at(next++);
+            QObject::connect(process, &QProcess::finished, &loop, [&, process](int code, QProcess::ExitStatus status) {
+                failed = failed || code != 0 || status != QProcess::NormalExit;
+                running.removeOne(process);
+                process->deleteLater();
+                startMore();
+                if (running.isEmpty() && next >= inputs.size())
+                    loop.quit();
+            });
+            running.append(process);
+            process->start(program, {input, outputFolder + QLatin1Char('/') + QFileInfo(input).fileName()});
+        }
+    };
+    startMore();
+    if (!running.isEmpty())
+        loop.exec();
+    return failed ? -1 : clock.elapsed();
+}
 
 QString defaultInputs()
 {
@@ -110,6 +146,12 @@ int main(int argc, char* argv[])
     }
     const qint64 singleMs = clock.elapsed();
 
+    const QString vips = qEnvironmentVariable("QOV_VIPS_FILM", QStringLiteral("/tmp/peers/bin/vips_film"));
+    const QString vipsOut = scratch.path() + QStringLiteral("/vips");
+    QDir().mkpath(vipsOut);
+    const int cpus = QThread::idealThreadCount();
+    const qint64 vipsMs = QFileInfo(vips).isExecutable() ? runInParallel(vips, batch.inputFiles, vipsOut, cpus) : -2;
+
     std::printf("photos: %d from %s, %d CPUs\n", count, qPrintable(folder), QThread::idealThreadCount());
     std::printf("dictionaries on the thread pool before the batch: %lld ms (%.1f ms a photo)\n",
                 static_cast<long long>(prepareMs), double(prepareMs) / count);
@@ -118,6 +160,12 @@ int main(int argc, char* argv[])
     std::printf("film_look_end_to_end file by file: %lld ms (%.0f ms a photo), %d failed\n",
                 static_cast<long long>(singleMs), double(singleMs) / count, singleFailed);
     std::printf("batch throughput / file by file: %.2fx\n", batchMs > 0 ? double(singleMs) / double(batchMs) : 0.0);
+    if (vipsMs >= 0)
+        std::printf("libvips program, %d processes at once: %lld ms (%.0f ms a photo); batch time / its time: %.2fx\n",
+                    cpus, static_cast<long long>(vipsMs), double(vipsMs) / count,
+                    vipsMs > 0 ? double(batchMs) / double(vipsMs) : 0.0);
+    else
+        std::printf("libvips program: %s\n", vipsMs == -2 ? "not built (the peers' w1_film.sh builds it)" : "failed");
     std::printf("saver peak resident memory: %.0f MiB\n", peakMiB);
     std::printf("saver and its helpers together, sampled every 50 ms: at least %.0f MiB at the peak\n",
                 treeMemory.peakMiB());

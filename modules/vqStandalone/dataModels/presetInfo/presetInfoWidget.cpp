@@ -413,6 +413,15 @@ void PresetInfoWidget::initEditConnections()
     connect(d.lePresetName, &QLineEdit::textChanged, this, &PresetInfoWidget::onPresetNameChanged);
     connect(d.pbOk, &QPushButton::clicked, this, &PresetInfoWidget::onSaveClicked);
     connect(d.pbCancel, &QPushButton::clicked, this, &PresetInfoWidget::onCancelClicked);
+    // The page is no dialog, so its default button takes no Return by
+    // itself: Return in the name or the creator presses Ok (a description
+    // takes Return as a new line).
+    for (QLineEdit* field : {d.lePresetName, d.leCreator}) {
+        connect(field, &QLineEdit::returnPressed, this, [ok = d.pbOk] {
+            if (ok->isEnabled() && ok->isVisible())
+                ok->click();
+        });
+    }
     connect(qApp, &QApplication::focusChanged, this, &PresetInfoWidget::onGlobalFocusChanged);
     d.creationYearTemplate = d.lbCreationYear->text();
 }
@@ -440,6 +449,20 @@ HistoryEventWidget* PresetInfoWidget::historyEventWidget() const
 QString PresetInfoWidget::savedCreatorName()
 {
     return PresetConverter::savedCreatorName();
+}
+
+void PresetInfoWidget::closeAllModes()
+{
+    PresetInfoWidgetData& d = *m_data;
+    d.modes.clear();
+    if (d.animation && d.animation->state() == QAbstractAnimation::Running) {
+        d.animation->stop();
+        setHorizontalTranslation(d.restX);
+    }
+    d.hiding = false;
+    hide();
+    d.currentPresetId.clear();
+    d.currentMode = -1;
 }
 
 bool PresetInfoWidget::isInfoShown() const

@@ -48,6 +48,10 @@ public:
     // The creator proposed for new presets: the saved name, or "Me".
     static QString savedCreatorName();
 
+    // Gone at once, every mode forgotten: a page of the photo that leaves
+    // (a new preset's name, a description) does not stay over the next one.
+    void closeAllModes();
+
     bool isInfoShown() const;
     int currentMode() const;
     QList<int> modeStack() const; // bottom to top

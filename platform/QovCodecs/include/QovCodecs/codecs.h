@@ -52,6 +52,13 @@ CStatus loadSmall(const std::string& path, const CLoadOptions& options, CImageBu
 // The full image: JPEG 8-bit RGB, TIFF 8- or 16-bit RGB as stored, raw 16-bit RGB after demosaicing;
 // smaller with options.fullMinLongSide, the metadata keeping the file's size.
 CStatus loadFull(const std::string& path, const CLoadOptions& options, CImageBuffer& image, CMetadata& metadata);
+// As loadFull for a full-size JPEG, but the file's bytes are kept in `encoded` instead of being
+// decoded (the header is checked): decodeEncoded, or a CJpegBandDecoder over them, gives loadFull's
+// pixels later. Unsupported, with nothing read into `encoded`, for any other file.
+CStatus loadEncoded(const std::string& path, const CLoadOptions& options, std::vector<uint8_t>& encoded,
+                    CMetadata& metadata);
+// The pixels of what loadEncoded kept.
+CStatus decodeEncoded(const std::vector<uint8_t>& encoded, const CCancelCallback& cancel, CImageBuffer& image);
 
 // The same loads from memory (the file's bytes); the sidecar option is ignored.
 CStatus loadInfoFromMemory(const uint8_t* data, size_t size, const CLoadOptions& options, CMetadata& metadata);

@@ -27,6 +27,18 @@ namespace Qov {
 class CInputConversion;
 struct CPendingConversion;
 
+// A reader of a picture's stored rows from the top, as a decoder reads its file band by band.
+class IRowReader
+{
+public:
+    virtual ~IRowReader() = default;
+    // Reads the next `count` rows (fewer at the end) into rows `stride` bytes apart; `read` says
+    // how many. False, with `error` set, when the data is corrupt or cannot be read.
+    virtual bool readRows(uint8_t* rows, size_t stride, uint32_t count, uint32_t& read, std::string& error) = 0;
+};
+// Opens a new reader at the picture's first row; null when it cannot (logged by the opener).
+using FOpenRows = std::function<std::unique_ptr<IRowReader>()>;
+
 // One level of the source: interleaved float RGB, rows without padding.
 struct CFloatImage
 {
@@ -73,13 +85,22 @@ public:
                                                               std::string* error = nullptr, uint64_t contentId = 0);
     // As fromBuffer (fromRawBuffer with `camera`), but the pixels are converted by the first
     // level() call, not here: a source made only to ask a target its size or geometry costs no
-    // conversion, and a save's top-down render (CTopDownStripRenderer) converts the rows band by
+    // conversion, and a save's streaming render (CStreamingRender) converts the rows band by
     // band instead. `buffer`'s pixels must stay valid and unchanged as long as the source. Null with
     // `error` set when the buffer is invalid or no conversion can be built.
     static std::shared_ptr<const CRenderSource>
     fromBufferOnFirstUse(const Codecs::CImageBuffer& buffer, const std::vector<uint8_t>& iccProfile,
                          uint32_t exifOrientation, const CRawCamera* camera = nullptr, std::string* error = nullptr,
                          uint64_t contentId = 0);
+    // As fromBufferOnFirstUse for a picture that is not decoded yet: width x height pixels of
+    // `channels` samples of `bitsPerSample` bits, read from the top by a reader `openRows` makes.
+    // A streaming render (CStreamingRender) decodes, converts and renders its rows band by band;
+    // the first level() call reads them all and converts them whole. Null with `error` set for a
+    // bad size or profile.
+    static std::shared_ptr<const CRenderSource>
+    fromRowsOnFirstUse(uint32_t width, uint32_t height, uint32_t channels, uint32_t bitsPerSample,
+                       const std::vector<uint8_t>& iccProfile, uint32_t exifOrientation, FOpenRows openRows,
+                       uint64_t contentId, const CRawCamera* camera = nullptr, std::string* error = nullptr);
     ~CRenderSource();
     CRenderSource(const CRenderSource&) = delete;
     CRenderSource& operator=(const CRenderSource&) = delete;
@@ -100,7 +121,8 @@ public:
     // Levels down to a longest side of 16 pixels (at least one level).
     int levelCount() const;
     // Level n (0 = full size, clamped to the last level); builds the pyramid on first use, and
-    // converts the full size on first use for a source made by fromBufferOnFirstUse. Thread-safe.
+    // converts the full size on its first use for a source made on first use: the pyramid of such
+    // a source is built from its stored rows without the full size. Thread-safe.
     // The full size of such a source has no memory when it could not be had.
     const CFloatImage& level(int n) const;
     // Bytes held by the pixels of every level built so far.
@@ -108,12 +130,19 @@ public:
 
 private:
     friend class CRenderSourceBands;
-    friend class CTopDownStripRenderer;
+    friend class CStreamingRender;
     CRenderSource() = default;
     void buildPyramid() const;
     // Allocates and converts the full size from `buffer` on all cores; false when memory cannot be
     // had.
     bool convertFullSize(const Codecs::CImageBuffer& buffer, const CInputConversion& conversion) const;
+    // Converts what a source made on first use waits with: its buffer, or every row of its reader.
+    bool convertPending(const CPendingConversion& pending) const;
+    // Converts the full size of a source made on first use, once.
+    void convertFullSizeOnce() const;
+    // Fills pyramid level 1 from the rows a source made on first use waits with, converted pair by
+    // pair: the values of the level halved from the converted full size.
+    bool halveFromPending(const CPendingConversion& pending, CFloatImage& to) const;
     // What allocate() does with the memory of the full-size level.
     enum class EFullSize
     {

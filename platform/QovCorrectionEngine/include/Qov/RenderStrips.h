@@ -21,6 +21,7 @@ class Progress;
 class Target;
 class CInputConversion;
 class CPipeline;
+class CStreamingRender;
 
 // A render source whose full-size pixels are filled band by band. The source exists (and agents
 // and targets can be made over it) from the start; a render may read only rows that were
@@ -59,7 +60,7 @@ public:
     void releaseRowsBefore(uint32_t endRow) const;
 
 private:
-    friend class CTopDownStripRenderer;
+    friend class CStreamingRender;
     CRenderSourceBands() = default;
     // As create(), with a conversion made already; `iccProfile` is the one it was made from.
     static std::unique_ptr<CRenderSourceBands> createConverting(uint32_t width, uint32_t height, uint32_t channels,
@@ -92,12 +93,19 @@ public:
     // Rows [firstRow, endRow) of the full-size source that rendering output rows [y, y + height)
     // reads: the whole source when the geometry warps or the render reads a coarser level.
     void sourceRowsFor(int y, int height, int& firstRow, int& endRow) const;
+    // The same for the output rectangle [x, x + width) x [y, y + height).
+    void sourceRowsFor(int x, int y, int width, int height, int& firstRow, int& endRow) const;
+    // True when the render reads the whole source for any band (a lens warp, a coarser level).
+    bool readsWholeSource() const { return m_wholeSource; }
     // Renders output rows [y, y + height) into `pixels`, which must be the output's width by
     // `height` (8- or 16-bit, RGB or gray). False on a wrong buffer, a failure or a cancel.
     bool render(int y, int height, COutputBuffer& pixels, Progress* progress = nullptr) const;
+    // Renders the output rectangle [x, x + width) x [y, y + height) into `pixels` (its size),
+    // equal to the same pixels of the whole render.
+    bool render(int x, int y, int width, int height, COutputBuffer& pixels, Progress* progress = nullptr) const;
 
 private:
-    friend class CTopDownStripRenderer;
+    friend class CStreamingRender;
     // Reads `source` in place of the target's: a source of the same pixels, layout and identity.
     CStripRenderer(const Target& target, int scale, CRenderSourcePtr source);
     CRenderSourcePtr m_source;
@@ -106,50 +114,6 @@ private:
     Size m_size;
     int m_padding = 0; // pixels around a band that the pixel stages read
     bool m_wholeSource = false;
-};
-
-// Renders a target's output band after band from the top, as a save writes it. When the target's
-// source has not converted its pixels yet (made by CRenderSource::fromBufferOnFirstUse and read by
-// no render so far) and each band reads only some of its rows, the rows a band reads are converted
-// just before it renders, into a band source that gives back the rows no later band reads: the
-// render holds the rows in flight, not a float copy of the whole picture, and the target's source
-// stays unconverted. Otherwise the target's source is read. The pixels are those of a whole render
-// either way. Used by one thread at a time.
-class QOVCORRECTIONENGINE_EXPORT CTopDownStripRenderer final
-{
-public:
-    explicit CTopDownStripRenderer(const Target& target, int scale = 0);
-    ~CTopDownStripRenderer();
-    CTopDownStripRenderer(const CTopDownStripRenderer&) = delete;
-    CTopDownStripRenderer& operator=(const CTopDownStripRenderer&) = delete;
-
-    Size outputSize() const { return m_strips->outputSize(); }
-    // True when the source's rows are converted here, band by band.
-    bool convertsInBands() const { return m_bands != nullptr; }
-    // The most source rows converted here and not given back yet at once so far, while a band
-    // renders (0 when the target's source is read).
-    uint32_t mostSourceRowsHeld() const { return m_mostHeld; }
-    // The first output row the next renderNext() renders.
-    int nextRow() const { return m_nextRow; }
-    // Renders output rows [nextRow(), nextRow() + height) into `pixels` (as CStripRenderer::render)
-    // and moves past them. False on rows beyond the output, a failure or a cancel.
-    bool renderNext(int height, COutputBuffer& pixels, Progress* progress = nullptr);
-
-private:
-    // True when the later output rows read later source rows, each band only some of them.
-    bool readsSourceTopDown() const;
-    // Converts the rows of [first, end) not converted yet.
-    void convertSourceRows(uint32_t first, uint32_t end);
-
-    CRenderSourcePtr m_targetSource; // keeps the pixels the bands convert alive
-    std::shared_ptr<const CPendingConversion> m_pending;
-    std::unique_ptr<CRenderSourceBands> m_bands;
-    std::unique_ptr<CStripRenderer> m_strips;
-    int m_nextRow = 0;
-    uint32_t m_convertedBegin = 0; // rows [m_convertedBegin, m_convertedEnd) were converted
-    uint32_t m_convertedEnd = 0;
-    uint32_t m_releasedEnd = 0; // rows below were given back
-    uint32_t m_mostHeld = 0;
 };
 
 } // namespace Qov

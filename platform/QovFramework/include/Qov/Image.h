@@ -61,6 +61,10 @@ public:
     // Bytes per pixel (channels x bytes per sample); 0 without pixels.
     int PixelSize() const;
     bool HasPixels() const;
+    // True for a JPEG loaded with kImageLoadOptionDecodeOnFirstUse: it keeps its file's bytes, and
+    // its pixels are decoded by their first read (any pixel access below). ImageRowReader reads
+    // its rows band by band from the bytes instead, without the whole picture.
+    bool KeepsEncodedPixels() const;
 
     // Shared metadata; may be empty (an image made from pixels alone).
     std::shared_ptr<const Metadata::Metadata> GetMetadata() const;

@@ -25,6 +25,11 @@ QOVFRAMEWORK_EXPORT extern const char* const kImageLoadOptionXMPSidecar;
 // instead of 256. The metadata keeps the file's size; 0 or missing: the
 // loader's default.
 QOVFRAMEWORK_EXPORT extern const char* const kImageLoadOptionMinLongSide;
+// Load option (dictionary key, bool) for an image opened to be saved: LoadFullImage of a JPEG
+// (without kImageLoadOptionMinLongSide) keeps the file's bytes and checks its header only; its
+// pixels decode on their first read, or band by band through ImageRowReader (a streaming save
+// holds no decoded picture). Data that turns out corrupt fails that read. Other files load whole.
+QOVFRAMEWORK_EXPORT extern const char* const kImageLoadOptionDecodeOnFirstUse;
 
 // Each loader returns a new image holding one reference (the caller releases
 // it), or null with the status set (code and message). Paths are UTF-8.

@@ -172,7 +172,7 @@ std::unique_ptr<Image::Private::LinearConversion> makeLinearConversion(const Ima
     const cmsTagSignature curveTags[3] = {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag};
     bool tables = cmsIsMatrixShaper(from) && colorantMatrix(from, sourceMatrix) && colorantMatrix(to, targetMatrix)
                   && invert(targetMatrix, targetInverse);
-    const uint32_t maximum = d.buffer.bitsPerSample > 8 ? 65535u : 255u;
+    const uint32_t maximum = d.pixels().bitsPerSample > 8 ? 65535u : 255u;
     for (int c = 0; c < 3 && tables; ++c) {
         const auto* curve = static_cast<const cmsToneCurve*>(cmsReadTag(from, curveTags[c]));
         tables = curve != nullptr;
@@ -218,6 +218,31 @@ Image::Private* ImageFactory::fill(Image::Private* d, Codecs::CImageBuffer buffe
     if (!d->buffer.isValid() && d->metadata)
         d->infoSize = d->metadata->GetRGBImageSize();
     return d;
+}
+
+Image* ImageFactory::createEncoded(std::vector<uint8_t> encoded, uint32_t width, uint32_t height,
+                                   std::shared_ptr<const Metadata::Metadata> metadata, const ColorSpace* colorSpace)
+{
+    auto d = std::make_unique<Image::Private>();
+    fill(d.get(), Codecs::CImageBuffer(), std::move(metadata), colorSpace);
+    d->encoded = std::make_shared<const std::vector<uint8_t>>(std::move(encoded));
+    d->encodedWidth = width;
+    d->encodedHeight = height;
+    return new Image(std::move(d));
+}
+
+const Codecs::CImageBuffer& Image::Private::pixels() const
+{
+    if (encoded) {
+        std::call_once(decodeOnce, [this] {
+            const Codecs::CStatus decoded = Codecs::decodeEncoded(*encoded, {}, buffer);
+            if (!decoded.ok()) {
+                buffer = Codecs::CImageBuffer();
+                Log("QovFramework", kLogLevelError, "Decoding the kept JPEG failed: %s", decoded.message.c_str());
+            }
+        });
+    }
+    return buffer;
 }
 
 Image* ImageFactory::create(Codecs::CImageBuffer buffer, std::shared_ptr<const Metadata::Metadata> metadata,
@@ -307,6 +332,8 @@ Image::~Image() = default;
 
 Qov::Size Image::Size() const
 {
+    if (m_d->encoded)
+        return Qov::Size(int(m_d->encodedWidth), int(m_d->encodedHeight));
     if (m_d->buffer.isValid())
         return Qov::Size(int(m_d->buffer.width), int(m_d->buffer.height));
     return m_d->infoSize;
@@ -324,6 +351,8 @@ int Image::Height() const
 
 SampleType Image::GetSampleType() const
 {
+    if (m_d->encoded)
+        return kSampleTypeUInt8; // a JPEG decodes to 8-bit RGB
     if (m_d->buffer.isValid())
         return m_d->buffer.bitsPerSample > 8 ? kSampleTypeUInt16 : kSampleTypeUInt8;
     return m_d->metadata && m_d->metadata->GetBitsPerSample() > 8 ? kSampleTypeUInt16 : kSampleTypeUInt8;
@@ -331,17 +360,26 @@ SampleType Image::GetSampleType() const
 
 int Image::ChannelCount() const
 {
+    if (m_d->encoded)
+        return 3;
     return m_d->buffer.isValid() ? int(m_d->buffer.channels) : 0;
 }
 
 int Image::PixelSize() const
 {
+    if (m_d->encoded)
+        return 3;
     return m_d->buffer.isValid() ? int(m_d->buffer.channels * m_d->buffer.bytesPerSample()) : 0;
 }
 
 bool Image::HasPixels() const
 {
-    return m_d->buffer.isValid();
+    return m_d->hasPixels();
+}
+
+bool Image::KeepsEncodedPixels() const
+{
+    return m_d->encoded != nullptr;
 }
 
 std::shared_ptr<const Metadata::Metadata> Image::GetMetadata() const
@@ -362,7 +400,7 @@ const ColorSpace* Image::GetColorSpace() const
 bool Image::ReadPixels(const Rect& region, PixelFormat format, void* destination, size_t destinationStride,
                        Progress* progress) const
 {
-    const Codecs::CImageBuffer& buffer = m_d->buffer;
+    const Codecs::CImageBuffer& buffer = m_d->pixels();
     if (!buffer.isValid() || !destination || region.IsEmpty() || region.X() < 0 || region.Y() < 0
         || int64_t(region.X()) + region.Width() > int64_t(buffer.width)
         || int64_t(region.Y()) + region.Height() > int64_t(buffer.height)) {
@@ -434,7 +472,7 @@ bool Image::ReadPixels(const Rect& region, PixelFormat format, void* destination
 
 std::unique_ptr<PixelData> Image::GetPixelDataView() const
 {
-    const Codecs::CImageBuffer& buffer = m_d->buffer;
+    const Codecs::CImageBuffer& buffer = m_d->pixels();
     if (!buffer.isValid() || (buffer.channels != 1 && buffer.channels != 3))
         return nullptr;
     void* pixels = const_cast<uint8_t*>(buffer.pixels->data());
@@ -445,7 +483,7 @@ std::unique_ptr<PixelData> Image::GetPixelDataView() const
 
 bool Image::GetColorAtPoint(float x, float y, float radius, Color& color) const
 {
-    const std::vector<float> samples = samplesAround(m_d->buffer, x, y, radius);
+    const std::vector<float> samples = samplesAround(m_d->pixels(), x, y, radius);
     if (samples.empty())
         return false;
     // Light mixes linearly: average in the linear working space, then
@@ -467,7 +505,7 @@ bool Image::GetColorAtPoint(float x, float y, float radius, Color& color) const
 
 std::optional<float> Image::GetGrayLevelAtPoint(float x, float y, float radius) const
 {
-    const std::vector<float> samples = samplesAround(m_d->buffer, x, y, radius);
+    const std::vector<float> samples = samplesAround(m_d->pixels(), x, y, radius);
     if (samples.empty())
         return std::nullopt;
     float rgb[3];
@@ -479,7 +517,7 @@ bool Image::SaveDeduceFormat(const std::string& utf8Path, const Dictionary& opti
                              Progress* progress) const
 {
     status.Reset();
-    if (!m_d->buffer.isValid()) {
+    if (!m_d->pixels().isValid()) {
         status.Set(kImageStatusInvalidArgument, "the image has no pixels to save");
         return false;
     }
@@ -488,7 +526,7 @@ bool Image::SaveDeduceFormat(const std::string& utf8Path, const Dictionary& opti
         save.exif = m_d->metadata->GetPrivate().codec.exif;
     save.iccProfile = m_d->colorSpace->GetICCProfile();
 
-    const Codecs::CStatus result = Codecs::saveImage(utf8Path, withoutAlpha(m_d->buffer), save);
+    const Codecs::CStatus result = Codecs::saveImage(utf8Path, withoutAlpha(m_d->pixels()), save);
     Internal::setStatus(status, result);
     if (!result.ok())
         Log("QovFramework", kLogLevelDebug, "Saving %s failed: %s", utf8Path.c_str(), result.message.c_str());

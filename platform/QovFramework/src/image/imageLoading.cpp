@@ -15,6 +15,7 @@ namespace Qov {
 
 const char* const kImageLoadOptionXMPSidecar = "XMPSidecar";
 const char* const kImageLoadOptionMinLongSide = "MinLongSide";
+const char* const kImageLoadOptionDecodeOnFirstUse = "DecodeOnFirstUse";
 
 namespace {
 
@@ -73,6 +74,24 @@ Image* load(ELoad kind, const std::string& path, const Dictionary* options, Imag
     Codecs::CMetadata metadata;
     Codecs::CImageBuffer buffer;
     Codecs::CStatus result;
+    if (kind == ELoad::Full && minLongSide <= 0 && options
+        && options->GetValueForKey(kImageLoadOptionDecodeOnFirstUse).AsBool()) {
+        std::vector<uint8_t> encoded;
+        result = Codecs::loadEncoded(path, loadOptions, encoded, metadata);
+        if (result.ok()) {
+            const ColorSpace* space = colorSpaceFor(metadata, kind, buffer);
+            const uint32_t width = metadata.width;
+            const uint32_t height = metadata.height;
+            return ImageFactory::createEncoded(std::move(encoded), width, height,
+                                               Internal::makeMetadata(std::move(metadata)), space);
+        }
+        if (result.code != Codecs::EStatusCode::Unsupported) {
+            Internal::setStatus(status, result);
+            Log("QovFramework", kLogLevelDebug, "Loading %s failed: %s", path.c_str(), result.message.c_str());
+            return nullptr;
+        }
+        metadata = Codecs::CMetadata(); // not a JPEG: loaded whole below
+    }
     switch (kind) {
     case ELoad::Info:
         result = Codecs::loadInfo(path, loadOptions, metadata);

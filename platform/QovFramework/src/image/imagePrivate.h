@@ -59,7 +59,20 @@ public:
         if (colorSpace)
             colorSpace->Release();
     }
-    Codecs::CImageBuffer buffer; // invalid for an information-only image
+    // The stored pixels; invalid for an information-only image, and for a JPEG opened to be saved
+    // until its first read (pixels() decodes it then).
+    mutable Codecs::CImageBuffer buffer;
+    // A JPEG opened to be saved keeps its file's bytes instead of its pixels: a streaming save
+    // decodes them band by band (ImageRowReader), any other read of the pixels decodes them whole,
+    // once.
+    std::shared_ptr<const std::vector<uint8_t>> encoded;
+    uint32_t encodedWidth = 0;
+    uint32_t encodedHeight = 0;
+    mutable std::once_flag decodeOnce;
+    // The pixels, decoded on first use for an image that keeps its file's bytes; invalid when that
+    // decode failed. Any thread.
+    const Codecs::CImageBuffer& pixels() const;
+    bool hasPixels() const { return buffer.isValid() || encoded != nullptr; }
     // Conversion of the pixels to linear working RGB, made on first use and
     // shared by every reading thread: per-channel tables and a matrix for
     // matrix-shaper profiles (nearly all RGB profiles), else an lcms2
@@ -86,6 +99,9 @@ public:
     static Image* create(Codecs::CImageBuffer buffer, std::shared_ptr<const Metadata::Metadata> metadata,
                          const ColorSpace* colorSpace);
     static TileImage* createTile(Codecs::CImageBuffer buffer, const ColorSpace* colorSpace);
+    // An image of a JPEG's bytes (width x height), decoded on the first read of its pixels.
+    static Image* createEncoded(std::vector<uint8_t> encoded, uint32_t width, uint32_t height,
+                                std::shared_ptr<const Metadata::Metadata> metadata, const ColorSpace* colorSpace);
     static Image::Private* fill(Image::Private* d, Codecs::CImageBuffer buffer,
                                 std::shared_ptr<const Metadata::Metadata> metadata, const ColorSpace* colorSpace);
 };

@@ -6,13 +6,16 @@
 
 #include <correctionEngine/CEEngine.h>
 #include <keys/settingsKeys.h>
+#include <storageLocation/storageLocation.h>
 #include <utilsDll/settings/settings.h>
 
 #include <Qov/CameraBlacklist.h>
 #include <Qov/LuaSerializer.h>
+#include <Qov/SaveRecord.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 using CeUtils::EngineResourcePaths;
@@ -103,6 +106,11 @@ private slots:
 
         for (const uint32_t body : {13015u, 13016u, 13017u, 1103u})
             QVERIFY(Qov::IsCameraBodyRawBlacklisted(body));
+        // Saves note their partial files in the data folder, for a later start to clear.
+        const QString record = QOV_ztnv7::CStorageLocation::dataLocation(QStringLiteral("PendingSaves"),
+                                                                         QOV_ztnv7::CStorageLocation::GetPathOnly);
+        QCOMPARE(QString::fromStdString(Qov::GetSaveRecordFolder()), record);
+        QVERIFY(QFileInfo(record).isDir());
 
         // A second start repeats nothing: no engine call, no toggle read, no black-list registration.
         Qov::ClearCameraBodyBlackList();

@@ -258,10 +258,10 @@ private slots:
         QVERIFY(!expected.isEmpty());
     }
 
-    // A load type outside 0 to 5 loads nothing and is logged.
+    // A load type outside 0 to 6 loads nothing and is logged.
     void refusesUnknownLoadTypes()
     {
-        for (const int loadType : {-1, 6, 1000}) {
+        for (const int loadType : {-1, 7, 1000}) {
             QString errorText;
             int format = 42;
             LoadImageParams params;

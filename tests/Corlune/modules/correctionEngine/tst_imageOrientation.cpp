@@ -207,9 +207,8 @@ private slots:
         parameters.SetValueForKey("ExposureBias", Qov::Value(0.5));
         CeUtils::setOutputOrientation(parameters, value);
         QCOMPARE(CeUtils::outputOrientation(parameters), value);
-        QCOMPARE(parameters.Count(), orientation == 1 ? 1 : 2);
-        if (orientation != 1)
-            QCOMPARE(CeUtils::outputOrientationValue(parameters), Qov::Value(name.toStdString()));
+        QCOMPARE(parameters.Count(), 2);
+        QCOMPARE(CeUtils::outputOrientationValue(parameters), Qov::Value(name.toStdString()));
     }
 
     // Metadata without a pointer, without a name or with a foreign name
@@ -221,22 +220,24 @@ private slots:
         QCOMPARE(ImageOrientation::fromMetadata(std::make_shared<CFakeOrientationMetadata>("Sideways")).value(), 1);
     }
 
-    // Orientation 1 removes the entry (or leaves a dictionary without it
-    // alone); a missing or foreign entry reads as 1.
+    // Every orientation is written, 1 too (the engine reads a missing entry
+    // as the file's own orientation); a missing or foreign entry reads as 1.
     void outputOrientationEntry()
     {
         Qov::Dictionary parameters;
-        CeUtils::setOutputOrientation(parameters, ImageOrientation(1));
-        QVERIFY(parameters.IsEmpty());
         QCOMPARE(CeUtils::outputOrientation(parameters).value(), 1);
         QVERIFY(!CeUtils::outputOrientationValue(parameters).IsValid());
+        const Qov::Value one(ImageOrientation(1).toEngineString());
+        CeUtils::setOutputOrientation(parameters, ImageOrientation(1));
+        QCOMPARE(parameters.GetValueForKey(kOutputOrientationKey), one);
 
         CeUtils::setOutputOrientation(parameters, ImageOrientation(6));
         QCOMPARE(parameters.GetValueForKey(kOutputOrientationKey), Qov::Value("90CW"));
         CeUtils::setOutputOrientation(parameters, ImageOrientation(3));
         QCOMPARE(parameters.GetValueForKey(kOutputOrientationKey), Qov::Value("180CW"));
         CeUtils::setOutputOrientation(parameters, ImageOrientation(1));
-        QVERIFY(parameters.IsEmpty());
+        QCOMPARE(parameters.GetValueForKey(kOutputOrientationKey), one);
+        QCOMPARE(parameters.Count(), 1);
 
         parameters.SetValueForKey(kOutputOrientationKey, Qov::Value("90cw"));
         QCOMPARE(CeUtils::outputOrientation(parameters).value(), 1);

@@ -80,6 +80,7 @@ private slots:
     void sendsWhatTheFolderHolds();
     void foldersArriveOnceEach();
     void skipsLinksAndHiddenFolders();
+    void rootListsNoSystemFolders();
     void removedNodeIsNeverTouched();
     void stoppedScanSendsNothing();
 };
@@ -136,6 +137,17 @@ void CFolderScannerTest::skipsLinksAndHiddenFolders()
 
     QCOMPARE(record.folders, QStringList{"Photos"});
     QCOMPARE(record.events, (QStringList{"batch 1", "finished 1"}));
+}
+
+void CFolderScannerTest::rootListsNoSystemFolders()
+{
+    // The kernel's and the session's folders hold no pictures: the tree's
+    // root lists the others only.
+    const QStringList found = scan(volumeNode(QStringLiteral("/"))).folders;
+    for (const char* system : {"proc", "sys", "dev", "run"})
+        QVERIFY2(!found.contains(QLatin1String(system)), system);
+    QVERIFY2(found.contains(QStringLiteral("usr")) && found.contains(QStringLiteral("tmp")),
+             qPrintable(found.join(QLatin1Char(' '))));
 }
 
 void CFolderScannerTest::removedNodeIsNeverTouched()

@@ -43,7 +43,7 @@ private slots:
     void folderMadeAndRemovedOnDiskAppearsAndGoes();
     void folderRenamedOnDiskKeepsWhatIsBelow();
     void lostChangesReloadTheFolder();
-    void systemFoldersAreListedButNeverWatched();
+    void systemFoldersAreNeitherListedNorWatched();
     void volumesFollowTheMountTable();
     void batchesOfAnUnmountedVolumeAreDropped();
 
@@ -211,22 +211,19 @@ void CFolderTreeModelTest::lostChangesReloadTheFolder()
     QVERIFY(backEnd.allDirs().contains(pictures));
 }
 
-void CFolderTreeModelTest::systemFoldersAreListedButNeverWatched()
+void CFolderTreeModelTest::systemFoldersAreNeitherListedNorWatched()
 {
+    // The kernel's and the session's folders hold no pictures: the tree
+    // lists the root's other folders only, and watches none of them.
     CToldBackEnd backEnd;
     CFileWatcher watcher(&backEnd, nullptr);
     CFolderTreeModel model({{"/", m_disk.card}, nullptr, &watcher}, nullptr);
     const QModelIndex root = model.findIndex("/");
     QVERIFY(root.isValid());
     model.expandIndex(root);
-    QTRY_VERIFY(model.findIndex("/proc").isValid() && model.findIndex("/dev").isValid());
-
-    // A folder per process and per device: none of them is watched.
-    for (const QString system : {"/proc", "/dev"}) {
-        const QModelIndex index = model.findIndex(system);
-        model.expandIndex(index);
-        QTRY_VERIFY(!model.isScanning(index) && model.rowCount(index) > 0);
-    }
+    QTRY_VERIFY(!model.isScanning(root) && model.findIndex("/usr").isValid());
+    for (const char* system : {"/proc", "/sys", "/dev", "/run"})
+        QVERIFY2(!model.findIndex(QLatin1String(system)).isValid(), system);
     const QSet<QString> watched = backEnd.allDirs();
     QVERIFY(watched.contains("/"));
     for (const QString& path : watched)

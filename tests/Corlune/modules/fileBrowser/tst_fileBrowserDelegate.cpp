@@ -146,6 +146,50 @@ private slots:
         QCOMPARE(loaded.pixelColor(1, 1), QColor(Qt::white));
     }
 
+    // The error text of a file that cannot be shown stays whole and inside
+    // its box at the browser's cell sizes; only a text no box could hold is
+    // elided, on its last line.
+    void placeholderTextFitsItsBox_data()
+    {
+        QTest::addColumn<QSize>("box");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<bool>("whole");
+        const QString damaged = QStringLiteral("This file is damaged or incomplete and cannot be opened.");
+        QTest::newRow("default cell") << QSize(146, 122) << damaged << true;
+        // The smallest cell a 1400 pixel wide browser gives (ten columns).
+        QTest::newRow("small cell") << QSize(106, 102) << damaged << true;
+        QTest::newRow("one long word") << QSize(106, 102) << QStringLiteral("IMG_20240101_123456789_damaged.jpg")
+                                       << true;
+        QTest::newRow("a page of text") << QSize(66, 62) << damaged.repeated(6) << false;
+    }
+
+    void placeholderTextFitsItsBox()
+    {
+        QFETCH(QSize, box);
+        QFETCH(QString, error);
+        QFETCH(bool, whole);
+        const QRect rect(QPoint(10, 20), box);
+        const QFont font = FileBrowserDelegate::placeholderFont(QFont());
+        const QFontMetrics metrics(font);
+        const auto layout = FileBrowserDelegate::placeholderLayout(font, rect, error);
+        QVERIFY(!layout.lines.isEmpty());
+        QVERIFY2(rect.contains(layout.picture), qPrintable(QStringLiteral("picture %1,%2 %3x%4")
+                                                              .arg(layout.picture.x()).arg(layout.picture.y())
+                                                              .arg(layout.picture.width()).arg(layout.picture.height())));
+        QVERIFY(layout.picture.width() >= std::min(box.width(), box.height()) / 4);
+        QVERIFY(layout.text.top() > layout.picture.bottom());
+        QVERIFY2(rect.contains(layout.text), qPrintable(QString::number(layout.lines.size())));
+        QVERIFY(int(layout.lines.size()) * layout.lineSpacing <= layout.text.height());
+        for (const QString& line : layout.lines)
+            QVERIFY2(metrics.horizontalAdvance(line) <= layout.text.width(), qPrintable(line));
+        const QString shown = layout.lines.join(QString());
+        // Every letter of the text shows, in order (the breaks take only spaces).
+        if (whole)
+            QCOMPARE(QString(shown).remove(QLatin1Char(' ')), QString(error).remove(QLatin1Char(' ')));
+        else
+            QVERIFY(layout.lines.last().endsWith(QChar(0x2026)));
+    }
+
     // A whole cell: its picture inset 17 pixels from the cell's sides, and
     // a one-pixel outline of the grid's dark shade.
     void cellIsOutlinedDarkAroundItsInsetPicture()

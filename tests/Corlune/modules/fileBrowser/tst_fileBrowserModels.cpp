@@ -14,12 +14,15 @@
 #include <fileBrowser/FileBrowserProxyModel.h>
 #include <fileBrowser/FileBrowserThumbnailList.h>
 #include <fileBrowser/RecentFilesModel.h>
+#include <fileBrowser/diskCache/ImageDiskCache.h>
 
 #include <keys/settingsKeys.h>
 #include <storageLocation/storageLocation.h>
 #include <utilsDll/settings/settings.h>
 
 #include <QElapsedTimer>
+#include <QMetaMethod>
+#include <QPixmap>
 #include <QSet>
 #include <QSignalSpy>
 #include <QThread>
@@ -47,6 +50,34 @@ QModelIndex rowNamed(const QAbstractItemModel& model, const QString& fileName)
         if (model.index(row, 0).data(FileNameRole).toString() == fileName)
             return model.index(row, 0);
     return QModelIndex();
+}
+
+// A scratch folder of `count` copies of a JPEG, img0.jpg ...
+QString folderOfPhotos(const QString& name, int count)
+{
+    const QString folder = QovTest::scratchFolder(name);
+    QMap<QString, QByteArray> files;
+    for (int i = 0; i < count; ++i)
+        files.insert(QStringLiteral("img%1.jpg").arg(i), BrowserTest::photo(BrowserTest::kJpeg));
+    return QovTest::makeTree(folder, files) ? folder : QString();
+}
+
+// Asks every row for its thumbnail and waits until all show one.
+bool loadEveryThumbnail(const QAbstractItemModel& model, int state)
+{
+    for (int row = 0; row < model.rowCount(); ++row)
+        model.index(row, 0).data(Qt::DecorationRole);
+    const auto all = [&model, state] {
+        for (int row = 0; row < model.rowCount(); ++row)
+            if (model.index(row, 0).data(ThumbnailStateRole).toInt() != state)
+                return false;
+        return true;
+    };
+    QElapsedTimer clock;
+    clock.start();
+    while (!all() && clock.elapsed() < 30000)
+        QTest::qWait(20);
+    return all();
 }
 
 bool showFolder(CFileBrowserModel& model, const QString& folder)
@@ -419,6 +450,54 @@ private slots:
         QCOMPARE(finished.first().at(0).toBool(), true);
         QCOMPARE(model.rowCount(), 0);
         QVERIFY(QovTest::CProgramSession::startBareEngine(m_engineDir.path()));
+    }
+
+    void refreshingEveryRowLoadsEachThumbnailAgainToldOnce()
+    {
+        const QString folder = folderOfPhotos(QStringLiteral("refreshAll"), 6);
+        QVERIFY(!folder.isEmpty());
+        CFileBrowserModel model(nullptr, 2);
+        QVERIFY(showFolder(model, folder));
+        QVERIFY(loadEveryThumbnail(model, Preview));
+
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        model.refreshAllPixmaps();
+        // One change for all the rows, each showing its old picture meanwhile.
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.first().at(0).toModelIndex().row(), 0);
+        QCOMPARE(changed.first().at(1).toModelIndex().row(), 5);
+        QVERIFY(changed.first().at(2).value<QList<int>>().isEmpty());
+        for (int row = 0; row < model.rowCount(); ++row)
+            QCOMPARE(model.index(row, 0).data(ThumbnailStateRole).toInt(), int(Outdated));
+        QVERIFY(!model.index(0, 0).data(Qt::DecorationRole).value<QPixmap>().isNull());
+        QVERIFY(loadEveryThumbnail(model, Preview));
+    }
+
+    // Last: it ends the application's run as far as its objects know.
+    void sessionEndsWithTheApplication()
+    {
+        const QString folder = folderOfPhotos(QStringLiteral("quit"), 4);
+        QVERIFY(!folder.isEmpty());
+        CFileBrowserModel model(nullptr, 2);
+        QVERIFY(!model.hasSession());
+        QVERIFY(showFolder(model, folder));
+        QVERIFY(model.hasSession());
+        QVERIFY(loadEveryThumbnail(model, Preview));
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+
+        QVERIFY(QMetaMethod::fromSignal(&QCoreApplication::aboutToQuit).invoke(QCoreApplication::instance()));
+
+        // The rows and their loaders went at once, not with a later turn of
+        // the event loop, and the disk cache holds what they loaded.
+        QCOMPARE(reset.size(), 1);
+        QVERIFY(!model.hasSession());
+        QCOMPARE(model.list(), nullptr);
+        QCOMPARE(model.rowCount(), 0);
+        QCOMPARE(model.currentDirectory(), folder);
+        const std::unique_ptr<DiskCache::CImageDiskCache> stored = DiskCache::CImageDiskCache::open(
+            QOV_ztnv7::CSettings().value(FileBrowserSettingsKeys::kCacheLocation).toString(),
+            DiskCache::CImageDiskCache::kDefaultSlotCount);
+        QVERIFY(stored->keys().contains(DiskCache::CImageDiskCache::keyFor(QFileInfo(folder + "/img0.jpg"))));
     }
 
 private:

@@ -309,14 +309,18 @@ void CMaskBrushToolTest::resetBringsDefaultsBack()
 void CMaskBrushToolTest::missingObjectsAreLogged()
 {
     CMaskCorrection bare;
+    QOV_ztnv7::CSettings().setValue(CMaskCorrection::kColorKey, QColor(0, 0, 255));
     m_log.newLines();
     bare.setScene(nullptr);
     bare.resetBeforeOpen();
     QCOMPARE(bare.getBrushParams(), BrushParams());
+    // Reset before the tool's pane was ever made is ordinary (a photo's
+    // Reset): the stored colour goes back to default, nothing is logged.
     bare.reset();
     const QStringList lines = m_log.newLines();
-    QCOMPARE(lines.filter(QStringLiteral("ASSERT")).size(), 4);
-    QCOMPARE(lines.filter(QStringLiteral("m_toolPane")).size(), 2);
+    QCOMPARE(lines.filter(QStringLiteral("ASSERT")).size(), 3);
+    QCOMPARE(lines.filter(QStringLiteral("m_toolPane")).size(), 1);
+    QCOMPARE(QOV_ztnv7::CSettings().value(CMaskCorrection::kColorKey).value<QColor>(), QColor(255, 0, 0));
     QVERIFY(!bare.overlayItem());
     QCOMPARE(bare.overlayColor(), QColor(255, 0, 0));
     QCOMPARE(bare.overlayOpacity(), 1.0);

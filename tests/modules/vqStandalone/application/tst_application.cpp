@@ -18,6 +18,8 @@
 #include <keys/settingsKeys.h>
 #include <utilsDll/settings/settings.h>
 
+#include <Qov/SaveRecord.h>
+
 #include <QAbstractButton>
 #include <QSslConfiguration>
 #include <QDialog>
@@ -26,6 +28,9 @@
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -149,6 +154,7 @@ private slots:
     void forwardedMessageOpensWhatExists_data();
     void forwardedMessageOpensWhatExists();
     void messageDuringModalDialogIsQueued();
+    void startRemovesWhatKilledSavesLeft();
 
 private:
     QStringList m_boxTexts;
@@ -207,6 +213,9 @@ void CApplicationTest::parseCmdParams_data()
     row("single hyphen is positional", {"-x"}, "", {"-x"});
     row("show-about alone still counts", {"--show-about"}, "show-about=", {});
     row("show-about before another name", {"--show-about", "--session", "s"}, "session=s;show-about=", {});
+    row("-- ends the options", {"--session", "s", "--", "-dash.jpg", "--terminate-app", "true"}, "session=s",
+        {"-dash.jpg", "--terminate-app", "true"});
+    row("a name pending before -- is dropped", {"--session", "--", "a.jpg"}, "", {"a.jpg"});
 }
 
 void CApplicationTest::parseCmdParams()
@@ -587,6 +596,31 @@ void CApplicationTest::messageDuringModalDialogIsQueued()
 
     dialog.close();
     QTRY_COMPARE(window->opened, QStringList{image});
+}
+
+void CApplicationTest::startRemovesWhatKilledSavesLeft()
+{
+    // A save whose process was killed left its partial file beside the photo
+    // and its note in the record; the next start removes the file, wherever
+    // it is, and the note.
+    QTemporaryDir record;
+    QTemporaryDir photos;
+    Qov::SetSaveRecordFolder(record.path().toStdString());
+    const pid_t writer = ::fork();
+    if (writer == 0)
+        ::_exit(0);
+    ::waitpid(writer, nullptr, 0);
+    const QString partial = photos.filePath(QStringLiteral(".a.jpg.qovsave-%1-AbC123.jpg").arg(writer));
+    QVERIFY(QovTest::writeFile(partial, "half a photo"));
+    QVERIFY(QovTest::writeFile(record.filePath(QStringLiteral("%1-1-0.pending").arg(writer)),
+                               photos.filePath(QStringLiteral(".a.jpg.qovsave-%1-").arg(writer)).toUtf8() + "\n"));
+
+    delete app().mainWindow();
+    QCOMPARE(app().initialize({QStringLiteral("ztnv7")}), int(AppInitCode::kMainWindowStarted));
+
+    QTRY_VERIFY(!QFile::exists(partial));
+    QTRY_COMPARE(QDir(record.path()).entryList(QDir::Files), QStringList());
+    Qov::SetSaveRecordFolder(std::string());
 }
 
 QOV_TEST_MAIN_IMPL(CApplicationTest, CApplication)

@@ -22,6 +22,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -72,11 +73,15 @@ private slots:
 
     void quitWhileASaveAsWaits_data();
     void quitWhileASaveAsWaits();
+    void questionGoesWhenTheSaveLands();
     void saveChosenOnCloseLands();
 
 private:
     // A new window with the large photo open and changed (a black-and-white film).
     bool showEditedPhoto();
+    // The edited photo saved as `target` through the saver that is slow to
+    // start: the save waits in the window's link.
+    bool saveAsWhileTheSaverStarts(const QString& target);
 
     QovTest::CProgramSession m_session;
     QString m_photo;
@@ -138,6 +143,16 @@ bool CCloseKeepsSavesTest::showEditedPhoto()
     return CUndoController::instance().isPictureChanged();
 }
 
+bool CCloseKeepsSavesTest::saveAsWhileTheSaverStarts(const QString& target)
+{
+    m_session.saverProgram = m_slowSaver;
+    if (!showEditedPhoto())
+        return false;
+    const auto* saver = m_session.window->findChild<CBackgroundSaver*>();
+    m_session.dialogs->saveAnswers.push_back(target);
+    return saver && m_session.window->saveAs() && saver->isProcessing();
+}
+
 void CCloseKeepsSavesTest::quitWhileASaveAsWaits_data()
 {
     QTest::addColumn<QString>("answer");
@@ -154,15 +169,9 @@ void CCloseKeepsSavesTest::quitWhileASaveAsWaits()
 {
     QFETCH(QString, answer);
     QFETCH(bool, stays);
-    m_session.saverProgram = m_slowSaver;
-    QVERIFY(showEditedPhoto());
-    auto* saver = m_session.window->findChild<CBackgroundSaver*>();
-    QVERIFY(saver);
     const QString target = m_outputs + QStringLiteral("/saved.jpg");
-    m_session.dialogs->saveAnswers.push_back(target);
+    QVERIFY(saveAsWhileTheSaverStarts(target));
     QSignalSpy saved(m_session.window.get(), &CMainWindow::imageSaved);
-    QVERIFY(m_session.window->saveAs());
-    QVERIFY(saver->isProcessing());
 
     QovTest::CModalAnswerer answerer;
     answerer.press(answer, QLatin1String(kNotSavedQuestion));
@@ -188,6 +197,32 @@ void CCloseKeepsSavesTest::quitWhileASaveAsWaits()
         QVERIFY(!QFile::exists(target));
         QVERIFY2(temporaryFilesIn(m_outputs).isEmpty(), qPrintable(temporaryFilesIn(m_outputs).join(' ')));
     }
+}
+
+// The quit command while a Save As waits, its question left unanswered: once
+// the file has landed the question is no longer true; it closes by itself
+// and the window goes, asking nothing more.
+void CCloseKeepsSavesTest::questionGoesWhenTheSaveLands()
+{
+    const QString target = m_outputs + QStringLiteral("/landed.jpg");
+    QVERIFY(saveAsWhileTheSaverStarts(target));
+    QSignalSpy saved(m_session.window.get(), &CMainWindow::imageSaved);
+
+    QovTest::CModalAnswerer answerer;
+    // Left open; should it stay past any save's time, "Don't quit" ends the wait.
+    answerer.setFallback([](QDialog* dialog) {
+        QTimer::singleShot(kSaveWaitMs, dialog,
+                           [dialog] { QovTest::CModalAnswerer::clickButton(dialog, QStringLiteral("cancelButton")); });
+    });
+    QovTest::windowAction(*m_session.window, "actionExit")->trigger();
+
+    QCOMPARE(answerer.texts().size(), 1);
+    QVERIFY2(answerer.texts().first().contains(QLatin1String(kNotSavedQuestion)), qPrintable(answerer.texts().first()));
+    QVERIFY(!m_session.window->isVisible());
+    QCOMPARE(saved.size(), 1);
+    QCOMPARE(saved.first().at(0).toString(), target);
+    QVERIFY(saved.first().at(1).toBool());
+    QVERIFY(decodesWhole(target));
 }
 
 // Save in the question about changes on close: the file is written before

@@ -19,6 +19,9 @@
 #include <vqCrop/CropSizeLabel.h>
 #include <vqHorizon/HorizonDefines.h>
 #include <settingWidget/SettingsWidget.h>
+#include <uiControls/Slider.h>
+#include <undo/UndoController.h>
+#include <utilsDll/widgets/settingsPushButton.h>
 #include <vqPresets/presetController.h>
 #include <vqVignetting/VignettingCorrection.h>
 #include <vqVignetting/VignettingGraphicsItem.h>
@@ -32,8 +35,10 @@
 #include <QPainter>
 #include <QGraphicsView>
 #include <QImageReader>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTransform>
 
 using namespace QovTest;
 
@@ -200,6 +205,9 @@ private slots:
     void horizonLineLevelsATiltedLine();
     void horizonCancelRestoresAngleAndCrop();
     void vignettingPinOnATurnedPhoto();
+    void centreButtonFollowsItsTool_data();
+    void centreButtonFollowsItsTool();
+    void turnedBackToItsStoredSide();
 
 private:
     QImage saveAs(const QString& path)
@@ -634,4 +642,90 @@ void CCropHorizonRoadTest::vignettingPinOnATurnedPhoto()
 }
 
 QOV_TEST_MAIN(CCropHorizonRoadTest)
+void CCropHorizonRoadTest::centreButtonFollowsItsTool_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("intensity");
+    QTest::addColumn<QUuid>("tool");
+    QTest::newRow("creative vignetting") << QStringLiteral("vignettingSettingsPanel_2")
+                                         << QStringLiteral("vignettingIntensitySlider_2")
+                                         << QUuid(CorrectionToolIds::kArtisticVignettingCenter);
+    QTest::newRow("blur") << QStringLiteral("vignettingBlurSettingsPanel_2")
+                          << QStringLiteral("blurVignettingIntensity") << QUuid(CorrectionToolIds::kBlurVignettingCenter);
+}
+
+void CCropHorizonRoadTest::centreButtonFollowsItsTool()
+{
+    // The centre button opens its tool; applied from the canvas tool bar the
+    // tool closes and the button is released, so one click opens it again;
+    // the intensity back to 0 closes an open tool.
+    QFETCH(QString, button);
+    QFETCH(QString, intensity);
+    QFETCH(QUuid, tool);
+    CMainWindow& window = *m_session.window;
+    QVERIFY(m_session.open(CProgramSession::photoPath(CProgramSession::kSmallPhoto)));
+    window.openPresets(false);
+    CSettingsWidget& panel = *window.settingsWidget();
+    auto* centre = panel.findChild<QOV_ztnv7::CSettingsPushButton*>(button);
+    auto* slider = panel.findChild<CSlider*>(intensity);
+    QVERIFY(centre && slider);
+    slider->setVisualValue(40, true);
+    m_session.settle();
+    CorrectionHost& host = CorrectionHost::instance();
+    auto* apply = window.findChild<QPushButton*>(QStringLiteral("canvasToolApply"));
+    QVERIFY(apply);
+    for (int round = 0; round < 2; ++round) {
+        centre->click();
+        QCOMPARE(host.currentCorrectionUuid(), tool);
+        QVERIFY(centre->isButtonChecked());
+        QVERIFY(apply->isVisible());
+        QTest::mouseClick(apply, Qt::LeftButton);
+        m_session.settle();
+        QVERIFY(host.currentCorrectionUuid().isNull());
+        QVERIFY2(!centre->isButtonChecked(), "the centre button stays checked after its tool closed");
+    }
+    centre->click();
+    QCOMPARE(host.currentCorrectionUuid(), tool);
+    const int steps = CUndoController::instance().count();
+    slider->setVisualValue(0, true);
+    m_session.settle();
+    QVERIFY2(host.currentCorrectionUuid().isNull(), "the tool stays open without an intensity");
+    QVERIFY(!centre->isButtonChecked());
+    QVERIFY(!centre->isVisibleTo(&panel));
+    // Closing the tool is part of the intensity's change, not a step of its own.
+    QVERIFY(CUndoController::instance().count() <= steps + 1);
+}
+
+// A photo turned by its EXIF orientation and then by the user all the way
+// round: each quarter turn shows, the one that reaches the file's stored side
+// too, and a full turn gives back the upright photo.
+void CCropHorizonRoadTest::turnedBackToItsStoredSide()
+{
+    CMainWindow& window = *m_session.window;
+    QVERIFY(m_session.open(CProgramSession::photoPath("canon_eos_1000d_orient6.jpg")));
+    QTemporaryDir out;
+    const QImage upright = saveAs(out.filePath(QStringLiteral("upright.jpg")));
+    QVERIFY(!upright.isNull());
+    for (int turns = 1; turns <= 4; ++turns) {
+        m_session.afterOf([&] { windowAction(window, "actionRotateRight")->trigger(); });
+        m_session.settle();
+        const QImage turned = saveAs(out.filePath(QStringLiteral("turned%1.jpg").arg(turns)));
+        QVERIFY(!turned.isNull());
+        const QSize expected = turns % 2 ? upright.size().transposed() : upright.size();
+        QVERIFY2(turned.size() == expected, qPrintable(QStringLiteral("after %1 quarter turns: %2x%3")
+                                                          .arg(turns)
+                                                          .arg(turned.width())
+                                                          .arg(turned.height())));
+        // Turned back by as many quarters, it is the upright photo.
+        const QImage back = turned.transformed(QTransform().rotate(-90.0 * turns));
+        const QImage a = back.scaled(64, 64).convertToFormat(QImage::Format_RGB32);
+        const QImage b = upright.scaled(64, 64).convertToFormat(QImage::Format_RGB32);
+        qint64 difference = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                difference += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y)));
+        QVERIFY2(difference / (64 * 64) < 8, qPrintable(QString::number(difference / (64 * 64))));
+    }
+}
+
 #include "tst_cropHorizonRoad.moc"

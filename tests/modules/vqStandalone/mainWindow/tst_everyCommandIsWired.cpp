@@ -17,8 +17,6 @@
 #include <QActionGroup>
 #include <QMenu>
 #include <QMetaMethod>
-#include <QRegularExpression>
-#include <QSet>
 #include <QToolButton>
 
 namespace {
@@ -81,43 +79,6 @@ bool isDisabledWithReason(const QAction* action)
     return !tip.isEmpty() && (name.isEmpty() || !tip.startsWith(name));
 }
 
-void collectMenu(const QMenu* menu, QSet<QAction*>& into)
-{
-    if (!menu)
-        return;
-    const QList<QAction*> actions = menu->actions();
-    for (QAction* action : actions) {
-        into.insert(action);
-        collectMenu(action->menu(), into);
-    }
-}
-
-// Every command the user can reach in the window.
-QList<QAction*> windowCommands(CMainWindow& window)
-{
-    QSet<QAction*> commands;
-    const QList<QAction*> formActions = window.findChildren<QAction*>(QRegularExpression(QStringLiteral("^action")),
-                                                                      Qt::FindDirectChildrenOnly);
-    for (QAction* action : formActions)
-        commands.insert(action);
-    const QList<QAction*> keyed = window.actions();
-    for (QAction* action : keyed)
-        commands.insert(action);
-    if (CMainMenuButton* menu = window.mainMenu()) {
-        // The open submenus fill themselves as they show.
-        for (QMenu* fills : {menu->openMenu(), menu->openFolderMenu()})
-            if (fills)
-                emit fills->aboutToShow();
-        collectMenu(menu->menu(), commands);
-    }
-    collectMenu(window.previewContextMenu(), commands);
-    QList<QAction*> result;
-    for (QAction* action : std::as_const(commands))
-        if (!action->isSeparator() && !action->menu() && action->isVisible())
-            result << action;
-    return result;
-}
-
 QString describe(const QAction* action)
 {
     return action->objectName().isEmpty() ? QStringLiteral("\"%1\"").arg(action->text()) : action->objectName();
@@ -152,7 +113,7 @@ void CEveryCommandIsWiredTest::everyCommandIsWired()
     session.launchMode = mode;
     session.start();
     CModeApplication::instance().window = session.window.get();
-    const QList<QAction*> commands = windowCommands(*session.window);
+    const QList<QAction*> commands = QovTest::windowCommands(*session.window);
     QVERIFY2(commands.size() > 30, qPrintable(QString::number(commands.size())));
 
     QStringList dead;

@@ -40,6 +40,8 @@
 #include <ui_SettingsWidget.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QGraphicsView>
 
 #include <QImageReader>
@@ -145,6 +147,7 @@ private slots:
     void undoBringsTheTabBack();
     void refusedFileLeavesNoStaleTitle();
     void performanceLoggerTimesOpenAndBrowse();
+    void performanceLoggerTimesFolderLoads();
 
 private:
     QovTest::CProgramSession m_session;
@@ -593,6 +596,45 @@ void CMainRoadTest::performanceLoggerTimesOpenAndBrowse()
     const QString browsed = logger.entries().constLast();
     QVERIFY2(browsed.contains(QStringLiteral("<Test Name=\"browse\">")) && browsed.contains(QStringLiteral("passed")),
              qPrintable(browsed));
+    window.switchToFilesBrowser(false, QString());
+}
+
+void CMainRoadTest::performanceLoggerTimesFolderLoads()
+{
+    // A folder the browser loads counts as a processing run for a measure:
+    // another folder shown while the browser shows already, and the folder
+    // a step to the next image brings the browser to, even when the step
+    // then opens nothing (the image is the only one there).
+    CMainWindow& window = *m_session.window;
+    QOV_ztnv7::CPerformanceLogger& logger = *QOV_ztnv7::CPerformanceLogger::instance();
+    constexpr int kSettledMs = QOV_ztnv7::CPerformanceLogger::kSettleMs * 4;
+    QTemporaryDir folders;
+    const QString first = folders.filePath(QStringLiteral("first"));
+    const QString alone = folders.filePath(QStringLiteral("alone"));
+    QVERIFY(QDir().mkpath(first) && QDir().mkpath(alone));
+    QVERIFY(QFile::copy(QovTest::CProgramSession::photoPath(kJpeg), first + QStringLiteral("/a.jpg")));
+    const QString only = alone + QStringLiteral("/only.jpg");
+    QVERIFY(QFile::copy(QovTest::CProgramSession::photoPath(kJpeg), only));
+    const auto settledAs = [&logger](const QString& name) {
+        const QStringList& entries = logger.entries();
+        return !entries.isEmpty() && entries.constLast().contains(QStringLiteral("<Test Name=\"%1\">").arg(name))
+               && entries.constLast().contains(QStringLiteral("passed"));
+    };
+
+    window.switchToFilesBrowser(true, first);
+    QVERIFY(m_session.settle());
+    logger.startUserAction(QStringLiteral("another folder"));
+    window.switchToFilesBrowser(true, alone);
+    QTRY_VERIFY_WITH_TIMEOUT(settledAs(QStringLiteral("another folder")), kSettledMs);
+
+    window.switchToFilesBrowser(true, first);
+    QVERIFY(m_session.open(only));
+    QVERIFY(m_session.settle());
+    QCOMPARE(window.openedPath(), only);
+    logger.startUserAction(QStringLiteral("next"));
+    QovTest::windowAction(window, "actionActionOpenNextFile")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(settledAs(QStringLiteral("next")), kSettledMs);
+    QCOMPARE(window.openedPath(), only);
     window.switchToFilesBrowser(false, QString());
 }
 

@@ -147,11 +147,12 @@ void CMainWindowActionsTest::formTextsAndShortcuts_data()
     QTest::newRow("open") << "actionOpen"
                           << "Open..."
                           << "Ctrl+O";
+    // The English wording of the form's texts (the window's translation).
     QTest::newRow("save") << "actionSave"
-                          << "Process image and Save"
+                          << "Save image"
                           << "Ctrl+S";
     QTest::newRow("save as") << "actionSaveAs"
-                             << "Process image and Save As..."
+                             << "Save image as..."
                              << "Ctrl+Alt+S";
     QTest::newRow("zoom in") << "actionZoomPlus"
                              << "Zoom +"
@@ -162,9 +163,10 @@ void CMainWindowActionsTest::formTextsAndShortcuts_data()
     QTest::newRow("undo") << "actionUndo"
                           << "Undo"
                           << "Ctrl+Z";
+    // Beside Ctrl+Y the desktop's own redo key.
     QTest::newRow("redo") << "actionRedo"
                           << "Redo"
-                          << "Ctrl+Y";
+                          << "Ctrl+Y|Ctrl+Shift+Z";
     QTest::newRow("close") << "actionClose"
                            << "Close"
                            << "Ctrl+W";

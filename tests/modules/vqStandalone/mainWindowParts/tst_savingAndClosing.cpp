@@ -333,10 +333,11 @@ void CSavingAndClosingTest::saveActionsFollowTheState_data()
     const QString tool = QStringLiteral("You cannot save an image in this mode");
     const QString save = QStringLiteral("Process image and Save");
     const QString modify = QStringLiteral("You need to modify settings to save an image");
+    const QString raw = QStringLiteral("A camera raw file cannot be written over: save it with Save As");
     QTest::newRow("jpeg") << LaunchMode::Standalone << false << false << false << true << true << true << save
                           << "Save image as";
     QTest::newRow("raw: save as only") << LaunchMode::Standalone << false << true << true << false << true << true
-                                       << save << "Save image as";
+                                       << raw << "Save image as";
     QTest::newRow("tool active") << LaunchMode::Standalone << true << false << true << false << false << false << tool
                                  << tool;
     QTest::newRow("other module") << LaunchMode::UnknownModule << false << false << false << true << true << true
@@ -345,7 +346,7 @@ void CSavingAndClosingTest::saveActionsFollowTheState_data()
                                          << modify << "";
     QTest::newRow("photoshop changed") << LaunchMode::Photoshop << false << true << true << true << true << true << save
                                        << "";
-    QTest::newRow("lightroom raw") << LaunchMode::Lightroom << false << true << false << false << true << true << save
+    QTest::newRow("lightroom raw") << LaunchMode::Lightroom << false << true << false << false << true << true << raw
                                    << "";
 }
 

@@ -13,11 +13,13 @@
 #include <settingWidget/SettingsWidget.h>
 #include <settingWidget/TrapezoidWidget.h>
 #include <pushButtons/ceSettingsPushButton.h>
+#include <uiControls/AnimationManager.h>
 #include <uiControls/Slider.h>
 #include <undo/UndoController.h>
 #include <toneCurves/ToneCurvesCorrection.h>
 
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsView>
 #include <QTemporaryDir>
@@ -120,6 +122,7 @@ private slots:
     void overlayFromFullResolutionAt100PercentAndAbove();
     void pickedGreyCentresTheRangeInOneStep();
     void applyingTheBrushEndsPicking();
+    void cancelReachedForWhileTheBarSlidesInPaintsNothing();
 
 private:
     bool saveTo(const QString& path)
@@ -823,6 +826,38 @@ void CMasksRoadTest::applyingTheBrushEndsPicking()
     QCOMPARE(m_session.window->pickerMode(), CMainWindow::PickerMode::None);
     QVERIFY(!masks.rangePicker()->isButtonChecked());
     m_session.settle();
+}
+
+void CMasksRoadTest::cancelReachedForWhileTheBarSlidesInPaintsNothing()
+{
+    // The brush opened and Cancel gone for at once: the tool bar still slides
+    // in above the picture, so the press lands on the picture. It paints
+    // nothing; Cancel then closes the tool, and the history holds no stroke.
+    QVERIFY(openWithPaintedOnlyMask());
+    LuminosityWidget& masks = *panel().luminosityWidget();
+    CUndoController& undo = CUndoController::instance();
+    m_session.settle();
+    const int steps = undo.index();
+    QWidget* bar = m_session.window->findChild<QWidget*>(QStringLiteral("canvasToolBar"));
+    QVERIFY(bar);
+    QSignalSpy opened(&CorrectionHost::instance(), &CorrectionHost::currentCorrectionActivated);
+
+    QTest::mouseClick(masks.brushButton(), Qt::LeftButton);
+    QCOMPARE(CorrectionHost::instance().currentCorrectionUuid(), CorrectionToolIds::kMaskBrush);
+    QVERIFY(brushTool().currentBrushType());
+    QVERIFY(CAnimationManager::isAnimationRunning(bar));
+    QGraphicsView& view = singleView();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.viewport()->rect().center());
+    QVERIFY(liveStrokes().isEmpty());
+
+    QVERIFY(opened.size() > 0 || opened.wait(CProgramSession::kWaitMs));
+    QTest::mouseClick(bar->findChild<QPushButton*>(QStringLiteral("canvasToolCancel")), Qt::LeftButton);
+    QVERIFY(CorrectionHost::instance().currentCorrectionUuid().isNull());
+    m_session.settle();
+    QCOMPARE(masks.itemAt(0)->strokes.size(), 0);
+    QCOMPARE(undo.index(), steps);
+    QVERIFY(undo.lastActionText() != QStringLiteral("Brush stroke added to mask"));
+    removeMasks();
 }
 
 QOV_TEST_MAIN(CMasksRoadTest)

@@ -20,6 +20,7 @@ public:
     }
     int leftMargin = 0;
     int rightMargin = 0;
+    using CBaseTintoraDelegate::elidedText;
 
 protected:
     void paintPixmap(QPainter* painter, const QRect& rect, const QModelIndex&, const QRect&) const override
@@ -214,6 +215,26 @@ private slots:
         delegate.setEditorData(editor, model->index(0, 0));
         QCOMPARE(editor->text(), QStringLiteral("Renamed elsewhere"));
         delegate.destroyEditor(editor, model->index(0, 0));
+    }
+
+    void aTrailingNoteStaysWhole()
+    {
+        // "(Camera matching)" stays readable: the film's name gives way.
+        QListView view;
+        QStandardItemModel* model = makeModel(&view, {QStringLiteral("Kodak Portra 160 NC (Camera matching)")});
+        CFlatDelegate delegate;
+        const QFont font;
+        const QFontMetrics metrics(font);
+        const int noteWidth = metrics.horizontalAdvance(QStringLiteral(" (Camera matching)"));
+        const QString shown = delegate.elidedText(font, model->index(0, 0), noteWidth + 40);
+        QVERIFY2(shown.endsWith(QLatin1String(" (Camera matching)")), qPrintable(shown));
+        QVERIFY2(shown.contains(QChar(0x2026)), qPrintable(shown));
+        QVERIFY(metrics.horizontalAdvance(shown) <= noteWidth + 40);
+        // No room even for the note: the whole text is cut short as any other.
+        const QString narrow = delegate.elidedText(font, model->index(0, 0), noteWidth / 2);
+        QVERIFY2(narrow.startsWith(QLatin1String("Kodak")) || narrow == QString(QChar(0x2026)), qPrintable(narrow));
+        // A name that fits is left alone.
+        QCOMPARE(delegate.elidedText(font, model->index(0, 0), 2000), QStringLiteral("Kodak Portra 160 NC (Camera matching)"));
     }
 
     void nameOfTheEditedItemIsNotPainted()

@@ -1,5 +1,6 @@
 // Palette folds survive re-creating the panel: the panel stores each
-// palette's fold when it goes and a new panel shows them again once shown.
+// palette's fold when it goes and a new panel shows them again once shown;
+// from shortly after its first show every palette folds with its animation.
 
 #include <settingWidget/SettingsWidget.h>
 
@@ -9,6 +10,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 class TestSettingsPanelFolds : public QObject
 {
     Q_OBJECT
@@ -17,6 +20,7 @@ private slots:
     void initTestCase();
     void foldSurvivesANewPanel_data();
     void foldSurvivesANewPanel();
+    void foldsAnimateAfterTheFirstShow();
 };
 
 void TestSettingsPanelFolds::initTestCase()
@@ -51,6 +55,22 @@ void TestSettingsPanelFolds::foldSurvivesANewPanel()
         QVERIFY(box);
         QCOMPARE(box->isChecked(), unfolded);
     }
+}
+
+void TestSettingsPanelFolds::foldsAnimateAfterTheFirstShow()
+{
+    CSettingsWidget panel(nullptr, nullptr);
+    const QList<GroupBox*> palettes = panel.findChildren<GroupBox*>();
+    QVERIFY(palettes.size() > 30);
+    const auto animated = [&palettes] {
+        return std::all_of(palettes.cbegin(), palettes.cend(),
+                           [](const GroupBox* palette) { return palette->isCollapseExpandAnimationEnabled(); });
+    };
+    // The restored folds take their places without animating.
+    QVERIFY(!animated());
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    QTRY_VERIFY_WITH_TIMEOUT(animated(), 10000);
 }
 
 QOV_TEST_MAIN(TestSettingsPanelFolds)

@@ -29,6 +29,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <fcntl.h>
@@ -91,6 +92,10 @@ private slots:
     void imagesWithUndecodableNamesAreNamedAtTheFoot();
     void recentGridShowsTheGivenFilesSorted();
     void deletingFromTheRecentGridReportsTheImage();
+    void wheelStepFollowsTheCellSize_data();
+    void wheelStepFollowsTheCellSize();
+    void parentsClicksKeysAndFocusServeTheGrid();
+    void renameEditorComesIntoView();
 
 private:
     bool showFolder(CFileBrowserView& view, const QString& folder);
@@ -689,6 +694,115 @@ void CFileBrowserViewTest::deletingFromTheRecentGridReportsTheImage()
     QCOMPARE(removed.first().first().toString(), m_folder + "/img7.jpg");
     QVERIFY(!QFileInfo::exists(m_folder + "/img7.jpg"));
     QCOMPARE(view.model()->rowCount(), 1);
+}
+
+void CFileBrowserViewTest::wheelStepFollowsTheCellSize_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("requested");
+    QTest::addColumn<int>("cell");
+    QTest::addColumn<int>("step");
+    // 13 x cell / (width / 10), rounded.
+    QTest::newRow("two columns of 200") << 400 << 200 << 200 << 65;
+    QTest::newRow("cells of 166 on 1000") << 1000 << 150 << 166 << 22;
+    QTest::newRow("the smallest cells") << 1000 << 0 << 100 << 13;
+}
+
+void CFileBrowserViewTest::wheelStepFollowsTheCellSize()
+{
+    // One wheel step moves the grid by 13 pixels of the smallest cell,
+    // scaled to the cells shown: large cells scroll as fast, row for row.
+    QFETCH(int, width);
+    QFETCH(int, requested);
+    QFETCH(int, cell);
+    QFETCH(int, step);
+    CFileBrowserView view;
+    resizeToAvailable(view, width);
+    view.show();
+    QVERIFY(showFolder(view, m_folder));
+    view.setVignetteSize(requested);
+    QCOMPARE(view.gridSize(), QSize(cell, cell));
+    QCOMPARE(view.verticalScrollBar()->singleStep(), step);
+}
+
+void CFileBrowserViewTest::parentsClicksKeysAndFocusServeTheGrid()
+{
+    // Around the grid, on the widget that holds it: a click lets go of the
+    // selection, keys move in the grid, Return opens the first selected image,
+    // and the focus goes to the grid. Moved to another widget, the grid
+    // follows it and leaves the first one alone.
+    QWidget page;
+    auto* layout = new QVBoxLayout(&page);
+    layout->setContentsMargins(30, 30, 30, 30);
+    auto* view = new CFileBrowserView(&page);
+    layout->addWidget(view);
+    page.resize(500, 600);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QVERIFY(showFolder(*view, m_folder));
+    view->setColumnsCount(4);
+    const QPoint beside(10, 10);
+
+    view->selectionModel()->select(view->model()->index(2, 0), QItemSelectionModel::Select);
+    QTest::mouseClick(&page, Qt::LeftButton, {}, beside);
+    QVERIFY(view->selectionModel()->selectedIndexes().isEmpty());
+
+    view->setCurrentIndex(view->model()->index(0, 0));
+    QTest::keyClick(&page, Qt::Key_Right);
+    QCOMPARE(view->currentIndex().row(), 1);
+
+    QSignalSpy opened(view, &CFileBrowserView::fileSelected);
+    view->selectionModel()->clearSelection();
+    view->selectionModel()->select(view->model()->index(5, 0), QItemSelectionModel::Select);
+    view->selectionModel()->select(view->model()->index(3, 0), QItemSelectionModel::Select);
+    QTest::keyClick(&page, Qt::Key_Return);
+    QCOMPARE(opened.count(), 1);
+    QCOMPARE(opened.first().first().toString(), view->model()->index(3, 0).data(FileBrowser::FilePathRole).toString());
+
+    view->clearFocus();
+    QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(&page, &focusIn);
+    QTRY_VERIFY(view->hasFocus());
+
+    QWidget other;
+    auto* otherLayout = new QVBoxLayout(&other);
+    otherLayout->setContentsMargins(30, 30, 30, 30);
+    otherLayout->addWidget(view);
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+    view->selectionModel()->clearSelection();
+    view->selectionModel()->select(view->model()->index(2, 0), QItemSelectionModel::Select);
+    QTest::mouseClick(&page, Qt::LeftButton, {}, beside);
+    QCOMPARE(view->selectionModel()->selectedIndexes().size(), 1);
+    QTest::mouseClick(&other, Qt::LeftButton, {}, beside);
+    QVERIFY(view->selectionModel()->selectedIndexes().isEmpty());
+    delete view;
+}
+
+void CFileBrowserViewTest::renameEditorComesIntoView()
+{
+    // Renaming a cell cut by the grid's bottom edge brings its name's editor
+    // into view whole.
+    CFileBrowserView view;
+    QVERIFY(showTallFolder(view, 13));
+    view.setSortOrder(CFileBrowserProxyModel::ByName | CFileBrowserProxyModel::Ascending);
+    QTRY_VERIFY(view.verticalScrollBar()->maximum() > 0);
+    view.verticalScrollBar()->setValue(100);
+    const QModelIndex cut = view.model()->index(6, 0);
+    QVERIFY(view.visualRect(cut).bottom() > view.viewport()->rect().bottom());
+
+    view.edit(cut);
+
+    QLineEdit* editor = nullptr;
+    QTRY_VERIFY((editor = view.viewport()->findChild<QLineEdit*>()) != nullptr && editor->isVisible());
+    QVERIFY2(view.viewport()->rect().contains(editor->geometry()),
+             qPrintable(QStringLiteral("editor at %1,%2 %3x%4 in a viewport of %5x%6")
+                            .arg(editor->geometry().x())
+                            .arg(editor->geometry().y())
+                            .arg(editor->width())
+                            .arg(editor->height())
+                            .arg(view.viewport()->width())
+                            .arg(view.viewport()->height())));
 }
 
 QOV_TEST_MAIN(CFileBrowserViewTest)

@@ -1,6 +1,7 @@
 #include "../dummyTasks.h"
 #include "../engineTestSupport.h"
 
+#include <logCapture.h>
 #include <qovTestSupport.h>
 
 #include <processEngine/IImageProcessingDataProvider.h>
@@ -156,6 +157,7 @@ class COutputTasksTest : public QObject
 private slots:
     void initTestCase()
     {
+        m_log.start();
         m_session.startRenderEngine();
         // Preset thumbnails take their settings from the catalogue.
         CPresetUtils::installPresetLibraryLookup();
@@ -457,7 +459,9 @@ private slots:
 
     void defaultThumbnailSignalsAndUnknownPresetRendersNothing()
     {
-        // "default" announces its processing; a preset found nowhere gives no thumbnail at all.
+        // "default" announces its processing; a preset found nowhere gives no thumbnail at all,
+        // and is not taken for a render whose settings lost their crop.
+        m_log.newLines();
         CRecordingReceiver receiver;
         CProcessEngineJobsPool pool(m_session.photo, &receiver, nullptr, Qov::Dictionary());
         auto* unknown = new CProcessEnginePresetThumbnailTask(&pool, QStringLiteral("no-such-preset"), QSize(50, 50),
@@ -472,6 +476,9 @@ private slots:
         QCOMPARE(receiver.thumbnails.value(0).first, QStringLiteral("default"));
         QCOMPARE(receiver.started, 1);
         QCOMPARE(receiver.finished, 1);
+        const QStringList logged = m_log.newLines();
+        QCOMPARE(logged.filter(QStringLiteral("no-such-preset: no thumbnail is rendered")).size(), 1);
+        QCOMPARE(logged.filter(QStringLiteral("At least auto crop must be always applied")).size(), 0);
     }
 
     void thumbnailFollowsTheOpenImageFraming()
@@ -593,6 +600,7 @@ private slots:
     }
 
 private:
+    QovTest::CLogCapture m_log{QStringLiteral("tst_outputTasks")};
     QovTest::CProgramSession m_session;
 };
 

@@ -1,0 +1,267 @@
+// A JPEG or TIFF save decodes, renders and encodes in bands at once; it must write the file that
+// saving the whole render writes: same pixels, same EXIF, ICC profile and software tag, byte for
+// byte, for a photo turned by its EXIF orientation, a cropped one and a 16-bit TIFF. A stopped or
+// failed save leaves nothing behind and says so.
+
+#include "../engineTestSupport.h"
+
+#include <fileSizeLimit.h>
+#include <qovTestSupport.h>
+
+#include <processEngine/ProcessEngineJobsPool.h>
+#include <processEngine/TaskResultReceivers.h>
+#include <processEngine/tasks/SaveTasks.h>
+
+#include <correctionEngine/CEImageUtils.h>
+#include <correctionEngine/CELoader.h>
+#include <correctionEngine/CEutils.h>
+#include <correctionEngine/qovimageproxy.h>
+
+#include <Qov/Image.h>
+#include <Qov/Metadata.h>
+#include <Qov/PixelData.h>
+#include <Qov/Progress.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+class CSaveReceiver : public QObject, public IOutputResultReceiver
+{
+    Q_OBJECT
+public:
+    int failures = 0;
+    int saved = 0;
+    void onSaveFailed(const QovImageProxyWeakPtr&) override { ++failures; }
+    void onSaveImageToFileCompleted(const QovImageProxyWeakPtr&, Qov::FileFormat) override { ++saved; }
+    void onImageForSnapshotCreated(const QovImageProxyWeakPtr&, const QUuid&, const QImage&) override {}
+    void onThumbnailCreated(const QovImageProxyWeakPtr&, const QString&, const QImage&, quint64) override {}
+    void onPrintImageCreated(const QovImageProxyWeakPtr&, const PixelDataPtr&) override {}
+};
+
+// The save of the reference: the same task, but the whole picture rendered at once and written by
+// savePixelDataToDisk, as every save was written before saves streamed.
+class CWholeRenderSaveTask final : public CProcessEngineSaveToFileTask
+{
+public:
+    using CProcessEngineSaveToFileTask::CProcessEngineSaveToFileTask;
+
+protected:
+    bool runProcessing(IQovAgentProvider* agents, Qov::Target* target, Qov::Progress* progress) override
+    {
+        return CProcessEngineSaveTask::runProcessing(agents, target, progress);
+    }
+};
+
+Qov::ValueArray rect(double x, double y, double w, double h)
+{
+    Qov::ValueArray values;
+    for (double v : {x, y, w, h})
+        values.Append(Qov::Value(v));
+    return values;
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A copy of a JPEG whose EXIF orientation tag says `orientation` (the tag's value rewritten in
+// place, so nothing else of the file changes).
+bool copyWithOrientation(const QString& from, const QString& to, int orientation)
+{
+    QByteArray bytes = bytesOf(from);
+    const int tiff = bytes.indexOf(QByteArray("Exif\0\0", 6));
+    if (tiff < 0)
+        return false;
+    const bool little = bytes.at(tiff + 6) == 'I';
+    const QByteArray entry = little ? QByteArray("\x12\x01\x03\x00\x01\x00\x00\x00", 8)
+                                    : QByteArray("\x01\x12\x00\x03\x00\x00\x00\x01", 8);
+    const int at = bytes.indexOf(entry, tiff);
+    if (at < 0)
+        return false;
+    bytes[at + 8] = char(little ? orientation : 0);
+    bytes[at + 9] = char(little ? 0 : orientation);
+    QFile file(to);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+class CStreamingSaveTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { m_session.startRenderEngine(); }
+    void cleanupTestCase() { m_session.stop(); }
+
+    void streamedSaveWritesTheWholeRendersFile_data();
+    void streamedSaveWritesTheWholeRendersFile();
+    void cancelledSaveLeavesNothing_data();
+    void cancelledSaveLeavesNothing();
+    void fullDiskIsReported();
+
+private:
+    // Saves the photo with `after` through the engine's save task (or the whole-render one); true
+    // when it reported success.
+    template <class TTask>
+    bool saveThroughTask(const QovImageProxyPtr& image, const Qov::Dictionary& after, const QString& path);
+
+    QovTest::CProgramSession m_session;
+};
+
+template <class TTask>
+bool CStreamingSaveTest::saveThroughTask(const QovImageProxyPtr& image, const Qov::Dictionary& after,
+                                         const QString& path)
+{
+    CSaveReceiver receiver;
+    {
+        CProcessEngineJobsPool pool(image, &receiver, nullptr, after);
+        const bool eightBit = !path.endsWith(QLatin1String(".tif"));
+        pool.addTask(new TTask(&pool, path, 90, false, eightBit, -1));
+        if (!QTest::qWaitFor([&receiver] { return receiver.failures + receiver.saved > 0; }, 60000))
+            return false;
+    }
+    return receiver.saved == 1 && receiver.failures == 0;
+}
+
+void CStreamingSaveTest::streamedSaveWritesTheWholeRendersFile_data()
+{
+    QTest::addColumn<QString>("photo");
+    QTest::addColumn<int>("orientation"); // 0: the file's own
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("output");
+    QTest::newRow("upright, wide-gamut profile") << "canon_eos_6d_adobergb_small.jpg" << 0 << "exposure grain"
+                                                 << "jpg";
+    QTest::newRow("turned by orientation 3") << "canon_powershot_a85_orient8.jpg" << 3 << "exposure grain" << "jpg";
+    QTest::newRow("turned by orientation 6") << "canon_eos_1000d_orient6.jpg" << 0 << "exposure grain" << "jpg";
+    QTest::newRow("turned by orientation 8") << "canon_powershot_a85_orient8.jpg" << 0 << "exposure grain" << "jpg";
+    QTest::newRow("cropped and tilted") << "canon_eos_6d_adobergb_small.jpg" << 0 << "crop horizon grain" << "jpg";
+    QTest::newRow("turned and cropped") << "canon_eos_1000d_orient6.jpg" << 0 << "crop grain" << "jpg";
+    QTest::newRow("16-bit TIFF of a 16-bit TIFF") << "flower_rgb16_small.tif" << 0 << "exposure grain" << "tif";
+    QTest::newRow("16-bit TIFF of a turned JPEG") << "canon_powershot_a85_orient8.jpg" << 0 << "crop grain" << "tif";
+    QTest::newRow("raw") << "canon_eos_6d_linear.dng" << 0 << "exposure grain" << "jpg";
+}
+
+void CStreamingSaveTest::streamedSaveWritesTheWholeRendersFile()
+{
+    QFETCH(QString, photo);
+    QFETCH(int, orientation);
+    QFETCH(QString, edit);
+    QFETCH(QString, output);
+    QString path = QovTest::CProgramSession::photoPath(photo.toLatin1().constData());
+    if (orientation != 0) {
+        const QString turned = m_session.dir.filePath(QStringLiteral("turned.jpg"));
+        QFile::remove(turned);
+        QVERIFY(copyWithOrientation(path, turned, orientation));
+        path = turned;
+    }
+    // Opened to be saved, as the saver and the tools open a file: a JPEG keeps its bytes and the
+    // save decodes it band by band. The reference opens it whole.
+    Qov::Image* kept = CeUtils::loadQovImage(path, CeUtils::LoadFullForSaving, {});
+    Qov::Image* decoded = CeUtils::loadQovImage(path, CeUtils::LoadFullWithSidecar, {});
+    QVERIFY(kept && decoded);
+    const QovImageProxyPtr streamed(new CQovImageProxy(kept, path));
+    const QovImageProxyPtr whole(new CQovImageProxy(decoded, path));
+    QCOMPARE(kept->KeepsEncodedPixels(), path.endsWith(QLatin1String(".jpg")));
+    const int fileOrientation = whole->metadata()->GetExifOrientation();
+    if (orientation != 0)
+        QCOMPARE(fileOrientation, orientation);
+
+    Qov::Dictionary after;
+    CeUtils::setOutputOrientation(after, ImageOrientation(fileOrientation));
+    if (edit.contains(QLatin1String("exposure")))
+        after.SetValueForKey("Exposure", Qov::Value(0.5));
+    if (edit.contains(QLatin1String("grain")))
+        after.SetValueForKey("GrainIntensity", Qov::Value(0.5));
+    if (edit.contains(QLatin1String("crop"))) {
+        after.SetValueForKey("CropActive", Qov::Value(true));
+        after.SetValueForKey("CropRect", Qov::Value(rect(0.1, 0.15, 0.7, 0.6)));
+    }
+    if (edit.contains(QLatin1String("horizon")))
+        after.SetValueForKey("KeystoningHorizon", Qov::Value(2.5));
+
+    const QString streamedFile = m_session.dir.filePath(QStringLiteral("streamed.") + output);
+    const QString referenceFile = m_session.dir.filePath(QStringLiteral("reference.") + output);
+    QVERIFY(saveThroughTask<CProcessEngineSaveToFileTask>(streamed, after, streamedFile));
+    QVERIFY(saveThroughTask<CWholeRenderSaveTask>(whole, after, referenceFile));
+
+    const QByteArray streamedBytes = bytesOf(streamedFile);
+    QVERIFY(streamedBytes.size() > 1000);
+    QCOMPARE(streamedBytes.size(), bytesOf(referenceFile).size());
+    QVERIFY(streamedBytes == bytesOf(referenceFile));
+}
+
+void CStreamingSaveTest::cancelledSaveLeavesNothing_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("polls");
+    QTest::newRow("JPEG, before the first band") << "kept.jpg" << 0;
+    QTest::newRow("JPEG, in the first band") << "kept.jpg" << 3;
+    QTest::newRow("JPEG, in a later band") << "kept.jpg" << 20;
+    QTest::newRow("TIFF, in a later band") << "kept.tif" << 20;
+}
+
+void CStreamingSaveTest::cancelledSaveLeavesNothing()
+{
+    // A streaming save stopped on its way reports one failure and leaves the picture that was
+    // there untouched, with no temporary file beside it.
+    QFETCH(QString, name);
+    QFETCH(int, polls);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(name);
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    QVERIFY(old.write("the picture that was there") > 0);
+    old.close();
+    const QByteArray before = bytesOf(path);
+    // A turned photo that keeps its JPEG's bytes: decoded, rendered and held in bands.
+    const QString photo = QovTest::CProgramSession::photoPath("canon_eos_1000d_orient6.jpg");
+    const QovImageProxyPtr image(new CQovImageProxy(CeUtils::loadQovImage(photo, CeUtils::LoadFullForSaving, {}), photo));
+    QVERIFY(image->image());
+    Qov::Dictionary after;
+    CeUtils::setOutputOrientation(after, ImageOrientation(image->metadata()->GetExifOrientation()));
+    CProcessEngineJobsPool pool(image, nullptr, nullptr, after);
+    CProcessEngineSaveToFileTask task(&pool, path, 90, false, !name.endsWith(QLatin1String(".tif")), -1);
+    QSignalSpy failed(&task, &CProcessEngineSaveTask::saveFailed);
+    QSignalSpy completed(&task, &CProcessEngineSaveToFileTask::saveImageToFileCompleted);
+    const EngineTest::CCancelAfterPolls cancelLater(polls);
+    Qov::Progress progress(&cancelLater);
+
+    QVERIFY(!task.run(task.agentProvider(), progress));
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(completed.count(), 0);
+    QCOMPARE(bytesOf(path), before);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+}
+
+void CStreamingSaveTest::fullDiskIsReported()
+{
+    // A disk that runs out of room half-way through a streamed file: the save reports its failure
+    // once, the file is not there and no temporary file stays.
+    QTemporaryDir folder;
+    for (const QString& name : {QStringLiteral("full.jpg"), QStringLiteral("full.tif")}) {
+        const QString path = folder.filePath(name);
+        CSaveReceiver receiver;
+        {
+            const QovTest::CFileSizeLimit fullDisk(16 * 1024);
+            QVERIFY(fullDisk.isActive());
+            CProcessEngineJobsPool pool(m_session.photo, &receiver, nullptr, Qov::Dictionary());
+            pool.addTask(new CProcessEngineSaveToFileTask(&pool, path, 90, false, name.endsWith(QLatin1String(".jpg")),
+                                                          -1));
+            QVERIFY(QTest::qWaitFor([&receiver] { return receiver.failures + receiver.saved > 0; }, 60000));
+        }
+        QCOMPARE(receiver.failures, 1);
+        QCOMPARE(receiver.saved, 0);
+        QVERIFY(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
+}
+
+QOV_TEST_MAIN(CStreamingSaveTest)
+#include "tst_streamingSave.moc"

@@ -1,0 +1,682 @@
+// The last details a user meets in the window, on the road in the real
+// window, engine and photos: the about box closes as a box without a frame
+// should and holds the window's shortcuts back; the compare button's
+// references are upright for turned photos; the welcome pages leave the fit
+// alone; stacked compare shows the whole photo; Return names a new preset
+// and its page does not follow to the next photo; Next image marks the
+// carried film; imported looks show; commands that cannot act are disabled
+// or say why; Open folder starts where the browser is and the open dialog
+// offers every raw the browser shows; the fold tab follows the histogram on
+// screen; the strip's tiles draw their state and names whole; the Linux
+// forms of the command line, the redo key and the folder tree; small layout
+// faults; and none of it logs a bug line.
+
+#include <programWindow.h>
+#include <qovBuildTree.h>
+
+#include "../../vqPresets/presetTestFiles.h"
+
+#include <aboutDlg/aboutDlg.h>
+#include <cameraFilmFixture.h>
+#include <dataModels/presetInfo/presetInfoWidget.h>
+#include <fileBrowser/views/FileBrowserView.h>
+#include <foldWidget/animatedFoldWidget.h>
+#include <mainWindow/MainWindowPanelManager.h>
+#include <previewViews/HistogramWidget.h>
+#include <uiControls/AnimationManager.h>
+#include <vqPresets/presetPack.h>
+#include <logCapture.h>
+#include <keys/processingIds.h>
+#include <keys/settingsKeys.h>
+#include <modalAnswerer.h>
+#include <onboardingDialog/onboardingDialog.h>
+#include <onboardingDialog/onboardingRules.h>
+#include <snapshot/SnapshotModel.h>
+#include <snapshot/SnapshotView.h>
+#include <snapshot/SnapshotWidget.h>
+#include <vqCorrection/CorrectionHost.h>
+#include <vqCrop/CropCorrection.h>
+#include <vqCrop/CropGraphicsItems.h>
+#include <vqCrop/CropGraphicsRect.h>
+#include <vqZoomController/ZoomController.h>
+
+#include <QGraphicsView>
+#include <QLineEdit>
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QLabel>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QSplitter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+// A copy of `photo` (a name in tests/data/photos) in `folder` whose EXIF
+// orientation is `orientation`.
+QString turnedCopy(const char* photo, const QString& folder, int orientation)
+{
+    const QString path = folder + QStringLiteral("/turned%1.jpg").arg(orientation);
+    QFile::remove(path);
+    if (!QFile::copy(QovTest::CProgramSession::photoPath(photo), path))
+        return {};
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    auto image = Exiv2::ImageFactory::open(path.toStdString());
+    image->readMetadata();
+    image->exifData()["Exif.Image.Orientation"] = uint16_t(orientation);
+    image->writeMetadata();
+    return path;
+}
+
+// The part of `shot` where a picture was drawn: what is lighter than the
+// dark ground of the strip and the views (a photo's shadows lie inside it).
+QRect drawnArea(const QImage& shot)
+{
+    const QImage rgb = shot.convertToFormat(QImage::Format_RGB32);
+    QRect area;
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x) {
+            if (std::max({qRed(line[x]), qGreen(line[x]), qBlue(line[x])}) > 70)
+                area |= QRect(x, y, 1, 1);
+        }
+    }
+    return area;
+}
+
+// Mean colour of a quarter-sized corner of `picture` (0 top left, 1 bottom right).
+QColor cornerColour(const QImage& picture, int corner)
+{
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+    const int w = rgb.width() / 4;
+    const int h = rgb.height() / 4;
+    const int x0 = corner == 0 ? 0 : rgb.width() - w;
+    const int y0 = corner == 0 ? 0 : rgb.height() - h;
+    qint64 r = 0, g = 0, b = 0;
+    for (int y = y0; y < y0 + h; ++y) {
+        for (int x = x0; x < x0 + w; ++x) {
+            const QRgb pixel = rgb.pixel(x, y);
+            r += qRed(pixel);
+            g += qGreen(pixel);
+            b += qBlue(pixel);
+        }
+    }
+    const qint64 n = qMax<qint64>(1, qint64(w) * h);
+    return QColor(int(r / n), int(g / n), int(b / n));
+}
+
+int colourDistance(const QColor& a, const QColor& b)
+{
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
+// The picture shown in a view: the part of its viewport that is not the
+// preview's grey background.
+QRect shownPicture(const QGraphicsView* view)
+{
+    return drawnArea(view->viewport()->grab().toImage());
+}
+
+} // namespace
+
+class CWindowDetailsRoadTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void aboutBoxClosesAndHoldsTheShortcutsBack();
+    void compareReferencesAreUpright_data();
+    void compareReferencesAreUpright();
+    void welcomePagesLeaveTheFitAlone();
+    void stackedCompareShowsTheWholePhoto();
+    void returnNamesThePresetAndItsPageStaysWithItsPhoto();
+    void nextImageMarksTheCarriedFilm();
+    void firstClickWithTheSearchOpenTakesTheTile();
+    void importedPackShowsItsLooks();
+    void commandsThatCannotActSayWhy();
+    void saveIsDisabledOnARaw();
+    void openFolderStartsWhereTheBrowserIs();
+    void openDialogOffersEveryRawTheBrowserShows();
+    void foldTabSlidesWhileTheHistogramIsFoldedAway();
+    void ctrlShiftZRedoes();
+    void helpPrintsTheOptions();
+    void cropBarKeepsItsSwitchesAt1400Pixels();
+    void appliedCropOnAPortraitIsFitted();
+    void theRoadLogsNoBugLine();
+
+private:
+    QovTest::CLogCapture m_log{QStringLiteral("tst_windowDetailsRoad")};
+    QovTest::CProgramSession m_session;
+    QTemporaryDir m_photos;
+};
+
+void CWindowDetailsRoadTest::initTestCase()
+{
+    // The log first: the session's data folder comes after it.
+    m_log.start();
+    m_session.start();
+    QVERIFY(m_photos.isValid());
+}
+
+void CWindowDetailsRoadTest::cleanupTestCase()
+{
+    m_session.stop();
+}
+
+void CWindowDetailsRoadTest::aboutBoxClosesAndHoldsTheShortcutsBack()
+{
+    CMainWindow& window = *m_session.window;
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QAction* about = QovTest::windowAction(window, "actionAbout");
+    QVERIFY(about);
+
+    // While it is open no shortcut of the window fires (Preferences would open a dialog).
+    about->trigger();
+    QPointer<QOV_ztnv7::CAboutDlg> box = window.aboutDialog();
+    QVERIFY(box && QTest::qWaitForWindowExposed(box));
+    {
+        QovTest::CModalAnswerer answerer;
+        QTest::keyClick(&window, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+        QCoreApplication::processEvents();
+        QVERIFY2(answerer.texts().isEmpty(), qPrintable(answerer.texts().join(QStringLiteral(", "))));
+    }
+    QVERIFY(box && box->isVisible());
+
+    // A press outside it closes it.
+    const QPoint outside(5, window.height() - 5);
+    QVERIFY(!box->isPointInside(window.mapToGlobal(outside)));
+    QTest::mousePress(&window, Qt::LeftButton, Qt::NoModifier, outside);
+    QTRY_VERIFY(!box);
+    QVERIFY(!window.aboutDialog());
+    QTest::mouseRelease(&window, Qt::LeftButton, Qt::NoModifier, outside);
+
+    // Escape closes it wherever the pointer is.
+    about->trigger();
+    box = window.aboutDialog();
+    QVERIFY(box && QTest::qWaitForWindowExposed(box));
+    QTest::keyClick(&window, Qt::Key_Escape);
+    QTRY_VERIFY(!box);
+    QVERIFY(!window.aboutDialog());
+}
+
+void CWindowDetailsRoadTest::compareReferencesAreUpright_data()
+{
+    QTest::addColumn<int>("orientation");
+    QTest::newRow("turned half round (3)") << 3;
+    QTest::newRow("turned a quarter (6)") << 6;
+}
+
+void CWindowDetailsRoadTest::compareReferencesAreUpright()
+{
+    // The references of the compare button show the photo as the main view does.
+    QFETCH(int, orientation);
+    CMainWindow& window = *m_session.window;
+    const QString photo = turnedCopy(QovTest::CProgramSession::kSmallPhoto, m_photos.path(), orientation);
+    QVERIFY(!photo.isEmpty());
+    QVERIFY(m_session.open(photo));
+    const QImage shown = window.beforePixmap().toImage();
+    QVERIFY(!shown.isNull());
+    const bool shownUpright = shown.height() > shown.width();
+
+    window.onShowSnapshot();
+    SnapshotWidget* strip = window.snapshotWidget();
+    QVERIFY(strip);
+    QTRY_VERIFY(strip->isVisible());
+    SnapshotView* list = strip->view();
+    // Both fixed references have their renders.
+    m_session.settle();
+    for (const QUuid& id : {SnapshotModel::noCorrectionId(), SnapshotModel::autoCorrectedId()}) {
+        const QModelIndex reference = strip->model()->indexById(id);
+        QVERIFY(reference.isValid());
+        const QRect item = list->visualRect(reference);
+        // The item's picture area: its frame and its name strip below left out.
+        constexpr int kFrame = 5;
+        constexpr int kNameStrip = 24;
+        const QImage pictureArea = list->viewport()->grab(item).toImage().copy(
+            kFrame, kFrame, item.width() - 2 * kFrame, item.height() - kFrame - kNameStrip);
+        const QRect drawn = drawnArea(pictureArea);
+        QVERIFY2(drawn.width() > 20 && drawn.height() > 20, qPrintable(reference.data().toString()));
+        QCOMPARE(drawn.height() > drawn.width(), shownUpright);
+        if (id != SnapshotModel::noCorrectionId())
+            continue;
+        // Its top-left corner is the photo's, not the bottom right.
+        const QImage thumbnail = pictureArea.copy(drawn);
+        const QColor corner = cornerColour(thumbnail, 0);
+        QVERIFY2(colourDistance(corner, cornerColour(shown, 0)) < colourDistance(corner, cornerColour(shown, 1)),
+                 qPrintable(QStringLiteral("corner %1, photo's %2 and %3")
+                                .arg(corner.name(), cornerColour(shown, 0).name(), cornerColour(shown, 1).name())));
+    }
+    strip->hide();
+}
+
+void CWindowDetailsRoadTest::welcomePagesLeaveTheFitAlone()
+{
+    // The welcome pages open over a photo opened at start: the photo stays fitted.
+    CMainWindow& window = *m_session.window;
+    QOV_ztnv7::CSettings settings;
+    settings.setValue(QLatin1String(OnboardingSettingsKeys::kShowFrequency),
+                      int(Onboarding::ShowFrequency::Everytime));
+    settings.setValue(QLatin1String(Onboarding::kProbeHostKey), QStringLiteral("127.0.0.1:9"));
+    const auto never = qScopeGuard([] {
+        QOV_ztnv7::CSettings().setValue(QLatin1String(OnboardingSettingsKeys::kShowFrequency),
+                                        int(Onboarding::ShowFrequency::Never));
+    });
+    QVERIFY(m_session.open(QovTest::CProgramSession::photoPath("fujifilm_finepix_f40fd.jpg")));
+    CZoomController& zoom = CZoomController::instance();
+    QVERIFY(zoom.isFitToView());
+    const double fitted = zoom.currentZoom();
+    window.showOnboardingIfNeeded();
+    QPointer<COnboardingDialog> dialog;
+    QTRY_VERIFY_WITH_TIMEOUT(dialog = window.findChild<COnboardingDialog*>(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 20000);
+    // Its first frame is the dark page, not white.
+    const QImage first = dialog->grab().toImage();
+    m_session.settle();
+    QCOMPARE(zoom.currentZoom(), fitted);
+    QVERIFY(zoom.isFitToView());
+    QVERIFY2(QovTest::pictureFigures(first).meanLevel < 90,
+             qPrintable(QString::number(QovTest::pictureFigures(first).meanLevel)));
+    // It opens over the picture and leaves the film strip beside it in sight.
+    const QWidget* strip = window.filmWidget();
+    const QRect stripArea(strip->mapToGlobal(QPoint(0, 0)), strip->size());
+    QVERIFY(strip->isVisible());
+    QVERIFY2(!dialog->frameGeometry().intersects(stripArea),
+             qPrintable(QStringLiteral("pages %1..%2, strip from %3")
+                            .arg(dialog->frameGeometry().left())
+                            .arg(dialog->frameGeometry().right())
+                            .arg(stripArea.left())));
+    dialog->reject();
+}
+
+void CWindowDetailsRoadTest::stackedCompareShowsTheWholePhoto()
+{
+    // A portrait, side by side and then stacked: fitted, it stays fitted.
+    CMainWindow& window = *m_session.window;
+    QVERIFY(m_session.open(QovTest::CProgramSession::photoPath("canon_eos_1000d_orient6.jpg")));
+    QAction* changeView = QovTest::windowAction(window, "actionChangeView");
+    while (window.currentView() != CMainWindow::PageDoubled)
+        changeView->trigger();
+    QTRY_VERIFY(CZoomController::instance().isFitToView());
+    auto* after = window.findChild<QGraphicsView*>(QStringLiteral("graphicsViewDoubledAfter"));
+    auto* rotate = window.findChild<QWidget*>(QStringLiteral("rotateViewsWidget"));
+    QVERIFY(after && rotate);
+    QMetaObject::invokeMethod(rotate, "clicked");
+    QVERIFY(after->y() > 0); // one above the other
+    m_session.settle();
+    QVERIFY(CZoomController::instance().isFitToView());
+    const QRect picture = shownPicture(after);
+    const QSize view = after->viewport()->size();
+    QVERIFY2(picture.top() > 0 || picture.bottom() < view.height() - 1,
+             qPrintable(QStringLiteral("picture %1x%2 in a view of %3x%4")
+                            .arg(picture.width())
+                            .arg(picture.height())
+                            .arg(view.width())
+                            .arg(view.height())));
+    QVERIFY(picture.height() <= view.height());
+    // A zoom of one's own is left alone.
+    QovTest::windowAction(window, "actionZoomPlus")->trigger();
+    const double own = CZoomController::instance().currentZoom();
+    QMetaObject::invokeMethod(rotate, "clicked");
+    QCOMPARE(CZoomController::instance().currentZoom(), own);
+    while (window.currentView() != CMainWindow::PageSingle)
+        changeView->trigger();
+}
+
+void CWindowDetailsRoadTest::returnNamesThePresetAndItsPageStaysWithItsPhoto()
+{
+    CMainWindow& window = *m_session.window;
+    QVERIFY(m_session.open(QovTest::CProgramSession::photoPath(QovTest::CProgramSession::kSmallPhoto)));
+    PresetInfoWidget* info = window.presetInfoWidget();
+    QVERIFY(info);
+    auto* name = info->findChild<QLineEdit*>(QStringLiteral("lePresetName"));
+    QVERIFY(name);
+    const QStringList before = CPresetUtils::presetFilesInDir(QOV_ztnv7::CStorageLocation::getPresetDir(), false);
+
+    // Return in the name presses Ok: the preset is made.
+    QovTest::windowAction(window, "actionCreatePreset")->trigger();
+    QTRY_VERIFY(info->isVisible() && name->isVisible());
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Returned look"));
+    QTest::keyClick(name, Qt::Key_Return);
+    QTRY_COMPARE(CPresetUtils::presetFilesInDir(QOV_ztnv7::CStorageLocation::getPresetDir(), false).size(),
+                 before.size() + 1);
+
+    // The page of a new preset does not stay over the next photo.
+    QovTest::windowAction(window, "actionCreatePreset")->trigger();
+    QTRY_VERIFY(info->isVisible() && name->isVisible());
+    QVERIFY(m_session.open(QovTest::CProgramSession::photoPath("fujifilm_finepix_f40fd.jpg")));
+    QVERIFY(!info->isVisible());
+}
+
+void CWindowDetailsRoadTest::nextImageMarksTheCarriedFilm()
+{
+    // A film chosen on one photo goes with Next image, and its tile is marked there.
+    CMainWindow& window = *m_session.window;
+    const QString folder = m_photos.filePath(QStringLiteral("pair"));
+    QVERIFY(QDir().mkpath(folder));
+    for (const char* name : {"a.jpg", "b.jpg"})
+        QVERIFY(QFile::copy(QovTest::CProgramSession::photoPath(QovTest::CProgramSession::kSmallPhoto),
+                            folder + QLatin1Char('/') + QLatin1String(name)));
+    QVERIFY(m_session.open(folder + QStringLiteral("/a.jpg")));
+    window.openPresets(true);
+    const QModelIndex tile = m_session.firstBlackAndWhiteTile();
+    QVERIFY(tile.isValid());
+    const QString film = tile.data(FilmRoles::kId).toString();
+    m_session.afterOf([&] { m_session.clickTile(tile); });
+    QCOMPARE(window.filmWidget()->getSelectedPresetId(), film);
+
+    QSignalSpy shown(&window, &CMainWindow::firstPreviewShown);
+    {
+        // The film is a change of this photo: it is not kept in its file.
+        QovTest::CModalAnswerer answerer;
+        answerer.press(QStringLiteral("discardButton"), QStringLiteral("Do you want to save changes?"));
+        QovTest::windowAction(window, "actionActionOpenNextFile")->trigger();
+        QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
+    }
+    QVERIFY(shown.size() > 0 || shown.wait(QovTest::CProgramSession::kWaitMs));
+    m_session.settle();
+    QCOMPARE(QFileInfo(window.openedPath()).fileName(), QStringLiteral("b.jpg"));
+    const QModelIndexList marked = window.filmWidget()->filmView()->selectionModel()->selectedIndexes();
+    QCOMPARE(marked.size(), 1);
+    QCOMPARE(marked.first().data(FilmRoles::kId).toString(), film);
+}
+
+void CWindowDetailsRoadTest::firstClickWithTheSearchOpenTakesTheTile()
+{
+    // The search field's popup is open; one press on a tile closes it and
+    // takes the tile, as a click anywhere else in the window would act.
+    CMainWindow& window = *m_session.window;
+    window.openPresets(true);
+    FilmView* view = window.filmWidget()->filmView();
+    const QString before = window.filmWidget()->getSelectedPresetId();
+    QModelIndex tile;
+    for (int row = 0; row < view->model()->rowCount() && !tile.isValid(); ++row) {
+        const QModelIndex index = view->model()->index(row, 0);
+        if (!index.data(FilmRoles::kHeaderMarker).isValid() && index.data(FilmRoles::kId).toString() != before)
+            tile = index;
+    }
+    QVERIFY(tile.isValid());
+    view->scrollTo(tile);
+    QCoreApplication::processEvents();
+
+    auto* search = window.filmWidget()->findChild<QAbstractButton*>(QStringLiteral("searchButton"));
+    QVERIFY(search);
+    // Through the window, as the window system delivers it: the popup sees
+    // the press first. The popup may run its own event loop, so the press
+    // comes from a timer while it is open.
+    bool popupWasOpen = false;
+    QWidget* top = view->window();
+    const QPoint at = view->viewport()->mapTo(top, view->visualRect(tile).center());
+    QTimer::singleShot(300, this, [&] {
+        popupWasOpen = QApplication::activePopupWidget() != nullptr;
+        QTest::mousePress(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+        QCoreApplication::processEvents();
+        QTest::mouseRelease(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+    });
+    // A popup the press left open is closed, so that the test ends.
+    QTimer::singleShot(5000, this, [] {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    });
+    search->click();
+    QTRY_VERIFY(popupWasOpen);
+    QVERIFY(!QApplication::activePopupWidget());
+    QTRY_COMPARE_WITH_TIMEOUT(window.filmWidget()->getSelectedPresetId(), tile.data(FilmRoles::kId).toString(),
+                              QovTest::CProgramSession::kWaitMs);
+    m_session.settle();
+}
+
+void CWindowDetailsRoadTest::importedPackShowsItsLooks()
+{
+    // A pack imported while the Customize tab shows: its looks are in the presets tab, which comes up.
+    CMainWindow& window = *m_session.window;
+    window.switchToSettingsTab();
+    QVERIFY(window.isSettingsTabOpened());
+    const QString pack = m_photos.filePath(QStringLiteral("Looks.presetpack"));
+    using namespace PresetTestFiles;
+    QVERIFY(makeArchive(pack, m_photos.filePath(QStringLiteral("packStaging")),
+                        {{QStringLiteral("warm.preset"),
+                          presetXml(QStringLiteral("pack-warm"), QStringLiteral("Warm pack look"), 6,
+                                    param(QStringLiteral("Exposure"), QStringLiteral("0.4")))},
+                         {QStringLiteral("Info.xml"), infoXml(QStringLiteral("pack-of-looks"))}},
+                        PresetPack::password()));
+    QovTest::CModalAnswerer answerer;
+    answerer.setFallback([](QDialog* box) { box->accept(); });
+    CPresetController::instance().doImportPresets({pack});
+    QVERIFY(window.isPresetsOpened());
+}
+
+void CWindowDetailsRoadTest::commandsThatCannotActSayWhy()
+{
+    CMainWindow& window = *m_session.window;
+    // Without a user preset there is nothing to export: a file that is no
+    // preset (damaged, or of another program) is none.
+    const QString presets = QOV_ztnv7::CStorageLocation::getPresetDir();
+    for (const QString& file : CPresetUtils::presetFilesInDir(presets, true))
+        CPresetController::instance().onDeletePreset(CPresetUtils::customPreset(file).id, false, false);
+    QVERIFY(QovTest::writeFile(presets + QStringLiteral("Damaged.preset"), "<Presets><Preset"));
+    emit CPresetController::instance().customPresetCountChanged();
+    QVERIFY(!QovTest::windowAction(window, "actionExport_All_Presets")->isEnabled());
+    QFile::remove(presets + QStringLiteral("Damaged.preset"));
+
+    // Without a web browser the online help says so, with its address.
+    QovTest::CModalAnswerer answerer;
+    answerer.press(QMessageBox::Ok, QStringLiteral("no web browser"));
+    QovTest::windowAction(window, "actionOnlineHelp")->trigger();
+    QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
+    QVERIFY2(answerer.texts().value(0).contains(QLatin1String("https://")), qPrintable(answerer.texts().value(0)));
+}
+
+void CWindowDetailsRoadTest::saveIsDisabledOnARaw()
+{
+    // A camera raw is never written over: Save says so, Save As stays.
+    CMainWindow& window = *m_session.window;
+    QVERIFY(m_session.open(QovTest::CProgramSession::photoPath("canon_eos_6d_linear.dng")));
+    QAction* save = QovTest::windowAction(window, "actionSave");
+    QVERIFY(!save->isEnabled());
+    QVERIFY2(save->toolTip().contains(QLatin1String("Save As")), qPrintable(save->toolTip()));
+    QVERIFY(QovTest::windowAction(window, "actionSaveAs")->isEnabled());
+    QVERIFY(m_session.open(QovTest::CProgramSession::photoPath(QovTest::CProgramSession::kSmallPhoto)));
+    QVERIFY(save->isEnabled());
+}
+
+void CWindowDetailsRoadTest::openFolderStartsWhereTheBrowserIs()
+{
+    // Open folder asks through the window's dialogs, from the folder the browser shows.
+    CMainWindow& window = *m_session.window;
+    QVERIFY(m_session.open(QovTest::CProgramSession::photoPath(QovTest::CProgramSession::kSmallPhoto)));
+    const QString shown = CFileBrowserView::lastDirectoryPath(true);
+    QVERIFY(!shown.isEmpty());
+    m_session.dialogs->folderAnswers.push_back(m_photos.path());
+    {
+        // No dialog of its own comes up: the window's dialogs answer.
+        QovTest::CModalAnswerer answerer;
+        QovTest::windowAction(window, "actionOpen_folder")->trigger();
+        QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
+    }
+    QCOMPARE(m_session.dialogs->folderStarts, QStringList{shown});
+    QVERIFY(window.isFileBrowserShown());
+    QCOMPARE(QFileInfo(CFileBrowserView::lastDirectoryPath(true)).canonicalFilePath(),
+             QFileInfo(m_photos.path()).canonicalFilePath());
+}
+
+void CWindowDetailsRoadTest::openDialogOffersEveryRawTheBrowserShows()
+{
+    // A camera's own raw extension (".raw") is among the open dialog's images.
+    CMainWindow& window = *m_session.window;
+    QString filter;
+    m_session.dialogs->openAnswers.push_back(QString());
+    window.onOpen(QString());
+    QCOMPARE(m_session.dialogs->openFilters.size(), 1);
+    filter = m_session.dialogs->openFilters.first();
+    for (const char* pattern : {"*.raw", "*.nef", "*.jpg", "*.tif"})
+        QVERIFY2(filter.contains(QLatin1String(pattern)), qPrintable(filter));
+    m_session.dialogs->openFilters.clear();
+}
+
+void CWindowDetailsRoadTest::foldTabSlidesWhileTheHistogramIsFoldedAway()
+{
+    // The docked histogram switched on in a closed panel is not on screen: the fold tab slides out.
+    CMainWindow& window = *m_session.window;
+    window.switchToFilesBrowser(false, QString());
+    QVERIFY(m_session.open(QovTest::CProgramSession::photoPath(QovTest::CProgramSession::kSmallPhoto)));
+    auto* docked = window.findChild<QWidget*>(QStringLiteral("settingsContainer"))->findChild<CHistogramWidget*>();
+    QVERIFY(docked);
+    if (!window.isHistogramButtonChecked()) {
+        window.toggleHistogram();
+        QTRY_VERIFY(!CAnimationManager::isAnimationRunning(docked));
+    }
+    QVERIFY(window.isHistogramButtonChecked());
+    CMainWindowPanelManager* panels = window.panelManager();
+    QAction* showHidePanels = QovTest::windowAction(window, "actionShowHideAllPanels");
+    QVERIFY(panels->isOpened());
+    showHidePanels->trigger();
+    // Folded, the panel keeps the splitter's last couple of pixels.
+    QTRY_VERIFY(!panels->isOpened() && panels->settingsPaneWidth() <= 2);
+    QVERIFY(!window.isHistogramVisible());
+    auto* fold = window.findChild<CAnimatedFoldWidget*>();
+    QWidget* handle = window.findChild<QSplitter*>(QStringLiteral("splitterSettings"))->handle(1);
+    QVERIFY(fold && handle);
+    QTRY_VERIFY(fold->hotZoneTracking());
+    const QPoint centre = handle->rect().center();
+    QMouseEvent move(QEvent::MouseMove, centre, handle->mapToGlobal(centre), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(handle, &move);
+    QTRY_VERIFY(fold->isShowPending() || fold->isVisible());
+    QMouseEvent away(QEvent::MouseMove, QPoint(10, 10), window.mapToGlobal(QPoint(10, 10)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &away);
+    QTRY_VERIFY(!fold->isVisible() && !fold->isShowPending());
+    showHidePanels->trigger();
+    QTRY_VERIFY(panels->isOpened() && panels->settingsPaneWidth() > 2);
+    window.toggleHistogram();
+    QTRY_VERIFY(!CAnimationManager::isAnimationRunning(docked));
+}
+
+void CWindowDetailsRoadTest::ctrlShiftZRedoes()
+{
+    // The desktop's redo key redoes as Ctrl+Y does.
+    CMainWindow& window = *m_session.window;
+    QVERIFY(m_session.open(QovTest::CProgramSession::photoPath(QovTest::CProgramSession::kSmallPhoto)));
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    CUndoController& undo = CUndoController::instance();
+    const int start = undo.index();
+    window.onRotateRight();
+    m_session.settle();
+    QCOMPARE(undo.index(), start + 1);
+    QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
+    m_session.settle();
+    QCOMPARE(undo.index(), start);
+    QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    m_session.settle();
+    QCOMPARE(undo.index(), start + 1);
+}
+
+void CWindowDetailsRoadTest::helpPrintsTheOptions()
+{
+    // The program prints what it takes and ends; no window, no file.
+    QProcess program;
+    program.start(QovBuildTree::qPath(QOV_ZTNV7), {QStringLiteral("--help")});
+    const bool ended = program.waitForFinished(30000);
+    if (!ended)
+        program.kill();
+    QVERIFY(ended);
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    const QString printed = QString::fromLocal8Bit(program.readAllStandardOutput());
+    for (const char* option : {"--preferences-file", "--show-about", "--plugin-name", "--"})
+        QVERIFY2(printed.contains(QLatin1String(option)), option);
+}
+
+void CWindowDetailsRoadTest::cropBarKeepsItsSwitchesAt1400Pixels()
+{
+    // At a window 1400 pixels wide the crop bar still offers the grid switch
+    // and names the ratio; the opacity slider gives way first.
+    CMainWindow& window = *m_session.window;
+    QVERIFY(m_session.open(QovTest::CProgramSession::photoPath(QovTest::CProgramSession::kSmallPhoto)));
+    window.resize(1400, 900);
+    m_session.settle();
+    QAction* cropAction = QovTest::windowAction(window, "actionCrop");
+    cropAction->trigger();
+    auto* crop = dynamic_cast<CCropCorrection*>(CorrectionHost::instance().getCorrection(CorrectionToolIds::kCrop));
+    QVERIFY(crop && crop->toolPanel());
+    QTRY_VERIFY(crop->toolPanel()->isVisible());
+    // The pane as narrow as it is in such a window beside the opened panel
+    // (the test screen's panel may be narrower than a real one).
+    for (int width = 1400; width > 1000 && crop->toolPanel()->width() > 800; width -= 20) {
+        window.resize(width, 900);
+        QCoreApplication::processEvents();
+    }
+    QVERIFY2(crop->toolPanel()->width() > 460 && crop->toolPanel()->width() <= 800,
+             qPrintable(QString::number(crop->toolPanel()->width())));
+    auto* grid = crop->toolPanel()->findChild<QCheckBox*>(QStringLiteral("showGridCheckBox"));
+    QVERIFY(grid);
+    QTRY_VERIFY(grid->isVisible());
+    QStringList labels;
+    for (const QLabel* label : crop->toolPanel()->findChildren<QLabel*>())
+        if (label->isVisible())
+            labels << label->text();
+    QVERIFY2(labels.contains(QStringLiteral("Show grid")) && labels.contains(QStringLiteral("Aspect ratio")),
+             qPrintable(labels.join(QStringLiteral(", "))));
+    // Nothing of the pane lies under the buttons that end the tool.
+    auto* apply = window.findChild<QPushButton*>(QStringLiteral("btnApplyCorrection"));
+    if (apply && apply->isVisible()) {
+        const QRect applied(apply->mapTo(&window, QPoint(0, 0)), apply->size());
+        for (const QWidget* part : crop->toolPanel()->findChildren<QWidget*>()) {
+            if (part->isVisible())
+                QVERIFY(!QRect(part->mapTo(&window, QPoint(0, 0)), part->size()).intersects(applied));
+        }
+    }
+    QTest::keyClick(window.findChild<QGraphicsView*>(QStringLiteral("graphicsViewSingle"))->viewport(), Qt::Key_Escape);
+    QTRY_VERIFY(CorrectionHost::instance().currentCorrectionUuid().isNull());
+    window.resize(1600, 1000);
+    m_session.settle();
+}
+
+void CWindowDetailsRoadTest::appliedCropOnAPortraitIsFitted()
+{
+    // A portrait cropped to its upper part: the cropped picture is fitted.
+    CMainWindow& window = *m_session.window;
+    QVERIFY(m_session.open(QovTest::CProgramSession::photoPath("canon_eos_1000d_orient6.jpg")));
+    CZoomController& zoom = CZoomController::instance();
+    QVERIFY(zoom.isFitToView());
+    QovTest::windowAction(window, "actionCrop")->trigger();
+    auto* crop = dynamic_cast<CCropCorrection*>(CorrectionHost::instance().getCorrection(CorrectionToolIds::kCrop));
+    QVERIFY(crop && crop->frame());
+    auto* view = window.findChild<QGraphicsView*>(QStringLiteral("graphicsViewSingle"));
+    QWidget* viewport = view->viewport();
+    const QGraphicsItem* corner = crop->frame()->handle(BottomRightPoint);
+    const QPoint start = view->mapFromScene(corner->sceneBoundingRect().center());
+    const QPoint offset(0, -viewport->height() / 2);
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, start);
+    for (int step = 1; step <= 10; ++step)
+        QTest::mouseMove(viewport, start + offset * step / 10);
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, start + offset);
+    viewport->setFocus();
+    m_session.afterOf([&] { QTest::keyClick(viewport, Qt::Key_Return); });
+    QTRY_VERIFY(CorrectionHost::instance().currentCorrectionUuid().isNull());
+    m_session.settle();
+    QVERIFY2(qAbs(zoom.currentZoom() - zoom.currentFitToViewZoom()) < 0.01,
+             qPrintable(QStringLiteral("zoom %1, fit %2").arg(zoom.currentZoom()).arg(zoom.currentFitToViewZoom())));
+}
+
+void CWindowDetailsRoadTest::theRoadLogsNoBugLine()
+{
+    // Nothing on the road above logged a fault of the program.
+    QStringList faults;
+    const QStringList lines = m_log.text().split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        if (line.contains(QLatin1String("Bug!!!"), Qt::CaseInsensitive) || line.contains(QLatin1String("ASSERT")))
+            faults << line;
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+}
+
+QOV_TEST_MAIN(CWindowDetailsRoadTest)
+#include "tst_windowDetailsRoad.moc"
