@@ -683,7 +683,9 @@ private:
     QOV_ztnv7::ZoomPainter* m_zoomPainter = nullptr;
     // The busy indicator over the preview while the engine renders.
     QOV_ztnv7::ProgressPainter* m_progressPainter = nullptr;
-    QPointer<QOV_ztnv7::CAboutDlg> m_aboutDialog;
+    // Held as a widget: the application's event filter reads it while the
+    // box is being destroyed, when it is no longer a CAboutDlg.
+    QPointer<QWidget> m_aboutDialog;
     QPointer<QOV_ztnv7::CPerformanceLogger> m_performanceLogger;
 
     // Chrome.

@@ -46,7 +46,8 @@ bool CMainWindow::aboutBoxTakesEvent(QEvent* event)
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
         const QPoint global = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
-        if (m_aboutDialog->isPointInside(global))
+        const QOV_ztnv7::CAboutDlg* about = aboutDialog();
+        if (!about || about->isPointInside(global))
             return false;
         // The press only closes the box: it does not reach what lies under it.
         closeAboutBox();
@@ -80,5 +81,6 @@ bool CMainWindow::aboutBoxTakesEvent(QEvent* event)
 
 QOV_ztnv7::CAboutDlg* CMainWindow::aboutDialog() const
 {
-    return m_aboutDialog.data();
+    // Null while the box is being destroyed.
+    return qobject_cast<QOV_ztnv7::CAboutDlg*>(m_aboutDialog.data());
 }
