@@ -15,6 +15,10 @@
 
 #include <sys/mman.h>
 
+#ifndef MREMAP_DONTUNMAP
+#define MREMAP_DONTUNMAP 4 // Linux 5.7
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <mutex>
@@ -31,7 +35,7 @@ constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
 // Released rows give their memory to the rows converted next. The pixels of a large source are an
 // anonymous mapping starting on a huge-page boundary (CPixelMemory); a whole huge page of released
 // rows is moved (mremap, the page tables only) to the first page not yet written, and its old place
-// gets a fresh empty mapping. Pages without a spare one are left to the system (cleared on first
+// stays mapped, empty. Pages without a spare one are left to the system (cleared on first
 // write). Small sources (heap memory) are left alone.
 struct CRenderSourceBands::CPages
 {
@@ -55,16 +59,16 @@ struct CRenderSourceBands::CPages
                 continue;
             const uintptr_t from = spare.back();
             spare.pop_back();
-            void* moved = ::mremap(reinterpret_cast<void*>(from), kHugePage, kHugePage, MREMAP_MAYMOVE | MREMAP_FIXED,
-                                   reinterpret_cast<void*>(prepared));
+            // The move leaves its old place mapped, empty: a place unmapped even for a moment could
+            // be taken by another thread's mapping, which a mapping made there again would replace.
+            void* moved = ::mremap(reinterpret_cast<void*>(from), kHugePage, kHugePage,
+                                   MREMAP_MAYMOVE | MREMAP_FIXED | MREMAP_DONTUNMAP, reinterpret_cast<void*>(prepared));
             if (moved == MAP_FAILED) {
-                usable = false;
-                return;
-            }
-            // The old place stays part of the pixels' mapping (unmapped with it), empty.
-            if (::mmap(reinterpret_cast<void*>(from), kHugePage, PROT_READ | PROT_WRITE,
-                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0)
-                == MAP_FAILED) {
+                // A system that cannot move pages so: released rows only give their memory back.
+                spare.push_back(from);
+                for (const uintptr_t page : spare)
+                    ::madvise(reinterpret_cast<void*>(page), kHugePage, MADV_DONTNEED);
+                spare.clear();
                 usable = false;
                 return;
             }
