@@ -1,23 +1,26 @@
 #pragma once
 
-// Whole-picture loops of the codec layer spread over the cores: the range [0, count) cut into one
-// contiguous part per core, each run on a thread of its own (the caller's thread takes the first).
+// Whole-picture loops of the codec layer spread over the cores: the range [0, count) cut into a few
+// contiguous parts a core, run on the process's workers (the caller's thread takes parts too).
+
+#include <QovCodecs/workerPool.h>
 
 #include <algorithm>
 #include <cstddef>
-#include <system_error>
-#include <thread>
+#include <functional>
 #include <utility>
-#include <vector>
 
 namespace Qov::Codecs::Internal {
 
-// How many parts forEachPart cuts `count` items into (at least 1).
+// How many parts forEachPart cuts `count` items into (at least 1): a few a core, handed out as the
+// threads come free, so a thread that starts late or is held up by another program does not hold
+// up the loop.
 inline size_t partCount(size_t count)
 {
-    constexpr size_t kMinPerPart = 4096; // below that a thread costs more than it saves
-    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    return std::clamp<size_t>(count / kMinPerPart, 1, cores);
+    constexpr size_t kMinPerPart = 4096; // below that handing a part out costs more than it saves
+    constexpr size_t kPartsPerCore = 4;
+    const size_t cores = size_t(std::max(1, workerThreadCount()));
+    return std::clamp<size_t>(count / kMinPerPart, 1, cores * kPartsPerCore);
 }
 
 // How many parts a loop over `rows` rows of `rowItems` items each is cut into: sized by its items, so a
@@ -28,25 +31,21 @@ inline size_t rowPartCount(size_t rows, size_t rowItems)
 }
 
 // Calls body(part, begin, end) for each of `parts` parts of [0, count), and returns when all are done.
-// A part whose thread cannot be started runs on the caller's thread.
 template <typename Body>
 void forEachPartOf(size_t count, size_t parts, Body&& body)
 {
     parts = std::max<size_t>(parts, 1);
     const auto bounds = [&](size_t part) { return count * part / parts; };
-    std::vector<std::thread> threads;
-    threads.reserve(parts - 1);
-    for (size_t part = 1; part < parts; ++part) {
-        try {
-            threads.emplace_back(
-                [&body, part, begin = bounds(part), end = bounds(part + 1)] { body(part, begin, end); });
-        } catch (const std::system_error&) {
-            body(part, bounds(part), bounds(part + 1));
-        }
+    if (parts == 1) {
+        body(size_t(0), bounds(0), bounds(1));
+        return;
     }
-    body(size_t(0), bounds(0), bounds(1));
-    for (std::thread& thread : threads)
-        thread.join();
+    const std::function<bool(int)> work = [&](int task) {
+        const size_t part = size_t(task);
+        body(part, bounds(part), bounds(part + 1));
+        return true;
+    };
+    runOnWorkers(int(parts), work);
 }
 
 // forEachPartOf() with partCount(count) parts.

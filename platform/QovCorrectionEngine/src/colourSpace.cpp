@@ -1,6 +1,7 @@
 #include "colourSpace.h"
 
 #include <QovCodecs/colourProfile.h>
+#include <QovCodecs/workerPool.h>
 
 #include <lcms2.h>
 
@@ -13,6 +14,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <list>
+#include <mutex>
 #include <vector>
 
 namespace Qov {
@@ -211,6 +215,78 @@ std::vector<uint8_t> srgbIcc()
     return bytes;
 }
 
+namespace {
+
+// The conversions of the few profiles a session meets, newest first; the oldest goes when a fifth
+// arrives. Built outside the lock: two threads asking at once for a new profile both build it.
+template <typename TConversion>
+class CRecentConversions
+{
+public:
+    template <typename FMake>
+    std::shared_ptr<const TConversion> get(const std::vector<uint8_t>& icc, uint32_t bits, FMake&& make)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            for (auto it = m_kept.begin(); it != m_kept.end(); ++it) {
+                if (it->bits == bits && it->icc == icc) {
+                    m_kept.splice(m_kept.begin(), m_kept, it);
+                    return m_kept.front().conversion;
+                }
+            }
+        }
+        std::shared_ptr<const TConversion> conversion = make();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_kept.push_front({icc, bits, conversion});
+        if (m_kept.size() > kKept)
+            m_kept.pop_back();
+        return conversion;
+    }
+
+private:
+    struct CEntry
+    {
+        std::vector<uint8_t> icc;
+        uint32_t bits = 0;
+        std::shared_ptr<const TConversion> conversion;
+    };
+    static constexpr size_t kKept = 4;
+    std::mutex m_mutex;
+    std::list<CEntry> m_kept;
+};
+
+// Encoded samples of `Channels` a pixel (gray, RGB, RGBA with alpha ignored) through the per-channel
+// tables and the matrix into working-space floats.
+template <typename TSample, uint32_t Channels>
+void convertMatrixRow(const void* row, const CMatrix3& m, const float* const curves[3], float* out, uint32_t count)
+{
+    const auto* samples = static_cast<const TSample*>(row);
+    for (uint32_t i = 0; i < count; ++i) {
+        const TSample* pixel = samples + size_t(i) * Channels;
+        const float r = curves[0][pixel[0]];
+        const float g = curves[1][pixel[Channels == 1 ? 0 : 1]];
+        const float b = curves[2][pixel[Channels == 1 ? 0 : 2]];
+        float* target = out + size_t(i) * 3;
+        target[0] = m[0] * r + m[1] * g + m[2] * b;
+        target[1] = m[3] * r + m[4] * g + m[5] * b;
+        target[2] = m[6] * r + m[7] * g + m[8] * b;
+    }
+}
+
+template <typename TSample>
+void convertMatrixRows(const void* row, uint32_t channels, const CMatrix3& m, const float* const curves[3], float* out,
+                       uint32_t count)
+{
+    if (channels == 1)
+        convertMatrixRow<TSample, 1>(row, m, curves, out, count);
+    else if (channels == 3)
+        convertMatrixRow<TSample, 3>(row, m, curves, out, count);
+    else
+        convertMatrixRow<TSample, 4>(row, m, curves, out, count);
+}
+
+} // namespace
+
 CInputConversion::CInputConversion(const std::vector<uint8_t>& iccBytes, uint32_t bitsPerSample)
     : m_bits(bitsPerSample > 8 ? 16 : 8)
 {
@@ -245,8 +321,16 @@ CInputConversion::CInputConversion(const std::vector<uint8_t>& iccBytes, uint32_
                 continue;
             }
             m_curves[c].resize(entries);
-            for (size_t i = 0; i < entries; ++i)
-                m_curves[c][i] = cmsEvalToneCurveFloat(curve, float(double(i) / double(entries - 1)));
+            // Each entry a pow() or so: a 16-bit table is shared out over the workers.
+            constexpr size_t kEntriesPerTask = 4096;
+            float* table = m_curves[c].data();
+            const std::function<bool(int)> fill = [&](int task) {
+                const size_t end = std::min(entries, size_t(task + 1) * kEntriesPerTask);
+                for (size_t i = size_t(task) * kEntriesPerTask; i < end; ++i)
+                    table[i] = cmsEvalToneCurveFloat(curve, float(double(i) / double(entries - 1)));
+                return true;
+            };
+            Codecs::runOnWorkers(int((entries + kEntriesPerTask - 1) / kEntriesPerTask), fill);
         }
     }
     if (!m_valid) {
@@ -255,6 +339,14 @@ CInputConversion::CInputConversion(const std::vector<uint8_t>& iccBytes, uint32_
         m_valid = m_transform != nullptr;
     }
     cmsCloseProfile(profile);
+}
+
+std::shared_ptr<const CInputConversion> CInputConversion::shared(const std::vector<uint8_t>& iccBytes,
+                                                                uint32_t bitsPerSample)
+{
+    static CRecentConversions<CInputConversion> recent;
+    const uint32_t bits = bitsPerSample > 8 ? 16 : 8;
+    return recent.get(iccBytes, bits, [&] { return std::make_shared<const CInputConversion>(iccBytes, bits); });
 }
 
 CInputConversion::~CInputConversion()
@@ -284,16 +376,18 @@ void CInputConversion::convertRow(const uint8_t* samples, uint32_t channels, flo
         }
         return;
     }
-    const CMatrix3& m = m_matrix;
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t base = i * channels;
-        const float r = m_curves[0][sample(base)];
-        const float g = m_curves[1][sample(channels == 1 ? base : base + 1)];
-        const float b = m_curves[2][sample(channels == 1 ? base : base + 2)];
-        out[i * 3] = m[0] * r + m[1] * g + m[2] * b;
-        out[i * 3 + 1] = m[3] * r + m[4] * g + m[5] * b;
-        out[i * 3 + 2] = m[6] * r + m[7] * g + m[8] * b;
-    }
+    const float* const curves[3] = {m_curves[0].data(), m_curves[1].data(), m_curves[2].data()};
+    // One loop per layout, so the per-sample choices are made once a row (the same arithmetic).
+    if (m_bits == 8)
+        convertMatrixRows<uint8_t>(samples, channels, m_matrix, curves, out, count);
+    else
+        convertMatrixRows<uint16_t>(wide, channels, m_matrix, curves, out, count);
+}
+
+std::shared_ptr<const COutputConversion> COutputConversion::shared(const std::vector<uint8_t>& iccBytes)
+{
+    static CRecentConversions<COutputConversion> recent;
+    return recent.get(iccBytes, 0, [&] { return std::make_shared<const COutputConversion>(iccBytes); });
 }
 
 COutputConversion::COutputConversion(const std::vector<uint8_t>& iccBytes)

@@ -32,6 +32,10 @@ public:
     // iccBytes empty or unusable: the pixels are taken as sRGB (reported by usedFallback()).
     CInputConversion(const std::vector<uint8_t>& iccBytes, uint32_t bitsPerSample);
     ~CInputConversion();
+    // The same, shared with the other users of the same profile and depth: a 16-bit source's
+    // tables take 65536 curve evaluations, and a photo's one source is built more than once on its
+    // way from its decode to its save (its size is asked before its render).
+    static std::shared_ptr<const CInputConversion> shared(const std::vector<uint8_t>& iccBytes, uint32_t bitsPerSample);
     CInputConversion(const CInputConversion&) = delete;
     CInputConversion& operator=(const CInputConversion&) = delete;
 
@@ -56,6 +60,9 @@ class COutputConversion final
 public:
     // An unusable profile gives isValid() == false.
     explicit COutputConversion(const std::vector<uint8_t>& iccBytes);
+    // The same, shared with the other users of the profile: targets prepare again on every slider
+    // move, and a photo's size is asked through a pipeline of its own before its render.
+    static std::shared_ptr<const COutputConversion> shared(const std::vector<uint8_t>& iccBytes);
     ~COutputConversion();
     COutputConversion(const COutputConversion&) = delete;
     COutputConversion& operator=(const COutputConversion&) = delete;

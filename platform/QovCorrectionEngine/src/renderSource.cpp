@@ -89,13 +89,13 @@ std::shared_ptr<const CRenderSource> CRenderSource::fromBuffer(const Codecs::CIm
 {
     if (!usableBuffer(buffer))
         return failSource(kUnusableBuffer, error);
-    const CInputConversion conversion(iccProfile, buffer.bitsPerSample);
-    std::shared_ptr<CRenderSource> source = allocate(buffer.width, buffer.height, conversion, iccProfile,
+    const auto conversion = CInputConversion::shared(iccProfile, buffer.bitsPerSample);
+    std::shared_ptr<CRenderSource> source = allocate(buffer.width, buffer.height, *conversion, iccProfile,
                                                      exifOrientation, error);
     if (!source)
         return {};
     source->m_contentId = contentId ? contentId : contentHash(buffer, iccProfile);
-    source->convertFullSize(buffer, conversion);
+    source->convertFullSize(buffer, *conversion);
     return source;
 }
 
@@ -107,7 +107,7 @@ std::shared_ptr<const CRenderSource> CRenderSource::fromBufferOnFirstUse(const C
 {
     if (!usableBuffer(buffer))
         return failSource(kUnusableBuffer, error);
-    auto conversion = std::make_shared<const CInputConversion>(iccProfile, buffer.bitsPerSample);
+    auto conversion = CInputConversion::shared(iccProfile, buffer.bitsPerSample);
     std::shared_ptr<CRenderSource> source = allocate(buffer.width, buffer.height, *conversion, iccProfile,
                                                      exifOrientation, error, EFullSize::Later);
     if (!source)
@@ -132,7 +132,7 @@ std::shared_ptr<const CRenderSource> CRenderSource::fromRowsOnFirstUse(uint32_t 
     if (width == 0 || height == 0 || width > 65535 || height > 65535 || (channels != 1 && channels != 3 && channels != 4)
         || (bitsPerSample != 8 && bitsPerSample != 16) || !openRows)
         return failSource(kUnusableBuffer, error);
-    auto conversion = std::make_shared<const CInputConversion>(iccProfile, bitsPerSample);
+    auto conversion = CInputConversion::shared(iccProfile, bitsPerSample);
     std::shared_ptr<CRenderSource> source = allocate(width, height, *conversion, iccProfile, exifOrientation, error,
                                                      EFullSize::Later);
     if (!source)

@@ -104,7 +104,7 @@ std::unique_ptr<CRenderSourceBands> CRenderSourceBands::create(uint32_t width, u
         || (channels != 1 && channels != 3 && channels != 4) || (bitsPerSample != 8 && bitsPerSample != 16))
         return fail("the image is empty or not 8/16-bit gray, RGB or RGBA");
     return createConverting(width, height, channels,
-                            std::make_shared<const CInputConversion>(iccProfile, bitsPerSample), iccProfile,
+                            CInputConversion::shared(iccProfile, bitsPerSample), iccProfile,
                             exifOrientation, error);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-// The renderer's worker pool: one thread per core, shared by every render in the process.
+// The renderer's worker pool: the codec layer's workers (one thread per core this process may run
+// on), shared by every render and decode in the process.
 // A job is a count of independent tasks (tiles, row bands). Tasks are handed out one at a time
 // through an atomic counter; the calling thread works on its own job too, so a render never waits
 // for a pool busy with other renders. Cancellation is tested before each task.
@@ -19,7 +20,7 @@ public:
     // true or any work returned false; the remaining tasks are then skipped.
     static bool run(int taskCount, const std::function<bool(int task)>& work,
                     const std::function<bool()>& cancelled = {});
-    // Number of worker threads (the machine's cores).
+    // Number of threads a job runs on (the cores this process may run on, the caller included).
     static int threadCount();
 };
 

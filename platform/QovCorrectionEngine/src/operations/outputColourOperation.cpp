@@ -7,8 +7,6 @@
 #include <QovCodecs/colourProfile.h>
 
 #include <algorithm>
-#include <list>
-#include <mutex>
 
 namespace Qov {
 
@@ -46,25 +44,6 @@ std::vector<uint8_t> profileBytes(const std::string& choice, const std::string& 
     return srgbIcc();
 }
 
-// Conversions are built once per profile and shared: targets re-prepare on every slider move.
-std::shared_ptr<const COutputConversion> conversionFor(const std::vector<uint8_t>& bytes, uint64_t hash)
-{
-    static std::mutex mutex;
-    static std::list<std::pair<uint64_t, std::shared_ptr<const COutputConversion>>> recent;
-    std::lock_guard<std::mutex> lock(mutex);
-    for (auto it = recent.begin(); it != recent.end(); ++it) {
-        if (it->first == hash && it->second->iccBytes() == bytes) {
-            recent.splice(recent.begin(), recent, it);
-            return recent.front().second;
-        }
-    }
-    auto conversion = std::make_shared<const COutputConversion>(bytes);
-    recent.emplace_front(hash, conversion);
-    if (recent.size() > 4)
-        recent.pop_back();
-    return conversion;
-}
-
 } // namespace
 
 bool COutputColourOperation::prepare(const Dictionary& params, const CPrepareContext& context)
@@ -81,7 +60,7 @@ bool COutputColourOperation::prepare(const Dictionary& params, const CPrepareCon
     hasher.add(bytes);
     if (m_conversion && hasher.value() == m_profileHash)
         return ok;
-    auto conversion = conversionFor(bytes, hasher.value());
+    auto conversion = COutputConversion::shared(bytes);
     if (!conversion->isValid()) {
         engineLog(ELogLevel::Warning, "output colour: the %s profile is not a usable RGB profile, sRGB is used",
                   choice.c_str());
@@ -89,7 +68,7 @@ bool COutputColourOperation::prepare(const Dictionary& params, const CPrepareCon
         bytes = srgbIcc();
         hasher = CHasher();
         hasher.add(bytes);
-        conversion = conversionFor(bytes, hasher.value());
+        conversion = COutputConversion::shared(bytes);
     }
     m_conversion = std::move(conversion);
     m_profileHash = hasher.value();

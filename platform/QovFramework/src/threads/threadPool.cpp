@@ -1,5 +1,7 @@
 #include "threadPool.h"
 
+#include <QovCodecs/workerPool.h>
+
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -24,7 +26,7 @@ CThreadPool& CThreadPool::instance()
 
 CThreadPool::CThreadPool()
     : m_d(new Private())
-    , m_threadCount(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())))
+    , m_threadCount(Codecs::workerThreadCount())
 {
     for (int i = 0; i < m_threadCount; ++i)
         std::thread([this] { workerLoop(); }).detach();
