@@ -12,6 +12,9 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <sys/resource.h>
 
 namespace QovBench {
 
@@ -37,6 +40,36 @@ inline QString saverPid()
 {
     QFile pidFile(IPC::saverPidFilePath());
     return pidFile.open(QIODevice::ReadOnly) ? QString::fromLatin1(pidFile.readAll().trimmed()) : QString();
+}
+
+// CPU time (user and system) of this program's children that have ended and been waited for,
+// with theirs, in milliseconds.
+inline double endedChildrenCpuMs()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    const auto ms = [](const timeval& time) { return double(time.tv_sec) * 1000.0 + double(time.tv_usec) / 1000.0; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// Runs the event loop until the process `pid` has ended and been waited for (so its CPU time is
+// in endedChildrenCpuMs()); false after `timeoutMs`.
+inline bool waitUntilGone(const QString& pid, int timeoutMs = 60000)
+{
+    bool ok = false;
+    const int number = pid.toInt(&ok);
+    if (!ok || number <= 0)
+        return false;
+    QElapsedTimer clock;
+    clock.start();
+    while (!(::kill(number, 0) != 0 && errno == ESRCH)) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
 }
 
 // A field of a process's status file in MiB ("VmHWM", "VmRSS"); -1 when unknown.

@@ -125,6 +125,7 @@ int main(int argc, char* argv[])
     int failed = 0;
     QovBench::CSaverTreeMemoryWatch treeMemory;
     treeMemory.start();
+    const double cpuBeforeBatch = QovBench::endedChildrenCpuMs();
     clock.restart();
     saver.saveBatchAsJpeg(batch, 90);
     if (!QovBench::waitForFiles(saver, count, failed, 3600000)) {
@@ -135,8 +136,13 @@ int main(int argc, char* argv[])
     gaps.stop();
     treeMemory.stop();
     const double peakMiB = QovBench::saverPeakMiB();
+    const QString saverPid = QovBench::saverPid();
     saver.closeDaemon();
+    // The saver waits for its helpers and this program for the saver: then the batch's CPU time is
+    // all in this program's ended children.
+    const double batchCpuMs = QovBench::waitUntilGone(saverPid) ? QovBench::endedChildrenCpuMs() - cpuBeforeBatch : -1;
 
+    const double cpuBeforeSingle = QovBench::endedChildrenCpuMs();
     clock.restart();
     int singleFailed = 0;
     for (const QString& name : std::as_const(photos)) {
@@ -145,6 +151,7 @@ int main(int argc, char* argv[])
         singleFailed += code == 0 ? 0 : 1;
     }
     const qint64 singleMs = clock.elapsed();
+    const double singleCpuMs = QovBench::endedChildrenCpuMs() - cpuBeforeSingle;
 
     const QString vips = qEnvironmentVariable("QOV_VIPS_FILM", QStringLiteral("/tmp/peers/bin/vips_film"));
     const QString vipsOut = scratch.path() + QStringLiteral("/vips");
@@ -160,6 +167,16 @@ int main(int argc, char* argv[])
     std::printf("film_look_end_to_end file by file: %lld ms (%.0f ms a photo), %d failed\n",
                 static_cast<long long>(singleMs), double(singleMs) / count, singleFailed);
     std::printf("batch throughput / file by file: %.2fx\n", batchMs > 0 ? double(singleMs) / double(batchMs) : 0.0);
+    // No batch can beat the cores kept busy the whole time by the CPU work of the files: the limit
+    // of the ratio is the cores over the cores file by file keeps busy on average.
+    const int cores = QThread::idealThreadCount();
+    if (singleCpuMs > 0 && batchCpuMs > 0) {
+        const double limit = double(cores) * double(singleMs) / singleCpuMs;
+        std::printf("CPU a photo: %.0f ms in the batch, %.0f ms file by file (%.1f cores busy on average); "
+                    "the cores' limit of the ratio: %.2fx, the batch reaches %.0f %% of it\n",
+                    batchCpuMs / count, singleCpuMs / count, singleCpuMs / double(singleMs), limit,
+                    limit > 0 && batchMs > 0 ? 100.0 * (double(singleMs) / double(batchMs)) / limit : 0.0);
+    }
     if (vipsMs >= 0)
         std::printf("libvips program, %d processes at once: %lld ms (%.0f ms a photo); batch time / its time: %.2fx\n",
                     cpus, static_cast<long long>(vipsMs), double(vipsMs) / count,
