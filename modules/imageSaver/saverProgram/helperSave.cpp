@@ -5,6 +5,10 @@
 #include <interprocessApi/saverProcessFiles.h>
 #include <loggerSupport/qovLog.h>
 
+#include <QProcessEnvironment>
+
+#include <algorithm>
+
 namespace {
 
 // Resident memory of a helper process with its engine and no picture yet (a save of a small photo
@@ -17,11 +21,14 @@ constexpr int kStopWaitMs = 5000;
 
 using namespace ApplicationCommand;
 
-CHelperSave::CHelperSave(const QString& program, const SSaveRequest& request, QObject* parent)
+CHelperSave::CHelperSave(const QString& program, const SSaveRequest& request, int workerThreads, QObject* parent)
     : CFileSave(request, parent)
     , m_program(program)
 {
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QOV_WORKER_THREADS"), QString::number(std::max(1, workerThreads)));
+    m_process.setProcessEnvironment(environment);
     connect(&m_process, &QProcess::readyReadStandardOutput, this, &CHelperSave::readProgress);
     connect(&m_process, &QProcess::started, this, [this] {
         m_pid = m_process.processId();

@@ -16,8 +16,9 @@ class CHelperSave final : public CFileSave
 {
     Q_OBJECT
 public:
-    // program: this program's path.
-    CHelperSave(const QString& program, const SSaveRequest& request, QObject* parent = nullptr);
+    // program: this program's path; workerThreads: the threads its engine renders on (at least 1,
+    // at most the cores).
+    CHelperSave(const QString& program, const SSaveRequest& request, int workerThreads, QObject* parent = nullptr);
     ~CHelperSave() override;
 
     // The file's memory and what a process with an engine holds besides.

@@ -31,21 +31,41 @@ constexpr int kProgressIntervalMs = 100;
 // cores; the memory cap still holds.
 constexpr char kFilesAtOnceVariable[] = "QOV_SAVER_FILES_AT_ONCE";
 
-// Files written side by side: a file's decode and encode are serial, so
-// several files at once fill the cores a file by file save leaves idle. Never
-// more files than the cores this program may run on; the memory cap decides
-// how many of those fit.
+// A save on its own keeps about this many cores busy: its decode and encode
+// are serial, its conversions and render spread over the cores.
+constexpr int kCoresOneSaveFills = 4;
+int usableCores()
+{
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    const int usable = ::sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores)
+                                                                         : QThread::idealThreadCount();
+    return std::max(1, usable);
+}
+
+// Files written side by side. Where one save fills the cores, files at once
+// only compete for the caches and the memory: on two or four cores they spent
+// more CPU time a file and wrote no faster than one at a time. With more cores,
+// several files fill the cores a save leaves idle, each helper on its share of
+// them. Never more files than the cores this program may run on; the memory
+// cap decides how many of those fit.
 int filesAtOnce()
 {
     bool ok = false;
     const int chosen = qEnvironmentVariableIntValue(kFilesAtOnceVariable, &ok);
     if (ok && chosen > 0)
         return chosen;
-    cpu_set_t cores;
-    CPU_ZERO(&cores);
-    const int usable = ::sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores)
-                                                                         : QThread::idealThreadCount();
-    return std::max(1, usable);
+    const int cores = usableCores();
+    return cores <= kCoresOneSaveFills ? 1 : cores;
+}
+
+// The worker threads of a helper that starts while `running` files are being written: its share
+// of the cores. Files side by side each on every core spend more CPU time a file (the threads of
+// one file wait on each other's bands, and all compete for the caches) than the cores they share
+// win; a file that starts alone, or when the others end, still gets all of them.
+int helperWorkerThreads(int running)
+{
+    return std::max(1, usableCores() / std::max(1, running + 1));
 }
 
 } // namespace
@@ -205,7 +225,8 @@ void CSaverSession::startNextFile()
     }
     // This process's engine writes one file; the others go to helpers.
     CFileSave* job = inProcess ? static_cast<CFileSave*>(
-                         new CHelperSave(QCoreApplication::applicationFilePath(), m_waiting.first(), this))
+                         new CHelperSave(QCoreApplication::applicationFilePath(), m_waiting.first(),
+                                         helperWorkerThreads(int(m_running.size())), this))
                                : new CSaveJob(m_waiting.first(), this);
     if (!m_running.isEmpty() && expected + job->expectedBytes() > m_memoryCapBytes) {
         delete job; // started when a running file ends

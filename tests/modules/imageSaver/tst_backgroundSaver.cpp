@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QThread>
 #include <QStandardPaths>
@@ -31,6 +32,7 @@
 #include <algorithm>
 #include <csignal>
 #include <memory>
+#include <sched.h>
 #include <vector>
 
 using namespace ApplicationCommand;
@@ -150,6 +152,8 @@ private slots:
     void batchWithTwoFilesAtOnce();
     void filesAtOnceWithinTheMemoryCap_data();
     void filesAtOnceWithinTheMemoryCap();
+    void filesAtOnceFollowTheCores_data();
+    void filesAtOnceFollowTheCores();
     void picturesAreTheEditorsWhateverRunsThem_data();
     void picturesAreTheEditorsWhateverRunsThem();
     void progressWithinLargeFiles_data();
@@ -290,12 +294,12 @@ void TestBackgroundSaver::filesAtOnceWithinTheMemoryCap_data()
 
 void TestBackgroundSaver::filesAtOnceWithinTheMemoryCap()
 {
-    // The saver starts as many files as the cores take and its cap lets fit, never more; each file
-    // is reported once, as it finishes, whatever order they finish in.
+    // The saver starts as many files as it may and its cap lets fit, never more; each file is
+    // reported once, as it finishes, whatever order they finish in.
     QFETCH(int, capMiB);
     QFETCH(int, mostAtOnce);
-    if (QThread::idealThreadCount() < mostAtOnce)
-        QSKIP("fewer cores than files to run at once");
+    // Room for more files than the cap lets fit, whatever the cores.
+    qputenv(kFilesAtOnceVariable, "5");
     qputenv(kMemoryCapVariable, QByteArray::number(capMiB));
     CSignalLog log(*m_saver);
     QSignalSpy finished(m_saver.get(), &CBackgroundSaver::backgroundProcessingFinished);
@@ -323,6 +327,47 @@ void TestBackgroundSaver::filesAtOnceWithinTheMemoryCap()
     }
     QVERIFY(log.matching("error").isEmpty());
     QVERIFY(temporaryFilesIn(m_outputs).isEmpty());
+}
+
+void TestBackgroundSaver::filesAtOnceFollowTheCores_data()
+{
+    QTest::addColumn<int>("cores");
+    QTest::addColumn<bool>("sideBySide");
+    QTest::newRow("two cores: one file at a time") << 2 << false;
+    QTest::newRow("four cores: one file at a time") << 4 << false;
+    QTest::newRow("eight cores: files side by side") << 8 << true;
+}
+
+void TestBackgroundSaver::filesAtOnceFollowTheCores()
+{
+    // A save fills a few cores on its own: below that, files side by side only compete; above it,
+    // they fill the cores. The saver is pinned as a user's taskset would pin it (it inherits the
+    // mask of the thread that starts it).
+    QFETCH(int, cores);
+    QFETCH(bool, sideBySide);
+    cpu_set_t original;
+    CPU_ZERO(&original);
+    QVERIFY(::sched_getaffinity(0, sizeof original, &original) == 0);
+    if (CPU_COUNT(&original) < cores)
+        QSKIP("fewer cores than the case pins the saver to");
+    cpu_set_t pinned;
+    CPU_ZERO(&pinned);
+    for (int core = 0, taken = 0; core < CPU_SETSIZE && taken < cores; ++core) {
+        if (CPU_ISSET(core, &original)) {
+            CPU_SET(core, &pinned);
+            ++taken;
+        }
+    }
+    QVERIFY(::sched_setaffinity(0, sizeof pinned, &pinned) == 0);
+    const auto restore = qScopeGuard([&] { ::sched_setaffinity(0, sizeof original, &original); });
+    CSignalLog log(*m_saver);
+    QSignalSpy finished(m_saver.get(), &CBackgroundSaver::backgroundProcessingFinished);
+    m_saver->saveBatchAsJpeg(batch(4, kLargerPhoto), 90);
+    QTRY_VERIFY_WITH_TIMEOUT(finished.count() > 0, kSaveWaitMs);
+    const int most = mostRunningAtOnce(log.lines());
+    QVERIFY2(sideBySide ? most > 1 : most == 1, qPrintable(log.lines().join('\n')));
+    QCOMPARE(log.matching(QStringLiteral("processed ")).size(), 4);
+    QVERIFY(log.matching("error").isEmpty());
 }
 
 void TestBackgroundSaver::picturesAreTheEditorsWhateverRunsThem_data()
