@@ -85,13 +85,16 @@ void applyRawGain(uint16_t* pixels, size_t pixelCount, double gain)
     const double rate = shoulder ? shoulderRate((top - knee) / (kClipWhite - knee)) : 0.0;
     const double norm = shoulder ? 1.0 / (1.0 - std::exp(-rate)) : 0.0;
     std::vector<uint16_t> table(65536);
-    for (size_t v = 0; v < table.size(); ++v) {
-        const double t = gain * double(v) / 65535.0;
-        double out = t;
-        if (shoulder && t > knee)
-            out = knee + (kClipWhite - knee) * norm * (1.0 - std::exp(-rate * (t - knee) / (top - knee)));
-        table[v] = uint16_t(std::lround(std::clamp(out, 0.0, 1.0) * 65535.0));
-    }
+    // The shoulder's entries are an exp() each: the table is filled on the workers too.
+    forEachPart(table.size(), [&](size_t, size_t begin, size_t end) {
+        for (size_t v = begin; v < end; ++v) {
+            const double t = gain * double(v) / 65535.0;
+            double out = t;
+            if (shoulder && t > knee)
+                out = knee + (kClipWhite - knee) * norm * (1.0 - std::exp(-rate * (t - knee) / (top - knee)));
+            table[v] = uint16_t(std::lround(std::clamp(out, 0.0, 1.0) * 65535.0));
+        }
+    });
     const uint16_t* levels = table.data();
     forEachPart(pixelCount * 3, [&](size_t, size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i)

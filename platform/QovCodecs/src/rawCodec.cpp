@@ -6,6 +6,8 @@
 #include "rawBrightness.h"
 #include "rawProcessor.h"
 
+#include <QovCodecs/workerPool.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -319,6 +321,8 @@ CStatus decodeRaw(const uint8_t* data, size_t size, bool halfSize, bool linear, 
     fillFromProcessor(*processor, metadata);
     metadata.width = uint32_t(width);
     metadata.height = uint32_t(height);
+    // The library's own pictures (two or three times this one) are given back off this thread.
+    releaseInBackground([held = std::shared_ptr<CRawProcessor>(std::move(processor))] {});
     return CStatus::success();
 }
 

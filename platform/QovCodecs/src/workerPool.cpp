@@ -131,7 +131,54 @@ CPool& pool()
     return *instance;
 }
 
+// The thread of releaseInBackground(), started on first use and never stopped.
+class CReleaser
+{
+public:
+    CReleaser()
+    {
+        std::thread([this] { loop(); }).detach();
+    }
+    void post(std::function<void()> release)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_waiting.push_back(std::move(release));
+        }
+        m_wake.notify_one();
+    }
+
+private:
+    void loop()
+    {
+        for (;;) {
+            std::function<void()> release;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_wake.wait(lock, [this] { return !m_waiting.empty(); });
+                release = std::move(m_waiting.front());
+                m_waiting.pop_front();
+            }
+            release();
+            release = nullptr; // what it holds goes here too
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_waiting;
+};
+
 } // namespace
+
+void releaseInBackground(std::function<void()> release)
+{
+    if (!release)
+        return;
+    // Never destroyed: a release may still run while statics are torn down.
+    static CReleaser* releaser = new CReleaser();
+    releaser->post(std::move(release));
+}
 
 int workerThreadCount()
 {

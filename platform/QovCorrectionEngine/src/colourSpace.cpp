@@ -273,6 +273,41 @@ void convertMatrixRow(const void* row, const CMatrix3& m, const float* const cur
     }
 }
 
+// The entries of a straight curve (gamma 1: a raw decoded into the linear working space) are their
+// inputs; every 256th one is checked against the curve, so a curve that only looks straight is
+// evaluated whole.
+bool fillStraightCurve(const cmsToneCurve* curve, std::vector<float>& table)
+{
+    const cmsFloat64Number* params = cmsGetToneCurveParams(curve);
+    if (cmsGetToneCurveParametricType(curve) != 1 || !params || params[0] != 1.0)
+        return false;
+    const size_t last = table.size() - 1;
+    for (size_t i = 0; i <= last; ++i)
+        table[i] = float(double(i) / double(last));
+    for (size_t i = 0; i <= last; i += (i + 256 > last && i < last) ? last - i : 256)
+        if (table[i] != cmsEvalToneCurveFloat(curve, table[i]))
+            return false;
+    return true;
+}
+
+// table[i] = curve(i / (size - 1)); a 16-bit table is 65536 evaluations, each a pow() or so, shared
+// out over the workers.
+void fillCurveTable(const cmsToneCurve* curve, std::vector<float>& table)
+{
+    if (fillStraightCurve(curve, table))
+        return;
+    constexpr size_t kEntriesPerTask = 4096;
+    const size_t entries = table.size();
+    float* values = table.data();
+    const std::function<bool(int)> fill = [&](int task) {
+        const size_t end = std::min(entries, size_t(task + 1) * kEntriesPerTask);
+        for (size_t i = size_t(task) * kEntriesPerTask; i < end; ++i)
+            values[i] = cmsEvalToneCurveFloat(curve, float(double(i) / double(entries - 1)));
+        return true;
+    };
+    Codecs::runOnWorkers(int((entries + kEntriesPerTask - 1) / kEntriesPerTask), fill);
+}
+
 template <typename TSample>
 void convertMatrixRows(const void* row, uint32_t channels, const CMatrix3& m, const float* const curves[3], float* out,
                        uint32_t count)
@@ -321,16 +356,7 @@ CInputConversion::CInputConversion(const std::vector<uint8_t>& iccBytes, uint32_
                 continue;
             }
             m_curves[c].resize(entries);
-            // Each entry a pow() or so: a 16-bit table is shared out over the workers.
-            constexpr size_t kEntriesPerTask = 4096;
-            float* table = m_curves[c].data();
-            const std::function<bool(int)> fill = [&](int task) {
-                const size_t end = std::min(entries, size_t(task + 1) * kEntriesPerTask);
-                for (size_t i = size_t(task) * kEntriesPerTask; i < end; ++i)
-                    table[i] = cmsEvalToneCurveFloat(curve, float(double(i) / double(entries - 1)));
-                return true;
-            };
-            Codecs::runOnWorkers(int((entries + kEntriesPerTask - 1) / kEntriesPerTask), fill);
+            fillCurveTable(curve, m_curves[c]);
         }
     }
     if (!m_valid) {
@@ -403,8 +429,16 @@ COutputConversion::COutputConversion(const std::vector<uint8_t>& iccBytes)
         && invert(target, targetInverse)) {
         m_matrix = Colour::multiply(targetInverse, working);
         m_valid = true;
+        const cmsToneCurve* read[3] = {};
         for (int c = 0; c < 3 && m_valid; ++c) {
             const auto* curve = static_cast<const cmsToneCurve*>(cmsReadTag(profile, kTrcTags[c]));
+            read[c] = curve;
+            // Channels linked to one curve share its reversal (building one samples it thousands of times).
+            if (curve && c > 0 && curve == read[c - 1]) {
+                m_curves[c] = m_curves[c - 1];
+                m_toeSlope[c] = m_toeSlope[c - 1];
+                continue;
+            }
             cmsToneCurve* reversed = curve ? cmsReverseToneCurve(curve) : nullptr;
             if (!reversed) {
                 m_valid = false;

@@ -30,6 +30,8 @@ constexpr int kRenderThreads = 2;     // bands rendering at once, so the cores t
 constexpr uint32_t kRowsAheadLeast = 64;
 constexpr uint32_t kRowsAheadStreamed = 640;
 constexpr uint32_t kRowsAheadHeld = 256;
+// A picture whose converted rows take at most this is converted whole ahead (a 1 MP raw is 12 MiB).
+constexpr size_t kConvertedBytesSmallPicture = size_t(16) << 20;
 
 struct CBand
 {
@@ -273,8 +275,12 @@ bool CStreamingRender::runBands(int sampleType, int layout, const FRowSink* sink
 
     // ---- convert: decoded rows into the band source, a window ahead of the renders ----
     std::thread convertThread;
-    const uint32_t rowsAhead = held ? std::clamp(sourceHeight / 16, kRowsAheadLeast, kRowsAheadHeld)
-                                    : std::clamp(sourceHeight / 6, kRowsAheadLeast, kRowsAheadStreamed);
+    // A small picture converted whole takes little memory: it is converted as fast as it is read,
+    // so its few bands never wait on one another's rows.
+    const size_t convertedBytes = size_t(std::max(1, m_targetSource->width())) * sourceHeight * 3 * sizeof(float);
+    const uint32_t rowsAhead = convertedBytes <= kConvertedBytesSmallPicture ? sourceHeight
+                               : held ? std::clamp(sourceHeight / 16, kRowsAheadLeast, kRowsAheadHeld)
+                                      : std::clamp(sourceHeight / 6, kRowsAheadLeast, kRowsAheadStreamed);
     uint32_t releasedEnd = 0;
     uint32_t convertedEnd = 0;
     if (pending) {

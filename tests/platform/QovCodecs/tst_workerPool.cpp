@@ -1,6 +1,7 @@
 // The process's worker threads: as many as the cores the process may run on (a pinned process,
 // or one told to use fewer, does not oversubscribe), every task of a job run once, a job started
-// from inside a task finishing, and a cancel or a failing task stopping the rest.
+// from inside a task finishing, a cancel or a failing task stopping the rest, and releases given
+// to the background thread.
 
 #include <qovTestSupport.h>
 
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <sched.h>
 #include <set>
@@ -173,6 +175,52 @@ private slots:
         // Tasks already taken by other threads finish; the rest are skipped.
         QVERIFY2(started.load() < kTasks / 2, qPrintable(QString::number(started.load())));
         QVERIFY(!runOnWorkers(5, work, [] { return true; }));
+    }
+
+    // What a decode leaves behind is given back on another thread, in the order given, and what a
+    // release holds goes there too.
+    void releasesRunElsewhereInOrder()
+    {
+        struct CHeld
+        {
+            CHeld(std::mutex* m, std::vector<std::thread::id>* on)
+                : mutex(m)
+                , destroyedOn(on)
+            {
+            }
+            CHeld(const CHeld&) = delete;
+            std::mutex* mutex;
+            std::vector<std::thread::id>* destroyedOn;
+            ~CHeld()
+            {
+                std::lock_guard<std::mutex> lock(*mutex);
+                destroyedOn->push_back(std::this_thread::get_id());
+            }
+        };
+        std::mutex mutex;
+        std::vector<int> order;
+        std::vector<std::thread::id> ranOn;
+        std::vector<std::thread::id> destroyedOn;
+        for (int i = 0; i < 20; ++i) {
+            // The release holds the only reference.
+            releaseInBackground([&, i, held = std::make_shared<CHeld>(&mutex, &destroyedOn)] {
+                std::lock_guard<std::mutex> lock(mutex);
+                order.push_back(i);
+                ranOn.push_back(std::this_thread::get_id());
+            });
+        }
+        QTRY_VERIFY([&] {
+            std::lock_guard<std::mutex> lock(mutex);
+            return destroyedOn.size() == 20;
+        }());
+        std::lock_guard<std::mutex> lock(mutex);
+        QCOMPARE(order.size(), size_t(20));
+        for (int i = 0; i < 20; ++i)
+            QCOMPARE(order[size_t(i)], i);
+        for (size_t i = 0; i < 20; ++i) {
+            QVERIFY(ranOn[i] != std::this_thread::get_id());
+            QCOMPARE(destroyedOn[i], ranOn[i]);
+        }
     }
 };
 

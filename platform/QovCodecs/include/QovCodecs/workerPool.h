@@ -22,4 +22,9 @@ int workerThreadCount();
 bool runOnWorkers(int taskCount, const std::function<bool(int task)>& work,
                   const std::function<bool()>& cancelled = {});
 
+// Runs `release` on a thread of its own, one call after another, and destroys it there: what a
+// decode leaves behind (the raw library's pictures) is given back while the caller goes on, not
+// after the kernel has unmapped every page of it.
+void releaseInBackground(std::function<void()> release);
+
 } // namespace Qov::Codecs
