@@ -4,7 +4,7 @@
 
 namespace Qov {
 
-// The decoders' workers: one set of threads per process for decode and render alike.
+// The codec layer's workers as linked into this library: one set of threads for every render.
 int CTilePool::threadCount()
 {
     return Codecs::workerThreadCount();

@@ -1,7 +1,7 @@
 #pragma once
 
 // The renderer's worker pool: the codec layer's workers (one thread per core this process may run
-// on), shared by every render and decode in the process.
+// on), shared by every render and conversion in the process.
 // A job is a count of independent tasks (tiles, row bands). Tasks are handed out one at a time
 // through an atomic counter; the calling thread works on its own job too, so a render never waits
 // for a pool busy with other renders. Cancellation is tested before each task.

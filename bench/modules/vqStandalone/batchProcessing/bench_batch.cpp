@@ -159,7 +159,7 @@ int main(int argc, char* argv[])
     const int cpus = QThread::idealThreadCount();
     const qint64 vipsMs = QFileInfo(vips).isExecutable() ? runInParallel(vips, batch.inputFiles, vipsOut, cpus) : -2;
 
-    std::printf("photos: %d from %s, %d CPUs\n", count, qPrintable(folder), QThread::idealThreadCount());
+    std::printf("photos: %d from %s, %d CPUs\n", count, qPrintable(folder), cpus);
     std::printf("dictionaries on the thread pool before the batch: %lld ms (%.1f ms a photo)\n",
                 static_cast<long long>(prepareMs), double(prepareMs) / count);
     std::printf("batch through the saver: %lld ms (%.0f ms a photo), %d failed\n", static_cast<long long>(batchMs),
@@ -169,9 +169,8 @@ int main(int argc, char* argv[])
     std::printf("batch throughput / file by file: %.2fx\n", batchMs > 0 ? double(singleMs) / double(batchMs) : 0.0);
     // No batch can beat the cores kept busy the whole time by the CPU work of the files: the limit
     // of the ratio is the cores over the cores file by file keeps busy on average.
-    const int cores = QThread::idealThreadCount();
     if (singleCpuMs > 0 && batchCpuMs > 0) {
-        const double limit = double(cores) * double(singleMs) / singleCpuMs;
+        const double limit = double(cpus) * double(singleMs) / singleCpuMs;
         std::printf("CPU a photo: %.0f ms in the batch, %.0f ms file by file (%.1f cores busy on average); "
                     "the cores' limit of the ratio: %.2fx, the batch reaches %.0f %% of it\n",
                     batchCpuMs / count, singleCpuMs / count, singleCpuMs / double(singleMs), limit,
