@@ -113,9 +113,10 @@ public:
     template <typename Change>
     QImage afterOf(Change change);
     // The first tile of the strip whose preset is black and white, or none;
-    // the user's click on a tile.
+    // the user's click on a tile, once the strip has taken it (it waits out
+    // a double click's time first): false when it never did.
     QModelIndex firstBlackAndWhiteTile() const;
-    void clickTile(const QModelIndex& index);
+    bool clickTile(const QModelIndex& index);
 
     // ---- The settings panel alone beside the document engine (programWindow.cpp) ----
     // Opens `photo` (a name in tests/data/photos) in the document engine and

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSignalSpy>
 
 namespace QovTest {
 
@@ -66,12 +67,16 @@ QModelIndex CProgramSession::firstBlackAndWhiteTile() const
     return QModelIndex();
 }
 
-void CProgramSession::clickTile(const QModelIndex& index)
+bool CProgramSession::clickTile(const QModelIndex& index)
 {
     FilmView* view = window->filmWidget()->filmView();
     view->scrollTo(index);
     QCoreApplication::processEvents();
+    // Without the wait, a render of the look before, ending in the double
+    // click's time, passes for this click's, and the engine still holds that look.
+    QSignalSpy applied(window->filmWidget(), &FilmWidget::applyPreset);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(index).center());
+    return !applied.isEmpty() || applied.wait(kWaitMs);
 }
 
 bool CProgramSession::showPanel(const char* photoName)

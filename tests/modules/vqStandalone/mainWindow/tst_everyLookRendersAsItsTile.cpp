@@ -142,18 +142,12 @@ QImage TestEveryLookRendersAsItsTile::clickPreset(const QString& id, bool waitFo
     if (!tile.isValid())
         return {};
     m_session.window->openPresets(true);
-    if (!waitForThePicture) {
-        // The strip takes a click once no second click came; the panel then
-        // hands the engine the parameters at once.
-        QSignalSpy applied(m_session.window->filmWidget(), &FilmWidget::applyPreset);
-        m_session.clickTile(tile);
-        if (applied.isEmpty() && !applied.wait(CProgramSession::kWaitMs))
-            return {};
-        return QImage(1, 1, QImage::Format_RGB32);
-    }
-    const QImage picture = m_session.afterOf([&] { m_session.clickTile(tile); });
+    if (!waitForThePicture)
+        return m_session.clickTile(tile) ? QImage(1, 1, QImage::Format_RGB32) : QImage();
+    bool clicked = false;
+    const QImage picture = m_session.afterOf([&] { clicked = m_session.clickTile(tile); });
     m_session.settle();
-    return picture;
+    return clicked ? picture : QImage();
 }
 
 void TestEveryLookRendersAsItsTile::verifyEngineHolds(const Qov::Dictionary& expected, const char* when)
