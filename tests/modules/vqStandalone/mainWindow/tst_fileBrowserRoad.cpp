@@ -302,6 +302,11 @@ void CFileBrowserRoadTest::doubleClickOpensTheEditorAndTheBrowserReturns()
     const QString secondPath = view()->model()->index(1, 0).data(FileBrowser::FilePathRole).toString();
     view()->scrollTo(first);
     const QRect cell = view()->visualRect(first);
+    // The second image's full thumbnail lands while the grid shows: leaving
+    // the browser pauses its loads, and the save below starts from it.
+    const QPersistentModelIndex saved = rowNamed(*view(), QFileInfo(secondPath).fileName());
+    QTRY_COMPARE_WITH_TIMEOUT(saved.data(FileBrowser::ThumbnailStateRole).toInt(), int(FileBrowser::Full),
+                              QovTest::CProgramSession::kWaitMs);
     QSignalSpy shown(m_session.window.get(), &CMainWindow::firstPreviewShown);
 
     QTest::mouseDClick(view()->viewport(), Qt::LeftButton, {}, cell.center() - QPoint(0, cell.height() / 4));
@@ -321,9 +326,7 @@ void CFileBrowserRoadTest::doubleClickOpensTheEditorAndTheBrowserReturns()
     m_session.settle();
 
     // Saved over itself: its thumbnail in the grid is loaded again.
-    const QPersistentModelIndex saved = rowNamed(*view(), QFileInfo(secondPath).fileName());
-    QTRY_COMPARE_WITH_TIMEOUT(saved.data(FileBrowser::ThumbnailStateRole).toInt(), int(FileBrowser::Full),
-                              QovTest::CProgramSession::kWaitMs);
+    QCOMPARE(saved.data(FileBrowser::ThumbnailStateRole).toInt(), int(FileBrowser::Full));
     QovTest::windowAction(*m_session.window, "actionSave")->trigger();
     QCOMPARE(saved.data(FileBrowser::ThumbnailStateRole).toInt(), int(FileBrowser::Outdated));
 
