@@ -20,8 +20,11 @@ std::atomic<uint64_t> g_nextSourceId{1};
 bool allocateLevel(CFloatImage& level, int width, int height,
                    Codecs::CPixelMemory::EPages pages = Codecs::CPixelMemory::EPages::MappedAhead)
 {
-    level.width = width;
-    level.height = height;
+    // A full size laid out ahead keeps its size unwritten: others read it while it is converted.
+    if (level.width != width)
+        level.width = width;
+    if (level.height != height)
+        level.height = height;
     const Codecs::CPixelStorage block = Codecs::CPixelMemory::allocate(level.bytes(), pages);
     level.memory = block ? std::shared_ptr<float[]>(block, reinterpret_cast<float*>(block->data())) : nullptr;
     return level.memory != nullptr;
@@ -352,14 +355,24 @@ void CRenderSource::buildPyramid() const
     // preview never needs the full-size float copy beside the decoded picture; the full size is
     // converted only when a render reads it.
     std::shared_ptr<const CPendingConversion> pending = pendingConversion();
-    if (!pending && !m_levels.front().memory)
+    // No conversion left pending: the full size is converted, or another thread converts it now
+    // (its memory is already there), and the halving waits for it to end.
+    if (!pending)
         convertFullSizeOnce();
     if (!pending && !m_levels.front().memory)
         return; // every level falls back to the full size, which tells the render it has no pixels
     for (int n = 1; n < m_levelCount; ++n) {
         const CFloatImage& from = m_levels[size_t(n - 1)];
         CFloatImage& to = m_levels[size_t(n)];
-        if (!allocateLevel(to, std::max(1, from.width / 2), std::max(1, from.height / 2))) {
+        // The first halving of pending rows takes their size: the full size may be in the hands of
+        // a render converting it.
+        int fromWidth = from.width;
+        int fromHeight = from.height;
+        if (n == 1 && pending) {
+            fromWidth = int(pending->buffer.isValid() ? pending->buffer.width : pending->width);
+            fromHeight = int(pending->buffer.isValid() ? pending->buffer.height : pending->height);
+        }
+        if (!allocateLevel(to, std::max(1, fromWidth / 2), std::max(1, fromHeight / 2))) {
             engineLog(ELogLevel::Error, "render source: not enough memory for pyramid level %d", n);
             to.memory.reset();
             return;

@@ -20,7 +20,10 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
+#include <latch>
+#include <thread>
 
 using namespace EngineTest;
 
@@ -159,6 +162,7 @@ private slots:
     void topDownRenderConvertsOnlyTheRowsInFlight();
     void wholeLoadAndBandedDecodeShowOneGrain();
     void pyramidWithoutTheFullSize();
+    void pyramidWhileTheFullSizeConverts();
     void badRequestsFail();
 
 private:
@@ -490,6 +494,36 @@ void CRenderStripsTest::pyramidWithoutTheFullSize()
     const Qov::CFloatImage& full = unconverted->level(0);
     QVERIFY(full.pixels());
     QVERIFY(std::equal(full.pixels(), full.pixels() + full.bytes() / sizeof(float), converted->level(0).pixels()));
+}
+
+void CRenderStripsTest::pyramidWhileTheFullSizeConverts()
+{
+    // A render reading the full size and a preview reading the pyramid of one source at once (as
+    // a save's whole-picture conversion ahead and the screen's preview do): the pyramid is the
+    // halving of the converted full size, never of a part of it.
+    const Qov::Codecs::CImageBuffer tiled = tiledThrice(m_buffer);
+    const Qov::CRenderSourcePtr converted = Qov::CRenderSource::fromBuffer(tiled, m_metadata.iccProfile, 1);
+    QVERIFY(converted);
+    const Qov::CFloatImage& reference = converted->level(2);
+    for (int round = 0; round < 12; ++round) {
+        const Qov::CRenderSourcePtr source =
+            Qov::CRenderSource::fromBufferOnFirstUse(tiled, m_metadata.iccProfile, 1, nullptr, nullptr, 1);
+        QVERIFY(source);
+        std::latch start(2);
+        std::thread render([&] {
+            start.arrive_and_wait();
+            source->level(0);
+        });
+        start.arrive_and_wait();
+        // The render takes the pending rows first, most rounds; the preview then halves the full size.
+        std::this_thread::sleep_for(std::chrono::microseconds(200 * (round % 4)));
+        const Qov::CFloatImage& level = source->level(2);
+        render.join();
+        QCOMPARE(level.width, reference.width);
+        QVERIFY2(level.pixels() && std::equal(level.pixels(), level.pixels() + level.bytes() / sizeof(float),
+                                              reference.pixels()),
+                 qPrintable(QStringLiteral("round %1").arg(round)));
+    }
 }
 
 void CRenderStripsTest::badRequestsFail()
