@@ -36,10 +36,6 @@ void forEachPartOf(size_t count, size_t parts, Body&& body)
 {
     parts = std::max<size_t>(parts, 1);
     const auto bounds = [&](size_t part) { return count * part / parts; };
-    if (parts == 1) {
-        body(size_t(0), bounds(0), bounds(1));
-        return;
-    }
     const std::function<bool(int)> work = [&](int task) {
         const size_t part = size_t(task);
         body(part, bounds(part), bounds(part + 1));

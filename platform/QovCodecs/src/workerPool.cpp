@@ -190,11 +190,13 @@ bool runOnWorkers(int taskCount, const std::function<bool(int)>& work, const std
 {
     if (taskCount <= 0)
         return !(cancelled && cancelled());
+    if (taskCount == 1) // nothing to share: no job, no wake-up of the workers
+        return !(cancelled && cancelled()) && work(0);
     auto job = std::make_shared<CJob>();
     job->taskCount = taskCount;
     job->work = &work;
     job->cancelled = &cancelled;
-    const bool shared = taskCount > 1 && !pool().empty();
+    const bool shared = !pool().empty();
     if (shared)
         pool().post(job);
     job->help();

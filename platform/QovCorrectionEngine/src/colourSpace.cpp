@@ -218,7 +218,8 @@ std::vector<uint8_t> srgbIcc()
 namespace {
 
 // The conversions of the few profiles a session meets, newest first; the oldest goes when a fifth
-// arrives. Built outside the lock: two threads asking at once for a new profile both build it.
+// arrives. Built outside the lock: two threads asking at once for a new profile both build it,
+// and the first one kept is the one both use.
 template <typename TConversion>
 class CRecentConversions
 {
@@ -228,15 +229,14 @@ public:
     {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            for (auto it = m_kept.begin(); it != m_kept.end(); ++it) {
-                if (it->bits == bits && it->icc == icc) {
-                    m_kept.splice(m_kept.begin(), m_kept, it);
-                    return m_kept.front().conversion;
-                }
-            }
+            if (auto kept = takeKept(icc, bits))
+                return kept;
         }
         std::shared_ptr<const TConversion> conversion = make();
         std::lock_guard<std::mutex> lock(m_mutex);
+        // Another thread may have kept the same one meanwhile: one entry a profile.
+        if (auto kept = takeKept(icc, bits))
+            return kept;
         m_kept.push_front({icc, bits, conversion});
         if (m_kept.size() > kKept)
             m_kept.pop_back();
@@ -244,6 +244,18 @@ public:
     }
 
 private:
+    // The kept conversion of `icc` at `bits`, moved to the front; null when none. Under m_mutex.
+    std::shared_ptr<const TConversion> takeKept(const std::vector<uint8_t>& icc, uint32_t bits)
+    {
+        for (auto it = m_kept.begin(); it != m_kept.end(); ++it) {
+            if (it->bits == bits && it->icc == icc) {
+                m_kept.splice(m_kept.begin(), m_kept, it);
+                return m_kept.front().conversion;
+            }
+        }
+        return nullptr;
+    }
+
     struct CEntry
     {
         std::vector<uint8_t> icc;
@@ -284,10 +296,11 @@ bool fillStraightCurve(const cmsToneCurve* curve, std::vector<float>& table)
     const size_t last = table.size() - 1;
     for (size_t i = 0; i <= last; ++i)
         table[i] = float(double(i) / double(last));
-    for (size_t i = 0; i <= last; i += (i + 256 > last && i < last) ? last - i : 256)
-        if (table[i] != cmsEvalToneCurveFloat(curve, table[i]))
+    const auto holds = [&](size_t i) { return table[i] == cmsEvalToneCurveFloat(curve, table[i]); };
+    for (size_t i = 0; i < last; i += 256)
+        if (!holds(i))
             return false;
-    return true;
+    return holds(last);
 }
 
 // table[i] = curve(i / (size - 1)); a 16-bit table is 65536 evaluations, each a pow() or so, shared
