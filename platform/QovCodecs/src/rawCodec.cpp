@@ -286,6 +286,7 @@ CStatus decodeRaw(const uint8_t* data, size_t size, bool halfSize, bool linear, 
     if (error != LIBRAW_SUCCESS) {
         return rawStatus(error, "unpacked");
     }
+    processor->fuseIntoLinearCopy();
     error = processor->dcraw_process();
     if (error != LIBRAW_SUCCESS) {
         return rawStatus(error, "demosaiced");
@@ -303,6 +304,7 @@ CStatus decodeRaw(const uint8_t* data, size_t size, bool halfSize, bool linear, 
         return status;
     }
     if (!processor->copyLinearImage(reinterpret_cast<uint16_t*>(storage->data()), size_t(width) * 6)) {
+        processor->finishPixels();
         error = processor->copy_mem_image(storage->data(), width * 6, 0);
         if (error != LIBRAW_SUCCESS) {
             return rawStatus(error, "copied");

@@ -96,6 +96,22 @@ void CRawProcessor::copy_bayer(unsigned short cblack[4], unsigned short* dmaxp)
         *dmaxp = std::max(*dmaxp, maximum);
 }
 
+bool CRawProcessor::canDeferScaling() const
+{
+    // Every step dcraw_process runs between scale_colors and convert_to_rgb, and after it, that reads
+    // or moves the pixels: a mosaic's demosaic and green mixing, the shrink of a half-size decode, a
+    // Fuji layout's rotation, the median filter, the exposure shift, highlight blending or
+    // recovery, an input profile, a non-square pixel's stretch, the histogram of automatic
+    // brightening. With none of them the two loops may run inside the final copy.
+    const auto& params = imgdata.params;
+    const auto& output = libraw_internal_data.internal_output_params;
+    return m_fuseAllowed && imgdata.idata.filters == 0 && imgdata.idata.colors == 3 && !imgdata.idata.is_foveon
+           && !params.half_size && !output.shrink && !output.fuji_width && !output.mix_green && params.med_passes <= 0
+           && params.exp_correc <= 0 && params.highlight == 0 && !params.camera_profile
+           && imgdata.sizes.pixel_aspect == 1.0 && params.no_auto_bright && !callbacks.post_interpolate_cb
+           && !callbacks.pre_converttorgb_cb && !callbacks.post_converttorgb_cb;
+}
+
 void CRawProcessor::scale_colors_loop(float scale_mul[4])
 {
     const auto& colour = imgdata.color;
@@ -104,26 +120,41 @@ void CRawProcessor::scale_colors_loop(float scale_mul[4])
         LibRaw::scale_colors_loop(scale_mul);
         return;
     }
-    const bool black = colour.cblack[0] || colour.cblack[1] || colour.cblack[2] || colour.cblack[3];
-    int blackOf[4];
-    float gain[4];
+    CDeferredColour scaling;
+    scaling.scale = true;
+    scaling.black = colour.cblack[0] || colour.cblack[1] || colour.cblack[2] || colour.cblack[3];
     for (int c = 0; c < 4; ++c) {
-        blackOf[c] = black ? int(colour.cblack[c]) : 0;
-        gain[c] = scale_mul[c];
+        scaling.blackOf[c] = scaling.black ? int(colour.cblack[c]) : 0;
+        scaling.gain[c] = scale_mul[c];
     }
+    if (canDeferScaling()) {
+        m_deferred = scaling;
+        return;
+    }
+    scaleInPlace(scaling);
+}
+
+namespace {
+
+// LibRaw's white balance of one level: with a black level a zero (a dead or masked photosite)
+// stays zero.
+inline uint16_t scaledLevel(uint16_t level, int black, float gain, bool hasBlack)
+{
+    if (hasBlack && !level)
+        return level;
+    return clip16(int(float(int(level) - black) * gain));
+}
+
+} // namespace
+
+void CRawProcessor::scaleInPlace(const CDeferredColour& colour)
+{
     auto* pixels = imgdata.image;
     const size_t count = size_t(imgdata.sizes.iheight) * size_t(imgdata.sizes.iwidth);
     forEachPart(count, [&](size_t, size_t begin, size_t end) {
-        for (size_t i = begin; i < end; ++i) {
-            for (int c = 0; c < 4; ++c) {
-                int value = pixels[i][c];
-                // With a black level LibRaw leaves a zero (a dead or masked photosite) at zero.
-                if (black && !value)
-                    continue;
-                value -= blackOf[c];
-                pixels[i][c] = clip16(int(float(value) * gain[c]));
-            }
-        }
+        for (size_t i = begin; i < end; ++i)
+            for (int c = 0; c < 4; ++c)
+                pixels[i][c] = scaledLevel(pixels[i][c], colour.blackOf[c], colour.gain[c], colour.black);
     });
 }
 
@@ -131,12 +162,23 @@ void CRawProcessor::convert_to_rgb_loop(float out_cam[3][4])
 {
     auto* histogram = libraw_internal_data.output_data.histogram;
     std::memset(histogram, 0, sizeof(int) * LIBRAW_HISTOGRAM_SIZE * 4);
-    const bool convert = !libraw_internal_data.internal_output_params.raw_color;
+    CDeferredColour conversion = m_deferred;
+    conversion.convert = !libraw_internal_data.internal_output_params.raw_color;
+    conversion.colours = imgdata.idata.colors;
+    std::memcpy(conversion.matrix, out_cam, sizeof conversion.matrix);
+    if (m_deferred.scale) { // no histogram is wanted (canDeferScaling)
+        m_deferred = conversion;
+        return;
+    }
+    convertInPlace(conversion);
+}
+
+void CRawProcessor::convertInPlace(const CDeferredColour& colour)
+{
+    auto* histogram = libraw_internal_data.output_data.histogram;
     // The histogram serves only the automatic brightening of LibRaw's output copy.
-    const bool count = !imgdata.params.no_auto_bright;
-    const int colours = imgdata.idata.colors;
-    float matrix[3][4];
-    std::memcpy(matrix, out_cam, sizeof matrix);
+    const bool count = !imgdata.params.no_auto_bright && histogram;
+    const int colours = colour.colours;
     auto* pixels = imgdata.image;
     const size_t height = imgdata.sizes.height;
     const size_t width = imgdata.sizes.width;
@@ -150,14 +192,14 @@ void CRawProcessor::convert_to_rgb_loop(float out_cam[3][4])
         for (size_t row = firstRow; row < endRow; ++row) {
             for (size_t col = 0; col < width; ++col) {
                 uint16_t* pixel = pixels[row * width + col];
-                if (convert) {
+                if (colour.convert) {
                     // Summed in LibRaw's order, from zero, so the rounding is the same.
                     float out[3] = {0.f, 0.f, 0.f};
                     for (int c = 0; c < colours; ++c) {
                         const float level = pixel[c];
-                        out[0] += matrix[0][c] * level;
-                        out[1] += matrix[1][c] * level;
-                        out[2] += matrix[2][c] * level;
+                        out[0] += colour.matrix[0][c] * level;
+                        out[1] += colour.matrix[1][c] * level;
+                        out[2] += colour.matrix[2][c] * level;
                     }
                     for (int c = 0; c < 3; ++c)
                         pixel[c] = clip16(int(out[c]));
@@ -174,6 +216,67 @@ void CRawProcessor::convert_to_rgb_loop(float out_cam[3][4])
         for (int c = 0; c < 4; ++c)
             for (int bin = 0; bin < LIBRAW_HISTOGRAM_SIZE; ++bin)
                 histogram[c][bin] += partCounts[size_t(c) * LIBRAW_HISTOGRAM_SIZE + size_t(bin)];
+}
+
+void CRawProcessor::finishPixels()
+{
+    if (!m_deferred.scale)
+        return;
+    const CDeferredColour colour = m_deferred;
+    m_deferred = {};
+    scaleInPlace(colour);
+    convertInPlace(colour);
+}
+
+namespace {
+
+// Pixels a run of the fused copy takes at once: its loops have a fixed length, so the compiler
+// spreads them over vector lanes.
+constexpr size_t kFusedRun = 256;
+
+inline int clipLevel(int value)
+{
+    return value < 0 ? 0 : (value > 65535 ? 65535 : value);
+}
+
+} // namespace
+
+// One run of at most kFusedRun pixels of copyLinearImage with the white balance and camera matrix
+// still to apply, in the arithmetic of scaleInPlace and convertInPlace: a level of zero comes out
+// zero either way (its black-subtracted product is never positive), so it needs no case of its own.
+void CRawProcessor::fusedRun(const uint16_t (*source)[4], size_t count, const CDeferredColour& colour,
+                             const uint16_t* curve, uint16_t* target)
+{
+    int level[3][kFusedRun] = {};
+    for (size_t i = 0; i < count; ++i)
+        for (int c = 0; c < 3; ++c)
+            level[c][i] = source[i][c];
+    for (int c = 0; c < 3; ++c) {
+        const int black = colour.blackOf[c];
+        const float gain = colour.gain[c];
+        for (size_t i = 0; i < kFusedRun; ++i)
+            level[c][i] = clipLevel(int(float(level[c][i] - black) * gain));
+    }
+    if (colour.convert) {
+        float value[3][kFusedRun];
+        for (int c = 0; c < 3; ++c)
+            for (size_t i = 0; i < kFusedRun; ++i)
+                value[c][i] = float(level[c][i]);
+        for (int k = 0; k < 3; ++k) {
+            const float* row = colour.matrix[k];
+            for (size_t i = 0; i < kFusedRun; ++i) {
+                // Summed in LibRaw's order, from zero, so the rounding is the same.
+                float mixed = 0.f;
+                mixed += row[0] * value[0][i];
+                mixed += row[1] * value[1][i];
+                mixed += row[2] * value[2][i];
+                level[k][i] = clipLevel(int(mixed));
+            }
+        }
+    }
+    for (size_t i = 0; i < count; ++i)
+        for (int c = 0; c < 3; ++c)
+            target[i * 3 + size_t(c)] = curve[level[c][i]];
 }
 
 bool CRawProcessor::copyLinearImage(uint16_t* out, size_t stride)
@@ -193,15 +296,24 @@ bool CRawProcessor::copyLinearImage(uint16_t* out, size_t stride)
     const auto* pixels = imgdata.image;
     const size_t width = sizes.width;
     auto* bytes = reinterpret_cast<uint8_t*>(out);
+    // The white balance and camera matrix left for this copy (fuseIntoLinearCopy) run with it.
+    const CDeferredColour colour = m_deferred;
+    const bool deferred = colour.scale;
+    m_deferred = {};
     forEachRowPart(size_t(sizes.height), width, [&](size_t, size_t firstRow, size_t endRow) {
         for (size_t row = firstRow; row < endRow; ++row) {
             auto* target = reinterpret_cast<uint16_t*>(bytes + row * stride);
             const auto* source = pixels + row * width;
-            for (size_t col = 0; col < width; ++col) {
-                target[col * 3] = curve[source[col][0]];
-                target[col * 3 + 1] = curve[source[col][1]];
-                target[col * 3 + 2] = curve[source[col][2]];
+            if (!deferred) {
+                for (size_t col = 0; col < width; ++col) {
+                    target[col * 3] = curve[source[col][0]];
+                    target[col * 3 + 1] = curve[source[col][1]];
+                    target[col * 3 + 2] = curve[source[col][2]];
+                }
+                continue;
             }
+            for (size_t col = 0; col < width; col += kFusedRun)
+                fusedRun(source + col, std::min(kFusedRun, width - col), colour, curve, target + col * 3);
         }
     });
     return true;

@@ -20,10 +20,21 @@ class CRawProcessor final : public LibRaw
 public:
     CRawProcessor();
 
+    // Before dcraw_process: the caller will take the picture with copyLinearImage, so where nothing
+    // between the white balance and the camera matrix reads the pixels (a three-colour picture
+    // with no mosaic, no highlight, median, exposure or aspect step), both are left to that copy,
+    // which makes the three passes over the picture one.
+    void fuseIntoLinearCopy() { m_fuseAllowed = true; }
+
     // After dcraw_process: the picture as 16-bit RGB rows `stride` bytes apart, equal to what
     // copy_mem_image writes, copied on all cores. False, with nothing written, where that copy
-    // would brighten, flip or stretch the picture (the caller then uses copy_mem_image).
+    // would brighten, flip or stretch the picture (the caller then uses copy_mem_image, after
+    // finishPixels).
     bool copyLinearImage(uint16_t* out, size_t stride);
+
+    // Applies what fuseIntoLinearCopy left for the copy to the library's own picture; nothing when
+    // nothing was left.
+    void finishPixels();
 
     // After opening `data` (the whole file, alive until unpack returns): a DNG of lossy JPEG
     // tiles is unpacked by parallelLossyDngLoad instead of the library's own loader.
@@ -36,6 +47,24 @@ protected:
     void convert_to_rgb_loop(float out_cam[3][4]) override;
 
 private:
+    // The white balance and camera matrix left for the copy (fuseIntoLinearCopy).
+    struct CDeferredColour
+    {
+        bool scale = false;   // the white balance is still to apply
+        bool convert = false; // the camera matrix is still to apply (else raw colour)
+        bool black = false;
+        int blackOf[4]{};
+        float gain[4]{};
+        int colours = 3;
+        float matrix[3][4]{};
+    };
+
+    bool canDeferScaling() const;
+    static void fusedRun(const uint16_t (*source)[4], size_t count, const CDeferredColour& colour,
+                         const uint16_t* curve, uint16_t* target);
+    void scaleInPlace(const CDeferredColour& colour);
+    void convertInPlace(const CDeferredColour& colour);
+
     // LibRaw's lossy DNG loader, the tiles spread over the cores; throws LibRaw's decode error
     // when a tile cannot be read, as the library's own loader does.
     void parallelLossyDngLoad();
@@ -47,6 +76,8 @@ private:
     const uint8_t* m_data = nullptr;
     size_t m_size = 0;
     bool m_fileCurves = false;
+    bool m_fuseAllowed = false;
+    CDeferredColour m_deferred;
     uint16_t m_curves[3][256]{};
 };
 
