@@ -286,6 +286,7 @@ CStatus decodeRaw(const uint8_t* data, size_t size, bool halfSize, bool linear, 
     if (error != LIBRAW_SUCCESS) {
         return rawStatus(error, "unpacked");
     }
+    processor->prepareImage();
     processor->fuseIntoLinearCopy();
     error = processor->dcraw_process();
     if (error != LIBRAW_SUCCESS) {

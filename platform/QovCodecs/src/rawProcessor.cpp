@@ -18,6 +18,17 @@ inline uint16_t clip16(int value)
     return uint16_t(std::clamp(value, 0, 65535));
 }
 
+// A large picture not yet written, asked for in huge pages: it then takes a few faults a
+// megabyte instead of hundreds, which on a busy or virtual machine cost more than writing it.
+void adviseHugePages(void* memory, size_t bytes)
+{
+    if (!memory || bytes < (size_t(4) << 20))
+        return;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(memory) & ~uintptr_t(4095);
+    const uintptr_t end = reinterpret_cast<uintptr_t>(memory) + bytes;
+    ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
+
 } // namespace
 
 CRawProcessor::CRawProcessor()
@@ -47,16 +58,28 @@ void CRawProcessor::interpolateBayer(void* processor)
         self->ahd_interpolate();
 }
 
+void CRawProcessor::prepareImage()
+{
+    // Where the unpacked picture is whole pixels (not a mosaic), dcraw_process copies it into the
+    // picture it works on: given one here, it keeps it, clears it and copies into it.
+    const auto& raw = imgdata.rawdata;
+    if (imgdata.image || !(raw.color4_image || raw.color3_image))
+        return;
+    const size_t bytes = size_t(imgdata.sizes.width) * imgdata.sizes.height * sizeof(*imgdata.image);
+    if (bytes < (size_t(4) << 20))
+        return;
+    void* image = malloc(bytes); // the library's own, so it frees it with the rest
+    adviseHugePages(image, bytes);
+    imgdata.image = static_cast<ushort(*)[4]>(image);
+}
+
 void CRawProcessor::copy_bayer(unsigned short cblack[4], unsigned short* dmaxp)
 {
     // The library's picture of four channels a pixel (64 MiB for 8 MP) is freshly allocated and
-    // first written here: asked for in huge pages, it takes a few hundred faults instead of tens of
-    // thousands, which on a busy machine cost more than the copy itself.
+    // first written here.
     const auto& sizes = imgdata.sizes;
-    const uintptr_t start = reinterpret_cast<uintptr_t>(imgdata.image) & ~uintptr_t(4095);
-    const uintptr_t end = reinterpret_cast<uintptr_t>(imgdata.image) + size_t(sizes.iwidth) * sizes.iheight * 8;
-    if (imgdata.image && end - start >= (size_t(4) << 20))
-        ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+    if (imgdata.image)
+        adviseHugePages(imgdata.image, size_t(sizes.iwidth) * sizes.iheight * sizeof(*imgdata.image));
     // The library's loop runs on OpenMP, whose threads then spin for a while on cores the rest of
     // the decode wants. Only the plain 2 x 2 or 8 x 2 patterns are copied here (the others name
     // their colours through tables).

@@ -20,6 +20,10 @@ class CRawProcessor final : public LibRaw
 public:
     CRawProcessor();
 
+    // After unpack: the picture dcraw_process works on, laid out ahead in huge pages where the
+    // library would copy a whole-pixel picture into fresh memory one small page at a time.
+    void prepareImage();
+
     // Before dcraw_process: the caller will take the picture with copyLinearImage, so where nothing
     // between the white balance and the camera matrix reads the pixels (a three-colour picture
     // with no mosaic, no highlight, median, exposure or aspect step), both are left to that copy,
