@@ -68,7 +68,12 @@ void CRawProcessor::prepareImage()
     const size_t bytes = size_t(imgdata.sizes.width) * imgdata.sizes.height * sizeof(*imgdata.image);
     if (bytes < (size_t(4) << 20))
         return;
-    void* image = malloc(bytes); // the library's own, so it frees it with the rest
+    void* image = nullptr;
+    try {
+        image = malloc(bytes); // the library's own, so it frees it with the rest
+    } catch (...) {
+        return; // its pool of pointers is full: it allocates the picture itself, as before
+    }
     adviseHugePages(image, bytes);
     imgdata.image = static_cast<ushort(*)[4]>(image);
 }
