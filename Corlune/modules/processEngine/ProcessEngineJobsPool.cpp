@@ -180,7 +180,13 @@ void CProcessEngineJobsPool::addTask(CBaseTask* task, const QVariant& userData)
         return;
     }
     if (!isImageTaskType(type)) {
-        m_d->outputJob->addTask(task, userData, false);
+        // A save is one request with nothing to gather into a burst: it goes to the pool at once
+        // instead of one push interval later, and takes along the output tasks asked for before
+        // it, so the pool's queue orders them by kind as it did when they waited together.
+        const bool immediately = type == SaveTaskType;
+        if (immediately)
+            m_d->outputJob->pushPendingTasksToPool();
+        m_d->outputJob->addTask(task, userData, immediately);
         return;
     }
     // Hi-res tiles and the before preview wait for the push so that a burst

@@ -176,8 +176,8 @@ private slots:
     }
 
     // Routing: image tasks go to the image job, at once except hi-res tiles
-    // and the before preview; all other tasks wait in the output job's
-    // pending list and announce nothing.
+    // and the before preview; all other tasks go to the output job and
+    // announce nothing, a save at once and the rest through its pending list.
     void routing_data()
     {
         QTest::addColumn<int>("type");
@@ -192,7 +192,7 @@ private slots:
         QTest::newRow("lo-res after") << int(LoResAfterTaskType) << true << false;
         QTest::newRow("lo-res before") << int(LoResBeforeTaskType) << true << true;
         QTest::newRow("caf installer") << int(CafInstallerTaskType) << false << true;
-        QTest::newRow("save") << int(SaveTaskType) << false << true;
+        QTest::newRow("save") << int(SaveTaskType) << false << false;
         QTest::newRow("snapshot") << int(SnapshotTaskType) << false << true;
         QTest::newRow("print") << int(PrintTaskType) << false << true;
         QTest::newRow("preset thumbnail") << int(PresetThumbnailTaskType) << false << true;
@@ -221,6 +221,27 @@ private slots:
         QTRY_COMPARE(m_journal.count("destroyed:t"), 1);
         QCOMPARE(m_journal.count("run:t"), 1);
         QTRY_VERIFY(!pool->isImageJobBusy() && !pool->isOutputJobBusy());
+    }
+
+    // A save goes to the pool at once, and takes along the output tasks asked
+    // for before it: the pool's queue runs them by kind, so a calibration
+    // install asked for first still runs before the save, as it did when both
+    // waited for the push.
+    void saveTakesEarlierOutputTasksAlong()
+    {
+        auto pool = makePool();
+        auto holder = std::make_unique<CProcessEngineJob>(QSharedPointer<IQovAgentProvider>(), nullptr);
+        QVERIFY(startBlocker(*holder, SaveTaskType));
+        pool->addTask(task(QStringLiteral("install"), CafInstallerTaskType));
+        QCOMPARE(pool->outputJob().pendingCount(), 1);
+        pool->addTask(task(QStringLiteral("save"), SaveTaskType));
+        QCOMPARE(pool->outputJob().pendingCount(), 0);
+        CDummyTask::released = true;
+        pool->outputJob().wait();
+        QTRY_COMPARE(m_journal.count("destroyed:save"), 1);
+        const QStringList events = m_journal.events();
+        QVERIFY2(events.contains("run:install") && events.indexOf("run:install") < events.indexOf("run:save"),
+                 qPrintable(events.join(' ')));
     }
 
     // Thumbnail removal spares "default" and priority thumbnails; the pool's
