@@ -13,9 +13,14 @@ namespace Qov::Codecs::Internal {
 
 namespace {
 
+inline int clipLevel(int value)
+{
+    return value < 0 ? 0 : (value > 65535 ? 65535 : value);
+}
+
 inline uint16_t clip16(int value)
 {
-    return uint16_t(std::clamp(value, 0, 65535));
+    return uint16_t(clipLevel(value));
 }
 
 // A large picture not yet written, asked for in huge pages: it then takes a few faults a
@@ -150,9 +155,8 @@ void CRawProcessor::scale_colors_loop(float scale_mul[4])
     }
     CDeferredColour scaling;
     scaling.scale = true;
-    scaling.black = colour.cblack[0] || colour.cblack[1] || colour.cblack[2] || colour.cblack[3];
     for (int c = 0; c < 4; ++c) {
-        scaling.blackOf[c] = scaling.black ? int(colour.cblack[c]) : 0;
+        scaling.blackOf[c] = int(colour.cblack[c]);
         scaling.gain[c] = scale_mul[c];
     }
     if (canDeferScaling()) {
@@ -164,12 +168,11 @@ void CRawProcessor::scale_colors_loop(float scale_mul[4])
 
 namespace {
 
-// LibRaw's white balance of one level: with a black level a zero (a dead or masked photosite)
-// stays zero.
-inline uint16_t scaledLevel(uint16_t level, int black, float gain, bool hasBlack)
+// LibRaw's white balance of one level. LibRaw leaves a zero (a dead or masked photosite) at zero
+// where there is a black level; the gain is never negative, so the black-subtracted product of a
+// zero is never positive and clips to zero here too.
+inline uint16_t scaledLevel(uint16_t level, int black, float gain)
 {
-    if (hasBlack && !level)
-        return level;
     return clip16(int(float(int(level) - black) * gain));
 }
 
@@ -182,7 +185,7 @@ void CRawProcessor::scaleInPlace(const CDeferredColour& colour)
     forEachPart(count, [&](size_t, size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i)
             for (int c = 0; c < 4; ++c)
-                pixels[i][c] = scaledLevel(pixels[i][c], colour.blackOf[c], colour.gain[c], colour.black);
+                pixels[i][c] = scaledLevel(pixels[i][c], colour.blackOf[c], colour.gain[c]);
     });
 }
 
@@ -262,16 +265,10 @@ namespace {
 // spreads them over vector lanes.
 constexpr size_t kFusedRun = 256;
 
-inline int clipLevel(int value)
-{
-    return value < 0 ? 0 : (value > 65535 ? 65535 : value);
-}
-
 } // namespace
 
 // One run of at most kFusedRun pixels of copyLinearImage with the white balance and camera matrix
-// still to apply, in the arithmetic of scaleInPlace and convertInPlace: a level of zero comes out
-// zero either way (its black-subtracted product is never positive), so it needs no case of its own.
+// still to apply, in the arithmetic of scaleInPlace and convertInPlace.
 void CRawProcessor::fusedRun(const uint16_t (*source)[4], size_t count, const CDeferredColour& colour,
                              const uint16_t* curve, uint16_t* target)
 {

@@ -56,7 +56,6 @@ private:
     {
         bool scale = false;   // the white balance is still to apply
         bool convert = false; // the camera matrix is still to apply (else raw colour)
-        bool black = false;
         int blackOf[4]{};
         float gain[4]{};
         int colours = 3;
