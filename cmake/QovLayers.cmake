@@ -17,7 +17,8 @@ set(QOV_LAYERS
     engineOperations    # QovEngineOps, QovFilmOps
     correctionEngine    # QovCorrectionEngine
     # the program
-    sharedLibrary       # UtilsDllztnv7: settings, logging, waits, widgets, zip
+    sharedLibrary       # UtilsDllztnv7: settings, logging, waits, zip, resources
+    sharedWidgets       # UtilsWidgetsztnv7: base widgets, dialogs, style, crash reports, network
     programLink         # the link between our programs (main program, image saver)
     keys                # engine keys and program constants
     engineAdapter       # engine start, loading, dictionaries, image proxy

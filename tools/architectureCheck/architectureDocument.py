@@ -38,9 +38,9 @@ LIBRARY_SECTION = "Libraries, in layer order"
 LAYER_SECTION = "Layers"
 # Names of our libraries as the build spells them; a name of this form that
 # the build does not make is a stale name.
-LIBRARY_NAME_RE = re.compile(r"\b(?:Qov[A-Z]\w*|ztnv7_\w+|UtilsDllztnv7)\b")
+LIBRARY_NAME_RE = re.compile(r"\b(?:Qov[A-Z]\w*|ztnv7_\w+|Utils(?:Dll|Widgets)ztnv7)\b")
 # Targets of the program side; any such name in backticks must be made.
-PROGRAM_TARGET_RE = re.compile(r"ztnv7_\w+|UtilsDllztnv7")
+PROGRAM_TARGET_RE = re.compile(r"ztnv7_\w+|Utils(?:Dll|Widgets)ztnv7")
 SPAN_RE = re.compile(r"`([^`\n]+)`")
 NOT_A_PATH_CHARACTERS = set(" <>()[]{}:=,;\"'$~%|!?@#&\\")
 FILE_SUFFIXES = (

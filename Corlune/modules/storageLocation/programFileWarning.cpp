@@ -1,10 +1,9 @@
 #include "programFileWarning.h"
 
-#include <QApplication>
-#include <QMessageBox>
+#include <utilsDll/platform/interfaceHooks.h>
+
 #include <QMutex>
 #include <QSet>
-#include <QThread>
 
 namespace QOV_ztnv7 {
 
@@ -18,10 +17,8 @@ void warnAboutProgramFileOnce(const QString& path, const QString& message)
             return;
         warned.insert(path);
     }
-    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-    if (!app || QThread::currentThread() != app->thread())
-        return;
-    QMessageBox::warning(nullptr, QObject::tr("Warning"), message, QMessageBox::Ok, QMessageBox::NoButton);
+    if (const auto showWarning = interfaceHooks().showWarning)
+        showWarning(message);
 }
 
 } // namespace QOV_ztnv7

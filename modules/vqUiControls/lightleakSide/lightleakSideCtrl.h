@@ -1,6 +1,6 @@
 #pragma once
 
-#include <interfaces/serializableImpl.h>
+#include <utilsDll/widgets/serializableImpl.h>
 
 #include <QPointer>
 #include <QWidget>

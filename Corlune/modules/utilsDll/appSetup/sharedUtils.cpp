@@ -22,29 +22,6 @@
 #include <cstring>
 #include <future>
 
-// Resource registration functions live outside any namespace.
-static void registerLibraryResources()
-{
-    Q_INIT_RESOURCE(interface);
-    Q_INIT_RESOURCE(win);
-    Q_INIT_RESOURCE(appIcon);
-#ifdef QOV_EMBEDDED_FONTS
-    Q_INIT_RESOURCE(fonts);
-#endif
-    Q_INIT_RESOURCE(translations);
-}
-
-static void unregisterLibraryResources()
-{
-    Q_CLEANUP_RESOURCE(interface);
-    Q_CLEANUP_RESOURCE(win);
-    Q_CLEANUP_RESOURCE(appIcon);
-#ifdef QOV_EMBEDDED_FONTS
-    Q_CLEANUP_RESOURCE(fonts);
-#endif
-    Q_CLEANUP_RESOURCE(translations);
-}
-
 namespace QOV_ztnv7 {
 
 namespace {
@@ -134,16 +111,6 @@ QList<QString> argsToStringList(int argc, char** argv)
     for (int i = 0; i < argc && argv; ++i)
         result << QString::fromUtf8(argv[i]);
     return result;
-}
-
-void initQtResources()
-{
-    registerLibraryResources();
-}
-
-void cleanupQtResources()
-{
-    unregisterLibraryResources();
 }
 
 void addApplicationFonts()

@@ -4,6 +4,7 @@
 // style sheets, the application icon, the Qt plug-in folder, the command
 // line and a wait that keeps events flowing. GUI thread.
 
+#include <utilsDll/libraryResources.h>
 #include <utilsDll/utilsDllExport.h>
 
 #include <QFlags>
@@ -33,12 +34,7 @@ UTILSDLL_EXPORT void waitWithProcessingEvents(int milliseconds);
 // One text per argument, decoded as UTF-8.
 UTILSDLL_EXPORT QList<QString> argsToStringList(int argc, char** argv);
 
-// Registers (again) and unregisters the library's interface resources
-// (style sheets, fonts, icon) and its translations. The library registers
-// them when it loads; after cleanupQtResources() their paths no longer
-// resolve.
-UTILSDLL_EXPORT void initQtResources();
-UTILSDLL_EXPORT void cleanupQtResources();
+// initQtResources() and cleanupQtResources(): utilsDll/libraryResources.h.
 
 // Adds the application fonts to Qt's font database; a font that is missing
 // is skipped.

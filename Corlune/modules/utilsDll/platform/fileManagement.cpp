@@ -1,6 +1,6 @@
 #include "fileManagement.h"
+#include "interfaceHooks.h"
 
-#include <interfaces/IApplication.h>
 #include <loggerSupport/qovLog.h>
 #include <utilsDll/buildInfo.h>
 #include <utilsDll/settings/settings.h>
@@ -14,7 +14,6 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QStorageInfo>
-#include <QWidget>
 
 #include <unistd.h>
 
@@ -114,19 +113,6 @@ QString sysBlockFolder(const QByteArray& device)
     return QFileInfo(QStringLiteral("/sys/class/block/") + name).canonicalFilePath();
 }
 
-QWidget* applicationMainWindow()
-{
-    auto* application = dynamic_cast<IApplication*>(QCoreApplication::instance());
-    if (!application) {
-        LOG_E("Current qApp is not a pointer to IApplication, return HWND_DESKTOP");
-        return nullptr;
-    }
-    QWidget* window = application->mainWindow();
-    if (!window)
-        LOG_E("MainWindow in application is nullptr, return HWND_DESKTOP");
-    return window;
-}
-
 QString neighbourFilePath(const QString& filePath, int step)
 {
     if (filePath.isEmpty())
@@ -211,8 +197,9 @@ bool isRemovableDrive(const QString& path)
 
 std::string GetIccProfileFilePathFromSystem()
 {
-    const QWidget* window = applicationMainWindow();
-    const QScreen* screen = window ? window->screen() : QGuiApplication::primaryScreen();
+    // Without the widget library there is no main window: the primary screen, if any.
+    const auto mainWindowScreen = interfaceHooks().mainWindowScreen;
+    const QScreen* screen = mainWindowScreen ? mainWindowScreen() : QGuiApplication::primaryScreen();
 
     CSettings settings;
     QString profile;

@@ -1,0 +1,28 @@
+#pragma once
+
+// What the shared foundation asks of the widget library above it
+// (UtilsWidgetsztnv7), which fills these in when it is loaded. A process
+// without that library (a save from the command line) has no windows; each
+// use says what it does then.
+
+#include <utilsDll/utilsDllExport.h>
+
+class QScreen;
+class QString;
+
+namespace QOV_ztnv7 {
+
+struct CInterfaceHooks
+{
+    // The screen the program's main window is on (the primary screen when
+    // there is no main window), or null.
+    QScreen* (*mainWindowScreen)() = nullptr;
+    // Shows a warning box with the message on the GUI thread of a widget
+    // application; does nothing anywhere else.
+    void (*showWarning)(const QString& message) = nullptr;
+};
+
+// The process's one set of hooks.
+UTILSDLL_EXPORT CInterfaceHooks& interfaceHooks();
+
+} // namespace QOV_ztnv7
