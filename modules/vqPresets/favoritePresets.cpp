@@ -39,3 +39,5 @@ bool CFavoritePresets::save()
     LOG_W("The favourite presets could not be saved");
     return false;
 }
+
+#include "moc_favoritePresets.cpp"

@@ -101,3 +101,5 @@ void CImportPresetResultDialog::retranslateUi()
     m_labelPresets->setText(tr("%1 out of %2 files could not be imported."));
     m_pushButton->setText(tr("Close"));
 }
+
+#include "moc_importPresetResultDialog.cpp"

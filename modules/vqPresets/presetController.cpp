@@ -399,3 +399,5 @@ QStringList CPresetController::loadPresetPacks(PresetReaderCallback* callback)
 {
     return m_packManager.loadPresetPacks(callback);
 }
+
+#include "moc_presetController.cpp"

@@ -295,3 +295,5 @@ void CPresetImportExport::onExportAllPresets()
     }
     saveLastFolder();
 }
+
+#include "moc_presetImportExport.cpp"

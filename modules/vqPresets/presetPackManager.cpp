@@ -169,3 +169,5 @@ QList<PresetPack> PresetPackManager::packs() const
     QReadLocker locker(&m_lock);
     return m_packs;
 }
+
+#include "moc_presetPackManager.cpp"
