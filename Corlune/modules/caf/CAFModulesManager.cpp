@@ -1,8 +1,8 @@
 #include "CAFModulesManager.h"
 
 #include "CafDbUpdater.h"
-#include "CafDownloader.h"
 #include "CafInteractionWidget.h"
+#include "CafNetworkSide.h"
 #include "CalibrationModuleLoader.h"
 
 #include <keys/settingsKeys.h>
@@ -116,10 +116,10 @@ public:
     Qov::CalibrationModule* currentModule = nullptr; // one reference held
     mutable QReadWriteLock moduleLock;
     QovImageProxyPtr currentImage;
-    CafDbUpdater updater;
     QStringList candidateIds;
     QString currentCafId;
-    CafDownloader downloader;
+    // Null unless the program installed one (setNetworkSideFactory).
+    std::unique_ptr<CCafNetworkSide> network;
     QPointer<CafInteractionWidget> notificationWidget;
     // (module id, image path): the module used for an image, so reopening it
     // loads the same module.
@@ -129,7 +129,8 @@ public:
     ~CAFModulesManagerPrivate()
     {
         listReady.waitForFinished();
-        downloader.reset();
+        if (network)
+            network->reset();
         replaceModule(nullptr);
     }
 
@@ -157,13 +158,18 @@ bool CAFModulesManager::init(int mode)
     manager.m_d = std::make_unique<CAFModulesManagerPrivate>();
     CAFModulesManagerPrivate& d = *manager.m_d;
     connect(&d.loader, &CalibrationModuleLoader::loaded, &manager, &CAFModulesManager::onCalibrationModuleLoaded);
-    connect(&d.updater, &CafDbUpdater::detectedNewCafListVersion, &manager,
-            &CAFModulesManager::detectedNewCafListVersion);
-    connect(&d.updater, &CafDbUpdater::dbDownloaded, &manager, &CAFModulesManager::onDbDownloaded);
-    connect(&d.downloader, &CafDownloader::requestApplyModule, &manager, &CAFModulesManager::applyDownloadedModule);
-    connect(&d.downloader, &CafDownloader::moduleDownloaded, &manager, &CAFModulesManager::onModuleDownloaded);
-    d.downloader.setModuleCheck(
-        [&manager](const QString& cid, const QString& path) { return manager.isListedModule(cid, path); });
+    if (networkSideFactory())
+        d.network = networkSideFactory()();
+    if (d.network) {
+        CCafNetworkSide& network = *d.network;
+        connect(&network, &CCafNetworkSide::detectedNewCafListVersion, &manager,
+                &CAFModulesManager::detectedNewCafListVersion);
+        connect(&network, &CCafNetworkSide::dbDownloaded, &manager, &CAFModulesManager::onDbDownloaded);
+        connect(&network, &CCafNetworkSide::requestApplyModule, &manager, &CAFModulesManager::applyDownloadedModule);
+        connect(&network, &CCafNetworkSide::moduleDownloaded, &manager, &CAFModulesManager::onModuleDownloaded);
+        network.setModuleCheck(
+            [&manager](const QString& cid, const QString& path) { return manager.isListedModule(cid, path); });
+    }
     d.loader.setCafList(&d.cafList);
     connect(&d.listWatcher, &QFutureWatcher<bool>::finished, &manager, &CAFModulesManager::onCafListReady);
     // Reading a list of every camera takes a good part of a second: the
@@ -198,10 +204,12 @@ void CAFModulesManager::onCafListReady()
     if (QOV_ztnv7::CSettings()
             .value(QString::fromLatin1(UpdateCheckSettingsKeys::kCafDbUpdateEnabled),
                    UpdateCheckSettingsKeys::kCafDbUpdateEnabledDefault)
-            .toBool())
-        m_d->updater.checkNewCafDbVersion(QString::fromStdString(m_d->cafList.GetVersion()));
-    else
+            .toBool()) {
+        if (m_d->network)
+            m_d->network->checkNewCafDbVersion(QString::fromStdString(m_d->cafList.GetVersion()));
+    } else {
         LOG_D("CafDb check for update is disabled");
+    }
 }
 
 void CAFModulesManager::waitForCafList() const
@@ -231,6 +239,17 @@ void CAFModulesManager::copyBuiltInModules()
         if (target.isEmpty() || QFileInfo::exists(target) || !QFile::rename(staged, target))
             CafFiles::removeFile(staged);
     }
+}
+
+void CAFModulesManager::setNetworkSideFactory(NetworkSideFactory factory)
+{
+    networkSideFactory() = std::move(factory);
+}
+
+CAFModulesManager::NetworkSideFactory& CAFModulesManager::networkSideFactory()
+{
+    static NetworkSideFactory factory;
+    return factory;
 }
 
 bool CAFModulesManager::isInitialized()
@@ -314,7 +333,8 @@ void CAFModulesManager::resetCurrentModule()
 {
     if (!isInitialized() || !m_d)
         return;
-    m_d->downloader.reset();
+    if (m_d->network)
+        m_d->network->reset();
     {
         const QSignalBlocker blocker(&m_d->loader);
         m_d->loader.reset();
@@ -376,7 +396,8 @@ void CAFModulesManager::setNotificationWidget(const QPointer<CafInteractionWidge
         return;
     ASSERT_X_RETURN(widget, "Bug!!!");
     m_d->notificationWidget = widget;
-    m_d->downloader.setNotifyInterface(widget);
+    if (m_d->network)
+        m_d->network->setNotifyInterface(widget);
 }
 
 QString CAFModulesManager::lensOfModule(const QString& cid) const
@@ -444,16 +465,22 @@ void CAFModulesManager::applyCalibrationModule(const QString& cid)
     const bool unambiguous = newest.size() <= 1
                              && (!cid.isEmpty() || installedMatching.size() == 1 || candidates.size() == 1);
     if (!unambiguous) {
-        m_d->downloader.showAmbiguityWidget(buildAmbiguityChoices(candidates, newest));
+        if (m_d->network)
+            m_d->network->showAmbiguityWidget(buildAmbiguityChoices(candidates, newest));
+        else
+            LOG_I("Several lenses fit the image and no one can be asked which: no calibration module");
         return;
     }
     QString target = cid;
     if (target.isEmpty())
         target = installedMatching.size() == 1 ? installedMatching.first() : candidates.first();
-    if (!upgrade && installedMatching.contains(target))
+    // Without a network side an upgrade cannot be fetched: the installed module serves.
+    if ((!upgrade || !m_d->network) && installedMatching.contains(target))
         applyLocalModule(target);
+    else if (m_d->network)
+        m_d->network->download(target, DownloadedModuleData::AutoDownload);
     else
-        m_d->downloader.download(target, DownloadedModuleData::AutoDownload);
+        LOG_I("The calibration module " << target << " is not installed and this program does not download");
 }
 
 QStringList CAFModulesManager::newestInstalledPerCandidate(const QStringList& candidates) const
@@ -602,3 +629,5 @@ void CAFModulesManager::applyLocalModule(const QString& cid)
     m_d->currentCafId = cid;
     emit arbitraryAvailableCalibrationModuleLoaded(true);
 }
+
+#include "moc_CAFModulesManager.cpp"

@@ -6,7 +6,9 @@
 //
 // A module that is not installed is fetched (CafDownloader), asking first
 // which lens took the picture when several fit; the list is refreshed at
-// most once a day (CafDbUpdater) and replaced at the next start.
+// most once a day (CafDbUpdater) and replaced at the next start. Both are
+// the network side (CCafNetworkSide), which only a program that installs it
+// has (setNetworkSideFactory).
 //
 // Everything runs on the GUI thread except currentCalibrationModule, which
 // the processing thread's calibration installer reads.
@@ -21,6 +23,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace Qov {
@@ -33,6 +36,7 @@ class Metadata;
 
 class CAFModulesManagerPrivate;
 class CafInteractionWidget;
+class CCafNetworkSide;
 
 class CAFModulesManager : public QObject, public Singleton<CAFModulesManager>
 {
@@ -58,6 +62,13 @@ public:
     static void shutdown();
     // The name the program's exit path uses.
     static void release() { shutdown(); }
+
+    // Makes the network side (the list's update check, the module downloads
+    // and their prompts) of every manager started from now on; without it a
+    // manager has none. The program with windows installs it
+    // (CCafNetworkDownloads::install) before it starts the manager.
+    using NetworkSideFactory = std::function<std::unique_ptr<CCafNetworkSide>()>;
+    static void setNetworkSideFactory(NetworkSideFactory factory);
 
     // Reads the current list again (waits for the start's reading first).
     void loadCafDb();
@@ -116,6 +127,7 @@ private:
 
     void onCafListReady();
     static bool loadCafDbFile(Qov::CAFList& list, const QString& path);
+    static NetworkSideFactory& networkSideFactory();
     void onDbDownloaded();
     void onCalibrationModuleLoaded(Qov::CalibrationModule* module);
     void applyDownloadedModule(const QString& cid);

@@ -437,3 +437,5 @@ void CafDownloader::reset()
     m_d->failedPings = 0;
     m_d->method = DownloadedModuleData::Unknown;
 }
+
+#include "moc_CafDownloader.cpp"

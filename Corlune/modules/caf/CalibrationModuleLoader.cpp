@@ -140,3 +140,5 @@ QStringList CalibrationModuleLoader::candidateModuleFiles() const
     }
     return paths;
 }
+
+#include "moc_CalibrationModuleLoader.cpp"

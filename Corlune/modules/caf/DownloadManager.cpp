@@ -196,3 +196,5 @@ void CDowloadManager::removeDownload(const QString& id)
     m_downloads.erase(found);
 }
 
+
+#include "moc_DownloadManager.cpp"

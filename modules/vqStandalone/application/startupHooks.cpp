@@ -4,6 +4,7 @@
 #include "appExitCode.h"
 
 #include <caf/CAFModulesManager.h>
+#include <caf/CafNetworkDownloads.h>
 #include <keys/interfaceConstants.h>
 #include <loggerSupport/qovLog.h>
 #include <storageLocation/storageLocation.h>
@@ -76,6 +77,7 @@ void CStartupHooks::initializeCafManager(CApplication& /*app*/)
                 LOG_W("Some calibration modules of " << folder << " were not copied");
         }
     }
+    CCafNetworkDownloads::install();
     if (!CAFModulesManager::init(CAFModulesManager::ApplicationStartMode))
         LOG_E("Cannot initialize CAFModulesManager");
 }

@@ -9,6 +9,7 @@
 #include <stubHttpServer.h>
 
 #include <caf/CAFModulesManager.h>
+#include <caf/CafNetworkDownloads.h>
 #include <caf/CAFUtils.h>
 #include <caf/CafDbUpdater.h>
 #include <keys/settingsKeys.h>
@@ -79,6 +80,8 @@ private:
 
 void CCafListUpdaterTest::initTestCase()
 {
+    // As the program: the manager has its list updates and downloads.
+    CCafNetworkDownloads::install();
     m_preferences = m_folder.filePath(QStringLiteral("Preferences.ini"));
     QOV_ztnv7::CStorageLocation::initializeFromPreferencesFile(m_preferences);
     m_defaultListPath = QOV_ztnv7::CStorageLocation::getCafDbFilePathCurrent();

@@ -10,6 +10,7 @@
 #include <stubHttpServer.h>
 
 #include <caf/CAFModulesManager.h>
+#include <caf/CafNetworkDownloads.h>
 #include <caf/CafDownloader.h>
 #include <keys/settingsKeys.h>
 #include <utilsDll/settings/settings.h>
@@ -73,6 +74,8 @@ private:
 
 void CCafManagerTest::initTestCase()
 {
+    // As the program: the manager has its list updates and downloads.
+    CCafNetworkDownloads::install();
     m_preferences = m_folder.filePath(QStringLiteral("Preferences.ini"));
     QOV_ztnv7::CStorageLocation::initializeFromPreferencesFile(m_preferences);
     QVERIFY(m_server.start());

@@ -6,6 +6,7 @@
 #include <programSession.h>
 
 #include <caf/CAFModulesManager.h>
+#include <caf/CafNetworkDownloads.h>
 #include <caf/CalibrationModuleLoader.h>
 #include <caf/CalibrationModuleRef.h>
 #include <processEngine/ProcessEngineJobsPool.h>
@@ -19,6 +20,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -38,6 +40,7 @@ private slots:
     void stoppedManagerDoesNothing();
     void loadsTheOnlyInstalledCandidate();
     void leavesImageUncalibratedWhenModuleMissingOrAmbiguous();
+    void withoutNetworkSideUsesInstalledModulesOnly();
     void remembersModuleOfAnImageUntilFolderChanges();
     void addsModulesWithoutReplacing();
     void poolInstallsModuleForItsImage();
@@ -49,6 +52,9 @@ private:
     // extra entries; installs the modules named.
     void writeList(const std::vector<Qov::CAFList::Entry>& extra = {});
     void installModule(const Qov::CAFList::Entry& entry);
+    // The entry's module one revision later (same family, camera and lens); an empty id when the
+    // entry's id does not parse.
+    static Qov::CAFList::Entry newerRevision(const Qov::CAFList::Entry& entry);
 
     QTemporaryDir m_engineFolder;
     QovImageProxyPtr m_photo;
@@ -57,6 +63,8 @@ private:
 
 void CCafModulesManagerTest::initTestCase()
 {
+    // As the program: the manager has its list updates and downloads.
+    CCafNetworkDownloads::install();
     QOV_ztnv7::CStorageLocation::initializeFromPreferencesFile(
         QOV_ztnv7::CStorageLocation::getDefaultPreferencesFilePath());
     QVERIFY(QovTest::CProgramSession::startBareEngine(m_engineFolder.path()));
@@ -94,6 +102,18 @@ void CCafModulesManagerTest::installModule(const Qov::CAFList::Entry& entry)
                          + ".caf";
     QVERIFY(Qov::CalibrationModule::WriteModuleFile(path.toStdString(), entry.cid, entry.maker, entry.model,
                                                     entry.lensMaker, entry.lens));
+}
+
+Qov::CAFList::Entry CCafModulesManagerTest::newerRevision(const Qov::CAFList::Entry& entry)
+{
+    Qov::CAFList::Entry newer = entry;
+    unsigned number = 0;
+    unsigned revision = 0;
+    std::string text;
+    newer.cid = Qov::CAFList::ParseCAFId(entry.cid, number, text, revision)
+                    ? "L" + std::to_string(number) + text + "_" + std::to_string(revision + 1)
+                    : std::string();
+    return newer;
 }
 
 void CCafModulesManagerTest::stoppedManagerDoesNothing()
@@ -134,12 +154,8 @@ void CCafModulesManagerTest::loadsTheOnlyInstalledCandidate()
 void CCafModulesManagerTest::leavesImageUncalibratedWhenModuleMissingOrAmbiguous()
 {
     // Not installed, or two installed modules matching one image: nothing is loaded.
-    Qov::CAFList::Entry sibling = m_entry;
-    unsigned number = 0;
-    unsigned revision = 0;
-    std::string text;
-    QVERIFY(Qov::CAFList::ParseCAFId(m_entry.cid, number, text, revision));
-    sibling.cid = "L" + std::to_string(number) + text + "_" + std::to_string(revision + 1);
+    const Qov::CAFList::Entry sibling = newerRevision(m_entry);
+    QVERIFY(!sibling.cid.empty());
     writeList({sibling});
     QVERIFY(CAFModulesManager::init());
     CAFModulesManager& manager = CAFModulesManager::instance();
@@ -156,6 +172,32 @@ void CCafModulesManagerTest::leavesImageUncalibratedWhenModuleMissingOrAmbiguous
     manager.applyCalibrationModule(QString::fromStdString(sibling.cid));
     QVERIFY(manager.currentCalibrationModule());
     QCOMPARE(manager.currentCafId(), QString::fromStdString(sibling.cid));
+}
+
+void CCafModulesManagerTest::withoutNetworkSideUsesInstalledModulesOnly()
+{
+    // A program that installs no network side (a save from the command line): an ambiguous or
+    // missing module is neither asked about nor downloaded, an installed one still loads.
+    CAFModulesManager::setNetworkSideFactory({});
+    const auto reinstall = qScopeGuard([] { CCafNetworkDownloads::install(); });
+    const Qov::CAFList::Entry sibling = newerRevision(m_entry);
+    QVERIFY(!sibling.cid.empty());
+    writeList({sibling});
+    QVERIFY(CAFModulesManager::init());
+    CAFModulesManager& manager = CAFModulesManager::instance();
+    manager.setCurrentImage(m_photo);
+    manager.applyCalibrationModule();
+    QVERIFY(!manager.currentCalibrationModule());
+    manager.applyCalibrationModule(QString::fromStdString(sibling.cid));
+    QVERIFY(!manager.currentCalibrationModule());
+
+    installModule(sibling);
+    manager.setCurrentImage(m_photo);
+    manager.applyCalibrationModule(QString::fromStdString(sibling.cid));
+    QVERIFY(manager.currentCalibrationModule());
+    QCOMPARE(manager.currentCafId(), QString::fromStdString(sibling.cid));
+    manager.resetCurrentModule();
+    QVERIFY(!manager.currentCalibrationModule());
 }
 
 void CCafModulesManagerTest::remembersModuleOfAnImageUntilFolderChanges()

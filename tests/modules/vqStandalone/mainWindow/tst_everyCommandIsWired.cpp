@@ -11,6 +11,7 @@
 #include <linkButtons/vq5ToolButton.h>
 #include <backgroundSaver/backgroundSaver.h>
 #include <caf/CAFModulesManager.h>
+#include <caf/CafNetworkDownloads.h>
 #include <mainWindow/MainMenuButton.h>
 #include <mainWindow/crashMenu.h>
 
@@ -159,6 +160,7 @@ void CEveryCommandIsWiredTest::downloadedModulesApplyInTheStandAloneProgramOnly(
     QFETCH(LaunchMode, mode);
     QOV_ztnv7::CStorageLocation::initializeFromPreferencesFile(
         QOV_ztnv7::CStorageLocation::getDefaultPreferencesFilePath());
+    CCafNetworkDownloads::install();
     QVERIFY(CAFModulesManager::init(CAFModulesManager::RestartMode));
     CAFModulesManager& manager = CAFModulesManager::instance();
     const char* const applyRequest = SIGNAL(requestApplyModule(QString));

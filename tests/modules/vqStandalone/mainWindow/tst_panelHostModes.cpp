@@ -16,6 +16,7 @@
 #include <ui_SettingsWidget.h>
 
 #include <caf/CAFModulesManager.h>
+#include <caf/CafNetworkDownloads.h>
 #include <keys/processingIds.h>
 #include <processEngine/ProcessEngine.h>
 #include <correctionEngine/CELoader.h>
@@ -78,6 +79,8 @@ private slots:
 
 void TestPanelHostModes::initTestCase()
 {
+    // As the program: the manager has its list updates and downloads.
+    CCafNetworkDownloads::install();
     // Where downloaded calibration modules and their list go (the test's
     // private home).
     QOV_ztnv7::CStorageLocation::initializeFromPreferencesFile(

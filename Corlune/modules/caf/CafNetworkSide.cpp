@@ -1,0 +1,5 @@
+#include "CafNetworkSide.h"
+
+CCafNetworkSide::~CCafNetworkSide() = default;
+
+#include "moc_CafNetworkSide.cpp"
