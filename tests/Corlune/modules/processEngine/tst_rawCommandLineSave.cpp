@@ -1,7 +1,8 @@
 // The command-line render of a camera raw (film_preset_render) reads the photo beside the
 // catalogue and ends without the process teardown: the file it writes is, byte for byte, the one
 // the document engine saves of the same raw and preset in a process that opens the photo plainly
-// and goes on running; and a run that cannot render still says why, with its exit code.
+// and goes on running; a run that cannot render still says why, with its exit code; and the tool,
+// having no windows, loads neither Qt Widgets nor Qt Network.
 
 #include "../../../modules/lrPresetScribe/rawProcess.h"
 
@@ -99,6 +100,22 @@ private slots:
         QVERIFY2(
             tool == engine,
             qPrintable(QStringLiteral("the tool wrote %1 bytes, the engine %2").arg(tool.size()).arg(engine.size())));
+    }
+
+    // What the dynamic loader maps for the tool (its list, printed instead of running the tool):
+    // the program's foundation, but none of the libraries only windows and downloads need.
+    void loadsNoWindowLibraries()
+    {
+        const QByteArray command = "LD_TRACE_LOADED_OBJECTS=1 exec '"
+                                   + QByteArray::fromStdString(QovBuildTree::path(QOV_FILM_PRESET_RENDER)) + "'";
+        const QovTest::SRawRun run =
+            QovTest::runRaw(QByteArrayLiteral("/bin/sh"), {QByteArrayLiteral("-c"), command + " 2>&1"});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.output.contains("libUtilsDllztnv7") && run.output.contains("libQt6Gui"), run.output.constData());
+        for (const char* library : {"libQt6Widgets", "libQt6Network", "libQt6Svg", "libUtilsWidgetsztnv7"})
+            QVERIFY2(!run.output.contains(library), qPrintable(QStringLiteral("%1 is loaded:\n%2")
+                                                                   .arg(QLatin1String(library))
+                                                                   .arg(QString::fromLocal8Bit(run.output))));
     }
 
     void failedRunSaysWhy_data()
