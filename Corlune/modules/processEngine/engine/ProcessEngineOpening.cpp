@@ -169,10 +169,9 @@ void CProcessEngineOpening::startDocument(int fileFormat, const QovImageProxyPtr
     const ImageOrientation initial = m_queries.initialImageRotation();
     const bool turned = useMetadataOrientation && initial.value() != 1;
     if (!previews) {
+        // Nothing shows a document opened for a save, so its sizes are not announced.
         if (turned)
             m_rotation.setOrientationWithoutPreviews(initial);
-        else
-            m_rotation.announceSizes();
         return;
     }
     if (turned && m_rotation.rotateImageFromInitialState(initial))

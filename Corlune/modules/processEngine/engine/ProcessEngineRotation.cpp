@@ -50,11 +50,14 @@ bool CProcessEngineRotation::rotateImageFromInitialState(ImageOrientation direct
 
 void CProcessEngineRotation::setOrientationWithoutPreviews(ImageOrientation direction)
 {
+    // Nothing shows a document without previews (one opened for a save): its sizes, which take
+    // a pipeline of each side to work out, are not announced.
     if (CProcessEngineJobsPool* pool = m_document.pool())
-        setOrientation(*pool, direction);
+        setOrientation(*pool, direction, false);
 }
 
-void CProcessEngineRotation::setOrientation(CProcessEngineJobsPool& pool, ImageOrientation direction)
+void CProcessEngineRotation::setOrientation(CProcessEngineJobsPool& pool, ImageOrientation direction,
+                                            bool announce)
 {
     pool.setCurrentOrientation(direction.value());
     for (const bool isBefore : {false, true}) {
@@ -62,9 +65,11 @@ void CProcessEngineRotation::setOrientation(CProcessEngineJobsPool& pool, ImageO
         QWriteLocker locker(&side.lock);
         CeUtils::setOutputOrientation(side.parameters, direction);
     }
-    announceSizes();
+    if (announce)
+        announceSizes();
     emit rotationChanged(direction);
-    announceSizes();
+    if (announce)
+        announceSizes();
 }
 
 bool CProcessEngineRotation::rotateImageFromCurrentState(OrientationChangeAction direction)

@@ -60,7 +60,7 @@ signals:
 
 private:
     // Writes the orientation into the pool and both sides' parameters and announces it.
-    void setOrientation(CProcessEngineJobsPool& pool, ImageOrientation direction);
+    void setOrientation(CProcessEngineJobsPool& pool, ImageOrientation direction, bool announce = true);
 
     CProcessEngineDocument& m_document;
     const CProcessEngineImageQueries& m_queries;

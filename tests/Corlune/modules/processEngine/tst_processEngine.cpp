@@ -148,8 +148,9 @@ private slots:
         QVERIFY(saved.at(0) == saved.at(1));
     }
 
-    // A photo opened only to be saved renders no preview and no rotation, and saves the same bytes as
-    // the photo opened for editing: turned by its metadata, with a film preset's grain, raw or not.
+    // A photo opened only to be saved renders no preview and no rotation, announces no size, and saves
+    // the same bytes as the photo opened for editing: turned by its metadata, with a film preset's
+    // grain, raw or not.
     void openedOnlyToSaveSavesTheSame_data()
     {
         QTest::addColumn<QString>("photo");
@@ -183,6 +184,8 @@ private slots:
         engine.resetBeforeOpen();
         QSignalSpy rendered(&engine, &CProcessEngine::loResImagesRendered);
         QSignalSpy rotated(&engine, &CProcessEngine::rotationCompleted);
+        QSignalSpy beforeSizes(&engine, &CProcessEngine::beforeImageSizeChanged);
+        QSignalSpy afterSizes(&engine, &CProcessEngine::afterImageSizeChanged);
         QString error;
         QVERIFY(engine.openFileForSaving(path, parameters, &error));
         QVERIFY(error.isEmpty());
@@ -191,6 +194,7 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(rendered.count(), 0);
         QCOMPARE(rotated.count(), 0);
+        QCOMPARE(beforeSizes.count() + afterSizes.count(), 0);
         const QByteArray bytes = QovTest::readFile(saveOnly);
         QVERIFY(!bytes.isEmpty());
         QVERIFY(bytes == QovTest::readFile(edited));
