@@ -30,6 +30,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -217,14 +218,17 @@ int main(int argc, char** argv)
                 "MP", "ours ms", "dcraw_emu|cjpeg ms", "ratio", "held to", runs);
     for (const QString& raw : raws) {
         const std::string in = quoted(raw);
-        // A new file each time, as an export writes it (replacing a picture also syncs it to the disk).
-        const std::string oursJpeg = quoted(out.filePath(QStringLiteral("ours.jpg")));
-        const std::string convert = "rm -f " + oursJpeg + " && exec " + self + " --convert " + in + " " + oursJpeg;
+        // A new file each time, as an export writes it (replacing a picture also syncs it to the disk):
+        // the last one is removed before the clock starts, since removing it is not the save's work.
+        const QString oursPath = out.filePath(QStringLiteral("ours.jpg"));
+        const std::string oursJpeg = quoted(oursPath);
+        const std::string convert = "exec " + self + " --convert " + in + " " + oursJpeg;
         const std::string ours = convert + " >/dev/null 2>&1";
         const std::string peer = "dcraw_emu -Z - " + in + " 2>/dev/null | cjpeg -quality 90 > "
                                  + quoted(out.filePath(QStringLiteral("peer.jpg")));
         std::vector<double> oursMs, peerMs;
         for (int run = 0; run < runs; ++run) {
+            QFile::remove(oursPath);
             oursMs.push_back(runMs(ours));
             peerMs.push_back(runMs(peer));
         }
@@ -239,6 +243,7 @@ int main(int argc, char** argv)
         }
         std::printf("%-28s %6.1f %10.0f %18.0f %7.2f %7.1f\n", qPrintable(QFileInfo(raw).fileName()), mp, a, b, a / b,
                     heldTo);
+        QFile::remove(oursPath);
         printBudget(convert, out.filePath(QStringLiteral("marks.txt")).toStdString());
     }
     return 0;

@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QList>
 #include <QTemporaryDir>
 
 namespace {
@@ -112,7 +113,13 @@ private slots:
             QovTest::runRaw(QByteArrayLiteral("/bin/sh"), {QByteArrayLiteral("-c"), command + " 2>&1"});
         QCOMPARE(run.exitCode, 0);
         QVERIFY2(run.output.contains("libUtilsDllztnv7") && run.output.contains("libQt6Gui"), run.output.constData());
-        for (const char* library : {"libQt6Widgets", "libQt6Network", "libQt6Svg", "libUtilsWidgetsztnv7"})
+        QList<const char*> absent{"libQt6Network", "libQt6Svg", "libUtilsWidgetsztnv7"};
+#ifndef __SANITIZE_ADDRESS__
+        // The sanitizer build's type checks name QWidget's type information (a pointer the
+        // application interface hands out), which loads Qt Widgets although nothing of it runs.
+        absent << "libQt6Widgets";
+#endif
+        for (const char* library : absent)
             QVERIFY2(!run.output.contains(library), qPrintable(QStringLiteral("%1 is loaded:\n%2")
                                                                    .arg(QLatin1String(library))
                                                                    .arg(QString::fromLocal8Bit(run.output))));
