@@ -5,6 +5,7 @@
 #include <QovCodecs/fileCalls.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sys/stat.h>
@@ -123,7 +124,7 @@ CStatus CFileReplacement::commit()
     if (m_fd < 0 && m_status.ok())
         fail("no file is being written for " + m_path);
     if (m_status.ok())
-        ::fchmod(m_fd, modeFor(m_path));
+        ::fchmod(m_fd, modeFor(m_path)); // the permissions are a courtesy: a refusal keeps the private mode
     if (m_status.ok() && m_durable && fileCalls().fsync(m_fd) != 0 && !syncUnsupported(errno))
         failWithErrno("syncing " + m_temp + " to the disk failed");
     if (m_fd >= 0) {
@@ -143,17 +144,21 @@ CStatus CFileReplacement::commit()
     m_committed = true;
     recordSaveEnd(m_temp);
     if (m_durable) {
-        // The new name reaches the disk with the folder.
+        // The new name reaches the disk with the folder. A folder the user may write in but not
+        // read cannot be opened to sync: the rename then reaches the disk when the system syncs.
         const std::string folder = folderOf(m_path);
+        const std::string inPlace = "; the new file is in place but may not survive a power loss";
         const int fd = fileCalls().openFolder(folder.c_str());
-        if (fd < 0) {
+        if (fd < 0 && errno != EACCES && errno != EPERM) {
             failWithErrno("cannot open the folder " + folder + " to sync it");
-        } else {
+        } else if (fd >= 0) {
             if (fileCalls().fsync(fd) != 0 && !syncUnsupported(errno))
                 failWithErrno("syncing the folder " + folder + " to the disk failed");
             if (fileCalls().close(fd) != 0)
                 failWithErrno("closing the folder " + folder + " failed");
         }
+        if (!m_status.ok())
+            m_status.message += inPlace;
     }
     return m_status;
 }

@@ -2,7 +2,9 @@
 // writes and the metadata rewrite into a temporary file beside it, a sync of that file, its close,
 // the rename over the picture, a sync of the folder. Seen through the file calls, for JPEG and
 // TIFF, whole and band by band, upright and turned, with an EXIF that fits a JPEG marker and one
-// that does not (a JPEG keeps what fits, a TIFF all of it). A write, sync, close or rename that fails leaves the old picture whole and says so.
+// that does not (a JPEG keeps what fits, a TIFF all of it). A write, sync, close or rename that
+// fails leaves the old picture whole and says so; a folder sync that fails after the rename is
+// reported too, and a folder that cannot be opened to sync it does not fail the save.
 
 #include "codecTestUtil.h"
 
@@ -54,6 +56,12 @@ public:
         const QString entry = nameOf(fd, "close");
         const int closed = CSystemFileCalls::close(fd);
         return failsNow(entry) ? -1 : closed;
+    }
+    int openFolder(const char* path) override
+    {
+        const bool folder = QFileInfo(QString::fromLocal8Bit(path)).canonicalFilePath() == m_folder;
+        const QString entry = folder ? QStringLiteral("open folder") : QStringLiteral("open another folder");
+        return failsNow(entry) ? -1 : CSystemFileCalls::openFolder(path);
     }
     int rename(const char* from, const char* to) override
     {
@@ -182,6 +190,14 @@ CStatus save(const std::string& path, const CImageBuffer& image, const CSaveOpti
 
 const QByteArray kOriginal("the picture that was there");
 
+// What a failed step leaves at the destination.
+enum class EOutcome
+{
+    Kept,                // the old picture, and the save reports the failure
+    ReplacedButReported, // the new file (the failure came after the rename), and the save says so
+    Replaced,            // the new file, and the save succeeds
+};
+
 bool writeOriginal(const QString& path)
 {
     QFile file(path);
@@ -189,6 +205,8 @@ bool writeOriginal(const QString& path)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(EOutcome)
 
 class CFileReplaceTest : public QObject
 {
@@ -198,8 +216,8 @@ private slots:
     void initTestCase();
     void stepsComeInOrder_data();
     void stepsComeInOrder();
-    void failedStepKeepsThePicture_data();
-    void failedStepKeepsThePicture();
+    void failedStepLeavesOneWholeFile_data();
+    void failedStepLeavesOneWholeFile();
 
 private:
     CImageBuffer m_upright;
@@ -235,7 +253,7 @@ void CFileReplaceTest::stepsComeInOrder_data()
                     QStringList steps{"write"};
                     if (QByteArray(name).endsWith("tif"))
                         steps << "truncate";
-                    steps << "sync" << "close" << "rename" << "sync folder" << "close folder";
+                    steps << "sync" << "close" << "rename" << "open folder" << "sync folder" << "close folder";
                     QTest::addRow("%s, %s, %s, %s", name, turned ? "turned" : "upright",
                                   oversized ? "oversized EXIF" : "EXIF in one marker", banded ? "banded" : "whole")
                         << name << turned << oversized << banded << true << steps;
@@ -292,32 +310,34 @@ void CFileReplaceTest::stepsComeInOrder()
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
 }
 
-void CFileReplaceTest::failedStepKeepsThePicture_data()
+void CFileReplaceTest::failedStepLeavesOneWholeFile_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("oversized");
     QTest::addColumn<QString>("failing");
     QTest::addColumn<int>("error");
-    QTest::addColumn<bool>("pictureKept"); // false: the new file was in place when the step failed
+    QTest::addColumn<EOutcome>("outcome");
     for (const char* name : {"photo.jpg", "photo.tif"}) {
         const auto row = [name](const char* what) -> QTestData& { return QTest::addRow("%s, %s", name, what) << QString(name); };
-        row("disk full while writing") << false << "write" << ENOSPC << true;
+        row("disk full while writing") << false << "write" << ENOSPC << EOutcome::Kept;
         if (QByteArray(name).endsWith("tif"))
-            row("metadata rewrite cut short") << true << "truncate" << ENOSPC << true;
-        row("sync fails") << true << "sync" << EIO << true;
-        row("close fails") << false << "close" << EIO << true;
-        row("rename refused") << false << "rename" << EACCES << true;
-        row("folder sync fails") << false << "sync folder" << EIO << false;
+            row("metadata rewrite cut short") << true << "truncate" << ENOSPC << EOutcome::Kept;
+        row("sync fails") << true << "sync" << EIO << EOutcome::Kept;
+        row("close fails") << false << "close" << EIO << EOutcome::Kept;
+        row("rename refused") << false << "rename" << EACCES << EOutcome::Kept;
+        row("folder sync fails") << false << "sync folder" << EIO << EOutcome::ReplacedButReported;
+        // A folder one may write in but not read: nothing to sync it with, the save stands.
+        row("folder not readable") << false << "open folder" << EACCES << EOutcome::Replaced;
     }
 }
 
-void CFileReplaceTest::failedStepKeepsThePicture()
+void CFileReplaceTest::failedStepLeavesOneWholeFile()
 {
     QFETCH(QString, name);
     QFETCH(bool, oversized);
     QFETCH(QString, failing);
     QFETCH(int, error);
-    QFETCH(bool, pictureKept);
+    QFETCH(EOutcome, outcome);
     QTemporaryDir folder;
     const QString path = folder.filePath(name);
     QVERIFY(writeOriginal(path));
@@ -334,13 +354,17 @@ void CFileReplaceTest::failedStepKeepsThePicture()
         status = saveImage(path.toStdString(), m_upright, options);
     }
     QVERIFY2(calls.failing.isEmpty(), "the step never came");
-    QVERIFY(!status.ok());
-    QCOMPARE(status.code, EStatusCode::WriteFailed);
-    QVERIFY2(status.message.find(std::strerror(error)) != std::string::npos, status.message.c_str());
-    if (pictureKept) {
+    QCOMPARE(status.ok(), outcome == EOutcome::Replaced);
+    if (!status.ok()) {
+        QCOMPARE(status.code, EStatusCode::WriteFailed);
+        QVERIFY2(status.message.find(std::strerror(error)) != std::string::npos, status.message.c_str());
+    }
+    if (outcome == EOutcome::Kept) {
         QVERIFY(!calls.trace.contains(QStringLiteral("rename")) || failing == QLatin1String("rename"));
         QCOMPARE(CodecTest::readBytes(path.toStdString()), kOriginal);
     } else {
+        if (outcome == EOutcome::ReplacedButReported)
+            QVERIFY2(status.message.find("the new file is in place") != std::string::npos, status.message.c_str());
         CMetadata saved;
         QVERIFY(loadInfo(path.toStdString(), {}, saved).ok());
         QCOMPARE(saved.width, m_upright.width);
