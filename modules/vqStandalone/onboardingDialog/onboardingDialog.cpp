@@ -205,25 +205,24 @@ bool COnboardingDialog::eventFilter(QObject* watched, QEvent* event)
 
 void COnboardingDialog::place()
 {
-    QWidget* area = m_placementWidget && m_placementWidget->isVisible() ? m_placementWidget.data() : nullptr;
-    const QRect areaRect = area ? QRect(area->mapToGlobal(QPoint(0, 0)), area->size()) : QRect();
+    const QWidget* area = m_placementWidget && m_placementWidget->isVisible() ? m_placementWidget.data() : nullptr;
     const QScreen* screen = area ? area->screen() : QGuiApplication::primaryScreen();
-    // Shrunk to the area, so that what lies beside it stays in sight; never
-    // below the size at which the foot bar still works.
+    const QRect available = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), kSize);
+    // Over the area, or else the screen, and shrunk to it, so that what lies
+    // beside the area stays in sight; never below the size at which the foot
+    // bar still works.
+    const QRect target = area ? QRect(area->mapToGlobal(QPoint(0, 0)), area->size()) : available;
     const QMargins margins = layout()->contentsMargins() + m_footBar->parentWidget()->layout()->contentsMargins();
     const QSize least =
         kSmallestSize.expandedTo(QSize(m_footBar->minimumSizeHint().width() + margins.left() + margins.right(), 0));
-    setDialogSize(area ? kSize.boundedTo(areaRect.size()).expandedTo(least) : kSize);
+    setDialogSize(kSize.boundedTo(target.size()).expandedTo(least));
     QRect placed(QPoint(0, 0), size());
-    placed.moveCenter(area ? areaRect.center() : screen ? screen->availableGeometry().center() : QPoint());
-    if (screen) {
-        // Whole on the screen.
-        const QRect available = screen->availableGeometry();
-        placed.moveLeft(std::clamp(placed.left(), available.left(),
-                                   std::max(available.left(), available.right() - placed.width() + 1)));
-        placed.moveTop(std::clamp(placed.top(), available.top(),
-                                  std::max(available.top(), available.bottom() - placed.height() + 1)));
-    }
+    placed.moveCenter(target.center());
+    // Whole on the screen.
+    placed.moveLeft(std::clamp(placed.left(), available.left(),
+                               std::max(available.left(), available.right() - placed.width() + 1)));
+    placed.moveTop(
+        std::clamp(placed.top(), available.top(), std::max(available.top(), available.bottom() - placed.height() + 1)));
     move(placed.topLeft());
 }
 

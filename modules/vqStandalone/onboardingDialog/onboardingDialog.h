@@ -45,8 +45,8 @@ public:
     // The widget the pages open over, centred on it and shrunk to it when it
     // is smaller (the window's picture, so that the film strip beside it
     // stays in sight), again whenever it or its window changes size or moves
-    // while the pages show; the screen's middle at full size when none is
-    // given or it is hidden.
+    // while the pages show; over the screen, shrunk to it when it is smaller,
+    // when none is given or it is hidden.
     void setPlacementWidget(QWidget* area);
 
 protected:
