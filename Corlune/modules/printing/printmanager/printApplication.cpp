@@ -42,7 +42,8 @@ bool CPrintApplication::notify(QObject* receiver, QEvent* event)
         auto* widget = qobject_cast<QWidget*>(receiver);
         auto* help = dynamic_cast<QHelpEvent*>(event);
         if (widget && help && !widget->toolTip().isEmpty()) {
-            QToolTip::showText(help->globalPos(), widget->toolTip() + QLatin1Char(' '), nullptr, QRect(), -1);
+            // Given the widget, the tip takes its window's style sheet: dark as the window.
+            QToolTip::showText(help->globalPos(), widget->toolTip() + QLatin1Char(' '), widget, QRect(), -1);
             return true;
         }
     }

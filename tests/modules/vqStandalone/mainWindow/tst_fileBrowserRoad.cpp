@@ -199,6 +199,18 @@ void CFileBrowserRoadTest::learningPanelMakesRoomInTheBottomBar()
     QVERIFY(shown.bottom() < inWindow(m_page->pathBar()->parentWidget()).top());
     QTRY_COMPARE(room->width(), CFileBrowserToolbarResizeWidget::kPanelRoom);
     QVERIFY(m_page->pathBar()->x() >= CFileBrowserToolbarResizeWidget::kPanelRoom);
+    // Its near-black ground shows behind its parts too, and its accent bar runs its whole height.
+    const QImage look = panel->grab().toImage();
+    const QWidget* academy = panel->findChild<QWidget*>(QStringLiteral("widgetAcademy"));
+    QVERIFY(academy);
+    const QPoint aboveAcademy = academy->mapTo(panel, QPoint(academy->width() / 2, -20));
+    const QPoint academyMargin = academy->mapTo(panel, QPoint(academy->width() - 10, academy->height() / 2));
+    for (const QPoint& ground : {aboveAcademy, academyMargin})
+        QCOMPARE(look.pixelColor(ground).name(), QStringLiteral("#030303"));
+    for (const int y : {2, look.height() - 3}) {
+        const QColor bar = look.pixelColor(2, y);
+        QVERIFY2(bar.red() > 120 && bar.blue() < 60, qPrintable(QStringLiteral("%1 at %2").arg(bar.name()).arg(y)));
+    }
 
     QSignalSpy visibility(panel, &CFileBrowserInfoWidget::visibilityChanged);
     QTest::mouseClick(panel->closeButton(), Qt::LeftButton);

@@ -2,10 +2,10 @@
 // window, engine and photos: the about box closes as a box without a frame
 // should and holds the window's shortcuts back; the compare button's
 // references are upright for turned photos; the welcome pages leave the fit
-// alone; stacked compare shows the whole photo; Return names a new preset
-// and its page does not follow to the next photo; Next image marks the
-// carried film; imported looks show; commands that cannot act are disabled
-// or say why; Open folder starts where the browser is and the open dialog
+// alone and open whole beside the film strip at every window size; stacked
+// compare shows the whole photo; Return names a new preset and its page does
+// not follow to the next photo; Next image marks the carried film; imported
+// looks show; commands that cannot act are disabled or say why; Open folder starts where the browser is and the open dialog
 // offers every raw the browser shows; the fold tab follows the histogram on
 // screen; the strip's tiles draw their state and names whole; the Linux
 // forms of the command line, the redo key and the folder tree; small layout
@@ -119,6 +119,19 @@ QRect shownPicture(const QGraphicsView* view)
     return drawnArea(view->viewport()->grab().toImage());
 }
 
+// The welcome pages show at every start, from the program's own copy (the
+// probed host refuses at once), until the returned guard goes.
+auto welcomePagesAtEveryStart()
+{
+    QOV_ztnv7::CSettings settings;
+    settings.setValue(QLatin1String(OnboardingSettingsKeys::kShowFrequency), int(Onboarding::ShowFrequency::Everytime));
+    settings.setValue(QLatin1String(Onboarding::kProbeHostKey), QStringLiteral("127.0.0.1:9"));
+    return qScopeGuard([] {
+        QOV_ztnv7::CSettings().setValue(QLatin1String(OnboardingSettingsKeys::kShowFrequency),
+                                        int(Onboarding::ShowFrequency::Never));
+    });
+}
+
 } // namespace
 
 class CWindowDetailsRoadTest : public QObject
@@ -131,6 +144,8 @@ private slots:
     void compareReferencesAreUpright_data();
     void compareReferencesAreUpright();
     void welcomePagesLeaveTheFitAlone();
+    void welcomePagesFitBesideTheStrip_data();
+    void welcomePagesFitBesideTheStrip();
     void stackedCompareShowsTheWholePhoto();
     void returnNamesThePresetAndItsPageStaysWithItsPhoto();
     void nextImageMarksTheCarriedFilm();
@@ -257,14 +272,7 @@ void CWindowDetailsRoadTest::welcomePagesLeaveTheFitAlone()
 {
     // The welcome pages open over a photo opened at start: the photo stays fitted.
     CMainWindow& window = *m_session.window;
-    QOV_ztnv7::CSettings settings;
-    settings.setValue(QLatin1String(OnboardingSettingsKeys::kShowFrequency),
-                      int(Onboarding::ShowFrequency::Everytime));
-    settings.setValue(QLatin1String(Onboarding::kProbeHostKey), QStringLiteral("127.0.0.1:9"));
-    const auto never = qScopeGuard([] {
-        QOV_ztnv7::CSettings().setValue(QLatin1String(OnboardingSettingsKeys::kShowFrequency),
-                                        int(Onboarding::ShowFrequency::Never));
-    });
+    const auto never = welcomePagesAtEveryStart();
     QVERIFY(m_session.open(QovTest::CProgramSession::photoPath("fujifilm_finepix_f40fd.jpg")));
     CZoomController& zoom = CZoomController::instance();
     QVERIFY(zoom.isFitToView());
@@ -289,6 +297,75 @@ void CWindowDetailsRoadTest::welcomePagesLeaveTheFitAlone()
                             .arg(dialog->frameGeometry().left())
                             .arg(dialog->frameGeometry().right())
                             .arg(stripArea.left())));
+    dialog->reject();
+}
+
+void CWindowDetailsRoadTest::welcomePagesFitBesideTheStrip_data()
+{
+    // The window's size when the pages open, and the one it is given while they show.
+    QTest::addColumn<QSize>("opened");
+    QTest::addColumn<QSize>("resized");
+    const QSize least = m_session.window->minimumSize();
+    QTest::newRow("1400 x 900") << QSize(1400, 900) << QSize();
+    QTest::newRow("the least") << least << QSize();
+    QTest::newRow("1920 x 1080, then 1400 x 900") << QSize(1920, 1080) << QSize(1400, 900);
+    QTest::newRow("1400 x 900, then the least") << QSize(1400, 900) << least;
+}
+
+void CWindowDetailsRoadTest::welcomePagesFitBesideTheStrip()
+{
+    // Whatever the window's size, the pages open whole over the window and
+    // leave the film strip beside the picture in sight.
+    QFETCH(QSize, opened);
+    QFETCH(QSize, resized);
+    CMainWindow& window = *m_session.window;
+    const auto never = welcomePagesAtEveryStart();
+    const QSize before = window.size();
+    const auto restore = qScopeGuard([&window, before] { window.resize(before); });
+    QVERIFY(m_session.open(QovTest::CProgramSession::photoPath("fujifilm_finepix_f40fd.jpg")));
+    window.resize(opened);
+    QTRY_COMPARE(window.size(), opened);
+    m_session.settle();
+    window.showOnboardingIfNeeded();
+    QPointer<COnboardingDialog> dialog;
+    QTRY_VERIFY_WITH_TIMEOUT(dialog = window.findChild<COnboardingDialog*>(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 20000);
+    const auto check = [&window, &dialog](const char* when) {
+        const QRect pages = dialog->frameGeometry();
+        const QWidget* strip = window.filmWidget();
+        const QRect stripArea(strip->mapToGlobal(QPoint(0, 0)), strip->size());
+        const QRect windowArea(window.mapToGlobal(QPoint(0, 0)), window.size());
+        const QString figures = QStringLiteral("%1: window %2x%3 at %4, pages %5x%6 at %7,%8, strip from %9")
+                                    .arg(QLatin1String(when))
+                                    .arg(window.width())
+                                    .arg(window.height())
+                                    .arg(windowArea.left())
+                                    .arg(pages.width())
+                                    .arg(pages.height())
+                                    .arg(pages.left())
+                                    .arg(pages.top())
+                                    .arg(stripArea.left());
+        QVERIFY(strip->isVisible());
+        QVERIFY2(!pages.intersects(stripArea), qPrintable(figures));
+        QVERIFY2(windowArea.contains(pages), qPrintable(figures));
+        // Whole: the foot bar's last button and the page lie inside the pages.
+        const QWidget* close = dialog->findChild<QPushButton*>(QStringLiteral("closeButton"));
+        QVERIFY(close);
+        QVERIFY2(dialog->rect().contains(QRect(close->mapTo(dialog, QPoint(0, 0)), close->size())),
+                 qPrintable(figures));
+        const QWidget* view = dialog->view();
+        QVERIFY2(dialog->rect().contains(QRect(view->mapTo(dialog, QPoint(0, 0)), view->size())), qPrintable(figures));
+        QVERIFY2(view->width() > dialog->width() - 40, qPrintable(figures));
+    };
+    check("opened");
+    if (QTest::currentTestFailed())
+        return;
+    if (resized.isValid()) {
+        window.resize(resized);
+        QTRY_COMPARE(window.size(), resized);
+        QCoreApplication::processEvents();
+        check("resized");
+    }
     dialog->reject();
 }
 
