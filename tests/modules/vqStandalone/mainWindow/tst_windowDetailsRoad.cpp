@@ -21,6 +21,8 @@
 #include <dataModels/presetInfo/presetInfoWidget.h>
 #include <fileBrowser/views/FileBrowserView.h>
 #include <foldWidget/animatedFoldWidget.h>
+#include <actionableMenu/ActionableMenu.h>
+#include <mainWindow/MainMenuButton.h>
 #include <mainWindow/MainWindowPanelManager.h>
 #include <previewViews/HistogramWidget.h>
 #include <uiControls/AnimationManager.h>
@@ -45,6 +47,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QLabel>
+#include <QMenu>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSplitter>
@@ -145,6 +148,8 @@ private slots:
     void helpPrintsTheOptions();
     void cropBarKeepsItsSwitchesAt1400Pixels();
     void appliedCropOnAPortraitIsFitted();
+    void menuEntriesLightUpOnlyWhenTheyAct_data();
+    void menuEntriesLightUpOnlyWhenTheyAct();
     void theRoadLogsNoBugLine();
 
 private:
@@ -155,8 +160,10 @@ private:
 
 void CWindowDetailsRoadTest::initTestCase()
 {
-    // The log first: the session's data folder comes after it.
+    // The log first: the session's data folder comes after it. The
+    // program's own style and fonts, as the window meets them.
     m_log.start();
+    QovTest::CProgramSession::startLook();
     m_session.start();
     QVERIFY(m_photos.isValid());
 }
@@ -664,6 +671,42 @@ void CWindowDetailsRoadTest::appliedCropOnAPortraitIsFitted()
     m_session.settle();
     QVERIFY2(qAbs(zoom.currentZoom() - zoom.currentFitToViewZoom()) < 0.01,
              qPrintable(QStringLiteral("zoom %1, fit %2").arg(zoom.currentZoom()).arg(zoom.currentFitToViewZoom())));
+}
+
+void CWindowDetailsRoadTest::menuEntriesLightUpOnlyWhenTheyAct_data()
+{
+    QTest::addColumn<QByteArray>("entry");
+    QTest::addColumn<bool>("lightsUp");
+    // On a raw Save cannot act; Save As can.
+    QTest::newRow("Save on a raw") << QByteArray("actionSave") << false;
+    QTest::newRow("Save As") << QByteArray("actionSaveAs") << true;
+}
+
+void CWindowDetailsRoadTest::menuEntriesLightUpOnlyWhenTheyAct()
+{
+    // The pointer over a menu entry lights it up only when a click would act.
+    QFETCH(QByteArray, entry);
+    QFETCH(bool, lightsUp);
+    CMainWindow& window = *m_session.window;
+    QVERIFY(m_session.open(QovTest::CProgramSession::photoPath("canon_eos_6d_linear.dng")));
+    QAction* action = QovTest::windowAction(window, entry.constData());
+    QVERIFY(action && action->isEnabled() == lightsUp);
+    QMenu* menu = window.mainMenu()->menu();
+    menu->popup(window.mapToGlobal(QPoint(40, 40)));
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    const auto closeMenu = qScopeGuard([menu] { menu->hide(); });
+    const QRect entryRect = menu->actionGeometry(action);
+    QVERIFY(entryRect.isValid());
+    // The pointer comes in from the menu's top edge, as a hand moves it.
+    for (int step = 0; step <= 8; ++step)
+        QTest::mouseMove(menu, QPoint(entryRect.center().x(), entryRect.center().y() * step / 8));
+    QTRY_COMPARE(menu->activeAction(), action);
+    const QImage shot = menu->grab().toImage();
+    // The ground beside the text, left of it.
+    const QColor ground = shot.pixelColor(entryRect.left() + 3, entryRect.center().y());
+    const QColor highlight(QStringLiteral("#a33f12"));
+    QVERIFY2((colourDistance(ground, highlight) < 40) == lightsUp, qPrintable(ground.name()));
+    m_session.open(QovTest::CProgramSession::photoPath(QovTest::CProgramSession::kSmallPhoto));
 }
 
 void CWindowDetailsRoadTest::theRoadLogsNoBugLine()
