@@ -33,6 +33,7 @@
 #include <modalAnswerer.h>
 #include <onboardingDialog/onboardingDialog.h>
 #include <onboardingDialog/onboardingRules.h>
+#include <pushButtons/randomizePushButton.h>
 #include <snapshot/SnapshotModel.h>
 #include <snapshot/SnapshotView.h>
 #include <snapshot/SnapshotWidget.h>
@@ -48,6 +49,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
+#include <QToolButton>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSplitter>
@@ -150,6 +152,7 @@ private slots:
     void appliedCropOnAPortraitIsFitted();
     void menuEntriesLightUpOnlyWhenTheyAct_data();
     void menuEntriesLightUpOnlyWhenTheyAct();
+    void stepButtonsShowTheirPictureAtRest();
     void theRoadLogsNoBugLine();
 
 private:
@@ -707,6 +710,39 @@ void CWindowDetailsRoadTest::menuEntriesLightUpOnlyWhenTheyAct()
     const QColor highlight(QStringLiteral("#a33f12"));
     QVERIFY2((colourDistance(ground, highlight) < 40) == lightsUp, qPrintable(ground.name()));
     m_session.open(QovTest::CProgramSession::photoPath(QovTest::CProgramSession::kSmallPhoto));
+}
+
+void CWindowDetailsRoadTest::stepButtonsShowTheirPictureAtRest()
+{
+    // The frame's Rotate and the texture's and light leak's Randomize show
+    // their picture before the pointer comes near them.
+    CMainWindow& window = *m_session.window;
+    QVERIFY(m_session.open(QovTest::CProgramSession::photoPath(QovTest::CProgramSession::kSmallPhoto)));
+    window.switchToSettingsTab();
+    Ui_SettingsWidget& ui = *window.settingsWidget()->ui();
+    QovTest::unfoldPalettes(*window.settingsWidget());
+    ui.frameName->setValue(QStringLiteral("17"), true);
+    ui.textureName->setValue(QStringLiteral("texture11"), true);
+    ui.defectName->setValue(QStringLiteral("lightleak10"), true);
+    m_session.settle();
+    QTest::mouseMove(window.settingsWidget(), QPoint(1, 1));
+    for (CRandomizePushButton* step : {ui.frameRandomize, ui.textureRandomize, ui.defectRandomize}) {
+        auto* button = step->findChild<QToolButton*>();
+        QVERIFY(button);
+        QTRY_VERIFY2(button->isVisible(), qPrintable(step->objectName()));
+        QVERIFY(!button->underMouse());
+        const QImage shot = button->grab().toImage();
+        const QColor ground = shot.pixelColor(0, 0);
+        int drawn = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                drawn += colourDistance(shot.pixelColor(x, y), ground) > 60 ? 1 : 0;
+        QVERIFY2(drawn > shot.width() * shot.height() / 20,
+                 qPrintable(QStringLiteral("%1: %2 pixels drawn").arg(step->objectName()).arg(drawn)));
+    }
+    ui.frameName->reset();
+    ui.textureName->reset();
+    ui.defectName->reset();
 }
 
 void CWindowDetailsRoadTest::theRoadLogsNoBugLine()
