@@ -153,6 +153,7 @@ private slots:
     void menuEntriesLightUpOnlyWhenTheyAct_data();
     void menuEntriesLightUpOnlyWhenTheyAct();
     void stepButtonsShowTheirPictureAtRest();
+    void openLeavesNoResetArrowBehind();
     void theRoadLogsNoBugLine();
 
 private:
@@ -743,6 +744,28 @@ void CWindowDetailsRoadTest::stepButtonsShowTheirPictureAtRest()
     ui.frameName->reset();
     ui.textureName->reset();
     ui.defectName->reset();
+}
+
+void CWindowDetailsRoadTest::openLeavesNoResetArrowBehind()
+{
+    // A palette shows its reset arrow while the pointer is over it; a new
+    // photo that sets the palettes leaves no arrow where the pointer is not.
+    CMainWindow& window = *m_session.window;
+    QVERIFY(m_session.open(QovTest::CProgramSession::photoPath(QovTest::CProgramSession::kSmallPhoto)));
+    window.openPresets(true);
+    const QModelIndex tile = m_session.firstBlackAndWhiteTile();
+    QVERIFY(tile.isValid());
+    m_session.afterOf([&] { m_session.clickTile(tile); });
+    window.switchToSettingsTab();
+    QovTest::unfoldPalettes(*window.settingsWidget());
+    QTest::mouseMove(window.settingsWidget(), QPoint(1, 1));
+    QVERIFY(m_session.open(QovTest::CProgramSession::photoPath("fujifilm_finepix_f40fd.jpg")));
+    m_session.settle();
+    QStringList marked;
+    for (const GroupBox* palette : window.settingsWidget()->findChildren<GroupBox*>())
+        if (palette->resetButton()->isPainted() && !palette->underMouse())
+            marked << palette->objectName();
+    QVERIFY2(marked.isEmpty(), qPrintable(marked.join(QStringLiteral(", "))));
 }
 
 void CWindowDetailsRoadTest::theRoadLogsNoBugLine()
