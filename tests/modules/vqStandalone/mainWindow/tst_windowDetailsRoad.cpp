@@ -26,6 +26,7 @@
 #include <mainWindow/MainWindowPanelManager.h>
 #include <previewViews/HistogramWidget.h>
 #include <uiControls/AnimationManager.h>
+#include <uiControls/TabWidget.h>
 #include <vqPresets/presetPack.h>
 #include <logCapture.h>
 #include <keys/processingIds.h>
@@ -154,6 +155,7 @@ private slots:
     void menuEntriesLightUpOnlyWhenTheyAct();
     void stepButtonsShowTheirPictureAtRest();
     void openLeavesNoResetArrowBehind();
+    void preferencesTabsShowTheirWholeNames();
     void theRoadLogsNoBugLine();
 
 private:
@@ -766,6 +768,28 @@ void CWindowDetailsRoadTest::openLeavesNoResetArrowBehind()
         if (palette->resetButton()->isPainted() && !palette->underMouse())
             marked << palette->objectName();
     QVERIFY2(marked.isEmpty(), qPrintable(marked.join(QStringLiteral(", "))));
+}
+
+void CWindowDetailsRoadTest::preferencesTabsShowTheirWholeNames()
+{
+    // Every tab of the preferences names its page whole, inside its ground.
+    CMainWindow& window = *m_session.window;
+    QStringList cut;
+    QovTest::CModalAnswerer answerer;
+    answerer.handle([&cut](QDialog* dialog) {
+        for (const TabBar* bar : dialog->findChildren<TabBar*>()) {
+            const QFontMetrics metrics(bar->labelFont());
+            for (int i = 0; i < bar->count(); ++i)
+                if (metrics.horizontalAdvance(bar->tabText(i)) + 8 > bar->paintRect(i).width())
+                    cut << bar->tabText(i);
+        }
+        if (!dialog->findChild<TabBar*>())
+            cut << QStringLiteral("(no tab bar)");
+        dialog->reject();
+    });
+    QovTest::windowAction(window, "actionView_Settings")->trigger();
+    QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
 }
 
 void CWindowDetailsRoadTest::theRoadLogsNoBugLine()
