@@ -35,6 +35,7 @@
 #include <onboardingDialog/onboardingDialog.h>
 #include <onboardingDialog/onboardingRules.h>
 #include <pushButtons/randomizePushButton.h>
+#include <comboWrappers/treeComboBoxWrapper.h>
 #include <snapshot/SnapshotModel.h>
 #include <snapshot/SnapshotView.h>
 #include <snapshot/SnapshotWidget.h>
@@ -49,7 +50,9 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QLabel>
+#include <QComboBox>
 #include <QMenu>
+#include <QStyleOptionComboBox>
 #include <QToolButton>
 #include <QProcess>
 #include <QScopeGuard>
@@ -153,7 +156,7 @@ private slots:
     void appliedCropOnAPortraitIsFitted();
     void menuEntriesLightUpOnlyWhenTheyAct_data();
     void menuEntriesLightUpOnlyWhenTheyAct();
-    void stepButtonsShowTheirPictureAtRest();
+    void controlsShowTheirPicturesAtRest();
     void openLeavesNoResetArrowBehind();
     void preferencesTabsShowTheirWholeNames();
     void theRoadLogsNoBugLine();
@@ -715,10 +718,11 @@ void CWindowDetailsRoadTest::menuEntriesLightUpOnlyWhenTheyAct()
     m_session.open(QovTest::CProgramSession::photoPath(QovTest::CProgramSession::kSmallPhoto));
 }
 
-void CWindowDetailsRoadTest::stepButtonsShowTheirPictureAtRest()
+void CWindowDetailsRoadTest::controlsShowTheirPicturesAtRest()
 {
-    // The frame's Rotate and the texture's and light leak's Randomize show
-    // their picture before the pointer comes near them.
+    // Before the pointer comes near them: the frame's Rotate and the
+    // texture's and light leak's Randomize show their picture, and a closed
+    // list shows the arrow that says it opens.
     CMainWindow& window = *m_session.window;
     QVERIFY(m_session.open(QovTest::CProgramSession::photoPath(QovTest::CProgramSession::kSmallPhoto)));
     window.switchToSettingsTab();
@@ -729,19 +733,34 @@ void CWindowDetailsRoadTest::stepButtonsShowTheirPictureAtRest()
     ui.defectName->setValue(QStringLiteral("lightleak10"), true);
     m_session.settle();
     QTest::mouseMove(window.settingsWidget(), QPoint(1, 1));
+    // Each control with the part of it where its picture lies.
+    QList<QPair<QWidget*, QRect>> pictures;
     for (CRandomizePushButton* step : {ui.frameRandomize, ui.textureRandomize, ui.defectRandomize}) {
         auto* button = step->findChild<QToolButton*>();
         QVERIFY(button);
-        QTRY_VERIFY2(button->isVisible(), qPrintable(step->objectName()));
-        QVERIFY(!button->underMouse());
-        const QImage shot = button->grab().toImage();
+        pictures.append({button, button->rect()});
+    }
+    for (CTreeComboBoxWrapper* list : {ui.frameName, ui.colorRenderingType}) {
+        auto* combo = list->findChild<QComboBox*>();
+        QVERIFY(combo);
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.subControls = QStyle::SC_All;
+        pictures.append({combo, combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                               QStyle::SC_ComboBoxArrow, combo)});
+    }
+    for (const auto& [control, area] : pictures) {
+        const QString name = control->parentWidget()->objectName();
+        QTRY_VERIFY2(control->isVisible(), qPrintable(name));
+        QVERIFY(!control->underMouse());
+        const QImage shot = control->grab(area).toImage();
         const QColor ground = shot.pixelColor(0, 0);
         int drawn = 0;
         for (int y = 0; y < shot.height(); ++y)
             for (int x = 0; x < shot.width(); ++x)
                 drawn += colourDistance(shot.pixelColor(x, y), ground) > 60 ? 1 : 0;
-        QVERIFY2(drawn > shot.width() * shot.height() / 20,
-                 qPrintable(QStringLiteral("%1: %2 pixels drawn").arg(step->objectName()).arg(drawn)));
+        // The smallest of them, the list's arrow, covers a dozen pixels.
+        QVERIFY2(drawn >= 8, qPrintable(QStringLiteral("%1: %2 pixels drawn").arg(name).arg(drawn)));
     }
     ui.frameName->reset();
     ui.textureName->reset();
