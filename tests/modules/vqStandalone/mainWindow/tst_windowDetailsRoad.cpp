@@ -159,6 +159,7 @@ private slots:
     void controlsShowTheirPicturesAtRest();
     void openLeavesNoResetArrowBehind();
     void preferencesTabsShowTheirWholeNames();
+    void thePaletteWorkedOnHasAWhiteTitle();
     void theRoadLogsNoBugLine();
 
 private:
@@ -809,6 +810,37 @@ void CWindowDetailsRoadTest::preferencesTabsShowTheirWholeNames()
     QovTest::windowAction(window, "actionView_Settings")->trigger();
     QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
+}
+
+void CWindowDetailsRoadTest::thePaletteWorkedOnHasAWhiteTitle()
+{
+    // The palette holding the slider the user moved last draws its title
+    // white; the others stay grey.
+    CMainWindow& window = *m_session.window;
+    QVERIFY(m_session.open(QovTest::CProgramSession::photoPath(QovTest::CProgramSession::kSmallPhoto)));
+    window.switchToSettingsTab();
+    QovTest::unfoldPalettes(*window.settingsWidget());
+    auto* exposure = window.settingsWidget()->findChild<CFloatSlider*>(QStringLiteral("brightnessSlider"));
+    QVERIFY(exposure);
+    GroupBox* worked = GroupBox::parentGroupBox(exposure);
+    auto* other = window.settingsWidget()->findChild<GroupBox*>(QStringLiteral("filmGrainGroup"));
+    QVERIFY(worked && other && worked != other);
+    window.settingsWidget()->ui()->colorEffectsScrollArea->ensureWidgetVisible(exposure);
+    m_session.afterOf([&] { QovTest::dragSlider(exposure->innerSlider(), 30); });
+    QTest::mouseMove(window.settingsWidget(), QPoint(1, 1));
+    // The title's brightest pixel, in the header band right of the switch.
+    const auto titleLevel = [](GroupBox* palette) {
+        const QImage header = palette->grab(QRect(60, 0, palette->width() - 100, 38)).toImage();
+        int brightest = 0;
+        for (int y = 0; y < header.height(); ++y)
+            for (int x = 0; x < header.width(); ++x)
+                brightest = std::max(brightest, qGray(header.pixel(x, y)));
+        return brightest;
+    };
+    QTRY_VERIFY2(titleLevel(worked) > 240, qPrintable(QString::number(titleLevel(worked))));
+    QVERIFY2(titleLevel(other) < 180, qPrintable(QString::number(titleLevel(other))));
+    CUndoController::instance().undo();
+    m_session.settle();
 }
 
 void CWindowDetailsRoadTest::theRoadLogsNoBugLine()
