@@ -36,6 +36,8 @@
 #include <onboardingDialog/onboardingRules.h>
 #include <pushButtons/randomizePushButton.h>
 #include <comboWrappers/treeComboBoxWrapper.h>
+#include <treeCombo/treeComboBox.h>
+#include <treeCombo/treeView.h>
 #include <snapshot/SnapshotModel.h>
 #include <snapshot/SnapshotView.h>
 #include <snapshot/SnapshotWidget.h>
@@ -159,7 +161,7 @@ private slots:
     void controlsShowTheirPicturesAtRest();
     void openLeavesNoResetArrowBehind();
     void preferencesTabsShowTheirWholeNames();
-    void thePaletteWorkedOnHasAWhiteTitle();
+    void theControlWorkedOnIsWhite();
     void theRoadLogsNoBugLine();
 
 private:
@@ -812,33 +814,65 @@ void CWindowDetailsRoadTest::preferencesTabsShowTheirWholeNames()
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
 }
 
-void CWindowDetailsRoadTest::thePaletteWorkedOnHasAWhiteTitle()
+void CWindowDetailsRoadTest::theControlWorkedOnIsWhite()
 {
     // The palette holding the slider the user moved last draws its title
-    // white; the others stay grey.
+    // white, and the list the user picked from last its text; the others
+    // stay grey.
     CMainWindow& window = *m_session.window;
     QVERIFY(m_session.open(QovTest::CProgramSession::photoPath(QovTest::CProgramSession::kSmallPhoto)));
     window.switchToSettingsTab();
     QovTest::unfoldPalettes(*window.settingsWidget());
+    Ui_SettingsWidget& ui = *window.settingsWidget()->ui();
     auto* exposure = window.settingsWidget()->findChild<CFloatSlider*>(QStringLiteral("brightnessSlider"));
     QVERIFY(exposure);
     GroupBox* worked = GroupBox::parentGroupBox(exposure);
-    auto* other = window.settingsWidget()->findChild<GroupBox*>(QStringLiteral("filmGrainGroup"));
-    QVERIFY(worked && other && worked != other);
-    window.settingsWidget()->ui()->colorEffectsScrollArea->ensureWidgetVisible(exposure);
-    m_session.afterOf([&] { QovTest::dragSlider(exposure->innerSlider(), 30); });
-    QTest::mouseMove(window.settingsWidget(), QPoint(1, 1));
-    // The title's brightest pixel, in the header band right of the switch.
-    const auto titleLevel = [](GroupBox* palette) {
-        const QImage header = palette->grab(QRect(60, 0, palette->width() - 100, 38)).toImage();
+    GroupBox* other = ui.filmGrainGroup;
+    QVERIFY(worked && worked != other);
+    // The brightest pixel of a part of a control: its text.
+    const auto level = [](QWidget* control, const QRect& part) {
+        const QImage shot = control->grab(part).toImage();
         int brightest = 0;
-        for (int y = 0; y < header.height(); ++y)
-            for (int x = 0; x < header.width(); ++x)
-                brightest = std::max(brightest, qGray(header.pixel(x, y)));
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                brightest = std::max(brightest, qGray(shot.pixel(x, y)));
         return brightest;
     };
-    QTRY_VERIFY2(titleLevel(worked) > 240, qPrintable(QString::number(titleLevel(worked))));
-    QVERIFY2(titleLevel(other) < 180, qPrintable(QString::number(titleLevel(other))));
+    // A palette's title lies in the header band right of its switch; a
+    // list's text left of its arrow.
+    const auto title = [&level](GroupBox* palette) { return level(palette, QRect(60, 0, palette->width() - 100, 38)); };
+    const auto text = [&level](CTreeComboBoxWrapper* list) {
+        QComboBox* combo = list->comboBox();
+        return level(combo, QRect(0, 0, combo->width() - 20, combo->height()));
+    };
+
+    ui.colorEffectsScrollArea->ensureWidgetVisible(exposure);
+    m_session.afterOf([&] { QovTest::dragSlider(exposure->innerSlider(), 30); });
+    QTest::mouseMove(window.settingsWidget(), QPoint(1, 1));
+    QTRY_VERIFY2(title(worked) > 240, qPrintable(QString::number(title(worked))));
+    QVERIFY2(title(other) < 180, qPrintable(QString::number(title(other))));
+
+    CTreeComboBox* films = ui.colorRenderingType->treeComboBox();
+    ui.colorEffectsScrollArea->ensureWidgetVisible(films);
+    QTest::mouseClick(films, Qt::LeftButton);
+    QVERIFY(QTest::qWaitForWindowExposed(films->popupContainer()));
+    CTreeView* tree = films->treeView();
+    const QModelIndex film = CTreeComboBoxWrapper::findValue(films->model(), QStringLiteral("FujiVelvia50"), 0);
+    QVERIFY(film.isValid());
+    tree->expand(film.parent());
+    // The popup ignores a release this soon after opening; meanwhile it
+    // takes the height of the opened category.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    tree->scrollTo(film);
+    QTRY_VERIFY(tree->viewport()->rect().contains(tree->visualRect(film).center()));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(film).center());
+    QTRY_VERIFY(!films->popupContainer()->isVisible());
+    m_session.settle();
+    QCOMPARE(ui.colorRenderingType->getValue(), QStringLiteral("FujiVelvia50"));
+    QTRY_VERIFY2(text(ui.colorRenderingType) > 240, qPrintable(QString::number(text(ui.colorRenderingType))));
+    QVERIFY2(text(ui.filmGrainType) < 180, qPrintable(QString::number(text(ui.filmGrainType))));
+    QTRY_VERIFY2(title(worked) < 180, qPrintable(QString::number(title(worked))));
+    CUndoController::instance().undo();
     CUndoController::instance().undo();
     m_session.settle();
 }
