@@ -9,7 +9,9 @@
 // offers every raw the browser shows; the fold tab follows the histogram on
 // screen; the strip's tiles draw their state and names whole; the Linux
 // forms of the command line, the redo key and the folder tree; small layout
-// faults; and none of it logs a bug line.
+// faults; the controls' looks (menu entries that cannot act stay dark,
+// pictures and list arrows at rest, no reset arrow left behind, whole tab
+// names, the control worked on in white); and none of it logs a bug line.
 
 #include <programWindow.h>
 #include <qovBuildTree.h>
