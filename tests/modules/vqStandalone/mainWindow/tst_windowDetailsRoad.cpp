@@ -9,7 +9,9 @@
 // offers every raw the browser shows; the fold tab follows the histogram on
 // screen; the strip's tiles draw their state and names whole; the Linux
 // forms of the command line, the redo key and the folder tree; small layout
-// faults; and none of it logs a bug line.
+// faults; the controls' looks (menu entries that cannot act stay dark,
+// pictures and list arrows at rest, no reset arrow left behind, whole tab
+// names, the control worked on in white); and none of it logs a bug line.
 
 #include <programWindow.h>
 #include <qovBuildTree.h>
@@ -21,9 +23,12 @@
 #include <dataModels/presetInfo/presetInfoWidget.h>
 #include <fileBrowser/views/FileBrowserView.h>
 #include <foldWidget/animatedFoldWidget.h>
+#include <actionableMenu/ActionableMenu.h>
+#include <mainWindow/MainMenuButton.h>
 #include <mainWindow/MainWindowPanelManager.h>
 #include <previewViews/HistogramWidget.h>
 #include <uiControls/AnimationManager.h>
+#include <uiControls/TabWidget.h>
 #include <vqPresets/presetPack.h>
 #include <logCapture.h>
 #include <keys/processingIds.h>
@@ -31,6 +36,10 @@
 #include <modalAnswerer.h>
 #include <onboardingDialog/onboardingDialog.h>
 #include <onboardingDialog/onboardingRules.h>
+#include <pushButtons/randomizePushButton.h>
+#include <comboWrappers/treeComboBoxWrapper.h>
+#include <treeCombo/treeComboBox.h>
+#include <treeCombo/treeView.h>
 #include <snapshot/SnapshotModel.h>
 #include <snapshot/SnapshotView.h>
 #include <snapshot/SnapshotWidget.h>
@@ -45,6 +54,10 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QLabel>
+#include <QComboBox>
+#include <QMenu>
+#include <QStyleOptionComboBox>
+#include <QToolButton>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSplitter>
@@ -160,6 +173,12 @@ private slots:
     void helpPrintsTheOptions();
     void cropBarKeepsItsSwitchesAt1400Pixels();
     void appliedCropOnAPortraitIsFitted();
+    void menuEntriesLightUpOnlyWhenTheyAct_data();
+    void menuEntriesLightUpOnlyWhenTheyAct();
+    void controlsShowTheirPicturesAtRest();
+    void openLeavesNoResetArrowBehind();
+    void preferencesTabsShowTheirWholeNames();
+    void theControlWorkedOnIsWhite();
     void theRoadLogsNoBugLine();
 
 private:
@@ -170,8 +189,10 @@ private:
 
 void CWindowDetailsRoadTest::initTestCase()
 {
-    // The log first: the session's data folder comes after it.
+    // The log first: the session's data folder comes after it. The
+    // program's own style and fonts, as the window meets them.
     m_log.start();
+    QovTest::CProgramSession::startLook();
     m_session.start();
     QVERIFY(m_photos.isValid());
 }
@@ -741,6 +762,198 @@ void CWindowDetailsRoadTest::appliedCropOnAPortraitIsFitted()
     m_session.settle();
     QVERIFY2(qAbs(zoom.currentZoom() - zoom.currentFitToViewZoom()) < 0.01,
              qPrintable(QStringLiteral("zoom %1, fit %2").arg(zoom.currentZoom()).arg(zoom.currentFitToViewZoom())));
+}
+
+void CWindowDetailsRoadTest::menuEntriesLightUpOnlyWhenTheyAct_data()
+{
+    QTest::addColumn<QByteArray>("entry");
+    QTest::addColumn<bool>("lightsUp");
+    // On a raw Save cannot act; Save As can.
+    QTest::newRow("Save on a raw") << QByteArray("actionSave") << false;
+    QTest::newRow("Save As") << QByteArray("actionSaveAs") << true;
+}
+
+void CWindowDetailsRoadTest::menuEntriesLightUpOnlyWhenTheyAct()
+{
+    // The pointer over a menu entry lights it up only when a click would act.
+    QFETCH(QByteArray, entry);
+    QFETCH(bool, lightsUp);
+    CMainWindow& window = *m_session.window;
+    QVERIFY(m_session.open(QovTest::CProgramSession::photoPath("canon_eos_6d_linear.dng")));
+    QAction* action = QovTest::windowAction(window, entry.constData());
+    QVERIFY(action && action->isEnabled() == lightsUp);
+    QMenu* menu = window.mainMenu()->menu();
+    menu->popup(window.mapToGlobal(QPoint(40, 40)));
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    const auto closeMenu = qScopeGuard([menu] { menu->hide(); });
+    const QRect entryRect = menu->actionGeometry(action);
+    QVERIFY(entryRect.isValid());
+    // The pointer comes in from the menu's top edge, as a hand moves it.
+    for (int step = 0; step <= 8; ++step)
+        QTest::mouseMove(menu, QPoint(entryRect.center().x(), entryRect.center().y() * step / 8));
+    QTRY_COMPARE(menu->activeAction(), action);
+    const QImage shot = menu->grab().toImage();
+    // The ground beside the text, left of it.
+    const QColor ground = shot.pixelColor(entryRect.left() + 3, entryRect.center().y());
+    const QColor highlight(QStringLiteral("#a33f12"));
+    QVERIFY2((colourDistance(ground, highlight) < 40) == lightsUp, qPrintable(ground.name()));
+    m_session.open(QovTest::CProgramSession::photoPath(QovTest::CProgramSession::kSmallPhoto));
+}
+
+void CWindowDetailsRoadTest::controlsShowTheirPicturesAtRest()
+{
+    // Before the pointer comes near them: the frame's Rotate and the
+    // texture's and light leak's Randomize show their picture, and a closed
+    // list shows the arrow that says it opens.
+    CMainWindow& window = *m_session.window;
+    QVERIFY(m_session.open(QovTest::CProgramSession::photoPath(QovTest::CProgramSession::kSmallPhoto)));
+    window.switchToSettingsTab();
+    Ui_SettingsWidget& ui = *window.settingsWidget()->ui();
+    QovTest::unfoldPalettes(*window.settingsWidget());
+    ui.frameName->setValue(QStringLiteral("17"), true);
+    ui.textureName->setValue(QStringLiteral("texture11"), true);
+    ui.defectName->setValue(QStringLiteral("lightleak10"), true);
+    m_session.settle();
+    QTest::mouseMove(window.settingsWidget(), QPoint(1, 1));
+    // Each control with the part of it where its picture lies.
+    QList<QPair<QWidget*, QRect>> pictures;
+    for (CRandomizePushButton* step : {ui.frameRandomize, ui.textureRandomize, ui.defectRandomize}) {
+        auto* button = step->findChild<QToolButton*>();
+        QVERIFY(button);
+        pictures.append({button, button->rect()});
+    }
+    for (CTreeComboBoxWrapper* list : {ui.frameName, ui.colorRenderingType}) {
+        auto* combo = list->findChild<QComboBox*>();
+        QVERIFY(combo);
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.subControls = QStyle::SC_All;
+        pictures.append({combo, combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                               QStyle::SC_ComboBoxArrow, combo)});
+    }
+    for (const auto& [control, area] : pictures) {
+        const QString name = control->parentWidget()->objectName();
+        QTRY_VERIFY2(control->isVisible(), qPrintable(name));
+        QVERIFY(!control->underMouse());
+        const QImage shot = control->grab(area).toImage();
+        const QColor ground = shot.pixelColor(0, 0);
+        int drawn = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                drawn += colourDistance(shot.pixelColor(x, y), ground) > 60 ? 1 : 0;
+        // The smallest of them, the list's arrow, covers a dozen pixels.
+        QVERIFY2(drawn >= 8, qPrintable(QStringLiteral("%1: %2 pixels drawn").arg(name).arg(drawn)));
+    }
+    ui.frameName->reset();
+    ui.textureName->reset();
+    ui.defectName->reset();
+}
+
+void CWindowDetailsRoadTest::openLeavesNoResetArrowBehind()
+{
+    // A palette shows its reset arrow while the pointer is over it; a new
+    // photo that sets the palettes leaves no arrow where the pointer is not.
+    CMainWindow& window = *m_session.window;
+    QVERIFY(m_session.open(QovTest::CProgramSession::photoPath(QovTest::CProgramSession::kSmallPhoto)));
+    window.openPresets(true);
+    const QModelIndex tile = m_session.firstBlackAndWhiteTile();
+    QVERIFY(tile.isValid());
+    m_session.afterOf([&] { m_session.clickTile(tile); });
+    window.switchToSettingsTab();
+    QovTest::unfoldPalettes(*window.settingsWidget());
+    QTest::mouseMove(window.settingsWidget(), QPoint(1, 1));
+    QVERIFY(m_session.open(QovTest::CProgramSession::photoPath("fujifilm_finepix_f40fd.jpg")));
+    m_session.settle();
+    QStringList marked;
+    for (const GroupBox* palette : window.settingsWidget()->findChildren<GroupBox*>())
+        if (palette->resetButton()->isPainted() && !palette->underMouse())
+            marked << palette->objectName();
+    QVERIFY2(marked.isEmpty(), qPrintable(marked.join(QStringLiteral(", "))));
+}
+
+void CWindowDetailsRoadTest::preferencesTabsShowTheirWholeNames()
+{
+    // Every tab of the preferences names its page whole, inside its ground.
+    CMainWindow& window = *m_session.window;
+    QStringList cut;
+    QovTest::CModalAnswerer answerer;
+    answerer.handle([&cut](QDialog* dialog) {
+        for (const TabBar* bar : dialog->findChildren<TabBar*>()) {
+            const QFontMetrics metrics(bar->labelFont());
+            for (int i = 0; i < bar->count(); ++i)
+                if (metrics.horizontalAdvance(bar->tabText(i)) + 8 > bar->paintRect(i).width())
+                    cut << bar->tabText(i);
+        }
+        if (!dialog->findChild<TabBar*>())
+            cut << QStringLiteral("(no tab bar)");
+        dialog->reject();
+    });
+    QovTest::windowAction(window, "actionView_Settings")->trigger();
+    QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
+}
+
+void CWindowDetailsRoadTest::theControlWorkedOnIsWhite()
+{
+    // The palette holding the slider the user moved last draws its title
+    // white, and the list the user picked from last its text; the others
+    // stay grey.
+    CMainWindow& window = *m_session.window;
+    QVERIFY(m_session.open(QovTest::CProgramSession::photoPath(QovTest::CProgramSession::kSmallPhoto)));
+    window.switchToSettingsTab();
+    QovTest::unfoldPalettes(*window.settingsWidget());
+    Ui_SettingsWidget& ui = *window.settingsWidget()->ui();
+    auto* exposure = window.settingsWidget()->findChild<CFloatSlider*>(QStringLiteral("brightnessSlider"));
+    QVERIFY(exposure);
+    GroupBox* worked = GroupBox::parentGroupBox(exposure);
+    GroupBox* other = ui.filmGrainGroup;
+    QVERIFY(worked && worked != other);
+    // The brightest pixel of a part of a control: its text.
+    const auto level = [](QWidget* control, const QRect& part) {
+        const QImage shot = control->grab(part).toImage();
+        int brightest = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                brightest = std::max(brightest, qGray(shot.pixel(x, y)));
+        return brightest;
+    };
+    // A palette's title lies in the header band right of its switch; a
+    // list's text left of its arrow.
+    const auto title = [&level](GroupBox* palette) { return level(palette, QRect(60, 0, palette->width() - 100, 38)); };
+    const auto text = [&level](CTreeComboBoxWrapper* list) {
+        QComboBox* combo = list->comboBox();
+        return level(combo, QRect(0, 0, combo->width() - 20, combo->height()));
+    };
+
+    ui.colorEffectsScrollArea->ensureWidgetVisible(exposure);
+    m_session.afterOf([&] { QovTest::dragSlider(exposure->innerSlider(), 30); });
+    QTest::mouseMove(window.settingsWidget(), QPoint(1, 1));
+    QTRY_VERIFY2(title(worked) > 240, qPrintable(QString::number(title(worked))));
+    QVERIFY2(title(other) < 180, qPrintable(QString::number(title(other))));
+
+    CTreeComboBox* films = ui.colorRenderingType->treeComboBox();
+    ui.colorEffectsScrollArea->ensureWidgetVisible(films);
+    QTest::mouseClick(films, Qt::LeftButton);
+    QVERIFY(QTest::qWaitForWindowExposed(films->popupContainer()));
+    CTreeView* tree = films->treeView();
+    const QModelIndex film = CTreeComboBoxWrapper::findValue(films->model(), QStringLiteral("FujiVelvia50"), 0);
+    QVERIFY(film.isValid());
+    tree->expand(film.parent());
+    // The popup ignores a release this soon after opening; meanwhile it
+    // takes the height of the opened category.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    tree->scrollTo(film);
+    QTRY_VERIFY(tree->viewport()->rect().contains(tree->visualRect(film).center()));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(film).center());
+    QTRY_VERIFY(!films->popupContainer()->isVisible());
+    m_session.settle();
+    QCOMPARE(ui.colorRenderingType->getValue(), QStringLiteral("FujiVelvia50"));
+    QTRY_VERIFY2(text(ui.colorRenderingType) > 240, qPrintable(QString::number(text(ui.colorRenderingType))));
+    QVERIFY2(text(ui.filmGrainType) < 180, qPrintable(QString::number(text(ui.filmGrainType))));
+    QTRY_VERIFY2(title(worked) < 180, qPrintable(QString::number(title(worked))));
+    CUndoController::instance().undo();
+    CUndoController::instance().undo();
+    m_session.settle();
 }
 
 void CWindowDetailsRoadTest::theRoadLogsNoBugLine()
