@@ -247,8 +247,12 @@ private slots:
 
     void savesAsShown_data();
     void savesAsShown();
+    void turnLandsOnSaveAndOnClose_data();
+    void turnLandsOnSaveAndOnClose();
 
 private:
+    // A copy of the fixture of that orientation in the row's folder, open in the window.
+    QString openCopy(int orientation, const QString& name);
     // The window of the road, shown; the previous one goes when the road changes.
     bool showWindowFor(ERoad road);
     bool applyEdit(EEdit edit);
@@ -304,6 +308,15 @@ void CSavedAsShownTest::cleanupTestCase()
 {
     if (m_session)
         m_session->window.reset();
+}
+
+QString CSavedAsShownTest::openCopy(int orientation, const QString& name)
+{
+    const QString photo = m_rowFolder + QLatin1Char('/') + name;
+    if (!QFile::copy(m_fixtures + QStringLiteral("/orientation%1.jpg").arg(orientation), photo)
+        || !m_session->open(photo))
+        return QString();
+    return photo;
 }
 
 void CSavedAsShownTest::cleanup()
@@ -529,9 +542,8 @@ void CSavedAsShownTest::savesAsShown()
     // A folder of its own for each row: the logs name each file by its path.
     m_rowFolder = scratchFolder(QStringLiteral("savedAsShown/row%1").arg(++m_rows));
     const QString& folder = m_rowFolder;
-    const QString photo = folder + QStringLiteral("/photo.jpg");
-    QVERIFY(QFile::copy(m_fixtures + QStringLiteral("/orientation%1.jpg").arg(orientation), photo));
-    QVERIFY(m_session->open(photo));
+    const QString photo = openCopy(orientation, QStringLiteral("photo.jpg"));
+    QVERIFY(!photo.isEmpty());
     QVERIFY2(applyEdit(edit), editName(edit));
     const QImage preview = m_session->window->afterPixmap().toImage();
     QVERIFY(!preview.isNull());
@@ -558,6 +570,53 @@ void CSavedAsShownTest::savesAsShown()
     QVERIFY(m_session->settle());
     verifySavedAsShown(batched, m_session->window->afterPixmap().toImage(),
                        m_session->engine->getSizeOfProcessedAfterImage(), road);
+}
+
+void CSavedAsShownTest::turnLandsOnSaveAndOnClose_data()
+{
+    QTest::addColumn<int>("orientation");
+    for (int orientation = 1; orientation <= 8; ++orientation)
+        QTest::addRow("EXIF orientation %d", orientation) << orientation;
+}
+
+// A photo turned by the user, saved with Save over itself (through the
+// saver), and another saved in the question about changes when the window
+// closes (in this process, before the window goes): both stand as shown.
+void CSavedAsShownTest::turnLandsOnSaveAndOnClose()
+{
+    QFETCH(int, orientation);
+    QVERIFY(showWindowFor(ERoad::Saver));
+    m_rowFolder = scratchFolder(QStringLiteral("savedAsShown/row%1").arg(++m_rows));
+    CMainWindow& window = *m_session->window;
+
+    const QString photo = openCopy(orientation, QStringLiteral("saved.jpg"));
+    QVERIFY(!photo.isEmpty());
+    QVERIFY(applyEdit(EEdit::Turn));
+    const QImage preview = window.afterPixmap().toImage();
+    const QSize size = m_session->engine->getSizeOfProcessedAfterImage();
+    QSignalSpy saved(&window, &CMainWindow::imageSaved);
+    QVERIFY(window.save());
+    QVERIFY(saved.wait(CProgramSession::kWaitMs));
+    QCOMPARE(saved.constFirst().at(0).toString(), photo);
+    QVERIFY(saved.constFirst().at(1).toBool());
+    verifySavedAsShown(photo, preview, size, ERoad::Saver);
+    if (QTest::currentTestFailed())
+        return;
+
+    QVERIFY(!openCopy(orientation, QStringLiteral("closing.jpg")).isEmpty());
+    QVERIFY(applyEdit(EEdit::Turn));
+    const QImage closingPreview = window.afterPixmap().toImage();
+    const QSize closingSize = m_session->engine->getSizeOfProcessedAfterImage();
+    const QString target = m_rowFolder + QStringLiteral("/savedOnClose.jpg");
+    m_session->dialogs->saveAnswers.push_back(target);
+    CModalAnswerer answerer;
+    answerer.press(QStringLiteral("saveButton"), QStringLiteral("The picture has been modified"));
+    windowAction(window, "actionExit")->trigger();
+    QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
+    QVERIFY(!window.isVisible());
+    m_session->window.reset();
+    m_windowRoad.reset();
+    verifySavedAsShown(target, closingPreview, closingSize, ERoad::InThisProcess);
 }
 
 #include "savedAsShown.moc"
