@@ -16,8 +16,10 @@
 
 #include <qovBuildTree.h>
 
+#include <imageComparison.h>
 #include <logCapture.h>
 #include <modalAnswerer.h>
+#include <orientationFixture.h>
 
 #include <FilmStrip/FilmView.h>
 #include <FilmStrip/FilmWidget.h>
@@ -49,9 +51,6 @@
 #include <QStandardPaths>
 #include <QToolButton>
 
-#include <exiv2/exiv2.hpp>
-
-#include <array>
 #include <cmath>
 
 using namespace QovTest;
@@ -148,59 +147,17 @@ SSavedFile readSaved(const QString& path)
     return saved;
 }
 
-using CellColours = std::vector<std::array<double, 3>>;
-
-// The mean red, green and blue of each cell of a kCells x kCells grid.
-CellColours cellColours(const QImage& picture)
-{
-    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
-    CellColours cells(size_t(kCells * kCells), {0, 0, 0});
-    std::vector<int> counts(cells.size(), 0);
-    for (int y = 0; y < rgb.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        const int row = y * kCells / rgb.height();
-        for (int x = 0; x < rgb.width(); ++x) {
-            const size_t cell = size_t(row * kCells + x * kCells / rgb.width());
-            cells[cell][0] += qRed(line[x]);
-            cells[cell][1] += qGreen(line[x]);
-            cells[cell][2] += qBlue(line[x]);
-            ++counts[cell];
-        }
-    }
-    for (size_t i = 0; i < cells.size(); ++i)
-        for (double& channel : cells[i])
-            channel /= std::max(1, counts[i]);
-    return cells;
-}
-
 // Empty when the file's picture, brought to the preview's size, has the
 // preview's colours in every cell and on the whole; else what differs.
 QString colourDifference(const QImage& file, const QImage& preview)
 {
-    const QImage scaled = file.scaled(preview.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    const CellColours a = cellColours(scaled);
-    const CellColours b = cellColours(preview);
-    double worstCell = 0;
-    int worstAt = 0;
-    std::array<double, 3> mean{0, 0, 0};
-    for (size_t i = 0; i < a.size(); ++i) {
-        for (int c = 0; c < 3; ++c) {
-            const double difference = a[i][size_t(c)] - b[i][size_t(c)];
-            mean[size_t(c)] += difference / double(a.size());
-            if (std::abs(difference) > worstCell) {
-                worstCell = std::abs(difference);
-                worstAt = int(i);
-            }
-        }
-    }
-    const double worstMean = std::max({std::abs(mean[0]), std::abs(mean[1]), std::abs(mean[2])});
-    if (worstCell <= kCellLevels && worstMean <= kMeanLevels)
+    const double cell = largestCellColourDifference(preview, file, kCells);
+    const double whole = largestCellColourDifference(preview, file, 1);
+    if (cell <= kCellLevels && whole <= kMeanLevels)
         return QString();
-    return QStringLiteral("colours differ from the preview: cell (%1, %2) by %3 levels, the mean by %4")
-        .arg(worstAt % kCells)
-        .arg(worstAt / kCells)
-        .arg(worstCell, 0, 'f', 1)
-        .arg(worstMean, 0, 'f', 1);
+    return QStringLiteral("colours differ from the preview: a cell by %1 levels, the mean by %2")
+        .arg(cell, 0, 'f', 1)
+        .arg(whole, 0, 'f', 1);
 }
 
 // The user drags a handle on the view by `offset` view pixels.
@@ -212,22 +169,6 @@ void dragOnView(QGraphicsView* view, QPoint start, QPoint offset)
     for (int step = 1; step <= kSteps; ++step)
         QTest::mouseMove(viewport, start + offset * step / kSteps);
     QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, start + offset);
-}
-
-// Writes `orientation` into the EXIF of the JPEG at `path`.
-bool writeExifOrientation(const QString& path, int orientation)
-{
-    try {
-        auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
-        image->readMetadata();
-        Exiv2::ExifData& exif = image->exifData();
-        exif["Exif.Image.Orientation"] = uint16_t(orientation);
-        image->writeMetadata();
-        return true;
-    } catch (const Exiv2::Error& error) {
-        qWarning("exiv2: %s", error.what());
-        return false;
-    }
 }
 
 } // namespace
@@ -293,15 +234,9 @@ void CSavedAsShownTest::initTestCase()
     QVERIFY(m_session);
     m_log.start();
     m_fixtures = scratchFolder(QStringLiteral("savedAsShownPhotos"));
-    const QImage source(CProgramSession::photoPath(kSourcePhoto));
-    QVERIFY(!source.isNull());
-    const QString base = m_fixtures + QStringLiteral("/base.jpg");
-    QVERIFY(source.scaled(kFixtureSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).save(base, "JPEG", 95));
-    for (int orientation = 1; orientation <= 8; ++orientation) {
-        const QString fixture = m_fixtures + QStringLiteral("/orientation%1.jpg").arg(orientation);
-        QVERIFY(QFile::copy(base, fixture));
-        QVERIFY(writeExifOrientation(fixture, orientation));
-    }
+    for (int orientation = 1; orientation <= 8; ++orientation)
+        QVERIFY(!writeOrientedPhoto(CProgramSession::photoPath(kSourcePhoto), m_fixtures, orientation, kFixtureSize)
+                     .isEmpty());
 }
 
 void CSavedAsShownTest::cleanupTestCase()
