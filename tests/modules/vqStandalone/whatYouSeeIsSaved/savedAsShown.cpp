@@ -34,6 +34,7 @@
 #include <vqCrop/CropGraphicsItems.h>
 #include <vqCrop/CropGraphicsRect.h>
 #include <vqHorizon/HorizonDefines.h>
+#include <vqZoomController/ZoomController.h>
 #include <vqStandalone/batchProcessing/progressDlg.h>
 #include <vqStandalone/batchProcessing/standaloneBatchDlg.h>
 
@@ -47,6 +48,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QStandardPaths>
 #include <QToolButton>
@@ -190,6 +192,8 @@ private slots:
     void savesAsShown();
     void turnLandsOnSaveAndOnClose_data();
     void turnLandsOnSaveAndOnClose();
+    void oneToOneShowsTheFilesPixels_data();
+    void oneToOneShowsTheFilesPixels();
 
 private:
     // A copy of the fixture of that orientation in the row's folder, open in the window.
@@ -207,9 +211,10 @@ private:
     // Checks the file against the picture the window showed: the size, the
     // orientation, the colours, and that it was written in bands.
     void verifySavedAsShown(const QString& path, const QImage& preview, const QSize& size, ERoad road);
-    // A preset made from the picture, run as a batch on `photo` through the
-    // window's saver; the file it wrote.
-    QString batchWithPresetOfPicture(const QString& photo, const QString& folder, QString* presetId);
+    // The preset run as a batch on `photo` through the window's saver, as a
+    // JPEG or an 8-bit TIFF into `folder`; the file it wrote, empty when the
+    // run did not end well.
+    QString runBatch(const QString& photo, const QString& presetId, const QString& folder, bool tiff);
     // The logs the road's saves are written in.
     QString savesLog(ERoad road) const;
 
@@ -423,15 +428,14 @@ void CSavedAsShownTest::verifySavedAsShown(const QString& path, const QImage& pr
              qPrintable(QStringLiteral("%1 was not written in bands").arg(path)));
 }
 
-QString CSavedAsShownTest::batchWithPresetOfPicture(const QString& photo, const QString& folder, QString* presetId)
+QString CSavedAsShownTest::runBatch(const QString& photo, const QString& presetId, const QString& folder, bool tiff)
 {
-    const QString name = QStringLiteral("Saved as shown %1").arg(++m_presets);
-    if (CPresetController::instance().doAddPreset(name, PresetIdCard(), presetId) != 1)
-        return QString();
     CStandaloneBatchDlg dialog(m_session->window->findChild<CBackgroundSaver*>(), m_session->window.get(), {photo});
-    if (!dialog.selectPreset(*presetId))
+    if (!dialog.selectPreset(presetId))
         return QString();
-    dialog.findChild<QComboBox*>(QStringLiteral("formatComboBox"))->setCurrentIndex(0);
+    dialog.findChild<QComboBox*>(QStringLiteral("formatComboBox"))->setCurrentIndex(tiff ? 1 : 0);
+    if (tiff)
+        dialog.findChild<QRadioButton*>(QStringLiteral("tiffType8BitsButton"))->setChecked(true);
     dialog.findChild<QRadioButton*>(QStringLiteral("otherFolderButton"))->click();
     dialog.findChild<QLineEdit*>(QStringLiteral("destinationDirLineEdit"))->setText(folder);
     dialog.findChild<QLineEdit*>(QStringLiteral("suffixLineEdit"))->setText(QString());
@@ -447,11 +451,12 @@ QString CSavedAsShownTest::batchWithPresetOfPicture(const QString& photo, const 
     });
     dialog.show();
     dialog.startProcessing();
-    if (!answerer.done() || !summary.contains(QStringLiteral("successfully processed"))) {
+    const QStringList written = QDir(folder).entryList(QDir::Files);
+    if (!answerer.done() || !summary.contains(QStringLiteral("successfully processed")) || written.size() != 1) {
         qWarning("batch: %s %s", qPrintable(answerer.problems()), qPrintable(summary));
         return QString();
     }
-    return folder + QLatin1Char('/') + QFileInfo(photo).completeBaseName() + QStringLiteral(".jpg");
+    return folder + QLatin1Char('/') + written.first();
 }
 
 void CSavedAsShownTest::savesAsShown_data()
@@ -498,7 +503,10 @@ void CSavedAsShownTest::savesAsShown()
     const QString input = folder + QStringLiteral("/batched.jpg");
     QVERIFY(QFile::copy(photo, input));
     QString presetId;
-    const QString batched = batchWithPresetOfPicture(input, folder + QStringLiteral("/batch"), &presetId);
+    QCOMPARE(CPresetController::instance().doAddPreset(QStringLiteral("Saved as shown %1").arg(++m_presets),
+                                                       PresetIdCard(), &presetId),
+             1);
+    const QString batched = runBatch(input, presetId, folder + QStringLiteral("/batch"), false);
     QVERIFY(!batched.isEmpty());
     QVERIFY(m_session->open(input));
     m_session->afterOf([&] { m_session->window->settingsWidget()->setPreset(presetId); });
@@ -552,6 +560,82 @@ void CSavedAsShownTest::turnLandsOnSaveAndOnClose()
     m_session->window.reset();
     m_windowRoad.reset();
     verifySavedAsShown(target, closingPreview, closingSize, ERoad::InThisProcess);
+}
+
+void CSavedAsShownTest::oneToOneShowsTheFilesPixels_data()
+{
+    QTest::addColumn<ERoad>("road");
+    QTest::addColumn<bool>("batch");
+    QTest::addColumn<QString>("look");
+    QTest::addColumn<QString>("photo");
+    // Grain; grain, a texture and a light leak; a texture, a blur toward the
+    // edges and a frame.
+    const QStringList looks = {QStringLiteral("FujiVelvia50"), QStringLiteral("1917 - Light"),
+                               QStringLiteral("Photo1900")};
+    const QStringList photos = {QLatin1String(kSourcePhoto), QStringLiteral("canon_powershot_a85_orient8.jpg")};
+    const struct
+    {
+        ERoad road;
+        bool batch;
+        const char* name;
+    } roads[] = {{ERoad::InThisProcess, false, "Save As in this process"},
+                 {ERoad::Saver, false, "Save As through the background saver"},
+                 {ERoad::Saver, true, "a batch of the look"}};
+    for (const auto& road : roads)
+        for (const QString& look : looks)
+            for (const QString& photo : photos)
+                QTest::addRow("%s, %s, %s", road.name, qPrintable(look), qPrintable(photo))
+                    << road.road << road.batch << look << photo;
+}
+
+// At 1:1 the window shows the pixels the file holds: a look's grain,
+// texture, light leak, blur and frame, written as an 8-bit TIFF, on every
+// road, are in the file as the sharp picture of the region showed them.
+void CSavedAsShownTest::oneToOneShowsTheFilesPixels()
+{
+    QFETCH(ERoad, road);
+    QFETCH(bool, batch);
+    QFETCH(QString, look);
+    QFETCH(QString, photo);
+    QVERIFY(showWindowFor(road));
+    m_rowFolder = scratchFolder(QStringLiteral("savedAsShown/row%1").arg(++m_rows));
+    const QString copy = m_rowFolder + QLatin1Char('/') + photo;
+    QVERIFY(QFile::copy(CProgramSession::photoPath(qPrintable(photo)), copy));
+    QVERIFY(m_session->open(copy));
+    bool applied = false;
+    m_session->afterOf([&] { applied = m_session->window->settingsWidget()->setPreset(look); });
+    QVERIFY(applied);
+
+    CProcessEngine& engine = *m_session->engine;
+    QSignalSpy sharp(&engine, &CProcessEngine::hiResAfterImageProcessed);
+    const auto fitAgain = qScopeGuard([] { CZoomController::instance().onFit(); });
+    CZoomController::instance().setZoom(100 / qApp->devicePixelRatio());
+    // The top left corner: the frame, the light leak and the most blur are toward the edges.
+    m_session->window->findChild<QGraphicsView*>(QStringLiteral("graphicsViewSingle"))->centerOn(0, 0);
+    QVERIFY(m_session->settle());
+    QVERIFY(!sharp.isEmpty());
+    QCOMPARE(engine.zoomFactor(), 1.0);
+    const QImage shown = sharp.constLast().at(0).value<QPixmap>().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect region = sharp.constLast().at(1).toRectF().toAlignedRect();
+    QCOMPARE(shown.size(), region.size());
+
+    const QString file = batch ? runBatch(copy, look, m_rowFolder + QStringLiteral("/batch"), true)
+                               : m_rowFolder + QStringLiteral("/saved.tif");
+    QVERIFY(!file.isEmpty());
+    if (!batch)
+        QVERIFY(saveAs(file));
+    const SSavedFile saved = readSaved(file);
+    QVERIFY2(saved.error.isEmpty(), qPrintable(saved.error));
+    QCOMPARE(saved.pixels.size(), engine.getSizeOfProcessedAfterImage());
+    const QImage held = saved.pixels.copy(region).convertToFormat(QImage::Format_RGB32);
+    const int difference = largestDifference(shown, held);
+    QVERIFY2(difference >= 0 && difference <= 1,
+             qPrintable(QStringLiteral("the file differs from the 1:1 picture of %1,%2 %3 x %4 by up to %5 levels")
+                            .arg(region.x())
+                            .arg(region.y())
+                            .arg(region.width())
+                            .arg(region.height())
+                            .arg(difference)));
 }
 
 #include "savedAsShown.moc"
