@@ -569,9 +569,10 @@ void CSavedAsShownTest::oneToOneShowsTheFilesPixels_data()
     QTest::addColumn<QString>("look");
     QTest::addColumn<QString>("photo");
     // Grain; grain, a texture and a light leak; a texture, a blur toward the
-    // edges and a frame.
+    // edges and a frame; grain in a frame outside the picture; grain in a
+    // frame with a vignette.
     const QStringList looks = {QStringLiteral("FujiVelvia50"), QStringLiteral("1917 - Light"),
-                               QStringLiteral("Photo1900")};
+                               QStringLiteral("Photo1900"), QStringLiteral("Pola"), QStringLiteral("1913 - Cheese")};
     const QStringList photos = {QLatin1String(kSourcePhoto), QStringLiteral("canon_powershot_a85_orient8.jpg")};
     const struct
     {
