@@ -40,6 +40,12 @@ int largestDifference(const QImage& a, const QImage& b);
 // pixel) does not express.
 double meanDifference(const QImage& a, const QImage& b);
 
+// For pictures rendered at different scales, whose pixels do not match one for one but whose
+// regions do: a grid of `cells` x `cells` cells laid over each (b is scaled smoothly to a's size
+// first), the largest difference between the mean red, green or blue of matching cells, in 8-bit
+// levels. One cell compares the mean colours of the whole pictures. 255 for a null picture.
+double largestCellColourDifference(const QImage& a, const QImage& b, int cells);
+
 // Where tests leave files for people to inspect: $QOV_TEST_OUTPUT_DIR (set per test by
 // qov_add_qtest), else "qov-test-output/<program>" in the system's temporary folder. Made on demand.
 QString testOutputDir();

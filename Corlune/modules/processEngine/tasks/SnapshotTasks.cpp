@@ -162,16 +162,9 @@ Qov::Dictionary CProcessEnginePresetThumbnailTask::getDictionaryParameters()
 
     if (dictionary.Count() > 0 && data) {
         addIccProfileParameters(dictionary);
-        const int orientation = data->currentOrientation();
-        const Qov::Value& leak = dictionary.GetValueForKey("EdgeTexturingPosition");
-        if (orientation != 1 && leak.IsValid() && leak.Type() == Qov::ValueType::kString) {
-            const QString position = QString::fromStdString(leak.AsString());
-            if (position != QLatin1String("Random"))
-                dictionary.SetValueForKey(
-                    "EdgeTexturingPosition",
-                    Qov::Value(lightLeakPositionForRotatedImage(position, orientation).toStdString()));
-        }
-        CeUtils::setOutputOrientation(dictionary, ImageOrientation(orientation));
+        // The light leak's side stays the preset's: the engine lays the leak on the picture as it
+        // stands after the orientation, as the preview and the saved file show it.
+        CeUtils::setOutputOrientation(dictionary, ImageOrientation(data->currentOrientation()));
         const Qov::ValueArray crop = data->getCropRect(false, true);
         if (!CeUtils::cropRectsEqual(crop, data->defaultCropRect(), CeUtils::defaultCropRect())) {
             dictionary.SetValueForKey("CropActive", Qov::Value(true));

@@ -18,7 +18,8 @@
 //   image job), else 800 (the thumbnail workers of an opened image, else
 //   the output job); id = the preset id. Renders the
 //   preset's parameters over "default" with the open image's orientation,
-//   crop, horizon and crop ratio and without noise reduction, at the largest
+//   crop, horizon and crop ratio (its light leak on the preset's side of the
+//   picture as shown) and without noise reduction, at the largest
 //   reduction that keeps the cropped picture at least the thumbnail size
 //   (full scale for a size below 1). Emits thumbnailCreated(image, preset id,
 //   picture, version); connected to the receiver's onThumbnailCreated. A

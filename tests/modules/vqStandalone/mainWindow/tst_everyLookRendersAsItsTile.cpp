@@ -14,8 +14,10 @@
 #include <programWindow.h>
 
 #include <cameraFilmFixture.h>
+#include <imageComparison.h>
 #include <logCapture.h>
 #include <modalAnswerer.h>
+#include <orientationFixture.h>
 #include <presetTestFiles.h>
 
 #include <FilmStrip/FilmView.h>
@@ -93,6 +95,8 @@ private slots:
     void carriedRoadsRenderThePresetsOwnValues();
     void snapshotRecallKeepsTheLightLeakSide();
     void cameraFilmIsLabelledInThePanel();
+    void turnedPhotosTileShowsTheLeakOnItsSide_data();
+    void turnedPhotosTileShowsTheLeakOnItsSide();
     // Last: over all the roads above.
     void noBugLineIsLogged();
 
@@ -403,6 +407,42 @@ void TestEveryLookRendersAsItsTile::cameraFilmIsLabelledInThePanel()
     // Another photo: no label.
     QVERIFY(m_session.open(CProgramSession::photoPath(CProgramSession::kSmallPhoto)));
     QVERIFY(!ui().colorRenderingType->treeComboBox()->currentText().contains(QStringLiteral("Camera matching")));
+}
+
+void TestEveryLookRendersAsItsTile::turnedPhotosTileShowsTheLeakOnItsSide_data()
+{
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<QString>("id");
+    // Looks whose light leak has a side: right, top, left.
+    for (const int orientation : {3, 8, 6, 5})
+        for (const char* id : {"MagentaFringe", "SunsetFlare", "1917 - Light"})
+            QTest::addRow("EXIF orientation %d, %s", orientation, id) << orientation << QString::fromLatin1(id);
+}
+
+void TestEveryLookRendersAsItsTile::turnedPhotosTileShowsTheLeakOnItsSide()
+{
+    // On a photo its EXIF turns, a look's tile shows its light leak on the
+    // side the picture shows it once the look is clicked: the tile and the
+    // picture have the same colours region by region.
+    QFETCH(int, orientation);
+    QFETCH(QString, id);
+    const QString photo = writeOrientedPhoto(CProgramSession::photoPath("fujifilm_finepix_f40fd.jpg"), m_folder.path(),
+                                             orientation, QSize(960, 720));
+    QVERIFY(!photo.isEmpty());
+    QVERIFY(m_session.open(photo));
+    m_session.window->openPresets(true);
+    const QModelIndex tile = tileOf(id);
+    QVERIFY(tile.isValid());
+    m_session.window->filmWidget()->filmView()->scrollTo(tile);
+    QTRY_VERIFY_WITH_TIMEOUT(!tile.data(FilmRoles::kNoThumbnail).toBool(), CProgramSession::kWaitMs);
+    const QImage shownInTheTile = tile.data(Qt::DecorationRole).value<QPixmap>().toImage();
+    const QImage picture = clickPreset(id);
+    QVERIFY(!shownInTheTile.isNull() && !picture.isNull());
+    // Both stand the same way: a tile of a portrait picture is a portrait.
+    QCOMPARE(shownInTheTile.width() > shownInTheTile.height(), picture.width() > picture.height());
+    const double difference = largestCellColourDifference(shownInTheTile, picture, 4);
+    QVERIFY2(difference <= 6, qPrintable(QStringLiteral("a region of the tile differs from the picture by %1 levels")
+                                             .arg(difference, 0, 'f', 1)));
 }
 
 void TestEveryLookRendersAsItsTile::noBugLineIsLogged()
