@@ -25,6 +25,7 @@
 #include <settingWidget/SettingsWidget.h>
 #include <uiControls/Slider.h>
 #include <undo/UndoController.h>
+#include <utilsDll/widgets/iconViewer.h>
 #include <utilsDll/widgets/settingsPushButton.h>
 #include <vqPresets/presetController.h>
 #include <vqVignetting/VignettingCorrection.h>
@@ -190,6 +191,27 @@ QPointF brightestCentre(const QImage& picture)
     return count ? sum / count : QPointF(-1, -1);
 }
 
+
+// The tool bar's picture of the current tool: shown, and the tool's own
+// icon; with no tool current, none shows.
+bool toolBarShowsIconOf(const CMainWindow& window, const QUuid& tool, QString& seen)
+{
+    const auto* viewer = window.findChild<CIconViewer*>(QStringLiteral("correctionIcon"));
+    if (!viewer) {
+        seen = QStringLiteral("the tool bar has no picture of its tool");
+        return false;
+    }
+    if (tool.isNull()) {
+        seen = QStringLiteral("a picture shows with no tool current");
+        return !viewer->isVisible();
+    }
+    const QString path = CorrectionHost::instance().getCorrection(tool)->iconPath();
+    seen = QStringLiteral("visible %1, picture of %2").arg(viewer->isVisible()).arg(path);
+    const QImage own = QPixmap(path).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage shown = viewer->icon().pixmap(own.size()).toImage().convertToFormat(QImage::Format_ARGB32);
+    return viewer->isVisible() && !own.isNull() && shown == own;
+}
+
 } // namespace
 
 class CCropHorizonRoadTest : public QObject
@@ -266,6 +288,8 @@ void CCropHorizonRoadTest::gridFollowsShowGrid()
         QVERIFY(m_session.open(CProgramSession::photoPath(photos[i])));
         cropAction->trigger();
         QCOMPARE(host.currentCorrectionUuid(), CorrectionToolIds::kCrop);
+        QString seen;
+        QVERIFY2(toolBarShowsIconOf(window, CorrectionToolIds::kCrop, seen), qPrintable(seen));
         auto* box = crop->toolPanel()->findChild<QCheckBox*>(QStringLiteral("showGridCheckBox"));
         QVERIFY(box);
         QVERIFY2(box->isChecked() == expected, qPrintable(step));
@@ -568,6 +592,8 @@ void CCropHorizonRoadTest::horizonHandlesAnswerThePointer()
     QVERIFY(view);
     auto* horizon = dynamic_cast<HorizonCorrection*>(host.getCorrection(CorrectionToolIds::kHorizon));
     QVERIFY(horizon && horizon->line());
+    QString seen;
+    QVERIFY2(toolBarShowsIconOf(*m_session.window, CorrectionToolIds::kHorizon, seen), qPrintable(seen));
     m_session.afterOf([] { CZoomController::instance().setZoom(40); });
     QVERIFY(m_session.settle());
     QVERIFY2(view->transform().m11() < 0.5, qPrintable(QString::number(view->transform().m11())));
@@ -614,6 +640,7 @@ void CCropHorizonRoadTest::horizonHandlesAnswerThePointer()
     QVERIFY(!right->isPressed());
     m_session.afterOf([&] { QTest::keyClick(viewport, Qt::Key_Escape); });
     QVERIFY(host.currentCorrectionUuid().isNull());
+    QVERIFY2(toolBarShowsIconOf(*m_session.window, QUuid(), seen), qPrintable(seen));
 }
 
 // A plain grey picture turned right, darkened toward a vignetting centre
@@ -750,6 +777,8 @@ void CCropHorizonRoadTest::centreButtonFollowsItsTool()
     for (int round = 0; round < 2; ++round) {
         centre->click();
         QCOMPARE(host.currentCorrectionUuid(), tool);
+        QString seen;
+        QVERIFY2(toolBarShowsIconOf(window, tool, seen), qPrintable(seen));
         QVERIFY(centre->isButtonChecked());
         QVERIFY(apply->isVisible());
         QTest::mouseClick(apply, Qt::LeftButton);
