@@ -67,6 +67,12 @@ public:
     bool isColor() const { return m_isColor; }
     bool keepPresetInfo() const { return m_keepPresetInfo; }
     bool cameraRenderingApplied() const { return m_cameraRenderingApplied; }
+    // The photo opens as its file holds it: the base preset, nothing carried,
+    // no film of its camera.
+    bool appliesNothing() const
+    {
+        return m_presetId == defaultPresetId() && m_preset.isEmpty() && !m_cameraRenderingApplied;
+    }
     // Whether the strip should scroll the selected preset to the top: it is
     // the camera's own film, by id or by the carried "ColorRenderingType".
     bool scrollToTopInFilmStrip() const;

@@ -225,6 +225,7 @@ void CMainWindow::closeImage(const CMainWindowImageInitializer* initializer)
     m_filmWidget->onImageClosed();
     resetForNewImage(initializer);
     m_openedPath.clear();
+    m_openedFileShowsState.reset();
     m_hostImageOpened = false;
     m_filesNavigator->setOpenedImagePath(QString());
     emit imageDeleted();
