@@ -169,6 +169,7 @@ public:
     // ---- IMainWindowSidebar ----
     QString selectedPresetId() const override;
     StringsMap currentSettings() const override;
+    StringsMap heldBackSettings() const override;
     IProcessEngine* processEngine() const override;
     bool isPresetInfoVisible() const override;
 

@@ -35,8 +35,10 @@ public:
     // parameters (the caller's map keeps them: the engine's starting
     // dictionary is built from the full map). Colour or black and white is
     // worked out here once, so applying builds no engine dictionary.
+    // `heldBack`: values the parameters' switched-off palettes show without
+    // rendering them (ignored without parameters).
     CMainWindowImageInitializer(const QString& presetId, const QString& cameraRenderingId, unsigned mode,
-                                const StringsMap& preset);
+                                const StringsMap& preset, const StringsMap& heldBack = StringsMap());
 
     CMainWindowImageInitializer(const CMainWindowImageInitializer&) = delete;
     CMainWindowImageInitializer& operator=(const CMainWindowImageInitializer&) = delete;
@@ -87,6 +89,7 @@ private:
 
     QString m_presetId;
     StringsMap m_preset;
+    StringsMap m_heldBack;
     QString m_cameraRenderingId;
     bool m_isColor = true;
     bool m_keepPresetInfo = false;

@@ -206,7 +206,7 @@ void CSettingsWidget::deserializeExclusive(const QByteArray& bytes)
     m_blurModeHelper->fromQByteArray(state.value(blurModeEntry()).toByteArray());
 }
 
-QHash<QString, QVariant> CSettingsWidget::collectControlValues(bool colorTab) const
+QHash<QString, QVariant> CSettingsWidget::collectControlValues(bool colorTab, QHash<QString, QVariant>* heldBack) const
 {
     QHash<QString, QVariant> values;
     const auto bound = [](const ICEUIControlInterface* control) {
@@ -261,6 +261,8 @@ QHash<QString, QVariant> CSettingsWidget::collectControlValues(bool colorTab) co
             values.insert(it.key(), it.value());
     }
     values.remove(kKeystoningHorizon.qString());
+    if (engineHoldsTheMode)
+        carrySwitchedOffPalettes(values, engine, heldBack);
     // A photo has the white balance of its kind only. The other kind's
     // controls hold no choice of the user's (a raw temperature of 2000 K on
     // a JPEG) and would force it on the next photo of that kind.
