@@ -270,7 +270,15 @@ QHash<QString, QVariant> CSettingsWidget::collectControlValues(bool colorTab, QH
                                                                  &kWhiteBalanceRawTint, &kWhiteBalanceRawActive};
     const std::initializer_list<const CCEDualString*> rgbKeys = {&kWhiteBalanceRGBTemperature, &kWhiteBalanceRGBColor,
                                                                  &kWhiteBalanceRGBActive};
-    for (const CCEDualString* key : isRawPicture() ? rgbKeys : rawKeys)
+    const bool raw = isRawPicture();
+    for (const CCEDualString* key : raw ? rgbKeys : rawKeys)
         values.remove(key->qString());
+    // A raw's white balance goes along only where the user set one: at As
+    // Shot the sliders show this photo's own, which another photo must not
+    // take for a choice.
+    if (raw && values.value(kWhiteBalanceRawPreset.qString()).toString() == kAsShot.qString()) {
+        values.remove(kWhiteBalanceRawTemperature.qString());
+        values.remove(kWhiteBalanceRawTint.qString());
+    }
     return values;
 }
