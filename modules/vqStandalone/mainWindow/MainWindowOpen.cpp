@@ -28,7 +28,6 @@
 #include <utilsDll/widgets/messageBox.h>
 #include <vqPresets/presetUtils.h>
 #include <correctionEngine/presetDictionary.h>
-#include <keys/correctionEngineKeys.h>
 #include <vqZoomController/ZoomController.h>
 
 #include <Qov/FileFormat.h>
@@ -74,12 +73,7 @@ Qov::Dictionary CMainWindow::startingParameters(const OpenFileExInfo& openInfo) 
     }
     StringsMap defaults;
     CPresetUtils::findPresetParams(CMainWindowImageInitializer::defaultPresetId(), defaults);
-    Qov::Dictionary dictionary =
-        CPresetDictionary::convertPresetParamsToDictionary(defaults, openInfo.presetParams, &isColor);
-    // The settings name their mode by their type; the base preset's switch
-    // is colour's.
-    dictionary.SetValueForKey(CorrectionEngineKeys::kBlackAndWhiteActive.stdString(), Qov::Value(!isColor));
-    return dictionary;
+    return CPresetDictionary::convertPresetParamsToDictionary(defaults, openInfo.presetParams, &isColor);
 }
 
 void CMainWindow::showWarning(const QString& text)
