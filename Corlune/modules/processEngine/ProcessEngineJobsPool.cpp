@@ -656,8 +656,8 @@ std::vector<Qov::Metadata::WhiteBalanceEntry> CProcessEngineJobsPool::getWhiteBa
     if (!asShot)
         return {};
     if (!metadata->GetWhiteBalanceAsShot())
-        LOG_I("The raw records no as-shot white balance: As Shot is the picture as decoded, at "
-              << asShot->temperature << " K");
+        LOG_I("The raw records no as-shot white balance: As Shot is the picture as decoded, at " << asShot->temperature
+                                                                                                 << " K");
     asShot->name = "AsShot";
     presets.insert(presets.begin(), *asShot);
     Qov::Metadata::WhiteBalanceEntry manual = *asShot;

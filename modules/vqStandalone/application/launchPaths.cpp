@@ -50,7 +50,8 @@ QString forwardedMessage(const QStringList& paths, const QString& folder)
     QStringList absolute;
     absolute.reserve(paths.size());
     for (const QString& path : paths)
-        absolute.append(path.isEmpty() || QDir::isAbsolutePath(path) ? path : QDir::cleanPath(base.absoluteFilePath(path)));
+        absolute.append(path.isEmpty() || QDir::isAbsolutePath(path) ? path
+                                                                     : QDir::cleanPath(base.absoluteFilePath(path)));
     return absolute.join(QLatin1Char(kSingleInstanceMessageSeparator));
 }
 

@@ -130,7 +130,8 @@ void CImageFileFiltersTest::forwardedMessageNamesAbsolutePaths()
     QTemporaryDir dir;
     const QString launchFolder = dir.filePath(QStringLiteral("launch"));
     QVERIFY(QDir().mkpath(launchFolder));
-    const QString expected = QString(message).replace(QLatin1Char('@'), launchFolder).replace(QLatin1Char('^'), dir.path());
+    const QString expected =
+        QString(message).replace(QLatin1Char('@'), launchFolder).replace(QLatin1Char('^'), dir.path());
     const QString sent = ::forwardedMessage(arguments, launchFolder);
     QCOMPARE(sent, expected);
     if (!arguments.isEmpty())

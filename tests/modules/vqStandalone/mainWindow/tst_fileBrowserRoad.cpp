@@ -328,8 +328,8 @@ void CFileBrowserRoadTest::doubleClickOpensTheEditorAndTheBrowserReturns()
     // Turned and saved over itself: its thumbnail in the grid is loaded
     // again. (Saved unchanged, the file is left as it is.)
     QCOMPARE(saved.data(FileBrowser::ThumbnailStateRole).toInt(), int(FileBrowser::Full));
-    QVERIFY(!m_session.afterOf([&] { QovTest::windowAction(*m_session.window, "actionRotateRight")->trigger(); })
-                 .isNull());
+    QVERIFY(
+        !m_session.afterOf([&] { QovTest::windowAction(*m_session.window, "actionRotateRight")->trigger(); }).isNull());
     QovTest::windowAction(*m_session.window, "actionSave")->trigger();
     QCOMPARE(saved.data(FileBrowser::ThumbnailStateRole).toInt(), int(FileBrowser::Outdated));
 

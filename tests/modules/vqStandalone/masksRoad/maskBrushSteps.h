@@ -71,8 +71,8 @@ inline void closeMaskBrush(CProgramSession& session, CSettingsWidget& panel)
 // The scene point of a point of the stored photo (fractions).
 inline QPointF scenePointOfPhoto(const CProgramSession& session, const QPointF& photoPoint)
 {
-    const QList<QPointF> scene =
-        session.engine->projectPointCoordinates({photoPoint}, Qov::kLocalCorrections, Qov::kOutputImage, 0);
+    const QList<QPointF> scene = session.engine->projectPointCoordinates({photoPoint}, Qov::kLocalCorrections,
+                                                                         Qov::kOutputImage, 0);
     return scene.isEmpty() ? QPointF(-1, -1) : scene.first();
 }
 

@@ -109,7 +109,8 @@ const QMap<QString, SPaletteLook>& paletteLooks()
               ui.colorBWwidget->setBlackAndWhite();
               ui.colorRenderingType_2->setValue(QStringLiteral("KodakTriX400"), true);
           },
-          [](Ui_SettingsWidget& ui) -> GroupBox* { return ui.colorModesGroup_2; }, "ColorRenderingType",
+          [](Ui_SettingsWidget& ui) -> GroupBox* { return ui.colorModesGroup_2; },
+          "ColorRenderingType",
           {{QStringLiteral("ColorRenderingActive"), QStringLiteral("false")},
            {QStringLiteral("ColorRenderingType"), QStringLiteral("DefaultBW")}}}},
         {QStringLiteral("grain"),
@@ -228,8 +229,8 @@ void TestCarriedAsShown::switchedOffPaletteStaysOffOnTheNextPhoto()
     // the look in its controls, and switching it on brings the look back.
     QFETCH(QString, look);
     const SPaletteLook& made = paletteLooks()[look];
-    const QStringList photos =
-        folderOf(QStringLiteral("next-") + look, {QLatin1String(CProgramSession::kSmallPhoto), QLatin1String(kOtherPhoto)});
+    const QStringList photos = folderOf(QStringLiteral("next-") + look,
+                                        {QLatin1String(CProgramSession::kSmallPhoto), QLatin1String(kOtherPhoto)});
     QVERIFY(m_session.open(photos.first()));
     m_session.window->switchToSettingsTab();
     made.make(ui());
@@ -269,16 +270,17 @@ void TestCarriedAsShown::switchedOffPaletteStaysOffOnTheNextPhoto()
     QVERIFY(m_session.open(photos.at(1), contrastOnly));
     const QImage contrast = m_session.window->afterPixmap().toImage();
     const int difference = largestDifference(carried, contrast);
-    QVERIFY2(difference <= 2, qPrintable(QStringLiteral("the next photo differs from the contrast alone by %1 levels")
-                                             .arg(difference)));
+    QVERIFY2(difference <= 2,
+             qPrintable(QStringLiteral("the next photo differs from the contrast alone by %1 levels").arg(difference)));
     // The preset gives the next photo the same picture.
     m_session.window->openPresets(true);
     const QModelIndex tile = m_session.window->filmWidget()->filmView()->indexById(presetId);
     QVERIFY(tile.isValid());
     const QImage preset = m_session.afterOf([&] { QVERIFY(m_session.clickTile(tile)); });
     const int presetDifference = largestDifference(preset, contrast);
-    QVERIFY2(presetDifference <= 2, qPrintable(QStringLiteral("the preset differs from the contrast alone by %1 levels")
-                                                   .arg(presetDifference)));
+    QVERIFY2(
+        presetDifference <= 2,
+        qPrintable(QStringLiteral("the preset differs from the contrast alone by %1 levels").arg(presetDifference)));
 }
 
 void TestCarriedAsShown::madePresetGoesToTheNextPhotoInItsMode()
@@ -286,8 +288,8 @@ void TestCarriedAsShown::madePresetGoesToTheNextPhotoInItsMode()
     // A black-and-white preset made on the panel is the strip's selection:
     // the next photo, with the settings kept, gets it in black and white,
     // the engine's switch as the panel shows it.
-    const QStringList photos =
-        folderOf(QStringLiteral("next-preset"), {QLatin1String(CProgramSession::kSmallPhoto), QLatin1String(kOtherPhoto)});
+    const QStringList photos = folderOf(QStringLiteral("next-preset"),
+                                        {QLatin1String(CProgramSession::kSmallPhoto), QLatin1String(kOtherPhoto)});
     QVERIFY(m_session.open(photos.first()));
     m_session.window->switchToSettingsTab();
     ui().colorBWwidget->setBlackAndWhite();
@@ -340,7 +342,8 @@ void TestCarriedAsShown::saveOfAnUnchangedPhotoLeavesItsFile()
     // says so; a photo that shows more than its file is written.
     QFETCH(QString, before);
     QFETCH(bool, rewritten);
-    const QString folder = QStringLiteral("save ") + QString::fromLatin1(QTest::currentDataTag()).remove(QLatin1Char(','));
+    const QString folder = QStringLiteral("save ")
+                           + QString::fromLatin1(QTest::currentDataTag()).remove(QLatin1Char(','));
     const QString photo = folderOf(folder, {QLatin1String(CProgramSession::kSmallPhoto)}).first();
     if (before == QLatin1String("carried")) {
         OpenFileExInfo info;
@@ -452,13 +455,13 @@ void TestCarriedAsShown::presetFromARawWithoutAsShotKeepsAsShot()
     moveSlider(ui().contrastSlider, 30);
     QVERIFY(m_session.settle());
     QString id;
-    QCOMPARE(CPresetController::instance().doAddPreset(QStringLiteral("Raw contrast ") + appliedTo, PresetIdCard(),
-                                                       &id),
-             1);
+    QCOMPARE(
+        CPresetController::instance().doAddPreset(QStringLiteral("Raw contrast ") + appliedTo, PresetIdCard(), &id), 1);
     QVERIFY(!id.isEmpty());
     StringsMap stored;
     QVERIFY(CPresetUtils::findPresetParams(id, stored));
-    QVERIFY2(!stored.contains(kWhiteBalanceRawTemperature.qString()) && !stored.contains(kWhiteBalanceRawTint.qString()),
+    QVERIFY2(!stored.contains(kWhiteBalanceRawTemperature.qString())
+                 && !stored.contains(kWhiteBalanceRawTint.qString()),
              qPrintable(stored.value(kWhiteBalanceRawTemperature.qString())));
 
     // The raw as shot with the contrast raised by hand.
@@ -499,7 +502,8 @@ void TestCarriedAsShown::presetKeepsTheWhiteBalanceTheUserSet()
     moveSlider(ui().whiteBalanceTemperatureRaw, ui().whiteBalanceTemperatureRaw->visualValue() + 40);
     QVERIFY(m_session.settle());
     QCOMPARE(ui().whiteBalancePresetRaw->getValue(), kManualTemp.qString());
-    const QString temperature = readAs(m_session.engine->getCurrentParameters(), kWhiteBalanceRawTemperature.stdString());
+    const QString temperature = readAs(m_session.engine->getCurrentParameters(),
+                                       kWhiteBalanceRawTemperature.stdString());
     QVERIFY(!temperature.isEmpty());
     QString id;
     QCOMPARE(CPresetController::instance().doAddPreset(QStringLiteral("Raw white"), PresetIdCard(), &id), 1);
@@ -623,10 +627,10 @@ void TestCarriedAsShown::maskOverlayLiesOnThePhoto()
     // `scale` scene units).
     const double offset = QLineF(painted, shown).length();
     QVERIFY2(offset < 2 * layer.scale(), qPrintable(QStringLiteral("the dab painted at (%1, %2) shows at (%3, %4)")
-                                        .arg(painted.x())
-                                        .arg(painted.y())
-                                        .arg(shown.x())
-                                        .arg(shown.y())));
+                                                        .arg(painted.x())
+                                                        .arg(painted.y())
+                                                        .arg(shown.x())
+                                                        .arg(shown.y())));
     closeMaskBrush(m_session, panel());
     CZoomController::instance().setZoom(100);
 }
