@@ -356,7 +356,7 @@ int CApplication::initialize(const QStringList& commandLine)
             // The running instance writes the log file: this launch adds its
             // few lines to it and leaves it where it is.
             QOV_ztnv7::startLogFile(false);
-            const QString message = m_positional.join(QLatin1Char(kSingleInstanceMessageSeparator));
+            const QString message = forwardedMessage(m_positional, QDir::currentPath());
             m_handOverDelivered = sendMessage(message, kSendMessageTimeoutMs);
             LOG_D(
                 "Arguments handed to the running instance: " << (m_handOverDelivered ? "delivered" : "not delivered"));

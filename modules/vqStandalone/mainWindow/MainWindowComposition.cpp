@@ -76,6 +76,7 @@
 #include <undo/UndoController.h>
 #include <utilsDll/appSetup/sharedUtils.h>
 #include <utilsDll/settings/settings.h>
+#include <utilsDll/widgets/noticePainter.h>
 #include <utilsDll/widgets/progressPainter.h>
 #include <vqCorrection/CorrectionHost.h>
 #include <vqCrop/CropCorrection.h>
@@ -221,6 +222,8 @@ void CMainWindow::initViews()
 
     m_zoomPainter = new QOV_ztnv7::ZoomPainter(this, ui.stackedWidget);
     m_zoomPainter->hide();
+    m_noticePainter = new QOV_ztnv7::NoticePainter(this, ui.stackedWidget);
+    m_noticePainter->hide();
     m_progressPainter = new QOV_ztnv7::ProgressPainter(this, ui.stackedWidget);
     m_progressPainter->hide();
 

@@ -115,8 +115,11 @@ void CMainWindow::onLowResImagesRendered(const QPixmap& before, const QSize& bef
             }
             // The panel and strip take the photo's start; the undo history
             // starts from it.
-            if (const std::unique_ptr<CMainWindowImageInitializer> initializer = std::move(m_imageInitializer))
+            if (const std::unique_ptr<CMainWindowImageInitializer> initializer = std::move(m_imageInitializer)) {
                 initializer->applyOnOpen(m_settingsWidget, m_filmWidget);
+                if (initializer->appliesNothing())
+                    m_openedFileShowsState = CUndoController::instance().pictureChangeState();
+            }
         }
     }
     if (!after.isNull()) {

@@ -81,8 +81,16 @@ public:
         return colorTab ? m_colorComboWrappers : m_bwComboWrappers;
     }
 
-    // Current value of every control of one mode, keyed by engine key.
-    QHash<QString, QVariant> collectControlValues(bool colorTab) const;
+    // Current value of every control of one mode, keyed by engine key. For
+    // the shown mode, as the picture shows it: a palette switched off by its
+    // own switch key hands that switch on as false; the values of a palette
+    // switched off by taking its keys out of the engine are left out, and
+    // go to `heldBack` (when given) where they differ from their defaults.
+    QHash<QString, QVariant> collectControlValues(bool colorTab, QHash<QString, QVariant>* heldBack = nullptr) const;
+    // The held-back values of another photo's switched-off palettes: their
+    // controls show them and switching the palette on sends them, as if it
+    // had been switched off here. Nothing goes to the engine.
+    void holdBackPaletteValues(const StringsMap& values);
     void setAddPresetEnabled(bool enabled);
     // The window that lets the user pick a point of the picture; may be null.
     void setColorPickerHost(IColorPickerHost* host);
@@ -378,6 +386,8 @@ private:
     void showHideIntensitySliders(const QString& key, const QString& value);
     void refreshEffectPalettes();
     void onFilmRenderingChanged(const QString& newVal);
+    // The palette's own switch key is false in the engine's dictionary.
+    bool isSwitchedOffInEngine(const CGroupBox& palette) const;
     void onEffectNameChangedHelper(CComboBoxBaseWrapper* combo, const SliderList& sliders, CGroupBox& palette,
                                    const WidgetList& extras, const QString& newVal);
     void onFilmGrainTypeChanged(const QString& newVal);
@@ -444,6 +454,9 @@ private:
     // palettes (SettingsWidgetPalettes.cpp)
     void disableAutoSettingsGroupCorrections(bool active);
     void resendControlValues(GroupBox* palette, const CCEDualStringsList& keys);
+    // collectControlValues' rule for the palettes switched off in the shown mode.
+    void carrySwitchedOffPalettes(QHash<QString, QVariant>& values, const Qov::Dictionary& engine,
+                                  QHash<QString, QVariant>* heldBack) const;
     void switchPaletteOnQuietly(QWidget* control);
 
     std::unique_ptr<Ui_SettingsWidget> m_ui;

@@ -71,6 +71,16 @@ void BaseProgressPainter::moveToCenter(int y)
     m_target->update();
 }
 
+void BaseProgressPainter::placeAtTop(int y, int offset)
+{
+    QWidget* parent = parentWidget();
+    if (!m_target || !parent)
+        return;
+    const QPoint targetTopLeft = m_target->mapTo(parent, QPoint(0, 0));
+    move(targetTopLeft.x() + (m_target->width() - width()) / 2, y + offset);
+    m_target->update();
+}
+
 void BaseProgressPainter::setVisible(bool bSet)
 {
     QWidget::setVisible(bSet);
@@ -212,12 +222,7 @@ void ZoomPainter::updateZoomPos(int y)
 
 void ZoomPainter::moveToCenter(int y)
 {
-    QWidget* parent = parentWidget();
-    if (!target() || !parent)
-        return;
-    const QPoint targetTopLeft = target()->mapTo(parent, QPoint(0, 0));
-    move(targetTopLeft.x() + (target()->width() - width()) / 2, y + kZoomTopOffset);
-    target()->update();
+    placeAtTop(y, kZoomTopOffset);
 }
 
 void ZoomPainter::updateSize()

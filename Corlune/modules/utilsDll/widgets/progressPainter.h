@@ -35,6 +35,9 @@ protected slots:
 
 protected:
     virtual void updateSize();
+    // Centres the panel horizontally over the target with its top `y` +
+    // `offset` pixels below the parent's top edge.
+    void placeAtTop(int y, int offset);
     void stopTimers();
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;

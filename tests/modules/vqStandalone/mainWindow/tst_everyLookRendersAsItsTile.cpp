@@ -113,9 +113,6 @@ private:
     // Colour and black and white swapped twice: the same dictionary and,
     // when `pixels`, the same picture.
     void verifyModeRoundTripChangesNothing(bool pixels);
-    // Opens `path` with what the window's open is given, as the navigator
-    // and the hosts open; waits for its first preview and the renders after.
-    bool openWith(const QString& path, const OpenFileExInfo& info);
     // A folder of two photos, the first one opened.
     QString twoPhotosFolder();
 
@@ -235,16 +232,6 @@ void TestEveryLookRendersAsItsTile::stripClickRendersThePresetsOwnValues()
     verifyModeRoundTripChangesNothing(pixels);
 }
 
-bool TestEveryLookRendersAsItsTile::openWith(const QString& path, const OpenFileExInfo& info)
-{
-    QSignalSpy shown(m_session.window.get(), &CMainWindow::firstPreviewShown);
-    if (!m_session.window->openFileEx(path, info, false))
-        return false;
-    if (shown.isEmpty() && !shown.wait(CProgramSession::kWaitMs))
-        return false;
-    return m_session.settle();
-}
-
 QString TestEveryLookRendersAsItsTile::twoPhotosFolder()
 {
     const QString folder = m_folder.path() + QStringLiteral("/two");
@@ -344,7 +331,7 @@ void TestEveryLookRendersAsItsTile::carriedRoadsRenderThePresetsOwnValues()
     } else if (road == QLatin1String("carried")) {
         OpenFileExInfo info;
         info.presetId = id;
-        QVERIFY(openWith(first, info));
+        QVERIFY(m_session.open(first, info));
     } else {
         const QString path = QovTest::writeCameraFilmFixture(
             CProgramSession::photoPath("fujifilm_finepix_f40fd.jpg"), m_folder.path(), QStringLiteral("chrome"), 0,

@@ -337,8 +337,11 @@ void CFileBrowserRoadTest::doubleClickOpensTheEditorAndTheBrowserReturns()
     QCOMPARE(QFileInfo(m_session.window->openedPath()).canonicalFilePath(), QFileInfo(secondPath).canonicalFilePath());
     m_session.settle();
 
-    // Saved over itself: its thumbnail in the grid is loaded again.
+    // Turned and saved over itself: its thumbnail in the grid is loaded
+    // again. (Saved unchanged, the file is left as it is.)
     QCOMPARE(saved.data(FileBrowser::ThumbnailStateRole).toInt(), int(FileBrowser::Full));
+    QVERIFY(
+        !m_session.afterOf([&] { QovTest::windowAction(*m_session.window, "actionRotateRight")->trigger(); }).isNull());
     QovTest::windowAction(*m_session.window, "actionSave")->trigger();
     QCOMPARE(saved.data(FileBrowser::ThumbnailStateRole).toInt(), int(FileBrowser::Outdated));
 

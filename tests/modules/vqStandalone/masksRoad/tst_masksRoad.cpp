@@ -1,3 +1,5 @@
+#include "maskBrushSteps.h"
+
 #include <programWindow.h>
 
 #include <keys/processingIds.h>
@@ -207,57 +209,12 @@ private:
         return QPointF(x, top ? 3 : editor.rampView()->height() - 4);
     }
     QGraphicsView& singleView() { return *m_session.window->findChild<QGraphicsView*>("graphicsViewSingle"); }
-    CMaskCorrection& brushTool()
-    {
-        return *qobject_cast<CMaskCorrection*>(
-            dynamic_cast<QObject*>(CorrectionHost::instance().getCorrection(CorrectionToolIds::kMaskBrush)));
-    }
+    CMaskCorrection& brushTool() { return *maskBrushTool(); }
     CMaskToolPane& brushPane() { return *qobject_cast<CMaskToolPane*>(brushTool().toolPanel()); }
-    void setBrush(int size, int feather, int opacity)
-    {
-        const QList<LabeledSlider*> sliders = BrushSettingsWidget::instance()->sliders();
-        sliders.at(0)->slider()->setValue(size);
-        sliders.at(1)->slider()->setValue(feather);
-        sliders.at(2)->slider()->setValue(opacity);
-    }
-    // The palette's brush button opens the tool, ready to paint; then the
-    // add brush is chosen.
-    bool startBrush()
-    {
-        LuminosityWidget& masks = *panel().luminosityWidget();
-        if (!masks.brushButton()->isEnabled())
-            return false;
-        // The tool bar opens above the picture: the view has its size once it is open.
-        QSignalSpy opened(&CorrectionHost::instance(), &CorrectionHost::currentCorrectionActivated);
-        QTest::mouseClick(masks.brushButton(), Qt::LeftButton);
-        if (opened.isEmpty() && !opened.wait(CProgramSession::kWaitMs))
-            return false;
-        m_session.settle();
-        if (CorrectionHost::instance().currentCorrectionUuid() != CorrectionToolIds::kMaskBrush
-            || !brushTool().currentBrushType() || !masks.brushButton()->isChecked())
-            return false;
-        // The brush last chosen stays chosen.
-        if (brushTool().currentBrushType() != Add)
-            brushPane().addButton()->click();
-        return brushTool().currentBrushType() == Add;
-    }
-    void closeBrush()
-    {
-        if (CorrectionHost::instance().currentCorrectionUuid() != CorrectionToolIds::kMaskBrush)
-            return;
-        QSignalSpy closed(&CorrectionHost::instance(), &CorrectionHost::currentCorrectionActivated);
-        QTest::mouseClick(panel().luminosityWidget()->brushButton(), Qt::LeftButton);
-        if (closed.isEmpty())
-            closed.wait(CProgramSession::kWaitMs);
-        m_session.settle();
-    }
-    // The scene point of a point of the stored photo (fractions).
-    QPointF scenePointOf(const QPointF& photoPoint)
-    {
-        const QList<QPointF> scene = m_session.engine->projectPointCoordinates({photoPoint}, Qov::kLocalCorrections,
-                                                                               Qov::kOutputImage, 0);
-        return scene.isEmpty() ? QPointF(-1, -1) : scene.first();
-    }
+    void setBrush(int size, int feather, int opacity) { setMaskBrush(size, feather, opacity); }
+    bool startBrush() { return startMaskBrush(m_session, panel()); }
+    void closeBrush() { closeMaskBrush(m_session, panel()); }
+    QPointF scenePointOf(const QPointF& photoPoint) { return scenePointOfPhoto(m_session, photoPoint); }
     // A drag through the photo points (fractions of the stored photo) with
     // the mouse on the single view; the render that follows.
     QImage paint(const QList<QPointF>& photoPoints)

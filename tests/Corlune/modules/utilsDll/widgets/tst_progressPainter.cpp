@@ -4,6 +4,7 @@
 
 #include <utilsDll/appSetup/sharedUtils.h>
 #include <utilsDll/widgets/animatedLabel.h>
+#include <utilsDll/widgets/noticePainter.h>
 #include <utilsDll/widgets/progressPainter.h>
 
 #include <QApplication>
@@ -191,6 +192,36 @@ private slots:
         QCOMPARE(log.events, (QStringList{QStringLiteral("show"), QStringLiteral("hide")}));
         zoom.updateZoomPos(5);
         QCOMPARE(zoom.y(), 70);
+    }
+
+    // A notice shows its whole text centred below the given y, stays where it
+    // was put when shown again, and goes after its display time; an empty
+    // text shows nothing.
+    void noticeShowsItsTextAWhile()
+    {
+        CScene scene;
+        NoticePainter notice(&scene.window, &scene.window);
+        notice.setDisplayTime(kZoomTime);
+        QCOMPARE(notice.objectName(), QStringLiteral("noticeWidget"));
+        notice.showNotice(QString(), 20);
+        QVERIFY(notice.isHidden());
+
+        CVisibilityLog log(&notice);
+        const QString text = QStringLiteral("No changes to save: the file is left as it is.");
+        notice.showNotice(text, 20);
+        QVERIFY(notice.isVisible());
+        QCOMPARE(captionOf(notice, QStringLiteral("noticeLabel")), text);
+        const QLabel* caption = notice.findChild<QLabel*>(QStringLiteral("noticeLabel"));
+        QCOMPARE(notice.width(), caption->fontMetrics().horizontalAdvance(text) + 100);
+        QCOMPARE(notice.y(), 30);
+        QCOMPARE(notice.x(), (400 - notice.width()) / 2);
+        notice.hide();
+        notice.show();
+        QCOMPARE(notice.y(), 30);
+        notice.showNotice(text, 20);
+        QovTest::waitPastTimersOf(kZoomTime);
+        QVERIFY(notice.isHidden());
+        QCOMPARE(log.events.last(), QStringLiteral("hide"));
     }
 
     // The processing frames are three distinct pictures; a label steps through its frames in
