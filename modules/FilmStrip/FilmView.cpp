@@ -251,12 +251,26 @@ void FilmView::leaveEvent(QEvent* event)
     m_delegate->processLeaveEvent(this, QModelIndex());
 }
 
+bool FilmView::isPointerOverViewport(const QPoint& global) const
+{
+    // A tile cut by the strip's edge reaches under the widgets beside the
+    // strip: only the pointer over the strip itself hovers it.
+    if (!viewport()->rect().contains(viewport()->mapFromGlobal(global)))
+        return false;
+    QWidget* atPointer = QApplication::widgetAt(global);
+    return atPointer && (atPointer == viewport() || viewport()->isAncestorOf(atPointer));
+}
+
 void FilmView::updateHoveredIndex()
 {
-    const QPointF local = viewport()->mapFromGlobal(QCursor::pos());
-    QHoverEvent hover(QEvent::HoverEnter, local, QCursor::pos(), local, Qt::NoModifier,
+    const QPoint global = QCursor::pos();
+    const QPointF local = viewport()->mapFromGlobal(global);
+    const bool over = isPointerOverViewport(global);
+    QHoverEvent hover(over ? QEvent::HoverEnter : QEvent::HoverLeave, local, global, local, Qt::NoModifier,
                       QPointingDevice::primaryPointingDevice());
     QCoreApplication::sendEvent(viewport(), &hover);
+    if (!over && m_delegate)
+        m_delegate->processLeaveEvent(this, QModelIndex());
     update();
 }
 

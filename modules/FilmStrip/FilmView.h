@@ -113,6 +113,7 @@ protected:
 
 private:
     bool isOnNameStrip(const QPoint& pos) const;
+    bool isPointerOverViewport(const QPoint& global) const;
     void paintEmptyState(QPainter& painter);
     QString idOf(const QModelIndex& index) const;
     void emitDescriptionNavigation(const QModelIndex& index = QModelIndex());

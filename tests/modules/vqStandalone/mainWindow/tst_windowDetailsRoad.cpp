@@ -47,6 +47,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -150,6 +151,8 @@ private slots:
     void returnNamesThePresetAndItsPageStaysWithItsPhoto();
     void nextImageMarksTheCarriedFilm();
     void firstClickWithTheSearchOpenTakesTheTile();
+    void stripTileHoversOnlyUnderThePointer_data();
+    void stripTileHoversOnlyUnderThePointer();
     void importedPackShowsItsLooks();
     void commandsThatCannotActSayWhy();
     void saveIsDisabledOnARaw();
@@ -506,6 +509,76 @@ void CWindowDetailsRoadTest::firstClickWithTheSearchOpenTakesTheTile()
     QTRY_COMPARE_WITH_TIMEOUT(window.filmWidget()->getSelectedPresetId(), tile.data(FilmRoles::kId).toString(),
                               QovTest::CProgramSession::kWaitMs);
     m_session.settle();
+}
+
+void CWindowDetailsRoadTest::stripTileHoversOnlyUnderThePointer_data()
+{
+    // Where the pointer rests while a tile lies half under the strip's top
+    // edge, right below it; whether that tile shows its hover frame.
+    QTest::addColumn<QString>("under");
+    QTest::addColumn<bool>("hovered");
+    QTest::newRow("on the tile") << QString() << true;
+    QTest::newRow("on the filter bar") << QStringLiteral("wUniversalFilter") << false;
+    QTest::newRow("on the Presets tab") << QStringLiteral("controlsTab") << false;
+}
+
+void CWindowDetailsRoadTest::stripTileHoversOnlyUnderThePointer()
+{
+    QFETCH(QString, under);
+    QFETCH(bool, hovered);
+    CMainWindow& window = *m_session.window;
+    window.openPresets(true);
+    FilmView* view = window.filmWidget()->filmView();
+    QWidget* viewport = view->viewport();
+    const QString selected = window.filmWidget()->getSelectedPresetId();
+    QModelIndex tile;
+    for (int row = 12; row < view->model()->rowCount() && !tile.isValid(); ++row) {
+        const QModelIndex index = view->model()->index(row, 0);
+        if (!index.data(FilmRoles::kHeaderMarker).isValid() && index.data(FilmRoles::kId).toString() != selected)
+            tile = index;
+    }
+    QVERIFY(tile.isValid());
+    view->scrollTo(tile, QAbstractItemView::PositionAtCenter);
+    QCoreApplication::processEvents();
+
+    // The pointer above the strip (or on the tile's visible part), straight
+    // over the tile's middle; the tile then scrolls under it with its lower
+    // part showing, so that its frame band shows what it paints.
+    const int x = viewport->mapToGlobal(view->visualRect(tile).center()).x();
+    QPoint pointer(x, viewport->mapToGlobal(QPoint(0, 20)).y());
+    if (!under.isEmpty()) {
+        auto* above = window.findChild<QWidget*>(under);
+        QVERIFY(above && above->isVisible());
+        const QRect onScreen(above->mapToGlobal(QPoint(0, 0)), above->size());
+        pointer.setY(onScreen.top() + qMin(onScreen.height() / 2, 12));
+        QVERIFY(onScreen.contains(pointer));
+    }
+    QScrollBar* bar = view->verticalScrollBar();
+    const int pointerY = viewport->mapFromGlobal(pointer).y();
+    bar->setValue(bar->value() + view->visualRect(tile).top() - (pointerY - 10));
+    QCoreApplication::processEvents();
+    QRect shown = view->visualRect(tile);
+    QVERIFY2(shown.contains(viewport->mapFromGlobal(pointer)) && shown.bottom() > 30,
+             qPrintable(QStringLiteral("tile at %1..%2, pointer at %3")
+                            .arg(shown.top())
+                            .arg(shown.bottom())
+                            .arg(viewport->mapFromGlobal(pointer).y())));
+    QCursor::setPos(pointer);
+    QCoreApplication::processEvents();
+    // The strip moves by a pixel under the resting pointer, as the wheel or
+    // the keys move it.
+    bar->setValue(bar->value() + 1);
+    QTest::qWait(50);
+    shown = view->visualRect(tile);
+
+    // The frame band left of the thumbnail, on the part that shows.
+    const QImage strip = viewport->grab().toImage();
+    const QPoint band(shown.left() + 2, shown.bottom() - 25);
+    const int fromHighlight = colourDistance(strip.pixelColor(band), QColor(0xa3, 0x3f, 0x12));
+    QVERIFY2((fromHighlight < 40) == hovered,
+             qPrintable(QStringLiteral("frame band %1").arg(strip.pixelColor(band).name())));
+    QCursor::setPos(window.mapToGlobal(QPoint(5, window.height() - 5)));
+    QCoreApplication::processEvents();
 }
 
 void CWindowDetailsRoadTest::importedPackShowsItsLooks()
