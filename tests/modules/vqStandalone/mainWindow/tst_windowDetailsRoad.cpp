@@ -120,6 +120,20 @@ QRect shownPicture(const QGraphicsView* view)
     return drawnArea(view->viewport()->grab().toImage());
 }
 
+// The first tile of the strip from `fromRow` on that is not a section
+// header and not the selected preset.
+QModelIndex unselectedTile(const FilmWidget& strip, int fromRow)
+{
+    const QAbstractItemModel* model = strip.filmView()->model();
+    const QString selected = strip.getSelectedPresetId();
+    for (int row = fromRow; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, 0);
+        if (!index.data(FilmRoles::kHeaderMarker).isValid() && index.data(FilmRoles::kId).toString() != selected)
+            return index;
+    }
+    return QModelIndex();
+}
+
 // The welcome pages show at every start, from the program's own copy (the
 // probed host refuses at once), until the returned guard goes.
 auto welcomePagesAtEveryStart()
@@ -473,13 +487,7 @@ void CWindowDetailsRoadTest::firstClickWithTheSearchOpenTakesTheTile()
     CMainWindow& window = *m_session.window;
     window.openPresets(true);
     FilmView* view = window.filmWidget()->filmView();
-    const QString before = window.filmWidget()->getSelectedPresetId();
-    QModelIndex tile;
-    for (int row = 0; row < view->model()->rowCount() && !tile.isValid(); ++row) {
-        const QModelIndex index = view->model()->index(row, 0);
-        if (!index.data(FilmRoles::kHeaderMarker).isValid() && index.data(FilmRoles::kId).toString() != before)
-            tile = index;
-    }
+    const QModelIndex tile = unselectedTile(*window.filmWidget(), 0);
     QVERIFY(tile.isValid());
     view->scrollTo(tile);
     QCoreApplication::processEvents();
@@ -530,13 +538,7 @@ void CWindowDetailsRoadTest::stripTileHoversOnlyUnderThePointer()
     window.openPresets(true);
     FilmView* view = window.filmWidget()->filmView();
     QWidget* viewport = view->viewport();
-    const QString selected = window.filmWidget()->getSelectedPresetId();
-    QModelIndex tile;
-    for (int row = 12; row < view->model()->rowCount() && !tile.isValid(); ++row) {
-        const QModelIndex index = view->model()->index(row, 0);
-        if (!index.data(FilmRoles::kHeaderMarker).isValid() && index.data(FilmRoles::kId).toString() != selected)
-            tile = index;
-    }
+    const QModelIndex tile = unselectedTile(*window.filmWidget(), 12);
     QVERIFY(tile.isValid());
     view->scrollTo(tile, QAbstractItemView::PositionAtCenter);
     QCoreApplication::processEvents();
