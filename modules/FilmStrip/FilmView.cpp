@@ -23,6 +23,7 @@
 #include <QPointingDevice>
 #include <QPropertyAnimation>
 #include <QScrollBar>
+#include <QToolTip>
 
 namespace {
 
@@ -271,7 +272,37 @@ void FilmView::updateHoveredIndex()
     QCoreApplication::sendEvent(viewport(), &hover);
     if (!over && m_delegate)
         m_delegate->processLeaveEvent(this, QModelIndex());
+    refreshToolTip(global, over);
     update();
+}
+
+bool FilmView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const QModelIndex under = indexAt(static_cast<QHelpEvent*>(event)->pos());
+        m_toolTipIndex = under;
+        m_toolTipRect = visualRect(under);
+    }
+    return QListView::viewportEvent(event);
+}
+
+void FilmView::refreshToolTip(const QPoint& global, bool overViewport)
+{
+    if (!m_toolTipIndex.isValid() || !QToolTip::isVisible())
+        return;
+    const QPoint local = viewport()->mapFromGlobal(global);
+    const QModelIndex under = overViewport ? indexAt(local) : QModelIndex();
+    if (under == m_toolTipIndex && visualRect(under) == m_toolTipRect)
+        return;
+    if (!overViewport) {
+        m_toolTipIndex = QPersistentModelIndex();
+        QToolTip::hideText();
+        return;
+    }
+    // As the application asks when the pointer rests: the delegate shows the
+    // tip of what is under it now, or hides it where nothing is.
+    QHelpEvent rest(QEvent::ToolTip, local, global);
+    QCoreApplication::sendEvent(viewport(), &rest);
 }
 
 // --- Keys and the context menu ---

@@ -52,6 +52,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolTip>
 
 namespace {
 
@@ -167,6 +168,8 @@ private slots:
     void firstClickWithTheSearchOpenTakesTheTile();
     void stripTileHoversOnlyUnderThePointer_data();
     void stripTileHoversOnlyUnderThePointer();
+    void stripToolTipNamesTheTileUnderThePointer_data();
+    void stripToolTipNamesTheTileUnderThePointer();
     void importedPackShowsItsLooks();
     void commandsThatCannotActSayWhy();
     void saveIsDisabledOnARaw();
@@ -579,6 +582,61 @@ void CWindowDetailsRoadTest::stripTileHoversOnlyUnderThePointer()
     const int fromHighlight = colourDistance(strip.pixelColor(band), QColor(0xa3, 0x3f, 0x12));
     QVERIFY2((fromHighlight < 40) == hovered,
              qPrintable(QStringLiteral("frame band %1").arg(strip.pixelColor(band).name())));
+    QCursor::setPos(window.mapToGlobal(QPoint(5, window.height() - 5)));
+    QCoreApplication::processEvents();
+}
+
+void CWindowDetailsRoadTest::stripToolTipNamesTheTileUnderThePointer_data()
+{
+    QTest::addColumn<bool>("switchColumns");
+    QTest::newRow("strip scrolled") << false;
+    QTest::newRow("columns switched") << true;
+}
+
+void CWindowDetailsRoadTest::stripToolTipNamesTheTileUnderThePointer()
+{
+    // A tile's tool tip shows; the tiles move under the resting pointer; the
+    // tip names the tile (or section) now under it, or goes where there is none.
+    QFETCH(bool, switchColumns);
+    CMainWindow& window = *m_session.window;
+    window.openPresets(true);
+    FilmView* view = window.filmWidget()->filmView();
+    QWidget* viewport = view->viewport();
+    const QModelIndex tile = unselectedTile(*window.filmWidget(), 12);
+    QVERIFY(tile.isValid());
+    view->scrollTo(tile, QAbstractItemView::PositionAtCenter);
+    QCoreApplication::processEvents();
+    const QPoint local = view->visualRect(tile).center();
+    const QPoint pointer = viewport->mapToGlobal(local);
+    QCursor::setPos(pointer);
+    QCoreApplication::processEvents();
+    // What the application sends when the pointer rests.
+    QHelpEvent rest(QEvent::ToolTip, local, pointer);
+    QCoreApplication::sendEvent(viewport, &rest);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), tile.data(Qt::ToolTipRole).toString());
+
+    const auto restoreColumns = qScopeGuard([&] {
+        if (switchColumns)
+            window.triggerSideBarColumns();
+    });
+    if (switchColumns) {
+        window.triggerSideBarColumns();
+    } else {
+        QScrollBar* bar = view->verticalScrollBar();
+        bar->setValue(bar->value() + view->visualRect(tile).height() * 3 / 2);
+    }
+    QTest::qWait(100);
+    const QModelIndex now = view->indexAt(viewport->mapFromGlobal(pointer));
+    QVERIFY2(now != tile, "the tiles should have moved under the pointer");
+    if (now.isValid()) {
+        QVERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), now.data(Qt::ToolTipRole).toString());
+    } else {
+        // A tip fades out.
+        QTRY_VERIFY2(!QToolTip::isVisible(), qPrintable(QToolTip::text()));
+    }
+    QToolTip::hideText();
     QCursor::setPos(window.mapToGlobal(QPoint(5, window.height() - 5)));
     QCoreApplication::processEvents();
 }
