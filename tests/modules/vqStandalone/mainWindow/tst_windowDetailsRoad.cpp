@@ -135,6 +135,17 @@ QModelIndex unselectedTile(const FilmWidget& strip, int fromRow)
     return QModelIndex();
 }
 
+// A tile that is not selected, well down the strip, scrolled to the middle
+// of the shown presets tab.
+QModelIndex tileInTheMiddleOfTheStrip(CMainWindow& window)
+{
+    window.openPresets(true);
+    const QModelIndex tile = unselectedTile(*window.filmWidget(), 12);
+    window.filmWidget()->filmView()->scrollTo(tile, QAbstractItemView::PositionAtCenter);
+    QCoreApplication::processEvents();
+    return tile;
+}
+
 // The welcome pages show at every start, from the program's own copy (the
 // probed host refuses at once), until the returned guard goes.
 auto welcomePagesAtEveryStart()
@@ -538,13 +549,10 @@ void CWindowDetailsRoadTest::stripTileHoversOnlyUnderThePointer()
     QFETCH(QString, under);
     QFETCH(bool, hovered);
     CMainWindow& window = *m_session.window;
-    window.openPresets(true);
     FilmView* view = window.filmWidget()->filmView();
     QWidget* viewport = view->viewport();
-    const QModelIndex tile = unselectedTile(*window.filmWidget(), 12);
+    const QModelIndex tile = tileInTheMiddleOfTheStrip(window);
     QVERIFY(tile.isValid());
-    view->scrollTo(tile, QAbstractItemView::PositionAtCenter);
-    QCoreApplication::processEvents();
 
     // The pointer above the strip (or on the tile's visible part), straight
     // over the tile's middle; the tile then scrolls under it with its lower
@@ -599,13 +607,10 @@ void CWindowDetailsRoadTest::stripToolTipNamesTheTileUnderThePointer()
     // tip names the tile (or section) now under it, or goes where there is none.
     QFETCH(bool, switchColumns);
     CMainWindow& window = *m_session.window;
-    window.openPresets(true);
     FilmView* view = window.filmWidget()->filmView();
     QWidget* viewport = view->viewport();
-    const QModelIndex tile = unselectedTile(*window.filmWidget(), 12);
+    const QModelIndex tile = tileInTheMiddleOfTheStrip(window);
     QVERIFY(tile.isValid());
-    view->scrollTo(tile, QAbstractItemView::PositionAtCenter);
-    QCoreApplication::processEvents();
     const QPoint local = view->visualRect(tile).center();
     const QPoint pointer = viewport->mapToGlobal(local);
     QCursor::setPos(pointer);
