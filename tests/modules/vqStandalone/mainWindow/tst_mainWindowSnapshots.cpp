@@ -4,7 +4,8 @@
 // steps; recalling a snapshot brings its look back; the strip hides on a
 // click elsewhere and a new photo starts with the fixed snapshots only; the
 // "Auto-corrected" snapshot shows the engine's own render of the photo; the
-// list answers the automation calls by name.
+// list answers the automation calls by name; its context menu lights only
+// the entries that can act.
 
 #include <programWindow.h>
 
@@ -19,6 +20,9 @@
 
 #include <linkButtons/vq5ToolButton.h>
 
+#include <QMenu>
+#include <QTimer>
+
 namespace {
 
 QStringList snapshotNames(const SnapshotModel& model)
@@ -30,6 +34,15 @@ QStringList snapshotNames(const SnapshotModel& model)
 }
 
 const QString kPhoto = QStringLiteral("fujifilm_finepix_f40fd.jpg");
+
+// The program's highlight colour, as menus and tiles paint what the pointer is on.
+bool isHighlight(const QColor& colour)
+{
+    const QColor highlight(0xa3, 0x3f, 0x12);
+    return std::abs(colour.red() - highlight.red()) + std::abs(colour.green() - highlight.green()) +
+               std::abs(colour.blue() - highlight.blue()) <
+           40;
+}
 
 // Calls the list's slot `name` by name, as an automation script does; a
 // slot that is not there fails the test.
@@ -56,7 +69,12 @@ class CMainWindowSnapshotsTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { m_session.start(); }
+    void initTestCase()
+    {
+        // The program's own style: menus, for one, take it.
+        QovTest::CProgramSession::startLook();
+        m_session.start();
+    }
     void cleanupTestCase() { m_session.stop(); }
     void init();
     void takeCommandOpensTheStripWithTheNewReference();
@@ -66,6 +84,7 @@ private slots:
     void stripHidesOnAClickElsewhereAndResetsWithANewPhoto();
     void autoCorrectedSnapshotShowsItsOwnRender();
     void listAnswersAutomationByName();
+    void contextMenuLightsOnlyWhatCanAct();
 
 private:
     SnapshotWidget& strip() const { return *m_session.window->snapshotWidget(); }
@@ -287,6 +306,44 @@ void CMainWindowSnapshotsTest::listAnswersAutomationByName()
              callByName<QString>(list, "aatSnapshotIdByIndex", Q_ARG(int, 1)));
     if (strip().isVisible())
         strip().hide();
+}
+
+void CMainWindowSnapshotsTest::contextMenuLightsOnlyWhatCanAct()
+{
+    // The menu of "Auto-corrected": only Recall can act, and only Recall
+    // lights up under the pointer.
+    CMainWindow& window = *m_session.window;
+    QTest::mouseClick(window.snapshotButton()->snapshotButton(), Qt::LeftButton);
+    QVERIFY(strip().isVisible());
+    SnapshotView* list = strip().view();
+    const QPoint at = list->visualRect(model().index(1, 0)).center();
+    QStringList texts;
+    QList<bool> enabled;
+    QList<bool> lit;
+    QTimer::singleShot(200, this, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator())
+                continue;
+            texts << action->text();
+            enabled << action->isEnabled();
+            const QRect row = menu->actionGeometry(action);
+            QTest::mouseMove(menu, row.center());
+            QCoreApplication::processEvents();
+            const QColor left = menu->grab().toImage().pixelColor(row.left() + 4, row.center().y());
+            lit << isHighlight(left);
+        }
+        menu->close();
+    });
+    QContextMenuEvent press(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(list->viewport(), &press);
+    QCOMPARE(texts, (QStringList{QStringLiteral("Recall"), QStringLiteral("Update"), QStringLiteral("Rename"),
+                                 QStringLiteral("Delete")}));
+    QCOMPARE(enabled, (QList<bool>{true, false, false, false}));
+    QCOMPARE(lit, enabled);
+    strip().hide();
 }
 
 QOV_TEST_MAIN(CMainWindowSnapshotsTest)
