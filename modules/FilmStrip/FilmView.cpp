@@ -47,6 +47,14 @@ protected:
     }
 };
 
+// The empty strip's picture at its own size: an icon made from an SVG file
+// knows no size of its own, and would be painted 0 pixels large.
+QIcon pictureIcon(const QString& path)
+{
+    const QPixmap picture(path);
+    return picture.isNull() ? QIcon() : QIcon(picture);
+}
+
 bool readBool(const char* key, bool defaultValue)
 {
     return QOV_ztnv7::CSettings().value(QLatin1String(key), defaultValue).toBool();
@@ -624,15 +632,15 @@ void FilmView::paintEmptyState(QPainter& painter)
     font.setPointSizeF(15.0);
     painter.setFont(font);
     QString text = tr("No matching preset");
-    QIcon icon(QStringLiteral(":/icons/side_bars/no-matching-preset.svg"));
+    QIcon icon = pictureIcon(QStringLiteral(":/icons/side_bars/no-matching-preset.svg"));
     const QString paragraphs = QStringLiteral("\n\n");
     if (const FilmProxyModel* proxy = filmProxyBelow(model())) {
         if (proxy->hasFilterCriterion(QStringLiteral("favorite"))) {
-            icon = QIcon(QStringLiteral(":/icons/side_bars/no-favorite-results.svg"));
+            icon = pictureIcon(QStringLiteral(":/icons/side_bars/no-favorite-results.svg"));
             text = tr("No favorite preset is currently defined.%1Use the star button to mark your favorite presets.")
                        .arg(paragraphs);
         } else if (proxy->hasFilterCriterion(QStringLiteral("custom"))) {
-            icon = QIcon(QStringLiteral(":/icons/side_bars/no-custom-results.svg"));
+            icon = pictureIcon(QStringLiteral(":/icons/side_bars/no-custom-results.svg"));
             text = tr("No custom preset is currently defined.%1You can save settings at any time in a custom "
                       "preset in order to reuse them later.")
                        .arg(paragraphs);

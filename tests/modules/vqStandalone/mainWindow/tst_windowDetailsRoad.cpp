@@ -12,6 +12,9 @@
 // faults; and none of it logs a bug line.
 
 #include <programWindow.h>
+#include <FilmStrip/FilmsUniversalFilter.h>
+#include <FilmStrip/FilmsUniversalFilterSelection.h>
+#include <FilmStrip/FilmModel.h>
 #include <qovBuildTree.h>
 
 #include "../../vqPresets/presetTestFiles.h"
@@ -181,6 +184,7 @@ private slots:
     void stripTileHoversOnlyUnderThePointer();
     void stripToolTipNamesTheTileUnderThePointer_data();
     void stripToolTipNamesTheTileUnderThePointer();
+    void favoritesWithNoneSayWhyTheStripIsEmpty();
     void importedPackShowsItsLooks();
     void commandsThatCannotActSayWhy();
     void saveIsDisabledOnARaw();
@@ -644,6 +648,47 @@ void CWindowDetailsRoadTest::stripToolTipNamesTheTileUnderThePointer()
     QToolTip::hideText();
     QCursor::setPos(window.mapToGlobal(QPoint(5, window.height() - 5)));
     QCoreApplication::processEvents();
+}
+
+void CWindowDetailsRoadTest::favoritesWithNoneSayWhyTheStripIsEmpty()
+{
+    // No favourite yet, and the Favorites filter on: the bubble counts no
+    // preset of all the presets (section titles are no presets), and the
+    // strip draws the star and the text that say what to do.
+    CMainWindow& window = *m_session.window;
+    window.openPresets(true);
+    FilmWidget& strip = *window.filmWidget();
+    QAbstractItemModel* shown = strip.filmView()->model();
+    for (int row = 0; row < shown->rowCount(); ++row) {
+        const QModelIndex index = shown->index(row, 0);
+        if (index.data(FilmRoles::kFavorite).toBool())
+            QVERIFY(shown->setData(index, false, FilmRoles::kFavorite));
+    }
+    int presets = 0;
+    const QAbstractItemModel* all = strip.filmModel();
+    for (int row = 0; row < all->rowCount(); ++row)
+        presets += all->index(row, 0).data(FilmRoles::kHeaderMarker).isValid() ? 0 : 1;
+    QVERIFY(presets > 100);
+    const CFilmsUniversalFilterSelection* bubble = strip.universalFilter()->selection();
+    QCOMPARE(bubble->countText(), QStringLiteral("%1 of %1").arg(presets));
+
+    auto* favorites = strip.findChild<QAbstractButton*>(QStringLiteral("favoritesButton"));
+    QVERIFY(favorites);
+    const auto favoritesOff = qScopeGuard([favorites] {
+        if (favorites->isChecked())
+            favorites->click();
+    });
+    favorites->click();
+    QTRY_COMPARE(shown->rowCount(), 0);
+    QCOMPARE(bubble->countText(), QStringLiteral("0 of %1").arg(presets));
+    QTest::qWait(800); // the fade after a filter change
+    const QImage empty = strip.filmView()->viewport()->grab().toImage();
+    // The text below the middle, the star above it: both lighter than the ground.
+    const QRect text = drawnArea(empty.copy(0, empty.height() / 2 - 6, empty.width(), empty.height() / 2));
+    const QRect star = drawnArea(empty.copy(0, 0, empty.width(), empty.height() / 2 - 6));
+    QVERIFY2(!text.isEmpty(), "no text under the middle");
+    QVERIFY2(star.width() > 20 && star.height() > 20,
+             qPrintable(QStringLiteral("nothing drawn above the text: %1x%2").arg(star.width()).arg(star.height())));
 }
 
 void CWindowDetailsRoadTest::importedPackShowsItsLooks()
