@@ -14,6 +14,9 @@
 // names, the control worked on in white); and none of it logs a bug line.
 
 #include <programWindow.h>
+#include <FilmStrip/FilmsUniversalFilter.h>
+#include <FilmStrip/FilmsUniversalFilterSelection.h>
+#include <FilmStrip/FilmModel.h>
 #include <qovBuildTree.h>
 
 #include "../../vqPresets/presetTestFiles.h"
@@ -60,10 +63,12 @@
 #include <QToolButton>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolTip>
 
 namespace {
 
@@ -132,6 +137,31 @@ QRect shownPicture(const QGraphicsView* view)
     return drawnArea(view->viewport()->grab().toImage());
 }
 
+// The first tile of the strip from `fromRow` on that is not a section
+// header and not the selected preset.
+QModelIndex unselectedTile(const FilmWidget& strip, int fromRow)
+{
+    const QAbstractItemModel* model = strip.filmView()->model();
+    const QString selected = strip.getSelectedPresetId();
+    for (int row = fromRow; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, 0);
+        if (!index.data(FilmRoles::kHeaderMarker).isValid() && index.data(FilmRoles::kId).toString() != selected)
+            return index;
+    }
+    return QModelIndex();
+}
+
+// A tile that is not selected, well down the strip, scrolled to the middle
+// of the shown presets tab.
+QModelIndex tileInTheMiddleOfTheStrip(CMainWindow& window)
+{
+    window.openPresets(true);
+    const QModelIndex tile = unselectedTile(*window.filmWidget(), 12);
+    window.filmWidget()->filmView()->scrollTo(tile, QAbstractItemView::PositionAtCenter);
+    QCoreApplication::processEvents();
+    return tile;
+}
+
 // The welcome pages show at every start, from the program's own copy (the
 // probed host refuses at once), until the returned guard goes.
 auto welcomePagesAtEveryStart()
@@ -163,6 +193,11 @@ private slots:
     void returnNamesThePresetAndItsPageStaysWithItsPhoto();
     void nextImageMarksTheCarriedFilm();
     void firstClickWithTheSearchOpenTakesTheTile();
+    void stripTileHoversOnlyUnderThePointer_data();
+    void stripTileHoversOnlyUnderThePointer();
+    void stripToolTipNamesTheTileUnderThePointer_data();
+    void stripToolTipNamesTheTileUnderThePointer();
+    void favoritesWithNoneSayWhyTheStripIsEmpty();
     void importedPackShowsItsLooks();
     void commandsThatCannotActSayWhy();
     void saveIsDisabledOnARaw();
@@ -491,13 +526,7 @@ void CWindowDetailsRoadTest::firstClickWithTheSearchOpenTakesTheTile()
     CMainWindow& window = *m_session.window;
     window.openPresets(true);
     FilmView* view = window.filmWidget()->filmView();
-    const QString before = window.filmWidget()->getSelectedPresetId();
-    QModelIndex tile;
-    for (int row = 0; row < view->model()->rowCount() && !tile.isValid(); ++row) {
-        const QModelIndex index = view->model()->index(row, 0);
-        if (!index.data(FilmRoles::kHeaderMarker).isValid() && index.data(FilmRoles::kId).toString() != before)
-            tile = index;
-    }
+    const QModelIndex tile = unselectedTile(*window.filmWidget(), 0);
     QVERIFY(tile.isValid());
     view->scrollTo(tile);
     QCoreApplication::processEvents();
@@ -527,6 +556,160 @@ void CWindowDetailsRoadTest::firstClickWithTheSearchOpenTakesTheTile()
     QTRY_COMPARE_WITH_TIMEOUT(window.filmWidget()->getSelectedPresetId(), tile.data(FilmRoles::kId).toString(),
                               QovTest::CProgramSession::kWaitMs);
     m_session.settle();
+}
+
+void CWindowDetailsRoadTest::stripTileHoversOnlyUnderThePointer_data()
+{
+    // Where the pointer rests while a tile lies half under the strip's top
+    // edge, right below it; whether that tile shows its hover frame.
+    QTest::addColumn<QString>("under");
+    QTest::addColumn<bool>("hovered");
+    QTest::newRow("on the tile") << QString() << true;
+    QTest::newRow("on the filter bar") << QStringLiteral("wUniversalFilter") << false;
+    QTest::newRow("on the Presets tab") << QStringLiteral("controlsTab") << false;
+}
+
+void CWindowDetailsRoadTest::stripTileHoversOnlyUnderThePointer()
+{
+    QFETCH(QString, under);
+    QFETCH(bool, hovered);
+    CMainWindow& window = *m_session.window;
+    FilmView* view = window.filmWidget()->filmView();
+    QWidget* viewport = view->viewport();
+    const QModelIndex tile = tileInTheMiddleOfTheStrip(window);
+    QVERIFY(tile.isValid());
+
+    // The pointer above the strip (or on the tile's visible part), straight
+    // over the tile's middle; the tile then scrolls under it with its lower
+    // part showing, so that its frame band shows what it paints.
+    const int x = viewport->mapToGlobal(view->visualRect(tile).center()).x();
+    QPoint pointer(x, viewport->mapToGlobal(QPoint(0, 20)).y());
+    if (!under.isEmpty()) {
+        auto* above = window.findChild<QWidget*>(under);
+        QVERIFY(above && above->isVisible());
+        const QRect onScreen(above->mapToGlobal(QPoint(0, 0)), above->size());
+        pointer.setY(onScreen.top() + qMin(onScreen.height() / 2, 12));
+        QVERIFY(onScreen.contains(pointer));
+    }
+    QScrollBar* bar = view->verticalScrollBar();
+    const int pointerY = viewport->mapFromGlobal(pointer).y();
+    bar->setValue(bar->value() + view->visualRect(tile).top() - (pointerY - 10));
+    QCoreApplication::processEvents();
+    QRect shown = view->visualRect(tile);
+    QVERIFY2(shown.contains(viewport->mapFromGlobal(pointer)) && shown.bottom() > 30,
+             qPrintable(QStringLiteral("tile at %1..%2, pointer at %3")
+                            .arg(shown.top())
+                            .arg(shown.bottom())
+                            .arg(viewport->mapFromGlobal(pointer).y())));
+    QCursor::setPos(pointer);
+    QCoreApplication::processEvents();
+    // The strip moves by a pixel under the resting pointer, as the wheel or
+    // the keys move it.
+    bar->setValue(bar->value() + 1);
+    QTest::qWait(50);
+    shown = view->visualRect(tile);
+
+    // The frame band left of the thumbnail, on the part that shows.
+    const QImage strip = viewport->grab().toImage();
+    const QPoint band(shown.left() + 2, shown.bottom() - 25);
+    const int fromHighlight = colourDistance(strip.pixelColor(band), QColor(0xa3, 0x3f, 0x12));
+    QVERIFY2((fromHighlight < 40) == hovered,
+             qPrintable(QStringLiteral("frame band %1").arg(strip.pixelColor(band).name())));
+    QCursor::setPos(window.mapToGlobal(QPoint(5, window.height() - 5)));
+    QCoreApplication::processEvents();
+}
+
+void CWindowDetailsRoadTest::stripToolTipNamesTheTileUnderThePointer_data()
+{
+    QTest::addColumn<bool>("switchColumns");
+    QTest::newRow("strip scrolled") << false;
+    QTest::newRow("columns switched") << true;
+}
+
+void CWindowDetailsRoadTest::stripToolTipNamesTheTileUnderThePointer()
+{
+    // A tile's tool tip shows; the tiles move under the resting pointer; the
+    // tip names the tile (or section) now under it, or goes where there is none.
+    QFETCH(bool, switchColumns);
+    CMainWindow& window = *m_session.window;
+    FilmView* view = window.filmWidget()->filmView();
+    QWidget* viewport = view->viewport();
+    const QModelIndex tile = tileInTheMiddleOfTheStrip(window);
+    QVERIFY(tile.isValid());
+    const QPoint local = view->visualRect(tile).center();
+    const QPoint pointer = viewport->mapToGlobal(local);
+    QCursor::setPos(pointer);
+    QCoreApplication::processEvents();
+    // What the application sends when the pointer rests.
+    QHelpEvent rest(QEvent::ToolTip, local, pointer);
+    QCoreApplication::sendEvent(viewport, &rest);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), tile.data(Qt::ToolTipRole).toString());
+
+    const auto restoreColumns = qScopeGuard([&] {
+        if (switchColumns)
+            window.triggerSideBarColumns();
+    });
+    if (switchColumns) {
+        window.triggerSideBarColumns();
+    } else {
+        QScrollBar* bar = view->verticalScrollBar();
+        bar->setValue(bar->value() + view->visualRect(tile).height() * 3 / 2);
+    }
+    QTest::qWait(100);
+    const QModelIndex now = view->indexAt(viewport->mapFromGlobal(pointer));
+    QVERIFY2(now != tile, "the tiles should have moved under the pointer");
+    if (now.isValid()) {
+        QVERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), now.data(Qt::ToolTipRole).toString());
+    } else {
+        // A tip fades out.
+        QTRY_VERIFY2(!QToolTip::isVisible(), qPrintable(QToolTip::text()));
+    }
+    QToolTip::hideText();
+    QCursor::setPos(window.mapToGlobal(QPoint(5, window.height() - 5)));
+    QCoreApplication::processEvents();
+}
+
+void CWindowDetailsRoadTest::favoritesWithNoneSayWhyTheStripIsEmpty()
+{
+    // No favourite yet, and the Favorites filter on: the bubble counts no
+    // preset of all the presets (section titles are no presets), and the
+    // strip draws the star and the text that say what to do.
+    CMainWindow& window = *m_session.window;
+    window.openPresets(true);
+    FilmWidget& strip = *window.filmWidget();
+    QAbstractItemModel* shown = strip.filmView()->model();
+    for (int row = 0; row < shown->rowCount(); ++row) {
+        const QModelIndex index = shown->index(row, 0);
+        if (index.data(FilmRoles::kFavorite).toBool())
+            QVERIFY(shown->setData(index, false, FilmRoles::kFavorite));
+    }
+    int presets = 0;
+    const QAbstractItemModel* all = strip.filmModel();
+    for (int row = 0; row < all->rowCount(); ++row)
+        presets += all->index(row, 0).data(FilmRoles::kHeaderMarker).isValid() ? 0 : 1;
+    QVERIFY(presets > 100);
+    const CFilmsUniversalFilterSelection* bubble = strip.universalFilter()->selection();
+    QCOMPARE(bubble->countText(), QStringLiteral("%1 of %1").arg(presets));
+
+    auto* favorites = strip.findChild<QAbstractButton*>(QStringLiteral("favoritesButton"));
+    QVERIFY(favorites);
+    const auto favoritesOff = qScopeGuard([favorites] {
+        if (favorites->isChecked())
+            favorites->click();
+    });
+    favorites->click();
+    QTRY_COMPARE(shown->rowCount(), 0);
+    QCOMPARE(bubble->countText(), QStringLiteral("0 of %1").arg(presets));
+    QTest::qWait(800); // the fade after a filter change
+    const QImage empty = strip.filmView()->viewport()->grab().toImage();
+    // The text below the middle, the star above it: both lighter than the ground.
+    const QRect text = drawnArea(empty.copy(0, empty.height() / 2 - 6, empty.width(), empty.height() / 2));
+    const QRect star = drawnArea(empty.copy(0, 0, empty.width(), empty.height() / 2 - 6));
+    QVERIFY2(!text.isEmpty(), "no text under the middle");
+    QVERIFY2(star.width() > 20 && star.height() > 20,
+             qPrintable(QStringLiteral("nothing drawn above the text: %1x%2").arg(star.width()).arg(star.height())));
 }
 
 void CWindowDetailsRoadTest::importedPackShowsItsLooks()
