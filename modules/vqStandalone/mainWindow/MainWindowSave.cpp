@@ -27,6 +27,8 @@
 #include <utilsDll/settings/settings.h>
 #include <utilsDll/widgets/messageBox.h>
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -97,7 +99,16 @@ bool CMainWindow::save()
 
 bool CMainWindow::openedFileShowsThePicture() const
 {
-    return m_openedFileShowsState && !CUndoController::instance().isPictureChangedFrom(*m_openedFileShowsState);
+    const CUndoController& undo = CUndoController::instance();
+    if (m_openedFileShowsState && !undo.isPictureChangedFrom(*m_openedFileShowsState))
+        return true;
+    // A save of this very picture into the opened file is already on its way
+    // (the background saver writes it while the user works on).
+    const auto writesThePicture = [&](const SQueuedSave& queued) {
+        return queued.path == m_openedPath && !undo.isPictureChangedFrom(queued.changeState);
+    };
+    return (m_activeSave == m_openedPath && writesThePicture(m_activeSaveRequest))
+           || std::any_of(m_saveQueue.cbegin(), m_saveQueue.cend(), writesThePicture);
 }
 
 bool CMainWindow::saveAs()

@@ -29,6 +29,7 @@
 #include <vqZoomController/ZoomController.h>
 
 #include <QCryptographicHash>
+#include <QScopeGuard>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsView>
 #include <QLabel>
@@ -138,6 +139,7 @@ private slots:
     void madePresetGoesToTheNextPhotoInItsMode();
     void saveOfAnUnchangedPhotoLeavesItsFile_data();
     void saveOfAnUnchangedPhotoLeavesItsFile();
+    void saveAgainWhileTheSaverWritesThePictureWritesOnce();
     void secondLaunchOpensThePhotoOfItsOwnFolder();
     void presetFromARawWithoutAsShotKeepsAsShot_data();
     void presetFromARawWithoutAsShotKeepsAsShot();
@@ -174,6 +176,9 @@ void TestCarriedAsShown::initTestCase()
 {
     m_session = RoadTest::session();
     QVERIFY(m_session);
+    // Saves are written here, so a save has landed when the command returns;
+    // the other class leaves the session saving in the background.
+    m_session->saveInBackground = false;
     QVERIFY(m_session->showWindow());
     m_log.start();
 }
@@ -382,6 +387,37 @@ void TestCarriedAsShown::saveOfAnUnchangedPhotoLeavesItsFile()
     } else {
         QCOMPARE(noticeShown(), CMainWindow::tr("No changes to save: the file is left as it is."));
     }
+}
+
+void TestCarriedAsShown::saveAgainWhileTheSaverWritesThePictureWritesOnce()
+{
+    // With the background saver (the program's own road) the user works on
+    // while the file is written: a second Save of the same picture before
+    // the first has landed writes nothing more and says so.
+    m_session->saveInBackground = true;
+    QVERIFY(m_session->showWindow());
+    const auto restore = qScopeGuard([this] {
+        m_session->saveInBackground = false;
+        QVERIFY(m_session->showWindow());
+    });
+    const QString photo =
+        folderOf(QStringLiteral("save in background"), {QLatin1String(CProgramSession::kSmallPhoto)}).first();
+    QVERIFY(m_session->open(photo));
+    m_session->window->switchToSettingsTab();
+    moveSlider(ui().contrastSlider, 30);
+    QVERIFY(m_session->settle());
+    const QByteArray original = fileDigest(photo);
+    QSignalSpy saved(m_session->window.get(), &CMainWindow::imageSaved);
+    QAction* save = windowAction(*m_session->window, "actionSave");
+    QVERIFY(save && save->isEnabled());
+    save->trigger();
+    save->trigger();
+    QCOMPARE(noticeShown(), CMainWindow::tr("No changes to save: the file is left as it is."));
+    QVERIFY(saved.wait(60000));
+    QVERIFY(!saved.wait(3000));
+    QCOMPARE(saved.count(), 1);
+    QVERIFY(saved.first().at(1).toBool());
+    QVERIFY(fileDigest(photo) != original);
 }
 
 void TestCarriedAsShown::secondLaunchOpensThePhotoOfItsOwnFolder()
@@ -682,7 +718,8 @@ void TestCarriedAsShown::luminosityMaskOverlayLiesOnThePhoto()
     difference /= plain.size();
     QVERIFY2(difference < 20, qPrintable(QStringLiteral("the overlay moved by %1 levels on average").arg(difference)));
     // Across the frame's top border, halfway down to the photo.
-    const QRectF scene = m_session->window->findChild<QGraphicsView*>(QStringLiteral("graphicsViewSingle"))->sceneRect();
+    const QRectF scene =
+        m_session->window->findChild<QGraphicsView*>(QStringLiteral("graphicsViewSingle"))->sceneRect();
     const double borderMiddle = (scene.top() + scenePointOf(QPointF(0, 0)).y()) / 2;
     int onTheFrame = 0;
     for (int x = 1; x < 40; ++x)
