@@ -4,7 +4,7 @@
 #include "CafServiceAddress.h"
 
 #include <loggerSupport/qovLog.h>
-#include <utilsDll/network/boundedNetworkAccessManager.h>
+#include <utilsWidgets/network/boundedNetworkAccessManager.h>
 #include <utilsDll/platform/fileManagement.h>
 
 #include <QDir>

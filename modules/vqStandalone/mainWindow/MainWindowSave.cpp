@@ -24,7 +24,7 @@
 #include <processEngine/ProcessEngine.h>
 #include <undo/UndoController.h>
 #include <utilsDll/settings/settings.h>
-#include <utilsDll/widgets/messageBox.h>
+#include <utilsWidgets/widgets/messageBox.h>
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -11,7 +11,7 @@
 #include "panelServices.h"
 #include "settingsPanelTypes.h"
 
-#include <utilsDll/widgets/serializableImpl.h>
+#include <utilsWidgets/widgets/serializableImpl.h>
 #include <keys/CEDualString.h>
 #include <utilsDll/tasks/singleshotTimer.h>
 

@@ -4,9 +4,9 @@
 #include <storageLocation/storageLocation.h>
 #include <utilsDll/buildInfo.h>
 #include <utilsDll/launchFlags.h>
-#include <utilsDll/network/serviceUrl.h>
+#include <utilsWidgets/network/serviceUrl.h>
 #include <utilsDll/qovConstants.h>
-#include <utilsDll/soap/qtSoapHttpTransport.h>
+#include <utilsWidgets/soap/qtSoapHttpTransport.h>
 #include <utilsDll/zip/compressDir.h>
 
 #include <QDateTime>

@@ -4,7 +4,7 @@
 // files) into a time-stamped archive in the crash-report folder and uploads
 // it to the crash-report service with one SOAP call.
 
-#include <utilsDll/utilsDllExport.h>
+#include <utilsWidgets/utilsWidgetsExport.h>
 #include <utilsDll/zip/unZipLimits.h>
 
 #include <QObject>
@@ -17,7 +17,7 @@ namespace QOV_ztnv7 {
 
 class CZipCrashReportPrivate;
 
-class UTILSDLL_EXPORT CZipCrashReport : public QObject
+class UTILSWIDGETS_EXPORT CZipCrashReport : public QObject
 {
     Q_OBJECT
 public:

@@ -3,13 +3,13 @@
 // Translated texts of the errors that stop or block a program, and the
 // plain error box that shows them. GUI thread.
 
-#include <utilsDll/utilsDllExport.h>
+#include <utilsWidgets/utilsWidgetsExport.h>
 
 #include <QString>
 
 namespace QOV_ztnv7 {
 
-class UTILSDLL_EXPORT CErrStrings
+class UTILSWIDGETS_EXPORT CErrStrings
 {
 public:
     CErrStrings();

@@ -5,7 +5,7 @@
 // or never answers ends the request with an error instead of filling memory
 // or leaving it pending.
 
-#include <utilsDll/utilsDllExport.h>
+#include <utilsWidgets/utilsWidgetsExport.h>
 
 #include <QNetworkAccessManager>
 
@@ -24,7 +24,7 @@ struct CReplyLimits
     std::chrono::milliseconds totalTimeout{120000};
 };
 
-class UTILSDLL_EXPORT CBoundedNetworkAccessManager : public QNetworkAccessManager
+class UTILSWIDGETS_EXPORT CBoundedNetworkAccessManager : public QNetworkAccessManager
 {
     Q_OBJECT
 public:

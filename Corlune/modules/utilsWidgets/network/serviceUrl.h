@@ -6,7 +6,7 @@
 // its service. The scheme is https with the usual certificate checks, or
 // plain http only for a loopback host (local test services).
 
-#include <utilsDll/utilsDllExport.h>
+#include <utilsWidgets/utilsWidgetsExport.h>
 
 #include <QString>
 #include <QUrl>
@@ -15,16 +15,16 @@ namespace QOV_ztnv7 {
 
 // A value of the current preferences file, trimmed; empty when the key or
 // the file is missing.
-UTILSDLL_EXPORT QString preferencesFileValue(const QString& key);
+UTILSWIDGETS_EXPORT QString preferencesFileValue(const QString& key);
 
-UTILSDLL_EXPORT bool isLoopbackHost(const QString& host);
+UTILSWIDGETS_EXPORT bool isLoopbackHost(const QString& host);
 
 // The service address for the host named under `hostKey`, with `path`.
-UTILSDLL_EXPORT QUrl serviceUrl(const QString& hostKey, const QString& defaultHost, const QString& path);
+UTILSWIDGETS_EXPORT QUrl serviceUrl(const QString& hostKey, const QString& defaultHost, const QString& path);
 
 // Whether a request may go to `url`: https, or http to a loopback host; and
 // not to a built-in host that never resolves (no service configured), so
 // that not even a name lookup leaves the machine.
-UTILSDLL_EXPORT bool isAllowedServiceUrl(const QUrl& url);
+UTILSWIDGETS_EXPORT bool isAllowedServiceUrl(const QUrl& url);
 
 } // namespace QOV_ztnv7

@@ -3,14 +3,14 @@
 // SOAP arrays: items addressed by position in one to five dimensions, all of
 // one value kind.
 
-#include <utilsDll/soap/qtSoapType.h>
-#include <utilsDll/utilsDllExport.h>
+#include <utilsWidgets/soap/qtSoapType.h>
+#include <utilsWidgets/utilsWidgetsExport.h>
 
 #include <QHash>
 
 namespace QOV_ztnv7 {
 
-class UTILSDLL_EXPORT QtSoapArray : public QtSoapType
+class UTILSWIDGETS_EXPORT QtSoapArray : public QtSoapType
 {
 public:
     QtSoapArray();
@@ -80,7 +80,7 @@ protected:
 };
 
 // Walks an array's items in hash order. The array must outlive it unchanged.
-class UTILSDLL_EXPORT QtSoapArrayIterator
+class UTILSWIDGETS_EXPORT QtSoapArrayIterator
 {
 public:
     explicit QtSoapArrayIterator(QtSoapArray& array);

@@ -5,9 +5,9 @@
 // are held to the network limits (CBoundedNetworkAccessManager): one that is
 // too large, too slow or never comes ends as a fault.
 
-#include <utilsDll/network/boundedNetworkAccessManager.h>
-#include <utilsDll/soap/qtSoapMessage.h>
-#include <utilsDll/utilsDllExport.h>
+#include <utilsWidgets/network/boundedNetworkAccessManager.h>
+#include <utilsWidgets/soap/qtSoapMessage.h>
+#include <utilsWidgets/utilsWidgetsExport.h>
 
 #include <QNetworkReply>
 #include <QObject>
@@ -16,7 +16,7 @@
 
 namespace QOV_ztnv7 {
 
-class UTILSDLL_EXPORT QtSoapHttpTransport : public QObject
+class UTILSWIDGETS_EXPORT QtSoapHttpTransport : public QObject
 {
     Q_OBJECT
 public:

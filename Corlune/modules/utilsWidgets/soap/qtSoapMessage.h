@@ -3,9 +3,9 @@
 // One SOAP 1.1 message: an envelope with an optional header and a body that
 // holds a method call, a method response or a fault.
 
-#include <utilsDll/soap/qtSoapArray.h>
-#include <utilsDll/soap/qtSoapType.h>
-#include <utilsDll/utilsDllExport.h>
+#include <utilsWidgets/soap/qtSoapArray.h>
+#include <utilsWidgets/soap/qtSoapType.h>
+#include <utilsWidgets/utilsWidgetsExport.h>
 
 #include <QByteArray>
 #include <QDomDocument>
@@ -13,7 +13,7 @@
 
 namespace QOV_ztnv7 {
 
-class UTILSDLL_EXPORT QtSoapMessage
+class UTILSWIDGETS_EXPORT QtSoapMessage
 {
 public:
     enum FaultCode

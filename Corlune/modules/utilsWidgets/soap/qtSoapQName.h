@@ -3,7 +3,7 @@
 // Qualified names, the process-wide namespace-prefix registry and the shared
 // owning pointer that SOAP values use for their children.
 
-#include <utilsDll/utilsDllExport.h>
+#include <utilsWidgets/utilsWidgetsExport.h>
 
 #include <QHash>
 #include <QString>
@@ -11,7 +11,7 @@
 namespace QOV_ztnv7 {
 
 // A local name and a namespace URI; an empty URI means no namespace.
-class UTILSDLL_EXPORT QtSoapQName
+class UTILSWIDGETS_EXPORT QtSoapQName
 {
 public:
     QtSoapQName(const QString& name = QString(), const QString& uri = QString());
@@ -33,7 +33,7 @@ bool soapNameMatches(const QtSoapQName& key, const QtSoapQName& candidate);
 
 // Namespace URI -> prefix, one per process. URIs are compared exactly.
 // Not locked: used from one thread at a time (the main thread).
-class UTILSDLL_EXPORT QtSoapNamespaces
+class UTILSWIDGETS_EXPORT QtSoapNamespaces
 {
 public:
     static QtSoapNamespaces& instance();

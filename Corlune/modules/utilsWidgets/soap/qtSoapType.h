@@ -2,8 +2,8 @@
 
 // SOAP values: the value base, simple (scalar) values and structs.
 
-#include <utilsDll/soap/qtSoapQName.h>
-#include <utilsDll/utilsDllExport.h>
+#include <utilsWidgets/soap/qtSoapQName.h>
+#include <utilsWidgets/utilsWidgetsExport.h>
 
 #include <QDomDocument>
 #include <QDomElement>
@@ -16,7 +16,7 @@ namespace QOV_ztnv7 {
 
 // Base of every SOAP value. Failed lookups return shared invalid values
 // (isValid() false); callers test isValid() on what they get.
-class UTILSDLL_EXPORT QtSoapType
+class UTILSWIDGETS_EXPORT QtSoapType
 {
 public:
     enum Type
@@ -117,7 +117,7 @@ protected:
 
 // One scalar held as a QVariant. Integer kinds wider than 32 bits keep their
 // full range (qlonglong / qulonglong).
-class UTILSDLL_EXPORT QtSoapSimpleType : public QtSoapType
+class UTILSWIDGETS_EXPORT QtSoapSimpleType : public QtSoapType
 {
 public:
     QtSoapSimpleType();
@@ -144,7 +144,7 @@ protected:
 };
 
 // An ordered list of named children. Copies share the children.
-class UTILSDLL_EXPORT QtSoapStruct : public QtSoapType
+class UTILSWIDGETS_EXPORT QtSoapStruct : public QtSoapType
 {
 public:
     QtSoapStruct();
@@ -180,7 +180,7 @@ protected:
 };
 
 // Walks a struct's items in order. The struct must outlive it unchanged.
-class UTILSDLL_EXPORT QtSoapStructIterator
+class UTILSWIDGETS_EXPORT QtSoapStructIterator
 {
 public:
     explicit QtSoapStructIterator(QtSoapStruct& soapStruct);

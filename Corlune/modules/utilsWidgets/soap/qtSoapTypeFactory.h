@@ -3,9 +3,9 @@
 // Chooses the value class for a parsed element by its type attribute, or by
 // its shape when there is none, and parses the element with it.
 
-#include <utilsDll/soap/qtSoapQName.h>
-#include <utilsDll/soap/qtSoapType.h>
-#include <utilsDll/utilsDllExport.h>
+#include <utilsWidgets/soap/qtSoapQName.h>
+#include <utilsWidgets/soap/qtSoapType.h>
+#include <utilsWidgets/utilsWidgetsExport.h>
 
 #include <QDomNode>
 #include <QHash>
@@ -14,7 +14,7 @@
 
 namespace QOV_ztnv7 {
 
-class UTILSDLL_EXPORT QtSoapTypeConstructorBase
+class UTILSWIDGETS_EXPORT QtSoapTypeConstructorBase
 {
 public:
     virtual ~QtSoapTypeConstructorBase() = default;
@@ -42,7 +42,7 @@ private:
     QString m_errorString;
 };
 
-class UTILSDLL_EXPORT QtSoapTypeFactory
+class UTILSWIDGETS_EXPORT QtSoapTypeFactory
 {
 public:
     static QtSoapTypeFactory& instance();

@@ -2,7 +2,7 @@
 
 // Helpers shared by the SOAP value and message classes (not exported).
 
-#include <utilsDll/soap/qtSoapQName.h>
+#include <utilsWidgets/soap/qtSoapQName.h>
 
 #include <QDomDocument>
 #include <QDomElement>

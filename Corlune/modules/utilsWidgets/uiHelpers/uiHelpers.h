@@ -3,7 +3,7 @@
 // Formatters and small widget adjustments shared by both programs. GUI
 // thread.
 
-#include <utilsDll/utilsDllExport.h>
+#include <utilsWidgets/utilsWidgetsExport.h>
 
 #include <QString>
 #include <QWindow>
@@ -19,41 +19,41 @@ namespace QOV_ztnv7 {
 // "W x H unit" in the unit chosen under "imageSizeUnits": 0 pixels, 1 inches
 // (2 decimals), 2 centimetres (1 decimal), 3 millimetres; physical units use
 // the primary screen's density (72 dpi without a screen).
-UTILSDLL_EXPORT QString sizeToString(const QSize& size);
+UTILSWIDGETS_EXPORT QString sizeToString(const QSize& size);
 
 // "<n>B" up to 1024 bytes, "<n.n>KB" up to 1 MiB, "<n.n>MB" above.
-UTILSDLL_EXPORT QString fileSizeToString(const qint64& bytes);
+UTILSWIDGETS_EXPORT QString fileSizeToString(const qint64& bytes);
 
 // "<Documents>/Qov Tintora 7/recall/recall.bin"; creates the folder.
-UTILSDLL_EXPORT QString recallFilePath();
+UTILSWIDGETS_EXPORT QString recallFilePath();
 
 // Appends " (<shortcut>)" to the action's tool tip.
-UTILSDLL_EXPORT void appendShortcutToActionToolTip(QAction& action);
+UTILSWIDGETS_EXPORT void appendShortcutToActionToolTip(QAction& action);
 
 // Window managers on Linux offer no per-window close item to grey out; the
 // close request itself is refused by the window where that matters. Kept
 // for the interface; does nothing.
-UTILSDLL_EXPORT void enableWindowCloseButton(WId window, bool enable);
+UTILSWIDGETS_EXPORT void enableWindowCloseButton(WId window, bool enable);
 
 // Makes the widget re-evaluate its hover look by sending it Leave (and
 // Enter when the cursor is over it).
-UTILSDLL_EXPORT void flickHoverEvent(QWidget* widget);
+UTILSWIDGETS_EXPORT void flickHoverEvent(QWidget* widget);
 // Moves the cursor one pixel and back.
-UTILSDLL_EXPORT void flickAppCursor();
+UTILSWIDGETS_EXPORT void flickAppCursor();
 
 // Scrolls the area so that the child, grown by the margins, is visible.
-UTILSDLL_EXPORT void ensureWidgetVisible(QAbstractScrollArea* area, const QWidget* child, int horizontalMargin,
-                                         int verticalMargin);
+UTILSWIDGETS_EXPORT void ensureWidgetVisible(QAbstractScrollArea* area, const QWidget* child, int horizontalMargin,
+                                             int verticalMargin);
 
 // Plain text made safe to show as rich text: every line HTML-escaped, lines
 // joined with "<br>". For licence and other text files shown in rich-text
 // views, so that their content never becomes markup or links.
-UTILSDLL_EXPORT QString plainTextToHtml(const QString& text);
+UTILSWIDGETS_EXPORT QString plainTextToHtml(const QString& text);
 // The same for a UTF-8 text file; empty when it cannot be read.
-UTILSDLL_EXPORT QString textFileToHtml(const QString& path);
+UTILSWIDGETS_EXPORT QString textFileToHtml(const QString& path);
 
 // Centres the dialog on the available area of its parent's screen (its
 // own when it has no parent).
-UTILSDLL_EXPORT void centerDialogOnDesktop(QDialog* dialog);
+UTILSWIDGETS_EXPORT void centerDialogOnDesktop(QDialog* dialog);
 
 } // namespace QOV_ztnv7

@@ -2,7 +2,7 @@
 
 #include <utilsDll/tasks/singleshotTimer.h>
 #include <utilsDll/tasks/singleton.h>
-#include <utilsDll/utilsDllExport.h>
+#include <utilsWidgets/utilsWidgetsExport.h>
 
 #include <QByteArray>
 #include <QList>
@@ -21,7 +21,7 @@ class CActionManager;
 
 // The one manager of the whole program, whichever module asks for it.
 template <>
-UTILSDLL_EXPORT QOV_ztnv7::CActionManager& Singleton<QOV_ztnv7::CActionManager>::instance();
+UTILSWIDGETS_EXPORT QOV_ztnv7::CActionManager& Singleton<QOV_ztnv7::CActionManager>::instance();
 
 namespace QOV_ztnv7 {
 
@@ -33,7 +33,7 @@ class CSettingsPushButton;
 // commands do not run; the last one is replayed a while (1000 ms) after the
 // unlock that ends the lock, and a checkable source toggled during the lock is
 // put back at once. GUI thread only.
-class UTILSDLL_EXPORT CActionManager : public QObject, public Singleton<CActionManager>
+class UTILSWIDGETS_EXPORT CActionManager : public QObject, public Singleton<CActionManager>
 {
     Q_OBJECT
     friend class Singleton<CActionManager>;

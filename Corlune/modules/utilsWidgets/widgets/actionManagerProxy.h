@@ -1,6 +1,6 @@
 #pragma once
 
-#include <utilsDll/utilsDllExport.h>
+#include <utilsWidgets/utilsWidgetsExport.h>
 
 #include <QObject>
 #include <QPointer>
@@ -14,7 +14,7 @@ class CSettingsPushButton;
 // One interface over the checkable sources the action manager dispatches: an
 // activation signal with the new state, and silent read and write of the
 // state. A proxy is a child of its source and dies with it.
-class UTILSDLL_EXPORT CBoolActionAbstractProxy : public QObject
+class UTILSWIDGETS_EXPORT CBoolActionAbstractProxy : public QObject
 {
     Q_OBJECT
 public:
@@ -31,7 +31,7 @@ signals:
 };
 
 // Proxy over a checkable QAction.
-class UTILSDLL_EXPORT CBoolActionProxy : public CBoolActionAbstractProxy
+class UTILSWIDGETS_EXPORT CBoolActionProxy : public CBoolActionAbstractProxy
 {
 public:
     explicit CBoolActionProxy(QAction* action);
@@ -44,7 +44,7 @@ private:
 };
 
 // Proxy over a settings push button whose tool button is checkable.
-class UTILSDLL_EXPORT CSettingsPushButtonActionProxy : public CBoolActionAbstractProxy
+class UTILSWIDGETS_EXPORT CSettingsPushButtonActionProxy : public CBoolActionAbstractProxy
 {
 public:
     explicit CSettingsPushButtonActionProxy(CSettingsPushButton* button);
@@ -57,7 +57,7 @@ private:
 };
 
 // Forwards a proxy's activation together with the proxy itself.
-class UTILSDLL_EXPORT CConnectionHelper : public QObject
+class UTILSWIDGETS_EXPORT CConnectionHelper : public QObject
 {
     Q_OBJECT
 public:

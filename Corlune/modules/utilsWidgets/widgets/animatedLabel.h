@@ -1,6 +1,6 @@
 #pragma once
 
-#include <utilsDll/utilsDllExport.h>
+#include <utilsWidgets/utilsWidgetsExport.h>
 
 #include <QLabel>
 #include <QList>
@@ -14,7 +14,7 @@ namespace QOV_ztnv7 {
 // A label that cycles through a list of images while shown (a frame every
 // 200 ms unless set); the animation resumes where it stopped when the label is
 // shown again.
-class UTILSDLL_EXPORT AnimatedLabel : public QLabel
+class UTILSWIDGETS_EXPORT AnimatedLabel : public QLabel
 {
     Q_OBJECT
 public:

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <utilsDll/utilsDllExport.h>
+#include <utilsWidgets/utilsWidgetsExport.h>
 
 #include <QDialog>
 
@@ -9,7 +9,7 @@ namespace QOV_ztnv7 {
 // Base of the programs' dialogs: no minimise, maximise or help buttons, and
 // placed over the parent on the first show only, so a dialog shown again
 // stays where the user put it.
-class UTILSDLL_EXPORT CBaseDialog : public QDialog
+class UTILSWIDGETS_EXPORT CBaseDialog : public QDialog
 {
     Q_OBJECT
 public:

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <utilsDll/utilsDllExport.h>
+#include <utilsWidgets/utilsWidgetsExport.h>
 
 #include <QProxyStyle>
 
@@ -12,7 +12,7 @@ namespace QOV_ztnv7 {
 // drawn as a plain table view, a grey tool-bar extension chevron, a few hints
 // and metrics of its own, and a per-widget switch for the pressed-button
 // label shift. GUI thread only; the application owns it.
-class UTILSDLL_EXPORT CustomQovAppStyle : public QProxyStyle
+class UTILSWIDGETS_EXPORT CustomQovAppStyle : public QProxyStyle
 {
     Q_OBJECT
 public:

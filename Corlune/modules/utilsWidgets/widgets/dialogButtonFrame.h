@@ -1,6 +1,6 @@
 #pragma once
 
-#include <utilsDll/utilsDllExport.h>
+#include <utilsWidgets/utilsWidgetsExport.h>
 
 #include <QList>
 #include <QString>
@@ -21,7 +21,7 @@ struct SDialogButton
 // "frameButtonBox", 50 px high): the buttons at its right, in the given
 // order, 22 px apart and from the edge, each at least 90 x 30 and never the
 // default button. Added to `layout`; the buttons come back in that order.
-UTILSDLL_EXPORT QList<QPushButton*> addDialogButtonFrame(QBoxLayout* layout, QWidget* parent,
-                                                         const QList<SDialogButton>& buttons);
+UTILSWIDGETS_EXPORT QList<QPushButton*> addDialogButtonFrame(QBoxLayout* layout, QWidget* parent,
+                                                             const QList<SDialogButton>& buttons);
 
 } // namespace QOV_ztnv7

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <utilsDll/utilsDllExport.h>
+#include <utilsWidgets/utilsWidgetsExport.h>
 
 #include <QString>
 
@@ -10,7 +10,7 @@ namespace QOV_ztnv7 {
 
 // Picks an existing folder with the desktop's folder chooser. One picker at a
 // time; GUI thread only.
-class UTILSDLL_EXPORT CWindowsFolderSelectDialog
+class UTILSWIDGETS_EXPORT CWindowsFolderSelectDialog
 {
 public:
     // Returns the chosen folder, or an empty string when the user cancels.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <utilsDll/utilsDllExport.h>
+#include <utilsWidgets/utilsWidgetsExport.h>
 
 #include <QIcon>
 #include <QPixmap>
@@ -12,7 +12,7 @@
 // ground, with an optional caption over it, an optional drop shadow painted
 // on the parent around the picture, and a greyed look while disabled.
 // GUI thread only.
-class UTILSDLL_EXPORT CIconViewer : public QWidget
+class UTILSWIDGETS_EXPORT CIconViewer : public QWidget
 {
     Q_OBJECT
     Q_PROPERTY(QPixmap pixmap READ pixmap WRITE setPixmap)

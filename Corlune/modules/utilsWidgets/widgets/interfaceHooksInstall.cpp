@@ -1,5 +1,4 @@
-// Fills the shared foundation's hooks (utilsDll/platform/interfaceHooks.h)
-// when this library is loaded, before any program's main.
+#include "interfaceHooksInstall.h"
 
 #include <interfaces/IApplication.h>
 #include <loggerSupport/qovLog.h>
@@ -11,17 +10,25 @@
 #include <QThread>
 #include <QWidget>
 
+#include <atomic>
+
 namespace {
+
+// The screen is asked for on every colour profile lookup, which a tool or a
+// window not yet shown makes often: each reason is logged once a process.
+std::atomic_bool s_notApplicationLogged{false};
+std::atomic_bool s_noMainWindowLogged{false};
 
 QWidget* applicationMainWindow()
 {
     auto* application = dynamic_cast<IApplication*>(QCoreApplication::instance());
     if (!application) {
-        LOG_E("Current qApp is not a pointer to IApplication, return HWND_DESKTOP");
+        if (!s_notApplicationLogged.exchange(true))
+            LOG_E("Current qApp is not a pointer to IApplication, return HWND_DESKTOP");
         return nullptr;
     }
     QWidget* window = application->mainWindow();
-    if (!window)
+    if (!window && !s_noMainWindowLogged.exchange(true))
         LOG_E("MainWindow in application is nullptr, return HWND_DESKTOP");
     return window;
 }
@@ -40,11 +47,15 @@ void showWarning(const QString& message)
     QMessageBox::warning(nullptr, QObject::tr("Warning"), message, QMessageBox::Ok, QMessageBox::NoButton);
 }
 
-[[maybe_unused]] const bool kInstalled = [] {
-    QOV_ztnv7::CInterfaceHooks& hooks = QOV_ztnv7::interfaceHooks();
+} // namespace
+
+namespace QOV_ztnv7 {
+
+void installInterfaceHooks()
+{
+    CInterfaceHooks& hooks = interfaceHooks();
     hooks.mainWindowScreen = &mainWindowScreen;
     hooks.showWarning = &showWarning;
-    return true;
-}();
+}
 
-} // namespace
+} // namespace QOV_ztnv7

@@ -4,7 +4,7 @@
 #include "guiUtils.h"
 
 #include <loggerSupport/qovLog.h>
-#include <utilsDll/appSetup/sharedUtils.h>
+#include <utilsWidgets/appSetup/sharedUtils.h>
 
 #include <QCheckBox>
 #include <QCoreApplication>

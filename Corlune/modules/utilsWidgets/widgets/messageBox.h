@@ -1,6 +1,6 @@
 #pragma once
 
-#include <utilsDll/utilsDllExport.h>
+#include <utilsWidgets/utilsWidgetsExport.h>
 
 #include <QList>
 #include <QMessageBox>
@@ -13,7 +13,7 @@ namespace QOV_ztnv7 {
 
 // Sets the dynamic property "highlighted" on the widget and re-polishes it so
 // that style-sheet rules on the property apply; false for a null widget.
-UTILSDLL_EXPORT bool highlightWidget(QWidget* widget);
+UTILSWIDGETS_EXPORT bool highlightWidget(QWidget* widget);
 
 // The program's modal questions and notices. Every box has the same look (a
 // dark band behind the buttons, a 48 x 48 icon) and only one runs at a time:
@@ -23,7 +23,7 @@ UTILSDLL_EXPORT bool highlightWidget(QWidget* widget);
 // The one scripting instance ("messageBoxes") queues predefined answers for
 // scripted runs: while a box kind has queued answers, the box takes the
 // oldest one instead of asking.
-class UTILSDLL_EXPORT CMessageBox : public QObject
+class UTILSWIDGETS_EXPORT CMessageBox : public QObject
 {
     Q_OBJECT
 public:

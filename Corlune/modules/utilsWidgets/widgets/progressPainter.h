@@ -1,7 +1,7 @@
 #pragma once
 
 #include <utilsDll/tasks/singleshotTimer.h>
-#include <utilsDll/utilsDllExport.h>
+#include <utilsWidgets/utilsWidgetsExport.h>
 
 #include <QWidget>
 
@@ -14,7 +14,7 @@ namespace QOV_ztnv7 {
 // A small floating panel laid over a target widget (the panel's parent or one
 // of its descendants), with a caption, a delayed show and a delayed hide. Its
 // look comes from the style sheet rules of its object names. GUI thread only.
-class UTILSDLL_EXPORT BaseProgressPainter : public QWidget
+class UTILSWIDGETS_EXPORT BaseProgressPainter : public QWidget
 {
     Q_OBJECT
 public:
@@ -55,7 +55,7 @@ private:
 // The processing indicator: "Processing" and a three-frame animation. Asked to
 // delay, it shows a while (300 ms) after the work starts and hides as long after
 // it ends, so short work never flashes it.
-class UTILSDLL_EXPORT ProgressPainter : public BaseProgressPainter
+class UTILSWIDGETS_EXPORT ProgressPainter : public BaseProgressPainter
 {
     Q_OBJECT
 public:
@@ -74,7 +74,7 @@ private:
 
 // The zoom indicator: "<zoom> %" shown for a while (one second) near the top of
 // the target.
-class UTILSDLL_EXPORT ZoomPainter : public BaseProgressPainter
+class UTILSWIDGETS_EXPORT ZoomPainter : public BaseProgressPainter
 {
     Q_OBJECT
 public:

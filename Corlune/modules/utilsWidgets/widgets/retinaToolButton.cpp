@@ -2,7 +2,7 @@
 
 #include "customQovAppStyle.h"
 
-#include <utilsDll/uiHelpers/uiHelpers.h>
+#include <utilsWidgets/uiHelpers/uiHelpers.h>
 
 #include <QAction>
 #include <QActionEvent>

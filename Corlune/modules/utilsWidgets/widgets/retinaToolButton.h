@@ -1,22 +1,22 @@
 #pragma once
 
-#include <utilsDll/utilsDllExport.h>
+#include <utilsWidgets/utilsWidgetsExport.h>
 
 #include <QIcon>
 #include <QToolButton>
 
 // "CRetinaToolButton" followed by the next value of the process-wide counter
 // that every kind of tool button shares, so that no two are named alike.
-UTILSDLL_EXPORT QString nextRetinaToolButtonName();
+UTILSWIDGETS_EXPORT QString nextRetinaToolButtonName();
 // Names a tool button with nextRetinaToolButtonName() and registers it in the
 // application style's table of buttons whose contents do not shift when pressed.
-UTILSDLL_EXPORT void registerRetinaToolButton(QWidget* button);
+UTILSWIDGETS_EXPORT void registerRetinaToolButton(QWidget* button);
 
 // A tool button drawn from three images (resting, hovered, pressed) that it
 // swaps as the pointer enters, leaves, presses and releases; it can be held
 // in the pressed look or painted inactive. Icons are 44 x 44; buttons are
 // named CRetinaToolButton1, 2, ... in creation order. GUI thread only.
-class UTILSDLL_EXPORT CRetinaToolButton : public QToolButton
+class UTILSWIDGETS_EXPORT CRetinaToolButton : public QToolButton
 {
     Q_OBJECT
 public:

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <utilsDll/utilsDllExport.h>
-#include <utilsDll/widgets/baseDialog.h>
+#include <utilsWidgets/utilsWidgetsExport.h>
+#include <utilsWidgets/widgets/baseDialog.h>
 
 class QCheckBox;
 class QLabel;
@@ -14,7 +14,7 @@ namespace QOV_ztnv7 {
 // with "Remember this choice" so the caller can apply the answer to the next
 // existing files. exec() is Accepted for Accept; Rejected for Skip, Cancel,
 // Escape and the window's close button; isCancelled() tells Cancel apart.
-class UTILSDLL_EXPORT RewriteConfirmation : public CBaseDialog
+class UTILSWIDGETS_EXPORT RewriteConfirmation : public CBaseDialog
 {
     Q_OBJECT
 public:

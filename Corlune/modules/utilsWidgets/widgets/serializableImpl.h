@@ -1,6 +1,7 @@
 #pragma once
 
 #include <interfaces/serializableInterface.h>
+#include <utilsWidgets/utilsWidgetsExport.h>
 
 #include <QObject>
 
@@ -11,7 +12,7 @@
 // The implementing class is a QObject (in practice a QWidget) that inherits
 // this as a second base. The dynamic property "Serializable" set to false
 // leaves an element out. Main thread only.
-class UTILSDLL_EXPORT SerializableUiImpl : public ISerializableUiInterface
+class UTILSWIDGETS_EXPORT SerializableUiImpl : public ISerializableUiInterface
 {
 public:
     SerializableUiImpl() = default;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <utilsDll/widgets/serializableImpl.h>
-#include <utilsDll/utilsDllExport.h>
+#include <utilsWidgets/widgets/serializableImpl.h>
+#include <utilsWidgets/utilsWidgetsExport.h>
 
 #include <QIcon>
 #include <QMap>
@@ -16,7 +16,7 @@ namespace QOV_ztnv7 {
 // A panel row: a right-aligned caption in a fixed-width column and a square
 // tool button beside it, used as an on/off switch or a one-shot command. Its
 // checked state and visibility take part in the panel's serialised state.
-class UTILSDLL_EXPORT CSettingsPushButton : public QWidget, public SerializableUiImpl
+class UTILSWIDGETS_EXPORT CSettingsPushButton : public QWidget, public SerializableUiImpl
 {
     Q_OBJECT
     Q_INTERFACES(SerializableUiImpl)

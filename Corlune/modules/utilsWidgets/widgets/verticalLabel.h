@@ -1,12 +1,12 @@
 #pragma once
 
-#include <utilsDll/utilsDllExport.h>
+#include <utilsWidgets/utilsWidgetsExport.h>
 
 #include <QLabel>
 
 // A label whose plain text reads upwards from the bottom edge, for narrow
 // vertical captions. Frame, alignment, rich text and pixmaps are not drawn.
-class UTILSDLL_EXPORT CVerticalLabel : public QLabel
+class UTILSWIDGETS_EXPORT CVerticalLabel : public QLabel
 {
     Q_OBJECT
 public:

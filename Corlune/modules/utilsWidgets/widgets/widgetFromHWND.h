@@ -1,6 +1,6 @@
 #pragma once
 
-#include <utilsDll/utilsDllExport.h>
+#include <utilsWidgets/utilsWidgetsExport.h>
 
 #include <QWidget>
 
@@ -9,7 +9,7 @@
 // this program runs on give no way to adopt a window of another process as a
 // parent, so the widget stays an ordinary hidden top-level widget and
 // dialogs parented to it open as normal windows.
-class UTILSDLL_EXPORT CWidgetFromHWND : public QWidget
+class UTILSWIDGETS_EXPORT CWidgetFromHWND : public QWidget
 {
 public:
     explicit CWidgetFromHWND(WId nativeParent);

@@ -12,7 +12,7 @@
 #include <dataModels/presetInfo/presetInfoWidget.h>
 #include <keys/settingsKeys.h>
 #include <storageLocation/storageLocation.h>
-#include <utilsDll/appSetup/sharedUtils.h>
+#include <utilsWidgets/appSetup/sharedUtils.h>
 #include <utilsDll/settings/settings.h>
 #include <vqPresets/presetController.h>
 

@@ -1,7 +1,7 @@
 #include <logCapture.h>
 #include <qovTestSupport.h>
 
-#include <utilsDll/appSetup/sharedUtils.h>
+#include <utilsWidgets/appSetup/sharedUtils.h>
 #include <utilsDll/language/languageManager.h>
 #include <utilsDll/settings/settings.h>
 

@@ -2,10 +2,10 @@
 #include <stubHttpServer.h>
 
 #include <storageLocation/storageLocation.h>
-#include <utilsDll/crashReport/zipCrashReport.h>
+#include <utilsWidgets/crashReport/zipCrashReport.h>
 #include <utilsDll/launchFlags.h>
 #include <utilsDll/qovConstants.h>
-#include <utilsDll/soap/qtSoapMessage.h>
+#include <utilsWidgets/soap/qtSoapMessage.h>
 #include <utilsDll/zip/compressDir.h>
 
 #include <QPointer>

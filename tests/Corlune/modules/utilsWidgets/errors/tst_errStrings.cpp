@@ -1,7 +1,7 @@
 #include <modalAnswerer.h>
 #include <qovTestSupport.h>
 
-#include <utilsDll/errors/errStrings.h>
+#include <utilsWidgets/errors/errStrings.h>
 
 #include <QApplication>
 #include <QMessageBox>

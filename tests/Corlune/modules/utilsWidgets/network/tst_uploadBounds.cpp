@@ -3,11 +3,11 @@
 #include <stubHttpServer.h>
 
 #include <storageLocation/storageLocation.h>
-#include <utilsDll/crashReport/zipCrashReport.h>
+#include <utilsWidgets/crashReport/zipCrashReport.h>
 #include <utilsDll/launchFlags.h>
-#include <utilsDll/network/boundedNetworkAccessManager.h>
+#include <utilsWidgets/network/boundedNetworkAccessManager.h>
 #include <utilsDll/qovConstants.h>
-#include <utilsDll/soap/qtSoapHttpTransport.h>
+#include <utilsWidgets/soap/qtSoapHttpTransport.h>
 
 #include <QSettings>
 #include <QSignalSpy>

@@ -1,7 +1,7 @@
 #include <qovTestSupport.h>
 #include <stubHttpServer.h>
 
-#include <utilsDll/soap/qtSoapHttpTransport.h>
+#include <utilsWidgets/soap/qtSoapHttpTransport.h>
 
 #include <QSignalSpy>
 

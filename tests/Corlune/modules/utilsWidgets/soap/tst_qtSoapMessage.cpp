@@ -1,6 +1,6 @@
 #include <qovTestSupport.h>
 
-#include <utilsDll/soap/qtSoapMessage.h>
+#include <utilsWidgets/soap/qtSoapMessage.h>
 
 #include <QDomDocument>
 

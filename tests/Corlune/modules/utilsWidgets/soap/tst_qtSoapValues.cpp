@@ -1,8 +1,8 @@
 #include <qovTestSupport.h>
 
-#include <utilsDll/soap/qtSoapArray.h>
-#include <utilsDll/soap/qtSoapMessage.h>
-#include <utilsDll/soap/qtSoapTypeFactory.h>
+#include <utilsWidgets/soap/qtSoapArray.h>
+#include <utilsWidgets/soap/qtSoapMessage.h>
+#include <utilsWidgets/soap/qtSoapTypeFactory.h>
 
 #include <QDomDocument>
 #include <QDomImplementation>

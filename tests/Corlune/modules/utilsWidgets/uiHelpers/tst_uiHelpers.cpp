@@ -3,7 +3,7 @@
 
 #include <utilsDll/qovConstants.h>
 #include <utilsDll/settings/settings.h>
-#include <utilsDll/uiHelpers/uiHelpers.h>
+#include <utilsWidgets/uiHelpers/uiHelpers.h>
 
 #include <QAction>
 #include <QCursor>

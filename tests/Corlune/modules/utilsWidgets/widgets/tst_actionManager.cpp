@@ -3,8 +3,8 @@
 #include <referenceTimer.h>
 
 #include <loggerSupport/loggerInterface.h>
-#include <utilsDll/widgets/actionManager.h>
-#include <utilsDll/widgets/settingsPushButton.h>
+#include <utilsWidgets/widgets/actionManager.h>
+#include <utilsWidgets/widgets/settingsPushButton.h>
 
 #include <QAction>
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include <modalAnswerer.h>
 #include <qovTestSupport.h>
 
-#include <utilsDll/widgets/baseDialog.h>
-#include <utilsDll/widgets/folderSelectDialog.h>
+#include <utilsWidgets/widgets/baseDialog.h>
+#include <utilsWidgets/widgets/folderSelectDialog.h>
 
 #include <QApplication>
 #include <QDir>

@@ -3,7 +3,7 @@
 #include <qovTestSupport.h>
 
 #include <loggerSupport/loggerInterface.h>
-#include <utilsDll/widgets/customQovAppStyle.h>
+#include <utilsWidgets/widgets/customQovAppStyle.h>
 
 #include <QApplication>
 #include <QCommonStyle>

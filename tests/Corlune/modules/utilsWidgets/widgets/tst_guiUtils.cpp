@@ -1,6 +1,6 @@
 #include <qovTestSupport.h>
 
-#include <utilsDll/widgets/guiUtils.h>
+#include <utilsWidgets/widgets/guiUtils.h>
 
 #include <QApplication>
 #include <QIconEngine>

@@ -1,6 +1,6 @@
 #include <qovTestSupport.h>
 
-#include <utilsDll/widgets/iconViewer.h>
+#include <utilsWidgets/widgets/iconViewer.h>
 
 #include <QApplication>
 #include <QDir>

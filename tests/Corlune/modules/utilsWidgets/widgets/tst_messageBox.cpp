@@ -4,8 +4,8 @@
 #include <referenceTimer.h>
 
 #include <loggerSupport/loggerInterface.h>
-#include <utilsDll/widgets/actionManager.h>
-#include <utilsDll/widgets/messageBox.h>
+#include <utilsWidgets/widgets/actionManager.h>
+#include <utilsWidgets/widgets/messageBox.h>
 
 #include <QAction>
 #include <QApplication>

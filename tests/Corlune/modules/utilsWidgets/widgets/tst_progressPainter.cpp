@@ -2,9 +2,9 @@
 #include <qovTestSupport.h>
 #include <referenceTimer.h>
 
-#include <utilsDll/appSetup/sharedUtils.h>
-#include <utilsDll/widgets/animatedLabel.h>
-#include <utilsDll/widgets/progressPainter.h>
+#include <utilsWidgets/appSetup/sharedUtils.h>
+#include <utilsWidgets/widgets/animatedLabel.h>
+#include <utilsWidgets/widgets/progressPainter.h>
 
 #include <QApplication>
 #include <QLabel>

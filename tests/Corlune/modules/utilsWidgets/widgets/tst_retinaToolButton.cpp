@@ -1,7 +1,7 @@
 #include <qovTestSupport.h>
 
-#include <utilsDll/widgets/customQovAppStyle.h>
-#include <utilsDll/widgets/retinaToolButton.h>
+#include <utilsWidgets/widgets/customQovAppStyle.h>
+#include <utilsWidgets/widgets/retinaToolButton.h>
 
 #include <QAction>
 #include <QApplication>

@@ -2,7 +2,7 @@
 #include <qovTestSupport.h>
 
 #include <loggerSupport/loggerInterface.h>
-#include <utilsDll/widgets/settingsPushButton.h>
+#include <utilsWidgets/widgets/settingsPushButton.h>
 
 #include <QApplication>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include <qovTestSupport.h>
 
-#include <utilsDll/widgets/verticalLabel.h>
-#include <utilsDll/widgets/widgetFromHWND.h>
+#include <utilsWidgets/widgets/verticalLabel.h>
+#include <utilsWidgets/widgets/widgetFromHWND.h>
 
 #include <QApplication>
 #include <QDialog>
