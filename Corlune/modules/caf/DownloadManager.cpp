@@ -144,7 +144,7 @@ void CDowloadManager::onFinished(const QString& id)
                                && QOV_ztnv7::CBoundedNetworkAccessManager::limitReached(reply).isEmpty()
                            ? Canceled
                            : NetworkError);
-            return;
+        return;
     }
     emit progressChanged(id, info.bytesReceived, info.bytesTotal);
     DownloadError failure = SaveError;
