@@ -4,6 +4,7 @@
 // that never prove the session token logs a few lines, not one a connection.
 
 #include <logCapture.h>
+#include <qovBuildTree.h>
 #include <qovTestSupport.h>
 
 #include <interprocessApi/dataExchange.h>
@@ -117,7 +118,7 @@ void CLogFilesTest::handOverLaunchesLeaveTheRunningLogInPlace()
 
     QProcess running;
     running.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    running.start(QStringLiteral(QOV_ZTNV7), arguments);
+    running.start(QovBuildTree::qPath(QOV_ZTNV7), arguments);
     QVERIFY(running.waitForStarted());
     // Past its start: the window is up and the instance lock is held.
     QTRY_VERIFY_WITH_TIMEOUT(QovTest::readTextFile(log).contains(QStringLiteral("CApplication::AppInitCode=5")),
@@ -129,7 +130,7 @@ void CLogFilesTest::handOverLaunchesLeaveTheRunningLogInPlace()
 
     for (int launch = 0; launch < kHandOvers; ++launch) {
         QProcess handOver;
-        handOver.start(QStringLiteral(QOV_ZTNV7), arguments);
+        handOver.start(QovBuildTree::qPath(QOV_ZTNV7), arguments);
         QVERIFY(handOver.waitForFinished(60000));
         QCOMPARE(handOver.exitStatus(), QProcess::NormalExit);
         QCOMPARE(handOver.exitCode(), 0);
