@@ -155,8 +155,9 @@ endfunction()
 #   generates, and a fresh clone's files are as new as the clone; above each
 #   file's data it writes the file's absolute path in a comment, which the
 #   cache hashes with the rest. rcc runs through a wrapper, for AUTORCC and
-#   qt_add_resources alike, with a fixed time (SOURCE_DATE_EPOCH, 0 unless the
-#   caller sets one), and the wrapper writes those paths relative to the build
+#   qt_add_resources alike, with a fixed time (SOURCE_DATE_EPOCH, one second
+#   past 1970 unless the caller sets one: rcc takes 0 for no time and writes
+#   the file's own), and the wrapper writes those paths relative to the build
 #   folder or the source tree, so the generated sources are the same in every
 #   clone and the compiler cache serves them too.
 # - Qt's test module defines the absolute source and build folder of each test
@@ -190,7 +191,7 @@ function(qov_qt_same_in_every_clone)
     file(CONFIGURE OUTPUT ${wrapper} CONTENT "#!/bin/sh
 # Qt's rcc with a fixed time for the files it embeds, and the paths in its
 # comments relative to this clone (cmake/QovCommon.cmake).
-SOURCE_DATE_EPOCH=\${SOURCE_DATE_EPOCH:-0}
+SOURCE_DATE_EPOCH=\${SOURCE_DATE_EPOCH:-1}
 export SOURCE_DATE_EPOCH
 output=
 previous=
