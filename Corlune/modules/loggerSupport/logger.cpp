@@ -43,14 +43,18 @@ struct CLoggerState
     std::mutex bufferMutex;
     std::vector<std::pair<char, std::string>> earlyBuffer;
 
-    // A file logger waiting for startLogFile (initLogger with AfterInstanceCheck).
+    // A file logger waiting for startLogFile (initFileLoggerAfterInstanceCheck).
+    // Set and taken on the main thread under pendingMutex; fileWaiting tells
+    // the Qt message handler, on any thread, that lines wait for it.
     struct SPendingFile
     {
         QString folder;
         QString fileName;
         char thresholdLetter = 0;
     };
+    std::mutex pendingMutex;
     std::optional<SPendingFile> pendingFile;
+    std::atomic<bool> fileWaiting{false};
 
     QtMessageHandler previousHandler = nullptr;
 
@@ -69,7 +73,7 @@ void install(std::unique_ptr<ILoggerInterface> logger, int threshold)
 void qtMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     const ILoggerInterface* logger = s_state.current.load();
-    if (!logger && !s_state.pendingFile) {
+    if (!logger && !s_state.fileWaiting.load()) {
         std::fputs("Logger not initialized", stderr);
         if (s_state.previousHandler)
             s_state.previousHandler(type, context, message);
@@ -186,10 +190,19 @@ void collectLogInfo(char level, const std::string& text)
 
 void writeLogLine(char level, const std::string& text)
 {
-    if (const ILoggerInterface* logger = s_state.current.load())
-        logger->log(level, text.c_str());
-    else
-        collectLogInfo(level, text);
+    const ILoggerInterface* logger = s_state.current.load();
+    if (!logger) {
+        std::lock_guard lock(s_state.bufferMutex);
+        // Looked at again under the buffer's lock: a logger that started since
+        // has replayed the buffer already, and a line put there now would wait
+        // for ever.
+        logger = s_state.current.load();
+        if (!logger) {
+            s_state.earlyBuffer.emplace_back(level, text);
+            return;
+        }
+    }
+    logger->log(level, text.c_str());
 }
 
 bool isLogLevelEnabled(char level)
@@ -218,11 +231,15 @@ void startLogger(const QString& name, LoggerType type, bool waitForInstanceCheck
         qDebug().noquote() << announcement;
         const QString levelText = getLogLevel();
         const char letter = levelText.isEmpty() ? '\0' : levelText.at(0).toLatin1();
-        if (s_state.current.load() || s_state.pendingFile) {
+        if (s_state.current.load() || s_state.fileWaiting.load()) {
             refuseSecondLogger();
         } else if (waitForInstanceCheck) {
             // The header waits with everything else until the file starts.
-            s_state.pendingFile = CLoggerState::SPendingFile{folder, fileName, letter};
+            {
+                std::lock_guard lock(s_state.pendingMutex);
+                s_state.pendingFile = CLoggerState::SPendingFile{folder, fileName, letter};
+            }
+            s_state.fileWaiting.store(true);
             installMessageHandler();
             return;
         } else {
@@ -250,11 +267,16 @@ void startLogger(const QString& name, LoggerType type, bool waitForInstanceCheck
 
 void startLogFile(bool ownFile)
 {
-    if (!s_state.pendingFile)
+    std::optional<CLoggerState::SPendingFile> pending;
+    {
+        std::lock_guard lock(s_state.pendingMutex);
+        pending.swap(s_state.pendingFile);
+    }
+    if (!pending)
         return;
-    const CLoggerState::SPendingFile pending = *s_state.pendingFile;
-    s_state.pendingFile.reset();
-    installFileLogger(pending.folder, pending.fileName, pending.thresholdLetter, ownFile);
+    installFileLogger(pending->folder, pending->fileName, pending->thresholdLetter, ownFile);
+    // Cleared once the logger is there: the message handler never finds neither.
+    s_state.fileWaiting.store(false);
     writeStartHeader();
     replayEarlyBuffer();
 }
