@@ -1,8 +1,10 @@
 #include "consoleLogger.h"
-#include "logFileStart.h"
 #include "fileLogger.h"
+#include "logFileStart.h"
 #include "logLevels.h"
 #include "qovLog.h"
+#include "qovRollingFileAppender.h"
+#include "sharedLogFile.h"
 
 #include <storageLocation/storageLocation.h>
 #include <utilsDll/buildInfo.h>
@@ -55,6 +57,11 @@ struct CLoggerState
     std::mutex pendingMutex;
     std::optional<SPendingFile> pendingFile;
     std::atomic<bool> fileWaiting{false};
+
+    // The log files of helpers this process claimed (claimLogFile), held
+    // until it ends.
+    std::mutex claimedMutex;
+    std::vector<std::unique_ptr<CSharedLogFile>> claimedFiles;
 
     QtMessageHandler previousHandler = nullptr;
 
@@ -213,7 +220,7 @@ bool isLogLevelEnabled(char level)
 
 namespace {
 
-void startLogger(const QString& name, LoggerType type, bool waitForInstanceCheck)
+void startLogger(const QString& name, LoggerType type, bool waitForInstanceCheck, bool ownFile = true)
 {
     const QString fileName = name + QStringLiteral(".txt");
 
@@ -243,7 +250,7 @@ void startLogger(const QString& name, LoggerType type, bool waitForInstanceCheck
             installMessageHandler();
             return;
         } else {
-            installFileLogger(folder, fileName, letter, true);
+            installFileLogger(folder, fileName, letter, ownFile);
             installMessageHandler();
         }
         break;
@@ -279,6 +286,32 @@ void startLogFile(bool ownFile)
     s_state.fileWaiting.store(false);
     writeStartHeader();
     replayEarlyBuffer();
+}
+
+void initLoggerAddingToFile(const QString& name)
+{
+    startLogger(name, LoggerType::File, false, false);
+}
+
+void claimLogFile(const QString& name)
+{
+    QString folder;
+    try {
+        folder = CStorageLocation::loggerFilesPath();
+    } catch (const std::exception& error) {
+        LOG_E("Cannot claim the log file " << name << ": " << error.what());
+        return;
+    }
+    if (!isLoggerEnabled())
+        return;
+    QDir().mkpath(folder);
+    auto file = std::make_unique<CSharedLogFile>(QDir(folder).filePath(name + QStringLiteral(".txt")).toStdString());
+    if (file->claim()) {
+        const CSharedLogFile::CWriteLock lock = file->lockWriters();
+        file->rollOver(QovRollingFileAppender::kMaxBackups);
+    }
+    std::lock_guard lock(s_state.claimedMutex);
+    s_state.claimedFiles.push_back(std::move(file));
 }
 
 void initLogger(const QString& name, LoggerType type)

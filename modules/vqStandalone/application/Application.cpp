@@ -376,7 +376,8 @@ int CApplication::initialize(const QStringList& commandLine)
         }
         }
     } else {
-        // A host's launch runs beside any other instance, in its own run.
+        // A host's launch runs beside any other instance: it starts a file of
+        // its own only when no other process writes the log.
         QOV_ztnv7::startLogFile(true);
     }
 
