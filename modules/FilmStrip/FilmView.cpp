@@ -10,7 +10,7 @@
 #include <undo/UndoController.h>
 #include <uiControls/AnimationManager.h>
 #include <utilsDll/settings/settings.h>
-#include <utilsDll/widgets/guiUtils.h>
+#include <utilsWidgets/widgets/guiUtils.h>
 
 #include <QAbstractProxyModel>
 #include <QApplication>

@@ -8,7 +8,7 @@
 // nothing matches, fades its content in after a filter change, and saves the
 // selected preset with the interface state.
 
-#include <utilsDll/widgets/serializableImpl.h>
+#include <utilsWidgets/widgets/serializableImpl.h>
 #include <utilsDll/tasks/singleshotTimer.h>
 
 #include <QListView>

@@ -18,7 +18,7 @@
 #include <loggerSupport/qovLog.h>
 #include <undo/CustomUndoCommands.h>
 #include <undo/UndoController.h>
-#include <utilsDll/uiHelpers/uiHelpers.h>
+#include <utilsWidgets/uiHelpers/uiHelpers.h>
 
 #include <QHBoxLayout>
 #include <QScrollBar>

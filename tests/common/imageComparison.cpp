@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QRegularExpression>
+#include <QTest>
 
 #include <algorithm>
 #include <array>
@@ -120,8 +121,16 @@ CImageComparison compareImages(const QImage& actual, const QImage& expected, int
 
 int largestDifference(const QImage& a, const QImage& b)
 {
-    if (a.size() != b.size())
+    if (a.size() != b.size()) {
+        const QByteArray message = QStringLiteral("images of two sizes compared: %1x%2 and %3x%4")
+                                       .arg(a.width())
+                                       .arg(a.height())
+                                       .arg(b.width())
+                                       .arg(b.height())
+                                       .toUtf8();
+        QTest::qFail(message.constData(), __FILE__, __LINE__);
         return -1;
+    }
     return compareImages(a, b, 255).worstDifference;
 }
 

@@ -31,8 +31,9 @@ struct CImageComparison
 CImageComparison compareImages(const QImage& actual, const QImage& expected, int tolerance = 0,
                                qsizetype maxBadPixels = 0, const QString& name = QString());
 
-// The largest difference of one channel between two images of one size, in 8-bit levels; -1 when
-// the sizes differ. For checks that two pictures differ; it writes nothing.
+// The largest difference of one channel (red, green, blue or alpha) between two images of one
+// size, in 8-bit levels. For checks that two pictures are alike or differ; it writes nothing. Images
+// of two sizes fail the running test (they are neither alike nor comparable) and give -1.
 int largestDifference(const QImage& a, const QImage& b);
 
 // The mean absolute difference per RGB channel of two images of one size, in 8-bit levels; 255

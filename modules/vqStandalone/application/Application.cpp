@@ -23,13 +23,14 @@
 #include <Qov/ImageStatus.h>
 #include <Qov/Metadata.h>
 #include <Qov/SaveRecord.h>
-#include <utilsDll/appSetup/sharedUtils.h>
+#include <utilsWidgets/appSetup/sharedUtils.h>
 #include <utilsDll/language/languageManager.h>
 #include <utilsDll/launchFlags.h>
 #include <utilsDll/qovConstants.h>
 #include <utilsDll/settings/settings.h>
-#include <utilsDll/widgets/customQovAppStyle.h>
-#include <utilsDll/widgets/messageBox.h>
+#include <utilsWidgets/widgets/customQovAppStyle.h>
+#include <utilsWidgets/widgets/interfaceHooksInstall.h>
+#include <utilsWidgets/widgets/messageBox.h>
 #include <vqPresets/presetSessions.h>
 #include <vqPresets/presetUtils.h>
 #include <correctionEngine/commonTexts.h>
@@ -85,6 +86,7 @@ CApplication::CApplication(int& argc, char** argv)
     setOrganizationName(QOV_ztnv7::kOrganizationName);
     setOrganizationDomain(QString::fromLatin1(kOrganizationDomain));
     setApplicationName(QOV_ztnv7::kApplicationName);
+    QOV_ztnv7::installInterfaceHooks();
     QOV_ztnv7::addApplicationFonts();
     QOV_ztnv7::setupApplicationIcon();
     if (platform())
@@ -374,7 +376,8 @@ int CApplication::initialize(const QStringList& commandLine)
         }
         }
     } else {
-        // A host's launch runs beside any other instance, in its own run.
+        // A host's launch runs beside any other instance: it starts a file of
+        // its own only when no other process writes the log.
         QOV_ztnv7::startLogFile(true);
     }
 

@@ -1,6 +1,6 @@
 #include "CanvasToolBar.h"
 
-#include <utilsDll/widgets/iconViewer.h>
+#include <utilsWidgets/widgets/iconViewer.h>
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -26,7 +26,7 @@
 #include <snapshot/SnapshotWidget.h>
 #include <storageLocation/storageLocation.h>
 #include <undo/UndoController.h>
-#include <utilsDll/appSetup/sharedUtils.h>
+#include <utilsWidgets/appSetup/sharedUtils.h>
 #include <utilsDll/settings/settings.h>
 #include <vqPresets/presetUtils.h>
 #include <vqZoomController/ZoomController.h>

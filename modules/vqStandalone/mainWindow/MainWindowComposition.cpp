@@ -74,10 +74,10 @@
 #include <snapshot/SnapshotButton.h>
 #include <snapshot/SnapshotWidget.h>
 #include <undo/UndoController.h>
-#include <utilsDll/appSetup/sharedUtils.h>
+#include <utilsWidgets/appSetup/sharedUtils.h>
 #include <utilsDll/settings/settings.h>
-#include <utilsDll/widgets/noticePainter.h>
-#include <utilsDll/widgets/progressPainter.h>
+#include <utilsWidgets/widgets/noticePainter.h>
+#include <utilsWidgets/widgets/progressPainter.h>
 #include <vqCorrection/CorrectionHost.h>
 #include <vqCrop/CropCorrection.h>
 #include <vqCrop/CropGraphicsRect.h>

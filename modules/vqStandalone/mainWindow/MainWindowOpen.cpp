@@ -25,7 +25,7 @@
 #include <settingWidget/SettingsWidget.h>
 #include <shellServices/RecentFiles.h>
 #include <undo/UndoController.h>
-#include <utilsDll/widgets/messageBox.h>
+#include <utilsWidgets/widgets/messageBox.h>
 #include <vqPresets/presetUtils.h>
 #include <correctionEngine/presetDictionary.h>
 #include <vqZoomController/ZoomController.h>

@@ -21,10 +21,10 @@
 #include <snapshot/SnapshotWidget.h>
 #include <undo/CustomUndoCommands.h>
 #include <undo/UndoController.h>
-#include <utilsDll/widgets/messageBox.h>
+#include <utilsWidgets/widgets/messageBox.h>
 #include <previewViews/SplittedPicture.h>
 #include <pushButtons/sideBySideRotateWidget.h>
-#include <utilsDll/widgets/progressPainter.h>
+#include <utilsWidgets/widgets/progressPainter.h>
 #include <vqCorrection/CorrectionHost.h>
 #include <vqZoomController/ZoomController.h>
 

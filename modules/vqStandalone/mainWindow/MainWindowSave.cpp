@@ -16,7 +16,7 @@
 #include "ui_QovMainWindow.h"
 
 #include <backgroundSaver/backgroundSaver.h>
-#include <utilsDll/widgets/noticePainter.h>
+#include <utilsWidgets/widgets/noticePainter.h>
 #include <backgroundSaver/progressStrip.h>
 #include <correctionEngine/imageExtensions.h>
 #include <interfaces/IApplication.h>
@@ -25,7 +25,7 @@
 #include <processEngine/ProcessEngine.h>
 #include <undo/UndoController.h>
 #include <utilsDll/settings/settings.h>
-#include <utilsDll/widgets/messageBox.h>
+#include <utilsWidgets/widgets/messageBox.h>
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 // Close button. The page is the maker's online one when its host answered,
 // else the program's own copy in the interface language.
 
-#include <utilsDll/widgets/baseDialog.h>
+#include <utilsWidgets/widgets/baseDialog.h>
 
 #include <QPointer>
 #include <QUrl>

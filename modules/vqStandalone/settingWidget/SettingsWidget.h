@@ -11,7 +11,7 @@
 #include "panelServices.h"
 #include "settingsPanelTypes.h"
 
-#include <utilsDll/widgets/serializableImpl.h>
+#include <utilsWidgets/widgets/serializableImpl.h>
 #include <keys/CEDualString.h>
 #include <utilsDll/tasks/singleshotTimer.h>
 
@@ -346,8 +346,6 @@ private:
     std::optional<double> shownNumber(const CSlider* slider) const;
     // What `slider` stands for: that value, else its own.
     double numberShownBy(const CSlider* slider) const;
-    // Sends `value` under `key` in its own type.
-    void emitValue(const CCEDualString& key, const Qov::Value& value);
 
     // modes and engine sends (SettingsWidgetModes.cpp)
     void setColorModeControls(bool color, bool moveSwitch);
@@ -483,9 +481,15 @@ private:
     QHash<QString, QVariant> m_disabledPaletteValues;
     // The film combos' labels of the camera film.
     QList<CameraMatchingProxyModel*> m_cameraMatchingProxies;
-    // Each mode's engine dictionary when it was last left (colour, black
-    // and white), until the next apply.
-    std::array<std::optional<Qov::Dictionary>, 2> m_modeDictionaries;
+    // The modes' places in m_modeDictionaries.
+    enum ModeDictionary : size_t
+    {
+        kBlackAndWhiteDictionary,
+        kColorDictionary,
+        kModeDictionaryCount
+    };
+    // Each mode's engine dictionary when it was last left, until the next apply.
+    std::array<std::optional<Qov::Dictionary>, kModeDictionaryCount> m_modeDictionaries;
     // The exact value each slider was last set to by an apply.
     QHash<const CSlider*, double> m_shownNumbers;
     SingleshotTimer m_animationTimer;

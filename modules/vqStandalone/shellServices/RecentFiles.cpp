@@ -5,7 +5,7 @@
 #include <loggerSupport/qovLog.h>
 #include <utilsDll/platform/fileManagement.h>
 #include <utilsDll/settings/settings.h>
-#include <utilsDll/widgets/messageBox.h>
+#include <utilsWidgets/widgets/messageBox.h>
 
 #include <QAction>
 #include <QDir>

@@ -6,9 +6,9 @@
 
 #include <keys/settingsKeys.h>
 #include <onlineServices/checkForUpdateManager.h>
-#include <utilsDll/widgets/progressPainter.h>
-#include <utilsDll/appSetup/sharedUtils.h>
-#include <utilsDll/widgets/customQovAppStyle.h>
+#include <utilsWidgets/widgets/progressPainter.h>
+#include <utilsWidgets/appSetup/sharedUtils.h>
+#include <utilsWidgets/widgets/customQovAppStyle.h>
 #include <uiControls/Slider.h>
 #include <uiControls/TabWidget.h>
 #include <utilsDll/settings/settings.h>

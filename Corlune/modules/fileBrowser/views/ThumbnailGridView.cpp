@@ -10,8 +10,8 @@
 
 #include <loggerSupport/qovLog.h>
 #include <utilsDll/qovConstants.h>
-#include <utilsDll/uiHelpers/uiHelpers.h>
-#include <utilsDll/widgets/messageBox.h>
+#include <utilsWidgets/uiHelpers/uiHelpers.h>
+#include <utilsWidgets/widgets/messageBox.h>
 
 #include <QAction>
 #include <QContextMenuEvent>

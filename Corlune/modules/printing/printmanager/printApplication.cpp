@@ -1,7 +1,8 @@
 #include "printApplication.h"
 
-#include <utilsDll/appSetup/sharedUtils.h>
-#include <utilsDll/widgets/customQovAppStyle.h>
+#include <utilsWidgets/appSetup/sharedUtils.h>
+#include <utilsWidgets/widgets/customQovAppStyle.h>
+#include <utilsWidgets/widgets/interfaceHooksInstall.h>
 
 #include <QFontDatabase>
 #include <QHelpEvent>
@@ -11,6 +12,7 @@
 CPrintApplication::CPrintApplication(int& argc, char** argv)
     : QApplication(argc, argv)
 {
+    QOV_ztnv7::installInterfaceHooks();
     QOV_ztnv7::addApplicationFonts();
     QApplication::setStyle(new QOV_ztnv7::CustomQovAppStyle());
     QOV_ztnv7::setupApplicationIcon();

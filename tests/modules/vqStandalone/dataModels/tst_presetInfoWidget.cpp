@@ -13,7 +13,7 @@
 #include <keys/settingsKeys.h>
 #include <linkButtons/vq5ToolButton.h>
 #include <storageLocation/storageLocation.h>
-#include <utilsDll/appSetup/sharedUtils.h>
+#include <utilsWidgets/appSetup/sharedUtils.h>
 #include <utilsDll/settings/settings.h>
 #include <vqPresets/presetController.h>
 

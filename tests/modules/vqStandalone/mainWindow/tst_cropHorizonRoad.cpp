@@ -25,8 +25,8 @@
 #include <settingWidget/SettingsWidget.h>
 #include <uiControls/Slider.h>
 #include <undo/UndoController.h>
-#include <utilsDll/widgets/iconViewer.h>
-#include <utilsDll/widgets/settingsPushButton.h>
+#include <utilsWidgets/widgets/iconViewer.h>
+#include <utilsWidgets/widgets/settingsPushButton.h>
 #include <vqPresets/presetController.h>
 #include <vqVignetting/VignettingCorrection.h>
 #include <vqVignetting/VignettingGraphicsItem.h>

@@ -53,6 +53,7 @@
 #include <vqZoomController/ZoomController.h>
 
 #include <QGraphicsView>
+#include <QImageReader>
 #include <QLineEdit>
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -69,6 +70,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolTip>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -429,7 +433,12 @@ void CWindowDetailsRoadTest::stackedCompareShowsTheWholePhoto()
 {
     // A portrait, side by side and then stacked: fitted, it stays fitted.
     CMainWindow& window = *m_session.window;
-    QVERIFY(m_session.open(QovTest::CProgramSession::photoPath("canon_eos_1000d_orient6.jpg")));
+    const QString photo = QovTest::CProgramSession::photoPath("canon_eos_1000d_orient6.jpg");
+    QVERIFY(m_session.open(photo));
+    QImageReader upright(photo);
+    upright.setAutoTransform(true);
+    const QSize photoSize = upright.read().size();
+    QVERIFY(photoSize.height() > photoSize.width());
     QAction* changeView = QovTest::windowAction(window, "actionChangeView");
     while (window.currentView() != CMainWindow::PageDoubled)
         changeView->trigger();
@@ -449,7 +458,15 @@ void CWindowDetailsRoadTest::stackedCompareShowsTheWholePhoto()
                             .arg(picture.height())
                             .arg(view.width())
                             .arg(view.height())));
-    QVERIFY(picture.height() <= view.height());
+    // Whole: the shown picture has the photo's shape, where a cut one would be wider than it.
+    const double shownShape = double(picture.width()) / std::max(1, picture.height());
+    const double photoShape = double(photoSize.width()) / photoSize.height();
+    QVERIFY2(std::abs(shownShape / photoShape - 1.0) < 0.03,
+             qPrintable(QStringLiteral("picture %1x%2 for a photo of %3x%4")
+                            .arg(picture.width())
+                            .arg(picture.height())
+                            .arg(photoSize.width())
+                            .arg(photoSize.height())));
     // A zoom of one's own is left alone.
     QovTest::windowAction(window, "actionZoomPlus")->trigger();
     const double own = CZoomController::instance().currentZoom();
@@ -906,12 +923,15 @@ void CWindowDetailsRoadTest::cropBarKeepsItsSwitchesAt1400Pixels()
     QVERIFY2(labels.contains(QStringLiteral("Show grid")) && labels.contains(QStringLiteral("Aspect ratio")),
              qPrintable(labels.join(QStringLiteral(", "))));
     // Nothing of the pane lies under the buttons that end the tool.
-    auto* apply = window.findChild<QPushButton*>(QStringLiteral("btnApplyCorrection"));
-    if (apply && apply->isVisible()) {
-        const QRect applied(apply->mapTo(&window, QPoint(0, 0)), apply->size());
+    for (const char* name : {"canvasToolApply", "canvasToolCancel"}) {
+        auto* button = window.findChild<QPushButton*>(QLatin1String(name));
+        QVERIFY2(button, name);
+        QTRY_VERIFY(button->isVisible());
+        const QRect ends(button->mapTo(&window, QPoint(0, 0)), button->size());
         for (const QWidget* part : crop->toolPanel()->findChildren<QWidget*>()) {
             if (part->isVisible())
-                QVERIFY(!QRect(part->mapTo(&window, QPoint(0, 0)), part->size()).intersects(applied));
+                QVERIFY2(!QRect(part->mapTo(&window, QPoint(0, 0)), part->size()).intersects(ends),
+                         qPrintable(QStringLiteral("%1 under %2").arg(part->objectName(), QLatin1String(name))));
         }
     }
     QTest::keyClick(window.findChild<QGraphicsView*>(QStringLiteral("graphicsViewSingle"))->viewport(), Qt::Key_Escape);
