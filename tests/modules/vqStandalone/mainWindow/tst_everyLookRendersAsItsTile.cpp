@@ -79,6 +79,8 @@ Qov::Dictionary ownDictionary(const QString& id)
 // right, top, left.
 void addTurnedLookRows()
 {
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<QString>("id");
     for (const int orientation : {3, 8, 6, 5})
         for (const char* id : {"MagentaFringe", "SunsetFlare", "1917 - Light"})
             QTest::addRow("EXIF orientation %d, %s", orientation, id) << orientation << QString::fromLatin1(id);
@@ -128,6 +130,10 @@ private:
     // Opens `path` with what the window's open is given, as the navigator
     // and the hosts open; waits for its first preview and the renders after.
     bool openWith(const QString& path, const OpenFileExInfo& info);
+    // Opens a copy of a photo whose EXIF turns it by `orientation`.
+    bool openTurnedPhoto(int orientation);
+    // A tile or a snapshot stands as the picture does and has its colours region by region.
+    void verifyShowsThePicture(const QImage& shown, const QImage& picture, const char* what);
     // A folder of two photos, the first one opened.
     QString twoPhotosFolder();
 
@@ -421,10 +427,25 @@ void TestEveryLookRendersAsItsTile::cameraFilmIsLabelledInThePanel()
     QVERIFY(!ui().colorRenderingType->treeComboBox()->currentText().contains(QStringLiteral("Camera matching")));
 }
 
+bool TestEveryLookRendersAsItsTile::openTurnedPhoto(int orientation)
+{
+    const QString photo = writeOrientedPhoto(CProgramSession::photoPath("fujifilm_finepix_f40fd.jpg"), m_folder.path(),
+                                             orientation, QSize(960, 720));
+    return !photo.isEmpty() && m_session.open(photo);
+}
+
+void TestEveryLookRendersAsItsTile::verifyShowsThePicture(const QImage& shown, const QImage& picture, const char* what)
+{
+    // Both stand the same way: a small copy of a portrait picture is a portrait.
+    QCOMPARE(shown.width() > shown.height(), picture.width() > picture.height());
+    const double difference = largestCellColourDifference(shown, picture, 4);
+    QVERIFY2(difference <= 6, qPrintable(QStringLiteral("a region of the %1 differs from the picture by %2 levels")
+                                             .arg(QLatin1String(what))
+                                             .arg(difference, 0, 'f', 1)));
+}
+
 void TestEveryLookRendersAsItsTile::turnedPhotosTileShowsTheLeakOnItsSide_data()
 {
-    QTest::addColumn<int>("orientation");
-    QTest::addColumn<QString>("id");
     addTurnedLookRows();
 }
 
@@ -435,10 +456,7 @@ void TestEveryLookRendersAsItsTile::turnedPhotosTileShowsTheLeakOnItsSide()
     // picture have the same colours region by region.
     QFETCH(int, orientation);
     QFETCH(QString, id);
-    const QString photo = writeOrientedPhoto(CProgramSession::photoPath("fujifilm_finepix_f40fd.jpg"), m_folder.path(),
-                                             orientation, QSize(960, 720));
-    QVERIFY(!photo.isEmpty());
-    QVERIFY(m_session.open(photo));
+    QVERIFY(openTurnedPhoto(orientation));
     m_session.window->openPresets(true);
     const QModelIndex tile = tileOf(id);
     QVERIFY(tile.isValid());
@@ -447,17 +465,11 @@ void TestEveryLookRendersAsItsTile::turnedPhotosTileShowsTheLeakOnItsSide()
     const QImage shownInTheTile = tile.data(Qt::DecorationRole).value<QPixmap>().toImage();
     const QImage picture = clickPreset(id);
     QVERIFY(!shownInTheTile.isNull() && !picture.isNull());
-    // Both stand the same way: a tile of a portrait picture is a portrait.
-    QCOMPARE(shownInTheTile.width() > shownInTheTile.height(), picture.width() > picture.height());
-    const double difference = largestCellColourDifference(shownInTheTile, picture, 4);
-    QVERIFY2(difference <= 6, qPrintable(QStringLiteral("a region of the tile differs from the picture by %1 levels")
-                                             .arg(difference, 0, 'f', 1)));
+    verifyShowsThePicture(shownInTheTile, picture, "tile");
 }
 
 void TestEveryLookRendersAsItsTile::turnedPhotosSnapshotShowsTheLeakOnItsSide_data()
 {
-    QTest::addColumn<int>("orientation");
-    QTest::addColumn<QString>("id");
     addTurnedLookRows();
 }
 
@@ -468,10 +480,7 @@ void TestEveryLookRendersAsItsTile::turnedPhotosSnapshotShowsTheLeakOnItsSide()
     // snapshot's picture as the file stores it and turns it as it draws it.
     QFETCH(int, orientation);
     QFETCH(QString, id);
-    const QString photo = writeOrientedPhoto(CProgramSession::photoPath("fujifilm_finepix_f40fd.jpg"), m_folder.path(),
-                                             orientation, QSize(960, 720));
-    QVERIFY(!photo.isEmpty());
-    QVERIFY(m_session.open(photo));
+    QVERIFY(openTurnedPhoto(orientation));
     const QImage picture = clickPreset(id);
     QVERIFY(!picture.isNull());
     SnapshotModel& snapshots = *m_session.window->snapshotWidget()->model();
@@ -485,11 +494,7 @@ void TestEveryLookRendersAsItsTile::turnedPhotosSnapshotShowsTheLeakOnItsSide()
     const ImageOrientation turn(taken.data(SnapshotModel::OrientationRole).toInt());
     const QImage shown =
         taken.data(Qt::DecorationRole).value<QPixmap>().toImage().transformed(turn.toTransform());
-    QCOMPARE(shown.width() > shown.height(), picture.width() > picture.height());
-    const double difference = largestCellColourDifference(shown, picture, 4);
-    QVERIFY2(difference <= 6, qPrintable(QStringLiteral("a region of the snapshot differs from the picture by %1 "
-                                                        "levels")
-                                             .arg(difference, 0, 'f', 1)));
+    verifyShowsThePicture(shown, picture, "snapshot");
 }
 
 void TestEveryLookRendersAsItsTile::noBugLineIsLogged()
