@@ -195,9 +195,13 @@ void CPresetImportExport::showImportResult(const PresetImportResult& result)
         messages.information(m_parentWidget,
                              QCoreApplication::translate("CPresetController", "Import error: Invalid file format."));
     } else if (failed == 0) {
-        messages.information(m_parentWidget,
-                             QCoreApplication::translate("CPresetController", "%1 presets were successfully imported.")
-                                 .arg(result.importedCount));
+        // One text per grammatical number of English, each translated whole.
+        const QString text =
+            result.importedCount == 1
+                ? QCoreApplication::translate("CPresetController", "1 preset was successfully imported.")
+                : QCoreApplication::translate("CPresetController", "%1 presets were successfully imported.")
+                      .arg(result.importedCount);
+        messages.information(m_parentWidget, text);
     } else {
         messages.showImportFailures(m_parentWidget, result.failedFiles,
                                     static_cast<unsigned>(failed + result.importedCount));

@@ -134,7 +134,7 @@ void TestPresetImportExport::importShowsTheOutcome_data()
     QTest::addColumn<bool>("noneFailed");
 
     QTest::newRow("one valid file") << QStringList() << QStringList{"valid:Portra"}
-                                    << "information: 1 presets were successfully imported." << true;
+                                    << "information: 1 preset was successfully imported." << true;
     QTest::newRow("one invalid file") << QStringList() << QStringList{"invalid:Bad"}
                                       << "information: Import error: Invalid file format." << false;
     QTest::newRow("valid and invalid") << QStringList() << QStringList{"valid:Portra", "invalid:Bad"}
@@ -213,7 +213,7 @@ void TestPresetImportExport::importedPresetGetsAFreeNameAndANewIdentifier()
     QCOMPARE(CPresetUtils::customPresetNameById(QStringLiteral("{user}")), QStringLiteral("Portra"));
 
     importer.doImportPresets({source});
-    QCOMPARE(m_messages.take(), QStringList{"information: 1 presets were successfully imported."});
+    QCOMPARE(m_messages.take(), QStringList{"information: 1 preset was successfully imported."});
     QCOMPARE(counted.count(), 1);
     QVERIFY(QFileInfo::exists(m_presetDir + QStringLiteral("Portra (2).preset")));
 
