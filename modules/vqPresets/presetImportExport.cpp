@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QStandardPaths>
 #include <QUuid>
 
@@ -34,6 +35,39 @@ QString baseNameUpToLastDot(const QString& path)
     return dot < 0 ? fileName : fileName.left(dot);
 }
 
+// The path with the extension "preset" added unless its name ends in it: an
+// exported file is one the import's filter offers.
+QString withPresetExtension(const QString& path)
+{
+    return CPresetUtils::isPresetFile(path) ? path : path + QStringLiteral(".preset");
+}
+
+// A save dialog whose chosen file always ends in ".preset". The extension is
+// added before the dialog's own accept, so that it asks about replacing the
+// file that will be written.
+class CPresetSaveDialog : public QFileDialog
+{
+public:
+    CPresetSaveDialog(QWidget* parent, const QString& caption, const QString& proposedPath, const QString& filter)
+        : QFileDialog(parent, caption, proposedPath, filter)
+    {
+        setAcceptMode(QFileDialog::AcceptSave);
+        setFileMode(QFileDialog::AnyFile);
+        setOption(QFileDialog::DontUseNativeDialog);
+        setDefaultSuffix(QStringLiteral("preset"));
+    }
+
+    void accept() override
+    {
+        const QStringList files = selectedFiles();
+        auto* nameEdit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (nameEdit && files.size() == 1 && !nameEdit->text().isEmpty() && !QFileInfo(files.first()).isDir()
+            && !CPresetUtils::isPresetFile(files.first()))
+            nameEdit->setText(withPresetExtension(nameEdit->text()));
+        QFileDialog::accept();
+    }
+};
+
 } // namespace
 
 // --- Qt dialogs ---
@@ -47,8 +81,8 @@ QStringList CQtPresetFileDialogs::openFileNames(QWidget* parent, const QString& 
 QString CQtPresetFileDialogs::saveFileName(QWidget* parent, const QString& caption, const QString& proposedPath,
                                            const QString& filter)
 {
-    return QFileDialog::getSaveFileName(parent, caption, proposedPath, filter, nullptr,
-                                        QFileDialog::DontUseNativeDialog);
+    CPresetSaveDialog dialog(parent, caption, proposedPath, filter);
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
 }
 
 QString CQtPresetFileDialogs::existingFolder(QWidget* parent, const QString& caption, const QString& folder)
@@ -228,13 +262,14 @@ void CPresetImportExport::onExportPreset(const QString& id)
     ASSERT_X(!name.isEmpty(), "Bug!!!");
     if (m_lastFolder.isEmpty())
         m_lastFolder = documentsFolder();
-    const QString chosen = m_dialogs->saveFileName(m_parentWidget,
-                                                   QCoreApplication::translate("CPresetController", "Export preset"),
-                                                   CPresetUtils::joinPath(m_lastFolder, name), presetFilesFilter());
+    const QString answer = m_dialogs->saveFileName(
+        m_parentWidget, QCoreApplication::translate("CPresetController", "Export preset"),
+        withPresetExtension(CPresetUtils::joinPath(m_lastFolder, name)), presetFilesFilter());
     if (m_parentWidget)
         m_parentWidget->activateWindow();
-    if (chosen.isEmpty())
+    if (answer.isEmpty())
         return;
+    const QString chosen = withPresetExtension(answer);
     m_lastFolder = QFileInfo(chosen).absolutePath();
     const QString chosenBase = baseNameUpToLastDot(chosen);
 

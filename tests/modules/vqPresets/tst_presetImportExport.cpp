@@ -64,6 +64,8 @@ private slots:
     void resultDialogForm();
     void exportAllNaming();
     void exportOnePreset();
+    void exportedFileEndsInPreset_data();
+    void exportedFileEndsInPreset();
 
 private:
     // Makes the source file of one kind ("valid", "invalid", "newer", "old",
@@ -310,7 +312,7 @@ void TestPresetImportExport::exportOnePreset()
     dialogs->save = target + QStringLiteral("/Warm Tones.preset");
     exporter.onExportPreset(QStringLiteral("{user}"));
     QCOMPARE(m_messages.take(), QStringList());
-    QVERIFY(dialogs->proposedPath.endsWith(QStringLiteral("/Portra")));
+    QVERIFY2(dialogs->proposedPath.endsWith(QStringLiteral("/Portra.preset")), qPrintable(dialogs->proposedPath));
     QDomDocument document;
     document.setContent(QovTest::readFile(dialogs->save));
     const QDomElement preset = document.elementsByTagName(QStringLiteral("Preset")).at(0).toElement();
@@ -331,6 +333,41 @@ void TestPresetImportExport::exportOnePreset()
     exporter.onExportPreset(QStringLiteral("{user}"));
     QCOMPARE(m_messages.take(), QStringList{"warning: The preset could not be exported. Please check that you have "
                                             "the required permissions to the export directory."});
+}
+
+void TestPresetImportExport::exportedFileEndsInPreset_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("nameInside");
+    QTest::newRow("no extension") << "Warm" << "Warm.preset" << "Warm";
+    QTest::newRow("a dot in the name") << "Kodak 5.0" << "Kodak 5.0.preset" << "Kodak 5.0";
+    QTest::newRow("another extension") << "Warm.txt" << "Warm.txt.preset" << "Warm.txt";
+    QTest::newRow("the extension in capitals") << "Warm.PRESET" << "Warm.PRESET" << "Warm";
+    QTest::newRow("its own name") << "Portra.preset" << "Portra.preset" << "Portra";
+}
+
+void TestPresetImportExport::exportedFileEndsInPreset()
+{
+    // Whatever name is chosen, the file written is one the import's filter
+    // offers, and the preset inside is named as the file.
+    QFETCH(QString, chosen);
+    QFETCH(QString, written);
+    QFETCH(QString, nameInside);
+    PresetPackManager packs;
+    auto* dialogs = new CFakeDialogs;
+    CPresetImportExport exporter(packs, nullptr, dialogs);
+    const QString target = QDir::homePath() + QStringLiteral("/named");
+    QDir(target).removeRecursively();
+    QDir().mkpath(target);
+    dialogs->save = target + QLatin1Char('/') + chosen;
+    exporter.onExportPreset(QStringLiteral("{user}"));
+    QCOMPARE(m_messages.take(), QStringList());
+    QCOMPARE(QDir(target).entryList(QDir::Files), QStringList{written});
+    QDomDocument document;
+    QVERIFY(document.setContent(QovTest::readFile(target + QLatin1Char('/') + written)));
+    QCOMPARE(document.elementsByTagName(QStringLiteral("Preset")).at(0).toElement().attribute(QStringLiteral("name")),
+             nameInside);
 }
 
 QOV_TEST_MAIN(TestPresetImportExport)
