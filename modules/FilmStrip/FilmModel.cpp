@@ -393,6 +393,14 @@ void FilmModel::onPresetPackAdded(const PresetPack& packItems)
         if (m_collection->isEntered(id))
             continue;
         FilmItem item(FilmItem::Designer, raw.name(language), id, raw.tags, QString());
+        // A pack's look whose tags name no section of the strip (or that has
+        // none) stands among the designer presets: every look an import
+        // counts has its tile.
+        const bool inASection = std::any_of(std::cbegin(kSections), std::cend(kSections), [&item](const Section& s) {
+            return item.tags.contains(FilmTags::key(s.kind));
+        });
+        if (!inASection)
+            item.tags.append(FilmTags::key(FilmTags::Designer));
         item.attributes.insert(QStringLiteral("date"), raw.attributes.value(QStringLiteral("date")));
         addItem(item, false);
     }
