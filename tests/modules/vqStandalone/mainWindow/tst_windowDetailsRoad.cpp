@@ -169,6 +169,7 @@ private slots:
     void firstClickWithTheSearchOpenTakesTheTile();
     void importedPackShowsItsLooks();
     void exportedPresetComesBackThroughTheImportDialog();
+    void importedPresetWithoutTagsHasItsTile();
     void commandsThatCannotActSayWhy();
     void saveIsDisabledOnARaw();
     void openFolderStartsWhereTheBrowserIs();
@@ -615,6 +616,27 @@ void CWindowDetailsRoadTest::exportedPresetComesBackThroughTheImportDialog()
     QVERIFY(window.filmWidget()->filmView()->indexById(imported.id).isValid());
     // The dialog proposed the file the export writes.
     QCOMPARE(proposed, QStringLiteral("Exported look.preset"));
+}
+
+void CWindowDetailsRoadTest::importedPresetWithoutTagsHasItsTile()
+{
+    // A preset file written elsewhere, without tags: imported, it has its tile
+    // among the user's own presets.
+    using namespace PresetTestFiles;
+    const QString file = m_photos.filePath(QStringLiteral("Untagged.preset"));
+    QVERIFY(QovTest::writeFile(file, presetXml(QStringLiteral("{untagged}"), QStringLiteral("Untagged look"), 6,
+                                               param(QStringLiteral("Exposure"), QStringLiteral("0.2")),
+                                               QStringLiteral("type=\"Custom\""))));
+    QSignalSpy appended(&CPresetController::instance(), &CPresetController::customPresetAppend);
+    {
+        QovTest::CModalAnswerer answerer;
+        answerer.accept(QStringLiteral("1 preset was successfully imported."));
+        QVERIFY(CPresetController::instance().doImportPresets({file}));
+        QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
+    }
+    QCOMPARE(appended.size(), 1);
+    const FilmItem imported = qvariant_cast<FilmItem>(appended.first().first());
+    QVERIFY(m_session.window->filmWidget()->filmView()->indexById(imported.id).isValid());
 }
 
 void CWindowDetailsRoadTest::commandsThatCannotActSayWhy()
