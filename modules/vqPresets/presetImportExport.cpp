@@ -35,6 +35,15 @@ QString baseNameUpToLastDot(const QString& path)
     return dot < 0 ? fileName : fileName.left(dot);
 }
 
+// Whether a version text names a format newer than this program's: such a
+// preset is not one of a previous version.
+bool isNewerFormat(const QString& version)
+{
+    bool ok = false;
+    const int number = version.toInt(&ok, 10);
+    return ok && number > PresetConverter::kCurrentPresetVersion;
+}
+
 // The path with the extension "preset" added unless its name ends in it: an
 // exported file is one the import's filter offers.
 QString withPresetExtension(const QString& path)
@@ -172,7 +181,7 @@ PresetImportResult CPresetImportExport::importToInternalStorage(const QStringLis
         const int validation = CPresetUtils::validatePreset(file, version);
         if (validation != CPresetUtils::PresetValid) {
             LOG_W("Preset file " << file << " cannot be imported: validation result " << validation);
-            fail(file, validation == CPresetUtils::PresetUnsupportedVersion);
+            fail(file, validation == CPresetUtils::PresetUnsupportedVersion && !isNewerFormat(version));
             continue;
         }
         if (CPresetUtils::presetNameFromFile(file).isEmpty()) {

@@ -68,7 +68,7 @@ private slots:
     void exportedFileEndsInPreset();
 
 private:
-    // Makes the source file of one kind ("valid", "invalid", "newer", "old",
+    // Makes the source file of one kind ("valid", "invalid", "newer", "unversioned", "old",
     // "pack", "brokenpack") and returns its path.
     QString makeSource(const QString& kind, const QString& name);
 
@@ -112,6 +112,12 @@ QString TestPresetImportExport::makeSource(const QString& kind, const QString& n
         return QovTest::writeFile(preset, presetXml("{bad}", name, 6, "<Param name=\"x\"/>")) ? preset : QString();
     if (kind == QLatin1String("newer"))
         return QovTest::writeFile(preset, presetXml("{new}", name, 7, p)) ? preset : QString();
+    if (kind == QLatin1String("unversioned"))
+        return QovTest::writeFile(preset, QString::fromUtf8(presetXml("{early}", name, 0, p))
+                                              .replace(QStringLiteral(" version=\"0\""), QString())
+                                              .toUtf8())
+                   ? preset
+                   : QString();
     if (kind == QLatin1String("old"))
         return QovTest::writeFile(preset, presetXml("{old}", name, 2, p + param("NoiseActive", "true"))) ? preset
                                                                                                          : QString();
@@ -143,9 +149,12 @@ void TestPresetImportExport::importShowsTheOutcome_data()
                                        << "import failures: 1 of 2: sources/Bad.preset" << false;
     QTest::newRow("older version is migrated") << QStringList() << QStringList{"old:Aged", "valid:Film"}
                                                << "information: 2 presets were successfully imported." << true;
+    // A preset of a newer format is not one of a previous version.
     QTest::newRow("newer version") << QStringList() << QStringList{"newer:Next"}
-                                   << "information: Presets from previous versions of Qov Tintora cannot be imported."
-                                   << false;
+                                   << "information: Import error: Invalid file format." << false;
+    QTest::newRow("no version") << QStringList() << QStringList{"unversioned:Early"}
+                                << "information: Presets from previous versions of Qov Tintora cannot be imported."
+                                << false;
     QTest::newRow("pack already installed")
         << QStringList{"pack:Pack"} << QStringList{"pack:Pack"}
         << "information: Import error: These presets are already available in Tintora." << false;
