@@ -12,11 +12,9 @@
 #include <keys/interfaceConstants.h>
 #include <keys/settingsKeys.h>
 #include <keys/textHelpers.h>
-#include <keys/xmlVocabulary.h>
 #include <loggerSupport/logFileStart.h>
 #include <loggerSupport/qovLog.h>
 #include <processEngine/IProcessEngine.h>
-#include <storageLocation/storageLocation.h>
 #include <undo/UndoController.h>
 
 #include <Qov/FileFormat.h>
@@ -31,7 +29,6 @@
 #include <utilsWidgets/widgets/customQovAppStyle.h>
 #include <utilsWidgets/widgets/interfaceHooksInstall.h>
 #include <utilsWidgets/widgets/messageBox.h>
-#include <vqPresets/presetSessions.h>
 #include <vqPresets/presetUtils.h>
 #include <correctionEngine/commonTexts.h>
 #include <shellServices/vqUtils.h>
@@ -329,11 +326,11 @@ int CApplication::initialize(const QStringList& commandLine)
     // 8, 9: language and shared texts.
     QOV_ztnv7::CLanguageManager::getInstance().loadLanguageForApp();
     commonTexts();
-    // 10: the sessions file, rewritten whole; an unreadable one is kept. The
-    // document engine finds presets through the preset library.
+    // 10: the sessions file, rewritten whole without its expired sessions;
+    // an unreadable one is kept aside. The document engine finds presets
+    // through the preset library.
     CPresetUtils::installPresetLibraryLookup();
-    CPresetUtils::rewriteSessionsFile(QOV_ztnv7::CStorageLocation::getPresetDir()
-                                      + QString::fromLatin1(SessionsXml::kFileName));
+    CPresetUtils::removeExpiredSessions();
     // 11, 12, 13, 14: messages of later launches, arguments, metatypes.
     connect(this, &QtSingleApplication::messageReceived, this, &CApplication::onSingleApplicationMessageReceived,
             Qt::UniqueConnection);

@@ -61,12 +61,17 @@ bool CProcessEngineSnapshotTask::emitsProcessingSignals() const
 
 Qov::Dictionary CProcessEngineSnapshotTask::getDictionaryParameters()
 {
-    // The picture as the file stores it, neither turned by the user nor by
-    // the file's own orientation: the snapshot strip keeps its thumbnails so
-    // and turns them as it draws them.
+    // Rendered turned as the snapshot shows the picture, so that its light
+    // leak and frame stand where the engine lays them on the turned picture;
+    // the result is turned back in sendResult, for the snapshot strip keeps
+    // its thumbnails as the file stores the picture and turns them as it
+    // draws them.
     Qov::Dictionary dictionary = m_dictionary;
-    dictionary.SetValueForKey(CorrectionEngineKeys::kOutputOrientation.stdString(),
-                              Qov::Value(ImageOrientation().toEngineString()));
+    if (CeUtils::outputOrientationValue(dictionary).IsValid())
+        m_renderedOrientation = CeUtils::outputOrientation(dictionary);
+    else if (provider())
+        m_renderedOrientation = ImageOrientation(provider()->currentOrientation());
+    CeUtils::setOutputOrientation(dictionary, m_renderedOrientation);
     addIccProfileParameters(dictionary);
     return dictionary;
 }
@@ -80,7 +85,10 @@ void CProcessEngineSnapshotTask::sendResult(const PixelDataPtr& pixels, uint32_t
 {
     if (!pixels)
         return;
-    emit imageForSnapshotCreated(initialImage(), m_snapshotId, renderedImage(pixels));
+    QImage picture = renderedImage(pixels);
+    if (m_renderedOrientation.value() != 1)
+        picture = picture.transformed(m_renderedOrientation.inverted().toTransform(), Qt::FastTransformation);
+    emit imageForSnapshotCreated(initialImage(), m_snapshotId, picture);
 }
 
 // ---- Preset thumbnail -------------------------------------------------------

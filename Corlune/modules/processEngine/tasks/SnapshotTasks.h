@@ -8,8 +8,9 @@
 //
 // CProcessEngineSnapshotTask (provider, snapshot id, snapshot dictionary):
 //   type 603, id "SnapshotTaskId"; a queued one is replaced only by a newer
-//   one for the same snapshot. Renders the dictionary without its output
-//   orientation, at least 500 by 500 pixels. Emits
+//   one for the same snapshot. Renders the dictionary turned by its output
+//   orientation (the open image's when it holds none), at least 500 by 500
+//   pixels, and sends the picture turned back as the file stores it. Emits
 //   imageForSnapshotCreated(image, snapshot id, picture); connected to the
 //   receiver's onImageForSnapshotCreated.
 //
@@ -26,6 +27,8 @@
 //   preset found nowhere renders nothing and emits nothing.
 
 #include "ProcessEngineOutputTask.h"
+
+#include <correctionEngine/ImageOrientation.h>
 
 #include <QImage>
 #include <QUuid>
@@ -53,6 +56,8 @@ signals:
 private:
     QUuid m_snapshotId;
     Qov::Dictionary m_dictionary;
+    // The orientation the picture is rendered with, undone on the result.
+    ImageOrientation m_renderedOrientation;
 };
 
 class CProcessEnginePresetThumbnailTask : public CProcessEngineOutputTask

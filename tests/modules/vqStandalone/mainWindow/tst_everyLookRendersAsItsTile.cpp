@@ -31,6 +31,7 @@
 #include <treeCombo/treeComboBox.h>
 #include <FilmStrip/FilmWidget.h>
 #include <FilmStrip/filmRoles.h>
+#include <correctionEngine/ImageOrientation.h>
 #include <correctionEngine/presetDictionary.h>
 #include <keys/correctionEngineKeys.h>
 #include <settingWidget/SettingsWidget.h>
@@ -74,6 +75,17 @@ Qov::Dictionary ownDictionary(const QString& id)
     return lookup ? lookup->dictionaryForPreset(id) : Qov::Dictionary();
 }
 
+// Photos turned by their EXIF, each with looks whose light leak has a side:
+// right, top, left.
+void addTurnedLookRows()
+{
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<QString>("id");
+    for (const int orientation : {3, 8, 6, 5})
+        for (const char* id : {"MagentaFringe", "SunsetFlare", "1917 - Light"})
+            QTest::addRow("EXIF orientation %d, %s", orientation, id) << orientation << QString::fromLatin1(id);
+}
+
 QStringList lookDifferences(const Qov::Dictionary& expected, const Qov::Dictionary& engine)
 {
     return differences(expected, engine, suppliedByThePhoto);
@@ -97,6 +109,8 @@ private slots:
     void cameraFilmIsLabelledInThePanel();
     void turnedPhotosTileShowsTheLeakOnItsSide_data();
     void turnedPhotosTileShowsTheLeakOnItsSide();
+    void turnedPhotosSnapshotShowsTheLeakOnItsSide_data();
+    void turnedPhotosSnapshotShowsTheLeakOnItsSide();
     // Last: over all the roads above.
     void noBugLineIsLogged();
 
@@ -113,6 +127,10 @@ private:
     // Colour and black and white swapped twice: the same dictionary and,
     // when `pixels`, the same picture.
     void verifyModeRoundTripChangesNothing(bool pixels);
+    // Opens a copy of a photo whose EXIF turns it by `orientation`.
+    bool openTurnedPhoto(int orientation);
+    // A tile or a snapshot stands as the picture does and has its colours region by region.
+    void verifyShowsThePicture(const QImage& shown, const QImage& picture, const char* what);
     // A folder of two photos, the first one opened.
     QString twoPhotosFolder();
 
@@ -396,14 +414,26 @@ void TestEveryLookRendersAsItsTile::cameraFilmIsLabelledInThePanel()
     QVERIFY(!ui().colorRenderingType->treeComboBox()->currentText().contains(QStringLiteral("Camera matching")));
 }
 
+bool TestEveryLookRendersAsItsTile::openTurnedPhoto(int orientation)
+{
+    const QString photo = writeOrientedPhoto(CProgramSession::photoPath("fujifilm_finepix_f40fd.jpg"), m_folder.path(),
+                                             orientation, QSize(960, 720));
+    return !photo.isEmpty() && m_session.open(photo);
+}
+
+void TestEveryLookRendersAsItsTile::verifyShowsThePicture(const QImage& shown, const QImage& picture, const char* what)
+{
+    // Both stand the same way: a small copy of a portrait picture is a portrait.
+    QCOMPARE(shown.width() > shown.height(), picture.width() > picture.height());
+    const double difference = largestCellColourDifference(shown, picture, 4);
+    QVERIFY2(difference <= 6, qPrintable(QStringLiteral("a region of the %1 differs from the picture by %2 levels")
+                                             .arg(QLatin1String(what))
+                                             .arg(difference, 0, 'f', 1)));
+}
+
 void TestEveryLookRendersAsItsTile::turnedPhotosTileShowsTheLeakOnItsSide_data()
 {
-    QTest::addColumn<int>("orientation");
-    QTest::addColumn<QString>("id");
-    // Looks whose light leak has a side: right, top, left.
-    for (const int orientation : {3, 8, 6, 5})
-        for (const char* id : {"MagentaFringe", "SunsetFlare", "1917 - Light"})
-            QTest::addRow("EXIF orientation %d, %s", orientation, id) << orientation << QString::fromLatin1(id);
+    addTurnedLookRows();
 }
 
 void TestEveryLookRendersAsItsTile::turnedPhotosTileShowsTheLeakOnItsSide()
@@ -413,10 +443,7 @@ void TestEveryLookRendersAsItsTile::turnedPhotosTileShowsTheLeakOnItsSide()
     // picture have the same colours region by region.
     QFETCH(int, orientation);
     QFETCH(QString, id);
-    const QString photo = writeOrientedPhoto(CProgramSession::photoPath("fujifilm_finepix_f40fd.jpg"), m_folder.path(),
-                                             orientation, QSize(960, 720));
-    QVERIFY(!photo.isEmpty());
-    QVERIFY(m_session.open(photo));
+    QVERIFY(openTurnedPhoto(orientation));
     m_session.window->openPresets(true);
     const QModelIndex tile = tileOf(id);
     QVERIFY(tile.isValid());
@@ -425,11 +452,36 @@ void TestEveryLookRendersAsItsTile::turnedPhotosTileShowsTheLeakOnItsSide()
     const QImage shownInTheTile = tile.data(Qt::DecorationRole).value<QPixmap>().toImage();
     const QImage picture = clickPreset(id);
     QVERIFY(!shownInTheTile.isNull() && !picture.isNull());
-    // Both stand the same way: a tile of a portrait picture is a portrait.
-    QCOMPARE(shownInTheTile.width() > shownInTheTile.height(), picture.width() > picture.height());
-    const double difference = largestCellColourDifference(shownInTheTile, picture, 4);
-    QVERIFY2(difference <= 6, qPrintable(QStringLiteral("a region of the tile differs from the picture by %1 levels")
-                                             .arg(difference, 0, 'f', 1)));
+    verifyShowsThePicture(shownInTheTile, picture, "tile");
+}
+
+void TestEveryLookRendersAsItsTile::turnedPhotosSnapshotShowsTheLeakOnItsSide_data()
+{
+    addTurnedLookRows();
+}
+
+void TestEveryLookRendersAsItsTile::turnedPhotosSnapshotShowsTheLeakOnItsSide()
+{
+    // On a photo its EXIF turns, a snapshot of a look shows the light leak
+    // in the snapshot strip where the picture shows it: the strip keeps the
+    // snapshot's picture as the file stores it and turns it as it draws it.
+    QFETCH(int, orientation);
+    QFETCH(QString, id);
+    QVERIFY(openTurnedPhoto(orientation));
+    const QImage picture = clickPreset(id);
+    QVERIFY(!picture.isNull());
+    SnapshotModel& snapshots = *m_session.window->snapshotWidget()->model();
+    const qint64 placeholder = snapshots.index(0, 0).data(Qt::DecorationRole).value<QPixmap>().cacheKey();
+    const QString name = QStringLiteral("Turned %1").arg(snapshots.rowCount());
+    m_session.window->onTakeSnapshot(name);
+    const QModelIndex taken = snapshots.indexByName(name);
+    QVERIFY(taken.isValid());
+    QTRY_VERIFY_WITH_TIMEOUT(taken.data(Qt::DecorationRole).value<QPixmap>().cacheKey() != placeholder,
+                             CProgramSession::kWaitMs);
+    const ImageOrientation turn(taken.data(SnapshotModel::OrientationRole).toInt());
+    const QImage shown =
+        taken.data(Qt::DecorationRole).value<QPixmap>().toImage().transformed(turn.toTransform());
+    verifyShowsThePicture(shown, picture, "snapshot");
 }
 
 void TestEveryLookRendersAsItsTile::noBugLineIsLogged()

@@ -32,6 +32,9 @@
 #include <previewViews/HistogramWidget.h>
 #include <uiControls/AnimationManager.h>
 #include <uiControls/TabWidget.h>
+#include <FilmStrip/FilmView.h>
+#include <FilmStrip/FilmWidget.h>
+#include <vqPresets/presetController.h>
 #include <vqPresets/presetPack.h>
 #include <logCapture.h>
 #include <keys/processingIds.h>
@@ -52,6 +55,7 @@
 #include <vqCrop/CropGraphicsRect.h>
 #include <vqZoomController/ZoomController.h>
 
+#include <QFileDialog>
 #include <QGraphicsView>
 #include <QImageReader>
 #include <QLineEdit>
@@ -203,6 +207,8 @@ private slots:
     void stripToolTipNamesTheTileUnderThePointer();
     void favoritesWithNoneSayWhyTheStripIsEmpty();
     void importedPackShowsItsLooks();
+    void exportedPresetComesBackThroughTheImportDialog();
+    void importedPresetWithoutTagsHasItsTile();
     void commandsThatCannotActSayWhy();
     void saveIsDisabledOnARaw();
     void openFolderStartsWhereTheBrowserIs();
@@ -741,12 +747,96 @@ void CWindowDetailsRoadTest::importedPackShowsItsLooks()
                         {{QStringLiteral("warm.preset"),
                           presetXml(QStringLiteral("pack-warm"), QStringLiteral("Warm pack look"), 6,
                                     param(QStringLiteral("Exposure"), QStringLiteral("0.4")))},
+                         {QStringLiteral("cool.preset"),
+                          presetXml(QStringLiteral("pack-cool"), QStringLiteral("Cool pack look"), 6,
+                                    QStringLiteral("<Tags><Tag name=\"Color\"/></Tags>\n")
+                                        + param(QStringLiteral("Exposure"), QStringLiteral("-0.4")))},
                          {QStringLiteral("Info.xml"), infoXml(QStringLiteral("pack-of-looks"))}},
                         PresetPack::password()));
     QovTest::CModalAnswerer answerer;
     answerer.setFallback([](QDialog* box) { box->accept(); });
     CPresetController::instance().doImportPresets({pack});
     QVERIFY(window.isPresetsOpened());
+    // Every look the import counts has its tile, also one without tags or
+    // with tags of no section of the strip: among the designer presets.
+    for (const char* id : {"pack-warm", "pack-cool"}) {
+        const QModelIndex tile = window.filmWidget()->filmView()->indexById(QLatin1String(id));
+        QVERIFY2(tile.isValid(), id);
+    }
+}
+
+void CWindowDetailsRoadTest::exportedPresetComesBackThroughTheImportDialog()
+{
+    // A preset exported through the export dialog under a name typed
+    // without extension is written as a preset file: the import dialog's
+    // filter offers it, and imported it has its tile.
+    CMainWindow& window = *m_session.window;
+    QString id;
+    QCOMPARE(CPresetController::instance().doAddPreset(QStringLiteral("Exported look"), PresetIdCard(), &id), 1);
+    const QString folder = m_photos.filePath(QStringLiteral("exported"));
+    QVERIFY(QDir().mkpath(folder));
+    const auto nameEdit = [](QFileDialog* dialog) {
+        return dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    };
+    QString proposed;
+    {
+        QovTest::CModalAnswerer answerer;
+        answerer.handleAs<QFileDialog>([&](QFileDialog* dialog) {
+            QVERIFY(nameEdit(dialog));
+            proposed = nameEdit(dialog)->text();
+            nameEdit(dialog)->setText(folder + QStringLiteral("/Shared look"));
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        emit window.filmWidget()->filmView()->exportPreset(id);
+        QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
+    }
+
+    QStringList offered;
+    QSignalSpy appended(&CPresetController::instance(), &CPresetController::customPresetAppend);
+    {
+        QovTest::CModalAnswerer answerer;
+        answerer.handleAs<QFileDialog>([&](QFileDialog* dialog) {
+            // The files of the folder that the dialog's filter lets through.
+            QString patterns = dialog->selectedNameFilter();
+            patterns = patterns.mid(patterns.indexOf(QLatin1Char('(')) + 1);
+            patterns.chop(patterns.size() - patterns.indexOf(QLatin1Char(')')));
+            offered = QDir(folder).entryList(patterns.split(QLatin1Char(' ')), QDir::Files);
+            QVERIFY(nameEdit(dialog));
+            nameEdit(dialog)->setText(QDir(folder).filePath(offered.value(0)));
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        answerer.accept(QStringLiteral("1 preset was successfully imported."));
+        QovTest::windowAction(window, "action_Import_preset")->trigger();
+        QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
+    }
+    QCOMPARE(offered, QStringList{QStringLiteral("Shared look.preset")});
+    QCOMPARE(appended.size(), 1);
+    const FilmItem imported = qvariant_cast<FilmItem>(appended.first().first());
+    QCOMPARE(imported.name, QStringLiteral("Shared look"));
+    QVERIFY(window.filmWidget()->filmView()->indexById(imported.id).isValid());
+    // The dialog proposed the file the export writes.
+    QCOMPARE(proposed, QStringLiteral("Exported look.preset"));
+}
+
+void CWindowDetailsRoadTest::importedPresetWithoutTagsHasItsTile()
+{
+    // A preset file written elsewhere, without tags: imported, it has its tile
+    // among the user's own presets.
+    using namespace PresetTestFiles;
+    const QString file = m_photos.filePath(QStringLiteral("Untagged.preset"));
+    QVERIFY(QovTest::writeFile(file, presetXml(QStringLiteral("{untagged}"), QStringLiteral("Untagged look"), 6,
+                                               param(QStringLiteral("Exposure"), QStringLiteral("0.2")),
+                                               QStringLiteral("type=\"Custom\""))));
+    QSignalSpy appended(&CPresetController::instance(), &CPresetController::customPresetAppend);
+    {
+        QovTest::CModalAnswerer answerer;
+        answerer.accept(QStringLiteral("1 preset was successfully imported."));
+        QVERIFY(CPresetController::instance().doImportPresets({file}));
+        QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
+    }
+    QCOMPARE(appended.size(), 1);
+    const FilmItem imported = qvariant_cast<FilmItem>(appended.first().first());
+    QVERIFY(m_session.window->filmWidget()->filmView()->indexById(imported.id).isValid());
 }
 
 void CWindowDetailsRoadTest::commandsThatCannotActSayWhy()
