@@ -125,6 +125,8 @@ void CFileBrowserRoadTest::initTestCase()
     QVERIFY(QovTest::writeFile(m_pictures + "/" + kDamaged, whole.left(whole.size() / 5)));
     m_pictures = QFileInfo(m_pictures).canonicalFilePath();
 
+    // The program's own style and fonts, as the browser meets them.
+    QovTest::CProgramSession::startLook();
     CMainWindowOptions options;
     options.showFileBrowser = true;
     auto page = std::make_unique<CFileBrowserPage>();
@@ -502,6 +504,24 @@ void CFileBrowserRoadTest::folderTreeFollowsAndBrowses()
     QTRY_VERIFY_WITH_TIMEOUT(model->findIndex(made).isValid(), 5000);
     const QModelIndex madeRow = model->findIndex(made);
     tree->scrollTo(madeRow);
+    // A folder without subfolders has a plain margin, with no box or dotted
+    // line of the style; the shown folder, open, has its mark.
+    QTRY_VERIFY_WITH_TIMEOUT(!model->hasChildren(madeRow), 5000);
+    const auto coloursBefore = [tree](const QModelIndex& row) {
+        const QRect item = tree->visualRect(row);
+        const QImage shown =
+            tree->viewport()
+                ->grab(QRect(item.left() - tree->indentation(), item.top(), tree->indentation(), item.height()))
+                .toImage();
+        QSet<QRgb> colours;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                colours.insert(shown.pixel(x, y));
+        return colours.size();
+    };
+    QTRY_COMPARE(coloursBefore(madeRow), 1);
+    QVERIFY(tree->isExpanded(model->findIndex(m_pictures)));
+    QVERIFY(coloursBefore(model->findIndex(m_pictures)) > 2);
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(madeRow).center());
     QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(view()->currentDirectory()).canonicalFilePath(), made, 5000);
     QCOMPARE(QFileInfo(m_page->pathBar()->currentPath()).canonicalFilePath(), made);
