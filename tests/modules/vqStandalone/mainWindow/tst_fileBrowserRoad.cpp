@@ -111,6 +111,9 @@ private:
     QovTest::CProgramSession m_session;
     QString m_pictures;
     CFileBrowserPage* m_page = nullptr;
+    // The files whose preview, or full decode, the grid said had arrived.
+    QStringList m_previewsLoaded;
+    QStringList m_fullDecodesLoaded;
 };
 
 void CFileBrowserRoadTest::initTestCase()
@@ -132,6 +135,14 @@ void CFileBrowserRoadTest::initTestCase()
     auto page = std::make_unique<CFileBrowserPage>();
     m_page = page.get();
     QSignalSpy scanned(m_page->folderView(), &CFileBrowserView::dirScanFinished);
+    // Named as the grid shows the row at that moment.
+    const auto nameOf = [this](int row) {
+        return m_page->folderView()->model()->index(row, 0).data(FileBrowser::FileNameRole).toString();
+    };
+    connect(m_page->folderView(), &CFileBrowserView::exifImageLoaded, this,
+            [this, nameOf](int row) { m_previewsLoaded << nameOf(row); });
+    connect(m_page->folderView(), &CFileBrowserView::hiResImageLoaded, this,
+            [this, nameOf](int row) { m_fullDecodesLoaded << nameOf(row); });
     m_session.fileBrowserPage = std::move(page);
     m_session.start(options);
     QVERIFY(scanned.size() > 0 || scanned.wait(QovTest::CProgramSession::kWaitMs));
@@ -242,6 +253,15 @@ void CFileBrowserRoadTest::thumbnailsAndThePlaceholderShow()
     view()->scrollTo(damaged);
     // The placeholder: a drawing of a few colours, not the empty cell.
     QTRY_VERIFY(coloursInCell(*view(), damaged) > 2);
+    // The grid tells each picture as it arrives, naming its own row; a file
+    // that cannot be shown is never told.
+    view()->scrollTo(photo);
+    QTRY_COMPARE_WITH_TIMEOUT(photo.data(FileBrowser::ThumbnailStateRole).toInt(), int(FileBrowser::Full),
+                              QovTest::CProgramSession::kWaitMs);
+    QVERIFY2(m_previewsLoaded.contains("fujifilm_finepix_f40fd.jpg"), qPrintable(m_previewsLoaded.join(", ")));
+    QVERIFY2(m_fullDecodesLoaded.contains("fujifilm_finepix_f40fd.jpg"), qPrintable(m_fullDecodesLoaded.join(", ")));
+    QVERIFY(!m_fullDecodesLoaded.contains(kDamaged));
+    QVERIFY(!(m_previewsLoaded + m_fullDecodesLoaded).contains(QString()));
 }
 
 void CFileBrowserRoadTest::aFileCopiedInAppears()
@@ -302,6 +322,21 @@ void CFileBrowserRoadTest::sizeSliderSetsTheColumns()
         QCOMPARE(view()->currentColumnsCount(), columns);
         QCOMPARE(view()->gridSize().width(), view()->fittedVignetteSize(width / columns));
     }
+    // A new width keeps the columns and tells the cells' new side.
+    m_page->sizeSlider()->setValue(5);
+    m_session.settle();
+    QSignalSpy resized(view(), &CFileBrowserView::vigntetteSizeChanged);
+    const int before = view()->gridSize().width();
+    QWidget* window = m_session.window.get();
+    window->resize(window->width() - 120, window->height());
+    QTRY_VERIFY(!resized.isEmpty());
+    QCOMPARE(view()->currentColumnsCount(), 5);
+    QCOMPARE(resized.constLast().at(0).toInt(), view()->gridSize().width());
+    QCOMPARE(resized.constFirst().at(1).toInt(), before);
+    QVERIFY(view()->gridSize().width() < before);
+    window->resize(window->width() + 120, window->height());
+    QTRY_COMPARE(view()->gridSize().width(), before);
+    m_page->sizeSlider()->setValue(6);
     // The size is kept: the next run's browser shows as many columns.
     QCOMPARE(QOV_ztnv7::CSettings().value(QLatin1String(MainWindowSettingsKeys::kFileBrowserThumbnailSize)).toInt(),
              12 - 6);
