@@ -18,6 +18,7 @@
 #include <undo/UndoController.h>
 #include <toneCurves/ToneCurvesCorrection.h>
 
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QGraphicsPixmapItem>
@@ -28,6 +29,7 @@
 
 #include <Qov/Target.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace QovTest;
@@ -118,6 +120,7 @@ private slots:
     void dabStaysOnItsContent_data();
     void dabStaysOnItsContent();
     void overlayShowsWhileTheBrushIsCurrent();
+    void brushBarLabelsLineUp();
     void strokeShowsUnderTheCursorWhileDragging();
     void overlayFromFullResolutionAt100PercentAndAbove();
     void pickedGreyCentresTheRangeInOneStep();
@@ -655,6 +658,42 @@ void CMasksRoadTest::overlayShowsWhileTheBrushIsCurrent()
     QCOMPARE(overlay->opacity(), brushPane().opacity() / 100.0);
     closeBrush();
     QVERIFY(!overlay->isVisible());
+    removeMasks();
+}
+
+void CMasksRoadTest::brushBarLabelsLineUp()
+{
+    // The bar's opacity is a label and a slider of its own, the label on the
+    // line of "Mask color" and as bright.
+    QVERIFY(openWithPaintedOnlyMask());
+    QVERIFY(startBrush());
+    CMaskToolPane& pane = brushPane();
+    const auto* opacityLabel = pane.findChild<QLabel*>(QStringLiteral("opacityLabel"));
+    const auto* colorLabel = pane.findChild<QLabel*>(QStringLiteral("colorLabel"));
+    const auto* slider = pane.findChild<QWidget*>(QStringLiteral("opacitySlider"));
+    QVERIFY(opacityLabel && colorLabel && slider);
+    QCOMPARE(opacityLabel->text(), QStringLiteral("Mask opacity"));
+    QVERIFY(opacityLabel->isVisible() && slider->isVisible());
+    QCOMPARE(slider->width(), 165);
+    const QRect label(opacityLabel->mapTo(&pane, QPoint(0, 0)), opacityLabel->size());
+    const QRect color(colorLabel->mapTo(&pane, QPoint(0, 0)), colorLabel->size());
+    const QRect groove(slider->mapTo(&pane, QPoint(0, 0)), slider->size());
+    QVERIFY(label.right() < groove.left());
+    QVERIFY(!label.intersects(groove));
+    QVERIFY2(std::abs(label.center().y() - color.center().y()) <= 1,
+             qPrintable(QStringLiteral("%1 against %2").arg(label.center().y()).arg(color.center().y())));
+    // The brightest pixel of each painted text.
+    const auto brightest = [&pane](const QRect& area) {
+        const QImage shown = pane.grab(area).toImage();
+        int best = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                best = std::max(best, qGray(shown.pixel(x, y)));
+        return best;
+    };
+    QVERIFY2(std::abs(brightest(label) - brightest(color)) <= 12,
+             qPrintable(QStringLiteral("%1 against %2").arg(brightest(label)).arg(brightest(color))));
+    closeBrush();
     removeMasks();
 }
 
