@@ -522,6 +522,12 @@ void CFileBrowserRoadTest::recentImagesFollowTheSortMenuAndNameTheirFolder()
     QTRY_VERIFY(view()->isVisible());
     QCOMPARE(QFileInfo(m_page->pathBar()->currentPath()).canonicalFilePath(), m_pictures);
     QVERIFY(m_page->folderTree()->isVisible());
+
+    // The folder of a recent image renamed by another program: the history follows it there.
+    const QString movedAway = elsewhere + " moved";
+    QVERIFY(QDir().rename(elsewhere, movedAway));
+    QTRY_VERIFY_WITH_TIMEOUT(history->files().contains(movedAway + "/alpha.jpg"), 5000);
+    QVERIFY(!history->files().contains(elsewhere + "/alpha.jpg"));
 }
 
 void CFileBrowserRoadTest::folderTreeFollowsAndBrowses()
