@@ -121,6 +121,7 @@ private slots:
     void dabStaysOnItsContent();
     void overlayShowsWhileTheBrushIsCurrent();
     void brushBarLabelsLineUp();
+    void maskButtonsShowWhenTheyCannotAct();
     void strokeShowsUnderTheCursorWhileDragging();
     void overlayFromFullResolutionAt100PercentAndAbove();
     void pickedGreyCentresTheRangeInOneStep();
@@ -694,6 +695,38 @@ void CMasksRoadTest::brushBarLabelsLineUp()
     QVERIFY2(std::abs(brightest(label) - brightest(color)) <= 12,
              qPrintable(QStringLiteral("%1 against %2").arg(brightest(label)).arg(brightest(color))));
     closeBrush();
+    removeMasks();
+}
+
+void CMasksRoadTest::maskButtonsShowWhenTheyCannotAct()
+{
+    // Without a selected mask the buttons that act on one are dimmed; with
+    // one they are as bright as the add button.
+    QVERIFY(m_session.open(CProgramSession::photoPath("fujifilm_finepix_f40fd.jpg")));
+    m_session.window->switchToSettingsTab();
+    removeMasks();
+    LuminosityWidget& masks = *panel().luminosityWidget();
+    const auto brightest = [](QToolButton* button) {
+        const QImage shown = button->grab().toImage();
+        int best = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                best = std::max(best, qGray(shown.pixel(x, y)));
+        return best;
+    };
+    const QList<QToolButton*> acting = {masks.duplicateButton(), masks.deleteButton(), masks.brushButton()};
+    const int add = brightest(masks.addButton());
+    for (QToolButton* button : acting) {
+        QVERIFY(!button->isEnabled());
+        QVERIFY2(brightest(button) < add - 60,
+                 qPrintable(QStringLiteral("%1: %2 against %3").arg(button->objectName()).arg(brightest(button)).arg(add)));
+    }
+    m_session.afterOf([&] { QTest::mouseClick(masks.addButton(), Qt::LeftButton); });
+    for (QToolButton* button : acting) {
+        QVERIFY(button->isEnabled());
+        QVERIFY2(std::abs(brightest(button) - add) <= 20,
+                 qPrintable(QStringLiteral("%1: %2 against %3").arg(button->objectName()).arg(brightest(button)).arg(add)));
+    }
     removeMasks();
 }
 
