@@ -88,6 +88,7 @@ private slots:
     void learningPanelMakesRoomInTheBottomBar();
     void thumbnailsAndThePlaceholderShow();
     void aFileCopiedInAppears();
+    void emptyGridsSaySo();
     void sortMenuOrdersTheGrid_data();
     void sortMenuOrdersTheGrid();
     void sizeSliderSetsTheColumns();
@@ -268,6 +269,43 @@ void CFileBrowserRoadTest::aFileCopiedInAppears()
 {
     QVERIFY(QFile::copy(QovTest::CProgramSession::photoPath("olympus_c7070wz_rgb8.tif"), m_pictures + "/copied.tif"));
     QTRY_VERIFY_WITH_TIMEOUT(rowNamed(*view(), "copied.tif").isValid(), 5000);
+}
+
+// Pixels of the grey the empty grids write their line in.
+int textPixels(QAbstractItemView& grid)
+{
+    const QImage shown = grid.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int count = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            count += std::abs(qGray(shown.pixel(x, y)) - 80) <= 6 ? 1 : 0;
+    return count;
+}
+
+void CFileBrowserRoadTest::emptyGridsSaySo()
+{
+    // A folder without images says so once its scan is over, and so does an
+    // empty history (else the grids show only their ground).
+    const QString empty = QovTest::scratchFolder("no images here");
+    QSignalSpy scanned(view(), &CFileBrowserView::dirScanFinished);
+    m_page->enter(empty);
+    QVERIFY(scanned.size() > 0 || scanned.wait(QovTest::CProgramSession::kWaitMs));
+    QCOMPARE(view()->model()->rowCount(), 0);
+    QTRY_VERIFY(textPixels(*view()) > 200);
+
+    CFileBrowserButton* button = m_page->recentButton();
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(10, button->height() / 2));
+    CRecentFilesView* recent = m_page->recentView();
+    QTRY_VERIFY(recent->isVisible());
+    QCOMPARE(recent->model()->rowCount(), 0);
+    QTRY_VERIFY(textPixels(*recent) > 200);
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(10, button->height() / 2));
+    QTRY_VERIFY(view()->isVisible());
+
+    scanned.clear();
+    m_page->enter(m_pictures);
+    QVERIFY(scanned.size() > 0 || scanned.wait(QovTest::CProgramSession::kWaitMs));
+    QVERIFY(view()->model()->rowCount() > 0);
 }
 
 void CFileBrowserRoadTest::sortMenuOrdersTheGrid_data()
