@@ -209,6 +209,14 @@ void CFileBrowserModelBase::resetList(const std::optional<QString>& folder, bool
         if (!m_d->announceTimer.isActive())
             m_d->announceTimer.start();
     });
+    connect(m_d->list.get(), &CFileBrowserThumbnailList::exifImageLoaded, this, [this](const QString& filePath) {
+        if (const int row = m_d->list->lineIndex(filePath); row >= 0)
+            emit exifImageLoaded(row);
+    });
+    connect(m_d->list.get(), &CFileBrowserThumbnailList::hiResImageLoaded, this, [this](const QString& filePath) {
+        if (const int row = m_d->list->lineIndex(filePath); row >= 0)
+            emit hiResImageLoaded(row);
+    });
     connect(m_d->list.get(), &CFileBrowserThumbnailList::hiResQueriesIsAllowed, this,
             &CFileBrowserModelBase::hiResQueriesIsAllowed);
     connect(m_d->list.get(), &CFileBrowserThumbnailList::shootDatesRead, this, [this] {

@@ -20,6 +20,7 @@
 #include <undo/UndoController.h>
 #include <toneCurves/ToneCurvesCorrection.h>
 
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QGraphicsPixmapItem>
@@ -30,6 +31,7 @@
 
 #include <Qov/Target.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace QovTest;
@@ -120,6 +122,8 @@ private slots:
     void dabStaysOnItsContent_data();
     void dabStaysOnItsContent();
     void overlayShowsWhileTheBrushIsCurrent();
+    void brushBarLabelsLineUp();
+    void maskButtonsShowWhenTheyCannotAct();
     void strokeShowsUnderTheCursorWhileDragging();
     void overlayFromFullResolutionAt100PercentAndAbove();
     void pickedGreyCentresTheRangeInOneStep();
@@ -612,6 +616,74 @@ void CMasksRoadTest::overlayShowsWhileTheBrushIsCurrent()
     QCOMPARE(overlay->opacity(), brushPane().opacity() / 100.0);
     closeBrush();
     QVERIFY(!overlay->isVisible());
+    removeMasks();
+}
+
+void CMasksRoadTest::brushBarLabelsLineUp()
+{
+    // The bar's opacity is a label and a slider of its own, the label on the
+    // line of "Mask color" and as bright.
+    QVERIFY(openWithPaintedOnlyMask());
+    QVERIFY(startBrush());
+    CMaskToolPane& pane = brushPane();
+    const auto* opacityLabel = pane.findChild<QLabel*>(QStringLiteral("opacityLabel"));
+    const auto* colorLabel = pane.findChild<QLabel*>(QStringLiteral("colorLabel"));
+    const auto* slider = pane.findChild<QWidget*>(QStringLiteral("opacitySlider"));
+    QVERIFY(opacityLabel && colorLabel && slider);
+    QCOMPARE(opacityLabel->text(), QStringLiteral("Mask opacity"));
+    QVERIFY(opacityLabel->isVisible() && slider->isVisible());
+    QCOMPARE(slider->width(), 165);
+    const QRect label(opacityLabel->mapTo(&pane, QPoint(0, 0)), opacityLabel->size());
+    const QRect color(colorLabel->mapTo(&pane, QPoint(0, 0)), colorLabel->size());
+    const QRect groove(slider->mapTo(&pane, QPoint(0, 0)), slider->size());
+    QVERIFY(label.right() < groove.left());
+    QVERIFY(!label.intersects(groove));
+    QVERIFY2(std::abs(label.center().y() - color.center().y()) <= 1,
+             qPrintable(QStringLiteral("%1 against %2").arg(label.center().y()).arg(color.center().y())));
+    // The brightest pixel of each painted text.
+    const auto brightest = [&pane](const QRect& area) {
+        const QImage shown = pane.grab(area).toImage();
+        int best = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                best = std::max(best, qGray(shown.pixel(x, y)));
+        return best;
+    };
+    QVERIFY2(std::abs(brightest(label) - brightest(color)) <= 12,
+             qPrintable(QStringLiteral("%1 against %2").arg(brightest(label)).arg(brightest(color))));
+    closeBrush();
+    removeMasks();
+}
+
+void CMasksRoadTest::maskButtonsShowWhenTheyCannotAct()
+{
+    // Without a selected mask the buttons that act on one are dimmed; with
+    // one they are as bright as the add button.
+    QVERIFY(m_session.open(CProgramSession::photoPath("fujifilm_finepix_f40fd.jpg")));
+    m_session.window->switchToSettingsTab();
+    removeMasks();
+    LuminosityWidget& masks = *panel().luminosityWidget();
+    const auto brightest = [](QToolButton* button) {
+        const QImage shown = button->grab().toImage();
+        int best = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                best = std::max(best, qGray(shown.pixel(x, y)));
+        return best;
+    };
+    const QList<QToolButton*> acting = {masks.duplicateButton(), masks.deleteButton(), masks.brushButton()};
+    const int add = brightest(masks.addButton());
+    for (QToolButton* button : acting) {
+        QVERIFY(!button->isEnabled());
+        QVERIFY2(brightest(button) < add - 60,
+                 qPrintable(QStringLiteral("%1: %2 against %3").arg(button->objectName()).arg(brightest(button)).arg(add)));
+    }
+    m_session.afterOf([&] { QTest::mouseClick(masks.addButton(), Qt::LeftButton); });
+    for (QToolButton* button : acting) {
+        QVERIFY(button->isEnabled());
+        QVERIFY2(std::abs(brightest(button) - add) <= 20,
+                 qPrintable(QStringLiteral("%1: %2 against %3").arg(button->objectName()).arg(brightest(button)).arg(add)));
+    }
     removeMasks();
 }
 
