@@ -587,8 +587,12 @@ CStatus writeExifToFile(CFileReplacement& file, const std::vector<uint8_t>& exif
 {
     initializeExiv2();
     try {
+        // This exiv2 takes its own IO object only as a std::auto_ptr.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
         Exiv2::BasicIo::AutoPtr io(new CSaveFileIo(file));
         auto image = Exiv2::ImageFactory::open(io);
+#pragma GCC diagnostic pop
         if (!image.get()) {
             return CStatus::failure(EStatusCode::WriteFailed, "saved file cannot be reopened: " + file.tempPath());
         }
