@@ -33,8 +33,12 @@ uint32_t jpegEighthsForLongSide(uint32_t width, uint32_t height, uint32_t minLon
 
 // ---- TIFF (libtiff) ----
 CStatus readTiffInfo(const uint8_t* data, size_t size, CMetadata& metadata);
-// Decodes the first image: 16-bit data stays 16-bit RGB, everything else becomes 8-bit RGB.
-CStatus decodeTiff(const uint8_t* data, size_t size, const CCancelCallback& cancel, CImageBuffer& image);
+// Decodes the picture: 16-bit data stays 16-bit RGB, everything else becomes 8-bit RGB. With
+// minLongSide, the smallest reduced image of the file whose long side reaches it, or the picture
+// reduced by the largest whole factor that keeps it: each output pixel the mean of a block of the
+// file's pixels, the memory that of the reduced picture (0: every pixel).
+CStatus decodeTiff(const uint8_t* data, size_t size, uint32_t minLongSide, const CCancelCallback& cancel,
+                   CImageBuffer& image);
 
 // ---- Camera raw (LibRaw) ----
 // True when LibRaw identifies the content as a raw it can decode; dng tells DNG apart.

@@ -538,7 +538,7 @@ CStatus loadSmallFromMemory(const uint8_t* data, size_t size, const CLoadOptions
                                     Internal::jpegScaleForLongSide(metadata.width, metadata.height, minLongSide),
                                     options.cancel, image);
     }
-    return Internal::decodeTiff(data, size, options.cancel, image);
+    return Internal::decodeTiff(data, size, minLongSide, options.cancel, image);
 }
 
 namespace {
@@ -620,7 +620,7 @@ CStatus loadFullFromMemory(const uint8_t* data, size_t size, const CLoadOptions&
                                                              : 8;
         return Internal::decodeJpeg(data, size, eighths, options.cancel, image);
     }
-    status = Internal::decodeTiff(data, size, options.cancel, image);
+    status = Internal::decodeTiff(data, size, options.fullMinLongSide, options.cancel, image);
     if (status.ok()) {
         metadata.bitsPerSample = image.bitsPerSample;
     }

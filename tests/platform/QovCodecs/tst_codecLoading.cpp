@@ -2,6 +2,7 @@
 // photographs, metadata fields, XMP sidecars, cancellation and refusal of bad files.
 
 #include "codecTestUtil.h"
+#include <tiffFixtures.h>
 
 #include <QTemporaryDir>
 
@@ -18,6 +19,8 @@ using CodecTest::photo;
 
 Q_DECLARE_METATYPE(Qov::Codecs::EFileFormat)
 Q_DECLARE_METATYPE(Qov::Codecs::EStatusCode)
+Q_DECLARE_METATYPE(QovTest::CTiffSpec)
+Q_DECLARE_METATYPE(std::vector<uint16_t>)
 
 namespace {
 
@@ -213,6 +216,8 @@ private slots:
     void cmykJpegBecomesRgb();
     void tiffLayouts_data();
     void tiffLayouts();
+    void tiffSampleKindsGiveTheirColours_data();
+    void tiffSampleKindsGiveTheirColours();
 };
 
 void CCodecLoadingTest::formatByContent_data()
@@ -743,6 +748,86 @@ void CCodecLoadingTest::tiffLayouts()
     }
     difference /= double(pixels * 3);
     QVERIFY2(difference <= tolerance + 1e-4, qPrintable(QString::number(difference)));
+}
+
+void CCodecLoadingTest::tiffSampleKindsGiveTheirColours_data()
+{
+    QTest::addColumn<QovTest::CTiffSpec>("spec");
+    QTest::addColumn<std::vector<uint16_t>>("stored"); // the samples of every pixel
+    QTest::addColumn<QColor>("expected");
+    QTest::addColumn<uint>("bits");
+    const auto spec = [](uint16_t bits, uint16_t samples, uint16_t photometric) {
+        QovTest::CTiffSpec made;
+        made.width = 37;
+        made.height = 21;
+        made.bits = bits;
+        made.samples = samples;
+        made.photometric = photometric;
+        made.compression = COMPRESSION_LZW;
+        made.rowsPerStrip = 0;
+        return made;
+    };
+    QTest::newRow("one-strip RGB") << spec(8, 3, PHOTOMETRIC_RGB) << std::vector<uint16_t>{200, 100, 50}
+                                   << QColor(200, 100, 50) << 8u;
+    QTest::newRow("RGB, alpha left out") << spec(8, 4, PHOTOMETRIC_RGB) << std::vector<uint16_t>{200, 100, 50, 0}
+                                         << QColor(200, 100, 50) << 8u;
+    QTest::newRow("CMYK cyan") << spec(8, 4, PHOTOMETRIC_SEPARATED) << std::vector<uint16_t>{255, 0, 0, 0}
+                               << QColor(0, 255, 255) << 8u;
+    QTest::newRow("CMYK half black") << spec(8, 4, PHOTOMETRIC_SEPARATED) << std::vector<uint16_t>{0, 0, 0, 128}
+                                     << QColor(127, 127, 127) << 8u;
+    QTest::newRow("16-bit CMYK magenta") << spec(16, 4, PHOTOMETRIC_SEPARATED)
+                                         << std::vector<uint16_t>{0, 65535, 0, 0} << QColor(255, 0, 255) << 16u;
+    QTest::newRow("bilevel, white is zero") << spec(1, 1, PHOTOMETRIC_MINISWHITE) << std::vector<uint16_t>{1}
+                                            << QColor(0, 0, 0) << 8u;
+    QTest::newRow("2-bit gray") << spec(2, 1, PHOTOMETRIC_MINISBLACK) << std::vector<uint16_t>{1}
+                                << QColor(85, 85, 85) << 8u;
+    QTest::newRow("4-bit gray, white is zero") << spec(4, 1, PHOTOMETRIC_MINISWHITE) << std::vector<uint16_t>{5}
+                                               << QColor(170, 170, 170) << 8u;
+    QTest::newRow("16-bit gray, white is zero") << spec(16, 1, PHOTOMETRIC_MINISWHITE)
+                                                << std::vector<uint16_t>{65535} << QColor(0, 0, 0) << 16u;
+    QovTest::CTiffSpec palette = spec(4, 1, PHOTOMETRIC_PALETTE);
+    palette.colormap.assign(48, 0);
+    palette.colormap[9] = 0xC800;      // red of entry 9: 200
+    palette.colormap[16 + 9] = 0x6400; // green: 100
+    palette.colormap[32 + 9] = 0x3200; // blue: 50
+    QTest::newRow("4-bit palette") << palette << std::vector<uint16_t>{9} << QColor(200, 100, 50) << 8u;
+    QovTest::CTiffSpec oldPalette = spec(8, 1, PHOTOMETRIC_PALETTE);
+    oldPalette.colormap.assign(768, 0);
+    oldPalette.colormap[77] = 200; // an 8-bit palette stored in the 16-bit entries
+    oldPalette.colormap[256 + 77] = 100;
+    oldPalette.colormap[512 + 77] = 50;
+    QTest::newRow("8-bit palette of 8-bit entries") << oldPalette << std::vector<uint16_t>{77} << QColor(200, 100, 50)
+                                                    << 8u;
+}
+
+void CCodecLoadingTest::tiffSampleKindsGiveTheirColours()
+{
+    // Each kind of stored sample gives the RGB colour it stands for, at every pixel.
+    QFETCH(QovTest::CTiffSpec, spec);
+    QFETCH(std::vector<uint16_t>, stored);
+    QFETCH(QColor, expected);
+    QFETCH(uint, bits);
+    QTemporaryDir folder;
+    const QString path = folder.filePath("kind.tif");
+    QVERIFY(QovTest::writeTiff(path, spec, [&](uint32_t, std::vector<uint16_t>& row) {
+        for (size_t i = 0; i < row.size(); ++i) {
+            row[i] = stored[i % stored.size()];
+        }
+    }));
+    CImageBuffer image;
+    CMetadata metadata;
+    const CStatus status = loadFull(path.toStdString(), {}, image, metadata);
+    QVERIFY2(status.ok(), status.message.c_str());
+    QCOMPARE(image.width, spec.width);
+    QCOMPARE(image.bitsPerSample, bits);
+    const int want[3] = {expected.red(), expected.green(), expected.blue()};
+    for (size_t i = 0; i < size_t(image.width) * image.height; ++i) {
+        for (size_t c = 0; c < 3; ++c) {
+            const double got = CodecTest::sampleAt(image, i * 3 + c) * 255.0;
+            QVERIFY2(std::abs(got - want[c]) <= 1.0,
+                     qPrintable(QStringLiteral("pixel %1 channel %2: %3").arg(i).arg(c).arg(got)));
+        }
+    }
 }
 
 QOV_TEST_GUILESS_MAIN(CCodecLoadingTest)
