@@ -6,6 +6,7 @@
 #include <QovCodecs/jpegStream.h>
 #include <QovCodecs/tiffStream.h>
 #include "codecInternal.h"
+#include "encodedFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -419,7 +420,8 @@ const std::vector<std::string>& extensionsForExport()
 
 CStatus readWholeFile(const std::string& path, std::vector<uint8_t>& bytes)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not waiting on the open: a pipe with no writer would hold it for ever.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         return CStatus::failure(EStatusCode::FileNotFound, "cannot open " + path + ": " + std::strerror(errno));
     }
@@ -457,33 +459,6 @@ CStatus readWholeFile(const std::string& path, std::vector<uint8_t>& bytes)
         return CStatus::failure(EStatusCode::EmptyFile, "the file is empty: " + path);
     }
     return CStatus::success();
-}
-
-uint64_t contentIdOfEncoded(const uint8_t* data, size_t size)
-{
-    // FNV-1a over the size and the sampled runs.
-    uint64_t hash = 0xcbf29ce484222325ull;
-    auto add = [&hash](const uint8_t* bytes, size_t count) {
-        for (size_t i = 0; i < count; ++i) {
-            hash ^= bytes[i];
-            hash *= 0x100000001b3ull;
-        }
-    };
-    const uint64_t length = size;
-    add(reinterpret_cast<const uint8_t*>(&length), sizeof(length));
-    if (!data) {
-        return hash;
-    }
-    constexpr size_t kSamples = 4096;
-    constexpr size_t kRun = 16;
-    if (size <= kSamples * kRun) {
-        add(data, size);
-        return hash;
-    }
-    for (size_t i = 0; i < kSamples; ++i) {
-        add(data + i * (size - kRun) / (kSamples - 1), kRun);
-    }
-    return hash;
 }
 
 CStatus loadInfoFromMemory(const uint8_t* data, size_t size, const CLoadOptions&, CMetadata& metadata)
@@ -627,43 +602,51 @@ CStatus loadFullFromMemory(const uint8_t* data, size_t size, const CLoadOptions&
     return status;
 }
 
-CStatus loadInfo(const std::string& path, const CLoadOptions& options, CMetadata& metadata)
+namespace {
+
+// A load from the file's bytes that its decoders need, the metadata naming the whole file.
+template <typename TLoad>
+CStatus loadFromFile(const std::string& path, Internal::EEncodedPart part, const CLoadOptions& options,
+                     CMetadata& metadata, TLoad load)
 {
-    std::vector<uint8_t> bytes;
-    CStatus status = readWholeFile(path, bytes);
+    Internal::CEncodedFile file;
+    CStatus status = Internal::readEncodedFile(path, part, file);
     if (status.ok()) {
-        status = withPathContext(path, loadInfoFromMemory(bytes.data(), bytes.size(), options, metadata));
+        status = withPathContext(path, load(file.bytes));
+    }
+    if (status.ok()) {
+        metadata.contentId = file.contentId;
     }
     if (status.ok() && options.readXmpSidecar) {
         applySidecar(path, metadata);
     }
     return status;
+}
+
+} // namespace
+
+CStatus loadInfo(const std::string& path, const CLoadOptions& options, CMetadata& metadata)
+{
+    return loadFromFile(path, Internal::EEncodedPart::Description, options, metadata,
+                        [&](const std::vector<uint8_t>& bytes) {
+                            return loadInfoFromMemory(bytes.data(), bytes.size(), options, metadata);
+                        });
 }
 
 CStatus loadSmall(const std::string& path, const CLoadOptions& options, CImageBuffer& image, CMetadata& metadata)
 {
-    std::vector<uint8_t> bytes;
-    CStatus status = readWholeFile(path, bytes);
-    if (status.ok()) {
-        status = withPathContext(path, loadSmallFromMemory(bytes.data(), bytes.size(), options, image, metadata));
-    }
-    if (status.ok() && options.readXmpSidecar) {
-        applySidecar(path, metadata);
-    }
-    return status;
+    return loadFromFile(path, Internal::EEncodedPart::Picture, options, metadata,
+                        [&](const std::vector<uint8_t>& bytes) {
+                            return loadSmallFromMemory(bytes.data(), bytes.size(), options, image, metadata);
+                        });
 }
 
 CStatus loadFull(const std::string& path, const CLoadOptions& options, CImageBuffer& image, CMetadata& metadata)
 {
-    std::vector<uint8_t> bytes;
-    CStatus status = readWholeFile(path, bytes);
-    if (status.ok()) {
-        status = withPathContext(path, loadFullFromMemory(bytes.data(), bytes.size(), options, image, metadata));
-    }
-    if (status.ok() && options.readXmpSidecar) {
-        applySidecar(path, metadata);
-    }
-    return status;
+    return loadFromFile(path, Internal::EEncodedPart::Picture, options, metadata,
+                        [&](const std::vector<uint8_t>& bytes) {
+                            return loadFullFromMemory(bytes.data(), bytes.size(), options, image, metadata);
+                        });
 }
 
 CStatus loadEncoded(const std::string& path, const CLoadOptions& options, std::vector<uint8_t>& encoded,
@@ -673,10 +656,10 @@ CStatus loadEncoded(const std::string& path, const CLoadOptions& options, std::v
     if (detectFileFormat(path) != EFileFormat::Jpeg) {
         return CStatus::failure(EStatusCode::Unsupported, "only a JPEG is kept encoded: " + path);
     }
-    std::vector<uint8_t> bytes;
-    CStatus status = readWholeFile(path, bytes);
+    Internal::CEncodedFile file;
+    CStatus status = Internal::readEncodedFile(path, Internal::EEncodedPart::Picture, file);
     if (status.ok()) {
-        status = withPathContext(path, loadInfoFromMemory(bytes.data(), bytes.size(), options, metadata));
+        status = withPathContext(path, loadInfoFromMemory(file.bytes.data(), file.bytes.size(), options, metadata));
     }
     if (status.ok() && metadata.format != EFileFormat::Jpeg) {
         return CStatus::failure(EStatusCode::Unsupported, "only a JPEG is kept encoded: " + path);
@@ -684,15 +667,16 @@ CStatus loadEncoded(const std::string& path, const CLoadOptions& options, std::v
     uint32_t width = 0;
     uint32_t height = 0;
     if (status.ok()) {
-        status = withPathContext(path, Internal::readJpegHeader(bytes.data(), bytes.size(), width, height));
+        status = withPathContext(path, Internal::readJpegHeader(file.bytes.data(), file.bytes.size(), width, height));
     }
     if (!status.ok()) {
         return status;
     }
+    metadata.contentId = file.contentId;
     if (options.readXmpSidecar) {
         applySidecar(path, metadata);
     }
-    encoded = std::move(bytes);
+    encoded = std::move(file.bytes);
     return status;
 }
 

@@ -2,6 +2,7 @@
 // photographs, metadata fields, XMP sidecars, cancellation and refusal of bad files.
 
 #include "codecTestUtil.h"
+#include <processUsage.h>
 #include <tiffFixtures.h>
 
 #include <QTemporaryDir>
@@ -218,6 +219,8 @@ private slots:
     void tiffLayouts();
     void tiffSampleKindsGiveTheirColours_data();
     void tiffSampleKindsGiveTheirColours();
+    void paddedJpegIsReadOnlyToItsEnd_data();
+    void paddedJpegIsReadOnlyToItsEnd();
 };
 
 void CCodecLoadingTest::formatByContent_data()
@@ -828,6 +831,62 @@ void CCodecLoadingTest::tiffSampleKindsGiveTheirColours()
                      qPrintable(QStringLiteral("pixel %1 channel %2: %3").arg(i).arg(c).arg(got)));
         }
     }
+}
+
+void CCodecLoadingTest::paddedJpegIsReadOnlyToItsEnd_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("progressive, several scans") << "canon_eos_6d_adobergb_small.jpg";
+    QTest::newRow("baseline with an EXIF thumbnail") << "fujifilm_finepix_f40fd.jpg";
+}
+
+void CCodecLoadingTest::paddedJpegIsReadOnlyToItsEnd()
+{
+    // A JPEG followed by a GiB of other bytes loads as the JPEG alone, reading none of them: the
+    // same pixels and size, the kept bytes the JPEG's own, the memory that of the picture; its
+    // identity is still that of the whole file.
+    QFETCH(QString, file);
+    const std::string original = photo(file.toUtf8().constData());
+    QTemporaryDir folder;
+    const QString path = folder.filePath("padded.jpg");
+    const QByteArray bytes = CodecTest::readBytes(original);
+    QVERIFY(QovTest::writeFile(path, bytes));
+    constexpr qint64 kPadding = qint64(1) << 30;
+    QVERIFY(QFile(path).resize(kPadding));
+    CImageBuffer expected;
+    CMetadata expectedMetadata;
+    QVERIFY(loadFull(original, {}, expected, expectedMetadata).ok());
+
+    const quint64 before = QovTest::peakResidentBytes();
+    CMetadata info;
+    QVERIFY(loadInfo(path.toStdString(), {}, info).ok());
+    CImageBuffer image;
+    CMetadata metadata;
+    const CStatus full = loadFull(path.toStdString(), {}, image, metadata);
+    QVERIFY2(full.ok(), full.message.c_str());
+    CImageBuffer small;
+    QVERIFY(loadSmall(path.toStdString(), {}, small, metadata).ok());
+    std::vector<uint8_t> encoded;
+    CMetadata encodedMetadata;
+    QVERIFY(loadEncoded(path.toStdString(), {}, encoded, encodedMetadata).ok());
+    const quint64 growth = QovTest::peakResidentBytes() - before;
+
+    QVERIFY2(growth < quint64(128) << 20, qPrintable(QString::number(growth)));
+    QCOMPARE(info.width, expectedMetadata.width);
+    QCOMPARE(image.pixels->size(), expected.pixels->size());
+    QVERIFY(std::memcmp(image.pixels->data(), expected.pixels->data(), expected.pixels->size()) == 0);
+    QCOMPARE(qsizetype(encoded.size()), bytes.size());
+    QVERIFY(std::memcmp(encoded.data(), bytes.constData(), encoded.size()) == 0);
+    // The identity samples the whole file, padding and all: mapped here, read only where sampled.
+    QFile padded(path);
+    QVERIFY(padded.open(QIODevice::ReadOnly));
+    const uchar* mapped = padded.map(0, kPadding);
+    QVERIFY(mapped);
+    const uint64_t wholeId = contentIdOfEncoded(mapped, size_t(kPadding));
+    QCOMPARE(info.contentId, wholeId);
+    QCOMPARE(metadata.contentId, wholeId);
+    QCOMPARE(encodedMetadata.contentId, wholeId);
+    QVERIFY(wholeId != expectedMetadata.contentId);
 }
 
 QOV_TEST_GUILESS_MAIN(CCodecLoadingTest)
