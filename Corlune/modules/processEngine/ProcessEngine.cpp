@@ -143,6 +143,11 @@ bool CProcessEngine::openFile(const QString& path, bool bInPluginMode, const Qov
     return m_opening->openFile(path, bInPluginMode, initialAfterParams, strError);
 }
 
+bool CProcessEngine::isOpeningFile() const
+{
+    return m_opening->isOpening();
+}
+
 bool CProcessEngine::openFileForSaving(const QString& path, const Qov::Dictionary& initialAfterParams,
                                        QString* strError)
 {

@@ -149,6 +149,8 @@ public slots:
     bool openFile(const QString& path, bool bInPluginMode = false,
                   const Qov::Dictionary& initialAfterParams = Qov::Dictionary(), QString* strError = nullptr) override;
     bool openPhotoshopImage(const QovImageProxyPtr& image, Qov::FileFormat fileFormat) override;
+    // An open is still waiting for its file's read (the window keeps running meanwhile).
+    bool isOpeningFile() const;
     // Opens a file that is only to be saved (a batch or an export without a window): as openFile,
     // but no preview is rendered, so the save is the first and only render.
     bool openFileForSaving(const QString& path, const Qov::Dictionary& initialAfterParams = Qov::Dictionary(),

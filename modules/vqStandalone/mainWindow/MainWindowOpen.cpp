@@ -36,8 +36,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSignalBlocker>
+#include <QTimer>
 
 namespace {
+
+// How often an open asked for while another photo is read looks again.
+constexpr int kOpenRetryMs = 100;
 
 // "Image files (*.jpg *.nef ...)" over every extension the engine loads.
 QString openDialogFilter()
@@ -143,6 +147,14 @@ bool CMainWindow::openFile(const QString& path, bool addToRecentFiles)
 bool CMainWindow::openFileEx(const QString& path, const OpenFileExInfo& openInfo, bool addToRecentList)
 {
     LOG_D("Attempt to load of " << path);
+    if (m_engine && m_engine->isOpeningFile()) {
+        // The window keeps running while a photo is read (another instance
+        // may hand a file over meanwhile): this one opens once that is done.
+        QTimer::singleShot(kOpenRetryMs, this, [this, path, openInfo, addToRecentList] {
+            openFileEx(path, openInfo, addToRecentList);
+        });
+        return false;
+    }
     QString error;
     bool opened = false;
     if (!m_engine) {
