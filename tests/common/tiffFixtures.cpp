@@ -135,4 +135,33 @@ bool writeTiff(const QString& path, const CTiffSpec& spec, const CTiffRowFunctio
     return writeTiff(path, {CTiffDirectory{spec, rows}});
 }
 
+QByteArray handMadeGrayTiff(uint32_t width, uint32_t height, uint32_t stripOffset, uint32_t stripBytes)
+{
+    QByteArray bytes("II*\0", 4);
+    auto u16 = [&bytes](uint16_t v) { bytes.append(char(v & 0xFF)).append(char(v >> 8)); };
+    auto u32 = [&bytes](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bytes.append(char((v >> (8 * i)) & 0xFF));
+    };
+    u32(8);
+    const uint16_t entries = 8;
+    u16(entries);
+    auto entry = [&](uint16_t tag, uint16_t type, uint32_t value) {
+        u16(tag);
+        u16(type);
+        u32(1);
+        u32(value);
+    };
+    entry(TIFFTAG_IMAGEWIDTH, TIFF_LONG, width);
+    entry(TIFFTAG_IMAGELENGTH, TIFF_LONG, height);
+    entry(TIFFTAG_BITSPERSAMPLE, TIFF_SHORT, 8);
+    entry(TIFFTAG_PHOTOMETRIC, TIFF_SHORT, PHOTOMETRIC_MINISBLACK);
+    entry(TIFFTAG_STRIPOFFSETS, TIFF_LONG, stripOffset);
+    entry(TIFFTAG_SAMPLESPERPIXEL, TIFF_SHORT, 1);
+    entry(TIFFTAG_ROWSPERSTRIP, TIFF_LONG, height);
+    entry(TIFFTAG_STRIPBYTECOUNTS, TIFF_LONG, stripBytes);
+    u32(0);
+    return bytes;
+}
+
 } // namespace QovTest

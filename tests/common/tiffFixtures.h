@@ -5,6 +5,7 @@
 // directories (a reduced image beside the picture, pages). The pixels come from a function of the
 // row, so a huge picture is written band by band and never held.
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -42,5 +43,12 @@ struct CTiffDirectory
 // Writes the directories in order; false when libtiff refuses a field or a write.
 bool writeTiff(const QString& path, const std::vector<CTiffDirectory>& directories);
 bool writeTiff(const QString& path, const CTiffSpec& spec, const CTiffRowFunction& rows);
+
+// The header and only directory of a little-endian 8-bit gray TIFF of width x height in one
+// strip of stripBytes at stripOffset (which may lie past the bytes given), written byte by byte:
+// sizes libtiff would refuse to write, strips in a hole of a sparse file.
+QByteArray handMadeGrayTiff(uint32_t width, uint32_t height, uint32_t stripOffset, uint32_t stripBytes);
+// Where the strip of handMadeGrayTiff may start right after its directory.
+constexpr uint32_t kHandMadeTiffDataOffset = 8 + 2 + 8 * 12 + 4;
 
 } // namespace QovTest

@@ -39,6 +39,11 @@ CStatus readTiffInfo(const uint8_t* data, size_t size, CMetadata& metadata);
 // file's pixels, the memory that of the reduced picture (0: every pixel).
 CStatus decodeTiff(const uint8_t* data, size_t size, uint32_t minLongSide, const CCancelCallback& cancel,
                    CImageBuffer& image);
+// The same of a TIFF read from an open file of `size` bytes as the decoder asks for its parts: a
+// strip or tile at a time, never the whole file.
+CStatus readTiffInfoOfFile(int fd, uint64_t size, CMetadata& metadata);
+CStatus decodeTiffFile(int fd, uint64_t size, uint32_t minLongSide, const CCancelCallback& cancel,
+                       CImageBuffer& image);
 
 // ---- Camera raw (LibRaw) ----
 // True when LibRaw identifies the content as a raw it can decode; dng tells DNG apart.
@@ -58,6 +63,9 @@ CStatus decodeRaw(const uint8_t* data, size_t size, bool halfSize, bool linear, 
 // ---- Previews embedded in JPEG/TIFF (exiv2) ----
 // The largest preview whose long side reaches minLongSide, as JPEG bytes; false when none.
 bool largestExifPreview(const uint8_t* data, size_t size, uint32_t minLongSide, std::vector<uint8_t>& jpeg);
+// The same, and readMetadata, of a file exiv2 reads itself (only the parts it parses).
+bool largestExifPreviewOfFile(const std::string& path, uint32_t minLongSide, std::vector<uint8_t>& jpeg);
+CStatus readMetadataOfFile(const std::string& path, CMetadata& metadata);
 
 // ---- Metadata writing (exiv2) ----
 // Writes EXIF (orientation 1, software tag, pixel size) into a finished JPEG or TIFF file.

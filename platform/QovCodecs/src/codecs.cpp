@@ -604,6 +604,13 @@ CStatus loadFullFromMemory(const uint8_t* data, size_t size, const CLoadOptions&
 
 namespace {
 
+enum class ELoadKind
+{
+    Info,
+    Small,
+    Full
+};
+
 // A load from the file's bytes that its decoders need, the metadata naming the whole file.
 template <typename TLoad>
 CStatus loadFromFile(const std::string& path, Internal::EEncodedPart part, const CLoadOptions& options,
@@ -623,10 +630,63 @@ CStatus loadFromFile(const std::string& path, Internal::EEncodedPart part, const
     return status;
 }
 
+// A TIFF that is no camera raw, as its decoder asks for its parts: a strip or tile at a time,
+// exiv2 reading what it parses. False when the file is no such TIFF (`status` untouched then).
+bool loadPlainTiff(ELoadKind kind, const std::string& path, const CLoadOptions& options, CImageBuffer* image,
+                   CMetadata& metadata, CStatus& status)
+{
+    Internal::CImageFile file;
+    if (!Internal::openImageFile(path, file).ok()) {
+        return false; // the whole read says why
+    }
+    const std::vector<uint8_t> head = Internal::headOfFile(file, 16);
+    bool dng = false;
+    if (!isTiffContent(head.data(), head.size()) || Internal::identifyRawFile(path, dng)) {
+        return false;
+    }
+    metadata.format = EFileFormat::Tiff;
+    status = Internal::readTiffInfoOfFile(file.fd, file.size, metadata);
+    if (!status.ok()) {
+        return true;
+    }
+    // Metadata problems do not make the image unreadable: the pixels may still decode.
+    Internal::readMetadataOfFile(path, metadata);
+    metadata.contentId = Internal::contentIdOfFile(file);
+    if (kind == ELoadKind::Small) {
+        const uint32_t minLongSide = std::max<uint32_t>(options.smallMinLongSide, 1);
+        std::vector<uint8_t> preview;
+        uint32_t width = 0;
+        uint32_t height = 0;
+        status = CStatus::failure(EStatusCode::Unsupported, "no preview");
+        if (Internal::largestExifPreviewOfFile(path, minLongSide, preview)
+            && Internal::readJpegHeader(preview.data(), preview.size(), width, height).ok()) {
+            status = Internal::decodeJpeg(preview.data(), preview.size(),
+                                          Internal::jpegScaleForLongSide(width, height, minLongSide), options.cancel,
+                                          *image);
+        }
+        if (!status.ok() && status.code != EStatusCode::Cancelled) {
+            status = Internal::decodeTiffFile(file.fd, file.size, minLongSide, options.cancel, *image);
+        }
+    } else if (kind == ELoadKind::Full) {
+        status = Internal::decodeTiffFile(file.fd, file.size, options.fullMinLongSide, options.cancel, *image);
+        if (status.ok()) {
+            metadata.bitsPerSample = image->bitsPerSample;
+        }
+    }
+    if (status.ok() && options.readXmpSidecar) {
+        applySidecar(path, metadata);
+    }
+    return true;
+}
+
 } // namespace
 
 CStatus loadInfo(const std::string& path, const CLoadOptions& options, CMetadata& metadata)
 {
+    CStatus status;
+    if (loadPlainTiff(ELoadKind::Info, path, options, nullptr, metadata, status)) {
+        return status;
+    }
     return loadFromFile(path, Internal::EEncodedPart::Description, options, metadata,
                         [&](const std::vector<uint8_t>& bytes) {
                             return loadInfoFromMemory(bytes.data(), bytes.size(), options, metadata);
@@ -635,6 +695,10 @@ CStatus loadInfo(const std::string& path, const CLoadOptions& options, CMetadata
 
 CStatus loadSmall(const std::string& path, const CLoadOptions& options, CImageBuffer& image, CMetadata& metadata)
 {
+    CStatus status;
+    if (loadPlainTiff(ELoadKind::Small, path, options, &image, metadata, status)) {
+        return status;
+    }
     return loadFromFile(path, Internal::EEncodedPart::Picture, options, metadata,
                         [&](const std::vector<uint8_t>& bytes) {
                             return loadSmallFromMemory(bytes.data(), bytes.size(), options, image, metadata);
@@ -643,6 +707,10 @@ CStatus loadSmall(const std::string& path, const CLoadOptions& options, CImageBu
 
 CStatus loadFull(const std::string& path, const CLoadOptions& options, CImageBuffer& image, CMetadata& metadata)
 {
+    CStatus status;
+    if (loadPlainTiff(ELoadKind::Full, path, options, &image, metadata, status)) {
+        return status;
+    }
     return loadFromFile(path, Internal::EEncodedPart::Picture, options, metadata,
                         [&](const std::vector<uint8_t>& bytes) {
                             return loadFullFromMemory(bytes.data(), bytes.size(), options, image, metadata);

@@ -184,29 +184,57 @@ size_t jpegPartLength(const uint8_t* data, size_t size, EEncodedPart part)
     }
 }
 
-CStatus readEncodedFile(const std::string& path, EEncodedPart part, CEncodedFile& file)
+CImageFile::~CImageFile()
 {
-    file = CEncodedFile();
+    if (fd >= 0) {
+        ::close(fd);
+    }
+}
+
+CStatus openImageFile(const std::string& path, CImageFile& file)
+{
     // Not waiting on the open: a pipe with no writer would hold it for ever.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
+    file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (file.fd < 0) {
         return CStatus::failure(EStatusCode::FileNotFound, "cannot open " + path + ": " + std::strerror(errno));
     }
-    struct CClose
-    {
-        int fd;
-        ~CClose() { ::close(fd); }
-    } closer{fd};
     struct stat info
     {
     };
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         return CStatus::failure(EStatusCode::FileNotFound, "not a regular file: " + path);
     }
-    file.fileSize = uint64_t(info.st_size);
-    if (file.fileSize == 0) {
+    file.size = uint64_t(info.st_size);
+    if (file.size == 0) {
         return CStatus::failure(EStatusCode::EmptyFile, "the file is empty: " + path);
     }
+    return CStatus::success();
+}
+
+uint64_t contentIdOfFile(const CImageFile& file)
+{
+    const int fd = file.fd;
+    return sampledContentId(file.size,
+                            [fd](uint64_t offset, size_t count, uint8_t* out) { return readFully(fd, offset, out, count); });
+}
+
+std::vector<uint8_t> headOfFile(const CImageFile& file, size_t count)
+{
+    std::vector<uint8_t> head;
+    readUpTo(file.fd, head, size_t(std::min<uint64_t>(count, file.size)));
+    return head;
+}
+
+CStatus readEncodedFile(const std::string& path, EEncodedPart part, CEncodedFile& file)
+{
+    file = CEncodedFile();
+    CImageFile opened;
+    const CStatus status = openImageFile(path, opened);
+    if (!status.ok()) {
+        return status;
+    }
+    const int fd = opened.fd;
+    file.fileSize = opened.size;
     constexpr size_t kFirstRead = size_t(256) << 10;
     size_t target = size_t(std::min<uint64_t>(file.fileSize, kFirstRead));
     readUpTo(fd, file.bytes, target);
@@ -243,13 +271,8 @@ CStatus readEncodedFile(const std::string& path, EEncodedPart part, CEncodedFile
     if (file.bytes.empty()) {
         return CStatus::failure(EStatusCode::EmptyFile, "the file is empty: " + path);
     }
-    if (file.bytes.size() == file.fileSize) {
-        file.contentId = contentIdOfEncoded(file.bytes.data(), file.bytes.size());
-    } else {
-        file.contentId = sampledContentId(file.fileSize, [fd](uint64_t offset, size_t count, uint8_t* out) {
-            return readFully(fd, offset, out, count);
-        });
-    }
+    file.contentId = file.bytes.size() == file.fileSize ? contentIdOfEncoded(file.bytes.data(), file.bytes.size())
+                                                        : contentIdOfFile(opened);
     return CStatus::success();
 }
 

@@ -25,6 +25,27 @@ struct CEncodedFile
     uint64_t contentId = 0;
 };
 
+// An image file open for reading, closed with the object.
+class CImageFile final
+{
+public:
+    CImageFile() = default;
+    ~CImageFile();
+    CImageFile(const CImageFile&) = delete;
+    CImageFile& operator=(const CImageFile&) = delete;
+
+    int fd = -1;
+    uint64_t size = 0;
+};
+
+// Opens a regular, non-empty file without waiting on it (a pipe is refused, never waited for);
+// a status that names the file otherwise.
+CStatus openImageFile(const std::string& path, CImageFile& file);
+// contentIdOfEncoded of the whole file, from the runs it samples.
+uint64_t contentIdOfFile(const CImageFile& file);
+// The file's first `count` bytes (fewer when it is shorter).
+std::vector<uint8_t> headOfFile(const CImageFile& file, size_t count);
+
 // Refuses a missing file, anything but a regular file, an empty one and one whose part to read is
 // over 2 GiB, with a status that names the file.
 CStatus readEncodedFile(const std::string& path, EEncodedPart part, CEncodedFile& file);

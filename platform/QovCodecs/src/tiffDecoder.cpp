@@ -451,11 +451,8 @@ bool chooseReducedImage(TIFF* tiff, const CLayout& picture, uint32_t minLongSide
     return false;
 }
 
-} // namespace
-
-CStatus readTiffInfo(const uint8_t* data, size_t size, CMetadata& metadata)
+CStatus readInfoFrom(CMemoryFile& file, CMetadata& metadata)
 {
-    CMemoryFile file{data, size, 0, {}};
     CStatus status;
     TIFF* tiff = openMemoryTiff(file, status);
     if (!tiff) {
@@ -486,10 +483,8 @@ CStatus readTiffInfo(const uint8_t* data, size_t size, CMetadata& metadata)
     return CStatus::success();
 }
 
-CStatus decodeTiff(const uint8_t* data, size_t size, uint32_t minLongSide, const CCancelCallback& cancel,
-                   CImageBuffer& image)
+CStatus decodeFrom(CMemoryFile& file, uint32_t minLongSide, const CCancelCallback& cancel, CImageBuffer& image)
 {
-    CMemoryFile file{data, size, 0, {}};
     CStatus status;
     TIFF* tiff = openMemoryTiff(file, status);
     if (!tiff) {
@@ -526,6 +521,34 @@ CStatus decodeTiff(const uint8_t* data, size_t size, uint32_t minLongSide, const
         image = reduced.finish();
     }
     return status;
+}
+
+} // namespace
+
+CStatus readTiffInfo(const uint8_t* data, size_t size, CMetadata& metadata)
+{
+    CMemoryFile file{data, size, 0, {}};
+    return readInfoFrom(file, metadata);
+}
+
+CStatus readTiffInfoOfFile(int fd, uint64_t size, CMetadata& metadata)
+{
+    CMemoryFile file{nullptr, size, 0, {}, fd};
+    return readInfoFrom(file, metadata);
+}
+
+CStatus decodeTiff(const uint8_t* data, size_t size, uint32_t minLongSide, const CCancelCallback& cancel,
+                   CImageBuffer& image)
+{
+    CMemoryFile file{data, size, 0, {}};
+    return decodeFrom(file, minLongSide, cancel, image);
+}
+
+CStatus decodeTiffFile(int fd, uint64_t size, uint32_t minLongSide, const CCancelCallback& cancel,
+                       CImageBuffer& image)
+{
+    CMemoryFile file{nullptr, size, 0, {}, fd};
+    return decodeFrom(file, minLongSide, cancel, image);
 }
 
 } // namespace Qov::Codecs::Internal

@@ -1,8 +1,10 @@
 #include "tiffSupport.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 namespace Qov::Codecs::Internal {
 
@@ -18,9 +20,25 @@ tmsize_t memRead(thandle_t handle, void* buffer, tmsize_t count)
         return 0;
     }
     const uint64_t n = std::min<uint64_t>(uint64_t(count), file->size - file->position);
-    std::memcpy(buffer, file->data + file->position, n);
-    file->position += n;
-    return tmsize_t(n);
+    if (file->fd < 0) {
+        std::memcpy(buffer, file->data + file->position, n);
+        file->position += n;
+        return tmsize_t(n);
+    }
+    uint64_t done = 0;
+    while (done < n) {
+        const ssize_t got = ::pread(file->fd, static_cast<uint8_t*>(buffer) + done, size_t(n - done),
+                                    off_t(file->position + done));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            break;
+        }
+        done += uint64_t(got);
+    }
+    file->position += done;
+    return tmsize_t(done);
 }
 
 tmsize_t memWrite(thandle_t, void*, tmsize_t)
@@ -60,6 +78,9 @@ toff_t memSize(thandle_t handle)
 int memMap(thandle_t handle, void** base, toff_t* size)
 {
     auto* file = static_cast<CMemoryFile*>(handle);
+    if (file->fd >= 0) {
+        return 0; // read where asked: the file is never held whole
+    }
     *base = const_cast<uint8_t*>(file->data);
     *size = file->size;
     return 1;

@@ -11,21 +11,22 @@
 
 namespace Qov::Codecs::Internal {
 
-// The bytes of a TIFF file in memory, read through libtiff's client procedures, and the last error
-// libtiff reported for the handle.
+// A TIFF file read through libtiff's client procedures: its bytes in memory, or an open file
+// (fd) read where libtiff asks; and the last error libtiff reported for the handle.
 struct CMemoryFile
 {
     const uint8_t* data = nullptr;
     uint64_t size = 0;
     uint64_t position = 0;
     std::string lastError;
+    int fd = -1;
 };
 
 int onTiffError(TIFF*, void* userData, const char* module, const char* format, va_list args);
 int onTiffWarning(TIFF*, void*, const char*, const char*, va_list);
 
-// Opens a TIFF held in memory, read in place (libtiff decodes strips from the bytes without copying
-// them); null with a status when libtiff refuses it.
+// Opens the TIFF; bytes in memory are read in place (libtiff decodes strips from them without
+// copying them). Null with a status when libtiff refuses it.
 TIFF* openMemoryTiff(CMemoryFile& file, CStatus& status);
 
 struct CTiffCloser

@@ -28,34 +28,7 @@ namespace {
 // A minimal little-endian TIFF whose only directory claims the given size, with one tiny strip.
 QByteArray tiffClaimingSize(uint32_t width, uint32_t height)
 {
-    QByteArray bytes("II*\0", 4);
-    auto u16 = [&bytes](uint16_t v) { bytes.append(char(v & 0xFF)).append(char(v >> 8)); };
-    auto u32 = [&bytes](uint32_t v) {
-        for (int i = 0; i < 4; ++i) {
-            bytes.append(char((v >> (8 * i)) & 0xFF));
-        }
-    };
-    u32(8);
-    const uint16_t entries = 8;
-    u16(entries);
-    auto entry = [&](uint16_t tag, uint16_t type, uint32_t value) {
-        u16(tag);
-        u16(type);
-        u32(1);
-        u32(value);
-    };
-    const uint32_t dataOffset = 8 + 2 + entries * 12 + 4;
-    entry(256, 4, width);      // ImageWidth
-    entry(257, 4, height);     // ImageLength
-    entry(258, 3, 8);          // BitsPerSample
-    entry(262, 3, 1);          // Photometric: min-is-black
-    entry(273, 4, dataOffset); // StripOffsets
-    entry(277, 3, 1);          // SamplesPerPixel
-    entry(278, 4, height);     // RowsPerStrip
-    entry(279, 4, 16);         // StripByteCounts
-    u32(0);
-    bytes.append(QByteArray(16, '\x7f'));
-    return bytes;
+    return QovTest::handMadeGrayTiff(width, height, QovTest::kHandMadeTiffDataOffset, 16) + QByteArray(16, '\x7f');
 }
 
 // A CMYK JPEG of four 16x16 patches (red, green, blue, grey) stored the way Adobe applications do,

@@ -4,6 +4,7 @@
 // and loads without a request left exactly as they were.
 
 #include "codecTestUtil.h"
+#include <processUsage.h>
 #include <tiffFixtures.h>
 
 #include <QTemporaryDir>
@@ -114,6 +115,17 @@ QovTest::CTiffRowFunction solidRows(uint32_t samples, std::vector<uint16_t> valu
     };
 }
 
+// An uncompressed 8-bit gray TIFF of width x height in one strip that lies in a hole of the file:
+// hundreds of MiB on paper, nothing on disk. False when the file cannot be written.
+bool writeSparseGrayTiff(const QString& path, uint32_t width, uint32_t height)
+{
+    const uint32_t stripOffset = 4096;
+    const QByteArray bytes = QovTest::handMadeGrayTiff(width, height, stripOffset, width * height);
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size()
+           && file.resize(qint64(stripOffset) + qint64(width) * height);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(QovTest::CTiffSpec)
@@ -133,6 +145,7 @@ private slots:
     void reducedTiffIsTheMeanOfItsBlocks();
     void tiffGivesItsOwnReducedImage_data();
     void tiffGivesItsOwnReducedImage();
+    void tiffIsReadAsItsDecoderAsks();
 };
 
 void CReducedFullLoadTest::jpegDecodesAtTheSmallestEighthThatIsBigEnough_data()
@@ -400,6 +413,36 @@ void CReducedFullLoadTest::tiffGivesItsOwnReducedImage()
     const uint8_t* middle = image.row(image.height / 2) + size_t(image.width / 2) * 3;
     QCOMPARE(middle[0], uint8_t(fromReducedImage ? 220 : 40));
     QCOMPARE(middle[1], uint8_t(fromReducedImage ? 20 : 90));
+}
+
+void CReducedFullLoadTest::tiffIsReadAsItsDecoderAsks()
+{
+    // A 286 MiB TIFF loaded small, reduced and for its description takes the memory of what comes
+    // out, never of the file: its strip is read as the decoder goes.
+    QTemporaryDir folder;
+    const QString path = folder.filePath("sparse.tif");
+    constexpr uint32_t kWidth = 20000;
+    constexpr uint32_t kHeight = 15000;
+    QVERIFY(writeSparseGrayTiff(path, kWidth, kHeight));
+    const quint64 before = QovTest::peakResidentBytes();
+    CMetadata info;
+    QVERIFY(loadInfo(path.toStdString(), {}, info).ok());
+    CLoadOptions small;
+    small.smallMinLongSide = 160;
+    CImageBuffer preview;
+    CMetadata metadata;
+    const CStatus smallStatus = loadSmall(path.toStdString(), small, preview, metadata);
+    QVERIFY2(smallStatus.ok(), smallStatus.message.c_str());
+    CImageBuffer reduced;
+    QVERIFY(loadFor(path.toStdString(), 1000, reduced, metadata).ok());
+    const quint64 growth = QovTest::peakResidentBytes() - before;
+
+    QVERIFY2(growth < quint64(48) << 20, qPrintable(QString::number(growth >> 20) + " MiB"));
+    QCOMPARE(info.width, kWidth);
+    QCOMPARE(info.height, kHeight);
+    QCOMPARE(QSize(int(preview.width), int(preview.height)), QSize(160, 120)); // a 125th
+    QCOMPARE(QSize(int(reduced.width), int(reduced.height)), QSize(1000, 750));
+    QCOMPARE(CodecTest::meanOf(reduced), 0.0);
 }
 
 QOV_TEST_GUILESS_MAIN(CReducedFullLoadTest)
