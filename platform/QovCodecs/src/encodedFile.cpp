@@ -214,8 +214,8 @@ CStatus openImageFile(const std::string& path, CImageFile& file)
 uint64_t contentIdOfFile(const CImageFile& file)
 {
     const int fd = file.fd;
-    return sampledContentId(file.size,
-                            [fd](uint64_t offset, size_t count, uint8_t* out) { return readFully(fd, offset, out, count); });
+    return sampledContentId(
+        file.size, [fd](uint64_t offset, size_t count, uint8_t* out) { return readFully(fd, offset, out, count); });
 }
 
 std::vector<uint8_t> headOfFile(const CImageFile& file, size_t count)

@@ -32,8 +32,7 @@ bool CReducedImage::start(uint32_t width, uint32_t height, uint32_t bitsPerSampl
         return true;
     }
     const size_t samples = size_t(m_outWidth) * m_outHeight * 3;
-    const uint64_t largestBlockSum =
-        uint64_t(m_factor) * m_factor * (m_bits == 16 ? 65535u : 255u);
+    const uint64_t largestBlockSum = uint64_t(m_factor) * m_factor * (m_bits == 16 ? 65535u : 255u);
     try {
         if (largestBlockSum <= std::numeric_limits<uint32_t>::max()) {
             m_sums32.assign(samples, 0);

@@ -88,9 +88,8 @@ bool readLayout(TIFF* tiff, CLayout& layout, CStatus& status)
         return false;
     }
     if (layout.sampleFormat == SAMPLEFORMAT_IEEEFP || layout.bits > 16) {
-        status = CStatus::failure(EStatusCode::Unsupported,
-                                  "TIFF with " + std::to_string(layout.bits)
-                                      + "-bit or floating-point samples is not supported");
+        status = CStatus::failure(EStatusCode::Unsupported, "TIFF with " + std::to_string(layout.bits)
+                                                                + "-bit or floating-point samples is not supported");
         return false;
     }
     uint16_t compression = COMPRESSION_NONE;
@@ -217,7 +216,8 @@ private:
             uint16_t* rgb = out + size_t(x) * 3;
             const uint16_t* p = row + size_t(x) * m_samples;
             if (m_layout.kind == EKind::Gray) {
-                rgb[0] = rgb[1] = rgb[2] = m_layout.photometric == PHOTOMETRIC_MINISWHITE ? uint16_t(65535 - p[0]) : p[0];
+                rgb[0] = rgb[1] = rgb[2] = m_layout.photometric == PHOTOMETRIC_MINISWHITE ? uint16_t(65535 - p[0])
+                                                                                          : p[0];
             } else if (m_layout.kind == EKind::Cmyk) {
                 const uint64_t white = 65535 - p[3];
                 for (int c = 0; c < 3; ++c) {
@@ -364,9 +364,8 @@ CStatus readThroughRgba(TIFF* tiff, const CMemoryFile& file, const CLayout& layo
         bandRows = std::min(layout.height, (64 + bandRows - 1) / bandRows * bandRows);
     }
     if (uint64_t(layout.width) * bandRows * 4 > kMaxRgbaBandBytes) {
-        return CStatus::failure(EStatusCode::TooLarge,
-                                "TIFF strips or tiles of " + std::to_string(blockRows)
-                                    + " rows are too large to decode in this layout");
+        return CStatus::failure(EStatusCode::TooLarge, "TIFF strips or tiles of " + std::to_string(blockRows)
+                                                           + " rows are too large to decode in this layout");
     }
     std::vector<uint32_t> band(size_t(layout.width) * bandRows);
     std::vector<uint8_t> rgb(size_t(layout.width) * 3);
@@ -544,8 +543,7 @@ CStatus decodeTiff(const uint8_t* data, size_t size, uint32_t minLongSide, const
     return decodeFrom(file, minLongSide, cancel, image);
 }
 
-CStatus decodeTiffFile(int fd, uint64_t size, uint32_t minLongSide, const CCancelCallback& cancel,
-                       CImageBuffer& image)
+CStatus decodeTiffFile(int fd, uint64_t size, uint32_t minLongSide, const CCancelCallback& cancel, CImageBuffer& image)
 {
     CMemoryFile file{nullptr, size, 0, {}, fd};
     return decodeFrom(file, minLongSide, cancel, image);

@@ -751,16 +751,16 @@ void CCodecLoadingTest::tiffSampleKindsGiveTheirColours_data()
                                << QColor(0, 255, 255) << 8u;
     QTest::newRow("CMYK half black") << spec(8, 4, PHOTOMETRIC_SEPARATED) << std::vector<uint16_t>{0, 0, 0, 128}
                                      << QColor(127, 127, 127) << 8u;
-    QTest::newRow("16-bit CMYK magenta") << spec(16, 4, PHOTOMETRIC_SEPARATED)
-                                         << std::vector<uint16_t>{0, 65535, 0, 0} << QColor(255, 0, 255) << 16u;
-    QTest::newRow("bilevel, white is zero") << spec(1, 1, PHOTOMETRIC_MINISWHITE) << std::vector<uint16_t>{1}
-                                            << QColor(0, 0, 0) << 8u;
-    QTest::newRow("2-bit gray") << spec(2, 1, PHOTOMETRIC_MINISBLACK) << std::vector<uint16_t>{1}
-                                << QColor(85, 85, 85) << 8u;
-    QTest::newRow("4-bit gray, white is zero") << spec(4, 1, PHOTOMETRIC_MINISWHITE) << std::vector<uint16_t>{5}
-                                               << QColor(170, 170, 170) << 8u;
-    QTest::newRow("16-bit gray, white is zero") << spec(16, 1, PHOTOMETRIC_MINISWHITE)
-                                                << std::vector<uint16_t>{65535} << QColor(0, 0, 0) << 16u;
+    QTest::newRow("16-bit CMYK magenta") << spec(16, 4, PHOTOMETRIC_SEPARATED) << std::vector<uint16_t>{0, 65535, 0, 0}
+                                         << QColor(255, 0, 255) << 16u;
+    QTest::newRow("bilevel, white is zero")
+        << spec(1, 1, PHOTOMETRIC_MINISWHITE) << std::vector<uint16_t>{1} << QColor(0, 0, 0) << 8u;
+    QTest::newRow("2-bit gray") << spec(2, 1, PHOTOMETRIC_MINISBLACK) << std::vector<uint16_t>{1} << QColor(85, 85, 85)
+                                << 8u;
+    QTest::newRow("4-bit gray, white is zero")
+        << spec(4, 1, PHOTOMETRIC_MINISWHITE) << std::vector<uint16_t>{5} << QColor(170, 170, 170) << 8u;
+    QTest::newRow("16-bit gray, white is zero")
+        << spec(16, 1, PHOTOMETRIC_MINISWHITE) << std::vector<uint16_t>{65535} << QColor(0, 0, 0) << 16u;
     QovTest::CTiffSpec palette = spec(4, 1, PHOTOMETRIC_PALETTE);
     palette.colormap.assign(48, 0);
     palette.colormap[9] = 0xC800;      // red of entry 9: 200
@@ -772,8 +772,8 @@ void CCodecLoadingTest::tiffSampleKindsGiveTheirColours_data()
     oldPalette.colormap[77] = 200; // an 8-bit palette stored in the 16-bit entries
     oldPalette.colormap[256 + 77] = 100;
     oldPalette.colormap[512 + 77] = 50;
-    QTest::newRow("8-bit palette of 8-bit entries") << oldPalette << std::vector<uint16_t>{77} << QColor(200, 100, 50)
-                                                    << 8u;
+    QTest::newRow("8-bit palette of 8-bit entries")
+        << oldPalette << std::vector<uint16_t>{77} << QColor(200, 100, 50) << 8u;
 }
 
 void CCodecLoadingTest::tiffSampleKindsGiveTheirColours()

@@ -397,12 +397,11 @@ void CReducedFullLoadTest::tiffGivesItsOwnReducedImage()
     const std::vector<uint16_t> red{220, 20, 20};
     QTemporaryDir folder;
     const QString path = folder.filePath("pyramid.tif");
-    QVERIFY(QovTest::writeTiff(
-        path, {{picture, solidRows(3, {40, 90, 200})},
-               {reducedOf(200, 150, FILETYPE_REDUCEDIMAGE), solidRows(3, red)},
-               {reducedOf(100, 75, FILETYPE_REDUCEDIMAGE), solidRows(3, red)},
-               {reducedOf(120, 90, FILETYPE_PAGE), solidRows(3, {0, 255, 0})},
-               {reducedOf(110, 110, FILETYPE_REDUCEDIMAGE), solidRows(3, {0, 255, 0})}}));
+    QVERIFY(QovTest::writeTiff(path, {{picture, solidRows(3, {40, 90, 200})},
+                                      {reducedOf(200, 150, FILETYPE_REDUCEDIMAGE), solidRows(3, red)},
+                                      {reducedOf(100, 75, FILETYPE_REDUCEDIMAGE), solidRows(3, red)},
+                                      {reducedOf(120, 90, FILETYPE_PAGE), solidRows(3, {0, 255, 0})},
+                                      {reducedOf(110, 110, FILETYPE_REDUCEDIMAGE), solidRows(3, {0, 255, 0})}}));
 
     CImageBuffer image;
     CMetadata metadata;

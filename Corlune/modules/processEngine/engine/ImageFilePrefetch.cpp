@@ -40,7 +40,8 @@ SImageFileRead readImageFile(const QString& path, Qov::Progress* progress, bool 
     // for, after it, as its refusal wins with the user's message.
     SImageFileRead read;
     int loadedFormat = -1;
-    Qov::Image* image = CeUtils::loadQovImage(path, forSaving ? CeUtils::LoadFullForSaving : CeUtils::LoadFullWithSidecar,
+    Qov::Image* image = CeUtils::loadQovImage(path,
+                                              forSaving ? CeUtils::LoadFullForSaving : CeUtils::LoadFullWithSidecar,
                                               CeUtils::LoadImageParams{progress, &read.error, &loadedFormat, true});
     if (image) {
         read.image = image;

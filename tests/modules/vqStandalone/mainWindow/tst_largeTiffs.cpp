@@ -32,15 +32,17 @@ constexpr quint64 kThumbnailGrowthBound = 128 * kMiB;
 const QString kScan8 = QStringLiteral("scan16384.tif");
 const QString kScan16 = QStringLiteral("scan16bit.tif");
 
-// A scan: smooth gradients, as film scans are, which deflate keeps small on disk.
+// A scan of bands that change from row to row only, which deflate keeps to a few MiB on disk.
 QovTest::CTiffRowFunction scanRows(const QovTest::CTiffSpec& spec)
 {
     return [spec](uint32_t y, std::vector<uint16_t>& row) {
         const uint32_t top = spec.bits == 16 ? 65535u : 255u;
+        const uint16_t red = uint16_t(uint64_t(y) * top / spec.height);
+        const uint16_t blue = (y / 512) % 2 ? uint16_t(top) : uint16_t(top / 4);
         for (uint32_t x = 0; x < spec.width; ++x) {
-            row[size_t(x) * 3] = uint16_t(uint64_t(x) * top / spec.width);
-            row[size_t(x) * 3 + 1] = uint16_t(uint64_t(y) * top / spec.height);
-            row[size_t(x) * 3 + 2] = uint16_t(top / 2);
+            row[size_t(x) * 3] = red;
+            row[size_t(x) * 3 + 1] = uint16_t(top / 2);
+            row[size_t(x) * 3 + 2] = blue;
         }
     };
 }
@@ -124,9 +126,8 @@ void CLargeTiffsTest::initTestCase()
     std::vector<std::future<bool>> written;
     written.push_back(std::async(std::launch::async,
                                  [&] { return QovTest::writeTiff(m_pictures + "/" + kScan8, big8, scanRows(big8)); }));
-    written.push_back(std::async(std::launch::async, [&] {
-        return QovTest::writeTiff(m_pictures + "/" + kScan16, big16, scanRows(big16));
-    }));
+    written.push_back(std::async(
+        std::launch::async, [&] { return QovTest::writeTiff(m_pictures + "/" + kScan16, big16, scanRows(big16)); }));
     written.push_back(std::async(std::launch::async, [&] {
         return QovTest::writeTiff(m_photos + "/oneStrip.tif", oneStrip, photoRows(photo, 8));
     }));
