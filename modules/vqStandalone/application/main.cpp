@@ -16,6 +16,7 @@
 #include <utilsDll/appSetup/sharedUtils.h>
 #include <utilsDll/crashReport/crashWatcher.h>
 #include <utilsDll/errors/errStrings.h>
+#include <utilsDll/settings/settings.h>
 
 #include <QFile>
 #include <QGuiApplication>
@@ -121,6 +122,8 @@ int main(int argc, char* argv[])
     if (preferencesFile.isEmpty())
         preferencesFile = QOV_ztnv7::CStorageLocation::getDefaultPreferencesFilePath();
 
+    // Qt's own settings file is looked at before a dialog reads it.
+    QOV_ztnv7::CSettings::guardQtSettingsFile();
     QOV_ztnv7::CStorageLocation::initializeFromPreferencesFile(preferencesFile);
     QOV_ztnv7::CCrashWatcher::setPreferencesFilePath(preferencesFile);
     // The log file starts once the launch knows whether it is the running
