@@ -1,9 +1,13 @@
 #include "presetSessions.h"
 
+#include "presetFileText.h"
+
 #include <keys/xmlVocabulary.h>
 #include <loggerSupport/qovLog.h>
 
+#include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -66,15 +70,18 @@ bool writeSessions(QIODevice& device, const PresetSessions& sessions)
 
 bool rewriteSessionsFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.exists())
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
         return true;
     PresetSessions sessions;
-    if (!file.open(QIODevice::ReadOnly) || !readSessions(file, sessions)) {
+    QByteArray bytes;
+    const QOV_ztnv7::BoundedFile::ERefusal why = QOV_ztnv7::BoundedFile::read(path, PresetFileText::kMaxBytes, bytes);
+    QBuffer buffer(&bytes);
+    if (why != QOV_ztnv7::BoundedFile::ERefusal::None || !buffer.open(QIODevice::ReadOnly)
+        || !readSessions(buffer, sessions)) {
+        QOV_ztnv7::BoundedFile::logSkipped(QStringLiteral("sessions"), path, why, PresetFileText::kMaxBytes);
         LOG_W("Keeping the sessions file as it is: " << path);
         return false;
     }
-    file.close();
 
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly) || !writeSessions(out, sessions) || !out.commit()) {

@@ -418,7 +418,7 @@ const std::vector<std::string>& extensionsForExport()
     return list;
 }
 
-CStatus readWholeFile(const std::string& path, std::vector<uint8_t>& bytes)
+CStatus readWholeFile(const std::string& path, std::vector<uint8_t>& bytes, uint64_t maxBytes)
 {
     // Not waiting on the open: a pipe with no writer would hold it for ever.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -439,8 +439,12 @@ CStatus readWholeFile(const std::string& path, std::vector<uint8_t>& bytes)
     if (info.st_size == 0) {
         return CStatus::failure(EStatusCode::EmptyFile, "the file is empty: " + path);
     }
-    if (uint64_t(info.st_size) > kMaxFileBytes) {
-        return CStatus::failure(EStatusCode::TooLarge, "file larger than 2 GiB: " + path);
+    if (uint64_t(info.st_size) > std::min(maxBytes, kMaxFileBytes)) {
+        const uint64_t limit = std::min(maxBytes, kMaxFileBytes);
+        return CStatus::failure(EStatusCode::TooLarge,
+                                limit >= kMaxFileBytes
+                                    ? "file larger than 2 GiB: " + path
+                                    : "file larger than " + std::to_string(limit >> 20) + " MiB: " + path);
     }
     bytes.resize(size_t(info.st_size));
     size_t done = 0;

@@ -73,8 +73,9 @@ CStatus loadSmallFromMemory(const uint8_t* data, size_t size, const CLoadOptions
 CStatus loadFullFromMemory(const uint8_t* data, size_t size, const CLoadOptions& options, CImageBuffer& image,
                            CMetadata& metadata);
 
-// Reads a whole file, refusing missing, empty and oversized (> 2 GiB) files with a status.
-CStatus readWholeFile(const std::string& path, std::vector<uint8_t>& bytes);
+// Reads a whole regular file, refusing missing, empty and oversized (> maxBytes) files, and what
+// is no regular file (never waiting on a pipe), with a status; nothing of a refused file is read.
+CStatus readWholeFile(const std::string& path, std::vector<uint8_t>& bytes, uint64_t maxBytes = uint64_t(2) << 30);
 
 // ---- Metadata ----
 
