@@ -562,6 +562,8 @@ void CApplication::loadDataFromPS()
     m_psFileFormat = -1;
     if (!m_photoshopData.load())
         LOG_E("The host's record cannot be read: " << QString::fromStdString(m_photoshopData.filePath()));
+    if (!m_photoshopData.loadProblem().empty())
+        LOG_E("The host's exchange files are skipped: " << QString::fromStdString(m_photoshopData.loadProblem()));
     const QovImageProxyPtr image = PSHelper::load(m_photoshopData);
     ASSERT_X_RETURN(image, "No data is taken from Photoshop");
     std::shared_ptr<const Qov::Metadata::Metadata> metadata;
