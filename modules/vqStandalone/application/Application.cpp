@@ -33,6 +33,7 @@
 #include <vqPresets/presetSessions.h>
 #include <vqPresets/presetUtils.h>
 #include <correctionEngine/commonTexts.h>
+#include <utilsDll/platform/fileManagement.h>
 #include <shellServices/vqUtils.h>
 
 #include <QDataStream>
@@ -669,7 +670,15 @@ int CApplication::showAboutDialog(Qt::WindowFlags flags)
 void CApplication::warnUnsupportedFiles(const QStringList& paths)
 {
     const CommonTexts& texts = commonTexts();
-    const QString text = paths.size() == 1 ? texts.unsupportedFileType : texts.unsupportedFileTypes;
+    QString text = paths.size() == 1 ? texts.unsupportedFileType : texts.unsupportedFileTypes;
+    // A name that could not be read is what stops the file, not its type.
+    for (const QString& path : paths) {
+        if (QOV_ztnv7::hasUndecodableName(path)) {
+            text = texts.undecodableFileName.arg(QFileInfo(path).fileName());
+            break;
+        }
+    }
+    LOG_W(text);
     QOV_ztnv7::CMessageBox::warning(nullptr, QString::fromLatin1(InterfaceConstants::kProductTitle), text,
                                     QMessageBox::Ok);
 }

@@ -13,6 +13,7 @@
 #include <FilmStrip/FilmWidget.h>
 #include <correctionEngine/cameraFilmSimulation.h>
 #include <correctionEngine/CELoader.h>
+#include <correctionEngine/commonTexts.h>
 #include <correctionEngine/imageExtensions.h>
 #include <dataModels/presetInfo/presetInfoWidget.h>
 #include <graphicScene/graphicScene.h>
@@ -129,6 +130,10 @@ void CMainWindow::onOpen(const QString& fileToOpen)
         activateWindow();
         return;
     }
+    if (QOV_ztnv7::hasUndecodableName(path)) {
+        showWarning(commonTexts().undecodableFileName.arg(QFileInfo(path).fileName()));
+        return;
+    }
     if (!CeUtils::isSupportedForLoading(path, 1)) {
         showWarning(MainWindowTexts::unsupportedFileText());
         return;
@@ -160,6 +165,8 @@ bool CMainWindow::openFileEx(const QString& path, const OpenFileExInfo& openInfo
     if (!m_engine) {
         // Without an engine nothing opens: say so rather than succeed.
         LOG_E("No document engine to open " << path);
+    } else if (QOV_ztnv7::hasUndecodableName(path)) {
+        error = commonTexts().undecodableFileName.arg(QFileInfo(path).fileName());
     } else if (!CeUtils::isSupportedForLoading(path, 1)) {
         error = MainWindowTexts::unsupportedFileText();
     } else {
