@@ -163,6 +163,7 @@ private slots:
     void quitWithTwoFilesRunning();
     void crashReportsPendingFilesOnce();
     void saverKilledHalfWay();
+    void fileOnDiskWholeAfterAKillIsReportedSaved();
     void quitEndsTheSaverNormally();
     void saverEndsWhenTheMainProgramGoes();
     void saverThatCannotStart();
@@ -573,6 +574,38 @@ void TestBackgroundSaver::saverKilledHalfWay()
     QVERIFY(!strip->isBarAnimated());
     QVERIFY(!strip->isCancelShown());
     QVERIFY2(strip->errorText().startsWith(QLatin1String("Show ")), qPrintable(strip->errorText()));
+}
+
+// The saver is killed after a file of the batch was put in place whole but
+// before it told of it: the report follows the disk, the file is saved, and
+// no file is reported both ways.
+void TestBackgroundSaver::fileOnDiskWholeAfterAKillIsReportedSaved()
+{
+    qputenv(kFilesAtOnceVariable, "1");
+    CSignalLog log(*m_saver);
+    QSignalSpy started(m_saver.get(), &CBackgroundSaver::imageSaveStarted);
+    QSignalSpy finished(m_saver.get(), &CBackgroundSaver::backgroundProcessingFinished);
+    const ApplicationCommand::BatchFilesData files = batch(6, kLargerPhoto);
+    m_saver->saveBatchAsJpeg(files, 90);
+    QTRY_VERIFY_WITH_TIMEOUT(started.count() > 0, kSaveWaitMs);
+    // The last file, whole where the saver puts it, as a rename puts a save.
+    const QString last = files.outputFiles.last();
+    QVERIFY(QovTest::writeFile(last + QStringLiteral(".part"), QovTest::readFile(files.inputFiles.last())));
+    QVERIFY(QFile::rename(last + QStringLiteral(".part"), last));
+    QFile pidFile(IPC::saverPidFilePath());
+    QVERIFY(pidFile.open(QIODevice::ReadOnly));
+    const qint64 pid = pidFile.readAll().trimmed().toLongLong();
+    QVERIFY(pid > 0);
+    QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(finished.count() > 0, kSaveWaitMs);
+
+    const QString name = QFileInfo(last).fileName();
+    QVERIFY2(log.indexOf("saved " + name) >= 0, qPrintable(log.lines().join('\n')));
+    QVERIFY2(log.indexOf("processed " + name + " 0") < 0, qPrintable(log.lines().join('\n')));
+    for (const QString& output : files.outputFiles) {
+        const QString each = QFileInfo(output).fileName();
+        QCOMPARE(log.indexOf("saved " + each) >= 0, QFile::exists(output));
+    }
 }
 
 // A quit while two files are being written (one by a helper): the saver
