@@ -152,10 +152,14 @@ endfunction()
 # differs between clones, made the same in all of them; call it after
 # find_package(Qt6).
 # - rcc writes each file's modification time into the resource data it
-#   generates, and a fresh clone's files are as new as the clone: rcc runs
-#   through a wrapper with a fixed time (SOURCE_DATE_EPOCH, 0 unless the caller
-#   sets one), for AUTORCC and qt_add_resources alike, so the generated sources
-#   are the same and the compiler cache serves them too.
+#   generates, and a fresh clone's files are as new as the clone; above each
+#   file's data it writes the file's absolute path in a comment, which the
+#   cache hashes with the rest. rcc runs through a wrapper, for AUTORCC and
+#   qt_add_resources alike, with a fixed time (SOURCE_DATE_EPOCH, one second
+#   past 1970 unless the caller sets one: rcc takes 0 for no time and writes
+#   the file's own), and the wrapper writes those paths relative to the build
+#   folder or the source tree, so the generated sources are the same in every
+#   clone and the compiler cache serves them too.
 # - Qt's test module defines the absolute source and build folder of each test
 #   (QT_TESTCASE_SOURCEDIR, QT_TESTCASE_BUILDDIR), which only QFINDTESTDATA
 #   reads (no test of ours): they are left out, so every test compiles alike
@@ -185,10 +189,21 @@ function(qov_qt_same_in_every_clone)
     endif()
     set(wrapper ${CMAKE_BINARY_DIR}/tools/rcc)
     file(CONFIGURE OUTPUT ${wrapper} CONTENT "#!/bin/sh
-# Qt's rcc with a fixed time for the files it embeds (cmake/QovCommon.cmake).
-SOURCE_DATE_EPOCH=\${SOURCE_DATE_EPOCH:-0}
+# Qt's rcc with a fixed time for the files it embeds, and the paths in its
+# comments relative to this clone (cmake/QovCommon.cmake).
+SOURCE_DATE_EPOCH=\${SOURCE_DATE_EPOCH:-1}
 export SOURCE_DATE_EPOCH
-exec \"${real_rcc}\" \"$@\"
+output=
+previous=
+for argument in \"$@\"; do
+    case \"$previous\" in -o | --output) output=$argument ;; esac
+    case \"$argument\" in --output=*) output=\${argument#--output=} ;; esac
+    previous=$argument
+done
+\"${real_rcc}\" \"$@\" || exit
+case \"$output\" in
+*.cpp) sed -i -e 's|^\\( *// \\)${CMAKE_BINARY_DIR}/|\\1<build>/|' -e 's|^\\( *// \\)${CMAKE_SOURCE_DIR}/|\\1|' \"$output\" ;;
+esac
 " @ONLY)
     file(CHMOD ${wrapper} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
         WORLD_READ WORLD_EXECUTE)

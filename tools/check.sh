@@ -3,8 +3,9 @@
 # with the options of its preset in CMakePresets.json:
 #   asan  every test, built by gcc with AddressSanitizer, LeakSanitizer and
 #         UndefinedBehaviorSanitizer (preset asan-ubsan, build-asan/)
-#   tsan  the tests of the correction engine, its operations, the framework
-#         and the document engine, built by clang with ThreadSanitizer
+#   tsan  the tests of the correction engine, its operations, the framework,
+#         the document engine and the log file's start from several threads,
+#         built by clang with ThreadSanitizer
 #         (preset tsan, build-tsan/; gcc 12's ThreadSanitizer crashes before
 #         main in programs that link Qt Widgets)
 # Usage: tools/check.sh [asan] [tsan]   (both when none is named)

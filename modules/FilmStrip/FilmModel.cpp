@@ -296,10 +296,21 @@ QModelIndex FilmModel::indexOfId(const QString& id, int kind) const
     return row < 0 ? QModelIndex() : index(row, 0);
 }
 
-void FilmModel::addItem(const FilmItem& item, bool bUpdateIfCustom)
+void FilmModel::addItem(const FilmItem& given, bool bUpdateIfCustom)
 {
-    if (m_beingDestroyed || item.isEmpty() || m_collection->isEntered(item.id))
+    if (m_beingDestroyed || given.isEmpty() || m_collection->isEntered(given.id))
         return;
+    // A user's or a pack's look whose tags name no section of the strip (a
+    // file written elsewhere may have none) stands in the section of its
+    // kind: every look that an import counts has its tile.
+    FilmItem item = given;
+    const bool inASection = std::any_of(std::cbegin(kSections), std::cend(kSections), [&item](const Section& section) {
+        return item.tags.contains(FilmTags::key(section.kind));
+    });
+    if (!inASection && item.type == FilmItem::Custom)
+        item.tags.append(FilmTags::key(FilmTags::Custom));
+    else if (!inASection && item.type == FilmItem::Designer)
+        item.tags.append(FilmTags::key(FilmTags::Designer));
     bool first = true;
     for (int header = 0; header < kSectionCount; ++header) {
         const int kind = kSections[header].kind;

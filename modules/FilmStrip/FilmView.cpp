@@ -10,7 +10,7 @@
 #include <undo/UndoController.h>
 #include <uiControls/AnimationManager.h>
 #include <utilsDll/settings/settings.h>
-#include <utilsDll/widgets/guiUtils.h>
+#include <utilsWidgets/widgets/guiUtils.h>
 
 #include <QAbstractProxyModel>
 #include <QApplication>
@@ -23,6 +23,7 @@
 #include <QPointingDevice>
 #include <QPropertyAnimation>
 #include <QScrollBar>
+#include <QToolTip>
 
 namespace {
 
@@ -45,6 +46,14 @@ protected:
             QScrollBar::paintEvent(event);
     }
 };
+
+// The empty strip's picture at its own size: an icon made from an SVG file
+// knows no size of its own, and would be painted 0 pixels large.
+QIcon pictureIcon(const QString& path)
+{
+    const QPixmap picture(path);
+    return picture.isNull() ? QIcon() : QIcon(picture);
+}
 
 bool readBool(const char* key, bool defaultValue)
 {
@@ -251,13 +260,57 @@ void FilmView::leaveEvent(QEvent* event)
     m_delegate->processLeaveEvent(this, QModelIndex());
 }
 
+bool FilmView::isPointerOverViewport(const QPoint& global) const
+{
+    // A tile cut by the strip's edge reaches under the widgets beside the
+    // strip: only the pointer over the strip itself hovers it.
+    if (!viewport()->rect().contains(viewport()->mapFromGlobal(global)))
+        return false;
+    QWidget* atPointer = QApplication::widgetAt(global);
+    return atPointer && (atPointer == viewport() || viewport()->isAncestorOf(atPointer));
+}
+
 void FilmView::updateHoveredIndex()
 {
-    const QPointF local = viewport()->mapFromGlobal(QCursor::pos());
-    QHoverEvent hover(QEvent::HoverEnter, local, QCursor::pos(), local, Qt::NoModifier,
+    const QPoint global = QCursor::pos();
+    const QPointF local = viewport()->mapFromGlobal(global);
+    const bool over = isPointerOverViewport(global);
+    QHoverEvent hover(over ? QEvent::HoverEnter : QEvent::HoverLeave, local, global, local, Qt::NoModifier,
                       QPointingDevice::primaryPointingDevice());
     QCoreApplication::sendEvent(viewport(), &hover);
+    if (!over && m_delegate)
+        m_delegate->processLeaveEvent(this, QModelIndex());
+    refreshToolTip(global, over);
     update();
+}
+
+bool FilmView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const QModelIndex under = indexAt(static_cast<QHelpEvent*>(event)->pos());
+        m_toolTipIndex = under;
+        m_toolTipRect = visualRect(under);
+    }
+    return QListView::viewportEvent(event);
+}
+
+void FilmView::refreshToolTip(const QPoint& global, bool overViewport)
+{
+    if (!m_toolTipIndex.isValid() || !QToolTip::isVisible())
+        return;
+    const QPoint local = viewport()->mapFromGlobal(global);
+    const QModelIndex under = overViewport ? indexAt(local) : QModelIndex();
+    if (under == m_toolTipIndex && visualRect(under) == m_toolTipRect)
+        return;
+    if (!overViewport) {
+        m_toolTipIndex = QPersistentModelIndex();
+        QToolTip::hideText();
+        return;
+    }
+    // As the application asks when the pointer rests: the delegate shows the
+    // tip of what is under it now, or hides it where nothing is.
+    QHelpEvent rest(QEvent::ToolTip, local, global);
+    QCoreApplication::sendEvent(viewport(), &rest);
 }
 
 // --- Keys and the context menu ---
@@ -579,15 +632,15 @@ void FilmView::paintEmptyState(QPainter& painter)
     font.setPointSizeF(15.0);
     painter.setFont(font);
     QString text = tr("No matching preset");
-    QIcon icon(QStringLiteral(":/icons/side_bars/no-matching-preset.svg"));
+    QIcon icon = pictureIcon(QStringLiteral(":/icons/side_bars/no-matching-preset.svg"));
     const QString paragraphs = QStringLiteral("\n\n");
     if (const FilmProxyModel* proxy = filmProxyBelow(model())) {
         if (proxy->hasFilterCriterion(QStringLiteral("favorite"))) {
-            icon = QIcon(QStringLiteral(":/icons/side_bars/no-favorite-results.svg"));
+            icon = pictureIcon(QStringLiteral(":/icons/side_bars/no-favorite-results.svg"));
             text = tr("No favorite preset is currently defined.%1Use the star button to mark your favorite presets.")
                        .arg(paragraphs);
         } else if (proxy->hasFilterCriterion(QStringLiteral("custom"))) {
-            icon = QIcon(QStringLiteral(":/icons/side_bars/no-custom-results.svg"));
+            icon = pictureIcon(QStringLiteral(":/icons/side_bars/no-custom-results.svg"));
             text = tr("No custom preset is currently defined.%1You can save settings at any time in a custom "
                       "preset in order to reuse them later.")
                        .arg(paragraphs);

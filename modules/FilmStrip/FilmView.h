@@ -8,7 +8,7 @@
 // nothing matches, fades its content in after a filter change, and saves the
 // selected preset with the interface state.
 
-#include <utilsDll/widgets/serializableImpl.h>
+#include <utilsWidgets/widgets/serializableImpl.h>
 #include <utilsDll/tasks/singleshotTimer.h>
 
 #include <QListView>
@@ -110,9 +110,15 @@ protected:
     // under the pointer, not the one that was.
     void updateGeometries() override;
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+    // Notes which tile a tool tip is shown for.
+    bool viewportEvent(QEvent* event) override;
 
 private:
     bool isOnNameStrip(const QPoint& pos) const;
+    bool isPointerOverViewport(const QPoint& global) const;
+    // A tool tip shown for a tile that moved away from under the pointer
+    // names the tile now there, or goes.
+    void refreshToolTip(const QPoint& global, bool overViewport);
     void paintEmptyState(QPainter& painter);
     QString idOf(const QModelIndex& index) const;
     void emitDescriptionNavigation(const QModelIndex& index = QModelIndex());
@@ -127,6 +133,8 @@ private:
     QPointer<FilmDelegate> m_delegate;
     bool m_bTwoColumns = true;
     bool m_bScrollOnShow = false;
+    QPersistentModelIndex m_toolTipIndex;
+    QRect m_toolTipRect;
     QString m_clickedPresetId;
     QString m_hiddenSelectedId;
     bool m_bTimeMachineMode = false;

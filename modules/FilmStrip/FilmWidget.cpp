@@ -18,7 +18,7 @@
 #include <loggerSupport/qovLog.h>
 #include <undo/CustomUndoCommands.h>
 #include <undo/UndoController.h>
-#include <utilsDll/uiHelpers/uiHelpers.h>
+#include <utilsWidgets/uiHelpers/uiHelpers.h>
 
 #include <QHBoxLayout>
 #include <QScrollBar>
@@ -32,6 +32,18 @@ const QString kApplyPresetText = QStringLiteral("Apply preset");
 CUndoController& undoController()
 {
     return Singleton<CUndoController>::instance();
+}
+
+// The bubble counts presets: the section titles are rows of the models too,
+// and would make an empty filter read "8 of ...".
+unsigned presetRowCount(const QAbstractItemModel& model)
+{
+    unsigned presets = 0;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        if (!model.index(row, 0).data(FilmRoles::kHeaderMarker).isValid())
+            ++presets;
+    }
+    return presets;
 }
 
 } // namespace
@@ -307,13 +319,13 @@ void FilmWidget::onCustomPresetUpdated(const QString& id)
 void FilmWidget::updateFilterMatchCount()
 {
     if (m_filmProxy)
-        m_filter->setMatchCount(unsigned(m_filmProxy->rowCount()));
+        m_filter->setMatchCount(presetRowCount(*m_filmProxy));
 }
 
 void FilmWidget::updateFilterTotalCount()
 {
     if (m_filmModel)
-        m_filter->setTotalCount(unsigned(m_filmModel->rowCount()));
+        m_filter->setTotalCount(presetRowCount(*m_filmModel));
 }
 
 void FilmWidget::onPresetFilterTagsChanged(const QStringList& tags)

@@ -8,7 +8,7 @@
 // applied preset and keeps the strip's selection: selecting a preset by id,
 // clearing, remembering a selection the filter hides, and reporting it.
 
-#include <utilsDll/widgets/serializableImpl.h>
+#include <utilsWidgets/widgets/serializableImpl.h>
 
 #include <QPersistentModelIndex>
 #include <QPixmap>

@@ -3,15 +3,15 @@
 #include "ui_aboutDlg.h"
 
 #include <loggerSupport/qovLog.h>
-#include <utilsDll/appSetup/sharedUtils.h>
+#include <utilsWidgets/appSetup/sharedUtils.h>
 #include <utilsDll/buildInfo.h>
 #include <utilsDll/language/languageManager.h>
 #include <utilsDll/qovConstants.h>
 #include <utilsDll/redirection/redirectionLinks.h>
-#include <utilsDll/uiHelpers/uiHelpers.h>
-#include <utilsDll/widgets/guiUtils.h>
-#include <utilsDll/widgets/retinaToolButton.h>
-#include <utilsDll/widgets/widgetFromHWND.h>
+#include <utilsWidgets/uiHelpers/uiHelpers.h>
+#include <utilsWidgets/widgets/guiUtils.h>
+#include <utilsWidgets/widgets/retinaToolButton.h>
+#include <utilsWidgets/widgets/widgetFromHWND.h>
 
 #include <QDate>
 #include <QDesktopServices>

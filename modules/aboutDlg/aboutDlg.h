@@ -13,15 +13,15 @@
 // Files are read as UTF-8 text and shown HTML-escaped, so their content never
 // becomes markup or links. GUI thread only.
 
-#include <utilsDll/utilsDllExport.h>
-#include <utilsDll/widgets/baseDialog.h>
+#include <utilsWidgets/utilsWidgetsExport.h>
+#include <utilsWidgets/widgets/baseDialog.h>
 
 class QFile;
 class Ui_aboutDlg;
 
 namespace QOV_ztnv7 {
 
-class UTILSDLL_EXPORT CAboutDlg : public CBaseDialog
+class UTILSWIDGETS_EXPORT CAboutDlg : public CBaseDialog
 {
     Q_OBJECT
 public:
@@ -52,7 +52,7 @@ private:
 // The about box for a host application that hands over only a native window
 // handle: parented to that window (see CWidgetFromHWND), with a normal frame,
 // modal, centred on its screen and carrying the application icon.
-class UTILSDLL_EXPORT CPhotoshopAboutDlg : public CAboutDlg
+class UTILSWIDGETS_EXPORT CPhotoshopAboutDlg : public CAboutDlg
 {
 public:
     explicit CPhotoshopAboutDlg(WId hostWindow);

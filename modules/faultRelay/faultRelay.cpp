@@ -3,7 +3,7 @@
 #include "faultRelayDialog.h"
 
 #include <loggerSupport/qovLog.h>
-#include <utilsDll/crashReport/zipCrashReport.h>
+#include <utilsWidgets/crashReport/zipCrashReport.h>
 #include <utilsDll/launchFlags.h>
 #include <utilsDll/qovConstants.h>
 

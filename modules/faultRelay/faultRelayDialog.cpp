@@ -1,6 +1,6 @@
 #include "faultRelayDialog.h"
 
-#include <utilsDll/appSetup/sharedUtils.h>
+#include <utilsWidgets/appSetup/sharedUtils.h>
 
 #include <QDialogButtonBox>
 #include <QFormLayout>

@@ -5,6 +5,7 @@
 
 #include <loggerSupport/loggerInterface.h>
 #include <storageLocation/storageLocation.h>
+#include <utilsWidgets/widgets/interfaceHooksInstall.h>
 
 #include <QApplication>
 
@@ -13,6 +14,7 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    QOV_ztnv7::installInterfaceHooks();
     QString error;
     const std::optional<QString> preferences = preferencesFileFromArguments(app.arguments(), &error);
     if (!preferences) {

@@ -3,7 +3,7 @@
 #include <keys/settingsKeys.h>
 #include <loggerSupport/qovLog.h>
 #include <utilsDll/settings/settings.h>
-#include <utilsDll/uiHelpers/uiHelpers.h>
+#include <utilsWidgets/uiHelpers/uiHelpers.h>
 
 #include <QFontMetrics>
 #include <QGraphicsItemGroup>

@@ -4,6 +4,7 @@
 
 #include <loggerSupport/qovLog.h>
 #include <uiControls/AspectRatioWidget.h>
+#include <uiControls/Slider.h>
 #include <utilsDll/settings/settings.h>
 
 #include <QCheckBox>
@@ -66,15 +67,20 @@ CCropToolPane::CCropToolPane()
                        "QCheckBox::indicator:checked { image: url(:/icons/crop/checkbox-checked.svg); }"));
     m_gridBox->setChecked(true);
     m_opacityLabel = new QLabel(tr("Background opacity"), main);
-    m_opacitySlider = new QSlider(Qt::Horizontal, main);
+    // The program's slider, 100 at the left end: moving right makes the
+    // shade lighter. Its label is the pane's own; no bubble over the handle.
+    m_opacitySlider = new CIntegerSlider(main, true);
     m_opacitySlider->setObjectName(QStringLiteral("backgroundOpacitySlider"));
     m_opacitySlider->setFixedWidth(165);
-    // 100 at the left end: moving right makes the shade lighter.
-    m_opacitySlider->setRange(0, 100);
-    m_opacitySlider->setInvertedAppearance(true);
-    m_opacitySlider->setSingleStep(1);
-    m_opacitySlider->setPageStep(5);
-    m_opacitySlider->setValue(kDefaultOpacityPosition);
+    TSliderParams<int> positions;
+    positions.visualFrom = 100;
+    positions.visualTo = 0;
+    positions.defaultValue = kDefaultOpacityPosition;
+    positions.logicFrom = 0;
+    positions.logicTo = 255;
+    m_opacitySlider->sliderData().init(positions);
+    m_opacitySlider->setLabel(m_opacityLabel);
+    m_opacitySlider->setValueBubbleEnabled(false);
     m_ratioLabel = new QLabel(tr("Aspect ratio"), main);
     m_ratioList = new ARWidget(main);
     m_ratioList->setObjectName(QStringLiteral("arWidget"));
@@ -99,7 +105,7 @@ CCropToolPane::CCropToolPane()
     row->addItem(new QSpacerItem(20, 20, QSizePolicy::MinimumExpanding, QSizePolicy::Minimum));
     row->addSpacing(7);
 
-    connect(m_opacitySlider, &QSlider::valueChanged, this, &CCropToolPane::onOpacitySliderChanged);
+    connect(opacityGroove(), &QSlider::valueChanged, this, &CCropToolPane::onOpacitySliderChanged);
     connect(m_gridBox, &QCheckBox::toggled, this, [this](bool checked) {
         QOV_ztnv7::CSettings().setValue(kShowGridKey, checked);
         emit showGrid(checked);
@@ -136,10 +142,15 @@ void CCropToolPane::setCurrentAspectRatio(double aspectRatio)
     m_ratioList->blockComboSignals(false);
 }
 
+QSlider* CCropToolPane::opacityGroove() const
+{
+    return m_opacitySlider->innerSlider();
+}
+
 void CCropToolPane::onOpacitySliderChanged()
 {
-    const int position = m_opacitySlider->value();
-    m_opacitySlider->setToolTip(QStringLiteral("%1 %").arg(position));
+    const int position = opacityGroove()->value();
+    opacityGroove()->setToolTip(QStringLiteral("%1 %").arg(position));
     if (!m_firstShow)
         QOV_ztnv7::CSettings().setValue(kOpacityKey, position);
     emit backgroundOpacityChanged(opacityForPosition(position));
@@ -150,11 +161,11 @@ void CCropToolPane::showEvent(QShowEvent* event)
     if (m_firstShow) {
         const QOV_ztnv7::CSettings settings;
         m_gridBox->setChecked(settings.value(kShowGridKey, true).toBool());
-        m_opacitySlider->setValue(settings.value(kOpacityKey, kDefaultOpacityPosition).toInt());
+        opacityGroove()->setValue(settings.value(kOpacityKey, kDefaultOpacityPosition).toInt());
         onOpacitySliderChanged();
         m_firstShow = false;
     } else {
-        emit backgroundOpacityChanged(opacityForPosition(m_opacitySlider->value()));
+        emit backgroundOpacityChanged(opacityForPosition(opacityGroove()->value()));
     }
     QWidget::showEvent(event);
 }

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class ARWidget;
+class CIntegerSlider;
 class QCheckBox;
 class QLabel;
 class QSlider;
@@ -38,11 +39,12 @@ protected:
 
 private:
     void onOpacitySliderChanged();
+    QSlider* opacityGroove() const;
 
     QLabel* m_gridLabel = nullptr;
     QCheckBox* m_gridBox = nullptr;
     QLabel* m_opacityLabel = nullptr;
-    QSlider* m_opacitySlider = nullptr;
+    CIntegerSlider* m_opacitySlider = nullptr;
     QLabel* m_ratioLabel = nullptr;
     ARWidget* m_ratioList = nullptr;
     QSpacerItem* m_leadingSpacer = nullptr;

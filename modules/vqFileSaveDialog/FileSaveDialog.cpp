@@ -4,7 +4,7 @@
 
 #include <keys/settingsKeys.h>
 #include <loggerSupport/qovLog.h>
-#include <utilsDll/appSetup/sharedUtils.h>
+#include <utilsWidgets/appSetup/sharedUtils.h>
 #include <utilsDll/settings/settings.h>
 
 #include <QPushButton>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <utilsDll/widgets/baseDialog.h>
+#include <utilsWidgets/widgets/baseDialog.h>
 
 #include <memory>
 

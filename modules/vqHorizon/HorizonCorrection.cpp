@@ -28,6 +28,7 @@ const QString kOldRotation = QStringLiteral("m_oldRotation");
 const QString kRotation = QStringLiteral("m_rotation");
 const QString kSavedRotation = QStringLiteral("m_savedRotation");
 const QString kSavedCrop = QStringLiteral("savedEngineCERect");
+constexpr int kOverlayOpacity = 120;
 
 void recordAngle(const char* text, double angle)
 {
@@ -97,7 +98,9 @@ void HorizonCorrection::resetBeforeOpen()
     showRotation(0);
     m_itemsGroup = m_scene->createItemGroup({});
     m_itemsGroup->setHandlesChildEvents(false);
+    // The crop's shade, a little darker while the picture is being turned.
     m_overlayRect = new CCropOverlayRect;
+    m_overlayRect->setBackgroundOpacity(kOverlayOpacity);
     m_overlayRect->onSceneRectChanged(m_scene->sceneRect());
     connect(m_scene, &QGraphicsScene::sceneRectChanged, m_overlayRect, &CCropOverlayRect::onSceneRectChanged);
     m_horizonLine = new HorizonLine(m_itemsGroup);

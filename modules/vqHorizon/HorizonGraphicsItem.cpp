@@ -1,17 +1,39 @@
 #include "HorizonGraphicsItem.h"
 
+#include <loggerSupport/qovLog.h>
+#include <utilsWidgets/widgets/guiUtils.h>
+
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
 
 namespace {
-constexpr double kHandleSize = 17;
 constexpr double kCrossHalf = 8;
+
+// Made from a pixmap so that the icon's size is the picture's own.
+QIcon handleIcon(const char* path)
+{
+    return QIcon(QPixmap(QString::fromLatin1(path)));
+}
+
+// The picture's own size, centred on the handle's position.
+QRect centredRect(const QIcon& icon)
+{
+    const QSize size = QOV_ztnv7::sizeOfIcon(icon);
+    return {-(size.width() / 2), -(size.height() / 2), size.width(), size.height()};
+}
 } // namespace
 
 HorizonLinePoint::HorizonLinePoint(QGraphicsItem* parent)
-    : QGraphicsRectItem(-kHandleSize / 2, -kHandleSize / 2, kHandleSize, kHandleSize, parent)
+    : QGraphicsRectItem(parent)
+    , m_icon(handleIcon(":/icons/horizon/line-point.svg"))
+    , m_hoverIcon(handleIcon(":/icons/horizon/line-point-hover.svg"))
+    , m_pressedIcon(handleIcon(":/icons/horizon/line-point-pressed.svg"))
+    , m_pen(QBrush(Qt::white), 0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin)
 {
+    ASSERT_X(!m_icon.isNull(), "The horizon handle has no picture");
+    // The rectangle is what the pointer catches: the picture's square.
+    setRect(centredRect(m_icon));
     setAcceptHoverEvents(true);
     setFlags(ItemIsMovable | ItemIsFocusable | ItemIgnoresTransformations);
     setZValue(1002);
@@ -38,6 +60,14 @@ void HorizonLinePoint::setPressed(bool pressed)
     update();
 }
 
+void HorizonLinePoint::setHovered(bool hovered)
+{
+    if (m_hovered == hovered)
+        return;
+    m_hovered = hovered;
+    update();
+}
+
 void HorizonLinePoint::ungrabIfGrabber()
 {
     if (scene() && scene()->mouseGrabberItem() == this)
@@ -46,16 +76,29 @@ void HorizonLinePoint::ungrabIfGrabber()
 
 void HorizonLinePoint::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 {
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(QPen(QColor(0, 0, 0, 160), 1));
-    painter->setBrush(m_pressed ? QColor(80, 140, 255, 200) : QColor(255, 255, 255, 90));
-    painter->drawEllipse(rect().adjusted(1, 1, -1, -1));
-    painter->setPen(QPen(Qt::white, 0));
+    const QIcon& icon = m_pressed ? m_pressedIcon : (m_hovered ? m_hoverIcon : m_icon);
+    ASSERT_X(!icon.isNull(), "The horizon handle has no picture for its state");
+    icon.paint(painter, centredRect(icon), Qt::AlignCenter, QIcon::Normal, QIcon::Off);
+    // A white cross with a small blue centre.
+    painter->setPen(m_pen);
     painter->drawLine(QLineF(-kCrossHalf, 0, kCrossHalf, 0));
     painter->drawLine(QLineF(0, -kCrossHalf, 0, kCrossHalf));
     painter->setPen(QPen(Qt::blue, 0));
     painter->drawLine(QLineF(-1, 0, 1, 0));
     painter->drawLine(QLineF(0, -1, 0, 1));
+}
+
+void HorizonLinePoint::hoverEnterEvent(QGraphicsSceneHoverEvent* event)
+{
+    QGraphicsRectItem::hoverEnterEvent(event);
+    setHovered(true);
+}
+
+void HorizonLinePoint::hoverLeaveEvent(QGraphicsSceneHoverEvent* event)
+{
+    QGraphicsRectItem::hoverLeaveEvent(event);
+    setHovered(false);
+    ungrabIfGrabber();
 }
 
 void HorizonLinePoint::mousePressEvent(QGraphicsSceneMouseEvent* event)

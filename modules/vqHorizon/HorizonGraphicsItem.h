@@ -5,10 +5,13 @@
 
 #include <QGraphicsLineItem>
 #include <QGraphicsRectItem>
+#include <QIcon>
 #include <QObject>
+#include <QPen>
 
 // A handle of the horizon line; it keeps its screen size and reports where
-// the mouse drags it, the line moves it.
+// the mouse drags it, the line moves it. Its picture shows whether the
+// pointer is over it and whether it is pressed.
 class HorizonLinePoint : public QObject, public QGraphicsRectItem
 {
     Q_OBJECT
@@ -21,7 +24,9 @@ public:
     // Moves within the scene rectangle and keeps the fractions of it.
     void setPosClamped(QPointF position);
     void setPressed(bool pressed);
+    void setHovered(bool hovered);
     bool isPressed() const { return m_pressed; }
+    bool isHovered() const { return m_hovered; }
     void ungrabIfGrabber();
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
@@ -31,13 +36,20 @@ signals:
     void previewed(bool bCtrlKeyPressed);
 
 protected:
+    void hoverEnterEvent(QGraphicsSceneHoverEvent* event) override;
+    void hoverLeaveEvent(QGraphicsSceneHoverEvent* event) override;
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
 
 private:
     QPointF m_normalizedPos;
+    QIcon m_icon;
+    QIcon m_hoverIcon;
+    QIcon m_pressedIcon;
+    QPen m_pen;
     bool m_pressed = false;
+    bool m_hovered = false;
 };
 
 class HorizonTrunkLine : public QGraphicsLineItem

@@ -4,9 +4,12 @@
 
 #include <vqCorrection/CorrectionState.h>
 
+#include <loggerSupport/qovLog.h>
+
 #include <QApplication>
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
+#include <QGraphicsView>
 
 #include <cmath>
 
@@ -42,6 +45,7 @@ void HorizonLine::resetToDefault()
 {
     for (HorizonLinePoint* point : {m_leftPoint, m_rightPoint}) {
         point->setPressed(false);
+        point->setHovered(false);
         point->ungrabIfGrabber();
     }
     setNormalizedCoords(defaultHorizonLineCoords, true);
@@ -96,9 +100,13 @@ QByteArray HorizonLine::saveState() const
 void HorizonLine::restoreState(const QByteArray& bytes)
 {
     const QVariantMap state = CorrectionState::read(bytes);
+    // A state without the line's keys says nothing about it: logged, and
+    // the line stays where it is rather than jumping to the corner.
+    for (const QString& key : {kLeft, kRight, kNotify})
+        ASSERT_X(state.contains(key), "Missing " << key);
     if (state.contains(kLeft) && state.contains(kRight))
         setNormalizedCoords({state.value(kLeft).toPointF(), state.value(kRight).toPointF()}, true);
-    if (state.contains(kNotify))
+    if (state.contains(kNotify) && state.value(kNotify).toBool() != m_notifyAboutCorrection)
         setNotifyAboutCorrection(state.value(kNotify).toBool());
 }
 
@@ -118,9 +126,15 @@ void HorizonLine::onPointMovedManually()
         emit pointMovedManually();
 }
 
-bool HorizonLine::pressedOnHandle(QPointF scenePos) const
+bool HorizonLine::pressedOnHandle(QPointF scenePos, const QWidget* widget) const
 {
-    const QList<QGraphicsItem*> items = scene()->items(scenePos);
+    // The handles keep their size on the screen: where they lie on the scene
+    // depends on the zoom of the view that was pressed.
+    QTransform deviceTransform;
+    if (const auto* view = qobject_cast<const QGraphicsView*>(widget ? widget->parentWidget() : nullptr))
+        deviceTransform = view->viewportTransform();
+    const QList<QGraphicsItem*> items =
+        scene()->items(scenePos, Qt::IntersectsItemShape, Qt::DescendingOrder, deviceTransform);
     return items.contains(m_leftPoint) || items.contains(m_rightPoint);
 }
 
@@ -135,7 +149,7 @@ bool HorizonLine::eventFilter(QObject* watched, QEvent* event)
     auto* mouse = static_cast<QGraphicsSceneMouseEvent*>(event);
     switch (event->type()) {
     case QEvent::GraphicsSceneMousePress:
-        if (m_press == Press::Idle && (mouse->buttons() & Qt::LeftButton) && !pressedOnHandle(mouse->scenePos())) {
+        if (m_press == Press::Idle && (mouse->buttons() & Qt::LeftButton) && !pressedOnHandle(mouse->scenePos(), mouse->widget())) {
             m_press = Press::OnCanvas;
             event->accept();
             return true;
@@ -155,6 +169,7 @@ bool HorizonLine::eventFilter(QObject* watched, QEvent* event)
         m_rightPoint->setPosClamped(mapFromScene(mouse->scenePos()));
         notifyAngleChanged();
         m_rightPoint->setPressed(true);
+        m_rightPoint->setHovered(true);
         m_rightPoint->grabMouse();
         break;
     }

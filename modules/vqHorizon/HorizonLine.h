@@ -43,7 +43,7 @@ public slots:
 private:
     void onPreview(bool bCtrlKeyPressed);
     void onPointMovedManually();
-    bool pressedOnHandle(QPointF scenePos) const;
+    bool pressedOnHandle(QPointF scenePos, const QWidget* widget) const;
 
     bool m_notifyAboutCorrection = false;
     HorizonLinePoint* m_leftPoint = nullptr;

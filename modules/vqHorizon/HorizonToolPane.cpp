@@ -2,10 +2,12 @@
 
 #include "HorizonDefines.h"
 
+#include <keys/CEDualString.h>
+#include <uiControls/Slider.h>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalBlocker>
-#include <QSlider>
 
 #include <cmath>
 
@@ -30,33 +32,45 @@ HorizonToolPane::HorizonToolPane()
     m_spacer = new QWidget(main);
     m_spacer->setFixedWidth(30);
     m_label = new QLabel(tr("Angle"), main);
-    m_slider = new QSlider(Qt::Horizontal, main);
+    // The program's slider, its value in a bubble over the handle.
+    m_slider = new CFloatSlider(main);
     m_slider->setObjectName(QStringLiteral("rotationSlider"));
     m_slider->setFixedWidth(170);
-    m_slider->setRange(int(-HorizonAngles::kLimit * kStepsPerDegree), int(HorizonAngles::kLimit * kStepsPerDegree));
-    m_slider->setSingleStep(1);
-    m_slider->setPageStep(20);
+    TSliderParams<double> angles;
+    angles.visualFrom = int(-HorizonAngles::kLimit * kStepsPerDegree);
+    angles.visualTo = int(HorizonAngles::kLimit * kStepsPerDegree);
+    angles.logicFrom = -HorizonAngles::kLimit;
+    angles.logicTo = HorizonAngles::kLimit;
+    m_slider->sliderData().init(angles);
+    m_slider->setValueBubbleEnabled(true);
+    m_slider->setCEParameter(CCEDualString("KeystoningHorizon"));
     row->addWidget(m_spacer);
     row->addWidget(m_label);
     row->addItem(new QSpacerItem(15, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
     row->addWidget(m_slider);
     row->addItem(new QSpacerItem(20, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    connect(m_slider, &QSlider::valueChanged, this,
+    connect(slider(), &QSlider::valueChanged, this,
             [this](int position) { emit rotationChanged(position / double(kStepsPerDegree)); });
-    connect(m_slider, &QSlider::sliderReleased, this, &HorizonToolPane::valueChangedManually);
+    // The end of each drag, arrow key or wheel notch of the user.
+    connect(m_slider, &COriginalSlider::valueChangedManually, this, &HorizonToolPane::valueChangedManually);
+}
+
+QSlider* HorizonToolPane::slider() const
+{
+    return m_slider->innerSlider();
 }
 
 void HorizonToolPane::setRotation(double rotation)
 {
     if (!(std::abs(rotation) <= HorizonAngles::kLimit))
         return;
-    const QSignalBlocker blocker(m_slider);
-    m_slider->setValue(int(std::lround(rotation * kStepsPerDegree)));
+    const QSignalBlocker blocker(slider());
+    m_slider->sliderData().setLogicValue(rotation, false);
 }
 
 double HorizonToolPane::rotation() const
 {
-    return m_slider->value() / double(kStepsPerDegree);
+    return slider()->value() / double(kStepsPerDegree);
 }
 
 void HorizonToolPane::resizeEvent(QResizeEvent* event)
@@ -66,4 +80,12 @@ void HorizonToolPane::resizeEvent(QResizeEvent* event)
     m_label->setVisible(room);
     m_spacer->setVisible(room);
     m_slider->setVisible(room);
+}
+
+void HorizonToolPane::showEvent(QShowEvent* event)
+{
+    // The bar that holds the pane is as high as the slider: the angle's
+    // bubble above the handle is drawn on the window, not cut off by the bar.
+    m_slider->setBubbleParent(window());
+    QWidget::showEvent(event);
 }

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class CFloatSlider;
 class QLabel;
 class QSlider;
 
@@ -16,7 +17,8 @@ public:
     // Shows an angle without announcing it; one outside -45..45 is ignored.
     void setRotation(double rotation);
     double rotation() const;
-    QSlider* slider() const { return m_slider; }
+    // The slider's groove and handle, in tenths of a degree.
+    QSlider* slider() const;
 
 signals:
     void rotationChanged(double rotation);
@@ -24,9 +26,10 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QLabel* m_label = nullptr;
     QWidget* m_spacer = nullptr;
-    QSlider* m_slider = nullptr;
+    CFloatSlider* m_slider = nullptr;
 };

@@ -3,7 +3,7 @@
 // CImportPresetResultDialog: tells the user how many of the files chosen for
 // a preset import could not be imported, and lists them.
 
-#include <utilsDll/widgets/baseDialog.h>
+#include <utilsWidgets/widgets/baseDialog.h>
 
 #include <QStringList>
 

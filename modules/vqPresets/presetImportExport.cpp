@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QStandardPaths>
 #include <QUuid>
 
@@ -34,6 +35,48 @@ QString baseNameUpToLastDot(const QString& path)
     return dot < 0 ? fileName : fileName.left(dot);
 }
 
+// Whether a version text names a format newer than this program's: such a
+// preset is not one of a previous version.
+bool isNewerFormat(const QString& version)
+{
+    bool ok = false;
+    const int number = version.toInt(&ok, 10);
+    return ok && number > PresetConverter::kCurrentPresetVersion;
+}
+
+// The path with the extension "preset" added unless its name ends in it: an
+// exported file is one the import's filter offers.
+QString withPresetExtension(const QString& path)
+{
+    return CPresetUtils::isPresetFile(path) ? path : path + QStringLiteral(".preset");
+}
+
+// A save dialog whose chosen file always ends in ".preset". The extension is
+// added before the dialog's own accept, so that it asks about replacing the
+// file that will be written.
+class CPresetSaveDialog : public QFileDialog
+{
+public:
+    CPresetSaveDialog(QWidget* parent, const QString& caption, const QString& proposedPath, const QString& filter)
+        : QFileDialog(parent, caption, proposedPath, filter)
+    {
+        setAcceptMode(QFileDialog::AcceptSave);
+        setFileMode(QFileDialog::AnyFile);
+        setOption(QFileDialog::DontUseNativeDialog);
+        setDefaultSuffix(QStringLiteral("preset"));
+    }
+
+    void accept() override
+    {
+        const QStringList files = selectedFiles();
+        auto* nameEdit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (nameEdit && files.size() == 1 && !nameEdit->text().isEmpty() && !QFileInfo(files.first()).isDir()
+            && !CPresetUtils::isPresetFile(files.first()))
+            nameEdit->setText(withPresetExtension(nameEdit->text()));
+        QFileDialog::accept();
+    }
+};
+
 } // namespace
 
 // --- Qt dialogs ---
@@ -47,8 +90,8 @@ QStringList CQtPresetFileDialogs::openFileNames(QWidget* parent, const QString& 
 QString CQtPresetFileDialogs::saveFileName(QWidget* parent, const QString& caption, const QString& proposedPath,
                                            const QString& filter)
 {
-    return QFileDialog::getSaveFileName(parent, caption, proposedPath, filter, nullptr,
-                                        QFileDialog::DontUseNativeDialog);
+    CPresetSaveDialog dialog(parent, caption, proposedPath, filter);
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
 }
 
 QString CQtPresetFileDialogs::existingFolder(QWidget* parent, const QString& caption, const QString& folder)
@@ -138,7 +181,7 @@ PresetImportResult CPresetImportExport::importToInternalStorage(const QStringLis
         const int validation = CPresetUtils::validatePreset(file, version);
         if (validation != CPresetUtils::PresetValid) {
             LOG_W("Preset file " << file << " cannot be imported: validation result " << validation);
-            fail(file, validation == CPresetUtils::PresetUnsupportedVersion);
+            fail(file, validation == CPresetUtils::PresetUnsupportedVersion && !isNewerFormat(version));
             continue;
         }
         if (CPresetUtils::presetNameFromFile(file).isEmpty()) {
@@ -195,9 +238,13 @@ void CPresetImportExport::showImportResult(const PresetImportResult& result)
         messages.information(m_parentWidget,
                              QCoreApplication::translate("CPresetController", "Import error: Invalid file format."));
     } else if (failed == 0) {
-        messages.information(m_parentWidget,
-                             QCoreApplication::translate("CPresetController", "%1 presets were successfully imported.")
-                                 .arg(result.importedCount));
+        // One text per grammatical number of English, each translated whole.
+        const QString text =
+            result.importedCount == 1
+                ? QCoreApplication::translate("CPresetController", "1 preset was successfully imported.")
+                : QCoreApplication::translate("CPresetController", "%1 presets were successfully imported.")
+                      .arg(result.importedCount);
+        messages.information(m_parentWidget, text);
     } else {
         messages.showImportFailures(m_parentWidget, result.failedFiles,
                                     static_cast<unsigned>(failed + result.importedCount));
@@ -224,13 +271,14 @@ void CPresetImportExport::onExportPreset(const QString& id)
     ASSERT_X(!name.isEmpty(), "Bug!!!");
     if (m_lastFolder.isEmpty())
         m_lastFolder = documentsFolder();
-    const QString chosen = m_dialogs->saveFileName(m_parentWidget,
-                                                   QCoreApplication::translate("CPresetController", "Export preset"),
-                                                   CPresetUtils::joinPath(m_lastFolder, name), presetFilesFilter());
+    const QString answer = m_dialogs->saveFileName(
+        m_parentWidget, QCoreApplication::translate("CPresetController", "Export preset"),
+        withPresetExtension(CPresetUtils::joinPath(m_lastFolder, name)), presetFilesFilter());
     if (m_parentWidget)
         m_parentWidget->activateWindow();
-    if (chosen.isEmpty())
+    if (answer.isEmpty())
         return;
+    const QString chosen = withPresetExtension(answer);
     m_lastFolder = QFileInfo(chosen).absolutePath();
     const QString chosenBase = baseNameUpToLastDot(chosen);
 

@@ -9,8 +9,9 @@
 // validated, migrated to the current version under a free name in the preset
 // folder and given a fresh identifier. A copy that cannot be finished is
 // removed again. Export: a preset file is copied out unchanged (renamed
-// inside when exported under another name); an existing file is replaced
-// atomically, so a failed export never loses it.
+// inside when exported under another name), always under a name ending in
+// ".preset", so that the import's filter offers it; an existing file is
+// replaced atomically, so a failed export never loses it.
 
 #include <vqPresets/filmItem.h>
 #include <vqPresets/presetPackManager.h>
@@ -37,7 +38,8 @@ public:
     virtual QString existingFolder(QWidget* parent, const QString& caption, const QString& folder) = 0;
 };
 
-// Qt's file dialogs (not the platform's).
+// Qt's file dialogs (not the platform's). The save dialog proposes and
+// writes names ending in ".preset".
 class CQtPresetFileDialogs : public IPresetFileDialogs
 {
 public:

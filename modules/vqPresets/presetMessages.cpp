@@ -3,8 +3,8 @@
 #include <vqPresets/importPresetResultDialog.h>
 
 #include <keys/interfaceConstants.h>
-#include <utilsDll/widgets/messageBox.h>
-#include <utilsDll/widgets/rewriteConfirmation.h>
+#include <utilsWidgets/widgets/messageBox.h>
+#include <utilsWidgets/widgets/rewriteConfirmation.h>
 
 #include <QMessageBox>
 

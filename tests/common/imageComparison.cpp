@@ -3,9 +3,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QRegularExpression>
+#include <QTest>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace QovTest {
 
@@ -117,8 +121,16 @@ CImageComparison compareImages(const QImage& actual, const QImage& expected, int
 
 int largestDifference(const QImage& a, const QImage& b)
 {
-    if (a.size() != b.size())
+    if (a.size() != b.size()) {
+        const QByteArray message = QStringLiteral("images of two sizes compared: %1x%2 and %3x%4")
+                                       .arg(a.width())
+                                       .arg(a.height())
+                                       .arg(b.width())
+                                       .arg(b.height())
+                                       .toUtf8();
+        QTest::qFail(message.constData(), __FILE__, __LINE__);
         return -1;
+    }
     return compareImages(a, b, 255).worstDifference;
 }
 
@@ -136,6 +148,48 @@ double meanDifference(const QImage& a, const QImage& b)
             sum += std::abs(int(p[i]) - int(q[i]));
     }
     return sum / (double(x.width()) * x.height() * 3);
+}
+
+namespace {
+
+// The mean red, green and blue of each cell of a cells x cells grid.
+std::vector<std::array<double, 3>> cellColours(const QImage& picture, int cells)
+{
+    std::vector<std::array<double, 3>> means(size_t(cells * cells), {0, 0, 0});
+    std::vector<qint64> counts(means.size(), 0);
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        const int row = y * cells / picture.height();
+        for (int x = 0; x < picture.width(); ++x) {
+            const size_t cell = size_t(row * cells + x * cells / picture.width());
+            means[cell][0] += qRed(line[x]);
+            means[cell][1] += qGreen(line[x]);
+            means[cell][2] += qBlue(line[x]);
+            ++counts[cell];
+        }
+    }
+    for (size_t i = 0; i < means.size(); ++i)
+        for (double& channel : means[i])
+            channel /= double(std::max<qint64>(1, counts[i]));
+    return means;
+}
+
+} // namespace
+
+double largestCellColourDifference(const QImage& a, const QImage& b, int cells)
+{
+    if (a.isNull() || b.isNull() || cells < 1)
+        return 255;
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y =
+        b.scaled(a.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+    const auto first = cellColours(x, cells);
+    const auto second = cellColours(y, cells);
+    double largest = 0;
+    for (size_t i = 0; i < first.size(); ++i)
+        for (size_t c = 0; c < 3; ++c)
+            largest = std::max(largest, std::abs(first[i][c] - second[i][c]));
+    return largest;
 }
 
 QString testOutputDir()

@@ -31,14 +31,21 @@ struct CImageComparison
 CImageComparison compareImages(const QImage& actual, const QImage& expected, int tolerance = 0,
                                qsizetype maxBadPixels = 0, const QString& name = QString());
 
-// The largest difference of one channel between two images of one size, in 8-bit levels; -1 when
-// the sizes differ. For checks that two pictures differ; it writes nothing.
+// The largest difference of one channel (red, green, blue or alpha) between two images of one
+// size, in 8-bit levels. For checks that two pictures are alike or differ; it writes nothing. Images
+// of two sizes fail the running test (they are neither alike nor comparable) and give -1.
 int largestDifference(const QImage& a, const QImage& b);
 
 // The mean absolute difference per RGB channel of two images of one size, in 8-bit levels; 255
 // when the sizes differ. For checks that bound an average, which compareImages (a bound on each
 // pixel) does not express.
 double meanDifference(const QImage& a, const QImage& b);
+
+// For pictures rendered at different scales, whose pixels do not match one for one but whose
+// regions do: a grid of `cells` x `cells` cells laid over each (b is scaled smoothly to a's size
+// first), the largest difference between the mean red, green or blue of matching cells, in 8-bit
+// levels. One cell compares the mean colours of the whole pictures. 255 for a null picture.
+double largestCellColourDifference(const QImage& a, const QImage& b, int cells);
 
 // Where tests leave files for people to inspect: $QOV_TEST_OUTPUT_DIR (set per test by
 // qov_add_qtest), else "qov-test-output/<program>" in the system's temporary folder. Made on demand.

@@ -1,7 +1,8 @@
 // The filter library in the host simulator: its property list and
 // terminology as the host reads them from the file, the documents it
-// refuses, and whole filter runs through the real connector and a stub main
-// program (results, recorded parameters, faults).
+// refuses, where it finds the connector, and whole filter runs through the
+// real connector and a stub main program (results, recorded parameters,
+// faults).
 
 #include "photoshopHostSimulator.h"
 
@@ -27,16 +28,19 @@ namespace {
 const int16_t kParameterError = -50;
 const int16_t kBadParameters = 0x6172; // 'fbar' as the host's 16-bit result word
 
-// An install folder (filter, connector, stub main program side by side), the
-// machine settings that name it, and the exchange folder in a temporary one.
+// An install folder (filter, connector, stub main program side by side, or
+// the filter in a folder of its own below), the machine settings that name
+// it, and the exchange folder in a temporary one.
 class CInstall
 {
 public:
-    explicit CInstall(bool withConnector = true, bool withSettings = true)
+    explicit CInstall(bool withConnector = true, bool withSettings = true, bool filterBelow = false)
+        : m_filter(m_root.path() + (filterBelow ? "/install/filters" : "/install")
+                   + "/PhotoshopPlugin-filter64ztnv7.so")
     {
         const QString folder = m_root.path() + "/install";
-        QDir().mkpath(folder);
-        QFile::link(QovBuildTree::qPath(QOV_FILTER_LIBRARY), folder + "/PhotoshopPlugin-filter64ztnv7.so");
+        QDir().mkpath(QFileInfo(m_filter).absolutePath());
+        QFile::link(QovBuildTree::qPath(QOV_FILTER_LIBRARY), m_filter);
         if (withConnector)
             QFile::link(QovBuildTree::qPath(QOV_CONNECTOR_LIBRARY), folder + "/PhotoshopPlugin-connectorztnv7.so");
         QFile::link(QovBuildTree::qPath(QOV_STUB_ZTNV7), folder + "/ztnv7");
@@ -58,7 +62,7 @@ public:
         qunsetenv("QOV_STUB_MODE");
         qunsetenv("TMPDIR");
     }
-    QString filter() const { return m_root.path() + "/install/PhotoshopPlugin-filter64ztnv7.so"; }
+    QString filter() const { return m_filter; }
     QString reportPath() const { return m_root.path() + "/stub-report.txt"; }
     QStringList report() const
     {
@@ -83,6 +87,7 @@ public:
 
 private:
     QTemporaryDir m_root;
+    const QString m_filter;
 };
 
 SHostDocument document(int32_t width, int32_t height, int32_t depth, int32_t rowPadding = 0)
@@ -148,6 +153,8 @@ private slots:
     void faultsAreRefused_data();
     void faultsAreRefused();
     void withoutConnector();
+    void connectorIsFoundWhereTheInstallLeftIt_data();
+    void connectorIsFoundWhereTheInstallLeftIt();
     void aboutStartsTheMainProgram();
     void realPhotos_data();
     void realPhotos();
@@ -413,6 +420,42 @@ void TestPhotoshopFilter::withoutConnector()
     QVERIFY(!connectorIsLoaded());
     QVERIFY(install.report().isEmpty());
     QVERIFY(run.rectanglesEmptyAfterContinue);
+}
+
+void TestPhotoshopFilter::connectorIsFoundWhereTheInstallLeftIt_data()
+{
+    // The connector and the main program lie in the install folder; the
+    // filter beside them or in a folder below.
+    QTest::addColumn<bool>("withSettings");
+    QTest::addColumn<bool>("filterBelow");
+    QTest::addColumn<QString>("attempt");
+    QTest::newRow("the folder the settings name") << true << true << "Filter plug-in: Try to load plug-in from: ";
+    QTest::newRow("beside the filter, no settings")
+        << false << false << "Filter plug-in: Try to load plug-in from(1): ";
+    QTest::newRow("one folder up, no settings") << false << true << "Filter plug-in: Try to load plug-in from(2): ";
+}
+
+void TestPhotoshopFilter::connectorIsFoundWhereTheInstallLeftIt()
+{
+    QFETCH(bool, withSettings);
+    QFETCH(bool, filterBelow);
+    QFETCH(QString, attempt);
+    CInstall install(true, withSettings, filterBelow);
+    auto host = loadedHost(install);
+    const SHostDocument doc = document(9, 7, 8);
+    const SHostRunResult run = host->runFilter(doc);
+    QCOMPARE(run.result, int16_t(0));
+    QVERIFY(run.output == invertedRows(doc));
+    QVERIFY(!connectorIsLoaded());
+    QFile log(qEnvironmentVariable("XDG_DATA_HOME")
+              + "/Qov_Labs/Qov Tintora 7/Logs/PhotoshopPluginLog-Filter-application.log");
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QString lines = QString::fromUtf8(log.readAll());
+    const QString connector = QDir::cleanPath(QFileInfo(install.filter()).absolutePath() + (filterBelow ? "/.." : ""))
+                              + "/PhotoshopPlugin-connectorztnv7.so";
+    QVERIFY2(lines.contains(attempt + connector), qPrintable(lines));
+    QVERIFY2(lines.contains("Photoshop filter plug-in started successfully."), qPrintable(lines));
+    QCOMPARE(lines.contains("QovPSQtPlugInDllDir key not set in registry"), !withSettings);
 }
 
 void TestPhotoshopFilter::aboutStartsTheMainProgram()

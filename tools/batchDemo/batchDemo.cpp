@@ -15,7 +15,7 @@
 #include <storageLocation/storageLocation.h>
 #include <dataModels/batchPresets.h>
 #include <dataModels/sectionedModels.h>
-#include <utilsDll/widgets/rewriteConfirmation.h>
+#include <utilsWidgets/widgets/rewriteConfirmation.h>
 #include <vqPresets/presetUtils.h>
 
 #include <QApplication>

@@ -8,7 +8,7 @@
 #include <dataModels/presetInfo/presetInfoWidget.h>
 #include <dataModels/presetModel.h>
 #include <storageLocation/storageLocation.h>
-#include <utilsDll/widgets/customQovAppStyle.h>
+#include <utilsWidgets/widgets/customQovAppStyle.h>
 
 #include <QApplication>
 #include <QComboBox>

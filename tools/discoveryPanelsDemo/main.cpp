@@ -38,10 +38,10 @@
 #include <timeMachine/decadesListWidget.h>
 #include <timeMachine/timeMachineModel.h>
 #include <undo/UndoController.h>
-#include <utilsDll/appSetup/sharedUtils.h>
+#include <utilsWidgets/appSetup/sharedUtils.h>
 #include <utilsDll/settings/settings.h>
-#include <utilsDll/widgets/customQovAppStyle.h>
-#include <utilsDll/widgets/progressPainter.h>
+#include <utilsWidgets/widgets/customQovAppStyle.h>
+#include <utilsWidgets/widgets/progressPainter.h>
 #include <vqPresets/presetController.h>
 #include <vqPresets/presetUtils.h>
 #include <vqStandalone/application/mainWindowParts.h>

@@ -24,7 +24,7 @@
 #include <correctionEngine/CEEngine.h>
 #include <keys/settingsKeys.h>
 #include <storageLocation/storageLocation.h>
-#include <utilsDll/appSetup/sharedUtils.h>
+#include <utilsWidgets/appSetup/sharedUtils.h>
 #include <utilsDll/settings/settings.h>
 
 #include <QApplication>

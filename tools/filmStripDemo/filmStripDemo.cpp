@@ -23,7 +23,7 @@
 #include <keys/settingsKeys.h>
 #include <processEngine/ProcessEngine.h>
 #include <storageLocation/storageLocation.h>
-#include <utilsDll/appSetup/sharedUtils.h>
+#include <utilsWidgets/appSetup/sharedUtils.h>
 #include <undo/UndoController.h>
 #include <utilsDll/settings/settings.h>
 

@@ -16,7 +16,7 @@
 #include <previewViews/SplittedPicture.h>
 #include <processEngine/ProcessEngine.h>
 #include <storageLocation/storageLocation.h>
-#include <utilsDll/appSetup/sharedUtils.h>
+#include <utilsWidgets/appSetup/sharedUtils.h>
 #include <vqPresets/presetUtils.h>
 #include <vqZoomController/ZoomController.h>
 

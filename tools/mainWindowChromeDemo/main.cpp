@@ -19,7 +19,7 @@
 #include <previewViews/NavigatorWidget.h>
 #include <snapshot/SnapshotButton.h>
 #include <splitter/editWorkspaceSplitter.h>
-#include <utilsDll/appSetup/sharedUtils.h>
+#include <utilsWidgets/appSetup/sharedUtils.h>
 #include <utilsDll/settings/settings.h>
 #include <utilsDll/settings/temporarySettings.h>
 

@@ -16,7 +16,7 @@
 
 #include <mainWindow/MainWindow.h>
 #include <uiControls/Slider.h>
-#include <utilsDll/widgets/rewriteConfirmation.h>
+#include <utilsWidgets/widgets/rewriteConfirmation.h>
 #include <vqStandalone/application/mainWindowParts.h>
 
 #include <QAction>

@@ -34,7 +34,7 @@
 #include <processEngine/ProcessEngine.h>
 #include <storageLocation/storageLocation.h>
 #include <undo/UndoController.h>
-#include <utilsDll/appSetup/sharedUtils.h>
+#include <utilsWidgets/appSetup/sharedUtils.h>
 #include <vqPresets/presetUtils.h>
 
 #include <colorCombo/colorComboBox.h>

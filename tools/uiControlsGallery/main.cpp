@@ -12,8 +12,8 @@
 
 #include "galleryPages.h"
 
-#include <utilsDll/appSetup/sharedUtils.h>
-#include <utilsDll/widgets/customQovAppStyle.h>
+#include <utilsWidgets/appSetup/sharedUtils.h>
+#include <utilsWidgets/widgets/customQovAppStyle.h>
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -465,17 +465,31 @@ void CAFModulesManager::applyCalibrationModule(const QString& cid)
     const bool unambiguous = newest.size() <= 1
                              && (!cid.isEmpty() || installedMatching.size() == 1 || candidates.size() == 1);
     if (!unambiguous) {
-        if (m_d->network)
+        if (m_d->network) {
             m_d->network->showAmbiguityWidget(buildAmbiguityChoices(candidates, newest));
-        else
-            LOG_I("Several lenses fit the image and no one can be asked which: no calibration module");
+            return;
+        }
+        // No one can be asked which lens it is: the installed module any
+        // process chooses (the saver for a batch file too), so that the photo
+        // renders alike wherever it is rendered.
+        const QString chosen = installedMatching.contains(cid) ? cid : CalibrationModuleLoader::chooseAmong(newest);
+        if (chosen.isEmpty()) {
+            LOG_I("Several lenses fit the image, none of their modules is installed: no calibration module");
+            return;
+        }
+        LOG_I("Several lenses fit the image and no one can be asked which: " << chosen << " is applied");
+        applyLocalModule(chosen);
+        return;
+    }
+    // Without a network side an upgrade cannot be fetched: the installed module serves.
+    if (upgrade && !m_d->network) {
+        applyLocalModule(newest.first());
         return;
     }
     QString target = cid;
     if (target.isEmpty())
         target = installedMatching.size() == 1 ? installedMatching.first() : candidates.first();
-    // Without a network side an upgrade cannot be fetched: the installed module serves.
-    if ((!upgrade || !m_d->network) && installedMatching.contains(target))
+    if (!upgrade && installedMatching.contains(target))
         applyLocalModule(target);
     else if (m_d->network)
         m_d->network->download(target, DownloadedModuleData::AutoDownload);

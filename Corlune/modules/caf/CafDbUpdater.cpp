@@ -7,8 +7,8 @@
 #include <loggerSupport/qovLog.h>
 #include <storageLocation/storageLocation.h>
 #include <utilsDll/settings/settings.h>
-#include <utilsDll/soap/qtSoapHttpTransport.h>
-#include <utilsDll/soap/qtSoapMessage.h>
+#include <utilsWidgets/soap/qtSoapHttpTransport.h>
+#include <utilsWidgets/soap/qtSoapMessage.h>
 
 #include <QDateTime>
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "DownloadManager.h"
 
 #include <loggerSupport/qovLog.h>
-#include <utilsDll/network/boundedNetworkAccessManager.h>
+#include <utilsWidgets/network/boundedNetworkAccessManager.h>
 #include <utilsDll/tasks/singleshotTimer.h>
 
 #include <QComboBox>

@@ -12,6 +12,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
+
+#include <algorithm>
 
 bool CalibrationModuleLoader::setCafList(const Qov::CAFList* cafList)
 {
@@ -69,20 +73,43 @@ Qov::CalibrationModule* CalibrationModuleLoader::loadFitting(const QString& path
 Qov::CalibrationModule* CalibrationModuleLoader::loadOnlyFittingModule(const QovImageProxyPtr& image)
 {
     const QDir folder(QOV_ztnv7::CStorageLocation::getCafModulesPathCurrent());
-    Qov::CalibrationModule* found = nullptr;
+    QStringList fitting;
     for (const QString& file : folder.entryList({QStringLiteral("*.caf")}, QDir::Files, QDir::Name)) {
-        Qov::CalibrationModule* module = loadFitting(folder.filePath(file), image);
-        if (!module)
-            continue;
-        if (found) {
-            LOG_I("Several calibration modules fit " << image->filePath() << "; none is applied");
-            found->Release();
+        if (Qov::CalibrationModule* module = loadFitting(folder.filePath(file), image)) {
             module->Release();
-            return nullptr;
+            fitting << QFileInfo(file).completeBaseName();
         }
-        found = module;
     }
-    return found;
+    const QString chosen = chooseAmong(fitting);
+    if (chosen.isEmpty())
+        return nullptr;
+    if (fitting.size() > 1)
+        LOG_I("Several calibration modules fit " << image->filePath() << "; " << chosen << " is applied");
+    return loadFitting(folder.filePath(chosen + QStringLiteral(".caf")), image);
+}
+
+QString CalibrationModuleLoader::chooseAmong(const QStringList& ids)
+{
+    // The newest revision of each family (the same number), then the first id.
+    QMap<unsigned, std::pair<unsigned, QString>> newest;
+    QStringList unparsed;
+    for (const QString& id : ids) {
+        unsigned number = 0;
+        unsigned revision = 0;
+        std::string text;
+        if (!Qov::CAFList::ParseCAFId(id.toStdString(), number, text, revision)) {
+            unparsed << id;
+            continue;
+        }
+        const auto found = newest.constFind(number);
+        if (found == newest.cend() || found->first < revision || (found->first == revision && id < found->second))
+            newest.insert(number, {revision, id});
+    }
+    QStringList chosen = unparsed;
+    for (const auto& [revision, id] : std::as_const(newest))
+        chosen << id;
+    std::sort(chosen.begin(), chosen.end());
+    return chosen.value(0);
 }
 
 Qov::CalibrationModule* CalibrationModuleLoader::load(const QovImageProxyPtr& image, const QString& cid)

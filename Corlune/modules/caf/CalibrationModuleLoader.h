@@ -31,11 +31,17 @@ public:
     Qov::CalibrationModule* runEx();
     Qov::CalibrationModule* load(const QovImageProxyPtr& image, const QString& cid);
 
-    // The installed module that fits the image's camera and lens when exactly
-    // one does, else null (several fit: no one is there to say which lens).
-    // For a photo saved without the window, as a batch file is. The caller
-    // owns the module's one reference.
+    // The installed module that fits the image's camera and lens, chosen by
+    // chooseAmong when several do; null when none does. For a photo saved
+    // without the window, as a batch file is. The caller owns the module's
+    // one reference.
     static Qov::CalibrationModule* loadOnlyFittingModule(const QovImageProxyPtr& image);
+
+    // Of installed modules that all fit one image, the one applied where no
+    // one is asked which lens it is, in every process alike (the window
+    // without a network side, the saver): of each family the newest
+    // revision, of several families the first id. Empty for none.
+    static QString chooseAmong(const QStringList& ids);
 
     // Ids the list matches to the metadata's camera and lens.
     QStringList modules(const Qov::Metadata::Metadata* metadata) const;

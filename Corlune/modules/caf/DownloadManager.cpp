@@ -4,7 +4,7 @@
 #include "CafServiceAddress.h"
 
 #include <loggerSupport/qovLog.h>
-#include <utilsDll/network/boundedNetworkAccessManager.h>
+#include <utilsWidgets/network/boundedNetworkAccessManager.h>
 #include <utilsDll/platform/fileManagement.h>
 
 #include <QDir>
@@ -144,7 +144,7 @@ void CDowloadManager::onFinished(const QString& id)
                                && QOV_ztnv7::CBoundedNetworkAccessManager::limitReached(reply).isEmpty()
                            ? Canceled
                            : NetworkError);
-            return;
+        return;
     }
     emit progressChanged(id, info.bytesReceived, info.bytesTotal);
     DownloadError failure = SaveError;

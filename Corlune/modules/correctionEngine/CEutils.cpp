@@ -878,6 +878,27 @@ void applyPresetType(const Dictionary& parameters, Dictionary& result)
 
 } // namespace
 
+namespace {
+
+// The stored diffusion counts the other way from the engine's blend factor; the turn is its own inverse.
+void reverseBlendFactor(const Dictionary& from, Dictionary& into)
+{
+    const Value& blendFactor = valueOf(from, kVignettedBlurBlendFactor);
+    if (blendFactor.IsValid())
+        setValue(into, kVignettedBlurBlendFactor,
+                 Value(static_cast<int32_t>(
+                     std::clamp<int64_t>(int64_t{kBlendFactorScale} - blendFactor.AsInt(), INT32_MIN, INT32_MAX))));
+}
+
+} // namespace
+
+Dictionary parametersOfRenderDictionary(const Dictionary& render)
+{
+    Dictionary parameters = render;
+    reverseBlendFactor(render, parameters);
+    return parameters;
+}
+
 Dictionary enableVQCorrections(const Dictionary& parameters, const ImageKind& kind, uint32_t imageFlags,
                                ImageOrientation orientation)
 {
@@ -919,11 +940,7 @@ Dictionary enableVQCorrections(const Dictionary& parameters, const ImageKind& ki
         setValue(result, kHLRActive, Value(true));
     applyPresetType(parameters, result);
 
-    const Value& blendFactor = valueOf(parameters, kVignettedBlurBlendFactor);
-    if (blendFactor.IsValid())
-        setValue(result, kVignettedBlurBlendFactor,
-                 Value(static_cast<int32_t>(
-                     std::clamp<int64_t>(int64_t{kBlendFactorScale} - blendFactor.AsInt(), INT32_MIN, INT32_MAX))));
+    reverseBlendFactor(parameters, result);
 
     setValue(result, kLightingMode, Value(kV3Custom.stdString()));
     setDefaultCameraParametersInDictionary(kind, imageFlags, result);

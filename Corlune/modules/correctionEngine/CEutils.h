@@ -157,6 +157,12 @@ inline Qov::Dictionary enableVQCorrections(const Qov::Dictionary& parameters, co
 {
     return enableVQCorrections(parameters, image.kind, image.flags, image.orientation);
 }
+// The parameters to render a dictionary that enableVQCorrections made, in another engine that makes
+// them ready again (the background saver renders what the window and a batch made ready): the
+// diffusion of the vignetted blur turned back to its stored sense, the only step of
+// enableVQCorrections that does not give its own result again.
+Qov::Dictionary parametersOfRenderDictionary(const Qov::Dictionary& render);
+
 void setDefaultNoiseInDictionary(const ImageKind& kind, uint32_t imageFlags, Qov::Dictionary& dictionary);
 void setDefaultOpticsInDictionary(Qov::Dictionary& dictionary, const ImageKind& kind);
 void setDefaultKeystoningInDictionary(Qov::Dictionary& dictionary);

@@ -133,6 +133,13 @@ Qov::Dictionary CPresetDictionary::convertPresetParamsToDictionary(const Strings
         setEntry(dictionary, it.key(), it.value());
     for (auto it = preset.cbegin(); it != preset.cend(); ++it)
         setEntry(dictionary, it.key(), it.value());
+    // A preset that names its type and not its black-and-white switch (one
+    // made from the panel) is in its type's mode, not in the base preset's.
+    const QString named = preset.value(CorrectionEngineKeys::kPresetType.qString());
+    const bool blackAndWhite = named == CorrectionEngineKeys::kBWPreset.qString();
+    if ((blackAndWhite || named == CorrectionEngineKeys::kColorPreset.qString())
+        && !preset.contains(CorrectionEngineKeys::kBlackAndWhiteActive.qString()))
+        dictionary.SetValueForKey(CorrectionEngineKeys::kBlackAndWhiteActive.stdString(), Qov::Value(blackAndWhite));
 
     if (isColorPreset) {
         const auto type = preset.constFind(CorrectionEngineKeys::kPresetType.qString());

@@ -31,6 +31,14 @@ CFolderTreeView::CFolderTreeView(CFolderTreeModel* model, QWidget* parent)
 void CFolderTreeView::setUp()
 {
     ASSERT_X_RETURN(m_model, "A folder tree needs a model");
+    // A chevron marks a folder with subfolders, brighter under the pointer;
+    // the style's boxes and dotted lines would clutter the dark panel.
+    setStyleSheet(QStringLiteral(
+        "CFolderTreeView::branch { image: none; border-image: none; }\n"
+        "CFolderTreeView::branch:has-children:closed { image: url(:/icons/dirView/branch-closed.svg); }\n"
+        "CFolderTreeView::branch:has-children:closed:hover { image: url(:/icons/dirView/branch-closed-hover.svg); }\n"
+        "CFolderTreeView::branch:has-children:open { image: url(:/icons/dirView/branch-open.svg); }\n"
+        "CFolderTreeView::branch:has-children:open:hover { image: url(:/icons/dirView/branch-open-hover.svg); }"));
     // Before the selection model connects its own: a current folder whose
     // row goes (removed on disk) moves the current row, which is no request
     // to browse. Cleared after the selection model has moved it.

@@ -6,6 +6,7 @@
 #include "tasks/DirectoryScanTask.h"
 
 #include <keys/settingsKeys.h>
+#include <loggerSupport/burstLog.h>
 #include <loggerSupport/qovLog.h>
 #include <storageLocation/storageLocation.h>
 #include <utilsDll/settings/settings.h>
@@ -85,6 +86,11 @@ public:
     // Thumbnails landed since the last announcement, by path.
     QSet<QString> delivered;
     QTimer announceTimer;
+    // A folder written to over and over changes hundreds of times a minute:
+    // one line a burst of changes, not one a change.
+    QOV_ztnv7::CBurstLog addedLog{'D', QStringLiteral("CFileBrowserModelBase::addFileInfo: file added")};
+    QOV_ztnv7::CBurstLog removedLog{'D', QStringLiteral("CFileBrowserModelBase::removeFileInfo: file removed")};
+    QOV_ztnv7::CBurstLog modifiedLog{'D', QStringLiteral("CFileBrowserModelBase::refreshImageContent: file modified")};
 };
 
 CFileBrowserModelBase::CFileBrowserModelBase(QObject* parent, int loaderThreads)
@@ -202,6 +208,14 @@ void CFileBrowserModelBase::resetList(const std::optional<QString>& folder, bool
         m_d->delivered.insert(filePath);
         if (!m_d->announceTimer.isActive())
             m_d->announceTimer.start();
+    });
+    connect(m_d->list.get(), &CFileBrowserThumbnailList::exifImageLoaded, this, [this](const QString& filePath) {
+        if (const int row = m_d->list->lineIndex(filePath); row >= 0)
+            emit exifImageLoaded(row);
+    });
+    connect(m_d->list.get(), &CFileBrowserThumbnailList::hiResImageLoaded, this, [this](const QString& filePath) {
+        if (const int row = m_d->list->lineIndex(filePath); row >= 0)
+            emit hiResImageLoaded(row);
     });
     connect(m_d->list.get(), &CFileBrowserThumbnailList::hiResQueriesIsAllowed, this,
             &CFileBrowserModelBase::hiResQueriesIsAllowed);
@@ -507,7 +521,7 @@ bool CFileBrowserModelBase::rename(int row, const QString& newBaseName)
 
 bool CFileBrowserModelBase::addFileInfo(const QFileInfo& fileInfo)
 {
-    LOG_D("CFileBrowserModelBase::addFileInfo: file added " << fileInfo.absoluteFilePath());
+    m_d->addedLog.add(fileInfo.absoluteFilePath());
     if (!m_d->list || !acceptsFolderOf(fileInfo))
         return false;
     if (addReadableFile(fileInfo))
@@ -559,7 +573,7 @@ bool CFileBrowserModelBase::addReadableFile(const QFileInfo& fileInfo)
 
 bool CFileBrowserModelBase::removeFileInfo(const QFileInfo& fileInfo)
 {
-    LOG_D("CFileBrowserModelBase::removeFileInfo: file removed " << fileInfo.absoluteFilePath());
+    m_d->removedLog.add(fileInfo.absoluteFilePath());
     if (!m_d->list || !acceptsFolderOf(fileInfo))
         return false;
     if (m_d->list->removePendingLine(fileInfo.absoluteFilePath()))
@@ -578,7 +592,6 @@ bool CFileBrowserModelBase::removeFileInfo(const QFileInfo& fileInfo)
 
 void CFileBrowserModelBase::refreshImageContent(const QFileInfo& fileInfo)
 {
-    LOG_D("CFileBrowserModelBase::refreshImageContent: file modified " << fileInfo.absoluteFilePath());
     if (!m_d->list || !acceptsFolderOf(fileInfo))
         return;
     const QFileInfo fresh(fileInfo.absoluteFilePath());
@@ -588,6 +601,7 @@ void CFileBrowserModelBase::refreshImageContent(const QFileInfo& fileInfo)
     CFileBrowserThumbnailData* record = m_d->list->line(row);
     if (record->filePath() == fresh.filePath() && record->lastModified() == fresh.lastModified())
         return;
+    m_d->modifiedLog.add(fresh.filePath());
     record->update(fresh, CFileBrowserThumbnailData::UpdateTime | CFileBrowserThumbnailData::UpdateFormat);
     record->forgetShootDate();
     invalidateGroups();

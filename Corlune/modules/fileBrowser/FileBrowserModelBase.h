@@ -80,6 +80,9 @@ signals:
     void scanFinished(bool cancelled);
     // Once per row, after the rows' dataChanged.
     void decorationRoleChanged(const QModelIndex& index);
+    // The row's embedded preview, or its full decode, was loaded.
+    void exifImageLoaded(int row);
+    void hiResImageLoaded(int row);
     // A rename was refused; the text says why, for the user.
     void renameRefused(const QString& text);
     // Rows asked for during the grace time get their full decodes now; a

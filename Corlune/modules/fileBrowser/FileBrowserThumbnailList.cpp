@@ -195,6 +195,12 @@ public:
         case CThumbnailResult::Outcome::Cancelled:
             return;
         }
+        if (result.outcome == CThumbnailResult::Outcome::Loaded) {
+            if (result.full)
+                emit owner->hiResImageLoaded(key);
+            else
+                emit owner->exifImageLoaded(key);
+        }
         emit owner->pixmapLoaded(key);
     }
 

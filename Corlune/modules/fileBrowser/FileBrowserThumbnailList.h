@@ -93,6 +93,10 @@ public:
 
 signals:
     void pixmapLoaded(const QString& filePath);
+    // A load brought the file's embedded preview, or its full decode (also
+    // from the disk cache); pixmapLoaded follows.
+    void exifImageLoaded(const QString& filePath);
+    void hiResImageLoaded(const QString& filePath);
     // The grace time ran out: rows asked for meanwhile get their full decode.
     void hiResQueriesIsAllowed();
     void shootDatesRead();

@@ -1,8 +1,10 @@
 #include "consoleLogger.h"
-#include "logFileStart.h"
 #include "fileLogger.h"
+#include "logFileStart.h"
 #include "logLevels.h"
 #include "qovLog.h"
+#include "qovRollingFileAppender.h"
+#include "sharedLogFile.h"
 
 #include <storageLocation/storageLocation.h>
 #include <utilsDll/buildInfo.h>
@@ -43,14 +45,23 @@ struct CLoggerState
     std::mutex bufferMutex;
     std::vector<std::pair<char, std::string>> earlyBuffer;
 
-    // A file logger waiting for startLogFile (initLogger with AfterInstanceCheck).
+    // A file logger waiting for startLogFile (initFileLoggerAfterInstanceCheck).
+    // Set and taken on the main thread under pendingMutex; fileWaiting tells
+    // the Qt message handler, on any thread, that lines wait for it.
     struct SPendingFile
     {
         QString folder;
         QString fileName;
         char thresholdLetter = 0;
     };
+    std::mutex pendingMutex;
     std::optional<SPendingFile> pendingFile;
+    std::atomic<bool> fileWaiting{false};
+
+    // The log files of helpers this process claimed (claimLogFile), held
+    // until it ends.
+    std::mutex claimedMutex;
+    std::vector<std::unique_ptr<CSharedLogFile>> claimedFiles;
 
     QtMessageHandler previousHandler = nullptr;
 
@@ -69,7 +80,7 @@ void install(std::unique_ptr<ILoggerInterface> logger, int threshold)
 void qtMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     const ILoggerInterface* logger = s_state.current.load();
-    if (!logger && !s_state.pendingFile) {
+    if (!logger && !s_state.fileWaiting.load()) {
         std::fputs("Logger not initialized", stderr);
         if (s_state.previousHandler)
             s_state.previousHandler(type, context, message);
@@ -186,10 +197,19 @@ void collectLogInfo(char level, const std::string& text)
 
 void writeLogLine(char level, const std::string& text)
 {
-    if (const ILoggerInterface* logger = s_state.current.load())
-        logger->log(level, text.c_str());
-    else
-        collectLogInfo(level, text);
+    const ILoggerInterface* logger = s_state.current.load();
+    if (!logger) {
+        std::lock_guard lock(s_state.bufferMutex);
+        // Looked at again under the buffer's lock: a logger that started since
+        // has replayed the buffer already, and a line put there now would wait
+        // for ever.
+        logger = s_state.current.load();
+        if (!logger) {
+            s_state.earlyBuffer.emplace_back(level, text);
+            return;
+        }
+    }
+    logger->log(level, text.c_str());
 }
 
 bool isLogLevelEnabled(char level)
@@ -200,7 +220,7 @@ bool isLogLevelEnabled(char level)
 
 namespace {
 
-void startLogger(const QString& name, LoggerType type, bool waitForInstanceCheck)
+void startLogger(const QString& name, LoggerType type, bool waitForInstanceCheck, bool ownFile = true)
 {
     const QString fileName = name + QStringLiteral(".txt");
 
@@ -218,15 +238,19 @@ void startLogger(const QString& name, LoggerType type, bool waitForInstanceCheck
         qDebug().noquote() << announcement;
         const QString levelText = getLogLevel();
         const char letter = levelText.isEmpty() ? '\0' : levelText.at(0).toLatin1();
-        if (s_state.current.load() || s_state.pendingFile) {
+        if (s_state.current.load() || s_state.fileWaiting.load()) {
             refuseSecondLogger();
         } else if (waitForInstanceCheck) {
             // The header waits with everything else until the file starts.
-            s_state.pendingFile = CLoggerState::SPendingFile{folder, fileName, letter};
+            {
+                std::lock_guard lock(s_state.pendingMutex);
+                s_state.pendingFile = CLoggerState::SPendingFile{folder, fileName, letter};
+            }
+            s_state.fileWaiting.store(true);
             installMessageHandler();
             return;
         } else {
-            installFileLogger(folder, fileName, letter, true);
+            installFileLogger(folder, fileName, letter, ownFile);
             installMessageHandler();
         }
         break;
@@ -250,13 +274,44 @@ void startLogger(const QString& name, LoggerType type, bool waitForInstanceCheck
 
 void startLogFile(bool ownFile)
 {
-    if (!s_state.pendingFile)
+    std::optional<CLoggerState::SPendingFile> pending;
+    {
+        std::lock_guard lock(s_state.pendingMutex);
+        pending.swap(s_state.pendingFile);
+    }
+    if (!pending)
         return;
-    const CLoggerState::SPendingFile pending = *s_state.pendingFile;
-    s_state.pendingFile.reset();
-    installFileLogger(pending.folder, pending.fileName, pending.thresholdLetter, ownFile);
+    installFileLogger(pending->folder, pending->fileName, pending->thresholdLetter, ownFile);
+    // Cleared once the logger is there: the message handler never finds neither.
+    s_state.fileWaiting.store(false);
     writeStartHeader();
     replayEarlyBuffer();
+}
+
+void initLoggerAddingToFile(const QString& name)
+{
+    startLogger(name, LoggerType::File, false, false);
+}
+
+void claimLogFile(const QString& name)
+{
+    QString folder;
+    try {
+        folder = CStorageLocation::loggerFilesPath();
+    } catch (const std::exception& error) {
+        LOG_E("Cannot claim the log file " << name << ": " << error.what());
+        return;
+    }
+    if (!isLoggerEnabled())
+        return;
+    QDir().mkpath(folder);
+    auto file = std::make_unique<CSharedLogFile>(QDir(folder).filePath(name + QStringLiteral(".txt")).toStdString());
+    if (file->claim()) {
+        const CSharedLogFile::CWriteLock lock = file->lockWriters();
+        file->rollOver(QovRollingFileAppender::kMaxBackups);
+    }
+    std::lock_guard lock(s_state.claimedMutex);
+    s_state.claimedFiles.push_back(std::move(file));
 }
 
 void initLogger(const QString& name, LoggerType type)

@@ -29,9 +29,9 @@ enum class LoggerType
 };
 
 // Installs the process logger (File: rolling log file "<name>.txt" in the
-// logs folder; Console: standard output), writes the start header and replays
-// every line collected before. Call once, on the main thread, after the
-// storage locations are initialised.
+// logs folder, which this run claims, see logFileStart.h; Console: standard
+// output), writes the start header and replays every line collected before.
+// Call once, on the main thread, after the storage locations are initialised.
 UTILSDLL_EXPORT void initLogger(const QString& name, LoggerType type);
 
 // The installed logger, or null before initLogger.

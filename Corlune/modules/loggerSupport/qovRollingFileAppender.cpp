@@ -1,7 +1,5 @@
 #include "qovRollingFileAppender.h"
 
-#include <limits>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,15 +32,18 @@ void makeBackupsPrivate(const std::string& path, int backups)
 } // namespace
 
 QovRollingFileAppender::QovRollingFileAppender(const std::string& filePath, bool ownFile)
-    : log4cplus::RollingFileAppender(privateFile(filePath), ownFile ? kMaxFileSize : std::numeric_limits<long>::max(),
-                                     kMaxBackups,
+    : log4cplus::RollingFileAppender(privateFile(filePath), kMaxFileSize, kMaxBackups,
                                      /*immediateFlush*/ true, /*createDirs*/ true)
+    , m_shared(filePath)
 {
-    if (!ownFile)
-        return;
-    rollover();
-    ::chmod(filePath.c_str(), kOwnerOnly);
-    makeBackupsPrivate(filePath, kMaxBackups);
+    const CSharedLogFile::CWriteLock lock = m_shared.lockWriters();
+    if (ownFile && m_shared.claim()) {
+        m_shared.rollOver(maxBackupIndex);
+        makeBackupsPrivate(filePath, maxBackupIndex);
+    }
+    // Opened again under the lock: the file the base class opened may have
+    // been rolled over by another process since.
+    openCurrentFile();
 }
 
 QovRollingFileAppender::~QovRollingFileAppender()
@@ -53,7 +54,39 @@ QovRollingFileAppender::~QovRollingFileAppender()
 void QovRollingFileAppender::open(std::ios_base::openmode mode)
 {
     privateFile(filename);
-    log4cplus::RollingFileAppender::open(mode);
+    // Never truncated: another process may have started the new file already.
+    log4cplus::RollingFileAppender::open((mode & ~std::ios_base::trunc) | std::ios_base::out | std::ios_base::app);
+}
+
+void QovRollingFileAppender::openCurrentFile()
+{
+    out.close();
+    out.clear();
+    open(std::ios_base::out | std::ios_base::app);
+    struct stat info;
+    if (::stat(filename.c_str(), &info) == 0) {
+        m_openDevice = info.st_dev;
+        m_openInode = info.st_ino;
+    }
+}
+
+bool QovRollingFileAppender::pathIsTheOpenFile() const
+{
+    struct stat info;
+    return ::stat(filename.c_str(), &info) == 0 && info.st_dev == m_openDevice && info.st_ino == m_openInode;
+}
+
+void QovRollingFileAppender::append(const log4cplus::spi::InternalLoggingEvent& event)
+{
+    const CSharedLogFile::CWriteLock lock = m_shared.lockWriters();
+    if (!pathIsTheOpenFile())
+        openCurrentFile();
+    log4cplus::FileAppenderBase::append(event);
+    // Appending, the stream's position is the end of the file, whoever wrote last.
+    if (out.tellp() > maxFileSize) {
+        m_shared.rollOver(maxBackupIndex);
+        openCurrentFile();
+    }
 }
 
 } // namespace QOV_ztnv7

@@ -46,7 +46,10 @@ QToolButton* maskButton(QWidget* parent, const char* name, const char* icon, con
     auto* button = new QToolButton(parent);
     if (guid)
         setGuid(button, guid);
-    button->setIcon(QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(icon))));
+    // Its own dimmed picture: the style's greying leaves a grey icon as it was.
+    QIcon picture(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(icon)));
+    picture.addFile(QStringLiteral(":/icons/%1-disabled.svg").arg(QLatin1String(icon)), {}, QIcon::Disabled);
+    button->setIcon(picture);
     button->setAutoRaise(true);
     button->setObjectName(QLatin1String(name));
     button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);

@@ -210,6 +210,7 @@ void CMaskCorrection::applyOverlayOpacity()
         return;
     const int opacity = m_toolPane->opacity();
     m_overlayItem->setOpacity(opacity / 100.0);
+    emit overlayOpacityChanged(m_overlayItem->opacity());
     QOV_ztnv7::CSettings().setValue(kOpacityKey, opacity);
 }
 

@@ -72,6 +72,8 @@ signals:
     void brushToggled(std::optional<BrushType> type);
     void brushSettingsChanged();
     void hiResMaskChanged(QImage overlay);
+    // The overlay's opacity after it was applied, 0 to 1.
+    void overlayOpacityChanged(double opacity);
     void newStrokeCreated(BrushStroke stroke);
 
 public slots:

@@ -75,10 +75,14 @@ CMaskToolPane::CMaskToolPane(const QColor& color, int opacity)
 {
     buildForm();
     m_showMask->setChecked(true);
-    Slider* slider = m_opacity->slider();
-    slider->setRange(0, 100);
-    slider->setBubbleEnabled(false);
+    TSliderParams<int> range;
+    range.visualFrom = 0;
+    range.visualTo = 100;
+    m_opacity->sliderData().init(range);
+    m_opacity->setLabel(m_opacityLabel);
+    m_opacity->setBubbleEnabled(false);
     m_opacity->setProperty("Serializable", false);
+    Slider* slider = m_opacity->innerSlider();
     setIcons(m_add, QStringLiteral(":/icons/mask/brush-icon-add.svg"),
              QStringLiteral(":/icons/mask/brush-icon-add-active.svg"));
     setIcons(m_erase, QStringLiteral(":/icons/mask/brush-icon-erase.svg"),
@@ -125,10 +129,12 @@ void CMaskToolPane::buildForm()
     m_showMask = paneCheckBox(panel, "checkShowMask", QT_TRANSLATE_NOOP("CMaskToolPane", "Show mask"));
     row->addWidget(m_showMask);
     addFixedSpace(row, 30);
-    m_opacity = new LabeledSlider(panel);
-    m_opacity->setObjectNames(QStringLiteral("opacitySlider"));
-    m_opacity->label()->setText(paneText(QT_TRANSLATE_NOOP("CMaskToolPane", "Mask opacity")));
-    m_opacity->setFixedWidth(260);
+    m_opacityLabel = new QLabel(paneText(QT_TRANSLATE_NOOP("CMaskToolPane", "Mask opacity")), panel);
+    m_opacityLabel->setObjectName(QStringLiteral("opacityLabel"));
+    row->addWidget(m_opacityLabel);
+    m_opacity = new CIntegerSlider(panel, false);
+    m_opacity->setObjectName(QStringLiteral("opacitySlider"));
+    m_opacity->setFixedWidth(kOpacitySliderWidth);
     row->addWidget(m_opacity);
     addFixedSpace(row, 30);
     auto* colorLabel = new QLabel(paneText(QT_TRANSLATE_NOOP("CMaskToolPane", "Mask color")), panel);
@@ -174,14 +180,14 @@ void CMaskToolPane::setColor(const QColor& color)
 
 int CMaskToolPane::opacity() const
 {
-    return m_opacity->slider()->value();
+    return m_opacity->innerSlider()->value();
 }
 
 void CMaskToolPane::setOpacity(int opacity)
 {
     const QSignalBlocker outer(m_opacity);
-    const QSignalBlocker inner(m_opacity->slider());
-    m_opacity->slider()->setValue(opacity);
+    const QSignalBlocker inner(m_opacity->innerSlider());
+    m_opacity->innerSlider()->setValue(opacity);
 }
 
 bool CMaskToolPane::isShowMaskChecked() const

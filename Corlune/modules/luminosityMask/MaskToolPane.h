@@ -17,7 +17,7 @@
 
 class BrushSettingsWidget;
 class CColorPicker;
-class LabeledSlider;
+class CIntegerSlider;
 class QCheckBox;
 class QLabel;
 class QToolButton;
@@ -27,6 +27,8 @@ class CMaskToolPane : public QWidget
     Q_OBJECT
 
 public:
+    static constexpr int kOpacitySliderWidth = 165;
+
     CMaskToolPane(const QColor& color, int opacity);
 
     std::optional<BrushType> currentBrushType() const;
@@ -48,7 +50,8 @@ public:
     QToolButton* eraseButton() const { return m_erase; }
     QCheckBox* showMaskBox() const { return m_showMask; }
     QCheckBox* showBrushSettingsBox() const { return m_showBrushSettings; }
-    LabeledSlider* opacitySlider() const { return m_opacity; }
+    CIntegerSlider* opacitySlider() const { return m_opacity; }
+    QLabel* opacityLabel() const { return m_opacityLabel; }
     CColorPicker* colorPicker() const { return m_colorPicker; }
 
 signals:
@@ -75,7 +78,8 @@ private:
     QToolButton* m_erase = nullptr;
     QCheckBox* m_showBrushSettings = nullptr;
     QCheckBox* m_showMask = nullptr;
-    LabeledSlider* m_opacity = nullptr;
+    QLabel* m_opacityLabel = nullptr;
+    CIntegerSlider* m_opacity = nullptr;
     CColorPicker* m_colorPicker = nullptr;
     QPointer<BrushSettingsWidget> m_brushSettings;
 };

@@ -4,7 +4,7 @@
 #include "ui_checkForUpdate.h"
 
 #include <utilsDll/language/languageManager.h>
-#include <utilsDll/widgets/guiUtils.h>
+#include <utilsWidgets/widgets/guiUtils.h>
 
 #include <QFile>
 

@@ -4,7 +4,7 @@
 // HTML), "Update" (accept), "Remind me later" and the "Skip this update"
 // link (both reject). The update check reads which one was chosen.
 
-#include <utilsDll/widgets/baseDialog.h>
+#include <utilsWidgets/widgets/baseDialog.h>
 
 #include <functional>
 #include <memory>

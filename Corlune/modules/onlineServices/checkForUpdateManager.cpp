@@ -4,11 +4,11 @@
 
 #include <keys/settingsKeys.h>
 #include <loggerSupport/qovLog.h>
-#include <utilsDll/appSetup/productVersion.h>
+#include <utilsWidgets/appSetup/productVersion.h>
 #include <utilsDll/language/languageManager.h>
-#include <utilsDll/network/serviceUrl.h>
+#include <utilsWidgets/network/serviceUrl.h>
 #include <utilsDll/settings/settings.h>
-#include <utilsDll/widgets/messageBox.h>
+#include <utilsWidgets/widgets/messageBox.h>
 
 #include <QDateTime>
 #include <QDesktopServices>

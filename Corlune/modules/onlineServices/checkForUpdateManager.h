@@ -9,7 +9,7 @@
 // ignored, and the download page opens only when it is an https page of the
 // update host's own domain.
 
-#include <utilsDll/soap/qtSoapHttpTransport.h>
+#include <utilsWidgets/soap/qtSoapHttpTransport.h>
 
 #include <QObject>
 #include <QUrl>

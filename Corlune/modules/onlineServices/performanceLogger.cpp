@@ -1,7 +1,7 @@
 #include "performanceLogger.h"
 
 #include <loggerSupport/qovLog.h>
-#include <utilsDll/appSetup/productVersion.h>
+#include <utilsWidgets/appSetup/productVersion.h>
 
 #include <QFile>
 

@@ -3,11 +3,11 @@
 #include <keys/statisticsNames.h>
 #include <keys/textHelpers.h>
 #include <loggerSupport/qovLog.h>
-#include <utilsDll/appSetup/productVersion.h>
+#include <utilsWidgets/appSetup/productVersion.h>
 #include <utilsDll/language/languageManager.h>
 #include <utilsDll/launchFlags.h>
-#include <utilsDll/network/boundedNetworkAccessManager.h>
-#include <utilsDll/network/serviceUrl.h>
+#include <utilsWidgets/network/boundedNetworkAccessManager.h>
+#include <utilsWidgets/network/serviceUrl.h>
 
 #include <QDateTime>
 #include <QEventLoop>

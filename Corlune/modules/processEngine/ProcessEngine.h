@@ -152,7 +152,9 @@ public slots:
     // An open is still waiting for its file's read (the window keeps running meanwhile).
     bool isOpeningFile() const;
     // Opens a file that is only to be saved (a batch or an export without a window): as openFile,
-    // but no preview is rendered, so the save is the first and only render.
+    // but no preview is rendered, so the save is the first and only render. The picture stands as
+    // the parameters' "OutputOrientation" says (a save of the window's picture names it), else as
+    // the file's EXIF orientation says (a batch).
     bool openFileForSaving(const QString& path, const Qov::Dictionary& initialAfterParams = Qov::Dictionary(),
                            QString* strError = nullptr);
     // Starts reading a file that openFileForSaving will open: a JPEG's pixels

@@ -650,8 +650,14 @@ std::vector<Qov::Metadata::WhiteBalanceEntry> CProcessEngineJobsPool::getWhiteBa
     const auto metadata = image ? image->GetMetadata() : nullptr;
     ASSERT_X_RETURN_VALUE(metadata, "Metadata is nullptr", {});
     std::vector<Qov::Metadata::WhiteBalanceEntry> presets = metadata->GetWhiteBalancePresetsForCurrentImage();
-    std::optional<Qov::Metadata::WhiteBalanceEntry> asShot = metadata->GetWhiteBalanceAsShot();
-    ASSERT_X_RETURN_VALUE(asShot.has_value(), "No AsShot data found", {});
+    // Only a raw has presets. One whose file records no balance of its own
+    // is an ordinary file: its picture as decoded stands for As Shot.
+    std::optional<Qov::Metadata::WhiteBalanceEntry> asShot = metadata->GetWhiteBalanceAsDecoded();
+    if (!asShot)
+        return {};
+    if (!metadata->GetWhiteBalanceAsShot())
+        LOG_I("The raw records no as-shot white balance: As Shot is the picture as decoded, at " << asShot->temperature
+                                                                                                 << " K");
     asShot->name = "AsShot";
     presets.insert(presets.begin(), *asShot);
     Qov::Metadata::WhiteBalanceEntry manual = *asShot;

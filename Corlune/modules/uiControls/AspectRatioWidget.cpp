@@ -4,7 +4,7 @@
 
 #include <loggerSupport/qovLog.h>
 #include <utilsDll/settings/settings.h>
-#include <utilsDll/widgets/guiUtils.h>
+#include <utilsWidgets/widgets/guiUtils.h>
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -12,7 +12,7 @@
 #include "RangeMapper.h"
 
 #include <controlBase/uiControlInterface.h>
-#include <utilsDll/widgets/serializableImpl.h>
+#include <utilsWidgets/widgets/serializableImpl.h>
 
 #include <QAbstractScrollArea>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "ProgressBar.h"
 
-#include <utilsDll/uiHelpers/uiHelpers.h>
+#include <utilsWidgets/uiHelpers/uiHelpers.h>
 
 #include <QPainter>
 

@@ -75,8 +75,17 @@ void AbstractResetButton::notifyGroupResetButton()
 
 void AbstractResetButton::updateGroupResetButton(bool painted)
 {
-    if (m_groupResetButton)
-        m_groupResetButton->setPainted(painted || m_groupResetButton->isResetNeeded());
+    if (!m_groupResetButton)
+        return;
+    // A group shows its arrow while the pointer is over it. A control that
+    // the program sets (a preset, a new photo) reports while the pointer is
+    // elsewhere: that report must not leave an arrow nobody hovers.
+    const QWidget* group = m_groupResetButton->parentWidget();
+    if (group && !group->underMouse()) {
+        m_groupResetButton->setPainted(false);
+        return;
+    }
+    m_groupResetButton->setPainted(painted || m_groupResetButton->isResetNeeded());
 }
 
 void AbstractResetButton::setGroupResetButton(AbstractResetButton* groupButton)

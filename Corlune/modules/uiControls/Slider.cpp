@@ -415,7 +415,9 @@ void CSlider::initLayout(bool labelMinimumWidth)
     if (labelMinimumWidth && label())
         label()->setMinimumWidth(kLabelMinimumWidth);
     m_slider->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
-    layout->addWidget(label());
+    // A slider whose label sits elsewhere in its form gets it later (setLabel).
+    if (label())
+        layout->addWidget(label());
     layout->addWidget(m_slider);
     if (!m_resetButton) {
         m_resetButton = new CSliderResetButton(this);

@@ -1,5 +1,6 @@
 #include "TabWidget.h"
 
+#include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -14,9 +15,34 @@ TabBar::TabBar(QWidget* parent)
 {
 }
 
+namespace {
+
+// Room between a tab's name and the edges of its ground, on each side.
+constexpr int kNameMargin = 8;
+// What a tab's ground gives up of its rectangle: the first tab's indent and
+// the inset of a tab that is not the current one.
+constexpr int kFirstIndent = 20;
+constexpr int kOtherInset = 5;
+
+} // namespace
+
 QSize TabBar::tabSizeHint(int index) const
 {
-    return QSize(index == 0 ? 130 : 110, 55);
+    const int fixedWidth = index == 0 ? 130 : 110;
+    const int nameWidth = QFontMetrics(m_font).horizontalAdvance(tabText(index));
+    const int needed = nameWidth + 2 * (kNameMargin + kOtherInset) + (index == 0 ? kFirstIndent : 0);
+    return QSize(qMax(fixedWidth, needed), 55);
+}
+
+QRect TabBar::paintRect(int index) const
+{
+    QRect r = tabRect(index);
+    r.setTop(r.top() + 10);
+    if (index == 0)
+        r.setLeft(r.left() + kFirstIndent);
+    if (index != currentIndex())
+        r.adjust(kOtherInset, kOtherInset, -kOtherInset, -6);
+    return r;
 }
 
 void TabBar::paintEvent(QPaintEvent* event)
@@ -25,13 +51,8 @@ void TabBar::paintEvent(QPaintEvent* event)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::transparent);
     for (int i = 0; i < count(); ++i) {
-        QRect r = tabRect(i);
-        r.setTop(r.top() + 10);
-        if (i == 0)
-            r.setLeft(r.left() + 20);
+        const QRect r = paintRect(i);
         const bool current = i == currentIndex();
-        if (!current)
-            r.adjust(5, 5, -5, -6);
         painter.setPen(Qt::transparent);
         painter.setBrush(current ? m_currentTabColor : m_tabColor);
         painter.drawRect(r);

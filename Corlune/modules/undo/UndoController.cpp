@@ -43,12 +43,12 @@ public:
         }
     }
 
-    void printCurrentStack() const
+    // One line a step: the whole history at every step would fill the log
+    // (and push the session out of the part a crash report copies) within
+    // minutes of quick editing.
+    void logStep(const char* what, int step) const
     {
-        LOG_D("Current undo stack:");
-        for (int i = 0; i < stack.count(); ++i)
-            LOG_D(QStringLiteral("#%1 - %2").arg(i + 1).arg(stack.text(i)));
-        LOG_D(QStringLiteral("Stack position - %1\n").arg(stack.index()));
+        LOG_D(what << " \"" << stack.text(step) << "\", position " << stack.index() << " of " << stack.count());
     }
 
     QUndoStack stack;
@@ -150,11 +150,13 @@ void CUndoController::undoRedo(bool redo)
     if (redo ? !m_d->group.canRedo() : !m_d->group.canUndo())
         return;
     emit viewsIteractiveAndCursorAreRequired();
-    if (redo)
+    if (redo) {
         m_d->group.redo();
-    else
+        m_d->logStep("Redone", m_d->stack.index() - 1);
+    } else {
         m_d->group.undo();
-    m_d->printCurrentStack();
+        m_d->logStep("Undone", m_d->stack.index());
+    }
 }
 
 void CUndoController::setPictureChangesAreCommited()
@@ -196,7 +198,7 @@ void CUndoController::resetUndoStack()
     m_d->baselinePending = true;
     m_d->recordingBlocked = false;
     m_d->stack.clear();
-    m_d->printCurrentStack();
+    LOG_D("History cleared");
 }
 
 void CUndoController::createUndoCommand(const QString& sActionText)
@@ -232,7 +234,7 @@ void CUndoController::pushUndoCommand(CUndoCommand* command)
     ASSERT_X(m_d->group.activeStack(), "No active undo stack");
     m_d->initializeCommand(command);
     m_d->stack.push(command);
-    m_d->printCurrentStack();
+    m_d->logStep("Step", m_d->stack.index() - 1);
 }
 
 void CUndoController::onAppAboutToQuit()

@@ -4,7 +4,7 @@
 #include "ui_ErrorDialog.h"
 
 #include <loggerSupport/qovLog.h>
-#include <utilsDll/appSetup/sharedUtils.h>
+#include <utilsWidgets/appSetup/sharedUtils.h>
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

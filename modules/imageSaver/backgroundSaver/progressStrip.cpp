@@ -8,7 +8,7 @@
 
 #include <loggerSupport/qovLog.h>
 #include <uiControls/AnimationManager.h>
-#include <utilsDll/appSetup/sharedUtils.h>
+#include <utilsWidgets/appSetup/sharedUtils.h>
 
 #include <QBoxLayout>
 #include <QContextMenuEvent>

@@ -10,6 +10,7 @@
 #include <interprocessApi/linkConstants.h>
 #include <interprocessApi/saverProcessFiles.h>
 #include <interprocessApi/tcpTransport.h>
+#include <loggerSupport/logFileStart.h>
 #include <loggerSupport/loggerInterface.h>
 #include <loggerSupport/qovLog.h>
 #include <storageLocation/storageLocation.h>
@@ -52,11 +53,14 @@ int main(int argc, char* argv[])
 
     const QString preferencesFile = QOV_ztnv7::CStorageLocation::getDefaultPreferencesFilePath();
     QOV_ztnv7::CStorageLocation::initializeFromPreferencesFile(preferencesFile);
+    const QString helpersLog = IPC::kSaverProgramName + QStringLiteral("_helper");
     if (app.arguments().contains(QLatin1String(kHelperModeOption))) {
-        QOV_ztnv7::initLogger(IPC::kSaverProgramName + QStringLiteral("_helper"), QOV_ztnv7::LoggerType::File);
+        // The helpers of a batch share one log file, which their saver claimed.
+        QOV_ztnv7::initLoggerAddingToFile(helpersLog);
         return runHelper(app);
     }
     QOV_ztnv7::initLogger(IPC::kSaverProgramName, QOV_ztnv7::LoggerType::File);
+    QOV_ztnv7::claimLogFile(helpersLog);
     if (token.isEmpty() || mainPort <= 0 || mainPort > 65535) {
         LOG_E("ztnv7_saver: started without the session token or the main program's port");
         return 2;

@@ -7,6 +7,7 @@
 #include <caf/CAFUtils.h>
 #include <caf/CalibrationModuleLoader.h>
 #include <correctionEngine/CEImageUtils.h>
+#include <correctionEngine/CEutils.h>
 #include <correctionEngine/qovimageproxy.h>
 #include <processEngine/ProcessEngine.h>
 #include <processEngine/ProcessEngineJobsPool.h>
@@ -44,7 +45,8 @@ void CSaveJob::start()
             [this](bool success, Qov::FileFormat) { onSaveCompleted(success); });
     connect(m_engine.get(), &CProcessEngine::fileSaveProgressed, this, &CFileSave::progressed);
     QString error;
-    if (!m_engine->openFileForSaving(request().inputFile, *dictionary, &error)) {
+    // The window and a batch send the dictionary made ready to render; the save makes it ready again.
+    if (!m_engine->openFileForSaving(request().inputFile, CeUtils::parametersOfRenderDictionary(*dictionary), &error)) {
         LOG_W("CSaveJob::start: cannot open " << request().inputFile << ": " << error);
         finish(ProcessingError);
         return;

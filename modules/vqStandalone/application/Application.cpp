@@ -12,25 +12,23 @@
 #include <keys/interfaceConstants.h>
 #include <keys/settingsKeys.h>
 #include <keys/textHelpers.h>
-#include <keys/xmlVocabulary.h>
 #include <loggerSupport/logFileStart.h>
 #include <loggerSupport/qovLog.h>
 #include <processEngine/IProcessEngine.h>
-#include <storageLocation/storageLocation.h>
 #include <undo/UndoController.h>
 
 #include <Qov/FileFormat.h>
 #include <Qov/ImageStatus.h>
 #include <Qov/Metadata.h>
 #include <Qov/SaveRecord.h>
-#include <utilsDll/appSetup/sharedUtils.h>
+#include <utilsWidgets/appSetup/sharedUtils.h>
 #include <utilsDll/language/languageManager.h>
 #include <utilsDll/launchFlags.h>
 #include <utilsDll/qovConstants.h>
 #include <utilsDll/settings/settings.h>
-#include <utilsDll/widgets/customQovAppStyle.h>
-#include <utilsDll/widgets/messageBox.h>
-#include <vqPresets/presetSessions.h>
+#include <utilsWidgets/widgets/customQovAppStyle.h>
+#include <utilsWidgets/widgets/interfaceHooksInstall.h>
+#include <utilsWidgets/widgets/messageBox.h>
 #include <vqPresets/presetUtils.h>
 #include <correctionEngine/commonTexts.h>
 #include <utilsDll/platform/fileManagement.h>
@@ -87,6 +85,7 @@ CApplication::CApplication(int& argc, char** argv)
     setOrganizationName(QOV_ztnv7::kOrganizationName);
     setOrganizationDomain(QString::fromLatin1(kOrganizationDomain));
     setApplicationName(QOV_ztnv7::kApplicationName);
+    QOV_ztnv7::installInterfaceHooks();
     QOV_ztnv7::addApplicationFonts();
     QOV_ztnv7::setupApplicationIcon();
     if (platform())
@@ -337,11 +336,11 @@ int CApplication::initialize(const QStringList& commandLine)
     // 8, 9: language and shared texts.
     QOV_ztnv7::CLanguageManager::getInstance().loadLanguageForApp();
     commonTexts();
-    // 10: the sessions file, rewritten whole; an unreadable one is kept. The
-    // document engine finds presets through the preset library.
+    // 10: the sessions file, rewritten whole without its expired sessions;
+    // an unreadable one is kept aside. The document engine finds presets
+    // through the preset library.
     CPresetUtils::installPresetLibraryLookup();
-    CPresetUtils::rewriteSessionsFile(QOV_ztnv7::CStorageLocation::getPresetDir()
-                                      + QString::fromLatin1(SessionsXml::kFileName));
+    CPresetUtils::removeExpiredSessions();
     // 11, 12, 13, 14: messages of later launches, arguments, metatypes.
     connect(this, &QtSingleApplication::messageReceived, this, &CApplication::onSingleApplicationMessageReceived,
             Qt::UniqueConnection);
@@ -379,7 +378,7 @@ int CApplication::initialize(const QStringList& commandLine)
             // The running instance writes the log file: this launch adds its
             // few lines to it and leaves it where it is.
             QOV_ztnv7::startLogFile(false);
-            const QString message = m_positional.join(QLatin1Char(kSingleInstanceMessageSeparator));
+            const QString message = forwardedMessage(m_positional, QDir::currentPath());
             m_handOverDelivered = sendMessage(message, kSendMessageTimeoutMs);
             LOG_D(
                 "Arguments handed to the running instance: " << (m_handOverDelivered ? "delivered" : "not delivered"));
@@ -397,7 +396,8 @@ int CApplication::initialize(const QStringList& commandLine)
         }
         }
     } else {
-        // A host's launch runs beside any other instance, in its own run.
+        // A host's launch runs beside any other instance: it starts a file of
+        // its own only when no other process writes the log.
         QOV_ztnv7::startLogFile(true);
     }
 

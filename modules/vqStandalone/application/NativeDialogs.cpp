@@ -3,7 +3,7 @@
 #include "imageFileFilters.h"
 
 #include <loggerSupport/qovLog.h>
-#include <utilsDll/widgets/folderSelectDialog.h>
+#include <utilsWidgets/widgets/folderSelectDialog.h>
 
 #include <QDir>
 

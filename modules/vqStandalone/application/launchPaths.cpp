@@ -44,6 +44,17 @@ CLaunchPaths classifyLaunchPaths(const QStringList& paths)
     return result;
 }
 
+QString forwardedMessage(const QStringList& paths, const QString& folder)
+{
+    const QDir base(folder);
+    QStringList absolute;
+    absolute.reserve(paths.size());
+    for (const QString& path : paths)
+        absolute.append(path.isEmpty() || QDir::isAbsolutePath(path) ? path
+                                                                     : QDir::cleanPath(base.absoluteFilePath(path)));
+    return absolute.join(QLatin1Char(kSingleInstanceMessageSeparator));
+}
+
 QStringList splitForwardedMessage(const QString& message)
 {
     const QChar separator = QLatin1Char(kSingleInstanceMessageSeparator);

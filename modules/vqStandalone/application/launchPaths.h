@@ -17,6 +17,12 @@ struct CLaunchPaths
 
 CLaunchPaths classifyLaunchPaths(const QStringList& paths);
 
+// The message a later launch hands to the running instance: its paths joined
+// by the separator, each relative one first made absolute in `folder` (the
+// launch's own working folder), as the running instance resolves a name in
+// the folder it runs in. Empty paths stay empty.
+QString forwardedMessage(const QStringList& paths, const QString& folder);
+
 // Splits the message of a later launch (its paths joined by the separator)
 // back into paths. A path may itself contain the separator: where several
 // neighbouring parts joined again name an existing file or folder, the

@@ -15,7 +15,7 @@
 #include <mainWindow/saveRules.h>
 #include <processEngine/IProcessEngine.h>
 #include <processEngine/savedImageFacts.h>
-#include <utilsDll/widgets/messageBox.h>
+#include <utilsWidgets/widgets/messageBox.h>
 #include <vqPresets/presetUtils.h>
 
 #include <Qov/FileFormat.h>

@@ -13,9 +13,9 @@
 #include <loggerSupport/loggerInterface.h>
 #include <loggerSupport/qovLog.h>
 #include <storageLocation/storageLocation.h>
-#include <utilsDll/appSetup/sharedUtils.h>
+#include <utilsWidgets/appSetup/sharedUtils.h>
 #include <utilsDll/crashReport/crashWatcher.h>
-#include <utilsDll/errors/errStrings.h>
+#include <utilsWidgets/errors/errStrings.h>
 #include <utilsDll/settings/settings.h>
 
 #include <QFile>

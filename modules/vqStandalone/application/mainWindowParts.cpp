@@ -13,7 +13,7 @@
 #include <printing/printsender/printSender.h>
 #include <processEngine/ProcessEngine.h>
 #include <settingWidget/SettingsWidget.h>
-#include <utilsDll/widgets/messageBox.h>
+#include <utilsWidgets/widgets/messageBox.h>
 #include <vqPresets/presetController.h>
 #include <vqStandalone/batchProcessing/standaloneBatchProcessing.h>
 

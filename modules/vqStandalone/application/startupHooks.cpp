@@ -9,7 +9,7 @@
 #include <loggerSupport/qovLog.h>
 #include <storageLocation/storageLocation.h>
 #include <utilsDll/launchFlags.h>
-#include <utilsDll/appSetup/sharedUtils.h>
+#include <utilsWidgets/appSetup/sharedUtils.h>
 
 #include <QDialog>
 #include <QDialogButtonBox>

@@ -6,8 +6,8 @@
 #include <QAbstractScrollArea>
 
 #include <treeCombo/treeComboBox.h>
-#include <utilsDll/appSetup/sharedUtils.h>
-#include <utilsDll/widgets/dialogButtonFrame.h>
+#include <utilsWidgets/appSetup/sharedUtils.h>
+#include <utilsWidgets/widgets/dialogButtonFrame.h>
 
 #include <QLabel>
 #include <QPushButton>

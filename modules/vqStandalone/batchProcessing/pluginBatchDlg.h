@@ -4,7 +4,7 @@
 // over together (or for the session of its batch worker). "Process" is
 // enabled only while a preset row is current.
 
-#include <utilsDll/widgets/baseDialog.h>
+#include <utilsWidgets/widgets/baseDialog.h>
 
 class CTreeComboBox;
 class QPushButton;

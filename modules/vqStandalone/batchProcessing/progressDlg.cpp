@@ -1,7 +1,7 @@
 #include "progressDlg.h"
 
-#include <utilsDll/appSetup/sharedUtils.h>
-#include <utilsDll/widgets/dialogButtonFrame.h>
+#include <utilsWidgets/appSetup/sharedUtils.h>
+#include <utilsWidgets/widgets/dialogButtonFrame.h>
 
 #include <QCloseEvent>
 #include <QCoreApplication>

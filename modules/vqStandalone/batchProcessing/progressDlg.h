@@ -7,7 +7,7 @@
 // The dialog never closes itself: Cancel, Escape and the close button only
 // ask for a cancel.
 
-#include <utilsDll/widgets/baseDialog.h>
+#include <utilsWidgets/widgets/baseDialog.h>
 
 #include <QDateTime>
 #include <QTimer>

@@ -18,12 +18,12 @@
 #include <shellServices/PreferenciesDialog.h>
 #include <shellServices/vqUtils.h>
 #include <treeCombo/treeComboBox.h>
-#include <utilsDll/appSetup/sharedUtils.h>
+#include <utilsWidgets/appSetup/sharedUtils.h>
 #include <utilsDll/platform/fileManagement.h>
 #include <utilsDll/settings/settings.h>
-#include <utilsDll/widgets/dialogButtonFrame.h>
-#include <utilsDll/widgets/messageBox.h>
-#include <utilsDll/widgets/rewriteConfirmation.h>
+#include <utilsWidgets/widgets/dialogButtonFrame.h>
+#include <utilsWidgets/widgets/messageBox.h>
+#include <utilsWidgets/widgets/rewriteConfirmation.h>
 
 #include <Qov/FileFormat.h>
 #include <Qov/Image.h>

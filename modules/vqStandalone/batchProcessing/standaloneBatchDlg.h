@@ -14,7 +14,7 @@
 #include "batchSummary.h"
 
 #include <interprocessApi/applicationCommands.h>
-#include <utilsDll/widgets/baseDialog.h>
+#include <utilsWidgets/widgets/baseDialog.h>
 
 #include <Qov/Dictionary.h>
 

@@ -79,7 +79,10 @@ void CFileBrowserInfoWidget::buildForm()
     outer->setSpacing(0);
     outer->setContentsMargins(0, 0, 6, 0);
     QHBoxLayout* left = row();
-    left->addWidget(picture(QStringLiteral(":/icons/orange-bar.svg"), this));
+    // As wide as drawn, as tall as the panel.
+    QSvgWidget* bar = picture(QStringLiteral(":/icons/orange-bar.svg"), this, false);
+    bar->setFixedWidth(bar->sizeHint().width());
+    left->addWidget(bar);
     left->addStretch();
     outer->addLayout(left);
 

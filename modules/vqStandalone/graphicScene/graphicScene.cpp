@@ -3,7 +3,7 @@
 #include "previewPixmapItem.h"
 
 #include <loggerSupport/qovLog.h>
-#include <utilsDll/widgets/guiUtils.h>
+#include <utilsWidgets/widgets/guiUtils.h>
 
 #include <QGraphicsPixmapItem>
 #include <QPainter>

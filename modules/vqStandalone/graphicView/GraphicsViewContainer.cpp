@@ -1,6 +1,6 @@
 #include "GraphicsViewContainer.h"
 
-#include <utilsDll/widgets/guiUtils.h>
+#include <utilsWidgets/widgets/guiUtils.h>
 
 GraphicsViewContainer::GraphicsViewContainer(QWidget* parent)
     : QStackedWidget(parent)

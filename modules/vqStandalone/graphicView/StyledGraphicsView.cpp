@@ -1,7 +1,7 @@
 #include "StyledGraphicsView.h"
 
 #include <loggerSupport/qovLog.h>
-#include <utilsDll/widgets/guiUtils.h>
+#include <utilsWidgets/widgets/guiUtils.h>
 
 #include <QScrollBar>
 

@@ -1,10 +1,13 @@
 #include "CanvasToolBar.h"
 
+#include <utilsWidgets/widgets/iconViewer.h>
+
 #include <QHBoxLayout>
 #include <QPushButton>
 
 CCanvasToolBar::CCanvasToolBar(QWidget* parent)
     : QWidget(parent)
+    , m_toolIcon(new CIconViewer(this))
     , m_paneContainer(new QWidget(this))
     , m_reset(new QPushButton(tr("Reset"), this))
     , m_preview(new QPushButton(tr("Preview"), this))
@@ -18,8 +21,13 @@ CCanvasToolBar::CCanvasToolBar(QWidget* parent)
     m_preview->setObjectName(QStringLiteral("canvasToolPreview"));
     auto* paneLayout = new QHBoxLayout(m_paneContainer);
     paneLayout->setContentsMargins(0, 0, 0, 0);
+    m_toolIcon->setObjectName(QStringLiteral("correctionIcon"));
+    m_toolIcon->setFixedWidth(57);
+    m_toolIcon->setShowShadow(false);
+    m_toolIcon->hide();
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(6, 4, 6, 4);
+    layout->addWidget(m_toolIcon);
     layout->addWidget(m_paneContainer, 1);
     for (QPushButton* button : {m_reset, m_preview, m_cancel, m_apply}) {
         // Enter belongs to the picture's tool, never to a button here.
@@ -38,4 +46,12 @@ void CCanvasToolBar::showButtonsFor(CorrectionFlags flags)
     m_apply->setVisible(flags.testFlag(HasApply));
     m_reset->setVisible(flags.testFlag(HasReset));
     m_preview->setVisible(flags.testFlag(HasPreview));
+}
+
+void CCanvasToolBar::showToolIcon(const QString& iconPath)
+{
+    m_toolIcon->clear();
+    if (!iconPath.isEmpty())
+        m_toolIcon->setIcon(iconPath);
+    m_toolIcon->setVisible(!m_toolIcon->isEmpty());
 }

@@ -4,10 +4,12 @@
 
 #include <QWidget>
 
+class CIconViewer;
 class QPushButton;
 
 // The bar above the picture while an on-canvas tool is current: the tool's
-// pane on the left, then reset, preview, cancel and apply as the tool asks.
+// picture and its pane on the left, then reset, preview, cancel and apply as
+// the tool asks.
 class CCanvasToolBar : public QWidget
 {
     Q_OBJECT
@@ -18,6 +20,8 @@ public:
     // The widget whose layout receives the current tool's pane.
     QWidget* paneContainer() const { return m_paneContainer; }
     void showButtonsFor(CorrectionFlags flags);
+    // The current tool's picture; none (hidden) for an empty path.
+    void showToolIcon(const QString& iconPath);
 
 signals:
     void applyClicked();
@@ -26,6 +30,7 @@ signals:
     void previewClicked();
 
 private:
+    CIconViewer* m_toolIcon = nullptr;
     QWidget* m_paneContainer = nullptr;
     QPushButton* m_reset = nullptr;
     QPushButton* m_preview = nullptr;

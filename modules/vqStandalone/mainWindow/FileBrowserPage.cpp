@@ -360,6 +360,12 @@ void CFileBrowserPage::imageWritten(const QFileInfo& file)
     m_folderView->setOutOfDated(file);
 }
 
+void CFileBrowserPage::setBatchProcessingAvailable(bool available)
+{
+    m_folderView->setBatchProcessingAvailable(available);
+    m_recentView->setBatchProcessingAvailable(available);
+}
+
 void CFileBrowserPage::attach(const SFileBrowserPageHooks& hooks)
 {
     m_hooks = hooks;

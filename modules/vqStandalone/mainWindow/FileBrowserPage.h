@@ -39,6 +39,7 @@ public:
     void recentFileModified(const QFileInfo& file) override;
     void recentFilesUpdated(const QStringList& files) override;
     void imageWritten(const QFileInfo& file) override;
+    void setBatchProcessingAvailable(bool available) override;
     void attach(const SFileBrowserPageHooks& hooks) override;
     IFolderListing* folderListing() override;
     bool placeLearningPanel(QWidget* panel, QWidget* barSpacer) override;

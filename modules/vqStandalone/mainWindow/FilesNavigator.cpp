@@ -189,8 +189,12 @@ OpenFileExInfo CMainWindowFilesNavigator::carriedOpenInfo() const
     if (!info.presetId.isEmpty())
         return info;
     const StringsMap settings = m_sidebar->currentSettings();
-    if (!settings.isEmpty() && !carriesOnlyDefaults(settings, m_sidebar->processEngine()))
+    // A switched-off palette's values come along to be shown off there too.
+    const StringsMap heldBack = m_sidebar->heldBackSettings();
+    if (!settings.isEmpty() && (!heldBack.isEmpty() || !carriesOnlyDefaults(settings, m_sidebar->processEngine()))) {
         info.presetParams = settings;
+        info.heldBackParams = heldBack;
+    }
     return info;
 }
 

@@ -4,7 +4,7 @@
 #include <linkButtons/buttonStateIcons.h>
 #include <loggerSupport/qovLog.h>
 #include <printing/printsender/printManagerProgram.h>
-#include <utilsDll/widgets/customQovAppStyle.h>
+#include <utilsWidgets/widgets/customQovAppStyle.h>
 
 #include <QAction>
 #include <QApplication>

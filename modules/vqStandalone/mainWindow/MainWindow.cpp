@@ -26,7 +26,7 @@
 #include <snapshot/SnapshotWidget.h>
 #include <storageLocation/storageLocation.h>
 #include <undo/UndoController.h>
-#include <utilsDll/appSetup/sharedUtils.h>
+#include <utilsWidgets/appSetup/sharedUtils.h>
 #include <utilsDll/settings/settings.h>
 #include <vqPresets/presetUtils.h>
 #include <vqZoomController/ZoomController.h>
@@ -117,13 +117,29 @@ QString CMainWindow::selectedPresetId() const
     return m_filmWidget->getSelectedPresetId();
 }
 
+namespace {
+
+StringsMap asTexts(const QHash<QString, QVariant>& values)
+{
+    StringsMap texts;
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        texts.insert(it.key(), it.value().toString());
+    return texts;
+}
+
+} // namespace
+
+StringsMap CMainWindow::heldBackSettings() const
+{
+    QHash<QString, QVariant> heldBack;
+    m_settingsWidget->collectControlValues(m_settingsWidget->isColorTab(), &heldBack);
+    return asTexts(heldBack);
+}
+
 StringsMap CMainWindow::currentSettings() const
 {
-    StringsMap settings;
     const bool color = m_settingsWidget->isColorTab();
-    const QHash<QString, QVariant> values = m_settingsWidget->collectControlValues(color);
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        settings.insert(it.key(), it.value().toString());
+    StringsMap settings = asTexts(m_settingsWidget->collectControlValues(color));
     // Carried on like a preset, the settings name their mode as a preset does.
     settings.insert(CorrectionEngineKeys::kPresetType.qString(), color ? CorrectionEngineKeys::kColorPreset.qString()
                                                                        : CorrectionEngineKeys::kBWPreset.qString());

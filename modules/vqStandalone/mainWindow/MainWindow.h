@@ -57,6 +57,7 @@ class CAboutDlg;
 class CPerformanceLogger;
 class ProgressPainter;
 class ZoomPainter;
+class NoticePainter;
 }
 class IBatchProcessing;
 class IFileBrowserPage;
@@ -168,6 +169,7 @@ public:
     // ---- IMainWindowSidebar ----
     QString selectedPresetId() const override;
     StringsMap currentSettings() const override;
+    StringsMap heldBackSettings() const override;
     IProcessEngine* processEngine() const override;
     bool isPresetInfoVisible() const override;
 
@@ -612,6 +614,10 @@ private:
                         bool synchronous);
     void onFileSaveCompleted(bool success, Qov::FileFormat format);
     void startNextQueuedSave();
+    // A save into `path` landed with the picture's changes `changeState`.
+    void savedPictureChanges(const QString& path, const QList<int>& changeState);
+    // The opened file on disk shows the picture as it is now.
+    bool openedFileShowsThePicture() const;
     // The background saver could not take the save of target: the engine saves it.
     void saveInProcess(const QString& target);
     // Runs the event loop until every queued save has been reported.
@@ -681,6 +687,12 @@ private:
     bool m_closeAccepted = false;
     QTimer m_hiResRegionTimer;
     QOV_ztnv7::ZoomPainter* m_zoomPainter = nullptr;
+    // Tells why a command did nothing.
+    QOV_ztnv7::NoticePainter* m_noticePainter = nullptr;
+    // The picture's changes that the opened file on disk shows: none when it
+    // opened with nothing applied to it, or what the last save into it held.
+    // Empty when the file shows less than some state of the picture.
+    std::optional<QList<int>> m_openedFileShowsState;
     // The busy indicator over the preview while the engine renders.
     QOV_ztnv7::ProgressPainter* m_progressPainter = nullptr;
     // Held as a widget: the application's event filter reads it while the

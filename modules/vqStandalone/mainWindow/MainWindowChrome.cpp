@@ -23,7 +23,7 @@
 #include <snapshot/SnapshotButton.h>
 #include <snapshot/SnapshotWidget.h>
 #include <utilsDll/settings/settings.h>
-#include <utilsDll/widgets/progressPainter.h>
+#include <utilsWidgets/widgets/progressPainter.h>
 
 #include <QToolButton>
 

@@ -74,9 +74,10 @@
 #include <snapshot/SnapshotButton.h>
 #include <snapshot/SnapshotWidget.h>
 #include <undo/UndoController.h>
-#include <utilsDll/appSetup/sharedUtils.h>
+#include <utilsWidgets/appSetup/sharedUtils.h>
 #include <utilsDll/settings/settings.h>
-#include <utilsDll/widgets/progressPainter.h>
+#include <utilsWidgets/widgets/noticePainter.h>
+#include <utilsWidgets/widgets/progressPainter.h>
 #include <vqCorrection/CorrectionHost.h>
 #include <vqCrop/CropCorrection.h>
 #include <vqCrop/CropGraphicsRect.h>
@@ -221,6 +222,8 @@ void CMainWindow::initViews()
 
     m_zoomPainter = new QOV_ztnv7::ZoomPainter(this, ui.stackedWidget);
     m_zoomPainter->hide();
+    m_noticePainter = new QOV_ztnv7::NoticePainter(this, ui.stackedWidget);
+    m_noticePainter->hide();
     m_progressPainter = new QOV_ztnv7::ProgressPainter(this, ui.stackedWidget);
     m_progressPainter->hide();
 
@@ -804,4 +807,11 @@ void CMainWindow::setBackgroundSaver(CBackgroundSaver* saver)
     m_backgroundSaver = saver;
     m_progressStrip = CBackgroundSaverProgressWidget::installIn(m_ui->mainWidgetContainer, *saver);
     connect(saver, &CBackgroundSaver::inProcessSaveNeeded, this, &CMainWindow::saveInProcess);
+    // While the saver works no batch starts: the grids' menus do not offer one.
+    const auto offerBatch = [this] {
+        if (m_fileBrowserPage && m_backgroundSaver)
+            m_fileBrowserPage->setBatchProcessingAvailable(!m_backgroundSaver->isProcessing());
+    };
+    connect(saver, &CBackgroundSaver::backgroundProcessingStarted, this, offerBatch);
+    connect(saver, &CBackgroundSaver::backgroundProcessingFinished, this, offerBatch);
 }

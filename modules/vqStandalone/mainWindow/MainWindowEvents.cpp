@@ -18,7 +18,7 @@
 #include <loggerSupport/qovLog.h>
 #include <previewViews/SplittedPicture.h>
 #include <processEngine/ProcessEngine.h>
-#include <utilsDll/widgets/messageBox.h>
+#include <utilsWidgets/widgets/messageBox.h>
 #include <vqPresets/presetController.h>
 #include <vqPresets/presetUtils.h>
 #include <vqZoomController/ZoomController.h>

@@ -18,7 +18,7 @@
 #include <settingWidget/SettingsWidget.h>
 #include <uiControls/WidgetAnimation.h>
 #include <undo/UndoController.h>
-#include <utilsDll/widgets/messageBox.h>
+#include <utilsWidgets/widgets/messageBox.h>
 
 #include <QCoreApplication>
 #include <QDataStream>

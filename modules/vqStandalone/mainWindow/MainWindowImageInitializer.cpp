@@ -97,7 +97,8 @@ CMainWindowImageInitializer::CMainWindowImageInitializer()
 }
 
 CMainWindowImageInitializer::CMainWindowImageInitializer(const QString& presetId, const QString& cameraRenderingId,
-                                                         unsigned mode, const StringsMap& preset)
+                                                         unsigned mode, const StringsMap& preset,
+                                                         const StringsMap& heldBack)
     : m_presetId(!preset.isEmpty() ? QString() : (presetId.isEmpty() ? defaultPresetId() : presetId))
     , m_cameraRenderingId(cameraRenderingId)
     , m_keepPresetInfo((mode & KeepPresetInfo) != 0)
@@ -105,6 +106,7 @@ CMainWindowImageInitializer::CMainWindowImageInitializer(const QString& presetId
 {
     if (!preset.isEmpty()) {
         m_preset = preset; // shared until the keys are removed from this copy
+        m_heldBack = heldBack;
         for (const QString& key : whiteBalanceKeys())
             m_preset.remove(key);
         m_isColor = carriedParamsAreColor(preset);
@@ -187,6 +189,7 @@ void CMainWindowImageInitializer::applyOnOpen(CSettingsWidget* settingsWidget, F
         const QSignalBlocker blocker(settingsWidget);
         apply(settingsWidget, true, filmWidget);
         checkColorMode(settingsWidget);
+        settingsWidget->holdBackPaletteValues(m_heldBack);
     }
     if (filmWidget) {
         const QSignalBlocker blocker(filmWidget);

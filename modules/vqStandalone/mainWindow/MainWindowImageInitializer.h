@@ -35,8 +35,10 @@ public:
     // parameters (the caller's map keeps them: the engine's starting
     // dictionary is built from the full map). Colour or black and white is
     // worked out here once, so applying builds no engine dictionary.
+    // `heldBack`: values the parameters' switched-off palettes show without
+    // rendering them (ignored without parameters).
     CMainWindowImageInitializer(const QString& presetId, const QString& cameraRenderingId, unsigned mode,
-                                const StringsMap& preset);
+                                const StringsMap& preset, const StringsMap& heldBack = StringsMap());
 
     CMainWindowImageInitializer(const CMainWindowImageInitializer&) = delete;
     CMainWindowImageInitializer& operator=(const CMainWindowImageInitializer&) = delete;
@@ -67,6 +69,12 @@ public:
     bool isColor() const { return m_isColor; }
     bool keepPresetInfo() const { return m_keepPresetInfo; }
     bool cameraRenderingApplied() const { return m_cameraRenderingApplied; }
+    // The photo opens as its file holds it: the base preset, nothing carried,
+    // no film of its camera.
+    bool appliesNothing() const
+    {
+        return m_presetId == defaultPresetId() && m_preset.isEmpty() && !m_cameraRenderingApplied;
+    }
     // Whether the strip should scroll the selected preset to the top: it is
     // the camera's own film, by id or by the carried "ColorRenderingType".
     bool scrollToTopInFilmStrip() const;
@@ -81,6 +89,7 @@ private:
 
     QString m_presetId;
     StringsMap m_preset;
+    StringsMap m_heldBack;
     QString m_cameraRenderingId;
     bool m_isColor = true;
     bool m_keepPresetInfo = false;

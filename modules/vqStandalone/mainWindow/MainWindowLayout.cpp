@@ -16,9 +16,9 @@
 #include <loggerSupport/qovLog.h>
 #include <previewViews/SplittedPicture.h>
 #include <snapshot/SnapshotButton.h>
-#include <utilsDll/appSetup/sharedUtils.h>
+#include <utilsWidgets/appSetup/sharedUtils.h>
 #include <utilsDll/settings/settings.h>
-#include <utilsDll/widgets/messageBox.h>
+#include <utilsWidgets/widgets/messageBox.h>
 
 #include <QCoreApplication>
 #include <QDir>

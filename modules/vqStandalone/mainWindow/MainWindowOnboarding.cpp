@@ -57,8 +57,11 @@ void CMainWindow::onQovHubOnboarding()
     // without blocking, and the dialog opens on its answer.
     COnboardingDialog::choosePage(this, [this](const QUrl& page) {
         m_onboardingPending = false;
-        if (!m_onboarding)
+        if (!m_onboarding) {
             m_onboarding = new COnboardingDialog(this, page);
+            // Over the picture, the film strip beside it in sight, at every size of the window.
+            m_onboarding->setPlacementWidget(m_ui->mainWidgetContainer);
+        }
         showOnboardingDialog();
     });
 }
@@ -69,9 +72,6 @@ void CMainWindow::showOnboardingDialog()
     // on to its first preview behind the dialog, which a nested loop held
     // back (work the outer loop had scheduled waited for it to end).
     m_onboarding->setWindowModality(Qt::ApplicationModal);
-    // Over the picture, the film strip beside it in sight.
-    if (const QWidget* picture = m_ui->mainWidgetContainer; picture->isVisible())
-        m_onboarding->setPlacementArea(QRect(picture->mapToGlobal(QPoint(0, 0)), picture->size()));
     m_onboarding->show();
     m_onboarding->raise();
     m_onboarding->activateWindow();

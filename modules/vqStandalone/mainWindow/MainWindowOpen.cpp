@@ -26,7 +26,7 @@
 #include <settingWidget/SettingsWidget.h>
 #include <shellServices/RecentFiles.h>
 #include <undo/UndoController.h>
-#include <utilsDll/widgets/messageBox.h>
+#include <utilsWidgets/widgets/messageBox.h>
 #include <vqPresets/presetUtils.h>
 #include <correctionEngine/presetDictionary.h>
 #include <vqZoomController/ZoomController.h>
@@ -178,7 +178,7 @@ bool CMainWindow::openFileEx(const QString& path, const OpenFileExInfo& openInfo
         if (takeCameraFilm(cameraFilm, start))
             mode |= CMainWindowImageInitializer::CameraRenderingApplied;
         m_imageInitializer = std::make_unique<CMainWindowImageInitializer>(start.presetId, cameraFilm, mode,
-                                                                           start.presetParams);
+                                                                           start.presetParams, start.heldBackParams);
         closeImage(nullptr);
         opened = m_engine->openFile(path, isHostMode(), startingParameters(start), &error);
         if (!opened)
@@ -244,6 +244,7 @@ void CMainWindow::closeImage(const CMainWindowImageInitializer* initializer)
     m_filmWidget->onImageClosed();
     resetForNewImage(initializer);
     m_openedPath.clear();
+    m_openedFileShowsState.reset();
     m_hostImageOpened = false;
     m_filesNavigator->setOpenedImagePath(QString());
     emit imageDeleted();

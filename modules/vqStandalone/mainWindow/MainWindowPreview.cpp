@@ -21,10 +21,10 @@
 #include <snapshot/SnapshotWidget.h>
 #include <undo/CustomUndoCommands.h>
 #include <undo/UndoController.h>
-#include <utilsDll/widgets/messageBox.h>
+#include <utilsWidgets/widgets/messageBox.h>
 #include <previewViews/SplittedPicture.h>
 #include <pushButtons/sideBySideRotateWidget.h>
-#include <utilsDll/widgets/progressPainter.h>
+#include <utilsWidgets/widgets/progressPainter.h>
 #include <vqCorrection/CorrectionHost.h>
 #include <vqZoomController/ZoomController.h>
 
@@ -115,8 +115,11 @@ void CMainWindow::onLowResImagesRendered(const QPixmap& before, const QSize& bef
             }
             // The panel and strip take the photo's start; the undo history
             // starts from it.
-            if (const std::unique_ptr<CMainWindowImageInitializer> initializer = std::move(m_imageInitializer))
+            if (const std::unique_ptr<CMainWindowImageInitializer> initializer = std::move(m_imageInitializer)) {
                 initializer->applyOnOpen(m_settingsWidget, m_filmWidget);
+                if (initializer->appliesNothing())
+                    m_openedFileShowsState = CUndoController::instance().pictureChangeState();
+            }
         }
     }
     if (!after.isNull()) {

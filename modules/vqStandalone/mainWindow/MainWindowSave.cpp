@@ -16,6 +16,7 @@
 #include "ui_QovMainWindow.h"
 
 #include <backgroundSaver/backgroundSaver.h>
+#include <utilsWidgets/widgets/noticePainter.h>
 #include <backgroundSaver/progressStrip.h>
 #include <correctionEngine/imageExtensions.h>
 #include <interfaces/IApplication.h>
@@ -24,7 +25,9 @@
 #include <processEngine/ProcessEngine.h>
 #include <undo/UndoController.h>
 #include <utilsDll/settings/settings.h>
-#include <utilsDll/widgets/messageBox.h>
+#include <utilsWidgets/widgets/messageBox.h>
+
+#include <algorithm>
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -84,7 +87,28 @@ bool CMainWindow::save()
     const bool synchronous = !m_backgroundSaver;
     if (!m_options.saveImagePath.isEmpty())
         return saveTo(m_options.saveImagePath, synchronous);
+    // Rewriting a file that already shows the picture would only lose detail
+    // to one more encoding.
+    if (openedFileShowsThePicture()) {
+        LOG_I("Not saved: " << m_openedPath << " already shows the picture");
+        m_noticePainter->showNotice(tr("No changes to save: the file is left as it is."), zoomOverlayTop());
+        return true;
+    }
     return saveTo(m_openedPath, synchronous);
+}
+
+bool CMainWindow::openedFileShowsThePicture() const
+{
+    const CUndoController& undo = CUndoController::instance();
+    if (m_openedFileShowsState && !undo.isPictureChangedFrom(*m_openedFileShowsState))
+        return true;
+    // A save of this very picture into the opened file is already on its way
+    // (the background saver writes it while the user works on).
+    const auto writesThePicture = [&](const SQueuedSave& queued) {
+        return queued.path == m_openedPath && !undo.isPictureChangedFrom(queued.changeState);
+    };
+    return (m_activeSave == m_openedPath && writesThePicture(m_activeSaveRequest))
+           || std::any_of(m_saveQueue.cbegin(), m_saveQueue.cend(), writesThePicture);
 }
 
 bool CMainWindow::saveAs()
@@ -157,8 +181,15 @@ bool CMainWindow::saveWithFormat(const QString& path, Qov::FileFormat format, co
     if (m_activeSave == path)
         m_activeSave.clear();
     if (saved)
-        CUndoController::instance().setPictureChangesAreCommited(request.changeState);
+        savedPictureChanges(path, request.changeState);
     return saved;
+}
+
+void CMainWindow::savedPictureChanges(const QString& path, const QList<int>& changeState)
+{
+    CUndoController::instance().setPictureChangesAreCommited(changeState);
+    if (!path.isEmpty() && path == m_openedPath)
+        m_openedFileShowsState = changeState;
 }
 
 void CMainWindow::startNextQueuedSave()
@@ -207,7 +238,7 @@ void CMainWindow::onFileSaveCompleted(bool success, Qov::FileFormat /*format*/)
         reportImageSaved(m_activeSaveRequest);
     // What the save held is saved; changes made while it ran are not.
     if (success)
-        CUndoController::instance().setPictureChangesAreCommited(m_activeSaveRequest.changeState);
+        savedPictureChanges(path, m_activeSaveRequest.changeState);
     startNextQueuedSave();
     emit imageSaved(path, success);
 }

@@ -167,8 +167,11 @@ bool CMainWindow::canvasToolTakesPress(QWidget* viewport, const QMouseEvent* eve
 
 void CMainWindow::onCurrentToolChanged(const QUuid& uuid, CorrectionFlags flags)
 {
-    if (m_canvasToolBar)
+    if (m_canvasToolBar) {
         m_canvasToolBar->showButtonsFor(flags);
+        const IAbstractCorrection* tool = uuid.isNull() ? nullptr : CorrectionHost::instance().getCorrection(uuid);
+        m_canvasToolBar->showToolIcon(tool ? tool->iconPath() : QString());
+    }
     if (!uuid.isNull()) {
         // A tool works on the single view: the split view gives way.
         if (currentView() == PageSplit) {

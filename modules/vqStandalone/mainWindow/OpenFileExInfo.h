@@ -1,8 +1,9 @@
 #pragma once
 
 // What an open carries over from the previous image: a preset id, or the
-// previous image's parameters (they win over the id), and whether the
-// preset information panel may open when the preset is selected.
+// previous image's parameters (they win over the id) with what its
+// switched-off palettes held back, and whether the preset information panel
+// may open when the preset is selected.
 
 #include <QHash>
 #include <QMetaType>
@@ -13,6 +14,8 @@ using StringsMap = QHash<QString, QString>;
 struct OpenFileExInfo
 {
     StringsMap presetParams;
+    // Shown in their switched-off palettes, not rendered; only with presetParams.
+    StringsMap heldBackParams;
     QString presetId;
     bool keepPresetInfo = false;
 };

@@ -1,7 +1,7 @@
 #include "crashMenu.h"
 
 #include <loggerSupport/qovLog.h>
-#include <utilsDll/widgets/messageBox.h>
+#include <utilsWidgets/widgets/messageBox.h>
 
 #include <QAction>
 #include <QMenu>

@@ -68,6 +68,9 @@ public:
     // The editor is about to write the image to `file`: the folder's grid
     // loads its thumbnail again and brings it into view once it changed.
     virtual void imageWritten(const QFileInfo& /*file*/) {}
+    // Whether the grids' menus offer "Process in batch": not while the
+    // background saver works (the window would not start a batch then).
+    virtual void setBatchProcessingAvailable(bool /*available*/) {}
     // The window's requests, given once when the page is set.
     virtual void attach(const SFileBrowserPageHooks& /*hooks*/) {}
     // The grid's sorted rows for the previous/next navigation; null: the

@@ -5,7 +5,7 @@
 #include <loggerSupport/qovLog.h>
 #include <utilsDll/language/languageManager.h>
 #include <utilsDll/redirection/redirectionLinks.h>
-#include <utilsDll/widgets/messageBox.h>
+#include <utilsWidgets/widgets/messageBox.h>
 
 #include <QAction>
 #include <QCoreApplication>

@@ -12,6 +12,7 @@
 #include <QColor>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -108,18 +109,21 @@ void COnboardingDialog::buildForm()
     }
     // The pages are laid out for this size; the title and the foot bar share
     // what is left of the dialog, whatever the faces of their texts.
-    m_view->setFixedSize(kWebViewSize);
+    setDialogSize(kSize);
     viewLayout->addWidget(m_view);
     column->addWidget(mainView);
-    // The pages are made for a view of exactly this size; a wrong one is only logged.
+    // The view is to have the size it was given (the one the pages are made
+    // for, less what the dialog was shrunk by); a wrong one is only logged.
     QTimer::singleShot(1000, m_view, [view = m_view] {
         const QSize sz = view->size();
+        const QSize given = view->minimumSize();
         LOG_D("IAV window size = {" << sz.width() << ", " << sz.height() << "}");
-        ASSERT_X(sz == kWebViewSize, "sz == QSize(1069, 607)");
+        ASSERT_X(sz == given, "sz == QSize(" << given.width() << ", " << given.height() << ")");
     });
 
     auto* foot = new QWidget(root);
     foot->setObjectName(QStringLiteral("widget"));
+    m_footBar = foot;
     auto* footLayout = new QHBoxLayout(foot);
     footLayout->setSpacing(8);
     footLayout->setContentsMargins(8, 0, 8, 0);
@@ -174,23 +178,60 @@ void COnboardingDialog::showEvent(QShowEvent* event)
 {
     CBaseDialog::showEvent(event);
     Onboarding::markShown();
-    const QScreen* screen =
-        m_placementArea.isValid() ? QGuiApplication::screenAt(m_placementArea.center()) : nullptr;
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (screen) {
-        const QRect available = screen->availableGeometry();
-        QRect placed = frameGeometry();
-        const bool fitsTheArea = m_placementArea.isValid() && placed.width() <= m_placementArea.width()
-                                 && placed.height() <= m_placementArea.height();
-        placed.moveCenter(fitsTheArea ? m_placementArea.center() : available.center());
-        // Whole on the screen.
-        placed.moveLeft(std::clamp(placed.left(), available.left(),
-                                   std::max(available.left(), available.right() - placed.width() + 1)));
-        placed.moveTop(std::clamp(placed.top(), available.top(),
-                                  std::max(available.top(), available.bottom() - placed.height() + 1)));
-        move(placed.topLeft());
-    }
+    place();
+}
+
+void COnboardingDialog::setPlacementWidget(QWidget* area)
+{
+    if (m_placementWidget == area)
+        return;
+    for (QWidget* watched : {m_placementWidget.data(), m_placementWidget ? m_placementWidget->window() : nullptr})
+        if (watched)
+            watched->removeEventFilter(this);
+    m_placementWidget = area;
+    // The area's own size, and its window's moves and sizes, which move it.
+    for (QWidget* watched : {area, area ? area->window() : nullptr})
+        if (watched)
+            watched->installEventFilter(this);
+}
+
+bool COnboardingDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((event->type() == QEvent::Resize || event->type() == QEvent::Move) && isVisible()
+        && (watched == m_placementWidget || (m_placementWidget && watched == m_placementWidget->window())))
+        place();
+    return CBaseDialog::eventFilter(watched, event);
+}
+
+void COnboardingDialog::place()
+{
+    const QWidget* area = m_placementWidget && m_placementWidget->isVisible() ? m_placementWidget.data() : nullptr;
+    const QScreen* screen = area ? area->screen() : QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), kSize);
+    // Over the area, or else the screen, and shrunk to it, so that what lies
+    // beside the area stays in sight; never below the size at which the foot
+    // bar still works.
+    const QRect target = area ? QRect(area->mapToGlobal(QPoint(0, 0)), area->size()) : available;
+    const QMargins margins = layout()->contentsMargins() + m_footBar->parentWidget()->layout()->contentsMargins();
+    const QSize least =
+        kSmallestSize.expandedTo(QSize(m_footBar->minimumSizeHint().width() + margins.left() + margins.right(), 0));
+    setDialogSize(kSize.boundedTo(target.size()).expandedTo(least));
+    QRect placed(QPoint(0, 0), size());
+    placed.moveCenter(target.center());
+    // Whole on the screen.
+    placed.moveLeft(std::clamp(placed.left(), available.left(),
+                               std::max(available.left(), available.right() - placed.width() + 1)));
+    placed.moveTop(
+        std::clamp(placed.top(), available.top(), std::max(available.top(), available.bottom() - placed.height() + 1)));
+    move(placed.topLeft());
+}
+
+void COnboardingDialog::setDialogSize(const QSize& size)
+{
+    // The view takes what the dialog loses, the title and the foot bar keep theirs.
+    setFixedSize(size);
+    if (m_view)
+        m_view->setFixedSize(kWebViewSize - (kSize - size));
 }
 
 void COnboardingDialog::onFrequencyOptionChanged(int option)

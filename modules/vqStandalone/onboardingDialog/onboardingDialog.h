@@ -5,9 +5,9 @@
 // Close button. The page is the maker's online one when its host answered,
 // else the program's own copy in the interface language.
 
-#include <utilsDll/widgets/baseDialog.h>
+#include <utilsWidgets/widgets/baseDialog.h>
 
-#include <QRect>
+#include <QPointer>
 #include <QUrl>
 
 #include <functional>
@@ -18,9 +18,14 @@ class COnboardingDialog : public QOV_ztnv7::CBaseDialog
 {
     Q_OBJECT
 public:
+    // The size the pages are made for, and the web view's share of it
+    // inside the dialog's margins, foot bar and title.
     static constexpr QSize kSize{1085, 684};
-    // The web view inside the dialog's margins, foot bar and title.
     static constexpr QSize kWebViewSize{1069, 607};
+    // The least the dialog shrinks to when its area is smaller, and never
+    // narrower than its foot bar's texts, choice and Close button need; the
+    // pages reflow and scroll.
+    static constexpr QSize kSmallestSize{400, 360};
 
     COnboardingDialog(QWidget* parent, const QUrl& page);
     ~COnboardingDialog() override;
@@ -37,12 +42,15 @@ public:
     // The web view, or a line saying why the pages cannot show.
     QWidget* view() const { return m_view; }
     QUrl page() const { return m_page; }
-    // The part of the screen the pages open over, centred there (the
-    // window's picture, so that the film strip beside it stays in sight);
-    // the screen's middle when none is given or the pages are wider.
-    void setPlacementArea(const QRect& globalArea) { m_placementArea = globalArea; }
+    // The widget the pages open over, centred on it and shrunk to it when it
+    // is smaller (the window's picture, so that the film strip beside it
+    // stays in sight), again whenever it or its window changes size or moves
+    // while the pages show; over the screen, shrunk to it when it is smaller,
+    // when none is given or it is hidden.
+    void setPlacementWidget(QWidget* area);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private slots:
@@ -50,9 +58,13 @@ private slots:
 
 private:
     void buildForm();
+    // Sizes and places the dialog as setPlacementWidget says.
+    void place();
+    void setDialogSize(const QSize& size);
 
     QUrl m_page;
-    QRect m_placementArea;
+    QPointer<QWidget> m_placementWidget;
     QComboBox* m_frequency = nullptr;
+    QWidget* m_footBar = nullptr;
     QWidget* m_view = nullptr;
 };

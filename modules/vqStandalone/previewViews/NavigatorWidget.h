@@ -1,6 +1,6 @@
 #pragma once
 
-#include <utilsDll/widgets/iconViewer.h>
+#include <utilsWidgets/widgets/iconViewer.h>
 
 #include <QBrush>
 #include <QPen>

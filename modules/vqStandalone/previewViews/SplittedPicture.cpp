@@ -5,7 +5,7 @@
 #include <linkButtons/vq5ToolButton.h>
 #include <loggerSupport/qovLog.h>
 #include <utilsDll/tasks/singleshotTimer.h>
-#include <utilsDll/widgets/guiUtils.h>
+#include <utilsWidgets/widgets/guiUtils.h>
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

@@ -11,7 +11,7 @@
 #include "panelServices.h"
 #include "settingsPanelTypes.h"
 
-#include <utilsDll/widgets/serializableImpl.h>
+#include <utilsWidgets/widgets/serializableImpl.h>
 #include <keys/CEDualString.h>
 #include <utilsDll/tasks/singleshotTimer.h>
 
@@ -81,8 +81,16 @@ public:
         return colorTab ? m_colorComboWrappers : m_bwComboWrappers;
     }
 
-    // Current value of every control of one mode, keyed by engine key.
-    QHash<QString, QVariant> collectControlValues(bool colorTab) const;
+    // Current value of every control of one mode, keyed by engine key. For
+    // the shown mode, as the picture shows it: a palette switched off by its
+    // own switch key hands that switch on as false; the values of a palette
+    // switched off by taking its keys out of the engine are left out, and
+    // go to `heldBack` (when given) where they differ from their defaults.
+    QHash<QString, QVariant> collectControlValues(bool colorTab, QHash<QString, QVariant>* heldBack = nullptr) const;
+    // The held-back values of another photo's switched-off palettes: their
+    // controls show them and switching the palette on sends them, as if it
+    // had been switched off here. Nothing goes to the engine.
+    void holdBackPaletteValues(const StringsMap& values);
     void setAddPresetEnabled(bool enabled);
     // The window that lets the user pick a point of the picture; may be null.
     void setColorPickerHost(IColorPickerHost* host);
@@ -338,8 +346,6 @@ private:
     std::optional<double> shownNumber(const CSlider* slider) const;
     // What `slider` stands for: that value, else its own.
     double numberShownBy(const CSlider* slider) const;
-    // Sends `value` under `key` in its own type.
-    void emitValue(const CCEDualString& key, const Qov::Value& value);
 
     // modes and engine sends (SettingsWidgetModes.cpp)
     void setColorModeControls(bool color, bool moveSwitch);
@@ -378,6 +384,8 @@ private:
     void showHideIntensitySliders(const QString& key, const QString& value);
     void refreshEffectPalettes();
     void onFilmRenderingChanged(const QString& newVal);
+    // The palette's own switch key is false in the engine's dictionary.
+    bool isSwitchedOffInEngine(const CGroupBox& palette) const;
     void onEffectNameChangedHelper(CComboBoxBaseWrapper* combo, const SliderList& sliders, CGroupBox& palette,
                                    const WidgetList& extras, const QString& newVal);
     void onFilmGrainTypeChanged(const QString& newVal);
@@ -444,6 +452,9 @@ private:
     // palettes (SettingsWidgetPalettes.cpp)
     void disableAutoSettingsGroupCorrections(bool active);
     void resendControlValues(GroupBox* palette, const CCEDualStringsList& keys);
+    // collectControlValues' rule for the palettes switched off in the shown mode.
+    void carrySwitchedOffPalettes(QHash<QString, QVariant>& values, const Qov::Dictionary& engine,
+                                  QHash<QString, QVariant>* heldBack) const;
     void switchPaletteOnQuietly(QWidget* control);
 
     std::unique_ptr<Ui_SettingsWidget> m_ui;
@@ -470,9 +481,15 @@ private:
     QHash<QString, QVariant> m_disabledPaletteValues;
     // The film combos' labels of the camera film.
     QList<CameraMatchingProxyModel*> m_cameraMatchingProxies;
-    // Each mode's engine dictionary when it was last left (colour, black
-    // and white), until the next apply.
-    std::array<std::optional<Qov::Dictionary>, 2> m_modeDictionaries;
+    // The modes' places in m_modeDictionaries.
+    enum ModeDictionary : size_t
+    {
+        kBlackAndWhiteDictionary,
+        kColorDictionary,
+        kModeDictionaryCount
+    };
+    // Each mode's engine dictionary when it was last left, until the next apply.
+    std::array<std::optional<Qov::Dictionary>, kModeDictionaryCount> m_modeDictionaries;
     // The exact value each slider was last set to by an apply.
     QHash<const CSlider*, double> m_shownNumbers;
     SingleshotTimer m_animationTimer;

@@ -147,10 +147,22 @@ void CSettingsWidget::onEffectNameChangedHelper(CComboBoxBaseWrapper* combo, con
         slider->setVisible(shown);
     for (QWidget* extra : extras)
         extra->setVisible(shown);
-    palette.setEnableButtonPressed(shown);
+    // A chosen effect whose palette the engine holds switched off (a
+    // restored state, settings carried from another photo) stays off; a
+    // choice of the user's switches the palette on through its combo.
+    palette.setEnableButtonPressed(shown && (newVal != kCurrentValue || !isSwitchedOffInEngine(palette)));
     // The effect's intensity goes to the engine again with the effect.
     if (shown && !sliders.isEmpty() && newVal != kCurrentValue)
         sliders.constFirst()->actualizeValue();
+}
+
+bool CSettingsWidget::isSwitchedOffInEngine(const CGroupBox& palette) const
+{
+    const CCEDualStringsList& keys = palette.ceParameters();
+    if (keys.size() != 1 || !m_processEngine || !m_processEngine->isPictureLoaded())
+        return false;
+    const Qov::Value& held = m_processEngine->getCurrentParameters().GetValueForKey(keys.first().stdString());
+    return held.IsValid() && !held.AsBool();
 }
 
 QString CSettingsWidget::currentFilmRendering() const

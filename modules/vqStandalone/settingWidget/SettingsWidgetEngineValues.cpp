@@ -48,25 +48,3 @@ double CSettingsWidget::numberShownBy(const CSlider* slider) const
 {
     return shownNumber(slider).value_or(slider->getValue().toDouble());
 }
-
-void CSettingsWidget::emitValue(const CCEDualString& key, const Qov::Value& value)
-{
-    switch (value.Type()) {
-    case Qov::ValueType::kBool:
-        emit propertyPEBoolChanged(key.stdString(), value.AsBool());
-        break;
-    case Qov::ValueType::kInt:
-    case Qov::ValueType::kUnsignedInt:
-        emit propertyPEIntChanged(key.stdString(), value.AsInt());
-        break;
-    case Qov::ValueType::kDouble:
-        emit propertyPEFloatChanged(key.stdString(), value.AsDouble());
-        break;
-    case Qov::ValueType::kString:
-        emit propertyPEStringChanged(key.stdString(), QString::fromStdString(value.AsString()));
-        break;
-    default:
-        emit propertyPEValueArrayChanged(key.stdString(), value.AsValueArray());
-        break;
-    }
-}

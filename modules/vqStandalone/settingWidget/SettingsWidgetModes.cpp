@@ -51,8 +51,9 @@ void CSettingsWidget::applyParamsFromColorOrBWTab()
     // The mode left is remembered as the engine rendered it: its own
     // controls cannot change while it is hidden, so coming back they go out
     // exactly so, and the round trip changes nothing.
-    const std::optional<Qov::Dictionary> returning = m_modeDictionaries[color ? 1 : 0];
-    m_modeDictionaries[color ? 0 : 1] = before;
+    const std::optional<Qov::Dictionary> returning =
+        m_modeDictionaries[color ? kColorDictionary : kBlackAndWhiteDictionary];
+    m_modeDictionaries[color ? kBlackAndWhiteDictionary : kColorDictionary] = before;
     emit clearPEAfterImageParams(false);
     emit addPEDictionaryParameters(dictionaryOfNewMode(before, returning, color));
     resendPickedWhiteBalance();

@@ -206,7 +206,7 @@ void CSettingsWidget::deserializeExclusive(const QByteArray& bytes)
     m_blurModeHelper->fromQByteArray(state.value(blurModeEntry()).toByteArray());
 }
 
-QHash<QString, QVariant> CSettingsWidget::collectControlValues(bool colorTab) const
+QHash<QString, QVariant> CSettingsWidget::collectControlValues(bool colorTab, QHash<QString, QVariant>* heldBack) const
 {
     QHash<QString, QVariant> values;
     const auto bound = [](const ICEUIControlInterface* control) {
@@ -261,6 +261,8 @@ QHash<QString, QVariant> CSettingsWidget::collectControlValues(bool colorTab) co
             values.insert(it.key(), it.value());
     }
     values.remove(kKeystoningHorizon.qString());
+    if (engineHoldsTheMode)
+        carrySwitchedOffPalettes(values, engine, heldBack);
     // A photo has the white balance of its kind only. The other kind's
     // controls hold no choice of the user's (a raw temperature of 2000 K on
     // a JPEG) and would force it on the next photo of that kind.
@@ -268,7 +270,15 @@ QHash<QString, QVariant> CSettingsWidget::collectControlValues(bool colorTab) co
                                                                  &kWhiteBalanceRawTint, &kWhiteBalanceRawActive};
     const std::initializer_list<const CCEDualString*> rgbKeys = {&kWhiteBalanceRGBTemperature, &kWhiteBalanceRGBColor,
                                                                  &kWhiteBalanceRGBActive};
-    for (const CCEDualString* key : isRawPicture() ? rgbKeys : rawKeys)
+    const bool raw = isRawPicture();
+    for (const CCEDualString* key : raw ? rgbKeys : rawKeys)
         values.remove(key->qString());
+    // A raw's white balance goes along only where the user set one: at As
+    // Shot the sliders show this photo's own, which another photo must not
+    // take for a choice.
+    if (raw && values.value(kWhiteBalanceRawPreset.qString()).toString() == kAsShot.qString()) {
+        values.remove(kWhiteBalanceRawTemperature.qString());
+        values.remove(kWhiteBalanceRawTint.qString());
+    }
     return values;
 }

@@ -13,8 +13,8 @@
 #include <utilsDll/language/languageManager.h>
 #include <utilsDll/launchFlags.h>
 #include <utilsDll/settings/settings.h>
-#include <utilsDll/widgets/messageBox.h>
-#include <utilsDll/widgets/progressPainter.h>
+#include <utilsWidgets/widgets/messageBox.h>
+#include <utilsWidgets/widgets/progressPainter.h>
 
 #include <QCheckBox>
 #include <QComboBox>

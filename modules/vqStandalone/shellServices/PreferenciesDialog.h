@@ -6,7 +6,7 @@
 // pairs). Values are read when the dialog is built and all written back by
 // "Save"; "Cancel" writes nothing.
 
-#include <utilsDll/widgets/baseDialog.h>
+#include <utilsWidgets/widgets/baseDialog.h>
 
 class CIntegerSlider;
 class IApplication;

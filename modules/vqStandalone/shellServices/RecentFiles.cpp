@@ -1,20 +1,21 @@
 #include "RecentFiles.h"
 
+#include <fileBrowser/FileWatcher/FileWatcher.h>
 #include <keys/interfaceConstants.h>
 #include <keys/settingsKeys.h>
 #include <loggerSupport/qovLog.h>
 #include <utilsDll/platform/fileManagement.h>
 #include <utilsDll/settings/settings.h>
-#include <utilsDll/widgets/messageBox.h>
+#include <utilsWidgets/widgets/messageBox.h>
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFileSystemWatcher>
+#include <QSet>
 #include <QSignalMapper>
 
-#include <sys/stat.h>
+#include <algorithm>
 
 CRecentFiles::CRecentFiles(QWidget* messageParent, QWidget* parent, const QString& settingsKey, bool watchFolders)
     : QMenu(parent)
@@ -30,9 +31,18 @@ CRecentFiles::CRecentFiles(QWidget* messageParent, QWidget* parent, const QStrin
     }
     connect(m_mapper, &QSignalMapper::mappedInt, this, &CRecentFiles::onAction);
     if (m_watchFolders) {
-        m_watcher = new QFileSystemWatcher(this);
-        connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &CRecentFiles::checkWatchedEntries);
-        connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &CRecentFiles::checkWatchedEntries);
+        m_watcher = CFileWatcher::create(this);
+        connect(m_watcher, &CFileWatcher::fileDirModified, this, &CRecentFiles::onWatchedFileChanged);
+        // Removed and made again at once (some programs save so): changed.
+        connect(m_watcher, &CFileWatcher::fileDirAdded, this, &CRecentFiles::onWatchedFileChanged);
+        connect(m_watcher, &CFileWatcher::fileDirRemoved, this, [this](const QFileInfo& file) {
+            if (const int index = entryIndex(file); index >= 0)
+                removeFile(m_files.at(index));
+        });
+        connect(m_watcher, &CFileWatcher::fileDirRenamed, this, &CRecentFiles::onWatchedFileRenamed);
+        connect(m_watcher, &CFileWatcher::watchingDirRenamed, this, &CRecentFiles::onWatchedFolderRenamed);
+        connect(m_watcher, &CFileWatcher::watchingDirRemoved, this, &CRecentFiles::dropVanishedEntries);
+        connect(m_watcher, &CFileWatcher::watchingDirModified, this, &CRecentFiles::dropVanishedEntries);
         rewatch();
     }
 }
@@ -40,93 +50,99 @@ CRecentFiles::CRecentFiles(QWidget* messageParent, QWidget* parent, const QStrin
 CRecentFiles::~CRecentFiles()
 {
     saveSettings();
-}
-
-bool CRecentFiles::stampOf(const QString& path, FileStamp& stamp)
-{
-    struct stat info = {};
-    if (::stat(QFile::encodeName(QDir::fromNativeSeparators(path)).constData(), &info) != 0)
-        return false;
-    stamp.device = static_cast<quint64>(info.st_dev);
-    stamp.inode = static_cast<quint64>(info.st_ino);
-    stamp.modified = static_cast<qint64>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
-    return true;
+    if (m_watcher)
+        m_watcher->clear();
 }
 
 void CRecentFiles::rewatch()
 {
     if (!m_watcher)
         return;
-    const QStringList watched = m_watcher->files() + m_watcher->directories();
-    if (!watched.isEmpty())
-        m_watcher->removePaths(watched);
-    m_stamps.clear();
-    QStringList paths;
+    QHash<QString, QString> folders;
     for (const QString& entry : std::as_const(m_files)) {
-        FileStamp stamp;
-        if (!stampOf(entry, stamp))
-            continue;
-        m_stamps.insert(entry, stamp);
-        const QString file = QDir::fromNativeSeparators(entry);
-        const QString folder = QFileInfo(file).absolutePath();
-        if (!paths.contains(folder))
-            paths.append(folder);
-        paths.append(file);
+        const QString folder =
+            QFileInfo(QFileInfo(QDir::fromNativeSeparators(entry)).absolutePath()).canonicalFilePath();
+        if (!folder.isEmpty())
+            folders.insert(entry, folder);
     }
-    if (!paths.isEmpty())
-        m_watcher->addPaths(paths);
+    const QList<QString> before = m_entryFolders.values();
+    const QList<QString> after = folders.values();
+    const QSet<QString> watched(before.begin(), before.end());
+    const QSet<QString> wanted(after.begin(), after.end());
+    for (const QString& folder : watched - wanted)
+        m_watcher->removeDir(folder);
+    for (const QString& folder : wanted - watched)
+        m_watcher->addDir(folder);
+    m_entryFolders = folders;
 }
 
-void CRecentFiles::checkWatchedEntries()
+int CRecentFiles::entryIndex(const QFileInfo& reported) const
 {
-    bool changed = false;
-    const QStringList entries = m_files;
-    for (const QString& entry : entries) {
-        const auto known = m_stamps.constFind(entry);
-        if (known == m_stamps.cend())
-            continue;
-        FileStamp now;
-        const bool present = stampOf(entry, now);
-        if (present && now.device == known->device && now.inode == known->inode) {
-            if (now.modified != known->modified) {
-                m_stamps[entry] = now;
-                emit fileModified(QFileInfo(entry));
-            }
-            continue;
-        }
-        if (present) {
-            // Another file under its name: it was saved as editors save (a
-            // new file renamed over it), so it changed and is still there.
-            // The file's own watch went with the old file: watched anew.
-            m_stamps[entry] = now;
-            emit fileModified(QFileInfo(entry));
-            changed = true;
-            continue;
-        }
-        // Gone from its name: the same file under another name in its
-        // folder was renamed; otherwise it was deleted (or moved away).
-        const QDir folder = QFileInfo(QDir::fromNativeSeparators(entry)).absoluteDir();
-        QString renamedTo;
-        for (const QFileInfo& candidate : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
-            FileStamp stamp;
-            if (stampOf(candidate.absoluteFilePath(), stamp) && stamp.device == known->device
-                && stamp.inode == known->inode && indexOf(candidate.absoluteFilePath()) < 0) {
-                renamedTo = candidate.absoluteFilePath();
-                break;
-            }
-        }
-        const FileStamp old = *known;
-        m_stamps.remove(entry);
-        if (!renamedTo.isEmpty()) {
-            renameFile(entry, renamedTo);
-            m_stamps.insert(QDir::toNativeSeparators(renamedTo), old);
-        } else {
-            removeFile(entry);
-        }
-        changed = true;
+    const int direct = indexOf(reported.absoluteFilePath());
+    if (direct >= 0)
+        return direct;
+    // An entry reached through a link names its folder otherwise.
+    for (int i = 0; i < m_files.size(); ++i) {
+        const QString& entry = m_files.at(i);
+        if (m_entryFolders.value(entry) == reported.absolutePath()
+            && QFileInfo(QDir::fromNativeSeparators(entry)).fileName() == reported.fileName())
+            return i;
     }
-    if (changed)
-        rewatch();
+    return -1;
+}
+
+void CRecentFiles::onWatchedFileChanged(const QFileInfo& file)
+{
+    if (const int index = entryIndex(file); index >= 0)
+        emit fileModified(QFileInfo(m_files.at(index)));
+}
+
+void CRecentFiles::onWatchedFileRenamed(const QFileInfo& oldFile, const QFileInfo& newFile)
+{
+    const int from = entryIndex(oldFile);
+    const int to = entryIndex(newFile);
+    if (to >= 0) {
+        // Written under another name and renamed over a listed file, as
+        // editors save: that entry changed; a listed file that went over it
+        // is gone from its own name.
+        const QString changed = m_files.at(to);
+        if (from >= 0 && from != to)
+            removeFile(m_files.at(from));
+        emit fileModified(QFileInfo(changed));
+        return;
+    }
+    if (from < 0)
+        return;
+    // Within its folder the entry keeps the folder as it names it.
+    const QFileInfo entry(QDir::fromNativeSeparators(m_files.at(from)));
+    const QString renamed = newFile.absolutePath() == oldFile.absolutePath()
+                                ? QDir(entry.absolutePath()).filePath(newFile.fileName())
+                                : newFile.absoluteFilePath();
+    renameFile(m_files.at(from), renamed);
+}
+
+void CRecentFiles::onWatchedFolderRenamed(const QFileInfo& oldFolder, const QFileInfo& newFolder)
+{
+    bool moved = false;
+    for (QString& entry : m_files) {
+        if (m_entryFolders.value(entry) != oldFolder.absoluteFilePath())
+            continue;
+        const QString name = QFileInfo(QDir::fromNativeSeparators(entry)).fileName();
+        entry = QDir::toNativeSeparators(QDir(newFolder.absoluteFilePath()).filePath(name));
+        moved = true;
+    }
+    if (moved)
+        updateMenu();
+}
+
+void CRecentFiles::dropVanishedEntries()
+{
+    const qsizetype before = m_files.size();
+    m_files.erase(std::remove_if(m_files.begin(), m_files.end(),
+                                 [](const QString& entry) { return !QFileInfo::exists(entry); }),
+                  m_files.end());
+    if (m_files.size() != before)
+        updateMenu();
 }
 
 void CRecentFiles::setMenuAction(QAction* action)

@@ -6,8 +6,8 @@
 #include <QPointer>
 #include <QStringList>
 
+class CFileWatcher;
 class QAction;
-class QFileSystemWatcher;
 class QSignalMapper;
 
 // The menu of recently opened images: at most ten existing paths, most
@@ -22,11 +22,11 @@ public:
     static constexpr int kMaxLabelWidthPx = 400;
     static constexpr int kWidthMarginPx = 85;
 
-    // With `watchFolders` the folders of the entries are watched: an entry
-    // whose file is renamed outside the program follows the new name (the
-    // same file, found by its inode in the same folder), one whose file is
-    // deleted is removed, and a change of a listed file is reported by
-    // fileModified.
+    // With `watchFolders` the folders of the entries are watched (through the
+    // program's file watcher, which the browser shares): an entry whose file
+    // is renamed outside the program follows the new name, one whose file is
+    // deleted is removed, and a change of a listed file (rewritten, or
+    // replaced by a file saved under its name) is reported by fileModified.
     CRecentFiles(QWidget* messageParent, QWidget* parent, const QString& settingsKey, bool watchFolders);
     ~CRecentFiles() override;
 
@@ -65,23 +65,22 @@ protected:
     bool m_watchFolders = false;
 
 private:
-    // Identity and time of change of a listed file.
-    struct FileStamp
-    {
-        quint64 device = 0;
-        quint64 inode = 0;
-        qint64 modified = 0;
-        bool operator==(const FileStamp& other) const = default;
-    };
-    static bool stampOf(const QString& path, FileStamp& stamp);
-    // Watches the folders and files of the current entries again.
+    // Watches the folders of the current entries, and only those.
     void rewatch();
-    // Compares the entries with the file system after a watcher's report.
-    void checkWatchedEntries();
+    // The entry of a file the watcher names (by the folder's canonical
+    // path); -1 when none.
+    int entryIndex(const QFileInfo& reported) const;
+    void onWatchedFileChanged(const QFileInfo& file);
+    void onWatchedFileRenamed(const QFileInfo& oldFile, const QFileInfo& newFile);
+    void onWatchedFolderRenamed(const QFileInfo& oldFolder, const QFileInfo& newFolder);
+    // The folder went, or its changes were lost: entries gone from disk go.
+    void dropVanishedEntries();
 
     QPointer<QAction> m_menuAction;
-    QFileSystemWatcher* m_watcher = nullptr;
-    QHash<QString, FileStamp> m_stamps;
+    CFileWatcher* m_watcher = nullptr;
+    // Each entry's folder as the watcher names it (canonical), noted while
+    // the folder is there: a folder renamed or removed is known by it.
+    QHash<QString, QString> m_entryFolders;
     QSignalMapper* m_mapper = nullptr;
     int m_widestLabelPx = 0;
     QString m_settingsKey;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <utilsDll/widgets/serializableImpl.h>
+#include <utilsWidgets/widgets/serializableImpl.h>
 #include <undo/undoTargets.h>
 
 #include <QListView>
@@ -75,6 +75,22 @@ public slots:
     void selectSnapshot(const QUuid& id);
     void onSnapshotCreated(const QUuid& snapshotId, const QPixmap& snapshot);
 
+    // For automated checks that drive the list by name through the
+    // meta-object system. Identifiers come as text; a slot with a result
+    // answers 0, false or an empty text without a snapshot model.
+    void aatSelectSnapshot(const QString& snapshotId);
+    void aatRecallSnapshot(const QString& snapshotId);
+    int aatSnapshotCount() const;
+    int aatSnapshotBoxWidth(const QString& snapshotId) const;
+    int aatSnapshotImageWidth(const QString& snapshotId) const;
+    int aatSnapshotBoxHeight(const QString& snapshotId) const;
+    int aatSnapshotImageHeight(const QString& snapshotId) const;
+    QString aatSnapshotIdByIndex(int index) const;
+    void aatDeleteSnapshot(const QString& snapshotId);
+    void aatUpdateSnapshot(const QString& snapshotId);
+    bool isSnapshotExists(const QString& snapshotId) const;
+    QString selectedSnapshot() const;
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -87,6 +103,9 @@ protected:
 
 private:
     SnapshotModel* snapshotModel() const;
+    // The row of a snapshot given as text; invalid without a snapshot model.
+    QModelIndex rowOf(const QString& snapshotId) const;
+    QSize rowSize(const QString& snapshotId, int role) const;
     bool isOnName(const QPoint& position) const;
     void showContextMenu(const QPoint& globalPos, const QModelIndex& index, const QUuid& snapshotId);
     void selectWithoutUndo(const QModelIndex& index);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <correctionEngine/ImageOrientation.h>
-#include <utilsDll/widgets/serializableImpl.h>
+#include <utilsWidgets/widgets/serializableImpl.h>
 #include <undo/undoTargets.h>
 
 #include <Qov/Dictionary.h>

@@ -3,7 +3,7 @@
 #include "timeMachineModel.h"
 
 #include <linkButtons/vq5ToolButton.h>
-#include <utilsDll/widgets/iconViewer.h>
+#include <utilsWidgets/widgets/iconViewer.h>
 
 #include <QGridLayout>
 #include <QHBoxLayout>

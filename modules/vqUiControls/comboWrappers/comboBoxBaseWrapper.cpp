@@ -155,6 +155,11 @@ void CComboBoxBaseWrapper::emitValueChangedManually()
 
 void CComboBoxBaseWrapper::onSelfNameChanged(const QString& objName)
 {
-    if (m_comboBox)
-        m_comboBox->setObjectName(objName + QStringLiteral("_raw"));
+    if (!m_comboBox)
+        return;
+    m_comboBox->setObjectName(objName + QStringLiteral("_raw"));
+    // Grey from the start, as after a release of the highlight; otherwise a
+    // list never worked on would keep the brighter default text.
+    if (!objName.isEmpty())
+        updateBoxStyle();
 }

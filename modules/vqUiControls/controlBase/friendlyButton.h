@@ -4,7 +4,7 @@
 // (combo-box wrappers, two-state and check buttons, the toning colour picker).
 
 #include <controlBase/uiControlInterface.h>
-#include <utilsDll/widgets/serializableImpl.h>
+#include <utilsWidgets/widgets/serializableImpl.h>
 
 #include <QAbstractScrollArea>
 #include <QPointer>

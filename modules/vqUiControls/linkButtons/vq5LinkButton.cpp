@@ -5,7 +5,7 @@
 #include <linkButtons/buttonStateIcons.h>
 
 #include <loggerSupport/qovLog.h>
-#include <utilsDll/widgets/customQovAppStyle.h>
+#include <utilsWidgets/widgets/customQovAppStyle.h>
 
 #include <QApplication>
 #include <QCursor>

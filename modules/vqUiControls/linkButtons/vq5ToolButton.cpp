@@ -1,7 +1,7 @@
 #include "vq5ToolButton.h"
 
-#include <utilsDll/uiHelpers/uiHelpers.h>
-#include <utilsDll/widgets/retinaToolButton.h>
+#include <utilsWidgets/uiHelpers/uiHelpers.h>
+#include <utilsWidgets/widgets/retinaToolButton.h>
 
 #include <QAction>
 #include <QEvent>

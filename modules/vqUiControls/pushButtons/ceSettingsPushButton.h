@@ -1,7 +1,7 @@
 #pragma once
 
 #include <controlBase/uiControlInterface.h>
-#include <utilsDll/widgets/settingsPushButton.h>
+#include <utilsWidgets/widgets/settingsPushButton.h>
 
 // A labelled on/off button bound to an engine parameter. It reports its
 // state with the key; a button whose requested visibility is false always

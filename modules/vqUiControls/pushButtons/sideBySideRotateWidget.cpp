@@ -1,7 +1,7 @@
 #include "sideBySideRotateWidget.h"
 
 #include <linkButtons/vq5ToolButton.h>
-#include <utilsDll/widgets/guiUtils.h>
+#include <utilsWidgets/widgets/guiUtils.h>
 
 #include <QBoxLayout>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "editWorkspaceSplitter.h"
 
 #include <loggerSupport/qovLog.h>
-#include <utilsDll/widgets/guiUtils.h>
+#include <utilsWidgets/widgets/guiUtils.h>
 
 #include <QCoreApplication>
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "animatedSwitchButton.h"
 
-#include <utilsDll/widgets/guiUtils.h>
+#include <utilsWidgets/widgets/guiUtils.h>
 
 #include <QFontMetrics>
 #include <QMouseEvent>

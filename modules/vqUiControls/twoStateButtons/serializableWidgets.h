@@ -1,6 +1,6 @@
 #pragma once
 
-#include <utilsDll/widgets/serializableImpl.h>
+#include <utilsWidgets/widgets/serializableImpl.h>
 
 #include <QToolButton>
 #include <QWidget>

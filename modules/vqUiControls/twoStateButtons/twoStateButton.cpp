@@ -1,6 +1,6 @@
 #include "twoStateButton.h"
 
-#include <utilsDll/widgets/customQovAppStyle.h>
+#include <utilsWidgets/widgets/customQovAppStyle.h>
 
 #include <QApplication>
 #include <QDataStream>

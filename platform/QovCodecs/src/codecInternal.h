@@ -68,23 +68,23 @@ bool largestExifPreviewOfFile(const std::string& path, uint32_t minLongSide, std
 CStatus readMetadataOfFile(const std::string& path, CMetadata& metadata);
 
 // ---- Metadata writing (exiv2) ----
-// Writes EXIF (orientation 1, software tag, pixel size) into a finished JPEG or TIFF file.
-CStatus writeExifToFile(const std::string& path, const std::vector<uint8_t>& exif, const std::string& software,
+class CFileReplacement;
+// Writes EXIF (orientation 1, software tag, pixel size) into the finished JPEG or TIFF file being
+// written for a save, rewriting it through `file`.
+CStatus writeExifToFile(CFileReplacement& file, const std::vector<uint8_t>& exif, const std::string& software,
                         uint32_t width, uint32_t height);
 
 // The same EXIF as an EXIF block in TIFF byte form (little-endian), for an APP1 marker written
-// while encoding.
+// while encoding: at most `maxBytes`, the longest tags carried over from `exif` left out until it
+// fits.
 CStatus exifBlockForSave(const std::vector<uint8_t>& exif, const std::string& software, uint32_t width, uint32_t height,
-                         std::vector<uint8_t>& block);
+                         size_t maxBytes, std::vector<uint8_t>& block);
 
-// ---- Saving through a temporary file ----
+// ---- Saving through a temporary file (fileReplacement.h) ----
 // Creates a private temporary file beside `path`, named after it, the process and ending in
 // `suffix`; `temp` receives its name and `fd` its descriptor. Temporary files that saves of ended
 // processes left in that folder are removed first.
 CStatus createTempBeside(const std::string& path, const std::string& suffix, std::string& temp, int& fd);
-// Gives the complete temporary file the mode of the file it replaces (or, for a new file, the
-// user's usual permissions) and renames it over `path`.
-CStatus replaceWithTemp(const std::string& temp, const std::string& path);
 
 // The record of saves under way (saveRecord.h): an entry for the temporary files named
 // `tempPrefix`..., written before the file is created (empty when no record is kept); the

@@ -816,7 +816,7 @@ CStatus saveImage(const std::string& path, const CImageBuffer& image, const CSav
         return CStatus::failure(EStatusCode::InvalidArgument, "TIFF saving needs a gray or RGB image");
     }
     CTiffStreamWriter writer;
-    CStatus status = writer.open(path, rows.width, rows.height, rows.channels, rows.bitsPerSample, options);
+    CStatus status = writer.open(path, rows.width, rows.height, rows.channels, rows.bitsPerSample, options, replacing);
     for (uint32_t y = 0; status.ok() && y < rows.height; y += Internal::kCancelPollRows) {
         if (Internal::cancelled(options.cancel)) {
             return CStatus::failure(EStatusCode::Cancelled, "saving was cancelled");

@@ -5,11 +5,10 @@
 #include <QovCodecs/jpegStream.h>
 
 #include "codecInternal.h"
+#include "fileReplacement.h"
 #include "jpegSupport.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <unistd.h>
 
 namespace Qov::Codecs {
 
@@ -151,32 +150,30 @@ struct CJpegStreamWriter::CState
 {
     jpeg_compress_struct info;
     Internal::CJpegError error;
+    Internal::CJpegFileDestination destination;
     bool created = false;
-    bool finished = false;
-    bool durable = true;
-    FILE* file = nullptr;
-    std::string path;
-    std::string temp;
-    std::vector<uint8_t> exif;
-    std::string software;
-    bool exifLater = false; // too large for a marker: written after encoding
+    Internal::CFileReplacement file;
 
     void close()
     {
         if (created)
             jpeg_destroy_compress(&info);
         created = false;
-        if (file)
-            std::fclose(file);
-        file = nullptr;
     }
 
     // Closes, and removes the temporary file unless it replaced the destination.
     void discard()
     {
         close();
-        if (!finished && !temp.empty())
-            ::unlink(temp.c_str());
+        file.discard();
+    }
+
+    // The encoder's failure: the file's own failure when a write broke off the encoding.
+    CStatus failed()
+    {
+        discard();
+        file.fail(std::string("JPEG encoding failed: ") + error.message);
+        return file.status();
     }
 };
 
@@ -201,42 +198,28 @@ CStatus CJpegStreamWriter::open(const std::string& path, uint32_t width, uint32_
     if (!saveFormatFromPath(path, format) || format != ESaveFormat::Jpeg)
         return CStatus::failure(EStatusCode::InvalidArgument, "not a JPEG file name: " + path);
     CState& state = *m_state;
-    state.path = path;
-    state.durable = durable;
-    int fd = -1;
-    const CStatus created = Internal::createTempBeside(path, path.substr(path.find_last_of('.')), state.temp, fd);
+    const CStatus created = state.file.create(path, path.substr(path.find_last_of('.')), durable);
     if (!created.ok())
         return created;
-    state.file = ::fdopen(fd, "wb");
-    if (!state.file) {
-        ::close(fd);
-        return CStatus::failure(EStatusCode::WriteFailed, "cannot write " + state.temp);
-    }
 
     std::vector<uint8_t> block;
     if (options.writeExif || !options.softwareTag.empty()) {
         static const std::vector<uint8_t> noExif;
         const CStatus exifStatus = Internal::exifBlockForSave(options.writeExif ? options.exif : noExif,
-                                                              options.softwareTag, width, height, block);
-        if (!exifStatus.ok())
+                                                              options.softwareTag, width, height, kMaxExifBlock, block);
+        if (!exifStatus.ok()) {
+            state.discard();
             return exifStatus;
-        if (block.size() > kMaxExifBlock) {
-            state.exifLater = true;
-            state.exif = options.writeExif ? options.exif : noExif;
-            state.software = options.softwareTag;
-            block.clear();
         }
     }
 
     Internal::initJpegError(state.error);
     state.info.err = &state.error.manager;
-    if (setjmp(state.error.jump)) {
-        state.close();
-        return CStatus::failure(EStatusCode::WriteFailed, std::string("JPEG encoding failed: ") + state.error.message);
-    }
+    if (setjmp(state.error.jump))
+        return state.failed();
     jpeg_create_compress(&state.info);
     state.created = true;
-    jpeg_stdio_dest(&state.info, state.file);
+    Internal::setJpegFileDestination(state.info, state.destination, state.file);
     state.info.image_width = width;
     state.info.image_height = height;
     state.info.input_components = int(channels);
@@ -266,10 +249,8 @@ CStatus CJpegStreamWriter::writeRows(const uint8_t* pixels, size_t stride, uint3
     CState& state = *m_state;
     if (count > state.info.image_height - state.info.next_scanline)
         return CStatus::failure(EStatusCode::InvalidArgument, "more rows than the image has");
-    if (setjmp(state.error.jump)) {
-        state.close();
-        return CStatus::failure(EStatusCode::WriteFailed, std::string("JPEG encoding failed: ") + state.error.message);
-    }
+    if (setjmp(state.error.jump))
+        return state.failed();
     uint32_t written = 0;
     while (written < count) {
         JSAMPROW rows[16];
@@ -279,7 +260,7 @@ CStatus CJpegStreamWriter::writeRows(const uint8_t* pixels, size_t stride, uint3
             rows[i] = const_cast<uint8_t*>(pixels + size_t(written + i) * stride);
         const JDIMENSION done = jpeg_write_scanlines(&state.info, rows, batch);
         if (done == 0) {
-            state.close();
+            state.discard();
             return CStatus::failure(EStatusCode::WriteFailed, "JPEG encoding stopped");
         }
         written += done;
@@ -294,28 +275,11 @@ CStatus CJpegStreamWriter::finish()
     CState& state = *m_state;
     if (state.info.next_scanline < state.info.image_height)
         return CStatus::failure(EStatusCode::InvalidArgument, "the image is not complete");
-    if (setjmp(state.error.jump)) {
-        state.close();
-        return CStatus::failure(EStatusCode::WriteFailed, std::string("JPEG encoding failed: ") + state.error.message);
-    }
-    const uint32_t width = state.info.image_width;
-    const uint32_t height = state.info.image_height;
-    jpeg_finish_compress(&state.info);
-    jpeg_destroy_compress(&state.info);
-    state.created = false;
-    const bool flushed = std::fflush(state.file) == 0 && (!state.durable || ::fsync(::fileno(state.file)) == 0);
-    const bool closed = std::fclose(state.file) == 0;
-    state.file = nullptr;
-    if (!flushed || !closed)
-        return CStatus::failure(EStatusCode::WriteFailed, "writing " + state.temp + " failed");
-    if (state.exifLater) {
-        const CStatus status = Internal::writeExifToFile(state.temp, state.exif, state.software, width, height);
-        if (!status.ok())
-            return status;
-    }
-    const CStatus replaced = Internal::replaceWithTemp(state.temp, state.path);
-    state.finished = replaced.ok();
-    return replaced;
+    if (setjmp(state.error.jump))
+        return state.failed();
+    jpeg_finish_compress(&state.info); // writes the last bytes through the destination
+    state.close();
+    return state.file.commit();
 }
 
 } // namespace Qov::Codecs

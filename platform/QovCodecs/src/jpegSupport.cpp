@@ -1,5 +1,7 @@
 #include "jpegSupport.h"
 
+#include "fileReplacement.h"
+
 #include <string>
 
 #include <jerror.h>
@@ -29,7 +31,50 @@ void onJpegMessage(j_common_ptr info, int level)
     }
 }
 
+// Encoded bytes collected before each write.
+constexpr size_t kDestinationBuffer = size_t(256) << 10;
+
+CJpegFileDestination& destinationOf(j_compress_ptr info)
+{
+    return *static_cast<CJpegFileDestination*>(info->dest);
+}
+
+void startDestination(j_compress_ptr info)
+{
+    CJpegFileDestination& destination = destinationOf(info);
+    destination.next_output_byte = destination.buffer.data();
+    destination.free_in_buffer = destination.buffer.size();
+}
+
+// The buffer is full: the library asks for all of it to be written, whatever free_in_buffer says.
+boolean writeFullBuffer(j_compress_ptr info)
+{
+    CJpegFileDestination& destination = destinationOf(info);
+    if (!destination.file->write(destination.buffer.data(), destination.buffer.size()))
+        ERREXIT(info, JERR_FILE_WRITE);
+    startDestination(info);
+    return TRUE;
+}
+
+void writeLastBytes(j_compress_ptr info)
+{
+    CJpegFileDestination& destination = destinationOf(info);
+    const size_t used = destination.buffer.size() - destination.free_in_buffer;
+    if (used > 0 && !destination.file->write(destination.buffer.data(), used))
+        ERREXIT(info, JERR_FILE_WRITE);
+}
+
 } // namespace
+
+void setJpegFileDestination(jpeg_compress_struct& info, CJpegFileDestination& destination, CFileReplacement& file)
+{
+    destination.file = &file;
+    destination.buffer.resize(kDestinationBuffer);
+    destination.init_destination = startDestination;
+    destination.empty_output_buffer = writeFullBuffer;
+    destination.term_destination = writeLastBytes;
+    info.dest = &destination;
+}
 
 void initJpegError(CJpegError& error)
 {

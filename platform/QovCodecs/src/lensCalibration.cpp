@@ -60,6 +60,7 @@ std::mutex& lensfunMutex()
 struct CCameraDatabase
 {
     lfDatabase* database = nullptr;
+    bool ownsDatabase = true; // not lensfun's whole database, which every camera shares
     std::vector<size_t> entries;   // ascending
     const lfCamera* camera = nullptr;
     std::vector<std::string> mounts; // the camera's mount and those it takes through it, normalised
@@ -67,7 +68,7 @@ struct CCameraDatabase
 
     ~CCameraDatabase()
     {
-        if (database)
+        if (database && ownsDatabase)
             lf_db_destroy(database);
     }
 };
@@ -77,13 +78,19 @@ struct CCameraDatabase
 struct CLensDatabase::CPrivate
 {
     Internal::CLensDatabaseFiles files;
+    // lensfun's own whole database, when the folders it names hold no file to read: slower to
+    // load, but no lens loses its corrections.
+    lfDatabase* whole = nullptr;
     bool m_loaded = false;
     // Under lensfunMutex(): one database per camera, by its EXIF maker and model.
     mutable std::map<std::pair<std::string, std::string>, std::unique_ptr<CCameraDatabase>> cameras;
 
-    // Makes `camera` hold `needed` too (ascending indexes); false when lensfun refuses every document.
+    // Makes `camera` hold `needed` too (ascending indexes); false when lensfun refuses every
+    // document, and the camera keeps what it held.
     bool extend(CCameraDatabase& camera, const std::vector<size_t>& needed) const
     {
+        if (whole)
+            return true;
         std::vector<size_t> merged;
         std::set_union(camera.entries.begin(), camera.entries.end(), needed.begin(), needed.end(),
                        std::back_inserter(merged));
@@ -94,10 +101,18 @@ struct CLensDatabase::CPrivate
         lfDatabase* database = lf_db_new();
         if (!database)
             return false;
+        // A document lensfun refuses is left out, as lf_db_load leaves out a file it refuses.
+        size_t accepted = 0;
         for (size_t i = 0; i < documents.size(); ++i)
-            lf_db_load_data(database, names[i].c_str(), documents[i].data(), documents[i].size());
-        if (camera.database)
+            accepted += lf_db_load_data(database, names[i].c_str(), documents[i].data(), documents[i].size())
+                        == LF_NO_ERROR;
+        if (accepted == 0 && !documents.empty()) {
+            lf_db_destroy(database);
+            return false;
+        }
+        if (camera.database && camera.ownsDatabase)
             lf_db_destroy(camera.database);
+        camera.ownsDatabase = true;
         camera.database = database;
         camera.entries = std::move(merged);
         camera.camera = nullptr;
@@ -110,7 +125,12 @@ struct CLensDatabase::CPrivate
         std::unique_ptr<CCameraDatabase>& slot = cameras[{maker, model}];
         if (!slot) {
             slot = std::make_unique<CCameraDatabase>();
-            extend(*slot, files.mountsAndCameras(maker, model));
+            if (whole) {
+                slot->database = whole;
+                slot->ownsDatabase = false;
+            } else {
+                extend(*slot, files.mountsAndCameras(maker, model));
+            }
         }
         return findCamera(*slot, maker, model) ? slot.get() : nullptr;
     }
@@ -176,20 +196,34 @@ CLensDatabase::CLensDatabase()
     : m_d(std::make_unique<CPrivate>())
 {
     std::lock_guard<std::mutex> lock(lensfunMutex());
-    // lensfun names the user's folders; its own load (lf_db_load) would parse every file.
-    lfDatabase* folders = lf_db_new();
-    if (folders) {
-        m_d->files = Internal::CLensDatabaseFiles::read(folders->HomeDataDir ? folders->HomeDataDir : "",
-                                                        folders->UserUpdatesDir ? folders->UserUpdatesDir : "");
-        lf_db_destroy(folders);
+    // lensfun names its folders; its own load (lf_db_load) would parse every file.
+    lfDatabase* database = lf_db_new();
+    if (!database)
+        return;
+    m_d->files = Internal::CLensDatabaseFiles::read(
+        Internal::lensfunFolders(QOV_LENSFUN_DATA_DIR, QOV_LENSFUN_UPDATES_DIR,
+                                 database->HomeDataDir ? database->HomeDataDir : "",
+                                 database->UserUpdatesDir ? database->UserUpdatesDir : ""));
+    if (!m_d->files.entries().empty()) {
+        lf_db_destroy(database);
+        m_d->m_loaded = true;
+        return;
     }
-    m_d->m_loaded = !m_d->files.entries().empty();
+    // No file where lensfun's folders should be (a lensfun laid out otherwise): its own load.
+    if (lf_db_load(database) == LF_NO_ERROR) {
+        m_d->whole = database;
+        m_d->m_loaded = true;
+    } else {
+        lf_db_destroy(database);
+    }
 }
 
 CLensDatabase::~CLensDatabase()
 {
     std::lock_guard<std::mutex> lock(lensfunMutex());
     m_d->cameras.clear();
+    if (m_d->whole)
+        lf_db_destroy(m_d->whole);
 }
 
 namespace {

@@ -12,9 +12,6 @@ namespace Qov::Codecs::Internal {
 
 namespace {
 
-// Where Debian's lensfun keeps its database and where its updater writes newer ones.
-constexpr const char* kSystemFolder = "/usr/share/lensfun/version_1";
-constexpr const char* kSystemUpdatesFolder = "/var/lib/lensfun-updates/version_1";
 // A database file is a few hundred KiB; a file far larger is not one.
 constexpr uintmax_t kMaxFileBytes = 64u << 20;
 
@@ -54,7 +51,8 @@ long long databaseTimestamp(const std::string& folder)
     return file ? stamp : 0;
 }
 
-// The *.xml files directly in `folder`, by name (lensfun takes them as the folder lists them).
+// The *.xml files directly in `folder`, in the order the folder lists them, as lensfun takes them
+// (a later file's entry overrides an earlier one's).
 std::vector<std::string> xmlFilesIn(const std::string& folder)
 {
     std::vector<std::string> paths;
@@ -64,7 +62,6 @@ std::vector<std::string> xmlFilesIn(const std::string& folder)
         if (name.size() > 4 && name.compare(name.size() - 4, 4, ".xml") == 0 && entry.is_regular_file(error))
             paths.push_back(entry.path().string());
     }
-    std::sort(paths.begin(), paths.end());
     return paths;
 }
 
@@ -203,22 +200,41 @@ std::vector<std::string> matchWords(std::string_view name)
     return words;
 }
 
-CLensDatabaseFiles CLensDatabaseFiles::read(const std::string& homeDataDir, const std::string& userUpdatesDir)
+CLensDatabaseFolders lensfunFolders(const std::string& dataDir, const std::string& updatesDir,
+                                    const std::string& homeDataDir, const std::string& userUpdatesDir)
+{
+    const std::filesystem::path userUpdates(userUpdatesDir);
+    const std::string version = userUpdates.has_filename() ? userUpdates.filename().string()
+                                                            : userUpdates.parent_path().filename().string();
+    CLensDatabaseFolders folders;
+    if (!version.empty()) {
+        folders.system = (std::filesystem::path(dataDir) / version).string();
+        folders.systemUpdates = (std::filesystem::path(updatesDir) / version).string();
+    }
+    folders.userUpdates = userUpdatesDir;
+    folders.home = homeDataDir;
+    return folders;
+}
+
+CLensDatabaseFiles CLensDatabaseFiles::read(const CLensDatabaseFolders& folders)
 {
     // lfDatabase::Load: the newest of the three databases, the system one winning ties with the
     // user's updates and losing them to the system updates; then the user's own entries.
-    const long long system = databaseTimestamp(kSystemFolder);
-    const long long systemUpdates = databaseTimestamp(kSystemUpdatesFolder);
-    const long long userUpdates = userUpdatesDir.empty() ? -1 : databaseTimestamp(userUpdatesDir);
+    const auto timestamp = [](const std::string& folder) { return folder.empty() ? -1 : databaseTimestamp(folder); };
+    const long long system = timestamp(folders.system);
+    const long long systemUpdates = timestamp(folders.systemUpdates);
+    const long long userUpdates = timestamp(folders.userUpdates);
     std::string newest;
     if (system > systemUpdates)
-        newest = userUpdates > system ? userUpdatesDir : kSystemFolder;
+        newest = userUpdates > system ? folders.userUpdates : folders.system;
     else
-        newest = userUpdates > systemUpdates ? userUpdatesDir : kSystemUpdatesFolder;
-    std::vector<std::string> folders{newest};
-    if (!homeDataDir.empty())
-        folders.push_back(homeDataDir);
-    return readFolders(folders);
+        newest = userUpdates > systemUpdates ? folders.userUpdates : folders.systemUpdates;
+    std::vector<std::string> read;
+    if (!newest.empty())
+        read.push_back(newest);
+    if (!folders.home.empty())
+        read.push_back(folders.home);
+    return readFolders(read);
 }
 
 CLensDatabaseFiles CLensDatabaseFiles::readFolders(const std::vector<std::string>& folders)

@@ -43,12 +43,31 @@ struct CLensDataFile
     std::string rootTag; // the file's <lensdatabase ...> start tag, which carries its format version
 };
 
+// The folders lf_db_load reads, as lensfun names them: its own database in the data folder it was
+// built for, the system's updates, the user's updates and the user's own folder. The three
+// databases sit in a folder named after lensfun's database version ("version_1"), as its user
+// updates folder does.
+struct CLensDatabaseFolders
+{
+    std::string system;
+    std::string systemUpdates;
+    std::string userUpdates;
+    std::string home;
+};
+
+// From what lensfun names: the data folder it was built for ("/usr/share/lensfun"), the folder
+// its updater fills ("/var/lib/lensfun-updates"), and an lfDatabase's HomeDataDir and
+// UserUpdatesDir, whose last folder is the database version's.
+CLensDatabaseFolders lensfunFolders(const std::string& dataDir, const std::string& updatesDir,
+                                    const std::string& homeDataDir, const std::string& userUpdatesDir);
+
 class CLensDatabaseFiles final
 {
 public:
     // The files lf_db_load reads: those of the newest of the system database, the system updates
-    // and `userUpdatesDir` (by the number in their timestamp.txt), then those of `homeDataDir`.
-    static CLensDatabaseFiles read(const std::string& homeDataDir, const std::string& userUpdatesDir);
+    // and the user's updates (by the number in their timestamp.txt), then those of the user's own
+    // folder.
+    static CLensDatabaseFiles read(const CLensDatabaseFolders& folders);
     // The same from named folders, each read as lensfun reads one (*.xml directly in it).
     static CLensDatabaseFiles readFolders(const std::vector<std::string>& folders);
 

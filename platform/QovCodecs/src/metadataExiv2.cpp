@@ -5,11 +5,14 @@
 #include <QovCodecs/codecs.h>
 
 #include "codecInternal.h"
+#include "fileReplacement.h"
 
 #include <cstdlib>
 #include <exiv2/exiv2.hpp>
 #include <mutex>
 #include <set>
+#include <stdexcept>
+#include <vector>
 
 namespace Qov::Codecs {
 
@@ -540,7 +543,7 @@ void mergeExifForSave(Exiv2::ExifData& merged, const std::vector<uint8_t>& exif,
 } // namespace
 
 CStatus exifBlockForSave(const std::vector<uint8_t>& exif, const std::string& software, uint32_t width, uint32_t height,
-                         std::vector<uint8_t>& block)
+                         size_t maxBytes, std::vector<uint8_t>& block)
 {
     initializeExiv2();
     try {
@@ -548,6 +551,23 @@ CStatus exifBlockForSave(const std::vector<uint8_t>& exif, const std::string& so
         mergeExifForSave(merged, exif, software, width, height);
         Exiv2::Blob blob;
         Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, merged);
+        // exiv2 itself leaves out tags above 20 kB when the block is too large for a JPEG; many
+        // smaller ones still overflow it. The longest carried-over tags go until it fits (the tags
+        // this save sets are a few bytes).
+        while (blob.size() > maxBytes) {
+            auto longest = merged.end();
+            for (auto datum = merged.begin(); datum != merged.end(); ++datum) {
+                const bool setHere = datum->key() == "Exif.Image.Orientation" || datum->key() == "Exif.Image.Software"
+                                     || datum->tagName() == "PixelXDimension" || datum->tagName() == "PixelYDimension";
+                if (!setHere && (longest == merged.end() || datum->size() > longest->size()))
+                    longest = datum;
+            }
+            if (longest == merged.end())
+                return CStatus::failure(EStatusCode::WriteFailed, "the EXIF does not fit the file");
+            merged.erase(longest);
+            blob.clear();
+            Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, merged);
+        }
         block.assign(blob.begin(), blob.end());
     } catch (const std::exception& error) {
         return CStatus::failure(EStatusCode::WriteFailed, std::string("writing EXIF failed: ") + error.what());
@@ -555,14 +575,59 @@ CStatus exifBlockForSave(const std::vector<uint8_t>& exif, const std::string& so
     return CStatus::success();
 }
 
-CStatus writeExifToFile(const std::string& path, const std::vector<uint8_t>& exif, const std::string& software,
+namespace {
+
+// exiv2's file access to a file being saved, except that the rewritten file exiv2 builds in
+// memory is written back through the save's own file: each write checked, the descriptor the
+// save syncs and closes, where exiv2's own copy would leave a failed last write unnoticed.
+class CSaveFileIo final : public Exiv2::FileIo
+{
+public:
+    explicit CSaveFileIo(CFileReplacement& file)
+        : Exiv2::FileIo(file.tempPath())
+        , m_file(file)
+    {
+    }
+
+    void transfer(Exiv2::BasicIo& source) override
+    {
+        const bool wasOpen = isopen();
+        close(); // exiv2's own handle and mapping of the old content
+        if (source.open() != 0)
+            throw std::runtime_error("the rewritten file cannot be read back");
+        std::vector<Exiv2::byte> chunk(size_t(1) << 20);
+        bool ok = m_file.rewind();
+        while (ok) {
+            const long got = source.read(chunk.data(), long(chunk.size()));
+            if (got <= 0)
+                break;
+            ok = m_file.write(chunk.data(), size_t(got));
+        }
+        if (ok && source.error())
+            m_file.fail("the rewritten file cannot be read back");
+        ok = ok && m_file.status().ok() && m_file.truncateHere();
+        source.close();
+        if (!ok)
+            throw std::runtime_error(m_file.status().message);
+        if (wasOpen)
+            open();
+    }
+
+private:
+    CFileReplacement& m_file;
+};
+
+} // namespace
+
+CStatus writeExifToFile(CFileReplacement& file, const std::vector<uint8_t>& exif, const std::string& software,
                         uint32_t width, uint32_t height)
 {
     initializeExiv2();
     try {
-        auto image = Exiv2::ImageFactory::open(path);
+        Exiv2::BasicIo::AutoPtr io(new CSaveFileIo(file));
+        auto image = Exiv2::ImageFactory::open(io);
         if (!image.get()) {
-            return CStatus::failure(EStatusCode::WriteFailed, "saved file cannot be reopened: " + path);
+            return CStatus::failure(EStatusCode::WriteFailed, "saved file cannot be reopened: " + file.tempPath());
         }
         image->readMetadata();
         Exiv2::ExifData merged = image->exifData();
@@ -570,9 +635,10 @@ CStatus writeExifToFile(const std::string& path, const std::vector<uint8_t>& exi
         image->setExifData(merged);
         image->writeMetadata();
     } catch (const std::exception& error) {
-        return CStatus::failure(EStatusCode::WriteFailed, std::string("writing EXIF failed: ") + error.what());
+        file.fail(std::string("writing EXIF failed: ") + error.what());
+        return file.status();
     }
-    return CStatus::success();
+    return file.status();
 }
 
 } // namespace Internal

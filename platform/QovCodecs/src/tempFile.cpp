@@ -1,4 +1,5 @@
-// Saving through a temporary file beside the destination, renamed over it once complete.
+// The temporary files of saves: made beside the destination, so the final rename stays on one
+// file system (fileReplacement.h puts them in place).
 //
 // Temporary files are named ".<name>.qovsave-<pid>-XXXXXX<suffix>": a save killed half-way leaves
 // one behind, and the next save into that folder removes those whose process has ended; the
@@ -9,9 +10,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <vector>
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,19 +55,6 @@ void removeLeftovers(const std::string& folder)
     ::closedir(dir);
 }
 
-// The process's file mode creation mask, read without changing it (umask() would change it for
-// every thread meanwhile).
-mode_t currentUmask()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("Umask:", 0) == 0)
-            return mode_t(std::strtoul(line.c_str() + 6, nullptr, 8) & 0777);
-    }
-    return 022;
-}
-
 } // namespace
 
 CStatus createTempBeside(const std::string& path, const std::string& suffix, std::string& temp, int& fd)
@@ -82,7 +70,7 @@ CStatus createTempBeside(const std::string& path, const std::string& suffix, std
     pattern.push_back('\0');
     // Recorded first: a kill at any later moment leaves a file the record names.
     const std::string entry = recordSaveStart(prefix);
-    fd = ::mkstemps(pattern.data(), int(suffix.size()));
+    fd = ::mkostemps(pattern.data(), int(suffix.size()), O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
         recordSaveTemp(entry, std::string());
@@ -91,21 +79,6 @@ CStatus createTempBeside(const std::string& path, const std::string& suffix, std
     }
     temp.assign(pattern.data());
     recordSaveTemp(entry, temp);
-    return CStatus::success();
-}
-
-CStatus replaceWithTemp(const std::string& temp, const std::string& path)
-{
-    // mkstemps creates the file private: a replaced picture keeps its mode, a new one gets the
-    // user's usual permissions.
-    struct stat replaced;
-    const mode_t mode = ::stat(path.c_str(), &replaced) == 0 ? mode_t(replaced.st_mode & 0777)
-                                                             : mode_t(0666 & ~currentUmask());
-    ::chmod(temp.c_str(), mode);
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        return CStatus::failure(EStatusCode::WriteFailed, "cannot replace " + path + ": " + std::strerror(errno));
-    }
-    recordSaveEnd(temp);
     return CStatus::success();
 }
 

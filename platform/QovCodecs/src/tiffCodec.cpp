@@ -1,6 +1,7 @@
 // TIFF encoding to a file with libtiff, in bands of rows. Errors and warnings go to a per-writer
 // sink (never to stderr), so concurrent saves keep their own messages.
 
+#include "fileReplacement.h"
 #include "tiffSupport.h"
 
 #include <QovCodecs/tiffStream.h>
@@ -8,15 +9,55 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <sys/stat.h>
 #include <tiffio.h>
 #include <unistd.h>
 
 namespace Qov::Codecs {
 
+namespace {
+
+// libtiff's file access over the save's file: writes go through it, each checked; closing is the
+// file's own step (libtiff's close cannot fail).
+tmsize_t saveFileRead(thandle_t handle, void* buffer, tmsize_t count)
+{
+    return tmsize_t(::read(static_cast<Internal::CFileReplacement*>(handle)->descriptor(), buffer, size_t(count)));
+}
+
+tmsize_t saveFileWrite(thandle_t handle, void* data, tmsize_t count)
+{
+    return static_cast<Internal::CFileReplacement*>(handle)->write(data, size_t(count)) ? count : tmsize_t(-1);
+}
+
+toff_t saveFileSeek(thandle_t handle, toff_t offset, int whence)
+{
+    return toff_t(::lseek(static_cast<Internal::CFileReplacement*>(handle)->descriptor(), off_t(offset), whence));
+}
+
+int saveFileClose(thandle_t)
+{
+    return 0;
+}
+
+toff_t saveFileSize(thandle_t handle)
+{
+    struct stat info;
+    return ::fstat(static_cast<Internal::CFileReplacement*>(handle)->descriptor(), &info) == 0 ? toff_t(info.st_size)
+                                                                                               : toff_t(0);
+}
+
+int saveFileMap(thandle_t, void**, toff_t*)
+{
+    return 0;
+}
+
+void saveFileUnmap(thandle_t, void*, toff_t) {}
+
+} // namespace
+
 struct CTiffStreamWriter::CState
 {
-    std::string path;
-    std::string temp;
+    Internal::CFileReplacement file;
     TIFF* tiff = nullptr;
     Internal::CMemoryFile errors; // only its message sink is used
     uint32_t width = 0;
@@ -29,7 +70,6 @@ struct CTiffStreamWriter::CState
     std::vector<uint8_t> exif;
     std::string software;
     std::vector<uint8_t> scratch;
-    bool finished = false;
 
     void closeTiff()
     {
@@ -40,8 +80,14 @@ struct CTiffStreamWriter::CState
     void discard()
     {
         closeTiff();
-        if (!temp.empty() && !finished)
-            ::unlink(temp.c_str());
+        file.discard();
+    }
+    // A libtiff failure: the file's own when a write broke it off.
+    CStatus failed(const std::string& what)
+    {
+        discard();
+        file.fail(what + " for " + file.path() + ": " + errors.lastError);
+        return file.status();
     }
 };
 
@@ -54,7 +100,7 @@ CTiffStreamWriter::~CTiffStreamWriter()
 }
 
 CStatus CTiffStreamWriter::open(const std::string& path, uint32_t width, uint32_t height, uint32_t channels,
-                                uint32_t bitsPerSample, const CSaveOptions& options)
+                                uint32_t bitsPerSample, const CSaveOptions& options, bool durable)
 {
     if (m_state)
         m_state->discard();
@@ -65,7 +111,6 @@ CStatus CTiffStreamWriter::open(const std::string& path, uint32_t width, uint32_
     if (!saveFormatFromPath(path, format) || format != ESaveFormat::Tiff)
         return CStatus::failure(EStatusCode::InvalidArgument, "not a TIFF file name: " + path);
     CState& state = *m_state;
-    state.path = path;
     state.width = width;
     state.height = height;
     state.channels = channels;
@@ -75,25 +120,21 @@ CStatus CTiffStreamWriter::open(const std::string& path, uint32_t width, uint32_
     if (options.writeExif)
         state.exif = options.exif;
     state.software = options.softwareTag;
-    int fd = -1;
     const size_t dot = path.find_last_of('.');
     std::string suffix = path.substr(dot);
     std::transform(suffix.begin(), suffix.end(), suffix.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    const CStatus created = Internal::createTempBeside(path, suffix, state.temp, fd);
-    if (!created.ok()) {
-        state.temp.clear();
+    const CStatus created = state.file.create(path, suffix, durable);
+    if (!created.ok())
         return created;
-    }
-    ::close(fd);
 
     TIFFOpenOptions* openOptions = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetErrorHandlerExtR(openOptions, Internal::onTiffError, &state.errors);
     TIFFOpenOptionsSetWarningHandlerExtR(openOptions, Internal::onTiffWarning, &state.errors);
-    state.tiff = TIFFOpenExt(state.temp.c_str(), "w", openOptions);
+    state.tiff = TIFFClientOpenExt(state.file.tempPath().c_str(), "w", &state.file, saveFileRead, saveFileWrite,
+                                   saveFileSeek, saveFileClose, saveFileSize, saveFileMap, saveFileUnmap, openOptions);
     TIFFOpenOptionsFree(openOptions);
-    if (!state.tiff) {
-        return CStatus::failure(EStatusCode::WriteFailed, "cannot create " + state.temp + ": " + state.errors.lastError);
-    }
+    if (!state.tiff)
+        return state.failed("cannot start the TIFF");
     TIFF* tiff = state.tiff;
     const uint32_t written = state.to8 ? 8 : bitsPerSample;
     TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
@@ -142,12 +183,8 @@ CStatus CTiffStreamWriter::writeRows(const uint8_t* pixels, size_t stride, uint3
         } else {
             std::memcpy(state.scratch.data(), row, state.scratch.size());
         }
-        if (TIFFWriteScanline(state.tiff, state.scratch.data(), state.next, 0) < 0) {
-            const CStatus failed = CStatus::failure(
-                EStatusCode::WriteFailed, "writing TIFF rows failed for " + state.temp + ": " + state.errors.lastError);
-            state.discard();
-            return failed;
-        }
+        if (TIFFWriteScanline(state.tiff, state.scratch.data(), state.next, 0) < 0)
+            return state.failed("writing TIFF rows failed");
         ++state.next;
     }
     return CStatus::success();
@@ -160,25 +197,22 @@ CStatus CTiffStreamWriter::finish()
     CState& state = *m_state;
     if (state.next < state.height)
         return CStatus::failure(EStatusCode::InvalidArgument, "the image is not complete");
-    if (!TIFFWriteDirectory(state.tiff)) {
-        const CStatus failed = CStatus::failure(
-            EStatusCode::WriteFailed, "writing the TIFF directory failed for " + state.temp + ": " + state.errors.lastError);
-        state.discard();
-        return failed;
-    }
+    // The directory ends the file; a flush after it writes whatever libtiff still holds, and is
+    // checked here because the flush inside TIFFClose is not.
+    if (!TIFFWriteDirectory(state.tiff))
+        return state.failed("writing the TIFF directory failed");
+    if (!TIFFFlush(state.tiff))
+        return state.failed("writing the end of the TIFF failed");
     state.closeTiff();
     if (state.addExif) {
-        const CStatus status = Internal::writeExifToFile(state.temp, state.exif, state.software, state.width, state.height);
+        const CStatus status =
+            Internal::writeExifToFile(state.file, state.exif, state.software, state.width, state.height);
         if (!status.ok()) {
             state.discard();
             return status;
         }
     }
-    const CStatus replaced = Internal::replaceWithTemp(state.temp, state.path);
-    state.finished = replaced.ok();
-    if (!state.finished)
-        state.discard();
-    return replaced;
+    return state.file.commit();
 }
 
 } // namespace Qov::Codecs

@@ -5,8 +5,10 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
+#include <exception>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -28,6 +30,7 @@ struct CJob
     std::atomic<bool> failed{false};
     std::mutex mutex;
     std::condition_variable finished;
+    std::exception_ptr thrown; // the first exception a task threw, under mutex
 
     // Works on tasks until none is left; returns when this thread has nothing more to take.
     void help()
@@ -37,10 +40,19 @@ struct CJob
             if (task >= taskCount)
                 return;
             bool ok = !failed.load(std::memory_order_relaxed);
-            if (ok && cancelled && *cancelled && (*cancelled)())
+            // A task that throws (out of memory) fails the job; the exception goes to the caller,
+            // so it never leaves a worker's loop.
+            try {
+                if (ok && cancelled && *cancelled && (*cancelled)())
+                    ok = false;
+                if (ok && !(*work)(task))
+                    ok = false;
+            } catch (...) {
                 ok = false;
-            if (ok && !(*work)(task))
-                ok = false;
+                std::lock_guard<std::mutex> lock(mutex);
+                if (!thrown)
+                    thrown = std::current_exception();
+            }
             if (!ok)
                 failed.store(true, std::memory_order_relaxed);
             if (done.fetch_add(1, std::memory_order_acq_rel) + 1 == taskCount) {
@@ -77,8 +89,13 @@ class CPool
 public:
     explicit CPool(int threads)
     {
-        for (int i = 0; i < threads; ++i)
-            m_threads.emplace_back([this] { loop(); });
+        // A system out of threads gives fewer workers: every job still runs on its caller's thread.
+        try {
+            m_threads.reserve(size_t(std::max(threads, 0)));
+            for (int i = 0; i < threads; ++i)
+                m_threads.emplace_back([this] { loop(); });
+        } catch (const std::exception&) {
+        }
     }
     // Never destroyed (see pool()): a worker may still wait here while statics are torn down.
     CPool(const CPool&) = delete;
@@ -137,10 +154,18 @@ class CReleaser
 public:
     CReleaser()
     {
-        std::thread([this] { loop(); }).detach();
+        try {
+            std::thread([this] { loop(); }).detach();
+            m_running = true;
+        } catch (const std::system_error&) {
+        }
     }
     void post(std::function<void()> release)
     {
+        if (!m_running) { // the system had no thread to give: released here and now
+            release();
+            return;
+        }
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_waiting.push_back(std::move(release));
@@ -159,14 +184,18 @@ private:
                 release = std::move(m_waiting.front());
                 m_waiting.pop_front();
             }
-            release();
-            release = nullptr; // what it holds goes here too
+            try {
+                release();
+                release = nullptr; // what it holds goes here too
+            } catch (...) { // a failed release must not end the process
+            }
         }
     }
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<std::function<void()>> m_waiting;
+    bool m_running = false;
 };
 
 } // namespace
@@ -206,6 +235,8 @@ bool runOnWorkers(int taskCount, const std::function<bool(int)>& work, const std
     }
     if (shared)
         pool().retire(job);
+    if (job->thrown)
+        std::rethrow_exception(job->thrown);
     return !job->failed.load();
 }
 

@@ -1,17 +1,19 @@
 #include <Qov/StreamingRender.h>
 
 #include "engineLog.h"
+#include "joiningThreads.h"
 #include "pendingConversion.h"
 
 #include <Qov/Progress.h>
 #include <Qov/RenderStrips.h>
+#include <Qov/StreamingRenderFaults.h>
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <thread>
+#include <new>
 #include <vector>
 
 namespace Qov {
@@ -32,6 +34,9 @@ constexpr uint32_t kRowsAheadStreamed = 640;
 constexpr uint32_t kRowsAheadHeld = 256;
 // A picture whose converted rows take at most this is converted whole ahead (a 1 MP raw is 12 MiB).
 constexpr size_t kConvertedBytesSmallPicture = size_t(16) << 20;
+
+std::atomic<int> g_failingThreadStart{-1};
+std::atomic<int> g_throwingBand{-1};
 
 struct CBand
 {
@@ -128,6 +133,12 @@ struct CStreamingRender::CRun
     }
 };
 
+void setStreamingRenderFaults(const CStreamingRenderFaults& faults)
+{
+    g_failingThreadStart.store(faults.failingThreadStart);
+    g_throwingBand.store(faults.throwingBand);
+}
+
 CStreamingRender::CStreamingRender(const Target& target, int scale)
     : m_strips(std::make_unique<CStripRenderer>(target, scale))
 {
@@ -178,12 +189,26 @@ Size CStreamingRender::outputSize() const
 
 bool CStreamingRender::run(int sampleType, int layout, const FRowSink& sink, Progress* progress)
 {
-    return runBands(sampleType, layout, &sink, nullptr, progress);
+    return runGuarded(sampleType, layout, &sink, nullptr, progress);
 }
 
 bool CStreamingRender::renderInto(COutputBuffer& pixels, Progress* progress)
 {
-    return runBands(pixels.sampleType, pixels.layout, nullptr, &pixels, progress);
+    return runGuarded(pixels.sampleType, pixels.layout, nullptr, &pixels, progress);
+}
+
+bool CStreamingRender::runGuarded(int sampleType, int layout, const FRowSink* sink, COutputBuffer* whole,
+                                  Progress* progress)
+{
+    // What throws on this thread (memory for the output, a sink) fails the run; the run's threads
+    // are joined on the way out.
+    try {
+        return runBands(sampleType, layout, sink, whole, progress);
+    } catch (...) {
+        m_error = "the render failed: " + describeFailure(std::current_exception());
+        engineLog(ELogLevel::Warning, "streaming render: %s", m_error.c_str());
+        return false;
+    }
 }
 
 bool CStreamingRender::runBands(int sampleType, int layout, const FRowSink* sink, COutputBuffer* whole,
@@ -252,9 +277,23 @@ bool CStreamingRender::runBands(int sampleType, int layout, const FRowSink* sink
     }
     // Decoded bands up to the last row any band reads.
     const uint32_t decodeBands = plan.neededEnd == 0 ? 0 : (plan.neededEnd - 1) / kDecodeBand + 1;
-    std::thread decodeThread;
+    // A small picture converted whole takes little memory: it is converted as fast as it is read,
+    // so its few bands never wait on one another's rows.
+    const size_t convertedBytes = size_t(std::max(1, m_targetSource->width())) * sourceHeight * 3 * sizeof(float);
+    const uint32_t rowsAhead = convertedBytes <= kConvertedBytesSmallPicture ? sourceHeight
+                               : held ? std::clamp(sourceHeight / 16, kRowsAheadLeast, kRowsAheadHeld)
+                                      : std::clamp(sourceHeight / 6, kRowsAheadLeast, kRowsAheadStreamed);
+    uint32_t releasedEnd = 0;
+    uint32_t convertedEnd = 0;
+    std::atomic<int> nextBand{0};
+    const int throwingBand = g_throwingBand.load();
+
+    // Declared after everything its threads use, so it is gone, and they are joined, first.
+    CJoiningThreads threads([&state](const std::string& why) { state.fail(why); }, g_failingThreadStart.load());
+
+    // ---- decode: the rows of a picture not decoded yet, into a ring of bands ----
     if (reader) {
-        decodeThread = std::thread([&] {
+        threads.start("the decode", [&] {
             for (uint32_t band = 0; band < decodeBands; ++band) {
                 // The slot's previous band must have been converted.
                 if (!state.waitFor([&] {
@@ -274,17 +313,8 @@ bool CStreamingRender::runBands(int sampleType, int layout, const FRowSink* sink
     }
 
     // ---- convert: decoded rows into the band source, a window ahead of the renders ----
-    std::thread convertThread;
-    // A small picture converted whole takes little memory: it is converted as fast as it is read,
-    // so its few bands never wait on one another's rows.
-    const size_t convertedBytes = size_t(std::max(1, m_targetSource->width())) * sourceHeight * 3 * sizeof(float);
-    const uint32_t rowsAhead = convertedBytes <= kConvertedBytesSmallPicture ? sourceHeight
-                               : held ? std::clamp(sourceHeight / 16, kRowsAheadLeast, kRowsAheadHeld)
-                                      : std::clamp(sourceHeight / 6, kRowsAheadLeast, kRowsAheadStreamed);
-    uint32_t releasedEnd = 0;
-    uint32_t convertedEnd = 0;
     if (pending) {
-        convertThread = std::thread([&] {
+        threads.start("the conversion", [&] {
             for (uint32_t band = 0; band < decodeBands; ++band) {
                 const uint32_t first = band * kDecodeBand;
                 const uint32_t rows = std::min(kDecodeBand, sourceHeight - first);
@@ -321,7 +351,6 @@ bool CStreamingRender::runBands(int sampleType, int layout, const FRowSink* sink
     }
 
     // ---- render: two bands at once, each on all cores ----
-    std::atomic<int> nextBand{0};
     auto renderLoop = [&] {
         for (;;) {
             const int band = nextBand.fetch_add(1);
@@ -336,6 +365,8 @@ bool CStreamingRender::runBands(int sampleType, int layout, const FRowSink* sink
             uint8_t* target = held ? heldData + outStride * size_t(rect.y) + pixelBytes * size_t(rect.x)
                                    : ring.get() + outStride * kRenderBand * size_t(band % kRenderSlots);
             COutputBuffer buffer{sampleType, layout, rect.width, rect.height, outStride, target};
+            if (band == throwingBand)
+                throw std::bad_alloc();
             if (!m_strips->render(rect.x, rect.y, rect.width, rect.height, buffer, progress)) {
                 const bool stopped = progress && progress->TestCancel();
                 state.fail(stopped ? "the render was cancelled" : "the render of a band failed");
@@ -344,9 +375,8 @@ bool CStreamingRender::runBands(int sampleType, int layout, const FRowSink* sink
             state.update([&] { state.rendered[size_t(band)] = 1; });
         }
     };
-    std::thread renderThreads[kRenderThreads];
-    for (auto& thread : renderThreads)
-        thread = std::thread(renderLoop);
+    for (int i = 0; i < kRenderThreads; ++i)
+        threads.start("the render", renderLoop);
 
     // ---- hand on: the bands in order, rows no later band reads given back ----
     bool ok = true;
@@ -380,12 +410,7 @@ bool CStreamingRender::runBands(int sampleType, int layout, const FRowSink* sink
     }
     if (!ok)
         state.fail("the render stopped");
-    if (decodeThread.joinable())
-        decodeThread.join();
-    if (convertThread.joinable())
-        convertThread.join();
-    for (auto& thread : renderThreads)
-        thread.join();
+    threads.joinAll();
     if (!ok || state.failed) {
         m_error = state.error;
         engineLog(ELogLevel::Warning, "streaming render: %s", m_error.c_str());

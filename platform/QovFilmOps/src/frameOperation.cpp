@@ -169,6 +169,9 @@ bool CFrameOperation::prepare(const Qov::Dictionary& params, const CImageInfo& i
         m_lastError = "unknown or bad frame " + id;
         return false;
     }
+    // Scaled to nothing (its size at 0), the frame has no pixels to draw.
+    if (!(g.scale > 0.f))
+        return true;
     if (!m_image.open(path, &m_lastError))
         return false;
     m_quarterTurns = g.quarterTurns;

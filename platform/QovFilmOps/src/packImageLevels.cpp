@@ -32,6 +32,9 @@ int CPackImageLevels::levelFor(double scale, float step)
     // picture under a large texture): saved files stay as they were.
     if (!(scale < 1.) || !(step >= float(1 << kFirstReducedLevel)))
         return 0;
+    // Not a number of pixels (an image drawn at no size): the smallest copy.
+    if (!std::isfinite(step))
+        return kLevels - 1;
     return std::min(kLevels - 1, int(std::floor(std::log2(step))));
 }
 

@@ -12,9 +12,9 @@
 #include <processEngine/ProcessEngine.h>
 #include <storageLocation/storageLocation.h>
 #include <undo/UndoController.h>
-#include <utilsDll/appSetup/sharedUtils.h>
+#include <utilsWidgets/appSetup/sharedUtils.h>
 #include <utilsDll/settings/settings.h>
-#include <utilsDll/widgets/customQovAppStyle.h>
+#include <utilsWidgets/widgets/customQovAppStyle.h>
 #include <vqPresets/presetController.h>
 #include <vqPresets/presetUtils.h>
 

@@ -40,6 +40,7 @@ class CMainWindow;
 struct CMainWindowOptions;
 class CProcessEngine;
 class CSettingsWidget;
+struct OpenFileExInfo;
 
 namespace QovTest {
 
@@ -108,6 +109,9 @@ public:
     // Opens the photo in the window and waits for its first preview and the
     // renders after it.
     bool open(const QString& path);
+    // The same with what the window's open is given, as the navigator and
+    // the hosts open.
+    bool open(const QString& path, const OpenFileExInfo& info);
     // Runs `change`, waits for the after picture it causes and the renders
     // after it; the last after picture (null when none came). In programWindow.h.
     template <typename Change>

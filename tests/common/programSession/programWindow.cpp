@@ -52,6 +52,16 @@ bool CProgramSession::open(const QString& path)
     return settle();
 }
 
+bool CProgramSession::open(const QString& path, const OpenFileExInfo& info)
+{
+    QSignalSpy shown(window.get(), &CMainWindow::firstPreviewShown);
+    if (!window->openFileEx(path, info, false))
+        return false;
+    if (shown.isEmpty() && !shown.wait(kWaitMs))
+        return false;
+    return settle();
+}
+
 QModelIndex CProgramSession::firstBlackAndWhiteTile() const
 {
     const QAbstractItemModel* model = window->filmWidget()->filmView()->model();

@@ -284,20 +284,32 @@ void CFilmWidgetTest::selectedPresetNameEn()
 
 void CFilmWidgetTest::countsFollowTheFilterAndTheFill()
 {
-    // The bubble counts the filtered rows against all rows (headers included); the fill starts once.
+    // The bubble counts the filtered presets against all presets (section
+    // titles are no presets); the fill starts once.
+    const auto presets = [](const QAbstractItemModel* model) {
+        int count = 0;
+        for (int row = 0; row < model->rowCount(); ++row)
+            count += model->index(row, 0).data(FilmRoles::kHeaderMarker).isValid() ? 0 : 1;
+        return count;
+    };
     const CFilmsUniversalFilterSelection* bubble = m_widget->universalFilter()->selection();
-    const int total = m_widget->filmModel()->rowCount();
+    const int total = presets(m_widget->filmModel());
+    QCOMPARE(total, m_widget->filmModel()->rowCount() - FilmModel::kSectionCount);
     QCOMPARE(bubble->countText(), QStringLiteral("%1 of %1").arg(total));
     m_widget->filmProxy()->setSearchFilter(QStringLiteral("kodak"));
-    QCOMPARE(bubble->countText(), QStringLiteral("%1 of %2").arg(m_widget->filmProxy()->rowCount()).arg(total));
-    QVERIFY(m_widget->filmProxy()->rowCount() < total);
+    const int kodak = presets(m_widget->filmProxy());
+    QVERIFY(kodak > 0 && kodak < total);
+    QCOMPARE(bubble->countText(), QStringLiteral("%1 of %2").arg(kodak).arg(total));
+    m_widget->filmProxy()->setSearchFilter(QStringLiteral("no film is called this"));
+    QCOMPARE(bubble->countText(), QStringLiteral("0 of %1").arg(total));
+    m_widget->filmProxy()->setSearchFilter(QStringLiteral("kodak"));
 
     QVERIFY(!FilmTestFiles::writeUserPreset(QStringLiteral("mine"), QStringLiteral("{mine}"), QStringLiteral("Mine"))
                  .isEmpty());
     QSignalSpy finished(m_widget.get(), &FilmWidget::fillOfAllPresetsFinished);
     QVERIFY(m_widget->fillFilmModel());
     QVERIFY(finished.wait(30000));
-    QTRY_COMPARE(m_widget->filmModel()->rowCount(), total + 1);
+    QTRY_COMPARE(presets(m_widget->filmModel()), total + 1);
     QVERIFY(!m_widget->fillFilmModel());
     m_widget->filmProxy()->setSearchFilter(QString());
     QCOMPARE(bubble->countText(), QStringLiteral("%1 of %1").arg(total + 1));

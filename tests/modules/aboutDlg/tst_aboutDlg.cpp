@@ -3,7 +3,7 @@
 #include <aboutDlg/aboutDlg.h>
 #include <utilsDll/language/languageManager.h>
 #include <utilsDll/redirection/redirectionLinks.h>
-#include <utilsDll/widgets/retinaToolButton.h>
+#include <utilsWidgets/widgets/retinaToolButton.h>
 
 #include <QDate>
 #include <QDesktopServices>

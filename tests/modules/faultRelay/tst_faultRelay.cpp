@@ -12,10 +12,10 @@
 #include <stubHttpServer.h>
 
 #include <storageLocation/storageLocation.h>
-#include <utilsDll/crashReport/zipCrashReport.h>
+#include <utilsWidgets/crashReport/zipCrashReport.h>
 #include <utilsDll/qovConstants.h>
 #include <utilsDll/settings/settings.h>
-#include <utilsDll/soap/qtSoapMessage.h>
+#include <utilsWidgets/soap/qtSoapMessage.h>
 #include <utilsDll/zip/unZipMod.h>
 
 #include <QDir>

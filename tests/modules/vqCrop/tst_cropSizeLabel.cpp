@@ -8,7 +8,7 @@
 
 #include <keys/settingsKeys.h>
 #include <utilsDll/settings/settings.h>
-#include <utilsDll/uiHelpers/uiHelpers.h>
+#include <utilsWidgets/uiHelpers/uiHelpers.h>
 
 #include <QFontMetrics>
 #include <QGraphicsItemGroup>

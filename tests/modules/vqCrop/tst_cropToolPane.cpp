@@ -6,6 +6,7 @@
 #include <vqCrop/CropToolPane.h>
 
 #include <uiControls/AspectRatioWidget.h>
+#include <uiControls/Slider.h>
 #include <utilsDll/settings/settings.h>
 
 #include <QCheckBox>
@@ -53,7 +54,7 @@ void tst_cropToolPane::sliderMapping()
     CCropToolPane pane;
     pane.show();
     QSignalSpy opacityChanged(&pane, &CCropToolPane::backgroundOpacityChanged);
-    auto* slider = pane.findChild<QSlider*>(QStringLiteral("backgroundOpacitySlider"));
+    auto* slider = pane.findChild<CIntegerSlider*>(QStringLiteral("backgroundOpacitySlider"))->innerSlider();
     QVERIFY(slider->invertedAppearance());
     slider->setValue(position == CCropToolPane::kDefaultOpacityPosition ? 40 : CCropToolPane::kDefaultOpacityPosition);
     slider->setValue(position);
@@ -92,7 +93,7 @@ void tst_cropToolPane::choicesAreSavedOnChange()
     CCropToolPane pane;
     pane.show();
     pane.findChild<QCheckBox*>(QStringLiteral("showGridCheckBox"))->setChecked(false);
-    pane.findChild<QSlider*>(QStringLiteral("backgroundOpacitySlider"))->setValue(70);
+    pane.findChild<CIntegerSlider*>(QStringLiteral("backgroundOpacitySlider"))->innerSlider()->setValue(70);
     QOV_ztnv7::CSettings settings;
     QCOMPARE(settings.value(QStringLiteral("crop.showGrid")).toBool(), false);
     QCOMPARE(settings.value(QStringLiteral("crop.opacity")).toInt(), 70);
@@ -140,7 +141,7 @@ void tst_cropToolPane::narrowPaneHidesItsParts()
     pane.setParent(&toolBar);
     toolBar.show();
     pane.resize(width, 50);
-    QCOMPARE(pane.findChild<QSlider*>(QStringLiteral("backgroundOpacitySlider"))->isVisible(), sliderShown);
+    QCOMPARE(pane.findChild<CIntegerSlider*>(QStringLiteral("backgroundOpacitySlider"))->isVisible(), sliderShown);
     QCOMPARE(pane.findChild<QCheckBox*>(QStringLiteral("showGridCheckBox"))->isVisible(), labelsShown);
     QVERIFY(pane.findChild<ARWidget*>(QStringLiteral("arWidget"))->isVisible());
 }

@@ -5,6 +5,7 @@
 #include <qovTestSupport.h>
 #include <undoTestFakes.h>
 
+#include <vqCrop/CropGraphicsItems.h>
 #include <vqHorizon/HorizonCorrection.h>
 #include <vqHorizon/HorizonGraphicsItem.h>
 #include <vqHorizon/HorizonLine.h>
@@ -105,6 +106,7 @@ private slots:
     void lineAngleFolding_data();
     void lineAngleFolding();
     void sliderStepsAreTenthsOfADegree();
+    void eachSliderStepOfTheUserIsAnUndoStep();
     void lineDrawnAfterTheStartDragDistance();
     void applyAndCancel();
 };
@@ -165,12 +167,38 @@ void tst_horizonTool::sliderStepsAreTenthsOfADegree()
     QCOMPARE(rotation.count(), 1);
 }
 
+// A change the user makes with the keyboard is recorded as one undo step,
+// as a drag is; the program's own settings of the slider are not.
+void tst_horizonTool::eachSliderStepOfTheUserIsAnUndoStep()
+{
+    HorizonFixture fixture;
+    fixture.tool.activate();
+    auto* pane = static_cast<HorizonToolPane*>(fixture.tool.toolPanel());
+    pane->show();
+    QVERIFY(QTest::qWaitForWindowExposed(pane));
+    CUndoController& undo = CUndoController::instance();
+    const int steps = undo.count();
+    pane->setRotation(5);
+    QCOMPARE(undo.count(), steps);
+    pane->slider()->setFocus();
+    QTest::keyClick(pane->slider(), Qt::Key_Right);
+    QCOMPARE(fixture.engine.horizon, 5.1);
+    QCOMPARE(undo.count(), steps + 1);
+    QCOMPARE(undo.lastActionText(), QStringLiteral("Horizon angle changed"));
+}
+
 void tst_horizonTool::lineDrawnAfterTheStartDragDistance()
 {
     HorizonFixture fixture;
     fixture.tool.activate();
     HorizonLine* line = fixture.tool.line();
     QVERIFY(line->notifiesAboutCorrection());
+    // The picture outside the crop is shaded at the tool's own strength.
+    const QList<QGraphicsItem*> items = fixture.tool.itemsGroup()->childItems();
+    const auto shade = std::find_if(items.cbegin(), items.cend(),
+                                    [](QGraphicsItem* item) { return dynamic_cast<CCropOverlayRect*>(item); });
+    QVERIFY(shade != items.cend());
+    QCOMPARE(dynamic_cast<CCropOverlayRect*>(*shade)->backgroundOpacity(), 120);
     const QPointF defaultLeft = line->leftPoint()->pos();
     QCOMPARE(defaultLeft, QPointF(200, 300));
     const QPointF press(100, 400);

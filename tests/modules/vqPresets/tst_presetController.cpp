@@ -602,7 +602,7 @@ void TestPresetController::packsAndImportsAreReannounced()
     QSignalSpy counted(&presets(), &CPresetController::customPresetCountChanged);
     QVERIFY(presets().doImportPresets({source}));
     QCOMPARE(m_messages.parents, QList<QWidget*>{&m_parentWidget});
-    QCOMPARE(m_messages.take(), QStringList{QStringLiteral("information: 1 presets were successfully imported.")});
+    QCOMPARE(m_messages.take(), QStringList{QStringLiteral("information: 1 preset was successfully imported.")});
     QCOMPARE(appended.count(), 1);
     QCOMPARE(appended.at(0).at(1).toBool(), true);
     QCOMPARE(appended.at(0).at(0).value<FilmItem>().name, QStringLiteral("Imported"));

@@ -64,9 +64,11 @@ private slots:
     void resultDialogForm();
     void exportAllNaming();
     void exportOnePreset();
+    void exportedFileEndsInPreset_data();
+    void exportedFileEndsInPreset();
 
 private:
-    // Makes the source file of one kind ("valid", "invalid", "newer", "old",
+    // Makes the source file of one kind ("valid", "invalid", "newer", "unversioned", "old",
     // "pack", "brokenpack") and returns its path.
     QString makeSource(const QString& kind, const QString& name);
 
@@ -110,6 +112,12 @@ QString TestPresetImportExport::makeSource(const QString& kind, const QString& n
         return QovTest::writeFile(preset, presetXml("{bad}", name, 6, "<Param name=\"x\"/>")) ? preset : QString();
     if (kind == QLatin1String("newer"))
         return QovTest::writeFile(preset, presetXml("{new}", name, 7, p)) ? preset : QString();
+    if (kind == QLatin1String("unversioned"))
+        return QovTest::writeFile(preset, QString::fromUtf8(presetXml("{early}", name, 0, p))
+                                              .replace(QStringLiteral(" version=\"0\""), QString())
+                                              .toUtf8())
+                   ? preset
+                   : QString();
     if (kind == QLatin1String("old"))
         return QovTest::writeFile(preset, presetXml("{old}", name, 2, p + param("NoiseActive", "true"))) ? preset
                                                                                                          : QString();
@@ -134,16 +142,19 @@ void TestPresetImportExport::importShowsTheOutcome_data()
     QTest::addColumn<bool>("noneFailed");
 
     QTest::newRow("one valid file") << QStringList() << QStringList{"valid:Portra"}
-                                    << "information: 1 presets were successfully imported." << true;
+                                    << "information: 1 preset was successfully imported." << true;
     QTest::newRow("one invalid file") << QStringList() << QStringList{"invalid:Bad"}
                                       << "information: Import error: Invalid file format." << false;
     QTest::newRow("valid and invalid") << QStringList() << QStringList{"valid:Portra", "invalid:Bad"}
                                        << "import failures: 1 of 2: sources/Bad.preset" << false;
     QTest::newRow("older version is migrated") << QStringList() << QStringList{"old:Aged", "valid:Film"}
                                                << "information: 2 presets were successfully imported." << true;
+    // A preset of a newer format is not one of a previous version.
     QTest::newRow("newer version") << QStringList() << QStringList{"newer:Next"}
-                                   << "information: Presets from previous versions of Qov Tintora cannot be imported."
-                                   << false;
+                                   << "information: Import error: Invalid file format." << false;
+    QTest::newRow("no version") << QStringList() << QStringList{"unversioned:Early"}
+                                << "information: Presets from previous versions of Qov Tintora cannot be imported."
+                                << false;
     QTest::newRow("pack already installed")
         << QStringList{"pack:Pack"} << QStringList{"pack:Pack"}
         << "information: Import error: These presets are already available in Tintora." << false;
@@ -213,7 +224,7 @@ void TestPresetImportExport::importedPresetGetsAFreeNameAndANewIdentifier()
     QCOMPARE(CPresetUtils::customPresetNameById(QStringLiteral("{user}")), QStringLiteral("Portra"));
 
     importer.doImportPresets({source});
-    QCOMPARE(m_messages.take(), QStringList{"information: 1 presets were successfully imported."});
+    QCOMPARE(m_messages.take(), QStringList{"information: 1 preset was successfully imported."});
     QCOMPARE(counted.count(), 1);
     QVERIFY(QFileInfo::exists(m_presetDir + QStringLiteral("Portra (2).preset")));
 
@@ -310,7 +321,7 @@ void TestPresetImportExport::exportOnePreset()
     dialogs->save = target + QStringLiteral("/Warm Tones.preset");
     exporter.onExportPreset(QStringLiteral("{user}"));
     QCOMPARE(m_messages.take(), QStringList());
-    QVERIFY(dialogs->proposedPath.endsWith(QStringLiteral("/Portra")));
+    QVERIFY2(dialogs->proposedPath.endsWith(QStringLiteral("/Portra.preset")), qPrintable(dialogs->proposedPath));
     QDomDocument document;
     document.setContent(QovTest::readFile(dialogs->save));
     const QDomElement preset = document.elementsByTagName(QStringLiteral("Preset")).at(0).toElement();
@@ -331,6 +342,41 @@ void TestPresetImportExport::exportOnePreset()
     exporter.onExportPreset(QStringLiteral("{user}"));
     QCOMPARE(m_messages.take(), QStringList{"warning: The preset could not be exported. Please check that you have "
                                             "the required permissions to the export directory."});
+}
+
+void TestPresetImportExport::exportedFileEndsInPreset_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("nameInside");
+    QTest::newRow("no extension") << "Warm" << "Warm.preset" << "Warm";
+    QTest::newRow("a dot in the name") << "Kodak 5.0" << "Kodak 5.0.preset" << "Kodak 5.0";
+    QTest::newRow("another extension") << "Warm.txt" << "Warm.txt.preset" << "Warm.txt";
+    QTest::newRow("the extension in capitals") << "Warm.PRESET" << "Warm.PRESET" << "Warm";
+    QTest::newRow("its own name") << "Portra.preset" << "Portra.preset" << "Portra";
+}
+
+void TestPresetImportExport::exportedFileEndsInPreset()
+{
+    // Whatever name is chosen, the file written is one the import's filter
+    // offers, and the preset inside is named as the file.
+    QFETCH(QString, chosen);
+    QFETCH(QString, written);
+    QFETCH(QString, nameInside);
+    PresetPackManager packs;
+    auto* dialogs = new CFakeDialogs;
+    CPresetImportExport exporter(packs, nullptr, dialogs);
+    const QString target = QDir::homePath() + QStringLiteral("/named");
+    QDir(target).removeRecursively();
+    QDir().mkpath(target);
+    dialogs->save = target + QLatin1Char('/') + chosen;
+    exporter.onExportPreset(QStringLiteral("{user}"));
+    QCOMPARE(m_messages.take(), QStringList());
+    QCOMPARE(QDir(target).entryList(QDir::Files), QStringList{written});
+    QDomDocument document;
+    QVERIFY(document.setContent(QovTest::readFile(target + QLatin1Char('/') + written)));
+    QCOMPARE(document.elementsByTagName(QStringLiteral("Preset")).at(0).toElement().attribute(QStringLiteral("name")),
+             nameInside);
 }
 
 QOV_TEST_MAIN(TestPresetImportExport)

@@ -5,8 +5,8 @@
 #include <vqPresets/presetMessages.h>
 
 #include <keys/interfaceConstants.h>
-#include <utilsDll/widgets/messageBox.h>
-#include <utilsDll/widgets/rewriteConfirmation.h>
+#include <utilsWidgets/widgets/messageBox.h>
+#include <utilsWidgets/widgets/rewriteConfirmation.h>
 
 #include <QAbstractButton>
 #include <QCheckBox>

@@ -84,6 +84,8 @@ private slots:
     void textToValue();
     void valueToText();
     void colourFlags();
+    void presetTypeGivesTheBlackAndWhiteSwitch_data();
+    void presetTypeGivesTheBlackAndWhiteSwitch();
     void dictionaryForPreset();
     void lookupPrecedence();
     void presetDictionaryNeedsParameters();
@@ -225,6 +227,29 @@ void TestPresetStorage::valueToText()
     const Qov::Dictionary back = CPresetDictionary::convertPresetParamsToDictionary({}, params);
     QVERIFY(back.GetValueForKey("HSLHueSlices") == structured);
     QVERIFY(back.GetValueForKey("Grain") == Qov::Value(int32_t(1))); // 1.0 reads back as the integer 1
+}
+
+void TestPresetStorage::presetTypeGivesTheBlackAndWhiteSwitch_data()
+{
+    QTest::addColumn<StringsMap>("preset");
+    QTest::addColumn<QString>("blackAndWhite"); // the dictionary's switch; empty: the base preset's
+    QTest::newRow("black and white, made on the panel") << StringsMap{{"PresetType", "BWPreset"}} << "true";
+    QTest::newRow("colour, made on the panel") << StringsMap{{"PresetType", "ColorPreset"}} << "false";
+    QTest::newRow("a switch of its own stays")
+        << StringsMap{{"PresetType", "ColorPreset"}, {"BlackAndWhiteActive", "true"}} << "true";
+    QTest::newRow("no type: the base preset's") << StringsMap{{"ColorModeContrast", "10"}} << "false";
+    QTest::newRow("a type of no mode: the base preset's") << StringsMap{{"PresetType", "Other"}} << "false";
+}
+
+void TestPresetStorage::presetTypeGivesTheBlackAndWhiteSwitch()
+{
+    // Over a colour base preset, a preset that names its type and no switch
+    // is in the mode of its type, in the engine's dictionary as in the panel.
+    QFETCH(StringsMap, preset);
+    QFETCH(QString, blackAndWhite);
+    const StringsMap base{{"BlackAndWhiteActive", "false"}, {"PresetType", "ColorPreset"}};
+    const Qov::Dictionary dictionary = CPresetDictionary::convertPresetParamsToDictionary(base, preset);
+    QCOMPARE(dictionary.GetValueForKey("BlackAndWhiteActive").AsBool(), blackAndWhite == QLatin1String("true"));
 }
 
 void TestPresetStorage::colourFlags()

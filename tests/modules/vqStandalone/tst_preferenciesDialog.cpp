@@ -6,10 +6,11 @@
 
 #include <keys/settingsKeys.h>
 #include <onlineServices/checkForUpdateManager.h>
-#include <utilsDll/widgets/progressPainter.h>
-#include <utilsDll/appSetup/sharedUtils.h>
-#include <utilsDll/widgets/customQovAppStyle.h>
+#include <utilsWidgets/widgets/progressPainter.h>
+#include <utilsWidgets/appSetup/sharedUtils.h>
+#include <utilsWidgets/widgets/customQovAppStyle.h>
 #include <uiControls/Slider.h>
+#include <uiControls/TabWidget.h>
 #include <utilsDll/settings/settings.h>
 
 #include <array>
@@ -132,14 +133,19 @@ void CPreferenciesDialogTest::defaultsShownWhenKeysAreAbsent()
 
 void CPreferenciesDialogTest::tabsAreTheProductsDarkTabs()
 {
-    // The two tabs are the product's own: 130 and 110 pixels wide, 55 high.
+    // The two tabs are the product's own: 130 and at least 110 pixels wide,
+    // 55 high; "Processing" needs more than 110 and gets it, whole.
     CPreferenciesDialog dialog(nullptr, nullptr);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    const QTabBar* bar = child<QTabWidget>(dialog, "preferencesTab")->tabBar();
+    const auto* bar = dynamic_cast<const TabBar*>(child<QTabWidget>(dialog, "preferencesTab")->tabBar());
+    QVERIFY(bar);
     QCOMPARE(bar->count(), 2);
     QCOMPARE(bar->tabRect(0).size(), QSize(130, 55));
-    QCOMPARE(bar->tabRect(1).size(), QSize(110, 55));
+    QCOMPARE(bar->tabRect(1).height(), 55);
+    QVERIFY(bar->tabRect(1).width() >= 110);
+    const QFontMetrics metrics(bar->labelFont());
+    QVERIFY(metrics.horizontalAdvance(bar->tabText(1)) + 8 <= bar->paintRect(1).width());
 }
 
 void CPreferenciesDialogTest::saveWritesEveryValueAndCancelNothing()

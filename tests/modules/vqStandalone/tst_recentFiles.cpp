@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -232,6 +233,19 @@ void CRecentFilesTest::watchedEntriesFollowChangesOnDisk()
     QTest::qWait(50);
     QCOMPARE(menu.files(), QStringList{renamed});
     QCOMPARE(unwatched.files(), (QStringList{b, a}));
+
+    // The folder of an entry renamed: the entry follows into it, and later
+    // changes there still reach the menu.
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("album")));
+    QVERIFY(QFile::rename(renamed, m_dir->filePath(QStringLiteral("album/inside.jpg"))));
+    menu.renameFile(renamed, m_dir->filePath(QStringLiteral("album/inside.jpg")));
+    QCOMPARE(menu.files(), QStringList{m_dir->filePath(QStringLiteral("album/inside.jpg"))});
+    QTest::qWait(50);
+    QVERIFY(QDir(m_dir->path()).rename(QStringLiteral("album"), QStringLiteral("album 2")));
+    const QString moved = QFileInfo(m_dir->filePath(QStringLiteral("album 2/inside.jpg"))).canonicalFilePath();
+    QTRY_COMPARE(QStringList{QFileInfo(menu.files().value(0)).canonicalFilePath()}, QStringList{moved});
+    QVERIFY(QFile::remove(moved));
+    QTRY_VERIFY(menu.files().isEmpty());
 }
 
 void CRecentFilesTest::foldersUseTheirNames()

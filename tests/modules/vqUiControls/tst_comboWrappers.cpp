@@ -252,6 +252,8 @@ private slots:
         first.setObjectName(QStringLiteral("frameName"));
         second.setObjectName(QStringLiteral("textureName"));
         QCOMPARE(first.comboBox()->objectName(), QStringLiteral("frameName_raw"));
+        // Naming styles the list grey at once.
+        QCOMPARE(first.comboBox()->styleSheet(), QStringLiteral("QComboBox#frameName_raw {color: #999999;}"));
         first.updateBoxStyle();
         QCOMPARE(first.comboBox()->styleSheet(), QStringLiteral("QComboBox#frameName_raw {color: #999999;}"));
 

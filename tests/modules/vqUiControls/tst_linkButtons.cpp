@@ -6,8 +6,8 @@
 #include <linkButtons/vq5LinkButton.h>
 #include <linkButtons/vq5ToolButton.h>
 
-#include <utilsDll/widgets/customQovAppStyle.h>
-#include <utilsDll/widgets/retinaToolButton.h>
+#include <utilsWidgets/widgets/customQovAppStyle.h>
+#include <utilsWidgets/widgets/retinaToolButton.h>
 
 #include <logCapture.h>
 #include <qovTestSupport.h>

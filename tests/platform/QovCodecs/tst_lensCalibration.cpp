@@ -3,12 +3,14 @@
 // database folder, and the module id format.
 
 #include "codecTestUtil.h"
+#include "lensDatabaseFiles.h"
 
 #include <QovCodecs/lensCalibration.h>
 
 #include <lensfun/lensfun.h>
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QScopeGuard>
 
 #include <cstring>
@@ -27,6 +29,9 @@ private slots:
     void initTestCase();
     void interchangeableLensFromExif();
     void answersAsTheWholeDatabase();
+    void answersAsTheWholeDatabaseToExifStyleNames();
+    void databaseFoldersAreLensfuns_data();
+    void databaseFoldersAreLensfuns();
     void userFolderIsRead();
     void compactWithFixedLens();
     void unknownCameraOrLens_data();
@@ -62,6 +67,33 @@ struct CLfList
 {
     const T** items;
     ~CLfList() { lf_free(items); }
+};
+
+// lensfun over its whole database, as lf_db_load reads it.
+struct CWholeDatabase
+{
+    CWholeDatabase()
+    {
+        // lensfun 0.3 loses a folder name it builds while it looks for its database.
+        [[maybe_unused]] const CLensfunLeaks leaks; // does something only under the leak checker
+        if (!database || lf_db_load(database) != LF_NO_ERROR)
+            return;
+        cameras = lf_db_get_cameras(database);
+        lenses = lf_db_get_lenses(database);
+        while (cameras && cameras[cameraCount])
+            ++cameraCount;
+        while (lenses && lenses[lensCount])
+            ++lensCount;
+    }
+    ~CWholeDatabase() { lf_db_destroy(database); }
+    CWholeDatabase(const CWholeDatabase&) = delete;
+    CWholeDatabase& operator=(const CWholeDatabase&) = delete;
+
+    lfDatabase* database = lf_db_new();
+    const lfCamera* const* cameras = nullptr;
+    const lfLens* const* lenses = nullptr;
+    int cameraCount = 0;
+    int lensCount = 0;
 };
 
 // What the lookup answered before it read only what a camera needs: lensfun over its whole
@@ -116,6 +148,44 @@ QStringList candidates(const CLensQuery& query)
     return names;
 }
 
+// The database's camera names as cameras write them into EXIF: the maker in capitals or as the
+// database has it, the model with and without the maker's first word, in capitals.
+QList<QPair<QString, QString>> exifStyleCameras(const QString& maker, const QString& model)
+{
+    const QString makerWord = maker.section(QLatin1Char(' '), 0, 0);
+    QString bare = model;
+    if (bare.startsWith(makerWord + QLatin1Char(' '), Qt::CaseInsensitive))
+        bare = bare.mid(makerWord.size() + 1);
+    const QString withMaker = makerWord + QLatin1Char(' ') + bare;
+    return {{maker.toUpper(), model.toUpper()}, {maker, bare}, {maker.toUpper(), withMaker.toUpper()}};
+}
+
+// The database's lens names as EXIF gives them: without the maker, the mount's letters joined to
+// the focal lengths ("EF24-105mm"), the aperture written "F4L" for "f/4L", only focal length and
+// aperture.
+QStringList exifStyleLenses(const QString& maker, const QString& model)
+{
+    QString bare = model;
+    if (bare.startsWith(maker + QLatin1Char(' '), Qt::CaseInsensitive))
+        bare = bare.mid(maker.size() + 1);
+    static const QRegularExpression mountBeforeFocal(QStringLiteral("^([A-Za-z][A-Za-z-]*) (\\d)"));
+    static const QRegularExpression slashAperture(QStringLiteral("\\bf/(\\d)"));
+    static const QRegularExpression focalAndAperture(QStringLiteral("[\\d.]+(-[\\d.]+)?mm\\s*f/[\\d.]+(-[\\d.]+)?"));
+    QString joined = bare;
+    joined.replace(mountBeforeFocal, QStringLiteral("\\1\\2"));
+    QString capital = bare;
+    capital.replace(slashAperture, QStringLiteral("F\\1"));
+    // The forms furthest from the database's first: a camera's lookups keep the lenses that
+    // earlier ones read, which would answer a later form however the lookup reads.
+    QStringList names;
+    const QRegularExpressionMatch core = focalAndAperture.match(bare);
+    if (core.hasMatch())
+        names << core.captured(0);
+    names << joined << capital << bare.toUpper() << bare;
+    names.removeDuplicates();
+    return names;
+}
+
 } // namespace
 
 void CLensCalibrationTest::initTestCase()
@@ -133,51 +203,35 @@ void CLensCalibrationTest::answersAsTheWholeDatabase()
     // A lookup reads only the entries a camera and lens can match: over a sample of the database's
     // cameras, each with no lens name and with the names of lenses it takes and of others, it finds
     // the module and the candidate lenses that lensfun finds over the whole database.
-    lfDatabase* whole = lf_db_new();
-    QVERIFY(whole);
-    {
-        // lensfun 0.3 loses a folder name it builds while it looks for its database.
-        [[maybe_unused]] const CLensfunLeaks leaks; // does something only under the leak checker
-        QVERIFY(lf_db_load(whole) == LF_NO_ERROR);
-    }
-    const auto release = qScopeGuard([whole] { lf_db_destroy(whole); });
-    const lfCamera* const* cameras = lf_db_get_cameras(whole);
-    const lfLens* const* lenses = lf_db_get_lenses(whole);
-    QVERIFY(cameras && lenses);
-    int cameraCount = 0;
-    while (cameras[cameraCount])
-        ++cameraCount;
-    int lensCount = 0;
-    while (lenses[lensCount])
-        ++lensCount;
-    QVERIFY(cameraCount > 100 && lensCount > 100);
+    const CWholeDatabase whole;
+    QVERIFY(whole.cameraCount > 100 && whole.lensCount > 100);
     QStringList differences;
     int modules = 0;
-    for (int c = 0; c < cameraCount; c += 23) {
-        const lfCamera* camera = cameras[c];
+    for (int c = 0; c < whole.cameraCount; c += 23) {
+        const lfCamera* camera = whole.cameras[c];
         const std::string maker = lf_mlstr_get(camera->Maker);
         const std::string model = lf_mlstr_get(camera->Model);
         std::vector<std::string> names{""};
         // Lenses of the camera's own mount first, then any.
-        for (int l = 0; l < lensCount && names.size() < 4; ++l) {
-            for (int m = 0; lenses[l]->Mounts && lenses[l]->Mounts[m]; ++m) {
-                if (camera->Mount && std::strcmp(lenses[l]->Mounts[m], camera->Mount) == 0) {
-                    names.push_back(lf_mlstr_get(lenses[l]->Model));
+        for (int l = 0; l < whole.lensCount && names.size() < 4; ++l) {
+            for (int m = 0; whole.lenses[l]->Mounts && whole.lenses[l]->Mounts[m]; ++m) {
+                if (camera->Mount && std::strcmp(whole.lenses[l]->Mounts[m], camera->Mount) == 0) {
+                    names.push_back(lf_mlstr_get(whole.lenses[l]->Model));
                     break;
                 }
             }
         }
-        names.push_back(lf_mlstr_get(lenses[(c * 7) % lensCount]->Model));
+        names.push_back(lf_mlstr_get(whole.lenses[(c * 7) % whole.lensCount]->Model));
         for (const std::string& lens : names) {
             const CLensQuery query{maker, model, lens, 0.f, 0.f, 1000.f};
-            const QString expected = wholeDatabaseAnswer(whole, query);
+            const QString expected = wholeDatabaseAnswer(whole.database, query);
             const QString found = answer(query);
             modules += expected != QLatin1String("-");
             if (found != expected)
                 differences << QStringLiteral("%1 %2 / %3: %4, whole database %5")
                                    .arg(QString::fromStdString(maker), QString::fromStdString(model),
                                         QString::fromStdString(lens), found, expected);
-            if (candidates(query) != wholeDatabaseCandidates(whole, query))
+            if (candidates(query) != wholeDatabaseCandidates(whole.database, query))
                 differences << QStringLiteral("%1 %2 / %3: other candidate lenses")
                                    .arg(QString::fromStdString(maker), QString::fromStdString(model),
                                         QString::fromStdString(lens));
@@ -186,6 +240,93 @@ void CLensCalibrationTest::answersAsTheWholeDatabase()
     QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QLatin1Char('\n'))));
     // The sample is worth something: most of its lookups find a module.
     QVERIFY2(modules > 50, qPrintable(QString::number(modules)));
+}
+
+void CLensCalibrationTest::answersAsTheWholeDatabaseToExifStyleNames()
+{
+    // The names a lookup gets come from a photo's EXIF, not from the database: makers in
+    // capitals, models with or without the maker, lenses without the maker, with the mount joined
+    // to the focal lengths or the aperture as "F4". Over a sample of the database's cameras and
+    // lenses, each such lookup finds what lensfun finds over its whole database.
+    const CWholeDatabase whole;
+    QVERIFY(whole.cameraCount > 100 && whole.lensCount > 100);
+    QStringList differences;
+    int lookups = 0;
+    int modules = 0;
+    for (int c = 0; c < whole.cameraCount; c += 29) {
+        const lfCamera* camera = whole.cameras[c];
+        std::vector<const lfLens*> sample;
+        for (int l = 0; l < whole.lensCount && sample.size() < 3; ++l) {
+            for (int m = 0; whole.lenses[l]->Mounts && whole.lenses[l]->Mounts[m]; ++m) {
+                if (camera->Mount && std::strcmp(whole.lenses[l]->Mounts[m], camera->Mount) == 0) {
+                    sample.push_back(whole.lenses[l]);
+                    break;
+                }
+            }
+        }
+        for (const auto& [maker, model] : exifStyleCameras(QString::fromUtf8(lf_mlstr_get(camera->Maker)),
+                                                           QString::fromUtf8(lf_mlstr_get(camera->Model)))) {
+            // No lookup without a lens name: it reads every lens of the camera's mounts, which
+            // would answer the lookups after it however they read.
+            QStringList lensNames;
+            for (const lfLens* lens : sample)
+                lensNames << exifStyleLenses(QString::fromUtf8(lf_mlstr_get(lens->Maker)),
+                                             QString::fromUtf8(lf_mlstr_get(lens->Model)));
+            for (const QString& lens : lensNames) {
+                const CLensQuery query{maker.toStdString(), model.toStdString(), lens.toStdString(), 0.f, 0.f, 1000.f};
+                const QString expected = wholeDatabaseAnswer(whole.database, query);
+                ++lookups;
+                modules += expected != QLatin1String("-");
+                const QString found = answer(query);
+                if (found != expected)
+                    differences << QStringLiteral("%1 / %2 / %3: %4, whole database %5").arg(maker, model, lens, found, expected);
+                else if (candidates(query) != wholeDatabaseCandidates(whole.database, query))
+                    differences << QStringLiteral("%1 / %2 / %3: other candidate lenses").arg(maker, model, lens);
+            }
+        }
+    }
+    QVERIFY2(differences.isEmpty(), qPrintable(QStringLiteral("%1 of %2 lookups differ:\n").arg(differences.size()).arg(lookups)
+                                               + differences.mid(0, 30).join(QLatin1Char('\n'))));
+    // The sample is worth something: many of its lookups find a module.
+    QVERIFY2(modules > 100, qPrintable(QStringLiteral("%1 modules in %2 lookups").arg(modules).arg(lookups)));
+}
+
+void CLensCalibrationTest::databaseFoldersAreLensfuns_data()
+{
+    QTest::addColumn<QString>("userUpdates");
+    QTest::addColumn<QString>("system");
+    QTest::addColumn<QString>("systemUpdates");
+    const QString updates = QStringLiteral("/home/u/.local/share/lensfun/updates/");
+    QTest::newRow("database version 1") << updates + "version_1"
+                                        << "/usr/share/lensfun/version_1"
+                                        << "/var/lib/lensfun-updates/version_1";
+    QTest::newRow("a lensfun of database version 2") << updates + "version_2"
+                                                     << "/usr/share/lensfun/version_2"
+                                                     << "/var/lib/lensfun-updates/version_2";
+    QTest::newRow("the folder named with a slash") << updates + "version_2/"
+                                                   << "/usr/share/lensfun/version_2"
+                                                   << "/var/lib/lensfun-updates/version_2";
+}
+
+void CLensCalibrationTest::databaseFoldersAreLensfuns()
+{
+    // The databases' folders are named after the database version lensfun names its user updates
+    // folder after, below the folders lensfun was built with.
+    QFETCH(QString, userUpdates);
+    QFETCH(QString, system);
+    QFETCH(QString, systemUpdates);
+    const Internal::CLensDatabaseFolders folders = Internal::lensfunFolders(
+        "/usr/share/lensfun", "/var/lib/lensfun-updates", "/home/u/.local/share/lensfun", userUpdates.toStdString());
+    QCOMPARE(QString::fromStdString(folders.system), system);
+    QCOMPARE(QString::fromStdString(folders.systemUpdates), systemUpdates);
+    QCOMPARE(QString::fromStdString(folders.userUpdates), userUpdates);
+    QCOMPARE(folders.home, std::string("/home/u/.local/share/lensfun"));
+    // This machine's lensfun names a version whose system folder is there.
+    lfDatabase* database = lf_db_new();
+    QVERIFY(database && database->UserUpdatesDir);
+    const std::string own = Internal::lensfunFolders("/usr/share/lensfun", "", "", database->UserUpdatesDir).system;
+    lf_db_destroy(database);
+    QVERIFY2(QDir(QString::fromStdString(own)).entryList({QStringLiteral("*.xml")}).size() > 10, own.c_str());
 }
 
 void CLensCalibrationTest::userFolderIsRead()

@@ -10,10 +10,12 @@
 #include <QTest>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <sched.h>
 #include <set>
 #include <sys/wait.h>
@@ -175,6 +177,45 @@ private slots:
         // Tasks already taken by other threads finish; the rest are skipped.
         QVERIFY2(started.load() < kTasks / 2, qPrintable(QString::number(started.load())));
         QVERIFY(!runOnWorkers(5, work, [] { return true; }));
+    }
+
+    // A task that throws on a worker (memory running out in a tile) fails the job: the exception
+    // reaches the caller once no task runs any more, and the workers go on serving jobs.
+    void aThrowingTaskReachesTheCaller()
+    {
+        if (workerThreadCount() < 2)
+            QSKIP("no worker beside the caller");
+        const std::thread::id caller = std::this_thread::get_id();
+        std::atomic<bool> workerTook{false};
+        std::atomic<int> running{0};
+        const std::function<bool(int)> work = [&](int) {
+            struct CRunning
+            {
+                std::atomic<int>& count;
+                ~CRunning() { count.fetch_sub(1); }
+            } counted{running};
+            running.fetch_add(1);
+            if (std::this_thread::get_id() != caller) {
+                workerTook = true;
+                throw std::bad_alloc();
+            }
+            // The caller's tasks wait for a worker's, so one of them surely throws elsewhere.
+            for (int wait = 0; !workerTook && wait < 10000; ++wait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return true;
+        };
+        bool thrown = false;
+        try {
+            runOnWorkers(1000, work);
+        } catch (const std::bad_alloc&) {
+            thrown = true;
+            QCOMPARE(running.load(), 0);
+        }
+        QVERIFY(workerTook.load());
+        QVERIFY(thrown);
+        std::atomic<int> runs{0};
+        QVERIFY(runOnWorkers(1000, [&](int) { return runs.fetch_add(1) >= 0; }));
+        QCOMPARE(runs.load(), 1000);
     }
 
     // What a decode leaves behind is given back on another thread, in the order given, and what a

@@ -170,6 +170,8 @@ private slots:
     void leakComesFromItsSide_data();
     void leakComesFromItsSide();
     void framingOutsideEnlargesTheOutput();
+    void frameOfSizeZeroDrawsNothing_data();
+    void frameOfSizeZeroDrawsNothing();
     void frameOverThePictureFitsIt_data();
     void frameOverThePictureFitsIt();
     void framePackAnswersCanBeOutside();
@@ -290,6 +292,37 @@ void CPackOperationsTest::framingOutsideEnlargesTheOutput()
     CFramedLayout wider;
     QVERIFY(computeFramedLayout(resources(), d, 3000, 2000, wider));
     QVERIFY(wider.borderLeft > outside.borderLeft);
+}
+
+void CPackOperationsTest::frameOfSizeZeroDrawsNothing_data()
+{
+    QTest::addColumn<bool>("outside");
+    QTest::addColumn<double>("scale");
+    QTest::newRow("over the picture, full size") << false << 1.0;
+    QTest::newRow("over the picture, a preview") << false << 0.125;
+    QTest::newRow("around the picture, full size") << true << 1.0;
+    QTest::newRow("around the picture, a preview") << true << 0.125;
+}
+
+// A frame at size 0 (its slider at the left end) is a frame of no pixels:
+// the output is the picture as it is, at any scale.
+void CPackOperationsTest::frameOfSizeZeroDrawsNothing()
+{
+    QFETCH(bool, outside);
+    QFETCH(double, scale);
+    Qov::Dictionary d = params("FrameID", "17");
+    d.SetValueForKey("FramingOutside", Qov::Value(outside));
+    d.SetValueForKey("FramingScaleFactor", Qov::Value(0.0));
+    CFrameOperation op(resources());
+    QVERIFY(op.prepare(d, {false, 1500, 1000}));
+    QCOMPARE(op.layout().outputWidth, 1500);
+    QCOMPARE(op.layout().outputHeight, 1000);
+    CPicture in(120, 80, 0.18f);
+    CPicture out(120, 80, -1.f);
+    auto inView = in.view(scale);
+    auto outView = out.view(scale);
+    op.process(inView, outView);
+    QCOMPARE(maxDifference(out, in), 0.);
 }
 
 void CPackOperationsTest::frameOverThePictureFitsIt_data()

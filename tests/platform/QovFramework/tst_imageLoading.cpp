@@ -219,6 +219,7 @@ void CImageLoadingTest::metadataOfCameraJpeg()
     QVERIFY2(text.str().size() >= 23 && text.str()[4] == '-', text.str().c_str());
     QVERIFY(!metadata->GetTagItem(9999));
     QVERIFY(!metadata->GetWhiteBalanceAsShot());
+    QVERIFY(!metadata->GetWhiteBalanceAsDecoded());
     QVERIFY(metadata->GetWhiteBalancePresetsForCurrentImage().empty());
 
     QVERIFY(!Metadata::LoadMetadata(photo("missing.jpg"), status));

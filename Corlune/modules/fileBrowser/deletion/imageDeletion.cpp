@@ -8,7 +8,7 @@
 
 #include <utilsDll/platform/fileManagement.h>
 #include <utilsDll/qovConstants.h>
-#include <utilsDll/widgets/messageBox.h>
+#include <utilsWidgets/widgets/messageBox.h>
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -325,7 +325,7 @@ void CFileBrowserView::onDirRemoved(const QFileInfo& dir)
 
 void CFileBrowserView::onDirModified(const QFileInfo& dir)
 {
-    LOG_D("onDirModified " << dir.absoluteFilePath());
+    m_dirModifiedLog.add(dir.absoluteFilePath());
     if (isCurrentDirectory(dir))
         m_reloadTimer.start();
 }

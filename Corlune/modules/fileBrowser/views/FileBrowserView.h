@@ -7,6 +7,8 @@
 
 #include "ThumbnailGridView.h"
 
+#include <loggerSupport/burstLog.h>
+
 #include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
@@ -95,6 +97,8 @@ private:
     QList<QFileInfo> m_addedFiles;
     QTimer m_addTimer;
     QTimer m_reloadTimer;
+    // A file written over and over changes the folder hundreds of times a minute.
+    QOV_ztnv7::CBurstLog m_dirModifiedLog{'D', QStringLiteral("CFileBrowserView::onDirModified:")};
     QString m_volumeRoot;    // mount point of the shown folder
     QString m_watchedFolder; // the shown folder's canonical path
 };

@@ -10,9 +10,10 @@
 
 #include <loggerSupport/qovLog.h>
 #include <utilsDll/qovConstants.h>
-#include <utilsDll/uiHelpers/uiHelpers.h>
-#include <utilsDll/widgets/messageBox.h>
+#include <utilsWidgets/uiHelpers/uiHelpers.h>
+#include <utilsWidgets/widgets/messageBox.h>
 
+#include <QAbstractProxyModel>
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QDrag>
@@ -74,6 +75,14 @@ CThumbnailGridView::CThumbnailGridView(CFileBrowserModelBase* model, QAbstractIt
     connect(&m_dropLoadsTimer, &QTimer::timeout, this, &CThumbnailGridView::dropLoadsOutOfSight);
 
     connect(m_model, &CFileBrowserModelBase::hiResQueriesIsAllowed, viewport(), qOverload<>(&QWidget::update));
+    connect(m_model, &CFileBrowserModelBase::exifImageLoaded, this, [this](int row) {
+        if (const int shown = shownRow(row); shown >= 0)
+            emit exifImageLoaded(shown);
+    });
+    connect(m_model, &CFileBrowserModelBase::hiResImageLoaded, this, [this](int row) {
+        if (const int shown = shownRow(row); shown >= 0)
+            emit hiResImageLoaded(shown);
+    });
 
     // After the editor has closed: the box must not open inside its commit.
     connect(
@@ -88,6 +97,14 @@ CThumbnailGridView::CThumbnailGridView(CFileBrowserModelBase* model, QAbstractIt
     deleteKey->setContext(Qt::WidgetWithChildrenShortcut);
     connect(deleteKey, &QShortcut::activated, this, &CThumbnailGridView::deleteSelection);
     followParent(parentWidget());
+}
+
+int CThumbnailGridView::shownRow(int modelRow) const
+{
+    const QModelIndex source = m_model->index(modelRow, 0);
+    const auto* proxy = qobject_cast<const QAbstractProxyModel*>(model());
+    const QModelIndex shown = proxy ? proxy->mapFromSource(source) : source;
+    return shown.isValid() ? shown.row() : -1;
 }
 
 void CThumbnailGridView::followParent(QWidget* parent)
@@ -236,7 +253,7 @@ int CThumbnailGridView::applyVignetteSize(int size)
         return fitted;
     const QPersistentModelIndex centre = indexAt(viewport()->rect().center());
     m_requestedSize = fitted;
-    adjustGrid(false);
+    adjustGrid(false, false);
     if (centre.isValid())
         scrollTo(centre, QAbstractItemView::PositionAtCenter);
     return fitted;
@@ -258,7 +275,7 @@ void CThumbnailGridView::enableProcessing(bool enable)
         viewport()->update();
 }
 
-void CThumbnailGridView::adjustGrid(bool keepColumnsCount)
+void CThumbnailGridView::adjustGrid(bool keepColumnsCount, bool emitSignals)
 {
     const int width = availableViewportWidth();
     int side = 0;
@@ -280,6 +297,8 @@ void CThumbnailGridView::adjustGrid(bool keepColumnsCount)
     if (!keepColumnsCount)
         m_columnsCount = FileBrowserGrid::columnsCount(width, side);
     updateWheelStep();
+    if (emitSignals && oldGrid != gridSize())
+        emit vigntetteSizeChanged(side, oldGrid.isValid() ? oldGrid.width() : -1);
 }
 
 void CThumbnailGridView::paintViewportBackground(const QPaintEvent* event)
@@ -350,7 +369,7 @@ void CThumbnailGridView::resizeEvent(QResizeEvent* event)
     // Columns the user chose stay as many at any width.
     if (m_wantedColumns > 0)
         m_requestedSize = fittedVignetteSize(availableViewportWidth() / m_wantedColumns);
-    adjustGrid(false);
+    adjustGrid(false, true);
 }
 
 void CThumbnailGridView::wheelEvent(QWheelEvent* event)

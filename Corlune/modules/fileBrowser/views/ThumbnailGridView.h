@@ -80,6 +80,13 @@ public slots:
     void enableProcessing(bool enable);
 
 signals:
+    // The embedded preview, or the full decode, of the item in that row of
+    // the view arrived.
+    void exifImageLoaded(int nIndex);
+    void hiResImageLoaded(int nIndex);
+    // The width changed the cells' side (-1: the grid had none yet); a size
+    // set by setVignetteSize or setColumnsCount is not told.
+    void vigntetteSizeChanged(int nNewSize, int nOldSize);
     void fileSelected(const QString& path, const QPixmap& pixmap, const QSize& originalImageSize);
     void zoomFileBrowserView(int delta);
     void startBatchProcessing(const QStringList& files);
@@ -139,6 +146,8 @@ private:
         int rows = 0;
     };
     SShownRows shownRows() const;
+    // The view's row of a row of the browser model; -1 when it shows none.
+    int shownRow(int modelRow) const;
     // The pictures of this page and the next stay while the memory caches
     // let others go.
     void pinShownPictures();
@@ -149,7 +158,8 @@ private:
     // Drops the queued loads of rows more than a screen away from the shown
     // ones (and their wish for a full decode).
     void dropLoadsOutOfSight();
-    void adjustGrid(bool keepColumnsCount);
+    // With emitSignals, a new cell size is told (vigntetteSizeChanged).
+    void adjustGrid(bool keepColumnsCount, bool emitSignals);
     // Around the grid on its parent: a left click clears the selection,
     // Return opens the first selected image, other keys and the focus go to
     // the grid. Only while both are shown.

@@ -1,6 +1,7 @@
 #include "X11Dialogs.h"
 
 #include "EmbeddedFont.h"
+#include "TextRuns.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xft/Xft.h>
@@ -44,6 +45,41 @@ bool needsWideFont(const std::string& text)
     return std::any_of(text.begin(), text.end(), [](char c) { return uint8_t(c) >= 0xe3; });
 }
 
+// Kana (U+3040 to U+30FF, "\xe3\x81\x80" to "\xe3\x83\xbf" in UTF-8) mark Japanese.
+bool isJapanese(const std::string& text)
+{
+    for (size_t i = 0; i + 1 < text.size(); ++i)
+        if (uint8_t(text[i]) == 0xe3 && uint8_t(text[i + 1]) >= 0x81 && uint8_t(text[i + 1]) <= 0x83)
+            return true;
+    return false;
+}
+
+// The embedded Latin typeface, and for CJK text a system face for the
+// characters it lacks: a CJK face may hold no Latin letters, and Xft draws a
+// missing character as a box, so each character takes the first face that
+// has it.
+struct STextFont
+{
+    XftFont* latin = nullptr;
+    XftFont* wide = nullptr;
+
+    int ascent() const { return std::max(latin->ascent, wide != nullptr ? wide->ascent : 0); }
+    int height() const { return std::max(latin->height, wide != nullptr ? wide->height : 0); }
+};
+
+// Calls `run(face, piece)` for each piece of `text` drawn in one face, in order.
+template <typename TRun>
+void forEachRun(Display* display, const STextFont& font, const std::string& text, TRun run)
+{
+    const auto has = [display](XftFont* face) {
+        return [display, face](char32_t character) {
+            return face != nullptr && XftCharExists(display, face, FcChar32(character));
+        };
+    };
+    for (const STextRun& piece : splitTextRuns(text, has(font.latin), has(font.wide)))
+        run(piece.wide ? font.wide : font.latin, piece.text);
+}
+
 // One open display with the fonts and colours of a window.
 class CX11Session
 {
@@ -84,28 +120,62 @@ public:
     // Points at the screen's resolution, in pixels.
     int pixels(double points) const { return int(std::lround(points * m_dpi / 72.0)); }
 
-    // The embedded typeface, or a system one for text it cannot show.
-    XftFont* font(double points, const std::string& sample)
+    // The embedded typeface, with a system one for the characters of CJK
+    // text that it lacks; no Latin face when none can be opened.
+    STextFont font(double points, const std::string& sample)
     {
         const int size = pixels(points);
-        XftFont* font = nullptr;
-        if (!needsWideFont(sample) && openEmbeddedFace()) {
+        STextFont font;
+        if (openEmbeddedFace()) {
             // Opened as it is, without matching: the pattern names the face.
             FcPattern* pattern = FcPatternCreate();
             FcPatternAddFTFace(pattern, FC_FT_FACE, m_face);
             FcPatternAddDouble(pattern, FC_PIXEL_SIZE, double(size));
             FcPatternAddBool(pattern, FC_ANTIALIAS, FcTrue);
-            font = XftFontOpenPattern(m_display, pattern);
-            if (font == nullptr)
+            font.latin = XftFontOpenPattern(m_display, pattern);
+            if (font.latin == nullptr)
                 FcPatternDestroy(pattern);
         }
-        if (font == nullptr) {
-            const std::string name = std::string(needsWideFont(sample) ? "sans-serif:lang=ja" : "Open Sans:light")
-                                     + ":pixelsize=" + std::to_string(size);
-            font = XftFontOpenName(m_display, m_screen, name.c_str());
+        const std::string pixelSize = ":pixelsize=" + std::to_string(size);
+        if (font.latin == nullptr)
+            font.latin = XftFontOpenName(m_display, m_screen, ("Open Sans:light" + pixelSize).c_str());
+        if (needsWideFont(sample))
+            font.wide = openWideFont(sample, size);
+        for (XftFont* opened : {font.latin, font.wide})
+            if (opened != nullptr)
+                m_fonts.push_back(opened);
+        if (font.latin == nullptr)
+            font.wide = nullptr;
+        return font;
+    }
+
+    // A system face that holds the CJK characters of `sample`, chosen by
+    // them first and then by the language (fonts may claim a language they
+    // cover only in part, or not claim one they cover).
+    XftFont* openWideFont(const std::string& sample, int size) const
+    {
+        FcCharSet* needed = FcCharSetCreate();
+        const auto* bytes = reinterpret_cast<const FcChar8*>(sample.data());
+        for (int at = 0, length = 0; at < int(sample.size()); at += std::max(length, 1)) {
+            FcChar32 character = 0;
+            length = FcUtf8ToUcs4(bytes + at, &character, int(sample.size()) - at);
+            if (length > 0 && character >= 0x2e80)
+                FcCharSetAddChar(needed, character);
         }
-        if (font != nullptr)
-            m_fonts.push_back(font);
+        FcPattern* pattern = FcPatternCreate();
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+        FcPatternAddCharSet(pattern, FC_CHARSET, needed);
+        FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(isJapanese(sample) ? "ja" : "zh-cn"));
+        FcPatternAddDouble(pattern, FC_PIXEL_SIZE, double(size));
+        FcResult result = FcResultNoMatch;
+        FcPattern* match = XftFontMatch(m_display, m_screen, pattern, &result);
+        FcPatternDestroy(pattern);
+        FcCharSetDestroy(needed);
+        if (match == nullptr)
+            return nullptr;
+        XftFont* font = XftFontOpenPattern(m_display, match);
+        if (font == nullptr)
+            FcPatternDestroy(match);
         return font;
     }
 
@@ -121,11 +191,26 @@ public:
         return &m_colours.back();
     }
 
-    int textWidth(XftFont* font, const std::string& text) const
+    int textWidth(const STextFont& font, const std::string& text) const
     {
-        XGlyphInfo extents = {};
-        XftTextExtentsUtf8(m_display, font, reinterpret_cast<const FcChar8*>(text.data()), int(text.size()), &extents);
-        return extents.xOff;
+        int width = 0;
+        forEachRun(m_display, font, text, [&](XftFont* face, const std::string& piece) {
+            XGlyphInfo extents = {};
+            XftTextExtentsUtf8(m_display, face, reinterpret_cast<const FcChar8*>(piece.data()), int(piece.size()),
+                               &extents);
+            width += extents.xOff;
+        });
+        return width;
+    }
+
+    void drawText(XftDraw* draw, XftColor* colour, const STextFont& font, int x, int top, const std::string& text) const
+    {
+        const int baseline = top + font.ascent();
+        forEachRun(m_display, font, text, [&](XftFont* face, const std::string& piece) {
+            XftDrawStringUtf8(draw, colour, face, x, baseline, reinterpret_cast<const FcChar8*>(piece.data()),
+                              int(piece.size()));
+            x += textWidth(STextFont{face, nullptr}, piece);
+        });
     }
 
     Atom atom(const char* name) const { return XInternAtom(m_display, name, False); }
@@ -206,14 +291,8 @@ private:
     std::deque<XftColor> m_colours; // handed out by pointer: never moved
 };
 
-void drawText(XftDraw* draw, XftColor* colour, XftFont* font, int x, int top, const std::string& text)
-{
-    XftDrawStringUtf8(draw, colour, font, x, top + font->ascent, reinterpret_cast<const FcChar8*>(text.data()),
-                      int(text.size()));
-}
-
 // The product's mark: "VQ" in orange on black, an orange bar on the left.
-void drawMark(CX11Session& x11, XftDraw* draw, XftFont* font, int x, int y)
+void drawMark(CX11Session& x11, XftDraw* draw, const STextFont& font, int x, int y)
 {
     constexpr int kWidth = 31, kHeight = 30;
     XftColor* black = x11.colour(kBlack);
@@ -223,7 +302,7 @@ void drawMark(CX11Session& x11, XftDraw* draw, XftFont* font, int x, int y)
     XftDrawRect(draw, black, x, y, kWidth, kHeight);
     XftDrawRect(draw, orange, x, y, 3, kHeight);
     const int textWidth = x11.textWidth(font, "VQ");
-    drawText(draw, orange, font, x + 3 + (kWidth - 3 - textWidth) / 2, y + (kHeight - font->height) / 2, "VQ");
+    x11.drawText(draw, orange, font, x + 3 + (kWidth - 3 - textWidth) / 2, y + (kHeight - font.height()) / 2, "VQ");
 }
 
 // Waits for X events or the descriptor; true when the descriptor is ready.
@@ -246,11 +325,11 @@ bool runX11WaitWindow(const std::string& firstLine, const std::string& secondLin
     CX11Session x11;
     if (!x11.isOpen())
         return false;
-    XftFont* font = x11.font(13, firstLine + secondLine);
-    XftFont* markFont = x11.font(9, "VQ");
+    const STextFont font = x11.font(13, firstLine + secondLine);
+    const STextFont markFont = x11.font(9, "VQ");
     XftColor* background = x11.colour(kBackground);
     XftColor* text = x11.colour(kText);
-    if (font == nullptr || markFont == nullptr || background == nullptr || text == nullptr)
+    if (font.latin == nullptr || markFont.latin == nullptr || background == nullptr || text == nullptr)
         return false;
     constexpr int kMarkWidth = 31, kMarkHeight = 30;
     const int width = int((kMarkWidth + x11.textWidth(font, secondLine)) / 0.95);
@@ -265,8 +344,8 @@ bool runX11WaitWindow(const std::string& firstLine, const std::string& secondLin
         XDrawRectangle(x11.display(), window, outline, 0, 0, unsigned(width - 1), unsigned(height - 1));
         drawMark(x11, draw, markFont, int(0.02 * width), (height - kMarkHeight) / 2);
         const int column = kMarkWidth + int(0.03 * width);
-        drawText(draw, text, font, column, int(0.23 * height), firstLine);
-        drawText(draw, text, font, column, int(0.6 * height), secondLine);
+        x11.drawText(draw, text, font, column, int(0.23 * height), firstLine);
+        x11.drawText(draw, text, font, column, int(0.6 * height), secondLine);
     };
     while (!waitForEvents(x11.display(), doneFd)) {
         while (XPending(x11.display()) > 0) {
@@ -298,21 +377,21 @@ bool runX11MessageBox(const std::string& caption, const std::string& message, bo
             break;
         start = end + 1;
     }
-    XftFont* font = x11.font(9, message);
+    const STextFont font = x11.font(9, message);
     XftColor* background = x11.colour(kBoxBackground);
     XftColor* text = x11.colour(kBoxText);
     XftColor* red = x11.colour(kErrorRed);
     XftColor* white = x11.colour(kWhite);
     XftColor* buttonBorder = x11.colour(kButtonBorder);
     XftColor* buttonFace = x11.colour(kButtonFace);
-    if (font == nullptr || !background || !text || !red || !white || !buttonBorder || !buttonFace)
+    if (font.latin == nullptr || !background || !text || !red || !white || !buttonBorder || !buttonFace)
         return false;
     const int margin = x11.pixels(9);
     const int icon = errorIcon ? x11.pixels(24) : 0;
     int textWidth = 0;
     for (const std::string& line : lines)
         textWidth = std::max(textWidth, x11.textWidth(font, line));
-    const int lineHeight = font->height;
+    const int lineHeight = font.height();
     const int buttonWidth = x11.pixels(56), buttonHeight = x11.pixels(17);
     const int textLeft = margin + (icon > 0 ? icon + margin : 0);
     const int width = std::max(textLeft + textWidth + 2 * margin, buttonWidth + 2 * margin);
@@ -341,11 +420,11 @@ bool runX11MessageBox(const std::string& caption, const std::string& message, bo
                       margin + icon - inset);
         }
         for (size_t i = 0; i < lines.size(); ++i)
-            drawText(draw, text, font, textLeft, margin + int(i) * lineHeight, lines[i]);
+            x11.drawText(draw, text, font, textLeft, margin + int(i) * lineHeight, lines[i]);
         XftDrawRect(draw, buttonBorder, buttonX, buttonY, unsigned(buttonWidth), unsigned(buttonHeight));
         XftDrawRect(draw, buttonFace, buttonX + 1, buttonY + 1, unsigned(buttonWidth - 2), unsigned(buttonHeight - 2));
-        drawText(draw, text, font, buttonX + (buttonWidth - x11.textWidth(font, "OK")) / 2,
-                 buttonY + (buttonHeight - lineHeight) / 2, "OK");
+        x11.drawText(draw, text, font, buttonX + (buttonWidth - x11.textWidth(font, "OK")) / 2,
+                     buttonY + (buttonHeight - lineHeight) / 2, "OK");
     };
     const Atom deleteWindow = x11.atom("WM_DELETE_WINDOW");
     bool open = true;

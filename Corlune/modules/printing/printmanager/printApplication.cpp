@@ -1,7 +1,8 @@
 #include "printApplication.h"
 
-#include <utilsDll/appSetup/sharedUtils.h>
-#include <utilsDll/widgets/customQovAppStyle.h>
+#include <utilsWidgets/appSetup/sharedUtils.h>
+#include <utilsWidgets/widgets/customQovAppStyle.h>
+#include <utilsWidgets/widgets/interfaceHooksInstall.h>
 
 #include <QFontDatabase>
 #include <QHelpEvent>
@@ -11,6 +12,7 @@
 CPrintApplication::CPrintApplication(int& argc, char** argv)
     : QApplication(argc, argv)
 {
+    QOV_ztnv7::installInterfaceHooks();
     QOV_ztnv7::addApplicationFonts();
     QApplication::setStyle(new QOV_ztnv7::CustomQovAppStyle());
     QOV_ztnv7::setupApplicationIcon();
@@ -42,7 +44,8 @@ bool CPrintApplication::notify(QObject* receiver, QEvent* event)
         auto* widget = qobject_cast<QWidget*>(receiver);
         auto* help = dynamic_cast<QHelpEvent*>(event);
         if (widget && help && !widget->toolTip().isEmpty()) {
-            QToolTip::showText(help->globalPos(), widget->toolTip() + QLatin1Char(' '), nullptr, QRect(), -1);
+            // Given the widget, the tip takes its window's style sheet: dark as the window.
+            QToolTip::showText(help->globalPos(), widget->toolTip() + QLatin1Char(' '), widget, QRect(), -1);
             return true;
         }
     }

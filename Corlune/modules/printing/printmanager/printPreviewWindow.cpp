@@ -6,10 +6,10 @@
 #include "zoomControls.h"
 
 #include <loggerSupport/qovLog.h>
-#include <utilsDll/appSetup/sharedUtils.h>
+#include <utilsWidgets/appSetup/sharedUtils.h>
 #include <utilsDll/settings/settings.h>
-#include <utilsDll/widgets/messageBox.h>
-#include <utilsDll/widgets/progressPainter.h>
+#include <utilsWidgets/widgets/messageBox.h>
+#include <utilsWidgets/widgets/progressPainter.h>
 
 #include <QAbstractItemView>
 #include <QActionGroup>

@@ -117,6 +117,15 @@ std::optional<LoadedImage> loadedImage(const QString& path, bool pluginMode, con
     return loaded;
 }
 
+// The orientation a parameter dictionary names; none when it has no valid name.
+std::optional<ImageOrientation> namedOrientation(const Qov::Dictionary& parameters)
+{
+    const Qov::Value value = CeUtils::outputOrientationValue(parameters);
+    if (!value.IsValid() || value.Type() != Qov::ValueType::kString)
+        return std::nullopt;
+    return ImageOrientation::fromEngineString(value.AsStringView());
+}
+
 } // namespace
 
 CProcessEngineOpening::CProcessEngineOpening(CProcessEngineDocument& document,
@@ -218,9 +227,13 @@ void CProcessEngineOpening::startDocument(int fileFormat, const QovImageProxyPtr
     const ImageOrientation initial = m_queries.initialImageRotation();
     const bool turned = useMetadataOrientation && initial.value() != 1;
     if (!previews) {
-        // Nothing shows a document opened for a save, so its sizes are not announced.
-        if (turned)
-            m_rotation.setOrientationWithoutPreviews(initial);
+        // Nothing shows a document opened for a save, so its sizes are not announced. The save's
+        // parameters name the orientation the user gave the picture, the file's stored side
+        // ("None") included; a batch's name none, and the file's own orientation holds.
+        const ImageOrientation shown = useMetadataOrientation ? namedOrientation(initialAfterParams).value_or(initial)
+                                                              : ImageOrientation();
+        if (shown.value() != 1)
+            m_rotation.setOrientationWithoutPreviews(shown);
         return;
     }
     if (turned && m_rotation.rotateImageFromInitialState(initial))

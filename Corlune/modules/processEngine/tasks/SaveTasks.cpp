@@ -215,13 +215,17 @@ bool CProcessEngineSaveToFileTask::runProcessing(IQovAgentProvider* agents, Qov:
 {
     const QovImageProxyPtr image = provider() ? provider()->initialImage() : QovImageProxyPtr();
     const bool wholeOutput = scale() == 0 && (subRect().width() <= 0 || subRect().height() <= 0);
-    if (!target || !wholeOutput || !image || !image->image() || !canSaveInBands(m_path))
+    if (!target || !wholeOutput || !image || !image->image() || !canSaveInBands(m_path)) {
+        // Said in the log because the saver's memory cap counts on saves written in bands.
+        LOG_I("CProcessEngineSaveToFileTask::runProcessing: " << m_path << " is rendered whole before it is written");
         return CProcessEngineSaveTask::runProcessing(agents, target, progress);
+    }
     const Qov::FileFormat format = writtenFormat();
     Qov::ImageStatus status;
     if (saveTargetInBands(
             *target, m_path, m_jpegQuality, m_tiffCompression, eightBit(), image->image()->GetMetadata(), progress,
             [this, progress] { return cancelled(progress); }, status)) {
+        LOG_I("CProcessEngineSaveToFileTask::runProcessing: " << m_path << " written in bands");
         markEndReported();
         emit saveImageToFileCompleted(initialImage(), format);
         return true;

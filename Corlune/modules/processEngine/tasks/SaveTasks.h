@@ -19,7 +19,8 @@
 //   eightBit, fileFormat): writes the file (8-bit samples when eightBit, else
 //   16-bit; the format follows the extension). A JPEG or TIFF is decoded,
 //   rendered and encoded in bands at once (StreamingSave.h), with the same
-//   file as a whole render saved. Emits
+//   file as a whole render saved; the log tells, for each save, whether it
+//   was written in bands or rendered whole first. Emits
 //   saveImageToFileCompleted(image, format written), connected to the
 //   receiver's onSaveImageToFileCompleted, or saveFailed.
 //

@@ -61,12 +61,17 @@ bool CProcessEngineSnapshotTask::emitsProcessingSignals() const
 
 Qov::Dictionary CProcessEngineSnapshotTask::getDictionaryParameters()
 {
-    // The picture as the file stores it, neither turned by the user nor by
-    // the file's own orientation: the snapshot strip keeps its thumbnails so
-    // and turns them as it draws them.
+    // Rendered turned as the snapshot shows the picture, so that its light
+    // leak and frame stand where the engine lays them on the turned picture;
+    // the result is turned back in sendResult, for the snapshot strip keeps
+    // its thumbnails as the file stores the picture and turns them as it
+    // draws them.
     Qov::Dictionary dictionary = m_dictionary;
-    dictionary.SetValueForKey(CorrectionEngineKeys::kOutputOrientation.stdString(),
-                              Qov::Value(ImageOrientation().toEngineString()));
+    if (CeUtils::outputOrientationValue(dictionary).IsValid())
+        m_renderedOrientation = CeUtils::outputOrientation(dictionary);
+    else if (provider())
+        m_renderedOrientation = ImageOrientation(provider()->currentOrientation());
+    CeUtils::setOutputOrientation(dictionary, m_renderedOrientation);
     addIccProfileParameters(dictionary);
     return dictionary;
 }
@@ -80,7 +85,10 @@ void CProcessEngineSnapshotTask::sendResult(const PixelDataPtr& pixels, uint32_t
 {
     if (!pixels)
         return;
-    emit imageForSnapshotCreated(initialImage(), m_snapshotId, renderedImage(pixels));
+    QImage picture = renderedImage(pixels);
+    if (m_renderedOrientation.value() != 1)
+        picture = picture.transformed(m_renderedOrientation.inverted().toTransform(), Qt::FastTransformation);
+    emit imageForSnapshotCreated(initialImage(), m_snapshotId, picture);
 }
 
 // ---- Preset thumbnail -------------------------------------------------------
@@ -162,16 +170,9 @@ Qov::Dictionary CProcessEnginePresetThumbnailTask::getDictionaryParameters()
 
     if (dictionary.Count() > 0 && data) {
         addIccProfileParameters(dictionary);
-        const int orientation = data->currentOrientation();
-        const Qov::Value& leak = dictionary.GetValueForKey("EdgeTexturingPosition");
-        if (orientation != 1 && leak.IsValid() && leak.Type() == Qov::ValueType::kString) {
-            const QString position = QString::fromStdString(leak.AsString());
-            if (position != QLatin1String("Random"))
-                dictionary.SetValueForKey(
-                    "EdgeTexturingPosition",
-                    Qov::Value(lightLeakPositionForRotatedImage(position, orientation).toStdString()));
-        }
-        CeUtils::setOutputOrientation(dictionary, ImageOrientation(orientation));
+        // The light leak's side stays the preset's: the engine lays the leak on the picture as it
+        // stands after the orientation, as the preview and the saved file show it.
+        CeUtils::setOutputOrientation(dictionary, ImageOrientation(data->currentOrientation()));
         const Qov::ValueArray crop = data->getCropRect(false, true);
         if (!CeUtils::cropRectsEqual(crop, data->defaultCropRect(), CeUtils::defaultCropRect())) {
             dictionary.SetValueForKey("CropActive", Qov::Value(true));

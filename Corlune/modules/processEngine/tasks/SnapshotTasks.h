@@ -8,8 +8,9 @@
 //
 // CProcessEngineSnapshotTask (provider, snapshot id, snapshot dictionary):
 //   type 603, id "SnapshotTaskId"; a queued one is replaced only by a newer
-//   one for the same snapshot. Renders the dictionary without its output
-//   orientation, at least 500 by 500 pixels. Emits
+//   one for the same snapshot. Renders the dictionary turned by its output
+//   orientation (the open image's when it holds none), at least 500 by 500
+//   pixels, and sends the picture turned back as the file stores it. Emits
 //   imageForSnapshotCreated(image, snapshot id, picture); connected to the
 //   receiver's onImageForSnapshotCreated.
 //
@@ -18,13 +19,16 @@
 //   image job), else 800 (the thumbnail workers of an opened image, else
 //   the output job); id = the preset id. Renders the
 //   preset's parameters over "default" with the open image's orientation,
-//   crop, horizon and crop ratio and without noise reduction, at the largest
+//   crop, horizon and crop ratio (its light leak on the preset's side of the
+//   picture as shown) and without noise reduction, at the largest
 //   reduction that keeps the cropped picture at least the thumbnail size
 //   (full scale for a size below 1). Emits thumbnailCreated(image, preset id,
 //   picture, version); connected to the receiver's onThumbnailCreated. A
 //   preset found nowhere renders nothing and emits nothing.
 
 #include "ProcessEngineOutputTask.h"
+
+#include <correctionEngine/ImageOrientation.h>
 
 #include <QImage>
 #include <QUuid>
@@ -52,6 +56,8 @@ signals:
 private:
     QUuid m_snapshotId;
     Qov::Dictionary m_dictionary;
+    // The orientation the picture is rendered with, undone on the result.
+    ImageOrientation m_renderedOrientation;
 };
 
 class CProcessEnginePresetThumbnailTask : public CProcessEngineOutputTask

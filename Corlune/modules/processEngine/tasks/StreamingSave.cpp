@@ -48,9 +48,12 @@ bool saveTargetInBands(Qov::Target& target, const QString& path, int jpegQuality
             status = written;
             return false;
         }
+        // The render's own reason (a picture found corrupt half-way, memory run out) is what the
+        // user is told.
         const bool stopped = cancelled() || (progress && progress->TestCancel());
+        const std::string why = render.error().empty() ? std::string("the render failed") : render.error();
         status.Set(stopped ? Qov::kImageStatusCancelled : Qov::kImageStatusWriteFailed,
-                   stopped ? "saving was cancelled" : "the render of a band failed");
+                   stopped ? "saving was cancelled" : why);
         return false;
     }
     return saver.Finish(status);

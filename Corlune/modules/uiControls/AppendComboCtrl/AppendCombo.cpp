@@ -3,7 +3,7 @@
 #include "../comboTypingMode.h"
 
 #include <loggerSupport/qovLog.h>
-#include <utilsDll/widgets/guiUtils.h>
+#include <utilsWidgets/widgets/guiUtils.h>
 
 #include <QAbstractItemView>
 #include <QApplication>

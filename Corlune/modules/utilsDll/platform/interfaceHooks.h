@@ -1,9 +1,10 @@
 #pragma once
 
 // What the shared foundation asks of the widget library above it
-// (UtilsWidgetsztnv7), which fills these in when it is loaded. A process
-// without that library (a save from the command line) has no windows; each
-// use says what it does then.
+// (UtilsWidgetsztnv7). A program with windows fills these in with that
+// library's installInterfaceHooks() (utilsWidgets/widgets/interfaceHooksInstall.h)
+// as it starts; a process that does not (a save from the command line) has
+// no windows, and each use says what it does then.
 
 #include <utilsDll/utilsDllExport.h>
 

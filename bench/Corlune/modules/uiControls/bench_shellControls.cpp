@@ -9,8 +9,8 @@
 
 #include <uiControls/GroupBox.h>
 #include <uiControls/Slider.h>
-#include <utilsDll/appSetup/sharedUtils.h>
-#include <utilsDll/widgets/customQovAppStyle.h>
+#include <utilsWidgets/appSetup/sharedUtils.h>
+#include <utilsWidgets/widgets/customQovAppStyle.h>
 
 #include <QApplication>
 #include <QElapsedTimer>

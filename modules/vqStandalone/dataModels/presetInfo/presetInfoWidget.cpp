@@ -3,6 +3,7 @@
 #include "presetInfoManager.h"
 
 #include <keys/settingsKeys.h>
+#include <linkButtons/vq5ToolButton.h>
 #include <loggerSupport/qovLog.h>
 #include <utilsDll/settings/settings.h>
 #include <utilsDll/settings/settingsChangeNotificator.h>
@@ -26,7 +27,6 @@
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTextEdit>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -37,6 +37,10 @@ constexpr int kContentWidth = 250;
 constexpr int kSlideMs = 300;
 constexpr int kNameMaxLength = 100;
 constexpr int kCreatorMaxLength = 15;
+// The sizes the buttons' pictures are drawn for.
+constexpr int kArrowIconSide = 44;
+constexpr int kCloseIconSide = 16;
+constexpr int kModifyIconSide = 15;
 // A preset file is read for its identity card only up to this size.
 constexpr qint64 kMaxPresetFileBytes = 4 * 1024 * 1024;
 // Decade rows of the time machine: the decade's name and its events model.
@@ -97,21 +101,23 @@ QIcon closeIcon()
                      base + QStringLiteral("onpressed.svg"), true);
 }
 
-QToolButton* toolButton(const QString& name, const QString& toolTip, const QIcon& icon, QWidget* parent)
+// The program's flat tool button: its picture changes under the pointer
+// and while pressed. `iconSide` is the size its pictures are drawn for.
+CVQ5ToolButton* toolButton(const QString& name, const QString& toolTip, const QIcon& icon, int iconSide,
+                           QWidget* parent)
 {
-    auto* button = new QToolButton(parent);
+    auto* button = new CVQ5ToolButton(parent);
     button->setObjectName(name);
     button->setToolTip(toolTip);
     button->setIcon(icon);
-    button->setAutoRaise(true);
+    button->setIconSize(QSize(iconSide, iconSide));
     return button;
 }
 
-QToolButton* closeButton(const QString& name, QWidget* parent)
+CVQ5ToolButton* closeButton(const QString& name, QWidget* parent)
 {
-    QToolButton* button = toolButton(name, QString(), closeIcon(), parent);
+    CVQ5ToolButton* button = toolButton(name, QString(), closeIcon(), kCloseIconSide, parent);
     button->setText(tr("Close"));
-    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setLayoutDirection(Qt::RightToLeft);
     return button;
 }
@@ -140,8 +146,8 @@ QWidget* bottomBar(const QString& name, const QString& previous, const QString& 
     auto* layout = new QHBoxLayout(bar);
     layout->setSpacing(0);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(toolButton(previous, tr("Previous preset"), arrowIcon("left"), bar));
-    layout->addWidget(toolButton(next, tr("Next preset"), arrowIcon("right"), bar));
+    layout->addWidget(toolButton(previous, tr("Previous preset"), arrowIcon("left"), kArrowIconSide, bar));
+    layout->addWidget(toolButton(next, tr("Next preset"), arrowIcon("right"), kArrowIconSide, bar));
     layout->addStretch();
     layout->addWidget(closeButton(close, bar));
     return bar;
@@ -186,10 +192,10 @@ struct PresetInfoWidget::PresetInfoWidgetData
     QTextEdit* teTitle = nullptr;
     QTextEdit* teDescription = nullptr;
     QWidget* wModifyButtonContainer = nullptr;
-    QToolButton* pbModifyDescription = nullptr;
+    CVQ5ToolButton* pbModifyDescription = nullptr;
     QWidget* bottomPanel = nullptr;
-    QToolButton* pbPrevious = nullptr;
-    QToolButton* pbNext = nullptr;
+    CVQ5ToolButton* pbPrevious = nullptr;
+    CVQ5ToolButton* pbNext = nullptr;
     QCheckBox* autoShow = nullptr;
     QLineEdit* lePresetName = nullptr;
     QLineEdit* leCreator = nullptr;
@@ -228,14 +234,14 @@ PresetInfoWidget::PresetInfoWidget(CPresetInfoManager& store, QWidget* parent)
     buildForm();
     initConnections();
     initEditConnections();
-    connect(findChild<QToolButton*>(QStringLiteral("pbNextHistory")), &QToolButton::clicked, this,
+    connect(findChild<CVQ5ToolButton*>(QStringLiteral("pbNextHistory")), &QAbstractButton::clicked, this,
             &PresetInfoWidget::requestNextDecade);
-    connect(findChild<QToolButton*>(QStringLiteral("pbPreviousHistory")), &QToolButton::clicked, this,
+    connect(findChild<CVQ5ToolButton*>(QStringLiteral("pbPreviousHistory")), &QAbstractButton::clicked, this,
             &PresetInfoWidget::requestPreviousDecade);
     connect(m_data->historyEventWidget, &HistoryEventWidget::historyItemClicked, this,
             &PresetInfoWidget::onHistoryItemClicked);
     for (const char* name : {"closeButton", "closeButtonHistory"}) {
-        connect(findChild<QToolButton*>(QLatin1String(name)), &QToolButton::clicked, this,
+        connect(findChild<CVQ5ToolButton*>(QLatin1String(name)), &QAbstractButton::clicked, this,
                 &PresetInfoWidget::animatedHide);
     }
 }
@@ -280,18 +286,16 @@ void PresetInfoWidget::buildForm()
         toolButton(QStringLiteral("pbModifyDescription"), QString(),
                    stateIcon(modifyBase + QStringLiteral("default.svg"), modifyBase + QStringLiteral("hover.svg"),
                              modifyBase + QStringLiteral("hover.svg"), false),
-                   d.wModifyButtonContainer);
+                   kModifyIconSide, d.wModifyButtonContainer);
     d.pbModifyDescription->setText(tr("Modify description"));
-    d.pbModifyDescription->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    d.pbModifyDescription->setIconSize(QSize(15, 15));
-    d.pbModifyDescription->setProperty("spacing", 5);
+    d.pbModifyDescription->setSpacing(5);
     d.pbModifyDescription->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     modifyLayout->addWidget(d.pbModifyDescription);
     modifyLayout->addStretch();
     d.bottomPanel = bottomBar(QStringLiteral("bottomPanel"), QStringLiteral("pbPrevious"), QStringLiteral("pbNext"),
                               QStringLiteral("closeButton"), d.wPageInfo);
-    d.pbPrevious = d.bottomPanel->findChild<QToolButton*>(QStringLiteral("pbPrevious"));
-    d.pbNext = d.bottomPanel->findChild<QToolButton*>(QStringLiteral("pbNext"));
+    d.pbPrevious = d.bottomPanel->findChild<CVQ5ToolButton*>(QStringLiteral("pbPrevious"));
+    d.pbNext = d.bottomPanel->findChild<CVQ5ToolButton*>(QStringLiteral("pbNext"));
     d.autoShow = new QCheckBox(tr("Show description automatically"), d.wPageInfo);
     d.autoShow->setObjectName(QStringLiteral("autoShow"));
     d.swMode->addWidget(d.wPageInfo);
@@ -388,9 +392,9 @@ void PresetInfoWidget::buildForm()
 void PresetInfoWidget::initConnections()
 {
     PresetInfoWidgetData& d = *m_data;
-    connect(d.pbModifyDescription, &QToolButton::clicked, this, &PresetInfoWidget::onModifyRequest);
-    connect(d.pbPrevious, &QToolButton::clicked, this, &PresetInfoWidget::requestApplyPreviousPreset);
-    connect(d.pbNext, &QToolButton::clicked, this, &PresetInfoWidget::requestApplyNextPreset);
+    connect(d.pbModifyDescription, &QAbstractButton::clicked, this, &PresetInfoWidget::onModifyRequest);
+    connect(d.pbPrevious, &QAbstractButton::clicked, this, &PresetInfoWidget::requestApplyPreviousPreset);
+    connect(d.pbNext, &QAbstractButton::clicked, this, &PresetInfoWidget::requestApplyNextPreset);
     for (QTextEdit* view : {d.teTitle, d.teDescription}) {
         connect(view->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
                 &PresetInfoWidget::updateInternalContent);

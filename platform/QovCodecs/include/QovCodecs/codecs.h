@@ -121,7 +121,8 @@ struct CSaveOptions
 bool saveFormatFromPath(std::string_view path, ESaveFormat& format);
 // Writes an 8- or 16-bit RGB or gray buffer to a temporary file beside `path`, adds the metadata,
 // then renames it over `path`. On any failure the temporary file is removed and `path` is untouched.
-// A JPEG that replaces a file is synced to the disk before the rename.
+// A file that replaces one is synced to the disk, with its metadata, before the rename, and the
+// folder after it; every write, close and sync is checked.
 CStatus saveImage(const std::string& path, const CImageBuffer& image, const CSaveOptions& options);
 
 } // namespace Qov::Codecs

@@ -19,7 +19,8 @@ int workerThreadCount();
 // Runs work(task) for task in [0, taskCount) on the workers and the calling thread; work must
 // only write state of its own task. cancelled() is polled before each task (may be empty).
 // Returns false when cancelled() was true or any work returned false; the remaining tasks are
-// then skipped.
+// then skipped. An exception thrown by work or cancelled() on any thread fails the job the same
+// way and is rethrown here, on the caller's thread, once no task runs any more.
 bool runOnWorkers(int taskCount, const std::function<bool(int task)>& work,
                   const std::function<bool()>& cancelled = {});
 

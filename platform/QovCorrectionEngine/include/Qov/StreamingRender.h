@@ -64,7 +64,8 @@ public:
     // Renders the output in `sampleType` (1, 2 or 4) and `layout` (9 RGB, 1 gray) and hands its
     // rows to `sink` from the top. `progress` (may be null) may cancel; it is told the fraction of
     // the output rendered. False on a failure, a cancel or a sink that refused rows; error() says
-    // why. Runs once.
+    // why. A thread that cannot start or an exception on any of the run's threads (memory running
+    // out) is such a failure too: the run's threads are always joined. Runs once.
     bool run(int sampleType, int layout, const FRowSink& sink, Progress* progress = nullptr);
     // Renders the whole output into `pixels` (sized as the output). Runs once.
     bool renderInto(COutputBuffer& pixels, Progress* progress = nullptr);
@@ -77,6 +78,7 @@ public:
 private:
     struct CPlan;
     struct CRun;
+    bool runGuarded(int sampleType, int layout, const FRowSink* sink, COutputBuffer* whole, Progress* progress);
     bool runBands(int sampleType, int layout, const FRowSink* sink, COutputBuffer* whole, Progress* progress);
 
     CRenderSourcePtr m_targetSource; // keeps the pixels the bands convert alive

@@ -171,6 +171,10 @@ public:
     // Cloudy, Shade, Tungsten, Fluorescent, Flash). Other images: no as-shot
     // entry and no presets; the custom balance is computed in linear sRGB.
     std::optional<WhiteBalanceEntry> GetWhiteBalanceAsShot() const;
+    // Raw files: the white the picture as decoded stands for ("AsShot"): the
+    // as-shot balance, or, for a file that records none, the reference white
+    // the white-balance operation takes for it then. Other images: empty.
+    std::optional<WhiteBalanceEntry> GetWhiteBalanceAsDecoded() const;
     // color: a colour as GetColorAtPoint gives it (in its colour space).
     std::optional<WhiteBalanceEntry> GetWhiteBalanceCustom(const Color& color) const;
     std::vector<WhiteBalanceEntry> GetWhiteBalancePresetsForCurrentImage() const;

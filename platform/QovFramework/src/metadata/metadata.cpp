@@ -9,6 +9,7 @@
 #include <QovCodecs/whiteBalance.h>
 
 #include <QovColour/matrix3.h>
+#include <QovColour/whiteBalance.h>
 
 #include <cmath>
 #include <iomanip>
@@ -219,6 +220,15 @@ std::optional<WhiteBalanceEntry> Metadata::GetWhiteBalanceAsShot() const
         return std::nullopt;
     const auto entry = Codecs::whiteBalanceAsShot(*m_d->codec.raw);
     return entry ? std::optional<WhiteBalanceEntry>(entryOf(*entry)) : std::nullopt;
+}
+
+std::optional<WhiteBalanceEntry> Metadata::GetWhiteBalanceAsDecoded() const
+{
+    if (!m_d->codec.raw)
+        return std::nullopt;
+    if (std::optional<WhiteBalanceEntry> asShot = GetWhiteBalanceAsShot())
+        return asShot;
+    return WhiteBalanceEntry{"AsShot", float(Colour::kRgbReferenceTemperatureK), 0.f};
 }
 
 std::optional<WhiteBalanceEntry> Metadata::GetWhiteBalanceCustom(const Color& color) const

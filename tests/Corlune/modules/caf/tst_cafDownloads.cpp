@@ -10,7 +10,7 @@
 
 #include <caf/CafDownloader.h>
 #include <caf/CalibrationModuleLoader.h>
-#include <utilsDll/network/boundedNetworkAccessManager.h>
+#include <utilsWidgets/network/boundedNetworkAccessManager.h>
 
 #include <QLabel>
 #include <QProgressBar>

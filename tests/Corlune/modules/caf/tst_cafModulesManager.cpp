@@ -46,6 +46,8 @@ private slots:
     void poolInstallsModuleForItsImage();
     void loadsTheOnlyFittingModule_data();
     void loadsTheOnlyFittingModule();
+    void everyProcessChoosesAlike_data();
+    void everyProcessChoosesAlike();
 
 private:
     // Writes the list with the photo's camera and lens (id m_cid) plus the
@@ -55,6 +57,8 @@ private:
     // The entry's module one revision later (same family, camera and lens); an empty id when the
     // entry's id does not parse.
     static Qov::CAFList::Entry newerRevision(const Qov::CAFList::Entry& entry);
+    // A module of another family (another number) for the same camera and lens.
+    static Qov::CAFList::Entry otherFamily(const Qov::CAFList::Entry& entry);
 
     QTemporaryDir m_engineFolder;
     QovImageProxyPtr m_photo;
@@ -104,16 +108,31 @@ void CCafModulesManagerTest::installModule(const Qov::CAFList::Entry& entry)
                                                     entry.lensMaker, entry.lens));
 }
 
-Qov::CAFList::Entry CCafModulesManagerTest::newerRevision(const Qov::CAFList::Entry& entry)
+namespace {
+
+// The entry with its id's number and revision moved on; an empty id when the entry's id does not parse.
+Qov::CAFList::Entry movedOn(const Qov::CAFList::Entry& entry, unsigned numbers, unsigned revisions)
 {
-    Qov::CAFList::Entry newer = entry;
+    Qov::CAFList::Entry moved = entry;
     unsigned number = 0;
     unsigned revision = 0;
     std::string text;
-    newer.cid = Qov::CAFList::ParseCAFId(entry.cid, number, text, revision)
-                    ? "L" + std::to_string(number) + text + "_" + std::to_string(revision + 1)
+    moved.cid = Qov::CAFList::ParseCAFId(entry.cid, number, text, revision)
+                    ? "L" + std::to_string(number + numbers) + text + "_" + std::to_string(revision + revisions)
                     : std::string();
-    return newer;
+    return moved;
+}
+
+} // namespace
+
+Qov::CAFList::Entry CCafModulesManagerTest::newerRevision(const Qov::CAFList::Entry& entry)
+{
+    return movedOn(entry, 0, 1);
+}
+
+Qov::CAFList::Entry CCafModulesManagerTest::otherFamily(const Qov::CAFList::Entry& entry)
+{
+    return movedOn(entry, 1, 0);
 }
 
 void CCafModulesManagerTest::stoppedManagerDoesNothing()
@@ -259,20 +278,23 @@ void CCafModulesManagerTest::loadsTheOnlyFittingModule_data()
     QTest::addColumn<bool>("revision");
     QTest::addColumn<bool>("otherLens");
     QTest::addColumn<bool>("loaded");
-    QTest::newRow("none installed") << false << false << false << false;
-    QTest::newRow("only another lens's") << false << false << true << false;
-    QTest::newRow("the photo's") << true << false << false << true;
-    QTest::newRow("the photo's beside another lens's") << true << false << true << true;
-    QTest::newRow("two that fit") << true << true << false << false;
+    QTest::addColumn<bool>("newest");
+    QTest::newRow("none installed") << false << false << false << false << false;
+    QTest::newRow("only another lens's") << false << false << true << false << false;
+    QTest::newRow("the photo's") << true << false << false << true << false;
+    QTest::newRow("the photo's beside another lens's") << true << false << true << true << false;
+    QTest::newRow("two revisions that fit") << true << true << false << true << true;
 }
 
 void CCafModulesManagerTest::loadsTheOnlyFittingModule()
 {
-    // Without the window to ask which lens, only a module that alone fits the photo is used.
+    // Without the window to ask which lens, a module that fits the photo is used: of two
+    // revisions of it, the newer (as the window without a network side chooses).
     QFETCH(bool, photos);
     QFETCH(bool, revision);
     QFETCH(bool, otherLens);
     QFETCH(bool, loaded);
+    QFETCH(bool, newest);
     Qov::CAFList::Entry sibling = m_entry;
     unsigned number = 0;
     unsigned revisionNumber = 0;
@@ -291,7 +313,52 @@ void CCafModulesManagerTest::loadsTheOnlyFittingModule()
         CalibrationModuleRef::adopt(CalibrationModuleLoader::loadOnlyFittingModule(m_photo));
     QCOMPARE(bool(module), loaded);
     if (loaded)
-        QCOMPARE(module->GetId(), m_entry.cid);
+        QCOMPARE(module->GetId(), newest ? sibling.cid : m_entry.cid);
+}
+
+void CCafModulesManagerTest::everyProcessChoosesAlike_data()
+{
+    // The list's entries and the installed modules, by what they are to the photo's module.
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<QStringList>("installed");
+    QTest::addColumn<QString>("chosen"); // an entry's name, or "the first id" of those installed
+    QTest::newRow("two revisions of the photo's lens")
+        << QStringList{"photo's", "newer"} << QStringList{"photo's", "newer"} << "newer";
+    QTest::newRow("two lenses' modules fit") << QStringList{"photo's", "other family"}
+                                             << QStringList{"photo's", "other family"} << "the first id";
+    QTest::newRow("an older revision installed, the list names a newer")
+        << QStringList{"newer"} << QStringList{"photo's"} << "photo's";
+}
+
+void CCafModulesManagerTest::everyProcessChoosesAlike()
+{
+    // Where no one can be asked which lens it is, the window's manager without a network side
+    // and the saver's loader apply the same installed module: the photo renders alike in a save.
+    CAFModulesManager::setNetworkSideFactory({});
+    const auto reinstall = qScopeGuard([] { CCafNetworkDownloads::install(); });
+    QFETCH(QStringList, listed);
+    QFETCH(QStringList, installed);
+    QFETCH(QString, chosen);
+    const QMap<QString, Qov::CAFList::Entry> entries{
+        {"photo's", m_entry}, {"newer", newerRevision(m_entry)}, {"other family", otherFamily(m_entry)}};
+    std::vector<Qov::CAFList::Entry> list;
+    for (const QString& name : listed)
+        list.push_back(entries[name]);
+    QVERIFY(Qov::CAFList::WriteDB(QOV_ztnv7::CStorageLocation::getCafDbFilePathCurrent().toStdString(), "1.0.0.0",
+                                  list));
+    for (const QString& name : installed)
+        installModule(entries[name]);
+    QString expected = QString::fromStdString(entries[chosen].cid);
+    if (chosen == QLatin1String("the first id"))
+        expected = std::min(QString::fromStdString(m_entry.cid), QString::fromStdString(otherFamily(m_entry).cid));
+    QVERIFY(CAFModulesManager::init());
+    CAFModulesManager& manager = CAFModulesManager::instance();
+    manager.setCurrentImage(m_photo);
+    manager.applyCalibrationModule();
+    QCOMPARE(manager.currentCafId(), expected);
+    const CalibrationModuleRef saved = CalibrationModuleRef::adopt(CalibrationModuleLoader::loadOnlyFittingModule(m_photo));
+    QVERIFY(saved);
+    QCOMPARE(QString::fromStdString(saved->GetId()), expected);
 }
 
 QOV_TEST_GUILESS_MAIN(CCafModulesManagerTest)

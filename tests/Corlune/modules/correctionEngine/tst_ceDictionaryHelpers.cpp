@@ -665,6 +665,20 @@ private slots:
         }
     }
 
+    // A render dictionary made ready again from its parameters, as the background saver makes ready what
+    // the window or a batch sent, is the same dictionary: the same render as the window's own.
+    void renderDictionaryMadeReadyAgain_data() { enableVQCorrections_data(); }
+    void renderDictionaryMadeReadyAgain()
+    {
+        QFETCH(Dictionary, input);
+        QFETCH(ImageKind, kind);
+        QFETCH(uint32_t, flags);
+        const CeUtils::ImageDescription image{kind, flags, ImageOrientation(1)};
+        const Dictionary ready = CeUtils::enableVQCorrections(input, image);
+        const Dictionary again = CeUtils::enableVQCorrections(CeUtils::parametersOfRenderDictionary(ready), image);
+        QCOMPARE_DICT(again, ready);
+    }
+
     // Only the maker's kind-2 images with custom noise removal get temporal
     // noise reduction and stabilisation.
     void tnrEis()

@@ -1,7 +1,7 @@
 #include <logCapture.h>
 #include <qovTestSupport.h>
 
-#include <utilsDll/widgets/serializableImpl.h>
+#include <utilsWidgets/widgets/serializableImpl.h>
 #include <loggerSupport/loggerInterface.h>
 
 #include <QApplication>

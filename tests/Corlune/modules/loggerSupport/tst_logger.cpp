@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <memory>
+
 namespace {
 
 struct CLogLine
@@ -30,26 +32,34 @@ public:
     }
 
     QString logsFolder() const { return m_home.path() + QStringLiteral("/data/Qov_Labs/Qov Tintora 7/Logs/"); }
-    QString logFile(const QString& suffix = QString()) const
+    QString logFile(const QString& suffix = QString(), const QString& name = QStringLiteral("ztnv7")) const
     {
-        return logsFolder() + QStringLiteral("ztnv7.txt") + suffix;
+        return logsFolder() + name + QStringLiteral(".txt") + suffix;
     }
+    QString path(const QString& name) const { return m_home.filePath(name); }
 
-    bool run(const QStringList& arguments) const
+    // Starts the log writer and leaves it running.
+    std::unique_ptr<QProcess> start(const QStringList& arguments) const
     {
-        QProcess process;
-        process.setProcessEnvironment(m_environment);
-        process.start(QovBuildTree::qPath(QOV_LOG_WRITER), arguments);
-        return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(m_environment);
+        process->setProcessChannelMode(QProcess::ForwardedChannels);
+        process->start(QovBuildTree::qPath(QOV_LOG_WRITER), arguments);
+        return process;
+    }
+    static bool ended(QProcess& process)
+    {
+        return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit
                && process.exitCode() == 0;
     }
+    bool run(const QStringList& arguments) const { return ended(*start(arguments)); }
 
-    QList<CLogLine> lines(const QString& suffix = QString()) const
+    QList<CLogLine> lines(const QString& suffix = QString(), const QString& name = QStringLiteral("ztnv7")) const
     {
-        static const QRegularExpression layout(
-            QStringLiteral("^(\\d+) \\[(\\d+)\\] (DEBUG|INFO|WARN|ERROR|FATAL) ztnv7\\.txt <> - (.*)$"));
+        const QRegularExpression layout(QStringLiteral("^(\\d+) \\[(\\d+)\\] (DEBUG|INFO|WARN|ERROR|FATAL) %1\\.txt <> - (.*)$")
+                                            .arg(QRegularExpression::escape(name)));
         QList<CLogLine> result;
-        const QString content = QovTest::readTextFile(logFile(suffix));
+        const QString content = QovTest::readTextFile(logFile(suffix, name));
         for (const QString& line : content.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
             const QRegularExpressionMatch match = layout.match(line);
             if (!match.hasMatch()) {
@@ -73,6 +83,30 @@ int indexOfText(const QList<CLogLine>& lines, const QString& text)
         if (lines.at(i).text.endsWith(text))
             return i;
     return -1;
+}
+
+// How often each of the lines "<tag> 0" to "<tag> <count - 1>" is in `lines`, as the
+// numbers that are not there exactly once ("7 x0", "9 x2"); empty when each is.
+QStringList notOnce(const QList<CLogLine>& lines, const QString& tag, int count)
+{
+    QList<int> seen(count, 0);
+    static const QRegularExpression numbered(QStringLiteral(": (\\S+) (\\d+)$"));
+    for (const CLogLine& line : lines) {
+        const QRegularExpressionMatch match = numbered.match(line.text);
+        if (match.hasMatch() && match.captured(1) == tag && match.captured(2).toInt() < count)
+            ++seen[match.captured(2).toInt()];
+    }
+    QStringList wrong;
+    for (int n = 0; n < count; ++n)
+        if (seen.at(n) != 1)
+            wrong << QStringLiteral("%1 x%2").arg(n).arg(seen.at(n));
+    return wrong;
+}
+
+// Marks the point a held log writer waits for (--hold-until).
+bool release(const QString& path)
+{
+    return QovTest::writeFile(path, "go");
 }
 
 } // namespace
@@ -205,6 +239,115 @@ private slots:
         QVERIFY(QFile::exists(home.logFile(QStringLiteral(".2"))));
         QVERIFY(QFileInfo(home.logFile()).size() <= 1048576 + 1024);
         QVERIFY(QFileInfo(home.logFile(QStringLiteral(".1"))).size() > 1000000);
+    }
+
+    // A log file several processes write: the one that claimed it first writes on while launches
+    // that join it (as a launch handing its files to the running program does) add their lines;
+    // every line of each stays, whole, once, and only the owner's start made a backup.
+    void joinedLinesStayBesideTheOwners()
+    {
+        CUserHome home;
+        const QString done = home.path(QStringLiteral("done"));
+        const auto owner = home.start({"--lines", "owner", "200", "5", "--hold-until", done});
+        QTRY_VERIFY(indexOfText(home.lines(), QStringLiteral(": owner 5")) >= 0);
+        constexpr int kLaunches = 6;
+        for (int launch = 0; launch < kLaunches; ++launch)
+            QVERIFY(home.run({"--start", "join", "--lines", QStringLiteral("launch%1").arg(launch), "30", "2"}));
+        QVERIFY(release(done));
+        QVERIFY(CUserHome::ended(*owner));
+        const QList<CLogLine> lines = home.lines();
+        QVERIFY2(!lines.isEmpty(), "a line is cut or written over");
+        QCOMPARE(notOnce(lines, QStringLiteral("owner"), 200), QStringList());
+        for (int launch = 0; launch < kLaunches; ++launch)
+            QCOMPARE(notOnce(lines, QStringLiteral("launch%1").arg(launch), 30), QStringList());
+        QCOMPARE(QDir(home.logsFolder()).entryList(QDir::Files), QStringList({"ztnv7.txt", "ztnv7.txt.1"}));
+    }
+
+    // While the owner runs, a second run that would claim the file (a program's start, a host's
+    // launch) finds it held: it adds its lines and rolls nothing over.
+    void aHeldFileIsNotRolledByAnotherStart()
+    {
+        CUserHome home;
+        const QString done = home.path(QStringLiteral("done"));
+        const auto owner = home.start({"--lines", "owner", "60", "10", "--hold-until", done});
+        QTRY_VERIFY(indexOfText(home.lines(), QStringLiteral(": owner 1")) >= 0);
+        QVERIFY(home.run({"--line", "I:a second start"}));
+        QVERIFY(home.run({"--start", "own", "--line", "I:a start after the instance check"}));
+        QVERIFY(release(done));
+        QVERIFY(CUserHome::ended(*owner));
+        const QList<CLogLine> lines = home.lines();
+        QVERIFY(indexOfText(lines, QStringLiteral(": a second start")) >= 0);
+        QVERIFY(indexOfText(lines, QStringLiteral(": a start after the instance check")) >= 0);
+        QCOMPARE(notOnce(lines, QStringLiteral("owner"), 60), QStringList());
+        QCOMPARE(QDir(home.logsFolder()).entryList(QDir::Files), QStringList({"ztnv7.txt", "ztnv7.txt.1"}));
+        // Once the owner has gone, the next start claims the file again and begins a new one.
+        QVERIFY(home.run({"--line", "I:the next session"}));
+        QVERIFY(indexOfText(home.lines(QStringLiteral(".1")), QStringLiteral(": owner 59")) >= 0);
+    }
+
+    // A launch beside the owner that writes past the size rolls the file over; the owner's next
+    // lines go into the new file, which stays near its size.
+    void aRollOverByAnotherWriterIsFollowed()
+    {
+        CUserHome home;
+        const QString done = home.path(QStringLiteral("done"));
+        const QString filled = home.path(QStringLiteral("filled"));
+        const auto owner = home.start({"--lines", "before", "3", "0", "--hold-until", filled, "--lines", "after",
+                                       "3", "0", "--hold-until", done});
+        QTRY_VERIFY(indexOfText(home.lines(), QStringLiteral(": before 2")) >= 0);
+        QVERIFY(home.run({"--start", "join", "--fill", "1500000"}));
+        QVERIFY(release(filled));
+        QTRY_VERIFY(indexOfText(home.lines(), QStringLiteral(": after 2")) >= 0);
+        QVERIFY(release(done));
+        QVERIFY(CUserHome::ended(*owner));
+        QVERIFY(QFileInfo(home.logFile()).size() <= 1048576 + 1024);
+        QVERIFY(QFile::exists(home.logFile(QStringLiteral(".2"))));
+        QCOMPARE(notOnce(home.lines(), QStringLiteral("after"), 3), QStringList());
+    }
+
+    // Helpers that add to a file their starter claimed: the starter rolled the last batch's file
+    // over once, and every helper's line is in the new one.
+    void helpersAddToTheFileTheirStarterClaimed()
+    {
+        CUserHome home;
+        const QString helpers = QStringLiteral("helpers");
+        QVERIFY(home.run({"--name", helpers, "--start", "append", "--line", "I:the last batch"}));
+        const QString done = home.path(QStringLiteral("done"));
+        const auto starter = home.start({"--name", "starter", "--claim", helpers, "--line", "I:claimed",
+                                         "--hold-until", done});
+        QTRY_VERIFY(indexOfText(home.lines(QString(), QStringLiteral("starter")), QStringLiteral(": claimed")) >= 0);
+        constexpr int kHelpers = 12;
+        for (int helper = 0; helper < kHelpers; ++helper)
+            QVERIFY(home.run({"--name", helpers, "--start", "append", "--line", QStringLiteral("I:helper %1").arg(helper)}));
+        QVERIFY(release(done));
+        QVERIFY(CUserHome::ended(*starter));
+        QCOMPARE(notOnce(home.lines(QString(), helpers), QStringLiteral("helper"), kHelpers), QStringList());
+        QVERIFY(indexOfText(home.lines(QStringLiteral(".1"), helpers), QStringLiteral(": the last batch")) >= 0);
+        QVERIFY(!QFile::exists(home.logFile(QStringLiteral(".2"), helpers)));
+    }
+
+    // Threads that log (directly and through Qt's messages) while a waiting file starts: every
+    // line reaches the file once.
+    void linesLoggedWhileTheFileStartsAllArrive()
+    {
+        CUserHome home;
+        constexpr int kThreads = 8;
+        QVERIFY(home.run({"--start", "own", "--race", QString::number(kThreads)}));
+        const QList<CLogLine> lines = home.lines();
+        QVERIFY(!lines.isEmpty());
+        static const QRegularExpression raced(QStringLiteral("race (\\d+) (\\d+)"));
+        QList<QList<int>> seen(kThreads, QList<int>(500, 0));
+        for (const CLogLine& line : lines) {
+            const QRegularExpressionMatch match = raced.match(line.text);
+            if (match.hasMatch())
+                ++seen[match.captured(1).toInt()][match.captured(2).toInt()];
+        }
+        QStringList wrong;
+        for (int t = 0; t < kThreads; ++t)
+            for (int n = 0; n < 500; ++n)
+                if (seen[t][n] != 1)
+                    wrong << QStringLiteral("thread %1 line %2: x%3").arg(t).arg(n).arg(seen[t][n]);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.mid(0, 20).join(QLatin1Char('\n'))));
     }
 
     // Storing "0" under loggerEnabled really stops file logging.

@@ -276,8 +276,11 @@ void CMaskBrushToolTest::colourAndOpacityAreKept()
     QCOMPARE(toolPane->opacity(), 30);
     QCOMPARE(m_tool->overlayItem()->color(), QColor(0, 128, 255));
     QCOMPARE(m_tool->overlayOpacity(), 0.3);
+    QSignalSpy told(m_tool.get(), &CMaskCorrection::overlayOpacityChanged);
     toolPane->opacitySlider()->slider()->setValue(80);
     QCOMPARE(m_tool->overlayOpacity(), 0.8);
+    QCOMPARE(told.size(), 1);
+    QCOMPARE(told.at(0).at(0).toDouble(), 0.8);
     QCOMPARE(QOV_ztnv7::CSettings().value(CMaskCorrection::kOpacityKey).toInt(), 80);
     // A new picture's overlay starts with the pane's colour and opacity.
     m_tool->resetBeforeOpen();

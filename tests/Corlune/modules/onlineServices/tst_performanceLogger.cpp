@@ -4,7 +4,7 @@
 #include <qovTestSupport.h>
 
 #include <onlineServices/performanceLogger.h>
-#include <utilsDll/appSetup/productVersion.h>
+#include <utilsWidgets/appSetup/productVersion.h>
 
 #include <QDomDocument>
 #include <QThread>

@@ -12,7 +12,7 @@
 #include <onlineServices/checkForUpdateManager.h>
 #include <onlineServices/releaseNotes.h>
 #include <storageLocation/storageLocation.h>
-#include <utilsDll/appSetup/productVersion.h>
+#include <utilsWidgets/appSetup/productVersion.h>
 #include <utilsDll/settings/settings.h>
 
 #include <QDateTime>

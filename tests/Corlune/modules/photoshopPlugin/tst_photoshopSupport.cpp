@@ -1,11 +1,13 @@
 // The support sources both plug-in libraries carry: log folders and lines,
-// the settings values they read, and the private exchange folder.
+// the settings values they read, the private exchange folder, and the faces
+// the pieces of a window's text are drawn in.
 
 #include <support/AppLanguage.h>
 #include <support/ExchangeFolder.h>
 #include <support/PhotoshopPluginLogger.h>
 #include <support/PluginFolders.h>
 #include <support/SettingsIniReader.h>
+#include <support/TextRuns.h>
 
 #include <connector/ConnectorTexts.h>
 
@@ -59,6 +61,8 @@ private slots:
     void exchangeFolderRefusesUnsafeFolders_data();
     void exchangeFolderRefusesUnsafeFolders();
     void recordPathsAreFreshUuids();
+    void textRunsTakeTheFaceThatHasTheirCharacters_data();
+    void textRunsTakeTheFaceThatHasTheirCharacters();
 };
 
 void TestPhotoshopSupport::logFolderAndFileNames_data()
@@ -279,6 +283,41 @@ void TestPhotoshopSupport::recordPathsAreFreshUuids()
     QVERIFY2(form.match(second).hasMatch(), qPrintable(second));
     QVERIFY(first != second);
     QVERIFY(makeRecordFilePath("").empty());
+}
+
+void TestPhotoshopSupport::textRunsTakeTheFaceThatHasTheirCharacters_data()
+{
+    // Runs as "L:" (the Latin face) or "W:" (the system face) and their UTF-8 bytes.
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("withWideFace");
+    QTest::addColumn<QByteArrayList>("runs");
+    const QByteArray present = "\xe7\x8f\xbe\xe5\x9c\xa8";         // two ideographs
+    const QByteArray use = "\xe3\x82\x92\xe4\xbd\xbf\xe3\x81\x86"; // kana and an ideograph
+    const QByteArray japanese = present + "Qov Tintora 7" + use;
+    QTest::newRow("Japanese with the product's name inside")
+        << japanese << true << QByteArrayList{"W:" + present, "L:Qov Tintora 7", "W:" + use};
+    QTest::newRow("no system face: the Latin one draws all") << japanese << false << QByteArrayList{"L:" + japanese};
+    const QByteArray french = "sauvez l\xe2\x80\x99image \xc3\xa0 Photoshop";
+    QTest::newRow("Latin only, accents and a typographic quote") << french << true << QByteArrayList{"L:" + french};
+    const QByteArray emoji = QByteArray("a\xf0\x9f\x98\x80") + "b";
+    QTest::newRow("a character neither face has stays Latin") << emoji << true << QByteArrayList{"L:" + emoji};
+    QTest::newRow("bytes that are not UTF-8 stay Latin")
+        << QByteArray("\xe4\xbd\xbf\xff\xe4\xbd") << true << QByteArrayList{"W:\xe4\xbd\xbf", "L:\xff\xe4\xbd"};
+    QTest::newRow("empty") << QByteArray() << true << QByteArrayList{};
+}
+
+void TestPhotoshopSupport::textRunsTakeTheFaceThatHasTheirCharacters()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, withWideFace);
+    QFETCH(QByteArrayList, runs);
+    // The Latin face: Latin letters and punctuation; the system one: CJK.
+    const auto latinHas = [](char32_t c) { return c < 0x2e80 && c != 0x1f600; };
+    const auto wideHas = [withWideFace](char32_t c) { return withWideFace && c >= 0x2e80 && c < 0x10000; };
+    QByteArrayList split;
+    for (const STextRun& run : splitTextRuns(text.toStdString(), latinHas, wideHas))
+        split << (run.wide ? "W:" : "L:") + QByteArray::fromStdString(run.text);
+    QCOMPARE(split, runs);
 }
 
 QOV_TEST_GUILESS_MAIN(TestPhotoshopSupport)

@@ -1,18 +1,22 @@
 // The print window's arithmetic: printed sizes, limits, positions, the
-// parameters sent and when, the zoom steps, and the printer snapshot.
+// parameters sent and when, the zoom steps, the printer snapshot, and the
+// tool tips of the print manager's application in the window's look.
 
 #include <qovTestSupport.h>
 
+#include <printmanager/printApplication.h>
 #include <printmanager/printLayout.h>
 #include <printmanager/printPreviewWindow.h>
 #include <printmanager/printerSnapshot.h>
 #include <printmanager/zoomControls.h>
 
 #include <QComboBox>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QSignalSpy>
+#include <QToolTip>
 
 using namespace PrintLayout;
 using PrintingGlobalData::SPrintParams;
@@ -61,6 +65,7 @@ private slots:
     void windowTakesTypedSizes_data();
     void windowTakesTypedSizes();
     void windowZoomControls();
+    void toolTipsShowInTheWindowsLook();
     void snapshotCarriesThePrinterSettings();
 };
 
@@ -348,6 +353,35 @@ void CPrintLayoutTest::windowZoomControls()
     }
 }
 
+void CPrintLayoutTest::toolTipsShowInTheWindowsLook()
+{
+    // The application shows a control's tip itself, followed by a blank, on
+    // the window's dark ground; a control without a tip shows none.
+    CPrintPreviewWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const auto hover = [](QWidget* widget) {
+        const QPoint at(widget->width() / 2, widget->height() / 2);
+        QHelpEvent help(QEvent::ToolTip, at, widget->mapToGlobal(at));
+        QCoreApplication::sendEvent(widget, &help);
+    };
+    hover(window.findChild<QWidget*>(QStringLiteral("imageWidth")));
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), QStringLiteral("Image width "));
+    const QList<QWidget*> tops = QApplication::topLevelWidgets();
+    const auto tip = std::find_if(tops.begin(), tops.end(),
+                                  [](const QWidget* top) { return top->inherits("QTipLabel") && top->isVisible(); });
+    QVERIFY(tip != tops.end());
+    const QImage look = (*tip)->grab().toImage();
+    const QColor ground = look.pixelColor(2, look.height() / 2);
+    QVERIFY2(qGray(ground.rgb()) < 60, qPrintable(ground.name()));
+    QToolTip::hideText();
+    QTRY_VERIFY(!QToolTip::isVisible());
+    hover(window.findChild<QWidget*>(QStringLiteral("printerDPILabel")));
+    QCoreApplication::processEvents();
+    QVERIFY(!QToolTip::isVisible());
+}
+
 void CPrintLayoutTest::snapshotCarriesThePrinterSettings()
 {
     QPrinter used(QPrinter::HighResolution);
@@ -375,5 +409,5 @@ void CPrintLayoutTest::snapshotCarriesThePrinterSettings()
     QCOMPARE(fresh.docName(), used.docName());
 }
 
-QOV_TEST_MAIN(CPrintLayoutTest)
+QOV_TEST_MAIN_IMPL(CPrintLayoutTest, CPrintApplication)
 #include "tst_printLayout.moc"

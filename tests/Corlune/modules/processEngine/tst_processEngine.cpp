@@ -150,19 +150,28 @@ private slots:
 
     // A photo opened only to be saved renders no preview and no rotation, announces no size, and saves
     // the same bytes as the photo opened for editing: turned by its metadata, with a film preset's
-    // grain, raw or not.
+    // grain, raw or not. Opened with a preset's parameters (a batch's) it stands as its metadata
+    // says; turned by the user, it is opened with what the background saver is handed, and stands
+    // as the user turned it, back to its stored side included.
     void openedOnlyToSaveSavesTheSame_data()
     {
         QTest::addColumn<QString>("photo");
         QTest::addColumn<QString>("preset");
-        QTest::newRow("jpeg") << QString(kSmallPhoto) << QString();
-        QTest::newRow("turned by its metadata") << QString(kTallPhoto) << QString();
-        QTest::newRow("raw with grain") << QStringLiteral("canon_eos_6d_linear.dng") << QStringLiteral("KodakTriX400");
+        QTest::addColumn<int>("userTurns"); // clockwise quarter turns
+        QTest::newRow("jpeg") << QString(kSmallPhoto) << QString() << 0;
+        QTest::newRow("turned by its metadata") << QString(kTallPhoto) << QString() << 0;
+        QTest::newRow("raw with grain") << QStringLiteral("canon_eos_6d_linear.dng") << QStringLiteral("KodakTriX400")
+                                        << 0;
+        QTest::newRow("turned by its metadata, back to its stored side by the user")
+            << QString(kTallPhoto) << QString() << 1;
+        QTest::newRow("turned by its metadata and on by the user") << QString(kTallPhoto) << QString() << 2;
+        QTest::newRow("turned by the user") << QString(kSmallPhoto) << QStringLiteral("KodakTriX400") << 3;
     }
     void openedOnlyToSaveSavesTheSame()
     {
         QFETCH(QString, photo);
         QFETCH(QString, preset);
+        QFETCH(int, userTurns);
         const Qov::Dictionary parameters = preset.isEmpty() ? Qov::Dictionary()
                                                             : CPresetUtils::presetLibrary().dictionaryForPreset(preset);
         QVERIFY(preset.isEmpty() || !parameters.IsEmpty());
@@ -171,14 +180,29 @@ private slots:
         const QString saveOnly = m_dir.filePath(QStringLiteral("saveOnly.jpg"));
         QFile::remove(edited);
         QFile::remove(saveOnly);
+        Qov::Dictionary saveParameters = parameters;
+        ImageOrientation shown;
         {
             CProcessEngine engine;
             engine.resetBeforeOpen();
             QSignalSpy rendered(&engine, &CProcessEngine::loResImagesRendered);
             QVERIFY(engine.openFile(path, false, parameters));
             QVERIFY(rendered.wait(kWaitMs));
+            QSignalSpy turned(&engine, &CProcessEngine::rotationCompleted);
+            for (int turn = 0; turn < userTurns; ++turn) {
+                QVERIFY(engine.rotateImageFromCurrentState(RotateClockwise));
+                QVERIFY(turned.wait(kWaitMs));
+                QVERIFY(turned.takeFirst().at(0).toBool());
+            }
             engine.waitUntilProcessingIsActive();
             QVERIFY(engine.saveOpenedFileSync(edited, 90, false, false, Qov::kFileFormatJPEG, false));
+            shown = engine.getCurrentImageRotation();
+            if (userTurns > 0) {
+                CFakeExternalSaver saver;
+                engine.saveOpenedFile(m_dir.filePath(QStringLiteral("handedOver.jpg")), 90, false, false,
+                                      Qov::kFileFormatJPEG, &saver);
+                saveParameters = saver.parameters;
+            }
         }
         CProcessEngine engine;
         engine.resetBeforeOpen();
@@ -187,9 +211,9 @@ private slots:
         QSignalSpy beforeSizes(&engine, &CProcessEngine::beforeImageSizeChanged);
         QSignalSpy afterSizes(&engine, &CProcessEngine::afterImageSizeChanged);
         QString error;
-        QVERIFY(engine.openFileForSaving(path, parameters, &error));
+        QVERIFY(engine.openFileForSaving(path, saveParameters, &error));
         QVERIFY(error.isEmpty());
-        QCOMPARE(engine.getCurrentImageRotation(), engine.getInitialImageRotation());
+        QCOMPARE(engine.getCurrentImageRotation(), shown);
         QVERIFY(engine.saveOpenedFileSync(saveOnly, 90, false, false, Qov::kFileFormatJPEG, false));
         QCoreApplication::processEvents();
         QCOMPARE(rendered.count(), 0);

@@ -6,6 +6,7 @@
 
 #include "../../../modules/lrPresetScribe/rawProcess.h"
 
+#include <loadedLibraries.h>
 #include <qovBuildTree.h>
 
 #include <qovTestSupport.h>
@@ -107,22 +108,10 @@ private slots:
     // the program's foundation, but none of the libraries only windows and downloads need.
     void loadsNoWindowLibraries()
     {
-        const QByteArray command = "LD_TRACE_LOADED_OBJECTS=1 exec '"
-                                   + QByteArray::fromStdString(QovBuildTree::path(QOV_FILM_PRESET_RENDER)) + "'";
-        const QovTest::SRawRun run =
-            QovTest::runRaw(QByteArrayLiteral("/bin/sh"), {QByteArrayLiteral("-c"), command + " 2>&1"});
-        QCOMPARE(run.exitCode, 0);
-        QVERIFY2(run.output.contains("libUtilsDllztnv7") && run.output.contains("libQt6Gui"), run.output.constData());
-        QList<const char*> absent{"libQt6Network", "libQt6Svg", "libUtilsWidgetsztnv7"};
-#ifndef __SANITIZE_ADDRESS__
-        // The sanitizer build's type checks name QWidget's type information (a pointer the
-        // application interface hands out), which loads Qt Widgets although nothing of it runs.
-        absent << "libQt6Widgets";
-#endif
-        for (const char* library : absent)
-            QVERIFY2(!run.output.contains(library), qPrintable(QStringLiteral("%1 is loaded:\n%2")
-                                                                   .arg(QLatin1String(library))
-                                                                   .arg(QString::fromLocal8Bit(run.output))));
+        const QByteArray list = QovTest::loaderList(QString::fromStdString(QovBuildTree::path(QOV_FILM_PRESET_RENDER)));
+        QVERIFY2(list.contains("libUtilsDllztnv7") && list.contains("libQt6Gui"), list.constData());
+        const QStringList unneeded = QovTest::windowLibrariesIn(list) + QovTest::librariesIn(list, {"libQt6Network"});
+        QVERIFY2(unneeded.isEmpty(), qPrintable(unneeded.join(QLatin1Char('\n'))));
     }
 
     void failedRunSaysWhy_data()

@@ -2,6 +2,7 @@
 #include <qovTestSupport.h>
 
 #include <storageLocation/storageLocation.h>
+#include <utilsWidgets/widgets/interfaceHooksInstall.h>
 
 #include <QApplication>
 
@@ -11,6 +12,9 @@ class CProgramFileWarningTest : public QObject
 {
     Q_OBJECT
 private slots:
+    // The warning box is the widget library's hook, which programs with windows install.
+    void initTestCase() { installInterfaceHooks(); }
+
     // A missing program file warns the user once per run, however often it is looked up.
     void missingFileWarnsOnce()
     {

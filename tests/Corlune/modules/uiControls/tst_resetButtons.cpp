@@ -91,12 +91,22 @@ private slots:
         // The nested group has only its header button: it stays unsubscribed.
         QVERIFY(!nested.resetButton()->isSubscribed());
 
-        // A changed control paints the group's button when it reports.
+        // A changed control paints the group's button when it reports while
+        // the pointer is over the group; with the pointer elsewhere (the
+        // program set the control) the report leaves no arrow behind.
+        QVERIFY(QTest::qWaitForWindowExposed(&group));
+        QTest::mouseMove(&group, QPoint(5, 5));
+        QTRY_VERIFY(group.underMouse());
         group.resetButton()->setPainted(false);
         control->value = 3;
         button->updatePaintedState();
         QVERIFY(button->isPainted());
         QVERIFY(group.resetButton()->isPainted());
+        group.setAttribute(Qt::WA_UnderMouse, false);
+        control->value = 4;
+        button->updatePaintedState();
+        QVERIFY(button->isPainted());
+        QVERIFY(!group.resetButton()->isPainted());
     }
 
     void onlyAPaintedButtonResetsOnRelease()

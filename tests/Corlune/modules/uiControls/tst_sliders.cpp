@@ -3,7 +3,7 @@
 
 #include <uiControls/Slider.h>
 #include <uiControls/sliderGeometry.h>
-#include <utilsDll/appSetup/sharedUtils.h>
+#include <utilsWidgets/appSetup/sharedUtils.h>
 
 #include <QScrollArea>
 #include <QScrollBar>

@@ -76,6 +76,11 @@ private slots:
         QCOMPARE(bar.tabSizeHint(0), QSize(130, 55));
         QCOMPARE(bar.tabSizeHint(1), QSize(110, 55));
         QCOMPARE(bar.tabSizeHint(2), QSize(110, 55));
+        // A name longer than the fixed width widens its tab: nothing is cut.
+        bar.addTab(QStringLiteral("Verarbeitungsoptionen"));
+        const int nameWidth = QFontMetrics(bar.labelFont()).horizontalAdvance(bar.tabText(3));
+        QVERIFY2(bar.tabSizeHint(3).width() > 110, qPrintable(QString::number(bar.tabSizeHint(3).width())));
+        QVERIFY(bar.tabSizeHint(3).width() >= nameWidth + 16);
         TabWidget tabs;
         QVERIFY(dynamic_cast<TabBar*>(tabs.tabBar()));
         QVERIFY(!tabs.tabBar()->drawBase());

@@ -1,3 +1,4 @@
+#include <logCapture.h>
 #include <qovTestSupport.h>
 
 #include "undoTestFakes.h"
@@ -56,8 +57,10 @@ private slots:
     void reloadFlagAsksEngineOnlyWithBothEntries();
     void registrationRules();
     void noPictureBlocksOnlyNamedSteps();
+    void eachStepLogsOneLine();
 
 private:
+    QovTest::CLogCapture m_log{QStringLiteral("tst_undoController")};
     CFakeEngine m_engine;
     CFakeHolder m_panel{QStringLiteral("panel")};
     CFakeHolder m_window{QStringLiteral("window")};
@@ -66,6 +69,7 @@ private:
 
 void CUndoControllerTest::initTestCase()
 {
+    m_log.start();
     controller().setProcessEngine(&m_engine);
     controller().addSerializableInterface(&m_panel);
     controller().addSerializableInterface(&m_window);
@@ -257,6 +261,41 @@ void CUndoControllerTest::noPictureBlocksOnlyNamedSteps()
     QCOMPARE(controller().count(), 0);
     controller().pushUndoCommand(new CIdStep(QStringLiteral("ready"), 0));
     QCOMPARE(controller().count(), 1);
+}
+
+
+void CUndoControllerTest::eachStepLogsOneLine()
+{
+    // A step, an undo and a redo each log one line that names the step and where the history
+    // stands, however long the history is: not the whole history each time.
+    const auto historyLines = [this] {
+        QStringList lines;
+        for (const QString& line : m_log.newLines())
+            if (line.contains(QStringLiteral("CUndoController")))
+                lines << line;
+        return lines;
+    };
+    historyLines();
+    constexpr int kSteps = 20;
+    for (int step = 1; step <= kSteps; ++step) {
+        m_panel.state = "p" + QByteArray::number(step);
+        controller().createUndoCommand(QStringLiteral("Exposure %1").arg(step));
+    }
+    QStringList lines = historyLines();
+    QCOMPARE(lines.size(), kSteps);
+    QVERIFY2(lines.last().contains(QStringLiteral("Step \"Exposure 20\", position 20 of 20")),
+             qPrintable(lines.last()));
+
+    controller().undo();
+    lines = historyLines();
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().contains(QStringLiteral("Undone \"Exposure 20\", position 19 of 20")),
+             qPrintable(lines.first()));
+    controller().redo();
+    lines = historyLines();
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().contains(QStringLiteral("Redone \"Exposure 20\", position 20 of 20")),
+             qPrintable(lines.first()));
 }
 
 QOV_TEST_GUILESS_MAIN(CUndoControllerTest)

@@ -3,7 +3,7 @@
 // State holders and a document engine for undo tests: plain byte states
 // that record what the undo framework hands back.
 
-#include <utilsDll/widgets/serializableImpl.h>
+#include <utilsWidgets/widgets/serializableImpl.h>
 #include <interfaces/serializableInterface.h>
 #include <processEngine/IProcessEngine.h>
 

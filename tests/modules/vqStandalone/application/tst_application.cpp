@@ -13,7 +13,7 @@
 #include <keys/xmlVocabulary.h>
 #include <processEngine/IProcessEngine.h>
 #include <storageLocation/storageLocation.h>
-#include <vqPresets/presetSessions.h>
+#include <vqPresets/presetUtils.h>
 
 #include <keys/settingsKeys.h>
 #include <utilsDll/settings/settings.h>
@@ -449,10 +449,13 @@ void CApplicationTest::isUIRequested()
 
 void CApplicationTest::sessionsFileIsRewrittenOrKept()
 {
-    // The start-up rewrites a readable sessions file whole and leaves an unreadable one untouched.
+    // The start-up rewrites a readable sessions file without its expired
+    // sessions, as the preset library writes it; an unreadable one is kept
+    // aside as it was.
     const QString path = QOV_ztnv7::CStorageLocation::getPresetDir() + QString::fromLatin1(SessionsXml::kFileName);
     QDir().mkpath(QFileInfo(path).absolutePath());
     const QByteArray broken("<Sessions><Session id=\"s1\" time=\"t\" preset_id=\"p1\"/><Sess");
+    QFile::remove(path + QStringLiteral(".unreadable"));
     {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -460,25 +463,29 @@ void CApplicationTest::sessionsFileIsRewrittenOrKept()
     }
     QCOMPARE(app().initialize({QStringLiteral("ztnv7"), QStringLiteral("--terminate-app=true")}), 8);
     {
-        QFile file(path);
+        QFile file(path + QStringLiteral(".unreadable"));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), broken);
     }
 
+    const auto timeAgo = [](int seconds) {
+        return QDateTime::currentDateTime().addSecs(-seconds).toString(Qt::TextDate).toUtf8();
+    };
     {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("<?xml version=\"1.0\"?><Sessions><Session id=\"s1\" time=\"t1\" preset_id=\"p1\"/>"
-                   "<Session id=\"s2\" time=\"t2\" preset_id=\"p2\"/></Sessions>");
+        file.write("<?xml version=\"1.0\"?><Sessions><Session id=\"s1\" time=\"" + timeAgo(7200)
+                   + "\" preset_id=\"p1\"/><Session id=\"s2\" time=\"" + timeAgo(10)
+                   + "\" preset_id=\"p2\"/></Sessions>");
     }
     QCOMPARE(app().initialize({QStringLiteral("ztnv7"), QStringLiteral("--terminate-app=true")}), 8);
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    PresetSessions sessions;
-    QVERIFY(CPresetUtils::readSessions(file, sessions));
-    QCOMPARE(sessions.size(), 2);
-    QCOMPARE(sessions.value(QStringLiteral("s2")).presetId, QStringLiteral("p2"));
-    QCOMPARE(sessions.value(QStringLiteral("s1")).time, QStringLiteral("t1"));
+    const QByteArray rewritten = file.readAll();
+    QVERIFY2(rewritten.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\" ?><!DOCTYPE Qov_Sessions>"),
+             rewritten.constData());
+    QVERIFY2(!rewritten.contains("id=\"s1\""), rewritten.constData());
+    QCOMPARE(CPresetUtils::sessionPreset(QStringLiteral("s2")), QStringLiteral("p2"));
 }
 
 void CApplicationTest::launchFilesOpenFolderImageOrBatch_data()

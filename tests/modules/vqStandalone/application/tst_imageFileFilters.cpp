@@ -19,6 +19,8 @@ private slots:
     void correctedSaveFileName();
     void splitForwardedMessage_data();
     void splitForwardedMessage();
+    void forwardedMessageNamesAbsolutePaths_data();
+    void forwardedMessageNamesAbsolutePaths();
 };
 
 void CImageFileFiltersTest::extensionSetsComeFromTheCodecs()
@@ -105,6 +107,35 @@ void CImageFileFiltersTest::splitForwardedMessage()
     for (const QString& path : paths)
         expected.append(QString(path).replace(QLatin1Char('@'), dir.path()));
     QCOMPARE(::splitForwardedMessage(QString(message).replace(QLatin1Char('@'), dir.path())), expected);
+}
+
+void CImageFileFiltersTest::forwardedMessageNamesAbsolutePaths_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message"); // "@" stands for the launch's folder, "^" for its parent
+    QTest::newRow("a name") << QStringList{"photo.jpg"} << "@/photo.jpg";
+    QTest::newRow("a relative path") << QStringList{"../up/./photo.jpg"} << "^/up/photo.jpg";
+    QTest::newRow("a folder") << QStringList{"."} << "@";
+    QTest::newRow("absolute paths stay") << QStringList{"/srv/a.jpg", "b.jpg"} << "/srv/a.jpg,@/b.jpg";
+    QTest::newRow("empty arguments stay empty") << QStringList{"", "x.jpg"} << ",@/x.jpg";
+    QTest::newRow("no arguments") << QStringList{} << QString();
+}
+
+void CImageFileFiltersTest::forwardedMessageNamesAbsolutePaths()
+{
+    // A launch from another folder hands the running instance what its own
+    // arguments name in its own folder; the running one splits it back.
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString launchFolder = dir.filePath(QStringLiteral("launch"));
+    QVERIFY(QDir().mkpath(launchFolder));
+    const QString expected =
+        QString(message).replace(QLatin1Char('@'), launchFolder).replace(QLatin1Char('^'), dir.path());
+    const QString sent = ::forwardedMessage(arguments, launchFolder);
+    QCOMPARE(sent, expected);
+    if (!arguments.isEmpty())
+        QCOMPARE(::splitForwardedMessage(sent).size(), arguments.size());
 }
 
 QOV_TEST_GUILESS_MAIN(CImageFileFiltersTest)

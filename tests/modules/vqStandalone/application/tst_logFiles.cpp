@@ -1,9 +1,12 @@
 // The program's log files. Launches that only hand their files to the running
-// program leave its log file in place (the built program, started for real);
+// program, or run beside it for a host, leave its log file in place and keep
+// every line whole while it writes (the built program, started for real); the
+// saver's batch helpers add to the one log their saver started;
 // every log file is its owner's only, backups too; a burst of connections
 // that never prove the session token logs a few lines, not one a connection.
 
 #include <logCapture.h>
+#include <qovBuildTree.h>
 #include <qovTestSupport.h>
 
 #include <interprocessApi/dataExchange.h>
@@ -12,6 +15,7 @@
 #include <loggerSupport/qovLog.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
@@ -72,6 +76,85 @@ mode_t modeOf(const QString& path)
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 0777 : 0777;
 }
 
+// The lines of a log file that are not whole: cut, or written into by
+// another line (a line's start found inside it). `name` is the file's name,
+// which every line carries.
+QStringList damagedLines(const QString& text, const QString& name)
+{
+    const QRegularExpression whole(QStringLiteral("^\\d+ \\[\\d+\\] (DEBUG|INFO|WARN|ERROR|FATAL) %1 <> - ")
+                                       .arg(QRegularExpression::escape(name)));
+    const QRegularExpression inside(QStringLiteral("(?<!\\d)\\d+ \\[\\d+\\] (DEBUG|INFO|WARN|ERROR|FATAL) %1 <> - ")
+                                        .arg(QRegularExpression::escape(name)));
+    QStringList damaged;
+    for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        // A line that does not start as a line does is the rest of a message
+        // with a line break, unless it starts with what a line starts with.
+        const bool startsLikeALine = !line.isEmpty() && line.at(0).isDigit();
+        if ((startsLikeALine && !whole.match(line).hasMatch()) || inside.match(line, 1).hasMatch())
+            damaged << line.left(200);
+    }
+    return damaged;
+}
+
+// The program started for real with preferences of its own (the welcome
+// pages shut), past its start: the window up, the instance lock held.
+class CRunningProgram
+{
+public:
+    CRunningProgram()
+    {
+        QovTest::writeFile(m_preferences, "[GlobalSettings]\nDataDirectory=" + data().toUtf8() + "\n");
+        // The programs read the settings this test writes.
+        qputenv("XDG_CONFIG_HOME",
+                QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)));
+    }
+    ~CRunningProgram() { stop(); }
+
+    QString data() const { return m_dir.filePath(QStringLiteral("data")); }
+    QString log() const { return data() + QStringLiteral("/Logs/ztnv7.txt"); }
+    QString logText() const { return QovTest::readTextFile(log()); }
+    QStringList backups() const { return QDir(data() + QStringLiteral("/Logs")).entryList({QStringLiteral("ztnv7.txt.*")}); }
+    QStringList arguments() const { return {QStringLiteral("--preferences-file"), m_preferences}; }
+    qint64 pid() const { return m_running.processId(); }
+
+    bool start()
+    {
+        m_running.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_running.start(QovBuildTree::qPath(QOV_ZTNV7), arguments());
+        if (!m_running.waitForStarted())
+            return false;
+        QElapsedTimer clock;
+        clock.start();
+        while (!logText().contains(QStringLiteral("CApplication::AppInitCode=5"))) {
+            if (clock.elapsed() > kStartWaitMs || m_running.state() != QProcess::Running)
+                return false;
+            QTest::qWait(100);
+        }
+        return true;
+    }
+
+    // A launch that hands `files` to the running program and ends.
+    bool handOver(const QStringList& files) const
+    {
+        QProcess launch;
+        launch.start(QovBuildTree::qPath(QOV_ZTNV7), arguments() + files);
+        return launch.waitForFinished(60000) && launch.exitStatus() == QProcess::NormalExit && launch.exitCode() == 0;
+    }
+
+    void stop()
+    {
+        if (m_running.state() == QProcess::NotRunning)
+            return;
+        m_running.kill();
+        m_running.waitForFinished();
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_preferences = m_dir.filePath(QStringLiteral("preferences.ini"));
+    QProcess m_running;
+};
+
 QByteArray frameOf(const QByteArray& payload)
 {
     QByteArray length(4, Qt::Uninitialized);
@@ -88,6 +171,9 @@ class CLogFilesTest : public QObject
 private slots:
     void initTestCase();
     void handOverLaunchesLeaveTheRunningLogInPlace();
+    void handOversWhileTheProgramWritesKeepEveryLine();
+    void hostLaunchBesideTheProgramLeavesItsLog();
+    void batchHelpersShareOneLog();
     void logFilesAreTheOwnersOnly();
     void refusedConnectionsAreLoggedTogether();
 
@@ -105,47 +191,113 @@ void CLogFilesTest::handOverLaunchesLeaveTheRunningLogInPlace()
     // The program runs; twelve launches hand it their (empty) file lists and
     // end. The running program still writes the file named ztnv7.txt, the
     // launches' lines are in it, and none of them made a backup.
-    QTemporaryDir dir;
-    const QString data = dir.filePath(QStringLiteral("data"));
-    const QString preferences = dir.filePath(QStringLiteral("preferences.ini"));
-    QVERIFY(QovTest::writeFile(preferences, "[GlobalSettings]\nDataDirectory=" + data.toUtf8() + "\n"));
-    // The programs read the settings this test writes (the welcome pages stay shut).
-    qputenv("XDG_CONFIG_HOME",
-            QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)));
-    const QStringList arguments{QStringLiteral("--preferences-file"), preferences};
-    const QString log = data + QStringLiteral("/Logs/ztnv7.txt");
-
-    QProcess running;
-    running.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    running.start(QStringLiteral(QOV_ZTNV7), arguments);
-    QVERIFY(running.waitForStarted());
-    // Past its start: the window is up and the instance lock is held.
-    QTRY_VERIFY_WITH_TIMEOUT(QovTest::readTextFile(log).contains(QStringLiteral("CApplication::AppInitCode=5")),
-                             kStartWaitMs);
-    const QStringList backupsBefore = QDir(data + QStringLiteral("/Logs")).entryList({QStringLiteral("ztnv7.txt.*")});
-    const std::optional<SOpenFile> before = openLogOf(running.processId(), QStringLiteral("ztnv7.txt"));
+    CRunningProgram program;
+    QVERIFY(program.start());
+    const QStringList backupsBefore = program.backups();
+    const std::optional<SOpenFile> before = openLogOf(program.pid(), QStringLiteral("ztnv7.txt"));
     QVERIFY(before);
-    QCOMPARE(before->name, log);
+    QCOMPARE(before->name, program.log());
 
-    for (int launch = 0; launch < kHandOvers; ++launch) {
-        QProcess handOver;
-        handOver.start(QStringLiteral(QOV_ZTNV7), arguments);
-        QVERIFY(handOver.waitForFinished(60000));
-        QCOMPARE(handOver.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(handOver.exitCode(), 0);
-    }
+    for (int launch = 0; launch < kHandOvers; ++launch)
+        QVERIFY(program.handOver({}));
 
-    const std::optional<SOpenFile> after = openLogOf(running.processId(), QStringLiteral("ztnv7.txt"));
-    running.kill();
-    running.waitForFinished();
+    const std::optional<SOpenFile> after = openLogOf(program.pid(), QStringLiteral("ztnv7.txt"));
+    program.stop();
     QVERIFY(after);
-    QCOMPARE(after->name, log);
+    QCOMPARE(after->name, program.log());
     QCOMPARE(after->inode, before->inode);
-    QCOMPARE(inodeOf(log), before->inode);
-    QCOMPARE(QDir(data + QStringLiteral("/Logs")).entryList({QStringLiteral("ztnv7.txt.*")}), backupsBefore);
-    QCOMPARE(QovTest::readTextFile(log).count(QStringLiteral("Arguments handed to the running instance: delivered")),
+    QCOMPARE(inodeOf(program.log()), before->inode);
+    QCOMPARE(program.backups(), backupsBefore);
+    QCOMPARE(QovTest::readTextFile(program.log()).count(QStringLiteral("Arguments handed to the running instance: delivered")),
              kHandOvers);
-    QCOMPARE(modeOf(log), mode_t(0600));
+    QCOMPARE(modeOf(program.log()), mode_t(0600));
+}
+
+void CLogFilesTest::handOversWhileTheProgramWritesKeepEveryLine()
+{
+    // Each launch hands the running program a photo, which it opens and logs
+    // about while the next launch adds its lines: every launch's lines stay,
+    // none is cut or written over, and the file stays where it is.
+    CRunningProgram program;
+    QVERIFY(program.start());
+    const QStringList photos{QovTest::testDataDir() + QStringLiteral("/photos/canon_eos_1000d_orient6.jpg"),
+                             QovTest::testDataDir() + QStringLiteral("/photos/fujifilm_finepix_f40fd.jpg")};
+    const QStringList backupsBefore = program.backups();
+    const int startsBefore = program.logText().count(QStringLiteral("initLogger: Current timestamp: "));
+    for (int launch = 0; launch < kHandOvers; ++launch) {
+        QVERIFY(program.handOver({photos.at(launch % 2)}));
+        // The program opens it while the next launch starts.
+        QTest::qWait(300);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(program.logText().count(QStringLiteral("Arguments handed to the running instance: delivered"))
+                                 == kHandOvers,
+                             30000);
+    const QString text = program.logText();
+    program.stop();
+    QCOMPARE(text.count(QStringLiteral("initLogger: Current timestamp: ")), startsBefore + kHandOvers);
+    const QStringList damaged = damagedLines(text, QStringLiteral("ztnv7.txt"));
+    QVERIFY2(damaged.isEmpty(), qPrintable(damaged.mid(0, 10).join(QLatin1Char('\n'))));
+    QCOMPARE(program.backups(), backupsBefore);
+}
+
+void CLogFilesTest::hostLaunchBesideTheProgramLeavesItsLog()
+{
+    // A launch by the catalogue host runs beside the program: it adds its
+    // lines to the program's log and rolls nothing over.
+    CRunningProgram program;
+    QVERIFY(program.start());
+    const QStringList backupsBefore = program.backups();
+    const ino_t inode = inodeOf(program.log());
+    const int startsBefore = program.logText().count(QStringLiteral("initLogger: Current timestamp: "));
+    QProcess host;
+    host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    host.start(QovBuildTree::qPath(QOV_ZTNV7),
+               program.arguments() << QStringLiteral("--plugin-name") << QStringLiteral("lightroom"));
+    QVERIFY(host.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(program.logText().count(QStringLiteral("initLogger: Current timestamp: ")) > startsBefore,
+                             kStartWaitMs);
+    host.kill();
+    host.waitForFinished();
+    QCOMPARE(inodeOf(program.log()), inode);
+    QCOMPARE(program.backups(), backupsBefore);
+    const std::optional<SOpenFile> open = openLogOf(program.pid(), QStringLiteral("ztnv7.txt"));
+    program.stop();
+    QVERIFY(open);
+    QCOMPARE(open->inode, inode);
+}
+
+void CLogFilesTest::batchHelpersShareOneLog()
+{
+    // The saver claims its helpers' log as it starts, and rolls the last
+    // batch's file over once; the helpers of a batch then add their lines to
+    // it and roll nothing over.
+    QTemporaryDir user;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), user.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), user.filePath(QStringLiteral("data")));
+    const QString log = user.filePath(QStringLiteral("data/Qov_Labs/Qov Tintora 7/Logs/ztnv7_saver_helper.txt"));
+    const auto runSaver = [&environment](const QStringList& arguments) {
+        QProcess saver;
+        saver.setProcessEnvironment(environment);
+        saver.start(QovBuildTree::qPath(QOV_SAVER_PROGRAM), arguments);
+        saver.closeWriteChannel(); // a helper that gets no request ends at once
+        return saver.waitForFinished(60000) && saver.exitStatus() == QProcess::NormalExit;
+    };
+    QVERIFY(runSaver({QStringLiteral("--save-one")}));
+    const QString lastBatch = QovTest::readTextFile(log);
+    QVERIFY(!lastBatch.isEmpty());
+    // The saver, started without the main program's session, ends after its log files started.
+    QVERIFY(runSaver({}));
+    QCOMPARE(QovTest::readTextFile(log + QStringLiteral(".1")), lastBatch);
+    constexpr int kHelpers = 12;
+    for (int helper = 0; helper < kHelpers; ++helper)
+        QVERIFY(runSaver({QStringLiteral("--save-one")}));
+    const QString batch = QovTest::readTextFile(log);
+    QCOMPARE(batch.count(QStringLiteral("no save request on the standard input")), kHelpers);
+    QCOMPARE(QovTest::readTextFile(log + QStringLiteral(".1")), lastBatch);
+    QVERIFY(!QFileInfo::exists(log + QStringLiteral(".2")));
+    const QStringList damaged = damagedLines(batch, QStringLiteral("ztnv7_saver_helper.txt"));
+    QVERIFY2(damaged.isEmpty(), qPrintable(damaged.join(QLatin1Char('\n'))));
 }
 
 void CLogFilesTest::logFilesAreTheOwnersOnly()

@@ -141,7 +141,9 @@ void CSingleInstanceTest::lockOfKilledInstanceIsTakenOver()
     auto sender = startProbe({QStringLiteral("c")});
     QVERIFY(sender->waitForFinished(15000));
     QCOMPARE(sender->exitCode(), 0);
-    QVERIFY(waitForOutput(*next, nextOut, QStringLiteral("received:c")));
+    // A relative name arrives resolved in the sender's folder (the test's).
+    QVERIFY(waitForOutput(*next, nextOut,
+                          QStringLiteral("received:") + QDir::current().absoluteFilePath(QStringLiteral("c"))));
     stopProbe(*next);
 }
 
@@ -161,7 +163,8 @@ void CSingleInstanceTest::stalledPeerDoesNotHoldUpTheFirstInstance()
     auto sender = startProbe({QStringLiteral("d")});
     QVERIFY(sender->waitForFinished(15000));
     QCOMPARE(QString::fromUtf8(sender->readAllStandardOutput()).trimmed(), QStringLiteral("delivered"));
-    QVERIFY(waitForOutput(*first, firstOut, QStringLiteral("received:d")));
+    QVERIFY(waitForOutput(*first, firstOut,
+                          QStringLiteral("received:") + QDir::current().absoluteFilePath(QStringLiteral("d"))));
 
     // The stalled connection is closed by the first instance, nothing is delivered for it.
     QVERIFY(stalled.state() == QLocalSocket::UnconnectedState || stalled.waitForDisconnected(15000));

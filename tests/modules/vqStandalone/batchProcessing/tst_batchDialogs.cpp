@@ -13,7 +13,7 @@
 #include <vqStandalone/batchProcessing/standaloneBatchDlg.h>
 #include <vqStandalone/batchProcessing/standaloneBatchProcessing.h>
 
-#include <utilsDll/widgets/rewriteConfirmation.h>
+#include <utilsWidgets/widgets/rewriteConfirmation.h>
 
 #include <QCheckBox>
 #include <QComboBox>

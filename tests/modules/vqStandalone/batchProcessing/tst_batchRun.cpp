@@ -17,7 +17,7 @@
 #include <correctionEngine/CELoader.h>
 #include <interprocessApi/linkConstants.h>
 #include <utilsDll/settings/settings.h>
-#include <utilsDll/widgets/rewriteConfirmation.h>
+#include <utilsWidgets/widgets/rewriteConfirmation.h>
 
 #include <QCheckBox>
 #include <QComboBox>

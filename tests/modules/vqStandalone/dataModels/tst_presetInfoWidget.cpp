@@ -11,11 +11,13 @@
 #include <dataModels/presetInfo/presetInfoManager.h>
 #include <dataModels/presetInfo/presetInfoWidget.h>
 #include <keys/settingsKeys.h>
+#include <linkButtons/vq5ToolButton.h>
 #include <storageLocation/storageLocation.h>
-#include <utilsDll/appSetup/sharedUtils.h>
+#include <utilsWidgets/appSetup/sharedUtils.h>
 #include <utilsDll/settings/settings.h>
 #include <vqPresets/presetController.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -28,7 +30,6 @@
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTextEdit>
-#include <QToolButton>
 
 #include <memory>
 
@@ -140,6 +141,8 @@ private slots:
     void historyPagingAcrossDecades();
     void historyPageFollowsItsSetting();
     void checkBoxesShowTheirWholeText();
+    void buttonsShowHoverAndPressedLooks_data();
+    void buttonsShowHoverAndPressedLooks();
 
 private:
     void act(const QString& step);
@@ -195,7 +198,7 @@ void TestPresetInfoWidget::act(const QString& step)
     if (step.startsWith(QLatin1String("show:")))
         panel.showRequest(step.mid(5));
     else if (step == QLatin1String("modify"))
-        panel.findChild<QToolButton*>(QStringLiteral("pbModifyDescription"))->click();
+        panel.findChild<QAbstractButton*>(QStringLiteral("pbModifyDescription"))->click();
     else if (step == QLatin1String("create"))
         panel.showCreateMode(QStringLiteral("New look"), QString());
     else if (step == QLatin1String("cancel"))
@@ -208,9 +211,9 @@ void TestPresetInfoWidget::act(const QString& step)
     else if (step == QLatin1String("decade"))
         panel.showHistoryEvents(m_decades->decade(0));
     else if (step == QLatin1String("close"))
-        panel.findChild<QToolButton*>(QStringLiteral("closeButton"))->click();
+        panel.findChild<QAbstractButton*>(QStringLiteral("closeButton"))->click();
     else if (step == QLatin1String("closeHistory"))
-        panel.findChild<QToolButton*>(QStringLiteral("closeButtonHistory"))->click();
+        panel.findChild<QAbstractButton*>(QStringLiteral("closeButtonHistory"))->click();
     else if (step == QLatin1String("hideHistory"))
         QMetaObject::invokeMethod(&panel, "onHideHistoryInfoRequest");
     else if (step == QLatin1String("autoShowOff"))
@@ -296,7 +299,7 @@ void TestPresetInfoWidget::followsTheSelectionOnlyWhileShowingInformation()
     QCOMPARE(panel.currentMode(), int(PresetInfoWidget::HistoryMode));
 
     // showRequestIfHidden does nothing while information shows.
-    panel.findChild<QToolButton*>(QStringLiteral("closeButtonHistory"))->click();
+    panel.findChild<QAbstractButton*>(QStringLiteral("closeButtonHistory"))->click();
     panel.showRequestIfHidden(QStringLiteral("film"));
     QCOMPARE(panel.currentPresetId(), kUserId);
 
@@ -604,6 +607,49 @@ void TestPresetInfoWidget::checkBoxesShowTheirWholeText()
                  qPrintable(name));
         QVERIFY(box->geometry().bottom() < m_panel->height());
     }
+}
+
+void TestPresetInfoWidget::buttonsShowHoverAndPressedLooks_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("toolTip");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("previous preset") << "pbPrevious" << "Previous preset" << "";
+    QTest::newRow("next preset") << "pbNext" << "Next preset" << "";
+    QTest::newRow("close") << "closeButton" << "" << "Close";
+    QTest::newRow("modify description") << "pbModifyDescription" << "" << "Modify description";
+    QTest::newRow("previous decade") << "pbPreviousHistory" << "Previous preset" << "";
+    QTest::newRow("next decade") << "pbNextHistory" << "Next preset" << "";
+    QTest::newRow("close history") << "closeButtonHistory" << "" << "Close";
+}
+
+// The panel's buttons are the program's flat tool buttons: the picture
+// changes under the pointer and again while pressed, with no frame of their
+// own; their texts and tips as the panel gives them.
+void TestPresetInfoWidget::buttonsShowHoverAndPressedLooks()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, toolTip);
+    QFETCH(QString, text);
+    // A user preset's information: every page laid out, the modify button too.
+    m_panel->showRequest(kUserId);
+    QVERIFY(QTest::qWaitForWindowExposed(m_panel.get()));
+    auto* tool = m_panel->findChild<CVQ5ToolButton*>(button);
+    QVERIFY2(tool, "not the program's tool button");
+    QCOMPARE(tool->toolTip(), toolTip);
+    QCOMPARE(tool->text(), text);
+    QVERIFY2(tool->width() >= tool->sizeHint().width(), "the button's picture or text is cut");
+    const auto look = [tool](int forced) {
+        tool->setForcedLook(forced);
+        return tool->grab().toImage();
+    };
+    const QImage normal = look(CVQ5LinkButton::LookNormal);
+    const QImage hover = look(CVQ5LinkButton::LookHover);
+    const QImage pressed = look(CVQ5LinkButton::LookPressed);
+    QVERIFY2(hover != normal, "no hover look");
+    // The modify button's picture is the hover one while pressed.
+    if (button != QLatin1String("pbModifyDescription"))
+        QVERIFY2(pressed != hover, "no pressed look");
 }
 
 QOV_TEST_MAIN(TestPresetInfoWidget)

@@ -1,5 +1,6 @@
 #include <graphicScene/graphicScene.h>
 #include <graphicScene/previewPixmapItem.h>
+#include <imageComparison.h>
 #include <logCapture.h>
 #include <qovTestSupport.h>
 
@@ -35,20 +36,6 @@ QPixmap stripes(const QSize& size)
         for (int x = 0; x < size.width(); ++x)
             image.setPixel(x, y, x % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
     return QPixmap::fromImage(image);
-}
-
-// The largest difference of one channel between the two images.
-int largestDifference(const QImage& a, const QImage& b)
-{
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            largest = std::max(
-                {largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
-        }
-    return largest;
 }
 
 CPreviewPixmapItem* previewItem(QGraphicsPixmapItem* item)
@@ -300,7 +287,7 @@ private slots:
                                         .convertToFormat(QImage::Format_RGB32);
             const QImage painted = renderScene(scene, shown).convertToFormat(QImage::Format_RGB32);
             // The smooth scaling, not the columns a skipping one would show.
-            QCOMPARE(largestDifference(painted, expected), 0);
+            QCOMPARE(QovTest::largestDifference(painted, expected), 0);
         }
     }
 
@@ -313,7 +300,7 @@ private slots:
         scene.changeSceneSize(QSize(300, 200));
         scene.onLowResImageRendered(picture, QSize(300, 200));
         const QImage painted = renderScene(scene, QSize(300, 200)).convertToFormat(QImage::Format_RGB32);
-        QCOMPARE(largestDifference(painted, picture.toImage().convertToFormat(QImage::Format_RGB32)), 0);
+        QCOMPARE(QovTest::largestDifference(painted, picture.toImage().convertToFormat(QImage::Format_RGB32)), 0);
         QVERIFY(!previewItem(scene.lowResItem())->isScaling());
         QVERIFY(!previewItem(scene.lowResItem())->scaledCopySize().isValid());
     }

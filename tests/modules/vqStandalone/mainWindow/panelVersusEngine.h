@@ -4,6 +4,7 @@
 // window: every control of the shown mode against the engine's parameters,
 // read as the engine renders them, and the pictures of two renders.
 
+#include <imageComparison.h>
 #include <settingWidget/SettingsWidget.h>
 #include <ui_SettingsWidget.h>
 
@@ -302,23 +303,6 @@ inline QStringList paletteSwitches(const CSettingsWidget& panel)
             on << palette->objectName();
     }
     return on;
-}
-
-inline int largestDifference(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size())
-        return 256;
-    const QImage x = a.convertToFormat(QImage::Format_RGB32);
-    const QImage y = b.convertToFormat(QImage::Format_RGB32);
-    int largest = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
-        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
-        for (int col = 0; col < x.width(); ++col)
-            largest = std::max({largest, std::abs(qRed(p[col]) - qRed(q[col])),
-                                std::abs(qGreen(p[col]) - qGreen(q[col])), std::abs(qBlue(p[col]) - qBlue(q[col]))});
-    }
-    return largest;
 }
 
 } // namespace QovTest

@@ -14,9 +14,11 @@
 #include <processUsage.h>
 
 #include <backgroundSaver/backgroundSaver.h>
+#include <fileBrowser/views/FileBrowserView.h>
 #include <interprocessApi/linkConstants.h>
 #include <interprocessApi/saverProcessFiles.h>
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -25,6 +27,8 @@
 #include <QTimer>
 
 #include <unistd.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -82,6 +86,9 @@ private:
     // The edited photo saved as `target` through the saver that is slow to
     // start: the save waits in the window's link.
     bool saveAsWhileTheSaverStarts(const QString& target);
+    // Whether the browser's menu for several selected images offers
+    // "Process in batch".
+    bool browserOffersBatch();
 
     QovTest::CProgramSession m_session;
     QString m_photo;
@@ -153,6 +160,18 @@ bool CCloseKeepsSavesTest::saveAsWhileTheSaverStarts(const QString& target)
     return saver && m_session.window->saveAs() && saver->isProcessing();
 }
 
+bool CCloseKeepsSavesTest::browserOffersBatch()
+{
+    auto* grid = m_session.window->findChild<CFileBrowserView*>();
+    if (!grid)
+        return false;
+    grid->selectAll();
+    QObject owner;
+    const QList<QAction*> actions = grid->contextMenuActions(&owner);
+    return std::any_of(actions.begin(), actions.end(),
+                       [](const QAction* action) { return action->text() == QStringLiteral("Process in batch"); });
+}
+
 void CCloseKeepsSavesTest::quitWhileASaveAsWaits_data()
 {
     QTest::addColumn<QString>("answer");
@@ -181,7 +200,15 @@ void CCloseKeepsSavesTest::quitWhileASaveAsWaits()
              qPrintable(answerer.texts().join('\n')));
     QCOMPARE(m_session.window->isVisible(), stays);
     if (stays) {
+        // While the saver works the browser offers no batch, which the
+        // window would not start; once the file has landed it does again.
+        auto* grid = m_session.window->findChild<CFileBrowserView*>();
+        QVERIFY(grid);
+        grid->setDirectory(QFileInfo(QovTest::CProgramSession::photoPath(kSourcePhoto)).absolutePath());
+        QTRY_VERIFY_WITH_TIMEOUT(grid->model()->rowCount() >= 2, kSaveWaitMs);
+        QVERIFY(!browserOffersBatch());
         QVERIFY(saved.wait(kSaveWaitMs));
+        QTRY_VERIFY(browserOffersBatch());
         QCOMPARE(saved.first().at(0).toString(), target);
         QVERIFY(saved.first().at(1).toBool());
         QVERIFY(decodesWhole(target));

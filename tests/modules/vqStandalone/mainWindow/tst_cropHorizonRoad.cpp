@@ -17,11 +17,16 @@
 #include <vqCrop/CropGraphicsItems.h>
 #include <vqCrop/CropGraphicsRect.h>
 #include <vqCrop/CropSizeLabel.h>
+#include <vqHorizon/HorizonCorrection.h>
 #include <vqHorizon/HorizonDefines.h>
+#include <vqHorizon/HorizonGraphicsItem.h>
+#include <vqHorizon/HorizonLine.h>
+#include <vqZoomController/ZoomController.h>
 #include <settingWidget/SettingsWidget.h>
 #include <uiControls/Slider.h>
 #include <undo/UndoController.h>
-#include <utilsDll/widgets/settingsPushButton.h>
+#include <utilsWidgets/widgets/iconViewer.h>
+#include <utilsWidgets/widgets/settingsPushButton.h>
 #include <vqPresets/presetController.h>
 #include <vqVignetting/VignettingCorrection.h>
 #include <vqVignetting/VignettingGraphicsItem.h>
@@ -33,6 +38,7 @@
 #include <QFile>
 #include <QSlider>
 #include <QPainter>
+#include <QStyleOptionGraphicsItem>
 #include <QGraphicsView>
 #include <QImageReader>
 #include <QPushButton>
@@ -185,6 +191,27 @@ QPointF brightestCentre(const QImage& picture)
     return count ? sum / count : QPointF(-1, -1);
 }
 
+
+// The tool bar's picture of the current tool: shown, and the tool's own
+// icon; with no tool current, none shows.
+bool toolBarShowsIconOf(const CMainWindow& window, const QUuid& tool, QString& seen)
+{
+    const auto* viewer = window.findChild<CIconViewer*>(QStringLiteral("correctionIcon"));
+    if (!viewer) {
+        seen = QStringLiteral("the tool bar has no picture of its tool");
+        return false;
+    }
+    if (tool.isNull()) {
+        seen = QStringLiteral("a picture shows with no tool current");
+        return !viewer->isVisible();
+    }
+    const QString path = CorrectionHost::instance().getCorrection(tool)->iconPath();
+    seen = QStringLiteral("visible %1, picture of %2").arg(viewer->isVisible()).arg(path);
+    const QImage own = QPixmap(path).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage shown = viewer->icon().pixmap(own.size()).toImage().convertToFormat(QImage::Format_ARGB32);
+    return viewer->isVisible() && !own.isNull() && shown == own;
+}
+
 } // namespace
 
 class CCropHorizonRoadTest : public QObject
@@ -204,6 +231,7 @@ private slots:
     void escapeUndoAndResetLeaveNoEmptyCrop();
     void horizonLineLevelsATiltedLine();
     void horizonCancelRestoresAngleAndCrop();
+    void horizonHandlesAnswerThePointer();
     void vignettingPinOnATurnedPhoto();
     void centreButtonFollowsItsTool_data();
     void centreButtonFollowsItsTool();
@@ -220,6 +248,19 @@ private:
         if (saved.isEmpty() && !saved.wait(CProgramSession::kWaitMs))
             return QImage();
         return QImageReader(path).read();
+    }
+
+    // The tilted picture saved at `path`, opened, with the straighten tool
+    // current: the view it is shown in, or null.
+    QGraphicsView* openTiltedInHorizonTool(const QString& path)
+    {
+        CMainWindow& window = *m_session.window;
+        if (!tiltedPicture().save(path, "JPEG", 100) || !m_session.open(path))
+            return nullptr;
+        windowAction(window, "actionHorizon")->trigger();
+        if (CorrectionHost::instance().currentCorrectionUuid() != CorrectionToolIds::kHorizon)
+            return nullptr;
+        return window.findChild<QGraphicsView*>(QStringLiteral("graphicsViewSingle"));
     }
 
     CProgramSession m_session;
@@ -247,6 +288,8 @@ void CCropHorizonRoadTest::gridFollowsShowGrid()
         QVERIFY(m_session.open(CProgramSession::photoPath(photos[i])));
         cropAction->trigger();
         QCOMPARE(host.currentCorrectionUuid(), CorrectionToolIds::kCrop);
+        QString seen;
+        QVERIFY2(toolBarShowsIconOf(window, CorrectionToolIds::kCrop, seen), qPrintable(seen));
         auto* box = crop->toolPanel()->findChild<QCheckBox*>(QStringLiteral("showGridCheckBox"));
         QVERIFY(box);
         QVERIFY2(box->isChecked() == expected, qPrintable(step));
@@ -449,14 +492,8 @@ void CCropHorizonRoadTest::horizonLineLevelsATiltedLine()
 {
     QTemporaryDir out;
     const QString source = out.filePath(QStringLiteral("tilted.jpg"));
-    QVERIFY(tiltedPicture().save(source, "JPEG", 100));
-
-    CMainWindow& window = *m_session.window;
     CorrectionHost& host = CorrectionHost::instance();
-    QVERIFY(m_session.open(source));
-    windowAction(window, "actionHorizon")->trigger();
-    QCOMPARE(host.currentCorrectionUuid(), CorrectionToolIds::kHorizon);
-    auto* view = window.findChild<QGraphicsView*>(QStringLiteral("graphicsViewSingle"));
+    QGraphicsView* view = openTiltedInHorizonTool(source);
     QVERIFY(view);
     layLine(view, onTiltedLine(kTiltedSize.width() * 0.2), onTiltedLine(kTiltedSize.width() * 0.8));
     m_session.settle();
@@ -541,6 +578,69 @@ void CCropHorizonRoadTest::horizonCancelRestoresAngleAndCrop()
     for (int i = 0; i < 4; ++i)
         QVERIFY2(std::abs(restored[i].AsDouble() - cropped[i].AsDouble()) < 1e-9, qPrintable(QString::number(i)));
     QCOMPARE(saveAs(out.filePath(QStringLiteral("cancelled.jpg"))).size(), before.size());
+}
+
+// The straighten line's handles on a picture shown at 40 %: the handle under
+// the pointer takes its hover look, a pressed one its pressed look, and a
+// press on the edge of the handle's picture drags that handle instead of
+// laying a new line from the press.
+void CCropHorizonRoadTest::horizonHandlesAnswerThePointer()
+{
+    QTemporaryDir out;
+    CorrectionHost& host = CorrectionHost::instance();
+    QGraphicsView* view = openTiltedInHorizonTool(out.filePath(QStringLiteral("tiltedHandles.jpg")));
+    QVERIFY(view);
+    auto* horizon = dynamic_cast<HorizonCorrection*>(host.getCorrection(CorrectionToolIds::kHorizon));
+    QVERIFY(horizon && horizon->line());
+    QString seen;
+    QVERIFY2(toolBarShowsIconOf(*m_session.window, CorrectionToolIds::kHorizon, seen), qPrintable(seen));
+    m_session.afterOf([] { CZoomController::instance().setZoom(40); });
+    QVERIFY(m_session.settle());
+    QVERIFY2(view->transform().m11() < 0.5, qPrintable(QString::number(view->transform().m11())));
+
+    HorizonLinePoint* left = horizon->line()->leftPoint();
+    HorizonLinePoint* right = horizon->line()->rightPoint();
+    const QPointF leftBefore = left->pos();
+    const QPointF rightBefore = right->pos();
+    QWidget* viewport = view->viewport();
+    const QPoint centre = view->mapFromScene(right->scenePos());
+    // The handle as it paints itself now (the picture under it changes as
+    // sharper renders arrive, so the view's pixels cannot tell).
+    const auto look = [right] {
+        QImage picture(48, 48, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.translate(24, 24);
+        QStyleOptionGraphicsItem option;
+        right->paint(&painter, &option, nullptr);
+        return picture;
+    };
+    // Six pixels right of the centre: on the handle's picture, which keeps
+    // its size on the screen whatever the zoom.
+    const QPoint onEdge = centre + QPoint(6, 0);
+    QTest::mouseMove(viewport, centre + QPoint(60, 60));
+    const QImage atRest = look();
+    QTest::mouseMove(viewport, onEdge);
+    QVERIFY2(right->isHovered(), "the handle under the pointer does not know it");
+    const QImage hovered = look();
+    QVERIFY2(differingPixels(atRest, hovered) > 10, "the handle under the pointer looks as at rest");
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, onEdge);
+    QVERIFY2(right->isPressed(), "a press on the handle's edge did not reach it");
+    QVERIFY2(differingPixels(hovered, look()) > 10, "the pressed handle looks as hovered");
+
+    constexpr int kSteps = 8;
+    for (int step = 1; step <= kSteps; ++step)
+        QTest::mouseMove(viewport, onEdge + QPoint(0, -40) * step / kSteps);
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, onEdge + QPoint(0, -40));
+    m_session.settle();
+    QVERIFY2(left->pos() == leftBefore, "a press on the handle laid a new line");
+    QVERIFY2(right->pos().y() < rightBefore.y() - 40, qPrintable(QStringLiteral("the right handle went from %1 to %2")
+                                                                     .arg(rightBefore.y())
+                                                                     .arg(right->pos().y())));
+    QVERIFY(!right->isPressed());
+    m_session.afterOf([&] { QTest::keyClick(viewport, Qt::Key_Escape); });
+    QVERIFY(host.currentCorrectionUuid().isNull());
+    QVERIFY2(toolBarShowsIconOf(*m_session.window, QUuid(), seen), qPrintable(seen));
 }
 
 // A plain grey picture turned right, darkened toward a vignetting centre
@@ -677,6 +777,8 @@ void CCropHorizonRoadTest::centreButtonFollowsItsTool()
     for (int round = 0; round < 2; ++round) {
         centre->click();
         QCOMPARE(host.currentCorrectionUuid(), tool);
+        QString seen;
+        QVERIFY2(toolBarShowsIconOf(window, tool, seen), qPrintable(seen));
         QVERIFY(centre->isButtonChecked());
         QVERIFY(apply->isVisible());
         QTest::mouseClick(apply, Qt::LeftButton);

@@ -14,8 +14,10 @@
 #include <programWindow.h>
 
 #include <cameraFilmFixture.h>
+#include <imageComparison.h>
 #include <logCapture.h>
 #include <modalAnswerer.h>
+#include <orientationFixture.h>
 #include <presetTestFiles.h>
 
 #include <FilmStrip/FilmView.h>
@@ -29,6 +31,7 @@
 #include <treeCombo/treeComboBox.h>
 #include <FilmStrip/FilmWidget.h>
 #include <FilmStrip/filmRoles.h>
+#include <correctionEngine/ImageOrientation.h>
 #include <correctionEngine/presetDictionary.h>
 #include <keys/correctionEngineKeys.h>
 #include <settingWidget/SettingsWidget.h>
@@ -72,6 +75,17 @@ Qov::Dictionary ownDictionary(const QString& id)
     return lookup ? lookup->dictionaryForPreset(id) : Qov::Dictionary();
 }
 
+// Photos turned by their EXIF, each with looks whose light leak has a side:
+// right, top, left.
+void addTurnedLookRows()
+{
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<QString>("id");
+    for (const int orientation : {3, 8, 6, 5})
+        for (const char* id : {"MagentaFringe", "SunsetFlare", "1917 - Light"})
+            QTest::addRow("EXIF orientation %d, %s", orientation, id) << orientation << QString::fromLatin1(id);
+}
+
 QStringList lookDifferences(const Qov::Dictionary& expected, const Qov::Dictionary& engine)
 {
     return differences(expected, engine, suppliedByThePhoto);
@@ -93,6 +107,10 @@ private slots:
     void carriedRoadsRenderThePresetsOwnValues();
     void snapshotRecallKeepsTheLightLeakSide();
     void cameraFilmIsLabelledInThePanel();
+    void turnedPhotosTileShowsTheLeakOnItsSide_data();
+    void turnedPhotosTileShowsTheLeakOnItsSide();
+    void turnedPhotosSnapshotShowsTheLeakOnItsSide_data();
+    void turnedPhotosSnapshotShowsTheLeakOnItsSide();
     // Last: over all the roads above.
     void noBugLineIsLogged();
 
@@ -109,9 +127,10 @@ private:
     // Colour and black and white swapped twice: the same dictionary and,
     // when `pixels`, the same picture.
     void verifyModeRoundTripChangesNothing(bool pixels);
-    // Opens `path` with what the window's open is given, as the navigator
-    // and the hosts open; waits for its first preview and the renders after.
-    bool openWith(const QString& path, const OpenFileExInfo& info);
+    // Opens a copy of a photo whose EXIF turns it by `orientation`.
+    bool openTurnedPhoto(int orientation);
+    // A tile or a snapshot stands as the picture does and has its colours region by region.
+    void verifyShowsThePicture(const QImage& shown, const QImage& picture, const char* what);
     // A folder of two photos, the first one opened.
     QString twoPhotosFolder();
 
@@ -231,16 +250,6 @@ void TestEveryLookRendersAsItsTile::stripClickRendersThePresetsOwnValues()
     verifyModeRoundTripChangesNothing(pixels);
 }
 
-bool TestEveryLookRendersAsItsTile::openWith(const QString& path, const OpenFileExInfo& info)
-{
-    QSignalSpy shown(m_session.window.get(), &CMainWindow::firstPreviewShown);
-    if (!m_session.window->openFileEx(path, info, false))
-        return false;
-    if (shown.isEmpty() && !shown.wait(CProgramSession::kWaitMs))
-        return false;
-    return m_session.settle();
-}
-
 QString TestEveryLookRendersAsItsTile::twoPhotosFolder()
 {
     const QString folder = m_folder.path() + QStringLiteral("/two");
@@ -340,7 +349,7 @@ void TestEveryLookRendersAsItsTile::carriedRoadsRenderThePresetsOwnValues()
     } else if (road == QLatin1String("carried")) {
         OpenFileExInfo info;
         info.presetId = id;
-        QVERIFY(openWith(first, info));
+        QVERIFY(m_session.open(first, info));
     } else {
         const QString path = QovTest::writeCameraFilmFixture(
             CProgramSession::photoPath("fujifilm_finepix_f40fd.jpg"), m_folder.path(), QStringLiteral("chrome"), 0,
@@ -403,6 +412,76 @@ void TestEveryLookRendersAsItsTile::cameraFilmIsLabelledInThePanel()
     // Another photo: no label.
     QVERIFY(m_session.open(CProgramSession::photoPath(CProgramSession::kSmallPhoto)));
     QVERIFY(!ui().colorRenderingType->treeComboBox()->currentText().contains(QStringLiteral("Camera matching")));
+}
+
+bool TestEveryLookRendersAsItsTile::openTurnedPhoto(int orientation)
+{
+    const QString photo = writeOrientedPhoto(CProgramSession::photoPath("fujifilm_finepix_f40fd.jpg"), m_folder.path(),
+                                             orientation, QSize(960, 720));
+    return !photo.isEmpty() && m_session.open(photo);
+}
+
+void TestEveryLookRendersAsItsTile::verifyShowsThePicture(const QImage& shown, const QImage& picture, const char* what)
+{
+    // Both stand the same way: a small copy of a portrait picture is a portrait.
+    QCOMPARE(shown.width() > shown.height(), picture.width() > picture.height());
+    const double difference = largestCellColourDifference(shown, picture, 4);
+    QVERIFY2(difference <= 6, qPrintable(QStringLiteral("a region of the %1 differs from the picture by %2 levels")
+                                             .arg(QLatin1String(what))
+                                             .arg(difference, 0, 'f', 1)));
+}
+
+void TestEveryLookRendersAsItsTile::turnedPhotosTileShowsTheLeakOnItsSide_data()
+{
+    addTurnedLookRows();
+}
+
+void TestEveryLookRendersAsItsTile::turnedPhotosTileShowsTheLeakOnItsSide()
+{
+    // On a photo its EXIF turns, a look's tile shows its light leak on the
+    // side the picture shows it once the look is clicked: the tile and the
+    // picture have the same colours region by region.
+    QFETCH(int, orientation);
+    QFETCH(QString, id);
+    QVERIFY(openTurnedPhoto(orientation));
+    m_session.window->openPresets(true);
+    const QModelIndex tile = tileOf(id);
+    QVERIFY(tile.isValid());
+    m_session.window->filmWidget()->filmView()->scrollTo(tile);
+    QTRY_VERIFY_WITH_TIMEOUT(!tile.data(FilmRoles::kNoThumbnail).toBool(), CProgramSession::kWaitMs);
+    const QImage shownInTheTile = tile.data(Qt::DecorationRole).value<QPixmap>().toImage();
+    const QImage picture = clickPreset(id);
+    QVERIFY(!shownInTheTile.isNull() && !picture.isNull());
+    verifyShowsThePicture(shownInTheTile, picture, "tile");
+}
+
+void TestEveryLookRendersAsItsTile::turnedPhotosSnapshotShowsTheLeakOnItsSide_data()
+{
+    addTurnedLookRows();
+}
+
+void TestEveryLookRendersAsItsTile::turnedPhotosSnapshotShowsTheLeakOnItsSide()
+{
+    // On a photo its EXIF turns, a snapshot of a look shows the light leak
+    // in the snapshot strip where the picture shows it: the strip keeps the
+    // snapshot's picture as the file stores it and turns it as it draws it.
+    QFETCH(int, orientation);
+    QFETCH(QString, id);
+    QVERIFY(openTurnedPhoto(orientation));
+    const QImage picture = clickPreset(id);
+    QVERIFY(!picture.isNull());
+    SnapshotModel& snapshots = *m_session.window->snapshotWidget()->model();
+    const qint64 placeholder = snapshots.index(0, 0).data(Qt::DecorationRole).value<QPixmap>().cacheKey();
+    const QString name = QStringLiteral("Turned %1").arg(snapshots.rowCount());
+    m_session.window->onTakeSnapshot(name);
+    const QModelIndex taken = snapshots.indexByName(name);
+    QVERIFY(taken.isValid());
+    QTRY_VERIFY_WITH_TIMEOUT(taken.data(Qt::DecorationRole).value<QPixmap>().cacheKey() != placeholder,
+                             CProgramSession::kWaitMs);
+    const ImageOrientation turn(taken.data(SnapshotModel::OrientationRole).toInt());
+    const QImage shown =
+        taken.data(Qt::DecorationRole).value<QPixmap>().toImage().transformed(turn.toTransform());
+    verifyShowsThePicture(shown, picture, "snapshot");
 }
 
 void TestEveryLookRendersAsItsTile::noBugLineIsLogged()

@@ -88,6 +88,7 @@ private slots:
     void learningPanelMakesRoomInTheBottomBar();
     void thumbnailsAndThePlaceholderShow();
     void aFileCopiedInAppears();
+    void emptyGridsSaySo();
     void sortMenuOrdersTheGrid_data();
     void sortMenuOrdersTheGrid();
     void sizeSliderSetsTheColumns();
@@ -111,6 +112,9 @@ private:
     QovTest::CProgramSession m_session;
     QString m_pictures;
     CFileBrowserPage* m_page = nullptr;
+    // The files whose preview, or full decode, the grid said had arrived.
+    QStringList m_previewsLoaded;
+    QStringList m_fullDecodesLoaded;
 };
 
 void CFileBrowserRoadTest::initTestCase()
@@ -125,11 +129,21 @@ void CFileBrowserRoadTest::initTestCase()
     QVERIFY(QovTest::writeFile(m_pictures + "/" + kDamaged, whole.left(whole.size() / 5)));
     m_pictures = QFileInfo(m_pictures).canonicalFilePath();
 
+    // The program's own style and fonts, as the browser meets them.
+    QovTest::CProgramSession::startLook();
     CMainWindowOptions options;
     options.showFileBrowser = true;
     auto page = std::make_unique<CFileBrowserPage>();
     m_page = page.get();
     QSignalSpy scanned(m_page->folderView(), &CFileBrowserView::dirScanFinished);
+    // Named as the grid shows the row at that moment.
+    const auto nameOf = [this](int row) {
+        return m_page->folderView()->model()->index(row, 0).data(FileBrowser::FileNameRole).toString();
+    };
+    connect(m_page->folderView(), &CFileBrowserView::exifImageLoaded, this,
+            [this, nameOf](int row) { m_previewsLoaded << nameOf(row); });
+    connect(m_page->folderView(), &CFileBrowserView::hiResImageLoaded, this,
+            [this, nameOf](int row) { m_fullDecodesLoaded << nameOf(row); });
     m_session.fileBrowserPage = std::move(page);
     m_session.start(options);
     QVERIFY(scanned.size() > 0 || scanned.wait(QovTest::CProgramSession::kWaitMs));
@@ -199,6 +213,18 @@ void CFileBrowserRoadTest::learningPanelMakesRoomInTheBottomBar()
     QVERIFY(shown.bottom() < inWindow(m_page->pathBar()->parentWidget()).top());
     QTRY_COMPARE(room->width(), CFileBrowserToolbarResizeWidget::kPanelRoom);
     QVERIFY(m_page->pathBar()->x() >= CFileBrowserToolbarResizeWidget::kPanelRoom);
+    // Its near-black ground shows behind its parts too, and its accent bar runs its whole height.
+    const QImage look = panel->grab().toImage();
+    const QWidget* academy = panel->findChild<QWidget*>(QStringLiteral("widgetAcademy"));
+    QVERIFY(academy);
+    const QPoint aboveAcademy = academy->mapTo(panel, QPoint(academy->width() / 2, -20));
+    const QPoint academyMargin = academy->mapTo(panel, QPoint(academy->width() - 10, academy->height() / 2));
+    for (const QPoint& ground : {aboveAcademy, academyMargin})
+        QCOMPARE(look.pixelColor(ground).name(), QStringLiteral("#030303"));
+    for (const int y : {2, look.height() - 3}) {
+        const QColor bar = look.pixelColor(2, y);
+        QVERIFY2(bar.red() > 120 && bar.blue() < 60, qPrintable(QStringLiteral("%1 at %2").arg(bar.name()).arg(y)));
+    }
 
     QSignalSpy visibility(panel, &CFileBrowserInfoWidget::visibilityChanged);
     QTest::mouseClick(panel->closeButton(), Qt::LeftButton);
@@ -228,12 +254,58 @@ void CFileBrowserRoadTest::thumbnailsAndThePlaceholderShow()
     view()->scrollTo(damaged);
     // The placeholder: a drawing of a few colours, not the empty cell.
     QTRY_VERIFY(coloursInCell(*view(), damaged) > 2);
+    // The grid tells each picture as it arrives, naming its own row; a file
+    // that cannot be shown is never told.
+    view()->scrollTo(photo);
+    QTRY_COMPARE_WITH_TIMEOUT(photo.data(FileBrowser::ThumbnailStateRole).toInt(), int(FileBrowser::Full),
+                              QovTest::CProgramSession::kWaitMs);
+    QVERIFY2(m_previewsLoaded.contains("fujifilm_finepix_f40fd.jpg"), qPrintable(m_previewsLoaded.join(", ")));
+    QVERIFY2(m_fullDecodesLoaded.contains("fujifilm_finepix_f40fd.jpg"), qPrintable(m_fullDecodesLoaded.join(", ")));
+    QVERIFY(!m_fullDecodesLoaded.contains(kDamaged));
+    QVERIFY(!(m_previewsLoaded + m_fullDecodesLoaded).contains(QString()));
 }
 
 void CFileBrowserRoadTest::aFileCopiedInAppears()
 {
     QVERIFY(QFile::copy(QovTest::CProgramSession::photoPath("olympus_c7070wz_rgb8.tif"), m_pictures + "/copied.tif"));
     QTRY_VERIFY_WITH_TIMEOUT(rowNamed(*view(), "copied.tif").isValid(), 5000);
+}
+
+// Pixels of the grey the empty grids write their line in.
+int textPixels(QAbstractItemView& grid)
+{
+    const QImage shown = grid.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int count = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            count += std::abs(qGray(shown.pixel(x, y)) - 80) <= 6 ? 1 : 0;
+    return count;
+}
+
+void CFileBrowserRoadTest::emptyGridsSaySo()
+{
+    // A folder without images says so once its scan is over, and so does an
+    // empty history (else the grids show only their ground).
+    const QString empty = QovTest::scratchFolder("no images here");
+    QSignalSpy scanned(view(), &CFileBrowserView::dirScanFinished);
+    m_page->enter(empty);
+    QVERIFY(scanned.size() > 0 || scanned.wait(QovTest::CProgramSession::kWaitMs));
+    QCOMPARE(view()->model()->rowCount(), 0);
+    QTRY_VERIFY(textPixels(*view()) > 200);
+
+    CFileBrowserButton* button = m_page->recentButton();
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(10, button->height() / 2));
+    CRecentFilesView* recent = m_page->recentView();
+    QTRY_VERIFY(recent->isVisible());
+    QCOMPARE(recent->model()->rowCount(), 0);
+    QTRY_VERIFY(textPixels(*recent) > 200);
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(10, button->height() / 2));
+    QTRY_VERIFY(view()->isVisible());
+
+    scanned.clear();
+    m_page->enter(m_pictures);
+    QVERIFY(scanned.size() > 0 || scanned.wait(QovTest::CProgramSession::kWaitMs));
+    QVERIFY(view()->model()->rowCount() > 0);
 }
 
 void CFileBrowserRoadTest::sortMenuOrdersTheGrid_data()
@@ -288,6 +360,21 @@ void CFileBrowserRoadTest::sizeSliderSetsTheColumns()
         QCOMPARE(view()->currentColumnsCount(), columns);
         QCOMPARE(view()->gridSize().width(), view()->fittedVignetteSize(width / columns));
     }
+    // A new width keeps the columns and tells the cells' new side.
+    m_page->sizeSlider()->setValue(5);
+    m_session.settle();
+    QSignalSpy resized(view(), &CFileBrowserView::vigntetteSizeChanged);
+    const int before = view()->gridSize().width();
+    QWidget* window = m_session.window.get();
+    window->resize(window->width() - 120, window->height());
+    QTRY_VERIFY(!resized.isEmpty());
+    QCOMPARE(view()->currentColumnsCount(), 5);
+    QCOMPARE(resized.constLast().at(0).toInt(), view()->gridSize().width());
+    QCOMPARE(resized.constFirst().at(1).toInt(), before);
+    QVERIFY(view()->gridSize().width() < before);
+    window->resize(window->width() + 120, window->height());
+    QTRY_COMPARE(view()->gridSize().width(), before);
+    m_page->sizeSlider()->setValue(6);
     // The size is kept: the next run's browser shows as many columns.
     QCOMPARE(QOV_ztnv7::CSettings().value(QLatin1String(MainWindowSettingsKeys::kFileBrowserThumbnailSize)).toInt(),
              12 - 6);
@@ -325,8 +412,11 @@ void CFileBrowserRoadTest::doubleClickOpensTheEditorAndTheBrowserReturns()
     QCOMPARE(QFileInfo(m_session.window->openedPath()).canonicalFilePath(), QFileInfo(secondPath).canonicalFilePath());
     m_session.settle();
 
-    // Saved over itself: its thumbnail in the grid is loaded again.
+    // Turned and saved over itself: its thumbnail in the grid is loaded
+    // again. (Saved unchanged, the file is left as it is.)
     QCOMPARE(saved.data(FileBrowser::ThumbnailStateRole).toInt(), int(FileBrowser::Full));
+    QVERIFY(
+        !m_session.afterOf([&] { QovTest::windowAction(*m_session.window, "actionRotateRight")->trigger(); }).isNull());
     QovTest::windowAction(*m_session.window, "actionSave")->trigger();
     QCOMPARE(saved.data(FileBrowser::ThumbnailStateRole).toInt(), int(FileBrowser::Outdated));
 
@@ -473,6 +563,12 @@ void CFileBrowserRoadTest::recentImagesFollowTheSortMenuAndNameTheirFolder()
     QTRY_VERIFY(view()->isVisible());
     QCOMPARE(QFileInfo(m_page->pathBar()->currentPath()).canonicalFilePath(), m_pictures);
     QVERIFY(m_page->folderTree()->isVisible());
+
+    // The folder of a recent image renamed by another program: the history follows it there.
+    const QString movedAway = elsewhere + " moved";
+    QVERIFY(QDir().rename(elsewhere, movedAway));
+    QTRY_VERIFY_WITH_TIMEOUT(history->files().contains(movedAway + "/alpha.jpg"), 5000);
+    QVERIFY(!history->files().contains(elsewhere + "/alpha.jpg"));
 }
 
 void CFileBrowserRoadTest::folderTreeFollowsAndBrowses()
@@ -490,6 +586,24 @@ void CFileBrowserRoadTest::folderTreeFollowsAndBrowses()
     QTRY_VERIFY_WITH_TIMEOUT(model->findIndex(made).isValid(), 5000);
     const QModelIndex madeRow = model->findIndex(made);
     tree->scrollTo(madeRow);
+    // A folder without subfolders has a plain margin, with no box or dotted
+    // line of the style; the shown folder, open, has its mark.
+    QTRY_VERIFY_WITH_TIMEOUT(!model->hasChildren(madeRow), 5000);
+    const auto coloursBefore = [tree](const QModelIndex& row) {
+        const QRect item = tree->visualRect(row);
+        const QImage shown =
+            tree->viewport()
+                ->grab(QRect(item.left() - tree->indentation(), item.top(), tree->indentation(), item.height()))
+                .toImage();
+        QSet<QRgb> colours;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                colours.insert(shown.pixel(x, y));
+        return colours.size();
+    };
+    QTRY_COMPARE(coloursBefore(madeRow), 1);
+    QVERIFY(tree->isExpanded(model->findIndex(m_pictures)));
+    QVERIFY(coloursBefore(model->findIndex(m_pictures)) > 2);
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(madeRow).center());
     QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(view()->currentDirectory()).canonicalFilePath(), made, 5000);
     QCOMPARE(QFileInfo(m_page->pathBar()->currentPath()).canonicalFilePath(), made);

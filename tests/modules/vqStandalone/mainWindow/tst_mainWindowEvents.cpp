@@ -434,7 +434,7 @@ void CMainWindowEventsTest::drops_data()
     QTest::newRow("one image opens") << QStringList{other} << QString() << other << QString();
     QTest::newRow("a preset file is imported")
         << QStringList{QStringLiteral("{home}/drop/Dropped.preset")}
-        << QStringLiteral("1 presets were successfully imported") << QString() << QStringLiteral("Dropped");
+        << QStringLiteral("1 preset was successfully imported") << QString() << QStringLiteral("Dropped");
     QTest::newRow("two images wait for batch processing")
         << QStringList{other, tiff} << notAvailable << QString() << QString();
     // The window has its file browser: a dropped folder is shown there.

@@ -3,7 +3,9 @@
 // that becomes the reference the views name; renaming and deleting are undo
 // steps; recalling a snapshot brings its look back; the strip hides on a
 // click elsewhere and a new photo starts with the fixed snapshots only; the
-// "Auto-corrected" snapshot shows the engine's own render of the photo.
+// "Auto-corrected" snapshot shows the engine's own render of the photo; the
+// list answers the automation calls by name; its context menu lights only
+// the entries that can act.
 
 #include <programWindow.h>
 
@@ -18,6 +20,9 @@
 
 #include <linkButtons/vq5ToolButton.h>
 
+#include <QMenu>
+#include <QTimer>
+
 namespace {
 
 QStringList snapshotNames(const SnapshotModel& model)
@@ -30,13 +35,46 @@ QStringList snapshotNames(const SnapshotModel& model)
 
 const QString kPhoto = QStringLiteral("fujifilm_finepix_f40fd.jpg");
 
+// The program's highlight colour, as menus and tiles paint what the pointer is on.
+bool isHighlight(const QColor& colour)
+{
+    const QColor highlight(0xa3, 0x3f, 0x12);
+    return std::abs(colour.red() - highlight.red()) + std::abs(colour.green() - highlight.green()) +
+               std::abs(colour.blue() - highlight.blue()) <
+           40;
+}
+
+// Calls the list's slot `name` by name, as an automation script does; a
+// slot that is not there fails the test.
+template <typename Result, typename... Args>
+Result callByName(QObject* list, const char* name, Args... args)
+{
+    Result result{};
+    const bool called = QMetaObject::invokeMethod(list, name, Qt::DirectConnection,
+                                            QReturnArgument<Result>(QMetaType::fromType<Result>().name(), result), args...);
+    if (!called)
+        qWarning("No slot %s", name);
+    return called ? result : Result{};
+}
+
+template <typename... Args>
+bool callByName(QObject* list, const char* name, Args... args)
+{
+    return QMetaObject::invokeMethod(list, name, Qt::DirectConnection, args...);
+}
+
 } // namespace
 
 class CMainWindowSnapshotsTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { m_session.start(); }
+    void initTestCase()
+    {
+        // The program's own style: menus, for one, take it.
+        QovTest::CProgramSession::startLook();
+        m_session.start();
+    }
     void cleanupTestCase() { m_session.stop(); }
     void init();
     void takeCommandOpensTheStripWithTheNewReference();
@@ -45,6 +83,8 @@ private slots:
     void recallBringsTheSnapshotsLookBack();
     void stripHidesOnAClickElsewhereAndResetsWithANewPhoto();
     void autoCorrectedSnapshotShowsItsOwnRender();
+    void listAnswersAutomationByName();
+    void contextMenuLightsOnlyWhatCanAct();
 
 private:
     SnapshotWidget& strip() const { return *m_session.window->snapshotWidget(); }
@@ -206,6 +246,104 @@ void CMainWindowSnapshotsTest::autoCorrectedSnapshotShowsItsOwnRender()
     QVERIFY(m_session.open(QovTest::CProgramSession::photoPath("canon_eos_6d_linear.dng")));
     QCOMPARE(model().index(1, 0).data(Qt::DisplayRole).toString(), QStringLiteral("Auto-corrected"));
     QTRY_VERIFY_WITH_TIMEOUT(QovTest::largestDifference(picture(0), picture(1)) > 8, 30000);
+}
+
+void CMainWindowSnapshotsTest::listAnswersAutomationByName()
+{
+    CMainWindow& window = *m_session.window;
+    CUndoController& undo = CUndoController::instance();
+    SnapshotView* list = strip().view();
+    QCOMPARE(callByName<int>(list, "aatSnapshotCount"), 2);
+    const QString noCorrection = callByName<QString>(list, "aatSnapshotIdByIndex", Q_ARG(int, 0));
+    QCOMPARE(QUuid::fromString(noCorrection), model().snapshotId(model().index(0, 0)));
+    QCOMPARE(callByName<QString>(list, "selectedSnapshot"), noCorrection);
+    QCOMPARE(callByName<QString>(list, "aatSnapshotIdByIndex", Q_ARG(int, 2)), QString());
+
+    window.onTakeSnapshot(QStringLiteral("Warm"));
+    window.onTakeSnapshot(QStringLiteral("Cold"));
+    QCOMPARE(callByName<int>(list, "aatSnapshotCount"), 4);
+    const QString warm = callByName<QString>(list, "aatSnapshotIdByIndex", Q_ARG(int, 2));
+    QCOMPARE(QUuid::fromString(warm), model().snapshotId(model().indexByName(QStringLiteral("Warm"))));
+    QVERIFY(callByName<bool>(list, "isSnapshotExists", Q_ARG(QString, warm)));
+    const QString unknown = QUuid::createUuid().toString();
+    QVERIFY(!callByName<bool>(list, "isSnapshotExists", Q_ARG(QString, unknown)));
+
+    // The sizes of a row: its box and its picture.
+    const QModelIndex warmRow = model().indexById(QUuid::fromString(warm));
+    const QSize box = warmRow.data(Qt::SizeHintRole).toSize();
+    const QSize image = warmRow.data(SnapshotModel::ImageSizeRole).toSize();
+    QVERIFY(box.isValid() && image.isValid());
+    QCOMPARE(callByName<int>(list, "aatSnapshotBoxWidth", Q_ARG(QString, warm)), box.width());
+    QCOMPARE(callByName<int>(list, "aatSnapshotBoxHeight", Q_ARG(QString, warm)), box.height());
+    QCOMPARE(callByName<int>(list, "aatSnapshotImageWidth", Q_ARG(QString, warm)), image.width());
+    QCOMPARE(callByName<int>(list, "aatSnapshotImageHeight", Q_ARG(QString, warm)), image.height());
+    QCOMPARE(callByName<int>(list, "aatSnapshotBoxWidth", Q_ARG(QString, unknown)), 0);
+
+    // Selecting is the user's selection: the reference changes, one step.
+    int steps = undo.index();
+    QVERIFY(callByName(list, "aatSelectSnapshot", Q_ARG(QString, warm)));
+    QCOMPARE(callByName<QString>(list, "selectedSnapshot"), warm);
+    QCOMPARE(referenceCaption(), QStringLiteral("Warm"));
+    QCOMPARE(undo.index(), steps + 1);
+    QCOMPARE(undo.lastActionText(), QStringLiteral("Apply snapshot"));
+
+    QVERIFY(callByName(list, "aatRecallSnapshot", Q_ARG(QString, noCorrection)));
+    QCOMPARE(undo.lastActionText(), QStringLiteral("Recall snapshot"));
+
+    QSignalSpy updated(list, &SnapshotView::updateSnapshot);
+    QVERIFY(callByName(list, "aatUpdateSnapshot", Q_ARG(QString, warm)));
+    QCOMPARE(updated.size(), 1);
+    QCOMPARE(updated.first().at(0).toUuid(), QUuid::fromString(warm));
+    QCOMPARE(updated.first().at(1).toBool(), true);
+
+    // The fixed snapshots stay; deleting the selected one selects the row before it.
+    QVERIFY(callByName(list, "aatDeleteSnapshot", Q_ARG(QString, noCorrection)));
+    QCOMPARE(callByName<int>(list, "aatSnapshotCount"), 4);
+    QVERIFY(callByName(list, "aatDeleteSnapshot", Q_ARG(QString, warm)));
+    QVERIFY(!callByName<bool>(list, "isSnapshotExists", Q_ARG(QString, warm)));
+    QCOMPARE(callByName<int>(list, "aatSnapshotCount"), 3);
+    QCOMPARE(callByName<QString>(list, "selectedSnapshot"),
+             callByName<QString>(list, "aatSnapshotIdByIndex", Q_ARG(int, 1)));
+    if (strip().isVisible())
+        strip().hide();
+}
+
+void CMainWindowSnapshotsTest::contextMenuLightsOnlyWhatCanAct()
+{
+    // The menu of "Auto-corrected": only Recall can act, and only Recall
+    // lights up under the pointer.
+    CMainWindow& window = *m_session.window;
+    QTest::mouseClick(window.snapshotButton()->snapshotButton(), Qt::LeftButton);
+    QVERIFY(strip().isVisible());
+    SnapshotView* list = strip().view();
+    const QPoint at = list->visualRect(model().index(1, 0)).center();
+    QStringList texts;
+    QList<bool> enabled;
+    QList<bool> lit;
+    QTimer::singleShot(200, this, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator())
+                continue;
+            texts << action->text();
+            enabled << action->isEnabled();
+            const QRect row = menu->actionGeometry(action);
+            QTest::mouseMove(menu, row.center());
+            QCoreApplication::processEvents();
+            const QColor left = menu->grab().toImage().pixelColor(row.left() + 4, row.center().y());
+            lit << isHighlight(left);
+        }
+        menu->close();
+    });
+    QContextMenuEvent press(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(list->viewport(), &press);
+    QCOMPARE(texts, (QStringList{QStringLiteral("Recall"), QStringLiteral("Update"), QStringLiteral("Rename"),
+                                 QStringLiteral("Delete")}));
+    QCOMPARE(enabled, (QList<bool>{true, false, false, false}));
+    QCOMPARE(lit, enabled);
+    strip().hide();
 }
 
 QOV_TEST_MAIN(CMainWindowSnapshotsTest)

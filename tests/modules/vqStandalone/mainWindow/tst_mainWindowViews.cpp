@@ -13,8 +13,8 @@
 #include <snapshot/SnapshotModel.h>
 #include <snapshot/SnapshotView.h>
 #include <snapshot/SnapshotWidget.h>
-#include <utilsDll/widgets/messageBox.h>
-#include <utilsDll/widgets/progressPainter.h>
+#include <utilsWidgets/widgets/messageBox.h>
+#include <utilsWidgets/widgets/progressPainter.h>
 
 #include <vqZoomController/ZoomController.h>
 

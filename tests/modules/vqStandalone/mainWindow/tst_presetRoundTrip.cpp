@@ -24,13 +24,13 @@
 
 #include <QovParameterTable/parameterTable.h>
 
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
-#include <QToolButton>
 
 #include <algorithm>
 #include <functional>
@@ -305,7 +305,7 @@ void TestPresetRoundTrip::informationMarkOpensTheFilmsDescription()
     QCOMPARE(window().filmWidget()->getSelectedPresetId(), id);
     QVERIFY(window().isPresetInfoVisible());
 
-    auto* next = info().findChild<QToolButton*>(QStringLiteral("pbNext"));
+    auto* next = info().findChild<QAbstractButton*>(QStringLiteral("pbNext"));
     QVERIFY(next->isVisibleTo(&info()));
     next->click();
     const QString following = window().filmWidget()->getSelectedPresetId();
@@ -313,7 +313,7 @@ void TestPresetRoundTrip::informationMarkOpensTheFilmsDescription()
     QVERIFY(store.hasPresetInfo(following));
     QCOMPARE(info().currentPresetId(), following);
     // Close hides the panel.
-    info().findChild<QToolButton*>(QStringLiteral("closeButton"))->click();
+    info().findChild<QAbstractButton*>(QStringLiteral("closeButton"))->click();
     QTRY_VERIFY(info().isHidden());
 }
 
@@ -328,7 +328,7 @@ void TestPresetRoundTrip::modifyPageRenamesAsOneUndoStep()
     // Ok has left the new preset's description on show.
     QTRY_VERIFY(info().isInfoShown());
     QCOMPARE(info().currentPresetId(), id);
-    auto* modify = info().findChild<QToolButton*>(QStringLiteral("pbModifyDescription"));
+    auto* modify = info().findChild<QAbstractButton*>(QStringLiteral("pbModifyDescription"));
     QVERIFY(modify->isVisibleTo(&info()));
     modify->click();
     QCOMPARE(info().currentMode(), int(PresetInfoWidget::ModifyMode));
@@ -352,7 +352,7 @@ void TestPresetRoundTrip::modifyPageRenamesAsOneUndoStep()
     QCOMPARE(tileOf(window(), id).data(Qt::DisplayRole).toString(), QStringLiteral("Before rename"));
     undo.redo();
     QCOMPARE(CPresetUtils::customPresetNameById(id), QStringLiteral("After rename"));
-    info().findChild<QToolButton*>(QStringLiteral("closeButton"))->click();
+    info().findChild<QAbstractButton*>(QStringLiteral("closeButton"))->click();
     QTRY_VERIFY(info().isHidden());
 }
 

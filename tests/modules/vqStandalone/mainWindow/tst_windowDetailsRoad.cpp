@@ -2,16 +2,21 @@
 // window, engine and photos: the about box closes as a box without a frame
 // should and holds the window's shortcuts back; the compare button's
 // references are upright for turned photos; the welcome pages leave the fit
-// alone; stacked compare shows the whole photo; Return names a new preset
-// and its page does not follow to the next photo; Next image marks the
-// carried film; imported looks show; commands that cannot act are disabled
-// or say why; Open folder starts where the browser is and the open dialog
+// alone and open whole beside the film strip at every window size; stacked
+// compare shows the whole photo; Return names a new preset and its page does
+// not follow to the next photo; Next image marks the carried film; imported
+// looks show; commands that cannot act are disabled or say why; Open folder starts where the browser is and the open dialog
 // offers every raw the browser shows; the fold tab follows the histogram on
 // screen; the strip's tiles draw their state and names whole; the Linux
 // forms of the command line, the redo key and the folder tree; small layout
-// faults; and none of it logs a bug line.
+// faults; the controls' looks (menu entries that cannot act stay dark,
+// pictures and list arrows at rest, no reset arrow left behind, whole tab
+// names, the control worked on in white); and none of it logs a bug line.
 
 #include <programWindow.h>
+#include <FilmStrip/FilmsUniversalFilter.h>
+#include <FilmStrip/FilmsUniversalFilterSelection.h>
+#include <FilmStrip/FilmModel.h>
 #include <qovBuildTree.h>
 
 #include "../../vqPresets/presetTestFiles.h"
@@ -21,9 +26,15 @@
 #include <dataModels/presetInfo/presetInfoWidget.h>
 #include <fileBrowser/views/FileBrowserView.h>
 #include <foldWidget/animatedFoldWidget.h>
+#include <actionableMenu/ActionableMenu.h>
+#include <mainWindow/MainMenuButton.h>
 #include <mainWindow/MainWindowPanelManager.h>
 #include <previewViews/HistogramWidget.h>
 #include <uiControls/AnimationManager.h>
+#include <uiControls/TabWidget.h>
+#include <FilmStrip/FilmView.h>
+#include <FilmStrip/FilmWidget.h>
+#include <vqPresets/presetController.h>
 #include <vqPresets/presetPack.h>
 #include <logCapture.h>
 #include <keys/processingIds.h>
@@ -31,6 +42,10 @@
 #include <modalAnswerer.h>
 #include <onboardingDialog/onboardingDialog.h>
 #include <onboardingDialog/onboardingRules.h>
+#include <pushButtons/randomizePushButton.h>
+#include <comboWrappers/treeComboBoxWrapper.h>
+#include <treeCombo/treeComboBox.h>
+#include <treeCombo/treeView.h>
 #include <snapshot/SnapshotModel.h>
 #include <snapshot/SnapshotView.h>
 #include <snapshot/SnapshotWidget.h>
@@ -40,17 +55,28 @@
 #include <vqCrop/CropGraphicsRect.h>
 #include <vqZoomController/ZoomController.h>
 
+#include <QFileDialog>
 #include <QGraphicsView>
+#include <QImageReader>
 #include <QLineEdit>
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QLabel>
+#include <QComboBox>
+#include <QMenu>
+#include <QStyleOptionComboBox>
+#include <QToolButton>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolTip>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -119,6 +145,44 @@ QRect shownPicture(const QGraphicsView* view)
     return drawnArea(view->viewport()->grab().toImage());
 }
 
+// The first tile of the strip from `fromRow` on that is not a section
+// header and not the selected preset.
+QModelIndex unselectedTile(const FilmWidget& strip, int fromRow)
+{
+    const QAbstractItemModel* model = strip.filmView()->model();
+    const QString selected = strip.getSelectedPresetId();
+    for (int row = fromRow; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, 0);
+        if (!index.data(FilmRoles::kHeaderMarker).isValid() && index.data(FilmRoles::kId).toString() != selected)
+            return index;
+    }
+    return QModelIndex();
+}
+
+// A tile that is not selected, well down the strip, scrolled to the middle
+// of the shown presets tab.
+QModelIndex tileInTheMiddleOfTheStrip(CMainWindow& window)
+{
+    window.openPresets(true);
+    const QModelIndex tile = unselectedTile(*window.filmWidget(), 12);
+    window.filmWidget()->filmView()->scrollTo(tile, QAbstractItemView::PositionAtCenter);
+    QCoreApplication::processEvents();
+    return tile;
+}
+
+// The welcome pages show at every start, from the program's own copy (the
+// probed host refuses at once), until the returned guard goes.
+auto welcomePagesAtEveryStart()
+{
+    QOV_ztnv7::CSettings settings;
+    settings.setValue(QLatin1String(OnboardingSettingsKeys::kShowFrequency), int(Onboarding::ShowFrequency::Everytime));
+    settings.setValue(QLatin1String(Onboarding::kProbeHostKey), QStringLiteral("127.0.0.1:9"));
+    return qScopeGuard([] {
+        QOV_ztnv7::CSettings().setValue(QLatin1String(OnboardingSettingsKeys::kShowFrequency),
+                                        int(Onboarding::ShowFrequency::Never));
+    });
+}
+
 } // namespace
 
 class CWindowDetailsRoadTest : public QObject
@@ -131,11 +195,20 @@ private slots:
     void compareReferencesAreUpright_data();
     void compareReferencesAreUpright();
     void welcomePagesLeaveTheFitAlone();
+    void welcomePagesFitBesideTheStrip_data();
+    void welcomePagesFitBesideTheStrip();
     void stackedCompareShowsTheWholePhoto();
     void returnNamesThePresetAndItsPageStaysWithItsPhoto();
     void nextImageMarksTheCarriedFilm();
     void firstClickWithTheSearchOpenTakesTheTile();
+    void stripTileHoversOnlyUnderThePointer_data();
+    void stripTileHoversOnlyUnderThePointer();
+    void stripToolTipNamesTheTileUnderThePointer_data();
+    void stripToolTipNamesTheTileUnderThePointer();
+    void favoritesWithNoneSayWhyTheStripIsEmpty();
     void importedPackShowsItsLooks();
+    void exportedPresetComesBackThroughTheImportDialog();
+    void importedPresetWithoutTagsHasItsTile();
     void commandsThatCannotActSayWhy();
     void saveIsDisabledOnARaw();
     void openFolderStartsWhereTheBrowserIs();
@@ -145,6 +218,12 @@ private slots:
     void helpPrintsTheOptions();
     void cropBarKeepsItsSwitchesAt1400Pixels();
     void appliedCropOnAPortraitIsFitted();
+    void menuEntriesLightUpOnlyWhenTheyAct_data();
+    void menuEntriesLightUpOnlyWhenTheyAct();
+    void controlsShowTheirPicturesAtRest();
+    void openLeavesNoResetArrowBehind();
+    void preferencesTabsShowTheirWholeNames();
+    void theControlWorkedOnIsWhite();
     void theRoadLogsNoBugLine();
 
 private:
@@ -155,8 +234,10 @@ private:
 
 void CWindowDetailsRoadTest::initTestCase()
 {
-    // The log first: the session's data folder comes after it.
+    // The log first: the session's data folder comes after it. The
+    // program's own style and fonts, as the window meets them.
     m_log.start();
+    QovTest::CProgramSession::startLook();
     m_session.start();
     QVERIFY(m_photos.isValid());
 }
@@ -257,14 +338,7 @@ void CWindowDetailsRoadTest::welcomePagesLeaveTheFitAlone()
 {
     // The welcome pages open over a photo opened at start: the photo stays fitted.
     CMainWindow& window = *m_session.window;
-    QOV_ztnv7::CSettings settings;
-    settings.setValue(QLatin1String(OnboardingSettingsKeys::kShowFrequency),
-                      int(Onboarding::ShowFrequency::Everytime));
-    settings.setValue(QLatin1String(Onboarding::kProbeHostKey), QStringLiteral("127.0.0.1:9"));
-    const auto never = qScopeGuard([] {
-        QOV_ztnv7::CSettings().setValue(QLatin1String(OnboardingSettingsKeys::kShowFrequency),
-                                        int(Onboarding::ShowFrequency::Never));
-    });
+    const auto never = welcomePagesAtEveryStart();
     QVERIFY(m_session.open(QovTest::CProgramSession::photoPath("fujifilm_finepix_f40fd.jpg")));
     CZoomController& zoom = CZoomController::instance();
     QVERIFY(zoom.isFitToView());
@@ -292,11 +366,85 @@ void CWindowDetailsRoadTest::welcomePagesLeaveTheFitAlone()
     dialog->reject();
 }
 
+void CWindowDetailsRoadTest::welcomePagesFitBesideTheStrip_data()
+{
+    // The window's size when the pages open, and the one it is given while they show.
+    QTest::addColumn<QSize>("opened");
+    QTest::addColumn<QSize>("resized");
+    const QSize least = m_session.window->minimumSize();
+    QTest::newRow("1400 x 900") << QSize(1400, 900) << QSize();
+    QTest::newRow("the least") << least << QSize();
+    QTest::newRow("1920 x 1080, then 1400 x 900") << QSize(1920, 1080) << QSize(1400, 900);
+    QTest::newRow("1400 x 900, then the least") << QSize(1400, 900) << least;
+}
+
+void CWindowDetailsRoadTest::welcomePagesFitBesideTheStrip()
+{
+    // Whatever the window's size, the pages open whole over the window and
+    // leave the film strip beside the picture in sight.
+    QFETCH(QSize, opened);
+    QFETCH(QSize, resized);
+    CMainWindow& window = *m_session.window;
+    const auto never = welcomePagesAtEveryStart();
+    const QSize before = window.size();
+    const auto restore = qScopeGuard([&window, before] { window.resize(before); });
+    QVERIFY(m_session.open(QovTest::CProgramSession::photoPath("fujifilm_finepix_f40fd.jpg")));
+    window.resize(opened);
+    QTRY_COMPARE(window.size(), opened);
+    m_session.settle();
+    window.showOnboardingIfNeeded();
+    QPointer<COnboardingDialog> dialog;
+    QTRY_VERIFY_WITH_TIMEOUT(dialog = window.findChild<COnboardingDialog*>(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 20000);
+    const auto check = [&window, &dialog](const char* when) {
+        const QRect pages = dialog->frameGeometry();
+        const QWidget* strip = window.filmWidget();
+        const QRect stripArea(strip->mapToGlobal(QPoint(0, 0)), strip->size());
+        const QRect windowArea(window.mapToGlobal(QPoint(0, 0)), window.size());
+        const QString figures = QStringLiteral("%1: window %2x%3 at %4, pages %5x%6 at %7,%8, strip from %9")
+                                    .arg(QLatin1String(when))
+                                    .arg(window.width())
+                                    .arg(window.height())
+                                    .arg(windowArea.left())
+                                    .arg(pages.width())
+                                    .arg(pages.height())
+                                    .arg(pages.left())
+                                    .arg(pages.top())
+                                    .arg(stripArea.left());
+        QVERIFY(strip->isVisible());
+        QVERIFY2(!pages.intersects(stripArea), qPrintable(figures));
+        QVERIFY2(windowArea.contains(pages), qPrintable(figures));
+        // Whole: the foot bar's last button and the page lie inside the pages.
+        const QWidget* close = dialog->findChild<QPushButton*>(QStringLiteral("closeButton"));
+        QVERIFY(close);
+        QVERIFY2(dialog->rect().contains(QRect(close->mapTo(dialog, QPoint(0, 0)), close->size())),
+                 qPrintable(figures));
+        const QWidget* view = dialog->view();
+        QVERIFY2(dialog->rect().contains(QRect(view->mapTo(dialog, QPoint(0, 0)), view->size())), qPrintable(figures));
+        QVERIFY2(view->width() > dialog->width() - 40, qPrintable(figures));
+    };
+    check("opened");
+    if (QTest::currentTestFailed())
+        return;
+    if (resized.isValid()) {
+        window.resize(resized);
+        QTRY_COMPARE(window.size(), resized);
+        QCoreApplication::processEvents();
+        check("resized");
+    }
+    dialog->reject();
+}
+
 void CWindowDetailsRoadTest::stackedCompareShowsTheWholePhoto()
 {
     // A portrait, side by side and then stacked: fitted, it stays fitted.
     CMainWindow& window = *m_session.window;
-    QVERIFY(m_session.open(QovTest::CProgramSession::photoPath("canon_eos_1000d_orient6.jpg")));
+    const QString photo = QovTest::CProgramSession::photoPath("canon_eos_1000d_orient6.jpg");
+    QVERIFY(m_session.open(photo));
+    QImageReader upright(photo);
+    upright.setAutoTransform(true);
+    const QSize photoSize = upright.read().size();
+    QVERIFY(photoSize.height() > photoSize.width());
     QAction* changeView = QovTest::windowAction(window, "actionChangeView");
     while (window.currentView() != CMainWindow::PageDoubled)
         changeView->trigger();
@@ -316,7 +464,15 @@ void CWindowDetailsRoadTest::stackedCompareShowsTheWholePhoto()
                             .arg(picture.height())
                             .arg(view.width())
                             .arg(view.height())));
-    QVERIFY(picture.height() <= view.height());
+    // Whole: the shown picture has the photo's shape, where a cut one would be wider than it.
+    const double shownShape = double(picture.width()) / std::max(1, picture.height());
+    const double photoShape = double(photoSize.width()) / photoSize.height();
+    QVERIFY2(std::abs(shownShape / photoShape - 1.0) < 0.03,
+             qPrintable(QStringLiteral("picture %1x%2 for a photo of %3x%4")
+                            .arg(picture.width())
+                            .arg(picture.height())
+                            .arg(photoSize.width())
+                            .arg(photoSize.height())));
     // A zoom of one's own is left alone.
     QovTest::windowAction(window, "actionZoomPlus")->trigger();
     const double own = CZoomController::instance().currentZoom();
@@ -393,13 +549,7 @@ void CWindowDetailsRoadTest::firstClickWithTheSearchOpenTakesTheTile()
     CMainWindow& window = *m_session.window;
     window.openPresets(true);
     FilmView* view = window.filmWidget()->filmView();
-    const QString before = window.filmWidget()->getSelectedPresetId();
-    QModelIndex tile;
-    for (int row = 0; row < view->model()->rowCount() && !tile.isValid(); ++row) {
-        const QModelIndex index = view->model()->index(row, 0);
-        if (!index.data(FilmRoles::kHeaderMarker).isValid() && index.data(FilmRoles::kId).toString() != before)
-            tile = index;
-    }
+    const QModelIndex tile = unselectedTile(*window.filmWidget(), 0);
     QVERIFY(tile.isValid());
     view->scrollTo(tile);
     QCoreApplication::processEvents();
@@ -431,6 +581,160 @@ void CWindowDetailsRoadTest::firstClickWithTheSearchOpenTakesTheTile()
     m_session.settle();
 }
 
+void CWindowDetailsRoadTest::stripTileHoversOnlyUnderThePointer_data()
+{
+    // Where the pointer rests while a tile lies half under the strip's top
+    // edge, right below it; whether that tile shows its hover frame.
+    QTest::addColumn<QString>("under");
+    QTest::addColumn<bool>("hovered");
+    QTest::newRow("on the tile") << QString() << true;
+    QTest::newRow("on the filter bar") << QStringLiteral("wUniversalFilter") << false;
+    QTest::newRow("on the Presets tab") << QStringLiteral("controlsTab") << false;
+}
+
+void CWindowDetailsRoadTest::stripTileHoversOnlyUnderThePointer()
+{
+    QFETCH(QString, under);
+    QFETCH(bool, hovered);
+    CMainWindow& window = *m_session.window;
+    FilmView* view = window.filmWidget()->filmView();
+    QWidget* viewport = view->viewport();
+    const QModelIndex tile = tileInTheMiddleOfTheStrip(window);
+    QVERIFY(tile.isValid());
+
+    // The pointer above the strip (or on the tile's visible part), straight
+    // over the tile's middle; the tile then scrolls under it with its lower
+    // part showing, so that its frame band shows what it paints.
+    const int x = viewport->mapToGlobal(view->visualRect(tile).center()).x();
+    QPoint pointer(x, viewport->mapToGlobal(QPoint(0, 20)).y());
+    if (!under.isEmpty()) {
+        auto* above = window.findChild<QWidget*>(under);
+        QVERIFY(above && above->isVisible());
+        const QRect onScreen(above->mapToGlobal(QPoint(0, 0)), above->size());
+        pointer.setY(onScreen.top() + qMin(onScreen.height() / 2, 12));
+        QVERIFY(onScreen.contains(pointer));
+    }
+    QScrollBar* bar = view->verticalScrollBar();
+    const int pointerY = viewport->mapFromGlobal(pointer).y();
+    bar->setValue(bar->value() + view->visualRect(tile).top() - (pointerY - 10));
+    QCoreApplication::processEvents();
+    QRect shown = view->visualRect(tile);
+    QVERIFY2(shown.contains(viewport->mapFromGlobal(pointer)) && shown.bottom() > 30,
+             qPrintable(QStringLiteral("tile at %1..%2, pointer at %3")
+                            .arg(shown.top())
+                            .arg(shown.bottom())
+                            .arg(viewport->mapFromGlobal(pointer).y())));
+    QCursor::setPos(pointer);
+    QCoreApplication::processEvents();
+    // The strip moves by a pixel under the resting pointer, as the wheel or
+    // the keys move it.
+    bar->setValue(bar->value() + 1);
+    QTest::qWait(50);
+    shown = view->visualRect(tile);
+
+    // The frame band left of the thumbnail, on the part that shows.
+    const QImage strip = viewport->grab().toImage();
+    const QPoint band(shown.left() + 2, shown.bottom() - 25);
+    const int fromHighlight = colourDistance(strip.pixelColor(band), QColor(0xa3, 0x3f, 0x12));
+    QVERIFY2((fromHighlight < 40) == hovered,
+             qPrintable(QStringLiteral("frame band %1").arg(strip.pixelColor(band).name())));
+    QCursor::setPos(window.mapToGlobal(QPoint(5, window.height() - 5)));
+    QCoreApplication::processEvents();
+}
+
+void CWindowDetailsRoadTest::stripToolTipNamesTheTileUnderThePointer_data()
+{
+    QTest::addColumn<bool>("switchColumns");
+    QTest::newRow("strip scrolled") << false;
+    QTest::newRow("columns switched") << true;
+}
+
+void CWindowDetailsRoadTest::stripToolTipNamesTheTileUnderThePointer()
+{
+    // A tile's tool tip shows; the tiles move under the resting pointer; the
+    // tip names the tile (or section) now under it, or goes where there is none.
+    QFETCH(bool, switchColumns);
+    CMainWindow& window = *m_session.window;
+    FilmView* view = window.filmWidget()->filmView();
+    QWidget* viewport = view->viewport();
+    const QModelIndex tile = tileInTheMiddleOfTheStrip(window);
+    QVERIFY(tile.isValid());
+    const QPoint local = view->visualRect(tile).center();
+    const QPoint pointer = viewport->mapToGlobal(local);
+    QCursor::setPos(pointer);
+    QCoreApplication::processEvents();
+    // What the application sends when the pointer rests.
+    QHelpEvent rest(QEvent::ToolTip, local, pointer);
+    QCoreApplication::sendEvent(viewport, &rest);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), tile.data(Qt::ToolTipRole).toString());
+
+    const auto restoreColumns = qScopeGuard([&] {
+        if (switchColumns)
+            window.triggerSideBarColumns();
+    });
+    if (switchColumns) {
+        window.triggerSideBarColumns();
+    } else {
+        QScrollBar* bar = view->verticalScrollBar();
+        bar->setValue(bar->value() + view->visualRect(tile).height() * 3 / 2);
+    }
+    QTest::qWait(100);
+    const QModelIndex now = view->indexAt(viewport->mapFromGlobal(pointer));
+    QVERIFY2(now != tile, "the tiles should have moved under the pointer");
+    if (now.isValid()) {
+        QVERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), now.data(Qt::ToolTipRole).toString());
+    } else {
+        // A tip fades out.
+        QTRY_VERIFY2(!QToolTip::isVisible(), qPrintable(QToolTip::text()));
+    }
+    QToolTip::hideText();
+    QCursor::setPos(window.mapToGlobal(QPoint(5, window.height() - 5)));
+    QCoreApplication::processEvents();
+}
+
+void CWindowDetailsRoadTest::favoritesWithNoneSayWhyTheStripIsEmpty()
+{
+    // No favourite yet, and the Favorites filter on: the bubble counts no
+    // preset of all the presets (section titles are no presets), and the
+    // strip draws the star and the text that say what to do.
+    CMainWindow& window = *m_session.window;
+    window.openPresets(true);
+    FilmWidget& strip = *window.filmWidget();
+    QAbstractItemModel* shown = strip.filmView()->model();
+    for (int row = 0; row < shown->rowCount(); ++row) {
+        const QModelIndex index = shown->index(row, 0);
+        if (index.data(FilmRoles::kFavorite).toBool())
+            QVERIFY(shown->setData(index, false, FilmRoles::kFavorite));
+    }
+    int presets = 0;
+    const QAbstractItemModel* all = strip.filmModel();
+    for (int row = 0; row < all->rowCount(); ++row)
+        presets += all->index(row, 0).data(FilmRoles::kHeaderMarker).isValid() ? 0 : 1;
+    QVERIFY(presets > 100);
+    const CFilmsUniversalFilterSelection* bubble = strip.universalFilter()->selection();
+    QCOMPARE(bubble->countText(), QStringLiteral("%1 of %1").arg(presets));
+
+    auto* favorites = strip.findChild<QAbstractButton*>(QStringLiteral("favoritesButton"));
+    QVERIFY(favorites);
+    const auto favoritesOff = qScopeGuard([favorites] {
+        if (favorites->isChecked())
+            favorites->click();
+    });
+    favorites->click();
+    QTRY_COMPARE(shown->rowCount(), 0);
+    QCOMPARE(bubble->countText(), QStringLiteral("0 of %1").arg(presets));
+    QTest::qWait(800); // the fade after a filter change
+    const QImage empty = strip.filmView()->viewport()->grab().toImage();
+    // The text below the middle, the star above it: both lighter than the ground.
+    const QRect text = drawnArea(empty.copy(0, empty.height() / 2 - 6, empty.width(), empty.height() / 2));
+    const QRect star = drawnArea(empty.copy(0, 0, empty.width(), empty.height() / 2 - 6));
+    QVERIFY2(!text.isEmpty(), "no text under the middle");
+    QVERIFY2(star.width() > 20 && star.height() > 20,
+             qPrintable(QStringLiteral("nothing drawn above the text: %1x%2").arg(star.width()).arg(star.height())));
+}
+
 void CWindowDetailsRoadTest::importedPackShowsItsLooks()
 {
     // A pack imported while the Customize tab shows: its looks are in the presets tab, which comes up.
@@ -443,12 +747,96 @@ void CWindowDetailsRoadTest::importedPackShowsItsLooks()
                         {{QStringLiteral("warm.preset"),
                           presetXml(QStringLiteral("pack-warm"), QStringLiteral("Warm pack look"), 6,
                                     param(QStringLiteral("Exposure"), QStringLiteral("0.4")))},
+                         {QStringLiteral("cool.preset"),
+                          presetXml(QStringLiteral("pack-cool"), QStringLiteral("Cool pack look"), 6,
+                                    QStringLiteral("<Tags><Tag name=\"Color\"/></Tags>\n")
+                                        + param(QStringLiteral("Exposure"), QStringLiteral("-0.4")))},
                          {QStringLiteral("Info.xml"), infoXml(QStringLiteral("pack-of-looks"))}},
                         PresetPack::password()));
     QovTest::CModalAnswerer answerer;
     answerer.setFallback([](QDialog* box) { box->accept(); });
     CPresetController::instance().doImportPresets({pack});
     QVERIFY(window.isPresetsOpened());
+    // Every look the import counts has its tile, also one without tags or
+    // with tags of no section of the strip: among the designer presets.
+    for (const char* id : {"pack-warm", "pack-cool"}) {
+        const QModelIndex tile = window.filmWidget()->filmView()->indexById(QLatin1String(id));
+        QVERIFY2(tile.isValid(), id);
+    }
+}
+
+void CWindowDetailsRoadTest::exportedPresetComesBackThroughTheImportDialog()
+{
+    // A preset exported through the export dialog under a name typed
+    // without extension is written as a preset file: the import dialog's
+    // filter offers it, and imported it has its tile.
+    CMainWindow& window = *m_session.window;
+    QString id;
+    QCOMPARE(CPresetController::instance().doAddPreset(QStringLiteral("Exported look"), PresetIdCard(), &id), 1);
+    const QString folder = m_photos.filePath(QStringLiteral("exported"));
+    QVERIFY(QDir().mkpath(folder));
+    const auto nameEdit = [](QFileDialog* dialog) {
+        return dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    };
+    QString proposed;
+    {
+        QovTest::CModalAnswerer answerer;
+        answerer.handleAs<QFileDialog>([&](QFileDialog* dialog) {
+            QVERIFY(nameEdit(dialog));
+            proposed = nameEdit(dialog)->text();
+            nameEdit(dialog)->setText(folder + QStringLiteral("/Shared look"));
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        emit window.filmWidget()->filmView()->exportPreset(id);
+        QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
+    }
+
+    QStringList offered;
+    QSignalSpy appended(&CPresetController::instance(), &CPresetController::customPresetAppend);
+    {
+        QovTest::CModalAnswerer answerer;
+        answerer.handleAs<QFileDialog>([&](QFileDialog* dialog) {
+            // The files of the folder that the dialog's filter lets through.
+            QString patterns = dialog->selectedNameFilter();
+            patterns = patterns.mid(patterns.indexOf(QLatin1Char('(')) + 1);
+            patterns.chop(patterns.size() - patterns.indexOf(QLatin1Char(')')));
+            offered = QDir(folder).entryList(patterns.split(QLatin1Char(' ')), QDir::Files);
+            QVERIFY(nameEdit(dialog));
+            nameEdit(dialog)->setText(QDir(folder).filePath(offered.value(0)));
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        answerer.accept(QStringLiteral("1 preset was successfully imported."));
+        QovTest::windowAction(window, "action_Import_preset")->trigger();
+        QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
+    }
+    QCOMPARE(offered, QStringList{QStringLiteral("Shared look.preset")});
+    QCOMPARE(appended.size(), 1);
+    const FilmItem imported = qvariant_cast<FilmItem>(appended.first().first());
+    QCOMPARE(imported.name, QStringLiteral("Shared look"));
+    QVERIFY(window.filmWidget()->filmView()->indexById(imported.id).isValid());
+    // The dialog proposed the file the export writes.
+    QCOMPARE(proposed, QStringLiteral("Exported look.preset"));
+}
+
+void CWindowDetailsRoadTest::importedPresetWithoutTagsHasItsTile()
+{
+    // A preset file written elsewhere, without tags: imported, it has its tile
+    // among the user's own presets.
+    using namespace PresetTestFiles;
+    const QString file = m_photos.filePath(QStringLiteral("Untagged.preset"));
+    QVERIFY(QovTest::writeFile(file, presetXml(QStringLiteral("{untagged}"), QStringLiteral("Untagged look"), 6,
+                                               param(QStringLiteral("Exposure"), QStringLiteral("0.2")),
+                                               QStringLiteral("type=\"Custom\""))));
+    QSignalSpy appended(&CPresetController::instance(), &CPresetController::customPresetAppend);
+    {
+        QovTest::CModalAnswerer answerer;
+        answerer.accept(QStringLiteral("1 preset was successfully imported."));
+        QVERIFY(CPresetController::instance().doImportPresets({file}));
+        QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
+    }
+    QCOMPARE(appended.size(), 1);
+    const FilmItem imported = qvariant_cast<FilmItem>(appended.first().first());
+    QVERIFY(m_session.window->filmWidget()->filmView()->indexById(imported.id).isValid());
 }
 
 void CWindowDetailsRoadTest::commandsThatCannotActSayWhy()
@@ -625,12 +1013,15 @@ void CWindowDetailsRoadTest::cropBarKeepsItsSwitchesAt1400Pixels()
     QVERIFY2(labels.contains(QStringLiteral("Show grid")) && labels.contains(QStringLiteral("Aspect ratio")),
              qPrintable(labels.join(QStringLiteral(", "))));
     // Nothing of the pane lies under the buttons that end the tool.
-    auto* apply = window.findChild<QPushButton*>(QStringLiteral("btnApplyCorrection"));
-    if (apply && apply->isVisible()) {
-        const QRect applied(apply->mapTo(&window, QPoint(0, 0)), apply->size());
+    for (const char* name : {"canvasToolApply", "canvasToolCancel"}) {
+        auto* button = window.findChild<QPushButton*>(QLatin1String(name));
+        QVERIFY2(button, name);
+        QTRY_VERIFY(button->isVisible());
+        const QRect ends(button->mapTo(&window, QPoint(0, 0)), button->size());
         for (const QWidget* part : crop->toolPanel()->findChildren<QWidget*>()) {
             if (part->isVisible())
-                QVERIFY(!QRect(part->mapTo(&window, QPoint(0, 0)), part->size()).intersects(applied));
+                QVERIFY2(!QRect(part->mapTo(&window, QPoint(0, 0)), part->size()).intersects(ends),
+                         qPrintable(QStringLiteral("%1 under %2").arg(part->objectName(), QLatin1String(name))));
         }
     }
     QTest::keyClick(window.findChild<QGraphicsView*>(QStringLiteral("graphicsViewSingle"))->viewport(), Qt::Key_Escape);
@@ -664,6 +1055,198 @@ void CWindowDetailsRoadTest::appliedCropOnAPortraitIsFitted()
     m_session.settle();
     QVERIFY2(qAbs(zoom.currentZoom() - zoom.currentFitToViewZoom()) < 0.01,
              qPrintable(QStringLiteral("zoom %1, fit %2").arg(zoom.currentZoom()).arg(zoom.currentFitToViewZoom())));
+}
+
+void CWindowDetailsRoadTest::menuEntriesLightUpOnlyWhenTheyAct_data()
+{
+    QTest::addColumn<QByteArray>("entry");
+    QTest::addColumn<bool>("lightsUp");
+    // On a raw Save cannot act; Save As can.
+    QTest::newRow("Save on a raw") << QByteArray("actionSave") << false;
+    QTest::newRow("Save As") << QByteArray("actionSaveAs") << true;
+}
+
+void CWindowDetailsRoadTest::menuEntriesLightUpOnlyWhenTheyAct()
+{
+    // The pointer over a menu entry lights it up only when a click would act.
+    QFETCH(QByteArray, entry);
+    QFETCH(bool, lightsUp);
+    CMainWindow& window = *m_session.window;
+    QVERIFY(m_session.open(QovTest::CProgramSession::photoPath("canon_eos_6d_linear.dng")));
+    QAction* action = QovTest::windowAction(window, entry.constData());
+    QVERIFY(action && action->isEnabled() == lightsUp);
+    QMenu* menu = window.mainMenu()->menu();
+    menu->popup(window.mapToGlobal(QPoint(40, 40)));
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    const auto closeMenu = qScopeGuard([menu] { menu->hide(); });
+    const QRect entryRect = menu->actionGeometry(action);
+    QVERIFY(entryRect.isValid());
+    // The pointer comes in from the menu's top edge, as a hand moves it.
+    for (int step = 0; step <= 8; ++step)
+        QTest::mouseMove(menu, QPoint(entryRect.center().x(), entryRect.center().y() * step / 8));
+    QTRY_COMPARE(menu->activeAction(), action);
+    const QImage shot = menu->grab().toImage();
+    // The ground beside the text, left of it.
+    const QColor ground = shot.pixelColor(entryRect.left() + 3, entryRect.center().y());
+    const QColor highlight(QStringLiteral("#a33f12"));
+    QVERIFY2((colourDistance(ground, highlight) < 40) == lightsUp, qPrintable(ground.name()));
+    m_session.open(QovTest::CProgramSession::photoPath(QovTest::CProgramSession::kSmallPhoto));
+}
+
+void CWindowDetailsRoadTest::controlsShowTheirPicturesAtRest()
+{
+    // Before the pointer comes near them: the frame's Rotate and the
+    // texture's and light leak's Randomize show their picture, and a closed
+    // list shows the arrow that says it opens.
+    CMainWindow& window = *m_session.window;
+    QVERIFY(m_session.open(QovTest::CProgramSession::photoPath(QovTest::CProgramSession::kSmallPhoto)));
+    window.switchToSettingsTab();
+    Ui_SettingsWidget& ui = *window.settingsWidget()->ui();
+    QovTest::unfoldPalettes(*window.settingsWidget());
+    ui.frameName->setValue(QStringLiteral("17"), true);
+    ui.textureName->setValue(QStringLiteral("texture11"), true);
+    ui.defectName->setValue(QStringLiteral("lightleak10"), true);
+    m_session.settle();
+    QTest::mouseMove(window.settingsWidget(), QPoint(1, 1));
+    // Each control with the part of it where its picture lies.
+    QList<QPair<QWidget*, QRect>> pictures;
+    for (CRandomizePushButton* step : {ui.frameRandomize, ui.textureRandomize, ui.defectRandomize}) {
+        auto* button = step->findChild<QToolButton*>();
+        QVERIFY(button);
+        pictures.append({button, button->rect()});
+    }
+    for (CTreeComboBoxWrapper* list : {ui.frameName, ui.colorRenderingType}) {
+        auto* combo = list->findChild<QComboBox*>();
+        QVERIFY(combo);
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.subControls = QStyle::SC_All;
+        pictures.append({combo, combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                               QStyle::SC_ComboBoxArrow, combo)});
+    }
+    for (const auto& [control, area] : pictures) {
+        const QString name = control->parentWidget()->objectName();
+        QTRY_VERIFY2(control->isVisible(), qPrintable(name));
+        QVERIFY(!control->underMouse());
+        const QImage shot = control->grab(area).toImage();
+        const QColor ground = shot.pixelColor(0, 0);
+        int drawn = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                drawn += colourDistance(shot.pixelColor(x, y), ground) > 60 ? 1 : 0;
+        // The smallest of them, the list's arrow, covers a dozen pixels.
+        QVERIFY2(drawn >= 8, qPrintable(QStringLiteral("%1: %2 pixels drawn").arg(name).arg(drawn)));
+    }
+    ui.frameName->reset();
+    ui.textureName->reset();
+    ui.defectName->reset();
+}
+
+void CWindowDetailsRoadTest::openLeavesNoResetArrowBehind()
+{
+    // A palette shows its reset arrow while the pointer is over it; a new
+    // photo that sets the palettes leaves no arrow where the pointer is not.
+    CMainWindow& window = *m_session.window;
+    QVERIFY(m_session.open(QovTest::CProgramSession::photoPath(QovTest::CProgramSession::kSmallPhoto)));
+    window.openPresets(true);
+    const QModelIndex tile = m_session.firstBlackAndWhiteTile();
+    QVERIFY(tile.isValid());
+    m_session.afterOf([&] { m_session.clickTile(tile); });
+    window.switchToSettingsTab();
+    QovTest::unfoldPalettes(*window.settingsWidget());
+    QTest::mouseMove(window.settingsWidget(), QPoint(1, 1));
+    QVERIFY(m_session.open(QovTest::CProgramSession::photoPath("fujifilm_finepix_f40fd.jpg")));
+    m_session.settle();
+    QStringList marked;
+    for (const GroupBox* palette : window.settingsWidget()->findChildren<GroupBox*>())
+        if (palette->resetButton()->isPainted() && !palette->underMouse())
+            marked << palette->objectName();
+    QVERIFY2(marked.isEmpty(), qPrintable(marked.join(QStringLiteral(", "))));
+}
+
+void CWindowDetailsRoadTest::preferencesTabsShowTheirWholeNames()
+{
+    // Every tab of the preferences names its page whole, inside its ground.
+    CMainWindow& window = *m_session.window;
+    QStringList cut;
+    QovTest::CModalAnswerer answerer;
+    answerer.handle([&cut](QDialog* dialog) {
+        for (const TabBar* bar : dialog->findChildren<TabBar*>()) {
+            const QFontMetrics metrics(bar->labelFont());
+            for (int i = 0; i < bar->count(); ++i)
+                if (metrics.horizontalAdvance(bar->tabText(i)) + 8 > bar->paintRect(i).width())
+                    cut << bar->tabText(i);
+        }
+        if (!dialog->findChild<TabBar*>())
+            cut << QStringLiteral("(no tab bar)");
+        dialog->reject();
+    });
+    QovTest::windowAction(window, "actionView_Settings")->trigger();
+    QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
+}
+
+void CWindowDetailsRoadTest::theControlWorkedOnIsWhite()
+{
+    // The palette holding the slider the user moved last draws its title
+    // white, and the list the user picked from last its text; the others
+    // stay grey.
+    CMainWindow& window = *m_session.window;
+    QVERIFY(m_session.open(QovTest::CProgramSession::photoPath(QovTest::CProgramSession::kSmallPhoto)));
+    window.switchToSettingsTab();
+    QovTest::unfoldPalettes(*window.settingsWidget());
+    Ui_SettingsWidget& ui = *window.settingsWidget()->ui();
+    auto* exposure = window.settingsWidget()->findChild<CFloatSlider*>(QStringLiteral("brightnessSlider"));
+    QVERIFY(exposure);
+    GroupBox* worked = GroupBox::parentGroupBox(exposure);
+    GroupBox* other = ui.filmGrainGroup;
+    QVERIFY(worked && worked != other);
+    // The brightest pixel of a part of a control: its text.
+    const auto level = [](QWidget* control, const QRect& part) {
+        const QImage shot = control->grab(part).toImage();
+        int brightest = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                brightest = std::max(brightest, qGray(shot.pixel(x, y)));
+        return brightest;
+    };
+    // A palette's title lies in the header band right of its switch; a
+    // list's text left of its arrow.
+    const auto title = [&level](GroupBox* palette) { return level(palette, QRect(60, 0, palette->width() - 100, 38)); };
+    const auto text = [&level](CTreeComboBoxWrapper* list) {
+        QComboBox* combo = list->comboBox();
+        return level(combo, QRect(0, 0, combo->width() - 20, combo->height()));
+    };
+
+    ui.colorEffectsScrollArea->ensureWidgetVisible(exposure);
+    m_session.afterOf([&] { QovTest::dragSlider(exposure->innerSlider(), 30); });
+    QTest::mouseMove(window.settingsWidget(), QPoint(1, 1));
+    QTRY_VERIFY2(title(worked) > 240, qPrintable(QString::number(title(worked))));
+    QVERIFY2(title(other) < 180, qPrintable(QString::number(title(other))));
+
+    CTreeComboBox* films = ui.colorRenderingType->treeComboBox();
+    ui.colorEffectsScrollArea->ensureWidgetVisible(films);
+    QTest::mouseClick(films, Qt::LeftButton);
+    QVERIFY(QTest::qWaitForWindowExposed(films->popupContainer()));
+    CTreeView* tree = films->treeView();
+    const QModelIndex film = CTreeComboBoxWrapper::findValue(films->model(), QStringLiteral("FujiVelvia50"), 0);
+    QVERIFY(film.isValid());
+    tree->expand(film.parent());
+    // The popup ignores a release this soon after opening; meanwhile it
+    // takes the height of the opened category.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    tree->scrollTo(film);
+    QTRY_VERIFY(tree->viewport()->rect().contains(tree->visualRect(film).center()));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(film).center());
+    QTRY_VERIFY(!films->popupContainer()->isVisible());
+    m_session.settle();
+    QCOMPARE(ui.colorRenderingType->getValue(), QStringLiteral("FujiVelvia50"));
+    QTRY_VERIFY2(text(ui.colorRenderingType) > 240, qPrintable(QString::number(text(ui.colorRenderingType))));
+    QVERIFY2(text(ui.filmGrainType) < 180, qPrintable(QString::number(text(ui.filmGrainType))));
+    QTRY_VERIFY2(title(worked) < 180, qPrintable(QString::number(title(worked))));
+    CUndoController::instance().undo();
+    CUndoController::instance().undo();
+    m_session.settle();
 }
 
 void CWindowDetailsRoadTest::theRoadLogsNoBugLine()

@@ -1,3 +1,5 @@
+#include "maskBrushSteps.h"
+
 #include <programWindow.h>
 
 #include <keys/processingIds.h>
@@ -18,6 +20,7 @@
 #include <undo/UndoController.h>
 #include <toneCurves/ToneCurvesCorrection.h>
 
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QGraphicsPixmapItem>
@@ -28,6 +31,7 @@
 
 #include <Qov/Target.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace QovTest;
@@ -118,6 +122,8 @@ private slots:
     void dabStaysOnItsContent_data();
     void dabStaysOnItsContent();
     void overlayShowsWhileTheBrushIsCurrent();
+    void brushBarLabelsLineUp();
+    void maskButtonsShowWhenTheyCannotAct();
     void strokeShowsUnderTheCursorWhileDragging();
     void overlayFromFullResolutionAt100PercentAndAbove();
     void pickedGreyCentresTheRangeInOneStep();
@@ -207,57 +213,12 @@ private:
         return QPointF(x, top ? 3 : editor.rampView()->height() - 4);
     }
     QGraphicsView& singleView() { return *m_session.window->findChild<QGraphicsView*>("graphicsViewSingle"); }
-    CMaskCorrection& brushTool()
-    {
-        return *qobject_cast<CMaskCorrection*>(
-            dynamic_cast<QObject*>(CorrectionHost::instance().getCorrection(CorrectionToolIds::kMaskBrush)));
-    }
+    CMaskCorrection& brushTool() { return *maskBrushTool(); }
     CMaskToolPane& brushPane() { return *qobject_cast<CMaskToolPane*>(brushTool().toolPanel()); }
-    void setBrush(int size, int feather, int opacity)
-    {
-        const QList<LabeledSlider*> sliders = BrushSettingsWidget::instance()->sliders();
-        sliders.at(0)->slider()->setValue(size);
-        sliders.at(1)->slider()->setValue(feather);
-        sliders.at(2)->slider()->setValue(opacity);
-    }
-    // The palette's brush button opens the tool, ready to paint; then the
-    // add brush is chosen.
-    bool startBrush()
-    {
-        LuminosityWidget& masks = *panel().luminosityWidget();
-        if (!masks.brushButton()->isEnabled())
-            return false;
-        // The tool bar opens above the picture: the view has its size once it is open.
-        QSignalSpy opened(&CorrectionHost::instance(), &CorrectionHost::currentCorrectionActivated);
-        QTest::mouseClick(masks.brushButton(), Qt::LeftButton);
-        if (opened.isEmpty() && !opened.wait(CProgramSession::kWaitMs))
-            return false;
-        m_session.settle();
-        if (CorrectionHost::instance().currentCorrectionUuid() != CorrectionToolIds::kMaskBrush
-            || !brushTool().currentBrushType() || !masks.brushButton()->isChecked())
-            return false;
-        // The brush last chosen stays chosen.
-        if (brushTool().currentBrushType() != Add)
-            brushPane().addButton()->click();
-        return brushTool().currentBrushType() == Add;
-    }
-    void closeBrush()
-    {
-        if (CorrectionHost::instance().currentCorrectionUuid() != CorrectionToolIds::kMaskBrush)
-            return;
-        QSignalSpy closed(&CorrectionHost::instance(), &CorrectionHost::currentCorrectionActivated);
-        QTest::mouseClick(panel().luminosityWidget()->brushButton(), Qt::LeftButton);
-        if (closed.isEmpty())
-            closed.wait(CProgramSession::kWaitMs);
-        m_session.settle();
-    }
-    // The scene point of a point of the stored photo (fractions).
-    QPointF scenePointOf(const QPointF& photoPoint)
-    {
-        const QList<QPointF> scene = m_session.engine->projectPointCoordinates({photoPoint}, Qov::kLocalCorrections,
-                                                                               Qov::kOutputImage, 0);
-        return scene.isEmpty() ? QPointF(-1, -1) : scene.first();
-    }
+    void setBrush(int size, int feather, int opacity) { setMaskBrush(size, feather, opacity); }
+    bool startBrush() { return startMaskBrush(m_session, panel()); }
+    void closeBrush() { closeMaskBrush(m_session, panel()); }
+    QPointF scenePointOf(const QPointF& photoPoint) { return scenePointOfPhoto(m_session, photoPoint); }
     // A drag through the photo points (fractions of the stored photo) with
     // the mouse on the single view; the render that follows.
     QImage paint(const QList<QPointF>& photoPoints)
@@ -655,6 +616,74 @@ void CMasksRoadTest::overlayShowsWhileTheBrushIsCurrent()
     QCOMPARE(overlay->opacity(), brushPane().opacity() / 100.0);
     closeBrush();
     QVERIFY(!overlay->isVisible());
+    removeMasks();
+}
+
+void CMasksRoadTest::brushBarLabelsLineUp()
+{
+    // The bar's opacity is a label and a slider of its own, the label on the
+    // line of "Mask color" and as bright.
+    QVERIFY(openWithPaintedOnlyMask());
+    QVERIFY(startBrush());
+    CMaskToolPane& pane = brushPane();
+    const auto* opacityLabel = pane.findChild<QLabel*>(QStringLiteral("opacityLabel"));
+    const auto* colorLabel = pane.findChild<QLabel*>(QStringLiteral("colorLabel"));
+    const auto* slider = pane.findChild<QWidget*>(QStringLiteral("opacitySlider"));
+    QVERIFY(opacityLabel && colorLabel && slider);
+    QCOMPARE(opacityLabel->text(), QStringLiteral("Mask opacity"));
+    QVERIFY(opacityLabel->isVisible() && slider->isVisible());
+    QCOMPARE(slider->width(), 165);
+    const QRect label(opacityLabel->mapTo(&pane, QPoint(0, 0)), opacityLabel->size());
+    const QRect color(colorLabel->mapTo(&pane, QPoint(0, 0)), colorLabel->size());
+    const QRect groove(slider->mapTo(&pane, QPoint(0, 0)), slider->size());
+    QVERIFY(label.right() < groove.left());
+    QVERIFY(!label.intersects(groove));
+    QVERIFY2(std::abs(label.center().y() - color.center().y()) <= 1,
+             qPrintable(QStringLiteral("%1 against %2").arg(label.center().y()).arg(color.center().y())));
+    // The brightest pixel of each painted text.
+    const auto brightest = [&pane](const QRect& area) {
+        const QImage shown = pane.grab(area).toImage();
+        int best = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                best = std::max(best, qGray(shown.pixel(x, y)));
+        return best;
+    };
+    QVERIFY2(std::abs(brightest(label) - brightest(color)) <= 12,
+             qPrintable(QStringLiteral("%1 against %2").arg(brightest(label)).arg(brightest(color))));
+    closeBrush();
+    removeMasks();
+}
+
+void CMasksRoadTest::maskButtonsShowWhenTheyCannotAct()
+{
+    // Without a selected mask the buttons that act on one are dimmed; with
+    // one they are as bright as the add button.
+    QVERIFY(m_session.open(CProgramSession::photoPath("fujifilm_finepix_f40fd.jpg")));
+    m_session.window->switchToSettingsTab();
+    removeMasks();
+    LuminosityWidget& masks = *panel().luminosityWidget();
+    const auto brightest = [](QToolButton* button) {
+        const QImage shown = button->grab().toImage();
+        int best = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                best = std::max(best, qGray(shown.pixel(x, y)));
+        return best;
+    };
+    const QList<QToolButton*> acting = {masks.duplicateButton(), masks.deleteButton(), masks.brushButton()};
+    const int add = brightest(masks.addButton());
+    for (QToolButton* button : acting) {
+        QVERIFY(!button->isEnabled());
+        QVERIFY2(brightest(button) < add - 60,
+                 qPrintable(QStringLiteral("%1: %2 against %3").arg(button->objectName()).arg(brightest(button)).arg(add)));
+    }
+    m_session.afterOf([&] { QTest::mouseClick(masks.addButton(), Qt::LeftButton); });
+    for (QToolButton* button : acting) {
+        QVERIFY(button->isEnabled());
+        QVERIFY2(std::abs(brightest(button) - add) <= 20,
+                 qPrintable(QStringLiteral("%1: %2 against %3").arg(button->objectName()).arg(brightest(button)).arg(add)));
+    }
     removeMasks();
 }
 

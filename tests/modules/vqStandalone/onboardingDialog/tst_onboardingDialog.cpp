@@ -10,6 +10,8 @@
 #include <utilsDll/settings/settings.h>
 
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QDesktopServices>
 #include <QOpenGLContext>
 #include <QSignalSpy>
@@ -252,13 +254,20 @@ void COnboardingDialogTest::dialogStoresChoiceAndShowing()
     dialog.show();
     QCOMPARE(stored(OnboardingSettingsKeys::kWasShownForThisVersion).toBool(), true);
     QCOMPARE(stored(OnboardingSettingsKeys::kLastShownDate).toDate(), QDate::currentDate());
-    // A second after it was built the dialog logs the web view's size, which
-    // the pages are made for.
+    // Without a widget to open over, the pages open whole on the screen, shrunk
+    // to it when it is smaller than they are (the test's is 800 pixels wide);
+    // the web view loses what the dialog lost.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY(screen.contains(dialog.frameGeometry()));
+    QCOMPARE(dialog.size(), COnboardingDialog::kSize.boundedTo(screen.size()));
+    const QSize view = COnboardingDialog::kWebViewSize - (COnboardingDialog::kSize - dialog.size());
+    // A second after it was built the dialog logs the web view's size, the one it was given.
     QString logged;
     QTRY_VERIFY_WITH_TIMEOUT((logged += m_log.newLines().join('\n'), logged.contains("IAV window size = ")), 10000);
     const QString sizeLine = logged.mid(logged.indexOf("IAV window size = ")).section('\n', 0, 0);
-    QVERIFY2(sizeLine.startsWith("IAV window size = {1069, 607}"), qPrintable(sizeLine));
-    QVERIFY(!logged.contains("sz == QSize(1069, 607)"));
+    QVERIFY2(sizeLine.startsWith(QStringLiteral("IAV window size = {%1, %2}").arg(view.width()).arg(view.height())),
+             qPrintable(sizeLine));
+    QVERIFY(!logged.contains("sz == QSize("));
     QTest::keyClick(&dialog, Qt::Key_Escape);
     QVERIFY(dialog.isHidden());
     QVERIFY(dialog.view()->inherits("QWebEngineView"));

@@ -13,7 +13,7 @@
 
 #include <storageLocation/storageLocation.h>
 #include <uiControls/GroupBox.h>
-#include <utilsDll/appSetup/sharedUtils.h>
+#include <utilsWidgets/appSetup/sharedUtils.h>
 
 #include <pushButtons/ceSettingsPushButton.h>
 

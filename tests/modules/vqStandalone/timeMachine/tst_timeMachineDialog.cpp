@@ -6,8 +6,8 @@
 #include <timeMachine/timeMachineEventDialog.h>
 #include <timeMachine/timeMachineModel.h>
 #include <timeMachine/timeMachineReader.h>
-#include <utilsDll/appSetup/sharedUtils.h>
-#include <utilsDll/widgets/iconViewer.h>
+#include <utilsWidgets/appSetup/sharedUtils.h>
+#include <utilsWidgets/widgets/iconViewer.h>
 
 #include <QLabel>
 #include <QPushButton>

@@ -7,6 +7,7 @@
 // brought into view, images whose names are no valid text named at the foot)
 // and the recent images' grid.
 
+#include <logCapture.h>
 #include <programSession.h>
 #include "../browserTestFiles.h"
 
@@ -17,6 +18,7 @@
 #include <fileBrowser/views/RecentFilesView.h>
 #include <fileBrowser/views/droppedImageSources.h>
 #include <keys/settingsKeys.h>
+#include <loggerSupport/burstLog.h>
 #include <modalAnswerer.h>
 #include <qovTestSupport.h>
 #include <utilsDll/settings/settings.h>
@@ -77,6 +79,7 @@ private slots:
     void doubleClickOnTheCellOpensTheImage();
     void deleteKeyMovesTheSelectionToTheTrash();
     void folderChangesOnDiskShowLive();
+    void aFileWrittenOverAndOverLogsAFewLines();
     void shownFolderRenamedAndRemoved();
     void dropsKeepFoldersAndImagesOnly_data();
     void dropsKeepFoldersAndImagesOnly();
@@ -105,10 +108,12 @@ private:
 
     QTemporaryDir m_engineDir;
     QString m_folder;
+    QovTest::CLogCapture m_log{QStringLiteral("tst_fileBrowserView")};
 };
 
 void CFileBrowserViewTest::initTestCase()
 {
+    m_log.start();
     QVERIFY(m_engineDir.isValid());
     QVERIFY(QovTest::CProgramSession::startBareEngine(m_engineDir.path()));
     QOV_ztnv7::CSettings().setValue(FileBrowserSettingsKeys::kCacheLocation, QovTest::scratchFolder("diskCache"));
@@ -354,6 +359,37 @@ void CFileBrowserViewTest::folderChangesOnDiskShowLive()
     QTRY_VERIFY_WITH_TIMEOUT(rowNamed(view, "renamed.jpg").isValid() && !rowNamed(view, "img1.jpg").isValid(), 5000);
     QCOMPARE(shownNames(view), (QStringList{"img2.jpg", "img3.jpg", "img4.jpg", "img5.jpg", "img6.jpg", "img7.jpg",
                                             "new.jpg", "renamed.jpg"}));
+}
+
+void CFileBrowserViewTest::aFileWrittenOverAndOverLogsAFewLines()
+{
+    // A photo written into the shown folder in three hundred writes, each
+    // closing it: the grid shows it, and the log has a line or two for the
+    // burst of changes, not one a change.
+    CFileBrowserView view;
+    view.show();
+    QVERIFY(showFolder(view, m_folder));
+    m_log.newLines();
+    const QByteArray photo = BrowserTest::photo(BrowserTest::kJpeg);
+    constexpr int kWrites = 300;
+    const qsizetype chunk = photo.size() / kWrites + 1;
+    for (qsizetype at = 0; at < photo.size(); at += chunk) {
+        // Each write closes the file: the watcher tells of each.
+        QFile file(m_folder + "/saving.jpg");
+        QVERIFY(file.open(QIODevice::Append));
+        QVERIFY(file.write(photo.mid(at, chunk)) > 0);
+        file.close();
+        QTest::qWait(2);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(rowNamed(view, "saving.jpg").isValid(), 10000);
+    // Quiet again: the counts of the burst are written.
+    QTest::qWait(QOV_ztnv7::CBurstLog::kQuietMs + 500);
+    QStringList browserLines;
+    for (const QString& line : m_log.newLines())
+        if (line.contains(QStringLiteral("CFileBrowser")))
+            browserLines << line;
+    QVERIFY2(browserLines.size() <= 8, qPrintable(QStringLiteral("%1 lines:\n").arg(browserLines.size())
+                                                  + browserLines.mid(0, 12).join(QLatin1Char('\n'))));
 }
 
 void CFileBrowserViewTest::shownFolderRenamedAndRemoved()

@@ -241,6 +241,28 @@ private slots:
         QVERIFY(custom->temperature > 1500.f && custom->temperature < 60000.f);
     }
 
+    void whiteBalancePresetsOfARawWithoutAsShot()
+    {
+        // A raw whose file records no balance lists "AsShot" at the white
+        // its picture as decoded stands for (the renderer's reference), the
+        // camera's presets and "ManualTemp" at the same values.
+        const QovImageProxyPtr raw = QovTest::CProgramSession::loadPhoto("canon_eos_d30.crw");
+        QVERIFY(raw);
+        const auto metadata = raw->image()->GetMetadata();
+        QVERIFY(!metadata->GetWhiteBalanceAsShot());
+        const auto decoded = metadata->GetWhiteBalanceAsDecoded();
+        QVERIFY(decoded.has_value());
+        QCOMPARE(decoded->temperature, 5200.f);
+        QCOMPARE(decoded->tint, 0.f);
+        CProcessEngineJobsPool pool(raw, nullptr, nullptr, Qov::Dictionary());
+        const auto presets = pool.getWhiteBalancePresets();
+        QCOMPARE(presets.size(), metadata->GetWhiteBalancePresetsForCurrentImage().size() + 2);
+        QCOMPARE(presets.front().name, std::string("AsShot"));
+        QCOMPARE(presets.front().temperature, decoded->temperature);
+        QCOMPARE(presets.back().name, std::string("ManualTemp"));
+        QCOMPARE(presets.back().temperature, decoded->temperature);
+    }
+
     void noWhiteBalancePresetsWithoutAsShot()
     {
         // A JPEG records no as-shot balance: the list is empty.

@@ -483,7 +483,8 @@ private slots:
 
     void thumbnailFollowsTheOpenImageFraming()
     {
-        // A thumbnail carries the image's orientation, crop, horizon and ratio, its leak turned with the image.
+        // A thumbnail carries the image's orientation, crop, horizon and ratio; its leak stays on the preset's
+        // side, which the engine lays on the picture as it stands after the orientation.
         CProcessEngineJobsPool pool(m_session.photo, nullptr, nullptr, Qov::Dictionary());
         Qov::Dictionary after;
         Qov::ValueArray crop;
@@ -497,8 +498,7 @@ private slots:
 
         CProcessEnginePresetThumbnailTask task(&pool, QStringLiteral("MagentaFringe"), QSize(100, 100), 1);
         const Qov::Dictionary dictionary = task.getDictionaryParameters();
-        QCOMPARE(QString::fromStdString(dictionary.GetValueForKey("EdgeTexturingPosition").AsString()),
-                 lightLeakPositionForRotatedImage(QStringLiteral("Right"), 6));
+        QCOMPARE(dictionary.GetValueForKey("EdgeTexturingPosition").AsString(), std::string("Right"));
         QVERIFY(dictionary.GetValueForKey("OutputOrientation").IsValid());
         QCOMPARE(dictionary.GetValueForKey("CropActive").AsBool(), true);
         QCOMPARE(dictionary.GetValueForKey("CropRect").AsValueArray().Count(), 4u);

@@ -1,7 +1,8 @@
 // A JPEG or TIFF save decodes, renders and encodes in bands at once; it must write the file that
 // saving the whole render writes: same pixels, same EXIF, ICC profile and software tag, byte for
 // byte, for a photo turned by its EXIF orientation, a cropped one and a 16-bit TIFF. A stopped or
-// failed save leaves nothing behind and says so.
+// failed save leaves nothing behind and says so, in the render's own words: a thread the system
+// cannot start, memory running out in a band, a JPEG found corrupt half-way.
 
 #include "../engineTestSupport.h"
 
@@ -11,6 +12,7 @@
 #include <processEngine/ProcessEngineJobsPool.h>
 #include <processEngine/TaskResultReceivers.h>
 #include <processEngine/tasks/SaveTasks.h>
+#include <processEngine/tasks/StreamingSave.h>
 
 #include <correctionEngine/CEImageUtils.h>
 #include <correctionEngine/CELoader.h>
@@ -21,6 +23,7 @@
 #include <Qov/Metadata.h>
 #include <Qov/PixelData.h>
 #include <Qov/Progress.h>
+#include <Qov/StreamingRenderFaults.h>
 
 #include <QDir>
 #include <QFile>
@@ -92,6 +95,12 @@ bool copyWithOrientation(const QString& from, const QString& to, int orientation
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+// Clears the render's faults when it goes, whatever the test did meanwhile.
+struct CFaultsCleared
+{
+    ~CFaultsCleared() { Qov::setStreamingRenderFaults({}); }
+};
+
 } // namespace
 
 class CStreamingSaveTest : public QObject
@@ -106,6 +115,8 @@ private slots:
     void cancelledSaveLeavesNothing_data();
     void cancelledSaveLeavesNothing();
     void fullDiskIsReported();
+    void failedRenderIsReportedInItsOwnWords_data();
+    void failedRenderIsReportedInItsOwnWords();
 
 private:
     // Saves the photo with `after` through the engine's save task (or the whole-render one); true
@@ -260,6 +271,82 @@ void CStreamingSaveTest::fullDiskIsReported()
         QCOMPARE(receiver.failures, 1);
         QCOMPARE(receiver.saved, 0);
         QVERIFY(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
+}
+
+void CStreamingSaveTest::failedRenderIsReportedInItsOwnWords_data()
+{
+    QTest::addColumn<QString>("photo");
+    QTest::addColumn<int>("cutAt");       // per cent of the photo's bytes kept; 100: whole
+    QTest::addColumn<int>("failingStart"); // the run's threads start: decode, conversion, two renders
+    QTest::addColumn<int>("throwingBand");
+    QTest::addColumn<QString>("reason");
+    const QString upright = QStringLiteral("canon_eos_6d_adobergb_small.jpg");
+    const QString turned = QStringLiteral("canon_eos_1000d_orient6.jpg");
+    QTest::newRow("upright, no thread for the decode")
+        << upright << 100 << 0 << -1 << "cannot start the thread of the decode: no thread to be had";
+    QTest::newRow("upright, no thread for the second render")
+        << upright << 100 << 3 << -1 << "cannot start the thread of the render: no thread to be had";
+    QTest::newRow("turned, no thread for the conversion")
+        << turned << 100 << 1 << -1 << "cannot start the thread of the conversion: no thread to be had";
+    QTest::newRow("upright, first band out of memory") << upright << 100 << -1 << 0 << "the render failed: out of memory";
+    QTest::newRow("turned, later band out of memory") << turned << 100 << -1 << 5 << "the render failed: out of memory";
+    QTest::newRow("JPEG cut short half-way")
+        << upright << 60 << -1 << -1 << "the picture is corrupt: JPEG data is corrupt: the file ends before the image data";
+}
+
+void CStreamingSaveTest::failedRenderIsReportedInItsOwnWords()
+{
+    // The save fails with the render's reason, the picture that was there stays as it was, and
+    // the process goes on: the same target saves once the fault is gone.
+    QFETCH(QString, photo);
+    QFETCH(int, cutAt);
+    QFETCH(int, failingStart);
+    QFETCH(int, throwingBand);
+    QFETCH(QString, reason);
+    QTemporaryDir folder;
+    QString source = QovTest::CProgramSession::photoPath(photo.toLatin1().constData());
+    if (cutAt < 100) {
+        const QByteArray bytes = bytesOf(source);
+        source = folder.filePath(QStringLiteral("cut.jpg"));
+        QFile cut(source);
+        QVERIFY(cut.open(QIODevice::WriteOnly));
+        QVERIFY(cut.write(bytes.left(bytes.size() * cutAt / 100)) > 0);
+    }
+    const QString path = folder.filePath(QStringLiteral("kept.jpg"));
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    QVERIFY(old.write("the picture that was there") > 0);
+    old.close();
+    const QByteArray before = bytesOf(path);
+    // Opened to be saved: the JPEG's bytes are kept and decoded band by band.
+    const QovImageProxyPtr image(new CQovImageProxy(CeUtils::loadQovImage(source, CeUtils::LoadFullForSaving, {}), source));
+    QVERIFY(image->image());
+    Qov::Dictionary after;
+    CeUtils::setOutputOrientation(after, ImageOrientation(image->metadata()->GetExifOrientation()));
+    CProcessEngineJobsPool pool(image, nullptr, nullptr, after);
+    CProcessEngineSaveToFileTask task(&pool, path, 90, false, true, -1);
+    Qov::Target* target = task.createTarget(task.getDictionaryParameters(), task.agentProvider());
+    QVERIFY(target);
+    const auto save = [&](Qov::ImageStatus& status) {
+        return saveTargetInBands(*target, path, 90, false, true, image->image()->GetMetadata(), nullptr,
+                                 [] { return false; }, status);
+    };
+
+    const CFaultsCleared clearedAfter;
+    Qov::setStreamingRenderFaults({failingStart, throwingBand});
+    Qov::ImageStatus status;
+    QVERIFY(!save(status));
+    QCOMPARE(QString::fromStdString(status.GetMessage()).left(reason.size()), reason);
+    QCOMPARE(bytesOf(path), before);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("kept")),
+             QStringList{QStringLiteral("kept.jpg")});
+
+    Qov::setStreamingRenderFaults({});
+    Qov::ImageStatus again;
+    if (cutAt == 100) {
+        QVERIFY2(save(again), again.GetMessage().c_str());
+        QVERIFY(bytesOf(path) != before);
     }
 }
 

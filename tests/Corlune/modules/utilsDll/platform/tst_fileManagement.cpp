@@ -4,6 +4,7 @@
 #include <interfaces/IApplication.h>
 #include <utilsDll/platform/fileManagement.h>
 #include <utilsDll/settings/settings.h>
+#include <utilsWidgets/widgets/interfaceHooksInstall.h>
 
 #include <QApplication>
 #include <QDirIterator>
@@ -43,7 +44,12 @@ class CFileManagementTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { m_log.start(); }
+    void initTestCase()
+    {
+        m_log.start();
+        // The screen comes from the widget library's hook, which programs with windows install.
+        installInterfaceHooks();
+    }
 
     // A file goes to the user's trash, with its trash record; a missing file is refused.
     void moveToTrash()
@@ -258,9 +264,12 @@ private slots:
         const QString profile = folder.filePath(QStringLiteral("display.icc"));
         QVERIFY(QovTest::writeFile(profile, "icc"));
 
+        // Without a main window the desktop's screen serves; that is said once, not at every lookup.
         qsizetype mark = m_log.mark();
-        QCOMPARE(GetIccProfileFilePathFromSystem(), std::string());
-        QVERIFY(m_log.since(mark).contains(QStringLiteral("MainWindow in application is nullptr")));
+        for (int lookup = 0; lookup < 3; ++lookup)
+            QCOMPARE(GetIccProfileFilePathFromSystem(), std::string());
+        QCOMPARE(m_log.since(mark).count(QStringLiteral("MainWindow in application is nullptr, return HWND_DESKTOP")),
+                 1);
 
         QWidget window;
         app->window = &window;

@@ -1,0 +1,27 @@
+// The saver program runs once per save and once per batch helper, and shows
+// nothing: the dynamic loader maps the program's foundation for it, but none
+// of the libraries only windows need (it talks to the main program over the
+// loopback network, so Qt Network stays).
+
+#include <loadedLibraries.h>
+#include <qovBuildTree.h>
+#include <qovTestSupport.h>
+
+#include <QtTest>
+
+class CSaverLibrariesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void loadsNoWindowLibraries()
+    {
+        const QByteArray list = QovTest::loaderList(QovBuildTree::qPath(QOV_SAVER_PROGRAM));
+        QVERIFY2(list.contains("libUtilsDllztnv7") && list.contains("libQt6Gui"), list.constData());
+        const QStringList windowLibraries = QovTest::windowLibrariesIn(list);
+        QVERIFY2(windowLibraries.isEmpty(), qPrintable(windowLibraries.join(QLatin1Char('\n'))));
+    }
+};
+
+QOV_TEST_GUILESS_MAIN(CSaverLibrariesTest)
+#include "tst_saverLibraries.moc"
