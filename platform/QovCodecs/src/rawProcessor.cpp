@@ -86,6 +86,7 @@ bool CRawProcessor::measureBalanceInParallel()
     const unsigned filters = imgdata.idata.filters;
     const int shrink = libraw_internal_data.internal_output_params.shrink;
     const int clipped = int(colour.maximum) - 25;
+    const int black[4] = {int(colour.cblack[0]), int(colour.cblack[1]), int(colour.cblack[2]), int(colour.cblack[3])};
     const auto* image = imgdata.image;
     // The library's sums of 8 x 8 blocks with no clipped sample: whole numbers, so the parts' totals
     // add up to its own in any order.
@@ -102,22 +103,20 @@ bool CRawProcessor::measureBalanceInParallel()
                 if (!filters) {
                     // Whole pixels: a block counts when none of its samples is clipped; then
                     // each of the four channels counts every pixel.
-                    int most = 0;
-                    for (unsigned y = row; y < rowEnd; ++y) {
-                        const auto* pixel = image + size_t(y) * sizes.width;
-                        for (unsigned x = col; x < colEnd; ++x)
-                            for (int c = 0; c < 4; ++c)
-                                most = std::max(most, int(pixel[x][c]));
-                    }
-                    if (most > clipped)
-                        continue;
+                    int most[4] = {};
                     unsigned sum[4] = {};
                     for (unsigned y = row; y < rowEnd; ++y) {
                         const auto* pixel = image + size_t(y) * sizes.width;
-                        for (unsigned x = col; x < colEnd; ++x)
-                            for (int c = 0; c < 4; ++c)
-                                sum[c] += unsigned(std::max(int(pixel[x][c]) - int(colour.cblack[c]), 0));
+                        for (unsigned x = col; x < colEnd; ++x) {
+                            for (int c = 0; c < 4; ++c) {
+                                const int value = pixel[x][c];
+                                most[c] = std::max(most[c], value);
+                                sum[c] += unsigned(std::max(value - black[c], 0));
+                            }
+                        }
                     }
+                    if (std::max(std::max(most[0], most[1]), std::max(most[2], most[3])) > clipped)
+                        continue;
                     const unsigned count = (rowEnd - row) * (colEnd - col);
                     for (int c = 0; c < 4; ++c) {
                         total[size_t(c)] += sum[c];
@@ -136,7 +135,7 @@ bool CRawProcessor::measureBalanceInParallel()
                             skip = true;
                             break;
                         }
-                        sum[channel] += unsigned(std::max(value - int(colour.cblack[channel]), 0));
+                        sum[channel] += unsigned(std::max(value - black[channel], 0));
                         ++sum[channel + 4];
                     }
                 }
