@@ -1,5 +1,7 @@
 #include "ProcessEngine.h"
 
+#include <processEngine/engine/IdleMemoryRelease.h>
+
 #include <processEngine/ProcessEngineJobsPool.h>
 #include <processEngine/ProcessEngineOutputAdapter.h>
 #include <processEngine/ProcessingRemovers.h>
@@ -34,6 +36,7 @@ CProcessEngine::CProcessEngine()
     , m_saving(std::make_unique<CProcessEngineSaving>(*m_document, *m_queries))
     , m_opening(
           std::make_unique<CProcessEngineOpening>(*m_document, *m_queries, *m_previews, *m_rotation, *m_snapshots))
+    , m_memoryRelease(std::make_unique<CIdleMemoryRelease>([this] { return isProcessingActive(); }))
 {
     registerProcessEngineMetaTypes();
     qRegisterMetaType<Qov::FileFormat>("Qov::FileFormat");
@@ -557,6 +560,7 @@ void CProcessEngine::onProcessingError(const QovImageProxyWeakPtr& pInitialImage
 
 void CProcessEngine::onProcessingFinished(const QovImageProxyWeakPtr& pInitialImagePtr)
 {
+    m_memoryRelease->workEnded();
     if (m_document->isCurrentImage(pInitialImagePtr))
         emit processingFinished();
 }

@@ -259,4 +259,6 @@ private:
     std::unique_ptr<CProcessEngineState> m_state;
     std::unique_ptr<CProcessEngineSaving> m_saving;
     std::unique_ptr<CProcessEngineOpening> m_opening;
+    // Gives the renders' freed memory back when the engine has been idle a moment.
+    std::unique_ptr<class CIdleMemoryRelease> m_memoryRelease;
 };

@@ -12,6 +12,7 @@
 #include <loggerSupport/logFileStart.h>
 #include <loggerSupport/loggerInterface.h>
 #include <loggerSupport/qovLog.h>
+#include <processEngine/engine/IdleMemoryRelease.h>
 #include <storageLocation/storageLocation.h>
 #include <utilsWidgets/appSetup/sharedUtils.h>
 #include <utilsDll/crashReport/crashWatcher.h>
@@ -101,6 +102,8 @@ private:
 
 int main(int argc, char* argv[])
 {
+    // Before any large block is allocated, so that none settles in the heaps.
+    CIdleMemoryRelease::keepLargeBlocksApart();
     // The options and nothing else: no window, no engine, no log file.
     QStringList arguments;
     for (int i = 0; i < argc; ++i)

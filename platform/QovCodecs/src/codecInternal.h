@@ -5,6 +5,7 @@
 #include <QovCodecs/codecTypes.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace Qov::Codecs::Internal {
@@ -48,6 +49,18 @@ CStatus decodeTiffFile(int fd, uint64_t size, uint32_t minLongSide, const CCance
 // ---- Camera raw (LibRaw) ----
 // True when LibRaw identifies the content as a raw it can decode; dng tells DNG apart.
 bool identifyRaw(const uint8_t* data, size_t size, bool& dng);
+// LibRaw opened on the content once, for the calls below that would each open it again (a large
+// object, cleared and identified afresh each time); `data` stays alive while it is used.
+struct COpenedRaw;
+struct COpenedRawDeleter
+{
+    void operator()(COpenedRaw* raw) const;
+};
+using COpenedRawPtr = std::unique_ptr<COpenedRaw, COpenedRawDeleter>;
+// Null when the content is not a raw LibRaw decodes (identifyRaw false).
+COpenedRawPtr openIdentifiedRaw(const uint8_t* data, size_t size, bool& dng);
+// What readRawInfo reads, from the opened raw.
+void readRawInfo(const COpenedRaw& raw, CMetadata& metadata);
 // The same for a file on disk, reading only what identification needs.
 bool identifyRawFile(const std::string& path, bool& dng);
 CStatus readRawInfo(const uint8_t* data, size_t size, CMetadata& metadata);
@@ -59,6 +72,9 @@ CStatus decodeRawThumbnail(const uint8_t* data, size_t size, uint32_t minLongSid
 // LibRaw's default brightness with rolled-off highlights (rawBrightness.h).
 CStatus decodeRaw(const uint8_t* data, size_t size, bool halfSize, bool linear, bool defaultBrightness,
                   const CCancelCallback& cancel, CImageBuffer& image, CMetadata& metadata);
+// The same with the raw opened already (of the same `data`); a half-size decode opens it again.
+CStatus decodeRaw(COpenedRawPtr opened, const uint8_t* data, size_t size, bool halfSize, bool linear,
+                  bool defaultBrightness, const CCancelCallback& cancel, CImageBuffer& image, CMetadata& metadata);
 
 // ---- Previews embedded in JPEG/TIFF (exiv2) ----
 // The largest preview whose long side reaches minLongSide, as JPEG bytes; false when none.

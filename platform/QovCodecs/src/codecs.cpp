@@ -108,6 +108,17 @@ CStatus checkInput(const uint8_t* data, size_t size)
     return CStatus::success();
 }
 
+// The container's metadata over what the decoder read of the picture (in `metadata`). Metadata
+// problems do not make the image unreadable: the pixels may still decode.
+void readContainerMetadata(EFileFormat format, const uint8_t* data, size_t size, CMetadata& metadata)
+{
+    const uint32_t orientationFromContainer = metadata.orientation;
+    readMetadata(data, size, metadata);
+    if (isRawFormat(format) && metadata.orientation == 1) {
+        metadata.orientation = orientationFromContainer;
+    }
+}
+
 // Size and metadata of content already known to be of `format`.
 CStatus infoForFormat(EFileFormat format, const uint8_t* data, size_t size, CMetadata& metadata)
 {
@@ -127,12 +138,7 @@ CStatus infoForFormat(EFileFormat format, const uint8_t* data, size_t size, CMet
     if (!status.ok()) {
         return status;
     }
-    // Metadata problems do not make the image unreadable: the pixels may still decode.
-    const uint32_t orientationFromContainer = metadata.orientation;
-    readMetadata(data, size, metadata);
-    if (isRawFormat(format) && metadata.orientation == 1) {
-        metadata.orientation = orientationFromContainer;
-    }
+    readContainerMetadata(format, data, size, metadata);
     return CStatus::success();
 }
 
@@ -522,29 +528,27 @@ CStatus loadSmallFromMemory(const uint8_t* data, size_t size, const CLoadOptions
 
 namespace {
 
-// A raw's full load: the container's metadata is read on a thread of its own beside the decode
-// (Exiv2 copies a whole CRW before it parses it), the decode starting from what LibRaw alone says
-// of the file. The decode then sets what it would have set over the container's metadata: the
-// other fields it fills only where they are blank, from the same LibRaw data the information
-// read fills them from.
-CStatus loadFullRawFromMemory(const uint8_t* data, size_t size, EFileFormat format, const CLoadOptions& options,
-                              CImageBuffer& image, CMetadata& metadata)
+// A raw's full load, LibRaw opened once: the container's metadata is read on a thread of its own
+// beside the decode (Exiv2 copies a whole CRW before it parses it), over what LibRaw says of the
+// file, as an information load reads it. The decode then sets what it would have set over the
+// container's metadata: the other fields it fills only where they are blank, from the same LibRaw
+// data the information read fills them from.
+CStatus loadFullRawFromMemory(Internal::COpenedRawPtr opened, const uint8_t* data, size_t size, EFileFormat format,
+                              const CLoadOptions& options, CImageBuffer& image, CMetadata& metadata)
 {
     CMetadata decoded;
     decoded.format = format;
-    CStatus status = Internal::readRawInfo(data, size, decoded);
-    if (!status.ok()) {
-        return loadInfoFromMemory(data, size, options, metadata); // its own failure, as before
-    }
-    CStatus infoStatus;
+    Internal::readRawInfo(*opened, decoded);
+    const CMetadata described = decoded;
     const auto readInfo = [&] {
-        infoStatus = loadInfoFromMemory(data, size, options, metadata);
+        metadata = described;
+        readContainerMetadata(format, data, size, metadata);
+        metadata.contentId = contentIdOfEncoded(data, size);
         // The lens database's entries for this camera and lens are read now, beside the decode,
         // not when the image's kind is first asked for.
-        if (infoStatus.ok())
-            CLensDatabase::instance().find(
-                {metadata.make, metadata.model, metadata.lens, float(metadata.focalLengthMm.value_or(0.0)),
-                 float(metadata.fNumber.value_or(0.0)), 1000.f});
+        CLensDatabase::instance().find({metadata.make, metadata.model, metadata.lens,
+                                        float(metadata.focalLengthMm.value_or(0.0)),
+                                        float(metadata.fNumber.value_or(0.0)), 1000.f});
     };
     std::thread reader;
     try {
@@ -556,13 +560,11 @@ CStatus loadFullRawFromMemory(const uint8_t* data, size_t size, EFileFormat form
     const uint32_t fileHeight = decoded.height;
     const bool halfIsEnough = options.fullMinLongSide > 0
                               && std::max(fileWidth, fileHeight) / 2 >= options.fullMinLongSide;
-    status = Internal::decodeRaw(data, size, options.rawHalfSize || halfIsEnough, options.rawLinear,
-                                 options.rawLinear && options.rawDefaultBrightness, options.cancel, image, decoded);
+    const CStatus status = Internal::decodeRaw(std::move(opened), data, size, options.rawHalfSize || halfIsEnough,
+                                               options.rawLinear, options.rawLinear && options.rawDefaultBrightness,
+                                               options.cancel, image, decoded);
     if (reader.joinable()) {
         reader.join();
-    }
-    if (!infoStatus.ok()) {
-        return infoStatus;
     }
     metadata.format = decoded.format;
     metadata.width = decoded.width;
@@ -583,10 +585,12 @@ CStatus loadFullRawFromMemory(const uint8_t* data, size_t size, EFileFormat form
 CStatus loadFullFromMemory(const uint8_t* data, size_t size, const CLoadOptions& options, CImageBuffer& image,
                            CMetadata& metadata)
 {
-    if (checkInput(data, size).ok()) {
-        const EFileFormat format = detectFormat(data, size);
-        if (isRawFormat(format)) {
-            return loadFullRawFromMemory(data, size, format, options, image, metadata);
+    // As detectFormat tells a raw, with LibRaw opened once for the whole load.
+    if (checkInput(data, size).ok() && size >= 4 && !isJpegContent(data, size)) {
+        bool dng = false;
+        if (Internal::COpenedRawPtr opened = Internal::openIdentifiedRaw(data, size, dng)) {
+            return loadFullRawFromMemory(std::move(opened), data, size, dng ? EFileFormat::Dng : EFileFormat::CameraRaw,
+                                         options, image, metadata);
         }
     }
     CStatus status = loadInfoFromMemory(data, size, options, metadata);

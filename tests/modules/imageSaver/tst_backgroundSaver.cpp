@@ -286,10 +286,14 @@ void TestBackgroundSaver::batchWithTwoFilesAtOnce()
 void TestBackgroundSaver::filesAtOnceWithinTheMemoryCap_data()
 {
     // The upright 8 MP JPEG counts about 31 MiB in the saver's process and 79 MiB in a helper.
+    // Files that start side by side are written by helpers; a file that starts alone is written by
+    // the saver itself (its engine renders on every core), and with the files at once chosen, a
+    // helper may then join it within the cap.
     QTest::addColumn<int>("capMiB");
     QTest::addColumn<int>("mostAtOnce");
-    QTest::newRow("room for the saver's file and one helper's") << 150 << 2;
-    QTest::newRow("room for three helpers more") << 300 << 4;
+    QTest::newRow("no room for two helpers: the saver's file, then one helper's") << 150 << 2;
+    QTest::newRow("room for two helpers, not three") << 170 << 2;
+    QTest::newRow("room for three helpers, not four") << 300 << 3;
     QTest::newRow("the cap refuses a second file") << 60 << 1;
 }
 
@@ -375,7 +379,7 @@ void TestBackgroundSaver::picturesAreTheEditorsWhateverRunsThem_data()
 {
     QTest::addColumn<QByteArray>("filesAtOnce");
     QTest::newRow("one at a time, in the saver's process") << QByteArray("1");
-    QTest::newRow("three at once, two of them in helpers") << QByteArray("3");
+    QTest::newRow("three at once, in helpers") << QByteArray("3");
 }
 
 // Whether the saver writes a file in its own process or in a helper beside
@@ -415,8 +419,8 @@ void TestBackgroundSaver::progressWithinLargeFiles_data()
 
 // A large file reports how far it is while it is written, not only at its
 // start and end, so the strip's bar and time left move; also when a helper
-// writes it. A small file goes first (in the saver's own process): once it
-// is done, only the large one runs.
+// writes it. A small file goes first (beside the large one, in a helper too):
+// once it is done, only the large one runs.
 void TestBackgroundSaver::progressWithinLargeFiles()
 {
     QFETCH(QByteArray, filesAtOnce);

@@ -35,17 +35,25 @@ int supportedFileFormat(const QString& path, QString* error)
 
 SImageFileRead readImageFile(const QString& path, Qov::Progress* progress, bool forSaving)
 {
-    // The full read checks the image as the description would (its size, whether the engine
-    // takes it). The file is read once: only when the full read fails is its description asked
-    // for, after it, as its refusal wins with the user's message.
+    // The whole read says what the file is: the picture it gives carries the description. Only a
+    // file it cannot read is described on its own, for the message that says why: a description
+    // read beside it would read the file a second time and, for a raw, parse its whole container
+    // again, on the cores the decode wants.
     SImageFileRead read;
     int loadedFormat = -1;
     Qov::Image* image = CeUtils::loadQovImage(path,
                                               forSaving ? CeUtils::LoadFullForSaving : CeUtils::LoadFullWithSidecar,
                                               CeUtils::LoadImageParams{progress, &read.error, &loadedFormat, true});
     if (image) {
-        read.image = image;
-        read.fileFormat = loadedFormat;
+        const auto metadata = image->GetMetadata();
+        const Qov::Size size = metadata ? metadata->GetRGBImageSize() : Qov::Size();
+        if (size.Width() >= 32 && size.Height() >= 32) {
+            read.image = image;
+            read.fileFormat = loadedFormat;
+            return read;
+        }
+        image->Release();
+        read.error = metadata ? commonTexts().imageTooSmall : commonTexts().unsupportedFileType;
         return read;
     }
     QString checkError;
