@@ -1,6 +1,8 @@
 // Decode timings of the codec layer beside the command-line peers on the same files:
 //  - a 24-megapixel JPEG made here from a real photo: full decode against djpeg, small load against
 //    vipsthumbnail making a 256-px thumbnail;
+//  - the same photo as an LZW TIFF in one strip beside the same in strips of 16 rows: the full
+//    decodes take the same time (one decode of each row), and a 700-px load of each;
 //  - raw small loads (embedded previews) for the raw samples;
 //  - full raw decode of the 8.2-megapixel CR2 of Debian's rawtran-doc against dcraw_emu -T.
 // Peers are timed as whole processes (start-up included) and skipped when not installed.
@@ -13,6 +15,8 @@
 #include <qovBuildTree.h>
 
 #include "benchMedian.h"
+
+#include <tiffio.h>
 
 #include <algorithm>
 #include <chrono>
@@ -132,6 +136,32 @@ bool make24MpJpeg(const std::string& source, const std::string& target)
     return saveImage(target, CImageBuffer::fromStorage(kWidth, kHeight, 3, 8, std::move(pixels)), options).ok();
 }
 
+// The 8-bit RGB picture as an LZW TIFF in strips of rowsPerStrip rows (0: one strip).
+bool writeLzwTiff(const CImageBuffer& picture, const std::string& path, uint32_t rowsPerStrip)
+{
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    if (!tiff) {
+        return false;
+    }
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, picture.width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, picture.height);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, rowsPerStrip ? rowsPerStrip : picture.height);
+    std::vector<uint8_t> row(picture.strideBytes);
+    bool ok = true;
+    for (uint32_t y = 0; y < picture.height && ok; ++y) {
+        std::copy(picture.row(y), picture.row(y) + picture.strideBytes, row.begin());
+        ok = TIFFWriteScanline(tiff, row.data(), y, 0) >= 0;
+    }
+    ok = ok && TIFFWriteDirectory(tiff);
+    TIFFClose(tiff);
+    return ok;
+}
+
 // A time, or "failed" for a failed run (peers not installed are "n/a").
 void printRow(const char* what, double ours, const char* peerName, double peer, bool peerInstalled)
 {
@@ -221,6 +251,30 @@ int main(int argc, char** argv)
                                             })
                                  : -1;
     printRow("JPEG small load, long side >= 256", ourSmall, "vipsthumbnail -s 256", vips, haveVips);
+
+    // The same photo as TIFFs: one strip beside strips of 16 rows.
+    CImageBuffer picture;
+    CMetadata pictureMetadata;
+    const std::string oneStrip = (work / "24mp_one_strip.tif").string();
+    const std::string strips = (work / "24mp_strips.tif").string();
+    if (loadFull(jpeg, {}, picture, pictureMetadata).ok() && writeLzwTiff(picture, oneStrip, 0)
+        && writeLzwTiff(picture, strips, 16)) {
+        const auto fullOf = [&](const std::string& path, uint32_t minLongSide) {
+            return medianMs(runs, [&] {
+                CImageBuffer image;
+                CMetadata metadata;
+                CLoadOptions options;
+                options.fullMinLongSide = minLongSide;
+                return loadFull(path, options, image, metadata).ok();
+            });
+        };
+        printRow("TIFF LZW one strip, full decode", fullOf(oneStrip, 0), "the same in 16-row strips",
+                 fullOf(strips, 0), true);
+        printRow("TIFF LZW one strip, 700-px load", fullOf(oneStrip, 700), "the same in 16-row strips",
+                 fullOf(strips, 700), true);
+    } else {
+        std::printf("the 24 MP TIFFs could not be written\n");
+    }
 
     // Raw previews and full decodes
     std::vector<std::string> raws = {data + "canon_eos_6d_linear.dng"};

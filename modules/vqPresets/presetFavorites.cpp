@@ -3,12 +3,14 @@
 // write leaves the previous file in place; a file that cannot be read whole
 // is kept aside before a new one is written.
 
+#include "presetFileText.h"
 #include "presetUtils.h"
 
 #include <keys/xmlVocabulary.h>
 #include <loggerSupport/qovLog.h>
 #include <storageLocation/storageLocation.h>
 
+#include <QBuffer>
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
@@ -35,13 +37,14 @@ QString textDate(const QDateTime& time)
 bool readSessionsFile(SessionsMap& sessions, bool keepUnreadable)
 {
     const QString path = sessionsFilePath();
-    QFile file(path);
-    if (!file.exists() && !QFileInfo(path).isSymLink())
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
         return true;
-    const bool whole = file.open(QIODevice::ReadOnly) && QDomDocument().setContent(file.readAll());
-    file.close();
-    if (whole) {
-        readSessions(file, sessions);
+    QByteArray bytes;
+    const QOV_ztnv7::BoundedFile::ERefusal why = QOV_ztnv7::BoundedFile::read(path, PresetFileText::kMaxBytes, bytes);
+    QOV_ztnv7::BoundedFile::logSkipped(QStringLiteral("sessions"), path, why, PresetFileText::kMaxBytes);
+    if (why == QOV_ztnv7::BoundedFile::ERefusal::None && QDomDocument().setContent(bytes)) {
+        QBuffer buffer(&bytes);
+        readSessions(buffer, sessions);
         return true;
     }
     return keepUnreadable && !keepUnreadableFile(path).isEmpty();
@@ -90,14 +93,22 @@ QStringList recoverFavorites(const QByteArray& bytes)
 FileRead readFavorites(const QString& filePath, QStringList& ids)
 {
     ids.clear();
-    QFile file(filePath);
-    if (!file.exists() && !QFileInfo(filePath).isSymLink())
+    if (!QFileInfo::exists(filePath) && !QFileInfo(filePath).isSymLink())
         return FileRead::Missing;
-    if (!file.open(QIODevice::ReadOnly)) {
-        LOG_W("The favourites file cannot be opened: " << filePath << ": " << file.errorString());
+    // What no favourites file is (a pipe, a device, a huge file) is neither
+    // read nor waited on; it is kept aside before a new one is written.
+    QByteArray bytes;
+    const QOV_ztnv7::BoundedFile::ERefusal why = QOV_ztnv7::BoundedFile::read(filePath, PresetFileText::kMaxBytes,
+                                                                              bytes);
+    if (why == QOV_ztnv7::BoundedFile::ERefusal::Missing) {
+        LOG_W("The favourites file cannot be opened: " << filePath);
         return FileRead::Damaged;
     }
-    const QByteArray bytes = file.readAll();
+    if (why != QOV_ztnv7::BoundedFile::ERefusal::None) {
+        QOV_ztnv7::BoundedFile::logSkipped(QStringLiteral("favourites"), filePath, why, PresetFileText::kMaxBytes,
+                                           QStringLiteral("no favourites are read from it"));
+        return FileRead::Damaged;
+    }
     QXmlStreamReader reader(bytes);
     while (!reader.atEnd() && !reader.hasError()) {
         if (reader.readNext() != QXmlStreamReader::StartElement)

@@ -7,6 +7,8 @@
 // with the file's name and the reason, and the caller skips the file. Built-in
 // resources (":/...") are read the same way. Any thread.
 
+#include <utilsDll/platform/boundedFile.h>
+
 #include <QByteArray>
 #include <QString>
 
@@ -16,13 +18,9 @@ namespace PresetFileText {
 // hundred KiB.
 constexpr qint64 kMaxBytes = qint64(4) << 20;
 
-enum class ERefusal
-{
-    None,
-    Missing,    // no such file, or it cannot be opened
-    NotRegular, // a folder, a device, a pipe or a socket
-    TooLarge,   // more than kMaxBytes
-};
+// None, Missing, NotRegular, TooLarge (more than kMaxBytes): the rule every
+// data file of the user's is read by.
+using ERefusal = QOV_ztnv7::BoundedFile::ERefusal;
 
 // The whole file when it may be read; otherwise false, `why` set and the
 // refusal logged.

@@ -33,6 +33,13 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+namespace {
+
+// The quality the peers of the benchmarks that run this tool write.
+constexpr int kJpegQuality = 90;
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     // A save renders no preview: no platform plug-in, no GUI application.
@@ -104,7 +111,7 @@ int main(int argc, char** argv)
         << engine.getOriginalImageSize().height() << ") in " << timer.elapsed() << " ms\n";
 
     timer.restart();
-    const bool saved = engine.saveOpenedFileSync(output, 92, false, false, Qov::kFileFormatJPEG, false);
+    const bool saved = engine.saveOpenedFileSync(output, kJpegQuality, false, false, Qov::kFileFormatJPEG, false);
     out << (saved ? "Saved " : "Could not save ") << output << " in " << timer.elapsed() << " ms\n";
     out.flush();
     // The saved file is in its place: the engine's teardown would only slow the exit.

@@ -3,7 +3,10 @@
 #include <loggerSupport/qovLog.h>
 #include <storageLocation/storageLocation.h>
 
+#include <utilsDll/platform/boundedFile.h>
+
 #include <Qov/CAFList.h>
+#include <Qov/LuaSerializer.h>
 
 #include <QDir>
 #include <QFile>
@@ -98,8 +101,18 @@ bool copyCafListToUserStorage()
     if (!QFileInfo(modules).isDir())
         return false;
     const QString current = QOV_ztnv7::CStorageLocation::getCafDbFilePathCurrent();
-    if (!QFileInfo::exists(current))
+    if (!QFileInfo::exists(current) && !QFileInfo(current).isSymLink())
         return QFile::copy(builtInListPath(), current);
+    // What is no calibration list (a pipe, a huge file) is neither read nor
+    // replaced: it stays as it is, and calibration is off.
+    const QOV_ztnv7::BoundedFile::ERefusal why =
+        QOV_ztnv7::BoundedFile::check(current, qint64(Qov::LuaSerializer::kMaxTextBytes));
+    if (why != QOV_ztnv7::BoundedFile::ERefusal::None) {
+        QOV_ztnv7::BoundedFile::logSkipped(QStringLiteral("calibration"), current, why,
+                                           qint64(Qov::LuaSerializer::kMaxTextBytes),
+                                           QStringLiteral("calibration is off"));
+        return false;
+    }
     const QString currentVersion = listVersion(current);
     if (currentVersion.isEmpty()) {
         LOG_E("The calibration list " << current << " has no four-number version; calibration is off");

@@ -23,6 +23,8 @@ const CommonTexts& commonTexts()
         QObject::tr("No grain"),
         QObject::tr("Current film rendering"),
         QObject::tr("Export all presets"),
+        QObject::tr("The name of the file \"%1\" holds bytes that are not UTF-8 text, so the file cannot be "
+                    "opened by that name. Rename the file and open it again."),
     };
     return texts;
 }

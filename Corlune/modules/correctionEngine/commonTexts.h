@@ -21,6 +21,8 @@ struct CommonTexts
     QString noGrain;
     QString currentFilmRendering;
     QString exportAllPresets;
+    // %1: the file's name as it could be read.
+    QString undecodableFileName;
 };
 
 // Built on the first call (in the language active then) and kept until exit;

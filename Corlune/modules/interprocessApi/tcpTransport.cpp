@@ -5,9 +5,13 @@
 #include "transportMessage.h"
 
 #include <loggerSupport/qovLog.h>
+#include <storageLocation/storageLocation.h>
 #include <utilsDll/settings/settings.h>
 
 #include <QDateTime>
+#include <QDir>
+#include <QRegularExpression>
+#include <QSaveFile>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -15,15 +19,25 @@ namespace IPC {
 
 namespace {
 
-constexpr quint16 kMainProgramDefaultPort = 10501;
-constexpr quint16 kOtherPeerDefaultPort = 10502;
-constexpr int kHighestPort = 32767;
 constexpr int kReconnectDelayMs = 200;
 constexpr int kWaitCheckIntervalMs = 250;
 
 qint64 nowMs()
 {
     return QDateTime::currentMSecsSinceEpoch();
+}
+
+// The port, as text, in a file of the user's private runtime folder that only
+// the user may read; written whole or not at all.
+void writePortFile(const QString& peerId, quint16 port)
+{
+    const QString path = CTcpTransport::portFilePath(peerId);
+    if (path.isEmpty())
+        return;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || file.write(QByteArray::number(port)) <= 0 || !file.commit())
+        LOG_W("CTcpTransport: the port file " << path << " cannot be written: " << file.errorString());
 }
 
 } // namespace
@@ -79,30 +93,30 @@ bool CTcpTransport::open(QString* error)
 {
     if (isOpen())
         return true;
-    const QString key = kServerPortKeyPrefix + m_ownId;
-    const int defaultPort = m_ownId == kMainProgramId ? kMainProgramDefaultPort : kOtherPeerDefaultPort;
-    QOV_ztnv7::CSettings settings;
-    int port = settings.value(key, defaultPort).toInt();
-    if (port <= 0 || port > kHighestPort)
-        port = defaultPort;
     m_server = std::make_unique<QTcpServer>();
-    int lastTried = port;
-    for (; port <= kHighestPort; port += 2) {
-        lastTried = port;
-        if (m_server->listen(QHostAddress::LocalHost, static_cast<quint16>(port)))
-            break;
-    }
-    settings.setValue(key, lastTried);
-    if (!m_server->isListening()) {
+    if (!m_server->listen(QHostAddress::LocalHost, 0)) {
         if (error)
             *error = m_server->errorString();
         LOG_E("CTcpTransport::open: cannot listen: " << m_server->errorString());
         m_server.reset();
         return false;
     }
+    const quint16 port = m_server->serverPort();
+    QOV_ztnv7::CSettings().setValue(kServerPortKeyPrefix + m_ownId, int(port));
+    writePortFile(m_ownId, port);
     connect(m_server.get(), &QTcpServer::newConnection, this, &CTcpTransport::onNewConnection);
     LOG_I("CTcpTransport::open: " << m_ownId << " listens on port " << port);
     return true;
+}
+
+QString CTcpTransport::portFilePath(const QString& peerId)
+{
+    const QString folder = QOV_ztnv7::CStorageLocation::sessionSingleAppDirectory();
+    if (folder.isEmpty())
+        return QString();
+    QString name = peerId;
+    name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_.-]")), QStringLiteral("_"));
+    return QDir(folder).filePath(QStringLiteral("link-port-") + name);
 }
 
 bool CTcpTransport::isOpen() const

@@ -37,11 +37,16 @@ public:
     CTcpTransport(const QString& ownId, const QByteArray& token, QObject* parent = nullptr);
     ~CTcpTransport() override;
 
-    // Listens on 127.0.0.1 at the port of the setting "server_port_<id>"
-    // (10501 for the main program, 10502 for others) or, when that is taken,
-    // the next free one of p + 2, p + 4 … 32767; writes the port it got
-    // under that key. False with the reason when no port could be opened.
+    // Listens on 127.0.0.1 at a port the system assigns, so that no other
+    // user can take it first (a fixed port or a sequence of them could be
+    // bound by anyone beforehand); writes the port under the setting
+    // "server_port_<id>" and into portFilePath(id), 0600, where the user's
+    // own programs find it. False with the reason when no port could be
+    // opened.
     bool open(QString* error = nullptr);
+    // "<the user's private runtime folder>/link-port-<id>"; empty without
+    // such a folder.
+    static QString portFilePath(const QString& peerId);
     bool isOpen() const;
     quint16 port() const;
     const QString& ownId() const { return m_ownId; }

@@ -1,9 +1,14 @@
 #include "PhotoshopDataStructure.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <signal.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace QOV_ztnv7 {
@@ -94,17 +99,56 @@ void putText(std::string& out, const std::string& text)
     out += text;
 }
 
-bool readFile(const std::string& path, uint64_t cap, std::string& out)
+// Reads a regular file of at most `cap` bytes (exactly `exact` when not 0) into `out` (resized to
+// it) within a time limit; anything else is refused with the reason in `problem`, without waiting
+// on it: the exchange folder is the host's to fill, and a pipe there would hold the start for
+// ever.
+template <typename TBuffer>
+bool readRegularFile(const std::string& path, uint64_t cap, uint64_t exact, TBuffer& out, std::string& problem)
 {
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    if (!file)
+    constexpr auto kTimeLimit = std::chrono::seconds(60);
+    constexpr size_t kChunk = size_t(8) << 20;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        problem = path + " cannot be opened: " + std::strerror(errno);
         return false;
-    const std::streamoff size = file.tellg();
-    if (size < 0 || static_cast<uint64_t>(size) > cap)
+    }
+    struct CClose
+    {
+        int fd;
+        ~CClose() { ::close(fd); }
+    } closer{fd};
+    struct stat info
+    {
+    };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        problem = path + " is not a regular file";
         return false;
-    out.resize(static_cast<size_t>(size));
-    file.seekg(0);
-    return static_cast<bool>(file.read(out.data(), size));
+    }
+    const uint64_t size = uint64_t(info.st_size);
+    if (size > cap || (exact != 0 && size != exact)) {
+        problem = path + " holds " + std::to_string(size) + " bytes, "
+                  + (exact != 0 ? std::to_string(exact) + " were expected" : "more than a record may");
+        return false;
+    }
+    out.resize(size_t(size));
+    const auto deadline = std::chrono::steady_clock::now() + kTimeLimit;
+    size_t done = 0;
+    while (done < size) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            problem = path + " was not read within " + std::to_string(kTimeLimit.count()) + " seconds";
+            return false;
+        }
+        const ssize_t n = ::read(fd, reinterpret_cast<char*>(out.data()) + done, std::min<size_t>(kChunk, size - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            problem = path + " ended before its " + std::to_string(size) + " bytes";
+            return false;
+        }
+        done += size_t(n);
+    }
+    return true;
 }
 
 // Through a temporary file beside the target, renamed over it when whole, so
@@ -167,7 +211,8 @@ uint64_t PhotoshopDataStructure::pixelFileBytes(int32_t width, int32_t height, i
 bool PhotoshopDataStructure::loadData(const std::string& recordPath, bool expectImage)
 {
     std::string data;
-    if (!readFile(recordPath, kMaxRecordFileBytes, data))
+    m_loadProblem.clear();
+    if (!readRegularFile(recordPath, kMaxRecordFileBytes, 0, data, m_loadProblem))
         return false;
     m_values.clear();
     m_pixels.clear();
@@ -229,15 +274,12 @@ void PhotoshopDataStructure::loadPixels(const std::string& recordPath)
 {
     m_pixels.clear();
     const uint64_t size = pixelFileBytes(width(), height(), depth());
-    if (size == 0 || size > kMaxPixelBytes)
+    if (size == 0 || size > kMaxPixelBytes) {
+        m_loadProblem = "the record names no picture of a size that can be read";
         return;
+    }
     // Read straight into the pixel buffer: one buffer of the picture, never two.
-    std::ifstream file(pixelFilePath(recordPath), std::ios::binary | std::ios::ate);
-    if (!file || file.tellg() != static_cast<std::streamoff>(size))
-        return;
-    file.seekg(0);
-    m_pixels.resize(size);
-    if (!file.read(reinterpret_cast<char*>(m_pixels.data()), static_cast<std::streamsize>(size)))
+    if (!readRegularFile(pixelFilePath(recordPath), kMaxPixelBytes, size, m_pixels, m_loadProblem))
         m_pixels.clear();
 }
 

@@ -67,6 +67,11 @@ public:
                             int32_t depth);
 
     bool readWhole() const { return m_readWhole; }
+    // Why the last load read no record or no pixels (empty when it did): a
+    // file that is missing, no regular file, of the wrong size or not read
+    // in time. Files of the exchange folder are read only when they are
+    // regular files, never waited on.
+    const std::string& loadProblem() const { return m_loadProblem; }
     bool hasImage() const { return !m_pixels.empty(); }
     const std::vector<uint8_t>& pixels() const { return m_pixels; }
     // Pixels of width x height x 3 samples of depth bits; false (nothing
@@ -117,6 +122,7 @@ private:
     std::map<std::string, DataVariant> m_values;
     std::vector<uint8_t> m_pixels;
     bool m_readWhole = true;
+    std::string m_loadProblem;
 };
 
 } // namespace QOV_ztnv7

@@ -1,5 +1,7 @@
 #include "ProcessEngine.h"
 
+#include <processEngine/engine/IdleMemoryRelease.h>
+
 #include <processEngine/ProcessEngineJobsPool.h>
 #include <processEngine/ProcessEngineOutputAdapter.h>
 #include <processEngine/ProcessingRemovers.h>
@@ -34,6 +36,7 @@ CProcessEngine::CProcessEngine()
     , m_saving(std::make_unique<CProcessEngineSaving>(*m_document, *m_queries))
     , m_opening(
           std::make_unique<CProcessEngineOpening>(*m_document, *m_queries, *m_previews, *m_rotation, *m_snapshots))
+    , m_memoryRelease(std::make_unique<CIdleMemoryRelease>([this] { return isProcessingActive(); }))
 {
     registerProcessEngineMetaTypes();
     qRegisterMetaType<Qov::FileFormat>("Qov::FileFormat");
@@ -141,6 +144,11 @@ bool CProcessEngine::openFile(const QString& path, bool bInPluginMode, const Qov
                               QString* strError)
 {
     return m_opening->openFile(path, bInPluginMode, initialAfterParams, strError);
+}
+
+bool CProcessEngine::isOpeningFile() const
+{
+    return m_opening->isOpening();
 }
 
 bool CProcessEngine::openFileForSaving(const QString& path, const Qov::Dictionary& initialAfterParams,
@@ -552,6 +560,7 @@ void CProcessEngine::onProcessingError(const QovImageProxyWeakPtr& pInitialImage
 
 void CProcessEngine::onProcessingFinished(const QovImageProxyWeakPtr& pInitialImagePtr)
 {
+    m_memoryRelease->workEnded();
     if (m_document->isCurrentImage(pInitialImagePtr))
         emit processingFinished();
 }

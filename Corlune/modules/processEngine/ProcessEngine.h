@@ -149,6 +149,8 @@ public slots:
     bool openFile(const QString& path, bool bInPluginMode = false,
                   const Qov::Dictionary& initialAfterParams = Qov::Dictionary(), QString* strError = nullptr) override;
     bool openPhotoshopImage(const QovImageProxyPtr& image, Qov::FileFormat fileFormat) override;
+    // An open is still waiting for its file's read (the window keeps running meanwhile).
+    bool isOpeningFile() const;
     // Opens a file that is only to be saved (a batch or an export without a window): as openFile,
     // but no preview is rendered, so the save is the first and only render. The picture stands as
     // the parameters' "OutputOrientation" says (a save of the window's picture names it), else as
@@ -257,4 +259,6 @@ private:
     std::unique_ptr<CProcessEngineState> m_state;
     std::unique_ptr<CProcessEngineSaving> m_saving;
     std::unique_ptr<CProcessEngineOpening> m_opening;
+    // Gives the renders' freed memory back when the engine has been idle a moment.
+    std::unique_ptr<class CIdleMemoryRelease> m_memoryRelease;
 };

@@ -4,6 +4,7 @@
 #include <utilsDll/settings/settings.h>
 
 #include <QSettings>
+#include <QStandardPaths>
 #include <QUuid>
 
 namespace QOV_ztnv7 {
@@ -29,10 +30,14 @@ bool readSwitch(const QString& key)
 }
 
 // The user identifier lives apart from the product settings, in a store
-// shared by all of the maker's products (~/.config/QovLabs.conf).
+// shared by all of the maker's products (~/.config/QovLabs.conf), only the
+// user's to read; a refused file is kept as it is and the identifier goes
+// beside it.
 QSettings userIdStore()
 {
-    return QSettings(QStringLiteral("QovLabs"), QString());
+    const QString path = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                         + QStringLiteral("/QovLabs.conf");
+    return QSettings(CSettings::usableStoreFile(path), QSettings::NativeFormat);
 }
 
 } // namespace

@@ -11,7 +11,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcessEnvironment>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -32,8 +36,20 @@ QList<TPending> batchFiles(const ApplicationCommand::BatchFilesData& files)
 {
     QList<TPending> pending;
     for (int i = 0; i < files.inputFiles.size(); ++i)
-        pending.append({normalizedPath(files.inputFiles.at(i)), files.outputFiles.value(i), false});
+        pending.append({normalizedPath(files.inputFiles.at(i)), files.outputFiles.value(i), false, {}});
     return pending;
+}
+
+// What tells one file at the path from another: a save puts a new file in
+// place whole (a temporary file renamed over the path), so a new inode or
+// time there is a finished save. Empty when there is no regular file.
+QByteArray fileStamp(const QString& path)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0)
+        return QByteArray();
+    return QByteArray::number(qulonglong(info.st_ino)) + ':' + QByteArray::number(qlonglong(info.st_mtim.tv_sec)) + '.'
+           + QByteArray::number(qlonglong(info.st_mtim.tv_nsec)) + ':' + QByteArray::number(qlonglong(info.st_size));
 }
 
 } // namespace
@@ -100,7 +116,7 @@ void CBackgroundSaver::saveImage(const QString& sourcePath, const QString& targe
                                  bool tiffCompress, const QString& cafModulePath)
 {
     send(fileProcessCommand(sourcePath, targetPath, dictionary, jpegQuality, tiffConvert, tiffCompress, cafModulePath),
-         {SPendingFile{normalizedPath(sourcePath), targetPath, true}});
+         {SPendingFile{normalizedPath(sourcePath), targetPath, true, {}}});
 }
 
 void CBackgroundSaver::saveBatchAsJpeg(const BatchFilesData& files, int jpegQuality)
@@ -119,7 +135,10 @@ void CBackgroundSaver::send(const IPC::CJSonProtocolData& command, const QList<S
         return;
     if (m_state == ESaverState::Stopped)
         startSaver();
-    m_pending.append(files);
+    for (SPendingFile file : files) {
+        file.outputBefore = fileStamp(file.output);
+        m_pending.append(file);
+    }
     m_processing = true;
     emit backgroundProcessingStarted(static_cast<int>(files.size()));
     if (m_state == ESaverState::Stopped) {
@@ -231,6 +250,7 @@ void CBackgroundSaver::onSaverFinished(int exitCode, QProcess::ExitStatus status
         IPC::removeUnfinishedSaveFiles(file.output, pid);
         IPC::removeOrphanedSaveFiles(file.output);
     }
+    reportFilesSavedBeforeTheEnd();
     reportLostFiles(ProcessingError, neverConnected);
     emit progressChanged(0, 0, 0);
     reportAbnormalTermination();
@@ -327,6 +347,23 @@ void CBackgroundSaver::reportLostFiles(SaveErrorCode code, bool fallBackForSingl
         }
         emit m_notifier.batchFileProcessed(file.output, false);
         emit imageSaveError(QFileInfo(file.input), code);
+    }
+}
+
+void CBackgroundSaver::reportFilesSavedBeforeTheEnd()
+{
+    QList<SPendingFile> saved;
+    m_pending.removeIf([&saved](const SPendingFile& file) {
+        const QByteArray now = fileStamp(file.output);
+        if (now.isEmpty() || now == file.outputBefore)
+            return false;
+        saved.append(file);
+        return true;
+    });
+    for (const SPendingFile& file : std::as_const(saved)) {
+        LOG_I("CBackgroundSaver: " << file.output << " was saved whole before the image saver ended");
+        emit m_notifier.batchFileProcessed(file.output, true);
+        emit imageSaveComplete(QFileInfo(file.input), QFileInfo(file.output));
     }
 }
 

@@ -82,6 +82,9 @@ private:
         QString input; // normalised
         QString output;
         bool single = false;
+        // The output as it was when the file was queued (see fileStamp):
+        // another one there after the saver's end was written whole by it.
+        QByteArray outputBefore;
     };
     enum class ESaverState
     {
@@ -98,6 +101,9 @@ private:
     void onCommand(const IPC::CJSonProtocolData& command);
     void onFileFinished(const IPC::CJSonProtocolData& command);
     void reportLostFiles(ApplicationCommand::SaveErrorCode code, bool fallBackForSingleSaves);
+    // Reports as saved the pending files whose output was put in place
+    // since they were queued (a saver ends before it has told of them).
+    void reportFilesSavedBeforeTheEnd();
     void reportAbnormalTermination();
     void releaseLink();
     // Kills a saver that has not connected yet (nothing was sent to it).

@@ -16,8 +16,8 @@ public:
     explicit CFileSave(const SSaveRequest& request, QObject* parent = nullptr);
 
     const SSaveRequest& request() const { return m_request; }
-    // Memory the file is expected to need while it is written, from the
-    // size of its source picture.
+    // Memory the file is expected to need while it is written, from its
+    // picture (saveMemory.h).
     virtual qint64 expectedBytes() const { return m_pictureBytes; }
 
     virtual void start() = 0;

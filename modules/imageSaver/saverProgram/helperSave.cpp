@@ -61,6 +61,11 @@ qint64 CHelperSave::expectedBytes() const
     return CFileSave::expectedBytes() + kHelperProcessBytes;
 }
 
+qint64 CHelperSave::processBytes()
+{
+    return kHelperProcessBytes;
+}
+
 void CHelperSave::start()
 {
     m_process.start(m_program, {QString::fromLatin1(kHelperModeOption)});

@@ -23,6 +23,8 @@ public:
 
     // The file's memory and what a process with an engine holds besides.
     qint64 expectedBytes() const override;
+    // What a helper process with its engine holds before its picture.
+    static qint64 processBytes();
 
     void start() override;
     void cancel() override;

@@ -34,7 +34,14 @@ SaveErrorCode checkSaveTarget(const QString& inputPath, const QString& outputPat
 
 SaveErrorCode codeForFailedWrite(const QString& outputPath)
 {
-    const QStorageInfo storage(QFileInfo(outputPath).absolutePath());
+    // What changed while the picture was rendered and written: the folder
+    // went, or may no longer be written, or the disk filled up.
+    const QFileInfo folder(QFileInfo(outputPath).absolutePath());
+    if (!folder.isDir())
+        return DestinationFolderNotFound;
+    if (!folder.isWritable())
+        return DestinationWriteProtected;
+    const QStorageInfo storage(folder.absoluteFilePath());
     if (storage.isValid() && storage.bytesAvailable() >= 0 && storage.bytesAvailable() < kMinimumFreeBytes)
         return NoSpaceOnDestination;
     return ProcessingError;

@@ -12,6 +12,7 @@
 // a batch only for outputs the user agreed to replace, never over an input.
 ApplicationCommand::SaveErrorCode checkSaveTarget(const QString& inputPath, const QString& outputPath, bool mayReplace);
 
-// The error code for a save that failed after these checks passed: the disk
-// filled up meanwhile, or something else went wrong.
+// The error code for a save that failed after these checks passed: the
+// destination folder was removed or closed meanwhile, the disk filled up, or
+// something else went wrong.
 ApplicationCommand::SaveErrorCode codeForFailedWrite(const QString& outputPath);

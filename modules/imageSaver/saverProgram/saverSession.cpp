@@ -1,6 +1,7 @@
 #include "saverSession.h"
 
 #include "helperSave.h"
+#include "saveMemory.h"
 #include "saveJob.h"
 
 #include <interprocessApi/dataExchange.h>
@@ -49,23 +50,19 @@ int usableCores()
 // several files fill the cores a save leaves idle, each helper on its share of
 // them. Never more files than the cores this program may run on; the memory
 // cap decides how many of those fit.
-int filesAtOnce()
+int chosenFilesAtOnce()
 {
     bool ok = false;
     const int chosen = qEnvironmentVariableIntValue(kFilesAtOnceVariable, &ok);
-    if (ok && chosen > 0)
+    return ok && chosen > 0 ? chosen : 0;
+}
+
+int filesAtOnce()
+{
+    if (const int chosen = chosenFilesAtOnce())
         return chosen;
     const int cores = usableCores();
     return cores <= kCoresOneSaveFills ? 1 : cores;
-}
-
-// The worker threads of a helper that starts while `running` files are being written: its share
-// of the cores. Files side by side each on every core spend more CPU time a file (the threads of
-// one file wait on each other's bands, and all compete for the caches) than the cores they share
-// win; a file that starts alone, or when the others end, still gets all of them.
-int helperWorkerThreads(int running)
-{
-    return std::max(1, usableCores() / std::max(1, running + 1));
 }
 
 } // namespace
@@ -78,6 +75,7 @@ CSaverSession::CSaverSession(IPC::CTcpTransport& transport, qint64 memoryCapByte
     , m_exchange(new IPC::CDataExchange(&transport, IPC::kMainProgramId, this))
     , m_memoryCapBytes(memoryCapBytes)
     , m_filesAtOnce(filesAtOnce())
+    , m_filesAtOnceChosen(chosenFilesAtOnce() > 0)
 {
     connect(m_exchange, &IPC::CDataExchange::commandReceived, this, &CSaverSession::onCommand);
     // Without the main program there is no one to save for: either of our
@@ -141,7 +139,7 @@ void CSaverSession::enqueueFile(const IPC::CJSonProtocolData& command)
     request.tiffCompression = command.getKey(kTiffCompressionKey).toBool();
     request.cafFile = command.getKey(kCafFileNameKey).toString();
     request.mayReplace = true; // Save and Save As: the user chose the name
-    m_waiting.append(request);
+    m_waiting.append({request});
     ++m_totalCount;
     startWaitingFiles();
 }
@@ -176,7 +174,7 @@ void CSaverSession::enqueueBatch(const IPC::CJSonProtocolData& command)
         request.findsModule = true;
         request.mayReplace = replaceable.contains(outputs.at(i))
                              && !inputFiles.contains(QFileInfo(outputs.at(i)).canonicalFilePath());
-        m_waiting.append(request);
+        m_waiting.append({request});
         ++m_totalCount;
     }
     startWaitingFiles();
@@ -187,11 +185,12 @@ void CSaverSession::cancelPending()
     // The files not started are dropped; the main program has reported them
     // canceled. A running file goes on to its end, which is reported: the
     // user asked for it, and it may be written whole already.
-    const QList<SSaveRequest> dropped = m_waiting;
+    const QList<SWaitingFile> dropped = m_waiting;
     m_waiting.clear();
-    for (const SSaveRequest& request : dropped) {
+    for (const SWaitingFile& file : dropped) {
         ++m_processedCount;
-        m_exchange->sendCommand(fileFinishedCommand(request.inputFile, request.outputFile, OperationCanceled));
+        m_exchange->sendCommand(
+            fileFinishedCommand(file.request.inputFile, file.request.outputFile, OperationCanceled));
     }
     if (m_running.isEmpty()) {
         // Nothing left: TotalCount 0 ends the main program's processing state.
@@ -213,27 +212,54 @@ void CSaverSession::startWaitingFiles()
     });
 }
 
+int CSaverSession::filesStartingNow(qint64 runningBytes)
+{
+    int starting = 0;
+    qint64 expected = runningBytes;
+    for (SWaitingFile& file : m_waiting) {
+        if (int(m_running.size()) + starting >= m_filesAtOnce)
+            break;
+        if (file.expectedBytes < 0)
+            file.expectedBytes = expectedSaveMemory(file.request).bytes;
+        // Beside other files it is written by a helper, which holds its own engine.
+        const qint64 bytes = file.expectedBytes + CHelperSave::processBytes();
+        if ((!m_running.isEmpty() || starting > 0) && expected + bytes > m_memoryCapBytes)
+            break;
+        expected += bytes;
+        ++starting;
+    }
+    return starting;
+}
+
 void CSaverSession::startNextFile()
 {
     if (m_waiting.isEmpty() || m_ending || m_running.size() >= m_filesAtOnce)
         return;
-    qint64 expected = 0;
-    bool inProcess = false;
-    for (const CFileSave* job : m_running) {
-        expected += job->expectedBytes();
-        inProcess = inProcess || qobject_cast<const CSaveJob*>(job);
-    }
-    // This process's engine writes one file; the others go to helpers.
-    CFileSave* job = inProcess ? static_cast<CFileSave*>(
-                         new CHelperSave(QCoreApplication::applicationFilePath(), m_waiting.first(),
-                                         helperWorkerThreads(int(m_running.size())), this))
-                               : new CSaveJob(m_waiting.first(), this);
-    if (!m_running.isEmpty() && expected + job->expectedBytes() > m_memoryCapBytes) {
-        delete job; // started when a running file ends
-        return;
-    }
-    m_waiting.removeFirst();
+    // Files side by side each on every core spend more CPU time a file (the threads of one file wait
+    // on each other's bands, and all compete for the caches) than the cores they share win: the
+    // threads of the running files never add up past the cores. The files that start now share the
+    // cores the running ones leave; a file that starts alone gets them all.
+    const int cores = usableCores();
+    int threadsInUse = 0;
+    for (const int threads : std::as_const(m_runningThreads))
+        threadsInUse += threads;
+    // Files at once chosen through the environment run whatever the cores, each on one at least.
+    if (threadsInUse >= cores && !m_filesAtOnceChosen)
+        return; // started when a running file ends
+    qint64 runningBytes = 0;
+    for (const CFileSave* job : std::as_const(m_running))
+        runningBytes += job->expectedBytes();
+    const int starting = filesStartingNow(runningBytes);
+    if (starting == 0)
+        return; // started when a running file ends
+    // This process's engine renders on every core: it writes a file only alone.
+    const bool alone = m_running.isEmpty() && starting == 1;
+    const int threads = alone ? cores : std::max(1, (cores - threadsInUse) / starting);
+    const SSaveRequest request = m_waiting.takeFirst().request;
+    CFileSave* job = alone ? static_cast<CFileSave*>(new CSaveJob(request, this))
+                           : new CHelperSave(QCoreApplication::applicationFilePath(), request, threads, this);
     m_running.append(job);
+    m_runningThreads.insert(job, threads);
     m_runningPercent.insert(job, 0);
     connect(job, &CFileSave::finished, this,
             [this, job](ApplicationCommand::SaveErrorCode code) { onJobFinished(job, code); });
@@ -261,6 +287,7 @@ void CSaverSession::onJobProgressed(CFileSave* job, double percent)
 void CSaverSession::onJobFinished(CFileSave* job, ApplicationCommand::SaveErrorCode code)
 {
     m_running.removeOne(job);
+    m_runningThreads.remove(job);
     m_runningPercent.remove(job);
     // The next file starts once this one's engine and pictures are gone, so
     // two files' memory is never held at once by one file's turn.
@@ -291,10 +318,11 @@ void CSaverSession::endSession(const QString& reason)
         return;
     m_ending = true;
     m_progressThrottle.stop();
-    const QList<SSaveRequest> dropped = m_waiting;
+    const QList<SWaitingFile> dropped = m_waiting;
     m_waiting.clear();
-    for (const SSaveRequest& request : dropped)
-        m_exchange->sendCommand(fileFinishedCommand(request.inputFile, request.outputFile, OperationCanceled));
+    for (const SWaitingFile& file : dropped)
+        m_exchange->sendCommand(
+            fileFinishedCommand(file.request.inputFile, file.request.outputFile, OperationCanceled));
     LOG_I("CSaverSession::endSession: " << reason << "; " << dropped.size() << " files dropped, " << m_running.size()
                                         << " running files finish first");
     if (m_running.isEmpty()) {

@@ -2,8 +2,10 @@
 
 // The saver's side of the link: takes the main program's commands, runs the
 // files (several at once, at most one a core, while their expected memory
-// stays within the cap: one in this process, the others in helper processes),
-// and reports each file's start, its progress and its end. The work ends
+// stays within the cap and their threads within the cores: a file alone in
+// this process on every core, files side by side in helper processes, each on
+// its share of the cores), and reports each file's start, its progress and
+// its end. The work ends
 // with a progress of TotalCount 0. A cancel drops the files not yet started
 // (each reported canceled); the files already running go on to their end,
 // as a save the user asked for. A quit, or the main program's end (its link
@@ -61,8 +63,20 @@ private:
     IPC::CDataExchange* m_exchange;
     qint64 m_memoryCapBytes;
     int m_filesAtOnce;
-    QList<SSaveRequest> m_waiting;
+    bool m_filesAtOnceChosen; // through the environment, whatever the cores
+    // A file not started yet, and the memory it is expected to need once it is read (-1 before).
+    struct SWaitingFile
+    {
+        SSaveRequest request;
+        qint64 expectedBytes = -1;
+    };
+    // The files that start now beside the running ones, the next waiting one first: as many as the
+    // files at once and the memory cap let in (the first always, when nothing runs).
+    int filesStartingNow(qint64 runningBytes);
+    QList<SWaitingFile> m_waiting;
     QList<CFileSave*> m_running;
+    // The worker threads of each running file; together never more than the cores.
+    QHash<CFileSave*, int> m_runningThreads;
     // Percent done of each running file.
     QHash<CFileSave*, double> m_runningPercent;
     int m_processedCount = 0;

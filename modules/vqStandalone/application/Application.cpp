@@ -31,6 +31,7 @@
 #include <utilsWidgets/widgets/messageBox.h>
 #include <vqPresets/presetUtils.h>
 #include <correctionEngine/commonTexts.h>
+#include <utilsDll/platform/fileManagement.h>
 #include <shellServices/vqUtils.h>
 
 #include <QDataStream>
@@ -43,6 +44,7 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <cstdio>
 #include <exception>
 
 namespace {
@@ -163,14 +165,22 @@ bool CApplication::isPictureChanged()
 
 // ---- Command line ----
 
-bool CApplication::parseCmdParams(QStringList arguments, Options* options, QStringList* positional)
+bool CApplication::parseCmdParams(QStringList arguments, Options* options, QStringList* positional,
+                                  QStringList* unknownOptions)
 {
     if (positional)
         positional->clear();
+    if (unknownOptions)
+        unknownOptions->clear();
     const auto unknown = [positional](const QString& argument) {
         LOG_D("Unknown argument name: " << argument);
         if (positional)
             positional->append(argument);
+    };
+    const auto unknownOption = [&unknown, unknownOptions](const QString& argument) {
+        unknown(argument);
+        if (unknownOptions)
+            unknownOptions->append(argument);
     };
     const auto store = [options](const QString& name, const QString& value) {
         if (options)
@@ -202,11 +212,11 @@ bool CApplication::parseCmdParams(QStringList arguments, Options* options, QStri
                 if (isAcceptedOption(parts.at(0)))
                     store(parts.at(0), parts.at(1));
                 else
-                    unknown(argument);
+                    unknownOption(argument);
             } else if (isAcceptedOption(body)) {
                 pending = body;
             } else {
-                unknown(argument);
+                unknownOption(argument);
             }
         } else if (!pending.isEmpty()) {
             store(pending, argument);
@@ -313,7 +323,7 @@ int CApplication::initialize(const QStringList& commandLine)
     m_handOverDelivered = false;
     m_crashTestEntriesEnabled = false;
     m_launchedWithFiles = false;
-    parseCmdParams(commandLine, &m_options, &m_positional);
+    parseCmdParams(commandLine, &m_options, &m_positional, &m_unknownOptions);
     // 3: the old documents folder, once.
     moveDocumentsProductFolderToStorageLocation();
     // 4, 5: launch module and the crash watcher's session.
@@ -343,6 +353,19 @@ int CApplication::initialize(const QStringList& commandLine)
     // 16: terminate at once.
     if (stringToBool(optionValue(CommandLineOptions::kTerminateApp)))
         return AppInitCode::kTerminateApp;
+    // A user's command line with an option the program does not know is
+    // refused by that option's name: its words are no files to open.
+    if (!hasOption(CommandLineOptions::kPluginName) && !m_unknownOptions.isEmpty()) {
+        QOV_ztnv7::startLogFile(false);
+        const QString text = tr("The command line holds an option the program does not know: %1. The options "
+                                "it takes are listed by --help.")
+                                 .arg(m_unknownOptions.join(QStringLiteral(", ")));
+        LOG_W(text);
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+        QOV_ztnv7::CMessageBox::warning(nullptr, QString::fromLatin1(InterfaceConstants::kProductTitle), text,
+                                        QMessageBox::Ok);
+        return AppInitCode::kStartFailed;
+    }
 
     // 17: a launch by a host never forwards; otherwise a running instance
     // takes this launch's paths.
@@ -562,6 +585,8 @@ void CApplication::loadDataFromPS()
     m_psFileFormat = -1;
     if (!m_photoshopData.load())
         LOG_E("The host's record cannot be read: " << QString::fromStdString(m_photoshopData.filePath()));
+    if (!m_photoshopData.loadProblem().empty())
+        LOG_E("The host's exchange files are skipped: " << QString::fromStdString(m_photoshopData.loadProblem()));
     const QovImageProxyPtr image = PSHelper::load(m_photoshopData);
     ASSERT_X_RETURN(image, "No data is taken from Photoshop");
     std::shared_ptr<const Qov::Metadata::Metadata> metadata;
@@ -645,7 +670,15 @@ int CApplication::showAboutDialog(Qt::WindowFlags flags)
 void CApplication::warnUnsupportedFiles(const QStringList& paths)
 {
     const CommonTexts& texts = commonTexts();
-    const QString text = paths.size() == 1 ? texts.unsupportedFileType : texts.unsupportedFileTypes;
+    QString text = paths.size() == 1 ? texts.unsupportedFileType : texts.unsupportedFileTypes;
+    // A name that could not be read is what stops the file, not its type.
+    for (const QString& path : paths) {
+        if (QOV_ztnv7::hasUndecodableName(path)) {
+            text = texts.undecodableFileName.arg(QFileInfo(path).fileName());
+            break;
+        }
+    }
+    LOG_W(text);
     QOV_ztnv7::CMessageBox::warning(nullptr, QString::fromLatin1(InterfaceConstants::kProductTitle), text,
                                     QMessageBox::Ok);
 }

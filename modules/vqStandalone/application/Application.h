@@ -60,8 +60,11 @@ public:
     static bool isPictureChanged();
 
     // Reads the arguments after the first (the program path) into options and
-    // positional arguments; always true. `positional` may be null.
-    static bool parseCmdParams(QStringList arguments, Options* options, QStringList* positional);
+    // positional arguments; always true. `positional` may be null. Arguments
+    // that look like options ("--name") of no known name also go to
+    // `unknownOptions` (may be null).
+    static bool parseCmdParams(QStringList arguments, Options* options, QStringList* positional,
+                               QStringList* unknownOptions = nullptr);
     // "Num args: N", then "arg i: <argument>" for each argument after the first.
     static void addArgsToLog(const QStringList& arguments);
     // The crash-flag settings key of a launch-module name; empty (and logged)
@@ -166,6 +169,7 @@ private:
     std::unique_ptr<CStartupHooks> m_hooks;
     Options m_options;
     QStringList m_positional;
+    QStringList m_unknownOptions;
     bool m_handOverDelivered = false;
     // Messages of later launches that arrived while a modal dialog was open.
     QStringList m_pendingMessages;

@@ -12,10 +12,12 @@
 #include <loggerSupport/logFileStart.h>
 #include <loggerSupport/loggerInterface.h>
 #include <loggerSupport/qovLog.h>
+#include <processEngine/engine/IdleMemoryRelease.h>
 #include <storageLocation/storageLocation.h>
 #include <utilsWidgets/appSetup/sharedUtils.h>
 #include <utilsDll/crashReport/crashWatcher.h>
 #include <utilsWidgets/errors/errStrings.h>
+#include <utilsDll/settings/settings.h>
 
 #include <QFile>
 #include <QGuiApplication>
@@ -100,6 +102,8 @@ private:
 
 int main(int argc, char* argv[])
 {
+    // Before any large block is allocated, so that none settles in the heaps.
+    CIdleMemoryRelease::keepLargeBlocksApart();
     // The options and nothing else: no window, no engine, no log file.
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
@@ -121,6 +125,8 @@ int main(int argc, char* argv[])
     if (preferencesFile.isEmpty())
         preferencesFile = QOV_ztnv7::CStorageLocation::getDefaultPreferencesFilePath();
 
+    // Qt's own settings file is looked at before a dialog reads it.
+    QOV_ztnv7::CSettings::guardQtSettingsFile();
     QOV_ztnv7::CStorageLocation::initializeFromPreferencesFile(preferencesFile);
     QOV_ztnv7::CCrashWatcher::setPreferencesFilePath(preferencesFile);
     // The log file starts once the launch knows whether it is the running

@@ -19,6 +19,7 @@
 #include <shellServices/vqUtils.h>
 #include <treeCombo/treeComboBox.h>
 #include <utilsWidgets/appSetup/sharedUtils.h>
+#include <utilsDll/platform/fileManagement.h>
 #include <utilsDll/settings/settings.h>
 #include <utilsWidgets/widgets/dialogButtonFrame.h>
 #include <utilsWidgets/widgets/messageBox.h>
@@ -99,6 +100,21 @@ QModelIndex findPreset(const QAbstractItemModel* model, const QModelIndex& paren
             return inside;
     }
     return {};
+}
+
+// Why a file given to the batch does not join its list.
+QString refusalReason(const QString& path)
+{
+    const QFileInfo info(path);
+    if (QOV_ztnv7::hasUndecodableName(path))
+        return CStandaloneBatchDlg::tr("its name holds bytes that are not UTF-8 text");
+    if (!info.exists())
+        return CStandaloneBatchDlg::tr("it cannot be found");
+    if (!info.isFile())
+        return CStandaloneBatchDlg::tr("it is not a file");
+    if (info.size() == 0)
+        return CStandaloneBatchDlg::tr("the file is empty");
+    return CStandaloneBatchDlg::tr("it is not a photo of a type the program opens");
 }
 
 } // namespace
@@ -286,9 +302,14 @@ void CStandaloneBatchDlg::buildForm()
 
 void CStandaloneBatchDlg::addFiles(const QStringList& paths)
 {
+    m_refusedFiles.clear();
     for (const QString& path : paths) {
-        if (m_files.contains(path) || !CeUtils::isSupportedForLoading(path, 0))
+        if (m_files.contains(path))
             continue;
+        if (!CeUtils::isSupportedForLoading(path, 0)) {
+            m_refusedFiles << QFileInfo(path).fileName() + QStringLiteral(": ") + refusalReason(path);
+            continue;
+        }
         auto* item = new QListWidgetItem(QFileInfo(path).fileName(), m_fileList);
         item->setData(kPathRole, path);
         item->setToolTip(QDir::toNativeSeparators(path));
@@ -296,6 +317,22 @@ void CStandaloneBatchDlg::addFiles(const QStringList& paths)
         m_lastAddedFile = path;
     }
     updateControls();
+    // Said once the dialog runs: the files given at its start come before it shows.
+    if (!m_refusedFiles.isEmpty())
+        QTimer::singleShot(0, this, &CStandaloneBatchDlg::showRefusedFiles);
+}
+
+void CStandaloneBatchDlg::showRefusedFiles()
+{
+    if (m_refusedFiles.isEmpty())
+        return;
+    const QString head = m_refusedFiles.size() == 1
+                             ? tr("One file is not in the list:")
+                             : tr("%1 files are not in the list:").arg(m_refusedFiles.size());
+    const QString text = head + QLatin1Char('\n') + m_refusedFiles.join(QLatin1Char('\n'));
+    LOG_W(text);
+    m_refusedFiles.clear();
+    QOV_ztnv7::CMessageBox::warning(this, windowTitle(), text, QMessageBox::Ok);
 }
 
 void CStandaloneBatchDlg::onAddClicked()

@@ -51,6 +51,9 @@ public:
 
     // The listed photos, in the list's order.
     QStringList files() const { return m_files; }
+    // What the last files given were refused for, one "name: reason" line
+    // each (told in a message once the dialog runs); empty when all came in.
+    const QStringList& refusedFiles() const { return m_refusedFiles; }
     QString presetId() const { return m_presetId; }
     // Chooses the preset entry with this identifier; false when none has it.
     bool selectPreset(const QString& id);
@@ -87,6 +90,7 @@ protected:
 private:
     void buildForm();
     void addFiles(const QStringList& paths);
+    void showRefusedFiles();
     void updateControls();
     void updateTiffOptions();
     EBatchFormat currentFormat() const;
@@ -98,6 +102,7 @@ private:
 
     QPointer<CBackgroundSaver> m_saver;
     QStringList m_files;
+    QStringList m_refusedFiles;
     QString m_lastAddedFile;
     QString m_presetId;
 

@@ -13,6 +13,7 @@
 #include <FilmStrip/FilmWidget.h>
 #include <correctionEngine/cameraFilmSimulation.h>
 #include <correctionEngine/CELoader.h>
+#include <correctionEngine/commonTexts.h>
 #include <correctionEngine/imageExtensions.h>
 #include <dataModels/presetInfo/presetInfoWidget.h>
 #include <graphicScene/graphicScene.h>
@@ -36,8 +37,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSignalBlocker>
+#include <QTimer>
 
 namespace {
+
+// How often an open asked for while another photo is read looks again.
+constexpr int kOpenRetryMs = 100;
 
 // "Image files (*.jpg *.nef ...)" over every extension the engine loads.
 QString openDialogFilter()
@@ -125,6 +130,10 @@ void CMainWindow::onOpen(const QString& fileToOpen)
         activateWindow();
         return;
     }
+    if (QOV_ztnv7::hasUndecodableName(path)) {
+        showWarning(commonTexts().undecodableFileName.arg(QFileInfo(path).fileName()));
+        return;
+    }
     if (!CeUtils::isSupportedForLoading(path, 1)) {
         showWarning(MainWindowTexts::unsupportedFileText());
         return;
@@ -143,11 +152,21 @@ bool CMainWindow::openFile(const QString& path, bool addToRecentFiles)
 bool CMainWindow::openFileEx(const QString& path, const OpenFileExInfo& openInfo, bool addToRecentList)
 {
     LOG_D("Attempt to load of " << path);
+    if (m_engine && m_engine->isOpeningFile()) {
+        // The window keeps running while a photo is read (another instance
+        // may hand a file over meanwhile): this one opens once that is done.
+        QTimer::singleShot(kOpenRetryMs, this, [this, path, openInfo, addToRecentList] {
+            openFileEx(path, openInfo, addToRecentList);
+        });
+        return false;
+    }
     QString error;
     bool opened = false;
     if (!m_engine) {
         // Without an engine nothing opens: say so rather than succeed.
         LOG_E("No document engine to open " << path);
+    } else if (QOV_ztnv7::hasUndecodableName(path)) {
+        error = commonTexts().undecodableFileName.arg(QFileInfo(path).fileName());
     } else if (!CeUtils::isSupportedForLoading(path, 1)) {
         error = MainWindowTexts::unsupportedFileText();
     } else {

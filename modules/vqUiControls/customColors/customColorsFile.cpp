@@ -2,9 +2,11 @@
 
 #include <loggerSupport/qovLog.h>
 #include <storageLocation/storageLocation.h>
+#include <utilsDll/platform/boundedFile.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -13,6 +15,7 @@ namespace CustomColorsFile {
 
 namespace {
 
+constexpr qint64 kMaxFileBytes = qint64(1) << 20;
 const QString kRoot = QStringLiteral("CustomColors");
 const QString kColor = QStringLiteral("Color");
 const QString kHue = QStringLiteral("Hue");
@@ -39,15 +42,20 @@ QString filePath()
 SReadResult read(const QString& path)
 {
     SReadResult result;
-    QFile file(path);
-    if (!file.exists())
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
         return result;
-    if (!file.open(QIODevice::ReadOnly)) {
-        LOG_E("Cannot open file for reading: " << path);
+    // A few dozen colours: what is no such file (a pipe, a huge file) is
+    // neither read nor waited on, and kept as it is.
+    QByteArray bytes;
+    const QOV_ztnv7::BoundedFile::ERefusal why = QOV_ztnv7::BoundedFile::read(path, kMaxFileBytes, bytes);
+    if (why != QOV_ztnv7::BoundedFile::ERefusal::None) {
+        if (why == QOV_ztnv7::BoundedFile::ERefusal::Missing)
+            LOG_E("Cannot open file for reading: " << path);
+        QOV_ztnv7::BoundedFile::logSkipped(QStringLiteral("custom colours"), path, why, kMaxFileBytes);
         result.failed = true;
         return result;
     }
-    QXmlStreamReader reader(&file);
+    QXmlStreamReader reader(bytes);
     // Plain values with flags: gcc 12 takes optionals kept across loop turns for uninitialised.
     int hue = 0;
     int saturation = 0;

@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Internal::decodeJpeg(data, size, size % 2 ? 8 : 1, never, image);
 #elif defined(QOV_FUZZ_TIFF)
     Internal::readTiffInfo(data, size, metadata);
-    Internal::decodeTiff(data, size, never, image);
+    Internal::decodeTiff(data, size, size % 2 ? 0 : 64, never, image);
 #elif defined(QOV_FUZZ_RAW)
     Internal::decodeRaw(data, size, size % 2 == 1, size % 3 == 1, size % 3 == 1, never, image, metadata);
 #elif defined(QOV_FUZZ_RAWTHUMB)

@@ -5,6 +5,7 @@
 #include <QovCodecs/codecTypes.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace Qov::Codecs::Internal {
@@ -33,12 +34,33 @@ uint32_t jpegEighthsForLongSide(uint32_t width, uint32_t height, uint32_t minLon
 
 // ---- TIFF (libtiff) ----
 CStatus readTiffInfo(const uint8_t* data, size_t size, CMetadata& metadata);
-// Decodes the first image: 16-bit data stays 16-bit RGB, everything else becomes 8-bit RGB.
-CStatus decodeTiff(const uint8_t* data, size_t size, const CCancelCallback& cancel, CImageBuffer& image);
+// Decodes the picture: 16-bit data stays 16-bit RGB, everything else becomes 8-bit RGB. With
+// minLongSide, the smallest reduced image of the file whose long side reaches it, or the picture
+// reduced by the largest whole factor that keeps it: each output pixel the mean of a block of the
+// file's pixels, the memory that of the reduced picture (0: every pixel).
+CStatus decodeTiff(const uint8_t* data, size_t size, uint32_t minLongSide, const CCancelCallback& cancel,
+                   CImageBuffer& image);
+// The same of a TIFF read from an open file of `size` bytes as the decoder asks for its parts: a
+// strip or tile at a time, never the whole file.
+CStatus readTiffInfoOfFile(int fd, uint64_t size, CMetadata& metadata);
+CStatus decodeTiffFile(int fd, uint64_t size, uint32_t minLongSide, const CCancelCallback& cancel,
+                       CImageBuffer& image);
 
 // ---- Camera raw (LibRaw) ----
 // True when LibRaw identifies the content as a raw it can decode; dng tells DNG apart.
 bool identifyRaw(const uint8_t* data, size_t size, bool& dng);
+// LibRaw opened on the content once, for the calls below that would each open it again (a large
+// object, cleared and identified afresh each time); `data` stays alive while it is used.
+struct COpenedRaw;
+struct COpenedRawDeleter
+{
+    void operator()(COpenedRaw* raw) const;
+};
+using COpenedRawPtr = std::unique_ptr<COpenedRaw, COpenedRawDeleter>;
+// Null when the content is not a raw LibRaw decodes (identifyRaw false).
+COpenedRawPtr openIdentifiedRaw(const uint8_t* data, size_t size, bool& dng);
+// What readRawInfo reads, from the opened raw.
+void readRawInfo(const COpenedRaw& raw, CMetadata& metadata);
 // The same for a file on disk, reading only what identification needs.
 bool identifyRawFile(const std::string& path, bool& dng);
 CStatus readRawInfo(const uint8_t* data, size_t size, CMetadata& metadata);
@@ -50,10 +72,16 @@ CStatus decodeRawThumbnail(const uint8_t* data, size_t size, uint32_t minLongSid
 // LibRaw's default brightness with rolled-off highlights (rawBrightness.h).
 CStatus decodeRaw(const uint8_t* data, size_t size, bool halfSize, bool linear, bool defaultBrightness,
                   const CCancelCallback& cancel, CImageBuffer& image, CMetadata& metadata);
+// The same with the raw opened already (of the same `data`); a half-size decode opens it again.
+CStatus decodeRaw(COpenedRawPtr opened, const uint8_t* data, size_t size, bool halfSize, bool linear,
+                  bool defaultBrightness, const CCancelCallback& cancel, CImageBuffer& image, CMetadata& metadata);
 
 // ---- Previews embedded in JPEG/TIFF (exiv2) ----
 // The largest preview whose long side reaches minLongSide, as JPEG bytes; false when none.
 bool largestExifPreview(const uint8_t* data, size_t size, uint32_t minLongSide, std::vector<uint8_t>& jpeg);
+// The same, and readMetadata, of a file exiv2 reads itself (only the parts it parses).
+bool largestExifPreviewOfFile(const std::string& path, uint32_t minLongSide, std::vector<uint8_t>& jpeg);
+CStatus readMetadataOfFile(const std::string& path, CMetadata& metadata);
 
 // ---- Metadata writing (exiv2) ----
 class CFileReplacement;

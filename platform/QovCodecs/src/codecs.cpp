@@ -6,6 +6,7 @@
 #include <QovCodecs/jpegStream.h>
 #include <QovCodecs/tiffStream.h>
 #include "codecInternal.h"
+#include "encodedFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -107,6 +108,17 @@ CStatus checkInput(const uint8_t* data, size_t size)
     return CStatus::success();
 }
 
+// The container's metadata over what the decoder read of the picture (in `metadata`). Metadata
+// problems do not make the image unreadable: the pixels may still decode.
+void readContainerMetadata(EFileFormat format, const uint8_t* data, size_t size, CMetadata& metadata)
+{
+    const uint32_t orientationFromContainer = metadata.orientation;
+    readMetadata(data, size, metadata);
+    if (isRawFormat(format) && metadata.orientation == 1) {
+        metadata.orientation = orientationFromContainer;
+    }
+}
+
 // Size and metadata of content already known to be of `format`.
 CStatus infoForFormat(EFileFormat format, const uint8_t* data, size_t size, CMetadata& metadata)
 {
@@ -126,12 +138,7 @@ CStatus infoForFormat(EFileFormat format, const uint8_t* data, size_t size, CMet
     if (!status.ok()) {
         return status;
     }
-    // Metadata problems do not make the image unreadable: the pixels may still decode.
-    const uint32_t orientationFromContainer = metadata.orientation;
-    readMetadata(data, size, metadata);
-    if (isRawFormat(format) && metadata.orientation == 1) {
-        metadata.orientation = orientationFromContainer;
-    }
+    readContainerMetadata(format, data, size, metadata);
     return CStatus::success();
 }
 
@@ -417,9 +424,10 @@ const std::vector<std::string>& extensionsForExport()
     return list;
 }
 
-CStatus readWholeFile(const std::string& path, std::vector<uint8_t>& bytes)
+CStatus readWholeFile(const std::string& path, std::vector<uint8_t>& bytes, uint64_t maxBytes)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not waiting on the open: a pipe with no writer would hold it for ever.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         return CStatus::failure(EStatusCode::FileNotFound, "cannot open " + path + ": " + std::strerror(errno));
     }
@@ -437,8 +445,12 @@ CStatus readWholeFile(const std::string& path, std::vector<uint8_t>& bytes)
     if (info.st_size == 0) {
         return CStatus::failure(EStatusCode::EmptyFile, "the file is empty: " + path);
     }
-    if (uint64_t(info.st_size) > kMaxFileBytes) {
-        return CStatus::failure(EStatusCode::TooLarge, "file larger than 2 GiB: " + path);
+    if (uint64_t(info.st_size) > std::min(maxBytes, kMaxFileBytes)) {
+        const uint64_t limit = std::min(maxBytes, kMaxFileBytes);
+        return CStatus::failure(EStatusCode::TooLarge,
+                                limit >= kMaxFileBytes
+                                    ? "file larger than 2 GiB: " + path
+                                    : "file larger than " + std::to_string(limit >> 20) + " MiB: " + path);
     }
     bytes.resize(size_t(info.st_size));
     size_t done = 0;
@@ -457,33 +469,6 @@ CStatus readWholeFile(const std::string& path, std::vector<uint8_t>& bytes)
         return CStatus::failure(EStatusCode::EmptyFile, "the file is empty: " + path);
     }
     return CStatus::success();
-}
-
-uint64_t contentIdOfEncoded(const uint8_t* data, size_t size)
-{
-    // FNV-1a over the size and the sampled runs.
-    uint64_t hash = 0xcbf29ce484222325ull;
-    auto add = [&hash](const uint8_t* bytes, size_t count) {
-        for (size_t i = 0; i < count; ++i) {
-            hash ^= bytes[i];
-            hash *= 0x100000001b3ull;
-        }
-    };
-    const uint64_t length = size;
-    add(reinterpret_cast<const uint8_t*>(&length), sizeof(length));
-    if (!data) {
-        return hash;
-    }
-    constexpr size_t kSamples = 4096;
-    constexpr size_t kRun = 16;
-    if (size <= kSamples * kRun) {
-        add(data, size);
-        return hash;
-    }
-    for (size_t i = 0; i < kSamples; ++i) {
-        add(data + i * (size - kRun) / (kSamples - 1), kRun);
-    }
-    return hash;
 }
 
 CStatus loadInfoFromMemory(const uint8_t* data, size_t size, const CLoadOptions&, CMetadata& metadata)
@@ -538,34 +523,32 @@ CStatus loadSmallFromMemory(const uint8_t* data, size_t size, const CLoadOptions
                                     Internal::jpegScaleForLongSide(metadata.width, metadata.height, minLongSide),
                                     options.cancel, image);
     }
-    return Internal::decodeTiff(data, size, options.cancel, image);
+    return Internal::decodeTiff(data, size, minLongSide, options.cancel, image);
 }
 
 namespace {
 
-// A raw's full load: the container's metadata is read on a thread of its own beside the decode
-// (Exiv2 copies a whole CRW before it parses it), the decode starting from what LibRaw alone says
-// of the file. The decode then sets what it would have set over the container's metadata: the
-// other fields it fills only where they are blank, from the same LibRaw data the information
-// read fills them from.
-CStatus loadFullRawFromMemory(const uint8_t* data, size_t size, EFileFormat format, const CLoadOptions& options,
-                              CImageBuffer& image, CMetadata& metadata)
+// A raw's full load, LibRaw opened once: the container's metadata is read on a thread of its own
+// beside the decode (Exiv2 copies a whole CRW before it parses it), over what LibRaw says of the
+// file, as an information load reads it. The decode then sets what it would have set over the
+// container's metadata: the other fields it fills only where they are blank, from the same LibRaw
+// data the information read fills them from.
+CStatus loadFullRawFromMemory(Internal::COpenedRawPtr opened, const uint8_t* data, size_t size, EFileFormat format,
+                              const CLoadOptions& options, CImageBuffer& image, CMetadata& metadata)
 {
     CMetadata decoded;
     decoded.format = format;
-    CStatus status = Internal::readRawInfo(data, size, decoded);
-    if (!status.ok()) {
-        return loadInfoFromMemory(data, size, options, metadata); // its own failure, as before
-    }
-    CStatus infoStatus;
+    Internal::readRawInfo(*opened, decoded);
+    const CMetadata described = decoded;
     const auto readInfo = [&] {
-        infoStatus = loadInfoFromMemory(data, size, options, metadata);
+        metadata = described;
+        readContainerMetadata(format, data, size, metadata);
+        metadata.contentId = contentIdOfEncoded(data, size);
         // The lens database's entries for this camera and lens are read now, beside the decode,
         // not when the image's kind is first asked for.
-        if (infoStatus.ok())
-            CLensDatabase::instance().find(
-                {metadata.make, metadata.model, metadata.lens, float(metadata.focalLengthMm.value_or(0.0)),
-                 float(metadata.fNumber.value_or(0.0)), 1000.f});
+        CLensDatabase::instance().find({metadata.make, metadata.model, metadata.lens,
+                                        float(metadata.focalLengthMm.value_or(0.0)),
+                                        float(metadata.fNumber.value_or(0.0)), 1000.f});
     };
     std::thread reader;
     try {
@@ -577,13 +560,11 @@ CStatus loadFullRawFromMemory(const uint8_t* data, size_t size, EFileFormat form
     const uint32_t fileHeight = decoded.height;
     const bool halfIsEnough = options.fullMinLongSide > 0
                               && std::max(fileWidth, fileHeight) / 2 >= options.fullMinLongSide;
-    status = Internal::decodeRaw(data, size, options.rawHalfSize || halfIsEnough, options.rawLinear,
-                                 options.rawLinear && options.rawDefaultBrightness, options.cancel, image, decoded);
+    const CStatus status = Internal::decodeRaw(std::move(opened), data, size, options.rawHalfSize || halfIsEnough,
+                                               options.rawLinear, options.rawLinear && options.rawDefaultBrightness,
+                                               options.cancel, image, decoded);
     if (reader.joinable()) {
         reader.join();
-    }
-    if (!infoStatus.ok()) {
-        return infoStatus;
     }
     metadata.format = decoded.format;
     metadata.width = decoded.width;
@@ -604,10 +585,12 @@ CStatus loadFullRawFromMemory(const uint8_t* data, size_t size, EFileFormat form
 CStatus loadFullFromMemory(const uint8_t* data, size_t size, const CLoadOptions& options, CImageBuffer& image,
                            CMetadata& metadata)
 {
-    if (checkInput(data, size).ok()) {
-        const EFileFormat format = detectFormat(data, size);
-        if (isRawFormat(format)) {
-            return loadFullRawFromMemory(data, size, format, options, image, metadata);
+    // As detectFormat tells a raw, with LibRaw opened once for the whole load.
+    if (checkInput(data, size).ok() && size >= 4 && !isJpegContent(data, size)) {
+        bool dng = false;
+        if (Internal::COpenedRawPtr opened = Internal::openIdentifiedRaw(data, size, dng)) {
+            return loadFullRawFromMemory(std::move(opened), data, size, dng ? EFileFormat::Dng : EFileFormat::CameraRaw,
+                                         options, image, metadata);
         }
     }
     CStatus status = loadInfoFromMemory(data, size, options, metadata);
@@ -620,50 +603,126 @@ CStatus loadFullFromMemory(const uint8_t* data, size_t size, const CLoadOptions&
                                                              : 8;
         return Internal::decodeJpeg(data, size, eighths, options.cancel, image);
     }
-    status = Internal::decodeTiff(data, size, options.cancel, image);
+    status = Internal::decodeTiff(data, size, options.fullMinLongSide, options.cancel, image);
     if (status.ok()) {
         metadata.bitsPerSample = image.bitsPerSample;
     }
     return status;
 }
 
-CStatus loadInfo(const std::string& path, const CLoadOptions& options, CMetadata& metadata)
+namespace {
+
+enum class ELoadKind
 {
-    std::vector<uint8_t> bytes;
-    CStatus status = readWholeFile(path, bytes);
+    Info,
+    Small,
+    Full
+};
+
+// A load from the file's bytes that its decoders need, the metadata naming the whole file.
+template <typename TLoad>
+CStatus loadFromFile(const std::string& path, Internal::EEncodedPart part, const CLoadOptions& options,
+                     CMetadata& metadata, TLoad load)
+{
+    Internal::CEncodedFile file;
+    CStatus status = Internal::readEncodedFile(path, part, file);
     if (status.ok()) {
-        status = withPathContext(path, loadInfoFromMemory(bytes.data(), bytes.size(), options, metadata));
+        status = withPathContext(path, load(file.bytes));
+    }
+    if (status.ok()) {
+        metadata.contentId = file.contentId;
     }
     if (status.ok() && options.readXmpSidecar) {
         applySidecar(path, metadata);
     }
     return status;
+}
+
+// A TIFF that is no camera raw, as its decoder asks for its parts: a strip or tile at a time,
+// exiv2 reading what it parses. False when the file is no such TIFF (`status` untouched then).
+bool loadPlainTiff(ELoadKind kind, const std::string& path, const CLoadOptions& options, CImageBuffer* image,
+                   CMetadata& metadata, CStatus& status)
+{
+    Internal::CImageFile file;
+    if (!Internal::openImageFile(path, file).ok()) {
+        return false; // the whole read says why
+    }
+    const std::vector<uint8_t> head = Internal::headOfFile(file, 16);
+    bool dng = false;
+    if (!isTiffContent(head.data(), head.size()) || Internal::identifyRawFile(path, dng)) {
+        return false;
+    }
+    metadata.format = EFileFormat::Tiff;
+    status = Internal::readTiffInfoOfFile(file.fd, file.size, metadata);
+    if (!status.ok()) {
+        return true;
+    }
+    // Metadata problems do not make the image unreadable: the pixels may still decode.
+    Internal::readMetadataOfFile(path, metadata);
+    metadata.contentId = Internal::contentIdOfFile(file);
+    if (kind == ELoadKind::Small) {
+        const uint32_t minLongSide = std::max<uint32_t>(options.smallMinLongSide, 1);
+        std::vector<uint8_t> preview;
+        uint32_t width = 0;
+        uint32_t height = 0;
+        status = CStatus::failure(EStatusCode::Unsupported, "no preview");
+        if (Internal::largestExifPreviewOfFile(path, minLongSide, preview)
+            && Internal::readJpegHeader(preview.data(), preview.size(), width, height).ok()) {
+            status = Internal::decodeJpeg(preview.data(), preview.size(),
+                                          Internal::jpegScaleForLongSide(width, height, minLongSide), options.cancel,
+                                          *image);
+        }
+        if (!status.ok() && status.code != EStatusCode::Cancelled) {
+            status = Internal::decodeTiffFile(file.fd, file.size, minLongSide, options.cancel, *image);
+        }
+    } else if (kind == ELoadKind::Full) {
+        status = Internal::decodeTiffFile(file.fd, file.size, options.fullMinLongSide, options.cancel, *image);
+        if (status.ok()) {
+            metadata.bitsPerSample = image->bitsPerSample;
+        }
+    }
+    if (status.ok() && options.readXmpSidecar) {
+        applySidecar(path, metadata);
+    }
+    return true;
+}
+
+} // namespace
+
+CStatus loadInfo(const std::string& path, const CLoadOptions& options, CMetadata& metadata)
+{
+    CStatus status;
+    if (loadPlainTiff(ELoadKind::Info, path, options, nullptr, metadata, status)) {
+        return status;
+    }
+    return loadFromFile(path, Internal::EEncodedPart::Description, options, metadata,
+                        [&](const std::vector<uint8_t>& bytes) {
+                            return loadInfoFromMemory(bytes.data(), bytes.size(), options, metadata);
+                        });
 }
 
 CStatus loadSmall(const std::string& path, const CLoadOptions& options, CImageBuffer& image, CMetadata& metadata)
 {
-    std::vector<uint8_t> bytes;
-    CStatus status = readWholeFile(path, bytes);
-    if (status.ok()) {
-        status = withPathContext(path, loadSmallFromMemory(bytes.data(), bytes.size(), options, image, metadata));
+    CStatus status;
+    if (loadPlainTiff(ELoadKind::Small, path, options, &image, metadata, status)) {
+        return status;
     }
-    if (status.ok() && options.readXmpSidecar) {
-        applySidecar(path, metadata);
-    }
-    return status;
+    return loadFromFile(path, Internal::EEncodedPart::Picture, options, metadata,
+                        [&](const std::vector<uint8_t>& bytes) {
+                            return loadSmallFromMemory(bytes.data(), bytes.size(), options, image, metadata);
+                        });
 }
 
 CStatus loadFull(const std::string& path, const CLoadOptions& options, CImageBuffer& image, CMetadata& metadata)
 {
-    std::vector<uint8_t> bytes;
-    CStatus status = readWholeFile(path, bytes);
-    if (status.ok()) {
-        status = withPathContext(path, loadFullFromMemory(bytes.data(), bytes.size(), options, image, metadata));
+    CStatus status;
+    if (loadPlainTiff(ELoadKind::Full, path, options, &image, metadata, status)) {
+        return status;
     }
-    if (status.ok() && options.readXmpSidecar) {
-        applySidecar(path, metadata);
-    }
-    return status;
+    return loadFromFile(path, Internal::EEncodedPart::Picture, options, metadata,
+                        [&](const std::vector<uint8_t>& bytes) {
+                            return loadFullFromMemory(bytes.data(), bytes.size(), options, image, metadata);
+                        });
 }
 
 CStatus loadEncoded(const std::string& path, const CLoadOptions& options, std::vector<uint8_t>& encoded,
@@ -673,10 +732,10 @@ CStatus loadEncoded(const std::string& path, const CLoadOptions& options, std::v
     if (detectFileFormat(path) != EFileFormat::Jpeg) {
         return CStatus::failure(EStatusCode::Unsupported, "only a JPEG is kept encoded: " + path);
     }
-    std::vector<uint8_t> bytes;
-    CStatus status = readWholeFile(path, bytes);
+    Internal::CEncodedFile file;
+    CStatus status = Internal::readEncodedFile(path, Internal::EEncodedPart::Picture, file);
     if (status.ok()) {
-        status = withPathContext(path, loadInfoFromMemory(bytes.data(), bytes.size(), options, metadata));
+        status = withPathContext(path, loadInfoFromMemory(file.bytes.data(), file.bytes.size(), options, metadata));
     }
     if (status.ok() && metadata.format != EFileFormat::Jpeg) {
         return CStatus::failure(EStatusCode::Unsupported, "only a JPEG is kept encoded: " + path);
@@ -684,15 +743,16 @@ CStatus loadEncoded(const std::string& path, const CLoadOptions& options, std::v
     uint32_t width = 0;
     uint32_t height = 0;
     if (status.ok()) {
-        status = withPathContext(path, Internal::readJpegHeader(bytes.data(), bytes.size(), width, height));
+        status = withPathContext(path, Internal::readJpegHeader(file.bytes.data(), file.bytes.size(), width, height));
     }
     if (!status.ok()) {
         return status;
     }
+    metadata.contentId = file.contentId;
     if (options.readXmpSidecar) {
         applySidecar(path, metadata);
     }
-    encoded = std::move(bytes);
+    encoded = std::move(file.bytes);
     return status;
 }
 

@@ -276,42 +276,64 @@ CStatus exiv2Failure(const char* what, const std::exception& error)
 
 } // namespace
 
+namespace {
+
+// The metadata fields of an image exiv2 opened (throws what exiv2 throws).
+void readOpenedMetadata(Exiv2::Image& image, CMetadata& metadata)
+{
+    image.readMetadata();
+    const Exiv2::ExifData& exif = image.exifData();
+    readExifFields(exif, metadata);
+    if (!image.xmpPacket().empty()) {
+        metadata.xmpPacket = image.xmpPacket();
+    }
+    if (image.iccProfileDefined()) {
+        const Exiv2::DataBuf* icc = image.iccProfile();
+        metadata.iccProfile.assign(icc->pData_, icc->pData_ + icc->size_);
+    }
+    Exiv2::ExifData transferable;
+    for (const auto& datum : exif) {
+        if (isTransferableTag(datum)) {
+            transferable.add(datum);
+        }
+    }
+    if (!transferable.empty()) {
+        Exiv2::Blob blob;
+        Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, transferable);
+        metadata.exif.assign(blob.begin(), blob.end());
+    }
+}
+
+// `open` gives the exiv2 image (null when the format is not recognised).
+template <typename TOpen>
+CStatus readMetadataWith(TOpen open, CMetadata& metadata)
+{
+    initializeExiv2();
+    try {
+        auto image = open();
+        if (!image.get()) {
+            return CStatus::failure(EStatusCode::UnknownFormat, "metadata format not recognised");
+        }
+        readOpenedMetadata(*image, metadata);
+    } catch (const std::exception& error) {
+        return exiv2Failure("metadata cannot be read", error);
+    }
+    return CStatus::success();
+}
+
+} // namespace
+
 CStatus readMetadata(const uint8_t* data, size_t size, CMetadata& metadata)
 {
     if (!data || size == 0 || size > size_t(INT32_MAX)) {
         return CStatus::failure(EStatusCode::InvalidArgument, "no data for the metadata reader");
     }
-    initializeExiv2();
-    try {
-        auto image = Exiv2::ImageFactory::open(data, long(size));
-        if (!image.get()) {
-            return CStatus::failure(EStatusCode::UnknownFormat, "metadata format not recognised");
-        }
-        image->readMetadata();
-        const Exiv2::ExifData& exif = image->exifData();
-        readExifFields(exif, metadata);
-        if (!image->xmpPacket().empty()) {
-            metadata.xmpPacket = image->xmpPacket();
-        }
-        if (image->iccProfileDefined()) {
-            const Exiv2::DataBuf* icc = image->iccProfile();
-            metadata.iccProfile.assign(icc->pData_, icc->pData_ + icc->size_);
-        }
-        Exiv2::ExifData transferable;
-        for (const auto& datum : exif) {
-            if (isTransferableTag(datum)) {
-                transferable.add(datum);
-            }
-        }
-        if (!transferable.empty()) {
-            Exiv2::Blob blob;
-            Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, transferable);
-            metadata.exif.assign(blob.begin(), blob.end());
-        }
-    } catch (const std::exception& error) {
-        return exiv2Failure("metadata cannot be read", error);
-    }
-    return CStatus::success();
+    return readMetadataWith([&] { return Exiv2::ImageFactory::open(data, long(size)); }, metadata);
+}
+
+CStatus Internal::readMetadataOfFile(const std::string& path, CMetadata& metadata)
+{
+    return readMetadataWith([&] { return Exiv2::ImageFactory::open(path); }, metadata);
 }
 
 CStatus readMakerRenderingOfFile(const std::string& path, CMetadata& metadata)
@@ -443,14 +465,14 @@ bool rewriteExif(std::vector<uint8_t>& exif, std::optional<uint32_t> orientation
 
 namespace Internal {
 
-bool largestExifPreview(const uint8_t* data, size_t size, uint32_t minLongSide, std::vector<uint8_t>& jpeg)
+namespace {
+
+template <typename TOpen>
+bool largestExifPreviewWith(TOpen open, uint32_t minLongSide, std::vector<uint8_t>& jpeg)
 {
-    if (!data || size == 0 || size > size_t(INT32_MAX)) {
-        return false;
-    }
     initializeExiv2();
     try {
-        auto image = Exiv2::ImageFactory::open(data, long(size));
+        auto image = open();
         if (!image.get()) {
             return false;
         }
@@ -476,6 +498,21 @@ bool largestExifPreview(const uint8_t* data, size_t size, uint32_t minLongSide, 
     } catch (const std::exception&) {
         return false;
     }
+}
+
+} // namespace
+
+bool largestExifPreview(const uint8_t* data, size_t size, uint32_t minLongSide, std::vector<uint8_t>& jpeg)
+{
+    if (!data || size == 0 || size > size_t(INT32_MAX)) {
+        return false;
+    }
+    return largestExifPreviewWith([&] { return Exiv2::ImageFactory::open(data, long(size)); }, minLongSide, jpeg);
+}
+
+bool largestExifPreviewOfFile(const std::string& path, uint32_t minLongSide, std::vector<uint8_t>& jpeg)
+{
+    return largestExifPreviewWith([&] { return Exiv2::ImageFactory::open(path); }, minLongSide, jpeg);
 }
 
 namespace {

@@ -43,8 +43,10 @@ double shoulderRate(double slope)
 double defaultRawGain(const uint16_t* pixels, size_t pixelCount, double baselineExposureEv)
 {
     std::vector<std::array<uint32_t, 3>> histogram(kBins);
-    std::vector<std::vector<std::array<uint32_t, 3>>> parts(partCount(pixelCount));
-    forEachPart(pixelCount, [&](size_t part, size_t begin, size_t end) {
+    // A histogram a part is 96 KiB of fresh memory: one part a thread, not a few.
+    const size_t threads = size_t(std::max(1, workerThreadCount()));
+    std::vector<std::vector<std::array<uint32_t, 3>>> parts(std::min(partCount(pixelCount), threads));
+    forEachPartOf(pixelCount, parts.size(), [&](size_t part, size_t begin, size_t end) {
         std::vector<std::array<uint32_t, 3>>& counts = parts[part];
         counts.assign(kBins, {});
         for (size_t i = begin; i < end; ++i)

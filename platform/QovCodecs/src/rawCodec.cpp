@@ -180,14 +180,37 @@ void fillFromProcessor(const LibRaw& processor, CMetadata& metadata)
 
 } // namespace
 
-bool identifyRaw(const uint8_t* data, size_t size, bool& dng)
+struct COpenedRaw
+{
+    std::unique_ptr<CRawProcessor> processor;
+};
+
+void COpenedRawDeleter::operator()(COpenedRaw* raw) const
+{
+    delete raw;
+}
+
+COpenedRawPtr openIdentifiedRaw(const uint8_t* data, size_t size, bool& dng)
 {
     auto processor = makeProcessor();
     if (!openRaw(*processor, data, size).ok()) {
-        return false;
+        return nullptr;
     }
     dng = processor->imgdata.idata.dng_version != 0;
-    return processor->imgdata.idata.raw_count > 0 || dng;
+    if (processor->imgdata.idata.raw_count == 0 && !dng) {
+        return nullptr;
+    }
+    return COpenedRawPtr(new COpenedRaw{std::move(processor)});
+}
+
+bool identifyRaw(const uint8_t* data, size_t size, bool& dng)
+{
+    return openIdentifiedRaw(data, size, dng) != nullptr;
+}
+
+void readRawInfo(const COpenedRaw& raw, CMetadata& metadata)
+{
+    fillFromProcessor(*raw.processor, metadata);
 }
 
 bool identifyRawFile(const std::string& path, bool& dng)
@@ -261,7 +284,15 @@ CStatus decodeRawThumbnail(const uint8_t* data, size_t size, uint32_t minLongSid
 CStatus decodeRaw(const uint8_t* data, size_t size, bool halfSize, bool linear, bool defaultBrightness,
                   const CCancelCallback& cancel, CImageBuffer& image, CMetadata& metadata)
 {
-    auto processor = makeProcessor();
+    return decodeRaw(nullptr, data, size, halfSize, linear, defaultBrightness, cancel, image, metadata);
+}
+
+CStatus decodeRaw(COpenedRawPtr opened, const uint8_t* data, size_t size, bool halfSize, bool linear,
+                  bool defaultBrightness, const CCancelCallback& cancel, CImageBuffer& image, CMetadata& metadata)
+{
+    // The half size is read when the file is opened; the other settings only when it is processed.
+    const bool reuse = opened && !halfSize;
+    auto processor = reuse ? std::move(opened->processor) : makeProcessor();
     auto& params = processor->imgdata.params;
     params.half_size = halfSize ? 1 : 0;
     if (linear) {
@@ -270,11 +301,11 @@ CStatus decodeRaw(const uint8_t* data, size_t size, bool halfSize, bool linear, 
         params.no_auto_bright = 1;
     }
     processor->set_progress_handler(onRawProgress, const_cast<CCancelCallback*>(&cancel));
-    CStatus status = openRaw(*processor, data, size);
+    CStatus status = reuse ? CStatus::success() : openRaw(*processor, data, size);
     if (!status.ok()) {
         return status;
     }
-    processor->decodeTilesInParallel(data, size);
+    processor->decodeInParallel(data, size);
     fillFromProcessor(*processor, metadata);
     int error = LIBRAW_SUCCESS;
     {

@@ -157,14 +157,26 @@ bool CRawProcessor::readFileCurves(const uint8_t* data, size_t size)
     return planes[0] && planes[1] && planes[2];
 }
 
-void CRawProcessor::decodeTilesInParallel(const uint8_t* data, size_t size)
+void CRawProcessor::decodeInParallel(const uint8_t* data, size_t size)
 {
     libraw_decoder_info_t decoder{};
     const auto& unpacker = libraw_internal_data.unpacker_data;
+    if (get_decoder_info(&decoder) != LIBRAW_SUCCESS || !decoder.decoder_name)
+        return;
+    // LibRaw 0.20 names the C330's loader "kodak_yrgb_load_raw()"; later versions by its own name.
+    const bool kodakC330 = std::strcmp(decoder.decoder_name, "kodak_c330_load_raw()") == 0
+                           || (std::strcmp(decoder.decoder_name, "kodak_yrgb_load_raw()") == 0
+                               && std::strcmp(imgdata.idata.model, "C330") == 0 && imgdata.idata.filters == 0);
+    if (kodakC330) {
+        m_data = data;
+        m_size = size;
+        if (readsKodakC330Rows())
+            load_raw = static_cast<void (LibRaw::*)()>(&CRawProcessor::parallelKodakC330Load);
+        return;
+    }
     // Only tiles (a single stream has nothing to share out), and only curves read whole: where a
     // file's opcode list is not read to the end here, the library's own loader stays.
-    if (get_decoder_info(&decoder) != LIBRAW_SUCCESS || !decoder.decoder_name
-        || std::strcmp(decoder.decoder_name, "lossy_dng_load_raw()") != 0 || unpacker.tile_length >= INT_MAX
+    if (std::strcmp(decoder.decoder_name, "lossy_dng_load_raw()") != 0 || unpacker.tile_length >= INT_MAX
         || unpacker.tile_width == 0 || unpacker.tile_length == 0)
         return;
     m_fileCurves = unpacker.meta_offset != 0;

@@ -5,6 +5,7 @@
 #include <QovCodecs/bayerDemosaic.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <sys/mman.h>
 #include <vector>
@@ -42,6 +43,116 @@ CRawProcessor::CRawProcessor()
     // LibRaw calls it in place of its own demosaic for every mosaic of 2 x 2 or 8 x 2 pixels, after
     // the black level, white balance and the folding of the second green into the first.
     callbacks.interpolate_bayer_cb = &CRawProcessor::interpolateBayer;
+    callbacks.pre_scalecolors_cb = &CRawProcessor::measureWhiteBalance;
+}
+
+void CRawProcessor::measureWhiteBalance(void* processor)
+{
+    auto* self = static_cast<CRawProcessor*>(processor);
+    auto& params = self->imgdata.params;
+    if (!self->measureBalanceInParallel())
+        return;
+    // The library keeps the daylight balance now set to the measured one: it is told to measure
+    // nothing, until its white balance is done (scale_colors_loop).
+    self->m_balanceSetAside = true;
+    self->m_autoBalance = params.use_auto_wb;
+    self->m_cameraBalance = params.use_camera_wb;
+    params.use_auto_wb = 0;
+    params.use_camera_wb = 0;
+}
+
+bool CRawProcessor::measureBalanceInParallel()
+{
+    const auto& params = imgdata.params;
+    auto& colour = imgdata.color;
+    const auto& sizes = imgdata.sizes;
+    // When the library measures: asked to, or asked for the camera's balance where the camera
+    // recorded none (LibRaw marks that -1, or leaves it 0 unless told to fall back on daylight). A
+    // balance the user gave, or a white level too low for the library's test of clipped pixels,
+    // stays with the library.
+    const bool noCameraBalance =
+        colour.cam_mul[0] < -0.5f
+        || (colour.cam_mul[0] <= 0.00001f
+            && !(params.raw_processing_options & LIBRAW_PROCESSING_CAMERAWB_FALLBACK_TO_DAYLIGHT));
+    const bool measures = params.use_auto_wb || (params.use_camera_wb && noCameraBalance);
+    if (!measures || params.user_mul[0] != 0.f || colour.maximum < 25 || !imgdata.image)
+        return false;
+    const unsigned top = params.greybox[1];
+    const unsigned left = params.greybox[0];
+    const unsigned bottom = std::min<unsigned>(params.greybox[1] + params.greybox[3], sizes.height);
+    const unsigned right = std::min<unsigned>(params.greybox[0] + params.greybox[2], sizes.width);
+    if (top >= bottom || left >= right)
+        return false;
+    const unsigned filters = imgdata.idata.filters;
+    const int shrink = libraw_internal_data.internal_output_params.shrink;
+    const int clipped = int(colour.maximum) - 25;
+    const int black[4] = {int(colour.cblack[0]), int(colour.cblack[1]), int(colour.cblack[2]), int(colour.cblack[3])};
+    const auto* image = imgdata.image;
+    // The library's sums of 8 x 8 blocks with no clipped sample: whole numbers, so the parts' totals
+    // add up to its own in any order.
+    const size_t blockRows = (bottom - top + 7) / 8;
+    const size_t parts = rowPartCount(blockRows, size_t(right - left) * 8);
+    std::vector<std::array<uint64_t, 8>> partSums(parts, std::array<uint64_t, 8>{});
+    forEachPartOf(blockRows, parts, [&](size_t part, size_t firstBlockRow, size_t endBlockRow) {
+        std::array<uint64_t, 8>& total = partSums[part];
+        for (size_t blockRow = firstBlockRow; blockRow < endBlockRow; ++blockRow) {
+            const unsigned row = top + unsigned(blockRow) * 8;
+            const unsigned rowEnd = std::min(row + 8, bottom);
+            for (unsigned col = left; col < right; col += 8) {
+                const unsigned colEnd = std::min(col + 8, right);
+                if (!filters) {
+                    // Whole pixels: a block counts when none of its samples is clipped; then
+                    // each of the four channels counts every pixel.
+                    int most[4] = {};
+                    unsigned sum[4] = {};
+                    for (unsigned y = row; y < rowEnd; ++y) {
+                        const auto* pixel = image + size_t(y) * sizes.width;
+                        for (unsigned x = col; x < colEnd; ++x) {
+                            for (int c = 0; c < 4; ++c) {
+                                const int value = pixel[x][c];
+                                most[c] = std::max(most[c], value);
+                                sum[c] += unsigned(std::max(value - black[c], 0));
+                            }
+                        }
+                    }
+                    if (std::max(std::max(most[0], most[1]), std::max(most[2], most[3])) > clipped)
+                        continue;
+                    const unsigned count = (rowEnd - row) * (colEnd - col);
+                    for (int c = 0; c < 4; ++c) {
+                        total[size_t(c)] += sum[c];
+                        total[size_t(c) + 4] += count;
+                    }
+                    continue;
+                }
+                unsigned sum[8] = {};
+                bool skip = false;
+                // A mosaic: one sample a photosite, of its colour.
+                for (unsigned y = row; y < rowEnd && !skip; ++y) {
+                    for (unsigned x = col; x < colEnd; ++x) {
+                        const int channel = fcol(int(y), int(x));
+                        const int value = image[(y >> shrink) * sizes.iwidth + (x >> shrink)][channel];
+                        if (value > clipped) {
+                            skip = true;
+                            break;
+                        }
+                        sum[channel] += unsigned(std::max(value - black[channel], 0));
+                        ++sum[channel + 4];
+                    }
+                }
+                if (!skip)
+                    for (int c = 0; c < 8; ++c)
+                        total[size_t(c)] += sum[c];
+            }
+        }
+    });
+    double sums[8] = {};
+    for (const std::array<uint64_t, 8>& total : partSums)
+        for (int c = 0; c < 8; ++c)
+            sums[c] += double(total[size_t(c)]);
+    for (int c = 0; c < 4; ++c)
+        if (sums[c] != 0)
+            colour.pre_mul[c] = float(sums[c + 4] / sums[c]);
+    return true;
 }
 
 void CRawProcessor::interpolateBayer(void* processor)
@@ -147,6 +258,11 @@ bool CRawProcessor::canDeferScaling() const
 
 void CRawProcessor::scale_colors_loop(float scale_mul[4])
 {
+    if (m_balanceSetAside) {
+        m_balanceSetAside = false;
+        imgdata.params.use_auto_wb = m_autoBalance;
+        imgdata.params.use_camera_wb = m_cameraBalance;
+    }
     const auto& colour = imgdata.color;
     // A black level that varies over a repeating pattern of pixels is rare: LibRaw's loop does it.
     if (colour.cblack[4] && colour.cblack[5]) {

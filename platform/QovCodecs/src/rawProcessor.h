@@ -41,11 +41,16 @@ public:
     void finishPixels();
 
     // After opening `data` (the whole file, alive until unpack returns): a DNG of lossy JPEG
-    // tiles is unpacked by parallelLossyDngLoad instead of the library's own loader.
-    void decodeTilesInParallel(const uint8_t* data, size_t size);
+    // tiles is unpacked by parallelLossyDngLoad, and the luma and chroma rows of a Kodak C330 by
+    // parallelKodakC330Load, instead of the library's own loaders.
+    void decodeInParallel(const uint8_t* data, size_t size);
 
 protected:
     static void interpolateBayer(void* processor);
+    // Before the library's white balance: where it would measure the balance from the picture (no
+    // balance recorded by the camera), the same measurement on all cores, handed to it as the
+    // daylight balance it then keeps.
+    static void measureWhiteBalance(void* processor);
     void copy_bayer(unsigned short cblack[4], unsigned short* dmaxp) override;
     void scale_colors_loop(float scale_mul[4]) override;
     void convert_to_rgb_loop(float out_cam[3][4]) override;
@@ -71,6 +76,15 @@ private:
     // LibRaw's lossy DNG loader, the tiles spread over the cores; throws LibRaw's decode error
     // when a tile cannot be read, as the library's own loader does.
     void parallelLossyDngLoad();
+    // LibRaw's Kodak C330 loader (rows of luma and chroma, two bytes a pixel), its rows spread over
+    // the cores straight from the file's bytes.
+    void parallelKodakC330Load();
+    // False when the library's own loader of the C330 stays: rows packed another way, or a file
+    // too short for them.
+    bool readsKodakC330Rows() const;
+    // The library's measurement of the balance over the picture, on all cores; false (nothing
+    // changed) where the library's own stays.
+    bool measureBalanceInParallel();
 
     // The file's own 8-bit-to-16-bit curves (its opcode list's MapPolynomial), one per colour;
     // false when it has none and the library's sRGB curve applies.
@@ -80,6 +94,10 @@ private:
     size_t m_size = 0;
     bool m_fileCurves = false;
     bool m_fuseAllowed = false;
+    // The white-balance choices set aside while the library runs its balance on the measured one.
+    bool m_balanceSetAside = false;
+    int m_autoBalance = 0;
+    int m_cameraBalance = 0;
     CDeferredColour m_deferred;
     uint16_t m_curves[3][256]{};
 };

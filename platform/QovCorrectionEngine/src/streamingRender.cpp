@@ -34,6 +34,20 @@ constexpr uint32_t kRowsAheadStreamed = 640;
 constexpr uint32_t kRowsAheadHeld = 256;
 // A picture whose converted rows take at most this is converted whole ahead (a 1 MP raw is 12 MiB).
 constexpr size_t kConvertedBytesSmallPicture = size_t(16) << 20;
+// A converted source pixel: three floats.
+constexpr size_t kConvertedPixelBytes = 3 * sizeof(float);
+// The render's tiles and the codecs' rows, for each column of the picture (measured: the peak of
+// saves of 8,000 to 65,500 pixel wide JPEGs less the rings and rows above).
+constexpr size_t kTileAndCodecBytesPerColumn = 1024;
+
+// The source rows converted ahead of the first one still read.
+uint32_t rowsConvertedAhead(uint32_t sourceWidth, uint32_t sourceHeight, bool held)
+{
+    const size_t convertedBytes = size_t(std::max<uint32_t>(1, sourceWidth)) * sourceHeight * kConvertedPixelBytes;
+    return convertedBytes <= kConvertedBytesSmallPicture ? sourceHeight
+           : held ? std::clamp(sourceHeight / 16, kRowsAheadLeast, kRowsAheadHeld)
+                  : std::clamp(sourceHeight / 6, kRowsAheadLeast, kRowsAheadStreamed);
+}
 
 std::atomic<int> g_failingThreadStart{-1};
 std::atomic<int> g_throwingBand{-1};
@@ -137,6 +151,16 @@ void setStreamingRenderFaults(const CStreamingRenderFaults& faults)
 {
     g_failingThreadStart.store(faults.failingThreadStart);
     g_throwingBand.store(faults.throwingBand);
+}
+
+size_t CStreamingRender::expectedRowBytes(uint32_t sourceWidth, uint32_t sourceHeight, uint32_t sourcePixelBytes,
+                                          bool decodesInBands, bool holdsOutput, uint32_t outputPixelBytes)
+{
+    const size_t width = std::max<uint32_t>(1, sourceWidth);
+    const size_t converted = size_t(rowsConvertedAhead(sourceWidth, sourceHeight, holdsOutput)) * kConvertedPixelBytes;
+    const size_t decodeRing = decodesInBands ? size_t(sourcePixelBytes) * kDecodeBand * kDecodeSlots : 0;
+    const size_t renderRing = holdsOutput ? 0 : size_t(outputPixelBytes) * kRenderBand * kRenderSlots;
+    return width * (converted + decodeRing + renderRing + kTileAndCodecBytesPerColumn);
 }
 
 CStreamingRender::CStreamingRender(const Target& target, int scale)
@@ -279,10 +303,7 @@ bool CStreamingRender::runBands(int sampleType, int layout, const FRowSink* sink
     const uint32_t decodeBands = plan.neededEnd == 0 ? 0 : (plan.neededEnd - 1) / kDecodeBand + 1;
     // A small picture converted whole takes little memory: it is converted as fast as it is read,
     // so its few bands never wait on one another's rows.
-    const size_t convertedBytes = size_t(std::max(1, m_targetSource->width())) * sourceHeight * 3 * sizeof(float);
-    const uint32_t rowsAhead = convertedBytes <= kConvertedBytesSmallPicture ? sourceHeight
-                               : held ? std::clamp(sourceHeight / 16, kRowsAheadLeast, kRowsAheadHeld)
-                                      : std::clamp(sourceHeight / 6, kRowsAheadLeast, kRowsAheadStreamed);
+    const uint32_t rowsAhead = rowsConvertedAhead(uint32_t(std::max(1, m_targetSource->width())), sourceHeight, held);
     uint32_t releasedEnd = 0;
     uint32_t convertedEnd = 0;
     std::atomic<int> nextBand{0};

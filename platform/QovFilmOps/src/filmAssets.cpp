@@ -120,9 +120,12 @@ std::shared_ptr<const CAssetImage> loadPng(const std::string& path, std::string*
 namespace {
 
 // The decoded pack images kept for the next render. Every look of the film
-// strip may name another 15 MB texture, frame or leak, so the cache keeps
-// the most recently used ones up to a byte budget; an image a render still
-// holds stays alive through its shared pointer after it leaves the cache.
+// strip may name another 15 to 60 MB texture, frame or leak, so the cache
+// keeps the most recently used ones up to a byte budget: room for a look's
+// texture, leak and frame and a few more, so that going back and forth
+// between two looks decodes nothing, but not every look of a session (40
+// looks held some 300 MB). An image a render still holds stays alive through
+// its shared pointer after it leaves the cache.
 struct CPngSlot
 {
     std::mutex mutex; // guards image
@@ -136,7 +139,7 @@ struct CPngCache
 {
     std::mutex mutex;
     std::map<std::string, std::shared_ptr<CPngSlot>> entries;
-    size_t budget = size_t(512) * 1024 * 1024;
+    size_t budget = size_t(128) * 1024 * 1024;
     size_t bytes = 0;
     uint64_t clock = 0;
 

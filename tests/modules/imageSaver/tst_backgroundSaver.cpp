@@ -163,6 +163,7 @@ private slots:
     void quitWithTwoFilesRunning();
     void crashReportsPendingFilesOnce();
     void saverKilledHalfWay();
+    void fileOnDiskWholeAfterAKillIsReportedSaved();
     void quitEndsTheSaverNormally();
     void saverEndsWhenTheMainProgramGoes();
     void saverThatCannotStart();
@@ -285,10 +286,14 @@ void TestBackgroundSaver::batchWithTwoFilesAtOnce()
 void TestBackgroundSaver::filesAtOnceWithinTheMemoryCap_data()
 {
     // The upright 8 MP JPEG counts about 31 MiB in the saver's process and 79 MiB in a helper.
+    // Files that start side by side are written by helpers; a file that starts alone is written by
+    // the saver itself (its engine renders on every core), and with the files at once chosen, a
+    // helper may then join it within the cap.
     QTest::addColumn<int>("capMiB");
     QTest::addColumn<int>("mostAtOnce");
-    QTest::newRow("room for the saver's file and one helper's") << 150 << 2;
-    QTest::newRow("room for three helpers more") << 300 << 4;
+    QTest::newRow("no room for two helpers: the saver's file, then one helper's") << 150 << 2;
+    QTest::newRow("room for two helpers, not three") << 170 << 2;
+    QTest::newRow("room for three helpers, not four") << 300 << 3;
     QTest::newRow("the cap refuses a second file") << 60 << 1;
 }
 
@@ -374,7 +379,7 @@ void TestBackgroundSaver::picturesAreTheEditorsWhateverRunsThem_data()
 {
     QTest::addColumn<QByteArray>("filesAtOnce");
     QTest::newRow("one at a time, in the saver's process") << QByteArray("1");
-    QTest::newRow("three at once, two of them in helpers") << QByteArray("3");
+    QTest::newRow("three at once, in helpers") << QByteArray("3");
 }
 
 // Whether the saver writes a file in its own process or in a helper beside
@@ -414,8 +419,8 @@ void TestBackgroundSaver::progressWithinLargeFiles_data()
 
 // A large file reports how far it is while it is written, not only at its
 // start and end, so the strip's bar and time left move; also when a helper
-// writes it. A small file goes first (in the saver's own process): once it
-// is done, only the large one runs.
+// writes it. A small file goes first (beside the large one, in a helper too):
+// once it is done, only the large one runs.
 void TestBackgroundSaver::progressWithinLargeFiles()
 {
     QFETCH(QByteArray, filesAtOnce);
@@ -573,6 +578,38 @@ void TestBackgroundSaver::saverKilledHalfWay()
     QVERIFY(!strip->isBarAnimated());
     QVERIFY(!strip->isCancelShown());
     QVERIFY2(strip->errorText().startsWith(QLatin1String("Show ")), qPrintable(strip->errorText()));
+}
+
+// The saver is killed after a file of the batch was put in place whole but
+// before it told of it: the report follows the disk, the file is saved, and
+// no file is reported both ways.
+void TestBackgroundSaver::fileOnDiskWholeAfterAKillIsReportedSaved()
+{
+    qputenv(kFilesAtOnceVariable, "1");
+    CSignalLog log(*m_saver);
+    QSignalSpy started(m_saver.get(), &CBackgroundSaver::imageSaveStarted);
+    QSignalSpy finished(m_saver.get(), &CBackgroundSaver::backgroundProcessingFinished);
+    const ApplicationCommand::BatchFilesData files = batch(6, kLargerPhoto);
+    m_saver->saveBatchAsJpeg(files, 90);
+    QTRY_VERIFY_WITH_TIMEOUT(started.count() > 0, kSaveWaitMs);
+    // The last file, whole where the saver puts it, as a rename puts a save.
+    const QString last = files.outputFiles.last();
+    QVERIFY(QovTest::writeFile(last + QStringLiteral(".part"), QovTest::readFile(files.inputFiles.last())));
+    QVERIFY(QFile::rename(last + QStringLiteral(".part"), last));
+    QFile pidFile(IPC::saverPidFilePath());
+    QVERIFY(pidFile.open(QIODevice::ReadOnly));
+    const qint64 pid = pidFile.readAll().trimmed().toLongLong();
+    QVERIFY(pid > 0);
+    QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(finished.count() > 0, kSaveWaitMs);
+
+    const QString name = QFileInfo(last).fileName();
+    QVERIFY2(log.indexOf("saved " + name) >= 0, qPrintable(log.lines().join('\n')));
+    QVERIFY2(log.indexOf("processed " + name + " 0") < 0, qPrintable(log.lines().join('\n')));
+    for (const QString& output : files.outputFiles) {
+        const QString each = QFileInfo(output).fileName();
+        QCOMPARE(log.indexOf("saved " + each) >= 0, QFile::exists(output));
+    }
 }
 
 // A quit while two files are being written (one by a helper): the saver

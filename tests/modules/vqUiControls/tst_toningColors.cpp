@@ -17,6 +17,8 @@
 using namespace UndoTest;
 using Model = CDropdownTableModel;
 
+#include <sys/stat.h>
+
 namespace {
 
 class CTestProvider : public AbstractColorDataProvider
@@ -170,6 +172,36 @@ private slots:
         QVERIFY(!store.save({{true, 1, 2, 100}}));
         QCOMPARE(readFile(path), xml);
         QCOMPARE(m_log.newLines().filter("is kept").size(), 1);
+    }
+
+    // A pipe or a file of 2 GiB where the colours belong is neither read nor
+    // waited on: it is named in the log, no colour comes of it, and it is
+    // kept as it is when colours are saved.
+    void whatIsNoColoursFileIsKeptUnread_data()
+    {
+        QTest::addColumn<bool>("pipe");
+        QTest::newRow("named pipe") << true;
+        QTest::newRow("2 GiB") << false;
+    }
+    void whatIsNoColoursFileIsKeptUnread()
+    {
+        QFETCH(bool, pipe);
+        const QString path = CustomColorsFile::filePath();
+        if (pipe) {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else {
+            QFile huge(path);
+            QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(qint64(2) << 30));
+        }
+        m_log.newLines();
+        CustomColorsFile::CStore store(path);
+        QVERIFY(store.load().isEmpty());
+        QVERIFY(store.isFileKept());
+        QCOMPARE(m_log.newLines().filter(QStringLiteral("The custom colours file %1 is skipped").arg(path)).size(), 1);
+        QVERIFY(!store.save({{true, 1, 2, 100}}));
+        QCOMPARE(QFileInfo(path).isFile(), !pipe);
+        if (!pipe)
+            QCOMPARE(QFileInfo(path).size(), qint64(2) << 30);
     }
 
     // 25 colours in the file: the first 20 are shown, there is no room for

@@ -2,6 +2,8 @@
 // photographs, metadata fields, XMP sidecars, cancellation and refusal of bad files.
 
 #include "codecTestUtil.h"
+#include <processUsage.h>
+#include <tiffFixtures.h>
 
 #include <QTemporaryDir>
 
@@ -18,40 +20,15 @@ using CodecTest::photo;
 
 Q_DECLARE_METATYPE(Qov::Codecs::EFileFormat)
 Q_DECLARE_METATYPE(Qov::Codecs::EStatusCode)
+Q_DECLARE_METATYPE(QovTest::CTiffSpec)
+Q_DECLARE_METATYPE(std::vector<uint16_t>)
 
 namespace {
 
 // A minimal little-endian TIFF whose only directory claims the given size, with one tiny strip.
 QByteArray tiffClaimingSize(uint32_t width, uint32_t height)
 {
-    QByteArray bytes("II*\0", 4);
-    auto u16 = [&bytes](uint16_t v) { bytes.append(char(v & 0xFF)).append(char(v >> 8)); };
-    auto u32 = [&bytes](uint32_t v) {
-        for (int i = 0; i < 4; ++i) {
-            bytes.append(char((v >> (8 * i)) & 0xFF));
-        }
-    };
-    u32(8);
-    const uint16_t entries = 8;
-    u16(entries);
-    auto entry = [&](uint16_t tag, uint16_t type, uint32_t value) {
-        u16(tag);
-        u16(type);
-        u32(1);
-        u32(value);
-    };
-    const uint32_t dataOffset = 8 + 2 + entries * 12 + 4;
-    entry(256, 4, width);      // ImageWidth
-    entry(257, 4, height);     // ImageLength
-    entry(258, 3, 8);          // BitsPerSample
-    entry(262, 3, 1);          // Photometric: min-is-black
-    entry(273, 4, dataOffset); // StripOffsets
-    entry(277, 3, 1);          // SamplesPerPixel
-    entry(278, 4, height);     // RowsPerStrip
-    entry(279, 4, 16);         // StripByteCounts
-    u32(0);
-    bytes.append(QByteArray(16, '\x7f'));
-    return bytes;
+    return QovTest::handMadeGrayTiff(width, height, QovTest::kHandMadeTiffDataOffset, 16) + QByteArray(16, '\x7f');
 }
 
 // A CMYK JPEG of four 16x16 patches (red, green, blue, grey) stored the way Adobe applications do,
@@ -213,6 +190,10 @@ private slots:
     void cmykJpegBecomesRgb();
     void tiffLayouts_data();
     void tiffLayouts();
+    void tiffSampleKindsGiveTheirColours_data();
+    void tiffSampleKindsGiveTheirColours();
+    void paddedJpegIsReadOnlyToItsEnd_data();
+    void paddedJpegIsReadOnlyToItsEnd();
 };
 
 void CCodecLoadingTest::formatByContent_data()
@@ -743,6 +724,142 @@ void CCodecLoadingTest::tiffLayouts()
     }
     difference /= double(pixels * 3);
     QVERIFY2(difference <= tolerance + 1e-4, qPrintable(QString::number(difference)));
+}
+
+void CCodecLoadingTest::tiffSampleKindsGiveTheirColours_data()
+{
+    QTest::addColumn<QovTest::CTiffSpec>("spec");
+    QTest::addColumn<std::vector<uint16_t>>("stored"); // the samples of every pixel
+    QTest::addColumn<QColor>("expected");
+    QTest::addColumn<uint>("bits");
+    const auto spec = [](uint16_t bits, uint16_t samples, uint16_t photometric) {
+        QovTest::CTiffSpec made;
+        made.width = 37;
+        made.height = 21;
+        made.bits = bits;
+        made.samples = samples;
+        made.photometric = photometric;
+        made.compression = COMPRESSION_LZW;
+        made.rowsPerStrip = 0;
+        return made;
+    };
+    QTest::newRow("one-strip RGB") << spec(8, 3, PHOTOMETRIC_RGB) << std::vector<uint16_t>{200, 100, 50}
+                                   << QColor(200, 100, 50) << 8u;
+    QTest::newRow("RGB, alpha left out") << spec(8, 4, PHOTOMETRIC_RGB) << std::vector<uint16_t>{200, 100, 50, 0}
+                                         << QColor(200, 100, 50) << 8u;
+    QTest::newRow("CMYK cyan") << spec(8, 4, PHOTOMETRIC_SEPARATED) << std::vector<uint16_t>{255, 0, 0, 0}
+                               << QColor(0, 255, 255) << 8u;
+    QTest::newRow("CMYK half black") << spec(8, 4, PHOTOMETRIC_SEPARATED) << std::vector<uint16_t>{0, 0, 0, 128}
+                                     << QColor(127, 127, 127) << 8u;
+    QTest::newRow("16-bit CMYK magenta") << spec(16, 4, PHOTOMETRIC_SEPARATED) << std::vector<uint16_t>{0, 65535, 0, 0}
+                                         << QColor(255, 0, 255) << 16u;
+    QTest::newRow("bilevel, white is zero")
+        << spec(1, 1, PHOTOMETRIC_MINISWHITE) << std::vector<uint16_t>{1} << QColor(0, 0, 0) << 8u;
+    QTest::newRow("2-bit gray") << spec(2, 1, PHOTOMETRIC_MINISBLACK) << std::vector<uint16_t>{1} << QColor(85, 85, 85)
+                                << 8u;
+    QTest::newRow("4-bit gray, white is zero")
+        << spec(4, 1, PHOTOMETRIC_MINISWHITE) << std::vector<uint16_t>{5} << QColor(170, 170, 170) << 8u;
+    QTest::newRow("16-bit gray, white is zero")
+        << spec(16, 1, PHOTOMETRIC_MINISWHITE) << std::vector<uint16_t>{65535} << QColor(0, 0, 0) << 16u;
+    QovTest::CTiffSpec palette = spec(4, 1, PHOTOMETRIC_PALETTE);
+    palette.colormap.assign(48, 0);
+    palette.colormap[9] = 0xC800;      // red of entry 9: 200
+    palette.colormap[16 + 9] = 0x6400; // green: 100
+    palette.colormap[32 + 9] = 0x3200; // blue: 50
+    QTest::newRow("4-bit palette") << palette << std::vector<uint16_t>{9} << QColor(200, 100, 50) << 8u;
+    QovTest::CTiffSpec oldPalette = spec(8, 1, PHOTOMETRIC_PALETTE);
+    oldPalette.colormap.assign(768, 0);
+    oldPalette.colormap[77] = 200; // an 8-bit palette stored in the 16-bit entries
+    oldPalette.colormap[256 + 77] = 100;
+    oldPalette.colormap[512 + 77] = 50;
+    QTest::newRow("8-bit palette of 8-bit entries")
+        << oldPalette << std::vector<uint16_t>{77} << QColor(200, 100, 50) << 8u;
+}
+
+void CCodecLoadingTest::tiffSampleKindsGiveTheirColours()
+{
+    // Each kind of stored sample gives the RGB colour it stands for, at every pixel.
+    QFETCH(QovTest::CTiffSpec, spec);
+    QFETCH(std::vector<uint16_t>, stored);
+    QFETCH(QColor, expected);
+    QFETCH(uint, bits);
+    QTemporaryDir folder;
+    const QString path = folder.filePath("kind.tif");
+    QVERIFY(QovTest::writeTiff(path, spec, [&](uint32_t, std::vector<uint16_t>& row) {
+        for (size_t i = 0; i < row.size(); ++i) {
+            row[i] = stored[i % stored.size()];
+        }
+    }));
+    CImageBuffer image;
+    CMetadata metadata;
+    const CStatus status = loadFull(path.toStdString(), {}, image, metadata);
+    QVERIFY2(status.ok(), status.message.c_str());
+    QCOMPARE(image.width, spec.width);
+    QCOMPARE(image.bitsPerSample, bits);
+    const int want[3] = {expected.red(), expected.green(), expected.blue()};
+    for (size_t i = 0; i < size_t(image.width) * image.height; ++i) {
+        for (size_t c = 0; c < 3; ++c) {
+            const double got = CodecTest::sampleAt(image, i * 3 + c) * 255.0;
+            QVERIFY2(std::abs(got - want[c]) <= 1.0,
+                     qPrintable(QStringLiteral("pixel %1 channel %2: %3").arg(i).arg(c).arg(got)));
+        }
+    }
+}
+
+void CCodecLoadingTest::paddedJpegIsReadOnlyToItsEnd_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("progressive, several scans") << "canon_eos_6d_adobergb_small.jpg";
+    QTest::newRow("baseline with an EXIF thumbnail") << "fujifilm_finepix_f40fd.jpg";
+}
+
+void CCodecLoadingTest::paddedJpegIsReadOnlyToItsEnd()
+{
+    // A JPEG followed by a GiB of other bytes loads as the JPEG alone, reading none of them: the
+    // same pixels and size, the kept bytes the JPEG's own, the memory that of the picture; its
+    // identity is still that of the whole file.
+    QFETCH(QString, file);
+    const std::string original = photo(file.toUtf8().constData());
+    QTemporaryDir folder;
+    const QString path = folder.filePath("padded.jpg");
+    const QByteArray bytes = CodecTest::readBytes(original);
+    QVERIFY(QovTest::writeFile(path, bytes));
+    constexpr qint64 kPadding = qint64(1) << 30;
+    QVERIFY(QFile(path).resize(kPadding));
+    CImageBuffer expected;
+    CMetadata expectedMetadata;
+    QVERIFY(loadFull(original, {}, expected, expectedMetadata).ok());
+
+    const quint64 before = QovTest::peakResidentBytes();
+    CMetadata info;
+    QVERIFY(loadInfo(path.toStdString(), {}, info).ok());
+    CImageBuffer image;
+    CMetadata metadata;
+    const CStatus full = loadFull(path.toStdString(), {}, image, metadata);
+    QVERIFY2(full.ok(), full.message.c_str());
+    CImageBuffer small;
+    QVERIFY(loadSmall(path.toStdString(), {}, small, metadata).ok());
+    std::vector<uint8_t> encoded;
+    CMetadata encodedMetadata;
+    QVERIFY(loadEncoded(path.toStdString(), {}, encoded, encodedMetadata).ok());
+    const quint64 growth = QovTest::peakResidentBytes() - before;
+
+    QVERIFY2(growth < quint64(128) << 20, qPrintable(QString::number(growth)));
+    QCOMPARE(info.width, expectedMetadata.width);
+    QCOMPARE(image.pixels->size(), expected.pixels->size());
+    QVERIFY(std::memcmp(image.pixels->data(), expected.pixels->data(), expected.pixels->size()) == 0);
+    QCOMPARE(qsizetype(encoded.size()), bytes.size());
+    QVERIFY(std::memcmp(encoded.data(), bytes.constData(), encoded.size()) == 0);
+    // The identity samples the whole file, padding and all: mapped here, read only where sampled.
+    QFile padded(path);
+    QVERIFY(padded.open(QIODevice::ReadOnly));
+    const uchar* mapped = padded.map(0, kPadding);
+    QVERIFY(mapped);
+    const uint64_t wholeId = contentIdOfEncoded(mapped, size_t(kPadding));
+    QCOMPARE(info.contentId, wholeId);
+    QCOMPARE(metadata.contentId, wholeId);
+    QCOMPARE(encodedMetadata.contentId, wholeId);
+    QVERIFY(wholeId != expectedMetadata.contentId);
 }
 
 QOV_TEST_GUILESS_MAIN(CCodecLoadingTest)

@@ -1,14 +1,20 @@
 // The raw decode runs LibRaw's per-pixel colour loops (white balance, camera matrix, the copy of the
-// finished picture) on all cores. Each raw of the test data, in each way the program decodes raws,
-// must come out exactly as LibRaw's own single-threaded loops give it, with the same demosaic.
+// finished picture), the measurement of the balance of a raw whose camera recorded none, and the
+// loaders of some cameras on all cores. Each raw of the test data, and a Kodak C330 raw made from a
+// photo of it (no balance recorded, rows of luma and chroma), in each way the program decodes
+// raws, must come out exactly as LibRaw's own single-threaded loops give it, with the same demosaic.
 
 #include <qovTestSupport.h>
 
 #include "codecTestUtil.h"
 
+#include <kodakC330Raw.h>
+
 #include <QovCodecs/bayerDemosaic.h>
 
 #include <libraw/libraw.h>
+
+#include <QTemporaryDir>
 
 #include <cstring>
 #include <memory>
@@ -77,11 +83,18 @@ class TestRawParallelDecode : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_folder.isValid());
+        QVERIFY(QovTest::writeKodakC330Raw(QString::fromStdString(photo("fujifilm_finepix_f40fd.jpg")),
+                                           kodakRaw()));
+    }
+
     void matchesLibRawsOwnLoops_data()
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<int>("mode");
-        for (const char* file : {"canon_eos_d30.crw", "canon_eos_6d_linear.dng"}) {
+        for (const char* file : {"canon_eos_d30.crw", "canon_eos_6d_linear.dng", "kodak_c330.kdc"}) {
             QTest::addRow("%s linear", file) << file << int(EMode::Linear);
             QTest::addRow("%s gamma", file) << file << int(EMode::Gamma);
             QTest::addRow("%s half size", file) << file << int(EMode::HalfSize);
@@ -92,7 +105,8 @@ private slots:
     {
         QFETCH(QString, file);
         QFETCH(int, mode);
-        const std::string path = photo(file.toUtf8().constData());
+        const std::string path =
+            file == QLatin1String("kodak_c330.kdc") ? kodakRaw().toStdString() : photo(file.toUtf8().constData());
         std::vector<uint16_t> expected;
         int width = 0;
         int height = 0;
@@ -124,6 +138,11 @@ private slots:
         QVERIFY2(differing == 0,
                  qPrintable(QStringLiteral("%1 samples differ, the first at sample %2").arg(differing).arg(first)));
     }
+
+private:
+    QString kodakRaw() const { return m_folder.filePath(QStringLiteral("kodak_c330.kdc")); }
+
+    QTemporaryDir m_folder;
 };
 
 QOV_TEST_GUILESS_MAIN(TestRawParallelDecode)

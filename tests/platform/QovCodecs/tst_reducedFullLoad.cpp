@@ -1,8 +1,13 @@
 // Full loads for small renders (CLoadOptions::fullMinLongSide): the decoded size for a requested
 // long side, the metadata keeping the file's size, pixels close to a shrunk full decode, raws at
-// half size, and loads without a request left exactly as they were.
+// half size, TIFFs averaged block by block in every layout or taken from their own reduced image,
+// and loads without a request left exactly as they were.
 
 #include "codecTestUtil.h"
+#include <processUsage.h>
+#include <tiffFixtures.h>
+
+#include <QTemporaryDir>
 
 #include <cstring>
 
@@ -55,7 +60,75 @@ CImageBuffer boxShrunk(const CImageBuffer& image, uint32_t factor)
     return CImageBuffer::fromStorage(width, height, 3, 8, std::move(out));
 }
 
+// The largest difference between a reduced decode and the mean of each factor x factor block of
+// the full decode (the blocks of the right and bottom edges being smaller); -1 when the reduced
+// decode does not have the size of those blocks.
+double largestBlockMeanDifference(const CImageBuffer& reduced, const CImageBuffer& whole, uint32_t factor)
+{
+    const uint32_t width = (whole.width + factor - 1) / factor;
+    const uint32_t height = (whole.height + factor - 1) / factor;
+    if (reduced.width != width || reduced.height != height || reduced.bitsPerSample != whole.bitsPerSample
+        || reduced.channels != 3 || whole.channels != 3) {
+        return -1;
+    }
+    const double top = whole.bitsPerSample > 8 ? 65535.0 : 255.0;
+    double largest = 0;
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+            for (uint32_t c = 0; c < 3; ++c) {
+                double sum = 0;
+                double count = 0;
+                for (uint32_t wy = y * factor; wy < std::min(whole.height, (y + 1) * factor); ++wy) {
+                    for (uint32_t wx = x * factor; wx < std::min(whole.width, (x + 1) * factor); ++wx) {
+                        sum += CodecTest::sampleAt(whole, (size_t(wy) * whole.width + wx) * 3 + c);
+                        ++count;
+                    }
+                }
+                const double got = CodecTest::sampleAt(reduced, (size_t(y) * width + x) * 3 + c);
+                largest = std::max(largest, std::abs(got - sum / count) * top);
+            }
+        }
+    }
+    return largest;
+}
+
+// A picture whose every block differs from its neighbours: a misplaced or shifted block shows.
+QovTest::CTiffRowFunction patternRows(const QovTest::CTiffSpec& spec)
+{
+    return [spec](uint32_t y, std::vector<uint16_t>& row) {
+        const uint32_t top = spec.bits == 16 ? 65535u : (1u << spec.bits) - 1;
+        for (uint32_t x = 0; x < spec.width; ++x) {
+            for (uint32_t s = 0; s < spec.samples; ++s) {
+                const uint32_t wave = (x * 37 + y * 101 + s * 71 + (x * y) % 23) % 256;
+                row[size_t(x) * spec.samples + s] = uint16_t(wave * top / 255);
+            }
+        }
+    };
+}
+
+QovTest::CTiffRowFunction solidRows(uint32_t samples, std::vector<uint16_t> value)
+{
+    return [samples, value](uint32_t, std::vector<uint16_t>& row) {
+        for (size_t i = 0; i < row.size(); ++i) {
+            row[i] = value[i % samples];
+        }
+    };
+}
+
+// An uncompressed 8-bit gray TIFF of width x height in one strip that lies in a hole of the file:
+// hundreds of MiB on paper, nothing on disk. False when the file cannot be written.
+bool writeSparseGrayTiff(const QString& path, uint32_t width, uint32_t height)
+{
+    const uint32_t stripOffset = 4096;
+    const QByteArray bytes = QovTest::handMadeGrayTiff(width, height, stripOffset, width * height);
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size()
+           && file.resize(qint64(stripOffset) + qint64(width) * height);
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(QovTest::CTiffSpec)
 
 class CReducedFullLoadTest : public QObject
 {
@@ -68,6 +141,11 @@ private slots:
     void reducedJpegIsCloseToAShrunkFullDecode();
     void rawDemosaicsAtHalfSizeWhenThatIsEnough_data();
     void rawDemosaicsAtHalfSizeWhenThatIsEnough();
+    void reducedTiffIsTheMeanOfItsBlocks_data();
+    void reducedTiffIsTheMeanOfItsBlocks();
+    void tiffGivesItsOwnReducedImage_data();
+    void tiffGivesItsOwnReducedImage();
+    void tiffIsReadAsItsDecoderAsks();
 };
 
 void CReducedFullLoadTest::jpegDecodesAtTheSmallestEighthThatIsBigEnough_data()
@@ -88,7 +166,9 @@ void CReducedFullLoadTest::jpegDecodesAtTheSmallestEighthThatIsBigEnough_data()
     QTest::newRow("portrait") << "canon_powershot_a85_orient8.jpg" << 256u << QSize(213, 284);
     // 497 / 8 and 331 / 8 round up.
     QTest::newRow("odd sides round up") << "canon_eos_6d_adobergb_small.jpg" << 60u << QSize(63, 42);
-    QTest::newRow("tiff: whole") << "olympus_c7070wz_rgb8.tif" << 100u << QSize(640, 480);
+    // 640 / 6 and 480 / 6, the largest whole factor that keeps 100 pixels.
+    QTest::newRow("tiff: a sixth") << "olympus_c7070wz_rgb8.tif" << 100u << QSize(107, 80);
+    QTest::newRow("tiff: beyond the image") << "olympus_c7070wz_rgb8.tif" << 700u << QSize(640, 480);
 }
 
 void CReducedFullLoadTest::jpegDecodesAtTheSmallestEighthThatIsBigEnough()
@@ -190,6 +270,178 @@ void CReducedFullLoadTest::rawDemosaicsAtHalfSizeWhenThatIsEnough()
         QVERIFY2(image.width < metadata.width,
                  qPrintable(QStringLiteral("%1 of %2").arg(image.width).arg(metadata.width)));
     }
+}
+
+void CReducedFullLoadTest::reducedTiffIsTheMeanOfItsBlocks_data()
+{
+    QTest::addColumn<QovTest::CTiffSpec>("spec");
+    QTest::addColumn<uint>("minLongSide");
+    QTest::addColumn<uint>("factor");
+    // Odd sides, so the blocks of the right and bottom edges are smaller.
+    const auto layout = [](uint16_t bits, uint16_t samples, uint16_t photometric, uint16_t compression) {
+        QovTest::CTiffSpec spec;
+        spec.width = 301;
+        spec.height = 203;
+        spec.bits = bits;
+        spec.samples = samples;
+        spec.photometric = photometric;
+        spec.compression = compression;
+        spec.rowsPerStrip = 16;
+        return spec;
+    };
+    QTest::newRow("8-bit strips") << layout(8, 3, PHOTOMETRIC_RGB, COMPRESSION_NONE) << 100u << 3u;
+    QTest::newRow("8-bit in one LZW strip") << [&] {
+        QovTest::CTiffSpec spec = layout(8, 3, PHOTOMETRIC_RGB, COMPRESSION_LZW);
+        spec.rowsPerStrip = 0;
+        return spec;
+    }() << 60u << 5u;
+    QTest::newRow("16-bit tiles") << [&] {
+        QovTest::CTiffSpec spec = layout(16, 3, PHOTOMETRIC_RGB, COMPRESSION_ADOBE_DEFLATE);
+        spec.tileSide = 32;
+        return spec;
+    }() << 40u << 7u;
+    QTest::newRow("8-bit planes") << [&] {
+        QovTest::CTiffSpec spec = layout(8, 3, PHOTOMETRIC_RGB, COMPRESSION_LZW);
+        spec.planar = true;
+        return spec;
+    }() << 150u << 2u;
+    QTest::newRow("16-bit gray") << layout(16, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE) << 100u << 3u;
+    QTest::newRow("2-bit gray") << layout(2, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE) << 100u << 3u;
+    QTest::newRow("1-bit white is zero") << layout(1, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_NONE) << 100u << 3u;
+    QTest::newRow("4-bit palette") << [&] {
+        QovTest::CTiffSpec spec = layout(4, 1, PHOTOMETRIC_PALETTE, COMPRESSION_NONE);
+        for (int c = 0; c < 3; ++c)
+            for (uint16_t i = 0; i < 16; ++i)
+                spec.colormap.push_back(uint16_t(((i * (c + 3) * 4099) % 65536)));
+        return spec;
+    }() << 100u << 3u;
+    QTest::newRow("8-bit CMYK") << layout(8, 4, PHOTOMETRIC_SEPARATED, COMPRESSION_LZW) << 100u << 3u;
+    QTest::newRow("8-bit RGB with alpha") << layout(8, 4, PHOTOMETRIC_RGB, COMPRESSION_ADOBE_DEFLATE) << 100u << 3u;
+    QTest::newRow("YCbCr JPEG tiles") << [&] {
+        QovTest::CTiffSpec spec = layout(8, 3, PHOTOMETRIC_YCBCR, COMPRESSION_JPEG);
+        spec.tileSide = 64;
+        return spec;
+    }() << 100u << 3u;
+    // CMYK in planes goes through libtiff's own RGBA reader.
+    QTest::newRow("CMYK planes") << [&] {
+        QovTest::CTiffSpec spec = layout(8, 4, PHOTOMETRIC_SEPARATED, COMPRESSION_NONE);
+        spec.planar = true;
+        return spec;
+    }() << 100u << 3u;
+}
+
+void CReducedFullLoadTest::reducedTiffIsTheMeanOfItsBlocks()
+{
+    // A TIFF loaded for a small render, in any layout, is its full decode averaged block by block:
+    // nothing shifted, no block taken from the wrong place, the edge blocks as small as the picture
+    // leaves them; the metadata still describes the file.
+    QFETCH(QovTest::CTiffSpec, spec);
+    QFETCH(uint, minLongSide);
+    QFETCH(uint, factor);
+    QTemporaryDir folder;
+    const QString path = folder.filePath("layout.tif");
+    QVERIFY(QovTest::writeTiff(path, spec, patternRows(spec)));
+
+    CImageBuffer whole;
+    CMetadata wholeMetadata;
+    const CStatus wholeStatus = loadFull(path.toStdString(), {}, whole, wholeMetadata);
+    QVERIFY2(wholeStatus.ok(), wholeStatus.message.c_str());
+    CImageBuffer reduced;
+    CMetadata metadata;
+    const CStatus status = loadFor(path.toStdString(), minLongSide, reduced, metadata);
+    QVERIFY2(status.ok(), status.message.c_str());
+    QVERIFY(std::max(reduced.width, reduced.height) >= minLongSide);
+    QCOMPARE(metadata.width, spec.width);
+    QCOMPARE(metadata.height, spec.height);
+    const double difference = largestBlockMeanDifference(reduced, whole, factor);
+    QVERIFY2(difference >= 0 && difference <= 0.51, qPrintable(QString::number(difference)));
+    // The small load of a TIFF without a preview is the same reduced decode.
+    CLoadOptions small;
+    small.smallMinLongSide = minLongSide;
+    CImageBuffer preview;
+    QVERIFY(loadSmall(path.toStdString(), small, preview, metadata).ok());
+    QVERIFY(samePixels(preview, reduced));
+}
+
+void CReducedFullLoadTest::tiffGivesItsOwnReducedImage_data()
+{
+    QTest::addColumn<uint>("minLongSide");
+    QTest::addColumn<QSize>("decoded");
+    QTest::addColumn<bool>("fromReducedImage");
+    // The page of the same shape and the square reduced image are never taken for the picture.
+    QTest::newRow("the smallest that is large enough") << 80u << QSize(100, 75) << true;
+    QTest::newRow("the larger reduced image") << 150u << QSize(200, 150) << true;
+    QTest::newRow("not the square one") << 105u << QSize(200, 150) << true;
+    QTest::newRow("too small: the picture reduced by 2") << 210u << QSize(300, 225) << false;
+    QTest::newRow("no request: the picture") << 0u << QSize(600, 450) << false;
+}
+
+void CReducedFullLoadTest::tiffGivesItsOwnReducedImage()
+{
+    // A TIFF that carries reduced versions of its picture gives the smallest one that is large
+    // enough, and only a directory marked as a reduced image of the same shape.
+    QFETCH(uint, minLongSide);
+    QFETCH(QSize, decoded);
+    QFETCH(bool, fromReducedImage);
+    QovTest::CTiffSpec picture;
+    picture.width = 600;
+    picture.height = 450;
+    picture.rowsPerStrip = 32;
+    const auto reducedOf = [](uint32_t width, uint32_t height, uint32_t type) {
+        QovTest::CTiffSpec spec;
+        spec.width = width;
+        spec.height = height;
+        spec.subfileType = type;
+        return spec;
+    };
+    const std::vector<uint16_t> red{220, 20, 20};
+    QTemporaryDir folder;
+    const QString path = folder.filePath("pyramid.tif");
+    QVERIFY(QovTest::writeTiff(path, {{picture, solidRows(3, {40, 90, 200})},
+                                      {reducedOf(200, 150, FILETYPE_REDUCEDIMAGE), solidRows(3, red)},
+                                      {reducedOf(100, 75, FILETYPE_REDUCEDIMAGE), solidRows(3, red)},
+                                      {reducedOf(120, 90, FILETYPE_PAGE), solidRows(3, {0, 255, 0})},
+                                      {reducedOf(110, 110, FILETYPE_REDUCEDIMAGE), solidRows(3, {0, 255, 0})}}));
+
+    CImageBuffer image;
+    CMetadata metadata;
+    const CStatus status = loadFor(path.toStdString(), minLongSide, image, metadata);
+    QVERIFY2(status.ok(), status.message.c_str());
+    QCOMPARE(QSize(int(image.width), int(image.height)), decoded);
+    QCOMPARE(metadata.width, 600u);
+    const uint8_t* middle = image.row(image.height / 2) + size_t(image.width / 2) * 3;
+    QCOMPARE(middle[0], uint8_t(fromReducedImage ? 220 : 40));
+    QCOMPARE(middle[1], uint8_t(fromReducedImage ? 20 : 90));
+}
+
+void CReducedFullLoadTest::tiffIsReadAsItsDecoderAsks()
+{
+    // A 286 MiB TIFF loaded small, reduced and for its description takes the memory of what comes
+    // out, never of the file: its strip is read as the decoder goes.
+    QTemporaryDir folder;
+    const QString path = folder.filePath("sparse.tif");
+    constexpr uint32_t kWidth = 20000;
+    constexpr uint32_t kHeight = 15000;
+    QVERIFY(writeSparseGrayTiff(path, kWidth, kHeight));
+    const quint64 before = QovTest::peakResidentBytes();
+    CMetadata info;
+    QVERIFY(loadInfo(path.toStdString(), {}, info).ok());
+    CLoadOptions small;
+    small.smallMinLongSide = 160;
+    CImageBuffer preview;
+    CMetadata metadata;
+    const CStatus smallStatus = loadSmall(path.toStdString(), small, preview, metadata);
+    QVERIFY2(smallStatus.ok(), smallStatus.message.c_str());
+    CImageBuffer reduced;
+    QVERIFY(loadFor(path.toStdString(), 1000, reduced, metadata).ok());
+    const quint64 growth = QovTest::peakResidentBytes() - before;
+
+    QVERIFY2(growth < quint64(48) << 20, qPrintable(QString::number(growth >> 20) + " MiB"));
+    QCOMPARE(info.width, kWidth);
+    QCOMPARE(info.height, kHeight);
+    QCOMPARE(QSize(int(preview.width), int(preview.height)), QSize(160, 120)); // a 125th
+    QCOMPARE(QSize(int(reduced.width), int(reduced.height)), QSize(1000, 750));
+    QCOMPARE(CodecTest::meanOf(reduced), 0.0);
 }
 
 QOV_TEST_GUILESS_MAIN(CReducedFullLoadTest)

@@ -6,6 +6,7 @@
 #include "DiskCacheSlotFile.h"
 
 #include <loggerSupport/qovLog.h>
+#include <utilsDll/platform/boundedFile.h>
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -83,10 +84,16 @@ public:
 
     bool loadIndex(int slotCount)
     {
-        QFile file(indexPath);
-        if (!file.open(QIODevice::ReadOnly) || file.size() == 0)
+        // The index of thousands of thumbnails takes a few MiB; anything else
+        // (a pipe, a huge file) is not read, and the cache starts empty.
+        constexpr qint64 kMaxIndexBytes = qint64(256) << 20;
+        QByteArray bytes;
+        const QOV_ztnv7::BoundedFile::ERefusal why = QOV_ztnv7::BoundedFile::read(indexPath, kMaxIndexBytes, bytes);
+        QOV_ztnv7::BoundedFile::logSkipped(QStringLiteral("thumbnail cache index"), indexPath, why, kMaxIndexBytes,
+                                           QStringLiteral("the cache starts empty"));
+        if (why != QOV_ztnv7::BoundedFile::ERefusal::None || bytes.isEmpty())
             return false;
-        QDataStream stream(&file);
+        QDataStream stream(bytes);
         return index.read(stream, isAcceptedUserData, slotCount);
     }
 

@@ -44,11 +44,13 @@ CThumbnailLoaderTask::CThumbnailLoaderTask(const QString& filePath, bool full, D
 {
     m_result.filePath = filePath;
     m_result.full = full;
-    // The render fits the cache's bound: the decode needs no more pixels.
-    setLoadMinLongSide(m_full ? cacheBound() : kPreviewLongSide);
-    // Told by the name: a JPEG misnamed is only counted as light.
-    m_holdsWholeImage =
-        m_full && (cacheBound() == 0 || Qov::GetFileFormatFromPath(filePath.toStdString()) != Qov::kFileFormatJPEG);
+    // The render fits the cache's bound, or without a cache the framework's
+    // small scale: the decode needs no more pixels.
+    const int fullLongSide = cacheBound() > 0 ? cacheBound() : Qov::kLowScaleMinLongSide;
+    setLoadMinLongSide(m_full ? fullLongSide : kPreviewLongSide);
+    // Told by the name: a JPEG or TIFF misnamed is only counted as light.
+    const Qov::FileFormat format = Qov::GetFileFormatFromPath(filePath.toStdString());
+    m_holdsWholeImage = m_full && format != Qov::kFileFormatJPEG && format != Qov::kFileFormatTIFF;
 }
 
 CThumbnailLoaderTask::~CThumbnailLoaderTask() = default;

@@ -64,7 +64,7 @@ public:
 
     bool isFull() const { return m_full; }
     // A full decode that holds the whole image while it runs: every one but
-    // a JPEG decoded at reduced scale for the cache's bound, which takes a
+    // a JPEG or TIFF, decoded at reduced scale for the render, which takes a
     // few MiB.
     bool holdsWholeImage() const { return m_holdsWholeImage; }
     const QString& filePath() const { return m_result.filePath; }

@@ -1,6 +1,10 @@
 #include "SettingsIniReader.h"
 
-#include <fstream>
+#include <cerrno>
+#include <fcntl.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace QovPhotoshopPlugin {
 
@@ -36,7 +40,31 @@ SIniValue parsedValue(const std::string& raw)
 
 SIniValue readIniValue(const std::string& filePath, const std::string& key)
 {
-    std::ifstream file(filePath);
+    // Only a regular file of a settings file's size is read: the host must
+    // never wait on a pipe, nor read a huge file, for a language.
+    constexpr off_t kMaxBytes = off_t(8) << 20;
+    const int fd = ::open(filePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return SIniValue();
+    struct stat info
+    {
+    };
+    std::string content;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaxBytes) {
+        content.resize(size_t(info.st_size));
+        size_t done = 0;
+        while (done < content.size()) {
+            const ssize_t n = ::read(fd, content.data() + done, content.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            done += size_t(n);
+        }
+        content.resize(done);
+    }
+    ::close(fd);
+    std::istringstream file(content);
     std::string line;
     bool inGeneral = true; // lines before any section header count as [General]
     while (std::getline(file, line)) {

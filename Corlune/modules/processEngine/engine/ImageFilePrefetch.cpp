@@ -6,9 +6,6 @@
 #include <Qov/Image.h>
 #include <Qov/Metadata.h>
 
-#include <system_error>
-#include <thread>
-
 namespace {
 
 // The file's format when its description says it is an image the engine
@@ -38,32 +35,34 @@ int supportedFileFormat(const QString& path, QString* error)
 
 SImageFileRead readImageFile(const QString& path, Qov::Progress* progress, bool forSaving)
 {
-    // The check of what the file is runs beside the full read, which it rarely stops: a raw's
-    // description (its whole container parsed) takes a fair share of its decode. A file the check
-    // refuses loses the full read's work and keeps the check's message.
-    QString checkError;
-    int checkedFormat = -1;
-    const auto check = [&] { checkedFormat = supportedFileFormat(path, &checkError); };
-    std::thread checker;
-    try {
-        checker = std::thread(check);
-    } catch (const std::system_error&) {
-        check();
-    }
+    // The whole read says what the file is: the picture it gives carries the description. Only a
+    // file it cannot read is described on its own, for the message that says why: a description
+    // read beside it would read the file a second time and, for a raw, parse its whole container
+    // again, on the cores the decode wants.
     SImageFileRead read;
     int loadedFormat = -1;
-    Qov::Image* image = CeUtils::loadQovImage(path, forSaving ? CeUtils::LoadFullForSaving : CeUtils::LoadFullWithSidecar,
+    Qov::Image* image = CeUtils::loadQovImage(path,
+                                              forSaving ? CeUtils::LoadFullForSaving : CeUtils::LoadFullWithSidecar,
                                               CeUtils::LoadImageParams{progress, &read.error, &loadedFormat, true});
-    if (checker.joinable())
-        checker.join();
+    if (image) {
+        const auto metadata = image->GetMetadata();
+        const Qov::Size size = metadata ? metadata->GetRGBImageSize() : Qov::Size();
+        if (size.Width() >= 32 && size.Height() >= 32) {
+            read.image = image;
+            read.fileFormat = loadedFormat;
+            return read;
+        }
+        image->Release();
+        read.error = metadata ? commonTexts().imageTooSmall : commonTexts().unsupportedFileType;
+        return read;
+    }
+    QString checkError;
+    const int checkedFormat = supportedFileFormat(path, &checkError);
     if (checkedFormat == -1) {
-        if (image)
-            image->Release();
         read.error = checkError.isEmpty() ? commonTexts().unsupportedFileType : checkError;
         return read;
     }
-    read.image = image;
-    read.fileFormat = image ? loadedFormat : checkedFormat;
+    read.fileFormat = checkedFormat;
     return read;
 }
 
@@ -84,14 +83,14 @@ bool CImageFilePrefetch::holds(const QString& path) const
     return m_read.valid() && m_path == path;
 }
 
-std::optional<SImageFileRead> CImageFilePrefetch::take(const QString& path)
+std::future<SImageFileRead> CImageFilePrefetch::take(const QString& path)
 {
     if (!holds(path)) {
         drop();
-        return std::nullopt;
+        return {};
     }
     m_path.clear();
-    return m_read.get();
+    return std::move(m_read);
 }
 
 void CImageFilePrefetch::drop()

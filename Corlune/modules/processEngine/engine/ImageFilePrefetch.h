@@ -7,7 +7,6 @@
 #include <QString>
 
 #include <future>
-#include <optional>
 
 namespace Qov {
 class Image;
@@ -23,8 +22,9 @@ struct SImageFileRead
     QString error;
 };
 
-// Any thread: the whole image, read beside a check of the file's description
-// (an image the engine takes, at least 32 pixels a side) whose refusal wins.
+// Any thread: the whole image, checked as the file's description would be (an
+// image the engine takes, at least 32 pixels a side); the file is read once,
+// its description asked for only after a failed read, its refusal winning.
 // progress (may be null) is asked only on the calling thread. forSaving: the
 // image is only to be saved, so a JPEG keeps its bytes and is decoded band by
 // band by the save (CeUtils::LoadFullForSaving).
@@ -43,9 +43,9 @@ public:
     // before and not taken is dropped.
     void start(const QString& path, bool forSaving = false);
     bool holds(const QString& path) const;
-    // The read of path, waiting for it to finish; nothing when no read of
+    // The read of path, running or done; an invalid future when no read of
     // path was started (a read of another file is dropped then).
-    std::optional<SImageFileRead> take(const QString& path);
+    std::future<SImageFileRead> take(const QString& path);
 
 private:
     void drop();

@@ -25,8 +25,12 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QTimer>
 
+#include <chrono>
+#include <future>
 #include <optional>
+#include <system_error>
 
 namespace {
 
@@ -51,6 +55,38 @@ public:
 private:
     CExcludeUserInpuEventsFilter* m_filter = nullptr;
 };
+
+// The read's result; while it runs the window keeps painting and its timers
+// and queued signals run, user input swallowed. Main thread.
+SImageFileRead waitKeepingWindowAlive(std::future<SImageFileRead>& reading)
+{
+    constexpr int kPollMs = 10;
+    if (reading.wait_for(std::chrono::seconds(0)) != std::future_status::ready
+        && qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        CExcludeUserInpuEventLoop loop;
+        QTimer poll;
+        poll.setInterval(kPollMs);
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (reading.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+                loop.quit();
+        });
+        poll.start();
+        loop.exec();
+    }
+    return reading.get();
+}
+
+// A read of path on a worker thread; on this one when no thread can be had.
+std::future<SImageFileRead> readOnWorker(const QString& path)
+{
+    try {
+        return std::async(std::launch::async, [path] { return readImageFile(path, nullptr); });
+    } catch (const std::system_error&) {
+        std::promise<SImageFileRead> done;
+        done.set_value(readImageFile(path, nullptr));
+        return done.get_future();
+    }
+}
 
 struct LoadedImage
 {
@@ -122,15 +158,28 @@ bool CProcessEngineOpening::openFile(const QString& path, bool pluginMode, const
         strError->clear();
     m_document.waitUntilProcessingIsActive(ImageProcessing);
     LOG_D("CProcessEngineOpening::openFile: " << QStringLiteral("Trying to open '%1' file").arg(path));
-    std::optional<SImageFileRead> read;
+    if (m_opening) {
+        LOG_W("CProcessEngineOpening::openFile: " << path << " is not opened: another photo is still being read");
+        return false;
+    }
+    SImageFileRead read;
     {
         // A read started ahead is waited for as the file itself would be.
         CImageLoadProgress progress;
-        read = m_prefetch.take(path);
-        if (!read)
-            read = readImageFile(path, &progress, purpose == EOpenPurpose::SavingOnly);
+        std::future<SImageFileRead> reading = m_prefetch.take(path);
+        if (purpose == EOpenPurpose::SavingOnly) {
+            // Nothing shows meanwhile (a batch, the saver): no loop runs, so
+            // the commands that come in wait for this one.
+            read = reading.valid() ? reading.get() : readImageFile(path, &progress, true);
+        } else {
+            m_opening = true;
+            if (!reading.valid())
+                reading = readOnWorker(path);
+            read = waitKeepingWindowAlive(reading);
+            m_opening = false;
+        }
     }
-    const std::optional<LoadedImage> loaded = loadedImage(path, pluginMode, *read, strError);
+    const std::optional<LoadedImage> loaded = loadedImage(path, pluginMode, read, strError);
     if (!loaded)
         return false;
     startDocument(loaded->fileFormat, loaded->image, true, loaded->flags, initialAfterParams, purpose);

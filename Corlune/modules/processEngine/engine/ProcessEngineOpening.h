@@ -39,12 +39,16 @@ public:
     void resetBeforeOpen();
     // Waits for the previous image's work first. False when the file is no
     // image the engine takes; strError (may be null) then holds the user's
-    // message.
+    // message. An image opened for editing is read on a worker thread while
+    // the window keeps painting (user input is swallowed meanwhile); an open
+    // asked for during that wait is refused (false, nothing in strError).
     bool openFile(const QString& path, bool pluginMode, const Qov::Dictionary& initialAfterParams, QString* strError,
                   EOpenPurpose purpose = EOpenPurpose::Editing);
     // Starts reading path on a worker thread; the next openFile of path
     // takes the read instead of reading the file again.
     void prefetchFile(const QString& path, EOpenPurpose purpose = EOpenPurpose::Editing);
+    // An open is waiting for its file's read.
+    bool isOpening() const { return m_opening; }
     // The host's image, with orientation 1 and no description flags.
     bool openPhotoshopImage(const QovImageProxyPtr& image, Qov::FileFormat fileFormat);
 
@@ -61,4 +65,5 @@ private:
     CProcessEngineRotation& m_rotation;
     CProcessEngineSnapshots& m_snapshots;
     CImageFilePrefetch m_prefetch;
+    bool m_opening = false;
 };

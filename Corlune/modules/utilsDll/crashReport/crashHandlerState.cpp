@@ -153,12 +153,16 @@ bool readSettings(size_t& size, long long& oldModifiedMs)
 {
     size = 0;
     oldModifiedMs = -1;
-    const int fd = ::open(g_settingsPath, O_RDONLY | O_CLOEXEC);
+    // Not waiting on a pipe, and writing over nothing but a regular file.
+    const int fd = ::open(g_settingsPath, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return errno == ENOENT;
     struct stat info = {};
-    if (::fstat(fd, &info) == 0)
-        oldModifiedMs = modifiedMs(info);
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    oldModifiedMs = modifiedMs(info);
     bool ok = true;
     for (;;) {
         const ssize_t got = ::read(fd, g_readBuffer + size, kSettingsCapacity + 1 - size);

@@ -104,8 +104,7 @@ QString CCrashWatcher::startModule(const QString& moduleKey)
     m_moduleKey = moduleKey;
     const QString previous = moduleState();
     // The handler rewrites the very file that the settings store keeps.
-    const QString settingsFile =
-        QSettings(QSettings::NativeFormat, QSettings::UserScope, kOrganizationName, kApplicationName).fileName();
+    const QString settingsFile = CSettings::storeFilePath();
     crashHandler::prepareStateKey(QFile::encodeName(settingsFile), m_moduleKey.toUtf8(), settingsLockFileContents());
     // "started" is in the file before this returns, written the handler's
     // way (under the store's own lock) without the flush to the disk that the

@@ -156,6 +156,11 @@ qint64 availableDiskSpace(const QString& path)
     return qMax<qint64>(0, storage.bytesAvailable());
 }
 
+bool hasUndecodableName(const QString& path)
+{
+    return path.contains(QChar::ReplacementCharacter) && !QFileInfo(path).exists() && !QFileInfo(path).isSymLink();
+}
+
 bool renameFile(const QString& oldPath, const QString& newPath)
 {
     const QString from = QDir::cleanPath(oldPath);

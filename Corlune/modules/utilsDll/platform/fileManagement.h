@@ -45,6 +45,11 @@ UTILSDLL_EXPORT FileManagement::ErrorCodes moveFileToTrash(const QString& path);
 // failure.
 UTILSDLL_EXPORT qint64 availableDiskSpace(const QString& path);
 
+// True when the path holds a character that stands for bytes of a file name
+// that are no UTF-8 text (U+FFFD) and no file is found by it: the file it was
+// read from cannot be reached by this name.
+UTILSDLL_EXPORT bool hasUndecodableName(const QString& path);
+
 // Renames a file or folder; fails when the new path exists.
 UTILSDLL_EXPORT bool renameFile(const QString& oldPath, const QString& newPath);
 

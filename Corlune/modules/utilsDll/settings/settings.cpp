@@ -4,9 +4,16 @@
 #include <storageLocation/storageLocation.h>
 #include <utilsDll/qovConstants.h>
 
+#include <utilsDll/platform/boundedFile.h>
+
+#include <QFileInfo>
+#include <QLibraryInfo>
 #include <QMetaObject>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThreadPool>
 
+#include <atomic>
 #include <stdexcept>
 
 namespace QOV_ztnv7 {
@@ -25,6 +32,73 @@ QThreadPool& backgroundWriter()
     return pool;
 }
 
+const QString kReplacementSuffix = QStringLiteral(".replacement.conf");
+
+QString userConfigFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+}
+
+bool isRefused(BoundedFile::ERefusal why)
+{
+    return why == BoundedFile::ERefusal::NotRegular || why == BoundedFile::ERefusal::TooLarge;
+}
+
+// A file of this run only, for settings that have no usable file on disk.
+QString sessionStoreFile(const QString& name)
+{
+    static QTemporaryDir folder;
+    return folder.isValid() ? folder.filePath(name) : QString();
+}
+
+// Where the user's store lives, decided once a run: Qt's own store with its
+// fall-backs (the organisation's file, the machine's) while every one of them
+// may be read, else the one file that may be.
+struct SUserStore
+{
+    bool withFallbacks = true;
+    QString file;
+};
+
+const SUserStore& userStore()
+{
+    static const SUserStore store = [] {
+        SUserStore chosen;
+        const QString own = userConfigFolder() + QLatin1Char('/') + kOrganizationName + QLatin1Char('/')
+                            + kApplicationName + QStringLiteral(".conf");
+        chosen.file = CSettings::usableStoreFile(own);
+        chosen.withFallbacks = chosen.file == own;
+        QStringList fallbacks{userConfigFolder() + QLatin1Char('/') + kOrganizationName + QStringLiteral(".conf")};
+        QStringList machineFolders = QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation).mid(1);
+        machineFolders.prepend(QLibraryInfo::path(QLibraryInfo::SettingsPath));
+        for (const QString& folder : machineFolders)
+            fallbacks << folder + QLatin1Char('/') + kOrganizationName + QLatin1Char('/') + kApplicationName
+                             + QStringLiteral(".conf")
+                      << folder + QLatin1Char('/') + kOrganizationName + QStringLiteral(".conf");
+        for (const QString& fallback : fallbacks) {
+            const BoundedFile::ERefusal why = BoundedFile::check(fallback, BoundedFile::kSettingsMaxBytes);
+            if (!isRefused(why))
+                continue;
+            BoundedFile::logSkipped(QStringLiteral("settings"), fallback, why, BoundedFile::kSettingsMaxBytes,
+                                    QStringLiteral("its defaults are left out"));
+            chosen.withFallbacks = false;
+        }
+        return chosen;
+    }();
+    return store;
+}
+
+// Qt's settings of the user's were sent elsewhere: the store names its file.
+std::atomic<bool> g_qtSettingsMoved{false};
+
+std::unique_ptr<QSettings> openUserStore()
+{
+    const SUserStore& store = userStore();
+    if (store.withFallbacks && !g_qtSettingsMoved.load())
+        return std::make_unique<QSettings>(kOrganizationName, kApplicationName);
+    return std::make_unique<QSettings>(store.file, QSettings::NativeFormat);
+}
+
 } // namespace
 
 SettingsChangeNotificator CSettings::m_notificator;
@@ -32,7 +106,7 @@ QPointer<CTemporarySettings> CSettings::m_tempSettings;
 
 CSettings::CSettings(QObject* parent, bool persistent)
     : QObject(parent)
-    , m_settings(kOrganizationName, kApplicationName)
+    , m_settings(openUserStore())
     , m_persistent(persistent)
 {
     connectSlots();
@@ -40,7 +114,7 @@ CSettings::CSettings(QObject* parent, bool persistent)
 
 CSettings::CSettings(const QString& fileName, QSettings::Format format, QObject* parent)
     : QObject(parent)
-    , m_settings(fileName, format)
+    , m_settings(std::make_unique<QSettings>(fileName, format))
     , m_persistent(false)
 {
     connectSlots();
@@ -69,7 +143,7 @@ QVariant CSettings::value(const QString& key, const QVariant& defaultValue) cons
 {
     if (CTemporarySettings* store = temporaryStore())
         return store->value(localKey(key), defaultValue);
-    return m_settings.value(key, defaultValue);
+    return m_settings->value(key, defaultValue);
 }
 
 void CSettings::setValue(const QString& key, const QVariant& value)
@@ -77,7 +151,7 @@ void CSettings::setValue(const QString& key, const QVariant& value)
     if (CTemporarySettings* store = temporaryStore())
         store->setValue(localKey(key), value);
     else
-        m_settings.setValue(key, value);
+        m_settings->setValue(key, value);
 
     // Emitted at once on the main thread, queued from any other thread.
     QMetaObject::invokeMethod(&m_notificator, "settingsValueChanged", Qt::AutoConnection, Q_ARG(QString, key));
@@ -87,7 +161,7 @@ bool CSettings::contains(const QString& key) const
 {
     if (CTemporarySettings* store = temporaryStore())
         return store->contains(localKey(key));
-    return m_settings.contains(key);
+    return m_settings->contains(key);
 }
 
 void CSettings::remove(const QString& key)
@@ -95,7 +169,7 @@ void CSettings::remove(const QString& key)
     if (CTemporarySettings* store = temporaryStore())
         store->remove(localKey(key));
     else
-        m_settings.remove(key);
+        m_settings->remove(key);
 }
 
 void CSettings::beginGroup(const QString& prefix)
@@ -103,7 +177,7 @@ void CSettings::beginGroup(const QString& prefix)
     if (usingTemporarySettings())
         m_group = prefix;
     else
-        m_settings.beginGroup(prefix);
+        m_settings->beginGroup(prefix);
 }
 
 void CSettings::endGroup()
@@ -111,19 +185,19 @@ void CSettings::endGroup()
     if (usingTemporarySettings())
         m_group.clear();
     else
-        m_settings.endGroup();
+        m_settings->endGroup();
 }
 
 QString CSettings::group() const
 {
-    return usingTemporarySettings() ? m_group : m_settings.group();
+    return usingTemporarySettings() ? m_group : m_settings->group();
 }
 
 int CSettings::beginReadArray(const QString& prefix)
 {
     if (CTemporarySettings* store = temporaryStore())
         return store->beginReadArray(prefix);
-    return m_settings.beginReadArray(prefix);
+    return m_settings->beginReadArray(prefix);
 }
 
 void CSettings::beginWriteArray(const QString& prefix, int size)
@@ -131,7 +205,7 @@ void CSettings::beginWriteArray(const QString& prefix, int size)
     if (CTemporarySettings* store = temporaryStore())
         store->beginWriteArray(prefix, size);
     else
-        m_settings.beginWriteArray(prefix, size);
+        m_settings->beginWriteArray(prefix, size);
 }
 
 void CSettings::endArray()
@@ -139,7 +213,7 @@ void CSettings::endArray()
     if (CTemporarySettings* store = temporaryStore())
         store->endArray();
     else
-        m_settings.endArray();
+        m_settings->endArray();
 }
 
 void CSettings::setArrayIndex(int i)
@@ -147,14 +221,14 @@ void CSettings::setArrayIndex(int i)
     if (CTemporarySettings* store = temporaryStore())
         store->setArrayIndex(i);
     else
-        m_settings.setArrayIndex(i);
+        m_settings->setArrayIndex(i);
 }
 
 QSettings::Status CSettings::status() const
 {
     if (CTemporarySettings* store = temporaryStore())
         return store->status();
-    return m_settings.status();
+    return m_settings->status();
 }
 
 void CSettings::sync()
@@ -162,7 +236,7 @@ void CSettings::sync()
     if (CTemporarySettings* store = temporaryStore())
         store->sync();
     else
-        m_settings.sync();
+        m_settings->sync();
 }
 
 void CSettings::setValuesInBackground(const QList<QPair<QString, QVariant>>& values)
@@ -223,8 +297,52 @@ QVariant CSettings::getValueFromIniFile(const QString& filePath, const QString& 
         ASSERT(!filePath.isEmpty());
         return defaultValue;
     }
+    const BoundedFile::ERefusal why = BoundedFile::check(filePath, BoundedFile::kSettingsMaxBytes);
+    if (isRefused(why)) {
+        BoundedFile::logSkipped(QStringLiteral("preferences"), filePath, why, BoundedFile::kSettingsMaxBytes,
+                                QStringLiteral("its defaults are used"));
+        return defaultValue;
+    }
     QSettings ini(filePath, QSettings::IniFormat);
     return ini.value(key, defaultValue);
+}
+
+QString CSettings::usableStoreFile(const QString& path)
+{
+    const BoundedFile::ERefusal why = BoundedFile::check(path, BoundedFile::kSettingsMaxBytes);
+    if (!isRefused(why)) {
+        BoundedFile::makePrivateFile(path);
+        return path;
+    }
+    const QString name = QFileInfo(path).completeBaseName();
+    QString beside = QFileInfo(path).absolutePath() + QLatin1Char('/') + name + kReplacementSuffix;
+    if (isRefused(BoundedFile::check(beside, BoundedFile::kSettingsMaxBytes)))
+        beside = sessionStoreFile(name + QStringLiteral(".conf"));
+    BoundedFile::logSkipped(QStringLiteral("settings"), path, why, BoundedFile::kSettingsMaxBytes,
+                            QStringLiteral("the settings are kept in %1 while it is there").arg(beside));
+    BoundedFile::makePrivateFile(beside);
+    return beside;
+}
+
+QString CSettings::storeFilePath()
+{
+    return userStore().file;
+}
+
+void CSettings::guardQtSettingsFile()
+{
+    const QString path = userConfigFolder() + QStringLiteral("/QtProject.conf");
+    const BoundedFile::ERefusal why = BoundedFile::check(path, BoundedFile::kSettingsMaxBytes);
+    if (!isRefused(why)) {
+        BoundedFile::makePrivateFile(path);
+        return;
+    }
+    userStore(); // decided before Qt's folder moves
+    const QString folder = QFileInfo(sessionStoreFile(QStringLiteral("QtProject.conf"))).absolutePath();
+    BoundedFile::logSkipped(QStringLiteral("settings"), path, why, BoundedFile::kSettingsMaxBytes,
+                            QStringLiteral("the file dialogs keep their history in %1 in this run").arg(folder));
+    g_qtSettingsMoved.store(true);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder);
 }
 
 void CSettings::addPreferencesFileOption(QCommandLineParser& parser)

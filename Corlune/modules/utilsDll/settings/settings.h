@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QSettings>
 
+#include <memory>
+
 namespace QOV_ztnv7 {
 
 // The settings store. Create one on the stack for each use and drop it: the
@@ -16,6 +18,11 @@ namespace QOV_ztnv7 {
 // or the file given, unless a temporary store is installed and this instance
 // is not persistent, in which case it goes to the temporary store.
 // Every setValue announces the key on the notificator's settingsValueChanged.
+//
+// The files a store reads are looked at first, once a run: a settings file
+// that is not a regular file within BoundedFile::kSettingsMaxBytes is never
+// read, waited on or written; it is named in the log and the settings are
+// kept in a file beside it instead (see usableStoreFile).
 class UTILSDLL_EXPORT CSettings final : public QObject
 {
     Q_OBJECT
@@ -61,8 +68,25 @@ public:
     // The object whose settingsValueChanged(QString) announces writes.
     static QObject* getNotificator();
 
-    // Reads one key of an ini file, parsed afresh; default when missing.
+    // Reads one key of an ini file, parsed afresh; default when missing, and
+    // when the file is refused (not a regular file, or larger than the
+    // settings bound: logged once).
     static QVariant getValueFromIniFile(const QString& filePath, const QString& key, const QVariant& defaultValue);
+
+    // The file a store of the user's reads and writes in place of `path`:
+    // `path` itself while it is missing or a regular file within the bound;
+    // otherwise "<name>.replacement.conf" beside it, or when that one is
+    // refused too a file of this run's only. The refusal is logged. Created
+    // 0600 when missing.
+    static QString usableStoreFile(const QString& path);
+    // The file the user's settings are written to (the crash handler writes
+    // its state there).
+    static QString storeFilePath();
+    // Qt's own settings file of the user's (QtProject.conf: the file
+    // dialogs' folder history), before any dialog reads it: made 0600, and
+    // when it is refused Qt's settings of the user's go to a folder of this
+    // run instead (the user's own stores are not moved). From main.
+    static void guardQtSettingsFile();
 
     // The "--preferencesFile <path>" option.
     static void addPreferencesFileOption(QCommandLineParser& parser);
@@ -81,7 +105,7 @@ private:
     void logWhenTempSettingsDeleted();
     CTemporarySettings* temporaryStore() const;
 
-    QSettings m_settings;
+    std::unique_ptr<QSettings> m_settings;
     QString m_group;
     bool m_persistent = false;
 

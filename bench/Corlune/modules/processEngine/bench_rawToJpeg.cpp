@@ -3,7 +3,8 @@
 // the runs of the two paired one after the other so a busy machine slows both alike.
 //
 //   bench_rawToJpeg [runs] [raw files or folders...]   (default: 5 runs of every raw of the test
-//                                                       data and of /usr/share/doc/rawtran/IMG_5952.CR2
+//                                                       data, of a Kodak C330 raw made from a test
+//                                                       photo and of /usr/share/doc/rawtran/IMG_5952.CR2
 //                                                       when installed; a folder gives its raws)
 //   bench_rawToJpeg --convert in.raw out.jpg           (one conversion: what the benchmark times; the
 //                                                       times its stages end at go to standard error)
@@ -17,6 +18,8 @@
 
 #include "benchMedian.h"
 #include "processEnd.h"
+
+#include <kodakC330Raw.h>
 
 #include <qovBuildTree.h>
 
@@ -207,12 +210,17 @@ int main(int argc, char** argv)
         else
             raws << rawsIn(args.at(i));
     }
+    QTemporaryDir out;
     if (raws.isEmpty()) {
         raws << rawsIn(QovBuildTree::qPath(QOV_BENCH_DATA_DIR) + QStringLiteral("/photos"));
+        // A Kodak C330 raw (rows of luma and chroma, no white balance recorded) made from a test photo.
+        const QString kodak = out.filePath(QStringLiteral("kodak_c330.kdc"));
+        if (QovTest::writeKodakC330Raw(
+                QovBuildTree::qPath(QOV_BENCH_DATA_DIR) + QStringLiteral("/photos/fujifilm_finepix_f40fd.jpg"), kodak))
+            raws << kodak;
         if (QFileInfo::exists(QStringLiteral("/usr/share/doc/rawtran/IMG_5952.CR2")))
             raws << QStringLiteral("/usr/share/doc/rawtran/IMG_5952.CR2");
     }
-    QTemporaryDir out;
     const std::string self = quoted(QCoreApplication::applicationFilePath());
     std::printf("%-28s %6s %10s %18s %7s %7s   (median of %d paired runs, whole processes)\n", "raw -> JPEG q90",
                 "MP", "ours ms", "dcraw_emu|cjpeg ms", "ratio", "held to", runs);

@@ -167,13 +167,15 @@ int main(int argc, char* argv[])
     std::printf("film_look_end_to_end file by file: %lld ms (%.0f ms a photo), %d failed\n",
                 static_cast<long long>(singleMs), double(singleMs) / count, singleFailed);
     std::printf("batch throughput / file by file: %.2fx\n", batchMs > 0 ? double(singleMs) / double(batchMs) : 0.0);
-    // No batch can beat the cores kept busy the whole time by the CPU work of the files: the limit
-    // of the ratio is the cores over the cores file by file keeps busy on average.
+    // The batch cannot end before its own CPU work, spread over every core, is done: the limit of
+    // the ratio is file by file's time over that, and the share of it the batch reaches is how busy
+    // it kept the cores (at most 100 %).
     if (singleCpuMs > 0 && batchCpuMs > 0) {
-        const double limit = double(cpus) * double(singleMs) / singleCpuMs;
-        std::printf("CPU a photo: %.0f ms in the batch, %.0f ms file by file (%.1f cores busy on average); "
-                    "the cores' limit of the ratio: %.2fx, the batch reaches %.0f %% of it\n",
-                    batchCpuMs / count, singleCpuMs / count, singleCpuMs / double(singleMs), limit,
+        const double limit = double(cpus) * double(singleMs) / batchCpuMs;
+        std::printf("CPU a photo: %.0f ms in the batch, %.0f ms file by file; cores busy on average: %.1f in the "
+                    "batch, %.1f file by file; the cores' limit of the ratio: %.2fx, the batch reaches %.0f %% of it\n",
+                    batchCpuMs / count, singleCpuMs / count, batchMs > 0 ? batchCpuMs / double(batchMs) : 0.0,
+                    singleCpuMs / double(singleMs), limit,
                     limit > 0 && batchMs > 0 ? 100.0 * (double(singleMs) / double(batchMs)) / limit : 0.0);
     }
     if (vipsMs >= 0)

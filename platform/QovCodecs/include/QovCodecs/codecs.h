@@ -36,7 +36,8 @@ struct CLoadOptions
     bool rawHalfSize = false;        // raw full load: half-size demosaic (fast, for small renders)
     // Full load at reduced scale for renders of at most this long side: a JPEG DCT-scaled to the
     // smallest eighth whose long side stays at least this, a raw demosaiced at half size when that
-    // is still big enough; a TIFF is decoded whole. 0 decodes every pixel.
+    // is still big enough, a TIFF from its own reduced image or reduced by the largest whole factor
+    // that keeps it (each pixel the mean of a block). 0 decodes every pixel.
     uint32_t fullMinLongSide = 0;
     bool rawLinear = false; // raw full load: linear 16-bit output, no automatic brightening
     // With rawLinear: scaled to the brightness LibRaw gives by default (and a DNG's baseline
@@ -46,8 +47,9 @@ struct CLoadOptions
 
 // Metadata and size without pixels.
 CStatus loadInfo(const std::string& path, const CLoadOptions& options, CMetadata& metadata);
-// The embedded preview (raw: LibRaw's thumbnail; JPEG/TIFF: the largest EXIF preview), or a fast
-// DCT-scaled decode when no preview has a long side of at least options.smallMinLongSide.
+// The embedded preview (raw: LibRaw's thumbnail; JPEG/TIFF: the largest EXIF preview), or, when no
+// preview has a long side of at least options.smallMinLongSide, a fast reduced decode: a JPEG
+// DCT-scaled, a TIFF reduced as a full load with fullMinLongSide is.
 CStatus loadSmall(const std::string& path, const CLoadOptions& options, CImageBuffer& image, CMetadata& metadata);
 // The full image: JPEG 8-bit RGB, TIFF 8- or 16-bit RGB as stored, raw 16-bit RGB after demosaicing;
 // smaller with options.fullMinLongSide, the metadata keeping the file's size.
@@ -71,8 +73,9 @@ CStatus loadSmallFromMemory(const uint8_t* data, size_t size, const CLoadOptions
 CStatus loadFullFromMemory(const uint8_t* data, size_t size, const CLoadOptions& options, CImageBuffer& image,
                            CMetadata& metadata);
 
-// Reads a whole file, refusing missing, empty and oversized (> 2 GiB) files with a status.
-CStatus readWholeFile(const std::string& path, std::vector<uint8_t>& bytes);
+// Reads a whole regular file, refusing missing, empty and oversized (> maxBytes) files, and what
+// is no regular file (never waiting on a pipe), with a status; nothing of a refused file is read.
+CStatus readWholeFile(const std::string& path, std::vector<uint8_t>& bytes, uint64_t maxBytes = uint64_t(2) << 30);
 
 // ---- Metadata ----
 

@@ -49,6 +49,15 @@ public:
     // stops the render (a failed write).
     using FRowSink = std::function<bool(const uint8_t* rows, size_t strideBytes, int count)>;
 
+    // What a run holds besides the pictures it keeps whole, at most, for a source of `sourceWidth` x
+    // `sourceHeight` pixels of `sourcePixelBytes` (decoded here in bands when `decodesInBands`) and an
+    // output of `outputPixelBytes` a pixel of the same width: the converted rows ahead of the render,
+    // the rings of decoded and of rendered bands (the latter only when the output is not held whole),
+    // and the render's tiles with the codecs' rows. It grows with the width: a band is a number of
+    // whole rows.
+    static size_t expectedRowBytes(uint32_t sourceWidth, uint32_t sourceHeight, uint32_t sourcePixelBytes,
+                                   bool decodesInBands, bool holdsOutput, uint32_t outputPixelBytes);
+
     explicit CStreamingRender(const Target& target, int scale = 0);
     ~CStreamingRender();
     CStreamingRender(const CStreamingRender&) = delete;

@@ -78,7 +78,7 @@ bool readPngSize(const std::string& path, int& width, int& height, std::string* 
 std::shared_ptr<const CAssetImage> loadPng(const std::string& path, std::string* error = nullptr);
 
 // loadPng, cached per path (thread-safe); the cache keeps the most recently
-// used images within its byte budget (512 MiB unless set).
+// used images within its byte budget (128 MiB unless set).
 std::shared_ptr<const CAssetImage> cachedPng(const std::string& path, std::string* error = nullptr);
 // The image of the file reduced by 2^level in each axis (each pixel the
 // average of its block, colour weighted by alpha), cached with the whole

@@ -11,8 +11,11 @@ class Image;
 
 // The scale of a full-size render: 0.
 QOVFRAMEWORK_EXPORT unsigned FullScaleForImage(const Image* image);
+// The long side a small render keeps at least.
+constexpr int kLowScaleMinLongSide = 1024;
 // The scale of a small render (file browser previews): the largest scale that
-// keeps the long side at least 1024 pixels (0 for smaller images and null).
+// keeps the long side at least kLowScaleMinLongSide pixels (0 for smaller
+// images and null).
 QOVFRAMEWORK_EXPORT unsigned LowScaleForImage(const Image* image);
 
 // Fills pixels (sample type 1, layout 14, (2 radius + 1) pixels square) with a

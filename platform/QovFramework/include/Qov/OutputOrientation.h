@@ -42,6 +42,9 @@ public:
     int ExifOrientation() const { return m_exif; }
     // True when the output is the source turned a quarter (width and height swap).
     bool SwapsWidthAndHeight() const { return m_exif >= 5; }
+    // True when the output's rows from the top show the source's rows from the top ("None",
+    // "HorizontalFlip"): a render can hand them on as they come; any other order holds the output.
+    bool KeepsRowOrder() const { return m_exif <= 2; }
     // The source pixel shown at output pixel (x, y), for a source of
     // sourceWidth x sourceHeight.
     void SourcePixel(int x, int y, int sourceWidth, int sourceHeight, int& sourceX, int& sourceY) const;

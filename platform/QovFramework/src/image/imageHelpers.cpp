@@ -7,12 +7,6 @@
 
 namespace Qov {
 
-namespace {
-
-constexpr int kLowScaleMinLongSide = 1024;
-
-} // namespace
-
 unsigned FullScaleForImage(const Image* /*image*/)
 {
     return 0;

@@ -17,6 +17,8 @@
 
 using namespace DiskCache;
 
+#include <sys/stat.h>
+
 namespace {
 
 const QDateTime kTime = QDateTime::fromMSecsSinceEpoch(1700000000000);
@@ -263,6 +265,8 @@ private slots:
         QTest::newRow("garbage") << QByteArray("not an index at all, but long enough to be read as one");
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("cut") << QByteArray::fromHex("000000034a504700000000");
+        // Neither read nor waited on.
+        QTest::newRow("a named pipe") << QByteArray("pipe");
     }
     void damagedIndexFileStartsAnEmptyCache()
     {
@@ -272,7 +276,12 @@ private slots:
             auto cache = CImageDiskCache::open(folder, 10);
             QVERIFY(cache->put(gradient(64, 64), "a", infoOf({1, 1}), kTime));
         }
-        QVERIFY(QovTest::writeFile(indexPath(folder), indexBytes));
+        if (QByteArray(QTest::currentDataTag()) == "a named pipe") {
+            QVERIFY(QFile::remove(indexPath(folder)));
+            QCOMPARE(::mkfifo(QFile::encodeName(indexPath(folder)).constData(), 0600), 0);
+        } else {
+            QVERIFY(QovTest::writeFile(indexPath(folder), indexBytes));
+        }
         auto cache = CImageDiskCache::open(folder, 10);
         QVERIFY(cache->hasCache());
         QVERIFY(cache->keys().isEmpty());

@@ -278,7 +278,7 @@ private slots:
         pool.setPaused(true);
         for (int i = 0; i < 12; ++i)
             pool.addTask(
-                new CCountingTask(QStringLiteral("/full%1.jpg").arg(i), true, running, most, previewsDone, release));
+                new CCountingTask(QStringLiteral("/full%1.nef").arg(i), true, running, most, previewsDone, release));
         for (int i = 0; i < 12; ++i)
             pool.addTask(new CCountingTask(QStringLiteral("/preview%1.jpg").arg(i), false, running, most, previewsDone,
                                            release));
@@ -293,8 +293,8 @@ private slots:
 
     void reducedJpegDecodesAreNotHeldToTheLimit()
     {
-        // With a cache bound a JPEG decodes at reduced scale: every thread may run one. Without a
-        // bound, or for a raw, the decode holds the whole image.
+        // A JPEG or TIFF decodes at reduced scale, for the cache's bound or without one for the
+        // small render: every thread may run one. A raw's decode holds the whole image.
         std::atomic<int> running = 0;
         std::atomic<int> most = 0;
         std::atomic<int> previewsDone = 0;
@@ -307,7 +307,9 @@ private slots:
         auto* raw = new CCountingTask(QStringLiteral("/full.nef"), true, running, most, previewsDone, release, m_cache);
         QVERIFY(raw->holdsWholeImage());
         QVERIFY(!CThumbnailLoaderTask(QStringLiteral("/a.jpg"), true, m_cache).holdsWholeImage());
-        QVERIFY(CThumbnailLoaderTask(QStringLiteral("/a.jpg"), true, nullptr).holdsWholeImage());
+        QVERIFY(!CThumbnailLoaderTask(QStringLiteral("/a.jpg"), true, nullptr).holdsWholeImage());
+        QVERIFY(!CThumbnailLoaderTask(QStringLiteral("/scan.tif"), true, nullptr).holdsWholeImage());
+        QVERIFY(CThumbnailLoaderTask(QStringLiteral("/a.nef"), true, nullptr).holdsWholeImage());
         pool.addTask(raw);
         pool.setPaused(false);
         QTRY_COMPARE(running.load(), 6);

@@ -18,6 +18,7 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSize>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QtEndian>
@@ -96,6 +97,7 @@ private slots:
     void dictionaryTextRoundTrip();
 
     void queuedBlocksGoFirstInOrder();
+    void portsTakenBeforehandDoNotStopTheLink();
     void hostilePeerIsDropped_data();
     void hostilePeerIsDropped();
     void unprovedConnectionsAreCapped();
@@ -315,6 +317,40 @@ void TestIpcTransport::queuedBlocksGoFirstInOrder()
     QVERIFY(main.isPeerConnected(kImageSaverId));
     // The port key now names the port each listens on.
     QCOMPARE(QOV_ztnv7::CSettings().value(kServerPortKeyPrefix + kMainProgramId).toInt(), int(main.port()));
+}
+
+void TestIpcTransport::portsTakenBeforehandDoNotStopTheLink()
+{
+    // Somebody (another user, in life) holds the ports that were the link's
+    // defaults and the ones after them, and the stored port: the link still
+    // listens, at a port the system gave it from its own range, and writes
+    // it where the user's programs look, for the user's eyes only.
+    std::vector<std::unique_ptr<QTcpServer>> squatters;
+    for (quint16 port = 10501; port < 10501 + 200; ++port) {
+        auto squatter = std::make_unique<QTcpServer>();
+        if (squatter->listen(QHostAddress::LocalHost, port))
+            squatters.push_back(std::move(squatter));
+    }
+    QVERIFY(squatters.size() > 150);
+    QOV_ztnv7::CSettings().setValue(kServerPortKeyPrefix + kMainProgramId, 10501);
+    QFile range(QStringLiteral("/proc/sys/net/ipv4/ip_local_port_range"));
+    QVERIFY(range.open(QIODevice::ReadOnly));
+    const QList<QByteArray> bounds = range.readAll().simplified().split(' ');
+    QCOMPARE(bounds.size(), 2);
+
+    CTcpTransport main(kMainProgramId, kToken);
+    QVERIFY(main.open());
+    QVERIFY2(main.port() >= bounds.at(0).toInt() && main.port() <= bounds.at(1).toInt(),
+             qPrintable(QString::number(main.port())));
+    QCOMPARE(QOV_ztnv7::CSettings().value(kServerPortKeyPrefix + kMainProgramId).toInt(), int(main.port()));
+    const QString portFile = CTcpTransport::portFilePath(kMainProgramId);
+    QVERIFY(!portFile.isEmpty());
+    QFile written(portFile);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll().toInt(), int(main.port()));
+    QCOMPARE(written.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QVERIFY(peerWithTheTokenGetsThrough(main, "through"));
 }
 
 void TestIpcTransport::hostilePeerIsDropped_data()

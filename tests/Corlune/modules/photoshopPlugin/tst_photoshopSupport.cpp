@@ -160,6 +160,9 @@ void TestPhotoshopSupport::languageValue_data()
     QTest::newRow("in another section") << QByteArray("[Window]\nQovAppLanguage=1036\n") << english << "Error";
     QTest::newRow("missing value") << QByteArray("[General]\nOther=1036\n") << english << "Error";
     QTest::newRow("no file") << QByteArray() << english << "Error";
+    // Neither waited on nor read: the host goes on in English.
+    QTest::newRow("a named pipe") << QByteArray("pipe") << english << "Error";
+    QTest::newRow("a file of 2 GiB") << QByteArray("huge") << english << "Error";
 }
 
 void TestPhotoshopSupport::languageValue()
@@ -170,8 +173,14 @@ void TestPhotoshopSupport::languageValue()
     const QString file = fromLocal(userSettingsFile());
     QCOMPARE(file, qEnvironmentVariable("XDG_CONFIG_HOME") + "/Qov Labs/Qov Tintora 7.conf");
     QFile::remove(file);
-    if (!settings.isEmpty())
+    if (settings == "pipe") {
+        QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    } else if (settings == "huge") {
+        writeFile(file, "[General]\nQovAppLanguage=1036\n");
+        QVERIFY(QFile(file).resize(qint64(2) << 30));
+    } else if (!settings.isEmpty()) {
         writeFile(file, settings);
+    }
     const SAppLanguageValue value = readAppLanguageValue();
     QCOMPARE(int(connectorLanguage(value)), language);
     QCOMPARE(QString::fromUtf8(notEnoughDiskSpaceTexts(connectorLanguage(value)).caption), diskCaption);

@@ -30,7 +30,7 @@ namespace {
 
 // A film look with grain, so the saved file depends on the grain identity of the photo too.
 const QString kPreset = QStringLiteral("KodakTriX400");
-constexpr int kQuality = 92; // the tool's
+constexpr int kQuality = 90; // the tool's
 
 QStringList rawPhotos()
 {

@@ -6,7 +6,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
+
+#include <sys/stat.h>
 
 using namespace QOV_ztnv7;
 
@@ -126,6 +129,8 @@ private slots:
     // recreated only when its value is removed.
     void userIdPersistence()
     {
+        const mode_t previousMask = ::umask(022);
+        const auto restoreMask = qScopeGuard([previousMask] { ::umask(previousMask); });
         const QString first = getUserID();
         QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"))
                     .match(first)
@@ -136,6 +141,9 @@ private slots:
         QVERIFY(storeFile.startsWith(QDir::homePath()));
         QVERIFY(storeFile.endsWith(QStringLiteral("/QovLabs.conf")));
         QVERIFY(QFile::exists(storeFile));
+        // Only the user's to read, whatever the umask it was made under.
+        QCOMPARE(QFileInfo(storeFile).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
         QSettings(QStringLiteral("QovLabs"), QString()).remove(QStringLiteral("UserID"));
         const QString second = getUserID();

@@ -9,10 +9,14 @@
 #include <QCoreApplication>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <memory>
 #include <stdexcept>
+
+#include <sys/stat.h>
 
 using namespace QOV_ztnv7;
 
@@ -21,6 +25,24 @@ namespace {
 QSettings iniOf(const CTemporarySettings& store)
 {
     return QSettings(store.tempSettingsPath(), QSettings::IniFormat);
+}
+
+mode_t modeOf(const QString& path)
+{
+    struct stat info;
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode : 0;
+}
+
+// What no settings file is: a named pipe, a file of 2 GiB (sparse), a link to
+// a device. False when it cannot be made.
+bool makeNoSettingsFile(const QString& path, const QString& kind)
+{
+    if (kind == QLatin1String("pipe"))
+        return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+    if (kind == QLatin1String("device"))
+        return QFile::link(QStringLiteral("/dev/zero"), path);
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write("[General]\nkey=stored\n") > 0 && file.resize(qint64(2) << 30);
 }
 
 } // namespace
@@ -280,6 +302,81 @@ private slots:
                      row.expected);
         }
         QCOMPARE(CSettings::preferencesFilePathCommandLineOption(), QStringLiteral("preferencesFile"));
+    }
+
+    void refusedFilesAreNeitherReadNorWritten_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("named pipe") << "pipe"
+                                    << "it is not a regular file";
+        QTest::newRow("2 GiB") << "huge"
+                               << "it is larger than 8 MiB";
+        QTest::newRow("link to /dev/zero") << "device"
+                                           << "it is not a regular file";
+    }
+
+    // A preferences or settings file that is no such file is skipped, named
+    // in the log, its defaults used; a store keeps its settings beside it (or,
+    // when that one is refused too, in a file of this run), never in it.
+    void refusedFilesAreNeitherReadNorWritten()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("refused.conf"));
+        QVERIFY(makeNoSettingsFile(path, kind));
+        const mode_t before = modeOf(path);
+
+        QCOMPARE(CSettings::getValueFromIniFile(path, QStringLiteral("key"), QStringLiteral("default")).toString(),
+                 QStringLiteral("default"));
+        QVERIFY(m_log.text().contains(QStringLiteral("The preferences file %1 is skipped: %2").arg(path, reason)));
+
+        const QString beside = CSettings::usableStoreFile(path);
+        QCOMPARE(beside, folder.filePath(QStringLiteral("refused.replacement.conf")));
+        QVERIFY(m_log.text().contains(QStringLiteral("The settings file %1 is skipped: %2").arg(path, reason)));
+        {
+            QSettings store(beside, QSettings::NativeFormat);
+            store.setValue(QStringLiteral("key"), QStringLiteral("written"));
+        }
+        QCOMPARE(QSettings(beside, QSettings::NativeFormat).value(QStringLiteral("key")).toString(),
+                 QStringLiteral("written"));
+        QCOMPARE(modeOf(beside) & 0777, mode_t(0600));
+        QCOMPARE(modeOf(path), before);
+        if (kind == QLatin1String("huge"))
+            QCOMPARE(QFileInfo(path).size(), qint64(2) << 30);
+
+        // The file beside refused as well: this run's own file, elsewhere.
+        const QString second = folder.filePath(QStringLiteral("again.conf"));
+        QVERIFY(makeNoSettingsFile(second, kind));
+        QVERIFY(makeNoSettingsFile(folder.filePath(QStringLiteral("again.replacement.conf")), kind));
+        const QString session = CSettings::usableStoreFile(second);
+        QVERIFY(!session.isEmpty());
+        QVERIFY(!session.startsWith(folder.path()));
+    }
+
+    // The settings files the programs create are only their user's to read,
+    // whatever the umask: the store's, and Qt's own (the file dialogs'
+    // history), which is tightened when it was made readable to others.
+    void settingsFilesAreTheUsersOnly()
+    {
+        const mode_t previous = ::umask(022);
+        {
+            CSettings settings;
+            settings.setValue(QStringLiteral("modeCheck"), 1);
+            settings.sync();
+        }
+        QCOMPARE(modeOf(CSettings::storeFilePath()) & 0777, mode_t(0600));
+        const QString qtFile = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                               + QStringLiteral("/QtProject.conf");
+        QFile::remove(qtFile);
+        CSettings::guardQtSettingsFile();
+        QCOMPARE(modeOf(qtFile) & 0777, mode_t(0600));
+        QVERIFY(QFile::setPermissions(qtFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                                  | QFileDevice::ReadOther));
+        CSettings::guardQtSettingsFile();
+        QCOMPARE(modeOf(qtFile) & 0777, mode_t(0600));
+        ::umask(previous);
     }
 
 private:

@@ -301,6 +301,16 @@ void CApplicationTest::initCodes_data()
         << QStringList{"--plugin-name", "Photoshop"} << true << 7 << 1 << 0 << QString();
     QTest::newRow("lightroom module") << QStringList{"--plugin-name", "lightroom"} << true << 2 << 1 << 0 << QString();
     QTest::newRow("stand-alone starts the main window") << QStringList{} << true << 5 << 1 << 0 << QString();
+    // A name whose bytes are no UTF-8 text reaches the program with U+FFFD in
+    // it, and no file by that name.
+    QTest::newRow("a file name that is no UTF-8 text is named")
+        << QStringList{QStringLiteral("/tmp/caf\uFFFD.jpg")} << true << 7 << 1 << 0
+        << QStringLiteral("The name of the file \"caf\uFFFD.jpg\" holds bytes that are not UTF-8 text, so the file "
+                          "cannot be opened by that name. Rename the file and open it again.");
+    QTest::newRow("an unknown option is named, nothing opens")
+        << QStringList{"--bogus-option", "x"} << true << 7 << 0 << 0
+        << "The command line holds an option the program does not know: --bogus-option. The options it takes are "
+           "listed by --help.";
 }
 
 void CApplicationTest::initCodes()
@@ -319,8 +329,11 @@ void CApplicationTest::initCodes()
     tls.setPeerVerifyMode(QSslSocket::VerifyNone);
     QSslConfiguration::setDefaultConfiguration(tls);
     QCOMPARE(app().initialize(QStringList{QStringLiteral("ztnv7")} + arguments), code);
-    // Every start that gets past the instance check verifies TLS peers.
-    QCOMPARE(QSslConfiguration::defaultConfiguration().peerVerifyMode(), QSslSocket::VerifyPeer);
+    // Every start that gets past the instance check verifies TLS peers (a
+    // command line refused for its options ends before it).
+    const bool refusedCommandLine = code == AppInitCode::kStartFailed && engineStartCalls == 0;
+    QCOMPARE(QSslConfiguration::defaultConfiguration().peerVerifyMode(),
+             refusedCommandLine ? QSslSocket::VerifyNone : QSslSocket::VerifyPeer);
     QCOMPARE(CFakeEngine::s_starts, engineStartCalls);
     QCOMPARE(CFakeHooks::s_aboutShown, aboutShown);
     QCOMPARE(m_boxTexts, box.isEmpty() ? QStringList() : QStringList{box});

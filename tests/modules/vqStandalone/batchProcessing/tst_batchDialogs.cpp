@@ -61,6 +61,8 @@ private slots:
     void cleanupTestCase();
 
     void formListsLoadableFilesOnce();
+    void refusedFilesAreNamedWithTheirReason_data();
+    void refusedFilesAreNamedWithTheirReason();
     void processNeedsFilesAndAPreset();
     void formatSwitchesItsSettings();
     void destinationButtonsKeepOneChecked();
@@ -129,6 +131,45 @@ void TestBatchDialogs::formListsLoadableFilesOnce()
     remove->click();
     QCOMPARE(dialog.files(), QStringList{m_tiff16});
     QCOMPARE(listedNames(&dialog), QStringList{QStringLiteral("flower16.tif")});
+}
+
+void TestBatchDialogs::refusedFilesAreNamedWithTheirReason_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a file of no bytes") << "empty.jpg"
+                                        << "the file is empty";
+    QTest::newRow("text named as a photo") << "notes.jpg"
+                                           << "it is not a photo of a type the program opens";
+    QTest::newRow("a file that is gone") << "gone.jpg"
+                                         << "it cannot be found";
+    QTest::newRow("a folder") << "folder.jpg"
+                              << "it is not a file";
+    QTest::newRow("a name that is no UTF-8 text") << "caf\uFFFD.jpg"
+                                                  << "its name holds bytes that are not UTF-8 text";
+}
+
+void TestBatchDialogs::refusedFilesAreNamedWithTheirReason()
+{
+    // A file given to the batch that does not join its list is named with
+    // the reason in a message as the dialog opens; the photo beside it joins.
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+    const QString path = m_folder + QLatin1Char('/') + name;
+    if (name == QLatin1String("empty.jpg"))
+        QVERIFY(QovTest::writeFile(path, QByteArray()));
+    if (name == QLatin1String("notes.jpg"))
+        QVERIFY(QovTest::writeFile(path, "not a photo"));
+    if (name == QLatin1String("folder.jpg"))
+        QVERIFY(QDir().mkpath(path));
+    CStandaloneBatchDlg dialog(nullptr, nullptr, {path, m_jpeg});
+    QCOMPARE(dialog.files(), QStringList{m_jpeg});
+    const QString expected = QStringLiteral("One file is not in the list:\n") + name + QStringLiteral(": ") + reason;
+    QCOMPARE(dialog.refusedFiles(), QStringList{name + QStringLiteral(": ") + reason});
+    QovTest::CModalAnswerer answerer;
+    answerer.press(QMessageBox::Ok, expected);
+    dialog.show();
+    QTRY_VERIFY2(answerer.done(), qPrintable(answerer.problems()));
 }
 
 void TestBatchDialogs::processNeedsFilesAndAPreset()

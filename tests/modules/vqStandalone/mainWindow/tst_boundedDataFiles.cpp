@@ -4,6 +4,13 @@
 // shows its window and opens a photo, with the good preset listed in the
 // strip beside them; importing a 1 GiB preset is refused by name without reading it; a
 // pack import names the presets of the pack it did not take, and why.
+// The real program, started on a photo, holds the same rule for every file it
+// reads at start: the settings, the user id's and Qt's settings files, the
+// preferences file (also one named by --preferences-file), the favourites and
+// the calibration list, each a named pipe or a sparse 2 GiB file, are skipped
+// and named in the log, the photo shows, little memory is taken and each file
+// is left as it was. A pipe as the photo host's pixel file does not hold the
+// program's start.
 
 #include "testApplication.h"
 #include <handMadeZip.h>
@@ -23,9 +30,13 @@
 #include <vqPresets/presetPack.h>
 #include <vqPresets/presetPackManager.h>
 
+#include <hostSimulator.h>
+#include <qovBuildTree.h>
+
 #include <QFile>
 #include <QLabel>
 #include <QListView>
+#include <QProcess>
 
 #include <sys/stat.h>
 
@@ -65,6 +76,55 @@ bool stripHolds(const CMainWindow& window, const QString& id)
     return false;
 }
 
+// A private home for the real program, as a user's would be.
+struct SProgramHome
+{
+    QTemporaryDir dir;
+    QString path(const QString& relative) const { return dir.filePath(relative); }
+    QString config() const { return path(QStringLiteral("config")); }
+    QString data() const { return path(QStringLiteral("data/Qov_Labs/Qov Tintora 7")); }
+    QString log() const { return data() + QStringLiteral("/Logs/ztnv7.txt"); }
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), dir.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config());
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), path(QStringLiteral("data")));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), path(QStringLiteral("cache")));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), path(QStringLiteral("run")));
+        return environment;
+    }
+    bool prepare() const
+    {
+        return dir.isValid() && QDir().mkpath(path(QStringLiteral("run")))
+               && QFile::setPermissions(path(QStringLiteral("run")),
+                                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+};
+
+enum class EPlanted
+{
+    Pipe,
+    Huge,
+};
+
+bool plant(const QString& path, EPlanted what)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (what == EPlanted::Pipe)
+        return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+    return makeSparse(path, 2 * kGiB);
+}
+
+// Still what was planted: a pipe, or the 2 GiB file.
+bool leftAsPlanted(const QString& path, EPlanted what)
+{
+    struct stat info;
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return false;
+    return what == EPlanted::Pipe ? S_ISFIFO(info.st_mode) : S_ISREG(info.st_mode) && info.st_size == 2 * kGiB;
+}
+
 QovTest::CHandEntry packPreset(const QByteArray& name, const QString& id)
 {
     QovTest::CHandEntry entry = QovTest::deflatedEntry(
@@ -85,6 +145,9 @@ private slots:
     void startSkipsWhatIsNoPresetFile();
     void hugeImportIsRefusedByName();
     void packImportNamesTheRefusedPresets();
+    void programStartSkipsWhatIsNoDataFile_data();
+    void programStartSkipsWhatIsNoDataFile();
+    void pipeInTheExchangeFolderDoesNotHoldTheStart();
 
 private:
     QovTest::CLogCapture m_log{QStringLiteral("tst_boundedDataFiles")};
@@ -181,6 +244,112 @@ void CBoundedDataFilesTest::packImportNamesTheRefusedPresets()
                           QStringLiteral("Bounded.presetpack/sub/inner.preset (it lies in a folder of the "
                                          "pack)")}));
     QVERIFY(Singleton<CPresetController>::instance().packManager().containsPreset(QStringLiteral("kept")));
+}
+
+void CBoundedDataFilesTest::programStartSkipsWhatIsNoDataFile_data()
+{
+    QTest::addColumn<int>("planted");
+    QTest::addColumn<bool>("preferencesOnCommandLine");
+    QTest::newRow("every file a named pipe") << int(EPlanted::Pipe) << false;
+    QTest::newRow("every file of 2 GiB") << int(EPlanted::Huge) << false;
+    QTest::newRow("--preferences-file a named pipe") << int(EPlanted::Pipe) << true;
+    QTest::newRow("--preferences-file of 2 GiB") << int(EPlanted::Huge) << true;
+}
+
+void CBoundedDataFilesTest::programStartSkipsWhatIsNoDataFile()
+{
+    // The real program starts on a photo beside files of its own that are no
+    // such files: each is skipped and named, the photo shows, the program
+    // holds little memory, and every file is as it was when the program ends.
+    QFETCH(int, planted);
+    QFETCH(bool, preferencesOnCommandLine);
+    const EPlanted what = EPlanted(planted);
+    SProgramHome home;
+    QVERIFY(home.prepare());
+    const QString photo = home.path(QStringLiteral("photo.jpg"));
+    QVERIFY(QFile::copy(QovTest::CProgramSession::photoPath(QovTest::CProgramSession::kSmallPhoto), photo));
+    const QString giB = what == EPlanted::Pipe ? QString() : QStringLiteral("larger than %1 MiB");
+    const auto reason = [&](int mebibytes) {
+        return what == EPlanted::Pipe ? QStringLiteral("it is not a regular file")
+                                      : QStringLiteral("it is ") + giB.arg(mebibytes);
+    };
+    // Each file, the kind the log calls it and its bound.
+    QList<std::tuple<QString, QString, int>> files;
+    QStringList arguments;
+    if (preferencesOnCommandLine) {
+        const QString preferences = home.path(QStringLiteral("elsewhere/preferences.ini"));
+        files.append({preferences, QStringLiteral("preferences"), 8});
+        arguments << QStringLiteral("--preferences-file") << preferences;
+    } else {
+        files = {{home.config() + QStringLiteral("/Qov Labs/Qov Tintora 7.conf"), QStringLiteral("settings"), 8},
+                 {home.config() + QStringLiteral("/QovLabs.conf"), QStringLiteral("settings"), 8},
+                 {home.config() + QStringLiteral("/QtProject.conf"), QStringLiteral("settings"), 8},
+                 {home.data() + QStringLiteral("/Preferences.ini"), QStringLiteral("preferences"), 8},
+                 {home.data() + QStringLiteral("/Favorite/favorite.xml"), QStringLiteral("favourites"), 4},
+                 {home.data() + QStringLiteral("/Modules/CAFList.db"), QStringLiteral("calibration"), 32}};
+    }
+    for (const auto& [path, kind, bound] : files)
+        QVERIFY2(plant(path, what), qPrintable(path));
+    arguments << photo;
+
+    QProcess program;
+    program.setProcessEnvironment(home.environment());
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QovBuildTree::qPath(QOV_ZTNV7), arguments);
+    QVERIFY(program.waitForStarted());
+    const QString shown = QStringLiteral("First preview shown: ") + photo;
+    QTRY_VERIFY_WITH_TIMEOUT(QovTest::readTextFile(home.log()).contains(shown), QovTest::CProgramSession::kWaitMs);
+    const quint64 peak = QovTest::peakResidentBytesOf(program.processId());
+    program.terminate();
+    if (!program.waitForFinished(30000))
+        program.kill();
+    program.waitForFinished();
+
+    QVERIFY2(peak > 0 && peak < quint64(kGiB) * 3 / 2, qPrintable(QString::number(peak >> 20) + " MiB"));
+    const QString log = QovTest::readTextFile(home.log());
+    for (const auto& [path, kind, bound] : files) {
+        const QString line = QStringLiteral("The %1 file %2 is skipped: %3").arg(kind, path, reason(bound));
+        QVERIFY2(log.contains(line), qPrintable(line));
+        QVERIFY2(leftAsPlanted(path, what), qPrintable(path));
+    }
+    if (!preferencesOnCommandLine) {
+        // What the run wrote went beside the skipped settings file.
+        const QFileInfo beside(home.config() + QStringLiteral("/Qov Labs/Qov Tintora 7.replacement.conf"));
+        QVERIFY(beside.isFile() && beside.size() > 0);
+    }
+}
+
+void CBoundedDataFilesTest::pipeInTheExchangeFolderDoesNotHoldTheStart()
+{
+    // The photo host hands a record whose pixel file is a named pipe: the
+    // program names it in the log and ends instead of waiting on it.
+    SProgramHome home;
+    QVERIFY(home.prepare());
+    const QString record = home.path(QStringLiteral("exchange/record"));
+    QVERIFY(QDir().mkpath(QFileInfo(record).absolutePath()));
+    HostSimulator::PhotoHandOver handOver =
+        HostSimulator::photoFromTestData(QovTest::CProgramSession::photoPath(QovTest::CProgramSession::kSmallPhoto), 8);
+    handOver.showUI = false;
+    QVERIFY(HostSimulator::writeRecord(record, handOver));
+    const QString pixels = record + QStringLiteral("-image");
+    QVERIFY(QFile::remove(pixels));
+    QCOMPARE(::mkfifo(QFile::encodeName(pixels).constData(), 0600), 0);
+
+    QProcess program;
+    program.setProcessEnvironment(home.environment());
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QovBuildTree::qPath(QOV_ZTNV7), HostSimulator::photoHostArguments(record));
+    QVERIFY(program.waitForStarted());
+    const bool ended = program.waitForFinished(QovTest::CProgramSession::kWaitMs);
+    if (!ended) {
+        program.kill();
+        program.waitForFinished();
+    }
+    QVERIFY(ended);
+    const QString line = QStringLiteral("The host's exchange files are skipped: %1 is not a regular file").arg(pixels);
+    QVERIFY2(QovTest::readTextFile(home.log()).contains(line), qPrintable(line));
+    struct stat info;
+    QVERIFY(::lstat(QFile::encodeName(pixels).constData(), &info) == 0 && S_ISFIFO(info.st_mode));
 }
 
 QOV_TEST_MAIN_IMPL(CBoundedDataFilesTest, WindowTest::CTestApplication)
