@@ -78,15 +78,21 @@ QLabel* rowLabel(const QString& objectName, const QString& text, QWidget* parent
 
 // The program's flat tool button: its picture changes under the pointer and
 // again while pressed.
-CVQ5ToolButton* iconButton(const QString& objectName, const QString& iconFolder, int side, QWidget* parent)
+struct SIconFiles
+{
+    const char* normal;
+    const char* hover;
+    const char* pressed;
+};
+
+CVQ5ToolButton* iconButton(const QString& objectName, const SIconFiles& icons, int side, QWidget* parent)
 {
     auto* button = new CVQ5ToolButton(parent);
     button->setObjectName(objectName);
     button->setFixedSize(side, side);
     button->setIconSize(QSize(side, side));
-    const QString path = QStringLiteral(":/icons/") + iconFolder;
-    setButtonStateIcons(button, path.arg(QStringLiteral("default")), path.arg(QStringLiteral("hover")), QString(),
-                        path.arg(QStringLiteral("onpressed")));
+    setButtonStateIcons(button, QString::fromLatin1(icons.normal), QString::fromLatin1(icons.hover), QString(),
+                        QString::fromLatin1(icons.pressed));
     return button;
 }
 
@@ -148,7 +154,10 @@ void CStandaloneBatchDlg::buildForm()
     m_fileList->setObjectName(QStringLiteral("fileListWidget"));
     m_fileList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_fileList->setTextElideMode(Qt::ElideMiddle);
-    m_addButton = iconButton(QStringLiteral("addButton"), QStringLiteral("snapshot/add-%1.svg"), 28, this);
+    m_addButton = iconButton(QStringLiteral("addButton"),
+                             {":/icons/snapshot/add-default.svg", ":/icons/snapshot/add-hover.svg",
+                              ":/icons/snapshot/add-onpressed.svg"},
+                             28, this);
     m_addButton->setToolTip(tr("Adding new file to process"));
     m_removeButton = new QPushButton(QCoreApplication::translate("StandaloneBatchDlg", "Remove"), this);
     m_removeButton->setObjectName(QStringLiteral("removeButton"));
@@ -220,7 +229,10 @@ void CStandaloneBatchDlg::buildForm()
     m_destination->setObjectName(QStringLiteral("destinationDirLineEdit"));
     m_destination->setFixedHeight(30);
     m_changeDestination = iconButton(QStringLiteral("changeDestFolderButton"),
-                                     QStringLiteral("ToolBarBottom/folder-%1-fixed.svg"), 30, this);
+                                     {":/icons/ToolBarBottom/folder-default-fixed.svg",
+                                      ":/icons/ToolBarBottom/folder-hover-fixed.svg",
+                                      ":/icons/ToolBarBottom/folder-selected-fixed.svg"},
+                                     30, this);
     m_changeDestination->setToolTip(tr("Destination directory"));
     auto* folderRow = new QHBoxLayout;
     folderRow->addWidget(m_destination);

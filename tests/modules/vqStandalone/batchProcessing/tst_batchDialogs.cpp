@@ -25,6 +25,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStackedWidget>
 
@@ -200,6 +201,8 @@ void TestBatchDialogs::buttonsShowHoverAndPressedLooks()
 {
     QFETCH(QString, button);
     QFETCH(int, side);
+    // A picture file that is not there shows as an empty look.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("Cannot open file")));
     CStandaloneBatchDlg dialog(nullptr, nullptr, {m_jpeg});
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
