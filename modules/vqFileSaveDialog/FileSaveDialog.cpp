@@ -38,15 +38,19 @@ CFileSaveDialog::CFileSaveDialog(QWidget* parent)
     m_ui->setupUi(this);
     setWindowModality(Qt::WindowModal);
 
-    m_ui->jpegSlider->setRange(kMinJpegQuality, kMaxJpegQuality);
-    m_ui->jpegSlider->setSingleStep(1);
-    m_ui->jpegSlider->setValue(kDefaultJpegQuality);
-    m_ui->label->setBuddy(m_ui->jpegSlider);
+    // The page's own label titles the slider, so it gets none of its own.
+    TSliderParams<int> quality;
+    quality.visualFrom = kMinJpegQuality;
+    quality.visualTo = kMaxJpegQuality;
+    quality.defaultValue = kDefaultJpegQuality;
+    quality.singleStep = 1;
+    m_ui->jpegSlider->sliderData().init(quality);
+    m_ui->jpegSlider->setLabel(m_ui->label);
 
     QOV_ztnv7::CSettings settings;
     const QVariant lastQuality = settings.value(key(SaveDialogSettingsKeys::kJpegCompression));
     if (lastQuality.isValid())
-        m_ui->jpegSlider->setValue(lastQuality.toInt());
+        m_ui->jpegSlider->setVisualValue(lastQuality.toInt(), true);
     const QVariant lastTiff = settings.value(key(SaveDialogSettingsKeys::kTiffParams));
     if (lastTiff.isValid()) {
         for (QRadioButton* button : m_ui->fileSaveDialogPage_2->findChildren<QRadioButton*>()) {
@@ -89,7 +93,7 @@ bool CFileSaveDialog::getSaveOptionsForJpeg(int& quality, QWidget* parent)
     dialog.m_ui->stackedWidget->setCurrentIndex(0);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    quality = dialog.m_ui->jpegSlider->value();
+    quality = dialog.m_ui->jpegSlider->visualValue();
     QOV_ztnv7::CSettings().setValue(key(SaveDialogSettingsKeys::kJpegCompression), quality);
     return true;
 }

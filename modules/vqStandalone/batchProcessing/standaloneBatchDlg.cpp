@@ -14,10 +14,13 @@
 #include <interfaces/IApplication.h>
 #include <interfaces/IUsageStatistics.h>
 #include <keys/settingsKeys.h>
+#include <linkButtons/buttonStateIcons.h>
+#include <linkButtons/vq5ToolButton.h>
 #include <loggerSupport/qovLog.h>
 #include <shellServices/PreferenciesDialog.h>
 #include <shellServices/vqUtils.h>
 #include <treeCombo/treeComboBox.h>
+#include <uiControls/Slider.h>
 #include <utilsWidgets/appSetup/sharedUtils.h>
 #include <utilsDll/platform/fileManagement.h>
 #include <utilsDll/settings/settings.h>
@@ -40,14 +43,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
-#include <QSlider>
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QStandardPaths>
-#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QThread>
-#include <QToolButton>
 
 #include <algorithm>
 #include <QVBoxLayout>
@@ -77,14 +77,23 @@ QLabel* rowLabel(const QString& objectName, const QString& text, QWidget* parent
     return label;
 }
 
-QToolButton* iconButton(const QString& objectName, const QIcon& icon, int side, QWidget* parent)
+// The program's flat tool button: its picture changes under the pointer and
+// again while pressed.
+struct SIconFiles
 {
-    auto* button = new QToolButton(parent);
+    const char* normal;
+    const char* hover;
+    const char* pressed;
+};
+
+CVQ5ToolButton* iconButton(const QString& objectName, const SIconFiles& icons, int side, QWidget* parent)
+{
+    auto* button = new CVQ5ToolButton(parent);
     button->setObjectName(objectName);
     button->setFixedSize(side, side);
-    button->setIcon(icon);
     button->setIconSize(QSize(side, side));
-    button->setAutoRaise(true);
+    setButtonStateIcons(button, QString::fromLatin1(icons.normal), QString::fromLatin1(icons.hover), QString(),
+                        QString::fromLatin1(icons.pressed));
     return button;
 }
 
@@ -161,7 +170,9 @@ void CStandaloneBatchDlg::buildForm()
     m_fileList->setObjectName(QStringLiteral("fileListWidget"));
     m_fileList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_fileList->setTextElideMode(Qt::ElideMiddle);
-    m_addButton = iconButton(QStringLiteral("addButton"), QIcon(QStringLiteral(":/icons/settingsPanel/add-color.svg")),
+    m_addButton = iconButton(QStringLiteral("addButton"),
+                             {":/icons/snapshot/add-default.svg", ":/icons/snapshot/add-hover.svg",
+                              ":/icons/snapshot/add-onpressed.svg"},
                              28, this);
     m_addButton->setToolTip(tr("Adding new file to process"));
     m_removeButton = new QPushButton(QCoreApplication::translate("StandaloneBatchDlg", "Remove"), this);
@@ -193,20 +204,20 @@ void CStandaloneBatchDlg::buildForm()
     m_formatParams->setObjectName(QStringLiteral("formatParamsStack"));
     auto* jpegPage = new QWidget(m_formatParams);
     jpegPage->setObjectName(QStringLiteral("jpgParamsPage"));
-    m_qualitySlider = new QSlider(Qt::Horizontal, jpegPage);
-    m_qualitySlider->setObjectName(QStringLiteral("jpgQualitySlider"));
-    m_qualitySlider->setRange(5, 100);
-    m_qualitySlider->setSingleStep(1);
-    m_qualitySlider->setValue(75);
-    m_qualityValue = new QLabel(jpegPage);
-    m_qualityValue->setObjectName(QStringLiteral("jpgQualityValue"));
-    m_qualityValue->setMinimumWidth(30);
-    m_qualityValue->setNum(m_qualitySlider->value());
-    connect(m_qualitySlider, &QSlider::valueChanged, m_qualityValue, qOverload<int>(&QLabel::setNum));
+    // The program's slider; its value shows in a bubble drawn on the dialog,
+    // and the tuning label titles it (set once the rows exist).
+    m_qualitySlider = new CIntegerSlider(jpegPage, false);
+    m_qualitySlider->setObjectNames(QStringLiteral("jpgQualitySlider"));
+    TSliderParams<int> quality;
+    quality.visualFrom = 5;
+    quality.visualTo = 100;
+    quality.defaultValue = 75;
+    quality.singleStep = 1;
+    m_qualitySlider->sliderData().init(quality);
+    m_qualitySlider->setBubbleParent(this);
     auto* jpegRow = new QHBoxLayout(jpegPage);
     jpegRow->setContentsMargins(0, 0, 0, 0);
     jpegRow->addWidget(m_qualitySlider);
-    jpegRow->addWidget(m_qualityValue);
     auto* tiffPage = new QWidget(m_formatParams);
     tiffPage->setObjectName(QStringLiteral("tiffParamsPage"));
     m_tiff8Bits = new QRadioButton(QCoreApplication::translate("StandaloneBatchDlg", "8 bits"), tiffPage);
@@ -234,7 +245,10 @@ void CStandaloneBatchDlg::buildForm()
     m_destination->setObjectName(QStringLiteral("destinationDirLineEdit"));
     m_destination->setFixedHeight(30);
     m_changeDestination = iconButton(QStringLiteral("changeDestFolderButton"),
-                                     style()->standardIcon(QStyle::SP_DirOpenIcon), 30, this);
+                                     {":/icons/ToolBarBottom/folder-default-fixed.svg",
+                                      ":/icons/ToolBarBottom/folder-hover-fixed.svg",
+                                      ":/icons/ToolBarBottom/folder-selected-fixed.svg"},
+                                     30, this);
     m_changeDestination->setToolTip(tr("Destination directory"));
     auto* folderRow = new QHBoxLayout;
     folderRow->addWidget(m_destination);
@@ -248,6 +262,7 @@ void CStandaloneBatchDlg::buildForm()
     m_suffix->setText(preferencesSaveFileSuffix());
 
     m_tuningLabel = rowLabel(QStringLiteral("tuningLabel"), QString(), this);
+    m_qualitySlider->setLabel(m_tuningLabel);
     auto* form = new QFormLayout;
     form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
     form->addRow(rowLabel(QStringLiteral("label"), QCoreApplication::translate("StandaloneBatchDlg", "Preset"), this),
@@ -289,12 +304,12 @@ void CStandaloneBatchDlg::buildForm()
     connect(m_processButton, &QPushButton::clicked, this, &CStandaloneBatchDlg::startProcessing);
     connect(m_fileList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &CStandaloneBatchDlg::onFileListSelectionChanged);
-    connect(m_addButton, &QToolButton::clicked, this, &CStandaloneBatchDlg::onAddClicked);
+    connect(m_addButton, &CVQ5ToolButton::clicked, this, &CStandaloneBatchDlg::onAddClicked);
     connect(m_removeButton, &QPushButton::clicked, this, &CStandaloneBatchDlg::onRemoveClicked);
     connect(m_formatCombo, &QComboBox::currentIndexChanged, this, &CStandaloneBatchDlg::onFormatChanged);
     connect(m_originalFolder, &QRadioButton::clicked, this, &CStandaloneBatchDlg::onOriginalFolderClicked);
     connect(m_otherFolder, &QRadioButton::clicked, this, &CStandaloneBatchDlg::onOtherFolderClicked);
-    connect(m_changeDestination, &QToolButton::clicked, this, &CStandaloneBatchDlg::onChangeDestFolderClicked);
+    connect(m_changeDestination, &CVQ5ToolButton::clicked, this, &CStandaloneBatchDlg::onChangeDestFolderClicked);
     onCurrentPresetChanged();
 }
 
@@ -588,7 +603,7 @@ void CStandaloneBatchDlg::sendToSaver()
     } else if (currentFormat() == EBatchFormat::Tiff) {
         m_saver->saveBatchAsTiff(m_batchData, m_tiff8Bits->isChecked());
     } else {
-        m_saver->saveBatchAsJpeg(m_batchData, m_qualitySlider->value());
+        m_saver->saveBatchAsJpeg(m_batchData, m_qualitySlider->visualValue());
     }
 }
 

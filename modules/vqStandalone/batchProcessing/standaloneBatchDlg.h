@@ -25,17 +25,17 @@
 #include <memory>
 
 class CBackgroundSaver;
+class CIntegerSlider;
 class CProgressDlg;
 class CTreeComboBox;
+class CVQ5ToolButton;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QRadioButton;
-class QSlider;
 class QStackedWidget;
-class QToolButton;
 
 class CStandaloneBatchDlg : public QOV_ztnv7::CBaseDialog
 {
@@ -120,20 +120,19 @@ private:
     bool m_finishScheduled = false;
 
     QListWidget* m_fileList = nullptr;
-    QToolButton* m_addButton = nullptr;
+    CVQ5ToolButton* m_addButton = nullptr;
     QPushButton* m_removeButton = nullptr;
     CTreeComboBox* m_presetCombo = nullptr;
     QComboBox* m_formatCombo = nullptr;
     QLabel* m_tuningLabel = nullptr;
     QStackedWidget* m_formatParams = nullptr;
-    QSlider* m_qualitySlider = nullptr;
-    QLabel* m_qualityValue = nullptr;
+    CIntegerSlider* m_qualitySlider = nullptr;
     QRadioButton* m_tiff8Bits = nullptr;
     QRadioButton* m_tiff16Bits = nullptr;
     QRadioButton* m_originalFolder = nullptr;
     QRadioButton* m_otherFolder = nullptr;
     QLineEdit* m_destination = nullptr;
-    QToolButton* m_changeDestination = nullptr;
+    CVQ5ToolButton* m_changeDestination = nullptr;
     QLineEdit* m_suffix = nullptr;
     QPushButton* m_cancelButton = nullptr;
     QPushButton* m_processButton = nullptr;

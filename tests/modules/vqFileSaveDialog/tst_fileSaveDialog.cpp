@@ -6,9 +6,11 @@
 #include <keys/settingsKeys.h>
 #include <utilsDll/settings/settings.h>
 
+#include <uiControls/Slider.h>
+
 #include <QApplication>
+#include <QLabel>
 #include <QRadioButton>
-#include <QSlider>
 
 namespace {
 
@@ -59,20 +61,27 @@ void CFileSaveDialogTest::jpegDialogRemembersLastQuality()
     int opened = -1;
     int highest = -1;
     int lowest = -1;
+    QString label;
     answerer.handleAs<CFileSaveDialog>([&](CFileSaveDialog* dialog) {
-        auto* slider = dialog->findChild<QSlider*>(QStringLiteral("jpegSlider"));
-        opened = slider->value();
-        slider->setValue(1000);
-        highest = slider->value();
-        slider->setValue(0);
-        lowest = slider->value();
-        slider->setValue(42);
+        // The program's slider, titled by the page's label.
+        auto* slider = dialog->findChild<CIntegerSlider*>(QStringLiteral("jpegSlider"));
+        if (!slider)
+            return;
+        if (auto* title = qobject_cast<QLabel*>(slider->label()))
+            label = title->text();
+        opened = slider->visualValue();
+        slider->innerSlider()->setValue(1000);
+        highest = slider->visualValue();
+        slider->innerSlider()->setValue(0);
+        lowest = slider->visualValue();
+        slider->innerSlider()->setValue(42);
         QovTest::CModalAnswerer::clickButton(dialog, QStringLiteral("saveButton"));
     });
     int quality = 0;
     QVERIFY(CFileSaveDialog::getSaveOptionsForJpeg(quality, nullptr));
     QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
     QCOMPARE(answerer.texts(), QStringList{QStringLiteral("JPEG Options")});
+    QCOMPARE(label, QStringLiteral("JPEG quality:"));
     QCOMPARE(opened, 75);
     QCOMPARE(highest, 100);
     QCOMPARE(lowest, 5);
@@ -80,7 +89,8 @@ void CFileSaveDialogTest::jpegDialogRemembersLastQuality()
     QCOMPARE(QOV_ztnv7::CSettings().value(key(SaveDialogSettingsKeys::kJpegCompression)).toInt(), 42);
 
     answerer.handleAs<CFileSaveDialog>([&opened](CFileSaveDialog* dialog) {
-        opened = dialog->findChild<QSlider*>(QStringLiteral("jpegSlider"))->value();
+        if (auto* slider = dialog->findChild<CIntegerSlider*>(QStringLiteral("jpegSlider")))
+            opened = slider->visualValue();
         QovTest::CModalAnswerer::clickButton(dialog, QStringLiteral("saveButton"));
     });
     QVERIFY(CFileSaveDialog::getSaveOptionsForJpeg(quality, nullptr));

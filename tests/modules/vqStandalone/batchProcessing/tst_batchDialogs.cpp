@@ -5,6 +5,7 @@
 
 #include <programSession.h>
 
+#include <buttonLooks.h>
 #include <modalAnswerer.h>
 
 #include <vqStandalone/batchProcessing/batchRunTally.h>
@@ -13,6 +14,8 @@
 #include <vqStandalone/batchProcessing/standaloneBatchDlg.h>
 #include <vqStandalone/batchProcessing/standaloneBatchProcessing.h>
 
+#include <linkButtons/vq5ToolButton.h>
+#include <uiControls/Slider.h>
 #include <utilsWidgets/widgets/rewriteConfirmation.h>
 
 #include <QCheckBox>
@@ -22,8 +25,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
-#include <QSlider>
 #include <QStackedWidget>
 
 using namespace ApplicationCommand;
@@ -65,6 +68,8 @@ private slots:
     void refusedFilesAreNamedWithTheirReason();
     void processNeedsFilesAndAPreset();
     void formatSwitchesItsSettings();
+    void buttonsShowHoverAndPressedLooks_data();
+    void buttonsShowHoverAndPressedLooks();
     void destinationButtonsKeepOneChecked();
     void sixteenBitsFollowTheListedFiles();
     void suffixRefusesPathCharacters_data();
@@ -200,14 +205,19 @@ void TestBatchDialogs::formatSwitchesItsSettings()
     auto* format = child<QComboBox>(&dialog, "formatComboBox");
     auto* stack = child<QStackedWidget>(&dialog, "formatParamsStack");
     auto* tuning = child<QLabel>(&dialog, "tuningLabel");
-    auto* quality = child<QSlider>(&dialog, "jpgQualitySlider");
+    // The program's slider, titled by the tuning label, its bubble drawn on the dialog.
+    auto* quality = child<CIntegerSlider>(&dialog, "jpgQualitySlider");
+    QVERIFY(quality);
     QCOMPARE(format->count(), 2);
     QCOMPARE(format->currentText(), QStringLiteral("JPG"));
     QCOMPARE(stack->currentWidget()->objectName(), QStringLiteral("jpgParamsPage"));
     QCOMPARE(tuning->text(), QStringLiteral("Quality"));
-    QCOMPARE(quality->minimum(), 5);
-    QCOMPARE(quality->maximum(), 100);
-    QCOMPARE(quality->value(), 75);
+    QCOMPARE(quality->label(), tuning);
+    QCOMPARE(quality->innerSlider()->minimum(), 5);
+    QCOMPARE(quality->innerSlider()->maximum(), 100);
+    QCOMPARE(quality->visualValue(), 75);
+    quality->innerSlider()->setValue(90);
+    QCOMPARE(quality->visualValue(), 90);
     QCOMPARE(dialog.outputRules().format, EBatchFormat::Jpeg);
 
     format->setCurrentIndex(1);
@@ -216,6 +226,35 @@ void TestBatchDialogs::formatSwitchesItsSettings()
     QCOMPARE(tuning->text(), QStringLiteral("Type"));
     QCOMPARE(dialog.outputRules().format, EBatchFormat::Tiff);
     QVERIFY(child<QRadioButton>(&dialog, "tiffType8BitsButton")->isChecked());
+}
+
+void TestBatchDialogs::buttonsShowHoverAndPressedLooks_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("side");
+    QTest::newRow("add photos") << "addButton" << 28;
+    QTest::newRow("choose the destination") << "changeDestFolderButton" << 30;
+}
+
+// The add and folder buttons are the program's flat tool buttons: their
+// picture changes under the pointer and again while pressed.
+void TestBatchDialogs::buttonsShowHoverAndPressedLooks()
+{
+    QFETCH(QString, button);
+    QFETCH(int, side);
+    // A picture file that is not there shows as an empty look.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("Cannot open file")));
+    CStandaloneBatchDlg dialog(nullptr, nullptr, {m_jpeg});
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto* tool = dialog.findChild<CVQ5ToolButton*>(button);
+    QVERIFY2(tool, "not the program's tool button");
+    QCOMPARE(tool->size(), QSize(side, side));
+    QCOMPARE(tool->iconSize(), QSize(side, side));
+    const auto [normal, hover, pressed] = QovTest::paintedLooks(tool);
+    QVERIFY2(!tool->icon().isNull(), "no picture");
+    QVERIFY2(hover != normal, "no hover look");
+    QVERIFY2(pressed != hover, "no pressed look");
 }
 
 void TestBatchDialogs::destinationButtonsKeepOneChecked()

@@ -3,6 +3,7 @@
 // creator fields, and the history page with its events fixture and paging
 // across decades.
 
+#include <buttonLooks.h>
 #include <qovTestSupport.h>
 
 #include <logCapture.h>
@@ -639,13 +640,7 @@ void TestPresetInfoWidget::buttonsShowHoverAndPressedLooks()
     QCOMPARE(tool->toolTip(), toolTip);
     QCOMPARE(tool->text(), text);
     QVERIFY2(tool->width() >= tool->sizeHint().width(), "the button's picture or text is cut");
-    const auto look = [tool](int forced) {
-        tool->setForcedLook(forced);
-        return tool->grab().toImage();
-    };
-    const QImage normal = look(CVQ5LinkButton::LookNormal);
-    const QImage hover = look(CVQ5LinkButton::LookHover);
-    const QImage pressed = look(CVQ5LinkButton::LookPressed);
+    const auto [normal, hover, pressed] = QovTest::paintedLooks(tool);
     QVERIFY2(hover != normal, "no hover look");
     // The modify button's picture is the hover one while pressed.
     if (button != QLatin1String("pbModifyDescription"))
