@@ -6,7 +6,7 @@
 #include <actionableMenu/ActionableMenu.h>
 #include <uiControls/AppendComboCtrl/AppendCombo.h>
 #include <uiControls/AspectRatioWidget.h>
-#include <uiControls/ElidedComboBox.h>
+#include <utilsWidgets/widgets/ElidedComboBox.h>
 #include <uiControls/FileBrowserButton.h>
 #include <uiControls/GroupBox.h>
 #include <uiControls/ProgressBar.h>

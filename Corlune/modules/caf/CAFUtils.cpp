@@ -118,10 +118,14 @@ bool copyCafListToUserStorage()
         LOG_E("The calibration list " << current << " has no four-number version; calibration is off");
         return false;
     }
-    // A copy left by an interrupted start: leave the list alone this time.
+    // A copy left by a start that was cut short is ours to remove: kept, it
+    // would hold every later upgrade back.
     const QString resourceCopy = modulesFolderFile(QString::fromLatin1(kResourceListName));
-    if (!QFile::copy(builtInListPath(), resourceCopy))
+    removeFile(resourceCopy);
+    if (!QFile::copy(builtInListPath(), resourceCopy)) {
+        LOG_W("Cannot copy the shipped calibration list to " << resourceCopy << "; " << currentVersion << " stays");
         return true;
+    }
     const QString builtInVersion = listVersion(resourceCopy);
     ASSERT_X(!builtInVersion.isEmpty(), "The shipped calibration list has no four-number version");
     removeFile(resourceCopy);

@@ -5,9 +5,9 @@
 
 #include <loggerSupport/qovLog.h>
 #include <utilsWidgets/network/boundedNetworkAccessManager.h>
+#include <utilsWidgets/widgets/ElidedComboBox.h>
 #include <utilsDll/tasks/singleshotTimer.h>
 
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QNetworkReply>
@@ -34,9 +34,10 @@ QWidget* createCafIcon(bool lensQuestion, QWidget* parent)
     return icon;
 }
 
-QLabel* createMessage(const QString& text, QWidget* parent)
+// Cut at the right when the bar is narrow, the full text then in its tool tip.
+ElidedLabel* createMessage(const QString& text, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = new ElidedLabel(text, parent);
     label->setMinimumWidth(50);
     label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     return label;
@@ -327,14 +328,13 @@ void CafDownloader::showAmbiguityWidgetInternal()
     iconColumn->addWidget(createCafIcon(true, frame));
     layout->addLayout(iconColumn);
     layout->addWidget(createMessage(tr("With which lens was this picture taken?"), frame));
-    auto* lenses = new QComboBox(frame);
+    auto* lenses = new CElidedComboBox(frame);
     lenses->setObjectName(QStringLiteral("cafLensChoice"));
+    lenses->enableElidedToolTips();
     lenses->setMaxVisibleItems(10);
     lenses->setMinimumWidth(50);
-    for (const CafAmbiguityStructure& choice : std::as_const(m_d->ambiguityChoices)) {
+    for (const CafAmbiguityStructure& choice : std::as_const(m_d->ambiguityChoices))
         lenses->addItem(choice.lensName, QVariant::fromValue(choice));
-        lenses->setItemData(lenses->count() - 1, choice.lensName, Qt::ToolTipRole);
-    }
     layout->addWidget(lenses);
     auto* ok = new QPushButton(buttonText(tr("OK")), frame);
     ok->setObjectName(QStringLiteral("cafLensOkButton"));

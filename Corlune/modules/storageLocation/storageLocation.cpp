@@ -339,7 +339,9 @@ const QString CStorageLocation::cameraModulesFolderPath()
         LOG_D("Camera modules path: " << sCameraModulesPath);
         return sCameraModulesPath;
     }
-    ASSERT(QFileInfo(sCameraModulesPath).isReadable());
+    // Nothing this program ships goes there: the engine takes each camera's
+    // data from its raw decoder, so a missing folder is the normal state.
+    LOG_I("No camera modules folder at " << sCameraModulesPath << "; the engine uses its decoders' camera data");
     return {};
 }
 

@@ -2,7 +2,7 @@
 
 #include <colorTable/colorData.h>
 #include <undo/undoTargets.h>
-#include <uiControls/ElidedComboBox.h>
+#include <utilsWidgets/widgets/ElidedComboBox.h>
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <uiControls/ElidedComboBox.h>
+#include <utilsWidgets/widgets/ElidedComboBox.h>
 
 class CTreeView;
 

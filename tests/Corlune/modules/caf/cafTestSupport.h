@@ -6,6 +6,7 @@
 
 #include <caf/CafInteractionWidget.h>
 #include <storageLocation/storageLocation.h>
+#include <utilsWidgets/widgets/ElidedComboBox.h>
 
 #include <Qov/CAFList.h>
 #include <Qov/CalibrationModule.h>
@@ -41,6 +42,17 @@ private:
     QPointer<QWidget> m_widget;
     int m_type = -1;
 };
+
+// The texts of the labels of a prompt that cut their text when the bar is narrow.
+inline QStringList elidedLabelTexts(const QWidget* prompt)
+{
+    QStringList texts;
+    for (const QWidget* child : prompt->findChildren<QWidget*>()) {
+        if (const auto* label = dynamic_cast<const ElidedLabel*>(child))
+            texts << label->text();
+    }
+    return texts;
+}
 
 // Writes values into the preferences file the program reads.
 inline void setPreferences(const QString& path, const QList<QPair<QString, QString>>& values)

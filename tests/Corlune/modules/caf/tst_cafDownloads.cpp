@@ -210,6 +210,8 @@ void CCafDownloadsTest::acceptedModuleIsInstalledAndOffered()
         QCOMPARE(modulesFolderFiles(), QStringList{cid + QStringLiteral(".caf")});
         QTRY_COMPARE(m_bar->widgetType(), int(CafDownloader::ConfirmationTag));
         QVERIFY(m_bar->widget());
+        QCOMPARE(CafTest::elidedLabelTexts(m_bar->widget()),
+                 QStringList{"Tintora is now able to apply automated corrections to this picture."});
         auto* clicked = m_bar->widget()->findChild<QPushButton*>(QLatin1String(button));
         QVERIFY(clicked);
         clicked->click();
@@ -231,6 +233,7 @@ void CCafDownloadsTest::slowBodyShowsProgress()
     auto* bar = m_bar->widget()->findChild<QProgressBar*>(QStringLiteral("cafDownloadingProgressBar"));
     auto* label = m_bar->widget()->findChild<QLabel*>(QStringLiteral("CafDownloadingProgressLabel"));
     QVERIFY(bar && label);
+    QCOMPARE(CafTest::elidedLabelTexts(m_bar->widget()), QStringList{"Downloading automated corrections settings ..."});
     QList<int> values;
     QStringList texts;
     connect(bar, &QProgressBar::valueChanged, this, [&](int value) {

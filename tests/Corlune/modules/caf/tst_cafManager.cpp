@@ -180,7 +180,8 @@ void CCafManagerTest::choosesModuleForPhoto()
     case Outcome::LensChoice: {
         QVERIFY(!manager.currentCalibrationModule());
         QCOMPARE(m_bar->widgetType(), int(CafDownloader::AmbiguityTag));
-        auto* lenses = m_bar->widget()->findChild<QComboBox*>();
+        QCOMPARE(CafTest::elidedLabelTexts(m_bar->widget()), QStringList{"With which lens was this picture taken?"});
+        auto* lenses = qobject_cast<CElidedComboBox*>(m_bar->widget()->findChild<QComboBox*>());
         QVERIFY(lenses);
         QStringList names;
         QStringList cids;

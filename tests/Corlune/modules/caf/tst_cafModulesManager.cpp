@@ -6,6 +6,7 @@
 #include <programSession.h>
 
 #include <caf/CAFModulesManager.h>
+#include <caf/CAFUtils.h>
 #include <caf/CafNetworkDownloads.h>
 #include <caf/CalibrationModuleLoader.h>
 #include <caf/CalibrationModuleRef.h>
@@ -48,6 +49,9 @@ private slots:
     void loadsTheOnlyFittingModule();
     void everyProcessChoosesAlike_data();
     void everyProcessChoosesAlike();
+    void startPutsTheShippedListAndModulesInPlace_data();
+    void startPutsTheShippedListAndModulesInPlace();
+    void startKeepsInstalledModules();
 
 private:
     // Writes the list with the photo's camera and lens (id m_cid) plus the
@@ -359,6 +363,115 @@ void CCafModulesManagerTest::everyProcessChoosesAlike()
     const CalibrationModuleRef saved = CalibrationModuleRef::adopt(CalibrationModuleLoader::loadOnlyFittingModule(m_photo));
     QVERIFY(saved);
     QCOMPARE(QString::fromStdString(saved->GetId()), expected);
+}
+
+namespace {
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The modules installed with the program: the kit lenses of two common bodies.
+std::vector<Qov::CAFList::Entry> builtInModules()
+{
+    std::vector<Qov::CAFList::Entry> modules(2);
+    if (!Qov::CAFList::EntryForCamera("Nikon Corporation", "Nikon D750", "Nikon AF-S Nikkor 24-120mm f/4G ED VR",
+                                      modules[0])
+        || !Qov::CAFList::EntryForCamera("Sony", "ILCE-7M3", "FE 28-70mm f/3.5-5.6 OSS", modules[1]))
+        return {};
+    return modules;
+}
+
+QString installedModulePath(const Qov::CAFList::Entry& entry)
+{
+    return QOV_ztnv7::CStorageLocation::getCafModulesPathCurrent() + QString::fromStdString(entry.cid) + ".caf";
+}
+
+} // namespace
+
+void CCafModulesManagerTest::startPutsTheShippedListAndModulesInPlace_data()
+{
+    // The user's list before the program starts ("none": no list yet; "shipped": the shipped
+    // list's own version), a copy of the shipped list left by a start that was cut short, and what
+    // the start makes of it: the shipped list in its place, and calibration on or off.
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<bool>("leftoverCopy");
+    QTest::addColumn<bool>("replaced");
+    QTest::addColumn<bool>("calibrates");
+    QTest::newRow("first start") << "none" << false << true << true;
+    QTest::newRow("an older list") << "0.0.0.1" << false << true << true;
+    QTest::newRow("the shipped version") << "shipped" << false << false << true;
+    QTest::newRow("a newer list") << "99.0.0.0" << false << false << true;
+    QTest::newRow("a version of three numbers") << "1.0.0" << false << false << false;
+    QTest::newRow("an older list and a leftover copy") << "0.0.0.1" << true << true << true;
+}
+
+void CCafModulesManagerTest::startPutsTheShippedListAndModulesInPlace()
+{
+    QFETCH(QString, version);
+    QFETCH(bool, leftoverCopy);
+    QFETCH(bool, replaced);
+    QFETCH(bool, calibrates);
+    const QString list = QOV_ztnv7::CStorageLocation::getCafDbFilePathCurrent();
+    const QByteArray shipped = fileBytes(CafFiles::builtInListPath());
+    QVERIFY(!shipped.isEmpty());
+    QVERIFY(CafFiles::removeFile(list));
+    if (version != QLatin1String("none")) {
+        QFile copy(QOV_ztnv7::CStorageLocation::getCafModulesPathCurrent() + "shipped.db");
+        QVERIFY(copy.open(QIODevice::WriteOnly) && copy.write(shipped) == shipped.size());
+        copy.close();
+        const QString written = version == QLatin1String("shipped") ? CafFiles::listVersion(copy.fileName()) : version;
+        QVERIFY(!written.isEmpty());
+        QVERIFY(copy.remove());
+        QVERIFY(Qov::CAFList::WriteDB(list.toStdString(), written.toStdString(), {m_entry}));
+    }
+    const QByteArray before = fileBytes(list);
+    const QString leftover = QOV_ztnv7::CStorageLocation::getCafModulesPathCurrent() + "ResourceCAFList.db";
+    if (leftoverCopy) {
+        QFile copy(leftover);
+        QVERIFY(copy.open(QIODevice::WriteOnly) && copy.write("cut short") == 9);
+    }
+
+    QVERIFY(CAFModulesManager::init(CAFModulesManager::ApplicationStartMode));
+    CAFModulesManager& manager = CAFModulesManager::instance();
+    manager.waitForCafList();
+    if (replaced)
+        QCOMPARE(fileBytes(list), shipped);
+    else
+        QCOMPARE(fileBytes(list), before);
+    // Nothing of the start's own files stays beside the list.
+    for (const QString& path : {leftover, list + ".part", list + "backUp"})
+        QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
+    QVERIFY(QDir(QOV_ztnv7::CStorageLocation::getCafModulesPathCurrent()).entryList({"*.part"}, QDir::Files).isEmpty());
+    const std::vector<Qov::CAFList::Entry> builtIn = builtInModules();
+    QCOMPARE(builtIn.size(), size_t(2));
+    for (const Qov::CAFList::Entry& module : builtIn)
+        QCOMPARE(QFileInfo::exists(installedModulePath(module)), calibrates);
+    if (!replaced)
+        QCOMPARE(manager.matchingModuleIds(m_photo->currentMetadata()).isEmpty(), !calibrates);
+}
+
+void CCafModulesManagerTest::startKeepsInstalledModules()
+{
+    // A second start installs nothing over a module that is there, whatever it holds.
+    QVERIFY(CafFiles::removeFile(QOV_ztnv7::CStorageLocation::getCafDbFilePathCurrent()));
+    QVERIFY(CAFModulesManager::init(CAFModulesManager::ApplicationStartMode));
+    CAFModulesManager::instance().waitForCafList();
+    const std::vector<Qov::CAFList::Entry> builtIn = builtInModules();
+    QCOMPARE(builtIn.size(), size_t(2));
+    const Qov::CAFList::Entry& first = builtIn.front();
+    QVERIFY(QFileInfo::exists(installedModulePath(first)));
+    QVERIFY(QFile::remove(installedModulePath(first)));
+    QVERIFY(Qov::CalibrationModule::WriteModuleFile(installedModulePath(first).toStdString(), first.cid, first.maker,
+                                                    first.model, first.lensMaker, "another lens"));
+    const QByteArray users = fileBytes(installedModulePath(first));
+    CAFModulesManager::shutdown();
+    QVERIFY(CAFModulesManager::init(CAFModulesManager::ApplicationStartMode));
+    CAFModulesManager::instance().waitForCafList();
+    QCOMPARE(fileBytes(installedModulePath(first)), users);
+    QVERIFY(QFileInfo::exists(installedModulePath(builtIn.back())));
 }
 
 QOV_TEST_GUILESS_MAIN(CCafModulesManagerTest)

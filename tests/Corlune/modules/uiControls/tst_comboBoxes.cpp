@@ -2,7 +2,7 @@
 
 #include <uiControls/AppendComboCtrl/AppendCombo.h>
 #include <uiControls/AspectRatioWidget.h>
-#include <uiControls/ElidedComboBox.h>
+#include <utilsWidgets/widgets/ElidedComboBox.h>
 
 #include <utilsDll/settings/settings.h>
 

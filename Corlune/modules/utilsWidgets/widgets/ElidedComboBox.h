@@ -3,8 +3,12 @@
 // A combo box for texts wider than the control: its face and its popup cut
 // texts at the right, items with children get a small arrow, tool tips show
 // cut texts in full on request, and an open popup follows an ancestor scroll
-// area while it scrolls.
+// area while it scrolls. They stand in the shared widgets so that every layer
+// above may show them (the calibration prompts over the preview among them).
 
+#include <utilsWidgets/utilsWidgetsExport.h>
+
+#include <QAbstractScrollArea>
 #include <QComboBox>
 #include <QPen>
 #include <QPoint>
@@ -13,10 +17,9 @@
 #include <memory>
 
 class QAbstractItemView;
-class QAbstractScrollArea;
 
 // Connects an ancestor scroll area's bars to a combo while its popup is open.
-class AncestorScrollWatcher
+class UTILSWIDGETS_EXPORT AncestorScrollWatcher
 {
 public:
     AncestorScrollWatcher(QAbstractScrollArea* scrollArea, QObject* combo);
@@ -33,7 +36,7 @@ public:
     QPoint m_lastScrollPos;
 };
 
-class CElidedComboBox : public QComboBox
+class UTILSWIDGETS_EXPORT CElidedComboBox : public QComboBox
 {
     Q_OBJECT
 public:
@@ -67,7 +70,7 @@ private slots:
 
 // A one-line grey label that cuts its text at the right and shows the full
 // text as tool tip when it had to.
-class ElidedLabel : public QWidget
+class UTILSWIDGETS_EXPORT ElidedLabel : public QWidget
 {
 public:
     ElidedLabel(const QString& text, QWidget* parent = nullptr);
