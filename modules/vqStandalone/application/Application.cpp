@@ -479,12 +479,12 @@ IProcessEngine* CApplication::ensureProcessEngine()
 
 QWidget* CApplication::createMainWindowOnce(bool showFileBrowser, bool saveWithoutDialog, const QString& saveImagePath)
 {
-    if (!m_mainWindow) {
-        m_mainWindow = m_hooks->createMainWindow(*this, m_processEngine.get(), showFileBrowser, saveWithoutDialog,
-                                                 saveImagePath);
-        ASSERT_X(!m_mainWindow || dynamic_cast<IShellMainWindow*>(m_mainWindow.data()),
-                 "The main window does not implement IShellMainWindow");
-    }
+    // The window there is kept.
+    ASSERT_X_RETURN_VALUE(!m_mainWindow, "Attempts to create main window twice", m_mainWindow.data());
+    m_mainWindow =
+        m_hooks->createMainWindow(*this, m_processEngine.get(), showFileBrowser, saveWithoutDialog, saveImagePath);
+    ASSERT_X(!m_mainWindow || dynamic_cast<IShellMainWindow*>(m_mainWindow.data()),
+             "The main window does not implement IShellMainWindow");
     return m_mainWindow.data();
 }
 
@@ -517,18 +517,27 @@ void CApplication::showMainWindow()
 
 bool CApplication::startApp()
 {
-    ensureProcessEngine();
-    if (m_processEngine && !m_fileToOpen.isEmpty())
-        m_processEngine->prefetchFile(m_fileToOpen);
-    if (!createMainWindowOnce(m_fileToOpen.isEmpty(), stringToBool(optionValue(CommandLineOptions::kNoSaveDialog)),
-                              optionValue(CommandLineOptions::kSaveImage)))
+    const LaunchMode mode = launchMode();
+    const bool standalone = mode == LaunchMode::Standalone || mode == LaunchMode::UnknownModule;
+    LOG_D("application started in " << (standalone ? "standalone " : "plugin") << " mode");
+    if (!m_mainWindow) {
+        ensureProcessEngine();
+        // The photo is read while the window is built.
+        if (m_processEngine && !m_fileToOpen.isEmpty())
+            m_processEngine->prefetchFile(m_fileToOpen);
+        const bool saveWithoutDialog =
+            mode == LaunchMode::Photoshop || stringToBool(optionValue(CommandLineOptions::kNoSaveDialog));
+        if (!createMainWindowOnce(standalone, saveWithoutDialog, optionValue(CommandLineOptions::kSaveImage)))
+            return false;
+    }
+    // The host's photo is no photo of the user's own: it stays out of the
+    // recent images. The window shows with the photo already opening.
+    if (!m_fileToOpen.isEmpty() && (!shellWindow() || !shellWindow()->openFile(m_fileToOpen, false)))
         return false;
     if (platform())
         platform()->showPlatformMainWindow(m_mainWindow.data());
     else
         m_mainWindow->show();
-    if (!m_fileToOpen.isEmpty() && shellWindow() && !shellWindow()->openFile(m_fileToOpen, true))
-        return false;
     // The welcome pages, on a plain start too; with a photo they follow its
     // first preview.
     if (IShellMainWindow* window = shellWindow())

@@ -92,7 +92,8 @@ public:
     IProcessEngine* processEngine() const { return m_processEngine.get(); }
     // Creates the process engine on first use (see CStartupHooks).
     IProcessEngine* ensureProcessEngine();
-    // Creates the main window once and keeps it.
+    // Creates the main window once and keeps it; a second call is logged as
+    // a fault and gives the window there.
     QWidget* createMainWindowOnce(bool showFileBrowser, bool saveWithoutDialog, const QString& saveImagePath);
 
     // Launch modules of the stand-alone editor.

@@ -1,6 +1,8 @@
 #include "commandLineHelp.h"
 
 #include <keys/commandLineOptions.h>
+#include <keys/interfaceConstants.h>
+#include <utilsWidgets/appSetup/productVersion.h>
 
 #include <iterator>
 
@@ -41,16 +43,18 @@ static_assert(std::size(kOptions) == CommandLineOptions::kAll.size(), "every acc
 
 } // namespace
 
-bool isHelpRequested(const QStringList& arguments)
+Request requestOf(const QStringList& arguments)
 {
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& argument = arguments.at(i);
         if (argument == QLatin1String(kEndOfOptions))
-            return false;
-        if (argument == QLatin1String(kHelpOption))
-            return true;
+            return Request::None;
+        if (argument == QLatin1String(kHelpOption) || argument == QLatin1String(kShortHelpOption))
+            return Request::Help;
+        if (argument == QLatin1String(kVersionOption))
+            return Request::Version;
     }
-    return false;
+    return Request::None;
 }
 
 QString helpText()
@@ -63,7 +67,9 @@ QString helpText()
     const auto add = [&lines](const QString& left, const QString& meaning) {
         lines << QStringLiteral("  %1  %2").arg(left, -36).arg(meaning);
     };
-    add(QLatin1String(kHelpOption), QStringLiteral("print these options, then exit"));
+    add(QLatin1String(kShortHelpOption) + QStringLiteral(", ") + QLatin1String(kHelpOption),
+        QStringLiteral("print these options, then exit"));
+    add(QLatin1String(kVersionOption), QStringLiteral("print the program's version, then exit"));
     for (const SOptionLine& option : kOptions) {
         QString left = QStringLiteral("--") + QLatin1String(option.name);
         if (option.value[0] != '\0')
@@ -74,6 +80,13 @@ QString helpText()
         QStringLiteral("end of the options: what follows is a file, even when it starts with a dash"));
     lines << QString();
     return lines.join(QLatin1Char('\n'));
+}
+
+QString versionText()
+{
+    return QStringLiteral("%1 %2 (build %3)\n")
+        .arg(QLatin1String(InterfaceConstants::kProductTitle), QOV_ztnv7::productVersion())
+        .arg(QOV_ztnv7::productBuildNumber());
 }
 
 } // namespace CommandLineHelp

@@ -1,22 +1,29 @@
 #pragma once
 
-// What `ztnv7 --help` prints: how the program is started and every option
-// it takes. "--help" is looked for before anything else starts (no window,
-// no engine, no log file); "--" ends the options, so a file whose name
-// starts with a dash is opened like any other.
+// What `ztnv7 --help` (or -h) prints: how the program is started and every
+// option it takes; and what `ztnv7 --version` prints. Both are looked for
+// before anything else starts (no window, no engine, no log file); "--" ends
+// the options, so a file whose name starts with a dash is opened like any
+// other.
 
 #include <QString>
 #include <QStringList>
 
 namespace CommandLineHelp {
 
-// The help option, and the argument after which everything is a file.
+// The help options, the version option, and the argument after which
+// everything is a file.
 constexpr char kHelpOption[] = "--help";
+constexpr char kShortHelpOption[] = "-h";
+constexpr char kVersionOption[] = "--version";
 constexpr char kEndOfOptions[] = "--";
 
-// Whether the arguments after the program path ask for the help (before a "--").
-bool isHelpRequested(const QStringList& arguments);
-// The text printed for it.
+// What the arguments after the program path ask for before a "--": the first
+// of the help and version options given wins.
+enum class Request { None, Help, Version };
+Request requestOf(const QStringList& arguments);
+// The texts printed for them.
 QString helpText();
+QString versionText();
 
 } // namespace CommandLineHelp

@@ -108,9 +108,15 @@ int main(int argc, char* argv[])
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    if (CommandLineHelp::isHelpRequested(arguments)) {
+    switch (CommandLineHelp::requestOf(arguments)) {
+    case CommandLineHelp::Request::Help:
         std::fputs(CommandLineHelp::helpText().toLocal8Bit().constData(), stdout);
         return 0;
+    case CommandLineHelp::Request::Version:
+        std::fputs(CommandLineHelp::versionText().toLocal8Bit().constData(), stdout);
+        return 0;
+    case CommandLineHelp::Request::None:
+        break;
     }
 
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);

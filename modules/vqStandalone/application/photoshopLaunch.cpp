@@ -23,11 +23,13 @@ int start(CApplication& app, bool interactive)
     LOG_D("Opened image array size: " << QOV_ztnv7::PhotoshopDataStructure::pixelFileBytes(
               record.width(), record.height(), record.depth()));
     if (interactive) {
-        if (app.platform())
+        // The platform shows the window and restores its panel width.
+        if (app.platform()) {
             app.platform()->showPlatformMainWindow(window);
-        else
+        } else {
             window->show();
-        window->initSettingsPaneWidth();
+            window->initSettingsPaneWidth();
+        }
         window->showOnboardingIfNeeded();
     } else if (!record.pluginData().empty()) {
         window->restoreWindowStateForPhotoshop();

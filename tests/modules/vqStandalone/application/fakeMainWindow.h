@@ -11,6 +11,10 @@ class CFakeMainWindow final : public QWidget, public IShellMainWindow
 {
 public:
     QStringList opened;
+    // For each openFile: whether the path was to go into the recent images,
+    // and whether the window was already shown.
+    QList<bool> addedToRecent;
+    QList<bool> shownWhenOpened;
     QStringList browsedFolders;
     QList<QStringList> batches;
     bool fileBrowserShown = true;
@@ -19,9 +23,11 @@ public:
     int backgroundReloads = 0;
     int onboardingOffers = 0;
 
-    bool openFile(const QString& path, bool) override
+    bool openFile(const QString& path, bool addToRecentFiles) override
     {
         opened.append(path);
+        addedToRecent.append(addToRecentFiles);
+        shownWhenOpened.append(isVisible());
         return openSucceeds;
     }
     void onOpen(const QString& path) override { opened.append(path); }

@@ -1,6 +1,8 @@
 #include <modalAnswerer.h>
 #include "fakeMainWindow.h"
 
+#include <logCapture.h>
+
 #include <qovTestSupport.h>
 #include <referenceTimer.h>
 
@@ -69,6 +71,12 @@ public:
     static inline int s_lightroomStarts = 0;
     static inline int s_photoshopStarts = 0;
     static inline QString s_crashKey;
+    // What the last main window was made with.
+    static inline bool s_showFileBrowser = false;
+    static inline bool s_saveWithoutDialog = false;
+    static inline QString s_saveImagePath;
+    // Whether the windows made from now on open their photos.
+    static inline bool s_openSucceeds = true;
 
     QString startCrashWatcherModule(const QString& key) override
     {
@@ -81,9 +89,15 @@ public:
         return QDialog::Accepted;
     }
     IProcessEngine* createProcessEngine() override { return new CFakeProcessEngine; }
-    QWidget* createMainWindow(CApplication&, IProcessEngine*, bool, bool, const QString&) override
+    QWidget* createMainWindow(CApplication&, IProcessEngine*, bool showFileBrowser, bool saveWithoutDialog,
+                              const QString& saveImagePath) override
     {
-        return new CFakeMainWindow;
+        s_showFileBrowser = showFileBrowser;
+        s_saveWithoutDialog = saveWithoutDialog;
+        s_saveImagePath = saveImagePath;
+        auto* window = new CFakeMainWindow;
+        window->openSucceeds = s_openSucceeds;
+        return window;
     }
     int startLightroom(CApplication&, const QHash<QString, QString>&, const QStringList&) override
     {
@@ -141,6 +155,8 @@ private slots:
     void startWhileAnotherInstanceRuns();
     void initCodes_data();
     void initCodes();
+    void startAppOpensTheFileThenShowsTheWindow_data();
+    void startAppOpensTheFileThenShowsTheWindow();
     void crashTestSwitchAndResultPaths_data();
     void crashTestSwitchAndResultPaths();
     void exceptionFromAnEventIsCaught();
@@ -159,13 +175,13 @@ private slots:
 private:
     QStringList m_boxTexts;
     QovTest::CModalAnswerer m_boxAnswerer;
+    QovTest::CLogCapture m_log{QStringLiteral("tst_application")};
     QTemporaryDir m_files;
 };
 
 void CApplicationTest::initTestCase()
 {
-    QOV_ztnv7::CStorageLocation::initializeFromPreferencesFile(
-        QOV_ztnv7::CStorageLocation::getDefaultPreferencesFilePath());
+    m_log.start();
     CApplication::setCorrectionEngine(std::make_unique<CFakeEngine>());
     app().setStartupHooks(std::make_unique<CFakeHooks>());
     // Answers every message box with its first button and keeps its text; the test's own dialogs stay open.
@@ -185,6 +201,7 @@ void CApplicationTest::init()
     CFakeHooks::s_aboutShown = 0;
     CFakeHooks::s_lightroomStarts = 0;
     CFakeHooks::s_photoshopStarts = 0;
+    CFakeHooks::s_openSucceeds = true;
     m_boxTexts.clear();
 }
 
@@ -341,6 +358,75 @@ void CApplicationTest::initCodes()
     // A plain start offers the welcome pages once, as a start with files does.
     if (code == AppInitCode::kMainWindowStarted)
         QCOMPARE(fakeWindow()->onboardingOffers, 1);
+}
+
+void CApplicationTest::startAppOpensTheFileThenShowsTheWindow_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("withFile"); // a file for the window to open (the catalogue host's)
+    QTest::addColumn<bool>("openSucceeds");
+    QTest::addColumn<bool>("started");
+    QTest::addColumn<bool>("fileBrowser");
+    QTest::addColumn<bool>("saveWithoutDialog");
+    QTest::addColumn<QString>("logLine");
+    const QString standalone = QStringLiteral("application started in standalone  mode");
+    const QString plugin = QStringLiteral("application started in plugin mode");
+    QTest::newRow("stand-alone") << QStringList{} << false << true << true << true << false << standalone;
+    QTest::newRow("stand-alone, no-save-dialog TRUE")
+        << QStringList{"--no-save-dialog=TRUE"} << false << true << true << true << true << standalone;
+    QTest::newRow("catalogue host's photo")
+        << QStringList{"--plugin-name", "lightroom", "--save-image", "/out/x.jpg"} << true << true << true << false
+        << false << plugin;
+    QTest::newRow("catalogue host without a photo")
+        << QStringList{"--plugin-name", "lightroom", "--no-save-dialog", "yes"} << false << true << true << false
+        << false << plugin;
+    QTest::newRow("photo that does not open")
+        << QStringList{"--plugin-name", "lightroom"} << true << false << false << false << false << plugin;
+}
+
+void CApplicationTest::startAppOpensTheFileThenShowsTheWindow()
+{
+    // The start of the editor window: its log line, the window made for the
+    // launch mode, the photo opened (outside the recent images) before the
+    // window shows, and a second start that only opens and shows.
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, withFile);
+    QFETCH(bool, openSucceeds);
+    QFETCH(bool, started);
+    QFETCH(bool, fileBrowser);
+    QFETCH(bool, saveWithoutDialog);
+    QFETCH(QString, logLine);
+
+    delete app().mainWindow();
+    // The host's own start is the fake's; the options and the mode are the test's.
+    app().initialize(QStringList{QStringLiteral("ztnv7"), QStringLiteral("--terminate-app=true")} + arguments);
+    delete app().mainWindow();
+    const QString photo = withFile ? touch(m_files.filePath(QStringLiteral("host.jpg"))) : QString();
+    app().setFileToOpen(photo);
+    m_log.newLines();
+    CFakeHooks::s_openSucceeds = openSucceeds;
+    QCOMPARE(app().startApp(), started);
+    QCOMPARE(m_log.countNew(QStringLiteral("CApplication::startApp: ") + logLine), 1);
+    CFakeMainWindow* window = fakeWindow();
+    QVERIFY(window);
+    QCOMPARE(CFakeHooks::s_showFileBrowser, fileBrowser);
+    QCOMPARE(CFakeHooks::s_saveWithoutDialog, saveWithoutDialog);
+    QCOMPARE(CFakeHooks::s_saveImagePath, app().optionValue("save-image"));
+    QCOMPARE(window->opened, withFile ? QStringList{photo} : QStringList());
+    QCOMPARE(window->addedToRecent, withFile ? QList<bool>{false} : QList<bool>());
+    QCOMPARE(window->shownWhenOpened, withFile ? QList<bool>{false} : QList<bool>());
+    // A photo that does not open leaves the window made and hidden.
+    QCOMPARE(window->isVisible(), started);
+    if (!started)
+        return;
+    QCOMPARE(window->onboardingOffers, 1);
+
+    // Again with the window there: it is kept, the photo opens again, the window shows.
+    window->hide();
+    QVERIFY(app().startApp());
+    QCOMPARE(fakeWindow(), window);
+    QCOMPARE(window->opened.size(), withFile ? 2 : 0);
+    QVERIFY(window->isVisible());
 }
 
 void CApplicationTest::crashTestSwitchAndResultPaths_data()

@@ -67,6 +67,7 @@
 #include <QStyleOptionComboBox>
 #include <QToolButton>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QSplitter>
@@ -215,6 +216,7 @@ private slots:
     void openDialogOffersEveryRawTheBrowserShows();
     void foldTabSlidesWhileTheHistogramIsFoldedAway();
     void ctrlShiftZRedoes();
+    void helpPrintsTheOptions_data();
     void helpPrintsTheOptions();
     void cropBarKeepsItsSwitchesAt1400Pixels();
     void appliedCropOnAPortraitIsFitted();
@@ -966,11 +968,27 @@ void CWindowDetailsRoadTest::ctrlShiftZRedoes()
     QCOMPARE(undo.index(), start + 1);
 }
 
+void CWindowDetailsRoadTest::helpPrintsTheOptions_data()
+{
+    QTest::addColumn<QString>("option");
+    // Patterns each of which the printed text holds.
+    QTest::addColumn<QStringList>("printedParts");
+    const QStringList options{QStringLiteral("--preferences-file"), QStringLiteral("--show-about"),
+                              QStringLiteral("--plugin-name"), QStringLiteral("--version"), QStringLiteral("\\s--\\s")};
+    QTest::newRow("--help") << QStringLiteral("--help") << options;
+    QTest::newRow("-h") << QStringLiteral("-h") << options;
+    QTest::newRow("--version") << QStringLiteral("--version")
+                               << QStringList{QStringLiteral("^Qov Tintora 7 \\d+\\.\\d+\\.\\d+ \\(build \\d+\\)\n$")};
+}
+
 void CWindowDetailsRoadTest::helpPrintsTheOptions()
 {
-    // The program prints what it takes and ends; no window, no file.
+    // The program prints what it takes, or its version, and ends; no window,
+    // no file: the option is no file name.
+    QFETCH(QString, option);
+    QFETCH(QStringList, printedParts);
     QProcess program;
-    program.start(QovBuildTree::qPath(QOV_ZTNV7), {QStringLiteral("--help")});
+    program.start(QovBuildTree::qPath(QOV_ZTNV7), {option});
     const bool ended = program.waitForFinished(30000);
     if (!ended)
         program.kill();
@@ -978,8 +996,8 @@ void CWindowDetailsRoadTest::helpPrintsTheOptions()
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
     const QString printed = QString::fromLocal8Bit(program.readAllStandardOutput());
-    for (const char* option : {"--preferences-file", "--show-about", "--plugin-name", "--"})
-        QVERIFY2(printed.contains(QLatin1String(option)), option);
+    for (const QString& part : printedParts)
+        QVERIFY2(printed.contains(QRegularExpression(part)), qPrintable(part + QStringLiteral(" in: ") + printed));
 }
 
 void CWindowDetailsRoadTest::cropBarKeepsItsSwitchesAt1400Pixels()
