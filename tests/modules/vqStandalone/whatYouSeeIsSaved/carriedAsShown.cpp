@@ -540,7 +540,7 @@ bool TestCarriedAsShown::paintOnlyMaskAt(const QPointF& photoPoint)
     QCoreApplication::processEvents();
     const QPoint at = view.mapFromScene(scenePointOf(photoPoint));
     return !m_session
-                .afterOf([&] {
+                ->afterOf([&] {
                     QTest::mousePress(view.viewport(), Qt::LeftButton, {}, at);
                     QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, at);
                 })
