@@ -11,7 +11,8 @@
 // forms of the command line, the redo key and the folder tree; small layout
 // faults; the controls' looks (menu entries that cannot act stay dark,
 // pictures and list arrows at rest, no reset arrow left behind, whole tab
-// names, the control worked on in white); and none of it logs a bug line.
+// names, the control worked on in white, the mask zone under the pointer
+// tinted); and none of it logs a bug line.
 
 #include <programWindow.h>
 #include <qovBuildTree.h>
@@ -23,6 +24,8 @@
 #include <dataModels/presetInfo/presetInfoWidget.h>
 #include <fileBrowser/views/FileBrowserView.h>
 #include <foldWidget/animatedFoldWidget.h>
+#include <luminosityMask/LuminosityWidget.h>
+#include <settingWidget/settingsScrollArea.h>
 #include <actionableMenu/ActionableMenu.h>
 #include <mainWindow/MainMenuButton.h>
 #include <mainWindow/MainWindowPanelManager.h>
@@ -179,6 +182,7 @@ private slots:
     void openLeavesNoResetArrowBehind();
     void preferencesTabsShowTheirWholeNames();
     void theControlWorkedOnIsWhite();
+    void maskZoneUnderThePointerIsTinted();
     void theRoadLogsNoBugLine();
 
 private:
@@ -954,6 +958,34 @@ void CWindowDetailsRoadTest::theControlWorkedOnIsWhite()
     CUndoController::instance().undo();
     CUndoController::instance().undo();
     m_session.settle();
+}
+
+void CWindowDetailsRoadTest::maskZoneUnderThePointerIsTinted()
+{
+    // With a mask to give a range to, the zone of the mask range under the
+    // pointer turns reddish; it is grey again when the pointer leaves.
+    CMainWindow& window = *m_session.window;
+    QVERIFY(m_session.open(QovTest::CProgramSession::photoPath(QovTest::CProgramSession::kSmallPhoto)));
+    window.switchToSettingsTab();
+    CSettingsWidget& panel = *window.settingsWidget();
+    QovTest::unfoldPalettes(panel);
+    m_session.afterOf([&] { QTest::mouseClick(panel.luminosityWidget()->addButton(), Qt::LeftButton); });
+    auto* zone = panel.findChild<QWidget*>(QStringLiteral("maskZone4"));
+    QVERIFY(zone);
+    // In the middle of the view, clear of the pinned category headers.
+    SettingsScrollArea& area = *panel.ui()->colorEffectsScrollArea;
+    area.ensureWidgetVisible(zone, 0, area.viewport()->height() / 2 - zone->height());
+    QTRY_VERIFY(zone->isVisible() && zone->isEnabled());
+    const auto corner = [zone] { return zone->grab().toImage().pixelColor(2, 2); };
+    QTest::mouseMove(window.settingsWidget(), QPoint(1, 1));
+    const QColor rest = corner();
+    QCOMPARE(rest.red(), rest.blue());
+    QTest::mouseMove(zone, zone->rect().center());
+    QTRY_VERIFY(zone->underMouse());
+    QTRY_COMPARE(corner(), QColor(rest.red() + 20, rest.green(), rest.blue()));
+    QTest::mouseMove(window.settingsWidget(), QPoint(1, 1));
+    QTRY_COMPARE(corner(), rest);
+    panel.luminosityWidget()->clear();
 }
 
 void CWindowDetailsRoadTest::theRoadLogsNoBugLine()
