@@ -53,6 +53,43 @@ bool SettingsScrollArea::isGroupFullyVisible(const QGroupBox& groupBox) const
     return view.contains(group);
 }
 
+SettingsScrollArea::SViewAnchor SettingsScrollArea::anchorAmong(const QList<QWidget*>& widgets) const
+{
+    SViewAnchor anchor;
+    QWidget* contents = widget();
+    if (!contents)
+        return anchor;
+    const int viewHeight = viewport()->height();
+    for (QWidget* candidate : widgets) {
+        if (!candidate || !candidate->isVisible() || !contents->isAncestorOf(candidate))
+            continue;
+        const int top = candidate->mapTo(viewport(), QPoint(0, 0)).y();
+        if (top + candidate->height() <= 0 || top >= viewHeight)
+            continue;
+        if (!anchor.widget || top < anchor.top)
+            anchor = {candidate, top};
+    }
+    return anchor;
+}
+
+void SettingsScrollArea::keepAnchorInPlace(const SViewAnchor& anchor)
+{
+    if (!anchor.widget || !anchor.widget->isVisible())
+        return;
+    // The palettes shown and hidden have asked for new layouts; they are
+    // laid out now, nested ones first, so that the contents have their new
+    // height before the view moves.
+    for (int depth = 0; depth < 4; ++depth)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(this, &request);
+    const int moved = anchor.widget->mapTo(viewport(), QPoint(0, 0)).y() - anchor.top;
+    if (moved == 0)
+        return;
+    m_animation.stop();
+    verticalScrollBar()->setValue(verticalScrollBar()->value() + moved);
+}
+
 void SettingsScrollArea::enableAnimation(bool enable)
 {
     if (m_animationEnabled == enable)
@@ -130,6 +167,11 @@ void SettingsScrollArea::onGroupHoverLabelShown(GroupBox* w)
 }
 
 void SettingsScrollArea::onPresetApplyed(QString)
+{
+    suspendGroupSizeReactions();
+}
+
+void SettingsScrollArea::suspendGroupSizeReactions()
 {
     for (GroupBox* group : findChildren<GroupBox*>())
         group->suspendSizeChangedSignal();

@@ -12,7 +12,8 @@
 // faults; the controls' looks (menu entries that cannot act stay dark,
 // pictures and list arrows at rest, no reset arrow left behind, whole tab
 // names, the control worked on in white, the mask zone under the pointer
-// tinted); and none of it logs a bug line.
+// tinted); the palette in view stays put when the mode changes; and none of
+// it logs a bug line.
 
 #include <programWindow.h>
 #include <qovBuildTree.h>
@@ -63,6 +64,7 @@
 #include <QToolButton>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -183,6 +185,7 @@ private slots:
     void preferencesTabsShowTheirWholeNames();
     void theControlWorkedOnIsWhite();
     void maskZoneUnderThePointerIsTinted();
+    void modeSwitchKeepsThePaletteInView();
     void theRoadLogsNoBugLine();
 
 private:
@@ -986,6 +989,35 @@ void CWindowDetailsRoadTest::maskZoneUnderThePointerIsTinted()
     QTest::mouseMove(window.settingsWidget(), QPoint(1, 1));
     QTRY_COMPARE(corner(), rest);
     panel.luminosityWidget()->clear();
+}
+
+void CWindowDetailsRoadTest::modeSwitchKeepsThePaletteInView()
+{
+    // The film rendering and colour palettes above change with the mode:
+    // the contrast palette the user looks at stays where it stands, going to
+    // black and white and coming back.
+    CMainWindow& window = *m_session.window;
+    QVERIFY(m_session.open(QovTest::CProgramSession::photoPath(QovTest::CProgramSession::kSmallPhoto)));
+    window.switchToSettingsTab();
+    CSettingsWidget& panel = *window.settingsWidget();
+    Ui_SettingsWidget& ui = *panel.ui();
+    QovTest::unfoldPalettes(panel);
+    m_session.settle();
+    SettingsScrollArea& area = *ui.colorEffectsScrollArea;
+    const QWidget* palette = ui.contrastGroup;
+    const auto place = [&] { return palette->mapTo(area.viewport(), QPoint(0, 0)).y(); };
+    QTRY_VERIFY(palette->height() > 100);
+    area.verticalScrollBar()->setValue(area.verticalScrollBar()->value() + place() - 100);
+    QCOMPARE(place(), 100);
+    AnimatedSwitchButton& modes = *ui.colorBWwidget;
+    const int middle = modes.height() / 2;
+    for (const bool toColor : {false, true}) {
+        QTest::mouseClick(&modes, Qt::LeftButton, {}, QPoint(toColor ? 20 : modes.width() - 20, middle));
+        QTRY_COMPARE(panel.isColorTab(), toColor);
+        m_session.settle();
+        QTest::qWait(600);
+        QCOMPARE(place(), 100);
+    }
 }
 
 void CWindowDetailsRoadTest::theRoadLogsNoBugLine()
