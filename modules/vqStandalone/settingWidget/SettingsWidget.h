@@ -27,6 +27,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -351,6 +352,7 @@ private:
 
     // modes and engine sends (SettingsWidgetModes.cpp)
     void setColorModeControls(bool color, bool moveSwitch);
+    void showModeControls(bool color, bool moveSwitch);
     void applyParamsFromColorOrBWTab();
     // The first switch into a mode since an apply: its controls one by one.
     void sendModeForTheFirstTime(bool color, const Qov::Dictionary& before);
@@ -415,6 +417,10 @@ private:
     // (`headerIds`: the four categories' headers in their order).
     void initCategoryHeaderLists(const QList<int>& headerIds);
     void applyGraphicalEffectsHidden(bool hide);
+    // Runs `change`, which shows or hides palettes, keeping the palette of
+    // both modes at the top of the view where it stands (`changing`: the
+    // palettes `change` may show or hide besides the mode's own).
+    void keepPaletteInViewWhile(const WidgetList& changing, const std::function<void()>& change);
 
     // vignetting and blur tools (SettingsWidgetLensTools.cpp)
     void connectLensToolControls();

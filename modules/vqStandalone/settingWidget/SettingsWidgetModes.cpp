@@ -3,7 +3,6 @@
 
 #include "SettingsWidget.h"
 
-#include "settingsScrollArea.h"
 #include "ui_SettingsWidget.h"
 
 #include <keys/correctionEngineKeys.h>
@@ -17,20 +16,12 @@ using namespace CorrectionEngineKeys;
 
 void CSettingsWidget::setColorModeControls(bool color, bool moveSwitch)
 {
-    // The palettes of one mode come and go above what the user looks at: a
-    // palette of both modes in the view stays where it stands.
-    SettingsScrollArea& area = *m_ui->colorEffectsScrollArea;
-    SettingsScrollArea::SViewAnchor anchor;
-    if (area.isVisible()) {
-        // The palettes that appear are no growth the user asked to see.
-        area.suspendGroupSizeReactions();
-        WidgetList shared;
-        for (QWidget* palette : m_colorTabPalettes) {
-            if (m_bwTabPalettes.contains(palette))
-                shared.append(palette);
-        }
-        anchor = area.anchorAmong(shared);
-    }
+    // The palettes of one mode come and go above what the user looks at.
+    keepPaletteInViewWhile({}, [&] { showModeControls(color, moveSwitch); });
+}
+
+void CSettingsWidget::showModeControls(bool color, bool moveSwitch)
+{
     if (moveSwitch) {
         const QSignalBlocker blocker(m_ui->colorBWwidget);
         m_ui->colorBWwidget->setColored(color);
@@ -49,7 +40,6 @@ void CSettingsWidget::setColorModeControls(bool color, bool moveSwitch)
     // Colour protection has no colours to protect in black and white; its
     // palette hides when none of its buttons is left.
     setControlVisibleWithGroup(m_ui->preserveSaturatedColorsButton, color);
-    area.keepAnchorInPlace(anchor);
 }
 
 void CSettingsWidget::applyParamsFromColorOrBWTab()

@@ -12,8 +12,8 @@
 // faults; the controls' looks (menu entries that cannot act stay dark,
 // pictures and list arrows at rest, no reset arrow left behind, whole tab
 // names, the control worked on in white, the mask zone under the pointer
-// tinted); the palette in view stays put when the mode changes; and none of
-// it logs a bug line.
+// tinted); the palette in view stays put when the mode or the kind of photo
+// changes; and none of it logs a bug line.
 
 #include <programWindow.h>
 #include <qovBuildTree.h>
@@ -32,6 +32,7 @@
 #include <mainWindow/MainWindowPanelManager.h>
 #include <previewViews/HistogramWidget.h>
 #include <uiControls/AnimationManager.h>
+#include <uiControls/ResetButton.h>
 #include <uiControls/TabWidget.h>
 #include <vqPresets/presetPack.h>
 #include <logCapture.h>
@@ -185,7 +186,7 @@ private slots:
     void preferencesTabsShowTheirWholeNames();
     void theControlWorkedOnIsWhite();
     void maskZoneUnderThePointerIsTinted();
-    void modeSwitchKeepsThePaletteInView();
+    void paletteInViewStaysPut();
     void theRoadLogsNoBugLine();
 
 private:
@@ -991,11 +992,12 @@ void CWindowDetailsRoadTest::maskZoneUnderThePointerIsTinted()
     panel.luminosityWidget()->clear();
 }
 
-void CWindowDetailsRoadTest::modeSwitchKeepsThePaletteInView()
+void CWindowDetailsRoadTest::paletteInViewStaysPut()
 {
-    // The film rendering and colour palettes above change with the mode:
-    // the contrast palette the user looks at stays where it stands, going to
-    // black and white and coming back.
+    // Palettes come and go above the one the user looks at: the film
+    // rendering and colour palettes with the mode, the white balance
+    // palettes with a raw after a JPEG. The palette in view stays where it
+    // stands, and the palette that appears starts no scroll.
     CMainWindow& window = *m_session.window;
     QVERIFY(m_session.open(QovTest::CProgramSession::photoPath(QovTest::CProgramSession::kSmallPhoto)));
     window.switchToSettingsTab();
@@ -1004,11 +1006,13 @@ void CWindowDetailsRoadTest::modeSwitchKeepsThePaletteInView()
     QovTest::unfoldPalettes(panel);
     m_session.settle();
     SettingsScrollArea& area = *ui.colorEffectsScrollArea;
-    const QWidget* palette = ui.contrastGroup;
-    const auto place = [&] { return palette->mapTo(area.viewport(), QPoint(0, 0)).y(); };
-    QTRY_VERIFY(palette->height() > 100);
-    area.verticalScrollBar()->setValue(area.verticalScrollBar()->value() + place() - 100);
-    QCOMPARE(place(), 100);
+    const auto place = [&area](const QWidget* palette) { return palette->mapTo(area.viewport(), QPoint(0, 0)).y(); };
+    const auto putAt100 = [&](const QWidget* palette) {
+        QTRY_VERIFY(palette->height() > 100);
+        area.verticalScrollBar()->setValue(area.verticalScrollBar()->value() + place(palette) - 100);
+        QCOMPARE(place(palette), 100);
+    };
+    putAt100(ui.contrastGroup);
     AnimatedSwitchButton& modes = *ui.colorBWwidget;
     const int middle = modes.height() / 2;
     for (const bool toColor : {false, true}) {
@@ -1016,8 +1020,15 @@ void CWindowDetailsRoadTest::modeSwitchKeepsThePaletteInView()
         QTRY_COMPARE(panel.isColorTab(), toColor);
         m_session.settle();
         QTest::qWait(600);
-        QCOMPARE(place(), 100);
+        QCOMPARE(place(ui.contrastGroup), 100);
     }
+    QVERIFY(ui.whiteBalanceRawGroup->isHidden());
+    putAt100(ui.toneCurve);
+    QVERIFY(m_session.open(QovTest::CProgramSession::photoPath("canon_eos_6d_linear.dng")));
+    m_session.settle();
+    QVERIFY(ui.whiteBalanceRawGroup->isVisible());
+    QTest::qWait(600);
+    QCOMPARE(place(ui.toneCurve), 100);
 }
 
 void CWindowDetailsRoadTest::theRoadLogsNoBugLine()
