@@ -417,9 +417,10 @@ private:
     // (`headerIds`: the four categories' headers in their order).
     void initCategoryHeaderLists(const QList<int>& headerIds);
     void applyGraphicalEffectsHidden(bool hide);
-    // Runs `change`, which shows or hides palettes, keeping the palette of
-    // both modes at the top of the view where it stands (`changing`: the
-    // palettes `change` may show or hide besides the mode's own).
+    // Runs `change`, which shows or hides palettes, keeping the category or
+    // palette of both modes at the top of the view where it stands
+    // (`changing`: the palettes `change` may show or hide besides the mode's
+    // own).
     void keepPaletteInViewWhile(const WidgetList& changing, const std::function<void()>& change);
 
     // vignetting and blur tools (SettingsWidgetLensTools.cpp)

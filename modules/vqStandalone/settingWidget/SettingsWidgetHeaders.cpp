@@ -195,7 +195,8 @@ void CSettingsWidget::keepPaletteInViewWhile(const WidgetList& changing, const s
     // The palettes the program shows are no growth the user asked to see:
     // they start no scroll of their own.
     area.suspendGroupSizeReactions();
-    WidgetList steady;
+    const auto& ui = *m_ui;
+    WidgetList steady = {ui.categoryFilm, ui.categoryDevelopment, ui.categoryGraphicalEffects, ui.categoryLensEffect};
     for (QWidget* palette : m_colorTabPalettes) {
         if (m_bwTabPalettes.contains(palette) && !changing.contains(palette))
             steady.append(palette);

@@ -55,10 +55,13 @@ bool SettingsScrollArea::isGroupFullyVisible(const QGroupBox& groupBox) const
 
 SettingsScrollArea::SViewAnchor SettingsScrollArea::anchorAmong(const QList<QWidget*>& widgets) const
 {
-    SViewAnchor anchor;
+    // The first widget that starts in the view; when none does (one tall
+    // palette fills it), the one across the view's top.
+    SViewAnchor starting;
+    SViewAnchor across;
     QWidget* contents = widget();
     if (!contents)
-        return anchor;
+        return starting;
     const int viewHeight = viewport()->height();
     for (QWidget* candidate : widgets) {
         if (!candidate || !candidate->isVisible() || !contents->isAncestorOf(candidate))
@@ -66,10 +69,12 @@ SettingsScrollArea::SViewAnchor SettingsScrollArea::anchorAmong(const QList<QWid
         const int top = candidate->mapTo(viewport(), QPoint(0, 0)).y();
         if (top + candidate->height() <= 0 || top >= viewHeight)
             continue;
-        if (!anchor.widget || top < anchor.top)
+        SViewAnchor& anchor = top >= 0 ? starting : across;
+        const bool better = top >= 0 ? top < anchor.top : top > anchor.top;
+        if (!anchor.widget || better)
             anchor = {candidate, top};
     }
-    return anchor;
+    return starting.widget ? starting : across;
 }
 
 void SettingsScrollArea::keepAnchorInPlace(const SViewAnchor& anchor)

@@ -35,7 +35,8 @@ public:
         QPointer<QWidget> widget;
         int top = 0;
     };
-    // The topmost of `widgets` that shows in the view (none when none does).
+    // The topmost of `widgets` that starts in the view, else the one across
+    // the view's top (none when none shows).
     SViewAnchor anchorAmong(const QList<QWidget*>& widgets) const;
     // Lays the contents out now and scrolls so that the anchor's widget
     // stands where it stood, as far as the scroll range allows.

@@ -1012,14 +1012,23 @@ void CWindowDetailsRoadTest::paletteInViewStaysPut()
         area.verticalScrollBar()->setValue(area.verticalScrollBar()->value() + place(palette) - 100);
         QCOMPARE(place(palette), 100);
     };
-    putAt100(ui.contrastGroup);
     AnimatedSwitchButton& modes = *ui.colorBWwidget;
-    const int middle = modes.height() / 2;
-    for (const bool toColor : {false, true}) {
-        QTest::mouseClick(&modes, Qt::LeftButton, {}, QPoint(toColor ? 20 : modes.width() - 20, middle));
+    const auto switchMode = [&](bool toColor) {
+        QTest::mouseClick(&modes, Qt::LeftButton, {}, QPoint(toColor ? 20 : modes.width() - 20, modes.height() / 2));
         QTRY_COMPARE(panel.isColorTab(), toColor);
         m_session.settle();
         QTest::qWait(600);
+    };
+    // At the top the view stays at the top, the film rendering palette
+    // whole under the Film header.
+    area.verticalScrollBar()->setValue(0);
+    switchMode(false);
+    QCOMPARE(area.verticalScrollBar()->value(), 0);
+    switchMode(true);
+    QCOMPARE(area.verticalScrollBar()->value(), 0);
+    putAt100(ui.contrastGroup);
+    for (const bool toColor : {false, true}) {
+        switchMode(toColor);
         QCOMPARE(place(ui.contrastGroup), 100);
     }
     QVERIFY(ui.whiteBalanceRawGroup->isHidden());
