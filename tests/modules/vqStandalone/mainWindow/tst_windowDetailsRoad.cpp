@@ -12,8 +12,8 @@
 // faults; the controls' looks (menu entries that cannot act stay dark,
 // pictures and list arrows at rest, no reset arrow left behind, whole tab
 // names, the control worked on in white, the mask zone under the pointer
-// tinted); the palette in view stays put when the mode or the kind of photo
-// changes; and none of it logs a bug line.
+// tinted, the gaps between sliders empty); the palette in view stays put
+// when the mode or the kind of photo changes; and none of it logs a bug line.
 
 #include <programWindow.h>
 #include <qovBuildTree.h>
@@ -187,6 +187,7 @@ private slots:
     void theControlWorkedOnIsWhite();
     void maskZoneUnderThePointerIsTinted();
     void paletteInViewStaysPut();
+    void emptyRowsShowThePalette();
     void theRoadLogsNoBugLine();
 
 private:
@@ -1038,6 +1039,29 @@ void CWindowDetailsRoadTest::paletteInViewStaysPut()
     QVERIFY(ui.whiteBalanceRawGroup->isVisible());
     QTest::qWait(600);
     QCOMPARE(place(ui.toneCurve), 100);
+}
+
+void CWindowDetailsRoadTest::emptyRowsShowThePalette()
+{
+    // The gaps between the contrast palette's groups of sliders and around
+    // the toning balance are empty: they show the palette, not a bar.
+    CMainWindow& window = *m_session.window;
+    QVERIFY(m_session.open(QovTest::CProgramSession::photoPath(QovTest::CProgramSession::kSmallPhoto)));
+    window.switchToSettingsTab();
+    Ui_SettingsWidget& ui = *window.settingsWidget()->ui();
+    QovTest::unfoldPalettes(*window.settingsWidget());
+    ui.toningHiType->setValue(QStringLiteral("Sepia"), true);
+    m_session.settle();
+    for (QWidget* gap : std::initializer_list<QWidget*>{ui.verticalSpacer_2, ui.toningSplitTopSpacer,
+                                                        ui.toningSplitBottomSpacer}) {
+        QTRY_VERIFY2(gap->isVisible(), qPrintable(gap->objectName()));
+        QWidget& palette = *GroupBox::parentGroupBox(gap);
+        const QPoint middle = gap->mapTo(&palette, gap->rect().center());
+        const QImage shot = palette.grab().toImage();
+        // The palette's ground at the gap's height, left of the controls.
+        QCOMPARE(shot.pixelColor(middle), shot.pixelColor(4, middle.y()));
+    }
+    ui.toningHiType->reset();
 }
 
 void CWindowDetailsRoadTest::theRoadLogsNoBugLine()
