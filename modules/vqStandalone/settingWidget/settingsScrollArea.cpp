@@ -4,9 +4,13 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <QWindow>
 
 namespace {
 
@@ -123,6 +127,27 @@ void SettingsScrollArea::onVerticalScrollEnd(QPoint mousePos)
         QEvent enter(QEvent::Enter);
         QCoreApplication::sendEvent(group, &enter);
     }
+    followPointerAfterScroll();
+}
+
+void SettingsScrollArea::followPointerAfterScroll()
+{
+    // The window still takes the palette the pointer was over before the
+    // scroll for the one under it: the palette the scroll brought there
+    // would never hear that the pointer left. A move where the pointer
+    // stands lets the window send its own leave and enter events.
+    // Not while a button is held (a drag) or a popup takes the pointer.
+    if (QGuiApplication::mouseButtons() != Qt::NoButton || QApplication::activePopupWidget())
+        return;
+    QWidget* top = window();
+    QWindow* handle = top ? top->windowHandle() : nullptr;
+    if (!handle)
+        return;
+    const QPointF global = QCursor::pos();
+    const QPointF local = handle->mapFromGlobal(global.toPoint());
+    QMouseEvent move(QEvent::MouseMove, local, local, global, Qt::NoButton, Qt::NoButton,
+                     QGuiApplication::keyboardModifiers());
+    QCoreApplication::sendEvent(handle, &move);
 }
 
 void SettingsScrollArea::onGroupSizeChanged(GroupBox* w)

@@ -67,6 +67,8 @@ private slots:
     void onScrollGroupAnimation(const QVariant& value);
 
 private:
+    void followPointerAfterScroll();
+
     QPointer<QWidget> m_scrollBeginGroup;
     QVariantAnimation m_animation;
     bool m_animationEnabled = true;

@@ -68,6 +68,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QPushButton>
+#include <QWheelEvent>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -183,6 +184,7 @@ private slots:
     void menuEntriesLightUpOnlyWhenTheyAct();
     void controlsShowTheirPicturesAtRest();
     void openLeavesNoResetArrowBehind();
+    void wheelLeavesNoResetArrowBehind();
     void preferencesTabsShowTheirWholeNames();
     void theControlWorkedOnIsWhite();
     void maskZoneUnderThePointerIsTinted();
@@ -876,6 +878,48 @@ void CWindowDetailsRoadTest::openLeavesNoResetArrowBehind()
     QStringList marked;
     for (const GroupBox* palette : window.settingsWidget()->findChildren<GroupBox*>())
         if (palette->resetButton()->isPainted() && !palette->underMouse())
+            marked << palette->objectName();
+    QVERIFY2(marked.isEmpty(), qPrintable(marked.join(QStringLiteral(", "))));
+}
+
+void CWindowDetailsRoadTest::wheelLeavesNoResetArrowBehind()
+{
+    // The wheel brings another palette under a still pointer, which then
+    // goes to the picture: no palette keeps its reset arrow or its hover
+    // marker.
+    CMainWindow& window = *m_session.window;
+    QVERIFY(m_session.open(QovTest::CProgramSession::photoPath(QovTest::CProgramSession::kSmallPhoto)));
+    window.switchToSettingsTab();
+    CSettingsWidget& panel = *window.settingsWidget();
+    Ui_SettingsWidget& ui = *panel.ui();
+    QovTest::unfoldPalettes(panel);
+    m_session.settle();
+    SettingsScrollArea& area = *ui.colorEffectsScrollArea;
+    area.verticalScrollBar()->setValue(0);
+    QWidget& viewport = *area.viewport();
+    const QPoint at = ui.lightGroup->mapTo(&viewport, QPoint(150, 60));
+    QTest::mouseMove(&viewport, at);
+    QTRY_VERIFY(ui.lightGroup->underMouse());
+    QTRY_VERIFY(ui.lightGroup->resetButton()->isPainted());
+    for (int notch = 0; notch < 6; ++notch) {
+        QWheelEvent wheel(at, viewport.mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&viewport, &wheel);
+    }
+    const QPoint cursor = viewport.mapToGlobal(at);
+    GroupBox* under = nullptr;
+    for (GroupBox* palette : ui.categoryDevelopment->findChildren<GroupBox*>()) {
+        if (palette->isVisible() && palette->rect().contains(palette->mapFromGlobal(cursor)) && palette != ui.lightGroup)
+            under = palette;
+    }
+    QVERIFY2(under, "the wheel brought no other palette under the pointer");
+    QTRY_VERIFY(under->resetButton()->isPainted());
+    auto* picture = window.findChild<QGraphicsView*>(QStringLiteral("graphicsViewSingle"));
+    QVERIFY(picture);
+    QTest::mouseMove(picture->viewport(), picture->viewport()->rect().center());
+    QStringList marked;
+    for (const GroupBox* palette : panel.findChildren<GroupBox*>())
+        if (palette->resetButton()->isPainted() && palette->resetButton()->isVisible())
             marked << palette->objectName();
     QVERIFY2(marked.isEmpty(), qPrintable(marked.join(QStringLiteral(", "))));
 }
