@@ -193,10 +193,24 @@ private slots:
     void theRoadLogsNoBugLine();
 
 private:
+    bool showUnfoldedPanel();
+
     QovTest::CLogCapture m_log{QStringLiteral("tst_windowDetailsRoad")};
     QovTest::CProgramSession m_session;
     QTemporaryDir m_photos;
 };
+
+// A small photo open and the settings panel shown with every palette
+// unfolded; false when the photo does not open.
+bool CWindowDetailsRoadTest::showUnfoldedPanel()
+{
+    if (!m_session.open(QovTest::CProgramSession::photoPath(QovTest::CProgramSession::kSmallPhoto)))
+        return false;
+    m_session.window->switchToSettingsTab();
+    QovTest::unfoldPalettes(*m_session.window->settingsWidget());
+    m_session.settle();
+    return true;
+}
 
 void CWindowDetailsRoadTest::initTestCase()
 {
@@ -888,12 +902,9 @@ void CWindowDetailsRoadTest::wheelLeavesNoResetArrowBehind()
     // goes to the picture: no palette keeps its reset arrow or its hover
     // marker.
     CMainWindow& window = *m_session.window;
-    QVERIFY(m_session.open(QovTest::CProgramSession::photoPath(QovTest::CProgramSession::kSmallPhoto)));
-    window.switchToSettingsTab();
+    QVERIFY(showUnfoldedPanel());
     CSettingsWidget& panel = *window.settingsWidget();
     Ui_SettingsWidget& ui = *panel.ui();
-    QovTest::unfoldPalettes(panel);
-    m_session.settle();
     SettingsScrollArea& area = *ui.colorEffectsScrollArea;
     area.verticalScrollBar()->setValue(0);
     QWidget& viewport = *area.viewport();
@@ -1044,12 +1055,9 @@ void CWindowDetailsRoadTest::paletteInViewStaysPut()
     // palettes with a raw after a JPEG. The palette in view stays where it
     // stands, and the palette that appears starts no scroll.
     CMainWindow& window = *m_session.window;
-    QVERIFY(m_session.open(QovTest::CProgramSession::photoPath(QovTest::CProgramSession::kSmallPhoto)));
-    window.switchToSettingsTab();
+    QVERIFY(showUnfoldedPanel());
     CSettingsWidget& panel = *window.settingsWidget();
     Ui_SettingsWidget& ui = *panel.ui();
-    QovTest::unfoldPalettes(panel);
-    m_session.settle();
     SettingsScrollArea& area = *ui.colorEffectsScrollArea;
     const auto place = [&area](const QWidget* palette) { return palette->mapTo(area.viewport(), QPoint(0, 0)).y(); };
     const auto putAt100 = [&](const QWidget* palette) {
