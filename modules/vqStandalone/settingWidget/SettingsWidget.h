@@ -270,6 +270,7 @@ private:
     // and local sliders, each change sent as the whole list with its undo
     // step of `kind` (a LocalParametersBuilder::UndoType).
     void initLuminosityMasks();
+    void switchGroupsOnWithTheirSliders();
     void activateMask(int row);
     void setSelectedMaskValue(const QVariant& value, int role, int kind);
     // An edit of the range editor; while it drags, the masks are sent

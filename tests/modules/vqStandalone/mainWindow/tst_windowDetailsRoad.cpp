@@ -188,12 +188,15 @@ private slots:
     void preferencesTabsShowTheirWholeNames();
     void theControlWorkedOnIsWhite();
     void maskZoneUnderThePointerIsTinted();
+    void maskSliderSwitchesItsGroupsOn();
+    void maskWhiteBalanceSlidersShowTheirColours();
     void paletteInViewStaysPut();
     void emptyRowsShowThePalette();
     void theRoadLogsNoBugLine();
 
 private:
     bool showUnfoldedPanel();
+    void addMask();
 
     QovTest::CLogCapture m_log{QStringLiteral("tst_windowDetailsRoad")};
     QovTest::CProgramSession m_session;
@@ -210,6 +213,13 @@ bool CWindowDetailsRoadTest::showUnfoldedPanel()
     QovTest::unfoldPalettes(*m_session.window->settingsWidget());
     m_session.settle();
     return true;
+}
+
+// A new mask in the settings panel's mask list, as its add button makes it.
+void CWindowDetailsRoadTest::addMask()
+{
+    CSettingsWidget& panel = *m_session.window->settingsWidget();
+    m_session.afterOf([&] { QTest::mouseClick(panel.luminosityWidget()->addButton(), Qt::LeftButton); });
 }
 
 void CWindowDetailsRoadTest::initTestCase()
@@ -1045,6 +1055,47 @@ void CWindowDetailsRoadTest::maskZoneUnderThePointerIsTinted()
     QTRY_COMPARE(corner(), QColor(rest.red() + 20, rest.green(), rest.blue()));
     QTest::mouseMove(window.settingsWidget(), QPoint(1, 1));
     QTRY_COMPARE(corner(), rest);
+    panel.luminosityWidget()->clear();
+}
+
+void CWindowDetailsRoadTest::maskSliderSwitchesItsGroupsOn()
+{
+    // After the palette's reset switched everything in it off, a mask's
+    // slider moved switches on its own group and the palette around it.
+    CMainWindow& window = *m_session.window;
+    QVERIFY(showUnfoldedPanel());
+    CSettingsWidget& panel = *window.settingsWidget();
+    Ui_SettingsWidget& ui = *panel.ui();
+    addMask();
+    m_session.afterOf([&] { ui.luminosityMasksGroup->resetSubControls(); });
+    QVERIFY(!ui.localLightGroup->isEnableButtonPressed());
+    addMask();
+    m_session.afterOf([&] { ui.localExposure->slider()->setValue(30); });
+    QVERIFY(ui.localLightGroup->isEnableButtonPressed());
+    QVERIFY(ui.luminosityMasksGroup->isEnableButtonPressed());
+    panel.luminosityWidget()->clear();
+}
+
+void CWindowDetailsRoadTest::maskWhiteBalanceSlidersShowTheirColours()
+{
+    // A mask's Temperature and Tint run over the colours they give, as the
+    // picture's own do: blue to yellow, green to magenta.
+    CMainWindow& window = *m_session.window;
+    QVERIFY(showUnfoldedPanel());
+    CSettingsWidget& panel = *window.settingsWidget();
+    Ui_SettingsWidget& ui = *panel.ui();
+    addMask();
+    QTRY_VERIFY(ui.maskTemperature->isVisible() && ui.maskTemperature->isEnabled());
+    // Near the groove's right end, clear of the handles at rest.
+    const auto rightEnd = [](LabeledSlider* slider) {
+        QWidget* groove = slider->slider();
+        return groove->grab().toImage().pixelColor(groove->width() - 10, groove->height() / 2);
+    };
+    const QColor yellow = rightEnd(ui.maskTemperature);
+    QVERIFY2(yellow.red() > yellow.blue() + 100 && yellow.green() > yellow.blue() + 100, qPrintable(yellow.name()));
+    const QColor magenta = rightEnd(ui.maskTint);
+    QVERIFY2(magenta.red() > magenta.green() + 100 && magenta.blue() > magenta.green() + 100,
+             qPrintable(magenta.name()));
     panel.luminosityWidget()->clear();
 }
 
