@@ -185,6 +185,7 @@ private slots:
     void controlsShowTheirPicturesAtRest();
     void openLeavesNoResetArrowBehind();
     void wheelLeavesNoResetArrowBehind();
+    void photoShowsTheWhiteBalanceOfItsKind();
     void preferencesTabsShowTheirWholeNames();
     void theControlWorkedOnIsWhite();
     void maskZoneUnderThePointerIsTinted();
@@ -943,6 +944,23 @@ void CWindowDetailsRoadTest::wheelLeavesNoResetArrowBehind()
         if (palette->resetButton()->isPainted() && palette->resetButton()->isVisible())
             marked << palette->objectName();
     QVERIFY2(marked.isEmpty(), qPrintable(marked.join(QStringLiteral(", "))));
+}
+
+void CWindowDetailsRoadTest::photoShowsTheWhiteBalanceOfItsKind()
+{
+    // A JPEG, the first photo too, has "White Balance (RGB)"; a raw has
+    // "White Balance (RAW)".
+    CMainWindow& window = *m_session.window;
+    QVERIFY(showUnfoldedPanel());
+    Ui_SettingsWidget& ui = *window.settingsWidget()->ui();
+    QVERIFY(ui.whiteBalanceRGBGroup->isVisible());
+    QVERIFY(ui.whiteBalanceRawGroup->isHidden());
+    QVERIFY(m_session.open(QovTest::CProgramSession::photoPath("canon_eos_6d_linear.dng")));
+    QVERIFY(ui.whiteBalanceRawGroup->isVisible());
+    QVERIFY(ui.whiteBalanceRGBGroup->isHidden());
+    QVERIFY(showUnfoldedPanel());
+    QVERIFY(ui.whiteBalanceRGBGroup->isVisible());
+    QVERIFY(ui.whiteBalanceRawGroup->isHidden());
 }
 
 void CWindowDetailsRoadTest::preferencesTabsShowTheirWholeNames()
