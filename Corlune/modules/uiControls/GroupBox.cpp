@@ -180,7 +180,9 @@ void GroupBox::enableCollapseExpandAnimation(bool b)
 
 void GroupBox::lockSizeChangedSignal()
 {
-    m_sizeChangedLocked = true;
+    // Each lock holds for its own time: an earlier lock running out does not
+    // end a later one.
+    ++m_sizeChangedLocks;
     QTimer::singleShot(kSizeSignalLockMs, this, &GroupBox::delayedUnlockSizeChangedSignal);
 }
 
@@ -348,7 +350,7 @@ void GroupBox::onAnimationFinished()
 
 void GroupBox::delayedResizeEvent()
 {
-    if ((m_pendingHeightDelta > 0 || m_doubleClicked) && !m_sizeChangedLocked)
+    if ((m_pendingHeightDelta > 0 || m_doubleClicked) && m_sizeChangedLocks == 0)
         emit sizeChanged(this);
     m_pendingHeightDelta = 0;
     m_doubleClicked = false;
@@ -356,7 +358,8 @@ void GroupBox::delayedResizeEvent()
 
 void GroupBox::delayedUnlockSizeChangedSignal()
 {
-    m_sizeChangedLocked = false;
+    if (m_sizeChangedLocks > 0)
+        --m_sizeChangedLocks;
 }
 
 void GroupBox::onToggled(bool bUnfold)

@@ -176,7 +176,7 @@ protected:
     std::optional<QPoint> m_pressPos;
     bool m_forcedHidden = false;
     bool m_enableButtonVisible = true;
-    bool m_sizeChangedLocked = false;
+    int m_sizeChangedLocks = 0;
     int m_pendingHeightDelta = 0;
     bool m_doubleClicked = false;
     bool m_showHoverMarker = true;

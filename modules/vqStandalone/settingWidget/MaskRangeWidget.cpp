@@ -3,6 +3,8 @@
 #include <keys/interfaceConstants.h>
 
 #include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
 
 #include <algorithm>
 
@@ -14,11 +16,18 @@ static_assert(kLuminosityZones.size() == MaskRangeWidget::kZoneCount);
 constexpr double kSlope = 0.1;
 constexpr int kButtonHeight = 33;
 
-QString textColour(int index)
+QColor textColour(int index)
 {
     if (index <= 4)
-        return QStringLiteral("rgb(126, 126, 128)");
-    return index <= 7 ? QStringLiteral("rgb(98, 98, 100)") : QStringLiteral("rgb(112, 112, 114)");
+        return QColor(126, 126, 128);
+    return index <= 7 ? QColor(98, 98, 100) : QColor(112, 112, 114);
+}
+
+// The red added under the pointer: more on the darkest zones, where less
+// shows.
+int hoverRed(int index)
+{
+    return index <= 1 ? 30 : 20;
 }
 
 } // namespace
@@ -47,6 +56,57 @@ void MaskRangeWidget::setStateFromGrayLevel(float grey)
     emit selected(range.l1, range.l2, range.r1, range.r2);
 }
 
+MaskRangeWidget::Button::Button(MaskRangeWidget* owner, int index)
+    : QWidget(owner)
+    , m_owner(owner)
+    , m_index(index)
+    , m_range(zoneRange(index))
+    , m_textColour(textColour(index))
+{
+    const int grey = int((m_range.l2 + m_range.r1) / 2 * 255);
+    m_background = QColor(grey, grey, grey);
+    setObjectName(QStringLiteral("maskZone%1").arg(index));
+    setFixedHeight(kButtonHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QColor MaskRangeWidget::Button::fillColour() const
+{
+    if (!m_hovered)
+        return m_background;
+    QColor tinted = m_background;
+    tinted.setRed(std::min(255, m_background.red() + hoverRed(m_index)));
+    return tinted;
+}
+
+void MaskRangeWidget::Button::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), fillColour());
+    painter.setPen(m_textColour);
+    painter.drawText(rect(), Qt::AlignCenter, text());
+}
+
+void MaskRangeWidget::Button::enterEvent(QEnterEvent*)
+{
+    m_hovered = true;
+    update();
+}
+
+void MaskRangeWidget::Button::leaveEvent(QEvent*)
+{
+    m_hovered = false;
+    update();
+}
+
+void MaskRangeWidget::Button::mousePressEvent(QMouseEvent* event)
+{
+    // Taken, whichever button: a press here is never the parent's.
+    event->accept();
+    if (event->button() == Qt::LeftButton)
+        emit m_owner->selected(m_range.l1, m_range.l2, m_range.r1, m_range.r2);
+}
+
 MaskRangeWidget::MaskRangeWidget(QWidget* parent)
     : QWidget(parent)
 {
@@ -55,19 +115,7 @@ MaskRangeWidget::MaskRangeWidget(QWidget* parent)
     const QMargins margins = layout->contentsMargins();
     layout->setContentsMargins(0, 0, margins.right(), margins.bottom());
     for (int index = 0; index < kZoneCount; ++index) {
-        auto* button = new QToolButton(this);
-        button->setObjectName(QStringLiteral("maskZone%1").arg(index));
-        button->setText(QString::number(index));
-        button->setFixedHeight(kButtonHeight);
-        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        const TrapezoidPoints range = zoneRange(index);
-        const int grey = int((range.l2 + range.r1) / 2 * 255);
-        button->setStyleSheet(
-            QStringLiteral("QToolButton { background-color: rgb(%1, %1, %1); color: %2; border: none; }")
-                .arg(grey)
-                .arg(textColour(index)));
-        connect(button, &QToolButton::clicked, this,
-                [this, range] { emit selected(range.l1, range.l2, range.r1, range.r2); });
+        auto* button = new Button(this, index);
         layout->addWidget(button);
         m_buttons.append(button);
     }

@@ -27,6 +27,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -269,6 +270,7 @@ private:
     // and local sliders, each change sent as the whole list with its undo
     // step of `kind` (a LocalParametersBuilder::UndoType).
     void initLuminosityMasks();
+    void switchGroupsOnWithTheirSliders();
     void activateMask(int row);
     void setSelectedMaskValue(const QVariant& value, int role, int kind);
     // An edit of the range editor; while it drags, the masks are sent
@@ -349,6 +351,7 @@ private:
 
     // modes and engine sends (SettingsWidgetModes.cpp)
     void setColorModeControls(bool color, bool moveSwitch);
+    void showModeControls(bool color, bool moveSwitch);
     void applyParamsFromColorOrBWTab();
     // The first switch into a mode since an apply: its controls one by one.
     void sendModeForTheFirstTime(bool color, const Qov::Dictionary& before);
@@ -413,6 +416,11 @@ private:
     // (`headerIds`: the four categories' headers in their order).
     void initCategoryHeaderLists(const QList<int>& headerIds);
     void applyGraphicalEffectsHidden(bool hide);
+    // Runs `change`, which shows or hides palettes, keeping the category or
+    // palette of both modes at the top of the view where it stands
+    // (`changing`: the palettes `change` may show or hide besides the mode's
+    // own).
+    void keepPaletteInViewWhile(const WidgetList& changing, const std::function<void()>& change);
 
     // vignetting and blur tools (SettingsWidgetLensTools.cpp)
     void connectLensToolControls();

@@ -184,3 +184,24 @@ void CSettingsWidget::applyGraphicalEffectsHidden(bool hide)
         area->enableAnimation(true);
     setUpdatesEnabled(true);
 }
+
+void CSettingsWidget::keepPaletteInViewWhile(const WidgetList& changing, const std::function<void()>& change)
+{
+    SettingsScrollArea& area = *m_ui->colorEffectsScrollArea;
+    if (!area.isVisible()) {
+        change();
+        return;
+    }
+    // The palettes the program shows are no growth the user asked to see:
+    // they start no scroll of their own.
+    area.suspendGroupSizeReactions();
+    const auto& ui = *m_ui;
+    WidgetList steady = {ui.categoryFilm, ui.categoryDevelopment, ui.categoryGraphicalEffects, ui.categoryLensEffect};
+    for (QWidget* palette : m_colorTabPalettes) {
+        if (m_bwTabPalettes.contains(palette) && !changing.contains(palette))
+            steady.append(palette);
+    }
+    const SettingsScrollArea::SViewAnchor anchor = area.anchorAmong(steady);
+    change();
+    area.keepAnchorInPlace(anchor);
+}

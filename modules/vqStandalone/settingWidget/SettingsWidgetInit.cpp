@@ -93,6 +93,7 @@ void CSettingsWidget::initPaletteControls()
     bindOneKeyPalettes();
     initPaletteLists();
     wireManualChanges();
+    switchGroupsOnWithTheirSliders();
     connectHslUsageEvent();
 }
 

@@ -124,7 +124,10 @@ void CSettingsWidget::initLuminosityMasks()
     setupLocalSlider(ui.maskTemperature, tr("Temperature"), 2000, 50000, 5400);
     setupLocalSlider(ui.maskTint, tr("Tint"), -200, 200, 0);
     setupLocalSlider(ui.opacitySlider, tr("Opacity"), 0, 100, 100);
+    // The colours the picture's own Temperature and Tint run over.
+    ui.maskTemperature->slider()->setGrooveFill(Slider::ThreeColours);
     ui.maskTemperature->slider()->setGrooveColors(QColor(30, 51, 253), QColor(141, 149, 133), QColor(251, 247, 12));
+    ui.maskTint->slider()->setGrooveFill(Slider::ThreeColours);
     ui.maskTint->slider()->setGrooveColors(QColor(76, 244, 8), QColor(161, 154, 129), QColor(246, 64, 250));
     ui.luminositySeparator->setContentsMargins(0, 0, 0, 0);
     ui.opacitySlider->layout()->setContentsMargins(0, 0, 0, 4);
@@ -242,6 +245,19 @@ void CSettingsWidget::initLuminosityMasks()
         builder.makeSeparateUndoCommand(LocalParametersBuilder::MaskRange);
         emit valueChanged();
     });
+}
+
+void CSettingsWidget::switchGroupsOnWithTheirSliders()
+{
+    // A mask's slider moved switches on the group it sits in, whose own
+    // switch is hidden, and the palette around it (a reset of the palette
+    // switched them all off). The mask's own handler, connected first, has
+    // already taken the value.
+    constexpr int kSwitchOnAsReset = 2;
+    for (LabeledSlider* slider : findChildren<LabeledSlider*>()) {
+        connect(slider->slider(), &Slider::valueChanged, this,
+                [slider] { GroupBox::applyChildCheckState(slider, kSwitchOnAsReset); });
+    }
 }
 
 void CSettingsWidget::onHorizonChanged()

@@ -16,6 +16,12 @@ using namespace CorrectionEngineKeys;
 
 void CSettingsWidget::setColorModeControls(bool color, bool moveSwitch)
 {
+    // The palettes of one mode come and go above what the user looks at.
+    keepPaletteInViewWhile({}, [&] { showModeControls(color, moveSwitch); });
+}
+
+void CSettingsWidget::showModeControls(bool color, bool moveSwitch)
+{
     if (moveSwitch) {
         const QSignalBlocker blocker(m_ui->colorBWwidget);
         m_ui->colorBWwidget->setColored(color);

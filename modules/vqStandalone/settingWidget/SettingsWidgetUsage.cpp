@@ -66,8 +66,17 @@ void CSettingsWidget::showHidePalettesDeactivationButtons()
     show(ui.Saturation_Group, usage.isHslSaturationUsed());
     show(ui.Lightness_Group, usage.isHslLuminanceUsed());
     if (isStandaloneLaunch()) {
-        ui.whiteBalanceRawGroup->setVisible(picture.kind.isRaw);
-        ui.whiteBalanceRGBGroup->setVisible(!picture.kind.isRaw);
+        // A photo of the other kind swaps the white balance palettes: what
+        // the user looks at below them stays where it stands. The form
+        // hides both, so the first photo shows one of them.
+        const bool rawShown = !ui.whiteBalanceRawGroup->isHidden();
+        const bool rgbShown = !ui.whiteBalanceRGBGroup->isHidden();
+        if (rawShown != picture.kind.isRaw || rgbShown == picture.kind.isRaw) {
+            keepPaletteInViewWhile({ui.whiteBalanceRawGroup, ui.whiteBalanceRGBGroup}, [&] {
+                ui.whiteBalanceRawGroup->setVisible(picture.kind.isRaw);
+                ui.whiteBalanceRGBGroup->setVisible(!picture.kind.isRaw);
+            });
+        }
         if (picture.kind.isRaw)
             show(ui.whiteBalanceRawGroup, usage.isWhiteBalanceRawUsed());
         else

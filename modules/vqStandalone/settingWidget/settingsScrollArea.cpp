@@ -4,9 +4,13 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <QWindow>
 
 namespace {
 
@@ -53,6 +57,48 @@ bool SettingsScrollArea::isGroupFullyVisible(const QGroupBox& groupBox) const
     return view.contains(group);
 }
 
+SettingsScrollArea::SViewAnchor SettingsScrollArea::anchorAmong(const QList<QWidget*>& widgets) const
+{
+    // The first widget that starts in the view; when none does (one tall
+    // palette fills it), the one across the view's top.
+    SViewAnchor starting;
+    SViewAnchor across;
+    QWidget* contents = widget();
+    if (!contents)
+        return starting;
+    const int viewHeight = viewport()->height();
+    for (QWidget* candidate : widgets) {
+        if (!candidate || !candidate->isVisible() || !contents->isAncestorOf(candidate))
+            continue;
+        const int top = candidate->mapTo(viewport(), QPoint(0, 0)).y();
+        if (top + candidate->height() <= 0 || top >= viewHeight)
+            continue;
+        SViewAnchor& anchor = top >= 0 ? starting : across;
+        const bool better = top >= 0 ? top < anchor.top : top > anchor.top;
+        if (!anchor.widget || better)
+            anchor = {candidate, top};
+    }
+    return starting.widget ? starting : across;
+}
+
+void SettingsScrollArea::keepAnchorInPlace(const SViewAnchor& anchor)
+{
+    if (!anchor.widget || !anchor.widget->isVisible())
+        return;
+    // The palettes shown and hidden have asked for new layouts; they are
+    // laid out now, nested ones first, so that the contents have their new
+    // height before the view moves.
+    for (int depth = 0; depth < 4; ++depth)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(this, &request);
+    const int moved = anchor.widget->mapTo(viewport(), QPoint(0, 0)).y() - anchor.top;
+    if (moved == 0)
+        return;
+    m_animation.stop();
+    verticalScrollBar()->setValue(verticalScrollBar()->value() + moved);
+}
+
 void SettingsScrollArea::enableAnimation(bool enable)
 {
     if (m_animationEnabled == enable)
@@ -81,6 +127,27 @@ void SettingsScrollArea::onVerticalScrollEnd(QPoint mousePos)
         QEvent enter(QEvent::Enter);
         QCoreApplication::sendEvent(group, &enter);
     }
+    followPointerAfterScroll();
+}
+
+void SettingsScrollArea::followPointerAfterScroll()
+{
+    // The window still takes the palette the pointer was over before the
+    // scroll for the one under it: the palette the scroll brought there
+    // would never hear that the pointer left. A move where the pointer
+    // stands lets the window send its own leave and enter events.
+    // Not while a button is held (a drag) or a popup takes the pointer.
+    if (QGuiApplication::mouseButtons() != Qt::NoButton || QApplication::activePopupWidget())
+        return;
+    QWidget* top = window();
+    QWindow* handle = top ? top->windowHandle() : nullptr;
+    if (!handle)
+        return;
+    const QPointF global = QCursor::pos();
+    const QPointF local = handle->mapFromGlobal(global.toPoint());
+    QMouseEvent move(QEvent::MouseMove, local, local, global, Qt::NoButton, Qt::NoButton,
+                     QGuiApplication::keyboardModifiers());
+    QCoreApplication::sendEvent(handle, &move);
 }
 
 void SettingsScrollArea::onGroupSizeChanged(GroupBox* w)
@@ -130,6 +197,11 @@ void SettingsScrollArea::onGroupHoverLabelShown(GroupBox* w)
 }
 
 void SettingsScrollArea::onPresetApplyed(QString)
+{
+    suspendGroupSizeReactions();
+}
+
+void SettingsScrollArea::suspendGroupSizeReactions()
 {
     for (GroupBox* group : findChildren<GroupBox*>())
         group->suspendSizeChangedSignal();

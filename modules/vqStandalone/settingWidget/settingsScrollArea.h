@@ -28,6 +28,23 @@ public:
     bool isAnimationEnabled() const { return m_animationEnabled; }
     QVariantAnimation& animation() { return m_animation; }
 
+    // Where a widget of the contents stands in the view, to keep it there
+    // while the contents above it change.
+    struct SViewAnchor
+    {
+        QPointer<QWidget> widget;
+        int top = 0;
+    };
+    // The topmost of `widgets` that starts in the view, else the one across
+    // the view's top (none when none shows).
+    SViewAnchor anchorAmong(const QList<QWidget*>& widgets) const;
+    // Lays the contents out now and scrolls so that the anchor's widget
+    // stands where it stood, as far as the scroll range allows.
+    void keepAnchorInPlace(const SViewAnchor& anchor);
+    // For a moment, palettes that grow start no scroll to keep them on
+    // screen (palettes the program shows, hides or fills grow by the dozen).
+    void suspendGroupSizeReactions();
+
 signals:
     // Resized, laid out again or restyled.
     void contentStateChanged();
@@ -50,6 +67,8 @@ private slots:
     void onScrollGroupAnimation(const QVariant& value);
 
 private:
+    void followPointerAfterScroll();
+
     QPointer<QWidget> m_scrollBeginGroup;
     QVariantAnimation m_animation;
     bool m_animationEnabled = true;

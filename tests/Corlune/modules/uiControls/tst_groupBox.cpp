@@ -370,6 +370,13 @@ private slots:
         group.resize(300, 200);
         QTest::qWait(300);
         QCOMPARE(changed.size(), 2);
+        // A second lock while the first runs holds past the first's end.
+        QTest::qWait(50);
+        group.lockSizeChangedSignal();
+        QTest::qWait(80);
+        group.resize(300, 260);
+        QTest::qWait(250);
+        QCOMPARE(changed.size(), 2);
     }
 
     void topLevelHeader()

@@ -11,7 +11,9 @@
 // forms of the command line, the redo key and the folder tree; small layout
 // faults; the controls' looks (menu entries that cannot act stay dark,
 // pictures and list arrows at rest, no reset arrow left behind, whole tab
-// names, the control worked on in white); and none of it logs a bug line.
+// names, the control worked on in white, the mask zone under the pointer
+// tinted, the gaps between sliders empty); the palette in view stays put
+// when the mode or the kind of photo changes; and none of it logs a bug line.
 
 #include <programWindow.h>
 #include <FilmStrip/FilmsUniversalFilter.h>
@@ -26,11 +28,14 @@
 #include <dataModels/presetInfo/presetInfoWidget.h>
 #include <fileBrowser/views/FileBrowserView.h>
 #include <foldWidget/animatedFoldWidget.h>
+#include <luminosityMask/LuminosityWidget.h>
+#include <settingWidget/settingsScrollArea.h>
 #include <actionableMenu/ActionableMenu.h>
 #include <mainWindow/MainMenuButton.h>
 #include <mainWindow/MainWindowPanelManager.h>
 #include <previewViews/HistogramWidget.h>
 #include <uiControls/AnimationManager.h>
+#include <uiControls/ResetButton.h>
 #include <uiControls/TabWidget.h>
 #include <FilmStrip/FilmView.h>
 #include <FilmStrip/FilmWidget.h>
@@ -72,6 +77,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QPushButton>
+#include <QWheelEvent>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolTip>
@@ -224,15 +230,44 @@ private slots:
     void menuEntriesLightUpOnlyWhenTheyAct();
     void controlsShowTheirPicturesAtRest();
     void openLeavesNoResetArrowBehind();
+    void wheelLeavesNoResetArrowBehind();
+    void photoShowsTheWhiteBalanceOfItsKind();
     void preferencesTabsShowTheirWholeNames();
     void theControlWorkedOnIsWhite();
+    void maskZoneUnderThePointerIsTinted();
+    void maskSliderSwitchesItsGroupsOn();
+    void maskWhiteBalanceSlidersShowTheirColours();
+    void paletteInViewStaysPut();
+    void emptyRowsShowThePalette();
     void theRoadLogsNoBugLine();
 
 private:
+    bool showUnfoldedPanel();
+    void addMask();
+
     QovTest::CLogCapture m_log{QStringLiteral("tst_windowDetailsRoad")};
     QovTest::CProgramSession m_session;
     QTemporaryDir m_photos;
 };
+
+// A small photo open and the settings panel shown with every palette
+// unfolded; false when the photo does not open.
+bool CWindowDetailsRoadTest::showUnfoldedPanel()
+{
+    if (!m_session.open(QovTest::CProgramSession::photoPath(QovTest::CProgramSession::kSmallPhoto)))
+        return false;
+    m_session.window->switchToSettingsTab();
+    QovTest::unfoldPalettes(*m_session.window->settingsWidget());
+    m_session.settle();
+    return true;
+}
+
+// A new mask in the settings panel's mask list, as its add button makes it.
+void CWindowDetailsRoadTest::addMask()
+{
+    CSettingsWidget& panel = *m_session.window->settingsWidget();
+    m_session.afterOf([&] { QTest::mouseClick(panel.luminosityWidget()->addButton(), Qt::LeftButton); });
+}
 
 void CWindowDetailsRoadTest::initTestCase()
 {
@@ -1182,6 +1217,62 @@ void CWindowDetailsRoadTest::openLeavesNoResetArrowBehind()
     QVERIFY2(marked.isEmpty(), qPrintable(marked.join(QStringLiteral(", "))));
 }
 
+void CWindowDetailsRoadTest::wheelLeavesNoResetArrowBehind()
+{
+    // The wheel brings another palette under a still pointer, which then
+    // goes to the picture: no palette keeps its reset arrow or its hover
+    // marker.
+    CMainWindow& window = *m_session.window;
+    QVERIFY(showUnfoldedPanel());
+    CSettingsWidget& panel = *window.settingsWidget();
+    Ui_SettingsWidget& ui = *panel.ui();
+    SettingsScrollArea& area = *ui.colorEffectsScrollArea;
+    area.verticalScrollBar()->setValue(0);
+    QWidget& viewport = *area.viewport();
+    const QPoint at = ui.lightGroup->mapTo(&viewport, QPoint(150, 60));
+    QTest::mouseMove(&viewport, at);
+    QTRY_VERIFY(ui.lightGroup->underMouse());
+    QTRY_VERIFY(ui.lightGroup->resetButton()->isPainted());
+    for (int notch = 0; notch < 6; ++notch) {
+        QWheelEvent wheel(at, viewport.mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&viewport, &wheel);
+    }
+    const QPoint cursor = viewport.mapToGlobal(at);
+    GroupBox* under = nullptr;
+    for (GroupBox* palette : ui.categoryDevelopment->findChildren<GroupBox*>()) {
+        if (palette->isVisible() && palette->rect().contains(palette->mapFromGlobal(cursor)) && palette != ui.lightGroup)
+            under = palette;
+    }
+    QVERIFY2(under, "the wheel brought no other palette under the pointer");
+    QTRY_VERIFY(under->resetButton()->isPainted());
+    auto* picture = window.findChild<QGraphicsView*>(QStringLiteral("graphicsViewSingle"));
+    QVERIFY(picture);
+    QTest::mouseMove(picture->viewport(), picture->viewport()->rect().center());
+    QStringList marked;
+    for (const GroupBox* palette : panel.findChildren<GroupBox*>())
+        if (palette->resetButton()->isPainted() && palette->resetButton()->isVisible())
+            marked << palette->objectName();
+    QVERIFY2(marked.isEmpty(), qPrintable(marked.join(QStringLiteral(", "))));
+}
+
+void CWindowDetailsRoadTest::photoShowsTheWhiteBalanceOfItsKind()
+{
+    // A JPEG, the first photo too, has "White Balance (RGB)"; a raw has
+    // "White Balance (RAW)".
+    CMainWindow& window = *m_session.window;
+    QVERIFY(showUnfoldedPanel());
+    Ui_SettingsWidget& ui = *window.settingsWidget()->ui();
+    QVERIFY(ui.whiteBalanceRGBGroup->isVisible());
+    QVERIFY(ui.whiteBalanceRawGroup->isHidden());
+    QVERIFY(m_session.open(QovTest::CProgramSession::photoPath("canon_eos_6d_linear.dng")));
+    QVERIFY(ui.whiteBalanceRawGroup->isVisible());
+    QVERIFY(ui.whiteBalanceRGBGroup->isHidden());
+    QVERIFY(showUnfoldedPanel());
+    QVERIFY(ui.whiteBalanceRGBGroup->isVisible());
+    QVERIFY(ui.whiteBalanceRawGroup->isHidden());
+}
+
 void CWindowDetailsRoadTest::preferencesTabsShowTheirWholeNames()
 {
     // Every tab of the preferences names its page whole, inside its ground.
@@ -1265,6 +1356,143 @@ void CWindowDetailsRoadTest::theControlWorkedOnIsWhite()
     CUndoController::instance().undo();
     CUndoController::instance().undo();
     m_session.settle();
+}
+
+void CWindowDetailsRoadTest::maskZoneUnderThePointerIsTinted()
+{
+    // With a mask to give a range to, the zone of the mask range under the
+    // pointer turns reddish; it is grey again when the pointer leaves.
+    CMainWindow& window = *m_session.window;
+    QVERIFY(m_session.open(QovTest::CProgramSession::photoPath(QovTest::CProgramSession::kSmallPhoto)));
+    window.switchToSettingsTab();
+    CSettingsWidget& panel = *window.settingsWidget();
+    QovTest::unfoldPalettes(panel);
+    m_session.afterOf([&] { QTest::mouseClick(panel.luminosityWidget()->addButton(), Qt::LeftButton); });
+    auto* zone = panel.findChild<QWidget*>(QStringLiteral("maskZone4"));
+    QVERIFY(zone);
+    // In the middle of the view, clear of the pinned category headers.
+    SettingsScrollArea& area = *panel.ui()->colorEffectsScrollArea;
+    area.ensureWidgetVisible(zone, 0, area.viewport()->height() / 2 - zone->height());
+    QTRY_VERIFY(zone->isVisible() && zone->isEnabled());
+    const auto corner = [zone] { return zone->grab().toImage().pixelColor(2, 2); };
+    QTest::mouseMove(window.settingsWidget(), QPoint(1, 1));
+    const QColor rest = corner();
+    QCOMPARE(rest.red(), rest.blue());
+    QTest::mouseMove(zone, zone->rect().center());
+    QTRY_VERIFY(zone->underMouse());
+    QTRY_COMPARE(corner(), QColor(rest.red() + 20, rest.green(), rest.blue()));
+    QTest::mouseMove(window.settingsWidget(), QPoint(1, 1));
+    QTRY_COMPARE(corner(), rest);
+    panel.luminosityWidget()->clear();
+}
+
+void CWindowDetailsRoadTest::maskSliderSwitchesItsGroupsOn()
+{
+    // After the palette's reset switched everything in it off, a mask's
+    // slider moved switches on its own group and the palette around it.
+    CMainWindow& window = *m_session.window;
+    QVERIFY(showUnfoldedPanel());
+    CSettingsWidget& panel = *window.settingsWidget();
+    Ui_SettingsWidget& ui = *panel.ui();
+    addMask();
+    m_session.afterOf([&] { ui.luminosityMasksGroup->resetSubControls(); });
+    QVERIFY(!ui.localLightGroup->isEnableButtonPressed());
+    addMask();
+    m_session.afterOf([&] { ui.localExposure->slider()->setValue(30); });
+    QVERIFY(ui.localLightGroup->isEnableButtonPressed());
+    QVERIFY(ui.luminosityMasksGroup->isEnableButtonPressed());
+    panel.luminosityWidget()->clear();
+}
+
+void CWindowDetailsRoadTest::maskWhiteBalanceSlidersShowTheirColours()
+{
+    // A mask's Temperature and Tint run over the colours they give, as the
+    // picture's own do: blue to yellow, green to magenta.
+    CMainWindow& window = *m_session.window;
+    QVERIFY(showUnfoldedPanel());
+    CSettingsWidget& panel = *window.settingsWidget();
+    Ui_SettingsWidget& ui = *panel.ui();
+    addMask();
+    QTRY_VERIFY(ui.maskTemperature->isVisible() && ui.maskTemperature->isEnabled());
+    // Near the groove's right end, clear of the handles at rest.
+    const auto rightEnd = [](LabeledSlider* slider) {
+        QWidget* groove = slider->slider();
+        return groove->grab().toImage().pixelColor(groove->width() - 10, groove->height() / 2);
+    };
+    const QColor yellow = rightEnd(ui.maskTemperature);
+    QVERIFY2(yellow.red() > yellow.blue() + 100 && yellow.green() > yellow.blue() + 100, qPrintable(yellow.name()));
+    const QColor magenta = rightEnd(ui.maskTint);
+    QVERIFY2(magenta.red() > magenta.green() + 100 && magenta.blue() > magenta.green() + 100,
+             qPrintable(magenta.name()));
+    panel.luminosityWidget()->clear();
+}
+
+void CWindowDetailsRoadTest::paletteInViewStaysPut()
+{
+    // Palettes come and go above the one the user looks at: the film
+    // rendering and colour palettes with the mode, the white balance
+    // palettes with a raw after a JPEG. The palette in view stays where it
+    // stands, and the palette that appears starts no scroll.
+    CMainWindow& window = *m_session.window;
+    QVERIFY(showUnfoldedPanel());
+    CSettingsWidget& panel = *window.settingsWidget();
+    Ui_SettingsWidget& ui = *panel.ui();
+    SettingsScrollArea& area = *ui.colorEffectsScrollArea;
+    const auto place = [&area](const QWidget* palette) { return palette->mapTo(area.viewport(), QPoint(0, 0)).y(); };
+    const auto putAt100 = [&](const QWidget* palette) {
+        QTRY_VERIFY(palette->height() > 100);
+        area.verticalScrollBar()->setValue(area.verticalScrollBar()->value() + place(palette) - 100);
+        QCOMPARE(place(palette), 100);
+    };
+    AnimatedSwitchButton& modes = *ui.colorBWwidget;
+    const auto switchMode = [&](bool toColor) {
+        QTest::mouseClick(&modes, Qt::LeftButton, {}, QPoint(toColor ? 20 : modes.width() - 20, modes.height() / 2));
+        QTRY_COMPARE(panel.isColorTab(), toColor);
+        m_session.settle();
+        QTest::qWait(600);
+    };
+    // At the top the view stays at the top, the film rendering palette
+    // whole under the Film header.
+    area.verticalScrollBar()->setValue(0);
+    switchMode(false);
+    QCOMPARE(area.verticalScrollBar()->value(), 0);
+    switchMode(true);
+    QCOMPARE(area.verticalScrollBar()->value(), 0);
+    putAt100(ui.contrastGroup);
+    for (const bool toColor : {false, true}) {
+        switchMode(toColor);
+        QCOMPARE(place(ui.contrastGroup), 100);
+    }
+    QVERIFY(ui.whiteBalanceRawGroup->isHidden());
+    putAt100(ui.toneCurve);
+    QVERIFY(m_session.open(QovTest::CProgramSession::photoPath("canon_eos_6d_linear.dng")));
+    m_session.settle();
+    QVERIFY(ui.whiteBalanceRawGroup->isVisible());
+    QTest::qWait(600);
+    QCOMPARE(place(ui.toneCurve), 100);
+}
+
+void CWindowDetailsRoadTest::emptyRowsShowThePalette()
+{
+    // The gaps between the contrast palette's groups of sliders and around
+    // the toning balance are empty: they show the palette, not a bar.
+    CMainWindow& window = *m_session.window;
+    QVERIFY(m_session.open(QovTest::CProgramSession::photoPath(QovTest::CProgramSession::kSmallPhoto)));
+    window.switchToSettingsTab();
+    Ui_SettingsWidget& ui = *window.settingsWidget()->ui();
+    QovTest::unfoldPalettes(*window.settingsWidget());
+    ui.toningHiType->setValue(QStringLiteral("Sepia"), true);
+    m_session.settle();
+    for (QWidget* gap : std::initializer_list<QWidget*>{ui.verticalSpacer_2, ui.toningSplitTopSpacer,
+                                                        ui.toningSplitBottomSpacer}) {
+        QTRY_VERIFY2(gap->isVisible(), qPrintable(gap->objectName()));
+        QWidget& palette = *GroupBox::parentGroupBox(gap);
+        const QPoint middle = gap->mapTo(&palette, gap->rect().center());
+        const QImage shot = palette.grab().toImage();
+        // The palette's ground at the gap's height, left of the controls.
+        QCOMPARE(shot.pixelColor(middle), shot.pixelColor(4, middle.y()));
+    }
+    ui.toningHiType->reset();
 }
 
 void CWindowDetailsRoadTest::theRoadLogsNoBugLine()

@@ -158,7 +158,7 @@ private:
         m_session.afterOf([&] { QTest::mouseClick(masks.addButton(), Qt::LeftButton); });
         if (masks.getMasksCount() != 1 || masks.getSelectedMask() != 0)
             return QImage();
-        QToolButton* shadows = panel().maskRangeWidget()->zoneButton(0);
+        auto* shadows = panel().maskRangeWidget()->zoneButton(0);
         m_session.afterOf([&] { QTest::mouseClick(shadows, Qt::LeftButton); });
         if (masks.getMaskPoints(0) != MaskRangeWidget::zoneRange(0))
             return QImage();

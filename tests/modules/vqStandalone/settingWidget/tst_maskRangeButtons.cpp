@@ -3,7 +3,6 @@
 
 #include <QSignalSpy>
 #include <QTest>
-#include <QToolButton>
 
 #include <cmath>
 
@@ -16,6 +15,10 @@ class CMaskRangeButtonsTest : public QObject
 private slots:
     void clickProposesTheZonesBand_data();
     void clickProposesTheZonesBand();
+    void onlyALeftPressProposes_data();
+    void onlyALeftPressProposes();
+    void zoneUnderThePointerIsTintedRed_data();
+    void zoneUnderThePointerIsTintedRed();
     void middleZoneIsANewMasksRange();
     void pickedGreyProposesAZoneAroundIt_data();
     void pickedGreyProposesAZoneAroundIt();
@@ -53,6 +56,63 @@ void CMaskRangeButtonsTest::clickProposesTheZonesBand()
     QCOMPARE(range.at(1).toDouble(), l2);
     QCOMPARE(range.at(2).toDouble(), r1);
     QCOMPARE(range.at(3).toDouble(), r2);
+}
+
+void CMaskRangeButtonsTest::onlyALeftPressProposes_data()
+{
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<int>("proposals");
+    QTest::newRow("left") << Qt::LeftButton << 1;
+    QTest::newRow("right") << Qt::RightButton << 0;
+    QTest::newRow("middle") << Qt::MiddleButton << 0;
+}
+
+void CMaskRangeButtonsTest::onlyALeftPressProposes()
+{
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(int, proposals);
+    MaskRangeWidget buttons;
+    QSignalSpy selected(&buttons, &MaskRangeWidget::selected);
+    // The press proposes, before any release.
+    QTest::mousePress(buttons.findChild<QWidget*>(QStringLiteral("maskZone3")), button);
+    QCOMPARE(selected.size(), proposals);
+}
+
+void CMaskRangeButtonsTest::zoneUnderThePointerIsTintedRed_data()
+{
+    // The zone's grey at rest; under the pointer its red grows by 30 on the
+    // two darkest zones, by 20 on the others, never past 255.
+    QTest::addColumn<int>("zone");
+    QTest::addColumn<QColor>("rest");
+    QTest::addColumn<QColor>("hovered");
+    QTest::newRow("black") << 0 << QColor(11, 11, 11) << QColor(41, 11, 11);
+    QTest::newRow("second") << 1 << QColor(35, 35, 35) << QColor(65, 35, 35);
+    QTest::newRow("third") << 2 << QColor(58, 58, 58) << QColor(78, 58, 58);
+    QTest::newRow("white, red capped") << 10 << QColor(243, 243, 243) << QColor(255, 243, 243);
+}
+
+void CMaskRangeButtonsTest::zoneUnderThePointerIsTintedRed()
+{
+    QFETCH(int, zone);
+    QFETCH(QColor, rest);
+    QFETCH(QColor, hovered);
+    MaskRangeWidget buttons;
+    buttons.resize(440, 40);
+    // Away from the pointer: only the events below hover it.
+    buttons.move(QCursor::pos() + QPoint(100, 100));
+    buttons.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&buttons));
+    auto* button = buttons.findChild<QWidget*>(QStringLiteral("maskZone%1").arg(zone));
+    QVERIFY(button);
+    // A corner pixel: the number is drawn in the middle.
+    const auto shown = [button] { return button->grab().toImage().pixelColor(2, 2); };
+    QCOMPARE(shown(), rest);
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), button->mapToGlobal(QPointF(2, 2)));
+    QCoreApplication::sendEvent(button, &enter);
+    QCOMPARE(shown(), hovered);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(button, &leave);
+    QCOMPARE(shown(), rest);
 }
 
 void CMaskRangeButtonsTest::middleZoneIsANewMasksRange()
