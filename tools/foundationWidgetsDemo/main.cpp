@@ -7,10 +7,12 @@
 //   box-save-discard-cancel.png    the question before unsaved work is closed
 //   box-yes-no-check.png           the yes/no question with a check box
 //   folder-picker.png              the image-folder picker over a folder
-//                                  holding two photos and a subfolder
+//                                  holding two photos, a note and a
+//                                  subfolder (the note is not listed)
 //   overlays.png                   the processing and zoom indicators over a
 //                                  dark picture area
 //   about.png, about-licenses.png  the about box and its licences page
+// The picker and the about box belong to a window styled as the program's.
 // Each box is answered (closed) once photographed; the tool prints what it
 // wrote and exits.
 
@@ -103,7 +105,7 @@ void photographBoxes(CShots& shots)
     });
 }
 
-void photographFolderPicker(CShots& shots, const QString& folder)
+void photographFolderPicker(CShots& shots, const QString& folder, QWidget* window)
 {
     QDir(folder).mkpath(QStringLiteral("Summer"));
     for (const char* name : {"beach.jpg", "harbour.tif", "notes.txt"}) {
@@ -112,8 +114,8 @@ void photographFolderPicker(CShots& shots, const QString& folder)
             file.write("x");
     }
     shots.modal("folder-picker.png", [&] {
-        QOV_ztnv7::CWindowsFolderSelectDialog::getExistingDirectory(nullptr, "Select Folder", "Image Files",
-                                                                    "*.jpg *.tif", "Open folder", folder);
+        QOV_ztnv7::CWindowsFolderSelectDialog::getExistingDirectory(window, "Select Folder", "Image Files",
+                                                                    "*.jpg;*.tif", "Open folder", folder);
     });
 }
 
@@ -133,9 +135,9 @@ void photographOverlays(CShots& shots)
     shots.save(&area, QStringLiteral("overlays.png"));
 }
 
-void photographAbout(CShots& shots)
+void photographAbout(CShots& shots, QWidget* window)
 {
-    QOV_ztnv7::CAboutDlg about;
+    QOV_ztnv7::CAboutDlg about(window);
     about.myExec();
     settle();
     shots.save(&about, QStringLiteral("about.png"));
@@ -160,12 +162,16 @@ int main(int argc, char** argv)
     QOV_ztnv7::addApplicationFonts();
     QApplication::setStyle(new QOV_ztnv7::CustomQovAppStyle());
 
+    // The program's window carries the style sheets; its dialogs take them
+    // from it (a box without parent loads its own).
+    QWidget window;
+    QOV_ztnv7::setCustomStyleSheet(&window, QOV_ztnv7::LoadBaseStyleSheets);
     QTemporaryDir pictures;
     CShots shots(*folder, out);
     photographBoxes(shots);
-    photographFolderPicker(shots, pictures.path());
+    photographFolderPicker(shots, pictures.path(), &window);
     photographOverlays(shots);
-    photographAbout(shots);
+    photographAbout(shots, &window);
     out.flush();
     return shots.allSaved() ? 0 : 1;
 }
