@@ -11,6 +11,7 @@
 // It then closes everything and exits; it prints what it wrote.
 
 #include "demoSession.h"
+#include "shotsFolder.h"
 
 #include <programWindow.h>
 
@@ -22,7 +23,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QCommandLineParser>
 #include <QDialog>
 #include <QDir>
 #include <QTabWidget>
@@ -68,15 +68,11 @@ bool photographPreferences(QDialog* dialog, const QDir& folder, QTextStream& out
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QCommandLineParser parser;
-    parser.addOption({QStringLiteral("shots"), QStringLiteral("the folder for the pictures"), QStringLiteral("dir")});
-    parser.process(app);
-    QTextStream out(stdout);
-    const QDir folder(parser.value(QStringLiteral("shots")));
-    if (!parser.isSet(QStringLiteral("shots")) || !QDir().mkpath(folder.path())) {
-        QTextStream(stderr) << "preferencesDemo: --shots DIR is needed\n";
+    const std::optional<QDir> shots = QovTools::shotsFolder(app, "preferencesDemo");
+    if (!shots)
         return 3;
-    }
+    const QDir& folder = *shots;
+    QTextStream out(stdout);
 
     // The settings and presets of a fresh installation.
     QTemporaryDir userData;

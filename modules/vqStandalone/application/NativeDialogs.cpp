@@ -35,11 +35,11 @@ QString CNativeDialogs::getSaveFileName(QWidget* parent, const QString& caption,
     return chosen;
 }
 
-QString CNativeDialogs::getExistingImageDirectory(QWidget* parent, const QString& okButtonLabel, const QString& folder)
+QString CNativeDialogs::getExistingImageDirectory(QWidget* parent, const QString& title, const QString& folder)
 {
     return QOV_ztnv7::CWindowsFolderSelectDialog::getExistingDirectory(
-        parent, okButtonLabel, tr("Image Files"), extensionPatterns(loadableImageExtensions()),
-        QObject::tr("Select Folder"), QDir::toNativeSeparators(folder));
+        parent, tr("Select Folder"), tr("Image Files"), extensionPatterns(loadableImageExtensions()), title,
+        QDir::toNativeSeparators(folder));
 }
 
 QString CNativeDialogs::loadableExtensionList()

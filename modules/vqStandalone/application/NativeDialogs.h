@@ -27,8 +27,9 @@ public:
     // correctedSaveFileName) before showing the dialog.
     QString getSaveFileName(QWidget* parent, const QString& caption, const QString& proposedName, const QString& filter,
                             QString* selectedFilter = nullptr, QFileDialog::Options options = {});
-    // The folder picker showing the loadable images beside the folders.
-    QString getExistingImageDirectory(QWidget* parent, const QString& okButtonLabel, const QString& folder);
+    // The folder picker showing the loadable images beside the folders, under
+    // the caller's title, with a "Select Folder" button.
+    QString getExistingImageDirectory(QWidget* parent, const QString& title, const QString& folder);
     // The loadable extensions joined by ";".
     static QString loadableExtensionList();
 

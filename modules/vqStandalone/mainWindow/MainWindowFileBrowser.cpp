@@ -31,9 +31,10 @@
 
 void CMainWindow::onOpenFolder()
 {
-    // From the folder the browser shows, through the window's dialogs.
-    const QString folder =
-        m_dialogs->existingFolder(this, tr("Select Folder"), CFileBrowserView::lastDirectoryPath(true));
+    // From the folder the browser shows, through the window's dialogs, under
+    // the command's own name ("Open folder").
+    const QString title = m_ui->actionOpen_folder->text().section(QStringLiteral("..."), 0, 0);
+    const QString folder = m_dialogs->existingFolder(this, title, CFileBrowserView::lastDirectoryPath(true));
     if (folder.isEmpty())
         return;
     if (hasImage())

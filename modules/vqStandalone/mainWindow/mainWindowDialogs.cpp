@@ -1,5 +1,10 @@
 #include "mainWindowDialogs.h"
 
+#include <correctionEngine/imageExtensions.h>
+#include <utilsWidgets/widgets/folderSelectDialog.h>
+
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
 
 QString CQtMainWindowDialogs::openFileName(QWidget* parent, const QString& caption, const QString& folder,
@@ -16,5 +21,10 @@ QString CQtMainWindowDialogs::saveFileName(QWidget* parent, const QString& capti
 
 QString CQtMainWindowDialogs::existingFolder(QWidget* parent, const QString& caption, const QString& folder)
 {
-    return QFileDialog::getExistingDirectory(parent, caption, folder);
+    // The image-folder picker: its Ok button says what it does, and the photos
+    // a folder holds show beside its subfolders.
+    return QOV_ztnv7::CWindowsFolderSelectDialog::getExistingDirectory(
+        parent, QCoreApplication::translate("CNativeDialogs", "Select Folder"),
+        QCoreApplication::translate("CNativeDialogs", "Image Files"), imageExtensionPatterns(allExtensionsForLoading()),
+        caption, QDir::toNativeSeparators(folder));
 }

@@ -17,7 +17,9 @@ public:
                                  const QString& filter) = 0;
     virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& proposedPath,
                                  const QString& filter) = 0;
-    // A folder, starting in `folder`; empty when the user cancelled.
+    // An image folder, starting in `folder`, under the title `caption`; the
+    // default shows the library's folder picker listing the loadable photos.
+    // Empty when the user cancelled.
     virtual QString existingFolder(QWidget* parent, const QString& caption, const QString& folder) = 0;
 };
 

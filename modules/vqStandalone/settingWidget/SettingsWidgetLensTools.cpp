@@ -10,6 +10,7 @@
 #include <keys/correctionEngineKeys.h>
 #include <loggerSupport/qovLog.h>
 #include <undo/UndoController.h>
+#include <utilsWidgets/widgets/actionManager.h>
 
 #include <QPointer>
 
@@ -47,10 +48,11 @@ void CSettingsWidget::connectLensToolControls()
             &CSettingsWidget::onVignettingIntensityChanged);
     connect(ui.blurVignettingIntensity, qOverload<CCEDualString, int>(&COriginalSlider::parameterChanged), this,
             [this] { showBlurSliders(blurMode()); });
-    connect(ui.vignettingSettingsPanel_2, &QOV_ztnv7::CSettingsPushButton::clicked, this,
-            &CSettingsWidget::onVignettingToolClicked);
-    connect(ui.vignettingBlurSettingsPanel_2, &QOV_ztnv7::CSettingsPushButton::clicked, this,
-            &CSettingsWidget::onVignettingBlurToolClicked);
+    // Through the action manager, like the window's tool commands: a click
+    // made while it is locked is set back and replayed after the lock.
+    auto& actions = Singleton<QOV_ztnv7::CActionManager>::instance();
+    actions.addSettingsPushButtonAction(ui.vignettingSettingsPanel_2, this, "onVignettingToolClicked");
+    actions.addSettingsPushButtonAction(ui.vignettingBlurSettingsPanel_2, this, "onVignettingBlurToolClicked");
     onVignettingIntensityChanged();
     showBlurSliders(blurMode());
 }

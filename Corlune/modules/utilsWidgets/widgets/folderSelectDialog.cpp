@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
+#include <QRegularExpression>
 
 namespace QOV_ztnv7 {
 
@@ -20,9 +21,12 @@ QString CWindowsFolderSelectDialog::getExistingDirectory(const QWidget* parent, 
         dialog->setLabelText(QFileDialog::Accept, okButtonLabel);
     if (!title.isEmpty())
         dialog->setWindowTitle(title);
-    if (!filterPattern.isEmpty())
-        dialog->setNameFilter(filterName.isEmpty() ? filterPattern
-                                                   : QStringLiteral("%1 (%2)").arg(filterName, filterPattern));
+    // The shell's form ("*.jpg;*.tif") and the dialog's ("*.jpg *.tif") are
+    // both taken; the dialog matches only space-separated patterns.
+    const QString patterns =
+        filterPattern.split(QRegularExpression(QStringLiteral("[;\\s]+")), Qt::SkipEmptyParts).join(QLatin1Char(' '));
+    if (!patterns.isEmpty())
+        dialog->setNameFilter(filterName.isEmpty() ? patterns : QStringLiteral("%1 (%2)").arg(filterName, patterns));
     if (!startFolder.isEmpty() && QFileInfo(startFolder).isDir())
         dialog->setDirectory(startFolder);
 

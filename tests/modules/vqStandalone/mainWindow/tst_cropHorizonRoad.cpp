@@ -25,6 +25,7 @@
 #include <settingWidget/SettingsWidget.h>
 #include <uiControls/Slider.h>
 #include <undo/UndoController.h>
+#include <utilsWidgets/widgets/actionManager.h>
 #include <utilsWidgets/widgets/iconViewer.h>
 #include <utilsWidgets/widgets/settingsPushButton.h>
 #include <vqPresets/presetController.h>
@@ -758,7 +759,8 @@ void CCropHorizonRoadTest::centreButtonFollowsItsTool()
 {
     // The centre button opens its tool; applied from the canvas tool bar the
     // tool closes and the button is released, so one click opens it again;
-    // the intensity back to 0 closes an open tool.
+    // a click during a lock waits for its end; the intensity back to 0 closes
+    // an open tool.
     QFETCH(QString, button);
     QFETCH(QString, intensity);
     QFETCH(QUuid, tool);
@@ -786,8 +788,16 @@ void CCropHorizonRoadTest::centreButtonFollowsItsTool()
         QVERIFY(host.currentCorrectionUuid().isNull());
         QVERIFY2(!centre->isButtonChecked(), "the centre button stays checked after its tool closed");
     }
+    // Through the action manager: clicked while it is locked, the tool stays
+    // shut and the button springs back; after the unlock the click runs.
+    auto& actions = Singleton<QOV_ztnv7::CActionManager>::instance();
+    actions.blockActions();
     centre->click();
-    QCOMPARE(host.currentCorrectionUuid(), tool);
+    QVERIFY2(host.currentCorrectionUuid().isNull(), "the tool opened while the commands were held");
+    QVERIFY2(!centre->isButtonChecked(), "the button stayed pressed while the commands were held");
+    actions.unBlockActions();
+    QTRY_COMPARE_WITH_TIMEOUT(host.currentCorrectionUuid(), tool, 3000);
+    QVERIFY(centre->isButtonChecked());
     const int steps = CUndoController::instance().count();
     slider->setVisualValue(0, true);
     m_session.settle();

@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QMimeData>
 #include <QTimer>
 #include <QUrl>
@@ -432,6 +433,28 @@ void CMainWindowShellTest::theBrowserPageTakesOverWhenPlugged()
     QAction* back = windowAction(*window, "actionReturnToFileBrowser");
     QVERIFY(back->isEnabled());
     QVERIFY(!windowAction(*window, "actionBatchProcessing")->isEnabled());
+
+    // Open folder asks with the image-folder picker, under the command's name.
+    {
+        QString title;
+        QString okText;
+        QStringList filters;
+        QovTest::CModalAnswerer answerer;
+        answerer.handleAs<QFileDialog>([&](QFileDialog* dialog) {
+            title = dialog->windowTitle();
+            okText = dialog->labelText(QFileDialog::Accept);
+            filters = dialog->nameFilters();
+            dialog->reject();
+        });
+        windowAction(*window, "actionOpen_folder")->trigger();
+        QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
+        QCOMPARE(title, QStringLiteral("Open folder"));
+        QCOMPARE(okText, QStringLiteral("Select Folder"));
+        QCOMPARE(filters.size(), 1);
+        QVERIFY2(filters.first().startsWith(QStringLiteral("Image Files (")) && filters.first().contains(QStringLiteral("*.jpg")),
+                 qPrintable(filters.first()));
+        QVERIFY(log->entered.isEmpty());
+    }
 
     // Into the browser with a folder, and back to the editing page.
     const QString folder = QDir::homePath();

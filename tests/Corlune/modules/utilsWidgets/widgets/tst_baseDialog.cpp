@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
@@ -99,6 +100,43 @@ private slots:
             QCOMPARE(chosen, QString());
         else
             QCOMPARE(chosen, QDir::cleanPath(QDir(root.path()).filePath(expected)));
+    }
+
+    // The photos of the filter show beside the folders, whichever way the
+    // patterns are separated; other files do not.
+    void folderPickerListsPhotos_data()
+    {
+        QTest::addColumn<QString>("patterns");
+        QTest::newRow("shell form") << QStringLiteral("*.jpg;*.tif");
+        QTest::newRow("dialog form") << QStringLiteral("*.jpg *.tif");
+    }
+    void folderPickerListsPhotos()
+    {
+        QFETCH(QString, patterns);
+        QTemporaryDir root;
+        QVERIFY(QDir(root.path()).mkdir(QStringLiteral("sub")));
+        for (const char* name : {"beach.jpg", "harbour.tif", "notes.txt"}) {
+            QFile file(QDir(root.path()).filePath(QString::fromLatin1(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QStringList listed;
+        QovTest::CModalAnswerer answerer;
+        answerer.handleAs<QFileDialog>([&](QFileDialog* dialog) {
+            auto* model = dialog->findChild<QFileSystemModel*>();
+            if (model) {
+                const QModelIndex folder = model->index(root.path());
+                [[maybe_unused]] const bool loaded = QTest::qWaitFor([&] { return model->rowCount(folder) >= 3; }, 5000);
+                QTest::qWait(200); // a late row the filter should have hidden
+                for (int row = 0; row < model->rowCount(folder); ++row)
+                    listed.append(model->index(row, 0, folder).data().toString());
+            }
+            dialog->reject();
+        });
+        CWindowsFolderSelectDialog::getExistingDirectory(nullptr, QString(), QStringLiteral("Images"), patterns,
+                                                         QString(), root.path());
+        QVERIFY2(answerer.done(), qPrintable(answerer.problems()));
+        listed.sort();
+        QCOMPARE(listed, QStringList({QStringLiteral("beach.jpg"), QStringLiteral("harbour.tif"), QStringLiteral("sub")}));
     }
 
     // A start folder that does not exist leaves the chooser where it would open anyway.
