@@ -143,6 +143,11 @@ bool CProcessEngine::openFile(const QString& path, bool bInPluginMode, const Qov
     return m_opening->openFile(path, bInPluginMode, initialAfterParams, strError);
 }
 
+bool CProcessEngine::readFileForOpen(const QString& path, QString* strError)
+{
+    return m_opening->readFile(path, strError);
+}
+
 bool CProcessEngine::openFileForSaving(const QString& path, const Qov::Dictionary& initialAfterParams,
                                        QString* strError)
 {

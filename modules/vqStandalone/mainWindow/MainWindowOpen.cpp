@@ -150,6 +150,13 @@ bool CMainWindow::openFileEx(const QString& path, const OpenFileExInfo& openInfo
         LOG_E("No document engine to open " << path);
     } else if (!CeUtils::isSupportedForLoading(path, 1)) {
         error = MainWindowTexts::unsupportedFileText();
+    } else if (QString refusal; !m_engine->readFileForOpen(path, &refusal)) {
+        // A file that does not read (damaged, cut short) is refused before
+        // anything of the photo being edited is let go: the user keeps it,
+        // and learns which file it was.
+        LOG_W("Refused " << path << ": " << refusal);
+        showWarning(MainWindowTexts::refusedFileText(path, refusal));
+        return false;
     } else {
         // The camera's own film simulation may take the place of what the
         // open carries.

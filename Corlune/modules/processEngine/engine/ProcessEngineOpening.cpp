@@ -137,6 +137,26 @@ bool CProcessEngineOpening::openFile(const QString& path, bool pluginMode, const
     return true;
 }
 
+bool CProcessEngineOpening::readFile(const QString& path, QString* strError)
+{
+    if (strError)
+        strError->clear();
+    std::optional<SImageFileRead> read;
+    {
+        CImageLoadProgress progress;
+        read = m_prefetch.take(path);
+        if (!read)
+            read = readImageFile(path, &progress);
+    }
+    if (!read->image) {
+        if (strError)
+            *strError = read->error;
+        return false;
+    }
+    m_prefetch.keep(path, *read);
+    return true;
+}
+
 void CProcessEngineOpening::prefetchFile(const QString& path, EOpenPurpose purpose)
 {
     m_prefetch.start(path, purpose == EOpenPurpose::SavingOnly);
