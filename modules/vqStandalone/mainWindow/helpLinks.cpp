@@ -61,9 +61,18 @@ QString CHelpLinks::noBrowserText(const QUrl& page)
         .arg(page.toString());
 }
 
+QString CHelpLinks::siteName()
+{
+    return CRedirectionLinks::webHost();
+}
+
 void CHelpLinks::connectActions(QWidget* window)
 {
     ASSERT_X_RETURN(window, "Bug!!!");
+    // "Visit " of the form, followed by the site's name.
+    if (auto* visit = window->findChild<QAction*>(QStringLiteral("actionVisitQovSite"));
+        visit && !visit->text().endsWith(siteName()))
+        visit->setText(visit->text().trimmed() + QLatin1Char(' ') + siteName());
     const std::pair<const char*, Page> actions[] = {
         {"actionOnlineHelp", Page::Help},
         {"actionOnlineSupportAndResources", Page::Support},
