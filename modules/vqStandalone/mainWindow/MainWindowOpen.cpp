@@ -6,6 +6,7 @@
 #include "FolderFileListing.h"
 #include "MainWindowImageInitializer.h"
 #include "closeQuestion.h"
+#include "commandGate.h"
 #include "mainWindowTexts.h"
 #include "ui_QovMainWindow.h"
 
@@ -243,11 +244,15 @@ void CMainWindow::resetForNewImage(const CMainWindowImageInitializer* initialize
     if (!initializer)
         initializer = m_imageInitializer.get();
     const CUndoSuspension noSteps;
+    // The renders of the photo that goes report nothing more: the commands
+    // they held back are let go (and not given to the next photo).
+    m_engineWork->release();
     // The preset information panel stays only for a carried preset whose
     // description was open; a new preset's page never stays over the next photo.
     if (PresetInfoWidget* info = presetInfoWidget()) {
         const bool keep = initializer && initializer->keepPresetInfo() && !initializer->presetId().isEmpty()
-                          && initializer->presetId() != CMainWindowImageInitializer::defaultPresetId();
+                          && initializer->presetId() != CMainWindowImageInitializer::defaultPresetId()
+                          && info->currentMode() == PresetInfoWidget::InfoMode;
         if (!keep)
             info->closeAllModes();
     }

@@ -177,13 +177,16 @@ void CMainWindow::onCurrentToolChanged(const QUuid& uuid, CorrectionFlags flags)
         if (currentView() == PageSplit) {
             m_ui->stackedWidget->setCurrentIndex(PageSingle);
             CZoomController::instance().setCurrentViewGroup(PageSingle);
-            updateSwitchViewButton(hasImage());
         }
         if (m_snapshotWidget && m_snapshotWidget->isVisible()) {
             m_snapshotWidget->hide();
             onSnapshotHidden();
         }
+        // The tool's bar (Reset, Cancel, Apply) and frame are not to be covered.
+        stepBackPresetInfo();
     }
+    // The view-switch button names the next mode, which an open tool changes.
+    updateSwitchViewButton(hasImage());
     updateCanvasToolActions();
     updateViewsCursor();
 }

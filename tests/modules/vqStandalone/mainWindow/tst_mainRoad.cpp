@@ -297,9 +297,10 @@ void CMainRoadTest::aboutShowsOneBox()
     CMainWindow& window = *m_session.window;
     QAction* about = QovTest::windowAction(window, "actionAbout");
     QVERIFY(about);
+    // (A command given while a render ends waits for it.)
     about->trigger();
+    QTRY_VERIFY(window.aboutDialog());
     QPointer<QOV_ztnv7::CAboutDlg> box = window.aboutDialog();
-    QVERIFY(box);
     QVERIFY(QTest::qWaitForWindowExposed(box));
     // Asked again while it shows: the same box comes to the front.
     about->trigger();
