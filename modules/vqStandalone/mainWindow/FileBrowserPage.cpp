@@ -179,7 +179,7 @@ QWidget* CFileBrowserPage::buildBottomBar()
     auto* bar = new QWidget(m_widget);
     bar->setObjectName(QStringLiteral("fileBrowserBottomBar"));
     auto* layout = new QHBoxLayout(bar);
-    layout->setContentsMargins(0, 4, 10, 4);
+    layout->setContentsMargins(0, 4, 15, 4);
     m_barLayout = layout;
     m_pathBar = new CFolderPathWidget(bar);
     QObject::connect(m_pathBar, &CFolderPathWidget::choiceButtonClicked, bar, [this] {
