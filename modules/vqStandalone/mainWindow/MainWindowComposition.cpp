@@ -351,7 +351,7 @@ void CMainWindow::setupActions()
 
 void CMainWindow::initOnboarding()
 {
-    connect(m_ui->actionQov_Hub, &QAction::triggered, this, &CMainWindow::onQovHubOnboarding);
+    CManagedCommand::route(m_ui->actionQov_Hub, [this] { onQovHubOnboarding(); });
 }
 
 // ---- Opening ----

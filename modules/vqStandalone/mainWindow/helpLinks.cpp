@@ -1,5 +1,6 @@
 #include "helpLinks.h"
 
+#include "commandGate.h"
 #include "mainWindowTexts.h"
 
 #include <loggerSupport/qovLog.h>
@@ -83,7 +84,9 @@ void CHelpLinks::connectActions(QWidget* window)
         QAction* action = window->findChild<QAction*>(QString::fromLatin1(name));
         if (!action)
             continue;
-        QObject::connect(action, &QAction::triggered, window, [window, page = page] {
+        // Through the action manager: held while the engine renders, as the
+        // window's other commands.
+        CManagedCommand::route(action, [window, page = page] {
             const quint32 language = QOV_ztnv7::CLanguageManager::getInstance().loadedLanguageID();
             if (open(page, language))
                 return;
