@@ -266,6 +266,7 @@ private slots:
     void presetInfoGivesWayToToolsAndTurns();
     void anOpenToolAlternatesSingleAndSideBySide();
     void commandsWaitWhileTheEngineRenders();
+    void saveCommandsSayWhyWhileAToolIsOpen();
     void menuEntriesLightUpOnlyWhenTheyAct_data();
     void menuEntriesLightUpOnlyWhenTheyAct();
     void controlsShowTheirPicturesAtRest();
@@ -1024,6 +1025,31 @@ void CWindowDetailsRoadTest::saveAsOffersTheDepthTheSourceHolds()
         QVERIFY2(std::any_of(filters.cbegin(), filters.cend(), [&kind](const QString& f) { return f.startsWith(kind); }),
                  qPrintable(filters.join(QStringLiteral(" | "))));
     QVERIFY(!QFile::exists(m_photos.filePath(QStringLiteral("deep.tif"))));
+}
+
+void CWindowDetailsRoadTest::saveCommandsSayWhyWhileAToolIsOpen()
+{
+    // While the crop tool holds the picture, the save commands (the top
+    // bar's first button is Save As) are off and say why; closed, they act
+    // and name themselves again.
+    CMainWindow& window = *m_session.window;
+    QVERIFY(m_session.open(QovTest::CProgramSession::photoPath(QovTest::CProgramSession::kSmallPhoto)));
+    QAction* save = QovTest::windowAction(window, "actionSave");
+    QAction* saveAs = QovTest::windowAction(window, "actionSaveAs");
+    QAction* preset = QovTest::windowAction(window, "actionCreatePreset");
+    QovTest::windowAction(window, "actionCrop")->trigger();
+    QTRY_COMPARE(CorrectionHost::instance().currentCorrectionUuid(), CorrectionToolIds::kCrop);
+    for (QAction* action : {save, saveAs}) {
+        QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
+        QCOMPARE(action->toolTip(), QStringLiteral("You cannot save an image in this mode"));
+    }
+    QVERIFY(!preset->isEnabled());
+    QCOMPARE(preset->toolTip(), QStringLiteral("You cannot save a preset in this mode"));
+
+    QVERIFY(closeToolWithEscape(window));
+    QVERIFY(save->isEnabled() && saveAs->isEnabled() && preset->isEnabled());
+    QCOMPARE(saveAs->toolTip(), QStringLiteral("Save image as (%1)").arg(saveAs->shortcut().toString(QKeySequence::NativeText)));
+    m_session.settle();
 }
 
 void CWindowDetailsRoadTest::openFolderStartsWhereTheBrowserIs()
